@@ -1,0 +1,24 @@
+# Compiler flags shared by every target of the project.
+
+add_compile_options(-Wall -Wextra)
+# The engine's operator new returns null when a heap is exhausted; -fcheck-new
+# makes a new-expression test the result and skip the constructor.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fcheck-new>)
+if(ZANT_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(ZANT_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(ZANT_SANITIZE_ADDRESS=1)
+elseif(ZANT_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(ZANT_SANITIZE_THREAD=1)
+elseif(NOT ZANT_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "ZANT_SANITIZE must be '', 'address' or 'thread'")
+endif()
+
+# Headers are included from the folder roots: "core/...", "platform/os/...", "game/...".
+include_directories(${PROJECT_SOURCE_DIR}/lib ${PROJECT_SOURCE_DIR})

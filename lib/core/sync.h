@@ -1,0 +1,103 @@
+#pragma once
+// Named kernel mutexes, events and semaphores, and the spin lock on a 32-bit
+// flag. Names are "ZantMutex%d_%s", "ZantEv%d_%s" and "ZantSema%d_%s" from
+// a per-kind counter and a tag; a mutex or semaphore whose creation failed is
+// unusable and every operation on it is skipped.
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/os/handle.h"
+
+namespace Zant::Core {
+
+inline constexpr const char* kDefaultMutexTag = "LW_NO_NAME";
+inline constexpr const char* kDefaultEventTag = "EVTFLG_NO_NAME";
+inline constexpr const char* kDefaultSemaphoreTag = "SEMA_NO_NAME";
+
+class CNamedMutex {
+public:
+    platform::os::Handle handle;
+    bool unusable;
+
+    // An embedded record: create in place, close when done.
+    void create(const char* tag = kDefaultMutexTag);
+    void close();
+    // A separately allocated record; null when the allocation failed.
+    static CNamedMutex* createNew(const char* tag = kDefaultMutexTag);
+    static void destroy(CNamedMutex* mutex);  // close and free; null is ignored
+
+    void lock();    // re-entrant for the owning thread
+    void unlock();
+};
+
+// Locks for the life of a block; a null mutex is skipped.
+class CScopedLock {
+public:
+    explicit CScopedLock(CNamedMutex* mutex) : mMutex(mutex) { if (mMutex) mMutex->lock(); }
+    explicit CScopedLock(CNamedMutex& mutex) : CScopedLock(&mutex) {}
+    ~CScopedLock() { if (mMutex) mMutex->unlock(); }
+    CScopedLock(const CScopedLock&) = delete;
+    CScopedLock& operator=(const CScopedLock&) = delete;
+
+private:
+    CNamedMutex* mMutex;
+};
+
+// A manual-reset event in a cell of its own; a null cell stands for a missing
+// event, a null handle for one whose creation failed.
+class CNamedEvent {
+public:
+    platform::os::Handle handle;
+
+    void set();
+    void reset();
+    void wait();
+    static void destroy(CNamedEvent* event);  // close and free the cell
+};
+// Makes the event in a cell that the caller allocated; returns the cell.
+CNamedEvent* CreateNamedEvent(CNamedEvent* cell, const char* tag = kDefaultEventTag);
+// Allocates the cell and makes the event; null when the cell cannot be had.
+CNamedEvent* CreateNamedEvent(const char* tag = kDefaultEventTag);
+
+class CNamedSemaphore {
+public:
+    platform::os::Handle handle;
+    bool unusable;
+
+    void create(int32_t initialCount, int32_t maximumCount, const char* tag = kDefaultSemaphoreTag);
+    void close();
+    static CNamedSemaphore* createNew(int32_t initialCount, int32_t maximumCount,
+                                      const char* tag = kDefaultSemaphoreTag);
+    static void destroy(CNamedSemaphore* semaphore);
+
+    void wait();
+    void post();
+};
+
+// Busy-wait lock on a 32-bit flag (0 free, 1 held); not re-entrant.
+class CSpinLock {
+public:
+    void acquire() {
+        int32_t expected = 0;
+        while (!mFlag.compare_exchange_weak(expected, 1, std::memory_order_acquire)) expected = 0;
+    }
+    void release() { mFlag.exchange(0, std::memory_order_release); }
+    void init() { mFlag.store(0); }
+
+private:
+    std::atomic<int32_t> mFlag{0};
+};
+
+class CSpinLockGuard {
+public:
+    explicit CSpinLockGuard(CSpinLock& lock) : mLock(lock) { mLock.acquire(); }
+    ~CSpinLockGuard() { mLock.release(); }
+    CSpinLockGuard(const CSpinLockGuard&) = delete;
+    CSpinLockGuard& operator=(const CSpinLockGuard&) = delete;
+
+private:
+    CSpinLock& mLock;
+};
+
+}  // namespace Zant::Core

@@ -1,0 +1,36 @@
+#pragma once
+// Process-wide services: locale, folders, the single-instance lock and the
+// start-up calls that have no counterpart here.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/os/handle.h"
+
+namespace platform::os {
+
+// The user's default locale as a Windows LCID, from LC_ALL, LC_MESSAGES or
+// LANG: ja 1041, ko 1042, zh_TW/zh_HK 1028, other zh 2052, fr 1036, else 1033.
+uint32_t GetUserDefaultLCID();
+
+// The per-user application-data folder ($XDG_DATA_HOME, else
+// $HOME/.local/share). Empty when neither is known.
+std::string GetAppDataFolder();
+std::string GetCurrentDirectory();
+// Creates one folder level. False when it exists already or cannot be made
+// (the last error tells which: kErrorAlreadyExists or another).
+bool CreateDirectory(const std::string& path);
+
+// The single-instance lock: an exclusive lock seen by every process of the
+// user, named after `name`. Returns a handle in both cases; the last error is
+// kErrorAlreadyExists when another process holds the lock. The lock is given
+// up when the handle is closed or the process ends.
+Handle CreateInstanceMutex(const char* name);
+
+// Calls of the program entry that need nothing here.
+bool SetDllDirectory(const char* path);
+long CoInitializeMultithreaded();
+void CoUninitialize();
+
+}  // namespace platform::os
