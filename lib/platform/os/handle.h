@@ -21,11 +21,15 @@ enum WaitResult : uint32_t {
 
 // Error numbers reported through GetLastError (the Windows values the engine tests).
 inline constexpr uint32_t kErrorSuccess = 0;
+inline constexpr uint32_t kErrorPathNotFound = 3;
+inline constexpr uint32_t kErrorAccessDenied = 5;
 inline constexpr uint32_t kErrorInvalidHandle = 6;
 inline constexpr uint32_t kErrorNotEnoughMemory = 8;
+inline constexpr uint32_t kErrorInvalidParameter = 87;
 inline constexpr uint32_t kErrorAlreadyExists = 183;
 inline constexpr uint32_t kErrorNotOwner = 288;
 inline constexpr uint32_t kErrorTooManyPosts = 298;
+inline constexpr uint32_t kErrorInvalidAddress = 487;
 
 // The calling thread's last error, set by the calls of this layer.
 uint32_t GetLastError();

@@ -25,7 +25,8 @@ bool CreateDirectory(const std::string& path);
 // The single-instance lock: an exclusive lock seen by every process of the
 // user, named after `name`. Returns a handle in both cases; the last error is
 // kErrorAlreadyExists when another process holds the lock. The lock is given
-// up when the handle is closed or the process ends.
+// up when the handle is closed or the process ends. The handle is for closing
+// only: waiting on it fails.
 Handle CreateInstanceMutex(const char* name);
 
 // Calls of the program entry that need nothing here.

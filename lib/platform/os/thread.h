@@ -12,12 +12,16 @@ namespace platform::os {
 
 using ThreadRoutine = uint32_t (*)(void* argument);
 
-// Creates a thread running routine(argument). A stack size of 0 takes the
-// default; smaller sizes are raised to the system minimum. Null on failure.
+// Creates a thread running routine(argument). A stack size of 0, or one
+// smaller than the default, takes the default: as on Windows, where the size
+// asked for is a first commit and the stack never reserves less than the
+// program's default. Null on failure.
 Handle CreateThread(size_t stackSize, ThreadRoutine routine, void* argument, bool suspended);
 // Lets a suspended thread run. Returns the previous suspend count (1 or 0),
 // or -1 on failure.
 int32_t ResumeThread(Handle thread);
+// The routine's result once the thread has ended, kStillActive before.
+inline constexpr uint32_t kStillActive = 259;
 bool GetExitCodeThread(Handle thread, uint32_t* exitCode);
 
 // Names the thread for debuggers and tools (the system keeps 15 characters).
@@ -30,6 +34,7 @@ uint64_t GetCurrentThreadId();
 // Priorities as the engine names them, from -2 (lowest) to 2 (highest).
 enum ThreadPriority : int { kPriorityLowest = -2, kPriorityBelowNormal = -1, kPriorityNormal = 0,
                             kPriorityAboveNormal = 1, kPriorityHighest = 2 };
+inline constexpr int kPriorityError = 0x7FFFFFFF;  // GetThreadPriority on a bad handle
 bool SetThreadPriority(Handle thread, int priority);
 int GetThreadPriority(Handle thread);
 

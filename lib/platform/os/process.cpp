@@ -1,0 +1,166 @@
+#include "platform/os/process.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/os/kernel_object.h"
+
+namespace platform::os {
+namespace {
+
+struct LocaleLcid {
+    std::string_view prefix;  // language, or language and territory
+    uint32_t lcid;
+};
+
+// First match wins, so the Chinese territories come before plain Chinese.
+constexpr LocaleLcid kLocaleLcids[] = {
+    {"ja", 1041}, {"ko", 1042}, {"zh_TW", 1028}, {"zh_HK", 1028}, {"zh", 2052}, {"fr", 1036},
+};
+constexpr uint32_t kEnglishLcid = 1033;
+
+const char* NonEmptyVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+// Whether a locale name ("ko_KR.UTF-8", "fr@euro", "ja") starts with `prefix`
+// as a whole part: "kok_IN" (Konkani) is not Korean.
+bool LocaleStartsWith(std::string_view locale, std::string_view prefix) {
+    if (locale.substr(0, prefix.size()) != prefix) return false;
+    return locale.size() == prefix.size() || std::string_view("_.@").find(locale[prefix.size()]) != std::string_view::npos;
+}
+
+// The single-instance lock. Closing its file gives the lock up.
+class InstanceLock final : public KernelObject {
+public:
+    static constexpr ObjectKind kKind = ObjectKind::kInstanceLock;
+
+    explicit InstanceLock(int file) : KernelObject(kKind), mFile(file) {}
+    ~InstanceLock() override {
+        if (mFile >= 0) close(mFile);
+    }
+
+    // Only closed, never waited on.
+    uint32_t wait(uint32_t) override {
+        SetLastError(kErrorInvalidHandle);
+        return kWaitFailed;
+    }
+
+private:
+    const int mFile;  // -1 when another process holds the lock
+};
+
+std::string LockFolder() {
+    for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const char* value = NonEmptyVariable(variable);
+        if (value != nullptr && value[0] == '/') return value;
+    }
+    return "/tmp";
+}
+
+// A plain file name made from any mutex name: letters, digits, '-', '_' and
+// inner dots are kept, everything else (slashes above all) becomes '_'.
+std::string LockFileName(std::string_view name) {
+    constexpr size_t kLongestName = 200;
+    std::string file;
+    for (char c : name.substr(0, kLongestName)) {
+        const bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+        file += plain ? c : '_';
+    }
+    if (file[0] == '.') file[0] = '_';
+    return file + ".lock";
+}
+
+uint32_t ErrorFromErrno(int error) {
+    switch (error) {
+        case EEXIST: return kErrorAlreadyExists;
+        case ENOENT:
+        case ENOTDIR: return kErrorPathNotFound;
+        case ENOMEM: return kErrorNotEnoughMemory;
+        default: return kErrorAccessDenied;
+    }
+}
+
+}  // namespace
+
+uint32_t GetUserDefaultLCID() {
+    const char* locale = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if ((locale = NonEmptyVariable(variable)) != nullptr) break;
+    }
+    if (locale == nullptr) return kEnglishLcid;
+    for (const LocaleLcid& entry : kLocaleLcids) {
+        if (LocaleStartsWith(locale, entry.prefix)) return entry.lcid;
+    }
+    return kEnglishLcid;
+}
+
+std::string GetAppDataFolder() {
+    const char* data = NonEmptyVariable("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return data;
+    const char* home = NonEmptyVariable("HOME");
+    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share";
+    return {};
+}
+
+std::string GetCurrentDirectory() {
+    std::string path(256, '\0');
+    while (getcwd(path.data(), path.size()) == nullptr) {
+        if (errno != ERANGE) return {};
+        path.resize(path.size() * 2);
+    }
+    path.resize(path.find('\0'));
+    return path;
+}
+
+bool CreateDirectory(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    SetLastError(kErrorSuccess);
+    return true;
+}
+
+Handle CreateInstanceMutex(const char* name) {
+    if (name == nullptr || name[0] == '\0') {
+        SetLastError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    const std::string path = LockFolder() + "/" + LockFileName(name);
+    int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (file < 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return nullptr;
+    }
+    bool heldElsewhere = false;
+    if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(file);
+        if (error != EWOULDBLOCK) {
+            SetLastError(ErrorFromErrno(error));
+            return nullptr;
+        }
+        heldElsewhere = true;
+        file = -1;
+    }
+    auto* lock = new InstanceLock(file);
+    if (lock == nullptr && file >= 0) close(file);
+    Handle handle = RegisterObject(lock, nullptr);
+    if (handle != nullptr && heldElsewhere) SetLastError(kErrorAlreadyExists);
+    return handle;
+}
+
+bool SetDllDirectory(const char*) { return true; }
+long CoInitializeMultithreaded() { return 0; }
+void CoUninitialize() {}
+
+}  // namespace platform::os

@@ -1,0 +1,226 @@
+#include "platform/os/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace os = platform::os;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnvironment {
+public:
+    ~ScopedEnvironment() {
+        for (auto saved = mSaved.rbegin(); saved != mSaved.rend(); ++saved) {
+            if (saved->present) {
+                setenv(saved->name.c_str(), saved->value.c_str(), 1);
+            } else {
+                unsetenv(saved->name.c_str());
+            }
+        }
+    }
+
+    // A null value removes the variable.
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        mSaved.push_back({name, old != nullptr, old != nullptr ? old : ""});
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+
+private:
+    struct Saved {
+        std::string name;
+        bool present;
+        std::string value;
+    };
+    std::vector<Saved> mSaved;
+};
+
+// A fresh folder of the test's own, removed afterwards.
+class ScopedFolder {
+public:
+    ScopedFolder() {
+        std::random_device random;
+        mPath = fs::temp_directory_path() / ("zant-os-test-" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(mPath);
+    }
+    ~ScopedFolder() { fs::remove_all(mPath); }
+    const fs::path& path() const { return mPath; }
+
+private:
+    fs::path mPath;
+};
+
+struct LcidCase {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    uint32_t lcid;
+};
+
+void PrintTo(const LcidCase& c, std::ostream* out) {
+    for (const char* value : {c.lcAll, c.lcMessages, c.lang}) *out << (value != nullptr ? value : "(unset)") << " ";
+}
+
+class LcidTest : public testing::TestWithParam<LcidCase> {};
+
+TEST_P(LcidTest, ComesFromTheFirstLocaleVariableSet) {
+    const LcidCase& c = GetParam();
+    ScopedEnvironment environment;
+    environment.set("LC_ALL", c.lcAll);
+    environment.set("LC_MESSAGES", c.lcMessages);
+    environment.set("LANG", c.lang);
+    EXPECT_EQ(os::GetUserDefaultLCID(), c.lcid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LcidTest,
+    testing::Values(LcidCase{nullptr, nullptr, "ja_JP.UTF-8", 1041},
+                    LcidCase{nullptr, nullptr, "ja", 1041},
+                    LcidCase{nullptr, nullptr, "ko_KR.UTF-8", 1042},
+                    LcidCase{nullptr, nullptr, "zh_TW.UTF-8", 1028},
+                    LcidCase{nullptr, nullptr, "zh_HK", 1028},
+                    LcidCase{nullptr, nullptr, "zh_CN.GB18030", 2052},
+                    LcidCase{nullptr, nullptr, "zh_SG.UTF-8", 2052},
+                    LcidCase{nullptr, nullptr, "fr_CA.UTF-8", 1036},
+                    LcidCase{nullptr, nullptr, "fr@euro", 1036},
+                    LcidCase{nullptr, nullptr, "en_GB.UTF-8", 1033},
+                    LcidCase{nullptr, nullptr, "C.UTF-8", 1033},
+                    LcidCase{nullptr, nullptr, "kok_IN", 1033},  // Konkani, not Korean
+                    LcidCase{nullptr, nullptr, nullptr, 1033},
+                    LcidCase{nullptr, "ko_KR.UTF-8", "ja_JP.UTF-8", 1042},
+                    LcidCase{"", "", "ja_JP.UTF-8", 1041},
+                    LcidCase{"fr_FR.UTF-8", "ko_KR.UTF-8", "ja_JP.UTF-8", 1036},
+                    LcidCase{"C", "ja_JP.UTF-8", "ja_JP.UTF-8", 1033}));
+
+TEST(AppDataFolderTest, PrefersAnAbsoluteXdgDataHome) {
+    ScopedFolder folder;
+    const fs::path data = folder.path() / "data";
+    ScopedEnvironment environment;
+    environment.set("HOME", "/home/player");
+
+    environment.set("XDG_DATA_HOME", data.c_str());
+    EXPECT_EQ(os::GetAppDataFolder(), data.string());
+    EXPECT_FALSE(fs::exists(data));  // named, not made
+
+    for (const char* ignored : {"relative/data", "", static_cast<const char*>(nullptr)}) {
+        environment.set("XDG_DATA_HOME", ignored);
+        EXPECT_EQ(os::GetAppDataFolder(), "/home/player/.local/share");
+    }
+    environment.set("HOME", nullptr);
+    EXPECT_EQ(os::GetAppDataFolder(), "");
+}
+
+TEST(DirectoryTest, CreatesOneLevelAndTellsWhyItCannot) {
+    ScopedFolder folder;
+    const fs::path saves = folder.path() / "Saves";
+    EXPECT_TRUE(os::CreateDirectory(saves.string()));
+    EXPECT_TRUE(fs::is_directory(saves));
+
+    EXPECT_FALSE(os::CreateDirectory(saves.string()));
+    EXPECT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+
+    EXPECT_FALSE(os::CreateDirectory((folder.path() / "missing" / "deeper").string()));
+    EXPECT_EQ(os::GetLastError(), os::kErrorPathNotFound);
+}
+
+TEST(DirectoryTest, CurrentDirectory) { EXPECT_EQ(os::GetCurrentDirectory(), fs::current_path().string()); }
+
+// What another process sees when it asks for the instance lock: its exit code.
+enum InstanceOutcome { kNoHandle = 1, kHeldElsewhere = 2, kFree = 3 };
+
+[[noreturn]] void ReportInstanceLock(const char* name) {
+    os::Handle lock = os::CreateInstanceMutex(name);
+    if (lock == nullptr) std::_Exit(kNoHandle);
+    std::_Exit(os::GetLastError() == os::kErrorAlreadyExists ? kHeldElsewhere : kFree);
+}
+
+class InstanceMutexTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mEnvironment.set("XDG_RUNTIME_DIR", mFolder.path().c_str());
+        mEnvironment.set("TMPDIR", nullptr);
+    }
+    std::vector<fs::path> folderEntries() const {
+        std::vector<fs::path> entries;
+        for (const auto& entry : fs::directory_iterator(mFolder.path())) entries.push_back(entry.path());
+        return entries;
+    }
+
+    ScopedFolder mFolder;
+    ScopedEnvironment mEnvironment;
+};
+
+TEST_F(InstanceMutexTest, OtherProcessesSeeTheLockUntilItIsClosed) {
+    os::Handle lock = os::CreateInstanceMutex("Morvane4 Veldrane+");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(os::GetLastError(), os::kErrorSuccess);
+
+    EXPECT_EXIT(ReportInstanceLock("Morvane4 Veldrane+"), testing::ExitedWithCode(kHeldElsewhere), "");
+    EXPECT_EXIT(ReportInstanceLock("Another Game"), testing::ExitedWithCode(kFree), "");
+
+    os::Handle again = os::CreateInstanceMutex("Morvane4 Veldrane+");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+    EXPECT_TRUE(os::CloseHandle(again));  // closing the loser's handle keeps the lock
+
+    EXPECT_EXIT(ReportInstanceLock("Morvane4 Veldrane+"), testing::ExitedWithCode(kHeldElsewhere), "");
+    EXPECT_TRUE(os::CloseHandle(lock));
+    EXPECT_EXIT(ReportInstanceLock("Morvane4 Veldrane+"), testing::ExitedWithCode(kFree), "");
+}
+
+TEST_F(InstanceMutexTest, NameCannotLeaveTheLockFolder) {
+    os::Handle lock = os::CreateInstanceMutex("../../escape/to\\elsewhere");
+    ASSERT_NE(lock, nullptr);
+    const std::vector<fs::path> entries = folderEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(entries[0]));
+    EXPECT_NE(entries[0].filename().string()[0], '.');
+    EXPECT_FALSE(fs::exists(mFolder.path().parent_path() / "escape"));
+    os::CloseHandle(lock);
+
+    EXPECT_EQ(os::CreateInstanceMutex(""), nullptr);
+    EXPECT_EQ(os::CreateInstanceMutex(nullptr), nullptr);
+}
+
+TEST_F(InstanceMutexTest, SymbolicLinkInPlaceOfTheLockFileIsNotFollowed) {
+    os::Handle probe = os::CreateInstanceMutex("Linked");
+    ASSERT_NE(probe, nullptr);
+    os::CloseHandle(probe);
+    const fs::path lockFile = folderEntries().at(0);
+    fs::remove(lockFile);
+    const fs::path target = mFolder.path() / "target";
+    fs::create_symlink(target, lockFile);
+
+    EXPECT_EQ(os::CreateInstanceMutex("Linked"), nullptr);
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(InstanceMutexTest, FallsBackToTheTempFolder) {
+    mEnvironment.set("XDG_RUNTIME_DIR", "relative/run");
+    mEnvironment.set("TMPDIR", mFolder.path().c_str());
+    os::Handle lock = os::CreateInstanceMutex("Fallback");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(folderEntries().size(), 1u);
+    os::CloseHandle(lock);
+}
+
+TEST_F(InstanceMutexTest, HandleCannotBeWaitedOn) {
+    os::Handle lock = os::CreateInstanceMutex("Waited");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(os::WaitForSingleObject(lock, 0), os::kWaitFailed);
+    os::CloseHandle(lock);
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+#include "platform/os/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "platform/os/thread.h"
+#include "platform/os/timer.h"
+
+namespace os = platform::os;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs `body` on a thread of its own and returns its result.
+uint32_t OnOtherThread(const std::function<uint32_t()>& body) {
+    uint32_t result = 0;
+    std::thread([&] { result = body(); }).join();
+    return result;
+}
+
+// Waits (a few seconds at most) until `condition` holds.
+bool Eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Threads that each wait once, without time-out, on the same object and count
+// how many of them were released.
+class Waiters {
+public:
+    Waiters(os::Handle object, int count) {
+        for (int i = 0; i < count; ++i) {
+            mThreads.emplace_back([this, object] {
+                if (os::WaitForSingleObject(object, os::kInfinite) == os::kWaitObject0) ++mReleased;
+            });
+        }
+    }
+    ~Waiters() {
+        for (std::thread& thread : mThreads) thread.join();
+    }
+    int released() const { return mReleased.load(); }
+
+private:
+    std::atomic<int> mReleased{0};
+    std::vector<std::thread> mThreads;
+};
+
+TEST(EventTest, ManualResetReleasesEveryWaiterAndStaysSignalled) {
+    os::Handle event = os::CreateEvent(true, false, nullptr);
+    ASSERT_NE(event, nullptr);
+    {
+        Waiters waiters(event, 4);
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(waiters.released(), 0);
+        ASSERT_TRUE(os::SetEvent(event));
+        EXPECT_TRUE(Eventually([&] { return waiters.released() == 4; }));
+    }
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitObject0);
+    ASSERT_TRUE(os::ResetEvent(event));
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitTimeout);
+    EXPECT_TRUE(os::CloseHandle(event));
+}
+
+TEST(EventTest, AutoResetReleasesOneWaiterPerSignal) {
+    os::Handle event = os::CreateEvent(false, false, nullptr);
+    ASSERT_NE(event, nullptr);
+    {
+        Waiters waiters(event, 3);
+        for (int expected = 1; expected <= 3; ++expected) {
+            ASSERT_TRUE(os::SetEvent(event));
+            ASSERT_TRUE(Eventually([&] { return waiters.released() == expected; }));
+            // A second waiter must not slip through on the same signal.
+            std::this_thread::sleep_for(20ms);
+            EXPECT_EQ(waiters.released(), expected);
+        }
+    }
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitTimeout);
+
+    ASSERT_TRUE(os::SetEvent(event));
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitObject0);
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitTimeout);
+    os::CloseHandle(event);
+}
+
+TEST(EventTest, InitialStateAndTimeOut) {
+    os::Handle signalled = os::CreateEvent(true, true, nullptr);
+    os::Handle cleared = os::CreateEvent(true, false, nullptr);
+    EXPECT_EQ(os::WaitForSingleObject(signalled, 0), os::kWaitObject0);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(os::WaitForSingleObject(cleared, 60), os::kWaitTimeout);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 60ms);
+    EXPECT_LT(waited, 10s);
+    os::CloseHandle(signalled);
+    os::CloseHandle(cleared);
+}
+
+TEST(EventTest, SignalFromAnotherThreadEndsTimedWait) {
+    os::Handle event = os::CreateEvent(false, false, nullptr);
+    std::thread setter([event] {
+        std::this_thread::sleep_for(20ms);
+        os::SetEvent(event);
+    });
+    EXPECT_EQ(os::WaitForSingleObject(event, 20'000), os::kWaitObject0);
+    setter.join();
+    os::CloseHandle(event);
+}
+
+TEST(MutexTest, OwnerTakesItAgainAndMustReleaseAsOften) {
+    os::Handle mutex = os::CreateMutex(false, nullptr);
+    ASSERT_NE(mutex, nullptr);
+    auto takenElsewhere = [mutex] {
+        return OnOtherThread([mutex] {
+            const uint32_t result = os::WaitForSingleObject(mutex, 0);
+            if (result == os::kWaitObject0) os::ReleaseMutex(mutex);
+            return result;
+        });
+    };
+
+    ASSERT_EQ(os::WaitForSingleObject(mutex, 0), os::kWaitObject0);
+    ASSERT_EQ(os::WaitForSingleObject(mutex, 0), os::kWaitObject0);
+    EXPECT_EQ(takenElsewhere(), os::kWaitTimeout);
+    EXPECT_TRUE(os::ReleaseMutex(mutex));
+    EXPECT_EQ(takenElsewhere(), os::kWaitTimeout);
+    EXPECT_TRUE(os::ReleaseMutex(mutex));
+    EXPECT_EQ(takenElsewhere(), os::kWaitObject0);
+
+    os::SetLastError(os::kErrorSuccess);
+    EXPECT_FALSE(os::ReleaseMutex(mutex));
+    EXPECT_EQ(os::GetLastError(), os::kErrorNotOwner);
+    os::CloseHandle(mutex);
+}
+
+TEST(MutexTest, OnlyTheOwnerMayRelease) {
+    os::Handle mutex = os::CreateMutex(true, nullptr);
+    ASSERT_NE(mutex, nullptr);
+    const uint32_t otherRelease = OnOtherThread([mutex] {
+        return os::ReleaseMutex(mutex) ? os::kErrorSuccess : os::GetLastError();
+    });
+    EXPECT_EQ(otherRelease, os::kErrorNotOwner);
+    EXPECT_EQ(OnOtherThread([mutex] { return os::WaitForSingleObject(mutex, 0); }), os::kWaitTimeout);
+    EXPECT_TRUE(os::ReleaseMutex(mutex));
+    os::CloseHandle(mutex);
+}
+
+TEST(MutexTest, KeepsThreadsOutOfEachOthersWay) {
+    os::Handle mutex = os::CreateMutex(false, nullptr);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    int counter = 0;  // deliberately not atomic: the mutex guards it
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                os::WaitForSingleObject(mutex, os::kInfinite);
+                counter = counter + 1;
+                os::ReleaseMutex(mutex);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(counter, kThreads * kRounds);
+    os::CloseHandle(mutex);
+}
+
+TEST(SemaphoreTest, CountStaysWithinItsMaximum) {
+    os::Handle semaphore = os::CreateSemaphore(1, 3, nullptr);
+    ASSERT_NE(semaphore, nullptr);
+    EXPECT_EQ(os::WaitForSingleObject(semaphore, 0), os::kWaitObject0);
+    EXPECT_EQ(os::WaitForSingleObject(semaphore, 0), os::kWaitTimeout);
+
+    int32_t previous = -1;
+    ASSERT_TRUE(os::ReleaseSemaphore(semaphore, 2, &previous));
+    EXPECT_EQ(previous, 0);
+    previous = -1;
+    EXPECT_FALSE(os::ReleaseSemaphore(semaphore, 2, &previous));
+    EXPECT_EQ(os::GetLastError(), os::kErrorTooManyPosts);
+    EXPECT_EQ(previous, -1);
+    ASSERT_TRUE(os::ReleaseSemaphore(semaphore, 1, &previous));
+    EXPECT_EQ(previous, 2);
+    EXPECT_FALSE(os::ReleaseSemaphore(semaphore, 1, nullptr));
+    EXPECT_FALSE(os::ReleaseSemaphore(semaphore, 0, nullptr));
+    EXPECT_EQ(os::GetLastError(), os::kErrorInvalidParameter);
+
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(os::WaitForSingleObject(semaphore, 0), os::kWaitObject0);
+    EXPECT_EQ(os::WaitForSingleObject(semaphore, 0), os::kWaitTimeout);
+    os::CloseHandle(semaphore);
+}
+
+TEST(SemaphoreTest, ReleaseLetsAsManyWaitersThrough) {
+    os::Handle semaphore = os::CreateSemaphore(0, 8, nullptr);
+    {
+        Waiters waiters(semaphore, 5);
+        ASSERT_TRUE(os::ReleaseSemaphore(semaphore, 3, nullptr));
+        ASSERT_TRUE(Eventually([&] { return waiters.released() == 3; }));
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(waiters.released(), 3);
+        ASSERT_TRUE(os::ReleaseSemaphore(semaphore, 2, nullptr));
+    }
+    EXPECT_EQ(os::WaitForSingleObject(semaphore, 0), os::kWaitTimeout);
+    os::CloseHandle(semaphore);
+}
+
+TEST(SemaphoreTest, RejectsImpossibleCounts) {
+    struct Case {
+        int32_t initial;
+        int32_t maximum;
+    };
+    for (const Case& c : {Case{-1, 1}, Case{2, 1}, Case{0, 0}, Case{0, -4}}) {
+        os::SetLastError(os::kErrorSuccess);
+        EXPECT_EQ(os::CreateSemaphore(c.initial, c.maximum, nullptr), nullptr) << c.initial << "/" << c.maximum;
+        EXPECT_EQ(os::GetLastError(), os::kErrorInvalidParameter);
+    }
+}
+
+struct NamedKind {
+    const char* label;
+    os::Handle (*create)(const char* name);
+};
+
+void PrintTo(const NamedKind& kind, std::ostream* out) { *out << kind.label; }
+
+class NamedObjectTest : public testing::TestWithParam<NamedKind> {};
+
+TEST_P(NamedObjectTest, SameNameOpensTheLiveObjectUntilItsLastHandleCloses) {
+    const NamedKind& kind = GetParam();
+    os::Handle first = kind.create("ZantTest0_shared");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(os::GetLastError(), os::kErrorSuccess);
+
+    os::Handle second = kind.create("ZantTest0_shared");
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+
+    os::Handle other = kind.create("ZantTest1_shared");
+    EXPECT_NE(other, first);
+    EXPECT_EQ(os::GetLastError(), os::kErrorSuccess);
+
+    // Closing one of two handles leaves the object and its name.
+    EXPECT_TRUE(os::CloseHandle(first));
+    os::Handle third = kind.create("ZantTest0_shared");
+    EXPECT_EQ(third, second);
+    EXPECT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+    EXPECT_TRUE(os::CloseHandle(second));
+    EXPECT_TRUE(os::CloseHandle(third));
+    EXPECT_FALSE(os::CloseHandle(third));
+
+    // The name went with the object.
+    os::Handle fresh = kind.create("ZantTest0_shared");
+    EXPECT_EQ(os::GetLastError(), os::kErrorSuccess);
+    os::CloseHandle(fresh);
+    os::CloseHandle(other);
+}
+
+TEST_P(NamedObjectTest, NullAndEmptyNamesMakeSeparateObjects) {
+    const NamedKind& kind = GetParam();
+    for (const char* name : {static_cast<const char*>(nullptr), ""}) {
+        os::Handle a = kind.create(name);
+        os::Handle b = kind.create(name);
+        EXPECT_NE(a, b);
+        EXPECT_EQ(os::GetLastError(), os::kErrorSuccess);
+        os::CloseHandle(a);
+        os::CloseHandle(b);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NamedObjectTest,
+    testing::Values(NamedKind{"Mutex", [](const char* name) { return os::CreateMutex(false, name); }},
+                    NamedKind{"Event", [](const char* name) { return os::CreateEvent(true, false, name); }},
+                    NamedKind{"Semaphore", [](const char* name) { return os::CreateSemaphore(0, 1, name); }},
+                    NamedKind{"Timer", [](const char* name) { return os::CreateWaitableTimer(false, name); }}),
+    [](const testing::TestParamInfo<NamedKind>& info) { return info.param.label; });
+
+TEST(NamedObjectKindsTest, HaveSeparateNamesAndReopenedObjectsAreShared) {
+    os::Handle mutex = os::CreateMutex(false, "ZantTest_same");
+    os::Handle event = os::CreateEvent(true, false, "ZantTest_same");
+    EXPECT_EQ(os::GetLastError(), os::kErrorSuccess);
+    EXPECT_NE(static_cast<void*>(mutex), static_cast<void*>(event));
+
+    // An open through the name sees what was done through the first handle;
+    // the parameters of the second creation do not apply.
+    os::Handle again = os::CreateEvent(false, true, "ZantTest_same");
+    EXPECT_EQ(os::WaitForSingleObject(again, 0), os::kWaitTimeout);
+    os::SetEvent(event);
+    EXPECT_EQ(os::WaitForSingleObject(again, 0), os::kWaitObject0);
+    EXPECT_EQ(os::WaitForSingleObject(again, 0), os::kWaitObject0);  // still manual reset
+    for (os::Handle handle : {mutex, event, again}) EXPECT_TRUE(os::CloseHandle(handle));
+}
+
+TEST(HandleTest, BadHandlesFailWithInvalidHandle) {
+    auto expectInvalid = [](bool failed) {
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(os::GetLastError(), os::kErrorInvalidHandle);
+        os::SetLastError(os::kErrorSuccess);
+    };
+    expectInvalid(!os::CloseHandle(nullptr));
+    expectInvalid(os::WaitForSingleObject(nullptr, 0) == os::kWaitFailed);
+    expectInvalid(!os::SetEvent(nullptr));
+
+    os::Handle mutex = os::CreateMutex(false, nullptr);
+    expectInvalid(!os::SetEvent(mutex));
+    expectInvalid(!os::ReleaseSemaphore(mutex, 1, nullptr));
+    expectInvalid(!os::SetWaitableTimer(mutex, -1, 0));
+    expectInvalid(os::ResumeThread(mutex) == -1);
+    EXPECT_TRUE(os::CloseHandle(mutex));
+    expectInvalid(!os::CloseHandle(mutex));
+}
+
+TEST(HandleTest, LastErrorBelongsToTheThread) {
+    os::SetLastError(os::kErrorNotOwner);
+    EXPECT_EQ(OnOtherThread([] {
+                  const uint32_t initial = os::GetLastError();
+                  os::SetLastError(os::kErrorTooManyPosts);
+                  return initial;
+              }),
+              os::kErrorSuccess);
+    EXPECT_EQ(os::GetLastError(), os::kErrorNotOwner);
+}
+
+}  // namespace
