@@ -5,8 +5,12 @@
 // messages, cursors, the input method switch, and message boxes.
 //
 // Window creation, the message loop and every call on a window's placement
-// run on the thread that created the window (the engine's window thread).
-// PostMessage and the message-box functions may be called from any thread.
+// run on the thread that created the window (the engine's window thread); a
+// placement, input-method or display call made on another thread is carried
+// out there while the caller waits, as a cross-thread call on Windows is.
+// Windows belong to one thread at a time; they go (hidden, no longer valid
+// handles) when that thread ends. PostMessage and the message-box functions
+// may be called from any thread.
 
 #include <cstdint>
 
@@ -169,10 +173,12 @@ bool ImmSetConversionStatus(InputContext* context, uint32_t conversion, uint32_t
 
 // Message boxes. Flags and results are the Windows values.
 inline constexpr uint32_t kMbOk = 0x0;
+inline constexpr uint32_t kMbOkCancel = 0x1;
 inline constexpr uint32_t kMbIconError = 0x10;
 inline constexpr uint32_t kMbIconInformation = 0x40;
 inline constexpr uint32_t kMbTopmost = 0x40000;
 inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
 
 // A handler shows the box and returns the button pressed. Setting null
 // restores the default: an SDL box when a display is present, else the text

@@ -1,0 +1,95 @@
+// Message boxes: standard error when the environment asks for it, else the
+// installed handler, else an SDL box when there is a display to show it on.
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/window/window_internal.h"
+
+namespace platform::window {
+namespace {
+
+constexpr uint32_t kMbButtonMask = 0x0F;
+constexpr uint32_t kMbIconMask = 0xF0;
+constexpr uint32_t kMbIconWarning = 0x30;
+
+std::atomic<MessageBoxHandler> g_handler{nullptr};
+std::mutex g_boxLock;  // one box on screen at a time
+
+bool EnvironmentIs(const char* name, const char* value) {
+    const char* set = std::getenv(name);
+    return set && std::strcmp(set, value) == 0;
+}
+
+bool IsSet(const char* name) {
+    const char* set = std::getenv(name);
+    return set && *set;
+}
+
+int WriteToStandardError(const char* text, const char* caption) {
+    const std::string line = std::string(caption) + ": " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    return kIdOk;
+}
+
+// The owner's SDL window, when the caller is the thread that owns it.
+SDL_Window* OwnerWindow(WindowHandle owner) {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    NativeWindow* record = FindLiveWindow(owner);
+    return record && IsCurrentQueue(record->owner.get()) ? record->sdl : nullptr;
+}
+
+Uint32 SdlBoxKind(uint32_t flags) {
+    switch (flags & kMbIconMask) {
+        case kMbIconError: return SDL_MESSAGEBOX_ERROR;
+        case kMbIconWarning: return SDL_MESSAGEBOX_WARNING;
+        default: return SDL_MESSAGEBOX_INFORMATION;
+    }
+}
+
+// The button pressed, or -1 when no box could be shown.
+int ShowSdlBox(WindowHandle owner, const char* text, const char* caption, uint32_t flags) {
+    const bool withCancel = (flags & kMbButtonMask) == kMbOkCancel;
+    const Uint32 okFlags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
+                           (withCancel ? 0u : static_cast<Uint32>(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT));
+    const SDL_MessageBoxButtonData buttons[] = {
+        {okFlags, kIdOk, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdCancel, "Cancel"},
+    };
+    const SDL_MessageBoxData box{SdlBoxKind(flags) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                                 OwnerWindow(owner),
+                                 caption,
+                                 text,
+                                 withCancel ? 2 : 1,
+                                 buttons,
+                                 nullptr};
+    std::lock_guard<std::mutex> guard(g_boxLock);
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
+    // Closed without a button: what Escape would have chosen.
+    if (pressed < 0) pressed = withCancel ? kIdCancel : kIdOk;
+    return pressed;
+}
+
+}  // namespace
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) { return g_handler.exchange(handler); }
+
+int MessageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8, uint32_t flags) {
+    const char* text = textUtf8 ? textUtf8 : "";
+    const char* caption = captionUtf8 ? captionUtf8 : "Error";
+    // End-to-end runs must never wait for a person: the switch wins.
+    if (EnvironmentIs("ZANT_MESSAGEBOX", "stderr")) return WriteToStandardError(text, caption);
+    if (MessageBoxHandler handler = g_handler.load()) return handler(owner, text, caption, flags);
+    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) {
+        const int pressed = ShowSdlBox(owner, text, caption, flags);
+        if (pressed >= 0) return pressed;
+    }
+    return WriteToStandardError(text, caption);
+}
+
+}  // namespace platform::window

@@ -1,0 +1,58 @@
+// SDL video start-up, once per process, and the clock that stamps messages.
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/os/clock.h"
+#include "platform/window/window_internal.h"
+
+namespace platform::window {
+namespace {
+
+std::mutex g_videoLock;
+std::atomic<bool> g_videoReady{false};
+uint32_t g_firstEventType = 0;
+
+void SetVideoHints() {
+    // The crash layer owns the signal handlers.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A full-screen game window stays up when another window takes the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Closing a window is the window procedure's business, not a quit event.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Xlib is made thread-safe by SDL (and by libX11 itself since 1.8), so the
+    // graphics layer may use the window's GL context on another thread.
+}
+
+}  // namespace
+
+bool EnsureVideo() {
+    std::lock_guard<std::mutex> guard(g_videoLock);
+    if (g_videoReady.load()) return true;
+    SetVideoHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const Uint32 first = SDL_RegisterEvents(2);
+    if (first == static_cast<Uint32>(-1)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    g_firstEventType = first;
+    // SDL starts with text input on; input methods start closed here and
+    // ImmSetOpenStatus opens them.
+    SDL_StopTextInput();
+    g_videoReady.store(true);
+    return true;
+}
+
+bool VideoReady() { return g_videoReady.load(); }
+
+uint32_t PostedEventType() { return g_firstEventType; }
+
+uint32_t WakeEventType() { return g_firstEventType + 1; }
+
+uint32_t TickFromSdl(uint32_t sdlTimestamp) {
+    // Both clocks count milliseconds: shift the event's age onto our clock.
+    return platform::os::GetTickCount() - (SDL_GetTicks() - sdlTimestamp);
+}
+
+}  // namespace platform::window

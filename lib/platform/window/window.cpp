@@ -1,0 +1,322 @@
+// Window classes, windows and their placement.
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/window/window_internal.h"
+
+namespace platform::window {
+namespace {
+
+struct ClassEntry {
+    std::string name;
+    WindowProc procedure;
+};
+
+struct Registry {
+    std::mutex lock;
+    std::vector<ClassEntry> classes;
+    // Records are never freed, so the handle of a gone window stays invalid
+    // instead of coming back as another window's.
+    std::vector<std::unique_ptr<NativeWindow>> windows;
+    const ThreadQueue* videoOwner = nullptr;  // the thread whose windows exist
+    WindowHandle focus = nullptr;
+};
+
+// Never destroyed: threads that outlive the program's exit may still post.
+Registry& TheRegistry() {
+    alignas(Registry) static unsigned char storage[sizeof(Registry)];
+    static Registry* registry = new (storage) Registry;
+    return *registry;
+}
+
+WindowProc FindClassProcedure(const char* className) {
+    if (!className) return nullptr;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (const ClassEntry& entry : registry.classes) {
+        if (entry.name == className) return entry.procedure;
+    }
+    return nullptr;
+}
+
+// Windows of one thread at a time: SDL events are pumped by that thread.
+bool ClaimVideoForCurrentThread() {
+    ThreadQueue& queue = CurrentQueue();
+    Registry& registry = TheRegistry();
+    {
+        std::lock_guard<std::mutex> guard(registry.lock);
+        if (registry.videoOwner && registry.videoOwner != &queue) return false;
+        registry.videoOwner = &queue;
+    }
+    if (!queue.ownsVideo) {
+        queue.ownsVideo = true;
+        // Posts left over from a thread that owned the windows before.
+        SDL_FlushEvents(PostedEventType(), WakeEventType());
+    }
+    return true;
+}
+
+bool IsBorderless(uint32_t style) {
+    return (style & kWsPopup) != 0 && (style & kWsCaption) != kWsCaption;
+}
+
+SDL_Window* CreateSdlWindow(const char* caption, uint32_t style, int x, int y, int width, int height) {
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (style & kWsThickFrame) flags |= SDL_WINDOW_RESIZABLE;
+    if (IsBorderless(style)) flags |= SDL_WINDOW_BORDERLESS;
+    const char* title = caption ? caption : "";
+    // OpenGL-capable, for the graphics layer; a window without GL still serves.
+    SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL);
+    if (!window) window = SDL_CreateWindow(title, x, y, width, height, flags);
+    return window;
+}
+
+Rect ReadSdlRect(SDL_Window* window) {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &width, &height);
+    return Rect{x, y, x + width, y + height};
+}
+
+void RegisterWindow(NativeWindow* window) {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.windows.emplace_back(window);
+}
+
+bool ReadRect(WindowHandle window, Rect* rect) {
+    if (!rect) return false;
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    NativeWindow* record = FindLiveWindow(window);
+    if (!record) return false;
+    *rect = record->rect;
+    return true;
+}
+
+}  // namespace
+
+std::mutex& RegistryLock() { return TheRegistry().lock; }
+
+NativeWindow* FindLiveWindow(WindowHandle window) {
+    if (!window) return nullptr;
+    for (const auto& record : TheRegistry().windows) {
+        if (record.get() == window) return record->live ? record.get() : nullptr;
+    }
+    return nullptr;
+}
+
+WindowHandle WindowFromSdlId(uint32_t sdlId) {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    for (const auto& record : TheRegistry().windows) {
+        if (record->live && record->sdlId == sdlId) return record.get();
+    }
+    return nullptr;
+}
+
+std::vector<WindowHandle> LiveWindows() {
+    std::vector<WindowHandle> windows;
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    for (const auto& record : TheRegistry().windows) {
+        if (record->live) windows.push_back(record.get());
+    }
+    return windows;
+}
+
+void RefreshWindowRect(NativeWindow& window) {
+    const Rect rect = ReadSdlRect(window.sdl);
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    window.rect = rect;
+}
+
+bool RunOnWindowThread(WindowHandle window, const std::function<bool(NativeWindow&)>& work) {
+    std::shared_ptr<ThreadQueue> owner;
+    {
+        std::lock_guard<std::mutex> guard(RegistryLock());
+        NativeWindow* record = FindLiveWindow(window);
+        if (!record) return false;
+        owner = record->owner;
+    }
+    const std::function<bool()> onOwner = [&] {
+        NativeWindow* record = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(RegistryLock());
+            record = FindLiveWindow(window);
+        }
+        return record && work(*record);
+    };
+    if (IsCurrentQueue(owner.get())) return onOwner();
+    return CallOnThread(*owner, onOwner);
+}
+
+void RetireThreadWindows(const ThreadQueue* queue) {
+    // The SDL windows stay allocated: the graphics layer may still hold a
+    // context on one while the program shuts down.
+    std::vector<SDL_Window*> retired;
+    Registry& registry = TheRegistry();
+    {
+        std::lock_guard<std::mutex> guard(registry.lock);
+        for (const auto& record : registry.windows) {
+            if (!record->live || record->owner.get() != queue) continue;
+            record->live = false;
+            retired.push_back(record->sdl);
+            if (registry.focus == record.get()) registry.focus = nullptr;
+        }
+        if (registry.videoOwner == queue) registry.videoOwner = nullptr;
+    }
+    for (SDL_Window* window : retired) SDL_HideWindow(window);
+}
+
+void NoteFocus(WindowHandle window, bool gained) {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    if (gained) {
+        registry.focus = window;
+    } else if (registry.focus == window) {
+        registry.focus = nullptr;
+    }
+}
+
+InstanceHandle GetModuleHandle() {
+    static char module;
+    return &module;
+}
+
+bool RegisterClass(const WindowClass& windowClass) {
+    if (!windowClass.className || !*windowClass.className || !windowClass.procedure) return false;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (const ClassEntry& entry : registry.classes) {
+        if (entry.name == windowClass.className) return false;
+    }
+    registry.classes.push_back(ClassEntry{windowClass.className, windowClass.procedure});
+    return true;
+}
+
+WindowHandle CreateWindow(uint32_t, const char* className, const char* caption, uint32_t style, int x, int y,
+                          int width, int height, WindowHandle, InstanceHandle) {
+    // Child windows are made as ordinary top-level windows here.
+    const WindowProc procedure = FindClassProcedure(className);
+    if (!procedure || !EnsureVideo() || !ClaimVideoForCurrentThread()) return nullptr;
+    SDL_Window* sdl = CreateSdlWindow(caption, style, x, y, width, height);
+    if (!sdl) return nullptr;
+    auto* window = new NativeWindow{sdl, SDL_GetWindowID(sdl), procedure, CurrentQueueShared(),
+                                    ReadSdlRect(sdl), true, false, InputContext{}};
+    if (!window) {
+        SDL_DestroyWindow(sdl);
+        return nullptr;
+    }
+    window->inputContext.window = window;
+    RegisterWindow(window);
+    ApplyDisplayModeToNewWindow(*window);
+    return window;
+}
+
+bool DestroyWindow(WindowHandle window) {
+    NativeWindow* record = nullptr;
+    {
+        // Only the thread that made a window may destroy it, as on Windows.
+        std::lock_guard<std::mutex> guard(RegistryLock());
+        record = FindLiveWindow(window);
+        if (!record || record->destroying || !IsCurrentQueue(record->owner.get())) return false;
+        record->destroying = true;
+    }
+    SDL_HideWindow(record->sdl);
+    record->procedure(window, kWmDestroy, 0, 0);
+    SDL_Window* sdl = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(RegistryLock());
+        record->live = false;
+        std::swap(sdl, record->sdl);
+    }
+    NoteFocus(window, false);
+    SDL_DestroyWindow(sdl);
+    return true;
+}
+
+bool IsWindow(WindowHandle window) {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    return FindLiveWindow(window) != nullptr;
+}
+
+bool ShowWindow(WindowHandle window, int command) {
+    return RunOnWindowThread(window, [command](NativeWindow& record) {
+        const bool wasVisible = (SDL_GetWindowFlags(record.sdl) & SDL_WINDOW_SHOWN) != 0;
+        switch (command) {
+            case kSwHide: SDL_HideWindow(record.sdl); break;
+            case kSwMinimize: SDL_MinimizeWindow(record.sdl); break;
+            case kSwMaximize:
+                SDL_ShowWindow(record.sdl);
+                SDL_MaximizeWindow(record.sdl);
+                break;
+            case kSwRestore:
+                SDL_ShowWindow(record.sdl);
+                SDL_RestoreWindow(record.sdl);
+                break;
+            default: SDL_ShowWindow(record.sdl); break;
+        }
+        RefreshWindowRect(record);
+        return wasVisible;
+    });
+}
+
+bool SetForegroundWindow(WindowHandle window) {
+    return RunOnWindowThread(window, [](NativeWindow& record) {
+        SDL_RaiseWindow(record.sdl);
+        return true;
+    });
+}
+
+WindowHandle SetFocus(WindowHandle window) {
+    WindowHandle previous = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(RegistryLock());
+        previous = TheRegistry().focus;
+    }
+    if (!window) return previous;
+    const bool done = RunOnWindowThread(window, [](NativeWindow& record) {
+        // The window system may refuse (an unmapped window): not an error here.
+        SDL_SetWindowInputFocus(record.sdl);
+        return true;
+    });
+    return done ? previous : nullptr;
+}
+
+bool GetWindowRect(WindowHandle window, Rect* rect) { return ReadRect(window, rect); }
+
+bool GetClientRect(WindowHandle window, Rect* rect) {
+    if (!ReadRect(window, rect)) return false;
+    *rect = Rect{0, 0, rect->right - rect->left, rect->bottom - rect->top};
+    return true;
+}
+
+bool AdjustWindowRect(Rect* rect, uint32_t, bool) {
+    // Windows here have no frame of their own: the outer rectangle is the client's.
+    return rect != nullptr;
+}
+
+bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool) {
+    return RunOnWindowThread(window, [=](NativeWindow& record) {
+        SDL_SetWindowPosition(record.sdl, x, y);
+        SDL_SetWindowSize(record.sdl, std::max(width, 1), std::max(height, 1));
+        RefreshWindowRect(record);
+        return true;
+    });
+}
+
+bool SetWindowText(WindowHandle window, const char* text) {
+    return RunOnWindowThread(window, [text](NativeWindow& record) {
+        SDL_SetWindowTitle(record.sdl, text ? text : "");
+        return true;
+    });
+}
+
+void* GetNativeWindow(WindowHandle window) {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    NativeWindow* record = FindLiveWindow(window);
+    return record ? record->sdl : nullptr;
+}
+
+}  // namespace platform::window

@@ -1,0 +1,11 @@
+// Findings inside system libraries that are not ours to fix.
+#if defined(ZANT_SANITIZE_ADDRESS)
+// SDL and the D-Bus library keep allocations for the life of the process
+// (window-system state, the session bus).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\nleak:libdbus-1.so\n"; }
+#endif
+#if defined(ZANT_SANITIZE_THREAD)
+// Mesa's software rasteriser synchronises its worker threads in ways the
+// sanitizer cannot see (the library is not instrumented).
+extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
+#endif
