@@ -1,0 +1,353 @@
+#include "core/memory/heap_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "tests/core/memory/heap_test_region.h"
+
+using Zant::Core::Memory::CHeapPair;
+
+namespace {
+
+constexpr size_t kMainSize = 1 << 20;
+constexpr size_t kSmallSize = 256 << 10;
+
+bool IsAligned(const void* pointer, size_t alignment) {
+    return reinterpret_cast<uintptr_t>(pointer) % alignment == 0;
+}
+
+// A pair over a 1 MiB main and a 256 KiB small-block region of its own.
+class HeapPairTest : public testing::Test {
+protected:
+    void SetUp() override {
+        heaps.init(mainRegion.base(), kMainSize, smallRegion.base(), kSmallSize, kMemSmallBlockThreshold);
+    }
+    void TearDown() override {
+        MemUseMainHeap(false);
+        heaps.term();
+    }
+
+    uint64_t mainNotInUse() {
+        MemStats stats;
+        EXPECT_TRUE(heaps.mainStats(&stats));
+        return stats.word[5];
+    }
+    uint64_t smallNotInUse() {
+        MemStats stats;
+        EXPECT_TRUE(heaps.smallStats(&stats));
+        return stats.word[5];
+    }
+    // Allocates blocks of the size until the heap it goes to is full.
+    std::vector<void*> exhaust(size_t size) {
+        std::vector<void*> blocks;
+        while (void* block = heaps.alloc(size)) blocks.push_back(block);
+        return blocks;
+    }
+    void freeAll(const std::vector<void*>& blocks) {
+        for (void* block : blocks) heaps.free(block);
+    }
+
+    TestRegion mainRegion{kMainSize};
+    TestRegion smallRegion{kSmallSize};
+    CHeapPair heaps;
+};
+
+TEST_F(HeapPairTest, SizeAndThreadFlagChooseTheHeap) {
+    struct Case {
+        size_t size;
+        bool mainFlag;
+        bool expectMain;
+    };
+    const Case cases[] = {
+        {0, false, false},     {16, false, false},   {32768, false, false},
+        {32769, false, true},  {16, true, true},     {100000, true, true},
+    };
+    for (const Case& c : cases) {
+        MemUseMainHeap(c.mainFlag);
+        void* block = heaps.alloc(c.size);
+        ASSERT_NE(block, nullptr) << c.size;
+        EXPECT_EQ(heaps.isMainPointer(block), c.expectMain) << c.size << " flag " << c.mainFlag;
+        EXPECT_EQ(heaps.isSmallPointer(block), !c.expectMain) << c.size << " flag " << c.mainFlag;
+        EXPECT_TRUE(IsAligned(block, 32));
+        heaps.free(block);
+    }
+}
+
+TEST_F(HeapPairTest, MainHeapFlagIsAPlainPerThreadBoolean) {
+    MemUseMainHeap(true);
+    MemUseMainHeap(true);
+    MemUseMainHeap(false);
+    void* cleared = heaps.alloc(16);
+    EXPECT_TRUE(heaps.isSmallPointer(cleared));
+
+    MemUseMainHeap(true);
+    void* otherThreads = nullptr;
+    std::thread([&] { otherThreads = heaps.alloc(16); }).join();
+    EXPECT_TRUE(heaps.isSmallPointer(otherThreads));
+    void* flagged = heaps.alloc(16);
+    EXPECT_TRUE(heaps.isMainPointer(flagged));
+    MemUseMainHeap(false);
+
+    // Frees go by address whatever the flag says now.
+    uint64_t mainBefore = mainNotInUse();
+    heaps.free(flagged);
+    EXPECT_GT(mainNotInUse(), mainBefore);
+    heaps.free(cleared);
+    heaps.free(otherThreads);
+}
+
+TEST_F(HeapPairTest, AlignedRequestsChooseTheHeapBySizeOnly) {
+    struct Case {
+        size_t alignment;
+        size_t size;
+        size_t expectedAlignment;
+        bool expectMain;
+    };
+    const Case cases[] = {
+        {8, 100, 32, false}, {4096, 100, 4096, false}, {16, 40000, 32, true}, {65536, 32768, 65536, false}};
+    for (const Case& c : cases) {
+        void* block = heaps.allocAligned(c.alignment, c.size);
+        ASSERT_NE(block, nullptr) << c.alignment << " " << c.size;
+        EXPECT_TRUE(IsAligned(block, c.expectedAlignment)) << c.alignment << " " << c.size;
+        EXPECT_EQ(heaps.isMainPointer(block), c.expectMain) << c.alignment << " " << c.size;
+        EXPECT_GE(heaps.blockSize(block), c.size);
+        heaps.free(block);
+    }
+}
+
+TEST_F(HeapPairTest, AFullHeapGivesNullEvenWhenTheOtherHasRoom) {
+    std::vector<void*> small = exhaust(100);
+    EXPECT_GT(small.size(), 1000u);
+    EXPECT_EQ(heaps.alloc(100), nullptr);
+    EXPECT_EQ(heaps.allocAligned(64, 100), nullptr);
+    void* large = heaps.alloc(40000);
+    EXPECT_TRUE(heaps.isMainPointer(large));
+    heaps.free(large);
+    freeAll(small);
+
+    std::vector<void*> main = exhaust(40000);
+    std::vector<void*> rest = exhaust(32769);
+    EXPECT_EQ(heaps.alloc(32769), nullptr);
+    void* block = heaps.alloc(100);
+    EXPECT_TRUE(heaps.isSmallPointer(block));
+    heaps.free(block);
+    freeAll(main);
+    freeAll(rest);
+    EXPECT_EQ(mainNotInUse(), kMainSize);
+}
+
+TEST_F(HeapPairTest, ReallocMovesBlocksBetweenHeapsWithTheirContents) {
+    uint64_t smallFree = smallNotInUse();
+    uint64_t mainFree = mainNotInUse();
+    auto* block = static_cast<unsigned char*>(heaps.alloc(1000));
+    for (int i = 0; i < 1000; ++i) block[i] = static_cast<unsigned char>(i * 7);
+
+    auto* large = static_cast<unsigned char*>(heaps.realloc(block, 100000));
+    ASSERT_TRUE(heaps.isMainPointer(large));
+    EXPECT_EQ(smallNotInUse(), smallFree);  // the old block went back
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(large[i], static_cast<unsigned char>(i * 7));
+
+    auto* back = static_cast<unsigned char*>(heaps.realloc(large, 50));
+    ASSERT_TRUE(heaps.isSmallPointer(back));
+    EXPECT_EQ(mainNotInUse(), mainFree);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(back[i], static_cast<unsigned char>(i * 7));
+
+    MemUseMainHeap(true);
+    auto* flagged = static_cast<unsigned char*>(heaps.realloc(back, 60));
+    MemUseMainHeap(false);
+    ASSERT_TRUE(heaps.isMainPointer(flagged));
+    EXPECT_EQ(flagged[49], static_cast<unsigned char>(49 * 7));
+    heaps.free(flagged);
+    EXPECT_EQ(smallNotInUse(), smallFree);
+    EXPECT_EQ(mainNotInUse(), mainFree);
+}
+
+TEST_F(HeapPairTest, ReallocOfNullAllocatesAndAFailedOneKeepsTheBlock) {
+    auto* block = static_cast<char*>(heaps.realloc(nullptr, 100));
+    ASSERT_TRUE(heaps.isSmallPointer(block));
+    std::memset(block, 'r', 100);
+    EXPECT_EQ(heaps.realloc(block, 2 * kMainSize), nullptr);  // too large for the main heap
+    EXPECT_EQ(std::count(block, block + 100, 'r'), 100);
+    auto* grown = static_cast<char*>(heaps.realloc(block, 20000));  // within the small heap
+    ASSERT_TRUE(heaps.isSmallPointer(grown));
+    EXPECT_EQ(std::count(grown, grown + 100, 'r'), 100);
+    heaps.free(grown);
+}
+
+TEST_F(HeapPairTest, PointersOutsideBothHeapsAreLeftAlone) {
+    int local = 0;
+    void* elsewhere = MemAlloc(64);  // from the process's heaps
+    uint64_t smallFree = smallNotInUse();
+    uint64_t mainFree = mainNotInUse();
+    heaps.free(nullptr);
+    heaps.free(&local);
+    heaps.free(elsewhere);
+    EXPECT_EQ(heaps.realloc(&local, 10), nullptr);
+    EXPECT_EQ(heaps.realloc(elsewhere, 100000), nullptr);
+    EXPECT_EQ(heaps.blockSize(nullptr), 0u);
+    EXPECT_EQ(heaps.blockSize(&local), 0u);
+    EXPECT_EQ(smallNotInUse(), smallFree);
+    EXPECT_EQ(mainNotInUse(), mainFree);
+    MemFree(elsewhere);
+}
+
+TEST_F(HeapPairTest, CallocZeroesAndRefusesOverflowingCounts) {
+    void* dirty = heaps.alloc(30);
+    std::memset(dirty, 0xff, 30);
+    heaps.free(dirty);
+    auto* zeroed = static_cast<unsigned char*>(heaps.calloc(3, 10));
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_TRUE(std::all_of(zeroed, zeroed + 30, [](unsigned char byte) { return byte == 0; }));
+    heaps.free(zeroed);
+    EXPECT_EQ(heaps.calloc(SIZE_MAX / 2, 3), nullptr);
+    EXPECT_EQ(heaps.calloc(size_t(1) << 33, size_t(1) << 33), nullptr);
+}
+
+TEST_F(HeapPairTest, AllocOfZeroGivesADistinctMinimumBlock) {
+    void* first = heaps.alloc(0);
+    void* second = heaps.alloc(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(heaps.isSmallPointer(first));
+    EXPECT_GT(heaps.blockSize(first), 0u);
+    heaps.free(first);
+    heaps.free(second);
+}
+
+TEST_F(HeapPairTest, StatsReportFreeBytesAndTheirPeak) {
+    MemStats stats;
+    ASSERT_TRUE(heaps.smallStats(&stats));
+    EXPECT_EQ(stats.word[0], kSmallSize);
+    EXPECT_EQ(stats.word[5], kSmallSize);  // nothing in use yet
+    EXPECT_EQ(stats.word[2], kSmallSize);
+    for (int i : {1, 3, 4, 6}) EXPECT_EQ(stats.word[i], 0u) << i;
+
+    void* block = heaps.alloc(1000);
+    ASSERT_TRUE(heaps.smallStats(&stats));
+    EXPECT_LE(stats.word[5], kSmallSize - 1000);
+    EXPECT_EQ(stats.word[2], kSmallSize);  // the peak stays
+    heaps.free(block);
+
+    ASSERT_TRUE(heaps.mainStats(&stats));
+    EXPECT_EQ(stats.word[0], kMainSize);
+    EXPECT_EQ(stats.word[5], kMainSize);
+}
+
+TEST_F(HeapPairTest, RegionBoundsAreHalfOpen) {
+    EXPECT_EQ(heaps.mainBase(), mainRegion.base());
+    EXPECT_EQ(heaps.smallBase(), smallRegion.base());
+    EXPECT_EQ(heaps.mainSize(), kMainSize);
+    EXPECT_EQ(heaps.smallSize(), kSmallSize);
+    EXPECT_TRUE(heaps.isMainPointer(mainRegion.base()));
+    EXPECT_TRUE(heaps.isMainPointer(mainRegion.base() + kMainSize - 1));
+    EXPECT_FALSE(heaps.isMainPointer(mainRegion.base() + kMainSize));
+    EXPECT_TRUE(heaps.isSmallPointer(smallRegion.base()));
+    EXPECT_FALSE(heaps.isSmallPointer(smallRegion.base() + kSmallSize));
+    EXPECT_FALSE(heaps.isSmallPointer(mainRegion.base()));
+}
+
+TEST_F(HeapPairTest, ThreadsMixingBothHeapsKeepContentsAndCounts) {
+    uint64_t smallFree = smallNotInUse();
+    uint64_t mainFree = mainNotInUse();
+    struct Block {
+        unsigned char* data;
+        size_t size;
+        unsigned char tag;
+        bool intact() const {
+            return std::all_of(data, data + size, [this](unsigned char byte) { return byte == tag; });
+        }
+    };
+    auto work = [this](unsigned seed, bool* ok) {
+        MemUseMainHeap(seed == 1);  // one thread sends everything to the main heap
+        std::mt19937 random(seed);
+        std::vector<Block> live;
+        auto pickSize = [&] { return random() % 8 ? random() % 512 : 30000 + random() % 8000; };
+        for (int step = 0; step < 10000; ++step) {
+            unsigned action = random() % 4;
+            if (live.size() < 32 && (live.empty() || action == 0)) {
+                size_t size = pickSize();
+                void* data = heaps.alloc(size);
+                if (!data) continue;
+                live.push_back({static_cast<unsigned char*>(data), size, static_cast<unsigned char>(step)});
+                std::memset(data, live.back().tag, size);
+                continue;
+            }
+            size_t index = random() % live.size();
+            Block& block = live[index];
+            if (!block.intact()) *ok = false;
+            if (action == 1) {
+                size_t size = pickSize();
+                void* data = heaps.realloc(block.data, size);
+                if (!data) continue;
+                block = {static_cast<unsigned char*>(data), std::min(size, block.size), block.tag};
+                if (!block.intact()) *ok = false;
+                block.size = size;
+                std::memset(data, block.tag, size);
+            } else {
+                heaps.free(block.data);
+                block = live.back();
+                live.pop_back();
+            }
+        }
+        for (Block& block : live) {
+            if (!block.intact()) *ok = false;
+            heaps.free(block.data);
+        }
+    };
+    bool ok[4] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < 4; ++i) threads.emplace_back(work, i + 1, &ok[i]);
+    for (auto& thread : threads) thread.join();
+    for (bool threadOk : ok) EXPECT_TRUE(threadOk);
+    EXPECT_EQ(smallNotInUse(), smallFree);
+    EXPECT_EQ(mainNotInUse(), mainFree);
+}
+
+// The program releases the regions after MemTermHeaps while late destructors
+// may still free: nothing may reach the released memory then.
+TEST(HeapPairLifetimeTest, AfterTermNothingTouchesTheRegions) {
+    void* mainBase = MemReserveRegion(kMainSize);
+    void* smallBase = MemReserveRegion(kSmallSize);
+    CHeapPair heaps;
+    heaps.init(mainBase, kMainSize, smallBase, kSmallSize, kMemSmallBlockThreshold);
+    void* small = heaps.alloc(100);
+    void* large = heaps.alloc(100000);
+    heaps.term();
+    MemReleaseRegion(smallBase);
+    MemReleaseRegion(mainBase);
+
+    heaps.free(small);
+    heaps.free(large);
+    EXPECT_EQ(heaps.realloc(small, 200), nullptr);
+    EXPECT_EQ(heaps.realloc(nullptr, 200), nullptr);
+    EXPECT_EQ(heaps.alloc(16), nullptr);
+    EXPECT_EQ(heaps.calloc(2, 8), nullptr);
+    EXPECT_EQ(heaps.allocAligned(64, 16), nullptr);
+    EXPECT_EQ(heaps.blockSize(small), 0u);
+    MemStats stats;
+    EXPECT_FALSE(heaps.mainStats(&stats));
+    EXPECT_EQ(heaps.mainBase(), mainBase);  // the program releases through these
+    EXPECT_EQ(heaps.smallBase(), smallBase);
+}
+
+TEST(HeapPairLifetimeTest, AMissingRegionLeavesItsHeapOut) {
+    TestRegion mainRegion(kMainSize);
+    CHeapPair heaps;
+    heaps.init(mainRegion.base(), kMainSize, nullptr, kSmallSize, kMemSmallBlockThreshold);
+    EXPECT_EQ(heaps.alloc(16), nullptr);
+    void* large = heaps.alloc(40000);
+    EXPECT_TRUE(heaps.isMainPointer(large));
+    EXPECT_EQ(heaps.realloc(large, 16), nullptr);
+    EXPECT_EQ(heaps.smallBase(), nullptr);
+    EXPECT_EQ(heaps.smallSize(), 0u);
+    heaps.free(large);
+    heaps.term();
+}
+
+}  // namespace
