@@ -53,7 +53,7 @@ public:
     void set();
     void reset();
     void wait();
-    static void destroy(CNamedEvent* event);  // close and free the cell
+    static void destroy(CNamedEvent* event);  // close and free the cell; null is ignored
 };
 // Makes the event in a cell that the caller allocated; returns the cell.
 CNamedEvent* CreateNamedEvent(CNamedEvent* cell, const char* tag = kDefaultEventTag);

@@ -61,9 +61,18 @@ private:
 void SetThreadName(platform::os::Handle thread, const char* name);
 
 // Sets up the calling thread's engine state (its sleep timer and the other
-// per-thread records) and registers their release at thread exit. CThread's
-// entry routine calls it; the main thread calls it before the program entry.
-// A second call on the same thread does nothing.
+// per-thread records) and registers their release at thread exit, by running
+// the per-thread initialisers in registration order. CThread's entry routine
+// calls it; the main thread calls it before the program entry; a thread made
+// otherwise gets it on its first SleepMicroseconds. A second call on the same
+// thread does nothing (except to run initialisers registered since).
 void InitThreadLocalState();
+
+// Adds an initialiser to the end of the per-thread list; the sleep-timer
+// set-up is always the first. Register from a global initialiser, before
+// other threads start; the calling thread, if already set up, runs it at
+// once. False when the list is full.
+using ThreadLocalInitialiser = void (*)();
+bool RegisterThreadLocalInitialiser(ThreadLocalInitialiser initialiser);
 
 }  // namespace Zant::Core

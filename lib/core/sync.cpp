@@ -1,0 +1,130 @@
+#include "core/sync.h"
+
+#include <cstdio>
+
+#include "core/memory/heap.h"
+#include "platform/os/sync.h"
+
+namespace Zant::Core {
+
+namespace {
+
+// Every kernel object name is printed into a buffer of this size; longer
+// names are cut to 255 characters.
+constexpr size_t kNameBufferSize = 256;
+
+// Per-kind name counters. Objects are made on several threads, so each
+// creation takes its number with one atomic step.
+std::atomic<uint32_t> g_MutexNameCounter{0};
+std::atomic<uint32_t> g_EventNameCounter{0};
+std::atomic<uint32_t> g_SemaphoreNameCounter{0};
+
+struct ObjectName {
+    char text[kNameBufferSize];
+};
+
+ObjectName TakeName(const char* prefix, std::atomic<uint32_t>& counter, const char* tag) {
+    ObjectName name;
+    const uint32_t number = counter.fetch_add(1);
+    std::snprintf(name.text, sizeof name.text, "%s%d_%s", prefix, static_cast<int>(number), tag);
+    return name;
+}
+
+// Records live in the engine heap; a failed allocation gives null and takes
+// no number, since the name is only printed once the record exists.
+template <class Record>
+Record* AllocateRecord() {
+    return static_cast<Record*>(MemAlloc(sizeof(Record)));
+}
+
+}  // namespace
+
+// --- Mutex ---------------------------------------------------------------
+
+void CNamedMutex::create(const char* tag) {
+    const ObjectName name = TakeName("ZantMutex", g_MutexNameCounter, tag);
+    handle = platform::os::CreateMutex(false, name.text);
+    unusable = handle == nullptr;
+}
+
+void CNamedMutex::close() {
+    if (!unusable) platform::os::CloseHandle(handle);
+}
+
+CNamedMutex* CNamedMutex::createNew(const char* tag) {
+    CNamedMutex* mutex = AllocateRecord<CNamedMutex>();
+    if (mutex) mutex->create(tag);
+    return mutex;
+}
+
+void CNamedMutex::destroy(CNamedMutex* mutex) {
+    if (!mutex) return;
+    mutex->close();
+    MemFree(mutex);
+}
+
+void CNamedMutex::lock() {
+    if (!unusable) platform::os::WaitForSingleObject(handle, platform::os::kInfinite);
+}
+
+void CNamedMutex::unlock() {
+    if (!unusable) platform::os::ReleaseMutex(handle);
+}
+
+// --- Event ---------------------------------------------------------------
+
+void CNamedEvent::set() { platform::os::SetEvent(handle); }
+void CNamedEvent::reset() { platform::os::ResetEvent(handle); }
+void CNamedEvent::wait() { platform::os::WaitForSingleObject(handle, platform::os::kInfinite); }
+
+void CNamedEvent::destroy(CNamedEvent* event) {
+    if (!event) return;
+    platform::os::CloseHandle(event->handle);
+    MemFree(event);
+}
+
+CNamedEvent* CreateNamedEvent(CNamedEvent* cell, const char* tag) {
+    if (!cell) return nullptr;
+    const ObjectName name = TakeName("ZantEv", g_EventNameCounter, tag);
+    // Every engine event is manual-reset and starts not signalled.
+    cell->handle = platform::os::CreateEvent(true, false, name.text);
+    return cell;
+}
+
+CNamedEvent* CreateNamedEvent(const char* tag) {
+    return CreateNamedEvent(AllocateRecord<CNamedEvent>(), tag);
+}
+
+// --- Semaphore -----------------------------------------------------------
+
+void CNamedSemaphore::create(int32_t initialCount, int32_t maximumCount, const char* tag) {
+    const ObjectName name = TakeName("ZantSema", g_SemaphoreNameCounter, tag);
+    handle = platform::os::CreateSemaphore(initialCount, maximumCount, name.text);
+    unusable = handle == nullptr;
+}
+
+void CNamedSemaphore::close() {
+    if (!unusable) platform::os::CloseHandle(handle);
+}
+
+CNamedSemaphore* CNamedSemaphore::createNew(int32_t initialCount, int32_t maximumCount, const char* tag) {
+    CNamedSemaphore* semaphore = AllocateRecord<CNamedSemaphore>();
+    if (semaphore) semaphore->create(initialCount, maximumCount, tag);
+    return semaphore;
+}
+
+void CNamedSemaphore::destroy(CNamedSemaphore* semaphore) {
+    if (!semaphore) return;
+    semaphore->close();
+    MemFree(semaphore);
+}
+
+void CNamedSemaphore::wait() {
+    if (!unusable) platform::os::WaitForSingleObject(handle, platform::os::kInfinite);
+}
+
+void CNamedSemaphore::post() {
+    if (!unusable) platform::os::ReleaseSemaphore(handle, 1, nullptr);
+}
+
+}  // namespace Zant::Core

@@ -1,0 +1,353 @@
+#include "core/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/handle.h"
+#include "platform/os/sync.h"
+
+namespace os = platform::os;
+using Zant::Core::CNamedEvent;
+using Zant::Core::CNamedMutex;
+using Zant::Core::CNamedSemaphore;
+using Zant::Core::CreateNamedEvent;
+using Zant::Core::CScopedLock;
+using Zant::Core::CSpinLock;
+using Zant::Core::CSpinLockGuard;
+
+namespace {
+
+// Other code of the test process may have made named objects already, so
+// the tests find the number an object took and check the numbers that
+// follow it. A name is seen by creating an object of the same kind under it:
+// the platform then opens the live object and reports kErrorAlreadyExists.
+enum class Kind { kMutex, kEvent, kSemaphore };
+
+const char* Prefix(Kind kind) {
+    switch (kind) {
+        case Kind::kMutex: return "ZantMutex";
+        case Kind::kEvent: return "ZantEv";
+        case Kind::kSemaphore: return "ZantSema";
+    }
+    return "";
+}
+
+bool NameExists(Kind kind, const std::string& name) {
+    os::SetLastError(os::kErrorSuccess);
+    os::Handle probe = nullptr;
+    switch (kind) {
+        case Kind::kMutex: probe = os::CreateMutex(false, name.c_str()); break;
+        case Kind::kEvent: probe = os::CreateEvent(true, false, name.c_str()); break;
+        case Kind::kSemaphore: probe = os::CreateSemaphore(0, 1, name.c_str()); break;
+    }
+    const bool exists = os::GetLastError() == os::kErrorAlreadyExists;
+    os::CloseHandle(probe);
+    return exists;
+}
+
+std::string ExpectedName(Kind kind, int number, const std::string& tag) {
+    std::string name = Prefix(kind) + std::to_string(number) + "_" + tag;
+    if (name.size() > 255) name.resize(255);
+    return name;
+}
+
+// The number carried by the live object of the kind and tag; -1 if none.
+int FindNumber(Kind kind, const std::string& tag) {
+    constexpr int kSearchLimit = 4096;
+    for (int number = 0; number < kSearchLimit; ++number) {
+        if (NameExists(kind, ExpectedName(kind, number, tag))) return number;
+    }
+    return -1;
+}
+
+// Whether another thread can take the object at once (a mutex it takes is
+// given back).
+bool TakenByOtherThread(os::Handle handle, bool isMutex = true) {
+    uint32_t result = os::kWaitFailed;
+    std::thread other([&] {
+        result = os::WaitForSingleObject(handle, 0);
+        if (isMutex && result == os::kWaitObject0) os::ReleaseMutex(handle);
+    });
+    other.join();
+    return result == os::kWaitObject0;
+}
+
+bool SignalledNow(os::Handle handle) {
+    return os::WaitForSingleObject(handle, 0) == os::kWaitObject0;
+}
+
+}  // namespace
+
+// --- Names and counters ------------------------------------------------------
+
+TEST(NamedObjectNames, EachKindCountsOnItsOwnWhateverTheTags) {
+    CNamedMutex firstMutex, secondMutex;
+    CNamedSemaphore firstSemaphore, secondSemaphore;
+
+    firstMutex.create("ThrCountMutex");
+    CNamedEvent* firstEvent = CreateNamedEvent("ThrCountEvent");
+    firstSemaphore.create(0, 1, "ThrCountSema");
+    // The second of each kind, with the default tag, after the other kinds
+    // have made objects in between.
+    secondMutex.create();
+    CNamedEvent* secondEvent = CreateNamedEvent();
+    secondSemaphore.create(0, 1);
+    ASSERT_NE(firstEvent, nullptr);
+    ASSERT_NE(secondEvent, nullptr);
+
+    const struct {
+        Kind kind;
+        const char* firstTag;
+        const char* defaultTag;
+    } cases[] = {
+        {Kind::kMutex, "ThrCountMutex", "LW_NO_NAME"},
+        {Kind::kEvent, "ThrCountEvent", "EVTFLG_NO_NAME"},
+        {Kind::kSemaphore, "ThrCountSema", "SEMA_NO_NAME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Prefix(c.kind));
+        const int first = FindNumber(c.kind, c.firstTag);
+        ASSERT_GE(first, 0);
+        EXPECT_TRUE(NameExists(c.kind, ExpectedName(c.kind, first + 1, c.defaultTag)));
+    }
+
+    firstMutex.close();
+    secondMutex.close();
+    CNamedEvent::destroy(firstEvent);
+    CNamedEvent::destroy(secondEvent);
+    firstSemaphore.close();
+    secondSemaphore.close();
+}
+
+TEST(NamedObjectNames, EventWithoutCellTakesNoNumber) {
+    CNamedEvent* before = CreateNamedEvent("ThrNoCellBefore");
+    EXPECT_EQ(CreateNamedEvent(static_cast<CNamedEvent*>(nullptr), "ThrNoCellMissing"), nullptr);
+    CNamedEvent* after = CreateNamedEvent("ThrNoCellAfter");
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+
+    const int first = FindNumber(Kind::kEvent, "ThrNoCellBefore");
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(NameExists(Kind::kEvent, ExpectedName(Kind::kEvent, first + 1, "ThrNoCellAfter")));
+
+    CNamedEvent::destroy(before);
+    CNamedEvent::destroy(after);
+}
+
+TEST(NamedObjectNames, LongNameIsCutAt255Characters) {
+    const std::string tag(300, 'y');
+    CNamedMutex mutex;
+    mutex.create(tag.c_str());
+    ASSERT_FALSE(mutex.unusable);
+
+    const int number = FindNumber(Kind::kMutex, tag);
+    ASSERT_GE(number, 0);
+    const std::string cut = ExpectedName(Kind::kMutex, number, tag);
+    ASSERT_EQ(cut.size(), 255u);
+    EXPECT_FALSE(NameExists(Kind::kMutex, cut + "y"));
+    EXPECT_FALSE(NameExists(Kind::kMutex, cut.substr(0, 254)));
+
+    mutex.close();
+}
+
+// --- Mutex -----------------------------------------------------------------------
+
+TEST(NamedMutex, ExistingNameGivesUsableRecordOnThatObject) {
+    CNamedMutex marker;
+    marker.create("ThrExistingMarker");
+    const int number = FindNumber(Kind::kMutex, "ThrExistingMarker");
+    ASSERT_GE(number, 0);
+    // The next mutex the wrappers make takes number + 1; make that object first.
+    const os::Handle existing = os::CreateMutex(false, ExpectedName(Kind::kMutex, number + 1, "ThrExisting").c_str());
+    ASSERT_NE(existing, nullptr);
+
+    CNamedMutex* opened = CNamedMutex::createNew("ThrExisting");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->unusable);
+    opened->lock();
+    EXPECT_FALSE(TakenByOtherThread(existing));
+    opened->unlock();
+    EXPECT_TRUE(TakenByOtherThread(existing));
+
+    CNamedMutex::destroy(opened);
+    marker.close();
+    EXPECT_TRUE(os::CloseHandle(existing));
+}
+
+TEST(NamedMutex, OwnerMayLockAgainAndMustUnlockAsOften) {
+    CNamedMutex* mutex = CNamedMutex::createNew();
+    ASSERT_NE(mutex, nullptr);
+    ASSERT_FALSE(mutex->unusable);
+
+    mutex->lock();
+    mutex->lock();
+    mutex->unlock();
+    EXPECT_FALSE(TakenByOtherThread(mutex->handle));
+    mutex->unlock();
+    EXPECT_TRUE(TakenByOtherThread(mutex->handle));
+
+    CNamedMutex::destroy(mutex);
+}
+
+TEST(NamedMutex, UnusableRecordSkipsEveryCall) {
+    const os::Handle handle = os::CreateMutex(false, nullptr);
+    ASSERT_NE(handle, nullptr);
+    CNamedMutex mutex{handle, true};
+
+    mutex.lock();
+    EXPECT_TRUE(TakenByOtherThread(handle));
+    mutex.unlock();
+    mutex.close();
+    EXPECT_TRUE(os::CloseHandle(handle)) << "close must not have closed the handle";
+}
+
+TEST(NamedMutex, ScopedLockHoldsForTheBlockAndLetsGoOnException) {
+    CNamedMutex mutex;
+    mutex.create();
+    {
+        CScopedLock lock(mutex);
+        EXPECT_FALSE(TakenByOtherThread(mutex.handle));
+    }
+    EXPECT_TRUE(TakenByOtherThread(mutex.handle));
+
+    try {
+        CScopedLock lock(&mutex);
+        throw std::runtime_error("leave the block");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(TakenByOtherThread(mutex.handle));
+
+    CScopedLock skipped(static_cast<CNamedMutex*>(nullptr));
+    mutex.close();
+}
+
+TEST(NamedMutex, DestroyIgnoresNull) {
+    CNamedMutex::destroy(nullptr);
+    CNamedEvent::destroy(nullptr);
+    CNamedSemaphore::destroy(nullptr);
+}
+
+// --- Event -------------------------------------------------------------------------
+
+TEST(NamedEvent, StartsClearAndStaysSetUntilReset) {
+    CNamedEvent* event = CreateNamedEvent("ThrEventReset");
+    ASSERT_NE(event, nullptr);
+    ASSERT_NE(event->handle, nullptr);
+
+    EXPECT_FALSE(SignalledNow(event->handle));
+    event->set();
+    event->wait();
+    event->wait();  // manual reset: the waits do not consume it
+    EXPECT_TRUE(SignalledNow(event->handle));
+    event->reset();
+    EXPECT_FALSE(SignalledNow(event->handle));
+
+    CNamedEvent::destroy(event);
+}
+
+TEST(NamedEvent, WaitReturnsWhenAnotherThreadSets) {
+    CNamedEvent* event = CreateNamedEvent();
+    ASSERT_NE(event, nullptr);
+    std::atomic<bool> woke{false};
+    std::thread waiter([&] {
+        event->wait();
+        woke = true;
+    });
+    event->set();
+    waiter.join();
+    EXPECT_TRUE(woke);
+    CNamedEvent::destroy(event);
+}
+
+// --- Semaphore -------------------------------------------------------------------
+
+TEST(NamedSemaphore, WaitBlocksUntilPost) {
+    CNamedSemaphore* semaphore = CNamedSemaphore::createNew(0, 1);
+    ASSERT_NE(semaphore, nullptr);
+    ASSERT_FALSE(semaphore->unusable);
+
+    std::atomic<bool> passed{false};
+    std::thread waiter([&] {
+        semaphore->wait();
+        passed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(passed) << "the wait must block while the count is 0";
+    semaphore->post();
+    waiter.join();
+    EXPECT_TRUE(passed);
+
+    CNamedSemaphore::destroy(semaphore);
+}
+
+TEST(NamedSemaphore, CountStaysWithinMaximum) {
+    CNamedSemaphore semaphore;
+    semaphore.create(2, 2);
+    ASSERT_FALSE(semaphore.unusable);
+
+    semaphore.wait();
+    semaphore.wait();
+    EXPECT_FALSE(SignalledNow(semaphore.handle));
+    semaphore.post();
+    semaphore.post();
+    semaphore.post();  // past the maximum: refused, and the result is not looked at
+    EXPECT_TRUE(SignalledNow(semaphore.handle));
+    EXPECT_TRUE(SignalledNow(semaphore.handle));
+    EXPECT_FALSE(SignalledNow(semaphore.handle));
+
+    semaphore.close();
+}
+
+TEST(NamedSemaphore, UnusableRecordSkipsEveryCall) {
+    const os::Handle handle = os::CreateSemaphore(0, 1, nullptr);
+    ASSERT_NE(handle, nullptr);
+    CNamedSemaphore semaphore{handle, true};
+
+    semaphore.wait();  // would block for ever if it waited
+    semaphore.post();
+    EXPECT_FALSE(SignalledNow(handle));
+    semaphore.close();
+    EXPECT_TRUE(os::CloseHandle(handle)) << "close must not have closed the handle";
+}
+
+// --- Mutual exclusion under contention -------------------------------------------
+
+namespace {
+
+// Several threads add to a plain counter under the lock; any lost update or
+// (under ThreadSanitizer) any unsynchronised access shows a broken lock.
+template <class Guard, class Lock>
+int CountUnderContention(Lock& lock) {
+    constexpr int kThreads = 4;
+    constexpr int kIncrements = 20000;
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kIncrements; ++i) {
+                Guard guard(lock);
+                ++counter;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    return counter;
+}
+
+}  // namespace
+
+TEST(LockContention, SpinLockAndMutexLoseNoUpdate) {
+    CSpinLock spinLock;
+    EXPECT_EQ(CountUnderContention<CSpinLockGuard>(spinLock), 4 * 20000);
+
+    CNamedMutex mutex;
+    mutex.create("ThrContention");
+    ASSERT_FALSE(mutex.unusable);
+    EXPECT_EQ(CountUnderContention<CScopedLock>(mutex), 4 * 20000);
+    mutex.close();
+}
