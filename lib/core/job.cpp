@@ -1,0 +1,289 @@
+#include "core/job.h"
+
+#include <utility>
+
+#include "core/string.h"
+#include "core/thread.h"
+#include "core/time.h"
+
+int32_t g_WorkerThreadCount = 1;
+Zant::Core::CJobWorker* g_SystemJobWorker = nullptr;
+
+namespace Zant::Core {
+
+namespace {
+
+constexpr size_t kWorkerStackSize = 0x40000;
+constexpr uint32_t kIdlePollMicroseconds = 50;
+
+// --- Sentinel-bounded lists -----------------------------------------------
+
+bool IsEmpty(const CJob& head, const CJob& tail) { return head.mNext == &tail; }
+
+void LinkPair(CJob& head, CJob& tail) {
+    head.mNext = &tail;
+    tail.mPrev = &head;
+}
+
+// Links the chain first..last (already linked among itself) in front of next.
+void LinkChainBefore(CJob* first, CJob* last, CJob* next) {
+    CJob* prev = next->mPrev;
+    prev->mNext = first;
+    first->mPrev = prev;
+    last->mNext = next;
+    next->mPrev = last;
+}
+
+CJob* UnlinkFirst(CJob& head) {
+    CJob* job = head.mNext;
+    head.mNext = job->mNext;
+    job->mNext->mPrev = &head;
+    job->mPrev = nullptr;
+    job->mNext = nullptr;
+    return job;
+}
+
+// What the pool does with a job once execute has returned something other
+// than kJobNotFinished. After the event is signalled the job belongs to its
+// submitter again and must not be touched.
+void CompleteJob(CJob* job, int32_t code) {
+    if (code == kJobFinished) {
+        if (job->mFinishEvent) job->mFinishEvent->set();
+    } else if (code == kJobFinishedDelete) {
+        delete job;
+    }
+}
+
+}  // namespace
+
+// --- Jobs ------------------------------------------------------------------
+
+CJob::CJob(bool withFinishEvent)
+    : mResult(0), mFinishEvent(withFinishEvent ? CreateNamedEvent("CJobFinishFlag") : nullptr) {}
+
+CJob::~CJob() { CNamedEvent::destroy(mFinishEvent); }
+
+void CJob::wait() {
+    if (mFinishEvent) mFinishEvent->wait();
+}
+
+CFunctionJob::CFunctionJob(std::function<void()> function) : CJob(true), mFunction(std::move(function)) {}
+
+int32_t CFunctionJob::execute() {
+    mFunction();
+    return kJobFinished;
+}
+
+void* CFunctionJob::operator new(size_t) noexcept { return GetFunctionJobFreeList().alloc(); }
+void CFunctionJob::operator delete(void* slot) noexcept { GetFunctionJobFreeList().free(slot); }
+
+CFunctionJobWithDelete::CFunctionJobWithDelete(std::function<void()> function)
+    : CJob(false), mFunction(std::move(function)) {}
+
+int32_t CFunctionJobWithDelete::execute() {
+    mFunction();
+    return kJobFinishedDelete;
+}
+
+void* CFunctionJobWithDelete::operator new(size_t) noexcept { return GetFunctionJobWithDeleteFreeList().alloc(); }
+void CFunctionJobWithDelete::operator delete(void* slot) noexcept { GetFunctionJobWithDeleteFreeList().free(slot); }
+
+CFunctionJobFreeList& GetFunctionJobFreeList() {
+    static CFunctionJobFreeList list;
+    return list;
+}
+
+CFunctionJobWithDeleteFreeList& GetFunctionJobWithDeleteFreeList() {
+    static CFunctionJobWithDeleteFreeList list;
+    return list;
+}
+
+// --- Pool life -------------------------------------------------------------
+
+CJobWorker::CJobWorker(int32_t threadCount, const char* namePrefix)
+    : mThreads(nullptr),
+      mThreadCount(0),
+      mBatched(0),
+      mBatchThreshold(0),
+      mIdleEvent(CreateNamedEvent("JobWorkerIdleSignal")),
+      mStartEvent(CreateNamedEvent("JobWorkerStartSignal")),
+      mStopping(0),
+      mActive(0) {
+    LinkPair(mRunHead, mRunTail);
+    LinkPair(mBatchHead, mBatchTail);
+    // Without its events the pool could neither wake nor wait for workers;
+    // it then starts none and runs every job inside submit.
+    if (!mIdleEvent || !mStartEvent) return;
+    mIdleEvent->set();  // a new pool counts as idle
+    startThreads(threadCount, namePrefix);
+}
+
+CJobWorker::~CJobWorker() {
+    waitIdle();
+    stopThreads();
+    CNamedEvent::destroy(mStartEvent);
+    CNamedEvent::destroy(mIdleEvent);
+}
+
+void CJobWorker::startThreads(int32_t threadCount, const char* namePrefix) {
+    if (threadCount <= 0) return;
+    mThreads = static_cast<CThread**>(MemAlloc(sizeof(CThread*) * threadCount));
+    if (!mThreads) return;
+    for (int32_t i = 0; i < threadCount; ++i) {
+        const CString name = CString::format("%s%02d", namePrefix, static_cast<int>(i));
+        CThread* thread = new CThread([this] { return workerMain(); }, kWorkerStackSize, true, name.c_str());
+        // Only threads that really run count, so a pool whose threads all
+        // failed still runs its jobs (inside submit).
+        if (thread && !thread->handle) {
+            delete thread;
+            thread = nullptr;
+        }
+        if (thread) mThreads[mThreadCount++] = thread;
+    }
+}
+
+// Every worker that finds the run list empty while stopping is set leaves its
+// loop and signals the start event, which wakes the next sleeping worker. The
+// workers are joined before anything they use is released.
+void CJobWorker::stopThreads() {
+    if (mThreadCount == 0) return;
+    mStopping.store(mThreadCount);
+    mStartEvent->set();
+    for (int32_t i = 0; i < mThreadCount; ++i) {
+        mThreads[i]->join();
+        delete mThreads[i];
+    }
+    MemFree(mThreads);
+    mThreads = nullptr;
+    mThreadCount = 0;
+}
+
+// --- Submission ------------------------------------------------------------
+
+void CJobWorker::submit(CJob* job) {
+    if (mThreadCount == 0) {
+        int32_t code;
+        do {
+            code = job->execute();
+        } while (code == kJobNotFinished);
+        CompleteJob(job, code);
+        return;
+    }
+    const uint32_t threshold = mBatchThreshold.load(std::memory_order_relaxed);
+    if (threshold > 1) {
+        addToBatch(job, threshold);
+    } else {
+        enqueue(job, job, false);
+    }
+}
+
+void CJobWorker::submitFront(CJob* job) {
+    if (mThreadCount == 0) {
+        submit(job);
+        return;
+    }
+    enqueue(job, job, true);
+}
+
+void CJobWorker::kick() {
+    CJob* first;
+    CJob* last;
+    {
+        CSpinLockGuard guard(mBatchLock);
+        if (IsEmpty(mBatchHead, mBatchTail)) return;
+        first = mBatchHead.mNext;
+        last = mBatchTail.mPrev;
+        LinkPair(mBatchHead, mBatchTail);
+        mBatched = 0;
+    }
+    enqueue(first, last, false);
+}
+
+void CJobWorker::setBatchThreshold(uint32_t threshold) {
+    mBatchThreshold.store(threshold, std::memory_order_relaxed);
+}
+
+void CJobWorker::addToBatch(CJob* job, uint32_t threshold) {
+    uint32_t batched;
+    {
+        CSpinLockGuard guard(mBatchLock);
+        LinkChainBefore(job, job, &mBatchTail);
+        batched = ++mBatched;
+    }
+    if (batched >= threshold) kick();
+}
+
+// Workers only need waking when none of them is sure to reach the new jobs:
+// the list was empty (busy workers may be on their way out) or nobody runs.
+void CJobWorker::enqueue(CJob* first, CJob* last, bool atFront) {
+    bool wake;
+    {
+        CSpinLockGuard guard(mRunLock);
+        wake = IsEmpty(mRunHead, mRunTail) || mActive.load() == 0;
+        LinkChainBefore(first, last, atFront ? mRunHead.mNext : &mRunTail);
+    }
+    if (wake) mStartEvent->set();
+}
+
+// --- Workers ---------------------------------------------------------------
+
+uint32_t CJobWorker::workerMain() noexcept {
+    while (!(runListEmpty() && mStopping.load() != 0)) {
+        mStartEvent->wait();
+        mActive.fetch_add(1);
+        runQueuedJobs();
+        if (mActive.fetch_sub(1) == 1) mIdleEvent->set();
+    }
+    mStopping.fetch_sub(1);
+    mStartEvent->set();
+    return 0;
+}
+
+void CJobWorker::runQueuedJobs() {
+    for (;;) {
+        mIdleEvent->reset();
+        mRunLock.acquire();
+        if (IsEmpty(mRunHead, mRunTail)) break;
+        CJob* job = UnlinkFirst(mRunHead);
+        mRunLock.release();
+        runOnWorker(job);
+    }
+    // Reset while the run list is still locked: a submitter that appends
+    // after this finds the list empty and signals the event again, so its
+    // wake-up is not lost.
+    mStartEvent->reset();
+    mRunLock.release();
+}
+
+void CJobWorker::runOnWorker(CJob* job) {
+    const int32_t code = job->execute();
+    job->mResult = code;
+    if (code == kJobNotFinished) {
+        submit(job);
+    } else {
+        CompleteJob(job, code);
+    }
+}
+
+// --- Waiting ---------------------------------------------------------------
+
+bool CJobWorker::runListEmpty() {
+    CSpinLockGuard guard(mRunLock);
+    return IsEmpty(mRunHead, mRunTail);
+}
+
+bool CJobWorker::isIdle() { return runListEmpty() && mActive.load() == 0; }
+
+void CJobWorker::waitIdle() {
+    kick();
+    while (!isIdle()) {
+        // Queued jobs with nobody running them, or a worker on its way out
+        // that may have missed them: wake the workers again.
+        if (!runListEmpty() || mActive.load() == 0) mStartEvent->set();
+        mIdleEvent->wait();
+        if (isIdle()) return;
+        SleepMicroseconds(kIdlePollMicroseconds);
+    }
+}
+
+}  // namespace Zant::Core

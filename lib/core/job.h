@@ -1,0 +1,140 @@
+#pragma once
+// Jobs and job worker pools. A pool is a fixed set of threads that take jobs
+// from a shared first-in, first-out run list; what a job's execute returns
+// tells the pool whether to run it again, signal its finish event or delete
+// it. Producers of many small jobs can collect them in a batch list and move
+// the whole batch to the run list with one wake-up (a kick).
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "core/list.h"
+#include "core/memory/free_list.h"
+#include "core/memory/heap.h"
+#include "core/sync.h"
+
+namespace Zant::Core {
+
+class CThread;
+
+// Results of CJob::execute; any other value makes the pool do nothing.
+inline constexpr int32_t kJobNotFinished = 0;       // submitted again, to the back of the queue
+inline constexpr int32_t kJobFinished = 1;          // finish event signalled; the submitter owns it again
+inline constexpr int32_t kJobFinishedDelete = 2;    // deleted by the pool; no event is signalled
+
+class CJob : public CList<CJob> {
+public:
+    explicit CJob(bool withFinishEvent);
+    virtual ~CJob();
+    CJob(const CJob&) = delete;
+    CJob& operator=(const CJob&) = delete;
+
+    virtual int32_t execute() = 0;
+
+    // Blocks until the job has finished with kJobFinished; returns at once
+    // for a job without a finish event. The pool never resets the event, so a
+    // job is waited on once.
+    void wait();
+
+    int32_t mResult;            // the last code execute returned on a worker thread
+    CNamedEvent* mFinishEvent;  // null when the job has none
+};
+
+// A job that calls a function object once and finishes; the submitter waits
+// on it and deletes it. Lives in its own thread-cached free list.
+class CFunctionJob final : public CJob {
+public:
+    explicit CFunctionJob(std::function<void()> function);
+    int32_t execute() override;  // an empty function raises std::bad_function_call
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* slot) noexcept;
+
+private:
+    std::function<void()> mFunction;
+};
+
+// A job that calls a function object once and is deleted by the pool; it has
+// no finish event. Lives in its own thread-cached free list.
+class CFunctionJobWithDelete final : public CJob {
+public:
+    explicit CFunctionJobWithDelete(std::function<void()> function);
+    int32_t execute() override;  // an empty function raises std::bad_function_call
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* slot) noexcept;
+
+private:
+    std::function<void()> mFunction;
+};
+
+using CFunctionJobFreeList = Memory::CFreeListThreadSafeWithTLS<CFunctionJob, 256, 32>;
+using CFunctionJobWithDeleteFreeList = Memory::CFreeListThreadSafeWithTLS<CFunctionJobWithDelete, 256, 32>;
+CFunctionJobFreeList& GetFunctionJobFreeList();
+CFunctionJobWithDeleteFreeList& GetFunctionJobWithDeleteFreeList();
+
+class CJobWorker : public CZeroFillNew {
+public:
+    // Starts threadCount workers named "<namePrefix>00", "<namePrefix>01", ...
+    // A pool without threads runs every job inside submit.
+    CJobWorker(int32_t threadCount, const char* namePrefix);
+    // Drains the queued jobs, then stops and joins the workers.
+    ~CJobWorker();
+    CJobWorker(const CJobWorker&) = delete;
+    CJobWorker& operator=(const CJobWorker&) = delete;
+
+    // Queues a job at the back: of the batch list when the batch threshold is
+    // above 1 (kicking once the batch reaches it), else of the run list.
+    void submit(CJob* job);
+    // Queues a job at the front of the run list, never batched.
+    void submitFront(CJob* job);
+    // Moves the batch list to the back of the run list and wakes the workers.
+    void kick();
+    // 0 or 1 turn batching off.
+    void setBatchThreshold(uint32_t threshold);
+    // Kicks, then returns once the run list is empty and no worker is busy.
+    void waitIdle();
+
+    int32_t threadCount() const { return mThreadCount; }
+    const CThread* thread(int32_t index) const { return mThreads[index]; }
+
+private:
+    // The list sentinels: never executed, they only mark the list ends.
+    class CJobManageDummy final : public CJob {
+    public:
+        CJobManageDummy() : CJob(true) {}
+        int32_t execute() override { return kJobFinished; }
+    };
+
+    void startThreads(int32_t threadCount, const char* namePrefix);
+    void stopThreads();
+    uint32_t workerMain() noexcept;
+    void runQueuedJobs();
+    void runOnWorker(CJob* job);
+    void addToBatch(CJob* job, uint32_t threshold);
+    void enqueue(CJob* first, CJob* last, bool atFront);
+    bool runListEmpty();
+    bool isIdle();
+
+    CThread** mThreads;
+    int32_t mThreadCount;
+    CJobManageDummy mRunHead;
+    CJobManageDummy mRunTail;
+    CJobManageDummy mBatchHead;
+    CJobManageDummy mBatchTail;
+    uint32_t mBatched;  // guarded by mBatchLock
+    std::atomic<uint32_t> mBatchThreshold;
+    CSpinLock mRunLock;
+    CSpinLock mBatchLock;
+    CNamedEvent* mIdleEvent;
+    CNamedEvent* mStartEvent;
+    std::atomic<int32_t> mStopping;  // workers still to leave while shutting down
+    std::atomic<int32_t> mActive;    // workers inside their run loop
+};
+
+}  // namespace Zant::Core
+
+extern int32_t g_WorkerThreadCount;
+extern Zant::Core::CJobWorker* g_SystemJobWorker;

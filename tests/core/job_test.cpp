@@ -1,0 +1,383 @@
+#include "core/job.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/thread.h"
+#include "platform/os/handle.h"
+#include "platform/os/thread.h"
+
+namespace os = platform::os;
+using Zant::Core::CFunctionJob;
+using Zant::Core::CFunctionJobWithDelete;
+using Zant::Core::CJob;
+using Zant::Core::CJobWorker;
+using Zant::Core::CNamedEvent;
+using Zant::Core::kJobFinished;
+using Zant::Core::kJobFinishedDelete;
+using Zant::Core::kJobNotFinished;
+
+namespace {
+
+// Generous bound for a wait that must succeed; a lost wake-up shows as a
+// failed wait instead of a hung test.
+constexpr uint32_t kWaitMs = 10000;
+
+bool IsSignalled(const CNamedEvent* event) {
+    return event && os::WaitForSingleObject(event->handle, 0) == os::kWaitObject0;
+}
+
+bool WaitFinished(const CJob& job) {
+    return job.mFinishEvent && os::WaitForSingleObject(job.mFinishEvent->handle, kWaitMs) == os::kWaitObject0;
+}
+
+// Watches the finish event without sleeping, to react the moment it is set.
+bool PollFinished(const CJob& job) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!IsSignalled(job.mFinishEvent)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+    }
+    return true;
+}
+
+// What a job saw of itself when the pool deleted it.
+struct DeletionProbe {
+    std::atomic<int> deleted{0};
+    std::atomic<bool> signalledWhenDeleted{false};
+};
+
+// Returns the codes of its script one per run (the last one for ever after).
+class ScriptedJob : public CJob {
+public:
+    ScriptedJob(std::vector<int32_t> script, DeletionProbe* probe = nullptr)
+        : CJob(true), mScript(std::move(script)), mProbe(probe) {}
+    ~ScriptedJob() override {
+        if (!mProbe) return;
+        mProbe->signalledWhenDeleted = IsSignalled(mFinishEvent);
+        ++mProbe->deleted;
+    }
+    int32_t execute() override {
+        const size_t step = std::min<size_t>(runs, mScript.size() - 1);
+        ++runs;
+        return mScript[step];
+    }
+
+    std::atomic<int> runs{0};
+
+private:
+    std::vector<int32_t> mScript;
+    DeletionProbe* mProbe;
+};
+
+// Appends its number to a shared log, then finishes.
+class LoggingJob : public CJob {
+public:
+    LoggingJob(int id, std::vector<int>* log, std::mutex* logLock, int32_t firstCode = kJobFinished)
+        : CJob(true), mId(id), mLog(log), mLogLock(logLock), mNextCode(firstCode) {}
+    int32_t execute() override {
+        {
+            std::lock_guard<std::mutex> guard(*mLogLock);
+            mLog->push_back(mId);
+        }
+        return std::exchange(mNextCode, kJobFinished);
+    }
+
+private:
+    int mId;
+    std::vector<int>* mLog;
+    std::mutex* mLogLock;
+    int32_t mNextCode;
+};
+
+// Holds the pool's only worker until released, so that the order in which
+// the queued jobs then run can be seen.
+class GateJob : public CJob {
+public:
+    GateJob() : CJob(true) {}
+    int32_t execute() override {
+        entered.store(true);
+        entered.notify_all();
+        open.wait(false);
+        return kJobFinished;
+    }
+    void waitEntered() { entered.wait(false); }
+    void release() {
+        open.store(true);
+        open.notify_all();
+    }
+
+private:
+    std::atomic<bool> entered{false};
+    std::atomic<bool> open{false};
+};
+
+struct Log {
+    std::vector<int> ids;
+    std::mutex lock;
+
+    std::vector<int> snapshot() {
+        std::lock_guard<std::mutex> guard(lock);
+        return ids;
+    }
+};
+
+}  // namespace
+
+// --- Results of execute -------------------------------------------------------
+
+struct ResultCase {
+    std::vector<int32_t> script;
+    int expectedRuns;
+    bool expectSignalled;
+    bool expectDeleted;
+};
+
+class JobResultTest : public testing::TestWithParam<std::tuple<int, ResultCase>> {};
+
+TEST_P(JobResultTest, PoolActsOnTheCodeExecuteReturns) {
+    const auto& [threads, c] = GetParam();
+    DeletionProbe probe;
+    auto* job = new ScriptedJob(c.script, &probe);
+    {
+        CJobWorker pool(threads, "JobResult");
+        pool.submit(job);
+        pool.waitIdle();
+    }
+    EXPECT_EQ(probe.deleted.load(), c.expectDeleted ? 1 : 0);
+    if (c.expectDeleted) {
+        EXPECT_FALSE(probe.signalledWhenDeleted.load()) << "a deleted job's event is never signalled";
+        return;
+    }
+    EXPECT_EQ(job->runs.load(), c.expectedRuns);
+    EXPECT_EQ(IsSignalled(job->mFinishEvent), c.expectSignalled);
+    if (threads > 0) {
+        EXPECT_EQ(job->mResult, c.script.back());
+    }
+    delete job;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, JobResultTest,
+    testing::Combine(testing::Values(0, 1, 4),
+                     testing::Values(ResultCase{{kJobFinished}, 1, true, false},
+                                     ResultCase{{kJobNotFinished, kJobNotFinished, kJobFinished}, 3, true, false},
+                                     ResultCase{{kJobFinishedDelete}, 1, false, true},
+                                     ResultCase{{kJobNotFinished, kJobFinishedDelete}, 2, false, true},
+                                     ResultCase{{7}, 1, false, false},
+                                     ResultCase{{-1}, 1, false, false})));
+
+TEST(JobWorker, PoolWithoutThreadsRunsTheJobInsideSubmit) {
+    CJobWorker pool(0, "JobInline");
+    pool.setBatchThreshold(50);  // never batches: there is nobody to kick
+    ScriptedJob job({kJobNotFinished, kJobFinished});
+    pool.submit(&job);
+    EXPECT_EQ(job.runs.load(), 2);
+    EXPECT_TRUE(IsSignalled(job.mFinishEvent));
+    EXPECT_EQ(pool.threadCount(), 0);
+}
+
+TEST(JobWorker, RequeuedJobGoesBehindTheJobsAlreadyQueued) {
+    Log log;
+    CJobWorker pool(1, "JobRequeue");
+    GateJob gate;
+    pool.submit(&gate);
+    gate.waitEntered();
+    LoggingJob first(1, &log.ids, &log.lock, kJobNotFinished);
+    LoggingJob second(2, &log.ids, &log.lock);
+    LoggingJob front(3, &log.ids, &log.lock);
+    pool.submit(&first);
+    pool.submit(&second);
+    pool.submitFront(&front);
+    gate.release();
+    pool.waitIdle();
+    EXPECT_EQ(log.snapshot(), (std::vector<int>{3, 1, 2, 1}));
+    EXPECT_EQ(first.mResult, kJobFinished);
+}
+
+// --- Batching -------------------------------------------------------------------
+
+TEST(JobWorker, BatchMovesToTheRunListWhenItReachesTheThreshold) {
+    constexpr int kThreshold = 50;
+    Log log;
+    CJobWorker pool(1, "JobBatch");
+    pool.setBatchThreshold(kThreshold);
+    std::vector<std::unique_ptr<LoggingJob>> jobs;
+    for (int i = 0; i < kThreshold; ++i) jobs.push_back(std::make_unique<LoggingJob>(i, &log.ids, &log.lock));
+
+    for (int i = 0; i < kThreshold - 1; ++i) pool.submit(jobs[i].get());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(log.snapshot().empty()) << "jobs ran before the batch was full";
+
+    pool.submit(jobs.back().get());
+    for (auto& job : jobs) ASSERT_TRUE(WaitFinished(*job));
+    std::vector<int> expected(kThreshold);
+    for (int i = 0; i < kThreshold; ++i) expected[i] = i;
+    EXPECT_EQ(log.snapshot(), expected);
+}
+
+TEST(JobWorker, KickAndWaitIdleRunAnUnfinishedBatch) {
+    CJobWorker pool(2, "JobKick");
+    pool.setBatchThreshold(50);
+    ScriptedJob kicked({kJobFinished});
+    pool.submit(&kicked);
+    pool.kick();
+    EXPECT_TRUE(WaitFinished(kicked));
+
+    ScriptedJob drained({kJobFinished});
+    pool.submit(&drained);
+    pool.waitIdle();
+    EXPECT_TRUE(IsSignalled(drained.mFinishEvent));
+}
+
+TEST(JobWorker, ThresholdOfOneDoesNotBatch) {
+    CJobWorker pool(1, "JobNoBatch");
+    pool.setBatchThreshold(1);
+    ScriptedJob job({kJobFinished});
+    pool.submit(&job);
+    EXPECT_TRUE(WaitFinished(job));
+}
+
+// --- Waking and waiting ------------------------------------------------------------
+
+// A submitter that only waits on its job's finish event must always be woken:
+// the worker that has just found the list empty must not swallow the signal
+// of a submission that comes right then. The submitter watches the job
+// closely and submits it again at once, with a varying short delay, so that
+// submissions land at every point of the worker's way back to sleep.
+TEST(JobWorker, EverySubmissionIsPickedUpWithoutAnotherWakeUp) {
+    constexpr int kSubmissions = 20000;
+    ScriptedJob job({kJobFinished});  // outlives the pool, which drains it after a failure
+    CJobWorker pool(1, "JobWake");
+    for (int i = 0; i < kSubmissions; ++i) {
+        job.mFinishEvent->reset();  // the job is ours again once it has finished
+        pool.submit(&job);
+        ASSERT_TRUE(PollFinished(job)) << "submission " << i << " was never run";
+        std::atomic<int> spin{0};
+        while (spin.fetch_add(1, std::memory_order_relaxed) < i % 64) {
+        }
+    }
+    EXPECT_EQ(job.runs.load(), kSubmissions);
+}
+
+TEST(JobWorker, WaitIdleReturnsWhenEveryJobOfSeveralWorkersHasRun) {
+    constexpr int kRounds = 20;
+    constexpr int kJobsPerRound = 300;
+    std::atomic<int> done{0};
+    CJobWorker pool(4, "JobIdle");
+    for (int round = 1; round <= kRounds; ++round) {
+        for (int i = 0; i < kJobsPerRound; ++i) {
+            auto* job = new CFunctionJobWithDelete([&done] { done.fetch_add(1); });
+            ASSERT_NE(job, nullptr);
+            pool.submit(job);
+        }
+        pool.waitIdle();
+        ASSERT_EQ(done.load(), round * kJobsPerRound);
+    }
+}
+
+TEST(JobWorker, JobsSubmittedFromWorkersAndOtherThreadsAllRun) {
+    constexpr int kProducers = 3;
+    constexpr int kJobsPerProducer = 200;
+    std::atomic<int> done{0};
+    CJobWorker pool(4, "JobMany");
+    pool.setBatchThreshold(8);
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([&] {
+            for (int i = 0; i < kJobsPerProducer; ++i) {
+                // Each job queues a follow-up from its worker thread.
+                pool.submit(new CFunctionJobWithDelete([&] {
+                    pool.submit(new CFunctionJobWithDelete([&done] { done.fetch_add(1); }));
+                    done.fetch_add(1);
+                }));
+            }
+        });
+    }
+    for (auto& producer : producers) producer.join();
+    // Follow-ups may still be arriving in the batch after one drain.
+    while (done.load() != 2 * kProducers * kJobsPerProducer) pool.waitIdle();
+    EXPECT_EQ(done.load(), 2 * kProducers * kJobsPerProducer);
+}
+
+// --- Pool life ----------------------------------------------------------------------
+
+TEST(JobWorker, ThreadsAreNamedFromThePrefixAndTheirNumber) {
+    CJobWorker pool(3, "JobName");
+    ASSERT_EQ(pool.threadCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        char name[64] = {};
+        ASSERT_TRUE(os::GetThreadName(pool.thread(i)->handle, name, sizeof name));
+        EXPECT_EQ(std::string(name), "JobName0" + std::to_string(i));
+    }
+}
+
+TEST(JobWorker, DestructionDrainsQueuedJobsAndStopsTheWorkers) {
+    std::atomic<int> done{0};
+    {
+        CJobWorker pool(4, "JobDrain");
+        pool.setBatchThreshold(50);
+        for (int i = 0; i < 30; ++i) pool.submit(new CFunctionJobWithDelete([&done] { done.fetch_add(1); }));
+    }
+    EXPECT_EQ(done.load(), 30);
+}
+
+TEST(JobWorker, IdlePoolsAreDestroyedRightAway) {
+    for (int threads : {1, 2, 4}) {
+        auto* pool = new CJobWorker(threads, "JobStop");
+        ASSERT_NE(pool, nullptr);
+        EXPECT_EQ(pool->threadCount(), threads);
+        delete pool;
+    }
+}
+
+// --- Function jobs ----------------------------------------------------------------
+
+TEST(FunctionJob, RunsItsFunctionAndRecyclesItsSlot) {
+    CJobWorker pool(1, "JobFunc");
+    int calls = 0;
+    auto* job = new CFunctionJob([&calls] { ++calls; });
+    ASSERT_NE(job, nullptr);
+    pool.submit(job);
+    job->wait();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(job->mResult, kJobFinished);
+    void* slot = job;
+    delete job;
+    auto* again = new CFunctionJob([] {});
+    EXPECT_EQ(static_cast<void*>(again), slot) << "a deleted job's slot is handed out again";
+    delete again;
+}
+
+TEST(FunctionJob, WithDeleteIsDeletedByThePoolAndReleasesItsFunction) {
+    auto token = std::make_shared<int>(0);
+    CJobWorker pool(2, "JobFuncDel");
+    pool.submit(new CFunctionJobWithDelete([token] { ++*token; }));
+    pool.waitIdle();
+    EXPECT_EQ(*token, 1);
+    EXPECT_EQ(token.use_count(), 1) << "the job and its function are gone";
+
+    CFunctionJobWithDelete unsubmitted([] {});
+    EXPECT_EQ(unsubmitted.mFinishEvent, nullptr);
+    unsubmitted.wait();  // no event: returns at once
+}
+
+TEST(FunctionJobDeathTest, EmptyFunctionOnAWorkerEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            CJobWorker pool(1, "JobDeath");
+            auto* job = new CFunctionJob(std::function<void()>());
+            pool.submit(job);
+            job->wait();
+        },
+        "");
+}

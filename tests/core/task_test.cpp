@@ -1,0 +1,212 @@
+#include "core/task.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Zant::Core::CTask;
+using Zant::Core::CTaskMgr;
+using Zant::Core::kTaskDefaultPriority;
+
+namespace {
+
+// Records every update and destruction in a shared log; what it does on
+// update is up to the test.
+class LogTask : public CTask {
+public:
+    LogTask(int id, std::vector<int>* log, uint16_t priority = kTaskDefaultPriority,
+            std::function<void(LogTask*)> onUpdate = {})
+        : mId(id), mLog(log), mOnUpdate(std::move(onUpdate)) {
+        mPriority = priority;
+    }
+    ~LogTask() override {
+        if (mDestroyLog) mDestroyLog->push_back(mId);
+    }
+    void update() override {
+        mLog->push_back(mId);
+        if (mOnUpdate) mOnUpdate(this);
+    }
+
+    int mId;
+    std::vector<int>* mLog;
+    std::vector<int>* mDestroyLog = nullptr;
+    std::function<void(LogTask*)> mOnUpdate;
+};
+
+class TaskMgrTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_TaskMgr = new CTaskMgr();
+        ASSERT_NE(g_TaskMgr, nullptr);
+    }
+    void TearDown() override {
+        delete g_TaskMgr;
+        g_TaskMgr = nullptr;
+    }
+
+    std::vector<int> runFrame() {
+        log.clear();
+        g_TaskMgr->update();
+        return log;
+    }
+
+    std::vector<int> log;
+};
+
+std::vector<int> Range(int first, int count) {
+    std::vector<int> ids(count);
+    for (int i = 0; i < count; ++i) ids[i] = first + i;
+    return ids;
+}
+
+}  // namespace
+
+// --- Order ----------------------------------------------------------------------
+
+TEST_F(TaskMgrTest, EmptyManagerCallsNothing) {
+    EXPECT_TRUE(runFrame().empty());
+}
+
+TEST_F(TaskMgrTest, HigherPriorityRunsFirstAndEqualOnesInTheOrderAdded) {
+    const uint16_t priorities[] = {0x8000, 0x9000, 0x8000, 0x0100, 0x9000, 0x8000, 0xFFFF};
+    for (int i = 0; i < 7; ++i) new LogTask(i, &log, priorities[i]);
+    const std::vector<int> expected = {6, 1, 4, 0, 2, 5, 3};
+    EXPECT_EQ(runFrame(), expected);
+    EXPECT_EQ(runFrame(), expected) << "the order holds from frame to frame";
+}
+
+TEST_F(TaskMgrTest, OrderIsStableBeyondThirtyTwoTasks) {
+    // Three priority levels spread over 100 tasks.
+    std::vector<int> expected[3];
+    for (int i = 0; i < 100; ++i) {
+        const int level = (i * 7) % 3;
+        new LogTask(i, &log, static_cast<uint16_t>(0x7000 + level * 0x1000));
+        expected[2 - level].push_back(i);
+    }
+    std::vector<int> order;
+    for (const auto& ids : expected) order.insert(order.end(), ids.begin(), ids.end());
+    EXPECT_EQ(runFrame(), order);
+}
+
+TEST_F(TaskMgrTest, RemovalAndAdditionKeepTheOrderOfTheOthers) {
+    std::vector<LogTask*> tasks;
+    for (int i = 0; i < 40; ++i) tasks.push_back(new LogTask(i, &log));
+    runFrame();
+    delete tasks[0];
+    delete tasks[17];
+    delete tasks[39];
+    new LogTask(40, &log);
+    std::vector<int> expected = Range(1, 16);
+    const std::vector<int> rest = Range(18, 21);
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    expected.push_back(40);
+    EXPECT_EQ(runFrame(), expected);
+}
+
+// --- Changes during an update ----------------------------------------------------
+
+TEST_F(TaskMgrTest, SelfDeletingTasksDoNotDisturbTheOthers) {
+    auto deleteSelf = [](LogTask* self) { delete self; };
+    new LogTask(0, &log, kTaskDefaultPriority, deleteSelf);
+    new LogTask(1, &log);
+    new LogTask(2, &log, kTaskDefaultPriority, deleteSelf);
+    new LogTask(3, &log, kTaskDefaultPriority, deleteSelf);
+    new LogTask(4, &log);
+    EXPECT_EQ(runFrame(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(runFrame(), (std::vector<int>{1, 4}));
+}
+
+TEST_F(TaskMgrTest, TaskAddedDuringAnUpdateRunsFromTheNextOne) {
+    new LogTask(0, &log, kTaskDefaultPriority, [this](LogTask* self) {
+        new LogTask(10, &log, 0xFFFF);  // would run first if it were called at once
+        self->mOnUpdate = nullptr;
+    });
+    new LogTask(1, &log);
+    EXPECT_EQ(runFrame(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(runFrame(), (std::vector<int>{10, 0, 1}));
+}
+
+TEST_F(TaskMgrTest, TaskMayDeleteOneThatAlreadyRan) {
+    auto* early = new LogTask(0, &log, 0x9000);
+    new LogTask(1, &log, kTaskDefaultPriority, [&early](LogTask* self) {
+        delete early;
+        self->mOnUpdate = nullptr;
+    });
+    EXPECT_EQ(runFrame(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(runFrame(), (std::vector<int>{1}));
+}
+
+// --- Registration ---------------------------------------------------------------
+
+TEST_F(TaskMgrTest, RemovingAnUnregisteredTaskChangesNothing) {
+    new LogTask(0, &log);
+    new LogTask(1, &log);
+    CTaskMgr* manager = g_TaskMgr;
+    g_TaskMgr = nullptr;
+    LogTask* outsider = new LogTask(9, &log);  // made without a manager: unregistered
+    g_TaskMgr = manager;
+
+    EXPECT_FALSE(g_TaskMgr->contains(outsider));
+    g_TaskMgr->remove(outsider);
+    EXPECT_EQ(runFrame(), (std::vector<int>{0, 1}));
+    delete outsider;
+    EXPECT_EQ(runFrame(), (std::vector<int>{0, 1}));
+}
+
+TEST_F(TaskMgrTest, AddBeyondTheLimitIsRefused) {
+    for (uint32_t i = 0; i < CTaskMgr::kMaxTasks; ++i) ASSERT_NE(new LogTask(static_cast<int>(i), &log), nullptr);
+
+    testing::internal::CaptureStderr();
+    LogTask* extra = new LogTask(-1, &log, 0xFFFF);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Assertion failed"), std::string::npos);
+    EXPECT_FALSE(g_TaskMgr->add(extra));
+    EXPECT_FALSE(g_TaskMgr->contains(extra));
+
+    const std::vector<int> frame = runFrame();
+    EXPECT_EQ(frame.size(), CTaskMgr::kMaxTasks);
+    EXPECT_EQ(frame.front(), 0) << "the refused task is not called";
+    EXPECT_EQ(frame.back(), static_cast<int>(CTaskMgr::kMaxTasks) - 1);
+    delete extra;
+}
+
+TEST_F(TaskMgrTest, DestroyingTheManagerDeletesTheRemainingTasksByPriority) {
+    std::vector<int> destroyed;
+    const uint16_t priorities[] = {0x8000, 0xA000, 0x8000, 0x1000};
+    for (int i = 0; i < 4; ++i) (new LogTask(i, &log, priorities[i]))->mDestroyLog = &destroyed;
+    delete g_TaskMgr;
+    g_TaskMgr = nullptr;
+    EXPECT_EQ(destroyed, (std::vector<int>{1, 0, 2, 3}));
+}
+
+// Registrations from other threads are serialised with the frame's update:
+// each worker adds and removes one more entry for a task over and over, and
+// once they are done every task is called exactly once again.
+TEST_F(TaskMgrTest, RegistrationsFromOtherThreadsWaitForTheUpdate) {
+    LogTask* shared = new LogTask(0, &log);
+    new LogTask(1, &log);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 2; ++w) {
+        workers.emplace_back([shared, &stop] {
+            while (!stop.load()) {
+                g_TaskMgr->add(shared);
+                g_TaskMgr->remove(shared);
+            }
+        });
+    }
+    for (int frame = 0; frame < 200; ++frame) {
+        const std::vector<int> calls = runFrame();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), 1), 1);
+    }
+    stop.store(true);
+    for (auto& worker : workers) worker.join();
+    std::vector<int> calls = runFrame();
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<int>{0, 1}));
+}
