@@ -1,0 +1,234 @@
+#include "core/entry.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "core/job.h"
+#include "core/lifecycle_trace.h"
+#include "core/memory/async_memory.h"
+#include "core/memory/delay_delete.h"
+#include "core/memory/heap.h"
+#include "core/mtx/mathutl.h"
+#include "core/system/win_target_system.h"
+#include "core/task.h"
+#include "core/time.h"
+#include "file/file_mgr.h"
+#include "framework/gra_util.h"
+#include "game/add/pc/game_main.h"
+#include "game/add/pc/pc_mouse.h"
+#include "game/add/pc/steam_manager.h"
+#include "gra/gra_init.h"
+#include "gramovie/movie.h"
+#include "input/input.h"
+#include "lumet/lumet.h"
+#include "platform/os/process.h"
+#include "sound/sound.h"
+#include "sysutil/sysutil.h"
+
+using Zant::Core::TraceLifecycle;
+using Zant::Core::System::CWinTargetSystem;
+
+std::atomic<bool> g_QuitRequested{false};
+platform::os::Handle g_SingleInstanceMutex = nullptr;
+Zant::Core::CDateTime* g_DateTime = nullptr;
+
+namespace {
+
+constexpr uint32_t kLcidJapanese = 1041;
+
+// The system object lives in static storage and is constructed in place by
+// the entry point, so that it exists before and after every engine heap user.
+alignas(CWinTargetSystem) unsigned char g_WinTargetSystemStorage[sizeof(CWinTargetSystem)];
+
+}  // namespace
+
+int WinMain(platform::window::InstanceHandle instance, platform::window::InstanceHandle, const char*, int) {
+    platform::os::SetDllDirectory("");
+    // The crash filter is installed here by the crash handler.
+    platform::os::CoInitializeMultithreaded();
+    g_WinTargetSystem = new (g_WinTargetSystemStorage) CWinTargetSystem(instance);
+    TraceLifecycle("system object constructed");
+
+    AppMain();
+
+    g_WinTargetSystem->~CWinTargetSystem();
+    g_WinTargetSystem = nullptr;
+    TraceLifecycle("system object destroyed");
+    void* smallBase = MemGetSmallHeapBase();
+    void* mainBase = MemGetMainHeapBase();
+    MemTermHeaps();
+    MemReleaseRegion(smallBase);
+    MemReleaseRegion(mainBase);
+    TraceLifecycle("heap regions released");
+    platform::os::CoUninitialize();
+    return 0;
+}
+
+int AppMain() {
+    g_SingleInstanceMutex = platform::os::CreateInstanceMutex(kSingleInstanceMutexName);
+    if (platform::os::GetLastError() == platform::os::kErrorAlreadyExists) {
+        const char* text = platform::os::GetUserDefaultLCID() == kLcidJapanese ? "ゲームは既に起動しています。"
+                                                                               : "Game is already running.";
+        platform::window::MessageBox(nullptr, text, "Error", platform::window::kMbIconInformation);
+        TraceLifecycle("already running");
+        return -1;
+    }
+
+    EngineInit();
+    do {
+        gGameMain();
+    } while (!g_QuitRequested.load());
+    EngineTerm();
+
+    if (g_SingleInstanceMutex) {
+        platform::os::CloseHandle(g_SingleInstanceMutex);
+        g_SingleInstanceMutex = nullptr;
+    }
+    return 0;
+}
+
+void EngineInit() {
+    TraceLifecycle("EngineInit: Steam manager");
+    g_SteamManager = new clsSteamManager();
+
+    TraceLifecycle("EngineInit: InitSystem");
+    InitSystem(nullptr);
+
+    TraceLifecycle("EngineInit: InitFile");
+    FileInitParams fileParams{};
+    fileParams.handleCount = 2048;
+    fileParams.createManager = 1;
+    fileParams.workerThreadCount = 4;
+    fileParams.packDevice = 1;
+    fileParams.unused = nullptr;
+    InitFile(&fileParams);
+
+    TraceLifecycle("EngineInit: InitSound");
+    SoundInitParams soundParams;
+    InitSoundParams(&soundParams);
+    soundParams.poolSize[0] = 96;
+    soundParams.poolSize[1] = 1024;
+    soundParams.poolSize[2] = 4;
+    InitSound(&soundParams);
+
+    TraceLifecycle("EngineInit: InitGra");
+    {
+        GraInitParams graParams;
+        InitGraParams(&graParams);
+        graParams.staticRegionSize = 1024;
+        graParams.dynamicRegionSize = 128;
+        graParams.generalArenaSize = 8;
+        graParams.recordArenaSize = 8;
+        graParams.renderWidth = 1280;
+        graParams.renderHeight = 720;
+        graParams.iconResource = 101;
+        graParams.cursorResource = 102;
+        graParams.title = kProductTitle;
+        graParams.resizeHandling = 1;
+        graParams.windowFlag = 0;
+        InitGra(&graParams);
+    }
+
+    TraceLifecycle("EngineInit: InitSysUtil");
+    SysUtilInitParams sysUtilParams = SysUtilDefaultParams();
+    InitSysUtil(&sysUtilParams);
+
+    TraceLifecycle("EngineInit: InitLumet");
+    LumetInitParams lumetParams;
+    InitLumetParams(&lumetParams);
+    InitLumet(&lumetParams);
+
+    TraceLifecycle("EngineInit: SetImeMode");
+    Zant::Core::System::SetImeMode(g_WinTargetSystem, g_WinTargetSystem->hWnd, 0);
+
+    TraceLifecycle("EngineInit: InitInput");
+    InputInitParams inputParams{g_WinTargetSystem->hInstance, g_WinTargetSystem->hWnd};
+    InitInput(&inputParams);
+
+    TraceLifecycle("EngineInit: InitGraUtil");
+    InitGraUtil();
+    TraceLifecycle("EngineInit: InitMovie");
+    InitMovie();
+
+    TraceLifecycle("EngineInit: setUserFolder");
+    const uint64_t userNumber = static_cast<uint32_t>(g_SteamManager ? g_SteamManager->userAccountId : 0);
+    g_WinTargetSystem->setUserFolder(kCompanyName, kProductTitle, userNumber);
+
+    TraceLifecycle("EngineInit: PC mouse");
+    g_PcMouse = new clsPcMouse();
+    if (g_PcMouse) g_PcMouse->mInit(g_WinTargetSystem->hWnd);
+}
+
+void EngineTerm() {
+    TraceLifecycle("EngineTerm: TermGraUtil");
+    TermGraUtil();
+    TraceLifecycle("EngineTerm: TermLumet");
+    TermLumet();
+    TraceLifecycle("EngineTerm: TermMovie");
+    TermMovie();
+    TraceLifecycle("EngineTerm: TermInput");
+    TermInput();
+    TraceLifecycle("EngineTerm: TermGra");
+    TermGra();
+    TraceLifecycle("EngineTerm: TermSound");
+    TermSound();
+    TraceLifecycle("EngineTerm: TermFile");
+    TermFile();
+    TraceLifecycle("EngineTerm: TermSystem");
+    TermSystem();
+}
+
+int InitSystem(void*) {
+    Zant::Core::InitSinCosTables();
+    Zant::Core::InitIdentityMatrix();
+    Zant::Core::InitIdentityQuaternion();
+    g_AsyncMemory = new Zant::Core::Memory::CAsyncMemoryThread();
+    StartVirtualVBlank();
+
+    // The task manager and the job-worker pool start from zero-filled storage
+    // (CZeroFillNew clears it before the constructor runs).
+    g_TaskMgr = new Zant::Core::CTaskMgr();
+    g_SystemJobWorker = new Zant::Core::CJobWorker(g_WorkerThreadCount, "SystemJobWorkerThread");
+    g_DelayDeleteMgr = new Zant::Core::Memory::CDelayDeleteMgr();
+    g_DateTime = new Zant::Core::CDateTime;
+    return 0;
+}
+
+void* TermSystem() {
+    if (g_SystemJobWorker) {
+        delete g_SystemJobWorker;
+        g_SystemJobWorker = nullptr;
+    }
+    if (g_TaskMgr) {
+        delete g_TaskMgr;
+        g_TaskMgr = nullptr;
+    }
+    if (g_DateTime) {
+        delete g_DateTime;
+        g_DateTime = nullptr;
+    }
+    StopVirtualVBlank();
+    if (g_DelayDeleteMgr) {
+        g_DelayDeleteMgr->flush();
+        delete g_DelayDeleteMgr;
+        g_DelayDeleteMgr = nullptr;
+    }
+    if (g_AsyncMemory) {
+        g_AsyncMemory->shutdown();
+        delete g_AsyncMemory;
+        g_AsyncMemory = nullptr;
+    }
+    return nullptr;
+}
+
+void UpdateSystemFrame() {
+    if (g_TaskMgr) g_TaskMgr->update();
+    if (g_DelayDeleteMgr) g_DelayDeleteMgr->update();
+    if (g_DateTime) GetLocalDateTime(g_DateTime);
+}
+
+const char* GetBuildDate() { return __DATE__; }
+const char* GetBuildTime() { return __TIME__; }
+const char* GetBuildProductName() { return kProductTitle; }
+const char* GetBuildTag() { return ""; }

@@ -1,0 +1,34 @@
+#pragma once
+// The program spine: the entry point, the program main with its
+// single-instance check, the engine start-up and shut-down sequences, and
+// the engine core's own start, stop and per-frame step.
+
+#include <cstdint>
+
+#include "platform/os/handle.h"
+#include "platform/window/window.h"
+
+namespace Zant::Core {
+struct CDateTime;
+}
+
+int WinMain(platform::window::InstanceHandle instance, platform::window::InstanceHandle previous,
+            const char* commandLine, int showCommand);
+int AppMain();
+void EngineInit();
+void EngineTerm();
+int InitSystem(void* unused);
+void* TermSystem();
+void UpdateSystemFrame();
+
+const char* GetBuildDate();
+const char* GetBuildTime();
+const char* GetBuildProductName();
+const char* GetBuildTag();
+
+inline constexpr const char* kSingleInstanceMutexName = "TOV-Morvane4_VELDRANE-MUTEX";
+inline constexpr const char* kProductTitle = "Morvane 4 Veldrane+";
+inline constexpr const char* kCompanyName = "Brenhaldt, Inc";
+
+extern platform::os::Handle g_SingleInstanceMutex;
+extern Zant::Core::CDateTime* g_DateTime;

@@ -1,0 +1,303 @@
+#include "core/system/win_target_system.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/text/utf.h"
+#include "platform/os/handle.h"
+
+namespace win = platform::window;
+using Zant::Core::System::CWinTargetSystem;
+using Zant::Core::System::MsgBufferSize;
+using Zant::Core::System::MsgScreenMode;
+using Zant::Core::System::PackSizeParam;
+
+namespace {
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : mName(name) {
+        const char* old = std::getenv(name);
+        mHad = old != nullptr;
+        if (mHad) mOld = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (mHad) setenv(mName.c_str(), mOld.c_str(), 1);
+        else unsetenv(mName.c_str());
+    }
+
+private:
+    std::string mName, mOld;
+    bool mHad;
+};
+
+template <class Predicate>
+bool WaitFor(Predicate predicate) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+struct SeenMessage {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+// A hook that records what it sees and handles the messages it is told to.
+struct RecordingHook {
+    std::mutex lock;
+    std::vector<SeenMessage> seen;
+    uint32_t handles = 0;
+    intptr_t result = 0;
+
+    static CWinTargetSystem::EWinWmdCallbackReturn Call(void* context, win::WindowHandle, uint32_t message,
+                                                        uintptr_t wParam, intptr_t lParam, intptr_t& result) {
+        auto* self = static_cast<RecordingHook*>(context);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->seen.push_back({message, wParam, lParam});
+        if (message != self->handles) return CWinTargetSystem::NotHandled;
+        result = self->result;
+        return CWinTargetSystem::Handled;
+    }
+    bool saw(uint32_t message) {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const SeenMessage& m : seen)
+            if (m.message == message) return true;
+        return false;
+    }
+    std::vector<SeenMessage> snapshot() {
+        std::lock_guard<std::mutex> guard(lock);
+        return seen;
+    }
+};
+
+class WindowSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        g_QuitRequested.store(false);
+        system = new CWinTargetSystem(win::GetModuleHandle());
+        g_WinTargetSystem = system;
+    }
+    void TearDown() override {
+        if (!system) return;
+        if (system->hWnd && !g_QuitRequested.load()) win::PostMessage(system->hWnd, win::kWmDestroy, 0, 0);
+        delete system;  // joins the window thread
+        g_WinTargetSystem = nullptr;
+        g_QuitRequested.store(false);
+    }
+
+    CWinTargetSystem* system = nullptr;
+};
+
+TEST_F(WindowSystemTest, CreatesTheWindowOnItsOwnThreadAndAppliesTheCursor) {
+    system->createWindow(nullptr, 320, 240, "Window Test", 101, 102);
+    ASSERT_NE(system->hWnd, nullptr);
+    EXPECT_EQ(system->width, 320u);
+    EXPECT_EQ(system->height, 240u);
+    EXPECT_TRUE(system->windowTitle == "Window Test");
+    EXPECT_FLOAT_EQ(g_WindowAspect, 0.75f);
+    EXPECT_NE(g_WindowCursor, nullptr);
+    EXPECT_EQ(g_AppliedCursor, g_WindowCursor);
+    EXPECT_EQ(system->windowRect.right - system->windowRect.left, 320);
+
+    // Closing the window sets the quit flag and ends the window thread.
+    win::PostMessage(system->hWnd, win::kWmClose, 0, 0);
+    EXPECT_TRUE(WaitFor([] { return g_QuitRequested.load(); }));
+}
+
+TEST_F(WindowSystemTest, HooksSeePrivateMessagesInOrderAndCanKeepTheWindowOpen) {
+    RecordingHook first;
+    RecordingHook second;
+    first.handles = win::kWmClose;
+    first.result = 7;
+    system->addMessageHook({&RecordingHook::Call, &first});
+    system->createWindow(nullptr, 320, 180, "Hook Test", 0, 0);
+    ASSERT_NE(system->hWnd, nullptr);
+    system->addMessageHook({&RecordingHook::Call, &second});
+
+    system->requestBufferResize(640, 360, 1);
+    win::PostMessage(system->hWnd, MsgScreenMode, 1, PackSizeParam(1920, 1080));
+    win::PostMessage(system->hWnd, win::kWmClose, 0, 0);
+    win::PostMessage(system->hWnd, win::kWmSize, win::kSizeMinimized, 0);
+    ASSERT_TRUE(WaitFor([&] { return second.saw(win::kWmSize); }));
+
+    // The first hook handled WM_CLOSE: the built-in handling did not run and
+    // the second hook never saw it.
+    EXPECT_FALSE(g_QuitRequested.load());
+    EXPECT_FALSE(second.saw(win::kWmClose));
+    // WM_SIZE updates the show state before any hook sees it.
+    EXPECT_EQ(system->showState, 2);
+
+    std::vector<SeenMessage> seen;
+    for (const SeenMessage& m : first.snapshot())
+        if (m.message == MsgBufferSize || m.message == MsgScreenMode) seen.push_back(m);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message, static_cast<uint32_t>(MsgBufferSize));
+    EXPECT_EQ(seen[0].wParam, 1u);
+    EXPECT_EQ(seen[0].lParam, 640 | (360 << 16));
+    EXPECT_EQ(seen[1].message, static_cast<uint32_t>(MsgScreenMode));
+    EXPECT_EQ(seen[1].lParam, PackSizeParam(1920, 1080));
+
+    win::PostMessage(system->hWnd, win::kWmDestroy, 0, 0);
+    EXPECT_TRUE(WaitFor([] { return g_QuitRequested.load(); }));
+}
+
+TEST(PackSizeParam, SignExtendsTheHeightWord) {
+    EXPECT_EQ(PackSizeParam(1280, 720), 1280 + (720 << 16));
+    EXPECT_EQ(PackSizeParam(0x10, 0x8000), static_cast<intptr_t>(static_cast<int32_t>(0x80000010u)));
+    EXPECT_LT(PackSizeParam(0x10, 0x8000), 0);
+}
+
+TEST_F(WindowSystemTest, ImeModesWriteTheirConversionModes) {
+    system->createWindow(nullptr, 160, 90, "Ime Test", 0, 0);
+    ASSERT_NE(system->hWnd, nullptr);
+    struct Case {
+        int mode;
+        uint32_t before;
+        uint32_t after;
+        bool open;
+    };
+    const Case cases[] = {
+        {1, 0x2, 0x9, true},   // full-width hiragana
+        {2, 0x0, 0xB, true},   // full-width katakana
+        {3, 0xB, 0x8, true},   // full-width alphanumeric
+        {4, 0x8, 0x3, true},   // half-width katakana
+        {5, 0xB, 0x0, true},   // half-width alphanumeric
+        {9, 0x5, 0x5, true},   // unknown mode leaves it
+        {0, 0x5, 0x5, false},  // closes
+    };
+    for (const Case& c : cases) {
+        win::InputContext* context = win::ImmGetContext(system->hWnd);
+        win::ImmSetConversionStatus(context, c.before, 0);
+        win::ImmReleaseContext(system->hWnd, context);
+
+        Zant::Core::System::SetImeMode(system, system->hWnd, c.mode);
+
+        context = win::ImmGetContext(system->hWnd);
+        uint32_t conversion = 0, sentence = 0;
+        win::ImmGetConversionStatus(context, &conversion, &sentence);
+        EXPECT_EQ(conversion, c.after) << "mode " << c.mode;
+        EXPECT_EQ(win::ImmGetOpenStatus(context), c.open) << "mode " << c.mode;
+        win::ImmReleaseContext(system->hWnd, context);
+    }
+}
+
+class UserFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("zant-userfolder-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        system = new CWinTargetSystem(win::GetModuleHandle());
+    }
+    void TearDown() override {
+        delete system;
+        std::filesystem::remove_all(root);
+    }
+    std::string userFolder() const { return Zant::Core::System::GetUserFolderUtf8(*system).c_str(); }
+
+    std::filesystem::path root;
+    CWinTargetSystem* system = nullptr;
+};
+
+TEST_F(UserFolderTest, NestsCompanyTitleAndUserNumber) {
+    ScopedEnv data("XDG_DATA_HOME", root.c_str());
+    system->setUserFolder("Brenhaldt, Inc", "Morvane 4 Veldrane+", 76561198);
+    const std::filesystem::path expected = root / "Brenhaldt, Inc" / "Morvane 4 Veldrane+" / "76561198";
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
+    EXPECT_EQ(userFolder(), expected.string());
+    EXPECT_TRUE(system->title == "Morvane 4 Veldrane+");
+
+    // Again, with the folders already there: same result, no failure.
+    system->setUserFolder(nullptr, nullptr, 76561198);
+    EXPECT_EQ(userFolder(), expected.string());
+}
+
+TEST_F(UserFolderTest, StopsAtTheTitleWithoutAUser) {
+    ScopedEnv data("XDG_DATA_HOME", root.c_str());
+    system->setUserFolder(nullptr, nullptr, 0);
+    const std::filesystem::path expected = root / "Brenhaldt, Inc" / "notitle";
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
+    EXPECT_EQ(userFolder(), expected.string());
+    EXPECT_TRUE(std::filesystem::is_empty(expected));
+}
+
+TEST_F(UserFolderTest, FallsBackToTheCurrentFolderWithoutAnApplicationDataFolder) {
+    ScopedEnv data("XDG_DATA_HOME", nullptr);
+    ScopedEnv home("HOME", nullptr);
+    system->setUserFolder("Company", "Title", 5);
+    EXPECT_EQ(userFolder(), std::filesystem::current_path().string());
+}
+
+struct CapturedBox {
+    std::string text, caption;
+    uint32_t flags = 0;
+    int calls = 0;
+};
+CapturedBox g_Captured;
+
+int CaptureBox(win::WindowHandle, const char* text, const char* caption, uint32_t flags) {
+    g_Captured.text = text;
+    g_Captured.caption = caption;
+    g_Captured.flags = flags;
+    ++g_Captured.calls;
+    return win::kIdOk;
+}
+
+TEST(ShowInitError, ComposesTheLocalisedTextWithCodes) {
+    ScopedEnv box("ZANT_MESSAGEBOX", nullptr);
+    ScopedEnv all("LC_ALL", nullptr);
+    ScopedEnv messages("LC_MESSAGES", nullptr);
+    win::MessageBoxHandler previous = win::SetMessageBoxHandler(&CaptureBox);
+
+    struct Case {
+        const char* lang;
+        uint32_t code;
+        int process;
+        bool lastError;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", 0x1000001, 301, false, "Failed to initialize the window.\nProcess Code:301"},
+        {"en_US.UTF-8", 0x2000000, 100, true, "Failed to create the DirectInput device.\nProcess Code:100\nError Code:0x5"},
+        {"en_US.UTF-8", 0x1010000, 0, false, "Failed to resize the window size."},
+        {"ja_JP.UTF-8", 0x1000003, 501, true, "スワップチェインの生成に失敗しました。\nProcess Code:501\nError Code:0x5"},
+        {"ja_JP.UTF-8", 0, 0, false, "ゲームの初期化に失敗しました。"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv lang("LANG", c.lang);
+        g_Captured = {};
+        platform::os::SetLastError(5);
+        Zant::Core::System::ShowInitError(c.code, false, c.process, c.lastError);
+        EXPECT_EQ(g_Captured.calls, 1);
+        EXPECT_EQ(g_Captured.text, c.expected);
+        EXPECT_EQ(g_Captured.caption, "Error");
+        EXPECT_EQ(g_Captured.flags, win::kMbTopmost | win::kMbIconError);
+    }
+    win::SetMessageBoxHandler(previous);
+}
+
+TEST(ShowInitError, ExitFlagEndsTheProcessWithStatusMinusOne) {
+    ScopedEnv box("ZANT_MESSAGEBOX", "stderr");
+    EXPECT_EXIT(Zant::Core::System::ShowInitError(0x1000002, true, 101, false), ::testing::ExitedWithCode(255),
+                "Failed to create the Direct3D11 Device.");
+}
+
+}  // namespace
