@@ -22,3 +22,9 @@ endif()
 
 # Headers are included from the folder roots: "core/...", "platform/os/...", "game/...".
 include_directories(${PROJECT_SOURCE_DIR}/lib ${PROJECT_SOURCE_DIR})
+
+# Suppressions for system libraries, linked into every executable of a
+# sanitizer build (see zant_executable_defaults).
+if(NOT ZANT_SANITIZE STREQUAL "")
+  add_library(zant_sanitizer_suppressions OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer/suppressions.cpp)
+endif()

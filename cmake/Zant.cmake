@@ -8,6 +8,13 @@
 #   zant_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
 #     One Google Benchmark executable.
 
+# What every executable of the project links beside its own libraries.
+function(zant_executable_defaults name)
+  if(TARGET zant_sanitizer_suppressions)
+    target_link_libraries(${name} PRIVATE zant_sanitizer_suppressions)
+  endif()
+endfunction()
+
 function(zant_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -29,6 +36,7 @@ function(zant_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zant_test_support GTest::gtest GTest::gmock)
+  zant_executable_defaults(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ZANT_MESSAGEBOX=stderr;SDL_AUDIODRIVER=dummy")
 endfunction()
@@ -38,4 +46,5 @@ function(zant_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+  zant_executable_defaults(${name})
 endfunction()

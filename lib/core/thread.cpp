@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/time_internal.h"
+#include "platform/os/sync.h"
 #include "platform/os/thread.h"
 
 namespace os = platform::os;
@@ -13,11 +14,28 @@ namespace {
 
 // --- Per-thread initialisers ----------------------------------------------
 
+// The event this thread's synchronous file transfers wait on.
+thread_local os::Handle t_FileWaitEvent = nullptr;
+
+void CloseThreadFileWaitEvent(void*) {
+    os::CloseHandle(t_FileWaitEvent);
+    t_FileWaitEvent = nullptr;
+}
+
+// Unnamed, auto-reset, not signalled. Closed when the thread ends, so that
+// threads started and ended during the run leave no handles behind.
+void SetUpThreadFileWaitEvent() {
+    t_FileWaitEvent = os::CreateEvent(false, false, nullptr);
+    if (t_FileWaitEvent) os::AtThreadExit(CloseThreadFileWaitEvent, nullptr);
+}
+
 constexpr uint32_t kMaxThreadLocalInitialisers = 8;
+constexpr uint32_t kBuiltInThreadLocalInitialisers = 2;
 
 // Entries are written before the count that publishes them.
-ThreadLocalInitialiser g_ThreadLocalInitialisers[kMaxThreadLocalInitialisers] = {SetUpThreadTimer};
-std::atomic<uint32_t> g_ThreadLocalInitialiserCount{1};
+ThreadLocalInitialiser g_ThreadLocalInitialisers[kMaxThreadLocalInitialisers] = {SetUpThreadTimer,
+                                                                                  SetUpThreadFileWaitEvent};
+std::atomic<uint32_t> g_ThreadLocalInitialiserCount{kBuiltInThreadLocalInitialisers};
 
 // How many of the list's initialisers have run on this thread.
 thread_local uint32_t t_InitialisersRun = 0;
@@ -45,6 +63,11 @@ void InitThreadLocalState() {
         const uint32_t index = t_InitialisersRun++;
         g_ThreadLocalInitialisers[index]();
     }
+}
+
+os::Handle GetThreadFileWaitEvent() {
+    InitThreadLocalState();
+    return t_FileWaitEvent;
 }
 
 bool RegisterThreadLocalInitialiser(ThreadLocalInitialiser initialiser) {

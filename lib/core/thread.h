@@ -68,8 +68,12 @@ void SetThreadName(platform::os::Handle thread, const char* name);
 // thread does nothing (except to run initialisers registered since).
 void InitThreadLocalState();
 
+// The calling thread's file-wait event: unnamed and auto-reset, made when the
+// thread starts; the synchronous file transfers wait on it.
+platform::os::Handle GetThreadFileWaitEvent();
+
 // Adds an initialiser to the end of the per-thread list; the sleep-timer
-// set-up is always the first. Register from a global initialiser, before
+// set-up and the file-wait event are always the first two. Register from a global initialiser, before
 // other threads start; the calling thread, if already set up, runs it at
 // once. False when the list is full.
 using ThreadLocalInitialiser = void (*)();

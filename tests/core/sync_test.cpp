@@ -58,7 +58,7 @@ std::string ExpectedName(Kind kind, int number, const std::string& tag) {
 
 // The number carried by the live object of the kind and tag; -1 if none.
 int FindNumber(Kind kind, const std::string& tag) {
-    constexpr int kSearchLimit = 4096;
+    constexpr int kSearchLimit = 1 << 16;
     for (int number = 0; number < kSearchLimit; ++number) {
         if (NameExists(kind, ExpectedName(kind, number, tag))) return number;
     }

@@ -7,6 +7,7 @@
 
 #include "core/time.h"
 #include "platform/os/clock.h"
+#include "platform/os/sync.h"
 #include "platform/os/thread.h"
 
 namespace os = platform::os;
@@ -121,3 +122,29 @@ TEST(CThread, StartedThreadIsNamedWhileItRunsAndJoinWaitsForIt) {
     ASSERT_TRUE(os::GetExitCodeThread(thread.handle, &exitCode));
     EXPECT_EQ(exitCode, 0u);
 }
+
+namespace {
+
+TEST(ThreadLocalState, EveryThreadGetsItsOwnFileWaitEvent) {
+    platform::os::Handle mainEvent = Zant::Core::GetThreadFileWaitEvent();
+    ASSERT_NE(mainEvent, nullptr);
+    EXPECT_EQ(Zant::Core::GetThreadFileWaitEvent(), mainEvent);
+
+    platform::os::Handle workerEvent = nullptr;
+    bool autoReset = false;
+    Zant::Core::CThread worker(
+        [&] {
+            workerEvent = Zant::Core::GetThreadFileWaitEvent();
+            // Auto-reset: one signal releases one wait.
+            platform::os::SetEvent(workerEvent);
+            autoReset = platform::os::WaitForSingleObject(workerEvent, 0) == platform::os::kWaitObject0 &&
+                        platform::os::WaitForSingleObject(workerEvent, 0) == platform::os::kWaitTimeout;
+        },
+        0, true, "FileWaitEventTest");
+    worker.join();
+    EXPECT_NE(workerEvent, nullptr);
+    EXPECT_NE(workerEvent, mainEvent);
+    EXPECT_TRUE(autoReset);
+}
+
+}  // namespace

@@ -28,8 +28,8 @@ public:
     // Owns the object and deletes it.
     template <class T>
     class CDelayDelete;
-    // Holds one intrusive reference (intrusive_ptr_add_ref/_release) and
-    // drops it.
+    // Holds one intrusive reference (RefCountForIntrusivePtr, through
+    // intrusive_ptr_add_ref/_release) and drops it.
     template <class T>
     class CDelayDeleteIntrusive;
 

@@ -1,7 +1,8 @@
 #include "core/mtx/mathutl.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "core/assert.h"
 
 namespace Zant::Core {
 
@@ -16,13 +17,6 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.295776f;
 // 0.0001 below pi/2: past it, yaw and roll turn about nearly the same axis.
 constexpr float kGimbalPitchLimit = 1.5706964f;
-
-constexpr const char* kModule = "lib\\core\\mtx\\mathutl";
-
-// The program goes on after a failed assertion, as everywhere in the engine.
-void ReportAssertion(const char* expression) {
-    std::fprintf(stderr, "Assertion failed: %s, file %s\n", expression, kModule);
-}
 
 float LerpAngle(float a, float b, float t, float period, float (*wrap)(float)) {
     if (t <= 0.0f) return a;
@@ -173,8 +167,8 @@ float SafeAcos(float x) {
 }
 
 void SinCos(float x, float* returnSin, float* returnCos) {
-    if (!returnSin) ReportAssertion("returnSin != 0");
-    if (!returnCos) ReportAssertion("returnCos != 0");
+    ZANT_ASSERT(returnSin != 0);
+    ZANT_ASSERT(returnCos != 0);
     if (returnSin) *returnSin = std::sin(x);
     if (returnCos) *returnCos = std::cos(x);
 }

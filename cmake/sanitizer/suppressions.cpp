@@ -1,4 +1,5 @@
-// Findings inside system libraries that are not ours to fix.
+// Findings inside system libraries that are not ours to fix. Linked into
+// every executable of a sanitizer build.
 #if defined(ZANT_SANITIZE_ADDRESS)
 // SDL and the D-Bus library keep allocations for the life of the process
 // (window-system state, the session bus).
