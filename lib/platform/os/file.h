@@ -1,0 +1,69 @@
+#pragma once
+// Files and folders. Paths may be written Windows-style ("Data\DATA\x.bin")
+// or with slashes; a path that is not found exactly is looked up folder by
+// folder without regard to case, as a Windows file system would. Sizes and
+// offsets are 64-bit; every call reports failure by its result and sets the
+// last error (handle.h).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::os {
+
+struct File;
+
+enum class FileAccess { kRead, kWrite, kReadWrite };
+enum class FileDisposition {
+    kOpenExisting,      // fails when missing
+    kCreateAlways,      // creates or truncates
+    kCreateNew,         // fails when it exists
+    kOpenAlways,        // opens or creates
+    kTruncateExisting,  // fails when missing
+};
+enum class SeekOrigin { kBegin, kCurrent, kEnd };
+
+// Null on failure (kErrorFileNotFound, kErrorPathNotFound, kErrorAccessDenied,
+// kErrorFileExists ...).
+File* OpenFile(const char* path, FileAccess access, FileDisposition disposition);
+bool CloseFile(File* file);
+
+// Sequential transfers at the file's position. `transferred` gets the bytes
+// actually moved; a short read at the end of the file still succeeds.
+bool ReadFile(File* file, void* buffer, size_t size, size_t* transferred);
+bool WriteFile(File* file, const void* buffer, size_t size, size_t* transferred);
+// Positional transfers that leave the file's position alone; safe to use
+// from several threads on one file.
+bool ReadFileAt(File* file, uint64_t offset, void* buffer, size_t size, size_t* transferred);
+bool WriteFileAt(File* file, uint64_t offset, const void* buffer, size_t size, size_t* transferred);
+
+bool SeekFile(File* file, int64_t offset, SeekOrigin origin, uint64_t* newPosition);
+bool GetFileSize(File* file, uint64_t* size);
+bool SetEndOfFile(File* file);
+bool FlushFile(File* file);
+
+struct FileInfo {
+    uint64_t size;
+    bool isDirectory;
+    int64_t lastWriteTime;  // 100-ns units since 1601-01-01 UTC, like FileTimeNow
+};
+bool GetFileInfo(const char* path, FileInfo* info);
+bool DeleteFile(const char* path);
+bool MoveFile(const char* from, const char* to);  // replaces an existing target
+bool RemoveDirectory(const char* path);
+
+// Calls `visit` for every entry of a folder (not "." and ".."), in no
+// particular order; stops early when it returns false. False when the folder
+// cannot be read.
+bool ListDirectory(const char* path, bool (*visit)(void* context, const char* name, bool isDirectory),
+                   void* context);
+
+// The path as the system will open it: separators normalised, and the
+// case-insensitive lookup done for the parts that exist. Missing trailing
+// parts are kept as written.
+std::string ResolvePath(const char* path);
+
+// The folder of the running program.
+std::string GetExecutableDirectory();
+
+}  // namespace platform::os
