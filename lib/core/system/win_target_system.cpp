@@ -297,6 +297,12 @@ intptr_t CWinTargetSystem::windowProcedure(WindowHandle window, uint32_t message
     case MsgSetCursor:
         win::SetCursor(reinterpret_cast<win::CursorHandle>(wParam));
         return 0;
+    case win::kWmGetMinMaxInfo:
+        if (windowMode == 0) recordMaxClientSize(window, lParam);
+        break;
+    case win::kWmSizing:
+        if (window == hWnd && resizeMode == 2) keepAspectWhileSizing(window, wParam, lParam);
+        break;
     default:
         break;
     }

@@ -86,6 +86,20 @@ public:
     void resetCursor();
     void setUserFolder(const char* company, const char* title, uint64_t userNumber);
 
+    // Display modes and window placement. Changes that concern the swap
+    // chain are posted to the window as MsgScreenMode, MsgTargetSize and
+    // MsgBufferSize.
+    void updateMonitor(const MonitorInfo& record);
+    void updateMonitorFromRect(const Rect& rect);
+    void refreshMonitor();
+    bool isOutsideMonitor();
+    void centerWindow();
+    bool findDisplayMode(uint32_t& outWidth, uint32_t& outHeight, uint32_t wantedWidth, uint32_t wantedHeight);
+    const std::vector<DisplayModeSize>& getDisplayModes(uint32_t aspectWidth, uint32_t aspectHeight, bool fitMonitor,
+                                                        bool fitClient);
+    void applyWindowRect();
+    void setWindowSize(uint32_t newWidth, uint32_t newHeight);
+
     static intptr_t WndProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
     platform::window::InstanceHandle hInstance;
@@ -116,6 +130,11 @@ private:
     struct WindowCreateParams;
     static uint32_t windowThreadMain(void* params);
     intptr_t windowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // WM_GETMINMAXINFO and WM_SIZING, before their default handling.
+    void recordMaxClientSize(WindowHandle window, intptr_t minMaxInfo);
+    void keepAspectWhileSizing(WindowHandle window, uintptr_t edge, intptr_t windowRectangle);
+    void readPlacement();
+    void postSize(uint32_t message, uintptr_t wParam, int32_t sizeWidth, int32_t sizeHeight);
 };
 
 // The user data folder as UTF-8, for the file services.

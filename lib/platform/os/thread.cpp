@@ -134,11 +134,31 @@ public:
     }
 
 private:
+    // Ends the thread's life as a kernel object from the destructor of the
+    // thread's first thread-local object, which runs after every other one:
+    // whoever waits for the thread sees its thread-local state (the window
+    // layer's windows, the exit routines) already gone.
+    struct EndOfThread {
+        ThreadObject* thread = nullptr;
+        ~EndOfThread() {
+            if (!thread) return;
+            thread->finish();
+            thread->release();
+        }
+    };
+
     static void* entry(void* self) {
-        auto* thread = static_cast<ThreadObject*>(self);
-        thread->run();
-        thread->release();
+        thread_local EndOfThread endOfThread;
+        endOfThread.thread = static_cast<ThreadObject*>(self);
+        endOfThread.thread->run();
         return nullptr;
+    }
+
+    void finish() {
+        tExitRoutines.runAll();
+        std::lock_guard guard(mLock);
+        mEnded = true;
+        mChanged.notify_all();
     }
 
     void run() {
@@ -149,12 +169,10 @@ private:
             mChanged.wait(guard, [this] { return mSuspendCount == 0; });
         }
         const uint32_t exitCode = mRoutine(mArgument);
-        // Before the handle is signalled, so that whoever joins sees them done.
+        // Before the thread-local objects go, so that they may still be used.
         tExitRoutines.runAll();
         std::lock_guard guard(mLock);
         mExitCode = exitCode;
-        mEnded = true;
-        mChanged.notify_all();
     }
 
     bool acquire(Clock::time_point) override { return mEnded; }

@@ -49,6 +49,8 @@ void RunPendingCalls(ThreadQueue& queue) {
     }
 }
 
+constexpr int kWakeCheckMs = 10;
+
 bool TakeSdlEvent(SDL_Event* event) {
     return SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
 }
@@ -61,7 +63,10 @@ bool PumpOneEvent(ThreadQueue& queue, bool wait) {
     SDL_Event event;
     bool got = false;
     if (wait) {
-        got = SDL_WaitEvent(&event) == 1;
+        // Never an endless wait: the main thread's GL calls share the X
+        // connection and may read the wake-up SDL sends for a pushed event
+        // before this thread's poll sees it. The caller simply waits again.
+        got = SDL_WaitEventTimeout(&event, kWakeCheckMs) == 1;
     } else {
         got = TakeSdlEvent(&event);
         if (!got) {

@@ -87,6 +87,31 @@ void RegisterWindow(NativeWindow* window) {
     registry.windows.emplace_back(window);
 }
 
+// On the owning thread: hands the procedure the WM_GETMINMAXINFO record. It
+// is for the procedure to read; the window is not held to its limits.
+void SendMinMaxInfo(NativeWindow& window) {
+    Rect rect{};
+    {
+        std::lock_guard<std::mutex> guard(RegistryLock());
+        rect = window.rect;
+    }
+    MinMaxInfo info = DefaultMinMaxInfo(rect);
+    window.procedure(&window, kWmGetMinMaxInfo, 0, reinterpret_cast<intptr_t>(&info));
+}
+
+// On the owning thread, with kSwpNoMove and kSwpNoSize as SetWindowPos has them.
+void Place(NativeWindow& window, int x, int y, int width, int height, uint32_t flags) {
+    if (!(flags & kSwpNoSize)) SendMinMaxInfo(window);
+    if (!(flags & kSwpNoMove)) SDL_SetWindowPosition(window.sdl, x, y);
+    if (!(flags & kSwpNoSize)) SDL_SetWindowSize(window.sdl, std::max(width, 1), std::max(height, 1));
+    RefreshWindowRect(window);
+}
+
+void SetVisibleBit(NativeWindow& window, bool visible) {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    window.style = visible ? window.style | kWsVisible : window.style & ~kWsVisible;
+}
+
 bool ReadRect(WindowHandle window, Rect* rect) {
     if (!rect) return false;
     std::lock_guard<std::mutex> guard(RegistryLock());
@@ -203,13 +228,14 @@ WindowHandle CreateWindow(uint32_t, const char* className, const char* caption, 
     SDL_Window* sdl = CreateSdlWindow(caption, style, x, y, width, height);
     if (!sdl) return nullptr;
     auto* window = new NativeWindow{sdl, SDL_GetWindowID(sdl), procedure, CurrentQueueShared(),
-                                    ReadSdlRect(sdl), true, false, InputContext{}};
+                                    ReadSdlRect(sdl), true, false, InputContext{}, style & ~kWsVisible};
     if (!window) {
         SDL_DestroyWindow(sdl);
         return nullptr;
     }
     window->inputContext.window = window;
     RegisterWindow(window);
+    SendMinMaxInfo(*window);
     ApplyDisplayModeToNewWindow(*window);
     return window;
 }
@@ -257,6 +283,7 @@ bool ShowWindow(WindowHandle window, int command) {
                 break;
             default: SDL_ShowWindow(record.sdl); break;
         }
+        SetVisibleBit(record, command != kSwHide);
         RefreshWindowRect(record);
         return wasVisible;
     });
@@ -299,11 +326,49 @@ bool AdjustWindowRect(Rect* rect, uint32_t, bool) {
 
 bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool) {
     return RunOnWindowThread(window, [=](NativeWindow& record) {
-        SDL_SetWindowPosition(record.sdl, x, y);
-        SDL_SetWindowSize(record.sdl, std::max(width, 1), std::max(height, 1));
+        Place(record, x, y, width, height, 0);
+        return true;
+    });
+}
+
+bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int width, int height,
+                  uint32_t flags) {
+    return RunOnWindowThread(window, [=](NativeWindow& record) {
+        // Only the topmost band is kept; the order among other windows is the window system's.
+        if (!(flags & kSwpNoZOrder) && (insertAfter == kHwndTopmost || insertAfter == kHwndNoTopmost)) {
+            SDL_SetWindowAlwaysOnTop(record.sdl, insertAfter == kHwndTopmost ? SDL_TRUE : SDL_FALSE);
+        }
+        Place(record, x, y, width, height, flags);
+        return true;
+    });
+}
+
+uint32_t GetWindowLong(WindowHandle window, int index) {
+    if (index != kGwlStyle) return 0;
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    const NativeWindow* record = FindLiveWindow(window);
+    return record ? record->style : 0;
+}
+
+uint32_t SetWindowLong(WindowHandle window, int index, uint32_t value) {
+    if (index != kGwlStyle) return 0;
+    uint32_t previous = 0;
+    RunOnWindowThread(window, [&](NativeWindow& record) {
+        previous = GetWindowLong(&record, kGwlStyle);
+        SDL_SetWindowBordered(record.sdl, IsBorderless(value) ? SDL_FALSE : SDL_TRUE);
+        SDL_SetWindowResizable(record.sdl, (value & kWsThickFrame) ? SDL_TRUE : SDL_FALSE);
+        if ((value ^ previous) & kWsVisible) {
+            if (value & kWsVisible) SDL_ShowWindow(record.sdl);
+            else SDL_HideWindow(record.sdl);
+        }
+        {
+            std::lock_guard<std::mutex> guard(RegistryLock());
+            record.style = value;
+        }
         RefreshWindowRect(record);
         return true;
     });
+    return previous;
 }
 
 bool SetWindowText(WindowHandle window, const char* text) {

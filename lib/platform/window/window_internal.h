@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/window/display.h"
 #include "platform/window/window.h"
 
 namespace platform::window {
@@ -73,6 +74,7 @@ struct NativeWindow {
     bool live;
     bool destroying;
     InputContext inputContext;
+    uint32_t style;  // kWsVisible set while shown
 };
 
 // --- video.cpp ---
@@ -112,6 +114,11 @@ void NoteFocus(WindowHandle window, bool gained);
 // --- display.cpp ---
 // Applies the full-screen mode in force (if any) to a new window.
 void ApplyDisplayModeToNewWindow(NativeWindow& window);
+
+// --- monitor.cpp ---
+// The WM_GETMINMAXINFO record of a window at that place, before its
+// procedure sees it.
+MinMaxInfo DefaultMinMaxInfo(const Rect& windowRect);
 
 // --- event_translation.cpp ---
 // Appends the messages of one SDL event to the queue (none for most events).

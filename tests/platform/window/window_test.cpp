@@ -7,17 +7,6 @@
 
 #include "tests/platform/window/window_thread.h"
 
-// For comparing and printing rectangles in expectations (found by lookup in
-// the rectangle's namespace).
-namespace platform::window {
-bool operator==(const Rect& a, const Rect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-void PrintTo(const Rect& rect, std::ostream* out) {
-    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
-}
-}  // namespace platform::window
-
 namespace {
 
 namespace pw = platform::window;

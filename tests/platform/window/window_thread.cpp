@@ -103,6 +103,7 @@ void WindowThread::threadMain() {
 intptr_t WindowThread::Procedure(pw::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     WindowThread* self = ThreadOf(window);
     if (self) self->record(Received{window, message, wParam, lParam});
+    if (self && self->options_.inspect) self->options_.inspect(message, wParam, lParam);
     switch (message) {
         case kRunOnThread: {
             std::unique_ptr<std::shared_ptr<Work>> holder(reinterpret_cast<std::shared_ptr<Work>*>(wParam));

@@ -6,11 +6,23 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/window/window.h"
+
+// For comparing and printing rectangles in expectations (found by lookup in
+// the rectangle's namespace).
+namespace platform::window {
+inline bool operator==(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline void PrintTo(const Rect& rect, std::ostream* out) {
+    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
+}
+}  // namespace platform::window
 
 namespace window_test {
 
@@ -49,6 +61,9 @@ public:
         // WM_CLOSE ends the loop as the engine's procedure does; otherwise it
         // goes to DefWindowProc, which destroys the window.
         bool closeQuits = true;
+        // Sees every message on the window thread while the procedure runs,
+        // for records that lParam points at only then.
+        std::function<void(uint32_t message, uintptr_t wParam, intptr_t lParam)> inspect;
     };
 
     WindowThread();
