@@ -1,0 +1,220 @@
+// The immediate context: clears, copies between textures (and through the
+// CPU memory of staging textures), map, flush and state.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gpu/gpu_internal.h"
+
+namespace platform::gpu {
+namespace {
+
+struct Region {
+    uint32_t x, y, width, height;
+};
+
+// Offsets and sizes of a region in bytes and rows of its format (blocks for
+// compressed formats).
+struct RegionLayout {
+    size_t offset;  // of its first byte in the mip's memory
+    uint32_t rowBytes;
+    uint32_t rows;
+};
+
+RegionLayout Layout(const TextureImpl& texture, uint32_t mip, const Region& region) {
+    const FormatInfo& info = texture.info();
+    const uint32_t step = info.compressed ? 4 : 1;
+    const size_t pitch = texture.mipRowBytes(mip);
+    return RegionLayout{size_t{region.y / step} * pitch + size_t{region.x / step} * info.bytes,
+                        RowBytes(info, region.width), RowCount(info, region.height)};
+}
+
+// The region's bytes, rows tightly packed.
+std::vector<uint8_t> ReadRegion(TextureImpl& texture, uint32_t mip, const Region& region) {
+    const RegionLayout layout = Layout(texture, mip, region);
+    std::vector<uint8_t> bytes(size_t{layout.rowBytes} * layout.rows);
+    if (texture.staging()) {
+        const uint8_t* source = texture.memory(mip).data() + layout.offset;
+        const size_t pitch = texture.mipRowBytes(mip);
+        for (uint32_t row = 0; row < layout.rows; ++row) {
+            std::memcpy(bytes.data() + size_t{row} * layout.rowBytes, source + row * pitch, layout.rowBytes);
+        }
+        return bytes;
+    }
+    const FormatInfo& info = texture.info();
+    const auto size = static_cast<GLsizei>(bytes.size());
+    if (info.compressed) {
+        glGetCompressedTextureSubImage(texture.glName(), static_cast<GLint>(mip), static_cast<GLint>(region.x),
+                                       static_cast<GLint>(region.y), 0, static_cast<GLsizei>(region.width),
+                                       static_cast<GLsizei>(region.height), 1, size, bytes.data());
+    } else {
+        glGetTextureSubImage(texture.glName(), static_cast<GLint>(mip), static_cast<GLint>(region.x),
+                             static_cast<GLint>(region.y), 0, static_cast<GLsizei>(region.width),
+                             static_cast<GLsizei>(region.height), 1, info.pixelFormat, info.pixelType, size,
+                             bytes.data());
+        if (info.stencil) DepthStencilFromGl(reinterpret_cast<uint32_t*>(bytes.data()), bytes.size() / 4);
+    }
+    return bytes;
+}
+
+void WriteRegion(TextureImpl& texture, uint32_t mip, uint32_t x, uint32_t y, const Region& size,
+                 std::vector<uint8_t> bytes) {
+    const Region region{x, y, size.width, size.height};
+    const RegionLayout layout = Layout(texture, mip, region);
+    if (texture.staging()) {
+        uint8_t* target = texture.memory(mip).data() + layout.offset;
+        const size_t pitch = texture.mipRowBytes(mip);
+        for (uint32_t row = 0; row < layout.rows; ++row) {
+            std::memcpy(target + row * pitch, bytes.data() + size_t{row} * layout.rowBytes, layout.rowBytes);
+        }
+        return;
+    }
+    const FormatInfo& info = texture.info();
+    if (info.compressed) {
+        glCompressedTextureSubImage2D(texture.glName(), static_cast<GLint>(mip), static_cast<GLint>(x),
+                                      static_cast<GLint>(y), static_cast<GLsizei>(size.width),
+                                      static_cast<GLsizei>(size.height), info.internalFormat,
+                                      static_cast<GLsizei>(bytes.size()), bytes.data());
+        return;
+    }
+    if (info.stencil) DepthStencilToGl(reinterpret_cast<uint32_t*>(bytes.data()), bytes.size() / 4);
+    glTextureSubImage2D(texture.glName(), static_cast<GLint>(mip), static_cast<GLint>(x), static_cast<GLint>(y),
+                        static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height), info.pixelFormat,
+                        info.pixelType, bytes.data());
+}
+
+// On the GL thread: one region from a source mip to a place in a
+// destination mip, through GL when both live there, else through the CPU.
+void CopyRegion(TextureImpl& destination, uint32_t destinationMip, uint32_t x, uint32_t y, TextureImpl& source,
+                uint32_t sourceMip, const Region& region) {
+    const bool gpuSource = !source.staging();
+    const bool gpuDestination = !destination.staging();
+    if ((gpuSource && source.glName() == 0) || (gpuDestination && destination.glName() == 0)) return;
+    if (gpuSource && gpuDestination) {
+        glCopyImageSubData(source.glName(), GL_TEXTURE_2D, static_cast<GLint>(sourceMip), static_cast<GLint>(region.x),
+                           static_cast<GLint>(region.y), 0, destination.glName(), GL_TEXTURE_2D,
+                           static_cast<GLint>(destinationMip), static_cast<GLint>(x), static_cast<GLint>(y), 0,
+                           static_cast<GLsizei>(region.width), static_cast<GLsizei>(region.height), 1);
+        return;
+    }
+    WriteRegion(destination, destinationMip, x, y, region, ReadRegion(source, sourceMip, region));
+}
+
+// Textures of the same device whose contents can move between them.
+bool CopyCompatible(const TextureImpl& destination, const TextureImpl& source) {
+    return &destination != &source && &destination.device() == &source.device() &&
+           destination.desc().usage != Usage::Immutable &&
+           destination.info().internalFormat == source.info().internalFormat &&
+           destination.info().bytes == source.info().bytes;
+}
+
+// A region edge of a compressed format falls on a block edge or the mip's end.
+bool BlockAligned(const TextureImpl& texture, uint32_t mip, uint32_t x, uint32_t y, uint32_t right, uint32_t bottom) {
+    if (!texture.info().compressed) return true;
+    const auto aligned = [](uint32_t value, uint32_t end) { return value % 4 == 0 || value == end; };
+    return aligned(x, 0) && aligned(y, 0) && aligned(right, texture.mipWidth(mip)) &&
+           aligned(bottom, texture.mipHeight(mip));
+}
+
+}  // namespace
+
+void ContextImpl::getDevice(Device** device) { HandOut(device, &device_); }
+
+void ContextImpl::clearRenderTargetView(RenderTargetView* view, const float color[4]) {
+    auto* target = dynamic_cast<RenderTargetViewImpl*>(view);
+    if (!target || !color) return;
+    const MultithreadImpl::Guard guard(device_.multithread());
+    device_.runGl([target = Ref<RenderTargetViewImpl>(target), c0 = color[0], c1 = color[1], c2 = color[2],
+                   c3 = color[3]] {
+        const float values[4] = {c0, c1, c2, c3};
+        target->clear(values);
+    });
+}
+
+void ContextImpl::clearDepthStencilView(DepthStencilView* view, uint32_t flags, float depth, uint8_t stencil) {
+    auto* target = dynamic_cast<DepthStencilViewImpl*>(view);
+    if (!target) return;
+    const MultithreadImpl::Guard guard(device_.multithread());
+    device_.runGl([target = Ref<DepthStencilViewImpl>(target), flags, depth, stencil] {
+        target->clear(flags, depth, stencil);
+    });
+}
+
+void ContextImpl::copyResource(Resource* destination, Resource* source) {
+    TextureImpl* to = AsTexture(destination);
+    TextureImpl* from = AsTexture(source);
+    if (!to || !from || !CopyCompatible(*to, *from)) return;
+    const Texture2DDesc& a = to->desc();
+    const Texture2DDesc& b = from->desc();
+    if (a.width != b.width || a.height != b.height || a.mipLevels != b.mipLevels) return;
+    const MultithreadImpl::Guard guard(device_.multithread());
+    device_.runGl([to = Ref<TextureImpl>(to), from = Ref<TextureImpl>(from)] {
+        for (uint32_t mip = 0; mip < to->desc().mipLevels; ++mip) {
+            CopyRegion(*to, mip, 0, 0, *from, mip, Region{0, 0, from->mipWidth(mip), from->mipHeight(mip)});
+        }
+    });
+}
+
+void ContextImpl::copySubresourceRegion(Resource* destination, uint32_t destinationSubresource, uint32_t x,
+                                        uint32_t y, uint32_t z, Resource* source, uint32_t sourceSubresource,
+                                        const Box* sourceBox) {
+    TextureImpl* to = AsTexture(destination);
+    TextureImpl* from = AsTexture(source);
+    if (!to || !from || !CopyCompatible(*to, *from) || z != 0) return;
+    if (destinationSubresource >= to->desc().mipLevels || sourceSubresource >= from->desc().mipLevels) return;
+    const Box box = sourceBox ? *sourceBox
+                              : Box{0, 0, 0, from->mipWidth(sourceSubresource), from->mipHeight(sourceSubresource), 1};
+    if (box.left >= box.right || box.top >= box.bottom || box.front != 0 || box.back != 1 ||
+        box.right > from->mipWidth(sourceSubresource) || box.bottom > from->mipHeight(sourceSubresource)) {
+        return;
+    }
+    const Region region{box.left, box.top, box.right - box.left, box.bottom - box.top};
+    const uint32_t right = x + region.width;
+    const uint32_t bottom = y + region.height;
+    if (right > to->mipWidth(destinationSubresource) || bottom > to->mipHeight(destinationSubresource) ||
+        !BlockAligned(*from, sourceSubresource, box.left, box.top, box.right, box.bottom) ||
+        !BlockAligned(*to, destinationSubresource, x, y, right, bottom)) {
+        return;
+    }
+    const MultithreadImpl::Guard guard(device_.multithread());
+    device_.runGl([to = Ref<TextureImpl>(to), from = Ref<TextureImpl>(from), destinationSubresource, x, y,
+                   sourceSubresource, region] {
+        CopyRegion(*to, destinationSubresource, x, y, *from, sourceSubresource, region);
+    });
+}
+
+Result ContextImpl::map(Resource* resource, uint32_t subresource, MapType type, uint32_t, MappedSubresource* mapped) {
+    if (device_.lost()) return kErrorDeviceRemoved;
+    TextureImpl* texture = AsTexture(resource);
+    if (!texture || !mapped || !texture->staging() || subresource >= texture->desc().mipLevels) {
+        return kInvalidArgument;
+    }
+    const uint32_t access = texture->desc().cpuAccessFlags;
+    const bool reads = type == MapType::Read || type == MapType::ReadWrite;
+    const bool writes = type == MapType::Write || type == MapType::ReadWrite;
+    if ((!reads && !writes) || (reads && !(access & kCpuAccessRead)) || (writes && !(access & kCpuAccessWrite))) {
+        return kInvalidArgument;
+    }
+    // The copies into the texture run on the GL thread; there they have run.
+    if (device_.hasContext() && !device_.enterGl()) return device_.lost() ? kErrorDeviceRemoved : kErrorInvalidCall;
+    std::vector<uint8_t>& memory = texture->memory(subresource);
+    mapped->data = memory.data();
+    mapped->rowPitch = texture->mipRowBytes(subresource);
+    mapped->depthPitch = static_cast<uint32_t>(memory.size());
+    return kOk;
+}
+
+void ContextImpl::unmap(Resource*, uint32_t) {
+    // Staging memory is the texture itself: nothing to hand back.
+}
+
+void ContextImpl::flush() {
+    const MultithreadImpl::Guard guard(device_.multithread());
+    device_.runGl([] { glFlush(); });
+}
+
+void ContextImpl::clearState() {
+    // Clears and copies bind nothing: there is no bound state to drop.
+}
+
+}  // namespace platform::gpu

@@ -1,0 +1,580 @@
+#pragma once
+// The graphics device layer, shaped like the part of the display-adapter and
+// Direct3D 11 interfaces that the graphics engine calls: a factory with the
+// adapter and its outputs (display-mode lists), device creation over feature
+// levels and driver types, the immediate context, the swap chain of a game
+// window, 2D textures with their views, clears, copies, timestamp queries,
+// format-support answers and device loss. It runs on OpenGL 4.5 core.
+//
+// Objects are reference counted: creation hands out one reference, addRef
+// adds one, release drops one and the last release destroys the object.
+// Views hold their resource, and every device child holds its device.
+// Failures come back as Result codes with the Windows values the engine
+// tests; the void commands of the context ignore what they cannot do.
+//
+// Threads. A GL context belongs to one thread. The device gets its context
+// with its first swap chain, on the thread that creates that swap chain (the
+// main thread, which then renders and presents): that is the device's GL
+// thread. Objects may be created and released on any thread. What is created
+// elsewhere (or before the first swap chain) keeps a CPU copy of its initial
+// data and becomes a GL object on the GL thread at its first use there.
+// Commands issued on other threads run on the GL thread, in order, at its
+// next call into the layer; commands issued before the device has its first
+// swap chain are dropped (there is nothing to run them on yet). Query
+// results, maps and presents are for the GL thread. The last release of a
+// device belongs on its GL thread too: it runs the commands still waiting.
+//
+// Conventions: clip space, depth range and texture origin are Direct3D's
+// (row 0 of a texture is its top row); clears ignore scissor and write masks.
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/window/window.h"
+
+namespace platform::gpu {
+
+// ---------------------------------------------------------------- results
+
+using Result = int32_t;
+
+inline constexpr Result kOk = 0;
+inline constexpr Result kFalse = 1;  // a query whose data is not ready yet
+inline constexpr Result kNotImplemented = static_cast<Result>(0x80004001u);
+inline constexpr Result kFail = static_cast<Result>(0x80004005u);
+inline constexpr Result kOutOfMemory = static_cast<Result>(0x8007000Eu);
+inline constexpr Result kInvalidArgument = static_cast<Result>(0x80070057u);
+inline constexpr Result kErrorInvalidCall = static_cast<Result>(0x887A0001u);
+inline constexpr Result kErrorNotFound = static_cast<Result>(0x887A0002u);
+inline constexpr Result kErrorMoreData = static_cast<Result>(0x887A0003u);
+inline constexpr Result kErrorUnsupported = static_cast<Result>(0x887A0004u);
+inline constexpr Result kErrorDeviceRemoved = static_cast<Result>(0x887A0005u);
+inline constexpr Result kErrorDeviceHung = static_cast<Result>(0x887A0006u);
+inline constexpr Result kErrorDeviceReset = static_cast<Result>(0x887A0007u);
+inline constexpr Result kErrorNotCurrentlyAvailable = static_cast<Result>(0x887A0022u);
+
+inline constexpr bool Failed(Result result) { return result < 0; }
+inline constexpr bool Succeeded(Result result) { return result >= 0; }
+
+// ---------------------------------------------------------------- formats
+
+// Pixel formats by their numbers 0 to 115. Only the named ones are realised;
+// checkFormatSupport answers 0 for the others.
+enum class Format : uint32_t {
+    UNKNOWN = 0,
+    R32G32B32A32_FLOAT = 2,
+    R32G32B32A32_UINT = 3,
+    R32G32B32A32_SINT = 4,
+    R32G32B32_FLOAT = 6,
+    R32G32B32_UINT = 7,
+    R32G32B32_SINT = 8,
+    R16G16B16A16_FLOAT = 10,
+    R16G16B16A16_UNORM = 11,
+    R16G16B16A16_UINT = 12,
+    R16G16B16A16_SNORM = 13,
+    R16G16B16A16_SINT = 14,
+    R32G32_FLOAT = 16,
+    R32G32_UINT = 17,
+    R32G32_SINT = 18,
+    R10G10B10A2_UNORM = 24,
+    R11G11B10_FLOAT = 26,
+    R8G8B8A8_UNORM = 28,
+    R8G8B8A8_UINT = 30,
+    R8G8B8A8_SNORM = 31,
+    R8G8B8A8_SINT = 32,
+    R16G16_FLOAT = 34,
+    R16G16_UNORM = 35,
+    R16G16_UINT = 36,
+    R16G16_SNORM = 37,
+    R16G16_SINT = 38,
+    R32_FLOAT = 41,
+    R32_UINT = 42,
+    R32_SINT = 43,
+    R24G8_TYPELESS = 44,
+    D24_UNORM_S8_UINT = 45,
+    R24_UNORM_X8_TYPELESS = 46,
+    R8G8_UNORM = 49,
+    R8G8_UINT = 50,
+    R8G8_SNORM = 51,
+    R8G8_SINT = 52,
+    R16_TYPELESS = 53,
+    R16_FLOAT = 54,
+    D16_UNORM = 55,
+    R16_UNORM = 56,
+    R16_UINT = 57,
+    R16_SNORM = 58,
+    R16_SINT = 59,
+    R8_UNORM = 61,
+    R8_UINT = 62,
+    R8_SNORM = 63,
+    R8_SINT = 64,
+    A8_UNORM = 65,
+    BC1_UNORM = 71,
+    BC2_UNORM = 74,
+    BC3_UNORM = 77,
+    B5G6R5_UNORM = 85,
+    B5G5R5A1_UNORM = 86,
+    B8G8R8A8_UNORM = 87,
+    B8G8R8X8_UNORM = 88,
+    BC7_UNORM = 98,
+    B4G4R4A4_UNORM = 115,
+};
+inline constexpr uint32_t kFormatCount = 116;
+
+// Format-support bits (the Windows values).
+inline constexpr uint32_t kFormatSupportBuffer = 0x1;
+inline constexpr uint32_t kFormatSupportVertexBuffer = 0x2;
+inline constexpr uint32_t kFormatSupportIndexBuffer = 0x4;
+inline constexpr uint32_t kFormatSupportTexture2D = 0x20;
+inline constexpr uint32_t kFormatSupportShaderLoad = 0x100;
+inline constexpr uint32_t kFormatSupportShaderSample = 0x200;
+inline constexpr uint32_t kFormatSupportMip = 0x1000;
+inline constexpr uint32_t kFormatSupportRenderTarget = 0x4000;
+inline constexpr uint32_t kFormatSupportBlendable = 0x8000;
+inline constexpr uint32_t kFormatSupportDepthStencil = 0x10000;
+inline constexpr uint32_t kFormatSupportCpuLockable = 0x20000;
+inline constexpr uint32_t kFormatSupportDisplay = 0x80000;
+
+struct Rational {
+    uint32_t numerator;
+    uint32_t denominator;
+};
+
+struct SampleDesc {
+    uint32_t count;
+    uint32_t quality;
+};
+
+// ---------------------------------------------------------------- objects
+
+class Object {
+public:
+    virtual uint32_t addRef();
+    virtual uint32_t release();
+
+protected:
+    Object() = default;
+    virtual ~Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+private:
+    std::atomic<uint32_t> references_{1};
+};
+
+class Device;
+class DeviceContext;
+class Texture2D;
+class SwapChain;
+class Output;
+
+// Test hooks: make a service fail as a broken driver or display would.
+enum class FailurePoint : uint32_t {
+    CreateFactory,
+    EnumAdapters,      // no adapter at all: kErrorNotFound from index 0
+    GetAdapterDesc,
+    GetDisplayModeList,
+    CreateDevice,      // each driver type tried counts as one call
+    CreateSwapChain,
+    GetBuffer,
+    ResizeBuffers,
+    ResizeTarget,
+    SetFullscreenState,
+    GetContainingOutput,
+    CreateTexture,
+    CreateQuery,
+    Count
+};
+// The next `count` calls at that point fail with `result` (count < 0: every
+// call until cleared). Process-wide; any thread.
+void DebugInjectFailure(FailurePoint point, Result result, int count = 1);
+void DebugClearInjectedFailures();
+
+// ---------------------------------------------------------------- adapter
+
+struct AdapterDesc {
+    char description[128];  // UTF-8
+    uint32_t vendorId;
+    uint32_t deviceId;
+    uint32_t subSysId;
+    uint32_t revision;
+    uint64_t dedicatedVideoMemory;  // bytes
+    uint64_t dedicatedSystemMemory;
+    uint64_t sharedSystemMemory;
+};
+
+enum class ScanlineOrder : uint32_t { Unspecified = 0, Progressive = 1, UpperFieldFirst = 2, LowerFieldFirst = 3 };
+enum class ModeScaling : uint32_t { Unspecified = 0, Centered = 1, Stretched = 2 };
+
+struct ModeDesc {
+    uint32_t width;
+    uint32_t height;
+    Rational refreshRate;
+    Format format;
+    ScanlineOrder scanlineOrder;
+    ModeScaling scaling;
+};
+
+// getDisplayModeList flags.
+inline constexpr uint32_t kEnumModesInterlaced = 0x1;
+inline constexpr uint32_t kEnumModesScaling = 0x2;
+
+// A monitor: the adapter's outputs are the window layer's monitors, in its
+// order, with their display modes.
+class Output : public Object {
+public:
+    // The modes of that format (B8G8R8A8_UNORM or R8G8B8A8_UNORM; none for
+    // others), progressive, in the monitor's order. With modes null, *count receives the number;
+    // otherwise up to *count are written and *count set to the number
+    // written, with kErrorMoreData when there were more.
+    virtual Result getDisplayModeList(Format format, uint32_t flags, uint32_t* count, ModeDesc* modes) = 0;
+};
+
+// The one adapter: the OpenGL device. Its description is fixed, so that a
+// re-created device finds the same adapter.
+class Adapter : public Object {
+public:
+    virtual Result getDesc(AdapterDesc* desc) = 0;
+    // kErrorNotFound past the last output.
+    virtual Result enumOutputs(uint32_t index, Output** output) = 0;
+};
+
+// ---------------------------------------------------------------- swap chain
+
+inline constexpr uint32_t kUsageShaderInput = 0x10;
+inline constexpr uint32_t kUsageRenderTargetOutput = 0x20;
+inline constexpr uint32_t kUsageBackBuffer = 0x40;
+
+enum class Scaling : uint32_t { Stretch = 0, None = 1, AspectRatioStretch = 2 };
+enum class SwapEffect : uint32_t { Discard = 0, Sequential = 1, FlipSequential = 3, FlipDiscard = 4 };
+enum class AlphaMode : uint32_t { Unspecified = 0, Premultiplied = 1, Straight = 2, Ignore = 3 };
+
+inline constexpr uint32_t kSwapChainFlagAllowModeSwitch = 0x2;
+
+struct SwapChainDesc {
+    uint32_t width;   // 0: the window's client size
+    uint32_t height;
+    Format format;    // B8G8R8A8_UNORM, R8G8B8A8_UNORM, R10G10B10A2_UNORM or R16G16B16A16_FLOAT
+    bool stereo;      // must be false
+    SampleDesc sample;  // one sample only
+    uint32_t bufferUsage;
+    uint32_t bufferCount;  // 1 to 16; kept for getDesc, one back buffer is drawn into
+    Scaling scaling;       // the back buffer is always stretched over the window
+    SwapEffect swapEffect;
+    AlphaMode alphaMode;
+    uint32_t flags;
+};
+
+struct FullscreenDesc {
+    Rational refreshRate;
+    ScanlineOrder scanlineOrder;
+    ModeScaling scaling;
+    bool windowed;
+};
+
+// makeWindowAssociation flags (recorded; the layer never switches modes on
+// its own).
+inline constexpr uint32_t kWindowAssociationNoWindowChanges = 0x1;
+inline constexpr uint32_t kWindowAssociationNoAltEnter = 0x2;
+
+// present flags.
+inline constexpr uint32_t kPresentTest = 0x1;
+
+class SwapChain : public Object {
+public:
+    // Shows the back buffer (stretched over the window) and swaps, waiting
+    // for the vertical blank when syncInterval is 1 to 4. On the GL thread.
+    // kErrorDeviceRemoved / kErrorDeviceReset once the device is lost;
+    // kErrorInvalidCall when the window is gone or syncInterval > 4.
+    // kPresentTest only reports that status.
+    virtual Result present(uint32_t syncInterval, uint32_t flags) = 0;
+    // Buffer 0, the back buffer (a new reference). Other indices:
+    // kErrorInvalidCall (the buffers are discarded at each present).
+    virtual Result getBuffer(uint32_t index, Texture2D** buffer) = 0;
+    // New back buffer of that size and format (0 and UNKNOWN keep the
+    // current ones; a size of 0 takes the window's). References still held
+    // to the old back buffer keep a texture that is no longer shown.
+    virtual Result resizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags) = 0;
+    // Sizes the window (windowed) or changes the display mode (full screen).
+    virtual Result resizeTarget(const ModeDesc& mode) = 0;
+    // Full screen at the back buffer's size, or windowed again. The output
+    // argument is accepted and ignored.
+    virtual Result setFullscreenState(bool fullScreen, Output* output) = 0;
+    virtual Result getFullscreenState(bool* fullScreen, Output** output) = 0;
+    virtual Result getDesc(SwapChainDesc* desc) = 0;
+    virtual Result getFullscreenDesc(FullscreenDesc* desc) = 0;
+    // The output that shows most of the window.
+    virtual Result getContainingOutput(Output** output) = 0;
+
+    // Test hook: while on, each present keeps a copy of what it put into the
+    // window (B8G8R8A8 rows, top row first), read with debugReadPresented.
+    virtual void debugCapturePresents(bool on) = 0;
+    // Copies the last captured frame; kFalse when none was captured. With
+    // pixels null only the size is returned.
+    virtual Result debugReadPresented(uint32_t* width, uint32_t* height, void* pixels, uint32_t capacity) = 0;
+};
+
+class Factory : public Object {
+public:
+    // Adapter 0 only; kErrorNotFound past it.
+    virtual Result enumAdapters(uint32_t index, Adapter** adapter) = 0;
+    // The swap chain of a window of the window layer. The calling thread
+    // becomes the device's GL thread when the device has none yet; a device
+    // that has one accepts swap chains from that thread only
+    // (kErrorInvalidCall). kErrorUnsupported when OpenGL 4.5 core is not to
+    // be had on the window.
+    virtual Result createSwapChainForWindow(Device* device, window::WindowHandle window, const SwapChainDesc& desc,
+                                            const FullscreenDesc* fullscreen, Output* restrictToOutput,
+                                            SwapChain** swapChain) = 0;
+    virtual Result makeWindowAssociation(window::WindowHandle window, uint32_t flags) = 0;
+};
+
+Result CreateFactory(Factory** factory);
+
+// ---------------------------------------------------------------- resources
+
+enum class Usage : uint32_t { Default = 0, Immutable = 1, Dynamic = 2, Staging = 3 };
+
+inline constexpr uint32_t kBindVertexBuffer = 0x1;
+inline constexpr uint32_t kBindIndexBuffer = 0x2;
+inline constexpr uint32_t kBindConstantBuffer = 0x4;
+inline constexpr uint32_t kBindShaderResource = 0x8;
+inline constexpr uint32_t kBindRenderTarget = 0x20;
+inline constexpr uint32_t kBindDepthStencil = 0x40;
+inline constexpr uint32_t kBindUnorderedAccess = 0x80;
+
+inline constexpr uint32_t kCpuAccessWrite = 0x10000;
+inline constexpr uint32_t kCpuAccessRead = 0x20000;
+
+enum class ResourceDimension : uint32_t { Unknown = 0, Buffer = 1, Texture2D = 3 };
+
+class Resource : public Object {
+public:
+    virtual ResourceDimension getType() const = 0;
+    virtual void getDevice(Device** device) = 0;
+};
+
+struct Texture2DDesc {
+    uint32_t width;
+    uint32_t height;
+    uint32_t mipLevels;  // 0: the full chain
+    uint32_t arraySize;  // 1 only
+    Format format;
+    SampleDesc sample;   // one sample only
+    Usage usage;
+    uint32_t bindFlags;
+    uint32_t cpuAccessFlags;
+    uint32_t miscFlags;  // none realised
+};
+
+// Initial data of one subresource. Compressed formats count rows of blocks.
+struct SubresourceData {
+    const void* data;
+    uint32_t rowPitch;
+    uint32_t slicePitch;
+};
+
+// A texture. Staging textures live in CPU memory only: copies into them read
+// the GPU texture back, and map gives their bytes.
+class Texture2D : public Resource {
+public:
+    virtual void getDesc(Texture2DDesc* desc) const = 0;
+};
+
+// View descriptions. Views are 2D over one texture; the view format is the
+// texture's or, for the typeless depth formats, one of their family
+// (R24G8_TYPELESS: D24_UNORM_S8_UINT / R24_UNORM_X8_TYPELESS; R16_TYPELESS:
+// D16_UNORM / R16_UNORM). A null description views the whole texture in its
+// own format.
+struct RenderTargetViewDesc {
+    Format format;
+    uint32_t mipSlice;
+};
+
+inline constexpr uint32_t kDsvReadOnlyDepth = 0x1;
+inline constexpr uint32_t kDsvReadOnlyStencil = 0x2;
+
+struct DepthStencilViewDesc {
+    Format format;
+    uint32_t flags;
+    uint32_t mipSlice;
+};
+
+struct ShaderResourceViewDesc {
+    Format format;
+    uint32_t mostDetailedMip;
+    uint32_t mipLevels;  // UINT32_MAX: to the last mip
+};
+
+struct UnorderedAccessViewDesc {
+    Format format;
+    uint32_t mipSlice;
+};
+
+class View : public Object {
+public:
+    // The viewed resource (a new reference).
+    virtual void getResource(Resource** resource) = 0;
+};
+
+class RenderTargetView : public View {
+public:
+    virtual void getDesc(RenderTargetViewDesc* desc) const = 0;
+};
+class DepthStencilView : public View {
+public:
+    virtual void getDesc(DepthStencilViewDesc* desc) const = 0;
+};
+class ShaderResourceView : public View {
+public:
+    virtual void getDesc(ShaderResourceViewDesc* desc) const = 0;
+};
+// Made and kept for the render targets that ask for one; nothing binds it
+// (compute work is not realised).
+class UnorderedAccessView : public View {
+public:
+    virtual void getDesc(UnorderedAccessViewDesc* desc) const = 0;
+};
+
+// ---------------------------------------------------------------- queries
+
+enum class QueryType : uint32_t { Event = 0, Occlusion = 1, Timestamp = 2, TimestampDisjoint = 3 };
+
+struct QueryDesc {
+    QueryType type;  // Timestamp and TimestampDisjoint are realised
+    uint32_t miscFlags;
+};
+
+// The data of a TimestampDisjoint query (16 bytes).
+struct TimestampDisjointData {
+    uint64_t frequency;  // timestamp ticks per second
+    int32_t disjoint;    // non-zero: the timestamps between begin and end are unreliable
+};
+
+// getData flags.
+inline constexpr uint32_t kGetDataDoNotFlush = 0x1;
+
+class Query : public Object {
+public:
+    virtual void getDesc(QueryDesc* desc) const = 0;
+    virtual uint32_t getDataSize() const = 0;
+};
+
+// ---------------------------------------------------------------- device
+
+enum class DriverType : uint32_t { Unknown = 0, Hardware = 1, Reference = 2, Null = 3, Software = 4, Warp = 5 };
+
+enum class FeatureLevel : uint32_t {
+    Level9_1 = 0x9100,
+    Level9_2 = 0x9200,
+    Level9_3 = 0x9300,
+    Level10_0 = 0xA000,
+    Level10_1 = 0xA100,
+    Level11_0 = 0xB000,
+    Level11_1 = 0xB100,
+};
+
+// The recursive lock the engine brackets its uploads with; with protection
+// on, the immediate context's commands take it too.
+class Multithread : public Object {
+public:
+    virtual void enter() = 0;
+    virtual void leave() = 0;
+    // Returns the previous setting.
+    virtual bool setMultithreadProtected(bool on) = 0;
+    virtual bool getMultithreadProtected() = 0;
+};
+
+class Device : public Object {
+public:
+    virtual Result createTexture2D(const Texture2DDesc& desc, const SubresourceData* initialData,
+                                   Texture2D** texture) = 0;
+    virtual Result createRenderTargetView(Resource* resource, const RenderTargetViewDesc* desc,
+                                          RenderTargetView** view) = 0;
+    virtual Result createDepthStencilView(Resource* resource, const DepthStencilViewDesc* desc,
+                                          DepthStencilView** view) = 0;
+    virtual Result createShaderResourceView(Resource* resource, const ShaderResourceViewDesc* desc,
+                                            ShaderResourceView** view) = 0;
+    virtual Result createUnorderedAccessView(Resource* resource, const UnorderedAccessViewDesc* desc,
+                                             UnorderedAccessView** view) = 0;
+    virtual Result createQuery(const QueryDesc& desc, Query** query) = 0;
+
+    // The support bits of a format; kFail (and 0) for a format not realised.
+    virtual Result checkFormatSupport(Format format, uint32_t* support) = 0;
+    virtual FeatureLevel getFeatureLevel() = 0;
+    // The immediate context (a new reference; it shares the device's count).
+    virtual void getImmediateContext(DeviceContext** context) = 0;
+    virtual Result getMultithread(Multithread** multithread) = 0;
+    // kOk while the device works; once lost, why (kErrorDeviceRemoved,
+    // kErrorDeviceHung, kErrorDeviceReset). A lost device stays lost: every
+    // creation fails with kErrorDeviceRemoved and commands do nothing.
+    virtual Result getDeviceRemovedReason() = 0;
+
+    // Test hook: lose the device now, as a driver reset would.
+    virtual void debugForceDeviceLoss(Result reason = kErrorDeviceRemoved) = 0;
+};
+
+// clearDepthStencilView flags.
+inline constexpr uint32_t kClearDepth = 0x1;
+inline constexpr uint32_t kClearStencil = 0x2;
+
+enum class MapType : uint32_t { Read = 1, Write = 2, ReadWrite = 3, WriteDiscard = 4, WriteNoOverwrite = 5 };
+
+struct MappedSubresource {
+    void* data;
+    uint32_t rowPitch;
+    uint32_t depthPitch;
+};
+
+struct Box {
+    uint32_t left, top, front, right, bottom, back;
+};
+
+class DeviceContext : public Object {
+public:
+    virtual void getDevice(Device** device) = 0;
+    // Colour and depth clears of the whole view, whatever the scissor and
+    // write masks (integer formats take the colour values as integers).
+    virtual void clearRenderTargetView(RenderTargetView* view, const float color[4]) = 0;
+    virtual void clearDepthStencilView(DepthStencilView* view, uint32_t flags, float depth, uint8_t stencil) = 0;
+    // Whole-resource copy between textures of the same size, mip count and
+    // format; anything else is ignored.
+    virtual void copyResource(Resource* destination, Resource* source) = 0;
+    // Copies the box of a source subresource (null: all of it) to (x, y) of a
+    // destination subresource of the same format; out-of-range copies are
+    // ignored. The z coordinates must be 0 and 1.
+    virtual void copySubresourceRegion(Resource* destination, uint32_t destinationSubresource, uint32_t x,
+                                       uint32_t y, uint32_t z, Resource* source, uint32_t sourceSubresource,
+                                       const Box* sourceBox) = 0;
+    // Staging textures only: their bytes, rows of rowPitch bytes, top row
+    // first, with every copy issued before done. Once the device has its GL
+    // thread, only that thread maps (kErrorInvalidCall elsewhere).
+    // kInvalidArgument for other textures or access the texture lacks.
+    virtual Result map(Resource* resource, uint32_t subresource, MapType type, uint32_t flags,
+                       MappedSubresource* mapped) = 0;
+    virtual void unmap(Resource* resource, uint32_t subresource) = 0;
+
+    // A timestamp query records the GPU time at end; a disjoint query brackets
+    // timestamps with begin and end.
+    virtual void begin(Query* query) = 0;
+    virtual void end(Query* query) = 0;
+    // kOk with the data, kFalse while not ready (or off the GL thread),
+    // kErrorInvalidCall for a query never ended, kInvalidArgument for a size
+    // other than getDataSize (data may be null to ask for readiness only).
+    virtual Result getData(Query* query, void* data, uint32_t size, uint32_t flags) = 0;
+
+    virtual void flush() = 0;
+    // Unbinds everything the context has bound (clears and copies bind
+    // nothing).
+    virtual void clearState() = 0;
+};
+
+// Creates the device and its immediate context. Hardware, WARP and reference
+// drivers all give the OpenGL device; an adapter may be given only with the
+// driver type Unknown. The created level is the first of the list (all seven
+// levels are realised); an empty list is kInvalidArgument.
+Result CreateDevice(Adapter* adapter, DriverType driverType, uint32_t flags, const FeatureLevel* featureLevels,
+                    uint32_t featureLevelCount, Device** device, FeatureLevel* createdLevel,
+                    DeviceContext** immediateContext);
+
+}  // namespace platform::gpu

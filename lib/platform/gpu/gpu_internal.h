@@ -1,0 +1,352 @@
+#pragma once
+// Shared by the GPU layer's sources: the format table, the device with its
+// GL thread and work queue, textures and views.
+
+#include <epoxy/gl.h>
+
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/gpu/gpu.h"
+
+namespace platform::gpu {
+
+// ---------------------------------------------------------------- references
+
+// One counted reference to a layer object.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    // Takes over a reference the caller holds.
+    static Ref adopt(T* object) {
+        Ref ref;
+        ref.object_ = object;
+        return ref;
+    }
+    // Adds a reference of its own.
+    explicit Ref(T* object) : object_(object) {
+        if (object_) object_->addRef();
+    }
+    Ref(const Ref& other) : Ref(other.object_) {}
+    Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    Ref& operator=(Ref other) noexcept {
+        std::swap(object_, other.object_);
+        return *this;
+    }
+    ~Ref() {
+        if (object_) object_->release();
+    }
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+    // Hands the reference to the caller.
+    T* detach() { return std::exchange(object_, nullptr); }
+
+private:
+    T* object_ = nullptr;
+};
+
+// Stores a new reference to `object` in *out.
+template <class Out, class T>
+void HandOut(Out** out, T* object) {
+    object->addRef();
+    *out = object;
+}
+
+// ---------------------------------------------------------------- failures
+
+// The injected failure at that point, else kOk.
+Result InjectedFailure(FailurePoint point);
+
+// ---------------------------------------------------------------- formats
+
+struct FormatInfo {
+    Format format;
+    GLenum internalFormat;  // sized internal format of the texture
+    GLenum pixelFormat;     // client format of uploads and read-backs (0: compressed)
+    GLenum pixelType;
+    uint32_t bytes;          // per pixel, or per 4x4 block when compressed
+    uint32_t support;        // format-support bits
+    bool compressed;
+    bool depth;              // a depth or depth-stencil format (or its typeless family)
+    bool stencil;
+    bool integer;            // cleared and read as integers
+    bool alphaOnly;          // sampled as (0, 0, 0, r)
+    bool opaque;             // the alpha channel is ignored (sampled as 1)
+};
+
+// Null for a format that is not realised.
+const FormatInfo* FindFormat(Format format);
+// The format a texture of that format and binding is stored in (the
+// typeless depth family as depth only when bound as depth).
+const FormatInfo* TextureFormat(Format format, uint32_t bindFlags);
+// Whether a view of `view` format may look at a texture of `texture` format.
+bool ViewFormatFits(Format texture, Format view);
+
+uint32_t RowBytes(const FormatInfo& info, uint32_t width);
+uint32_t RowCount(const FormatInfo& info, uint32_t height);
+// Converts between the stored layouts of 24-bit depth with stencil: GL keeps
+// depth in the high 24 bits, the device format in the low 24.
+void DepthStencilToGl(uint32_t* values, size_t count);
+void DepthStencilFromGl(uint32_t* values, size_t count);
+
+// ---------------------------------------------------------------- device
+
+class DeviceImpl;
+
+class ContextImpl final : public DeviceContext {
+public:
+    explicit ContextImpl(DeviceImpl& device) : device_(device) {}
+    uint32_t addRef() override;
+    uint32_t release() override;
+
+    void getDevice(Device** device) override;
+    void clearRenderTargetView(RenderTargetView* view, const float color[4]) override;
+    void clearDepthStencilView(DepthStencilView* view, uint32_t flags, float depth, uint8_t stencil) override;
+    void copyResource(Resource* destination, Resource* source) override;
+    void copySubresourceRegion(Resource* destination, uint32_t destinationSubresource, uint32_t x, uint32_t y,
+                               uint32_t z, Resource* source, uint32_t sourceSubresource,
+                               const Box* sourceBox) override;
+    Result map(Resource* resource, uint32_t subresource, MapType type, uint32_t flags,
+               MappedSubresource* mapped) override;
+    void unmap(Resource* resource, uint32_t subresource) override;
+    void begin(Query* query) override;
+    void end(Query* query) override;
+    Result getData(Query* query, void* data, uint32_t size, uint32_t flags) override;
+    void flush() override;
+    void clearState() override;
+
+private:
+    DeviceImpl& device_;
+};
+
+class MultithreadImpl final : public Multithread {
+public:
+    explicit MultithreadImpl(DeviceImpl& device) : device_(device) {}
+    uint32_t addRef() override;
+    uint32_t release() override;
+    void enter() override { lock_.lock(); }
+    void leave() override { lock_.unlock(); }
+    bool setMultithreadProtected(bool on) override { return protected_.exchange(on); }
+    bool getMultithreadProtected() override { return protected_.load(); }
+
+    // Held by the immediate context's commands while protection is on.
+    class Guard {
+    public:
+        explicit Guard(MultithreadImpl& owner) : owner_(owner.protected_.load() ? &owner : nullptr) {
+            if (owner_) owner_->enter();
+        }
+        ~Guard() {
+            if (owner_) owner_->leave();
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        MultithreadImpl* owner_;
+    };
+
+private:
+    DeviceImpl& device_;
+    std::recursive_mutex lock_;
+    std::atomic<bool> protected_{false};
+};
+
+class DeviceImpl final : public Device {
+public:
+    explicit DeviceImpl(FeatureLevel level);
+
+    uint32_t release() override;
+
+    Result createTexture2D(const Texture2DDesc& desc, const SubresourceData* initialData,
+                           Texture2D** texture) override;
+    Result createRenderTargetView(Resource* resource, const RenderTargetViewDesc* desc,
+                                  RenderTargetView** view) override;
+    Result createDepthStencilView(Resource* resource, const DepthStencilViewDesc* desc,
+                                  DepthStencilView** view) override;
+    Result createShaderResourceView(Resource* resource, const ShaderResourceViewDesc* desc,
+                                    ShaderResourceView** view) override;
+    Result createUnorderedAccessView(Resource* resource, const UnorderedAccessViewDesc* desc,
+                                     UnorderedAccessView** view) override;
+    Result createQuery(const QueryDesc& desc, Query** query) override;
+    Result checkFormatSupport(Format format, uint32_t* support) override;
+    FeatureLevel getFeatureLevel() override { return level_; }
+    void getImmediateContext(DeviceContext** context) override { HandOut(context, &context_); }
+    Result getMultithread(Multithread** multithread) override;
+    Result getDeviceRemovedReason() override { return removedReason_.load(); }
+    void debugForceDeviceLoss(Result reason) override;
+
+    // ---- for the layer's own objects
+
+    using Work = std::function<void()>;
+    // True when the calling thread may make GL calls now: it is the GL
+    // thread, the device works and its context is current; the work queued
+    // before has then run.
+    bool enterGl();
+    // Runs work now when enterGl allows, else queues it for the GL thread.
+    // A lost device, or one without GL yet, drops it.
+    void runGl(Work work);
+    bool lost() const { return removedReason_.load() != kOk; }
+    bool hasContext() const { return hasContext_.load(std::memory_order_acquire); }
+    bool onGlThread() const { return hasContext() && std::this_thread::get_id() == glThread_; }
+    // Gives the device its GL context on that window (first call), or makes
+    // the context current on it (later calls, from the GL thread only).
+    Result attachWindow(window::WindowHandle window);
+    MultithreadImpl& multithread() { return multithread_; }
+
+private:
+    ~DeviceImpl() override;
+    void drainPending();
+    bool makeCurrent();
+
+    FeatureLevel level_;
+    ContextImpl context_{*this};
+    MultithreadImpl multithread_{*this};
+    std::atomic<Result> removedReason_{kOk};
+
+    std::atomic<bool> hasContext_{false};
+    std::thread::id glThread_;  // written once, before hasContext_
+    void* glContext_ = nullptr;  // the SDL GL context
+    window::WindowHandle window_ = nullptr;  // the window it is made current on (GL thread)
+
+    std::mutex pendingLock_;
+    std::vector<Work> pending_;
+};
+
+// ---------------------------------------------------------------- textures
+
+class TextureImpl final : public Texture2D {
+public:
+    // Checks a description; kOk when a texture can be made from it.
+    static Result Validate(const Texture2DDesc& desc, const SubresourceData* initialData);
+    TextureImpl(DeviceImpl& device, const Texture2DDesc& desc);
+
+    ResourceDimension getType() const override { return ResourceDimension::Texture2D; }
+    void getDevice(Device** device) override { HandOut(device, device_.get()); }
+    void getDesc(Texture2DDesc* desc) const override { *desc = desc_; }
+
+    // Keeps a copy of the initial data: the staging texture's memory, or
+    // what a texture made off the GL thread uploads when it is realised.
+    void keepInitialData(const SubresourceData* initialData);
+    // Makes the GL texture (GL thread), uploading the initial data given, or
+    // the kept copy when null. Nothing to do for staging textures.
+    Result realise(const SubresourceData* initialData);
+
+    DeviceImpl& device() const { return *device_; }
+    const Texture2DDesc& desc() const { return desc_; }
+    const FormatInfo& info() const { return *info_; }
+    bool staging() const { return desc_.usage == Usage::Staging; }
+    // The GL texture, realised at its first use (GL thread); 0 when it
+    // cannot be made.
+    GLuint glName();
+    uint32_t mipWidth(uint32_t mip) const;
+    uint32_t mipHeight(uint32_t mip) const;
+    uint32_t mipRowBytes(uint32_t mip) const { return RowBytes(*info_, mipWidth(mip)); }
+    // The CPU bytes of a staging texture's mip.
+    std::vector<uint8_t>& memory(uint32_t mip) { return cpu_[mip]; }
+    // A framebuffer with mip 0 attached for reading (GL thread).
+    GLuint readFramebuffer();
+
+private:
+    ~TextureImpl() override;
+    void upload(uint32_t mip, const SubresourceData& data);
+
+    Ref<DeviceImpl> device_;
+    Texture2DDesc desc_;
+    const FormatInfo* info_;
+    GLuint name_ = 0;
+    GLuint readFramebuffer_ = 0;
+    // Staging: the texture's bytes, one block per mip. Others: the initial
+    // data while the texture waits for the GL thread.
+    std::vector<std::vector<uint8_t>> cpu_;
+};
+
+// A view over one mip of a texture, with the framebuffer it is cleared
+// through (made on the GL thread when first needed).
+class AttachmentView {
+public:
+    AttachmentView(TextureImpl& texture, uint32_t mip) : texture_(&texture), mip_(mip) {}
+    TextureImpl& texture() const { return *texture_; }
+    uint32_t mip() const { return mip_; }
+    GLuint framebuffer(GLenum attachment);
+    void releaseFramebuffer();
+
+private:
+    Ref<TextureImpl> texture_;
+    uint32_t mip_;
+    GLuint framebuffer_ = 0;
+};
+
+class RenderTargetViewImpl final : public RenderTargetView {
+public:
+    RenderTargetViewImpl(TextureImpl& texture, const RenderTargetViewDesc& desc)
+        : target_(texture, desc.mipSlice), desc_(desc) {}
+    void getResource(Resource** resource) override { HandOut(resource, &target_.texture()); }
+    void getDesc(RenderTargetViewDesc* desc) const override { *desc = desc_; }
+    void clear(const float color[4]);  // GL thread
+
+private:
+    ~RenderTargetViewImpl() override;
+    AttachmentView target_;
+    RenderTargetViewDesc desc_;
+};
+
+class DepthStencilViewImpl final : public DepthStencilView {
+public:
+    DepthStencilViewImpl(TextureImpl& texture, const DepthStencilViewDesc& desc)
+        : target_(texture, desc.mipSlice), desc_(desc) {}
+    void getResource(Resource** resource) override { HandOut(resource, &target_.texture()); }
+    void getDesc(DepthStencilViewDesc* desc) const override { *desc = desc_; }
+    void clear(uint32_t flags, float depth, uint8_t stencil);  // GL thread
+
+private:
+    ~DepthStencilViewImpl() override;
+    AttachmentView target_;
+    DepthStencilViewDesc desc_;
+};
+
+// A texture and the description of how it is read.
+template <class Interface, class Desc>
+class DescribedView final : public Interface {
+public:
+    DescribedView(TextureImpl& texture, const Desc& desc) : texture_(&texture), desc_(desc) {}
+    void getResource(Resource** resource) override { HandOut(resource, texture_.get()); }
+    void getDesc(Desc* desc) const override { *desc = desc_; }
+
+private:
+    Ref<TextureImpl> texture_;
+    Desc desc_;
+};
+using ShaderResourceViewImpl = DescribedView<ShaderResourceView, ShaderResourceViewDesc>;
+using UnorderedAccessViewImpl = DescribedView<UnorderedAccessView, UnorderedAccessViewDesc>;
+
+// The texture behind a resource of this layer, or null.
+TextureImpl* AsTexture(Resource* resource);
+
+// ---------------------------------------------------------------- GL state
+
+// Lets a clear or a copy into the window write everything: scissor test,
+// rasterizer discard and write masks are off for its lifetime and restored
+// after, so that the device's state does not leak into them.
+class UnmaskedWrites {
+public:
+    UnmaskedWrites();
+    ~UnmaskedWrites();
+    UnmaskedWrites(const UnmaskedWrites&) = delete;
+    UnmaskedWrites& operator=(const UnmaskedWrites&) = delete;
+
+private:
+    GLboolean scissor_;
+    GLboolean discard_;
+    GLboolean color_[4];
+    GLboolean depth_;
+    GLint stencilFront_;
+    GLint stencilBack_;
+};
+
+}  // namespace platform::gpu

@@ -1,0 +1,337 @@
+// 2D textures and their views, and their creation by the device.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gpu/gpu_internal.h"
+
+namespace platform::gpu {
+namespace {
+
+constexpr uint32_t kMaxTextureSize = 16384;
+
+uint32_t FullMipCount(uint32_t width, uint32_t height) {
+    uint32_t count = 1;
+    for (uint32_t size = std::max(width, height); size > 1; size >>= 1) ++count;
+    return count;
+}
+
+bool Typeless(Format format) { return format == Format::R24G8_TYPELESS || format == Format::R16_TYPELESS; }
+
+// Rows of `rowBytes` out of an image whose rows are `pitch` apart.
+std::vector<uint8_t> TightRows(const void* data, uint32_t pitch, uint32_t rowBytes, uint32_t rows) {
+    std::vector<uint8_t> tight(size_t{rowBytes} * rows);
+    const auto* source = static_cast<const uint8_t*>(data);
+    for (uint32_t row = 0; row < rows; ++row) {
+        std::memcpy(tight.data() + size_t{row} * rowBytes, source + size_t{row} * pitch, rowBytes);
+    }
+    return tight;
+}
+
+// Drops errors left by earlier calls, so that the next check sees its own.
+void ForgetGlErrors() {
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+Result GlResult() {
+    switch (glGetError()) {
+        case GL_NO_ERROR: return kOk;
+        case GL_OUT_OF_MEMORY: return kOutOfMemory;
+        default: return kFail;
+    }
+}
+
+GLenum DepthAttachment(const FormatInfo& info) {
+    return info.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- textures
+
+Result TextureImpl::Validate(const Texture2DDesc& desc, const SubresourceData* initialData) {
+    if (desc.width == 0 || desc.height == 0 || desc.width > kMaxTextureSize || desc.height > kMaxTextureSize) {
+        return kInvalidArgument;
+    }
+    if (desc.arraySize != 1 || desc.sample.count != 1 || desc.miscFlags != 0) return kNotImplemented;
+    const FormatInfo* info = TextureFormat(desc.format, desc.bindFlags);
+    if (!info || desc.mipLevels > FullMipCount(desc.width, desc.height)) return kInvalidArgument;
+    if (desc.usage == Usage::Staging) {
+        return desc.bindFlags == 0 && desc.cpuAccessFlags != 0 ? kOk : kInvalidArgument;
+    }
+    if (desc.usage == Usage::Immutable && !initialData) return kInvalidArgument;
+    if ((desc.bindFlags & kBindRenderTarget) && !(info->support & kFormatSupportRenderTarget)) {
+        return kInvalidArgument;
+    }
+    if ((desc.bindFlags & kBindDepthStencil) && !info->depth) return kInvalidArgument;
+    return kOk;
+}
+
+TextureImpl::TextureImpl(DeviceImpl& device, const Texture2DDesc& desc)
+    : device_(&device), desc_(desc), info_(TextureFormat(desc.format, desc.bindFlags)) {
+    if (desc_.mipLevels == 0) desc_.mipLevels = FullMipCount(desc_.width, desc_.height);
+    if (staging()) {
+        cpu_.resize(desc_.mipLevels);
+        for (uint32_t mip = 0; mip < desc_.mipLevels; ++mip) {
+            cpu_[mip].assign(size_t{mipRowBytes(mip)} * RowCount(*info_, mipHeight(mip)), 0);
+        }
+    }
+}
+
+TextureImpl::~TextureImpl() {
+    if (name_ == 0) return;
+    device_->runGl([texture = name_, framebuffer = readFramebuffer_] {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+    });
+}
+
+uint32_t TextureImpl::mipWidth(uint32_t mip) const { return std::max(1u, desc_.width >> mip); }
+uint32_t TextureImpl::mipHeight(uint32_t mip) const { return std::max(1u, desc_.height >> mip); }
+
+void TextureImpl::keepInitialData(const SubresourceData* initialData) {
+    if (!initialData) return;
+    cpu_.resize(desc_.mipLevels);
+    for (uint32_t mip = 0; mip < desc_.mipLevels; ++mip) {
+        const SubresourceData& data = initialData[mip];
+        const uint32_t rowBytes = mipRowBytes(mip);
+        cpu_[mip] = TightRows(data.data, data.rowPitch ? data.rowPitch : rowBytes, rowBytes,
+                              RowCount(*info_, mipHeight(mip)));
+    }
+}
+
+Result TextureImpl::realise(const SubresourceData* initialData) {
+    if (staging()) return kOk;
+    ForgetGlErrors();
+    glCreateTextures(GL_TEXTURE_2D, 1, &name_);
+    glTextureStorage2D(name_, static_cast<GLsizei>(desc_.mipLevels), info_->internalFormat,
+                       static_cast<GLsizei>(desc_.width), static_cast<GLsizei>(desc_.height));
+    if (const Result stored = GlResult(); Failed(stored)) {
+        glDeleteTextures(1, &name_);
+        name_ = 0;
+        return stored;
+    }
+    if (info_->alphaOnly) {
+        const GLint swizzle[] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+        glTextureParameteriv(name_, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else if (info_->opaque) {
+        glTextureParameteri(name_, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
+    for (uint32_t mip = 0; mip < desc_.mipLevels; ++mip) {
+        if (initialData) {
+            upload(mip, initialData[mip]);
+        } else if (!cpu_.empty()) {
+            upload(mip, SubresourceData{cpu_[mip].data(), mipRowBytes(mip), 0});
+        }
+    }
+    std::vector<std::vector<uint8_t>>().swap(cpu_);
+    return GlResult();
+}
+
+void TextureImpl::upload(uint32_t mip, const SubresourceData& data) {
+    if (!data.data) return;
+    const uint32_t rowBytes = mipRowBytes(mip);
+    const uint32_t rows = RowCount(*info_, mipHeight(mip));
+    const uint32_t pitch = data.rowPitch ? data.rowPitch : rowBytes;
+    std::vector<uint8_t> tight;
+    const void* pixels = data.data;
+    if (pitch != rowBytes || info_->stencil) {
+        tight = TightRows(data.data, pitch, rowBytes, rows);
+        if (info_->stencil) DepthStencilToGl(reinterpret_cast<uint32_t*>(tight.data()), tight.size() / 4);
+        pixels = tight.data();
+    }
+    const auto width = static_cast<GLsizei>(mipWidth(mip));
+    const auto height = static_cast<GLsizei>(mipHeight(mip));
+    if (info_->compressed) {
+        glCompressedTextureSubImage2D(name_, static_cast<GLint>(mip), 0, 0, width, height, info_->internalFormat,
+                                      static_cast<GLsizei>(size_t{rowBytes} * rows), pixels);
+    } else {
+        glTextureSubImage2D(name_, static_cast<GLint>(mip), 0, 0, width, height, info_->pixelFormat,
+                            info_->pixelType, pixels);
+    }
+}
+
+GLuint TextureImpl::glName() {
+    if (name_ == 0 && !staging()) realise(nullptr);
+    return name_;
+}
+
+GLuint TextureImpl::readFramebuffer() {
+    if (readFramebuffer_ == 0 && glName() != 0) {
+        glCreateFramebuffers(1, &readFramebuffer_);
+        if (info_->depth) {
+            glNamedFramebufferTexture(readFramebuffer_, DepthAttachment(*info_), name_, 0);
+        } else {
+            glNamedFramebufferTexture(readFramebuffer_, GL_COLOR_ATTACHMENT0, name_, 0);
+            glNamedFramebufferReadBuffer(readFramebuffer_, GL_COLOR_ATTACHMENT0);
+        }
+    }
+    return readFramebuffer_;
+}
+
+TextureImpl* AsTexture(Resource* resource) { return dynamic_cast<TextureImpl*>(resource); }
+
+// ---------------------------------------------------------------- views
+
+GLuint AttachmentView::framebuffer(GLenum attachment) {
+    if (framebuffer_ == 0 && texture_->glName() != 0) {
+        glCreateFramebuffers(1, &framebuffer_);
+        glNamedFramebufferTexture(framebuffer_, attachment, texture_->glName(), static_cast<GLint>(mip_));
+        if (attachment == GL_COLOR_ATTACHMENT0) {
+            glNamedFramebufferDrawBuffer(framebuffer_, GL_COLOR_ATTACHMENT0);
+        } else {
+            glNamedFramebufferDrawBuffer(framebuffer_, GL_NONE);
+        }
+    }
+    return framebuffer_;
+}
+
+void AttachmentView::releaseFramebuffer() {
+    if (framebuffer_ == 0) return;
+    texture_->device().runGl([framebuffer = framebuffer_] { glDeleteFramebuffers(1, &framebuffer); });
+    framebuffer_ = 0;
+}
+
+RenderTargetViewImpl::~RenderTargetViewImpl() { target_.releaseFramebuffer(); }
+
+void RenderTargetViewImpl::clear(const float color[4]) {
+    const GLuint framebuffer = target_.framebuffer(GL_COLOR_ATTACHMENT0);
+    if (framebuffer == 0) return;
+    const FormatInfo& info = target_.texture().info();
+    const UnmaskedWrites unmasked;
+    if (!info.integer) {
+        glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, color);
+    } else if (info.pixelType == GL_INT || info.pixelType == GL_SHORT || info.pixelType == GL_BYTE) {
+        const GLint values[4] = {static_cast<GLint>(color[0]), static_cast<GLint>(color[1]),
+                                 static_cast<GLint>(color[2]), static_cast<GLint>(color[3])};
+        glClearNamedFramebufferiv(framebuffer, GL_COLOR, 0, values);
+    } else {
+        const GLuint values[4] = {static_cast<GLuint>(color[0]), static_cast<GLuint>(color[1]),
+                                  static_cast<GLuint>(color[2]), static_cast<GLuint>(color[3])};
+        glClearNamedFramebufferuiv(framebuffer, GL_COLOR, 0, values);
+    }
+}
+
+DepthStencilViewImpl::~DepthStencilViewImpl() { target_.releaseFramebuffer(); }
+
+void DepthStencilViewImpl::clear(uint32_t flags, float depth, uint8_t stencil) {
+    const FormatInfo& info = target_.texture().info();
+    const GLuint framebuffer = target_.framebuffer(DepthAttachment(info));
+    if (framebuffer == 0) return;
+    const UnmaskedWrites unmasked;
+    const bool clearDepth = (flags & kClearDepth) != 0;
+    const bool clearStencil = (flags & kClearStencil) != 0 && info.stencil;
+    depth = std::clamp(depth, 0.0f, 1.0f);
+    if (clearDepth && clearStencil) {
+        glClearNamedFramebufferfi(framebuffer, GL_DEPTH_STENCIL, 0, depth, stencil);
+    } else if (clearDepth) {
+        glClearNamedFramebufferfv(framebuffer, GL_DEPTH, 0, &depth);
+    } else if (clearStencil) {
+        const GLint value = stencil;
+        glClearNamedFramebufferiv(framebuffer, GL_STENCIL, 0, &value);
+    }
+}
+
+// ---------------------------------------------------------------- creation
+
+Result DeviceImpl::createTexture2D(const Texture2DDesc& desc, const SubresourceData* initialData,
+                                   Texture2D** texture) {
+    if (lost()) return kErrorDeviceRemoved;
+    if (const Result valid = TextureImpl::Validate(desc, initialData); Failed(valid)) return valid;
+    if (const Result injected = InjectedFailure(FailurePoint::CreateTexture); Failed(injected)) return injected;
+    if (!texture) return kFalse;  // a description check only
+    auto created = Ref<TextureImpl>::adopt(new TextureImpl(*this, desc));
+    if (!created) return kOutOfMemory;
+    if (created->staging()) {
+        created->keepInitialData(initialData);  // the staging texture's own memory
+    } else if (enterGl()) {
+        if (const Result made = created->realise(initialData); Failed(made)) return made;
+    } else {
+        created->keepInitialData(initialData);  // realised on the GL thread at its first use
+    }
+    *texture = created.detach();
+    return kOk;
+}
+
+namespace {
+
+// The texture of this device that a view is made over, or null.
+TextureImpl* ViewedTexture(DeviceImpl& device, Resource* resource) {
+    TextureImpl* texture = AsTexture(resource);
+    return texture && &texture->device() == &device ? texture : nullptr;
+}
+
+// The view format checks shared by every kind of view.
+bool FormatFits(const TextureImpl& texture, Format view) {
+    return !Typeless(view) && ViewFormatFits(texture.desc().format, view);
+}
+
+template <class Impl, class Interface, class Desc>
+Result MakeView(TextureImpl& texture, const Desc& desc, Interface** view) {
+    if (!view) return kFalse;
+    auto* made = new Impl(texture, desc);
+    if (!made) return kOutOfMemory;
+    *view = made;
+    return kOk;
+}
+
+}  // namespace
+
+Result DeviceImpl::createRenderTargetView(Resource* resource, const RenderTargetViewDesc* desc,
+                                          RenderTargetView** view) {
+    if (lost()) return kErrorDeviceRemoved;
+    TextureImpl* texture = ViewedTexture(*this, resource);
+    if (!texture || !(texture->desc().bindFlags & kBindRenderTarget)) return kInvalidArgument;
+    const RenderTargetViewDesc wanted = desc ? *desc : RenderTargetViewDesc{texture->desc().format, 0};
+    if (!FormatFits(*texture, wanted.format) || wanted.mipSlice >= texture->desc().mipLevels) {
+        return kInvalidArgument;
+    }
+    return MakeView<RenderTargetViewImpl>(*texture, wanted, view);
+}
+
+Result DeviceImpl::createDepthStencilView(Resource* resource, const DepthStencilViewDesc* desc,
+                                          DepthStencilView** view) {
+    if (lost()) return kErrorDeviceRemoved;
+    TextureImpl* texture = ViewedTexture(*this, resource);
+    if (!texture || !(texture->desc().bindFlags & kBindDepthStencil)) return kInvalidArgument;
+    const DepthStencilViewDesc wanted = desc ? *desc : DepthStencilViewDesc{texture->desc().format, 0, 0};
+    const FormatInfo* info = FindFormat(wanted.format);
+    if (!info || !(info->support & kFormatSupportDepthStencil) || !FormatFits(*texture, wanted.format) ||
+        wanted.mipSlice >= texture->desc().mipLevels) {
+        return kInvalidArgument;
+    }
+    return MakeView<DepthStencilViewImpl>(*texture, wanted, view);
+}
+
+Result DeviceImpl::createShaderResourceView(Resource* resource, const ShaderResourceViewDesc* desc,
+                                            ShaderResourceView** view) {
+    if (lost()) return kErrorDeviceRemoved;
+    TextureImpl* texture = ViewedTexture(*this, resource);
+    if (!texture || !(texture->desc().bindFlags & kBindShaderResource)) return kInvalidArgument;
+    const uint32_t levels = texture->desc().mipLevels;
+    ShaderResourceViewDesc wanted = desc ? *desc : ShaderResourceViewDesc{texture->desc().format, 0, levels};
+    if (wanted.mipLevels == UINT32_MAX && wanted.mostDetailedMip < levels) {
+        wanted.mipLevels = levels - wanted.mostDetailedMip;
+    }
+    const FormatInfo* info = FindFormat(wanted.format);
+    if (!info || !(info->support & kFormatSupportShaderLoad) || !FormatFits(*texture, wanted.format) ||
+        wanted.mipLevels == 0 || wanted.mostDetailedMip >= levels || wanted.mipLevels > levels - wanted.mostDetailedMip) {
+        return kInvalidArgument;
+    }
+    return MakeView<ShaderResourceViewImpl>(*texture, wanted, view);
+}
+
+Result DeviceImpl::createUnorderedAccessView(Resource* resource, const UnorderedAccessViewDesc* desc,
+                                             UnorderedAccessView** view) {
+    if (lost()) return kErrorDeviceRemoved;
+    TextureImpl* texture = ViewedTexture(*this, resource);
+    if (!texture || !(texture->desc().bindFlags & kBindUnorderedAccess)) return kInvalidArgument;
+    const UnorderedAccessViewDesc wanted = desc ? *desc : UnorderedAccessViewDesc{texture->desc().format, 0};
+    if (!FormatFits(*texture, wanted.format) || wanted.mipSlice >= texture->desc().mipLevels) {
+        return kInvalidArgument;
+    }
+    return MakeView<UnorderedAccessViewImpl>(*texture, wanted, view);
+}
+
+}  // namespace platform::gpu
