@@ -8,6 +8,20 @@ if(ZANT_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# A fuzzing build instruments every library for coverage and checks it with
+# AddressSanitizer, so the fuzzer sees and checks the readers themselves.
+if(ZANT_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZANT_BUILD_FUZZ needs clang: configure with CXX=clang++ CC=clang")
+  endif()
+  set(ZANT_SANITIZE "address" CACHE STRING "" FORCE)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # The engine replaces the sized forms of operator delete too.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
+endif()
+
 if(ZANT_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

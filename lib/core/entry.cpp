@@ -13,6 +13,7 @@
 #include "core/system/win_target_system.h"
 #include "core/task.h"
 #include "core/time.h"
+#include "file/cmp_buffer.h"
 #include "file/file_mgr.h"
 #include "framework/gra_util.h"
 #include "game/add/pc/game_main.h"
@@ -192,10 +193,12 @@ int InitSystem(void*) {
     g_SystemJobWorker = new Zant::Core::CJobWorker(g_WorkerThreadCount, "SystemJobWorkerThread");
     g_DelayDeleteMgr = new Zant::Core::Memory::CDelayDeleteMgr();
     g_DateTime = new Zant::Core::CDateTime;
+    LoadLz4Library();  // a missing library only leaves the lz4 layers unavailable
     return 0;
 }
 
 void* TermSystem() {
+    FreeLz4Library();
     if (g_SystemJobWorker) {
         delete g_SystemJobWorker;
         g_SystemJobWorker = nullptr;

@@ -1,0 +1,57 @@
+#pragma once
+// Shared by the compression-container fuzz targets: each layer target feeds
+// its input to one single-layer decoder as a layer of that decoder's type.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/memory/heap.h"
+#include "file/cmp_buffer.h"
+
+namespace cmp_fuzz {
+
+using LayerDecoder = bool (*)(const void* layer, uint32_t layerSize, void** out, uint32_t* outSize, uint32_t limit);
+
+// Unpacked sizes are kept to 1 MiB for fast runs; the container target
+// reaches the handling of larger ones.
+constexpr uint32_t kMaxUnpacked = 1u << 20;
+
+inline void StoreLe32(uint8_t* bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+inline uint32_t LoadLe32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// The input is a layer. The magic, the type and the packed size are set here,
+// so that the fuzzer spends its time on the payload; the low bits of byte 12
+// trim a Huffman layer's bit count, and byte 13 sets the limit of a second
+// decode into a buffer of exactly that many bytes.
+inline void FuzzLayer(const uint8_t* data, size_t size, uint32_t type, LayerDecoder decoder) {
+    static const bool lz4Loaded = LoadLz4Library();
+    (void)lz4Loaded;
+    if (size < Zant::Core::kCmpHeaderSize || size > UINT32_MAX / 8) return;
+    std::vector<uint8_t> layer(data, data + size);
+    std::memcpy(layer.data(), Zant::Core::kCmpMagic, sizeof Zant::Core::kCmpMagic);
+    StoreLe32(layer.data() + 8, type);
+    const size_t packed = type == Zant::Core::kCmpHuffman ? size * 8 - (data[12] & 7) : size;
+    StoreLe32(layer.data() + 12, static_cast<uint32_t>(packed));
+    const uint32_t unpacked = LoadLe32(data + 16) % (kMaxUnpacked + 1);
+    StoreLe32(layer.data() + 16, unpacked);
+    const auto layerSize = static_cast<uint32_t>(size);
+
+    void* out = nullptr;
+    uint32_t outSize = 0;
+    if (decoder(layer.data(), layerSize, &out, &outSize, UINT32_MAX)) MemFree(out);
+
+    const uint32_t limit = data[13] == 0 ? unpacked : std::min<uint32_t>(unpacked, data[13] * 61u);
+    std::vector<uint8_t> target(std::max<uint32_t>(limit, 1));
+    out = target.data();
+    decoder(layer.data(), layerSize, &out, &outSize, limit);
+}
+
+}  // namespace cmp_fuzz

@@ -1,0 +1,404 @@
+#include "platform/os/file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/os/handle.h"
+
+namespace platform::os {
+
+// An open file. Kept on the C heap like the layer's other records, so files
+// can still be closed after the engine heap is gone.
+struct File {
+    int descriptor;
+};
+
+namespace {
+
+// Windows counts file times in 100-ns steps from 1601-01-01; Unix in seconds
+// from 1970-01-01, 11,644,473,600 seconds later.
+constexpr int64_t kUnixEpochInFileTimeSeconds = 11644473600;
+constexpr int64_t kFileTimeStepsPerSecond = 10000000;
+
+// A single transfer is kept below what every kernel moves in one call.
+constexpr size_t kLargestTransfer = 0x40000000;
+
+uint32_t ErrorFromErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return kErrorFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return kErrorPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case ENOTEMPTY:
+        return kErrorAccessDenied;
+    case EEXIST:
+        return kErrorFileExists;
+    case EBADF:
+        return kErrorInvalidHandle;
+    case ENOMEM:
+        return kErrorNotEnoughMemory;
+    case EFAULT:
+        return kErrorInvalidAddress;
+    default:
+        return kErrorInvalidParameter;
+    }
+}
+
+bool FailWithErrno() {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+}
+
+bool Fail(uint32_t error) {
+    SetLastError(error);
+    return false;
+}
+
+bool Succeed() {
+    SetLastError(kErrorSuccess);
+    return true;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool PathExists(const std::string& path) {
+    struct stat status;
+    return lstat(path.empty() ? "." : path.c_str(), &status) == 0;
+}
+
+// The entry of `folder` whose name equals `component` without regard to ASCII
+// case. When several do, the first in byte order wins, so the answer does not
+// depend on the order the folder lists them. "." and ".." are never matches.
+bool FindEntryIgnoringCase(const std::string& folder, std::string_view component, std::string* match) {
+    DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
+    if (directory == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(directory)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || name.size() != component.size()) continue;
+        if (strncasecmp(entry->d_name, component.data(), component.size()) != 0) continue;
+        if (!found || name < std::string_view(*match)) *match = name;
+        found = true;
+    }
+    closedir(directory);
+    return found;
+}
+
+void AppendComponent(std::string* path, std::string_view component) {
+    if (!path->empty() && path->back() != '/') *path += '/';
+    *path += component;
+}
+
+// Separators made '/', repeated ones folded, a trailing one dropped (except
+// for the root itself).
+std::string NormalisePath(const char* path) {
+    std::string normal;
+    for (const char* at = path; *at != '\0'; ++at) {
+        const char c = IsSeparator(*at) ? '/' : *at;
+        if (c == '/' && !normal.empty() && normal.back() == '/') continue;
+        normal += c;
+    }
+    if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
+// Walks the path folder by folder. A component that exists as written is
+// kept; one that does not is looked up without regard to case in the folder
+// found so far. From the first component found neither way on, the rest is
+// kept as written: nothing below a missing folder can exist.
+std::string ResolveNormalPath(const std::string& normal) {
+    if (normal.empty() || PathExists(normal)) return normal;
+    std::string resolved = normal[0] == '/' ? "/" : "";
+    size_t start = resolved.size();
+    bool searching = true;
+    while (start <= normal.size()) {
+        size_t end = normal.find('/', start);
+        if (end == std::string::npos) end = normal.size();
+        const std::string_view component(normal.data() + start, end - start);
+        std::string candidate = resolved;
+        AppendComponent(&candidate, component);
+        std::string match;
+        if (searching && component != "." && component != ".." && !PathExists(candidate)) {
+            if (FindEntryIgnoringCase(resolved, component, &match)) {
+                candidate = resolved;
+                AppendComponent(&candidate, match);
+            } else {
+                searching = false;
+            }
+        }
+        resolved = std::move(candidate);
+        start = end + 1;
+    }
+    return resolved;
+}
+
+int OpenFlags(FileAccess access, FileDisposition disposition) {
+    int flags = O_CLOEXEC;
+    switch (access) {
+    case FileAccess::kRead:
+        flags |= O_RDONLY;
+        break;
+    case FileAccess::kWrite:
+        flags |= O_WRONLY;
+        break;
+    case FileAccess::kReadWrite:
+        flags |= O_RDWR;
+        break;
+    }
+    switch (disposition) {
+    case FileDisposition::kOpenExisting:
+        break;
+    case FileDisposition::kCreateAlways:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case FileDisposition::kCreateNew:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case FileDisposition::kOpenAlways:
+        flags |= O_CREAT;
+        break;
+    case FileDisposition::kTruncateExisting:
+        flags |= O_TRUNC;
+        break;
+    }
+    return flags;
+}
+
+// Windows cannot open a folder as a file; POSIX can, for reading.
+bool IsDirectoryDescriptor(int descriptor) {
+    struct stat status;
+    return fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A missing file inside a missing folder is a missing path, as on Windows.
+uint32_t MissingFileError(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return kErrorFileNotFound;
+    struct stat status;
+    const std::string folder = path.substr(0, slash);
+    return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? kErrorFileNotFound : kErrorPathNotFound;
+}
+
+bool ValidFile(const File* file) {
+    if (file != nullptr && file->descriptor >= 0) return true;
+    return Fail(kErrorInvalidHandle);
+}
+
+// Moves `size` bytes with repeated calls until all are moved, the end of the
+// file is met (reads) or a call fails. `transfer` moves at most `count` bytes
+// at `done` bytes into the request and returns what the system call returned.
+template <class Transfer>
+bool TransferAll(size_t size, size_t* transferred, Transfer transfer) {
+    size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        const size_t count = size - done < kLargestTransfer ? size - done : kLargestTransfer;
+        const ssize_t moved = transfer(done, count);
+        if (moved < 0) {
+            if (errno == EINTR) continue;
+            ok = FailWithErrno();
+            break;
+        }
+        if (moved == 0) break;
+        done += static_cast<size_t>(moved);
+    }
+    if (transferred != nullptr) *transferred = done;
+    return ok ? Succeed() : false;
+}
+
+}  // namespace
+
+File* OpenFile(const char* path, FileAccess access, FileDisposition disposition) {
+    if (path == nullptr || path[0] == '\0') {
+        Fail(kErrorPathNotFound);
+        return nullptr;
+    }
+    const std::string resolved = ResolvePath(path);
+    const int descriptor = open(resolved.c_str(), OpenFlags(access, disposition), 0644);
+    if (descriptor < 0) {
+        const int error = errno;
+        Fail(error == ENOENT ? MissingFileError(resolved) : ErrorFromErrno(error));
+        return nullptr;
+    }
+    if (IsDirectoryDescriptor(descriptor)) {
+        close(descriptor);
+        Fail(kErrorAccessDenied);
+        return nullptr;
+    }
+    File* file = static_cast<File*>(std::malloc(sizeof(File)));
+    if (file == nullptr) {
+        close(descriptor);
+        Fail(kErrorNotEnoughMemory);
+        return nullptr;
+    }
+    file->descriptor = descriptor;
+    Succeed();
+    return file;
+}
+
+bool CloseFile(File* file) {
+    if (!ValidFile(file)) return false;
+    const int result = close(file->descriptor);
+    std::free(file);
+    return result == 0 ? Succeed() : FailWithErrno();
+}
+
+bool ReadFile(File* file, void* buffer, size_t size, size_t* transferred) {
+    if (transferred != nullptr) *transferred = 0;
+    if (!ValidFile(file)) return false;
+    auto* bytes = static_cast<char*>(buffer);
+    return TransferAll(size, transferred,
+                       [&](size_t done, size_t count) { return read(file->descriptor, bytes + done, count); });
+}
+
+bool WriteFile(File* file, const void* buffer, size_t size, size_t* transferred) {
+    if (transferred != nullptr) *transferred = 0;
+    if (!ValidFile(file)) return false;
+    const auto* bytes = static_cast<const char*>(buffer);
+    return TransferAll(size, transferred,
+                       [&](size_t done, size_t count) { return write(file->descriptor, bytes + done, count); });
+}
+
+bool ReadFileAt(File* file, uint64_t offset, void* buffer, size_t size, size_t* transferred) {
+    if (transferred != nullptr) *transferred = 0;
+    if (!ValidFile(file)) return false;
+    if (offset > static_cast<uint64_t>(LLONG_MAX)) return Fail(kErrorInvalidParameter);
+    auto* bytes = static_cast<char*>(buffer);
+    return TransferAll(size, transferred, [&](size_t done, size_t count) {
+        return pread(file->descriptor, bytes + done, count, static_cast<off_t>(offset + done));
+    });
+}
+
+bool WriteFileAt(File* file, uint64_t offset, const void* buffer, size_t size, size_t* transferred) {
+    if (transferred != nullptr) *transferred = 0;
+    if (!ValidFile(file)) return false;
+    if (offset > static_cast<uint64_t>(LLONG_MAX)) return Fail(kErrorInvalidParameter);
+    const auto* bytes = static_cast<const char*>(buffer);
+    return TransferAll(size, transferred, [&](size_t done, size_t count) {
+        return pwrite(file->descriptor, bytes + done, count, static_cast<off_t>(offset + done));
+    });
+}
+
+bool SeekFile(File* file, int64_t offset, SeekOrigin origin, uint64_t* newPosition) {
+    if (!ValidFile(file)) return false;
+    int whence = SEEK_SET;
+    if (origin == SeekOrigin::kCurrent) whence = SEEK_CUR;
+    if (origin == SeekOrigin::kEnd) whence = SEEK_END;
+    const off_t position = lseek(file->descriptor, static_cast<off_t>(offset), whence);
+    if (position < 0) return FailWithErrno();
+    if (newPosition != nullptr) *newPosition = static_cast<uint64_t>(position);
+    return Succeed();
+}
+
+bool GetFileSize(File* file, uint64_t* size) {
+    if (!ValidFile(file)) return false;
+    struct stat status;
+    if (fstat(file->descriptor, &status) != 0) return FailWithErrno();
+    if (size != nullptr) *size = static_cast<uint64_t>(status.st_size);
+    return Succeed();
+}
+
+bool SetEndOfFile(File* file) {
+    if (!ValidFile(file)) return false;
+    const off_t position = lseek(file->descriptor, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(file->descriptor, position) != 0) return FailWithErrno();
+    return Succeed();
+}
+
+bool FlushFile(File* file) {
+    if (!ValidFile(file)) return false;
+    return fsync(file->descriptor) == 0 ? Succeed() : FailWithErrno();
+}
+
+bool GetFileInfo(const char* path, FileInfo* info) {
+    if (path == nullptr || path[0] == '\0') return Fail(kErrorPathNotFound);
+    const std::string resolved = ResolvePath(path);
+    struct stat status;
+    if (stat(resolved.c_str(), &status) != 0) {
+        return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
+    }
+    if (info != nullptr) {
+        info->size = static_cast<uint64_t>(status.st_size);
+        info->isDirectory = S_ISDIR(status.st_mode);
+        info->lastWriteTime = (static_cast<int64_t>(status.st_mtim.tv_sec) + kUnixEpochInFileTimeSeconds) *
+                                  kFileTimeStepsPerSecond +
+                              status.st_mtim.tv_nsec / 100;
+    }
+    return Succeed();
+}
+
+bool DeleteFile(const char* path) {
+    if (path == nullptr || path[0] == '\0') return Fail(kErrorPathNotFound);
+    const std::string resolved = ResolvePath(path);
+    if (unlink(resolved.c_str()) == 0) return Succeed();
+    return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
+}
+
+bool MoveFile(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr || from[0] == '\0' || to[0] == '\0') return Fail(kErrorPathNotFound);
+    const std::string source = ResolvePath(from);
+    const std::string target = ResolvePath(to);
+    if (rename(source.c_str(), target.c_str()) == 0) return Succeed();
+    return errno == ENOENT ? Fail(MissingFileError(source)) : FailWithErrno();
+}
+
+bool RemoveDirectory(const char* path) {
+    if (path == nullptr || path[0] == '\0') return Fail(kErrorPathNotFound);
+    const std::string resolved = ResolvePath(path);
+    if (rmdir(resolved.c_str()) == 0) return Succeed();
+    return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
+}
+
+bool ListDirectory(const char* path, bool (*visit)(void* context, const char* name, bool isDirectory),
+                   void* context) {
+    if (path == nullptr || visit == nullptr) return Fail(kErrorInvalidParameter);
+    const std::string folder = path[0] == '\0' ? std::string(".") : ResolvePath(path);
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return FailWithErrno();
+    while (const dirent* entry = readdir(directory)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        bool isDirectory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat status;
+            const std::string full = folder + "/" + entry->d_name;
+            isDirectory = stat(full.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (!visit(context, entry->d_name, isDirectory)) break;
+    }
+    closedir(directory);
+    return Succeed();
+}
+
+std::string ResolvePath(const char* path) {
+    if (path == nullptr) return std::string();
+    return ResolveNormalPath(NormalisePath(path));
+}
+
+std::string GetExecutableDirectory() {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return std::string();
+    const std::string_view executable(buffer, static_cast<size_t>(length));
+    const size_t slash = executable.rfind('/');
+    if (slash == std::string_view::npos) return std::string();
+    return std::string(executable.substr(0, slash == 0 ? 1 : slash));
+}
+
+}  // namespace platform::os

@@ -1,0 +1,191 @@
+// Damaged layers are refused: no decoder reads or writes out of bounds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "file/cmp_buffer.h"
+#include "tests/file/cmp_test_util.h"
+#include "tests/fixtures/cmp_fixtures.h"
+
+namespace {
+
+using namespace Zant::Core;
+using cmp_test::DecodeContainer;
+using cmp_test::DecodeLayer;
+using Bytes = std::vector<uint8_t>;
+
+// A layer from a header and a payload given by hand.
+Bytes MakeLayer(uint32_t type, const Bytes& payload, uint32_t unpacked) {
+    Bytes layer(kCmpHeaderSize + payload.size());
+    std::memcpy(layer.data(), "JXCMP_V1", 8);
+    std::copy(payload.begin(), payload.end(), layer.begin() + kCmpHeaderSize);
+    fixtures::SetCmpLayerType(&layer, type);
+    const size_t packed = type == kCmpHuffman ? layer.size() * 8 : layer.size();
+    fixtures::SetCmpPackedSize(&layer, static_cast<uint32_t>(packed));
+    fixtures::SetCmpUnpackedSize(&layer, unpacked);
+    return layer;
+}
+
+// The decoder for a layer type: the container object for the types that
+// DecodeCmpLayer does not read.
+std::optional<Bytes> DecodeAs(uint32_t type, const Bytes& layer) {
+    switch (type) {
+        case kCmpRle:
+        case kCmpHuffman: return DecodeContainer(layer);
+        default: return DecodeLayer(DecodeCmpLayer, layer);
+    }
+}
+
+std::optional<Bytes> DecodeAny(const Bytes& layer) { return DecodeAs(cmp_test::LayerType(layer), layer); }
+
+struct DamageCase {
+    const char* name;
+    Bytes layer;
+};
+
+std::vector<DamageCase> EveryLayerType() {
+    EXPECT_TRUE(LoadLz4Library());
+    const Bytes plain = fixtures::CmpSampleInputs()[6].bytes;  // text
+    std::vector<DamageCase> cases;
+    for (const char* recipe : {"r", "s", "h", "s2", "z", "lz4", "lzma"}) {
+        cases.push_back({recipe, fixtures::EncodeCmpContainer(plain, recipe)});
+    }
+    cases.push_back({"lz-zlib", fixtures::MakeCmpLzZlibLayer(plain)});
+    return cases;
+}
+
+TEST(CmpDamage, CutLayersAreRefused) {
+    for (const DamageCase& c : EveryLayerType()) {
+        SCOPED_TRACE(c.name);
+        const uint32_t type = cmp_test::LayerType(c.layer);
+        ASSERT_TRUE(DecodeAs(type, c.layer).has_value());
+        for (size_t size = 0; size < c.layer.size(); size += 1 + size / 64) {
+            const Bytes cut(c.layer.begin(), c.layer.begin() + size);
+            EXPECT_EQ(DecodeAs(type, cut), std::nullopt) << size;
+            EXPECT_EQ(DecodeContainer(cut), std::nullopt) << size;
+        }
+    }
+}
+
+// The header agrees with the shorter layer, but the stream ends early.
+TEST(CmpDamage, ShortStreamsAreRefused) {
+    for (const DamageCase& c : EveryLayerType()) {
+        SCOPED_TRACE(c.name);
+        const uint32_t type = cmp_test::LayerType(c.layer);
+        const size_t firstCut = type == kCmpHuffman ? kCmpHeaderSize + 1024 : kCmpHeaderSize;
+        for (size_t size = firstCut; size < c.layer.size(); size += 1 + size / 16) {
+            Bytes cut(c.layer.begin(), c.layer.begin() + size);
+            fixtures::SetCmpPackedSize(&cut, static_cast<uint32_t>(type == kCmpHuffman ? size * 8 : size));
+            EXPECT_EQ(DecodeAny(cut), std::nullopt) << size;
+        }
+    }
+}
+
+TEST(CmpDamage, UnpackedSizeThatDisagreesWithTheStream) {
+    for (const DamageCase& c : EveryLayerType()) {
+        SCOPED_TRACE(c.name);
+        const uint32_t unpacked = cmp_test::UnpackedSize(c.layer);
+        for (uint32_t wrong : {unpacked + 1, unpacked + 1000, 0xFFFFFFF0u}) {
+            Bytes layer = c.layer;
+            fixtures::SetCmpUnpackedSize(&layer, wrong);
+            EXPECT_EQ(DecodeAny(layer), std::nullopt) << wrong;
+        }
+    }
+}
+
+TEST(CmpDamage, HeadersThatDoNotFit) {
+    const Bytes good = fixtures::EncodeCmpContainer(fixtures::CmpSampleInputs()[6].bytes, "s2");
+    Bytes longer = good;
+    fixtures::SetCmpPackedSize(&longer, static_cast<uint32_t>(good.size() + 1));
+    Bytes tooShort = good;
+    fixtures::SetCmpPackedSize(&tooShort, kCmpHeaderSize - 1);
+    Bytes noMagic = good;
+    noMagic[3] = 'X';
+    for (const Bytes& layer : {longer, tooShort, noMagic}) {
+        EXPECT_EQ(DecodeLayer(DecodeCmpLayer, layer), std::nullopt);
+        EXPECT_EQ(DecodeContainer(layer), std::nullopt);
+    }
+}
+
+struct StreamCase {
+    const char* name;
+    uint32_t type;
+    Bytes payload;
+    uint32_t unpacked;
+    std::optional<Bytes> expected;  // nothing: refused
+};
+
+class CmpHandMadeStreams : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(CmpHandMadeStreams, DecodeAsExpected) {
+    const StreamCase& c = GetParam();
+    EXPECT_EQ(DecodeAny(MakeLayer(c.type, c.payload, c.unpacked)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, CmpHandMadeStreams,
+    testing::Values(
+        StreamCase{"rle run stops at the output size", kCmpRle, {127, 'a'}, 10, Bytes(10, 'a')},
+        StreamCase{"rle run without its byte", kCmpRle, {5}, 5, std::nullopt},
+        StreamCase{"rle literal cut", kCmpRle, {0x83, 'a'}, 3, std::nullopt},
+        StreamCase{"rle output short", kCmpRle, {2, 'a'}, 3, std::nullopt},
+        StreamCase{"window copy from the pattern", kCmpLzWindow, {0x8F, 0xC1, 0x00}, 4, Bytes({0xFF, 0xF0, 0xF0, 0xF0})},
+        StreamCase{"window short copy past its end", kCmpLzWindow, {0x9F}, 2, std::nullopt},
+        StreamCase{"window medium copy past its end", kCmpLzWindow, {0xDF, 0xF0}, 33, std::nullopt},
+        StreamCase{"window long copy past its end", kCmpLzWindow, {0xE0, 0x0F, 0xFF}, 3, std::nullopt},
+        StreamCase{"variant copy", kCmpLzVariant, {0x02, 'a', 'b', 0x91}, 4, Bytes({'a', 'b', 'a', 'b'})},
+        StreamCase{"variant copy before the start", kCmpLzVariant, {0x01, 'a', 0xC1, 0x01}, 4, std::nullopt},
+        StreamCase{"variant long copy before the start", kCmpLzVariant, {0xE0, 0x00, 0x05}, 3, std::nullopt},
+        StreamCase{"variant copy over itself", kCmpLzVariant, {0x01, 'a', 0x90}, 3, std::nullopt},
+        StreamCase{"variant medium token cut", kCmpLzVariant, {0x01, 'a', 0xC0}, 3, std::nullopt},
+        StreamCase{"variant long token cut", kCmpLzVariant, {0x01, 'a', 0xE0, 0x00}, 4, std::nullopt},
+        StreamCase{"variant literal cut", kCmpLzVariant, {0x05, 'a', 'b'}, 5, std::nullopt},
+        StreamCase{"huffman table cut", kCmpHuffman, Bytes(1000, 0), 0, std::nullopt},
+        StreamCase{"huffman no symbols", kCmpHuffman, Bytes(1024, 0), 5, std::nullopt}),
+    [](const testing::TestParamInfo<StreamCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return name;
+    });
+
+TEST(CmpDamage, HuffmanPathToNowhere) {
+    // One byte value: its code is 0, and a 1 bit leads nowhere.
+    Bytes payload(1024, 0);
+    payload['z' * 4] = 3;
+    payload.push_back(0b00100000);
+    EXPECT_EQ(DecodeAny(MakeLayer(kCmpHuffman, payload, 2)), Bytes({'z', 'z'}));
+    EXPECT_EQ(DecodeAny(MakeLayer(kCmpHuffman, payload, 3)), std::nullopt);
+}
+
+TEST(CmpDamage, CorruptedBytesNeverBreakBounds) {
+    std::mt19937 random(5);
+    for (const DamageCase& c : EveryLayerType()) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 300; ++round) {
+            Bytes layer = c.layer;
+            const int flips = 1 + static_cast<int>(random() % 4);
+            for (int f = 0; f < flips; ++f) {
+                const size_t at = kCmpHeaderSize + random() % (layer.size() - kCmpHeaderSize);
+                layer[at] ^= static_cast<uint8_t>(1 + random() % 255);
+            }
+            // Either result may come; what matters is that the decoders stay
+            // within the buffers (the sanitizer builds check that).
+            (void)DecodeAny(layer);
+        }
+    }
+}
+
+TEST(CmpDamage, ZlibChecksumMismatchIsRefused) {
+    Bytes layer = fixtures::EncodeCmpContainer(fixtures::CmpSampleInputs()[6].bytes, "z");
+    layer.back() ^= 0x01;  // the stream's Adler-32
+    EXPECT_EQ(DecodeContainer(layer), std::nullopt);
+    EXPECT_EQ(DecodeLayer(DecodeCmpZlib, layer), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The bytes each layer writes, recipes, and the container object.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "file/cmp_buffer.h"
+#include "tests/file/cmp_test_util.h"
+#include "tests/fixtures/cmp_fixtures.h"
+
+namespace {
+
+using namespace Zant::Core;
+using cmp_test::DecodeContainer;
+using cmp_test::DecodeLayer;
+using Bytes = std::vector<uint8_t>;
+
+Bytes Encode(const Bytes& plain, const char* recipe) { return fixtures::EncodeCmpContainer(plain, recipe); }
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST(CmpFormat, HeaderOfEveryLayerType) {
+    ASSERT_TRUE(LoadLz4Library());
+    const Bytes plain = fixtures::CmpSampleInputs()[6].bytes;  // text
+    for (const char* recipe : {"r", "s", "s2", "z", "lz4", "lzma"}) {
+        SCOPED_TRACE(recipe);
+        const Bytes layer = Encode(plain, recipe);
+        ASSERT_GE(layer.size(), kCmpHeaderSize);
+        EXPECT_EQ(std::memcmp(layer.data(), "JXCMP_V1", 8), 0);
+        EXPECT_EQ(cmp_test::PackedSize(layer), layer.size());
+        EXPECT_EQ(cmp_test::UnpackedSize(layer), plain.size());
+    }
+}
+
+TEST(CmpFormat, RunLengthSplitsLongRunsAndLiterals) {
+    EXPECT_EQ(cmp_test::Payload(Encode(Bytes(130, 'q'), "r")), Bytes({127, 'q', 0x81, 'q', 0x81, 'q', 0x81, 'q'}));
+    // A literal stops before a byte that repeats the one before it.
+    EXPECT_EQ(cmp_test::Payload(Encode(Text("abcddddd"), "r")), Bytes({0x84, 'a', 'b', 'c', 'd', 4, 'd'}));
+}
+
+TEST(CmpFormat, WindowLzCopiesFromTheInitialWindow) {
+    Bytes plain(16, 0x00);
+    plain.insert(plain.end(), 16, 0x01);
+    const Bytes layer = Encode(plain, "s");
+    EXPECT_EQ(cmp_test::Payload(layer), Bytes({0xE1, 0xD0, 0x00}));
+    EXPECT_EQ(DecodeLayer(DecodeCmpLzWindow, layer), plain);
+}
+
+TEST(CmpFormat, LzVariantLiteralRunStopsAtAMatch) {
+    // 'a'-'d' have no earlier copy; the second "abcd" is a short copy of 4
+    // bytes from 4 back: 10 11 0011.
+    EXPECT_EQ(cmp_test::Payload(Encode(Text("abcdabcd"), "s2")), Bytes({4, 'a', 'b', 'c', 'd', 0xB3}));
+}
+
+TEST(CmpFormat, HuffmanCodesOfTwoSymbols) {
+    // 'a' (5) and 'b' (3): 'b' is the lighter node and takes child 1.
+    const Bytes layer = Encode(Text("aaaaabbb"), "h");
+    ASSERT_EQ(layer.size(), kCmpHeaderSize + 1024 + 1);
+    EXPECT_EQ(cmp_test::HeaderField(layer, kCmpHeaderSize + 4 * 'a'), 5u);
+    EXPECT_EQ(cmp_test::HeaderField(layer, kCmpHeaderSize + 4 * 'b'), 3u);
+    EXPECT_EQ(layer.back(), 0b00000111);
+    EXPECT_EQ(cmp_test::PackedSize(layer), kCmpHuffmanTableBits + 8);
+}
+
+TEST(CmpFormat, HuffmanPackedSizeCountsBits) {
+    Bytes plain(600, 'a');
+    plain.insert(plain.end(), 400, 'b');
+    const Bytes layer = Encode(plain, "h");
+    EXPECT_EQ(cmp_test::PackedSize(layer), 9352u);
+    EXPECT_EQ(layer.size(), 1169u);
+    EXPECT_EQ(DecodeContainer(layer), plain);
+}
+
+TEST(CmpFormat, HuffmanOfOneByteValueUsesOneBitCodes) {
+    const Bytes plain(10, 'z');
+    const Bytes layer = Encode(plain, "h");
+    EXPECT_EQ(cmp_test::PackedSize(layer), kCmpHuffmanTableBits + 10);
+    EXPECT_EQ(DecodeContainer(layer), plain);
+}
+
+TEST(CmpFormat, RecipeLevels) {
+    const Bytes plain = fixtures::CmpSampleInputs()[6].bytes;
+    // The zlib stream's second byte carries the level class.
+    EXPECT_EQ(Encode(plain, "z1")[kCmpHeaderSize + 1], 0x01);
+    EXPECT_EQ(Encode(plain, "Z")[kCmpHeaderSize + 1], 0x9C);
+    EXPECT_EQ(Encode(plain, "z9")[kCmpHeaderSize + 1], 0xDA);
+    // The LZMA properties carry the preset's dictionary size.
+    EXPECT_EQ(cmp_test::HeaderField(Encode(plain, "lzma0"), kCmpHeaderSize + 1), 256u << 10);
+    EXPECT_EQ(cmp_test::HeaderField(Encode(plain, "lzma"), kCmpHeaderSize + 1), 8u << 20);
+    EXPECT_EQ(cmp_test::HeaderField(Encode(plain, "lzma"), kCmpHeaderSize + 5), plain.size());
+}
+
+TEST(CmpFormat, UnknownRecipeStepLeavesAnEmptyContainer) {
+    const Bytes plain = Text("some plain bytes");
+    for (const char* recipe : {"s2x", "xh", "s3", "z0", "l", ""}) {
+        SCOPED_TRACE(recipe);
+        CCmpBuffer buffer(plain.data(), static_cast<uint32_t>(plain.size()));
+        ASSERT_TRUE(buffer.encode("z"));
+        EXPECT_FALSE(buffer.encode(recipe));
+        EXPECT_EQ(buffer.containerSize(), 0u);
+        EXPECT_EQ(buffer.containerData(), nullptr);
+        EXPECT_FALSE(buffer.decode());
+    }
+}
+
+TEST(CmpBuffer, DecodePeelsEveryLayer) {
+    const Bytes plain = fixtures::CmpSampleInputs().back().bytes;
+    const Bytes container = Encode(plain, "s2h");
+    ASSERT_EQ(cmp_test::LayerType(container), kCmpHuffman);
+    const auto inner = DecodeLayer(DecodeCmpHuffman, container);
+    ASSERT_TRUE(inner.has_value());
+    EXPECT_EQ(cmp_test::LayerType(*inner), kCmpLzVariant);
+    EXPECT_EQ(DecodeContainer(container), plain);
+}
+
+TEST(CmpBuffer, LayersDecodeDoesNotPeelLeaveTheObjectUnchanged) {
+    ASSERT_TRUE(LoadLz4Library());
+    const Bytes plain = Text("kept as it was");
+    for (const Bytes& layer : {Encode(plain, "lzma"), Encode(plain, "lz4"), fixtures::MakeCmpLzZlibLayer(plain)}) {
+        SCOPED_TRACE(cmp_test::LayerType(layer));
+        CCmpBuffer buffer(layer.data(), static_cast<uint32_t>(layer.size()));
+        EXPECT_FALSE(buffer.decode());
+        ASSERT_EQ(buffer.plainSize(), layer.size());
+        EXPECT_EQ(std::memcmp(buffer.plainData(), layer.data(), layer.size()), 0);
+    }
+}
+
+TEST(CmpBuffer, ConstructionCopiesOrBorrows) {
+    const Bytes plain = Text("borrowed or copied");
+    const Bytes container = Encode(plain, "r");
+
+    CCmpBuffer copied(container.data(), static_cast<uint32_t>(container.size()));
+    EXPECT_EQ(copied.plainSize(), container.size());
+    EXPECT_EQ(copied.containerSize(), container.size());
+    EXPECT_NE(copied.containerData(), container.data());
+
+    CCmpBuffer borrowed(container.data(), 0);
+    EXPECT_EQ(borrowed.plainSize(), 0u);
+    EXPECT_EQ(borrowed.containerSize(), 0u);
+    EXPECT_EQ(borrowed.containerData(), container.data());
+    ASSERT_TRUE(borrowed.decode());
+    EXPECT_EQ(Bytes(borrowed.plainData(), borrowed.plainData() + borrowed.plainSize()), plain);
+
+    CCmpBuffer notContainer(plain.data(), static_cast<uint32_t>(plain.size()));
+    EXPECT_EQ(notContainer.containerData(), nullptr);
+    EXPECT_FALSE(notContainer.decode());
+    EXPECT_EQ(notContainer.plainSize(), plain.size());
+}
+
+TEST(CmpBuffer, BorrowedContainerIsReadOnlyWithinItsExtent) {
+    const Bytes container = Encode(Text("within bounds only"), "s2");
+    CCmpBuffer whole(container.data(), 0, static_cast<uint32_t>(container.size()));
+    EXPECT_TRUE(whole.decode());
+    CCmpBuffer cut(container.data(), 0, static_cast<uint32_t>(container.size() - 1));
+    EXPECT_FALSE(cut.decode());
+}
+
+TEST(CmpBuffer, DecodeIntoDestination) {
+    const Bytes plain = Text("to the caller's memory");
+    const Bytes container = Encode(plain, "z");
+    CCmpBuffer buffer(container.data(), static_cast<uint32_t>(container.size()));
+
+    Bytes small(plain.size() - 1, 0xEE);
+    EXPECT_FALSE(buffer.decode(small.data(), static_cast<uint32_t>(small.size())));
+    EXPECT_EQ(small, Bytes(plain.size() - 1, 0xEE));
+    EXPECT_EQ(buffer.plainSize(), container.size());
+
+    Bytes destination(plain.size());
+    ASSERT_TRUE(buffer.decode(destination.data(), static_cast<uint32_t>(destination.size())));
+    EXPECT_EQ(destination, plain);
+    EXPECT_EQ(buffer.plainSize(), plain.size());
+    EXPECT_EQ(buffer.plainData(), nullptr);
+}
+
+TEST(CmpBuffer, EncodeReplacesTheContainer) {
+    const Bytes plain = Text("encoded twice");
+    CCmpBuffer buffer(plain.data(), static_cast<uint32_t>(plain.size()));
+    ASSERT_TRUE(buffer.encode("h"));
+    ASSERT_TRUE(buffer.encode("r"));
+    const Bytes container(buffer.containerData(), buffer.containerData() + buffer.containerSize());
+    EXPECT_EQ(cmp_test::LayerType(container), kCmpRle);
+    ASSERT_TRUE(buffer.decode());
+    EXPECT_EQ(Bytes(buffer.plainData(), buffer.plainData() + buffer.plainSize()), plain);
+}
+
+TEST(CmpBuffer, NestingIsBounded) {
+    const Bytes plain = Text("deep");
+    EXPECT_EQ(DecodeContainer(Encode(plain, std::string(64, 'z').c_str())), plain);
+    EXPECT_EQ(DecodeContainer(Encode(plain, std::string(65, 'z').c_str())), std::nullopt);
+}
+
+TEST(CmpSingleLayer, PrefixUpToTheLimit) {
+    ASSERT_TRUE(LoadLz4Library());
+    const Bytes plain = fixtures::CmpSampleInputs().back().bytes;
+    const Bytes prefix(plain.begin(), plain.begin() + 1000);
+    for (const char* recipe : {"s", "s2", "z", "lz4"}) {
+        SCOPED_TRACE(recipe);
+        const Bytes layer = Encode(plain, recipe);
+        EXPECT_EQ(DecodeLayer(DecodeCmpLayer, layer, 1000), prefix);
+
+        Bytes target(1000);
+        void* out = target.data();
+        uint32_t outSize = 0;
+        ASSERT_TRUE(DecodeCmpLayer(layer.data(), static_cast<uint32_t>(layer.size()), &out, &outSize, 1000));
+        EXPECT_EQ(outSize, 1000u);
+        EXPECT_EQ(target, prefix);
+    }
+    // The LZMA decoder wants room for the whole data.
+    EXPECT_EQ(DecodeLayer(DecodeCmpLayer, Encode(plain, "lzma"), 1000), std::nullopt);
+}
+
+TEST(CmpSingleLayer, LzVariantHoldingAZlibLayer) {
+    const Bytes plain = fixtures::CmpSampleInputs()[6].bytes;
+    const Bytes layer = fixtures::MakeCmpLzZlibLayer(plain);
+    EXPECT_EQ(DecodeLayer(DecodeCmpLayer, layer), plain);
+    EXPECT_EQ(DecodeLayer(DecodeCmpLzZlib, layer), plain);
+
+    // The inner layer must be of type 8 as well.
+    Bytes inner = *DecodeLayer(DecodeCmpLzVariant, [&] {
+        Bytes outer = layer;
+        fixtures::SetCmpLayerType(&outer, kCmpLzVariant);
+        return outer;
+    }());
+    fixtures::SetCmpLayerType(&inner, kCmpZlib);
+    void* rewrapped = nullptr;
+    uint32_t rewrappedSize = 0;
+    ASSERT_TRUE(EncodeCmpLz(inner.data(), static_cast<uint32_t>(inner.size()), &rewrapped, &rewrappedSize, UINT32_MAX,
+                            kCmpLzAll));
+    Bytes wrong(static_cast<uint8_t*>(rewrapped), static_cast<uint8_t*>(rewrapped) + rewrappedSize);
+    MemFree(rewrapped);
+    fixtures::SetCmpLayerType(&wrong, kCmpLzZlib);
+    EXPECT_EQ(DecodeLayer(DecodeCmpLayer, wrong), std::nullopt);
+}
+
+TEST(CmpSingleLayer, Lz4UnderEitherTypeNumber) {
+    ASSERT_TRUE(LoadLz4Library());
+    const Bytes plain = fixtures::CmpSampleInputs()[6].bytes;
+    Bytes layer = Encode(plain, "lz4hc");
+    fixtures::SetCmpLayerType(&layer, kCmpLz4Alt);
+    EXPECT_EQ(DecodeLayer(DecodeCmpLayer, layer), plain);
+    EXPECT_EQ(DecodeLayer(DecodeCmpLz4, layer), plain);
+}
+
+TEST(CmpSingleLayer, WrongTypeIsRefused) {
+    const Bytes zlibLayer = Encode(Text("a zlib layer"), "z");
+    const Bytes rleLayer = Encode(Text("a run-length layer"), "r");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DecodeLayer(DecodeCmpRle, zlibLayer), std::nullopt);
+    // "Wrong encoding type" in Shift-JIS.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\x83\x47\x83\x93\x83\x52\x81\x5B\x83\x68\x83\x5E\x83\x43\x83\x76\x82\xAA\x88\xE1\x82\xA4\n");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DecodeLayer(DecodeCmpZlib, rleLayer), std::nullopt);
+    EXPECT_EQ(DecodeLayer(DecodeCmpLayer, rleLayer), std::nullopt);  // types 1 and 3 are not its own
+    EXPECT_EQ(DecodeLayer(DecodeCmpLayer, Encode(Text("h"), "h")), std::nullopt);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(CmpSingleLayer, EncodeLzStopsAtItsLimit) {
+    const Bytes plain = fixtures::CmpSampleInputs()[4].bytes;  // random: no gain
+    void* layer = nullptr;
+    uint32_t layerSize = 0;
+    EXPECT_FALSE(EncodeCmpLz(plain.data(), static_cast<uint32_t>(plain.size()), &layer, &layerSize, 1000, kCmpLzAll));
+    EXPECT_EQ(layer, nullptr);
+    EXPECT_EQ(layerSize, 0u);
+}
+
+TEST(CmpLz4Library, WithoutItLz4LayersAreNeitherWrittenNorRead) {
+    const Bytes plain = Text("needs the library");
+    ASSERT_TRUE(LoadLz4Library());
+    const Bytes layer = Encode(plain, "lz4");
+    ASSERT_FALSE(layer.empty());
+
+    FreeLz4Library();
+    EXPECT_TRUE(Encode(plain, "lz4").empty());
+    EXPECT_TRUE(Encode(plain, "lz4hc").empty());
+    void* packed = nullptr;
+    uint32_t packedSize = 0;
+    EXPECT_FALSE(PackCmpLz4(plain.data(), static_cast<uint32_t>(plain.size()), &packed, &packedSize));
+    EXPECT_EQ(DecodeLayer(DecodeCmpLayer, layer), std::nullopt);
+
+    ASSERT_TRUE(LoadLz4Library());
+    EXPECT_EQ(DecodeLayer(DecodeCmpLayer, layer), plain);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Every layer and recipe round-trips the sample inputs.
+#include <gtest/gtest.h>
+
+#include "file/cmp_buffer.h"
+#include "tests/file/cmp_test_util.h"
+#include "tests/fixtures/cmp_fixtures.h"
+
+namespace {
+
+using namespace Zant::Core;
+using cmp_test::DecodeContainer;
+using cmp_test::DecodeLayer;
+
+struct RecipeCase {
+    const char* recipe;
+    uint32_t outerType;
+    // The single-layer decoder of the outer layer, and whether decode()
+    // peels the container (it does not read lz4 and LZMA layers).
+    cmp_test::LayerDecoder decoder;
+    bool peeledByDecode;
+};
+
+class CmpRoundTrip : public testing::TestWithParam<RecipeCase> {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(LoadLz4Library()); }
+};
+
+TEST_P(CmpRoundTrip, EverySampleComesBack) {
+    const RecipeCase& c = GetParam();
+    for (const fixtures::CmpSample& sample : fixtures::CmpSampleInputs()) {
+        SCOPED_TRACE(sample.name);
+        const std::vector<uint8_t> container = fixtures::EncodeCmpContainer(sample.bytes, c.recipe);
+        ASSERT_GE(container.size(), kCmpHeaderSize);
+        EXPECT_EQ(cmp_test::LayerType(container), c.outerType);
+
+        if (c.peeledByDecode) {
+            EXPECT_EQ(DecodeContainer(container), sample.bytes);
+        } else {
+            EXPECT_EQ(DecodeContainer(container), std::nullopt);
+        }
+        if (c.decoder == nullptr) continue;  // a stack of layers: decode() only
+        const auto outer = DecodeLayer(c.decoder, container);
+        ASSERT_TRUE(outer.has_value());
+        EXPECT_EQ(*outer, sample.bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, CmpRoundTrip,
+                         testing::Values(RecipeCase{"r", kCmpRle, DecodeCmpRle, true},
+                                         RecipeCase{"s", kCmpLzWindow, DecodeCmpLzWindow, true},
+                                         RecipeCase{"s", kCmpLzWindow, DecodeCmpLayer, true},
+                                         RecipeCase{"h", kCmpHuffman, DecodeCmpHuffman, true},
+                                         RecipeCase{"s2", kCmpLzVariant, DecodeCmpLzVariant, true},
+                                         RecipeCase{"s2", kCmpLzVariant, DecodeCmpLayer, true},
+                                         RecipeCase{"z", kCmpZlib, DecodeCmpZlib, true},
+                                         RecipeCase{"Z1", kCmpZlib, DecodeCmpLayer, true},
+                                         RecipeCase{"z9", kCmpZlib, DecodeCmpLayer, true},
+                                         RecipeCase{"lz4", kCmpLz4, DecodeCmpLz4, false},
+                                         RecipeCase{"LZ4HC", kCmpLz4, DecodeCmpLayer, false},
+                                         RecipeCase{"lzma", kCmpLzma, DecodeCmpLzma, false},
+                                         RecipeCase{"lzma0", kCmpLzma, DecodeCmpLayer, false}));
+
+INSTANTIATE_TEST_SUITE_P(Stacks, CmpRoundTrip,
+                         testing::Values(RecipeCase{"s2h", kCmpHuffman, nullptr, true},
+                                         RecipeCase{"SH", kCmpHuffman, nullptr, true},
+                                         RecipeCase{"rz", kCmpZlib, nullptr, true},
+                                         RecipeCase{"hs2r", kCmpRle, nullptr, true},
+                                         RecipeCase{"z3s", kCmpLzWindow, nullptr, true}));
+
+// The single-layer coders read and write the caller's buffers too.
+TEST(CmpRoundTrip, IntoCallerBuffers) {
+    const std::vector<uint8_t> plain = fixtures::CmpSampleInputs().back().bytes;
+    std::vector<uint8_t> layer(plain.size() * 2 + 64);
+    void* layerOut = layer.data();
+    uint32_t layerSize = static_cast<uint32_t>(layer.size());
+    ASSERT_TRUE(PackCmpZlib(plain.data(), static_cast<uint32_t>(plain.size()), &layerOut, &layerSize, 6));
+    EXPECT_EQ(layerOut, layer.data());
+    layer.resize(layerSize);
+
+    std::vector<uint8_t> decoded(plain.size());
+    void* out = decoded.data();
+    uint32_t outSize = 0;
+    ASSERT_TRUE(DecodeCmpLayer(layer.data(), layerSize, &out, &outSize, static_cast<uint32_t>(decoded.size())));
+    EXPECT_EQ(out, decoded.data());
+    EXPECT_EQ(outSize, plain.size());
+    EXPECT_EQ(decoded, plain);
+}
+
+TEST(CmpRoundTrip, EncoderRefusesACallerBufferTooSmall) {
+    const std::vector<uint8_t> plain = fixtures::CmpSampleInputs()[4].bytes;  // random bytes
+    std::vector<uint8_t> layer(plain.size() / 2);
+    void* layerOut = layer.data();
+    uint32_t layerSize = static_cast<uint32_t>(layer.size());
+    EXPECT_FALSE(EncodeCmpRle(plain.data(), static_cast<uint32_t>(plain.size()), &layerOut, &layerSize));
+    EXPECT_EQ(layerSize, layer.size());
+}
+
+// Each match class alone, and none at all, still codes the data.
+TEST(CmpRoundTrip, LzVariantWithAnyMatchClasses) {
+    const std::vector<uint8_t> plain = fixtures::CmpSampleInputs().back().bytes;
+    for (uint32_t classes = 0; classes <= kCmpLzAll; ++classes) {
+        SCOPED_TRACE(classes);
+        void* layer = nullptr;
+        uint32_t layerSize = 0;
+        ASSERT_TRUE(EncodeCmpLz(plain.data(), static_cast<uint32_t>(plain.size()), &layer, &layerSize, UINT32_MAX,
+                                classes));
+        const auto* bytes = static_cast<const uint8_t*>(layer);
+        const std::vector<uint8_t> container(bytes, bytes + layerSize);
+        MemFree(layer);
+        EXPECT_EQ(DecodeLayer(DecodeCmpLzVariant, container), plain);
+        if (classes == 0) {
+            // Literal runs only: a control byte per 127 bytes.
+            EXPECT_EQ(container.size(), kCmpHeaderSize + plain.size() + (plain.size() + 126) / 127);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The resident-file cache through the file manager: files opened with cache
+// policy 0 become resident, later reads are served from memory on the
+// calling thread, loads in flight are never evicted, failed loads leave the
+// cache, and the oldest unpinned entry goes first.
+#include <cstring>
+
+#include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/pack_writer.h"
+
+namespace {
+
+using namespace filetest;
+using namespace Zant::File;
+
+constexpr uint32_t kLargest = CResidentCache::kLargestFile;
+
+class ResidentCacheTest : public FileSystemTest {
+protected:
+    static CResidentCache* cache() { return g_ResidentCache; }
+
+    // Opens with cache policy 0 and drops the handle: the file is added.
+    static void touchFile(const std::string& name) { open(name, kFileOpenRead, kFileCacheAddOnOpen); }
+
+    static bool loaded(const std::string& name) {
+        return StepUntil([&] { return cache()->isLoaded(name.c_str(), 1); });
+    }
+
+    // Occupies the only worker until the returned hold is released.
+    struct Hold {
+        Gate entered;
+        Gate release;
+        static void Run(void* user) {
+            auto* hold = static_cast<Hold*>(user);
+            hold->entered.open();
+            hold->release.wait();
+        }
+    };
+    void holdWorker(Hold* hold) {
+        writeFile("blocker.bin", {1});
+        CFileHandlePtr blocker = open("blocker.bin");
+        blocker->queueCallback(kFileModeAsync, Hold::Run, hold, 1);
+        ASSERT_TRUE(hold->entered.wait());
+    }
+};
+
+TEST_F(ResidentCacheTest, SecondReadIsServedFromMemoryOnTheCallingThread) {
+    start();
+    const std::vector<uint8_t> original = fixtures::PatternBytes(1000, 1);
+    writeFile("tex/a.bin", original);
+    touchFile("tex/a.bin");
+    ASSERT_TRUE(loaded("tex/a.bin"));
+    EXPECT_EQ(cache()->total(), 1000u);
+
+    // The disk changes; the resident copy answers (whatever the name's case).
+    writeFile("tex/a.bin", fixtures::PatternBytes(1000, 2));
+    CFileHandlePtr handle = open("TEX/A.BIN", kFileOpenRead, kFileCacheAddOnOpen);
+    std::vector<uint8_t> out(100);
+    CallbackLog log;
+    ASSERT_TRUE(handle->read(out.data(), 200, 100, kFileModeAsync, CallbackLog::Record, log.call(1)));
+    EXPECT_EQ(log.threads(), std::vector<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), original.begin() + 200));
+    EXPECT_EQ(cache()->entryCount(), 1u);  // opening again added nothing
+
+    // A range outside the file is not served.
+    EXPECT_FALSE(cache()->read("tex/a.bin", 1, 950, 100, out.data()));
+    // Bypassing handles go to the disk.
+    CFileHandlePtr bypass = open("tex/a.bin");
+    ASSERT_TRUE(bypass->read(out.data(), 0, 100, kFileModeSync));
+    EXPECT_EQ(out, fixtures::PatternBytes(100, 2));
+}
+
+TEST_F(ResidentCacheTest, OnlyFilesUpToTheLargestSizeBecomeResident) {
+    start();
+    writeFile("exact.bin", fixtures::PatternBytes(kLargest));
+    writeFile("over.bin", fixtures::PatternBytes(kLargest + 1));
+    touchFile("exact.bin");
+    touchFile("over.bin");
+    EXPECT_TRUE(cache()->contains("exact.bin", 1));
+    EXPECT_FALSE(cache()->contains("over.bin", 1));
+    // Names too long to keep whole are never cached.
+    const std::string longName(70, 'n');
+    writeFile(longName, {1, 2, 3});
+    touchFile(longName);
+    EXPECT_FALSE(cache()->contains(longName.c_str(), 1));
+}
+
+TEST_F(ResidentCacheTest, AReadBeforeTheLoadFinishesGoesToDisk) {
+    start(64, 1);
+    const std::vector<uint8_t> bytes = fixtures::PatternBytes(500);
+    writeFile("a.bin", bytes);
+    Hold hold;
+    holdWorker(&hold);
+    CFileHandlePtr handle = open("a.bin", kFileOpenRead, kFileCacheAddOnOpen);
+    EXPECT_TRUE(cache()->contains("a.bin", 1));
+    EXPECT_FALSE(cache()->isLoaded("a.bin", 1));
+    std::vector<uint8_t> out(50);
+    CallbackLog log;
+    ASSERT_TRUE(handle->read(out.data(), 10, 50, kFileModeAsync, CallbackLog::Record, log.call(1)));
+    EXPECT_EQ(log.size(), 0u);  // queued, not served
+    hold.release.open();
+    WaitFileIdle(handle.get());
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_NE(log.threads()[0], std::this_thread::get_id());
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + 10));
+    EXPECT_TRUE(loaded("a.bin"));
+}
+
+TEST_F(ResidentCacheTest, AFailedLoadLeavesTheCache) {
+    start(64, 1);
+    writeFile("a.bin", fixtures::PatternBytes(1000));
+    Hold hold;
+    holdWorker(&hold);
+    touchFile("a.bin");
+    ASSERT_TRUE(cache()->contains("a.bin", 1));
+    // The file shrinks before its load runs: the read comes up short.
+    writeFile("a.bin", fixtures::PatternBytes(10));
+    hold.release.open();
+    EXPECT_TRUE(StepUntil([&] { return !cache()->contains("a.bin", 1); }));
+    EXPECT_EQ(cache()->total(), 0u);
+}
+
+TEST_F(ResidentCacheTest, EvictionTakesTheEntryUnusedTheLongest) {
+    start();
+    const int kFull = CResidentCache::kBudget / kLargest;  // 16 files fill the budget
+    auto name = [](int i) { return "f" + std::to_string(i) + ".bin"; };
+    for (int i = 0; i <= kFull; ++i) writeFile(name(i), fixtures::PatternBytes(kLargest, i));
+    for (int i = 0; i < kFull; ++i) {
+        touchFile(name(i));
+        ASSERT_TRUE(loaded(name(i)));
+    }
+    EXPECT_EQ(cache()->total(), CResidentCache::kBudget);
+    // A use makes the oldest file the youngest; the next oldest goes.
+    std::vector<uint8_t> out(16);
+    ASSERT_TRUE(cache()->read(name(0).c_str(), 1, 0, 16, out.data()));
+    touchFile(name(kFull));
+    ASSERT_TRUE(loaded(name(kFull)));
+    EXPECT_TRUE(cache()->contains(name(0).c_str(), 1));
+    EXPECT_FALSE(cache()->contains(name(1).c_str(), 1));
+    EXPECT_TRUE(cache()->contains(name(2).c_str(), 1));
+    EXPECT_EQ(cache()->total(), CResidentCache::kBudget);
+    EXPECT_TRUE(cache()->evictAll(false));
+    EXPECT_EQ(cache()->entryCount(), 0u);
+}
+
+TEST_F(ResidentCacheTest, PinnedEntriesStay) {
+    start();
+    cache()->setPinNew(true);
+    writeFile("pinned.bin", fixtures::PatternBytes(100));
+    touchFile("pinned.bin");
+    ASSERT_TRUE(loaded("pinned.bin"));
+    cache()->setPinNew(false);
+    writeFile("plain.bin", fixtures::PatternBytes(100));
+    touchFile("plain.bin");
+    ASSERT_TRUE(loaded("plain.bin"));
+    EXPECT_TRUE(cache()->evictAll(true));
+    EXPECT_TRUE(cache()->contains("pinned.bin", 1));
+    EXPECT_FALSE(cache()->contains("plain.bin", 1));
+    EXPECT_FALSE(cache()->evictAll(true));
+}
+
+TEST_F(ResidentCacheTest, EntriesStillLoadingAreNeverEvicted) {
+    start(128, 1);
+    const int kCount = 20;  // 5 MiB: over the budget
+    auto name = [](int i) { return "f" + std::to_string(i) + ".bin"; };
+    for (int i = 0; i < kCount; ++i) writeFile(name(i), fixtures::PatternBytes(kLargest, i));
+    Hold hold;
+    holdWorker(&hold);
+    for (int i = 0; i < kCount; ++i) touchFile(name(i));
+    // Every entry has a read queued into it: none may go.
+    EXPECT_EQ(cache()->entryCount(), static_cast<uint32_t>(kCount));
+    EXPECT_FALSE(cache()->evictAll(false));
+    EXPECT_GT(cache()->total(), CResidentCache::kBudget);
+    hold.release.open();
+    for (int i = 0; i < kCount; ++i) ASSERT_TRUE(loaded(name(i))) << i;
+    std::vector<uint8_t> out(kLargest);
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(cache()->read(name(i).c_str(), 1, 0, kLargest, out.data()));
+        EXPECT_EQ(out, fixtures::PatternBytes(kLargest, i)) << i;
+    }
+    // The next addition brings the total back under the budget.
+    writeFile("last.bin", {1, 2, 3});
+    touchFile("last.bin");
+    EXPECT_LE(cache()->total(), CResidentCache::kBudget);
+}
+
+TEST_F(ResidentCacheTest, TermFileWaitsForLoadsInFlight) {
+    start(64, 1);
+    writeFile("a.bin", fixtures::PatternBytes(1000));
+    Hold hold;
+    holdWorker(&hold);
+    touchFile("a.bin");
+    std::thread terminating([this] { stop(); });
+    hold.release.open();
+    terminating.join();
+    EXPECT_EQ(g_ResidentCache, nullptr);
+}
+
+TEST_F(ResidentCacheTest, CompressedEntriesAreHeldStoredAndExpandedOnRead) {
+    start();
+    const std::vector<uint8_t> data = fixtures::PatternBytes(9000);
+    const fixtures::PackEntryBytes entry = fixtures::ChunkedPackEntry("tex/packed.bin", data, 2048);
+    writeFile("tex.pck", fixtures::MakePsFsImage({entry}));
+    ASSERT_TRUE(g_FileMgr->mountPackImage("tex.pck", 0, 3));
+    touchFile("tex/packed.bin");
+    ASSERT_TRUE(loaded("tex/packed.bin"));
+    EXPECT_EQ(cache()->total(), entry.stored.size());
+
+    CFileHandlePtr handle = open("tex/packed.bin", kFileOpenRead, kFileCacheLookup);
+    std::vector<uint8_t> out(3000);
+    CallbackLog log;
+    ASSERT_TRUE(handle->read(out.data(), 2000, 3000, kFileModeAsync, CallbackLog::Record, log.call(1)));
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin() + 2000));
+    // The stored bytes themselves come from the cache too, callback and all.
+    ASSERT_TRUE(handle->readToInternal(kFileModeAsync, CallbackLog::Record, log.call(2)));
+    EXPECT_EQ(log.order(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(log.threads()[1], std::this_thread::get_id());
+    EXPECT_EQ(std::memcmp(handle->internalBuffer(), entry.stored.data(), entry.stored.size()), 0);
+    EXPECT_FALSE(handle->isBusy());
+}
+
+}  // namespace
