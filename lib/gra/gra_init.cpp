@@ -1,19 +1,37 @@
 #include "gra/gra_init.h"
 
-#include "core/system/win_target_system.h"
+#include "core/memory/async_memory.h"
+#include "core/memory/delay_delete.h"
+#include "core/memory/heap.h"
+#include "core/task.h"
+#include "gra/gra_deferred_free.h"
+#include "gra/gra_frame_allocator.h"
+#include "gra/gra_frame_heap.h"
+#include "gra/gra_mgr.h"
+
+using Zant::Gra::CGraFrameHeap;
+
+namespace {
+
+constexpr uint32_t kRefreshRate = 60;
+
+template <class T>
+void Destroy(T*& global) {
+    delete global;
+    global = nullptr;
+}
+
+}  // namespace
 
 GraInitParams* InitGraParams(GraInitParams* params) {
-    params->firstSizeWord = 1024;
     params->staticRegionSize = 1024;
     params->dynamicRegionSize = 384;
     params->generalArenaSize = 32;
     params->recordArenaSize = 16;
     params->renderWidth = 1920;
     params->renderHeight = 1080;
-    params->ignored = 0;
     params->screenMode = 0;
     params->windowParameter = nullptr;
-    params->reservedValue = 32000000;
     params->lowestFeatureLevel = 6;
     params->highestFeatureLevel = 0;
     params->title = "";
@@ -28,15 +46,46 @@ GraInitParams* InitGraParams(GraInitParams* params) {
 int InitGra(const GraInitParams* params) {
     GraInitParams defaults;
     if (!params) params = InitGraParams(&defaults);
-    if (g_WinTargetSystem) {
-        g_WinTargetSystem->windowMode = static_cast<int32_t>(params->screenMode);
-        g_WinTargetSystem->createWindow(static_cast<platform::window::WindowHandle>(params->windowParameter),
-                                        params->renderWidth, params->renderHeight, params->title.c_str(),
-                                        static_cast<int>(params->iconResource),
-                                        static_cast<int>(params->cursorResource));
+
+    g_GraFrameHeap = new CGraFrameHeap(params->staticRegionSize, params->dynamicRegionSize);
+    // Frees queued to the asynchronous memory thread may be frame-heap blocks.
+    if (g_AsyncMemory) g_AsyncMemory->setFreeRoutine(&CGraFrameHeap::free);
+    g_GraFrameAllocator = new Zant::Gra::CGraFrameAllocator(params->generalArenaSize, params->recordArenaSize);
+    g_GraDeferredFree = new Zant::Gra::CGraDeferredFree();
+
+    g_GraMgr = new Zant::Gra::CGraMgr();
+    if (g_GraMgr) {
+        g_GraMgr->title = params->title;
+        g_GraMgr->vsync = params->vsync;
+        g_GraMgr->iconResource = params->iconResource;
+        g_GraMgr->cursorResource = params->cursorResource;
+        g_GraMgr->resizeHandling = params->resizeHandling;
+        g_GraMgr->init(params->windowParameter, params->renderWidth, params->renderHeight, params->renderWidth,
+                       params->renderHeight, params->screenMode, params->lowestFeatureLevel,
+                       params->highestFeatureLevel, kRefreshRate, params->windowFlag);
     }
     return 0;
 }
 
-int UpdateGra() { return 0; }
-int TermGra() { return 0; }
+int UpdateGra() {
+    if (g_GraMgr) g_GraMgr->update();
+    if (g_GraDeferredFree) g_GraDeferredFree->update();
+    if (g_GraFrameAllocator) g_GraFrameAllocator->reset(true);
+    return 0;
+}
+
+int TermGra() {
+    Destroy(g_GraDeferredFree);  // its pending entries go with the heaps
+    Destroy(g_GraFrameAllocator);
+    Destroy(g_GraMgr);
+    // Pending delayed releases of graphics objects run now.
+    if (g_DelayDeleteMgr) g_DelayDeleteMgr->flush();
+    if (g_TaskMgr) g_TaskMgr->update();
+    // No queued free may reach the frame heap once it is gone.
+    if (g_AsyncMemory) {
+        g_AsyncMemory->setFreeRoutine(&MemFree);
+        g_AsyncMemory->waitIdle();
+    }
+    Destroy(g_GraFrameHeap);
+    return 0;
+}

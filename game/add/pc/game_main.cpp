@@ -2,31 +2,16 @@
 
 #include "core/entry.h"
 #include "core/system/win_target_system.h"
-#include "core/time.h"
 #include "file/file_mgr.h"
 #include "framework/gra_util.h"
 #include "game/add/pc/steam_manager.h"
 #include "gra/gra_init.h"
+#include "gra/gra_mgr.h"
 #include "gramovie/movie.h"
 
-namespace {
-
-constexpr int64_t kFrameMicroseconds = 16666;
-
-// Holds the loop to 60 frames per second until the present paces it.
-void WaitForNextFrame(int64_t& nextFrame) {
-    const int64_t frequency = g_PerformanceFrequency;
-    const int64_t period = kFrameMicroseconds * frequency / 1000000;
-    int64_t now = GetPerformanceCounter();
-    if (nextFrame == 0 || now - nextFrame > period) nextFrame = now;
-    nextFrame += period;
-    if (nextFrame > now) SleepMicroseconds(static_cast<uint32_t>((nextFrame - now) * 1000000 / frequency));
-}
-
-}  // namespace
-
 void gGameMain() {
-    int64_t nextFrame = 0;
+    // The game framework switches the present's frame pacing on at start-up.
+    if (g_GraMgr) g_GraMgr->pacingEnabled = 1;
     do {
         if (g_SteamManager) g_SteamManager->mRunCallbacks();
         UpdateSystemFrame();
@@ -34,6 +19,7 @@ void gGameMain() {
         UpdateFile();
         UpdateMovie();
         UpdateGraUtil();
-        WaitForNextFrame(nextFrame);
+        // The frame end: present, paced to 60 frames per second.
+        if (g_GraMgr) g_GraMgr->present();
     } while (!g_QuitRequested.load());
 }

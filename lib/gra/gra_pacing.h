@@ -1,0 +1,44 @@
+#pragma once
+// Frame pacing at 60 frames per second on a waitable timer whose relative due
+// time corrects itself toward the 16667 us frame. The rule is a pure step over
+// clock readings so that its self-correction can be checked without waiting.
+
+#include <cstdint>
+
+#include "platform/os/handle.h"
+
+namespace Zant::Gra {
+
+struct GraPacingState {
+    uint64_t lastStamp;  // microseconds, 0 at start
+    bool onTime;
+};
+
+struct GraPacingConstants {
+    uint32_t waitTimeoutMs;
+    uint64_t targetMicroseconds;
+    int32_t periodMin;  // 100-ns units
+    int32_t periodMax;
+};
+
+// The constants of a frame rate: those of 60 frames per second, or of 30 for
+// any other rate.
+GraPacingConstants GetGraPacingConstants(uint32_t frameRate);
+
+// One paced frame after the timer wait. `now` was read before the wait,
+// `afterWait` after it; `signalled` tells whether the timer fired within the
+// timeout. Corrects `period` by a tenth of the error (half of that when the
+// frame came early), clamped, and returns the relative due time to arm the
+// timer with: the period as it was before this frame's correction.
+int64_t PaceGraFrame(GraPacingState& state, int32_t& period, const GraPacingConstants& constants, uint64_t now,
+                     bool signalled, uint64_t afterWait);
+
+// The microsecond clock: the performance counter x 1000 / (frequency / 1000).
+uint64_t GetGraMicroseconds();
+
+// The present's pacing step on a real waitable timer: waits for it (at most
+// the frame rate's timeout), corrects the period through the process-wide
+// pacing state and arms the timer again, relative to now.
+void PaceGraFrameOnTimer(platform::os::Handle timer, int32_t& period, uint32_t frameRate);
+
+}  // namespace Zant::Gra
