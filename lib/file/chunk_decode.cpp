@@ -6,6 +6,7 @@
 // every size and offset is checked against them.
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/imy/imy.h"
 #include "core/memory/heap.h"
 #include "file/cmp_buffer.h"
@@ -16,15 +17,13 @@ namespace Zant::File {
 
 namespace {
 
+using Zant::Core::ReadU32;
+
 constexpr uint32_t kOneBlock = 0xFFFFFFFF;
 constexpr uint32_t kLargestChunk = 0x20000;
 constexpr uint32_t kChunkSizeAt = 4;
 constexpr uint32_t kChunkTableAt = 8;
 
-uint32_t ReadU32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 bool StartsWithContainerMagic(const uint8_t* block, size_t available) {
     return available >= sizeof Zant::Core::kCmpMagic &&

@@ -4,22 +4,21 @@
 #include <new>
 #include <utility>
 
+#include "core/byte_order.h"
 #include "core/memory/heap.h"
 
 namespace Zant::File {
 namespace {
+
+using Zant::Core::ReadU32;
+using Zant::Core::ReadU64;
 
 constexpr char kMagicPlain[8] = {'D', 'S', 'A', 'R', 'C', ' ', 'F', 'L'};
 constexpr char kMagicKeyed[8] = {'D', 'S', 'A', 'R', 'C', 'I', 'D', 'X'};
 constexpr size_t kQueryCapacity = 128;
 constexpr size_t kNameWords = 14;
 
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
-uint64_t ReadU64(const uint8_t* p) { return ReadU32(p) | static_cast<uint64_t>(ReadU32(p + 4)) << 32; }
 
 // The archive's name order: fourteen little-endian u64 words, then one u32.
 int CompareNames(const char* a, const char* b) {

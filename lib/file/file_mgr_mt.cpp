@@ -412,25 +412,20 @@ void CFileMgrMt::executeRead(CFileCmd* command) {
         handle->failWith(kFileErrorShortTransfer);
         return;
     }
-    int32_t slot = -1;
-    os::File* file = borrowPlatformHandle(handle, &slot);
-    size_t moved = 0;
-    const bool ok = os::ReadFileAt(file, command->offset, command->buffer, command->size, &moved);
-    const uint32_t error = os::GetLastError();
-    returnPlatformHandle(handle, slot);
-    if (!ok) {
-        handle->failWith(NegatedError(error, os::kErrorInvalidHandle));
-    } else if (moved != command->size) {
-        handle->failWith(kFileErrorShortTransfer);
-    }
+    transfer(command, false);
 }
 
-void CFileMgrMt::executeWrite(CFileCmd* command) {
+void CFileMgrMt::executeWrite(CFileCmd* command) { transfer(command, true); }
+
+// Moves the command's bytes between its buffer and the file on a borrowed
+// platform handle; a failure or a short transfer fails the handle.
+void CFileMgrMt::transfer(CFileCmd* command, bool write) {
     CFileHandle* handle = command->handle;
     int32_t slot = -1;
     os::File* file = borrowPlatformHandle(handle, &slot);
     size_t moved = 0;
-    const bool ok = os::WriteFileAt(file, command->offset, command->buffer, command->size, &moved);
+    const bool ok = write ? os::WriteFileAt(file, command->offset, command->buffer, command->size, &moved)
+                          : os::ReadFileAt(file, command->offset, command->buffer, command->size, &moved);
     const uint32_t error = os::GetLastError();
     returnPlatformHandle(handle, slot);
     if (!ok) {

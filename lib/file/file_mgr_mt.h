@@ -118,6 +118,7 @@ private:
     void executeClose(CFileHandle* handle);
     void executeRead(CFileCmd* command);
     void executeWrite(CFileCmd* command);
+    void transfer(CFileCmd* command, bool write);
     bool readFromCache(CFileCmd* command);
     void complete(CFileCmd* command);
     void passOn(CFileCmd* command, FileCallback callback, void* user);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/byte_order.h"
 #include "core/memory/heap.h"
 #include "core/time.h"
 #include "file/device.h"
@@ -10,6 +11,9 @@
 
 namespace Zant::File {
 namespace {
+
+using Zant::Core::ReadU32;
+using Zant::Core::ReadU64;
 
 constexpr char kMagicPsFs[8] = {'P', 'S', '_', 'F', 'S', '_', 'V', '1'};
 constexpr char kMagicFullFs[8] = {'F', 'A', 'F', 'U', 'L', 'L', 'F', 'S'};
@@ -23,12 +27,7 @@ constexpr uint32_t kMountPauseMicroseconds = 400;
 
 constexpr uint8_t kHashSeed[8] = {0x54, 0xA3, 0x8A, 0x2B, 0x36, 0x70, 0xDE, 0xEF};
 
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
-uint64_t ReadU64(const uint8_t* p) { return ReadU32(p) | static_cast<uint64_t>(ReadU32(p + 4)) << 32; }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

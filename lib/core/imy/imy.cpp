@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_order.h"
+
 namespace {
+
+using Zant::Core::ReadU16;
+using Zant::Core::ReadU32;
 
 constexpr uint8_t kMagic[4] = {'I', 'M', 'Y', 0};
 constexpr size_t kPaletteEntrySize = 4;
 
-uint16_t ReadU16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
 
-uint32_t ReadU32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
 
 // The header bytes when a whole header with the magic is present, else null.
 const uint8_t* FindHeader(const void* data, size_t size) {
