@@ -116,18 +116,7 @@ void EngineInit() {
     TraceLifecycle("EngineInit: InitGra");
     {
         GraInitParams graParams;
-        InitGraParams(&graParams);
-        graParams.staticRegionSize = 1024;
-        graParams.dynamicRegionSize = 128;
-        graParams.generalArenaSize = 8;
-        graParams.recordArenaSize = 8;
-        graParams.renderWidth = 1280;
-        graParams.renderHeight = 720;
-        graParams.iconResource = 101;
-        graParams.cursorResource = 102;
-        graParams.title = kProductTitle;
-        graParams.resizeHandling = 1;
-        graParams.windowFlag = 0;
+        MakeEngineGraInitParams(&graParams);
         InitGra(&graParams);
     }
 
@@ -159,6 +148,21 @@ void EngineInit() {
     TraceLifecycle("EngineInit: PC mouse");
     g_PcMouse = new clsPcMouse();
     if (g_PcMouse) g_PcMouse->mInit(g_WinTargetSystem->hWnd);
+}
+
+void MakeEngineGraInitParams(GraInitParams* params) {
+    InitGraParams(params);
+    params->staticRegionSize = 1024;
+    params->dynamicRegionSize = 128;
+    params->generalArenaSize = 8;
+    params->recordArenaSize = 8;
+    params->renderWidth = 1280;
+    params->renderHeight = 720;
+    params->iconResource = 101;
+    params->cursorResource = 102;
+    params->title = kProductTitle;
+    params->resizeHandling = 1;
+    params->windowFlag = 0;
 }
 
 void EngineTerm() {

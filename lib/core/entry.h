@@ -11,6 +11,7 @@
 namespace Zant::Core {
 struct CDateTime;
 }
+struct GraInitParams;
 
 int WinMain(platform::window::InstanceHandle instance, platform::window::InstanceHandle previous,
             const char* commandLine, int showCommand);
@@ -20,6 +21,10 @@ void EngineTerm();
 int InitSystem(void* unused);
 void* TermSystem();
 void UpdateSystemFrame();
+
+// The graphics start-up parameters of EngineInit: the component's defaults
+// with the engine's region, arena and render sizes, resources and title.
+void MakeEngineGraInitParams(GraInitParams* params);
 
 const char* GetBuildDate();
 const char* GetBuildTime();

@@ -1,5 +1,6 @@
 #include "gra_fixture.h"
 
+#include "core/entry.h"
 #include "platform/window/window.h"
 
 namespace win = platform::window;
@@ -44,18 +45,8 @@ std::vector<ShownBox> TakeShownBoxes() {
 
 GraInitParams EngineGraParams() {
     GraInitParams params;
-    InitGraParams(&params);
-    params.staticRegionSize = 1024;
-    params.dynamicRegionSize = 128;
-    params.generalArenaSize = 8;
-    params.recordArenaSize = 8;
-    params.renderWidth = 1280;
-    params.renderHeight = 720;
-    params.iconResource = 101;
-    params.cursorResource = 102;
+    MakeEngineGraInitParams(&params);
     params.title = "Graphics Test";
-    params.resizeHandling = 1;
-    params.windowFlag = 0;
     return params;
 }
 
