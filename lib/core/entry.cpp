@@ -1,7 +1,6 @@
 #include "core/entry.h"
 
 #include <atomic>
-#include <cstring>
 #include <new>
 
 #include "core/job.h"

@@ -1,6 +1,5 @@
 #include "core/system/win_target_system.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
