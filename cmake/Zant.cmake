@@ -1,12 +1,15 @@
 # Helpers that keep every folder's CMakeLists.txt to a line or two.
 #
-#   zant_library(<name> [DEPS <targets>...] [SYSTEM <targets>...])
-#     One static library made of every .cpp below the calling folder.
+#   zant_library(<name> [DEPS <targets>...] [SYSTEM <targets>...] [EXCLUDE <files>...])
+#     One static library made of every .cpp below the calling folder (but the
+#     excluded ones), in the layer cmake/Layers.cmake gives it.
 #   zant_test(<name> [DEPS <targets>...])
 #     One GoogleTest executable made of every .cpp below the calling folder,
 #     registered with CTest test by test.
 #   zant_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
 #     One Google Benchmark executable.
+
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 # What every executable of the project links beside its own libraries.
 function(zant_executable_defaults name)
@@ -16,17 +19,58 @@ function(zant_executable_defaults name)
 endfunction()
 
 function(zant_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM;EXCLUDE" ${ARGN})
+  zant_layer_of(${name} layer)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(NOT sources)
     # A folder whose sources have not come yet: headers only.
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-    return()
+  else()
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_SYSTEM})
   endif()
-  add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_SYSTEM})
+  set_property(TARGET ${name} PROPERTY ZANT_LAYER ${layer})
+  set_property(GLOBAL APPEND PROPERTY ZANT_LIBRARIES ${name})
 endfunction()
+
+# Fails the configuration when a library links one of its own layer or above
+# (cmake/Layers.cmake). Runs once every folder is read, so it also sees links
+# added with target_link_libraries after the library was made.
+function(zant_check_layers)
+  get_property(libraries GLOBAL PROPERTY ZANT_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    get_target_property(layer ${library} ZANT_LAYER)
+    get_target_property(type ${library} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${library} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${library} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    list(REMOVE_DUPLICATES links)
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(NOT TARGET ${link})
+        continue()
+      endif()
+      get_target_property(linkLayer ${link} ZANT_LAYER)
+      if(linkLayer AND NOT linkLayer LESS layer)
+        message(SEND_ERROR "${library} (layer ${layer}) links ${link} (layer ${linkLayer}): a library links "
+                           "only libraries of a lower layer (cmake/Layers.cmake)")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL zant_check_layers)
 
 function(zant_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

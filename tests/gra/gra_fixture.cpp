@@ -1,6 +1,6 @@
 #include "gra_fixture.h"
 
-#include "core/entry.h"
+#include "app/entry.h"
 #include "platform/window/window.h"
 
 namespace win = platform::window;

@@ -1,7 +1,6 @@
 #include "game/add/pc/game_main.h"
 
-#include "core/entry.h"
-#include "core/system/win_target_system.h"
+#include "core/system_frame.h"
 #include "file/file_mgr.h"
 #include "framework/gra_util.h"
 #include "game/add/pc/steam_manager.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/string.h"
+#include "core/system_frame.h"
 #include "core/sync.h"
 #include "platform/window/window.h"
 
@@ -153,4 +154,3 @@ extern Zant::Core::System::CWinTargetSystem* g_WinTargetSystem;
 extern platform::window::CursorHandle g_WindowCursor;
 extern platform::window::CursorHandle g_AppliedCursor;
 extern float g_WindowAspect;
-extern std::atomic<bool> g_QuitRequested;

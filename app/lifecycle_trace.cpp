@@ -1,4 +1,4 @@
-#include "core/lifecycle_trace.h"
+#include "app/lifecycle_trace.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,14 +1,15 @@
-#include "core/entry.h"
+#include "app/entry.h"
 
 #include <atomic>
 #include <new>
 
+#include "app/lifecycle_trace.h"
 #include "core/job.h"
-#include "core/lifecycle_trace.h"
 #include "core/memory/async_memory.h"
 #include "core/memory/delay_delete.h"
 #include "core/memory/heap.h"
 #include "core/mtx/mathutl.h"
+#include "core/system_frame.h"
 #include "core/system/win_target_system.h"
 #include "core/task.h"
 #include "core/time.h"
@@ -29,9 +30,7 @@
 using Zant::Core::TraceLifecycle;
 using Zant::Core::System::CWinTargetSystem;
 
-std::atomic<bool> g_QuitRequested{false};
 platform::os::Handle g_SingleInstanceMutex = nullptr;
-Zant::Core::CDateTime* g_DateTime = nullptr;
 
 namespace {
 
@@ -226,12 +225,6 @@ void* TermSystem() {
         g_AsyncMemory = nullptr;
     }
     return nullptr;
-}
-
-void UpdateSystemFrame() {
-    if (g_TaskMgr) g_TaskMgr->update();
-    if (g_DelayDeleteMgr) g_DelayDeleteMgr->update();
-    if (g_DateTime) GetLocalDateTime(g_DateTime);
 }
 
 const char* GetBuildDate() { return __DATE__; }

@@ -1,16 +1,14 @@
 #pragma once
 // The program spine: the entry point, the program main with its
 // single-instance check, the engine start-up and shut-down sequences, and
-// the engine core's own start, stop and per-frame step.
+// the engine core's own start and stop. It sits above every component it
+// starts; the core's per-frame step and the quit flag are core/system_frame.h.
 
 #include <cstdint>
 
 #include "platform/os/handle.h"
 #include "platform/window/window.h"
 
-namespace Zant::Core {
-struct CDateTime;
-}
 struct GraInitParams;
 
 int WinMain(platform::window::InstanceHandle instance, platform::window::InstanceHandle previous,
@@ -20,7 +18,6 @@ void EngineInit();
 void EngineTerm();
 int InitSystem(void* unused);
 void* TermSystem();
-void UpdateSystemFrame();
 
 // The graphics start-up parameters of EngineInit: the component's defaults
 // with the engine's region, arena and render sizes, resources and title.
@@ -36,4 +33,3 @@ inline constexpr const char* kProductTitle = "Morvane 4 Veldrane+";
 inline constexpr const char* kCompanyName = "Brenhaldt, Inc";
 
 extern platform::os::Handle g_SingleInstanceMutex;
-extern Zant::Core::CDateTime* g_DateTime;

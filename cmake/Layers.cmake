@@ -1,0 +1,41 @@
+# The layers of the program, bottom up: every library of the project and its
+# layer number. A library links only libraries of a lower layer, so the
+# dependencies run one way and never form a cycle; zant_check_layers (Zant.cmake)
+# fails the configuration otherwise. Peers of one layer do not link each other:
+# when one comes to need another, it moves up a layer.
+#
+#   10-19  platform layer: stand-ins for the operating system's services
+#   20     engine core
+#   30-39  engine components
+#   40-49  presentation layer
+#   50-59  game
+#   60     program spine: entry point, engine start-up and shut-down
+#   90     test support
+set(ZANT_LAYER_TABLE
+  zant_platform_os      10
+  zant_platform_window  11
+  zant_platform_gpu     12
+  zant_core             20
+  zant_file             30
+  zant_sound            30
+  zant_input            30
+  zant_sysutil          30
+  zant_gra              31
+  zant_framework        32
+  zant_gramovie         32
+  zant_lumet            33
+  zant_game_pc          50
+  zant_app              60
+  zant_test_support     90
+)
+
+# The layer number of a library of the table, or an error.
+function(zant_layer_of name out)
+  list(FIND ZANT_LAYER_TABLE ${name} index)
+  if(index LESS 0)
+    message(FATAL_ERROR "${name} has no layer: add it to the table in cmake/Layers.cmake")
+  endif()
+  math(EXPR index "${index} + 1")
+  list(GET ZANT_LAYER_TABLE ${index} layer)
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
