@@ -24,6 +24,7 @@
 #include "input/input.h"
 #include "lumet/lumet.h"
 #include "platform/os/process.h"
+#include "platform/os/signal.h"
 #include "sound/sound.h"
 #include "sysutil/sysutil.h"
 
@@ -40,11 +41,24 @@ constexpr uint32_t kLcidJapanese = 1041;
 // the entry point, so that it exists before and after every engine heap user.
 alignas(CWinTargetSystem) unsigned char g_WinTargetSystemStorage[sizeof(CWinTargetSystem)];
 
+// A quit that did not come through the window (a termination signal, a
+// failed start-up) leaves the window thread waiting for its next message:
+// close the window as the player would, so that the thread ends and can be
+// joined. A window whose thread has ended already takes no message.
+void CloseGameWindow() {
+    if (g_WinTargetSystem->hWnd) {
+        platform::window::PostMessage(g_WinTargetSystem->hWnd, platform::window::kWmClose, 0, 0);
+    }
+}
+
 }  // namespace
 
 int WinMain(platform::window::InstanceHandle instance, platform::window::InstanceHandle, const char*, int) {
     platform::os::SetDllDirectory("");
     // The crash filter is installed here by the crash handler.
+    // A termination signal asks the program to quit as closing its window
+    // does, so that the shut-down below still runs.
+    platform::os::RouteTerminationSignals(&g_QuitRequested);
     platform::os::CoInitializeMultithreaded();
     g_WinTargetSystem = new (g_WinTargetSystemStorage) CWinTargetSystem(instance);
     TraceLifecycle("system object constructed");
@@ -59,9 +73,9 @@ int WinMain(platform::window::InstanceHandle instance, platform::window::Instanc
     MemTermHeaps();
     MemReleaseRegion(smallBase);
     MemReleaseRegion(mainBase);
-    TraceLifecycle("heap regions released");
+    TraceLifecycle("heaps left mapped for the exit handlers");
     platform::os::CoUninitialize();
-    return 0;
+    return g_QuitExitCode.load();
 }
 
 int AppMain() {
@@ -74,10 +88,17 @@ int AppMain() {
         return -1;
     }
 
-    EngineInit();
-    do {
-        gGameMain();
-    } while (!g_QuitRequested.load());
+    if (EngineInit()) {
+        do {
+            gGameMain();
+        } while (!g_QuitRequested.load());
+    } else {
+        // The box has told the player why; with nothing to draw on, the
+        // program ends instead of running on unseen.
+        TraceLifecycle("start-up failed: no frame runs");
+        Zant::Core::RequestQuitOnFailure();
+    }
+    CloseGameWindow();
     EngineTerm();
 
     if (g_SingleInstanceMutex) {
@@ -87,7 +108,7 @@ int AppMain() {
     return 0;
 }
 
-void EngineInit() {
+bool EngineInit() {
     TraceLifecycle("EngineInit: Steam manager");
     g_SteamManager = new clsSteamManager();
 
@@ -112,10 +133,11 @@ void EngineInit() {
     InitSound(&soundParams);
 
     TraceLifecycle("EngineInit: InitGra");
+    bool graphicsStarted = false;
     {
         GraInitParams graParams;
         MakeEngineGraInitParams(&graParams);
-        InitGra(&graParams);
+        graphicsStarted = InitGra(&graParams) == 0;
     }
 
     TraceLifecycle("EngineInit: InitSysUtil");
@@ -146,6 +168,7 @@ void EngineInit() {
     TraceLifecycle("EngineInit: PC mouse");
     g_PcMouse = new clsPcMouse();
     if (g_PcMouse) g_PcMouse->mInit(g_WinTargetSystem->hWnd);
+    return graphicsStarted;
 }
 
 void MakeEngineGraInitParams(GraInitParams* params) {
@@ -227,7 +250,7 @@ void* TermSystem() {
     return nullptr;
 }
 
-const char* GetBuildDate() { return __DATE__; }
-const char* GetBuildTime() { return __TIME__; }
+const char* GetBuildDate() { return "Aug 18 2020"; }
+const char* GetBuildTime() { return "17:17:41"; }
 const char* GetBuildProductName() { return kProductTitle; }
 const char* GetBuildTag() { return ""; }

@@ -11,10 +11,15 @@
 
 struct GraInitParams;
 
+// Returns the program's exit code: 0, also when another instance runs, or
+// kQuitExitFailure when the program could not go on (core/system_frame.h).
 int WinMain(platform::window::InstanceHandle instance, platform::window::InstanceHandle previous,
             const char* commandLine, int showCommand);
+// -1 when another instance runs, else 0 after the run and the shut-down.
 int AppMain();
-void EngineInit();
+// False when the graphics did not start (the box has told why): the game
+// cannot run.
+bool EngineInit();
 void EngineTerm();
 int InitSystem(void* unused);
 void* TermSystem();

@@ -10,9 +10,22 @@ struct CDateTime;
 }
 
 // False when the program starts; set once, by whatever ends the program (the
-// window procedure on a close of the game window), never cleared. The frame
-// loops and the window thread's message loop end when it is true.
+// window procedure on a close of the game window, a termination signal, a
+// failure the program cannot go on from), never cleared. The frame loops and
+// the window thread's message loop end when it is true.
 extern std::atomic<bool> g_QuitRequested;
+
+// The program's exit code: 0, or kQuitExitFailure once a quit was requested
+// on failure.
+inline constexpr int kQuitExitFailure = 1;
+extern std::atomic<int> g_QuitExitCode;
+
+namespace Zant::Core {
+// Ends the frame loops because the program cannot go on (the graphics did not
+// start, a lost device cannot be made again), so that it shuts down in order
+// and ends with kQuitExitFailure instead of running on with nothing to show.
+void RequestQuitOnFailure();
+}  // namespace Zant::Core
 
 // The local date and time, refreshed every frame; null outside the engine's
 // run.

@@ -54,17 +54,18 @@ int InitGra(const GraInitParams* params) {
     g_GraDeferredFree = new Zant::Gra::CGraDeferredFree();
 
     g_GraMgr = new Zant::Gra::CGraMgr();
+    bool up = false;
     if (g_GraMgr) {
         g_GraMgr->title = params->title;
         g_GraMgr->vsync = params->vsync;
         g_GraMgr->iconResource = params->iconResource;
         g_GraMgr->cursorResource = params->cursorResource;
         g_GraMgr->resizeHandling = params->resizeHandling;
-        g_GraMgr->init(params->windowParameter, params->renderWidth, params->renderHeight, params->renderWidth,
-                       params->renderHeight, params->screenMode, params->lowestFeatureLevel,
-                       params->highestFeatureLevel, kRefreshRate, params->windowFlag);
+        up = g_GraMgr->init(params->windowParameter, params->renderWidth, params->renderHeight, params->renderWidth,
+                            params->renderHeight, params->screenMode, params->lowestFeatureLevel,
+                            params->highestFeatureLevel, kRefreshRate, params->windowFlag);
     }
-    return 0;
+    return up ? 0 : -1;
 }
 
 int UpdateGra() {

@@ -29,8 +29,9 @@ struct GraInitParams {
 
 // Writes every default into the record; its title becomes an owned empty text.
 GraInitParams* InitGraParams(GraInitParams* params);
-// Null takes the defaults. Returns 0 also when the device set-up failed (it
-// has shown its error box).
+// Null takes the defaults. Returns 0, or -1 when the device manager did not
+// come up (its set-up has shown the error box): nothing can be drawn, and the
+// program cannot run.
 int InitGra(const GraInitParams* params);
 int UpdateGra();
 int TermGra();

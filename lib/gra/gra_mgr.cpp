@@ -311,6 +311,9 @@ bool CGraMgrWin::setUp(void* parameter, uint32_t renderW, uint32_t renderH, uint
     dedicatedVideoMemory = static_cast<uint32_t>(adapterDesc.dedicatedVideoMemory >> 20);
 
     openWindow();
+    // The window layer has shown why the window could not be made; a device
+    // without a window would only fail again with a second box.
+    if (g_WinTargetSystem && !hWnd) return false;
 
     gpu::FeatureLevel created{};
     gpu::Result result = gpu::kFail;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/job.h"
+#include "core/system_frame.h"
 #include "core/time.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_mgr_internal.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr uint32_t kRequestSettleMs = 100;
 constexpr uint32_t kRecoveryWaitMicroseconds = 500000;
+// Five seconds of tries, longer than a driver takes to come back after a reset.
+constexpr int kRecoveryAttempts = 10;
 
 uint64_t PerformanceCounter() { return static_cast<uint64_t>(GetPerformanceCounter()); }
 
@@ -106,11 +109,16 @@ void CGraMgrWin::readTimestamps(int32_t frame) {
 }
 
 void CGraMgrWin::beginFrame() {
-    while (deviceLost.load()) {
-        while (recreateDevice(renderWidth, renderHeight, g_WinTargetSystem && g_WinTargetSystem->windowMode == 1) !=
-               gpu::kOk) {
-            SleepMicroseconds(kRecoveryWaitMicroseconds);
+    // The tries are bounded: a device that cannot be made again ends the
+    // program instead of holding it here for ever, and a quit request ends
+    // them at once. Either way no frame begins on the missing device.
+    for (int attempt = 0; deviceLost.load(); ++attempt) {
+        if (g_QuitRequested.load()) return;
+        if (attempt == kRecoveryAttempts) {
+            Core::RequestQuitOnFailure();
+            return;
         }
+        recreateDevice(renderWidth, renderHeight, g_WinTargetSystem && g_WinTargetSystem->windowMode == 1);
         SleepMicroseconds(kRecoveryWaitMicroseconds);
     }
     timingIndex = frameIndex;

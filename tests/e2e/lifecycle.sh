@@ -80,7 +80,7 @@ EngineTerm: TermSound
 EngineTerm: TermFile
 EngineTerm: TermSystem
 system object destroyed
-heap regions released"
+heaps left mapped for the exit handlers"
 actual=$(sed -n 's/^lifecycle: //p' "$tmp/first.log")
 if [ "$actual" != "$expected" ]; then
   fail "start-up and shut-down order differs"

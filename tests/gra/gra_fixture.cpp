@@ -55,6 +55,7 @@ void GraphicsTest::SetUp() {
     win::SetMessageBoxHandler(&RecordBox);
     TakeShownBoxes();
     g_QuitRequested.store(false);
+    g_QuitExitCode.store(0);
     system = new CWinTargetSystem(win::GetModuleHandle());
     g_WinTargetSystem = system;
     // The window class is named after the title and stays registered for
@@ -71,7 +72,9 @@ void GraphicsTest::TearDown() {
     if (!system) return;
     TermGra();
     EXPECT_EQ(g_GraMgr, nullptr);
-    if (system->hWnd && !g_QuitRequested.load()) win::PostMessage(system->hWnd, win::kWmDestroy, 0, 0);
+    // A quit flag set without a window message leaves the window thread
+    // waiting; a window whose thread has ended takes no message.
+    if (system->hWnd) win::PostMessage(system->hWnd, win::kWmDestroy, 0, 0);
     const win::WindowHandle window = system->hWnd;
     delete system;  // joins the window thread
     // The window layer lets go of the thread's windows (and of the video, for
@@ -80,6 +83,7 @@ void GraphicsTest::TearDown() {
     EXPECT_TRUE(WaitFor([window] { return !window || !win::IsWindow(window); }));
     g_WinTargetSystem = nullptr;
     g_QuitRequested.store(false);
+    g_QuitExitCode.store(0);
     if (mOwnsDelayDelete) {
         delete g_DelayDeleteMgr;
         g_DelayDeleteMgr = nullptr;
@@ -91,8 +95,10 @@ void GraphicsTest::TearDown() {
 testing::AssertionResult GraphicsTest::startGraphics() { return startGraphics(EngineGraParams()); }
 
 testing::AssertionResult GraphicsTest::startGraphics(const GraInitParams& params) {
-    EXPECT_EQ(InitGra(&params), 0);
-    if (g_GraMgr && g_GraMgr->state == 1) return testing::AssertionSuccess();
+    const int status = InitGra(&params);
+    const bool up = g_GraMgr && g_GraMgr->state == 1;
+    EXPECT_EQ(status, up ? 0 : -1) << "InitGra tells whether the device manager came up";
+    if (up) return testing::AssertionSuccess();
     testing::AssertionResult failed = testing::AssertionFailure() << "the device manager is not up;";
     std::lock_guard<std::mutex> guard(g_BoxLock);
     for (const ShownBox& box : g_Boxes) failed << " box [" << box.text << "]";

@@ -3,6 +3,8 @@
 // window thread, device loss and the start-up failure boxes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 #include "gra/gra_deferred_free.h"
@@ -325,6 +327,56 @@ TEST_F(GraphicsTest, FailedRecreationShowsItsBoxAndIsRetried) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].text.find("PROCESS_NUMBER:501"), std::string::npos);
     EXPECT_EQ(boxes[1].text, "ERROR_CODE:80004005\n PROCESS_NUMBER:406\n Failed to create the swapchain.");
+}
+
+size_t CountContaining(const std::vector<ShownBox>& boxes, const char* text) {
+    size_t count = 0;
+    for (const ShownBox& box : boxes) count += box.text.find(text) != std::string::npos;
+    return count;
+}
+
+TEST_F(GraphicsTest, DeviceThatCannotBeMadeAgainEndsTheProgramAfterBoundedTries) {
+    ASSERT_TRUE(startGraphics());
+    settle();
+    TakeShownBoxes();
+    gpu::DebugInjectFailure(gpu::FailurePoint::CreateDevice, gpu::kFail, -1);
+    g_GraMgr->device->debugForceDeviceLoss();
+    g_GraMgr->present();  // returns: no endless retrying
+
+    EXPECT_TRUE(g_GraMgr->deviceLost.load());
+    EXPECT_TRUE(g_QuitRequested.load());
+    EXPECT_EQ(g_QuitExitCode.load(), kQuitExitFailure);
+    const std::vector<ShownBox> boxes = TakeShownBoxes();
+    EXPECT_EQ(CountContaining(boxes, "PROCESS_NUMBER:501"), 1u) << Joined(boxes);
+    EXPECT_EQ(CountContaining(boxes, "PROCESS_NUMBER:401"), 10u) << Joined(boxes);
+    // The frame loop's next present closes the window, on no device.
+    g_GraMgr->present();
+    EXPECT_EQ(g_GraMgr->hWnd, nullptr);
+}
+
+std::atomic<int> g_RecreationBoxes{0};
+
+// Asks the program to quit when the first re-creation failure is shown.
+int QuitOnRecreationBox(platform::window::WindowHandle, const char* text, const char*, uint32_t) {
+    if (std::string(text).find("PROCESS_NUMBER:401") != std::string::npos) {
+        ++g_RecreationBoxes;
+        g_QuitRequested.store(true);
+    }
+    return platform::window::kIdOk;
+}
+
+TEST_F(GraphicsTest, QuitRequestEndsTheDeviceRecreationTries) {
+    ASSERT_TRUE(startGraphics());
+    settle();
+    gpu::DebugInjectFailure(gpu::FailurePoint::CreateDevice, gpu::kFail, -1);
+    g_RecreationBoxes = 0;
+    platform::window::SetMessageBoxHandler(&QuitOnRecreationBox);
+    g_GraMgr->device->debugForceDeviceLoss();
+    g_GraMgr->present();
+
+    EXPECT_EQ(g_RecreationBoxes.load(), 1);
+    EXPECT_TRUE(g_GraMgr->deviceLost.load());
+    EXPECT_EQ(g_QuitExitCode.load(), 0) << "a quit that was asked for is no failure";
 }
 
 TEST_F(GraphicsTest, ScratchBuffersComeInSizeClassesAndReturnThreeFramesLater) {

@@ -183,6 +183,7 @@ enum class FailurePoint : uint32_t {
     GetContainingOutput,
     CreateTexture,
     CreateQuery,
+    Present,           // the device is lost (reason: the result) as by a driver reset
     Count
 };
 // The next `count` calls at that point fail with `result` (count < 0: every

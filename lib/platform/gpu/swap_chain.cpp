@@ -76,6 +76,9 @@ Result SwapChainImpl::lostResult() const {
 
 Result SwapChainImpl::present(uint32_t syncInterval, uint32_t flags) {
     if (syncInterval > kMaxSyncInterval) return kErrorInvalidCall;
+    if (const Result injected = InjectedFailure(FailurePoint::Present); Failed(injected)) {
+        device_->debugForceDeviceLoss(injected);
+    }
     if (device_->lost()) return lostResult();
     if (flags & kPresentTest) return kOk;
     SDL_Window* window = SdlWindow(window_);

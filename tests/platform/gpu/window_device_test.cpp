@@ -483,6 +483,14 @@ TEST_F(GpuWindowTest, ResetReasonComesBackFromPresent) {
     EXPECT_EQ(swapChain_->present(0, gpu::kPresentTest), gpu::kErrorDeviceReset);
 }
 
+TEST_F(GpuWindowTest, InjectedPresentFailureLosesTheDeviceAsADriverResetWould) {
+    gpu::DebugInjectFailure(gpu::FailurePoint::Present, gpu::kErrorDeviceReset, 1);
+    EXPECT_EQ(swapChain_->present(0, 0), gpu::kErrorDeviceReset);
+    gpu::DebugClearInjectedFailures();
+    EXPECT_EQ(device_->getDeviceRemovedReason(), gpu::kErrorDeviceReset);
+    EXPECT_EQ(swapChain_->present(0, 0), gpu::kErrorDeviceReset) << "the device stays lost";
+}
+
 // ---------------------------------------------------------------- other threads
 
 TEST(GpuThreadsTest, WorkFromOtherThreadsAndFromBeforeTheSwapChainIsDoneOnTheGlThread) {

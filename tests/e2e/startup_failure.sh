@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# A graphics start-up that fails shows its box and the program then ends, with
+# exit code 1 and the full shut-down, instead of running on unseen: for each
+# failure point of the device layer before and after the window exists, on an
+# 8-bit screen, and with a display that no server answers.
+set -uo pipefail
+game=$1
+failing_game=$2
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no display: run under xvfb-run"
+  exit 77
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp"
+export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+failures=0
+passed=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# has_text LOG TEXT: TEXT, line breaks and all, stands in LOG.
+has_text() {
+  local flat
+  flat=$(tr '\n' '\001' <"$1")
+  [[ "$flat" == *"$(printf '%s' "$2" | tr '\n' '\001')"* ]]
+}
+
+# check NAME LOG RC BOX [UNWANTED]: exit code 1, the box shown, no frame run,
+# every shut-down step done, and (when given) a box that must not show.
+check() {
+  local name=$1 log=$2 rc=$3 box=$4 unwanted=${5:-}
+  local before=$failures
+  [ "$rc" -eq 1 ] || fail "$name: exit code $rc, expected 1"
+  has_text "$log" "$box" || fail "$name: the box did not show: $box"
+  if [ -n "$unwanted" ] && has_text "$log" "$unwanted"; then fail "$name: a second box showed: $unwanted"; fi
+  grep -qF "lifecycle: start-up failed: no frame runs" "$log" || fail "$name: frames ran after the failure"
+  for step in "EngineTerm: TermGra" "EngineTerm: TermSystem" "system object destroyed"; do
+    grep -qF "lifecycle: $step" "$log" || fail "$name: shut-down step missing: $step"
+  done
+  if [ $failures -ne $before ]; then
+    echo "--- $name log"
+    cat "$log"
+  else
+    passed=$((passed + 1))
+  fi
+}
+
+cases=(
+  "CreateFactory|Failed to initialize the window.
+Process Code:101"
+  "EnumAdapters|Failed to initialize the window.
+Process Code:102"
+  "GetDisplayModeList|Failed to initialize the window.
+Process Code:103"
+  "GetAdapterDesc:2|Failed to initialize the window.
+Process Code:106"
+  "CreateDevice:3|Process Code:107"
+  "CreateSwapChain|Process Code:108"
+  "GetBuffer|Failed to initialize the window.
+Process Code:109"
+)
+for case in "${cases[@]}"; do
+  point=${case%%|*}
+  box=${case#*|}
+  timeout 60 "$failing_game" "$point" 2>"$tmp/$point.log"
+  check "$point" "$tmp/$point.log" $? "$box"
+done
+
+# An 8-bit screen gives no OpenGL 4.5 visual: the swap chain cannot be made.
+xvfb-run -a -s "-screen 0 1280x720x8" timeout 60 "$game" 2>"$tmp/8bit.log"
+check "8-bit screen" "$tmp/8bit.log" $? "Process Code:108"
+
+# A display that no server answers: the window cannot be made, and the
+# device is not tried after it.
+DISPLAY=:4095 SDL_VIDEODRIVER=x11 timeout 60 "$game" 2>"$tmp/nodisplay.log"
+check "no display server" "$tmp/nodisplay.log" $? "Failed to initialize the window.
+Process Code:302" "Process Code:108"
+
+echo "$passed passed, $failures failed"
+[ $failures -eq 0 ]
