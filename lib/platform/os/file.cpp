@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -146,6 +147,34 @@ std::string ResolveNormalPath(const std::string& normal) {
         start = end + 1;
     }
     return resolved;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The game's content is in Data/ beside the program, whatever the working
+// folder: a relative path whose first folder is Data (in any case) is taken
+// from the program's folder when that folder has one. Elsewhere (tests, tools
+// run where no Data/ stands beside them) the working folder stays the root.
+std::string RootContentPath(const std::string& normal) {
+    if (normal.empty() || normal[0] == '/') return normal;
+    size_t start = 0;
+    while (normal.compare(start, 2, "./") == 0) start += 2;
+    const size_t end = std::min(normal.find('/', start), normal.size());
+    const std::string_view first(normal.data() + start, end - start);
+    if (first.size() != 4 || strncasecmp(first.data(), "data", 4) != 0) return normal;
+    static const std::string programFolder = GetExecutableDirectory();
+    if (programFolder.empty()) return normal;
+    std::string match(first);
+    if (!IsDirectory(programFolder + "/" + match) &&
+        !(FindEntryIgnoringCase(programFolder, first, &match) && IsDirectory(programFolder + "/" + match))) {
+        return normal;
+    }
+    std::string rooted = programFolder;
+    AppendComponent(&rooted, normal.substr(start));
+    return rooted;
 }
 
 int OpenFlags(FileAccess access, FileDisposition disposition) {
@@ -388,7 +417,7 @@ bool ListDirectory(const char* path, bool (*visit)(void* context, const char* na
 
 std::string ResolvePath(const char* path) {
     if (path == nullptr) return std::string();
-    return ResolveNormalPath(NormalisePath(path));
+    return ResolveNormalPath(RootContentPath(NormalisePath(path)));
 }
 
 std::string GetExecutableDirectory() {

@@ -58,9 +58,10 @@ bool RemoveDirectory(const char* path);
 bool ListDirectory(const char* path, bool (*visit)(void* context, const char* name, bool isDirectory),
                    void* context);
 
-// The path as the system will open it: separators normalised, and the
-// case-insensitive lookup done for the parts that exist. Missing trailing
-// parts are kept as written.
+// The path as the system will open it: separators normalised, a relative
+// path under Data/ taken from the program's folder when Data/ stands there,
+// and the case-insensitive lookup done for the parts that exist. Missing
+// trailing parts are kept as written.
 std::string ResolvePath(const char* path);
 
 // The folder of the running program.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -271,6 +273,45 @@ TEST_F(FileTest, PositionalTransfersFromManyThreadsOnOneFile) {
     os::CloseFile(file);
     EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
     EXPECT_EQ(fs::file_size(path), kBlock * kThreads * kBlocksPerThread);
+}
+
+// Runs a copy of the path tool that stands in `programFolder`, from the
+// current folder, and returns what it printed for `path`.
+std::string ResolvedByProgramIn(const fs::path& programFolder, const std::string& path) {
+    const fs::path tool = programFolder / "resolve_path";
+    if (!fs::exists(tool)) fs::copy_file(ZANT_RESOLVE_PATH_TOOL, tool);
+    const fs::path output = programFolder / "resolved.txt";
+    const std::string command = "'" + tool.string() + "' '" + path + "' > '" + output.string() + "'";
+    if (std::system(command.c_str()) != 0) return "(the tool failed)";
+    const std::vector<uint8_t> bytes = fixtures::ReadFileBytes(output);
+    std::string text(bytes.begin(), bytes.end());
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+TEST(FileServiceTest, ContentIsTakenFromDataBesideTheProgramWhateverTheWorkingFolder) {
+    fixtures::TempFolder install;
+    fixtures::WriteFileBytes(install.path() / "bin" / "Data" / "DATA" / "Item.bin", {1});
+    // As the program sees its own folder: with no link left in the path.
+    const fs::path program = fs::canonical(install.path() / "bin");
+    fixtures::TempFolder working;
+    fixtures::WriteFileBytes(working.path() / "Data" / "DATA" / "Item.bin", {2});
+    fixtures::CurrentFolder current(working.path());
+
+    const std::string beside = (program / "Data" / "DATA" / "Item.bin").string();
+    for (const char* spelling : {"Data\\DATA\\Item.bin", "./data/data/ITEM.BIN", "DATA/Data\\item.bin"}) {
+        EXPECT_EQ(ResolvedByProgramIn(program, spelling), beside) << spelling;
+    }
+    // A new file under Data/ goes there too; other relative paths stay where they were.
+    EXPECT_EQ(ResolvedByProgramIn(program, "Data/New.bin"), (program / "Data" / "New.bin").string());
+    EXPECT_EQ(ResolvedByProgramIn(program, "Database/x.bin"), "Database/x.bin");
+    EXPECT_EQ(ResolvedByProgramIn(program, "save/x.bin"), "save/x.bin");
+    const std::string absolute = (working.path() / "Data" / "DATA" / "Item.bin").string();
+    EXPECT_EQ(ResolvedByProgramIn(program, absolute), absolute);
+
+    // With no Data/ beside the program, the working folder stays the root.
+    fixtures::TempFolder bare;
+    EXPECT_EQ(ResolvedByProgramIn(bare.path(), "data/data/item.bin"), "Data/DATA/Item.bin");
 }
 
 TEST(FileServiceTest, ExecutableDirectoryHoldsTheRunningProgram) {
