@@ -301,7 +301,7 @@ gpu::Result CGraMgrWin::recreateDevice(uint32_t width, uint32_t height, bool /*f
     result = gpu::CreateDevice(nullptr, kDriverTypes[driverTypeIndex], 0, kFeatureLevels, kFeatureLevelCount, &device,
                                &created, &immediateContext);
     if (gpu::Failed(result)) {
-        ShowGraWarning("ERROR_CODE:%x\n PROCESS_NUMBER:401\n Failed to create the D3D11_device.", result);
+        ShowGraWarning("ERROR_CODE:%x\n PROCESS_NUMBER:401\n Failed to create the OpenGL 4.5 device.", result);
         return result;
     }
     ReleaseGpu(immediateContext2);

@@ -58,8 +58,10 @@ Process Code:102"
 Process Code:103"
   "GetAdapterDesc:2|Failed to initialize the window.
 Process Code:106"
-  "CreateDevice:3|Process Code:107"
-  "CreateSwapChain|Process Code:108"
+  "CreateDevice:3|Failed to create the OpenGL 4.5 device.
+Process Code:107"
+  "CreateSwapChain|Failed to create the OpenGL 4.5 device.
+Process Code:108"
   "GetBuffer|Failed to initialize the window.
 Process Code:109"
 )
@@ -72,7 +74,8 @@ done
 
 # An 8-bit screen gives no OpenGL 4.5 visual: the swap chain cannot be made.
 xvfb-run -a -s "-screen 0 1280x720x8" timeout 60 "$game" 2>"$tmp/8bit.log"
-check "8-bit screen" "$tmp/8bit.log" $? "Process Code:108"
+check "8-bit screen" "$tmp/8bit.log" $? "Failed to create the OpenGL 4.5 device.
+Process Code:108"
 
 # A display that no server answers: the window cannot be made, and the
 # device is not tried after it.

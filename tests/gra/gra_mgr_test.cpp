@@ -233,7 +233,7 @@ TEST_F(GraphicsTest, FailedScreenModeStepReturnsItsResult) {
         << boxes[0].text;
     EXPECT_NE(boxes[1].text.find("Process Code:208\nError Code:0x8007000e"), std::string::npos) << boxes[1].text;
     EXPECT_NE(boxes[2].text.find("Process Code:209"), std::string::npos) << boxes[2].text;
-    EXPECT_NE(boxes[3].text.find("The specified device interface or feature level is not supported on this "
+    EXPECT_NE(boxes[3].text.find("The specified output device or OpenGL 4.5 is not supported on this "
                                  "system.\nProcess Code:200"),
               std::string::npos)
         << boxes[3].text;
@@ -349,6 +349,7 @@ TEST_F(GraphicsTest, DeviceThatCannotBeMadeAgainEndsTheProgramAfterBoundedTries)
     const std::vector<ShownBox> boxes = TakeShownBoxes();
     EXPECT_EQ(CountContaining(boxes, "PROCESS_NUMBER:501"), 1u) << Joined(boxes);
     EXPECT_EQ(CountContaining(boxes, "PROCESS_NUMBER:401"), 10u) << Joined(boxes);
+    EXPECT_EQ(boxes.back().text, "ERROR_CODE:80004005\n PROCESS_NUMBER:401\n Failed to create the OpenGL 4.5 device.");
     // The frame loop's next present closes the window, on no device.
     g_GraMgr->present();
     EXPECT_EQ(g_GraMgr->hWnd, nullptr);
@@ -541,9 +542,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StartFailure{"adapter_desc", gpu::FailurePoint::GetAdapterDesc, 2,
                                  "Failed to initialize the window.\nProcess Code:106\nError Code:"},
                     StartFailure{"device", gpu::FailurePoint::CreateDevice, 3,
-                                 "Failed to create the Direct3D11 Device.\nProcess Code:107\nError Code:"},
+                                 "Failed to create the OpenGL 4.5 device.\nProcess Code:107\nError Code:"},
                     StartFailure{"swap_chain", gpu::FailurePoint::CreateSwapChain, 1,
-                                 "Failed to create the Direct3D11 Device.\nProcess Code:108\nError Code:"},
+                                 "Failed to create the OpenGL 4.5 device.\nProcess Code:108\nError Code:"},
                     StartFailure{"back_buffer", gpu::FailurePoint::GetBuffer, 1,
                                  "Failed to initialize the window.\nProcess Code:109\nError Code:"}),
     [](const testing::TestParamInfo<StartFailure>& info) { return info.param.name; });

@@ -1,5 +1,7 @@
 // The fatal start-up error box, in Japanese under a Japanese user locale and
-// in English otherwise.
+// in English otherwise. The texts name what this build stands on (OpenGL 4.5,
+// SDL2), not the services of the Windows build, so that the player knows what
+// to look at; the codes stay those of the Windows build.
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,15 +27,15 @@ const InitErrorText* FindInitErrorText(uint32_t code) {
         {0, "Failed to initialize the game.", "ゲームの初期化に失敗しました。"},
         {0x1000000, "Failed to initialize.", "初期化に失敗しました。"},
         {0x1000001, "Failed to initialize the window.", "ウィンドウの初期化に失敗しました。"},
-        {0x1000002, "Failed to create the Direct3D11 Device.", "Direct3D11のデバイスの作成に失敗しました。"},
+        {0x1000002, "Failed to create the OpenGL 4.5 device.", "OpenGL 4.5のデバイスの作成に失敗しました。"},
         {0x1000003, "Failed to create the swap-chain.", "スワップチェインの生成に失敗しました。"},
         {0x1000004,
-         "D3dcompiler_46.dll and/or d3dcompiler_47.dll is missing from your computer so this program cannot start up.",
-         "d3dcompiler_47.dll または d3dcompiler_46.dllが見つかりませんでした。"},
+         "The graphics driver cannot build the OpenGL 4.5 shaders this program needs, so this program cannot start up.",
+         "グラフィックドライバがこのプログラムに必要なOpenGL 4.5のシェーダーを作成できませんでした。"},
         {0x1010000, "Failed to resize the window size.", "ウィンドウのサイズ変更に失敗しました。"},
-        {0x1010001, "The specified device interface or feature level is not supported on this system.",
-         "指定の出力デバイスまたは機能レベルでは、このシステムはサポートされていません。"},
-        {0x2000000, "Failed to create the DirectInput device.", "DirectInputのデバイス作成に失敗しました。"},
+        {0x1010001, "The specified output device or OpenGL 4.5 is not supported on this system.",
+         "指定の出力デバイスまたはOpenGL 4.5は、このシステムではサポートされていません。"},
+        {0x2000000, "Failed to create the SDL2 input device.", "SDL2の入力デバイス作成に失敗しました。"},
         {0x2000001, "Failed to initialize the controller.", "コントローラの初期化に失敗しました。"},
         {0x2000100, "Failed to find the keyboard.", "キーボードの検出に失敗しました。"},
         {0x2000101, "Failed to initialize the keyboard.", "キーボードの初期化に失敗しました。"},

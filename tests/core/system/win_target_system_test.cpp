@@ -276,7 +276,12 @@ TEST(ShowInitError, ComposesTheLocalisedTextWithCodes) {
     };
     const Case cases[] = {
         {"en_US.UTF-8", 0x1000001, 301, false, "Failed to initialize the window.\nProcess Code:301"},
-        {"en_US.UTF-8", 0x2000000, 100, true, "Failed to create the DirectInput device.\nProcess Code:100\nError Code:0x5"},
+        {"en_US.UTF-8", 0x2000000, 100, true, "Failed to create the SDL2 input device.\nProcess Code:100\nError Code:0x5"},
+        {"en_US.UTF-8", 0x1000004, 0, false,
+         "The graphics driver cannot build the OpenGL 4.5 shaders this program needs, so this program cannot start up."},
+        {"ja_JP.UTF-8", 0x1000002, 107, false, "OpenGL 4.5のデバイスの作成に失敗しました。\nProcess Code:107"},
+        {"ja_JP.UTF-8", 0x1010001, 200, false,
+         "指定の出力デバイスまたはOpenGL 4.5は、このシステムではサポートされていません。\nProcess Code:200"},
         {"en_US.UTF-8", 0x1010000, 0, false, "Failed to resize the window size."},
         {"ja_JP.UTF-8", 0x1000003, 501, true, "スワップチェインの生成に失敗しました。\nProcess Code:501\nError Code:0x5"},
         {"ja_JP.UTF-8", 0, 0, false, "ゲームの初期化に失敗しました。"},
@@ -297,7 +302,7 @@ TEST(ShowInitError, ComposesTheLocalisedTextWithCodes) {
 TEST(ShowInitError, ExitFlagEndsTheProcessWithStatusMinusOne) {
     ScopedEnv box("ZANT_MESSAGEBOX", "stderr");
     EXPECT_EXIT(Zant::Core::System::ShowInitError(0x1000002, true, 101, false), ::testing::ExitedWithCode(255),
-                "Failed to create the Direct3D11 Device.");
+                "Failed to create the OpenGL 4.5 device.");
 }
 
 }  // namespace
