@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/memory/heap.h"
 #include "file/cmp_buffer.h"
 
@@ -22,11 +23,6 @@ inline void StoreLe32(uint8_t* bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-inline uint32_t LoadLe32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 // The input is a layer. The magic, the type and the packed size are set here,
 // so that the fuzzer spends its time on the payload; the low bits of byte 12
 // trim a Huffman layer's bit count, and byte 13 sets the limit of a second
@@ -40,7 +36,7 @@ inline void FuzzLayer(const uint8_t* data, size_t size, uint32_t type, LayerDeco
     StoreLe32(layer.data() + 8, type);
     const size_t packed = type == Zant::Core::kCmpHuffman ? size * 8 - (data[12] & 7) : size;
     StoreLe32(layer.data() + 12, static_cast<uint32_t>(packed));
-    const uint32_t unpacked = LoadLe32(data + 16) % (kMaxUnpacked + 1);
+    const uint32_t unpacked = Zant::Core::ReadU32(data + 16) % (kMaxUnpacked + 1);
     StoreLe32(layer.data() + 16, unpacked);
     const auto layerSize = static_cast<uint32_t>(size);
 

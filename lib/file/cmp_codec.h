@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/byte_order.h"
 #include "file/cmp_buffer.h"
 
 namespace Zant::Core::Cmp {
@@ -27,7 +28,7 @@ bool StartsWithMagic(const void* data, size_t size);
 bool ParseLayer(const void* data, size_t available, Layer* layer);
 void WriteHeader(uint8_t* out, uint32_t type, uint32_t packedField, uint32_t unpackedSize);
 
-uint32_t LoadLe32(const uint8_t* bytes);
+// Loads are core/byte_order.h's ReadU32.
 void StoreLe32(uint8_t* bytes, uint32_t value);
 
 // Engine-heap buffer for layers and decoded data: the size is rounded up to

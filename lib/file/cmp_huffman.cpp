@@ -80,7 +80,7 @@ void BuildTree(const uint32_t* frequencies, Tree* tree) {
 }
 
 void LoadFrequencies(const uint8_t* table, uint32_t* frequencies) {
-    for (int symbol = 0; symbol < kSymbols; ++symbol) frequencies[symbol] = LoadLe32(table + 4 * symbol);
+    for (int symbol = 0; symbol < kSymbols; ++symbol) frequencies[symbol] = ReadU32(table + 4 * symbol);
 }
 
 void CountFrequencies(const uint8_t* in, uint32_t count, uint32_t* frequencies) {

@@ -9,11 +9,6 @@
 
 namespace Zant::Core::Cmp {
 
-uint32_t LoadLe32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 void StoreLe32(uint8_t* bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -25,9 +20,9 @@ bool StartsWithMagic(const void* data, size_t size) {
 bool ParseLayer(const void* data, size_t available, Layer* layer) {
     if (!StartsWithMagic(data, available) || available < kCmpHeaderSize) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    layer->type = LoadLe32(bytes + 8);
-    layer->packedField = LoadLe32(bytes + 12);
-    layer->unpackedSize = LoadLe32(bytes + 16);
+    layer->type = ReadU32(bytes + 8);
+    layer->packedField = ReadU32(bytes + 12);
+    layer->unpackedSize = ReadU32(bytes + 16);
     const size_t layerBytes =
         layer->type == kCmpHuffman ? (static_cast<size_t>(layer->packedField) + 7) / 8 : layer->packedField;
     if (layerBytes < kCmpHeaderSize || layerBytes > available) return false;

@@ -53,7 +53,7 @@ bool EncodeLzma(const uint8_t* in, uint32_t count, int level, Sink& sink) {
 // The stream is read with its size known, with or without an end marker.
 bool DecodeLzma(const Layer& layer, uint8_t* out, uint32_t outSize) {
     if (layer.payloadSize < kPrefixSize) return false;
-    const uint32_t storedSize = LoadLe32(layer.payload + kPropertiesSize);
+    const uint32_t storedSize = ReadU32(layer.payload + kPropertiesSize);
     if (storedSize != layer.unpackedSize || outSize < storedSize) return false;
     lzma_filter filter{LZMA_FILTER_LZMA1, nullptr};
     if (lzma_properties_decode(&filter, &kEngineAllocator, layer.payload, kPropertiesSize) != LZMA_OK) return false;

@@ -165,7 +165,7 @@ gpu::Result CGraMgrWin::changeScreenMode(uint32_t width, uint32_t height, bool f
         ShowResizeError(kResizeError, 208, result);
         return result;
     }
-    GpuRef<gpu::Texture2D> backBuffer;
+    Ref<gpu::Texture2D> backBuffer;
     result = swapChain->getBuffer(0, backBuffer.put());
     if (gpu::Failed(result)) {
         ShowResizeError(kResizeError, 209, result);
@@ -204,7 +204,7 @@ bool CGraMgrWin::changeBufferSize(uint32_t width, uint32_t height, bool fullScre
         platform::os::SetLastError(static_cast<uint32_t>(result));
         return false;
     }
-    GpuRef<gpu::Texture2D> backBuffer;
+    Ref<gpu::Texture2D> backBuffer;
     result = swapChain->getBuffer(0, backBuffer.put());
     if (gpu::Failed(result)) {
         // Without a back buffer there is nothing to attach the targets to.
@@ -223,7 +223,7 @@ bool CGraMgrWin::changeBufferSize(uint32_t width, uint32_t height, bool fullScre
 }
 
 gpu::Result CGraMgrWin::findDisplayMode(uint32_t width, uint32_t height, gpu::ModeDesc* mode) {
-    GpuRef<gpu::Output> output;
+    Ref<gpu::Output> output;
     gpu::Result result = swapChain->getContainingOutput(output.put());
     if (gpu::Failed(result)) {
         ShowResizeError(result == gpu::kErrorUnsupported ? kUnsupportedError : kResizeError,
@@ -268,10 +268,10 @@ gpu::Result CGraMgrWin::findDisplayMode(uint32_t width, uint32_t height, gpu::Mo
 // adapter stays first for several tries, the device moves to it.
 gpu::Result CGraMgrWin::findAdapter(gpu::Factory** factory) {
     for (int attempt = 1;; ++attempt) {
-        GpuRef<gpu::Factory> candidate;
+        Ref<gpu::Factory> candidate;
         gpu::Result result = gpu::CreateFactory(candidate.put());
         if (gpu::Failed(result)) return result;
-        GpuRef<gpu::Adapter> adapter;
+        Ref<gpu::Adapter> adapter;
         result = candidate->enumAdapters(0, adapter.put());
         if (gpu::Failed(result)) return result;
         gpu::AdapterDesc desc{};
@@ -293,7 +293,7 @@ gpu::Result CGraMgrWin::recreateDevice(uint32_t width, uint32_t height, bool /*f
     ReleaseGpu(swapChain);
     ReleaseGpu(device);
 
-    GpuRef<gpu::Factory> factory;
+    Ref<gpu::Factory> factory;
     gpu::Result result = findAdapter(factory.put());
     if (gpu::Failed(result)) return result;
 
@@ -317,7 +317,7 @@ gpu::Result CGraMgrWin::recreateDevice(uint32_t width, uint32_t height, bool /*f
         return result;
     }
     factory->makeWindowAssociation(hWnd, gpu::kWindowAssociationNoWindowChanges | gpu::kWindowAssociationNoAltEnter);
-    GpuRef<gpu::Texture2D> backBuffer;
+    Ref<gpu::Texture2D> backBuffer;
     result = swapChain->getBuffer(0, backBuffer.put());
     if (gpu::Failed(result)) {
         ShowGraWarning("ERROR_CODE:%x\n PROCESS_NUMBER:407\n Failed to get the buffer.", result);
@@ -341,7 +341,7 @@ gpu::Result CGraMgrWin::testBuffer() {
     desc.usage = gpu::Usage::Dynamic;
     desc.bindFlags = gpu::kBindConstantBuffer;
     desc.cpuAccessFlags = gpu::kCpuAccessWrite;
-    GpuRef<gpu::Buffer> buffer;
+    Ref<gpu::Buffer> buffer;
     return gpu::CreateBuffer(device, desc, nullptr, buffer.put());
 }
 

@@ -112,7 +112,7 @@ RateChoice ChooseFullScreenRate(gpu::Adapter* adapter, uint32_t width, uint32_t 
     bool exact = false;
     gpu::Rational remembered{0, 0};
     for (uint32_t index = 0; !exact; ++index) {
-        GpuRef<gpu::Output> output;
+        Ref<gpu::Output> output;
         if (gpu::Failed(adapter->enumOutputs(index, output.put()))) break;
         if (!ChooseRateOnOutput(output.get(), width, height, refreshRate, sizeSeen, exact, remembered)) {
             return {true, {}};
@@ -289,12 +289,12 @@ bool CGraMgrWin::setUp(void* parameter, uint32_t renderW, uint32_t renderH, uint
         levels[levelCount++] = kFeatureLevels[i];
     }
 
-    GpuRef<gpu::Factory> factory;
+    Ref<gpu::Factory> factory;
     if (gpu::Failed(gpu::CreateFactory(factory.put()))) {
         ShowInitError(kInitErrorWindow, 101, false);
         return false;
     }
-    GpuRef<gpu::Adapter> adapter;
+    Ref<gpu::Adapter> adapter;
     if (gpu::Failed(factory->enumAdapters(0, adapter.put()))) {
         ShowInitError(kInitErrorWindow, 102, false);
         return false;
@@ -348,7 +348,7 @@ bool CGraMgrWin::setUp(void* parameter, uint32_t renderW, uint32_t renderH, uint
                                  gpu::kSwapChainFlagAllowModeSwitch);
     }
     factory->makeWindowAssociation(hWnd, gpu::kWindowAssociationNoWindowChanges | gpu::kWindowAssociationNoAltEnter);
-    GpuRef<gpu::Texture2D> backBuffer;
+    Ref<gpu::Texture2D> backBuffer;
     if (gpu::Failed(swapChain->getBuffer(0, backBuffer.put()))) {
         ShowInitError(kInitErrorWindow, 109, true);
         return false;

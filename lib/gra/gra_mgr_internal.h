@@ -5,34 +5,11 @@
 #include <utility>
 
 #include "gra/gra_mgr.h"
+#include "platform/gpu/ref.h"
 
 namespace Zant::Gra::Detail {
 
-// One counted reference to a device-layer object, released on scope exit.
-template <class T>
-class GpuRef {
-public:
-    GpuRef() = default;
-    ~GpuRef() { reset(); }
-    GpuRef(const GpuRef&) = delete;
-    GpuRef& operator=(const GpuRef&) = delete;
-
-    T* get() const { return mObject; }
-    T* operator->() const { return mObject; }
-    // For the device layer's out-parameters; drops what was held.
-    T** put() {
-        reset();
-        return &mObject;
-    }
-    T* detach() { return std::exchange(mObject, nullptr); }
-    void reset() {
-        if (mObject) mObject->release();
-        mObject = nullptr;
-    }
-
-private:
-    T* mObject = nullptr;
-};
+using platform::gpu::Ref;
 
 // Releases a device-layer reference held in a field and clears the field.
 template <class T>

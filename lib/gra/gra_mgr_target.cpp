@@ -1,16 +1,13 @@
 #include "gra/gra_mgr_target.h"
 
+#include "gra/gra_mgr_internal.h"
+
 namespace gpu = platform::gpu;
+using Zant::Gra::Detail::ReleaseGpu;
 
 namespace Zant::Gra {
 
 namespace {
-
-template <class T>
-void Release(T*& object) {
-    if (object) object->release();
-    object = nullptr;
-}
 
 gpu::Texture2DDesc TargetDesc(uint32_t width, uint32_t height, gpu::Format format, uint32_t bindFlags) {
     gpu::Texture2DDesc desc{};
@@ -31,7 +28,7 @@ void CGraMgrTarget::attachTexture(gpu::Device* device, gpu::Texture2D* backBuffe
     gpu::Texture2DDesc desc{};
     backBuffer->getDesc(&desc);
     backBuffer->addRef();
-    Release(texture);
+    ReleaseGpu(texture);
     texture = backBuffer;
     width = desc.width;
     height = desc.height;
@@ -67,10 +64,10 @@ void CGraMgrTarget::createDepth(gpu::Device* device, uint32_t targetWidth, uint3
 }
 
 void CGraMgrTarget::releaseGpu() {
-    Release(renderTargetView);
-    Release(shaderResourceView);
-    Release(depthStencilView);
-    Release(texture);
+    ReleaseGpu(renderTargetView);
+    ReleaseGpu(shaderResourceView);
+    ReleaseGpu(depthStencilView);
+    ReleaseGpu(texture);
 }
 
 }  // namespace Zant::Gra

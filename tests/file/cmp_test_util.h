@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/memory/heap.h"
 #include "file/cmp_buffer.h"
 
@@ -32,8 +33,7 @@ inline std::optional<std::vector<uint8_t>> DecodeContainer(const std::vector<uin
 }
 
 inline uint32_t HeaderField(const std::vector<uint8_t>& layer, size_t offset) {
-    return static_cast<uint32_t>(layer[offset]) | static_cast<uint32_t>(layer[offset + 1]) << 8 |
-           static_cast<uint32_t>(layer[offset + 2]) << 16 | static_cast<uint32_t>(layer[offset + 3]) << 24;
+    return Zant::Core::ReadU32(layer.data() + offset);
 }
 inline uint32_t LayerType(const std::vector<uint8_t>& layer) { return HeaderField(layer, 8); }
 inline uint32_t PackedSize(const std::vector<uint8_t>& layer) { return HeaderField(layer, 12); }

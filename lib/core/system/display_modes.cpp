@@ -26,13 +26,8 @@ constexpr uint32_t kWindowedFrameStyle = win::kWsPopup | win::kWsOverlappedWindo
 constexpr uint32_t kWindowedStyle = win::kWsVisible | win::kWsOverlappedWindow;
 constexpr uint32_t kBorderlessStyle = win::kWsPopup | win::kWsVisible;
 
-win::Rect ToWin(const Rect& rect) { return win::Rect{rect.left, rect.top, rect.right, rect.bottom}; }
-Rect FromWin(const win::Rect& rect) { return Rect{rect.left, rect.top, rect.right, rect.bottom}; }
-
 int32_t WidthOf(const Rect& rect) { return rect.right - rect.left; }
 int32_t HeightOf(const Rect& rect) { return rect.bottom - rect.top; }
-int32_t WidthOf(const win::Rect& rect) { return rect.right - rect.left; }
-int32_t HeightOf(const win::Rect& rect) { return rect.bottom - rect.top; }
 
 bool EqualRect(const Rect& a, const Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -48,22 +43,12 @@ bool SameMonitor(const MonitorInfo& a, const MonitorInfo& b) {
            EqualRect(a.monitor, b.monitor) && EqualRect(a.work, b.work);
 }
 
-MonitorInfo FromWin(const win::MonitorInfo& info) {
-    MonitorInfo record{};
-    record.size = info.size;
-    record.monitor = FromWin(info.monitor);
-    record.work = FromWin(info.work);
-    record.flags = info.flags;
-    std::memcpy(record.device, info.device, sizeof record.device);
-    return record;
-}
-
 // The monitor's extended record; false when there is no such monitor.
 bool ReadMonitor(win::MonitorHandle monitor, MonitorInfo& record) {
-    win::MonitorInfo info{};
+    MonitorInfo info{};
     info.size = win::kMonitorInfoExSize;
     if (!win::GetMonitorInfo(monitor, &info)) return false;
-    record = FromWin(info);
+    record = info;
     return true;
 }
 
@@ -118,12 +103,12 @@ void CWinTargetSystem::updateMonitor(const MonitorInfo& record) {
 
 void CWinTargetSystem::updateMonitorFromRect(const Rect& rect) {
     MonitorInfo record{};
-    if (ReadMonitor(win::MonitorFromRect(ToWin(rect), win::kMonitorDefaultToNearest), record)) updateMonitor(record);
+    if (ReadMonitor(win::MonitorFromRect(rect, win::kMonitorDefaultToNearest), record)) updateMonitor(record);
 }
 
 void CWinTargetSystem::refreshMonitor() {
     win::Rect rect{};
-    if (hWnd && win::GetWindowRect(hWnd, &rect)) updateMonitorFromRect(FromWin(rect));
+    if (hWnd && win::GetWindowRect(hWnd, &rect)) updateMonitorFromRect(rect);
 }
 
 bool CWinTargetSystem::isOutsideMonitor() {
@@ -204,8 +189,8 @@ const std::vector<DisplayModeSize>& CWinTargetSystem::getDisplayModes(uint32_t a
 
 void CWinTargetSystem::readPlacement() {
     win::Rect rect{};
-    if (win::GetClientRect(hWnd, &rect)) clientRect = FromWin(rect);
-    if (win::GetWindowRect(hWnd, &rect)) windowRect = FromWin(rect);
+    if (win::GetClientRect(hWnd, &rect)) clientRect = rect;
+    if (win::GetWindowRect(hWnd, &rect)) windowRect = rect;
 }
 
 void CWinTargetSystem::postSize(uint32_t message, uintptr_t wParam, int32_t sizeWidth, int32_t sizeHeight) {
@@ -242,7 +227,7 @@ void CWinTargetSystem::applyWindowRect() {
     }
     default: {
         // Back to the window that was there before the last mode change.
-        win::Rect grown = ToWin(clientRect);
+        win::Rect grown = clientRect;
         win::AdjustWindowRect(&grown, kWindowedFrameStyle, false);
         win::SetWindowLong(hWnd, win::kGwlStyle, kWindowedStyle);
         win::SetWindowPos(hWnd, win::kHwndNoTopmost, windowRect.left, windowRect.top, WidthOf(grown),

@@ -160,8 +160,7 @@ void CWinTargetSystem::createWindow(WindowHandle parent, uint32_t clientWidth, u
     hWnd = params->window.load(std::memory_order_acquire);
     params->release();
 
-    win::Rect rect{};
-    if (hWnd && win::GetWindowRect(hWnd, &rect)) windowRect = {rect.left, rect.top, rect.right, rect.bottom};
+    if (hWnd) win::GetWindowRect(hWnd, &windowRect);
 }
 
 uint32_t CWinTargetSystem::windowThreadMain(void* argument) {

@@ -11,6 +11,7 @@
 #include "core/string.h"
 #include "core/system_frame.h"
 #include "core/sync.h"
+#include "platform/window/display.h"
 #include "platform/window/window.h"
 
 namespace Zant::Core {
@@ -21,17 +22,10 @@ namespace Zant::Core::System {
 
 using WindowHandle = platform::window::WindowHandle;
 
-// The rectangle and monitor records the placement code keeps.
-struct Rect {
-    int32_t left, top, right, bottom;
-};
-struct MonitorInfo {
-    uint32_t size;
-    Rect monitor;
-    Rect work;
-    uint32_t flags;
-    char device[32];
-};
+// The rectangle and monitor records the placement code keeps: the window
+// layer's own.
+using Rect = platform::window::Rect;
+using MonitorInfo = platform::window::MonitorInfo;
 struct DisplayModeSize {
     uint32_t width, height;
 };

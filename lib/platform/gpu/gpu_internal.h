@@ -11,45 +11,11 @@
 #include <vector>
 
 #include "platform/gpu/gpu.h"
+#include "platform/gpu/ref.h"
 
 namespace platform::gpu {
 
 // ---------------------------------------------------------------- references
-
-// One counted reference to a layer object.
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    // Takes over a reference the caller holds.
-    static Ref adopt(T* object) {
-        Ref ref;
-        ref.object_ = object;
-        return ref;
-    }
-    // Adds a reference of its own.
-    explicit Ref(T* object) : object_(object) {
-        if (object_) object_->addRef();
-    }
-    Ref(const Ref& other) : Ref(other.object_) {}
-    Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    Ref& operator=(Ref other) noexcept {
-        std::swap(object_, other.object_);
-        return *this;
-    }
-    ~Ref() {
-        if (object_) object_->release();
-    }
-    T* get() const { return object_; }
-    T* operator->() const { return object_; }
-    T& operator*() const { return *object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-    // Hands the reference to the caller.
-    T* detach() { return std::exchange(object_, nullptr); }
-
-private:
-    T* object_ = nullptr;
-};
 
 // Stores a new reference to `object` in *out.
 template <class Out, class T>

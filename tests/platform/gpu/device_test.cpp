@@ -30,9 +30,9 @@ protected:
 using AdapterTest = InjectedFailuresCleared;
 
 TEST_F(AdapterTest, OneAdapterWithAFixedDescription) {
-    Held<gpu::Factory> factory;
+    gpu::Ref<gpu::Factory> factory;
     ASSERT_EQ(gpu::CreateFactory(factory.put()), gpu::kOk);
-    Held<gpu::Adapter> adapter, second;
+    gpu::Ref<gpu::Adapter> adapter, second;
     ASSERT_EQ(factory->enumAdapters(0, adapter.put()), gpu::kOk);
     EXPECT_EQ(factory->enumAdapters(1, second.put()), gpu::kErrorNotFound);
 
@@ -51,12 +51,12 @@ TEST_F(AdapterTest, OneAdapterWithAFixedDescription) {
 TEST_F(AdapterTest, InjectedFailuresComeBackWithTheirCodeAndStopAfterTheirCount) {
     constexpr Result kBroken = static_cast<Result>(0x887A0020u);
     gpu::DebugInjectFailure(gpu::FailurePoint::CreateFactory, kBroken, 1);
-    Held<gpu::Factory> factory;
+    gpu::Ref<gpu::Factory> factory;
     EXPECT_EQ(gpu::CreateFactory(factory.put()), kBroken);
     ASSERT_EQ(gpu::CreateFactory(factory.put()), gpu::kOk);
 
     gpu::DebugInjectFailure(gpu::FailurePoint::EnumAdapters, gpu::kErrorNotFound, -1);
-    Held<gpu::Adapter> adapter;
+    gpu::Ref<gpu::Adapter> adapter;
     EXPECT_EQ(factory->enumAdapters(0, adapter.put()), gpu::kErrorNotFound);
     EXPECT_EQ(factory->enumAdapters(0, adapter.put()), gpu::kErrorNotFound);
     gpu::DebugClearInjectedFailures();
@@ -87,19 +87,19 @@ protected:
         InjectedFailuresCleared::TearDown();
     }
 
-    Held<gpu::Factory> factory_;
-    Held<gpu::Adapter> adapter_;
+    gpu::Ref<gpu::Factory> factory_;
+    gpu::Ref<gpu::Adapter> adapter_;
 };
 
 TEST_F(OutputTest, OutputsAreTheMonitors) {
-    Held<gpu::Output> output;
+    gpu::Ref<gpu::Output> output;
     EXPECT_EQ(adapter_->enumOutputs(0, output.put()), gpu::kOk);
     EXPECT_EQ(adapter_->enumOutputs(1, output.put()), gpu::kOk);
     EXPECT_EQ(adapter_->enumOutputs(2, output.put()), gpu::kErrorNotFound);
 }
 
 TEST_F(OutputTest, ModeListKeepsTheMonitorsOrderOncePerSizeAndRate) {
-    Held<gpu::Output> output;
+    gpu::Ref<gpu::Output> output;
     ASSERT_EQ(adapter_->enumOutputs(0, output.put()), gpu::kOk);
     uint32_t count = 0;
     ASSERT_EQ(output->getDisplayModeList(Format::B8G8R8A8_UNORM, gpu::kEnumModesInterlaced, &count, nullptr),
@@ -121,7 +121,7 @@ TEST_F(OutputTest, ModeListKeepsTheMonitorsOrderOncePerSizeAndRate) {
 }
 
 TEST_F(OutputTest, ShortListSaysThereIsMore) {
-    Held<gpu::Output> output;
+    gpu::Ref<gpu::Output> output;
     ASSERT_EQ(adapter_->enumOutputs(0, output.put()), gpu::kOk);
     gpu::ModeDesc modes[2]{};
     uint32_t count = 2;
@@ -131,7 +131,7 @@ TEST_F(OutputTest, ShortListSaysThereIsMore) {
 }
 
 TEST_F(OutputTest, UnknownRateStillHasADenominatorAndOtherFormatsHaveNoModes) {
-    Held<gpu::Output> output;
+    gpu::Ref<gpu::Output> output;
     ASSERT_EQ(adapter_->enumOutputs(1, output.put()), gpu::kOk);
     gpu::ModeDesc mode{};
     uint32_t count = 1;
@@ -143,7 +143,7 @@ TEST_F(OutputTest, UnknownRateStillHasADenominatorAndOtherFormatsHaveNoModes) {
 }
 
 TEST_F(OutputTest, InjectedModeListFailure) {
-    Held<gpu::Output> output;
+    gpu::Ref<gpu::Output> output;
     ASSERT_EQ(adapter_->enumOutputs(0, output.put()), gpu::kOk);
     gpu::DebugInjectFailure(gpu::FailurePoint::GetDisplayModeList, gpu::kFail, 1);
     uint32_t count = 0;
@@ -173,8 +173,8 @@ TEST_F(DeviceCreationTest, TheFirstRealisedLevelOfTheListIsCreated) {
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.levels.size());
-        Held<gpu::Device> device;
-        Held<gpu::DeviceContext> context;
+        gpu::Ref<gpu::Device> device;
+        gpu::Ref<gpu::DeviceContext> context;
         gpu::FeatureLevel created{};
         const gpu::FeatureLevel* list = c.levels.empty() ? kAllLevels : c.levels.data();
         EXPECT_EQ(gpu::CreateDevice(nullptr, gpu::DriverType::Hardware, 0, list,
@@ -195,7 +195,7 @@ TEST_F(DeviceCreationTest, DriverTypes) {
     };
     for (const auto& [type, result] : cases) {
         SCOPED_TRACE(static_cast<int>(type));
-        Held<gpu::Device> device;
+        gpu::Ref<gpu::Device> device;
         EXPECT_EQ(gpu::CreateDevice(nullptr, type, 0, kAllLevels, std::size(kAllLevels), device.put(), nullptr,
                                     nullptr),
                   result);
@@ -206,7 +206,7 @@ TEST_F(DeviceCreationTest, InjectedFailureOfOneDriverLeavesTheNextToTry) {
     constexpr Result kUnsupported = gpu::kErrorUnsupported;
     gpu::DebugInjectFailure(gpu::FailurePoint::CreateDevice, kUnsupported, 1);
     const gpu::DriverType order[] = {gpu::DriverType::Hardware, gpu::DriverType::Warp, gpu::DriverType::Reference};
-    Held<gpu::Device> device;
+    gpu::Ref<gpu::Device> device;
     size_t worked = std::size(order);
     for (size_t i = 0; i < std::size(order); ++i) {
         const Result result =
@@ -223,15 +223,15 @@ TEST_F(DeviceCreationTest, InjectedFailureOfOneDriverLeavesTheNextToTry) {
 }
 
 TEST_F(DeviceCreationTest, ContextSharesTheDevicesCount) {
-    Held<gpu::Device> device;
-    Held<gpu::DeviceContext> context;
+    gpu::Ref<gpu::Device> device;
+    gpu::Ref<gpu::DeviceContext> context;
     ASSERT_EQ(MakeDevice(device, context), gpu::kOk);
     gpu::Device* raw = device.get();
     device.reset();  // the context keeps the device
-    Held<gpu::Device> back;
+    gpu::Ref<gpu::Device> back;
     context->getDevice(back.put());
     EXPECT_EQ(back.get(), raw);
-    Held<gpu::DeviceContext> again;
+    gpu::Ref<gpu::DeviceContext> again;
     back->getImmediateContext(again.put());
     EXPECT_EQ(again.get(), context.get());
 }
@@ -245,8 +245,8 @@ struct SupportCase {
 };
 
 TEST(FormatSupportTest, AnswersForTheFormatsInUse) {
-    Held<gpu::Device> device;
-    Held<gpu::DeviceContext> context;
+    gpu::Ref<gpu::Device> device;
+    gpu::Ref<gpu::DeviceContext> context;
     ASSERT_EQ(MakeDevice(device, context), gpu::kOk);
     const uint32_t sample = gpu::kFormatSupportTexture2D | gpu::kFormatSupportShaderSample;
     const uint32_t target = gpu::kFormatSupportRenderTarget | gpu::kFormatSupportBlendable;
@@ -287,8 +287,8 @@ class NoWindowDeviceTest : public InjectedFailuresCleared {
 protected:
     void SetUp() override { ASSERT_EQ(MakeDevice(device_, context_), gpu::kOk); }
 
-    Held<gpu::Device> device_;
-    Held<gpu::DeviceContext> context_;
+    gpu::Ref<gpu::Device> device_;
+    gpu::Ref<gpu::DeviceContext> context_;
 };
 
 struct RefusedTexture {
@@ -328,7 +328,7 @@ TEST_F(NoWindowDeviceTest, RefusedTextureDescriptions) {
     const gpu::SubresourceData data{pixels.data(), 32, 0};
     for (const RefusedTexture& c : cases) {
         SCOPED_TRACE(c.what);
-        Held<gpu::Texture2D> texture;
+        gpu::Ref<gpu::Texture2D> texture;
         EXPECT_EQ(device_->createTexture2D(c.desc, c.withData ? &data : nullptr, texture.put()), c.result);
         EXPECT_FALSE(texture);
     }
@@ -337,7 +337,7 @@ TEST_F(NoWindowDeviceTest, RefusedTextureDescriptions) {
 }
 
 TEST_F(NoWindowDeviceTest, FullMipChainWhenNoCountIsGiven) {
-    Held<gpu::Texture2D> texture;
+    gpu::Ref<gpu::Texture2D> texture;
     ASSERT_EQ(device_->createTexture2D(TextureDesc(Format::R8_UNORM, 64, 16, 0, gpu::Usage::Default, 0), nullptr,
                                        texture.put()),
               gpu::kOk);
@@ -347,27 +347,27 @@ TEST_F(NoWindowDeviceTest, FullMipChainWhenNoCountIsGiven) {
 }
 
 TEST_F(NoWindowDeviceTest, DepthTargetViewsOfTheTypelessFamily) {
-    Held<gpu::Texture2D> depth;
+    gpu::Ref<gpu::Texture2D> depth;
     ASSERT_EQ(device_->createTexture2D(TextureDesc(Format::R24G8_TYPELESS, 16, 16,
                                                    gpu::kBindDepthStencil | gpu::kBindShaderResource),
                                        nullptr, depth.put()),
               gpu::kOk);
-    Held<gpu::DepthStencilView> dsv;
+    gpu::Ref<gpu::DepthStencilView> dsv;
     EXPECT_EQ(device_->createDepthStencilView(depth.get(), nullptr, dsv.put()), gpu::kInvalidArgument)
         << "a typeless texture needs a typed view";
     const gpu::DepthStencilViewDesc dsvDesc{Format::D24_UNORM_S8_UINT, 0, 0};
     EXPECT_EQ(device_->createDepthStencilView(depth.get(), &dsvDesc, dsv.put()), gpu::kOk);
-    Held<gpu::ShaderResourceView> srv;
+    gpu::Ref<gpu::ShaderResourceView> srv;
     const gpu::ShaderResourceViewDesc srvDesc{Format::R24_UNORM_X8_TYPELESS, 0, UINT32_MAX};
     ASSERT_EQ(device_->createShaderResourceView(depth.get(), &srvDesc, srv.put()), gpu::kOk);
     gpu::ShaderResourceViewDesc got{};
     srv->getDesc(&got);
     EXPECT_EQ(got.mipLevels, 1u);
-    Held<gpu::Resource> resource;
+    gpu::Ref<gpu::Resource> resource;
     srv->getResource(resource.put());
     EXPECT_EQ(resource.get(), static_cast<gpu::Resource*>(depth.get()));
 
-    Held<gpu::Texture2D> depth16;
+    gpu::Ref<gpu::Texture2D> depth16;
     ASSERT_EQ(device_->createTexture2D(TextureDesc(Format::R16_TYPELESS, 16, 16,
                                                    gpu::kBindDepthStencil | gpu::kBindShaderResource),
                                        nullptr, depth16.put()),
@@ -379,28 +379,28 @@ TEST_F(NoWindowDeviceTest, DepthTargetViewsOfTheTypelessFamily) {
 }
 
 TEST_F(NoWindowDeviceTest, RefusedViews) {
-    Held<gpu::Texture2D> colour;
+    gpu::Ref<gpu::Texture2D> colour;
     ASSERT_EQ(device_->createTexture2D(TextureDesc(Format::B8G8R8A8_UNORM, 16, 16, gpu::kBindShaderResource),
                                        nullptr, colour.put()),
               gpu::kOk);
-    Held<gpu::RenderTargetView> rtv;
+    gpu::Ref<gpu::RenderTargetView> rtv;
     EXPECT_EQ(device_->createRenderTargetView(colour.get(), nullptr, rtv.put()), gpu::kInvalidArgument)
         << "not bound as a render target";
-    Held<gpu::UnorderedAccessView> uav;
+    gpu::Ref<gpu::UnorderedAccessView> uav;
     EXPECT_EQ(device_->createUnorderedAccessView(colour.get(), nullptr, uav.put()), gpu::kInvalidArgument);
-    Held<gpu::ShaderResourceView> srv;
+    gpu::Ref<gpu::ShaderResourceView> srv;
     const gpu::ShaderResourceViewDesc otherFormat{Format::R8G8B8A8_UNORM, 0, 1};
     EXPECT_EQ(device_->createShaderResourceView(colour.get(), &otherFormat, srv.put()), gpu::kInvalidArgument);
     const gpu::ShaderResourceViewDesc pastTheMips{Format::B8G8R8A8_UNORM, 1, 1};
     EXPECT_EQ(device_->createShaderResourceView(colour.get(), &pastTheMips, srv.put()), gpu::kInvalidArgument);
 
-    Held<gpu::Device> other;
-    Held<gpu::DeviceContext> otherContext;
+    gpu::Ref<gpu::Device> other;
+    gpu::Ref<gpu::DeviceContext> otherContext;
     ASSERT_EQ(MakeDevice(other, otherContext), gpu::kOk);
     EXPECT_EQ(other->createShaderResourceView(colour.get(), nullptr, srv.put()), gpu::kInvalidArgument)
         << "a texture of another device";
 
-    Held<gpu::Texture2D> unordered;
+    gpu::Ref<gpu::Texture2D> unordered;
     ASSERT_EQ(device_->createTexture2D(TextureDesc(Format::R8G8B8A8_UNORM, 16, 16,
                                                    gpu::kBindRenderTarget | gpu::kBindUnorderedAccess),
                                        nullptr, unordered.put()),
@@ -417,7 +417,7 @@ TEST_F(NoWindowDeviceTest, StagingMemoryHoldsItsInitialDataAndRefusesWrongAccess
     const gpu::SubresourceData data{source.data(), 16, 0};
     gpu::Texture2DDesc desc = TextureDesc(Format::R8G8B8A8_UNORM, 3, 2, 0, gpu::Usage::Staging);
     desc.cpuAccessFlags = gpu::kCpuAccessRead;
-    Held<gpu::Texture2D> staging;
+    gpu::Ref<gpu::Texture2D> staging;
     ASSERT_EQ(device_->createTexture2D(desc, &data, staging.put()), gpu::kOk);
     gpu::MappedSubresource mapped{};
     ASSERT_EQ(context_->map(staging.get(), 0, gpu::MapType::Read, 0, &mapped), gpu::kOk);
@@ -428,7 +428,7 @@ TEST_F(NoWindowDeviceTest, StagingMemoryHoldsItsInitialDataAndRefusesWrongAccess
 
     EXPECT_EQ(context_->map(staging.get(), 0, gpu::MapType::Write, 0, &mapped), gpu::kInvalidArgument);
     EXPECT_EQ(context_->map(staging.get(), 1, gpu::MapType::Read, 0, &mapped), gpu::kInvalidArgument);
-    Held<gpu::Texture2D> gpuOnly;
+    gpu::Ref<gpu::Texture2D> gpuOnly;
     ASSERT_EQ(device_->createTexture2D(TextureDesc(Format::R8G8B8A8_UNORM, 3, 2, gpu::kBindShaderResource), &data,
                                        gpuOnly.put()),
               gpu::kOk);
@@ -443,10 +443,10 @@ TEST_F(NoWindowDeviceTest, OnlyTimestampQueriesAreRealised) {
         {gpu::QueryType::Occlusion, gpu::kNotImplemented},
     };
     for (const auto& [type, result] : cases) {
-        Held<gpu::Query> query;
+        gpu::Ref<gpu::Query> query;
         EXPECT_EQ(device_->createQuery(gpu::QueryDesc{type, 0}, query.put()), result);
     }
-    Held<gpu::Query> disjoint;
+    gpu::Ref<gpu::Query> disjoint;
     ASSERT_EQ(device_->createQuery(gpu::QueryDesc{gpu::QueryType::TimestampDisjoint, 0}, disjoint.put()), gpu::kOk);
     EXPECT_EQ(disjoint->getDataSize(), 16u);
     gpu::DebugInjectFailure(gpu::FailurePoint::CreateQuery, gpu::kOutOfMemory, 1);
@@ -454,7 +454,7 @@ TEST_F(NoWindowDeviceTest, OnlyTimestampQueriesAreRealised) {
 }
 
 TEST_F(NoWindowDeviceTest, ProtectedContextWaitsForTheThreadInsideTheLock) {
-    Held<gpu::Multithread> lock;
+    gpu::Ref<gpu::Multithread> lock;
     ASSERT_EQ(device_->getMultithread(lock.put()), gpu::kOk);
     EXPECT_FALSE(lock->setMultithreadProtected(true));
     EXPECT_TRUE(lock->getMultithreadProtected());
@@ -476,7 +476,7 @@ TEST_F(NoWindowDeviceTest, ProtectedContextWaitsForTheThreadInsideTheLock) {
 
 TEST_F(NoWindowDeviceTest, LostDeviceRefusesWorkAndSaysWhy) {
     EXPECT_EQ(device_->getDeviceRemovedReason(), gpu::kOk);
-    Held<gpu::Texture2D> kept;
+    gpu::Ref<gpu::Texture2D> kept;
     ASSERT_EQ(device_->createTexture2D(TextureDesc(Format::R8G8B8A8_UNORM, 4, 4, gpu::kBindRenderTarget), nullptr,
                                        kept.put()),
               gpu::kOk);
@@ -485,12 +485,12 @@ TEST_F(NoWindowDeviceTest, LostDeviceRefusesWorkAndSaysWhy) {
     device_->debugForceDeviceLoss(gpu::kErrorDeviceHung);  // the first reason stays
     EXPECT_EQ(device_->getDeviceRemovedReason(), gpu::kErrorDeviceReset);
 
-    Held<gpu::Texture2D> texture;
+    gpu::Ref<gpu::Texture2D> texture;
     EXPECT_EQ(device_->createTexture2D(TextureDesc(Format::R8G8B8A8_UNORM, 4, 4, 0), nullptr, texture.put()),
               gpu::kErrorDeviceRemoved);
-    Held<gpu::RenderTargetView> view;
+    gpu::Ref<gpu::RenderTargetView> view;
     EXPECT_EQ(device_->createRenderTargetView(kept.get(), nullptr, view.put()), gpu::kErrorDeviceRemoved);
-    Held<gpu::Query> query;
+    gpu::Ref<gpu::Query> query;
     EXPECT_EQ(device_->createQuery(gpu::QueryDesc{gpu::QueryType::Timestamp, 0}, query.put()),
               gpu::kErrorDeviceRemoved);
 }

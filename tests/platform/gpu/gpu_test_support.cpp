@@ -4,7 +4,7 @@
 
 namespace gpu_test {
 
-gpu::Result MakeDevice(Held<gpu::Device>& device, Held<gpu::DeviceContext>& context) {
+gpu::Result MakeDevice(gpu::Ref<gpu::Device>& device, gpu::Ref<gpu::DeviceContext>& context) {
     gpu::FeatureLevel created{};
     return gpu::CreateDevice(nullptr, gpu::DriverType::Hardware, 0, kAllLevels, std::size(kAllLevels), device.put(),
                              &created, context.put());
@@ -50,24 +50,24 @@ void GpuWindowTest::createDevice() {
     swapChain_->debugCapturePresents(true);
 }
 
-Held<gpu::Texture2D> GpuWindowTest::makeTexture(const gpu::Texture2DDesc& desc, const gpu::SubresourceData* data) {
-    Held<gpu::Texture2D> texture;
+gpu::Ref<gpu::Texture2D> GpuWindowTest::makeTexture(const gpu::Texture2DDesc& desc, const gpu::SubresourceData* data) {
+    gpu::Ref<gpu::Texture2D> texture;
     EXPECT_EQ(device_->createTexture2D(desc, data, texture.put()), gpu::kOk);
     return texture;
 }
 
-Held<gpu::Texture2D> GpuWindowTest::makeTarget(gpu::Format format, uint32_t width, uint32_t height) {
+gpu::Ref<gpu::Texture2D> GpuWindowTest::makeTarget(gpu::Format format, uint32_t width, uint32_t height) {
     return makeTexture(TextureDesc(format, width, height, gpu::kBindRenderTarget | gpu::kBindShaderResource));
 }
 
-Held<gpu::RenderTargetView> GpuWindowTest::makeRenderTargetView(gpu::Texture2D* texture) {
-    Held<gpu::RenderTargetView> view;
+gpu::Ref<gpu::RenderTargetView> GpuWindowTest::makeRenderTargetView(gpu::Texture2D* texture) {
+    gpu::Ref<gpu::RenderTargetView> view;
     EXPECT_EQ(device_->createRenderTargetView(texture, nullptr, view.put()), gpu::kOk);
     return view;
 }
 
-Held<gpu::Texture2D> GpuWindowTest::backBuffer() {
-    Held<gpu::Texture2D> buffer;
+gpu::Ref<gpu::Texture2D> GpuWindowTest::backBuffer() {
+    gpu::Ref<gpu::Texture2D> buffer;
     EXPECT_EQ(swapChain_->getBuffer(0, buffer.put()), gpu::kOk);
     return buffer;
 }
@@ -80,7 +80,7 @@ std::vector<uint8_t> GpuWindowTest::readBack(gpu::Texture2D* texture, uint32_t m
     desc.cpuAccessFlags = gpu::kCpuAccessRead;
     // A depth texture's bytes come back through its typeless family.
     if (desc.format == gpu::Format::D24_UNORM_S8_UINT) desc.format = gpu::Format::R24G8_TYPELESS;
-    Held<gpu::Texture2D> staging = makeTexture(desc);
+    gpu::Ref<gpu::Texture2D> staging = makeTexture(desc);
     if (!staging) return {};
     context_->copyResource(staging.get(), texture);
     gpu::MappedSubresource mapped{};

@@ -39,10 +39,10 @@ Bytes BytesOf(std::initializer_list<T> values) {
 // ---------------------------------------------------------------- the window
 
 TEST_F(GpuWindowTest, ClearedTargetCopiedIntoTheBackBufferReachesTheWindow) {
-    Held<gpu::Texture2D> scene = makeTarget(Format::B8G8R8A8_UNORM);
-    Held<gpu::RenderTargetView> view = makeRenderTargetView(scene.get());
+    gpu::Ref<gpu::Texture2D> scene = makeTarget(Format::B8G8R8A8_UNORM);
+    gpu::Ref<gpu::RenderTargetView> view = makeRenderTargetView(scene.get());
     context_->clearRenderTargetView(view.get(), kColour);
-    Held<gpu::Texture2D> buffer = backBuffer();
+    gpu::Ref<gpu::Texture2D> buffer = backBuffer();
     context_->copyResource(buffer.get(), scene.get());
 
     uint32_t width = 0, height = 0;
@@ -64,9 +64,9 @@ TEST_F(GpuWindowTest, TopRowOfATextureIsTheTopOfTheWindow) {
         }
     }
     const gpu::SubresourceData data{pixels.data(), kWidth * 4, 0};
-    Held<gpu::Texture2D> picture =
+    gpu::Ref<gpu::Texture2D> picture =
         makeTexture(TextureDesc(Format::B8G8R8A8_UNORM, kWidth, kHeight, gpu::kBindShaderResource), &data);
-    Held<gpu::Texture2D> buffer = backBuffer();
+    gpu::Ref<gpu::Texture2D> buffer = backBuffer();
     context_->copyResource(buffer.get(), picture.get());
     const Bytes window = presentAndCapture();
     EXPECT_EQ(PixelAt(window, kWidth, 0, 0), quarters[0]);
@@ -77,10 +77,10 @@ TEST_F(GpuWindowTest, TopRowOfATextureIsTheTopOfTheWindow) {
 }
 
 TEST_F(GpuWindowTest, ClearsIgnoreScissorMasksAndDiscardAndLeaveThemSet) {
-    Held<gpu::Texture2D> scene = makeTarget(Format::B8G8R8A8_UNORM, 64, 64);
-    Held<gpu::RenderTargetView> view = makeRenderTargetView(scene.get());
-    Held<gpu::Texture2D> depth = makeTexture(TextureDesc(Format::D24_UNORM_S8_UINT, 64, 64, gpu::kBindDepthStencil));
-    Held<gpu::DepthStencilView> depthView;
+    gpu::Ref<gpu::Texture2D> scene = makeTarget(Format::B8G8R8A8_UNORM, 64, 64);
+    gpu::Ref<gpu::RenderTargetView> view = makeRenderTargetView(scene.get());
+    gpu::Ref<gpu::Texture2D> depth = makeTexture(TextureDesc(Format::D24_UNORM_S8_UINT, 64, 64, gpu::kBindDepthStencil));
+    gpu::Ref<gpu::DepthStencilView> depthView;
     ASSERT_EQ(device_->createDepthStencilView(depth.get(), nullptr, depthView.put()), gpu::kOk);
 
     // State a draw may have left behind.
@@ -144,18 +144,18 @@ TEST_F(GpuWindowTest, EveryTargetFormatClearsToItsOwnBytes) {
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(static_cast<uint32_t>(c.format));
-        Held<gpu::Texture2D> target = makeTarget(c.format, 8, 4);
+        gpu::Ref<gpu::Texture2D> target = makeTarget(c.format, 8, 4);
         ASSERT_TRUE(target);
-        Held<gpu::RenderTargetView> view = makeRenderTargetView(target.get());
+        gpu::Ref<gpu::RenderTargetView> view = makeRenderTargetView(target.get());
         context_->clearRenderTargetView(view.get(), c.colour);
         EXPECT_EQ(readBack(target.get()), Repeat(c.pixel, 8 * 4));
     }
 }
 
 TEST_F(GpuWindowTest, DepthClearsKeepWhatTheirFlagsLeaveOut) {
-    Held<gpu::Texture2D> depth = makeTexture(
+    gpu::Ref<gpu::Texture2D> depth = makeTexture(
         TextureDesc(Format::R24G8_TYPELESS, 16, 8, gpu::kBindDepthStencil | gpu::kBindShaderResource));
-    Held<gpu::DepthStencilView> view;
+    gpu::Ref<gpu::DepthStencilView> view;
     const gpu::DepthStencilViewDesc desc{Format::D24_UNORM_S8_UINT, 0, 0};
     ASSERT_EQ(device_->createDepthStencilView(depth.get(), &desc, view.put()), gpu::kOk);
 
@@ -180,7 +180,7 @@ TEST_F(GpuWindowTest, DepthClearsKeepWhatTheirFlagsLeaveOut) {
     EXPECT_EQ(value & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(value >> 24, 3u);
 
-    Held<gpu::Texture2D> depth16 = makeTexture(TextureDesc(Format::D16_UNORM, 4, 4, gpu::kBindDepthStencil));
+    gpu::Ref<gpu::Texture2D> depth16 = makeTexture(TextureDesc(Format::D16_UNORM, 4, 4, gpu::kBindDepthStencil));
     ASSERT_EQ(device_->createDepthStencilView(depth16.get(), nullptr, view.put()), gpu::kOk);
     context_->clearDepthStencilView(view.get(), gpu::kClearDepth | gpu::kClearStencil, 0.5f, 9);
     const Bytes bytes = readBack(depth16.get());
@@ -202,7 +202,7 @@ TEST_F(GpuWindowTest, EveryMipKeepsItsInitialData) {
         for (uint32_t i = 0; i < side * side * 4; ++i) mips.back().push_back(static_cast<uint8_t>(i * 7 + mip * 31));
     }
     for (uint32_t mip = 0; mip < 4; ++mip) data.push_back(gpu::SubresourceData{mips[mip].data(), (size >> mip) * 4, 0});
-    Held<gpu::Texture2D> texture = makeTexture(
+    gpu::Ref<gpu::Texture2D> texture = makeTexture(
         TextureDesc(Format::R8G8B8A8_UNORM, size, size, gpu::kBindShaderResource, gpu::Usage::Immutable, 4),
         data.data());
     for (uint32_t mip = 0; mip < 4; ++mip) EXPECT_EQ(readBack(texture.get(), mip), mips[mip]) << "mip " << mip;
@@ -213,12 +213,12 @@ TEST_F(GpuWindowTest, CompressedBlocksGoInAndComeOutAsGiven) {
     Bytes blocks(32);
     for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(0x11 * (i / 8 + 1) + i);
     const gpu::SubresourceData data{blocks.data(), 16, 0};
-    Held<gpu::Texture2D> texture =
+    gpu::Ref<gpu::Texture2D> texture =
         makeTexture(TextureDesc(Format::BC1_UNORM, 8, 8, gpu::kBindShaderResource), &data);
     EXPECT_EQ(readBack(texture.get()), blocks);
 
     // The top right block to the bottom left of another texture.
-    Held<gpu::Texture2D> other = makeTexture(TextureDesc(Format::BC1_UNORM, 8, 8, gpu::kBindShaderResource));
+    gpu::Ref<gpu::Texture2D> other = makeTexture(TextureDesc(Format::BC1_UNORM, 8, 8, gpu::kBindShaderResource));
     const gpu::Box box{4, 0, 0, 8, 4, 1};
     context_->copySubresourceRegion(other.get(), 0, 0, 4, 0, texture.get(), 0, &box);
     const Bytes copied = readBack(other.get());
@@ -235,10 +235,10 @@ TEST_F(GpuWindowTest, RegionCopiesBetweenGpuAndStagingTextures) {
     Bytes pixels(4 * 4 * 4);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i);
     const gpu::SubresourceData data{pixels.data(), 16, 0};
-    Held<gpu::Texture2D> source =
+    gpu::Ref<gpu::Texture2D> source =
         makeTexture(TextureDesc(Format::R8G8B8A8_UNORM, 4, 4, gpu::kBindShaderResource), &data);
-    Held<gpu::Texture2D> target = makeTarget(Format::R8G8B8A8_UNORM, 4, 4);
-    Held<gpu::RenderTargetView> view = makeRenderTargetView(target.get());
+    gpu::Ref<gpu::Texture2D> target = makeTarget(Format::R8G8B8A8_UNORM, 4, 4);
+    gpu::Ref<gpu::RenderTargetView> view = makeRenderTargetView(target.get());
     const float black[4] = {0, 0, 0, 0};
     context_->clearRenderTargetView(view.get(), black);
 
@@ -252,16 +252,16 @@ TEST_F(GpuWindowTest, RegionCopiesBetweenGpuAndStagingTextures) {
     EXPECT_EQ(readBack(target.get()), expected);
 
     // Staging to GPU: a whole texture goes up through the CPU copy.
-    Held<gpu::Texture2D> staging = makeTexture(TextureDesc(Format::R8G8B8A8_UNORM, 4, 4, 0, gpu::Usage::Staging), &data);
+    gpu::Ref<gpu::Texture2D> staging = makeTexture(TextureDesc(Format::R8G8B8A8_UNORM, 4, 4, 0, gpu::Usage::Staging), &data);
     context_->copyResource(target.get(), staging.get());
     EXPECT_EQ(readBack(target.get()), pixels);
 
     // Out of range or mismatched copies leave the target alone.
     const gpu::Box tooWide{0, 0, 0, 5, 1, 1};
     context_->copySubresourceRegion(target.get(), 0, 0, 0, 0, source.get(), 0, &tooWide);
-    Held<gpu::Texture2D> otherFormat = makeTarget(Format::R16G16_FLOAT, 4, 4);
+    gpu::Ref<gpu::Texture2D> otherFormat = makeTarget(Format::R16G16_FLOAT, 4, 4);
     context_->copyResource(target.get(), otherFormat.get());
-    Held<gpu::Texture2D> otherSize = makeTarget(Format::R8G8B8A8_UNORM, 4, 2);
+    gpu::Ref<gpu::Texture2D> otherSize = makeTarget(Format::R8G8B8A8_UNORM, 4, 2);
     context_->copyResource(target.get(), otherSize.get());
     EXPECT_EQ(readBack(target.get()), pixels);
 }
@@ -269,9 +269,9 @@ TEST_F(GpuWindowTest, RegionCopiesBetweenGpuAndStagingTextures) {
 // ---------------------------------------------------------------- swap chain
 
 TEST_F(GpuWindowTest, ResizedBuffersAreStretchedOverTheWindow) {
-    Held<gpu::Texture2D> old = backBuffer();
+    gpu::Ref<gpu::Texture2D> old = backBuffer();
     ASSERT_EQ(swapChain_->resizeBuffers(3, 32, 20, Format::UNKNOWN, gpu::kSwapChainFlagAllowModeSwitch), gpu::kOk);
-    Held<gpu::Texture2D> buffer = backBuffer();
+    gpu::Ref<gpu::Texture2D> buffer = backBuffer();
     EXPECT_NE(buffer.get(), old.get());
     gpu::Texture2DDesc desc{};
     buffer->getDesc(&desc);
@@ -281,7 +281,7 @@ TEST_F(GpuWindowTest, ResizedBuffersAreStretchedOverTheWindow) {
     old->getDesc(&desc);  // the old one stays a valid texture
     EXPECT_EQ(desc.width, kWidth);
 
-    Held<gpu::RenderTargetView> view = makeRenderTargetView(buffer.get());
+    gpu::Ref<gpu::RenderTargetView> view = makeRenderTargetView(buffer.get());
     context_->clearRenderTargetView(view.get(), kColour);
     uint32_t width = 0, height = 0;
     const Bytes window = presentAndCapture(&width, &height);
@@ -310,7 +310,7 @@ TEST_F(GpuWindowTest, ResizeTargetSizesTheWindow) {
 
 TEST_F(GpuWindowTest, FullScreenStateAndOutputs) {
     bool fullScreen = true;
-    Held<gpu::Output> output;
+    gpu::Ref<gpu::Output> output;
     ASSERT_EQ(swapChain_->getFullscreenState(&fullScreen, output.put()), gpu::kOk);
     EXPECT_FALSE(fullScreen);
     EXPECT_FALSE(output);
@@ -338,11 +338,11 @@ TEST_F(GpuWindowTest, PresentChecksItsArgumentsAndItsThread) {
     EXPECT_EQ(swapChain_->present(5, 0), gpu::kErrorInvalidCall);
     EXPECT_EQ(swapChain_->present(1, gpu::kPresentTest), gpu::kOk);
     EXPECT_EQ(swapChain_->present(1, 0), gpu::kOk);
-    Held<gpu::Texture2D> buffer;
+    gpu::Ref<gpu::Texture2D> buffer;
     EXPECT_EQ(swapChain_->getBuffer(1, buffer.put()), gpu::kErrorInvalidCall);
 
     gpu::Result elsewhere = gpu::kOk;
-    Held<gpu::SwapChain> second;
+    gpu::Ref<gpu::SwapChain> second;
     std::thread other([&] {
         elsewhere = swapChain_->present(0, 0);
         EXPECT_EQ(factory_->createSwapChainForWindow(device_.get(), windowThread_->window(),
@@ -359,8 +359,8 @@ TEST_F(GpuWindowTest, InjectedSwapChainFailures) {
         gpu::FailurePoint point;
         std::function<gpu::Result()> call;
     };
-    Held<gpu::SwapChain> chain;
-    Held<gpu::Texture2D> buffer;
+    gpu::Ref<gpu::SwapChain> chain;
+    gpu::Ref<gpu::Texture2D> buffer;
     const Case cases[] = {
         {gpu::FailurePoint::CreateSwapChain,
          [&] {
@@ -379,7 +379,7 @@ TEST_F(GpuWindowTest, InjectedSwapChainFailures) {
                                                            gpu::ModeScaling::Unspecified});
          }},
         {gpu::FailurePoint::GetContainingOutput, [&] {
-             Held<gpu::Output> output;
+             gpu::Ref<gpu::Output> output;
              return swapChain_->getContainingOutput(output.put());
          }},
     };
@@ -406,9 +406,9 @@ gpu::Result WaitForData(gpu::DeviceContext* context, gpu::Query* query, void* da
 }
 
 TEST_F(GpuWindowTest, TimestampsOfSuccessiveFramesIncrease) {
-    Held<gpu::Texture2D> scene = makeTarget(Format::B8G8R8A8_UNORM);
-    Held<gpu::RenderTargetView> view = makeRenderTargetView(scene.get());
-    Held<gpu::Query> disjoint, begin, end;
+    gpu::Ref<gpu::Texture2D> scene = makeTarget(Format::B8G8R8A8_UNORM);
+    gpu::Ref<gpu::RenderTargetView> view = makeRenderTargetView(scene.get());
+    gpu::Ref<gpu::Query> disjoint, begin, end;
     ASSERT_EQ(device_->createQuery({gpu::QueryType::TimestampDisjoint, 0}, disjoint.put()), gpu::kOk);
     ASSERT_EQ(device_->createQuery({gpu::QueryType::Timestamp, 0}, begin.put()), gpu::kOk);
     ASSERT_EQ(device_->createQuery({gpu::QueryType::Timestamp, 0}, end.put()), gpu::kOk);
@@ -443,9 +443,9 @@ TEST_F(GpuWindowTest, TimestampsOfSuccessiveFramesIncrease) {
 // ---------------------------------------------------------------- device loss
 
 TEST_F(GpuWindowTest, LostDeviceIsReportedAndAFreshOneDrawsAgain) {
-    Held<gpu::Texture2D> scene = makeTarget(Format::B8G8R8A8_UNORM);
-    Held<gpu::RenderTargetView> view = makeRenderTargetView(scene.get());
-    Held<gpu::Query> stamp;
+    gpu::Ref<gpu::Texture2D> scene = makeTarget(Format::B8G8R8A8_UNORM);
+    gpu::Ref<gpu::RenderTargetView> view = makeRenderTargetView(scene.get());
+    gpu::Ref<gpu::Query> stamp;
     ASSERT_EQ(device_->createQuery({gpu::QueryType::Timestamp, 0}, stamp.put()), gpu::kOk);
     context_->end(stamp.get());
 
@@ -455,7 +455,7 @@ TEST_F(GpuWindowTest, LostDeviceIsReportedAndAFreshOneDrawsAgain) {
     uint64_t value = 0;
     EXPECT_EQ(context_->getData(stamp.get(), &value, sizeof value, 0), gpu::kErrorDeviceRemoved);
     context_->clearRenderTargetView(view.get(), kColour);  // does nothing, harmlessly
-    Held<gpu::Texture2D> refused;
+    gpu::Ref<gpu::Texture2D> refused;
     EXPECT_EQ(device_->createTexture2D(TextureDesc(Format::B8G8R8A8_UNORM, 4, 4, 0), nullptr, refused.put()),
               gpu::kErrorDeviceRemoved);
 
@@ -463,16 +463,16 @@ TEST_F(GpuWindowTest, LostDeviceIsReportedAndAFreshOneDrawsAgain) {
     // the resources of the old device only after the new one draws.
     swapChain_.reset();
     context_.reset();
-    Held<gpu::Device> oldDevice = std::move(device_);
+    gpu::Ref<gpu::Device> oldDevice = std::move(device_);
     oldDevice.reset();
     createDevice();
-    Held<gpu::Texture2D> newScene = makeTarget(Format::B8G8R8A8_UNORM);
-    Held<gpu::RenderTargetView> newView = makeRenderTargetView(newScene.get());
+    gpu::Ref<gpu::Texture2D> newScene = makeTarget(Format::B8G8R8A8_UNORM);
+    gpu::Ref<gpu::RenderTargetView> newView = makeRenderTargetView(newScene.get());
     context_->clearRenderTargetView(newView.get(), kColour);
     view.reset();
     scene.reset();
     stamp.reset();
-    Held<gpu::Texture2D> buffer = backBuffer();
+    gpu::Ref<gpu::Texture2D> buffer = backBuffer();
     context_->copyResource(buffer.get(), newScene.get());
     EXPECT_EQ(presentAndCapture(), Repeat(kColourBgra, size_t{kWidth} * kHeight));
 }
@@ -497,17 +497,17 @@ TEST(GpuThreadsTest, WorkFromOtherThreadsAndFromBeforeTheSwapChainIsDoneOnTheGlT
     if (!window_test::HasDisplay()) GTEST_SKIP() << "no display to use";
     window_test::WindowThread windowThread;
     ASSERT_NE(windowThread.window(), nullptr);
-    Held<gpu::Factory> factory;
+    gpu::Ref<gpu::Factory> factory;
     ASSERT_EQ(gpu::CreateFactory(factory.put()), gpu::kOk);
-    Held<gpu::Device> device;
-    Held<gpu::DeviceContext> context;
+    gpu::Ref<gpu::Device> device;
+    gpu::Ref<gpu::DeviceContext> context;
     ASSERT_EQ(MakeDevice(device, context), gpu::kOk);
 
     // A loader thread makes a texture with its pixels before any GL exists.
     Bytes pixels(16 * 16 * 4);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 13);
-    Held<gpu::Texture2D> loaded, target;
-    Held<gpu::RenderTargetView> view;
+    gpu::Ref<gpu::Texture2D> loaded, target;
+    gpu::Ref<gpu::RenderTargetView> view;
     std::thread loader([&] {
         const gpu::SubresourceData data{pixels.data(), 16 * 4, 0};
         ASSERT_EQ(device->createTexture2D(TextureDesc(Format::R8G8B8A8_UNORM, 16, 16, gpu::kBindShaderResource),
@@ -521,11 +521,11 @@ TEST(GpuThreadsTest, WorkFromOtherThreadsAndFromBeforeTheSwapChainIsDoneOnTheGlT
     loader.join();
     std::fill(pixels.begin(), pixels.end(), 0);  // the texture kept a copy of its own
 
-    Held<gpu::SwapChain> swapChain;
+    gpu::Ref<gpu::SwapChain> swapChain;
     ASSERT_EQ(factory->createSwapChainForWindow(device.get(), windowThread.window(), GameSwapChainDesc(320, 200),
                                                 nullptr, nullptr, swapChain.put()),
               gpu::kOk);
-    Held<gpu::Texture2D> staging;
+    gpu::Ref<gpu::Texture2D> staging;
     ASSERT_EQ(device->createTexture2D(TextureDesc(Format::R8G8B8A8_UNORM, 16, 16, 0, gpu::Usage::Staging), nullptr,
                                       staging.put()),
               gpu::kOk);
@@ -557,18 +557,18 @@ TEST(GpuThreadsTest, MainThreadPresentsWhileTheWindowThreadMovesAndClosesTheWind
     if (!window_test::HasDisplay()) GTEST_SKIP() << "no display to use";
     window_test::WindowThread windowThread;
     ASSERT_NE(windowThread.window(), nullptr);
-    Held<gpu::Factory> factory;
+    gpu::Ref<gpu::Factory> factory;
     ASSERT_EQ(gpu::CreateFactory(factory.put()), gpu::kOk);
-    Held<gpu::Device> device;
-    Held<gpu::DeviceContext> context;
+    gpu::Ref<gpu::Device> device;
+    gpu::Ref<gpu::DeviceContext> context;
     ASSERT_EQ(MakeDevice(device, context), gpu::kOk);
-    Held<gpu::SwapChain> swapChain;
+    gpu::Ref<gpu::SwapChain> swapChain;
     ASSERT_EQ(factory->createSwapChainForWindow(device.get(), windowThread.window(), GameSwapChainDesc(320, 200),
                                                 nullptr, nullptr, swapChain.put()),
               gpu::kOk);
-    Held<gpu::Texture2D> buffer;
+    gpu::Ref<gpu::Texture2D> buffer;
     ASSERT_EQ(swapChain->getBuffer(0, buffer.put()), gpu::kOk);
-    Held<gpu::RenderTargetView> view;
+    gpu::Ref<gpu::RenderTargetView> view;
     ASSERT_EQ(device->createRenderTargetView(buffer.get(), nullptr, view.put()), gpu::kOk);
 
     bool windowGone = false;
