@@ -15,6 +15,7 @@
 #include "core/thread.h"
 #include "platform/os/handle.h"
 #include "platform/os/thread.h"
+#include "tests/fixtures/wait.h"
 
 namespace os = platform::os;
 using Zant::Core::CFunctionJob;
@@ -42,11 +43,8 @@ bool WaitFinished(const CJob& job) {
 
 // Watches the finish event without sleeping, to react the moment it is set.
 bool PollFinished(const CJob& job) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!IsSignalled(job.mFinishEvent)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-    }
-    return true;
+    return fixtures::WaitUntil([&] { return IsSignalled(job.mFinishEvent); }, std::chrono::milliseconds(kWaitMs),
+                               std::chrono::milliseconds(0));
 }
 
 // What a job saw of itself when the pool deleted it.

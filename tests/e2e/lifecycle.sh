@@ -6,22 +6,7 @@
 set -uo pipefail
 game=$1
 xclose=$2
-title="Morvane 4 Veldrane+"
-
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display: run under xvfb-run"
-  exit 77
-fi
-
-tmp=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
-export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp"
-export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 SDL_AUDIODRIVER=dummy
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.sh"
 
 LANG=C.UTF-8 LC_ALL= "$game" 2>"$tmp/first.log" &
 pid=$!
@@ -45,16 +30,7 @@ count=$("$xclose" --count "$title")
 [ "$count" = "1" ] || fail "expected one game window, found $count"
 
 "$xclose" "$title" 5 || fail "could not close the game window"
-for _ in $(seq 1 200); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "the game did not exit after its window was closed"
-  kill -9 "$pid"
-fi
-wait "$pid"
-rc=$?
+wait_exit
 [ $rc -eq 0 ] || fail "the game exited with $rc, expected 0"
 
 expected="system object constructed
@@ -71,16 +47,7 @@ EngineInit: InitGraUtil
 EngineInit: InitMovie
 EngineInit: setUserFolder
 EngineInit: PC mouse
-EngineTerm: TermGraUtil
-EngineTerm: TermLumet
-EngineTerm: TermMovie
-EngineTerm: TermInput
-EngineTerm: TermGra
-EngineTerm: TermSound
-EngineTerm: TermFile
-EngineTerm: TermSystem
-system object destroyed
-heaps left mapped for the exit handlers"
+$shutdown_steps"
 actual=$(sed -n 's/^lifecycle: //p' "$tmp/first.log")
 if [ "$actual" != "$expected" ]; then
   fail "start-up and shut-down order differs"
@@ -91,9 +58,5 @@ fi
 [ -d "$XDG_DATA_HOME/Brenhaldt, Inc/$title" ] || fail "user data folder was not created"
 [ -z "$(ls -A "$XDG_DATA_HOME/Brenhaldt, Inc/$title")" ] || fail "unexpected folder below the title level"
 
-if [ $failures -ne 0 ]; then
-  echo "--- game log"
-  cat "$tmp/first.log"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+case_done "lifecycle" "$tmp/first.log" 0
+finish

@@ -7,21 +7,8 @@ set -uo pipefail
 game=$1
 failing_game=$2
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display: run under xvfb-run"
-  exit 77
-fi
+source "$(dirname "$0")/common.sh"
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp"
-export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-failures=0
-passed=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # has_text LOG TEXT: TEXT, line breaks and all, stands in LOG.
 has_text() {
   local flat
@@ -38,15 +25,8 @@ check() {
   has_text "$log" "$box" || fail "$name: the box did not show: $box"
   if [ -n "$unwanted" ] && has_text "$log" "$unwanted"; then fail "$name: a second box showed: $unwanted"; fi
   grep -qF "lifecycle: start-up failed: no frame runs" "$log" || fail "$name: frames ran after the failure"
-  for step in "EngineTerm: TermGra" "EngineTerm: TermSystem" "system object destroyed"; do
-    grep -qF "lifecycle: $step" "$log" || fail "$name: shut-down step missing: $step"
-  done
-  if [ $failures -ne $before ]; then
-    echo "--- $name log"
-    cat "$log"
-  else
-    passed=$((passed + 1))
-  fi
+  check_shutdown "$name" "$log"
+  case_done "$name" "$log" "$before"
 }
 
 cases=(
@@ -83,5 +63,4 @@ DISPLAY=:4095 SDL_VIDEODRIVER=x11 timeout 60 "$game" 2>"$tmp/nodisplay.log"
 check "no display server" "$tmp/nodisplay.log" $? "Failed to initialize the window.
 Process Code:302" "Process Code:108"
 
-echo "$passed passed, $failures failed"
-[ $failures -eq 0 ]
+finish

@@ -23,22 +23,6 @@ protected:
         return handle;
     }
 
-    // Occupies one worker with a callback until `release` opens; returns
-    // once the worker is inside it.
-    struct Hold {
-        Gate entered;
-        Gate release;
-        static void Run(void* user) {
-            auto* hold = static_cast<Hold*>(user);
-            hold->entered.open();
-            hold->release.wait();
-        }
-    };
-    void holdWorker(Hold* hold, const CFileHandlePtr& handle) {
-        handle->queueCallback(kFileModeAsync, Hold::Run, hold, 1);
-        ASSERT_TRUE(hold->entered.wait());
-    }
-
     uint8_t buffer[64] = {};
 };
 

@@ -19,6 +19,7 @@
 #include "file/file_mgr_mt.h"
 #include "file/resident_cache.h"
 #include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/wait.h"
 
 namespace filetest {
 
@@ -26,17 +27,9 @@ using Zant::File::CFileHandlePtr;
 
 // Long enough never to fire on a loaded machine; a broken build fails here
 // instead of hanging.
-inline constexpr std::chrono::seconds kDeadline{20};
+inline constexpr auto kDeadline = fixtures::kWaitLimit;
 
-// Polls until the condition holds; false at the deadline.
-inline bool WaitUntil(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using fixtures::WaitUntil;
 
 // A one-way gate: callbacks wait at it until the test opens it.
 class Gate {
@@ -58,6 +51,18 @@ private:
     std::mutex mMutex;
     std::condition_variable mChanged;
     bool mOpen = false;
+};
+
+// A worker held inside a callback: `entered` opens when the worker is in it,
+// and it stays there until the test opens `release`.
+struct Hold {
+    Gate entered;
+    Gate release;
+    static void Run(void* user) {
+        auto* hold = static_cast<Hold*>(user);
+        hold->entered.open();
+        hold->release.wait();
+    }
 };
 
 // Records the callbacks that ran, in order, with the thread each ran on.
@@ -130,6 +135,13 @@ protected:
 
     void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         fixtures::WriteFileBytes(folder.path() / name, bytes);
+    }
+
+    // Occupies one worker with a callback queued on `handle`; returns once
+    // the worker is inside it.
+    static void holdWorker(Hold* hold, const CFileHandlePtr& handle) {
+        handle->queueCallback(Zant::File::kFileModeAsync, Hold::Run, hold, 1);
+        ASSERT_TRUE(hold->entered.wait());
     }
 
     // Runs frame steps until the condition holds; false at the deadline.

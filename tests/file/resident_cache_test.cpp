@@ -25,21 +25,10 @@ protected:
         return StepUntil([&] { return cache()->isLoaded(name.c_str(), 1); });
     }
 
-    // Occupies the only worker until the returned hold is released.
-    struct Hold {
-        Gate entered;
-        Gate release;
-        static void Run(void* user) {
-            auto* hold = static_cast<Hold*>(user);
-            hold->entered.open();
-            hold->release.wait();
-        }
-    };
+    // Occupies the only worker until the hold is released.
     void holdWorker(Hold* hold) {
         writeFile("blocker.bin", {1});
-        CFileHandlePtr blocker = open("blocker.bin");
-        blocker->queueCallback(kFileModeAsync, Hold::Run, hold, 1);
-        ASSERT_TRUE(hold->entered.wait());
+        FileSystemTest::holdWorker(hold, open("blocker.bin"));
     }
 };
 

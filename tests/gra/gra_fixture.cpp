@@ -21,23 +21,6 @@ int RecordBox(win::WindowHandle, const char* text, const char* caption, uint32_t
 
 }  // namespace
 
-ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name) {
-    const char* old = std::getenv(name);
-    mHad = old != nullptr;
-    if (mHad) mOld = old;
-    if (value)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
-}
-
-ScopedEnv::~ScopedEnv() {
-    if (mHad)
-        setenv(mName.c_str(), mOld.c_str(), 1);
-    else
-        unsetenv(mName.c_str());
-}
-
 std::vector<ShownBox> TakeShownBoxes() {
     std::lock_guard<std::mutex> guard(g_BoxLock);
     return std::exchange(g_Boxes, {});
@@ -80,7 +63,7 @@ void GraphicsTest::TearDown() {
     // The window layer lets go of the thread's windows (and of the video, for
     // the next test's window thread) only in the thread's last moments, after
     // the join has returned.
-    EXPECT_TRUE(WaitFor([window] { return !window || !win::IsWindow(window); }));
+    EXPECT_TRUE(WaitUntil([window] { return !window || !win::IsWindow(window); }));
     g_WinTargetSystem = nullptr;
     g_QuitRequested.store(false);
     g_QuitExitCode.store(0);
@@ -138,7 +121,7 @@ GraphicsTest::Presented GraphicsTest::readPresented() {
 void GraphicsTest::postAndWait(uint32_t message, uintptr_t wParam, uint32_t width, uint32_t height) {
     using namespace Zant::Core::System;
     win::PostMessage(system->hWnd, message, wParam, PackSizeParam(width, height));
-    const bool recorded = WaitFor([&] {
+    const bool recorded = WaitUntil([&] {
         Zant::Core::CScopedLock lock(g_GraMgr->requestLock);
         const auto matches = [&](const auto& request) {
             return request.pending && request.width == width && request.height == height;

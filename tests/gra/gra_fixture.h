@@ -20,21 +20,13 @@
 #include "gra/gra_mgr.h"
 #include "gra/gra_mgr_target.h"
 #include "platform/gpu/gpu.h"
+#include "tests/fixtures/environment.h"
+#include "tests/fixtures/wait.h"
 
 namespace gra_test {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string mName, mOld;
-    bool mHad;
-};
+using fixtures::ScopedEnv;
+using fixtures::WaitUntil;
 
 struct ShownBox {
     std::string text;
@@ -44,16 +36,6 @@ struct ShownBox {
 
 // The boxes shown since the last take.
 std::vector<ShownBox> TakeShownBoxes();
-
-template <class Predicate>
-bool WaitFor(Predicate predicate) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // The graphics parameters that EngineInit passes.
 GraInitParams EngineGraParams();

@@ -199,7 +199,7 @@ TEST_F(GraphicsTest, TargetSizeRequestResizesTheWindowAndTheRenderSize) {
     g_GraMgr->present();
     EXPECT_EQ(g_GraMgr->renderWidth, 1024u);
     EXPECT_EQ(g_GraMgr->windowHeight, 576u);
-    EXPECT_TRUE(WaitFor([&] { return clientWidth() == 1024u && clientHeight() == 576u; }));
+    EXPECT_TRUE(WaitUntil([&] { return clientWidth() == 1024u && clientHeight() == 576u; }));
     EXPECT_FALSE(g_GraMgr->busy.load());
 }
 
@@ -426,7 +426,7 @@ TEST_F(GraphicsTest, TimingStartsAtZeroAndFollowsTheFrames) {
     for (int frame = 0; frame < 6; ++frame) g_GraMgr->present();
     EXPECT_GT(g_GraMgr->getCpuFrameTicks(), 0u);
     EXPECT_GE(g_GraMgr->getCpuLoad(), 0.0f);
-    EXPECT_TRUE(WaitFor([] {
+    EXPECT_TRUE(WaitUntil([] {
         g_GraMgr->present();
         return g_GraMgr->gpuTimestampFrequency != 0;
     }));

@@ -12,6 +12,7 @@
 
 #include "core/system/win_target_system.h"
 #include "platform/window/display.h"
+#include "tests/fixtures/wait.h"
 
 namespace win = platform::window;
 using Zant::Core::System::CWinTargetSystem;
@@ -331,16 +332,12 @@ protected:
             markers = recorder.markers;
         }
         win::PostMessage(system->hWnd, kMarker, 0, 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> guard(recorder.lock);
-                if (recorder.markers > markers || std::chrono::steady_clock::now() > deadline) {
-                    return std::exchange(recorder.requests, {});
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        fixtures::WaitUntil([&] {
+            std::lock_guard<std::mutex> guard(recorder.lock);
+            return recorder.markers > markers;
+        });
+        std::lock_guard<std::mutex> guard(recorder.lock);
+        return std::exchange(recorder.requests, {});
     }
     win::Rect windowRect() {
         win::Rect rect{};

@@ -12,6 +12,8 @@
 
 #include "core/text/utf.h"
 #include "platform/os/handle.h"
+#include "tests/fixtures/environment.h"
+#include "tests/fixtures/wait.h"
 
 namespace win = platform::window;
 using Zant::Core::System::CWinTargetSystem;
@@ -21,35 +23,8 @@ using Zant::Core::System::PackSizeParam;
 
 namespace {
 
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name) {
-        const char* old = std::getenv(name);
-        mHad = old != nullptr;
-        if (mHad) mOld = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (mHad) setenv(mName.c_str(), mOld.c_str(), 1);
-        else unsetenv(mName.c_str());
-    }
-
-private:
-    std::string mName, mOld;
-    bool mHad;
-};
-
-template <class Predicate>
-bool WaitFor(Predicate predicate) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using fixtures::ScopedEnv;
+using fixtures::WaitUntil;
 
 struct SeenMessage {
     uint32_t message;
@@ -117,7 +92,7 @@ TEST_F(WindowSystemTest, CreatesTheWindowOnItsOwnThreadAndAppliesTheCursor) {
 
     // Closing the window sets the quit flag and ends the window thread.
     win::PostMessage(system->hWnd, win::kWmClose, 0, 0);
-    EXPECT_TRUE(WaitFor([] { return g_QuitRequested.load(); }));
+    EXPECT_TRUE(WaitUntil([] { return g_QuitRequested.load(); }));
 }
 
 TEST_F(WindowSystemTest, HooksSeePrivateMessagesInOrderAndCanKeepTheWindowOpen) {
@@ -134,7 +109,7 @@ TEST_F(WindowSystemTest, HooksSeePrivateMessagesInOrderAndCanKeepTheWindowOpen) 
     win::PostMessage(system->hWnd, MsgScreenMode, 1, PackSizeParam(1920, 1080));
     win::PostMessage(system->hWnd, win::kWmClose, 0, 0);
     win::PostMessage(system->hWnd, win::kWmSize, win::kSizeMinimized, 0);
-    ASSERT_TRUE(WaitFor([&] { return second.saw(win::kWmSize); }));
+    ASSERT_TRUE(WaitUntil([&] { return second.saw(win::kWmSize); }));
 
     // The first hook handled WM_CLOSE: the built-in handling did not run and
     // the second hook never saw it.
@@ -154,7 +129,7 @@ TEST_F(WindowSystemTest, HooksSeePrivateMessagesInOrderAndCanKeepTheWindowOpen) 
     EXPECT_EQ(seen[1].lParam, PackSizeParam(1920, 1080));
 
     win::PostMessage(system->hWnd, win::kWmDestroy, 0, 0);
-    EXPECT_TRUE(WaitFor([] { return g_QuitRequested.load(); }));
+    EXPECT_TRUE(WaitUntil([] { return g_QuitRequested.load(); }));
 }
 
 TEST(PackSizeParam, SignExtendsTheHeightWord) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/fixtures/wait.h"
 #include "tests/platform/gpu/gpu_test_support.h"
 
 namespace gpu_test {
@@ -396,12 +397,8 @@ TEST_F(GpuWindowTest, InjectedSwapChainFailures) {
 
 // Polls a query as the frame code does, generously.
 gpu::Result WaitForData(gpu::DeviceContext* context, gpu::Query* query, void* data, uint32_t size) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     gpu::Result result = gpu::kFalse;
-    while ((result = context->getData(query, data, size, 0)) == gpu::kFalse &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    fixtures::WaitUntil([&] { return (result = context->getData(query, data, size, 0)) != gpu::kFalse; });
     return result;
 }
 

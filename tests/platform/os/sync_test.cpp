@@ -11,6 +11,7 @@
 
 #include "platform/os/thread.h"
 #include "platform/os/timer.h"
+#include "tests/fixtures/wait.h"
 
 namespace os = platform::os;
 using namespace std::chrono_literals;
@@ -22,16 +23,6 @@ uint32_t OnOtherThread(const std::function<uint32_t()>& body) {
     uint32_t result = 0;
     std::thread([&] { result = body(); }).join();
     return result;
-}
-
-// Waits (a few seconds at most) until `condition` holds.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 // Threads that each wait once, without time-out, on the same object and count
@@ -63,7 +54,7 @@ TEST(EventTest, ManualResetReleasesEveryWaiterAndStaysSignalled) {
         std::this_thread::sleep_for(20ms);
         EXPECT_EQ(waiters.released(), 0);
         ASSERT_TRUE(os::SetEvent(event));
-        EXPECT_TRUE(Eventually([&] { return waiters.released() == 4; }));
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return waiters.released() == 4; }));
     }
     EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitObject0);
     ASSERT_TRUE(os::ResetEvent(event));
@@ -78,7 +69,7 @@ TEST(EventTest, AutoResetReleasesOneWaiterPerSignal) {
         Waiters waiters(event, 3);
         for (int expected = 1; expected <= 3; ++expected) {
             ASSERT_TRUE(os::SetEvent(event));
-            ASSERT_TRUE(Eventually([&] { return waiters.released() == expected; }));
+            ASSERT_TRUE(fixtures::WaitUntil([&] { return waiters.released() == expected; }));
             // A second waiter must not slip through on the same signal.
             std::this_thread::sleep_for(20ms);
             EXPECT_EQ(waiters.released(), expected);
@@ -203,7 +194,7 @@ TEST(SemaphoreTest, ReleaseLetsAsManyWaitersThrough) {
     {
         Waiters waiters(semaphore, 5);
         ASSERT_TRUE(os::ReleaseSemaphore(semaphore, 3, nullptr));
-        ASSERT_TRUE(Eventually([&] { return waiters.released() == 3; }));
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return waiters.released() == 3; }));
         std::this_thread::sleep_for(20ms);
         EXPECT_EQ(waiters.released(), 3);
         ASSERT_TRUE(os::ReleaseSemaphore(semaphore, 2, nullptr));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/os/sync.h"
+#include "tests/fixtures/wait.h"
 
 namespace os = platform::os;
 using namespace std::chrono_literals;
@@ -238,9 +239,7 @@ TEST(ThreadTest, HandleClosedBeforeTheThreadEnds) {
     os::Handle thread = StartThread(&body);
     EXPECT_TRUE(os::CloseHandle(thread));
     os::SetEvent(go);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!finished && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    EXPECT_TRUE(finished.load());
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return finished.load(); }));
     os::CloseHandle(go);
 }
 

@@ -1,39 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/window/window.h"
+#include "tests/fixtures/environment.h"
 
 namespace {
 
 namespace pw = platform::window;
 
-// Sets or clears an environment variable for the scope of a test.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using fixtures::ScopedEnv;
 
 struct HandlerCall {
     std::string text;
@@ -60,7 +38,7 @@ protected:
 };
 
 TEST_F(MessageBoxTest, EnvironmentSwitchWinsOverTheHandler) {
-    ScopedEnvironment toStderr("ZANT_MESSAGEBOX", "stderr");
+    ScopedEnv toStderr("ZANT_MESSAGEBOX", "stderr");
     pw::SetMessageBoxHandler(&RecordingHandler);
     testing::internal::CaptureStderr();
     const int pressed = pw::MessageBox(nullptr, "Failed to initialize the window.", "Error",
@@ -72,7 +50,7 @@ TEST_F(MessageBoxTest, EnvironmentSwitchWinsOverTheHandler) {
 }
 
 TEST_F(MessageBoxTest, InstalledHandlerShowsTheBox) {
-    ScopedEnvironment noSwitch("ZANT_MESSAGEBOX", nullptr);
+    ScopedEnv noSwitch("ZANT_MESSAGEBOX", nullptr);
     EXPECT_EQ(pw::SetMessageBoxHandler(&RecordingHandler), nullptr);
     EXPECT_EQ(pw::MessageBox(nullptr, "Game is already running.", "Error", pw::kMbIconInformation), pw::kIdCancel);
     ASSERT_EQ(g_handlerCalls, 1);
@@ -84,9 +62,9 @@ TEST_F(MessageBoxTest, InstalledHandlerShowsTheBox) {
 }
 
 TEST_F(MessageBoxTest, WithoutDisplayOrHandlerTheTextGoesToStandardError) {
-    ScopedEnvironment noSwitch("ZANT_MESSAGEBOX", nullptr);
-    ScopedEnvironment noDisplay("DISPLAY", nullptr);
-    ScopedEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv noSwitch("ZANT_MESSAGEBOX", nullptr);
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
     testing::internal::CaptureStderr();
     const int pressed = pw::MessageBox(nullptr, "text", nullptr, pw::kMbOk);
     EXPECT_EQ(pressed, pw::kIdOk);

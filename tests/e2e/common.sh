@@ -1,0 +1,86 @@
+# Shared by the end-to-end scripts, sourced after `set -uo pipefail`: skips
+# (77) without a display, gives the game a user data, runtime and temporary
+# folder of the run's own, and kills a game left running ($pid) at the end.
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no display: run under xvfb-run"
+  exit 77
+fi
+
+title="Morvane 4 Veldrane+"
+tmp=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp"
+export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+failures=0
+passed=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# wait_for LOG TEXT: true once TEXT shows in LOG, false after 20 s.
+wait_for() {
+  for _ in $(seq 1 400); do
+    grep -qF -- "$2" "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_exit: waits up to 20 s for the game ($pid) to end, kills it when it
+# does not, and leaves its exit code in $rc.
+wait_exit() {
+  for _ in $(seq 1 400); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "the game did not exit"
+    kill -9 "$pid"
+  fi
+  wait "$pid"
+  rc=$?
+  pid=
+}
+
+# The shut-down steps, in order, as the lifecycle trace writes them.
+shutdown_steps="EngineTerm: TermGraUtil
+EngineTerm: TermLumet
+EngineTerm: TermMovie
+EngineTerm: TermInput
+EngineTerm: TermGra
+EngineTerm: TermSound
+EngineTerm: TermFile
+EngineTerm: TermSystem
+system object destroyed
+heaps left mapped for the exit handlers"
+
+# check_shutdown NAME LOG: every shut-down step ran, in order.
+check_shutdown() {
+  local actual
+  actual=$(sed -n 's/^lifecycle: //p' "$2" | sed -n '/^EngineTerm: /,$p')
+  if [ "$actual" != "$shutdown_steps" ]; then
+    fail "$1: the shut-down steps differ"
+    diff <(echo "$shutdown_steps") <(echo "$actual")
+  fi
+}
+
+# case_done NAME LOG FAILURES_BEFORE: counts the case passed, or shows its log.
+case_done() {
+  if [ "$failures" -ne "$3" ]; then
+    echo "--- $1 log"
+    cat "$2"
+  else
+    passed=$((passed + 1))
+  fi
+}
+
+finish() {
+  echo "$passed passed, $failures failed"
+  [ "$failures" -eq 0 ]
+}
