@@ -81,7 +81,9 @@ function(zant_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zant_test_support GTest::gtest GTest::gmock)
   zant_executable_defaults(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # CTest names are the test names alone: a parameter's printed value (which
+  # may hold addresses) never becomes part of a name.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ZANT_MESSAGEBOX=stderr;SDL_AUDIODRIVER=dummy")
 endfunction()
 

@@ -133,6 +133,7 @@ struct Log {
 // --- Results of execute -------------------------------------------------------
 
 struct ResultCase {
+    const char* name;
     std::vector<int32_t> script;
     int expectedRuns;
     bool expectSignalled;
@@ -166,12 +167,23 @@ TEST_P(JobResultTest, PoolActsOnTheCodeExecuteReturns) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, JobResultTest,
     testing::Combine(testing::Values(0, 1, 4),
-                     testing::Values(ResultCase{{kJobFinished}, 1, true, false},
-                                     ResultCase{{kJobNotFinished, kJobNotFinished, kJobFinished}, 3, true, false},
-                                     ResultCase{{kJobFinishedDelete}, 1, false, true},
-                                     ResultCase{{kJobNotFinished, kJobFinishedDelete}, 2, false, true},
-                                     ResultCase{{7}, 1, false, false},
-                                     ResultCase{{-1}, 1, false, false})));
+                     testing::Values(ResultCase{"finished", {kJobFinished}, 1, true, false},
+                                     ResultCase{"finished_on_the_third_run",
+                                                {kJobNotFinished, kJobNotFinished, kJobFinished},
+                                                3,
+                                                true,
+                                                false},
+                                     ResultCase{"deleted", {kJobFinishedDelete}, 1, false, true},
+                                     ResultCase{"deleted_on_the_second_run",
+                                                {kJobNotFinished, kJobFinishedDelete},
+                                                2,
+                                                false,
+                                                true},
+                                     ResultCase{"other_code", {7}, 1, false, false},
+                                     ResultCase{"negative_code", {-1}, 1, false, false})),
+    [](const testing::TestParamInfo<JobResultTest::ParamType>& info) {
+        return std::to_string(std::get<0>(info.param)) + "_threads_" + std::get<1>(info.param).name;
+    });
 
 TEST(JobWorker, PoolWithoutThreadsRunsTheJobInsideSubmit) {
     CJobWorker pool(0, "JobInline");

@@ -227,9 +227,12 @@ TEST(NamedMutex, ScopedLockHoldsForTheBlockAndLetsGoOnException) {
 }
 
 TEST(NamedMutex, DestroyIgnoresNull) {
+    constexpr uint32_t kEarlierError = 0x1234;
+    os::SetLastError(kEarlierError);
     CNamedMutex::destroy(nullptr);
     CNamedEvent::destroy(nullptr);
     CNamedSemaphore::destroy(nullptr);
+    EXPECT_EQ(os::GetLastError(), kEarlierError) << "no handle was closed";
 }
 
 // --- Event -------------------------------------------------------------------------

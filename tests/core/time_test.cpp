@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "core/time_internal.h"
 #include "platform/os/clock.h"
+#include "tests/fixtures/environment.h"
+#include "tests/fixtures/wait.h"
 
 namespace os = platform::os;
 
@@ -71,23 +74,45 @@ TEST(PerformanceCounter, CountsAtTheFrequencyReadAtStartUp) {
     EXPECT_GE((second - first) * 1000000 / g_PerformanceFrequency, 10000);
 }
 
-TEST(LocalDateTime, FieldsAreInCalendarRanges) {
-    Zant::Core::CDateTime now{};
-    GetLocalDateTime(&now);
-    EXPECT_GE(now.year, 2020);
-    EXPECT_LE(now.year, 9999);
-    EXPECT_GE(now.month, 1);
-    EXPECT_LE(now.month, 12);
-    EXPECT_GE(now.day, 1);
-    EXPECT_LE(now.day, 31);
-    EXPECT_GE(now.hour, 0);
-    EXPECT_LE(now.hour, 23);
-    EXPECT_GE(now.minute, 0);
-    EXPECT_LE(now.minute, 59);
-    EXPECT_GE(now.second, 0);
-    EXPECT_LE(now.second, 60);
-    EXPECT_GE(now.weekday, 0);
-    EXPECT_LE(now.weekday, 6);
+namespace {
+
+// Reading the local time makes the C library take in the TZ variable.
+void TakeInTheTimeZone() {
+    const std::time_t now = std::time(nullptr);
+    std::localtime(&now);
+}
+
+void ExpectTheCLibrarysLocalTime() {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        Zant::Core::CDateTime date{};
+        GetLocalDateTime(&date);
+        if (std::time(nullptr) != before) continue;  // a second turned over meanwhile: read again
+        const std::tm expected = *std::localtime(&before);
+        EXPECT_EQ(date.year, expected.tm_year + 1900);
+        EXPECT_EQ(date.month, expected.tm_mon + 1);
+        EXPECT_EQ(date.day, expected.tm_mday);
+        EXPECT_EQ(date.hour, expected.tm_hour);
+        EXPECT_EQ(date.minute, expected.tm_min);
+        EXPECT_EQ(date.second, expected.tm_sec);
+        EXPECT_EQ(date.weekday, expected.tm_wday);
+        return;
+    }
+    FAIL() << "the seconds kept turning over";
+}
+
+}  // namespace
+
+TEST(LocalDateTime, IsTheCLibrarysLocalTime) {
+    {
+        // Nine hours east of UTC, whatever the machine's own zone: local
+        // time read as UTC would show.
+        fixtures::ScopedEnv zone("TZ", "JST-9");
+        TakeInTheTimeZone();
+        ExpectTheCLibrarysLocalTime();
+    }
+    TakeInTheTimeZone();
+    ExpectTheCLibrarysLocalTime();
 }
 
 // --- Virtual vertical blank ------------------------------------------------------
@@ -131,7 +156,11 @@ TEST(VirtualVBlank, CanBeStartedAgainAfterAStop) {
 }
 
 TEST(VirtualVBlank, StopWithoutStartReturns) {
-    StopVirtualVBlank();
+    const uint64_t ticksBefore = Zant::Core::GetVirtualVBlankTickCount();
+    StopVirtualVBlank();  // nothing runs: returns at once, and starts nothing
+    EXPECT_EQ(Zant::Core::GetVirtualVBlankTickCount(), ticksBefore);
+    // The stray stop leaves the thread free to start.
     StartVirtualVBlank();
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return Zant::Core::GetVirtualVBlankTickCount() > ticksBefore; }));
     StopVirtualVBlank();
 }

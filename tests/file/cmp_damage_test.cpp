@@ -167,6 +167,8 @@ TEST(CmpDamage, CorruptedBytesNeverBreakBounds) {
     std::mt19937 random(5);
     for (const DamageCase& c : EveryLayerType()) {
         SCOPED_TRACE(c.name);
+        const std::optional<Bytes> intact = DecodeAny(c.layer);
+        ASSERT_TRUE(intact.has_value());
         for (int round = 0; round < 300; ++round) {
             Bytes layer = c.layer;
             const int flips = 1 + static_cast<int>(random() % 4);
@@ -174,9 +176,14 @@ TEST(CmpDamage, CorruptedBytesNeverBreakBounds) {
                 const size_t at = kCmpHeaderSize + random() % (layer.size() - kCmpHeaderSize);
                 layer[at] ^= static_cast<uint8_t>(1 + random() % 255);
             }
-            // Either result may come; what matters is that the decoders stay
-            // within the buffers (the sanitizer builds check that).
-            (void)DecodeAny(layer);
+            // Either result may come (a run-length layer has nothing to
+            // notice damage by), and the decoders stay within the buffers
+            // (the sanitizer builds check that); what does come has the size
+            // the headers promise.
+            const std::optional<Bytes> decoded = DecodeAny(layer);
+            if (decoded) {
+                EXPECT_EQ(decoded->size(), intact->size()) << "round " << round;
+            }
         }
     }
 }

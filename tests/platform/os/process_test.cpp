@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -102,7 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
                     LcidCase{nullptr, "ko_KR.UTF-8", "ja_JP.UTF-8", 1042},
                     LcidCase{"", "", "ja_JP.UTF-8", 1041},
                     LcidCase{"fr_FR.UTF-8", "ko_KR.UTF-8", "ja_JP.UTF-8", 1036},
-                    LcidCase{"C", "ja_JP.UTF-8", "ja_JP.UTF-8", 1033}));
+                    LcidCase{"C", "ja_JP.UTF-8", "ja_JP.UTF-8", 1033}),
+    [](const testing::TestParamInfo<LcidCase>& info) {
+        // LC_ALL, LC_MESSAGES and LANG, each "unset", "empty" or its value.
+        std::string name;
+        for (const char* value : {info.param.lcAll, info.param.lcMessages, info.param.lang}) {
+            if (!name.empty()) name += '_';
+            name += value == nullptr ? "unset" : *value == '\0' ? "empty" : value;
+        }
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        return name;
+    });
 
 TEST(AppDataFolderTest, PrefersAnAbsoluteXdgDataHome) {
     ScopedFolder folder;
