@@ -313,6 +313,33 @@ uint64_t SetThreadAffinityMask(Handle thread, uint64_t mask) {
 
 uint64_t SetCurrentThreadAffinityMask(uint64_t mask) { return SetAffinity(pthread_self(), mask); }
 
+static_assert(sizeof(ProcessorSet) >= sizeof(cpu_set_t));
+
+bool GetCurrentThreadProcessors(ProcessorSet* set) {
+    if (set == nullptr) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    cpu_set_t current;
+    if (pthread_getaffinity_np(pthread_self(), sizeof current, &current) != 0) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    std::memset(set->bits, 0, sizeof set->bits);
+    std::memcpy(set->bits, &current, sizeof current);
+    return true;
+}
+
+bool SetCurrentThreadProcessors(const ProcessorSet& set) {
+    cpu_set_t wanted;
+    std::memcpy(&wanted, set.bits, sizeof wanted);
+    if (pthread_setaffinity_np(pthread_self(), sizeof wanted, &wanted) != 0) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    return true;
+}
+
 uint32_t GetProcessorCount() {
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? static_cast<uint32_t>(count) : 1;
