@@ -142,7 +142,9 @@ void EngineInit() {
 
     TraceLifecycle("EngineInit: setUserFolder");
     const uint64_t userNumber = static_cast<uint32_t>(g_SteamManager ? g_SteamManager->userAccountId : 0);
-    g_WinTargetSystem->setUserFolder(kCompanyName, kProductTitle, userNumber);
+    if (!g_WinTargetSystem->setUserFolder(kCompanyName, kProductTitle, userNumber)) {
+        Zant::Core::System::ReportUserFolderFallback(*g_WinTargetSystem);
+    }
 
     TraceLifecycle("EngineInit: PC mouse");
     g_PcMouse = new clsPcMouse();

@@ -84,7 +84,9 @@ public:
     void requestBufferResize(uint32_t width, uint32_t height, uint8_t flag);
     void applyCursor();
     void resetCursor();
-    void setUserFolder(const char* company, const char* title, uint64_t userNumber);
+    // False when the folder cannot be made or written; the user folder is
+    // then the current folder.
+    bool setUserFolder(const char* company, const char* title, uint64_t userNumber);
 
     // Display modes and window placement. Changes that concern the swap
     // chain are posted to the window as MsgScreenMode, MsgTargetSize and
@@ -139,6 +141,9 @@ private:
 
 // The user data folder as UTF-8, for the file services.
 CString GetUserFolderUtf8(const CWinTargetSystem& system);
+// Tells on standard error that the user data folder could not be made and
+// where settings and saves go instead.
+void ReportUserFolderFallback(const CWinTargetSystem& system);
 
 // Opens or closes the window's input method and sets its conversion mode.
 void SetImeMode(CWinTargetSystem* system, WindowHandle window, int mode);

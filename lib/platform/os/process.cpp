@@ -130,6 +130,33 @@ bool CreateDirectory(const std::string& path) {
     return true;
 }
 
+bool CreateDirectoryPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    size_t end = 0;
+    while (end != std::string::npos) {
+        end = path.find('/', end + 1);
+        const std::string level = path.substr(0, end);
+        if (level.empty() || level.back() == '/') continue;  // the root, or a doubled slash
+        if (mkdir(level.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        SetLastError(kErrorPathNotFound);
+        return false;
+    }
+    if (access(path.c_str(), W_OK | X_OK) != 0) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    SetLastError(kErrorSuccess);
+    return true;
+}
+
 Handle CreateInstanceMutex(const char* name) {
     if (name == nullptr || name[0] == '\0') {
         SetLastError(kErrorInvalidParameter);
