@@ -1,6 +1,7 @@
 #include "core/entry.h"
 
 #include <atomic>
+#include <cstdio>
 #include <new>
 
 #include "core/job.h"
@@ -67,6 +68,10 @@ int WinMain(platform::window::InstanceHandle instance, platform::window::Instanc
 
 int AppMain() {
     g_SingleInstanceMutex = platform::os::CreateInstanceMutex(kSingleInstanceMutexName);
+    if (g_SingleInstanceMutex == nullptr) {
+        std::fprintf(stderr, "The single-instance lock cannot be had (error %u): a second copy would not be noticed.\n",
+                     platform::os::GetLastError());
+    }
     if (platform::os::GetLastError() == platform::os::kErrorAlreadyExists) {
         const char* text = platform::os::GetUserDefaultLCID() == kLcidJapanese ? "ゲームは既に起動しています。"
                                                                                : "Game is already running.";

@@ -32,7 +32,10 @@ bool CreateDirectoryPath(const std::string& path);
 // user, named after `name`. Returns a handle in both cases; the last error is
 // kErrorAlreadyExists when another process holds the lock. The lock is given
 // up when the handle is closed or the process ends. The handle is for closing
-// only: waiting on it fails.
+// only: waiting on it fails. It lives in $XDG_RUNTIME_DIR, or when that is
+// missing, another user's, open to others or read-only, in a folder of the
+// user's own under the temp folder. Null, with the last error, when neither
+// can hold it.
 Handle CreateInstanceMutex(const char* name);
 
 // Calls of the program entry that need nothing here.
