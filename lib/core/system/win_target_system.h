@@ -6,8 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
-
+#include "core/memory/engine_allocator.h"
 #include "core/string.h"
 #include "core/sync.h"
 #include "platform/window/window.h"
@@ -97,8 +96,8 @@ public:
     bool isOutsideMonitor();
     void centerWindow();
     bool findDisplayMode(uint32_t& outWidth, uint32_t& outHeight, uint32_t wantedWidth, uint32_t wantedHeight);
-    const std::vector<DisplayModeSize>& getDisplayModes(uint32_t aspectWidth, uint32_t aspectHeight, bool fitMonitor,
-                                                        bool fitClient);
+    const CEngineVector<DisplayModeSize>& getDisplayModes(uint32_t aspectWidth, uint32_t aspectHeight, bool fitMonitor,
+                                                          bool fitClient);
     void applyWindowRect();
     void setWindowSize(uint32_t newWidth, uint32_t newHeight);
 
@@ -112,13 +111,13 @@ public:
     CString title;
     CString company;
     char16_t userFolder[2048];
-    std::vector<DisplayModeSize> displayModes, selectableModes;
+    CEngineVector<DisplayModeSize> displayModes, selectableModes;
     CNamedMutex displayModeLock;
     MonitorInfo monitorInfo;
     int32_t maxClientWidth, maxClientHeight;
-    std::vector<MessageFilter> activeFilters, pendingFilters;
+    CEngineVector<MessageFilter> activeFilters, pendingFilters;
     CNamedMutex filterLock;
-    std::vector<WindowMessageHook> activeHooks, pendingHooks;
+    CEngineVector<WindowMessageHook> activeHooks, pendingHooks;
     CNamedMutex hookLock;
     uint8_t resizeMode;
     int32_t windowMode;
