@@ -1,6 +1,7 @@
 #include "app/entry.h"
 
 #include <atomic>
+#include <cstdio>
 #include <new>
 
 #include "app/lifecycle_trace.h"
@@ -80,6 +81,10 @@ int WinMain(platform::window::InstanceHandle instance, platform::window::Instanc
 
 int AppMain() {
     g_SingleInstanceMutex = platform::os::CreateInstanceMutex(kSingleInstanceMutexName);
+    if (g_SingleInstanceMutex == nullptr) {
+        std::fprintf(stderr, "The single-instance lock cannot be had (error %u): a second copy would not be noticed.\n",
+                     platform::os::GetLastError());
+    }
     if (platform::os::GetLastError() == platform::os::kErrorAlreadyExists) {
         const char* text = platform::os::GetUserDefaultLCID() == kLcidJapanese ? "ゲームは既に起動しています。"
                                                                                : "Game is already running.";
@@ -163,7 +168,9 @@ bool EngineInit() {
 
     TraceLifecycle("EngineInit: setUserFolder");
     const uint64_t userNumber = static_cast<uint32_t>(g_SteamManager ? g_SteamManager->userAccountId : 0);
-    g_WinTargetSystem->setUserFolder(kCompanyName, kProductTitle, userNumber);
+    if (!g_WinTargetSystem->setUserFolder(kCompanyName, kProductTitle, userNumber)) {
+        Zant::Core::System::ReportUserFolderFallback(*g_WinTargetSystem);
+    }
 
     TraceLifecycle("EngineInit: PC mouse");
     g_PcMouse = new clsPcMouse();

@@ -5,8 +5,21 @@
 #include "core/string.h"
 #include "core/thread.h"
 #include "core/time.h"
+#include "platform/os/thread.h"
 
-int32_t g_WorkerThreadCount = 1;
+namespace {
+
+// One worker per processor in each pool; the renderer never splits a frame
+// into more than 32 jobs, so more workers would only wait.
+int32_t WorkerThreadCountForThisMachine() {
+    constexpr uint32_t kMostWorkers = 32;
+    const uint32_t processors = platform::os::GetProcessorCount();
+    return static_cast<int32_t>(processors < 1 ? 1 : processors > kMostWorkers ? kMostWorkers : processors);
+}
+
+}  // namespace
+
+int32_t g_WorkerThreadCount = WorkerThreadCountForThisMachine();
 Zant::Core::CJobWorker* g_SystemJobWorker = nullptr;
 
 namespace Zant::Core {

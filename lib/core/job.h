@@ -136,5 +136,6 @@ private:
 
 }  // namespace Zant::Core
 
+// Threads of each engine job pool: one per processor, at most 32.
 extern int32_t g_WorkerThreadCount;
 extern Zant::Core::CJobWorker* g_SystemJobWorker;

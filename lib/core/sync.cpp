@@ -30,6 +30,13 @@ ObjectName TakeName(const char* prefix, std::atomic<uint32_t>& counter, const ch
     return name;
 }
 
+// An unusable lock leaves its owner's data unguarded: that must not pass
+// unseen.
+void ReportUnusable(const char* kind, const ObjectName& name) {
+    std::fprintf(stderr, "Cannot make the %s %s (error %u): what it guards is not guarded.\n", kind, name.text,
+                 platform::os::GetLastError());
+}
+
 // Records live in the engine heap; a failed allocation gives null and takes
 // no number, since the name is only printed once the record exists.
 template <class Record>
@@ -41,10 +48,12 @@ Record* AllocateRecord() {
 
 // --- Mutex ---------------------------------------------------------------
 
-void CNamedMutex::create(const char* tag) {
+bool CNamedMutex::create(const char* tag) {
     const ObjectName name = TakeName("ZantMutex", g_MutexNameCounter, tag);
     handle = platform::os::CreateMutex(false, name.text);
     unusable = handle == nullptr;
+    if (unusable) ReportUnusable("mutex", name);
+    return !unusable;
 }
 
 void CNamedMutex::close() {
@@ -97,10 +106,12 @@ CNamedEvent* CreateNamedEvent(const char* tag) {
 
 // --- Semaphore -----------------------------------------------------------
 
-void CNamedSemaphore::create(int32_t initialCount, int32_t maximumCount, const char* tag) {
+bool CNamedSemaphore::create(int32_t initialCount, int32_t maximumCount, const char* tag) {
     const ObjectName name = TakeName("ZantSema", g_SemaphoreNameCounter, tag);
     handle = platform::os::CreateSemaphore(initialCount, maximumCount, name.text);
     unusable = handle == nullptr;
+    if (unusable) ReportUnusable("semaphore", name);
+    return !unusable;
 }
 
 void CNamedSemaphore::close() {

@@ -2,7 +2,9 @@
 // Named kernel mutexes, events and semaphores, and the spin lock on a 32-bit
 // flag. Names are "ZantMutex%d_%s", "ZantEv%d_%s" and "ZantSema%d_%s" from
 // a per-kind counter and a tag; a mutex or semaphore whose creation failed is
-// unusable and every operation on it is skipped.
+// unusable and every operation on it is skipped. Such a failure is reported
+// on standard error and to the creator, since what the object was to guard
+// then goes unguarded.
 
 #include <atomic>
 #include <cstdint>
@@ -20,8 +22,9 @@ public:
     platform::os::Handle handle;
     bool unusable;
 
-    // An embedded record: create in place, close when done.
-    void create(const char* tag = kDefaultMutexTag);
+    // An embedded record: create in place, close when done. False when the
+    // mutex could not be made (the record is then unusable).
+    bool create(const char* tag = kDefaultMutexTag);
     void close();
     // A separately allocated record; null when the allocation failed.
     static CNamedMutex* createNew(const char* tag = kDefaultMutexTag);
@@ -65,7 +68,8 @@ public:
     platform::os::Handle handle;
     bool unusable;
 
-    void create(int32_t initialCount, int32_t maximumCount, const char* tag = kDefaultSemaphoreTag);
+    // False when the semaphore could not be made (the record is then unusable).
+    bool create(int32_t initialCount, int32_t maximumCount, const char* tag = kDefaultSemaphoreTag);
     void close();
     static CNamedSemaphore* createNew(int32_t initialCount, int32_t maximumCount,
                                       const char* tag = kDefaultSemaphoreTag);

@@ -250,7 +250,7 @@ CGraMgrWin::~CGraMgrWin() {
     for (CGraScratchBufferPool& pool : vertexPools) pool.closeLock();
     for (CGraScratchBufferPool& pool : indexPools) pool.closeLock();
     ReleaseGpu(multithread);
-    for (std::vector<ContextArray*>& list : frameContexts) {
+    for (Core::CEngineVector<ContextArray*>& list : frameContexts) {
         for (ContextArray* array : list) releaseContextArray(array);
         list.clear();
     }

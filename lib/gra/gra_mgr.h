@@ -8,8 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
-
+#include "core/memory/engine_allocator.h"
 #include "core/memory/heap.h"
 #include "core/string.h"
 #include "core/sync.h"
@@ -54,7 +53,7 @@ public:
     // reference); null for 4 MiB or more, or when none can be made.
     platform::gpu::Buffer* get(platform::gpu::Device* device, uint32_t size);
 
-    std::vector<platform::gpu::Buffer*> buffers[kClassCount];
+    Core::CEngineVector<platform::gpu::Buffer*> buffers[kClassCount];
     std::atomic<int32_t> useCounts[kClassCount];
     Core::CNamedMutex lock;  // guards the arrays
     uint32_t bindFlag;
@@ -170,9 +169,9 @@ public:
 
     // Fields, in the order the device manager keeps them.
     uint32_t renderWidth, renderHeight;
-    std::vector<ContextArray*> contextPool;
+    Core::CEngineVector<ContextArray*> contextPool;
     int32_t contextMode;
-    std::vector<ContextArray*> frameContexts[kFrameCount];
+    Core::CEngineVector<ContextArray*> frameContexts[kFrameCount];
     ContextArray* currentContexts;
     platform::gpu::DeviceContext* immediateContext;
     platform::gpu::Device* device;

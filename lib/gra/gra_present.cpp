@@ -6,7 +6,6 @@
 
 #include <utility>
 
-#include "core/job.h"
 #include "core/system_frame.h"
 #include "core/time.h"
 #include "gra/gra_mgr.h"
@@ -45,9 +44,13 @@ void CGraMgrWin::present() {
     const bool pending = anyRequestPending();
     if (allowed && !pending) presentBackBuffer();
 
+    // The pacing clock is read on one processor. The binding the thread had
+    // is put back as it was: the threads it starts later inherit it.
+    platform::os::ProcessorSet binding;
+    const bool bindingSaved = platform::os::GetCurrentThreadProcessors(&binding);
     platform::os::SetCurrentThreadAffinityMask(1);
     if (pacingEnabled) PaceGraFrameOnTimer(pacingTimer, pacingPeriod, g_FrameRate);
-    platform::os::SetCurrentThreadAffinityMask((uint64_t{1} << g_WorkerThreadCount) - 1);
+    if (bindingSaved) platform::os::SetCurrentThreadProcessors(binding);
 
     poolIndex = (poolIndex + 1) % kFrameCount;
     vertexPools[poolIndex].clearCounts();

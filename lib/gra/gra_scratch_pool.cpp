@@ -41,7 +41,7 @@ void CGraScratchBufferPool::fill(gpu::Device* device, uint32_t flag) {
 
 void CGraScratchBufferPool::release() {
     Core::CScopedLock guard(lock);
-    for (std::vector<gpu::Buffer*>& list : buffers) {
+    for (Core::CEngineVector<gpu::Buffer*>& list : buffers) {
         for (gpu::Buffer*& buffer : list) ReleaseGpu(buffer);
         list.clear();
     }

@@ -206,6 +206,37 @@ TEST(NamedMutex, UnusableRecordSkipsEveryCall) {
     EXPECT_TRUE(os::CloseHandle(handle)) << "close must not have closed the handle";
 }
 
+// A lock that cannot be made is told to its creator and on the error stream;
+// the record is then unusable and skips every call, as above.
+TEST(NamedMutex, FailedCreationIsReported) {
+    const std::string tag = "FailedCreation";
+    CNamedMutex mutex;
+    os::DebugFailObjectCreations(1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(mutex.create(tag.c_str()));
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(mutex.unusable);
+    EXPECT_NE(report.find("Cannot make the mutex ZantMutex"), std::string::npos) << report;
+    EXPECT_NE(report.find("_" + tag), std::string::npos) << report;
+    mutex.lock();
+    mutex.unlock();
+    mutex.close();
+
+    CNamedSemaphore semaphore;
+    os::DebugFailObjectCreations(1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(semaphore.create(1, 1, tag.c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot make the semaphore ZantSema"), std::string::npos);
+    EXPECT_TRUE(semaphore.unusable);
+    semaphore.close();
+
+    // The failure was for those two only.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(mutex.create(tag.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    mutex.close();
+}
+
 TEST(NamedMutex, ScopedLockHoldsForTheBlockAndLetsGoOnException) {
     CNamedMutex mutex;
     mutex.create();

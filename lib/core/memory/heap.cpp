@@ -114,6 +114,19 @@ void MemFree(void* pointer) { g_heaps.free(pointer); }
 
 void MemUseMainHeap(bool flag) { CHeapPair::useMainHeap(flag); }
 
+void* MemAllocOrEnd(size_t alignment, size_t count, size_t size) {
+    size_t total = 0;
+    if (!__builtin_mul_overflow(count, size, &total)) {
+        void* block = MemAllocAligned(alignment, total);
+        if (block) return block;
+        std::fprintf(stderr, "Out of memory: the %s heap cannot give %zu bytes.\n",
+                     g_heaps.choosesMainHeap(total) ? "main" : "small-block", total);
+    } else {
+        std::fprintf(stderr, "Out of memory: %zu blocks of %zu bytes exceed the address space.\n", count, size);
+    }
+    std::abort();
+}
+
 // ---- queries ---------------------------------------------------------------------
 
 bool MemIsEnginePointer(const void* pointer) {

@@ -5,7 +5,9 @@
 // frees find their heap from the address. Every block is 32-byte aligned.
 //
 // The global operators new and delete are replaced to use these heaps and
-// never throw: an exhausted heap gives null.
+// never throw: an exhausted heap gives null. Standard containers cannot take
+// null; those inside engine objects use CEngineAllocator
+// (core/memory/engine_allocator.h), which ends the program instead.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,11 @@ void* MemRealloc(void* pointer, size_t size);
 void* MemRealloc(void* pointer, size_t unused, size_t size);
 void MemFree(void* pointer);
 void MemUseMainHeap(bool flag);
+// count blocks of size bytes, aligned to at least `alignment`, for a caller
+// that cannot take null: when the heap is exhausted (or the total overflows)
+// the request and the heap are written to standard error and the program
+// ends.
+void* MemAllocOrEnd(size_t alignment, size_t count, size_t size);
 
 // Queries.
 bool MemIsEnginePointer(const void* pointer);

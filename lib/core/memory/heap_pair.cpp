@@ -37,9 +37,9 @@ void CHeapPair::term() {
 
 void CHeapPair::useMainHeap(bool flag) { t_useMainHeap = flag; }
 
-CHeapPair::Heap& CHeapPair::choose(size_t size) {
-    return t_useMainHeap || size > mThreshold ? mMain : mSmall;
-}
+bool CHeapPair::choosesMainHeap(size_t size) const { return t_useMainHeap || size > mThreshold; }
+
+CHeapPair::Heap& CHeapPair::choose(size_t size) { return choosesMainHeap(size) ? mMain : mSmall; }
 
 // The live heap whose region holds the pointer, or null.
 CHeapPair::Heap* CHeapPair::owner(const void* pointer) {

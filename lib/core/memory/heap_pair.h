@@ -51,6 +51,9 @@ public:
     // Per thread, for every pair: send all of this thread's requests to the
     // main heap.
     static void useMainHeap(bool flag);
+    // Whether a request of this size from the calling thread goes to the
+    // main heap.
+    bool choosesMainHeap(size_t size) const;
 
 private:
     struct Heap {

@@ -164,7 +164,7 @@ bool CWinTargetSystem::findDisplayMode(uint32_t& outWidth, uint32_t& outHeight, 
     return false;
 }
 
-const std::vector<DisplayModeSize>& CWinTargetSystem::getDisplayModes(uint32_t aspectWidth, uint32_t aspectHeight,
+const CEngineVector<DisplayModeSize>& CWinTargetSystem::getDisplayModes(uint32_t aspectWidth, uint32_t aspectHeight,
                                                                       bool fitMonitor, bool fitClient) {
     CScopedLock lock(displayModeLock);
     selectableModes.clear();

@@ -1,5 +1,6 @@
 #include "core/system/win_target_system.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -330,34 +331,41 @@ void CWinTargetSystem::resetCursor() {
     }
 }
 
-void CWinTargetSystem::setUserFolder(const char* newCompany, const char* newTitle, uint64_t userNumber) {
+bool CWinTargetSystem::setUserFolder(const char* newCompany, const char* newTitle, uint64_t userNumber) {
     if (newCompany) company = newCompany;
     if (newTitle) title = newTitle;
 
+    const std::string currentFolder = platform::os::GetCurrentDirectory();
     std::string path = platform::os::GetAppDataFolder();
     if (path.empty()) {
-        Utf8ToUtf16(platform::os::GetCurrentDirectory().c_str(), userFolder, 260);
-        return;
+        Utf8ToUtf16(currentFolder.c_str(), userFolder, 260);
+        return true;
     }
-    // Folder creation failures (it exists, or cannot be made) are ignored.
     path += '/';
     path += company.c_str();
-    platform::os::CreateDirectory(path);
     path += '/';
     path += title.c_str();
-    platform::os::CreateDirectory(path);
     if (userNumber != 0) {
         path += '/';
         path += std::to_string(userNumber);
-        platform::os::CreateDirectory(path);
     }
-    Utf8ToUtf16(path.c_str(), userFolder, sizeof userFolder / sizeof userFolder[0]);
+    // A fresh account may lack the data folder itself. When the folder cannot
+    // be had, the current folder takes its place, as when there is no data
+    // folder at all, and the caller is told.
+    const bool made = platform::os::CreateDirectoryPath(path);
+    Utf8ToUtf16(made ? path.c_str() : currentFolder.c_str(), userFolder, sizeof userFolder / sizeof userFolder[0]);
+    return made;
 }
 
 CString GetUserFolderUtf8(const CWinTargetSystem& system) {
     char buffer[sizeof system.userFolder / sizeof system.userFolder[0] * 3];
     Utf16ToUtf8(system.userFolder, buffer, sizeof buffer);
     return CString(buffer);
+}
+
+void ReportUserFolderFallback(const CWinTargetSystem& system) {
+    std::fprintf(stderr, "The user data folder cannot be made under %s; settings and saves go to %s.\n",
+                 platform::os::GetAppDataFolder().c_str(), GetUserFolderUtf8(system).c_str());
 }
 
 void SetImeMode(CWinTargetSystem* /*system*/, WindowHandle window, int mode) {

@@ -6,8 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
-
+#include "core/memory/engine_allocator.h"
 #include "core/string.h"
 #include "core/system_frame.h"
 #include "core/sync.h"
@@ -79,7 +78,9 @@ public:
     void requestBufferResize(uint32_t width, uint32_t height, uint8_t flag);
     void applyCursor();
     void resetCursor();
-    void setUserFolder(const char* company, const char* title, uint64_t userNumber);
+    // False when the folder cannot be made or written; the user folder is
+    // then the current folder.
+    bool setUserFolder(const char* company, const char* title, uint64_t userNumber);
 
     // Display modes and window placement. Changes that concern the swap
     // chain are posted to the window as MsgScreenMode, MsgTargetSize and
@@ -90,8 +91,8 @@ public:
     bool isOutsideMonitor();
     void centerWindow();
     bool findDisplayMode(uint32_t& outWidth, uint32_t& outHeight, uint32_t wantedWidth, uint32_t wantedHeight);
-    const std::vector<DisplayModeSize>& getDisplayModes(uint32_t aspectWidth, uint32_t aspectHeight, bool fitMonitor,
-                                                        bool fitClient);
+    const CEngineVector<DisplayModeSize>& getDisplayModes(uint32_t aspectWidth, uint32_t aspectHeight, bool fitMonitor,
+                                                          bool fitClient);
     void applyWindowRect();
     void setWindowSize(uint32_t newWidth, uint32_t newHeight);
 
@@ -105,13 +106,13 @@ public:
     CString title;
     CString company;
     char16_t userFolder[2048];
-    std::vector<DisplayModeSize> displayModes, selectableModes;
+    CEngineVector<DisplayModeSize> displayModes, selectableModes;
     CNamedMutex displayModeLock;
     MonitorInfo monitorInfo;
     int32_t maxClientWidth, maxClientHeight;
-    std::vector<MessageFilter> activeFilters, pendingFilters;
+    CEngineVector<MessageFilter> activeFilters, pendingFilters;
     CNamedMutex filterLock;
-    std::vector<WindowMessageHook> activeHooks, pendingHooks;
+    CEngineVector<WindowMessageHook> activeHooks, pendingHooks;
     CNamedMutex hookLock;
     uint8_t resizeMode;
     int32_t windowMode;
@@ -134,6 +135,9 @@ private:
 
 // The user data folder as UTF-8, for the file services.
 CString GetUserFolderUtf8(const CWinTargetSystem& system);
+// Tells on standard error that the user data folder could not be made and
+// where settings and saves go instead.
+void ReportUserFolderFallback(const CWinTargetSystem& system);
 
 // Opens or closes the window's input method and sets its conversion mode.
 void SetImeMode(CWinTargetSystem* system, WindowHandle window, int mode);

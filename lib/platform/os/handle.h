@@ -7,8 +7,11 @@
 
 namespace platform::os {
 
-struct KernelObject;
-using Handle = KernelObject*;
+// Opaque: a slot of the layer's handle table and the generation of that slot,
+// never the object's address. A handle that has been closed stays refused
+// even after its slot serves another object.
+struct HandleValue;
+using Handle = HandleValue*;
 
 inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 
@@ -45,7 +48,12 @@ void SetLastError(uint32_t error);
 uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs);
 
 // Releases the caller's reference; the object goes with its last handle.
-// Closing null or an already closed handle fails.
+// Closing null or an already closed handle fails (kErrorInvalidHandle), as
+// does waiting on one.
 bool CloseHandle(Handle handle);
+
+// For tests: the calling thread's next `count` creations of kernel objects
+// fail as when memory runs out (null, kErrorNotEnoughMemory).
+void DebugFailObjectCreations(int count);
 
 }  // namespace platform::os

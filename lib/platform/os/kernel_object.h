@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -37,8 +38,9 @@ struct SystemAllocator {
 enum class ObjectKind : uint8_t { kThread, kMutex, kEvent, kSemaphore, kTimer, kInstanceLock };
 inline constexpr int kObjectKindCount = 6;
 
-// What a Handle points to. Each handle holds one reference; a running thread
-// and a wait in progress hold one more, so the object outlives them.
+// What a Handle stands for. Each open handle holds one reference (however
+// often a named object was opened through it); a running thread and a call in
+// progress hold one more, so the object outlives them.
 struct KernelObject {
     explicit KernelObject(ObjectKind kind) : kind(kind) {}
     virtual ~KernelObject();
@@ -65,17 +67,53 @@ private:
 
 // Enters a freshly made object (one reference, owned by the new handle) in the
 // handle table. With a non-empty name, a live object of the same kind under
-// that name is opened instead (the fresh one is discarded) and the last error
-// becomes kErrorAlreadyExists; otherwise kErrorSuccess. A null object (its
-// allocation failed) gives null and kErrorNotEnoughMemory.
+// that name is opened instead (the fresh one is discarded): its handle is
+// returned again, holding one more open, and the last error becomes
+// kErrorAlreadyExists; otherwise kErrorSuccess. A null object (its allocation
+// failed) gives null and kErrorNotEnoughMemory.
 Handle RegisterObject(KernelObject* object, const char* name);
 
-// The handle as an object of kind T, or null (last error kErrorInvalidHandle).
+// The object behind an open handle with one more reference, or null (last
+// error kErrorInvalidHandle) for null, a closed or a made-up handle.
+KernelObject* RetainObject(Handle handle);
+
+// A counted reference to the object behind a handle, for the length of one
+// call: a handle closed meanwhile on another thread cannot free the object
+// under the call.
 template <class T>
-T* ObjectAs(Handle handle) {
-    if (handle != nullptr && handle->kind == T::kKind) return static_cast<T*>(handle);
-    SetLastError(kErrorInvalidHandle);
-    return nullptr;
+class ObjectRef {
+public:
+    ObjectRef() = default;
+    explicit ObjectRef(T* retained) : mObject(retained) {}
+    ~ObjectRef() {
+        if (mObject != nullptr) mObject->release();
+    }
+    ObjectRef(ObjectRef&& other) noexcept : mObject(other.mObject) { other.mObject = nullptr; }
+    ObjectRef(const ObjectRef&) = delete;
+    ObjectRef& operator=(const ObjectRef&) = delete;
+    ObjectRef& operator=(ObjectRef&&) = delete;
+
+    T* operator->() const { return mObject; }
+    T* get() const { return mObject; }
+    explicit operator bool() const { return mObject != nullptr; }
+    friend bool operator==(const ObjectRef& ref, std::nullptr_t) { return ref.mObject == nullptr; }
+
+private:
+    T* mObject = nullptr;
+};
+
+// The object behind the handle as kind T, or an empty reference (last error
+// kErrorInvalidHandle).
+template <class T>
+ObjectRef<T> ObjectAs(Handle handle) {
+    KernelObject* object = RetainObject(handle);
+    if (object == nullptr) return {};
+    if (object->kind != T::kKind) {
+        object->release();
+        SetLastError(kErrorInvalidHandle);
+        return {};
+    }
+    return ObjectRef<T>(static_cast<T*>(object));
 }
 
 // A kernel object that waiters block on until it is signalled.

@@ -58,12 +58,30 @@ private:
     const int mFile;  // -1 when another process holds the lock
 };
 
-std::string LockFolder() {
-    for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-        const char* value = NonEmptyVariable(variable);
-        if (value != nullptr && value[0] == '/') return value;
-    }
-    return "/tmp";
+// Whether only this user can change what the folder holds: a folder of the
+// user's own that nobody else may write to, and that this process can write.
+bool IsPrivateFolder(const std::string& path, bool followLink) {
+    struct stat status {};
+    const int found = followLink ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
+    return found == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+           (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// The user's runtime folder when it is private, else empty.
+std::string RuntimeLockFolder() {
+    const char* runtime = NonEmptyVariable("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime, true)) return runtime;
+    return {};
+}
+
+// A folder of the user's own under the temp folder, made when missing; empty
+// when the name is taken by anything else (a link, another user's folder).
+std::string TempLockFolder() {
+    const char* temp = NonEmptyVariable("TMPDIR");
+    std::string folder = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
+    folder += "/zant-" + std::to_string(geteuid());
+    mkdir(folder.c_str(), 0700);
+    return IsPrivateFolder(folder, false) ? folder : std::string();
 }
 
 // A plain file name made from any mutex name: letters, digits, '-', '_' and
@@ -130,23 +148,63 @@ bool CreateDirectory(const std::string& path) {
     return true;
 }
 
+bool CreateDirectoryPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    size_t end = 0;
+    while (end != std::string::npos) {
+        end = path.find('/', end + 1);
+        const std::string level = path.substr(0, end);
+        if (level.empty() || level.back() == '/') continue;  // the root, or a doubled slash
+        if (mkdir(level.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        SetLastError(kErrorPathNotFound);
+        return false;
+    }
+    if (access(path.c_str(), W_OK | X_OK) != 0) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    SetLastError(kErrorSuccess);
+    return true;
+}
+
 Handle CreateInstanceMutex(const char* name) {
     if (name == nullptr || name[0] == '\0') {
         SetLastError(kErrorInvalidParameter);
         return nullptr;
     }
-    const std::string path = LockFolder() + "/" + LockFileName(name);
-    int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // The runtime folder is the lock's place; when it is missing, another
+    // user's, open to others or read-only, the lock goes to the temp folder
+    // instead: there it cannot be taken from us, as in a shared folder.
+    int file = -1;
+    int error = EACCES;
+    for (std::string (*folder)() : {&RuntimeLockFolder, &TempLockFolder}) {
+        const std::string path = folder();
+        if (path.empty()) continue;
+        file = open((path + "/" + LockFileName(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (file >= 0) break;
+        error = errno;
+        // Anything but a folder that takes no files (a link in place of the
+        // lock file, above all) is refused rather than passed over.
+        if (error != EROFS && error != EACCES && error != EPERM) break;
+    }
     if (file < 0) {
-        SetLastError(ErrorFromErrno(errno));
+        SetLastError(ErrorFromErrno(error));
         return nullptr;
     }
     bool heldElsewhere = false;
     if (flock(file, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+        const int lockError = errno;
         close(file);
-        if (error != EWOULDBLOCK) {
-            SetLastError(ErrorFromErrno(error));
+        if (lockError != EWOULDBLOCK) {
+            SetLastError(ErrorFromErrno(lockError));
             return nullptr;
         }
         heldElsewhere = true;
@@ -155,7 +213,7 @@ Handle CreateInstanceMutex(const char* name) {
     auto* lock = new InstanceLock(file);
     if (lock == nullptr && file >= 0) close(file);
     Handle handle = RegisterObject(lock, nullptr);
-    if (handle != nullptr && heldElsewhere) SetLastError(kErrorAlreadyExists);
+    if (handle != nullptr) SetLastError(heldElsewhere ? kErrorAlreadyExists : kErrorSuccess);
     return handle;
 }
 

@@ -21,12 +21,21 @@ std::string GetCurrentDirectory();
 // Creates one folder level. False when it exists already or cannot be made
 // (the last error tells which: kErrorAlreadyExists or another).
 bool CreateDirectory(const std::string& path);
+// Makes an absolute folder path with every missing level above it; the levels
+// made here are private to the user, as the desktop's data folders are. True
+// when the folder is there afterwards and files can be made in it; else false
+// with the last error (kErrorPathNotFound when a level is not a folder,
+// kErrorAccessDenied when a level cannot be made or the folder not written).
+bool CreateDirectoryPath(const std::string& path);
 
 // The single-instance lock: an exclusive lock seen by every process of the
 // user, named after `name`. Returns a handle in both cases; the last error is
 // kErrorAlreadyExists when another process holds the lock. The lock is given
 // up when the handle is closed or the process ends. The handle is for closing
-// only: waiting on it fails.
+// only: waiting on it fails. It lives in $XDG_RUNTIME_DIR, or when that is
+// missing, another user's, open to others or read-only, in a folder of the
+// user's own under the temp folder. Null, with the last error, when neither
+// can hold it.
 Handle CreateInstanceMutex(const char* name);
 
 // Calls of the program entry that need nothing here.

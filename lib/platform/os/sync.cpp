@@ -96,7 +96,7 @@ Handle CreateMutex(bool initiallyOwned, const char* name) {
 }
 
 bool ReleaseMutex(Handle mutex) {
-    MutexObject* object = ObjectAs<MutexObject>(mutex);
+    ObjectRef<MutexObject> object = ObjectAs<MutexObject>(mutex);
     if (object == nullptr) return false;
     if (!object->releaseByCaller()) {
         SetLastError(kErrorNotOwner);
@@ -110,14 +110,14 @@ Handle CreateEvent(bool manualReset, bool initiallySignalled, const char* name) 
 }
 
 bool SetEvent(Handle event) {
-    EventObject* object = ObjectAs<EventObject>(event);
+    ObjectRef<EventObject> object = ObjectAs<EventObject>(event);
     if (object == nullptr) return false;
     object->set(true);
     return true;
 }
 
 bool ResetEvent(Handle event) {
-    EventObject* object = ObjectAs<EventObject>(event);
+    ObjectRef<EventObject> object = ObjectAs<EventObject>(event);
     if (object == nullptr) return false;
     object->set(false);
     return true;
@@ -132,7 +132,7 @@ Handle CreateSemaphore(int32_t initialCount, int32_t maximumCount, const char* n
 }
 
 bool ReleaseSemaphore(Handle semaphore, int32_t count, int32_t* previousCount) {
-    SemaphoreObject* object = ObjectAs<SemaphoreObject>(semaphore);
+    ObjectRef<SemaphoreObject> object = ObjectAs<SemaphoreObject>(semaphore);
     if (object == nullptr) return false;
     if (count <= 0) {
         SetLastError(kErrorInvalidParameter);

@@ -188,9 +188,10 @@ private:
     int mPriority = kPriorityNormal;
 };
 
-ThreadObject* RunningThread(Handle handle) {
-    ThreadObject* thread = ObjectAs<ThreadObject>(handle);
-    return thread != nullptr && thread->running() ? thread : nullptr;
+ObjectRef<ThreadObject> RunningThread(Handle handle) {
+    ObjectRef<ThreadObject> thread = ObjectAs<ThreadObject>(handle);
+    if (thread == nullptr || !thread->running()) return {};
+    return thread;
 }
 
 uint64_t ToMask(const cpu_set_t& set) {
@@ -244,12 +245,12 @@ Handle CreateThread(size_t stackSize, ThreadRoutine routine, void* argument, boo
 }
 
 int32_t ResumeThread(Handle thread) {
-    ThreadObject* object = ObjectAs<ThreadObject>(thread);
+    ObjectRef<ThreadObject> object = ObjectAs<ThreadObject>(thread);
     return object != nullptr ? object->resume() : -1;
 }
 
 bool GetExitCodeThread(Handle thread, uint32_t* exitCode) {
-    ThreadObject* object = ObjectAs<ThreadObject>(thread);
+    ObjectRef<ThreadObject> object = ObjectAs<ThreadObject>(thread);
     if (object == nullptr) return false;
     if (exitCode == nullptr) {
         SetLastError(kErrorInvalidParameter);
@@ -260,7 +261,7 @@ bool GetExitCodeThread(Handle thread, uint32_t* exitCode) {
 }
 
 bool SetThreadName(Handle thread, const char* name) {
-    ThreadObject* object = RunningThread(thread);
+    ObjectRef<ThreadObject> object = RunningThread(thread);
     if (object == nullptr) return false;
     if (name == nullptr) {
         SetLastError(kErrorInvalidParameter);
@@ -272,7 +273,7 @@ bool SetThreadName(Handle thread, const char* name) {
 }
 
 bool GetThreadName(Handle thread, char* buffer, size_t size) {
-    ThreadObject* object = RunningThread(thread);
+    ObjectRef<ThreadObject> object = RunningThread(thread);
     if (object == nullptr) return false;
     char name[16] = {};
     if (pthread_getname_np(object->native(), name, sizeof name) != 0) return false;
@@ -285,14 +286,14 @@ bool GetThreadName(Handle thread, char* buffer, size_t size) {
 }
 
 uint64_t GetThreadId(Handle thread) {
-    ThreadObject* object = ObjectAs<ThreadObject>(thread);
+    ObjectRef<ThreadObject> object = ObjectAs<ThreadObject>(thread);
     return object != nullptr ? object->id() : 0;
 }
 
 uint64_t GetCurrentThreadId() { return static_cast<uint64_t>(gettid()); }
 
 bool SetThreadPriority(Handle thread, int priority) {
-    ThreadObject* object = ObjectAs<ThreadObject>(thread);
+    ObjectRef<ThreadObject> object = ObjectAs<ThreadObject>(thread);
     if (object == nullptr) return false;
     if (priority < kPriorityLowest || priority > kPriorityHighest) {
         SetLastError(kErrorInvalidParameter);
@@ -302,16 +303,43 @@ bool SetThreadPriority(Handle thread, int priority) {
 }
 
 int GetThreadPriority(Handle thread) {
-    ThreadObject* object = ObjectAs<ThreadObject>(thread);
+    ObjectRef<ThreadObject> object = ObjectAs<ThreadObject>(thread);
     return object != nullptr ? object->priority() : kPriorityError;
 }
 
 uint64_t SetThreadAffinityMask(Handle thread, uint64_t mask) {
-    ThreadObject* object = RunningThread(thread);
+    ObjectRef<ThreadObject> object = RunningThread(thread);
     return object != nullptr ? SetAffinity(object->native(), mask) : 0;
 }
 
 uint64_t SetCurrentThreadAffinityMask(uint64_t mask) { return SetAffinity(pthread_self(), mask); }
+
+static_assert(sizeof(ProcessorSet) >= sizeof(cpu_set_t));
+
+bool GetCurrentThreadProcessors(ProcessorSet* set) {
+    if (set == nullptr) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    cpu_set_t current;
+    if (pthread_getaffinity_np(pthread_self(), sizeof current, &current) != 0) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    std::memset(set->bits, 0, sizeof set->bits);
+    std::memcpy(set->bits, &current, sizeof current);
+    return true;
+}
+
+bool SetCurrentThreadProcessors(const ProcessorSet& set) {
+    cpu_set_t wanted;
+    std::memcpy(&wanted, set.bits, sizeof wanted);
+    if (pthread_setaffinity_np(pthread_self(), sizeof wanted, &wanted) != 0) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    return true;
+}
 
 uint32_t GetProcessorCount() {
     const long count = sysconf(_SC_NPROCESSORS_ONLN);

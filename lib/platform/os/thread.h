@@ -44,6 +44,14 @@ uint64_t SetThreadAffinityMask(Handle thread, uint64_t mask);
 uint64_t SetCurrentThreadAffinityMask(uint64_t mask);
 uint32_t GetProcessorCount();
 
+// The calling thread's whole processor set, beyond the 64 processors a mask
+// holds, so that a temporary binding can be undone exactly.
+struct ProcessorSet {
+    alignas(8) unsigned char bits[128];
+};
+bool GetCurrentThreadProcessors(ProcessorSet* set);
+bool SetCurrentThreadProcessors(const ProcessorSet& set);
+
 void Sleep(uint32_t ms);  // 0 yields the rest of the time slice
 bool SwitchToThread();    // true when another thread was ready to run
 

@@ -87,7 +87,7 @@ Handle CreateWaitableTimer(bool manualReset, const char* name) {
 }
 
 bool SetWaitableTimer(Handle timer, int64_t dueTime, int32_t periodMs) {
-    TimerObject* object = ObjectAs<TimerObject>(timer);
+    ObjectRef<TimerObject> object = ObjectAs<TimerObject>(timer);
     if (object == nullptr) return false;
     if (periodMs < 0) {
         SetLastError(kErrorInvalidParameter);
@@ -98,7 +98,7 @@ bool SetWaitableTimer(Handle timer, int64_t dueTime, int32_t periodMs) {
 }
 
 bool CancelWaitableTimer(Handle timer) {
-    TimerObject* object = ObjectAs<TimerObject>(timer);
+    ObjectRef<TimerObject> object = ObjectAs<TimerObject>(timer);
     if (object == nullptr) return false;
     object->cancel();
     return true;

@@ -1,6 +1,7 @@
 // SDL video start-up, once per process, and the clock that stamps messages.
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "platform/os/clock.h"
@@ -24,6 +25,29 @@ void SetVideoHints() {
     // graphics layer may use the window's GL context on another thread.
 }
 
+// SDL falls back to drivers that draw nowhere when no display answers. A game
+// window nobody can see, with no way to close it, is worse than an error, so
+// they are taken only when SDL_VIDEODRIVER names them.
+bool DrawsNowhere(const char* driver) {
+    for (const char* name : {"offscreen", "dummy", "evdev"}) {
+        if (SDL_strcasecmp(driver, name) == 0) return true;
+    }
+    return false;
+}
+
+// SDL_VIDEODRIVER holds one driver name or a comma-separated list.
+bool DriverAskedFor(const char* driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const size_t length = std::strlen(driver);
+    while (asked != nullptr && *asked != '\0') {
+        const char* end = std::strchr(asked, ',');
+        const size_t itemLength = end != nullptr ? static_cast<size_t>(end - asked) : std::strlen(asked);
+        if (itemLength == length && SDL_strncasecmp(asked, driver, length) == 0) return true;
+        asked = end != nullptr ? end + 1 : nullptr;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool EnsureVideo() {
@@ -31,6 +55,12 @@ bool EnsureVideo() {
     if (g_videoReady.load()) return true;
     SetVideoHints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || (DrawsNowhere(driver) && !DriverAskedFor(driver))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("No display could be opened (check DISPLAY or WAYLAND_DISPLAY)");
+        return false;
+    }
     const Uint32 first = SDL_RegisterEvents(2);
     if (first == static_cast<Uint32>(-1)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

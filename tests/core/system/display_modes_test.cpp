@@ -27,7 +27,7 @@ namespace {
 
 using Sizes = std::vector<std::pair<uint32_t, uint32_t>>;
 
-Sizes SizesOf(const std::vector<DisplayModeSize>& modes) {
+Sizes SizesOf(const Zant::Core::CEngineVector<DisplayModeSize>& modes) {
     Sizes sizes;
     for (const DisplayModeSize& mode : modes) sizes.emplace_back(mode.width, mode.height);
     return sizes;
@@ -132,7 +132,7 @@ TEST_F(DisplayModesTest, SelectableModesPassTheAspectAndFitTestsInSizeOrder) {
         {16, 10, true, true, {{1280, 800}}},
     };
     for (const Case& c : cases) {
-        const std::vector<DisplayModeSize>& modes =
+        const auto& modes =
             system->getDisplayModes(c.aspectWidth, c.aspectHeight, c.fitMonitor, c.fitClient);
         EXPECT_EQ(&modes, &system->selectableModes);
         EXPECT_EQ(SizesOf(modes), c.expected)

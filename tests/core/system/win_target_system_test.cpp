@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,30 +196,111 @@ protected:
 
 TEST_F(UserFolderTest, NestsCompanyTitleAndUserNumber) {
     ScopedEnv data("XDG_DATA_HOME", root.c_str());
-    system->setUserFolder("Brenhaldt, Inc", "Morvane 4 Veldrane+", 76561198);
+    EXPECT_TRUE(system->setUserFolder("Brenhaldt, Inc", "Morvane 4 Veldrane+", 76561198));
     const std::filesystem::path expected = root / "Brenhaldt, Inc" / "Morvane 4 Veldrane+" / "76561198";
     EXPECT_TRUE(std::filesystem::is_directory(expected));
     EXPECT_EQ(userFolder(), expected.string());
     EXPECT_TRUE(system->title == "Morvane 4 Veldrane+");
 
     // Again, with the folders already there: same result, no failure.
-    system->setUserFolder(nullptr, nullptr, 76561198);
+    EXPECT_TRUE(system->setUserFolder(nullptr, nullptr, 76561198));
     EXPECT_EQ(userFolder(), expected.string());
 }
 
 TEST_F(UserFolderTest, StopsAtTheTitleWithoutAUser) {
     ScopedEnv data("XDG_DATA_HOME", root.c_str());
-    system->setUserFolder(nullptr, nullptr, 0);
+    EXPECT_TRUE(system->setUserFolder(nullptr, nullptr, 0));
     const std::filesystem::path expected = root / "Brenhaldt, Inc" / "notitle";
     EXPECT_TRUE(std::filesystem::is_directory(expected));
     EXPECT_EQ(userFolder(), expected.string());
     EXPECT_TRUE(std::filesystem::is_empty(expected));
 }
 
+TEST_F(UserFolderTest, MakesTheMissingLevelsAboveTheDataFolder) {
+    // A fresh account has no data folder yet, nor the folders above it.
+    const std::filesystem::path data = root / "home" / ".local" / "share";
+    ScopedEnv xdg("XDG_DATA_HOME", data.c_str());
+    EXPECT_TRUE(system->setUserFolder("Brenhaldt, Inc", "Morvane 4 Veldrane+", 0));
+    const std::filesystem::path expected = data / "Brenhaldt, Inc" / "Morvane 4 Veldrane+";
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
+    EXPECT_EQ(userFolder(), expected.string());
+    // Made private to the user, as the desktop's data folders are.
+    EXPECT_EQ(std::filesystem::status(root / "home").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+}
+
+// A data folder that cannot hold the user folder is reported, and the user
+// folder is then the current folder (as without a data folder), never a path
+// that does not exist.
+struct UnusableDataCase {
+    const char* name;
+    void (*prepare)(const std::filesystem::path& data);
+};
+
+void PrintTo(const UnusableDataCase& c, std::ostream* out) { *out << c.name; }
+
+class UnusableDataFolder : public UserFolderTest, public ::testing::WithParamInterface<UnusableDataCase> {};
+
+TEST_P(UnusableDataFolder, IsReportedAndTheCurrentFolderUsed) {
+    const std::filesystem::path data = root / "data";
+    GetParam().prepare(data);
+    ScopedEnv xdg("XDG_DATA_HOME", data.c_str());
+    EXPECT_FALSE(system->setUserFolder("Brenhaldt, Inc", "Morvane 4 Veldrane+", 7));
+    EXPECT_EQ(userFolder(), std::filesystem::current_path().string());
+    std::error_code ignored;
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all, ignored);
+}
+
+void WriteFile(const std::filesystem::path& path) { std::ofstream(path) << "not a folder"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableDataFolder,
+    ::testing::Values(UnusableDataCase{"DataFolderIsAFile", [](const std::filesystem::path& data) { WriteFile(data); }},
+                      UnusableDataCase{"CompanyLevelIsAFile",
+                                       [](const std::filesystem::path& data) {
+                                           std::filesystem::create_directories(data);
+                                           WriteFile(data / "Brenhaldt, Inc");
+                                       }},
+                      UnusableDataCase{"UserLevelIsAFile",
+                                       [](const std::filesystem::path& data) {
+                                           std::filesystem::create_directories(data / "Brenhaldt, Inc" /
+                                                                               "Morvane 4 Veldrane+");
+                                           WriteFile(data / "Brenhaldt, Inc" / "Morvane 4 Veldrane+" / "7");
+                                       }}),
+    [](const ::testing::TestParamInfo<UnusableDataCase>& info) { return std::string(info.param.name); });
+
+// Whether this process can write into a folder that denies writing (it can
+// when it runs with the privileges to override the permissions).
+bool OverridesPermissions(const std::filesystem::path& scratch) {
+    const std::filesystem::path probe = scratch / "probe";
+    std::filesystem::create_directories(probe);
+    std::filesystem::permissions(probe, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const bool wrote = static_cast<bool>(std::ofstream(probe / "file"));
+    std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(probe);
+    return wrote;
+}
+
+TEST_F(UserFolderTest, ReadOnlyDataFolderIsReported) {
+    if (OverridesPermissions(root)) GTEST_SKIP() << "runs with privileges that override folder permissions";
+    const std::filesystem::path data = root / "data";
+    std::filesystem::create_directories(data / "Brenhaldt, Inc" / "Morvane 4 Veldrane+");
+    ScopedEnv xdg("XDG_DATA_HOME", data.c_str());
+    using std::filesystem::perms;
+    // The data folder is read-only: the user level cannot be made.
+    std::filesystem::permissions(data / "Brenhaldt, Inc" / "Morvane 4 Veldrane+", perms::owner_read | perms::owner_exec);
+    EXPECT_FALSE(system->setUserFolder("Brenhaldt, Inc", "Morvane 4 Veldrane+", 7));
+    EXPECT_EQ(userFolder(), std::filesystem::current_path().string());
+    // The folder exists but cannot be written.
+    EXPECT_FALSE(system->setUserFolder("Brenhaldt, Inc", "Morvane 4 Veldrane+", 0));
+    EXPECT_EQ(userFolder(), std::filesystem::current_path().string());
+    std::filesystem::permissions(data / "Brenhaldt, Inc" / "Morvane 4 Veldrane+", perms::owner_all);
+}
+
 TEST_F(UserFolderTest, FallsBackToTheCurrentFolderWithoutAnApplicationDataFolder) {
     ScopedEnv data("XDG_DATA_HOME", nullptr);
     ScopedEnv home("HOME", nullptr);
-    system->setUserFolder("Company", "Title", 5);
+    EXPECT_TRUE(system->setUserFolder("Company", "Title", 5));
     EXPECT_EQ(userFolder(), std::filesystem::current_path().string());
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -220,13 +223,96 @@ TEST_F(InstanceMutexTest, SymbolicLinkInPlaceOfTheLockFileIsNotFollowed) {
     EXPECT_FALSE(fs::exists(target));
 }
 
-TEST_F(InstanceMutexTest, FallsBackToTheTempFolder) {
-    mEnvironment.set("XDG_RUNTIME_DIR", "relative/run");
-    mEnvironment.set("TMPDIR", mFolder.path().c_str());
+// The runtime folder cannot hold the lock: it goes to a folder of the user's
+// own under the temp folder, where another process of the user finds it.
+struct UnusableRuntimeCase {
+    const char* name;
+    // Makes the runtime folder's value from the test's folder; false when this
+    // process cannot set the case up.
+    bool (*prepare)(const fs::path& folder, std::string* runtime);
+};
+
+void PrintTo(const UnusableRuntimeCase& c, std::ostream* out) { *out << c.name; }
+
+class UnusableRuntimeFolder : public InstanceMutexTest, public testing::WithParamInterface<UnusableRuntimeCase> {};
+
+const UnusableRuntimeCase kUnusableRuntimeCases[] = {
+    {"Unset", [](const fs::path&, std::string* runtime) { return runtime->clear(), true; }},
+    {"Relative", [](const fs::path&, std::string* runtime) { return *runtime = "relative/run", true; }},
+    {"Missing", [](const fs::path& folder, std::string* runtime) { return *runtime = folder / "missing", true; }},
+    {"AFile",
+     [](const fs::path& folder, std::string* runtime) {
+         *runtime = folder / "file";
+         std::ofstream(*runtime) << "x";
+         return true;
+     }},
+    {"OpenToOthers",
+     [](const fs::path& folder, std::string* runtime) {
+         *runtime = folder / "shared";
+         fs::create_directory(*runtime);
+         fs::permissions(*runtime, fs::perms::all);
+         return true;
+     }},
+    {"AnotherUsers",
+     [](const fs::path& folder, std::string* runtime) {
+         *runtime = folder / "theirs";
+         fs::create_directory(*runtime);
+         return chown(runtime->c_str(), geteuid() + 1, getegid()) == 0;
+     }},
+    {"ReadOnly",
+     [](const fs::path& folder, std::string* runtime) {
+         *runtime = folder / "read-only";
+         fs::create_directory(*runtime);
+         fs::permissions(*runtime, fs::perms::owner_read | fs::perms::owner_exec);
+         return access(runtime->c_str(), W_OK) != 0;  // privileged processes write anyway
+     }},
+};
+
+TEST_P(UnusableRuntimeFolder, LockGoesToAPrivateTempFolder) {
+    std::string runtime;
+    if (!GetParam().prepare(mFolder.path(), &runtime)) GTEST_SKIP() << "cannot be set up by this process";
+    ScopedFolder temp;
+    mEnvironment.set("XDG_RUNTIME_DIR", runtime.empty() ? nullptr : runtime.c_str());
+    mEnvironment.set("TMPDIR", temp.path().c_str());
+
     os::Handle lock = os::CreateInstanceMutex("Fallback");
-    ASSERT_NE(lock, nullptr);
-    EXPECT_EQ(folderEntries().size(), 1u);
+    ASSERT_NE(lock, nullptr) << os::GetLastError();
+    EXPECT_EQ(os::GetLastError(), os::kErrorSuccess);
+    const fs::path own = temp.path() / ("zant-" + std::to_string(geteuid()));
+    EXPECT_EQ(fs::symlink_status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_regular_file(own / "Fallback.lock"));
+    EXPECT_EXIT(ReportInstanceLock("Fallback"), testing::ExitedWithCode(kHeldElsewhere), "");
     os::CloseHandle(lock);
+    EXPECT_EXIT(ReportInstanceLock("Fallback"), testing::ExitedWithCode(kFree), "");
+    if (fs::exists(runtime)) fs::permissions(runtime, fs::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableRuntimeFolder, testing::ValuesIn(kUnusableRuntimeCases),
+                         [](const testing::TestParamInfo<UnusableRuntimeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Neither folder can hold the lock: that is a failure, never a lock held.
+TEST_F(InstanceMutexTest, LockThatCannotBeHadIsAFailure) {
+    ScopedFolder temp;
+    mEnvironment.set("XDG_RUNTIME_DIR", nullptr);
+    mEnvironment.set("TMPDIR", temp.path().c_str());
+    const fs::path own = temp.path() / ("zant-" + std::to_string(geteuid()));
+    for (const char* squatter : {"file", "link", "open folder"}) {
+        fs::remove_all(own);
+        if (std::string(squatter) == "file") std::ofstream(own) << "x";
+        if (std::string(squatter) == "link") fs::create_directory_symlink(mFolder.path(), own);
+        if (std::string(squatter) == "open folder") {
+            fs::create_directory(own);
+            fs::permissions(own, fs::perms::all);
+        }
+        os::SetLastError(os::kErrorSuccess);
+        EXPECT_EQ(os::CreateInstanceMutex("Nowhere"), nullptr) << squatter;
+        EXPECT_NE(os::GetLastError(), os::kErrorSuccess) << squatter;
+        EXPECT_NE(os::GetLastError(), os::kErrorAlreadyExists) << squatter;
+        EXPECT_EXIT(ReportInstanceLock("Nowhere"), testing::ExitedWithCode(kNoHandle), "") << squatter;
+    }
+    EXPECT_TRUE(folderEntries().empty());  // nothing made through the link
 }
 
 TEST_F(InstanceMutexTest, HandleCannotBeWaitedOn) {

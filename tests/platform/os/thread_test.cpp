@@ -177,6 +177,29 @@ TEST(ThreadTest, CurrentThreadAffinity) {
     }).join();
 }
 
+// A processor set saved whole and put back restores the thread's binding
+// exactly, whatever binding came in between.
+TEST(ThreadTest, SavedProcessorSetIsRestoredExactly) {
+    std::thread([] {
+        os::ProcessorSet saved;
+        ASSERT_TRUE(os::GetCurrentThreadProcessors(&saved));
+        const uint64_t original = os::SetCurrentThreadAffinityMask(1);
+        if (original == 0) GTEST_SKIP() << "processor 0 is not available to this process";
+        os::ProcessorSet pinned;
+        ASSERT_TRUE(os::GetCurrentThreadProcessors(&pinned));
+        if (original != 1) {
+            EXPECT_NE(std::memcmp(saved.bits, pinned.bits, sizeof saved.bits), 0);
+        }
+
+        ASSERT_TRUE(os::SetCurrentThreadProcessors(saved));
+        os::ProcessorSet restored;
+        ASSERT_TRUE(os::GetCurrentThreadProcessors(&restored));
+        EXPECT_EQ(std::memcmp(saved.bits, restored.bits, sizeof saved.bits), 0);
+        EXPECT_EQ(os::SetCurrentThreadAffinityMask(original), original);
+    }).join();
+    EXPECT_FALSE(os::GetCurrentThreadProcessors(nullptr));
+}
+
 struct ExitLog {
     std::vector<int> order;
     void add(int id) { order.push_back(id); }
