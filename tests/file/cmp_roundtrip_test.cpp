@@ -1,6 +1,9 @@
 // Every layer and recipe round-trips the sample inputs.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "file/cmp_buffer.h"
 #include "tests/file/cmp_test_util.h"
 #include "tests/fixtures/cmp_fixtures.h"
@@ -114,5 +117,80 @@ TEST(CmpRoundTrip, LzVariantWithAnyMatchClasses) {
         }
     }
 }
+
+
+// ---- empty input ------------------------------------------------------------------
+
+struct EmptyInputCase {
+    std::string name;
+    uint32_t type;
+    // Encodes count bytes at source into *layer (capacity *layerSize; 0: a new block).
+    std::function<bool(const void* source, uint32_t count, void** layer, uint32_t* layerSize)> encode;
+};
+
+std::vector<EmptyInputCase> EveryEncoderAndLevel() {
+    std::vector<EmptyInputCase> cases;
+    cases.push_back({"rle", kCmpRle, EncodeCmpRle});
+    for (uint32_t classes = 0; classes <= kCmpLzAll; ++classes) {
+        cases.push_back({"lz_classes" + std::to_string(classes), kCmpLzVariant,
+                         [classes](const void* source, uint32_t count, void** layer, uint32_t* layerSize) {
+                             return EncodeCmpLz(source, count, layer, layerSize, UINT32_MAX, classes);
+                         }});
+    }
+    for (int level = -1; level <= 10; ++level) {
+        cases.push_back({"zlib_level" + std::to_string(level), kCmpZlib,
+                         [level](const void* source, uint32_t count, void** layer, uint32_t* layerSize) {
+                             return PackCmpZlib(source, count, layer, layerSize, level);
+                         }});
+        cases.push_back({"lzma_level" + std::to_string(level), kCmpLzma,
+                         [level](const void* source, uint32_t count, void** layer, uint32_t* layerSize) {
+                             return PackCmpLzma(source, count, layer, layerSize, level);
+                         }});
+    }
+    cases.push_back({"lz4", kCmpLz4, PackCmpLz4});
+    for (int level = -1; level <= 13; ++level) {
+        cases.push_back({"lz4hc_level" + std::to_string(level), kCmpLz4,
+                         [level](const void* source, uint32_t count, void** layer, uint32_t* layerSize) {
+                             return PackCmpLz4Hc(source, count, layer, layerSize, level);
+                         }});
+    }
+    return cases;
+}
+
+// Every encoder, at every level, writes a whole layer of nothing for an empty
+// input, whether the source is null or not and wherever the layer goes.
+TEST(CmpEmptyInput, EveryEncoderWritesAnEmptyLayer) {
+    ASSERT_TRUE(LoadLz4Library());
+    const uint8_t someByte = 0x42;
+    for (const EmptyInputCase& c : EveryEncoderAndLevel()) {
+        for (const void* source : {static_cast<const void*>(nullptr), static_cast<const void*>(&someByte)}) {
+            for (const bool intoCallerBuffer : {false, true}) {
+                SCOPED_TRACE(c.name + (source ? " with a source" : " with a null source") +
+                             (intoCallerBuffer ? ", caller's buffer" : ", new block"));
+                std::vector<uint8_t> callerBuffer(256, 0xEE);
+                void* layer = intoCallerBuffer ? callerBuffer.data() : nullptr;
+                uint32_t layerSize = intoCallerBuffer ? static_cast<uint32_t>(callerBuffer.size()) : 0;
+                ASSERT_TRUE(c.encode(source, 0, &layer, &layerSize));
+                ASSERT_NE(layer, nullptr);
+                ASSERT_GE(layerSize, kCmpHeaderSize);
+                const auto* bytes = static_cast<const uint8_t*>(layer);
+                const std::vector<uint8_t> written(bytes, bytes + layerSize);
+                if (intoCallerBuffer) {
+                    EXPECT_EQ(layer, callerBuffer.data());
+                } else {
+                    MemFree(layer);
+                }
+                EXPECT_EQ(cmp_test::LayerType(written), c.type);
+                EXPECT_EQ(cmp_test::PackedSize(written), layerSize);
+                EXPECT_EQ(cmp_test::UnpackedSize(written), 0u);
+                const auto decoded =
+                    DecodeLayer(c.type == kCmpRle ? DecodeCmpRle : DecodeCmpLayer, written);
+                ASSERT_TRUE(decoded.has_value());
+                EXPECT_TRUE(decoded->empty());
+            }
+        }
+    }
+}
+
 
 }  // namespace
