@@ -1,7 +1,9 @@
 // Every layer and recipe round-trips the sample inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "file/cmp_buffer.h"
@@ -192,5 +194,37 @@ TEST(CmpEmptyInput, EveryEncoderWritesAnEmptyLayer) {
     }
 }
 
+
+// Frequencies in the Fibonacci sequence give the deepest tree: codes of up to
+// 24 bits here, placed anywhere in the stream, the end included.
+TEST(CmpRoundTrip, HuffmanCodesLongerThanATableLookup) {
+    std::vector<uint8_t> plain;
+    uint32_t previous = 1;
+    uint32_t current = 1;
+    for (uint8_t value = 0; value < 25; ++value) {
+        plain.insert(plain.end(), current, static_cast<uint8_t>('A' + value));
+        const uint32_t next = previous + current;
+        previous = current;
+        current = next;
+    }
+    std::mt19937 random(11);
+    std::shuffle(plain.begin(), plain.end(), random);
+    // The rarest value last, so that the stream ends in the longest code.
+    std::iter_swap(std::find(plain.begin(), plain.end(), 'A'), plain.end() - 1);
+
+    const std::vector<uint8_t> layer = fixtures::EncodeCmpContainer(plain, "h");
+    EXPECT_EQ(DecodeContainer(layer), plain);
+    const auto size = static_cast<uint32_t>(plain.size());
+    for (uint32_t limit : {0u, 1u, 2u, 5u, 6u, 7u, 1000u, size - 100, size - 7, size - 5, size - 2, size - 1}) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(DecodeLayer(DecodeCmpHuffman, layer, limit),
+                  std::vector<uint8_t>(plain.begin(), plain.begin() + limit));
+    }
+    // One bit short of the last code.
+    std::vector<uint8_t> cut = layer;
+    fixtures::SetCmpPackedSize(&cut, cmp_test::PackedSize(layer) - 1);
+    EXPECT_EQ(DecodeLayer(DecodeCmpHuffman, cut), std::nullopt);
+    EXPECT_EQ(DecodeLayer(DecodeCmpHuffman, cut, size - 1), std::vector<uint8_t>(plain.begin(), plain.end() - 1));
+}
 
 }  // namespace
