@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "file/cmp_buffer.h"
 #include "tests/file/cmp_test_util.h"
@@ -225,6 +226,25 @@ TEST(CmpRoundTrip, HuffmanCodesLongerThanATableLookup) {
     fixtures::SetCmpPackedSize(&cut, cmp_test::PackedSize(layer) - 1);
     EXPECT_EQ(DecodeLayer(DecodeCmpHuffman, cut), std::nullopt);
     EXPECT_EQ(DecodeLayer(DecodeCmpHuffman, cut, size - 1), std::vector<uint8_t>(plain.begin(), plain.end() - 1));
+}
+
+
+// The LZ decoders copy in fixed steps while far from both ends of their
+// input and output and exactly near them: every prefix comes out right,
+// wherever the switch falls.
+TEST(CmpRoundTrip, LzPrefixesOfEveryLength) {
+    const std::vector<uint8_t> plain = fixtures::CmpSampleInputs().back().bytes;  // mixed
+    const std::pair<const char*, cmp_test::LayerDecoder> layers[] = {{"s", DecodeCmpLzWindow}, {"s2", DecodeCmpLzVariant}};
+    for (const auto& [recipe, decoder] : layers) {
+        SCOPED_TRACE(recipe);
+        const std::vector<uint8_t> layer = fixtures::EncodeCmpContainer(plain, recipe);
+        for (uint32_t limit = 0; limit <= plain.size(); limit += limit < 1100 || plain.size() - limit < 1100 ? 1 : 97) {
+            const auto decoded = DecodeLayer(decoder, layer, limit);
+            ASSERT_TRUE(decoded.has_value()) << limit;
+            ASSERT_TRUE(std::equal(decoded->begin(), decoded->end(), plain.begin())) << limit;
+            ASSERT_EQ(decoded->size(), limit);
+        }
+    }
 }
 
 }  // namespace
