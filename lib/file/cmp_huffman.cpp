@@ -3,7 +3,6 @@
 // bits. Encoder and decoder build the same tree from the frequencies.
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 #include "file/cmp_codec.h"
 
@@ -39,26 +38,35 @@ struct Tree {
 // the list; the other place is closed up. Leaves start in increasing byte
 // order, and of equal weights the node earlier in the list goes first.
 // Closing up keeps the list's order, so a node is ranked by its weight and
-// then by the leaf place it inherited: a heap on that key.
+// then by the leaf place it inherited, a key no two nodes share.
+//
+// The nodes taken come in increasing order of that key, as each new node
+// outweighs both of its children; so the new nodes, too, are made in
+// increasing order, and the lightest node is at the head of either the
+// sorted leaves or the new nodes. This needs sums that do not wrap: the
+// frequencies may add up to at most UINT32_MAX (FrequenciesFit).
 void BuildTree(const uint32_t* frequencies, Tree* tree) {
-    uint64_t heap[kSymbols];  // weight << 16 | place
-    int atPlace[kSymbols];    // node standing at each leaf place
-    int heapSize = 0;
-    const auto rank = std::greater<uint64_t>();
+    uint64_t leaves[kSymbols];  // weight << 16 | place
+    uint64_t made[kSymbols];
+    int atPlace[kSymbols];      // node standing at each leaf place
+    int leafCount = 0;
     for (int symbol = 0; symbol < kSymbols; ++symbol) {
         tree->leaf[symbol] = kNone;
         if (frequencies[symbol] == 0) continue;
-        const int place = heapSize;
+        const int place = leafCount;
         tree->leaf[symbol] = atPlace[place] = tree->add({symbol, {kNone, kNone}, kNone, frequencies[symbol]});
-        heap[heapSize++] = uint64_t{frequencies[symbol]} << 16 | static_cast<uint64_t>(place);
+        leaves[leafCount++] = uint64_t{frequencies[symbol]} << 16 | static_cast<uint64_t>(place);
     }
-    if (heapSize == 0) return;
-    std::make_heap(heap, heap + heapSize, rank);
+    if (leafCount == 0) return;
+    std::sort(leaves, leaves + leafCount);
+    int nextLeaf = 0;
+    int nextMade = 0;
+    int madeCount = 0;
     const auto takeLightest = [&] {
-        std::pop_heap(heap, heap + heapSize, rank);
-        return heap[--heapSize] & 0xFFFF;
+        const bool leaf = nextMade == madeCount || (nextLeaf < leafCount && leaves[nextLeaf] < made[nextMade]);
+        return (leaf ? leaves[nextLeaf++] : made[nextMade++]) & 0xFFFF;
     };
-    while (heapSize > 1) {
+    for (int left = leafCount; left > 1; --left) {
         const uint64_t a = takeLightest();
         const uint64_t b = takeLightest();
         const int nodeA = atPlace[a];
@@ -68,16 +76,23 @@ void BuildTree(const uint32_t* frequencies, Tree* tree) {
         tree->nodes[nodeA].parent = tree->nodes[nodeB].parent = node;
         const uint64_t place = std::min(a, b);
         atPlace[place] = node;
-        heap[heapSize++] = uint64_t{weight} << 16 | place;
-        std::push_heap(heap, heap + heapSize, rank);
+        made[madeCount++] = uint64_t{weight} << 16 | place;
     }
-    tree->root = atPlace[heap[0] & 0xFFFF];
+    tree->root = madeCount > 0 ? tree->count - 1 : atPlace[0];
     if (tree->nodes[tree->root].symbol != kNone) {
         // A single byte value would have an empty code: it gets the code 0.
         const int lone = tree->root;
         tree->root = tree->add({kNone, {lone, kNone}, kNone, tree->nodes[lone].weight});
         tree->nodes[lone].parent = tree->root;
     }
+}
+
+// Frequencies counted from data add up to its size; a table whose sum
+// does not fit 32 bits is damaged.
+bool FrequenciesFit(const uint32_t* frequencies) {
+    uint64_t total = 0;
+    for (int symbol = 0; symbol < kSymbols; ++symbol) total += frequencies[symbol];
+    return total <= UINT32_MAX;
 }
 
 void LoadFrequencies(const uint8_t* table, uint32_t* frequencies) {
@@ -338,6 +353,7 @@ bool DecodeHuffman(const Layer& layer, uint8_t* out, uint32_t outSize) {
     if (layer.payloadSize < kTableBytes || layer.packedField < kCmpHuffmanTableBits) return false;
     uint32_t frequencies[kSymbols];
     LoadFrequencies(layer.payload, frequencies);
+    if (!FrequenciesFit(frequencies)) return false;
     Tree tree;
     BuildTree(frequencies, &tree);
     if (outSize == 0) return true;

@@ -163,6 +163,17 @@ TEST(CmpDamage, HuffmanPathToNowhere) {
     EXPECT_EQ(DecodeAny(MakeLayer(kCmpHuffman, payload, 3)), std::nullopt);
 }
 
+// Frequencies count the data's bytes, so they add up to its size.
+TEST(CmpDamage, HuffmanFrequenciesBeyond32Bits) {
+    Bytes payload(1024, 0);
+    for (int i = 0; i < 4; ++i) payload['a' * 4 + i] = 0xFF;
+    payload['b' * 4] = 2;
+    payload.push_back(0b01000000);
+    EXPECT_EQ(DecodeAny(MakeLayer(kCmpHuffman, payload, 2)), std::nullopt);
+    payload['a' * 4] = 0xFD;  // the sum is UINT32_MAX: 'b' has code 1
+    EXPECT_EQ(DecodeAny(MakeLayer(kCmpHuffman, payload, 2)), Bytes({'a', 'b'}));
+}
+
 TEST(CmpDamage, CorruptedBytesNeverBreakBounds) {
     std::mt19937 random(5);
     for (const DamageCase& c : EveryLayerType()) {

@@ -63,6 +63,17 @@ TEST(CmpFormat, HuffmanCodesOfTwoSymbols) {
     EXPECT_EQ(cmp_test::PackedSize(layer), kCmpHuffmanTableBits + 8);
 }
 
+// Of equal weights the node earlier in the list is taken first, and a new
+// node stands at the earlier place of its two children.
+TEST(CmpFormat, HuffmanTiesGoToTheEarlierPlace) {
+    // 'a' and 'b' make N (place 0), 'c' and 'd' make M (place 2); N is
+    // taken before M: 'a' 11, 'b' 10, 'c' 01, 'd' 00.
+    EXPECT_EQ(Encode(Text("abcd"), "h").back(), 0b11100100);
+    // 'b' and 'c' make N (place 1), which ties with 'a' (place 0): 'a' is
+    // taken first and gets code 1; 'b' 01, 'c' 00.
+    EXPECT_EQ(Encode(Text("aabc"), "h").back(), 0b11010000);
+}
+
 TEST(CmpFormat, HuffmanPackedSizeCountsBits) {
     Bytes plain(600, 'a');
     plain.insert(plain.end(), 400, 'b');
