@@ -247,4 +247,20 @@ TEST(CmpRoundTrip, LzPrefixesOfEveryLength) {
     }
 }
 
+
+// A layer may claim no more than its payload can decode to; the densest data
+// each coding can write still comes back.
+TEST(CmpRoundTrip, DensestDataOfEveryCoding) {
+    ASSERT_TRUE(LoadLz4Library());
+    for (const char* recipe : {"r", "s", "s2", "h", "z9", "z1", "lz4", "lz4hc", "lzma9"}) {
+        SCOPED_TRACE(recipe);
+        const std::vector<uint8_t> plain(recipe[0] == 's' ? 1u << 20 : 1u << 23, 0);
+        const std::vector<uint8_t> layer = fixtures::EncodeCmpContainer(plain, recipe);
+        const auto decoded = DecodeLayer(
+            recipe[0] == 'r' ? DecodeCmpRle : recipe[0] == 'h' ? DecodeCmpHuffman : DecodeCmpLayer, layer);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_TRUE(*decoded == plain);
+    }
+}
+
 }  // namespace
