@@ -16,6 +16,9 @@ if(ZANT_BUILD_FUZZ)
   endif()
   set(ZANT_SANITIZE "address" CACHE STRING "" FORCE)
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # Readers may bound what one input costs in a fuzzing build (the usual
+  # name, shared with other projects' fuzzing builds).
+  add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # The engine replaces the sized forms of operator delete too.

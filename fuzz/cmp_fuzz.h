@@ -15,9 +15,12 @@ namespace cmp_fuzz {
 
 using LayerDecoder = bool (*)(const void* layer, uint32_t layerSize, void** out, uint32_t* outSize, uint32_t limit);
 
-// Unpacked sizes are kept to 1 MiB for fast runs; the container target
+// Unpacked sizes are kept to 1 MiB for fast runs, and to a little more
+// than the densest coding (zlib, 1032 bytes a byte) can give for the input,
+// so that most sizes pass the decoders' first check; the container target
 // reaches the handling of larger ones.
 constexpr uint32_t kMaxUnpacked = 1u << 20;
+constexpr uint64_t kMaxExpansion = 1100;
 
 inline void StoreLe32(uint8_t* bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -36,7 +39,8 @@ inline void FuzzLayer(const uint8_t* data, size_t size, uint32_t type, LayerDeco
     StoreLe32(layer.data() + 8, type);
     const size_t packed = type == Zant::Core::kCmpHuffman ? size * 8 - (data[12] & 7) : size;
     StoreLe32(layer.data() + 12, static_cast<uint32_t>(packed));
-    const uint32_t unpacked = Zant::Core::ReadU32(data + 16) % (kMaxUnpacked + 1);
+    const auto largest = static_cast<uint32_t>(std::min<uint64_t>(kMaxUnpacked, kMaxExpansion * size));
+    const uint32_t unpacked = Zant::Core::ReadU32(data + 16) % (largest + 1);
     StoreLe32(layer.data() + 16, unpacked);
     const auto layerSize = static_cast<uint32_t>(size);
 

@@ -5,7 +5,12 @@
 // and peels every layer on decode.
 //
 // Every decoder is bounded by the bytes it is given and by its output size:
-// damaged data makes it return false, never read or write out of bounds.
+// damaged data makes it return false, never read or write out of bounds. A
+// layer whose unpacked size is more than its payload can decode to (by the
+// densest token of its coding: 127 bytes for 2 in run-length, 514 for 3 in
+// the LZ layers, one bit a byte in Huffman, 1032 bytes a byte in zlib, 255
+// in lz4) is refused before anything is allocated. LZMA layers and Huffman
+// layers of one byte value without code bits have no such bound.
 
 #include <cstddef>
 #include <cstdint>

@@ -24,8 +24,15 @@ struct Layer {
 };
 
 bool StartsWithMagic(const void* data, size_t size);
-// False when `data` does not hold a whole layer within `available` bytes.
+// False when `data` does not hold a whole layer within `available` bytes, or
+// when its unpacked size is more than its payload can decode to.
 bool ParseLayer(const void* data, size_t available, Layer* layer);
+
+#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+// Fuzzing builds refuse larger layers, so that no input costs much time or
+// memory: a header alone could otherwise ask for gigabytes.
+inline constexpr uint32_t kCmpFuzzingLargestLayer = 1u << 20;
+#endif
 void WriteHeader(uint8_t* out, uint32_t type, uint32_t packedField, uint32_t unpackedSize);
 
 // Loads are core/byte_order.h's ReadU32.

@@ -2,7 +2,7 @@
 // codes of the bytes, most significant bit first. The packed size counts
 // bits. Encoder and decoder build the same tree from the frequencies.
 #include <algorithm>
-#include <functional>
+#include <cstring>
 
 #include "file/cmp_codec.h"
 
@@ -38,26 +38,35 @@ struct Tree {
 // the list; the other place is closed up. Leaves start in increasing byte
 // order, and of equal weights the node earlier in the list goes first.
 // Closing up keeps the list's order, so a node is ranked by its weight and
-// then by the leaf place it inherited: a heap on that key.
+// then by the leaf place it inherited, a key no two nodes share.
+//
+// The nodes taken come in increasing order of that key, as each new node
+// outweighs both of its children; so the new nodes, too, are made in
+// increasing order, and the lightest node is at the head of either the
+// sorted leaves or the new nodes. This needs sums that do not wrap: the
+// frequencies may add up to at most UINT32_MAX (FrequenciesFit).
 void BuildTree(const uint32_t* frequencies, Tree* tree) {
-    uint64_t heap[kSymbols];  // weight << 16 | place
-    int atPlace[kSymbols];    // node standing at each leaf place
-    int heapSize = 0;
-    const auto rank = std::greater<uint64_t>();
+    uint64_t leaves[kSymbols];  // weight << 16 | place
+    uint64_t made[kSymbols];
+    int atPlace[kSymbols];      // node standing at each leaf place
+    int leafCount = 0;
     for (int symbol = 0; symbol < kSymbols; ++symbol) {
         tree->leaf[symbol] = kNone;
         if (frequencies[symbol] == 0) continue;
-        const int place = heapSize;
+        const int place = leafCount;
         tree->leaf[symbol] = atPlace[place] = tree->add({symbol, {kNone, kNone}, kNone, frequencies[symbol]});
-        heap[heapSize++] = uint64_t{frequencies[symbol]} << 16 | static_cast<uint64_t>(place);
+        leaves[leafCount++] = uint64_t{frequencies[symbol]} << 16 | static_cast<uint64_t>(place);
     }
-    if (heapSize == 0) return;
-    std::make_heap(heap, heap + heapSize, rank);
+    if (leafCount == 0) return;
+    std::sort(leaves, leaves + leafCount);
+    int nextLeaf = 0;
+    int nextMade = 0;
+    int madeCount = 0;
     const auto takeLightest = [&] {
-        std::pop_heap(heap, heap + heapSize, rank);
-        return heap[--heapSize] & 0xFFFF;
+        const bool leaf = nextMade == madeCount || (nextLeaf < leafCount && leaves[nextLeaf] < made[nextMade]);
+        return (leaf ? leaves[nextLeaf++] : made[nextMade++]) & 0xFFFF;
     };
-    while (heapSize > 1) {
+    for (int left = leafCount; left > 1; --left) {
         const uint64_t a = takeLightest();
         const uint64_t b = takeLightest();
         const int nodeA = atPlace[a];
@@ -67,16 +76,23 @@ void BuildTree(const uint32_t* frequencies, Tree* tree) {
         tree->nodes[nodeA].parent = tree->nodes[nodeB].parent = node;
         const uint64_t place = std::min(a, b);
         atPlace[place] = node;
-        heap[heapSize++] = uint64_t{weight} << 16 | place;
-        std::push_heap(heap, heap + heapSize, rank);
+        made[madeCount++] = uint64_t{weight} << 16 | place;
     }
-    tree->root = atPlace[heap[0] & 0xFFFF];
+    tree->root = madeCount > 0 ? tree->count - 1 : atPlace[0];
     if (tree->nodes[tree->root].symbol != kNone) {
         // A single byte value would have an empty code: it gets the code 0.
         const int lone = tree->root;
         tree->root = tree->add({kNone, {lone, kNone}, kNone, tree->nodes[lone].weight});
         tree->nodes[lone].parent = tree->root;
     }
+}
+
+// Frequencies counted from data add up to its size; a table whose sum
+// does not fit 32 bits is damaged.
+bool FrequenciesFit(const uint32_t* frequencies) {
+    uint64_t total = 0;
+    for (int symbol = 0; symbol < kSymbols; ++symbol) total += frequencies[symbol];
+    return total <= UINT32_MAX;
 }
 
 void LoadFrequencies(const uint8_t* table, uint32_t* frequencies) {
@@ -161,6 +177,152 @@ void MakePlan(const uint8_t* in, uint32_t count, Plan* plan) {
     plan->packedBits = kCmpHuffmanTableBits + CodeBits(plan->frequencies, plan->codes);
 }
 
+// ---- decoding -----------------------------------------------------------------
+
+// The code bits of a layer: `count` bits, most significant bit of each byte
+// first. The bytes hold them all (and at most 7 bits more).
+struct CodeStream {
+    const uint8_t* bytes;
+    uint64_t count;
+
+    bool at(uint64_t bit) const { return (bytes[bit >> 3] >> (7 - (bit & 7))) & 1; }
+};
+
+// Walks from `node` from bit `start` on until a leaf, which is written to
+// *out; *end receives the position behind the code. False when the bits run
+// out first or lead nowhere.
+bool WalkCode(const Tree& tree, const CodeStream& bits, int node, uint64_t start, uint64_t* end, uint8_t* out) {
+    uint64_t bit = start;
+    while (tree.nodes[node].symbol == kNone) {
+        if (bit >= bits.count) return false;
+        node = tree.nodes[node].child[bits.at(bit++)];
+        if (node == kNone) return false;
+    }
+    *out = static_cast<uint8_t>(tree.nodes[node].symbol);
+    *end = bit;
+    return true;
+}
+
+// A tree of one byte value. A faithful writer gives it the empty code and
+// writes no code bits at all; this encoder gives it the code 0.
+bool DecodeLoneValue(const Tree& tree, const CodeStream& bits, uint8_t* out, uint32_t outSize) {
+    const int leaf = tree.nodes[tree.root].child[0];
+    const auto value = static_cast<uint8_t>(tree.nodes[leaf].symbol);
+    if (bits.count > 0) {
+        if (bits.count < outSize) return false;
+        // Every code bit is 0: whole bytes of zero, then the last few bits.
+        const uint32_t wholeBytes = outSize / 8;
+        for (uint32_t i = 0; i < wholeBytes; ++i) {
+            if (bits.bytes[i] != 0) return false;
+        }
+        const unsigned restBits = outSize % 8;
+        if (restBits > 0 && (bits.bytes[wholeBytes] >> (8 - restBits)) != 0) return false;
+    }
+    std::memset(out, value, outSize);
+    return true;
+}
+
+constexpr unsigned kPeekBits = 11;
+
+// What the next kPeekBits bits of the stream decode to: one or two whole
+// codes, their byte values (lowest byte first) and the bits they take; or,
+// with a length of 0, the node the bits lead to inside a longer code.
+// Two short codes a lookup halve the lookups, which run one after another.
+struct DecodeTable {
+    struct Entry {
+        uint16_t values;  // or the node of a longer code
+        uint8_t length;
+        uint8_t count;
+    };
+    Entry entries[1u << kPeekBits];
+};
+
+void FillSingleCodes(const Tree& tree, int node, uint32_t prefix, unsigned depth, DecodeTable* table) {
+    const Node& current = tree.nodes[node];
+    if (current.symbol != kNone || depth == kPeekBits) {
+        const unsigned spare = kPeekBits - depth;
+        const DecodeTable::Entry entry =
+            current.symbol != kNone
+                ? DecodeTable::Entry{static_cast<uint16_t>(current.symbol), static_cast<uint8_t>(depth), 1}
+                : DecodeTable::Entry{static_cast<uint16_t>(node), 0, 0};
+        std::fill_n(table->entries + (prefix << spare), size_t{1} << spare, entry);
+        return;
+    }
+    FillSingleCodes(tree, current.child[0], prefix << 1, depth + 1, table);
+    FillSingleCodes(tree, current.child[1], prefix << 1 | 1, depth + 1, table);
+}
+
+// Every inner node of a tree of two or more leaves has both children, so
+// every entry is set.
+void BuildDecodeTable(const Tree& tree, DecodeTable* table) {
+    DecodeTable single;
+    FillSingleCodes(tree, tree.root, 0, 0, &single);
+    // A second code fits when the bits behind the first hold it whole; the
+    // single-code entry of those bits (the unknown rest as zeros) tells.
+    constexpr uint32_t kMask = (1u << kPeekBits) - 1;
+    for (uint32_t bits = 0; bits <= kMask; ++bits) {
+        DecodeTable::Entry entry = single.entries[bits];
+        if (entry.count == 1) {
+            const DecodeTable::Entry second = single.entries[(bits << entry.length) & kMask];
+            if (second.count == 1 && entry.length + second.length <= kPeekBits) {
+                entry.values = static_cast<uint16_t>(entry.values | second.values << 8);
+                entry.length = static_cast<uint8_t>(entry.length + second.length);
+                entry.count = 2;
+            }
+        }
+        table->entries[bits] = entry;
+    }
+}
+
+constexpr uint64_t kTableWorthBits = uint64_t{4} << kPeekBits;
+
+// Lookups a refill of the bit buffer serves: kLookupsPerRefill lookups of up
+// to kPeekBits bits fit in the 56 bits a refill guarantees.
+constexpr int kLookupsPerRefill = 56 / kPeekBits;
+
+// Reads the code bits through a 64-bit buffer, the next bit highest. Whole
+// 8-byte loads serve while they stay clear of the stream's last byte, whose
+// low bits may lie beyond the code bits; the caller then continues bit by bit.
+class BitReader {
+public:
+    explicit BitReader(const CodeStream& bits)
+        : mStart(bits.bytes), mNext(bits.bytes), mEnd(bits.bytes + (bits.count + 7) / 8) {}
+
+    bool fast() const { return mEnd - mNext > 8; }
+    // Tops the buffer up to at least 56 bits; only while fast().
+    void refill() {
+        uint64_t word;
+        std::memcpy(&word, mNext, sizeof word);
+        mBuffer |= __builtin_bswap64(word) >> mCount;
+        mNext += (63 - mCount) >> 3;
+        mCount |= 56;
+    }
+    uint32_t peek() const { return static_cast<uint32_t>(mBuffer >> (64 - kPeekBits)); }
+    void consume(unsigned count) {
+        mBuffer <<= count;
+        mCount -= count;
+    }
+    uint64_t position() const { return static_cast<uint64_t>(mNext - mStart) * 8 - mCount; }
+    // False, with the reader spent, when the position is too near the end
+    // for fast().
+    bool seek(uint64_t position) {
+        mNext = mStart + position / 8;
+        mBuffer = 0;
+        mCount = 0;
+        if (!fast()) return false;
+        refill();
+        consume(static_cast<unsigned>(position % 8));
+        return true;
+    }
+
+private:
+    const uint8_t* mStart;
+    const uint8_t* mNext;
+    const uint8_t* mEnd;
+    uint64_t mBuffer = 0;
+    unsigned mCount = 0;
+};
+
 }  // namespace
 
 size_t HuffmanBound(const uint8_t* in, uint32_t count) {
@@ -191,22 +353,50 @@ bool DecodeHuffman(const Layer& layer, uint8_t* out, uint32_t outSize) {
     if (layer.payloadSize < kTableBytes || layer.packedField < kCmpHuffmanTableBits) return false;
     uint32_t frequencies[kSymbols];
     LoadFrequencies(layer.payload, frequencies);
+    if (!FrequenciesFit(frequencies)) return false;
     Tree tree;
     BuildTree(frequencies, &tree);
-    if (outSize > 0 && tree.root == kNone) return false;
-    const uint8_t* bits = layer.payload + kTableBytes;
-    const uint64_t bitCount = layer.packedField - kCmpHuffmanTableBits;
+    if (outSize == 0) return true;
+    if (tree.root == kNone) return false;
+    const CodeStream bits{layer.payload + kTableBytes, layer.packedField - kCmpHuffmanTableBits};
+    if (tree.nodes[tree.root].child[1] == kNone) return DecodeLoneValue(tree, bits, out, outSize);
+    // The table serves the codes of up to kPeekBits bits; a longer code, rare
+    // by its nature, takes the walk from where the table leaves it. A short
+    // stream is walked whole: the table would cost more than it saves.
+    DecodeTable table;
+    const bool useTable = bits.count >= kTableWorthBits;
+    if (useTable) BuildDecodeTable(tree, &table);
     uint32_t o = 0;
-    int node = tree.root;
-    for (uint64_t bit = 0; bit < bitCount && o < outSize; ++bit) {
-        node = tree.nodes[node].child[(bits[bit >> 3] >> (7 - (bit & 7))) & 1];
-        if (node == kNone) return false;
-        if (tree.nodes[node].symbol != kNone) {
-            out[o++] = static_cast<uint8_t>(tree.nodes[node].symbol);
-            node = tree.root;
+    uint64_t position = 0;  // bits consumed
+    BitReader reader(bits);
+    bool readerSpent = !useTable;
+    // Each lookup writes two bytes, the second to be overwritten when the
+    // entry holds one code.
+    while (!readerSpent && reader.fast() && outSize - o >= 2 * kLookupsPerRefill) {
+        reader.refill();
+        for (int n = 0; n < kLookupsPerRefill; ++n) {
+            const DecodeTable::Entry entry = table.entries[reader.peek()];
+            if (entry.count == 0) {
+                // A long code: finish it bit by bit, then pick up behind it.
+                position = reader.position();
+                if (!WalkCode(tree, bits, entry.values, position + kPeekBits, &position, out + o)) return false;
+                ++o;
+                readerSpent = !reader.seek(position);
+                break;
+            }
+            out[o] = static_cast<uint8_t>(entry.values);
+            out[o + 1] = static_cast<uint8_t>(entry.values >> 8);
+            o += entry.count;
+            reader.consume(entry.length);
         }
     }
-    return o == outSize;
+    // The rest of a short stream, or the last bytes of a long one, where a
+    // code may end at the last bit.
+    if (!readerSpent) position = reader.position();
+    for (; o < outSize; ++o) {
+        if (!WalkCode(tree, bits, tree.root, position, &position, out + o)) return false;
+    }
+    return true;
 }
 
 }  // namespace Zant::Core::Cmp

@@ -17,6 +17,34 @@ bool StartsWithMagic(const void* data, size_t size) {
     return data != nullptr && size >= sizeof kCmpMagic && std::memcmp(data, kCmpMagic, sizeof kCmpMagic) == 0;
 }
 
+namespace {
+
+// The most bytes a payload can decode to, by its coding's densest token;
+// none is known for LZMA, whose range coder can pack thousands of bytes in
+// one, nor for a Huffman layer of one byte value without code bits.
+uint64_t LargestOutput(const Layer& layer) {
+    const uint64_t payload = layer.payloadSize;
+    switch (layer.type) {
+        case kCmpRle: return 127 * (payload / 2);  // a run: 127 bytes for 2
+        case kCmpLzWindow:
+        case kCmpLzVariant: return 172 * payload;  // a long copy: 514 bytes for 3
+        case kCmpHuffman: {
+            // A code takes at least one bit.
+            const uint64_t codeBits = layer.packedField - uint64_t{std::min(layer.packedField, kCmpHuffmanTableBits)};
+            return codeBits > 0 ? codeBits : UINT64_MAX;
+        }
+        // Deflate: a copy of 258 bytes in two bits. Type 8 holds an LZ-variant
+        // stream and, inside it, a zlib layer of the same type number.
+        case kCmpZlib:
+        case kCmpLzZlib: return 1032 * payload;
+        case kCmpLz4:
+        case kCmpLz4Alt: return 255 * payload;  // 255 bytes more a length byte
+        default: return UINT64_MAX;
+    }
+}
+
+}  // namespace
+
 bool ParseLayer(const void* data, size_t available, Layer* layer) {
     if (!StartsWithMagic(data, available) || available < kCmpHeaderSize) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -28,7 +56,10 @@ bool ParseLayer(const void* data, size_t available, Layer* layer) {
     if (layerBytes < kCmpHeaderSize || layerBytes > available) return false;
     layer->payload = bytes + kCmpHeaderSize;
     layer->payloadSize = layerBytes - kCmpHeaderSize;
-    return true;
+#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+    if (layer->unpackedSize > kCmpFuzzingLargestLayer) return false;
+#endif
+    return layer->unpackedSize <= LargestOutput(*layer);
 }
 
 void WriteHeader(uint8_t* out, uint32_t type, uint32_t packedField, uint32_t unpackedSize) {

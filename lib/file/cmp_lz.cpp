@@ -32,11 +32,11 @@ constexpr MatchClass kLong{kWindowSize, 3, 514};
 enum class Addressing { kWindow, kDistance };
 
 // The number a token stores for a distance, and back.
-uint32_t FieldOf(Addressing addressing, uint32_t distance, uint32_t reach) {
+constexpr uint32_t FieldOf(Addressing addressing, uint32_t distance, uint32_t reach) {
     return addressing == Addressing::kWindow ? reach - distance : distance - 1;
 }
 
-uint32_t DistanceOf(Addressing addressing, uint32_t field, uint32_t reach) {
+constexpr uint32_t DistanceOf(Addressing addressing, uint32_t field, uint32_t reach) {
     return addressing == Addressing::kWindow ? reach - field : field + 1;
 }
 
@@ -172,11 +172,69 @@ void CopyBack(uint8_t* out, size_t pos, size_t distance, size_t count) {
     std::memcpy(out + pos + fromPattern, out + pos + fromPattern - distance, count - fromPattern);
 }
 
-bool DecodeLz(const Layer& layer, uint8_t* out, uint32_t outSize, Addressing addressing) {
+// Copies in steps of 16 bytes, so up to 15 bytes more than `count`. A copy
+// within the output is right too, as long as it does not overlap itself:
+// each step reads its source before it writes, and the bytes a step needs
+// lie before the copy's start; what it writes beyond `count` is left for
+// the next token to overwrite.
+inline void CopyInSteps(uint8_t* to, const uint8_t* from, size_t count) {
+    for (size_t done = 0; done < count; done += 16) {
+        uint8_t step[16];
+        std::memcpy(step, from + done, sizeof step);
+        std::memcpy(to + done, step, sizeof step);
+    }
+}
+
+// Room a token needs around it for the copies in steps: input for a control
+// byte and a literal run of 127 bytes read in steps; output for the longest
+// copy written in steps.
+constexpr size_t kInputSlack = 1 + 128;
+constexpr size_t kOutputSlack = 528;
+
+template <Addressing kAddressing>
+bool DecodeLz(const Layer& layer, uint8_t* out, uint32_t outSize) {
     const uint8_t* in = layer.payload;
     const size_t inSize = layer.payloadSize;
     size_t i = 0;
     size_t o = 0;
+    // Far from both ends every copy runs in steps; the tails take exact copies.
+    if (inSize > kInputSlack && outSize > kOutputSlack) {
+        const size_t inFastEnd = inSize - kInputSlack;
+        const size_t outFastEnd = outSize - kOutputSlack;
+        while (i < inFastEnd && o < outFastEnd) {
+            const uint8_t control = in[i];
+            if (control <= kLiteralMax) {
+                CopyInSteps(out + o, in + i + 1, control);
+                i += 1 + control;
+                o += control;
+                continue;
+            }
+            uint32_t length;
+            size_t distance;
+            if (control < 0xC0) {
+                length = ((control >> 4) & 3) + 1;
+                distance = DistanceOf(kAddressing, control & 0xF, kShort.reach);
+                i += 1;
+            } else if (control < 0xE0) {
+                length = (control & 0x1F) + 2;
+                distance = DistanceOf(kAddressing, in[i + 1], kMedium.reach);
+                i += 2;
+            } else {
+                length = ((control & 0x1Fu) << 4 | in[i + 1] >> 4) + 3;
+                distance = DistanceOf(kAddressing, (in[i + 1] & 0xFu) << 8 | in[i + 2], kLong.reach);
+                i += 3;
+            }
+            if (length > distance) return false;
+            if (distance <= o) [[likely]] {
+                CopyInSteps(out + o, out + o - distance, length);
+            } else if (kAddressing == Addressing::kWindow) {
+                CopyBack(out, o, distance, length);
+            } else {
+                return false;
+            }
+            o += length;
+        }
+    }
     while (o < outSize) {
         if (i >= inSize) return false;
         const uint8_t control = in[i++];
@@ -207,10 +265,10 @@ bool DecodeLz(const Layer& layer, uint8_t* out, uint32_t outSize, Addressing add
             i += 2;
             reach = kLong.reach;
         }
-        const size_t distance = DistanceOf(addressing, field, reach);
+        const size_t distance = DistanceOf(kAddressing, field, reach);
         // A copy may not overlap its own output (in window terms: run past
         // the window's end), nor reach before the output in distance terms.
-        if (length > distance || (addressing == Addressing::kDistance && distance > o)) return false;
+        if (length > distance || (kAddressing == Addressing::kDistance && distance > o)) return false;
         const size_t count = std::min<size_t>(length, outSize - o);
         CopyBack(out, o, distance, count);
         o += count;
@@ -241,11 +299,11 @@ bool EncodeLzVariant(const uint8_t* in, uint32_t count, uint32_t classes, Sink& 
 }
 
 bool DecodeLzWindow(const Layer& layer, uint8_t* out, uint32_t outSize) {
-    return DecodeLz(layer, out, outSize, Addressing::kWindow);
+    return DecodeLz<Addressing::kWindow>(layer, out, outSize);
 }
 
 bool DecodeLzVariant(const Layer& layer, uint8_t* out, uint32_t outSize) {
-    return DecodeLz(layer, out, outSize, Addressing::kDistance);
+    return DecodeLz<Addressing::kDistance>(layer, out, outSize);
 }
 
 }  // namespace Zant::Core::Cmp

@@ -40,7 +40,10 @@ size_t Lz4Bound(uint32_t count) {
 
 bool EncodeLz4(const uint8_t* in, uint32_t count, int level, Sink& sink) {
     if (!g_Lz4.library || !Fits(count) || !sink.advance(kCmpHeaderSize)) return false;
-    const auto* src = reinterpret_cast<const char*>(in);
+    // The library's optimal parser (levels 10-12) reads its source even when
+    // there is nothing to compress.
+    static const char kNothing = 0;
+    const auto* src = count > 0 ? reinterpret_cast<const char*>(in) : &kNothing;
     auto* dst = reinterpret_cast<char*>(sink.tail());
     const int capacity = static_cast<int>(std::min<size_t>(sink.room(), INT_MAX));
     const int packed = level < 0 ? g_Lz4.compressDefault(src, dst, static_cast<int>(count), capacity)

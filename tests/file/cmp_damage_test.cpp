@@ -18,6 +18,8 @@ using cmp_test::DecodeContainer;
 using cmp_test::DecodeLayer;
 using Bytes = std::vector<uint8_t>;
 
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
 // A layer from a header and a payload given by hand.
 Bytes MakeLayer(uint32_t type, const Bytes& payload, uint32_t unpacked) {
     Bytes layer(kCmpHeaderSize + payload.size());
@@ -97,6 +99,43 @@ TEST(CmpDamage, UnpackedSizeThatDisagreesWithTheStream) {
     }
 }
 
+// A header that claims more than its payload can decode to is refused at
+// once, even for a prefix that the stream does hold.
+TEST(CmpDamage, UnpackedSizeBeyondWhatThePayloadCanGive) {
+    ASSERT_TRUE(LoadLz4Library());
+    Bytes huffmanPayload(1024, 0);
+    huffmanPayload['a' * 4] = 4;
+    huffmanPayload['b' * 4] = 4;
+    huffmanPayload.push_back(0b10101010);  // 8 codes of one bit
+    const Bytes zlibLayer = fixtures::EncodeCmpContainer(Text("abc"), "z");
+    const Bytes lz4Layer = fixtures::EncodeCmpContainer(Text("abc"), "lz4");
+    struct Case {
+        const char* name;
+        Bytes layer;
+        uint32_t largest;  // what the payload can decode to at most
+        cmp_test::LayerDecoder decoder;
+    };
+    const Case cases[] = {
+        {"rle", MakeLayer(kCmpRle, {127, 'a'}, 0), 127, DecodeCmpRle},
+        {"window lz", MakeLayer(kCmpLzWindow, {0x01, 'a', 0x00}, 0), 3 * 172, DecodeCmpLzWindow},
+        {"variant lz", MakeLayer(kCmpLzVariant, {0x01, 'a', 0x00}, 0), 3 * 172, DecodeCmpLzVariant},
+        {"huffman", MakeLayer(kCmpHuffman, huffmanPayload, 0), 8, DecodeCmpHuffman},
+        {"zlib", zlibLayer, static_cast<uint32_t>(1032 * (zlibLayer.size() - kCmpHeaderSize)), DecodeCmpZlib},
+        {"lz4", lz4Layer, static_cast<uint32_t>(255 * (lz4Layer.size() - kCmpHeaderSize)), DecodeCmpLz4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes layer = c.layer;
+        fixtures::SetCmpUnpackedSize(&layer, c.largest);
+        EXPECT_EQ(DecodeLayer(c.decoder, layer, 1), Bytes(1, 'a'));
+        for (uint32_t claim : {c.largest + 1, 0xFFFFFFF0u}) {
+            fixtures::SetCmpUnpackedSize(&layer, claim);
+            EXPECT_EQ(DecodeLayer(c.decoder, layer, 1), std::nullopt) << claim;
+            EXPECT_EQ(DecodeContainer(layer), std::nullopt) << claim;
+        }
+    }
+}
+
 TEST(CmpDamage, HeadersThatDoNotFit) {
     const Bytes good = fixtures::EncodeCmpContainer(fixtures::CmpSampleInputs()[6].bytes, "s2");
     Bytes longer = good;
@@ -161,6 +200,17 @@ TEST(CmpDamage, HuffmanPathToNowhere) {
     payload.push_back(0b00100000);
     EXPECT_EQ(DecodeAny(MakeLayer(kCmpHuffman, payload, 2)), Bytes({'z', 'z'}));
     EXPECT_EQ(DecodeAny(MakeLayer(kCmpHuffman, payload, 3)), std::nullopt);
+}
+
+// Frequencies count the data's bytes, so they add up to its size.
+TEST(CmpDamage, HuffmanFrequenciesBeyond32Bits) {
+    Bytes payload(1024, 0);
+    for (int i = 0; i < 4; ++i) payload['a' * 4 + i] = 0xFF;
+    payload['b' * 4] = 2;
+    payload.push_back(0b01000000);
+    EXPECT_EQ(DecodeAny(MakeLayer(kCmpHuffman, payload, 2)), std::nullopt);
+    payload['a' * 4] = 0xFD;  // the sum is UINT32_MAX: 'b' has code 1
+    EXPECT_EQ(DecodeAny(MakeLayer(kCmpHuffman, payload, 2)), Bytes({'a', 'b'}));
 }
 
 TEST(CmpDamage, CorruptedBytesNeverBreakBounds) {

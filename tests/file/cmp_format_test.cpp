@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "file/cmp_buffer.h"
@@ -62,6 +63,17 @@ TEST(CmpFormat, HuffmanCodesOfTwoSymbols) {
     EXPECT_EQ(cmp_test::PackedSize(layer), kCmpHuffmanTableBits + 8);
 }
 
+// Of equal weights the node earlier in the list is taken first, and a new
+// node stands at the earlier place of its two children.
+TEST(CmpFormat, HuffmanTiesGoToTheEarlierPlace) {
+    // 'a' and 'b' make N (place 0), 'c' and 'd' make M (place 2); N is
+    // taken before M: 'a' 11, 'b' 10, 'c' 01, 'd' 00.
+    EXPECT_EQ(Encode(Text("abcd"), "h").back(), 0b11100100);
+    // 'b' and 'c' make N (place 1), which ties with 'a' (place 0): 'a' is
+    // taken first and gets code 1; 'b' 01, 'c' 00.
+    EXPECT_EQ(Encode(Text("aabc"), "h").back(), 0b11010000);
+}
+
 TEST(CmpFormat, HuffmanPackedSizeCountsBits) {
     Bytes plain(600, 'a');
     plain.insert(plain.end(), 400, 'b');
@@ -76,6 +88,32 @@ TEST(CmpFormat, HuffmanOfOneByteValueUsesOneBitCodes) {
     const Bytes layer = Encode(plain, "h");
     EXPECT_EQ(cmp_test::PackedSize(layer), kCmpHuffmanTableBits + 10);
     EXPECT_EQ(DecodeContainer(layer), plain);
+}
+
+// A writer that follows the tree faithfully gives a lone byte value an empty
+// code: the layer holds the table and no code bits at all.
+Bytes HuffmanLayerWithoutCodeBits(const std::vector<std::pair<uint8_t, uint32_t>>& frequencies, uint32_t unpacked) {
+    Bytes layer(kCmpHeaderSize + 1024, 0);
+    std::memcpy(layer.data(), "JXCMP_V1", 8);
+    fixtures::SetCmpLayerType(&layer, kCmpHuffman);
+    fixtures::SetCmpPackedSize(&layer, kCmpHuffmanTableBits);
+    fixtures::SetCmpUnpackedSize(&layer, unpacked);
+    for (const auto& [value, count] : frequencies) {
+        for (int i = 0; i < 4; ++i) layer[kCmpHeaderSize + 4 * value + i] = static_cast<uint8_t>(count >> (8 * i));
+    }
+    return layer;
+}
+
+TEST(CmpFormat, HuffmanOfOneByteValueWithoutCodeBits) {
+    const Bytes layer = HuffmanLayerWithoutCodeBits({{'q', 5000}}, 5000);
+    EXPECT_EQ(DecodeContainer(layer), Bytes(5000, 'q'));
+    EXPECT_EQ(DecodeLayer(DecodeCmpHuffman, layer), Bytes(5000, 'q'));
+    EXPECT_EQ(DecodeLayer(DecodeCmpHuffman, layer, 3), Bytes(3, 'q'));
+    EXPECT_EQ(DecodeContainer(HuffmanLayerWithoutCodeBits({{'q', 0}}, 0)), Bytes());
+    EXPECT_EQ(DecodeContainer(HuffmanLayerWithoutCodeBits({}, 0)), Bytes());
+    // Two byte values need code bits.
+    EXPECT_EQ(DecodeContainer(HuffmanLayerWithoutCodeBits({{'q', 4}, {'r', 1}}, 5)), std::nullopt);
+    EXPECT_EQ(DecodeContainer(HuffmanLayerWithoutCodeBits({}, 5)), std::nullopt);
 }
 
 TEST(CmpFormat, RecipeLevels) {
