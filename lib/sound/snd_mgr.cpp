@@ -53,8 +53,6 @@ CSndMgrBase::CSndMgrBase(uint32_t playerCount, uint32_t dataCount, uint32_t held
         mHeldSlots = static_cast<CSndData**>(MemCalloc(heldSlotCount, sizeof(CSndData*)));
         if (!mHeldSlots) mHeldSlotCount = 0;
     }
-    for (uint32_t i = 0; i < mPlayerCount; ++i) mPlayers[i].mMgr = static_cast<CSndMgr*>(this);
-    for (uint32_t i = 0; i < mDataCount; ++i) mDatas[i].mMgr = static_cast<CSndMgr*>(this);
     mPrepareWorker = new Zant::Core::CJobWorker(kSndPrepareThreads, "SoundPrepare");
     linkPools();
 }
@@ -63,28 +61,30 @@ CSndMgrBase::~CSndMgrBase() {
     delete mPrepareWorker;
     mPrepareWorker = nullptr;
 
-    // Released records kept for their reads: wait the reads out, then let
-    // them go for good.
-    for (;;) {
-        bool any = false;
-        for (uint32_t i = 0; i < mHeldSlotCount; ++i) {
-            if (CSndData* data = mHeldSlots[i]) {
-                any = true;
-                mHeldSlots[i] = nullptr;
-                if (data->file()) Zant::File::WaitFileIdle(data->file().get());
-                data->release();
-            }
+    // No read may still write into a record once the pools go; and from here
+    // on the records no longer go back to the manager, which is being taken
+    // apart.
+    for (uint32_t i = 0; i < mDataCount; ++i) {
+        CSndData& data = mDatas[i];
+        if (data.file()) {
+            if (g_FileMgr) g_FileMgr->cancelAll(data.file());
+            Zant::File::WaitFileIdle(data.file().get());
         }
-        while (CSndData* data = mHeldOverflow) {
-            any = true;
-            mHeldOverflow = data->mHeldNext;
-            data->mHeldNext = nullptr;
-            if (data->file()) Zant::File::WaitFileIdle(data->file().get());
+        data.mMgr = nullptr;
+    }
+    for (uint32_t i = 0; i < mPlayerCount; ++i) mPlayers[i].mMgr = nullptr;
+
+    for (uint32_t i = 0; i < mHeldSlotCount; ++i) {
+        if (CSndData* data = mHeldSlots[i]) {
+            mHeldSlots[i] = nullptr;
             data->release();
         }
-        if (!any) break;
     }
-
+    while (CSndData* data = mHeldOverflow) {
+        mHeldOverflow = data->mHeldNext;
+        data->mHeldNext = nullptr;
+        data->release();
+    }
     // Players first: they hold data references.
     for (uint32_t i = 0; i < mPlayerCount; ++i) {
         CSndPlay& player = mPlayers[i];
@@ -115,6 +115,13 @@ void CSndMgrBase::linkPools() {
     MakeEmpty(&mDataFree);
     for (uint32_t i = mDataCount; i-- > 0;) PushFront(&mDataFree, &mDatas[i]);
     mDataLock.release();
+}
+
+CSndMgr::CSndMgr(uint32_t playerCount, uint32_t dataCount, uint32_t heldSlotCount)
+    : CSndMgrWin(playerCount, dataCount, heldSlotCount) {
+    // The records learn their manager once it is whole.
+    for (uint32_t i = 0; i < mPlayerCount; ++i) mPlayers[i].mMgr = this;
+    for (uint32_t i = 0; i < mDataCount; ++i) mDatas[i].mMgr = this;
 }
 
 // --- Pools ----------------------------------------------------------------------

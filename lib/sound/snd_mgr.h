@@ -134,7 +134,7 @@ protected:
 
 class CSndMgr final : public CSndMgrWin {
 public:
-    using CSndMgrWin::CSndMgrWin;
+    CSndMgr(uint32_t playerCount, uint32_t dataCount, uint32_t heldSlotCount);
 };
 
 // Hands a started player to its decoder thread (under the pending list's
