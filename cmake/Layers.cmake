@@ -15,12 +15,13 @@ set(ZANT_LAYER_TABLE
   zant_platform_os      10
   zant_platform_window  11
   zant_platform_gpu     12
+  zant_platform_audio   13
   zant_core             20
   zant_file             30
-  zant_sound            30
   zant_input            30
   zant_sysutil          30
   zant_gra              31
+  zant_sound            31
   zant_framework        32
   zant_gramovie         32
   zant_lumet            33
