@@ -1,5 +1,6 @@
 #include "gra/gra_img_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -311,18 +312,28 @@ bool CImgDecoderTga::decode(void** pixelsOut, void** paletteOut) {
 
 namespace {
 
+// The smallest power of two not below n, and at least a 4-texel block side.
+uint64_t PowerOfTwoSide(uint32_t n) {
+    uint64_t side = 4;
+    while (side < n) side <<= 1;
+    return side;
+}
+
 // The payload of a compressed engine-format image, expanded into a buffer of
-// its own (MemFree).
-bool ExpandQbtexPayload(const uint8_t* payload, size_t size, uint8_t** expanded, size_t* expandedSize) {
-    if (size < Core::kCmpHeaderSize || size > UINT32_MAX) return false;
+// its own (MemFree). Only the `needed` bytes the image uses are expanded: a
+// container declaring a larger size does not make the decoder take more.
+bool ExpandQbtexPayload(const uint8_t* payload, size_t size, uint64_t needed, uint8_t** expanded,
+                        size_t* expandedSize) {
+    if (size < Core::kCmpHeaderSize || size > UINT32_MAX || needed > UINT32_MAX) return false;
     const uint32_t type = ReadU32(payload + 8);
+    const auto limit = static_cast<uint32_t>(needed);
     void* out = nullptr;
     uint32_t outSize = 0;
     bool done = false;
     if (type == Core::kCmpLzVariant) {
-        done = DecodeCmpLzVariant(payload, static_cast<uint32_t>(size), &out, &outSize);
+        done = DecodeCmpLzVariant(payload, static_cast<uint32_t>(size), &out, &outSize, limit);
     } else if (type == Core::kCmpZlib) {
-        done = DecodeCmpZlib(payload, static_cast<uint32_t>(size), &out, &outSize);
+        done = DecodeCmpZlib(payload, static_cast<uint32_t>(size), &out, &outSize, limit);
     }
     if (!done) return false;
     *expanded = static_cast<uint8_t*>(out);
@@ -349,16 +360,24 @@ bool CImgDecoderQbtex::decode(void** pixelsOut, void** paletteOut) {
     pixelDataSize = ReadU32(header + 44);
     const uint64_t padded = (uint64_t{pixelDataSize} + 127) / 128 * 128;
     if (width == 0 || height == 0 || pixelDataSize == 0 || padded > UINT32_MAX) return false;
+    // No more data than the image can use: its rows, or the blocks of its
+    // power-of-two sides at up to 128 bits a texel.
+    const uint64_t bits = std::min<uint64_t>(TexFormatBits(formatCode), 128);
+    const uint64_t largest = std::max<uint64_t>(uint64_t{pitch} * height, bits * PowerOfTwoSide(width) *
+                                                                                PowerOfTwoSide(height) / 8);
+    if (pixelDataSize > largest) return false;
     paddedSize = static_cast<uint32_t>(padded);
 
+    const size_t paletteBytes = size_t{paletteCount} * 4;
     const uint8_t* payload = data + kQbtexHeaderSize;
     size_t payloadSize = dataSize - kQbtexHeaderSize;
     uint8_t* expanded = nullptr;
     if (header[38] != 0) {
-        if (!ExpandQbtexPayload(payload, payloadSize, &expanded, &payloadSize)) return false;
+        if (!ExpandQbtexPayload(payload, payloadSize, paletteBytes + pixelDataSize, &expanded, &payloadSize)) {
+            return false;
+        }
         payload = expanded;
     }
-    const size_t paletteBytes = size_t{paletteCount} * 4;
     bool done = paletteBytes <= payloadSize && pixelDataSize <= payloadSize - paletteBytes;
     if (done && paletteCount != 0) {
         uint8_t* palette = out.palette(paletteBytes);

@@ -522,7 +522,7 @@ TEST(QbtexDecoderTest, PaletteCountsAndPaddedSizes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QbtexFile file = QbtexOf(c.code, 4, 4, 4);
+        QbtexFile file = QbtexOf(c.code, 32, 32, 32);
         file.paletteField = c.field;
         file.palette.resize(size_t{c.count} * 4);
         for (size_t i = 0; i < file.palette.size(); ++i) file.palette[i] = static_cast<uint8_t>(i);
@@ -565,6 +565,8 @@ TEST(QbtexDecoderTest, RefusedImagesHandOutNothing) {
     declaresMore.dataSize = 17;
     QbtexFile paletteTooLong = base;
     paletteTooLong.paletteField = 300;
+    QbtexFile moreThanTheImageUses = base;  // 4 x 4 bytes at most
+    moreThanTheImageUses.pixels.assign(17, 2);
     QbtexFile noWidth = base;
     noWidth.width = 0;
     QbtexFile noData = base;
@@ -587,6 +589,7 @@ TEST(QbtexDecoderTest, RefusedImagesHandOutNothing) {
         {"container of another type", fixtures::MakeQbtexFile(otherContainer)},
         {"data size beyond the file", fixtures::MakeQbtexFile(declaresMore)},
         {"palette beyond the file", fixtures::MakeQbtexFile(paletteTooLong)},
+        {"more data than the image uses", fixtures::MakeQbtexFile(moreThanTheImageUses)},
         {"no width", fixtures::MakeQbtexFile(noWidth)},
         {"no data", fixtures::MakeQbtexFile(noData)},
         {"damaged zlib payload", damaged},
