@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "core/task.h"
+#include "file/file_mgr.h"
 #include "gra/gra_frame_heap.h"
 #include "gra/gra_render_target.h"
 #include "gra_fixture.h"
 #include "gpu_read.h"
+#include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/image_writers.h"
 #include "tests/fixtures/imy_writer.h"
 
@@ -279,6 +281,25 @@ TEST_F(TextureTest, CodedImyImagesAreUploaded) {
     header.depth = 8;
     header.pitch = 4;
     EXPECT_FALSE(fromImage(fixtures::MakeImyFile(header, Bytes(16, 1))));
+}
+
+TEST_F(TextureTest, WholeFilesAreReadThroughTheFileManager) {
+    fixtures::TempFolder folder;
+    fixtures::TgaFile file;
+    file.width = 1;
+    file.height = 1;
+    file.pixels = {0x11, 0x22, 0x33, 0x44};
+    const auto path = folder.path() / "one.tga";
+    fixtures::WriteFileBytes(path, fixtures::MakeTgaFile(file));
+    const FileInitParams params = {16, 1, 1, 1, nullptr};
+    InitFile(&params);
+    CGraTexPtr texture = g_GraTexMgr->createFromFile(path.c_str());
+    CGraTexPtr missing = g_GraTexMgr->createFromFile((folder.path() / "none.tga").c_str());
+    TermFile();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(ReadTextureBytes(texture->texture), file.pixels);
+    EXPECT_STREQ(texture->name, path.c_str()) << "named after the file";
+    EXPECT_FALSE(missing);
 }
 
 // ---------------------------------------------------------------- sizes and refusals
