@@ -306,7 +306,13 @@ bool CGraTexWin::create(const void* source, const void* sourcePalette, uint32_t 
         size = std::max<uint64_t>(size, uint64_t{UploadPitch(deviceFormat, bits, texWidth, rowPitch)} *
                                             UploadRows(deviceFormat, texHeight));
     }
-    const uint64_t copySize = dataSize != 0 ? std::min<uint64_t>(dataSize, size) : size;
+    // Without a data size the source holds the image's own bytes (its rows,
+    // or its whole blocks), which is less than a size rounded up to powers
+    // of two: reading the size would run past the source.
+    const uint64_t imageBytes = TexFormatIsBlockCompressed(code)
+                                    ? uint64_t{bits} * 2 * ((texWidth + 3) / 4) * ((texHeight + 3) / 4)
+                                    : pitch * texHeight;
+    const uint64_t copySize = std::min<uint64_t>(dataSize != 0 ? dataSize : imageBytes, size);
     const bool ownedPixels = (ownership & kTexOwnsPixels) != 0;
 
     if (colours == 0 && !sourcePalette) {

@@ -324,12 +324,16 @@ TEST_F(TextureTest, SizesOfBlocksAndPowerOfTwoLayouts) {
     EXPECT_GE(bytesAfter - bytesBefore, 128u * 64 * 4);
     EXPECT_LE(bytesAfter - bytesBefore, 128u * 64 * 4 + 512) << "no more than alignment slack";
     EXPECT_TRUE(g_GraFrameHeap->inStaticRegion(padded->pixels));
+    // Only the image's own 100 x 60 pixels come from the source; the rest is cleared.
+    const auto* copy = static_cast<const uint8_t*>(padded->pixels);
+    EXPECT_EQ(Bytes(copy, copy + 100 * 60 * 4), Pattern(100 * 60 * 4));
+    EXPECT_EQ(Bytes(copy + 100 * 60 * 4, copy + 128 * 64 * 4), Bytes(128 * 64 * 4 - 100 * 60 * 4, 0));
 
     // A row pitch beyond 16 bits is refused, and the caller keeps its buffer.
     const Bytes wide(20000 * 4, 0);
     EXPECT_FALSE(g_GraTexMgr->createTexture(wide.data(), 20000, 1, 0, kTexFormatB8G8R8A8, 0, "wide", 0, false, false));
     // A code of no known size has no device format, whatever the entry held before.
-    CGraTexPtr odd = g_GraTexMgr->createTexture(Pattern(16).data(), 2, 2, 0, 0x3000001, 0, "odd", 0, false, false);
+    CGraTexPtr odd = g_GraTexMgr->createTexture(Pattern(24).data(), 2, 2, 0, 0x3000001, 0, "odd", 0, false, false);
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->deviceFormat, gpu::Format::UNKNOWN);
     EXPECT_EQ(odd->shaderResourceView, nullptr);
