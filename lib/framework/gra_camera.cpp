@@ -275,7 +275,8 @@ void CGraScreenCameraSet::setDepthRange(int32_t index, float nearDepth, float fa
 
 void CGraScreenCameraSet::setView(int32_t index, float viewLeft, float viewRight, float viewTop, float viewBottom,
                                   float nearDepth, float farDepth) {
-    if (CGraScreenCamera* camera = at(index)) camera->setView(viewLeft, viewRight, viewTop, viewBottom, nearDepth, farDepth);
+    if (CGraScreenCamera* camera = at(index))
+        camera->setView(viewLeft, viewRight, viewTop, viewBottom, nearDepth, farDepth);
 }
 
 void CGraScreenCameraSet::setZoom(int32_t index, float newZoom) {

@@ -27,9 +27,9 @@ void DoubleTempBufferCreate(CGraDoubleTempBuffer& buffer, uint32_t width, uint32
             if (!target) continue;
             target->create(format, CGraDoubleTempBuffer::LevelSide(width, level),
                            CGraDoubleTempBuffer::LevelSide(height, level), kTargetFlags);
-            buffer.textures[chain][level] =
-                g_GraTexMgr ? g_GraTexMgr->createRenderTargetTexture(target, target->width, target->height, kTextureName)
-                            : CGraTexPtr();
+            buffer.textures[chain][level] = g_GraTexMgr ? g_GraTexMgr->createRenderTargetTexture(
+                                                              target, target->width, target->height, kTextureName)
+                                                        : CGraTexPtr();
         }
     }
     buffer.current = 0;

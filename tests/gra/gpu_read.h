@@ -56,7 +56,8 @@ inline std::vector<Texel> SampleView(platform::gpu::ShaderResourceView* view) {
     resource->release();
     if (read != gpu::kOk) return {};
     std::vector<Texel> texels(size_t{desc.width} * desc.height);
-    for (size_t i = 0; i < texels.size(); ++i) texels[i] = {floats[i * 4], floats[i * 4 + 1], floats[i * 4 + 2], floats[i * 4 + 3]};
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = {floats[i * 4], floats[i * 4 + 1], floats[i * 4 + 2], floats[i * 4 + 3]};
     return texels;
 }
 

@@ -89,7 +89,8 @@ void ExpectTexels(const std::vector<Texel>& actual, const std::vector<Texel>& ex
 // B, G, R, A bytes sample as (R, G, B, A).
 std::vector<Texel> FromBgra(const Bytes& bytes) {
     std::vector<Texel> texels;
-    for (size_t i = 0; i + 3 < bytes.size(); i += 4) texels.push_back(Rgba8(bytes[i + 2], bytes[i + 1], bytes[i], bytes[i + 3]));
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+        texels.push_back(Rgba8(bytes[i + 2], bytes[i + 1], bytes[i], bytes[i + 3]));
     return texels;
 }
 
@@ -104,7 +105,8 @@ TEST_F(TextureTest, TheStartUpMakesThePoolAndTheMainTargetsShowThemselvesThrough
         EXPECT_EQ(target->textureObject->formatCode, kTexFormatNone);
         EXPECT_EQ(target->textureObject->width, target->width);
     }
-    EXPECT_EQ(g_GraMgr->mainColorTarget->textureObject->shaderResourceView, g_GraMgr->mainColorTarget->shaderResourceView);
+    EXPECT_EQ(g_GraMgr->mainColorTarget->textureObject->shaderResourceView,
+              g_GraMgr->mainColorTarget->shaderResourceView);
     EXPECT_EQ(g_GraMgr->mainDepthTarget->textureObject->shaderResourceView,
               g_GraMgr->mainDepthTarget->depthShaderResourceView);
     EXPECT_EQ(g_GraMgr->mainDepthTarget->textureObject->deviceFormat, gpu::Format::R24_UNORM_X8_TYPELESS);
@@ -161,7 +163,8 @@ TEST_F(TextureTest, PalettedFourByFourImageIsDrawnThroughItsFirstRow) {
     file.height = 4;
     file.mapEntryBits = 24;
     file.mapLength = 4;
-    file.colourMap = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x80, 0x80, 0x80};  // red, green, blue, grey
+    // Red, green, blue and grey, stored B, G, R.
+    file.colourMap = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x80, 0x80, 0x80};
     const Bytes stored{0, 1, 2, 3, 1, 2, 3, 0, 2, 3, 0, 1, 3, 0, 1, 2};  // bottom row first
     file.pixels = stored;
     CGraTexPtr texture = fromImage(fixtures::MakeTgaFile(file));
@@ -169,7 +172,8 @@ TEST_F(TextureTest, PalettedFourByFourImageIsDrawnThroughItsFirstRow) {
     EXPECT_EQ(texture->paletteCount, 4u);
     EXPECT_EQ(texture->deviceFormat, gpu::Format::R8_UNORM);
     Bytes indices;
-    for (int row = 3; row >= 0; --row) indices.insert(indices.end(), stored.begin() + row * 4, stored.begin() + row * 4 + 4);
+    for (int row = 3; row >= 0; --row)
+        indices.insert(indices.end(), stored.begin() + row * 4, stored.begin() + row * 4 + 4);
     EXPECT_EQ(ReadTextureBytes(texture->texture), indices) << "the index texture holds the indices";
 
     // Binding selects row 0 first: the view drawn is the expanded copy.

@@ -405,8 +405,8 @@ Result DebugReadTexels(Texture2D* texture, uint32_t mip, float* rgba, size_t cou
         }
         return GlResult();
     }
-    glGetTextureImage(name, static_cast<GLint>(mip), GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels * 4 * sizeof(float)),
-                      rgba);
+    glGetTextureImage(name, static_cast<GLint>(mip), GL_RGBA, GL_FLOAT,
+                      static_cast<GLsizei>(texels * 4 * sizeof(float)), rgba);
     // The read ignores the texture's swizzle; a shader sees it.
     for (size_t i = 0; i < texels; ++i) {
         float* texel = rgba + i * 4;
