@@ -7,7 +7,7 @@
 #include "core/memory/delay_delete.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_mgr_internal.h"
-#include "gra/gra_mgr_target.h"
+#include "gra/gra_render_target.h"
 #include "platform/os/handle.h"
 
 namespace gpu = platform::gpu;
@@ -211,12 +211,10 @@ bool CGraMgrWin::changeBufferSize(uint32_t width, uint32_t height, bool fullScre
         platform::os::SetLastError(static_cast<uint32_t>(result));
         return false;
     }
-    backBufferTarget->attachTexture(device, backBuffer.get());
-    mainColorTarget->releaseGpu();
-    mainColorTarget->create(device, width, height);
+    backBufferTarget->attachTexture(backBuffer.get());
+    mainColorTarget->create(0, width, height, 0);
     if (!backBufferTarget->renderTargetView) return false;
-    mainDepthTarget->releaseGpu();
-    mainDepthTarget->createDepth(device, width, height);
+    mainDepthTarget->createDepth(0, width, height);
     windowWidth = width;
     windowHeight = height;
     return true;

@@ -8,6 +8,7 @@
 #include "gra/gra_frame_allocator.h"
 #include "gra/gra_frame_heap.h"
 #include "gra/gra_mgr.h"
+#include "gra/gra_tex.h"
 
 using Zant::Gra::CGraFrameHeap;
 
@@ -54,6 +55,9 @@ int InitGra(const GraInitParams* params) {
     g_GraDeferredFree = new Zant::Gra::CGraDeferredFree();
 
     g_GraMgr = new Zant::Gra::CGraMgr();
+    // Before the device set-up: the main render targets show themselves
+    // through textures from its pool.
+    g_GraTexMgr = new Zant::Gra::CGraTexMgr();
     bool up = false;
     if (g_GraMgr) {
         g_GraMgr->title = params->title;
@@ -71,6 +75,7 @@ int InitGra(const GraInitParams* params) {
 int UpdateGra() {
     if (g_GraMgr) g_GraMgr->update();
     if (g_GraDeferredFree) g_GraDeferredFree->update();
+    if (g_GraTexMgr) g_GraTexMgr->update();
     if (g_GraFrameAllocator) g_GraFrameAllocator->reset(true);
     return 0;
 }
@@ -79,6 +84,7 @@ int TermGra() {
     Destroy(g_GraDeferredFree);  // its pending entries go with the heaps
     Destroy(g_GraFrameAllocator);
     Destroy(g_GraMgr);
+    Destroy(g_GraTexMgr);
     // Pending delayed releases of graphics objects run now.
     if (g_DelayDeleteMgr) g_DelayDeleteMgr->flush();
     if (g_TaskMgr) g_TaskMgr->update();

@@ -9,7 +9,7 @@
 #include "core/job.h"
 #include "core/memory/delay_delete.h"
 #include "gra/gra_mgr_internal.h"
-#include "gra/gra_mgr_target.h"
+#include "gra/gra_render_target.h"
 #include "platform/os/timer.h"
 #include "platform/window/display.h"
 
@@ -353,9 +353,9 @@ bool CGraMgrWin::setUp(void* parameter, uint32_t renderW, uint32_t renderH, uint
         ShowInitError(kInitErrorWindow, 109, true);
         return false;
     }
-    backBufferTarget = new CGraMgrTarget;
-    mainColorTarget = new CGraMgrTarget;
-    mainDepthTarget = new CGraMgrTarget;
+    backBufferTarget = new Renderer::CGraRenderTargetTexture;
+    mainColorTarget = new Renderer::CGraRenderTargetTexture;
+    mainDepthTarget = new Renderer::CGraRenderTargetTexture;
     if (!backBufferTarget || !mainColorTarget || !mainDepthTarget) return false;
     rebuildTargets(backBuffer.get(), windowWidth, windowHeight);
 
@@ -397,11 +397,9 @@ void CGraMgrWin::takeMultithread() {
 // The back-buffer target over the swap chain's buffer 0, the main colour and
 // depth targets at (width, height).
 void CGraMgrWin::rebuildTargets(gpu::Texture2D* backBuffer, uint32_t width, uint32_t height) {
-    backBufferTarget->attachTexture(device, backBuffer);
-    mainColorTarget->releaseGpu();
-    mainColorTarget->create(device, width, height);
-    mainDepthTarget->releaseGpu();
-    mainDepthTarget->createDepth(device, width, height);
+    backBufferTarget->attachTexture(backBuffer);
+    mainColorTarget->create(0, width, height, 0);
+    mainDepthTarget->createDepth(0, width, height);
 }
 
 gpu::Result CGraMgrWin::createQueries() {

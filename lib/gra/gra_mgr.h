@@ -20,7 +20,9 @@
 
 namespace Zant::Gra {
 
-class CGraMgrTarget;
+namespace Renderer {
+class CGraRenderTargetTexture;
+}
 
 // Frames per second the present paces to.
 extern uint32_t g_FrameRate;
@@ -81,9 +83,9 @@ public:
     virtual bool isPlatformImpl() { return false; }
 
     platform::gpu::DeviceContext* immediateContext2;  // from the device's GetImmediateContext
-    CGraMgrTarget* backBufferTarget;
-    CGraMgrTarget* mainDepthTarget;
-    CGraMgrTarget* mainColorTarget;  // scenes are drawn here, copied to the back buffer at present
+    Renderer::CGraRenderTargetTexture* backBufferTarget;
+    Renderer::CGraRenderTargetTexture* mainDepthTarget;
+    Renderer::CGraRenderTargetTexture* mainColorTarget;  // scenes are drawn here, copied to the back buffer at present
     int32_t frameIndex;
     int32_t statisticsIndex;  // the frame before the current one
     uint64_t gpuTimestampFrequency;

@@ -33,7 +33,7 @@ RegionLayout Layout(const TextureImpl& texture, uint32_t mip, const Region& regi
 std::vector<uint8_t> ReadRegion(TextureImpl& texture, uint32_t mip, const Region& region) {
     const RegionLayout layout = Layout(texture, mip, region);
     std::vector<uint8_t> bytes(size_t{layout.rowBytes} * layout.rows);
-    if (texture.staging()) {
+    if (texture.keepsCpuBytes()) {
         const uint8_t* source = texture.memory(mip).data() + layout.offset;
         const size_t pitch = texture.mipRowBytes(mip);
         for (uint32_t row = 0; row < layout.rows; ++row) {
@@ -61,12 +61,13 @@ void WriteRegion(TextureImpl& texture, uint32_t mip, uint32_t x, uint32_t y, con
                  std::vector<uint8_t> bytes) {
     const Region region{x, y, size.width, size.height};
     const RegionLayout layout = Layout(texture, mip, region);
-    if (texture.staging()) {
+    if (texture.keepsCpuBytes()) {
         uint8_t* target = texture.memory(mip).data() + layout.offset;
         const size_t pitch = texture.mipRowBytes(mip);
         for (uint32_t row = 0; row < layout.rows; ++row) {
             std::memcpy(target + row * pitch, bytes.data() + size_t{row} * layout.rowBytes, layout.rowBytes);
         }
+        texture.cpuBytesChanged(mip, x, y, size.width, size.height);
         return;
     }
     const FormatInfo& info = texture.info();
@@ -87,9 +88,10 @@ void WriteRegion(TextureImpl& texture, uint32_t mip, uint32_t x, uint32_t y, con
 // destination mip, through GL when both live there, else through the CPU.
 void CopyRegion(TextureImpl& destination, uint32_t destinationMip, uint32_t x, uint32_t y, TextureImpl& source,
                 uint32_t sourceMip, const Region& region) {
-    const bool gpuSource = !source.staging();
-    const bool gpuDestination = !destination.staging();
-    if ((gpuSource && source.glName() == 0) || (gpuDestination && destination.glName() == 0)) return;
+    if ((!source.staging() && source.glName() == 0) || (!destination.staging() && destination.glName() == 0)) return;
+    // Known once realised: blocks decoded on the CPU are copied as bytes.
+    const bool gpuSource = !source.keepsCpuBytes();
+    const bool gpuDestination = !destination.keepsCpuBytes();
     if (gpuSource && gpuDestination) {
         glCopyImageSubData(source.glName(), GL_TEXTURE_2D, static_cast<GLint>(sourceMip), static_cast<GLint>(region.x),
                            static_cast<GLint>(region.y), 0, destination.glName(), GL_TEXTURE_2D,

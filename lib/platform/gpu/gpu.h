@@ -191,6 +191,15 @@ enum class FailurePoint : uint32_t {
 void DebugInjectFailure(FailurePoint point, Result result, int count = 1);
 void DebugClearInjectedFailures();
 
+// Test hooks of textures. While on, BC1, BC2 and BC3 textures realised from
+// then on are decoded on the CPU, as on a GL without the S3TC extension.
+void DebugDecodeBlocksOnCpu(bool on);
+// The texels of a mip as a shader samples them: four floats (r, g, b, a)
+// each, rows top first; depth comes in red with alpha 1. On the device's GL
+// thread (kErrorInvalidCall elsewhere); kInvalidArgument for staging and
+// integer textures or fewer than 4 x width x height floats.
+Result DebugReadTexels(Texture2D* texture, uint32_t mip, float* rgba, size_t count);
+
 // ---------------------------------------------------------------- adapter
 
 struct AdapterDesc {

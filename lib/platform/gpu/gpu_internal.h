@@ -213,24 +213,42 @@ public:
     uint32_t mipWidth(uint32_t mip) const;
     uint32_t mipHeight(uint32_t mip) const;
     uint32_t mipRowBytes(uint32_t mip) const { return RowBytes(*info_, mipWidth(mip)); }
-    // The CPU bytes of a staging texture's mip.
-    std::vector<uint8_t>& memory(uint32_t mip) { return cpu_[mip]; }
+    // The CPU bytes of a staging texture's mip, or the blocks of a texture
+    // whose blocks are decoded on the CPU (realised first, on the GL thread).
+    std::vector<uint8_t>& memory(uint32_t mip);
+    // Staging textures, and block-compressed ones that GL cannot hold as
+    // blocks: their bytes live in memory(), which copies read and write.
+    bool keepsCpuBytes() const { return staging() || cpuBlocks_; }
+    // After a write into memory(): shows the region of a texture decoded on
+    // the CPU (GL thread); nothing to do for staging textures.
+    void cpuBytesChanged(uint32_t mip, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
     // A framebuffer with mip 0 attached for reading (GL thread).
     GLuint readFramebuffer();
 
 private:
     ~TextureImpl() override;
     void upload(uint32_t mip, const SubresourceData& data);
+    void uploadDecoded(uint32_t mip, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
 
     Ref<DeviceImpl> device_;
     Texture2DDesc desc_;
     const FormatInfo* info_;
     GLuint name_ = 0;
     GLuint readFramebuffer_ = 0;
-    // Staging: the texture's bytes, one block per mip. Others: the initial
-    // data while the texture waits for the GL thread.
+    // Staging, and blocks decoded on the CPU: the texture's bytes, one block
+    // per mip. Others: the initial data while the texture waits for the GL
+    // thread.
     std::vector<std::vector<uint8_t>> cpu_;
+    bool cpuBlocks_ = false;  // stored as RGBA8, decoded from cpu_
 };
+
+// BC1, BC2 and BC3: block formats that need the S3TC extension, decoded on
+// the CPU without it (BC7 is core in GL 4.2 and later).
+bool CpuDecodedBlockFormat(Format format);
+// Decodes the blocks of a width x height region (rows of blocks
+// blockRowBytes apart) into RGBA8 rows of width texels.
+void DecodeBlocksToRgba8(Format format, const uint8_t* blocks, uint32_t blockRowBytes, uint32_t width, uint32_t height,
+                         uint8_t* rgba);
 
 // A view over one mip of a texture, with the framebuffer it is cleared
 // through (made on the GL thread when first needed).
