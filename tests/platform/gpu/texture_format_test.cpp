@@ -38,7 +38,7 @@ class TextureFormatTest : public GpuWindowTest {
 protected:
     void TearDown() override { gpu::DebugDecodeBlocksOnCpu(false); }
 
-    Held<gpu::Texture2D> upload(Format format, uint32_t width, uint32_t height, const Bytes& bytes) {
+    gpu::Ref<gpu::Texture2D> upload(Format format, uint32_t width, uint32_t height, const Bytes& bytes) {
         const uint32_t rowPitch = static_cast<uint32_t>(bytes.size()) / (IsBlock(format) ? (height + 3) / 4 : height);
         const gpu::SubresourceData data{bytes.data(), rowPitch, 0};
         return makeTexture(TextureDesc(format, width, height, gpu::kBindShaderResource, gpu::Usage::Immutable), &data);
@@ -100,7 +100,7 @@ TEST_F(TextureFormatTest, EveryPlainFormatKeepsItsBytesAndSamplesItsColours) {
     };
     for (const PlainCase& c : cases) {
         SCOPED_TRACE(static_cast<uint32_t>(c.format));
-        Held<gpu::Texture2D> texture = upload(c.format, 2, 1, c.twoTexels);
+        gpu::Ref<gpu::Texture2D> texture = upload(c.format, 2, 1, c.twoTexels);
         ASSERT_TRUE(texture);
         EXPECT_EQ(readBack(texture.get()), c.twoTexels);
         const std::vector<Texel> texels = sample(texture.get(), 2, 1);
@@ -111,7 +111,7 @@ TEST_F(TextureFormatTest, EveryPlainFormatKeepsItsBytesAndSamplesItsColours) {
 
 TEST_F(TextureFormatTest, IntegerTexturesKeepTheirBytesButAreNotSampledAsColours) {
     const Bytes values = BytesOf<uint32_t>({7, 0xFFFFFFFF});
-    Held<gpu::Texture2D> texture = upload(Format::R32_UINT, 2, 1, values);
+    gpu::Ref<gpu::Texture2D> texture = upload(Format::R32_UINT, 2, 1, values);
     ASSERT_TRUE(texture);
     EXPECT_EQ(readBack(texture.get()), values);
     std::vector<float> texels(8);
@@ -238,7 +238,7 @@ TEST_F(TextureFormatTest, BlocksKeepTheirBytesAndSampleTheirColours) {
         gpu::DebugDecodeBlocksOnCpu(onCpu);
         for (const BlockCase& c : BlockCases()) {
             SCOPED_TRACE(std::string(c.what) + (onCpu ? " decoded on the CPU" : " stored as blocks"));
-            Held<gpu::Texture2D> texture = upload(c.format, 4, 4, c.block);
+            gpu::Ref<gpu::Texture2D> texture = upload(c.format, 4, 4, c.block);
             ASSERT_TRUE(texture);
             EXPECT_EQ(readBack(texture.get()), c.block);
             const std::vector<Texel> texels = sample(texture.get(), 4, 4);
@@ -250,7 +250,7 @@ TEST_F(TextureFormatTest, BlocksKeepTheirBytesAndSampleTheirColours) {
 TEST_F(TextureFormatTest, Bc7IsCoreAndSamplesItsColour) {
     gpu::DebugDecodeBlocksOnCpu(true);  // changes nothing for BC7
     const Bytes block = SolidBc7Block(127, 0, 64, 127, true);
-    Held<gpu::Texture2D> texture = upload(Format::BC7_UNORM, 4, 4, block);
+    gpu::Ref<gpu::Texture2D> texture = upload(Format::BC7_UNORM, 4, 4, block);
     ASSERT_TRUE(texture);
     EXPECT_EQ(readBack(texture.get()), block);
     for (const Texel& texel : sample(texture.get(), 4, 4)) ExpectTexel(texel, Rgb(255, 1, 129, 255), 0.5f / 255, 0);
@@ -262,17 +262,17 @@ TEST_F(TextureFormatTest, CopiesIntoBlocksDecodedOnTheCpuShowTheNewBlocks) {
     const auto blueBlock = fixtures::Dxt1Block(Rgb565(0, 0, 255), 0, BlockIndices{});
     Bytes reds;
     for (int i = 0; i < 4; ++i) reds.insert(reds.end(), redBlock.begin(), redBlock.end());
-    Held<gpu::Texture2D> target = upload(Format::BC1_UNORM, 8, 8, reds);
+    gpu::Ref<gpu::Texture2D> target = upload(Format::BC1_UNORM, 8, 8, reds);
     ASSERT_TRUE(target);
     // A default-usage texture that copies may write into.
-    Held<gpu::Texture2D> writable = makeTexture(TextureDesc(Format::BC1_UNORM, 8, 8, gpu::kBindShaderResource));
+    gpu::Ref<gpu::Texture2D> writable = makeTexture(TextureDesc(Format::BC1_UNORM, 8, 8, gpu::kBindShaderResource));
     context_->copyResource(writable.get(), target.get());
 
     // The blue block comes from a staging texture, to the bottom right.
     gpu::Texture2DDesc stagingDesc = TextureDesc(Format::BC1_UNORM, 4, 4, 0, gpu::Usage::Staging);
     stagingDesc.cpuAccessFlags = gpu::kCpuAccessWrite | gpu::kCpuAccessRead;
     const gpu::SubresourceData blue{blueBlock.data(), 8, 0};
-    Held<gpu::Texture2D> staging = makeTexture(stagingDesc, &blue);
+    gpu::Ref<gpu::Texture2D> staging = makeTexture(stagingDesc, &blue);
     context_->copySubresourceRegion(writable.get(), 0, 4, 4, 0, staging.get(), 0, nullptr);
 
     const Bytes bytes = readBack(writable.get());
@@ -291,7 +291,7 @@ TEST_F(TextureFormatTest, SidesThatAreNoMultipleOfFourDecodeTheirPartOfEachBlock
     const auto block = fixtures::Dxt1Block(Rgb565(255, 0, 0), Rgb565(0, 0, 255), columns);
     Bytes twoBlocks = BlockBytes(block);
     twoBlocks.insert(twoBlocks.end(), block.begin(), block.end());
-    Held<gpu::Texture2D> texture = upload(Format::BC1_UNORM, 6, 3, twoBlocks);
+    gpu::Ref<gpu::Texture2D> texture = upload(Format::BC1_UNORM, 6, 3, twoBlocks);
     ASSERT_TRUE(texture);
     const std::vector<Texel> texels = sample(texture.get(), 6, 3);
     for (uint32_t y = 0; y < 3; ++y) {
@@ -302,7 +302,7 @@ TEST_F(TextureFormatTest, SidesThatAreNoMultipleOfFourDecodeTheirPartOfEachBlock
 }
 
 TEST_F(TextureFormatTest, TexelsAreReadOnTheGlThreadOnly) {
-    Held<gpu::Texture2D> texture = upload(Format::R8_UNORM, 2, 1, Bytes{1, 2});
+    gpu::Ref<gpu::Texture2D> texture = upload(Format::R8_UNORM, 2, 1, Bytes{1, 2});
     std::vector<float> texels(8);
     gpu::Result elsewhere = gpu::kOk;
     std::thread([&] { elsewhere = gpu::DebugReadTexels(texture.get(), 0, texels.data(), texels.size()); }).join();
