@@ -342,7 +342,7 @@ gpu::Result CGraMgrWin::testBuffer() {
     desc.bindFlags = gpu::kBindConstantBuffer;
     desc.cpuAccessFlags = gpu::kCpuAccessWrite;
     GpuRef<gpu::Buffer> buffer;
-    return gpu::CreateBuffer(device, desc, nullptr, buffer.put());
+    return device->createBuffer(desc, nullptr, buffer.put());
 }
 
 // Every registered resource, from the head to the tail sentinel.

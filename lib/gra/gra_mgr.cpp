@@ -467,8 +467,8 @@ void CGraMgrWin::executeDeferredContexts() {
         if (!context) continue;
         context->flush();
         gpu::CommandList*& list = currentContexts->commandLists[i];
-        const gpu::Result result = gpu::FinishCommandList(context, false, &list);
-        if (!movieFlag && gpu::Succeeded(result) && list) gpu::ExecuteCommandList(immediateContext, list, false);
+        const gpu::Result result = context->finishCommandList(false, &list);
+        if (!movieFlag && gpu::Succeeded(result) && list) immediateContext->executeCommandList(list, false);
         ReleaseGpu(list);
         if (!movieFlag) context->clearState();
     }
@@ -484,7 +484,7 @@ CGraMgrWin::ContextArray* CGraMgrWin::takeContextArray() {
     auto* array = static_cast<ContextArray*>(MemCalloc(1, sizeof(ContextArray)));
     if (!array) return nullptr;
     for (int32_t i = 0; i < g_WorkerThreadCount && i < kRenderJobSlots; ++i) {
-        gpu::CreateDeferredContext(device, 0, &array->contexts[i]);
+        device->createDeferredContext(0, &array->contexts[i]);
     }
     return array;
 }
