@@ -8,6 +8,7 @@
 #include "gra/gra_mgr.h"
 #include "gra/gra_mgr_internal.h"
 #include "gra/gra_mgr_target.h"
+#include "gra/gra_shader_param.h"
 #include "platform/os/handle.h"
 
 namespace gpu = platform::gpu;
@@ -326,6 +327,7 @@ gpu::Result CGraMgrWin::recreateDevice(uint32_t width, uint32_t height, bool /*f
     rebuildTargets(backBuffer.get(), width, height);
     result = createQueries();
     if (gpu::Failed(result)) return result;
+    CreateParameterBufferSamplers();
     releaseScratchPools();
     fillScratchPools();
     rebuildLostDeviceResources();

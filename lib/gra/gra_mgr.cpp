@@ -10,6 +10,7 @@
 #include "core/memory/delay_delete.h"
 #include "gra/gra_mgr_internal.h"
 #include "gra/gra_mgr_target.h"
+#include "gra/gra_shader_param.h"
 #include "platform/os/timer.h"
 #include "platform/window/display.h"
 
@@ -355,6 +356,7 @@ bool CGraMgrWin::setUp(void* parameter, uint32_t renderW, uint32_t renderH, uint
     mainDepthTarget = new CGraMgrTarget;
     if (!backBufferTarget || !mainColorTarget || !mainDepthTarget) return false;
     rebuildTargets(backBuffer.get(), windowWidth, windowHeight);
+    CreateParameterBufferSamplers();
 
     createQueries();
     fillScratchPools();

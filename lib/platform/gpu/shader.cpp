@@ -289,6 +289,8 @@ void CheckInputs(GLuint program, const ShaderCode& code, Report& report) {
 void CheckTable(const ShaderCode& code, Report& report) {
     for (uint32_t i = 0; i < code.constantBufferCount; ++i) {
         const ShaderConstantBuffer& buffer = code.constantBuffers[i];
+        // Constant buffers are read as whole 16-byte registers.
+        if (buffer.size % 16 != 0) report.add("constant buffer %s is not a whole number of registers", buffer.name ? buffer.name : "(null)");
         if (!buffer.name || !FindBinding(code, buffer.name, IsConstantBuffer)) {
             report.add("constant buffer %s has no binding", buffer.name ? buffer.name : "(null)");
         }
