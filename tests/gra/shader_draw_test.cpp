@@ -176,6 +176,8 @@ struct PresetCase {
     Bytes expected;  // (0.8, 0.4, 0.2, 0.5) over (0.2, 0.4, 0.6, 0.5)
 };
 
+void PrintTo(const PresetCase& c, std::ostream* out) { *out << "preset " << c.preset; }
+
 class BlendPresetTest : public ShaderDrawTest, public testing::WithParamInterface<PresetCase> {};
 
 TEST_P(BlendPresetTest, PresetOverAKnownBackground) {
@@ -225,6 +227,8 @@ struct ElementCase {
     const gpu::ShaderCode* vs;
     float expected[4];
 };
+
+void PrintTo(const ElementCase& c, std::ostream* out) { *out << c.name; }
 
 class ElementTypeTest : public ShaderDrawTest, public testing::WithParamInterface<ElementCase> {};
 

@@ -48,6 +48,7 @@ void DeviceImpl::PipelineState::unbindAll() {
     sampleMask = 0xFFFFFFFFu;
     depthStencil = {};
     stencilRef = 0;
+    bound.fill({});
 }
 
 namespace {
@@ -216,30 +217,37 @@ void BindResources(PipelineState& state) {
     }
     for (uint32_t stage = 0; stage < static_cast<uint32_t>(ShaderStage::Compute); ++stage) {
         if (!state.shaders[stage]) continue;
-        for (uint32_t slot = 0; slot < kConstantSlots; ++slot) {
+        // Slots past both limits hold nothing in GL and nothing is bound there.
+        PipelineState::SlotLimits& inGl = state.inGl[stage];
+        const PipelineState::SlotLimits& bound = state.bound[stage];
+        const uint32_t constantEnd = std::max(inGl.constants, bound.constants);
+        const uint32_t textureEnd = std::max(inGl.textures, bound.textures);
+        const uint32_t storageEnd = std::max(inGl.storage, bound.storage);
+        inGl = bound;
+        for (uint32_t slot = 0; slot < constantEnd; ++slot) {
             const Ref<BufferImpl>& buffer = state.constantBuffers[stage][slot];
             glBindBufferBase(GL_UNIFORM_BUFFER, stage * kConstantBufferBindingsPerStage + slot,
                              buffer ? buffer->glName() : 0);
         }
-        for (uint32_t slot = 0; slot < kTextureUnitsPerStage; ++slot) {
-            const BoundResource& bound = state.resources[stage][slot];
+        for (uint32_t slot = 0; slot < textureEnd; ++slot) {
+            const BoundResource& resource = state.resources[stage][slot];
             const GLuint unit = stage * kTextureUnitsPerStage + slot;
-            glBindTextureUnit(unit, bound.texture ? bound.texture->glName() : 0);
+            glBindTextureUnit(unit, resource.texture ? resource.texture->glName() : 0);
             const Ref<SamplerStateImpl>& sampler = state.samplers[stage][slot];
             glBindSampler(unit, sampler ? sampler->glName() : state.defaultSampler);
         }
-        for (uint32_t slot = 0; slot < kStorageBindingsPerStage; ++slot) {
-            const BoundResource& bound = state.resources[stage][slot];
+        for (uint32_t slot = 0; slot < storageEnd; ++slot) {
+            const BoundResource& resource = state.resources[stage][slot];
             const GLuint binding = stage * kStorageBindingsPerStage + slot;
-            if (!bound.buffer) {
+            if (!resource.buffer) {
                 glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
                 continue;
             }
-            BufferImpl& buffer = bound.buffer->buffer();
+            BufferImpl& buffer = resource.buffer->buffer();
             const uint32_t stride = buffer.desc().structureByteStride;
             glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, buffer.glName(),
-                              static_cast<GLintptr>(bound.buffer->view().firstElement) * stride,
-                              static_cast<GLsizeiptr>(bound.buffer->view().elementCount) * stride);
+                              static_cast<GLintptr>(resource.buffer->view().firstElement) * stride,
+                              static_cast<GLsizeiptr>(resource.buffer->view().elementCount) * stride);
         }
     }
 }
@@ -263,6 +271,13 @@ bool PrepareDraw(PipelineState& state) {
 }
 
 uint32_t IndexBytes(Format format) { return format == Format::R32_UINT ? 4 : 2; }
+
+// Raises a slot limit to cover slots [start, start + count), within the GL
+// bindings of a stage.
+void Widen(uint32_t& limit, uint32_t start, size_t count, uint32_t slots) {
+    const uint64_t end = std::min<uint64_t>(uint64_t{start} + count, slots);
+    if (end > limit) limit = static_cast<uint32_t>(end);
+}
 
 }  // namespace
 
@@ -319,7 +334,9 @@ void ContextImpl::setConstantBuffers(ShaderStage stage, uint32_t startSlot, uint
     for (uint32_t i = 0; i < count; ++i) bound[i] = Cast<BufferImpl>(buffers ? buffers[i] : nullptr);
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([&device = device_, index, startSlot, bound = std::move(bound)] {
-        for (size_t i = 0; i < bound.size(); ++i) device.pipeline().constantBuffers[index][startSlot + i] = bound[i];
+        PipelineState& state = device.pipeline();
+        for (size_t i = 0; i < bound.size(); ++i) state.constantBuffers[index][startSlot + i] = bound[i];
+        Widen(state.bound[index].constants, startSlot, bound.size(), kConstantSlots);
     });
 }
 
@@ -342,7 +359,10 @@ void ContextImpl::setShaderResources(ShaderStage stage, uint32_t startSlot, uint
     }
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([&device = device_, index, startSlot, bound = std::move(bound)] {
-        for (size_t i = 0; i < bound.size(); ++i) device.pipeline().resources[index][startSlot + i] = bound[i];
+        PipelineState& state = device.pipeline();
+        for (size_t i = 0; i < bound.size(); ++i) state.resources[index][startSlot + i] = bound[i];
+        Widen(state.bound[index].textures, startSlot, bound.size(), kTextureUnitsPerStage);
+        Widen(state.bound[index].storage, startSlot, bound.size(), kStorageBindingsPerStage);
     });
 }
 
@@ -353,7 +373,9 @@ void ContextImpl::setSamplers(ShaderStage stage, uint32_t startSlot, uint32_t co
     for (uint32_t i = 0; i < count; ++i) bound[i] = Cast<SamplerStateImpl>(samplers ? samplers[i] : nullptr);
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([&device = device_, index, startSlot, bound = std::move(bound)] {
-        for (size_t i = 0; i < bound.size(); ++i) device.pipeline().samplers[index][startSlot + i] = bound[i];
+        PipelineState& state = device.pipeline();
+        for (size_t i = 0; i < bound.size(); ++i) state.samplers[index][startSlot + i] = bound[i];
+        Widen(state.bound[index].textures, startSlot, bound.size(), kTextureUnitsPerStage);
     });
 }
 

@@ -196,6 +196,15 @@ struct DeviceImpl::PipelineState {
     Ref<DepthStencilStateImpl> depthStencil;
     uint32_t stencilRef = 0;
 
+    // Per stage, one past the highest slot bound since the last unbindAll
+    // (constant buffers, textures with samplers, storage buffers), and one
+    // past the highest slot GL holds something in: draws bind only that far.
+    struct SlotLimits {
+        uint32_t constants = 0, textures = 0, storage = 0;
+    };
+    std::array<SlotLimits, kShaderStageCount> bound;
+    std::array<SlotLimits, kShaderStageCount> inGl;
+
     // GL objects of the device, made on the GL thread and freed with its
     // context.
     GLuint framebuffer = 0;

@@ -217,6 +217,8 @@ struct BlendCase {
     Bytes expected;  // over (0.2, 0.4, 0.6, 0.5) drawn with (0.8, 0.4, 0.2, 0.5)
 };
 
+void PrintTo(const BlendCase& c, std::ostream* out) { *out << c.name; }
+
 class BlendTest : public DrawTest, public testing::WithParamInterface<BlendCase> {};
 
 TEST_P(BlendTest, SourceOverAKnownBackground) {
@@ -282,6 +284,8 @@ struct ElementCase {
     const gpu::ShaderCode* vs;   // float, int or uint input
     float expected[4];
 };
+
+void PrintTo(const ElementCase& c, std::ostream* out) { *out << c.name; }
 
 class ElementTest : public DrawTest, public testing::WithParamInterface<ElementCase> {};
 
