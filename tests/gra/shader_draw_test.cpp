@@ -149,20 +149,24 @@ protected:
     void draw(CGraShaderParameterBufferBase* parameters, int32_t formatId, CGraVertexBuffer* vertexBuffer,
               CGraIndexBuffer* indexBuffer, uint32_t indexCount, uint32_t firstIndex = 0, int32_t baseVertex = 0,
               gpu::PrimitiveTopology topology = gpu::PrimitiveTopology::TriangleStrip) {
+        // The calling thread's context: a render job's deferred one while
+        // render jobs record.
+        gpu::DeviceContext* on = GraContextOfThisThread();
         g_GraShaderMgr->invalidateApplyCache();
         ResetShaderBindings();
         ResetParameterBufferBindings();
         gpu::RenderTargetView* views[] = {view.get()};
-        context()->setRenderTargets(1, views, nullptr);
-        context()->setPrimitiveTopology(topology);
-        g_GraShaderMgr->applyParameterBuffer(context(), parameters, formatId, 0);
+        on->setRenderTargets(1, views, nullptr);
+        on->setPrimitiveTopology(topology);
+        g_GraShaderMgr->applyParameterBuffer(on, parameters, formatId, 0);
         vertexBuffer->upload(0, vertexBuffer->bytesPerCopy);
-        parameters->shader->bindVertexInput(context(), vertexBuffer->currentBuffers(),
+        parameters->shader->bindVertexInput(on, vertexBuffer->currentBuffers(),
                                             static_cast<int32_t>(vertexBuffer->buffersPerCopy));
-        context()->setIndexBuffer(indexBuffer->gpuBuffer,
-                                  indexBuffer->is32Bit ? gpu::Format::R32_UINT : gpu::Format::R16_UINT, 0);
-        context()->drawIndexed(indexCount, firstIndex, baseVertex);
+        on->setIndexBuffer(indexBuffer->gpuBuffer, indexBuffer->is32Bit ? gpu::Format::R32_UINT : gpu::Format::R16_UINT,
+                           0);
+        on->drawIndexed(indexCount, firstIndex, baseVertex);
     }
+    static gpu::DeviceContext* GraContextOfThisThread() { return g_GraMgr->getDeviceContext(); }
 
     Held<gpu::Texture2D> target;
     Held<gpu::RenderTargetView> view;
@@ -539,6 +543,31 @@ TEST_F(ShaderDrawTest, FrameMemoryAllocationsTakeANewArenaBlockEachTime) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 256, 0u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(second) % 256, 0u);
     EXPECT_EQ(g_GraFrameAllocator->generalUsed - usedBefore, 512u);
+}
+
+TEST_F(ShaderDrawTest, RenderJobDrawsOnItsDeferredContextAndTheImmediateContextReplaysIt) {
+    intrusive_ptr<CGraShaderBase> made = shader(programs::kColorVS, programs::kColorPS, 1);
+    intrusive_ptr<CGraShaderParameterBuffer> parameters(new CGraShaderParameterBuffer(made.get(), 0));
+    intrusive_ptr<CGraVertexBuffer> red = vertices(Quad(1, 0, 0, 1), colorFormat, kGraMemoryDynamic);
+    intrusive_ptr<CGraVertexBuffer> green = vertices(Quad(0, 1, 0, 0.5f, -1, 0), colorFormat, kGraMemoryStatic);
+    clear(0, 0, 1, 1);
+    g_GraMgr->setContextMode(CGraMgrWin::kContextModeDeferred);
+    Zant::Core::CThread job(
+        [&] {
+            CGraMgrWin::setDeferredContextIndex(0);
+            EXPECT_NE(GraContextOfThisThread(), g_GraMgr->immediateContext);
+            draw(parameters.get(), colorFormat, red.get(), g_GraSequentialIndexBuffer16.get(), 4);
+            draw(parameters.get(), colorFormat, green.get(), g_GraSequentialIndexBuffer16.get(), 4);
+            CGraMgrWin::setDeferredContextIndex(-1);
+        },
+        0, true, "RenderJob");
+    job.join();
+    EXPECT_EQ(pixel(6, 4), (Bytes{0, 0, 255, 255}));  // recorded, not run yet
+    g_GraMgr->setContextMode(3);
+    // Red over blue, then half-transparent green over the left half.
+    EXPECT_EQ(pixel(6, 4), (Bytes{255, 0, 0, 255}));
+    EXPECT_THAT(pixel(1, 4), NearBytes(Bytes{128, 128, 0, 191}, 1));
+    EXPECT_EQ(red->uploaded, 1);
 }
 
 // ---------------------------------------------------------------- device loss
