@@ -8,6 +8,7 @@
 #include "gra/gra_mgr.h"
 #include "gra/gra_mgr_internal.h"
 #include "gra/gra_render_target.h"
+#include "gra/gra_shader_param.h"
 #include "platform/os/handle.h"
 
 namespace gpu = platform::gpu;
@@ -324,6 +325,7 @@ gpu::Result CGraMgrWin::recreateDevice(uint32_t width, uint32_t height, bool /*f
     rebuildTargets(backBuffer.get(), width, height);
     result = createQueries();
     if (gpu::Failed(result)) return result;
+    CreateParameterBufferSamplers();
     releaseScratchPools();
     fillScratchPools();
     rebuildLostDeviceResources();
@@ -340,7 +342,7 @@ gpu::Result CGraMgrWin::testBuffer() {
     desc.bindFlags = gpu::kBindConstantBuffer;
     desc.cpuAccessFlags = gpu::kCpuAccessWrite;
     Ref<gpu::Buffer> buffer;
-    return gpu::CreateBuffer(device, desc, nullptr, buffer.put());
+    return device->createBuffer(desc, nullptr, buffer.put());
 }
 
 // Every registered resource, from the head to the tail sentinel.

@@ -10,6 +10,7 @@
 #include "core/memory/delay_delete.h"
 #include "gra/gra_mgr_internal.h"
 #include "gra/gra_render_target.h"
+#include "gra/gra_shader_param.h"
 #include "platform/os/timer.h"
 #include "platform/window/display.h"
 
@@ -358,6 +359,7 @@ bool CGraMgrWin::setUp(void* parameter, uint32_t renderW, uint32_t renderH, uint
     mainDepthTarget = new Renderer::CGraRenderTargetTexture;
     if (!backBufferTarget || !mainColorTarget || !mainDepthTarget) return false;
     rebuildTargets(backBuffer.get(), windowWidth, windowHeight);
+    CreateParameterBufferSamplers();
 
     createQueries();
     fillScratchPools();
@@ -468,8 +470,8 @@ void CGraMgrWin::executeDeferredContexts() {
         if (!context) continue;
         context->flush();
         gpu::CommandList*& list = currentContexts->commandLists[i];
-        const gpu::Result result = gpu::FinishCommandList(context, false, &list);
-        if (!movieFlag && gpu::Succeeded(result) && list) gpu::ExecuteCommandList(immediateContext, list, false);
+        const gpu::Result result = context->finishCommandList(false, &list);
+        if (!movieFlag && gpu::Succeeded(result) && list) immediateContext->executeCommandList(list, false);
         ReleaseGpu(list);
         if (!movieFlag) context->clearState();
     }
@@ -485,7 +487,7 @@ CGraMgrWin::ContextArray* CGraMgrWin::takeContextArray() {
     auto* array = static_cast<ContextArray*>(MemCalloc(1, sizeof(ContextArray)));
     if (!array) return nullptr;
     for (int32_t i = 0; i < g_WorkerThreadCount && i < kRenderJobSlots; ++i) {
-        gpu::CreateDeferredContext(device, 0, &array->contexts[i]);
+        device->createDeferredContext(0, &array->contexts[i]);
     }
     return array;
 }

@@ -15,7 +15,6 @@
 #include "core/system/win_target_system.h"
 #include "gra/gra_lost_device.h"
 #include "platform/gpu/gpu.h"
-#include "platform/gpu/stopgap_buffers_contexts.h"
 #include "platform/os/handle.h"
 
 namespace Zant::Gra {

@@ -1,10 +1,11 @@
 // The immediate context: clears, copies between textures (and through the
-// CPU memory of staging textures), map, flush and state.
+// CPU memory of staging textures), map and flush. Its pipeline state and
+// draws are in pipeline.cpp.
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gpu/gpu_internal.h"
+#include "platform/gpu/pipeline_internal.h"
 
 namespace platform::gpu {
 namespace {
@@ -186,6 +187,7 @@ void ContextImpl::copySubresourceRegion(Resource* destination, uint32_t destinat
 }
 
 Result ContextImpl::map(Resource* resource, uint32_t subresource, MapType type, uint32_t, MappedSubresource* mapped) {
+    if (BufferImpl* buffer = AsBuffer(resource)) return MapBuffer(device_, *buffer, subresource, type, mapped);
     if (device_.lost()) return kErrorDeviceRemoved;
     TextureImpl* texture = AsTexture(resource);
     if (!texture || !mapped || !texture->staging() || subresource >= texture->desc().mipLevels) {
@@ -206,8 +208,9 @@ Result ContextImpl::map(Resource* resource, uint32_t subresource, MapType type, 
     return kOk;
 }
 
-void ContextImpl::unmap(Resource*, uint32_t) {
+void ContextImpl::unmap(Resource* resource, uint32_t) {
     // Staging memory is the texture itself: nothing to hand back.
+    if (BufferImpl* buffer = AsBuffer(resource)) UnmapBuffer(device_, *buffer);
 }
 
 void ContextImpl::flush() {
@@ -215,8 +218,5 @@ void ContextImpl::flush() {
     device_.runGl([] { glFlush(); });
 }
 
-void ContextImpl::clearState() {
-    // Clears and copies bind nothing: there is no bound state to drop.
-}
 
 }  // namespace platform::gpu
