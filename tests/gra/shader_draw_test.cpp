@@ -21,6 +21,7 @@
 #include "gra/gra_shader_resource_buffer.h"
 #include "gra/gra_vertex_format.h"
 #include "gra_fixture.h"
+#include "platform/gpu/ref.h"
 #include "platform/os/handle.h"
 #include "platform/os/sync.h"
 #include "tests/platform/gpu/test_programs.h"
@@ -113,7 +114,7 @@ protected:
         desc.usage = gpu::Usage::Staging;
         desc.bindFlags = 0;
         desc.cpuAccessFlags = gpu::kCpuAccessRead;
-        Held<gpu::Texture2D> staging;
+        gpu::Ref<gpu::Texture2D> staging;
         if (gpu::Failed(g_GraMgr->device->createTexture2D(desc, nullptr, staging.put()))) return {};
         context()->copyResource(staging.get(), target.get());
         gpu::MappedSubresource mapped{};
@@ -168,8 +169,8 @@ protected:
     }
     static gpu::DeviceContext* GraContextOfThisThread() { return g_GraMgr->getDeviceContext(); }
 
-    Held<gpu::Texture2D> target;
-    Held<gpu::RenderTargetView> view;
+    gpu::Ref<gpu::Texture2D> target;
+    gpu::Ref<gpu::RenderTargetView> view;
     int32_t colorFormat = -1, positionFormat = -1, textureFormat = -1;
 };
 
@@ -392,9 +393,9 @@ TEST_F(ShaderDrawTest, TextureSamplerAndConstantBufferBoundByName) {
     const gpu::SubresourceData data{texels, 8, 0};
     gpu::Texture2DDesc desc{2, 1, 1, 1, gpu::Format::R8G8B8A8_UNORM, {1, 0}, gpu::Usage::Default,
                             gpu::kBindShaderResource, 0, 0};
-    Held<gpu::Texture2D> texture;
+    gpu::Ref<gpu::Texture2D> texture;
     ASSERT_EQ(g_GraMgr->device->createTexture2D(desc, &data, texture.put()), gpu::kOk);
-    Held<gpu::ShaderResourceView> textureView;
+    gpu::Ref<gpu::ShaderResourceView> textureView;
     ASSERT_EQ(g_GraMgr->device->createShaderResourceView(texture.get(), nullptr, textureView.put()), gpu::kOk);
 
     intrusive_ptr<CGraShaderParameterBuffer> parameters(new CGraShaderParameterBuffer(made.get(), 0));

@@ -46,25 +46,25 @@ protected:
         gpu::DebugClearInjectedFailures();
     }
 
-    Held<gpu::Shader> shader(ShaderStage stage, const gpu::ShaderCode& code) {
-        Held<gpu::Shader> made;
+    gpu::Ref<gpu::Shader> shader(ShaderStage stage, const gpu::ShaderCode& code) {
+        gpu::Ref<gpu::Shader> made;
         EXPECT_EQ(device_->createShader(stage, &code, sizeof code, made.put()), gpu::kOk) << code.name;
         return made;
     }
-    Held<gpu::Buffer> buffer(const void* data, uint32_t size, uint32_t bind,
+    gpu::Ref<gpu::Buffer> buffer(const void* data, uint32_t size, uint32_t bind,
                              gpu::Usage usage = gpu::Usage::Default) {
         gpu::BufferDesc desc{size, usage, bind, usage == gpu::Usage::Dynamic ? gpu::kCpuAccessWrite : 0u, 0, 0};
         const gpu::SubresourceData initial{data, 0, 0};
-        Held<gpu::Buffer> made;
+        gpu::Ref<gpu::Buffer> made;
         EXPECT_EQ(device_->createBuffer(desc, data ? &initial : nullptr, made.put()), gpu::kOk);
         return made;
     }
-    Held<gpu::InputLayout> colorLayout() {
+    gpu::Ref<gpu::InputLayout> colorLayout() {
         const gpu::InputElementDesc elements[] = {
             {"POSITION", 0, Format::R32G32_FLOAT, 0, 0, gpu::InputClassification::PerVertex, 0},
             {"COLOR", 0, Format::R32G32B32A32_FLOAT, 0, gpu::kAppendAlignedElement,
              gpu::InputClassification::PerVertex, 0}};
-        Held<gpu::InputLayout> layout;
+        gpu::Ref<gpu::InputLayout> layout;
         EXPECT_EQ(device_->createInputLayout(elements, 2, &programs::kColorVS, sizeof programs::kColorVS,
                                              layout.put()),
                   gpu::kOk);
@@ -82,7 +82,7 @@ protected:
         context_->setRenderTargets(1, views, nullptr);
     }
     void drawColorStrip(const std::vector<ColorVertex>& vertices) {
-        Held<gpu::Buffer> vertexBuffer = buffer(vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(ColorVertex)),
+        gpu::Ref<gpu::Buffer> vertexBuffer = buffer(vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(ColorVertex)),
                                                 gpu::kBindVertexBuffer);
         gpu::Buffer* buffers[] = {vertexBuffer.get()};
         const uint32_t stride = sizeof(ColorVertex), offset = 0;
@@ -99,10 +99,10 @@ protected:
         return PixelAt(all, kSize, x, y);
     }
 
-    Held<gpu::Texture2D> target_;
-    Held<gpu::RenderTargetView> view_;
-    Held<gpu::Shader> colorVS_, colorPS_;
-    Held<gpu::InputLayout> layout_;
+    gpu::Ref<gpu::Texture2D> target_;
+    gpu::Ref<gpu::RenderTargetView> view_;
+    gpu::Ref<gpu::Shader> colorVS_, colorPS_;
+    gpu::Ref<gpu::InputLayout> layout_;
 };
 
 MATCHER_P2(NearBytes, expected, tolerance, "") {
@@ -153,7 +153,7 @@ TEST_F(DrawTest, TableThatDisagreesWithTheProgramIsFound) {
         EXPECT_EQ(gpu::CheckStoredProgram(device_.get(), &c.code, sizeof c.code, message, sizeof message), gpu::kFail)
             << c.what;
         EXPECT_NE(std::string(message).find("program"), std::string::npos) << c.what;
-        Held<gpu::Shader> refused;
+        gpu::Ref<gpu::Shader> refused;
         EXPECT_EQ(device_->createShader(ShaderStage::Vertex, &c.code, sizeof c.code, refused.put()),
                   gpu::kInvalidArgument)
             << c.what;
@@ -161,7 +161,7 @@ TEST_F(DrawTest, TableThatDisagreesWithTheProgramIsFound) {
 }
 
 TEST_F(DrawTest, CodeThatIsNotAStoredProgramOfTheStageIsRefused) {
-    Held<gpu::Shader> made;
+    gpu::Ref<gpu::Shader> made;
     const uint8_t bytes[sizeof(gpu::ShaderCode)] = {};
     EXPECT_EQ(device_->createShader(ShaderStage::Vertex, bytes, sizeof bytes, made.put()), gpu::kInvalidArgument);
     EXPECT_EQ(device_->createShader(ShaderStage::Vertex, &programs::kColorVS, sizeof programs::kColorVS - 1,
@@ -190,7 +190,7 @@ TEST_F(DrawTest, ClockwiseTrianglesAreDrawnAndCounterClockwiseOnesCulled) {
     EXPECT_EQ(pixel(3, 3), (Bytes{0, 0, 0, 255}));
 
     gpu::RasterizerDesc noCull{gpu::FillMode::Solid, gpu::CullMode::None, false, 0, 0, 0, true, false, false, false};
-    Held<gpu::RasterizerState> state;
+    gpu::Ref<gpu::RasterizerState> state;
     ASSERT_EQ(device_->createRasterizerState(noCull, state.put()), gpu::kOk);
     context_->setRasterizerState(state.get());
     drawColorStrip(mirrored);
@@ -225,7 +225,7 @@ TEST_P(BlendTest, SourceOverAKnownBackground) {
     const BlendCase& c = GetParam();
     gpu::BlendDesc desc{};
     desc.renderTarget[0] = {true, c.src, c.dst, c.op, c.srcAlpha, c.dstAlpha, c.opAlpha, c.writeMask};
-    Held<gpu::BlendState> state;
+    gpu::Ref<gpu::BlendState> state;
     ASSERT_EQ(device_->createBlendState(desc, state.put()), gpu::kOk);
     bindColor();
     clear(0.2f, 0.4f, 0.6f, 0.5f);
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DrawTest, BlendFactorIsTheConstantColour) {
     gpu::BlendDesc desc{};
     desc.renderTarget[0] = {true, B::BlendFactor, B::Zero, O::Add, B::One, B::Zero, O::Add, 0x0F};
-    Held<gpu::BlendState> state;
+    gpu::Ref<gpu::BlendState> state;
     ASSERT_EQ(device_->createBlendState(desc, state.put()), gpu::kOk);
     bindColor();
     clear(0, 0, 0, 1);
@@ -271,7 +271,7 @@ TEST_F(DrawTest, BlendFactorIsTheConstantColour) {
 TEST_F(DrawTest, BlendStateWithAColourFactorForAlphaIsRefused) {
     gpu::BlendDesc desc{};
     desc.renderTarget[0] = {true, B::One, B::Zero, O::Add, B::SrcColor, B::Zero, O::Add, 0x0F};
-    Held<gpu::BlendState> state;
+    gpu::Ref<gpu::BlendState> state;
     EXPECT_EQ(device_->createBlendState(desc, state.put()), gpu::kInvalidArgument);
 }
 
@@ -298,21 +298,21 @@ Bytes Of(std::initializer_list<T> values) {
 
 TEST_P(ElementTest, ValueReachesTheShader) {
     const ElementCase& c = GetParam();
-    Held<gpu::Texture2D> target = makeTarget(Format::R32G32B32A32_FLOAT, 2, 2);
-    Held<gpu::RenderTargetView> view = makeRenderTargetView(target.get());
-    Held<gpu::Shader> vs = shader(ShaderStage::Vertex, *c.vs);
-    Held<gpu::Shader> ps = shader(ShaderStage::Pixel, programs::kValuePS);
+    gpu::Ref<gpu::Texture2D> target = makeTarget(Format::R32G32B32A32_FLOAT, 2, 2);
+    gpu::Ref<gpu::RenderTargetView> view = makeRenderTargetView(target.get());
+    gpu::Ref<gpu::Shader> vs = shader(ShaderStage::Vertex, *c.vs);
+    gpu::Ref<gpu::Shader> ps = shader(ShaderStage::Pixel, programs::kValuePS);
     // Positions in slot 0, values in slot 1 (one stream per element).
     const gpu::InputElementDesc elements[] = {
         {"POSITION", 0, Format::R32G32_FLOAT, 0, 0, gpu::InputClassification::PerVertex, 0},
         {"VALUE", 0, c.format, 1, 0, gpu::InputClassification::PerVertex, 0}};
-    Held<gpu::InputLayout> layout;
+    gpu::Ref<gpu::InputLayout> layout;
     ASSERT_EQ(device_->createInputLayout(elements, 2, c.vs, sizeof(gpu::ShaderCode), layout.put()), gpu::kOk);
     const float positions[] = {-1, 1, 1, 1, -1, -1, 1, -1};
     Bytes values;
     for (int i = 0; i < 4; ++i) values.insert(values.end(), c.bytes.begin(), c.bytes.end());
-    Held<gpu::Buffer> positionBuffer = buffer(positions, sizeof positions, gpu::kBindVertexBuffer);
-    Held<gpu::Buffer> valueBuffer = buffer(values.data(), static_cast<uint32_t>(values.size()), gpu::kBindVertexBuffer);
+    gpu::Ref<gpu::Buffer> positionBuffer = buffer(positions, sizeof positions, gpu::kBindVertexBuffer);
+    gpu::Ref<gpu::Buffer> valueBuffer = buffer(values.data(), static_cast<uint32_t>(values.size()), gpu::kBindVertexBuffer);
     gpu::Buffer* buffers[] = {positionBuffer.get(), valueBuffer.get()};
     const uint32_t strides[] = {8, static_cast<uint32_t>(c.bytes.size())};
     const uint32_t offsets[] = {0, 0};
@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DrawTest, InputLayoutNeedsAnElementForEveryInputAndAKnownFormat) {
     const gpu::InputElementDesc onlyPosition[] = {
         {"POSITION", 0, Format::R32G32_FLOAT, 0, 0, gpu::InputClassification::PerVertex, 0}};
-    Held<gpu::InputLayout> layout;
+    gpu::Ref<gpu::InputLayout> layout;
     EXPECT_EQ(device_->createInputLayout(onlyPosition, 1, &programs::kColorVS, sizeof programs::kColorVS,
                                          layout.put()),
               gpu::kInvalidArgument);
@@ -386,7 +386,7 @@ TEST_F(DrawTest, IndexedDrawsTakeStartIndexAndBaseVertex) {
     std::vector<ColorVertex> vertices = Quad(1, 0, 0, 1);
     const std::vector<ColorVertex> green = Quad(0, 1, 0, 1);
     vertices.insert(vertices.end(), green.begin(), green.end());
-    Held<gpu::Buffer> vertexBuffer =
+    gpu::Ref<gpu::Buffer> vertexBuffer =
         buffer(vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(ColorVertex)), gpu::kBindVertexBuffer);
     gpu::Buffer* buffers[] = {vertexBuffer.get()};
     const uint32_t stride = sizeof(ColorVertex), offset = 0;
@@ -394,14 +394,14 @@ TEST_F(DrawTest, IndexedDrawsTakeStartIndexAndBaseVertex) {
     context_->setPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
 
     const uint16_t indices16[] = {9, 9, 0, 1, 2, 2, 1, 3};
-    Held<gpu::Buffer> index16 = buffer(indices16, sizeof indices16, gpu::kBindIndexBuffer);
+    gpu::Ref<gpu::Buffer> index16 = buffer(indices16, sizeof indices16, gpu::kBindIndexBuffer);
     context_->setIndexBuffer(index16.get(), Format::R16_UINT, 0);
     clear(0, 0, 0, 1);
     context_->drawIndexed(6, 2, 4);  // the green quad through base vertex 4
     EXPECT_EQ(pixel(5, 5), (Bytes{0, 255, 0, 255}));
 
     const uint32_t indices32[] = {0, 1, 2, 2, 1, 3};
-    Held<gpu::Buffer> index32 = buffer(indices32, sizeof indices32, gpu::kBindIndexBuffer);
+    gpu::Ref<gpu::Buffer> index32 = buffer(indices32, sizeof indices32, gpu::kBindIndexBuffer);
     context_->setIndexBuffer(index32.get(), Format::R32_UINT, 0);
     context_->drawIndexed(6, 0, 0);
     EXPECT_EQ(pixel(5, 5), (Bytes{255, 0, 0, 255}));
@@ -415,21 +415,21 @@ TEST_F(DrawTest, IndexedDrawsTakeStartIndexAndBaseVertex) {
 // ---------------------------------------------------------------- constants and textures
 
 TEST_F(DrawTest, ConstantBuffersBindPerStage) {
-    Held<gpu::Shader> vs = shader(ShaderStage::Vertex, programs::kConstantVS);
-    Held<gpu::Shader> ps = shader(ShaderStage::Pixel, programs::kConstantPS);
+    gpu::Ref<gpu::Shader> vs = shader(ShaderStage::Vertex, programs::kConstantVS);
+    gpu::Ref<gpu::Shader> ps = shader(ShaderStage::Pixel, programs::kConstantPS);
     const gpu::InputElementDesc elements[] = {
         {"POSITION", 0, Format::R32G32_FLOAT, 0, 0, gpu::InputClassification::PerVertex, 0}};
-    Held<gpu::InputLayout> layout;
+    gpu::Ref<gpu::InputLayout> layout;
     ASSERT_EQ(device_->createInputLayout(elements, 1, &programs::kConstantVS, sizeof programs::kConstantVS,
                                          layout.put()),
               gpu::kOk);
     // The world matrix moves a quad of the left half to the right half.
     const float vsData[20] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, /* Tint */ 1, 1, 0.5f, 1};
     const float psData[8] = {1, 0.5f, 1, 1, /* Tint */ 0.5f, 1, 1, 1};
-    Held<gpu::Buffer> vsBuffer = buffer(vsData, 80, gpu::kBindConstantBuffer);
-    Held<gpu::Buffer> psBuffer = buffer(psData, 32, gpu::kBindConstantBuffer);
+    gpu::Ref<gpu::Buffer> vsBuffer = buffer(vsData, 80, gpu::kBindConstantBuffer);
+    gpu::Ref<gpu::Buffer> psBuffer = buffer(psData, 32, gpu::kBindConstantBuffer);
     const float positions[] = {-1, 1, 0, 1, -1, -1, 0, -1};
-    Held<gpu::Buffer> vertexBuffer = buffer(positions, sizeof positions, gpu::kBindVertexBuffer);
+    gpu::Ref<gpu::Buffer> vertexBuffer = buffer(positions, sizeof positions, gpu::kBindVertexBuffer);
     gpu::Buffer* vertexBuffers[] = {vertexBuffer.get()};
     const uint32_t stride = 8, offset = 0;
     context_->setVertexBuffers(0, 1, vertexBuffers, &stride, &offset);
@@ -450,25 +450,25 @@ TEST_F(DrawTest, ConstantBuffersBindPerStage) {
 }
 
 TEST_F(DrawTest, TextureAndSamplerBoundToTheirSlot) {
-    Held<gpu::Shader> vs = shader(ShaderStage::Vertex, programs::kTextureVS);
-    Held<gpu::Shader> ps = shader(ShaderStage::Pixel, programs::kTexturePS);
+    gpu::Ref<gpu::Shader> vs = shader(ShaderStage::Vertex, programs::kTextureVS);
+    gpu::Ref<gpu::Shader> ps = shader(ShaderStage::Pixel, programs::kTexturePS);
     const gpu::InputElementDesc elements[] = {
         {"POSITION", 0, Format::R32G32_FLOAT, 0, 0, gpu::InputClassification::PerVertex, 0},
         {"TEXCOORD", 0, Format::R32G32_FLOAT, 0, 8, gpu::InputClassification::PerVertex, 0}};
-    Held<gpu::InputLayout> layout;
+    gpu::Ref<gpu::InputLayout> layout;
     ASSERT_EQ(device_->createInputLayout(elements, 2, &programs::kTextureVS, sizeof programs::kTextureVS, layout.put()),
               gpu::kOk);
     // A 2x1 texture, black then white, drawn over texture coordinates 0..2.
     const uint8_t texels[] = {0, 0, 0, 255, 255, 255, 255, 255};
     const gpu::SubresourceData data{texels, 8, 0};
-    Held<gpu::Texture2D> texture =
+    gpu::Ref<gpu::Texture2D> texture =
         makeTexture(TextureDesc(Format::R8G8B8A8_UNORM, 2, 1, gpu::kBindShaderResource), &data);
-    Held<gpu::ShaderResourceView> textureView;
+    gpu::Ref<gpu::ShaderResourceView> textureView;
     ASSERT_EQ(device_->createShaderResourceView(texture.get(), nullptr, textureView.put()), gpu::kOk);
     const float vertices[] = {-1, 1, 0, 0, 1, 1, 2, 0, -1, -1, 0, 1, 1, -1, 2, 1};
-    Held<gpu::Buffer> vertexBuffer = buffer(vertices, sizeof vertices, gpu::kBindVertexBuffer);
+    gpu::Ref<gpu::Buffer> vertexBuffer = buffer(vertices, sizeof vertices, gpu::kBindVertexBuffer);
     const float scale[4] = {1, 1, 1, 1};
-    Held<gpu::Buffer> material = buffer(scale, 16, gpu::kBindConstantBuffer);
+    gpu::Ref<gpu::Buffer> material = buffer(scale, 16, gpu::kBindConstantBuffer);
     gpu::Buffer* vertexBuffers[] = {vertexBuffer.get()};
     const uint32_t stride = 16, offset = 0;
     context_->setVertexBuffers(0, 1, vertexBuffers, &stride, &offset);
@@ -486,13 +486,13 @@ TEST_F(DrawTest, TextureAndSamplerBoundToTheirSlot) {
     const auto samplerOf = [&](gpu::Filter filter, gpu::TextureAddressMode mode) {
         const gpu::SamplerDesc desc{filter, mode, mode, mode, 0, 1, gpu::ComparisonFunc::Always, {0, 0, 0, 0}, 0,
                                     3.4e38f};
-        Held<gpu::SamplerState> sampler;
+        gpu::Ref<gpu::SamplerState> sampler;
         EXPECT_EQ(device_->createSamplerState(desc, sampler.put()), gpu::kOk);
         return sampler;
     };
     // Point sampling with wrapping repeats the two texels: x = 1 (u = 0.375)
     // is black, x = 3 (u = 0.875) white, x = 5 black again.
-    Held<gpu::SamplerState> wrap = samplerOf(gpu::Filter::MinMagMipPoint, gpu::TextureAddressMode::Wrap);
+    gpu::Ref<gpu::SamplerState> wrap = samplerOf(gpu::Filter::MinMagMipPoint, gpu::TextureAddressMode::Wrap);
     gpu::SamplerState* samplers[] = {wrap.get()};
     context_->setSamplers(ShaderStage::Pixel, 0, 1, samplers);
     context_->draw(4, 0);
@@ -500,13 +500,13 @@ TEST_F(DrawTest, TextureAndSamplerBoundToTheirSlot) {
     EXPECT_EQ(pixel(3, 0), (Bytes{255, 255, 255, 255}));
     EXPECT_EQ(pixel(5, 0), (Bytes{0, 0, 0, 255}));
     // Clamped, the right half stays white.
-    Held<gpu::SamplerState> clamp = samplerOf(gpu::Filter::MinMagMipPoint, gpu::TextureAddressMode::Clamp);
+    gpu::Ref<gpu::SamplerState> clamp = samplerOf(gpu::Filter::MinMagMipPoint, gpu::TextureAddressMode::Clamp);
     samplers[0] = clamp.get();
     context_->setSamplers(ShaderStage::Pixel, 0, 1, samplers);
     context_->draw(4, 0);
     EXPECT_EQ(pixel(5, 0), (Bytes{255, 255, 255, 255}));
     // Linear filtering blends the two texels near their border.
-    Held<gpu::SamplerState> linear = samplerOf(gpu::Filter::MinMagMipLinear, gpu::TextureAddressMode::Clamp);
+    gpu::Ref<gpu::SamplerState> linear = samplerOf(gpu::Filter::MinMagMipLinear, gpu::TextureAddressMode::Clamp);
     samplers[0] = linear.get();
     context_->setSamplers(ShaderStage::Pixel, 0, 1, samplers);
     context_->draw(4, 0);
@@ -521,7 +521,7 @@ TEST_F(DrawTest, DynamicBuffersAreWrittenThroughMapAndDefaultOnesThroughUpdates)
     bindColor();
     const std::vector<ColorVertex> red = Quad(1, 0, 0, 1);
     const uint32_t bytes = static_cast<uint32_t>(red.size() * sizeof(ColorVertex));
-    Held<gpu::Buffer> dynamic = buffer(nullptr, bytes, gpu::kBindVertexBuffer, gpu::Usage::Dynamic);
+    gpu::Ref<gpu::Buffer> dynamic = buffer(nullptr, bytes, gpu::kBindVertexBuffer, gpu::Usage::Dynamic);
     gpu::MappedSubresource mapped{};
     ASSERT_EQ(context_->map(dynamic.get(), 0, gpu::MapType::WriteDiscard, 0, &mapped), gpu::kOk);
     std::memcpy(mapped.data, red.data(), bytes);
@@ -537,7 +537,7 @@ TEST_F(DrawTest, DynamicBuffersAreWrittenThroughMapAndDefaultOnesThroughUpdates)
     EXPECT_EQ(pixel(2, 2), (Bytes{255, 0, 0, 255}));
 
     // A default buffer: the colour of the first vertex changed through a box.
-    Held<gpu::Buffer> fixed = buffer(red.data(), bytes, gpu::kBindVertexBuffer);
+    gpu::Ref<gpu::Buffer> fixed = buffer(red.data(), bytes, gpu::kBindVertexBuffer);
     EXPECT_EQ(context_->map(fixed.get(), 0, gpu::MapType::WriteDiscard, 0, &mapped), gpu::kInvalidArgument);
     const float blue[4] = {0, 0, 1, 1};
     for (uint32_t v = 0; v < 4; ++v) {
@@ -552,7 +552,7 @@ TEST_F(DrawTest, DynamicBuffersAreWrittenThroughMapAndDefaultOnesThroughUpdates)
 }
 
 TEST_F(DrawTest, BufferDescriptionsThatCannotBeMadeAreRefused) {
-    Held<gpu::Buffer> made;
+    gpu::Ref<gpu::Buffer> made;
     const gpu::BufferDesc cases[] = {
         {0, gpu::Usage::Default, gpu::kBindVertexBuffer, 0, 0, 0},
         {16, gpu::Usage::Dynamic, gpu::kBindVertexBuffer, 0, 0, 0},
@@ -574,7 +574,7 @@ TEST_F(DrawTest, BufferDescriptionsThatCannotBeMadeAreRefused) {
 TEST_F(DrawTest, ScissorAndViewportLimitTheDraw) {
     bindColor();
     gpu::RasterizerDesc scissored{gpu::FillMode::Solid, gpu::CullMode::Back, false, 0, 0, 0, true, true, false, false};
-    Held<gpu::RasterizerState> state;
+    gpu::Ref<gpu::RasterizerState> state;
     ASSERT_EQ(device_->createRasterizerState(scissored, state.put()), gpu::kOk);
     context_->setRasterizerState(state.get());
     const gpu::Rect rect{0, 0, 4, 2};
@@ -595,9 +595,9 @@ TEST_F(DrawTest, ScissorAndViewportLimitTheDraw) {
 }
 
 TEST_F(DrawTest, DepthTestKeepsTheNearerDraw) {
-    Held<gpu::Texture2D> depth =
+    gpu::Ref<gpu::Texture2D> depth =
         makeTexture(TextureDesc(Format::D24_UNORM_S8_UINT, kSize, kSize, gpu::kBindDepthStencil));
-    Held<gpu::DepthStencilView> depthView;
+    gpu::Ref<gpu::DepthStencilView> depthView;
     ASSERT_EQ(device_->createDepthStencilView(depth.get(), nullptr, depthView.put()), gpu::kOk);
     bindColor();
     gpu::RenderTargetView* views[] = {view_.get()};
@@ -610,7 +610,7 @@ TEST_F(DrawTest, DepthTestKeepsTheNearerDraw) {
     const gpu::DepthStencilOpDesc keep{gpu::StencilOp::Keep, gpu::StencilOp::Keep, gpu::StencilOp::Keep,
                                        gpu::ComparisonFunc::Always};
     const gpu::DepthStencilDesc off{false, false, gpu::ComparisonFunc::Less, false, 0xFF, 0xFF, keep, keep};
-    Held<gpu::DepthStencilState> state;
+    gpu::Ref<gpu::DepthStencilState> state;
     ASSERT_EQ(device_->createDepthStencilState(off, state.put()), gpu::kOk);
     context_->setDepthStencilState(state.get(), 0);
     drawColorStrip(Quad(1, 1, 1, 1));
@@ -620,15 +620,15 @@ TEST_F(DrawTest, DepthTestKeepsTheNearerDraw) {
 // ---------------------------------------------------------------- deferred contexts
 
 TEST_F(DrawTest, DeferredContextRecordsDrawsAndMapsThatTheImmediateContextReplays) {
-    Held<gpu::DeviceContext> deferred;
+    gpu::Ref<gpu::DeviceContext> deferred;
     ASSERT_EQ(device_->createDeferredContext(0, deferred.put()), gpu::kOk);
     EXPECT_EQ(deferred->getType(), gpu::ContextType::Deferred);
-    Held<gpu::Shader> vs = shader(ShaderStage::Vertex, programs::kColorVS);
-    Held<gpu::Shader> ps = shader(ShaderStage::Pixel, programs::kColorPS);
-    Held<gpu::InputLayout> layout = colorLayout();
+    gpu::Ref<gpu::Shader> vs = shader(ShaderStage::Vertex, programs::kColorVS);
+    gpu::Ref<gpu::Shader> ps = shader(ShaderStage::Pixel, programs::kColorPS);
+    gpu::Ref<gpu::InputLayout> layout = colorLayout();
     const std::vector<ColorVertex> green = Quad(0, 1, 0, 1);
     const uint32_t bytes = static_cast<uint32_t>(green.size() * sizeof(ColorVertex));
-    Held<gpu::Buffer> dynamic = buffer(nullptr, bytes, gpu::kBindVertexBuffer, gpu::Usage::Dynamic);
+    gpu::Ref<gpu::Buffer> dynamic = buffer(nullptr, bytes, gpu::kBindVertexBuffer, gpu::Usage::Dynamic);
 
     gpu::MappedSubresource mapped{};
     ASSERT_EQ(deferred->map(dynamic.get(), 0, gpu::MapType::WriteDiscard, 0, &mapped), gpu::kOk);
@@ -649,9 +649,9 @@ TEST_F(DrawTest, DeferredContextRecordsDrawsAndMapsThatTheImmediateContextReplay
 
     clear(1, 0, 0, 1);
     EXPECT_EQ(pixel(1, 1), (Bytes{255, 0, 0, 255}));  // nothing ran yet
-    Held<gpu::CommandList> list;
+    gpu::Ref<gpu::CommandList> list;
     ASSERT_EQ(deferred->finishCommandList(false, list.put()), gpu::kOk);
-    Held<gpu::CommandList> none;
+    gpu::Ref<gpu::CommandList> none;
     EXPECT_EQ(context_->finishCommandList(false, none.put()), gpu::kInvalidArgument);
     context_->executeCommandList(list.get(), false);
     EXPECT_EQ(pixel(1, 1), (Bytes{0, 255, 0, 255}));
@@ -670,13 +670,13 @@ TEST_F(DrawTest, LostDeviceMakesNothingAndDrawsNothing) {
     bindColor();
     drawColorStrip(Quad(1, 1, 1, 1));
     device_->debugForceDeviceLoss();
-    Held<gpu::Buffer> made;
+    gpu::Ref<gpu::Buffer> made;
     const gpu::BufferDesc desc{16, gpu::Usage::Default, gpu::kBindConstantBuffer, 0, 0, 0};
     EXPECT_EQ(device_->createBuffer(desc, nullptr, made.put()), gpu::kErrorDeviceRemoved);
-    Held<gpu::Shader> shader;
+    gpu::Ref<gpu::Shader> shader;
     EXPECT_EQ(device_->createShader(ShaderStage::Vertex, &programs::kColorVS, sizeof programs::kColorVS, shader.put()),
               gpu::kErrorDeviceRemoved);
-    Held<gpu::DeviceContext> deferred;
+    gpu::Ref<gpu::DeviceContext> deferred;
     EXPECT_EQ(device_->createDeferredContext(0, deferred.put()), gpu::kErrorDeviceRemoved);
     context_->draw(4, 0);  // dropped without harm
     gpu::MappedSubresource mapped{};
