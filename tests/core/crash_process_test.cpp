@@ -1,0 +1,159 @@
+// Programs that crash on purpose under the crash handler: what they leave
+// behind (the report on standard error, the bitmap beside the executable)
+// and how they end.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/file_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int exitStatus = -1;  // as the shell gives it: 128 + the signal for a signal
+    std::string report;   // standard error from the report's first line on
+    std::vector<fs::path> bitmaps;
+};
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs a copy of the tool in the folder, so that what it writes beside
+// itself lands there and nowhere else.
+Outcome RunCrashTool(const fixtures::TempFolder& folder, const std::string& kind) {
+    const fs::path tool = folder.path() / "crash_on_purpose";
+    fs::copy_file(ZANT_CRASH_TOOL_PATH, tool, fs::copy_options::overwrite_existing);
+    const std::string command = "cd '" + folder.path().string() + "' && ./crash_on_purpose " + kind +
+                                " >/dev/null 2>stderr.txt; echo $? >status.txt";
+    Outcome outcome;
+    if (std::system(command.c_str()) != 0) return outcome;
+    outcome.exitStatus = std::atoi(ReadText(folder.path() / "status.txt").c_str());
+    const std::string errors = ReadText(folder.path() / "stderr.txt");
+    const size_t start = errors.find("Exception!!!!\n");
+    if (start != std::string::npos) outcome.report = errors.substr(start);
+    const std::regex name(R"(crash_\d{8}_\d{6}\.bmp)");
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        if (std::regex_match(entry.path().filename().string(), name)) outcome.bitmaps.push_back(entry.path());
+        else if (entry.path().extension() == ".bmp") ADD_FAILURE() << "unexpected " << entry.path();
+    }
+    return outcome;
+}
+
+uint32_t ReadU32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+uint16_t ReadU16(const std::string& bytes, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+// The tool's window: 323 x 200 pixels in this colour (blue, green, red).
+constexpr int kBitmapWidth = 320;  // rounded down to a multiple of 8
+constexpr int kBitmapHeight = 200;
+constexpr uint8_t kWindowBgr[3] = {192, 128, 32};
+
+void ExpectWindowBitmap(const fs::path& file) {
+    const std::string bytes = ReadText(file);
+    const size_t pixelBytes = 3u * kBitmapWidth * kBitmapHeight;
+    ASSERT_EQ(bytes.size(), 54 + pixelBytes);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(ReadU32(bytes, 2), 54 + pixelBytes);
+    EXPECT_EQ(ReadU32(bytes, 10), 54u);
+    EXPECT_EQ(ReadU32(bytes, 14), 40u);
+    EXPECT_EQ(static_cast<int32_t>(ReadU32(bytes, 18)), kBitmapWidth);
+    EXPECT_EQ(static_cast<int32_t>(ReadU32(bytes, 22)), -kBitmapHeight);
+    EXPECT_EQ(ReadU16(bytes, 26), 1);
+    EXPECT_EQ(ReadU16(bytes, 28), 24);
+    EXPECT_EQ(ReadU32(bytes, 30), 0u);
+    size_t wrong = 0;
+    for (size_t at = 54; at < bytes.size(); at += 3) {
+        if (static_cast<uint8_t>(bytes[at]) != kWindowBgr[0] || static_cast<uint8_t>(bytes[at + 1]) != kWindowBgr[1] ||
+            static_cast<uint8_t>(bytes[at + 2]) != kWindowBgr[2]) {
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "pixels that are not the window's colour";
+}
+
+struct CrashCase {
+    const char* kind;
+    int exitStatus;
+    const char* code;
+    const char* flags;
+    const char* function;  // a function of the tool that the stack must name
+    bool window;
+};
+
+void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.kind; }
+
+class CrashProcessTest : public testing::TestWithParam<CrashCase> {};
+
+}  // namespace
+
+TEST_P(CrashProcessTest, LeavesTheReportAndTheWindowPictureAndEndsByTheSignal) {
+    const CrashCase& c = GetParam();
+    if (c.window && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    fixtures::TempFolder folder;
+    const Outcome outcome = RunCrashTool(folder, c.kind);
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+
+    // The exception, then one line per frame, innermost first.
+    const std::regex head(std::string(R"(Exception!!!!\nExceptionAddress:     0x[0-9A-F]{16}\n)") +
+                          "ExceptionCode:        0x" + c.code + "\nExceptionFlags:       0x" + c.flags +
+                          R"(\nExecModule :          0x[0-9A-F]{16}\n[^]*)");
+    EXPECT_TRUE(std::regex_match(outcome.report, head)) << outcome.report;
+    const std::regex line(R"(^[ 0-9]\d : \[0x[0-9a-f]{16}\] +(.+) \+ +-?\d+bytes \| (.*)\(l\.(\d+)\)$)");
+    std::istringstream lines(outcome.report);
+    int stackLines = 0;
+    bool named = false;
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch match;
+        if (!std::regex_match(text, match, line)) continue;
+        ++stackLines;
+        if (match[1].str().find(c.function) != std::string::npos &&
+            fs::path(match[2].str()).filename() == "crash_on_purpose.cpp" && std::stoi(match[3]) > 0) {
+            named = true;
+        }
+    }
+    EXPECT_GE(stackLines, 3);
+    EXPECT_TRUE(named) << "no line of " << c.function << " in\n" << outcome.report;
+
+    if (c.window) {
+        ASSERT_EQ(outcome.bitmaps.size(), 1u);
+        ExpectWindowBitmap(outcome.bitmaps[0]);
+    } else {
+        EXPECT_TRUE(outcome.bitmaps.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CrashProcessTest,
+    testing::Values(CrashCase{"access-violation", 128 + 11, "c0000005", "00000000", "WriteThroughNull", true},
+                    CrashCase{"cpp-exception", 128 + 6, "e06d7363", "00000001", "CrashOnPurpose", true},
+                    CrashCase{"divide-by-zero", 128 + 8, "c0000094", "00000000", "CrashOnPurpose", true},
+                    CrashCase{"abort", 128 + 6, "40000015", "00000000", "CrashOnPurpose", true},
+                    CrashCase{"stack-overflow", 128 + 11, "c00000fd", "00000000", "Recurse", true},
+                    CrashCase{"worker-thread", 128 + 11, "c0000005", "00000000", "WorkerCrashes", true},
+                    CrashCase{"no-window", 128 + 11, "c0000005", "00000000", "WriteThroughNull", false}),
+    [](const testing::TestParamInfo<CrashCase>& info) {
+        std::string name = info.param.kind;
+        for (char& ch : name) {
+            if (ch == '-') ch = '_';
+        }
+        return name;
+    });
