@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/core/crash_report_lines.h"
 #include "tests/fixtures/file_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +33,14 @@ std::string ReadText(const fs::path& file) {
     return text.str();
 }
 
+// "crash_YYYYMMDD_hhmmss.bmp"
+bool IsCrashBitmapName(const std::string& name) {
+    if (name.size() != 25 || name.compare(0, 6, "crash_") != 0 || name[14] != '_' || name.compare(21, 4, ".bmp") != 0) {
+        return false;
+    }
+    return crash_test::AllOf(name.substr(6, 8), isdigit) && crash_test::AllOf(name.substr(15, 6), isdigit);
+}
+
 // Runs a copy of the tool in the folder, so that what it writes beside
 // itself lands there and nowhere else.
 Outcome RunCrashTool(const fixtures::TempFolder& folder, const std::string& kind) {
@@ -44,9 +54,8 @@ Outcome RunCrashTool(const fixtures::TempFolder& folder, const std::string& kind
     const std::string errors = ReadText(folder.path() / "stderr.txt");
     const size_t start = errors.find("Exception!!!!\n");
     if (start != std::string::npos) outcome.report = errors.substr(start);
-    const std::regex name(R"(crash_\d{8}_\d{6}\.bmp)");
     for (const auto& entry : fs::directory_iterator(folder.path())) {
-        if (std::regex_match(entry.path().filename().string(), name)) outcome.bitmaps.push_back(entry.path());
+        if (IsCrashBitmapName(entry.path().filename().string())) outcome.bitmaps.push_back(entry.path());
         else if (entry.path().extension() == ".bmp") ADD_FAILURE() << "unexpected " << entry.path();
     }
     return outcome;
@@ -113,20 +122,28 @@ TEST_P(CrashProcessTest, LeavesTheReportAndTheWindowPictureAndEndsByTheSignal) {
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
 
     // The exception, then one line per frame, innermost first.
-    const std::regex head(std::string(R"(Exception!!!!\nExceptionAddress:     0x[0-9A-F]{16}\n)") +
-                          "ExceptionCode:        0x" + c.code + "\nExceptionFlags:       0x" + c.flags +
-                          R"(\nExecModule :          0x[0-9A-F]{16}\n[^]*)");
-    EXPECT_TRUE(std::regex_match(outcome.report, head)) << outcome.report;
-    const std::regex line(R"(^[ 0-9]\d : \[0x[0-9a-f]{16}\] +(.+) \+ +-?\d+bytes \| (.*)\(l\.(\d+)\)$)");
-    std::istringstream lines(outcome.report);
+    const std::vector<std::string> lines = crash_test::Lines(outcome.report);
+    ASSERT_GE(lines.size(), 5u) << outcome.report;
+    EXPECT_EQ(lines[0], "Exception!!!!");
+    const auto hexField = [](const std::string& line, const std::string& label) {
+        if (line.compare(0, label.size(), label) != 0 || line.size() != label.size() + 16) return false;
+        const std::string digits = line.substr(label.size());
+        // Upper-case digits, as the report prints its pointers.
+        return crash_test::AllOf(digits, isxdigit) &&
+               std::none_of(digits.begin(), digits.end(), [](unsigned char ch) { return std::islower(ch) != 0; });
+    };
+    EXPECT_TRUE(hexField(lines[1], "ExceptionAddress:     0x")) << lines[1];
+    EXPECT_EQ(lines[2], std::string("ExceptionCode:        0x") + c.code);
+    EXPECT_EQ(lines[3], std::string("ExceptionFlags:       0x") + c.flags);
+    EXPECT_TRUE(hexField(lines[4], "ExecModule :          0x")) << lines[4];
     int stackLines = 0;
     bool named = false;
-    for (std::string text; std::getline(lines, text);) {
-        std::smatch match;
-        if (!std::regex_match(text, match, line)) continue;
+    for (size_t i = 5; i < lines.size(); ++i) {
+        crash_test::StackLine line;
+        if (!crash_test::ParseStackLine(lines[i], &line)) continue;
         ++stackLines;
-        if (match[1].str().find(c.function) != std::string::npos &&
-            fs::path(match[2].str()).filename() == "crash_on_purpose.cpp" && std::stoi(match[3]) > 0) {
+        if (line.name.find(c.function) != std::string::npos && fs::path(line.file).filename() == "crash_on_purpose.cpp" &&
+            line.line > 0) {
             named = true;
         }
     }
@@ -145,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, CrashProcessTest,
     testing::Values(CrashCase{"access-violation", 128 + 11, "c0000005", "00000000", "WriteThroughNull", true},
                     CrashCase{"cpp-exception", 128 + 6, "e06d7363", "00000001", "CrashOnPurpose", true},
-                    CrashCase{"divide-by-zero", 128 + 8, "c0000094", "00000000", "CrashOnPurpose", true},
+                    CrashCase{"divide-by-zero", 128 + 8, "c0000094", "00000000", "DivideByZero", true},
                     CrashCase{"abort", 128 + 6, "40000015", "00000000", "CrashOnPurpose", true},
                     CrashCase{"stack-overflow", 128 + 11, "c00000fd", "00000000", "Recurse", true},
                     CrashCase{"worker-thread", 128 + 11, "c0000005", "00000000", "WorkerCrashes", true},

@@ -4,41 +4,22 @@
 
 #include <cstring>
 #include <filesystem>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/core/crash_report_lines.h"
 #include "tests/fixtures/file_fixtures.h"
 
 namespace {
 
-// The lines of the report, without their line ends.
-std::vector<std::string> ReportLines() {
-    std::vector<std::string> lines;
-    std::istringstream in(g_CrashReport);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using crash_test::StackLine;
 
-// "NN : [0x<16 hex digits>] <name right-aligned to 30> + <displacement>bytes | <file>(l.<line>)"
-const std::regex kStackLine(R"(^([ 0-9]\d) : \[0x([0-9a-f]{16})\] +(.+) \+ +(-?\d+)bytes \| (.*)\(l\.(\d+)\)$)");
-
-struct StackLine {
-    int number;
-    uint64_t symbolAddress;
-    std::string name;
-    long long displacement;
-    std::string file;
-    int line;
-};
+std::vector<std::string> ReportLines() { return crash_test::Lines(g_CrashReport); }
 
 StackLine ParseStackLine(const std::string& text) {
-    std::smatch match;
-    EXPECT_TRUE(std::regex_match(text, match, kStackLine)) << text;
-    if (match.empty()) return {};
-    return StackLine{std::stoi(match[1]), std::stoull(match[2], nullptr, 16), match[3], std::stoll(match[4]),
-                     match[5], std::stoi(match[6])};
+    StackLine line;
+    EXPECT_TRUE(crash_test::ParseStackLine(text, &line)) << text;
+    return line;
 }
 
 // Known places in this file's code for the symbol look-ups.

@@ -94,7 +94,9 @@ bool ShowColour(win::WindowHandle window, uint32_t width, uint32_t height) {
     return shown;
 }
 
-__attribute__((noinline)) void WriteThroughNull() {
+// The undefined-behaviour sanitizer would stop these itself, before the
+// processor faults.
+__attribute__((noinline, no_sanitize("undefined"))) void WriteThroughNull() {
     // Both volatile: the compiler can neither tell that the pointer is null
     // nor drop the store.
     volatile int* volatile nowhere = nullptr;
@@ -115,17 +117,21 @@ uint32_t WorkerCrashes(void*) {
     return 0;
 }
 
+__attribute__((noinline, no_sanitize("undefined"))) void DivideByZero() {
+    // Both read at run time: 1 / x alone compiles to a comparison.
+    volatile int seven = 7;
+    volatile int zero = 0;
+    volatile int result = seven / zero;
+    (void)result;
+}
+
 __attribute__((noinline)) void CrashOnPurpose(const std::string& kind) {
     if (kind == "access-violation" || kind == "no-window") {
         WriteThroughNull();
     } else if (kind == "cpp-exception") {
         throw std::runtime_error("nobody catches this");
     } else if (kind == "divide-by-zero") {
-        // Both read at run time: 1 / x alone compiles to a comparison.
-        volatile int seven = 7;
-        volatile int zero = 0;
-        volatile int result = seven / zero;
-        (void)result;
+        DivideByZero();
     } else if (kind == "abort") {
         std::abort();
     } else if (kind == "stack-overflow") {

@@ -93,6 +93,8 @@ struct MovieFile::State {
             return false;
         }
         decoder.context->pkt_timebase = stream->time_base;
+        // Full-window pictures want every processor; sound needs one.
+        if (type == AVMEDIA_TYPE_VIDEO) decoder.context->thread_count = 0;
         if (avcodec_open2(decoder.context, codec, nullptr) < 0) return false;
         decoder.streamIndex = index;
         decoder.stream = stream;
