@@ -41,12 +41,17 @@ bool IsCrashBitmapName(const std::string& name) {
     return crash_test::AllOf(name.substr(6, 8), isdigit) && crash_test::AllOf(name.substr(15, 6), isdigit);
 }
 
+bool HasVirtualDisplays() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
 // Runs a copy of the tool in the folder, so that what it writes beside
-// itself lands there and nowhere else.
-Outcome RunCrashTool(const fixtures::TempFolder& folder, const std::string& kind) {
+// itself lands there and nowhere else. A window gets an X server of its own:
+// the picture is what the screen shows, and on a shared one the windows of
+// tests running beside it may cover it.
+Outcome RunCrashTool(const fixtures::TempFolder& folder, const std::string& kind, bool window) {
     const fs::path tool = folder.path() / "crash_on_purpose";
     fs::copy_file(ZANT_CRASH_TOOL_PATH, tool, fs::copy_options::overwrite_existing);
-    const std::string command = "cd '" + folder.path().string() + "' && ./crash_on_purpose " + kind +
+    const std::string display = window ? "xvfb-run -a -s '-screen 0 640x480x24' " : "";
+    const std::string command = "cd '" + folder.path().string() + "' && " + display + "./crash_on_purpose " + kind +
                                 " >/dev/null 2>stderr.txt; echo $? >status.txt";
     Outcome outcome;
     if (std::system(command.c_str()) != 0) return outcome;
@@ -116,9 +121,9 @@ class CrashProcessTest : public testing::TestWithParam<CrashCase> {};
 
 TEST_P(CrashProcessTest, LeavesTheReportAndTheWindowPictureAndEndsByTheSignal) {
     const CrashCase& c = GetParam();
-    if (c.window && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    if (c.window && !HasVirtualDisplays()) GTEST_SKIP() << "needs xvfb-run";
     fixtures::TempFolder folder;
-    const Outcome outcome = RunCrashTool(folder, c.kind);
+    const Outcome outcome = RunCrashTool(folder, c.kind, c.window);
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
 
     // The exception, then one line per frame, innermost first.

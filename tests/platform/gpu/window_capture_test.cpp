@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "tests/platform/gpu/gpu_test_support.h"
@@ -30,8 +34,36 @@ Bytes PatternBgr(uint32_t x, uint32_t y) {
     return {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y)};
 }
 
+// The picture is what the screen shows; on the X server that the test run
+// shares, the windows of tests running beside these may cover theirs. Each
+// of these tests runs again in a child process with an X server of its own.
+constexpr const char* kOwnDisplay = "ZANT_CAPTURE_OWN_DISPLAY";
+
+bool InOwnDisplay() { return std::getenv(kOwnDisplay) != nullptr; }
+
+// Runs the current test in a child on a new X server; its output when it fails.
+void RunInOwnDisplay() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const std::string command = std::string(kOwnDisplay) + "=1 xvfb-run -a -s '-screen 0 640x480x24' '" + self +
+                                "' --gtest_filter='" + test->test_suite_name() + "." + test->name() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
+    const int status = pclose(pipe);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
 class WindowCaptureTest : public GpuWindowTest {
 protected:
+    void SetUp() override {
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+        if (InOwnDisplay()) GpuWindowTest::SetUp();
+    }
+
     // Presents the pattern until the window system shows it (a present
     // reaches the X server a little later than it returns).
     bool showPattern() {
@@ -59,6 +91,7 @@ protected:
 }  // namespace
 
 TEST_F(WindowCaptureTest, GivesWhatTheWindowShowsTopRowFirst) {
+    if (!InOwnDisplay()) return RunInOwnDisplay();
     ASSERT_TRUE(showPattern());
     pw::WindowImage image{};
     ASSERT_TRUE(pw::CaptureClientArea(windowThread_->window(), &image));
@@ -87,6 +120,7 @@ TEST_F(WindowCaptureTest, GivesWhatTheWindowShowsTopRowFirst) {
 }
 
 TEST_F(WindowCaptureTest, FailsForAHiddenOrMissingWindow) {
+    if (!InOwnDisplay()) return RunInOwnDisplay();
     pw::WindowImage image{};
     EXPECT_FALSE(pw::CaptureClientArea(nullptr, &image));
     EXPECT_FALSE(pw::CaptureClientArea(windowThread_->window(), nullptr));
