@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/lifecycle_trace.h"
+#include "core/crash.h"
 #include "core/job.h"
 #include "core/memory/async_memory.h"
 #include "core/memory/delay_delete.h"
@@ -56,7 +57,7 @@ void CloseGameWindow() {
 
 int WinMain(platform::window::InstanceHandle instance, platform::window::InstanceHandle, const char*, int) {
     platform::os::SetDllDirectory("");
-    // The crash filter is installed here by the crash handler.
+    platform::crash::SetUnhandledExceptionFilter(CrashFilter);
     // A termination signal asks the program to quit as closing its window
     // does, so that the shut-down below still runs.
     platform::os::RouteTerminationSignals(&g_QuitRequested);
