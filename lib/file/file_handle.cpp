@@ -58,7 +58,7 @@ void CFileHandle::reset() {
     mOwnsData = false;
     mCompressed = false;
     mExecutingCount.store(0);
-    mRequestCounter = 0;
+    mRequestCounter.store(0);
     mQueuedCount.store(0);
     mError.store(0);
     mPackRef = kFileNoPack;
@@ -70,7 +70,8 @@ void CFileHandle::reset() {
     mOpenMode = 0;
     mCachePolicy = 0;
     std::memset(mName, 0, sizeof mName);
-    mPosition = 0;
+    mPosition.store(0);
+    mCommandSequence = 0;
     mInternalBuffer = nullptr;
     mStoredSize = 0;
 }
@@ -103,7 +104,7 @@ bool CFileHandle::finish(int32_t mode) {
 
 bool CFileHandle::read(void* destination, int32_t offset, uint32_t size, int32_t mode, FileCallback callback,
                        void* user) {
-    ++mRequestCounter;
+    mRequestCounter.fetch_add(1, std::memory_order_relaxed);
     return readRange(destination, static_cast<uint32_t>(offset), size, mode, callback, user);
 }
 
@@ -143,7 +144,7 @@ bool CFileHandle::readRange(void* destination, uint32_t offset, uint32_t size, i
 }
 
 bool CFileHandle::readAll(int32_t mode, bool ownsData, FileCallback callback, void* user, void* buffer) {
-    ++mRequestCounter;
+    mRequestCounter.fetch_add(1, std::memory_order_relaxed);
     const uint32_t current = state();
     if (current == kFileStateNone) return false;
     if (current == kFileStateMemory) {
@@ -161,7 +162,7 @@ bool CFileHandle::readAll(int32_t mode, bool ownsData, FileCallback callback, vo
 }
 
 bool CFileHandle::readToInternal(int32_t mode, FileCallback callback, void* user) {
-    ++mRequestCounter;
+    mRequestCounter.fetch_add(1, std::memory_order_relaxed);
     const uint32_t current = state();
     if (current == kFileStateNone) return false;
     if (current == kFileStateMemory) {
@@ -188,7 +189,7 @@ bool CFileHandle::write(const void* source, int32_t offset, uint32_t size, int32
     const uint32_t current = state();
     if (current == kFileStateNone || current == kFileStateMemory) return false;
     if (offset >= 0) mMgr->resolveOffset(CFileHandlePtr(this), static_cast<uint32_t>(offset));
-    const uint64_t end = mPosition + size;
+    const uint64_t end = position() + size;
     if (end > mSize) mSize = static_cast<uint32_t>(end);
     mMgr->queueWrite(CFileHandlePtr(this), 0, size, source, mode, callback, user, 0);
     return finish(mode);

@@ -48,7 +48,7 @@ CFileHandle* CFileMgr::takeFromPool() {
     }
     if (handle) {
         handle->mFreeLink = nullptr;
-        handle->mPosition = 0;
+        handle->mPosition.store(0, std::memory_order_relaxed);
         handle->mStoredSize = 0;
     }
     return handle;
@@ -184,7 +184,7 @@ void CFileMgr::returnPlatformHandle(CFileHandle* handle, int32_t slot) {
 uint64_t CFileMgr::resolveOffset(CFileHandlePtr handle, uint32_t offset) {
     uint64_t position = offset;
     if (handle->mPackRef != kFileNoPack) position += mPacks.dataOffset(handle->mPackRef);
-    handle->mPosition = position;
+    handle->mPosition.store(position, std::memory_order_relaxed);
     return position;
 }
 

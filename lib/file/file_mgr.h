@@ -60,7 +60,8 @@ public:
     virtual void cancelPending(CFileHandlePtr handle, int32_t ignored) = 0;
     virtual bool hasCommands() const = 0;
     // Blocks the calling thread until every command of the handle queued so
-    // far, and any queued meanwhile, has run (WaitFileIdle's threaded part).
+    // far, and every callback those defer, has run (WaitFileIdle's threaded
+    // part). Commands queued later are not waited for.
     virtual void waitIdle(CFileHandle* handle) = 0;
 
     // Takes a handle from the pool and fills it for the name; see file_mgr.cpp.

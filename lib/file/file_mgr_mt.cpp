@@ -151,6 +151,8 @@ void CFileMgrMt::place(CFileCmd* command, int32_t mode) {
     {
         Zant::Core::CScopedLock lock(mCmdMutex);
         if (!mStop.load(std::memory_order_acquire)) {
+            // A callback passed on keeps the number of the command it follows.
+            if (command->sequence == 0) command->sequence = ++command->handle->mCommandSequence;
             insertBefore(placeFor(command, mode), command);
             mPendingCount.fetch_add(1);
             command = nullptr;
@@ -189,7 +191,10 @@ bool CFileMgrMt::isBusy(const CFileHandle* handle) const {
 void CFileMgrMt::markCancelled(CFileHandle* handle, bool callbacksOnly) {
     Zant::Core::CScopedLock lock(mCmdMutex);
     for (CFileCmd* at = mHead->next; at != mTail; at = at->next) {
-        if (at->handle == handle && (!callbacksOnly || at->kind == kCmdCallback)) at->kind = kCmdCancelled;
+        // An idle signal carries no work; cancelling it could only release
+        // its waiter before the work it waits for is done.
+        if (at->handle != handle || at->untilIdle) continue;
+        if (!callbacksOnly || at->kind == kCmdCallback) at->kind = kCmdCancelled;
     }
 }
 
@@ -222,16 +227,16 @@ void CFileMgrMt::queueWrite(CFileHandlePtr handle, uint32_t, uint32_t size, cons
     CFileHandle* target = handle.get();
     CFileCmd* command = newCommand(std::move(handle), kCmdWrite, target->mRequestCounter);
     if (!command) return;
+    // Advanced before queueing: a blocked caller must not touch the handle
+    // once it is released (the manager may be shutting down).
+    const uint64_t position = target->mPosition.fetch_add(size, std::memory_order_relaxed);
     command->buffer = const_cast<void*>(source);
-    command->offset = target->mPosition;
-    command->fileOffset = target->mPosition;
+    command->offset = position;
+    command->fileOffset = position;
     command->size = size;
     command->callback = callback;
     command->user = user;
     command->runNow = runNow;
-    // Advanced before queueing: a blocked caller must not touch the handle
-    // once it is released (the manager may be shutting down).
-    target->mPosition += size;
     enqueue(command, mode);
 }
 
@@ -467,13 +472,32 @@ bool CFileMgrMt::readFromCache(CFileCmd* command) {
 // handle still has other commands, go to the end of the queue as a new
 // callback command and take the waiter with them.
 void CFileMgrMt::complete(CFileCmd* command) {
-    if (command->untilIdle && command->handle->mQueuedCount.load() > 1) {
-        passOn(command, nullptr, nullptr);
+    if (command->untilIdle) {
+        if (hasEarlierWork(command)) passOn(command, nullptr, nullptr);
     } else if (command->callback && command->runNow == 0) {
         passOn(command, command->callback, command->user);
     } else if (command->callback) {
         command->callback(command->user);
     }
+}
+
+// Commands of the handle queued before this one that have not finished: a
+// callback deferred behind it, or (were the handle not held to one command
+// at a time) one running on another worker. Later commands, other waiters'
+// signals among them, do not count.
+bool CFileMgrMt::hasEarlierWork(const CFileCmd* command) {
+    Zant::Core::CScopedLock lock(mCmdMutex);
+    for (const CFileCmd* at = mHead->next; at != mTail; at = at->next) {
+        if (at->handle == command->handle && at->sequence < command->sequence) return true;
+    }
+    for (uint32_t i = 0; i < mWorkerCount; ++i) {
+        const CFileCmd* running = mWorkers[i].inFlight;
+        if (running && running != command && running->handle == command->handle &&
+            running->sequence < command->sequence) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CFileMgrMt::passOn(CFileCmd* command, FileCallback callback, void* user) {
@@ -487,6 +511,7 @@ void CFileMgrMt::passOn(CFileCmd* command, FileCallback callback, void* user) {
     next->user = user;
     next->runNow = 1;
     next->untilIdle = command->untilIdle;
+    next->sequence = command->sequence;
     next->waitEvent = command->waitEvent;
     command->waitEvent = nullptr;
     place(next, kFileModeAsync);

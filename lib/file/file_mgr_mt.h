@@ -46,7 +46,8 @@ public:
         FileCallback callback;
         void* user;
         int32_t runNow;
-        bool untilIdle;  // the idle wait's signal: passed on until the handle is idle
+        bool untilIdle;     // the idle wait's signal: passed on until the work queued before it is done
+        uint64_t sequence;  // the handle's command number, kept by a callback passed on
     };
 
     CFileMgrMt(uint32_t handleCount, uint32_t workerCount);
@@ -122,6 +123,7 @@ private:
     bool readFromCache(CFileCmd* command);
     void complete(CFileCmd* command);
     void passOn(CFileCmd* command, FileCallback callback, void* user);
+    bool hasEarlierWork(const CFileCmd* command);
 
     Zant::Core::CNamedMutex mCmdMutex;      // "FileMgrCmdMutex": the pending list and the in-flight slots
     Zant::Core::CNamedMutex mServiceMutex;  // serialises the per-frame step
