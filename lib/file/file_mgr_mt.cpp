@@ -440,12 +440,12 @@ void CFileMgrMt::transfer(CFileCmd* command, bool write) {
     }
 }
 
-// The file may have become resident since the read was queued. Handles that
-// bypass the cache bypass it here too: they want the disk's bytes.
+// The file may have become resident since the read was queued; every read
+// asks, whatever its handle's cache policy.
 bool CFileMgrMt::readFromCache(CFileCmd* command) {
     CResidentCache* cache = g_ResidentCache;
     const CFileHandle* handle = command->handle;
-    if (!cache || !handle->consultsCache()) return false;
+    if (!cache) return false;
     if (command->callback == FinishChunkDecode) {
         // The cache decodes the caller's range from its own copy; the staging
         // buffer is not needed any more.
