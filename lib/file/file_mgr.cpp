@@ -204,6 +204,20 @@ bool CFileMgr::mountPackImage(const char* name, int32_t, int32_t handleCount) {
     return mPacks.mount(name, mPackDevice, handleCount, isThreaded());
 }
 
+uint32_t CFileMgr::packEntryCount(const char* imageName) const { return mPacks.entryCount(imageName); }
+
+uint32_t CFileMgr::packEntryCount() const { return mPacks.totalEntryCount(); }
+
+const char* CFileMgr::packEntryName(uint32_t globalIndex) const { return mPacks.entryName(globalIndex); }
+
+const char* CFileMgr::packEntryName(const char* imageName, uint32_t index) const {
+    return mPacks.entryName(imageName, index);
+}
+
+uint64_t CFileMgr::packDataOffset(const CFileHandle* handle) const {
+    return handle ? mPacks.dataOffset(handle->mPackRef) : 0;
+}
+
 void CFileMgr::setPack(CDsarcArchive* archive, int32_t slot) { mArchives.set(archive, slot); }
 
 void CFileMgr::clearPack(int32_t slot) { mArchives.clear(slot); }

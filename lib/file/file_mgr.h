@@ -84,6 +84,17 @@ public:
     // archive's memory, which must then outlive the handle.
     void openFromSlots(CFileHandlePtr* out, const char* name, bool copy, int32_t slot);
 
+    // Queries on the mounted pack images: the entry count of the image
+    // mounted under a name (0 when there is none) or of all images; the
+    // name of an entry by its global index (images in mount order) or by
+    // its index in a named image (null when out of range); the data offset
+    // of the entry a handle refers to (0 when the handle is not in a pack).
+    uint32_t packEntryCount(const char* imageName) const;
+    uint32_t packEntryCount() const;
+    const char* packEntryName(uint32_t globalIndex) const;
+    const char* packEntryName(const char* imageName, uint32_t index) const;
+    uint64_t packDataOffset(const CFileHandle* handle) const;
+
     int32_t packDevice() const { return mPackDevice; }
     void setPackDevice(int32_t device) { mPackDevice = device; }
     uint32_t handleCount() const { return mHandleCount; }

@@ -516,6 +516,38 @@ TEST_F(PackThroughManagerTest, PlainAndChunkCompressedEntriesReadBackWholeAndInP
     EXPECT_TRUE(g_FileMgr->isPresent("Plain.bin", kPackDevice, false));
 }
 
+TEST_F(PackThroughManagerTest, TheManagerAnswersQueriesOnMountedImages) {
+    writeImage("first.pfs", fixtures::MakePsFsImage({fixtures::PlainPackEntry("b.bin", fixtures::PatternBytes(10)),
+                                                     fixtures::PlainPackEntry("a.bin", fixtures::PatternBytes(20))}));
+    writeImage("second.pfs", fixtures::MakeFullFsImage({fixtures::PlainPackEntry("c.bin", fixtures::PatternBytes(30))}));
+    ASSERT_TRUE(g_FileMgr->mountPackImage("first.pfs", 0, 3));
+    ASSERT_TRUE(g_FileMgr->mountPackImage("second.pfs", 0, 3));
+
+    EXPECT_EQ(g_FileMgr->packEntryCount("first.pfs"), 2u);
+    EXPECT_EQ(g_FileMgr->packEntryCount("second.pfs"), 1u);
+    EXPECT_EQ(g_FileMgr->packEntryCount("third.pfs"), 0u);
+    EXPECT_EQ(g_FileMgr->packEntryCount(), 3u);
+    EXPECT_STREQ(g_FileMgr->packEntryName(0u), "a.bin");  // the image's sorted order
+    EXPECT_STREQ(g_FileMgr->packEntryName(1u), "b.bin");
+    EXPECT_STREQ(g_FileMgr->packEntryName(2u), "c.bin");
+    EXPECT_EQ(g_FileMgr->packEntryName(3u), nullptr);
+    EXPECT_STREQ(g_FileMgr->packEntryName("second.pfs", 0), "c.bin");
+    EXPECT_EQ(g_FileMgr->packEntryName("second.pfs", 1), nullptr);
+    EXPECT_EQ(g_FileMgr->packEntryName("third.pfs", 0), nullptr);
+
+    // The data offset of an entry: its bytes read straight from the image
+    // file there are the entry's.
+    CFileHandlePtr entry = openEntry("b.bin");
+    ASSERT_TRUE(entry);
+    const uint64_t offset = g_FileMgr->packDataOffset(entry.get());
+    const std::vector<uint8_t> image = fixtures::ReadFileBytes(mFolder.path() / "first.pfs");
+    ASSERT_LE(offset + 10, image.size());
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + offset, image.begin() + offset + 10), fixtures::PatternBytes(10));
+    fixtures::WriteFileBytes(mFolder.path() / "plain.bin", {1, 2, 3});
+    EXPECT_EQ(g_FileMgr->packDataOffset(openEntry("plain.bin").get()), 0u);
+    EXPECT_EQ(g_FileMgr->packDataOffset(nullptr), 0u);
+}
+
 TEST_F(PackThroughManagerTest, ANameUnderAnotherDeviceIsNeverServedFromThePack) {
     writeImage("p.pfs", SoundPsFs());
     ASSERT_TRUE(g_FileMgr->mountPackImage("p.pfs", 0, 3));
