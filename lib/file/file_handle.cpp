@@ -147,10 +147,8 @@ bool CFileHandle::readAll(int32_t mode, bool ownsData, FileCallback callback, vo
     mRequestCounter.fetch_add(1, std::memory_order_relaxed);
     const uint32_t current = state();
     if (current == kFileStateNone) return false;
-    if (current == kFileStateMemory) {
-        if (callback) callback(user);
-        return true;
-    }
+    // A memory handle already holds its bytes: nothing to read, nothing to report.
+    if (current == kFileStateMemory) return true;
     if (mOwnsData) MemFree(mData);
     mData = buffer ? buffer : MemAlloc(mSize ? mSize : 1);
     mOwnsData = ownsData && mData;
@@ -165,10 +163,7 @@ bool CFileHandle::readToInternal(int32_t mode, FileCallback callback, void* user
     mRequestCounter.fetch_add(1, std::memory_order_relaxed);
     const uint32_t current = state();
     if (current == kFileStateNone) return false;
-    if (current == kFileStateMemory) {
-        if (callback) callback(user);
-        return true;
-    }
+    if (current == kFileStateMemory) return true;
     MemFree(mInternalBuffer);
     mInternalBuffer = MemAlloc(mStoredSize ? mStoredSize : 1);
     if (!mInternalBuffer) {

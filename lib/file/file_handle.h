@@ -98,9 +98,11 @@ public:
               void* user = nullptr);
     // Reads the whole file into `buffer`, or into a new buffer of size()
     // bytes; either becomes data(), freed with the handle when ownsData.
+    // A memory handle returns true at once: no copy, no callback.
     bool readAll(int32_t mode, bool ownsData, FileCallback callback = nullptr, void* user = nullptr,
                  void* buffer = nullptr);
-    // Reads the stored (still compressed) bytes into internalBuffer().
+    // Reads the stored (still compressed) bytes into internalBuffer(). A
+    // memory handle returns true at once: no buffer, no callback.
     bool readToInternal(int32_t mode, FileCallback callback = nullptr, void* user = nullptr);
     // Writes at offset, or at the position after the last write for an
     // offset below 0. Writes carry the tag of the latest read request.

@@ -144,12 +144,16 @@ TEST_F(FileHandleTest, MemoryHandlesServeAtOnceOnTheCallingThread) {
         uint8_t out[8] = {};
         EXPECT_TRUE(handle->read(out, 4, 8, kFileModeAsync, CallbackLog::Record, log.call(1)));
         EXPECT_TRUE(std::equal(out, out + 8, bytes.begin() + 4));
+        // Reading it whole or into the internal buffer has nothing to do:
+        // both report success, copy nothing and run no callback.
         EXPECT_TRUE(handle->readAll(kFileModeAsync, true, CallbackLog::Record, log.call(2)));
+        EXPECT_TRUE(handle->readToInternal(kFileModeSync, CallbackLog::Record, log.call(4)));
+        EXPECT_EQ(handle->internalBuffer(), nullptr);
         EXPECT_FALSE(handle->write(out, 0, 8, kFileModeSync));
         handle->queueCallback(kFileModeAsync, CallbackLog::Record, log.call(3), 0);
         EXPECT_FALSE(handle->isBusy());
     }
-    EXPECT_EQ(log.order(), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(log.order(), (std::vector<int>{1, 3, 1, 3}));
     for (std::thread::id thread : log.threads()) EXPECT_EQ(thread, std::this_thread::get_id());
 }
 
