@@ -138,8 +138,8 @@ bool CFileHandle::readRange(void* destination, uint32_t offset, uint32_t size, i
         mMgr->queueRead(CFileHandlePtr(this), 0, mStoredSize, staging, mode, FinishChunkDecode, context, 1);
     }
     // The caller's callback follows the read (and its decoding) as a
-    // callback command of its own.
-    mMgr->queueCallback(CFileHandlePtr(this), mode, callback, user, 0);
+    // callback command of its own; without one there is nothing to queue.
+    if (callback) mMgr->queueCallback(CFileHandlePtr(this), mode, callback, user, 0);
     return finish(mode);
 }
 
@@ -218,11 +218,9 @@ void WaitFileIdle(CFileHandle* handle) {
         }
         return;
     }
-    // While the count is raised no two commands of the handle run at once,
-    // so the signal cannot overtake one that is running.
-    handle->mWaiterCount.fetch_add(1);
+    // Nothing queued or running: nothing queued before the wait to wait for.
+    if (!mgr->isBusy(handle)) return;
     mgr->waitIdle(handle);
-    handle->mWaiterCount.fetch_sub(1);
 }
 
 }  // namespace Zant::File

@@ -185,6 +185,41 @@ TEST_F(FileHandleTest, PlainPackEntriesOpenWithoutACommandAndStayInsideTheirData
     EXPECT_EQ(writer->packRef(), kFileNoPack);
 }
 
+TEST_F(FileHandleTest, APackEntryClosesWithoutAWorker) {
+    // An entry has no file of its own to close: dropping its last reference
+    // finishes it at once, even while every worker is busy.
+    start(8, 1);
+    mount({fixtures::PlainPackEntry("se/a.bin", fixtures::PatternBytes(10))});
+    writeFile("blocker.bin", {1});
+    CFileHandlePtr blocker = open("blocker.bin");
+    Gate entered;
+    Gate release;
+    struct Hold {
+        Gate* entered;
+        Gate* release;
+    } hold{&entered, &release};
+    blocker->queueCallback(
+        kFileModeAsync,
+        [](void* user) {
+            auto* h = static_cast<Hold*>(user);
+            h->entered->open();
+            h->release->wait();
+        },
+        &hold, 1);
+    ASSERT_TRUE(entered.wait());
+
+    CFileHandlePtr entry = open("se/a.bin");
+    ASSERT_TRUE(entry);
+    CFileHandle* raw = entry.get();
+    const uint32_t freeBefore = g_FileMgr->freeHandleCount();
+    entry.reset();
+    EXPECT_EQ(raw->state(), kFileStateNone);
+    UpdateFile();
+    EXPECT_EQ(g_FileMgr->freeHandleCount(), freeBefore + 1);
+    release.open();
+    WaitFileIdle(blocker.get());  // the gates outlive the callback
+}
+
 TEST_F(FileHandleTest, CompressedEntriesExpandOnlyTheRequestedRange) {
     start();
     const std::vector<uint8_t> data = fixtures::PatternBytes(5000);

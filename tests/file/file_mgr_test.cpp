@@ -84,6 +84,51 @@ TEST_F(FileMgrTest, IdleWaitOutlastsCallbacksDeferredBehindIt) {
     }
 }
 
+TEST_F(FileMgrTest, AReadQueuesACallbackCommandOnlyForACallback) {
+    start(64, 1);
+    CFileHandlePtr handle = openFile("a.bin");
+    Hold hold;
+    holdWorker(&hold, openFile("blocker.bin"));
+    handle->read(buffer, 0, 4, kFileModeAsync);
+    EXPECT_EQ(manager()->pendingCount(), 1u);
+    CallbackLog log;
+    handle->read(buffer + 4, 4, 4, kFileModeAsync, CallbackLog::Record, log.call(1));
+    EXPECT_EQ(manager()->pendingCount(), 3u);
+    hold.release.open();
+    WaitFileIdle(handle.get());
+    EXPECT_EQ(log.order(), std::vector<int>{1});
+}
+
+TEST_F(FileMgrTest, CommandsQueuedTogetherSpreadOverEveryWorker) {
+    // Each callback waits until all four run at once, which needs every
+    // worker awake.
+    start(64, 4);
+    struct Meeting {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        int count = 0;
+        bool allMet = false;
+    } meeting;
+    auto meet = [](void* user) {
+        auto* m = static_cast<Meeting*>(user);
+        std::unique_lock<std::mutex> lock(m->mutex);
+        ++m->count;
+        m->arrived.notify_all();
+        if (m->arrived.wait_for(lock, kDeadline, [m] { return m->count == 4; })) m->allMet = true;
+    };
+    std::vector<CFileHandlePtr> handles;
+    for (int round = 0; round < 3; ++round) {
+        meeting.count = 0;
+        meeting.allMet = false;
+        handles.clear();
+        for (int i = 0; i < 4; ++i) handles.push_back(openFile("h" + std::to_string(i) + ".bin"));
+        for (const CFileHandlePtr& handle : handles) handle->queueCallback(kFileModeAsync, meet, &meeting, 1);
+        for (const CFileHandlePtr& handle : handles) WaitFileIdle(handle.get());
+        std::lock_guard<std::mutex> lock(meeting.mutex);
+        EXPECT_TRUE(meeting.allMet) << "round " << round;
+    }
+}
+
 // --- Ordering rules ----------------------------------------------------------------------
 
 TEST_F(FileMgrTest, CommandsOfOneRequestRunInQueueOrderNeverTogether) {
