@@ -395,6 +395,7 @@ void CFileMgrMt::workerMain(uint32_t index) {
     Worker& self = mWorkers[index];
     CFileCmd* finished = nullptr;
     bool mayWatch = true;
+    bool watched = false;
     for (;;) {
         CFileCmd* command = nullptr;
         Worker* wake = nullptr;
@@ -403,6 +404,10 @@ void CFileMgrMt::workerMain(uint32_t index) {
         bool stop;
         {
             Zant::Core::CScopedLock lock(mCmdMutex);
+            if (watched) {
+                --mWatching;
+                watched = false;
+            }
             if (finished) {
                 self.inFlight = nullptr;
                 finished->handle->mExecutingCount.fetch_sub(1);
@@ -447,8 +452,7 @@ void CFileMgrMt::workerMain(uint32_t index) {
             // Looked at again under the lock whatever this says, so a command
             // placed as the watch ends is not missed.
             mayWatch = watchQueue(seen);
-            Zant::Core::CScopedLock lock(mCmdMutex);
-            --mWatching;
+            watched = true;
         } else {
             self.event->wait();
             mayWatch = true;
