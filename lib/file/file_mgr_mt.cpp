@@ -39,8 +39,7 @@ inline void CpuRelax() {
 // stopped holding.
 template <typename Waiting>
 bool Watch(Waiting waiting) {
-    static const int64_t ticks = os::QueryPerformanceFrequency() * kWatchMicroseconds / 1000000;
-    const int64_t end = os::QueryPerformanceCounter() + ticks;
+    const int64_t end = os::QueryPerformanceCounter() + os::QueryPerformanceFrequency() * kWatchMicroseconds / 1000000;
     for (;;) {
         for (int i = 0; i < 64; ++i) {
             if (!waiting()) return true;
