@@ -60,7 +60,7 @@ private:
 
     Entry* find(const char* name, int32_t device) const;
     Entry* makeEntry(const char* name, int32_t device);
-    bool startLoad(Entry* entry);
+    bool startLoad(Entry* entry, const char* name);
     void insert(Entry* entry);
     void touch(Entry* entry);
     void ageAllBut(const Entry* entry);

@@ -52,10 +52,56 @@ TEST_F(ResidentCacheTest, SecondReadIsServedFromMemoryOnTheCallingThread) {
 
     // A range outside the file is not served.
     EXPECT_FALSE(cache()->read("tex/a.bin", 1, 950, 100, out.data()));
-    // Bypassing handles go to the disk.
+    // A handle that bypasses the cache queues its read, and the worker that
+    // runs it still asks the cache.
     CFileHandlePtr bypass = open("tex/a.bin");
-    ASSERT_TRUE(bypass->read(out.data(), 0, 100, kFileModeSync));
-    EXPECT_EQ(out, fixtures::PatternBytes(100, 2));
+    CallbackLog bypassLog;
+    ASSERT_TRUE(bypass->read(out.data(), 0, 100, kFileModeSync, CallbackLog::Record, bypassLog.call(1)));
+    EXPECT_NE(bypassLog.threads(), std::vector<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), original.begin()));
+}
+
+TEST_F(ResidentCacheTest, FullPathsAreOpenedAndKeptByTheNameGiven) {
+    // Two files whose paths differ only in case: each is cached with its own
+    // bytes, and neither is served for the other.
+    start();
+    fixtures::TempFolder elsewhere;
+    const std::vector<uint8_t> upper = fixtures::PatternBytes(300, 7);
+    const std::vector<uint8_t> lower = fixtures::PatternBytes(300, 8);
+    fixtures::WriteFileBytes(elsewhere.path() / "Tex" / "Mixed.BIN", upper);
+    fixtures::WriteFileBytes(elsewhere.path() / "tex" / "mixed.bin", lower);
+    const std::string upperPath = elsewhere.file("Tex/Mixed.BIN");
+    const std::string lowerPath = elsewhere.file("tex/mixed.bin");
+    for (const auto& [path, bytes] : {std::pair{upperPath, upper}, std::pair{lowerPath, lower}}) {
+        SCOPED_TRACE(path);
+        CFileHandlePtr handle = open(path, kFileOpenRead, kFileCacheAddOnOpen, 4);
+        ASSERT_TRUE(handle);
+        ASSERT_TRUE(StepUntil([&] { return cache()->isLoaded(path.c_str(), 4); }));
+        std::vector<uint8_t> out(100);
+        CallbackLog log;
+        ASSERT_TRUE(handle->read(out.data(), 50, 100, kFileModeAsync, CallbackLog::Record, log.call(1)));
+        EXPECT_EQ(log.threads(), std::vector<std::thread::id>{std::this_thread::get_id()});  // from memory
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + 50));
+    }
+    EXPECT_EQ(cache()->entryCount(), 2u);
+
+    // A full path opened under the data device falls back to device 4; its
+    // reads, asked under device 4, find the entry.
+    fixtures::WriteFileBytes(elsewhere.path() / "Other.bin", upper);
+    const std::string otherPath = elsewhere.file("Other.bin");
+    CFileHandlePtr fallback = open(otherPath, kFileOpenRead, kFileCacheAddOnOpen, 1);
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->device(), 4u);
+    ASSERT_TRUE(StepUntil([&] { return cache()->isLoaded(otherPath.c_str(), 4); }));
+    EXPECT_TRUE(cache()->isLoaded(otherPath.c_str(), 1));
+    std::vector<uint8_t> out(10);
+    CallbackLog log;
+    ASSERT_TRUE(fallback->read(out.data(), 0, 10, kFileModeAsync, CallbackLog::Record, log.call(1)));
+    EXPECT_EQ(log.threads(), std::vector<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), upper.begin()));
+    // Opening it again adds nothing.
+    open(otherPath, kFileOpenRead, kFileCacheAddOnOpen, 1);
+    EXPECT_EQ(cache()->entryCount(), 3u);
 }
 
 TEST_F(ResidentCacheTest, OnlyFilesUpToTheLargestSizeBecomeResident) {
@@ -71,6 +117,33 @@ TEST_F(ResidentCacheTest, OnlyFilesUpToTheLargestSizeBecomeResident) {
     writeFile(longName, {1, 2, 3});
     touchFile(longName);
     EXPECT_FALSE(cache()->contains(longName.c_str(), 1));
+}
+
+TEST_F(ResidentCacheTest, CompressedEntriesAreSmallEnoughWhenEitherSizeIs) {
+    start();
+    // Stored bytes padded past the largest size, unpacked well below it; and
+    // the other way round.
+    fixtures::PackEntryBytes padded = fixtures::ChunkedPackEntry("padded.bin", fixtures::PatternBytes(5000), 2048);
+    padded.stored.resize(kLargest + 16, 0);
+    const fixtures::PackEntryBytes large =
+        fixtures::ChunkedPackEntry("large.bin", std::vector<uint8_t>(kLargest + 1000, 3), 0x20000);
+    ASSERT_LE(large.stored.size(), kLargest);
+    const fixtures::PackEntryBytes neither = [] {
+        fixtures::PackEntryBytes entry =
+            fixtures::ChunkedPackEntry("neither.bin", std::vector<uint8_t>(kLargest + 1000, 4), 0x20000);
+        entry.stored.resize(kLargest + 1, 0);
+        return entry;
+    }();
+    writeFile("data.pck", fixtures::MakePsFsImage({padded, large, neither}));
+    ASSERT_TRUE(g_FileMgr->mountPackImage("data.pck", 0, 3));
+    for (const char* name : {"padded.bin", "large.bin", "neither.bin"}) touchFile(name);
+    ASSERT_TRUE(loaded("padded.bin"));
+    ASSERT_TRUE(loaded("large.bin"));
+    EXPECT_FALSE(cache()->contains("neither.bin", 1));
+    EXPECT_EQ(cache()->total(), padded.stored.size() + large.stored.size());
+    std::vector<uint8_t> out(1000);
+    ASSERT_TRUE(cache()->read("padded.bin", 1, 4000, 1000, out.data()));
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), fixtures::PatternBytes(5000).begin() + 4000));
 }
 
 TEST_F(ResidentCacheTest, AReadBeforeTheLoadFinishesGoesToDisk) {
