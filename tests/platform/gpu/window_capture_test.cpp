@@ -69,9 +69,9 @@ protected:
     bool showPattern() {
         const Bytes pattern = PatternBgra(kWidth, kHeight);
         const gpu::SubresourceData data{pattern.data(), kWidth * 4, kWidth * kHeight * 4};
-        Held<gpu::Texture2D> picture =
+        gpu::Ref<gpu::Texture2D> picture =
             makeTexture(TextureDesc(gpu::Format::B8G8R8A8_UNORM, kWidth, kHeight, gpu::kBindShaderResource), &data);
-        Held<gpu::Texture2D> buffer = backBuffer();
+        gpu::Ref<gpu::Texture2D> buffer = backBuffer();
         for (int attempt = 0; attempt < 200; ++attempt) {
             context_->copyResource(buffer.get(), picture.get());
             swapChain_->present(0, 0);
