@@ -27,7 +27,15 @@ set(ZANT_LAYER_TABLE
   zant_framework        32
   zant_gramovie         32
   zant_lumet            33
-  zant_game_pc          50
+  zant_tisk             40
+  zant_anm              41
+  zant_game_game        50
+  zant_game_system      51
+  zant_game_graphics    52
+  zant_game_loadqueue   53
+  zant_game_add_task    54
+  zant_game_task        55
+  zant_game_pc          58
   zant_app              60
   zant_test_support     90
 )

@@ -26,6 +26,8 @@ int InitInput(const InputInitParams* params) {
     return 0;
 }
 
+int UpdateInput() { return 0; }
+
 int TermInput() {
     g_InputParams = {};
     return 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Input start-up and shut-down.
+// Input start-up, per-frame step and shut-down.
 
 #include "platform/window/window.h"
 
@@ -9,4 +9,7 @@ struct InputInitParams {
 };
 
 int InitInput(const InputInitParams* params);
+// Reads the devices once a frame on the main thread. Stand-in until the
+// devices are read: it reads nothing.
+int UpdateInput();
 int TermInput();

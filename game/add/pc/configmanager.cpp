@@ -1,0 +1,3 @@
+#include "game/add/pc/configmanager.h"
+
+clsConfigManager* g_ConfigManager = nullptr;
