@@ -3,6 +3,7 @@
 #include "core/memory/async_memory.h"
 #include "core/memory/delay_delete.h"
 #include "core/memory/heap.h"
+#include "gra/gra_renderer.h"
 #include "core/task.h"
 #include "gra/gra_deferred_free.h"
 #include "gra/gra_frame_allocator.h"
@@ -105,6 +106,7 @@ int TermGra() {
     Zant::Gra::ResetParameterBufferBindings();
     Destroy(g_GraShaderMgr);
     Zant::Gra::ReleaseParameterBufferSamplers();
+    Zant::Gra::Renderer::ReleaseRasterizerStates();
     Zant::Gra::g_GraNativeBufferCache.flush();
     Destroy(g_GraDeferredFree);  // its pending entries go with the heaps
     Destroy(g_GraVertexFormats);
