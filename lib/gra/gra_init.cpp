@@ -68,6 +68,7 @@ int InitGra(const GraInitParams* params) {
     }
     // What this thread bound for an earlier device means nothing now.
     Zant::Gra::ResetShaderBindings();
+    Zant::Gra::Renderer::ResetThreadDrawCache();
     Zant::Gra::ResetParameterBufferBindings();
 
     g_GraMgr = new Zant::Gra::CGraMgr();

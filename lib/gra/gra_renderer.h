@@ -421,6 +421,8 @@ namespace Zant::Gra::Renderer {
 // counter-clockwise fronts), made on the device manager's device.
 void CreateRasterizerStates();
 void ReleaseRasterizerStates();
+// Forgets the calling thread's cached topology and index buffer.
+void ResetThreadDrawCache();
 }  // namespace Zant::Gra::Renderer
 
 extern platform::gpu::RasterizerState* g_RasterizerStates[6];

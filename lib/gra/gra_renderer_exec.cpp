@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/job.h"
+#include "core/thread.h"
 #include "core/memory/async_memory.h"
 #include "gra/gra_buffer.h"
 #include "gra/gra_mgr.h"
@@ -14,6 +15,7 @@
 #include "gra/gra_renderer.h"
 #include "gra/gra_vertex_format.h"
 #include "platform/gpu/gpu.h"
+#include "platform/os/thread.h"
 
 namespace gpu = platform::gpu;
 
@@ -28,13 +30,25 @@ constexpr uint32_t kMaxSequentialIndices = 65535;
 constexpr uint32_t kScratchLimit = 4u << 20;
 
 // What the thread's device context holds since its caches were last reset.
+// The index buffer is held by one reference, which a thread ending with one
+// still cached gives back.
 thread_local uint8_t t_Topology = kNoTopology;
 thread_local gpu::Buffer* t_IndexBuffer = nullptr;
 
-void ResetThreadDrawCache() {
-    t_Topology = kNoTopology;
+void DropCachedIndexBuffer() {
+    if (t_IndexBuffer) t_IndexBuffer->release();
     t_IndexBuffer = nullptr;
 }
+
+void ReleaseIndexBufferAtExit(void*) { DropCachedIndexBuffer(); }
+
+void SetUpThreadDrawCache() {
+    t_IndexBuffer = nullptr;
+    t_Topology = kNoTopology;
+    platform::os::AtThreadExit(&ReleaseIndexBufferAtExit, nullptr);
+}
+
+const bool g_DrawCacheRegistered = Core::RegisterThreadLocalInitialiser(&SetUpThreadDrawCache);
 
 void ResetThreadCaches() {
     if (g_GraShaderMgr) g_GraShaderMgr->invalidateApplyCache();
@@ -62,6 +76,8 @@ void SetTopology(gpu::DeviceContext* context, uint8_t topology) {
 
 void SetIndexBuffer(gpu::DeviceContext* context, gpu::Buffer* buffer, gpu::Format format) {
     if (buffer == t_IndexBuffer) return;
+    if (buffer) buffer->addRef();
+    DropCachedIndexBuffer();
     t_IndexBuffer = buffer;
     context->setIndexBuffer(buffer, format, 0);
 }
@@ -71,6 +87,11 @@ bool IsForced(const CGraRenderState& state) {
 }
 
 }  // namespace
+
+void ResetThreadDrawCache() {
+    t_Topology = kNoTopology;
+    DropCachedIndexBuffer();
+}
 
 void CreateRasterizerStates() {
     ReleaseRasterizerStates();
