@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "core/job.h"
 #include "core/memory/delay_delete.h"
@@ -311,8 +312,9 @@ CGraRenderCommand* CGraRenderer::newCommand(int32_t type) {
         if (list.count == list.capacity) {
             const uint64_t capacity = std::max<uint64_t>(16, list.capacity * 2);
             CGraRenderCommand* grown = new CGraRenderCommand[capacity];
-            for (uint64_t i = 0; i < list.count; ++i) grown[i] = list.commands[i];
-            for (uint64_t i = 0; i < list.count; ++i) list.commands[i].release();
+            // Moved, not copied and released: the draw bindings live in the
+            // frame allocator and belong to the moved commands now.
+            for (uint64_t i = 0; i < list.count; ++i) grown[i] = std::move(list.commands[i]);
             delete[] list.commands;
             list.commands = grown;
             list.capacity = capacity;

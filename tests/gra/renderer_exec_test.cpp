@@ -147,6 +147,21 @@ TEST_F(RendererExec, InPassViewportTakesEffectAtItsDraw) {
     EXPECT_EQ(pixel(12, 12), (Bgra{0, 0, 255, 255}));
 }
 
+TEST_F(RendererExec, DrawBindingsKeepTheirShaderWhenTheArrayGrows) {
+    const auto red = Quad(1, 0, 0);
+    renderer->setParallelSubmit(false);
+    openPass();
+    renderer->setShader(static_cast<CGraShader*>(colorShader.get()), colorFormat);
+    const int32_t before = colorShader->refCount();
+    for (int i = 0; i < 1100; ++i) drawQuad(red);  // past the first 1024 commands
+    EXPECT_GT(renderer->currentList->capacity, 1024u);
+    // One reference per binding.
+    EXPECT_EQ(colorShader->refCount(), before + 1100);
+    renderer->endPass();
+    submit();
+    EXPECT_EQ(pixel(8, 8), (Bgra{0, 0, 255, 255}));
+}
+
 // Colour set by the parameter callback, position scaled by the world matrix
 // from the draw's transform snapshot.
 TEST_F(RendererExec, WorldMatrixAndParameterCallbackReachTheShader) {
