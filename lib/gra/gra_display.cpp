@@ -8,6 +8,7 @@
 #include "gra/gra_mgr.h"
 #include "gra/gra_mgr_internal.h"
 #include "gra/gra_render_target.h"
+#include "gra/gra_renderer.h"
 #include "gra/gra_shader_param.h"
 #include "platform/os/handle.h"
 
@@ -288,6 +289,11 @@ gpu::Result CGraMgrWin::recreateDevice(uint32_t width, uint32_t height, bool /*f
     backBufferTarget->releaseGpu();
     mainDepthTarget->releaseGpu();
     if (immediateContext) immediateContext->clearState();
+    // Deferred contexts and rasterizer states belong to the old device.
+    ++deviceGeneration;
+    for (ContextArray* array : contextPool) releaseContextArray(array);
+    contextPool.clear();
+    Renderer::ReleaseRasterizerStates();
     ReleaseGpu(immediateContext);
     ReleaseGpu(swapChain);
     ReleaseGpu(device);
@@ -325,6 +331,7 @@ gpu::Result CGraMgrWin::recreateDevice(uint32_t width, uint32_t height, bool /*f
     rebuildTargets(backBuffer.get(), width, height);
     result = createQueries();
     if (gpu::Failed(result)) return result;
+    Renderer::CreateRasterizerStates();
     CreateParameterBufferSamplers();
     releaseScratchPools();
     fillScratchPools();

@@ -3,6 +3,7 @@
 #include "core/memory/async_memory.h"
 #include "core/memory/delay_delete.h"
 #include "core/memory/heap.h"
+#include "gra/gra_renderer.h"
 #include "core/task.h"
 #include "gra/gra_deferred_free.h"
 #include "gra/gra_frame_allocator.h"
@@ -67,6 +68,7 @@ int InitGra(const GraInitParams* params) {
     }
     // What this thread bound for an earlier device means nothing now.
     Zant::Gra::ResetShaderBindings();
+    Zant::Gra::Renderer::ResetThreadDrawCache();
     Zant::Gra::ResetParameterBufferBindings();
 
     g_GraMgr = new Zant::Gra::CGraMgr();
@@ -105,6 +107,7 @@ int TermGra() {
     Zant::Gra::ResetParameterBufferBindings();
     Destroy(g_GraShaderMgr);
     Zant::Gra::ReleaseParameterBufferSamplers();
+    Zant::Gra::Renderer::ReleaseRasterizerStates();
     Zant::Gra::g_GraNativeBufferCache.flush();
     Destroy(g_GraDeferredFree);  // its pending entries go with the heaps
     Destroy(g_GraVertexFormats);

@@ -10,6 +10,7 @@
 #include "core/memory/delay_delete.h"
 #include "gra/gra_mgr_internal.h"
 #include "gra/gra_render_target.h"
+#include "gra/gra_renderer.h"
 #include "gra/gra_shader_param.h"
 #include "platform/os/timer.h"
 #include "platform/window/display.h"
@@ -49,7 +50,7 @@ public:
         : CCountdown<CDelayDeleteToJob>(frames), mArray(array) {}
     ~CDelayDeleteToJob() override {
         for (gpu::CommandList*& list : mArray->commandLists) ReleaseGpu(list);
-        if (g_GraMgr) {
+        if (g_GraMgr && mArray->deviceGeneration == g_GraMgr->deviceGeneration) {
             g_GraMgr->contextPool.push_back(mArray);
         } else {
             for (gpu::DeviceContext*& context : mArray->contexts) ReleaseGpu(context);
@@ -359,6 +360,7 @@ bool CGraMgrWin::setUp(void* parameter, uint32_t renderW, uint32_t renderH, uint
     mainDepthTarget = new Renderer::CGraRenderTargetTexture;
     if (!backBufferTarget || !mainColorTarget || !mainDepthTarget) return false;
     rebuildTargets(backBuffer.get(), windowWidth, windowHeight);
+    Renderer::CreateRasterizerStates();
     CreateParameterBufferSamplers();
 
     createQueries();
@@ -442,6 +444,12 @@ gpu::Buffer* CGraMgrWin::getScratchIndexBuffer(uint32_t size) { return indexPool
 
 // ---------------------------------------------------------------- render-job contexts
 
+void CGraMgrWin::setBackBufferTarget(Renderer::CGraRenderer* renderer) {
+    if (!renderer) return;
+    renderer->setColorTarget(mainColorTarget, 0);
+    renderer->setDepthTarget(mainDepthTarget);
+}
+
 gpu::DeviceContext* CGraMgrWin::getDeviceContext() {
     const int32_t index = t_DeferredContextIndex;
     if (contextMode == kContextModeDeferred && currentContexts && index >= 0 && index < kRenderJobSlots) {
@@ -479,13 +487,15 @@ void CGraMgrWin::executeDeferredContexts() {
 }
 
 CGraMgrWin::ContextArray* CGraMgrWin::takeContextArray() {
-    if (!contextPool.empty()) {
+    while (!contextPool.empty()) {
         ContextArray* array = contextPool.back();
         contextPool.pop_back();
-        return array;
+        if (array->deviceGeneration == deviceGeneration) return array;
+        releaseContextArray(array);
     }
     auto* array = static_cast<ContextArray*>(MemCalloc(1, sizeof(ContextArray)));
     if (!array) return nullptr;
+    array->deviceGeneration = deviceGeneration;
     for (int32_t i = 0; i < g_WorkerThreadCount && i < kRenderJobSlots; ++i) {
         device->createDeferredContext(0, &array->contexts[i]);
     }
