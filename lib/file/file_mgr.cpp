@@ -190,7 +190,12 @@ uint64_t CFileMgr::resolveOffset(CFileHandlePtr handle, uint32_t offset) {
 
 // --- Names, pack images and archives ------------------------------------------
 
-bool CFileMgr::deleteFile(const char* name, int32_t device) { return DeleteDeviceFile(name, device); }
+// A file made again after its deletion must not be served the old bytes.
+bool CFileMgr::deleteFile(const char* name, int32_t device) {
+    const bool deleted = DeleteDeviceFile(name, device);
+    if (g_ResidentCache) g_ResidentCache->dropFile(name);
+    return deleted;
+}
 
 uint32_t CFileMgr::getFileSize(const char* name, int32_t device) {
     return NamedFileSize(mPacks, mPackDevice, name, device);

@@ -49,6 +49,11 @@ bool Watch(Waiting waiting) {
     }
 }
 
+// The handle's file is being changed: the resident copy must not answer.
+void DropResident(const CFileHandle* handle) {
+    if (CResidentCache* cache = g_ResidentCache) cache->dropFile(handle->name());
+}
+
 }  // namespace
 
 // A caller blocked on a command. The worker that finishes the command marks
@@ -542,6 +547,8 @@ void CFileMgrMt::executeOpen(CFileHandle* handle) {
     os::File* file = os::OpenFile(buildPath(static_cast<int32_t>(handle->mDevice), handle->mName), access,
                                   disposition);
     if (!file) handle->failWith(NegatedError(os::GetLastError(), os::kErrorFileNotFound));
+    // Opening to write may already have emptied the file.
+    if (handle->mOpenMode == kFileOpenWrite || handle->mOpenMode == kFileOpenReadWrite) DropResident(handle);
     handle->mPlatformHandle = file;
     // A close queued meanwhile has made it "closing"; that stays.
     uint32_t opening = kFileStateOpening;
@@ -566,7 +573,12 @@ void CFileMgrMt::executeRead(CFileCmd* command) {
     transfer(command, false);
 }
 
-void CFileMgrMt::executeWrite(CFileCmd* command) { transfer(command, true); }
+// Dropped after the transfer, failed or not: a load that starts later reads
+// the new bytes, and one under way is marked stale.
+void CFileMgrMt::executeWrite(CFileCmd* command) {
+    transfer(command, true);
+    DropResident(command->handle);
+}
 
 // Moves the command's bytes between its buffer and the file on a borrowed
 // platform handle; a failure or a short transfer fails the handle.

@@ -30,6 +30,24 @@ bool MakeKey(const char* name, int32_t device, char (&key)[CResidentCache::kName
     return true;
 }
 
+// The last part of a path; both separators count, as the platform accepts both.
+const char* BaseName(const char* path) {
+    const char* base = path;
+    for (const char* at = path; *at != '\0'; ++at) {
+        if (*at == '/' || *at == '\\') base = at + 1;
+    }
+    return base;
+}
+
+bool SameIgnoringCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+        const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (x != y) return false;
+        if (x == '\0') return true;
+    }
+}
+
 }  // namespace
 
 struct CResidentCache::Entry {
@@ -48,6 +66,7 @@ struct CResidentCache::Entry {
     int32_t readDevice;
     uint16_t age;
     bool compressed;
+    bool stale;  // its file was written while it loaded: dropped when the load ends
 };
 
 CResidentCache::CResidentCache() {
@@ -77,6 +96,7 @@ CResidentCache::Entry* CResidentCache::find(const char* name, int32_t device) co
     char key[kNameCapacity];
     if (!name || !MakeKey(name, device, key)) return nullptr;
     for (Entry* entry = mHead; entry; entry = entry->next) {
+        if (entry->stale) continue;
         if (entry->device == device && std::strcmp(entry->name, key) == 0) return entry;
         if (entry->readDevice == device && std::strcmp(entry->readName, key) == 0) return entry;
     }
@@ -261,8 +281,9 @@ void CResidentCache::finishLoad(Entry* entry) {
     handle = CFileHandlePtr(entry->loading, false);
     entry->loading = nullptr;
     const bool loaded = handle->error() >= 0 && (!entry->compressed || handle->internalBuffer());
-    if (!loaded) {
-        // A failed read leaves nothing behind for later reads to trust.
+    if (!loaded || entry->stale) {
+        // A failed read, or one that may have read the file before a write,
+        // leaves nothing behind for later reads to trust.
         remove(entry);
         destroy(entry);
         return;
@@ -289,6 +310,30 @@ void CResidentCache::waitForLoads() {
             destroy(entry);
             break;
         }
+    }
+}
+
+// --- Writes ---------------------------------------------------------------------------
+
+// One file has many names: any device and case, a relative or a full path,
+// a folder the platform redirects. Every entry whose name ends in the same
+// file name goes; dropping a namesake from another folder only costs a
+// reload, serving a rewritten file's old bytes would be wrong.
+void CResidentCache::dropFile(const char* name) {
+    if (!name) return;
+    const char* base = BaseName(name);
+    Zant::Core::CScopedLock lock(mMutex);
+    for (Entry* entry = mHead; entry;) {
+        Entry* next = entry->next;
+        if (SameIgnoringCase(BaseName(entry->name), base) || SameIgnoringCase(BaseName(entry->readName), base)) {
+            if (entry->loading) {
+                entry->stale = true;
+            } else {
+                remove(entry);
+                destroy(entry);
+            }
+        }
+        entry = next;
     }
 }
 

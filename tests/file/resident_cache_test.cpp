@@ -1,7 +1,9 @@
 // The resident-file cache through the file manager: files opened with cache
 // policy 0 become resident, later reads are served from memory on the
 // calling thread, loads in flight are never evicted, failed loads leave the
-// cache, and the oldest unpinned entry goes first.
+// cache, files written or deleted through the manager leave it too, and the
+// oldest unpinned entry goes first.
+#include <algorithm>
 #include <cstring>
 
 #include "tests/file/file_system_fixture.h"
@@ -255,6 +257,104 @@ TEST_F(ResidentCacheTest, TermFileWaitsForLoadsInFlight) {
     hold.release.open();
     terminating.join();
     EXPECT_EQ(g_ResidentCache, nullptr);
+}
+
+// A resident file written through the file manager, under any of its names:
+// the old copy leaves the cache and the new bytes are read back, from disk
+// and, once resident again, from memory.
+TEST_F(ResidentCacheTest, AFileWrittenThroughTheManagerIsReadBackNew) {
+    struct Case {
+        const char* label;
+        const char* name;  // empty: the file's full path
+        int32_t device;
+        uint32_t openMode;
+    };
+    const Case cases[] = {
+        {"same name, truncating", "save/config.bin", 1, kFileOpenWrite},
+        {"same name, in place", "save/config.bin", 1, kFileOpenReadWrite},
+        {"other case and device", "SAVE/Config.BIN", 0, kFileOpenWrite},
+        {"full path", "", 4, kFileOpenReadWrite},
+    };
+    const std::vector<uint8_t> before = fixtures::PatternBytes(600, 1);
+    const std::vector<uint8_t> after = fixtures::PatternBytes(600, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        start();
+        writeFile("save/config.bin", before);
+        touchFile("save/config.bin");
+        ASSERT_TRUE(loaded("save/config.bin"));
+
+        const std::string name = c.name[0] ? c.name : folder.file("save/config.bin");
+        CFileHandlePtr writer = open(name, c.openMode, kFileCacheBypass, c.device);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->write(after.data(), 0, static_cast<uint32_t>(after.size()), kFileModeSync, nullptr,
+                                  nullptr));
+        EXPECT_FALSE(cache()->contains("save/config.bin", 1));
+        writer.reset();
+
+        CFileHandlePtr reader = open("save/config.bin", kFileOpenRead, kFileCacheAddOnOpen);
+        ASSERT_TRUE(reader);
+        std::vector<uint8_t> out(after.size());
+        ASSERT_TRUE(reader->read(out.data(), 0, static_cast<uint32_t>(out.size()), kFileModeSync, nullptr, nullptr));
+        EXPECT_EQ(out, after);
+        ASSERT_TRUE(loaded("save/config.bin"));
+        std::fill(out.begin(), out.end(), 0);
+        ASSERT_TRUE(cache()->read("save/config.bin", 1, 0, static_cast<uint32_t>(out.size()), out.data()));
+        EXPECT_EQ(out, after);
+        reader.reset();
+        stop();
+    }
+}
+
+TEST_F(ResidentCacheTest, ADeletedFileLeavesTheCache) {
+    start();
+    writeFile("save.bin", fixtures::PatternBytes(100, 1));
+    touchFile("save.bin");
+    ASSERT_TRUE(loaded("save.bin"));
+    EXPECT_TRUE(g_FileMgr->deleteFile("save.bin", 1));
+    EXPECT_FALSE(cache()->contains("save.bin", 1));
+    // Made again by other means: its new bytes are what a read finds.
+    writeFile("save.bin", fixtures::PatternBytes(100, 2));
+    CFileHandlePtr reader = open("save.bin", kFileOpenRead, kFileCacheAddOnOpen);
+    ASSERT_TRUE(reader);
+    std::vector<uint8_t> out(100);
+    ASSERT_TRUE(reader->read(out.data(), 0, 100, kFileModeSync, nullptr, nullptr));
+    EXPECT_EQ(out, fixtures::PatternBytes(100, 2));
+}
+
+// The only worker runs, in queue order: the entry's read of the old bytes,
+// the write, then the entry's completion. The entry read its file before the
+// write, so it must go when its load ends instead of being served.
+TEST_F(ResidentCacheTest, AWriteWhileTheEntryLoadsDropsItWhenTheLoadEnds) {
+    start(64, 1);
+    const std::vector<uint8_t> before = fixtures::PatternBytes(500, 1);
+    const std::vector<uint8_t> after = fixtures::PatternBytes(500, 2);
+    writeFile("save.bin", before);
+    Hold hold;
+    holdWorker(&hold);
+    touchFile("save.bin");
+    ASSERT_TRUE(cache()->contains("save.bin", 1));
+    ASSERT_FALSE(cache()->isLoaded("save.bin", 1));
+
+    CFileHandlePtr writer = open("save.bin", kFileOpenWrite);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->write(after.data(), 0, static_cast<uint32_t>(after.size()), kFileModeAsync, nullptr, nullptr));
+    hold.release.open();
+    WaitFileIdle(writer.get());
+    EXPECT_TRUE(writer->error() >= 0);
+    cache()->waitForLoads();
+    EXPECT_FALSE(cache()->contains("save.bin", 1));
+    EXPECT_EQ(cache()->total(), 0u);
+    EXPECT_EQ(cache()->entryCount(), 0u);
+
+    CFileHandlePtr reader = open("save.bin", kFileOpenRead, kFileCacheAddOnOpen);
+    ASSERT_TRUE(reader);
+    std::vector<uint8_t> out(after.size());
+    ASSERT_TRUE(reader->read(out.data(), 0, static_cast<uint32_t>(out.size()), kFileModeSync, nullptr, nullptr));
+    EXPECT_EQ(out, after);
+    ASSERT_TRUE(loaded("save.bin"));
+    ASSERT_TRUE(cache()->read("save.bin", 1, 0, static_cast<uint32_t>(out.size()), out.data()));
+    EXPECT_EQ(out, after);
 }
 
 TEST_F(ResidentCacheTest, CompressedEntriesAreHeldStoredAndExpandedOnRead) {
