@@ -25,6 +25,7 @@ set(ZANT_LAYER_TABLE
   zant_framework        32
   zant_gramovie         32
   zant_lumet            33
+  zant_tisk             40
   zant_game_pc          50
   zant_app              60
   zant_test_support     90
