@@ -249,11 +249,11 @@ bool clsFont_ffm::mLocateGlyph(uint32_t code, stcGlyphCell* cell) const {
     const int32_t slot = tovFontSlotOfLanguage(language);
     const int32_t width = mGetCellWidth(slot);
     if (width <= 0 || mGlyphsPerRow <= 0 || mRowsPerPage <= 0) return false;
-    const int32_t perPage = mGlyphsPerRow * mRowsPerPage;
+    const int64_t perPage = int64_t{mGlyphsPerRow} * mRowsPerPage;
     const int32_t height = mGetCellHeight(slot);
     const int32_t columns = kGlyphPageWidth / width;
-    const int32_t page = glyph / perPage;
-    const int32_t position = glyph % perPage;
+    const int32_t page = static_cast<int32_t>(glyph / perPage);
+    const int32_t position = static_cast<int32_t>(glyph % perPage);
     *cell = {language, slot, glyph, page, width * (position % columns), height * (position / columns) + kGlyphPageTop,
              width, height, mGetPageTexture(slot, page)};
     return true;
