@@ -30,6 +30,8 @@ protected:
     }
     void TearDown() override {
         tovSetTextLanguageQuery(nullptr);
+        // The archives go before the file system that holds their handles.
+        font.release();
         ArchiveTest::TearDown();
     }
 
