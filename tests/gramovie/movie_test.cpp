@@ -306,7 +306,11 @@ TEST_F(MovieWindowTest, AMoviePlaysOnceInTheWindowInsteadOfTheGamesFramesAndEnds
     }
     EXPECT_EQ(g_GraMovie->state.load(), Zant::GraMovie::kMovieIdle) << "the movie did not end";
     EXPECT_GT(playingFrames, 0);
-    EXPECT_GT(movieFramesSeen, 0) << "no picture of the movie was shown in " << playingFrames << " frames";
+    // A slow machine (a sanitizer build) may spend the whole second in one
+    // frame; the looped movie below shows its pictures for certain.
+    if (playingFrames >= 10) {
+        EXPECT_GT(movieFramesSeen, 0) << "no picture of the movie was shown in " << playingFrames << " frames";
+    }
     EXPECT_TRUE(g_GraMovie->outputsReady.load());
     // Ended: the game's frames are presented again.
     presentColor(0xFF, 0x00, 0xFF);
@@ -323,11 +327,20 @@ TEST_F(MovieWindowTest, ALoopedMovieRestartsUntilStoppedAndPausingShowsTheGame) 
     // Three times as many pictures as the movie has: it went round.
     const uint32_t wanted = static_cast<uint32_t>(kColours.size()) * 3;
     const auto deadline = std::chrono::steady_clock::now() + fixtures::kWaitLimit;
+    int movieFramesSeen = 0;
     while (picture->framesShown() < wanted && std::chrono::steady_clock::now() < deadline) {
         ASSERT_TRUE(gameFrame()) << "a looped movie stopped playing";
-        EXPECT_FALSE(Near(middle(), kMagenta));
+        const Presented shown = readPresented();
+        if (shown.width == 0) continue;  // nothing presented yet
+        const uint32_t colour = shown.at(shown.width / 2, shown.height / 2) & 0xFFFFFF;
+        ASSERT_FALSE(Near(colour, kMagenta)) << "the game's frame was presented while the movie played";
+        if (!IsMovieColour(colour)) continue;
+        ++movieFramesSeen;
+        // The 4:3 picture keeps its aspect in the 16:9 window: black beside it.
+        EXPECT_EQ(shown.at(2, shown.height / 2) & 0xFFFFFF, 0u);
     }
     EXPECT_GE(picture->framesShown(), wanted);
+    EXPECT_GT(movieFramesSeen, 0) << "no picture of the movie was shown";
 
     g_GraMovie->togglePause();
     EXPECT_EQ(g_GraMovie->state.load(), Zant::GraMovie::kMoviePaused);
