@@ -367,11 +367,9 @@ HResult CreateFromModule(const char* releaseName, const char* debugName, uint32_
     return result;
 }
 
-}  // namespace
-
-namespace XA29 {
-
-class IXA final : public CEngineImpl {
+// The engine of the 2.8 and 2.9 runtimes: the mastering voice of the
+// default device.
+class CEngine8 final : public CEngineImpl {
 public:
     using CEngineImpl::CEngineImpl;
     HResult createMasteringVoice(std::shared_ptr<CXAudio2MasteringVoice>* voice) override {
@@ -379,13 +377,11 @@ public:
     }
 };
 
-HResult CreateXAudio2(uint32_t flags, std::shared_ptr<CXAudio2>* engine) {
-    engine->reset();
-    FAudio* made = nullptr;
-    const audio::Module* module = nullptr;
-    const HResult result = CreateFromModule("xaudio2_9.dll", "xaudio2_9d.dll", flags, &made, &module);
-    if (result < 0) return result;
-    auto* wrapper = new (std::nothrow) IXA(made, module);
+// Hands a made engine to its wrapper; the engine goes again when the wrapper
+// cannot be had.
+template <class Wrapper>
+HResult WrapEngine(FAudio* made, const audio::Module* module, HResult result, std::shared_ptr<CXAudio2>* engine) {
+    auto* wrapper = new (std::nothrow) Wrapper(made, module);
     if (!wrapper) {
         FAudio_Release(made);
         return static_cast<HResult>(0x8007000E);
@@ -394,31 +390,30 @@ HResult CreateXAudio2(uint32_t flags, std::shared_ptr<CXAudio2>* engine) {
     return result;
 }
 
+HResult CreateEngine8(const char* moduleName, const char* debugModuleName, uint32_t flags,
+                      std::shared_ptr<CXAudio2>* engine) {
+    engine->reset();
+    FAudio* made = nullptr;
+    const audio::Module* module = nullptr;
+    const HResult result = CreateFromModule(moduleName, debugModuleName, flags, &made, &module);
+    if (result < 0) return result;
+    return WrapEngine<CEngine8>(made, module, result, engine);
+}
+
+}  // namespace
+
+namespace XA29 {
+
+HResult CreateXAudio2(uint32_t flags, std::shared_ptr<CXAudio2>* engine) {
+    return CreateEngine8("xaudio2_9.dll", "xaudio2_9d.dll", flags, engine);
+}
+
 }  // namespace XA29
 
 namespace XA28 {
 
-class IXA final : public CEngineImpl {
-public:
-    using CEngineImpl::CEngineImpl;
-    HResult createMasteringVoice(std::shared_ptr<CXAudio2MasteringVoice>* voice) override {
-        return CreateMasteringVoice8(mEngine, voice);
-    }
-};
-
 HResult CreateXAudio2(uint32_t flags, std::shared_ptr<CXAudio2>* engine) {
-    engine->reset();
-    FAudio* made = nullptr;
-    const audio::Module* module = nullptr;
-    const HResult result = CreateFromModule("xaudio2_8.dll", "xaudio2_8d.dll", flags, &made, &module);
-    if (result < 0) return result;
-    auto* wrapper = new (std::nothrow) IXA(made, module);
-    if (!wrapper) {
-        FAudio_Release(made);
-        return static_cast<HResult>(0x8007000E);
-    }
-    engine->reset(wrapper);
-    return result;
+    return CreateEngine8("xaudio2_8.dll", "xaudio2_8d.dll", flags, engine);
 }
 
 }  // namespace XA28
@@ -462,13 +457,7 @@ HResult CreateXAudio2(uint32_t flags, std::shared_ptr<CXAudio2>* engine) {
         FAudio_Release(made);
         return result;
     }
-    auto* wrapper = new (std::nothrow) IXA(made, nullptr);
-    if (!wrapper) {
-        FAudio_Release(made);
-        return static_cast<HResult>(0x8007000E);
-    }
-    engine->reset(wrapper);
-    return result;
+    return WrapEngine<IXA>(made, nullptr, result, engine);
 }
 
 }  // namespace XA27
