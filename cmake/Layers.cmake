@@ -16,6 +16,9 @@ set(ZANT_LAYER_TABLE
   zant_platform_window  11
   zant_platform_gpu     12
   zant_platform_audio   13
+  zant_platform_input   14
+  zant_platform_steam   15
+  zant_platform_profile 16
   zant_core             20
   zant_file             30
   zant_input            30
