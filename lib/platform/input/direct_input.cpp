@@ -20,14 +20,6 @@ bool operator==(const Guid& a, const Guid& b) {
            std::memcmp(a.data4, b.data4, sizeof a.data4) == 0;
 }
 
-Guid MakeProductGuid(uint16_t vendor, uint16_t product) {
-    constexpr uint16_t kSteamVendor = 0x28DE;
-    constexpr uint16_t kSteamVirtualPad = 0x11FF;
-    Guid guid{static_cast<uint32_t>(product) << 16 | vendor, 0, 0, {0, 0, 'P', 'I', 'D', 'V', 'I', 'D'}};
-    if (vendor == kSteamVendor && product == kSteamVirtualPad) guid.data2 = kSteamVendor;
-    return guid;
-}
-
 namespace {
 
 constexpr uint32_t kDevTypeKeyboard = 0x0413;
@@ -184,7 +176,7 @@ public:
 
     Result Acquire() override {
         if (mFormat == DataFormat::kNone) return kErrInvalidParam;
-        if (mUnplugged) return kErrInputLost;
+        if (mUnplugged) return kErrUnplugged;
         if (mForeground && CurrentBackend().foregroundWindow() != mWindow) return kErrOtherAppHasPriority;
         if (mAcquired) return kNoEffect;
         mAcquired = true;

@@ -34,6 +34,7 @@ inline constexpr Result kErrInputLost = static_cast<Result>(0x8007001Eu);
 inline constexpr Result kErrNotAcquired = static_cast<Result>(0x8007000Cu);
 inline constexpr Result kErrOtherAppHasPriority = static_cast<Result>(0x80070005u);
 inline constexpr Result kErrDeviceNotRegistered = static_cast<Result>(0x80040154u);
+inline constexpr Result kErrUnplugged = static_cast<Result>(0x80040209u);
 inline constexpr bool Succeeded(Result result) { return result >= 0; }
 
 struct Guid {
@@ -51,7 +52,11 @@ extern const Guid kGuidSysMouse;
 // words and the bytes 00 00 'P' 'I' 'D' 'V' 'I' 'D'. The Steam virtual pad
 // (vendor 0x28DE, product 0x11FF) carries its vendor in the second field too,
 // as the system reports it.
-Guid MakeProductGuid(uint16_t vendor, uint16_t product);
+constexpr Guid MakeProductGuid(uint16_t vendor, uint16_t product) {
+    Guid guid{static_cast<uint32_t>(product) << 16 | vendor, 0, 0, {0, 0, 'P', 'I', 'D', 'V', 'I', 'D'}};
+    if (vendor == 0x28DE && product == 0x11FF) guid.data2 = vendor;
+    return guid;
+}
 
 inline constexpr uint32_t kDirectInputVersion = 0x0800;
 // EnumDevices: the game-controller class and attached devices only.
@@ -144,7 +149,8 @@ public:
     // Pads: kErrInputLost once the pad is gone.
     virtual Result Poll() = 0;
     // A foreground device can be taken only while its window has the focus
-    // (kErrOtherAppHasPriority otherwise); it is lost when the focus goes.
+    // (kErrOtherAppHasPriority otherwise); it is lost when the focus goes. A
+    // pad that was unplugged cannot be taken again (kErrUnplugged).
     virtual Result Acquire() = 0;
     virtual Result Unacquire() = 0;
     // The size must be that of the data format's record.

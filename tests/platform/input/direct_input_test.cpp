@@ -234,7 +234,7 @@ TEST_F(DirectInputTest, APadStateIsTheReadingInTheAxisRangesItWasGiven) {
     // Unplugged: the poll fails, and so does everything after it.
     backend.detach(id);
     EXPECT_EQ(pad->Poll(), pi::kErrInputLost);
-    EXPECT_EQ(pad->Acquire(), pi::kErrInputLost);
+    EXPECT_EQ(pad->Acquire(), pi::kErrUnplugged);
     EXPECT_EQ(pad->GetDeviceState(sizeof state, &state), pi::kErrNotAcquired);
     pad->Release();
 }
