@@ -28,7 +28,9 @@ set(ZANT_LAYER_TABLE
   zant_framework        32
   zant_gramovie         32
   zant_lumet            33
-  zant_game_pc          50
+  zant_game_settings    50
+  zant_game_system      51
+  zant_game_pc          58
   zant_app              60
   zant_test_support     90
 )

@@ -94,9 +94,10 @@ int TermInput() {
     return 0;
 }
 
-void UpdateInput() {
+int UpdateInput() {
     using namespace Zant::Input;
     PollPads();
     g_InputMouse.update();
     g_InputKeyboard.update();
+    return 0;
 }

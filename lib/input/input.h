@@ -21,8 +21,9 @@ struct InputInitParams {
 int InitInput(const InputInitParams* params);
 // Stops what InitInput started, also after it gave up.
 int TermInput();
-// Once a frame on the main thread: the pads, then the mouse, then the keyboard.
-void UpdateInput();
+// Once a frame on the main thread: the pads, then the mouse, then the
+// keyboard. Returns 0.
+int UpdateInput();
 
 extern platform::input::DirectInput* g_DirectInput;
 
