@@ -20,7 +20,7 @@
 #include "framework/gra_util.h"
 #include "game/add/pc/game_main.h"
 #include "game/add/pc/pc_mouse.h"
-#include "game/add/pc/steam_manager.h"
+#include "game/add/settings/steam_manager.h"
 #include "gra/gra_init.h"
 #include "gramovie/movie.h"
 #include "input/input.h"
@@ -172,6 +172,8 @@ bool EngineInit() {
     if (!g_WinTargetSystem->setUserFolder(kCompanyName, kProductTitle, userNumber)) {
         Zant::Core::System::ReportUserFolderFallback(*g_WinTargetSystem);
     }
+    // The Steam start-up: the local stand-in keeps its file in the user folder.
+    if (g_SteamManager) g_SteamManager->startup();
 
     TraceLifecycle("EngineInit: PC mouse");
     g_PcMouse = new clsPcMouse();

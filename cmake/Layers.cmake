@@ -18,6 +18,9 @@ set(ZANT_LAYER_TABLE
   zant_platform_movie   11
   zant_platform_gpu     12
   zant_platform_audio   13
+  zant_platform_input   14
+  zant_platform_steam   15
+  zant_platform_profile 16
   zant_core             20
   zant_file             30
   zant_input            30
@@ -30,6 +33,7 @@ set(ZANT_LAYER_TABLE
   zant_tisk             40
   zant_anm              41
   zant_game_game        50
+  zant_game_settings    50
   zant_game_system      51
   zant_game_graphics    52
   zant_game_loadqueue   53

@@ -299,6 +299,19 @@ bool SetForegroundWindow(WindowHandle window) {
     });
 }
 
+WindowHandle GetForegroundWindow() {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    return TheRegistry().focus;
+}
+
+bool ScreenToClient(WindowHandle window, Point* point) {
+    Rect rect{};
+    if (!point || !ReadRect(window, &rect)) return false;
+    point->x -= rect.left;
+    point->y -= rect.top;
+    return true;
+}
+
 WindowHandle SetFocus(WindowHandle window) {
     WindowHandle previous = nullptr;
     {

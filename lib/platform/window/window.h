@@ -139,6 +139,9 @@ intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, 
 
 bool ShowWindow(WindowHandle window, int command);
 bool SetForegroundWindow(WindowHandle window);
+// The program's window that has the keyboard focus; null while none has it
+// (another program's window is in front).
+WindowHandle GetForegroundWindow();
 WindowHandle SetFocus(WindowHandle window);
 bool GetWindowRect(WindowHandle window, Rect* rect);
 bool GetClientRect(WindowHandle window, Rect* rect);
