@@ -9,7 +9,7 @@
 #include "core/system_frame.h"
 #include "file/file_mgr.h"
 #include "framework/gra_util.h"
-#include "game/add/pc/configmanager.h"
+#include "game/add/settings/configmanager.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/steam_manager.h"
 #include "game/add/pc/trophy.h"

@@ -303,7 +303,19 @@ bool gIsKeyTriggered(int32_t button, int32_t player, bool withKeys) {
     return mask != kAllBits && (g_InputPadSlots[0].pressed & mask) != 0;
 }
 
+namespace {
+// Buttons that tests of the frame step hold without a device.
+uint32_t g_ForcedHeldButtons = 0;
+}  // namespace
+
+void gSetButtonHeld(int32_t button, bool held) {
+    if (!ValidButton(button)) return;
+    const uint32_t bit = 1u << button;
+    g_ForcedHeldButtons = held ? (g_ForcedHeldButtons | bit) : (g_ForcedHeldButtons & ~bit);
+}
+
 bool gIsKeyHeld(int32_t button, int32_t player) {
+    if (player == 0 && ValidButton(button) && (g_ForcedHeldButtons & (1u << button))) return true;
     if (player != 0 || !g_Input.enabled) return false;
     if (ValidButton(button)) {
         for (uint64_t key : {Key1(button), Key2(button)}) {

@@ -39,6 +39,9 @@ bool gIsButtonHeldRaw(int32_t button, int32_t player);
 // pad 0's pressed or held mask.
 bool gIsKeyTriggered(int32_t button, int32_t player, bool withKeys);
 bool gIsKeyHeld(int32_t button, int32_t player);
+// Holds a button of player 0 for gIsKeyHeld without any device (tests of the
+// frame step).
+void gSetButtonHeld(int32_t button, bool held);
 // A bound key down in this poll and up in the previous one (false in
 // scripted mode).
 bool gIsButtonKeyTriggered(int32_t button, int32_t player);

@@ -1,3 +1,0 @@
-#include "game/add/pc/configmanager.h"
-
-clsConfigManager* g_ConfigManager = nullptr;
