@@ -1,6 +1,13 @@
 #include "platform/os/sync.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
 
 #include "platform/os/kernel_object.h"
 
@@ -144,5 +151,26 @@ bool ReleaseSemaphore(Handle semaphore, int32_t count, int32_t* previousCount) {
     }
     return true;
 }
+
+namespace {
+
+long Futex(const void* address, int operation, uint32_t value, const timespec* timeout) {
+    return syscall(SYS_futex, address, operation | FUTEX_PRIVATE_FLAG, value, timeout, nullptr, 0);
+}
+
+}  // namespace
+
+bool WaitOnAddress(const void* address, uint32_t undesired, uint32_t timeoutMs) {
+    if (timeoutMs == kInfinite) {
+        Futex(address, FUTEX_WAIT, undesired, nullptr);
+        return true;
+    }
+    const timespec timeout{static_cast<time_t>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1'000'000};
+    return !(Futex(address, FUTEX_WAIT, undesired, &timeout) != 0 && errno == ETIMEDOUT);
+}
+
+void WakeByAddressSingle(const void* address) { Futex(address, FUTEX_WAKE, 1, nullptr); }
+
+void WakeByAddressAll(const void* address) { Futex(address, FUTEX_WAKE, INT_MAX, nullptr); }
 
 }  // namespace platform::os

@@ -309,6 +309,33 @@ TEST(HandleTest, BadHandlesFailWithInvalidHandle) {
     expectInvalid(!os::CloseHandle(mutex));
 }
 
+// --- Waiting on an address -------------------------------------------------------
+
+TEST(AddressWaitTest, ReturnsAtOnceWhenTheWordDiffersAndTimesOutWhenItStays) {
+    std::atomic<uint32_t> word{1};
+    EXPECT_TRUE(os::WaitOnAddress(&word, 0, os::kInfinite));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(os::WaitOnAddress(&word, 1, 20));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
+}
+
+TEST(AddressWaitTest, WakeReleasesTheWaitersOfThatAddress) {
+    std::atomic<uint32_t> word{0};
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i) {
+        waiters.emplace_back([&] {
+            while (word.load() == 0) os::WaitOnAddress(&word, 0, os::kInfinite);
+            ++released;
+        });
+    }
+    word.store(1);
+    os::WakeByAddressSingle(&word);
+    os::WakeByAddressAll(&word);
+    for (std::thread& waiter : waiters) waiter.join();
+    EXPECT_EQ(released.load(), 3);
+}
+
 TEST(HandleTest, LastErrorBelongsToTheThread) {
     os::SetLastError(os::kErrorNotOwner);
     EXPECT_EQ(OnOtherThread([] {
