@@ -4,6 +4,7 @@
 
 #include "core/memory/heap.h"
 #include "platform/os/sync.h"
+#include "platform/os/thread.h"
 
 namespace Zant::Core {
 
@@ -45,6 +46,47 @@ Record* AllocateRecord() {
 }
 
 }  // namespace
+
+// --- Spin lock -------------------------------------------------------------
+
+namespace {
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Pauses between two reads of a held flag: doubled after each read that
+// still finds it held, up to the limit. A flag held that long belongs to a
+// holder that is not running; the waiter then yields its processor on every
+// further read.
+constexpr uint32_t kMostPauses = 128;
+constexpr uint32_t kReadsAtMostBeforeYielding = 64;
+
+}  // namespace
+
+void CSpinLock::acquireContended() {
+    uint32_t pauses = 1;
+    uint32_t longReads = 0;
+    for (;;) {
+        while (mFlag.load(std::memory_order_relaxed) != 0) {
+            if (longReads >= kReadsAtMostBeforeYielding) {
+                platform::os::Sleep(0);
+                continue;
+            }
+            for (uint32_t i = 0; i < pauses; ++i) CpuRelax();
+            if (pauses < kMostPauses) {
+                pauses *= 2;
+            } else {
+                ++longReads;
+            }
+        }
+        if (mFlag.exchange(1, std::memory_order_acquire) == 0) return;
+    }
+}
 
 // --- Mutex ---------------------------------------------------------------
 

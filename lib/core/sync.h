@@ -79,17 +79,23 @@ public:
     void post();
 };
 
-// Busy-wait lock on a 32-bit flag (0 free, 1 held); not re-entrant.
+// Busy-wait lock on a 32-bit flag (0 free, 1 held); not re-entrant. A waiter
+// only reads the flag (pausing, and backing off longer after each lost try)
+// until it looks free before it tries to take it: reads leave the flag's
+// cache line with the holder, so the holder's section does not slow down
+// for them. A holder that was preempted is waited for by yielding.
 class CSpinLock {
 public:
     void acquire() {
-        int32_t expected = 0;
-        while (!mFlag.compare_exchange_weak(expected, 1, std::memory_order_acquire)) expected = 0;
+        if (mFlag.load(std::memory_order_relaxed) == 0 && mFlag.exchange(1, std::memory_order_acquire) == 0) return;
+        acquireContended();
     }
-    void release() { mFlag.exchange(0, std::memory_order_release); }
+    void release() { mFlag.store(0, std::memory_order_release); }
     void init() { mFlag.store(0); }
 
 private:
+    void acquireContended();
+
     std::atomic<int32_t> mFlag{0};
 };
 
