@@ -51,14 +51,6 @@ Record* AllocateRecord() {
 
 namespace {
 
-void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 // Pauses between two reads of a held flag: doubled after each read that
 // still finds it held, up to the limit. A flag held that long belongs to a
 // holder that is not running; the waiter then yields its processor on every
@@ -124,21 +116,54 @@ void CNamedMutex::unlock() {
 
 // --- Event ---------------------------------------------------------------
 
-void CNamedEvent::set() { platform::os::SetEvent(handle); }
-void CNamedEvent::reset() { platform::os::ResetEvent(handle); }
-void CNamedEvent::wait() { platform::os::WaitForSingleObject(handle, platform::os::kInfinite); }
+void CNamedEvent::set() {
+    if (direct) {
+        word.set();
+    } else {
+        platform::os::SetEvent(handle);
+    }
+}
+
+void CNamedEvent::reset() {
+    if (direct) {
+        word.reset();
+    } else {
+        platform::os::ResetEvent(handle);
+    }
+}
+
+void CNamedEvent::wait() {
+    if (direct) {
+        word.wait(platform::os::kInfinite);
+    } else {
+        platform::os::WaitForSingleObject(handle, platform::os::kInfinite);
+    }
+}
+
+bool CNamedEvent::isSet() const {
+    if (direct) return word.isSet();
+    return platform::os::WaitForSingleObject(handle, 0) == platform::os::kWaitObject0;
+}
+
+void CNamedEvent::close() {
+    platform::os::CloseHandle(handle);
+    direct = false;
+}
 
 void CNamedEvent::destroy(CNamedEvent* event) {
     if (!event) return;
-    platform::os::CloseHandle(event->handle);
+    event->close();
     MemFree(event);
 }
 
+// Jobs make and drop an event each, so the name is not printed: the
+// platform keeps it as its parts and forms it only when asked.
 CNamedEvent* CreateNamedEvent(CNamedEvent* cell, const char* tag) {
     if (!cell) return nullptr;
-    const ObjectName name = TakeName("ZantEv", g_EventNameCounter, tag);
+    const uint32_t number = g_EventNameCounter.fetch_add(1);
     // Every engine event is manual-reset and starts not signalled.
-    cell->handle = platform::os::CreateEvent(true, false, name.text);
+    cell->handle = platform::os::CreateNumberedEvent(true, false, "ZantEv", number, tag, &cell->word);
+    cell->direct = cell->handle && platform::os::GetEventWord(cell->handle) == &cell->word;
     return cell;
 }
 

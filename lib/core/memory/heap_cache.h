@@ -50,13 +50,14 @@ constexpr uint32_t HeapCacheBinOfChunk(size_t chunkSize) {
     return static_cast<uint32_t>(chunkSize / kMspaceAlignment) - 1;
 }
 constexpr uint32_t HeapCacheBinOfRequest(size_t size) { return HeapCacheBinOfChunk(MspaceChunkSizeFor(size)); }
-// Blocks a bin holds at most: 128 KiB worth, between 32 and 256 blocks.
+// Blocks a bin holds at most: 128 KiB worth, between 64 and 4096 blocks, so
+// that a thousand small blocks made and dropped together stay in the cache.
 struct CHeapCacheBinLimits {
     uint16_t blocks[kHeapCacheBinCount];
     constexpr CHeapCacheBinLimits() : blocks() {
         for (uint32_t bin = 0; bin < kHeapCacheBinCount; ++bin) {
             const uint32_t fit = (128 << 10) / ((bin + 1) * static_cast<uint32_t>(kMspaceAlignment));
-            blocks[bin] = static_cast<uint16_t>(fit < 32 ? 32 : fit > 256 ? 256 : fit);
+            blocks[bin] = static_cast<uint16_t>(fit < 64 ? 64 : fit > 4096 ? 4096 : fit);
         }
     }
 };
