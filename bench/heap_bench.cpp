@@ -1,6 +1,7 @@
-// The engine heaps against the system allocator: one block allocated and
-// freed at a time, and batches of mixed small sizes freed in random order,
-// on one thread and on several.
+// The engine heaps against the C library's allocator, by turns (see
+// by_turns.h): one block allocated and freed at a time, on one thread for
+// each size and on several threads for 64 bytes, and batches of 1000 mixed
+// small blocks freed in random order. `ratio` is engine / malloc.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/by_turns.h"
 #include "core/memory/heap.h"
 
 namespace {
@@ -22,45 +24,74 @@ struct SystemHeap {
     static void release(void* pointer) { std::free(pointer); }
 };
 
+constexpr int kPairsPerTurn = 20000;
+
 template <class Heap>
-void AllocFree(benchmark::State& state) {
-    const auto size = static_cast<size_t>(state.range(0));
-    for (auto _ : state) {
+void AllocFreeTurn(size_t size) {
+    for (int i = 0; i < kPairsPerTurn; ++i) {
         void* block = Heap::allocate(size);
         benchmark::DoNotOptimize(block);
         Heap::release(block);
     }
-    state.SetItemsProcessed(state.iterations());
 }
 
 // 1000 blocks of 16 to 1024 bytes, allocated, then freed in a shuffled order.
-template <class Heap>
-void MixedBatch(benchmark::State& state) {
-    constexpr int kBlocks = 1000;
-    std::mt19937 random(static_cast<unsigned>(state.thread_index()) + 1);
-    std::vector<size_t> sizes(kBlocks);
-    for (size_t& size : sizes) size = 16 + random() % 1009;
-    std::vector<int> order(kBlocks);
-    for (int i = 0; i < kBlocks; ++i) order[i] = i;
-    std::shuffle(order.begin(), order.end(), random);
-    std::vector<void*> blocks(kBlocks);
-    for (auto _ : state) {
-        for (int i = 0; i < kBlocks; ++i) blocks[i] = Heap::allocate(sizes[i]);
-        benchmark::ClobberMemory();
-        for (int i : order) Heap::release(blocks[i]);
+class MixedBatch {
+public:
+    static constexpr int kBlocks = 1000;
+
+    explicit MixedBatch(unsigned seed) : mSizes(kBlocks), mOrder(kBlocks), mBlocks(kBlocks) {
+        std::mt19937 random(seed);
+        for (size_t& size : mSizes) size = 16 + random() % 1009;
+        for (int i = 0; i < kBlocks; ++i) mOrder[i] = i;
+        std::shuffle(mOrder.begin(), mOrder.end(), random);
     }
-    state.SetItemsProcessed(state.iterations() * kBlocks);
+
+    template <class Heap>
+    void run(int rounds) {
+        for (int round = 0; round < rounds; ++round) {
+            for (int i = 0; i < kBlocks; ++i) mBlocks[i] = Heap::allocate(mSizes[i]);
+            benchmark::ClobberMemory();
+            for (int i : mOrder) Heap::release(mBlocks[i]);
+        }
+    }
+
+private:
+    std::vector<size_t> mSizes;
+    std::vector<int> mOrder;
+    std::vector<void*> mBlocks;
+};
+
+constexpr int kBatchRoundsPerTurn = 10;
+
+void BM_AllocFree_vs_Malloc(benchmark::State& state) {
+    const auto size = static_cast<size_t>(state.range(0));
+    bench::CompareTurns(
+        state, [&] { return bench::TimeTurn([&] { AllocFreeTurn<EngineHeap>(size); }); },
+        [&] { return bench::TimeTurn([&] { AllocFreeTurn<SystemHeap>(size); }); }, kPairsPerTurn);
 }
 
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-    for (int size : {16, 64, 256, 1024, 4096, 32768, 65536}) benchmark->Arg(size);
+void BM_AllocFreeThreads_vs_Malloc(benchmark::State& state) {
+    bench::ThreadTeam team(static_cast<int>(state.range(0)));
+    const std::function<void(int)> ours = [](int) { AllocFreeTurn<EngineHeap>(64); };
+    const std::function<void(int)> theirs = [](int) { AllocFreeTurn<SystemHeap>(64); };
+    bench::CompareTurns(state, [&] { return team.run(ours); }, [&] { return team.run(theirs); }, kPairsPerTurn);
 }
 
-BENCHMARK(AllocFree<EngineHeap>)->Name("MemAllocFree")->Apply(Sizes);
-BENCHMARK(AllocFree<SystemHeap>)->Name("MallocFree")->Apply(Sizes);
-BENCHMARK(AllocFree<EngineHeap>)->Name("MemAllocFree")->Arg(64)->Threads(2)->Threads(4);
-BENCHMARK(AllocFree<SystemHeap>)->Name("MallocFree")->Arg(64)->Threads(2)->Threads(4);
-BENCHMARK(MixedBatch<EngineHeap>)->Name("MemMixedBatch")->Threads(1)->Threads(2)->Threads(4);
-BENCHMARK(MixedBatch<SystemHeap>)->Name("MallocMixedBatch")->Threads(1)->Threads(2)->Threads(4);
+void BM_MixedBatch_vs_Malloc(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    bench::ThreadTeam team(threads);
+    std::vector<MixedBatch> batches;
+    for (int i = 0; i < threads; ++i) batches.emplace_back(static_cast<unsigned>(i) + 1);
+    const std::function<void(int)> ours = [&](int index) { batches[index].run<EngineHeap>(kBatchRoundsPerTurn); };
+    const std::function<void(int)> theirs = [&](int index) { batches[index].run<SystemHeap>(kBatchRoundsPerTurn); };
+    bench::CompareTurns(state, [&] { return team.run(ours); }, [&] { return team.run(theirs); },
+                        int64_t{kBatchRoundsPerTurn} * MixedBatch::kBlocks);
+}
 
 }  // namespace
+
+BENCHMARK(BM_AllocFree_vs_Malloc)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)->Arg(32768)->Arg(65536)
+    ->UseManualTime();
+BENCHMARK(BM_AllocFreeThreads_vs_Malloc)->Arg(2)->Arg(4)->UseManualTime();
+BENCHMARK(BM_MixedBatch_vs_Malloc)->Arg(1)->Arg(2)->Arg(4)->UseManualTime();

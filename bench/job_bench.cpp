@@ -1,12 +1,23 @@
-// Job dispatch cost: rounds of many tiny function jobs, each round submitted,
-// kicked and drained with waitIdle, on pools of 1 and 4 workers, with and
-// without batching. "per_job" is the wall time of a round over its jobs
-// (job creation, event, queueing, wake-up, run and deletion included).
+// Job dispatch against a plain condition-variable pool, by turns (see
+// by_turns.h): rounds of 1000 tiny jobs, each round submitted and drained,
+// on pools of 1 and 4 workers, one job at a time and in batches of 50.
+//
+// The engine's round makes a CFunctionJob per job (with its finish event),
+// submits it, kicks, waits for the pool to be idle and deletes the jobs; the
+// peer's pool queues std::function objects under one mutex and wakes its
+// workers through a condition variable (a batch: the 50 jobs under one hold
+// and one broadcast). `ratio` is engine / plain pool, per job.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "bench/by_turns.h"
 #include "core/job.h"
 
 using Zant::Core::CFunctionJob;
@@ -14,31 +25,116 @@ using Zant::Core::CJobWorker;
 
 namespace {
 
-void BM_FunctionJobDispatch(benchmark::State& state) {
-    const auto threads = static_cast<int32_t>(state.range(0));
-    const auto jobsPerRound = static_cast<size_t>(state.range(1));
-    CJobWorker pool(threads, "BenchJob");
-    pool.setBatchThreshold(static_cast<uint32_t>(state.range(2)));
-    std::atomic<uint64_t> calls{0};
-    std::vector<CFunctionJob*> jobs(jobsPerRound);
+constexpr int kJobsPerRound = 1000;
+constexpr int kRoundsPerTurn = 4;
+constexpr int kBatch = 50;
 
-    for (auto _ : state) {
-        for (CFunctionJob*& job : jobs) {
-            job = new CFunctionJob([&calls] { calls.fetch_add(1, std::memory_order_relaxed); });
-            pool.submit(job);
+class PlainPool {
+public:
+    explicit PlainPool(int threads) {
+        for (int i = 0; i < threads; ++i) mThreads.emplace_back([this] { serve(); });
+    }
+    ~PlainPool() {
+        {
+            std::lock_guard lock(mMutex);
+            mStopping = true;
         }
-        pool.kick();
-        pool.waitIdle();
-        for (CFunctionJob* job : jobs) delete job;
+        mWork.notify_all();
+        for (std::thread& thread : mThreads) thread.join();
     }
 
-    const auto totalJobs = static_cast<double>(state.iterations() * jobsPerRound);
-    state.SetItemsProcessed(static_cast<int64_t>(totalJobs));
-    state.counters["per_job"] = benchmark::Counter(totalJobs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    if (calls.load() != state.iterations() * jobsPerRound) state.SkipWithError("jobs were lost");
+    void submit(std::function<void()> job) {
+        {
+            std::lock_guard lock(mMutex);
+            mQueue.push_back(std::move(job));
+        }
+        mWork.notify_one();
+    }
+
+    void submitBatch(std::vector<std::function<void()>>& jobs) {
+        {
+            std::lock_guard lock(mMutex);
+            for (auto& job : jobs) mQueue.push_back(std::move(job));
+        }
+        jobs.clear();
+        mWork.notify_all();
+    }
+
+    void waitIdle() {
+        std::unique_lock lock(mMutex);
+        mIdle.wait(lock, [this] { return mQueue.empty() && mActive == 0; });
+    }
+
+private:
+    void serve() {
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            mWork.wait(lock, [this] { return mStopping || !mQueue.empty(); });
+            if (mQueue.empty()) return;
+            std::function<void()> job = std::move(mQueue.front());
+            mQueue.pop_front();
+            ++mActive;
+            lock.unlock();
+            job();
+            lock.lock();
+            if (--mActive == 0 && mQueue.empty()) mIdle.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWork;
+    std::condition_variable mIdle;
+    std::deque<std::function<void()>> mQueue;
+    int mActive = 0;
+    bool mStopping = false;
+    std::vector<std::thread> mThreads;
+};
+
+void BM_FunctionJobs_vs_PlainPool(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    const bool batched = state.range(1) != 0;
+    CJobWorker pool(threads, "BenchJob");
+    pool.setBatchThreshold(batched ? kBatch : 0);
+    PlainPool plain(threads);
+    std::atomic<uint64_t> calls{0};
+    std::vector<CFunctionJob*> jobs(kJobsPerRound);
+    std::vector<std::function<void()>> batch;
+    const auto count = [&calls] { calls.fetch_add(1, std::memory_order_relaxed); };
+
+    const auto ours = [&] {
+        for (int round = 0; round < kRoundsPerTurn; ++round) {
+            for (CFunctionJob*& job : jobs) {
+                job = new CFunctionJob(count);
+                pool.submit(job);
+            }
+            pool.kick();
+            pool.waitIdle();
+            for (CFunctionJob* job : jobs) delete job;
+        }
+    };
+    const auto theirs = [&] {
+        for (int round = 0; round < kRoundsPerTurn; ++round) {
+            for (int i = 0; i < kJobsPerRound; ++i) {
+                if (!batched) {
+                    plain.submit(count);
+                    continue;
+                }
+                batch.emplace_back(count);
+                if (batch.size() == kBatch) plain.submitBatch(batch);
+            }
+            if (!batch.empty()) plain.submitBatch(batch);
+            plain.waitIdle();
+        }
+    };
+    bench::CompareTurns(
+        state, [&] { return bench::TimeTurn(ours); }, [&] { return bench::TimeTurn(theirs); },
+        int64_t{kRoundsPerTurn} * kJobsPerRound);
+    if (calls.load() != 2 * static_cast<uint64_t>(state.iterations()) * kRoundsPerTurn * kJobsPerRound) {
+        state.SkipWithError("jobs were lost");
+    }
 }
 
 }  // namespace
 
-// Arguments: worker threads, jobs per round, batch threshold.
-BENCHMARK(BM_FunctionJobDispatch)->ArgsProduct({{1, 4}, {1000}, {0, 50}})->UseRealTime();
+// Arguments: worker threads, batched (0 or 1).
+BENCHMARK(BM_FunctionJobs_vs_PlainPool)->ArgsProduct({{1, 4}, {0, 1}})->UseManualTime();

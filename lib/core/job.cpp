@@ -28,6 +28,10 @@ namespace {
 
 constexpr size_t kWorkerStackSize = 0x40000;
 constexpr uint32_t kIdlePollMicroseconds = 50;
+// A worker that ran out of jobs looks for the start signal this many times
+// (some microseconds) before it sleeps: a producer's next job is usually
+// that close, and waking a sleeper costs the producer a system call.
+constexpr int kStartSpins = 400;
 
 // --- Sentinel-bounded lists -----------------------------------------------
 
@@ -72,9 +76,11 @@ void CompleteJob(CJob* job, int32_t code) {
 // --- Jobs ------------------------------------------------------------------
 
 CJob::CJob(bool withFinishEvent)
-    : mResult(0), mFinishEvent(withFinishEvent ? CreateNamedEvent("CJobFinishFlag") : nullptr) {}
+    : mResult(0), mFinishEvent(withFinishEvent ? CreateNamedEvent(&mFinishEventCell, "CJobFinishFlag") : nullptr) {}
 
-CJob::~CJob() { CNamedEvent::destroy(mFinishEvent); }
+CJob::~CJob() {
+    if (mFinishEvent) mFinishEvent->close();
+}
 
 void CJob::wait() {
     if (mFinishEvent) mFinishEvent->wait();
@@ -116,14 +122,17 @@ CFunctionJobWithDeleteFreeList& GetFunctionJobWithDeleteFreeList() {
 CJobWorker::CJobWorker(int32_t threadCount, const char* namePrefix)
     : mThreads(nullptr),
       mThreadCount(0),
-      mBatched(0),
       mBatchThreshold(0),
-      mIdleEvent(CreateNamedEvent("JobWorkerIdleSignal")),
-      mStartEvent(CreateNamedEvent("JobWorkerStartSignal")),
+      mIdleEvent(nullptr),
+      mStartEvent(nullptr),
       mStopping(0),
-      mActive(0) {
+      mActive(0),
+      mBatched(0) {
     LinkPair(mRunHead, mRunTail);
     LinkPair(mBatchHead, mBatchTail);
+    // After the four sentinels' events, in this order: the numbers tell.
+    mIdleEvent = CreateNamedEvent("JobWorkerIdleSignal");
+    mStartEvent = CreateNamedEvent("JobWorkerStartSignal");
     // Without its events the pool could neither wake nor wait for workers;
     // it then starts none and runs every job inside submit.
     if (!mIdleEvent || !mStartEvent) return;
@@ -242,6 +251,7 @@ void CJobWorker::enqueue(CJob* first, CJob* last, bool atFront) {
 
 uint32_t CJobWorker::workerMain() noexcept {
     while (!(runListEmpty() && mStopping.load() != 0)) {
+        for (int spin = 0; spin < kStartSpins && !mStartEvent->isSet(); ++spin) CpuRelax();
         mStartEvent->wait();
         mActive.fetch_add(1);
         runQueuedJobs();

@@ -40,6 +40,11 @@ public:
 
     int32_t mResult;            // the last code execute returned on a worker thread
     CNamedEvent* mFinishEvent;  // null when the job has none
+
+private:
+    // The finish event's cell: jobs are made by the thousand, and a cell of
+    // their own spares each one a heap block.
+    CNamedEvent mFinishEventCell;
 };
 
 // A job that calls a function object once and finishes; the submitter waits
@@ -118,20 +123,29 @@ private:
     bool runListEmpty();
     bool isIdle();
 
+    // Three groups, each on cache lines of its own: what the threads only
+    // read, the run list (submitters and workers), and the batch list
+    // (submitters). A worker waiting for work then does not slow down a
+    // submitter filling the batch.
     CThread** mThreads;
     int32_t mThreadCount;
-    CJobManageDummy mRunHead;
-    CJobManageDummy mRunTail;
-    CJobManageDummy mBatchHead;
-    CJobManageDummy mBatchTail;
-    uint32_t mBatched;  // guarded by mBatchLock
     std::atomic<uint32_t> mBatchThreshold;
-    CSpinLock mRunLock;
-    CSpinLock mBatchLock;
     CNamedEvent* mIdleEvent;
     CNamedEvent* mStartEvent;
     std::atomic<int32_t> mStopping;  // workers still to leave while shutting down
-    std::atomic<int32_t> mActive;    // workers inside their run loop
+    char mReadOnlyEnd[64];
+
+    CSpinLock mRunLock;
+    std::atomic<int32_t> mActive;  // workers inside their run loop
+    CJobManageDummy mRunHead;
+    CJobManageDummy mRunTail;
+    char mRunEnd[64];
+
+    CSpinLock mBatchLock;
+    uint32_t mBatched;  // guarded by mBatchLock
+    CJobManageDummy mBatchHead;
+    CJobManageDummy mBatchTail;
+    char mBatchEnd[64];
 };
 
 }  // namespace Zant::Core

@@ -4,6 +4,7 @@
 
 #include "core/memory/heap.h"
 #include "platform/os/sync.h"
+#include "platform/os/thread.h"
 
 namespace Zant::Core {
 
@@ -46,6 +47,39 @@ Record* AllocateRecord() {
 
 }  // namespace
 
+// --- Spin lock -------------------------------------------------------------
+
+namespace {
+
+// Pauses between two reads of a held flag: doubled after each read that
+// still finds it held, up to the limit. A flag held that long belongs to a
+// holder that is not running; the waiter then yields its processor on every
+// further read.
+constexpr uint32_t kMostPauses = 128;
+constexpr uint32_t kReadsAtMostBeforeYielding = 64;
+
+}  // namespace
+
+void CSpinLock::acquireContended() {
+    uint32_t pauses = 1;
+    uint32_t longReads = 0;
+    for (;;) {
+        while (mFlag.load(std::memory_order_relaxed) != 0) {
+            if (longReads >= kReadsAtMostBeforeYielding) {
+                platform::os::Sleep(0);
+                continue;
+            }
+            for (uint32_t i = 0; i < pauses; ++i) CpuRelax();
+            if (pauses < kMostPauses) {
+                pauses *= 2;
+            } else {
+                ++longReads;
+            }
+        }
+        if (mFlag.exchange(1, std::memory_order_acquire) == 0) return;
+    }
+}
+
 // --- Mutex ---------------------------------------------------------------
 
 bool CNamedMutex::create(const char* tag) {
@@ -82,21 +116,54 @@ void CNamedMutex::unlock() {
 
 // --- Event ---------------------------------------------------------------
 
-void CNamedEvent::set() { platform::os::SetEvent(handle); }
-void CNamedEvent::reset() { platform::os::ResetEvent(handle); }
-void CNamedEvent::wait() { platform::os::WaitForSingleObject(handle, platform::os::kInfinite); }
+void CNamedEvent::set() {
+    if (direct) {
+        word.set();
+    } else {
+        platform::os::SetEvent(handle);
+    }
+}
+
+void CNamedEvent::reset() {
+    if (direct) {
+        word.reset();
+    } else {
+        platform::os::ResetEvent(handle);
+    }
+}
+
+void CNamedEvent::wait() {
+    if (direct) {
+        word.wait(platform::os::kInfinite);
+    } else {
+        platform::os::WaitForSingleObject(handle, platform::os::kInfinite);
+    }
+}
+
+bool CNamedEvent::isSet() const {
+    if (direct) return word.isSet();
+    return platform::os::WaitForSingleObject(handle, 0) == platform::os::kWaitObject0;
+}
+
+void CNamedEvent::close() {
+    platform::os::CloseHandle(handle);
+    direct = false;
+}
 
 void CNamedEvent::destroy(CNamedEvent* event) {
     if (!event) return;
-    platform::os::CloseHandle(event->handle);
+    event->close();
     MemFree(event);
 }
 
+// Jobs make and drop an event each, so the name is not printed: the
+// platform keeps it as its parts and forms it only when asked.
 CNamedEvent* CreateNamedEvent(CNamedEvent* cell, const char* tag) {
     if (!cell) return nullptr;
-    const ObjectName name = TakeName("ZantEv", g_EventNameCounter, tag);
+    const uint32_t number = g_EventNameCounter.fetch_add(1);
     // Every engine event is manual-reset and starts not signalled.
-    cell->handle = platform::os::CreateEvent(true, false, name.text);
+    cell->handle = platform::os::CreateNumberedEvent(true, false, "ZantEv", number, tag, &cell->word);
+    cell->direct = cell->handle && platform::os::GetEventWord(cell->handle) == &cell->word;
     return cell;
 }
 

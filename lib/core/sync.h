@@ -10,8 +10,19 @@
 #include <cstdint>
 
 #include "platform/os/handle.h"
+#include "platform/os/sync.h"
 
 namespace Zant::Core {
+
+// Tells the processor that the thread is spinning, which frees resources of
+// its core for the other thread there and slows the spin down.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 inline constexpr const char* kDefaultMutexTag = "LW_NO_NAME";
 inline constexpr const char* kDefaultEventTag = "EVTFLG_NO_NAME";
@@ -48,14 +59,20 @@ private:
 };
 
 // A manual-reset event in a cell of its own; a null cell stands for a missing
-// event, a null handle for one whose creation failed.
+// event, a null handle for one whose creation failed (its calls then do
+// nothing, and a wait returns at once). The event's state normally lives in
+// the cell, so that signalling it touches nothing else.
 class CNamedEvent {
 public:
     platform::os::Handle handle;
+    platform::os::EventWord word;
+    bool direct;  // the state is in `word`
 
     void set();
     void reset();
     void wait();
+    bool isSet() const;  // without waiting
+    void close();        // for a cell that is part of its owner
     static void destroy(CNamedEvent* event);  // close and free the cell; null is ignored
 };
 // Makes the event in a cell that the caller allocated; returns the cell.
@@ -79,17 +96,23 @@ public:
     void post();
 };
 
-// Busy-wait lock on a 32-bit flag (0 free, 1 held); not re-entrant.
+// Busy-wait lock on a 32-bit flag (0 free, 1 held); not re-entrant. A waiter
+// only reads the flag (pausing, and backing off longer after each lost try)
+// until it looks free before it tries to take it: reads leave the flag's
+// cache line with the holder, so the holder's section does not slow down
+// for them. A holder that was preempted is waited for by yielding.
 class CSpinLock {
 public:
     void acquire() {
-        int32_t expected = 0;
-        while (!mFlag.compare_exchange_weak(expected, 1, std::memory_order_acquire)) expected = 0;
+        if (mFlag.load(std::memory_order_relaxed) == 0 && mFlag.exchange(1, std::memory_order_acquire) == 0) return;
+        acquireContended();
     }
-    void release() { mFlag.exchange(0, std::memory_order_release); }
+    void release() { mFlag.store(0, std::memory_order_release); }
     void init() { mFlag.store(0); }
 
 private:
+    void acquireContended();
+
     std::atomic<int32_t> mFlag{0};
 };
 

@@ -382,15 +382,20 @@ void CGraMgrWin::openWindow() {
                          title.c_str(), static_cast<int>(iconResource), static_cast<int>(cursorResource));
     system->requestedWidth = static_cast<int32_t>(windowWidth);
     system->requestedHeight = static_cast<int32_t>(windowHeight);
-    system->requestBufferResize(windowWidth, windowHeight, system->windowMode == 1);
+    // The swap chain is made at this size, and in full screen when the window
+    // is: a buffer-size request for it would only make the buffers again,
+    // and hold back the first frame while it did.
     if (system->isOutsideMonitor()) system->centerWindow();
     hInstance = system->hInstance;
     hWnd = system->hWnd;
     if (system->windowMode == 2) return;
     windowWidth = static_cast<uint32_t>(system->requestedWidth);
     windowHeight = static_cast<uint32_t>(system->requestedHeight);
+    // A window already has the size it was made with; only full screen still
+    // needs the display mode of that size.
+    if (system->windowMode != 1) return;
     Core::CScopedLock lock(requestLock);
-    screenModeRequest = {1, windowWidth, windowHeight, static_cast<uint8_t>(system->windowMode == 1)};
+    screenModeRequest = {1, windowWidth, windowHeight, 1};
 }
 
 void CGraMgrWin::takeMultithread() {

@@ -252,7 +252,7 @@ private:
     void endFrame();
     void readTimestamps(int32_t frame);
     void beginFrame();
-    void applyRequests(bool pendingBefore);
+    void applyRequests();
     void applyTargetSize(uint32_t width, uint32_t height);
 
     void prepareDisplayChange();

@@ -25,7 +25,7 @@ void PaceGraFrameOnTimer(platform::os::Handle timer, int32_t& period, uint32_t f
     const bool signalled =
         platform::os::WaitForSingleObject(timer, constants.waitTimeoutMs) == platform::os::kWaitObject0;
     const int64_t due = PaceGraFrame(g_PacingState, period, constants, now, signalled, GetGraMicroseconds());
-    platform::os::SetWaitableTimer(timer, due, 0);
+    platform::os::SetWaitableTimer(timer, ScheduleGraFrame(g_PacingState, due, constants, GetGraMicroseconds()), 0);
 }
 
 GraPacingConstants GetGraPacingConstants(uint32_t frameRate) {
@@ -50,6 +50,16 @@ int64_t PaceGraFrame(GraPacingState& state, int32_t& period, const GraPacingCons
     state.lastStamp = afterWait;
     state.onTime = signalled && elapsed <= target;
     return due;
+}
+
+int64_t ScheduleGraFrame(GraPacingState& state, int64_t due, const GraPacingConstants& constants, uint64_t now) {
+    const uint64_t target = constants.targetMicroseconds;
+    if (state.deadline == 0 || now >= state.deadline + target) {
+        state.deadline = now + static_cast<uint64_t>(-due) / 10;
+    } else {
+        state.deadline += target;
+    }
+    return state.deadline > now ? -static_cast<int64_t>(state.deadline - now) * 10 : 0;
 }
 
 }  // namespace Zant::Gra

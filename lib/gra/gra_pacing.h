@@ -1,7 +1,10 @@
 #pragma once
-// Frame pacing at 60 frames per second on a waitable timer whose relative due
-// time corrects itself toward the 16667 us frame. The rule is a pure step over
-// clock readings so that its self-correction can be checked without waiting.
+// Frame pacing at 60 frames per second on a waitable timer. Frames end on a
+// schedule of absolute deadlines one target frame apart, so that no error
+// adds up from frame to frame; a frame that misses its deadline by a whole
+// frame starts the schedule again one pacing period later, a period that
+// corrects itself toward the 16667 us frame. The rules are pure steps over
+// clock readings so that they can be checked without waiting.
 
 #include <cstdint>
 
@@ -12,6 +15,7 @@ namespace Zant::Gra {
 struct GraPacingState {
     uint64_t lastStamp;  // microseconds, 0 at start
     bool onTime;
+    uint64_t deadline = 0;  // microseconds: when the frame being made ends; 0 before the first
 };
 
 struct GraPacingConstants {
@@ -33,12 +37,18 @@ GraPacingConstants GetGraPacingConstants(uint32_t frameRate);
 int64_t PaceGraFrame(GraPacingState& state, int32_t& period, const GraPacingConstants& constants, uint64_t now,
                      bool signalled, uint64_t afterWait);
 
+// Arms the schedule after PaceGraFrame (which gave `due`), at `now`: the next
+// deadline is the last one plus the target frame, or, for the first frame and
+// after a frame that ended a whole frame late, `now` plus the pacing period.
+// Returns the relative due time (100-ns units) that reaches the deadline.
+int64_t ScheduleGraFrame(GraPacingState& state, int64_t due, const GraPacingConstants& constants, uint64_t now);
+
 // The microsecond clock: the performance counter x 1000 / (frequency / 1000).
 uint64_t GetGraMicroseconds();
 
 // The present's pacing step on a real waitable timer: waits for it (at most
 // the frame rate's timeout), corrects the period through the process-wide
-// pacing state and arms the timer again, relative to now.
+// pacing state and arms the timer for the next deadline.
 void PaceGraFrameOnTimer(platform::os::Handle timer, int32_t& period, uint32_t frameRate);
 
 }  // namespace Zant::Gra

@@ -22,7 +22,6 @@ using namespace Detail;
 
 namespace {
 
-constexpr uint32_t kRequestSettleMs = 100;
 constexpr uint32_t kRecoveryWaitMicroseconds = 500000;
 // Five seconds of tries, longer than a driver takes to come back after a reset.
 constexpr int kRecoveryAttempts = 10;
@@ -56,7 +55,7 @@ void CGraMgrWin::present() {
     vertexPools[poolIndex].clearCounts();
     indexPools[poolIndex].clearCounts();
 
-    if (allowed) applyRequests(pending);
+    if (allowed) applyRequests();
     beginFrame();
 }
 
@@ -136,9 +135,10 @@ void CGraMgrWin::beginFrame() {
 
 // The requests are taken and cleared under the request lock and applied
 // after it is released: the display calls may wait for the window thread,
-// which must stay free to take the lock for a new recording meanwhile.
-void CGraMgrWin::applyRequests(bool pendingBefore) {
-    if (pendingBefore) platform::os::Sleep(kRequestSettleMs);
+// which must stay free to take the lock for a new recording meanwhile. The
+// display calls return once the change is made, so no settling time is
+// waited for around them.
+void CGraMgrWin::applyRequests() {
     ScreenModeRequest screenMode;
     TargetSizeRequest targetSize;
     BufferSizeRequest bufferSize;
@@ -151,7 +151,6 @@ void CGraMgrWin::applyRequests(bool pendingBefore) {
     if (screenMode.pending) setScreenMode(screenMode.width, screenMode.height, screenMode.fullScreen);
     if (targetSize.pending) applyTargetSize(targetSize.width, targetSize.height);
     if (bufferSize.pending) resizeBuffers(bufferSize.width, bufferSize.height, bufferSize.flag);
-    if (pendingBefore) platform::os::Sleep(kRequestSettleMs);
 }
 
 void CGraMgrWin::applyTargetSize(uint32_t width, uint32_t height) {

@@ -74,6 +74,23 @@ TEST_F(GraphicsTest, StartsAsTheEngineDoesAndPresentsTheMainColourTarget) {
     EXPECT_EQ(Joined(TakeShownBoxes()), "");
 }
 
+// The window and the swap chain are made at the size asked for: nothing is
+// left to apply, and the very first present shows its frame.
+TEST_F(GraphicsTest, StartUpLeavesNoRequestAndTheFirstPresentShows) {
+    ASSERT_TRUE(startGraphics());
+    EXPECT_FALSE(requestPending());
+    g_GraMgr->swapChain->debugCapturePresents(true);
+    presentColor(0x00, 0xFF, 0x00);
+    const Presented frame = readPresented();
+    ASSERT_EQ(frame.width, 1280u);
+    EXPECT_EQ(frame.at(640, 360), kGreen);
+    // Nor was a message left on its way: one posted now comes after any.
+    postAndWait(MsgTargetSize, 0, 1280, 720);
+    Zant::Core::CScopedLock lock(g_GraMgr->requestLock);
+    EXPECT_FALSE(g_GraMgr->bufferSizeRequest.pending);
+    EXPECT_FALSE(g_GraMgr->screenModeRequest.pending);
+}
+
 TEST_F(GraphicsTest, CanCopyResourceNeedsEqualTexturesAtTheOrigin) {
     ASSERT_TRUE(startGraphics());
     const auto make = [](uint32_t width, gpu::Format format, uint32_t mips) {

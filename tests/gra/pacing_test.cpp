@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using Zant::Gra::GetGraPacingConstants;
 using Zant::Gra::GraPacingState;
 using Zant::Gra::PaceGraFrame;
+using Zant::Gra::ScheduleGraFrame;
 
 namespace {
 
@@ -88,6 +91,60 @@ TEST(Pacing, ConvergesTowardTheFrameFromAnyStart) {
         }
         EXPECT_NEAR(static_cast<double>(frame), 16667.0, 40.0) << "from a period of " << start;
     }
+}
+
+// --- The schedule of deadlines ----------------------------------------------
+
+TEST(PacingSchedule, FirstFrameStartsOnePeriodOnAndLaterOnesATargetFrameApart) {
+    GraPacingState state{0, false};
+    EXPECT_EQ(ScheduleGraFrame(state, -160000, k60, 1000000), -160000) << "the period, from now";
+    EXPECT_EQ(state.deadline, 1016000u);
+    // Woken 300 us late: the next frame is shorter by as much.
+    EXPECT_EQ(ScheduleGraFrame(state, -160000, k60, 1016300), -(16667 - 300) * 10);
+    EXPECT_EQ(state.deadline, 1016000u + 16667);
+    // Woken early (the wait timed out first): the schedule holds.
+    EXPECT_EQ(ScheduleGraFrame(state, -160000, k60, 1032000), -(1016000 + 2 * 16667 - 1032000) * 10);
+}
+
+TEST(PacingSchedule, AFrameMissedByAWholeFrameStartsAgainWithThePeriod) {
+    GraPacingState state{0, false};
+    ScheduleGraFrame(state, -160000, k60, 1000000);
+    const uint64_t missed = state.deadline + 16667;
+    EXPECT_EQ(ScheduleGraFrame(state, -155000, k60, missed), -155000);
+    EXPECT_EQ(state.deadline, missed + 15500);
+    // Just short of a whole frame late: catches up instead.
+    const uint64_t late = state.deadline + 16666;
+    ScheduleGraFrame(state, -155000, k60, late);
+    EXPECT_EQ(state.deadline, missed + 15500 + 16667);
+}
+
+// Wake-ups up to 0.5 ms late and 2 ms of work a frame: the frames keep the
+// target on average, without drifting, and the period stays where the
+// correction holds it.
+TEST(PacingSchedule, LateWakeUpsDoNotAddUp) {
+    std::mt19937 random(3);
+    GraPacingState state{0, false};
+    int32_t period = 160000;
+    uint64_t clock = 1000000;
+    int64_t due = -period;
+    uint64_t firstEnd = 0;
+    uint64_t lastEnd = 0;
+    constexpr int kFrames = 3000;
+    for (int i = 0; i < kFrames; ++i) {
+        clock += 2000;  // the frame's work
+        const uint64_t now = clock;
+        const uint64_t fires = state.deadline == 0 ? now + 17000 : state.deadline + random() % 500;
+        const bool signalled = state.deadline != 0 && fires <= now + 17000;
+        clock = signalled ? std::max(clock, fires) : now + 17000;
+        due = PaceGraFrame(state, period, k60, now, signalled, clock);
+        ScheduleGraFrame(state, due, k60, clock);
+        if (i == 100) firstEnd = clock;
+        lastEnd = clock;
+    }
+    const double mean = static_cast<double>(lastEnd - firstEnd) / (kFrames - 1 - 100);
+    EXPECT_NEAR(mean, 16667.0, 16667.0 * 0.0005);
+    EXPECT_GE(period, k60.periodMin);
+    EXPECT_LE(period, k60.periodMax);
 }
 
 TEST(Pacing, ConstantsOfOtherFrameRates) {

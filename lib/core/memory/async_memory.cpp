@@ -30,7 +30,7 @@ CAsyncMemoryThread::CAsyncMemoryThread()
 
 CAsyncMemoryThread::~CAsyncMemoryThread() {
     shutdown();
-    platform::os::CloseHandle(mEvent.handle);
+    mEvent.close();
 }
 
 void CAsyncMemoryThread::queueFree(void* pointer, bool counted) {

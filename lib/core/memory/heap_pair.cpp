@@ -7,13 +7,6 @@
 
 namespace Zant::Core::Memory {
 
-namespace {
-
-// Per thread and constant-initialised: reading it needs no set-up call.
-constinit thread_local bool t_useMainHeap = false;
-
-}  // namespace
-
 void CHeapPair::init(void* mainBase, size_t mainSize, void* smallBase, size_t smallSize, size_t threshold) {
     mMain.init(mainBase, mainSize);
     mSmall.init(smallBase, smallSize);
@@ -25,37 +18,72 @@ void CHeapPair::Heap::init(void* base, size_t size) {
     space = size ? CMspace::create(base, size) : nullptr;
     start = space ? reinterpret_cast<uintptr_t>(base) : 0;
     end = space ? start + size : 0;
+    column = space ? ClaimHeapCacheColumn(space, &serial) : kNoHeapCacheColumn;
     peakNotInUse.store(0, std::memory_order_relaxed);
 }
 
+void CHeapPair::Heap::term() {
+    if (column != kNoHeapCacheColumn) ReleaseHeapCacheColumn(column);
+    column = kNoHeapCacheColumn;
+    serial = 0;
+    if (space) space->destroy();
+    space = nullptr;
+}
+
 void CHeapPair::term() {
-    for (Heap* heap : {&mMain, &mSmall}) {
-        if (heap->space) heap->space->destroy();
-        heap->space = nullptr;
+    mMain.term();
+    mSmall.term();
+}
+
+// The calling thread's cache of the heap, made the heap's; null when the
+// thread or the heap has none.
+CHeapThreadCache* CHeapPair::cacheFor(Heap& heap) {
+    if (!kHeapCachesBuilt || heap.column == kNoHeapCacheColumn) return nullptr;
+    CHeapThreadCache* cache = HeapThreadCache(heap.column);
+    if (!cache && t_HeapThread.row == 0 && TakeHeapCacheRow()) cache = HeapThreadCache(heap.column);
+    if (cache && cache->serial.load(std::memory_order_relaxed) != heap.serial) HeapCacheAdopt(*cache, heap.serial);
+    return cache;
+}
+
+// An empty bin, a thread without a cache yet, or a request past the cached
+// sizes. A request the mspace cannot satisfy gives the thread's cached blocks
+// of the heap back first and tries again: together they may make room.
+void* CHeapPair::allocSlow(Heap& heap, size_t size) {
+    if (!heap.space) return nullptr;
+    CHeapThreadCache* cache = cacheFor(heap);
+    if (cache && size <= kHeapCacheRequestLimit) return HeapCacheRefill(*cache, heap.space, size);
+    void* block = heap.space->malloc(size);
+    if (!block && cache && cache->cachedBytes.load(std::memory_order_relaxed) != 0) {
+        HeapCacheFlush(*cache, heap.space);
+        block = heap.space->malloc(size);
+    }
+    return block;
+}
+
+// A full bin or cache, a thread without a cache yet, a block past the cached
+// sizes, or one that may have been freed before.
+void CHeapPair::freeSlow(Heap& heap, void* pointer) {
+    const size_t chunkSize = MspaceChunkSizeOf(pointer);
+    CHeapThreadCache* cache = chunkSize <= kHeapCacheChunkLimit ? cacheFor(heap) : nullptr;
+    if (cache) {
+        HeapCacheOverflow(*cache, heap.space, pointer, chunkSize);
+    } else {
+        heap.space->free(pointer);
     }
 }
 
-void CHeapPair::useMainHeap(bool flag) { t_useMainHeap = flag; }
-
-bool CHeapPair::choosesMainHeap(size_t size) const { return t_useMainHeap || size > mThreshold; }
-
-CHeapPair::Heap& CHeapPair::choose(size_t size) { return choosesMainHeap(size) ? mMain : mSmall; }
-
-// The live heap whose region holds the pointer, or null.
-CHeapPair::Heap* CHeapPair::owner(const void* pointer) {
-    if (mMain.contains(pointer)) return mMain.space ? &mMain : nullptr;
-    if (mSmall.contains(pointer)) return mSmall.space ? &mSmall : nullptr;
-    return nullptr;
-}
-
-void* CHeapPair::alloc(size_t size) {
-    CMspace* space = choose(size).space;
-    return space ? space->malloc(size) : nullptr;
-}
-
 void* CHeapPair::allocAligned(size_t alignment, size_t size) {
-    CMspace* space = choose(size).space;
-    return space ? space->memalign(std::max(alignment, kMspaceAlignment), size) : nullptr;
+    if (alignment <= kMspaceAlignment) return alloc(size);
+    Heap& heap = choose(size);
+    if (!heap.space) return nullptr;
+    void* block = heap.space->memalign(alignment, size);
+    if (!block) {
+        if (CHeapThreadCache* cache = cacheFor(heap); cache && cache->cachedBytes.load(std::memory_order_relaxed)) {
+            HeapCacheFlush(*cache, heap.space);
+            block = heap.space->memalign(alignment, size);
+        }
+    }
+    return block;
 }
 
 void* CHeapPair::calloc(size_t count, size_t size) {
@@ -70,25 +98,29 @@ void* CHeapPair::calloc(size_t count, size_t size) {
 // neither heap is not ours to resize and gives null.
 void* CHeapPair::realloc(void* pointer, size_t size) {
     Heap& chosen = choose(size);
-    if (!pointer) return chosen.space ? chosen.space->malloc(size) : nullptr;
+    if (!pointer) return alloc(size);
     Heap* from = owner(pointer);
     if (!from || !chosen.space) return nullptr;
-    if (from != &chosen) return move(*from, chosen, pointer, size);
-    return chosen.space->realloc(pointer, size);
+    if (from != &chosen) return move(*from, pointer, size);
+    void* resized = chosen.space->realloc(pointer, size);
+    if (!resized) {
+        if (CHeapThreadCache* cache = cacheFor(chosen); cache && cache->cachedBytes.load(std::memory_order_relaxed)) {
+            HeapCacheFlush(*cache, chosen.space);
+            resized = chosen.space->realloc(pointer, size);
+        }
+    }
+    return resized;
 }
 
-void* CHeapPair::move(Heap& from, Heap& to, void* pointer, size_t size) {
-    void* moved = to.space->malloc(size);
+// Into the heap a request of the new size goes to.
+void* CHeapPair::move(Heap& from, void* pointer, size_t size) {
+    void* moved = alloc(size);
     if (!moved) return nullptr;
     size_t usable = from.space->usableSize(pointer);
     ExposeBlock(pointer, usable);
     std::memcpy(moved, pointer, std::min(usable, size));
     from.space->free(pointer);
     return moved;
-}
-
-void CHeapPair::free(void* pointer) {
-    if (Heap* heap = owner(pointer)) heap->space->free(pointer);
 }
 
 uint32_t CHeapPair::blockSize(const void* pointer) {
@@ -102,7 +134,11 @@ uint32_t CHeapPair::blockSize(const void* pointer) {
 bool CHeapPair::Heap::stats(MemStats* stats) {
     if (!space) return false;
     uint64_t size = end - start;
-    uint64_t notInUse = size - space->bytesInUse();
+    const uint64_t held = space->bytesInUse();
+    const uint64_t cached = column == kNoHeapCacheColumn ? 0 : HeapCachedBytes(column, serial);
+    // The sum of the caches is read while their threads work on: it may run
+    // ahead of the mspace's count for a moment.
+    uint64_t notInUse = size - (held > cached ? held - cached : 0);
     uint64_t peak = peakNotInUse.load(std::memory_order_relaxed);
     while (notInUse > peak && !peakNotInUse.compare_exchange_weak(peak, notInUse, std::memory_order_relaxed)) {
     }

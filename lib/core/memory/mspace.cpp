@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/os/thread.h"
+#include "platform/os/sync.h"
 
 #if defined(ZANT_SANITIZE_ADDRESS)
 #include <sanitizer/asan_interface.h>
@@ -140,17 +140,25 @@ MSPACE_INTERNAL void CMspace::destroy() {
     Unpoison(mFirst, mPoisonedEnd - mFirst);
 }
 
+// Sections are short, so a waiter first spins a while on reads of the lock
+// word, which leave its cache line with the holder. Then it marks the lock
+// as having sleepers and sleeps until the holder's release wakes one.
+constexpr int kLockSpins = 100;
+
 MSPACE_INTERNAL void CMspace::lock() {
-    for (uint32_t failures = 1; mLock.exchange(1, std::memory_order_acquire) != 0; ++failures) {
-        if (failures % 64 == 0) {
-            platform::os::Sleep(1);
-        } else {
-            CpuRelax();
+    for (int spin = 0; spin < kLockSpins; ++spin) {
+        uint32_t state = mLock.load(std::memory_order_relaxed);
+        if (state == 0 && mLock.compare_exchange_weak(state, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+            return;
         }
+        CpuRelax();
     }
+    while (mLock.exchange(2, std::memory_order_acquire) != 0) platform::os::WaitOnAddress(&mLock, 2, platform::os::kInfinite);
 }
 
-MSPACE_INTERNAL void CMspace::unlock() { mLock.store(0, std::memory_order_release); }
+MSPACE_INTERNAL void CMspace::unlock() {
+    if (mLock.exchange(0, std::memory_order_release) == 2) platform::os::WakeByAddressSingle(&mLock);
+}
 
 // ---- public operations -----------------------------------------------------
 
@@ -202,6 +210,40 @@ MSPACE_INTERNAL void CMspace::free(void* pointer) {
     mBytesInUse -= chunk->size();
     Poison(pointer, chunk->size() - kHeaderSize);
     releaseChunk(chunk);
+    unlock();
+}
+
+MSPACE_INTERNAL size_t CMspace::mallocMany(size_t size, size_t count, void** blocks) {
+    size_t chunkSize = ChunkSizeFor(size);
+    if (chunkSize == 0) return 0;
+    size_t made = 0;
+    lock();
+    MSPACE_CHECK(mMagic == kMagic);
+    for (; made < count; ++made) {
+        Chunk* chunk = allocateChunk(chunkSize);
+        if (!chunk) break;
+        mBytesInUse += chunk->size();
+        blocks[made] = chunk->block();
+    }
+    unlock();
+    for (size_t i = 0; i < made; ++i) Unpoison(blocks[i], size);
+    return made;
+}
+
+MSPACE_INTERNAL void CMspace::freeChain(void* first) {
+    if (!first) return;
+    lock();
+    MSPACE_CHECK(mMagic == kMagic);
+    for (void* pointer = first; pointer;) {
+        void* next = *static_cast<void**>(pointer);
+        Chunk* chunk = Chunk::of(pointer);
+        MSPACE_CHECK(reinterpret_cast<char*>(chunk) >= mFirst && reinterpret_cast<char*>(chunk) < mTop);
+        MSPACE_CHECK(chunk->inUse());
+        mBytesInUse -= chunk->size();
+        Poison(pointer, chunk->size() - kHeaderSize);
+        releaseChunk(chunk);
+        pointer = next;
+    }
     unlock();
 }
 

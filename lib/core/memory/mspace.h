@@ -10,7 +10,8 @@
 // chunks up to 2 KiB sit in exact-size bins; larger ones in bins of 1/32 of a
 // power of two, found through two levels of bitmaps. The untouched space at
 // the end of the region (the top) serves requests no bin can. Every operation
-// holds the mspace's spin lock.
+// holds the mspace's lock: a waiter spins a little, reading the lock word
+// before it tries to take it, and then sleeps until the holder wakes it.
 
 #include <atomic>
 #include <cstddef>
@@ -19,6 +20,13 @@
 namespace Zant::Core::Memory {
 
 inline constexpr size_t kMspaceAlignment = 32;
+
+// The size of the chunk that holds a block of `request` bytes, header
+// included (without the checking build's red zone), for requests well below
+// any region size.
+constexpr size_t MspaceChunkSizeFor(size_t request) { return (request + 16 + 31) & ~size_t(31); }
+// The size of the chunk of an in-use block, read from its header.
+inline size_t MspaceChunkSizeOf(const void* block) { return static_cast<const size_t*>(block)[-1] & ~size_t(31); }
 
 class CMspace {
 public:
@@ -31,6 +39,12 @@ public:
     void* malloc(size_t size);
     void* memalign(size_t alignment, size_t size);
     void free(void* pointer);
+    // Up to `count` blocks of `size` bytes under one hold of the lock; the
+    // number made. For callers that keep blocks of their own in front.
+    size_t mallocMany(size_t size, size_t count, void** blocks);
+    // Frees a chain of blocks linked through their first 8 bytes (the last
+    // one's link null) under one hold of the lock.
+    void freeChain(void* first);
     // Resizes in place when the block or its free neighbour allows it,
     // otherwise moves the contents to a new block. Null (the block kept)
     // when the region has no room.
@@ -81,7 +95,7 @@ private:
     bool verifyBins(size_t freeChunks);
     bool verifyBin(Chunk** bin, bool marked, size_t* binned);
 
-    std::atomic<uint32_t> mLock{0};
+    std::atomic<uint32_t> mLock{0};  // 0 free, 1 held, 2 held with sleepers
     uint32_t mMagic;
     size_t mRegionSize;
     char* mFirst;  // the first chunk

@@ -8,9 +8,9 @@
 #include "core/memory/heap.h"
 #include "core/text/utf.h"
 #include "core/thread.h"
-#include "core/time.h"
 #include "platform/os/handle.h"
 #include "platform/os/process.h"
+#include "platform/os/sync.h"
 
 namespace win = platform::window;
 
@@ -55,8 +55,13 @@ struct CWinTargetSystem::WindowCreateParams {
     int iconResource;
     int cursorResource;
     CWinTargetSystem* system;
-    std::atomic<bool> creationFinished;
+    std::atomic<uint32_t> creationFinished;  // 1 once the window exists or could not be made
     std::atomic<int> references;
+
+    void finishCreation() {
+        creationFinished.store(1, std::memory_order_release);
+        platform::os::WakeByAddressAll(&creationFinished);
+    }
 
     void release() {
         if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -154,9 +159,8 @@ void CWinTargetSystem::createWindow(WindowHandle parent, uint32_t clientWidth, u
     }
     // The thread stores the handle once the window exists; a failed creation
     // ends the wait without one.
-    while (!params->window.load(std::memory_order_acquire) &&
-           !params->creationFinished.load(std::memory_order_acquire)) {
-        SleepMicroseconds(0);
+    while (params->creationFinished.load(std::memory_order_acquire) == 0) {
+        platform::os::WaitOnAddress(&params->creationFinished, 0, platform::os::kInfinite);
     }
     hWnd = params->window.load(std::memory_order_acquire);
     params->release();
@@ -212,7 +216,7 @@ uint32_t CWinTargetSystem::windowThreadMain(void* argument) {
                                             params->instance);
     if (!window) {
         ShowInitError(0x1000001, false, kWindowCreateProcessCode, false);
-        params->creationFinished.store(true, std::memory_order_release);
+        params->finishCreation();
         params->release();
         return 0;
     }
@@ -226,6 +230,7 @@ uint32_t CWinTargetSystem::windowThreadMain(void* argument) {
         g_AppliedCursor = g_WindowCursor;
     }
     params->window.store(window, std::memory_order_release);
+    params->finishCreation();
 
     win::Message message{};
     while (win::GetMessage(&message)) {

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/os/light_event.h"
+
 namespace platform::os {
 namespace {
 
 thread_local uint32_t tLastError = kErrorSuccess;
-thread_local int tFailingCreations = 0;
 
 // Linux lets a sleeping thread wake up to 50 us late so that wake-ups can be
 // grouped. The engine's short sleeps wait on timers and need their due times
@@ -50,6 +51,15 @@ public:
                     return reopen == Reopen::kOpened ? found->second : nullptr;
                 }
                 names.erase(found);  // its last handle is being closed right now
+                if (object->kind == ObjectKind::kEvent) CountStringNamedEvent(-1);
+            }
+            // Numbered events keep their names apart from this table.
+            if (object->kind == ObjectKind::kEvent) {
+                if (const Handle numbered = OpenLightEventByName(name)) {
+                    object->release();
+                    SetLastError(kErrorAlreadyExists);
+                    return numbered;
+                }
             }
             object->name = strdup(name);
             if (object->name == nullptr) {
@@ -69,7 +79,10 @@ public:
         const uint32_t generation = GenerationOf(slot.state.load(std::memory_order_relaxed));
         slot.state.store(Pack(generation, 1, 0), std::memory_order_release);
         const Handle handle = MakeHandle(index, generation);
-        if (named) mNames[static_cast<int>(object->kind)].emplace(object->name, handle);
+        if (named) {
+            mNames[static_cast<int>(object->kind)].emplace(object->name, handle);
+            if (object->kind == ObjectKind::kEvent) CountStringNamedEvent(1);
+        }
         SetLastError(kErrorSuccess);
         return handle;
     }
@@ -77,10 +90,9 @@ public:
     KernelObject* retain(Handle handle) {
         Slot* slot = find(handle);
         if (slot == nullptr) return nullptr;
-        const uint32_t generation = GenerationOfHandle(handle);
         uint64_t state = slot->state.load(std::memory_order_acquire);
         do {
-            if (GenerationOf(state) != generation || OpensOf(state) == 0 || PinsOf(state) == kMostPins) {
+            if (!SameGeneration(state, handle) || OpensOf(state) == 0 || PinsOf(state) == kMostPins) {
                 return nullptr;
             }
         } while (!slot->state.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel));
@@ -95,10 +107,9 @@ public:
     bool close(Handle handle) {
         Slot* slot = find(handle);
         if (slot == nullptr) return false;
-        const uint32_t generation = GenerationOfHandle(handle);
         uint64_t state = slot->state.load(std::memory_order_acquire);
         do {
-            if (GenerationOf(state) != generation || OpensOf(state) == 0) return false;
+            if (!SameGeneration(state, handle) || OpensOf(state) == 0) return false;
         } while (!slot->state.compare_exchange_weak(state, state - kOneOpen, std::memory_order_acq_rel));
         const uint64_t after = state - kOneOpen;
         if (OpensOf(after) == 0 && PinsOf(after) == 0) endSlot(handle);
@@ -117,12 +128,18 @@ private:
     static uint32_t OpensOf(uint64_t state) { return static_cast<uint32_t>(state >> 16) & 0xFFFF; }
     static uint32_t PinsOf(uint64_t state) { return static_cast<uint32_t>(state) & 0xFFFF; }
 
-    // Handle value: generation in bits 32-63, slot number + 1 below (never 0).
+    // Handle value: the generation's low 31 bits in bits 32-62, slot number
+    // + 1 below (never 0). Bit 63 marks the handles of numbered events.
+    static constexpr uint32_t kHandleGenerationMask = 0x7FFFFFFF;
     static Handle MakeHandle(uint32_t index, uint32_t generation) {
-        return reinterpret_cast<Handle>(static_cast<uintptr_t>(uint64_t{generation} << 32 | (uint64_t{index} + 1)));
+        return reinterpret_cast<Handle>(static_cast<uintptr_t>(
+            uint64_t{generation & kHandleGenerationMask} << 32 | (uint64_t{index} + 1)));
     }
     static uint32_t GenerationOfHandle(Handle handle) {
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle) >> 32);
+    }
+    static bool SameGeneration(uint64_t state, Handle handle) {
+        return (GenerationOf(state) & kHandleGenerationMask) == GenerationOfHandle(handle);
     }
     static uint64_t IndexOfHandle(Handle handle) {
         return (reinterpret_cast<uintptr_t>(handle) & 0xFFFFFFFFu) - 1;
@@ -143,7 +160,7 @@ private:
 
     // The slot a handle names, or null for a number no slot has.
     Slot* find(Handle handle) {
-        if (handle == nullptr) return nullptr;
+        if (handle == nullptr || IsLightHandle(handle)) return nullptr;
         const uint64_t index = IndexOfHandle(handle);
         if (index >= uint64_t{kChunkSlots} * kChunkCount) return nullptr;
         Slot* chunk = mChunks[index / kChunkSlots].load(std::memory_order_acquire);
@@ -172,10 +189,9 @@ private:
     enum class Reopen { kOpened, kEnding, kFull };
     Reopen addOpen(Handle handle) {
         Slot* slot = find(handle);
-        const uint32_t generation = GenerationOfHandle(handle);
         uint64_t state = slot->state.load(std::memory_order_acquire);
         do {
-            if (GenerationOf(state) != generation || OpensOf(state) == 0) return Reopen::kEnding;
+            if (!SameGeneration(state, handle) || OpensOf(state) == 0) return Reopen::kEnding;
             if (OpensOf(state) == kMostOpens) return Reopen::kFull;
         } while (!slot->state.compare_exchange_weak(state, state + kOneOpen, std::memory_order_acq_rel));
         return Reopen::kOpened;
@@ -196,6 +212,7 @@ private:
                 Names& names = mNames[static_cast<int>(object->kind)];
                 if (auto found = names.find(object->name); found != names.end() && found->second == handle) {
                     names.erase(found);
+                    if (object->kind == ObjectKind::kEvent) CountStringNamedEvent(-1);
                 }
             }
             slot.state.store(Pack(GenerationOfHandle(handle) + 1, 0, 0), std::memory_order_release);
@@ -230,8 +247,7 @@ ObjectTable& Objects() {
 KernelObject::~KernelObject() { std::free(name); }
 
 Handle RegisterObject(KernelObject* object, const char* name) {
-    if (tFailingCreations > 0 && object != nullptr) {
-        --tFailingCreations;
+    if (object != nullptr && TakeFailingCreation()) {
         object->release();
         object = nullptr;
     }
@@ -241,8 +257,6 @@ Handle RegisterObject(KernelObject* object, const char* name) {
     }
     return Objects().enter(object, name);
 }
-
-void DebugFailObjectCreations(int count) { tFailingCreations = count; }
 
 uint32_t GetLastError() { return tLastError; }
 void SetLastError(uint32_t error) { tLastError = error; }
@@ -254,6 +268,7 @@ KernelObject* RetainObject(Handle handle) {
 }
 
 uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs) {
+    if (IsLightHandle(handle)) return WaitLightEvent(handle, timeoutMs);
     // The wait keeps the object alive should its last handle be closed meanwhile.
     KernelObject* object = RetainObject(handle);
     if (object == nullptr) return kWaitFailed;
@@ -263,6 +278,7 @@ uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs) {
 }
 
 bool CloseHandle(Handle handle) {
+    if (IsLightHandle(handle)) return CloseLightEvent(handle);
     if (!Objects().close(handle)) {
         SetLastError(kErrorInvalidHandle);
         return false;

@@ -1,8 +1,17 @@
 #include "platform/os/sync.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <ctime>
 
 #include "platform/os/kernel_object.h"
+#include "platform/os/light_event.h"
 
 namespace platform::os {
 namespace {
@@ -109,7 +118,25 @@ Handle CreateEvent(bool manualReset, bool initiallySignalled, const char* name) 
     return RegisterObject(new EventObject(manualReset, initiallySignalled), name);
 }
 
+Handle CreateNumberedEvent(bool manualReset, bool initiallySignalled, const char* prefix, uint32_t number,
+                           const char* tag, EventWord* word) {
+    // An event made under a name of its own may carry this name: then the
+    // name is printed and the two meet in the handle table. So are events of
+    // prefixes too long for the arena.
+    if (StringNamedEventsLive() || !FitsLightEventPrefix(prefix)) {
+        char name[256];
+        FormatNumberedName(name, prefix, number, tag);
+        return CreateEvent(manualReset, initiallySignalled, name);
+    }
+    if (TakeFailingCreation()) {
+        SetLastError(kErrorNotEnoughMemory);
+        return nullptr;
+    }
+    return CreateLightEvent(manualReset, initiallySignalled, prefix, number, tag, word);
+}
+
 bool SetEvent(Handle event) {
+    if (IsLightHandle(event)) return SetLightEvent(event, true);
     ObjectRef<EventObject> object = ObjectAs<EventObject>(event);
     if (object == nullptr) return false;
     object->set(true);
@@ -117,6 +144,7 @@ bool SetEvent(Handle event) {
 }
 
 bool ResetEvent(Handle event) {
+    if (IsLightHandle(event)) return SetLightEvent(event, false);
     ObjectRef<EventObject> object = ObjectAs<EventObject>(event);
     if (object == nullptr) return false;
     object->set(false);
@@ -144,5 +172,57 @@ bool ReleaseSemaphore(Handle semaphore, int32_t count, int32_t* previousCount) {
     }
     return true;
 }
+
+namespace {
+
+long Futex(const void* address, int operation, uint32_t value, const timespec* timeout) {
+    return syscall(SYS_futex, address, operation | FUTEX_PRIVATE_FLAG, value, timeout, nullptr, 0);
+}
+
+}  // namespace
+
+bool WaitOnAddress(const void* address, uint32_t undesired, uint32_t timeoutMs) {
+    if (timeoutMs == kInfinite) {
+        Futex(address, FUTEX_WAIT, undesired, nullptr);
+        return true;
+    }
+    const timespec timeout{static_cast<time_t>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1'000'000};
+    return !(Futex(address, FUTEX_WAIT, undesired, &timeout) != 0 && errno == ETIMEDOUT);
+}
+
+uint32_t EventWord::wait(uint32_t timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline{};
+    bool deadlineKnown = false;
+    for (;;) {
+        uint32_t current = state.load(std::memory_order_acquire);
+        if (current & kSignalled) {
+            if (current & kManualReset) return kWaitObject0;
+            if (state.compare_exchange_weak(current, current & ~kSignalled, std::memory_order_acquire)) {
+                return kWaitObject0;
+            }
+            continue;
+        }
+        if (timeoutMs == 0) return kWaitTimeout;
+        uint32_t waitMs = kInfinite;
+        if (timeoutMs != kInfinite) {
+            const Clock::time_point now = Clock::now();
+            if (!deadlineKnown) {
+                deadline = now + std::chrono::milliseconds(timeoutMs);
+                deadlineKnown = true;
+            }
+            if (now >= deadline) return kWaitTimeout;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            waitMs = static_cast<uint32_t>(left < 1 ? 1 : left);
+        }
+        const uint32_t expected = state.fetch_add(kOneWaiter, std::memory_order_acquire) + kOneWaiter;
+        if ((expected & kSignalled) == 0) WaitOnAddress(&state, expected, waitMs);
+        state.fetch_sub(kOneWaiter, std::memory_order_relaxed);
+    }
+}
+
+void WakeByAddressSingle(const void* address) { Futex(address, FUTEX_WAKE, 1, nullptr); }
+
+void WakeByAddressAll(const void* address) { Futex(address, FUTEX_WAKE, INT_MAX, nullptr); }
 
 }  // namespace platform::os

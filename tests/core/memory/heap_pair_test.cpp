@@ -309,6 +309,85 @@ TEST_F(HeapPairTest, ThreadsMixingBothHeapsKeepContentsAndCounts) {
     EXPECT_EQ(mainNotInUse(), mainFree);
 }
 
+// --- Per-thread caches of small blocks ----------------------------------------------
+
+TEST_F(HeapPairTest, CachedBlocksCountAsNotInUseAndComeBackFirst) {
+    const uint64_t before = smallNotInUse();
+    void* block = heaps.alloc(100);
+    EXPECT_LT(smallNotInUse(), before);
+    heaps.free(block);
+    EXPECT_EQ(smallNotInUse(), before);
+    void* again = heaps.alloc(100);
+    if (Zant::Core::Memory::kHeapCachesBuilt) {
+        EXPECT_EQ(again, block);
+    }
+    heaps.free(again);
+    EXPECT_EQ(smallNotInUse(), before);
+}
+
+// Blocks a thread keeps for itself must not make a request fail that the
+// whole region could meet.
+TEST_F(HeapPairTest, AFailingRequestTakesBackTheThreadsCachedBlocks) {
+    std::vector<void*> large = exhaust(30000);
+    const size_t fresh = large.size();
+    freeAll(large);
+
+    freeAll(exhaust(100));
+    large = exhaust(30000);
+    EXPECT_EQ(large.size(), fresh);
+    freeAll(large);
+    EXPECT_EQ(smallNotInUse(), kSmallSize);
+}
+
+TEST_F(HeapPairTest, AThreadsCachedBlocksGoBackWhenItEnds) {
+    std::vector<void*> large = exhaust(30000);
+    const size_t fresh = large.size();
+    freeAll(large);
+
+    std::thread([this] { freeAll(exhaust(100)); }).join();
+    EXPECT_EQ(smallNotInUse(), kSmallSize);
+    large = exhaust(30000);
+    EXPECT_EQ(large.size(), fresh);
+    freeAll(large);
+}
+
+#if !defined(ZANT_SANITIZE_ADDRESS)
+TEST_F(HeapPairTest, ABlockFreedTwiceEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    void* block = heaps.alloc(100);
+    void* other = heaps.alloc(100);
+    EXPECT_DEATH(
+        {
+            heaps.free(block);
+            heaps.free(other);
+            heaps.free(block);
+        },
+        "freed twice");
+    heaps.free(block);
+    heaps.free(other);
+}
+#endif
+
+// A pair that ended leaves blocks in the threads' caches; a pair made after
+// it (taking the same cache column) must never hand them out.
+TEST(HeapPairLifetimeTest, ANewPairNeverHandsOutAnEndedPairsCachedBlocks) {
+    TestRegion firstSmall(kSmallSize);
+    TestRegion secondSmall(kSmallSize);
+    CHeapPair first;
+    first.init(nullptr, 0, firstSmall.base(), kSmallSize, kMemSmallBlockThreshold);
+    for (size_t size : {16, 100, 1000}) first.free(first.alloc(size));
+    first.term();
+
+    CHeapPair second;
+    second.init(nullptr, 0, secondSmall.base(), kSmallSize, kMemSmallBlockThreshold);
+    for (size_t size : {16, 100, 1000}) {
+        void* block = second.alloc(size);
+        EXPECT_TRUE(second.isSmallPointer(block)) << size;
+        second.free(block);
+    }
+    second.term();
+}
+
 // The program releases the regions after MemTermHeaps while late destructors
 // may still free: nothing may reach the released memory then.
 TEST(HeapPairLifetimeTest, AfterTermNothingTouchesTheRegions) {

@@ -110,6 +110,31 @@ TEST_F(MspaceTest, BytesInUseCountsWholeChunks) {
     EXPECT_EQ(space->bytesInUse(), 0u);
 }
 
+// Blocks made and freed in batches count and merge as single ones do.
+TEST_F(MspaceTest, BatchesCountAndMergeLikeSingleBlocks) {
+    void* single = space->malloc(100);
+    const uint64_t perBlock = space->bytesInUse();
+    space->free(single);
+
+    void* blocks[10];
+    ASSERT_EQ(space->mallocMany(100, 10, blocks), 10u);
+    EXPECT_EQ(space->bytesInUse(), 10 * perBlock);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(IsAligned(blocks[i], 32));
+        EXPECT_GE(space->usableSize(blocks[i]), 100u);
+        *static_cast<void**>(blocks[i]) = i + 1 < 10 ? blocks[i + 1] : nullptr;
+    }
+    space->freeChain(blocks[0]);
+    EXPECT_EQ(space->bytesInUse(), 0u);
+    EXPECT_TRUE(space->verify());
+    // What the region cannot give is left out of the count.
+    std::vector<void*> all = fill();
+    EXPECT_EQ(space->mallocMany(100, 10, blocks), 0u);
+    freeAll(all);
+    space->freeChain(nullptr);
+    EXPECT_EQ(space->bytesInUse(), 0u);
+}
+
 TEST_F(MspaceTest, FreedNeighboursMergeIntoOneBlock) {
     void* first = space->malloc(1000);
     void* middle = space->malloc(1000);

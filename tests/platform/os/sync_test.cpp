@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -307,6 +308,150 @@ TEST(HandleTest, BadHandlesFailWithInvalidHandle) {
     expectInvalid(os::ResumeThread(mutex) == -1);
     EXPECT_TRUE(os::CloseHandle(mutex));
     expectInvalid(!os::CloseHandle(mutex));
+}
+
+// --- Numbered events -----------------------------------------------------------------
+
+namespace {
+
+// Whether an event of that name lives: making one under it opens it.
+bool EventNameLives(const std::string& name) {
+    const os::Handle probe = os::CreateEvent(true, false, name.c_str());
+    const bool lives = os::GetLastError() == os::kErrorAlreadyExists;
+    os::CloseHandle(probe);
+    return lives;
+}
+
+}  // namespace
+
+TEST(NumberedEventTest, IsFoundUnderItsNameAndSharesItsStateWithWhoOpensIt) {
+    const os::Handle event = os::CreateNumberedEvent(true, false, "NumEv", 42, "Tag");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(os::GetLastError(), os::kErrorSuccess);
+    EXPECT_TRUE(EventNameLives("NumEv42_Tag"));
+    EXPECT_FALSE(EventNameLives("NumEv4_Tag"));
+    EXPECT_FALSE(EventNameLives("NumEv42_Ta"));
+    EXPECT_FALSE(EventNameLives("NumEv042_Tag"));
+
+    const os::Handle opened = os::CreateEvent(false, false, "NumEv42_Tag");
+    EXPECT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+    EXPECT_TRUE(os::SetEvent(opened));
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitObject0);
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitObject0) << "manual reset, as made";
+    EXPECT_TRUE(os::CloseHandle(event));
+    EXPECT_EQ(os::WaitForSingleObject(opened, 0), os::kWaitObject0) << "alive while a handle is open";
+    EXPECT_TRUE(os::CloseHandle(opened));
+    EXPECT_FALSE(os::CloseHandle(opened));
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitFailed);
+    EXPECT_EQ(os::GetLastError(), os::kErrorInvalidHandle);
+    EXPECT_FALSE(EventNameLives("NumEv42_Tag"));
+}
+
+TEST(NumberedEventTest, LongTagsAndTheCutAt255Characters) {
+    const std::string longTag(30, 't');
+    const std::string tooLong(300, 'u');
+    const os::Handle first = os::CreateNumberedEvent(true, false, "NumEv", 7, longTag.c_str());
+    const os::Handle second = os::CreateNumberedEvent(true, false, "NumEv", 8, tooLong.c_str());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(EventNameLives("NumEv7_" + longTag));
+    const std::string cut = ("NumEv8_" + tooLong).substr(0, 255);
+    EXPECT_TRUE(EventNameLives(cut));
+    EXPECT_FALSE(EventNameLives(cut.substr(0, 254)));
+    os::CloseHandle(first);
+    os::CloseHandle(second);
+}
+
+TEST(NumberedEventTest, AnEventMadeUnderItsNameFirstIsOpened) {
+    const os::Handle named = os::CreateEvent(true, false, "NumEv9_Earlier");
+    ASSERT_NE(named, nullptr);
+    const os::Handle numbered = os::CreateNumberedEvent(true, false, "NumEv", 9, "Earlier");
+    EXPECT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+    EXPECT_TRUE(os::SetEvent(numbered));
+    EXPECT_EQ(os::WaitForSingleObject(named, 0), os::kWaitObject0);
+    os::CloseHandle(numbered);
+    os::CloseHandle(named);
+}
+
+TEST(NumberedEventTest, StateInTheCreatorsWordStaysWithOpenedHandlesAfterItCloses) {
+    os::EventWord word;
+    const os::Handle event = os::CreateNumberedEvent(true, false, "NumEv", 10, "Word", &word);
+    ASSERT_NE(event, nullptr);
+    ASSERT_EQ(os::GetEventWord(event), &word);
+    word.set();
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitObject0);
+    EXPECT_TRUE(os::ResetEvent(event));
+    EXPECT_FALSE(word.isSet());
+
+    const os::Handle opened = os::CreateEvent(true, false, "NumEv10_Word");
+    ASSERT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+    EXPECT_TRUE(os::CloseHandle(opened)) << "the opener's close leaves the word in use";
+    word.set();
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitObject0);
+
+    const os::Handle keeper = os::CreateEvent(true, false, "NumEv10_Word");
+    ASSERT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+    EXPECT_TRUE(os::CloseHandle(event));
+    word.reset();  // the creator's word is its own again
+    EXPECT_EQ(os::WaitForSingleObject(keeper, 0), os::kWaitObject0);
+    EXPECT_EQ(os::GetEventWord(keeper), nullptr);
+    EXPECT_TRUE(os::ResetEvent(keeper));
+    EXPECT_EQ(os::WaitForSingleObject(keeper, 0), os::kWaitTimeout);
+    os::CloseHandle(keeper);
+}
+
+TEST(NumberedEventTest, AutoResetReleasesOneWaiterPerSignal) {
+    const os::Handle event = os::CreateNumberedEvent(false, false, "NumEv", 11, "Auto");
+    ASSERT_NE(event, nullptr);
+    {
+        Waiters waiters(event, 3);
+        for (int i = 1; i <= 3; ++i) {
+            ASSERT_TRUE(fixtures::WaitUntil([&] { return os::WaitForSingleObject(event, 0) == os::kWaitTimeout; }));
+            os::SetEvent(event);
+            ASSERT_TRUE(fixtures::WaitUntil([&] { return waiters.released() >= i; }));
+        }
+    }
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitTimeout);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(os::WaitForSingleObject(event, 20), os::kWaitTimeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
+    os::CloseHandle(event);
+}
+
+TEST(NumberedEventTest, FailsLikeOtherCreationsWhenAskedTo) {
+    os::DebugFailObjectCreations(1);
+    EXPECT_EQ(os::CreateNumberedEvent(true, false, "NumEv", 12, "Fail"), nullptr);
+    EXPECT_EQ(os::GetLastError(), os::kErrorNotEnoughMemory);
+    const os::Handle event = os::CreateNumberedEvent(true, false, "NumEv", 12, "Fail");
+    EXPECT_NE(event, nullptr);
+    os::CloseHandle(event);
+}
+
+// --- Waiting on an address -------------------------------------------------------
+
+TEST(AddressWaitTest, ReturnsAtOnceWhenTheWordDiffersAndTimesOutWhenItStays) {
+    std::atomic<uint32_t> word{1};
+    EXPECT_TRUE(os::WaitOnAddress(&word, 0, os::kInfinite));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(os::WaitOnAddress(&word, 1, 20));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
+}
+
+TEST(AddressWaitTest, WakeReleasesTheWaitersOfThatAddress) {
+    std::atomic<uint32_t> word{0};
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i) {
+        waiters.emplace_back([&] {
+            while (word.load() == 0) os::WaitOnAddress(&word, 0, os::kInfinite);
+            ++released;
+        });
+    }
+    word.store(1);
+    os::WakeByAddressSingle(&word);
+    os::WakeByAddressAll(&word);
+    for (std::thread& waiter : waiters) waiter.join();
+    EXPECT_EQ(released.load(), 3);
 }
 
 TEST(HandleTest, LastErrorBelongsToTheThread) {

@@ -1,0 +1,118 @@
+#pragma once
+// Side-by-side timing for benchmarks that hold the project against a peer.
+//
+// Each benchmark iteration is one turn of each: the project's operation and
+// the peer's, the same number of times, which one goes first alternating.
+// The benchmark reports both medians per call (`project_ns`, `peer_ns`) and
+// `ratio`, project / peer, so that a moment of load on a shared machine
+// tilts neither side. The benchmark's own time is the project's.
+//
+// A ThreadTeam runs a turn on several threads at once and times it from the
+// start signal to the last thread's end.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace bench {
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// `project` and `peer` each run one turn and return its time in seconds.
+// `calls` is the number of calls a turn makes (per thread), for the
+// per-call figures.
+template <class Project, class Peer>
+void CompareTurns(benchmark::State& state, Project project, Peer peer, int64_t calls) {
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    bool projectFirst = true;
+    for (auto _ : state) {
+        double ourTime;
+        double theirTime;
+        if (projectFirst) {
+            ourTime = project();
+            theirTime = peer();
+        } else {
+            theirTime = peer();
+            ourTime = project();
+        }
+        ours.push_back(ourTime);
+        theirs.push_back(theirTime);
+        state.SetIterationTime(ourTime);
+        projectFirst = !projectFirst;
+    }
+    state.SetItemsProcessed(state.iterations() * calls);
+    const double ourMedian = Median(ours);
+    const double theirMedian = Median(theirs);
+    state.counters["project_ns"] = ourMedian * 1e9 / static_cast<double>(calls);
+    state.counters["peer_ns"] = theirMedian * 1e9 / static_cast<double>(calls);
+    state.counters["ratio"] = theirMedian > 0 ? ourMedian / theirMedian : 0;
+}
+
+// Times one call of `turn` on the calling thread, in seconds.
+template <class Turn>
+double TimeTurn(Turn turn) {
+    const auto start = std::chrono::steady_clock::now();
+    turn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Threads that wait for work and run it together.
+class ThreadTeam {
+public:
+    explicit ThreadTeam(int size) {
+        for (int index = 0; index < size; ++index) mThreads.emplace_back([this, index] { serve(index); });
+    }
+    ~ThreadTeam() {
+        mQuit.store(true);
+        mRound.fetch_add(1);
+        for (std::thread& thread : mThreads) thread.join();
+    }
+    ThreadTeam(const ThreadTeam&) = delete;
+    ThreadTeam& operator=(const ThreadTeam&) = delete;
+
+    int size() const { return static_cast<int>(mThreads.size()); }
+
+    // Runs work(thread index) on every thread at once; returns the seconds
+    // from the start to the last thread's end.
+    double run(const std::function<void(int)>& work) {
+        mWork = &work;
+        mDone.store(0);
+        const auto start = std::chrono::steady_clock::now();
+        mRound.fetch_add(1, std::memory_order_release);
+        while (mDone.load(std::memory_order_acquire) != size()) std::this_thread::yield();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    void serve(int index) {
+        uint64_t seen = 0;
+        for (;;) {
+            uint64_t round;
+            while ((round = mRound.load(std::memory_order_acquire)) == seen) std::this_thread::yield();
+            seen = round;
+            if (mQuit.load()) return;
+            (*mWork)(index);
+            mDone.fetch_add(1, std::memory_order_release);
+        }
+    }
+
+    std::vector<std::thread> mThreads;
+    const std::function<void(int)>* mWork = nullptr;
+    std::atomic<uint64_t> mRound{0};
+    std::atomic<int> mDone{0};
+    std::atomic<bool> mQuit{false};
+};
+
+}  // namespace bench

@@ -1,0 +1,121 @@
+#pragma once
+// Per-thread caches of small blocks in front of the engine heaps' mspaces.
+//
+// A block of up to 2 KiB (chunk size) that a thread frees goes into that
+// thread's cache for the block's heap, in a bin of its chunk size, and the
+// thread's next request of that chunk size takes it back without the heap's
+// lock. A bin holds a bounded number of blocks and a thread's cache of one
+// heap a bounded number of bytes; past either, blocks go back to the mspace
+// in batches under one lock hold. An empty bin is refilled a few blocks at a
+// time. A request that the mspace cannot satisfy first gives the calling
+// thread's cached blocks of that heap back and tries once more. A thread's
+// caches go back when the thread ends.
+//
+// Blocks in caches count as not in use in the heap statistics, so a heap's
+// bytes in use are what the program holds, as without the caches.
+//
+// The caches of all threads live in one table, row by thread, column by
+// heap: a thread takes a row the first time it frees a small block, and a
+// heap takes a column when it is made (a serial number tells the column's
+// heaps apart over time). Threads or heaps past the table's size run
+// without caches.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/memory/mspace.h"
+
+namespace Zant::Core::Memory {
+
+#if defined(ZANT_SANITIZE_ADDRESS)
+// The checking build sees every free at once: a block in a cache would hide
+// its use after free.
+inline constexpr bool kHeapCachesBuilt = false;
+#else
+inline constexpr bool kHeapCachesBuilt = true;
+#endif
+
+inline constexpr size_t kHeapCacheChunkLimit = 2048;
+inline constexpr size_t kHeapCacheRequestLimit = kHeapCacheChunkLimit - 16;
+inline constexpr uint32_t kHeapCacheBinCount = kHeapCacheChunkLimit / kMspaceAlignment;
+inline constexpr uint32_t kHeapCacheRows = 256;
+inline constexpr uint32_t kHeapCacheColumns = 8;
+inline constexpr uint32_t kNoHeapCacheColumn = kHeapCacheColumns;
+// At most this many bytes of one heap sit in one thread's cache.
+inline constexpr uint64_t kHeapCacheMostBytes = 1 << 20;
+
+// The bin of a chunk size, and of a request's chunk size.
+constexpr uint32_t HeapCacheBinOfChunk(size_t chunkSize) {
+    return static_cast<uint32_t>(chunkSize / kMspaceAlignment) - 1;
+}
+constexpr uint32_t HeapCacheBinOfRequest(size_t size) { return HeapCacheBinOfChunk(MspaceChunkSizeFor(size)); }
+// Blocks a bin holds at most: 128 KiB worth, between 64 and 4096 blocks, so
+// that a thousand small blocks made and dropped together stay in the cache.
+struct CHeapCacheBinLimits {
+    uint16_t blocks[kHeapCacheBinCount];
+    constexpr CHeapCacheBinLimits() : blocks() {
+        for (uint32_t bin = 0; bin < kHeapCacheBinCount; ++bin) {
+            const uint32_t fit = (128 << 10) / ((bin + 1) * static_cast<uint32_t>(kMspaceAlignment));
+            blocks[bin] = static_cast<uint16_t>(fit < 64 ? 64 : fit > 4096 ? 4096 : fit);
+        }
+    }
+};
+inline constexpr CHeapCacheBinLimits kHeapCacheBinLimits{};
+
+struct CHeapCacheBin {
+    void* head;  // blocks linked through their first 8 bytes
+    uint32_t count;
+};
+
+// One thread's cache of one heap. Only its thread touches the bins; the
+// statistics read the serial and the byte count from other threads.
+struct alignas(64) CHeapThreadCache {
+    std::atomic<uint64_t> serial;       // the heap the blocks belong to; 0 or another: empty
+    std::atomic<uint64_t> cachedBytes;  // chunk bytes of the blocks held
+    CHeapCacheBin bins[kHeapCacheBinCount];
+
+    // Marks a block as cached in its second 8 bytes, so that freeing it
+    // again is noticed.
+    uintptr_t key() const { return reinterpret_cast<uintptr_t>(this) ^ 0x5A4E545F43414348u; }
+};
+
+// Per-thread state of the engine heaps, constant-initialised.
+struct CHeapThreadState {
+    bool useMainHeap;  // send every request to the main heap
+    uint32_t row;      // 0 none taken yet, kHeapCacheRowOff never, else row + 1
+};
+inline constexpr uint32_t kHeapCacheRowOff = ~0u;
+
+extern constinit thread_local CHeapThreadState t_HeapThread;
+extern CHeapThreadCache g_HeapThreadCaches[kHeapCacheRows][kHeapCacheColumns];
+
+// The calling thread's cache of a heap's column, or null when the thread has
+// no row (yet). The cache may still hold another heap's serial.
+inline CHeapThreadCache* HeapThreadCache(uint32_t column) {
+    const uint32_t row = t_HeapThread.row - 1;
+    if (!kHeapCachesBuilt || row >= kHeapCacheRows || column >= kHeapCacheColumns) return nullptr;
+    return &g_HeapThreadCaches[row][column];
+}
+
+// A column for a heap over the mspace, with a fresh serial; kNoHeapCacheColumn
+// when all are taken. Releasing it drops what threads still cache for it.
+uint32_t ClaimHeapCacheColumn(CMspace* space, uint64_t* serial);
+void ReleaseHeapCacheColumn(uint32_t column);
+
+// Takes a row for the calling thread (and has its caches given back when
+// it ends); false when no row is free or the thread has ended its caches.
+bool TakeHeapCacheRow();
+
+// The chunk bytes that all threads cache for the heap of the column.
+uint64_t HeapCachedBytes(uint32_t column, uint64_t serial);
+
+// Slow paths of a heap's cache. `cache` belongs to the calling thread.
+void* HeapCacheRefill(CHeapThreadCache& cache, CMspace* space, size_t size);
+void HeapCacheOverflow(CHeapThreadCache& cache, CMspace* space, void* block, size_t chunkSize);
+// Gives all the blocks of the cache back to the mspace.
+void HeapCacheFlush(CHeapThreadCache& cache, CMspace* space);
+// Makes the cache the heap's, dropping what another heap left in it.
+void HeapCacheAdopt(CHeapThreadCache& cache, uint64_t serial);
+
+}  // namespace Zant::Core::Memory

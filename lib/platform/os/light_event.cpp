@@ -1,0 +1,356 @@
+#include "platform/os/light_event.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "platform/os/sync.h"
+#include "platform/os/thread.h"
+
+namespace platform::os {
+namespace {
+
+// A handle of the arena: this bit, a bit for handles opened by name, the
+// slot's generation (30 bits) and the slot number. Handles of the handle
+// table never carry the first bit.
+constexpr uint64_t kLightBit = uint64_t{1} << 63;
+constexpr uint64_t kOpenedBit = uint64_t{1} << 62;
+constexpr uint32_t kGenerationMask = 0x3FFFFFFF;
+
+// Every field is atomic: a creation under a name reads the names of events
+// that other threads are making and closing meanwhile. The name is kept as
+// its parts, copied into the slot; a tag too long for it is kept in the
+// interned tags.
+constexpr int kPrefixWords = 1;  // 7 characters
+constexpr int kTagWords = 2;     // 15 characters
+
+// One cache line: a thousand events made together touch no more lines than
+// they must. The state lives in the creator's word, or in the slot's own.
+struct alignas(64) LightEvent {
+    // The slot's generation (bits 32-63), advanced when the last handle
+    // closes, and the open handles (bits 0-31; 0 while the slot is free).
+    std::atomic<uint64_t> life;
+    std::atomic<EventWord*> word;
+    std::atomic<const char*> longTag;
+    std::atomic<uint64_t> prefix[kPrefixWords];
+    std::atomic<uint64_t> tag[kTagWords];
+    std::atomic<uint32_t> number;
+    EventWord ownWord;
+    uint32_t nextFree;  // under g_FreeLock, while free
+};
+static_assert(sizeof(LightEvent) == 64);
+
+uint32_t GenerationOf(uint64_t life) { return static_cast<uint32_t>(life >> 32); }
+uint32_t OpensOf(uint64_t life) { return static_cast<uint32_t>(life); }
+uint64_t Life(uint32_t generation, uint32_t opens) { return uint64_t{generation} << 32 | opens; }
+
+// Copies a text into the words, zero-padded; false when it does not fit
+// (with its terminating zero).
+bool StoreText(std::atomic<uint64_t>* words, int count, const char* text) {
+    const size_t length = std::strlen(text);
+    if (length >= static_cast<size_t>(count) * 8) return false;
+    for (int i = 0; i < count; ++i) {
+        uint64_t word = 0;
+        const size_t offset = static_cast<size_t>(i) * 8;
+        if (offset <= length) std::memcpy(&word, text + offset, std::min<size_t>(8, length + 1 - offset));
+        words[i].store(word, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+void LoadText(const std::atomic<uint64_t>* words, int count, char* text) {
+    for (int i = 0; i < count; ++i) {
+        const uint64_t word = words[i].load(std::memory_order_relaxed);
+        std::memcpy(text + static_cast<size_t>(i) * 8, &word, 8);
+    }
+}
+
+constexpr uint32_t kChunkSlots = 1024;
+constexpr uint32_t kChunkCount = 4096;  // 4 Mi events at most
+constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+
+std::atomic<LightEvent*> g_Chunks[kChunkCount];
+std::atomic<uint32_t> g_SlotCount{0};  // slots ever handed out
+std::mutex g_FreeLock;
+uint32_t g_FirstFree = kNoSlot;
+
+std::atomic<int> g_StringNamedEvents{0};
+thread_local int tFailingCreations = 0;
+
+LightEvent& SlotAt(uint32_t index) {
+    return g_Chunks[index / kChunkSlots].load(std::memory_order_acquire)[index % kChunkSlots];
+}
+
+// ---- interned tags ------------------------------------------------------------
+// Tags too long for a slot, kept once for the life of the process.
+
+struct Interned {
+    Interned* next;
+    char text[1];
+};
+std::mutex g_InternLock;
+Interned* g_Interned = nullptr;
+
+const char* Intern(const char* text) {
+    std::lock_guard guard(g_InternLock);
+    for (Interned* at = g_Interned; at; at = at->next) {
+        if (std::strcmp(at->text, text) == 0) return at->text;
+    }
+    const size_t length = std::strlen(text);
+    auto* made = static_cast<Interned*>(std::malloc(sizeof(Interned) + length));
+    if (!made) return nullptr;
+    std::memcpy(made->text, text, length + 1);
+    made->next = g_Interned;
+    g_Interned = made;
+    return made->text;
+}
+
+// ---- free slots -----------------------------------------------------------------
+// Each thread keeps a few free slots; it takes and gives them to the shared
+// chain in batches.
+
+constexpr uint32_t kCachedSlots = 32;
+constexpr uint32_t kSlotBatch = 16;
+
+struct SlotCache {
+    uint32_t count;
+    uint32_t slots[kCachedSlots];
+    bool giveBackAtExit;
+};
+constinit thread_local SlotCache tSlots = {};
+
+void GiveBackSlots(uint32_t count) {
+    std::lock_guard guard(g_FreeLock);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t index = tSlots.slots[--tSlots.count];
+        SlotAt(index).nextFree = g_FirstFree;
+        g_FirstFree = index;
+    }
+}
+
+void GiveBackAllSlots(void*) { GiveBackSlots(tSlots.count); }
+
+// With g_FreeLock held: a slot never used before; kNoSlot when the arena is full.
+uint32_t FreshSlot() {
+    const uint32_t index = g_SlotCount.load(std::memory_order_relaxed);
+    if (index % kChunkSlots == 0) {
+        if (index / kChunkSlots == kChunkCount) return kNoSlot;
+        void* memory = std::aligned_alloc(alignof(LightEvent), kChunkSlots * sizeof(LightEvent));
+        if (!memory) return kNoSlot;
+        std::memset(memory, 0, kChunkSlots * sizeof(LightEvent));
+        auto* chunk = static_cast<LightEvent*>(memory);
+        for (uint32_t i = 0; i < kChunkSlots; ++i) new (&chunk[i]) LightEvent();
+        g_Chunks[index / kChunkSlots].store(chunk, std::memory_order_release);
+    }
+    g_SlotCount.store(index + 1, std::memory_order_release);
+    return index;
+}
+
+uint32_t TakeSlot() {
+    if (tSlots.count == 0) {
+        if (!tSlots.giveBackAtExit) {
+            tSlots.giveBackAtExit = true;
+            AtThreadExit(GiveBackAllSlots, nullptr);
+        }
+        std::lock_guard guard(g_FreeLock);
+        while (tSlots.count < kSlotBatch) {
+            uint32_t index = g_FirstFree;
+            if (index != kNoSlot) {
+                g_FirstFree = SlotAt(index).nextFree;
+            } else {
+                index = FreshSlot();
+                if (index == kNoSlot) break;
+            }
+            tSlots.slots[tSlots.count++] = index;
+        }
+        if (tSlots.count == 0) return kNoSlot;
+    }
+    return tSlots.slots[--tSlots.count];
+}
+
+void GiveSlot(uint32_t index) {
+    if (tSlots.count == kCachedSlots) GiveBackSlots(kSlotBatch);
+    tSlots.slots[tSlots.count++] = index;
+}
+
+// ---- handles ----------------------------------------------------------------------
+
+Handle MakeLightHandle(uint32_t index, uint32_t generation, bool openedByName = false) {
+    const uint64_t value =
+        kLightBit | (openedByName ? kOpenedBit : 0) | uint64_t{generation & kGenerationMask} << 32 | index;
+    return reinterpret_cast<Handle>(static_cast<uintptr_t>(value));
+}
+
+// The open event a handle names, or null with the last error set.
+LightEvent* Find(Handle handle) {
+    const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
+    const auto index = static_cast<uint32_t>(value);
+    if ((value & kLightBit) == 0 || index >= g_SlotCount.load(std::memory_order_acquire)) {
+        SetLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    LightEvent& event = SlotAt(index);
+    const uint64_t life = event.life.load(std::memory_order_acquire);
+    if ((GenerationOf(life) & kGenerationMask) != (static_cast<uint32_t>(value >> 32) & kGenerationMask) ||
+        OpensOf(life) == 0) {
+        SetLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    return &event;
+}
+
+// One more open of the event in the slot, unless its last handle is closing
+// or the slot holds another event by now.
+bool AddOpen(uint32_t index, uint32_t generation) {
+    LightEvent& event = SlotAt(index);
+    uint64_t life = event.life.load(std::memory_order_acquire);
+    do {
+        if (GenerationOf(life) != generation || OpensOf(life) == 0 || OpensOf(life) == 0xFFFFFFFFu) return false;
+    } while (!event.life.compare_exchange_weak(life, life + 1, std::memory_order_acq_rel));
+    return true;
+}
+
+// Whether `name` is the event's: "<prefix><number>_<tag>", cut to 255
+// characters.
+bool NameIs(const char* name, const LightEvent& event) {
+    char prefix[kPrefixWords * 8];
+    LoadText(event.prefix, kPrefixWords, prefix);
+    const size_t prefixLength = strnlen(prefix, sizeof prefix);
+    if (prefixLength == sizeof prefix || std::strncmp(name, prefix, prefixLength) != 0) return false;
+    char shortTag[kTagWords * 8];
+    const char* tag = event.longTag.load(std::memory_order_relaxed);
+    if (!tag) {
+        LoadText(event.tag, kTagWords, shortTag);
+        if (strnlen(shortTag, sizeof shortTag) == sizeof shortTag) return false;
+        tag = shortTag;
+    }
+    char full[256];
+    FormatNumberedName(full, prefix, event.number.load(std::memory_order_relaxed), tag);
+    return std::strcmp(full, name) == 0;
+}
+
+}  // namespace
+
+bool FitsLightEventPrefix(const char* prefix) { return std::strlen(prefix) < kPrefixWords * 8; }
+
+bool IsLightHandle(Handle handle) {
+    return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)) & kLightBit) != 0;
+}
+
+void FormatNumberedName(char (&name)[256], const char* prefix, uint32_t number, const char* tag) {
+    std::snprintf(name, sizeof name, "%s%d_%s", prefix, static_cast<int>(number), tag);
+}
+
+Handle CreateLightEvent(bool manualReset, bool initiallySignalled, const char* prefix, uint32_t number,
+                        const char* tag, EventWord* word) {
+    const uint32_t index = TakeSlot();
+    if (index == kNoSlot) {
+        SetLastError(kErrorNotEnoughMemory);
+        return nullptr;
+    }
+    LightEvent& event = SlotAt(index);
+    const char* longTag = nullptr;
+    if (!StoreText(event.prefix, kPrefixWords, prefix)) {
+        GiveSlot(index);
+        SetLastError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    if (!StoreText(event.tag, kTagWords, tag)) {
+        longTag = Intern(tag);
+        if (!longTag) {
+            GiveSlot(index);
+            SetLastError(kErrorNotEnoughMemory);
+            return nullptr;
+        }
+    }
+    if (!word) word = &event.ownWord;
+    word->init(manualReset, initiallySignalled);
+    event.word.store(word, std::memory_order_relaxed);
+    event.longTag.store(longTag, std::memory_order_relaxed);
+    event.number.store(number, std::memory_order_relaxed);
+    const uint32_t generation = GenerationOf(event.life.load(std::memory_order_relaxed));
+    event.life.store(Life(generation, 1), std::memory_order_release);
+    SetLastError(kErrorSuccess);
+    return MakeLightHandle(index, generation);
+}
+
+bool SetLightEvent(Handle handle, bool signalled) {
+    LightEvent* event = Find(handle);
+    if (!event) return false;
+    EventWord* word = event->word.load(std::memory_order_acquire);
+    if (signalled) {
+        word->set();
+    } else {
+        word->reset();
+    }
+    return true;
+}
+
+EventWord* GetEventWord(Handle handle) {
+    if (!IsLightHandle(handle)) return nullptr;
+    LightEvent* event = Find(handle);
+    if (!event) return nullptr;
+    EventWord* word = event->word.load(std::memory_order_acquire);
+    return word == &event->ownWord ? nullptr : word;
+}
+
+uint32_t WaitLightEvent(Handle handle, uint32_t timeoutMs) {
+    LightEvent* event = Find(handle);
+    if (!event) return kWaitFailed;
+    return event->word.load(std::memory_order_acquire)->wait(timeoutMs);
+}
+
+bool CloseLightEvent(Handle handle) {
+    LightEvent* event = Find(handle);
+    if (!event) return false;
+    const auto generation = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle) >> 32) & kGenerationMask;
+    uint64_t life = event->life.load(std::memory_order_acquire);
+    uint64_t after;
+    do {
+        if ((GenerationOf(life) & kGenerationMask) != generation || OpensOf(life) == 0) {
+            SetLastError(kErrorInvalidHandle);
+            return false;
+        }
+        after = OpensOf(life) == 1 ? Life(GenerationOf(life) + 1, 0) : life - 1;
+    } while (!event->life.compare_exchange_weak(life, after, std::memory_order_acq_rel));
+    if (OpensOf(after) == 0) {
+        GiveSlot(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+    } else if (EventWord* word = event->word.load(std::memory_order_acquire);
+               word != &event->ownWord && (reinterpret_cast<uintptr_t>(handle) & kOpenedBit) == 0) {
+        // The creator's word goes with its handle; the handles opened by
+        // name carry on with the state as it is now.
+        event->ownWord.state.store(word->state.load(std::memory_order_acquire) & ~EventWord::kWaiters,
+                                   std::memory_order_relaxed);
+        event->word.store(&event->ownWord, std::memory_order_release);
+    }
+    return true;
+}
+
+Handle OpenLightEventByName(const char* name) {
+    const uint32_t slots = g_SlotCount.load(std::memory_order_acquire);
+    for (uint32_t index = 0; index < slots; ++index) {
+        LightEvent& event = SlotAt(index);
+        const uint64_t life = event.life.load(std::memory_order_acquire);
+        if (OpensOf(life) == 0 || !NameIs(name, event)) continue;
+        if (AddOpen(index, GenerationOf(life))) return MakeLightHandle(index, GenerationOf(life), true);
+    }
+    return nullptr;
+}
+
+bool StringNamedEventsLive() { return g_StringNamedEvents.load(std::memory_order_acquire) != 0; }
+
+void CountStringNamedEvent(int change) { g_StringNamedEvents.fetch_add(change, std::memory_order_acq_rel); }
+
+bool TakeFailingCreation() {
+    if (tFailingCreations <= 0) return false;
+    --tFailingCreations;
+    return true;
+}
+
+void DebugFailObjectCreations(int count) { tFailingCreations = count; }
+
+}  // namespace platform::os
