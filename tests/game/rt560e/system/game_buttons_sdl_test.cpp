@@ -101,9 +101,16 @@ TEST_F(GameButtonsOnSdl, AVirtualPadIsTakenInAndPressesTheDecideButton) {
     EXPECT_TRUE(Zant::Input::GetPadState(0)->isXInput);
 
     // Decide is pad slot 1, which an Xbox pad keeps as pad bit 1: B.
+    // The press reaches the device on the window thread: the first frame
+    // that sees it must call it newly pressed.
     ASSERT_TRUE(pi::SetVirtualPadButton(pad, 1, true));
-    frame();
-    EXPECT_EQ(gIsButtonPressed(g_DecideButton, 0), 2);
+    int32_t first = 0;
+    EXPECT_TRUE(fixtures::WaitUntil([this, &first] {
+        frame();
+        first = gIsButtonPressed(g_DecideButton, 0);
+        return first != 0;
+    }));
+    EXPECT_EQ(first, 2);
     frame();
     EXPECT_EQ(gIsButtonPressed(g_DecideButton, 0), 0);
     EXPECT_EQ(config.mIsPadInUse, 1);
