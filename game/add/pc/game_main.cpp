@@ -343,6 +343,8 @@ void gGameInit() {
     if (g_ConfigManager) g_ConfigManager->mInit();
     gInitLanguageInfo(gGetLanguageInfo());
     if (g_ConfigManager) g_ConfigManager->mReadKeySettings();
+    // The game buttons take their repeat delays and pad remaps from the bindings just read.
+    gInitGameInput();
     gInstallWindowChangeHook();
     if (g_ConfigManager) g_ConfigManager->mTrackWindowSize = 1;
 
