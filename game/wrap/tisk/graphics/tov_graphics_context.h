@@ -1,10 +1,5 @@
 #pragma once
-// The presentation layer's graphics context: the object that declares the
-// vertex formats "USER_VCT", "USER_VNCT" and "USER_VCTB". The game's start-up
-// creates it and its shut-down destroys it.
-//
-// Stand-in until the presentation layer is built: it declares nothing.
+// The presentation layer's shader set and vertex formats (g_GfxContext)
+// live in tov_graphics_shader.h.
 
-class clsTovGfxContext {};
-
-extern clsTovGfxContext* g_GfxContext;
+#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
