@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "game/wrap/tisk/graphics/tov_graphics_shader.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture_create.h"
+#include "tests/fixtures/tov_texture_writers.h"
 #include "gra/gra_buffer.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_shader.h"
@@ -332,6 +335,89 @@ TEST_P(TovProgramDrawTest, OneQuadReadBack) {
     EXPECT_THAT(pixel(1, 4), NearBytes(c.expected, c.tolerance)) << c.name;
     EXPECT_EQ(pixel(6, 4), c.background) << c.name << ": the right half is not drawn";
 }
+
+// ---------------------------------------------------------------- stored records drawn
+
+struct RecordCase {
+    const char* name;
+    int32_t type;  // of tovCreateTexture
+    Bytes record;
+    Bytes drawn;  // the texel as the textured program draws it with colour 0x80
+};
+
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<RecordCase> RecordCases() {
+    fixtures::ZttRecord direct{2, 1, 1, 0, 0, {}, {200, 100, 50, 255}};
+    fixtures::ZttRecord index8{14, 1, 1, 0, 1, Bytes(1024, 0), {9}};
+    std::memcpy(&index8.palettes[36], Bytes{50, 100, 200, 255}.data(), 4);  // stored blue, green, red, alpha
+    fixtures::ZttRecord index4{10, 2, 1, 0, 1, Bytes(64, 0), {0x55}};
+    std::memcpy(&index4.palettes[20], Bytes{1, 2, 3, 255}.data(), 4);
+    fixtures::TxfRecord txfArgb;  // type 0: stored alpha first, then blue, green, red
+    txfArgb.width = 1;
+    txfArgb.height = 1;
+    txfArgb.data = {255, 50, 100, 200};
+    fixtures::TxfRecord txfLittle = txfArgb;
+    txfLittle.bigEndian = false;
+    fixtures::TxfRecord txfRgba = txfArgb;  // type 7: alpha first, then red, green, blue
+    txfRgba.type = 7;
+    txfRgba.data = {255, 200, 100, 50};
+    fixtures::PaletteRecord palette;
+    palette.width = 2;
+    palette.height = 1;
+    palette.colours = 16;
+    palette.palettes.assign(64, 0);
+    std::memcpy(&palette.palettes[28], Bytes{200, 100, 50, 255}.data(), 4);
+    palette.indices = {0x77};
+    return {
+        {"ztt_direct", kTovTextureZtt, fixtures::MakeZttRecord(direct), {200, 100, 50, 255}},
+        {"ztt_index8", kTovTextureZtt, fixtures::MakeZttRecord(index8), {200, 100, 50, 255}},
+        {"ztt_index4", kTovTextureZtt, fixtures::MakeZttRecord(index4), {3, 2, 1, 255}},
+        {"txf_big_endian", kTovTextureTxf, fixtures::MakeTxfRecord(txfArgb), {200, 100, 50, 255}},
+        {"txf_little_endian", kTovTextureTxfLittle, fixtures::MakeTxfRecord(txfLittle), {200, 100, 50, 255}},
+        {"txf_rgba", kTovTextureTxf, fixtures::MakeTxfRecord(txfRgba), {200, 100, 50, 255}},
+        {"palette_16", kTovTexturePalette, fixtures::MakePaletteRecord(palette), {200, 100, 50, 255}},
+    };
+}
+
+class TovRecordDrawTest : public TovShaderTest, public testing::WithParamInterface<RecordCase> {
+protected:
+    void SetUp() override {
+        TovShaderTest::SetUp();
+        if (!IsSkipped()) tovCreateTexturePool();
+    }
+    void TearDown() override {
+        tovDestroyTexturePool();
+        TovShaderTest::TearDown();
+    }
+};
+
+TEST_P(TovRecordDrawTest, ConvertedDrawnAndReadBack) {
+    const RecordCase& c = GetParam();
+    clsTovTexture* texture = tovCreateTexture(c.record.data(), c.type, c.name, 0, c.record.size());
+    ASSERT_NE(texture, nullptr);
+    ASSERT_GE(texture->mGetFrameCount(), 1);
+    CGraShaderBase* shader = g_GfxContext->mGetShader(2, 0);
+    intrusive_ptr<CGraShaderParameterBuffer> parameters(new CGraShaderParameterBuffer(shader, 0));
+    SetShaderTextureByName(shader, parameters.get(), "texture0", *texture->mGetFrame(0)->getShaderResourceView(), 2);
+    parameters->stages[2].textures[0].filter = CGraShaderParameterBufferBase::kFilterPoint;
+    Bytes vertices;
+    const float corners[4][2] = {{-1, 1}, {0, 1}, {-1, -1}, {0, -1}};
+    for (const auto& corner : corners) {
+        const float position[3] = {corner[0], corner[1], 0.0f};
+        const float uv[2] = {0.25f, 0.5f};
+        Put(vertices, position, sizeof position);
+        Put(vertices, kGrey.data(), 4);
+        Put(vertices, uv, sizeof uv);
+    }
+    clear(kBlack);
+    draw(parameters.get(), g_GfxContext->mGetVertexFormat(2), vertices);
+    EXPECT_THAT(pixel(1, 4), NearBytes(c.drawn, 1)) << c.name;
+    tovReleaseTexture(texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, TovRecordDrawTest, testing::ValuesIn(RecordCases()),
+                         [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Programs, TovProgramDrawTest, testing::ValuesIn(DrawCases()),
                          [](const testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
