@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "core/byte_order.h"
 #include "core/memory/heap.h"
@@ -210,6 +211,16 @@ constexpr uint64_t kSjisFirstDash = 0x849F;
 constexpr uint64_t kSjisSecondDash = 0x815B;
 constexpr uint8_t kCallbackEscape = 0x0B;
 
+// Float to integer without leaving the integer's range (cell sizes and pens
+// come from files and callers).
+template <class Int>
+Int Clamped(float value) {
+    const double v = value;
+    if (v >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
+    if (!(v > static_cast<double>(std::numeric_limits<Int>::min()))) return std::numeric_limits<Int>::min();
+    return static_cast<Int>(v);
+}
+
 void RenderSize(float* width, float* height) {
     *width = g_GraMgr ? static_cast<float>(g_GraMgr->renderWidth) : 0.0f;
     *height = g_GraMgr ? static_cast<float>(g_GraMgr->renderHeight) : 0.0f;
@@ -255,7 +266,7 @@ void CMojiTextContext::reset() {
     joinDashes = 1;
     charWidth = baseWidth;
     charHeight = baseHeight;
-    lineHeight = static_cast<int16_t>(charHeight + 1);
+    lineHeight = Clamped<int16_t>(charHeight + 1);
 }
 
 void CMojiTextContext::resetClip() {
@@ -375,7 +386,7 @@ void CMojiTextContext::drawFixed(const char* text) {
         }
         x += advance + spacing;
     }
-    textHeight = static_cast<int32_t>(y - startY + lineHeight);
+    textHeight = Clamped<int32_t>(y - startY + lineHeight);
     flush();
 }
 
@@ -436,7 +447,7 @@ void CMojiTextContext::drawProportional(const char* text) {
         }
         x += advance + 1 + spacing;
     }
-    textHeight = static_cast<int32_t>(y - startY + lineHeight);
+    textHeight = Clamped<int32_t>(y - startY + lineHeight);
     flush();
 }
 

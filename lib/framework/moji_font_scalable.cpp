@@ -64,8 +64,8 @@ bool CMojiFontScalableBase::create(const char*, const char*, int32_t width, int3
     charWidth = width;
     charHeight = height;
     if (!addPage()) return false;
-    textureWidth = pages[0]->width;
-    textureHeight = pages[0]->height;
+    textureWidth = !pages.empty() && pages[0] ? pages[0]->width : static_cast<uint16_t>(kPageSize);
+    textureHeight = !pages.empty() && pages[0] ? pages[0]->height : static_cast<uint16_t>(kPageSize);
     cellWidth = static_cast<uint16_t>(cellW);
     cellHeight = static_cast<uint16_t>(cellH);
     pageCount = 1;

@@ -40,7 +40,12 @@ inline constexpr size_t kMpbHeaderSize = 32;
 // Rows per texture block of the loaders.
 inline constexpr uint32_t kMpbLoaderRows = 128;
 // A sheet larger than this (decoded) is refused: no texture holds more.
+// Fuzzing builds bound it lower, so that one input costs little.
+#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+inline constexpr size_t kMpbMaxSheetBytes = size_t{1} << 20;
+#else
 inline constexpr size_t kMpbMaxSheetBytes = size_t{64} << 20;
+#endif
 
 // Bytes of vertex memory a draw of a map needs: six 24-byte vertices a cell.
 inline constexpr size_t kMpbBytesPerCell = 144;
