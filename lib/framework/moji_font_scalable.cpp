@@ -147,10 +147,13 @@ bool CMojiFontScalableWin::addPage() {
     auto* pixels = static_cast<uint8_t*>(g_GraFrameHeap->staticHeap.alloc(kBytes, 256));
     if (!pixels) return false;
     std::memset(pixels, 0, kBytes);
+    // Glyphs are written into the page after it is made: its device texture
+    // takes updates (the first flag byte).
+    static const uint8_t kUpdatable[2] = {1, 0};
     Gra::CGraTexPtr texture =
         g_GraTexMgr->createTexture(pixels, nullptr, 0, kPageSize, kPageSize, kBytes, Gra::kTexFormatFont8,
                                    Gra::kTexLayoutLinear, "Font", Gra::kTexOwnsPixels | Gra::kTexOwnsPalette, true,
-                                   false, nullptr);
+                                   false, kUpdatable);
     if (!texture) {
         Gra::CGraFrameHeap::free(pixels);
         return false;

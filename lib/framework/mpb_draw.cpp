@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "framework/gra_util.h"
 #include "framework/mpb.h"
 #include "gra/gra_frame_allocator.h"
 
@@ -130,8 +131,8 @@ uint32_t CMpbDrawBase::draw(const CMpbDrawParam* given, void* vertexMemory) {
 
 void CMpbDrawBase::drawMpbBatch(uint32_t blockIndex, const void* vertices, uint32_t count) {
     if (blockIndex >= textureCount || !textures[blockIndex]) return;
-    (void)vertices;
-    (void)count;
+    GraUtilDrawPrimitivesTex(textures[blockIndex], static_cast<const stcGraUtilVertexVCT*>(vertices),
+                             static_cast<int32_t>(count), 2, kGraUtilAlpha);
 }
 
 }  // namespace Zant::Framework::GraUtil

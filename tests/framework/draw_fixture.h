@@ -1,7 +1,7 @@
 #pragma once
 // The graphics up with the graphics utilities, a renderer drawing into a
-// target of the test's own through a screen camera (x right and y down in
-// texels), and the target read back; the renderer's recorded draws can be
+// target of the test's own in pixel coordinates (x right, y down, z from 0
+// to 1), and the target read back; the renderer's recorded draws can be
 // read before they are submitted.
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/task.h"
-#include "framework/gra_camera.h"
+#include "core/memory/delay_delete.h"
 #include "framework/gra_util.h"
 #include "gra/gra_render_target.h"
 #include "gra/gra_renderer.h"
@@ -52,7 +52,6 @@ protected:
         ASSERT_NE(target->renderTargetView, nullptr);
         renderer = new Zant::Gra::Renderer::CGraRenderer;
         renderer->beginFrame();
-        camera.setView(0, kWidth, 0, kHeight, 16777215.0f, 0);
         g_GraUtilRenderer = renderer;
     }
     void TearDown() override {
@@ -60,9 +59,12 @@ protected:
             g_GraUtilRenderer = nullptr;
             delete renderer;
             renderer = nullptr;
+            released();
+            // What the frame's draws hold goes while its device is still up.
+            if (g_DelayDeleteMgr) g_DelayDeleteMgr->flush();
+            TermGraUtil();
             delete target;
             target = nullptr;
-            TermGraUtil();
         }
         GraphicsTest::TearDown();
         if (mOwnsTaskMgr) {
@@ -80,9 +82,17 @@ protected:
         renderer->beginPass();
         Zant::Core::CMatrix44 identity{};
         identity.row[0].x = identity.row[1].y = identity.row[2].z = identity.row[3].w = 1;
+        Zant::Core::CMatrix44 pixelsToClip{};
+        pixelsToClip.row[0].x = 2.0f / kWidth;
+        pixelsToClip.row[1].y = -2.0f / kHeight;
+        pixelsToClip.row[2].z = 1;
+        pixelsToClip.row[3] = {-1, 1, 0, 1};
         renderer->setViewMatrix(identity);
-        renderer->setProjectionMatrix(camera.matrix);
+        renderer->setWorldMatrix(identity);
+        renderer->setProjectionMatrix(pixelsToClip);
     }
+    // Lets go of what the test holds on the device before the graphics stop.
+    virtual void released() {}
     // The draws recorded in the open pass, in order.
     std::vector<RecordedDraw> recordedDraws() const {
         std::vector<RecordedDraw> draws;
@@ -117,7 +127,6 @@ protected:
 
     Zant::Gra::Renderer::CGraRenderTarget* target = nullptr;
     Zant::Gra::Renderer::CGraRenderer* renderer = nullptr;
-    Zant::Framework::GraUtil::CGraScreenCamera camera;
     std::vector<uint8_t> pixels;
     bool mOwnsTaskMgr = false;
 };
