@@ -11,6 +11,7 @@
 #include "gra/gra_img_decoder.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_tex_format.h"
+#include "gra/gra_tex.h"
 
 namespace Zant::Framework::GraUtil {
 

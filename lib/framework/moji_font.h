@@ -20,7 +20,6 @@
 
 #include "core/intrusive_ptr.h"
 #include "core/memory/engine_allocator.h"
-#include "gra/gra_tex.h"
 
 namespace Zant::File {
 class CFileHandle;
@@ -28,6 +27,10 @@ class CFileHandle;
 namespace Zant::Gra {
 class CGraShaderBase;
 class CGraShaderParameterBufferBase;
+class CGraTex;
+void intrusive_ptr_add_ref(CGraTex* texture);
+void intrusive_ptr_release(CGraTex* texture);
+using CGraTexPtr = Core::intrusive_ptr<CGraTex>;
 }
 namespace Zant::Gra::Renderer {
 class CGraRenderer;

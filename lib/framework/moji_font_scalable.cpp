@@ -9,6 +9,7 @@
 #include "gra/gra_mgr.h"
 #include "gra/gra_tex_format.h"
 #include "platform/font/font.h"
+#include "gra/gra_tex.h"
 
 namespace Zant::Framework::GraUtil {
 

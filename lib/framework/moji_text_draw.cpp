@@ -7,6 +7,7 @@
 #include "gra/gra_renderer.h"
 #include "gra/gra_shader.h"
 #include "gra/gra_shader_param.h"
+#include "gra/gra_tex.h"
 
 namespace Zant::Framework::GraUtil {
 

@@ -6,6 +6,7 @@
 #include "core/imy/imy.h"
 #include "file/device.h"
 #include "file/file_mgr.h"
+#include "gra/gra_tex.h"
 
 namespace Zant::Framework::GraUtil {
 

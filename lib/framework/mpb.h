@@ -28,7 +28,13 @@
 #include "core/memory/heap.h"
 #include "core/task.h"
 #include "file/file_handle.h"
-#include "gra/gra_tex.h"
+
+namespace Zant::Gra {
+class CGraTex;
+void intrusive_ptr_add_ref(CGraTex* texture);
+void intrusive_ptr_release(CGraTex* texture);
+using CGraTexPtr = Core::intrusive_ptr<CGraTex>;
+}  // namespace Zant::Gra
 
 namespace Zant::Framework::GraUtil {
 

@@ -3,6 +3,7 @@
 #include "framework/gra_util.h"
 #include "framework/mpb.h"
 #include "gra/gra_frame_allocator.h"
+#include "gra/gra_tex.h"
 
 namespace Zant::Framework::GraUtil {
 
