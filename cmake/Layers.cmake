@@ -16,6 +16,7 @@ set(ZANT_LAYER_TABLE
   zant_platform_window  11
   zant_platform_crash   11
   zant_platform_movie   11
+  zant_platform_font    11
   zant_platform_gpu     12
   zant_platform_audio   13
   zant_platform_input   14

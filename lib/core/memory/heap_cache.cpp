@@ -9,7 +9,7 @@
 namespace Zant::Core::Memory {
 
 constinit thread_local CHeapThreadState t_HeapThread = {false, 0};
-constinit CHeapThreadCache g_HeapThreadCaches[kHeapCacheRows][kHeapCacheColumns];
+constinit CHeapThreadCache g_HeapThreadCaches[kHeapCacheRows][kHeapCacheColumns] = {};
 
 namespace {
 
