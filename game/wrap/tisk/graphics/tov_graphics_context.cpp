@@ -5,6 +5,7 @@
 
 #include "core/mtx/matrix.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_render_target.h"
@@ -20,7 +21,6 @@ using Zant::Gra::CGraTex;
 using Zant::Gra::Renderer::CGraRenderer;
 using Zant::Gra::Renderer::CGraRenderTargetTexture;
 
-clsTovGfxContext* g_GfxContext = nullptr;
 stcRenderContext* g_RenderContext = nullptr;
 stcViewState* g_ViewState = nullptr;
 
@@ -283,6 +283,7 @@ void tovGraphicsInit() {
         }
     }
     tovCreateViewState();
+    tovCreateTexturePool();
     if (g_Hooks.placeWindow) g_Hooks.placeWindow();
 }
 
@@ -298,6 +299,7 @@ void tovGraphicsTerm() {
     }
     g_RectShader.reset();
     g_RectFormat = -1;
+    tovDestroyTexturePool();
 }
 
 CGraRenderer* tovGetRenderer() { return g_RenderContext ? g_RenderContext->renderer : nullptr; }

@@ -23,13 +23,8 @@ class CGraRenderTargetTexture;
 }  // namespace Renderer
 }  // namespace Zant::Gra
 
-// The presentation layer's graphics context: the object that declares the
-// vertex formats "USER_VCT", "USER_VNCT" and "USER_VCTB". The game's start-up
-// creates it and its shut-down destroys it.
-//
-// Stand-in until the wrapper shader set is built: it declares nothing.
-class clsTovGfxContext {};
-extern clsTovGfxContext* g_GfxContext;
+// The wrapper shader set and its vertex formats (g_GfxContext) are in
+// tov_graphics_shader.h.
 
 // The pair of work targets the anti-aliasing pass renders through, and the
 // anti-aliasing effect; kept by the render context, made for the render size.
