@@ -30,6 +30,7 @@ SoundClockHook g_Clock = nullptr;
 
 // Set once the opening has ended; the movie player's flag counts beside it.
 bool g_GateOpened = false;
+const char* g_GateHow = "";
 // What the per-frame step last saw, for the trace.
 bool g_GateSeen = false;
 
@@ -52,7 +53,7 @@ void TraceGate() {
     g_GateSeen = open;
     if (std::getenv("ZANT_TRACE_SOUND") == nullptr) return;
     std::fprintf(stderr, "sound: gate %s (%s)\n", open ? "open" : "closed",
-                 MovieFlag() ? "movie started" : (g_GateOpened ? "opening ended" : "no movie"));
+                 MovieFlag() ? "movie started" : g_GateHow);
     std::fflush(stderr);
 }
 
@@ -81,9 +82,9 @@ int64_t tovSoundNow() {
 }
 
 bool tovIsSoundGateOpen() { return g_GateOpened || MovieFlag(); }
-void tovOpenSoundGate() {
+void tovOpenSoundGate(const char* how) {
+    if (!g_GateOpened) g_GateHow = how ? how : "";
     g_GateOpened = true;
-    TraceGate();
 }
 void tovResetSoundGate() {
     g_GateOpened = false;

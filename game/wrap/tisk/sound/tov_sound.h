@@ -122,11 +122,14 @@ int64_t tovSoundNow();
 // Play requests are ignored until the gate opens: when the movie player has
 // started a movie with its picture and sound outputs (its flag), or when the
 // opening has ended in any way (a movie finished, skipped or failed, or none
-// at all), so that a run without a movie is not silent.
+// at all), so that a run without a movie is not silent. Under
+// ZANT_TRACE_SOUND the per-frame step writes "sound: gate open (...)" to
+// standard error when it first finds the gate open.
 
 bool tovIsSoundGateOpen();
-// Opens the gate for the rest of the run.
-void tovOpenSoundGate();
+// Opens the gate for the rest of the run; `how` says how the opening ended
+// (for the trace).
+void tovOpenSoundGate(const char* how = "opening ended");
 // Closes what tovOpenSoundGate opened (for tests; the movie flag still counts).
 void tovResetSoundGate();
 
