@@ -133,15 +133,17 @@ protected:
         for (const auto& [name, bytes] : entries) packed.push_back(fixtures::PlainPackEntry(name, bytes));
         writeFile(path, fixtures::MakeFullFsImage(packed));
     }
-    // Music tracks BGM_%03d of the numbers, message lines and voices of both
-    // languages (Japanese at kJpRate, English at kEnRate), mounted.
+    // Music tracks BGM_%03d of the numbers (Ogg Vorbis), message lines and
+    // voices of both languages (RIFF/WAVE, Japanese at kJpRate, English at
+    // kEnRate), mounted.
     void writeBanks(const std::vector<int32_t>& music, const std::vector<int32_t>& lines,
                     const std::vector<std::pair<int32_t, int32_t>>& voices, uint32_t frames = kFrames) {
         std::vector<std::pair<std::string, std::vector<uint8_t>>> bgm, msg[2], voice[2];
         char name[64];
         for (int32_t n : music) {
             tovSoundBgmName(name, n);
-            bgm.push_back({name, fixtures::MakeShortSound(frames, kJpRate)});
+            // Music streams as Ogg Vorbis, as the game's bank holds it.
+            bgm.push_back({name, soundtest::Sounds::ogg(0, frames, 0, kJpRate)});
         }
         for (int jp = 0; jp < 2; ++jp) {
             const uint16_t rate = jp ? kJpRate : kEnRate;

@@ -118,8 +118,8 @@ TEST_F(SoundEffectTest, RequestsStartWithTheirRowsLevelRateAndLoop) {
         ASSERT_NE(slot, nullptr) << c.number;
         ASSERT_TRUE(slot->mPlayer) << c.number;
         EXPECT_EQ(slot->mState, 2u);
-        EXPECT_FLOAT_EQ(slot->mPlayer->mRequestedLevel[0].load(), Level(c.raw)) << c.number;
-        EXPECT_FLOAT_EQ(slot->mPlayer->mRequestedLevel[1].load(), Level(c.raw)) << c.number;
+        EXPECT_FLOAT_EQ(slot->mPlayer->mCurrentLevel[0].load(), Level(c.raw)) << c.number;
+        EXPECT_FLOAT_EQ(slot->mPlayer->mCurrentLevel[1].load(), Level(c.raw)) << c.number;
         EXPECT_EQ(slot->mPlayer->mRate, c.expectedRate) << c.number;
         EXPECT_EQ(slot->mPlayer->mLoopCount, c.loopCount) << c.number;
         EXPECT_EQ(slot->mPlayer->mData.get(), g_SoundSE->mBank[static_cast<uint32_t>(c.number)].get());
