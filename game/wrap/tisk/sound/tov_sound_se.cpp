@@ -88,8 +88,14 @@ bool clsSound_SE::load() {
             return false;
         case 1:
             // A bank that cannot be opened, or that is damaged, holds no
-            // entries: the loader finishes with an empty bank.
-            if (mArchive && !mArchive->isReady()) return false;
+            // entries: the loader finishes with an empty bank instead of
+            // waiting for it for ever. (The bank is read synchronously, so
+            // the wait below only ever meets a read that is already over.)
+            if (mArchive && !mArchive->isReady()) {
+                mArchive->waitLoaded();
+                if (!mArchive->isReady() && mArchive->entryCount() == 0) mArchive.reset();
+                if (mArchive && !mArchive->isReady()) return false;
+            }
             g_LoadStage = 2;
             g_LoadIndex = 0;
             return false;

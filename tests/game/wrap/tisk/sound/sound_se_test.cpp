@@ -87,16 +87,29 @@ TEST_F(SoundEffectTest, EntryNamesAreDecimalNumbersAndTheLaterEntryOfANumberWins
     EXPECT_EQ(g_SoundSE->mBank[5]->sampleCount(), five > padded ? 200u : 300u);
 }
 
-TEST_F(SoundEffectTest, AMissingBankFinishesEmptyAndEffectsPlayNothing) {
-    TermWrapSound();
-    tovResetSoundBankLoader();
-    InitWrapSound();
-    std::filesystem::remove(kSoundBankSe);
-    EXPECT_GT(LoadEffects(), 0);
-    EXPECT_TRUE(g_SoundSE->mBank.empty());
-    g_SoundSE->play(1, 0, 1.0f, 1.0f);
-    EXPECT_EQ(TakenSlots(), 0);
-    EXPECT_NE(WindowOf(1), nullptr) << "the limiter counted it before the bank was asked";
+TEST_F(SoundEffectTest, AMissingOrDamagedBankFinishesEmptyAndEffectsPlayNothing) {
+    std::vector<uint8_t> truncated = fixtures::MakeDsarc({{"1", fixtures::MakeShortSound(100, kJpRate)}}, false);
+    truncated.resize(40);
+    std::vector<uint8_t> badMagic = fixtures::MakeDsarc({{"1", fixtures::MakeShortSound(100, kJpRate)}}, false);
+    badMagic[0] = 'X';
+    const std::vector<uint8_t>* banks[] = {nullptr, &truncated, &badMagic};
+    for (const auto* bank : banks) {
+        TermWrapSound();
+        tovResetSoundBankLoader();
+        InitWrapSound();
+        if (bank) {
+            writeFile(kSoundBankSe, *bank);
+        } else {
+            std::filesystem::remove(kSoundBankSe);
+        }
+        EXPECT_GT(LoadEffects(), 0) << "the loader must end";
+        EXPECT_TRUE(g_SoundSE->mBank.empty());
+        g_NowMs += 500;
+        GameFrame();
+        g_SoundSE->play(1, 0, 1.0f, 1.0f);
+        EXPECT_EQ(TakenSlots(), 0);
+        EXPECT_NE(WindowOf(1), nullptr) << "the limiter counted it before the bank was asked";
+    }
 }
 
 TEST_F(SoundEffectTest, RequestsStartWithTheirRowsLevelRateAndLoop) {
