@@ -164,7 +164,8 @@ int32_t PlaySe(int32_t number, float factor, int32_t rate) {
     const stcSEData* row = tovSoundSeTable().mFind(number);
     if (!row) return 0;
     const float base = static_cast<float>(row->mBaseRate);
-    const float rateFactor = (rate != 0 ? static_cast<float>(rate) : base) / base;
+    // A row without a base rate plays at the data's own rate whatever is asked.
+    const float rateFactor = base > 0.0f ? (rate != 0 ? static_cast<float>(rate) : base) / base : 1.0f;
     g_SoundSE->play(number, 0, factor, rateFactor);
     return 1;
 }

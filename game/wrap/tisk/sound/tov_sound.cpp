@@ -1,5 +1,6 @@
 #include "game/wrap/tisk/sound/tov_sound.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -108,12 +109,30 @@ bool MountSoundArchives() {
     return true;
 }
 
+namespace {
+// Truncation toward zero, with the value first held inside 0 .. limit (a
+// table's volume or rate comes from a file: NaN and huge values must not
+// reach an integer conversion).
+double TruncClamped(double value, double limit) {
+    if (!(value > 0.0)) return 0.0;
+    if (value > limit) return limit;
+    return std::trunc(value);
+}
+constexpr double kRawLimit = 1.0e9;
+constexpr double kMaxRate = 192000.0;
+}  // namespace
+
 int32_t tovSoundRawLevel(float factor, float master, const float* percent) {
-    double raw = static_cast<double>(static_cast<int32_t>(factor * 255.0f * master));
-    if (percent) raw = static_cast<double>(static_cast<int64_t>(raw * static_cast<double>(*percent) / 100.0));
-    if (raw < 0.0) raw = 0.0;
+    // The factor x 255 x master product is taken in single precision, as the
+    // players always have, then truncated.
+    double raw = TruncClamped(static_cast<double>(factor * 255.0f * master), kRawLimit);
+    if (percent) raw = TruncClamped(raw * static_cast<double>(*percent) / 100.0, kRawLimit);
     if (raw > 255.0) raw = 255.0;
     return static_cast<int32_t>(raw);
+}
+
+int32_t tovSoundRate(int32_t baseRate, float factor) {
+    return static_cast<int32_t>(TruncClamped(static_cast<double>(static_cast<float>(baseRate) * factor), kMaxRate));
 }
 
 float tovSoundLevel(int32_t raw) {

@@ -155,6 +155,9 @@ bool MountSoundArchives();
 // raw = f x 255 x master, truncated; then x percent / 100 when a row gave one
 // (truncated); clamped to 0-255.
 int32_t tovSoundRawLevel(float factor, float master, const float* percent);
+// (base rate x factor) truncated, as a player's rate: 0 (the data's own
+// rate) for what is not a positive number, at most 192,000 Hz.
+int32_t tovSoundRate(int32_t baseRate, float factor);
 // raw / 255 clamped to 0.0-1.0.
 float tovSoundLevel(int32_t raw);
 // Frames of a fade as seconds at the fixed 60 frames per second.

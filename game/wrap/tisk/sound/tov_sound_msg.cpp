@@ -87,9 +87,11 @@ void clsSound_Msg::play(int32_t channel, int32_t number, float volume, int32_t d
     }
     double raw = static_cast<double>(volume) * 255.0 * row->mVolume / 100.0;
     if (noMaster == 0) raw *= mMaster;
-    long level = std::lround(raw);
-    if (level < 0) level = 0;
-    if (level > 255) level = 255;
+    // Clamped before rounding: a NaN or huge volume from the table must not
+    // reach the conversion.
+    if (!(raw > 0.0)) raw = 0.0;
+    if (raw > 255.0) raw = 255.0;
+    const long level = std::lround(raw);
     const float factor = tovSoundLevel(static_cast<int32_t>(level));
     if (g_SndMgr) record->mPlayer = g_SndMgr->play(record->mData.get(), factor, factor, 0, 0, 0, 0, 0);
     mStates[channel] = 2;

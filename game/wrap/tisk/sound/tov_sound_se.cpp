@@ -128,7 +128,7 @@ void clsSound_SE::start(stcSEPlayQueue* record) {
     const stcSEData* row = tovSoundSeTable().mFind(record->mNumber);
     const int32_t raw = tovSoundRawLevel(record->mVolume, mMaster, row ? &row->mVolume : nullptr);
     const float level = tovSoundLevel(raw);
-    const int32_t rate = row ? static_cast<int32_t>(static_cast<float>(row->mBaseRate) * record->mRate) : 0;
+    const int32_t rate = row ? tovSoundRate(row->mBaseRate, record->mRate) : 0;
     if (g_SndMgr) {
         record->mPlayer = g_SndMgr->play(record->mData.get(), level, level, record->mLoops ? -1 : 0, rate, 0, 0, 0);
     }

@@ -101,7 +101,7 @@ void clsSound_Voice::start(stcVoicePlayQueue* record) {
     const float percent = row->mVolume + 50.0f;
     const int32_t raw = tovSoundRawLevel(record->mVolume, mMaster, &percent);
     const float level = tovSoundLevel(raw);
-    const int32_t rate = static_cast<int32_t>(static_cast<float>(row->mBaseRate) * record->mRate);
+    const int32_t rate = tovSoundRate(row->mBaseRate, record->mRate);
     if (g_SndMgr) {
         record->mPlayer = g_SndMgr->play(record->mData.get(), level, level, 0, rate, 0, 0, 0);
     }

@@ -1,6 +1,8 @@
 // What the four game sound players share: entry names, the level
 // arithmetic, the playback gate, their creation and per-frame step.
 
+#include <cmath>
+
 #include "tests/game/wrap/tisk/sound/game_sound_fixture.h"
 
 namespace gamesound {
@@ -44,6 +46,20 @@ TEST(GameSoundLevels, FactorsBecomeLevels) {
     for (const Case& c : cases) {
         EXPECT_EQ(tovSoundRawLevel(c.factor, c.master, c.percent), c.raw) << c.factor << " " << c.master;
     }
+    // Volumes from a damaged table.
+    const float nan = std::nanf(""), huge = 1.0e30f, negative = -50.0f;
+    EXPECT_EQ(tovSoundRawLevel(1.0f, 1.0f, &nan), 0);
+    EXPECT_EQ(tovSoundRawLevel(1.0f, 1.0f, &huge), 255);
+    EXPECT_EQ(tovSoundRawLevel(1.0f, 1.0f, &negative), 0);
+    EXPECT_EQ(tovSoundRawLevel(huge, 1.0f, nullptr), 255);
+    EXPECT_EQ(tovSoundRawLevel(nan, 1.0f, nullptr), 0);
+    struct Rate {
+        int32_t base;
+        float factor;
+        int32_t rate;
+    } rates[] = {{44100, 1.0f, 44100}, {44100, 0.5f, 22050}, {22051, 0.5f, 11025}, {22050, 0.0f, 0},
+                 {0, 2.0f, 0},         {-8000, 1.0f, 0},     {44100, huge, 192000}, {44100, nan, 0}};
+    for (const Rate& r : rates) EXPECT_EQ(tovSoundRate(r.base, r.factor), r.rate) << r.base << " x " << r.factor;
     EXPECT_FLOAT_EQ(tovSoundLevel(255), 1.0f);
     EXPECT_FLOAT_EQ(tovSoundLevel(0), 0.0f);
     EXPECT_FLOAT_EQ(tovSoundLevel(300), 1.0f);
