@@ -147,7 +147,9 @@ TEST_F(SoundFrontEndTest, MusicIsRequestedAtTheScaledVolume) {
         }
         ASSERT_TRUE(GameFrameUntil([] { return Music() != nullptr; }));
         EXPECT_FLOAT_EQ(bgm().mVolume, c.current) << "level " << c.level;
-        if (c.current == 0.0f) EXPECT_FLOAT_EQ(Music()->mCurrentLevel[0].load(), 0.0f);
+        if (c.current == 0.0f) {
+            EXPECT_FLOAT_EQ(Music()->mCurrentLevel[0].load(), 0.0f);
+        }
     }
     // Level 0: volume changes fade to silence.
     gSetBgmVolume(200, 30, 1);
