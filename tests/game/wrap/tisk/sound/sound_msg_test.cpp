@@ -111,8 +111,12 @@ TEST_F(MessageVoiceTest, ADelayedLineStartsAtItsStep) {
 
 TEST_F(MessageVoiceTest, AnUnloadedLineIsLoadedAndStartedOnceReady) {
     msg().play(0, 14, 1.0f, 0, 0);
-    EXPECT_EQ(msg().mStates[0], 1);
     ASSERT_TRUE(Record(0));
+    if (!Player(0)) {
+        EXPECT_EQ(msg().mStates[0], 1) << "loading";
+        EXPECT_EQ(Record(0)->mNumber, 14u);
+        EXPECT_EQ(Record(0)->mDelay, 1) << "tried again at the next step";
+    }
     EXPECT_TRUE(GameFrameUntil([] { return Player(0) != nullptr; }));
     EXPECT_EQ(msg().mStates[0], 2);
     EXPECT_FLOAT_EQ(Player(0)->mCurrentLevel[0].load(), Level(207));
