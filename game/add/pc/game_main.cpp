@@ -367,6 +367,7 @@ void gGameInit() {
 
     tovSetGameHooks(&kTovGameHooks);
     tovFrameworkInit();
+    gInstallSoundHooks();
     // The game's start-up switches the present's frame pacing on: the game
     // loop runs at the present's 60 frames per second.
     if (g_GraMgr) g_GraMgr->pacingEnabled = 1;

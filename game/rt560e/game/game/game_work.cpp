@@ -4,6 +4,8 @@ namespace {
 uint8_t g_Options[kOptionCount] = {};
 }
 
+int16_t g_CurrentBgmId = 0;
+int16_t g_CurrentBgmVolume = 0;
 stcPlayTime g_PlayTime = {};
 stcVec4Fade g_SharedFades[kSharedFadeCount] = {};
 

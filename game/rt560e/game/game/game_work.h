@@ -15,6 +15,11 @@ int32_t gGetOption(int32_t number);
 // the flags 3, 5, 6 and 8 are stored as value > 0.
 void gSetOption(int32_t number, int32_t value);
 
+// The music the game state says plays (0 for none) and its volume; saved
+// with the game.
+extern int16_t g_CurrentBgmId;
+extern int16_t g_CurrentBgmVolume;
+
 // The play-time clock: frames 0-59, seconds, minutes, hours, and the total
 // number of frames it has run.
 struct stcPlayTime {

@@ -358,7 +358,9 @@ TEST_F(GameMainTest, MainRunsFramesUntilTheQuitFlagThenShutsTheGameDown) {
     // The flag is tested after each pass: the fifth pass is the last.
     EXPECT_EQ(quit->seen, 5);
     EXPECT_EQ(g_PlayTime.mTotalFrames, playFrames + 5);
-    EXPECT_EQ(gGetCurrentTaskId(), TASK_OPENING);
+    // Without a movie player the opening ends at its first pass and hands
+    // over to the start-up loader.
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_STARTUP_LOAD);
     EXPECT_EQ(g_LoadQueueMgr, nullptr);
     EXPECT_EQ(g_WindowForms, nullptr);
     EXPECT_EQ(g_GfxContext, nullptr);

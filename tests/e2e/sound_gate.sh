@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The game sound's playback gate opens in every run: when the opening movie
+# starts with its picture and sound, and otherwise when the opening ends,
+# whether the movie finished, was skipped, failed or was missing. Each case
+# starts the game in a folder of its own that holds the movie, closes its
+# window once the gate's trace line shows, and checks the exit code and the
+# shut-down. (The dummy audio driver opens one device only, which the sound
+# manager holds: there a movie plays without its sound output, so the gate
+# opens when it has finished.)
+set -uo pipefail
+game=$1
+xclose=$2
+write_movie=$3
+source "$(dirname "$0")/common.sh"
+
+movie="Data/DATA/EN/op_movie_EN.mp4"
+
+# run_case NAME FOLDER PATTERN: starts the game in $tmp/FOLDER and waits for
+# a gate line matching the extended pattern.
+run_case() {
+  local name=$1 folder=$2 expected=$3
+  local log="$tmp/$name.log" before=$failures
+  (cd "$tmp/$folder" && ZANT_TRACE_SOUND=1 exec "$game") 2>"$log" &
+  pid=$!
+  if ! "$xclose" --wait "$title" 20; then
+    fail "$name: the game window did not appear"
+  else
+    wait_for "$log" "sound: gate open" || fail "$name: the gate did not open"
+    "$xclose" "$title" 5 || fail "$name: could not close the game window"
+  fi
+  wait_exit
+  [ $rc -eq 0 ] || fail "$name: the game exited with $rc, expected 0"
+  local lines
+  lines=$(grep '^sound: gate' "$log")
+  [[ $lines =~ ^sound:\ gate\ open\ \(($expected)\)$ ]] || fail "$name: gate trace \"$lines\", expected ($expected)"
+  check_shutdown "$name" "$log"
+  case_done "$name" "$log" "$before"
+}
+
+mkdir -p "$tmp/none" "$tmp/damaged/Data/DATA/EN" "$tmp/movie/Data/DATA/EN"
+head -c 4096 /dev/urandom >"$tmp/damaged/$movie"
+"$write_movie" "$tmp/movie/$movie" 100 || { fail "could not write the movie"; finish; exit 1; }
+
+run_case none none "opening ended: movie failed"
+run_case damaged damaged "opening ended: movie failed"
+run_case movie movie "movie started|opening ended: movie finished"
+config="$XDG_DATA_HOME/Brenhaldt, Inc/$title/config.ini"
+mkdir -p "$(dirname "$config")"
+printf '[ConfigSettings]\nMovieSkip=1\n' >"$config"
+run_case skipped movie "opening ended: movie skipped"
+finish
