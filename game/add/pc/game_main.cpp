@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "anm/anm_play.h"
 #include "anm/tovanm.h"
 #include "core/deve_view.h"
 #include "core/system_frame.h"
@@ -362,6 +363,7 @@ void gGameInit() {
     tovSetCodeTable(nullptr, nullptr);
     gInitSinTable();
     gClearDrawCallbacks();
+    anmSetOptionQuery(gGetOption);
     anmInitShadow();
 
     tovSetLightDirection(0.0f, 0.0f, 1.0f);
