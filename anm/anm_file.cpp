@@ -192,8 +192,10 @@ uint32_t stcAnmEntry::mBind(const uint8_t* recordStart, size_t available) {
     value20 = ReadS32(recordStart + 20);
     value24 = ReadS32(recordStart + 24);
     for (int32_t t = 0; t < kAnmTableCount; ++t) offsets[t] = ReadS32(recordStart + 28 + 4 * t);
+    const uint32_t size = ReadU32(recordStart);
+    if (size < available) available = size;
     // A table reaches to the nearest offset above its own, or to the end of
-    // the records; one that starts outside them holds nothing.
+    // the record; one that starts outside the record holds nothing.
     for (int32_t t = 0; t < kAnmTableCount; ++t) {
         const int64_t start = offsets[t];
         if (start < 0 || uint64_t(start) > available) {
@@ -214,7 +216,7 @@ uint32_t stcAnmEntry::mBind(const uint8_t* recordStart, size_t available) {
     imageInfo = nullptr;
     paletteInfo = nullptr;
     paletteBytes = nullptr;
-    return ReadU32(recordStart);
+    return size;
 }
 
 void stcAnmEntry::mCreateTextures(const uint8_t* images, const uint8_t* palettes, uint8_t* part2, size_t part2Size) {
@@ -474,21 +476,21 @@ bool clsAnimeFileTable::mLoadDat(const char* path) {
     return true;
 }
 
-bool clsAnimeFileTable::mLoadDatFromArchive(clsFileBasePtr archive, const char* name) {
+bool clsAnimeFileTable::mLoadDatFromArchive(clsFileBase* archive, const char* name) {
     if (mLoadState != 0 || !archive || name == nullptr || !archive->mExists(name)) return false;
     mUnload();
     mClear();
     const int32_t memberSize = archive->mGetSize(name);
     uint8_t head[kAnmFileHeaderSize];
-    if (!ReadAndWait(archive.get(), name, head, sizeof head, 0) || !mAdoptHeader(head, size_t(memberSize))) {
+    if (!ReadAndWait(archive, name, head, sizeof head, 0) || !mAdoptHeader(head, size_t(memberSize))) {
         mFail();
         return false;
     }
     mPart1 = Alloc(mHeader.part1Size, 16);
     mPart2 = Alloc(mHeader.part2Size, 16);
     if (mPart1 == nullptr || mPart2 == nullptr ||
-        !ReadAndWait(archive.get(), name, mPart1, mHeader.part1Size, int32_t(kAnmFileHeaderSize)) ||
-        !ReadAndWait(archive.get(), name, mPart2, mHeader.part2Size,
+        !ReadAndWait(archive, name, mPart1, mHeader.part1Size, int32_t(kAnmFileHeaderSize)) ||
+        !ReadAndWait(archive, name, mPart2, mHeader.part2Size,
                      int32_t(kAnmFileHeaderSize + mHeader.part1Size)) ||
         !mFinishLoad()) {
         mFail();
@@ -497,7 +499,7 @@ bool clsAnimeFileTable::mLoadDatFromArchive(clsFileBasePtr archive, const char* 
     return true;
 }
 
-bool clsAnimeFileTable::mStartLoadDat(clsFileBasePtr archive, const char* name) {
+bool clsAnimeFileTable::mStartLoadDat(clsFileBase* archive, const char* name) {
     if (mLoadState != 0) return false;
     mUnload();
     mClear();
@@ -516,7 +518,7 @@ bool clsAnimeFileTable::mStartLoadDat(clsFileBasePtr archive, const char* name) 
     return true;
 }
 
-bool clsAnimeFileTable::mStartLoadLzs(clsFileBasePtr archive, const char* name) {
+bool clsAnimeFileTable::mStartLoadLzs(clsFileBase* archive, const char* name) {
     if (mLoadState != 0) return false;
     mUnload();
     mClear();
@@ -568,7 +570,7 @@ bool clsAnimeFileTable::mDecodePacked(const uint8_t* packed, size_t size) {
     return true;
 }
 
-bool clsAnimeFileTable::mLoadLzs(clsFileBasePtr archive, const char* name) {
+bool clsAnimeFileTable::mLoadLzs(clsFileBase* archive, const char* name) {
     if (mLoadState != 0 || !archive || name == nullptr) return false;
     const int32_t size = archive->mGetSize(name);
     if (size <= 0) return false;
@@ -576,7 +578,7 @@ bool clsAnimeFileTable::mLoadLzs(clsFileBasePtr archive, const char* name) {
     mClear();
     mPacked = Alloc(size_t(size), 16);
     mPackedSize = size_t(size);
-    if (mPacked == nullptr || !ReadAndWait(archive.get(), name, mPacked, uint32_t(size), 0) ||
+    if (mPacked == nullptr || !ReadAndWait(archive, name, mPacked, uint32_t(size), 0) ||
         !mDecodePacked(mPacked, mPackedSize)) {
         mFail();
         return false;

@@ -160,12 +160,12 @@ public:
     // Synchronous loads; false when the file cannot be opened or read, or is
     // damaged (the slot is then empty).
     bool mLoadDat(const char* path);
-    bool mLoadDatFromArchive(clsFileBasePtr archive, const char* name);
-    bool mLoadLzs(clsFileBasePtr archive, const char* name);
+    bool mLoadDatFromArchive(clsFileBase* archive, const char* name);
+    bool mLoadLzs(clsFileBase* archive, const char* name);
     bool mLoadLzsImage(const void* packed, size_t size);
     // Stepped loads: begun here, advanced by mUpdateLoad once per frame.
-    bool mStartLoadDat(clsFileBasePtr archive, const char* name);
-    bool mStartLoadLzs(clsFileBasePtr archive, const char* name);
+    bool mStartLoadDat(clsFileBase* archive, const char* name);
+    bool mStartLoadLzs(clsFileBase* archive, const char* name);
     // True while a load is still in progress.
     bool mUpdateLoad();
     void mReleaseTextures();

@@ -188,14 +188,17 @@ void clsAnmPool::mSetEnds(stcAnmNode* node) {
 // ---- the control -------------------------------------------------------------------------------
 
 bool clsAnmTableControl::mInit() {
-    managers = {};
-    items = {};
-    tracks = {};
-    hitAreas = {};
     for (Zant::Core::CNamedMutex& mutex : g_AnmMutexes) {
         if (mutex.handle == nullptr) mutex.create("LW_NO_NAME");
     }
-    if (!managers.mCreate(kAnmManagerCount, sizeof(clsAnimPlayManager)) ||
+    // The pools are made once and live for the whole run; a second start-up
+    // finds them made and empties them.
+    if (managers.mStorage != nullptr) {
+        managers.mReset();
+        items.mReset();
+        tracks.mReset();
+        hitAreas.mReset();
+    } else if (!managers.mCreate(kAnmManagerCount, sizeof(clsAnimPlayManager)) ||
         !items.mCreate(kAnmItemCount, sizeof(clsAnimPlayItem)) ||
         !tracks.mCreate(kAnmTrackCount, sizeof(clsAnimPlayThread)) ||
         // Nothing collects hit areas, so their pool stays empty and every
@@ -203,7 +206,11 @@ bool clsAnmTableControl::mInit() {
         !hitAreas.mCreate(0, sizeof(stcAnmHitArea)))
         return false;
     for (int32_t i = 0; i < kAnmManagerCount; ++i) {
-        reinterpret_cast<clsAnimPlayManager*>(managers.mPointers[i])->mReset();
+        clsAnimPlayManager* manager = reinterpret_cast<clsAnimPlayManager*>(managers.mPointers[i]);
+        // Items and transitions of an earlier run went back with their pools.
+        manager->item = nullptr;
+        manager->tweens = nullptr;
+        manager->mReset();
     }
     return true;
 }
