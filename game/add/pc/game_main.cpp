@@ -168,7 +168,7 @@ void MeasureFrame() {
             if (g_Timing.mSkipsInRow < maxInRow) {
                 ++g_Timing.mSkippedThisPeriod;
                 ++g_Timing.mSkipsInRow;
-                tovSkipDraw();
+                tovSetDrawSkip();
                 skipped = true;
             }
         }
