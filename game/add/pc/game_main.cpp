@@ -49,6 +49,7 @@
 #include "game/rt560e/task/opening/opening.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
@@ -168,7 +169,7 @@ void MeasureFrame() {
             if (g_Timing.mSkipsInRow < maxInRow) {
                 ++g_Timing.mSkippedThisPeriod;
                 ++g_Timing.mSkipsInRow;
-                tovSkipDraw();
+                tovSetDrawSkip();
                 skipped = true;
             }
         }

@@ -135,7 +135,7 @@ TEST_F(VertexArrayTest, NothingIsDrawnBeforeResizeOrWhileTheFrameIsSkipped) {
     array.mDraw();
     EXPECT_EQ(tovGetQueuedPacketCount(), 0);
     array.mResize(4);
-    tovSkipDraw();
+    tovSetDrawSkip();
     array.mDraw();
     EXPECT_EQ(tovGetQueuedPacketCount(), 0);
     tovFrameBegin();
