@@ -7,6 +7,10 @@
 #include "core/assert.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/common/tov_memory.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture_create.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_tex_format.h"
 
@@ -37,16 +41,24 @@ struct stcAnmDrawQueue {
     int32_t count;
 } g_AnmDrawQueue;
 
-void NoQuads(const stcAnmQuad&) {}
-void NoShadows(const stcAnmShadowQuad&) {}
-AnmQuadSink g_QuadSink = NoQuads;
-AnmShadowSink g_ShadowSink = NoShadows;
-
-const float* IdentityViewProj() {
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    return kIdentity;
+// The 2D draw interface's animation quad.
+void DrawQuad(const stcAnmQuad& quad) {
+    tovDrawAnimQuad(&quad.points[0][0], quad.depth, quad.shape, quad.image, quad.palette,
+                    static_cast<int8_t>(quad.variant2), quad.u, quad.v, quad.w, quad.h, quad.texOffsets, quad.colours,
+                    quad.sortValue, quad.blend, quad.blend1);
 }
-AnmViewProjSource g_ViewProjSource = IdentityViewProj;
+
+// The world-space quad of the ground shadow.
+void DrawShadow(const stcAnmShadowQuad& quad) {
+    tovDrawQuad3D(quad.corners, quad.depth, 1.0f, quad.texture, 0, 0, kShadowSize, kShadowSize, quad.colour,
+                  static_cast<uint16_t>(quad.layer), 0x6000);
+}
+
+AnmQuadSink g_QuadSink = DrawQuad;
+AnmShadowSink g_ShadowSink = DrawShadow;
+
+const float* CurrentViewProj() { return tovGetViewProjMatrix(); }
+AnmViewProjSource g_ViewProjSource = CurrentViewProj;
 
 clsTovTexture* g_AnmShadowTexture = nullptr;
 uint8_t* g_ShadowBuffer = nullptr;
@@ -97,12 +109,12 @@ clsTovTexture* MakeRoundShadow() {
 }  // namespace
 
 void anmSetQuadSink(AnmQuadSink quads, AnmShadowSink shadows) {
-    g_QuadSink = quads != nullptr ? quads : NoQuads;
-    g_ShadowSink = shadows != nullptr ? shadows : NoShadows;
+    g_QuadSink = quads != nullptr ? quads : DrawQuad;
+    g_ShadowSink = shadows != nullptr ? shadows : DrawShadow;
 }
 
 void anmSetViewProjSource(AnmViewProjSource source) {
-    g_ViewProjSource = source != nullptr ? source : IdentityViewProj;
+    g_ViewProjSource = source != nullptr ? source : CurrentViewProj;
 }
 
 const float* anmViewProj() { return g_ViewProjSource(); }
@@ -125,7 +137,7 @@ void anmTerm() {
 }
 
 void anmLoadShadowTexture() {
-    anmFreeTexture(g_AnmShadowTexture);
+    // An earlier texture went with the texture pool it came from.
     g_AnmShadowTexture = nullptr;
     tovMemFree(g_ShadowBuffer);
     g_ShadowBuffer = nullptr;
@@ -136,9 +148,16 @@ void anmLoadShadowTexture() {
         g_ShadowBuffer = static_cast<uint8_t*>(tovMemAlloc(size_t(size), 16, "tovanm", __LINE__));
         if (g_ShadowBuffer != nullptr && archive->mRead(kShadowMember, g_ShadowBuffer, uint32_t(size), 0)) {
             tovWaitFileIdle(archive.get());
-            // The texture record is kept for the presentation layer's TXF
-            // textures; until they can be made from it, the generated
-            // shadow stands in.
+            const Zant::File::CFileHandle* handle = archive->mGetHandle();
+            if (handle != nullptr && handle->error() >= 0) {
+                g_AnmShadowTexture =
+                    tovCreateTexture(g_ShadowBuffer, kTovTextureTxf, "TovAnmShadow", 0, size_t(size));
+                // A record the converter refused leaves a texture without frames.
+                if (g_AnmShadowTexture != nullptr && g_AnmShadowTexture->mGetFrameCount() == 0) {
+                    tovReleaseTexture(g_AnmShadowTexture);
+                    g_AnmShadowTexture = nullptr;
+                }
+            }
         }
     }
     if (g_AnmShadowTexture == nullptr) g_AnmShadowTexture = MakeRoundShadow();

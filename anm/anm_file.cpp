@@ -7,6 +7,7 @@
 #include "core/assert.h"
 #include "core/byte_order.h"
 #include "game/wrap/tisk/common/tov_memory.h"
+#include "game/wrap/tisk/utility/tov_utility_lzs.h"
 #include "gra/gra_tex_format.h"
 
 using Zant::Core::ReadU16;
@@ -544,14 +545,14 @@ bool clsAnimeFileTable::mStartLoadLzs(clsFileBase* archive, const char* name) {
 bool clsAnimeFileTable::mDecodePacked(const uint8_t* packed, size_t size) {
     // State 4: the unpack buffer of the size the stream's header gives.
     if (size < 4) return false;
-    const int64_t unpacked = anmLzsUnpackedSize(packed + 4, size - 4);
-    if (unpacked < int64_t(kAnmFileHeaderSize)) return false;
+    const int32_t unpacked = tovLzsDecode(packed + 4, size - 4, nullptr, 0);
+    if (unpacked < int32_t(kAnmFileHeaderSize)) return false;
     mUnpacked = Alloc(size_t(unpacked), 128);
     if (mUnpacked == nullptr) return false;
     mUnpackedSize = size_t(unpacked);
     // State 5.
     mLoadState = 5;
-    if (!anmLzsDecode(packed + 4, size - 4, mUnpacked, mUnpackedSize)) return false;
+    if (tovLzsDecode(packed + 4, size - 4, mUnpacked, mUnpackedSize) != unpacked) return false;
     Free(mPacked);
     // State 6: the header and the two parts.
     mLoadState = 6;
@@ -660,40 +661,3 @@ bool anmCheckFile(const uint8_t* bytes, size_t size) {
                                                   bytes + kAnmFileHeaderSize + header.part1Size);
 }
 
-// ---- LZS -----------------------------------------------------------------------------------------
-
-int64_t anmLzsUnpackedSize(const uint8_t* stream, size_t size) {
-    if (stream == nullptr || size < 12) return -1;
-    return ReadU32(stream);
-}
-
-bool anmLzsDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t capacity) {
-    if (stream == nullptr || size < 12) return false;
-    const uint32_t unpacked = ReadU32(stream);
-    const uint32_t packed = ReadU32(stream + 4);
-    const uint8_t marker = stream[8];
-    if (packed < 12 || packed > size || unpacked > capacity) return false;
-    size_t in = 12;
-    size_t at = 0;
-    while (in < packed) {
-        const uint8_t byte = stream[in++];
-        if (byte != marker) {
-            if (at >= unpacked) return false;
-            out[at++] = byte;
-            continue;
-        }
-        if (in >= packed) return false;
-        const uint8_t second = stream[in++];
-        if (second == marker) {
-            if (at >= unpacked) return false;
-            out[at++] = marker;
-            continue;
-        }
-        if (in >= packed) return false;
-        const uint32_t distance = second > marker ? second - 1u : second;
-        const uint32_t length = stream[in++];
-        if (distance == 0 || distance > at || length > unpacked - at) return false;
-        for (uint32_t i = 0; i < length; ++i, ++at) out[at] = out[at - distance];
-    }
-    return at == unpacked;
-}

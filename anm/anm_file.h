@@ -222,11 +222,3 @@ int32_t anmFindTableIndex(int32_t id);
 // Checks a plain file image whole, as a load would: true when every record,
 // table and pixel range lies inside it.
 bool anmCheckFile(const uint8_t* bytes, size_t size);
-
-// The LZS stream: a 12-byte header {u32 unpacked size, u32 packed size with
-// the header, u32 marker} and its tokens. The unpacked size from a header
-// that fits, else -1.
-int64_t anmLzsUnpackedSize(const uint8_t* stream, size_t size);
-// Decodes into out (capacity bytes); false when the stream is damaged: it
-// ends early, refers before the start, or would write past capacity.
-bool anmLzsDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t capacity);

@@ -1,11 +1,25 @@
 #include "anm/anm_texture.h"
 
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture_create.h"
+#include "gra/gra_tex.h"
+#include "gra/gra_tex_format.h"
+
 namespace {
 
-// Until the presentation layer's textures can be made from pixels, no
-// texture is made and every quad of the library draws untextured.
-clsTovTexture* MakeWrapperTexture(const void*, uint32_t, uint32_t, uint32_t, const char*) { return nullptr; }
-void ReleaseWrapperTexture(clsTovTexture*) {}
+// An engine texture of the pixels, wrapped into a presentation-layer texture;
+// null without a texture manager or when either cannot be made.
+clsTovTexture* MakeWrapperTexture(const void* pixels, uint32_t width, uint32_t height, uint32_t format,
+                                  const char* name) {
+    if (g_GraTexMgr == nullptr || pixels == nullptr || width == 0 || height == 0) return nullptr;
+    const uint32_t bytes = width * height * (Zant::Gra::TexFormatBits(format) / 8);
+    Zant::Gra::CGraTexPtr made = g_GraTexMgr->createTexture(pixels, width, height, bytes, format,
+                                                            Zant::Gra::kTexLayoutLinear, name, 0, false, false);
+    if (!made) return nullptr;
+    return tovNewTextureFromEngine(std::move(made));
+}
+
+void ReleaseWrapperTexture(clsTovTexture* texture) { tovReleaseTexture(texture); }
 
 AnmTextureMaker g_Maker = MakeWrapperTexture;
 AnmTextureRelease g_Release = ReleaseWrapperTexture;

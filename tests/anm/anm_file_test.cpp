@@ -218,61 +218,6 @@ TEST_F(AnmFileTest, TableIndexesOutsideTheirTablesReadNothing) {
     EXPECT_FALSE(entry->mGetAnim(1, &ref));
 }
 
-// ---- LZS -------------------------------------------------------------------------------------------
-
-TEST(AnmLzsTest, PackedStreamsRoundTripAndMarkerBytesSurvive) {
-    std::vector<uint8_t> data;
-    for (int i = 0; i < 3000; ++i) data.push_back(static_cast<uint8_t>(i % 7 == 0 ? i : i % 5));
-    for (int b = 0; b < 256; ++b) data.push_back(static_cast<uint8_t>(b));
-    const std::vector<uint8_t> stream = fixtures::PackLzs(data);
-    EXPECT_LT(stream.size(), data.size());
-    ASSERT_EQ(anmLzsUnpackedSize(stream.data(), stream.size()), int64_t(data.size()));
-    std::vector<uint8_t> out(data.size());
-    ASSERT_TRUE(anmLzsDecode(stream.data(), stream.size(), out.data(), out.size()));
-    EXPECT_EQ(out, data);
-}
-
-struct LzsDamage {
-    const char* name;
-    void (*damage)(std::vector<uint8_t>* stream);
-    size_t capacityLoss;
-};
-
-const LzsDamage kLzsDamage[] = {
-    {"StreamCutShort", [](std::vector<uint8_t>* s) { s->resize(s->size() - 5); }, 0},
-    {"PackedSizeBelowTheHeader", [](std::vector<uint8_t>* s) { PutU32(s, 4, 4); }, 0},
-    {"UnpackedSizeAboveTheBuffer", [](std::vector<uint8_t>* s) { PutU32(s, 0, 100000); }, 0},
-    {"OutputShorterThanItsHeaderSays", [](std::vector<uint8_t>* s) { PutU32(s, 0, 600); }, 0},
-    {"CopyFromBeforeTheStart",
-     [](std::vector<uint8_t>* s) {
-         const uint8_t marker = (*s)[8];
-         (*s)[12] = marker;
-         (*s)[13] = static_cast<uint8_t>(marker == 200 ? 201 : 200);
-         (*s)[14] = 10;
-     },
-     0},
-    {"TokenCutAtTheEnd",
-     [](std::vector<uint8_t>* s) {
-         s->push_back((*s)[8]);
-         PutU32(s, 4, uint32_t(s->size()));
-     },
-     0},
-};
-
-class AnmLzsDamageTest : public testing::TestWithParam<LzsDamage> {};
-
-TEST_P(AnmLzsDamageTest, ADamagedStreamIsRefusedWithinItsBuffers) {
-    std::vector<uint8_t> data(500);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 % 13);
-    std::vector<uint8_t> stream = fixtures::PackLzs(data);
-    GetParam().damage(&stream);
-    std::vector<uint8_t> out(data.size() - GetParam().capacityLoss);
-    EXPECT_FALSE(anmLzsDecode(stream.data(), stream.size(), out.data(), out.size()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Streams, AnmLzsDamageTest, testing::ValuesIn(kLzsDamage),
-                         [](const testing::TestParamInfo<LzsDamage>& info) { return info.param.name; });
-
 // ---- loads through archives ------------------------------------------------------------------------
 
 class AnmArchiveTest : public tisktest::ArchiveTest {
