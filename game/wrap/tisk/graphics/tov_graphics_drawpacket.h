@@ -18,7 +18,7 @@
 #include "core/mtx/matrix.h"
 
 class clsTovTexture;
-class clsTovVertexBuffer;
+struct stcTovVertexBuffer;
 
 namespace Zant::Core {
 class CJobWorker;
@@ -255,7 +255,7 @@ Zant::Core::intrusive_ptr<Zant::Gra::CGraVertexBuffer>* tovCreateModelVertexBuff
 // What a vertex-buffer draw carries.
 struct stcTovVertexBufferDraw {
     clsTovTexture* texture;  // null: untextured
-    clsTovVertexBuffer* buffer;
+    stcTovVertexBuffer* buffer;
     const void* vertices;
     int32_t count;
     const void* renderState;
