@@ -254,8 +254,9 @@ void BindResources(PipelineState& state) {
 
 // Brings the recorded state to GL; false when the draw cannot be made.
 bool PrepareDraw(PipelineState& state) {
-    // Targets have one sample: a mask without it writes nothing.
-    if (!(state.sampleMask & 1) || GlTopology(state.topology) == GL_NONE) return false;
+    // Targets have one sample: a mask without it writes nothing. GL_POINTS is
+    // 0, the value of GL_NONE: the topology is tested by its own name.
+    if (!(state.sampleMask & 1) || state.topology == PrimitiveTopology::Undefined) return false;
     if (!BindProgram(state)) return false;
     uint32_t width = 0, height = 0;
     bool hasStencil = false;

@@ -9,7 +9,9 @@
 #include "core/job.h"
 #include "core/memory/engine_allocator.h"
 #include "core/time.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket_scene.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_buffer.h"
 #include "gra/gra_mesh.h"
@@ -32,7 +34,13 @@ volatile uint8_t g_PacketCullingSuspended = 0;
 
 namespace {
 
-stcDrawPacketHooks g_Hooks{};
+// The anti-aliasing pass and the screen copies are the render context's.
+void CopySceneToTexture(clsTovTexture* texture) {
+    if (texture && texture->mRenderTarget) tovCopySceneToTexture(texture->mRenderTarget, {}, 1);
+}
+
+const stcDrawPacketHooks kDefaultHooks{tovScenePostEffect, CopySceneToTexture, nullptr, nullptr, nullptr};
+stcDrawPacketHooks g_Hooks = kDefaultHooks;
 TovDrawProgramLookup g_ProgramLookup = nullptr;
 
 // Draw-resource sets made at start-up per kind and frame parity: enough for
@@ -97,6 +105,7 @@ struct clsDrawPacketManager::stcSizeBufferCache {
 };
 
 void tovSetDrawPacketHooks(const stcDrawPacketHooks& hooks) { g_Hooks = hooks; }
+void tovResetDrawPacketHooks() { g_Hooks = kDefaultHooks; }
 const stcDrawPacketHooks& tovGetDrawPacketHooks() { return g_Hooks; }
 void tovSetDrawProgramLookup(TovDrawProgramLookup lookup) { g_ProgramLookup = lookup; }
 

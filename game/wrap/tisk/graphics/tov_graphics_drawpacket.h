@@ -18,7 +18,7 @@
 #include "core/mtx/matrix.h"
 
 class clsTovTexture;
-class clsTovVertexBuffer;
+struct stcTovVertexBuffer;
 
 namespace Zant::Core {
 class CJobWorker;
@@ -119,8 +119,8 @@ struct stcDrawRecord {
 
 // What the queue's walk calls outside the packets: the anti-aliasing pass,
 // the copy of the scene into a capture texture, the game's two capture
-// switches and the game's effect-player draw. The presentation layer
-// installs the first two; the game installs the others (it stands above this
+// switches and the game's effect-player draw. The first two are the render
+// context's by default; the game installs the others (it stands above this
 // layer). A null entry does nothing (a switch answers false).
 struct stcDrawPacketHooks {
     void (*mPostEffect)();
@@ -130,6 +130,8 @@ struct stcDrawPacketHooks {
     void (*mDrawAnimeEffect)(void* record);
 };
 void tovSetDrawPacketHooks(const stcDrawPacketHooks& hooks);
+// Back to the render context's pass and copy, no game hooks.
+void tovResetDrawPacketHooks();
 const stcDrawPacketHooks& tovGetDrawPacketHooks();
 
 // The programs packets draw with: the engine 2D group (group 0, programs
@@ -253,7 +255,7 @@ Zant::Core::intrusive_ptr<Zant::Gra::CGraVertexBuffer>* tovCreateModelVertexBuff
 // What a vertex-buffer draw carries.
 struct stcTovVertexBufferDraw {
     clsTovTexture* texture;  // null: untextured
-    clsTovVertexBuffer* buffer;
+    stcTovVertexBuffer* buffer;
     const void* vertices;
     int32_t count;
     const void* renderState;

@@ -1,124 +1,62 @@
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket_scene.h"
 
-#include "gra/gra_frame_allocator.h"
+#include <cstring>
+
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_tex.h"
 
 namespace tov_packet {
 
-// The texture handle's fields, read where the handle has them.
-template <class T>
-uint32_t FrameCountOf(const T* t) {
-    if constexpr (requires { t->mFrames.size(); }) {
-        return t ? static_cast<uint32_t>(t->mFrames.size()) : 0;
-    } else {
-        (void)t;
-        return 0;
-    }
+uint32_t FrameCount(const clsTovTexture* texture) {
+    return texture ? static_cast<uint32_t>(texture->mFrames.size()) : 0;
 }
 
-template <class T>
-Zant::Gra::CGraTex* FrameOf(const T* t, uint32_t index) {
-    if constexpr (requires { t->mFrames[0].get(); }) {
-        const uint32_t count = FrameCountOf(t);
-        if (count == 0) return nullptr;
-        return t->mFrames[index < count ? index : count - 1].get();
-    } else {
-        (void)t;
-        (void)index;
-        return nullptr;
-    }
+Zant::Gra::CGraTex* Frame(const clsTovTexture* texture, uint32_t index) {
+    const uint32_t count = FrameCount(texture);
+    if (count == 0) return nullptr;
+    return texture->mFrames[index < count ? index : count - 1].get();
 }
 
-template <class T>
-bool IsLoadingOf(const T* t) {
-    if constexpr (requires { t->mPendingLoad; }) {
-        return t && *static_cast<void* const volatile*>(static_cast<const void*>(&t->mPendingLoad)) != nullptr;
-    } else {
-        (void)t;
-        return false;
-    }
+bool IsLoading(const clsTovTexture* texture) {
+    // Written by the loader's thread; read again on every look.
+    return texture && *static_cast<void* const volatile*>(&texture->mPendingLoad) != nullptr;
 }
 
-template <class T>
-int32_t WidthOf(const T* t) {
-    if constexpr (requires { t->mWidth; }) {
-        return t ? t->mWidth : 0;
-    } else {
-        (void)t;
-        return 0;
-    }
-}
+int32_t Width(const clsTovTexture* texture) { return texture ? texture->mWidth : 0; }
+int32_t Height(const clsTovTexture* texture) { return texture ? texture->mHeight : 0; }
+int32_t CaptureKind(const clsTovTexture* texture) { return texture ? texture->mCaptureKind : 0; }
+int32_t Filter(const clsTovTexture* texture) { return texture ? texture->mFilter : 1; }
 
-template <class T>
-int32_t HeightOf(const T* t) {
-    if constexpr (requires { t->mHeight; }) {
-        return t ? t->mHeight : 0;
-    } else {
-        (void)t;
-        return 0;
-    }
-}
-
-template <class T>
-int32_t CaptureKindOf(const T* t) {
-    if constexpr (requires { t->mCaptureKind; }) {
-        return t ? t->mCaptureKind : 0;
-    } else {
-        (void)t;
-        return 0;
-    }
-}
-
-template <class T>
-int32_t FilterOf(const T* t) {
-    if constexpr (requires { t->mFilter; }) {
-        return t ? t->mFilter : 1;
-    } else {
-        (void)t;
-        return 1;
-    }
-}
-
-uint32_t FrameCount(const clsTovTexture* t) { return FrameCountOf(t); }
-Zant::Gra::CGraTex* Frame(const clsTovTexture* t, uint32_t index) { return FrameOf(t, index); }
-bool IsLoading(const clsTovTexture* t) { return IsLoadingOf(t); }
-int32_t Width(const clsTovTexture* t) { return WidthOf(t); }
-int32_t Height(const clsTovTexture* t) { return HeightOf(t); }
-int32_t CaptureKind(const clsTovTexture* t) { return CaptureKindOf(t); }
-int32_t Filter(const clsTovTexture* t) { return FilterOf(t); }
-
-uint32_t FirstFrameFormat(const clsTovTexture* t) {
-    Zant::Gra::CGraTex* frame = FrameCount(t) ? Frame(t, 0) : nullptr;
+uint32_t FirstFrameFormat(const clsTovTexture* texture) {
+    Zant::Gra::CGraTex* frame = Frame(texture, 0);
     return frame ? frame->formatCode : 0;
 }
 
-namespace {
-
-Zant::Core::CMatrix44 Identity() {
-    Zant::Core::CMatrix44 m{};
-    m.row[0].x = m.row[1].y = m.row[2].z = m.row[3].w = 1.0f;
+Zant::Core::CMatrix44 ViewMatrix() {
+    Zant::Core::CMatrix44 m;
+    std::memcpy(&m, tovGetViewMatrix(), sizeof m);
     return m;
 }
 
-const Zant::Core::CMatrix44 kIdentity = Identity();
-const float kIdentityFloats[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-const float kForward[4] = {0, 0, 1, 1};
-const float kWhite[4] = {1, 1, 1, 1};
-
-}  // namespace
-
-// The camera and the lights keep their defaults until the render context
-// holds them.
-const Zant::Core::CMatrix44& ViewMatrix() { return kIdentity; }
-const Zant::Core::CMatrix44& ProjectionMatrix() { return kIdentity; }
-const float* ViewProjMatrixT() { return kIdentityFloats; }
-const float* ViewDirection() { return kForward; }
-const float* LightDirection() { return kForward; }
-const float* LightColor(int32_t) { return kWhite; }
-
-void* DrawBufferAlloc(uint64_t size, uint64_t alignment) {
-    if (!g_GraFrameAllocator) return nullptr;
-    return g_GraFrameAllocator->alloc(static_cast<uint32_t>(alignment), size);
+Zant::Core::CMatrix44 ProjectionMatrix() {
+    Zant::Core::CMatrix44 m;
+    std::memcpy(&m, tovGetProjectionMatrix(), sizeof m);
+    return m;
 }
+
+const float* ViewProjMatrixT() { return tovGetViewProjMatrixT(); }
+const float* ViewDirection() { return tovGetViewDirection(); }
+const float* LightDirection() { return tovGetLightDirection(); }
+
+const float* LightColor(int32_t index) {
+    switch (index) {
+        case 0: return tovGetLightColor();
+        case 1: return tovGetLightColor2();
+        default: return tovGetLightColor3();
+    }
+}
+
+void* DrawBufferAlloc(uint64_t size, uint64_t alignment) { return tovDrawBufferAlloc(size, alignment); }
 
 }  // namespace tov_packet

@@ -27,8 +27,8 @@ int32_t Filter(const clsTovTexture* texture);
 uint32_t FirstFrameFormat(const clsTovTexture* texture);
 
 // Camera and lights (row-major, row vectors).
-const Zant::Core::CMatrix44& ViewMatrix();
-const Zant::Core::CMatrix44& ProjectionMatrix();
+Zant::Core::CMatrix44 ViewMatrix();
+Zant::Core::CMatrix44 ProjectionMatrix();
 const float* ViewProjMatrixT();
 const float* ViewDirection();
 const float* LightDirection();

@@ -63,7 +63,7 @@ void PacketTest::SetUp() {
 
 void PacketTest::TearDown() {
     tovDestroyDrawPacketManager();
-    tovSetDrawPacketHooks({});
+    tovResetDrawPacketHooks();
     tovSetDrawProgramLookup(nullptr);
     delete renderer;
     g_GraFrameAllocator = nullptr;

@@ -264,7 +264,7 @@ TEST_F(DrawTest, AnimQuadShapeFiveFansFromTheCentre) {
 
 TEST_F(DrawTest, SkippedDrawingTouchesNothing) {
     static const float quad[4][4] = {};
-    tovSkipDraw();
+    tovSetDrawSkip();
     const uint32_t used = allocator->generalUsed;
     EXPECT_NE(tovDrawSprite(0, 0, 0.5f, 8, 8, &texture, 0, 0, 8, 8, 0, 1, 0, 0), 0);
     EXPECT_NE(tovDrawRect(0, 0, 0.5f, 8, 8, 0, 1, 0, 0), 0);

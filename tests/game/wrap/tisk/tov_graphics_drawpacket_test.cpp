@@ -17,6 +17,7 @@
 #include "gra/gra_mesh.h"
 #include "gra/gra_shader_param.h"
 #include "gra/gra_shader_resource_buffer.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "tests/game/wrap/tisk/packet_fixture.h"
 
 using packet_test::g_Events;
@@ -315,6 +316,48 @@ TEST_F(PacketTest, PostEffectRunsAtTheBoundary) {
         EXPECT_EQ(g_Events, c.events) << c.name;
         EXPECT_EQ(manager().mPostEffectDone(), c.events.end() != std::find(c.events.begin(), c.events.end(), "post"))
             << c.name;
+    }
+}
+
+TEST_F(PacketTest, CapturesBeforeAndAfterTheirPackets) {
+    clsTovTexture frameBuffer, backBuffer, plain;
+    frameBuffer.mCaptureKind = 2;
+    backBuffer.mCaptureKind = 1;
+    struct Case {
+        const char* name;
+        bool frameBufferOn, backBufferOn;
+        clsTovTexture* texture;
+        bool culled;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"frame buffer: copy before", true, true, &frameBuffer, false, {"draw:a", "copy:2", "draw:b", "draw:c"}},
+        {"frame buffer, switch off", false, true, &frameBuffer, false, {"draw:a", "draw:b", "draw:c"}},
+        {"frame buffer, culled", true, false, &frameBuffer, true, {"draw:a", "copy:2", "draw:c"}},
+        {"back buffer: copy after", true, true, &backBuffer, false, {"draw:a", "draw:b", "copy:1", "draw:c"}},
+        {"back buffer, switch off", true, false, &backBuffer, false, {"draw:a", "draw:b", "draw:c"}},
+        {"back buffer, culled", false, true, &backBuffer, true, {"draw:a", "copy:1", "draw:c"}},
+        {"ordinary texture", true, true, &plain, false, {"draw:a", "draw:b", "draw:c"}},
+    };
+    for (const Case& c : cases) {
+        g_Events.clear();
+        packet_test::g_FrameBufferCapture = c.frameBufferOn;
+        packet_test::g_BackBufferCapture = c.backBufferOn;
+        queueTagged("a", 0x7000, 0.9f);
+        stcDrawPacket* b = queueTagged("b", 0x7000, 0.5f);
+        b->mTexture = c.texture;
+        b->mCulled = c.culled ? 1 : 0;
+        queueTagged("c", 0x7000, 0.1f);
+        renderer->renderState.word[0] = 0;
+        renderer->renderState.word[1] = 0;
+        tovFlushPackets();
+        EXPECT_EQ(g_Events, c.events) << c.name;
+        // A copy runs in the default 2D state.
+        if (c.events.size() == 4) {
+            EXPECT_EQ(renderer->renderState.depthFunc(), 3u) << c.name;
+            EXPECT_TRUE(renderer->renderState.depthTest()) << c.name;
+            EXPECT_EQ(renderer->renderState.clientMode(), 1u) << c.name;
+        }
     }
 }
 
