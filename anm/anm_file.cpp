@@ -546,7 +546,9 @@ bool clsAnimeFileTable::mDecodePacked(const uint8_t* packed, size_t size) {
     // State 4: the unpack buffer of the size the stream's header gives.
     if (size < 4) return false;
     const int32_t unpacked = tovLzsDecode(packed + 4, size - 4, nullptr, 0);
-    if (unpacked < int32_t(kAnmFileHeaderSize)) return false;
+    // A token of three bytes yields at most 255: a header claiming more
+    // than the stream can make is refused before its buffer is taken.
+    if (unpacked < int32_t(kAnmFileHeaderSize) || uint64_t(unpacked) > uint64_t(size) * 85 + 255) return false;
     mUnpacked = Alloc(size_t(unpacked), 128);
     if (mUnpacked == nullptr) return false;
     mUnpackedSize = size_t(unpacked);
