@@ -9,6 +9,7 @@
 #include "core/job.h"
 #include "core/memory/engine_allocator.h"
 #include "core/time.h"
+#include "framework/gra_util.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket_scene.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
@@ -41,7 +42,13 @@ void CopySceneToTexture(clsTovTexture* texture) {
 
 const stcDrawPacketHooks kDefaultHooks{tovScenePostEffect, CopySceneToTexture, nullptr, nullptr, nullptr};
 stcDrawPacketHooks g_Hooks = kDefaultHooks;
-TovDrawProgramLookup g_ProgramLookup = nullptr;
+// Group 0 is the graphics utilities' set, group 1 the wrapper shader set.
+CGraShaderBase* DefaultProgramLookup(int32_t group, int32_t program, int32_t variant) {
+    if (group == 0) return g_GraUtil ? g_GraUtil->shader(program, variant) : nullptr;
+    return nullptr;
+}
+
+TovDrawProgramLookup g_ProgramLookup = DefaultProgramLookup;
 
 // Draw-resource sets made at start-up per kind and frame parity: enough for
 // a normal frame, so that drawing creates no engine objects.
@@ -107,7 +114,7 @@ struct clsDrawPacketManager::stcSizeBufferCache {
 void tovSetDrawPacketHooks(const stcDrawPacketHooks& hooks) { g_Hooks = hooks; }
 void tovResetDrawPacketHooks() { g_Hooks = kDefaultHooks; }
 const stcDrawPacketHooks& tovGetDrawPacketHooks() { return g_Hooks; }
-void tovSetDrawProgramLookup(TovDrawProgramLookup lookup) { g_ProgramLookup = lookup; }
+void tovSetDrawProgramLookup(TovDrawProgramLookup lookup) { g_ProgramLookup = lookup ? lookup : DefaultProgramLookup; }
 
 // --- Manager ----------------------------------------------------------------
 
@@ -327,7 +334,7 @@ intrusive_ptr<CGraShaderBase> clsDrawPacketManager::mGetShader(const stcDrawPack
         ZANT_ASSERT(0);  // the engine's 2D programs have no subtractive variant
         return {};
     }
-    return g_ProgramLookup ? g_ProgramLookup(program.mGroup, program.mProgram, variant) : nullptr;
+    return g_ProgramLookup(program.mGroup, program.mProgram, variant);
 }
 
 const Zant::Gra::CGraVertexFormat* clsDrawPacketManager::mGetVertexFormat(const stcDrawPacket* packet) {
