@@ -12,6 +12,7 @@
 #include "framework/gra_util.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket_scene.h"
+#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_buffer.h"
@@ -45,7 +46,8 @@ stcDrawPacketHooks g_Hooks = kDefaultHooks;
 // Group 0 is the graphics utilities' set, group 1 the wrapper shader set.
 CGraShaderBase* DefaultProgramLookup(int32_t group, int32_t program, int32_t variant) {
     if (group == 0) return g_GraUtil ? g_GraUtil->shader(program, variant) : nullptr;
-    return nullptr;
+    if (!g_GfxContext) return nullptr;
+    return variant == 6 ? g_GfxContext->mGetAlternateShader(program) : g_GfxContext->mGetShader(program, variant);
 }
 
 TovDrawProgramLookup g_ProgramLookup = DefaultProgramLookup;
