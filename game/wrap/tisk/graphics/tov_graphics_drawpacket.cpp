@@ -88,6 +88,16 @@ intrusive_ptr<CGraShaderResourceBufferBase> MakeStructuredBuffer(int32_t usage, 
     return held;
 }
 
+// The per-draw block of kinds 16 and 17, which the programs read as their
+// vertex stage's first constant buffer.
+intrusive_ptr<CGraShaderResourceBufferBase> MakeDrawBlock(uint32_t bytes) {
+    auto* buffer = new CGraShaderResourceBuffer(3);
+    if (!buffer) return {};
+    intrusive_ptr<CGraShaderResourceBufferBase> held(buffer);
+    buffer->createConstant(1, bytes, 32, nullptr);
+    return held;
+}
+
 const uint8_t* CurrentData(const CGraShaderResourceBufferBase* buffer) {
     if (!buffer || buffer->copyCount == 0) return nullptr;
     return static_cast<const uint8_t*>(buffer->copies[buffer->currentCopy]);
@@ -393,8 +403,8 @@ stcDrawResourceSet clsDrawPacketManager::mAcquireResourceSet(stcDrawPacket* pack
 void clsDrawPacketManager::mResetResourceSet(stcDrawResourceSet& set, int32_t kind) {
     set.mVertexStageBuffer.reset();
     set.mPixelStageBuffer.reset();
-    if (kind == kTovPacketQuad3D) set.mVertexStageBuffer = MakeStructuredBuffer(3, 96, 32, nullptr);
-    if (kind == kTovPacketMesh) set.mVertexStageBuffer = MakeStructuredBuffer(3, 320, 32, nullptr);
+    if (kind == kTovPacketQuad3D) set.mVertexStageBuffer = MakeDrawBlock(96);
+    if (kind == kTovPacketMesh) set.mVertexStageBuffer = MakeDrawBlock(320);
     set.mOwnVertexStageBuffer = set.mVertexStageBuffer;
     set.mOwnPixelStageBuffer = set.mPixelStageBuffer;
 }
@@ -505,7 +515,7 @@ void clsDrawPacketManager::mDraw(stcDrawRecord& record) {
     stcDrawPacket* packet = record.mPacket;
     CGraShaderParameterBuffer* params = record.mSet.mParameters.get();
     if (params) {
-        params->stages[0].buffers[0] = record.mSet.mVertexStageBuffer;
+        params->stages[0].constantBuffers[0] = record.mSet.mVertexStageBuffer;
         params->stages[2].buffers[0] = record.mSet.mPixelStageBuffer;
     }
     if (!record.mSet.mShader) return;  // a blend the program lacks: nothing sensible to show
