@@ -10,6 +10,7 @@
 #include "core/system_frame.h"
 #include "file/file_mgr.h"
 #include "framework/gra_util.h"
+#include "game/add/settings/anti_alias.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/steam_manager.h"
@@ -222,6 +223,16 @@ void RunServices() {
     gUpdateSpawnedActorViews();
 }
 
+// What the presentation layer's scene reads of the game: the anti-aliasing
+// setting and the options.
+const stcTovGameHooks kTovGameHooks = [] {
+    stcTovGameHooks hooks{};
+    hooks.setAntiAlias = gSetAntiAlias;
+    hooks.isAntiAliasOn = gGetAntiAlias;
+    hooks.getOption = gGetOption;
+    return hooks;
+}();
+
 // The camera's yaw in whole degrees, truncated.
 int32_t CameraYawDegrees() {
     const float degrees = g_GameCamera.mGetYaw() * 180.0f / 3.14159265f;
@@ -355,6 +366,7 @@ void gGameInit() {
 
     gCreateStuffedRollTask();
 
+    tovSetGameHooks(&kTovGameHooks);
     tovFrameworkInit();
     // The game's start-up switches the present's frame pacing on: the game
     // loop runs at the present's 60 frames per second.

@@ -20,7 +20,6 @@ using Zant::Gra::CGraTex;
 using Zant::Gra::Renderer::CGraRenderer;
 using Zant::Gra::Renderer::CGraRenderTargetTexture;
 
-clsTovGfxContext* g_GfxContext = nullptr;
 stcRenderContext* g_RenderContext = nullptr;
 stcViewState* g_ViewState = nullptr;
 

@@ -12,6 +12,7 @@
 
 #include "core/intrusive_ptr.h"
 #include "game/wrap/tisk/common/tov_math.h"
+#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
 
 namespace Zant::Gra {
 class CGraTex;
@@ -23,13 +24,8 @@ class CGraRenderTargetTexture;
 }  // namespace Renderer
 }  // namespace Zant::Gra
 
-// The presentation layer's graphics context: the object that declares the
-// vertex formats "USER_VCT", "USER_VNCT" and "USER_VCTB". The game's start-up
-// creates it and its shut-down destroys it.
-//
-// Stand-in until the wrapper shader set is built: it declares nothing.
-class clsTovGfxContext {};
-extern clsTovGfxContext* g_GfxContext;
+// The presentation layer's shader set and vertex formats (g_GfxContext)
+// live in tov_graphics_shader.h.
 
 // The pair of work targets the anti-aliasing pass renders through, and the
 // anti-aliasing effect; kept by the render context, made for the render size.

@@ -9,8 +9,10 @@
 #include "core/job.h"
 #include "core/memory/engine_allocator.h"
 #include "core/time.h"
+#include "framework/gra_util.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket_scene.h"
+#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_buffer.h"
@@ -41,7 +43,14 @@ void CopySceneToTexture(clsTovTexture* texture) {
 
 const stcDrawPacketHooks kDefaultHooks{tovScenePostEffect, CopySceneToTexture, nullptr, nullptr, nullptr};
 stcDrawPacketHooks g_Hooks = kDefaultHooks;
-TovDrawProgramLookup g_ProgramLookup = nullptr;
+// Group 0 is the graphics utilities' set, group 1 the wrapper shader set.
+CGraShaderBase* DefaultProgramLookup(int32_t group, int32_t program, int32_t variant) {
+    if (group == 0) return g_GraUtil ? g_GraUtil->shader(program, variant) : nullptr;
+    if (!g_GfxContext) return nullptr;
+    return variant == 6 ? g_GfxContext->mGetAlternateShader(program) : g_GfxContext->mGetShader(program, variant);
+}
+
+TovDrawProgramLookup g_ProgramLookup = DefaultProgramLookup;
 
 // Draw-resource sets made at start-up per kind and frame parity: enough for
 // a normal frame, so that drawing creates no engine objects.
@@ -79,6 +88,16 @@ intrusive_ptr<CGraShaderResourceBufferBase> MakeStructuredBuffer(int32_t usage, 
     return held;
 }
 
+// The per-draw block of kinds 16 and 17, which the programs read as their
+// vertex stage's first constant buffer.
+intrusive_ptr<CGraShaderResourceBufferBase> MakeDrawBlock(uint32_t bytes) {
+    auto* buffer = new CGraShaderResourceBuffer(3);
+    if (!buffer) return {};
+    intrusive_ptr<CGraShaderResourceBufferBase> held(buffer);
+    buffer->createConstant(1, bytes, 32, nullptr);
+    return held;
+}
+
 const uint8_t* CurrentData(const CGraShaderResourceBufferBase* buffer) {
     if (!buffer || buffer->copyCount == 0) return nullptr;
     return static_cast<const uint8_t*>(buffer->copies[buffer->currentCopy]);
@@ -107,7 +126,7 @@ struct clsDrawPacketManager::stcSizeBufferCache {
 void tovSetDrawPacketHooks(const stcDrawPacketHooks& hooks) { g_Hooks = hooks; }
 void tovResetDrawPacketHooks() { g_Hooks = kDefaultHooks; }
 const stcDrawPacketHooks& tovGetDrawPacketHooks() { return g_Hooks; }
-void tovSetDrawProgramLookup(TovDrawProgramLookup lookup) { g_ProgramLookup = lookup; }
+void tovSetDrawProgramLookup(TovDrawProgramLookup lookup) { g_ProgramLookup = lookup ? lookup : DefaultProgramLookup; }
 
 // --- Manager ----------------------------------------------------------------
 
@@ -327,7 +346,7 @@ intrusive_ptr<CGraShaderBase> clsDrawPacketManager::mGetShader(const stcDrawPack
         ZANT_ASSERT(0);  // the engine's 2D programs have no subtractive variant
         return {};
     }
-    return g_ProgramLookup ? g_ProgramLookup(program.mGroup, program.mProgram, variant) : nullptr;
+    return g_ProgramLookup(program.mGroup, program.mProgram, variant);
 }
 
 const Zant::Gra::CGraVertexFormat* clsDrawPacketManager::mGetVertexFormat(const stcDrawPacket* packet) {
@@ -384,8 +403,8 @@ stcDrawResourceSet clsDrawPacketManager::mAcquireResourceSet(stcDrawPacket* pack
 void clsDrawPacketManager::mResetResourceSet(stcDrawResourceSet& set, int32_t kind) {
     set.mVertexStageBuffer.reset();
     set.mPixelStageBuffer.reset();
-    if (kind == kTovPacketQuad3D) set.mVertexStageBuffer = MakeStructuredBuffer(3, 96, 32, nullptr);
-    if (kind == kTovPacketMesh) set.mVertexStageBuffer = MakeStructuredBuffer(3, 320, 32, nullptr);
+    if (kind == kTovPacketQuad3D) set.mVertexStageBuffer = MakeDrawBlock(96);
+    if (kind == kTovPacketMesh) set.mVertexStageBuffer = MakeDrawBlock(320);
     set.mOwnVertexStageBuffer = set.mVertexStageBuffer;
     set.mOwnPixelStageBuffer = set.mPixelStageBuffer;
 }
@@ -496,7 +515,7 @@ void clsDrawPacketManager::mDraw(stcDrawRecord& record) {
     stcDrawPacket* packet = record.mPacket;
     CGraShaderParameterBuffer* params = record.mSet.mParameters.get();
     if (params) {
-        params->stages[0].buffers[0] = record.mSet.mVertexStageBuffer;
+        params->stages[0].constantBuffers[0] = record.mSet.mVertexStageBuffer;
         params->stages[2].buffers[0] = record.mSet.mPixelStageBuffer;
     }
     if (!record.mSet.mShader) return;  // a blend the program lacks: nothing sensible to show

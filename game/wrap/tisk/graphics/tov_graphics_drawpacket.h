@@ -137,7 +137,7 @@ const stcDrawPacketHooks& tovGetDrawPacketHooks();
 // The programs packets draw with: the engine 2D group (group 0, programs
 // 0-11) and the wrapper 3D group (group 1, programs 0-7), each in the blend
 // variants 0-5 and, for the 3D group, the alternate subtractive variant 6.
-// Installed by whoever owns the programs; without one, draws have no shader.
+// By default the two sets' own; null restores that.
 using TovDrawProgramLookup = Zant::Gra::CGraShaderBase* (*)(int32_t group, int32_t program, int32_t variant);
 void tovSetDrawProgramLookup(TovDrawProgramLookup lookup);
 

@@ -438,7 +438,7 @@ TEST_F(PacketTest, EqualConsecutiveQuad3DBuffersAreShared) {
     tovFlushPackets();
     const auto recorded = draws();
     ASSERT_EQ(recorded.size(), 4u);
-    auto bound = [&](size_t i) { return recorded[i]->parameterBuffer->stages[0].buffers[0].get(); };
+    auto bound = [&](size_t i) { return recorded[i]->parameterBuffer->stages[0].constantBuffers[0].get(); };
     EXPECT_EQ(bound(0), bound(1));  // equal contents: one buffer
     EXPECT_NE(bound(1), bound(2));
     EXPECT_NE(bound(2), bound(3));
@@ -466,7 +466,7 @@ TEST_F(PacketTest, MeshBufferLayout) {
     tovFlushPackets();
     const auto recorded = draws();
     ASSERT_EQ(recorded.size(), 1u);
-    const auto* buffer = recorded[0]->parameterBuffer->stages[0].buffers[0].get();
+    const auto* buffer = recorded[0]->parameterBuffer->stages[0].constantBuffers[0].get();
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->byteSize, 320u);
     const auto* data = static_cast<const float*>(buffer->copies[buffer->currentCopy]);
