@@ -173,7 +173,7 @@ bool anmInterpolateKey(const clsAnimPlayThread* track, const stcAnmTrackHeader& 
     ReadPoints(entry, r2.point, count, b);
     for (int32_t i = 0; i < count; ++i) {
         for (int c = 0; c < 2; ++c) {
-            out->points[i][c] = static_cast<int16_t>(static_cast<int32_t>(a[i][c] + (b[i][c] - a[i][c]) * f));
+            out->points[i][c] = static_cast<int16_t>(anmTruncate(a[i][c] + (b[i][c] - a[i][c]) * f));
         }
     }
     if (k.action == 5) {
@@ -194,7 +194,7 @@ bool anmInterpolateKey(const clsAnimPlayThread* track, const stcAnmTrackHeader& 
             uint32_t c = 0;
             for (int byte = 0; byte < 4; ++byte) {
                 const int32_t from = Byte(s1.colour[i], byte), to = Byte(s2.colour[i], byte);
-                c |= (static_cast<uint32_t>(static_cast<int32_t>(from + (to - from) * f)) & 0xFF) << (8 * byte);
+                c |= (static_cast<uint32_t>(anmTruncate(from + (to - from) * f)) & 0xFF) << (8 * byte);
             }
             out->colours[i] = c;
         }
@@ -206,7 +206,7 @@ bool anmInterpolateKey(const clsAnimPlayThread* track, const stcAnmTrackHeader& 
         const int16_t from[4] = {sprite.u, sprite.v, sprite.w, sprite.h};
         const int16_t to[4] = {next.u, next.v, next.w, next.h};
         for (int i = 0; i < 4; ++i) {
-            out->rect[i] = static_cast<int16_t>(static_cast<int32_t>(from[i] + (to[i] - from[i]) * f));
+            out->rect[i] = static_cast<int16_t>(anmTruncate(from[i] + (to[i] - from[i]) * f));
         }
         out->hasRect = true;
     }
@@ -229,7 +229,8 @@ bool clsAnimPlayThread::mEvaluate(stcAnmDrawContext* context, const stcAnmDrawSt
                                   const stcAnmSprite* inherited, bool world) {
     clsAnimPlayItem* item = context->item;
     const int32_t c0 = context->quadCount;
-    context->quadCount += context->depthStep;
+    const int64_t next = int64_t(c0) + context->depthStep;
+    context->quadCount = next > INT32_MAX ? INT32_MAX : next < INT32_MIN ? INT32_MIN : int32_t(next);
     const float bias = static_cast<float>(c0) * 0.1f;
 
     stcAnmTrackHeader header;
@@ -377,10 +378,10 @@ bool clsAnimPlayThread::mEvaluate(stcAnmDrawContext* context, const stcAnmDrawSt
     }
     float depth;
     if (world) {
-        const int32_t cx = static_cast<int32_t>((corners[0][0] + corners[1][0] + corners[2][0] + corners[3][0]) / 4);
-        const int32_t cy = static_cast<int32_t>((corners[0][1] + corners[1][1] + corners[2][1] + corners[3][1]) / 4);
-        const float dx = corners[0][0] - cx, dy = corners[0][1] - cy;
-        const int32_t r = 2 * static_cast<int32_t>(std::sqrt(dx * dx + dy * dy));
+        const int64_t cx = anmTruncate((corners[0][0] + corners[1][0] + corners[2][0] + corners[3][0]) / 4);
+        const int64_t cy = anmTruncate((corners[0][1] + corners[1][1] + corners[2][1] + corners[3][1]) / 4);
+        const float dx = corners[0][0] - float(cx), dy = corners[0][1] - float(cy);
+        const int64_t r = 2 * int64_t(anmTruncate(std::sqrt(dx * dx + dy * dy)));
         if (cx < -640 - r || cx > 640 + r || cy < -360 - r || cy > 360 + r) return drawn;
         const float w = context->w - bias;
         if (!(w > 1e-6f)) return drawn;

@@ -16,7 +16,8 @@ int32_t Pack(int32_t high, int32_t low) {
     return static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF));
 }
 int32_t Lerp(int32_t from, int32_t to, float x) {
-    return from + static_cast<int32_t>(static_cast<float>(to - from) * x);
+    const int64_t value = int64_t(from) + anmTruncate(static_cast<float>(int64_t(to) - from) * x);
+    return static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
 }
 
 }  // namespace
@@ -335,7 +336,7 @@ void clsAnimPlayManager::mSkipToHold() {
         stcAnmKey key;
         if (!item->mControlKey(header.firstKey + i, &key)) break;
         if (key.frame >= frame && (key.control == 3 || key.control == 4)) {
-            item->time = (key.frame + 1) * kAnmTimeOne;
+            item->time = anmFrameTime(int64_t(key.frame) + 1);
             return;
         }
     }
@@ -437,7 +438,7 @@ void clsAnimPlayManager::mSetPositionPoint(float x, float y, float z, int32_t fr
     }
     if (anmFreeTweenCount() < 3) return;
     for (int i = 0; i < 3; ++i) {
-        mStartTween(14 + i, frames, static_cast<int32_t>(position[i]), static_cast<int32_t>(target[i]));
+        mStartTween(14 + i, frames, anmTruncate(position[i]), anmTruncate(target[i]));
     }
 }
 
@@ -446,8 +447,8 @@ void clsAnimPlayManager::mMoveBy(float x, float y, float z, int32_t frames) {
 }
 
 void clsAnimPlayManager::mSetScale(float x, float y, int32_t frames) {
-    const int16_t sx = static_cast<int16_t>(static_cast<int32_t>(x * 256.0f));
-    const int16_t sy = static_cast<int16_t>(static_cast<int32_t>(y * 256.0f));
+    const int16_t sx = static_cast<int16_t>(anmTruncate(x * 256.0f));
+    const int16_t sy = static_cast<int16_t>(anmTruncate(y * 256.0f));
     mRemoveTween(kTweenScale);
     if (frames > 1) {
         mStartTween(kTweenScale, frames, Pack(scaleX, scaleY), Pack(sx, sy));
@@ -458,8 +459,8 @@ void clsAnimPlayManager::mSetScale(float x, float y, int32_t frames) {
 }
 
 void clsAnimPlayManager::mSetScale2(float x, float y, int32_t frames) {
-    const int16_t sx = static_cast<int16_t>(static_cast<int32_t>(x * 256.0f));
-    const int16_t sy = static_cast<int16_t>(static_cast<int32_t>(y * 256.0f));
+    const int16_t sx = static_cast<int16_t>(anmTruncate(x * 256.0f));
+    const int16_t sy = static_cast<int16_t>(anmTruncate(y * 256.0f));
     mRemoveTween(kTweenScale2);
     if (frames > 1) {
         mStartTween(kTweenScale2, frames, Pack(scale2X, scale2Y), Pack(sx, sy));
@@ -470,10 +471,10 @@ void clsAnimPlayManager::mSetScale2(float x, float y, int32_t frames) {
 }
 
 void clsAnimPlayManager::mSetRotation(float degrees, float pivotXValue, float pivotYValue, int32_t frames) {
-    const int16_t target = static_cast<int16_t>(static_cast<int32_t>(degrees));
+    const int16_t target = static_cast<int16_t>(anmTruncate(degrees));
     mRemoveTween(kTweenRotation);
-    pivotX = static_cast<int32_t>(pivotXValue * 16.0f);
-    pivotY = static_cast<int32_t>(pivotYValue * 16.0f);
+    pivotX = anmTruncate(pivotXValue * 16.0f);
+    pivotY = anmTruncate(pivotYValue * 16.0f);
     if (frames > 1) {
         mStartTween(kTweenRotation, frames, rotation, target);
         return;
@@ -506,7 +507,7 @@ void clsAnimPlayManager::mSetColourBytes(uint8_t r, uint8_t g, uint8_t b, uint8_
 }
 
 void clsAnimPlayManager::mSetRotation3D(float x, float y, float z, int32_t frames) {
-    const int32_t target[3] = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)};
+    const int32_t target[3] = {anmTruncate(x), anmTruncate(y), anmTruncate(z)};
     for (int32_t i = 0; i < 3; ++i) mRemoveTween(11 + i);
     if (frames <= 1) {
         for (int i = 0; i < 3; ++i) rotation3D[i] = static_cast<int16_t>(target[i]);
@@ -517,8 +518,7 @@ void clsAnimPlayManager::mSetRotation3D(float x, float y, float z, int32_t frame
 }
 
 void clsAnimPlayManager::mSetScale3D(float x, float y, float z, int32_t frames) {
-    const int32_t target[3] = {static_cast<int32_t>(x * 256.0f), static_cast<int32_t>(y * 256.0f),
-                               static_cast<int32_t>(z * 256.0f)};
+    const int32_t target[3] = {anmTruncate(x * 256.0f), anmTruncate(y * 256.0f), anmTruncate(z * 256.0f)};
     for (int32_t i = 0; i < 3; ++i) mRemoveTween(8 + i);
     if (frames <= 1) {
         for (int i = 0; i < 3; ++i) scale3D[i] = static_cast<int16_t>(target[i]);
@@ -541,9 +541,9 @@ void clsAnimPlayManager::mGetWorldPosition(float out[3]) const {
 }
 
 void clsAnimPlayManager::mGetScreenPosition(int32_t out[3]) const {
-    out[0] = static_cast<int32_t>(screenX);
-    out[1] = static_cast<int32_t>(screenY);
-    out[2] = static_cast<int32_t>(screenZ);
+    out[0] = anmTruncate(screenX);
+    out[1] = anmTruncate(screenY);
+    out[2] = anmTruncate(screenZ);
 }
 
 float clsAnimPlayManager::mGetScaleFactor() const {

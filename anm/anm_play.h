@@ -24,6 +24,22 @@ inline constexpr int32_t kAnmTweenCount = 512;
 inline constexpr int32_t kAnmPartCount = 32;
 inline constexpr int32_t kAnmTimeOne = 0x10000;
 
+// Float to integer, saturated (NaN gives 0): values computed from a file's
+// numbers may lie anywhere.
+inline int32_t anmTruncate(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483520.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+// Frames as 16.16 time, kept far enough inside the 32-bit range that a
+// step of one frame cannot leave it.
+inline int32_t anmClampTime(int64_t time) {
+    constexpr int64_t kLimit = 0x7FFE0000;
+    return static_cast<int32_t>(time > kLimit ? kLimit : time < -kLimit ? -kLimit : time);
+}
+inline int32_t anmFrameTime(int64_t frames) { return anmClampTime(frames * kAnmTimeOne); }
+
 // The four tree links every pooled object begins with.
 struct stcAnmNode {
     stcAnmNode* prev;

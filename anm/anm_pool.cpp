@@ -392,7 +392,7 @@ bool anmCirclesOverlap(const stcAnmHitArea& a, const stcAnmHitArea& b) {
     if (ax + ar < bx - br || bx + br < ax - ar) return false;
     if (ay + ar < by - br || by + br < ay - ar) return false;
     const float dx = ax - bx, dy = ay - by;
-    return static_cast<float>(static_cast<int64_t>((ar + br) * (ar + br))) >= dx * dx + dy * dy;
+    return static_cast<float>(anmTruncate((ar + br) * (ar + br))) >= dx * dx + dy * dy;
 }
 
 bool anmHitAreasOverlap(const clsAnimPlayManager* a, const clsAnimPlayManager* b, int32_t keyA, int32_t keyB) {

@@ -135,7 +135,7 @@ void clsAnimPlayThread::mResync(clsAnimPlayItem* item, int32_t frame) {
         stcAnmKey s;
         int32_t params[3];
         if (spawnKey >= 0 && entry->mGetKey(spawnKey, &s) && s.param >= 0 && entry->mGetParams(s.param, 3, params)) {
-            if (clsAnimPlayItem* child = item->mSpawnChild(this, params, (frame - s.frame) * kAnmTimeOne)) {
+            if (clsAnimPlayItem* child = item->mSpawnChild(this, params, anmFrameTime(int64_t(frame) - s.frame))) {
                 spawned = child;
             }
         }
@@ -245,7 +245,7 @@ bool clsAnimPlayItem::mStart(int32_t entryId, int32_t animId, int32_t startTime,
     spawnKey = spawningTrack != nullptr ? spawningTrack->key : -1;
     parts = partTable;
     time = startTime;
-    remaining = loops == -1 ? -1 : loops * kAnmTimeOne;
+    remaining = loops == -1 ? -1 : anmFrameTime(loops);
     speed = itemSpeed;
     drawClass = itemDrawClass;
     variant1 = v1;
@@ -515,7 +515,7 @@ clsAnimPlayItem* clsAnimPlayItem::mSpawnChild(clsAnimPlayThread* track, const in
     clsAnimPlayItem* child = g_AnmTableControl.mTakeChildItem(this);
     if (child == nullptr) return nullptr;
     child->mClear();
-    if (!child->mStart(entryId, params[0], startTime + params[1] * kAnmTimeOne, params[2], speed, drawClass, v1, v2,
+    if (!child->mStart(entryId, params[0], anmClampTime(int64_t(startTime) + int64_t(params[1]) * kAnmTimeOne), params[2], speed, drawClass, v1, v2,
                        track, parts)) {
         g_AnmTableControl.mReleaseItem(child);
         return nullptr;
@@ -527,7 +527,7 @@ void clsAnimPlayItem::mAdvance(int32_t t) {
     const int32_t saved = speed;
     time = 0;
     speed = kAnmTimeOne;
-    const int32_t rounds = (t + kAnmTimeOne - 1) / kAnmTimeOne;
+    const int32_t rounds = int32_t((int64_t(t) + kAnmTimeOne - 1) / kAnmTimeOne);
     for (int32_t i = 0; i < rounds; ++i) mStep(false);
     speed = saved;
 }
