@@ -31,8 +31,11 @@ bool clsAnimPlayThread::mGetHeader(stcAnmTrackHeader* out) const {
 bool clsAnimPlayThread::mKeyRange(int32_t* first, int32_t* last) const {
     stcAnmTrackHeader h;
     if (!mGetHeader(&h) || h.firstKey < 0 || h.keyCount <= 0) return false;
+    // Keys named beyond the key table are not there.
+    const int32_t end = std::min<int32_t>(h.firstKey + h.keyCount, entry->counts[kAnmTableKeys]);
+    if (h.firstKey >= end) return false;
     *first = h.firstKey;
-    *last = h.firstKey + h.keyCount - 1;
+    *last = end - 1;
     return true;
 }
 
@@ -187,7 +190,15 @@ int32_t clsAnimPlayItem::mAnimId() const {
 
 bool clsAnimPlayItem::mControlHeader(stcAnmTrackHeader* out) const {
     stcAnmAnimRef ref;
-    return entry != nullptr && anim >= 0 && entry->mGetAnim(anim, &ref) && entry->mGetHeader(ref.header, out);
+    if (entry == nullptr || anim < 0 || !entry->mGetAnim(anim, &ref) || !entry->mGetHeader(ref.header, out)) return false;
+    // Keys named beyond the key table are not there.
+    const int32_t keys = entry->counts[kAnmTableKeys];
+    if (out->firstKey < 0 || out->firstKey >= keys) {
+        out->keyCount = 0;
+    } else if (out->keyCount > keys - out->firstKey) {
+        out->keyCount = static_cast<int16_t>(keys - out->firstKey);
+    }
+    return true;
 }
 
 bool clsAnimPlayItem::mControlKey(int32_t index, stcAnmKey* out) const {

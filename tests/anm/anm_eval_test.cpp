@@ -46,12 +46,6 @@ AnmRecordDesc OneSprite(uint16_t id = kEntry) {
 
 using Corners = std::array<std::array<float, 2>, 4>;
 
-Corners CornersOf(const stcAnmQuad& quad) {
-    Corners c;
-    for (int i = 0; i < 4; ++i) c[i] = {quad.points[i][0], quad.points[i][1]};
-    return c;
-}
-
 void ExpectCorners(const stcAnmQuad& quad, const Corners& expected) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(quad.points[i][0], expected[i][0], 1e-3) << "corner " << i;

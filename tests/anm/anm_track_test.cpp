@@ -67,7 +67,9 @@ TEST_P(SequenceTest, FramesFollowTheControlKeys) {
     ASSERT_NE(manager->item, nullptr);
     std::vector<int32_t> frames;
     for (const Step& step : GetParam().steps) {
-        if (step.keyKindBefore >= 0) EXPECT_EQ(manager->mGetKeyKind(), step.keyKindBefore) << frames.size();
+        if (step.keyKindBefore >= 0) {
+            EXPECT_EQ(manager->mGetKeyKind(), step.keyKindBefore) << frames.size();
+        }
         anmStepAll();
         ASSERT_NE(manager->item, nullptr);
         frames.push_back(int32_t(manager->mGetFrame()));
@@ -107,7 +109,9 @@ TEST_P(LimitTest, AnItemWithAFrameLimitEndsWhenItRunsOut) {
     int32_t alive = 0;
     while (alive < 40 && item->mStep(false)) ++alive;
     EXPECT_EQ(alive, GetParam().aliveSteps < 0 ? 40 : GetParam().aliveSteps);
-    if (GetParam().aliveSteps >= 0) EXPECT_EQ(item->ended, 1);
+    if (GetParam().aliveSteps >= 0) {
+        EXPECT_EQ(item->ended, 1);
+    }
     g_AnmTableControl.mReleaseItem(item);
 }
 
@@ -217,6 +221,23 @@ TEST_F(ChildTest, SeekingBeyondTheLastControlKeyClampsToIt) {
     EXPECT_EQ(manager->mGetFrame(), 10.0f);
     manager->mRestart(4);
     EXPECT_EQ(manager->mGetFrame(), 4.0f);
+}
+
+TEST_F(ChildTest, KeysNamedBeyondTheKeyTableAreNotThere) {
+    AnmRecordDesc r = Controlled({{0, 1}, {3, 2}});
+    r.headers[0].keyCount = 30000;
+    r.headers[1] = {0, 0, 1, 30000};
+    LoadSlot(10, {r});
+    clsAnimPlayManager* manager = Play(kEntry, 1);
+    std::vector<int32_t> frames;
+    for (int i = 0; i < 5; ++i) {
+        anmStepAll();
+        frames.push_back(int32_t(manager->mGetFrame()));
+    }
+    EXPECT_EQ(frames, (std::vector<int32_t>{1, 2, 3, 0, 1}));
+    int32_t first = 0, last = 0;
+    ASSERT_TRUE(manager->item->root->mKeyRange(&first, &last));
+    EXPECT_EQ(last, 1);
 }
 
 TEST_F(ChildTest, PausingStopsTheTimeStep) {
