@@ -1,0 +1,273 @@
+// The 2D draw interface under the X server: a reference scene built from the
+// draw operations (sprites of every kind, a gradient, a rotated sprite, a
+// 3D quad, a line, a lit mesh), queued, culled, sorted and executed through
+// the packet manager into the render context's main target, compared with
+// the expected colours at chosen points; and the anti-aliasing layer.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/gra_util.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "gra/gra_mgr.h"
+#include "gra/gra_render_target.h"
+#include "gra/gra_shader_param.h"
+#include "gra/gra_tex.h"
+#include "gra/gra_tex_format.h"
+#include "tests/gra/gpu_read.h"
+#include "tests/gra/gra_fixture.h"
+
+namespace {
+
+using Zant::Gra::CGraTexPtr;
+
+// The game's packed colour: blue, green, red, alpha from the top byte down,
+// 0x80 full.
+constexpr uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 0x80) {
+    return (b << 24) | (g << 16) | (r << 8) | a;
+}
+constexpr uint32_t kWhite = Pack(0x80, 0x80, 0x80);
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Probe {
+    const char* what;
+    int x, y;
+    Rgb expected;
+    int tolerance;
+};
+
+int32_t g_AntiAliasOption = 0;
+int32_t GetOption(int32_t number) { return number == 6 ? g_AntiAliasOption : 0; }
+int32_t g_PostEffects = 0;
+void CountedPostEffect() {
+    ++g_PostEffects;
+    tovScenePostEffect();
+}
+
+class TovDrawGpu : public gra_test::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        GraInitParams params = gra_test::EngineGraParams();
+        params.renderWidth = 960;
+        params.renderHeight = 544;
+        ASSERT_TRUE(startGraphics(params));
+        settle();
+        // The graphics shut-down of an earlier test may have left constant
+        // buffers of its device in the shared cache (delayed releases run
+        // after the cache is emptied); parameter buffers must not take them.
+        Zant::Gra::g_GraNativeBufferCache.flush();
+        ASSERT_EQ(InitGraUtil(), 0);
+        g_GfxContext = new stcGfxContext();
+        stcTovGameHooks hooks{};
+        hooks.getOption = GetOption;
+        tovSetGameHooks(&hooks);
+        tovFrameworkInit();
+        started = true;
+        tovResizeRenderTargets(960, 544);
+        if (!g_DrawPacketManager) {
+            ASSERT_EQ(tovCreateDrawPacketManager(tovGetRenderer()), 0);
+            ownsManager = true;
+        }
+        g_PostEffects = 0;
+        stcDrawPacketHooks packetHooks = tovGetDrawPacketHooks();
+        packetHooks.mPostEffect = CountedPostEffect;
+        tovSetDrawPacketHooks(packetHooks);
+        // Cameras at identity: world positions are clip positions.
+        stcTovMatrix identity{};
+        for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+        tovSetCameraMatrices(&identity, &identity);
+    }
+    void TearDown() override {
+        textures.clear();
+        if (ownsManager) tovDestroyDrawPacketManager();
+        tovResetDrawPacketHooks();
+        if (started) tovFrameworkTerm();
+        tovSetGameHooks(nullptr);
+        delete g_GfxContext;
+        g_GfxContext = nullptr;
+        TermGraUtil();
+        g_AntiAliasOption = 0;
+        GraphicsTest::TearDown();
+    }
+
+    // A wrapper texture of one engine texture of w x h texels of one colour
+    // (bytes in the format's order).
+    clsTovTexture* solid(uint32_t format, int w, int h, std::vector<uint8_t> texel) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < w * h; ++i) bytes.insert(bytes.end(), texel.begin(), texel.end());
+        CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), static_cast<uint32_t>(w),
+                                                       static_cast<uint32_t>(h), static_cast<uint32_t>(bytes.size()),
+                                                       format, 0, "TovDrawTest", 0, false, false);
+        EXPECT_TRUE(engine);
+        textures.push_back(std::make_unique<clsTovTexture>());
+        clsTovTexture* texture = textures.back().get();
+        texture->mAppendFrame(engine.get());
+        texture->mWidth = w;
+        texture->mHeight = h;
+        return texture;
+    }
+
+    // One drawn frame: the draws, then the flush of the packets and the
+    // scene end; returns the main colour target as the scene left it.
+    template <class Draw>
+    std::vector<gra_test::Texel> frame(Draw draw) {
+        tovFrameBegin();
+        tovSceneBegin();
+        draw();
+        tovFlushPackets();
+        tovSceneFlush();
+        std::vector<gra_test::Texel> image = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
+        tovFrameEnd();
+        tovReleaseFrameDrawResources();
+        return image;
+    }
+
+    static Rgb at(const std::vector<gra_test::Texel>& image, int x, int y) {
+        const gra_test::Texel& t = image[static_cast<size_t>(y) * 960 + static_cast<size_t>(x)];
+        return {static_cast<int>(std::lround(t[0] * 255)), static_cast<int>(std::lround(t[1] * 255)),
+                static_cast<int>(std::lround(t[2] * 255))};
+    }
+
+    static void check(const std::vector<gra_test::Texel>& image, const Probe& p) {
+        const Rgb got = at(image, p.x, p.y);
+        EXPECT_NEAR(got.r, p.expected.r, p.tolerance) << p.what << " at " << p.x << "," << p.y;
+        EXPECT_NEAR(got.g, p.expected.g, p.tolerance) << p.what << " at " << p.x << "," << p.y;
+        EXPECT_NEAR(got.b, p.expected.b, p.tolerance) << p.what << " at " << p.x << "," << p.y;
+    }
+
+    std::vector<std::unique_ptr<clsTovTexture>> textures;
+    bool started = false;
+    bool ownsManager = false;
+};
+
+// Vertices of the lit format: position, normal, colour bytes R, G, B, A, uv.
+struct LitVertex {
+    float x, y, z;
+    float nx, ny, nz, nw;
+    uint8_t color[4];
+    float u, v;
+};
+
+float NdcX(float x) { return x / 480.0f - 1.0f; }
+float NdcY(float y) { return 1.0f - y / 272.0f; }
+
+TEST_F(TovDrawGpu, ReferenceScene) {
+    using namespace Zant::Gra;
+    clsTovTexture* red = solid(kTexFormatB8G8R8A8, 4, 4, {0, 0, 255, 255});
+    clsTovTexture* green = solid(kTexFormatB8G8R8A8, 4, 4, {0, 255, 0, 255});
+    clsTovTexture* white = solid(kTexFormatB8G8R8A8, 4, 4, {255, 255, 255, 255});
+    clsTovTexture* clear = solid(kTexFormatB8G8R8A8, 4, 4, {0, 0, 0, 0});
+    clsTovTexture* indices = solid(kTexFormatFont8, 4, 4, {5});
+    clsTovTexture* palette = solid(kTexFormatR8G8B8A8, 256, 1, {255, 128, 0, 255});
+
+    static LitVertex mesh[6];
+    const float l = NdcX(600), r = NdcX(700), t = NdcY(300), b = NdcY(400);
+    const float corners[6][2] = {{l, t}, {r, t}, {l, b}, {r, t}, {r, b}, {l, b}};
+    for (int i = 0; i < 6; ++i) mesh[i] = {corners[i][0], corners[i][1], 0.5f, 0, 0, 1, 0, {128, 128, 128, 128}, 0, 0};
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static const float material[4] = {0, 0, 0, 1};  // no light: the mesh shows its material colour
+
+    const auto image = frame([&] {
+        tovDrawRect(0, 0, 0.9f, 960, 544, Pack(0x20, 0x20, 0x20), 0x1000, 0, 1);
+        tovDrawSprite(100, 100, 0.5f, 64, 64, red, 0, 0, 4, 4, kWhite, 0x2000, 0, 1);
+        const uint32_t corners4[4] = {Pack(0x80, 0, 0), Pack(0, 0x80, 0), Pack(0, 0, 0x80), kWhite};
+        tovDrawSpriteGradient(200, 100, 0.5f, 64, 64, white, 0, 0, 4, 4, corners4, 0x2000, 0, 1);
+        tovDrawSpriteRotated(300, 100, 0.5f, 100, 20, white, 0, 0, 4, 4, Pack(0, 0x80, 0), 0x2000, 0, 90.0f, 0, 0, 1);
+        const uint32_t yellow[4] = {Pack(0x80, 0x80, 0), Pack(0x80, 0x80, 0), Pack(0x80, 0x80, 0), Pack(0x80, 0x80, 0)};
+        tovDrawSpriteTwoColor(400, 100, 0.5f, 64, 64, clear, 0, 0, 4, 4, kWhite, yellow, 0x2000, 0, 1);
+        tovDrawSpriteTinted(500, 100, 0.5f, 64, 64, white, 0, 0, 4, 4, Pack(0, 0, 0x80), 0x2000, 0, 1);
+        tovDrawSpritePalette(600, 100, 0.5f, 64, 64, indices, palette, 0, 0, 4, 4, kWhite, 0x2000, 0, 1);
+        // The animation quad of a 32-bit texture: the direct-colour kind.
+        const float points[10] = {-380, 28, -316, 28, -380, 92, -316, 92, 0, 0};
+        const int16_t offsets[10] = {};
+        const uint32_t five[5] = {0x80808080, 0x80808080, 0x80808080, 0x80808080, 0x80808080};
+        tovDrawAnimQuad(points, 0.5f, 4, green, nullptr, 0, 0, 0, 1, 1, offsets, five, 0x2000, 0, 1);
+        // Wholly off the screen: culled.
+        const float offscreen[10] = {-900, 0, -800, 0, -900, -50, -800, -50, 0, 0};
+        tovDrawAnimQuad(offscreen, 0.5f, 4, red, nullptr, 0, 0, 0, 1, 1, offsets, five, 0x2000, 0, 1);
+        const float quad[4][4] = {{NdcX(750), NdcY(300), 0.5f, 1},
+                                  {NdcX(850), NdcY(300), 0.5f, 1},
+                                  {NdcX(750), NdcY(400), 0.5f, 1},
+                                  {NdcX(850), NdcY(400), 0.5f, 1}};
+        tovDrawQuad3D(quad, 0.5f, 0.0f, white, 0, 0, 4, 4, Pack(0, 0x80, 0x80), 0x2000, 0);
+        const float from[3] = {-0.5f, -0.8f, 0.5f}, to[3] = {0.5f, -0.8f, 0.5f};
+        tovDrawLine3D(from, to, Pack(0x80, 0, 0), Pack(0x80, 0, 0), 0x2000, 0);
+        tovDrawMesh(white, 0.5f, 0, 0, 0, 0, mesh, 6, nullptr, 0.0f, 0, identity, identity, 1, 0, 1, 1, material, 0,
+                    0, 0, 0x2000, 0, 1, 0, nullptr);
+        tovDrawRect(100, 450, 0.4f, 64, 30, Pack(0x80, 0x80, 0x80), 0x8000, 0, 1);  // above the post effect
+    });
+    ASSERT_EQ(image.size(), size_t{960 * 544});
+    const Probe probes[] = {
+        {"background", 5, 5, {64, 64, 64}, 2},
+        {"sprite", 132, 132, {255, 0, 0}, 2},
+        {"gradient top-left", 201, 101, {255, 0, 0}, 16},
+        {"gradient top-right", 262, 101, {0, 255, 0}, 16},
+        {"gradient bottom-left", 201, 162, {0, 0, 255}, 16},
+        {"gradient bottom-right", 262, 162, {255, 255, 255}, 16},
+        {"gradient centre, on the strip's diagonal", 232, 132, {0, 128, 128}, 20},
+        {"rotated, turned part", 350, 65, {0, 255, 0}, 2},
+        {"rotated, where it lay unturned", 310, 110, {64, 64, 64}, 2},
+        {"two-colour over a clear texture", 432, 132, {255, 255, 0}, 2},
+        {"tinted", 532, 132, {0, 0, 255}, 2},
+        {"paletted", 632, 132, {255, 128, 0}, 2},
+        {"animation quad", 132, 332, {0, 255, 0}, 2},
+        {"3D quad", 800, 350, {0, 255, 255}, 2},
+        {"lit mesh", 650, 350, {255, 0, 255}, 2},
+        {"above the post effect", 132, 465, {255, 255, 255}, 2},
+        {"outside everything", 900, 20, {64, 64, 64}, 2},
+    };
+    for (const Probe& p : probes) check(image, p);
+    // The line: rows about y = 489.6, drawn with the colour as it is (0x80).
+    int brightest = 0;
+    for (int y = 486; y <= 493; ++y) brightest = std::max(brightest, at(image, 480, y).r);
+    EXPECT_NEAR(brightest, 128, 2);
+    EXPECT_EQ(at(image, 480, 470).r, 64);
+    EXPECT_EQ(g_PostEffects, 1);
+}
+
+TEST_F(TovDrawGpu, AntiAliasingLayerOnAndOff) {
+    // With the engine's filter not there yet, the pass hands the image on as
+    // it is: the same frame with the setting on and off, the packets above
+    // the layer drawn after it either way.
+    clsTovTexture* white = solid(Zant::Gra::kTexFormatB8G8R8A8, 4, 4, {255, 255, 255, 255});
+    auto draw = [&] {
+        tovDrawRect(0, 0, 0.9f, 960, 544, Pack(0x10, 0x10, 0x40), 0x1000, 0, 1);
+        tovDrawSpriteRotated(400, 200, 0.5f, 160, 80, white, 0, 0, 4, 4, kWhite, 0x6fff, 0, 30.0f, 0, 0, 1);
+        tovDrawSprite(100, 100, 0.4f, 50, 50, white, 0, 0, 4, 4, Pack(0x80, 0, 0), 0x7000, 0, 1);
+    };
+    std::vector<std::vector<gra_test::Texel>> images;
+    for (int32_t option : {0, 1}) {
+        g_AntiAliasOption = option;
+        g_PostEffects = 0;
+        images.push_back(frame(draw));
+        EXPECT_EQ(g_PostEffects, 1) << option;
+        check(images.back(), {"above the layer", 125, 125, {255, 0, 0}, 2});
+        check(images.back(), {"below the layer", 480, 240, {255, 255, 255}, 2});
+    }
+    ASSERT_EQ(images[0].size(), images[1].size());
+    size_t differing = 0;
+    for (size_t i = 0; i < images[0].size(); ++i) {
+        if (images[0][i] != images[1][i] && differing++ < 5) {
+            ADD_FAILURE() << i % 960 << "," << i / 960 << ": " << images[0][i][0] << " " << images[0][i][1] << " "
+                          << images[0][i][2] << " vs " << images[1][i][0] << " " << images[1][i][1] << " "
+                          << images[1][i][2];
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+}  // namespace
