@@ -239,35 +239,62 @@ TEST_F(TovDrawGpu, ReferenceScene) {
     EXPECT_EQ(g_PostEffects, 1);
 }
 
+TEST_F(TovDrawGpu, FrameIndexPastTheEndDrawsTheLastFrame) {
+    clsTovTexture* frames = solid(Zant::Gra::kTexFormatB8G8R8A8, 4, 4, {0, 0, 255, 255});  // red
+    for (const std::vector<uint8_t>& texel : {std::vector<uint8_t>{0, 255, 0, 255}, {255, 0, 0, 255}}) {
+        clsTovTexture* other = solid(Zant::Gra::kTexFormatB8G8R8A8, 4, 4, texel);
+        frames->mAppendFrame(other->mGetFrame(0));
+    }
+    ASSERT_EQ(frames->mGetFrameCount(), 3);
+    struct Case {
+        uint32_t index;
+        Rgb expected;
+    };
+    const Case cases[] = {{0, {255, 0, 0}}, {1, {0, 255, 0}}, {2, {0, 0, 255}}, {7, {0, 0, 255}}};
+    const auto image = frame([&] {
+        for (int i = 0; i < 4; ++i) {
+            tovDrawSpriteFrame(100 + i * 100, 100, 0.5f, 50, 50, frames, cases[i].index, 0, 0, 4, 4, kWhite, 0x2000,
+                               0, 1);
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        const std::string what = "frame " + std::to_string(cases[i].index);
+        check(image, {what.c_str(), 125 + i * 100, 125, cases[i].expected, 2});
+    }
+}
+
 TEST_F(TovDrawGpu, AntiAliasingLayerOnAndOff) {
-    // With the engine's filter not there yet, the pass hands the image on as
-    // it is: the same frame with the setting on and off, the packets above
-    // the layer drawn after it either way.
+    // The pass runs once, between the packets below layer 0x7000 and those
+    // at or above it, whether the setting is on or off. Flat areas come
+    // through it unchanged either way, and the packets above the layer are
+    // drawn after it: their pixels, edges included, are the same with the
+    // setting on and off. (Only the turned sprite's edges, below the layer,
+    // may be filtered.)
     clsTovTexture* white = solid(Zant::Gra::kTexFormatB8G8R8A8, 4, 4, {255, 255, 255, 255});
     auto draw = [&] {
         tovDrawRect(0, 0, 0.9f, 960, 544, Pack(0x10, 0x10, 0x40), 0x1000, 0, 1);
         tovDrawSpriteRotated(400, 200, 0.5f, 160, 80, white, 0, 0, 4, 4, kWhite, 0x6fff, 0, 30.0f, 0, 0, 1);
-        tovDrawSprite(100, 100, 0.4f, 50, 50, white, 0, 0, 4, 4, Pack(0x80, 0, 0), 0x7000, 0, 1);
+        tovDrawSpriteRotated(80, 80, 0.4f, 60, 60, white, 0, 0, 4, 4, Pack(0x80, 0, 0), 0x7000, 0, 20.0f, 0, 0, 1);
     };
     std::vector<std::vector<gra_test::Texel>> images;
     for (int32_t option : {0, 1}) {
         g_AntiAliasOption = option;
         g_PostEffects = 0;
         images.push_back(frame(draw));
+        ASSERT_EQ(images.back().size(), size_t{960 * 544});
         EXPECT_EQ(g_PostEffects, 1) << option;
-        check(images.back(), {"above the layer", 125, 125, {255, 0, 0}, 2});
+        check(images.back(), {"above the layer", 110, 110, {255, 0, 0}, 2});
         check(images.back(), {"below the layer", 480, 240, {255, 255, 255}, 2});
+        check(images.back(), {"background", 900, 500, {32, 32, 128}, 2});
     }
-    ASSERT_EQ(images[0].size(), images[1].size());
     size_t differing = 0;
-    for (size_t i = 0; i < images[0].size(); ++i) {
-        if (images[0][i] != images[1][i] && differing++ < 5) {
-            ADD_FAILURE() << i % 960 << "," << i / 960 << ": " << images[0][i][0] << " " << images[0][i][1] << " "
-                          << images[0][i][2] << " vs " << images[1][i][0] << " " << images[1][i][1] << " "
-                          << images[1][i][2];
+    for (int y = 60; y < 160; ++y) {
+        for (int x = 60; x < 160; ++x) {
+            const size_t i = static_cast<size_t>(y) * 960 + static_cast<size_t>(x);
+            differing += images[0][i] != images[1][i];
         }
     }
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(differing, 0u) << "pixels of the packet above the layer differ";
 }
 
 }  // namespace
