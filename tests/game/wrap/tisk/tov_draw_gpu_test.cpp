@@ -149,6 +149,8 @@ protected:
         EXPECT_NEAR(got.b, p.expected.b, p.tolerance) << p.what << " at " << p.x << "," << p.y;
     }
 
+    clsDrawPacketManager& manager() { return *g_DrawPacketManager; }
+
     std::vector<std::unique_ptr<clsTovTexture>> textures;
     bool started = false;
     bool ownsManager = false;
@@ -261,6 +263,57 @@ TEST_F(TovDrawGpu, FrameIndexPastTheEndDrawsTheLastFrame) {
         const std::string what = "frame " + std::to_string(cases[i].index);
         check(image, {what.c_str(), 125 + i * 100, 125, cases[i].expected, 2});
     }
+}
+
+TEST_F(TovDrawGpu, SamplerSettingsAndThePaletteConstant) {
+    clsTovTexture* texture = solid(Zant::Gra::kTexFormatB8G8R8A8, 8, 4, {255, 255, 255, 255});
+    clsTovTexture* palette = solid(Zant::Gra::kTexFormatR8G8B8A8, 256, 1, {255, 255, 255, 255});
+    texture->mFilter = 0;
+    using P = Zant::Gra::CGraShaderParameterBufferBase;
+    struct Case {
+        uint16_t addressing;
+        int32_t address;
+    };
+    const Case cases[] = {{0, P::kAddressWrap},  {1, P::kAddressMirror}, {2, P::kAddressClamp},
+                          {3, P::kAddressClamp}, {4, P::kAddressClamp},  {9, P::kAddressWrap}};
+    frame([&] {
+        for (const Case& c : cases) {
+            tovDrawSprite(10, 10, 0.5f, 8, 8, texture, 0, 0, 8, 4, kWhite, 0x2000, 0, 1);
+            manager().mGetQueued(manager().mGetQueuedCount() - 1)->mState.mAddressing = c.addressing;
+        }
+        // Paletted: without a palette the sampler stays as the draw began;
+        // with one, point sampling, clamped indices, wrapped palette.
+        tovDrawSpritePalette(10, 10, 0.4f, 8, 8, texture, nullptr, 0, 0, 8, 4, kWhite, 0x2000, 0, 1);
+        tovDrawSpritePalette(10, 10, 0.3f, 8, 8, texture, palette, 0, 0, 8, 4, kWhite, 0x2000, 0, 1);
+        manager().mGetQueued(manager().mGetQueuedCount() - 1)->mPaletteSelector = 2;
+    });
+    // The sets were taken in key order: the sprites in queueing order.
+    for (int i = 0; i < 6; ++i) {
+        const auto& slot = manager().mGetPoolSet(kTovPacketSprite, 0, i)->mParameters->stages[2].textures[0];
+        EXPECT_EQ(slot.address, cases[i].address) << cases[i].addressing;
+        EXPECT_EQ(slot.filter, P::kFilterPoint) << cases[i].addressing;
+    }
+    const auto* plain = manager().mGetPoolSet(kTovPacketPalette, 0, 0)->mParameters.get();
+    EXPECT_EQ(plain->stages[2].textures[0].address, P::kAddressWrap);
+    EXPECT_EQ(plain->stages[2].textures[1].texture.get(), nullptr);
+    const auto* paletted = manager().mGetPoolSet(kTovPacketPalette, 0, 1)->mParameters.get();
+    EXPECT_EQ(paletted->stages[2].textures[0].address, P::kAddressClamp);
+    EXPECT_EQ(paletted->stages[2].textures[1].address, P::kAddressWrap);
+    EXPECT_EQ(paletted->stages[2].textures[1].filter, P::kFilterPoint);
+    ASSERT_NE(paletted->stages[2].globalsData, nullptr);
+    const auto* param = reinterpret_cast<const float*>(paletted->stages[2].globalsData);
+    EXPECT_EQ(param[0], 256.0f);
+    EXPECT_EQ(param[1], 1.0f);
+    EXPECT_FLOAT_EQ(param[2], 2 * 1.00390625f);
+    // The index texture's size reaches the pixel stage's first buffer.
+    const auto* sizes = paletted->stages[2].buffers[0].get();
+    ASSERT_NE(sizes, nullptr);
+    const auto* size = static_cast<const float*>(sizes->copies[0]);
+    EXPECT_EQ(size[0], 8.0f);
+    EXPECT_EQ(size[1], 4.0f);
+    // The frame end lets the textures go.
+    EXPECT_EQ(manager().mGetPoolSet(kTovPacketSprite, 0, 0)->mParameters->stages[2].textures[0].texture.get(),
+              nullptr);
 }
 
 TEST_F(TovDrawGpu, AntiAliasingLayerOnAndOff) {
