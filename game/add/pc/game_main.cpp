@@ -52,6 +52,7 @@
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_init.h"

@@ -5,6 +5,7 @@
 
 #include "core/mtx/matrix.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_render_target.h"
@@ -282,6 +283,7 @@ void tovGraphicsInit() {
         }
     }
     tovCreateViewState();
+    tovCreateTexturePool();
     if (g_Hooks.placeWindow) g_Hooks.placeWindow();
 }
 
@@ -297,6 +299,7 @@ void tovGraphicsTerm() {
     }
     g_RectShader.reset();
     g_RectFormat = -1;
+    tovDestroyTexturePool();
 }
 
 CGraRenderer* tovGetRenderer() { return g_RenderContext ? g_RenderContext->renderer : nullptr; }

@@ -24,8 +24,8 @@ class CGraRenderTargetTexture;
 }  // namespace Renderer
 }  // namespace Zant::Gra
 
-// The presentation layer's shader set and vertex formats (g_GfxContext)
-// live in tov_graphics_shader.h.
+// The wrapper shader set and its vertex formats (g_GfxContext) are in
+// tov_graphics_shader.h.
 
 // The pair of work targets the anti-aliasing pass renders through, and the
 // anti-aliasing effect; kept by the render context, made for the render size.

@@ -58,8 +58,8 @@ int32_t tovDrawSpriteTinted(int32_t x, int32_t y, float depth, int32_t width, in
                             int32_t u, int32_t v, int32_t w, int32_t h, uint32_t color, uint16_t layer, int32_t blend,
                             int32_t depthWrite);
 
-// The animation library's quad. Points are (x, y) pairs relative to the
-// screen centre, y up; shape 4 uses points 0-3 as the corners (quad order),
+// The animation library's quad. Points are (x, y) pairs in pixels relative
+// to the screen centre, y down; shape 4 uses points 0-3 as the corners (quad order),
 // shape 5 point 4 as the centre and 0-3 as the perimeter (top-left,
 // top-right, bottom-right, bottom-left). Colours are alpha, blue, green, red
 // in memory. Texture coordinates are in texture units, offsets in texels.

@@ -3,6 +3,7 @@
 #include "core/memory/delay_delete.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "gra/gra_buffer.h"
+#include "gra/gra_frame_heap.h"
 
 namespace {
 
@@ -11,8 +12,21 @@ constexpr size_t kStorageAlignment = 32;
 
 int32_t g_LiveBuffers = 0;
 
+// Storage comes from the graphics heap; before the graphics are up (tools,
+// tests without a device) from the engine heap.
+void* AllocStorage(size_t bytes) {
+    if (g_GraFrameHeap) return tovGraphicsHeapAlloc(bytes, kStorageAlignment);
+    return tovMemAlloc(bytes, kStorageAlignment, __FILE__, __LINE__);
+}
+
 void FreeStorage(stcTovVertexBuffer* buffer) {
-    if (buffer->valid) tovMemFree(buffer->data);
+    if (buffer->valid) {
+        if (g_GraFrameHeap && g_GraFrameHeap->inStaticRegion(buffer->data)) {
+            tovGraphicsHeapFree(buffer->data);
+        } else {
+            tovMemFree(buffer->data);
+        }
+    }
     buffer->data = nullptr;
     buffer->size = 0;
     buffer->valid = 0;
@@ -35,7 +49,7 @@ int32_t tovVertexBufferAlloc(stcTovVertexBuffer* buffer, size_t bytes) {
     if (!buffer) return 1;
     FreeStorage(buffer);
     if (bytes > UINT32_MAX) return 1;
-    void* data = tovMemAlloc(bytes, kStorageAlignment, __FILE__, __LINE__);
+    void* data = AllocStorage(bytes);
     if (!data) return 1;
     buffer->data = data;
     buffer->size = static_cast<uint32_t>(bytes);

@@ -13,6 +13,8 @@
 #include "gra/gra_tex.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture_create.h"
+#include "game/wrap/tisk/graphics/tov_graphics_vertexbuffer.h"
+#include "gra/gra_frame_heap.h"
 #include "tests/fixtures/image_writers.h"
 #include "tests/fixtures/tov_texture_writers.h"
 #include "tests/gra/gpu_read.h"
@@ -220,6 +222,21 @@ TEST_F(TovTextureGpuTest, ReleaseDestroysTheEngineTexturesAtOnce) {
     tovReleaseTexture(texture);
     // Back in the engine's free list at once, not after the usual delay.
     for (CGraTex* frame : frames) EXPECT_EQ(frame->inUsedList, 0);
+}
+
+// ---------------------------------------------------------------- vertex buffers on the device
+
+TEST_F(TovTextureGpuTest, VertexBufferStorageComesFromTheGraphicsHeap) {
+    ASSERT_NE(g_GraFrameHeap, nullptr);
+    stcTovVertexBuffer* buffer = nullptr;
+    ASSERT_EQ(tovVertexBufferCreate(&buffer), 0);
+    ASSERT_EQ(tovVertexBufferAlloc(buffer, 400), 0);
+    EXPECT_TRUE(g_GraFrameHeap->inStaticRegion(buffer->data));
+    void* first = buffer->data;
+    // Given back before the second is taken: the same place serves again.
+    ASSERT_EQ(tovVertexBufferAlloc(buffer, 400), 0);
+    EXPECT_EQ(buffer->data, first);
+    EXPECT_EQ(tovVertexBufferDestroy(buffer), 0);
 }
 
 }  // namespace

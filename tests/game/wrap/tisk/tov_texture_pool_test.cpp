@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture_create.h"
 
@@ -106,6 +107,15 @@ TEST_F(TexturePoolTest, FreshObjectsAndTheEmptyTextureTypes) {
     ASSERT_EQ(empty, texture);
     EXPECT_EQ(empty->mFilter, 0);
     EXPECT_EQ(empty->mCaptureKind, 1);
+}
+
+TEST(TexturePoolWithoutPoolTest, GraphicsStartUpMakesThePoolAndShutDownDestroysIt) {
+    ASSERT_EQ(g_TexturePool, nullptr);
+    tovGraphicsInit();
+    ASSERT_NE(g_TexturePool, nullptr);
+    EXPECT_NE(tovNewEmptyTexture(), nullptr);
+    tovGraphicsTerm();
+    EXPECT_EQ(g_TexturePool, nullptr);
 }
 
 TEST(TexturePoolWithoutPoolTest, EntryPointsReturnNull) {
