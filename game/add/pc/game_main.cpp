@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "anm/anm_play.h"
 #include "anm/tovanm.h"
 #include "core/deve_view.h"
 #include "core/system_frame.h"
@@ -49,8 +50,9 @@
 #include "game/rt560e/task/opening/opening.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
-#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_init.h"
@@ -376,6 +378,7 @@ void gGameInit() {
     tovSetCodeTable(nullptr, nullptr);
     gInitSinTable();
     gClearDrawCallbacks();
+    anmSetOptionQuery(gGetOption);
     anmInitShadow();
 
     tovSetLightDirection(0.0f, 0.0f, 1.0f);

@@ -12,6 +12,7 @@
 
 #include "core/intrusive_ptr.h"
 #include "game/wrap/tisk/common/tov_math.h"
+#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
 
 namespace Zant::Gra {
 class CGraTex;

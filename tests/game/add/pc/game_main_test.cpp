@@ -25,6 +25,8 @@
 #include "game/wrap/tisk/graphics/tov_graphics_shader.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "gra/gra_frame_allocator.h"
+#include "gra/gra_frame_heap.h"
 
 namespace {
 
@@ -173,7 +175,37 @@ TEST_F(GameMainTest, TasksRunOnceAFrameAndSwitchAtTheFramesEnd) {
     EXPECT_EQ(gGetCurrentTaskId(), kTaskC);
 }
 
+// A draw buffer and packet queue for a test that runs without graphics;
+// whatever the presentation layer already has is kept.
+class PacketScene {
+public:
+    PacketScene() {
+        if (!g_GraFrameHeap) g_GraFrameHeap = mHeap = new Zant::Gra::CGraFrameHeap(4, 8);
+        if (!g_GraFrameAllocator) g_GraFrameAllocator = mAllocator = new Zant::Gra::CGraFrameAllocator(1, 1);
+        if (!g_DrawPacketManager) mOwnsManager = tovCreateDrawPacketManager(nullptr) == 0;
+    }
+    ~PacketScene() {
+        if (mOwnsManager) tovDestroyDrawPacketManager();
+        if (mAllocator) {
+            g_GraFrameAllocator = nullptr;
+            delete mAllocator;
+        }
+        if (mHeap) {
+            g_GraFrameHeap = nullptr;
+            delete mHeap;
+        }
+    }
+    PacketScene(const PacketScene&) = delete;
+    PacketScene& operator=(const PacketScene&) = delete;
+
+private:
+    Zant::Gra::CGraFrameHeap* mHeap = nullptr;
+    Zant::Gra::CGraFrameAllocator* mAllocator = nullptr;
+    bool mOwnsManager = false;
+};
+
 TEST_F(GameMainTest, FrozenFrameShowsBlackInPlaceOfTheTask) {
+    PacketScene scene;
     UseTestTasks();
     Frame();
     EXPECT_EQ(tovGetLastScenePacketCount(), 0);

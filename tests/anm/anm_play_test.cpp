@@ -1,0 +1,376 @@
+// Pools, play managers and their transitions.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/anm/anm_test_util.h"
+
+namespace {
+
+using anmtest::AnmTest;
+using fixtures::AnmRecordDesc;
+
+AnmRecordDesc TwoAnimations(uint16_t id) {
+    AnmRecordDesc r;
+    r.id = id;
+    r.anims = {{1, 0}, {2, 2}};
+    r.keys = anmtest::ControlKeys({{0, 1}, {20, 2}});
+    r.headers = {{0, 0, 0, 2}, {}, {0, 0, 0, 2}, {}};
+    r.sprites = {{}};
+    r.transforms = {{}};
+    return r;
+}
+
+// ---- pools -----------------------------------------------------------------------------------------
+
+using PoolTest = AnmTest;
+
+TEST_F(PoolTest, The257thManagerIsRefusedUntilOneIsReturned) {
+    std::vector<clsAnimPlayManager*> managers;
+    for (int i = 0; i < kAnmManagerCount; ++i) {
+        managers.push_back(anmCreatePlayManager());
+        ASSERT_NE(managers.back(), nullptr) << i;
+    }
+    EXPECT_EQ(anmCreatePlayManager(), nullptr);
+    anmReleasePlayManager(managers[100]);
+    EXPECT_EQ(anmCreatePlayManager(), managers[100]);
+    anmReleasePlayManager(nullptr);
+    EXPECT_EQ(g_AnmTableControl.managers.mUsed, kAnmManagerCount);
+}
+
+TEST_F(PoolTest, ANewManagerHasTheDefaults) {
+    clsAnimPlayManager* m = anmCreatePlayManager();
+    EXPECT_EQ(m->variant1, 255);
+    EXPECT_EQ(m->drawClass, 6);
+    EXPECT_EQ(m->speed, 0x10000);
+    EXPECT_EQ(m->colour, 0x80808080u);
+    EXPECT_EQ(m->scaleX, 256);
+    EXPECT_EQ(m->scale2Y, 256);
+    EXPECT_EQ(m->blendOverride, -1);
+    EXPECT_EQ(m->blend1, 1);
+    EXPECT_EQ(m->scale3D[2], 256);
+    EXPECT_EQ(m->world[3][3], 1.0f);
+    EXPECT_EQ(m->parts[31].variant2, -1);
+    EXPECT_EQ(m->item, nullptr);
+}
+
+TEST_F(PoolTest, ReturningAnItemReturnsItsSubtreeAndMovesTheListEnds) {
+    clsAnmTableControl& c = g_AnmTableControl;
+    clsAnimPlayItem* a = c.mTakeItem();
+    clsAnimPlayItem* b = c.mTakeItem();
+    clsAnimPlayItem* child = c.mTakeChildItem(b);
+    clsAnimPlayItem* grandchild = c.mTakeChildItem(child);
+    clsAnimPlayItem* d = c.mTakeItem();
+    ASSERT_NE(grandchild, nullptr);
+    EXPECT_EQ(c.items.mUsed, 5);
+    EXPECT_EQ(c.mFirstItem(), a);
+    EXPECT_EQ(c.mReleaseItem(b), d) << "the result is the next sibling";
+    EXPECT_EQ(c.items.mUsed, 2);
+    EXPECT_EQ(a->mNext(), d);
+    EXPECT_EQ(c.mReleaseItem(a), d);
+    EXPECT_EQ(c.mFirstItem(), d);
+    EXPECT_EQ(c.items.mTail, &d->links);
+    c.mReleaseItem(d);
+    EXPECT_EQ(c.items.mHead, nullptr);
+    EXPECT_EQ(c.items.mTail, nullptr);
+    EXPECT_EQ(c.items.mUsed, 0);
+}
+
+TEST_F(PoolTest, ReturningAnElementThatIsNotTakenChangesNothing) {
+    clsAnmTableControl& c = g_AnmTableControl;
+    clsAnimPlayItem* a = c.mTakeItem();
+    clsAnimPlayItem* b = c.mTakeItem();
+    c.mReleaseItem(a);
+    std::vector<stcAnmNode*> before(c.items.mPointers, c.items.mPointers + c.items.mCapacity);
+    c.items.mRelease(&a->links);
+    EXPECT_EQ(c.items.mUsed, 1);
+    EXPECT_EQ(std::vector<stcAnmNode*>(c.items.mPointers, c.items.mPointers + c.items.mCapacity), before);
+    EXPECT_EQ(c.mFirstItem(), b);
+}
+
+TEST_F(PoolTest, ChildTracksAreTakenFirstAndTheHitAreaPoolIsEmpty) {
+    clsAnmTableControl& c = g_AnmTableControl;
+    clsAnimPlayThread* root = c.mTakeTrack(nullptr);
+    clsAnimPlayThread* first = c.mTakeChildTrack(root);
+    clsAnimPlayThread* second = c.mTakeChildTrack(root);
+    EXPECT_EQ(root->mFirstChild(), second);
+    EXPECT_EQ(second->mNext(), first);
+    clsAnimPlayThread* last = c.mTakeTrack(root);
+    EXPECT_EQ(first->mNext(), last);
+    EXPECT_EQ(c.mTakeHitArea(), nullptr);
+    EXPECT_EQ(c.mTakeChildHitArea(nullptr), nullptr);
+    c.mReleaseTrack(root);
+    EXPECT_EQ(c.tracks.mUsed, 0);
+}
+
+TEST_F(PoolTest, AttachedManagersLeaveTheRootChainAndComeBack) {
+    clsAnimPlayManager* a = anmCreatePlayManager();
+    clsAnimPlayManager* b = anmCreatePlayManager();
+    clsAnimPlayManager* c = anmCreatePlayManager();  // head: c, b, a
+    EXPECT_EQ(g_AnmTableControl.mFirstManager(), c);
+    c->mAttachTo(a);
+    EXPECT_EQ(a->mGetFirstChild(), c);
+    EXPECT_EQ(g_AnmTableControl.mFirstManager(), b);
+    EXPECT_EQ(b->mGetNext(), a);
+    EXPECT_EQ(a->mGetNext(), nullptr);
+    a->mAttachTo(c);  // would close a circle
+    EXPECT_EQ(a->mGetParent(), nullptr);
+    c->mAttachTo(nullptr);
+    EXPECT_EQ(c->mGetParent(), nullptr);
+    EXPECT_EQ(a->mGetNext(), c);
+    EXPECT_EQ(g_AnmTableControl.managers.mTail, &c->links);
+}
+
+struct QuadCase {
+    const char* name;
+    float a[4][2];
+    float b[4][2];
+    bool overlap;
+};
+
+const QuadCase kQuads[] = {
+    {"InsideWithoutCrossing", {{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {{6, 1}, {7, 1}, {6, 2}, {7, 2}}, false},
+    {"EdgesCross", {{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {{5, 5}, {15, 5}, {5, 15}, {15, 15}}, true},
+    {"BoxesApart", {{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {{20, 0}, {30, 0}, {20, 10}, {30, 10}}, false},
+    {"TouchingCorners", {{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {{10, 10}, {20, 10}, {10, 20}, {20, 20}}, true},
+};
+
+class QuadTest : public testing::TestWithParam<QuadCase> {};
+
+TEST_P(QuadTest, QuadsOverlapWhenTheirEdgesOrDiagonalsCross) {
+    stcAnmHitArea a = {}, b = {};
+    std::memcpy(a.corner, GetParam().a, sizeof a.corner);
+    std::memcpy(b.corner, GetParam().b, sizeof b.corner);
+    EXPECT_EQ(anmQuadsOverlap(a, b), GetParam().overlap);
+    EXPECT_EQ(anmQuadsOverlap(b, a), GetParam().overlap);
+}
+
+INSTANTIATE_TEST_SUITE_P(HitAreas, QuadTest, testing::ValuesIn(kQuads),
+                         [](const testing::TestParamInfo<QuadCase>& info) { return info.param.name; });
+
+TEST(CircleTest, CirclesOverlapWithinTheSumOfTheirRadii) {
+    auto circle = [](float x, float y, float r) {
+        stcAnmHitArea area = {};
+        area.corner[0][0] = x;
+        area.corner[0][1] = y;
+        area.corner[1][0] = r;
+        return area;
+    };
+    EXPECT_TRUE(anmCirclesOverlap(circle(0, 0, 5), circle(8, 0, 3)));
+    EXPECT_FALSE(anmCirclesOverlap(circle(0, 0, 5), circle(8.5f, 0, 3)));
+    EXPECT_FALSE(anmCirclesOverlap(circle(0, 0, 5), circle(6, 6, 3))) << "boxes meet, circles do not";
+    EXPECT_FALSE(anmHitAreasOverlap(nullptr, nullptr, 0, 0));
+}
+
+// ---- play control ----------------------------------------------------------------------------------
+
+using PlayTest = AnmTest;
+
+TEST_F(PlayTest, ChangingToTheAnimationAlreadyPlayingChangesNothing) {
+    LoadSlot(10, {TwoAnimations(600)});
+    clsAnimPlayManager* m = Play(600, 1);
+    anmStepAll();
+    anmStepAll();
+    EXPECT_FALSE(m->mChangeAnimation(1, false, 0));
+    EXPECT_EQ(m->mGetFrame(), 2.0f);
+    EXPECT_TRUE(m->mChangeAnimation(2, true, 0));
+    EXPECT_EQ(m->item->mAnimId(), 2);
+    EXPECT_EQ(m->mGetFrame(), 2.0f) << "kept its time";
+    EXPECT_TRUE(m->mChangeAnimation(0, false, 0)) << "id 0 always selects again";
+    EXPECT_EQ(m->item->mAnimId(), 1) << "an id not in the directory takes its first animation";
+    EXPECT_EQ(m->mGetFrame(), 0.0f);
+}
+
+TEST_F(PlayTest, ATimedAnimationChangeHappensWhenItsTransitionEnds) {
+    LoadSlot(10, {TwoAnimations(600)});
+    clsAnimPlayManager* m = Play(600, 1);
+    m->mChangeAnimation(2, false, 3);
+    for (int i = 0; i < 2; ++i) {
+        anmDrawAll(5120.0f);
+        EXPECT_EQ(m->item->mAnimId(), 1);
+    }
+    anmDrawAll(5120.0f);
+    EXPECT_EQ(m->item->mAnimId(), 2);
+    EXPECT_EQ(anmFreeTweenCount(), kAnmTweenCount);
+}
+
+TEST_F(PlayTest, AnEntryInNoTableLeavesTheManagerWithoutItemAfterTheNextStep) {
+    clsAnimPlayManager* m = anmCreatePlayManager();
+    m->mSetAnimation(4321, 1, 255, 255);
+    EXPECT_EQ(m->mPlay(0), 0);
+    ASSERT_NE(m->item, nullptr);
+    anmStepAll();
+    EXPECT_EQ(m->item, nullptr);
+    EXPECT_FALSE(m->mSetVisible(1));
+    EXPECT_EQ(m->mGetKeyKind(), 0);
+    EXPECT_EQ(m->mGetFrame(), 0.0f);
+    m->mRestart(3);
+    EXPECT_EQ(g_AnmTableControl.items.mUsed, 0);
+}
+
+TEST_F(PlayTest, ChangingTheEntryKeepsTheAnimationAndTheFirstSlotServesIt) {
+    LoadSlot(10, {TwoAnimations(600), TwoAnimations(601)});
+    clsAnimPlayManager* m = Play(600, 2);
+    anmStepAll();
+    m->mChangeEntry(601, 0);
+    EXPECT_EQ(m->item->entry->id, 601);
+    EXPECT_EQ(m->item->mAnimId(), 2);
+    EXPECT_EQ(m->item->table, 10);
+}
+
+TEST_F(PlayTest, PartsShowHideAndOverride) {
+    clsAnimPlayManager* m = anmCreatePlayManager();
+    m->mSetPartOverride(3, 0x8005, 77);
+    m->mSetPartOverride(40, 9, 9);
+    EXPECT_EQ(m->parts[3].part, 5);
+    EXPECT_EQ(m->parts[3].entry, 77);
+    EXPECT_FALSE(m->mIsPartShown(5));
+    EXPECT_TRUE(m->mSetPartShown(5, 1));
+    EXPECT_TRUE(m->mIsPartShown(5));
+    EXPECT_FALSE(m->mSetPartShown(6, 1));
+    m->mSetVariant(4, 9, 5);
+    EXPECT_EQ(m->parts[3].variant1, 4);
+    EXPECT_EQ(m->parts[3].variant2, 9);
+    m->mSetVariant2(2, 5);
+    EXPECT_EQ(m->parts[3].variant1, 255) << "the part takes the manager's first variant";
+    m->mSetPartValue(1234, 0);
+    EXPECT_EQ(m->layer, 1234);
+    EXPECT_FALSE(m->mSetPartShown(0, 1)) << "part 0 is the item, and there is none";
+}
+
+// ---- transitions -----------------------------------------------------------------------------------
+
+TEST_F(PlayTest, AColourTransitionMovesEachChannelOnItsOwnAndEndsAtTheTarget) {
+    clsAnimPlayManager* m = anmCreatePlayManager();
+    m->mSetColourBytes(0x20, 0xFF, 0x80, 0x00, 10);  // R, G, B, A
+    EXPECT_EQ(m->colour, 0x80808080u);
+    std::vector<uint32_t> seen;
+    for (int i = 0; i < 10; ++i) {
+        m->mStepTweens();
+        seen.push_back(m->colour);
+    }
+    // A, R, G, B in memory: 00 20 FF 80.
+    EXPECT_EQ(seen[9], 0x80FF2000u);
+    // Half way: A 0x80 -> 0x40, R 0x80 -> 0x50, G 0x80 -> 0xBF, B stays.
+    EXPECT_EQ(seen[4], 0x80BF5040u);
+    EXPECT_EQ(anmFreeTweenCount(), kAnmTweenCount);
+}
+
+struct TweenCase {
+    const char* name;
+    void (*start)(clsAnimPlayManager* m);
+    int32_t (*read)(const clsAnimPlayManager* m);
+    std::vector<int32_t> values;  // after each step
+};
+
+const TweenCase kTweens[] = {
+    {"ScaleX", [](clsAnimPlayManager* m) { m->mSetScale(2.0f, 0.5f, 4); },
+     [](const clsAnimPlayManager* m) { return m->scaleX; }, {320, 384, 448, 512}},
+    {"ScaleY", [](clsAnimPlayManager* m) { m->mSetScale(2.0f, 0.5f, 4); },
+     [](const clsAnimPlayManager* m) { return m->scaleY; }, {224, 192, 160, 128}},
+    {"SecondScale", [](clsAnimPlayManager* m) { m->mSetScale2(0.0f, 1.0f, 2); },
+     [](const clsAnimPlayManager* m) { return m->scale2X; }, {128, 0}},
+    {"Rotation", [](clsAnimPlayManager* m) { m->mSetRotation(-90.0f, 1.0f, 2.0f, 3); },
+     [](const clsAnimPlayManager* m) { return int32_t(m->rotation); }, {-30, -60, -90}},
+    {"PivotAtOnce", [](clsAnimPlayManager* m) { m->mSetRotation(-90.0f, 1.0f, 2.0f, 3); },
+     [](const clsAnimPlayManager* m) { return m->pivotY; }, {32, 32, 32}},
+    {"OffsetX", [](clsAnimPlayManager* m) { m->mSetOffset(-10, 20, 2); },
+     [](const clsAnimPlayManager* m) { return m->offsetX; }, {-5, -10}},
+    {"OffsetY", [](clsAnimPlayManager* m) { m->mSetOffset(-10, 20, 2); },
+     [](const clsAnimPlayManager* m) { return m->offsetY; }, {10, 20}},
+    {"Rotation3DZ", [](clsAnimPlayManager* m) { m->mSetRotation3D(0, 0, 45.7f, 3); },
+     [](const clsAnimPlayManager* m) { return int32_t(m->rotation3D[2]); }, {15, 30, 45}},
+    {"Scale3DY", [](clsAnimPlayManager* m) { m->mSetScale3D(1, 0.5f, 1, 2); },
+     [](const clsAnimPlayManager* m) { return int32_t(m->scale3D[1]); }, {192, 128}},
+    {"PositionX", [](clsAnimPlayManager* m) { m->mSetPositionXYZ(100.9f, 0, 0, 4); },
+     [](const clsAnimPlayManager* m) { return int32_t(m->position[0]); }, {25, 50, 75, 100}},
+    {"OneFrameIsAtOnce", [](clsAnimPlayManager* m) { m->mSetScale(3.0f, 1.0f, 1); },
+     [](const clsAnimPlayManager* m) { return m->scaleX; }, {768}},
+};
+
+class TweenTest : public AnmTest, public testing::WithParamInterface<TweenCase> {};
+
+TEST_P(TweenTest, ValuesMoveInWholeStepsToTheTarget) {
+    clsAnimPlayManager* m = anmCreatePlayManager();
+    GetParam().start(m);
+    std::vector<int32_t> seen;
+    for (size_t i = 0; i < GetParam().values.size(); ++i) {
+        m->mStepTweens();
+        seen.push_back(GetParam().read(m));
+    }
+    EXPECT_EQ(seen, GetParam().values);
+    EXPECT_EQ(m->tweens, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transitions, TweenTest, testing::ValuesIn(kTweens),
+                         [](const testing::TestParamInfo<TweenCase>& info) { return info.param.name; });
+
+TEST_F(PlayTest, ATimedMoveNeedsThreeFreeTransitions) {
+    clsAnimPlayManager* m = anmCreatePlayManager();
+    clsAnimPlayManager* other = anmCreatePlayManager();
+    while (anmFreeTweenCount() > 2) other->mAddTween()->mInit(other, 99, 100, 0, 0);
+    m->mSetPositionXYZ(50, 60, 70, 10);
+    EXPECT_EQ(m->tweens, nullptr);
+    EXPECT_EQ(m->position[0], 0.0f);
+    other->mClearTweens();
+    m->mSetPositionXYZ(50, 60, 70, 10);
+    EXPECT_EQ(anmFreeTweenCount(), kAnmTweenCount - 3);
+    m->mSetPositionXYZ(1, 2, 3, 0);
+    EXPECT_EQ(anmFreeTweenCount(), kAnmTweenCount) << "a new position drops the pending move";
+    EXPECT_EQ(m->position[2], 3.0f);
+}
+
+TEST_F(PlayTest, InScreenModeATimedMoveIsAtOnce) {
+    clsAnimPlayManager* m = anmCreatePlayManager();
+    m->screenMode = 1;
+    m->mSetPositionXYZ(50, 60, 70, 10);
+    EXPECT_EQ(m->position[1], 60.0f);
+    EXPECT_EQ(m->tweens, nullptr);
+    m->mMoveBy(5, 5, 5, 10);
+    EXPECT_EQ(m->position[0], 55.0f);
+}
+
+TEST_F(PlayTest, ReturningAManagerDropsItsTransitions) {
+    clsAnimPlayManager* m = anmCreatePlayManager();
+    m->mSetColour(0, 30);
+    m->mSetScale(2, 2, 30);
+    EXPECT_EQ(anmFreeTweenCount(), kAnmTweenCount - 2);
+    anmReleasePlayManager(m);
+    EXPECT_EQ(anmFreeTweenCount(), kAnmTweenCount);
+}
+
+// ---- scale factor ----------------------------------------------------------------------------------
+
+struct FactorCase {
+    int32_t entry;
+    int32_t option31;
+    float factor;
+};
+
+class FactorTest : public AnmTest, public testing::WithParamInterface<FactorCase> {};
+
+int32_t g_Option31 = 0;
+int32_t Options(int32_t number) { return number == 31 ? g_Option31 : 0; }
+
+TEST_P(FactorTest, WorldSpritesOfMostEntriesAreDrawnThreeTimesLarger) {
+    g_Option31 = GetParam().option31;
+    anmSetOptionQuery(Options);
+    clsAnimPlayManager* m = anmCreatePlayManager();
+    m->entryId = static_cast<int16_t>(GetParam().entry);
+    EXPECT_EQ(m->mGetScaleFactor(), GetParam().factor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, FactorTest,
+                         testing::Values(FactorCase{8999, 0, 3}, FactorCase{9000, 0, 1}, FactorCase{9179, 0, 1},
+                                         FactorCase{9180, 0, 3}, FactorCase{9199, 0, 3}, FactorCase{9200, 0, 1},
+                                         FactorCase{9999, 0, 1}, FactorCase{10000, 0, 3}, FactorCase{9180, 1, 1},
+                                         FactorCase{5, 1, 1}, FactorCase{5, 2, 3}),
+                         [](const testing::TestParamInfo<FactorCase>& info) {
+                             return "Entry" + std::to_string(info.param.entry) + "Option" +
+                                    std::to_string(info.param.option31);
+                         });
+
+}  // namespace

@@ -1,0 +1,353 @@
+// The 2D draw interface under the X server: a reference scene built from the
+// draw operations (sprites of every kind, a gradient, a rotated sprite, a
+// 3D quad, a line, a lit mesh), queued, culled, sorted and executed through
+// the packet manager into the render context's main target, compared with
+// the expected colours at chosen points; and the anti-aliasing layer.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/gra_util.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "gra/gra_mgr.h"
+#include "gra/gra_render_target.h"
+#include "gra/gra_shader_param.h"
+#include "gra/gra_tex.h"
+#include "gra/gra_tex_format.h"
+#include "tests/gra/gpu_read.h"
+#include "tests/gra/gra_fixture.h"
+
+namespace {
+
+using Zant::Gra::CGraTexPtr;
+
+// The game's packed colour: blue, green, red, alpha from the top byte down,
+// 0x80 full.
+constexpr uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 0x80) {
+    return (b << 24) | (g << 16) | (r << 8) | a;
+}
+constexpr uint32_t kWhite = Pack(0x80, 0x80, 0x80);
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Probe {
+    const char* what;
+    int x, y;
+    Rgb expected;
+    int tolerance;
+};
+
+int32_t g_AntiAliasOption = 0;
+int32_t GetOption(int32_t number) { return number == 6 ? g_AntiAliasOption : 0; }
+int32_t g_PostEffects = 0;
+void CountedPostEffect() {
+    ++g_PostEffects;
+    tovScenePostEffect();
+}
+
+class TovDrawGpu : public gra_test::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        GraInitParams params = gra_test::EngineGraParams();
+        params.renderWidth = 960;
+        params.renderHeight = 544;
+        ASSERT_TRUE(startGraphics(params));
+        settle();
+        // The graphics shut-down of an earlier test may have left constant
+        // buffers of its device in the shared cache (delayed releases run
+        // after the cache is emptied); parameter buffers must not take them.
+        Zant::Gra::g_GraNativeBufferCache.flush();
+        ASSERT_EQ(InitGraUtil(), 0);
+        g_GfxContext = new stcGfxContext();
+        stcTovGameHooks hooks{};
+        hooks.getOption = GetOption;
+        tovSetGameHooks(&hooks);
+        tovFrameworkInit();
+        started = true;
+        tovResizeRenderTargets(960, 544);
+        if (!g_DrawPacketManager) {
+            ASSERT_EQ(tovCreateDrawPacketManager(tovGetRenderer()), 0);
+            ownsManager = true;
+        }
+        g_PostEffects = 0;
+        stcDrawPacketHooks packetHooks = tovGetDrawPacketHooks();
+        packetHooks.mPostEffect = CountedPostEffect;
+        tovSetDrawPacketHooks(packetHooks);
+        // Cameras at identity: world positions are clip positions.
+        stcTovMatrix identity{};
+        for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+        tovSetCameraMatrices(&identity, &identity);
+    }
+    void TearDown() override {
+        textures.clear();
+        if (ownsManager) tovDestroyDrawPacketManager();
+        tovResetDrawPacketHooks();
+        if (started) tovFrameworkTerm();
+        tovSetGameHooks(nullptr);
+        delete g_GfxContext;
+        g_GfxContext = nullptr;
+        TermGraUtil();
+        g_AntiAliasOption = 0;
+        GraphicsTest::TearDown();
+    }
+
+    // A wrapper texture of one engine texture of w x h texels of one colour
+    // (bytes in the format's order).
+    clsTovTexture* solid(uint32_t format, int w, int h, std::vector<uint8_t> texel) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < w * h; ++i) bytes.insert(bytes.end(), texel.begin(), texel.end());
+        CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), static_cast<uint32_t>(w),
+                                                       static_cast<uint32_t>(h), static_cast<uint32_t>(bytes.size()),
+                                                       format, 0, "TovDrawTest", 0, false, false);
+        EXPECT_TRUE(engine);
+        textures.push_back(std::make_unique<clsTovTexture>());
+        clsTovTexture* texture = textures.back().get();
+        texture->mAppendFrame(engine.get());
+        texture->mWidth = w;
+        texture->mHeight = h;
+        return texture;
+    }
+
+    // One drawn frame: the draws, then the flush of the packets and the
+    // scene end; returns the main colour target as the scene left it.
+    template <class Draw>
+    std::vector<gra_test::Texel> frame(Draw draw) {
+        tovFrameBegin();
+        tovSceneBegin();
+        draw();
+        tovFlushPackets();
+        tovSceneFlush();
+        std::vector<gra_test::Texel> image = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
+        tovFrameEnd();
+        tovReleaseFrameDrawResources();
+        return image;
+    }
+
+    static Rgb at(const std::vector<gra_test::Texel>& image, int x, int y) {
+        const gra_test::Texel& t = image[static_cast<size_t>(y) * 960 + static_cast<size_t>(x)];
+        return {static_cast<int>(std::lround(t[0] * 255)), static_cast<int>(std::lround(t[1] * 255)),
+                static_cast<int>(std::lround(t[2] * 255))};
+    }
+
+    static void check(const std::vector<gra_test::Texel>& image, const Probe& p) {
+        const Rgb got = at(image, p.x, p.y);
+        EXPECT_NEAR(got.r, p.expected.r, p.tolerance) << p.what << " at " << p.x << "," << p.y;
+        EXPECT_NEAR(got.g, p.expected.g, p.tolerance) << p.what << " at " << p.x << "," << p.y;
+        EXPECT_NEAR(got.b, p.expected.b, p.tolerance) << p.what << " at " << p.x << "," << p.y;
+    }
+
+    clsDrawPacketManager& manager() { return *g_DrawPacketManager; }
+
+    std::vector<std::unique_ptr<clsTovTexture>> textures;
+    bool started = false;
+    bool ownsManager = false;
+};
+
+// Vertices of the lit format: position, normal, colour bytes R, G, B, A, uv.
+struct LitVertex {
+    float x, y, z;
+    float nx, ny, nz, nw;
+    uint8_t color[4];
+    float u, v;
+};
+
+float NdcX(float x) { return x / 480.0f - 1.0f; }
+float NdcY(float y) { return 1.0f - y / 272.0f; }
+
+TEST_F(TovDrawGpu, ReferenceScene) {
+    using namespace Zant::Gra;
+    clsTovTexture* red = solid(kTexFormatB8G8R8A8, 4, 4, {0, 0, 255, 255});
+    clsTovTexture* green = solid(kTexFormatB8G8R8A8, 4, 4, {0, 255, 0, 255});
+    clsTovTexture* white = solid(kTexFormatB8G8R8A8, 4, 4, {255, 255, 255, 255});
+    clsTovTexture* clear = solid(kTexFormatB8G8R8A8, 4, 4, {0, 0, 0, 0});
+    clsTovTexture* indices = solid(kTexFormatFont8, 4, 4, {5});
+    clsTovTexture* palette = solid(kTexFormatR8G8B8A8, 256, 1, {255, 128, 0, 255});
+
+    static LitVertex mesh[6];
+    const float l = NdcX(600), r = NdcX(700), t = NdcY(300), b = NdcY(400);
+    const float corners[6][2] = {{l, t}, {r, t}, {l, b}, {r, t}, {r, b}, {l, b}};
+    for (int i = 0; i < 6; ++i) mesh[i] = {corners[i][0], corners[i][1], 0.5f, 0, 0, 1, 0, {128, 128, 128, 128}, 0, 0};
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static const float material[4] = {0, 0, 0, 1};  // no light: the mesh shows its material colour
+
+    const auto image = frame([&] {
+        tovDrawRect(0, 0, 0.9f, 960, 544, Pack(0x20, 0x20, 0x20), 0x1000, 0, 1);
+        tovDrawSprite(100, 100, 0.5f, 64, 64, red, 0, 0, 4, 4, kWhite, 0x2000, 0, 1);
+        const uint32_t corners4[4] = {Pack(0x80, 0, 0), Pack(0, 0x80, 0), Pack(0, 0, 0x80), kWhite};
+        tovDrawSpriteGradient(200, 100, 0.5f, 64, 64, white, 0, 0, 4, 4, corners4, 0x2000, 0, 1);
+        tovDrawSpriteRotated(300, 100, 0.5f, 100, 20, white, 0, 0, 4, 4, Pack(0, 0x80, 0), 0x2000, 0, 90.0f, 0, 0, 1);
+        const uint32_t yellow[4] = {Pack(0x80, 0x80, 0), Pack(0x80, 0x80, 0), Pack(0x80, 0x80, 0), Pack(0x80, 0x80, 0)};
+        tovDrawSpriteTwoColor(400, 100, 0.5f, 64, 64, clear, 0, 0, 4, 4, kWhite, yellow, 0x2000, 0, 1);
+        tovDrawSpriteTinted(500, 100, 0.5f, 64, 64, white, 0, 0, 4, 4, Pack(0, 0, 0x80), 0x2000, 0, 1);
+        tovDrawSpritePalette(600, 100, 0.5f, 64, 64, indices, palette, 0, 0, 4, 4, kWhite, 0x2000, 0, 1);
+        // The animation quad of a 32-bit texture: the direct-colour kind.
+        const float points[10] = {-380, 28, -316, 28, -380, 92, -316, 92, 0, 0};
+        const int16_t offsets[10] = {};
+        const uint32_t five[5] = {0x80808080, 0x80808080, 0x80808080, 0x80808080, 0x80808080};
+        tovDrawAnimQuad(points, 0.5f, 4, green, nullptr, 0, 0, 0, 1, 1, offsets, five, 0x2000, 0, 1);
+        // Wholly off the screen: culled.
+        const float offscreen[10] = {-900, 0, -800, 0, -900, -50, -800, -50, 0, 0};
+        tovDrawAnimQuad(offscreen, 0.5f, 4, red, nullptr, 0, 0, 0, 1, 1, offsets, five, 0x2000, 0, 1);
+        const float quad[4][4] = {{NdcX(750), NdcY(300), 0.5f, 1},
+                                  {NdcX(850), NdcY(300), 0.5f, 1},
+                                  {NdcX(750), NdcY(400), 0.5f, 1},
+                                  {NdcX(850), NdcY(400), 0.5f, 1}};
+        tovDrawQuad3D(quad, 0.5f, 0.0f, white, 0, 0, 4, 4, Pack(0, 0x80, 0x80), 0x2000, 0);
+        const float from[3] = {-0.5f, -0.8f, 0.5f}, to[3] = {0.5f, -0.8f, 0.5f};
+        tovDrawLine3D(from, to, Pack(0x80, 0, 0), Pack(0x80, 0, 0), 0x2000, 0);
+        tovDrawMesh(white, 0.5f, 0, 0, 0, 0, mesh, 6, nullptr, 0.0f, 0, identity, identity, 1, 0, 1, 1, material, 0,
+                    0, 0, 0x2000, 0, 1, 0, nullptr);
+        tovDrawRect(100, 450, 0.4f, 64, 30, Pack(0x80, 0x80, 0x80), 0x8000, 0, 1);  // above the post effect
+    });
+    ASSERT_EQ(image.size(), size_t{960 * 544});
+    const Probe probes[] = {
+        {"background", 5, 5, {64, 64, 64}, 2},
+        {"sprite", 132, 132, {255, 0, 0}, 2},
+        {"gradient top-left", 201, 101, {255, 0, 0}, 16},
+        {"gradient top-right", 262, 101, {0, 255, 0}, 16},
+        {"gradient bottom-left", 201, 162, {0, 0, 255}, 16},
+        {"gradient bottom-right", 262, 162, {255, 255, 255}, 16},
+        {"gradient centre, on the strip's diagonal", 232, 132, {0, 128, 128}, 20},
+        {"rotated, turned part", 350, 65, {0, 255, 0}, 2},
+        {"rotated, where it lay unturned", 310, 110, {64, 64, 64}, 2},
+        {"two-colour over a clear texture", 432, 132, {255, 255, 0}, 2},
+        {"tinted", 532, 132, {0, 0, 255}, 2},
+        {"paletted", 632, 132, {255, 128, 0}, 2},
+        {"animation quad", 132, 332, {0, 255, 0}, 2},
+        {"3D quad", 800, 350, {0, 255, 255}, 2},
+        {"lit mesh", 650, 350, {255, 0, 255}, 2},
+        {"above the post effect", 132, 465, {255, 255, 255}, 2},
+        {"outside everything", 900, 20, {64, 64, 64}, 2},
+    };
+    for (const Probe& p : probes) check(image, p);
+    // The line: rows about y = 489.6, drawn with the colour as it is (0x80).
+    int brightest = 0;
+    for (int y = 486; y <= 493; ++y) brightest = std::max(brightest, at(image, 480, y).r);
+    EXPECT_NEAR(brightest, 128, 2);
+    EXPECT_EQ(at(image, 480, 470).r, 64);
+    EXPECT_EQ(g_PostEffects, 1);
+}
+
+TEST_F(TovDrawGpu, FrameIndexPastTheEndDrawsTheLastFrame) {
+    clsTovTexture* frames = solid(Zant::Gra::kTexFormatB8G8R8A8, 4, 4, {0, 0, 255, 255});  // red
+    for (const std::vector<uint8_t>& texel : {std::vector<uint8_t>{0, 255, 0, 255}, {255, 0, 0, 255}}) {
+        clsTovTexture* other = solid(Zant::Gra::kTexFormatB8G8R8A8, 4, 4, texel);
+        frames->mAppendFrame(other->mGetFrame(0));
+    }
+    ASSERT_EQ(frames->mGetFrameCount(), 3);
+    struct Case {
+        uint32_t index;
+        Rgb expected;
+    };
+    const Case cases[] = {{0, {255, 0, 0}}, {1, {0, 255, 0}}, {2, {0, 0, 255}}, {7, {0, 0, 255}}};
+    const auto image = frame([&] {
+        for (int i = 0; i < 4; ++i) {
+            tovDrawSpriteFrame(100 + i * 100, 100, 0.5f, 50, 50, frames, cases[i].index, 0, 0, 4, 4, kWhite, 0x2000,
+                               0, 1);
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        const std::string what = "frame " + std::to_string(cases[i].index);
+        check(image, {what.c_str(), 125 + i * 100, 125, cases[i].expected, 2});
+    }
+}
+
+TEST_F(TovDrawGpu, SamplerSettingsAndThePaletteConstant) {
+    clsTovTexture* texture = solid(Zant::Gra::kTexFormatB8G8R8A8, 8, 4, {255, 255, 255, 255});
+    clsTovTexture* palette = solid(Zant::Gra::kTexFormatR8G8B8A8, 256, 1, {255, 255, 255, 255});
+    texture->mFilter = 0;
+    using P = Zant::Gra::CGraShaderParameterBufferBase;
+    struct Case {
+        uint16_t addressing;
+        int32_t address;
+    };
+    const Case cases[] = {{0, P::kAddressWrap},  {1, P::kAddressMirror}, {2, P::kAddressClamp},
+                          {3, P::kAddressClamp}, {4, P::kAddressClamp},  {9, P::kAddressWrap}};
+    frame([&] {
+        for (const Case& c : cases) {
+            tovDrawSprite(10, 10, 0.5f, 8, 8, texture, 0, 0, 8, 4, kWhite, 0x2000, 0, 1);
+            manager().mGetQueued(manager().mGetQueuedCount() - 1)->mState.mAddressing = c.addressing;
+        }
+        // Paletted: without a palette the sampler stays as the draw began;
+        // with one, point sampling, clamped indices, wrapped palette.
+        tovDrawSpritePalette(10, 10, 0.4f, 8, 8, texture, nullptr, 0, 0, 8, 4, kWhite, 0x2000, 0, 1);
+        tovDrawSpritePalette(10, 10, 0.3f, 8, 8, texture, palette, 0, 0, 8, 4, kWhite, 0x2000, 0, 1);
+        manager().mGetQueued(manager().mGetQueuedCount() - 1)->mPaletteSelector = 2;
+    });
+    // The sets were taken in key order: the sprites in queueing order.
+    for (int i = 0; i < 6; ++i) {
+        const auto& slot = manager().mGetPoolSet(kTovPacketSprite, 0, i)->mParameters->stages[2].textures[0];
+        EXPECT_EQ(slot.address, cases[i].address) << cases[i].addressing;
+        EXPECT_EQ(slot.filter, P::kFilterPoint) << cases[i].addressing;
+    }
+    const auto* plain = manager().mGetPoolSet(kTovPacketPalette, 0, 0)->mParameters.get();
+    EXPECT_EQ(plain->stages[2].textures[0].address, P::kAddressWrap);
+    EXPECT_EQ(plain->stages[2].textures[1].texture.get(), nullptr);
+    const auto* paletted = manager().mGetPoolSet(kTovPacketPalette, 0, 1)->mParameters.get();
+    EXPECT_EQ(paletted->stages[2].textures[0].address, P::kAddressClamp);
+    EXPECT_EQ(paletted->stages[2].textures[1].address, P::kAddressWrap);
+    EXPECT_EQ(paletted->stages[2].textures[1].filter, P::kFilterPoint);
+    ASSERT_NE(paletted->stages[2].globalsData, nullptr);
+    const auto* param = reinterpret_cast<const float*>(paletted->stages[2].globalsData);
+    EXPECT_EQ(param[0], 256.0f);
+    EXPECT_EQ(param[1], 1.0f);
+    EXPECT_FLOAT_EQ(param[2], 2 * 1.00390625f);
+    // The index texture's size reaches the pixel stage's first buffer.
+    const auto* sizes = paletted->stages[2].buffers[0].get();
+    ASSERT_NE(sizes, nullptr);
+    const auto* size = static_cast<const float*>(sizes->copies[0]);
+    EXPECT_EQ(size[0], 8.0f);
+    EXPECT_EQ(size[1], 4.0f);
+    // The frame end lets the textures go.
+    EXPECT_EQ(manager().mGetPoolSet(kTovPacketSprite, 0, 0)->mParameters->stages[2].textures[0].texture.get(),
+              nullptr);
+}
+
+TEST_F(TovDrawGpu, AntiAliasingLayerOnAndOff) {
+    // The pass runs once, between the packets below layer 0x7000 and those
+    // at or above it, whether the setting is on or off. Flat areas come
+    // through it unchanged either way, and the packets above the layer are
+    // drawn after it: their pixels, edges included, are the same with the
+    // setting on and off. (Only the turned sprite's edges, below the layer,
+    // may be filtered.)
+    clsTovTexture* white = solid(Zant::Gra::kTexFormatB8G8R8A8, 4, 4, {255, 255, 255, 255});
+    auto draw = [&] {
+        tovDrawRect(0, 0, 0.9f, 960, 544, Pack(0x10, 0x10, 0x40), 0x1000, 0, 1);
+        tovDrawSpriteRotated(400, 200, 0.5f, 160, 80, white, 0, 0, 4, 4, kWhite, 0x6fff, 0, 30.0f, 0, 0, 1);
+        tovDrawSpriteRotated(80, 80, 0.4f, 60, 60, white, 0, 0, 4, 4, Pack(0x80, 0, 0), 0x7000, 0, 20.0f, 0, 0, 1);
+    };
+    std::vector<std::vector<gra_test::Texel>> images;
+    for (int32_t option : {0, 1}) {
+        g_AntiAliasOption = option;
+        g_PostEffects = 0;
+        images.push_back(frame(draw));
+        ASSERT_EQ(images.back().size(), size_t{960 * 544});
+        EXPECT_EQ(g_PostEffects, 1) << option;
+        check(images.back(), {"above the layer", 110, 110, {255, 0, 0}, 2});
+        check(images.back(), {"below the layer", 480, 240, {255, 255, 255}, 2});
+        check(images.back(), {"background", 900, 500, {32, 32, 128}, 2});
+    }
+    size_t differing = 0;
+    for (int y = 60; y < 160; ++y) {
+        for (int x = 60; x < 160; ++x) {
+            const size_t i = static_cast<size_t>(y) * 960 + static_cast<size_t>(x);
+            differing += images[0][i] != images[1][i];
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "pixels of the packet above the layer differ";
+}
+
+}  // namespace
