@@ -79,7 +79,7 @@ int32_t tovSoundRandom(int32_t n) {
 
 int64_t tovSoundNow() {
     if (g_Clock) return g_Clock();
-    return (tovGetTimeMicroseconds() - tovGetTimeBase()) / 1000;
+    return (tovGetTimeMicroseconds() - tovGetStartTime()) / 1000;
 }
 
 bool tovIsSoundGateOpen() { return g_GateOpened || MovieFlag(); }

@@ -103,7 +103,7 @@ void tovSetSoundLanguageHook(SoundLanguageHook hook);
 using SoundRandomHook = int32_t (*)(int32_t n);
 void tovSetSoundRandomHook(SoundRandomHook hook);
 // The players' clock in milliseconds. Null restores the presentation
-// layer's: (tovGetTimeMicroseconds - tovGetTimeBase) / 1000.
+// layer's: (tovGetTimeMicroseconds - tovGetStartTime) / 1000.
 using SoundClockHook = int64_t (*)();
 void tovSetSoundClock(SoundClockHook hook);
 
