@@ -350,6 +350,11 @@ void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 
 class GraUtilProgramTest : public GraUtilTest {
 protected:
+    void TearDown() override {
+        programTexture.reset();  // before the texture manager goes
+        GraUtilTest::TearDown();
+    }
+
     // A quad over the whole target in the program's own vertex format.
     void drawProgram(int32_t program, uint32_t color) {
         renderer->setShader(g_GraUtil->shader(program, 0), g_GraUtil->formatId(program));
