@@ -9,6 +9,7 @@
 #include "core/system_frame.h"
 #include "file/file_mgr.h"
 #include "framework/gra_util.h"
+#include "game/add/settings/anti_alias.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/steam_manager.h"
@@ -48,6 +49,7 @@
 #include "game/rt560e/task/opening/opening.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
@@ -167,7 +169,7 @@ void MeasureFrame() {
             if (g_Timing.mSkipsInRow < maxInRow) {
                 ++g_Timing.mSkippedThisPeriod;
                 ++g_Timing.mSkipsInRow;
-                tovSkipDraw();
+                tovSetDrawSkip();
                 skipped = true;
             }
         }
@@ -219,6 +221,16 @@ void RunServices() {
     gUpdateSpawnedActors();
     gUpdateSpawnedActorViews();
 }
+
+// What the presentation layer's scene reads of the game: the anti-aliasing
+// setting and the options.
+const stcTovGameHooks kTovGameHooks = [] {
+    stcTovGameHooks hooks{};
+    hooks.setAntiAlias = gSetAntiAlias;
+    hooks.isAntiAliasOn = gGetAntiAlias;
+    hooks.getOption = gGetOption;
+    return hooks;
+}();
 
 // The camera's yaw in whole degrees, truncated.
 int32_t CameraYawDegrees() {
@@ -353,6 +365,7 @@ void gGameInit() {
 
     gCreateStuffedRollTask();
 
+    tovSetGameHooks(&kTovGameHooks);
     tovFrameworkInit();
     // The game's start-up switches the present's frame pacing on: the game
     // loop runs at the present's 60 frames per second.

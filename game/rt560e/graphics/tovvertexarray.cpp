@@ -46,17 +46,17 @@ void stcVertexArray::mResize(int32_t n) {
         mDrawCount = -1;
         return;
     }
-    mVertexData = mVertexBuffer->mGetStorage();
+    mVertexData = tovVertexBufferGetData(mVertexBuffer, 0);
     mCapacity = n;
     mDrawCount = n;
 }
 
 void* stcVertexArray::mGetVertexData() {
-    mVertexData = mVertexBuffer ? mVertexBuffer->mGetStorage() : nullptr;
+    mVertexData = tovVertexBufferGetData(mVertexBuffer, 0);
     return mVertexData;
 }
 
-int32_t stcVertexArray::mCheck() const { return mVertexBuffer && mVertexBuffer->mHasStorage() ? 0 : 1; }
+int32_t stcVertexArray::mCheck() const { return tovVertexBufferIsInvalid(mVertexBuffer); }
 
 void stcVertexArray::mReleaseBuffer() {
     // Keyed on the buffer itself, not on the capacity: a buffer that never
@@ -95,13 +95,13 @@ void stcVertexArray::mSetTexture(clsTovTexture* texture) {
 }
 
 void stcVertexArray::mDraw() {
-    if (mCapacity <= 0 || mDrawCount <= 0 || !mVertexBuffer || !mVertexBuffer->mHasStorage()) return;
+    if (mCapacity <= 0 || mDrawCount <= 0 || tovVertexBufferIsInvalid(mVertexBuffer)) return;
     tovMatrixTranslation(mTransform, mPosition[0], mPosition[1], mPosition[2]);
     tovMatrixTranspose(mTransform, mTransform);
     stcTovVertexBufferDraw draw{};
     draw.texture = mTexture;
     draw.buffer = mVertexBuffer;
-    draw.vertices = mVertexBuffer->mGetStorage();
+    draw.vertices = tovVertexBufferGetData(mVertexBuffer, 0);
     // Never more vertices than the storage holds.
     draw.count = mDrawCount < mCapacity ? mDrawCount : mCapacity;
     draw.renderState = g_Tov3DManager ? g_Tov3DManager->mGetRenderState() : nullptr;

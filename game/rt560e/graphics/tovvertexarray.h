@@ -11,7 +11,7 @@
 #include <cstdint>
 
 class clsTovTexture;
-class clsTovVertexBuffer;
+struct stcTovVertexBuffer;
 
 struct stcVertexArray {
     // The presentation layer's vertex: 40 bytes.
@@ -55,7 +55,7 @@ struct stcVertexArray {
     int32_t mPrimitiveMode;
     clsTovTexture* mTexture;
     float mPosition[4];  // x, y, z and a fourth value
-    clsTovVertexBuffer* mVertexBuffer;
+    stcTovVertexBuffer* mVertexBuffer;
     void* mVertexData;
     int32_t mSpare;
     int32_t mCapacity;   // -1: no storage

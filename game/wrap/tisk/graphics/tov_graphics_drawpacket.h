@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class clsTovTexture;
-class clsTovVertexBuffer;
+struct stcTovVertexBuffer;
 
 inline constexpr int32_t kTovPacketQueueSize = 5120;
 
@@ -22,7 +22,7 @@ void tovDrawRect(int32_t x, int32_t y, float depth, int32_t width, int32_t heigh
 // What a vertex-buffer draw packet carries.
 struct stcTovVertexBufferDraw {
     clsTovTexture* texture;  // null: untextured
-    clsTovVertexBuffer* buffer;
+    stcTovVertexBuffer* buffer;
     const void* vertices;
     int32_t count;
     const void* renderState;

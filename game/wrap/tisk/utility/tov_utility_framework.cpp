@@ -1,104 +1,223 @@
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 
+#include "core/assert.h"
+#include "core/sync.h"
 #include "core/time.h"
+#include "file/dsarc.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/common/tov_memory.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/sound/tov_sound_voice.h"
-#include "gra/gra_mgr.h"
+#include "gra/gra_frame_allocator.h"
+#include "platform/os/handle.h"
+
+stcFrameHeap* g_FrameHeaps = nullptr;
+int32_t g_FrameHeapCount = 0;
+int32_t g_FrameHeapIndex = 0;
+stcFrameHeap* g_CurrentFrameHeap = nullptr;
+void* g_Tov3DBuffer = nullptr;
+
+// A named mutex of the wrapper: the engine's named-mutex record, whose
+// handle is null and unusable flag set when creation failed.
+struct stcTovMutex {
+    Zant::Core::CNamedMutex mutex;
+};
 
 namespace {
 
+constexpr uint32_t kFrameHeapAlignment = 1024;
+constexpr uint32_t kDescriptorAlignment = 16;
+
 // Frame state of the main thread.
-uint8_t g_DrawSkipped = 0;
+uint8_t g_DrawSkip = 0;
 uint8_t g_FastForward = 0;
 uint8_t g_3DAnimationEnabled = 1;
-int64_t g_TimeBase = 0;
-
-struct LightState {
-    float direction[3] = {0.0f, 0.0f, 1.0f};
-    float color[3][3] = {};
-};
-LightState g_Lights;
+uint64_t g_TovStartTime = 0;
 
 const void* g_CodeTableBegin = nullptr;
 const void* g_CodeTableEnd = nullptr;
 
+void* Allocate(uint64_t size, uint64_t alignment) { return tovMemAlloc(size, alignment, __FILE__, __LINE__); }
+
+void FreeFrameHeapDescriptors() {
+    tovFrameHeapTerm();
+    tovMemFree(g_FrameHeaps);
+    g_FrameHeaps = nullptr;
+    g_FrameHeapCount = 0;
+    g_FrameHeapIndex = 0;
+    g_CurrentFrameHeap = nullptr;
+}
+
 }  // namespace
 
+// --- Start-up and shut-down ----------------------------------------------------------------
+
 int tovFrameworkInit() {
-    g_TimeBase = tovGetTimeMicroseconds();
-    g_DrawSkipped = 0;
-    g_FastForward = 0;
+    if (!g_FileRegistry) g_FileRegistry = new clsFileRegistry();
+    tovFrameHeapInit(kTovFrameHeapCount, kTovFrameHeapSize);
+    tovGraphicsInit();
     InitWrapSound();
-    g_Tov3DManager = new clsTov3DManager();
+    tovResetStartTime();
+    if (!g_Tov3DBuffer) g_Tov3DBuffer = Allocate(kTov3DBufferSize, kFrameHeapAlignment);
+    if (!g_Tov3DManager) g_Tov3DManager = new clsTov3DManager();
+    g_DrawSkip = 0;
+    g_FastForward = 0;
     return 0;
 }
 
 int tovFrameworkTerm() {
+    delete g_FileRegistry;
+    g_FileRegistry = nullptr;
+    tovGraphicsTerm();
+    TermWrapSound();
     delete g_Tov3DManager;
     g_Tov3DManager = nullptr;
-    TermWrapSound();
+    tovMemFree(g_Tov3DBuffer);
+    g_Tov3DBuffer = nullptr;
     tovDropFrame();
     return 0;
 }
 
-void tovFrameBegin() {
+// --- The frame --------------------------------------------------------------------------------
+
+int tovFrameBegin() {
     UpdateWrapSound();
-    g_DrawSkipped = 0;
+    g_DrawSkip = 0;
+    return 0;
 }
 
-void tovFrameEnd() {
-    if (!g_DrawSkipped && g_GraMgr) g_GraMgr->present();
+int tovFrameEnd() {
+    if (!g_DrawSkip) tovScenePresent();
+    tovFrameHeapNextFrame();
+    return 0;
 }
 
-void tovSceneBegin() {}
+uint8_t tovIsDrawSkipped() { return g_DrawSkip; }
+void tovSetDrawSkip() { g_DrawSkip = 1; }
 
-void tovSceneFlush() { tovClearPacketQueue(); }
+uint8_t tovIsFastForward() { return g_FastForward; }
+void tovSetFastForward(uint8_t flag) { g_FastForward = flag; }
 
 int tovDropFrame() {
     tovClearPacketQueue();
     return 0;
 }
 
-void tovSkipDraw() { g_DrawSkipped = 1; }
-bool tovIsDrawSkipped() { return g_DrawSkipped != 0; }
+// --- Frame heaps ------------------------------------------------------------------------------
 
-bool tovIsFastForward() { return g_FastForward != 0; }
-void tovSetFastForward(uint8_t flag) { g_FastForward = flag; }
+int tovFrameHeapInit(int32_t count, uint32_t size) {
+    // A second start-up would otherwise lose the heaps of the first.
+    if (g_FrameHeaps) FreeFrameHeapDescriptors();
+    if (count <= 0) return 0;
+    g_FrameHeaps = static_cast<stcFrameHeap*>(Allocate(sizeof(stcFrameHeap) * static_cast<uint32_t>(count),
+                                                       kDescriptorAlignment));
+    if (!g_FrameHeaps) return 0;
+    g_FrameHeapCount = count;
+    for (int32_t i = 0; i < count; ++i) {
+        stcFrameHeap& heap = g_FrameHeaps[i];
+        heap.base = static_cast<uint8_t*>(Allocate(size, kFrameHeapAlignment));
+        // A heap whose memory could not be had serves nothing.
+        heap.capacity = heap.base ? size : 0;
+        heap.used = 0;
+    }
+    g_FrameHeapIndex = 0;
+    g_CurrentFrameHeap = &g_FrameHeaps[0];
+    return 0;
+}
 
-int64_t tovGetTimeMicroseconds() {
-    const int64_t perMillisecond = g_PerformanceFrequency / 1000;
-    if (perMillisecond <= 0) return 0;
+void* tovFrameHeapAlloc(uint32_t size, uint32_t alignment) {
+    stcFrameHeap* heap = g_CurrentFrameHeap;
+    if (!heap || !heap->base) {
+        Zant::Core::ReportAssertion("0", "tov_frameheap", __LINE__);
+        return nullptr;
+    }
+    if (alignment == 0) alignment = 1;
+    const uint32_t offset = (heap->used + alignment - 1) & (0u - alignment);
+    heap->used = offset;
+    // In 64 bits: a size near 4 GiB must not wrap past the capacity check.
+    if (uint64_t{offset} + size > heap->capacity) {
+        Zant::Core::ReportAssertion("0", "tov_frameheap", __LINE__);
+        return nullptr;
+    }
+    heap->used = offset + size;
+    return heap->base + offset;
+}
+
+int tovFrameHeapNextFrame() {
+    if (g_FrameHeapCount <= 0 || !g_FrameHeaps) return 0;
+    g_FrameHeapIndex = (g_FrameHeapIndex + 1) % g_FrameHeapCount;
+    g_CurrentFrameHeap = &g_FrameHeaps[g_FrameHeapIndex];
+    g_CurrentFrameHeap->used = 0;
+    return 0;
+}
+
+int tovFrameHeapTerm() {
+    for (int32_t i = 0; g_FrameHeaps && i < g_FrameHeapCount; ++i) {
+        tovMemFree(g_FrameHeaps[i].base);
+        g_FrameHeaps[i].base = nullptr;
+        g_FrameHeaps[i].capacity = 0;
+        g_FrameHeaps[i].used = 0;
+    }
+    return 0;
+}
+
+void* tovDrawBufferAlloc(uint64_t size, uint64_t alignment) {
+    if (!g_GraFrameAllocator || alignment == 0 || alignment > UINT32_MAX) return nullptr;
+    return g_GraFrameAllocator->alloc(static_cast<uint32_t>(alignment), static_cast<size_t>(size));
+}
+
+// --- Named mutexes ------------------------------------------------------------------------------
+
+stcTovMutex* tovMutexCreate(const char* tag) {
+    auto* record = static_cast<stcTovMutex*>(Allocate(sizeof(stcTovMutex), alignof(stcTovMutex)));
+    if (record) record->mutex.create(tag ? tag : "");
+    return record;
+}
+
+int tovMutexDestroy(stcTovMutex* mutex) {
+    if (!mutex) return 0;
+    mutex->mutex.close();
+    tovMemFree(mutex);
+    return 0;
+}
+
+int tovMutexLock(stcTovMutex* mutex) {
+    if (mutex) mutex->mutex.lock();
+    return 0;
+}
+
+int tovMutexTryLock(stcTovMutex* mutex) {
+    if (!mutex || mutex->mutex.unusable) return 1;
+    return platform::os::WaitForSingleObject(mutex->mutex.handle, 0) == platform::os::kWaitObject0 ? 0 : 1;
+}
+
+int tovMutexUnlock(stcTovMutex* mutex) {
+    if (mutex) mutex->mutex.unlock();
+    return 0;
+}
+
+// --- Time ----------------------------------------------------------------------------------------
+
+uint64_t tovGetTimeMicroseconds() {
+    const uint64_t perMillisecond = static_cast<uint64_t>(g_PerformanceFrequency) / 1000;
+    if (perMillisecond == 0) return 0;
     // counter x 1000 / per-millisecond, split so that the product cannot
     // overflow however long the machine has been up.
-    const int64_t counter = GetPerformanceCounter();
+    const auto counter = static_cast<uint64_t>(GetPerformanceCounter());
     return counter / perMillisecond * 1000 + counter % perMillisecond * 1000 / perMillisecond;
 }
 
-int64_t tovGetTimeBase() { return g_TimeBase; }
+void tovResetStartTime() { g_TovStartTime = tovGetTimeMicroseconds(); }
+
+uint64_t tovGetStartTime() { return g_TovStartTime; }
+
+// --- Other state ----------------------------------------------------------------------------------
 
 void tovSetCodeTable(const void* begin, const void* end) {
     g_CodeTableBegin = begin;
     g_CodeTableEnd = end;
 }
-
-void tovSetLightDirection(float x, float y, float z) {
-    g_Lights.direction[0] = x;
-    g_Lights.direction[1] = y;
-    g_Lights.direction[2] = z;
-}
-
-namespace {
-void SetLightColor(int index, float r, float g, float b) {
-    g_Lights.color[index][0] = r;
-    g_Lights.color[index][1] = g;
-    g_Lights.color[index][2] = b;
-}
-}  // namespace
-
-void tovSetLightColor(float r, float g, float b) { SetLightColor(0, r, g, b); }
-void tovSetLightColor2(float r, float g, float b) { SetLightColor(1, r, g, b); }
-void tovSetLightColor3(float r, float g, float b) { SetLightColor(2, r, g, b); }
 
 void tovSet3DAnimationEnabled(uint8_t enabled) { g_3DAnimationEnabled = enabled; }
 bool tovIs3DAnimationEnabled() { return g_3DAnimationEnabled != 0; }

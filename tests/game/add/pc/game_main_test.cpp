@@ -22,6 +22,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/opening/opening.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_shader.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 

@@ -48,7 +48,7 @@ TEST_F(VertexArrayTest, ResizeGivesStorageOfFortyBytesAVertex) {
     EXPECT_EQ(array.mDrawCount, 12);
     EXPECT_EQ(array.mCheck(), 0);
     ASSERT_NE(array.mGetVertexData(), nullptr);
-    EXPECT_EQ(array.mVertexBuffer->mSize, 12u * 40u);
+    EXPECT_EQ(array.mVertexBuffer->size, 12u * 40u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(array.mGetVertexData()) % 32, 0u);
     EXPECT_EQ(array.mVertexData, array.mGetVertexData());
 }
@@ -135,7 +135,7 @@ TEST_F(VertexArrayTest, NothingIsDrawnBeforeResizeOrWhileTheFrameIsSkipped) {
     array.mDraw();
     EXPECT_EQ(tovGetQueuedPacketCount(), 0);
     array.mResize(4);
-    tovSkipDraw();
+    tovSetDrawSkip();
     array.mDraw();
     EXPECT_EQ(tovGetQueuedPacketCount(), 0);
     tovFrameBegin();
@@ -176,7 +176,7 @@ TEST_F(VertexArrayTest, FailedResizeLeavesNoStorage) {
     // it could draw past.
     array.mResize(-3);
     EXPECT_EQ(array.mCapacity, -1);
-    EXPECT_EQ(array.mGetVertexData(), array.mVertexBuffer->mGetStorage());
+    EXPECT_EQ(array.mGetVertexData(), tovVertexBufferGetData(array.mVertexBuffer, 0));
     array.mDraw();
     EXPECT_EQ(tovGetQueuedPacketCount(), 0);
     // Without a buffer at all.
