@@ -282,12 +282,13 @@ protected:
 };
 
 TEST_F(MovieWindowTest, AMoviePlaysOnceInTheWindowInsteadOfTheGamesFramesAndEnds) {
-    // A second long, so that a loaded machine still shows some of it.
+    // Three seconds long, so that a heavily loaded machine still presents
+    // some frames while it plays.
     fixtures::MovieSpec spec = ShortMovie();
     spec.frameColours.clear();
-    for (int frame = 0; frame < 25; ++frame) spec.frameColours.push_back(kColours[frame % kColours.size()]);
-    spec.audioFrames = 48000;
-    const std::string path = write("second.avi", spec);
+    for (int frame = 0; frame < 75; ++frame) spec.frameColours.push_back(kColours[frame % kColours.size()]);
+    spec.audioFrames = 3 * 48000;
+    const std::string path = write("seconds.avi", spec);
     g_GraMovie->play(path.c_str(), false);
     ASSERT_TRUE(g_GraMovie->isPlaying());
     int playingFrames = 0, movieFramesSeen = 0;

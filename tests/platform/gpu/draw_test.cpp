@@ -412,6 +412,35 @@ TEST_F(DrawTest, IndexedDrawsTakeStartIndexAndBaseVertex) {
     EXPECT_EQ(pixel(5, 5), (Bytes{0, 0, 0, 255}));
 }
 
+// Points and lines at pixel centres light those pixels, by the topology's
+// own value (the point list is GL's 0).
+TEST_F(DrawTest, PointAndLineListsDrawAtPixelCentres) {
+    bindColor();
+    const auto centre = [](uint32_t pixel) { return (static_cast<float>(pixel) + 0.5f) * 2.0f / kSize - 1.0f; };
+    struct TopologyCase {
+        gpu::PrimitiveTopology topology;
+        uint32_t lit[2][2];  // pixels (x, y) drawn
+    };
+    const TopologyCase cases[] = {{gpu::PrimitiveTopology::PointList, {{1, 2}, {5, 2}}},
+                                  {gpu::PrimitiveTopology::LineList, {{2, 2}, {4, 2}}}};
+    for (const TopologyCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.topology));
+        // Row 2 from x 1 to 5; clip-space y grows upwards.
+        const std::vector<ColorVertex> vertices = {{centre(1), -centre(2), 1, 1, 1, 1},
+                                                   {centre(5), -centre(2), 1, 1, 1, 1}};
+        gpu::Ref<gpu::Buffer> vertexBuffer =
+            buffer(vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(ColorVertex)), gpu::kBindVertexBuffer);
+        gpu::Buffer* buffers[] = {vertexBuffer.get()};
+        const uint32_t stride = sizeof(ColorVertex), offset = 0;
+        context_->setVertexBuffers(0, 1, buffers, &stride, &offset);
+        context_->setPrimitiveTopology(c.topology);
+        clear(0, 0, 0, 1);
+        context_->draw(2, 0);
+        for (const auto& at : c.lit) EXPECT_EQ(pixel(at[0], at[1]), (Bytes{255, 255, 255, 255})) << at[0];
+        EXPECT_EQ(pixel(3, 4), (Bytes{0, 0, 0, 255}));
+    }
+}
+
 // ---------------------------------------------------------------- constants and textures
 
 TEST_F(DrawTest, ConstantBuffersBindPerStage) {
