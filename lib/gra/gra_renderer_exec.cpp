@@ -153,7 +153,10 @@ void CGraRendererWin::drawUserMemory(CGraShader* shader, uint8_t topology, const
     gpu::Ref<gpu::Buffer> vertexBuffer =
         gpu::Ref<gpu::Buffer>::adopt(g_GraMgr->getScratchVertexBuffer(static_cast<uint32_t>(vertexBytes)));
     if (!vertexBuffer) return;
-    context->updateSubresource(vertexBuffer.get(), 0, nullptr, vertices, static_cast<uint32_t>(vertexBytes), 1);
+    // The scratch buffer may be larger than the draw: an update without a box
+    // would read that much from the caller's vertices.
+    const gpu::Box vertexBox{0, 0, 0, static_cast<uint32_t>(vertexBytes), 1, 1};
+    context->updateSubresource(vertexBuffer.get(), 0, &vertexBox, vertices, static_cast<uint32_t>(vertexBytes), 1);
 
     gpu::Ref<gpu::Buffer> indexBuffer;
     uint32_t drawIndexCount = 0;
@@ -163,7 +166,8 @@ void CGraRendererWin::drawUserMemory(CGraShader* shader, uint8_t topology, const
         if (indexCount == 0 || indexCount > kMaxSequentialIndices) return;
         indexBuffer = gpu::Ref<gpu::Buffer>::adopt(g_GraMgr->getScratchIndexBuffer(indexCount * 2));
         if (!indexBuffer) return;
-        context->updateSubresource(indexBuffer.get(), 0, nullptr, indices, indexCount * 2, 1);
+        const gpu::Box indexBox{0, 0, 0, indexCount * 2, 1, 1};
+        context->updateSubresource(indexBuffer.get(), 0, &indexBox, indices, indexCount * 2, 1);
         drawIndexCount = indexCount;
     } else if (indexCount <= kMaxSequentialIndices && vertexCount <= kMaxSequentialIndices &&
                g_GraSequentialIndexBuffer16 && g_GraSequentialIndexBuffer16->gpuBuffer) {

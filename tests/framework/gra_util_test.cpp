@@ -16,6 +16,7 @@
 
 #include "core/memory/delay_delete.h"
 #include "framework/gra_camera.h"
+#include "gra/gra_frame_allocator.h"
 #include "gra/gra_mesh.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_render_target.h"
@@ -349,6 +350,11 @@ void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 
 class GraUtilProgramTest : public GraUtilTest {
 protected:
+    void TearDown() override {
+        programTexture.reset();  // before the texture manager goes
+        GraUtilTest::TearDown();
+    }
+
     // A quad over the whole target in the program's own vertex format.
     void drawProgram(int32_t program, uint32_t color) {
         renderer->setShader(g_GraUtil->shader(program, 0), g_GraUtil->formatId(program));
@@ -496,6 +502,43 @@ TEST_F(GraUtilTest, PrimitivesOutsideAnOpenPassRecordNothing) {
     GraUtilDrawPrimitivesTex(texture, kTexturedQuad, 4, 3, 0);
     EXPECT_EQ(count(), closed);
     EXPECT_EQ(texture->refCount.load(), references) << "the texture handed in is released";
+}
+
+TEST_F(GraUtilTest, TheSortKeyIsTheDepthOrTheVerticesMeanDepth) {
+    const auto lastKey = [&] {
+        const auto& list = *renderer->currentList;
+        return list.count ? list.commands[list.count - 1].draw.primaryKey : -1.0f;
+    };
+    static const stcGraUtilVertexVC points[] = {{1, 1, 0.2f, kColor}, {2, 2, 0.4f, kColor}, {3, 3, 0.9f, kColor}};
+    static const stcGraUtilVertexVCT quad[] = {{4, 4, 0.5f, kTint, 0, 0}, {12, 4, 0.5f, kTint, 1, 0},
+                                               {4, 12, 0.1f, kTint, 0, 1}, {12, 12, 0.1f, kTint, 1, 1}};
+    openPass();
+    GraUtilFillRect(0, 0, 0.25f, 4, 4, kColor, 0);
+    EXPECT_FLOAT_EQ(lastKey(), 0.25f);
+    GraUtilDrawLine3D(0, 0, 0.75f, 4, 4, 0.1f, kColor, 0);
+    EXPECT_FLOAT_EQ(lastKey(), 0.75f) << "the first end's depth";
+    GraUtilDrawPoints(points, 3, 0, 0);
+    EXPECT_FLOAT_EQ(lastKey(), 0.5f);
+    GraUtilDrawPrimitivesTex(texture, quad, 4, 3, 0);
+    EXPECT_FLOAT_EQ(lastKey(), 0.3f);
+    GraUtilDrawVerticesVC(renderer, 0.6f, points, 3, 0);
+    EXPECT_FLOAT_EQ(lastKey(), 0.6f);
+    renderer->endPass();
+}
+
+// When the frame's memory is used up a primitive records nothing.
+TEST_F(GraUtilTest, AFullFrameRegionRecordsNothing) {
+    openPass();
+    const uint64_t before = renderer->currentList->count;
+    const uint32_t used = g_GraFrameAllocator->generalUsed;
+    g_GraFrameAllocator->generalUsed = g_GraFrameAllocator->generalCapacity;
+    GraUtilFillRect(0, 0, 0, 16, 16, kColor, 0);
+    GraUtilDrawRectLines(0, 0, 0, 16, 16, kColor, 0);
+    GraUtilDrawLine(0, 0, 0, 16, 16, kColor, 0);
+    GraUtilDrawTexture(texture, 0, 0, 0, 16, 16, 0, 0, 1, 1, 0, 0, 0, nullptr, 0);
+    g_GraFrameAllocator->generalUsed = used;
+    EXPECT_EQ(renderer->currentList->count, before);
+    renderer->endPass();
 }
 
 TEST_F(GraUtilTest, VariantMinusOneIsTheDefaultNoBlending) {
