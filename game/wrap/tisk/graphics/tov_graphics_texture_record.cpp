@@ -204,8 +204,9 @@ stcTovTextureRecordInfo tovReadTxfRecord(const void* record, size_t size, int32_
     if (format == 0x2000001 || format == 0x2000002) frameSize = pixels * 4;
     if (type == 9) frameSize = pixels;
     if (type >= 10 && type <= 13) frameSize = pixels * 2;
-    // A frame of no bytes has no count.
-    if (frameSize == 0) {
+    // An image of no texels makes no texture, and a frame of no bytes has no
+    // count.
+    if (pixels == 0 || frameSize == 0) {
         info.valid = false;
         return info;
     }

@@ -300,6 +300,9 @@ std::vector<RefusedCase> RefusedCases() {
     type20.type = 20;
     fixtures::TxfRecord empty = txf;
     empty.width = 0;  // a frame of no bytes
+    fixtures::TxfRecord wholeEmpty = txf;
+    wholeEmpty.type = 14;  // a frame of the whole data, but no texels
+    wholeEmpty.height = 0;
     fixtures::PaletteRecord palette;
     palette.width = 4;
     palette.height = 2;
@@ -321,6 +324,7 @@ std::vector<RefusedCase> RefusedCases() {
         {"txf_claims_more", Kind::TxfBig, fixtures::MakeTxfRecord(claims)},
         {"txf_type_20", Kind::TxfBig, fixtures::MakeTxfRecord(type20)},
         {"txf_zero_width", Kind::TxfBig, fixtures::MakeTxfRecord(empty)},
+        {"txf_whole_data_no_texels", Kind::TxfBig, fixtures::MakeTxfRecord(wholeEmpty)},
         {"palette_truncated_indices", Kind::Palette, Cut(fixtures::MakePaletteRecord(palette), 1)},
         {"palette_entries_short", Kind::Palette, fixtures::MakePaletteRecord(fewEntries)},
         {"palette_colour_count", Kind::Palette, fixtures::MakePaletteRecord(colours)},
