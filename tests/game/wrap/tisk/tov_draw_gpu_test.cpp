@@ -176,10 +176,8 @@ TEST_F(TovDrawGpu, ReferenceScene) {
     clsTovTexture* indices = solid(kTexFormatFont8, 4, 4, {5});
     clsTovTexture* palette = solid(kTexFormatR8G8B8A8, 256, 1, {255, 128, 0, 255});
 
-    static LitVertex mesh[6];
     const float l = NdcX(600), r = NdcX(700), t = NdcY(300), b = NdcY(400);
     const float corners[6][2] = {{l, t}, {r, t}, {l, b}, {r, t}, {r, b}, {l, b}};
-    for (int i = 0; i < 6; ++i) mesh[i] = {corners[i][0], corners[i][1], 0.5f, 0, 0, 1, 0, {128, 128, 128, 128}, 0, 0};
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     static const float material[4] = {0, 0, 0, 1};  // no light: the mesh shows its material colour
 
@@ -208,6 +206,10 @@ TEST_F(TovDrawGpu, ReferenceScene) {
         tovDrawQuad3D(quad, 0.5f, 0.0f, white, 0, 0, 4, 4, Pack(0, 0x80, 0x80), 0x2000, 0);
         const float from[3] = {-0.5f, -0.8f, 0.5f}, to[3] = {0.5f, -0.8f, 0.5f};
         tovDrawLine3D(from, to, Pack(0x80, 0, 0), Pack(0x80, 0, 0), 0x2000, 0);
+        // The mesh's vertices in per-frame memory, as the 3D objects keep theirs.
+        auto* mesh = static_cast<LitVertex*>(tovDrawBufferAlloc(sizeof(LitVertex) * 6, 32));
+        ASSERT_NE(mesh, nullptr);
+        for (int i = 0; i < 6; ++i) mesh[i] = {corners[i][0], corners[i][1], 0.5f, 0, 0, 1, 0, {128, 128, 128, 128}, 0, 0};
         tovDrawMesh(white, 0.5f, 0, 0, 0, 0, mesh, 6, nullptr, 0.0f, 0, identity, identity, 1, 0, 1, 1, material, 0,
                     0, 0, 0x2000, 0, 1, 0, nullptr);
         tovDrawRect(100, 450, 0.4f, 64, 30, Pack(0x80, 0x80, 0x80), 0x8000, 0, 1);  // above the post effect
