@@ -25,8 +25,12 @@ inline constexpr size_t kMspaceAlignment = 32;
 // included (without the checking build's red zone), for requests well below
 // any region size.
 constexpr size_t MspaceChunkSizeFor(size_t request) { return (request + 16 + 31) & ~size_t(31); }
-// The size of the chunk of an in-use block, read from its header.
-inline size_t MspaceChunkSizeOf(const void* block) { return static_cast<const size_t*>(block)[-1] & ~size_t(31); }
+// The size of the chunk of an in-use block, read from its header without the
+// lock (the mspace writes header words atomically).
+inline size_t MspaceChunkSizeOf(const void* block) {
+    size_t& head = const_cast<size_t*>(static_cast<const size_t*>(block))[-1];
+    return std::atomic_ref<size_t>(head).load(std::memory_order_relaxed) & ~size_t(31);
+}
 
 class CMspace {
 public:
