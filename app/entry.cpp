@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/lifecycle_trace.h"
+#include "core/crash.h"
 #include "core/job.h"
 #include "core/memory/async_memory.h"
 #include "core/memory/delay_delete.h"
@@ -19,7 +20,7 @@
 #include "framework/gra_util.h"
 #include "game/add/pc/game_main.h"
 #include "game/add/pc/pc_mouse.h"
-#include "game/add/pc/steam_manager.h"
+#include "game/add/settings/steam_manager.h"
 #include "gra/gra_init.h"
 #include "gramovie/movie.h"
 #include "input/input.h"
@@ -56,7 +57,7 @@ void CloseGameWindow() {
 
 int WinMain(platform::window::InstanceHandle instance, platform::window::InstanceHandle, const char*, int) {
     platform::os::SetDllDirectory("");
-    // The crash filter is installed here by the crash handler.
+    platform::crash::SetUnhandledExceptionFilter(CrashFilter);
     // A termination signal asks the program to quit as closing its window
     // does, so that the shut-down below still runs.
     platform::os::RouteTerminationSignals(&g_QuitRequested);
@@ -171,6 +172,8 @@ bool EngineInit() {
     if (!g_WinTargetSystem->setUserFolder(kCompanyName, kProductTitle, userNumber)) {
         Zant::Core::System::ReportUserFolderFallback(*g_WinTargetSystem);
     }
+    // The Steam start-up: the local stand-in keeps its file in the user folder.
+    if (g_SteamManager) g_SteamManager->startup();
 
     TraceLifecycle("EngineInit: PC mouse");
     g_PcMouse = new clsPcMouse();

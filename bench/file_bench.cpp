@@ -1,8 +1,16 @@
-// Reading a 64 MiB file through the file manager (one synchronous read, and
-// the same bytes as 64 asynchronous reads of 1 MiB that the workers share),
-// against a plain read of the same file through the platform layer.
+// Reading a 64 MiB file through the file manager beside one plain read of the
+// same file through the platform layer: one synchronous read of the whole
+// file, and the same bytes as 64 asynchronous reads of 1 MiB that the workers
+// share.
+//
+// Each benchmark runs the project's read and the plain read by turns, each
+// timed on its own, and reports both times and `ratio`, project / peer, from
+// their medians, so that a moment of load on a shared machine tilts neither
+// side.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +32,8 @@ constexpr uint32_t kFileSize = 64u << 20;
 constexpr uint32_t kPieceSize = 1u << 20;
 constexpr int32_t kFullPathDevice = 4;
 
-// The file, written once, and the file manager, for the whole program.
+// The file, written once, the file manager and a plain handle of the file,
+// for the whole program.
 class FileSetup {
 public:
     FileSetup() {
@@ -37,8 +46,11 @@ public:
         const FileInitParams params{2048, 1, 4, 1, nullptr};
         InitFile(&params);
         mBuffer = static_cast<uint8_t*>(MemAlloc(kFileSize));
+        mPlain = platform::os::OpenFile(path().c_str(), platform::os::FileAccess::kRead,
+                                        platform::os::FileDisposition::kOpenExisting);
     }
     ~FileSetup() {
+        if (mPlain) platform::os::CloseFile(mPlain);
         MemFree(mBuffer);
         TermFile();
         std::error_code ignored;
@@ -47,9 +59,16 @@ public:
     std::string path() const { return (mFolder / "big.bin").string(); }
     uint8_t* buffer() const { return mBuffer; }
 
+    // The peer: one plain read of the whole file.
+    bool plainRead() const {
+        size_t moved = 0;
+        return mPlain && platform::os::ReadFileAt(mPlain, 0, mBuffer, kFileSize, &moved) && moved == kFileSize;
+    }
+
 private:
     std::filesystem::path mFolder;
     uint8_t* mBuffer = nullptr;
+    platform::os::File* mPlain = nullptr;
 };
 
 FileSetup& Setup() {
@@ -57,66 +76,75 @@ FileSetup& Setup() {
     return setup;
 }
 
-CFileHandlePtr OpenThroughManager(benchmark::State& state) {
+CFileHandlePtr OpenThroughManager() {
     const std::string path = Setup().path();  // starts the file manager on first use
     CFileHandlePtr handle;
     g_FileMgr->open(&handle, path.c_str(), kFullPathDevice, Zant::File::kFileOpenRead, 0,
                     Zant::File::kFileCacheBypass);
-    if (!handle) state.SkipWithError("the file manager did not open the file");
     return handle;
 }
 
-void BM_FileMgrOneRead(benchmark::State& state) {
-    CFileHandlePtr handle = OpenThroughManager(state);
-    if (!handle) return;
-    for (auto _ : state) {
-        if (!handle->read(Setup().buffer(), 0, kFileSize, Zant::File::kFileModeSync)) {
-            state.SkipWithError("read failed");
-            break;
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
-BENCHMARK(BM_FileMgrOneRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Times `project` and `peer` by turns (which goes first alternates); the
+// benchmark's own time is the project's.
+template <typename Project, typename Peer>
+void Compare(benchmark::State& state, Project project, Peer peer, int64_t bytes) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    bool projectFirst = true;
+    // Once each untimed: first touches (the workers' start, the page cache) are no one's cost.
+    if (!project() || !peer()) state.SkipWithError("operation failed");
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (projectFirst ? !project() : !peer()) state.SkipWithError("operation failed");
+        const auto middle = Clock::now();
+        if (projectFirst ? !peer() : !project()) state.SkipWithError("operation failed");
+        const auto end = Clock::now();
+        benchmark::ClobberMemory();
+        const double first = std::chrono::duration<double>(middle - start).count();
+        const double second = std::chrono::duration<double>(end - middle).count();
+        ours.push_back(projectFirst ? first : second);
+        theirs.push_back(projectFirst ? second : first);
+        state.SetIterationTime(ours.back());
+        projectFirst = !projectFirst;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    const double ourMedian = Median(ours);
+    const double theirMedian = Median(theirs);
+    state.counters["project_ms"] = ourMedian * 1e3;
+    state.counters["peer_ms"] = theirMedian * 1e3;
+    state.counters["ratio"] = theirMedian > 0 ? ourMedian / theirMedian : 0;
+}
+
+void BM_FileMgrOneRead(benchmark::State& state) {
+    CFileHandlePtr handle = OpenThroughManager();
+    if (!handle) return state.SkipWithError("the file manager did not open the file");
+    Compare(
+        state, [&] { return handle->read(Setup().buffer(), 0, kFileSize, Zant::File::kFileModeSync); },
+        [] { return Setup().plainRead(); }, kFileSize);
+}
+BENCHMARK(BM_FileMgrOneRead)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_FileMgrPiecesInParallel(benchmark::State& state) {
-    CFileHandlePtr handle = OpenThroughManager(state);
-    if (!handle) return;
-    for (auto _ : state) {
+    CFileHandlePtr handle = OpenThroughManager();
+    if (!handle) return state.SkipWithError("the file manager did not open the file");
+    auto pieces = [&] {
         for (uint32_t offset = 0; offset < kFileSize; offset += kPieceSize) {
             handle->read(Setup().buffer() + offset, static_cast<int32_t>(offset), kPieceSize,
                          Zant::File::kFileModeAsync);
         }
         Zant::File::WaitFileIdle(handle.get());
-        if (handle->error() < 0) {
-            state.SkipWithError("read failed");
-            break;
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
+        return handle->error() >= 0;
+    };
+    Compare(state, pieces, [] { return Setup().plainRead(); }, kFileSize);
 }
-BENCHMARK(BM_FileMgrPiecesInParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_PlainRead(benchmark::State& state) {
-    platform::os::File* file = platform::os::OpenFile(Setup().path().c_str(), platform::os::FileAccess::kRead,
-                                                      platform::os::FileDisposition::kOpenExisting);
-    if (!file) {
-        state.SkipWithError("the file did not open");
-        return;
-    }
-    for (auto _ : state) {
-        size_t moved = 0;
-        if (!platform::os::ReadFileAt(file, 0, Setup().buffer(), kFileSize, &moved) || moved != kFileSize) {
-            state.SkipWithError("read failed");
-            break;
-        }
-        benchmark::ClobberMemory();
-    }
-    platform::os::CloseFile(file);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
-}
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileMgrPiecesInParallel)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

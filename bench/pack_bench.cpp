@@ -1,13 +1,24 @@
-// Reading every entry of a 64 MiB pack image through the file manager,
-// against a plain sequential read of the same file.
+// Pack images through the file manager beside their peers: reading every
+// entry of a 64 MiB image (one by one, each read waited for, and all queued
+// at once) beside plain reads of the same bytes in entry-sized pieces; and
+// looking names up in an image of 16,384 entries beside a standard hash map
+// of the same names.
+//
+// Each benchmark runs the project's work and its peer's by turns, each timed
+// on its own, and reports both times and `ratio`, project / peer, from their
+// medians, so that a moment of load on a shared machine tilts neither side.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "file/file_mgr.h"
@@ -17,63 +28,89 @@ namespace {
 
 constexpr uint32_t kEntryCount = 256;
 constexpr uint32_t kEntrySize = 256 * 1024;  // 256 entries of 256 KiB: 64 MiB
+constexpr uint32_t kLookupEntryCount = 16384;
 constexpr int32_t kPackDevice = 1;
 constexpr const char* kImageName = "bench.pfs";
+constexpr const char* kLookupImageName = "names.pfs";
+constexpr uint64_t kTableStart = 16;
+constexpr uint64_t kRowSize = 64;
 
 std::string EntryName(uint32_t index) { return "data/entry" + std::to_string(1000 + index) + ".bin"; }
+std::string LookupName(uint32_t index) { return "sound/voice/v" + std::to_string(100000 + index) + ".ogg"; }
 
 void PutU64(uint8_t* at, uint64_t value) {
     for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// A "PS_FS_V1" image of plain entries; names numbered with a fixed width
-// come out sorted as written.
-void WriteImage(const std::filesystem::path& path) {
-    const uint64_t tableEnd = 16 + 64 * uint64_t{kEntryCount};
+// A "PS_FS_V1" image of plain entries of entrySize bytes, entry i filled
+// with the byte i; names numbered with a fixed width come out sorted as written.
+void WriteImage(const std::filesystem::path& path, uint32_t count, uint32_t entrySize,
+                std::string (*name)(uint32_t)) {
+    const uint64_t tableEnd = kTableStart + kRowSize * count;
     std::vector<uint8_t> header(tableEnd);
     std::memcpy(header.data(), "PS_FS_V1", 8);
-    header[8] = kEntryCount & 0xFF;
-    header[9] = kEntryCount >> 8;
-    for (uint32_t i = 0; i < kEntryCount; ++i) {
-        uint8_t* row = header.data() + 16 + 64 * i;
-        const std::string name = EntryName(i);
-        std::memcpy(row, name.data(), name.size());
-        PutU64(row + 48, kEntrySize);
-        PutU64(row + 56, tableEnd + uint64_t{i} * kEntrySize);
+    for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<uint8_t>(count >> (8 * i));
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* row = header.data() + kTableStart + kRowSize * i;
+        const std::string text = name(i);
+        std::memcpy(row, text.data(), text.size());
+        PutU64(row + 48, entrySize);
+        PutU64(row + 56, tableEnd + uint64_t{i} * entrySize);
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
-    std::vector<char> data(kEntrySize);
-    for (uint32_t i = 0; i < kEntryCount; ++i) {
+    std::vector<char> data(entrySize);
+    for (uint32_t i = 0; i < count; ++i) {
         std::memset(data.data(), static_cast<int>(i), data.size());
         out.write(data.data(), static_cast<std::streamsize>(data.size()));
     }
 }
 
-// The image in a folder of its own, made current so the pack device finds it;
-// the file manager lives as long as the program.
+// The images in a folder of their own, made current so the pack device finds
+// them; the file manager and a plain handle of the entry image live as long
+// as the program.
 class PackSetup {
 public:
     PackSetup() {
-        mFolder = std::filesystem::temp_directory_path() / "zant-pack-bench";
+        mFolder = std::filesystem::temp_directory_path() / ("zant-pack-bench-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(mFolder);
         std::filesystem::current_path(mFolder);
-        WriteImage(mFolder / kImageName);
+        WriteImage(mFolder / kImageName, kEntryCount, kEntrySize, EntryName);
+        WriteImage(mFolder / kLookupImageName, kLookupEntryCount, 16, LookupName);
         const FileInitParams params{2048, 1, 4, kPackDevice, nullptr};
         InitFile(&params);
-        mMounted = g_FileMgr->mountPackImage(kImageName, 0, 3);
+        mMounted = g_FileMgr->mountPackImage(kImageName, 0, 3) && g_FileMgr->mountPackImage(kLookupImageName, 0, 3);
+        mPlain = platform::os::OpenFile((mFolder / kImageName).string().c_str(), platform::os::FileAccess::kRead,
+                                        platform::os::FileDisposition::kOpenExisting);
     }
     ~PackSetup() {
+        if (mPlain) platform::os::CloseFile(mPlain);
         TermFile();
         std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
         std::filesystem::remove_all(mFolder, ignored);
     }
-    bool mounted() const { return mMounted; }
-    std::string imagePath() const { return (mFolder / kImageName).string(); }
+    bool ready() const { return mMounted && mPlain; }
+
+    // The peer of the entry reads: the same bytes read straight from the
+    // image file in entry-sized pieces, into one buffer or one per entry.
+    bool plainReads(uint8_t* buffer, size_t stride) const {
+        const uint64_t dataStart = kTableStart + kRowSize * kEntryCount;
+        for (uint32_t i = 0; i < kEntryCount; ++i) {
+            size_t got = 0;
+            if (!platform::os::ReadFileAt(mPlain, dataStart + uint64_t{i} * kEntrySize, buffer + i * stride,
+                                          kEntrySize, &got) ||
+                got != kEntrySize) {
+                return false;
+            }
+        }
+        return true;
+    }
 
 private:
     std::filesystem::path mFolder;
     bool mMounted = false;
+    platform::os::File* mPlain = nullptr;
 };
 
 PackSetup& Setup() {
@@ -88,64 +125,108 @@ Zant::File::CFileHandlePtr OpenEntry(uint32_t index) {
     return handle;
 }
 
-// One entry after the other, each read waited for.
-void BM_PackEntriesOneByOne(benchmark::State& state) {
-    if (!Setup().mounted()) return state.SkipWithError("mount failed");
-    std::vector<uint8_t> buffer(kEntrySize);
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Times `project` and `peer` by turns (which goes first alternates); the
+// benchmark's own time is the project's. Returns the project's median.
+template <typename Project, typename Peer>
+double Compare(benchmark::State& state, Project project, Peer peer, int64_t bytes) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    bool projectFirst = true;
+    // Once each untimed: first touches (the workers' start, the page cache) are no one's cost.
+    if (!project() || !peer()) state.SkipWithError("operation failed");
     for (auto _ : state) {
+        const auto start = Clock::now();
+        if (projectFirst ? !project() : !peer()) state.SkipWithError("operation failed");
+        const auto middle = Clock::now();
+        if (projectFirst ? !peer() : !project()) state.SkipWithError("operation failed");
+        const auto end = Clock::now();
+        benchmark::ClobberMemory();
+        const double first = std::chrono::duration<double>(middle - start).count();
+        const double second = std::chrono::duration<double>(end - middle).count();
+        ours.push_back(projectFirst ? first : second);
+        theirs.push_back(projectFirst ? second : first);
+        state.SetIterationTime(ours.back());
+        projectFirst = !projectFirst;
+    }
+    if (bytes > 0) state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    const double ourMedian = Median(ours);
+    const double theirMedian = Median(theirs);
+    state.counters["project_us"] = ourMedian * 1e6;
+    state.counters["peer_us"] = theirMedian * 1e6;
+    state.counters["ratio"] = theirMedian > 0 ? ourMedian / theirMedian : 0;
+    return ourMedian;
+}
+
+// One entry after the other: opened, read synchronously, dropped.
+void BM_PackEntriesOneByOne(benchmark::State& state) {
+    if (!Setup().ready()) return state.SkipWithError("setup failed");
+    std::vector<uint8_t> buffer(kEntrySize);
+    auto entries = [&] {
         for (uint32_t i = 0; i < kEntryCount; ++i) {
             Zant::File::CFileHandlePtr handle = OpenEntry(i);
-            if (!handle || !handle->read(buffer.data(), 0, kEntrySize, Zant::File::kFileModeSync)) {
-                return state.SkipWithError("read failed");
-            }
+            if (!handle || !handle->read(buffer.data(), 0, kEntrySize, Zant::File::kFileModeSync)) return false;
         }
         UpdateFile();
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kEntryCount * kEntrySize);
+        return buffer[0] == static_cast<uint8_t>(kEntryCount - 1);
+    };
+    Compare(state, entries, [&] { return Setup().plainReads(buffer.data(), 0); },
+            int64_t{kEntryCount} * kEntrySize);
 }
-BENCHMARK(BM_PackEntriesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackEntriesOneByOne)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Every entry queued at once, so the workers share the image's pooled handles.
 void BM_PackEntriesQueued(benchmark::State& state) {
-    if (!Setup().mounted()) return state.SkipWithError("mount failed");
+    if (!Setup().ready()) return state.SkipWithError("setup failed");
     std::vector<uint8_t> buffer(size_t{kEntryCount} * kEntrySize);
     std::vector<Zant::File::CFileHandlePtr> handles(kEntryCount);
-    for (auto _ : state) {
+    auto entries = [&] {
+        bool ok = true;
         for (uint32_t i = 0; i < kEntryCount; ++i) {
             handles[i] = OpenEntry(i);
-            if (!handles[i]) return state.SkipWithError("open failed");
+            if (!handles[i]) return false;
             handles[i]->read(buffer.data() + size_t{i} * kEntrySize, 0, kEntrySize, Zant::File::kFileModeAsync);
         }
         for (Zant::File::CFileHandlePtr& handle : handles) {
             Zant::File::WaitFileIdle(handle.get());
+            ok = ok && handle->error() >= 0;
             handle.reset();
         }
         UpdateFile();
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kEntryCount * kEntrySize);
+        return ok;
+    };
+    Compare(state, entries, [&] { return Setup().plainReads(buffer.data(), kEntrySize); },
+            int64_t{kEntryCount} * kEntrySize);
 }
-BENCHMARK(BM_PackEntriesQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackEntriesQueued)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The same bytes read straight from the file in entry-sized pieces.
-void BM_PlainFileRead(benchmark::State& state) {
-    if (!Setup().mounted()) return state.SkipWithError("mount failed");
-    platform::os::File* file = platform::os::OpenFile(Setup().imagePath().c_str(), platform::os::FileAccess::kRead,
-                                                      platform::os::FileDisposition::kOpenExisting);
-    if (!file) return state.SkipWithError("open failed");
-    std::vector<uint8_t> buffer(kEntrySize);
-    const uint64_t dataStart = 16 + 64 * uint64_t{kEntryCount};
-    for (auto _ : state) {
-        for (uint32_t i = 0; i < kEntryCount; ++i) {
-            size_t got = 0;
-            platform::os::ReadFileAt(file, dataStart + uint64_t{i} * kEntrySize, buffer.data(), kEntrySize, &got);
-        }
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    platform::os::CloseFile(file);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kEntryCount * kEntrySize);
+// Every name of the 16,384-entry image looked up once, in a shuffled order.
+void BM_PackLookup(benchmark::State& state) {
+    if (!Setup().ready()) return state.SkipWithError("setup failed");
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < kLookupEntryCount; ++i) names.push_back(LookupName(i));
+    std::shuffle(names.begin(), names.end(), std::mt19937(7));
+    std::unordered_map<std::string, int32_t> map;
+    for (uint32_t i = 0; i < kLookupEntryCount; ++i) map.emplace(LookupName(i), static_cast<int32_t>(i));
+    auto project = [&] {
+        uint32_t found = 0;
+        for (const std::string& name : names) found += g_FileMgr->isPresent(name.c_str(), kPackDevice, false);
+        return found == kLookupEntryCount;
+    };
+    auto peer = [&] {
+        uint32_t found = 0;
+        for (const std::string& name : names) found += map.find(name) != map.end();
+        return found == kLookupEntryCount;
+    };
+    state.counters["lookup_ns"] = Compare(state, project, peer, 0) * 1e9 / kLookupEntryCount;
 }
-BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackLookup)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

@@ -14,17 +14,32 @@
 set(ZANT_LAYER_TABLE
   zant_platform_os      10
   zant_platform_window  11
+  zant_platform_crash   11
+  zant_platform_movie   11
   zant_platform_gpu     12
+  zant_platform_audio   13
+  zant_platform_input   14
+  zant_platform_steam   15
+  zant_platform_profile 16
   zant_core             20
   zant_file             30
-  zant_sound            30
   zant_input            30
   zant_sysutil          30
   zant_gra              31
+  zant_sound            31
   zant_framework        32
   zant_gramovie         32
   zant_lumet            33
-  zant_game_pc          50
+  zant_tisk             40
+  zant_anm              41
+  zant_game_game        50
+  zant_game_settings    50
+  zant_game_system      51
+  zant_game_graphics    52
+  zant_game_loadqueue   53
+  zant_game_add_task    54
+  zant_game_task        55
+  zant_game_pc          58
   zant_app              60
   zant_test_support     90
 )

@@ -6,7 +6,10 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\nleak:libdbus-1.so\n"; }
 #endif
 #if defined(ZANT_SANITIZE_THREAD)
-// Mesa's software rasteriser synchronises its worker threads in ways the
-// sanitizer cannot see (the library is not instrumented).
-extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
+// Mesa's software rasteriser, and ffmpeg's decoders with their frame
+// threads, synchronise their worker threads in ways the sanitizer cannot see
+// (the libraries are not instrumented).
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:swrast_dri.so\nrace:libavcodec.so\nrace:libavutil.so\n";
+}
 #endif

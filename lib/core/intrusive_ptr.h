@@ -10,6 +10,13 @@
 
 namespace Zant::Core {
 
+// Pooled classes give themselves an operator new and delete of their own. On
+// a speculatively devirtualised path GCC takes the base's deleting destructor
+// for the one that runs and reports a mismatch; the virtual destructor always
+// reaches the pooled class's.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 template <class T>
 class RefCountForIntrusivePtr {
 public:
@@ -27,6 +34,8 @@ public:
 private:
     std::atomic<int32_t> mRefCount{0};
 };
+
+#pragma GCC diagnostic pop
 
 template <class T>
 void intrusive_ptr_add_ref(RefCountForIntrusivePtr<T>* object) {

@@ -35,9 +35,10 @@ int CompareNames(const char* a, const char* b) {
     return 0;
 }
 
+// A name may fill all 116 bytes without a terminating zero: names are always
+// compared over the whole field. Only data outside the image are refused.
 bool EntryIsSound(const stcDsarcEntry& entry, uint32_t imageSize) {
-    return std::memchr(entry.name, 0, kDsarcNameSize) != nullptr && entry.offset <= imageSize &&
-           entry.size <= imageSize - entry.offset;
+    return entry.offset <= imageSize && entry.size <= imageSize - entry.offset;
 }
 
 // Exchange sort: every later entry that compares lower than position j is

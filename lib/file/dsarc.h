@@ -22,7 +22,7 @@ inline constexpr size_t kDsarcEntrySize = 128;
 inline constexpr int32_t kDsarcArchiveSlots = 16;
 
 struct stcDsarcEntry {
-    char name[kDsarcNameSize];  // lower case, zero-padded
+    char name[kDsarcNameSize];  // lower case, zero-padded; a 116-character name has no terminating zero
     uint32_t size;
     uint64_t offset;            // of the entry's data from the start of the archive
 };
@@ -40,8 +40,8 @@ public:
     ~CDsarcArchive() override;
 
     // Builds the sorted entry and key tables from the image. A damaged image
-    // (unknown magic, no entries, tables or entry data outside the image,
-    // names without a terminating zero) leaves the archive empty.
+    // (unknown magic, no entries, tables or entry data outside the image)
+    // leaves the archive empty.
     void parse();
     // The worker completion that runs parse after the file's read.
     static void parseCallback(void* archive);

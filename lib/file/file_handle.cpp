@@ -58,7 +58,7 @@ void CFileHandle::reset() {
     mOwnsData = false;
     mCompressed = false;
     mExecutingCount.store(0);
-    mRequestCounter = 0;
+    mRequestCounter.store(0);
     mQueuedCount.store(0);
     mError.store(0);
     mPackRef = kFileNoPack;
@@ -70,7 +70,8 @@ void CFileHandle::reset() {
     mOpenMode = 0;
     mCachePolicy = 0;
     std::memset(mName, 0, sizeof mName);
-    mPosition = 0;
+    mPosition.store(0);
+    mCommandSequence = 0;
     mInternalBuffer = nullptr;
     mStoredSize = 0;
 }
@@ -103,7 +104,7 @@ bool CFileHandle::finish(int32_t mode) {
 
 bool CFileHandle::read(void* destination, int32_t offset, uint32_t size, int32_t mode, FileCallback callback,
                        void* user) {
-    ++mRequestCounter;
+    mRequestCounter.fetch_add(1, std::memory_order_relaxed);
     return readRange(destination, static_cast<uint32_t>(offset), size, mode, callback, user);
 }
 
@@ -137,19 +138,17 @@ bool CFileHandle::readRange(void* destination, uint32_t offset, uint32_t size, i
         mMgr->queueRead(CFileHandlePtr(this), 0, mStoredSize, staging, mode, FinishChunkDecode, context, 1);
     }
     // The caller's callback follows the read (and its decoding) as a
-    // callback command of its own.
-    mMgr->queueCallback(CFileHandlePtr(this), mode, callback, user, 0);
+    // callback command of its own; without one there is nothing to queue.
+    if (callback) mMgr->queueCallback(CFileHandlePtr(this), mode, callback, user, 0);
     return finish(mode);
 }
 
 bool CFileHandle::readAll(int32_t mode, bool ownsData, FileCallback callback, void* user, void* buffer) {
-    ++mRequestCounter;
+    mRequestCounter.fetch_add(1, std::memory_order_relaxed);
     const uint32_t current = state();
     if (current == kFileStateNone) return false;
-    if (current == kFileStateMemory) {
-        if (callback) callback(user);
-        return true;
-    }
+    // A memory handle already holds its bytes: nothing to read, nothing to report.
+    if (current == kFileStateMemory) return true;
     if (mOwnsData) MemFree(mData);
     mData = buffer ? buffer : MemAlloc(mSize ? mSize : 1);
     mOwnsData = ownsData && mData;
@@ -161,13 +160,10 @@ bool CFileHandle::readAll(int32_t mode, bool ownsData, FileCallback callback, vo
 }
 
 bool CFileHandle::readToInternal(int32_t mode, FileCallback callback, void* user) {
-    ++mRequestCounter;
+    mRequestCounter.fetch_add(1, std::memory_order_relaxed);
     const uint32_t current = state();
     if (current == kFileStateNone) return false;
-    if (current == kFileStateMemory) {
-        if (callback) callback(user);
-        return true;
-    }
+    if (current == kFileStateMemory) return true;
     MemFree(mInternalBuffer);
     mInternalBuffer = MemAlloc(mStoredSize ? mStoredSize : 1);
     if (!mInternalBuffer) {
@@ -188,7 +184,7 @@ bool CFileHandle::write(const void* source, int32_t offset, uint32_t size, int32
     const uint32_t current = state();
     if (current == kFileStateNone || current == kFileStateMemory) return false;
     if (offset >= 0) mMgr->resolveOffset(CFileHandlePtr(this), static_cast<uint32_t>(offset));
-    const uint64_t end = mPosition + size;
+    const uint64_t end = position() + size;
     if (end > mSize) mSize = static_cast<uint32_t>(end);
     mMgr->queueWrite(CFileHandlePtr(this), 0, size, source, mode, callback, user, 0);
     return finish(mode);
@@ -222,11 +218,9 @@ void WaitFileIdle(CFileHandle* handle) {
         }
         return;
     }
-    // While the count is raised no two commands of the handle run at once,
-    // so the signal cannot overtake one that is running.
-    handle->mWaiterCount.fetch_add(1);
+    // Nothing queued or running: nothing queued before the wait to wait for.
+    if (!mgr->isBusy(handle)) return;
     mgr->waitIdle(handle);
-    handle->mWaiterCount.fetch_sub(1);
 }
 
 }  // namespace Zant::File

@@ -98,9 +98,11 @@ public:
               void* user = nullptr);
     // Reads the whole file into `buffer`, or into a new buffer of size()
     // bytes; either becomes data(), freed with the handle when ownsData.
+    // A memory handle returns true at once: no copy, no callback.
     bool readAll(int32_t mode, bool ownsData, FileCallback callback = nullptr, void* user = nullptr,
                  void* buffer = nullptr);
-    // Reads the stored (still compressed) bytes into internalBuffer().
+    // Reads the stored (still compressed) bytes into internalBuffer(). A
+    // memory handle returns true at once: no buffer, no callback.
     bool readToInternal(int32_t mode, FileCallback callback = nullptr, void* user = nullptr);
     // Writes at offset, or at the position after the last write for an
     // offset below 0. Writes carry the tag of the latest read request.
@@ -126,7 +128,7 @@ public:
     uint32_t cachePolicy() const { return mCachePolicy; }
     int32_t packRef() const { return mPackRef; }
     uint32_t poolIndex() const { return mPoolIndex; }
-    uint64_t position() const { return mPosition; }
+    uint64_t position() const { return mPosition.load(std::memory_order_relaxed); }
     int32_t refCount() const { return mRefCount.load(std::memory_order_relaxed); }
     platform::os::File* platformHandle() const { return mPlatformHandle; }
 
@@ -156,7 +158,9 @@ private:
     bool mOwnsData = false;
     bool mCompressed = false;
     std::atomic<int32_t> mExecutingCount{0};
-    uint64_t mRequestCounter = 0;
+    // Atomic only so that two threads driving one handle stay defined; the
+    // tags they get may then mix.
+    std::atomic<uint64_t> mRequestCounter{0};
     std::atomic<int32_t> mQueuedCount{0};
     std::atomic<int64_t> mError{0};
     int32_t mPackRef = kFileNoPack;
@@ -169,10 +173,13 @@ private:
     uint32_t mCachePolicy = 0;
     uint32_t mPoolIndex = 0;
     char mName[kFileNameCapacity] = {};
-    uint64_t mPosition = 0;
+    std::atomic<uint64_t> mPosition{0};
     void* mInternalBuffer = nullptr;
     uint32_t mStoredSize = 0;
     CFileHandle* mFreeLink = nullptr;
+    // Numbers the handle's commands in queueing order (under the manager's
+    // command mutex), so an idle signal knows which commands came before it.
+    uint64_t mCommandSequence = 0;
 };
 
 // Blocks until the handle has no queued or executing commands. Must not be

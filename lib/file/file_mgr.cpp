@@ -48,7 +48,7 @@ CFileHandle* CFileMgr::takeFromPool() {
     }
     if (handle) {
         handle->mFreeLink = nullptr;
-        handle->mPosition = 0;
+        handle->mPosition.store(0, std::memory_order_relaxed);
         handle->mStoredSize = 0;
     }
     return handle;
@@ -184,13 +184,18 @@ void CFileMgr::returnPlatformHandle(CFileHandle* handle, int32_t slot) {
 uint64_t CFileMgr::resolveOffset(CFileHandlePtr handle, uint32_t offset) {
     uint64_t position = offset;
     if (handle->mPackRef != kFileNoPack) position += mPacks.dataOffset(handle->mPackRef);
-    handle->mPosition = position;
+    handle->mPosition.store(position, std::memory_order_relaxed);
     return position;
 }
 
 // --- Names, pack images and archives ------------------------------------------
 
-bool CFileMgr::deleteFile(const char* name, int32_t device) { return DeleteDeviceFile(name, device); }
+// A file made again after its deletion must not be served the old bytes.
+bool CFileMgr::deleteFile(const char* name, int32_t device) {
+    const bool deleted = DeleteDeviceFile(name, device);
+    if (g_ResidentCache) g_ResidentCache->dropFile(name);
+    return deleted;
+}
 
 uint32_t CFileMgr::getFileSize(const char* name, int32_t device) {
     return NamedFileSize(mPacks, mPackDevice, name, device);
@@ -202,6 +207,20 @@ bool CFileMgr::isPresent(const char* name, int32_t device, bool checkFiles) {
 
 bool CFileMgr::mountPackImage(const char* name, int32_t, int32_t handleCount) {
     return mPacks.mount(name, mPackDevice, handleCount, isThreaded());
+}
+
+uint32_t CFileMgr::packEntryCount(const char* imageName) const { return mPacks.entryCount(imageName); }
+
+uint32_t CFileMgr::packEntryCount() const { return mPacks.totalEntryCount(); }
+
+const char* CFileMgr::packEntryName(uint32_t globalIndex) const { return mPacks.entryName(globalIndex); }
+
+const char* CFileMgr::packEntryName(const char* imageName, uint32_t index) const {
+    return mPacks.entryName(imageName, index);
+}
+
+uint64_t CFileMgr::packDataOffset(const CFileHandle* handle) const {
+    return handle ? mPacks.dataOffset(handle->mPackRef) : 0;
 }
 
 void CFileMgr::setPack(CDsarcArchive* archive, int32_t slot) { mArchives.set(archive, slot); }

@@ -60,7 +60,8 @@ public:
     virtual void cancelPending(CFileHandlePtr handle, int32_t ignored) = 0;
     virtual bool hasCommands() const = 0;
     // Blocks the calling thread until every command of the handle queued so
-    // far, and any queued meanwhile, has run (WaitFileIdle's threaded part).
+    // far, and every callback those defer, has run (WaitFileIdle's threaded
+    // part). Commands queued later are not waited for.
     virtual void waitIdle(CFileHandle* handle) = 0;
 
     // Takes a handle from the pool and fills it for the name; see file_mgr.cpp.
@@ -82,6 +83,17 @@ public:
     // slot that has the name). Without the copy flag it refers to the
     // archive's memory, which must then outlive the handle.
     void openFromSlots(CFileHandlePtr* out, const char* name, bool copy, int32_t slot);
+
+    // Queries on the mounted pack images: the entry count of the image
+    // mounted under a name (0 when there is none) or of all images; the
+    // name of an entry by its global index (images in mount order) or by
+    // its index in a named image (null when out of range); the data offset
+    // of the entry a handle refers to (0 when the handle is not in a pack).
+    uint32_t packEntryCount(const char* imageName) const;
+    uint32_t packEntryCount() const;
+    const char* packEntryName(uint32_t globalIndex) const;
+    const char* packEntryName(const char* imageName, uint32_t index) const;
+    uint64_t packDataOffset(const CFileHandle* handle) const;
 
     int32_t packDevice() const { return mPackDevice; }
     void setPackDevice(int32_t device) { mPackDevice = device; }

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/time.h"
 #include "file/device.h"
 #include "file/resident_cache.h"
+#include "platform/os/clock.h"
 #include "platform/os/file.h"
 #include "platform/os/sync.h"
 
@@ -16,21 +18,76 @@ namespace {
 
 constexpr size_t kWorkerStackSize = 4096;
 
+// How long an idle worker watches the queue before it sleeps, and a blocked
+// caller its command before it sleeps: about one short read. A wake-up
+// costs more than that on a busy machine.
+constexpr int64_t kWatchMicroseconds = 60;
+
 int64_t NegatedError(uint32_t error, uint32_t fallback) {
     return -static_cast<int64_t>(error != 0 ? error : fallback);
 }
 
-void Signal(os::Handle event) {
-    if (event) os::SetEvent(event);
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Spins while `waiting` holds, for at most the watch time; true when it
+// stopped holding.
+template <typename Waiting>
+bool Watch(Waiting waiting) {
+    const int64_t end = os::QueryPerformanceCounter() + os::QueryPerformanceFrequency() * kWatchMicroseconds / 1000000;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (!waiting()) return true;
+            CpuRelax();
+        }
+        if (os::QueryPerformanceCounter() >= end) return !waiting();
+    }
+}
+
+// The handle's file is being changed: the resident copy must not answer.
+void DropResident(const CFileHandle* handle) {
+    if (CResidentCache* cache = g_ResidentCache) cache->dropFile(handle->name());
 }
 
 }  // namespace
 
+// A caller blocked on a command. The worker that finishes the command marks
+// it released; the event is set only when the caller went to sleep on it.
+struct CFileMgrMt::CWaiter {
+    enum : uint32_t { kWaiting, kAsleep, kReleased };
+    std::atomic<uint32_t> state{kWaiting};
+    os::Handle event = nullptr;  // the caller's own file-wait event (auto-reset)
+
+    void wait() {
+        if (Watch([this] { return state.load(std::memory_order_acquire) == kWaiting; })) return;
+        uint32_t expected = kWaiting;
+        if (event && state.compare_exchange_strong(expected, kAsleep, std::memory_order_acq_rel)) {
+            os::WaitForSingleObject(event, os::kInfinite);
+        }
+        // Without an event of its own the caller can only poll.
+        while (state.load(std::memory_order_acquire) != kReleased) SleepMicroseconds(100);
+    }
+};
+
+void CFileMgrMt::release(CWaiter* waiter) {
+    if (!waiter) return;
+    // The caller's frame may go as soon as it sees the release: read first.
+    const os::Handle event = waiter->event;
+    if (waiter->state.exchange(CWaiter::kReleased, std::memory_order_acq_rel) == CWaiter::kAsleep) {
+        os::SetEvent(event);
+    }
+}
+
 // --- Construction and shut-down ------------------------------------------------
 
 CFileMgrMt::CFileMgrMt(uint32_t handleCount, uint32_t workerCount)
-    : CFileMgr(handleCount), mHead(nullptr), mTail(nullptr), mPendingCount(0), mWorkers(nullptr), mWorkerCount(0),
-      mStop(false) {
+    : CFileMgr(handleCount), mHead(nullptr), mTail(nullptr), mPendingCount(0), mQueueChanges(0), mWorkers(nullptr),
+      mIdleStack(nullptr), mIdleCount(0), mWatching(0), mWorkerCount(0), mStop(false) {
     mCmdMutex.create("FileMgrCmdMutex");
     mServiceMutex.create();
     mHead = static_cast<CFileCmd*>(mCommandPool.alloc());
@@ -41,7 +98,8 @@ CFileMgrMt::CFileMgrMt(uint32_t handleCount, uint32_t workerCount)
     mTail->prev = mHead;
 
     mWorkers = static_cast<Worker*>(MemCalloc(workerCount ? workerCount : 1, sizeof(Worker)));
-    if (!mWorkers) return;
+    mIdleStack = static_cast<uint32_t*>(MemCalloc(workerCount ? workerCount : 1, sizeof(uint32_t)));
+    if (!mWorkers || !mIdleStack) return;
     mWorkerCount = workerCount;
     for (uint32_t i = 0; i < mWorkerCount; ++i) {
         char name[32];
@@ -60,8 +118,8 @@ CFileMgrMt::~CFileMgrMt() {
         Zant::Core::CScopedLock lock(mCmdMutex);
         mStop.store(true, std::memory_order_release);
     }
-    wakeWorkers();
-    // All are joined before any event goes: a worker still running wakes the others.
+    wakeAllWorkers();
+    // All are joined before any event goes: a worker still running may wake the others.
     for (uint32_t i = 0; i < mWorkerCount; ++i) {
         if (mWorkers[i].thread) mWorkers[i].thread->join();
     }
@@ -70,6 +128,7 @@ CFileMgrMt::~CFileMgrMt() {
         Zant::Core::CNamedEvent::destroy(mWorkers[i].event);
     }
     MemFree(mWorkers);
+    MemFree(mIdleStack);
     // Archives hold handles; their releases still need this manager's close.
     for (int32_t slot = 0; slot < kDsarcArchiveSlots; ++slot) clearPack(slot);
     dropPendingCommands();
@@ -97,7 +156,7 @@ void CFileMgrMt::dropPendingCommands() {
 
 void CFileMgrMt::drop(CFileCmd* command) {
     command->handle->mQueuedCount.fetch_sub(1);
-    Signal(command->waitEvent);
+    release(command->waiter);
     freeCommand(command);
 }
 
@@ -146,13 +205,20 @@ CFileMgrMt::CFileCmd* CFileMgrMt::placeFor(const CFileCmd* command, int32_t mode
     return mTail;
 }
 
+// A command that cannot run yet wakes nobody: what holds it back is running
+// on a worker, which looks again when it is done.
 void CFileMgrMt::place(CFileCmd* command, int32_t mode) {
     command->handle->mQueuedCount.fetch_add(1);
+    Worker* wake = nullptr;
     {
         Zant::Core::CScopedLock lock(mCmdMutex);
         if (!mStop.load(std::memory_order_acquire)) {
+            // A callback passed on keeps the number of the command it follows.
+            if (command->sequence == 0) command->sequence = ++command->handle->mCommandSequence;
             insertBefore(placeFor(command, mode), command);
             mPendingCount.fetch_add(1);
+            mQueueChanges.fetch_add(1, std::memory_order_release);
+            if (mWatching == 0 && mayRun(command)) wake = takeIdleWorker();
             command = nullptr;
         }
     }
@@ -160,24 +226,42 @@ void CFileMgrMt::place(CFileCmd* command, int32_t mode) {
         drop(command);  // no worker will ever take it
         return;
     }
-    wakeWorkers();
+    if (wake) wake->event->set();
 }
 
 void CFileMgrMt::enqueue(CFileCmd* command, int32_t mode) {
-    os::Handle waitEvent = nullptr;
-    if (mode == kFileModeSync) waitEvent = command->waitEvent = Zant::Core::GetThreadFileWaitEvent();
+    if (mode != kFileModeSync) {
+        place(command, mode);
+        return;
+    }
+    CWaiter waiter;
+    waiter.event = Zant::Core::GetThreadFileWaitEvent();
+    command->waiter = &waiter;
     place(command, mode);
-    if (waitEvent) os::WaitForSingleObject(waitEvent, os::kInfinite);
+    waiter.wait();
 }
 
-void CFileMgrMt::wakeWorkers() {
+void CFileMgrMt::wakeAllWorkers() {
     for (uint32_t i = 0; i < mWorkerCount; ++i) {
         if (mWorkers[i].event) mWorkers[i].event->set();
     }
 }
 
-void CFileMgrMt::wakeWorkersIfPending() {
-    if (mPendingCount.load() != 0) wakeWorkers();
+CFileMgrMt::Worker* CFileMgrMt::takeIdleWorker() {
+    if (mIdleCount == 0) return nullptr;
+    Worker* worker = &mWorkers[mIdleStack[--mIdleCount]];
+    worker->idle = false;
+    return worker;
+}
+
+void CFileMgrMt::wakeForRunnable() {
+    if (mPendingCount.load() == 0) return;
+    Worker* wake = nullptr;
+    {
+        Zant::Core::CScopedLock lock(mCmdMutex);
+        if (mWatching == 0 && firstRunnable(mHead->next)) wake = takeIdleWorker();
+    }
+    if (wake) wake->event->set();
 }
 
 bool CFileMgrMt::hasCommands() const { return mPendingCount.load() != 0; }
@@ -189,7 +273,10 @@ bool CFileMgrMt::isBusy(const CFileHandle* handle) const {
 void CFileMgrMt::markCancelled(CFileHandle* handle, bool callbacksOnly) {
     Zant::Core::CScopedLock lock(mCmdMutex);
     for (CFileCmd* at = mHead->next; at != mTail; at = at->next) {
-        if (at->handle == handle && (!callbacksOnly || at->kind == kCmdCallback)) at->kind = kCmdCancelled;
+        // An idle signal carries no work; cancelling it could only release
+        // its waiter before the work it waits for is done.
+        if (at->handle != handle || at->untilIdle) continue;
+        if (!callbacksOnly || at->kind == kCmdCallback) at->kind = kCmdCancelled;
     }
 }
 
@@ -222,16 +309,16 @@ void CFileMgrMt::queueWrite(CFileHandlePtr handle, uint32_t, uint32_t size, cons
     CFileHandle* target = handle.get();
     CFileCmd* command = newCommand(std::move(handle), kCmdWrite, target->mRequestCounter);
     if (!command) return;
+    // Advanced before queueing: a blocked caller must not touch the handle
+    // once it is released (the manager may be shutting down).
+    const uint64_t position = target->mPosition.fetch_add(size, std::memory_order_relaxed);
     command->buffer = const_cast<void*>(source);
-    command->offset = target->mPosition;
-    command->fileOffset = target->mPosition;
+    command->offset = position;
+    command->fileOffset = position;
     command->size = size;
     command->callback = callback;
     command->user = user;
     command->runNow = runNow;
-    // Advanced before queueing: a blocked caller must not touch the handle
-    // once it is released (the manager may be shutting down).
-    target->mPosition += size;
     enqueue(command, mode);
 }
 
@@ -259,6 +346,15 @@ void CFileMgrMt::queueClose(CFileHandlePtr handle, int32_t mode, FileCallback ca
 }
 
 void CFileMgrMt::releaseHandle(CFileHandlePtr handle) {
+    // Once only this reference is left no command of the handle exists (each
+    // holds one), and nobody can queue one. Without a file of its own (a pack
+    // entry, or a failed open) its close has nothing to do on a worker: the
+    // handle is closed here, and dropping the reference marks it for reuse.
+    if (handle->refCount() == 1 && !isBusy(handle.get()) && !handle->mPlatformHandle &&
+        handle->state() == kFileStateOpen) {
+        handle->mState.store(kFileStateNone, std::memory_order_release);
+        return;
+    }
     cancelAll(handle);
     queueClose(std::move(handle), kFileModeAsync, nullptr, nullptr, 1);
 }
@@ -277,17 +373,23 @@ void CFileMgrMt::open(CFileHandlePtr* out, const char* name, int32_t device, uin
 }
 
 void CFileMgrMt::waitIdle(CFileHandle* handle) {
-    CFileCmd* command = newCommand(CFileHandlePtr(handle), kCmdCallback, handle->mRequestCounter);
-    if (!command) return;
-    command->untilIdle = true;
-    enqueue(command, kFileModeSync);
+    // While the count is raised no two commands of the handle run at once,
+    // so the signal cannot overtake one that is running.
+    handle->mWaiterCount.fetch_add(1);
+    if (CFileCmd* command = newCommand(CFileHandlePtr(handle), kCmdCallback, handle->mRequestCounter)) {
+        command->untilIdle = true;
+        enqueue(command, kFileModeSync);
+    }
+    handle->mWaiterCount.fetch_sub(1);
+    // Commands of the handle held back while it was waited for may run side by side again.
+    wakeForRunnable();
 }
 
 // --- Per-frame step -------------------------------------------------------------------
 
 void CFileMgrMt::processCompletions(int32_t, int32_t) {
     Zant::Core::CScopedLock lock(mServiceMutex);
-    wakeWorkersIfPending();
+    wakeForRunnable();
     recycleHandles();
 }
 
@@ -295,43 +397,97 @@ void CFileMgrMt::processCompletions(int32_t, int32_t) {
 
 void CFileMgrMt::workerMain(uint32_t index) {
     Worker& self = mWorkers[index];
-    self.event->wait();
-    while (!mStop.load(std::memory_order_acquire)) {
-        if (CFileCmd* command = takeCommand(index)) {
-            CFileHandle* handle = command->handle;
-            execute(command);
-            {
-                Zant::Core::CScopedLock lock(mCmdMutex);
-                self.inFlight = nullptr;
+    CFileCmd* finished = nullptr;
+    bool mayWatch = true;
+    bool watched = false;
+    for (;;) {
+        CFileCmd* command = nullptr;
+        Worker* wake = nullptr;
+        bool watch = false;
+        uint64_t seen = 0;
+        bool stop;
+        {
+            Zant::Core::CScopedLock lock(mCmdMutex);
+            if (watched) {
+                --mWatching;
+                watched = false;
             }
-            handle->mExecutingCount.fetch_sub(1);
-            handle->mQueuedCount.fetch_sub(1);
+            if (finished) {
+                self.inFlight = nullptr;
+                finished->handle->mExecutingCount.fetch_sub(1);
+                finished->handle->mQueuedCount.fetch_sub(1);
+            }
+            stop = mStop.load(std::memory_order_acquire);
+            if (!stop) {
+                bool more = false;
+                command = takeCommand(index, &more);
+                if (command && more) {
+                    // Someone watching the queue takes the other; else a sleeper is woken.
+                    if (mWatching != 0) {
+                        mQueueChanges.fetch_add(1, std::memory_order_release);
+                    } else {
+                        wake = takeIdleWorker();
+                    }
+                } else if (!command && mayWatch) {
+                    ++mWatching;
+                    watch = true;
+                    seen = mQueueChanges.load(std::memory_order_acquire);
+                } else if (!command) {
+                    self.idle = true;
+                    mIdleStack[mIdleCount++] = index;
+                    self.event->reset();
+                }
+            }
+        }
+        if (finished) {
             // Released once the command no longer counts, so a waiter sees
             // the handle as it left it.
-            Signal(command->waitEvent);
-            freeCommand(command);
-            wakeWorkersIfPending();
+            release(finished->waiter);
+            freeCommand(finished);
+            finished = nullptr;
         }
-        self.event->wait();
+        if (wake) wake->event->set();
+        if (stop) break;
+        if (command) {
+            execute(command);
+            finished = command;
+            mayWatch = true;
+        } else if (watch) {
+            // Looked at again under the lock whatever this says, so a command
+            // placed as the watch ends is not missed.
+            mayWatch = watchQueue(seen);
+            watched = true;
+        } else {
+            self.event->wait();
+            mayWatch = true;
+        }
     }
     self.event->set();
 }
 
-CFileMgrMt::CFileCmd* CFileMgrMt::takeCommand(uint32_t index) {
-    Zant::Core::CScopedLock lock(mCmdMutex);
-    // The stop flag is set under this lock and the wake-up follows it, so a
-    // worker that sees it clear here will still be woken for it.
-    if (mStop.load(std::memory_order_acquire)) return nullptr;
-    mWorkers[index].event->reset();
-    for (CFileCmd* command = mHead->next; command != mTail; command = command->next) {
-        if (!mayRun(command)) continue;
-        unlink(command);
-        mPendingCount.fetch_sub(1);
-        mWorkers[index].inFlight = command;
-        // Counted before the lock goes, so no other worker can take a
-        // command of the same request in between.
-        command->handle->mExecutingCount.fetch_add(1);
-        return command;
+bool CFileMgrMt::watchQueue(uint64_t seen) {
+    return Watch([this, seen] {
+        return mQueueChanges.load(std::memory_order_acquire) == seen && !mStop.load(std::memory_order_relaxed);
+    });
+}
+
+CFileMgrMt::CFileCmd* CFileMgrMt::takeCommand(uint32_t index, bool* more) {
+    CFileCmd* command = firstRunnable(mHead->next);
+    if (!command) return nullptr;
+    CFileCmd* after = command->next;
+    unlink(command);
+    mPendingCount.fetch_sub(1);
+    mWorkers[index].inFlight = command;
+    // Counted before the lock goes, so no other worker can take a command of
+    // the same request in between.
+    command->handle->mExecutingCount.fetch_add(1);
+    *more = firstRunnable(after) != nullptr;
+    return command;
+}
+
+CFileMgrMt::CFileCmd* CFileMgrMt::firstRunnable(CFileCmd* from) const {
+    for (CFileCmd* command = from; command != mTail; command = command->next) {
+        if (mayRun(command)) return command;
     }
     return nullptr;
 }
@@ -391,6 +547,8 @@ void CFileMgrMt::executeOpen(CFileHandle* handle) {
     os::File* file = os::OpenFile(buildPath(static_cast<int32_t>(handle->mDevice), handle->mName), access,
                                   disposition);
     if (!file) handle->failWith(NegatedError(os::GetLastError(), os::kErrorFileNotFound));
+    // Opening to write may already have emptied the file.
+    if (handle->mOpenMode == kFileOpenWrite || handle->mOpenMode == kFileOpenReadWrite) DropResident(handle);
     handle->mPlatformHandle = file;
     // A close queued meanwhile has made it "closing"; that stays.
     uint32_t opening = kFileStateOpening;
@@ -415,7 +573,12 @@ void CFileMgrMt::executeRead(CFileCmd* command) {
     transfer(command, false);
 }
 
-void CFileMgrMt::executeWrite(CFileCmd* command) { transfer(command, true); }
+// Dropped after the transfer, failed or not: a load that starts later reads
+// the new bytes, and one under way is marked stale.
+void CFileMgrMt::executeWrite(CFileCmd* command) {
+    transfer(command, true);
+    DropResident(command->handle);
+}
 
 // Moves the command's bytes between its buffer and the file on a borrowed
 // platform handle; a failure or a short transfer fails the handle.
@@ -435,12 +598,12 @@ void CFileMgrMt::transfer(CFileCmd* command, bool write) {
     }
 }
 
-// The file may have become resident since the read was queued. Handles that
-// bypass the cache bypass it here too: they want the disk's bytes.
+// The file may have become resident since the read was queued; every read
+// asks, whatever its handle's cache policy.
 bool CFileMgrMt::readFromCache(CFileCmd* command) {
     CResidentCache* cache = g_ResidentCache;
     const CFileHandle* handle = command->handle;
-    if (!cache || !handle->consultsCache()) return false;
+    if (!cache) return false;
     if (command->callback == FinishChunkDecode) {
         // The cache decodes the caller's range from its own copy; the staging
         // buffer is not needed any more.
@@ -467,13 +630,32 @@ bool CFileMgrMt::readFromCache(CFileCmd* command) {
 // handle still has other commands, go to the end of the queue as a new
 // callback command and take the waiter with them.
 void CFileMgrMt::complete(CFileCmd* command) {
-    if (command->untilIdle && command->handle->mQueuedCount.load() > 1) {
-        passOn(command, nullptr, nullptr);
+    if (command->untilIdle) {
+        if (hasEarlierWork(command)) passOn(command, nullptr, nullptr);
     } else if (command->callback && command->runNow == 0) {
         passOn(command, command->callback, command->user);
     } else if (command->callback) {
         command->callback(command->user);
     }
+}
+
+// Commands of the handle queued before this one that have not finished: a
+// callback deferred behind it, or (were the handle not held to one command
+// at a time) one running on another worker. Later commands, other waiters'
+// signals among them, do not count.
+bool CFileMgrMt::hasEarlierWork(const CFileCmd* command) {
+    Zant::Core::CScopedLock lock(mCmdMutex);
+    for (const CFileCmd* at = mHead->next; at != mTail; at = at->next) {
+        if (at->handle == command->handle && at->sequence < command->sequence) return true;
+    }
+    for (uint32_t i = 0; i < mWorkerCount; ++i) {
+        const CFileCmd* running = mWorkers[i].inFlight;
+        if (running && running != command && running->handle == command->handle &&
+            running->sequence < command->sequence) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CFileMgrMt::passOn(CFileCmd* command, FileCallback callback, void* user) {
@@ -487,8 +669,9 @@ void CFileMgrMt::passOn(CFileCmd* command, FileCallback callback, void* user) {
     next->user = user;
     next->runNow = 1;
     next->untilIdle = command->untilIdle;
-    next->waitEvent = command->waitEvent;
-    command->waitEvent = nullptr;
+    next->sequence = command->sequence;
+    next->waiter = command->waiter;
+    command->waiter = nullptr;
     place(next, kFileModeAsync);
 }
 

@@ -10,6 +10,14 @@
 // Completion callbacks run on the workers, right after their command or as a
 // callback command queued behind it. The workers keep taking commands until
 // the manager is destroyed.
+//
+// Idle workers wait on their own events; a command that can run wakes one of
+// them, and a worker that takes a command while another could run wakes one
+// more, so work spreads over the workers without waking all of them for each
+// command. A worker that finds nothing to do watches the queue for a moment
+// before it sleeps, and so does a caller blocked on a command (mode 1): the
+// next command of a caller that reads one file after another, and the end of
+// a short read, cost no sleep and no wake-up.
 
 #include <cstdint>
 
@@ -32,6 +40,8 @@ public:
         kCmdCancelled = 6,
     };
 
+    struct CWaiter;
+
     struct CFileCmd {
         CFileCmd* prev;
         CFileCmd* next;
@@ -42,11 +52,12 @@ public:
         uint64_t fileOffset;  // the same within the file or entry
         uint32_t size;
         int32_t kind;
-        platform::os::Handle waitEvent;  // a blocked caller's file-wait event, or null
+        CWaiter* waiter;  // the caller blocked on the command (mode 1), or null
         FileCallback callback;
         void* user;
         int32_t runNow;
-        bool untilIdle;  // the idle wait's signal: passed on until the handle is idle
+        bool untilIdle;     // the idle wait's signal: passed on until the work queued before it is done
+        uint64_t sequence;  // the handle's command number, kept by a callback passed on
     };
 
     CFileMgrMt(uint32_t handleCount, uint32_t workerCount);
@@ -78,7 +89,8 @@ public:
     // Runs one command on the calling worker.
     void execute(CFileCmd* command);
 
-    // Queues the idle signal and blocks on the calling thread's file-wait event.
+    // Raises the handle's waiter count, queues the idle signal and blocks
+    // until it ran.
     void waitIdle(CFileHandle* handle) override;
 
     uint32_t workerCount() const { return mWorkerCount; }
@@ -90,6 +102,7 @@ private:
         Zant::Core::CThread* thread;
         Zant::Core::CNamedEvent* event;
         CFileCmd* inFlight;
+        bool idle;  // on the idle stack, its event reset (under the command mutex)
     };
 
     // A zero-filled record that takes over the reference; null (the handle's
@@ -104,13 +117,23 @@ private:
     // Counts, inserts and wakes the workers; once the manager stops, drops.
     void place(CFileCmd* command, int32_t mode);
     void drop(CFileCmd* command);
+    static void release(CWaiter* waiter);
     void dropPendingCommands();
-    void wakeWorkers();
-    void wakeWorkersIfPending();
+    void wakeAllWorkers();
+    // Wakes one idle worker when a pending command can run now.
+    void wakeForRunnable();
+    // The most recently idled worker, taken off the idle stack; null when
+    // every worker is busy. Under the command mutex.
+    Worker* takeIdleWorker();
     void markCancelled(CFileHandle* handle, bool callbacksOnly);
 
     void workerMain(uint32_t index);
-    CFileCmd* takeCommand(uint32_t index);
+    // Takes the first command that may run into the worker's slot; `more`
+    // tells whether another one could run beside it. Under the command mutex.
+    CFileCmd* takeCommand(uint32_t index, bool* more);
+    // Waits a moment for the queue to change; true when it did.
+    bool watchQueue(uint64_t seen);
+    CFileCmd* firstRunnable(CFileCmd* from) const;
     bool mayRun(const CFileCmd* command) const;
     bool inFlight(const CFileCmd* command) const;
 
@@ -122,6 +145,7 @@ private:
     bool readFromCache(CFileCmd* command);
     void complete(CFileCmd* command);
     void passOn(CFileCmd* command, FileCallback callback, void* user);
+    bool hasEarlierWork(const CFileCmd* command);
 
     Zant::Core::CNamedMutex mCmdMutex;      // "FileMgrCmdMutex": the pending list and the in-flight slots
     Zant::Core::CNamedMutex mServiceMutex;  // serialises the per-frame step
@@ -129,7 +153,13 @@ private:
     CFileCmd* mHead;
     CFileCmd* mTail;
     std::atomic<uint32_t> mPendingCount;
+    // Raised by every change of the queue that can make a command runnable
+    // (a command placed, a command finished), for workers watching it.
+    std::atomic<uint64_t> mQueueChanges;
     Worker* mWorkers;
+    uint32_t* mIdleStack;  // indices of idle workers, the most recently idled on top
+    uint32_t mIdleCount;
+    uint32_t mWatching;  // workers watching the queue before they sleep
     uint32_t mWorkerCount;
     std::atomic<bool> mStop;
 };

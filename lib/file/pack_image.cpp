@@ -31,6 +31,25 @@ constexpr uint8_t kHashSeed[8] = {0x54, 0xA3, 0x8A, 0x2B, 0x36, 0x70, 0xDE, 0xEF
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// A "PS_FS_V1" key: the name's first 39 characters, lower-cased, so longer
+// names meet the entry that was stored under their cut form.
+constexpr size_t kPsFsKeyBuffer = 64;
+
+void MakePsFsKey(const char* name, char (&key)[kPsFsKeyBuffer]) {
+    size_t i = 0;
+    for (; i < kPsFsKeyLength && name[i] != '\0'; ++i) key[i] = LowerAscii(name[i]);
+    key[i] = '\0';
+}
+
+// Slots of the lookup tables: the bits of a well-mixed 64-bit value.
+uint32_t HashSlot(uint64_t hash) { return static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> 32); }
+
+uint32_t KeySlot(const char* key) {
+    uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a
+    for (; *key != '\0'; ++key) hash = (hash ^ static_cast<uint8_t>(*key)) * 0x100000001B3ull;
+    return HashSlot(hash);
+}
+
 // A byte range of the image; ranges are only built after RangeInside, so
 // their ends cannot overflow.
 struct Range {
@@ -86,8 +105,11 @@ CPackTables::~CPackTables() { clear(); }
 void CPackTables::clear() {
     MemFree(mEntries);
     MemFree(mNames);
+    MemFree(mSlots);
     mEntries = nullptr;
     mNames = nullptr;
+    mSlots = nullptr;
+    mSlotMask = 0;
     mNamesSize = 0;
     mEntryCount = 0;
     mFormat = kPackFormatPsFs;
@@ -106,8 +128,12 @@ bool CPackTables::load(PackReadFn read, void* context, uint64_t imageSize) {
     } else if (std::memcmp(mHeader, kMagicFullFs, 8) == 0) {
         loaded = loadFullFs(read, context, imageSize);
     }
-    if (!loaded) clear();
-    return loaded;
+    if (!loaded) {
+        clear();
+        return false;
+    }
+    buildIndex();
+    return true;
 }
 
 bool CPackTables::readTable(PackReadFn read, void* context, uint64_t offset, size_t size, uint8_t** out) {
@@ -168,15 +194,17 @@ bool CPackTables::loadFullFs(PackReadFn read, void* context, uint64_t imageSize)
 
 int32_t CPackTables::find(const char* name) const {
     if (name == nullptr || mEntryCount == 0) return kPackNotFound;
-    return mFormat == kPackFormatPsFs ? findPsFs(name) : findFullFs(name);
+    if (mSlots) return findIndexed(name);
+    if (mFormat == kPackFormatFullFs) {
+        const uint64_t hash = PackNameHash(name);
+        return scanFullFs(lowerBoundFullFs(hash), hash, name);
+    }
+    char key[kPsFsKeyBuffer];
+    MakePsFsKey(name, key);
+    return searchPsFs(key);
 }
 
-int32_t CPackTables::findPsFs(const char* name) const {
-    // The key is the name's first 39 characters, so longer names meet the
-    // entry that was stored under their cut form.
-    char key[64] = {};
-    for (size_t i = 0; i < kPsFsKeyLength && name[i] != '\0'; ++i) key[i] = LowerAscii(name[i]);
-
+int32_t CPackTables::searchPsFs(const char* key) const {
     uint32_t low = 0;
     uint32_t high = mEntryCount;
     while (low < high) {
@@ -193,8 +221,7 @@ int32_t CPackTables::findPsFs(const char* name) const {
     return kPackNotFound;
 }
 
-int32_t CPackTables::findFullFs(const char* name) const {
-    const uint64_t hash = PackNameHash(name);
+uint32_t CPackTables::lowerBoundFullFs(uint64_t hash) const {
     uint32_t low = 0;
     uint32_t high = mEntryCount;
     while (low < high) {
@@ -205,12 +232,68 @@ int32_t CPackTables::findFullFs(const char* name) const {
             high = middle;
         }
     }
-    // Equal hashes are told apart by the full name; of equal names the last wins.
+    return low;
+}
+
+// Equal hashes are told apart by the full name; of equal names the last wins.
+int32_t CPackTables::scanFullFs(uint32_t first, uint64_t hash, const char* name) const {
     int32_t match = kPackNotFound;
-    for (uint32_t i = low; i < mEntryCount && ReadU64(mEntries + size_t{i} * kFullFsEntrySize) == hash; ++i) {
+    for (uint32_t i = first; i < mEntryCount && ReadU64(mEntries + size_t{i} * kFullFsEntrySize) == hash; ++i) {
         if (EqualsLowered(entryName(i), name)) match = static_cast<int32_t>(i);
     }
     return match;
+}
+
+// Every key an entry answers to is entered with the search's answer for it;
+// a key the search cannot find (an unsorted table) is left out, so it is not
+// found here either. Any other query matches no entry, and the search finds
+// nothing for it too.
+void CPackTables::buildIndex() {
+    uint32_t slotCount = 2;
+    while (slotCount < mEntryCount * 2ull && slotCount < (1u << 31)) slotCount *= 2;
+    mSlots = static_cast<uint32_t*>(MemCalloc(slotCount, sizeof(uint32_t)));
+    if (!mSlots) return;
+    mSlotMask = slotCount - 1;
+    for (uint32_t i = 0; i < mEntryCount; ++i) {
+        uint32_t answer;
+        uint32_t slot;
+        if (mFormat == kPackFormatPsFs) {
+            char key[kPsFsKeyBuffer];
+            MakePsFsKey(entryName(i), key);
+            const int32_t found = searchPsFs(key);
+            if (found == kPackNotFound) continue;
+            answer = static_cast<uint32_t>(found);
+            for (slot = KeySlot(key) & mSlotMask; mSlots[slot] != 0; slot = (slot + 1) & mSlotMask) {
+                if (mSlots[slot] == answer + 1) break;
+            }
+        } else {
+            const uint64_t hash = ReadU64(mEntries + size_t{i} * kFullFsEntrySize);
+            answer = lowerBoundFullFs(hash);
+            if (answer >= mEntryCount || ReadU64(mEntries + size_t{answer} * kFullFsEntrySize) != hash) continue;
+            for (slot = HashSlot(hash) & mSlotMask; mSlots[slot] != 0; slot = (slot + 1) & mSlotMask) {
+                if (mSlots[slot] == answer + 1) break;
+            }
+        }
+        mSlots[slot] = answer + 1;
+    }
+}
+
+int32_t CPackTables::findIndexed(const char* name) const {
+    if (mFormat == kPackFormatPsFs) {
+        char key[kPsFsKeyBuffer];
+        MakePsFsKey(name, key);
+        for (uint32_t slot = KeySlot(key) & mSlotMask; mSlots[slot] != 0; slot = (slot + 1) & mSlotMask) {
+            const uint32_t index = mSlots[slot] - 1;
+            if (std::strcmp(key, entryName(index)) == 0) return static_cast<int32_t>(index);
+        }
+        return kPackNotFound;
+    }
+    const uint64_t hash = PackNameHash(name);
+    for (uint32_t slot = HashSlot(hash) & mSlotMask; mSlots[slot] != 0; slot = (slot + 1) & mSlotMask) {
+        const uint32_t first = mSlots[slot] - 1;
+        if (ReadU64(mEntries + size_t{first} * kFullFsEntrySize) == hash) return scanFullFs(first, hash, name);
+    }
+    return kPackNotFound;
 }
 
 const char* CPackTables::entryName(uint32_t index) const {

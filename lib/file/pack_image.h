@@ -65,7 +65,10 @@ public:
     // without its terminating zero. Also false when a read fails.
     bool load(PackReadFn read, void* context, uint64_t imageSize);
 
-    // Entry index of a name (compared lower-cased), -1 when absent.
+    // Entry index of a name (compared lower-cased), -1 when absent. Answered
+    // from a hash table made at load, which gives what the format's own
+    // search over the entry table gives (binary search by name, or by hash
+    // and then the full name), also for a table that is not sorted.
     int32_t find(const char* name) const;
     bool entry(uint32_t index, stcPackEntry* out) const;
     const char* entryName(uint32_t index) const;
@@ -78,8 +81,12 @@ private:
     bool loadPsFs(PackReadFn read, void* context, uint64_t imageSize);
     bool loadFullFs(PackReadFn read, void* context, uint64_t imageSize);
     bool readTable(PackReadFn read, void* context, uint64_t offset, size_t size, uint8_t** out);
-    int32_t findPsFs(const char* name) const;
-    int32_t findFullFs(const char* name) const;
+    // The format's own searches; the hash table holds their answers.
+    int32_t searchPsFs(const char* key) const;
+    uint32_t lowerBoundFullFs(uint64_t hash) const;
+    int32_t scanFullFs(uint32_t first, uint64_t hash, const char* name) const;
+    void buildIndex();
+    int32_t findIndexed(const char* name) const;
     void clear();
 
     uint8_t mHeader[kPackHeaderSize] = {};
@@ -88,6 +95,12 @@ private:
     uint8_t* mEntries = nullptr;  // the file's entry table, as read
     uint8_t* mNames = nullptr;    // "FAFULLFS" names block
     uint32_t mNamesSize = 0;
+    // Open addressing, a power of two of slots, each an entry index + 1 (0:
+    // empty): for "PS_FS_V1" the search's answer for a key, for "FAFULLFS"
+    // the first entry of a hash. Null when it could not be made: the
+    // searches answer then.
+    uint32_t* mSlots = nullptr;
+    uint32_t mSlotMask = 0;
 };
 
 // One mounted image: its tables and its pool of N open platform handles.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/memory/heap.h"
+#include "file/device.h"
 #include "file/file_mgr.h"
 
 Zant::File::CResidentCache* g_ResidentCache = nullptr;
@@ -13,17 +14,38 @@ namespace {
 
 constexpr uint32_t kDataAlignment = 16;
 
-// The cache's key: the name in lower case. False for a name too long to be
-// kept whole: two such names could share their first characters.
-bool MakeKey(const char* name, char (&key)[CResidentCache::kNameCapacity]) {
+// The cache's key: the name as the device opens it. Devices 0 to 3 open the
+// lower-cased name, so their key is lower case; a full path (device 4) is
+// opened as written and two paths that differ in case may name two files,
+// so its key keeps the case. False for a name too long to be kept whole: two
+// such names could share their first characters.
+bool MakeKey(const char* name, int32_t device, char (&key)[CResidentCache::kNameCapacity]) {
     size_t length = 0;
     for (; name[length] != '\0'; ++length) {
         if (length + 1 == CResidentCache::kNameCapacity) return false;
         const char c = name[length];
-        key[length] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        key[length] = (device != kDeviceFullPath && c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
     key[length] = '\0';
     return true;
+}
+
+// The last part of a path; both separators count, as the platform accepts both.
+const char* BaseName(const char* path) {
+    const char* base = path;
+    for (const char* at = path; *at != '\0'; ++at) {
+        if (*at == '/' || *at == '\\') base = at + 1;
+    }
+    return base;
+}
+
+bool SameIgnoringCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+        const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (x != y) return false;
+        if (x == '\0') return true;
+    }
 }
 
 }  // namespace
@@ -36,10 +58,15 @@ struct CResidentCache::Entry {
     uint32_t size;          // bytes held: the stored size of a compressed entry
     uint32_t unpackedSize;  // the file's size
     CFileHandle* loading;   // a counted reference while the data are read
+    // The name and device the file was added under, and those its handles
+    // read under: a name found only as a plain path is read under device 4.
     char name[kNameCapacity];
     int32_t device;
+    char readName[kNameCapacity];
+    int32_t readDevice;
     uint16_t age;
     bool compressed;
+    bool stale;  // its file was written while it loaded: dropped when the load ends
 };
 
 CResidentCache::CResidentCache() {
@@ -67,9 +94,11 @@ CResidentCache::~CResidentCache() {
 
 CResidentCache::Entry* CResidentCache::find(const char* name, int32_t device) const {
     char key[kNameCapacity];
-    if (!name || !MakeKey(name, key)) return nullptr;
+    if (!name || !MakeKey(name, device, key)) return nullptr;
     for (Entry* entry = mHead; entry; entry = entry->next) {
+        if (entry->stale) continue;
         if (entry->device == device && std::strcmp(entry->name, key) == 0) return entry;
+        if (entry->readDevice == device && std::strcmp(entry->readName, key) == 0) return entry;
     }
     return nullptr;
 }
@@ -116,7 +145,7 @@ void CResidentCache::addOnOpen(const char* name, int32_t device) {
     if (!mAddOnOpen || !mRegion || !g_FileMgr) return;
     Entry* entry = makeEntry(name, device);
     if (!entry) return;
-    if (!startLoad(entry)) {
+    if (!startLoad(entry, name)) {
         destroy(entry);
         return;
     }
@@ -129,25 +158,31 @@ void CResidentCache::addOnOpen(const char* name, int32_t device) {
 CResidentCache::Entry* CResidentCache::makeEntry(const char* name, int32_t device) {
     auto* entry = static_cast<Entry*>(MemCalloc(1, sizeof(Entry)));
     if (!entry) return nullptr;
-    if (!MakeKey(name, entry->name)) {
+    if (!MakeKey(name, device, entry->name)) {
         MemFree(entry);
         return nullptr;
     }
     entry->cache = this;
     entry->device = device;
+    std::memcpy(entry->readName, entry->name, sizeof entry->readName);
+    entry->readDevice = device;
     return entry;
 }
 
-// Opens the file past the cache and starts reading it into a block of the
-// heap; its completion finishes the entry. False when the file cannot be
-// opened, is too large or does not fit.
-bool CResidentCache::startLoad(Entry* entry) {
+// Opens the file by the name it was given (the key is only for finding it)
+// past the cache and starts reading it into a block of the heap; its
+// completion finishes the entry. False when the file cannot be opened, is
+// too large or does not fit. A compressed entry is held stored: it is small
+// enough when either its unpacked or its stored size is.
+bool CResidentCache::startLoad(Entry* entry, const char* name) {
     CFileHandlePtr handle;
-    g_FileMgr->open(&handle, entry->name, entry->device, kFileOpenRead, 0, kFileCacheBypass);
+    g_FileMgr->open(&handle, name, entry->device, kFileOpenRead, 0, kFileCacheBypass);
     if (!handle) return false;
     const bool compressed = handle->isCompressed();
+    if (handle->size() > kLargestFile && !(compressed && handle->storedSize() <= kLargestFile)) return false;
     const uint32_t held = compressed ? handle->storedSize() : handle->size();
-    if (held > kLargestFile) return false;
+    entry->readDevice = static_cast<int32_t>(handle->device());
+    if (!MakeKey(name, entry->readDevice, entry->readName)) return false;
     entry->data = static_cast<uint8_t*>(mHeap.alloc(held ? held : 1, kDataAlignment));
     if (!entry->data) return false;
     entry->size = held;
@@ -246,8 +281,9 @@ void CResidentCache::finishLoad(Entry* entry) {
     handle = CFileHandlePtr(entry->loading, false);
     entry->loading = nullptr;
     const bool loaded = handle->error() >= 0 && (!entry->compressed || handle->internalBuffer());
-    if (!loaded) {
-        // A failed read leaves nothing behind for later reads to trust.
+    if (!loaded || entry->stale) {
+        // A failed read, or one that may have read the file before a write,
+        // leaves nothing behind for later reads to trust.
         remove(entry);
         destroy(entry);
         return;
@@ -274,6 +310,30 @@ void CResidentCache::waitForLoads() {
             destroy(entry);
             break;
         }
+    }
+}
+
+// --- Writes ---------------------------------------------------------------------------
+
+// One file has many names: any device and case, a relative or a full path,
+// a folder the platform redirects. Every entry whose name ends in the same
+// file name goes; dropping a namesake from another folder only costs a
+// reload, serving a rewritten file's old bytes would be wrong.
+void CResidentCache::dropFile(const char* name) {
+    if (!name) return;
+    const char* base = BaseName(name);
+    Zant::Core::CScopedLock lock(mMutex);
+    for (Entry* entry = mHead; entry;) {
+        Entry* next = entry->next;
+        if (SameIgnoringCase(BaseName(entry->name), base) || SameIgnoringCase(BaseName(entry->readName), base)) {
+            if (entry->loading) {
+                entry->stale = true;
+            } else {
+                remove(entry);
+                destroy(entry);
+            }
+        }
+        entry = next;
     }
 }
 

@@ -6,7 +6,8 @@
 //
 // One mutex guards the list, the total and the ages. An entry whose file is
 // still being read is never evicted (a worker writes into it); a file whose
-// read fails leaves the cache again.
+// read fails leaves the cache again. A file written through the file manager
+// leaves it too, so its old bytes are never served again.
 
 #include <cstdint>
 
@@ -47,6 +48,11 @@ public:
     // Removes every entry, or every unpinned one, except those still
     // loading. True when any was removed.
     bool evictAll(bool keepPinned);
+    // Drops every entry that may hold the named file, under any device: the
+    // file is being written or deleted. An entry still loading is marked
+    // stale instead (a worker writes into it); it is never served and goes
+    // when its load ends.
+    void dropFile(const char* name);
     // Blocks until no entry is loading (needs the file workers).
     void waitForLoads();
 
@@ -60,7 +66,7 @@ private:
 
     Entry* find(const char* name, int32_t device) const;
     Entry* makeEntry(const char* name, int32_t device);
-    bool startLoad(Entry* entry);
+    bool startLoad(Entry* entry, const char* name);
     void insert(Entry* entry);
     void touch(Entry* entry);
     void ageAllBut(const Entry* entry);

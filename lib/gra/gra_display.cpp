@@ -7,7 +7,9 @@
 #include "core/memory/delay_delete.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_mgr_internal.h"
-#include "gra/gra_mgr_target.h"
+#include "gra/gra_render_target.h"
+#include "gra/gra_renderer.h"
+#include "gra/gra_shader_param.h"
 #include "platform/os/handle.h"
 
 namespace gpu = platform::gpu;
@@ -211,12 +213,10 @@ bool CGraMgrWin::changeBufferSize(uint32_t width, uint32_t height, bool fullScre
         platform::os::SetLastError(static_cast<uint32_t>(result));
         return false;
     }
-    backBufferTarget->attachTexture(device, backBuffer.get());
-    mainColorTarget->releaseGpu();
-    mainColorTarget->create(device, width, height);
+    backBufferTarget->attachTexture(backBuffer.get());
+    mainColorTarget->create(0, width, height, 0);
     if (!backBufferTarget->renderTargetView) return false;
-    mainDepthTarget->releaseGpu();
-    mainDepthTarget->createDepth(device, width, height);
+    mainDepthTarget->createDepth(0, width, height);
     windowWidth = width;
     windowHeight = height;
     return true;
@@ -289,6 +289,11 @@ gpu::Result CGraMgrWin::recreateDevice(uint32_t width, uint32_t height, bool /*f
     backBufferTarget->releaseGpu();
     mainDepthTarget->releaseGpu();
     if (immediateContext) immediateContext->clearState();
+    // Deferred contexts and rasterizer states belong to the old device.
+    ++deviceGeneration;
+    for (ContextArray* array : contextPool) releaseContextArray(array);
+    contextPool.clear();
+    Renderer::ReleaseRasterizerStates();
     ReleaseGpu(immediateContext);
     ReleaseGpu(swapChain);
     ReleaseGpu(device);
@@ -326,6 +331,8 @@ gpu::Result CGraMgrWin::recreateDevice(uint32_t width, uint32_t height, bool /*f
     rebuildTargets(backBuffer.get(), width, height);
     result = createQueries();
     if (gpu::Failed(result)) return result;
+    Renderer::CreateRasterizerStates();
+    CreateParameterBufferSamplers();
     releaseScratchPools();
     fillScratchPools();
     rebuildLostDeviceResources();
@@ -342,7 +349,7 @@ gpu::Result CGraMgrWin::testBuffer() {
     desc.bindFlags = gpu::kBindConstantBuffer;
     desc.cpuAccessFlags = gpu::kCpuAccessWrite;
     Ref<gpu::Buffer> buffer;
-    return gpu::CreateBuffer(device, desc, nullptr, buffer.put());
+    return device->createBuffer(desc, nullptr, buffer.put());
 }
 
 // Every registered resource, from the head to the tail sentinel.

@@ -3,11 +3,18 @@
 #include "core/memory/async_memory.h"
 #include "core/memory/delay_delete.h"
 #include "core/memory/heap.h"
+#include "gra/gra_renderer.h"
 #include "core/task.h"
 #include "gra/gra_deferred_free.h"
 #include "gra/gra_frame_allocator.h"
 #include "gra/gra_frame_heap.h"
 #include "gra/gra_mgr.h"
+#include "gra/gra_tex.h"
+// ---- shaders, vertex formats and buffers
+#include "gra/gra_buffer.h"
+#include "gra/gra_shader.h"
+#include "gra/gra_shader_param.h"
+#include "gra/gra_vertex_format.h"
 
 using Zant::Gra::CGraFrameHeap;
 
@@ -51,9 +58,23 @@ int InitGra(const GraInitParams* params) {
     // Frees queued to the asynchronous memory thread may be frame-heap blocks.
     if (g_AsyncMemory) g_AsyncMemory->setFreeRoutine(&CGraFrameHeap::free);
     g_GraFrameAllocator = new Zant::Gra::CGraFrameAllocator(params->generalArenaSize, params->recordArenaSize);
+    g_GraVertexFormats = new Zant::Gra::CGraVertexFormatRegistry();
     g_GraDeferredFree = new Zant::Gra::CGraDeferredFree();
+    g_GraShaderMgr = new Zant::Gra::CGraShaderMgr();
+    // ---- the first vertex format, id 0
+    if (g_GraVertexFormats) {
+        const Zant::Gra::CGraVertexElement clearV[] = {{Zant::Gra::kGraVertexFloat, 2}};
+        g_GraVertexFormats->registerFormat(clearV, 1, "ClearV");
+    }
+    // What this thread bound for an earlier device means nothing now.
+    Zant::Gra::ResetShaderBindings();
+    Zant::Gra::Renderer::ResetThreadDrawCache();
+    Zant::Gra::ResetParameterBufferBindings();
 
     g_GraMgr = new Zant::Gra::CGraMgr();
+    // Before the device set-up: the main render targets show themselves
+    // through textures from its pool.
+    g_GraTexMgr = new Zant::Gra::CGraTexMgr();
     bool up = false;
     if (g_GraMgr) {
         g_GraMgr->title = params->title;
@@ -65,20 +86,34 @@ int InitGra(const GraInitParams* params) {
                             params->renderHeight, params->screenMode, params->lowestFeatureLevel,
                             params->highestFeatureLevel, kRefreshRate, params->windowFlag);
     }
+    if (up) Zant::Gra::InitSequentialIndexBuffer();
     return up ? 0 : -1;
 }
 
 int UpdateGra() {
     if (g_GraMgr) g_GraMgr->update();
     if (g_GraDeferredFree) g_GraDeferredFree->update();
+    if (g_GraTexMgr) g_GraTexMgr->update();
     if (g_GraFrameAllocator) g_GraFrameAllocator->reset(true);
+    if (g_GraShaderMgr) g_GraShaderMgr->update();
     return 0;
 }
 
 int TermGra() {
+    Zant::Gra::TermSequentialIndexBuffers();
+    // ---- shaders: the thread's bindings, the shared samplers and the cached
+    // constant buffers hold device objects, which must not outlive the device.
+    Zant::Gra::ResetShaderBindings();
+    Zant::Gra::ResetParameterBufferBindings();
+    Destroy(g_GraShaderMgr);
+    Zant::Gra::ReleaseParameterBufferSamplers();
+    Zant::Gra::Renderer::ReleaseRasterizerStates();
+    Zant::Gra::g_GraNativeBufferCache.flush();
     Destroy(g_GraDeferredFree);  // its pending entries go with the heaps
+    Destroy(g_GraVertexFormats);
     Destroy(g_GraFrameAllocator);
     Destroy(g_GraMgr);
+    Destroy(g_GraTexMgr);
     // Pending delayed releases of graphics objects run now.
     if (g_DelayDeleteMgr) g_DelayDeleteMgr->flush();
     if (g_TaskMgr) g_TaskMgr->update();

@@ -1,8 +1,9 @@
 #pragma once
 // Graphics start-up, per-frame update and shut-down. The start-up creates the
 // graphics globals in a fixed order: the frame heap, the frame allocator, the
-// deferred-free ring and the device manager g_GraMgr (which opens the game
-// window, the device and the swap chain).
+// deferred-free ring, the device manager g_GraMgr and the texture manager
+// g_GraTexMgr; the device manager's set-up opens the game window, the device
+// and the swap chain.
 
 #include <cstdint>
 

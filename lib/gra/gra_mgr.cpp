@@ -9,7 +9,9 @@
 #include "core/job.h"
 #include "core/memory/delay_delete.h"
 #include "gra/gra_mgr_internal.h"
-#include "gra/gra_mgr_target.h"
+#include "gra/gra_render_target.h"
+#include "gra/gra_renderer.h"
+#include "gra/gra_shader_param.h"
 #include "platform/os/timer.h"
 #include "platform/window/display.h"
 
@@ -48,7 +50,7 @@ public:
         : CCountdown<CDelayDeleteToJob>(frames), mArray(array) {}
     ~CDelayDeleteToJob() override {
         for (gpu::CommandList*& list : mArray->commandLists) ReleaseGpu(list);
-        if (g_GraMgr) {
+        if (g_GraMgr && mArray->deviceGeneration == g_GraMgr->deviceGeneration) {
             g_GraMgr->contextPool.push_back(mArray);
         } else {
             for (gpu::DeviceContext*& context : mArray->contexts) ReleaseGpu(context);
@@ -353,11 +355,13 @@ bool CGraMgrWin::setUp(void* parameter, uint32_t renderW, uint32_t renderH, uint
         ShowInitError(kInitErrorWindow, 109, true);
         return false;
     }
-    backBufferTarget = new CGraMgrTarget;
-    mainColorTarget = new CGraMgrTarget;
-    mainDepthTarget = new CGraMgrTarget;
+    backBufferTarget = new Renderer::CGraRenderTargetTexture;
+    mainColorTarget = new Renderer::CGraRenderTargetTexture;
+    mainDepthTarget = new Renderer::CGraRenderTargetTexture;
     if (!backBufferTarget || !mainColorTarget || !mainDepthTarget) return false;
     rebuildTargets(backBuffer.get(), windowWidth, windowHeight);
+    Renderer::CreateRasterizerStates();
+    CreateParameterBufferSamplers();
 
     createQueries();
     fillScratchPools();
@@ -402,11 +406,9 @@ void CGraMgrWin::takeMultithread() {
 // The back-buffer target over the swap chain's buffer 0, the main colour and
 // depth targets at (width, height).
 void CGraMgrWin::rebuildTargets(gpu::Texture2D* backBuffer, uint32_t width, uint32_t height) {
-    backBufferTarget->attachTexture(device, backBuffer);
-    mainColorTarget->releaseGpu();
-    mainColorTarget->create(device, width, height);
-    mainDepthTarget->releaseGpu();
-    mainDepthTarget->createDepth(device, width, height);
+    backBufferTarget->attachTexture(backBuffer);
+    mainColorTarget->create(0, width, height, 0);
+    mainDepthTarget->createDepth(0, width, height);
 }
 
 gpu::Result CGraMgrWin::createQueries() {
@@ -447,6 +449,12 @@ gpu::Buffer* CGraMgrWin::getScratchIndexBuffer(uint32_t size) { return indexPool
 
 // ---------------------------------------------------------------- render-job contexts
 
+void CGraMgrWin::setBackBufferTarget(Renderer::CGraRenderer* renderer) {
+    if (!renderer) return;
+    renderer->setColorTarget(mainColorTarget, 0);
+    renderer->setDepthTarget(mainDepthTarget);
+}
+
 gpu::DeviceContext* CGraMgrWin::getDeviceContext() {
     const int32_t index = t_DeferredContextIndex;
     if (contextMode == kContextModeDeferred && currentContexts && index >= 0 && index < kRenderJobSlots) {
@@ -475,8 +483,8 @@ void CGraMgrWin::executeDeferredContexts() {
         if (!context) continue;
         context->flush();
         gpu::CommandList*& list = currentContexts->commandLists[i];
-        const gpu::Result result = gpu::FinishCommandList(context, false, &list);
-        if (!movieFlag && gpu::Succeeded(result) && list) gpu::ExecuteCommandList(immediateContext, list, false);
+        const gpu::Result result = context->finishCommandList(false, &list);
+        if (!movieFlag && gpu::Succeeded(result) && list) immediateContext->executeCommandList(list, false);
         ReleaseGpu(list);
         if (!movieFlag) context->clearState();
     }
@@ -484,15 +492,17 @@ void CGraMgrWin::executeDeferredContexts() {
 }
 
 CGraMgrWin::ContextArray* CGraMgrWin::takeContextArray() {
-    if (!contextPool.empty()) {
+    while (!contextPool.empty()) {
         ContextArray* array = contextPool.back();
         contextPool.pop_back();
-        return array;
+        if (array->deviceGeneration == deviceGeneration) return array;
+        releaseContextArray(array);
     }
     auto* array = static_cast<ContextArray*>(MemCalloc(1, sizeof(ContextArray)));
     if (!array) return nullptr;
+    array->deviceGeneration = deviceGeneration;
     for (int32_t i = 0; i < g_WorkerThreadCount && i < kRenderJobSlots; ++i) {
-        gpu::CreateDeferredContext(device, 0, &array->contexts[i]);
+        device->createDeferredContext(0, &array->contexts[i]);
     }
     return array;
 }

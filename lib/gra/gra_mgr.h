@@ -15,12 +15,14 @@
 #include "core/system/win_target_system.h"
 #include "gra/gra_lost_device.h"
 #include "platform/gpu/gpu.h"
-#include "platform/gpu/stopgap_buffers_contexts.h"
 #include "platform/os/handle.h"
 
 namespace Zant::Gra {
 
-class CGraMgrTarget;
+namespace Renderer {
+class CGraRenderTargetTexture;
+class CGraRenderer;
+}
 
 // Frames per second the present paces to.
 extern uint32_t g_FrameRate;
@@ -68,6 +70,10 @@ public:
     CGraMgrBase(const CGraMgrBase&) = delete;
     CGraMgrBase& operator=(const CGraMgrBase&) = delete;
 
+    // Makes the main colour target the renderer's colour target 0 and the
+    // main depth target its depth target.
+    virtual void setBackBufferTarget(Renderer::CGraRenderer* renderer) = 0;
+
     virtual void present() = 0;
     virtual void resetVBlankCount() = 0;
     // GPU and CPU time of the statistics frame, in percent of a frame period
@@ -81,9 +87,9 @@ public:
     virtual bool isPlatformImpl() { return false; }
 
     platform::gpu::DeviceContext* immediateContext2;  // from the device's GetImmediateContext
-    CGraMgrTarget* backBufferTarget;
-    CGraMgrTarget* mainDepthTarget;
-    CGraMgrTarget* mainColorTarget;  // scenes are drawn here, copied to the back buffer at present
+    Renderer::CGraRenderTargetTexture* backBufferTarget;
+    Renderer::CGraRenderTargetTexture* mainDepthTarget;
+    Renderer::CGraRenderTargetTexture* mainColorTarget;  // scenes are drawn here, copied to the back buffer at present
     int32_t frameIndex;
     int32_t statisticsIndex;  // the frame before the current one
     uint64_t gpuTimestampFrequency;
@@ -102,6 +108,7 @@ public:
     struct ContextArray {
         platform::gpu::DeviceContext* contexts[kRenderJobSlots];
         platform::gpu::CommandList* commandLists[kRenderJobSlots];
+        uint32_t deviceGeneration;  // the device the contexts were made on
     };
 
     // The lost-device list's head and tail.
@@ -135,6 +142,7 @@ public:
               uint32_t windowHeight, uint32_t screenMode, int32_t lowestLevel, int32_t highestLevel,
               uint32_t refreshRate, uint8_t windowFlag);
 
+    void setBackBufferTarget(Renderer::CGraRenderer* renderer) override;
     void present() override;
     void resetVBlankCount() override { vblankCount = 0; }
     int32_t getShaderModel() override { return shaderModel; }
@@ -193,6 +201,9 @@ public:
     int32_t timingIndex;
     std::atomic<uint8_t> deviceLost;
     std::atomic<uint8_t> busy;
+    // Counts device creations; a context array made on an earlier device is
+    // never handed out again.
+    uint32_t deviceGeneration;
     uint8_t movieFlag;
     platform::gpu::AdapterDesc adapterDesc;
     platform::gpu::Query* disjointQueries[kFrameCount];

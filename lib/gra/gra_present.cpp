@@ -10,7 +10,7 @@
 #include "core/time.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_mgr_internal.h"
-#include "gra/gra_mgr_target.h"
+#include "gra/gra_render_target.h"
 #include "gra/gra_pacing.h"
 #include "platform/os/thread.h"
 

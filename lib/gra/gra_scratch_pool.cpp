@@ -18,7 +18,7 @@ gpu::Buffer* CreateScratchBuffer(gpu::Device* device, uint32_t size, uint32_t bi
     desc.usage = gpu::Usage::Default;
     desc.bindFlags = bindFlag;
     gpu::Buffer* buffer = nullptr;
-    const gpu::Result result = gpu::CreateBuffer(device, desc, nullptr, &buffer);
+    const gpu::Result result = device->createBuffer(desc, nullptr, &buffer);
     if (gpu::Failed(result)) {
         ShowGraWarning("ERROR_CODE:%x\nPROCESS_NUMBER:301\nFailed to create scratch vertex buffer.", result);
         return nullptr;

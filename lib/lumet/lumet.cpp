@@ -31,6 +31,8 @@ int InitLumet(const LumetInitParams* params) {
     return 0;
 }
 
+int UpdateLumet() { return 0; }
+
 int TermLumet() {
     delete g_LumetMgr;
     g_LumetMgr = nullptr;

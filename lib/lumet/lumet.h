@@ -1,5 +1,5 @@
 #pragma once
-// Effect library start-up and shut-down.
+// Effect library start-up, per-frame step and shut-down.
 
 #include <cstdint>
 
@@ -9,4 +9,7 @@ struct LumetInitParams {
 
 LumetInitParams* InitLumetParams(LumetInitParams* params);
 int InitLumet(const LumetInitParams* params);
+// The effect library's step of one frame, after the sound step. Stand-in
+// until the effect library runs: it does nothing.
+int UpdateLumet();
 int TermLumet();

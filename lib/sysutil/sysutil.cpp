@@ -12,3 +12,5 @@ int InitSysUtil(const SysUtilInitParams* params) {
     g_SysUtilParams = params ? *params : SysUtilDefaultParams();
     return 0;
 }
+
+int UpdateSysUtil() { return 0; }

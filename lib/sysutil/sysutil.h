@@ -17,3 +17,6 @@ struct SysUtilInitParams {
 
 SysUtilInitParams SysUtilDefaultParams();
 int InitSysUtil(const SysUtilInitParams* params);
+// The per-frame step of the achievement, save-utility and web-page services.
+// Stand-in until those services run: it does nothing. Returns 0.
+int UpdateSysUtil();

@@ -19,7 +19,10 @@ using Zant::File::CDsarcArchive;
 
 std::vector<std::string> SortedNames(const CDsarcArchive& archive) {
     std::vector<std::string> names;
-    for (int32_t i = 0; i < archive.entryCount(); ++i) names.emplace_back(archive.entry(i)->name);
+    for (int32_t i = 0; i < archive.entryCount(); ++i) {
+        const char* name = archive.entry(i)->name;  // a full name has no terminating zero
+        names.emplace_back(name, strnlen(name, Zant::File::kDsarcNameSize));
+    }
     return names;
 }
 
@@ -164,7 +167,6 @@ TEST(DsarcArchive, DamagedArchivesStayEmpty) {
         {"table cut off", [&] { auto b = good(false); b.resize(plainRow1 + 100); return b; }()},
         {"size past the end", [&] { auto b = good(false); PutU32(&b, plainRow1 + 116, 1000); return b; }()},
         {"offset past the end", [&] { auto b = good(false); b[plainRow1 + 127] = 0x80; return b; }()},
-        {"name without zero", [&] { auto b = good(false); std::memset(b.data() + plainRow1, 'q', 116); return b; }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,6 +182,30 @@ TEST(DsarcArchive, DamagedArchivesStayEmpty) {
     }
     EXPECT_EQ(FromBytes(good(false))->entryCount(), 2);
     EXPECT_EQ(FromBytes(good(true))->entryCount(), 2);
+}
+
+TEST(DsarcArchive, ANameFillingTheWholeFieldIsFoundByAllItsBytes) {
+    // A name of 116 characters has no terminating zero in the field.
+    const std::string full(116, 'q');
+    const std::string other = std::string(115, 'q') + "r";
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "keyed" : "plain");
+        auto bytes = fixtures::MakeDsarc(
+            {{"a.wav", fixtures::PatternBytes(8, 1), 1}, {"b.wav", fixtures::PatternBytes(8, 2), 2}}, keyed);
+        const size_t table = fixtures::DsarcTableOffset(2, keyed);
+        std::memcpy(bytes.data() + table, full.data(), 116);
+        std::memcpy(bytes.data() + table + fixtures::kDsarcEntrySize, other.data(), 116);
+        const auto archive = FromBytes(bytes);
+        ASSERT_EQ(archive->entryCount(), 2);
+        EXPECT_EQ(SortedNames(*archive), (std::vector<std::string>{full, other}));
+        EXPECT_EQ(archive->find(full.c_str()), 0);
+        EXPECT_EQ(archive->find(other.c_str()), 1);
+        EXPECT_EQ(archive->find(std::string(115, 'q').c_str()), -1);
+        uint8_t out[8];
+        ASSERT_TRUE(archive->read(other.c_str(), 0, 8, out));
+        EXPECT_EQ(std::vector<uint8_t>(out, out + 8), fixtures::PatternBytes(8, 2));
+        EXPECT_EQ(archive->key(full.c_str()), keyed ? 1 : 0);
+    }
 }
 
 TEST(DsarcArchiveSlots, SearchAllSlotsInOrderOrOnlyTheOneAsked) {

@@ -144,12 +144,16 @@ TEST_F(FileHandleTest, MemoryHandlesServeAtOnceOnTheCallingThread) {
         uint8_t out[8] = {};
         EXPECT_TRUE(handle->read(out, 4, 8, kFileModeAsync, CallbackLog::Record, log.call(1)));
         EXPECT_TRUE(std::equal(out, out + 8, bytes.begin() + 4));
+        // Reading it whole or into the internal buffer has nothing to do:
+        // both report success, copy nothing and run no callback.
         EXPECT_TRUE(handle->readAll(kFileModeAsync, true, CallbackLog::Record, log.call(2)));
+        EXPECT_TRUE(handle->readToInternal(kFileModeSync, CallbackLog::Record, log.call(4)));
+        EXPECT_EQ(handle->internalBuffer(), nullptr);
         EXPECT_FALSE(handle->write(out, 0, 8, kFileModeSync));
         handle->queueCallback(kFileModeAsync, CallbackLog::Record, log.call(3), 0);
         EXPECT_FALSE(handle->isBusy());
     }
-    EXPECT_EQ(log.order(), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(log.order(), (std::vector<int>{1, 3, 1, 3}));
     for (std::thread::id thread : log.threads()) EXPECT_EQ(thread, std::this_thread::get_id());
 }
 
@@ -179,6 +183,41 @@ TEST_F(FileHandleTest, PlainPackEntriesOpenWithoutACommandAndStayInsideTheirData
     CFileHandlePtr writer = open("se/a.bin", kFileOpenWrite);
     ASSERT_TRUE(writer);
     EXPECT_EQ(writer->packRef(), kFileNoPack);
+}
+
+TEST_F(FileHandleTest, APackEntryClosesWithoutAWorker) {
+    // An entry has no file of its own to close: dropping its last reference
+    // finishes it at once, even while every worker is busy.
+    start(8, 1);
+    mount({fixtures::PlainPackEntry("se/a.bin", fixtures::PatternBytes(10))});
+    writeFile("blocker.bin", {1});
+    CFileHandlePtr blocker = open("blocker.bin");
+    Gate entered;
+    Gate release;
+    struct Hold {
+        Gate* entered;
+        Gate* release;
+    } hold{&entered, &release};
+    blocker->queueCallback(
+        kFileModeAsync,
+        [](void* user) {
+            auto* h = static_cast<Hold*>(user);
+            h->entered->open();
+            h->release->wait();
+        },
+        &hold, 1);
+    ASSERT_TRUE(entered.wait());
+
+    CFileHandlePtr entry = open("se/a.bin");
+    ASSERT_TRUE(entry);
+    CFileHandle* raw = entry.get();
+    const uint32_t freeBefore = g_FileMgr->freeHandleCount();
+    entry.reset();
+    EXPECT_EQ(raw->state(), kFileStateNone);
+    UpdateFile();
+    EXPECT_EQ(g_FileMgr->freeHandleCount(), freeBefore + 1);
+    release.open();
+    WaitFileIdle(blocker.get());  // the gates outlive the callback
 }
 
 TEST_F(FileHandleTest, CompressedEntriesExpandOnlyTheRequestedRange) {

@@ -1,6 +1,7 @@
 // The file manager's queue: ordering and parallelism rules, enqueue modes,
 // completions on worker threads, synchronous waits, cancellation, the
 // handle pool, the per-frame step and shut-down with work in flight.
+#include <algorithm>
 #include <atomic>
 
 #include "core/memory/heap.h"
@@ -67,6 +68,51 @@ TEST_F(FileMgrTest, IdleWaitOutlastsCallbacksDeferredBehindIt) {
     }
 }
 
+TEST_F(FileMgrTest, AReadQueuesACallbackCommandOnlyForACallback) {
+    start(64, 1);
+    CFileHandlePtr handle = openFile("a.bin");
+    Hold hold;
+    holdWorker(&hold, openFile("blocker.bin"));
+    handle->read(buffer, 0, 4, kFileModeAsync);
+    EXPECT_EQ(manager()->pendingCount(), 1u);
+    CallbackLog log;
+    handle->read(buffer + 4, 4, 4, kFileModeAsync, CallbackLog::Record, log.call(1));
+    EXPECT_EQ(manager()->pendingCount(), 3u);
+    hold.release.open();
+    WaitFileIdle(handle.get());
+    EXPECT_EQ(log.order(), std::vector<int>{1});
+}
+
+TEST_F(FileMgrTest, CommandsQueuedTogetherSpreadOverEveryWorker) {
+    // Each callback waits until all four run at once, which needs every
+    // worker awake.
+    start(64, 4);
+    struct Meeting {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        int count = 0;
+        bool allMet = false;
+    } meeting;
+    auto meet = [](void* user) {
+        auto* m = static_cast<Meeting*>(user);
+        std::unique_lock<std::mutex> lock(m->mutex);
+        ++m->count;
+        m->arrived.notify_all();
+        if (m->arrived.wait_for(lock, kDeadline, [m] { return m->count == 4; })) m->allMet = true;
+    };
+    std::vector<CFileHandlePtr> handles;
+    for (int round = 0; round < 3; ++round) {
+        meeting.count = 0;
+        meeting.allMet = false;
+        handles.clear();
+        for (int i = 0; i < 4; ++i) handles.push_back(openFile("h" + std::to_string(i) + ".bin"));
+        for (const CFileHandlePtr& handle : handles) handle->queueCallback(kFileModeAsync, meet, &meeting, 1);
+        for (const CFileHandlePtr& handle : handles) WaitFileIdle(handle.get());
+        std::lock_guard<std::mutex> lock(meeting.mutex);
+        EXPECT_TRUE(meeting.allMet) << "round " << round;
+    }
+}
+
 // --- Ordering rules ----------------------------------------------------------------------
 
 TEST_F(FileMgrTest, CommandsOfOneRequestRunInQueueOrderNeverTogether) {
@@ -128,32 +174,107 @@ TEST_F(FileMgrTest, TwoRequestsOnAnOpenHandleRunSideBySide) {
 }
 
 TEST_F(FileMgrTest, NoTwoCommandsOfAHandleRunWhileSomeoneWaitsForIt) {
+    // The first waiter's signal comes before the probes, the second's after
+    // them: the probes run while the second waits, and it returns once they
+    // all ran.
     start();
     CFileHandlePtr handle = openFile("a.bin");
     Hold hold;
     holdWorker(&hold, handle);
-    std::thread waiter([&] { WaitFileIdle(handle.get()); });
+    std::thread first([&] { WaitFileIdle(handle.get()); });
     // The idle signal is queued once the waiter count is up.
     ASSERT_TRUE(WaitUntil([&] { return manager()->pendingCount() == 1; }));
 
     std::atomic<int> inside{0};
     std::atomic<bool> overlapped{false};
+    std::atomic<int> ran{0};
     struct Probe {
         std::atomic<int>* inside;
         std::atomic<bool>* overlapped;
-    } probe{&inside, &overlapped};
+        std::atomic<int>* ran;
+    } probe{&inside, &overlapped, &ran};
     auto run = [](void* user) {
         auto* p = static_cast<Probe*>(user);
         if (p->inside->fetch_add(1) != 0) p->overlapped->store(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         p->inside->fetch_sub(1);
+        p->ran->fetch_add(1);
     };
     for (int i = 0; i < 6; ++i) handle->read(buffer + 1 + i, 1 + i, 1, kFileModeAsync, run, &probe);
+    std::thread second([&] { WaitFileIdle(handle.get()); });
+    ASSERT_TRUE(WaitUntil([&] { return manager()->pendingCount() == 14; }));  // a signal, 6 reads and callbacks, a signal
     hold.release.open();
-    waiter.join();
-    // The waiter saw the handle idle: every probe had run.
+    first.join();
+    second.join();
+    EXPECT_EQ(ran.load(), 6);
     EXPECT_FALSE(handle->isBusy());
     EXPECT_FALSE(overlapped.load());
+}
+
+// Several threads waiting for one handle at once: each idle signal waits only
+// for the commands queued before it, so no signal waits for another that
+// waits for it.
+class FileMgrIdleWaitersTest : public FileMgrTest, public testing::WithParamInterface<int> {};
+
+TEST_P(FileMgrIdleWaitersTest, EveryWaiterReturnsOnceTheWorkBeforeItRan) {
+    const int waiters = GetParam();
+    start(64, 1);  // the reads wait behind the held worker
+    CFileHandlePtr handle = openFile("a.bin");
+    Hold hold;
+    holdWorker(&hold, handle);
+    CallbackLog log;
+    for (int i = 0; i < 3; ++i) handle->read(buffer + i, i, 1, kFileModeAsync, CallbackLog::Record, log.call(i));
+    std::atomic<int> returned{0};
+    std::atomic<size_t> callbacksSeen{100};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < waiters; ++i) {
+        threads.emplace_back([&] {
+            WaitFileIdle(handle.get());
+            // Every read queued before the wait has run, its callback too.
+            callbacksSeen.store(std::min(callbacksSeen.load(), log.size()));
+            returned.fetch_add(1);
+        });
+    }
+    // Three reads with their callbacks, then one signal per waiter.
+    EXPECT_TRUE(WaitUntil([&] { return manager()->pendingCount() == 6u + waiters; }));
+    hold.release.open();
+    const bool allReturned = WaitUntil([&] { return returned.load() == waiters; });
+    if (!allReturned) stop();  // drops the signals, so the threads can be joined
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_TRUE(allReturned);
+    EXPECT_EQ(callbacksSeen.load(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waiters, FileMgrIdleWaitersTest, testing::Values(1, 2, 3),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+TEST_F(FileMgrTest, TwoThreadsMakingSynchronousCallsOnOneHandleBothFinish) {
+    start();
+    const std::vector<uint8_t> expected = fixtures::PatternBytes(64);
+    CFileHandlePtr handle = openFile("a.bin");
+    std::atomic<int> finished{0};
+    std::atomic<int> wrong{0};
+    auto caller = [&](int id) {
+        uint8_t own[16];
+        CallbackLog log;
+        for (int i = 0; i < 200; ++i) {
+            const int offset = (i + id) % 48;
+            const bool ok = i % 2 == 0 ? handle->read(own, offset, 16, kFileModeSync)
+                                       : handle->read(own, offset, 16, kFileModeSync, CallbackLog::Record,
+                                                      log.call(i));
+            if (!ok || !std::equal(own, own + 16, expected.begin() + offset)) wrong.fetch_add(1);
+        }
+        if (log.size() != 100) wrong.fetch_add(1);
+        finished.fetch_add(1);
+    };
+    std::thread first(caller, 0);
+    std::thread second(caller, 1);
+    const bool bothFinished = WaitUntil([&] { return finished.load() == 2; });
+    if (!bothFinished) stop();
+    first.join();
+    second.join();
+    EXPECT_TRUE(bothFinished);
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // --- Enqueue modes (one worker, held while the queue is filled) ---------------------------

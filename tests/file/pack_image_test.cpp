@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -191,6 +194,116 @@ TEST(PackTables, EqualHashesAreToldApartByTheFullNameAndEqualNamesGiveTheLaterEn
     EXPECT_EQ(storedByte(tables.find(second.c_str())), 2);
     EXPECT_EQ(storedByte(tables.find(first.c_str())), 3) << "of two equal names the later one answers";
     EXPECT_EQ(tables.find("aaaaaaaaaaaaaaaa"), kPackNotFound);
+}
+
+// The formats' own searches, written out from their description: lookups
+// must answer as these do, also on tables that are not sorted or hold a name
+// twice.
+uint64_t Row64(const std::vector<uint8_t>& image, size_t at) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | image[at + i];
+    return value;
+}
+
+std::string LowerText(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int32_t ReferencePsFsSearch(const std::vector<uint8_t>& image, const std::string& name) {
+    const std::string key = LowerText(name).substr(0, 39);
+    const uint32_t count = static_cast<uint32_t>(Row64(image, fixtures::kPsFsCountOffset) & 0xFFFFFFFF);
+    uint32_t low = 0;
+    uint32_t high = count;
+    while (low < high) {
+        const uint32_t middle = (low + high - 1) / 2;
+        const char* row = reinterpret_cast<const char*>(image.data() + fixtures::kPsFsTableOffset +
+                                                        fixtures::kPsFsEntrySize * middle);
+        const int order = std::strcmp(key.c_str(), row);
+        if (order == 0) return static_cast<int32_t>(middle);
+        if (order < 0) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return kPackNotFound;
+}
+
+int32_t ReferenceFullFsSearch(const std::vector<uint8_t>& image, const std::string& name) {
+    const uint64_t hash = fixtures::FullFsNameHash(name);
+    const uint32_t count = static_cast<uint32_t>(Row64(image, fixtures::kFullFsCountOffset) & 0xFFFFFFFF);
+    const size_t names = Row64(image, fixtures::kFullFsNamesOffsetField);
+    uint32_t low = 0;
+    uint32_t high = count;
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        if (Row64(image, fixtures::FullFsEntryOffset(image, middle)) < hash) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    int32_t match = kPackNotFound;
+    for (uint32_t i = low; i < count && Row64(image, fixtures::FullFsEntryOffset(image, i)) == hash; ++i) {
+        const size_t at = names + Row64(image, fixtures::FullFsEntryOffset(image, i) + fixtures::kFullFsNameOffsetField);
+        if (LowerText(name) == reinterpret_cast<const char*>(image.data() + at)) match = static_cast<int32_t>(i);
+    }
+    return match;
+}
+
+// Swaps table rows at random (their data stay where they are), and writes
+// one name in upper case, which a "PS_FS_V1" search can never meet.
+void ShuffleRows(std::vector<uint8_t>* image, size_t table, size_t rowSize, uint32_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    for (uint32_t i = count - 1; i > 0; --i) {
+        const uint32_t j = random() % (i + 1);
+        std::swap_ranges(image->begin() + static_cast<ptrdiff_t>(table + rowSize * i),
+                         image->begin() + static_cast<ptrdiff_t>(table + rowSize * (i + 1)),
+                         image->begin() + static_cast<ptrdiff_t>(table + rowSize * j));
+    }
+}
+
+TEST(PackTables, LookupsAnswerAsTheFormatsSearchesDoOnSortedAndUnsortedTables) {
+    std::vector<fixtures::PackEntryBytes> entries;
+    std::vector<std::string> queries = {"", "missing.bin", "SE/VOICE000.OGG", std::string(45, 'q')};
+    for (uint32_t i = 0; i < 60; ++i) {
+        const std::string name = "se/voice" + std::to_string(i % 50) + ".ogg";  // ten names twice
+        entries.push_back(fixtures::PlainPackEntry(name, {static_cast<uint8_t>(i)}));
+        queries.push_back(name);
+        queries.push_back(LowerText(name) + "x");
+    }
+    // Equal "FAFULLFS" hashes: same length, the same bytes folded together.
+    entries.push_back(fixtures::PlainPackEntry("aaaaaaaabbbbbbbb", {1}));
+    entries.push_back(fixtures::PlainPackEntry("bbbbbbbbaaaaaaaa", {2}));
+    queries.push_back("aaaaaaaabbbbbbbb");
+    queries.push_back("BBBBBBBBaaaaaaaa");
+    queries.push_back("abababababababab");
+    const uint32_t count = static_cast<uint32_t>(entries.size());
+
+    for (uint32_t seed = 0; seed < 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::vector<uint8_t> psFs = fixtures::MakePsFsImage(entries);
+        std::vector<uint8_t> fullFs = fixtures::MakeFullFsImage(entries);
+        if (seed != 0) {  // seed 0 keeps the writers' sorted tables
+            ShuffleRows(&psFs, fixtures::kPsFsTableOffset, fixtures::kPsFsEntrySize, count, seed);
+            ShuffleRows(&fullFs, fixtures::FullFsEntryOffset(fullFs, 0), fixtures::kFullFsEntrySize, count, seed);
+            psFs[fixtures::kPsFsTableOffset + fixtures::kPsFsEntrySize * (seed % count)] = 'S';
+        }
+        CPackTables psTables;
+        CPackTables fullTables;
+        ASSERT_TRUE(LoadTables(&psTables, psFs));
+        ASSERT_TRUE(LoadTables(&fullTables, fullFs));
+        for (uint32_t i = 0; i < count; ++i) {
+            queries.push_back(psTables.entryName(i));
+            queries.push_back(fullTables.entryName(i));
+        }
+        for (const std::string& query : queries) {
+            EXPECT_EQ(psTables.find(query.c_str()), ReferencePsFsSearch(psFs, query)) << query;
+            EXPECT_EQ(fullTables.find(query.c_str()), ReferenceFullFsSearch(fullFs, query)) << query;
+        }
+        queries.resize(queries.size() - 2 * count);
+    }
 }
 
 TEST_F(PackImageTest, ImagesAreSearchedInMountOrderAndNumberedInPackReferences) {
@@ -514,6 +627,38 @@ TEST_F(PackThroughManagerTest, PlainAndChunkCompressedEntriesReadBackWholeAndInP
     // The size query answers with what the image stores, not the unpacked size.
     EXPECT_EQ(g_FileMgr->getFileSize("music.bin", kPackDevice), musicEntry.stored.size());
     EXPECT_TRUE(g_FileMgr->isPresent("Plain.bin", kPackDevice, false));
+}
+
+TEST_F(PackThroughManagerTest, TheManagerAnswersQueriesOnMountedImages) {
+    writeImage("first.pfs", fixtures::MakePsFsImage({fixtures::PlainPackEntry("b.bin", fixtures::PatternBytes(10)),
+                                                     fixtures::PlainPackEntry("a.bin", fixtures::PatternBytes(20))}));
+    writeImage("second.pfs", fixtures::MakeFullFsImage({fixtures::PlainPackEntry("c.bin", fixtures::PatternBytes(30))}));
+    ASSERT_TRUE(g_FileMgr->mountPackImage("first.pfs", 0, 3));
+    ASSERT_TRUE(g_FileMgr->mountPackImage("second.pfs", 0, 3));
+
+    EXPECT_EQ(g_FileMgr->packEntryCount("first.pfs"), 2u);
+    EXPECT_EQ(g_FileMgr->packEntryCount("second.pfs"), 1u);
+    EXPECT_EQ(g_FileMgr->packEntryCount("third.pfs"), 0u);
+    EXPECT_EQ(g_FileMgr->packEntryCount(), 3u);
+    EXPECT_STREQ(g_FileMgr->packEntryName(0u), "a.bin");  // the image's sorted order
+    EXPECT_STREQ(g_FileMgr->packEntryName(1u), "b.bin");
+    EXPECT_STREQ(g_FileMgr->packEntryName(2u), "c.bin");
+    EXPECT_EQ(g_FileMgr->packEntryName(3u), nullptr);
+    EXPECT_STREQ(g_FileMgr->packEntryName("second.pfs", 0), "c.bin");
+    EXPECT_EQ(g_FileMgr->packEntryName("second.pfs", 1), nullptr);
+    EXPECT_EQ(g_FileMgr->packEntryName("third.pfs", 0), nullptr);
+
+    // The data offset of an entry: its bytes read straight from the image
+    // file there are the entry's.
+    CFileHandlePtr entry = openEntry("b.bin");
+    ASSERT_TRUE(entry);
+    const uint64_t offset = g_FileMgr->packDataOffset(entry.get());
+    const std::vector<uint8_t> image = fixtures::ReadFileBytes(mFolder.path() / "first.pfs");
+    ASSERT_LE(offset + 10, image.size());
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + offset, image.begin() + offset + 10), fixtures::PatternBytes(10));
+    fixtures::WriteFileBytes(mFolder.path() / "plain.bin", {1, 2, 3});
+    EXPECT_EQ(g_FileMgr->packDataOffset(openEntry("plain.bin").get()), 0u);
+    EXPECT_EQ(g_FileMgr->packDataOffset(nullptr), 0u);
 }
 
 TEST_F(PackThroughManagerTest, ANameUnderAnotherDeviceIsNeverServedFromThePack) {

@@ -18,7 +18,7 @@
 #include "core/system/win_target_system.h"
 #include "gra/gra_init.h"
 #include "gra/gra_mgr.h"
-#include "gra/gra_mgr_target.h"
+#include "gra/gra_render_target.h"
 #include "platform/gpu/gpu.h"
 #include "tests/fixtures/environment.h"
 #include "tests/fixtures/wait.h"

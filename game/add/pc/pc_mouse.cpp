@@ -11,3 +11,5 @@ void clsPcMouse::mInit(platform::window::WindowHandle window) {
     mButtons = 0;
     mEnabled = true;
 }
+
+void clsPcMouse::mUpdate() {}

@@ -1,15 +1,4 @@
 #pragma once
-// The PC layer's Steam object.
-
-#include <cstdint>
-
-class clsSteamManager {
-public:
-    clsSteamManager();
-
-    void mRunCallbacks();
-
-    uint64_t userAccountId;  // the signed-in user's identifier; 0 while unknown
-};
-
-extern clsSteamManager* g_SteamManager;
+// The Steam manager lives with the settings the game's lower modules read
+// (its overlay flag gates their input).
+#include "game/add/settings/steam_manager.h"

@@ -1,10 +1,11 @@
 // The immediate context: clears, copies between textures (and through the
-// CPU memory of staging textures), map, flush and state.
+// CPU memory of staging textures), map and flush. Its pipeline state and
+// draws are in pipeline.cpp.
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gpu/gpu_internal.h"
+#include "platform/gpu/pipeline_internal.h"
 
 namespace platform::gpu {
 namespace {
@@ -33,7 +34,7 @@ RegionLayout Layout(const TextureImpl& texture, uint32_t mip, const Region& regi
 std::vector<uint8_t> ReadRegion(TextureImpl& texture, uint32_t mip, const Region& region) {
     const RegionLayout layout = Layout(texture, mip, region);
     std::vector<uint8_t> bytes(size_t{layout.rowBytes} * layout.rows);
-    if (texture.staging()) {
+    if (texture.keepsCpuBytes()) {
         const uint8_t* source = texture.memory(mip).data() + layout.offset;
         const size_t pitch = texture.mipRowBytes(mip);
         for (uint32_t row = 0; row < layout.rows; ++row) {
@@ -61,12 +62,13 @@ void WriteRegion(TextureImpl& texture, uint32_t mip, uint32_t x, uint32_t y, con
                  std::vector<uint8_t> bytes) {
     const Region region{x, y, size.width, size.height};
     const RegionLayout layout = Layout(texture, mip, region);
-    if (texture.staging()) {
+    if (texture.keepsCpuBytes()) {
         uint8_t* target = texture.memory(mip).data() + layout.offset;
         const size_t pitch = texture.mipRowBytes(mip);
         for (uint32_t row = 0; row < layout.rows; ++row) {
             std::memcpy(target + row * pitch, bytes.data() + size_t{row} * layout.rowBytes, layout.rowBytes);
         }
+        texture.cpuBytesChanged(mip, x, y, size.width, size.height);
         return;
     }
     const FormatInfo& info = texture.info();
@@ -87,9 +89,10 @@ void WriteRegion(TextureImpl& texture, uint32_t mip, uint32_t x, uint32_t y, con
 // destination mip, through GL when both live there, else through the CPU.
 void CopyRegion(TextureImpl& destination, uint32_t destinationMip, uint32_t x, uint32_t y, TextureImpl& source,
                 uint32_t sourceMip, const Region& region) {
-    const bool gpuSource = !source.staging();
-    const bool gpuDestination = !destination.staging();
-    if ((gpuSource && source.glName() == 0) || (gpuDestination && destination.glName() == 0)) return;
+    if ((!source.staging() && source.glName() == 0) || (!destination.staging() && destination.glName() == 0)) return;
+    // Known once realised: blocks decoded on the CPU are copied as bytes.
+    const bool gpuSource = !source.keepsCpuBytes();
+    const bool gpuDestination = !destination.keepsCpuBytes();
     if (gpuSource && gpuDestination) {
         glCopyImageSubData(source.glName(), GL_TEXTURE_2D, static_cast<GLint>(sourceMip), static_cast<GLint>(region.x),
                            static_cast<GLint>(region.y), 0, destination.glName(), GL_TEXTURE_2D,
@@ -184,6 +187,7 @@ void ContextImpl::copySubresourceRegion(Resource* destination, uint32_t destinat
 }
 
 Result ContextImpl::map(Resource* resource, uint32_t subresource, MapType type, uint32_t, MappedSubresource* mapped) {
+    if (BufferImpl* buffer = AsBuffer(resource)) return MapBuffer(device_, *buffer, subresource, type, mapped);
     if (device_.lost()) return kErrorDeviceRemoved;
     TextureImpl* texture = AsTexture(resource);
     if (!texture || !mapped || !texture->staging() || subresource >= texture->desc().mipLevels) {
@@ -204,8 +208,9 @@ Result ContextImpl::map(Resource* resource, uint32_t subresource, MapType type, 
     return kOk;
 }
 
-void ContextImpl::unmap(Resource*, uint32_t) {
+void ContextImpl::unmap(Resource* resource, uint32_t) {
     // Staging memory is the texture itself: nothing to hand back.
+    if (BufferImpl* buffer = AsBuffer(resource)) UnmapBuffer(device_, *buffer);
 }
 
 void ContextImpl::flush() {
@@ -213,8 +218,5 @@ void ContextImpl::flush() {
     device_.runGl([] { glFlush(); });
 }
 
-void ContextImpl::clearState() {
-    // Clears and copies bind nothing: there is no bound state to drop.
-}
 
 }  // namespace platform::gpu

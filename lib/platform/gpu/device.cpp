@@ -90,6 +90,7 @@ UnmaskedWrites::~UnmaskedWrites() {
 DeviceImpl::DeviceImpl(FeatureLevel level) : level_(level) {}
 
 DeviceImpl::~DeviceImpl() {
+    destroyPipeline();
     std::vector<Work> dropped;
     {
         std::lock_guard<std::mutex> guard(pendingLock_);

@@ -4,7 +4,9 @@
 // adapter and its outputs (display-mode lists), device creation over feature
 // levels and driver types, the immediate context, the swap chain of a game
 // window, 2D textures with their views, clears, copies, timestamp queries,
-// format-support answers and device loss. It runs on OpenGL 4.5 core.
+// format-support answers and device loss; buffers, stored shader programs
+// with their reflection, input layouts, fixed-function states, draws and
+// deferred contexts with command lists. It runs on OpenGL 4.5 core.
 //
 // Objects are reference counted: creation hands out one reference, addRef
 // adds one, release drops one and the last release destroys the object.
@@ -26,8 +28,11 @@
 //
 // Conventions: clip space, depth range and texture origin are Direct3D's
 // (row 0 of a texture is its top row); clears ignore scissor and write masks.
+// The immediate context holds a reference to every object bound to it:
+// clearState before the last release of the device, or they keep it alive.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/window/window.h"
@@ -184,12 +189,23 @@ enum class FailurePoint : uint32_t {
     CreateTexture,
     CreateQuery,
     Present,           // the device is lost (reason: the result) as by a driver reset
+    CreateBuffer,      // buffers, shaders, input layouts and states
+    CreateShader,
     Count
 };
 // The next `count` calls at that point fail with `result` (count < 0: every
 // call until cleared). Process-wide; any thread.
 void DebugInjectFailure(FailurePoint point, Result result, int count = 1);
 void DebugClearInjectedFailures();
+
+// Test hooks of textures. While on, BC1, BC2 and BC3 textures realised from
+// then on are decoded on the CPU, as on a GL without the S3TC extension.
+void DebugDecodeBlocksOnCpu(bool on);
+// The texels of a mip as a shader samples them: four floats (r, g, b, a)
+// each, rows top first; depth comes in red with alpha 1. On the device's GL
+// thread (kErrorInvalidCall elsewhere); kInvalidArgument for staging and
+// integer textures or fewer than 4 x width x height floats.
+Result DebugReadTexels(Texture2D* texture, uint32_t mip, float* rgba, size_t count);
 
 // ---------------------------------------------------------------- adapter
 
@@ -461,6 +477,312 @@ public:
     virtual uint32_t getDataSize() const = 0;
 };
 
+// ---------------------------------------------------------------- pipeline objects
+// Buffers, stored shader programs and their reflection, input layouts, the
+// fixed-function states and command lists: what a draw needs besides
+// textures.
+
+// ---- buffers
+
+struct BufferDesc {
+    uint32_t byteWidth;
+    Usage usage;           // Default, Dynamic (needs CPU write access) or Immutable (needs initial data)
+    uint32_t bindFlags;
+    uint32_t cpuAccessFlags;
+    uint32_t miscFlags;    // kMiscBufferStructured or none
+    uint32_t structureByteStride;
+};
+
+inline constexpr uint32_t kMiscBufferStructured = 0x40;
+
+// A GPU buffer. Dynamic buffers are written with map (WriteDiscard or
+// WriteNoOverwrite), the others with updateSubresource.
+class Buffer : public Resource {
+public:
+    virtual void getDesc(BufferDesc* desc) const = 0;
+};
+
+// A view of elements of a structured buffer.
+struct BufferViewDesc {
+    uint32_t firstElement;
+    uint32_t elementCount;
+};
+
+// ---- stored shader programs
+
+enum class ShaderStage : uint32_t { Vertex = 0, Geometry = 1, Pixel = 2, Compute = 3 };
+inline constexpr uint32_t kShaderStageCount = 4;
+
+// The kind of a bound resource of a program.
+enum class ShaderInputType : uint32_t {
+    ConstantBuffer = 0,
+    TextureBuffer = 1,
+    Texture = 2,
+    Sampler = 3,
+    RwTyped = 4,
+    Structured = 5,
+    RwStructured = 6,
+    ByteAddress = 7,
+    RwByteAddress = 8,
+    AppendStructured = 9,
+    ConsumeStructured = 10,
+    RwStructuredWithCounter = 11,
+};
+
+// One input of a vertex program, in input order: its GLSL attribute is
+// named semantic name + index ("TEXCOORD1") at location = its position.
+struct ShaderInputParameter {
+    const char* semanticName;
+    uint32_t semanticIndex;
+};
+
+struct ShaderVariable {
+    const char* name;
+    uint32_t startOffset;  // bytes from the start of its constant buffer
+    uint32_t size;         // bytes
+};
+
+// A constant buffer: a std140 uniform block. A name beginning with '$' is
+// spelt with '_' in GLSL ("$Globals" is the block "_Globals").
+struct ShaderConstantBuffer {
+    const char* name;
+    uint32_t size;  // bytes
+    const ShaderVariable* variables;
+    uint32_t variableCount;
+};
+
+// A bound resource and its slot. Slots of one stage map to GL by a fixed
+// rule (kConstantBufferBindingsPerStage, kTextureUnitsPerStage,
+// kStorageBindingsPerStage): binding = stage x per-stage count + slot. A
+// texture slot is a GLSL sampler uniform of the texture's name; the sampler
+// state bound to the same slot number samples it.
+struct ShaderBinding {
+    const char* name;
+    ShaderInputType type;
+    uint32_t bindPoint;
+    uint32_t bindCount;
+};
+
+inline constexpr uint32_t kConstantBufferBindingsPerStage = 15;
+inline constexpr uint32_t kTextureUnitsPerStage = 16;
+inline constexpr uint32_t kStorageBindingsPerStage = 8;
+
+inline constexpr uint32_t kShaderCodeMagic = 0x4C53475Au;  // "ZGSL"
+
+// A stored program: GLSL 4.50 source with the reflection table written
+// beside it. Callers hand it to the layer as (address, sizeof(ShaderCode)),
+// the way compiled shader code is handed over. At link time the table is
+// checked against what GL reports of the program; GL drops inputs and
+// uniforms the program does not use, so reflection answers from the table.
+struct ShaderCode {
+    uint32_t magic;  // kShaderCodeMagic
+    ShaderStage stage;
+    const char* name;    // for messages and the catalogue
+    const char* source;  // GLSL 4.50 core
+    const ShaderInputParameter* inputs;
+    uint32_t inputCount;
+    const ShaderConstantBuffer* constantBuffers;
+    uint32_t constantBufferCount;
+    const ShaderBinding* bindings;
+    uint32_t bindingCount;
+};
+
+// The reflection of stored code: the program's table, or null when
+// (code, size) is not a stored program.
+const ShaderCode* ReflectShader(const void* code, size_t size);
+
+// Every stored program linked into the executable registers itself by a
+// global entry beside its code; the catalogue walks them.
+class StoredProgram {
+public:
+    explicit StoredProgram(const ShaderCode& code);
+    StoredProgram(const StoredProgram&) = delete;
+    StoredProgram& operator=(const StoredProgram&) = delete;
+    const ShaderCode& code() const { return code_; }
+    const StoredProgram* next() const { return next_; }
+    static const StoredProgram* first();
+
+private:
+    const ShaderCode& code_;
+    const StoredProgram* next_;
+};
+
+// Compiles the code on the device's GL thread (the calling thread must be
+// it) and compares its reflection table with GL's introspection. kOk when
+// they agree; otherwise what differs is written into `message`.
+Result CheckStoredProgram(Device* device, const void* code, size_t size, char* message, size_t capacity);
+
+class Shader : public Object {
+public:
+    virtual ShaderStage getStage() const = 0;
+};
+
+// ---- input layouts
+
+enum class InputClassification : uint32_t { PerVertex = 0, PerInstance = 1 };
+inline constexpr uint32_t kAppendAlignedElement = 0xFFFFFFFFu;
+
+struct InputElementDesc {
+    const char* semanticName;
+    uint32_t semanticIndex;
+    Format format;
+    uint32_t inputSlot;          // 0 to 15
+    uint32_t alignedByteOffset;  // or kAppendAlignedElement
+    InputClassification classification;
+    uint32_t instanceDataStepRate;
+};
+
+class InputLayout : public Object {};
+
+// ---- states
+
+enum class Blend : uint32_t {
+    Zero = 1,
+    One = 2,
+    SrcColor = 3,
+    InvSrcColor = 4,
+    SrcAlpha = 5,
+    InvSrcAlpha = 6,
+    DestAlpha = 7,
+    InvDestAlpha = 8,
+    DestColor = 9,
+    InvDestColor = 10,
+    SrcAlphaSat = 11,
+    BlendFactor = 14,
+    InvBlendFactor = 15,
+};
+enum class BlendOp : uint32_t { Add = 1, Subtract = 2, RevSubtract = 3, Min = 4, Max = 5 };
+inline constexpr uint8_t kColorWriteAll = 0x0F;
+
+struct RenderTargetBlendDesc {
+    bool blendEnable;
+    Blend srcBlend;
+    Blend destBlend;
+    BlendOp blendOp;
+    Blend srcBlendAlpha;
+    Blend destBlendAlpha;
+    BlendOp blendOpAlpha;
+    uint8_t renderTargetWriteMask;  // bits red, green, blue, alpha
+};
+
+struct BlendDesc {
+    bool alphaToCoverageEnable;
+    bool independentBlendEnable;  // otherwise target 0's entry holds for all
+    RenderTargetBlendDesc renderTarget[8];
+};
+
+enum class FillMode : uint32_t { Wireframe = 2, Solid = 3 };
+enum class CullMode : uint32_t { None = 1, Front = 2, Back = 3 };
+
+struct RasterizerDesc {
+    FillMode fillMode;
+    CullMode cullMode;
+    bool frontCounterClockwise;
+    int32_t depthBias;
+    float depthBiasClamp;
+    float slopeScaledDepthBias;
+    bool depthClipEnable;
+    bool scissorEnable;
+    bool multisampleEnable;
+    bool antialiasedLineEnable;
+};
+
+enum class ComparisonFunc : uint32_t {
+    Never = 1,
+    Less = 2,
+    Equal = 3,
+    LessEqual = 4,
+    Greater = 5,
+    NotEqual = 6,
+    GreaterEqual = 7,
+    Always = 8,
+};
+enum class StencilOp : uint32_t { Keep = 1, Zero = 2, Replace = 3, IncrSat = 4, DecrSat = 5, Invert = 6, Incr = 7, Decr = 8 };
+
+struct DepthStencilOpDesc {
+    StencilOp stencilFailOp;
+    StencilOp stencilDepthFailOp;
+    StencilOp stencilPassOp;
+    ComparisonFunc stencilFunc;
+};
+
+struct DepthStencilDesc {
+    bool depthEnable;
+    bool depthWriteAll;  // else depth writes are masked
+    ComparisonFunc depthFunc;
+    bool stencilEnable;
+    uint8_t stencilReadMask;
+    uint8_t stencilWriteMask;
+    DepthStencilOpDesc frontFace;
+    DepthStencilOpDesc backFace;
+};
+
+// Filters by their numbers: bit 0 mip linear, bit 2 magnification linear,
+// bit 4 minification linear, 0x55 anisotropic, 0x80 comparison.
+enum class Filter : uint32_t {
+    MinMagMipPoint = 0x00,
+    MinMagPointMipLinear = 0x01,
+    MinMagMipLinear = 0x15,
+    Anisotropic = 0x55,
+    ComparisonMinMagMipLinear = 0x95,
+};
+enum class TextureAddressMode : uint32_t { Wrap = 1, Mirror = 2, Clamp = 3, Border = 4, MirrorOnce = 5 };
+
+struct SamplerDesc {
+    Filter filter;
+    TextureAddressMode addressU;
+    TextureAddressMode addressV;
+    TextureAddressMode addressW;
+    float mipLodBias;
+    uint32_t maxAnisotropy;  // 1 to 16
+    ComparisonFunc comparisonFunc;
+    float borderColor[4];
+    float minLod;
+    float maxLod;
+};
+
+class BlendState : public Object {
+public:
+    virtual void getDesc(BlendDesc* desc) const = 0;
+};
+class RasterizerState : public Object {
+public:
+    virtual void getDesc(RasterizerDesc* desc) const = 0;
+};
+class DepthStencilState : public Object {
+public:
+    virtual void getDesc(DepthStencilDesc* desc) const = 0;
+};
+class SamplerState : public Object {
+public:
+    virtual void getDesc(SamplerDesc* desc) const = 0;
+};
+
+// ---- draws
+
+enum class PrimitiveTopology : uint32_t {
+    Undefined = 0,
+    PointList = 1,
+    LineList = 2,
+    LineStrip = 3,
+    TriangleList = 4,
+    TriangleStrip = 5,
+};
+
+struct Viewport {
+    float topLeftX, topLeftY, width, height, minDepth, maxDepth;
+};
+
+struct Rect {
+    int32_t left, top, right, bottom;
+};
+
+enum class ContextType : uint32_t { Immediate = 0, Deferred = 1 };
+
+// The commands a deferred context recorded; executed on the immediate
+// context in recording order.
+class CommandList : public Object {};
+
 // ---------------------------------------------------------------- device
 
 enum class DriverType : uint32_t { Unknown = 0, Hardware = 1, Reference = 2, Null = 3, Software = 4, Warp = 5 };
@@ -513,6 +835,30 @@ public:
 
     // Test hook: lose the device now, as a driver reset would.
     virtual void debugForceDeviceLoss(Result reason = kErrorDeviceRemoved) = 0;
+
+    // ---- buffers, shaders, input layouts, states and deferred contexts
+    // Dynamic buffers need CPU write access; immutable ones initial data.
+    virtual Result createBuffer(const BufferDesc& desc, const SubresourceData* initialData, Buffer** buffer) = 0;
+    // Views of structured buffers (kMiscBufferStructured).
+    virtual Result createBufferShaderResourceView(Resource* buffer, const BufferViewDesc& desc,
+                                                  ShaderResourceView** view) = 0;
+    virtual Result createBufferUnorderedAccessView(Resource* buffer, const BufferViewDesc& desc,
+                                                   UnorderedAccessView** view) = 0;
+    // A program of that stage from stored code (ShaderCode). kInvalidArgument
+    // when the code is not a stored program of the stage, or (on the GL
+    // thread, where it is compiled at once) when it does not compile or its
+    // table disagrees with GL; made elsewhere, it is compiled at first use.
+    virtual Result createShader(ShaderStage stage, const void* code, size_t size, Shader** shader) = 0;
+    // Elements are matched to the vertex program's inputs by semantic name
+    // and index; every input needs one. kInvalidArgument for an unknown
+    // format, a slot past 15 or an input without an element.
+    virtual Result createInputLayout(const InputElementDesc* elements, uint32_t count, const void* vertexCode,
+                                     size_t size, InputLayout** layout) = 0;
+    virtual Result createBlendState(const BlendDesc& desc, BlendState** state) = 0;
+    virtual Result createRasterizerState(const RasterizerDesc& desc, RasterizerState** state) = 0;
+    virtual Result createDepthStencilState(const DepthStencilDesc& desc, DepthStencilState** state) = 0;
+    virtual Result createSamplerState(const SamplerDesc& desc, SamplerState** state) = 0;
+    virtual Result createDeferredContext(uint32_t flags, DeviceContext** context) = 0;
 };
 
 // clearDepthStencilView flags.
@@ -568,6 +914,51 @@ public:
     // Unbinds everything the context has bound (clears and copies bind
     // nothing).
     virtual void clearState() = 0;
+
+    // ---- pipeline state, uploads, draws and command lists
+    // Null objects unbind (defaults: no blending, solid, back faces culled,
+    // clockwise front faces, depth test less with writes, linear clamped
+    // sampling). Stage Compute is recorded but never drawn with.
+    virtual void setInputLayout(InputLayout* layout) = 0;
+    virtual void setVertexBuffers(uint32_t startSlot, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
+                                  const uint32_t* offsets) = 0;
+    // Format R16_UINT or R32_UINT.
+    virtual void setIndexBuffer(Buffer* buffer, Format format, uint32_t offset) = 0;
+    virtual void setPrimitiveTopology(PrimitiveTopology topology) = 0;
+    virtual void setShader(ShaderStage stage, Shader* shader) = 0;
+    virtual void setConstantBuffers(ShaderStage stage, uint32_t startSlot, uint32_t count, Buffer* const* buffers) = 0;
+    virtual void setShaderResources(ShaderStage stage, uint32_t startSlot, uint32_t count,
+                                    ShaderResourceView* const* views) = 0;
+    virtual void setSamplers(ShaderStage stage, uint32_t startSlot, uint32_t count, SamplerState* const* samplers) = 0;
+    // Kept for the calls that make them; nothing draws with them (unordered
+    // access is not realised).
+    virtual void setUnorderedAccessViews(ShaderStage stage, uint32_t startSlot, uint32_t count,
+                                         UnorderedAccessView* const* views) = 0;
+    virtual void setRasterizerState(RasterizerState* state) = 0;
+    // Without viewports a draw covers its first target.
+    virtual void setViewports(uint32_t count, const Viewport* viewports) = 0;
+    virtual void setScissorRects(uint32_t count, const Rect* rects) = 0;
+    virtual void setRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depth) = 0;
+    // A sample mask without bit 0 writes nothing (targets have one sample).
+    virtual void setBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask) = 0;
+    virtual void setDepthStencilState(DepthStencilState* state, uint32_t stencilRef) = 0;
+    virtual void draw(uint32_t vertexCount, uint32_t startVertex) = 0;
+    virtual void drawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) = 0;
+    virtual void drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex,
+                               uint32_t startInstance) = 0;
+    virtual void drawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex,
+                                      int32_t baseVertex, uint32_t startInstance) = 0;
+    // Writes a buffer (the box's left and right, in bytes; null: all of it)
+    // or a texture mip (the box in texels, rows rowPitch bytes apart).
+    virtual void updateSubresource(Resource* resource, uint32_t subresource, const Box* box, const void* data,
+                                   uint32_t rowPitch, uint32_t depthPitch) = 0;
+    virtual ContextType getType() = 0;
+    // Deferred contexts: what was recorded, as a new command list; the
+    // context starts empty again. kInvalidArgument on the immediate context.
+    virtual Result finishCommandList(bool restoreState, CommandList** list) = 0;
+    // Replays a command list; after it the context's state is the default
+    // one (restoreState is accepted and ignored).
+    virtual void executeCommandList(CommandList* list, bool restoreState) = 0;
 };
 
 // Creates the device and its immediate context. Hardware, WARP and reference

@@ -87,6 +87,37 @@ public:
     void flush() override;
     void clearState() override;
 
+    // ---- pipeline state, uploads, draws and command lists (pipeline.cpp)
+    void setInputLayout(InputLayout* layout) override;
+    void setVertexBuffers(uint32_t startSlot, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
+                          const uint32_t* offsets) override;
+    void setIndexBuffer(Buffer* buffer, Format format, uint32_t offset) override;
+    void setPrimitiveTopology(PrimitiveTopology topology) override;
+    void setShader(ShaderStage stage, Shader* shader) override;
+    void setConstantBuffers(ShaderStage stage, uint32_t startSlot, uint32_t count, Buffer* const* buffers) override;
+    void setShaderResources(ShaderStage stage, uint32_t startSlot, uint32_t count,
+                            ShaderResourceView* const* views) override;
+    void setSamplers(ShaderStage stage, uint32_t startSlot, uint32_t count, SamplerState* const* samplers) override;
+    void setUnorderedAccessViews(ShaderStage stage, uint32_t startSlot, uint32_t count,
+                                 UnorderedAccessView* const* views) override;
+    void setRasterizerState(RasterizerState* state) override;
+    void setViewports(uint32_t count, const Viewport* viewports) override;
+    void setScissorRects(uint32_t count, const Rect* rects) override;
+    void setRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depth) override;
+    void setBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask) override;
+    void setDepthStencilState(DepthStencilState* state, uint32_t stencilRef) override;
+    void draw(uint32_t vertexCount, uint32_t startVertex) override;
+    void drawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) override;
+    void drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex,
+                       uint32_t startInstance) override;
+    void drawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex, int32_t baseVertex,
+                              uint32_t startInstance) override;
+    void updateSubresource(Resource* resource, uint32_t subresource, const Box* box, const void* data,
+                           uint32_t rowPitch, uint32_t depthPitch) override;
+    ContextType getType() override { return ContextType::Immediate; }
+    Result finishCommandList(bool restoreState, CommandList** list) override;
+    void executeCommandList(CommandList* list, bool restoreState) override;
+
 private:
     DeviceImpl& device_;
 };
@@ -165,8 +196,29 @@ public:
     Result attachWindow(window::WindowHandle window);
     MultithreadImpl& multithread() { return multithread_; }
 
+    // ---- buffers, shaders, input layouts, states and deferred contexts
+    Result createBuffer(const BufferDesc& desc, const SubresourceData* initialData, Buffer** buffer) override;
+    Result createBufferShaderResourceView(Resource* buffer, const BufferViewDesc& desc,
+                                          ShaderResourceView** view) override;
+    Result createBufferUnorderedAccessView(Resource* buffer, const BufferViewDesc& desc,
+                                           UnorderedAccessView** view) override;
+    Result createShader(ShaderStage stage, const void* code, size_t size, Shader** shader) override;
+    Result createInputLayout(const InputElementDesc* elements, uint32_t count, const void* vertexCode, size_t size,
+                             InputLayout** layout) override;
+    Result createBlendState(const BlendDesc& desc, BlendState** state) override;
+    Result createRasterizerState(const RasterizerDesc& desc, RasterizerState** state) override;
+    Result createDepthStencilState(const DepthStencilDesc& desc, DepthStencilState** state) override;
+    Result createSamplerState(const SamplerDesc& desc, SamplerState** state) override;
+    Result createDeferredContext(uint32_t flags, DeviceContext** context) override;
+    // The immediate context's bound objects and the device's GL objects for
+    // drawing (GL thread, or any thread once the device is lost).
+    struct PipelineState;
+    PipelineState& pipeline();
+
 private:
     ~DeviceImpl() override;
+    void destroyPipeline();
+    PipelineState* pipeline_ = nullptr;
     void drainPending();
     bool makeCurrent();
 
@@ -213,24 +265,42 @@ public:
     uint32_t mipWidth(uint32_t mip) const;
     uint32_t mipHeight(uint32_t mip) const;
     uint32_t mipRowBytes(uint32_t mip) const { return RowBytes(*info_, mipWidth(mip)); }
-    // The CPU bytes of a staging texture's mip.
-    std::vector<uint8_t>& memory(uint32_t mip) { return cpu_[mip]; }
+    // The CPU bytes of a staging texture's mip, or the blocks of a texture
+    // whose blocks are decoded on the CPU (realised first, on the GL thread).
+    std::vector<uint8_t>& memory(uint32_t mip);
+    // Staging textures, and block-compressed ones that GL cannot hold as
+    // blocks: their bytes live in memory(), which copies read and write.
+    bool keepsCpuBytes() const { return staging() || cpuBlocks_; }
+    // After a write into memory(): shows the region of a texture decoded on
+    // the CPU (GL thread); nothing to do for staging textures.
+    void cpuBytesChanged(uint32_t mip, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
     // A framebuffer with mip 0 attached for reading (GL thread).
     GLuint readFramebuffer();
 
 private:
     ~TextureImpl() override;
     void upload(uint32_t mip, const SubresourceData& data);
+    void uploadDecoded(uint32_t mip, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
 
     Ref<DeviceImpl> device_;
     Texture2DDesc desc_;
     const FormatInfo* info_;
     GLuint name_ = 0;
     GLuint readFramebuffer_ = 0;
-    // Staging: the texture's bytes, one block per mip. Others: the initial
-    // data while the texture waits for the GL thread.
+    // Staging, and blocks decoded on the CPU: the texture's bytes, one block
+    // per mip. Others: the initial data while the texture waits for the GL
+    // thread.
     std::vector<std::vector<uint8_t>> cpu_;
+    bool cpuBlocks_ = false;  // stored as RGBA8, decoded from cpu_
 };
+
+// BC1, BC2 and BC3: block formats that need the S3TC extension, decoded on
+// the CPU without it (BC7 is core in GL 4.2 and later).
+bool CpuDecodedBlockFormat(Format format);
+// Decodes the blocks of a width x height region (rows of blocks
+// blockRowBytes apart) into RGBA8 rows of width texels.
+void DecodeBlocksToRgba8(Format format, const uint8_t* blocks, uint32_t blockRowBytes, uint32_t width, uint32_t height,
+                         uint8_t* rgba);
 
 // A view over one mip of a texture, with the framebuffer it is cleared
 // through (made on the GL thread when first needed).

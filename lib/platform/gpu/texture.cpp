@@ -1,6 +1,7 @@
 // 2D textures and their views, and their creation by the device.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/gpu/gpu_internal.h"
@@ -46,7 +47,19 @@ GLenum DepthAttachment(const FormatInfo& info) {
     return info.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
 }
 
+std::atomic<bool> g_decodeBlocksOnCpu{false};
+
+// S3TC is an extension, not core: a GL implementation may lack it. Every
+// context of the process is made by the same implementation, so one look
+// (on a GL thread) answers for all.
+bool S3tcAvailable() {
+    static const bool available = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    return available;
+}
+
 }  // namespace
+
+void DebugDecodeBlocksOnCpu(bool on) { g_decodeBlocksOnCpu.store(on); }
 
 // ---------------------------------------------------------------- textures
 
@@ -103,9 +116,10 @@ void TextureImpl::keepInitialData(const SubresourceData* initialData) {
 
 Result TextureImpl::realise(const SubresourceData* initialData) {
     if (staging()) return kOk;
+    cpuBlocks_ = CpuDecodedBlockFormat(desc_.format) && (g_decodeBlocksOnCpu.load() || !S3tcAvailable());
     ForgetGlErrors();
     glCreateTextures(GL_TEXTURE_2D, 1, &name_);
-    glTextureStorage2D(name_, static_cast<GLsizei>(desc_.mipLevels), info_->internalFormat,
+    glTextureStorage2D(name_, static_cast<GLsizei>(desc_.mipLevels), cpuBlocks_ ? GL_RGBA8 : info_->internalFormat,
                        static_cast<GLsizei>(desc_.width), static_cast<GLsizei>(desc_.height));
     if (const Result stored = GlResult(); Failed(stored)) {
         glDeleteTextures(1, &name_);
@@ -117,6 +131,16 @@ Result TextureImpl::realise(const SubresourceData* initialData) {
         glTextureParameteriv(name_, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     } else if (info_->opaque) {
         glTextureParameteri(name_, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
+    if (cpuBlocks_) {
+        // The blocks stay: copies read and write them, and GL shows them decoded.
+        if (initialData) keepInitialData(initialData);
+        cpu_.resize(desc_.mipLevels);
+        for (uint32_t mip = 0; mip < desc_.mipLevels; ++mip) {
+            cpu_[mip].resize(size_t{mipRowBytes(mip)} * RowCount(*info_, mipHeight(mip)));
+            uploadDecoded(mip, 0, 0, mipWidth(mip), mipHeight(mip));
+        }
+        return GlResult();
     }
     for (uint32_t mip = 0; mip < desc_.mipLevels; ++mip) {
         if (initialData) {
@@ -150,6 +174,25 @@ void TextureImpl::upload(uint32_t mip, const SubresourceData& data) {
         glTextureSubImage2D(name_, static_cast<GLint>(mip), 0, 0, width, height, info_->pixelFormat,
                             info_->pixelType, pixels);
     }
+}
+
+void TextureImpl::uploadDecoded(uint32_t mip, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+    const size_t pitch = mipRowBytes(mip);
+    const uint8_t* blocks = cpu_[mip].data() + size_t{y / 4} * pitch + size_t{x / 4} * info_->bytes;
+    std::vector<uint8_t> rgba(size_t{width} * height * 4);
+    DecodeBlocksToRgba8(desc_.format, blocks, static_cast<uint32_t>(pitch), width, height, rgba.data());
+    glTextureSubImage2D(name_, static_cast<GLint>(mip), static_cast<GLint>(x), static_cast<GLint>(y),
+                        static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                        rgba.data());
+}
+
+void TextureImpl::cpuBytesChanged(uint32_t mip, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+    if (cpuBlocks_ && name_ != 0) uploadDecoded(mip, x, y, width, height);
+}
+
+std::vector<uint8_t>& TextureImpl::memory(uint32_t mip) {
+    if (!staging()) glName();
+    return cpu_[mip];
 }
 
 GLuint TextureImpl::glName() {
@@ -332,6 +375,49 @@ Result DeviceImpl::createUnorderedAccessView(Resource* resource, const Unordered
         return kInvalidArgument;
     }
     return MakeView<UnorderedAccessViewImpl>(*texture, wanted, view);
+}
+
+// ---------------------------------------------------------------- test hooks
+
+Result DebugReadTexels(Texture2D* texture, uint32_t mip, float* rgba, size_t count) {
+    TextureImpl* read = AsTexture(texture);
+    if (!read || !rgba || read->staging() || read->info().integer || mip >= read->desc().mipLevels) {
+        return kInvalidArgument;
+    }
+    const uint32_t width = read->mipWidth(mip);
+    const uint32_t height = read->mipHeight(mip);
+    const size_t texels = size_t{width} * height;
+    if (count < texels * 4) return kInvalidArgument;
+    if (!read->device().enterGl()) return kErrorInvalidCall;
+    const GLuint name = read->glName();
+    if (name == 0) return kFail;
+    const FormatInfo& info = read->info();
+    ForgetGlErrors();
+    if (info.depth) {
+        std::vector<float> depth(texels);
+        glGetTextureImage(name, static_cast<GLint>(mip), GL_DEPTH_COMPONENT, GL_FLOAT,
+                          static_cast<GLsizei>(texels * sizeof(float)), depth.data());
+        for (size_t i = 0; i < texels; ++i) {
+            rgba[i * 4] = depth[i];
+            rgba[i * 4 + 1] = 0.0f;
+            rgba[i * 4 + 2] = 0.0f;
+            rgba[i * 4 + 3] = 1.0f;
+        }
+        return GlResult();
+    }
+    glGetTextureImage(name, static_cast<GLint>(mip), GL_RGBA, GL_FLOAT,
+                      static_cast<GLsizei>(texels * 4 * sizeof(float)), rgba);
+    // The read ignores the texture's swizzle; a shader sees it.
+    for (size_t i = 0; i < texels; ++i) {
+        float* texel = rgba + i * 4;
+        if (info.alphaOnly) {
+            texel[3] = texel[0];
+            texel[0] = texel[1] = texel[2] = 0.0f;
+        } else if (info.opaque) {
+            texel[3] = 1.0f;
+        }
+    }
+    return GlResult();
 }
 
 }  // namespace platform::gpu

@@ -50,6 +50,11 @@ struct FileInfo {
 bool GetFileInfo(const char* path, FileInfo* info);
 bool DeleteFile(const char* path);
 bool MoveFile(const char* from, const char* to);  // replaces an existing target
+// Writes the whole file under a temporary name beside it, flushes it and
+// renames it over the old one, so that a crash or a full disk part-way
+// leaves the previous contents whole. False, with the last error, when it
+// could not be written; the old file is then untouched.
+bool WriteFileReplacing(const char* path, const void* data, size_t size);
 bool RemoveDirectory(const char* path);
 
 // Calls `visit` for every entry of a folder (not "." and ".."), in no

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -46,6 +47,18 @@ private:
     };
     Entry* mNewest = nullptr;
 };
+
+// Routines of AtEveryThreadStart; a slot once set stays.
+constexpr int kMaxStartRoutines = 8;
+std::atomic<void (*)()> gStartRoutines[kMaxStartRoutines];
+
+void RunStartRoutines() {
+    for (auto& slot : gStartRoutines) {
+        void (*routine)() = slot.load(std::memory_order_acquire);
+        if (routine == nullptr) break;
+        routine();
+    }
+}
 
 // Its destructor runs the routines of threads that CreateThread did not make,
 // the main thread's among them when the process exits.
@@ -168,6 +181,7 @@ private:
             mChanged.notify_all();
             mChanged.wait(guard, [this] { return mSuspendCount == 0; });
         }
+        RunStartRoutines();
         const uint32_t exitCode = mRoutine(mArgument);
         // Before the thread-local objects go, so that they may still be used.
         tExitRoutines.runAll();
@@ -364,6 +378,15 @@ bool SwitchToThread() {
 
 void AtThreadExit(void (*routine)(void*), void* argument) {
     if (routine != nullptr) tExitRoutines.add(routine, argument);
+}
+
+bool AtEveryThreadStart(void (*routine)()) {
+    if (routine == nullptr) return false;
+    for (auto& slot : gStartRoutines) {
+        void (*expected)() = nullptr;
+        if (slot.compare_exchange_strong(expected, routine, std::memory_order_acq_rel)) return true;
+    }
+    return false;
 }
 
 }  // namespace platform::os

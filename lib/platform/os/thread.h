@@ -60,4 +60,10 @@ bool SwitchToThread();    // true when another thread was ready to run
 // thread at process exit).
 void AtThreadExit(void (*routine)(void*), void* argument);
 
+// Routines run at the start of every thread that CreateThread makes, on that
+// thread, before its own routine, in order of registration (at most 8; false
+// when full). Process-wide and never removed: for per-thread set-up that
+// must come before any code of the thread runs, such as a signal stack.
+bool AtEveryThreadStart(void (*routine)());
+
 }  // namespace platform::os

@@ -38,4 +38,13 @@ CursorHandle SetCursor(CursorHandle cursor) {
 
 CursorHandle GetCursor() { return g_current.load(); }
 
+bool GetCursorPos(Point* point) {
+    if (!point || !VideoReady()) return false;
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    *point = Point{x, y};
+    return true;
+}
+
 }  // namespace platform::window

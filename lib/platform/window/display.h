@@ -69,9 +69,11 @@ bool GetMonitorInfo(MonitorHandle monitor, MonitorInfo* info);
 // false past the last one or for an unknown device.
 bool EnumDisplaySettings(const char* device, uint32_t index, DisplaySettings* mode);
 
-// The primary monitor's width and height; 0 for other metrics.
+// The primary monitor's width and height; 0 for other metrics, among them
+// the swapped-mouse-buttons switch, which the desktop here does not offer.
 inline constexpr int kSmCxScreen = 0;
 inline constexpr int kSmCyScreen = 1;
+inline constexpr int kSmSwapButton = 23;
 int GetSystemMetrics(int index);
 
 // Window styles. kWsVisible follows ShowWindow; setting a style also sets
@@ -103,6 +105,11 @@ bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, i
 struct Point {
     int32_t x, y;
 };
+
+// The mouse cursor on the virtual screen; false when there is no display.
+bool GetCursorPos(Point* point);
+// A point on the virtual screen into the window's client coordinates.
+bool ScreenToClient(WindowHandle window, Point* point);
 struct MinMaxInfo {
     Point reserved;
     Point maxSize;

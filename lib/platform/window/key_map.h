@@ -1,6 +1,8 @@
 #pragma once
 // Maps SDL keys to the Windows virtual-key codes and set-1 scan codes that
-// keyboard messages carry. Internal to the window layer (and its tests).
+// keyboard messages carry. The window layer's key messages and the input
+// layer's key numbers (the scan code, with 0x80 for an extended key) both
+// come from it.
 
 #include <cstdint>
 

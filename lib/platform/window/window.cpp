@@ -186,6 +186,7 @@ void RetireThreadWindows(const ThreadQueue* queue) {
         for (const auto& record : registry.windows) {
             if (!record->live || record->owner.get() != queue) continue;
             record->live = false;
+            record->x11Window.store(0);
             retired.push_back(record->sdl);
             if (registry.focus == record.get()) registry.focus = nullptr;
         }
@@ -234,6 +235,7 @@ WindowHandle CreateWindow(uint32_t, const char* className, const char* caption, 
         return nullptr;
     }
     window->inputContext.window = window;
+    NoteX11Window(*window);
     RegisterWindow(window);
     SendMinMaxInfo(*window);
     ApplyDisplayModeToNewWindow(*window);
@@ -255,6 +257,7 @@ bool DestroyWindow(WindowHandle window) {
     {
         std::lock_guard<std::mutex> guard(RegistryLock());
         record->live = false;
+        record->x11Window.store(0);
         std::swap(sdl, record->sdl);
     }
     NoteFocus(window, false);
@@ -294,6 +297,19 @@ bool SetForegroundWindow(WindowHandle window) {
         SDL_RaiseWindow(record.sdl);
         return true;
     });
+}
+
+WindowHandle GetForegroundWindow() {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    return TheRegistry().focus;
+}
+
+bool ScreenToClient(WindowHandle window, Point* point) {
+    Rect rect{};
+    if (!point || !ReadRect(window, &rect)) return false;
+    point->x -= rect.left;
+    point->y -= rect.top;
+    return true;
 }
 
 WindowHandle SetFocus(WindowHandle window) {

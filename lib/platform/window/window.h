@@ -139,6 +139,9 @@ intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, 
 
 bool ShowWindow(WindowHandle window, int command);
 bool SetForegroundWindow(WindowHandle window);
+// The program's window that has the keyboard focus; null while none has it
+// (another program's window is in front).
+WindowHandle GetForegroundWindow();
 WindowHandle SetFocus(WindowHandle window);
 bool GetWindowRect(WindowHandle window, Rect* rect);
 bool GetClientRect(WindowHandle window, Rect* rect);
@@ -147,6 +150,23 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool r
 bool SetWindowText(WindowHandle window, const char* text);
 // The SDL window behind a handle, for the graphics layer.
 void* GetNativeWindow(WindowHandle window);
+
+// The client area as the window system shows it, read straight from the X
+// server over a connection of its own: no lock of this layer, no call to the
+// window thread and no allocation of the program's heaps, so that the crash
+// handler can take it whatever state the program was left in. False when
+// the window is gone, not shown or not on X11.
+struct WindowImage {
+    void* connection;
+    void* image;
+    int32_t width;
+    int32_t height;
+};
+bool CaptureClientArea(WindowHandle window, WindowImage* image);
+// `count` pixels of row `row` (0 is the top) from column `column`, as blue,
+// green, red bytes; the caller keeps within the image.
+void ReadWindowImageRow(const WindowImage& image, int32_t row, int32_t column, int32_t count, uint8_t* bgr);
+void ReleaseWindowImage(WindowImage* image);
 
 // Cursors and icons. The program carries no resources: a resource number
 // loads the system arrow and the default icon.

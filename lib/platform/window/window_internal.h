@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -75,6 +76,9 @@ struct NativeWindow {
     bool destroying;
     InputContext inputContext;
     uint32_t style;  // kWsVisible set while shown
+    // The X11 window, 0 when not on X11 or once destroyed; read without the
+    // registry lock by CaptureClientArea.
+    std::atomic<unsigned long> x11Window{0};
 };
 
 // --- video.cpp ---
@@ -110,6 +114,10 @@ bool RunOnWindowThread(WindowHandle window, const std::function<bool(NativeWindo
 // ownership of SDL video.
 void RetireThreadWindows(const ThreadQueue* queue);
 void NoteFocus(WindowHandle window, bool gained);
+
+// --- capture.cpp ---
+// Notes where a new window lives on the X server, for CaptureClientArea.
+void NoteX11Window(NativeWindow& window);
 
 // --- display.cpp ---
 // Applies the full-screen mode in force (if any) to a new window.

@@ -1,0 +1,6 @@
+// Fuzz target: the DDS image decoder, directly and through the factory.
+#include "img_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return img_fuzz::Run<Zant::Gra::CImgDecoderDds>(data, size);
+}

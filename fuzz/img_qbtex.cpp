@@ -1,0 +1,6 @@
+// Fuzz target: the engine texture ("ZANTTEX1") decoder, directly and through the factory.
+#include "img_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return img_fuzz::Run<Zant::Gra::CImgDecoderQbtex>(data, size);
+}

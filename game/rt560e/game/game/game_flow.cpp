@@ -1,0 +1,36 @@
+#include "game/rt560e/game/game/game_flow.h"
+
+namespace {
+uint8_t g_GameFlags[kGameFlagCount / 8] = {};
+
+bool InRange(int32_t flag) { return flag >= 0 && flag < kGameFlagCount; }
+}  // namespace
+
+int32_t gCheckGameFlag(int32_t flag) {
+    if (!InRange(flag)) return 0;
+    return (g_GameFlags[flag >> 3] >> (flag & 7)) & 1;
+}
+
+void gSetGameFlag(int32_t flag, int32_t value) {
+    if (!InRange(flag)) return;
+    const uint8_t bit = static_cast<uint8_t>(1u << (flag & 7));
+    if (value) {
+        g_GameFlags[flag >> 3] |= bit;
+    } else {
+        g_GameFlags[flag >> 3] &= static_cast<uint8_t>(~bit);
+    }
+}
+
+void gClearGameFlags() {
+    for (uint8_t& byte : g_GameFlags) byte = 0;
+}
+
+void gGameBoot(int32_t) {}
+void gIdleTask(int32_t) {}
+
+void gReleaseBootResources() {}
+
+void gUpdateEnvironmentLayers() {}
+void gDrawEnvironmentLayers() {}
+void gUpdateModelEffects() {}
+void gDrawModelEffects() {}

@@ -1,0 +1,32 @@
+#pragma once
+// The game flow as the game framework calls it: the game flags, the boot and
+// idle tasks, the boot resources, the environment particle layers and the
+// pool of 3D model effects.
+//
+// Stand-in until the game flow is built: the flags are a bit array of their
+// own; the tasks, layers and effects do nothing.
+
+#include <cstdint>
+
+inline constexpr int32_t kGameFlagCount = 20000;
+
+// 1 when the game flag (0-19999) is set, else 0 (also out of range).
+int32_t gCheckGameFlag(int32_t flag);
+// Sets (non-zero) or clears a game flag; out of range is ignored.
+void gSetGameFlag(int32_t flag, int32_t value);
+// Clears every game flag.
+void gClearGameFlags();
+
+// Task entries of TASK_STARTUP_LOAD and TASK_IDLE.
+void gGameBoot(int32_t firstCall);
+void gIdleTask(int32_t firstCall);
+
+// Releases the start-up items and the shared resources loaded at boot.
+void gReleaseBootResources();
+
+// Step and draw the three environment particle layers.
+void gUpdateEnvironmentLayers();
+void gDrawEnvironmentLayers();
+// Step and draw the 256 3D model-effect slots.
+void gUpdateModelEffects();
+void gDrawModelEffects();

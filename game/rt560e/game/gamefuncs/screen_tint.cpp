@@ -1,0 +1,3 @@
+#include "game/rt560e/game/gamefuncs/screen_tint.h"
+
+void gDrawScreenTint() {}

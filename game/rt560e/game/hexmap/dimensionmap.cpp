@@ -1,0 +1,5 @@
+#include "game/rt560e/game/hexmap/dimensionmap.h"
+
+clsDimensionMap g_DimensionMaps[2];
+
+void gDrawDimensionMap(clsDimensionMap*, int32_t) {}

@@ -1,0 +1,17 @@
+#pragma once
+// The two background grids (dimension maps) as the frame step draws them.
+//
+// Stand-in until the map terrain is built: no grid is ever shown.
+
+#include <cstdint>
+
+class clsDimensionMap {
+public:
+    int32_t mNumber = -1;  // -1: none
+};
+
+extern clsDimensionMap g_DimensionMaps[2];
+
+// Draws the map's vertex array when it is shown, for a camera yaw in whole
+// degrees.
+void gDrawDimensionMap(clsDimensionMap* map, int32_t yawDegrees);

@@ -1,0 +1,102 @@
+#pragma once
+// The small helpers the game code shares: its two random generators, rounding
+// and angles, a rotation by Euler angles, little-endian byte access, text
+// measures over UTF-8, two quicksorts and a call counter.
+//
+// gRand mixes the microsecond clock into its state for ordinary randomness;
+// gRandFixed is fully determined by its seed, for draws that must repeat.
+// They are the game code's only random sources. Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+
+// --- Random numbers ---------------------------------------------------------
+
+// 0 .. |n| - 1; 0 when n is 0 (the state still advances).
+int32_t gRand(int32_t n);
+void gSeedRand(uint32_t seed);
+// 0 .. n - 1; 0 when n is 0.
+uint32_t gRandFixed(uint32_t n);
+void gSeedRandFixed(uint32_t seed);
+// One clock-mixed step: 0 .. n - 1; 0 when n is 0 (nothing advances).
+uint32_t gRandClock(uint32_t n);
+// One fixed step: 0 .. n - 1; 0 when n is 0 (the state still advances).
+uint32_t gRandFixedStep(uint32_t n);
+
+// The clock gRand and gRandClock mix in, in microseconds: the presentation
+// layer's clock, or another (a test's); null restores the presentation
+// layer's.
+using RandClock = int64_t (*)();
+void gSetRandClock(RandClock clock);
+
+// The generators' state words, for a test that starts them from a known
+// state.
+struct stcRandState {
+    uint64_t clockState;    // chained state of gRand and gRandClock
+    uint64_t clockPart[3];  // gRand's three components
+    uint64_t clockTurn;     // 0-2: gRand's place in its rotation
+    uint64_t fixedState;    // chained state of gRandFixed and gRandFixedStep
+    uint64_t fixedPart[3];
+    uint64_t fixedTurn;
+};
+stcRandState gGetRandState();
+void gSetRandState(const stcRandState& state);
+
+// False on the first n calls after a reset, then true once (and the count
+// starts again): with 30 every 31st call answers true.
+bool gEveryNthCall(int32_t n);
+void gResetEveryNthCall();
+
+// --- Numbers and angles -----------------------------------------------------
+
+// Halves away from zero. Values beyond the int range give its ends, NaN 0.
+int32_t gRoundToInt(float x);
+// -180 .. 180 (both ends can result).
+int32_t gWrapAngle180(int32_t degrees);
+// atan2(y, x) in degrees.
+float gAtan2Deg(float y, float x);
+// v rotated about the three axes in the order `order` picks (0 ZXY, 1 ZYX,
+// 2 XYZ, 3 XZY, 4 YXZ, 5 YZX, others XXX); angles[0] is about X, [1] Y, [2] Z,
+// in radians, and a zero angle is skipped. `out` may be v; null is reported
+// and nothing is written.
+void gRotateByEuler(const float v[4], const float angles[3], int32_t order, float out[4]);
+// The value with "%lld"; returns the number of characters written. The
+// buffer holds at least 21 bytes.
+int32_t gFormatInt64(char* buffer, int64_t value);
+
+// --- Bytes and text ---------------------------------------------------------
+
+uint32_t gReadU32LE(const uint8_t* p);
+uint16_t gReadU16LE(const uint8_t* p);
+// The little-endian integer of `count` bytes (the last is the most
+// significant); 0 when count <= 0; beyond 8 bytes only the first 8 count.
+uint64_t gReadUIntLE(const uint8_t* p, int32_t count);
+// p[0] := the low byte of v, p[1] := v / 256 truncated toward zero.
+void gWriteU16LE(uint8_t* p, int16_t v);
+
+// Just past the first byte b in [p, end), or past the first adjacent pair
+// b1 b2 lying wholly in it; null when there is none.
+const uint8_t* gSkipPastByte(const uint8_t* p, const uint8_t* end, uint8_t b);
+const uint8_t* gSkipPastBytePair(const uint8_t* p, const uint8_t* end, uint8_t b1, uint8_t b2);
+
+// 0 when a and b agree up to the end of the shorter, else -1.
+int32_t gStrPrefixEquals(const char* a, const char* b);
+// The length of the UTF-8 character at p: 1 below 0x80, 2-6 for a lead byte
+// whose continuation bytes follow; -2 for a continuation byte in first
+// position, -3 for a sequence cut short (by the terminator or another byte)
+// or a byte of seven or eight leading 1 bits.
+int32_t gUtf8CharLength(const char* p);
+// Width of a UTF-8 text in half-width units: 2 for every multi-byte
+// character, 1 for every other (2 for digits and Latin letters when the text
+// language is Korean or Chinese). 0 for null. A character cut short by the
+// terminator ends the text.
+int32_t gTextDisplayWidth(const char* utf8);
+// Width of a text with one-letter codes: 'C' and the byte after it count 0,
+// digits and '-' 2, other bytes 1.
+int32_t gCodedTextWidth(const char* text);
+
+// Sort v[lo..hi] (both inclusive) ascending in place.
+void gSortShorts(int16_t* v, int32_t lo, int32_t hi);
+void gSortInts(int32_t* v, int32_t lo, int32_t hi);
+void gSwapShort(int16_t* a, int16_t* b);
+void gSwapInt(int32_t* a, int32_t* b);

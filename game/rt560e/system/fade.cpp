@@ -1,0 +1,4 @@
+#include "game/rt560e/system/fade.h"
+
+void gUpdateFade() {}
+void gDrawFade() {}

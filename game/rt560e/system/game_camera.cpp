@@ -1,0 +1,3 @@
+#include "game/rt560e/system/game_camera.h"
+
+clsGameCamera g_GameCamera;

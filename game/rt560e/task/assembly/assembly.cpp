@@ -1,0 +1,4 @@
+#include "game/rt560e/task/assembly/assembly.h"
+
+void gAssemblyTask(int32_t) {}
+void gAssemblySessionTask(int32_t) {}

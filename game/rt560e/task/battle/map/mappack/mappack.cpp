@@ -1,0 +1,5 @@
+#include "game/rt560e/task/battle/map/mappack/mappack.h"
+
+stcMapPack g_MapPack;
+
+void gReleaseMapPack(stcMapPack*) {}

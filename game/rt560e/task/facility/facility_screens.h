@@ -1,0 +1,22 @@
+#pragma once
+// The base's facility screens as the task table reaches them.
+//
+// Stand-in until the facility screens are built: each task does nothing.
+
+#include <cstdint>
+
+void gBaseFieldTask(int32_t firstCall);
+void gFacilityScriptMenuTask(int32_t firstCall);
+void gHospitalTask(int32_t firstCall);
+void gSkillFacilityTask(int32_t firstCall);
+void gMusicListTask(int32_t firstCall);
+void gFacilityVariantTask(int32_t firstCall);
+void gClassListTask(int32_t firstCall);
+void gClassPriceListTask(int32_t firstCall);
+void gCommitteeTask(int32_t firstCall);
+void gItemExchangeTask(int32_t firstCall);
+void gSaveIconSelectTask(int32_t firstCall);
+void gOneTimeShopTask(int32_t firstCall);
+void gEncyclopediaTask(int32_t firstCall);
+void gCheatShopTask(int32_t firstCall);
+void gSquadSelectTask(int32_t firstCall);

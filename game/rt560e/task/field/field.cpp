@@ -1,0 +1,5 @@
+#include "game/rt560e/task/field/field.h"
+
+void gFieldWalkTask(int32_t) {}
+void gFieldScriptTask(int32_t) {}
+void gFieldFrameHook() {}

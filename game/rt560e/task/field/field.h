@@ -1,0 +1,12 @@
+#pragma once
+// The base field as the task table and the frame step reach it.
+//
+// Stand-in until the base field is built: the tasks and the hook do nothing.
+
+#include <cstdint>
+
+// Task entries of TASK_FIELD_WALK and TASK_FIELD_SCRIPT.
+void gFieldWalkTask(int32_t firstCall);
+void gFieldScriptTask(int32_t firstCall);
+// Per-frame hook; works only while task 14 or 52 is current.
+void gFieldFrameHook();

@@ -1,0 +1,21 @@
+#pragma once
+// The title and the menu screens as the task table and the frame step reach
+// them.
+//
+// Stand-in until the title and menu screens are built: each task does
+// nothing.
+
+#include <cstdint>
+
+void TitleTask(int32_t firstCall);
+void TitleReloadTask(int32_t firstCall);
+void gDungeonSelectTask(int32_t firstCall);
+void gSubscreenMenuTask(int32_t firstCall);
+void gRosterSkillScreenTask(int32_t firstCall);
+void gEmptyTask(int32_t firstCall);
+void gRosterSelectTask(int32_t firstCall);
+void gEventViewerSetupTask(int32_t firstCall);
+void gEventViewerTask(int32_t firstCall);
+void gFieldOverlayTask(int32_t firstCall);
+// Per-frame hook; works only while TASK_FIELD_OVERLAY is current.
+void gFieldOverlayFrameHook();

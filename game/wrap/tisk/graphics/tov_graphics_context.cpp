@@ -1,0 +1,3 @@
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+
+clsTovGfxContext* g_GfxContext = nullptr;

@@ -1,0 +1,3 @@
+#include "core/deve_view.h"
+
+int UpdateDeveView() { return 0; }

@@ -1,0 +1,24 @@
+#include "platform/os/debug_output.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace platform::os {
+namespace {
+
+std::atomic<DebugOutputHandler> g_handler{nullptr};
+
+}  // namespace
+
+void OutputDebugString(const char* text) {
+    if (text == nullptr) return;
+    if (DebugOutputHandler handler = g_handler.load()) {
+        handler(text);
+        return;
+    }
+    std::fputs(text, stderr);
+}
+
+DebugOutputHandler SetDebugOutputHandler(DebugOutputHandler handler) { return g_handler.exchange(handler); }
+
+}  // namespace platform::os

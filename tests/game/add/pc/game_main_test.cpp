@@ -1,0 +1,370 @@
+#include "game/add/pc/game_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "anm/tovanm.h"
+#include "core/system_frame.h"
+#include "core/task.h"
+#include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/add/task/window_form.h"
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/frame_meter.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/task/opening/opening.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
+
+namespace {
+
+// The injected clock: the test moves it before each frame.
+int64_t g_Now = 0;
+int64_t TestClock() { return g_Now; }
+
+// Game flags and options the frame step reads.
+constexpr int32_t kFlagSkipOff = 2208;
+constexpr int32_t kFlagSkipOn = 2207;
+constexpr int32_t kFlagTasksWhileLoading = 2071;
+constexpr int32_t kFlagEventFastForwardable = 3599;  // the script stand-in's source of the byte
+constexpr int32_t kOptionButtonMode = 19;
+constexpr int32_t kOptionStrength = 20;
+
+// The test's screen tasks: each call is logged ("A0": task A with
+// first-call flag 0), and a task may ask for a switch on a given call.
+std::vector<std::string> g_Log;
+std::vector<int32_t> g_Answers;
+
+constexpr int32_t kTaskA = 4;
+constexpr int32_t kTaskB = 6;
+constexpr int32_t kTaskC = 12;
+constexpr int32_t kUnregistered = 3;
+
+void EndHookB(int32_t value) { g_Log.push_back("endB" + std::to_string(value)); }
+
+void TaskA(int32_t firstCall) {
+    g_Log.push_back("A" + std::to_string(firstCall));
+    // Leaves for B on its second call.
+    if (firstCall == 1) g_Answers.push_back(ChangeTask(kTaskB));
+}
+
+int32_t g_TaskBCalls = 0;
+void TaskB(int32_t firstCall) {
+    g_Log.push_back("B" + std::to_string(firstCall));
+    if (firstCall == 0) {
+        g_TaskBCalls = 0;
+        SetTaskEndHook(EndHookB);
+    }
+    ++g_TaskBCalls;
+    // Asks for a task that is not there, then for C.
+    if (g_TaskBCalls == 2) g_Answers.push_back(ChangeTask(kUnregistered));
+    if (g_TaskBCalls == 3) g_Answers.push_back(ChangeTask(kTaskC));
+}
+
+void TaskC(int32_t firstCall) { g_Log.push_back("C" + std::to_string(firstCall)); }
+
+class GameMainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_QuitRequested.store(false);
+        g_Now = 1000000;
+        gSetGameFrameClock(TestClock);
+        gClearGameFlags();
+        script.mEventFastForwardable = 0;
+        gSetOption(kOptionButtonMode, 0);
+        gSetOption(kOptionStrength, 0);
+        gSetButtonHeld(g_CancelButton, false);
+        gBgSetLoading(false);
+        gSetGamePaused(0);
+        gRequestFrameFreeze(0);
+        gGameInit();
+        g_Log.clear();
+        g_Answers.clear();
+    }
+    void TearDown() override {
+        gGameTerm();
+        gSetGameFrameClock(nullptr);
+        gClearGameFlags();
+        gRequestFrameFreeze(0);
+        gLatchFrameFreeze();
+        gSetButtonHeld(g_CancelButton, false);
+        g_QuitRequested.store(false);
+    }
+
+    // The test's tasks in place of the game's, A current.
+    static void UseTestTasks() {
+        gResetTasks();
+        ASSERT_EQ(RegisterTask(kTaskA, TaskA), 0);
+        ASSERT_EQ(RegisterTask(kTaskB, TaskB), 0);
+        ASSERT_EQ(RegisterTask(kTaskC, TaskC), 0);
+        ASSERT_EQ(StartTask(kTaskA), 0);
+    }
+
+    // One loop pass whose frame took `microseconds`; true when its drawing
+    // was skipped.
+    static bool Frame(int64_t microseconds = kGameFrameBudgetMicroseconds) {
+        g_Now += microseconds;
+        gGameLoopPass();
+        return tovIsDrawSkipped();
+    }
+
+    // The skip pattern of `count` frames: 'S' skipped, 'D' drawn.
+    static std::string Frames(int count, int64_t microseconds = kGameFrameBudgetMicroseconds) {
+        std::string pattern;
+        for (int i = 0; i < count; ++i) pattern += Frame(microseconds) ? 'S' : 'D';
+        return pattern;
+    }
+
+    // Runs a first frame (in which flags give the skip permission), then
+    // frames until one is drawn: the first frame with permission is skipped,
+    // as the boot's lag, measured from 0, is far behind.
+    static void UntilDrawn() {
+        Frame();
+        for (int i = 0; i < 10 && Frame(); ++i) {
+        }
+    }
+};
+
+// --- The game's start ---------------------------------------------------------
+
+TEST_F(GameMainTest, InitRegistersTheScreenTasksAndStartsTheOpening) {
+    const int32_t expected[] = {1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 15, 16, 13, 26, 12, 14, 52, 27, 37, 38,
+                                39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53, 54, 57, 55, 23, 24, 25};
+    for (int32_t i = 0; i < kTaskTableSize; ++i) {
+        const int32_t id = i < 40 ? expected[i] : -1;
+        EXPECT_EQ(g_TaskTable.mEntries[i].mId, id) << i;
+        EXPECT_EQ(g_TaskTable.mEntries[i].mFunction != nullptr, i < 40) << i;
+    }
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_OPENING);
+    EXPECT_EQ(gGetPendingTaskId(), -1);
+    EXPECT_EQ(g_TaskTable.mFirstCall, 0);
+    EXPECT_EQ(gGetOpeningNextTask(), TASK_STARTUP_LOAD);
+    EXPECT_EQ(gIsFrameSkipAllowed(), 0);
+    EXPECT_FALSE(tovIsFastForward());
+    EXPECT_EQ(gGetGameFrameTiming().mLag, 0);
+    EXPECT_NE(g_GfxContext, nullptr);
+    ASSERT_NE(g_LoadQueueMgr, nullptr);
+    EXPECT_EQ(g_LoadQueueMgr->mItemLimit, 5);
+    ASSERT_NE(g_WindowForms, nullptr);
+    EXPECT_EQ(g_WindowForms->mCount, 0);
+    EXPECT_STREQ(gGetLanguageInfo()->mFolder, "Data/DATA/EN/");
+}
+
+// --- Tasks in the frame ---------------------------------------------------------
+
+TEST_F(GameMainTest, TasksRunOnceAFrameAndSwitchAtTheFramesEnd) {
+    UseTestTasks();
+    for (int i = 0; i < 7; ++i) Frame();
+    // A leaves on its second call; B's first call gets 0; the unknown id is
+    // refused without calling B's end hook, and the hook runs when C is
+    // asked for.
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"A0", "A1", "B0", "B1", "B1", "endB0", "C0", "C1"}));
+    EXPECT_EQ(g_Answers, (std::vector<int32_t>{0, 1, 0}));
+    EXPECT_EQ(gGetCurrentTaskId(), kTaskC);
+}
+
+TEST_F(GameMainTest, FrozenFrameShowsBlackInPlaceOfTheTask) {
+    UseTestTasks();
+    Frame();
+    EXPECT_EQ(tovGetLastScenePacketCount(), 0);
+    // The frame latches the request made before it.
+    gRequestFrameFreeze(1);
+    const uint32_t playFrames = g_PlayTime.mTotalFrames;
+    Frame();
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"A0"}));
+    // One black rectangle, the only packet of the frame.
+    EXPECT_EQ(tovGetLastScenePacketCount(), 1);
+    EXPECT_EQ(g_PlayTime.mTotalFrames, playFrames + 1);
+    // A frozen frame counts as paused.
+    EXPECT_TRUE(anmIsPaused());
+    gRequestFrameFreeze(0);
+    Frame();
+    Frame();
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"A0", "A1", "B0"}));
+}
+
+TEST_F(GameMainTest, LoadingBackgroundStopsTasksUnlessFlag2071IsSet) {
+    UseTestTasks();
+    gBgSetLoading(true);
+    const uint32_t playFrames = g_PlayTime.mTotalFrames;
+    Frame();
+    Frame();
+    EXPECT_TRUE(g_Log.empty());
+    // The play time still advances.
+    EXPECT_EQ(g_PlayTime.mTotalFrames, playFrames + 2);
+    gSetGameFlag(kFlagTasksWhileLoading, 1);
+    Frame();
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"A0"}));
+    gBgSetLoading(false);
+}
+
+TEST_F(GameMainTest, PauseLeavesTasksRunningAndPausesTheAnimations) {
+    UseTestTasks();
+    gSetGamePaused(1);
+    Frame();
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"A0"}));
+    EXPECT_TRUE(anmIsPaused());
+    EXPECT_FALSE(tovIs3DAnimationEnabled());
+    gSetGamePaused(0);
+    Frame();
+    EXPECT_FALSE(anmIsPaused());
+}
+
+// --- Frame timing ---------------------------------------------------------------
+
+TEST_F(GameMainTest, LaggingFramesSkipEveryThirdDrawing) {
+    gSetFrameSkipAllowed(1);
+    // The first frame measures from 0: far behind, so it is skipped. Then at
+    // 20,000 us a frame the lag grows by 3,334 and passes 10,000 every third
+    // frame.
+    EXPECT_EQ(Frames(10, 20000), "SDDSDDSDDS");
+    EXPECT_EQ(gGetGameFrameTiming().mLag, 0);
+}
+
+TEST_F(GameMainTest, OneStallSkipsOneDrawingAndIsNotMadeUp) {
+    gSetFrameSkipAllowed(1);
+    UntilDrawn();
+    EXPECT_EQ(Frames(3), "DDD");
+    EXPECT_EQ(Frame(100000 + kGameFrameBudgetMicroseconds), true);
+    EXPECT_EQ(Frames(3), "DDD");
+    // Two stalls in a row: at most one skip in a row, and the lag is reset
+    // even when the second is drawn.
+    EXPECT_EQ(Frame(100000), true);
+    EXPECT_EQ(Frame(100000), false);
+    EXPECT_EQ(gGetGameFrameTiming().mLag, 0);
+    // Short frames never pay the lag back.
+    EXPECT_EQ(Frames(2, 1000), "DD");
+    EXPECT_EQ(gGetGameFrameTiming().mLag, 0);
+}
+
+TEST_F(GameMainTest, WithoutPermissionNothingIsSkippedAndFastForwardIsCleared) {
+    gSetGameFlag(kFlagSkipOff, 1);
+    gSetFrameSkipAllowed(1);  // the flag takes it away in the first frame
+    Frame();
+    for (int i = 0; i < 5; ++i) {
+        tovSetFastForward(1);
+        EXPECT_FALSE(Frame(100000));
+        EXPECT_FALSE(tovIsFastForward());
+    }
+    // The lag kept growing meanwhile: the first frame with permission skips.
+    gSetGameFlag(kFlagSkipOn, 1);
+    EXPECT_FALSE(Frame());
+    EXPECT_TRUE(Frame());
+}
+
+TEST_F(GameMainTest, FlagsSetThePermissionAnd2207Wins) {
+    gSetGameFlag(kFlagSkipOff, 1);
+    gSetGameFlag(kFlagSkipOn, 1);
+    Frame();
+    EXPECT_EQ(gIsFrameSkipAllowed(), 1);
+    gSetGameFlag(kFlagSkipOn, 0);
+    Frame();
+    EXPECT_EQ(gIsFrameSkipAllowed(), 0);
+}
+
+// Fast-forward of an event scene: while the cancel button is held, the
+// strength option gives the skipped frames in a row before each drawn one.
+struct FastForwardCase {
+    int32_t strength;
+    const char* pattern;
+};
+
+class FastForwardTest : public GameMainTest, public ::testing::WithParamInterface<FastForwardCase> {};
+
+TEST_P(FastForwardTest, SkipsUpToTheStrengthThenDrawsOne) {
+    gSetGameFlag(kFlagSkipOn, 1);
+    gSetGameFlag(kFlagEventFastForwardable, 1);
+    gSetOption(kOptionStrength, GetParam().strength);
+    gSetButtonHeld(g_CancelButton, true);
+    UntilDrawn();
+    EXPECT_EQ(Frames(15), GetParam().pattern);
+    EXPECT_TRUE(tovIsFastForward());
+}
+
+INSTANTIATE_TEST_SUITE_P(Strengths, FastForwardTest,
+                         ::testing::Values(FastForwardCase{1, "SSSDSSSDSSSDSSS"},  // three in a row
+                                           FastForwardCase{2, "SSSSDSSSSDSSSSD"},  // four
+                                           FastForwardCase{0, "SDSDSDSDSDSDSDS"},  // one
+                                           FastForwardCase{7, "SDSDSDSDSDSDSDS"}));
+
+TEST_F(GameMainTest, ButtonModeOneFastForwardsWhileTheButtonIsUp) {
+    gSetGameFlag(kFlagSkipOn, 1);
+    gSetGameFlag(kFlagEventFastForwardable, 1);
+    gSetOption(kOptionButtonMode, 1);
+    gSetOption(kOptionStrength, 1);
+    UntilDrawn();
+    EXPECT_EQ(Frames(5), "SSSDS");
+    // Pressed: the flag stays set until the next drawn frame clears it.
+    gSetButtonHeld(g_CancelButton, true);
+    EXPECT_EQ(Frames(6), "SSDDDD");
+    EXPECT_FALSE(tovIsFastForward());
+}
+
+TEST_F(GameMainTest, NoFastForwardOutsideAFastForwardableEvent) {
+    gSetGameFlag(kFlagSkipOn, 1);
+    gSetOption(kOptionStrength, 2);
+    gSetButtonHeld(g_CancelButton, true);
+    UntilDrawn();
+    EXPECT_EQ(Frames(6), "DDDDDD");
+    // Nor while the frame is frozen: no input is polled.
+    gSetGameFlag(kFlagEventFastForwardable, 1);
+    gRequestFrameFreeze(1);
+    EXPECT_EQ(Frames(6), "DDDDDD");
+}
+
+TEST_F(GameMainTest, SkippedFramesArePublishedEverySixtyFrames) {
+    gSetFrameSkipAllowed(1);
+    // 59 frames: the boot skip and 19 lag skips so far, not yet published.
+    Frames(59, 20000);
+    EXPECT_EQ(g_SkippedFramesPer60, 0);
+    Frame(20000);
+    EXPECT_EQ(g_SkippedFramesPer60, 20);
+    EXPECT_EQ(gGetGameFrameTiming().mFramesCounted, 0);
+    EXPECT_EQ(gGetGameFrameTiming().mSkippedThisPeriod, 0);
+}
+
+// --- The whole loop -------------------------------------------------------------
+
+// An engine task that ends the loop after a number of frames, as closing the
+// window does.
+class QuitAfter : public Zant::Core::CTask {
+public:
+    explicit QuitAfter(int frames) : remaining(frames) {}
+    void update() override {
+        ++seen;
+        if (--remaining == 0) g_QuitRequested.store(true);
+    }
+    int remaining;
+    int seen = 0;
+};
+
+TEST_F(GameMainTest, MainRunsFramesUntilTheQuitFlagThenShutsTheGameDown) {
+    gGameTerm();
+    g_TaskMgr = new Zant::Core::CTaskMgr();
+    ASSERT_NE(g_TaskMgr, nullptr);
+    auto* quit = new QuitAfter(5);
+    const uint32_t playFrames = g_PlayTime.mTotalFrames;
+    gGameMain();
+    // The flag is tested after each pass: the fifth pass is the last.
+    EXPECT_EQ(quit->seen, 5);
+    EXPECT_EQ(g_PlayTime.mTotalFrames, playFrames + 5);
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_OPENING);
+    EXPECT_EQ(g_LoadQueueMgr, nullptr);
+    EXPECT_EQ(g_WindowForms, nullptr);
+    EXPECT_EQ(g_GfxContext, nullptr);
+    delete quit;
+    delete g_TaskMgr;
+    g_TaskMgr = nullptr;
+    gGameInit();  // for the fixture's own shut-down
+}
+
+}  // namespace

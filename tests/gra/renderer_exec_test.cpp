@@ -1,0 +1,283 @@
+// The renderer executing its list on the device, read back from a target of
+// its own: clears, sorted runs, transforms through the snapshots, parameter
+// callbacks, in-pass viewports, and the split into two render jobs on
+// deferred contexts matching the single-thread result pixel for pixel.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/job.h"
+#include "gra/gra_render_target.h"
+#include "gra/gra_renderer.h"
+#include "gra/gra_shader.h"
+#include "gra/gra_shader_param.h"
+#include "gra/gra_vertex_format.h"
+#include "gra_fixture.h"
+#include "gpu_read.h"
+#include "tests/platform/gpu/test_programs.h"
+
+namespace gra_test {
+namespace {
+
+using namespace Zant::Gra;
+using namespace Zant::Gra::Renderer;
+namespace programs = gpu_test::programs;
+using Zant::Core::intrusive_ptr;
+
+constexpr uint32_t kSize = 16;
+
+struct ColorVertex {
+    float x, y;
+    float r, g, b, a;
+};
+
+// A strip over [left, right] x [bottom, top] in clip space.
+std::vector<ColorVertex> Quad(float r, float g, float b, float left = -1, float right = 1, float bottom = -1,
+                              float top = 1) {
+    return {{left, top, r, g, b, 1}, {right, top, r, g, b, 1}, {left, bottom, r, g, b, 1},
+            {right, bottom, r, g, b, 1}};
+}
+
+class RendererExec : public GraphicsTest {
+protected:
+    void SetUp() override {
+        savedWorkers = g_WorkerThreadCount;
+        g_WorkerThreadCount = 2;  // two render jobs, so the split and the prologue run
+        GraphicsTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(startGraphics());
+        settle();
+        target = new CGraRenderTarget;
+        target->create(0, kSize, kSize, 0);
+        ASSERT_NE(target->renderTargetView, nullptr);
+        const CGraVertexElement color[] = {{kGraVertexFloat, 2}, {kGraVertexFloat, 4}};
+        colorFormat = g_GraVertexFormats->registerFormat(color, 2, "RendererColor");
+        const CGraVertexElement position[] = {{kGraVertexFloat, 2}};
+        positionFormat = g_GraVertexFormats->registerFormat(position, 1, "RendererPosition");
+        colorShader = g_GraShaderMgr->createShader(&programs::kColorVS, &programs::kColorPS,
+                                                   sizeof programs::kColorVS, sizeof programs::kColorPS);
+        ASSERT_TRUE(colorShader);
+        colorShader->setupBlendPreset(0);
+        renderer = new CGraRenderer;
+        renderer->beginFrame();
+    }
+    void TearDown() override {
+        delete renderer;
+        colorShader.reset();
+        delete target;
+        GraphicsTest::TearDown();
+        g_WorkerThreadCount = savedWorkers;
+    }
+
+    // Clears the target to (r, g, b) and opens a pass over it.
+    void openPass(uint32_t clearRgba = 0xff000000u) {
+        renderer->setColorTarget(target, 0);
+        renderer->setViewportToTarget(0, 0);
+        renderer->setClearColor(clearRgba);
+        renderer->setClearFlags(true, false);
+        renderer->beginPass();
+    }
+    void drawQuad(const std::vector<ColorVertex>& quad, float key = 0) {
+        renderer->setShader(static_cast<CGraShader*>(colorShader.get()), colorFormat);
+        renderer->draw(0, key, quad.data(), nullptr, sizeof(ColorVertex), 4, 4, TopologyTriangleStrip);
+    }
+    void submit() {
+        renderer->submit();
+        renderer->beginFrame();
+    }
+    // B, G, R, A bytes at (x, y), y from the top.
+    std::vector<uint8_t> pixel(uint32_t x, uint32_t y) {
+        const std::vector<uint8_t> bytes = ReadTextureBytes(target->texture);
+        if (bytes.size() < kSize * kSize * 4) return {};
+        const size_t at = (size_t{y} * kSize + x) * 4;
+        return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
+    }
+    std::vector<uint8_t> all() { return ReadTextureBytes(target->texture); }
+
+    int32_t savedWorkers = 1;
+    CGraRenderTarget* target = nullptr;
+    CGraRenderer* renderer = nullptr;
+    intrusive_ptr<CGraShaderBase> colorShader;
+    int32_t colorFormat = -1, positionFormat = -1;
+};
+
+using Bgra = std::vector<uint8_t>;
+
+TEST_F(RendererExec, APassClearsItsTargetWithTheClearColour) {
+    openPass(0xff2040c0u);  // red 0xc0, green 0x40, blue 0x20
+    renderer->endPass();
+    submit();
+    EXPECT_EQ(pixel(0, 0), (Bgra{0x20, 0x40, 0xc0, 0xff}));
+    EXPECT_EQ(pixel(15, 15), (Bgra{0x20, 0x40, 0xc0, 0xff}));
+}
+
+TEST_F(RendererExec, SortedRunDrawsKeyThreeDrawsInOrderThenKeyOne) {
+    const auto red = Quad(1, 0, 0), green = Quad(0, 1, 0), blue = Quad(0, 0, 1);
+    renderer->setParallelSubmit(false);
+    openPass();
+    drawQuad(red, 1);
+    drawQuad(green, 3);
+    drawQuad(blue, 3);
+    renderer->setSortMode(2);
+    renderer->endPass();
+    submit();
+    EXPECT_EQ(pixel(8, 8), (Bgra{0, 0, 255, 255}));  // red drawn last
+    renderer->setSortMode(1);
+    openPass();
+    drawQuad(red, 1);
+    drawQuad(green, 3);
+    drawQuad(blue, 3);
+    renderer->endPass();
+    submit();
+    EXPECT_EQ(pixel(8, 8), (Bgra{255, 0, 0, 255}));  // blue, the later of the key-3 draws, last
+}
+
+TEST_F(RendererExec, InPassViewportTakesEffectAtItsDraw) {
+    const auto red = Quad(1, 0, 0), green = Quad(0, 1, 0);
+    renderer->setParallelSubmit(false);
+    openPass();
+    drawQuad(red);
+    renderer->setViewport(0, 0, 8, 8);  // the top-left quarter
+    drawQuad(green);
+    renderer->endPass();
+    submit();
+    EXPECT_EQ(pixel(2, 2), (Bgra{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(12, 12), (Bgra{0, 0, 255, 255}));
+}
+
+TEST_F(RendererExec, DrawBindingsKeepTheirShaderWhenTheArrayGrows) {
+    const auto red = Quad(1, 0, 0);
+    renderer->setParallelSubmit(false);
+    openPass();
+    renderer->setShader(static_cast<CGraShader*>(colorShader.get()), colorFormat);
+    const int32_t before = colorShader->refCount();
+    for (int i = 0; i < 1100; ++i) drawQuad(red);  // past the first 1024 commands
+    EXPECT_GT(renderer->currentList->capacity, 1024u);
+    // One reference per binding.
+    EXPECT_EQ(colorShader->refCount(), before + 1100);
+    renderer->endPass();
+    submit();
+    EXPECT_EQ(pixel(8, 8), (Bgra{0, 0, 255, 255}));
+}
+
+// Colour set by the parameter callback, position scaled by the world matrix
+// from the draw's transform snapshot.
+TEST_F(RendererExec, WorldMatrixAndParameterCallbackReachTheShader) {
+    intrusive_ptr<CGraShaderBase> constant = g_GraShaderMgr->createShader(
+        &programs::kConstantVS, &programs::kConstantPS, sizeof programs::kConstantVS, sizeof programs::kConstantPS);
+    ASSERT_TRUE(constant);
+    constant->setupBlendPreset(0);
+    struct PositionVertex {
+        float x, y;
+    };
+    const PositionVertex strip[] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    CGraParameterCallback callback;
+    callback.function = [](void*, const intrusive_ptr<CGraShaderParameterBufferBase>& buffer) {
+        const float white[4] = {0, 1, 1, 1};
+        const float tint[4] = {1, 1, 1, 1};
+        SetShaderParameterByName(buffer->shader.get(), buffer.get(), "Color", 0, 4, white, 2);
+        SetShaderParameterByName(buffer->shader.get(), buffer.get(), "Tint", 0, 4, tint, 2);
+        SetShaderParameterByName(buffer->shader.get(), buffer.get(), "Tint", 0, 4, tint, 0);
+    };
+    Zant::Core::CMatrix44 half{};
+    half.row[0].x = 0.5f;
+    half.row[1].y = 0.5f;
+    half.row[2].z = 1;
+    half.row[3].w = 1;
+    renderer->setParallelSubmit(false);
+    openPass();
+    renderer->setWorldMatrix(half);
+    renderer->setShader(static_cast<CGraShader*>(constant.get()), positionFormat);
+    renderer->setParameterCallback(callback);
+    renderer->draw(0, 0, strip, nullptr, 8, 4, 4, TopologyTriangleStrip);
+    renderer->endPass();
+    submit();
+    EXPECT_EQ(pixel(8, 8), (Bgra{255, 255, 0, 255}));
+    EXPECT_EQ(pixel(1, 1), (Bgra{0, 0, 0, 255}));
+    renderer->setParameterCallback({});
+}
+
+// The frame: a clear pass, stripes of quads each in its own pass part with
+// in-pass viewport changes; long enough to go to two render jobs.
+class RendererJobs : public RendererExec {
+protected:
+    void recordFrame() {
+        openPass(0xff101010u);
+        for (int i = 0; i < 8; ++i) {
+            drawQuad(quads[i]);
+            if (i == 4) renderer->setViewport(8, 0, 8, 16);  // right half only from here
+        }
+        renderer->endPass();
+    }
+    void SetUp() override {
+        RendererExec::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (int i = 0; i < 8; ++i) {
+            const float top = 1.0f - static_cast<float>(i) * 0.25f;
+            quads.push_back(Quad(static_cast<float>(i) / 8.0f, 1.0f - static_cast<float>(i) / 8.0f, 0.5f, -1, 1,
+                                 top - 0.5f, top));
+        }
+    }
+    std::vector<std::vector<ColorVertex>> quads;
+};
+
+TEST_F(RendererJobs, TwoRenderJobsDrawWhatOneThreadDraws) {
+    renderer->setParallelSubmit(false);
+    recordFrame();
+    submit();
+    EXPECT_EQ(renderer->lastSubmitJobs, 0u);
+    const std::vector<uint8_t> single = all();
+    ASSERT_FALSE(single.empty());
+
+    openPass(0xffffffffu);  // another clear between, so a stale image cannot pass
+    renderer->endPass();
+    submit();
+
+    renderer->setParallelSubmit(true);
+    recordFrame();
+    ASSERT_GT(renderer->currentList->count, 6u);
+    submit();
+    EXPECT_EQ(renderer->lastSubmitJobs, 2u);
+    EXPECT_EQ(all(), single);
+    // A stripe drawn after the in-pass viewport change stays in the right half.
+    EXPECT_NE(pixel(12, 14), (Bgra{0x10, 0x10, 0x10, 0xff}));
+    EXPECT_EQ(pixel(2, 14), (Bgra{0x10, 0x10, 0x10, 0xff}));
+}
+
+TEST_F(RendererJobs, ThreeCommandsPerJobStayOnTheCallingThread) {
+    // 2 jobs: 6 commands run on the calling thread, 7 go to jobs.
+    openPass();  // set targets, viewport, scissor, begin pass: 4 commands
+    drawQuad(quads[0]);
+    renderer->endPass();
+    EXPECT_EQ(renderer->currentList->count, 6u);
+    submit();
+    EXPECT_EQ(renderer->lastSubmitJobs, 0u);
+    renderer->setColorTarget(nullptr, 0);
+    openPass();
+    drawQuad(quads[0]);
+    drawQuad(quads[1]);
+    renderer->endPass();
+    EXPECT_EQ(renderer->currentList->count, 7u);
+    submit();
+    EXPECT_EQ(renderer->lastSubmitJobs, 2u);
+}
+
+TEST_F(RendererJobs, AfterDeviceRecreationJobsUseContextsOfTheNewDevice) {
+    recordFrame();
+    submit();
+    ASSERT_EQ(renderer->lastSubmitJobs, 2u);
+    for (int i = 0; i < 4; ++i) g_GraMgr->present();  // context arrays back to the pool
+    ASSERT_EQ(g_GraMgr->recreateDevice(g_GraMgr->windowWidth, g_GraMgr->windowHeight, false), platform::gpu::kOk);
+    for (auto* array : g_GraMgr->contextPool) EXPECT_EQ(array->deviceGeneration, g_GraMgr->deviceGeneration);
+    recordFrame();
+    submit();
+    EXPECT_EQ(renderer->lastSubmitJobs, 2u);
+    EXPECT_EQ(pixel(2, 0)[3], 0xff);
+    for (auto* array : g_GraMgr->frameContexts[g_GraMgr->frameIndex])
+        EXPECT_EQ(array->deviceGeneration, g_GraMgr->deviceGeneration);
+}
+
+}  // namespace
+}  // namespace gra_test
