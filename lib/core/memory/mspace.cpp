@@ -101,12 +101,11 @@ struct CMspace::Chunk {
     Chunk* next;
     Chunk* prev;
 
-    MSPACE_INTERNAL size_t head() const {
-        return std::atomic_ref<size_t>(const_cast<size_t&>(headWord)).load(std::memory_order_relaxed);
-    }
-    MSPACE_INTERNAL void setHead(size_t value) {
-        std::atomic_ref<size_t>(headWord).store(value, std::memory_order_relaxed);
-    }
+    // The builtins, not std::atomic_ref: their code stays inside these
+    // functions, which the address checker leaves alone (headers lie in
+    // memory it is told no block owns).
+    MSPACE_INTERNAL size_t head() const { return __atomic_load_n(&headWord, __ATOMIC_RELAXED); }
+    MSPACE_INTERNAL void setHead(size_t value) { __atomic_store_n(&headWord, value, __ATOMIC_RELAXED); }
     MSPACE_INTERNAL size_t size() const { return head() & ~kFlagMask; }
     MSPACE_INTERNAL bool inUse() const { return head() & kInUse; }
     MSPACE_INTERNAL bool prevInUse() const { return head() & kPrevInUse; }

@@ -28,8 +28,7 @@ constexpr size_t MspaceChunkSizeFor(size_t request) { return (request + 16 + 31)
 // The size of the chunk of an in-use block, read from its header without the
 // lock (the mspace writes header words atomically).
 inline size_t MspaceChunkSizeOf(const void* block) {
-    size_t& head = const_cast<size_t*>(static_cast<const size_t*>(block))[-1];
-    return std::atomic_ref<size_t>(head).load(std::memory_order_relaxed) & ~size_t(31);
+    return __atomic_load_n(static_cast<const size_t*>(block) - 1, __ATOMIC_RELAXED) & ~size_t(31);
 }
 
 class CMspace {
