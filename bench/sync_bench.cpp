@@ -1,9 +1,11 @@
-// CSpinLock shared by several threads against a mutex that each thread has
-// to itself (the cost of a lock nobody else wants), by turns (see
-// by_turns.h). Each call takes the lock, updates a small record and lets go;
-// `work` is the number of steps of private work between two calls (0: the
-// threads do nothing but take the lock). `ratio` is spin lock / mutex, as
-// throughput of all threads together.
+// CSpinLock against a mutex that each thread has to itself (the cost of a
+// lock nobody else wants), by turns (see by_turns.h). Each call takes the
+// lock, updates a small record and lets go. Arguments: the threads; whether
+// they share one spin lock (1) or each has its own (0); the steps of private
+// work between two calls (0: the threads do nothing but take the lock).
+// `ratio` is spin lock / mutex, as throughput of all threads together. A
+// shared lock serialises its sections, so with four threads it cannot do
+// better than about four times one thread's cost of a call.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -40,21 +42,27 @@ struct alignas(64) PaddedMutex {
     Record record;
 };
 
-void BM_SharedSpinLock_vs_OwnMutex(benchmark::State& state) {
+struct alignas(64) PaddedSpinLock {
+    Zant::Core::CSpinLock lock;
+    Record record;
+};
+
+void BM_SpinLock_vs_OwnMutex(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
-    const int work = static_cast<int>(state.range(1));
+    const bool shared = state.range(1) != 0;
+    const int work = static_cast<int>(state.range(2));
     bench::ThreadTeam team(threads);
 
-    Zant::Core::CSpinLock spinLock;
-    Record shared;
+    std::vector<PaddedSpinLock> spinLocks(shared ? 1 : threads);
     std::vector<PaddedMutex> mutexes(threads);
 
-    const std::function<void(int)> ours = [&](int) {
+    const std::function<void(int)> ours = [&](int index) {
+        PaddedSpinLock& used = spinLocks[shared ? 0 : index];
         uint64_t value = 1;
         for (int i = 0; i < kCallsPerTurn; ++i) {
-            spinLock.acquire();
-            Update(shared);
-            spinLock.release();
+            used.lock.acquire();
+            Update(used.record);
+            used.lock.release();
             value = PrivateWork(value, work);
         }
         benchmark::DoNotOptimize(value);
@@ -71,12 +79,14 @@ void BM_SharedSpinLock_vs_OwnMutex(benchmark::State& state) {
         benchmark::DoNotOptimize(value);
     };
     bench::CompareTurns(state, [&] { return team.run(ours); }, [&] { return team.run(theirs); }, kCallsPerTurn);
-    if (shared.count != static_cast<uint64_t>(state.iterations()) * kCallsPerTurn * threads) {
+    uint64_t counted = 0;
+    for (const PaddedSpinLock& used : spinLocks) counted += used.record.count;
+    if (counted != static_cast<uint64_t>(state.iterations()) * kCallsPerTurn * threads) {
         state.SkipWithError("the spin lock lost an update");
     }
 }
 
 }  // namespace
 
-// Arguments: threads, steps of private work between two calls.
-BENCHMARK(BM_SharedSpinLock_vs_OwnMutex)->ArgsProduct({{1, 4}, {0, 20}})->UseManualTime();
+BENCHMARK(BM_SpinLock_vs_OwnMutex)->Args({1, 0, 0})->Args({4, 0, 0})->Args({4, 1, 0})->Args({4, 1, 20})
+    ->UseManualTime();

@@ -268,6 +268,12 @@ void CJobWorker::runQueuedJobs() {
         mRunLock.acquire();
         if (IsEmpty(mRunHead, mRunTail)) break;
         CJob* job = UnlinkFirst(mRunHead);
+        // The job after the next one is on its way to this core while these
+        // two run: a job made on another thread is not in this core's cache.
+        if (CJob* later = mRunHead.mNext->mNext) {
+            __builtin_prefetch(later, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(later) + 64, 1);
+        }
         mRunLock.release();
         runOnWorker(job);
     }

@@ -55,7 +55,7 @@ namespace {
 // still finds it held, up to the limit. A flag held that long belongs to a
 // holder that is not running; the waiter then yields its processor on every
 // further read.
-constexpr uint32_t kMostPauses = 128;
+constexpr uint32_t kMostPauses = 256;
 constexpr uint32_t kReadsAtMostBeforeYielding = 64;
 
 }  // namespace

@@ -234,6 +234,7 @@ void CFileMgrMt::enqueue(CFileCmd* command, int32_t mode) {
         place(command, mode);
         return;
     }
+    if (runInline(command)) return;
     CWaiter waiter;
     waiter.event = Zant::Core::GetThreadFileWaitEvent();
     command->waiter = &waiter;
@@ -383,6 +384,37 @@ void CFileMgrMt::waitIdle(CFileHandle* handle) {
     handle->mWaiterCount.fetch_sub(1);
     // Commands of the handle held back while it was waited for may run side by side again.
     wakeForRunnable();
+}
+
+// A blocking read without a callback, on a handle with nothing queued or
+// running, is done on the caller's thread: the caller waits either way, and
+// a worker would only add two wake-ups and pull the destination's cache
+// lines over to its own core. It counts as queued and executing meanwhile,
+// so idle waits and the handle's other requests see it as a worker's.
+bool CFileMgrMt::runInline(CFileCmd* command) {
+    CFileHandle* handle = command->handle;
+    if (command->kind != kCmdRead || command->callback) return false;
+    {
+        Zant::Core::CScopedLock lock(mCmdMutex);
+        if (mStop.load(std::memory_order_acquire) || handle->state() != kFileStateOpen ||
+            handle->mWaiterCount.load() > 0 || isBusy(handle)) {
+            return false;
+        }
+        command->sequence = ++handle->mCommandSequence;
+        handle->mQueuedCount.fetch_add(1);
+        handle->mExecutingCount.fetch_add(1);
+    }
+    executeRead(command);
+    {
+        Zant::Core::CScopedLock lock(mCmdMutex);
+        handle->mExecutingCount.fetch_sub(1);
+        handle->mQueuedCount.fetch_sub(1);
+        // Commands of the handle held back meanwhile may run now.
+        if (mPendingCount.load() != 0) mQueueChanges.fetch_add(1, std::memory_order_release);
+    }
+    freeCommand(command);
+    wakeForRunnable();
+    return true;
 }
 
 // --- Per-frame step -------------------------------------------------------------------

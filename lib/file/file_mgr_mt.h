@@ -8,7 +8,8 @@
 //     other, in queue order;
 //   - so no two workers ever run commands of the same request at once.
 // Completion callbacks run on the workers, right after their command or as a
-// callback command queued behind it. The workers keep taking commands until
+// callback command queued behind it. A blocking read without a callback on an
+// otherwise idle handle is the one exception: its caller does it itself. The workers keep taking commands until
 // the manager is destroyed.
 //
 // Idle workers wait on their own events; a command that can run wakes one of
@@ -116,6 +117,9 @@ private:
     CFileCmd* placeFor(const CFileCmd* command, int32_t mode) const;
     // Counts, inserts and wakes the workers; once the manager stops, drops.
     void place(CFileCmd* command, int32_t mode);
+    // Runs a blocking read on the calling thread when nothing of its handle
+    // is queued or running; false (nothing done) otherwise.
+    bool runInline(CFileCmd* command);
     void drop(CFileCmd* command);
     static void release(CWaiter* waiter);
     void dropPendingCommands();

@@ -113,6 +113,45 @@ TEST_F(FileMgrTest, CommandsQueuedTogetherSpreadOverEveryWorker) {
     }
 }
 
+TEST_F(FileMgrTest, BlockingReadOfAnIdleHandleRunsOnTheCallerWhileTheWorkersAreBusy) {
+    // Nothing of the handle is queued or running, and the read has no
+    // callback: the caller reads itself instead of waiting for a worker.
+    start(64, 1);
+    CFileHandlePtr handle = openFile("a.bin");
+    Hold hold;
+    holdWorker(&hold, openFile("blocker.bin"));
+    const std::vector<uint8_t> expected = fixtures::PatternBytes(64);
+    ASSERT_TRUE(handle->read(buffer, 8, 16, kFileModeSync));
+    EXPECT_TRUE(std::equal(buffer, buffer + 16, expected.begin() + 8));
+    EXPECT_FALSE(handle->isBusy());
+    EXPECT_EQ(manager()->pendingCount(), 0u);
+    hold.release.open();
+}
+
+TEST_F(FileMgrTest, BlockingReadWaitsForWorkQueuedBeforeItOnItsHandle) {
+    // A read already queued on the handle keeps the blocking read behind
+    // it: the blocking one may not overtake it on the caller's thread.
+    start(64, 1);
+    CFileHandlePtr handle = openFile("a.bin");
+    Hold hold;
+    holdWorker(&hold, openFile("blocker.bin"));
+    CallbackLog log;
+    handle->read(buffer, 0, 4, kFileModeAsync, CallbackLog::Record, log.call(1));
+    std::atomic<bool> returned{false};
+    std::thread reader([&] {
+        handle->read(buffer + 4, 4, 4, kFileModeSync);
+        returned.store(true);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return manager()->pendingCount() == 3u; }));  // read, callback, the blocking read
+    EXPECT_FALSE(returned.load());
+    hold.release.open();
+    reader.join();
+    WaitFileIdle(handle.get());
+    EXPECT_EQ(log.order(), std::vector<int>{1});
+    const std::vector<uint8_t> expected = fixtures::PatternBytes(64);
+    EXPECT_TRUE(std::equal(buffer, buffer + 8, expected.begin()));
+}
+
 // --- Ordering rules ----------------------------------------------------------------------
 
 TEST_F(FileMgrTest, CommandsOfOneRequestRunInQueueOrderNeverTogether) {

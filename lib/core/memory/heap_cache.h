@@ -64,16 +64,16 @@ struct CHeapCacheBinLimits {
 inline constexpr CHeapCacheBinLimits kHeapCacheBinLimits{};
 
 struct CHeapCacheBin {
-    void* head;  // blocks linked through their first 8 bytes
-    uint32_t count;
+    void* head = nullptr;  // blocks linked through their first 8 bytes
+    uint32_t count = 0;
 };
 
 // One thread's cache of one heap. Only its thread touches the bins; the
 // statistics read the serial and the byte count from other threads.
 struct alignas(64) CHeapThreadCache {
-    std::atomic<uint64_t> serial;       // the heap the blocks belong to; 0 or another: empty
-    std::atomic<uint64_t> cachedBytes;  // chunk bytes of the blocks held
-    CHeapCacheBin bins[kHeapCacheBinCount];
+    std::atomic<uint64_t> serial{0};       // the heap the blocks belong to; 0 or another: empty
+    std::atomic<uint64_t> cachedBytes{0};  // chunk bytes of the blocks held
+    CHeapCacheBin bins[kHeapCacheBinCount] = {};
 
     // Marks a block as cached in its second 8 bytes, so that freeing it
     // again is noticed.

@@ -91,17 +91,27 @@ MSPACE_INTERNAL size_t ChunkSizeFor(size_t request) {
 // A chunk: a 16-byte header, then the block. Chunk addresses are 16 modulo
 // 32 so that blocks are 32-byte aligned, and sizes are multiples of 32. The
 // previous chunk's size is valid only when that chunk is free; a free
-// chunk's links overlay its block.
+// chunk's links overlay its block. The header word is read without the lock
+// by the heaps' thread caches (the size of an in-use block) while a
+// neighbour's change, under the lock, sets or clears its kPrevInUse flag: it
+// is accessed as an atomic word.
 struct CMspace::Chunk {
     size_t prevSize;
-    size_t head;  // size | kInUse | kPrevInUse
+    size_t headWord;  // size | kInUse | kPrevInUse
     Chunk* next;
     Chunk* prev;
 
-    MSPACE_INTERNAL size_t size() const { return head & ~kFlagMask; }
-    MSPACE_INTERNAL bool inUse() const { return head & kInUse; }
-    MSPACE_INTERNAL bool prevInUse() const { return head & kPrevInUse; }
-    MSPACE_INTERNAL void setSize(size_t size) { head = size | (head & kFlagMask); }
+    // The builtins, not std::atomic_ref: their code stays inside these
+    // functions, which the address checker leaves alone (headers lie in
+    // memory it is told no block owns).
+    MSPACE_INTERNAL size_t head() const { return __atomic_load_n(&headWord, __ATOMIC_RELAXED); }
+    MSPACE_INTERNAL void setHead(size_t value) { __atomic_store_n(&headWord, value, __ATOMIC_RELAXED); }
+    MSPACE_INTERNAL size_t size() const { return head() & ~kFlagMask; }
+    MSPACE_INTERNAL bool inUse() const { return head() & kInUse; }
+    MSPACE_INTERNAL bool prevInUse() const { return head() & kPrevInUse; }
+    MSPACE_INTERNAL void setSize(size_t size) { setHead(size | (head() & kFlagMask)); }
+    MSPACE_INTERNAL void setFlags(size_t flags) { setHead(head() | flags); }
+    MSPACE_INTERNAL void clearFlags(size_t flags) { setHead(head() & ~flags); }
     MSPACE_INTERNAL Chunk* at(size_t offset) {
         return reinterpret_cast<Chunk*>(reinterpret_cast<char*>(this) + offset);
     }
@@ -343,7 +353,7 @@ MSPACE_INTERNAL CMspace::Chunk* CMspace::takeFromTop(size_t chunkSize) {
     if (static_cast<size_t>(mEnd - mTop) < chunkSize) return nullptr;
     auto* chunk = reinterpret_cast<Chunk*>(mTop);
     // The chunk before the top is always in use: a free one would have merged.
-    chunk->head = chunkSize | kInUse | kPrevInUse;
+    chunk->setHead(chunkSize | kInUse | kPrevInUse);
     mTop += chunkSize;
     poisonAhead(mTop);
     return chunk;
@@ -354,8 +364,8 @@ MSPACE_INTERNAL CMspace::Chunk* CMspace::takeFromTop(size_t chunkSize) {
 MSPACE_INTERNAL CMspace::Chunk* CMspace::claim(Chunk* chunk, size_t chunkSize) {
     MSPACE_CHECK(!chunk->inUse() && chunk->size() >= chunkSize);
     unlink(chunk);
-    chunk->head |= kInUse;
-    chunk->after()->head |= kPrevInUse;
+    chunk->setFlags(kInUse);
+    chunk->after()->setFlags(kPrevInUse);
     trimChunk(chunk, chunkSize);
     return chunk;
 }
@@ -367,7 +377,7 @@ MSPACE_INTERNAL CMspace::Chunk* CMspace::alignChunk(Chunk* chunk, size_t alignme
     size_t gap = AlignUp(block, alignment) - block;
     if (gap == 0) return chunk;
     Chunk* aligned = chunk->at(gap);
-    aligned->head = (chunk->size() - gap) | kInUse | kPrevInUse;
+    aligned->setHead((chunk->size() - gap) | kInUse | kPrevInUse);
     chunk->setSize(gap);
     releaseChunk(chunk);
     return aligned;
@@ -378,7 +388,7 @@ MSPACE_INTERNAL void CMspace::trimChunk(Chunk* chunk, size_t chunkSize) {
     size_t excess = chunk->size() - chunkSize;
     if (excess < kMinChunkSize) return;
     Chunk* tail = chunk->at(chunkSize);
-    tail->head = excess | kInUse | kPrevInUse;
+    tail->setHead(excess | kInUse | kPrevInUse);
     chunk->setSize(chunkSize);
     releaseChunk(tail);
 }
@@ -397,7 +407,7 @@ MSPACE_INTERNAL bool CMspace::growInPlace(Chunk* chunk, size_t chunkSize) {
     if (next->inUse() || size + next->size() < chunkSize) return false;
     unlink(next);
     chunk->setSize(size + next->size());
-    chunk->after()->head |= kPrevInUse;
+    chunk->after()->setFlags(kPrevInUse);
     return true;
 }
 
@@ -420,9 +430,9 @@ MSPACE_INTERNAL void CMspace::releaseChunk(Chunk* chunk) {
         size += next->size();
         next = next->after();
     } else {
-        next->head &= ~kPrevInUse;
+        next->clearFlags(kPrevInUse);
     }
-    chunk->head = size | kPrevInUse;
+    chunk->setHead(size | kPrevInUse);
     next->prevSize = size;
     insert(chunk);
 }

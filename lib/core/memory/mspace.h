@@ -25,8 +25,15 @@ inline constexpr size_t kMspaceAlignment = 32;
 // included (without the checking build's red zone), for requests well below
 // any region size.
 constexpr size_t MspaceChunkSizeFor(size_t request) { return (request + 16 + 31) & ~size_t(31); }
-// The size of the chunk of an in-use block, read from its header.
-inline size_t MspaceChunkSizeOf(const void* block) { return static_cast<const size_t*>(block)[-1] & ~size_t(31); }
+// The size of the chunk of an in-use block, read from its header without the
+// lock (the mspace writes header words atomically). The header lies in memory
+// the address checker is told no block owns.
+#if defined(ZANT_SANITIZE_ADDRESS)
+__attribute__((no_sanitize("address")))
+#endif
+inline size_t MspaceChunkSizeOf(const void* block) {
+    return __atomic_load_n(static_cast<const size_t*>(block) - 1, __ATOMIC_RELAXED) & ~size_t(31);
+}
 
 class CMspace {
 public:

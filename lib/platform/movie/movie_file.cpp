@@ -1,6 +1,8 @@
 // A movie file read sample by sample through libavformat and libavcodec,
 // its pictures converted to RGBA by libswscale and its sound to 16-bit PCM
-// by libswresample.
+// by libswresample. The libraries are loaded when the first movie is opened:
+// with the hundred-odd libraries they pull in, loading them with the program
+// would cost its start-up more than everything else it loads.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,10 +13,12 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/movie/movie.h"
@@ -22,6 +26,80 @@ extern "C" {
 
 namespace platform::movie {
 namespace {
+
+// The library functions this file calls, by library. Each becomes a pointer
+// of the same name in this namespace, which the calls below find before the
+// declaration in the library's header.
+enum FfmpegLibrary { kAvUtil, kAvCodec, kAvFormat, kSwScale, kSwResample, kFfmpegLibraryCount };
+
+#define ZANT_FFMPEG_FUNCTIONS(X)                                                                               \
+    X(kAvUtil, av_channel_layout_compare)                                                                      \
+    X(kAvUtil, av_channel_layout_copy)                                                                         \
+    X(kAvUtil, av_channel_layout_default)                                                                      \
+    X(kAvUtil, av_channel_layout_uninit)                                                                       \
+    X(kAvUtil, av_frame_alloc)                                                                                 \
+    X(kAvUtil, av_frame_free)                                                                                  \
+    X(kAvUtil, av_frame_unref)                                                                                 \
+    X(kAvUtil, av_log_set_level)                                                                               \
+    X(kAvUtil, av_rescale_q)                                                                                   \
+    X(kAvCodec, av_packet_alloc)                                                                               \
+    X(kAvCodec, av_packet_free)                                                                                \
+    X(kAvCodec, av_packet_unref)                                                                               \
+    X(kAvCodec, avcodec_alloc_context3)                                                                        \
+    X(kAvCodec, avcodec_flush_buffers)                                                                         \
+    X(kAvCodec, avcodec_free_context)                                                                          \
+    X(kAvCodec, avcodec_open2)                                                                                 \
+    X(kAvCodec, avcodec_parameters_to_context)                                                                 \
+    X(kAvCodec, avcodec_receive_frame)                                                                         \
+    X(kAvCodec, avcodec_send_packet)                                                                           \
+    X(kAvFormat, av_find_best_stream)                                                                          \
+    X(kAvFormat, av_find_input_format)                                                                         \
+    X(kAvFormat, av_read_frame)                                                                                \
+    X(kAvFormat, av_seek_frame)                                                                                \
+    X(kAvFormat, avformat_close_input)                                                                         \
+    X(kAvFormat, avformat_find_stream_info)                                                                    \
+    X(kAvFormat, avformat_open_input)                                                                          \
+    X(kAvFormat, avformat_seek_file)                                                                           \
+    X(kSwScale, sws_freeContext)                                                                               \
+    X(kSwScale, sws_getCachedContext)                                                                          \
+    X(kSwScale, sws_scale)                                                                                     \
+    X(kSwResample, swr_alloc_set_opts2)                                                                        \
+    X(kSwResample, swr_convert)                                                                                \
+    X(kSwResample, swr_free)                                                                                   \
+    X(kSwResample, swr_get_out_samples)                                                                        \
+    X(kSwResample, swr_init)
+
+#define ZANT_FFMPEG_POINTER(library, name) decltype(&::name) name = nullptr;
+ZANT_FFMPEG_FUNCTIONS(ZANT_FFMPEG_POINTER)
+#undef ZANT_FFMPEG_POINTER
+
+// Loads the libraries and their functions once; false, for good, when one
+// of them is missing. The libraries stay loaded until the program ends.
+bool LoadFfmpeg() {
+    static std::once_flag once;
+    static bool loaded = false;
+    std::call_once(once, [] {
+        static const char* const kNames[kFfmpegLibraryCount] = {
+            "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+            "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+            "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
+            "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+            "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR)};
+        void* libraries[kFfmpegLibraryCount];
+        for (int i = 0; i < kFfmpegLibraryCount; ++i) {
+            libraries[i] = dlopen(kNames[i], RTLD_NOW | RTLD_LOCAL);
+            if (libraries[i] == nullptr) return;
+        }
+        bool found = true;
+#define ZANT_FFMPEG_LOAD(library, name)                                          \
+    name = reinterpret_cast<decltype(name)>(dlsym(libraries[library], #name)); \
+    found = found && name != nullptr;
+        ZANT_FFMPEG_FUNCTIONS(ZANT_FFMPEG_LOAD)
+#undef ZANT_FFMPEG_LOAD
+        loaded = found;
+    });
+    return loaded;
+}
 
 constexpr AVRational kTimeUnit{1, static_cast<int>(kTimeUnitsPerSecond)};
 
@@ -253,6 +331,7 @@ MovieFile::~MovieFile() = default;
 Result MovieFile::Open(const char* path, const char* contentType, std::unique_ptr<MovieFile>* file) {
     if (path == nullptr || file == nullptr) return kInvalidArgument;
     file->reset();
+    if (!LoadFfmpeg()) return kUnsupportedByteStreamType;
     av_log_set_level(AV_LOG_QUIET);
     std::unique_ptr<State> state(new State);
     if (!state) return kOutOfMemory;

@@ -53,10 +53,14 @@ uint64_t Life(uint32_t generation, uint32_t opens) { return uint64_t{generation}
 bool StoreText(std::atomic<uint64_t>* words, int count, const char* text) {
     const size_t length = std::strlen(text);
     if (length >= static_cast<size_t>(count) * 8) return false;
+    // Each word is put together in a register: bytes copied into a word in
+    // memory and read back as a whole would wait on the narrow stores.
     for (int i = 0; i < count; ++i) {
         uint64_t word = 0;
         const size_t offset = static_cast<size_t>(i) * 8;
-        if (offset <= length) std::memcpy(&word, text + offset, std::min<size_t>(8, length + 1 - offset));
+        for (size_t k = 0; k < 8 && offset + k < length; ++k) {
+            word |= uint64_t{static_cast<uint8_t>(text[offset + k])} << (8 * k);
+        }
         words[i].store(word, std::memory_order_relaxed);
     }
     return true;
@@ -65,7 +69,7 @@ bool StoreText(std::atomic<uint64_t>* words, int count, const char* text) {
 void LoadText(const std::atomic<uint64_t>* words, int count, char* text) {
     for (int i = 0; i < count; ++i) {
         const uint64_t word = words[i].load(std::memory_order_relaxed);
-        std::memcpy(text + static_cast<size_t>(i) * 8, &word, 8);
+        for (size_t k = 0; k < 8; ++k) text[static_cast<size_t>(i) * 8 + k] = static_cast<char>(word >> (8 * k));
     }
 }
 
