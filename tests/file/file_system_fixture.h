@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -54,14 +55,23 @@ private:
 };
 
 // A worker held inside a callback: `entered` opens when the worker is in it,
-// and it stays there until the test opens `release`.
+// and it stays there until the test opens `release`. A test may end as soon
+// as it has opened `release`: the hold outlives the worker's last touch of it.
 struct Hold {
     Gate entered;
     Gate release;
+    std::atomic<int> inside{0};
+
+    ~Hold() {
+        release.open();
+        WaitUntil([this] { return inside.load() == 0; });
+    }
     static void Run(void* user) {
         auto* hold = static_cast<Hold*>(user);
+        hold->inside.fetch_add(1);
         hold->entered.open();
         hold->release.wait();
+        hold->inside.fetch_sub(1);
     }
 };
 
