@@ -312,6 +312,30 @@ void CMojiTextContext::drawString(const char* text) {
     else drawFixed(text);
 }
 
+bool CMojiTextContext::wrapOrCallback(uint64_t* code, const char** cursor, bool* dropping) {
+    if (!*dropping && wrapMode != 0 && x + charWidth > clipRight) {
+        x = lineStartX;
+        y += lineHeight;
+        if (wrapMode == 2) *dropping = true;
+    }
+    if (glyphCallback) {
+        const bool escape = *code == kCallbackEscape;
+        if (escape && **cursor != 0) *code = 0x0B00u | static_cast<uint8_t>(*(*cursor)++);
+        // A dropped character still consults the callback, on a pen it cannot move.
+        float scratchX = x, scratchY = y, scratchZ = z;
+        float* px = *dropping ? &scratchX : &x;
+        float* py = *dropping ? &scratchY : &y;
+        float* pz = *dropping ? &scratchZ : &z;
+        const int32_t advance = glyphCallback(*code, px, py, pz, &charWidth, &charHeight, noDraw == 0, cursor);
+        if (advance > 0) {
+            if (!*dropping) x += static_cast<float>(advance);
+            return true;
+        }
+        if (escape) return true;
+    }
+    return *dropping;
+}
+
 void CMojiTextContext::drawFixed(const char* text) {
     const float startY = y;
     const bool sjis = shiftJis != 0;
@@ -349,27 +373,7 @@ void CMojiTextContext::drawFixed(const char* text) {
         }
         previous = code;
         previousFull = !half;
-        if (!dropping && wrapMode != 0 && x + charWidth > clipRight) {
-            x = lineStartX;
-            y += lineHeight;
-            if (wrapMode == 2) dropping = true;
-        }
-        if (glyphCallback) {
-            const bool escape = code == kCallbackEscape;
-            if (escape && *cursor != 0) code = 0x0B00u | static_cast<uint8_t>(*cursor++);
-            float scratchX = x, scratchY = y, scratchZ = z;
-            float* px = dropping ? &scratchX : &x;
-            float* py = dropping ? &scratchY : &y;
-            float* pz = dropping ? &scratchZ : &z;
-            const int32_t advance =
-                glyphCallback(code, px, py, pz, &charWidth, &charHeight, noDraw == 0, &cursor);
-            if (advance > 0) {
-                if (!dropping) x += static_cast<float>(advance);
-                continue;
-            }
-            if (escape) continue;
-        }
-        if (dropping) continue;
+        if (wrapOrCallback(&code, &cursor, &dropping)) continue;
         const float advance = half ? charWidth * 0.5f : charWidth;
         const int32_t index = font->findGlyph(code);
         if (noDraw == 0 && index > 0) {
@@ -408,27 +412,7 @@ void CMojiTextContext::drawProportional(const char* text) {
             dropping = false;
             continue;
         }
-        if (!dropping && wrapMode != 0 && x + charWidth > clipRight) {
-            x = lineStartX;
-            y += lineHeight;
-            if (wrapMode == 2) dropping = true;
-        }
-        if (glyphCallback) {
-            const bool escape = code == kCallbackEscape;
-            if (escape && *cursor != 0) code = 0x0B00u | static_cast<uint8_t>(*cursor++);
-            float scratchX = x, scratchY = y, scratchZ = z;
-            float* px = dropping ? &scratchX : &x;
-            float* py = dropping ? &scratchY : &y;
-            float* pz = dropping ? &scratchZ : &z;
-            const int32_t advance =
-                glyphCallback(code, px, py, pz, &charWidth, &charHeight, noDraw == 0, &cursor);
-            if (advance > 0) {
-                if (!dropping) x += static_cast<float>(advance);
-                continue;
-            }
-            if (escape) continue;
-        }
-        if (dropping) continue;
+        if (wrapOrCallback(&code, &cursor, &dropping)) continue;
         const int32_t index = font->findGlyph(code);
         const CMojiFont::stcGlyph* glyph = font->getGlyph(index);
         const float inkWidth = static_cast<float>(glyph->widthMinusOne) + 1;

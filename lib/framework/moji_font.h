@@ -183,6 +183,9 @@ public:
 private:
     void takeFontSettings();
     void append(const stcBatchEntry& entry);
+    // Wraps the pen and consults the glyph callback; true when the character
+    // is done with (advanced by the callback, an escape, or dropped by wrap mode 2).
+    bool wrapOrCallback(uint64_t* code, const char** cursor, bool* dropping);
     void drawFixed(const char* text);
     void drawProportional(const char* text);
 };
