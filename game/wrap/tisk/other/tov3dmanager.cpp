@@ -5,6 +5,8 @@
 
 #include "core/assert.h"
 #include "core/byte_order.h"
+#include "core/intrusive_ptr.h"
+#include "game/wrap/tisk/common/tov_file.h"
 #include "core/memory/delay_delete.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
@@ -47,7 +49,10 @@ void EmptyRow(stcObfFile& file) {
 clsTov3DManager::clsTov3DManager() { mSetup(nullptr, 0); }
 
 clsTov3DManager::~clsTov3DManager() {
-    for (int32_t row = 0; row < kTovObfRowCount; ++row) mReleaseResources(mRows[row]);
+    for (int32_t row = 0; row < kTovObfRowCount; ++row) {
+        mReleaseResources(mRows[row]);
+        mDropLoadBuffers(row);
+    }
     for (int32_t i = 0; i < mPending; ++i) mReleaseResources(mPendingRows[i]);
     mPending = 0;
     tovMemFree(mIndices);
@@ -105,7 +110,8 @@ void clsTov3DManager::mFreeNode(void* node) {
 // --- building rows ----------------------------------------------------------------
 
 bool clsTov3DManager::mSetupRow(int32_t row, const stcObfHeader& header, uint8_t* data, uint32_t dataSize,
-                                const uint8_t* textures, size_t textureSize, const stcObfLayout& layout) {
+                                const uint8_t* textures, size_t textureSize, const stcObfLayout& layout,
+                                bool allTextures) {
     stcObfFile& file = mRows[row];
     EmptyRow(file);
     file.version = static_cast<uint8_t>(header.version);
@@ -128,14 +134,7 @@ bool clsTov3DManager::mSetupRow(int32_t row, const stcObfHeader& header, uint8_t
             EmptyRow(file);
             return false;
         }
-        for (uint32_t t = 0; t < layout.textureCount; ++t) {
-            const stcObfTextureRecord record = tovGetObfTextureRecord(textures, textureSize, t);
-            file.textures[t] = tovCreateTexture(record.image, record.kind, "3D", 1, record.imageSize);
-            file.textureInfo[4 * t] = record.frameCount;
-            file.textureInfo[4 * t + 1] = textures[Zant::Core::ReadU32(textures + 4 + 4 * t) + 1];
-            file.textureInfo[4 * t + 2] = record.duration;
-            file.textureInfo[4 * t + 3] = record.kind == 1 ? 1 : 0;
-        }
+        for (uint32_t t = 0; allTextures && t < layout.textureCount; ++t) mCreateTexture(row, textures, textureSize, t);
     }
     // The engine buffer needs the graphics' vertex formats; without them the
     // row draws from its converted vertices alone.
@@ -147,6 +146,16 @@ bool clsTov3DManager::mSetupRow(int32_t row, const stcObfHeader& header, uint8_t
         }
     }
     return true;
+}
+
+void clsTov3DManager::mCreateTexture(int32_t row, const uint8_t* textures, size_t textureSize, uint32_t t) {
+    stcObfFile& file = mRows[row];
+    const stcObfTextureRecord record = tovGetObfTextureRecord(textures, textureSize, t);
+    file.textures[t] = tovCreateTexture(record.image, record.kind, "3D", 1, record.imageSize);
+    file.textureInfo[4 * t] = record.frameCount;
+    file.textureInfo[4 * t + 1] = textures[Zant::Core::ReadU32(textures + 4 + 4 * t) + 1];
+    file.textureInfo[4 * t + 2] = record.duration;
+    file.textureInfo[4 * t + 3] = record.kind == 1 ? 1 : 0;
 }
 
 bool clsTov3DManager::mBuildFromImage(const void* image, size_t size, int32_t row) {
@@ -191,7 +200,176 @@ bool clsTov3DManager::mBuildFromCompressed(const void* file, size_t size, int32_
     return built;
 }
 
-void clsTov3DManager::mFinishLoad(int32_t row) { mLoadStates[row] = kTovLoadFinished; }
+void clsTov3DManager::mFinishLoad(int32_t row) {
+    mLoadStates[row] = kTovLoadFinished;
+    mDropLoadBuffers(row);
+}
+
+void clsTov3DManager::mDropLoadBuffers(int32_t row) {
+    std::memset(mHeaderSlots[row], 0, kObfHeaderSize);
+    tovMemFree(mFileBuffers[row]);
+    mFileBuffers[row] = nullptr;
+    mFileBufferSizes[row] = 0;
+    // A model data block still here was never handed to the row.
+    tovMemFree(mLoadData[row]);
+    mLoadData[row] = nullptr;
+}
+
+// A damaged file: nothing of it stays, and the row can be loaded again.
+int32_t clsTov3DManager::mFailLoad(int32_t row) {
+    mDropLoadBuffers(row);
+    stcObfFile& file = mRows[row];
+    if (file.modelData) {
+        file.releaseImmediate = 1;
+        mReleaseResources(file);
+    }
+    mLoadStates[row] = -1;
+    return -1;
+}
+
+// --- paced loads ------------------------------------------------------------------
+
+int32_t clsTov3DManager::mLoadObjectFile(clsFileBase* readerArgument, const char* name, int32_t row,
+                                         bool compressed) {
+    if (!mValidRow(row) || !readerArgument || !name) return -1;
+    const Zant::Core::intrusive_ptr<clsFileBase> reader(readerArgument);
+    int32_t& state = mLoadStates[row];
+    if (state == kTovLoadFinished) return 1;
+    if (state == -1) state = compressed ? 6 : 0;
+    switch (state) {
+        case 0:
+            mUnloadRow(row);
+            if (!reader->mRead(name, mHeaderSlots[row], kObfHeaderSize, 0)) {
+                ZANT_ASSERT(0);
+                return -1;
+            }
+            state = 1;
+            return 0;
+        case 1:
+        case 3:
+        case 7:
+            if (!tovIsFileIdle(reader.get())) return 0;
+            if (state == 7) break;
+            ++state;
+            return 0;
+        case 2: {
+            stcObfHeader header{};
+            tovReadObfHeader(mHeaderSlots[row], kObfHeaderSize, &header);
+            const int32_t entrySize = reader->mGetSize(name);
+            uint32_t dataSize = 0;
+            if (entrySize < 0 || tovCheckObfHeader(header, static_cast<uint32_t>(entrySize), &dataSize)) {
+                return mFailLoad(row);
+            }
+            tovMemFree(mLoadData[row]);
+            mLoadData[row] = static_cast<uint8_t*>(Alloc(dataSize));
+            if (!mLoadData[row]) return mFailLoad(row);
+            if (dataSize && !reader->mRead(name, mLoadData[row], dataSize, kObfHeaderSize)) {
+                ZANT_ASSERT(0);
+                return -1;
+            }
+            state = 3;
+            return 0;
+        }
+        case 4: {
+            stcObfHeader header{};
+            tovReadObfHeader(mHeaderSlots[row], kObfHeaderSize, &header);
+            uint32_t dataSize = 0;
+            tovCheckObfHeader(header, header.fileSize, &dataSize);
+            stcObfLayout layout{};
+            if (tovCheckObjectFile(header, mLoadData[row], dataSize, nullptr, 0, &layout)) return mFailLoad(row);
+            if (!header.textureOffset) {
+                if (!mSetupRow(row, header, mLoadData[row], dataSize, nullptr, 0, layout)) return mFailLoad(row);
+                mLoadData[row] = nullptr;
+                mRows[row].ownsData = 1;
+                mFinishLoad(row);
+                return 1;
+            }
+            ZANT_ASSERT(0 == mRows[row].TextureLoadCount);
+            const uint32_t blockSize = header.fileSize - header.textureOffset;
+            tovMemFree(mFileBuffers[row]);
+            mFileBuffers[row] = static_cast<uint8_t*>(Alloc(blockSize));
+            mFileBufferSizes[row] = blockSize;
+            if (!mFileBuffers[row]) return mFailLoad(row);
+            if (!reader->mRead(name, mFileBuffers[row], blockSize, static_cast<int32_t>(header.textureOffset))) {
+                ZANT_ASSERT(0);
+                return -1;
+            }
+            state = 5;
+            return 0;
+        }
+        case 5: {
+            if (!tovIsFileIdle(reader.get())) return 0;
+            stcObfFile& file = mRows[row];
+            if (!file.modelData) {
+                // The block has arrived: the texture indices are checked against it.
+                stcObfHeader header{};
+                tovReadObfHeader(mHeaderSlots[row], kObfHeaderSize, &header);
+                uint32_t dataSize = 0;
+                tovCheckObfHeader(header, header.fileSize, &dataSize);
+                stcObfLayout layout{};
+                if (tovCheckObjectFile(header, mLoadData[row], dataSize, mFileBuffers[row], mFileBufferSizes[row],
+                                       &layout) ||
+                    !mSetupRow(row, header, mLoadData[row], dataSize, mFileBuffers[row], mFileBufferSizes[row], layout,
+                               false)) {
+                    return mFailLoad(row);
+                }
+                mLoadData[row] = nullptr;
+                file.ownsData = 1;
+                file.TextureLoadCount = 0;
+            }
+            if (file.TextureLoadCount < file.textureCount) {
+                mCreateTexture(row, mFileBuffers[row], mFileBufferSizes[row], file.TextureLoadCount);
+                ++file.TextureLoadCount;
+            }
+            if (file.TextureLoadCount < file.textureCount) return 0;
+            file.TextureLoadCount = 0;
+            mFinishLoad(row);
+            return 1;
+        }
+        case 6: {
+            mUnloadRow(row);
+            const int32_t size = reader->mGetSize(name);
+            if (size <= 4) return mFailLoad(row);
+            tovMemFree(mFileBuffers[row]);
+            mFileBuffers[row] = static_cast<uint8_t*>(Alloc(static_cast<uint64_t>(size)));
+            mFileBufferSizes[row] = static_cast<uint32_t>(size);
+            if (!mFileBuffers[row]) return mFailLoad(row);
+            if (!reader->mRead(name, mFileBuffers[row], static_cast<uint32_t>(size), 0)) {
+                ZANT_ASSERT(0);
+                return -1;
+            }
+            state = 7;
+            return 0;
+        }
+        default:
+            return mFailLoad(row);
+    }
+    // State 7 with the packed file read.
+    uint8_t* packed = mFileBuffers[row];
+    const uint32_t size = mFileBufferSizes[row];
+    mFileBuffers[row] = nullptr;
+    mFileBufferSizes[row] = 0;
+    const bool built = mBuildFromCompressed(packed, size, row);
+    tovMemFree(packed);
+    return built ? 1 : mFailLoad(row);
+}
+
+int32_t clsTov3DManager::mLoadArchiveSync(clsFileBase* reader, const char* name, int32_t row, bool compressed) {
+    if (!mValidRow(row) || !reader) return 1;
+    mUnloadRow(row);
+    mDropLoadBuffers(row);
+    mLoadStates[row] = -1;
+    for (;;) {
+        const int32_t result = mLoadObjectFile(reader, name, row, compressed);
+        if (result == 1) return 0;
+        if (result < 0) {
+            // A refused read leaves the state where it was; the row is free again.
+            mFailLoad(row);
+            return 1;
+        }
+        tovWaitFileIdle(reader);
+    }
+}
 
 // --- vertices ---------------------------------------------------------------------
 
@@ -321,6 +499,7 @@ void clsTov3DManager::mReleaseRow(int32_t row) {
     if (!mValidRow(row)) return;
     mUnloadRow(row);
     mLoadStates[row] = -1;
+    mDropLoadBuffers(row);
 }
 
 void clsTov3DManager::mUnloadAll() {

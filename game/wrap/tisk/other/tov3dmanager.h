@@ -13,6 +13,7 @@
 
 #include "game/wrap/tisk/other/tov3dobjectfile.h"
 
+class clsFileBase;
 class clsTovTexture;
 struct stcTovVertexBuffer;
 struct VertexBuffer_Data;
@@ -61,6 +62,15 @@ public:
     void mInit(void* buffer, size_t size);
     void mSetup(void* buffer, size_t size);
 
+    // --- loading through an archive reader
+    // One step of a paced load of entry `name` into the row: 0 while it goes
+    // on, 1 when finished, -1 when it failed (a refused read, or a damaged
+    // file, which also empties the row so that a new load can start). One
+    // read per step and one texture per step.
+    int32_t mLoadObjectFile(clsFileBase* reader, const char* name, int32_t row, bool compressed);
+    // The whole load at once: 0 on success, 1 on failure.
+    int32_t mLoadArchiveSync(clsFileBase* reader, const char* name, int32_t row, bool compressed);
+
     // --- building rows; every build first unloads the row and checks the file:
     // a damaged file leaves the row empty and answers false.
     // Over a caller's image of `size` bytes (header, model data, texture
@@ -108,7 +118,10 @@ public:
 private:
     static bool mValidRow(int32_t row) { return row >= 0 && row < kTovObfRowCount; }
     bool mSetupRow(int32_t row, const stcObfHeader& header, uint8_t* data, uint32_t dataSize,
-                   const uint8_t* textures, size_t textureSize, const stcObfLayout& layout);
+                   const uint8_t* textures, size_t textureSize, const stcObfLayout& layout, bool allTextures = true);
+    void mCreateTexture(int32_t row, const uint8_t* textures, size_t textureSize, uint32_t index);
+    int32_t mFailLoad(int32_t row);
+    void mDropLoadBuffers(int32_t row);
     void mReleaseResources(stcObfFile& file);
     void mFinishLoad(int32_t row);
 
@@ -117,6 +130,10 @@ private:
     uint32_t mNodeCapacityCount = 0;
     uint16_t* mIndices = nullptr;
     int32_t mLoadStates[kTovObfRowCount] = {};
+    uint8_t mHeaderSlots[kTovObfRowCount][kObfHeaderSize] = {};
+    uint8_t* mFileBuffers[kTovObfRowCount] = {};  // the packed file, or the texture block
+    uint32_t mFileBufferSizes[kTovObfRowCount] = {};
+    uint8_t* mLoadData[kTovObfRowCount] = {};     // the model data block being read
     stcObfFile mRows[kTovObfRowCount] = {};
     int32_t mPending = 0;
     int32_t mPendingCountdown[kTovObfRowCount] = {};
