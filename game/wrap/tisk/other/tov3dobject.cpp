@@ -465,3 +465,23 @@ void tovEvaluateModelNode(stcTovModelNode* node, float x, const stcTovMatrix* wo
     }
     node->evaluated = 1;
 }
+
+int32_t tovSelectAnimatedTexture(const stcObfFile* row, int32_t index, uint8_t steps, int32_t frame, int8_t start,
+                                 int8_t period, uint8_t endMode) {
+    if (steps == 0 || period <= 0 || !row || !row->textureInfo || index < 0) return index;
+    if (static_cast<uint64_t>(index) + steps > row->textureCount) return index;
+    const int32_t last = index + steps - 1;
+    if (frame >= start + period && endMode != 0) return endMode == 2 ? last : index;
+    int32_t r = frame - start > 0 ? (frame - start) % period : 0;
+    for (int32_t i = 1; i < steps; ++i) {
+        const int32_t duration = row->textureInfo[4 * (index + i) + 2];
+        if (duration > r) return index + i - 1;
+        r -= duration;
+    }
+    return last;
+}
+
+int32_t tovSelectTextureFrame(int32_t requested, int32_t frameCount) {
+    if (requested < frameCount) return requested;
+    return frameCount - 1 < 0 ? 0 : frameCount - 1;
+}

@@ -140,3 +140,12 @@ void tovCountNodePrimitives(stcTovModelNode* node);
 // Evaluates the node (its unevaluated ancestors first) at frame x.
 void tovEvaluateModelNode(stcTovModelNode* node, float x, const stcTovMatrix* world, const stcTovMatrix* rotation,
                           float rotationZ);
+
+// The texture a primitive shows at frame F under its texture animation:
+// `steps` textures from `index` on, each shown for its duration (info byte 2),
+// from frame `start` with period `period`. A period of 0 or less, or steps
+// running past the row's textures, show the first step.
+int32_t tovSelectAnimatedTexture(const stcObfFile* row, int32_t index, uint8_t steps, int32_t frame, int8_t start,
+                                 int8_t period, uint8_t endMode);
+// The frame of a texture of frameCount frames bound for the requested one.
+int32_t tovSelectTextureFrame(int32_t requested, int32_t frameCount);

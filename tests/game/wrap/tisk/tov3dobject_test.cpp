@@ -210,3 +210,48 @@ TEST_F(Tov3DObjectTest, AMeshScrollsItsTextureEverySecondUpdate) {
 
 }  // namespace
 }  // namespace tov3dobject_test
+
+namespace tov3dobject_test {
+namespace {
+
+TEST(TextureAnimationTest, StepsFollowTheirDurationsAndABadPeriodHoldsTheFirst) {
+    // Textures 0-3; durations in info byte 2: texture 1 lasts 0, 2 lasts 4, 3 lasts 3.
+    uint8_t info[16] = {};
+    info[4 * 2 + 2] = 4;
+    info[4 * 3 + 2] = 3;
+    stcObfFile row{};
+    row.textureCount = 4;
+    row.textureInfo = info;
+    struct Case {
+        int32_t frame;
+        int8_t period;
+        uint8_t endMode;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0, 10, 0, 1}, {3, 10, 0, 1}, {4, 10, 0, 2}, {6, 10, 0, 2}, {7, 10, 0, 3}, {9, 10, 0, 3},
+        {10, 10, 0, 1},  // wraps
+        {13, 10, 0, 1}, {14, 10, 0, 2},
+        {10, 10, 2, 3},  // holds the last step
+        {25, 10, 1, 1},  // holds the first step
+        {-5, 10, 0, 1},  // before the start
+        {5, 0, 0, 1},    // no period: the first step, no division by zero
+        {5, -3, 0, 1},
+        {5, -3, 2, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tovSelectAnimatedTexture(&row, 1, 3, c.frame, 0, c.period, c.endMode), c.expected)
+            << "frame " << c.frame << " period " << int(c.period) << " end " << int(c.endMode);
+    }
+    EXPECT_EQ(tovSelectAnimatedTexture(&row, 1, 0, 7, 0, 10, 0), 1) << "no steps";
+    EXPECT_EQ(tovSelectAnimatedTexture(&row, 2, 3, 7, 0, 10, 0), 2) << "steps past the textures";
+}
+
+TEST(TextureAnimationTest, TheBoundFrameIsKeptWithinTheTexturesFrames) {
+    EXPECT_EQ(tovSelectTextureFrame(5, 3), 2);
+    EXPECT_EQ(tovSelectTextureFrame(1, 3), 1);
+    EXPECT_EQ(tovSelectTextureFrame(0, 0), 0);
+}
+
+}  // namespace
+}  // namespace tov3dobject_test
