@@ -68,6 +68,7 @@ CGraMovieWin::CGraMovieWin()
       gain(1.0f),
       outputsReady(0),
       eventThread(nullptr),
+      renderer(nullptr),
       videoOutput(nullptr),
       audioOutput(nullptr) {}
 

@@ -19,6 +19,10 @@ namespace Zant::Core {
 class CThread;
 }
 
+namespace Zant::Gra::Renderer {
+class CGraRenderer;
+}
+
 namespace Zant::GraMovie {
 
 class CGraMovieVideoOutput;
@@ -86,6 +90,9 @@ public:
     // picture or no sound output. Kept after the movie is closed.
     std::atomic<uint8_t> outputsReady;
     Core::CThread* eventThread;
+    // The renderer the presentation layer hands over before a movie starts;
+    // kept for the callers, not used by the playback itself.
+    Gra::Renderer::CGraRenderer* renderer;
 
 private:
     // Made at play, asked for at the start: the outputs of the session's streams.

@@ -1,27 +1,158 @@
 #pragma once
-// The presentation layer's 3D manager: model rows, their textures and vertex
-// buffers, and the render state 3D draws are queued with.
-//
-// Stand-in until the presentation layer's 3D manager is built: no rows, and
-// a frame step that only counts its three buffers round.
+// The presentation layer's 3D object-file manager: up to 1024 loaded 3D
+// object files, one row each at an index the game chooses. A row is built
+// over a checked file image (from memory, from an LZS-packed image, or from a
+// subset of another row), its vertices are converted into the draw layout,
+// and it is released with a delay of three frames so that the frames in
+// flight can finish with its buffers. The manager also keeps the node pool
+// that models take their node instances from, the shared index block of
+// every 3D mesh draw, and the render state 3D draws are queued with.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "game/wrap/tisk/other/tov3dobjectfile.h"
+
+class clsFileBase;
+class clsTovTexture;
+struct stcTovVertexBuffer;
+struct VertexBuffer_Data;
+
+inline constexpr int32_t kTovObfRowCount = 1024;
+inline constexpr uint32_t kTovModelNodeUnit = 432;
+inline constexpr int32_t kTovReleaseDelayFrames = 3;
+inline constexpr int32_t kTovLoadFinished = 999;
 
 struct stcTovRenderState {
     uint32_t flags;
 };
 
+// One row of the table: a loaded (or built) 3D object file.
+struct stcObfFile {
+    uint8_t ownsData;        // the model data block is freed with the row
+    uint8_t sharesTextures;  // the textures belong to another row
+    uint8_t version;
+    stcObfHeader header;
+    uint8_t* modelData;      // the file from byte 48; null: empty row
+    uint32_t modelDataSize;
+    uint32_t sectionCount[kObfSectionCount];
+    uint8_t* section[kObfSectionCount];  // null when the file has none
+    uint32_t vertexCount;
+    uint8_t* vertices;
+    uint32_t textureCount;
+    uint32_t TextureLoadCount;
+    uint8_t* textureInfo;     // 4 bytes a texture: frames, unused, duration, 1 for a palette image
+    clsTovTexture** textures;
+    stcTovVertexBuffer* converted;
+    void* convertedData;
+    int32_t convertedState;  // -1 none, 1 built
+    uint32_t releaseImmediate;
+    VertexBuffer_Data* engineBuffer;
+};
+
 class clsTov3DManager {
 public:
+    clsTov3DManager();
+    ~clsTov3DManager();
+    clsTov3DManager(const clsTov3DManager&) = delete;
+    clsTov3DManager& operator=(const clsTov3DManager&) = delete;
+
+    // Takes the buffer (zero-filled) as the node pool, empties every row and
+    // becomes g_Tov3DManager; mSetup does the same without the latter.
+    void mInit(void* buffer, size_t size);
+    void mSetup(void* buffer, size_t size);
+
+    // --- loading through an archive reader
+    // One step of a paced load of entry `name` into the row: 0 while it goes
+    // on, 1 when finished, -1 when it failed (a refused read, or a damaged
+    // file, which also empties the row so that a new load can start). One
+    // read per step and one texture per step.
+    int32_t mLoadObjectFile(clsFileBase* reader, const char* name, int32_t row, bool compressed);
+    // The whole load at once: 0 on success, 1 on failure.
+    int32_t mLoadArchiveSync(clsFileBase* reader, const char* name, int32_t row, bool compressed);
+
+    // --- building rows; every build first unloads the row and checks the file:
+    // a damaged file leaves the row empty and answers false.
+    // Over a caller's image of `size` bytes (header, model data, texture
+    // block); the row does not own the image.
+    bool mBuildFromImage(const void* image, size_t size, int32_t row);
+    // From an LZS-packed file: a 4-byte prefix, then the stream. The row owns
+    // its copy of the model data.
+    bool mBuildFromCompressed(const void* file, size_t size, int32_t row);
+    // Converts the row's vertices into the draw layout (28 bytes a vertex for
+    // version 1, 40 for version 2) and uploads version 2 to the row's engine
+    // vertex buffer.
+    bool mBuildVertices(int32_t row);
+    void mReleaseVertices(int32_t row);
+
+    // --- release
+    void mUnloadRow(int32_t row);
+    void mReleaseRow(int32_t row);
+    void mUnloadAll();
+    void mProcessPendingReleases();
+    int32_t mPendingCount() const { return mPending; }
+
+    // --- queries
+    bool mIsIdle() const;
+    bool mIsLoaded(int32_t row) const;
+    int32_t mLoadState(int32_t row) const;
+    stcObfFile* mGetRow(int32_t row);
+    void mSetReleaseImmediate(int32_t row, uint32_t flag);
+    uint32_t mIsReleaseImmediate(int32_t row) const;
+
+    // --- node pool: units of 432 bytes whose byte "in use" the pool keeps.
+    void* mAllocNode();
+    void mFreeNode(void* node);
+    uint32_t mNodeCapacity() const { return mNodeCapacityCount; }
+    uint32_t mNodesInUse() const { return mNodeInUse; }
+
+    // 0, 1, ..., 65535: the index data of every 3D mesh draw.
+    const uint16_t* mSharedIndices() const { return mIndices; }
+
     // The render state 3D draw packets are queued with.
     const stcTovRenderState* mGetRenderState() const { return &mRenderState; }
 
     stcTovRenderState mRenderState{};
     int32_t mBufferIndex = 0;  // 0-2
+
+private:
+    static bool mValidRow(int32_t row) { return row >= 0 && row < kTovObfRowCount; }
+    bool mSetupRow(int32_t row, const stcObfHeader& header, uint8_t* data, uint32_t dataSize,
+                   const uint8_t* textures, size_t textureSize, const stcObfLayout& layout, bool allTextures = true);
+    void mCreateTexture(int32_t row, const uint8_t* textures, size_t textureSize, uint32_t index);
+    int32_t mFailLoad(int32_t row);
+    void mDropLoadBuffers(int32_t row);
+    void mReleaseResources(stcObfFile& file);
+    void mFinishLoad(int32_t row);
+
+    uint8_t* mNodePool = nullptr;
+    uint32_t mNodeInUse = 0;
+    uint32_t mNodeCapacityCount = 0;
+    uint16_t* mIndices = nullptr;
+    int32_t mLoadStates[kTovObfRowCount] = {};
+    uint8_t mHeaderSlots[kTovObfRowCount][kObfHeaderSize] = {};
+    uint8_t* mFileBuffers[kTovObfRowCount] = {};  // the packed file, or the texture block
+    uint32_t mFileBufferSizes[kTovObfRowCount] = {};
+    uint8_t* mLoadData[kTovObfRowCount] = {};     // the model data block being read
+    stcObfFile mRows[kTovObfRowCount] = {};
+    int32_t mPending = 0;
+    int32_t mPendingCountdown[kTovObfRowCount] = {};
+    int32_t mPendingRow[kTovObfRowCount] = {};
+    stcObfFile mPendingRows[kTovObfRowCount] = {};
 };
 
 // Made by the presentation layer's start-up; null outside it.
 extern clsTov3DManager* g_Tov3DManager;
 
-// The 3D manager's per-frame step.
+// The 3D manager's per-frame step: the pending releases.
 void tov3DManagerFrame();
+void tov3DManagerFrameStep();
+void tov3DManagerTerm();
+
+stcObfFile* tovGetObjectFileRow(int32_t row);
+void* tovGetRowVertexData(int32_t row);
+bool tovRowHasNoVertexData(int32_t row);
+// Builds the row over a whole file image of `size` bytes and converts its
+// vertices; false when the file is damaged.
+bool tovBuildObjectRowFromImage(const void* image, size_t size, int32_t row);
+void tovUnloadObjectRow(int32_t row);
