@@ -201,15 +201,14 @@ bool clsAnmTableControl::mInit() {
     } else if (!managers.mCreate(kAnmManagerCount, sizeof(clsAnimPlayManager)) ||
         !items.mCreate(kAnmItemCount, sizeof(clsAnimPlayItem)) ||
         !tracks.mCreate(kAnmTrackCount, sizeof(clsAnimPlayThread)) ||
-        // Nothing collects hit areas, so their pool stays empty and every
-        // take from it fails.
-        !hitAreas.mCreate(0, sizeof(stcAnmHitArea)))
+        !hitAreas.mCreate(kAnmHitAreaCount, sizeof(stcAnmHitArea)))
         return false;
     for (int32_t i = 0; i < kAnmManagerCount; ++i) {
         clsAnimPlayManager* manager = reinterpret_cast<clsAnimPlayManager*>(managers.mPointers[i]);
         // Items and transitions of an earlier run went back with their pools.
         manager->item = nullptr;
         manager->tweens = nullptr;
+        manager->hitRoot = nullptr;
         manager->mReset();
     }
     return true;

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "tests/anm/anm_test_util.h"
 
 namespace {
 
 using anmtest::AnmTest;
+using anmtest::IndexOf;
 using anmtest::Recorded;
 using fixtures::AnmKeyDesc;
 using fixtures::AnmRecordDesc;
@@ -204,6 +206,24 @@ TEST_P(FlagTest, TheDrawFlagFollowsTheModeAndTheSourceNibble) {
     std::vector<uint8_t> flags;
     for (const stcAnmQuad& quad : Recorded().quads) flags.push_back(quad.drawFlag);
     EXPECT_EQ(flags, GetParam().flags);
+    // Each quad's image texture carries its flag to the drawing.
+    std::vector<uint8_t> textureFlags;
+    for (const auto& [texture, flag] : Recorded().textureFlags) {
+        EXPECT_EQ(texture, IndexOf(Recorded().quads[textureFlags.size()].image));
+        textureFlags.push_back(flag);
+    }
+    EXPECT_EQ(textureFlags, GetParam().flags);
+}
+
+TEST(AnmTextureFlag, TheFlagIsWrittenIntoTheTextureAndAFreshTextureHasNone) {
+    clsTovTexture texture;
+    EXPECT_EQ(texture.mShaderFlag, 0);
+    anmSetTextureFlagSetter(nullptr);
+    anmSetTextureShaderFlag(&texture, 1);
+    EXPECT_EQ(texture.mShaderFlag, 1);
+    anmSetTextureShaderFlag(nullptr, 1);  // ignored
+    texture.mReset();
+    EXPECT_EQ(texture.mShaderFlag, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FlagTest,
