@@ -425,6 +425,8 @@ public:
 
 private:
     void mReleaseItemTracks(clsAnimPlayItem* item);
+    // The manager's collected hit areas, root and all.
+    void mReleaseHitAreas(clsAnimPlayManager* manager);
 };
 
 extern clsAnmTableControl g_AnmTableControl;

@@ -288,8 +288,14 @@ void clsAnmTableControl::mReleaseManager(clsAnimPlayManager* manager) {
     if (manager == nullptr) return;
     manager->mResetPlay();
     manager->mClearTweens();
+    mReleaseHitAreas(manager);
     ScopedPoolLock lock(kManagerLock);
     managers.mRelease(&manager->links);
+}
+
+void clsAnmTableControl::mReleaseHitAreas(clsAnimPlayManager* manager) {
+    if (manager->hitRoot != nullptr) mReleaseHitArea(manager->hitRoot);
+    manager->hitRoot = nullptr;
 }
 
 void clsAnmTableControl::mReleaseItemTracks(clsAnimPlayItem* item) {
@@ -322,6 +328,7 @@ void clsAnmTableControl::mReleaseAll() {
         clsAnimPlayManager* next = manager->mGetNext();
         manager->mResetPlay();
         manager->mClearTweens();
+        mReleaseHitAreas(manager);
         {
             ScopedPoolLock lock(kManagerLock);
             managers.mRelease(&manager->links);
