@@ -208,7 +208,15 @@ void anmReleasePlayManager(clsAnimPlayManager* manager) {
 
 void anmReleaseAllPlayManagers() { g_AnmTableControl.mReleaseAll(); }
 
-void anmResetHitAreaPool() { g_AnmTableControl.hitAreas.mReset(); }
+void anmResetHitAreaPool() {
+    g_AnmTableControl.hitAreas.mReset();
+    // The roots went back with the pool: no manager may keep pointing at one.
+    clsAnmPool& managers = g_AnmTableControl.managers;
+    for (int32_t i = 0; i < managers.mCapacity; ++i) {
+        reinterpret_cast<clsAnimPlayManager*>(managers.mStorage + size_t(i) * managers.mElementSize)->hitRoot =
+            nullptr;
+    }
+}
 
 // ---- the draw queue ------------------------------------------------------------------------------
 
@@ -273,6 +281,7 @@ void anmDrawQueued() {
         } else if (g_AnmDrawFlagMode == 1) {
             flag = item.drawFlagNibble != 0;
         }
+        if (item.image != nullptr) anmSetTextureShaderFlag(item.image, flag ? 1 : 0);
         stcAnmQuad quad = {};
         std::memcpy(quad.points, item.corners, sizeof item.corners);
         quad.points[4][0] = item.centre[0];

@@ -456,6 +456,78 @@ bool clsAnimPlayItem::mEvaluateWorld(stcAnmDrawContext* context, const stcAnmDra
     return root->mEvaluateWorld(context, parent, hasInherited ? &inherited : nullptr);
 }
 
-void clsAnimPlayItem::mCollectHitAreas(stcAnmDrawContext*, const stcAnmDrawState&) {
-    // No item has a hit-area track: nothing is collected.
+namespace {
+
+// One track of the hit-area tree and its children: the areas go under root.
+void CollectTrack(const clsAnimPlayThread* track, const stcAnmDrawContext& context, const stcAnmDrawState& parent,
+                  stcAnmHitArea* root) {
+    stcAnmTrackHeader header;
+    if (!track->mGetHeader(&header)) return;
+    stcAnmDrawState state;
+    state.mInit();
+    stcAnmKey k;
+    const bool hasKey = track->mGetCurrentKey(&k);
+    stcAnmSprite sprite = {};
+    stcAnmPoint pivot = {0, 0};
+    float px = 0.0f, py = 0.0f;
+    if (hasKey) {
+        track->entry->mGetSprite(k.sprite, &sprite);
+        stcAnmTransform r = {};
+        track->entry->mGetTransform(k.transform, &r);
+        track->entry->mGetPoint(r.point, &pivot);
+        // Hit areas live in a space whose y points up.
+        px = r.x;
+        py = -static_cast<float>(r.y);
+        if (r.scaleX != 100 || r.scaleY != 100 || r.rotation != 0) {
+            anmMatrixScale(&state.matrix, r.scaleX / 100.0f, r.scaleY / 100.0f);
+            anmMatrixRotate(&state.matrix, -static_cast<float>(r.rotation) * kPi / 180.0f);
+            state.matrixFlag = 1;
+        }
+    }
+    if (state.matrixFlag != 0 || parent.matrixFlag != 0) {
+        state.matrix.m[2][0] = px;
+        state.matrix.m[2][1] = py;
+        anmMatrixMultiply(&state.matrix, state.matrix, parent.matrix);
+        state.matrixFlag = 1;
+    } else {
+        anmMatrixIdentity(&state.matrix);
+        state.matrix.m[0][0] = parent.matrix.m[0][0];
+        state.matrix.m[1][1] = parent.matrix.m[1][1];
+        state.matrix.m[2][0] = parent.matrix.m[0][0] * px + parent.matrix.m[2][0];
+        state.matrix.m[2][1] = parent.matrix.m[1][1] * py + parent.matrix.m[2][1];
+    }
+    for (const clsAnimPlayThread* child = track->mFirstChild(); child != nullptr; child = child->mNext()) {
+        CollectTrack(child, context, state, root);
+    }
+    if (!hasKey || k.action != kAnmActionHitArea || k.param < 0) return;
+    if (sprite.w == 0 && sprite.h == 0) return;
+    int32_t value = 0;
+    if (!track->entry->mGetParams(k.param, 1, &value)) return;
+    float left = -pivot.x, right = static_cast<float>(sprite.w - pivot.x);
+    float top = pivot.y, bottom = static_cast<float>(pivot.y - sprite.h);
+    if (context.mirrorX != 0) std::swap(left, right);
+    if (context.mirrorY != 0) std::swap(top, bottom);
+    stcAnmHitArea* area = g_AnmTableControl.mTakeChildHitArea(root);
+    if (area == nullptr) return;
+    const float corners[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+    const stcAnmMatrix3& m = state.matrix;
+    for (int i = 0; i < 4; ++i) {
+        const float x = corners[i][0], y = corners[i][1];
+        area->corner[i][0] = x * m.m[0][0] + y * m.m[1][0] + m.m[2][0];
+        area->corner[i][1] = x * m.m[0][1] + y * m.m[1][1] + m.m[2][1];
+    }
+    area->key = value;
+}
+
+}  // namespace
+
+void clsAnimPlayItem::mCollectHitAreas(stcAnmDrawContext* context, const stcAnmDrawState& parent) {
+    if (context == nullptr || context->manager == nullptr || entry == nullptr || anim < 0) return;
+    // Without a track tree of its own the item's areas come from its drawing tree.
+    const clsAnimPlayThread* tree = hitTrack != nullptr ? hitTrack : root;
+    if (tree == nullptr) return;
+    clsAnimPlayManager* manager = context->manager;
+    if (manager->hitRoot == nullptr) manager->hitRoot = g_AnmTableControl.mTakeHitArea();
+    if (manager->hitRoot == nullptr) return;
+    CollectTrack(tree, *context, parent, manager->hitRoot);
 }

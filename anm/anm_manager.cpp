@@ -251,6 +251,8 @@ void clsAnimPlayManager::mReset() {
     screenMode = 0;
     nothingDrawn = 0;
     suppress = 0;
+    // A collected hit-area tree goes back with the manager.
+    if (hitRoot != nullptr) g_AnmTableControl.mReleaseHitArea(hitRoot);
     hitRoot = nullptr;
 }
 

@@ -20,6 +20,10 @@ struct stcAnmDrawState;
 inline constexpr int32_t kAnmManagerCount = 256;
 inline constexpr int32_t kAnmItemCount = 256;
 inline constexpr int32_t kAnmTrackCount = 2048;
+// Room for one hit area per track and one root per manager.
+inline constexpr int32_t kAnmHitAreaCount = kAnmTrackCount + kAnmManagerCount;
+// The key action that marks a hit area.
+inline constexpr uint8_t kAnmActionHitArea = 64;
 inline constexpr int32_t kAnmTweenCount = 512;
 inline constexpr int32_t kAnmPartCount = 32;
 inline constexpr int32_t kAnmTimeOne = 0x10000;
@@ -421,6 +425,8 @@ public:
 
 private:
     void mReleaseItemTracks(clsAnimPlayItem* item);
+    // The manager's collected hit areas, root and all.
+    void mReleaseHitAreas(clsAnimPlayManager* manager);
 };
 
 extern clsAnmTableControl g_AnmTableControl;

@@ -201,15 +201,14 @@ bool clsAnmTableControl::mInit() {
     } else if (!managers.mCreate(kAnmManagerCount, sizeof(clsAnimPlayManager)) ||
         !items.mCreate(kAnmItemCount, sizeof(clsAnimPlayItem)) ||
         !tracks.mCreate(kAnmTrackCount, sizeof(clsAnimPlayThread)) ||
-        // Nothing collects hit areas, so their pool stays empty and every
-        // take from it fails.
-        !hitAreas.mCreate(0, sizeof(stcAnmHitArea)))
+        !hitAreas.mCreate(kAnmHitAreaCount, sizeof(stcAnmHitArea)))
         return false;
     for (int32_t i = 0; i < kAnmManagerCount; ++i) {
         clsAnimPlayManager* manager = reinterpret_cast<clsAnimPlayManager*>(managers.mPointers[i]);
         // Items and transitions of an earlier run went back with their pools.
         manager->item = nullptr;
         manager->tweens = nullptr;
+        manager->hitRoot = nullptr;
         manager->mReset();
     }
     return true;
@@ -289,8 +288,14 @@ void clsAnmTableControl::mReleaseManager(clsAnimPlayManager* manager) {
     if (manager == nullptr) return;
     manager->mResetPlay();
     manager->mClearTweens();
+    mReleaseHitAreas(manager);
     ScopedPoolLock lock(kManagerLock);
     managers.mRelease(&manager->links);
+}
+
+void clsAnmTableControl::mReleaseHitAreas(clsAnimPlayManager* manager) {
+    if (manager->hitRoot != nullptr) mReleaseHitArea(manager->hitRoot);
+    manager->hitRoot = nullptr;
 }
 
 void clsAnmTableControl::mReleaseItemTracks(clsAnimPlayItem* item) {
@@ -323,6 +328,7 @@ void clsAnmTableControl::mReleaseAll() {
         clsAnimPlayManager* next = manager->mGetNext();
         manager->mResetPlay();
         manager->mClearTweens();
+        mReleaseHitAreas(manager);
         {
             ScopedPoolLock lock(kManagerLock);
             managers.mRelease(&manager->links);

@@ -21,7 +21,10 @@ clsTovTexture* MakeWrapperTexture(const void* pixels, uint32_t width, uint32_t h
 
 void ReleaseWrapperTexture(clsTovTexture* texture) { tovReleaseTexture(texture); }
 
+void WriteShaderFlag(clsTovTexture* texture, uint8_t flag) { texture->mShaderFlag = flag; }
+
 AnmTextureMaker g_Maker = MakeWrapperTexture;
+AnmTextureFlagSetter g_FlagSetter = WriteShaderFlag;
 AnmTextureRelease g_Release = ReleaseWrapperTexture;
 
 }  // namespace
@@ -38,4 +41,12 @@ void anmFreeTexture(clsTovTexture* texture) {
 void anmSetTextureMaker(AnmTextureMaker maker, AnmTextureRelease release) {
     g_Maker = maker != nullptr ? maker : MakeWrapperTexture;
     g_Release = release != nullptr ? release : ReleaseWrapperTexture;
+}
+
+void anmSetTextureShaderFlag(clsTovTexture* texture, uint8_t flag) {
+    if (texture != nullptr) g_FlagSetter(texture, flag);
+}
+
+void anmSetTextureFlagSetter(AnmTextureFlagSetter setter) {
+    g_FlagSetter = setter != nullptr ? setter : WriteShaderFlag;
 }

@@ -21,3 +21,10 @@ void anmFreeTexture(clsTovTexture* texture);
 // Installs another maker and release (null for either restores the
 // presentation layer's); returns nothing, tests restore what they replaced.
 void anmSetTextureMaker(AnmTextureMaker maker, AnmTextureRelease release);
+
+// Marks the texture with the draw flag of the quad about to be drawn with it;
+// null is ignored.
+using AnmTextureFlagSetter = void (*)(clsTovTexture* texture, uint8_t flag);
+void anmSetTextureShaderFlag(clsTovTexture* texture, uint8_t flag);
+// Installs another setter (null restores the one that writes the texture).
+void anmSetTextureFlagSetter(AnmTextureFlagSetter setter);

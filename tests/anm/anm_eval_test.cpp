@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "tests/anm/anm_test_util.h"
 
 namespace {
 
 using anmtest::AnmTest;
+using anmtest::IndexOf;
 using anmtest::Recorded;
 using fixtures::AnmKeyDesc;
 using fixtures::AnmRecordDesc;
@@ -204,6 +206,24 @@ TEST_P(FlagTest, TheDrawFlagFollowsTheModeAndTheSourceNibble) {
     std::vector<uint8_t> flags;
     for (const stcAnmQuad& quad : Recorded().quads) flags.push_back(quad.drawFlag);
     EXPECT_EQ(flags, GetParam().flags);
+    // Each quad's image texture carries its flag to the drawing.
+    std::vector<uint8_t> textureFlags;
+    for (const auto& [texture, flag] : Recorded().textureFlags) {
+        EXPECT_EQ(texture, IndexOf(Recorded().quads[textureFlags.size()].image));
+        textureFlags.push_back(flag);
+    }
+    EXPECT_EQ(textureFlags, GetParam().flags);
+}
+
+TEST(AnmTextureFlag, TheFlagIsWrittenIntoTheTextureAndAFreshTextureHasNone) {
+    clsTovTexture texture;
+    EXPECT_EQ(texture.mShaderFlag, 0);
+    anmSetTextureFlagSetter(nullptr);
+    anmSetTextureShaderFlag(&texture, 1);
+    EXPECT_EQ(texture.mShaderFlag, 1);
+    anmSetTextureShaderFlag(nullptr, 1);  // ignored
+    texture.mReset();
+    EXPECT_EQ(texture.mShaderFlag, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FlagTest,
@@ -507,3 +527,97 @@ TEST(AnmColours, ModulationScalesAroundHalfIntensity) {
 }
 
 }  // namespace
+
+// ---- hit areas -----------------------------------------------------------------------------------
+
+struct HitCase {
+    const char* name;
+    uint8_t action;
+    int16_t param;
+    int16_t spriteW, spriteH;
+    int32_t rotation;
+    int16_t mirrorX, mirrorY;
+    std::vector<Corners> areas;  // the expected corners (the key value is always 77)
+};
+
+// Sprite 16 x 8 with its pivot at (4, 2), placed at (10, 20): y points up, so
+// the rectangle spans x 6 to 22 and y -18 (top) to -26 (bottom).
+const HitCase kHitCases[] = {
+    {"Plain", 64, 0, 16, 8, 0, 0, 0, {{{{6, -18}, {22, -18}, {6, -26}, {22, -26}}}}},
+    {"MirrorX", 64, 0, 16, 8, 0, 1, 0, {{{{22, -18}, {6, -18}, {22, -26}, {6, -26}}}}},
+    {"MirrorY", 64, 0, 16, 8, 0, 0, 1, {{{{6, -26}, {22, -26}, {6, -18}, {22, -18}}}}},
+    // The key's rotation turns the other way in the y-up space.
+    {"Rotated", 64, 0, 16, 8, 90, 0, 0, {{{{12, -16}, {12, -32}, {4, -16}, {4, -32}}}}},
+    {"NoParameter", 64, -1, 16, 8, 0, 0, 0, {}},
+    {"OtherAction", 0, 0, 16, 8, 0, 0, 0, {}},
+    {"ZeroSizeSprite", 64, 0, 0, 0, 0, 0, 0, {}},
+    // Only a sprite of no size at all is skipped.
+    {"FlatSprite", 64, 0, 16, 0, 0, 0, 0, {{{{6, -18}, {22, -18}, {6, -18}, {22, -18}}}}},
+};
+
+class HitTest : public AnmTest, public testing::WithParamInterface<HitCase> {};
+
+TEST_P(HitTest, KeysOfTheHitActionAddAreasUnderTheManagersRoot) {
+    const HitCase& c = GetParam();
+    AnmRecordDesc r = OneSprite();
+    r.keys[2].action = c.action;
+    r.keys[2].param = c.param;
+    r.params = {5, 77};
+    r.keys[2].param = c.param >= 0 ? 1 : c.param;
+    r.sprites[0].w = c.spriteW;
+    r.sprites[0].h = c.spriteH;
+    r.transforms[0].rotation = c.rotation;
+    LoadSlot(10, {r});
+    clsAnimPlayManager* m = Play(kEntry, 1);
+    ASSERT_NE(m, nullptr);
+    stcAnmDrawContext context = {};
+    context.manager = m;
+    context.mirrorX = c.mirrorX;
+    context.mirrorY = c.mirrorY;
+    stcAnmDrawState parent;
+    parent.mInit();
+    m->item->mCollectHitAreas(&context, parent);
+    ASSERT_NE(m->hitRoot, nullptr);
+    size_t count = 0;
+    for (stcAnmNode* node = m->hitRoot->links.child; node != nullptr; node = node->next, ++count) {
+        ASSERT_LT(count, c.areas.size());
+        const stcAnmHitArea* area = reinterpret_cast<const stcAnmHitArea*>(node);
+        EXPECT_EQ(area->key, 77);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(area->corner[i][0], c.areas[count][size_t(i)][0], 1e-3) << "corner " << i;
+            EXPECT_NEAR(area->corner[i][1], c.areas[count][size_t(i)][1], 1e-3) << "corner " << i;
+        }
+    }
+    EXPECT_EQ(count, c.areas.size());
+    EXPECT_EQ(m->mFindHitArea(77) != nullptr, !c.areas.empty());
+    // The areas go back with the manager.
+    anmReleasePlayManager(m);
+    EXPECT_EQ(g_AnmTableControl.hitAreas.mUsed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HitTest, testing::ValuesIn(kHitCases),
+                         [](const testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AnmTest, CollectedAreasOfTwoManagersAreTestedForOverlap) {
+    AnmRecordDesc r = OneSprite();
+    r.keys[2].action = 64;
+    r.keys[2].param = 0;
+    r.params = {3};
+    LoadSlot(10, {r});
+    clsAnimPlayManager* a = Play(kEntry, 1);
+    clsAnimPlayManager* b = Play(kEntry, 1);
+    stcAnmDrawState parent;
+    parent.mInit();
+    for (const auto& [manager, shift] : {std::pair{a, 0.0f}, std::pair{b, 8.0f}}) {
+        stcAnmDrawContext context = {};
+        context.manager = manager;
+        stcAnmDrawState moved = parent;
+        moved.matrix.m[2][0] = shift;
+        manager->item->mCollectHitAreas(&context, moved);
+    }
+    EXPECT_TRUE(anmHitAreasOverlap(a, b, 3, 3));
+    EXPECT_FALSE(anmHitAreasOverlap(a, b, 3, 4)) << "no area has key 4";
+    anmResetHitAreaPool();
+    EXPECT_EQ(a->hitRoot, nullptr);
+    EXPECT_FALSE(anmHitAreasOverlap(a, b, 3, 3));
+}

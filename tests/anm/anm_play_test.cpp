@@ -91,7 +91,7 @@ TEST_F(PoolTest, ReturningAnElementThatIsNotTakenChangesNothing) {
     EXPECT_EQ(c.mFirstItem(), b);
 }
 
-TEST_F(PoolTest, ChildTracksAreTakenFirstAndTheHitAreaPoolIsEmpty) {
+TEST_F(PoolTest, ChildTracksAreTakenFirstAndHitAreasHangUnderTheirRoot) {
     clsAnmTableControl& c = g_AnmTableControl;
     clsAnimPlayThread* root = c.mTakeTrack(nullptr);
     clsAnimPlayThread* first = c.mTakeChildTrack(root);
@@ -100,8 +100,20 @@ TEST_F(PoolTest, ChildTracksAreTakenFirstAndTheHitAreaPoolIsEmpty) {
     EXPECT_EQ(second->mNext(), first);
     clsAnimPlayThread* last = c.mTakeTrack(root);
     EXPECT_EQ(first->mNext(), last);
-    EXPECT_EQ(c.mTakeHitArea(), nullptr);
+    stcAnmHitArea* areaRoot = c.mTakeHitArea();
+    ASSERT_NE(areaRoot, nullptr);
+    stcAnmHitArea* a = c.mTakeChildHitArea(areaRoot);
+    stcAnmHitArea* b = c.mTakeChildHitArea(areaRoot);
+    EXPECT_EQ(areaRoot->links.child, &a->links);
+    EXPECT_EQ(a->links.next, &b->links);
+    EXPECT_EQ(c.hitAreas.mUsed, 3);
+    c.mReleaseHitArea(areaRoot);
+    EXPECT_EQ(c.hitAreas.mUsed, 0);
+    // The pool is bounded: the take after the last element fails.
+    for (int32_t i = 0; i < kAnmHitAreaCount; ++i) ASSERT_NE(c.mTakeHitArea(), nullptr) << i;
     EXPECT_EQ(c.mTakeChildHitArea(nullptr), nullptr);
+    anmResetHitAreaPool();
+    EXPECT_EQ(c.hitAreas.mUsed, 0);
     c.mReleaseTrack(root);
     EXPECT_EQ(c.tracks.mUsed, 0);
 }

@@ -11,6 +11,7 @@ uint8_t g_TokenBase[1];
 
 void RecordQuad(const stcAnmQuad& quad) { Recorded().quads.push_back(quad); }
 void RecordShadow(const stcAnmShadowQuad& quad) { Recorded().shadows.push_back(quad); }
+void RecordFlag(clsTovTexture* texture, uint8_t flag) { Recorded().textureFlags.emplace_back(IndexOf(texture), flag); }
 
 clsTovTexture* Make(const void* pixels, uint32_t width, uint32_t height, uint32_t format, const char*) {
     const uint32_t bytes = width * height * (format == 0x2000001 ? 4 : 1);
@@ -49,6 +50,7 @@ void StartLibrary() {
     Recorded().clear();
     MadeTextures().clear();
     anmSetTextureMaker(Make, Release);
+    anmSetTextureFlagSetter(RecordFlag);
     anmSetQuadSink(RecordQuad, RecordShadow);
     anmSetViewProjSource(nullptr);
     anmSetOptionQuery(nullptr);
@@ -70,6 +72,7 @@ void StopLibrary() {
         EXPECT_TRUE(MadeTextures()[i].released) << "texture " << i << " was not released";
     }
     anmSetTextureMaker(nullptr, nullptr);
+    anmSetTextureFlagSetter(nullptr);
 }
 
 void AnmTest::SetUp() { StartLibrary(); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "anm/anm_file.h"
@@ -20,9 +21,12 @@ namespace anmtest {
 struct Recorder {
     std::vector<stcAnmQuad> quads;
     std::vector<stcAnmShadowQuad> shadows;
+    // The shader flags set on textures before their quads: (texture index, flag).
+    std::vector<std::pair<int64_t, uint8_t>> textureFlags;
     void clear() {
         quads.clear();
         shadows.clear();
+        textureFlags.clear();
     }
 };
 Recorder& Recorded();

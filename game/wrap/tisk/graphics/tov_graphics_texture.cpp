@@ -58,6 +58,7 @@ clsTovTexture::clsTovTexture()
       mHeight(0),
       mCaptureKind(0),
       mFilter(1),
+      mShaderFlag(0),
       mPoolIndex(-1),
       mPrev(nullptr),
       mNext(nullptr),
@@ -77,6 +78,7 @@ void clsTovTexture::mReset() {
     mHeight = 0;
     mCaptureKind = 0;
     mFilter = 1;
+    mShaderFlag = 0;
 }
 
 void clsTovTexture::mClearFrames() {

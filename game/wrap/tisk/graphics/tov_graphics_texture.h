@@ -30,7 +30,7 @@ public:
     using Frame = Zant::Core::intrusive_ptr<Zant::Gra::CGraTex>;
 
     // Fresh: no frames, no render target, no pending load, 0 x 0, capture
-    // kind 0, linear filter.
+    // kind 0, linear filter, shader flag 0.
     clsTovTexture();
     ~clsTovTexture();
     clsTovTexture(const clsTovTexture&) = delete;
@@ -54,6 +54,7 @@ public:
     int32_t mHeight;
     int32_t mCaptureKind;  // 0 ordinary; 1 and 2 the screen-capture textures
     uint8_t mFilter;       // 1 linear, 0 point
+    uint8_t mShaderFlag;   // the animation library's draw flag of the last quad drawn with it
     int32_t mPoolIndex;
     clsTovTexture* mPrev;  // links of the pool's free or used list
     clsTovTexture* mNext;
