@@ -145,7 +145,8 @@ protected:
                                                 fixtures::MakeFfmTable(width, height, codes), images);
         ASSERT_TRUE(archive);
         font->mLoad(slot, archive);
-        for (int32_t p = 0; p < pages; ++p) font->mLoadGlyphPage(slot, p);
+        // One page more than the archive holds: a missing entry is left out.
+        for (int32_t p = 0; p <= pages; ++p) font->mLoadGlyphPage(slot, p);
         font->mSetPageLayout(kGlyphsPerRow, kRowsPerPage);
         font->mReleaseArchive(slot);
     }
@@ -249,6 +250,7 @@ TEST_F(TovTextGpu, BitmapFontDrawsEveryLanguageSlotAndItsFallbacks) {
         EXPECT_EQ(font->mGetArchive(slot), nullptr) << slot;
     }
     EXPECT_NE(font->mGetPageTexture(0, 1), nullptr);
+    EXPECT_EQ(font->mGetPageTexture(0, 2), nullptr);
     EXPECT_EQ(font->mGetPageTexture(1, 1), nullptr);
 
     struct Case {
