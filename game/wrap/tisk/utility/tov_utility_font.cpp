@@ -5,6 +5,8 @@
 #include "core/byte_order.h"
 #include "game/wrap/tisk/common/tov_code.h"
 #include "game/wrap/tisk/common/tov_memory.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 
 using Zant::Core::ReadU16;
 using Zant::Core::ReadU32;
@@ -468,6 +470,75 @@ int32_t tovTextCellCount(const char* text) {
         ++count;
     }
     return count;
+}
+
+// ---- drawing ---------------------------------------------------------------------------
+
+namespace {
+
+uint32_t PackColour(const stcTovColour& c) {
+    return uint32_t(c.blue & 0xFF) << 24 | uint32_t(c.green & 0xFF) << 16 | uint32_t(c.red & 0xFF) << 8 |
+           uint32_t(c.alpha & 0xFF);
+}
+
+// White at the text's alpha; the dark colour record itself gives alpha 64.
+uint32_t IconColour(const stcTovColour* colour) {
+    const uint32_t alpha = colour == &g_TovTextDarkColour ? 64u : uint32_t(colour->alpha & 0xFF);
+    return 0x80808000u | alpha;
+}
+
+struct DrawTarget {
+    float depth;
+    uint32_t textColour;
+    uint32_t iconColour;
+    uint16_t layer;
+    clsTovTexture* font;
+};
+
+void DrawQuad(void* user, const stcTextQuad& q) {
+    const auto& target = *static_cast<const DrawTarget*>(user);
+    // An icon slot outside the slots made draws untextured rather than
+    // reading past them.
+    clsTovTexture* texture = q.iconSlot < 0 ? target.font : tovTextIconTexture(q.iconSlot);
+    tovDrawSprite(q.x, q.y, target.depth, q.width, q.height, texture, q.u, q.v, q.texelWidth, q.texelHeight,
+                  q.iconColour ? target.iconColour : target.textColour, target.layer, 1, 0);
+}
+
+}  // namespace
+
+void tovDrawTextIcon(int32_t x, int32_t y, int32_t depth, int32_t width, int32_t height, const stcTovColour* colour,
+                     int32_t index, clsTovTexture* texture, uint16_t layer) {
+    const stcTextIcon* icon = tovTextIcon(index);
+    if (icon == nullptr || colour == nullptr) return;
+    if (texture == nullptr) texture = tovTextIconTexture(icon->textureSlot);
+    tovDrawSprite(x, y + g_Font.yOffset, float(depth) / 65536.0f, width, height, texture, icon->u, icon->v,
+                  icon->texelWidth, icon->texelHeight, PackColour(*colour), layer, 1, 0);
+}
+
+bool tovDrawTextIconByKey(int32_t* x, int32_t y, int32_t depth, const stcTovColour* colour, uint16_t layer,
+                          uint8_t key0, uint8_t key1, uint8_t key2) {
+    for (int32_t i = 0; i < g_Font.iconCount; ++i) {
+        const stcTextIcon& icon = *g_Font.icons[i];
+        if (icon.key[0] != key0 || icon.key[1] != key1 || icon.key[2] != key2) continue;
+        tovDrawTextIcon(*x, y, depth, icon.width, icon.height, colour, i, nullptr, layer);
+        *x += icon.width + icon.extraAdvance;
+        return false;
+    }
+    return true;
+}
+
+void tovDrawText(int32_t x, int32_t y, int32_t depth, const stcTovColour* colour, const char* text, float scaleX,
+                 float scaleY, uint16_t layer, uint8_t fullAdvance, int32_t /*unused*/, int32_t atIconSlot) {
+    if (g_Font.texture == nullptr || colour == nullptr) return;
+    DrawTarget target{float(depth) / 65536.0f, PackColour(*colour), IconColour(colour), layer, g_Font.texture};
+    tovLayoutText(x, y, text, scaleX, scaleY, fullAdvance != 0, atIconSlot, g_Font.texture->mWidth, DrawQuad, &target);
+}
+
+void tovDrawTextUtf8(int32_t x, int32_t y, int32_t depth, const stcTovColour* colour, const char* text, float scaleX,
+                     float scaleY, uint16_t layer, int32_t /*unused*/, int32_t atIconSlot) {
+    if (colour == nullptr) return;
+    DrawTarget target{float(depth) / 65536.0f, PackColour(*colour), IconColour(colour), layer, g_Font.texture};
+    tovLayoutTextUtf8(x, y, text, scaleX, scaleY, atIconSlot, DrawQuad, &target);
 }
 
 // ---- helpers -----------------------------------------------------------------------

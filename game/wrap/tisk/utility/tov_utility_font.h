@@ -116,6 +116,27 @@ uint32_t tovMeasureText(const char* text, float scale);
 // UTF-8 characters when nothing converts.
 int32_t tovTextCellCount(const char* text);
 
+// ---- drawing through the 2D draw interface -----------------------------------------
+// Depths are 16.16 fixed point. Icons are drawn in the icon colour: white
+// with the text colour's alpha, or alpha 64 when the colour passed is the
+// module's dark colour record itself.
+
+// Queues icon `index` at (x, y + y offset) from `texture`, or from its own
+// icon texture slot when no texture is given.
+void tovDrawTextIcon(int32_t x, int32_t y, int32_t depth, int32_t width, int32_t height, const stcTovColour* colour,
+                     int32_t index, clsTovTexture* texture, uint16_t layer);
+// Draws the first icon with these key bytes at (*x, y) and moves *x past it;
+// returns false then, true when no icon has the key.
+bool tovDrawTextIconByKey(int32_t* x, int32_t y, int32_t depth, const stcTovColour* colour, uint16_t layer,
+                          uint8_t key0, uint8_t key1, uint8_t key2);
+// Draws the text through the Shift-JIS glyph table; nothing without a font
+// texture. `atIconSlot` is the icon texture slot of the at-sign icon.
+void tovDrawText(int32_t x, int32_t y, int32_t depth, const stcTovColour* colour, const char* text, float scaleX,
+                 float scaleY, uint16_t layer, uint8_t fullAdvance, int32_t unused, int32_t atIconSlot);
+// Draws the text through the Unicode glyph table.
+void tovDrawTextUtf8(int32_t x, int32_t y, int32_t depth, const stcTovColour* colour, const char* text, float scaleX,
+                     float scaleY, uint16_t layer, int32_t unused, int32_t atIconSlot);
+
 // ---- helpers -----------------------------------------------------------------------
 
 // 0 when the string was replaced by its Shift-JIS form; 1, leaving it

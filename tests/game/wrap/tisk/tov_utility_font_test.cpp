@@ -409,4 +409,41 @@ TEST(DebugText, PositionsAndColoursOfQueuedTexts) {
     EXPECT_EQ(tovDebugPrintf(0, 0, 0, 0, "%s", longText.c_str()), 1023);
 }
 
+TEST(DebugText, TheFontQueuesUntilResetAndDestroysOnce) {
+    tovDebugFontDestroy();  // none yet: nothing happens
+    EXPECT_EQ(g_TovDebugFont, nullptr);
+    tovDebugFontDraw();
+    tovDebugFontClear();
+    // Without a file system the font stays unloaded, but it queues texts.
+    tovDebugFontCreate(nullptr);
+    ASSERT_NE(g_TovDebugFont, nullptr);
+    EXPECT_EQ(g_TovDebugFont->loaded, 0);
+    const Zant::Core::CMatrix44& m = g_TovDebugFont->mGetProjection();
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    EXPECT_EQ(m.row[0].x, 2.0f / 960.0f);
+    EXPECT_EQ(m.row[1].y, -2.0f / 544.0f);
+    EXPECT_EQ(bits(m.row[2].z), 0x37800500u);
+    EXPECT_EQ(bits(m.row[3].z), 0xb9200640u);
+    EXPECT_EQ(m.row[3].x, -1.0f);
+    EXPECT_EQ(m.row[3].y, 1.0f);
+    EXPECT_EQ(m.row[3].w, 1.0f);
+    g_TovDebugFont->mPrint("one", 1, 1, 0x80808080);
+    g_TovDebugFont->mPrint("two", 2, 3, 0x40000080);
+    ASSERT_EQ(g_TovDebugFont->mGetQueue().size(), 2u);
+    EXPECT_STREQ(g_TovDebugFont->mGetQueue()[1].text, "two");
+    EXPECT_EQ(g_TovDebugFont->mGetQueue()[1].x, 16);
+    EXPECT_EQ(g_TovDebugFont->mGetQueue()[1].y, 48);
+    EXPECT_EQ(g_TovDebugFont->mGetQueue()[1].colour, 0xFF800000u);
+    tovDebugFontDraw();  // no renderer: nothing drawn, the queue stays
+    EXPECT_EQ(g_TovDebugFont->mGetQueue().size(), 2u);
+    tovDebugFontClear();
+    EXPECT_TRUE(g_TovDebugFont->mGetQueue().empty());
+    tovDebugFontDestroy();
+    EXPECT_EQ(g_TovDebugFont, nullptr);
+}
+
 }  // namespace

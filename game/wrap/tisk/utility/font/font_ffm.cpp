@@ -1,10 +1,15 @@
 #include "game/wrap/tisk/utility/font/font_ffm.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/byte_order.h"
 #include "core/memory/heap.h"
+#include "core/memory/async_memory.h"
 #include "game/wrap/tisk/common/tov_memory.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture_create.h"
+#include "game/wrap/tisk/utility/tov_utility_font.h"
 
 using Zant::Core::ReadU16;
 using Zant::Core::ReadU32;
@@ -60,6 +65,15 @@ constexpr uint32_t kFallbackLanguages[] = {kTextEnglish, kTextKorean, kTextTradi
                                            kTextSimplifiedChinese};
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kFontSlotCount; }
+
+int32_t Magnitude(int32_t value) { return value >= 0 ? value : value == INT32_MIN ? INT32_MAX : -value; }
+
+// The game's colour as the draw interface takes it: blue, green, red, alpha
+// from the top byte down.
+uint32_t PackColour(const stcTovColour& c) {
+    return uint32_t(c.blue & 0xFF) << 24 | uint32_t(c.green & 0xFF) << 16 | uint32_t(c.red & 0xFF) << 8 |
+           uint32_t(c.alpha & 0xFF);
+}
 
 }  // namespace
 
@@ -146,6 +160,38 @@ void clsFont_ffm::mReloadTable(int32_t slot) {
 
 void clsFont_ffm::mReleaseArchive(int32_t slot) {
     if (ValidSlot(slot)) mArchives[slot].reset();
+}
+
+void clsFont_ffm::mLoadGlyphPage(int32_t slot, int32_t page) {
+    char name[128] = {};
+    std::snprintf(name, sizeof(name), kGlyphPageNameFormat, page + 1);
+    mLoadPageFile(slot, page, name);
+}
+
+void clsFont_ffm::mLoadPageFile(int32_t slot, int32_t page, const char* name) {
+    if (!ValidSlot(slot) || name == nullptr) return;
+    clsFile_Archive* archive = mArchives[slot].get();
+    if (archive == nullptr) return;
+    const int32_t size = archive->mGetSize(name);
+    if (size < 1) return;
+    auto* data = static_cast<uint8_t*>(tovMemAlloc(uint32_t(size), 16, __FILE__, __LINE__));
+    if (data == nullptr) return;
+    std::memset(data, 0, uint32_t(size));
+    const bool issued = archive->mRead(name, data, uint32_t(size), 0);
+    tovWaitFileIdle(archive);
+    // A page whose read failed is left out like a missing one: its glyphs
+    // draw untextured instead of from whatever the buffer held.
+    if (issued) {
+        clsTovTexture* texture = tovCreateTexture(data, kTovTextureImage + 1, name, 0, size_t(size));
+        if (texture != nullptr) mPages[slot][page] = texture;
+    }
+    // The decoder has taken its copy; the file data goes on the engine's
+    // memory thread, or at once without one.
+    if (g_AsyncMemory) {
+        g_AsyncMemory->queueFree(data, true);
+    } else {
+        tovMemFree(data);
+    }
 }
 
 void clsFont_ffm::mSetPageLayout(int32_t glyphsPerRow, int32_t rowsPerPage) {
@@ -257,6 +303,20 @@ bool clsFont_ffm::mLocateGlyph(uint32_t code, stcGlyphCell* cell) const {
     *cell = {language, slot, glyph, page, width * (position % columns), height * (position / columns) + kGlyphPageTop,
              width, height, mGetPageTexture(slot, page)};
     return true;
+}
+
+void clsFont_ffm::mDrawGlyph(uint32_t code, int32_t x, int32_t y, int32_t depth, const stcTovColour& colour,
+                             int32_t width, int32_t height, int32_t layer) const {
+    stcGlyphCell cell;
+    if (!mLocateGlyph(code, &cell)) return;
+    mDrawGlyphRect(cell.texture, colour, x, y, depth, width, height, cell.u, cell.v, cell.width, cell.height, layer);
+}
+
+void clsFont_ffm::mDrawGlyphRect(clsTovTexture* page, const stcTovColour& colour, int32_t x, int32_t y, int32_t depth,
+                                 int32_t width, int32_t height, int32_t u, int32_t v, int32_t texelWidth,
+                                 int32_t texelHeight, int32_t layer) {
+    tovDrawSprite(x, y, float(depth) / 65536.0f, Magnitude(width), Magnitude(height), page, u, v, texelWidth,
+                  texelHeight, PackColour(colour), uint16_t(uint32_t(layer) * 4096u), 1, 0);
 }
 
 void clsFont_ffm::mUnload() {

@@ -18,6 +18,7 @@
 #include "game/wrap/tisk/common/tov_file.h"
 
 class clsTovTexture;
+struct stcTovColour;
 
 inline constexpr int32_t kFontSlotCount = 4;
 inline constexpr uint32_t kFfmHeaderSize = 16;
@@ -97,6 +98,11 @@ public:
     // Reads "font.ffm" again from the archive the slot still holds.
     void mReloadTable(int32_t slot);
     void mReleaseArchive(int32_t slot);
+    // Reads page p ("new_font_<p + 1>.tga") from the archive the slot holds
+    // and makes its texture; a missing or empty entry leaves the page out.
+    void mLoadGlyphPage(int32_t slot, int32_t page);
+    // The same from a named entry.
+    void mLoadPageFile(int32_t slot, int32_t page, const char* name);
     void mSetPageLayout(int32_t glyphsPerRow, int32_t rowsPerPage);
     // The texture under the page index when the index is below the number
     // of pages in the slot's map, else none.
@@ -111,6 +117,16 @@ public:
     // language's fallback glyph. False when nothing can be drawn (the slot
     // has no cells of width, or no page layout is set).
     bool mLocateGlyph(uint32_t code, stcGlyphCell* cell) const;
+
+    // Queues the glyph's cell stretched to |width| x |height| at (x, y);
+    // depth is 16.16 fixed point. A glyph on a page that is not loaded is
+    // drawn untextured; nothing is drawn when no cell can be found.
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, int32_t depth, const stcTovColour& colour, int32_t width,
+                    int32_t height, int32_t layer) const;
+    // Queues a quad of the given texel rectangle of a page, no lookup.
+    static void mDrawGlyphRect(clsTovTexture* page, const stcTovColour& colour, int32_t x, int32_t y, int32_t depth,
+                               int32_t width, int32_t height, int32_t u, int32_t v, int32_t texelWidth,
+                               int32_t texelHeight, int32_t layer);
 
     // Clears the page maps, forgets the tables and frees their buffers.
     void mUnload();
