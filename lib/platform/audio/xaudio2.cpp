@@ -242,12 +242,22 @@ private:
     uint16_t mSamplesPerBlock = 1;
 };
 
+// How many mastering voices of an engine are alive: a source voice needs one
+// to send to (the library reads the master's rate and fails without it).
+using MasterCount = std::shared_ptr<std::atomic<int>>;
+
 class CMasteringVoiceImpl : public CXAudio2MasteringVoice {
 public:
-    CMasteringVoiceImpl(FAudioMasteringVoice* voice, uint32_t channels) : mVoice(voice), mChannels(channels) {}
+    CMasteringVoiceImpl(FAudioMasteringVoice* voice, uint32_t channels, MasterCount masters)
+        : mVoice(voice), mChannels(channels), mMasters(std::move(masters)) {
+        mMasters->fetch_add(1);
+    }
 
     void destroyVoice() override {
-        if (mVoice) FAudioVoice_DestroyVoice(mVoice);
+        if (mVoice) {
+            FAudioVoice_DestroyVoice(mVoice);
+            mMasters->fetch_sub(1);
+        }
         mVoice = nullptr;
     }
     HResult setVolume(float volume, uint32_t operationSet) override {
@@ -259,6 +269,7 @@ public:
 private:
     FAudioMasteringVoice* mVoice;
     uint32_t mChannels;
+    MasterCount mMasters;
 };
 
 // What the three engine wrappers share: the engine object, the module it came
@@ -280,7 +291,7 @@ public:
                               std::shared_ptr<CXAudio2SourceVoice>* voice) override {
         if (!voice) return audio::kPointer;
         voice->reset();
-        if (!mEngine) return audio::kInvalidCall;
+        if (!mEngine || mMasters->load() == 0) return audio::kInvalidCall;
         if (!audio::IsPlayableFormat(format)) return audio::kInvalidArgument;
 
         // The native record, with the coefficient table behind it for MS-ADPCM.
@@ -314,11 +325,13 @@ public:
 protected:
     FAudio* mEngine;
     const audio::Module* mModule;
+    MasterCount mMasters = std::make_shared<std::atomic<int>>(0);
 };
 
 // 2.8 and 2.9: the mastering voice on the default device, in the game-effects
 // stream category; the channel count from the voice's details.
-HResult CreateMasteringVoice8(FAudio* engine, std::shared_ptr<CXAudio2MasteringVoice>* voice) {
+HResult CreateMasteringVoice8(FAudio* engine, const MasterCount& masters,
+                              std::shared_ptr<CXAudio2MasteringVoice>* voice) {
     if (!voice) return audio::kPointer;
     voice->reset();
     if (!engine) return audio::kInvalidCall;
@@ -329,7 +342,7 @@ HResult CreateMasteringVoice8(FAudio* engine, std::shared_ptr<CXAudio2MasteringV
     if (result < 0 || !made) return result < 0 ? result : audio::kFail;
     FAudioVoiceDetails details{};
     FAudioVoice_GetVoiceDetails(made, &details);
-    auto* wrapper = new (std::nothrow) CMasteringVoiceImpl(made, details.InputChannels);
+    auto* wrapper = new (std::nothrow) CMasteringVoiceImpl(made, details.InputChannels, masters);
     if (!wrapper) {
         FAudioVoice_DestroyVoice(made);
         return static_cast<HResult>(0x8007000E);
@@ -373,7 +386,7 @@ class CEngine8 final : public CEngineImpl {
 public:
     using CEngineImpl::CEngineImpl;
     HResult createMasteringVoice(std::shared_ptr<CXAudio2MasteringVoice>* voice) override {
-        return CreateMasteringVoice8(mEngine, voice);
+        return CreateMasteringVoice8(mEngine, mMasters, voice);
     }
 };
 
@@ -436,7 +449,7 @@ public:
         FAudioDeviceDetails details{};
         result = static_cast<HResult>(FAudio_GetDeviceDetails(mEngine, 0, &details));
         const uint32_t channels = result >= 0 ? details.OutputFormat.Format.nChannels : 0;
-        auto* wrapper = new (std::nothrow) CMasteringVoiceImpl(made, channels);
+        auto* wrapper = new (std::nothrow) CMasteringVoiceImpl(made, channels, mMasters);
         if (!wrapper) {
             FAudioVoice_DestroyVoice(made);
             return static_cast<HResult>(0x8007000E);

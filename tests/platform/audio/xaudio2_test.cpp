@@ -283,3 +283,20 @@ TEST_F(VoiceTest, UnplayableFormatMakesNoVoice) {
 }
 
 }  // namespace
+
+TEST_F(VoiceTest, NoSourceVoiceWithoutALiveMasteringVoice) {
+    // Without an output device there is no mastering voice; a source voice
+    // then has nothing to send to and is refused, as it is once the master
+    // has gone.
+    std::shared_ptr<CXAudio2> bare;
+    ASSERT_GE(Zant::Sound::XA29::CreateXAudio2(0, &bare), 0);
+    EXPECT_EQ(bare->createSourceVoice(Pcm16(1, 22050), 0, &voice), audio::kInvalidCall);
+    EXPECT_FALSE(voice);
+    bare->release();
+
+    master->destroyVoice();
+    master.reset();
+    EXPECT_EQ(engine->createSourceVoice(Pcm16(1, 22050), 0, &voice), audio::kInvalidCall);
+    ASSERT_GE(engine->createMasteringVoice(&master), 0);
+    EXPECT_GE(engine->createSourceVoice(Pcm16(1, 22050), 0, &voice), 0);
+}
