@@ -282,12 +282,14 @@ void tovGraphicsInit() {
             if (context->renderer) context->renderer->beginFrame();
         }
     }
+    tovCreateDrawPacketManager(context ? context->renderer : nullptr);
     tovCreateViewState();
     tovCreateTexturePool();
     if (g_Hooks.placeWindow) g_Hooks.placeWindow();
 }
 
 void tovGraphicsTerm() {
+    tovDestroyDrawPacketManager();
     tovDestroyViewState();
     if (stcRenderContext* context = g_RenderContext) {
         delete context->renderer;
@@ -332,9 +334,7 @@ void tovSceneBegin() {
 
 void tovSceneFlush() {
     if (g_Hooks.animeUpdate) g_Hooks.animeUpdate();
-    // The packets of the frame are executed here once the draw packets are
-    // built; until then the queue is only emptied.
-    tovClearPacketQueue();
+    tovFlushPackets();
     stcRenderContext* context = g_RenderContext;
     if (!context || !context->renderer || !g_GraMgr) return;
     CGraRenderer* renderer = context->renderer;
@@ -345,6 +345,7 @@ void tovSceneFlush() {
 }
 
 void tovScenePresent() {
+    tovReleaseFrameDrawResources();
     if (g_GraMgr) g_GraMgr->present();
     if (g_Hooks.applyPendingClientSize) g_Hooks.applyPendingClientSize();
 }

@@ -78,10 +78,9 @@ protected:
         tovFrameworkInit();
         started = true;
         tovResizeRenderTargets(960, 544);
-        if (!g_DrawPacketManager) {
-            ASSERT_EQ(tovCreateDrawPacketManager(tovGetRenderer()), 0);
-            ownsManager = true;
-        }
+        // The start-up made the packet manager on the render context's renderer.
+        ASSERT_NE(g_DrawPacketManager, nullptr);
+        ASSERT_EQ(g_DrawPacketManager->mRenderer, tovGetRenderer());
         g_PostEffects = 0;
         stcDrawPacketHooks packetHooks = tovGetDrawPacketHooks();
         packetHooks.mPostEffect = CountedPostEffect;
@@ -93,7 +92,6 @@ protected:
     }
     void TearDown() override {
         textures.clear();
-        if (ownsManager) tovDestroyDrawPacketManager();
         tovResetDrawPacketHooks();
         if (started) tovFrameworkTerm();
         tovSetGameHooks(nullptr);
@@ -128,11 +126,9 @@ protected:
         tovFrameBegin();
         tovSceneBegin();
         draw();
-        tovFlushPackets();
         tovSceneFlush();
         std::vector<gra_test::Texel> image = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
         tovFrameEnd();
-        tovReleaseFrameDrawResources();
         return image;
     }
 
@@ -153,7 +149,6 @@ protected:
 
     std::vector<std::unique_ptr<clsTovTexture>> textures;
     bool started = false;
-    bool ownsManager = false;
 };
 
 // Vertices of the lit format: position, normal, colour bytes R, G, B, A, uv.
