@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/mtx/matrix.h"
+#include "framework/gra_util.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
@@ -268,6 +269,7 @@ void tovGraphicsTerm() {
     tovDestroyDrawPacketManager();
     tovDestroyViewState();
     if (stcRenderContext* context = g_RenderContext) {
+        if (g_GraUtilRenderer == context->renderer) g_GraUtilRenderer = nullptr;
         delete context->renderer;
         delete context->mainColorTarget;
         delete context->mainDepthTarget;
@@ -304,6 +306,9 @@ void tovSceneBegin() {
         renderer->setViewportToTarget(0, 0);
         renderer->setClearFlags(true, true);
         renderer->beginPass();
+        // The immediate primitives of the graphics utilities record into the
+        // frame's main pass.
+        g_GraUtilRenderer = renderer;
     }
     if (g_Hooks.animeSceneBegin) g_Hooks.animeSceneBegin(1.0f);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/gra_util.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_render_target.h"
@@ -96,6 +97,8 @@ TEST_F(TovScene, AFrameBegunClearedAndPresentedShowsOpaqueBlack) {
 
     tovFrameBegin();
     tovSceneBegin();
+    // The graphics utilities draw into the frame's main pass.
+    EXPECT_EQ(g_GraUtilRenderer, tovGetRenderer());
     tovSceneFlush();
     tovFrameEnd();
     const Presented frame = readPresented();
