@@ -744,11 +744,31 @@ void tovSubmitPacketCulling(stcDrawPacket* packet) {
 
 int32_t tovSortPackets() { return g_DrawPacketManager ? g_DrawPacketManager->mSortPackets() : 0; }
 
-void tovFlushPackets() {
-    if (g_DrawPacketManager) g_DrawPacketManager->mFlushPackets();
+namespace {
+
+// Without a manager (a test without graphics) only the vertex-buffer draws
+// were counted: the scene end still takes them from the queue.
+void EndQueueWithoutManager() {
+    g_LastScenePacketCount = g_VertexBufferDraws;
+    g_VertexBufferDraws = 0;
+    g_HasVertexBufferDraw = false;
 }
 
-int32_t tovDropPackets() { return g_DrawPacketManager ? g_DrawPacketManager->mDropPackets() : 0; }
+}  // namespace
+
+void tovFlushPackets() {
+    if (g_DrawPacketManager) {
+        g_DrawPacketManager->mFlushPackets();
+    } else {
+        EndQueueWithoutManager();
+    }
+}
+
+int32_t tovDropPackets() {
+    if (g_DrawPacketManager) return g_DrawPacketManager->mDropPackets();
+    EndQueueWithoutManager();
+    return 0;
+}
 
 void tovReleaseFrameDrawResources() {
     if (g_DrawPacketManager) g_DrawPacketManager->mReleaseFrameDrawResources();
@@ -792,12 +812,4 @@ const stcTovVertexBufferDraw* tovGetLastVertexBufferDraw() {
 
 int32_t tovGetLastScenePacketCount() { return g_LastScenePacketCount; }
 
-void tovClearPacketQueue() {
-    if (g_DrawPacketManager) {
-        g_DrawPacketManager->mDropPackets();
-        return;
-    }
-    g_LastScenePacketCount = g_VertexBufferDraws;
-    g_VertexBufferDraws = 0;
-    g_HasVertexBufferDraw = false;
-}
+void tovClearPacketQueue() { tovDropPackets(); }

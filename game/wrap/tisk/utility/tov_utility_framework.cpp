@@ -100,7 +100,7 @@ uint8_t tovIsFastForward() { return g_FastForward; }
 void tovSetFastForward(uint8_t flag) { g_FastForward = flag; }
 
 int tovDropFrame() {
-    tovClearPacketQueue();
+    tovDropPackets();
     return 0;
 }
 

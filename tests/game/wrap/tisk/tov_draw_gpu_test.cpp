@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,10 +79,9 @@ protected:
         tovFrameworkInit();
         started = true;
         tovResizeRenderTargets(960, 544);
-        if (!g_DrawPacketManager) {
-            ASSERT_EQ(tovCreateDrawPacketManager(tovGetRenderer()), 0);
-            ownsManager = true;
-        }
+        // The start-up made the packet manager on the render context's renderer.
+        ASSERT_NE(g_DrawPacketManager, nullptr);
+        ASSERT_EQ(g_DrawPacketManager->mRenderer, tovGetRenderer());
         g_PostEffects = 0;
         stcDrawPacketHooks packetHooks = tovGetDrawPacketHooks();
         packetHooks.mPostEffect = CountedPostEffect;
@@ -93,7 +93,6 @@ protected:
     }
     void TearDown() override {
         textures.clear();
-        if (ownsManager) tovDestroyDrawPacketManager();
         tovResetDrawPacketHooks();
         if (started) tovFrameworkTerm();
         tovSetGameHooks(nullptr);
@@ -128,11 +127,9 @@ protected:
         tovFrameBegin();
         tovSceneBegin();
         draw();
-        tovFlushPackets();
         tovSceneFlush();
         std::vector<gra_test::Texel> image = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
         tovFrameEnd();
-        tovReleaseFrameDrawResources();
         return image;
     }
 
@@ -153,7 +150,6 @@ protected:
 
     std::vector<std::unique_ptr<clsTovTexture>> textures;
     bool started = false;
-    bool ownsManager = false;
 };
 
 // Vertices of the lit format: position, normal, colour bytes R, G, B, A, uv.
@@ -342,6 +338,23 @@ TEST_F(TovDrawGpu, AntiAliasingLayerOnAndOff) {
         check(images.back(), {"below the layer", 480, 240, {255, 255, 255}, 2});
         check(images.back(), {"background", 900, 500, {32, 32, 128}, 2});
     }
+    // The turned sprite's hard edge, below the layer: with the setting off
+    // every pixel there is the sprite's or the background's; with it on the
+    // filter blends some edge pixels between the two.
+    auto blended = [&](const std::vector<gra_test::Texel>& image) {
+        size_t count = 0;
+        for (int y = 100; y < 400; ++y) {
+            for (int x = 280; x < 720; ++x) {
+                const Rgb c = at(image, x, y);
+                const bool white = c.r >= 253 && c.g >= 253 && c.b >= 253;
+                const bool background = std::abs(c.r - 32) <= 2 && std::abs(c.g - 32) <= 2 && std::abs(c.b - 128) <= 2;
+                count += !white && !background;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(blended(images[0]), 0u) << "the edge is filtered with the setting off";
+    EXPECT_GT(blended(images[1]), 50u) << "the edge is not softened with the setting on";
     size_t differing = 0;
     for (int y = 60; y < 160; ++y) {
         for (int x = 60; x < 160; ++x) {

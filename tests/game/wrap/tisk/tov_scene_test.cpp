@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/gra_util.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_render_target.h"
@@ -96,6 +97,8 @@ TEST_F(TovScene, AFrameBegunClearedAndPresentedShowsOpaqueBlack) {
 
     tovFrameBegin();
     tovSceneBegin();
+    // The graphics utilities draw into the frame's main pass.
+    EXPECT_EQ(g_GraUtilRenderer, tovGetRenderer());
     tovSceneFlush();
     tovFrameEnd();
     const Presented frame = readPresented();
@@ -237,7 +240,8 @@ TEST_F(TovScene, PostEffectRestartsThePassAndKeepsTheImage) {
         EXPECT_GE(countRecorded(before, R::CmdBeginPass), 1);
         EXPECT_TRUE(tovGetRenderer()->currentList->inPass);
         EXPECT_EQ((tovGetRenderer()->renderState.word[1] >> 5) & 7u, 1u);
-        EXPECT_EQ(tovGetRenderer()->renderState.depthFunc(), 3u);
+        // The effect's sequence leaves depth tests passing always.
+        EXPECT_EQ(tovGetRenderer()->renderState.depthFunc(), antiAlias ? 7u : 3u);
         tovSceneFlush();
         tovFrameEnd();
         const Presented frame = readPresented();
