@@ -117,6 +117,9 @@ int TermGra() {
     // Pending delayed releases of graphics objects run now.
     if (g_DelayDeleteMgr) g_DelayDeleteMgr->flush();
     if (g_TaskMgr) g_TaskMgr->update();
+    // Parameter buffers released just now put their constant buffers back
+    // into the cache: they belong to the device that is gone.
+    Zant::Gra::g_GraNativeBufferCache.flush();
     // No queued free may reach the frame heap once it is gone.
     if (g_AsyncMemory) {
         g_AsyncMemory->setFreeRoutine(&MemFree);

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "core/memory/delay_delete.h"
 #include "core/thread.h"
 #include "gra/gra_buffer.h"
 #include "gra/gra_frame_allocator.h"
@@ -755,6 +756,25 @@ TEST_F(ShaderDrawTest, NativeConstantBuffersAreRecycledOldestFirstBySizeClass) {
         EXPECT_EQ(g_GraNativeBufferCache.count(sizeClass), 0u);
     }
     large->release();
+}
+
+TEST_F(ShaderDrawTest, ShutDownLeavesNoConstantBufferOfItsDeviceInTheCache) {
+    g_GraNativeBufferCache.flush();
+    intrusive_ptr<CGraShaderBase> made = shader(programs::kConstantVS, programs::kConstantPS);
+    {
+        // A parameter buffer whose last reference goes with a delayed release.
+        intrusive_ptr<CGraShaderParameterBuffer> parameters(new CGraShaderParameterBuffer(made.get(), 0));
+        ASSERT_NE(parameters->nativeBuffers[0], nullptr);
+        ASSERT_NE(g_DelayDeleteMgr, nullptr);
+        g_DelayDeleteMgr->push<Zant::Core::Memory::CDelayDeleteMgr::CDelayDeleteIntrusive<CGraShaderParameterBuffer>>(
+            parameters.get(), 3);
+    }
+    made.reset();
+    TermGra();
+    for (uint32_t sizeClass = 0; sizeClass < CGraShaderParameterBufferWin::CGraNativeBufferCache::kClassCount;
+         ++sizeClass) {
+        EXPECT_EQ(g_GraNativeBufferCache.count(sizeClass), 0u) << sizeClass;
+    }
 }
 
 // ---------------------------------------------------------------- shader resource buffers
