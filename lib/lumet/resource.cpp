@@ -62,8 +62,26 @@ CLumetResAnm::CLumetResAnm(CLumetPackage* package, const uint8_t* block, int32_t
 int32_t CLumetResAnm::referenceCount() const { return ReadU16(mHeader + (kAnimationRefCountField - 16)); }
 
 int32_t CLumetResAnm::reference(int32_t i) const {
-    if (i < 0 || i >= referenceCount()) return -1;
+    if (i < 0 || i >= referenceCount() || !inBlock(mTables[7], uint64_t(i) * 4, 4)) return -1;
     return static_cast<int32_t>(ReadU32(mTables[7] + size_t(i) * 4));
+}
+
+bool CLumetResAnm::inBlock(const uint8_t* table, uint64_t offset, uint64_t size) const {
+    const uint8_t* block = mHeader - kResourceKeySize;
+    const uint64_t start = uint64_t(table - block) + offset;
+    return start <= mKey.blockSize && size <= mKey.blockSize - start;
+}
+
+uint32_t CLumetResAnm::entryCount() const {
+    const uint32_t count = ReadU16(mHeader + 8);
+    return inBlock(mTables[0], 0, uint64_t(count) * 16) ? count : 0;
+}
+
+const uint8_t* CLumetResAnm::entry(uint32_t i) const { return i < entryCount() ? mTables[0] + size_t(i) * 16 : nullptr; }
+
+const uint8_t* CLumetResAnm::markers(uint32_t first, uint32_t count) const {
+    if (count == 0 || !inBlock(mTables[2], uint64_t(first) * 16, uint64_t(count) * 16)) return nullptr;
+    return mTables[2] + size_t(first) * 16;
 }
 
 void CLumetResAnm::hold(uint8_t value) {

@@ -78,6 +78,13 @@ public:
     void update() override {}
     int32_t referenceCount() const;
     int32_t reference(int32_t i) const;
+    // The animation entries (16 bytes each, sorted by id) and the markers;
+    // both are checked against the block, so a damaged block gives none.
+    uint32_t entryCount() const;
+    const uint8_t* entry(uint32_t i) const;
+    const uint8_t* markers(uint32_t first, uint32_t count) const;
+    // Whether [table + offset, + size) lies inside the block.
+    bool inBlock(const uint8_t* table, uint64_t offset, uint64_t size) const;
 
     const uint8_t* mHeader;
     const uint8_t* mTables[8];
