@@ -92,8 +92,27 @@ CLumetMgr::~CLumetMgr() {
     mPlayers.destroy();
 }
 
+void CLumetMgr::forgetPackage(CLumetPackage* package) {
+    // Players of the package hold holders of its resources: they go before
+    // the resources do, and the players keep playing nothing.
+    Zant::Core::CSpinLockGuard guard(mPlayers.lock);
+    for (int32_t i = 0; i < mPlayers.slotCount; ++i) {
+        CLumetPlayer& player = mPlayers.slots[i];
+        if (player.mAnimation != nullptr && player.mAnimation->mPackage == package) {
+            player.mHolder.reset();
+            player.mAnimation = nullptr;
+            player.mEntry = nullptr;
+        }
+    }
+    for (int32_t i = 0; i < mEmitters.slotCount; ++i) {
+        CLumetEfctPlayer& emitter = mEmitters.slots[i];
+        if (emitter.mResource != nullptr && emitter.mResource->mPackage == package) emitter.mResource = nullptr;
+    }
+}
+
 void CLumetMgr::dropEntry(PackageEntry* entry) {
     if (entry->package != nullptr) {
+        forgetPackage(entry->package);
         delete entry->package;
     }
     entry->package = nullptr;

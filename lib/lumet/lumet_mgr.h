@@ -82,6 +82,7 @@ private:
         void* fileHandle = nullptr;  // the file the package was read from, one reference
     };
     void dropEntry(PackageEntry* entry);
+    void forgetPackage(CLumetPackage* package);
     CLumetPackage* lookup(int32_t id);
 
     LumetSlotPool<CLumetPlayer> mPlayers;

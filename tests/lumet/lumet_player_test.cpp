@@ -153,6 +153,29 @@ TEST_F(LumetMgrTest, LastReleaseResetsToDefaultsAndDropsTheHolder) {
     CLumetPlayer::release(nullptr);
 }
 
+TEST_F(LumetMgrTest, UnloadingAPackageInUseLeavesItsPlayersWithoutResource) {
+    ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 1));
+    CLumetPlayer* player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
+    CLumetEfctPlayer* emitter = mgr->createEmitter(1, MakeLumetResourceId("emit"));
+    ASSERT_NE(player->mAnimation, nullptr);
+    ASSERT_NE(emitter->mResource, nullptr);
+    mgr->unloadPackage(1);
+    EXPECT_EQ(player->mAnimation, nullptr);
+    EXPECT_FALSE(player->mHolder);
+    EXPECT_EQ(emitter->mResource, nullptr);
+    EXPECT_FALSE(player->play(1, false, true));
+    CLumetPlayer::release(player);
+    CLumetEfctPlayer::release(emitter);
+    // A package replaced under its id goes the same way, and the manager's
+    // end with a player still holding resources is clean too.
+    ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 1));
+    player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
+    ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 1));
+    EXPECT_EQ(player->mAnimation, nullptr);
+    player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
+    EXPECT_TRUE(player->mHolder);
+}
+
 TEST_F(LumetMgrTest, MissingPackageOrAnimationGivesAPlayerWithoutResource) {
     CLumetPlayer* player = mgr->createPlayer(9, MakeLumetResourceId("fx"));
     ASSERT_NE(player, nullptr);
