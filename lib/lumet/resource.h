@@ -43,9 +43,9 @@ public:
     virtual void acquire() {}
     virtual void release() {}
 
-    // Whether the object is of class `code` (a class code test, as every cast
-    // of a resource is preceded by).
-    bool isClass(uint32_t code) const { return (mClassCode & code) == code; }
+    // Whether the object is of class `code`. The codes share bits (a group's
+    // 0x31 contains a texture's 0x11), so only an exact match allows a cast.
+    bool isClass(uint32_t code) const { return mClassCode == code; }
 
     CLumetPackage* mPackage;
     const LumetResourceKey* mKeyPointer;

@@ -99,6 +99,10 @@ TEST(LumetPackage, EveryKindLoadsInItsSlotAndIsFoundById) {
         EXPECT_EQ(p.getResource(i)->mClassCode, classes[i]) << i;
         EXPECT_EQ(p.getResource(i)->mEntryIndex, i < 3 ? i : 4) << i;
     }
+    // Class codes share bits: only the texture itself counts as a texture.
+    EXPECT_FALSE(p.getResource(0)->isClass(kLumetClassTex));
+    EXPECT_FALSE(p.getResource(2)->isClass(kLumetClassTex));
+    EXPECT_TRUE(p.getResource(3)->isClass(kLumetClassTex));
     EXPECT_EQ(p.getResource(-1), nullptr);
     EXPECT_EQ(p.getResource(4), nullptr);
     ASSERT_NE(p.getShader(0), nullptr);
