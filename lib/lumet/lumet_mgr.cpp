@@ -1,6 +1,11 @@
 #include "lumet/lumet_mgr.h"
 
+#include <cstdio>
+
+#include "core/job.h"
+#include "core/sync.h"
 #include "core/system_frame.h"
+#include "core/thread.h"
 #include "file/file_handle.h"
 #include "file/file_mgr.h"
 
@@ -17,6 +22,8 @@ uint64_t PackageKey(int32_t id) { return static_cast<uint64_t>(static_cast<int64
 template <class T>
 void LumetSlotPool<T>::init(int32_t count) {
     lock.init();
+    activeHead.mPrevious = activeHead.mNext = freeHead.mPrevious = freeHead.mNext = nullptr;
+    activeCount = peakCount = 0;
     slots = new T[count > 0 ? count : 1];
     slotCount = slots != nullptr && count > 0 ? count : 0;
     // Putting each slot at the front leaves the last one first: it is handed
@@ -69,7 +76,154 @@ void LumetSlotPool<T>::giveBack(T* slot) {
 template struct LumetSlotPool<CLumetPlayer>;
 template struct LumetSlotPool<CLumetEfctPlayer>;
 
-CLumetMgr::CLumetMgr(uint32_t stackSize, uint32_t slotCount, int32_t drawListCapacity) {
+struct CLumetMgr::Worker {
+    std::atomic<CLumetMgr*> manager;
+    Zant::Core::CNamedEvent start;
+    Zant::Core::CNamedEvent done;
+    HandOff work;
+    Zant::Core::CThread* thread;
+};
+
+uint32_t CLumetMgr::workerMain(void* record) {
+    Worker* worker = static_cast<Worker*>(record);
+    for (;;) {
+        worker->start.wait();
+        worker->start.reset();
+        CLumetMgr* mgr = worker->manager.load();
+        if (mgr == nullptr) break;
+        runWork(mgr, worker->work);
+        worker->done.set();
+    }
+    worker->done.set();
+    CResourceHolder::releaseThreadStack();
+    return 0;
+}
+
+// Takes the records of both active lists one at a time under their pool's
+// lock, so that several workers share them out as they go.
+void CLumetMgr::runWork(CLumetMgr* mgr, const HandOff& work) {
+    if (work.frame != nullptr) work.frame(work.context);
+    if (work.player != nullptr) {
+        for (;;) {
+            CLumetPlayer* player;
+            {
+                Zant::Core::CSpinLockGuard guard(mgr->mPlayers.lock);
+                player = mgr->mPlayerCursor;
+                if (player != nullptr) mgr->mPlayerCursor = player->mNext;
+            }
+            if (player == nullptr) break;
+            work.player(player, work.context);
+        }
+    }
+    if (work.emitter != nullptr) {
+        for (;;) {
+            CLumetEfctPlayer* emitter;
+            {
+                Zant::Core::CSpinLockGuard guard(mgr->mEmitters.lock);
+                emitter = mgr->mEmitterCursor;
+                if (emitter != nullptr) mgr->mEmitterCursor = emitter->mNext;
+            }
+            if (emitter == nullptr) break;
+            work.emitter(emitter, work.context);
+        }
+    }
+}
+
+void CLumetMgr::handOff(const HandOff& work) {
+    {
+        Zant::Core::CSpinLockGuard guard(mPlayers.lock);
+        mPlayerCursor = mPlayers.firstActive();
+    }
+    {
+        Zant::Core::CSpinLockGuard guard(mEmitters.lock);
+        mEmitterCursor = mEmitters.firstActive();
+    }
+    if (mWorkerCount == 0) {
+        runWork(this, work);
+        return;
+    }
+    for (int32_t i = 0; i < mWorkerCount; ++i) {
+        mWorkers[i]->work = work;
+        mWorkers[i]->done.reset();
+        mWorkers[i]->start.set();
+    }
+    for (int32_t i = 0; i < mWorkerCount; ++i) mWorkers[i]->done.wait();
+}
+
+namespace {
+
+struct UpdateContext {
+    float seconds;
+};
+
+void UpdatePlayer(CLumetPlayer* player, void* context) {
+    if (player->mStandAlone == 0) player->update(static_cast<UpdateContext*>(context)->seconds);
+}
+
+void UpdateEmitter(CLumetEfctPlayer* emitter, void* context) {
+    if (emitter->mSkipUpdate == 0) emitter->update(static_cast<UpdateContext*>(context)->seconds);
+}
+
+void PostUpdatePlayer(CLumetPlayer* player, void*) {
+    if (player->mStandAlone == 0) player->postUpdate();
+}
+
+}  // namespace
+
+void CLumetMgr::updatePlayers(float seconds) {
+    UpdateContext context{seconds};
+    handOff(HandOff{nullptr, UpdatePlayer, UpdateEmitter, &context});
+}
+
+void CLumetMgr::postUpdatePlayers() {
+    if (g_QuitRequested.load()) return;
+    handOff(HandOff{nullptr, PostUpdatePlayer, nullptr, nullptr});
+}
+
+void CLumetMgr::startWorkers(uint32_t stackSize, int32_t count) {
+    for (int32_t i = 0; i < count && mWorkerCount < kLumetMaxWorkers; ++i) {
+        Worker* worker = new Worker();
+        if (worker == nullptr) break;
+        worker->manager.store(this);
+        Zant::Core::CreateNamedEvent(&worker->start);
+        Zant::Core::CreateNamedEvent(&worker->done);
+        worker->done.set();
+        worker->start.reset();
+        char name[32];
+        std::snprintf(name, sizeof name, "LumetThread%02d", i);
+        worker->thread = new Zant::Core::CThread(&CLumetMgr::workerMain, worker, stackSize, true, name);
+        if (worker->thread == nullptr || worker->thread->handle == nullptr) {
+            delete worker->thread;
+            worker->start.close();
+            worker->done.close();
+            delete worker;
+            break;
+        }
+        mWorkers[mWorkerCount++] = worker;
+    }
+}
+
+void CLumetMgr::stopWorkers() {
+    for (int32_t i = 0; i < mWorkerCount; ++i) {
+        Worker* worker = mWorkers[i];
+        worker->done.reset();
+        worker->manager.store(nullptr);
+        worker->start.set();
+        worker->thread->join();
+        delete worker->thread;
+        worker->start.close();
+        worker->done.close();
+        delete worker;
+        mWorkers[i] = nullptr;
+    }
+    mWorkerCount = 0;
+}
+
+CLumetMgr::CLumetMgr(uint32_t stackSize, uint32_t slotCount, int32_t drawListCapacity, int32_t workerCount) {
+    mWorkerCount = 0;
+    mPlayerCursor = nullptr;
+    mEmitterCursor = nullptr;
+    for (Worker*& worker : mWorkers) worker = nullptr;
     sizes[0] = stackSize;
     sizes[1] = slotCount;
     sizes[2] = static_cast<uint32_t>(drawListCapacity);
@@ -79,9 +233,13 @@ CLumetMgr::CLumetMgr(uint32_t stackSize, uint32_t slotCount, int32_t drawListCap
     mPackageLock.init();
     mDefaultDrawListCapacity = drawListCapacity;
     mDefaultStandAlone = mDefaultDrawImmediately = 0;
+    if (workerCount < 0) workerCount = g_WorkerThreadCount;
+    if (workerCount > kLumetMaxWorkers) workerCount = kLumetMaxWorkers;
+    startWorkers(stackSize, workerCount);
 }
 
 CLumetMgr::~CLumetMgr() {
+    stopWorkers();
     {
         Zant::Core::CSpinLockGuard guard(mPackageLock);
         for (auto& [id, entry] : mPackages) dropEntry(&entry);

@@ -36,9 +36,21 @@ struct LumetSlotPool {
     T* firstFree() const { return freeHead.mNext; }
 };
 
+inline constexpr int kLumetMaxWorkers = 16;
+
 class CLumetMgr : public Zant::Core::CZeroFillNew {
 public:
-    CLumetMgr(uint32_t stackSize, uint32_t slotCount, int32_t drawListCapacity);
+    // What a hand-off gives each worker: a step for the thread itself, one
+    // per active player and one per active emitter; each may be null.
+    struct HandOff {
+        void (*frame)(void* context);
+        void (*player)(CLumetPlayer* player, void* context);
+        void (*emitter)(CLumetEfctPlayer* emitter, void* context);
+        void* context;
+    };
+
+    // workerCount below 0: the engine's worker-thread count, at most 16.
+    CLumetMgr(uint32_t stackSize, uint32_t slotCount, int32_t drawListCapacity, int32_t workerCount = -1);
     ~CLumetMgr();
     CLumetMgr(const CLumetMgr&) = delete;
     CLumetMgr& operator=(const CLumetMgr&) = delete;
@@ -71,6 +83,15 @@ public:
     // once per frame after the client's draws.
     void returnFinishedEmitters();
 
+    // The frame's update of every active player and emitter on the workers,
+    // then the players' post-update; the calling thread waits for both.
+    void updatePlayers(float seconds);
+    void postUpdatePlayers();
+    // Gives the work to every worker and waits until they are done; with no
+    // worker the calling thread does it.
+    void handOff(const HandOff& work);
+    int32_t workerCount() const { return mWorkerCount; }
+
     const LumetSlotPool<CLumetPlayer>& playerPool() const { return mPlayers; }
     const LumetSlotPool<CLumetEfctPlayer>& emitterPool() const { return mEmitters; }
     uint32_t sizes[3];
@@ -85,6 +106,16 @@ private:
     void forgetPackage(CLumetPackage* package);
     CLumetPackage* lookup(int32_t id);
 
+    struct Worker;
+    static uint32_t workerMain(void* record);
+    static void runWork(CLumetMgr* mgr, const HandOff& work);
+    void startWorkers(uint32_t stackSize, int32_t count);
+    void stopWorkers();
+
+    Worker* mWorkers[kLumetMaxWorkers];
+    int32_t mWorkerCount;
+    CLumetPlayer* mPlayerCursor;
+    CLumetEfctPlayer* mEmitterCursor;
     LumetSlotPool<CLumetPlayer> mPlayers;
     LumetSlotPool<CLumetEfctPlayer> mEmitters;
     uint8_t mDefaultStandAlone;

@@ -138,6 +138,16 @@ CLumetPlayer::CLumetPlayer() {
 
 CLumetPlayer::~CLumetPlayer() { mHolder.reset(); }
 
+void CLumetPlayer::update(float seconds) {
+    mTimeline.mSeconds = seconds;
+    mUpdatedThisFrame = 1;
+}
+
+void CLumetPlayer::postUpdate() {
+    mNeedsPostUpdate = 0;
+    mUpdatedThisFrame = 0;
+}
+
 void CLumetPlayer::addRef(CLumetPlayer* player) {
     if (player != nullptr) player->mRefCount.fetch_add(1);
 }
@@ -248,6 +258,11 @@ void CLumetEfctPlayer::release(CLumetEfctPlayer* emitter) {
     if (emitter->mRefCount.fetch_sub(1) == 1) emitter->mState = 2;
 }
 
+void CLumetEfctPlayer::update(float seconds) {
+    (void)seconds;
+    ++mUpdateCount;
+}
+
 void CLumetEfctPlayer::reset() {
     if (g_QuitRequested.load()) return;
     mPackageId = 0;
@@ -256,6 +271,7 @@ void CLumetEfctPlayer::reset() {
     mVisible = 1;
     mSkipUpdate = mSkipDraw = 0;
     mLiveParticles = 0;
+    mUpdateCount = 0;
 }
 
 void CLumetEfctPlayer::start(int32_t packageId, CLumetResEfct* resource) {

@@ -76,6 +76,12 @@ public:
     CLumetPlayer(const CLumetPlayer&) = delete;
     CLumetPlayer& operator=(const CLumetPlayer&) = delete;
 
+    // The per-frame step the workers run for every active player; for now it
+    // marks the player updated this frame.
+    void update(float seconds);
+    // Runs after every player's update; clears the moved flag.
+    void postUpdate();
+
     static void addRef(CLumetPlayer* player);
     static void release(CLumetPlayer* player);
     void setup(int32_t packageId, uint64_t animationId);
@@ -90,9 +96,9 @@ public:
     // The markers of the current entry (null and 0 when there is none).
     const uint8_t* markers(uint32_t* count) const;
 
-    CLumetPlayer* mPrevious;
-    CLumetPlayer* mNext;
-    CLumetMgr* mManager;
+    CLumetPlayer* mPrevious = nullptr;
+    CLumetPlayer* mNext = nullptr;
+    CLumetMgr* mManager = nullptr;
     CLumetResAnm* mAnimation;
     int32_t mPackageId;
     int32_t mAnimationNumber;
@@ -106,6 +112,7 @@ public:
     uint8_t mVisible;
     uint8_t mFlagH;
     uint8_t mRootAttributes[2];
+    uint8_t mUpdatedThisFrame;
     uint8_t mResumeRequest;
     float mX, mY, mZ, mScaleX, mScaleY, mAngle;
     float mColour[4];
@@ -125,7 +132,7 @@ public:
 
 class CLumetEfctPlayer : public Zant::Core::CZeroFillNew {
 public:
-    CLumetEfctPlayer() { reset(); }
+    CLumetEfctPlayer() : mPrevious(nullptr), mNext(nullptr), mRefCount(0) { reset(); }
     CLumetEfctPlayer(const CLumetEfctPlayer&) = delete;
     CLumetEfctPlayer& operator=(const CLumetEfctPlayer&) = delete;
 
@@ -135,6 +142,9 @@ public:
     static void release(CLumetEfctPlayer* emitter);
     void reset();
     void start(int32_t packageId, CLumetResEfct* resource);
+    // The per-frame step the workers run for every active emitter; for now
+    // it counts the frames the emitter was stepped.
+    void update(float seconds);
 
     CLumetEfctPlayer* mPrevious;
     CLumetEfctPlayer* mNext;
@@ -146,6 +156,7 @@ public:
     uint8_t mSkipUpdate;
     uint8_t mSkipDraw;
     int32_t mLiveParticles;
+    int32_t mUpdateCount;
 };
 
 }  // namespace Zant::Lumet

@@ -239,6 +239,7 @@ TEST(LumetTexture, DamagedHeadersGiveNoData) {
         {"end marker", 28, 0xFFFFFFFFu},
         {"stored size past block", 0, 0x100000},
         {"unpacked size differs for plain data", 4, 17},
+        {"unpacked size beyond any texture", 4, 0x80000000u},
     };
     for (const Case& c : cases) {
         LumetPackageDesc desc;

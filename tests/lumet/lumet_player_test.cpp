@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -272,5 +273,50 @@ TEST(LumetLookup, FindsTheMarkerInEffect) {
     }
     EXPECT_EQ(CLumetTimeline::lookupInList(nullptr, 0, 3).marker, nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+using namespace Zant::Lumet;
+
+class LumetWorkers : public ::testing::TestWithParam<int> {};
+
+TEST_P(LumetWorkers, EveryActivePlayerAndEmitterIsSteppedOncePerHandOff) {
+    std::unique_ptr<CLumetMgr> owner(new CLumetMgr(0x40000, 8, 256, GetParam()));
+    CLumetMgr& mgr = *owner;
+    EXPECT_EQ(mgr.workerCount(), GetParam());
+    CLumetPlayer* players[3];
+    for (CLumetPlayer*& p : players) p = mgr.createPlayer(0, 0);
+    players[2]->mStandAlone = 1;
+    CLumetEfctPlayer* emitters[3];
+    for (CLumetEfctPlayer*& e : emitters) e = mgr.createEmitter(0, 0);
+    emitters[1]->mSkipUpdate = 1;
+    for (int frame = 1; frame <= 3; ++frame) {
+        players[0]->mNeedsPostUpdate = 1;
+        mgr.updatePlayers(0.016666668f);
+        EXPECT_EQ(players[0]->mUpdatedThisFrame, 1);
+        EXPECT_EQ(players[1]->mUpdatedThisFrame, 1);
+        EXPECT_EQ(players[2]->mUpdatedThisFrame, 0);
+        EXPECT_FLOAT_EQ(players[0]->mTimeline.mSeconds, 0.016666668f);
+        EXPECT_EQ(emitters[0]->mUpdateCount, frame);
+        EXPECT_EQ(emitters[1]->mUpdateCount, 0);
+        EXPECT_EQ(emitters[2]->mUpdateCount, frame);
+        mgr.postUpdatePlayers();
+        EXPECT_EQ(players[0]->mUpdatedThisFrame, 0);
+        EXPECT_EQ(players[0]->mNeedsPostUpdate, 0);
+    }
+    for (CLumetPlayer* p : players) CLumetPlayer::release(p);
+    for (CLumetEfctPlayer* e : emitters) CLumetEfctPlayer::release(e);
+    mgr.returnFinishedEmitters();
+    EXPECT_EQ(mgr.playerPool().activeCount, 0);
+    EXPECT_EQ(mgr.emitterPool().activeCount, 0);
+    mgr.updatePlayers(0.0f);  // nothing active: returns at once
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LumetWorkers, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Workers" + std::to_string(info.param);
+                         });
 
 }  // namespace
