@@ -1,5 +1,6 @@
 #include "lumet/lumet.h"
 
+#include "lumet/frame_block.h"
 #include "lumet/lumet_mgr.h"
 
 LumetInitParams* InitLumetParams(LumetInitParams* params) {
@@ -15,6 +16,7 @@ int InitLumet(const LumetInitParams* params) {
 }
 
 int UpdateLumet() {
+    LumetRefreshFrameBlocks();
     if (g_LumetMgr != nullptr) g_LumetMgr->updatePackages();
     return 0;
 }

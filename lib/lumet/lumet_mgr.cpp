@@ -8,6 +8,7 @@
 #include "core/thread.h"
 #include "file/file_handle.h"
 #include "file/file_mgr.h"
+#include "lumet/frame_block.h"
 
 Zant::Lumet::CLumetMgr* g_LumetMgr = nullptr;
 
@@ -95,6 +96,7 @@ uint32_t CLumetMgr::workerMain(void* record) {
         worker->done.set();
     }
     worker->done.set();
+    LumetDropFrameBlocks();
     CResourceHolder::releaseThreadStack();
     return 0;
 }
@@ -156,6 +158,8 @@ struct UpdateContext {
     float seconds;
 };
 
+void RefreshBlocks(void*) { LumetRefreshFrameBlocks(); }
+
 void UpdatePlayer(CLumetPlayer* player, void* context) {
     if (player->mStandAlone == 0) player->update(static_cast<UpdateContext*>(context)->seconds);
 }
@@ -172,7 +176,7 @@ void PostUpdatePlayer(CLumetPlayer* player, void*) {
 
 void CLumetMgr::updatePlayers(float seconds) {
     UpdateContext context{seconds};
-    handOff(HandOff{nullptr, UpdatePlayer, UpdateEmitter, &context});
+    handOff(HandOff{RefreshBlocks, UpdatePlayer, UpdateEmitter, &context});
 }
 
 void CLumetMgr::postUpdatePlayers() {
