@@ -56,6 +56,7 @@ CLumetResAnm::CLumetResAnm(CLumetPackage* package, const uint8_t* block, int32_t
     mHeader = block + 16;
     for (int i = 0; i < 8; ++i) mTables[i] = block + ReadU32(block + kAnimationTableFields[i]);
     mOwner = package;
+    mWalking = false;
     mClassCode = kLumetClassAnm;
 }
 
@@ -85,17 +86,21 @@ const uint8_t* CLumetResAnm::markers(uint32_t first, uint32_t count) const {
 }
 
 void CLumetResAnm::hold(uint8_t value) {
+    if (mWalking.exchange(true)) return;
     for (int32_t i = 0; i < referenceCount(); ++i) {
         CLumetResBase* target = mOwner->getResource(reference(i));
         if (target != nullptr && target != this) target->hold(value);
     }
+    mWalking.store(false);
 }
 
 void CLumetResAnm::unload() {
+    if (mWalking.exchange(true)) return;
     for (int32_t i = 0; i < referenceCount(); ++i) {
         CLumetResBase* target = mOwner->getResource(reference(i));
         if (target != nullptr && target != this) target->unload();
     }
+    mWalking.store(false);
 }
 
 CLumetResEfct::CLumetResEfct(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset) {

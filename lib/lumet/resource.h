@@ -89,6 +89,9 @@ public:
     const uint8_t* mHeader;
     const uint8_t* mTables[8];
     CLumetPackage* mOwner;
+    // Set while hold or unload walks the reference list, so that animations
+    // that name each other end the walk instead of recursing without end.
+    std::atomic<bool> mWalking;
 };
 
 class CLumetResEfct : public CLumetResBase {

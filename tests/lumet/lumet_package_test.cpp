@@ -304,6 +304,25 @@ TEST(LumetHolder, SelfAndCyclicReferencesEndWithoutRecursion) {
     CResourceHolder::releaseThreadStack();
 }
 
+TEST(LumetHolder, AnimationsNamingEachOtherHoldAndUnloadWithoutRecursion) {
+    LumetPackageDesc desc;
+    desc.typed = {{"a", fixtures::kLumetBlockAnimation, fixtures::LumetAnimationBody({1, 2})},
+                  {"b", fixtures::kLumetBlockAnimation, fixtures::LumetAnimationBody({0, 2})}};
+    desc.textures = {PlainTexture("t")};
+    Loaded loaded(fixtures::WriteLumetPackage(desc));
+    ASSERT_EQ(loaded.error, nullptr);
+    auto* texture = loaded.package.findTexture(MakeLumetResourceId("t"));
+    loaded.package.getResource(0)->hold(3);
+    EXPECT_EQ(texture->mHold, 3);
+    texture->touch();
+    loaded.package.getResource(1)->unload();
+    EXPECT_FALSE(texture->mDrawn);
+    EXPECT_EQ(texture->mHold, 0);
+    auto holder = loaded.package.acquireResource(loaded.package.getResource(0));
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(texture->mAcquireCount.load(), 1);
+}
+
 TEST(LumetHolder, PreloadAcquiresEmitterTexturesUntilDestruction) {
     Loaded loaded(fixtures::WriteLumetPackage(FullPackage()), true);
     ASSERT_EQ(loaded.error, nullptr);
