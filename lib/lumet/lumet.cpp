@@ -1,20 +1,7 @@
 #include "lumet/lumet.h"
 
-#include "core/memory/heap.h"
-
-namespace Zant::Lumet {
-
-// The effect manager as far as start-up and shut-down see it: the sizes it
-// was made with.
-struct CLumetMgr : Zant::Core::CZeroFillNew {
-    uint32_t size[3];
-};
-
-}  // namespace Zant::Lumet
-
-namespace {
-Zant::Lumet::CLumetMgr* g_LumetMgr = nullptr;
-}
+#include "lumet/frame_block.h"
+#include "lumet/lumet_mgr.h"
 
 LumetInitParams* InitLumetParams(LumetInitParams* params) {
     *params = {{0x40000, 256, 256, 10000}};
@@ -24,14 +11,15 @@ LumetInitParams* InitLumetParams(LumetInitParams* params) {
 int InitLumet(const LumetInitParams* params) {
     LumetInitParams defaults;
     if (!params) params = InitLumetParams(&defaults);
-    g_LumetMgr = new Zant::Lumet::CLumetMgr();
-    if (g_LumetMgr) {
-        for (int i = 0; i < 3; ++i) g_LumetMgr->size[i] = params->value[i];
-    }
+    g_LumetMgr = new Zant::Lumet::CLumetMgr(params->value[0], params->value[1], static_cast<int32_t>(params->value[2]));
     return 0;
 }
 
-int UpdateLumet() { return 0; }
+int UpdateLumet() {
+    LumetRefreshFrameBlocks();
+    if (g_LumetMgr != nullptr) g_LumetMgr->updatePackages();
+    return 0;
+}
 
 int TermLumet() {
     delete g_LumetMgr;

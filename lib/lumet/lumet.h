@@ -9,7 +9,7 @@ struct LumetInitParams {
 
 LumetInitParams* InitLumetParams(LumetInitParams* params);
 int InitLumet(const LumetInitParams* params);
-// The effect library's step of one frame, after the sound step. Stand-in
-// until the effect library runs: it does nothing.
+// The effect library's step of one frame, after the sound step: every loaded
+// package's per-frame step.
 int UpdateLumet();
 int TermLumet();

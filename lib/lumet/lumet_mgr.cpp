@@ -1,0 +1,453 @@
+#include "lumet/lumet_mgr.h"
+
+#include <cstdio>
+
+#include "core/job.h"
+#include "core/sync.h"
+#include "core/system_frame.h"
+#include "core/thread.h"
+#include "file/file_handle.h"
+#include "file/file_mgr.h"
+#include "lumet/frame_block.h"
+
+Zant::Lumet::CLumetMgr* g_LumetMgr = nullptr;
+
+namespace Zant::Lumet {
+
+namespace {
+
+uint64_t PackageKey(int32_t id) { return static_cast<uint64_t>(static_cast<int64_t>(id)); }
+
+}  // namespace
+
+template <class T>
+void LumetSlotPool<T>::init(int32_t count) {
+    lock.init();
+    activeHead.mPrevious = activeHead.mNext = freeHead.mPrevious = freeHead.mNext = nullptr;
+    activeCount = peakCount = 0;
+    slots = new T[count > 0 ? count : 1];
+    slotCount = slots != nullptr && count > 0 ? count : 0;
+    // Putting each slot at the front leaves the last one first: it is handed
+    // out first.
+    for (int32_t i = 0; i < slotCount; ++i) {
+        T* slot = &slots[i];
+        slot->mPrevious = &freeHead;
+        slot->mNext = freeHead.mNext;
+        if (freeHead.mNext != nullptr) freeHead.mNext->mPrevious = slot;
+        freeHead.mNext = slot;
+    }
+}
+
+template <class T>
+void LumetSlotPool<T>::destroy() {
+    delete[] slots;
+    slots = nullptr;
+    slotCount = 0;
+    activeHead.mNext = freeHead.mNext = nullptr;
+}
+
+template <class T>
+T* LumetSlotPool<T>::take() {
+    Zant::Core::CSpinLockGuard guard(lock);
+    T* slot = freeHead.mNext;
+    if (slot == nullptr) return nullptr;
+    freeHead.mNext = slot->mNext;
+    if (slot->mNext != nullptr) slot->mNext->mPrevious = &freeHead;
+    slot->mPrevious = &activeHead;
+    slot->mNext = activeHead.mNext;
+    if (activeHead.mNext != nullptr) activeHead.mNext->mPrevious = slot;
+    activeHead.mNext = slot;
+    ++activeCount;
+    if (activeCount > peakCount) peakCount = activeCount;
+    return slot;
+}
+
+template <class T>
+void LumetSlotPool<T>::giveBack(T* slot) {
+    --activeCount;
+    if (slot->mPrevious != nullptr) slot->mPrevious->mNext = slot->mNext;
+    if (slot->mNext != nullptr) slot->mNext->mPrevious = slot->mPrevious;
+    slot->reset();
+    slot->mPrevious = &freeHead;
+    slot->mNext = freeHead.mNext;
+    if (freeHead.mNext != nullptr) freeHead.mNext->mPrevious = slot;
+    freeHead.mNext = slot;
+}
+
+template struct LumetSlotPool<CLumetPlayer>;
+template struct LumetSlotPool<CLumetEfctPlayer>;
+
+struct CLumetMgr::Worker {
+    std::atomic<CLumetMgr*> manager;
+    Zant::Core::CNamedEvent start;
+    Zant::Core::CNamedEvent done;
+    HandOff work;
+    Zant::Core::CThread* thread;
+};
+
+uint32_t CLumetMgr::workerMain(void* record) {
+    Worker* worker = static_cast<Worker*>(record);
+    for (;;) {
+        worker->start.wait();
+        worker->start.reset();
+        CLumetMgr* mgr = worker->manager.load();
+        if (mgr == nullptr) break;
+        runWork(mgr, worker->work);
+        worker->done.set();
+    }
+    worker->done.set();
+    LumetDropFrameBlocks();
+    CResourceHolder::releaseThreadStack();
+    return 0;
+}
+
+// Takes the records of both active lists one at a time under their pool's
+// lock, so that several workers share them out as they go.
+void CLumetMgr::runWork(CLumetMgr* mgr, const HandOff& work) {
+    if (work.frame != nullptr) work.frame(work.context);
+    if (work.player != nullptr) {
+        for (;;) {
+            CLumetPlayer* player;
+            {
+                Zant::Core::CSpinLockGuard guard(mgr->mPlayers.lock);
+                player = mgr->mPlayerCursor;
+                if (player != nullptr) mgr->mPlayerCursor = player->mNext;
+            }
+            if (player == nullptr) break;
+            work.player(player, work.context);
+        }
+    }
+    if (work.emitter != nullptr) {
+        for (;;) {
+            CLumetEfctPlayer* emitter;
+            {
+                Zant::Core::CSpinLockGuard guard(mgr->mEmitters.lock);
+                emitter = mgr->mEmitterCursor;
+                if (emitter != nullptr) mgr->mEmitterCursor = emitter->mNext;
+            }
+            if (emitter == nullptr) break;
+            work.emitter(emitter, work.context);
+        }
+    }
+}
+
+void CLumetMgr::handOff(const HandOff& work) {
+    {
+        Zant::Core::CSpinLockGuard guard(mPlayers.lock);
+        mPlayerCursor = mPlayers.firstActive();
+    }
+    {
+        Zant::Core::CSpinLockGuard guard(mEmitters.lock);
+        mEmitterCursor = mEmitters.firstActive();
+    }
+    if (mWorkerCount == 0) {
+        runWork(this, work);
+        return;
+    }
+    for (int32_t i = 0; i < mWorkerCount; ++i) {
+        mWorkers[i]->work = work;
+        mWorkers[i]->done.reset();
+        mWorkers[i]->start.set();
+    }
+    for (int32_t i = 0; i < mWorkerCount; ++i) mWorkers[i]->done.wait();
+}
+
+namespace {
+
+struct UpdateContext {
+    float seconds;
+};
+
+void RefreshBlocks(void*) { LumetRefreshFrameBlocks(); }
+
+void UpdatePlayer(CLumetPlayer* player, void* context) {
+    if (player->mStandAlone == 0) player->update(static_cast<UpdateContext*>(context)->seconds);
+}
+
+void UpdateEmitter(CLumetEfctPlayer* emitter, void* context) {
+    if (emitter->mSkipUpdate == 0) emitter->update(static_cast<UpdateContext*>(context)->seconds);
+}
+
+void PostUpdatePlayer(CLumetPlayer* player, void*) {
+    if (player->mStandAlone == 0) player->postUpdate();
+}
+
+}  // namespace
+
+void CLumetMgr::updatePlayers(float seconds) {
+    UpdateContext context{seconds};
+    handOff(HandOff{RefreshBlocks, UpdatePlayer, UpdateEmitter, &context});
+}
+
+void CLumetMgr::postUpdatePlayers() {
+    if (g_QuitRequested.load()) return;
+    handOff(HandOff{nullptr, PostUpdatePlayer, nullptr, nullptr});
+}
+
+void CLumetMgr::startWorkers(uint32_t stackSize, int32_t count) {
+    for (int32_t i = 0; i < count && mWorkerCount < kLumetMaxWorkers; ++i) {
+        Worker* worker = new Worker();
+        if (worker == nullptr) break;
+        worker->manager.store(this);
+        Zant::Core::CreateNamedEvent(&worker->start);
+        Zant::Core::CreateNamedEvent(&worker->done);
+        worker->done.set();
+        worker->start.reset();
+        char name[32];
+        std::snprintf(name, sizeof name, "LumetThread%02d", i);
+        worker->thread = new Zant::Core::CThread(&CLumetMgr::workerMain, worker, stackSize, true, name);
+        if (worker->thread == nullptr || worker->thread->handle == nullptr) {
+            delete worker->thread;
+            worker->start.close();
+            worker->done.close();
+            delete worker;
+            break;
+        }
+        mWorkers[mWorkerCount++] = worker;
+    }
+}
+
+void CLumetMgr::stopWorkers() {
+    for (int32_t i = 0; i < mWorkerCount; ++i) {
+        Worker* worker = mWorkers[i];
+        worker->done.reset();
+        worker->manager.store(nullptr);
+        worker->start.set();
+        worker->thread->join();
+        delete worker->thread;
+        worker->start.close();
+        worker->done.close();
+        delete worker;
+        mWorkers[i] = nullptr;
+    }
+    mWorkerCount = 0;
+}
+
+CLumetMgr::CLumetMgr(uint32_t stackSize, uint32_t slotCount, int32_t drawListCapacity, int32_t workerCount) {
+    mWorkerCount = 0;
+    mPlayerCursor = nullptr;
+    mEmitterCursor = nullptr;
+    for (Worker*& worker : mWorkers) worker = nullptr;
+    sizes[0] = stackSize;
+    sizes[1] = slotCount;
+    sizes[2] = static_cast<uint32_t>(drawListCapacity);
+    mPlayers.init(static_cast<int32_t>(slotCount));
+    for (int32_t i = 0; i < mPlayers.slotCount; ++i) mPlayers.slots[i].mManager = this;
+    mEmitters.init(static_cast<int32_t>(slotCount));
+    mPackageLock.init();
+    mDefaultDrawListCapacity = drawListCapacity;
+    mDefaultStandAlone = mDefaultDrawImmediately = 0;
+    if (workerCount < 0) workerCount = g_WorkerThreadCount;
+    if (workerCount > kLumetMaxWorkers) workerCount = kLumetMaxWorkers;
+    startWorkers(stackSize, workerCount);
+}
+
+CLumetMgr::~CLumetMgr() {
+    stopWorkers();
+    {
+        Zant::Core::CSpinLockGuard guard(mPackageLock);
+        for (auto& [id, entry] : mPackages) dropEntry(&entry);
+        mPackages.clear();
+    }
+    CResourceHolder::releaseThreadStack();
+    mEmitters.destroy();
+    mPlayers.destroy();
+}
+
+void CLumetMgr::forgetPackage(CLumetPackage* package) {
+    // Players of the package hold holders of its resources: they go before
+    // the resources do, and the players keep playing nothing.
+    Zant::Core::CSpinLockGuard guard(mPlayers.lock);
+    for (int32_t i = 0; i < mPlayers.slotCount; ++i) {
+        CLumetPlayer& player = mPlayers.slots[i];
+        if (player.mAnimation != nullptr && player.mAnimation->mPackage == package) {
+            player.mHolder.reset();
+            player.mAnimation = nullptr;
+            player.mEntry = nullptr;
+        }
+    }
+    for (int32_t i = 0; i < mEmitters.slotCount; ++i) {
+        CLumetEfctPlayer& emitter = mEmitters.slots[i];
+        if (emitter.mResource != nullptr && emitter.mResource->mPackage == package) emitter.mResource = nullptr;
+    }
+}
+
+void CLumetMgr::dropEntry(PackageEntry* entry) {
+    if (entry->package != nullptr) {
+        forgetPackage(entry->package);
+        delete entry->package;
+    }
+    entry->package = nullptr;
+    if (entry->fileHandle != nullptr) static_cast<Zant::File::CFileHandle*>(entry->fileHandle)->release();
+    entry->fileHandle = nullptr;
+}
+
+bool CLumetMgr::insertPackageImage(int32_t id, const uint8_t* image, uint64_t size, bool ownsData, uint8_t preload) {
+    CLumetPackage* package = new CLumetPackage();
+    if (package == nullptr) return false;
+    if (package->loadImage(image, size, ownsData, preload != 0) != nullptr) {
+        delete package;
+        return false;
+    }
+    PackageEntry old;
+    {
+        Zant::Core::CSpinLockGuard guard(mPackageLock);
+        PackageEntry& entry = mPackages[PackageKey(id)];
+        old = entry;
+        entry = PackageEntry{package, nullptr};
+    }
+    // A package already under the id is destroyed rather than leaked.
+    dropEntry(&old);
+    return true;
+}
+
+bool CLumetMgr::loadPackage(int32_t id, const char* fileName, bool readWhole, uint8_t preload) {
+    (void)readWhole;  // texture blocks come from the whole image either way
+    if (g_FileMgr == nullptr || fileName == nullptr) return false;
+    Zant::File::CFileHandlePtr handle;
+    g_FileMgr->open(&handle, fileName, 1, 1, 0, 2);
+    if (!handle) return false;
+    if (!handle->readAll(1, true) || handle->error() < 0 || handle->data() == nullptr) return false;
+    WaitFileIdle(handle.get());
+    if (handle->data() == nullptr) return false;
+    CLumetPackage* package = new CLumetPackage();
+    if (package == nullptr) return false;
+    if (package->loadImage(static_cast<const uint8_t*>(handle->data()), handle->size(), false, preload != 0) !=
+        nullptr) {
+        delete package;
+        return false;
+    }
+    handle->addRef();  // kept by the map while the package lives on its data
+    PackageEntry old;
+    {
+        Zant::Core::CSpinLockGuard guard(mPackageLock);
+        PackageEntry& entry = mPackages[PackageKey(id)];
+        old = entry;
+        entry = PackageEntry{package, handle.get()};
+    }
+    dropEntry(&old);
+    return true;
+}
+
+void CLumetMgr::unloadPackage(int32_t id) {
+    PackageEntry entry;
+    {
+        Zant::Core::CSpinLockGuard guard(mPackageLock);
+        auto found = mPackages.find(PackageKey(id));
+        if (found == mPackages.end()) return;
+        entry = found->second;
+        mPackages.erase(found);
+    }
+    dropEntry(&entry);
+}
+
+CLumetPackage* CLumetMgr::lookup(int32_t id) {
+    auto found = mPackages.find(PackageKey(id));
+    return found == mPackages.end() ? nullptr : found->second.package;
+}
+
+bool CLumetMgr::isPackageLoaded(int32_t id) {
+    Zant::Core::CSpinLockGuard guard(mPackageLock);
+    return lookup(id) != nullptr;
+}
+
+CLumetResAnm* CLumetMgr::findAnimation(int32_t id, uint64_t animationId) {
+    Zant::Core::CSpinLockGuard guard(mPackageLock);
+    CLumetPackage* package = lookup(id);
+    return package != nullptr ? package->findAnimation(animationId) : nullptr;
+}
+
+CLumetResEfct* CLumetMgr::findEmitter(int32_t id, uint64_t emitterId) {
+    Zant::Core::CSpinLockGuard guard(mPackageLock);
+    CLumetPackage* package = lookup(id);
+    return package != nullptr ? package->findEmitter(emitterId) : nullptr;
+}
+
+CLumetResBase* CLumetMgr::getResource(int32_t id, int32_t index) {
+    Zant::Core::CSpinLockGuard guard(mPackageLock);
+    CLumetPackage* package = lookup(id);
+    return package != nullptr ? package->getResource(index) : nullptr;
+}
+
+std::shared_ptr<CResourceHolder> CLumetMgr::acquireAnimation(int32_t id, CLumetResAnm* animation) {
+    Zant::Core::CSpinLockGuard guard(mPackageLock);
+    CLumetPackage* package = lookup(id);
+    if (package == nullptr || animation == nullptr) return {};
+    return package->acquireResource(animation);
+}
+
+void CLumetMgr::updatePackages() {
+    Zant::Core::CSpinLockGuard guard(mPackageLock);
+    for (auto& [id, entry] : mPackages) {
+        if (entry.package != nullptr) entry.package->update();
+    }
+}
+
+void CLumetMgr::unloadAllResources() {
+    Zant::Core::CSpinLockGuard guard(mPackageLock);
+    for (auto& [id, entry] : mPackages) {
+        if (entry.package != nullptr) entry.package->unloadAll();
+    }
+}
+
+void CLumetMgr::clearAllHolds() {
+    Zant::Core::CSpinLockGuard guard(mPackageLock);
+    for (auto& [id, entry] : mPackages) {
+        if (entry.package != nullptr) entry.package->clearHolds();
+    }
+}
+
+CLumetPlayer* CLumetMgr::createPlayer(int32_t packageId, uint64_t animationId) {
+    CLumetPlayer* player = takePlayerSlot();
+    if (player == nullptr) return nullptr;
+    CLumetPlayer::addRef(player);
+    player->reset();
+    player->setup(packageId, animationId);
+    player->mStandAlone = mDefaultStandAlone != 0;
+    player->mDrawImmediately = mDefaultDrawImmediately != 0;
+    return player;
+}
+
+CLumetPlayer* CLumetMgr::takePlayerSlot() { return mPlayers.take(); }
+
+void CLumetMgr::returnPlayerSlot(CLumetPlayer* player) {
+    if (player == nullptr || g_QuitRequested.load()) return;
+    Zant::Core::CSpinLockGuard guard(mPlayers.lock);
+    mPlayers.giveBack(player);
+}
+
+void CLumetMgr::setPlayerDefaults(uint8_t standAlone, uint8_t drawImmediately) {
+    mDefaultStandAlone = standAlone;
+    mDefaultDrawImmediately = drawImmediately;
+}
+
+CLumetEfctPlayer* CLumetMgr::createEmitter(int32_t packageId, uint64_t emitterId) {
+    CLumetEfctPlayer* emitter = takeEmitterSlot();
+    if (emitter == nullptr) return nullptr;
+    CLumetEfctPlayer::addRef(emitter);
+    emitter->reset();
+    emitter->start(packageId, findEmitter(packageId, emitterId));
+    return emitter;
+}
+
+CLumetEfctPlayer* CLumetMgr::takeEmitterSlot() { return mEmitters.take(); }
+
+void CLumetMgr::returnEmitterSlot(CLumetEfctPlayer* emitter) {
+    if (emitter == nullptr || g_QuitRequested.load()) return;
+    Zant::Core::CSpinLockGuard guard(mEmitters.lock);
+    mEmitters.giveBack(emitter);
+}
+
+void CLumetMgr::returnFinishedEmitters() {
+    if (g_QuitRequested.load()) return;
+    Zant::Core::CSpinLockGuard guard(mEmitters.lock);
+    for (CLumetEfctPlayer* emitter = mEmitters.firstActive(); emitter != nullptr;) {
+        CLumetEfctPlayer* next = emitter->mNext;
+        if (emitter->mRefCount.load() == 0 && (emitter->mLiveParticles == 0 || emitter->mVisible == 0)) {
+            mEmitters.giveBack(emitter);
+        }
+        emitter = next;
+    }
+}
+
+}  // namespace Zant::Lumet

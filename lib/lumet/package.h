@@ -1,0 +1,75 @@
+#pragma once
+// An effect package: every resource of one package file, indexed by id, and
+// the holder map through which resources stay acquired while in use.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "core/memory/engine_allocator.h"
+#include "core/memory/heap.h"
+#include "core/sync.h"
+#include "lumet/resource.h"
+
+namespace Zant::Lumet {
+
+struct LumetKeyHash {
+    size_t operator()(uint64_t key) const { return static_cast<size_t>(LumetHashKey(key)); }
+};
+
+template <class V>
+using LumetIdMap = std::unordered_map<uint64_t, V, LumetKeyHash, std::equal_to<uint64_t>,
+                                      Zant::Core::CEngineAllocator<std::pair<const uint64_t, V>>>;
+
+class CLumetPackage : public Zant::Core::CZeroFillNew {
+public:
+    CLumetPackage();
+    ~CLumetPackage();
+    CLumetPackage(const CLumetPackage&) = delete;
+    CLumetPackage& operator=(const CLumetPackage&) = delete;
+
+    // Builds the package from the whole file in memory. With `ownsData` the
+    // package frees the image (MemFree) when destroyed. Returns null on
+    // success, else why the package was refused (it then holds no resources).
+    const char* loadImage(const uint8_t* image, uint64_t size, bool ownsData, bool preloadEmitters);
+
+    std::shared_ptr<CResourceHolder> acquireResource(CLumetResBase* resource);
+    void update();
+    void unloadAll();
+    void clearHolds();
+
+    CLumetResAnm* findAnimation(uint64_t id) const;
+    CLumetResEfct* findEmitter(uint64_t id) const;
+    CLumetResTex* findTexture(uint64_t id) const;
+    // The resource at a resource index; null for a negative or too large one.
+    CLumetResBase* getResource(int32_t index) const;
+    CLumetResEfctShader* getShader(int32_t index) const;
+    int32_t resourceCount() const { return mResourceCount; }
+    int32_t shaderCount() const { return mShaderCount; }
+    size_t holderCount() const { return mHolders.size(); }
+    bool ownsData() const { return mOwnsData; }
+
+private:
+    void destroyResources();
+
+    Zant::Core::CSpinLock mReadLock;
+    CLumetResBase** mResources = nullptr;
+    CLumetResEfctShader** mShaders = nullptr;
+    int32_t mResourceCount = 0;
+    int32_t mShaderCount = 0;
+    LumetIdMap<CLumetResAnm*> mAnimations;
+    LumetIdMap<CLumetResEfct*> mEmitters;
+    LumetIdMap<CLumetResTex*> mTextures;
+    Zant::Core::CEngineVector<uint64_t> mSecondRegionTextures;
+    bool mOwnsData = false;
+    const uint8_t* mData = nullptr;
+    uint64_t mDataSize = 0;
+    std::unordered_map<const void*, std::weak_ptr<CResourceHolder>, std::hash<const void*>,
+                       std::equal_to<const void*>,
+                       Zant::Core::CEngineAllocator<std::pair<const void* const, std::weak_ptr<CResourceHolder>>>>
+        mHolders;
+    Zant::Core::CNamedMutex mMutex;
+    bool mMutexFailed = false;
+};
+
+}  // namespace Zant::Lumet

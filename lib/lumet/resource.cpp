@@ -1,0 +1,294 @@
+#include "lumet/resource.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/byte_order.h"
+#include "file/cmp_buffer.h"
+#include "lumet/package.h"
+
+namespace Zant::Lumet {
+
+using Zant::Core::ReadU16;
+using Zant::Core::ReadU32;
+
+namespace {
+
+// The resources whose holders this thread is constructing: a resource met
+// again while its own holder is being built is skipped, which ends cycles of
+// references. A constant-initialised pointer, made on first push.
+thread_local Zant::Core::CEngineVector<CLumetResBase*>* t_AcquireStack = nullptr;
+
+bool OnStack(const CLumetResBase* resource) {
+    return t_AcquireStack != nullptr &&
+           std::find(t_AcquireStack->begin(), t_AcquireStack->end(), resource) != t_AcquireStack->end();
+}
+
+}  // namespace
+
+void CLumetResBase::initBase(CLumetPackage* package, const uint8_t* key, int32_t entryIndex, uint32_t blockOffset) {
+    mPackage = package;
+    std::memcpy(&mKey.id, key, 8);
+    mKey.blockSize = ReadU32(key + 8);
+    mKey.type = ReadU32(key + 12);
+    mKey.id = Zant::Core::ReadU64(key);
+    mKeyPointer = &mKey;
+    mEntryIndex = entryIndex;
+    mBlockOffset = blockOffset;
+    mAcquireCount = 0;
+    mClassCode = kLumetClassBase;
+}
+
+CLumetResGrp::CLumetResGrp(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset) {
+    initBase(package, block, entryIndex, blockOffset);
+    mRecordCount = static_cast<int32_t>(ReadU32(block + 16));
+    mRecords = block + 24;
+    mClassCode = kLumetClassGrp;
+}
+
+int32_t CLumetResGrp::recordIndex(int32_t i) const {
+    if (i < 0 || i >= mRecordCount) return -1;
+    return static_cast<int32_t>(ReadU32(mRecords + size_t(i) * kGroupRecordSize + 8));
+}
+
+CLumetResAnm::CLumetResAnm(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset) {
+    initBase(package, block, entryIndex, blockOffset);
+    mHeader = block + 16;
+    for (int i = 0; i < 8; ++i) mTables[i] = block + ReadU32(block + kAnimationTableFields[i]);
+    mOwner = package;
+    mWalking = false;
+    mClassCode = kLumetClassAnm;
+}
+
+int32_t CLumetResAnm::referenceCount() const { return ReadU16(mHeader + (kAnimationRefCountField - 16)); }
+
+int32_t CLumetResAnm::reference(int32_t i) const {
+    if (i < 0 || i >= referenceCount() || !inBlock(mTables[7], uint64_t(i) * 4, 4)) return -1;
+    return static_cast<int32_t>(ReadU32(mTables[7] + size_t(i) * 4));
+}
+
+bool CLumetResAnm::inBlock(const uint8_t* table, uint64_t offset, uint64_t size) const {
+    const uint8_t* block = mHeader - kResourceKeySize;
+    const uint64_t start = uint64_t(table - block) + offset;
+    return start <= mKey.blockSize && size <= mKey.blockSize - start;
+}
+
+uint32_t CLumetResAnm::entryCount() const {
+    const uint32_t count = ReadU16(mHeader + 8);
+    return inBlock(mTables[0], 0, uint64_t(count) * 16) ? count : 0;
+}
+
+const uint8_t* CLumetResAnm::entry(uint32_t i) const { return i < entryCount() ? mTables[0] + size_t(i) * 16 : nullptr; }
+
+const uint8_t* CLumetResAnm::markers(uint32_t first, uint32_t count) const {
+    if (count == 0 || !inBlock(mTables[2], uint64_t(first) * 16, uint64_t(count) * 16)) return nullptr;
+    return mTables[2] + size_t(first) * 16;
+}
+
+void CLumetResAnm::hold(uint8_t value) {
+    if (mWalking.exchange(true)) return;
+    for (int32_t i = 0; i < referenceCount(); ++i) {
+        CLumetResBase* target = mOwner->getResource(reference(i));
+        if (target != nullptr && target != this) target->hold(value);
+    }
+    mWalking.store(false);
+}
+
+void CLumetResAnm::unload() {
+    if (mWalking.exchange(true)) return;
+    for (int32_t i = 0; i < referenceCount(); ++i) {
+        CLumetResBase* target = mOwner->getResource(reference(i));
+        if (target != nullptr && target != this) target->unload();
+    }
+    mWalking.store(false);
+}
+
+CLumetResEfct::CLumetResEfct(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset) {
+    initBase(package, block, entryIndex, blockOffset);
+    mHeader = block + 16;
+    mRecords = mHeader + ReadU32(mHeader + 16);
+    mUseCount = 0;
+    mHolderPackage = package;
+    mClassCode = kLumetClassEfct;
+}
+
+CLumetResEfct::~CLumetResEfct() { mOwnHolder.reset(); }
+
+int32_t CLumetResEfct::emitterCount() const { return ReadU16(mHeader + 8); }
+
+int32_t CLumetResEfct::textureIndex(int32_t i) const {
+    if (i < 0 || i >= emitterCount()) return -1;
+    const uint8_t* field = record(i) + 8;
+    static const uint8_t kZero[8] = {};
+    if (std::memcmp(field, kZero, 8) == 0) return -1;
+    return static_cast<int32_t>(ReadU32(field));
+}
+
+void CLumetResEfct::shaderData(int32_t i, uint8_t out[656]) const {
+    const uint8_t* source = record(i);
+    std::memcpy(out, source + 256, 640);
+    float tail[4] = {float(source[19]), float(source[20]), float(source[21]), 0.0f};
+    std::memcpy(&tail[3], source + 24, 4);
+    std::memcpy(out + 640, tail, 16);
+}
+
+void CLumetResEfct::addUse() {
+    if (mUseCount.fetch_add(1) == 0) mOwnHolder = mHolderPackage->acquireResource(this);
+}
+
+void CLumetResEfct::releaseUse() {
+    if (mUseCount.load() <= 0) return;  // more releases than uses: nothing to drop
+    if (mUseCount.fetch_sub(1) == 1) mOwnHolder.reset();
+}
+
+CLumetResEfctShader::CLumetResEfctShader(CLumetPackage* package, const uint8_t* block, int32_t entryIndex,
+                                         uint32_t blockOffset) {
+    initBase(package, block, entryIndex, blockOffset);
+    mRecord = block + 16;
+    mClassCode = kLumetClassEfctShader;
+}
+
+CLumetResTex::CLumetResTex(CLumetPackage* package, const LumetEntryInfo& entry, const uint8_t* image,
+                           uint64_t imageSize) {
+    uint8_t key[16];
+    std::memcpy(key, &entry.id, 8);
+    std::memcpy(key + 8, &entry.blockSize, 4);
+    std::memcpy(key + 12, &entry.type, 4);
+    initBase(package, key, entry.entryIndex, entry.blockOffset);
+    mWidth = entry.width;
+    mHeight = entry.height;
+    mClassCode = kLumetClassTex;
+    if (image != nullptr && uint64_t(entry.blockOffset) + entry.blockSize <= imageSize) {
+        mHeaderPointer = image + entry.blockOffset + kResourceKeySize;
+        std::memcpy(mHeaderCopy, mHeaderPointer, kTextureHeaderSize);
+    }
+}
+
+void CLumetResTex::hold(uint8_t value) {
+    if (mHold == 0) mHold = value;
+}
+
+void CLumetResTex::unload() {
+    Zant::Core::CSpinLockGuard guard(mLock);
+    mCountdown = 0;
+    mDrawn = false;
+    mHold = 0;
+}
+
+void CLumetResTex::touch() {
+    Zant::Core::CSpinLockGuard guard(mLock);
+    mDrawn = true;
+    mCountdown = 60;
+}
+
+bool CLumetResTex::unpackData(Zant::Core::CEngineVector<uint8_t>* out) const {
+    if (mHeaderPointer == nullptr || !IsLumetTextureHeaderValid(mHeaderCopy, mKey.blockSize)) return false;
+    const uint32_t stored = ReadU32(mHeaderCopy);
+    const uint32_t unpacked = ReadU32(mHeaderCopy + 4);
+    const uint8_t* source = mHeaderPointer + kTextureHeaderSize;
+    // No texture unpacks to more than this; a header that says so is damaged.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    constexpr uint32_t kMostUnpacked = 1u << 20;
+#else
+    constexpr uint32_t kMostUnpacked = 64u << 20;
+#endif
+    if (unpacked > kMostUnpacked) return false;
+    if (stored == unpacked) {
+        out->assign(source, source + stored);
+        return true;
+    }
+    out->assign(unpacked, 0);
+    void* target = out->data();
+    uint32_t produced = 0;
+    if (unpacked == 0 || !DecodeCmpLayer(source, stored, &target, &produced, unpacked) || produced != unpacked) {
+        out->clear();
+        return false;
+    }
+    return true;
+}
+
+void CLumetResTex::update() {
+    if (!mDrawn || mHold != 0) return;
+    if (--mCountdown < 0) {
+        Zant::Core::CSpinLockGuard guard(mLock);
+        mDrawn = false;
+    }
+}
+
+void CLumetResTex::acquire() {
+    Zant::Core::CSpinLockGuard guard(mLock);
+    ++mAcquireCount;
+}
+
+void CLumetResTex::release() {
+    Zant::Core::CSpinLockGuard guard(mLock);
+    if (mAcquireCount == 0) return;
+    if (mAcquireCount == 1) mDrawn = false;
+    --mAcquireCount;
+}
+
+CLumetResBase* CreateLumetResource(CLumetPackage* package, const uint8_t* data, int32_t entryIndex,
+                                   uint32_t blockOffset) {
+    const uint8_t* block = data + blockOffset;
+    switch (ReadU32(block + 12)) {
+        case kLumetTypeGroup: return new CLumetResGrp(package, block, entryIndex, blockOffset);
+        case kLumetTypeAnimation: return new CLumetResAnm(package, block, entryIndex, blockOffset);
+        case kLumetTypeEmitter: return new CLumetResEfct(package, block, entryIndex, blockOffset);
+        case kLumetTypeEmitterShader: return new CLumetResEfctShader(package, block, entryIndex, blockOffset);
+        default: return nullptr;
+    }
+}
+
+CLumetResTex* CreateLumetTexture(CLumetPackage* package, const LumetEntryInfo& entry, const uint8_t* image,
+                                 uint64_t imageSize) {
+    if (entry.type != kLumetTypeTexture) return nullptr;
+    return new CLumetResTex(package, entry, image, imageSize);
+}
+
+CResourceHolder::CResourceHolder(CLumetPackage* package, CLumetResBase* resource) : mResource(resource) {
+    if (t_AcquireStack == nullptr) t_AcquireStack = new Zant::Core::CEngineVector<CLumetResBase*>();
+    t_AcquireStack->push_back(resource);
+    resource->acquire();
+    auto take = [&](int32_t index) {
+        CLumetResBase* target = package->getResource(index);
+        if (target == nullptr || OnStack(target)) return;
+        std::shared_ptr<CResourceHolder> holder = package->acquireResource(target);
+        if (holder) mDependencies.push_back(std::move(holder));
+    };
+    switch (resource->mKey.type) {
+        case kLumetTypeAnimation:
+            if (resource->isClass(kLumetClassAnm)) {
+                auto* anm = static_cast<CLumetResAnm*>(resource);
+                for (int32_t i = 0; i < anm->referenceCount(); ++i) take(anm->reference(i));
+            }
+            break;
+        case kLumetTypeEmitter:
+            if (resource->isClass(kLumetClassEfct)) {
+                auto* efct = static_cast<CLumetResEfct*>(resource);
+                for (int32_t i = 0; i < efct->emitterCount(); ++i) take(efct->textureIndex(i));
+            }
+            break;
+        case kLumetTypeGroup:
+            if (resource->isClass(kLumetClassGrp)) {
+                auto* grp = static_cast<CLumetResGrp*>(resource);
+                for (int32_t i = 0; i < grp->mRecordCount; ++i) take(grp->recordIndex(i));
+            }
+            break;
+        default:
+            break;
+    }
+    t_AcquireStack->pop_back();
+}
+
+CResourceHolder::~CResourceHolder() {
+    if (mResource != nullptr) mResource->release();
+    mResource = nullptr;
+    mDependencies.clear();
+}
+
+void CResourceHolder::releaseThreadStack() {
+    delete t_AcquireStack;
+    t_AcquireStack = nullptr;
+}
+
+}  // namespace Zant::Lumet

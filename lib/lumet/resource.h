@@ -1,0 +1,180 @@
+#pragma once
+// Effect resources: one object per table entry of an effect package, reading
+// its body in place from the package's resident data, and the holders that
+// keep a resource acquired together with everything it references.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/memory/engine_allocator.h"
+#include "core/memory/heap.h"
+#include "core/sync.h"
+#include "lumet/package_format.h"
+
+namespace Zant::Lumet {
+
+class CLumetPackage;
+class CResourceHolder;
+
+struct LumetResourceKey {
+    uint64_t id;
+    uint32_t blockSize;
+    uint32_t type;
+};
+
+enum LumetResourceClass : uint32_t {
+    kLumetClassBase = 0x01,
+    kLumetClassTex = 0x11,
+    kLumetClassMultiTex = 0x21,
+    kLumetClassGrp = 0x31,
+    kLumetClassAnm = 0x41,
+    kLumetClassEfct = 0x51,
+    kLumetClassEfctShader = 0x61,
+};
+
+class CLumetResBase : public Zant::Core::CZeroFillNew {
+public:
+    virtual ~CLumetResBase() = default;
+    virtual void hold(uint8_t) {}
+    virtual void clearHold() {}
+    virtual void unload() {}
+    virtual void update() = 0;
+    virtual void acquire() {}
+    virtual void release() {}
+
+    // Whether the object is of class `code`. The codes share bits (a group's
+    // 0x31 contains a texture's 0x11), so only an exact match allows a cast.
+    bool isClass(uint32_t code) const { return mClassCode == code; }
+
+    CLumetPackage* mPackage;
+    const LumetResourceKey* mKeyPointer;
+    LumetResourceKey mKey;
+    int32_t mEntryIndex;
+    uint32_t mBlockOffset;
+    std::atomic<int32_t> mAcquireCount;
+    uint32_t mClassCode;
+
+protected:
+    void initBase(CLumetPackage* package, const uint8_t* key, int32_t entryIndex, uint32_t blockOffset);
+};
+
+class CLumetResGrp : public CLumetResBase {
+public:
+    CLumetResGrp(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset);
+    void update() override {}
+    // The resource index of record i, or -1.
+    int32_t recordIndex(int32_t i) const;
+
+    int32_t mRecordCount;
+    const uint8_t* mRecords;
+};
+
+class CLumetResAnm : public CLumetResBase {
+public:
+    CLumetResAnm(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset);
+    void hold(uint8_t value) override;
+    void unload() override;
+    void update() override {}
+    int32_t referenceCount() const;
+    int32_t reference(int32_t i) const;
+    // The animation entries (16 bytes each, sorted by id) and the markers;
+    // both are checked against the block, so a damaged block gives none.
+    uint32_t entryCount() const;
+    const uint8_t* entry(uint32_t i) const;
+    const uint8_t* markers(uint32_t first, uint32_t count) const;
+    // Whether [table + offset, + size) lies inside the block.
+    bool inBlock(const uint8_t* table, uint64_t offset, uint64_t size) const;
+
+    const uint8_t* mHeader;
+    const uint8_t* mTables[8];
+    CLumetPackage* mOwner;
+    // Set while hold or unload walks the reference list, so that animations
+    // that name each other end the walk instead of recursing without end.
+    std::atomic<bool> mWalking;
+};
+
+class CLumetResEfct : public CLumetResBase {
+public:
+    CLumetResEfct(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset);
+    ~CLumetResEfct() override;
+    void update() override {}
+    void addUse();
+    void releaseUse();
+    int32_t emitterCount() const;
+    const uint8_t* record(int32_t i) const { return mRecords + size_t(i) * kEmitterRecordSize; }
+    // The texture index of record i, or -1 when the record names none.
+    int32_t textureIndex(int32_t i) const;
+    // The 656-byte shader data of record i: record bytes 256 to 895, then the
+    // bytes at 19, 20 and 21 and the float at 24 as four floats.
+    void shaderData(int32_t i, uint8_t out[656]) const;
+
+    const uint8_t* mHeader;
+    const uint8_t* mRecords;
+    std::atomic<int32_t> mUseCount;
+    std::shared_ptr<CResourceHolder> mOwnHolder;
+    CLumetPackage* mHolderPackage;
+};
+
+class CLumetResEfctShader : public CLumetResBase {
+public:
+    CLumetResEfctShader(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset);
+    void update() override {}
+
+    const uint8_t* mRecord;
+};
+
+class CLumetResTex : public CLumetResBase {
+public:
+    CLumetResTex(CLumetPackage* package, const LumetEntryInfo& entry, const uint8_t* image, uint64_t imageSize);
+    void hold(uint8_t value) override;
+    void clearHold() override { mHold = 0; }
+    void unload() override;
+    void update() override;
+    void acquire() override;
+    void release() override;
+    // Marks the texture drawn this frame: the idle countdown restarts.
+    void touch();
+    // The unpacked data (palette, then pixels), decoding a compressed block;
+    // false when the header is not valid, the data is not at hand or does
+    // not unpack to the size the header gives.
+    bool unpackData(Zant::Core::CEngineVector<uint8_t>* out) const;
+    uint8_t bitsPerPixel() const { return mHeaderCopy[14]; }
+    uint8_t formatCode() const { return mHeaderCopy[16]; }
+    uint16_t paletteCount() const { return static_cast<uint16_t>(mHeaderCopy[12] | mHeaderCopy[13] << 8); }
+
+    const uint8_t* mHeaderPointer;
+    uint8_t mHeaderCopy[kTextureHeaderSize];
+    bool mDrawn;  // stands for the GPU copy until drawing builds one
+    int32_t mCountdown;
+    uint32_t mWidth;
+    uint32_t mHeight;
+    uint8_t mHold;
+    Zant::Core::CSpinLock mLock;
+};
+
+// The resource of a block by its type code: group, animation, emitter or
+// emitter shader; null for any other code.
+CLumetResBase* CreateLumetResource(CLumetPackage* package, const uint8_t* data, int32_t entryIndex, uint32_t blockOffset);
+// A texture resource for a table entry; null when the entry is not a texture.
+CLumetResTex* CreateLumetTexture(CLumetPackage* package, const LumetEntryInfo& entry, const uint8_t* image,
+                                 uint64_t imageSize);
+
+class CResourceHolder {
+public:
+    CResourceHolder(CLumetPackage* package, CLumetResBase* resource);
+    ~CResourceHolder();
+    CResourceHolder(const CResourceHolder&) = delete;
+    CResourceHolder& operator=(const CResourceHolder&) = delete;
+
+    CLumetResBase* resource() const { return mResource; }
+    size_t dependencyCount() const { return mDependencies.size(); }
+    // Frees the calling thread's acquisition stack.
+    static void releaseThreadStack();
+
+private:
+    CLumetResBase* mResource;
+    Zant::Core::CEngineVector<std::shared_ptr<CResourceHolder>> mDependencies;
+};
+
+}  // namespace Zant::Lumet
