@@ -238,6 +238,10 @@ const float* LightOrDefault(size_t offset, const float* fallback) {
 
 void tovSetGameHooks(const stcTovGameHooks* hooks) { g_Hooks = hooks ? *hooks : stcTovGameHooks{}; }
 
+void tovGiveAnimeManagerRenderer() {
+    if (g_Hooks.animeSetRenderer) g_Hooks.animeSetRenderer(tovGetRenderer());
+}
+
 void tovGetGameViewport(int32_t rect[4]) {
     if (g_Hooks.getGameViewport) {
         g_Hooks.getGameViewport(rect);

@@ -87,6 +87,8 @@ struct stcTovGameHooks {
 };
 // Copies the table; null restores the defaults.
 void tovSetGameHooks(const stcTovGameHooks* hooks);
+// Hands the effect-animation manager the render context's renderer.
+void tovGiveAnimeManagerRenderer();
 
 // The game viewport through the hook (or its default).
 void tovGetGameViewport(int32_t rect[4]);

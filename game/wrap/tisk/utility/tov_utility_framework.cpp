@@ -1,14 +1,19 @@
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 
+#include <cstdio>
+
 #include "core/assert.h"
 #include "core/sync.h"
 #include "core/time.h"
 #include "file/dsarc.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/common/tov_memory.h"
+#include "framework/moji_font_scalable.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/sound/tov_sound_voice.h"
+#include "game/wrap/tisk/utility/tov_utility_debugfont.h"
 #include "gra/gra_frame_allocator.h"
 #include "platform/os/handle.h"
 
@@ -17,6 +22,7 @@ int32_t g_FrameHeapCount = 0;
 int32_t g_FrameHeapIndex = 0;
 stcFrameHeap* g_CurrentFrameHeap = nullptr;
 void* g_Tov3DBuffer = nullptr;
+Zant::Framework::GraUtil::CMojiFontScalable* g_SystemFont = nullptr;
 
 // A named mutex of the wrapper: the engine's named-mutex record, whose
 // handle is null and unusable flag set when creation failed.
@@ -60,7 +66,16 @@ int tovFrameworkInit() {
     InitWrapSound();
     tovResetStartTime();
     if (!g_Tov3DBuffer) g_Tov3DBuffer = Allocate(kTov3DBufferSize, kFrameHeapAlignment);
-    if (!g_Tov3DManager) g_Tov3DManager = new clsTov3DManager();
+    if (!g_Tov3DManager) (new clsTov3DManager())->mInit(g_Tov3DBuffer, kTov3DBufferSize);
+    tovGiveAnimeManagerRenderer();
+    if (!g_SystemFont) {
+        // The face the data names is not on this system; the font layer opens
+        // its stand-in face in its place. Text still lays out without glyphs
+        // when no face at all can be had.
+        g_SystemFont = new Zant::Framework::GraUtil::CMojiFontScalable();
+        if (!g_SystemFont->create(nullptr, kTovSystemFontFace, 64, 64, 64, 64))
+            std::fprintf(stderr, "The system font \"%s\" could not be created.\n", kTovSystemFontFace);
+    }
     g_DrawSkip = 0;
     g_FastForward = 0;
     return 0;
@@ -71,10 +86,14 @@ int tovFrameworkTerm() {
     g_FileRegistry = nullptr;
     tovGraphicsTerm();
     TermWrapSound();
+    tovDebugFontDestroy();
+    tov3DManagerTerm();
     delete g_Tov3DManager;
     g_Tov3DManager = nullptr;
     tovMemFree(g_Tov3DBuffer);
     g_Tov3DBuffer = nullptr;
+    delete g_SystemFont;
+    g_SystemFont = nullptr;
     tovDropFrame();
     return 0;
 }

@@ -12,7 +12,7 @@
 #include "game/wrap/tisk/utility/tov_utility_lzs.h"
 
 // Start-up (archive registry, frame heaps, graphics, sound players, clock
-// base, 3D buffer) and shut-down. Both return 0.
+// base, 3D buffer and manager, the system font) and shut-down. Both return 0.
 int tovFrameworkInit();
 int tovFrameworkTerm();
 
@@ -99,3 +99,10 @@ bool tovIs3DAnimationEnabled();
 // The buffer handed to the 3D object-file manager for its tables.
 inline constexpr uint32_t kTov3DBufferSize = 1099776;
 extern void* g_Tov3DBuffer;
+
+namespace Zant::Framework::GraUtil {
+class CMojiFontScalable;
+}
+// The scalable system font, made by the start-up from the face the data names.
+inline constexpr const char* kTovSystemFontFace = "ＭＳ ゴシック";
+extern Zant::Framework::GraUtil::CMojiFontScalable* g_SystemFont;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "framework/gra_util.h"
+#include "framework/moji_font_scalable.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_render_target.h"
@@ -250,3 +252,18 @@ TEST_F(TovScene, PostEffectRestartsThePassAndKeepsTheImage) {
 }
 
 }  // namespace
+
+TEST_F(TovScene, StartUpMakesTheSystemFontAndThe3DManagerAndShutDownClearsThem) {
+    start(1280, 720);
+    // The named face is not installed here: the stand-in face serves it.
+    ASSERT_NE(g_SystemFont, nullptr);
+    EXPECT_NE(g_SystemFont->loaded, 0);
+    EXPECT_EQ(g_SystemFont->cellWidth, 64);
+    ASSERT_NE(g_Tov3DManager, nullptr);
+    EXPECT_NE(g_Tov3DBuffer, nullptr);
+    tovFrameworkTerm();
+    started = false;
+    EXPECT_EQ(g_SystemFont, nullptr);
+    EXPECT_EQ(g_Tov3DManager, nullptr);
+    EXPECT_EQ(g_Tov3DBuffer, nullptr);
+}
