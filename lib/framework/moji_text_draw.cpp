@@ -100,9 +100,7 @@ void CMojiTextContext::flush() {
     } else {
         target->setTexture(0, texture);
     }
-    Core::CMatrix44 identity{};
-    identity.row[0].x = identity.row[1].y = identity.row[2].z = identity.row[3].w = 1;
-    target->setWorldMatrix(identity);
+    target->setWorldMatrix(Core::MatrixIdentity());
     target->setSamplerModes(1, 0);
     target->draw(0, z, vertices, nullptr, 24, count * 6, count * 6, Gra::Renderer::TopologyTriangleList);
     target->setParameterBuffer(nullptr);

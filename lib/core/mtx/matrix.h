@@ -13,6 +13,14 @@ struct alignas(16) CMatrix44 {
 
 static_assert(sizeof(CMatrix44) == 64 && alignof(CMatrix44) == 16);
 
+// The identity, ready whatever has run before (the shared identity of
+// core/mtx/mathutl.h is only set once the start-up has run).
+inline CMatrix44 MatrixIdentity() {
+    CMatrix44 m{};
+    m.row[0].x = m.row[1].y = m.row[2].z = m.row[3].w = 1.0f;
+    return m;
+}
+
 // a x b: element (i, j) is the dot product of row i of a with column j of b.
 CMatrix44 MatrixMultiply(const CMatrix44& a, const CMatrix44& b);
 

@@ -117,13 +117,6 @@ void CreateRectProgram() {
     g_RectFormat = g_GraVertexFormats->registerFormat(elements, 2, "TovCopyRect");
 }
 
-Zant::Core::CMatrix44 IdentityMatrix() {
-    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    Zant::Core::CMatrix44 m;
-    std::memcpy(&m, kIdentity, sizeof m);
-    return m;
-}
-
 // One textured rectangle in normalised coordinates from the top left (x and
 // y from -1 at the left and top edges, growing right and down), at depth
 // 0.5, texture coordinates (0, 0) to (1, 1), unmodulated.
@@ -388,7 +381,7 @@ void tovCopyTextureToTarget(stcRenderContext* context, CGraRenderTargetTexture* 
     renderer->setDepthTarget(nullptr);
     renderer->setViewportToTarget(0, 0);
     renderer->pushMatrices();
-    const Zant::Core::CMatrix44 identity = IdentityMatrix();
+    const Zant::Core::CMatrix44 identity = Zant::Core::MatrixIdentity();
     renderer->setWorldMatrix(identity);
     renderer->setViewMatrix(identity);
     renderer->setProjectionMatrix(identity);

@@ -8,6 +8,7 @@
 #include "core/assert.h"
 #include "core/job.h"
 #include "core/memory/engine_allocator.h"
+#include "core/mtx/matrix.h"
 #include "core/time.h"
 #include "framework/gra_util.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
@@ -65,12 +66,6 @@ constexpr uint32_t kCullStride = 24;
 // 1 - y / 272 and (z - 10) / 65526.
 constexpr uint32_t kProjectionBits[16] = {0x3b088889, 0, 0, 0, 0, 0xbb70f0f1, 0, 0,
                                           0, 0, 0x37800500, 0, 0xbf800000, 0x3f800000, 0xb9200640, 0x3f800000};
-
-Zant::Core::CMatrix44 IdentityMatrix() {
-    Zant::Core::CMatrix44 m{};
-    m.row[0].x = m.row[1].y = m.row[2].z = m.row[3].w = 1.0f;
-    return m;
-}
 
 // Compatibility with the 3D manager's vertex-array draws.
 int32_t g_VertexBufferDraws = 0;
@@ -550,7 +545,7 @@ void clsDrawPacketManager::mDraw(stcDrawRecord& record) {
 
 void clsDrawPacketManager::mDrawWithCamera(stcDrawPacket* packet) {
     stcDrawRecord record = mBeginDraw(packet);
-    const Zant::Core::CMatrix44 identity = IdentityMatrix();
+    const Zant::Core::CMatrix44 identity = Zant::Core::MatrixIdentity();
     if (mRenderer) {
         mRenderer->setWorldMatrix(identity);
         mRenderer->setViewMatrix(tov_packet::ViewMatrix());
@@ -625,7 +620,7 @@ void clsDrawPacketManager::mExecutePacket(stcDrawPacket* packet) {
         }
         stcDrawRecord record = mBeginDraw(packet);
         if (mRenderer) {
-            const Zant::Core::CMatrix44 identity = IdentityMatrix();
+            const Zant::Core::CMatrix44 identity = Zant::Core::MatrixIdentity();
             mRenderer->setProjectionMatrix(identity);
             mRenderer->setViewMatrix(identity);
         }
@@ -682,7 +677,7 @@ void clsDrawPacketManager::mExecutePacket(stcDrawPacket* packet) {
             ZANT_ASSERT(packet->mCallbackObject != nullptr);
             if (!packet->mCallbackObject) return;
             mSetDefault2DState();
-            const Zant::Core::CMatrix44 identity = IdentityMatrix();
+            const Zant::Core::CMatrix44 identity = Zant::Core::MatrixIdentity();
             if (mRenderer) {
                 mRenderer->setProjectionMatrix(m2DProjection);
                 mRenderer->setViewMatrix(identity);
