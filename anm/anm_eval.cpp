@@ -135,6 +135,24 @@ void ReadPoints(const stcAnmEntry* entry, int32_t first, int32_t count, int16_t 
     }
 }
 
+// Puts the track's own transform at (px, py) in its parent's space. Without
+// a rotation or scale on either side only the parent's scale and offset
+// apply, so the full product is skipped.
+void PlaceUnderParent(stcAnmDrawState* state, const stcAnmDrawState& parent, float px, float py) {
+    if (state->matrixFlag != 0 || parent.matrixFlag != 0) {
+        state->matrix.m[2][0] = px;
+        state->matrix.m[2][1] = py;
+        anmMatrixMultiply(&state->matrix, state->matrix, parent.matrix);
+        state->matrixFlag = 1;
+    } else {
+        anmMatrixIdentity(&state->matrix);
+        state->matrix.m[0][0] = parent.matrix.m[0][0];
+        state->matrix.m[1][1] = parent.matrix.m[1][1];
+        state->matrix.m[2][0] = parent.matrix.m[0][0] * px + parent.matrix.m[2][0];
+        state->matrix.m[2][1] = parent.matrix.m[1][1] * py + parent.matrix.m[2][1];
+    }
+}
+
 }  // namespace
 
 bool anmInterpolateKey(const clsAnimPlayThread* track, const stcAnmTrackHeader& header, const stcAnmKey& k,
@@ -320,18 +338,7 @@ bool clsAnimPlayThread::mEvaluate(stcAnmDrawContext* context, const stcAnmDrawSt
             state.matrixFlag = 1;
         }
     }
-    if (state.matrixFlag != 0 || parent.matrixFlag != 0) {
-        state.matrix.m[2][0] = px;
-        state.matrix.m[2][1] = py;
-        anmMatrixMultiply(&state.matrix, state.matrix, parent.matrix);
-        state.matrixFlag = 1;
-    } else {
-        anmMatrixIdentity(&state.matrix);
-        state.matrix.m[0][0] = parent.matrix.m[0][0];
-        state.matrix.m[1][1] = parent.matrix.m[1][1];
-        state.matrix.m[2][0] = parent.matrix.m[0][0] * px + parent.matrix.m[2][0];
-        state.matrix.m[2][1] = parent.matrix.m[1][1] * py + parent.matrix.m[2][1];
-    }
+    PlaceUnderParent(&state, parent, px, py);
     if (parent.colourFlag != 0) {
         state.mModulate(parent.colours);
         state.colourFlag = 1;
@@ -484,18 +491,7 @@ void CollectTrack(const clsAnimPlayThread* track, const stcAnmDrawContext& conte
             state.matrixFlag = 1;
         }
     }
-    if (state.matrixFlag != 0 || parent.matrixFlag != 0) {
-        state.matrix.m[2][0] = px;
-        state.matrix.m[2][1] = py;
-        anmMatrixMultiply(&state.matrix, state.matrix, parent.matrix);
-        state.matrixFlag = 1;
-    } else {
-        anmMatrixIdentity(&state.matrix);
-        state.matrix.m[0][0] = parent.matrix.m[0][0];
-        state.matrix.m[1][1] = parent.matrix.m[1][1];
-        state.matrix.m[2][0] = parent.matrix.m[0][0] * px + parent.matrix.m[2][0];
-        state.matrix.m[2][1] = parent.matrix.m[1][1] * py + parent.matrix.m[2][1];
-    }
+    PlaceUnderParent(&state, parent, px, py);
     for (const clsAnimPlayThread* child = track->mFirstChild(); child != nullptr; child = child->mNext()) {
         CollectTrack(child, context, state, root);
     }
