@@ -60,6 +60,41 @@ void CompareTurns(benchmark::State& state, Project project, Peer peer, int64_t c
     state.counters["ratio"] = theirMedian > 0 ? ourMedian / theirMedian : 0;
 }
 
+// The medians of both sides, in seconds.
+struct TurnMedians {
+    double project = 0;
+    double peer = 0;
+    double ratio() const { return peer > 0 ? project / peer : 0; }
+};
+
+// `project` and `peer` are operations that return false when they fail.
+// Each runs once untimed first (the first touches, such as workers starting
+// or the page cache filling, are no one's cost), then once a benchmark
+// iteration by turns. The benchmark's own time is the project's.
+template <class Project, class Peer>
+TurnMedians TimeOperationsByTurns(benchmark::State& state, Project project, Peer peer) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    bool projectFirst = true;
+    if (!project() || !peer()) state.SkipWithError("operation failed");
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (projectFirst ? !project() : !peer()) state.SkipWithError("operation failed");
+        const auto middle = Clock::now();
+        if (projectFirst ? !peer() : !project()) state.SkipWithError("operation failed");
+        const auto end = Clock::now();
+        benchmark::ClobberMemory();
+        const double first = std::chrono::duration<double>(middle - start).count();
+        const double second = std::chrono::duration<double>(end - middle).count();
+        ours.push_back(projectFirst ? first : second);
+        theirs.push_back(projectFirst ? second : first);
+        state.SetIterationTime(ours.back());
+        projectFirst = !projectFirst;
+    }
+    return {Median(ours), Median(theirs)};
+}
+
 // Times one call of `turn` on the calling thread, in seconds.
 template <class Turn>
 double TimeTurn(Turn turn) {

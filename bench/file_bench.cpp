@@ -9,8 +9,6 @@
 // side.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/by_turns.h"
 #include "core/memory/heap.h"
 #include "file/file_handle.h"
 #include "file/file_mgr.h"
@@ -84,43 +83,14 @@ CFileHandlePtr OpenThroughManager() {
     return handle;
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-// Times `project` and `peer` by turns (which goes first alternates); the
-// benchmark's own time is the project's.
+// Times `project` and `peer` by turns.
 template <typename Project, typename Peer>
 void Compare(benchmark::State& state, Project project, Peer peer, int64_t bytes) {
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> ours;
-    std::vector<double> theirs;
-    bool projectFirst = true;
-    // Once each untimed: first touches (the workers' start, the page cache) are no one's cost.
-    if (!project() || !peer()) state.SkipWithError("operation failed");
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        if (projectFirst ? !project() : !peer()) state.SkipWithError("operation failed");
-        const auto middle = Clock::now();
-        if (projectFirst ? !peer() : !project()) state.SkipWithError("operation failed");
-        const auto end = Clock::now();
-        benchmark::ClobberMemory();
-        const double first = std::chrono::duration<double>(middle - start).count();
-        const double second = std::chrono::duration<double>(end - middle).count();
-        ours.push_back(projectFirst ? first : second);
-        theirs.push_back(projectFirst ? second : first);
-        state.SetIterationTime(ours.back());
-        projectFirst = !projectFirst;
-    }
+    const bench::TurnMedians medians = bench::TimeOperationsByTurns(state, project, peer);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
-    const double ourMedian = Median(ours);
-    const double theirMedian = Median(theirs);
-    state.counters["project_ms"] = ourMedian * 1e3;
-    state.counters["peer_ms"] = theirMedian * 1e3;
-    state.counters["ratio"] = theirMedian > 0 ? ourMedian / theirMedian : 0;
+    state.counters["project_ms"] = medians.project * 1e3;
+    state.counters["peer_ms"] = medians.peer * 1e3;
+    state.counters["ratio"] = medians.ratio();
 }
 
 void BM_FileMgrOneRead(benchmark::State& state) {

@@ -9,8 +9,6 @@
 // medians, so that a moment of load on a shared machine tilts neither side.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/by_turns.h"
 #include "file/file_mgr.h"
 #include "platform/os/file.h"
 
@@ -125,44 +124,15 @@ Zant::File::CFileHandlePtr OpenEntry(uint32_t index) {
     return handle;
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-// Times `project` and `peer` by turns (which goes first alternates); the
-// benchmark's own time is the project's. Returns the project's median.
+// Times `project` and `peer` by turns; returns the project's median.
 template <typename Project, typename Peer>
 double Compare(benchmark::State& state, Project project, Peer peer, int64_t bytes) {
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> ours;
-    std::vector<double> theirs;
-    bool projectFirst = true;
-    // Once each untimed: first touches (the workers' start, the page cache) are no one's cost.
-    if (!project() || !peer()) state.SkipWithError("operation failed");
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        if (projectFirst ? !project() : !peer()) state.SkipWithError("operation failed");
-        const auto middle = Clock::now();
-        if (projectFirst ? !peer() : !project()) state.SkipWithError("operation failed");
-        const auto end = Clock::now();
-        benchmark::ClobberMemory();
-        const double first = std::chrono::duration<double>(middle - start).count();
-        const double second = std::chrono::duration<double>(end - middle).count();
-        ours.push_back(projectFirst ? first : second);
-        theirs.push_back(projectFirst ? second : first);
-        state.SetIterationTime(ours.back());
-        projectFirst = !projectFirst;
-    }
+    const bench::TurnMedians medians = bench::TimeOperationsByTurns(state, project, peer);
     if (bytes > 0) state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
-    const double ourMedian = Median(ours);
-    const double theirMedian = Median(theirs);
-    state.counters["project_us"] = ourMedian * 1e6;
-    state.counters["peer_us"] = theirMedian * 1e6;
-    state.counters["ratio"] = theirMedian > 0 ? ourMedian / theirMedian : 0;
-    return ourMedian;
+    state.counters["project_us"] = medians.project * 1e6;
+    state.counters["peer_us"] = medians.peer * 1e6;
+    state.counters["ratio"] = medians.ratio();
+    return medians.project;
 }
 
 // One entry after the other: opened, read synchronously, dropped.
