@@ -138,3 +138,34 @@ void BM_FunctionJobs_vs_PlainPool(benchmark::State& state) {
 
 // Arguments: worker threads, batched (0 or 1).
 BENCHMARK(BM_FunctionJobs_vs_PlainPool)->ArgsProduct({{1, 4}, {0, 1}})->UseManualTime();
+
+namespace {
+
+// What a job's finish event costs over the job's own life: rounds of 1000
+// function jobs made and deleted on one thread, beside as many jobs of the
+// same shape that have no event (the kind the pool deletes itself). `ratio`
+// is job with its event / job without.
+void BM_FunctionJobLife_vs_JobWithoutEvent(benchmark::State& state) {
+    std::vector<CFunctionJob*> withEvent(kJobsPerRound);
+    std::vector<Zant::Core::CFunctionJobWithDelete*> without(kJobsPerRound);
+    const auto nothing = [] {};
+    const auto ours = [&] {
+        for (int round = 0; round < kRoundsPerTurn; ++round) {
+            for (CFunctionJob*& job : withEvent) job = new CFunctionJob(nothing);
+            for (CFunctionJob* job : withEvent) delete job;
+        }
+    };
+    const auto theirs = [&] {
+        for (int round = 0; round < kRoundsPerTurn; ++round) {
+            for (auto*& job : without) job = new Zant::Core::CFunctionJobWithDelete(nothing);
+            for (auto* job : without) delete job;
+        }
+    };
+    bench::CompareTurns(
+        state, [&] { return bench::TimeTurn(ours); }, [&] { return bench::TimeTurn(theirs); },
+        int64_t{kRoundsPerTurn} * kJobsPerRound);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FunctionJobLife_vs_JobWithoutEvent)->UseManualTime();

@@ -48,8 +48,10 @@ private:
 };
 
 // A job that calls a function object once and finishes; the submitter waits
-// on it and deletes it. Lives in its own thread-cached free list.
-class CFunctionJob final : public CJob {
+// on it and deletes it. Lives in its own thread-cached free list. Each job
+// crosses to a worker and back: on whole cache lines it moves two lines, not
+// the three an unaligned slot mostly spans.
+class alignas(64) CFunctionJob final : public CJob {
 public:
     explicit CFunctionJob(std::function<void()> function);
     int32_t execute() override;  // an empty function raises std::bad_function_call

@@ -118,7 +118,7 @@ void CNamedMutex::unlock() {
 
 void CNamedEvent::set() {
     if (direct) {
-        word.set();
+        record.word.set();
     } else {
         platform::os::SetEvent(handle);
     }
@@ -126,7 +126,7 @@ void CNamedEvent::set() {
 
 void CNamedEvent::reset() {
     if (direct) {
-        word.reset();
+        record.word.reset();
     } else {
         platform::os::ResetEvent(handle);
     }
@@ -134,14 +134,14 @@ void CNamedEvent::reset() {
 
 void CNamedEvent::wait() {
     if (direct) {
-        word.wait(platform::os::kInfinite);
+        record.word.wait(platform::os::kInfinite);
     } else {
         platform::os::WaitForSingleObject(handle, platform::os::kInfinite);
     }
 }
 
 bool CNamedEvent::isSet() const {
-    if (direct) return word.isSet();
+    if (direct) return record.word.isSet();
     return platform::os::WaitForSingleObject(handle, 0) == platform::os::kWaitObject0;
 }
 
@@ -156,14 +156,15 @@ void CNamedEvent::destroy(CNamedEvent* event) {
     MemFree(event);
 }
 
-// Jobs make and drop an event each, so the name is not printed: the
-// platform keeps it as its parts and forms it only when asked.
+// Jobs make and drop an event each, so the name is not printed: the event
+// lives in the cell, and the platform forms its name only when someone
+// looks for it.
 CNamedEvent* CreateNamedEvent(CNamedEvent* cell, const char* tag) {
     if (!cell) return nullptr;
     const uint32_t number = g_EventNameCounter.fetch_add(1);
     // Every engine event is manual-reset and starts not signalled.
-    cell->handle = platform::os::CreateNumberedEvent(true, false, "ZantEv", number, tag, &cell->word);
-    cell->direct = cell->handle && platform::os::GetEventWord(cell->handle) == &cell->word;
+    cell->handle = platform::os::CreateNumberedEventIn(&cell->record, true, false, "ZantEv", number, tag);
+    cell->direct = cell->handle && platform::os::GetEventWord(cell->handle) == &cell->record.word;
     return cell;
 }
 

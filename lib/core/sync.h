@@ -65,8 +65,8 @@ private:
 class CNamedEvent {
 public:
     platform::os::Handle handle;
-    platform::os::EventWord word;
-    bool direct;  // the state is in `word`
+    platform::os::NumberedEventRecord record;
+    bool direct;  // the state is in `record.word`
 
     void set();
     void reset();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,9 @@ namespace {
 constexpr uint64_t kLightBit = uint64_t{1} << 63;
 constexpr uint64_t kOpenedBit = uint64_t{1} << 62;
 constexpr uint32_t kGenerationMask = 0x3FFFFFFF;
+// Handles of events over their creators' records (CreateRecordEvent): this
+// bit, and the event's number in bits 0-31.
+constexpr uint64_t kRecordBit = uint64_t{1} << 61;
 
 // Every field is atomic: a creation under a name reads the names of events
 // that other threads are making and closing meanwhile. The name is kept as
@@ -98,12 +102,18 @@ struct Interned {
 };
 std::mutex g_InternLock;
 Interned* g_Interned = nullptr;
+uint32_t g_InternedCount = 0;
+// Beyond this many texts, a text not kept yet is kept only when it must be
+// (CreateLightEvent's long tags); records then fall back to the arena.
+constexpr uint32_t kMostInternedForRecords = 4096;
 
-const char* Intern(const char* text) {
+const char* Intern(const char* text, bool mustKeep = true) {
     std::lock_guard guard(g_InternLock);
     for (Interned* at = g_Interned; at; at = at->next) {
         if (std::strcmp(at->text, text) == 0) return at->text;
     }
+    if (!mustKeep && g_InternedCount >= kMostInternedForRecords) return nullptr;
+    ++g_InternedCount;
     const size_t length = std::strlen(text);
     auto* made = static_cast<Interned*>(std::malloc(sizeof(Interned) + length));
     if (!made) return nullptr;
@@ -111,6 +121,29 @@ const char* Intern(const char* text) {
     made->next = g_Interned;
     g_Interned = made;
     return made->text;
+}
+
+// Each thread remembers the texts it had kept last, by the address it gave
+// them at: the same tag given again costs a comparison, not the lock. (The
+// comparison is needed: a buffer may hold another text by now.)
+constexpr uint32_t kRememberedTexts = 4;
+struct RememberedTexts {
+    const char* given[kRememberedTexts];
+    const char* kept[kRememberedTexts];
+    uint32_t next;
+};
+constinit thread_local RememberedTexts tRemembered = {};
+
+const char* InternRemembered(const char* text) {
+    for (uint32_t i = 0; i < kRememberedTexts; ++i) {
+        if (tRemembered.given[i] == text && std::strcmp(tRemembered.kept[i], text) == 0) return tRemembered.kept[i];
+    }
+    const char* kept = Intern(text, false);
+    if (!kept) return nullptr;
+    const uint32_t at = tRemembered.next++ % kRememberedTexts;
+    tRemembered.given[at] = text;
+    tRemembered.kept[at] = kept;
+    return kept;
 }
 
 // ---- free slots -----------------------------------------------------------------
@@ -249,8 +282,12 @@ void FormatNumberedName(char (&name)[256], const char* prefix, uint32_t number, 
     std::snprintf(name, sizeof name, "%s%d_%s", prefix, static_cast<int>(number), tag);
 }
 
-Handle CreateLightEvent(bool manualReset, bool initiallySignalled, const char* prefix, uint32_t number,
-                        const char* tag, EventWord* word) {
+namespace {
+
+// Over a word of the caller's, or the slot's own word; `init` sets the state
+// up as made, else it stays as it is (an event that was living already).
+Handle MakeLightEvent(const char* prefix, uint32_t number, const char* tag, EventWord* word, bool init,
+                      bool manualReset, bool initiallySignalled) {
     const uint32_t index = TakeSlot();
     if (index == kNoSlot) {
         SetLastError(kErrorNotEnoughMemory);
@@ -272,7 +309,7 @@ Handle CreateLightEvent(bool manualReset, bool initiallySignalled, const char* p
         }
     }
     if (!word) word = &event.ownWord;
-    word->init(manualReset, initiallySignalled);
+    if (init) word->init(manualReset, initiallySignalled);
     event.word.store(word, std::memory_order_relaxed);
     event.longTag.store(longTag, std::memory_order_relaxed);
     event.number.store(number, std::memory_order_relaxed);
@@ -282,10 +319,163 @@ Handle CreateLightEvent(bool manualReset, bool initiallySignalled, const char* p
     return MakeLightHandle(index, generation);
 }
 
+}  // namespace
+
+// ---- events over their creators' records -----------------------------------------
+// A record is entered in the table at its number's place (the number modulo
+// the table's size): nothing else is needed until someone opens the event by
+// name, which looks for it at the places the numbers in that name give. An
+// entry whose bit 0 is set belongs to a record that an opening by name holds
+// or has made its twin for: its creator's close then takes g_RecordLock.
+
+namespace {
+
+constexpr uint32_t kRecordPlaces = 1 << 14;
+std::atomic<uintptr_t> g_Records[kRecordPlaces];
+constexpr uintptr_t kRecordHeld = 1;
+std::mutex g_RecordLock;
+
+bool IsRecordHandle(Handle handle) {
+    constexpr uint64_t kBits = kLightBit | kRecordBit;
+    return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)) & kBits) == kBits;
+}
+
+uint32_t NumberOfRecordHandle(Handle handle) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+}
+
+std::atomic<uintptr_t>& RecordPlace(uint32_t number) { return g_Records[number % kRecordPlaces]; }
+
+// The open record a handle names, or null with the last error set.
+NumberedEventRecord* FindRecord(Handle handle) {
+    const uint32_t number = NumberOfRecordHandle(handle);
+    auto* record = reinterpret_cast<NumberedEventRecord*>(RecordPlace(number).load(std::memory_order_acquire) &
+                                                          ~kRecordHeld);
+    if (!record || record->number != number) {
+        SetLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    return record;
+}
+
+bool CloseRecordEvent(Handle handle) {
+    NumberedEventRecord* record = FindRecord(handle);
+    if (!record) return false;
+    std::atomic<uintptr_t>& place = RecordPlace(record->number);
+    uintptr_t entry = reinterpret_cast<uintptr_t>(record);
+    if (place.compare_exchange_strong(entry, 0, std::memory_order_acq_rel)) return true;
+    // Opened by name (or being looked at by an opening): the twin goes the
+    // way of a creator's handle, and those opened by name carry on with the
+    // state as it is now.
+    Handle twin;
+    {
+        std::lock_guard guard(g_RecordLock);
+        twin = record->twin;
+        record->twin = nullptr;
+        place.store(0, std::memory_order_release);
+    }
+    if (twin) CloseLightEvent(twin);
+    return true;
+}
+
+// The number printed with %d at `text`, if one starts there.
+bool ReadPrintedNumber(const char* text, uint32_t* number) {
+    const bool negative = *text == '-';
+    if (negative) ++text;
+    int64_t value = 0;
+    int digits = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        if (++digits > 10) return false;
+        value = value * 10 + (*text - '0');
+    }
+    if (digits == 0) return false;
+    if (negative) value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    *number = static_cast<uint32_t>(static_cast<int32_t>(value));
+    return true;
+}
+
+// With g_RecordLock held: the record event of that name, opened once more
+// through the twin made for it now; null when there is none.
+Handle OpenRecordEventByName(const char* name) {
+    // The prefix is at most 7 characters, so the number starts within 8.
+    for (size_t at = 0; at < 8 && name[at] != '\0'; ++at) {
+        uint32_t number;
+        if (!ReadPrintedNumber(name + at, &number)) continue;
+        std::atomic<uintptr_t>& place = RecordPlace(number);
+        uintptr_t entry = place.load(std::memory_order_acquire);
+        // A held entry has its twin in the arena already.
+        if (entry == 0 || (entry & kRecordHeld) != 0) continue;
+        // Held, the record cannot be closed under us.
+        if (!place.compare_exchange_strong(entry, entry | kRecordHeld, std::memory_order_acq_rel)) continue;
+        auto* record = reinterpret_cast<NumberedEventRecord*>(entry);
+        char full[256];
+        FormatNumberedName(full, record->prefix, record->number, record->tag);
+        Handle opened = nullptr;
+        if (std::strcmp(full, name) == 0) {
+            const Handle twin = MakeLightEvent(record->prefix, record->number, record->tag, &record->word, false,
+                                               false, false);
+            if (twin) {
+                const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(twin));
+                const auto index = static_cast<uint32_t>(value);
+                const uint32_t generation = static_cast<uint32_t>(value >> 32) & kGenerationMask;
+                if (AddOpen(index, generation)) {
+                    record->twin = twin;
+                    opened = MakeLightHandle(index, generation, true);
+                } else {
+                    CloseLightEvent(twin);
+                }
+            }
+        }
+        if (!opened) {
+            place.store(entry, std::memory_order_release);
+            continue;
+        }
+        return opened;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Handle CreateRecordEvent(NumberedEventRecord* record, bool manualReset, bool initiallySignalled, const char* prefix,
+                         uint32_t number, const char* tag) {
+    record->word.init(manualReset, initiallySignalled);
+    const char* keptPrefix = InternRemembered(prefix);
+    const char* keptTag = keptPrefix ? InternRemembered(tag) : nullptr;
+    std::atomic<uintptr_t>& place = RecordPlace(number);
+    uintptr_t free = 0;
+    if (keptTag && place.load(std::memory_order_relaxed) == 0) {
+        record->number = number;
+        record->prefix = keptPrefix;
+        record->tag = keptTag;
+        record->twin = nullptr;
+        if (place.compare_exchange_strong(free, reinterpret_cast<uintptr_t>(record), std::memory_order_release,
+                                          std::memory_order_relaxed)) {
+            SetLastError(kErrorSuccess);
+            const uint64_t value = kLightBit | kRecordBit | number;
+            return reinterpret_cast<Handle>(static_cast<uintptr_t>(value));
+        }
+    }
+    return MakeLightEvent(prefix, number, tag, &record->word, false, manualReset, initiallySignalled);
+}
+
+Handle CreateLightEvent(bool manualReset, bool initiallySignalled, const char* prefix, uint32_t number,
+                        const char* tag, EventWord* word) {
+    return MakeLightEvent(prefix, number, tag, word, true, manualReset, initiallySignalled);
+}
+
 bool SetLightEvent(Handle handle, bool signalled) {
-    LightEvent* event = Find(handle);
-    if (!event) return false;
-    EventWord* word = event->word.load(std::memory_order_acquire);
+    EventWord* word;
+    if (IsRecordHandle(handle)) {
+        NumberedEventRecord* record = FindRecord(handle);
+        if (!record) return false;
+        word = &record->word;
+    } else {
+        LightEvent* event = Find(handle);
+        if (!event) return false;
+        word = event->word.load(std::memory_order_acquire);
+    }
     if (signalled) {
         word->set();
     } else {
@@ -296,6 +486,10 @@ bool SetLightEvent(Handle handle, bool signalled) {
 
 EventWord* GetEventWord(Handle handle) {
     if (!IsLightHandle(handle)) return nullptr;
+    if (IsRecordHandle(handle)) {
+        NumberedEventRecord* record = FindRecord(handle);
+        return record ? &record->word : nullptr;
+    }
     LightEvent* event = Find(handle);
     if (!event) return nullptr;
     EventWord* word = event->word.load(std::memory_order_acquire);
@@ -303,12 +497,17 @@ EventWord* GetEventWord(Handle handle) {
 }
 
 uint32_t WaitLightEvent(Handle handle, uint32_t timeoutMs) {
+    if (IsRecordHandle(handle)) {
+        NumberedEventRecord* record = FindRecord(handle);
+        return record ? record->word.wait(timeoutMs) : kWaitFailed;
+    }
     LightEvent* event = Find(handle);
     if (!event) return kWaitFailed;
     return event->word.load(std::memory_order_acquire)->wait(timeoutMs);
 }
 
 bool CloseLightEvent(Handle handle) {
+    if (IsRecordHandle(handle)) return CloseRecordEvent(handle);
     LightEvent* event = Find(handle);
     if (!event) return false;
     const auto generation = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle) >> 32) & kGenerationMask;
@@ -335,6 +534,9 @@ bool CloseLightEvent(Handle handle) {
 }
 
 Handle OpenLightEventByName(const char* name) {
+    // Under the lock, a record cannot be given its twin between the look
+    // through the arena and the look through the records.
+    std::lock_guard guard(g_RecordLock);
     const uint32_t slots = g_SlotCount.load(std::memory_order_acquire);
     for (uint32_t index = 0; index < slots; ++index) {
         LightEvent& event = SlotAt(index);
@@ -342,7 +544,7 @@ Handle OpenLightEventByName(const char* name) {
         if (OpensOf(life) == 0 || !NameIs(name, event)) continue;
         if (AddOpen(index, GenerationOf(life))) return MakeLightHandle(index, GenerationOf(life), true);
     }
-    return nullptr;
+    return OpenRecordEventByName(name);
 }
 
 bool StringNamedEventsLive() { return g_StringNamedEvents.load(std::memory_order_acquire) != 0; }

@@ -64,6 +64,22 @@ Handle CreateEvent(bool manualReset, bool initiallySignalled, const char* name);
 // (handles opened by name then carry on with a copy of the state).
 Handle CreateNumberedEvent(bool manualReset, bool initiallySignalled, const char* prefix, uint32_t number,
                            const char* tag, EventWord* word = nullptr);
+// A numbered event kept in its creator's memory: the word that holds its
+// state and the parts of its name. The creator keeps the record, and does not
+// touch it, until it has closed the event's handle.
+struct NumberedEventRecord {
+    EventWord word;
+    uint32_t number;
+    const char* prefix;  // kept by the layer for the life of the process
+    const char* tag;
+    Handle twin;  // the event that opening it by name made, if any
+};
+// CreateNumberedEvent over a record: making and closing the event touch the
+// record and one word of the layer's, and nothing else; only a creation under
+// its name, which opens it, makes the layer's own record of it. The event's
+// state is in record->word, as with CreateNumberedEvent over a word.
+Handle CreateNumberedEventIn(NumberedEventRecord* record, bool manualReset, bool initiallySignalled,
+                             const char* prefix, uint32_t number, const char* tag);
 // The word that holds the state of a numbered event made over one; null for
 // any other handle (a numbered event whose name met an event made under a
 // name of its own is such an event: its state is reached by its handle).

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -425,6 +426,139 @@ TEST(NumberedEventTest, FailsLikeOtherCreationsWhenAskedTo) {
     const os::Handle event = os::CreateNumberedEvent(true, false, "NumEv", 12, "Fail");
     EXPECT_NE(event, nullptr);
     os::CloseHandle(event);
+}
+
+// --- Numbered events over their creators' records ---------------------------------
+
+TEST(RecordEventTest, IsFoundUnderTheNameItWasMadeUnder) {
+    const std::string longTag(300, 'r');
+    struct Case {
+        const char* prefix;
+        uint32_t number;
+        std::string tag;
+        std::string name;
+        std::vector<std::string> others;  // names it must not answer to
+    } cases[] = {
+        {"RecEv", 300, "Tag", "RecEv300_Tag", {"RecEv30_Tag", "RecEv300_Ta", "RecEv0300_Tag", "RecEv300_Tag2"}},
+        {"RecEv", 0, "Zero", "RecEv0_Zero", {"RecEv00_Zero", "RecEv-0_Zero"}},
+        // Printed as a signed number, as the engine's names are.
+        {"RecEv", 0x80000005u, "Neg", "RecEv-2147483643_Neg", {"RecEv2147483653_Neg"}},
+        // Digits in the prefix: the number is where the prefix ends.
+        {"Ev2", 5, "Digit", "Ev25_Digit", {"Ev2_Digit", "Ev5_Digit"}},
+        {"RecEv", 301, longTag, ("RecEv301_" + longTag).substr(0, 255), {("RecEv301_" + longTag).substr(0, 254)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 40));
+        os::NumberedEventRecord record;
+        const os::Handle event = os::CreateNumberedEventIn(&record, true, false, c.prefix, c.number, c.tag.c_str());
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(os::GetLastError(), os::kErrorSuccess);
+        EXPECT_EQ(os::GetEventWord(event), &record.word);
+        EXPECT_TRUE(EventNameLives(c.name));
+        for (const std::string& other : c.others) EXPECT_FALSE(EventNameLives(other)) << other;
+        EXPECT_TRUE(os::CloseHandle(event));
+        EXPECT_FALSE(EventNameLives(c.name));
+    }
+}
+
+// The tag may sit in a buffer that the caller reuses at once.
+TEST(RecordEventTest, KeepsItsNameWhenTheCallersTagBufferChanges) {
+    char tag[16] = "FirstTag";
+    os::NumberedEventRecord first;
+    os::NumberedEventRecord second;
+    const os::Handle one = os::CreateNumberedEventIn(&first, true, false, "RecEv", 310, tag);
+    std::snprintf(tag, sizeof tag, "OtherTag");
+    const os::Handle two = os::CreateNumberedEventIn(&second, true, false, "RecEv", 311, tag);
+    EXPECT_TRUE(EventNameLives("RecEv310_FirstTag"));
+    EXPECT_FALSE(EventNameLives("RecEv310_OtherTag"));
+    EXPECT_TRUE(EventNameLives("RecEv311_OtherTag"));
+    os::CloseHandle(one);
+    os::CloseHandle(two);
+}
+
+TEST(RecordEventTest, OpenersShareTheStateAndKeepItAfterTheCreatorCloses) {
+    os::NumberedEventRecord record;
+    const os::Handle event = os::CreateNumberedEventIn(&record, true, false, "RecEv", 320, "Share");
+    ASSERT_NE(event, nullptr);
+
+    const os::Handle opened = os::CreateEvent(false, false, "RecEv320_Share");
+    ASSERT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+    const os::Handle again = os::CreateEvent(true, false, "RecEv320_Share");
+    ASSERT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+    EXPECT_TRUE(os::SetEvent(opened));
+    EXPECT_TRUE(record.word.isSet()) << "an opener signals the creator's word";
+    EXPECT_EQ(os::WaitForSingleObject(again, 0), os::kWaitObject0);
+    EXPECT_TRUE(os::ResetEvent(event));
+    EXPECT_EQ(os::WaitForSingleObject(again, 0), os::kWaitTimeout);
+    EXPECT_TRUE(os::CloseHandle(opened));
+
+    record.word.set();
+    EXPECT_TRUE(os::CloseHandle(event));
+    EXPECT_FALSE(os::CloseHandle(event));
+    EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitFailed);
+    record.word.reset();  // the record is the creator's again
+    EXPECT_EQ(os::WaitForSingleObject(again, 0), os::kWaitObject0) << "the state as it was at the close";
+    EXPECT_TRUE(EventNameLives("RecEv320_Share")) << "alive while an opener's handle is open";
+    EXPECT_TRUE(os::CloseHandle(again));
+    EXPECT_FALSE(EventNameLives("RecEv320_Share"));
+}
+
+// Numbers far apart may share the layer's place for them; each event still
+// answers to its own name only and closes on its own.
+TEST(RecordEventTest, EventsWhoseNumbersShareAPlaceStayApart) {
+    constexpr uint32_t kApart = 1u << 20;
+    os::NumberedEventRecord records[3];
+    os::Handle events[3];
+    for (uint32_t i = 0; i < 3; ++i) {
+        events[i] = os::CreateNumberedEventIn(&records[i], true, false, "RecEv", 330 + i * kApart, "Place");
+        ASSERT_NE(events[i], nullptr);
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(EventNameLives("RecEv" + std::to_string(330 + i * kApart) + "_Place")) << i;
+    }
+    EXPECT_TRUE(os::SetEvent(events[1]));
+    EXPECT_FALSE(records[0].word.isSet());
+    EXPECT_TRUE(records[1].word.isSet());
+    EXPECT_TRUE(os::CloseHandle(events[0]));
+    EXPECT_EQ(os::WaitForSingleObject(events[1], 0), os::kWaitObject0);
+    EXPECT_EQ(os::WaitForSingleObject(events[2], 0), os::kWaitTimeout);
+    EXPECT_TRUE(os::CloseHandle(events[2]));
+    EXPECT_TRUE(os::CloseHandle(events[1]));
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(os::WaitForSingleObject(events[i], 0), os::kWaitFailed) << i;
+        EXPECT_FALSE(EventNameLives("RecEv" + std::to_string(330 + i * kApart) + "_Place")) << i;
+    }
+}
+
+// Creators make, signal and close their events while another thread opens
+// them by name: an opener always meets a live event or none, and the
+// creator's waits see the opener's signals.
+TEST(RecordEventTest, OpeningByNameWhileCreatorsComeAndGo) {
+    constexpr uint32_t kRounds = 300;
+    std::atomic<uint32_t> live{0};  // number + 1 of the event to open, 0 for none
+    std::atomic<bool> done{false};
+    std::thread opener([&] {
+        while (!done.load()) {
+            const uint32_t number = live.load();
+            if (number == 0) continue;
+            const os::Handle opened =
+                os::CreateEvent(true, false, ("RecEv" + std::to_string(number - 1) + "_Race").c_str());
+            if (os::GetLastError() == os::kErrorAlreadyExists) os::SetEvent(opened);
+            os::CloseHandle(opened);
+        }
+    });
+    for (uint32_t round = 0; round < kRounds; ++round) {
+        const uint32_t number = 400 + round;
+        os::NumberedEventRecord record;
+        const os::Handle event = os::CreateNumberedEventIn(&record, true, false, "RecEv", number, "Race");
+        ASSERT_NE(event, nullptr);
+        live.store(number + 1);
+        EXPECT_EQ(os::WaitForSingleObject(event, 5000), os::kWaitObject0) << round;
+        live.store(0);
+        EXPECT_TRUE(os::CloseHandle(event));
+    }
+    done.store(true);
+    opener.join();
 }
 
 // --- Waiting on an address -------------------------------------------------------
