@@ -27,12 +27,21 @@ void RemoveFolder() {
     fs::remove_all(g_folder, ignored);
 }
 
+// Where the run's folder goes: the memory file system when there is one. The
+// configuration is written back whole and flushed to its disk for every
+// input, which on a disk's file system costs far more than the input's run.
+fs::path ScratchBase() {
+    std::error_code error;
+    if (fs::is_directory("/dev/shm", error)) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
 // The system object the configuration reads its user data folder from: one
-// folder of this run's own under the temporary folder.
+// folder of this run's own under the scratch base.
 Zant::Core::System::CWinTargetSystem* System() {
     static Zant::Core::System::CWinTargetSystem* system = [] {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        g_folder = fs::temp_directory_path() / ("zant-fuzz-config-" + std::to_string(stamp));
+        g_folder = ScratchBase() / ("zant-fuzz-config-" + std::to_string(stamp));
         fs::create_directories(g_folder);
         std::atexit(&RemoveFolder);
         auto* made = new Zant::Core::System::CWinTargetSystem(platform::window::GetModuleHandle());

@@ -16,22 +16,36 @@
 namespace tiskfuzz {
 
 // The scratch folder: a folder of the current one, since the readers open
-// their paths below the current folder; removed when the program ends.
+// their paths below the current folder; removed when the program ends. Where
+// there is a memory file system (/dev/shm), the folder is a link to a folder
+// there: a file rewritten on a disk's file system for every input is written
+// back to the disk when it is closed, which costs more than the input's run.
 class ScratchFolder {
 public:
     ScratchFolder() : mName(".zant-tisk-fuzz-" + std::to_string(std::random_device{}())) {
         std::error_code error;
+        const std::filesystem::path memory = std::filesystem::path("/dev/shm") / mName;
+        if (std::filesystem::is_directory("/dev/shm", error) && std::filesystem::create_directory(memory, error)) {
+            std::filesystem::create_directory_symlink(memory, mName, error);
+            if (!error) {
+                mTarget = memory;
+                return;
+            }
+            std::filesystem::remove(memory, error);
+        }
         std::filesystem::create_directories(mName, error);
     }
     ~ScratchFolder() {
         std::error_code error;
         std::filesystem::remove_all(mName, error);
+        if (!mTarget.empty()) std::filesystem::remove_all(mTarget, error);
     }
     // The path of a file in it, as the readers take it.
     std::string file(const char* name) const { return mName + "/" + name; }
 
 private:
     std::string mName;
+    std::filesystem::path mTarget;  // the folder in memory the link leads to
 };
 
 inline const ScratchFolder& Scratch() {
