@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/byte_order.h"
@@ -15,11 +16,13 @@ namespace cmp_fuzz {
 
 using LayerDecoder = bool (*)(const void* layer, uint32_t layerSize, void** out, uint32_t* outSize, uint32_t limit);
 
-// Unpacked sizes are kept to 1 MiB for fast runs, and to a little more
+// Unpacked sizes are kept to 256 KiB for fast runs (a decoder's work and
+// both its buffers grow with them, and nothing in a decoder changes past a
+// few windows' worth), and to a little more
 // than the densest coding (zlib, 1032 bytes a byte) can give for the input,
 // so that most sizes pass the decoders' first check; the container target
 // reaches the handling of larger ones.
-constexpr uint32_t kMaxUnpacked = 1u << 20;
+constexpr uint32_t kMaxUnpacked = 1u << 18;
 constexpr uint64_t kMaxExpansion = 1100;
 
 inline void StoreLe32(uint8_t* bytes, uint32_t value) {
@@ -49,8 +52,9 @@ inline void FuzzLayer(const uint8_t* data, size_t size, uint32_t type, LayerDeco
     if (decoder(layer.data(), layerSize, &out, &outSize, UINT32_MAX)) MemFree(out);
 
     const uint32_t limit = data[13] == 0 ? unpacked : std::min<uint32_t>(unpacked, data[13] * 61u);
-    std::vector<uint8_t> target(std::max<uint32_t>(limit, 1));
-    out = target.data();
+    // Exactly `limit` bytes, left unset: filling them costs more than the decode.
+    const std::unique_ptr<uint8_t[]> target(new uint8_t[std::max<uint32_t>(limit, 1)]);
+    out = target.get();
     decoder(layer.data(), layerSize, &out, &outSize, limit);
 }
 

@@ -10,8 +10,9 @@
 
 namespace {
 
-// Bounds that keep each run fast: a small image in at most a few hundred blocks.
-constexpr size_t kMaxImageBytes = size_t(1) << 16;
+// Bounds that keep each run fast: a small image (16 KiB; every buffer of it is
+// made and filled several times an input) in at most a few hundred blocks.
+constexpr size_t kMaxImageBytes = size_t(1) << 14;
 constexpr uint32_t kMaxRows = 512;
 
 // Blocks of rowsPerBlock rows, each allocated on its own.
