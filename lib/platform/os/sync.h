@@ -30,7 +30,10 @@ struct EventWord {
         state.store((manualReset ? kManualReset : 0) | (signalled ? kSignalled : 0), std::memory_order_relaxed);
     }
     // A manual-reset event wakes every waiter, an auto-reset one a single one.
+    // Setting a signalled event changes nothing, so it is only read: threads
+    // that wait by reading the word keep their copy of it.
     void set() {
+        if (state.load(std::memory_order_acquire) & kSignalled) return;
         const uint32_t before = state.fetch_or(kSignalled, std::memory_order_release);
         if ((before & kSignalled) != 0 || (before & kWaiters) == 0) return;
         if (before & kManualReset) {
