@@ -9,6 +9,7 @@
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_mgr.h"
+#include "gra/gra_post_effect.h"
 #include "gra/gra_render_target.h"
 #include "gra/gra_renderer.h"
 #include "gra/gra_shader.h"
@@ -24,20 +25,6 @@ using Zant::Gra::Renderer::CGraRenderTargetTexture;
 
 stcRenderContext* g_RenderContext = nullptr;
 stcViewState* g_ViewState = nullptr;
-
-// The anti-aliasing pass renders the scene through two work targets of the
-// render size, one of them current.
-struct stcTovPostEffectWork {
-    CGraRenderTargetTexture* targets[2];
-    int32_t current;
-};
-
-// The anti-aliasing effect of the render size. Until the engine's FXAA effect
-// is there, running it passes the image on unfiltered.
-struct stcTovAntiAliasEffect {
-    uint32_t width;
-    uint32_t height;
-};
 
 namespace {
 
@@ -178,26 +165,15 @@ CGraRenderTargetTexture* NewColorTarget(uint32_t width, uint32_t height, const c
     return target;
 }
 
-stcTovPostEffectWork* NewPostEffectWork(uint32_t width, uint32_t height) {
-    auto* work = new stcTovPostEffectWork{};
-    if (!work) return nullptr;
-    for (CGraRenderTargetTexture*& target : work->targets) target = NewColorTarget(width, height, "GraPostEffectWork");
-    return work;
-}
-
-void DeletePostEffectWork(stcTovPostEffectWork* work) {
-    if (!work) return;
-    for (CGraRenderTargetTexture* target : work->targets) delete target;
-    delete work;
-}
-
 void CreateSizedObjects(stcRenderContext* context, uint32_t width, uint32_t height) {
-    context->postEffectWork = NewPostEffectWork(width, height);
-    context->antiAlias = new stcTovAntiAliasEffect{width, height};
+    context->postEffectWork = new Zant::Gra::CGraPostEffectWork;
+    if (context->postEffectWork) context->postEffectWork->create(width, height, 0);
+    context->antiAlias = new Zant::Gra::CGraPostEffectFXAA;
+    if (context->antiAlias) context->antiAlias->createPasses(width, height, 0);
 }
 
 void DeleteSizedObjects(stcRenderContext* context) {
-    DeletePostEffectWork(context->postEffectWork);
+    delete context->postEffectWork;
     context->postEffectWork = nullptr;
     delete context->antiAlias;
     context->antiAlias = nullptr;
@@ -425,22 +401,17 @@ void tovScenePostEffect() {
     state.setWinding(0);
     state.setCullMode(0);
 
-    stcTovPostEffectWork* work = context->postEffectWork;
-    if (IsAntiAliasOn() && work && context->antiAlias && context->mainColorTarget) {
-        renderer->beginMarker("PostEffectRenderer", 0);
-        // The effect renders the scene into the work target that is not
-        // current, and that one becomes current.
-        const int32_t next = 1 - work->current;
-        CGraRenderTargetTexture* into = work->targets[next];
-        if (into && context->mainColorTarget->textureObject) {
-            tovCopyTextureToTarget(context, into, context->mainColorTarget->textureObject, 1, 0);
-            work->current = next;
-        }
-        renderer->endMarker();
-        CGraRenderTargetTexture* result = work->targets[work->current];
-        if (result && result->textureObject) {
-            tovCopyTextureToTarget(context, context->mainColorTarget, result->textureObject, 1, 0);
-        }
+    Zant::Gra::CGraPostEffectWork* work = context->postEffectWork;
+    if (IsAntiAliasOn() && work && context->antiAlias && context->mainColorTarget &&
+        context->mainColorTarget->textureObject) {
+        // The sequence opens the marker "PostEffectRenderer"; the effect
+        // reads the scene and writes the other work target, which becomes
+        // current.
+        work->begin(renderer, context->mainColorTarget->textureObject, {}, {});
+        work->apply(context->antiAlias);
+        work->end();
+        const Zant::Gra::CGraTexPtr result = work->slots[work->index].texture;
+        if (result) tovCopyTextureToTarget(context, context->mainColorTarget, result, 1, 0);
     }
     state.word[1] = (state.word[1] & ~(0x7u << 5)) | (1u << 5);
     ReopenMainPass(context);

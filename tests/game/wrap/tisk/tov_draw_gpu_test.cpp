@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -337,6 +338,23 @@ TEST_F(TovDrawGpu, AntiAliasingLayerOnAndOff) {
         check(images.back(), {"below the layer", 480, 240, {255, 255, 255}, 2});
         check(images.back(), {"background", 900, 500, {32, 32, 128}, 2});
     }
+    // The turned sprite's hard edge, below the layer: with the setting off
+    // every pixel there is the sprite's or the background's; with it on the
+    // filter blends some edge pixels between the two.
+    auto blended = [&](const std::vector<gra_test::Texel>& image) {
+        size_t count = 0;
+        for (int y = 100; y < 400; ++y) {
+            for (int x = 280; x < 720; ++x) {
+                const Rgb c = at(image, x, y);
+                const bool white = c.r >= 253 && c.g >= 253 && c.b >= 253;
+                const bool background = std::abs(c.r - 32) <= 2 && std::abs(c.g - 32) <= 2 && std::abs(c.b - 128) <= 2;
+                count += !white && !background;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(blended(images[0]), 0u) << "the edge is filtered with the setting off";
+    EXPECT_GT(blended(images[1]), 50u) << "the edge is not softened with the setting on";
     size_t differing = 0;
     for (int y = 60; y < 160; ++y) {
         for (int x = 60; x < 160; ++x) {

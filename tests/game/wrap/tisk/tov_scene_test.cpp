@@ -242,7 +242,8 @@ TEST_F(TovScene, PostEffectRestartsThePassAndKeepsTheImage) {
         EXPECT_GE(countRecorded(before, R::CmdBeginPass), 1);
         EXPECT_TRUE(tovGetRenderer()->currentList->inPass);
         EXPECT_EQ((tovGetRenderer()->renderState.word[1] >> 5) & 7u, 1u);
-        EXPECT_EQ(tovGetRenderer()->renderState.depthFunc(), 3u);
+        // The effect's sequence leaves depth tests passing always.
+        EXPECT_EQ(tovGetRenderer()->renderState.depthFunc(), antiAlias ? 7u : 3u);
         tovSceneFlush();
         tovFrameEnd();
         const Presented frame = readPresented();
