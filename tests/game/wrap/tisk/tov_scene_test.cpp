@@ -40,6 +40,7 @@ protected:
         pattern.reset();
         if (started) tovFrameworkTerm();
         tovSetGameHooks(nullptr);
+        TermGraUtil();
         gra_test::GraphicsTest::TearDown();
     }
 
@@ -52,6 +53,9 @@ protected:
         ASSERT_TRUE(startGraphics(params));
         settle();
         g_GraMgr->swapChain->debugCapturePresents(true);
+        // The engine start-up makes the graphics utilities, which draw the
+        // stretched copies.
+        ASSERT_EQ(InitGraUtil(), 0);
         tovFrameworkInit();
         started = true;
         ASSERT_NE(tovGetRenderer(), nullptr);
