@@ -14,6 +14,7 @@
 #include "gra/gra_frame_allocator.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_render_target.h"
+#include "gra/gra_vertex_format.h"
 
 Zant::Core::CJobWorker* g_RenderJobWorker = nullptr;
 int32_t g_RendererCount = 0;
@@ -31,6 +32,21 @@ Core::CMatrix44 Identity() {
     Core::CMatrix44 m{};
     for (int i = 0; i < 4; ++i) (&m.row[i].x)[i] = 1.0f;
     return m;
+}
+
+// Vertices written into a mesh since they were last sent go to the GPU as
+// the draw is recorded, through the recording thread's context. Left to the
+// execution, the render job that happens to draw the mesh first would send
+// them into its own deferred context; when that job replays after another
+// job's draw of the same mesh (two passes of one full-screen triangle split
+// across jobs), the earlier draw reads a buffer that is still empty.
+void SendPendingVertices(const CGraMeshInstance* instance) {
+    if (!instance || !instance->mesh) return;
+    const CGraMesh& mesh = *instance->mesh;
+    CGraVertexBuffer* vertices = mesh.vertexBuffer.get();
+    if (!vertices || !vertices->format || vertices->uploaded) return;
+    if (!g_GraMgr || !g_GraMgr->getDeviceContext()) return;
+    vertices->upload(0, mesh.vertexCount * vertices->format->stride);
 }
 
 Core::CMatrix44 Transposed(const Core::CMatrix44& m) {
@@ -411,6 +427,7 @@ void CGraRenderer::drawMeshInstance(float secondaryKey, float primaryKey,
                                     const Core::intrusive_ptr<CGraShaderParameterBuffer>& parameters) {
     CGraRenderCommand* command = newCommand(CmdDrawMeshInstance);
     if (!command) return;
+    SendPendingVertices(instance.get());
     command->meshInstance = instance;
     command->parameterBuffer = parameters;
     command->draw.primaryKey = primaryKey;
@@ -427,6 +444,7 @@ void CGraRenderer::drawMeshInstanceWithData(float secondaryKey, float primaryKey
                                             const CGraVertexFormat* instanceFormat) {
     CGraRenderCommand* command = newCommand(CmdDrawMeshInstance);
     if (!command) return;
+    SendPendingVertices(instance.get());
     command->meshInstance = instance;
     if (instance) command->parameterBuffer = instance->parameters;
     command->draw.primaryKey = primaryKey;

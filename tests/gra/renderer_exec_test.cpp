@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/job.h"
+#include "gra/gra_mesh.h"
 #include "gra/gra_render_target.h"
 #include "gra/gra_renderer.h"
 #include "gra/gra_shader.h"
@@ -244,6 +248,61 @@ TEST_F(RendererJobs, TwoRenderJobsDrawWhatOneThreadDraws) {
     // A stripe drawn after the in-pass viewport change stays in the right half.
     EXPECT_NE(pixel(12, 14), (Bgra{0x10, 0x10, 0x10, 0xff}));
     EXPECT_EQ(pixel(2, 14), (Bgra{0x10, 0x10, 0x10, 0xff}));
+}
+
+// One mesh drawn by both render jobs, the first time its vertices are used.
+// The first job is held (by a parameter callback of a draw before its mesh
+// draw) until the second has drawn the mesh: the first job's context replays
+// first, and its draw must find the vertices there.
+TEST_F(RendererJobs, AMeshDrawnInBothJobsHasItsVerticesForTheJobReplayedFirst) {
+    intrusive_ptr<CGraMesh> mesh = CreateStructuredMesh(g_GraVertexFormats->getFormat(colorFormat), 4,
+                                                        kGraTriangleStrip, kGraMemoryStatic);
+    ASSERT_TRUE(mesh && mesh->vertexBuffer);
+    auto* vertices = static_cast<ColorVertex*>(mesh->vertexBuffer->lock());
+    ASSERT_NE(vertices, nullptr);
+    const auto green = Quad(0, 1, 0);
+    std::memcpy(vertices, green.data(), sizeof(ColorVertex) * green.size());
+    intrusive_ptr<CGraMeshInstance> instance = GraUtilCreateMeshInstance(colorShader.get(), mesh.get(), true);
+    ASSERT_TRUE(instance && instance->parameters);
+
+    static std::atomic<int> s_SecondDrewMesh;
+    s_SecondDrewMesh = 0;
+    CGraParameterCallback waitForSecond;
+    waitForSecond.function = [](void*, const intrusive_ptr<CGraShaderParameterBufferBase>&) {
+        // Bounded: should the jobs share one thread, the first goes on.
+        for (int i = 0; i < 2000 && s_SecondDrewMesh.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    CGraParameterCallback secondDrewMesh;
+    secondDrewMesh.function = [](void*, const intrusive_ptr<CGraShaderParameterBufferBase>&) {
+        s_SecondDrewMesh = 1;
+    };
+    const auto nothing = Quad(1, 0, 0, 0, 0, 0, 0);  // no area
+
+    // Job 0: viewport, scissor, targets, pass, the held draw, the mesh over
+    // the target. Job 1: the mesh in the right half (the viewport change
+    // goes with it), the releasing draw, three more draws, the end of the
+    // pass.
+    openPass();
+    renderer->setParameterCallback(waitForSecond);
+    drawQuad(nothing);
+    renderer->setParameterCallback({});
+    renderer->drawMeshInstance(0, 0, instance, instance->parameters);
+    renderer->setViewport(8, 0, 8, 16);
+    renderer->drawMeshInstance(0, 0, instance, instance->parameters);
+    renderer->setParameterCallback(secondDrewMesh);
+    drawQuad(nothing);
+    renderer->setParameterCallback({});
+    for (int i = 0; i < 3; ++i) drawQuad(nothing);
+    renderer->endPass();
+    const std::vector<CGraRenderCommand*> order = renderer->sortedCommands();
+    const auto jobs = CGraRenderer::splitJobs(order, 2);
+    ASSERT_EQ(order[jobs[0].start + jobs[0].count - 1]->type, CmdDrawMeshInstance);
+    ASSERT_EQ(order[jobs[1].start]->type, CmdDrawMeshInstance);
+    submit();
+    ASSERT_EQ(renderer->lastSubmitJobs, 2u);
+    EXPECT_EQ(pixel(3, 8), (Bgra{0, 255, 0, 255})) << "the job replayed first drew the mesh without its vertices";
+    EXPECT_EQ(pixel(12, 8), (Bgra{0, 255, 0, 255}));
 }
 
 TEST_F(RendererJobs, ThreeCommandsPerJobStayOnTheCallingThread) {

@@ -9,11 +9,10 @@
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_mgr.h"
+#include "gra/gra_post_effect.h"
 #include "gra/gra_render_target.h"
 #include "gra/gra_renderer.h"
-#include "gra/gra_shader.h"
 #include "gra/gra_tex.h"
-#include "gra/gra_vertex_format.h"
 #include "platform/gpu/gpu.h"
 
 namespace gpu = platform::gpu;
@@ -24,20 +23,6 @@ using Zant::Gra::Renderer::CGraRenderTargetTexture;
 
 stcRenderContext* g_RenderContext = nullptr;
 stcViewState* g_ViewState = nullptr;
-
-// The anti-aliasing pass renders the scene through two work targets of the
-// render size, one of them current.
-struct stcTovPostEffectWork {
-    CGraRenderTargetTexture* targets[2];
-    int32_t current;
-};
-
-// The anti-aliasing effect of the render size. Until the engine's FXAA effect
-// is there, running it passes the image on unfiltered.
-struct stcTovAntiAliasEffect {
-    uint32_t width;
-    uint32_t height;
-};
 
 namespace {
 
@@ -69,73 +54,6 @@ void SetAntiAlias(uint8_t on) {
 bool IsAntiAliasOn() { return g_Hooks.isAntiAliasOn ? g_Hooks.isAntiAliasOn() != 0 : g_AntiAlias != 0; }
 
 int32_t GetOption(int32_t number) { return g_Hooks.getOption ? g_Hooks.getOption(number) : 0; }
-
-// --- The textured rectangle of the copy and post-effect passes ----------------------
-
-const gpu::ShaderInputParameter kRectInputs[] = {{"POSITION", 0}, {"TEXCOORD", 0}};
-
-const gpu::ShaderCode kRectVS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Vertex, "tisk.CopyRectVS",
-                                 R"(#version 450 core
-layout(location = 0) in vec3 POSITION0;
-layout(location = 1) in vec2 TEXCOORD0;
-layout(location = 0) out vec2 vTexcoord;
-out gl_PerVertex { vec4 gl_Position; };
-void main() {
-    gl_Position = vec4(POSITION0, 1.0);
-    vTexcoord = TEXCOORD0;
-}
-)",
-                                 kRectInputs, 2, nullptr, 0, nullptr, 0};
-const gpu::StoredProgram kRectVSEntry(kRectVS);
-
-const gpu::ShaderBinding kRectPSBindings[] = {{"Sampler0", gpu::ShaderInputType::Sampler, 0, 1},
-                                              {"Texture0", gpu::ShaderInputType::Texture, 0, 1}};
-
-const gpu::ShaderCode kRectPS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "tisk.CopyRectPS",
-                                 R"(#version 450 core
-layout(binding = 32) uniform sampler2D Texture0;
-layout(location = 0) in vec2 vTexcoord;
-layout(location = 0) out vec4 Target0;
-void main() { Target0 = texture(Texture0, vTexcoord); }
-)",
-                                 nullptr, 0, nullptr, 0, kRectPSBindings, 2};
-const gpu::StoredProgram kRectPSEntry(kRectPS);
-
-struct RectVertex {
-    float x, y, z;
-    float u, v;
-};
-
-intrusive_ptr<Zant::Gra::CGraShaderBase> g_RectShader;
-int32_t g_RectFormat = -1;
-
-void CreateRectProgram() {
-    if (!g_GraShaderMgr || !g_GraVertexFormats) return;
-    g_RectShader = g_GraShaderMgr->createShader(&kRectVS, &kRectPS, sizeof kRectVS, sizeof kRectPS);
-    if (g_RectShader) g_RectShader->setupBlendPreset(0);
-    const Zant::Gra::CGraVertexElement elements[] = {{Zant::Gra::kGraVertexFloat, 3}, {Zant::Gra::kGraVertexFloat, 2}};
-    g_RectFormat = g_GraVertexFormats->registerFormat(elements, 2, "TovCopyRect");
-}
-
-// One textured rectangle in normalised coordinates from the top left (x and
-// y from -1 at the left and top edges, growing right and down), at depth
-// 0.5, texture coordinates (0, 0) to (1, 1), unmodulated.
-void DrawTexturedRect(CGraRenderer* renderer, float x, float y, float width, float height, CGraTex* texture) {
-    if (!g_RectShader || g_RectFormat < 0 || !texture) return;
-    auto* quad = static_cast<RectVertex*>(tovDrawBufferAlloc(sizeof(RectVertex) * 4, 16));
-    if (!quad) return;
-    const float left = x, right = x + width;
-    const float top = -y, bottom = -(y + height);
-    quad[0] = {left, top, 0.5f, 0, 0};
-    quad[1] = {right, top, 0.5f, 1, 0};
-    quad[2] = {left, bottom, 0.5f, 0, 1};
-    quad[3] = {right, bottom, 0.5f, 1, 1};
-    renderer->setShader(static_cast<Zant::Gra::CGraShader*>(g_RectShader.get()), g_RectFormat);
-    renderer->setTexture(0, texture);
-    renderer->setSamplerModes(1, 0);
-    renderer->draw(0, 0, quad, nullptr, sizeof(RectVertex), 4, 4, Zant::Gra::Renderer::TopologyTriangleStrip);
-    renderer->setTexture(0, nullptr);
-}
 
 // Binds the main targets again and opens a pass that keeps their contents.
 void ReopenMainPass(stcRenderContext* context) {
@@ -178,26 +96,15 @@ CGraRenderTargetTexture* NewColorTarget(uint32_t width, uint32_t height, const c
     return target;
 }
 
-stcTovPostEffectWork* NewPostEffectWork(uint32_t width, uint32_t height) {
-    auto* work = new stcTovPostEffectWork{};
-    if (!work) return nullptr;
-    for (CGraRenderTargetTexture*& target : work->targets) target = NewColorTarget(width, height, "GraPostEffectWork");
-    return work;
-}
-
-void DeletePostEffectWork(stcTovPostEffectWork* work) {
-    if (!work) return;
-    for (CGraRenderTargetTexture* target : work->targets) delete target;
-    delete work;
-}
-
 void CreateSizedObjects(stcRenderContext* context, uint32_t width, uint32_t height) {
-    context->postEffectWork = NewPostEffectWork(width, height);
-    context->antiAlias = new stcTovAntiAliasEffect{width, height};
+    context->postEffectWork = new Zant::Gra::CGraPostEffectWork;
+    if (context->postEffectWork) context->postEffectWork->create(width, height, 0);
+    context->antiAlias = new Zant::Gra::CGraPostEffectFXAA;
+    if (context->antiAlias) context->antiAlias->createPasses(width, height, 0);
 }
 
 void DeleteSizedObjects(stcRenderContext* context) {
-    DeletePostEffectWork(context->postEffectWork);
+    delete context->postEffectWork;
     context->postEffectWork = nullptr;
     delete context->antiAlias;
     context->antiAlias = nullptr;
@@ -276,7 +183,6 @@ void tovGraphicsInit() {
             context->mainDepthTarget = new CGraRenderTargetTexture;
             if (context->mainDepthTarget) context->mainDepthTarget->createDepth(0, width, height);
             CreateSizedObjects(context, width, height);
-            CreateRectProgram();
             if (context->renderer) context->renderer->beginFrame();
         }
     }
@@ -298,8 +204,6 @@ void tovGraphicsTerm() {
         delete context;
         g_RenderContext = nullptr;
     }
-    g_RectShader.reset();
-    g_RectFormat = -1;
     tovDestroyTexturePool();
 }
 
@@ -399,7 +303,14 @@ void tovCopyTextureToTarget(stcRenderContext* context, CGraRenderTargetTexture* 
         width = 2 - 4 * left / clientWidth;
         height = 2 - 4 * top / clientHeight;
     }
-    DrawTexturedRect(renderer, x, y, width, height, texture.get());
+    // The rectangle is given in normalised coordinates growing downwards;
+    // with the matrices at identity the utilities place it in clip space,
+    // which grows upwards: it goes in mirrored, with its texture rows.
+    Zant::Gra::Renderer::CGraRenderer* const utilRenderer = g_GraUtilRenderer;
+    g_GraUtilRenderer = renderer;
+    Zant::Framework::GraUtil::GraUtilDrawTextureRect(texture, x, -(y + height), 0.5f, width, height, 0.0f, 1.0f, 1.0f,
+                                                     0.0f, nullptr, Zant::Framework::GraUtil::kGraUtilOpaque, 0);
+    g_GraUtilRenderer = utilRenderer;
     renderer->endPass();
     renderer->popMatrices();
     if (passOpen) ReopenMainPass(context);
@@ -425,22 +336,17 @@ void tovScenePostEffect() {
     state.setWinding(0);
     state.setCullMode(0);
 
-    stcTovPostEffectWork* work = context->postEffectWork;
-    if (IsAntiAliasOn() && work && context->antiAlias && context->mainColorTarget) {
-        renderer->beginMarker("PostEffectRenderer", 0);
-        // The effect renders the scene into the work target that is not
-        // current, and that one becomes current.
-        const int32_t next = 1 - work->current;
-        CGraRenderTargetTexture* into = work->targets[next];
-        if (into && context->mainColorTarget->textureObject) {
-            tovCopyTextureToTarget(context, into, context->mainColorTarget->textureObject, 1, 0);
-            work->current = next;
-        }
-        renderer->endMarker();
-        CGraRenderTargetTexture* result = work->targets[work->current];
-        if (result && result->textureObject) {
-            tovCopyTextureToTarget(context, context->mainColorTarget, result->textureObject, 1, 0);
-        }
+    Zant::Gra::CGraPostEffectWork* work = context->postEffectWork;
+    if (IsAntiAliasOn() && work && context->antiAlias && context->mainColorTarget &&
+        context->mainColorTarget->textureObject) {
+        // The sequence opens the marker "PostEffectRenderer"; the effect
+        // reads the scene and writes the other work target, which becomes
+        // current.
+        work->begin(renderer, context->mainColorTarget->textureObject, {}, {});
+        work->apply(context->antiAlias);
+        work->end();
+        const Zant::Gra::CGraTexPtr result = work->slots[work->index].texture;
+        if (result) tovCopyTextureToTarget(context, context->mainColorTarget, result, 1, 0);
     }
     state.word[1] = (state.word[1] & ~(0x7u << 5)) | (1u << 5);
     ReopenMainPass(context);

@@ -16,6 +16,8 @@
 
 namespace Zant::Gra {
 class CGraTex;
+class CGraPostEffectWork;
+class CGraPostEffectFXAA;
 void intrusive_ptr_add_ref(CGraTex* texture);
 void intrusive_ptr_release(CGraTex* texture);
 namespace Renderer {
@@ -27,10 +29,6 @@ class CGraRenderTargetTexture;
 // The wrapper shader set and its vertex formats (g_GfxContext) are in
 // tov_graphics_shader.h.
 
-// The pair of work targets the anti-aliasing pass renders through, and the
-// anti-aliasing effect; kept by the render context, made for the render size.
-struct stcTovPostEffectWork;
-struct stcTovAntiAliasEffect;
 
 struct stcRenderContext {
     Zant::Gra::Renderer::CGraRenderer* renderer;
@@ -38,8 +36,9 @@ struct stcRenderContext {
     float inverseScreenHeight;  // 1/544
     Zant::Gra::Renderer::CGraRenderTargetTexture* mainColorTarget;
     Zant::Gra::Renderer::CGraRenderTargetTexture* mainDepthTarget;
-    stcTovPostEffectWork* postEffectWork;
-    stcTovAntiAliasEffect* antiAlias;
+    // The anti-aliasing pass's work targets and effect, made for the render size.
+    Zant::Gra::CGraPostEffectWork* postEffectWork;
+    Zant::Gra::CGraPostEffectFXAA* antiAlias;
     float lightDirection[4];  // "DirLight_Vec"
     float ambientColor[4];    // "DirLight_Amb"
     float diffuseColor[4];    // "DirLight_Dif"

@@ -563,6 +563,12 @@ void clsDrawPacketManager::mDrawPaletted(stcDrawPacket* packet) {
     CGraShaderParameterBuffer* params = record.mSet.mParameters.get();
     if (packet->mKind != kTovPacketDirect && params) {
         const float selector = static_cast<float>(packet->mPaletteSelector) * 1.00390625f;
+        Zant::Gra::CGraTex* image =
+            packet->mTexture && tov_packet::FrameCount(packet->mTexture) != 0 ? tov_packet::Frame(packet->mTexture, 0)
+                                                                              : nullptr;
+        // The index texture's size, as the size buffer below carries it too.
+        const float indexWidth = image ? static_cast<float>(image->width) : 0.0f;
+        const float indexHeight = image ? static_cast<float>(image->height) : 0.0f;
         if (packet->mPaletteTexture && tov_packet::FrameCount(packet->mPaletteTexture) != 0) {
             Zant::Gra::CGraTex* palette = tov_packet::Frame(packet->mPaletteTexture, 0);
             auto& slot0 = params->stages[2].textures[0];
@@ -572,15 +578,15 @@ void clsDrawPacketManager::mDrawPaletted(stcDrawPacket* packet) {
             slot0.address = CGraShaderParameterBufferBase::kAddressClamp;
             slot1.filter = CGraShaderParameterBufferBase::kFilterPoint;
             slot1.address = CGraShaderParameterBufferBase::kAddressWrap;
-            const float values[4] = {palette ? static_cast<float>(palette->width) : 0.0f,
-                                     palette ? static_cast<float>(palette->height) : 0.0f, selector, 0.0f};
+            // "param" is what the programs read: the filtered one scales its
+            // texture coordinates by the first two to find the index texels,
+            // so they are the index texture's size, not the palette's.
+            const float values[4] = {indexWidth, indexHeight, selector, 0.0f};
             if (record.mSet.mShader)
                 Zant::Gra::SetShaderParameterByName(record.mSet.mShader.get(), params, "param", 0, 4, values, 2);
         }
         if (packet->mTexture && tov_packet::FrameCount(packet->mTexture) != 0) {
-            Zant::Gra::CGraTex* image = tov_packet::Frame(packet->mTexture, 0);
-            const float key[4] = {image ? static_cast<float>(image->width) : 0.0f,
-                                  image ? static_cast<float>(image->height) : 0.0f, selector, 0.0f};
+            const float key[4] = {indexWidth, indexHeight, selector, 0.0f};
             record.mSet.mPixelStageBuffer = mGetSizeBuffer(key);
         }
     }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -107,6 +108,12 @@ protected:
     clsTovTexture* solid(uint32_t format, int w, int h, std::vector<uint8_t> texel) {
         std::vector<uint8_t> bytes;
         for (int i = 0; i < w * h; ++i) bytes.insert(bytes.end(), texel.begin(), texel.end());
+        return image(format, w, h, bytes);
+    }
+
+    // A wrapper texture of one engine texture of w x h texels, rows from the
+    // top (bytes in the format's order).
+    clsTovTexture* image(uint32_t format, int w, int h, const std::vector<uint8_t>& bytes) {
         CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), static_cast<uint32_t>(w),
                                                        static_cast<uint32_t>(h), static_cast<uint32_t>(bytes.size()),
                                                        format, 0, "TovDrawTest", 0, false, false);
@@ -262,6 +269,55 @@ TEST_F(TovDrawGpu, FrameIndexPastTheEndDrawsTheLastFrame) {
     }
 }
 
+// The filtered paletted sprite looks its index texels up by the texture
+// coordinates scaled by the index texture's size. An index texture of 4 x 2
+// with its own index in every texel, each texel 32 x 32 pixels on the screen,
+// over a 256 x 1 palette; the pixels compared with the blend of the four
+// palette entries about each point (indices outside the texture read 0).
+TEST_F(TovDrawGpu, FilteredPaletteFindsEveryIndexTexel) {
+    using namespace Zant::Gra;
+    clsTovTexture* indices = image(kTexFormatFont8, 4, 2, {0, 1, 2, 3, 4, 5, 6, 7});
+    std::vector<uint8_t> entries;
+    const auto entry = [](int k) { return k < 8 ? Rgb{32 * k, 255 - 32 * k, 100} : Rgb{0, 0, 0}; };
+    for (int k = 0; k < 256; ++k) {
+        const Rgb c = entry(k);
+        entries.insert(entries.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255});
+    }
+    clsTovTexture* palette = image(kTexFormatR8G8B8A8, 256, 1, entries);
+    const auto drawn = frame([&] {
+        tovDrawRect(0, 0, 0.9f, 960, 544, Pack(0x10, 0x10, 0x40), 0x1000, 0, 1);
+        tovDrawSpritePalette(100, 100, 0.5f, 128, 64, indices, palette, 0, 0, 4, 2, kWhite, 0x2000, 0, 1);
+    });
+    ASSERT_EQ(drawn.size(), size_t{960 * 544});
+    const auto expected = [&](int x, int y) {
+        const float fx = (static_cast<float>(x - 100) + 0.5f) / 32.0f, fy = (static_cast<float>(y - 100) + 0.5f) / 32.0f;
+        const int px = static_cast<int>(fx), py = static_cast<int>(fy);
+        const float wx = fx - static_cast<float>(px), wy = fy - static_cast<float>(py);
+        const auto index = [](int i, int j) { return i < 4 && j < 2 ? i + 4 * j : 0; };
+        const struct {
+            int k;
+            float weight;
+        } taps[4] = {{index(px, py), (1 - wx) * (1 - wy)},
+                     {index(px + 1, py), wx * (1 - wy)},
+                     {index(px, py + 1), (1 - wx) * wy},
+                     {index(px + 1, py + 1), wx * wy}};
+        float r = 0, g = 0, b = 0;
+        for (const auto& tap : taps) {
+            r += static_cast<float>(entry(tap.k).r) * tap.weight;
+            g += static_cast<float>(entry(tap.k).g) * tap.weight;
+            b += static_cast<float>(entry(tap.k).b) * tap.weight;
+        }
+        return Rgb{static_cast<int>(std::lround(r)), static_cast<int>(std::lround(g)), static_cast<int>(std::lround(b))};
+    };
+    // The first pixel of every texel, and points halfway across texels.
+    for (int k = 0; k < 8; ++k) {
+        const int x = 100 + 32 * (k % 4), y = 100 + 32 * (k / 4);
+        check(drawn, {("first pixel of index " + std::to_string(k)).c_str(), x, y, expected(x, y), 2});
+        check(drawn, {("halfway across index " + std::to_string(k)).c_str(), x + 16, y + 16, expected(x + 16, y + 16),
+                      2});
+    }
+}
+
 TEST_F(TovDrawGpu, SamplerSettingsAndThePaletteConstant) {
     clsTovTexture* texture = solid(Zant::Gra::kTexFormatB8G8R8A8, 8, 4, {255, 255, 255, 255});
     clsTovTexture* palette = solid(Zant::Gra::kTexFormatR8G8B8A8, 256, 1, {255, 255, 255, 255});
@@ -298,11 +354,12 @@ TEST_F(TovDrawGpu, SamplerSettingsAndThePaletteConstant) {
     EXPECT_EQ(paletted->stages[2].textures[1].address, P::kAddressWrap);
     EXPECT_EQ(paletted->stages[2].textures[1].filter, P::kFilterPoint);
     ASSERT_NE(paletted->stages[2].globalsData, nullptr);
+    // "param": the index texture's size (not the 256 x 1 palette's), the bank.
     const auto* param = reinterpret_cast<const float*>(paletted->stages[2].globalsData);
-    EXPECT_EQ(param[0], 256.0f);
-    EXPECT_EQ(param[1], 1.0f);
+    EXPECT_EQ(param[0], 8.0f);
+    EXPECT_EQ(param[1], 4.0f);
     EXPECT_FLOAT_EQ(param[2], 2 * 1.00390625f);
-    // The index texture's size reaches the pixel stage's first buffer.
+    // The index texture's size also reaches the pixel stage's first buffer.
     const auto* sizes = paletted->stages[2].buffers[0].get();
     ASSERT_NE(sizes, nullptr);
     const auto* size = static_cast<const float*>(sizes->copies[0]);
@@ -337,6 +394,23 @@ TEST_F(TovDrawGpu, AntiAliasingLayerOnAndOff) {
         check(images.back(), {"below the layer", 480, 240, {255, 255, 255}, 2});
         check(images.back(), {"background", 900, 500, {32, 32, 128}, 2});
     }
+    // The turned sprite's hard edge, below the layer: with the setting off
+    // every pixel there is the sprite's or the background's; with it on the
+    // filter blends some edge pixels between the two.
+    auto blended = [&](const std::vector<gra_test::Texel>& image) {
+        size_t count = 0;
+        for (int y = 100; y < 400; ++y) {
+            for (int x = 280; x < 720; ++x) {
+                const Rgb c = at(image, x, y);
+                const bool white = c.r >= 253 && c.g >= 253 && c.b >= 253;
+                const bool background = std::abs(c.r - 32) <= 2 && std::abs(c.g - 32) <= 2 && std::abs(c.b - 128) <= 2;
+                count += !white && !background;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(blended(images[0]), 0u) << "the edge is filtered with the setting off";
+    EXPECT_GT(blended(images[1]), 50u) << "the edge is not softened with the setting on";
     size_t differing = 0;
     for (int y = 60; y < 160; ++y) {
         for (int x = 60; x < 160; ++x) {

@@ -40,6 +40,7 @@ protected:
         pattern.reset();
         if (started) tovFrameworkTerm();
         tovSetGameHooks(nullptr);
+        TermGraUtil();
         gra_test::GraphicsTest::TearDown();
     }
 
@@ -52,6 +53,9 @@ protected:
         ASSERT_TRUE(startGraphics(params));
         settle();
         g_GraMgr->swapChain->debugCapturePresents(true);
+        // The engine start-up makes the graphics utilities, which draw the
+        // stretched copies.
+        ASSERT_EQ(InitGraUtil(), 0);
         tovFrameworkInit();
         started = true;
         ASSERT_NE(tovGetRenderer(), nullptr);
@@ -242,7 +246,8 @@ TEST_F(TovScene, PostEffectRestartsThePassAndKeepsTheImage) {
         EXPECT_GE(countRecorded(before, R::CmdBeginPass), 1);
         EXPECT_TRUE(tovGetRenderer()->currentList->inPass);
         EXPECT_EQ((tovGetRenderer()->renderState.word[1] >> 5) & 7u, 1u);
-        EXPECT_EQ(tovGetRenderer()->renderState.depthFunc(), 3u);
+        // The effect's sequence leaves depth tests passing always.
+        EXPECT_EQ(tovGetRenderer()->renderState.depthFunc(), antiAlias ? 7u : 3u);
         tovSceneFlush();
         tovFrameEnd();
         const Presented frame = readPresented();

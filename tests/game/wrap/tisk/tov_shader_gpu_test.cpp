@@ -249,6 +249,12 @@ std::vector<DrawCase> DrawCases() {
          {76, 38, 0, 255}, 1},
         {"palette_point_index", 1, 0, {{3}}, mid, kGrey, {}, up, {}, {1, 1, 0, 0}, {}, kBlack, {3, 252, 7, 255}, 0},
         {"palette_point_bank", 1, 0, {{3}}, mid, kGrey, {}, up, {}, {1, 1, 1, 0}, {}, kBlack, {18, 237, 7, 255}, 0},
+        // The bank as the packets pass it (selector x 1.00390625): entry
+        // selector x 16 + index, up to the last entry.
+        {"palette_point_bank_as_passed", 1, 0, {{3}}, mid, kGrey, {}, up, {}, {1, 1, 1.00390625f, 0}, {}, kBlack,
+         {19, 236, 7, 255}, 0},
+        {"palette_point_last_bank_as_passed", 1, 0, {{15}}, mid, kGrey, {}, up, {}, {1, 1, 15 * 1.00390625f, 0}, {},
+         kBlack, {255, 0, 7, 255}, 0},
         {"palette_point_alpha0_discards", 1, 0, {{3}}, mid, kGrey, {}, up, {}, {1, 1, 0, 0}, {3, 252, 7, 0}, kSky,
          kSky, 0},
         {"palette_point_multiply_mode", 1, 0, {{3}}, mid, kGrey, {}, up, {}, {1, 1, 0, 1}, {0, 0, 0, 128}, kSky,
@@ -259,6 +265,10 @@ std::vector<DrawCase> DrawCases() {
          kBlack, {7, 249, 7, 255}, 1},
         {"palette_filtered_bank", 0, 0, {{3}, {10}}, {0, 0}, kGrey, {}, up, {}, {2, 1, 1, 0}, {}, kBlack,
          {18, 237, 7, 255}, 0},
+        {"palette_filtered_bank_as_passed", 0, 0, {{3}, {10}}, {0, 0}, kGrey, {}, up, {}, {2, 1, 1.00390625f, 0},
+         {}, kBlack, {19, 236, 7, 255}, 0},
+        {"palette_filtered_last_bank_as_passed", 0, 0, {{15}, {10}}, {0, 0}, kGrey, {}, up, {},
+         {2, 1, 15 * 1.00390625f, 0}, {}, kBlack, {255, 0, 7, 255}, 0},
         {"palette_filtered_alpha0_discards", 0, 0, {{3}, {10}}, {0, 0}, kGrey, {}, up, {}, {2, 1, 0, 0},
          {3, 252, 7, 0}, kSky, kSky, 0},
         {"variant_additive", 2, 2, {{100, 100, 100, 255}}, mid, kGrey, {}, up, {}, {}, {}, {50, 50, 50, 255},
