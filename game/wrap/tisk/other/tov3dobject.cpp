@@ -245,6 +245,14 @@ int32_t C_TovModel::mSetupById(int32_t row, int32_t id) {
     return result;
 }
 
+void tovInitModelNode(stcTovModelNode* node) {
+    if (!node) return;
+    std::memset(static_cast<void*>(node), 0, sizeof *node);
+    tovMatrixIdentity(&node->world);
+    node->uvInterval = 1;
+    node->inUse = 1;
+}
+
 void tovCountNodePrimitives(stcTovModelNode* node) {
     node->primitiveCount = 0;
     node->vertexTotal = 0;
@@ -276,10 +284,7 @@ int32_t C_TovModel::mSetupByIndex(int32_t row, int32_t index) {
             }
             return 0;
         }
-        std::memset(static_cast<void*>(node), 0, sizeof *node);
-        tovMatrixIdentity(&node->world);
-        node->uvInterval = 1;
-        node->inUse = 1;
+        tovInitModelNode(node);
         if (last) last->next = node;
         else first = node;
         last = node;

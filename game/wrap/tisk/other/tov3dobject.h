@@ -167,6 +167,8 @@ void tovReleaseModelInstances(C_TovModel* model);
 void tovUpdate3DObject(C_Tov3DObject* object);
 void tovSet3DMotionEnabled(uint8_t flag);
 uint8_t tovIs3DMotionEnabled();
+// A pool unit made a fresh node: cleared, identity world, uv interval 1, in use.
+void tovInitModelNode(stcTovModelNode* node);
 void tovCountNodePrimitives(stcTovModelNode* node);
 // Evaluates the node (its unevaluated ancestors first) at frame x.
 void tovEvaluateModelNode(stcTovModelNode* node, float x, const stcTovMatrix* world, const stcTovMatrix* rotation,

@@ -381,16 +381,26 @@ TEST_F(Tov3DDrawTest, UvOffsetsOfTheModelAndTheNodeAdd) {
     spec.meshes[0].vStep = 0.125f;
     spec.meshes[0].uvInterval = 0;
     build(spec);
-    C_TovModel model;
-    model.mInit();
-    ASSERT_EQ(model.mSetupByIndex(0, 0), 1);
-    model.mUpdate();
-    model.mUpdate();
-    model.mDraw();
-    ASSERT_EQ(manager().mGetQueuedCount(), 1u);
-    EXPECT_FLOAT_EQ(packets()[0]->mShaderValues[5], 0.5f);
-    EXPECT_FLOAT_EQ(packets()[0]->mShaderValues[6], 0.25f);
-    tovReleaseModelInstances(&model);
+    // Speed 0 holds the model's scroll (and its frame), not the nodes'.
+    struct Case {
+        float speed;
+        float u, v;
+    };
+    for (const Case& c : {Case{1.0f, 0.5f, 0.25f}, Case{0.0f, 0.0f, 0.25f}}) {
+        tovDropPackets();
+        C_TovModel model;
+        model.mInit();
+        ASSERT_EQ(model.mSetupByIndex(0, 0), 1);
+        model.mSpeed = c.speed;
+        model.mUpdate();
+        model.mUpdate();
+        model.mDraw();
+        ASSERT_EQ(manager().mGetQueuedCount(), 1u);
+        EXPECT_FLOAT_EQ(packets()[0]->mShaderValues[5], c.u) << "speed " << c.speed;
+        EXPECT_FLOAT_EQ(packets()[0]->mShaderValues[6], c.v) << "speed " << c.speed;
+        EXPECT_FLOAT_EQ(model.mGetFrame(), 2.0f * c.speed);
+        tovReleaseModelInstances(&model);
+    }
 }
 
 // The upper 3 x 3 of a x b.
