@@ -439,9 +439,19 @@ TEST_F(TovDrawGpu, ALitModelShowsItsMaterialColourTimesTheLight) {
         model.mUpdate();
         for (stcTovModelNode* node = model.mFirstNode; node; node = node->next) node->textureOverride = textures;
     }
+    // The row's mesh drawn alone from its converted vertices, between the
+    // lower squares.
+    C_TovMesh mesh;
+    mesh.mInit();
+    ASSERT_EQ(mesh.mSetupById(7, 1), 1);
+    mesh.mTextures = textures;
+    std::memcpy(mesh.mColour, colour, sizeof colour);
+    mesh.mPosition[1] = -0.4f;
+    mesh.mUpdate();
     const auto image = frame([&] {
         tovDrawRect(0, 0, 0.9f, 960, 544, Pack(0x20, 0x20, 0x20), 0x1000, 0, 1);
         for (C_TovModel& model : models) model.mDraw();
+        mesh.mDraw();
     });
     // Each channel: material colour x (n.l x diffuse + ambient), with n.l
     // 0.8 x 0.6 + 0.6 x 0.8 facing the light and 0 turned away.
@@ -458,6 +468,7 @@ TEST_F(TovDrawGpu, ALitModelShowsItsMaterialColourTimesTheLight) {
         {"upper right square, facing the light", 720, 163, expected(0.96f), 3},
         {"lower left square, turned away: ambient only", 240, 381, expected(0.0f), 3},
         {"lower right square, turned away: ambient only", 720, 381, expected(0.0f), 3},
+        {"mesh, facing the light", 480, 381, expected(0.96f), 3},
         {"between the squares", 480, 163, {64, 64, 64}, 2},
         {"between the models", 240, 272, {64, 64, 64}, 2},
     };
