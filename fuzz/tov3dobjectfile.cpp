@@ -1,16 +1,67 @@
 // Fuzz target: the 3D object file reader. A file it accepts is then walked
 // the way the draw and the motion walk it (every record, index, key and
-// texture record), so that sanitizers see any read the checks let through.
+// texture record), so that sanitizers see any read the checks let through;
+// and it is built into a row, its models and meshes set up, moved and drawn
+// (no packets are made without a frame), and a subset row built from it.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "core/byte_order.h"
+#include "game/wrap/tisk/other/tov3dobject.h"
 #include "game/wrap/tisk/other/tov3dobjectfile.h"
 
 namespace {
 
 volatile uint32_t g_Sink;
+
+// Rows 0 and 1 of one manager with a small node pool, made once.
+clsTov3DManager* Manager() {
+    static std::vector<uint8_t> pool(kTovModelNodeUnit * 64);
+    static clsTov3DManager* manager = [] {
+        auto* made = new clsTov3DManager();
+        made->mInit(pool.data(), pool.size());
+        return made;
+    }();
+    return manager;
+}
+
+void BuildAndDraw(const std::vector<uint8_t>& file) {
+    clsTov3DManager* manager = Manager();
+    for (int32_t row : {0, 1}) manager->mSetReleaseImmediate(row, 1);
+    if (!tovBuildObjectRowFromImage(file.data(), file.size(), 0)) return;
+    const stcObfFile* row = manager->mGetRow(0);
+    for (uint32_t m = 0; m < row->sectionCount[kObfModels] && m < 4; ++m) {
+        C_TovModel model;
+        model.mInit();
+        if (!model.mSetupByIndex(0, static_cast<int32_t>(m))) continue;
+        model.mSpeed = 2.5f;
+        for (int step = 0; step < 3; ++step) {
+            model.mUpdate();
+            model.mDraw();
+        }
+        tovReleaseModelInstances(&model);
+    }
+    std::vector<int32_t> meshes;
+    for (uint32_t m = 0; m < row->sectionCount[kObfMeshes] && m < 4; ++m) {
+        meshes.push_back(static_cast<int32_t>(m));
+        C_TovMesh mesh;
+        mesh.mInit();
+        if (!mesh.mSetupByIndex(0, static_cast<int32_t>(m))) continue;
+        mesh.mUpdate();
+        mesh.mDraw();
+    }
+    if (manager->mBuildSubsetRow(0, 1, static_cast<int32_t>(meshes.size()), meshes.data(), 1) &&
+        manager->mBuildVertices(1)) {
+        for (int32_t m = 0; m < static_cast<int32_t>(meshes.size()); ++m) {
+            C_TovMesh mesh;
+            mesh.mInit();
+            if (mesh.mSetupById(1, m)) mesh.mDraw();
+        }
+    }
+    manager->mUnloadRow(1);
+    manager->mUnloadRow(0);
+}
 
 uint32_t Record(const uint8_t* data, const stcObfLayout& layout, uint32_t section, uint32_t index) {
     const uint32_t start = layout.sectionStart[section];
@@ -67,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         }
     }
     g_Sink = sum;
+    BuildAndDraw(file);
     return 0;
 }

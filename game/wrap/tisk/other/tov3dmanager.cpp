@@ -8,6 +8,7 @@
 #include "core/intrusive_ptr.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "core/memory/delay_delete.h"
+#include "file/file_handle.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
@@ -111,7 +112,7 @@ void clsTov3DManager::mFreeNode(void* node) {
 
 bool clsTov3DManager::mSetupRow(int32_t row, const stcObfHeader& header, uint8_t* data, uint32_t dataSize,
                                 const uint8_t* textures, size_t textureSize, const stcObfLayout& layout,
-                                bool allTextures) {
+                                bool allTextures, const char* textureName, int32_t textureFlag) {
     stcObfFile& file = mRows[row];
     EmptyRow(file);
     file.version = static_cast<uint8_t>(header.version);
@@ -134,7 +135,7 @@ bool clsTov3DManager::mSetupRow(int32_t row, const stcObfHeader& header, uint8_t
             EmptyRow(file);
             return false;
         }
-        for (uint32_t t = 0; allTextures && t < layout.textureCount; ++t) mCreateTexture(row, textures, textureSize, t);
+        for (uint32_t t = 0; allTextures && t < layout.textureCount; ++t) mCreateTexture(row, textures, textureSize, t, textureName, textureFlag);
     }
     // The engine buffer needs the graphics' vertex formats; without them the
     // row draws from its converted vertices alone.
@@ -148,10 +149,11 @@ bool clsTov3DManager::mSetupRow(int32_t row, const stcObfHeader& header, uint8_t
     return true;
 }
 
-void clsTov3DManager::mCreateTexture(int32_t row, const uint8_t* textures, size_t textureSize, uint32_t t) {
+void clsTov3DManager::mCreateTexture(int32_t row, const uint8_t* textures, size_t textureSize, uint32_t t,
+                                     const char* name, int32_t flag) {
     stcObfFile& file = mRows[row];
     const stcObfTextureRecord record = tovGetObfTextureRecord(textures, textureSize, t);
-    file.textures[t] = tovCreateTexture(record.image, record.kind, "3D", 1, record.imageSize);
+    file.textures[t] = tovCreateTexture(record.image, record.kind, name, flag, record.imageSize);
     file.textureInfo[4 * t] = record.frameCount;
     file.textureInfo[4 * t + 1] = textures[Zant::Core::ReadU32(textures + 4 + 4 * t) + 1];
     file.textureInfo[4 * t + 2] = record.duration;
@@ -168,6 +170,153 @@ bool clsTov3DManager::mBuildFromImage(const void* image, size_t size, int32_t ro
     const uint8_t* textures = header.textureOffset ? bytes + header.textureOffset : nullptr;
     return mSetupRow(row, header, bytes + kObfHeaderSize, layout.modelDataSize, textures,
                      header.textureOffset ? header.fileSize - header.textureOffset : 0, layout);
+}
+
+bool clsTov3DManager::mSetupRowFromParts(int32_t row, const stcObfHeader& header, uint8_t* data, uint32_t dataSize,
+                                         const uint8_t* textures, size_t textureSize, const char* textureName,
+                                         int32_t textureFlag) {
+    stcObfLayout layout{};
+    if (tovCheckObjectFile(header, data, dataSize, textures, textureSize, &layout)) return false;
+    return mSetupRow(row, header, data, dataSize, textures, textureSize, layout, true, textureName, textureFlag);
+}
+
+bool clsTov3DManager::mBuildFromImage(const void* headerBytes, const void* dataBytes, size_t dataSize,
+                                      const void* textureBytes, size_t textureSize, int32_t row) {
+    if (!mValidRow(row)) return false;
+    mUnloadRow(row);
+    stcObfHeader header{};
+    if (!dataBytes || !tovReadObfHeader(headerBytes, kObfHeaderSize, &header)) return false;
+    uint32_t modelDataSize = 0;
+    // The parts stand for a file of the header's size: the model data and
+    // the texture block must both be there in full.
+    const uint64_t available = uint64_t{kObfHeaderSize} + dataSize;
+    if (tovCheckObfHeader(header, header.fileSize, &modelDataSize) || modelDataSize > dataSize) return false;
+    auto* data = const_cast<uint8_t*>(static_cast<const uint8_t*>(dataBytes));
+    const uint8_t* textures = static_cast<const uint8_t*>(textureBytes);
+    const size_t blockSize = header.textureOffset ? header.fileSize - header.textureOffset : 0;
+    if (header.textureOffset && !textures) {
+        if (available < header.fileSize) return false;
+        textures = data + (header.textureOffset - kObfHeaderSize);
+        textureSize = blockSize;
+    }
+    if (header.textureOffset && textureSize < blockSize) return false;
+    return mSetupRowFromParts(row, header, data, modelDataSize, header.textureOffset ? textures : nullptr,
+                              header.textureOffset ? textureSize : 0, "3D", 1);
+}
+
+bool clsTov3DManager::mBuildSubsetRow(int32_t source, int32_t target, int32_t n, const int32_t* meshIndices,
+                                      int32_t modelCount) {
+    if (!mValidRow(source) || !mValidRow(target) || source == target || n < 0 || modelCount < 0) return false;
+    if (n > 0 && !meshIndices) return false;
+    const stcObfFile& from = mRows[source];
+    if (!from.modelData) return false;
+    if (n > 0 && !from.section[kObfMeshes]) return false;
+    for (int32_t i = 0; i < n; ++i) {
+        if (meshIndices[i] < 0 || static_cast<uint32_t>(meshIndices[i]) >= from.sectionCount[kObfMeshes]) return false;
+    }
+    const uint32_t head = from.version == 1 ? 24 : 48;
+    const uint32_t stride = from.version == 1 ? 36 : 60;
+    auto record = [&](EObfSection section, uint32_t index) {
+        const uint8_t* start = from.section[section];
+        return start + Zant::Core::ReadU32(start + 4 + 4 * index);
+    };
+    // Sizes first: the chosen meshes' primitives and their vertices.
+    uint64_t primitiveTotal = 0, vertexTotal = 0, meshBytes = 0, primitiveBytes = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t* mesh = record(kObfMeshes, static_cast<uint32_t>(meshIndices[i]));
+        const uint32_t count = Zant::Core::ReadU32(mesh);
+        meshBytes += kObfMeshEntryHeader + 4ull * count;
+        primitiveTotal += count;
+        for (uint32_t p = 0; p < count; ++p) {
+            const uint32_t vertices = Zant::Core::ReadU32(record(kObfPrimitives, Zant::Core::ReadU32(mesh + 28 + 4 * p)));
+            vertexTotal += vertices;
+            primitiveBytes += head + 4ull * vertices;
+        }
+    }
+    const uint64_t sec0 = 0;
+    const uint64_t sec1 = sec0 + 4 + 4ull * static_cast<uint32_t>(n);
+    const uint64_t sec6 = sec1 + 4 + 4ull * static_cast<uint32_t>(modelCount);
+    const uint64_t sec7 = sec6 + 4 + 4ull * static_cast<uint32_t>(n) + meshBytes;
+    const uint64_t vertexStart = sec7 + 4 + 4 * primitiveTotal + primitiveBytes;
+    const uint64_t dataSize = vertexStart + vertexTotal * stride;
+    // Room past the end for the fields every primitive is read with.
+    const uint64_t blockSize = dataSize + kObfPrimitiveFieldsSize;
+    if (blockSize + kObfHeaderSize > UINT32_MAX) return false;
+    auto* block = static_cast<uint8_t*>(Alloc(blockSize));
+    if (!block) return false;
+    std::memset(block, 0, blockSize);
+    auto put = [&](uint64_t at, uint32_t value) { std::memcpy(block + at, &value, 4); };
+    put(sec0, static_cast<uint32_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const int16_t pair[2] = {static_cast<int16_t>(i), static_cast<int16_t>(i)};
+        std::memcpy(block + sec0 + 4 + 4 * i, pair, 4);
+    }
+    put(sec1, static_cast<uint32_t>(n));
+    put(sec6, static_cast<uint32_t>(n));
+    put(sec7, static_cast<uint32_t>(primitiveTotal));
+    uint64_t meshAt = 4 + 4ull * static_cast<uint32_t>(n);
+    uint64_t primitiveAt = 4 + 4 * primitiveTotal;
+    uint32_t nextPrimitive = 0, nextVertex = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t* mesh = record(kObfMeshes, static_cast<uint32_t>(meshIndices[i]));
+        const uint32_t count = Zant::Core::ReadU32(mesh);
+        put(sec6 + 4 + 4 * i, static_cast<uint32_t>(meshAt));
+        std::memcpy(block + sec6 + meshAt, mesh, kObfMeshEntryHeader);
+        for (uint32_t p = 0; p < count; ++p) {
+            const uint8_t* primitive = record(kObfPrimitives, Zant::Core::ReadU32(mesh + 28 + 4 * p));
+            const uint32_t vertices = Zant::Core::ReadU32(primitive);
+            put(sec6 + meshAt + kObfMeshEntryHeader + 4 * p, nextPrimitive);
+            put(sec7 + 4 + 4ull * nextPrimitive, static_cast<uint32_t>(primitiveAt));
+            std::memcpy(block + sec7 + primitiveAt, primitive, head);
+            for (uint32_t v = 0; v < vertices; ++v) {
+                const uint32_t from_index = Zant::Core::ReadU32(primitive + head + 4 * v);
+                put(sec7 + primitiveAt + head + 4 * v, nextVertex);
+                std::memcpy(block + vertexStart + uint64_t{nextVertex} * stride,
+                            from.vertices + uint64_t{from_index} * stride, stride);
+                ++nextVertex;
+            }
+            primitiveAt += head + 4ull * vertices;
+            ++nextPrimitive;
+        }
+        meshAt += kObfMeshEntryHeader + 4ull * count;
+    }
+    mUnloadRow(target);
+    stcObfFile& file = mRows[target];
+    EmptyRow(file);
+    file.ownsData = 1;
+    file.version = from.version;
+    file.header = stcObfHeader{};
+    file.header.fileSize = static_cast<uint32_t>(kObfHeaderSize + dataSize);
+    file.header.version = from.header.version;
+    file.header.sectionOffset[kObfMeshIds] = static_cast<uint32_t>(kObfHeaderSize + sec0);
+    file.header.sectionOffset[kObfModelIds] = static_cast<uint32_t>(kObfHeaderSize + sec1);
+    file.header.sectionOffset[kObfMeshes] = static_cast<uint32_t>(kObfHeaderSize + sec6);
+    file.header.sectionOffset[kObfPrimitives] = static_cast<uint32_t>(kObfHeaderSize + sec7);
+    file.header.vertexOffset = static_cast<uint32_t>(kObfHeaderSize + vertexStart);
+    file.modelData = block;
+    file.modelDataSize = static_cast<uint32_t>(dataSize);
+    file.sectionCount[kObfMeshIds] = static_cast<uint32_t>(n);
+    file.section[kObfMeshIds] = block + sec0;
+    file.sectionCount[kObfModelIds] = static_cast<uint32_t>(modelCount);
+    file.section[kObfModelIds] = block + sec1;
+    file.sectionCount[kObfMeshes] = static_cast<uint32_t>(n);
+    file.section[kObfMeshes] = block + sec6;
+    file.sectionCount[kObfPrimitives] = static_cast<uint32_t>(primitiveTotal);
+    file.section[kObfPrimitives] = block + sec7;
+    file.vertexCount = nextVertex;
+    file.vertices = block + vertexStart;
+    file.sharesTextures = 1;
+    file.textureCount = from.textureCount;
+    file.textures = from.textures;
+    file.textureInfo = from.textureInfo;
+    if (file.vertexCount && g_GraVertexFormats) {
+        auto* holder = tovCreateModelVertexBuffer(file.vertexCount);
+        if (holder) {
+            file.engineBuffer = new VertexBuffer_Data(holder->get());
+            delete holder;
+        }
+    }
+    return true;
 }
 
 bool clsTov3DManager::mBuildFromCompressed(const void* file, size_t size, int32_t row) {
@@ -318,7 +467,7 @@ int32_t clsTov3DManager::mLoadObjectFile(clsFileBase* readerArgument, const char
                 file.TextureLoadCount = 0;
             }
             if (file.TextureLoadCount < file.textureCount) {
-                mCreateTexture(row, mFileBuffers[row], mFileBufferSizes[row], file.TextureLoadCount);
+                mCreateTexture(row, mFileBuffers[row], mFileBufferSizes[row], file.TextureLoadCount, name, 0);
                 ++file.TextureLoadCount;
             }
             if (file.TextureLoadCount < file.textureCount) return 0;
@@ -369,6 +518,92 @@ int32_t clsTov3DManager::mLoadArchiveSync(clsFileBase* reader, const char* name,
         }
         tovWaitFileIdle(reader);
     }
+}
+
+bool clsTov3DManager::mLoadFileSync(const char* path, int32_t row) {
+    if (!mValidRow(row) || !path) return true;
+    mUnloadRow(row);
+    // The handle holds one reference for the whole load.
+    const Zant::File::CFileHandlePtr handle = tovOpenFile(path);
+    if (!handle) return true;
+    uint8_t headerBytes[kObfHeaderSize];
+    if (!handle->read(headerBytes, 0, kObfHeaderSize, 0)) return true;
+    Zant::File::WaitFileIdle(handle.get());
+    stcObfHeader header{};
+    uint32_t dataSize = 0;
+    if (handle->error() < 0 || !tovReadObfHeader(headerBytes, kObfHeaderSize, &header) ||
+        tovCheckObfHeader(header, handle->size(), &dataSize)) {
+        return true;
+    }
+    auto* data = static_cast<uint8_t*>(Alloc(dataSize));
+    if (!data) return true;
+    bool failed = dataSize && !handle->read(data, kObfHeaderSize, dataSize, 0);
+    if (!failed && dataSize) {
+        Zant::File::WaitFileIdle(handle.get());
+        failed = handle->error() < 0;
+    }
+    uint8_t* textures = nullptr;
+    const uint32_t blockSize = header.textureOffset ? header.fileSize - header.textureOffset : 0;
+    if (!failed && blockSize) {
+        textures = static_cast<uint8_t*>(Alloc(blockSize));
+        failed = !textures || !handle->read(textures, static_cast<int32_t>(header.textureOffset), blockSize, 1) ||
+                 handle->error() < 0;
+    }
+    if (!failed) failed = !mSetupRowFromParts(row, header, data, dataSize, textures, blockSize, path, 0);
+    tovMemFree(textures);
+    if (failed) {
+        tovMemFree(data);
+        return true;
+    }
+    mRows[row].ownsData = 1;
+    mFinishLoad(row);
+    return false;
+}
+
+int32_t clsTov3DManager::mReadHeader(clsFileBase* readerArgument, const char* name, int32_t row) {
+    if (!mValidRow(row) || !readerArgument || !name) return 1;
+    const Zant::Core::intrusive_ptr<clsFileBase> reader(readerArgument);
+    return reader->mRead(name, mHeaderSlots[row], kObfHeaderSize, 0) ? 0 : 1;
+}
+
+int32_t clsTov3DManager::mReadModelData(clsFileBase* readerArgument, const char* name, int32_t row) {
+    if (!mValidRow(row) || !readerArgument || !name) return 1;
+    const Zant::Core::intrusive_ptr<clsFileBase> reader(readerArgument);
+    stcObfHeader header{};
+    tovReadObfHeader(mHeaderSlots[row], kObfHeaderSize, &header);
+    const int32_t entrySize = reader->mGetSize(name);
+    uint32_t dataSize = 0;
+    if (entrySize < 0 || tovCheckObfHeader(header, static_cast<uint32_t>(entrySize), &dataSize)) return 1;
+    tovMemFree(mLoadData[row]);
+    mLoadData[row] = static_cast<uint8_t*>(Alloc(dataSize));
+    if (!mLoadData[row]) return 1;
+    if (!dataSize) return 0;
+    return reader->mRead(name, mLoadData[row], dataSize, kObfHeaderSize) ? 0 : 1;
+}
+
+int32_t clsTov3DManager::mReadWholeFile(clsFileBase* readerArgument, const char* name, int32_t row) {
+    if (!mValidRow(row) || !readerArgument || !name) return 1;
+    const Zant::Core::intrusive_ptr<clsFileBase> reader(readerArgument);
+    tovMemFree(mFileBuffers[row]);
+    mFileBuffers[row] = nullptr;
+    mFileBufferSizes[row] = 0;
+    const int32_t size = reader->mGetSize(name);
+    if (size <= 0) return 1;
+    mFileBuffers[row] = static_cast<uint8_t*>(Alloc(static_cast<uint64_t>(size)));
+    if (!mFileBuffers[row]) return 1;
+    mFileBufferSizes[row] = static_cast<uint32_t>(size);
+    return reader->mRead(name, mFileBuffers[row], static_cast<uint32_t>(size), 0) ? 0 : 1;
+}
+
+int32_t clsTov3DManager::mDecodeAndBuild(int32_t row) {
+    if (!mValidRow(row) || !mFileBuffers[row]) return 1;
+    uint8_t* packed = mFileBuffers[row];
+    const uint32_t size = mFileBufferSizes[row];
+    mFileBuffers[row] = nullptr;
+    mFileBufferSizes[row] = 0;
+    const bool built = mBuildFromCompressed(packed, size, row);
+    tovMemFree(packed);
+    return built ? 0 : 1;
 }
 
 // --- vertices ---------------------------------------------------------------------
@@ -533,6 +768,8 @@ uint32_t clsTov3DManager::mIsReleaseImmediate(int32_t row) const {
 
 // --- entry points -----------------------------------------------------------------
 
+clsTov3DManager* tov3DManagerInstance() { return g_Tov3DManager; }
+
 void tov3DManagerFrameStep() {
     if (g_Tov3DManager) g_Tov3DManager->mProcessPendingReleases();
 }
@@ -563,4 +800,13 @@ bool tovBuildObjectRowFromImage(const void* image, size_t size, int32_t row) {
 
 void tovUnloadObjectRow(int32_t row) {
     if (g_Tov3DManager) g_Tov3DManager->mUnloadRow(row);
+}
+
+bool tovBuildEffectObjectRow(const void* image, size_t size, int32_t row) {
+    return tovBuildObjectRowFromImage(image, size, row);
+}
+
+bool tovLoadObjectFileSync(const char* path, int32_t row) {
+    if (!g_Tov3DManager || g_Tov3DManager->mLoadFileSync(path, row)) return true;
+    return !g_Tov3DManager->mBuildVertices(row);
 }

@@ -70,12 +70,39 @@ public:
     int32_t mLoadObjectFile(clsFileBase* reader, const char* name, int32_t row, bool compressed);
     // The whole load at once: 0 on success, 1 on failure.
     int32_t mLoadArchiveSync(clsFileBase* reader, const char* name, int32_t row, bool compressed);
+    // The whole load at once from a loose file: false on success, true when
+    // it cannot be opened or read, or is damaged.
+    bool mLoadFileSync(const char* path, int32_t row);
+
+    // Single steps of a paced load, each answering 0 when the reader took
+    // its read request and 1 when it refused it (or the header read before
+    // does not fit the entry): the entry's first 48 bytes into the row's
+    // header slot; the model data the header slot names; the whole entry
+    // into the row's file buffer.
+    int32_t mReadHeader(clsFileBase* reader, const char* name, int32_t row);
+    int32_t mReadModelData(clsFileBase* reader, const char* name, int32_t row);
+    int32_t mReadWholeFile(clsFileBase* reader, const char* name, int32_t row);
+    // Decodes the packed file in the row's file buffer and builds the row
+    // from it: 0 when built, 1 when the row has no file buffer or the file
+    // is damaged (the buffer is freed either way).
+    int32_t mDecodeAndBuild(int32_t row);
 
     // --- building rows; every build first unloads the row and checks the file:
     // a damaged file leaves the row empty and answers false.
     // Over a caller's image of `size` bytes (header, model data, texture
     // block); the row does not own the image.
     bool mBuildFromImage(const void* image, size_t size, int32_t row);
+    // Over a file image in parts: the 48-byte header, the model data block
+    // (file bytes from 48 on) and the texture block, or null to take it from
+    // `data` at the header's texture offset. The row does not own the block.
+    bool mBuildFromImage(const void* header, const void* data, size_t dataSize, const void* textures,
+                         size_t textureSize, int32_t row);
+    // Builds row `target` from n meshes of row `source`: their entries,
+    // primitives and vertices copied into one new block (the row owns it),
+    // renumbered from 0, with modelCount empty model id entries. The target
+    // uses the source's textures without owning them. False when the source
+    // is empty or a mesh index is outside it.
+    bool mBuildSubsetRow(int32_t source, int32_t target, int32_t n, const int32_t* meshIndices, int32_t modelCount);
     // From an LZS-packed file: a 4-byte prefix, then the stream. The row owns
     // its copy of the model data.
     bool mBuildFromCompressed(const void* file, size_t size, int32_t row);
@@ -118,8 +145,12 @@ public:
 private:
     static bool mValidRow(int32_t row) { return row >= 0 && row < kTovObfRowCount; }
     bool mSetupRow(int32_t row, const stcObfHeader& header, uint8_t* data, uint32_t dataSize,
-                   const uint8_t* textures, size_t textureSize, const stcObfLayout& layout, bool allTextures = true);
-    void mCreateTexture(int32_t row, const uint8_t* textures, size_t textureSize, uint32_t index);
+                   const uint8_t* textures, size_t textureSize, const stcObfLayout& layout, bool allTextures = true,
+                   const char* textureName = "3D", int32_t textureFlag = 1);
+    void mCreateTexture(int32_t row, const uint8_t* textures, size_t textureSize, uint32_t index, const char* name,
+                        int32_t flag);
+    bool mSetupRowFromParts(int32_t row, const stcObfHeader& header, uint8_t* data, uint32_t dataSize,
+                            const uint8_t* textures, size_t textureSize, const char* textureName, int32_t textureFlag);
     int32_t mFailLoad(int32_t row);
     void mDropLoadBuffers(int32_t row);
     void mReleaseResources(stcObfFile& file);
@@ -144,6 +175,9 @@ private:
 // Made by the presentation layer's start-up; null outside it.
 extern clsTov3DManager* g_Tov3DManager;
 
+// The manager the presentation layer's start-up made; null outside it.
+clsTov3DManager* tov3DManagerInstance();
+
 // The 3D manager's per-frame step: the pending releases.
 void tov3DManagerFrame();
 void tov3DManagerFrameStep();
@@ -156,3 +190,7 @@ bool tovRowHasNoVertexData(int32_t row);
 // vertices; false when the file is damaged.
 bool tovBuildObjectRowFromImage(const void* image, size_t size, int32_t row);
 void tovUnloadObjectRow(int32_t row);
+// The effect banks' form of the build from an image.
+bool tovBuildEffectObjectRow(const void* image, size_t size, int32_t row);
+// mLoadFileSync, then the vertex conversion; false on success.
+bool tovLoadObjectFileSync(const char* path, int32_t row);

@@ -6,6 +6,10 @@
 
 #include "core/assert.h"
 #include "core/byte_order.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/graphics/tov_graphics_vertexbuffer.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
 
 using Zant::Core::ReadU32;
 
@@ -57,6 +61,22 @@ void RotationInOrder(stcTovMatrix* out, uint32_t order, const float r[3]) {
         }
         Multiply(out, &step);
     }
+}
+
+stcTovMatrix CameraMatrix(const float* values) {
+    stcTovMatrix out;
+    std::memcpy(&out, values, sizeof out);
+    return out;
+}
+stcTovMatrix ViewMatrix() { return CameraMatrix(tovGetViewMatrix()); }
+stcTovMatrix ProjectionMatrix() { return CameraMatrix(tovGetProjectionMatrix()); }
+stcTovMatrix ViewProjMatrix() { return CameraMatrix(tovGetViewProjMatrix()); }
+
+float CameraDistance() {
+    const float* eye = tovGetCameraEye();
+    const float* target = tovGetCameraTarget();
+    const stcTovVector between{target[0] - eye[0], target[1] - eye[1], target[2] - eye[2], 1.0f};
+    return tovVecLength(&between);
 }
 
 }  // namespace
@@ -225,6 +245,14 @@ int32_t C_TovModel::mSetupById(int32_t row, int32_t id) {
     return result;
 }
 
+void tovInitModelNode(stcTovModelNode* node) {
+    if (!node) return;
+    std::memset(static_cast<void*>(node), 0, sizeof *node);
+    tovMatrixIdentity(&node->world);
+    node->uvInterval = 1;
+    node->inUse = 1;
+}
+
 void tovCountNodePrimitives(stcTovModelNode* node) {
     node->primitiveCount = 0;
     node->vertexTotal = 0;
@@ -256,10 +284,7 @@ int32_t C_TovModel::mSetupByIndex(int32_t row, int32_t index) {
             }
             return 0;
         }
-        std::memset(static_cast<void*>(node), 0, sizeof *node);
-        tovMatrixIdentity(&node->world);
-        node->uvInterval = 1;
-        node->inUse = 1;
+        tovInitModelNode(node);
         if (last) last->next = node;
         else first = node;
         last = node;
@@ -348,26 +373,71 @@ void C_TovModel::mAdvanceUvScroll() {
 }
 
 void C_TovModel::mUpdateNodes() {
-    // The model's world: scale, rotations in the model's orders, the extra Y
-    // turn, the position, then the parent.
-    RotationInOrder(&mRotationMatrix, mRotationOrder, mRotation);
-    tovMatrixScaling(&mWorld, mScale[0], mScale[1], mScale[2]);
-    Multiply(&mWorld, &mRotationMatrix);
-    if (mSecondRotationOrder >= 6 && mSecondRotationOrder <= 11) {
-        RotationInOrder(&mRotationMatrix, mSecondRotationOrder - 6u, mSecondRotation);
+    if (!mModelEntry) return;
+    const uint8_t entryBillboard = mModelEntry[16];
+    const uint8_t billboard = mBillboard == 255 ? entryBillboard : mBillboard;
+    stcTovMatrix step;
+    if ((billboard == 1 || billboard == 2) && !mScreenPlaced) {
+        // Facing the camera: the view's axes stand in for the model's turn,
+        // which only spins it about the view axis.
+        const stcTovMatrix view = ViewMatrix();
+        const stcTovVector axis{view.m[0][2], view.m[1][2], view.m[2][2], 1.0f};
+        stcTovMatrix facing;
+        if (billboard == 1) {
+            const float r0[4] = {view.m[0][0], view.m[1][0], view.m[2][0], 0.0f};
+            const float r1[4] = {view.m[0][1], view.m[1][1], view.m[2][1], 0.0f};
+            const float r2[4] = {view.m[0][2], view.m[1][2], view.m[2][2], 0.0f};
+            tovMatrixFromRows(&facing, r0, r1, r2);
+        } else {
+            // Upright: the model keeps the world's up and turns only about it.
+            const stcTovVector up{0.0f, 1.0f, 0.0f, 1.0f};
+            stcTovVector side, forward, first;
+            tovVecCross(&side, &up, &axis);
+            tovVecNormalize(&side, &side);
+            tovVecCross(&forward, &side, &up);
+            tovVecCross(&first, &up, &forward);
+            const float r0[4] = {first.x, first.y, first.z, 0.0f};
+            const float r1[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+            const float r2[4] = {forward.x, forward.y, forward.z, 0.0f};
+            tovMatrixFromRows(&facing, r0, r1, r2);
+        }
+        tovMatrixRotationAxis(&mRotationMatrix, &axis, mRotation[2]);
+        tovMatrixScaling(&mWorld, mScale[0], mScale[1], mScale[2]);
+        Multiply(&mWorld, &facing);
         Multiply(&mWorld, &mRotationMatrix);
+    } else {
+        // Scale, rotations in the model's orders, the extra Y turn.
+        RotationInOrder(&mRotationMatrix, mRotationOrder, mRotation);
+        tovMatrixScaling(&mWorld, mScale[0], mScale[1], mScale[2]);
+        Multiply(&mWorld, &mRotationMatrix);
+        if (mSecondRotationOrder >= 6 && mSecondRotationOrder <= 11) {
+            RotationInOrder(&mRotationMatrix, mSecondRotationOrder - 6u, mSecondRotation);
+            Multiply(&mWorld, &mRotationMatrix);
+        }
+        if (mExtraRotationY != 0.0f) {
+            tovMatrixRotationY(&step, mExtraRotationY);
+            Multiply(&mRotationMatrix, &step);
+            Multiply(&mWorld, &step);
+        }
     }
-    if (mExtraRotationY != 0.0f) {
-        stcTovMatrix turn;
-        tovMatrixRotationY(&turn, mExtraRotationY);
-        Multiply(&mRotationMatrix, &turn);
-        Multiply(&mWorld, &turn);
-    }
-    stcTovMatrix translation;
-    tovMatrixTranslation(&translation, mPosition[0], mPosition[1], mPosition[2]);
-    Multiply(&mWorld, &translation);
+    tovMatrixTranslation(&step, mPosition[0], mPosition[1], mPosition[2]);
+    Multiply(&mWorld, &step);
     if (mParent) Multiply(&mWorld, mParent);
     mWorldCopy = mWorld;
+    if (mScreenPlaced) {
+        // The position's x and y are offsets on the screen: scaled so that
+        // the draw's placement lands them there at the camera's distance.
+        const stcTovMatrix projection = ProjectionMatrix();
+        int32_t width = 0, height = 0;
+        tovGetScreenSize(&width, &height);
+        const float d = CameraDistance();
+        if (projection.m[0][0] != 0.0f && width) {
+            mWorld.m[3][0] = mWorld.m[3][0] * d / (projection.m[0][0] * static_cast<float>(width));
+        }
+        if (projection.m[1][1] != 0.0f && height) {
+            mWorld.m[3][1] = -mWorld.m[3][1] * d / (projection.m[1][1] * static_cast<float>(height));
+        }
+    }
     for (stcTovModelNode* node = mFirstNode; node; node = node->next) {
         node->rotationZ = 0.0f;
         node->evaluated = 0;
@@ -379,6 +449,33 @@ void C_TovModel::mUpdateNodes() {
     for (stcTovModelNode* node = mFirstNode; node; node = node->next) {
         if (!node->evaluated) tovEvaluateModelNode(node, mFrame, &mWorld, &mRotationMatrix, mRotation[2]);
     }
+    if (entryBillboard != 0 || mScreenPlaced) return;
+    for (stcTovModelNode* node = mFirstNode; node; node = node->next) {
+        if (node->meshEntry && node->meshEntry[12] == 1) tovBillboardModelNode(node);
+    }
+}
+
+void tovBillboardModelNode(stcTovModelNode* node) {
+    if (!node) return;
+    stcTovMatrix& world = node->world;
+    float length[3];
+    for (int r = 0; r < 3; ++r) {
+        const stcTovVector row{world.m[r][0], world.m[r][1], world.m[r][2], 1.0f};
+        length[r] = tovVecLength(&row);
+    }
+    const float place[3] = {world.m[3][0], world.m[3][1], world.m[3][2]};
+    // The view's turn undone: the node's axes become the camera's.
+    stcTovMatrix view = ViewMatrix();
+    view.m[3][0] = view.m[3][1] = view.m[3][2] = 0.0f;
+    stcTovMatrix inverseTurn;
+    tovMatrixTranspose(&inverseTurn, &view);
+    tovMatrixRotationZ(&node->rotation, -node->rotationZ);
+    Multiply(&node->rotation, &inverseTurn);
+    tovMatrixScaling(&world, length[0], length[1], length[2]);
+    Multiply(&world, &node->rotation);
+    world.m[3][0] = place[0];
+    world.m[3][1] = place[1];
+    world.m[3][2] = place[2];
 }
 
 void tovEvaluateModelNode(stcTovModelNode* node, float x, const stcTovMatrix* world, const stcTovMatrix* rotation,
@@ -484,4 +581,218 @@ int32_t tovSelectAnimatedTexture(const stcObfFile* row, int32_t index, uint8_t s
 int32_t tovSelectTextureFrame(int32_t requested, int32_t frameCount) {
     if (requested < frameCount) return requested;
     return frameCount - 1 < 0 ? 0 : frameCount - 1;
+}
+
+// --- drawing ----------------------------------------------------------------------
+
+namespace {
+
+// The fields of one primitive record the draws read.
+struct stcPrimitive {
+    uint32_t vertexCount;
+    int32_t texture;
+    uint8_t rgba[4];
+    float extra[4];  // handed to the packet as they are stored
+    float colourScale;
+    int8_t blend;
+    int8_t group;
+    uint8_t endMode;
+    uint8_t steps;
+    uint8_t cull;
+    int8_t animStart;
+    int8_t animPeriod;
+    uint32_t firstVertex;
+};
+
+stcPrimitive ReadPrimitive(const stcObfFile* row, uint32_t index) {
+    const uint8_t* at = Record(row, kObfPrimitives, index);
+    stcPrimitive p{};
+    p.vertexCount = ReadU32(at);
+    p.texture = ReadI32(at + 4);
+    std::memcpy(p.rgba, at + 8, 4);
+    for (int i = 0; i < 4; ++i) p.extra[i] = ReadF32(at + 12 + 4 * i);
+    p.colourScale = ReadF32(at + 28);
+    p.blend = static_cast<int8_t>(at[32]);
+    p.group = static_cast<int8_t>(at[33]);
+    p.endMode = at[34];
+    p.steps = at[35];
+    p.cull = at[38];
+    p.animStart = static_cast<int8_t>(at[39]);
+    p.animPeriod = static_cast<int8_t>(at[40]);
+    // The rest of the record is the same in both versions; the vertex
+    // indices follow a shorter head in version 1.
+    if (p.vertexCount) p.firstVertex = ReadU32(at + (row->version == 1 ? 24 : 48));
+    return p;
+}
+
+uint32_t ConvertedStride(const stcObfFile* row) { return row->version == 1 ? 28 : 40; }
+
+const uint8_t* ConvertedVertex(const stcObfFile* row, uint32_t index) {
+    return static_cast<const uint8_t*>(row->convertedData) + size_t{index} * ConvertedStride(row);
+}
+
+// Depth of the centre of a primitive's converted vertices under m, moved
+// towards or away from the camera by bias as the lit program moves them.
+float CentroidDepth(const stcObfFile* row, const stcPrimitive& p, const stcTovMatrix& m, float bias) {
+    if (p.vertexCount == 0) return 0.0f;
+    double sum[3] = {};
+    for (uint32_t v = 0; v < p.vertexCount; ++v) {
+        float position[3];
+        std::memcpy(position, ConvertedVertex(row, p.firstVertex + v), sizeof position);
+        for (int i = 0; i < 3; ++i) sum[i] += position[i];
+    }
+    float c[3];
+    for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(sum[i] / p.vertexCount);
+    const float z = c[0] * m.m[0][2] + c[1] * m.m[1][2] + c[2] * m.m[2][2] + m.m[3][2];
+    const float w = c[0] * m.m[0][3] + c[1] * m.m[1][3] + c[2] * m.m[2][3] + m.m[3][3];
+    return bias + w != 0.0f ? (bias + z) / (bias + w) : 0.0f;
+}
+
+// A primitive's vertices lie inside the row's converted vertices (the file
+// check holds every index below the vertex count; this keeps the run whole).
+bool VerticesInside(const stcObfFile* row, const stcPrimitive& p) {
+    return p.vertexCount && row->convertedData &&
+           uint64_t{p.firstVertex} + p.vertexCount <= uint64_t{row->vertexCount};
+}
+
+void TransposeInPlace(stcTovMatrix* m) {
+    const stcTovMatrix copy = *m;
+    tovMatrixTranspose(m, &copy);
+}
+
+// Moves a screen-placed model's nodes so that its converted position is
+// where it shows on the screen, at the camera's distance.
+void PlaceNodesOnScreen(C_TovModel* model) {
+    const stcTovMatrix projection = ProjectionMatrix();
+    if (projection.m[0][0] == 0.0f || projection.m[1][1] == 0.0f) return;
+    int32_t width = 0, height = 0;
+    tovGetScreenSize(&width, &height);
+    if (!width || !height) return;
+    const float d = CameraDistance();
+    stcTovMatrix q;
+    tovMatrixTranslation(&q, 0.0f, 0.0f, d);
+    Multiply(&q, &projection);
+    q.m[2][0] = model->mWorld.m[3][0] / projection.m[0][0] * d / static_cast<float>(width);
+    q.m[2][1] = -(model->mWorld.m[3][1] / projection.m[1][1] * d / static_cast<float>(height));
+    stcTovMatrix viewProjection = ViewMatrix();
+    Multiply(&viewProjection, &projection);
+    stcTovMatrix inverse;
+    if (!tovMatrixInverse(&inverse, &viewProjection)) return;
+    Multiply(&q, &inverse);
+    for (stcTovModelNode* node = model->mFirstNode; node; node = node->next) Multiply(&node->world, &q);
+}
+
+}  // namespace
+
+void C_TovMesh::mDraw() {
+    if (!mVisible || tovIsDrawSkipped()) return;
+    if (!mRow || !mRow->modelData || !mMeshEntry) return;
+    TransposeInPlace(&mRotationMatrix);
+    TransposeInPlace(&mWorldCopy);
+    mSavedWorld = mWorld;
+    TransposeInPlace(&mWorld);
+    if (mRow->version == 1 || !mRow->convertedData || !g_Tov3DManager) return;
+    stcTovMatrix m = mSavedWorld;
+    const stcTovMatrix viewProjection = ViewProjMatrix();
+    Multiply(&m, &viewProjection);
+    const uint32_t primitives = ReadU32(mMeshEntry);
+    for (uint32_t i = 0; i < primitives; ++i) {
+        const stcPrimitive p = ReadPrimitive(mRow, ReadU32(mMeshEntry + 28 + 4 * i));
+        if (!VerticesInside(mRow, p)) continue;
+        const int32_t group = p.group;
+        const int32_t blend = mBlendOverride != -1 ? mBlendOverride : p.blend;
+        clsTovTexture* texture = p.texture >= 0 && mTextures ? mTextures[p.texture] : nullptr;
+        const float depth = group == 4 ? CentroidDepth(mRow, p, m, 0.0f) : 0.0f;
+        const int32_t depthWrite = !(group == 4 || blend > 1);
+        const float red = p.rgba[0] * mColour[0] / 255.0f * p.colourScale;
+        const float green = p.rgba[1] * mColour[1] / 255.0f * p.colourScale;
+        const float blue = p.rgba[2] * mColour[2] / 255.0f * p.colourScale;
+        const float alpha = p.rgba[3] * mColour[3] / 255.0f;
+        tovDrawMesh(texture, depth, 0, 0, 0, p.firstVertex, ConvertedVertex(mRow, p.firstVertex),
+                    static_cast<uint16_t>(p.vertexCount), g_Tov3DManager->mSharedIndices(),
+                    static_cast<float>(mShading), 0, &mWorld.m[0][0], &mRotationMatrix.m[0][0], red, green, blue,
+                    alpha, p.extra, mUOffset, mVOffset, p.cull, static_cast<uint16_t>((group + 2) * 4096), blend,
+                    depthWrite, 0, nullptr);
+    }
+}
+
+void C_TovModel::mDraw() {
+    if (!mVisible || !mActive || mColour[3] == 0.0f || tovIsDrawSkipped()) return;
+    if (mScreenPlaced) PlaceNodesOnScreen(this);
+    stcTovModelDrawParams params{};
+    params.frame = static_cast<int32_t>(mFrame);
+    params.textureFrame = mTextureFrame;
+    params.shading = mShading;
+    for (int i = 0; i < 4; ++i) params.colour[i] = mColour[i];
+    params.uOffset = mUOffset;
+    params.vOffset = mVOffset;
+    params.blendOverride = mBlendOverride;
+    params.groupOverride = mGroupOverride;
+    params.depthWrite = mDepthWrite;
+    for (stcTovModelNode* node = mFirstNode; node; node = node->next) {
+        if (node->meshEntry && !node->drawn) {
+            TransposeInPlace(&node->rotation);
+            tovMatrixTranspose(&node->worldT, &node->world);
+            tovDrawModelNode(node, &params);
+        }
+        node->drawn = 1;
+    }
+}
+
+void tovDrawModelNode(stcTovModelNode* node, const stcTovModelDrawParams* params) {
+    if (!node || !params || !node->meshEntry || !node->row || !g_Tov3DManager) return;
+    const stcObfFile* row = node->row;
+    if (!row->modelData || !row->convertedData) return;
+    // Version-1 rows have no engine buffer contents: they draw from their
+    // converted vertices.
+    auto* engineBuffer = row->version != 1 && row->engineBuffer ? &row->engineBuffer->buffer : nullptr;
+    clsTovTexture** textures = node->textureOverride ? node->textureOverride : row->textures;
+    const uint32_t primitives = ReadU32(node->meshEntry);
+    for (uint32_t i = 0; i < primitives; ++i) {
+        const stcPrimitive p = ReadPrimitive(row, ReadU32(node->meshEntry + 28 + 4 * i));
+        const int32_t alphaValue = static_cast<int32_t>(p.rgba[3] * node->alpha * params->colour[3]);
+        if ((alphaValue & 255) == 0) return;
+        if (!VerticesInside(row, p)) continue;
+        const float red = p.rgba[0] * params->colour[0] / 255.0f * p.colourScale;
+        const float green = p.rgba[1] * params->colour[1] / 255.0f * p.colourScale;
+        const float blue = p.rgba[2] * params->colour[2] / 255.0f * p.colourScale;
+        const float alpha = static_cast<float>(alphaValue & 255) / 255.0f;
+        int32_t blend = params->blendOverride != -1 ? params->blendOverride : p.blend;
+        int32_t group = params->groupOverride != -1 ? params->groupOverride : p.group + 2;
+        clsTovTexture* texture = nullptr;
+        uint32_t frameIndex = 0;
+        if (p.texture >= 0 && textures) {
+            const int32_t frames = row->textureInfo ? row->textureInfo[4 * p.texture] : 0;
+            frameIndex = static_cast<uint32_t>(tovSelectTextureFrame(params->textureFrame, frames));
+            texture = textures[tovSelectAnimatedTexture(row, p.texture, p.steps, params->frame, p.animStart,
+                                                        p.animPeriod, p.endMode)];
+        }
+        // A see-through opaque primitive is blended, and drawn among the
+        // depth-sorted ones when it was in the first opaque group.
+        if (blend == 0 && (alphaValue & 255) != 255) {
+            blend = 1;
+            if (group == 3) group = 6;
+        }
+        const int32_t depthWrite = params->depthWrite && !(group == 6 || blend > 1);
+        float depth = 0.0f;
+        if (group == 6) {
+            stcTovMatrix m = node->world;
+            const stcTovMatrix viewProjection = ViewProjMatrix();
+            Multiply(&m, &viewProjection);
+            depth = CentroidDepth(row, p, m, static_cast<float>(params->shading));
+        }
+        uint32_t remaining = p.vertexCount;
+        uint32_t offset = 0;
+        while (remaining) {
+            const uint32_t count = remaining >= kTovMeshChunkVertices ? kTovMeshChunkVertices : remaining;
+            const uint32_t first = p.firstVertex + offset;
+            tovDrawMesh(texture, depth, 0, 0, 0, first, ConvertedVertex(row, first), static_cast<uint16_t>(count),
+                        g_Tov3DManager->mSharedIndices(), static_cast<float>(params->shading), frameIndex,
+                        &node->worldT.m[0][0], &node->rotation.m[0][0], red, green, blue, alpha, p.extra,
+                        params->uOffset + node->uOffset, params->vOffset + node->vOffset, p.cull,
+                        static_cast<uint16_t>(group * 4096), blend, depthWrite, 0, engineBuffer);
+            remaining -= count;
+            offset += count;
+        }
+    }
 }

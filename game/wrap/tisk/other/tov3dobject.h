@@ -86,6 +86,11 @@ public:
     int32_t mSetupById(int32_t row, int32_t id) override;
     int32_t mSetupByIndex(int32_t row, int32_t index) override;
     void mUpdate() override;
+    // Queues one lit-mesh packet per primitive from the row's converted
+    // vertices. The packets point at this object's matrices, which stay
+    // transposed until the next update: the object must not change before
+    // the scene is flushed.
+    void mDraw() override;
     virtual void mAdvance() { mUpdate(); }
 
     stcObfFile* mRow;
@@ -103,6 +108,10 @@ public:
     // the nodes taken go back and the set-up fails.
     int32_t mSetupByIndex(int32_t row, int32_t index) override;
     void mUpdate() override;
+    // Queues every node's primitives (screen-placed models are moved into
+    // screen space first). Nothing for a model that is hidden, inactive or
+    // wholly transparent.
+    void mDraw() override;
     virtual void mAdvanceMotion();
     virtual void mAdvanceUvScroll();
     virtual void mUpdateNodes();
@@ -132,10 +141,34 @@ public:
     uint8_t mDepthWrite;
 };
 
+// What a model's draw hands each of its nodes.
+struct stcTovModelDrawParams {
+    int32_t frame;          // the current frame, truncated
+    int32_t textureFrame;   // the frame of each texture to bind
+    int32_t shading;
+    float colour[4];
+    float uOffset, vOffset;
+    int32_t blendOverride;  // -1: each primitive's own
+    int32_t groupOverride;  // -1: each primitive's own
+    uint8_t depthWrite;
+};
+
+// Queues the node's primitives in order; a primitive that comes out wholly
+// transparent ends the node's drawing. The node's transposed world and
+// accumulated rotation are what the packets point at.
+void tovDrawModelNode(stcTovModelNode* node, const stcTovModelDrawParams* params);
+// Turns one node's world towards the camera, keeping its scale and place.
+void tovBillboardModelNode(stcTovModelNode* node);
+
+// Primitives of this many vertices or more go out in packets of this many.
+inline constexpr uint32_t kTovMeshChunkVertices = 60000;
+
 void tovReleaseModelInstances(C_TovModel* model);
 void tovUpdate3DObject(C_Tov3DObject* object);
 void tovSet3DMotionEnabled(uint8_t flag);
 uint8_t tovIs3DMotionEnabled();
+// A pool unit made a fresh node: cleared, identity world, uv interval 1, in use.
+void tovInitModelNode(stcTovModelNode* node);
 void tovCountNodePrimitives(stcTovModelNode* node);
 // Evaluates the node (its unevaluated ancestors first) at frame x.
 void tovEvaluateModelNode(stcTovModelNode* node, float x, const stcTovMatrix* world, const stcTovMatrix* rotation,

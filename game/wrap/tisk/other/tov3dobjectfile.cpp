@@ -128,7 +128,35 @@ private:
                 return "a model entry names a node the file does not have";
             }
         }
-        return nullptr;
+        return checkAncestry(at, nodes);
+    }
+
+    // A node's parent is a position in its model's node list; the motion
+    // evaluates parents first, so a chain of parents must end.
+    const char* checkAncestry(const uint8_t* model, int32_t nodes) {
+        if (nodes <= 1) return nullptr;
+        auto parentOf = [&](int32_t position) -> int32_t {
+            const uint32_t node = ReadU32(model + kObfModelEntryHeader + 4 * static_cast<uint32_t>(position));
+            const uint8_t* record = mData + mLayout->sectionStart[kObfNodes] +
+                                    ReadU32(mData + mLayout->sectionStart[kObfNodes] + 4 + 4ull * node);
+            const int16_t parent = static_cast<int16_t>(Zant::Core::ReadU16(record + 4));
+            return parent < 0 || parent == position || parent >= nodes ? -1 : parent;
+        };
+        // 0 not seen, 1 on the chain being followed, 2 known to end.
+        uint8_t* marks = new uint8_t[static_cast<size_t>(nodes)]();
+        if (!marks) return "a model entry's nodes could not be checked";
+        const char* reason = nullptr;
+        for (int32_t start = 0; start < nodes && !reason; ++start) {
+            int32_t at = start;
+            while (at >= 0 && marks[at] == 0) {
+                marks[at] = 1;
+                at = parentOf(at);
+            }
+            if (at >= 0 && marks[at] == 1) reason = "a model entry's nodes are their own ancestors";
+            for (at = start; at >= 0 && marks[at] == 1; at = parentOf(at)) marks[at] = 2;
+        }
+        delete[] marks;
+        return reason;
     }
 
     const uint8_t* mData;

@@ -114,6 +114,8 @@ TEST(ObfReaderTest, DamagedFilesAreRefusedWithAReason) {
         {"key set key index out", [&](std::vector<uint8_t>& f) { Put32(f, section(4) + 4, 0x00FFFFFF); }},
         {"model node count negative", [&](std::vector<uint8_t>& f) { Put32(f, record(2, 0), 0xFFFFFFFF); }},
         {"model node index out", [&](std::vector<uint8_t>& f) { Put32(f, record(2, 0) + 28 + 4, 2); }},
+        // Node 1 is the child of node 0: making node 0 the child of node 1 closes a ring.
+        {"node parents in a ring", [&](std::vector<uint8_t>& f) { f[record(3, 0) + 4] = 1; f[record(3, 0) + 5] = 0; }},
         {"texture count huge", [&](std::vector<uint8_t>& f) { Put32(f, textureOffset, 0x40000000); }},
         {"texture record offset out", [&](std::vector<uint8_t>& f) { Put32(f, textureOffset + 4, 0x10000); }},
         {"texture kind 3", [&](std::vector<uint8_t>& f) {
@@ -128,6 +130,13 @@ TEST(ObfReaderTest, DamagedFilesAreRefusedWithAReason) {
         ASSERT_NE(reason, nullptr) << c.name;
         EXPECT_GT(std::strlen(reason), 0u) << c.name;
     }
+    // A parent later in the list is no ring: node 0 the child of node 1, which has none.
+    std::vector<uint8_t> forward = sound;
+    forward[record(3, 0) + 4] = 1;
+    forward[record(3, 0) + 5] = 0;
+    forward[record(3, 1) + 4] = 0xFF;
+    forward[record(3, 1) + 5] = 0xFF;
+    EXPECT_EQ(tovCheckObjectFileImage(forward.data(), forward.size(), nullptr, nullptr), nullptr);
 }
 
 TEST(ObfReaderTest, ModelDataShorterThanTheHeaderSaysIsRefused) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -25,6 +26,8 @@
 #include "gra/gra_shader_param.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
+#include "game/wrap/tisk/other/tov3dobject.h"
+#include "tests/fixtures/obf_writer.h"
 #include "tests/gra/gpu_read.h"
 #include "tests/gra/gra_fixture.h"
 
@@ -419,6 +422,133 @@ TEST_F(TovDrawGpu, AntiAliasingLayerOnAndOff) {
         }
     }
     EXPECT_EQ(differing, 0u) << "pixels of the packet above the layer differ";
+}
+
+uint32_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+// Two nodes of one model, each showing the same square of half size 0.2
+// (cameras at identity: world positions are clip positions), its normal
+// tilted towards +x; the nodes are placed at x -0.5 and +0.5. Vertex
+// colours are black, so the lit program shows the material colour times
+// the light.
+fixtures::ObfSpec LitSquaresSpec() {
+    fixtures::ObfSpec spec;
+    spec.modelIds = {{1, 0}};
+    spec.meshIds = {{1, 0}};
+    fixtures::ObfModel model;
+    model.lastFrame = 0;
+    model.nodes = {0, 1};
+    spec.models = {model};
+    fixtures::ObfNode leftNode, rightNode;
+    leftNode.mesh = rightNode.mesh = 0;
+    leftNode.keySets = {0};
+    rightNode.keySets = {1};
+    spec.nodes = {leftNode, rightNode};
+    // Keys: 0 = 0; 1 = 1; 2 = -0.05; 3 = 0.05.
+    spec.keys = {{0.0f, 0, 0}, {1.0f, 0, 0}, {-0.05f, 0, 0}, {0.05f, 0, 0}};
+    fixtures::ObfKeySet at;
+    for (int c = 6; c < 10; ++c) at.keys[c] = 1;
+    at.keys[0] = 2;
+    fixtures::ObfKeySet right = at;
+    right.keys[0] = 3;
+    spec.keySets = {at, right};
+    fixtures::ObfMesh mesh;
+    mesh.primitives = {0};
+    spec.meshes = {mesh};
+    fixtures::ObfPrimitive square;
+    square.texture = 0;
+    // Material: ambient and diffuse weights 1, no specular, power 1.
+    const uint32_t material[4] = {FloatBits(1.0f), FloatBits(1.0f), FloatBits(0.0f), FloatBits(1.0f)};
+    std::memcpy(square.extra, material, sizeof material);
+    const float corners[6][2] = {{-0.2f, -0.2f}, {0.2f, -0.2f}, {-0.2f, 0.2f},
+                                 {0.2f, -0.2f},  {0.2f, 0.2f},  {-0.2f, 0.2f}};
+    for (uint32_t v = 0; v < 6; ++v) {
+        square.indices.push_back(v);
+        fixtures::ObfVertex vertex;
+        vertex.position[0] = corners[v][0];
+        vertex.position[1] = corners[v][1];
+        vertex.position[2] = 0.5f;
+        const float normal[3] = {0.8f, 0.0f, 0.6f};
+        std::memcpy(vertex.normal, normal, sizeof normal);
+        const float colour[4] = {1.0f, 0.0f, 0.0f, 0.0f};  // alpha first: seen, but black
+        std::memcpy(vertex.colour, colour, sizeof colour);
+        spec.vertices.push_back(vertex);
+    }
+    spec.primitives = {square};
+    fixtures::ObfTexture texture;
+    texture.image = {0, 0, 0, 0};  // no image the converter takes: the node brings its own
+    spec.textures = {texture};
+    return spec;
+}
+
+TEST_F(TovDrawGpu, ALitModelShowsItsMaterialColourTimesTheLight) {
+    ASSERT_NE(g_Tov3DManager, nullptr) << "the framework start-up makes the 3D manager";
+    const std::vector<uint8_t> file = fixtures::WriteObf(LitSquaresSpec());
+    ASSERT_TRUE(tovBuildObjectRowFromImage(file.data(), file.size(), 7));
+    ASSERT_NE(tovGetObjectFileRow(7)->engineBuffer, nullptr);
+    clsTovTexture* white = solid(Zant::Gra::kTexFormatB8G8R8A8, 4, 4, {255, 255, 255, 255});
+    clsTovTexture* textures[1] = {white};
+    const float ambient[3] = {0.1f, 0.2f, 0.0f};
+    const float diffuse[3] = {0.5f, 0.25f, 0.75f};
+    tovSetLightDirection(0.6f, 0.0f, 0.8f);
+    tovSetLightColor(ambient[0], ambient[1], ambient[2]);
+    tovSetLightColor2(diffuse[0], diffuse[1], diffuse[2]);
+    tovSetLightColor3(1.0f, 1.0f, 1.0f);
+    // The upper model as it is; the lower one turned half round about z,
+    // which swaps its squares and turns their normals away from the light.
+    C_TovModel models[2];
+    const float colour[3] = {1.0f, 1.0f, 0.5f};
+    for (int i = 0; i < 2; ++i) {
+        C_TovModel& model = models[i];
+        model.mInit();
+        ASSERT_EQ(model.mSetupById(7, 1), 1);
+        model.mSpeed = 0.0f;
+        std::memcpy(model.mColour, colour, sizeof colour);
+        model.mPosition[1] = i == 0 ? 0.4f : -0.4f;
+        model.mRotation[2] = i == 0 ? 0.0f : 3.14159265f;
+        model.mUpdate();
+        for (stcTovModelNode* node = model.mFirstNode; node; node = node->next) node->textureOverride = textures;
+    }
+    // The row's mesh drawn alone from its converted vertices, between the
+    // lower squares.
+    C_TovMesh mesh;
+    mesh.mInit();
+    ASSERT_EQ(mesh.mSetupById(7, 1), 1);
+    mesh.mTextures = textures;
+    std::memcpy(mesh.mColour, colour, sizeof colour);
+    mesh.mPosition[1] = -0.4f;
+    mesh.mUpdate();
+    const auto image = frame([&] {
+        tovDrawRect(0, 0, 0.9f, 960, 544, Pack(0x20, 0x20, 0x20), 0x1000, 0, 1);
+        for (C_TovModel& model : models) model.mDraw();
+        mesh.mDraw();
+    });
+    // Each channel: material colour x (n.l x diffuse + ambient), with n.l
+    // 0.8 x 0.6 + 0.6 x 0.8 facing the light and 0 turned away.
+    auto expected = [&](float facing) {
+        int out[3];
+        for (int c = 0; c < 3; ++c) {
+            out[c] = static_cast<int>(std::lround(255.0f * colour[c] * (facing * diffuse[c] + ambient[c])));
+        }
+        return Rgb{out[0], out[1], out[2]};
+    };
+    // World y 0.4 is pixel row 163, -0.4 row 381.
+    const Probe probes[] = {
+        {"upper left square, facing the light", 240, 163, expected(0.96f), 3},
+        {"upper right square, facing the light", 720, 163, expected(0.96f), 3},
+        {"lower left square, turned away: ambient only", 240, 381, expected(0.0f), 3},
+        {"lower right square, turned away: ambient only", 720, 381, expected(0.0f), 3},
+        {"mesh, facing the light", 480, 381, expected(0.96f), 3},
+        {"between the squares", 480, 163, {64, 64, 64}, 2},
+        {"between the models", 240, 272, {64, 64, 64}, 2},
+    };
+    for (const Probe& p : probes) check(image, p);
+    for (C_TovModel& model : models) tovReleaseModelInstances(&model);
+    tovUnloadObjectRow(7);
 }
 
 }  // namespace
