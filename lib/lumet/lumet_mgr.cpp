@@ -9,6 +9,7 @@
 #include "file/file_handle.h"
 #include "file/file_mgr.h"
 #include "lumet/frame_block.h"
+#include "lumet/lumet_shaders.h"
 
 Zant::Lumet::CLumetMgr* g_LumetMgr = nullptr;
 
@@ -235,14 +236,25 @@ CLumetMgr::CLumetMgr(uint32_t stackSize, uint32_t slotCount, int32_t drawListCap
     for (int32_t i = 0; i < mPlayers.slotCount; ++i) mPlayers.slots[i].mManager = this;
     mEmitters.init(static_cast<int32_t>(slotCount));
     mPackageLock.init();
+    mScreen = nullptr;
+    mRenderer = nullptr;
+    LumetBuildShaders();
+    for (uint32_t& value : mDrawStats) value = 0;
+    mFrameFlag = 0;
     mDefaultDrawListCapacity = drawListCapacity;
     mDefaultStandAlone = mDefaultDrawImmediately = 0;
+    LumetBuildIndexTables();
     if (workerCount < 0) workerCount = g_WorkerThreadCount;
     if (workerCount > kLumetMaxWorkers) workerCount = kLumetMaxWorkers;
     startWorkers(stackSize, workerCount);
+    mScreen = new CLumetScreenTargets();
+    if (mScreen != nullptr) mScreen->create();
 }
 
+void CLumetMgr::copyScreen(float orderA, float orderB) { LumetCopyScreen(mRenderer, mScreen, orderA, orderB); }
+
 CLumetMgr::~CLumetMgr() {
+    LumetReleaseShaders();
     stopWorkers();
     {
         Zant::Core::CSpinLockGuard guard(mPackageLock);
@@ -250,6 +262,9 @@ CLumetMgr::~CLumetMgr() {
         mPackages.clear();
     }
     CResourceHolder::releaseThreadStack();
+    if (mScreen != nullptr) mScreen->destroy();
+    delete mScreen;
+    mScreen = nullptr;
     mEmitters.destroy();
     mPlayers.destroy();
 }

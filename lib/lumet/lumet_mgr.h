@@ -11,7 +11,13 @@
 #include "lumet/package.h"
 #include "lumet/player.h"
 
+namespace Zant::Gra::Renderer {
+class CGraRenderer;
+}
+
 namespace Zant::Lumet {
+
+struct CLumetScreenTargets;
 
 // A fixed pool of pre-built objects: a slot is in the active list while it
 // plays and in the free list otherwise; both lists are used as stacks.
@@ -92,10 +98,22 @@ public:
     void handOff(const HandOff& work);
     int32_t workerCount() const { return mWorkerCount; }
 
+    // Copies the renderer's current colour target into the copy-buffer
+    // target (for distortion draws), with the two order values of the draw.
+    void copyScreen(float orderA, float orderB);
+    // The screen targets and full-screen quad (made at construction).
+    CLumetScreenTargets* screenTargets() const { return mScreen; }
+
     const LumetSlotPool<CLumetPlayer>& playerPool() const { return mPlayers; }
     const LumetSlotPool<CLumetEfctPlayer>& emitterPool() const { return mEmitters; }
     uint32_t sizes[3];
     int32_t mDefaultDrawListCapacity;
+    // Unit count of the last draw pass, its peak, particle count, its peak.
+    uint32_t mDrawStats[4];
+    // Cleared by the client at the start of its per-frame effect step.
+    uint8_t mFrameFlag;
+    // The renderer effect draws record into; set by the client every frame.
+    Zant::Gra::Renderer::CGraRenderer* mRenderer;
 
 private:
     struct PackageEntry {
@@ -122,6 +140,7 @@ private:
     uint8_t mDefaultDrawImmediately;
     Zant::Core::CSpinLock mPackageLock;
     LumetIdMap<PackageEntry> mPackages;
+    CLumetScreenTargets* mScreen;
 };
 
 }  // namespace Zant::Lumet
