@@ -110,6 +110,7 @@ CLumetResEfct::CLumetResEfct(CLumetPackage* package, const uint8_t* block, int32
     mUseCount = 0;
     mHolderPackage = package;
     mClassCode = kLumetClassEfct;
+    mShaderBuffers.create(*this);
 }
 
 CLumetResEfct::~CLumetResEfct() { mOwnHolder.reset(); }
@@ -146,85 +147,6 @@ CLumetResEfctShader::CLumetResEfctShader(CLumetPackage* package, const uint8_t* 
     initBase(package, block, entryIndex, blockOffset);
     mRecord = block + 16;
     mClassCode = kLumetClassEfctShader;
-}
-
-CLumetResTex::CLumetResTex(CLumetPackage* package, const LumetEntryInfo& entry, const uint8_t* image,
-                           uint64_t imageSize) {
-    uint8_t key[16];
-    std::memcpy(key, &entry.id, 8);
-    std::memcpy(key + 8, &entry.blockSize, 4);
-    std::memcpy(key + 12, &entry.type, 4);
-    initBase(package, key, entry.entryIndex, entry.blockOffset);
-    mWidth = entry.width;
-    mHeight = entry.height;
-    mClassCode = kLumetClassTex;
-    if (image != nullptr && uint64_t(entry.blockOffset) + entry.blockSize <= imageSize) {
-        mHeaderPointer = image + entry.blockOffset + kResourceKeySize;
-        std::memcpy(mHeaderCopy, mHeaderPointer, kTextureHeaderSize);
-    }
-}
-
-void CLumetResTex::hold(uint8_t value) {
-    if (mHold == 0) mHold = value;
-}
-
-void CLumetResTex::unload() {
-    Zant::Core::CSpinLockGuard guard(mLock);
-    mCountdown = 0;
-    mDrawn = false;
-    mHold = 0;
-}
-
-void CLumetResTex::touch() {
-    Zant::Core::CSpinLockGuard guard(mLock);
-    mDrawn = true;
-    mCountdown = 60;
-}
-
-bool CLumetResTex::unpackData(Zant::Core::CEngineVector<uint8_t>* out) const {
-    if (mHeaderPointer == nullptr || !IsLumetTextureHeaderValid(mHeaderCopy, mKey.blockSize)) return false;
-    const uint32_t stored = ReadU32(mHeaderCopy);
-    const uint32_t unpacked = ReadU32(mHeaderCopy + 4);
-    const uint8_t* source = mHeaderPointer + kTextureHeaderSize;
-    // No texture unpacks to more than this; a header that says so is damaged.
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-    constexpr uint32_t kMostUnpacked = 1u << 20;
-#else
-    constexpr uint32_t kMostUnpacked = 64u << 20;
-#endif
-    if (unpacked > kMostUnpacked) return false;
-    if (stored == unpacked) {
-        out->assign(source, source + stored);
-        return true;
-    }
-    out->assign(unpacked, 0);
-    void* target = out->data();
-    uint32_t produced = 0;
-    if (unpacked == 0 || !DecodeCmpLayer(source, stored, &target, &produced, unpacked) || produced != unpacked) {
-        out->clear();
-        return false;
-    }
-    return true;
-}
-
-void CLumetResTex::update() {
-    if (!mDrawn || mHold != 0) return;
-    if (--mCountdown < 0) {
-        Zant::Core::CSpinLockGuard guard(mLock);
-        mDrawn = false;
-    }
-}
-
-void CLumetResTex::acquire() {
-    Zant::Core::CSpinLockGuard guard(mLock);
-    ++mAcquireCount;
-}
-
-void CLumetResTex::release() {
-    Zant::Core::CSpinLockGuard guard(mLock);
-    if (mAcquireCount == 0) return;
-    if (mAcquireCount == 1) mDrawn = false;
-    --mAcquireCount;
 }
 
 CLumetResBase* CreateLumetResource(CLumetPackage* package, const uint8_t* data, int32_t entryIndex,

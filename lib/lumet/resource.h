@@ -7,10 +7,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/intrusive_ptr.h"
 #include "core/memory/engine_allocator.h"
 #include "core/memory/heap.h"
 #include "core/sync.h"
 #include "lumet/package_format.h"
+
+namespace Zant::Gra {
+class CGraShaderResourceBuffer;
+class CGraTex;
+void intrusive_ptr_add_ref(CGraTex* texture);
+void intrusive_ptr_release(CGraTex* texture);
+}  // namespace Zant::Gra
 
 namespace Zant::Lumet {
 
@@ -94,6 +102,26 @@ public:
     std::atomic<bool> mWalking;
 };
 
+// The shader data of an emitter's records on the device: one 656-byte buffer
+// per record (record bytes 256 to 895, then the bytes at 19, 20 and 21 and
+// the float at 24 as four floats), bound as "EmitterData" when the record
+// is drawn. Made only while the graphics are up.
+struct LumetEmitterBuffers {
+    LumetEmitterBuffers() = default;
+    ~LumetEmitterBuffers();
+    LumetEmitterBuffers(const LumetEmitterBuffers&) = delete;
+    LumetEmitterBuffers& operator=(const LumetEmitterBuffers&) = delete;
+
+    void create(const class CLumetResEfct& emitter);
+    // The buffer of record i, or null.
+    Zant::Gra::CGraShaderResourceBuffer* at(int32_t i) const {
+        return i >= 0 && i < count && slots != nullptr ? slots[i] : nullptr;
+    }
+
+    Zant::Gra::CGraShaderResourceBuffer** slots = nullptr;  // one reference each
+    int32_t count = 0;
+};
+
 class CLumetResEfct : public CLumetResBase {
 public:
     CLumetResEfct(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset);
@@ -111,6 +139,7 @@ public:
 
     const uint8_t* mHeader;
     const uint8_t* mRecords;
+    LumetEmitterBuffers mShaderBuffers;
     std::atomic<int32_t> mUseCount;
     std::shared_ptr<CResourceHolder> mOwnHolder;
     CLumetPackage* mHolderPackage;
@@ -124,15 +153,34 @@ public:
     const uint8_t* mRecord;
 };
 
+// The graphics format code of a texture block's format code, bits per pixel
+// and palette entry count, and whether its palette goes with it; 0 for a
+// combination that makes no texture.
+struct LumetTextureFormat {
+    uint32_t code;
+    bool paletted;  // palette copy and pixels after it
+};
+LumetTextureFormat LumetChooseTextureFormat(uint8_t formatCode, uint8_t bitsPerPixel, uint16_t paletteCount);
+
 class CLumetResTex : public CLumetResBase {
 public:
     CLumetResTex(CLumetPackage* package, const LumetEntryInfo& entry, const uint8_t* image, uint64_t imageSize);
+    ~CLumetResTex() override;
     void hold(uint8_t value) override;
     void clearHold() override { mHold = 0; }
     void unload() override;
     void update() override;
+    // The first acquisition of a texture whose package is read through its
+    // file queues the read of the block; the pending read holds one more
+    // acquisition until it has landed.
     void acquire() override;
     void release() override;
+    // The GPU texture with one reference for the caller, made from the
+    // block's data when there is none yet; null while the data are not at
+    // hand, not valid or of a format that makes no texture. A header that
+    // is not valid schedules a new read of the block. Restarts the idle
+    // countdown.
+    Zant::Core::intrusive_ptr<Zant::Gra::CGraTex> getTexture(bool secondRegion);
     // Marks the texture drawn this frame: the idle countdown restarts.
     void touch();
     // The unpacked data (palette, then pixels), decoding a compressed block;
@@ -142,15 +190,27 @@ public:
     uint8_t bitsPerPixel() const { return mHeaderCopy[14]; }
     uint8_t formatCode() const { return mHeaderCopy[16]; }
     uint16_t paletteCount() const { return static_cast<uint16_t>(mHeaderCopy[12] | mHeaderCopy[13] << 8); }
+    bool hasGpuTexture() const { return mTexture != nullptr; }
+    uint8_t* readBuffer() const { return mReadBuffer; }
 
     const uint8_t* mHeaderPointer;
     uint8_t mHeaderCopy[kTextureHeaderSize];
-    bool mDrawn;  // stands for the GPU copy until drawing builds one
+    Zant::Gra::CGraTex* mTexture;  // one reference, or none
+    bool mDrawn;  // holds a GPU texture, or was marked drawn: the countdown runs
     int32_t mCountdown;
     uint32_t mWidth;
     uint32_t mHeight;
     uint8_t mHold;
+    uint8_t* mReadBuffer;  // block size - 16 bytes, while acquired from a file
+    std::atomic<uint32_t> mReadDone;
     Zant::Core::CSpinLock mLock;
+
+private:
+    // Queues the read of the block into the read buffer with its completion
+    // (read-done flag) and one more acquisition released when it has run.
+    // Under mLock.
+    bool queueRead();
+    void dropGpuTexture();
 };
 
 // The resource of a block by its type code: group, animation, emitter or
