@@ -9,6 +9,7 @@
 #include "file/file_handle.h"
 #include "file/file_mgr.h"
 #include "lumet/frame_block.h"
+#include "lumet/transform.h"
 
 Zant::Lumet::CLumetMgr* g_LumetMgr = nullptr;
 
@@ -87,6 +88,7 @@ struct CLumetMgr::Worker {
 
 uint32_t CLumetMgr::workerMain(void* record) {
     Worker* worker = static_cast<Worker*>(record);
+    SeedLumetWorkerRandom();
     for (;;) {
         worker->start.wait();
         worker->start.reset();
@@ -165,7 +167,7 @@ void UpdatePlayer(CLumetPlayer* player, void* context) {
 }
 
 void UpdateEmitter(CLumetEfctPlayer* emitter, void* context) {
-    if (emitter->mSkipUpdate == 0) emitter->update(static_cast<UpdateContext*>(context)->seconds);
+    if (emitter->mSkipUpdate == 0) emitter->update(static_cast<UpdateContext*>(context)->seconds, false);
 }
 
 void PostUpdatePlayer(CLumetPlayer* player, void*) {

@@ -249,35 +249,4 @@ void CLumetPlayer::setTime(float time) {
 
 void CLumetPlayer::setVisible(uint8_t visible) { mVisible = visible; }
 
-void CLumetEfctPlayer::addRef(CLumetEfctPlayer* emitter) {
-    if (emitter != nullptr) emitter->mRefCount.fetch_add(1);
-}
-
-void CLumetEfctPlayer::release(CLumetEfctPlayer* emitter) {
-    if (emitter == nullptr) return;
-    if (emitter->mRefCount.fetch_sub(1) == 1) emitter->mState = 2;
-}
-
-void CLumetEfctPlayer::update(float seconds) {
-    (void)seconds;
-    ++mUpdateCount;
-}
-
-void CLumetEfctPlayer::reset() {
-    if (g_QuitRequested.load()) return;
-    mPackageId = 0;
-    mResource = nullptr;
-    mState = 0;
-    mVisible = 1;
-    mSkipUpdate = mSkipDraw = 0;
-    mLiveParticles = 0;
-    mUpdateCount = 0;
-}
-
-void CLumetEfctPlayer::start(int32_t packageId, CLumetResEfct* resource) {
-    mPackageId = packageId;
-    mResource = resource;
-    mState = resource != nullptr ? 1 : 2;
-}
-
 }  // namespace Zant::Lumet

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/memory/heap.h"
+#include "lumet/efct_player.h"
 
 namespace Zant::Lumet {
 
@@ -128,35 +129,6 @@ public:
     std::shared_ptr<CResourceHolder> mHolder;
     float mMatrix[16];
     uint32_t mDrawMask;
-};
-
-class CLumetEfctPlayer : public Zant::Core::CZeroFillNew {
-public:
-    CLumetEfctPlayer() : mPrevious(nullptr), mNext(nullptr), mRefCount(0) { reset(); }
-    CLumetEfctPlayer(const CLumetEfctPlayer&) = delete;
-    CLumetEfctPlayer& operator=(const CLumetEfctPlayer&) = delete;
-
-    static void addRef(CLumetEfctPlayer* emitter);
-    // Dropping the last reference stops the emitter; the manager's return
-    // step gives its slot back.
-    static void release(CLumetEfctPlayer* emitter);
-    void reset();
-    void start(int32_t packageId, CLumetResEfct* resource);
-    // The per-frame step the workers run for every active emitter; for now
-    // it counts the frames the emitter was stepped.
-    void update(float seconds);
-
-    CLumetEfctPlayer* mPrevious;
-    CLumetEfctPlayer* mNext;
-    std::atomic<int32_t> mRefCount;
-    int32_t mPackageId;
-    CLumetResEfct* mResource;
-    int32_t mState;  // 0 idle, 1 playing, 2 stopped
-    uint8_t mVisible;
-    uint8_t mSkipUpdate;
-    uint8_t mSkipDraw;
-    int32_t mLiveParticles;
-    int32_t mUpdateCount;
 };
 
 }  // namespace Zant::Lumet

@@ -116,6 +116,12 @@ CLumetResEfct::~CLumetResEfct() { mOwnHolder.reset(); }
 
 int32_t CLumetResEfct::emitterCount() const { return ReadU16(mHeader + 8); }
 
+float CLumetResEfct::effectLength() const {
+    float length;
+    std::memcpy(&length, mHeader + 12, 4);
+    return length;
+}
+
 int32_t CLumetResEfct::textureIndex(int32_t i) const {
     if (i < 0 || i >= emitterCount()) return -1;
     const uint8_t* field = record(i) + 8;

@@ -102,6 +102,9 @@ public:
     void addUse();
     void releaseUse();
     int32_t emitterCount() const;
+    // The effect length in seconds (header offset 12): a once-played emitter
+    // stops there, a looping one starts over.
+    float effectLength() const;
     const uint8_t* record(int32_t i) const { return mRecords + size_t(i) * kEmitterRecordSize; }
     // The texture index of record i, or -1 when the record names none.
     int32_t textureIndex(int32_t i) const;
