@@ -83,6 +83,15 @@ public:
     uint32_t entryCount() const;
     const uint8_t* entry(uint32_t i) const;
     const uint8_t* markers(uint32_t first, uint32_t count) const;
+    // The tables the player reads, each record checked against the block:
+    // null for a negative index or one whose record would pass its end.
+    const uint8_t* node(int32_t i) const;
+    const uint8_t* key(int64_t i) const;
+    const uint8_t* grid(int32_t i) const;
+    const uint8_t* referenceRecord(int32_t i) const;
+    // The event text at an offset of the text area, when it ends inside the
+    // block; null otherwise.
+    const char* text(int32_t offset) const;
     // Whether [table + offset, + size) lies inside the block.
     bool inBlock(const uint8_t* table, uint64_t offset, uint64_t size) const;
 
