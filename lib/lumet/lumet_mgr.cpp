@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "core/job.h"
+#include "core/task.h"
 #include "core/sync.h"
 #include "core/system_frame.h"
 #include "core/thread.h"
 #include "file/file_handle.h"
 #include "file/file_mgr.h"
 #include "lumet/frame_block.h"
+#include "lumet/lumet_shaders.h"
 #include "lumet/transform.h"
 
 Zant::Lumet::CLumetMgr* g_LumetMgr = nullptr;
@@ -237,14 +239,25 @@ CLumetMgr::CLumetMgr(uint32_t stackSize, uint32_t slotCount, int32_t drawListCap
     for (int32_t i = 0; i < mPlayers.slotCount; ++i) mPlayers.slots[i].mManager = this;
     mEmitters.init(static_cast<int32_t>(slotCount));
     mPackageLock.init();
+    mScreen = nullptr;
+    mRenderer = nullptr;
+    LumetBuildShaders();
+    for (uint32_t& value : mDrawStats) value = 0;
+    mFrameFlag = 0;
     mDefaultDrawListCapacity = drawListCapacity;
     mDefaultStandAlone = mDefaultDrawImmediately = 0;
+    LumetBuildIndexTables();
     if (workerCount < 0) workerCount = g_WorkerThreadCount;
     if (workerCount > kLumetMaxWorkers) workerCount = kLumetMaxWorkers;
     startWorkers(stackSize, workerCount);
+    mScreen = new CLumetScreenTargets();
+    if (mScreen != nullptr) mScreen->create();
 }
 
+void CLumetMgr::copyScreen(float orderA, float orderB) { LumetCopyScreen(mRenderer, mScreen, orderA, orderB); }
+
 CLumetMgr::~CLumetMgr() {
+    LumetReleaseShaders();
     stopWorkers();
     {
         Zant::Core::CSpinLockGuard guard(mPackageLock);
@@ -252,6 +265,9 @@ CLumetMgr::~CLumetMgr() {
         mPackages.clear();
     }
     CResourceHolder::releaseThreadStack();
+    if (mScreen != nullptr) mScreen->destroy();
+    delete mScreen;
+    mScreen = nullptr;
     mEmitters.destroy();
     mPlayers.destroy();
 }
@@ -303,31 +319,94 @@ bool CLumetMgr::insertPackageImage(int32_t id, const uint8_t* image, uint64_t si
     return true;
 }
 
-bool CLumetMgr::loadPackage(int32_t id, const char* fileName, bool readWhole, uint8_t preload) {
-    (void)readWhole;  // texture blocks come from the whole image either way
-    if (g_FileMgr == nullptr || fileName == nullptr) return false;
-    Zant::File::CFileHandlePtr handle;
-    g_FileMgr->open(&handle, fileName, 1, 1, 0, 2);
-    if (!handle) return false;
-    if (!handle->readAll(1, true) || handle->error() < 0 || handle->data() == nullptr) return false;
-    WaitFileIdle(handle.get());
-    if (handle->data() == nullptr) return false;
-    CLumetPackage* package = new CLumetPackage();
+bool CLumetMgr::insertPackage(int32_t id, Zant::File::CFileHandle* file, uint8_t preload) {
+    CLumetPackage* package = file != nullptr ? new CLumetPackage() : nullptr;
     if (package == nullptr) return false;
-    if (package->loadImage(static_cast<const uint8_t*>(handle->data()), handle->size(), false, preload != 0) !=
-        nullptr) {
+    if (package->loadFile(file, preload != 0) != nullptr) {
         delete package;
         return false;
     }
-    handle->addRef();  // kept by the map while the package lives on its data
+    file->addRef();  // the map's reference, kept while the package is loaded
     PackageEntry old;
     {
         Zant::Core::CSpinLockGuard guard(mPackageLock);
         PackageEntry& entry = mPackages[PackageKey(id)];
         old = entry;
-        entry = PackageEntry{package, handle.get()};
+        entry = PackageEntry{package, file};
     }
+    // A package already under the id is destroyed rather than leaked.
     dropEntry(&old);
+    return true;
+}
+
+bool CLumetMgr::loadPackage(int32_t id, const char* fileName, bool readWhole, uint8_t preload) {
+    if (g_FileMgr == nullptr || fileName == nullptr) return false;
+    Zant::File::CFileHandlePtr handle;
+    g_FileMgr->open(&handle, fileName, 1, 1, 0, 2);
+    if (!handle) return false;
+    if (readWhole) {
+        // The package then takes its data, textures among them, from the image.
+        if (!handle->readAll(Zant::File::kFileModeSync, true) || handle->error() < 0) return false;
+        WaitFileIdle(handle.get());
+    }
+    return insertPackage(id, handle.get(), preload);
+}
+
+namespace {
+
+struct LumetPackageLoadRecord {
+    Zant::File::CFileHandle* file;  // one reference
+    int32_t id;
+};
+
+// Enters the package read in the background at the task manager's next
+// update, on the main thread.
+class CTask_LoadCb final : public Zant::Core::CTask {
+public:
+    explicit CTask_LoadCb(LumetPackageLoadRecord* loaded) : record(loaded) { mPriority = 0x8000; }
+    ~CTask_LoadCb() override {
+        if (record != nullptr) {
+            record->file->release();
+            MemFree(record);
+        }
+    }
+    void update() override {
+        if (g_LumetMgr != nullptr) g_LumetMgr->insertPackage(record->id, record->file, 1);
+        delete this;
+    }
+
+    LumetPackageLoadRecord* record;
+};
+
+// Run on a file worker once the whole file was read (or its open or read
+// failed, which leaves the id unloaded).
+void LumetPackageReadDone(void* user) {
+    auto* record = static_cast<LumetPackageLoadRecord*>(user);
+    if (record->file->error() >= 0 && record->file->data() != nullptr && g_TaskMgr != nullptr) {
+        auto* task = new CTask_LoadCb(record);
+        if (task != nullptr) {
+            if (g_TaskMgr->contains(task)) return;
+            task->record = nullptr;  // not registered: it never runs
+            delete task;
+        }
+    }
+    record->file->release();
+    MemFree(record);
+}
+
+}  // namespace
+
+bool CLumetMgr::loadPackageAsync(int32_t id, const char* fileName) {
+    if (g_FileMgr == nullptr || fileName == nullptr) return false;
+    Zant::File::CFileHandlePtr handle;
+    g_FileMgr->open(&handle, fileName, 1, 1, 0, 2);
+    if (!handle) return false;
+    auto* record = static_cast<LumetPackageLoadRecord*>(MemAlloc(sizeof(LumetPackageLoadRecord)));
+    if (record == nullptr) return false;
+    handle->addRef();
+    *record = {handle.get(), id};
+    handle->readAll(Zant::File::kFileModeAsync, true);
+    handle->queueCallback(Zant::File::kFileModeAsync, &LumetPackageReadDone, record, 1);
     return true;
 }
 
@@ -376,6 +455,23 @@ std::shared_ptr<CResourceHolder> CLumetMgr::acquireAnimation(int32_t id, CLumetR
     CLumetPackage* package = lookup(id);
     if (package == nullptr || animation == nullptr) return {};
     return package->acquireResource(animation);
+}
+
+bool CLumetMgr::isTextureInSecondRegion(int32_t id, const CLumetResTex* texture) {
+    Zant::Core::CSpinLockGuard guard(mPackageLock);
+    CLumetPackage* package = lookup(id);
+    return package != nullptr && texture != nullptr && package->isSecondRegionTexture(texture->mKey.id);
+}
+
+void CLumetMgr::getPackageMemoryUsage(int32_t id, uint32_t usage[4]) {
+    usage[0] = usage[1] = usage[2] = usage[3] = 0;
+    Zant::Core::CSpinLockGuard guard(mPackageLock);
+    if (CLumetPackage* package = lookup(id)) package->getMemoryUsage(usage);
+}
+
+CLumetPackage* CLumetMgr::findPackage(int32_t id) {
+    Zant::Core::CSpinLockGuard guard(mPackageLock);
+    return lookup(id);
 }
 
 void CLumetMgr::updatePackages() {

@@ -11,7 +11,17 @@
 #include "lumet/package.h"
 #include "lumet/player.h"
 
+namespace Zant::Gra::Renderer {
+class CGraRenderer;
+}
+
+namespace Zant::File {
+class CFileHandle;
+}
+
 namespace Zant::Lumet {
+
+struct CLumetScreenTargets;
 
 // A fixed pool of pre-built objects: a slot is in the active list while it
 // plays and in the free list otherwise; both lists are used as stacks.
@@ -55,9 +65,19 @@ public:
     CLumetMgr(const CLumetMgr&) = delete;
     CLumetMgr& operator=(const CLumetMgr&) = delete;
 
-    // Packages. Loading reads the whole file through the file manager; false
-    // when it could not be opened, read or parsed (the id stays unloaded).
+    // Packages. Loading opens the file through the file manager and builds
+    // the package from it: from its whole image when readWhole is set, else
+    // from its resident part (textures read their blocks from the file when
+    // first acquired). False when it could not be opened, read or parsed
+    // (the id stays unloaded).
     bool loadPackage(int32_t id, const char* fileName, bool readWhole, uint8_t preload);
+    // Builds the package from an open file (the manager keeps its own
+    // reference to it while the package is loaded) and enters it.
+    bool insertPackage(int32_t id, Zant::File::CFileHandle* file, uint8_t preload);
+    // Reads the whole file in the background; the package enters the map at
+    // a later task-manager update. A file that does not open or read leaves
+    // the id unloaded. False when the load could not even be started.
+    bool loadPackageAsync(int32_t id, const char* fileName);
     // Builds a package over an image that the caller keeps alive (or hands
     // over with ownsData) and enters it; false when the bytes were refused.
     bool insertPackageImage(int32_t id, const uint8_t* image, uint64_t size, bool ownsData, uint8_t preload);
@@ -67,6 +87,15 @@ public:
     CLumetResEfct* findEmitter(int32_t id, uint64_t emitterId);
     CLumetResBase* getResource(int32_t id, int32_t index);
     std::shared_ptr<CResourceHolder> acquireAnimation(int32_t id, CLumetResAnm* animation);
+    // Whether the texture's id is in the package's sorted list of textures
+    // made in the graphics frame heap's second region; false for an unknown
+    // package or an empty list.
+    bool isTextureInSecondRegion(int32_t id, const CLumetResTex* texture);
+    // Cleared, then filled for a loaded package (CLumetPackage::getMemoryUsage).
+    void getPackageMemoryUsage(int32_t id, uint32_t usage[4]);
+    // The package loaded under the id, or null. It stays valid only until the
+    // id is unloaded, on the thread that loads and unloads.
+    CLumetPackage* findPackage(int32_t id);
     void updatePackages();
     void unloadAllResources();
     void clearAllHolds();
@@ -92,10 +121,22 @@ public:
     void handOff(const HandOff& work);
     int32_t workerCount() const { return mWorkerCount; }
 
+    // Copies the renderer's current colour target into the copy-buffer
+    // target (for distortion draws), with the two order values of the draw.
+    void copyScreen(float orderA, float orderB);
+    // The screen targets and full-screen quad (made at construction).
+    CLumetScreenTargets* screenTargets() const { return mScreen; }
+
     const LumetSlotPool<CLumetPlayer>& playerPool() const { return mPlayers; }
     const LumetSlotPool<CLumetEfctPlayer>& emitterPool() const { return mEmitters; }
     uint32_t sizes[3];
     int32_t mDefaultDrawListCapacity;
+    // Unit count of the last draw pass, its peak, particle count, its peak.
+    uint32_t mDrawStats[4];
+    // Cleared by the client at the start of its per-frame effect step.
+    uint8_t mFrameFlag;
+    // The renderer effect draws record into; set by the client every frame.
+    Zant::Gra::Renderer::CGraRenderer* mRenderer;
 
 private:
     struct PackageEntry {
@@ -122,6 +163,7 @@ private:
     uint8_t mDefaultDrawImmediately;
     Zant::Core::CSpinLock mPackageLock;
     LumetIdMap<PackageEntry> mPackages;
+    CLumetScreenTargets* mScreen;
 };
 
 }  // namespace Zant::Lumet

@@ -11,6 +11,10 @@
 #include "core/sync.h"
 #include "lumet/resource.h"
 
+namespace Zant::File {
+class CFileHandle;
+}
+
 namespace Zant::Lumet {
 
 struct LumetKeyHash {
@@ -32,6 +36,12 @@ public:
     // package frees the image (MemFree) when destroyed. Returns null on
     // success, else why the package was refused (it then holds no resources).
     const char* loadImage(const uint8_t* image, uint64_t size, bool ownsData, bool preloadEmitters);
+    // Builds the package from an open file: from its memory image when the
+    // handle holds the whole file, else from the resident part read at once
+    // (textures then read their blocks when first acquired). The package
+    // keeps its own reference to the handle. Null on success, else why the
+    // package was refused (a failed or short read among the reasons).
+    const char* loadFile(Zant::File::CFileHandle* file, bool preloadEmitters);
 
     std::shared_ptr<CResourceHolder> acquireResource(CLumetResBase* resource);
     void update();
@@ -47,12 +57,27 @@ public:
     int32_t resourceCount() const { return mResourceCount; }
     int32_t shaderCount() const { return mShaderCount; }
     size_t holderCount() const { return mHolders.size(); }
+    // Bisection over the sorted ids of textures made in the graphics frame
+    // heap's second region (loading leaves the list empty).
+    bool isSecondRegionTexture(uint64_t id) const;
     bool ownsData() const { return mOwnsData; }
+    // Whether texture blocks are at hand in memory (no file, or the file's
+    // whole image) rather than read from the file.
+    bool memoryResident() const { return mFile == nullptr || mFileImage; }
+    Zant::File::CFileHandle* fileHandle() const { return mFile; }
+    // Serialises texture reads on the file handle with their completions.
+    Zant::Core::CSpinLock& readLock() { return mReadLock; }
+    // [0] bytes in the graphics frame heap, [1] 0, [2] bytes elsewhere, [3]
+    // the data size: texture read buffers and GPU copies.
+    void getMemoryUsage(uint32_t usage[4]) const;
 
 private:
     void destroyResources();
+    const char* build(const uint8_t* data, uint64_t available, uint64_t fileSize, bool preloadEmitters);
 
     Zant::Core::CSpinLock mReadLock;
+    Zant::File::CFileHandle* mFile = nullptr;  // one reference
+    bool mFileImage = false;                    // the handle holds the whole file
     CLumetResBase** mResources = nullptr;
     CLumetResEfctShader** mShaders = nullptr;
     int32_t mResourceCount = 0;

@@ -7,10 +7,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/intrusive_ptr.h"
 #include "core/memory/engine_allocator.h"
 #include "core/memory/heap.h"
 #include "core/sync.h"
 #include "lumet/package_format.h"
+
+namespace Zant::Gra {
+class CGraTex;
+void intrusive_ptr_add_ref(CGraTex* texture);
+void intrusive_ptr_release(CGraTex* texture);
+}  // namespace Zant::Gra
 
 namespace Zant::Lumet {
 
@@ -136,15 +143,34 @@ public:
     const uint8_t* mRecord;
 };
 
+// The graphics format code of a texture block's format code, bits per pixel
+// and palette entry count, and whether its palette goes with it; 0 for a
+// combination that makes no texture.
+struct LumetTextureFormat {
+    uint32_t code;
+    bool paletted;  // palette copy and pixels after it
+};
+LumetTextureFormat LumetChooseTextureFormat(uint8_t formatCode, uint8_t bitsPerPixel, uint16_t paletteCount);
+
 class CLumetResTex : public CLumetResBase {
 public:
     CLumetResTex(CLumetPackage* package, const LumetEntryInfo& entry, const uint8_t* image, uint64_t imageSize);
+    ~CLumetResTex() override;
     void hold(uint8_t value) override;
     void clearHold() override { mHold = 0; }
     void unload() override;
     void update() override;
+    // The first acquisition of a texture whose package is read through its
+    // file queues the read of the block; the pending read holds one more
+    // acquisition until it has landed.
     void acquire() override;
     void release() override;
+    // The GPU texture with one reference for the caller, made from the
+    // block's data when there is none yet; null while the data are not at
+    // hand, not valid or of a format that makes no texture. A header that
+    // is not valid schedules a new read of the block. Restarts the idle
+    // countdown.
+    Zant::Core::intrusive_ptr<Zant::Gra::CGraTex> getTexture(bool secondRegion);
     // Marks the texture drawn this frame: the idle countdown restarts.
     void touch();
     // The unpacked data (palette, then pixels), decoding a compressed block;
@@ -154,15 +180,27 @@ public:
     uint8_t bitsPerPixel() const { return mHeaderCopy[14]; }
     uint8_t formatCode() const { return mHeaderCopy[16]; }
     uint16_t paletteCount() const { return static_cast<uint16_t>(mHeaderCopy[12] | mHeaderCopy[13] << 8); }
+    bool hasGpuTexture() const { return mTexture != nullptr; }
+    uint8_t* readBuffer() const { return mReadBuffer; }
 
     const uint8_t* mHeaderPointer;
     uint8_t mHeaderCopy[kTextureHeaderSize];
-    bool mDrawn;  // stands for the GPU copy until drawing builds one
+    Zant::Gra::CGraTex* mTexture;  // one reference, or none
+    bool mDrawn;  // holds a GPU texture, or was marked drawn: the countdown runs
     int32_t mCountdown;
     uint32_t mWidth;
     uint32_t mHeight;
     uint8_t mHold;
+    uint8_t* mReadBuffer;  // block size - 16 bytes, while acquired from a file
+    std::atomic<uint32_t> mReadDone;
     Zant::Core::CSpinLock mLock;
+
+private:
+    // Queues the read of the block into the read buffer with its completion
+    // (read-done flag) and one more acquisition released when it has run.
+    // Under mLock.
+    bool queueRead();
+    void dropGpuTexture();
 };
 
 // The resource of a block by its type code: group, animation, emitter or
