@@ -168,8 +168,8 @@ void CLumetPlayer::reset() {
     mEvents.clear();
     mDrawList = {};
     mBlockList = {};
-    mMainItems = {};
-    mSecondItems = {};
+    releaseItems(&mMainItems);
+    releaseItems(&mSecondItems);
     mCurrentList = nullptr;
     mNestedContext = nullptr;
     mKeyEventHook = nullptr;

@@ -11,6 +11,7 @@
 
 #include "core/memory/engine_allocator.h"
 #include "core/memory/heap.h"
+#include "lumet/draw_item.h"
 #include "lumet/efct_player.h"
 #include "lumet/hit_shape.h"
 #include "lumet/transform.h"
@@ -21,7 +22,6 @@ class CLumetMgr;
 class CLumetResAnm;
 class CLumetResBase;
 class CLumetResTex;
-struct CLumetDrawItem;
 class CLumetResEfct;
 class CResourceHolder;
 
@@ -182,6 +182,7 @@ public:
     // Drawing.
     void draw(uint32_t mask);
     int32_t buildDrawItem(CLumetDrawNode* node, CLumetDrawItem* item);
+    void batchDrawItems(Zant::Core::CEngineVector<CLumetDrawItem>* list);
     void drawNodeEmitter(CLumetDrawNode* node);
     void submitMain();
     void submitSecond();
@@ -263,8 +264,10 @@ public:
     uint8_t mStateMode;
     uint8_t mStateReference;
     uint8_t mOrderOffsetFlag;
-    LumetFrameList<CLumetDrawItem> mMainItems;
-    LumetFrameList<CLumetDrawItem> mSecondItems;
+    // Items live in the player (not in frame memory): they hold references
+    // that must be dropped even when the player is not drawn for a while.
+    Zant::Core::CEngineVector<CLumetDrawItem> mMainItems;
+    Zant::Core::CEngineVector<CLumetDrawItem> mSecondItems;
 
 private:
     void walkNode(int32_t index, CLumetResAnm* resource, const LumetWalkParams& params, uint8_t h, int32_t b, float z);
@@ -273,9 +276,8 @@ private:
                        const LumetWalkParams& params, uint8_t h, int32_t b, float z);
     void updateEmitterSlot(CLumetDrawNode* node, CLumetResBase* resource, uint64_t instanceKey, bool* listed);
     void updateKeyEvent(const CLumetResAnm* resource, const uint8_t* key, uint64_t instanceKey);
-    void releaseItems(LumetFrameList<CLumetDrawItem>* list);
-    void submitDrawItems(LumetFrameList<CLumetDrawItem>* list);
-    void batchDrawItems(LumetFrameList<CLumetDrawItem>* list);
+    void releaseItems(Zant::Core::CEngineVector<CLumetDrawItem>* list);
+    void submitDrawItems(Zant::Core::CEngineVector<CLumetDrawItem>* list);
     void stepSlotEmitter(LumetEmitterSlot& slot, bool detach);
 };
 

@@ -114,7 +114,6 @@ bool LumetFrameList<T>::push(T* item) {
 
 template struct LumetFrameList<CLumetDrawNode>;
 template struct LumetFrameList<LumetNodeConstants>;
-template struct LumetFrameList<CLumetDrawItem>;
 
 // ---- Timeline ---------------------------------------------------------------
 
