@@ -139,6 +139,15 @@ int32_t CLumetEfctPlayer::particleCount() const {
     return static_cast<int32_t>(n);
 }
 
+uint32_t CLumetEfctPlayer::copyParticles(int32_t unit, void* out, uint32_t capacity) const {
+    if (unit < 0 || static_cast<size_t>(unit) >= mUnits.size()) return 0;
+    const CEmitterUnit& u = mUnits[static_cast<size_t>(unit)];
+    const uint32_t count = std::min(capacity, static_cast<uint32_t>(u.particles.size()));
+    CParticle* to = static_cast<CParticle*>(out);
+    for (uint32_t k = 0; k < count; ++k) to[k] = *u.particles[k];
+    return count;
+}
+
 void CLumetEfctPlayer::update(float x, bool force) {
     ++mUpdateCount;
     mReady.exchange(0);
@@ -377,10 +386,9 @@ void CLumetEfctPlayer::prepareDraw(uint32_t mask, bool force) {
         Zant::Core::intrusive_ptr<Zant::Gra::CGraMesh> mesh =
             Zant::Gra::CreateStructuredMesh(g_EfctFormat, count, Zant::Gra::kGraPointList, 1);
         if (!mesh || !mesh->vertexBuffer) continue;
-        uint8_t* vertices = static_cast<uint8_t*>(mesh->vertexBuffer->lock());
+        void* vertices = mesh->vertexBuffer->lock();
         if (vertices == nullptr) continue;
-        for (uint32_t k = 0; k < count; ++k)
-            std::memcpy(vertices + size_t(k) * sizeof(CParticle), unit.particles[k], sizeof(CParticle));
+        copyParticles(static_cast<int32_t>(i), vertices, count);
         mesh->vertexBuffer->upload(0, count * uint32_t(sizeof(CParticle)));
         Zant::Core::intrusive_ptr<Zant::Gra::CGraMeshInstance> instance =
             Zant::Gra::GraUtilCreateMeshInstance(shader, mesh.get(), true);

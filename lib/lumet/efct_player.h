@@ -109,6 +109,9 @@ public:
     void submitWith(float order, float depth, Zant::Gra::Renderer::CGraRenderer* renderer);
     void clearParticles();
     int32_t particleCount() const;
+    // The records of a unit's particles in draw order, as one vertex each
+    // (the upload the draw preparation makes); returns the count written.
+    uint32_t copyParticles(int32_t unit, void* out, uint32_t capacity) const;
     int32_t unitCount() const { return static_cast<int32_t>(mUnits.size()); }
     const CEmitterUnit& unit(int32_t i) const { return mUnits[static_cast<size_t>(i)]; }
 
