@@ -378,12 +378,18 @@ void CLumetPlayer::submitDrawItems(Zant::Core::CEngineVector<CLumetDrawItem>* li
         if (item->vertices == nullptr || item->vertexCount <= 0) continue;
         // Pass set-up.
         if (item->copyBefore != 0) mManager->copyScreen(item->order, item->depth);
-        const bool maskPass = item->maskPass == 16 || item->maskPass == 17;
-        if (maskPass && screen != nullptr) {
+        const bool maskPass = (item->maskPass == 16 || item->maskPass == 17) && screen != nullptr &&
+                              screen->alphaMask.renderTargetView != nullptr;
+        int32_t viewport[4] = {};
+        if (maskPass) {
             renderer->endPass();
             renderer->pushTargets();
+            renderer->getViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
             for (uint32_t t = 0; t < 6; ++t) renderer->setColorTarget(nullptr, t);
             renderer->setColorTarget(&screen->alphaMask, 0);
+            // The mask covers the screen: the same place on it whatever the
+            // size of the target the scene is drawn to.
+            renderer->setViewportToTarget(0, 0);
             // The mask is cleared once a frame (the client clears the frame
             // flag at its start), and by every item that asks for it.
             const bool clear = item->maskPass == 17 || mManager->mFrameFlag == 0;
@@ -430,9 +436,10 @@ void CLumetPlayer::submitDrawItems(Zant::Core::CEngineVector<CLumetDrawItem>* li
         renderer->setParameterCallback({});
         for (uint32_t t = 0; t < 3; ++t) renderer->setTexture(t, nullptr);
         if (stateSwitch) renderer->renderState = saved;
-        if (maskPass && screen != nullptr) {
+        if (maskPass) {
             renderer->endPass();
             renderer->popTargets();
+            renderer->setViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
             const uint8_t clearC = renderer->clearColourFlag, clearD = renderer->clearDepthFlag;
             renderer->setClearFlags(false, false);
             renderer->beginPass();
