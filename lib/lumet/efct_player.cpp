@@ -11,6 +11,7 @@
 #include "gra/gra_renderer.h"
 #include "gra/gra_shader.h"
 #include "gra/gra_shader_param.h"
+#include "gra/gra_tex.h"
 #include "gra/gra_vertex_format.h"
 #include "lumet/lumet_mgr.h"
 #include "lumet/resource.h"
@@ -338,8 +339,8 @@ const Zant::Gra::CGraVertexFormat* CreateLumetEfctVertexFormat() {
     Zant::Gra::CGraVertexElement elements[7];
     for (auto& e : elements) e = {Zant::Gra::kGraVertexFloat, 4};
     const int32_t id = g_GraVertexFormats->registerFormat(elements, 7, "Lumet_Efct_ExV");
-    if (id < 0) return nullptr;
-    g_EfctFormat = g_GraVertexFormats->getFormat(id);
+    // A later start in the same run finds the name registered already.
+    g_EfctFormat = id >= 0 ? g_GraVertexFormats->getFormat(id) : g_GraVertexFormats->findFormat("Lumet_Efct_ExV");
     return g_EfctFormat;
 }
 
@@ -356,6 +357,8 @@ void SetLumetEfctShader(uint32_t shaderId, uint32_t variant, Zant::Gra::CGraShad
     if (slot != nullptr) slot->release();
     slot = shader;
 }
+
+void ForgetLumetEfctVertexFormat() { g_EfctFormat = nullptr; }
 
 void ReleaseLumetEfctShaders() {
     for (auto& row : g_EfctShaders) {
@@ -399,6 +402,16 @@ void CLumetEfctPlayer::prepareDraw(uint32_t mask, bool force) {
         Zant::Gra::SetShaderParameterByName(shader, parameters, "effectPosRot", 0, 4, posRot, 0);
         Zant::Gra::SetShaderParameterByName(shader, parameters, "effectScale", 0, 4, scale, 0);
         instance->world = mOwnerMatrix;
+        if ((variant & 0x10u) != 0 && g_LumetMgr != nullptr) {
+            CLumetResBase* found = g_LumetMgr->getResource(mPackageId, mResource->textureIndex(static_cast<int32_t>(i)));
+            if (found != nullptr && found->isClass(kLumetClassTex)) {
+                CLumetResTex* texture = static_cast<CLumetResTex*>(found);
+                Zant::Gra::CGraTexPtr gpuTexture =
+                    texture->getTexture(g_LumetMgr->isTextureInSecondRegion(mPackageId, texture));
+                platform::gpu::ShaderResourceView** view = gpuTexture ? gpuTexture->getShaderResourceView() : nullptr;
+                if (view != nullptr) Zant::Gra::SetShaderTexture(shader, parameters, 0, *view, 2);
+            }
+        }
         unit.mesh = instance.get();
         unit.mesh->addRef();
     }

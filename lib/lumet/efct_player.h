@@ -21,6 +21,10 @@ class CGraRenderer;
 }
 }  // namespace Zant::Gra
 
+namespace platform::gpu {
+struct ShaderCode;
+}
+
 namespace Zant::Core::Memory {
 template <class T, uint32_t N, uint32_t B>
 class CFreeListThreadSafeWithTLS;
@@ -165,10 +169,17 @@ private:
 // preparation builds its meshes with. Null before registration.
 const Zant::Gra::CGraVertexFormat* CreateLumetEfctVertexFormat();
 const Zant::Gra::CGraVertexFormat* LumetEfctVertexFormat();
+// Drops the format pointer (the registry goes with the graphics).
+void ForgetLumetEfctVertexFormat();
 // The effect shader table [shader id][variant]; entries are null until the
 // emitter shader resources fill them.
 Zant::Gra::CGraShader* LumetEfctShader(uint32_t shaderId, uint32_t variant);
 void SetLumetEfctShader(uint32_t shaderId, uint32_t variant, Zant::Gra::CGraShader* shader);
 void ReleaseLumetEfctShaders();
+// The program's own emitter stages: 0 the vertex stage packages name as
+// "lumetefct.Vertex", 1 the point-to-quad geometry stage, 2 to 5 the pixel
+// stages 0 to 3 (colour; colour discarding alpha 0; textured; textured
+// discarding alpha 0).
+const platform::gpu::ShaderCode* LumetEfctStage(int32_t which);
 
 }  // namespace Zant::Lumet

@@ -14,7 +14,6 @@ int InitLumet(const LumetInitParams* params) {
     LumetInitParams defaults;
     if (!params) params = InitLumetParams(&defaults);
     Zant::Lumet::InitLumetHitShapePool();
-    Zant::Lumet::CreateLumetEfctVertexFormat();
     g_LumetMgr = new Zant::Lumet::CLumetMgr(params->value[0], params->value[1], static_cast<int32_t>(params->value[2]));
     return 0;
 }

@@ -228,6 +228,7 @@ void CLumetMgr::stopWorkers() {
 }
 
 CLumetMgr::CLumetMgr(uint32_t stackSize, uint32_t slotCount, int32_t drawListCapacity, int32_t workerCount) {
+    CreateLumetEfctVertexFormat();
     mWorkerCount = 0;
     mPlayerCursor = nullptr;
     mEmitterCursor = nullptr;
@@ -258,6 +259,8 @@ void CLumetMgr::copyScreen(float orderA, float orderB) { LumetCopyScreen(mRender
 
 CLumetMgr::~CLumetMgr() {
     LumetReleaseShaders();
+    ReleaseLumetEfctShaders();
+    ForgetLumetEfctVertexFormat();
     stopWorkers();
     {
         Zant::Core::CSpinLockGuard guard(mPackageLock);

@@ -186,6 +186,7 @@ CLumetResEfctShader::CLumetResEfctShader(CLumetPackage* package, const uint8_t* 
     initBase(package, block, entryIndex, blockOffset);
     mRecord = block + 16;
     mClassCode = kLumetClassEfctShader;
+    buildShaders();
 }
 
 CLumetResBase* CreateLumetResource(CLumetPackage* package, const uint8_t* data, int32_t entryIndex,

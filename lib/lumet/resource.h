@@ -139,6 +139,10 @@ class CLumetResEfctShader : public CLumetResBase {
 public:
     CLumetResEfctShader(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset);
     void update() override {}
+    // Fills the emitter shader table's entries of this record (those still
+    // empty) for every blend and pixel stage its masks name; the number made.
+    // Nothing without a device or for another shader model.
+    int32_t buildShaders();
 
     const uint8_t* mRecord;
 };

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "gra/gra_frame_allocator.h"
+#include "gra/gra_mgr.h"
 #include "gra/gra_render_target.h"
 #include "gra/gra_renderer.h"
+#include "lumet/efct_player.h"
 #include "lumet/frame_block.h"
 #include "lumet/hit_shape.h"
 #include "lumet/lumet_shaders.h"
 #include "lumet/player.h"
+#include "lumet/resource.h"
+#include "platform/gpu/gpu.h"
 #include "tests/fixtures/lumet_writer.h"
 #include "tests/gra/gpu_read.h"
 #include "tests/lumet/lumet_gpu_fixture.h"
@@ -64,6 +68,8 @@ protected:
     void released() override {
         if (player != nullptr) CLumetPlayer::release(player);
         player = nullptr;
+        ReleaseLumetEfctShaders();
+        if (g_LumetMgr == mgr) g_LumetMgr = savedMgr;
         delete target;
         target = nullptr;
         TermLumetHitShapePool();
@@ -100,6 +106,7 @@ protected:
 
     Zant::Gra::Renderer::CGraRenderTarget* target = nullptr;
     CLumetPlayer* player = nullptr;
+    CLumetMgr* savedMgr = nullptr;
     std::vector<uint8_t> bytes;
 };
 
@@ -155,6 +162,84 @@ TEST_F(LumetDrawGpu, MaskAndCopyPassesGiveTheExpectedPixelsAtChosenFrames) {
             for (uint32_t y : {2u, 8u, 13u}) EXPECT_EQ(Pixel(all, e.x, y), *e.colour) << "x " << e.x << " y " << y;
         }
     }
+}
+
+TEST_F(LumetDrawGpu, EmitterStagesAgreeWithTheirTables) {
+    for (int32_t which = 0; which < 6; ++which) {
+        const platform::gpu::ShaderCode* code = LumetEfctStage(which);
+        ASSERT_NE(code, nullptr);
+        char message[1024];
+        EXPECT_EQ(platform::gpu::CheckStoredProgram(g_GraMgr->device, code, sizeof(platform::gpu::ShaderCode), message,
+                                                    sizeof message),
+                  platform::gpu::kOk)
+            << code->name << ": " << message;
+    }
+}
+
+// An emitter on a node: one textured particle a frame, each where the node
+// was when it spawned; the node moves from the right half to the left.
+TEST_F(LumetDrawGpu, EmitterParticlesAreDrawnWithTheirTexture) {
+    savedMgr = g_LumetMgr;
+    g_LumetMgr = mgr;
+    const uint16_t tag = static_cast<uint16_t>(g_GraMgr->getShaderModel() / 10);
+    auto build = [&](int32_t textureIndex) {
+        fixtures::LumetAnimationDesc a;
+        a.entries = {{1, 0, 0, {{0, 0, 0, 0}, {1000, 8, 0, 0}}}};
+        LumetKeyDesc right, left;
+        right.resource = left.resource = 1;  // the emitter
+        right.params[0] = left.params[0] = 1;  // looping
+        right.params[4] = left.params[4] = right.params[5] = left.params[5] = 100;
+        right.value[0] = 0.5f;
+        left.start = 5;
+        left.value[0] = -0.5f;
+        a.nodes = {LumetNodeDesc{0, -1, -1, {right, left}}};
+        a.references = {1};
+        fixtures::LumetEmitterDesc e;
+        e.texture = textureIndex;
+        e.rate = 60;
+        e.duration = 100;
+        e.base[0][0] = 10;  // lifetime
+        e.base[0][1] = 1;   // size, start and end
+        e.variant = 16;     // pixel stage 2 (textured) under blend preset 0
+        e.shaderId = 1;
+        fixtures::LumetPackageDesc desc;
+        desc.typed = {{"fx", fixtures::kLumetBlockAnimation, fixtures::LumetAnimationTablesBody(a)},
+                      {"em", fixtures::kLumetBlockEmitter, fixtures::LumetEmitterRecordsBody({e}, 100.0f)},
+                      {"sh", fixtures::kLumetBlockEmitterShader,
+                       fixtures::LumetEfctShaderBody(0, 0, 1, tag, 1, 4, "lumetefct.Vertex")}};
+        desc.textures = {Texture("red", 0, 0, 255)};
+        return fixtures::WriteLumetPackage(desc);
+    };
+    // The texture's resource index, from a first build.
+    bytes = build(0);
+    ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 0));
+    int32_t textureIndex = -1;
+    for (int32_t i = 0; i < 8 && textureIndex < 0; ++i) {
+        CLumetResBase* r = mgr->getResource(1, i);
+        if (r != nullptr && r->isClass(kLumetClassTex)) textureIndex = i;
+    }
+    ASSERT_GE(textureIndex, 0);
+    ReleaseLumetEfctShaders();
+    mgr->unloadPackage(1);
+    bytes = build(textureIndex);
+    ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 0));
+    ASSERT_NE(LumetEfctShader(1, 16), nullptr);
+    player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->play(1, false, true));
+
+    using Bgra = std::vector<uint8_t>;
+    const Bgra red = {0, 0, 255, 255}, black = {0, 0, 0, 255};
+    std::vector<uint8_t> all = frameAt(0.0f);
+    ASSERT_EQ(player->mAttached.size(), 1u);
+    EXPECT_EQ(player->mAttached.begin()->second.emitter->particleCount(), 1);
+    EXPECT_EQ(Pixel(all, 12, 8), red);
+    EXPECT_EQ(Pixel(all, 3, 8), black);
+    EXPECT_EQ(Pixel(all, 12, 1), black);  // above the particle
+    all = frameAt(5.0f);
+    EXPECT_EQ(Pixel(all, 12, 8), red);  // the first particle stays where it spawned
+    EXPECT_EQ(Pixel(all, 3, 8), red);
+    EXPECT_EQ(Pixel(all, 3, 14), black);
 }
 
 }  // namespace
