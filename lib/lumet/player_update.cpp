@@ -8,6 +8,7 @@
 #include "core/byte_order.h"
 #include "lumet/frame_block.h"
 #include "lumet/lumet_mgr.h"
+#include "lumet/lumet_shaders.h"
 #include "lumet/player.h"
 #include "lumet/resource.h"
 
@@ -31,38 +32,6 @@ constexpr int32_t kMaxAdvancePasses = 1 << 16;
 float g_GlobalScale[2] = {1.0f, 1.0f};
 
 int32_t MarkerFrame(const uint8_t* marker) { return static_cast<int32_t>(ReadU32(marker)); }
-
-// Index lists: the quad's two triangles, and for every grid of 1 to 4
-// columns and rows four triangles a cell around its centre point.
-struct GridIndices {
-    uint16_t quad[6];
-    uint16_t grid[4][4][12 * 16];
-};
-
-constexpr GridIndices MakeIndices() {
-    GridIndices out{};
-    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
-    for (int i = 0; i < 6; ++i) out.quad[i] = quad[i];
-    for (int nc = 1; nc <= 4; ++nc) {
-        for (int nr = 1; nr <= 4; ++nr) {
-            uint16_t* at = out.grid[nc - 1][nr - 1];
-            const int stride = nc + 1;
-            const int centres = stride * (nr + 1);
-            for (int r = 0; r < nr; ++r) {
-                for (int c = 0; c < nc; ++c) {
-                    const uint16_t tl = uint16_t(stride * r + c), tr = uint16_t(tl + 1);
-                    const uint16_t bl = uint16_t(stride * (r + 1) + c), br = uint16_t(bl + 1);
-                    const uint16_t ce = uint16_t(centres + nc * r + c);
-                    const uint16_t tris[12] = {tl, tr, ce, tr, br, ce, br, bl, ce, bl, tl, ce};
-                    for (int k = 0; k < 12; ++k) *at++ = tris[k];
-                }
-            }
-        }
-    }
-    return out;
-}
-
-constexpr GridIndices kIndices = MakeIndices();
 
 CVector4 GridCornerColour(const LumetColourGrid* grid, int corner) {
     int32_t nc, nr;
@@ -473,15 +442,15 @@ void CLumetPlayer::walkNode(int32_t index, CLumetResAnm* resource, const LumetWa
         if (draw->grid != nullptr) {
             draw->vertexCount = LumetGridVertexCount(nc, nr);
             draw->indexCount = 12 * nc * nr;
-            draw->indices = nc * nr != 0 ? kIndices.grid[nc - 1][nr - 1] : nullptr;
+            draw->indices = nc * nr != 0 ? g_LumetGridIndices[LumetGridListIndex(nc, nr)] : nullptr;
         } else {
             draw->vertexCount = 4;
             draw->indexCount = 6;
-            draw->indices = kIndices.quad;
+            draw->indices = g_LumetQuadIndices;
         }
         const size_t bytes = sizeof(LumetVertex) * size_t(draw->vertexCount);
         draw->vertices = static_cast<LumetVertex*>(mBatch != 0 ? LumetFrameTakeB(bytes, 16) : LumetFrameTakeA(bytes, 16));
-        if (draw->vertices == nullptr) draw->vertexCount = draw->indexCount = 0;
+        if (draw->vertices == nullptr || draw->indices == nullptr) draw->vertexCount = draw->indexCount = 0;
         draw->texture = isTexture ? static_cast<CLumetResTex*>(resolved) : nullptr;
         draw->depth = z + mZ;
         const CLumetResTex* tex = draw->texture;
