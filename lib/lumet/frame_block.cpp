@@ -45,6 +45,20 @@ void LumetRefreshFrameBlocks() {
 void* LumetFrameAllocA(size_t size, size_t alignment) { return Carve(&t_BlockA, size, alignment); }
 void* LumetFrameAllocB(size_t size, size_t alignment) { return Carve(&t_BlockB, size, alignment); }
 
+void* LumetFrameTakeA(size_t size, size_t alignment) {
+    void* at = Carve(&t_BlockA, size, alignment);
+    if (at != nullptr || alignment > kLumetFrameBlockSize || size > kLumetFrameBlockSize - alignment) return at;
+    Take(&t_BlockA, false);
+    return Carve(&t_BlockA, size, alignment);
+}
+
+void* LumetFrameTakeB(size_t size, size_t alignment) {
+    void* at = Carve(&t_BlockB, size, alignment);
+    if (at != nullptr || alignment > kLumetFrameBlockSize || size > kLumetFrameBlockSize - alignment) return at;
+    Take(&t_BlockB, true);
+    return Carve(&t_BlockB, size, alignment);
+}
+
 void LumetDropFrameBlocks() {
     t_BlockA = {nullptr, nullptr};
     t_BlockB = {nullptr, nullptr};

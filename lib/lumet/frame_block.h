@@ -19,5 +19,10 @@ void LumetTakeFrameBlockB();
 // what is left of it, and the caller draws nothing that frame.
 void* LumetFrameAllocA(size_t size, size_t alignment = 16);
 void* LumetFrameAllocB(size_t size, size_t alignment = 16);
+// The same, but a request that does not fit in what is left takes a fresh
+// block for the thread and is tried once more there; null when no block can
+// be had or the request is larger than a block.
+void* LumetFrameTakeA(size_t size, size_t alignment = 16);
+void* LumetFrameTakeB(size_t size, size_t alignment = 16);
 // Forgets the calling thread's blocks (their frame is over).
 void LumetDropFrameBlocks();

@@ -1,6 +1,8 @@
 #include "lumet/lumet.h"
 
+#include "lumet/efct_player.h"
 #include "lumet/frame_block.h"
+#include "lumet/hit_shape.h"
 #include "lumet/lumet_mgr.h"
 
 LumetInitParams* InitLumetParams(LumetInitParams* params) {
@@ -11,6 +13,7 @@ LumetInitParams* InitLumetParams(LumetInitParams* params) {
 int InitLumet(const LumetInitParams* params) {
     LumetInitParams defaults;
     if (!params) params = InitLumetParams(&defaults);
+    Zant::Lumet::InitLumetHitShapePool();
     g_LumetMgr = new Zant::Lumet::CLumetMgr(params->value[0], params->value[1], static_cast<int32_t>(params->value[2]));
     return 0;
 }
@@ -29,5 +32,7 @@ int UpdateLumet() {
 int TermLumet() {
     delete g_LumetMgr;
     g_LumetMgr = nullptr;
+    Zant::Lumet::ReleaseLumetEfctShaders();
+    Zant::Lumet::TermLumetHitShapePool();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "file/file_mgr.h"
 #include "lumet/frame_block.h"
 #include "lumet/lumet_shaders.h"
+#include "lumet/transform.h"
 
 Zant::Lumet::CLumetMgr* g_LumetMgr = nullptr;
 
@@ -89,6 +90,7 @@ struct CLumetMgr::Worker {
 
 uint32_t CLumetMgr::workerMain(void* record) {
     Worker* worker = static_cast<Worker*>(record);
+    SeedLumetWorkerRandom();
     for (;;) {
         worker->start.wait();
         worker->start.reset();
@@ -167,7 +169,7 @@ void UpdatePlayer(CLumetPlayer* player, void* context) {
 }
 
 void UpdateEmitter(CLumetEfctPlayer* emitter, void* context) {
-    if (emitter->mSkipUpdate == 0) emitter->update(static_cast<UpdateContext*>(context)->seconds);
+    if (emitter->mSkipUpdate == 0) emitter->update(static_cast<UpdateContext*>(context)->seconds, false);
 }
 
 void PostUpdatePlayer(CLumetPlayer* player, void*) {
@@ -226,6 +228,7 @@ void CLumetMgr::stopWorkers() {
 }
 
 CLumetMgr::CLumetMgr(uint32_t stackSize, uint32_t slotCount, int32_t drawListCapacity, int32_t workerCount) {
+    CreateLumetEfctVertexFormat();
     mWorkerCount = 0;
     mPlayerCursor = nullptr;
     mEmitterCursor = nullptr;
@@ -256,6 +259,8 @@ void CLumetMgr::copyScreen(float orderA, float orderB) { LumetCopyScreen(mRender
 
 CLumetMgr::~CLumetMgr() {
     LumetReleaseShaders();
+    ReleaseLumetEfctShaders();
+    ForgetLumetEfctVertexFormat();
     stopWorkers();
     {
         Zant::Core::CSpinLockGuard guard(mPackageLock);

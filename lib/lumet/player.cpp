@@ -138,16 +138,6 @@ CLumetPlayer::CLumetPlayer() {
 
 CLumetPlayer::~CLumetPlayer() { mHolder.reset(); }
 
-void CLumetPlayer::update(float seconds) {
-    mTimeline.mSeconds = seconds;
-    mUpdatedThisFrame = 1;
-}
-
-void CLumetPlayer::postUpdate() {
-    mNeedsPostUpdate = 0;
-    mUpdatedThisFrame = 0;
-}
-
 void CLumetPlayer::addRef(CLumetPlayer* player) {
     if (player != nullptr) player->mRefCount.fetch_add(1);
 }
@@ -169,6 +159,27 @@ void CLumetPlayer::setup(int32_t packageId, uint64_t animationId) {
 
 void CLumetPlayer::reset() {
     if (g_QuitRequested.load()) return;
+    stopAllEmitters();
+    mHitShapes.clear();
+    mNodeStates.clear();
+    mGroupSelections.clear();
+    mAliases.clear();
+    mSubAnims.clear();
+    mEvents.clear();
+    mDrawList = {};
+    mBlockList = {};
+    releaseItems(&mMainItems);
+    releaseItems(&mSecondItems);
+    mCurrentList = nullptr;
+    mNestedContext = nullptr;
+    mKeyEventHook = nullptr;
+    mPreUpdateHook = nullptr;
+    mVertexHook = nullptr;
+    mDisplayedThisFrame = mUpdatedThisFrame = mForcedThisFrame = 0;
+    mFlip = mWorldSpace = 0;
+    mRootValue = 0.0f;
+    mStateMode = mStateReference = mOrderOffsetFlag = 0;
+    mDepthOffset = 0.0f;
     mBatch = 0;
     mVisible = 1;
     mFrozen = mForceUpdateOnce = mNeedsPostUpdate = mFlagH = 0;
@@ -248,36 +259,5 @@ void CLumetPlayer::setTime(float time) {
 }
 
 void CLumetPlayer::setVisible(uint8_t visible) { mVisible = visible; }
-
-void CLumetEfctPlayer::addRef(CLumetEfctPlayer* emitter) {
-    if (emitter != nullptr) emitter->mRefCount.fetch_add(1);
-}
-
-void CLumetEfctPlayer::release(CLumetEfctPlayer* emitter) {
-    if (emitter == nullptr) return;
-    if (emitter->mRefCount.fetch_sub(1) == 1) emitter->mState = 2;
-}
-
-void CLumetEfctPlayer::update(float seconds) {
-    (void)seconds;
-    ++mUpdateCount;
-}
-
-void CLumetEfctPlayer::reset() {
-    if (g_QuitRequested.load()) return;
-    mPackageId = 0;
-    mResource = nullptr;
-    mState = 0;
-    mVisible = 1;
-    mSkipUpdate = mSkipDraw = 0;
-    mLiveParticles = 0;
-    mUpdateCount = 0;
-}
-
-void CLumetEfctPlayer::start(int32_t packageId, CLumetResEfct* resource) {
-    mPackageId = packageId;
-    mResource = resource;
-    mState = resource != nullptr ? 1 : 2;
-}
 
 }  // namespace Zant::Lumet

@@ -5,14 +5,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <unordered_map>
 
+#include "core/memory/engine_allocator.h"
 #include "core/memory/heap.h"
+#include "lumet/draw_item.h"
+#include "lumet/efct_player.h"
+#include "lumet/hit_shape.h"
+#include "lumet/transform.h"
 
 namespace Zant::Lumet {
 
 class CLumetMgr;
 class CLumetResAnm;
+class CLumetResBase;
+class CLumetResTex;
 class CLumetResEfct;
 class CResourceHolder;
 
@@ -54,6 +63,11 @@ public:
     // Applies the marker at the current time: an end marker sets ended and
     // stopped, a stop marker stopped.
     void applyMarkerAtTime(const uint8_t* markers, uint32_t count);
+    // Spends the step (frames) along the markers: loops jump back, stop and
+    // end markers hold the time. The callback gets (loop-end frame,
+    // loop-start frame) at every jump.
+    using LoopCallback = void (*)(void* context, int32_t endFrame, int32_t startFrame);
+    void advance(const uint8_t* markers, uint32_t count, LoopCallback callback = nullptr, void* context = nullptr);
 
     uint32_t mLastKind;
     float mTime;
@@ -69,6 +83,78 @@ public:
     int32_t mLastLoopEndFrame;
 };
 
+struct CLumetNodeState {
+    // Outputs of the last update.
+    float outPosition[3];
+    float outScale[2];
+    float outColour[4];
+    float outAngle;
+    // Inputs.
+    uint8_t colourOverride;
+    uint8_t hidden;
+    uint8_t restartNested;
+    uint8_t overrideD;
+    float overrideColour[4];
+    int32_t colourMode;  // 0 multiply, 1 replace
+    int32_t resumeCredits;
+    float restartTime;
+    int32_t priorityBase;
+    float depthBase;
+    uint8_t attributeD;
+    CLumetResTex* textures[2];
+};
+
+struct CLumetSubAnim {
+    uint64_t instanceKey;
+    uint32_t keyStart;
+    CLumetResAnm* resource;
+    int32_t alias;
+    int32_t animation;
+    const uint8_t* entry;
+    CLumetTimeline timeline;
+    float time;
+};
+
+struct LumetEmitterSlot {
+    CLumetEfctPlayer* emitter;  // one reference
+    uint64_t instanceKey;
+    CLumetResEfct* resource;
+    uint8_t used;
+    uint8_t fresh;
+};
+
+struct LumetEventEntry {
+    const CLumetResAnm* resource;
+    const uint8_t* key;
+    uint8_t pending;
+};
+
+template <class V>
+using LumetOrderedMap = std::map<uint64_t, V, std::less<uint64_t>, Zant::Core::CEngineAllocator<std::pair<const uint64_t, V>>>;
+template <class K, class V>
+using LumetHashMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, Zant::Core::CEngineAllocator<std::pair<const K, V>>>;
+
+// The parameters a node hands its children during the walk.
+struct LumetWalkParams {
+    float time;
+    LumetNodeConstants* parent;
+    Zant::Core::CVector4 colours[4];
+    uint8_t u, w, d, h;
+    const void* context;
+};
+
+// A growable list of pointers in the calling thread's frame block B.
+template <class T>
+struct LumetFrameList {
+    T** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    bool reserve(int32_t n);
+    // Appends, growing into a fresh frame array when full; false (the item
+    // is left out) only when no frame memory can be had.
+    bool push(T* item);
+};
+
 class CLumetPlayer : public Zant::Core::CZeroFillNew {
 public:
     CLumetPlayer();
@@ -76,11 +162,33 @@ public:
     CLumetPlayer(const CLumetPlayer&) = delete;
     CLumetPlayer& operator=(const CLumetPlayer&) = delete;
 
-    // The per-frame step the workers run for every active player; for now it
-    // marks the player updated this frame.
+    // The per-frame step: advances the timeline, walks the node tree into
+    // draw nodes and constant blocks, and places them.
     void update(float seconds);
-    // Runs after every player's update; clears the moved flag.
+    // After every player's update: priority order, hit shapes, node-state
+    // outputs and key events.
     void postUpdate();
+    void refresh(uint8_t flag);
+    void notifyGroupTextures(uint8_t value);
+    void transformNodes();
+    // Draw nodes and blocks of the last update.
+    int32_t drawNodeCount() const { return mDrawList.count; }
+    CLumetDrawNode* drawNode(int32_t i) const { return mDrawList.items[i]; }
+    int32_t blockCount() const { return mBlockList.count; }
+    LumetNodeConstants* block(int32_t i) const { return mBlockList.items[i]; }
+    CLumetNodeState* nodeState(uint64_t id);
+    static void setGlobalScale(float x, float y);
+
+    // Drawing.
+    void draw(uint32_t mask);
+    int32_t buildDrawItem(CLumetDrawNode* node, CLumetDrawItem* item);
+    void batchDrawItems(Zant::Core::CEngineVector<CLumetDrawItem>* list);
+    void drawNodeEmitter(CLumetDrawNode* node);
+    void submitMain();
+    void submitSecond();
+    void stopAllEmitters();
+    void killAllEmitters();
+    void detachAllEmitters();
 
     static void addRef(CLumetPlayer* player);
     static void release(CLumetPlayer* player);
@@ -128,35 +236,49 @@ public:
     std::shared_ptr<CResourceHolder> mHolder;
     float mMatrix[16];
     uint32_t mDrawMask;
-};
 
-class CLumetEfctPlayer : public Zant::Core::CZeroFillNew {
-public:
-    CLumetEfctPlayer() : mPrevious(nullptr), mNext(nullptr), mRefCount(0) { reset(); }
-    CLumetEfctPlayer(const CLumetEfctPlayer&) = delete;
-    CLumetEfctPlayer& operator=(const CLumetEfctPlayer&) = delete;
+    // Update.
+    int32_t (*mKeyEventHook)(const char* text, CLumetPlayer* player);
+    int32_t (*mPreUpdateHook)(CLumetPlayer* player);
+    LumetVertexHook mVertexHook;
+    uint8_t mDisplayedThisFrame;
+    uint8_t mFlip;
+    uint8_t mWorldSpace;
+    float mRootValue;
+    LumetHitShapeList mHitShapes;
+    LumetHashMap<uint64_t, CLumetNodeState> mNodeStates;
+    LumetOrderedMap<uint64_t> mGroupSelections;
+    LumetHashMap<uint16_t, int32_t> mAliases;
+    LumetOrderedMap<CLumetSubAnim> mSubAnims;
+    LumetOrderedMap<LumetEventEntry> mEvents;
+    LumetOrderedMap<LumetEmitterSlot> mAttached;  // by instance key
+    LumetOrderedMap<LumetEmitterSlot> mDetached;  // by emitter address (several may share an instance key)
+    LumetFrameList<CLumetDrawNode> mDrawList;
+    LumetFrameList<LumetNodeConstants> mBlockList;
+    LumetFrameList<CLumetDrawNode>* mCurrentList;
+    const CLumetSubAnim* mNestedContext;
+    int32_t mWalkDepth;
+    int32_t mWalkVisits;
 
-    static void addRef(CLumetEfctPlayer* emitter);
-    // Dropping the last reference stops the emitter; the manager's return
-    // step gives its slot back.
-    static void release(CLumetEfctPlayer* emitter);
-    void reset();
-    void start(int32_t packageId, CLumetResEfct* resource);
-    // The per-frame step the workers run for every active emitter; for now
-    // it counts the frames the emitter was stepped.
-    void update(float seconds);
+    // Drawing.
+    uint8_t mStateMode;
+    uint8_t mStateReference;
+    uint8_t mOrderOffsetFlag;
+    // Items live in the player (not in frame memory): they hold references
+    // that must be dropped even when the player is not drawn for a while.
+    Zant::Core::CEngineVector<CLumetDrawItem> mMainItems;
+    Zant::Core::CEngineVector<CLumetDrawItem> mSecondItems;
 
-    CLumetEfctPlayer* mPrevious;
-    CLumetEfctPlayer* mNext;
-    std::atomic<int32_t> mRefCount;
-    int32_t mPackageId;
-    CLumetResEfct* mResource;
-    int32_t mState;  // 0 idle, 1 playing, 2 stopped
-    uint8_t mVisible;
-    uint8_t mSkipUpdate;
-    uint8_t mSkipDraw;
-    int32_t mLiveParticles;
-    int32_t mUpdateCount;
+private:
+    void walkNode(int32_t index, CLumetResAnm* resource, const LumetWalkParams& params, uint8_t h, int32_t b, float z);
+    CLumetResBase* resolveResource(int32_t index);
+    void updateSubAnim(CLumetDrawNode* node, CLumetResAnm* nested, uint64_t instanceKey, LumetNodeConstants* block,
+                       const LumetWalkParams& params, uint8_t h, int32_t b, float z);
+    void updateEmitterSlot(CLumetDrawNode* node, CLumetResBase* resource, uint64_t instanceKey, bool* listed);
+    void updateKeyEvent(const CLumetResAnm* resource, const uint8_t* key, uint64_t instanceKey);
+    void releaseItems(Zant::Core::CEngineVector<CLumetDrawItem>* list);
+    void submitDrawItems(Zant::Core::CEngineVector<CLumetDrawItem>* list);
+    void stepSlotEmitter(LumetEmitterSlot& slot, bool detach);
 };
 
 }  // namespace Zant::Lumet

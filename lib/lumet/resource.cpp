@@ -85,6 +85,40 @@ const uint8_t* CLumetResAnm::markers(uint32_t first, uint32_t count) const {
     return mTables[2] + size_t(first) * 16;
 }
 
+const uint8_t* CLumetResAnm::node(int32_t i) const {
+    if (i < 0 || !inBlock(mTables[1], uint64_t(i) * 32, 32)) return nullptr;
+    return mTables[1] + size_t(i) * 32;
+}
+
+const uint8_t* CLumetResAnm::key(int64_t i) const {
+    if (i < 0 || !inBlock(mTables[3], uint64_t(i) * 160, 160)) return nullptr;
+    return mTables[3] + size_t(i) * 160;
+}
+
+const uint8_t* CLumetResAnm::grid(int32_t i) const {
+    // Grids are read as records of floats: one off a four-byte boundary is
+    // not used.
+    if (i < 0 || !inBlock(mTables[4], uint64_t(i) * 1328, 1328)) return nullptr;
+    const uint8_t* at = mTables[4] + size_t(i) * 1328;
+    return reinterpret_cast<uintptr_t>(at) % 4 == 0 ? at : nullptr;
+}
+
+const uint8_t* CLumetResAnm::referenceRecord(int32_t i) const {
+    if (i < 0 || !inBlock(mTables[5], uint64_t(i) * 48, 48)) return nullptr;
+    return mTables[5] + size_t(i) * 48;
+}
+
+const char* CLumetResAnm::text(int32_t offset) const {
+    if (offset < 0 || !inBlock(mTables[6], uint64_t(offset), 1)) return nullptr;
+    const uint8_t* block = mHeader - kResourceKeySize;
+    const uint8_t* end = block + mKey.blockSize;
+    const uint8_t* at = mTables[6] + offset;
+    for (const uint8_t* p = at; p < end; ++p) {
+        if (*p == 0) return reinterpret_cast<const char*>(at);
+    }
+    return nullptr;
+}
+
 void CLumetResAnm::hold(uint8_t value) {
     if (mWalking.exchange(true)) return;
     for (int32_t i = 0; i < referenceCount(); ++i) {
@@ -117,6 +151,12 @@ CLumetResEfct::~CLumetResEfct() { mOwnHolder.reset(); }
 
 int32_t CLumetResEfct::emitterCount() const { return ReadU16(mHeader + 8); }
 
+float CLumetResEfct::effectLength() const {
+    float length;
+    std::memcpy(&length, mHeader + 12, 4);
+    return length;
+}
+
 int32_t CLumetResEfct::textureIndex(int32_t i) const {
     if (i < 0 || i >= emitterCount()) return -1;
     const uint8_t* field = record(i) + 8;
@@ -147,6 +187,7 @@ CLumetResEfctShader::CLumetResEfctShader(CLumetPackage* package, const uint8_t* 
     initBase(package, block, entryIndex, blockOffset);
     mRecord = block + 16;
     mClassCode = kLumetClassEfctShader;
+    buildShaders();
 }
 
 CLumetResBase* CreateLumetResource(CLumetPackage* package, const uint8_t* data, int32_t entryIndex,

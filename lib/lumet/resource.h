@@ -91,6 +91,15 @@ public:
     uint32_t entryCount() const;
     const uint8_t* entry(uint32_t i) const;
     const uint8_t* markers(uint32_t first, uint32_t count) const;
+    // The tables the player reads, each record checked against the block:
+    // null for a negative index or one whose record would pass its end.
+    const uint8_t* node(int32_t i) const;
+    const uint8_t* key(int64_t i) const;
+    const uint8_t* grid(int32_t i) const;
+    const uint8_t* referenceRecord(int32_t i) const;
+    // The event text at an offset of the text area, when it ends inside the
+    // block; null otherwise.
+    const char* text(int32_t offset) const;
     // Whether [table + offset, + size) lies inside the block.
     bool inBlock(const uint8_t* table, uint64_t offset, uint64_t size) const;
 
@@ -130,6 +139,9 @@ public:
     void addUse();
     void releaseUse();
     int32_t emitterCount() const;
+    // The effect length in seconds (header offset 12): a once-played emitter
+    // stops there, a looping one starts over.
+    float effectLength() const;
     const uint8_t* record(int32_t i) const { return mRecords + size_t(i) * kEmitterRecordSize; }
     // The texture index of record i, or -1 when the record names none.
     int32_t textureIndex(int32_t i) const;
@@ -149,6 +161,10 @@ class CLumetResEfctShader : public CLumetResBase {
 public:
     CLumetResEfctShader(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset);
     void update() override {}
+    // Fills the emitter shader table's entries of this record (those still
+    // empty) for every blend and pixel stage its masks name; the number made.
+    // Nothing without a device or for another shader model.
+    int32_t buildShaders();
 
     const uint8_t* mRecord;
 };

@@ -333,8 +333,16 @@ TEST_P(LumetWorkers, EveryActivePlayerAndEmitterIsSteppedOncePerHandOff) {
     std::unique_ptr<CLumetMgr> owner(new CLumetMgr(0x40000, 8, 256, GetParam()));
     CLumetMgr& mgr = *owner;
     EXPECT_EQ(mgr.workerCount(), GetParam());
+    // The players play an animation: an update without one does nothing.
+    fixtures::LumetPackageDesc desc;
+    desc.typed = {{"fx", fixtures::kLumetBlockAnimation, AnimationWithEntries({{1, 1, 0}}, {{100, 8, 0, 0}})}};
+    const std::vector<uint8_t> bytes = fixtures::WriteLumetPackage(desc);
+    ASSERT_TRUE(mgr.insertPackageImage(1, bytes.data(), bytes.size(), false, 0));
     CLumetPlayer* players[3];
-    for (CLumetPlayer*& p : players) p = mgr.createPlayer(0, 0);
+    for (CLumetPlayer*& p : players) {
+        p = mgr.createPlayer(1, MakeLumetResourceId("fx"));
+        ASSERT_TRUE(p->play(1, false, true));
+    }
     players[2]->mStandAlone = 1;
     CLumetEfctPlayer* emitters[3];
     for (CLumetEfctPlayer*& e : emitters) e = mgr.createEmitter(0, 0);
