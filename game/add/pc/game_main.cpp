@@ -18,6 +18,7 @@
 #include "game/add/pc/window_hook.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
@@ -90,9 +91,16 @@ struct TaskRow {
     TaskFunction function;
 };
 
+// The boot task's first frame queues the start-up load program; the boot
+// then waits for the queue to empty before it moves on.
+void GameBootTask(int32_t firstCall) {
+    if (firstCall == 0) gRunStartupLoadProgram();
+    gGameBoot(firstCall);
+}
+
 // The screen tasks in the order of their registration.
 constexpr TaskRow kTasks[] = {
-    {TASK_STARTUP_LOAD, gGameBoot},
+    {TASK_STARTUP_LOAD, GameBootTask},
     {TASK_IDLE, gIdleTask},
     {TASK_TITLE, TitleTask},
     {TASK_TITLE_RELOAD, TitleReloadTask},
@@ -231,6 +239,9 @@ const stcTovGameHooks kTovGameHooks = [] {
     hooks.setAntiAlias = gSetAntiAlias;
     hooks.isAntiAliasOn = gGetAntiAlias;
     hooks.getOption = gGetOption;
+    hooks.animeSetRenderer = gAnimeSetRenderer;
+    hooks.animeSceneBegin = gAnimeSceneBegin;
+    hooks.animeUpdate = gAnimeUpdate;
     return hooks;
 }();
 
@@ -370,6 +381,7 @@ void gGameInit() {
 
     tovSetGameHooks(&kTovGameHooks);
     tovFrameworkInit();
+    gInstallAnimeDrawHook();
     gInstallSoundHooks();
     // The game's start-up switches the present's frame pacing on: the game
     // loop runs at the present's 60 frames per second.
