@@ -91,10 +91,16 @@ struct TaskRow {
     TaskFunction function;
 };
 
-// The boot task's first frame queues the start-up load program; the boot
-// then waits for the queue to empty before it moves on.
+bool g_StartupProgramQueued = false;
+
+// The boot task's first frame queues the start-up load program, once a run
+// (its sound-bank step could never end a second time); the boot then waits
+// for the queue to empty before it moves on.
 void GameBootTask(int32_t firstCall) {
-    if (firstCall == 0) gRunStartupLoadProgram();
+    if (firstCall == 0 && !g_StartupProgramQueued) {
+        g_StartupProgramQueued = true;
+        gRunStartupLoadProgram();
+    }
     gGameBoot(firstCall);
 }
 
@@ -353,6 +359,7 @@ void gGameInit() {
 
     Create(g_LoadQueueMgr);
     if (g_LoadQueueMgr) g_LoadQueueMgr->mInit();
+    g_StartupProgramQueued = false;
     Create(g_ResourceRegistry);
     Create(g_FontManager);
     Create(g_AnimeManager);
@@ -368,6 +375,7 @@ void gGameInit() {
     Create(g_ConfigManager);
     if (g_ConfigManager) g_ConfigManager->mInit();
     gInitLanguageInfo(gGetLanguageInfo());
+    gInstallFontLanguageQuery();
     if (g_ConfigManager) g_ConfigManager->mReadKeySettings();
     // The game buttons take their repeat delays and pad remaps from the bindings just read.
     gInitGameInput();
