@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/add/system/load/loadqueue/anime_manager.h"
 #include "game/add/system/load/loadqueue/font_manager.h"
 #include "game/add/system/load/loadqueue/loadqueue_items.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
@@ -19,7 +20,9 @@
 #include "game/rt560e/system/language_info.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
+#include "lumet/lumet_mgr.h"
 #include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/lumet_writer.h"
 #include "tests/fixtures/sound_table_writer.h"
 #include "tests/fixtures/tov_archive_writer.h"
 
@@ -352,6 +355,36 @@ TEST_F(LoadProgramTest, AScriptItemWithoutItsMembersAllocatesNothing) {
         EXPECT_EQ(script.mTalkData, nullptr);
         EXPECT_NE(err.find("not loaded from \"db.dat\""), std::string::npos) << err;
     }
+}
+
+TEST_F(LoadProgramTest, AnAnimationBankReplacesAPackageOfItsIdOverFourPolls) {
+    auto package = [](const char* animation) {
+        fixtures::LumetPackageDesc desc;
+        desc.typed = {{animation, fixtures::kLumetBlockAnimation, fixtures::LumetAnimationBody({})}};
+        return fixtures::WriteLumetPackage(desc);
+    };
+    Zant::Lumet::CLumetMgr lumet(0x40000, 4, 256, 0);
+    g_LumetMgr = &lumet;
+    const Bytes old = package("old");
+    ASSERT_TRUE(lumet.insertPackageImage(0, old.data(), old.size(), false, 1));
+    writeFile("Data/DATA/anm0.fad", package("fx"));
+    clsLoadQueue_AnimeBank item(0, "Data/DATA/anm0.fad", 0);
+    int32_t polls = 1;
+    while (!item.mIsDone() && polls < 100) ++polls;
+    EXPECT_EQ(polls, 4);
+    EXPECT_NE(lumet.findAnimation(0, Zant::Lumet::MakeLumetResourceId("fx")), nullptr);
+    EXPECT_EQ(lumet.findAnimation(0, Zant::Lumet::MakeLumetResourceId("old")), nullptr);
+
+    // A file that is not there: the item still finishes, and says so.
+    clsLoadQueue_AnimeBank missing(3, "Data/DATA/none.fad", 0);
+    testing::internal::CaptureStderr();
+    polls = 1;
+    while (!missing.mIsDone() && polls < 100) ++polls;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_LT(polls, 100);
+    EXPECT_FALSE(lumet.isPackageLoaded(3));
+    EXPECT_NE(err.find("effect package \"Data/DATA/none.fad\" could not be loaded"), std::string::npos) << err;
+    g_LumetMgr = nullptr;
 }
 
 }  // namespace
