@@ -18,6 +18,7 @@
 #include "game/add/pc/window_hook.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
@@ -90,9 +91,22 @@ struct TaskRow {
     TaskFunction function;
 };
 
+bool g_StartupProgramQueued = false;
+
+// The boot task's first frame queues the start-up load program, once a run
+// (its sound-bank step could never end a second time); the boot then waits
+// for the queue to empty before it moves on.
+void GameBootTask(int32_t firstCall) {
+    if (firstCall == 0 && !g_StartupProgramQueued) {
+        g_StartupProgramQueued = true;
+        gRunStartupLoadProgram();
+    }
+    gGameBoot(firstCall);
+}
+
 // The screen tasks in the order of their registration.
 constexpr TaskRow kTasks[] = {
-    {TASK_STARTUP_LOAD, gGameBoot},
+    {TASK_STARTUP_LOAD, GameBootTask},
     {TASK_IDLE, gIdleTask},
     {TASK_TITLE, TitleTask},
     {TASK_TITLE_RELOAD, TitleReloadTask},
@@ -231,6 +245,9 @@ const stcTovGameHooks kTovGameHooks = [] {
     hooks.setAntiAlias = gSetAntiAlias;
     hooks.isAntiAliasOn = gGetAntiAlias;
     hooks.getOption = gGetOption;
+    hooks.animeSetRenderer = gAnimeSetRenderer;
+    hooks.animeSceneBegin = gAnimeSceneBegin;
+    hooks.animeUpdate = gAnimeUpdate;
     return hooks;
 }();
 
@@ -341,6 +358,8 @@ void gGameInit() {
     Create(g_GfxContext);
 
     Create(g_LoadQueueMgr);
+    if (g_LoadQueueMgr) g_LoadQueueMgr->mInit();
+    g_StartupProgramQueued = false;
     Create(g_ResourceRegistry);
     Create(g_FontManager);
     Create(g_AnimeManager);
@@ -356,6 +375,7 @@ void gGameInit() {
     Create(g_ConfigManager);
     if (g_ConfigManager) g_ConfigManager->mInit();
     gInitLanguageInfo(gGetLanguageInfo());
+    gInstallFontLanguageQuery();
     if (g_ConfigManager) g_ConfigManager->mReadKeySettings();
     // The game buttons take their repeat delays and pad remaps from the bindings just read.
     gInitGameInput();
@@ -369,6 +389,7 @@ void gGameInit() {
 
     tovSetGameHooks(&kTovGameHooks);
     tovFrameworkInit();
+    gInstallAnimeDrawHook();
     gInstallSoundHooks();
     // The game's start-up switches the present's frame pacing on: the game
     // loop runs at the present's 60 frames per second.

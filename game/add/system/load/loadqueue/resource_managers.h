@@ -1,28 +1,9 @@
 #pragma once
-// The resource registry, the font and animation managers and the PC data
-// table set, as the game's start-up and shut-down make and free them.
-//
-// Stand-in until resource loading is built: they hold nothing.
+// What the game's start-up makes and its shut-down frees besides the load
+// queue: the resource registry, the font and animation managers and the PC
+// data table set.
 
-class clsResourceRegistry {
-public:
-    // Releases every texture it holds, before it is deleted.
-    void mRelease() {}
-};
-
-class clsFontManager {
-public:
-    void mRelease() {}
-};
-
-class clsAnimeManager {
-public:
-    void mRelease() {}
-};
-
-struct stcPcTableSet {};
-
-extern clsResourceRegistry* g_ResourceRegistry;
-extern clsFontManager* g_FontManager;
-extern clsAnimeManager* g_AnimeManager;
-extern stcPcTableSet* g_PcTables;
+#include "game/add/system/load/loadqueue/anime_manager.h"
+#include "game/add/system/load/loadqueue/font_manager.h"
+#include "game/add/system/load/loadqueue/pc_tables.h"
+#include "game/add/system/load/loadqueue/resource_registry.h"
