@@ -341,6 +341,7 @@ void gGameInit() {
     Create(g_GfxContext);
 
     Create(g_LoadQueueMgr);
+    if (g_LoadQueueMgr) g_LoadQueueMgr->mInit();
     Create(g_ResourceRegistry);
     Create(g_FontManager);
     Create(g_AnimeManager);

@@ -156,7 +156,7 @@ TEST_F(GameMainTest, InitRegistersTheScreenTasksAndStartsTheOpening) {
     EXPECT_EQ(gGetGameFrameTiming().mLag, 0);
     EXPECT_NE(g_GfxContext, nullptr);
     ASSERT_NE(g_LoadQueueMgr, nullptr);
-    EXPECT_EQ(g_LoadQueueMgr->mItemLimit, 5);
+    EXPECT_EQ(g_LoadQueueMgr->mMaxFinishPerUpdate, 5);
     ASSERT_NE(g_WindowForms, nullptr);
     EXPECT_EQ(g_WindowForms->mCount, 0);
     EXPECT_STREQ(gGetLanguageInfo()->mFolder, "Data/DATA/EN/");

@@ -3,4 +3,3 @@
 clsResourceRegistry* g_ResourceRegistry = nullptr;
 clsFontManager* g_FontManager = nullptr;
 clsAnimeManager* g_AnimeManager = nullptr;
-stcPcTableSet* g_PcTables = nullptr;
