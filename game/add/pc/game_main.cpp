@@ -17,6 +17,7 @@
 #include "game/add/pc/trophy.h"
 #include "game/add/pc/window_hook.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/window_form.h"
@@ -403,6 +404,7 @@ void gGameInit() {
 
     // Loaded tables are used in place for the whole run.
     Create(g_PcTables);
+    gSetEncyclopediaRebuild(gRebuildEncyclopedia);
     gSetFlowThreshold(200);
 }
 
