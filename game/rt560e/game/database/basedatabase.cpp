@@ -22,12 +22,12 @@ void clsBaseDataBase::mFreeIndex() {
 }
 
 void clsBaseDataBase::mBind(const uint8_t* buffer, uint64_t size) {
-    if (buffer == nullptr || size < kGameTextHeadSize) {
+    if (buffer == nullptr || size < kBaseDataBaseHeadSize) {
         mRows = buffer;
         mCount = 0;
         return;
     }
-    mRows = buffer + kGameTextHeadSize;
+    mRows = buffer + kBaseDataBaseHeadSize;
     mCount = Zant::Core::ReadU16(buffer);
     if (mCount != 0) mAllocIndex();
 }
@@ -70,17 +70,17 @@ void clsStringList::mBind(const uint8_t* buffer, uint64_t size) {
         mRelease();
         return;
     }
-    const uint64_t count = size >= kGameTextHeadSize ? Zant::Core::ReadU16(buffer) : 0;
+    const uint64_t count = size >= kBaseDataBaseHeadSize ? Zant::Core::ReadU16(buffer) : 0;
     mFile = buffer;
     mFileSize = size;
-    if (size < kGameTextHeadSize || kGameTextHeadSize + count * kGameTextEntrySize > size) {
+    if (size < kBaseDataBaseHeadSize || kBaseDataBaseHeadSize + count * kGameTextEntrySize > size) {
         std::fprintf(stderr,
                      "game text: the file of %llu bytes cannot hold the %llu entries it announces; "
                      "it is taken as a file without entries\n",
                      static_cast<unsigned long long>(size), static_cast<unsigned long long>(count));
         mFreeIndex();
         mCount = 0;
-        mRows = size >= kGameTextHeadSize ? buffer + kGameTextHeadSize : buffer;
+        mRows = size >= kBaseDataBaseHeadSize ? buffer + kBaseDataBaseHeadSize : buffer;
         mEntries = mRows;
         return;
     }
@@ -103,7 +103,7 @@ const char* clsStringList::mGetEntry(uint32_t id) const {
     if (mEntries == nullptr) return nullptr;
     if (mCount == 0) return kEmptyText;
     const uint8_t* entry = mEntries + uint64_t(mFindIndex(id)) * kGameTextEntrySize;
-    const int64_t position = int64_t(kGameTextHeadSize) + int32_t(ReadU32(entry + 8));
+    const int64_t position = int64_t(kBaseDataBaseHeadSize) + int32_t(ReadU32(entry + 8));
     if (position < 0 || uint64_t(position) >= mFileSize) return kEmptyText;
     const uint8_t* text = mFile + position;
     if (std::memchr(text, 0, mFileSize - uint64_t(position)) == nullptr) return kEmptyText;

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 
+// u16 record count, 2 bytes not read, the records.
+inline constexpr uint64_t kBaseDataBaseHeadSize = 4;
+
 class clsBaseDataBase {
 public:
     clsBaseDataBase() = default;
@@ -41,7 +44,6 @@ protected:
 
 // The game-string file: u16 count n, 2 bytes not read, n entries of 12 bytes
 // {u32 id ascending, u32 attribute, i32 text offset from byte 4}, the texts.
-inline constexpr uint64_t kGameTextHeadSize = 4;
 inline constexpr uint64_t kGameTextEntrySize = 12;
 
 class clsStringList : public clsBaseDataBase {

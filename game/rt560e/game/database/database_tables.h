@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/byte_order.h"
+
 // ---------------------------------------------------------------- plain tables
 
 // A plain member: u16 row count, 2 bytes not read, the rows back to back.
@@ -27,10 +29,6 @@ public:
     // bound by their head alone.
     static constexpr uint64_t kRowSize = Row::kRowSize;
 
-    // Row i, or null from mCount on.
-    Row* mGetRow(int32_t index) const {
-        return index >= 0 && index < int32_t(mCount) ? mRows + index : nullptr;
-    }
     void mClear() {
         mCount = 0;
         mRows = nullptr;
@@ -389,7 +387,7 @@ void gReportDatabaseMember(const char* member, const uint8_t* buffer, uint64_t s
 
 template <class Row>
 bool gBindDataBase(clsDataBase<Row>* table, uint8_t* buffer, uint64_t size, const char* member) {
-    const uint64_t count = buffer != nullptr && size >= kDataBaseHeadSize ? uint64_t(buffer[0] | buffer[1] << 8) : 0;
+    const uint64_t count = buffer != nullptr && size >= kDataBaseHeadSize ? Zant::Core::ReadU16(buffer) : 0u;
     if (buffer == nullptr || size < kDataBaseHeadSize || kDataBaseHeadSize + count * clsDataBase<Row>::kRowSize > size) {
         table->mClear();
         gReportDatabaseMember(member, buffer, size);

@@ -23,7 +23,6 @@ TEST(DatabaseTables, APlainMemberOfItsHeadAloneBindsAnEmptyTable) {
     EXPECT_TRUE(gBindDataBase(&table, member.data(), member.size(), "magic.dat"));
     EXPECT_EQ(table.mCount, 0);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(table.mRows), member.data() + 4);
-    EXPECT_EQ(table.mGetRow(0), nullptr);
 }
 
 TEST(DatabaseTables, PlainRowsAreUsedInPlaceAtTheirStride) {
@@ -33,9 +32,8 @@ TEST(DatabaseTables, PlainRowsAreUsedInPlaceAtTheirStride) {
     clsMagicDat table;
     ASSERT_TRUE(gBindDataBase(&table, member.data(), member.size(), "magic.dat"));
     EXPECT_EQ(table.mCount, 3);
-    EXPECT_EQ(table.mGetRow(2)->mBytes + 327, member.data() + 4 + 2 * 356 + 327);
-    EXPECT_EQ(table.mGetRow(2)->mBytes[326], 2);
-    EXPECT_EQ(table.mGetRow(3), nullptr);
+    EXPECT_EQ(table.mRows[2].mBytes + 327, member.data() + 4 + 2 * 356 + 327);
+    EXPECT_EQ(table.mRows[2].mBytes[326], 2);
 }
 
 TEST(DatabaseTables, NameListsFollowOneAnotherAndTheStringsFollowTheLast) {
