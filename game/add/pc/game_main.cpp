@@ -17,8 +17,10 @@
 #include "game/add/pc/trophy.h"
 #include "game/add/pc/window_hook.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/add/system/load/loadqueue/game_text_file.h"
 #include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
@@ -91,9 +93,25 @@ struct TaskRow {
     TaskFunction function;
 };
 
+// The boot task's first frame queues the start-up load program; the boot
+// then waits for the queue to empty before it moves on, and the game texts
+// of the text language are read once the queue has emptied.
+void GameBootTask(int32_t firstCall) {
+    static bool textsLoaded = false;
+    if (firstCall == 0) {
+        gRunStartupLoadProgram();
+        textsLoaded = false;
+    }
+    if (!textsLoaded && g_LoadQueueMgr != nullptr && !g_LoadQueueMgr->mIsAnyQueued()) {
+        gLoadGameTextFile();
+        textsLoaded = true;
+    }
+    gGameBoot(firstCall);
+}
+
 // The screen tasks in the order of their registration.
 constexpr TaskRow kTasks[] = {
-    {TASK_STARTUP_LOAD, gGameBoot},
+    {TASK_STARTUP_LOAD, GameBootTask},
     {TASK_IDLE, gIdleTask},
     {TASK_TITLE, TitleTask},
     {TASK_TITLE_RELOAD, TitleReloadTask},
@@ -232,6 +250,9 @@ const stcTovGameHooks kTovGameHooks = [] {
     hooks.setAntiAlias = gSetAntiAlias;
     hooks.isAntiAliasOn = gGetAntiAlias;
     hooks.getOption = gGetOption;
+    hooks.animeSetRenderer = gAnimeSetRenderer;
+    hooks.animeSceneBegin = gAnimeSceneBegin;
+    hooks.animeUpdate = gAnimeUpdate;
     return hooks;
 }();
 
@@ -371,6 +392,7 @@ void gGameInit() {
 
     tovSetGameHooks(&kTovGameHooks);
     tovFrameworkInit();
+    gInstallAnimeDrawHook();
     gInstallSoundHooks();
     // The game's start-up switches the present's frame pacing on: the game
     // loop runs at the present's 60 frames per second.

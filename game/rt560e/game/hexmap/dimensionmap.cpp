@@ -3,3 +3,7 @@
 clsDimensionMap g_DimensionMaps[2];
 
 void gDrawDimensionMap(clsDimensionMap*, int32_t) {}
+
+void gResetDimensionMap(clsDimensionMap* map) {
+    if (map) map->mNumber = -1;
+}

@@ -5,10 +5,18 @@
 
 #include <cstdint>
 
+class clsTovTexture;
+
 class clsDimensionMap {
 public:
     int32_t mNumber = -1;  // -1: none
+    // The four texture slots the grid draws with (the slots, not copies, so
+    // that a reload into them is seen); none until the start-up binds them.
+    clsTovTexture** mTextureSet = nullptr;
 };
+
+// Back to an empty grid (its texture set is kept).
+void gResetDimensionMap(clsDimensionMap* map);
 
 extern clsDimensionMap g_DimensionMaps[2];
 

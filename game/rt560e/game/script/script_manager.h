@@ -5,7 +5,7 @@
 //
 // Stand-in until the script interpreter is built: no script runs. The
 // fast-forward byte follows game flag 3599 alone, as no message choice can
-// block it.
+// block it. It holds the script and talk blocks the loading fills.
 
 #include <cstdint>
 
@@ -17,7 +17,17 @@ public:
     bool mIsAnyScriptRunning() const { return false; }
     bool mIsTalkActive() const { return false; }
 
+    // A script block and a talk block of these sizes in place of the
+    // previous ones, and the talk state cleared; false (and no blocks) when
+    // a size is not positive or the memory cannot be had.
+    bool mAllocData(int32_t scriptSize, int32_t talkSize);
+    void mFreeData();
+
     uint8_t mEventFastForwardable = 0;
+    uint8_t* mScriptData = nullptr;
+    int32_t mScriptSize = 0;
+    uint8_t* mTalkData = nullptr;
+    int32_t mTalkSize = 0;
 };
 
 extern clsScriptManager script;

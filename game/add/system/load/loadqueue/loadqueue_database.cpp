@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "game/add/system/load/loadqueue/loadqueue_callback.h"
+#include "game/add/system/load/loadqueue/loadqueue_items.h"
 #include "game/rt560e/system/language_info.h"
 
 namespace {
@@ -44,9 +45,7 @@ bool QueueDatabaseTables() {
         queue->mQueue<clsLoadQueue_Database_MRV<Table>>(kDatabaseRing, archive.get(), table, member);
     });
     queue->mQueue<clsLoadQueue_Database_OLD>(kDatabaseRing, archive.get(), gBindRandomDungeonRoutes, "RMDUNGEON2.dat");
-    // The script and talk item comes with the script load items; until then
-    // an item that is done at once holds its place in the batch.
-    queue->mQueue<clsLoadQueue_Callback>(kDatabaseRing, [] { return true; });
+    queue->mQueue<clsLoadQueue_Script>(kDatabaseRing, archive.get(), "script.dat", "talk.dat");
     stcPcTableSet* tables = g_PcTables;
     queue->mQueue<clsLoadQueue_Database<clsDataBaseTable<stcTextureInfo>>>(
         kDatabaseRing, archive.get(), tables ? &tables->mTextureInfo : nullptr, "TextureInfo.dat");

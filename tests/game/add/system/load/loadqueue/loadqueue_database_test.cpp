@@ -202,8 +202,10 @@ TEST_F(DatabaseProgramTest, TheItemsBindInListOrderFiveAFrameAndTheRebuildComesL
         bound = now;
     }
     EXPECT_EQ(bound, size_t(kDatabaseTableCount) + 1);
-    // The program's item and its 73: 74 items, five a frame.
-    EXPECT_EQ(frames, 15);
+    // The program's item and its 73: 74 items, five a frame (15 frames),
+    // and four more frames for the script item, which answers done on its
+    // fifth poll at the earliest.
+    EXPECT_EQ(frames, 15 + 4);
     EXPECT_EQ(g_Seen.calls, 1);
     EXPECT_EQ(g_Seen.clearCounters, 1);
     EXPECT_EQ(g_Seen.tags, std::vector<int32_t>(kDatabaseTableCount + 1, kTagEn));
