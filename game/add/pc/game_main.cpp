@@ -93,18 +93,22 @@ struct TaskRow {
     TaskFunction function;
 };
 
-// The boot task's first frame queues the start-up load program; the boot
-// then waits for the queue to empty before it moves on, and the game texts
-// of the text language are read once the queue has emptied.
+bool g_StartupProgramQueued = false;
+bool g_GameTextsLoaded = false;
+
+// The boot task's first frame queues the start-up load program, once a run
+// (its sound-bank step could never end a second time); the boot then waits
+// for the queue to empty before it moves on, and the game texts of the text
+// language are read once it has emptied.
 void GameBootTask(int32_t firstCall) {
-    static bool textsLoaded = false;
-    if (firstCall == 0) {
+    if (firstCall == 0 && !g_StartupProgramQueued) {
+        g_StartupProgramQueued = true;
         gRunStartupLoadProgram();
-        textsLoaded = false;
     }
-    if (!textsLoaded && g_LoadQueueMgr != nullptr && !g_LoadQueueMgr->mIsAnyQueued()) {
+    if (g_StartupProgramQueued && !g_GameTextsLoaded && g_LoadQueueMgr != nullptr &&
+        !g_LoadQueueMgr->mIsAnyQueued()) {
+        g_GameTextsLoaded = true;
         gLoadGameTextFile();
-        textsLoaded = true;
     }
     gGameBoot(firstCall);
 }
@@ -364,6 +368,8 @@ void gGameInit() {
 
     Create(g_LoadQueueMgr);
     if (g_LoadQueueMgr) g_LoadQueueMgr->mInit();
+    g_StartupProgramQueued = false;
+    g_GameTextsLoaded = false;
     Create(g_ResourceRegistry);
     Create(g_FontManager);
     Create(g_AnimeManager);
@@ -379,6 +385,7 @@ void gGameInit() {
     Create(g_ConfigManager);
     if (g_ConfigManager) g_ConfigManager->mInit();
     gInitLanguageInfo(gGetLanguageInfo());
+    gInstallFontLanguageQuery();
     if (g_ConfigManager) g_ConfigManager->mReadKeySettings();
     // The game buttons take their repeat delays and pad remaps from the bindings just read.
     gInitGameInput();

@@ -162,6 +162,27 @@ TEST_F(GameMainTest, InitRegistersTheScreenTasksAndStartsTheOpening) {
     EXPECT_STREQ(gGetLanguageInfo()->mFolder, "Data/DATA/EN/");
 }
 
+TEST_F(GameMainTest, TheBootTasksFirstFrameQueuesTheStartUpLoadProgramAndTheLoopRunsItToItsEnd) {
+    // The opening hands over to the boot at the end of a frame.
+    ASSERT_EQ(ChangeTask(TASK_STARTUP_LOAD), 0);
+    Frame();
+    EXPECT_FALSE(g_LoadQueueMgr->mIsAnyQueued());
+    testing::internal::CaptureStderr();
+    Frame();
+    EXPECT_TRUE(g_LoadQueueMgr->mIsRingBusy(1));
+    int frames = 1;
+    // Without data every pack and file is missing: each item finishes with
+    // its message and the program still reaches its end.
+    while (g_LoadQueueMgr->mIsAnyQueued() && frames < 600) {
+        Frame();
+        ++frames;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(g_LoadQueueMgr->mIsAnyQueued()) << err;
+    EXPECT_EQ(g_LoadQueueMgr->mFreeCount, kLoadQueueSlotCount);
+    EXPECT_EQ(g_LoadQueueMgr->mMaxFinishPerUpdate, 5);
+}
+
 // --- Tasks in the frame ---------------------------------------------------------
 
 TEST_F(GameMainTest, TasksRunOnceAFrameAndSwitchAtTheFramesEnd) {

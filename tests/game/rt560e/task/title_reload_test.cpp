@@ -38,14 +38,13 @@ protected:
         stop();
     }
 
-    // Runs frames until the queue is empty; false when it never empties.
+    // Runs frames until the queue is empty (the pack is read on the file
+    // workers); false when it never empties.
     static bool runQueue() {
-        for (int32_t frames = 0; frames < 300; ++frames) {
-            if (!g_LoadQueueMgr->mIsAnyQueued()) return true;
-            UpdateFile();
+        return StepUntil([] {
             g_LoadQueueMgr->mUpdate();
-        }
-        return false;
+            return !g_LoadQueueMgr->mIsAnyQueued();
+        });
     }
 
     stcLanguageInfo mLanguage;

@@ -157,6 +157,10 @@ int32_t clsFontManager::mGetAltAdvance(uint32_t code) {
     return Lookup(kAltAdvance, c);
 }
 
+void gInstallFontLanguageQuery() {
+    tovSetTextLanguageQuery([]() -> uint32_t { return gGetLanguageInfo()->mTextLanguage; });
+}
+
 void clsFontManager::mRelease() {
     if (mFont) mFont->release();
     mFont.reset();

@@ -57,3 +57,6 @@ private:
 };
 
 extern clsFontManager* g_FontManager;
+
+// Lets the font find glyphs for the text language of the language record.
+void gInstallFontLanguageQuery();

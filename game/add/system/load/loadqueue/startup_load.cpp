@@ -240,7 +240,12 @@ bool gStartupBindMapTextures() {
 }
 
 bool gLoadSaveIconTextures() {
-    clsFileBase* pack = FindPack(gGetStartupPacks(TextLanguage()).mSaveIcons, "save icons");
+    const char* path = gGetStartupPacks(TextLanguage()).mSaveIcons;
+    if (path == nullptr) {
+        std::fprintf(stderr, "load: save icons: no pack for text language %u\n", TextLanguage());
+        return true;
+    }
+    clsFileBase* pack = FindPack(path, "save icons");
     char member[32];
     for (int32_t n = 0; n <= 41; ++n) {
         std::snprintf(member, sizeof member, "ICON%02d.qbtx", n);

@@ -157,11 +157,13 @@ protected:
     // queue is empty; the number of frames (0 when it never empties).
     static int32_t runProgram() {
         g_LoadQueueMgr->mQueue<clsLoadQueue_Callback>(1, QueueDatabaseTables);
-        for (int32_t frames = 1; frames <= 200; ++frames) {
+        int32_t frames = 0;
+        const bool emptied = fixtures::WaitUntil([&frames] {
             frame();
-            if (!g_LoadQueueMgr->mIsAnyQueued()) return frames;
-        }
-        return 0;
+            ++frames;
+            return !g_LoadQueueMgr->mIsAnyQueued();
+        });
+        return emptied ? frames : 0;
     }
 
     stcLanguageInfo mLanguage;
@@ -293,7 +295,10 @@ TEST_F(DatabaseProgramTest, RemovingTheArchiveFromTheRegistryAfterQueueingChange
     ASSERT_TRUE(QueueDatabaseTables());
     g_FileRegistry->mRemove("Data/DATA/EN/DATABASE_EN.dat");
     ASSERT_FALSE(g_FileRegistry->mFind("Data/DATA/EN/DATABASE_EN.dat"));
-    for (int32_t frames = 0; frames < 200 && g_LoadQueueMgr->mIsAnyQueued(); ++frames) frame();
+    ASSERT_TRUE(fixtures::WaitUntil([] {
+        frame();
+        return !g_LoadQueueMgr->mIsAnyQueued();
+    }));
     EXPECT_EQ(Tags(), std::vector<int32_t>(kDatabaseTableCount + 1, kTagEn));
 }
 
