@@ -17,6 +17,8 @@
 #include "game/add/pc/trophy.h"
 #include "game/add/pc/window_hook.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/add/system/load/loadqueue/game_text_file.h"
+#include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/add/task/savetask/savetask.h"
@@ -92,14 +94,21 @@ struct TaskRow {
 };
 
 bool g_StartupProgramQueued = false;
+bool g_GameTextsLoaded = false;
 
 // The boot task's first frame queues the start-up load program, once a run
 // (its sound-bank step could never end a second time); the boot then waits
-// for the queue to empty before it moves on.
+// for the queue to empty before it moves on, and the game texts of the text
+// language are read once it has emptied.
 void GameBootTask(int32_t firstCall) {
     if (firstCall == 0 && !g_StartupProgramQueued) {
         g_StartupProgramQueued = true;
         gRunStartupLoadProgram();
+    }
+    if (g_StartupProgramQueued && !g_GameTextsLoaded && g_LoadQueueMgr != nullptr &&
+        !g_LoadQueueMgr->mIsAnyQueued()) {
+        g_GameTextsLoaded = true;
+        gLoadGameTextFile();
     }
     gGameBoot(firstCall);
 }
@@ -360,6 +369,7 @@ void gGameInit() {
     Create(g_LoadQueueMgr);
     if (g_LoadQueueMgr) g_LoadQueueMgr->mInit();
     g_StartupProgramQueued = false;
+    g_GameTextsLoaded = false;
     Create(g_ResourceRegistry);
     Create(g_FontManager);
     Create(g_AnimeManager);
@@ -423,6 +433,7 @@ void gGameInit() {
 
     // Loaded tables are used in place for the whole run.
     Create(g_PcTables);
+    gSetEncyclopediaRebuild(gRebuildEncyclopedia);
     gSetFlowThreshold(200);
 }
 

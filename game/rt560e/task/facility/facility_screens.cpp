@@ -15,3 +15,4 @@ void gOneTimeShopTask(int32_t) {}
 void gEncyclopediaTask(int32_t) {}
 void gCheatShopTask(int32_t) {}
 void gSquadSelectTask(int32_t) {}
+void gRebuildEncyclopedia(int32_t) {}

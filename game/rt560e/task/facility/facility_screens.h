@@ -20,3 +20,8 @@ void gOneTimeShopTask(int32_t firstCall);
 void gEncyclopediaTask(int32_t firstCall);
 void gCheatShopTask(int32_t firstCall);
 void gSquadSelectTask(int32_t firstCall);
+
+// Rebuilds the encyclopedia's lists from the item table and the other
+// tables; with clearCounters set, clears its record counters first. The
+// encyclopedia is not built yet: nothing to rebuild.
+void gRebuildEncyclopedia(int32_t clearCounters);

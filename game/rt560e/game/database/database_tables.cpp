@@ -1,0 +1,189 @@
+#include "game/rt560e/game/database/database_tables.h"
+
+#include <cstdio>
+
+#include "core/byte_order.h"
+
+using Zant::Core::ReadU16;
+using Zant::Core::ReadU32;
+
+clsMagicDat g_MagicDat;
+clsDataBase<stcMagicPowerDat> g_MagicPowerDat;
+clsDataBase<stcMagicSpendSPDat> g_MagicSpendSPDat;
+clsHabitDat g_HabitDat;
+clsHabitComb<unsigned char, 128> g_HabitComb;
+clsHabitCombChild<unsigned char, 128> g_HabitCombChild;
+clsDataBase<stcCharacterDat> g_CharacterDat;
+clsDataBase<stcCharacterHelpDat> g_CharacterHelpDat;
+clsItemDat g_ItemDat;
+clsDataBase<stcRMDungeonDat> g_RMDungeonDat;
+clsDataBase<stcSkillDat> g_SkillDat;
+clsAttackMapDataBase g_AttackMapDataBase;
+clsDataBase<stcDungeonDat> g_DungeonDat;
+clsDataBase<stcSpecialItemData> g_SpecialItemData;
+clsDataBase<stcPirateDat> g_PirateDat;
+clsDataBase<stcRoomDat> g_RoomDat;
+clsDataBase<stcGeoEffectDat> g_GeoEffectDat;
+clsMultiInplicativeUnitedData<char, 5> g_MultiInplicativeUnitedData;
+clsDataBase<stcWishDat> g_WishDat;
+clsDataBase<stcRecordZukanDat> g_RecordZukanDat;
+clsDataBase<stcSeatDat> g_SeatDat;
+clsDataBase<stcCommitteeDat> g_CommitteeDat;
+clsDataBase<stcShipDat> g_ShipDat;
+clsDataBase<stcSenatorDat> g_SenatorDat;
+clsDataBase<stcSenatorRelationDat> g_SenatorRelationDat;
+clsCharcterCombinationData<unsigned char, 256> g_CharcterCombinationData;
+clsDataBase<stcHospitalGiftDat> g_HospitalGiftDat;
+clsDataBase<stcThiefSkillDat> g_ThiefSkillDat;
+clsDataBase<stcEnemyMagicDat> g_EnemyMagicDat;
+clsDataBase<stcEnemySkillDat> g_EnemySkillDat;
+clsDataBase<stcNamePlateDat> g_NamePlateDat;
+clsDataBase<stcMusicDat> g_MusicDat;
+clsDataBase<stcItemExchangeDat> g_ItemExchangeDat;
+clsMagicLevelDataBase g_MagicLevelDataBase;
+clsDataBase<stcSaveIconDat> g_SaveIconDat;
+clsDataBase<stcWorldPowerData> g_WorldPowerData;
+clsDataBase<stcWorldSuppressData> g_WorldSuppressData;
+clsDataBase<stcWorldMapEvent> g_WorldMapEvent;
+clsDataBase<stcTortureData> g_TortureData;
+clsDataBase<stcTortureNegotiationData> g_TortureNegotiationData;
+clsDataBase<stcTreasureData> g_TreasureData;
+clsDataBase<stcShipPartsData> g_ShipPartsData;
+clsDataBase<stcRandomDungeonEnemyData> g_RandomDungeonEnemyData;
+clsDataBase<stcMinistryMapData> g_MinistryMapData;
+clsDataBase<stcMapEditMapData> g_MapEditMapData;
+clsDataBase<stcMapEditCategoryData> g_MapEditCategoryData;
+clsDataBase<stcMapEditShopData> g_MapEditShopData;
+clsDataBase<stcSurvivalAttackFloorBossDat> g_SurvivalAttackFloorBossDat;
+clsDataBase<stcNetworkHistory> g_NetworkHistory;
+clsDataBase<stcRelatedChartData> g_RelatedChartData;
+clsDataBase<stcCharPersonalData> g_CharPersonalData;
+clsDataBase<stcTownEditMessageData> g_TownEditMessageData;
+clsDataBase<stcMascotWeaponData> g_MascotWeaponData;
+clsDataBase<stcInitialPositionDat> g_InitialPositionDat;
+clsDataBase<stcShipPartsSkillData> g_ShipPartsSkillData;
+clsDataBase<stcCharWorldSkillSphere> g_CharWorldSkillSphere;
+clsDataBase<stcItemWorldInfo> g_ItemWorldInfo;
+clsDataBase<stcItemWorldInfo> g_PirateAppearanceData;
+clsDataBase<stcItemWorldInfo> g_RoomAppearanceData;
+clsDataBase<stcUserLocationData> g_UserLocationData;
+clsDataBase<stcUserLocationData> g_UserFavoriteFoodData;
+clsDataBase<stcUserLocationData> g_UserHobbyData;
+clsDataBase<stcEventViewerData> g_EventViewerData;
+clsDataBase<stcCheatShopInformationDat> g_CheatShopInformationDat;
+clsDataBase<stcConversionName> g_ConversionName;
+
+stcRandomDungeonRoutes g_RandomDungeonRoutes;
+
+void gReportDatabaseMember(const char* member, const uint8_t* buffer, uint64_t size) {
+    if (buffer == nullptr || size == 0) {
+        std::fprintf(stderr, "database: \"%s\" is missing or empty; its table is left empty\n", member);
+    } else {
+        std::fprintf(stderr, "database: \"%s\" (%llu bytes) does not fit its layout; its table is left empty\n",
+                     member, static_cast<unsigned long long>(size));
+    }
+}
+
+namespace {
+
+template <class Table>
+bool BindIndexed(Table* table, uint8_t* buffer, uint64_t size, const char* member) {
+    if (buffer == nullptr || size < Table::kDataOffset) {
+        table->mClear();
+        gReportDatabaseMember(member, buffer, size);
+        return false;
+    }
+    table->mCount = ReadU16(buffer);
+    table->mIndex = reinterpret_cast<uint16_t*>(buffer + kDataBaseHeadSize);
+    table->mData = buffer + Table::kDataOffset;
+    return true;
+}
+
+}  // namespace
+
+bool gBindDataBase(clsIndexedDataBase<unsigned char, 128>* table, uint8_t* buffer, uint64_t size,
+                   const char* member) {
+    return BindIndexed(table, buffer, size, member);
+}
+
+bool gBindDataBase(clsIndexedDataBase<unsigned char, 256>* table, uint8_t* buffer, uint64_t size,
+                   const char* member) {
+    return BindIndexed(table, buffer, size, member);
+}
+
+bool gBindDataBase(clsMultiInplicativeUnitedData<char, 5>* table, uint8_t* buffer, uint64_t size,
+                   const char* member) {
+    using Table = clsMultiInplicativeUnitedData<char, 5>;
+    uint64_t end = Table::kListsOffset;
+    if (buffer != nullptr && size >= end) {
+        for (int i = 0; i < 5; ++i) end += 2 * uint64_t(ReadU16(buffer + 2 * i));
+    }
+    if (buffer == nullptr || size < Table::kListsOffset || end > size) {
+        table->mClear();
+        gReportDatabaseMember(member, buffer, size);
+        return false;
+    }
+    uint8_t* list = buffer + Table::kListsOffset;
+    for (int i = 0; i < 5; ++i) {
+        table->mLengths[i] = ReadU16(buffer + 2 * i);
+        table->mLists[i] = reinterpret_cast<uint16_t*>(list);
+        list += 2 * uint64_t(table->mLengths[i]);
+    }
+    table->mStrings = reinterpret_cast<char*>(list);
+    return true;
+}
+
+uint16_t clsAttackMapDataBase::mGetCount() const { return mBuffer != nullptr ? ReadU16(mBuffer) : 0; }
+
+uint16_t clsAttackMapDataBase::mGetCellCount() const { return mBuffer != nullptr ? ReadU16(mBuffer + 2) : 0; }
+
+bool gBindDataBase(clsAttackMapDataBase* table, uint8_t* buffer, uint64_t size, const char* member) {
+    using Table = clsAttackMapDataBase;
+    const bool headFits = buffer != nullptr && size >= kDataBaseHeadSize;
+    const uint64_t entries = headFits ? ReadU16(buffer) : 0;
+    const uint64_t cells = headFits ? ReadU16(buffer + 2) : 0;
+    const uint64_t cellOffset = kDataBaseHeadSize + entries * Table::kEntrySize;
+    if (!headFits || cellOffset + cells * Table::kCellSize > size) {
+        table->mClear();
+        gReportDatabaseMember(member, buffer, size);
+        return false;
+    }
+    table->mBuffer = buffer;
+    table->mEntries = buffer + kDataBaseHeadSize;
+    table->mCells = buffer + cellOffset;
+    return true;
+}
+
+int32_t clsMagicLevelDataBase::mGetCount() const { return mBuffer != nullptr ? int32_t(ReadU32(mBuffer)) : 0; }
+
+bool gBindDataBase(clsMagicLevelDataBase* table, uint8_t* buffer, uint64_t size, const char* member) {
+    using Table = clsMagicLevelDataBase;
+    const int64_t count = buffer != nullptr && size >= Table::kHeadSize ? int32_t(ReadU32(buffer)) : -1;
+    if (count < 0 || Table::kHeadSize + uint64_t(count) * Table::kRowSize > size) {
+        table->mClear();
+        gReportDatabaseMember(member, buffer, size);
+        return false;
+    }
+    table->mBuffer = buffer;
+    table->mRows = buffer + Table::kHeadSize;
+    return true;
+}
+
+bool gBindRandomDungeonRoutes(uint8_t* buffer, uint64_t size) {
+    using Table = stcRandomDungeonRoutes;
+    const uint64_t count = buffer != nullptr && size >= Table::kHeadSize ? ReadU32(buffer) : 0;
+    if (buffer == nullptr || size < Table::kHeadSize || Table::kHeadSize + count * Table::kRecordSize > size) {
+        g_RandomDungeonRoutes.mClear();
+        gReportDatabaseMember("RMDUNGEON2.dat", buffer, size);
+        return false;
+    }
+    g_RandomDungeonRoutes.mBuffer = buffer;
+    g_RandomDungeonRoutes.mCount = uint32_t(count);
+    g_RandomDungeonRoutes.mRecords = buffer + Table::kHeadSize;
+    return true;
+}
+
+void gClearDatabaseTables() {
+    gForEachDatabaseTable([](const char*, auto* table) { table->mClear(); });
+    g_RandomDungeonRoutes.mClear();
+}

@@ -1,0 +1,399 @@
+#pragma once
+// The game's database tables: one global table object per member of the
+// language's database archive, bound in place to the member's bytes (the
+// rows are used where they lie, never copied or converted).
+//
+// Members come from outside. A binder takes a member only when its layout
+// fits it, sizes computed in 64 bits: a plain member needs 4 + count x row
+// size bytes (only its 4-byte head for tables whose rows nothing reads), the
+// other layouts their fixed heads, lists, entries and cells. A member that
+// does not fit, or is missing or empty, leaves its table empty (count 0,
+// null pointers, as before the first load) and is named on the error stream.
+// A binder that takes the buffer answers true: the table owns it from then
+// on, for the rest of the run; otherwise the caller keeps it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/byte_order.h"
+
+// ---------------------------------------------------------------- plain tables
+
+// A plain member: u16 row count, 2 bytes not read, the rows back to back.
+inline constexpr uint64_t kDataBaseHeadSize = 4;
+
+template <class Row>
+class clsDataBase {
+public:
+    // Bytes of one row; 0 for tables whose rows nothing reads, which are
+    // bound by their head alone.
+    static constexpr uint64_t kRowSize = Row::kRowSize;
+
+    void mClear() {
+        mCount = 0;
+        mRows = nullptr;
+    }
+
+    uint16_t mCount = 0;
+    Row* mRows = nullptr;
+};
+
+// Row types: the rows' fields belong to the code that reads each table, so a
+// row is its bytes here, of the size the readers step by.
+#define ZANT_DATABASE_ROW(name, size)                   \
+    struct name {                                       \
+        static constexpr uint64_t kRowSize = size;      \
+        uint8_t mBytes[size];                           \
+    };                                                  \
+    static_assert(sizeof(name) == (size))
+// Tables whose rows nothing reads: loaded and bound, never indexed.
+#define ZANT_DATABASE_OPEN_ROW(name)                    \
+    struct name {                                       \
+        static constexpr uint64_t kRowSize = 0;         \
+    }
+
+ZANT_DATABASE_ROW(stcMagicDatRow, 356);
+ZANT_DATABASE_ROW(stcMagicPowerDat, 52);
+ZANT_DATABASE_ROW(stcMagicSpendSPDat, 52);
+ZANT_DATABASE_ROW(stcHabitDatRow, 224);
+ZANT_DATABASE_ROW(stcCharacterDat, 684);
+ZANT_DATABASE_ROW(stcCharacterHelpDat, 386);
+ZANT_DATABASE_ROW(stcItemDatRow, 244);
+ZANT_DATABASE_ROW(stcRMDungeonDat, 24);
+ZANT_DATABASE_ROW(stcSkillDat, 212);
+ZANT_DATABASE_ROW(stcDungeonDat, 156);
+ZANT_DATABASE_ROW(stcSpecialItemData, 6);
+ZANT_DATABASE_ROW(stcPirateDat, 784);
+ZANT_DATABASE_ROW(stcRoomDat, 92);
+ZANT_DATABASE_ROW(stcGeoEffectDat, 196);
+ZANT_DATABASE_ROW(stcWishDat, 304);
+ZANT_DATABASE_ROW(stcRecordZukanDat, 1092);
+ZANT_DATABASE_ROW(stcSeatDat, 122);
+ZANT_DATABASE_ROW(stcCommitteeDat, 616);
+ZANT_DATABASE_ROW(stcShipDat, 480);
+ZANT_DATABASE_ROW(stcSenatorDat, 102);
+ZANT_DATABASE_ROW(stcSenatorRelationDat, 100);
+ZANT_DATABASE_ROW(stcHospitalGiftDat, 16);
+ZANT_DATABASE_ROW(stcThiefSkillDat, 70);
+ZANT_DATABASE_ROW(stcEnemyMagicDat, 132);
+ZANT_DATABASE_ROW(stcEnemySkillDat, 68);
+ZANT_DATABASE_ROW(stcNamePlateDat, 66);
+ZANT_DATABASE_ROW(stcMusicDat, 208);
+ZANT_DATABASE_ROW(stcItemExchangeDat, 8);
+ZANT_DATABASE_ROW(stcSaveIconDat, 88);
+ZANT_DATABASE_ROW(stcWorldPowerData, 150);
+ZANT_DATABASE_ROW(stcWorldSuppressData, 36);
+ZANT_DATABASE_OPEN_ROW(stcWorldMapEvent);
+ZANT_DATABASE_ROW(stcTortureData, 436);
+ZANT_DATABASE_ROW(stcTortureNegotiationData, 208);
+ZANT_DATABASE_ROW(stcTreasureData, 270);
+ZANT_DATABASE_ROW(stcShipPartsData, 616);
+ZANT_DATABASE_ROW(stcRandomDungeonEnemyData, 44);
+ZANT_DATABASE_ROW(stcMinistryMapData, 186);
+ZANT_DATABASE_ROW(stcMapEditMapData, 70);
+ZANT_DATABASE_ROW(stcMapEditCategoryData, 74);
+ZANT_DATABASE_ROW(stcMapEditShopData, 88);
+ZANT_DATABASE_ROW(stcSurvivalAttackFloorBossDat, 6);
+ZANT_DATABASE_OPEN_ROW(stcNetworkHistory);
+ZANT_DATABASE_ROW(stcRelatedChartData, 468);
+ZANT_DATABASE_ROW(stcCharPersonalData, 70);
+ZANT_DATABASE_ROW(stcTownEditMessageData, 390);
+ZANT_DATABASE_ROW(stcMascotWeaponData, 34);
+ZANT_DATABASE_ROW(stcInitialPositionDat, 32);
+ZANT_DATABASE_ROW(stcShipPartsSkillData, 6);
+ZANT_DATABASE_ROW(stcCharWorldSkillSphere, 206);
+ZANT_DATABASE_ROW(stcItemWorldInfo, 82);
+ZANT_DATABASE_ROW(stcUserLocationData, 66);
+ZANT_DATABASE_ROW(stcEventViewerData, 136);
+ZANT_DATABASE_ROW(stcCheatShopInformationDat, 726);
+ZANT_DATABASE_OPEN_ROW(stcConversionName);
+
+#undef ZANT_DATABASE_ROW
+#undef ZANT_DATABASE_OPEN_ROW
+
+// Three tables have classes of their own, bound exactly as plain tables.
+class clsMagicDat : public clsDataBase<stcMagicDatRow> {};
+class clsHabitDat : public clsDataBase<stcHabitDatRow> {};
+class clsItemDat : public clsDataBase<stcItemDatRow> {};
+
+// ---------------------------------------------------------------- other layouts
+
+// u16 count, 2 bytes not read, N u16 index values from offset 4, then the
+// data block (HABITCOMB.dat and HABITCOMB2.dat with N 128, comb.dat with 256).
+template <class T, int N>
+class clsIndexedDataBase {
+public:
+    static constexpr uint64_t kDataOffset = kDataBaseHeadSize + 2 * uint64_t(N);
+
+    void mClear() {
+        mCount = 0;
+        mIndex = nullptr;
+        mData = nullptr;
+    }
+
+    uint16_t mCount = 0;
+    uint16_t* mIndex = nullptr;  // the N values
+    T* mData = nullptr;
+};
+
+template <class T, int N>
+class clsHabitComb : public clsIndexedDataBase<T, N> {};
+template <class T, int N>
+class clsHabitCombChild : public clsHabitComb<T, N> {};
+template <class T, int N>
+class clsCharcterCombinationData : public clsIndexedDataBase<T, N> {};
+
+// name.dat: N u16 list lengths, then the N lists of u16 values back to back
+// from offset 2N, then the string block.
+template <class T, int N>
+class clsMultiInplicativeUnitedData {
+public:
+    static constexpr uint64_t kListsOffset = 2 * uint64_t(N);
+
+    void mClear() {
+        for (int i = 0; i < N; ++i) {
+            mLengths[i] = 0;
+            mLists[i] = nullptr;
+        }
+        mStrings = nullptr;
+    }
+
+    uint16_t mLengths[N] = {};
+    uint16_t* mLists[N] = {};
+    T* mStrings = nullptr;
+};
+
+// AttackMap.dat: u16 area count n, u16 number of cells, n entries of 6 bytes
+// from offset 4, then the cells of 3 bytes each.
+class clsAttackMapDataBase {
+public:
+    static constexpr uint64_t kEntrySize = 6;
+    static constexpr uint64_t kCellSize = 3;
+
+    // The area count; 0 before binding.
+    uint16_t mGetCount() const;
+    uint16_t mGetCellCount() const;
+    void mClear() { mBuffer = mEntries = mCells = nullptr; }
+
+    uint8_t* mBuffer = nullptr;
+    uint8_t* mEntries = nullptr;
+    uint8_t* mCells = nullptr;
+};
+
+// magic_lv.dat: i32 row count, 32 u16 values (a 68-byte head), rows of 34
+// bytes from offset 68.
+class clsMagicLevelDataBase {
+public:
+    static constexpr uint64_t kHeadSize = 68;
+    static constexpr uint64_t kRowSize = 34;
+
+    // The row count; 0 before binding.
+    int32_t mGetCount() const;
+    void mClear() { mBuffer = mRows = nullptr; }
+
+    uint8_t* mBuffer = nullptr;
+    uint8_t* mRows = nullptr;
+};
+
+// RMDUNGEON2.dat, the random-dungeon routes read by the random map layouts:
+// u32 record count, 4 bytes not read, records of 18 bytes from offset 8.
+struct stcRandomDungeonRoutes {
+    static constexpr uint64_t kHeadSize = 8;
+    static constexpr uint64_t kRecordSize = 18;
+
+    void mClear() {
+        mBuffer = mRecords = nullptr;
+        mCount = 0;
+    }
+
+    uint8_t* mBuffer = nullptr;
+    uint32_t mCount = 0;
+    uint8_t* mRecords = nullptr;
+};
+
+// ---------------------------------------------------------------- the globals
+
+extern clsMagicDat g_MagicDat;
+extern clsDataBase<stcMagicPowerDat> g_MagicPowerDat;
+extern clsDataBase<stcMagicSpendSPDat> g_MagicSpendSPDat;
+extern clsHabitDat g_HabitDat;
+extern clsHabitComb<unsigned char, 128> g_HabitComb;
+extern clsHabitCombChild<unsigned char, 128> g_HabitCombChild;
+extern clsDataBase<stcCharacterDat> g_CharacterDat;
+extern clsDataBase<stcCharacterHelpDat> g_CharacterHelpDat;
+extern clsItemDat g_ItemDat;
+extern clsDataBase<stcRMDungeonDat> g_RMDungeonDat;
+extern clsDataBase<stcSkillDat> g_SkillDat;
+extern clsAttackMapDataBase g_AttackMapDataBase;
+extern clsDataBase<stcDungeonDat> g_DungeonDat;
+extern clsDataBase<stcSpecialItemData> g_SpecialItemData;
+extern clsDataBase<stcPirateDat> g_PirateDat;
+extern clsDataBase<stcRoomDat> g_RoomDat;
+extern clsDataBase<stcGeoEffectDat> g_GeoEffectDat;
+extern clsMultiInplicativeUnitedData<char, 5> g_MultiInplicativeUnitedData;
+extern clsDataBase<stcWishDat> g_WishDat;
+extern clsDataBase<stcRecordZukanDat> g_RecordZukanDat;
+extern clsDataBase<stcSeatDat> g_SeatDat;
+extern clsDataBase<stcCommitteeDat> g_CommitteeDat;
+extern clsDataBase<stcShipDat> g_ShipDat;
+extern clsDataBase<stcSenatorDat> g_SenatorDat;
+extern clsDataBase<stcSenatorRelationDat> g_SenatorRelationDat;
+extern clsCharcterCombinationData<unsigned char, 256> g_CharcterCombinationData;
+extern clsDataBase<stcHospitalGiftDat> g_HospitalGiftDat;
+extern clsDataBase<stcThiefSkillDat> g_ThiefSkillDat;
+extern clsDataBase<stcEnemyMagicDat> g_EnemyMagicDat;
+extern clsDataBase<stcEnemySkillDat> g_EnemySkillDat;
+extern clsDataBase<stcNamePlateDat> g_NamePlateDat;
+extern clsDataBase<stcMusicDat> g_MusicDat;
+extern clsDataBase<stcItemExchangeDat> g_ItemExchangeDat;
+extern clsMagicLevelDataBase g_MagicLevelDataBase;
+extern clsDataBase<stcSaveIconDat> g_SaveIconDat;
+extern clsDataBase<stcWorldPowerData> g_WorldPowerData;
+extern clsDataBase<stcWorldSuppressData> g_WorldSuppressData;
+extern clsDataBase<stcWorldMapEvent> g_WorldMapEvent;
+extern clsDataBase<stcTortureData> g_TortureData;
+extern clsDataBase<stcTortureNegotiationData> g_TortureNegotiationData;
+extern clsDataBase<stcTreasureData> g_TreasureData;
+extern clsDataBase<stcShipPartsData> g_ShipPartsData;
+extern clsDataBase<stcRandomDungeonEnemyData> g_RandomDungeonEnemyData;
+extern clsDataBase<stcMinistryMapData> g_MinistryMapData;
+extern clsDataBase<stcMapEditMapData> g_MapEditMapData;
+extern clsDataBase<stcMapEditCategoryData> g_MapEditCategoryData;
+extern clsDataBase<stcMapEditShopData> g_MapEditShopData;
+extern clsDataBase<stcSurvivalAttackFloorBossDat> g_SurvivalAttackFloorBossDat;
+extern clsDataBase<stcNetworkHistory> g_NetworkHistory;
+extern clsDataBase<stcRelatedChartData> g_RelatedChartData;
+extern clsDataBase<stcCharPersonalData> g_CharPersonalData;
+extern clsDataBase<stcTownEditMessageData> g_TownEditMessageData;
+extern clsDataBase<stcMascotWeaponData> g_MascotWeaponData;
+extern clsDataBase<stcInitialPositionDat> g_InitialPositionDat;
+extern clsDataBase<stcShipPartsSkillData> g_ShipPartsSkillData;
+extern clsDataBase<stcCharWorldSkillSphere> g_CharWorldSkillSphere;
+extern clsDataBase<stcItemWorldInfo> g_ItemWorldInfo;
+extern clsDataBase<stcItemWorldInfo> g_PirateAppearanceData;
+extern clsDataBase<stcItemWorldInfo> g_RoomAppearanceData;
+extern clsDataBase<stcUserLocationData> g_UserLocationData;
+extern clsDataBase<stcUserLocationData> g_UserFavoriteFoodData;
+extern clsDataBase<stcUserLocationData> g_UserHobbyData;
+extern clsDataBase<stcEventViewerData> g_EventViewerData;
+extern clsDataBase<stcCheatShopInformationDat> g_CheatShopInformationDat;
+extern clsDataBase<stcConversionName> g_ConversionName;
+
+extern stcRandomDungeonRoutes g_RandomDungeonRoutes;
+
+// The 65 table members in load order, each with its table global: calls
+// visit(member name, pointer to the global) for each. The one list of the
+// database: the load program queues from it, and gClearDatabaseTables
+// empties from it.
+inline constexpr int32_t kDatabaseTableCount = 65;
+template <class Visit>
+void gForEachDatabaseTable(Visit&& visit) {
+    visit("magic.dat", &g_MagicDat);
+    visit("magicpower.dat", &g_MagicPowerDat);
+    visit("magicspendSP.dat", &g_MagicSpendSPDat);
+    visit("HABIT.dat", &g_HabitDat);
+    visit("HABITCOMB.dat", &g_HabitComb);
+    visit("HABITCOMB2.dat", &g_HabitCombChild);
+    visit("char.dat", &g_CharacterDat);
+    visit("charhelp.dat", &g_CharacterHelpDat);
+    visit("mitem.dat", &g_ItemDat);
+    visit("RMDUNGEON.dat", &g_RMDungeonDat);
+    visit("mskill.dat", &g_SkillDat);
+    visit("AttackMap.dat", &g_AttackMapDataBase);
+    visit("dungeon.dat", &g_DungeonDat);
+    visit("SpItem.dat", &g_SpecialItemData);
+    visit("pirate.dat", &g_PirateDat);
+    visit("room.dat", &g_RoomDat);
+    visit("GE.dat", &g_GeoEffectDat);
+    visit("name.dat", &g_MultiInplicativeUnitedData);
+    visit("WISH.dat", &g_WishDat);
+    visit("zukan.dat", &g_RecordZukanDat);
+    visit("seat.dat", &g_SeatDat);
+    visit("committee.dat", &g_CommitteeDat);
+    visit("ship.dat", &g_ShipDat);
+    visit("senator.dat", &g_SenatorDat);
+    visit("senator2.dat", &g_SenatorRelationDat);
+    visit("comb.dat", &g_CharcterCombinationData);
+    visit("HOSPITAL.dat", &g_HospitalGiftDat);
+    visit("THIEF.dat", &g_ThiefSkillDat);
+    visit("enemymagic.dat", &g_EnemyMagicDat);
+    visit("enemyskill.dat", &g_EnemySkillDat);
+    visit("nameplate.dat", &g_NamePlateDat);
+    visit("music.dat", &g_MusicDat);
+    visit("itemexchange.dat", &g_ItemExchangeDat);
+    visit("magic_lv.dat", &g_MagicLevelDataBase);
+    visit("saveicon.dat", &g_SaveIconDat);
+    visit("WorldPower.dat", &g_WorldPowerData);
+    visit("WorldSuppress.dat", &g_WorldSuppressData);
+    visit("WorldMapEvent.dat", &g_WorldMapEvent);
+    visit("Torture.dat", &g_TortureData);
+    visit("TortureNegotiation.dat", &g_TortureNegotiationData);
+    visit("Treasure.dat", &g_TreasureData);
+    visit("ShipParts.dat", &g_ShipPartsData);
+    visit("RandomDungeonEnemy.dat", &g_RandomDungeonEnemyData);
+    visit("MinistryMap.dat", &g_MinistryMapData);
+    visit("MapEditMap.dat", &g_MapEditMapData);
+    visit("MapEditCategory.dat", &g_MapEditCategoryData);
+    visit("MapEditShop.dat", &g_MapEditShopData);
+    visit("SurvivalAttackFloorBoss.dat", &g_SurvivalAttackFloorBossDat);
+    visit("NetworkHistory.dat", &g_NetworkHistory);
+    visit("RelatedChart.dat", &g_RelatedChartData);
+    visit("charPersonal.dat", &g_CharPersonalData);
+    visit("TownEditMessage.dat", &g_TownEditMessageData);
+    visit("MascotWeapon.dat", &g_MascotWeaponData);
+    visit("InitialPosition.dat", &g_InitialPositionDat);
+    visit("ShipPartsSkill.dat", &g_ShipPartsSkillData);
+    visit("CharWorldSkillSphere.dat", &g_CharWorldSkillSphere);
+    visit("ItemWorldInfo.dat", &g_ItemWorldInfo);
+    visit("PirateAppearance.dat", &g_PirateAppearanceData);
+    visit("RoomAppearance.dat", &g_RoomAppearanceData);
+    visit("UserLocation.dat", &g_UserLocationData);
+    visit("UserFavoriteFood.dat", &g_UserFavoriteFoodData);
+    visit("UserHobby.dat", &g_UserHobbyData);
+    visit("EventViewer.dat", &g_EventViewerData);
+    visit("CheatShopInformation.dat", &g_CheatShopInformationDat);
+    visit("ConversionName.dat", &g_ConversionName);
+}
+
+// ---------------------------------------------------------------- binders
+
+// Each binds one member's buffer of `size` bytes to its table (the member's
+// name is for the error line). True when the table took the buffer; false
+// when the buffer is missing, empty or does not fit: the table is then
+// cleared and the line written.
+template <class Row>
+bool gBindDataBase(clsDataBase<Row>* table, uint8_t* buffer, uint64_t size, const char* member);
+bool gBindDataBase(clsIndexedDataBase<unsigned char, 128>* table, uint8_t* buffer, uint64_t size,
+                   const char* member);
+bool gBindDataBase(clsIndexedDataBase<unsigned char, 256>* table, uint8_t* buffer, uint64_t size,
+                   const char* member);
+bool gBindDataBase(clsMultiInplicativeUnitedData<char, 5>* table, uint8_t* buffer, uint64_t size,
+                   const char* member);
+bool gBindDataBase(clsAttackMapDataBase* table, uint8_t* buffer, uint64_t size, const char* member);
+bool gBindDataBase(clsMagicLevelDataBase* table, uint8_t* buffer, uint64_t size, const char* member);
+
+// The binder of "RMDUNGEON2.dat": stores the buffer as the random-layout
+// table's and binds count and records. True when it took the buffer.
+bool gBindRandomDungeonRoutes(uint8_t* buffer, uint64_t size);
+
+// Empties every table global and the route table (the buffers are not freed:
+// rows handed out earlier may still point into them).
+void gClearDatabaseTables();
+
+// Writes the error line for a member that was missing or did not fit.
+void gReportDatabaseMember(const char* member, const uint8_t* buffer, uint64_t size);
+
+// ---------------------------------------------------------------- definitions
+
+template <class Row>
+bool gBindDataBase(clsDataBase<Row>* table, uint8_t* buffer, uint64_t size, const char* member) {
+    const uint64_t count = buffer != nullptr && size >= kDataBaseHeadSize ? Zant::Core::ReadU16(buffer) : 0u;
+    if (buffer == nullptr || size < kDataBaseHeadSize || kDataBaseHeadSize + count * clsDataBase<Row>::kRowSize > size) {
+        table->mClear();
+        gReportDatabaseMember(member, buffer, size);
+        return false;
+    }
+    table->mCount = uint16_t(count);
+    table->mRows = reinterpret_cast<Row*>(buffer + kDataBaseHeadSize);
+    return true;
+}

@@ -1,0 +1,72 @@
+#include "game/add/system/load/loadqueue/game_text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/system/language_info.h"
+#include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/database_writer.h"
+
+namespace {
+
+class GameTextFileTest : public filetest::FileSystemTest {
+protected:
+    void SetUp() override {
+        start();
+        mLanguage = *gGetLanguageInfo();
+    }
+    void TearDown() override {
+        g_GameText.mRelease();
+        *gGetLanguageInfo() = mLanguage;
+        stop();
+    }
+
+    stcLanguageInfo mLanguage;
+};
+
+TEST_F(GameTextFileTest, EachTextLanguageNamesItsFile) {
+    const struct {
+        uint32_t language;
+        const char* path;
+    } cases[] = {{0, "Data/DATA/EN/EN_GameString.dat"}, {1, "Data/DATA/JP/JP_GameString.dat"},
+                 {2, "Data/DATA/FR/FR_GameString.dat"}, {3, "Data/DATA/KO/KO_GameString.dat"},
+                 {4, "Data/DATA/TW/TW_GameString.dat"}, {5, "Data/DATA/CN/CN_GameString.dat"},
+                 {7, "Data/DATA/JP/JP_GameString.dat"}};
+    for (const auto& c : cases) {
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        gSetLanguageInfo(gGetLanguageInfo(), c.language);
+        char path[64];
+        ASSERT_TRUE(gGetGameStringPath(gGetLanguageInfo(), path, sizeof path)) << c.language;
+        EXPECT_STREQ(path, c.path) << c.language;
+    }
+    char tiny[8];
+    EXPECT_FALSE(gGetGameStringPath(gGetLanguageInfo(), tiny, sizeof tiny));
+}
+
+TEST_F(GameTextFileTest, TheFileOfTheLanguageIsReadAndBoundAndAReloadTakesTheOther) {
+    writeFile("Data/DATA/EN/EN_GameString.dat", fixtures::MakeGameStringFile({{10, 1, "Yes"}, {20, 2, "No"}}));
+    writeFile("Data/DATA/FR/FR_GameString.dat", fixtures::MakeGameStringFile({{10, 1, "Oui"}, {20, 2, "Non"}}));
+    gSetLanguageInfo(gGetLanguageInfo(), 0);
+    ASSERT_TRUE(gLoadGameTextFile());
+    EXPECT_STREQ(gGetText(20), "No");
+    gSetLanguageInfo(gGetLanguageInfo(), 2);
+    ASSERT_TRUE(gLoadGameTextFile());
+    EXPECT_STREQ(gGetText(20), "Non");
+    EXPECT_STREQ(gGetText(10), "Oui");
+}
+
+TEST_F(GameTextFileTest, AMissingFileLeavesNoTextAndALine) {
+    writeFile("Data/DATA/EN/EN_GameString.dat", fixtures::MakeGameStringFile({{10, 1, "Yes"}}));
+    gSetLanguageInfo(gGetLanguageInfo(), 0);
+    ASSERT_TRUE(gLoadGameTextFile());
+    gSetLanguageInfo(gGetLanguageInfo(), 3);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(gLoadGameTextFile());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gGetText(10), nullptr);
+    EXPECT_NE(log.find("\"Data/DATA/KO/KO_GameString.dat\" cannot be read"), std::string::npos) << log;
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "game/rt560e/task/titlereload/title_reload.h"
+
+#include <gtest/gtest.h>
+
+#include "file/file_mgr.h"
+#include "game/add/system/load/loadqueue/loadqueue_database.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/language_info.h"
+#include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/database_writer.h"
+
+namespace {
+
+class TitleReloadTest : public filetest::FileSystemTest {
+protected:
+    void SetUp() override {
+        start();
+        g_FileRegistry = new clsFileRegistry;
+        g_LoadQueueMgr = new clsLoadQueueManager;
+        g_LoadQueueMgr->mInit();
+        g_PcTables = new stcPcTableSet;
+        mLanguage = *gGetLanguageInfo();
+        mOption = gGetOption(0);
+    }
+    void TearDown() override {
+        gSetOption(0, mOption);
+        *gGetLanguageInfo() = mLanguage;
+        g_GameText.mRelease();
+        g_LoadQueueMgr->mFreePool();
+        delete g_LoadQueueMgr;
+        g_LoadQueueMgr = nullptr;
+        delete g_PcTables;
+        g_PcTables = nullptr;
+        gClearDatabaseTables();
+        delete g_FileRegistry;
+        g_FileRegistry = nullptr;
+        stop();
+    }
+
+    // Runs frames until the queue is empty (the pack is read on the file
+    // workers); false when it never empties.
+    static bool runQueue() {
+        return StepUntil([] {
+            g_LoadQueueMgr->mUpdate();
+            return !g_LoadQueueMgr->mIsAnyQueued();
+        });
+    }
+
+    stcLanguageInfo mLanguage;
+    int32_t mOption = 0;
+};
+
+// The option chooses the language; the reload opens that language's
+// archive, rebinds the tables from it, reads its texts and leaves the
+// archive out of the registry afterwards.
+TEST_F(TitleReloadTest, TheTextsAndTablesFollowTheTextLanguageOption) {
+    const struct {
+        int32_t option;
+        const char* archive;
+        const char* texts;
+        uint8_t tag;
+        const char* yes;
+    } cases[] = {{0, "Data/DATA/EN/DATABASE_EN.dat", "Data/DATA/EN/EN_GameString.dat", 0xE1, "Yes"},
+                 {2, "Data/DATA/FR/DATABASE_FR.dat", "Data/DATA/FR/FR_GameString.dat", 0xF2, "Oui"}};
+    for (const auto& c : cases) {
+        writeFile(c.archive, fixtures::MakeDatabaseArchive(c.tag));
+        writeFile(c.texts, fixtures::MakeGameStringFile({{1, 0, c.yes}}));
+    }
+    for (const auto& c : cases) {
+        gSetOption(0, c.option);
+        ReloadStartupData();
+        EXPECT_EQ(gGetLanguageInfo()->mTextLanguage, uint32_t(c.option));
+        EXPECT_STREQ(gGetText(1), c.yes);
+        ASSERT_TRUE(runQueue()) << c.option;
+        ASSERT_NE(g_MagicDat.mRows, nullptr) << c.option;
+        EXPECT_EQ(g_MagicDat.mRows[0].mBytes[0], c.tag) << c.option;
+        ASSERT_NE(g_MagicLevelDataBase.mRows, nullptr) << c.option;
+        EXPECT_EQ(g_MagicLevelDataBase.mRows[0], c.tag) << c.option;
+        ASSERT_NE(g_RandomDungeonRoutes.mRecords, nullptr) << c.option;
+        EXPECT_EQ(g_RandomDungeonRoutes.mRecords[0], c.tag) << c.option;
+        EXPECT_FALSE(g_FileRegistry->mFind(c.archive)) << c.option;
+        EXPECT_EQ(g_LoadQueueMgr->mSyncMode, 0);
+    }
+}
+
+}  // namespace
