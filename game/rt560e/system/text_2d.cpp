@@ -119,22 +119,22 @@ void gDrawText(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], co
 void gDrawTextScaled(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], const char* text, float scaleX,
                      float scaleY, int32_t layer, int32_t halfWidth) {
     clsTextFont* font = gGetTextFont();
-    if (font && halfWidth == 1) font->mHalfWidth = 1;
+    if (font && halfWidth == 1) font->mHalfWidthFlag() = 1;
     gDrawTextAt(x, y, depth, colour, text, layer, scaleX, scaleY);
-    if (font && halfWidth == 1) font->mHalfWidth = 0;
+    if (font && halfWidth == 1) font->mHalfWidthFlag() = 0;
 }
 
 void gDrawTextHalfWidth(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], const char* text,
                         float scaleX, float scaleY, int32_t layer) {
     clsTextFont* font = gGetTextFont();
     if (font) {
-        font->mHalfWidth = 1;
-        font->mInlineSymbols = 0;
+        font->mHalfWidthFlag() = 1;
+        font->mInlineSymbolsFlag() = 0;
     }
     gDrawTextAt(x, y, depth, colour, text, layer, scaleX, scaleY);
     if (font) {
-        font->mInlineSymbols = 1;
-        font->mHalfWidth = 0;
+        font->mInlineSymbolsFlag() = 1;
+        font->mHalfWidthFlag() = 0;
     }
 }
 

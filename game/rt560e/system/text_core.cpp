@@ -207,7 +207,7 @@ int32_t gDrawTextCoreBounded(int32_t x, int32_t y, uint32_t depth, const int32_t
     clsTextFont* font = g_TextFont;
     if (!text || !font) return x;
     const uint32_t language = TextLanguage();
-    const bool halfWidth = font->mHalfWidth != 0;
+    const bool halfWidth = font->mHalfWidthFlag() != 0;
     const int32_t cellWidth = static_cast<int32_t>(24 * scaleX);
     const int32_t cellHeight = static_cast<int32_t>(24 * scaleY);
     const bool narrowSpace = language == kEnglish || language == kFrench || halfWidth;
@@ -239,7 +239,7 @@ int32_t gDrawTextCoreBounded(int32_t x, int32_t y, uint32_t depth, const int32_t
         if (cut) break;
         if (length == 5 || length == 6) continue;
 
-        if (font->mInlineSymbols) {
+        if (font->mInlineSymbolsFlag()) {
             const int32_t advance = gDrawButtonSymbol(x, y, depth, scaleX, scaleY, layer, code, drawFlag);
             if (advance != 0) {
                 x += advance;
@@ -269,7 +269,7 @@ int32_t gDrawTextCoreBounded(int32_t x, int32_t y, uint32_t depth, const int32_t
             dy = static_cast<int32_t>(1 * scaleY);
         }
         if (drawFlag) font->mDrawGlyph(code, x + dx, y + dy, depth, colour, cellWidth, cellHeight, layer);
-        const int32_t advance = font->mAltAdvance ? font->mGetAltAdvance(code) : font->mGetAdvance(code);
+        const int32_t advance = font->mAltAdvanceFlag() ? font->mGetAltAdvance(code) : font->mGetAdvance(code);
         x += static_cast<int32_t>(advance * scaleX) + dx;
     }
     return x;

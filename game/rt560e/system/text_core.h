@@ -35,6 +35,13 @@ public:
     virtual int32_t mGetAdvance(uint32_t code) const = 0;
     virtual int32_t mGetAltAdvance(uint32_t code) const = 0;
 
+    // The three switches callers set around a call: the half-width font,
+    // the alternate advances and the inline symbols. A font manager that
+    // keeps switches of its own answers those.
+    virtual uint8_t& mHalfWidthFlag() { return mHalfWidth; }
+    virtual uint8_t& mAltAdvanceFlag() { return mAltAdvance; }
+    virtual uint8_t& mInlineSymbolsFlag() { return mInlineSymbols; }
+
     uint8_t mHalfWidth = 0;
     uint8_t mAltAdvance = 0;
     uint8_t mInlineSymbols = 1;

@@ -41,7 +41,7 @@ uint16_t SortKey(int32_t layer) { return static_cast<uint16_t>(layer * 4096); }
 void Copy(int32_t (&to)[4], std::initializer_list<int32_t> from) { std::copy(from.begin(), from.end(), to); }
 
 int32_t OwnHeight(int32_t part) {
-    const stcTextureInfo* row = gFindTextureInfo(part);
+    const stcUiPartRow* row = gFindTextureInfo(part);
     return row ? row->mHeight : 0;
 }
 
@@ -343,10 +343,10 @@ void gDrawCaptionPlate(int32_t x, int32_t y, const char* text, uint32_t plateDep
     gDrawUiPart(13, x + shift + 114, y, plateDepth, middle, -1, 10310, kUiColorWhite, 7, 1);
     gDrawUiPart(13, x + shift + middle + 228, y, plateDepth, -114, -1, 10309, kUiColorWhite, 7, 1);
     clsTextFont* font = gGetTextFont();
-    const uint8_t halfWidth = font ? font->mHalfWidth : 0;
-    if (font) font->mHalfWidth = 0;
+    const uint8_t halfWidth = font ? font->mHalfWidthFlag() : 0;
+    if (font) font->mHalfWidthFlag() = 0;
     gDrawTextAt(x + 77, y + 67, textDepth, g_UiColorBase, text, 7, 1.0f, 1.0f);
-    if (font) font->mHalfWidth = halfWidth;
+    if (font) font->mHalfWidthFlag() = halfWidth;
 }
 
 void gDrawFraction(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], int64_t value, int64_t max,
@@ -367,10 +367,10 @@ void gDrawFraction(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4]
 void gDrawHelpBar(const char* text, const int32_t colour[4], int32_t y, uint32_t depth, int32_t halfWidth) {
     gDrawWindowFrame(48, y, depth, 864, 40, 7);
     clsTextFont* font = gGetTextFont();
-    const uint8_t saved = font ? font->mHalfWidth : 0;
-    if (font) font->mHalfWidth = 1;
+    const uint8_t saved = font ? font->mHalfWidthFlag() : 0;
+    if (font) font->mHalfWidthFlag() = 1;
     const int32_t width = gGetTextWidth(text, 1.0f);
-    if (font) font->mHalfWidth = saved;
+    if (font) font->mHalfWidthFlag() = saved;
     const float s = width <= 846 ? 1.0f : 0.9f;
     gDrawTextScaled(60, y + 8, depth, colour, text, s, s, 7, halfWidth);
 }

@@ -68,7 +68,7 @@ uint32_t RecordingFont::mNarrowPunct(uint32_t code) const {
 
 void RecordingFont::mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t, const int32_t*, int32_t cellWidth,
                                int32_t cellHeight, int32_t) const {
-    glyphs.push_back({code, x, y, cellWidth, cellHeight});
+    glyphs.push_back({code, x, y, cellWidth, cellHeight, mHalfWidth});
 }
 
 int32_t RecordingFont::mGetAdvance(uint32_t code) const {
@@ -102,7 +102,7 @@ void UiDrawTest::TearDown() {
     PacketTest::TearDown();
 }
 
-void UiDrawTest::setParts(std::vector<stcTextureInfo> parts) {
+void UiDrawTest::setParts(std::vector<stcUiPartRow> parts) {
     rows = std::move(parts);
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.mId < b.mId; });
     gBindTextureInfoTable(rows.data(), static_cast<int32_t>(rows.size()));

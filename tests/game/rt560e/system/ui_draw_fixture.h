@@ -27,6 +27,7 @@ struct Quad {
 struct Glyph {
     uint32_t code;
     int32_t x, y, w, h;
+    uint8_t halfWidth;  // the switch as it stood when the glyph was drawn
 };
 
 // Advances 10 for ASCII (4 for "i"), 13 for C3 xx, 24 for anything else;
@@ -52,7 +53,7 @@ protected:
     void TearDown() override;
 
     // The part rows (sorted by the fixture).
-    void setParts(std::vector<stcTextureInfo> rows);
+    void setParts(std::vector<stcUiPartRow> rows);
     // Every queued quad of this frame, then a new frame.
     std::vector<Quad> take();
     // The texture of a texture id (ids 0-63 exist unless removed).
@@ -64,7 +65,7 @@ public:
     clsTovTexture* textureOf(int32_t id) { return &textures[id]; }
 
 protected:
-    std::vector<stcTextureInfo> rows;
+    std::vector<stcUiPartRow> rows;
     std::unique_ptr<clsTovTexture[]> textures;
     bool missing[64] = {};
     RecordingFont font;

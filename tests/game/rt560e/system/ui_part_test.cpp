@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/text_core.h"
+#include "game/rt560e/system/window_kit.h"
 #include "tests/game/rt560e/system/ui_draw_fixture.h"
 
 namespace {
@@ -19,14 +21,14 @@ namespace {
 using ui_test::Quad;
 using ui_test::UiDrawTest;
 
-stcTextureInfo Row(int32_t id, int32_t w, int32_t h, int32_t u = 0, int32_t v = 0) {
+stcUiPartRow Row(int32_t id, int32_t w, int32_t h, int32_t u = 0, int32_t v = 0) {
     return {id, u, v, w * 2, h * 2, w, h};
 }
 
 // Digits 0-9 of a number font at base, each `width` wide, minus and plus
 // glyphs, and the group separator (base + 18).
-std::vector<stcTextureInfo> NumberFont(int32_t base, int32_t width) {
-    std::vector<stcTextureInfo> rows;
+std::vector<stcUiPartRow> NumberFont(int32_t base, int32_t width) {
+    std::vector<stcUiPartRow> rows;
     for (int32_t i = 0; i < 12; ++i) rows.push_back(Row(base + i, width, 16, i * 8, 0));
     rows.push_back(Row(base + 18, 4, 3, 200, 0));
     return rows;
@@ -45,11 +47,11 @@ protected:
 };
 
 TEST_F(UiPart, LookupFindsEveryRowByBinarySearchAndNothingForZeroOrAbsentIds) {
-    std::vector<stcTextureInfo> parts;
+    std::vector<stcUiPartRow> parts;
     for (int32_t id = 3; id < 3000; id += 7) parts.push_back(Row(id, id % 50, 1));
     setParts(parts);
-    for (const stcTextureInfo& row : rows) {
-        const stcTextureInfo* found = gFindTextureInfo(row.mId);
+    for (const stcUiPartRow& row : rows) {
+        const stcUiPartRow* found = gFindTextureInfo(row.mId);
         ASSERT_NE(found, nullptr) << row.mId;
         EXPECT_EQ(found->mId, row.mId);
     }
@@ -127,7 +129,7 @@ TEST_F(UiPart, NumberGlyphsStandRightAlignedAStepApart) {
     gDrawNumberFont(0, 500, 10, 20, kUiColorWhite, 5, 7);
     gDrawNumberFont(20000, 500, 10, 20, kUiColorWhite, 5, 7);
     EXPECT_TRUE(take().empty());
-    std::vector<stcTextureInfo> gap = NumberFont(10027, 20);
+    std::vector<stcUiPartRow> gap = NumberFont(10027, 20);
     gap.erase(gap.begin() + 2);
     setParts(gap);
     gDrawNumberFont(10027, 500, 10, 20, kUiColorWhite, 123, 7);
@@ -187,7 +189,7 @@ TEST_F(UiPart, SignedNumbersShowPlusForPositivesOnly) {
 }
 
 TEST_F(UiPart, ScaledBattleNumbersStepByThePercent) {
-    std::vector<stcTextureInfo> parts = NumberFont(10280, 40);
+    std::vector<stcUiPartRow> parts = NumberFont(10280, 40);
     setParts(parts);
     gDrawBattleNumberFontScaled(300, 0, 0, kUiColorWhite, 42, 50, 7);
     const std::vector<Quad> quads = take();
@@ -200,7 +202,7 @@ TEST_F(UiPart, ScaledBattleNumbersStepByThePercent) {
 }
 
 TEST_F(UiPart, IconPartsOfIndexesReuseTheIdsBelowFrom112On) {
-    std::vector<stcTextureInfo> parts;
+    std::vector<stcUiPartRow> parts;
     for (int32_t id = 10100; id < 10260; ++id) parts.push_back(Row(id, 24, 24, id - 10100, 0));
     setParts(parts);
     const int32_t cases[][2] = {{0, 10114}, {111, 10225}, {112, 10220}, {127, 10235}, {128, 10230}};
@@ -352,7 +354,7 @@ protected:
         TextCore::SetUp();
         config.mSetDefaultKeys();
         g_ConfigManager = &config;
-        std::vector<stcTextureInfo> parts;
+        std::vector<stcUiPartRow> parts;
         for (int32_t id = 10860; id < 11100; ++id) parts.push_back(Row(id, 24, 24, id % 200, 0));
         parts.push_back(Row(10094, 48, 24, 0, 100));
         parts.push_back(Row(10107, 54, 24, 0, 120));
@@ -434,6 +436,119 @@ TEST_F(InlineSymbols, OtherSymbolsAndTheSwitch) {
     EXPECT_EQ(font.mInlineSymbols, 1);
     EXPECT_EQ(font.mHalfWidth, 0);
     take();
+}
+
+}  // namespace
+
+namespace {
+
+class Composites : public TextCore {
+protected:
+    void SetUp() override {
+        TextCore::SetUp();
+        std::vector<stcUiPartRow> parts = {Row(10309, 114, 90), Row(10310, 10, 90), Row(10039, 10, 16)};
+        for (int32_t i = 0; i < 10; ++i) parts.push_back(Row(10027 + i, 12, 16, 12 * i));
+        setParts(parts);
+    }
+    // The left and right ends of the quads of one texture.
+    std::pair<int32_t, int32_t> span(const std::vector<Quad>& quads, const clsTovTexture* of) {
+        int32_t left = 1 << 20, right = -(1 << 20);
+        for (const Quad& q : quads) {
+            if (q.texture != of) continue;
+            left = std::min({left, q.x, q.x + q.w});
+            right = std::max({right, q.x, q.x + q.w});
+        }
+        return {left, right};
+    }
+};
+
+TEST_F(Composites, TheCaptionPlateIsSizedToItsText) {
+    struct Case {
+        std::string text;
+        int32_t left, width;
+    };
+    // "abcd" is 40 pixels wide; 17 a and an i 174.
+    const Case cases[] = {{"abcd", 100 - 17, 228}, {std::string(17, 'a') + "i", 100, 328}};
+    for (const Case& c : cases) {
+        font.glyphs.clear();
+        gDrawCaptionPlate(100, 50, c.text.c_str(), 40, 20);
+        const auto [left, right] = span(take(), texture(13));
+        EXPECT_EQ(left, c.left) << c.text;
+        EXPECT_EQ(right - left, c.width) << c.text;
+        ASSERT_FALSE(font.glyphs.empty());
+        EXPECT_EQ(font.glyphs[0].x, 177);
+        EXPECT_EQ(font.glyphs[0].y, 117);
+    }
+}
+
+TEST_F(Composites, TheHelpBarShrinksTextWiderThan846) {
+    const int32_t white[4] = {128, 128, 128, 128};
+    struct Case {
+        std::string text;
+        int32_t cell;
+    };
+    const Case cases[] = {{std::string(84, 'a') + " ", 24}, {std::string(83, 'a') + "l ", 21}};
+    for (const Case& c : cases) {
+        font.glyphs.clear();
+        gDrawHelpBar(c.text.c_str(), white, 400, 20, 0);
+        take();
+        ASSERT_FALSE(font.glyphs.empty());
+        EXPECT_EQ(font.glyphs[0].w, c.cell) << c.text.size();
+        EXPECT_EQ(font.glyphs[0].x, 60);
+        EXPECT_EQ(font.glyphs[0].y, 408);
+        EXPECT_EQ(font.glyphs[0].halfWidth, 0);
+    }
+}
+
+TEST_F(Composites, FractionsPutTheSlashBeforeTheMaximum) {
+    const int32_t white[4] = {128, 128, 128, 128};
+    gDrawFraction(300, 0, 20, white, 45, 120, 0, 7);
+    std::vector<int32_t> xs;
+    for (const Quad& q : take()) xs.push_back(q.x);
+    // Three digits of 120 ending at 310, the slash at 300 - 10 x 3 - 5, and
+    // 45 ending at 300 - 10 x 3 - 15 + 10 (its 5 one step of 9 and 2 left).
+    ASSERT_EQ(xs.size(), 6u);
+    EXPECT_EQ(xs[3], 265);
+    EXPECT_EQ(xs[4], 300 - 30 - 15 + 10 - 2 - 9);
+}
+
+TEST_F(Composites, HalfWidthOnlyForFlagOne) {
+    const int32_t white[4] = {128, 128, 128, 128};
+    for (const int32_t flag : {0, 1, 2}) {
+        font.glyphs.clear();
+        gDrawText(0, 0, 20, white, "a", 7, flag);
+        ASSERT_EQ(font.glyphs.size(), 1u);
+        EXPECT_EQ(font.glyphs[0].halfWidth, flag == 1 ? 1 : 0) << flag;
+        EXPECT_EQ(font.mHalfWidth, 0);
+    }
+    take();
+    EXPECT_EQ(gCreateTexture(nullptr, 3, "x", 0, 0), nullptr);
+}
+
+// A font manager keeping its own switches: the text core reads those.
+class OwnSwitchesFont : public ui_test::RecordingFont {
+public:
+    uint8_t& mHalfWidthFlag() override { return half; }
+    uint8_t& mInlineSymbolsFlag() override { return symbols; }
+    uint8_t half = 0;
+    uint8_t symbols = 1;
+};
+
+TEST_F(Composites, TheFontManagersOwnSwitchesAreHonoured) {
+    OwnSwitchesFont own;
+    gSetTextFont(&own);
+    gSetLanguageInfo(gGetLanguageInfo(), 1);
+    // A space in Japanese is 12, 6 with the half-width font.
+    EXPECT_EQ(gMeasureText(" ", 1.0f), 12);
+    own.half = 1;
+    EXPECT_EQ(gMeasureText(" ", 1.0f), 6);
+    own.half = 0;
+    const int32_t white[4] = {128, 128, 128, 128};
+    gDrawTextHalfWidth(0, 0, 20, white, "a", 1.0f, 1.0f, 7);
+    EXPECT_EQ(own.half, 0);
+    EXPECT_EQ(own.symbols, 1);
+    take();
+    gSetTextFont(&font);
 }
 
 }  // namespace
