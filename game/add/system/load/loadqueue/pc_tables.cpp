@@ -107,6 +107,8 @@ clsLoadQueue_Member::~clsLoadQueue_Member() {
     mArchive.reset();
 }
 
+void gFreeLoadBuffer(void* buffer) { tovMemFree(buffer); }
+
 void clsLoadQueue_Member::mDropBuffer(const char* why) {
     std::fprintf(stderr, "load: \"%s\" %s\n", mPath, why);
     tovMemFree(mBuffer);

@@ -142,6 +142,9 @@ struct stcPcTableSet {
 
 extern stcPcTableSet* g_PcTables;
 
+// Gives back a buffer of the member reads; null is ignored.
+void gFreeLoadBuffer(void* buffer);
+
 // ---- Reading a whole file or archive member ---------------------------------------
 
 // What the table items and the database member items share: the path or
@@ -183,10 +186,12 @@ public:
         : clsLoadQueue_Member(archive, member), mTarget(target) {}
     ~clsLoadQueue_Database() override { mTarget = nullptr; }
 
-    // The table keeps the buffer, or leaves it allocated when it refused it
-    // (tables are bound for the whole run; nothing is freed while it runs).
+    // The table keeps the buffer for the rest of the run; a buffer it
+    // refused is given back.
     void mFinish() override {
-        if (mTarget) mTarget->mBind(mBuffer, mSize, mPath);
+        if (mTarget == nullptr) return;
+        if (mTarget->mBind(mBuffer, mSize, mPath) != PcTableBind::kBound) gFreeLoadBuffer(mBuffer);
+        mBuffer = nullptr;
     }
 
     Table* mTarget;
