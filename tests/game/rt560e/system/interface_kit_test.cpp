@@ -493,6 +493,56 @@ TEST_F(WindowKit, RectanglesAndBoxes) {
     EXPECT_EQ(quads[9].h, 21);
 }
 
+TEST_F(WindowKit, TheOrnamentedPanelIsMirroredOnTheRight) {
+    setParts({Row(10311, 86, 94), Row(10312, 4, 94), Row(10313, 86, 4), Row(10314, 4, 4), Row(10315, 86, 30),
+              Row(10316, 4, 30), Row(10317, 54, 50), Row(10318, 36, 20), Row(10319, 36, 20)});
+    gDrawUiPanel(100, 50, 200, 150);
+    const std::vector<Quad> quads = take();
+    ASSERT_EQ(quads.size(), 13u);
+    // W = 118, H = 120, the right edge at 100 + 118 + 172.
+    EXPECT_EQ(quads[1].x, 186);
+    EXPECT_EQ(quads[1].w, 118);
+    EXPECT_EQ(quads[2].x, 390);
+    EXPECT_EQ(quads[2].w, -86);
+    EXPECT_EQ(quads[3].h, 120);
+    EXPECT_EQ(quads[6].y, 50 + 120 + 94);
+    EXPECT_EQ(quads[9].x, 100 + 145 - 18);
+    EXPECT_EQ(quads[10].y, 50 + 120 + 124);
+    EXPECT_EQ(quads[11].x, 81);
+    EXPECT_EQ(quads[11].y, 50 + 140 - 25);
+    EXPECT_EQ(quads[12].x, 100 + 118 + 191);
+    EXPECT_EQ(quads[12].w, -54);
+    for (const Quad& q : quads) {
+        EXPECT_EQ(q.texture, texture(13));
+        EXPECT_FLOAT_EQ(q.depth, 35.0f / 65535.0f);
+    }
+    // A box too small keeps its corners and ornaments with empty middles.
+    gDrawUiPanelDepth(0, 0, 20, 10, 10);
+    const std::vector<Quad> small = take();
+    ASSERT_EQ(small.size(), 13u);
+    EXPECT_EQ(small[1].w, 0);
+    EXPECT_EQ(small[3].h, 0);
+}
+
+TEST_F(WindowKit, GradientBoxesShadeBothHalvesAndLimitTheAlpha) {
+    const int32_t a[4] = {128, 0, 0, 128};
+    const int32_t b[4] = {0, 128, 0, 100};
+    gDrawGradientBox(10, 20, 30, 100, 41, a, b, 64, 7);
+    const std::vector<Quad> quads = take();
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].y, 20);
+    EXPECT_EQ(quads[0].h, 20);
+    EXPECT_EQ(quads[1].y, 40);
+    EXPECT_EQ(quads[1].h, 20);
+    EXPECT_EQ(quads[0].texture, nullptr);
+    // Red and green at full intensity; both alphas limited to 64 (128 of 255).
+    const uint32_t red = 0x800000FF, green = 0x8000FF00;
+    EXPECT_EQ(quads[0].top, red);
+    EXPECT_EQ(quads[0].bottom, green);
+    EXPECT_EQ(quads[1].top, green);
+    EXPECT_EQ(quads[1].bottom, red);
+}
+
 // --- scene helpers
 
 TEST(SceneHelpers, LightSlotsFallBackToTheDefault) {

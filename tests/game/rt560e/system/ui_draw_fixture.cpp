@@ -120,9 +120,13 @@ std::vector<Quad> UiDrawTest::take() {
         if (packet->mKind == kTovPacketColor) {
             const auto* v = static_cast<const ColorVertex*>(packet->mVertices);
             x0 = v[0].x, y0 = v[0].y, x1 = v[3].x, y1 = v[3].y;
+            q.top = v[0].color;
+            q.bottom = v[2].color;
         } else {
             const auto* v = static_cast<const SpriteVertex*>(packet->mVertices);
             x0 = v[0].x, y0 = v[0].y, x1 = v[3].x, y1 = v[3].y;
+            q.top = v[0].color;
+            q.bottom = v[2].color;
             const float tw = packet->mTexture ? static_cast<float>(packet->mTexture->mWidth) : 1.0f;
             const float th = packet->mTexture ? static_cast<float>(packet->mTexture->mHeight) : 1.0f;
             q.u = static_cast<int32_t>(std::lround(v[0].u * tw));

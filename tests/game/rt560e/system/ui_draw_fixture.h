@@ -22,6 +22,8 @@ struct Quad {
     int32_t u, v, tw, th;
     uint16_t layer;
     float depth;
+    uint32_t top;     // vertex colours of the top-left and bottom-left corners
+    uint32_t bottom;  // as the vertices hold them
 };
 
 struct Glyph {
