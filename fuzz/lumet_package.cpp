@@ -24,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (resource->isClass(kLumetClassTex) && static_cast<CLumetResTex*>(resource)->unpackData(&pixels)) {
             for (uint8_t byte : pixels) sink = sink + byte;
         }
+        if (resource->isClass(kLumetClassTex)) {
+            // Without graphics no texture is made; the header checks still run.
+            auto* texture = static_cast<CLumetResTex*>(resource);
+            sink = sink + uint32_t(texture->getTexture(false) ? 1 : 0) +
+                   LumetChooseTextureFormat(texture->formatCode(), texture->bitsPerPixel(), texture->paletteCount()).code;
+        }
         if (resource->isClass(kLumetClassEfct)) {
             auto* emitter = static_cast<CLumetResEfct*>(resource);
             for (int32_t e = 0; e < emitter->emitterCount() && e < 8; ++e) {
@@ -42,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < package.shaderCount(); ++i) {
         if (CLumetResEfctShader* shader = package.getShader(i)) sink = sink + shader->mRecord[0];
     }
+    uint32_t usage[4];
+    package.getMemoryUsage(usage);
+    sink = sink + usage[3];
     package.update();
     package.clearHolds();
     package.unloadAll();

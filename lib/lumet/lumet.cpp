@@ -20,7 +20,12 @@ int InitLumet(const LumetInitParams* params) {
 
 int UpdateLumet() {
     LumetRefreshFrameBlocks();
-    if (g_LumetMgr != nullptr) g_LumetMgr->updatePackages();
+    if (g_LumetMgr != nullptr) {
+        g_LumetMgr->updatePackages();
+        // The client's draws of the last frame are done: emitters nobody
+        // references any more go back to their pool, once a frame.
+        g_LumetMgr->returnFinishedEmitters();
+    }
     return 0;
 }
 

@@ -10,6 +10,7 @@ struct LumetInitParams {
 LumetInitParams* InitLumetParams(LumetInitParams* params);
 int InitLumet(const LumetInitParams* params);
 // The effect library's step of one frame, after the sound step: every loaded
-// package's per-frame step.
+// package's per-frame step, then the return of finished emitters to their
+// pool (the client's draws of the last frame are done by then).
 int UpdateLumet();
 int TermLumet();

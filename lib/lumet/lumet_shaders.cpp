@@ -80,14 +80,18 @@ void LumetCopyScreen(Gra::Renderer::CGraRenderer* renderer, CLumetScreenTargets*
     renderer->endPass();
     renderer->pushMatrices();
     renderer->pushTargets();
-    int32_t viewport[4];
+    int32_t viewport[4], scissor[4];
     renderer->getViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    renderer->getScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
     // Neither pass of the copy may clear what the client drew.
     const uint8_t clearColour = renderer->clearColourFlag, clearDepth = renderer->clearDepthFlag;
     renderer->setClearFlags(false, false);
 
-    renderer->setViewport(0, 0, static_cast<int32_t>(screen->copyBuffer.width),
-                          static_cast<int32_t>(screen->copyBuffer.height));
+    // The scissor too: the client's may cover less than the copy buffer.
+    const int32_t width = static_cast<int32_t>(screen->copyBuffer.width);
+    const int32_t height = static_cast<int32_t>(screen->copyBuffer.height);
+    renderer->setViewport(0, 0, width, height);
+    renderer->setScissor(0, 0, width, height);
     for (uint32_t i = 0; i < 6; ++i) renderer->setColorTarget(nullptr, i);
     renderer->setColorTarget(&screen->copyBuffer, 0);
     renderer->setDepthTarget(nullptr);
@@ -109,6 +113,7 @@ void LumetCopyScreen(Gra::Renderer::CGraRenderer* renderer, CLumetScreenTargets*
     renderer->popMatrices();
     renderer->popTargets();
     renderer->setViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    renderer->setScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
     renderer->beginPass();
     renderer->setClearFlags(clearColour != 0, clearDepth != 0);
     renderer->syncTarget(&screen->copyBuffer, 0);

@@ -63,7 +63,7 @@ struct CLumetScreenTargets {
 };
 
 // Copies the renderer's colour target 0 into the copy-buffer target, with
-// the two order values for the quad's draw; the renderer's viewport,
+// the two order values for the quad's draw; the renderer's viewport, scissor,
 // targets, clear flags and matrices are as before afterwards. Nothing
 // without a renderer, a colour target 0 or the quad.
 void LumetCopyScreen(Gra::Renderer::CGraRenderer* renderer, CLumetScreenTargets* screen, float orderA, float orderB);

@@ -144,6 +144,7 @@ CLumetResEfct::CLumetResEfct(CLumetPackage* package, const uint8_t* block, int32
     mUseCount = 0;
     mHolderPackage = package;
     mClassCode = kLumetClassEfct;
+    mShaderBuffers.create(*this);
 }
 
 CLumetResEfct::~CLumetResEfct() { mOwnHolder.reset(); }

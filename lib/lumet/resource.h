@@ -14,6 +14,7 @@
 #include "lumet/package_format.h"
 
 namespace Zant::Gra {
+class CGraShaderResourceBuffer;
 class CGraTex;
 void intrusive_ptr_add_ref(CGraTex* texture);
 void intrusive_ptr_release(CGraTex* texture);
@@ -110,6 +111,26 @@ public:
     std::atomic<bool> mWalking;
 };
 
+// The shader data of an emitter's records on the device: one 656-byte buffer
+// per record (record bytes 256 to 895, then the bytes at 19, 20 and 21 and
+// the float at 24 as four floats), bound as "EmitterData" when the record
+// is drawn. Made only while the graphics are up.
+struct LumetEmitterBuffers {
+    LumetEmitterBuffers() = default;
+    ~LumetEmitterBuffers();
+    LumetEmitterBuffers(const LumetEmitterBuffers&) = delete;
+    LumetEmitterBuffers& operator=(const LumetEmitterBuffers&) = delete;
+
+    void create(const class CLumetResEfct& emitter);
+    // The buffer of record i, or null.
+    Zant::Gra::CGraShaderResourceBuffer* at(int32_t i) const {
+        return i >= 0 && i < count && slots != nullptr ? slots[i] : nullptr;
+    }
+
+    Zant::Gra::CGraShaderResourceBuffer** slots = nullptr;  // one reference each
+    int32_t count = 0;
+};
+
 class CLumetResEfct : public CLumetResBase {
 public:
     CLumetResEfct(CLumetPackage* package, const uint8_t* block, int32_t entryIndex, uint32_t blockOffset);
@@ -130,6 +151,7 @@ public:
 
     const uint8_t* mHeader;
     const uint8_t* mRecords;
+    LumetEmitterBuffers mShaderBuffers;
     std::atomic<int32_t> mUseCount;
     std::shared_ptr<CResourceHolder> mOwnHolder;
     CLumetPackage* mHolderPackage;

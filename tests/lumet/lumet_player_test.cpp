@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/system_frame.h"
+#include "lumet/lumet.h"
 #include "lumet/lumet_mgr.h"
 #include "lumet/player.h"
 #include "tests/fixtures/lumet_writer.h"
@@ -62,7 +63,8 @@ std::vector<uint8_t> AnimationWithEntries(const std::vector<std::array<uint16_t,
     return body;
 }
 
-class LumetMgrTest : public ::testing::Test {
+// Every manager case runs with 0, 1 and 2 worker threads.
+class LumetMgrTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         fixtures::LumetPackageDesc desc;
@@ -70,7 +72,7 @@ protected:
                        AnimationWithEntries({{1, 3, 0}, {4, 0, 0}}, {{0, 1, 0, 0}, {10, 2, 3, 0}, {120, 8, 0, 0}})},
                       {"emit", fixtures::kLumetBlockEmitter, fixtures::LumetEmitterBody({})}};
         bytes = fixtures::WriteLumetPackage(desc);
-        mgr = new CLumetMgr(0x40000, 4, 256);
+        mgr = new CLumetMgr(0x40000, 4, 256, GetParam());
     }
     void TearDown() override { delete mgr; }
 
@@ -78,7 +80,7 @@ protected:
     CLumetMgr* mgr = nullptr;
 };
 
-TEST_F(LumetMgrTest, PackagesLoadLookUpAndUnloadById) {
+TEST_P(LumetMgrTest, PackagesLoadLookUpAndUnloadById) {
     EXPECT_FALSE(mgr->isPackageLoaded(7));
     ASSERT_TRUE(mgr->insertPackageImage(7, bytes.data(), bytes.size(), false, 1));
     EXPECT_TRUE(mgr->isPackageLoaded(7));
@@ -100,14 +102,14 @@ TEST_F(LumetMgrTest, PackagesLoadLookUpAndUnloadById) {
     EXPECT_EQ(mgr->findAnimation(7, MakeLumetResourceId("fx")), nullptr);
 }
 
-TEST_F(LumetMgrTest, DamagedPackageIsRefusedAndTheIdStaysUnloaded) {
+TEST_P(LumetMgrTest, DamagedPackageIsRefusedAndTheIdStaysUnloaded) {
     Put32(&bytes, 32, static_cast<uint32_t>(bytes.size() + 100));
     EXPECT_FALSE(mgr->insertPackageImage(2, bytes.data(), bytes.size(), false, 1));
     EXPECT_FALSE(mgr->isPackageLoaded(2));
     EXPECT_FALSE(mgr->loadPackage(2, "no/such/file.bin", true, 1));
 }
 
-TEST_F(LumetMgrTest, PoolHandsOutTheLastSlotFirstAndReusesReturnedSlots) {
+TEST_P(LumetMgrTest, PoolHandsOutTheLastSlotFirstAndReusesReturnedSlots) {
     const CLumetPlayer* slots = mgr->playerPool().slots;
     CLumetPlayer* first = mgr->createPlayer(0, 0);
     ASSERT_EQ(first, &slots[3]);
@@ -126,7 +128,7 @@ TEST_F(LumetMgrTest, PoolHandsOutTheLastSlotFirstAndReusesReturnedSlots) {
     EXPECT_EQ(mgr->playerPool().activeCount, 4);
 }
 
-TEST_F(LumetMgrTest, LastReleaseResetsToDefaultsAndDropsTheHolder) {
+TEST_P(LumetMgrTest, LastReleaseResetsToDefaultsAndDropsTheHolder) {
     ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 0));
     mgr->setPlayerDefaults(0, 1);
     CLumetPlayer* player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
@@ -154,7 +156,7 @@ TEST_F(LumetMgrTest, LastReleaseResetsToDefaultsAndDropsTheHolder) {
     CLumetPlayer::release(nullptr);
 }
 
-TEST_F(LumetMgrTest, UnloadingAPackageInUseLeavesItsPlayersWithoutResource) {
+TEST_P(LumetMgrTest, UnloadingAPackageInUseLeavesItsPlayersWithoutResource) {
     ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 1));
     CLumetPlayer* player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
     CLumetEfctPlayer* emitter = mgr->createEmitter(1, MakeLumetResourceId("emit"));
@@ -177,7 +179,7 @@ TEST_F(LumetMgrTest, UnloadingAPackageInUseLeavesItsPlayersWithoutResource) {
     EXPECT_TRUE(player->mHolder);
 }
 
-TEST_F(LumetMgrTest, MissingPackageOrAnimationGivesAPlayerWithoutResource) {
+TEST_P(LumetMgrTest, MissingPackageOrAnimationGivesAPlayerWithoutResource) {
     CLumetPlayer* player = mgr->createPlayer(9, MakeLumetResourceId("fx"));
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->mAnimation, nullptr);
@@ -187,7 +189,7 @@ TEST_F(LumetMgrTest, MissingPackageOrAnimationGivesAPlayerWithoutResource) {
     CLumetPlayer::release(player);
 }
 
-TEST_F(LumetMgrTest, PlayKeepsTimeModuloTheLastMarkerAndSetFrameAppliesMarkers) {
+TEST_P(LumetMgrTest, PlayKeepsTimeModuloTheLastMarkerAndSetFrameAppliesMarkers) {
     ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 0));
     CLumetPlayer* player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
     ASSERT_TRUE(player->play(1, false, true));
@@ -206,7 +208,7 @@ TEST_F(LumetMgrTest, PlayKeepsTimeModuloTheLastMarkerAndSetFrameAppliesMarkers) 
     CLumetPlayer::release(player);
 }
 
-TEST_F(LumetMgrTest, FinishedEmittersGoBackAfterTheirLastReference) {
+TEST_P(LumetMgrTest, FinishedEmittersGoBackAfterTheirLastReference) {
     CLumetEfctPlayer* a = mgr->createEmitter(1, MakeLumetResourceId("emit"));
     CLumetEfctPlayer* b = mgr->createEmitter(1, MakeLumetResourceId("emit"));
     ASSERT_NE(a, nullptr);
@@ -221,6 +223,51 @@ TEST_F(LumetMgrTest, FinishedEmittersGoBackAfterTheirLastReference) {
     b->mVisible = 0;
     mgr->returnFinishedEmitters();
     EXPECT_EQ(mgr->emitterPool().activeCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, LumetMgrTest, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Workers" + std::to_string(info.param);
+                         });
+
+TEST_P(LumetMgrTest, EmitterSlotsComeLastFirstAndAnEmptyPoolGivesNull) {
+    const CLumetEfctPlayer* slots = mgr->emitterPool().slots;
+    CLumetEfctPlayer* taken[4];
+    for (int i = 0; i < 4; ++i) {
+        taken[i] = mgr->createEmitter(1, MakeLumetResourceId("emit"));
+        EXPECT_EQ(taken[i], &slots[3 - i]);
+    }
+    // No slot left: the caller skips the effect.
+    EXPECT_EQ(mgr->createEmitter(1, MakeLumetResourceId("emit")), nullptr);
+    EXPECT_EQ(mgr->takeEmitterSlot(), nullptr);
+    EXPECT_EQ(mgr->emitterPool().activeCount, 4);
+    CLumetEfctPlayer::release(taken[1]);
+    mgr->returnFinishedEmitters();
+    EXPECT_EQ(mgr->createEmitter(1, MakeLumetResourceId("emit")), taken[1]);
+    for (CLumetEfctPlayer* e : taken) CLumetEfctPlayer::release(e);
+    mgr->returnFinishedEmitters();
+    EXPECT_EQ(mgr->emitterPool().activeCount, 0);
+    EXPECT_EQ(mgr->emitterPool().peakCount, 4);
+}
+
+TEST_P(LumetMgrTest, TheFrameStepReturnsEmittersNobodyReferences) {
+    g_LumetMgr = mgr;
+    CLumetEfctPlayer* kept = mgr->createEmitter(1, MakeLumetResourceId("emit"));
+    CLumetEfctPlayer* dropped = mgr->createEmitter(1, MakeLumetResourceId("emit"));
+    CLumetEfctPlayer::release(dropped);
+    EXPECT_EQ(mgr->emitterPool().activeCount, 2);  // stopped, still in the active list
+    g_QuitRequested.store(true);
+    UpdateLumet();  // shutting down: nothing is touched
+    EXPECT_EQ(mgr->emitterPool().activeCount, 2);
+    g_QuitRequested.store(false);
+    UpdateLumet();
+    EXPECT_EQ(mgr->emitterPool().activeCount, 1);
+    EXPECT_EQ(mgr->emitterPool().firstActive(), kept);
+    EXPECT_EQ(mgr->emitterPool().firstFree(), dropped);
+    CLumetEfctPlayer::release(kept);
+    UpdateLumet();
+    EXPECT_EQ(mgr->emitterPool().activeCount, 0);
+    g_LumetMgr = nullptr;
 }
 
 struct SeekCase {

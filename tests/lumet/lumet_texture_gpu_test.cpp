@@ -1,6 +1,7 @@
-// Package textures on the device: the format a texture block's codes choose,
-// and the pixels that reach the GPU texture, read back, from a whole-file
-// image and from a block read through the package file.
+// Package resources on the device: the format a texture block's codes
+// choose, the pixels that reach the GPU texture, read back, from a
+// whole-file image and from a block read through the package file, and the
+// emitters' shader data buffers.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "file/file_handle.h"
 #include "file/file_mgr.h"
+#include "gra/gra_shader_resource_buffer.h"
 #include "gra/gra_tex.h"
 #include "lumet/package.h"
 #include "lumet/resource.h"
@@ -163,6 +165,48 @@ TEST_F(LumetTextureGpuTest, ABlockReadThroughThePackageFileReachesTheDevice) {
         mgr->unloadPackage(1);
     }
     TermFile();
+}
+
+TEST_F(LumetTextureGpuTest, EveryEmitterRecordGetsItsShaderDataBuffer) {
+    std::vector<fixtures::LumetEmitterRecordDesc> records(3);
+    for (int i = 0; i < 3; ++i) {
+        records[i].bytes[0] = static_cast<uint8_t>(i + 1);
+        records[i].bytes[1] = 20;
+        records[i].bytes[2] = 255;
+        records[i].value = 0.5f + i;
+        records[i].fill = static_cast<uint8_t>(10 * i);
+    }
+    fixtures::LumetPackageDesc desc;
+    desc.typed = {{"emit", fixtures::kLumetBlockEmitter, fixtures::LumetEmitterBody(records)},
+                  {"none", fixtures::kLumetBlockEmitter, fixtures::LumetEmitterBody({})}};
+    const std::vector<uint8_t> bytes = fixtures::WriteLumetPackage(desc);
+    CLumetPackage package;
+    ASSERT_EQ(package.loadImage(bytes.data(), bytes.size(), false, false), nullptr);
+    const CLumetResEfct* emitter = package.findEmitter(MakeLumetResourceId("emit"));
+    ASSERT_NE(emitter, nullptr);
+    ASSERT_EQ(emitter->mShaderBuffers.count, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("record " + std::to_string(i));
+        Zant::Gra::CGraShaderResourceBuffer* buffer = emitter->mShaderBuffers.at(i);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->byteSize, 656u);
+        EXPECT_NE(buffer->getBuffer(), nullptr);
+        ASSERT_NE(buffer->copies[0], nullptr);
+        const auto* data = static_cast<const uint8_t*>(buffer->copies[0]);
+        const uint8_t* record = emitter->record(i);
+        EXPECT_EQ(std::memcmp(data, record + 256, 640), 0);
+        float tail[4];
+        std::memcpy(tail, data + 640, sizeof tail);
+        EXPECT_EQ(tail[0], float(i + 1));
+        EXPECT_EQ(tail[1], 20.0f);
+        EXPECT_EQ(tail[2], 255.0f);
+        EXPECT_EQ(tail[3], 0.5f + i);
+    }
+    EXPECT_EQ(emitter->mShaderBuffers.at(3), nullptr);
+    const CLumetResEfct* empty = package.findEmitter(MakeLumetResourceId("none"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->mShaderBuffers.count, 0);
+    EXPECT_EQ(empty->mShaderBuffers.slots, nullptr);
 }
 
 }  // namespace
