@@ -11,6 +11,7 @@
 #include "gra/gra_renderer.h"
 #include "gra/gra_shader.h"
 #include "gra/gra_shader_param.h"
+#include "gra/gra_shader_resource_buffer.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_vertex_format.h"
 #include "lumet/lumet_mgr.h"
@@ -412,6 +413,8 @@ void CLumetEfctPlayer::prepareDraw(uint32_t mask, bool force) {
                 if (view != nullptr) Zant::Gra::SetShaderTexture(shader, parameters, 0, *view, 2);
             }
         }
+        Zant::Gra::CGraShaderResourceBuffer* data = mResource->mShaderBuffers.at(static_cast<int32_t>(i));
+        if (data != nullptr) Zant::Gra::SetShaderBufferByName(shader, parameters, "EmitterData", data, 0);
         unit.mesh = instance.get();
         unit.mesh->addRef();
     }
