@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,10 @@ struct alignas(64) LightEvent {
     std::atomic<uint32_t> number;
     EventWord ownWord;
     uint32_t nextFree;  // under g_FreeLock, while free
+    // Held while the state is reached through a creator's word, and while
+    // the creator's close moves the state into ownWord: a handle opened by
+    // name never touches the creator's word after that close.
+    std::atomic<uint32_t> handOver;
 };
 static_assert(sizeof(LightEvent) == 64);
 
@@ -465,6 +470,58 @@ Handle CreateLightEvent(bool manualReset, bool initiallySignalled, const char* p
     return MakeLightEvent(prefix, number, tag, word, true, manualReset, initiallySignalled);
 }
 
+namespace {
+
+class HandOverGuard {
+public:
+    explicit HandOverGuard(LightEvent& event) : mEvent(event) {
+        while (mEvent.handOver.exchange(1, std::memory_order_acquire) != 0) {
+            while (mEvent.handOver.load(std::memory_order_relaxed) != 0) {
+            }
+        }
+    }
+    ~HandOverGuard() { mEvent.handOver.store(0, std::memory_order_release); }
+    HandOverGuard(const HandOverGuard&) = delete;
+    HandOverGuard& operator=(const HandOverGuard&) = delete;
+
+private:
+    LightEvent& mEvent;
+};
+
+// A wait through a creator's word does not sleep on that word: its creator
+// may close the event and reuse the word meanwhile. It looks at the state
+// under the guard and sleeps a millisecond at most between looks (this is
+// the path of events opened by name while their creator lives, which the
+// engine does not take).
+constexpr uint32_t kLookAgainMs = 1;
+
+uint32_t WaitThroughCreatorsWord(LightEvent& event, uint32_t timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        EventWord* word;
+        uint32_t seen;
+        {
+            HandOverGuard guard(event);
+            word = event.word.load(std::memory_order_acquire);
+            if (word == &event.ownWord) break;
+            if (word->wait(0) == kWaitObject0) return kWaitObject0;
+            seen = word->state.load(std::memory_order_relaxed);
+        }
+        if (timeoutMs == 0 || (timeoutMs != kInfinite && Clock::now() >= deadline)) return kWaitTimeout;
+        // Only the kernel reads the word here, and a word reused meanwhile
+        // merely ends the sleep early.
+        WaitOnAddress(&word->state, seen, kLookAgainMs);
+    }
+    if (timeoutMs == kInfinite) return event.ownWord.wait(kInfinite);
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return event.ownWord.wait(0);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    return event.ownWord.wait(static_cast<uint32_t>(left));
+}
+
+}  // namespace
+
 bool SetLightEvent(Handle handle, bool signalled) {
     EventWord* word;
     if (IsRecordHandle(handle)) {
@@ -475,6 +532,16 @@ bool SetLightEvent(Handle handle, bool signalled) {
         LightEvent* event = Find(handle);
         if (!event) return false;
         word = event->word.load(std::memory_order_acquire);
+        if (word != &event->ownWord) {
+            HandOverGuard guard(*event);
+            word = event->word.load(std::memory_order_acquire);
+            if (signalled) {
+                word->set();
+            } else {
+                word->reset();
+            }
+            return true;
+        }
     }
     if (signalled) {
         word->set();
@@ -503,7 +570,9 @@ uint32_t WaitLightEvent(Handle handle, uint32_t timeoutMs) {
     }
     LightEvent* event = Find(handle);
     if (!event) return kWaitFailed;
-    return event->word.load(std::memory_order_acquire)->wait(timeoutMs);
+    EventWord* word = event->word.load(std::memory_order_acquire);
+    if (word != &event->ownWord) return WaitThroughCreatorsWord(*event, timeoutMs);
+    return word->wait(timeoutMs);
 }
 
 bool CloseLightEvent(Handle handle) {
@@ -526,6 +595,8 @@ bool CloseLightEvent(Handle handle) {
                word != &event->ownWord && (reinterpret_cast<uintptr_t>(handle) & kOpenedBit) == 0) {
         // The creator's word goes with its handle; the handles opened by
         // name carry on with the state as it is now.
+        HandOverGuard guard(*event);
+        word = event->word.load(std::memory_order_acquire);
         event->ownWord.state.store(word->state.load(std::memory_order_acquire) & ~EventWord::kWaiters,
                                    std::memory_order_relaxed);
         event->word.store(&event->ownWord, std::memory_order_release);

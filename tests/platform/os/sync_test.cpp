@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -501,6 +502,26 @@ TEST(RecordEventTest, OpenersShareTheStateAndKeepItAfterTheCreatorCloses) {
     EXPECT_TRUE(EventNameLives("RecEv320_Share")) << "alive while an opener's handle is open";
     EXPECT_TRUE(os::CloseHandle(again));
     EXPECT_FALSE(EventNameLives("RecEv320_Share"));
+}
+
+// A thread waiting through a handle opened by name while the creator closes
+// its handle and drops its record is woken by a later signal, and never
+// touches the record again.
+TEST(RecordEventTest, AWaiterThroughAnOpenedHandleOutlivesTheCreatorsClose) {
+    auto record = std::make_unique<os::NumberedEventRecord>();
+    const os::Handle event = os::CreateNumberedEventIn(record.get(), true, false, "RecEv", 340, "Outlive");
+    ASSERT_NE(event, nullptr);
+    const os::Handle opened = os::CreateEvent(true, false, "RecEv340_Outlive");
+    ASSERT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+    std::atomic<uint32_t> result{os::kWaitFailed};
+    std::thread waiter([&] { result.store(os::WaitForSingleObject(opened, 10000)); });
+    std::this_thread::sleep_for(20ms);  // most likely asleep by now
+    EXPECT_TRUE(os::CloseHandle(event));
+    record.reset();
+    EXPECT_TRUE(os::SetEvent(opened));
+    waiter.join();
+    EXPECT_EQ(result.load(), os::kWaitObject0);
+    EXPECT_TRUE(os::CloseHandle(opened));
 }
 
 // Numbers far apart may share the layer's place for them; each event still
