@@ -31,9 +31,12 @@ void CDelayDeleteMgr::append(CDelayDeleteBase* entry) {
     if (mCount == mCapacity) {
         const uint32_t capacity = mCapacity ? 2 * mCapacity : kInitialCapacity;
         CDelayDeleteBase** grown = AllocateEntries(capacity);
-        // Without room the entry is dropped and its object stays alive: better
-        // a leak than releasing something the GPU may still use.
-        if (!grown) return;
+        // Without room for it the entry releases its object at once, as one
+        // that could not be made does, instead of leaking it.
+        if (!grown) {
+            delete entry;
+            return;
+        }
         if (mCount) std::memcpy(grown, mEntries, mCount * sizeof *grown);
         MemFree(mEntries);
         mEntries = grown;
@@ -41,6 +44,8 @@ void CDelayDeleteMgr::append(CDelayDeleteBase* entry) {
     }
     mEntries[mCount++] = entry;
 }
+
+void CDelayDeleteMgr::releaseAtOnce(CDelayDeleteBase* entry) { entry->~CDelayDeleteBase(); }
 
 // Compacts in place, keeping push order. Entries pushed by a destructor that
 // runs during the pass land behind the ones seen and wait for the next update.

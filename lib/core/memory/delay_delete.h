@@ -6,10 +6,12 @@
 //   g_DelayDeleteMgr->push<CDelayDeleteMgr::CDelayDelete<Foo>>(foo, 3);
 //
 // An entry pushed with n frames survives n updates and releases its object
-// during the (n + 1)-th.
+// during the (n + 1)-th. When there is no memory to keep it waiting, it
+// releases its object at once.
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "core/memory/free_list.h"
 
@@ -38,10 +40,17 @@ public:
     CDelayDeleteMgr(const CDelayDeleteMgr&) = delete;
     CDelayDeleteMgr& operator=(const CDelayDeleteMgr&) = delete;
 
+    // Without memory for the entry the object is let go at once, as if its
+    // frames had run out: it is never lost. An intrusive object keeps the
+    // references its owners hold.
     template <class Entry, class T>
     void push(T* object, int32_t frames) {
-        Entry* entry = new Entry(object, frames);
-        if (entry) append(entry);
+        if (Entry* entry = new Entry(object, frames)) {
+            append(entry);
+            return;
+        }
+        alignas(Entry) unsigned char storage[sizeof(Entry)];
+        releaseAtOnce(::new (storage) Entry(object, frames));
     }
 
     // Once per frame: every entry counts down; those run out release their
@@ -55,6 +64,9 @@ public:
 
 private:
     void append(CDelayDeleteBase* entry);
+    // Destroys an entry made in place (not in its pool), which lets its
+    // object go.
+    static void releaseAtOnce(CDelayDeleteBase* entry);
 
     CDelayDeleteBase** mEntries;
     uint32_t mCount;

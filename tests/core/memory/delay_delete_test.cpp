@@ -113,4 +113,47 @@ TEST_F(DelayDelete, EntryPushedDuringAnUpdateWaitsForTheNextOne) {
     EXPECT_EQ(released, (std::vector<int>{1}));
 }
 
+// Entries of kinds whose memory has run out: allocating one gives nothing.
+// Otherwise they do what the manager's own kinds do: the first owns its
+// object, the second holds one reference.
+class OwningWithoutMemory final : public CDelayDeleteMgr::CDelayDeleteBase {
+public:
+    OwningWithoutMemory(Tracked* object, int32_t) : mObject(object) {}
+    ~OwningWithoutMemory() override { delete mObject; }
+    bool tick() override { return false; }
+    static void* operator new(size_t) noexcept { return nullptr; }
+    static void operator delete(void*) noexcept {}
+
+private:
+    Tracked* mObject;
+};
+
+class IntrusiveWithoutMemory final : public CDelayDeleteMgr::CDelayDeleteBase {
+public:
+    IntrusiveWithoutMemory(Shared* object, int32_t) : mObject(object) { intrusive_ptr_add_ref(mObject); }
+    ~IntrusiveWithoutMemory() override { intrusive_ptr_release(mObject); }
+    bool tick() override { return false; }
+    static void* operator new(size_t) noexcept { return nullptr; }
+    static void operator delete(void*) noexcept {}
+
+private:
+    Shared* mObject;
+};
+
+TEST_F(DelayDelete, WithoutMemoryForTheEntryTheObjectIsLetGoAtOnce) {
+    manager.push<OwningWithoutMemory>(make(5), 3);
+    EXPECT_EQ(released, (std::vector<int>{5})) << "the object was lost";
+    EXPECT_EQ(manager.count(), 0u);
+
+    // An intrusive object stays with the references its owners hold.
+    bool destroyed = false;
+    auto* shared = new Shared(&destroyed);
+    manager.push<IntrusiveWithoutMemory>(shared, 3);
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(shared->references, 1);
+    intrusive_ptr_release(shared);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(manager.count(), 0u);
+}
+
 }  // namespace

@@ -293,7 +293,8 @@ TEST_F(TovDrawGpu, FilteredPaletteFindsEveryIndexTexel) {
     });
     ASSERT_EQ(drawn.size(), size_t{960 * 544});
     const auto expected = [&](int x, int y) {
-        const float fx = (static_cast<float>(x - 100) + 0.5f) / 32.0f, fy = (static_cast<float>(y - 100) + 0.5f) / 32.0f;
+        const float fx = (static_cast<float>(x - 100) + 0.5f) / 32.0f;
+        const float fy = (static_cast<float>(y - 100) + 0.5f) / 32.0f;
         const int px = static_cast<int>(fx), py = static_cast<int>(fy);
         const float wx = fx - static_cast<float>(px), wy = fy - static_cast<float>(py);
         const auto index = [](int i, int j) { return i < 4 && j < 2 ? i + 4 * j : 0; };
@@ -310,7 +311,8 @@ TEST_F(TovDrawGpu, FilteredPaletteFindsEveryIndexTexel) {
             g += static_cast<float>(entry(tap.k).g) * tap.weight;
             b += static_cast<float>(entry(tap.k).b) * tap.weight;
         }
-        return Rgb{static_cast<int>(std::lround(r)), static_cast<int>(std::lround(g)), static_cast<int>(std::lround(b))};
+        return Rgb{static_cast<int>(std::lround(r)), static_cast<int>(std::lround(g)),
+                   static_cast<int>(std::lround(b))};
     };
     // The first pixel of every texel, and points halfway across texels.
     for (int k = 0; k < 8; ++k) {
