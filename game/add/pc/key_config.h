@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "game/add/task/taskbase.h"
+
 inline constexpr int32_t kKeyConfigSeAccept = 1;
 inline constexpr int32_t kKeyConfigSeRefuse = 4;
 inline constexpr int32_t kKeyboardRowCount = 13;
@@ -68,3 +70,40 @@ public:
 private:
     void mAdvance();
 };
+
+// The screen itself, run by the options screen: gOpenKeyConfig(1) opens the
+// keyboard or pad page, gOpenKeyConfig(0) the pad registration at once;
+// gStepKeyConfig answers 2 once the screen has finished. Its pictures are
+// not drawn yet: the pages work by keys and pad.
+
+class clsKeyConfig : public clsTaskBase {
+public:
+    void mPhase(int32_t event) override;
+
+    void mMainInit();
+    void mMainUpdate();
+    void mKeyboardUpdate();
+    void mPadUpdate();
+    void mRegistrationInit();
+    bool mRegistrationPrepare();
+    void mRegistrationUpdate();
+    void mFinishUpdate();
+
+    int32_t mStatus = 0;
+    uint8_t mKeyboardPage = 1;
+    int32_t mKeyboardCursor = 0;
+    int32_t mPadCursor = 0;
+    int32_t mPosition = 0;
+    uint8_t mEditing = 0;
+    uint8_t mKeyArmed = 0;
+    uint8_t mReleaseWait = 0;
+    clsPadRegistration mRegistration;
+
+    static const stcPhaseRecord<clsKeyConfig> kPhases[3];
+};
+
+extern clsKeyConfig* g_KeyConfig;
+void gOpenKeyConfig(int32_t mode);
+int32_t gStepKeyConfig();
+void gDrawKeyConfig();
+void gCloseKeyConfig();
