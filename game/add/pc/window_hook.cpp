@@ -151,6 +151,9 @@ void RequestSystemSave() {
 }
 
 void HandleDestroy(win::WindowHandle window) {
+    // From here the main thread must not wait on this thread (a window resize
+    // would), since this thread may wait on it for the system save.
+    g_Closing.store(1);
     if (g_ConfigManager) {
         g_ConfigManager->mMaximized = IsMaximised() ? 1 : 0;
         if (g_ConfigManager->mMaximized) win::ShowWindow(window, win::kSwRestore);
