@@ -247,10 +247,25 @@ void RunServices() {
     gUpdateSpawnedActorViews();
 }
 
+void GameViewport(int32_t rect[4]) {
+    stcViewportRect viewport = gGetViewport();
+    // Before the first size message none was applied: the back buffer's.
+    if ((viewport.mRight <= viewport.mLeft || viewport.mBottom <= viewport.mTop) && g_GraMgr) {
+        viewport = gComputeViewport(static_cast<int32_t>(g_GraMgr->windowWidth),
+                                    static_cast<int32_t>(g_GraMgr->windowHeight));
+    }
+    rect[0] = viewport.mLeft;
+    rect[1] = viewport.mTop;
+    rect[2] = viewport.mRight;
+    rect[3] = viewport.mBottom;
+}
+
 // What the presentation layer's scene reads of the game: the anti-aliasing
 // setting and the options.
 const stcTovGameHooks kTovGameHooks = [] {
     stcTovGameHooks hooks{};
+    hooks.getGameViewport = GameViewport;
+    hooks.applyPendingClientSize = gApplyPendingViewport;
     hooks.setAntiAlias = gSetAntiAlias;
     hooks.isAntiAliasOn = gGetAntiAlias;
     hooks.getOption = gGetOption;
@@ -360,6 +375,8 @@ void gGameFrame() {
     }
     tov3DManagerFrame();
     gTickPlayTime();
+    // A close waits here for the loading tasks to end before the system save.
+    gServiceSystemSaveRequest();
 }
 
 void gGameInit() {

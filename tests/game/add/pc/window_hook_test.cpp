@@ -1,0 +1,260 @@
+#include "game/add/pc/window_hook.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "core/system_frame.h"
+#include "game/add/pc/pc_mouse.h"
+#include "game/add/settings/configmanager.h"
+#include "game/rt560e/system/task.h"
+#include "platform/window/window.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/game/add/settings/settings_fixture.h"
+
+namespace win = platform::window;
+using Zant::Core::System::CWinTargetSystem;
+
+namespace {
+
+struct ViewportCase {
+    const char* name;
+    int32_t width, height;
+    stcViewportRect expected;
+};
+
+class ViewportRule : public testing::TestWithParam<ViewportCase> {};
+
+TEST_P(ViewportRule, LetterOrPillarBoxesAwayFromSixteenByNine) {
+    const ViewportCase& c = GetParam();
+    const stcViewportRect v = gComputeViewport(c.width, c.height);
+    EXPECT_EQ(v.mLeft, c.expected.mLeft);
+    EXPECT_EQ(v.mTop, c.expected.mTop);
+    EXPECT_EQ(v.mRight, c.expected.mRight);
+    EXPECT_EQ(v.mBottom, c.expected.mBottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clients, ViewportRule,
+    testing::Values(ViewportCase{"Exact", 1920, 1080, {0, 0, 1920, 1080}},
+                    ViewportCase{"WithinTolerance", 1920, 1081, {0, 0, 1920, 1081}},
+                    ViewportCase{"TallerLetterBox", 1920, 1200, {0, 60, 1920, 1140}},
+                    ViewportCase{"WiderPillarBox", 2560, 1080, {320, 0, 2240, 1080}},
+                    ViewportCase{"SmallestWindow", 640, 360, {0, 0, 640, 360}},
+                    ViewportCase{"Square", 500, 500, {0, 109, 500, 390}}),
+    [](const testing::TestParamInfo<ViewportCase>& info) { return std::string(info.param.name); });
+
+TEST(ExitDialogLanguage, FollowsTheLocaleTable) {
+    const struct {
+        uint32_t locale;
+        int32_t language;
+    } cases[] = {{1041, 1}, {1036, 2}, {2060, 2}, {4108, 2}, {5132, 2}, {6156, 2}, {1042, 3}, {1028, 4},
+                 {3076, 4}, {4100, 4}, {5124, 4}, {2052, 5}, {1033, 0}, {1031, 0}, {0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(gExitDialogLanguageFor(c.locale), c.language) << c.locale;
+    EXPECT_STREQ(gExitDialogCaption(0), "Exit Game");
+    EXPECT_STREQ(gExitDialogQuestion(2), "Souhaitez-vous quitter le jeu ?");
+    EXPECT_STREQ(gExitDialogCaption(99), "Exit Game");
+}
+
+// The exit box's handler, counting its questions.
+std::atomic<int> g_boxes{0};
+std::atomic<int> g_boxAnswer{win::kIdOk};
+int AnswerBox(win::WindowHandle, const char*, const char*, uint32_t flags) {
+    EXPECT_EQ(flags, win::kMbOkCancel | win::kMbIconInformation | win::kMbTopmost);
+    ++g_boxes;
+    return g_boxAnswer.load();
+}
+
+// Takes the messages posted to this thread (the system object has no window
+// here, so the hook's posts land on the calling thread).
+int CountPosted(uint32_t message) {
+    int count = 0;
+    win::Message m{};
+    while (win::PeekMessage(&m, true)) count += m.message == message ? 1 : 0;
+    return count;
+}
+
+class WindowHookTest : public settings_test::SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        gResetWindowHookState();
+        CountPosted(0);
+        g_boxes = 0;
+        g_boxAnswer = win::kIdOk;
+        win::SetMessageBoxHandler(&AnswerBox);
+    }
+    void TearDown() override {
+        win::SetMessageBoxHandler(nullptr);
+        gSetSystemSaveWriter(nullptr);
+        gSetSystemOptionsLoaded(false);
+        gSetSystemSaveWaitLimit(5000);
+        gResetWindowHookState();
+        SettingsTest::TearDown();
+    }
+    intptr_t send(uint32_t message, uintptr_t wParam = 0) {
+        intptr_t result = -1;
+        gWindowMessageHook(nullptr, system->hWnd, message, wParam, 0, result);
+        return result;
+    }
+};
+
+TEST_F(WindowHookTest, CloseAsksAndOnlyOkPostsTheDestroy) {
+    const struct {
+        const char* name;
+        int32_t windowMode;
+        bool altF4;
+        int answer;
+        int asked;
+        int destroys;
+    } cases[] = {
+        {"close button, ok", 0, false, win::kIdOk, 1, 1},
+        {"close button, cancel", 0, false, win::kIdCancel, 1, 0},
+        {"alt+f4", 0, true, win::kIdCancel, 0, 1},
+        {"borderless", 2, false, win::kIdCancel, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gResetWindowHookState();
+        g_boxes = 0;
+        g_boxAnswer = c.answer;
+        system->windowMode = c.windowMode;
+        if (c.altF4) send(win::kWmSysKeyDown, 0x73);
+        EXPECT_EQ(send(win::kWmClose), 1);
+        EXPECT_EQ(g_boxes.load(), c.asked);
+        EXPECT_EQ(CountPosted(win::kWmDestroy), c.destroys);
+    }
+}
+
+TEST_F(WindowHookTest, ACancelledCloseAsksAgainNextTime) {
+    g_boxAnswer = win::kIdCancel;
+    send(win::kWmClose);
+    send(win::kWmClose);
+    EXPECT_EQ(g_boxes.load(), 2);
+    EXPECT_EQ(CountPosted(win::kWmDestroy), 0);
+}
+
+TEST_F(WindowHookTest, DestroyWritesTheSettingsAndTheBindingsFirst) {
+    config->mReadKeySettings();
+    config->mSetKey1(9, 46);  // C
+    EXPECT_EQ(send(win::kWmDestroy), 0);
+    clsConfigManager reread;
+    g_ConfigManager = &reread;
+    reread.mReadKeySettings();
+    EXPECT_EQ(reread.mGetKey1(9), 46u);
+    g_ConfigManager = config.get();
+    EXPECT_NE(readText("config.ini").find("ConfigSettings"), std::string::npos);
+}
+
+int g_saves = 0;
+void CountSave() { ++g_saves; }
+
+// The main loop of a test: answers the save request once a frame with the
+// current task as the test sets it.
+class MainLoop {
+public:
+    MainLoop() : thread([this] {
+        while (!stop.load()) {
+            gServiceSystemSaveRequest();
+            std::this_thread::yield();
+        }
+    }) {}
+    ~MainLoop() {
+        stop = true;
+        thread.join();
+    }
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+TEST_F(WindowHookTest, TheSystemSaveIsWrittenByTheMainLoopAfterLoadingAndOnlyFromLoadedOptions) {
+    const struct {
+        const char* name;
+        bool optionsLoaded;
+        int saves;
+    } cases[] = {{"loaded", true, 1}, {"never loaded", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_saves = 0;
+        gSetSystemSaveWriter(&CountSave);
+        gSetSystemOptionsLoaded(c.optionsLoaded);
+        {
+            MainLoop loop;
+            send(win::kWmDestroy);
+        }
+        EXPECT_EQ(g_saves, c.saves);
+    }
+}
+
+void LoadingTask(int32_t) {}
+void IdleTask(int32_t) {}
+
+TEST_F(WindowHookTest, TheSystemSaveWaitsForTheStartUpLoadToEnd) {
+    gResetTasks();
+    RegisterTask(TASK_STARTUP_LOAD, &LoadingTask);
+    RegisterTask(TASK_IDLE, &IdleTask);
+    StartTask(TASK_STARTUP_LOAD);
+    g_saves = 0;
+    gSetSystemSaveWriter(&CountSave);
+    gSetSystemOptionsLoaded(true);
+    std::atomic<bool> destroyed{false};
+    {
+        MainLoop loop;
+        std::thread window([&] {
+            send(win::kWmDestroy);
+            destroyed = true;
+        });
+        // The loading task goes on: no save, and the window thread waits.
+        for (int i = 0; i < 50; ++i) std::this_thread::yield();
+        EXPECT_EQ(g_saves, 0);
+        loop.stop = true;
+        loop.thread.join();
+        loop.stop = false;
+        ChangeTask(TASK_IDLE);
+        RunTasks();
+        loop.thread = std::thread([&loop] {
+            while (!loop.stop.load()) {
+                gServiceSystemSaveRequest();
+                std::this_thread::yield();
+            }
+        });
+        window.join();
+    }
+    EXPECT_TRUE(destroyed.load());
+    EXPECT_EQ(g_saves, 1);
+    gResetTasks();
+}
+
+TEST_F(WindowHookTest, WithoutAMainLoopTheSaveIsLeftOutAndTheWindowThreadGoesOn) {
+    g_saves = 0;
+    gSetSystemSaveWriter(&CountSave);
+    gSetSystemOptionsLoaded(true);
+    gSetSystemSaveWaitLimit(20);
+    send(win::kWmDestroy);
+    EXPECT_EQ(g_saves, 0);
+}
+
+TEST_F(WindowHookTest, AnAppliedViewportReachesTheMouse) {
+    clsPcMouse mouse;
+    g_PcMouse = &mouse;
+    gSetViewportForClient(2560, 1080, 1, 0);
+    EXPECT_TRUE(gIsWindowChangePending());
+    EXPECT_EQ(gGetViewport().mRight, 0);  // not before the frame end
+    gApplyPendingViewport();
+    EXPECT_FALSE(gIsWindowChangePending());
+    EXPECT_EQ(gGetViewport().mLeft, 320);
+    EXPECT_EQ(mouse.mViewLeft, 320);
+    EXPECT_EQ(mouse.mViewWidth, 1920);
+    EXPECT_EQ(mouse.mViewHeight, 1080);
+    EXPECT_EQ(gGetClientSize().mWidth, 2560);
+    g_PcMouse = nullptr;
+}
+
+TEST_F(WindowHookTest, ResizesAreIgnoredWithoutAGraphicsDevice) {
+    EXPECT_EQ(send(win::kWmSize, win::kSizeRestored), 0);
+    EXPECT_FALSE(gIsWindowChangePending());
+}
+
+}  // namespace
