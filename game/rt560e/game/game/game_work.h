@@ -81,6 +81,38 @@ extern stcGameWork g_GameWork;
 extern stcItemWork* const g_Bag;
 extern stcItemWork* const g_Warehouse;
 
+// The army part of the game work that battles with special rules take
+// before they start and give back afterwards; not part of the saved image.
+struct stcPartySnapshot {
+    struct stcEntry32 {
+        uint8_t bytes[24];
+        int64_t value24;  // cleared in the snapshot
+    };
+    struct stcPair {
+        int64_t value64;
+        int32_t value32;
+    };
+
+    stcCharaRecord roster[64];
+    stcGuestRecord guests[16];
+    stcItemWork floorItem;
+    stcItemWork bag[64];
+    stcItemWork warehouse[999];
+    stcListedItemList listedItems;
+    int64_t values64[3];
+    int32_t value32;
+    stcEntry32 entries[20];
+    int64_t entryValues[20];
+    int32_t entryValue32;
+    stcPair pairs[20];
+    int32_t final32;
+
+    // Builds the records and sets the version-110 values to 0.
+    stcPartySnapshot();
+};
+// The one snapshot, built on first use.
+stcPartySnapshot* gGetPartySnapshot();
+
 // What the load check mended in an image.
 struct stcImageRepairs {
     int32_t mCount = 0;  // fields brought back into their arrays

@@ -379,3 +379,18 @@ INSTANTIATE_TEST_SUITE_P(Frames, PlayClock, ::testing::ValuesIn(kClockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The snapshot is built once, its records as constructed.
+TEST(PartySnapshot, IsBuiltOnceWithItsRecordsConstructed) {
+    stcPartySnapshot* snapshot = gGetPartySnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(gGetPartySnapshot(), snapshot);
+    EXPECT_EQ(snapshot->warehouse[998].rankOverride, 255);
+    EXPECT_EQ(snapshot->roster[63].merge.member[0], -1);
+    EXPECT_EQ(snapshot->guests[15].chara.equip[3].rankOverride, 255);
+    EXPECT_EQ(snapshot->pairs[19].value64, 0);
+}
+
+}  // namespace
