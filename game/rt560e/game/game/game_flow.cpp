@@ -1,7 +1,10 @@
 #include "game/rt560e/game/game/game_flow.h"
 
+#include "game/rt560e/game/game/game_work.h"
+
 namespace {
-uint8_t g_GameFlags[kGameFlagCount / 8] = {};
+// The story and event flags are part of the saved game.
+uint8_t (&g_GameFlags)[kGameFlagCount / 8] = g_GameWork.GameFlags;
 
 bool InRange(int32_t flag) { return flag >= 0 && flag < kGameFlagCount; }
 }  // namespace

@@ -1,34 +1,324 @@
 #include "game/rt560e/game/game/game_work.h"
 
-namespace {
-uint8_t g_Options[kOptionCount] = {};
+#include <cstring>
+
+#include "core/byte_order.h"
+#include "game/rt560e/game/database/database_tables.h"
+
+#define ZANT_GAME_WORK_CHECK(offset, type, name, dims) static_assert(offsetof(stcGameWork, name) == (offset), #name);
+#define ZANT_GAME_WORK_CHECK_PAD(offset, size) static_assert(offsetof(stcGameWork, mPad##offset) == (offset));
+ZANT_GAME_WORK_FIELDS(ZANT_GAME_WORK_CHECK, ZANT_GAME_WORK_CHECK_PAD)
+
+stcGameWork g_GameWork;
+stcItemWork* const g_Bag = g_GameWork.bag;
+stcItemWork* const g_Warehouse = g_GameWork.warehouse;
+
+// ------------------------------------------------------------ copy operators
+
+stcGuestRecord& stcGuestRecord::operator=(const stcGuestRecord& other) {
+    if (this == &other) return *this;
+    key = other.key;
+    gCopyMember(ids, other.ids);
+    gCopyMember(values, other.values);
+    idCount = other.idCount;
+    chara = other.chara;
+    return *this;
 }
 
-int16_t g_CurrentBgmId = 0;
+stcItemSlot536& stcItemSlot536::operator=(const stcItemSlot536& other) {
+    if (this == &other) return *this;
+    value0 = other.value0;
+    value4 = other.value4;
+    mapId = other.mapId;
+    item = other.item;
+    flagOnRemove = other.flagOnRemove;
+    heldFlag = other.heldFlag;
+    word532 = other.word532;
+    return *this;
+}
+
+void stcItemSlot536::mClear() {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    item.mClear();
+    word532 = -1;
+}
+
+stcListedItemList& stcListedItemList::operator=(const stcListedItemList& other) {
+    if (this == &other) return *this;
+    listedItemCount = other.listedItemCount;
+    gCopyMember(listedItems, other.listedItems);
+    return *this;
+}
+
+stcEditedMap& stcEditedMap::operator=(const stcEditedMap& other) {
+    if (this == &other) return *this;
+    gCopyMember(entries10, other.entries10);
+    word640 = other.word640;
+    gCopyMember(entries14, other.entries14);
+    gCopyMember(header1090, other.header1090);
+    gCopyMember(units, other.units);
+    gCopyMember(settings, other.settings);
+    gCopyMember(layoutList, other.layoutList);
+    return *this;
+}
+
+int16_t stcEditedMap::mGetMapId() const {
+    constexpr size_t kMapIdInSettings = 156744 - 154736;
+    return static_cast<int16_t>(Zant::Core::ReadU16(settings + kMapIdInSettings));
+}
+
+clsPirate& clsPirate::operator=(const clsPirate& other) {
+    if (this == &other) return *this;
+    gCopyMember(members, other.members);
+    gCopyMember(fields, other.fields);
+    return *this;
+}
+
+stcGameWorkEntry152& stcGameWorkEntry152::operator=(const stcGameWorkEntry152& other) {
+    if (this == &other) return *this;
+    value0 = other.value0;
+    gCopyMember(bytes8, other.bytes8);
+    text = other.text;
+    gCopyMember(bytes72, other.bytes72);
+    value136 = other.value136;
+    value140 = other.value140;
+    value144 = other.value144;
+    return *this;
+}
+
+stcGameWork& stcGameWork::operator=(const stcGameWork& other) {
+    if (this == &other) return *this;
+    ZANT_GAME_WORK_FIELDS(ZANT_RECORD_COPY_FIELD, ZANT_RECORD_SKIP_PAD)
+    return *this;
+}
+
+stcPartySnapshot::stcPartySnapshot() {
+    for (int64_t& value : values64) value = 0;
+    value32 = 0;
+    for (stcEntry32& entry : entries) {
+        for (uint8_t& byte : entry.bytes) byte = 0;
+        entry.value24 = 0;
+    }
+    for (int64_t& value : entryValues) value = 0;
+    entryValue32 = 0;
+    for (stcPair& pair : pairs) {
+        pair.value64 = 0;
+        pair.value32 = 0;
+    }
+    final32 = 0;
+}
+
+stcPartySnapshot* gGetPartySnapshot() {
+    static stcPartySnapshot snapshot;
+    return &snapshot;
+}
+
+// ------------------------------------------------------------- load check
+
+namespace {
+
+template <class T>
+void Hold(T& value, int64_t low, int64_t high, T fallback, stcImageRepairs& repairs) {
+    if (value < low || value > high) {
+        value = fallback;
+        ++repairs.mCount;
+    }
+}
+
+// A count beyond its array is held to the array's end.
+template <class T>
+void Clamp(T& value, int64_t low, int64_t high, stcImageRepairs& repairs) {
+    if (value < low) {
+        value = static_cast<T>(low);
+        ++repairs.mCount;
+    } else if (value > high) {
+        value = static_cast<T>(high);
+        ++repairs.mCount;
+    }
+}
+
+void CheckItem(stcItemWork& item, stcImageRepairs& repairs) {
+    Clamp(item.habitSlots, 0, kItemHabitCount, repairs);
+}
+
+void CheckChara(stcCharaRecord& record, int32_t firstSeat, stcImageRepairs& repairs) {
+    for (stcItemWork& item : record.equip) CheckItem(item, repairs);
+    for (stcItemWork& item : record.savedEquip) CheckItem(item, repairs);
+    Clamp(record.magicCount, 0, kMagicCapacity, repairs);
+    Clamp(record.forgottenCount, 0, kForgottenCapacity, repairs);
+    Clamp(record.pairCount, 0, kPairCapacity, repairs);
+    Clamp(record.equippedPassiveCount, 0, kEquippedPassiveCapacity, repairs);
+    Clamp(record.equippedPassiveSlots, 0, kEquippedPassiveCapacity, repairs);
+    Clamp(record.learnedPassiveCount, 0, kLearnedPassiveCapacity, repairs);
+    Clamp(record.classMagicCount, 0, kClassMagicCapacity, repairs);
+    Clamp(record.classMagicSlots, 0, kClassMagicCapacity, repairs);
+    Clamp(record.classMagicSlotsBase, 0, kClassMagicCapacity, repairs);
+    Clamp(record.extraMagicCount, 0, kExtraMagicCapacity, repairs);
+    Clamp(record.merge.memberCount, 0, kMergeMemberCapacity, repairs);
+    for (int16_t& member : record.merge.member) Hold(member, -1, kRosterCapacity - 1, static_cast<int16_t>(-1), repairs);
+    for (int16_t& partner : record.linkPartner) Hold(partner, -1, kRosterCapacity - 1, static_cast<int16_t>(-1), repairs);
+    if (record.seatIndex != -1) {
+        const int32_t absolute = firstSeat + record.seatIndex;
+        if (absolute < 0 || absolute >= kSeatCount) {
+            record.seatIndex = -1;
+            ++repairs.mCount;
+        }
+    }
+    if (g_CharacterDat.mRows != nullptr && g_CharacterDat.mCount > 0 && record.classRow >= g_CharacterDat.mCount) {
+        record.classRow = 0;
+        ++repairs.mCount;
+    }
+}
+
+uint16_t CountToLastItem(const stcItemWork* items, int32_t capacity) {
+    int32_t count = capacity;
+    while (count > 0 && items[count - 1].itemId == 0) --count;
+    return static_cast<uint16_t>(count);
+}
+
+void Recount(uint16_t& stored, uint16_t counted, stcImageRepairs& repairs) {
+    if (stored != counted) {
+        stored = counted;
+        ++repairs.mCount;
+    }
+}
+
+}  // namespace
+
+void gCheckGameWork(stcGameWork* work, stcImageRepairs* repairsOut) {
+    stcImageRepairs repairs;
+    stcGameWork& w = *work;
+    Clamp(w.rosterCount, 0, kRosterCapacity, repairs);
+    Clamp(w.tailGuestCount, 0, kRosterCapacity - w.rosterCount, repairs);
+    Clamp(w.guestCount, 0, kGuestCapacity, repairs);
+    Clamp(w.listedItemList.listedItemCount, 0, kListedItemCapacity, repairs);
+    Clamp(w.charas2Count, 0, kCharas2Capacity, repairs);
+    Clamp(w.floorFirstSeat, 0, kSeatCount - 1, repairs);
+    Clamp(w.floorSeatCount, 0, kSeatCount - w.floorFirstSeat, repairs);
+    Clamp(w.shipPartCount, 0, kShipPartCapacity, repairs);
+    Clamp(w.g_UnlockedClassCount, 0, kUnlockedClassCapacity, repairs);
+    Clamp(w.currentMapIndex, 0, kMapRecordCount - 1, repairs);
+    Clamp(w.spareCharaCount, 0, 1, repairs);
+    Clamp(w.itemOfferCount, 0, kItemOfferCapacity, repairs);
+    Clamp(w.habitOfferCount, 0, kItemOfferCapacity, repairs);
+    Clamp(w.money, 0, kMoneyCap, repairs);
+    Clamp(w.editPoints, 0, kMoneyCap, repairs);
+    Recount(w.g_ItemListCounts[0], CountToLastItem(w.bag, kBagCapacity), repairs);
+    Recount(w.g_ItemListCounts[1], CountToLastItem(w.warehouse, kWarehouseCapacity), repairs);
+
+    const int32_t firstSeat = w.floorFirstSeat;
+    for (stcCharaRecord& record : w.roster) CheckChara(record, firstSeat, repairs);
+    for (stcGuestRecord& guest : w.guests) {
+        Clamp(guest.idCount, 0, kGuestIdCapacity, repairs);
+        CheckChara(guest.chara, firstSeat, repairs);
+    }
+    for (stcItemSlot536& entry : w.listedItemList.listedItems) CheckItem(entry.item, repairs);
+    CheckItem(w.floorItem, repairs);
+    for (stcItemWork& item : w.bag) CheckItem(item, repairs);
+    for (stcItemWork& item : w.warehouse) CheckItem(item, repairs);
+    for (stcItemWork& item : w.g_ItemOffers) CheckItem(item, repairs);
+    for (stcCharaRecord& record : w.charas2) CheckChara(record, firstSeat, repairs);
+    for (stcItemSet& set : w.itemSets) {
+        for (stcItemWork& item : set.items) CheckItem(item, repairs);
+    }
+    for (stcItemWork& item : w.items64) CheckItem(item, repairs);
+    for (clsPirate& crew : w.pirates) {
+        for (stcCharaRecord& record : crew.members) CheckChara(record, firstSeat, repairs);
+    }
+    for (stcEditedMap& map : w.editedMaps) {
+        for (stcCharaRecord& record : map.units) CheckChara(record, firstSeat, repairs);
+    }
+    CheckChara(w.fieldChara1, firstSeat, repairs);
+    CheckChara(w.fieldChara2, firstSeat, repairs);
+    CheckChara(w.fieldChara3, firstSeat, repairs);
+    CheckChara(w.spareChara[0], firstSeat, repairs);
+    if (repairsOut != nullptr) *repairsOut = repairs;
+}
+
+bool gLoadGameWorkImage(const uint8_t* image, uint64_t size, stcImageRepairs* repairs) {
+    if (image == nullptr || size != kGameWorkSize) return false;
+    std::memcpy(static_cast<void*>(&g_GameWork), image, kGameWorkSize);
+    gCheckGameWork(&g_GameWork, repairs);
+    return true;
+}
+
+const uint8_t* gGameWorkBytes() { return reinterpret_cast<const uint8_t*>(&g_GameWork); }
+
+// ------------------------------------------------------- options and clock
+
+namespace {
+stcConfigOptions g_StandInConfig;
+
+constexpr int32_t kGameWorkOptionFirst = 29;
+constexpr int32_t kSaveIconOption = 21;
+
+bool IsSystemSaveOption(int32_t number) {
+    return (number >= 9 && number <= 20) || (number >= 22 && number <= 28);
+}
+bool IsGameWorkOption(int32_t number) { return number == kSaveIconOption || (number >= kGameWorkOptionFirst && number <= 32); }
+}  // namespace
+
+stcConfigOptions* g_ConfigOptions = &g_StandInConfig;
+uint8_t g_SystemSaveData[kSystemSaveSize] = {};
+
+int32_t gGetOption(int32_t number) {
+    const stcConfigOptions& config = *g_ConfigOptions;
+    switch (number) {
+    case 0: return config.textLanguage;
+    case 1: return config.voiceLanguage;
+    case 3: return config.splitSizeResolution != 0;
+    case 4: return config.windowMode;
+    case 5: return config.vsync != 0;
+    case 6: return config.antiAliasing != 0;
+    case 7: return config.buttonGuide;
+    case 8: return config.useMouse != 0;
+    default: break;
+    }
+    if (IsSystemSaveOption(number)) return static_cast<int8_t>(g_SystemSaveData[number]);
+    if (IsGameWorkOption(number)) return g_GameWork.optionBytes[number];
+    return 0;
+}
+
+void gSetOption(int32_t number, int32_t value) {
+    if (static_cast<uint32_t>(value) > 254) return;
+    stcConfigOptions& config = *g_ConfigOptions;
+    const auto byte = static_cast<uint8_t>(value);
+    switch (number) {
+    case 0:
+        // Only a language the game has texts for; others would index past
+        // the language tables.
+        if (value <= 5) config.textLanguage = value;
+        return;
+    case 1: config.voiceLanguage = value; return;
+    case 3: config.splitSizeResolution = value != 0; return;
+    case 4: config.windowMode = byte; return;
+    case 5: config.vsync = value != 0; return;
+    case 6: config.antiAliasing = value != 0; return;
+    case 7: config.buttonGuide = value; return;
+    case 8: config.useMouse = value != 0; return;
+    default: break;
+    }
+    if (IsSystemSaveOption(number)) g_SystemSaveData[number] = byte;
+    else if (IsGameWorkOption(number)) g_GameWork.optionBytes[number] = static_cast<int8_t>(byte);
+}
+
+int16_t& g_CurrentBgmId = g_GameWork.g_CurrentBgmId;
 int16_t g_CurrentBgmVolume = 0;
 stcPlayTime g_PlayTime = {};
 stcVec4Fade g_SharedFades[kSharedFadeCount] = {};
 
-int32_t gGetOption(int32_t number) {
-    if (number < 0 || number >= kOptionCount) return 0;
-    return g_Options[number];
-}
-
-void gSetOption(int32_t number, int32_t value) {
-    if (number < 0 || number >= kOptionCount || value < 0 || value > 254) return;
-    const bool isFlag = number == 3 || number == 5 || number == 6 || number == 8;
-    g_Options[number] = static_cast<uint8_t>(isFlag ? value > 0 : value);
-}
-
 void gTickPlayTime() {
+    if (g_PlayTime.mPaused != 0) return;
     ++g_PlayTime.mTotalFrames;
-    if (++g_PlayTime.mFrames < 60) return;
-    g_PlayTime.mFrames = 0;
-    if (++g_PlayTime.mSeconds < 60) return;
-    g_PlayTime.mSeconds = 0;
-    if (++g_PlayTime.mMinutes < 60) return;
-    g_PlayTime.mMinutes = 0;
-    ++g_PlayTime.mHours;
+    if (++g_PlayTime.mFrameInSecond >= 60) g_PlayTime.mFrameInSecond -= 60;
+    stcGameWork& work = g_GameWork;
+    if (++work.playFrames < 60) return;
+    work.playFrames -= 60;
+    if (++work.playSeconds < 60) return;
+    work.playSeconds -= 60;
+    if (++work.playMinutes < 60) return;
+    work.playMinutes -= 60;
+    if (work.playHours != 9999) ++work.playHours;
 }
 
 void gVec4FadeStep(stcVec4Fade* fade) {

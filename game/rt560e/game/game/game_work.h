@@ -1,36 +1,230 @@
 #pragma once
-// The game work as the game framework reads and steps it: the options, the
-// play-time clock, the six shared four-value fades and the spawned actors.
+// The game work: the whole state of one game, a 5,242,280-byte image that
+// the save files carry (little-endian, padding included, no pointers), with
+// the operations on its roster, guests, map records, seats and money; the
+// options read and written by number and the play-time clock.
 //
-// Stand-in until the game data is built: the options are a table of their
-// own, the fades and the actor pool are empty.
+// The six shared four-value fades and the spawned actors are stand-ins until
+// the game flow is built.
 
+#include <cstddef>
 #include <cstdint>
 
-inline constexpr int32_t kOptionCount = 255;
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/game/game_work_layout.h"
+#include "game/rt560e/game/game/game_work_records.h"
 
-// The value of an option (0-254); 0 for a number out of range.
+inline constexpr uint64_t kGameWorkSize = 5242280;
+inline constexpr uint32_t kGameWorkVersion = 110;
+inline constexpr int64_t kMoneyCap = 9999999999999;
+
+struct stcGameWork {
+    ZANT_GAME_WORK_FIELDS(ZANT_RECORD_DECLARE_FIELD, ZANT_RECORD_DECLARE_PAD)
+
+    // Builds the records inside (item records cleared with no stored rank,
+    // merge members -1); the other bytes are those of the zero-filled static
+    // storage it lies in.
+    stcGameWork() = default;
+    stcGameWork(const stcGameWork&) = delete;
+    ~stcGameWork() = default;
+    // Member-wise, padding left as it is; the texts of the base-field
+    // character and of the 152-byte entries as texts.
+    stcGameWork& operator=(const stcGameWork& other);
+
+    // Characters (no range check: callers keep 0 <= i < 64).
+    stcCharaRecord* mGetCharacter(int32_t i) { return &roster[i]; }
+    int32_t mFindRosterIndexById(int32_t number) const;
+    int32_t mFindCharas2IndexByClass(uint16_t classId) const;
+    int32_t mFindCharas2IndexByNumber(int32_t number) const;
+
+    // Roster places.
+    bool mHasRosterRoom(bool extra) const;
+    bool mHasRoomFor(int32_t n, int32_t extra) const;
+    void mClearReservedPlaces() { reservedPlaces = 0; }
+
+    // Guest records.
+    int32_t mGetGuestCount() const { return guestCount; }
+    stcGuestRecord* mGetGuestRecord(int32_t i) { return &guests[i]; }
+    bool mHasGuestRoom() const { return guestCount < kGuestCapacity; }
+    // Copies the character into the next guest record (key 100, header
+    // cleared, HP 1); false, changing nothing, when the list is full.
+    bool mAddGuest(const stcCharaRecord* record);
+    void mRemoveGuest(const stcGuestRecord* guest);
+    void mClearGuests();
+
+    // Map records and the current map.
+    stcMapRecord* mGetCurrentMapRecord() { return &currentMap; }
+    // Makes record i (0-499) current; other indices are ignored.
+    void mSelectMap(int32_t i);
+    void mSelectMapRecord(const stcMapRecord* record);
+
+    // Placed seats.
+    stcPlacedSeat* mGetSeat(int32_t i) { return &seats[i]; }
+    int32_t mGetFirstFloorSeatIndex() const { return floorFirstSeat; }
+    int32_t mGetLastFloorSeatIndex() const { return floorFirstSeat + floorSeatCount - 1; }
+    stcCharaRecord* mFindCharacterOnSeatType(uint16_t type);
+    stcCharaRecord* mFindCharacterOnSeat(int32_t seat);
+    void mSetNewGameSeats();
+
+    // Money and editor points, held to 0..kMoneyCap: -1 when a loss took all,
+    // 1 when the cap stopped a gain, else 0.
+    int32_t mAddMoney(int64_t amount);
+    int32_t mSetMoney(int64_t amount);
+    int32_t mAddPoints(int64_t amount);
+};
+static_assert(sizeof(stcGameWork) == kGameWorkSize);
+static_assert(std::is_standard_layout_v<stcGameWork>);
+
+// The one game work, alive for the whole run, and the two pointers into it.
+extern stcGameWork g_GameWork;
+extern stcItemWork* const g_Bag;
+extern stcItemWork* const g_Warehouse;
+
+// The army part of the game work that battles with special rules take
+// before they start and give back afterwards; not part of the saved image.
+struct stcPartySnapshot {
+    struct stcEntry32 {
+        uint8_t bytes[24];
+        int64_t value24;  // cleared in the snapshot
+    };
+    struct stcPair {
+        int64_t value64;
+        int32_t value32;
+    };
+
+    stcCharaRecord roster[64];
+    stcGuestRecord guests[16];
+    stcItemWork floorItem;
+    stcItemWork bag[64];
+    stcItemWork warehouse[999];
+    stcListedItemList listedItems;
+    int64_t values64[3];
+    int32_t value32;
+    stcEntry32 entries[20];
+    int64_t entryValues[20];
+    int32_t entryValue32;
+    stcPair pairs[20];
+    int32_t final32;
+
+    // Builds the records and sets the version-110 values to 0.
+    stcPartySnapshot();
+};
+// The one snapshot, built on first use.
+stcPartySnapshot* gGetPartySnapshot();
+
+// What the load check mended in an image.
+struct stcImageRepairs {
+    int32_t mCount = 0;  // fields brought back into their arrays
+};
+// Checks a loaded game work before use: every stored count and index is held
+// to its array (a count to the array's bounds, a member or partner index to none), the bag and
+// warehouse counts are recounted. A sound image is left as it is.
+void gCheckGameWork(stcGameWork* work, stcImageRepairs* repairs = nullptr);
+// Copies an image over the game work and checks it; false (the work
+// unchanged) for an image of another size.
+bool gLoadGameWorkImage(const uint8_t* image, uint64_t size, stcImageRepairs* repairs = nullptr);
+// The bytes of the game work as the save file takes them.
+const uint8_t* gGameWorkBytes();
+
+// Characters.
+stcCharaRecord* gFindRosterCharacterByClass(uint16_t classId);
+int32_t gGetLeaderClassId();
+bool gIsCharaInEditedMap(const stcCharaRecord* record);
+bool gIsCharaInPirateCrew(const stcCharaRecord* record);
+bool gIsItemOwned(uint16_t itemId);
+bool gIsRosterIndex(int32_t index);
+
+// Roster places.
+int32_t gGetRosterPlacesLeft();
+int32_t gCountReservedRosterSlots();
+int32_t gGetFreeRosterSlots(const stcGameWork* work);
+
+// The listed-item list.
+stcItemSlot536* gGetListedItemEntry(stcListedItemList* list, int32_t i);
+stcItemSlot536* gFindListedItemOfMap(stcListedItemList* list, const stcMapRecord* mapRecord);
+int32_t gCountListedItemsOfArea(const stcListedItemList* list, int32_t area, int32_t flag);
+// What an entry names: kind 0 an item id, other kinds a value.
+struct stcListedObject {
+    uint32_t kind;
+    uint32_t value;
+};
+bool gHasListedEntry(const stcListedItemList* list, const stcListedObject* object);
+bool gListHasRoom(const stcListedItemList* list);
+// The pushes refuse a full list (false, nothing changed).
+bool gPushListedEntry(stcListedItemList* list, uint16_t mapId, uint32_t value0, uint32_t value4,
+                      uint16_t flagOnRemove, uint16_t heldFlag);
+bool gPushListedItem(stcListedItemList* list, uint16_t mapId, const stcItemWork* item, uint16_t flagOnRemove,
+                     uint16_t heldFlag);
+void gRemoveListedEntry(stcListedItemList* list, int32_t i, bool setFlag);
+int32_t gDropListedEntry(stcListedItemList* list, int32_t i);
+void gClearListedItems(stcListedItemList* list);
+
+// Map records (only the first 400 are searched).
+stcMapRecord* gFindMapRecord(uint16_t mapId);
+stcMapRecord* gFindActiveMapRecord(uint16_t mapId);
+int32_t gGetMapRecordValueOfSeat(const stcPlacedSeat* seat);
+// The game flow's map-unlock test; a stand-in passes every map until the
+// game flow installs its own.
+extern bool (*g_MapUnlockTest)(const stcMapRecord* record);
+int32_t gCountMapRecordsOfArea(const stcGameWork* work, int32_t area);
+int32_t gCountMapRecordsOutside40And80(const stcGameWork* work);
+
+// Placed seats.
+stcPlacedSeat* gFindSeatAt(int32_t x, int32_t z);
+int32_t gFindSeatIndexAt(int32_t x, int32_t z);
+int32_t gGetSeatRowPackedPosition(const uint8_t* row);
+uint16_t gGetSeatMapId(const stcPlacedSeat* seat);
+const uint8_t* gFindSeatRow(uint16_t seatType);
+void gInitPlacedSeat(stcPlacedSeat* seat, const uint8_t* row);
+
+// Achievements the game work reports (money above 99,999,999 gives 49); the
+// framework installs its reporter, none stands in until then.
+extern void (*g_AchievementHook)(int32_t number);
+
+// ----------------------------------------------------------- options, clock
+
+inline constexpr int32_t kOptionCount = 33;
+
+// The configuration's settings that options 0-8 name. The PC layer installs
+// the configuration manager; a plain store stands in until it does.
+struct stcConfigOptions {
+    int32_t textLanguage = 0;
+    int32_t voiceLanguage = 0;
+    uint8_t splitSizeResolution = 0;
+    uint8_t windowMode = 0;
+    uint8_t vsync = 0;
+    uint8_t antiAliasing = 0;
+    int32_t buttonGuide = 0;
+    uint8_t useMouse = 0;
+};
+extern stcConfigOptions* g_ConfigOptions;
+
+// The system save body kept across games (options 9-20 and 22-28 are its
+// bytes). Stand-in until the save data is built.
+inline constexpr int32_t kSystemSaveSize = 512;
+extern uint8_t g_SystemSaveData[kSystemSaveSize];
+
+// The value of an option; 0 for numbers without storage.
 int32_t gGetOption(int32_t number);
-// Stores a value; values above 254 and numbers out of range are ignored, and
-// the flags 3, 5, 6 and 8 are stored as value > 0.
+// Stores a value in 0-254 (option 0 only a text language, 0-5); others and
+// numbers without storage are ignored.
 void gSetOption(int32_t number, int32_t value);
 
-// The music the game state says plays (0 for none) and its volume; saved
-// with the game.
-extern int16_t g_CurrentBgmId;
+// The music the game state says plays (0 for none), in the game work, and
+// its volume.
+extern int16_t& g_CurrentBgmId;
 extern int16_t g_CurrentBgmVolume;
 
-// The play-time clock: frames 0-59, seconds, minutes, hours, and the total
-// number of frames it has run.
+// The part of the play-time clock that is not saved: the pause flag, the
+// frame within the second and the frames it has run.
 struct stcPlayTime {
-    int32_t mFrames;
-    int32_t mSeconds;
-    int32_t mMinutes;
-    int32_t mHours;
+    int32_t mPaused;
+    int32_t mFrameInSecond;
     uint32_t mTotalFrames;
 };
 extern stcPlayTime g_PlayTime;
-// Once per frame that is not paused.
+// One frame of the clock; hours stop at 9999 while the rest keeps cycling.
 void gTickPlayTime();
 
 // A four-channel fade toward its target over a number of frames.

@@ -1,0 +1,20 @@
+#include "game/rt560e/game/character/chara_record.h"
+
+#include <cstring>
+
+#define ZANT_CHARA_CHECK(offset, type, name, dims) static_assert(offsetof(stcCharaRecord, name) == (offset), #name);
+#define ZANT_CHARA_CHECK_PAD(offset, size) static_assert(offsetof(stcCharaRecord, mPad##offset) == (offset));
+ZANT_CHARA_RECORD_FIELDS(ZANT_CHARA_CHECK, ZANT_CHARA_CHECK_PAD)
+
+stcCharaRecord& stcCharaRecord::operator=(const stcCharaRecord& other) {
+    if (this == &other) return *this;
+    ZANT_CHARA_RECORD_FIELDS(ZANT_RECORD_COPY_FIELD, ZANT_RECORD_SKIP_PAD)
+    return *this;
+}
+
+void stcCharaRecord::mClear() {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    for (int16_t& index : merge.member) index = -1;
+    for (uint16_t i = 0; i < 8; ++i) relation.rowId[i] = static_cast<uint16_t>(i + 1);
+    tempSlot = 255;
+}

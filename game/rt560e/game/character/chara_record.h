@@ -1,0 +1,246 @@
+#pragma once
+// The character record: everything the game stores about one character,
+// 10,240 bytes of the saved game image (the roster, the guest records, the
+// other character arrays of the game work and the temporary records).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/record_fields.h"
+
+// Eight values of one pair-list slot.
+struct stcCharaEntry16 {
+    uint16_t values[8];
+};
+static_assert(sizeof(stcCharaEntry16) == 16);
+
+// The merge block: the members' stats and roster slot numbers.
+struct stcMergeInfo {
+    int64_t memberStat[8];
+    int16_t member[4];  // -1 none
+    int8_t memberCount;
+    uint8_t memberAmount;
+    uint8_t mPad74[6];
+
+    stcMergeInfo() {
+        for (int64_t& value : memberStat) value = 0;
+        for (int16_t& index : member) index = -1;
+        memberCount = 0;
+        memberAmount = 0;
+    }
+    stcMergeInfo(const stcMergeInfo& other) : stcMergeInfo() { *this = other; }
+    stcMergeInfo& operator=(const stcMergeInfo& other) {
+        gCopyMember(memberStat, other.memberStat);
+        gCopyMember(member, other.member);
+        memberCount = other.memberCount;
+        memberAmount = other.memberAmount;
+        return *this;
+    }
+};
+static_assert(sizeof(stcMergeInfo) == 80);
+static_assert(offsetof(stcMergeInfo, member) == 64 && offsetof(stcMergeInfo, memberCount) == 72);
+
+// Eight relation slots.
+struct stcCharaRelation {
+    int32_t active[8];
+    int32_t state[8];
+    int32_t partner[8];
+    int16_t progress[8];
+    uint16_t rowId[8];
+};
+static_assert(sizeof(stcCharaRelation) == 128);
+
+inline constexpr int32_t kMagicCapacity = 96;
+inline constexpr int32_t kForgottenCapacity = 160;
+inline constexpr int32_t kPairCapacity = 48;
+inline constexpr int32_t kEquippedPassiveCapacity = 6;
+inline constexpr int32_t kLearnedPassiveCapacity = 256;
+inline constexpr int32_t kClassMagicCapacity = 64;
+inline constexpr int32_t kExtraMagicCapacity = 128;
+inline constexpr int32_t kMergeMemberCapacity = 4;
+
+#define ZANT_CHARA_RECORD_FIELDS(F, P)                   \
+    F(0, uint16_t, headWord, )                           \
+    P(2, 2)                                              \
+    F(4, uint32_t, inUse, )                              \
+    F(8, int64_t, exp, )                                 \
+    F(16, stcItemWork, equip, [4])                       \
+    F(2064, char, name, [64])                            \
+    F(2128, char, title, [64])                           \
+    F(2192, int16_t, derived, [64])                      \
+    F(2320, int8_t, statusValue, [64])                   \
+    F(2384, uint32_t, magicExp, [96])                    \
+    F(2768, uint16_t, magicId, [96])                     \
+    F(2960, int8_t, magicLevel, [96])                    \
+    F(3056, int8_t, magicSkillLevel, [96])               \
+    F(3152, uint8_t, magicGrowFlag, [96])                \
+    F(3248, uint8_t, magicGainKind, [96])                \
+    F(3344, int64_t, hp, )                               \
+    F(3352, int64_t, sp, )                               \
+    F(3360, int64_t, stat, [16])                         \
+    F(3488, uint32_t, points, )                          \
+    F(3492, stcCharaEntry16, bonus, [48])                \
+    F(4260, uint8_t, growthRemainder, [8])               \
+    F(4268, uint8_t, growthRate, [8])                    \
+    P(4276, 4)                                           \
+    F(4280, int64_t, battleTotals, [8])                  \
+    F(4344, uint32_t, masteryExp, [8])                   \
+    F(4376, uint8_t, masteryLevel, [8])                  \
+    F(4384, uint8_t, aptitude, [8])                      \
+    F(4392, uint8_t, baseAptitude, [8])                  \
+    F(4400, int16_t, level, )                            \
+    F(4402, uint16_t, classId, )                         \
+    F(4404, int16_t, classTier, )                        \
+    F(4406, uint16_t, classRow, )                        \
+    F(4408, uint32_t, classValue, )                      \
+    F(4412, int16_t, nameIndex, )                        \
+    F(4414, int16_t, expRateBonus, )                     \
+    F(4416, uint8_t, byte4416, )                         \
+    F(4417, uint8_t, byte4417, )                         \
+    F(4418, int8_t, elementValue, [3])                   \
+    F(4421, int8_t, effectiveElementValue, [3])          \
+    F(4424, uint8_t, param662Base, )                     \
+    F(4425, uint8_t, param662, )                         \
+    F(4426, uint8_t, moveBase, )                         \
+    F(4427, uint8_t, move, )                             \
+    F(4428, uint8_t, param666Base, )                     \
+    F(4429, uint8_t, param666, )                         \
+    F(4430, uint8_t, throwRange, )                       \
+    F(4431, uint8_t, throwRangeBase, )                   \
+    F(4432, uint8_t, param678, )                         \
+    F(4433, uint8_t, param678Base, )                     \
+    F(4434, uint8_t, byte4434, )                         \
+    F(4435, uint8_t, classKind, )                        \
+    F(4436, uint8_t, variant, )                          \
+    F(4437, int8_t, magicCount, )                        \
+    F(4438, uint8_t, classByte661, )                     \
+    F(4439, uint8_t, byte4439, )                         \
+    F(4440, uint8_t, classByte422, )                     \
+    F(4441, uint8_t, byte4441, )                         \
+    F(4442, uint8_t, classByte424, )                     \
+    F(4443, uint8_t, attackType, )                       \
+    F(4444, uint8_t, modelVariant, )                     \
+    F(4445, uint8_t, byte4445, )                         \
+    F(4446, uint8_t, defeatFactor, )                     \
+    F(4447, uint8_t, byte4447, )                         \
+    F(4448, uint8_t, byte4448, )                         \
+    F(4449, uint8_t, origin, )                           \
+    F(4450, uint8_t, classByte667, )                     \
+    P(4451, 1)                                           \
+    F(4452, int16_t, modelId, )                          \
+    P(4454, 2)                                           \
+    F(4456, uint32_t, word4456, )                        \
+    F(4460, int16_t, facilityValue, )                    \
+    P(4462, 2)                                           \
+    F(4464, int32_t, assemblyValue, )                    \
+    F(4468, int16_t, word4468, )                         \
+    F(4470, int16_t, word4470, )                         \
+    F(4472, int16_t, formId, )                           \
+    F(4474, uint8_t, battleBytes, [17])                  \
+    P(4491, 1)                                           \
+    F(4492, int16_t, word4492, )                         \
+    F(4494, int16_t, word4494, )                         \
+    F(4496, int16_t, word4496, )                         \
+    F(4498, uint16_t, equippedPassive, [6])              \
+    F(4510, uint16_t, learnedPassive, [256])             \
+    F(5022, uint16_t, equippedPassiveCount, )            \
+    F(5024, int16_t, learnedPassiveCount, )              \
+    F(5026, uint16_t, equippedPassiveSlots, )            \
+    F(5028, uint16_t, classMagicCount, )                 \
+    F(5030, int16_t, extraMagicCount, )                  \
+    F(5032, uint16_t, classMagicSlots, )                 \
+    F(5034, int16_t, classMagicSlotsBase, )              \
+    F(5036, int8_t, statusTurns, [64])                   \
+    P(5100, 4)                                           \
+    F(5104, stcItemWork, savedEquip, [2])                \
+    F(6128, uint8_t, linkActive, )                       \
+    F(6129, uint8_t, flag6129, )                         \
+    F(6130, uint8_t, flag6130, )                         \
+    F(6131, uint8_t, byte6131, )                         \
+    F(6132, int16_t, situational, [8])                   \
+    F(6148, int16_t, word6148, )                         \
+    F(6150, int16_t, classFamily, )                      \
+    F(6152, uint16_t, classGroup, )                      \
+    F(6154, uint8_t, byte6154, )                         \
+    F(6155, uint8_t, byte6155, )                         \
+    F(6156, int16_t, seatIndex, )                        \
+    F(6158, uint8_t, pairPartner, [48])                  \
+    F(6206, uint8_t, pairKey, [48])                      \
+    F(6254, uint8_t, pairValue, [48])                    \
+    F(6302, uint8_t, pairCount, )                        \
+    P(6303, 1)                                           \
+    F(6304, uint16_t, classValues, [24])                 \
+    F(6352, uint16_t, classMagic, [64])                  \
+    F(6480, uint8_t, block6480, [64])                    \
+    F(6544, uint8_t, classMagicLevel, [64])              \
+    F(6608, uint8_t, block6608, [32])                    \
+    F(6640, uint16_t, extraMagic, [128])                 \
+    F(6896, uint8_t, block6896, [64])                    \
+    F(6960, int8_t, extraMagicSkillLevel, [128])         \
+    F(7088, uint8_t, block7088, [32])                    \
+    F(7120, uint32_t, forgottenExp, [160])               \
+    F(7760, int16_t, forgottenId, [160])                 \
+    F(8080, int8_t, forgottenLevel, [160])               \
+    F(8240, int8_t, forgottenSkillLevel, [160])          \
+    F(8400, int16_t, forgottenCount, )                   \
+    F(8402, uint8_t, battleCount, )                      \
+    F(8403, uint8_t, flag8403, )                         \
+    F(8404, int16_t, word8404, )                         \
+    F(8406, int16_t, linkPartner, [2])                   \
+    F(8410, int16_t, linkClassId, [2])                   \
+    P(8414, 2)                                           \
+    F(8416, stcMergeInfo, merge, )                       \
+    F(8496, uint16_t, word8496, )                        \
+    P(8498, 2)                                           \
+    F(8500, uint32_t, flags8500, )                       \
+    F(8504, int32_t, objectValue, )                      \
+    F(8508, uint8_t, objectKind, )                       \
+    P(8509, 1)                                           \
+    F(8510, uint16_t, objectPassive, [6])                \
+    P(8522, 2)                                           \
+    F(8524, uint32_t, word8524, )                        \
+    F(8528, uint8_t, textBlock, [386])                   \
+    P(8914, 2)                                           \
+    F(8916, uint32_t, word8916, )                        \
+    F(8920, int32_t, charaNumber, )                      \
+    F(8924, uint8_t, bytes8924, [3])                     \
+    F(8927, uint8_t, count8927, )                        \
+    F(8928, stcCharaRelation, relation, )                \
+    F(9056, uint16_t, rankValue, )                       \
+    F(9058, int16_t, word9058, )                         \
+    F(9060, uint8_t, flag9060, )                         \
+    F(9061, stcUnaligned<uint16_t>, word9061, )          \
+    F(9063, uint8_t, tempSlot, )                         \
+    F(9064, int16_t, word9064, )                         \
+    F(9066, uint8_t, byte9066, )                         \
+    F(9067, uint8_t, count9067, )                        \
+    F(9068, uint8_t, byte9068, )                         \
+    F(9069, stcUnaligned<uint32_t>, word9069, )          \
+    F(9073, uint8_t, byte9073, )                         \
+    F(9074, uint8_t, byte9074, )                         \
+    F(9075, uint8_t, rebuilt, )                          \
+    F(9076, uint8_t, byte9076, )                         \
+    P(9077, 3)                                           \
+    F(9080, uint8_t, block9080, [8])                     \
+    F(9088, stcText<56>, note, )                         \
+    F(9144, uint8_t, reserve, [1093])                    \
+    P(10237, 3)
+
+struct stcCharaRecord {
+    ZANT_CHARA_RECORD_FIELDS(ZANT_RECORD_DECLARE_FIELD, ZANT_RECORD_DECLARE_PAD)
+
+    // Builds the item records and the merge block only; the other bytes are
+    // those of the storage (zero-filled for every array of the game).
+    stcCharaRecord() = default;
+    stcCharaRecord(const stcCharaRecord& other) { *this = other; }
+    ~stcCharaRecord() = default;
+    // Member-wise: the note as a text, padding left as it is.
+    stcCharaRecord& operator=(const stcCharaRecord& other);
+
+    // The empty record: every byte 0 except the merge members (-1), the
+    // relation row ids (1 to 8) and the temporary slot (255).
+    void mClear();
+};
+static_assert(sizeof(stcCharaRecord) == 10240);
+static_assert(std::is_standard_layout_v<stcCharaRecord>);

@@ -1,0 +1,249 @@
+#pragma once
+// The sub-records of the game work, each a fixed piece of the saved image.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/item_work.h"
+
+inline constexpr int32_t kGuestCapacity = 16;
+inline constexpr int32_t kGuestIdCapacity = 32;
+inline constexpr int32_t kListedItemCapacity = 16;
+inline constexpr int32_t kMapRecordCount = 500;
+inline constexpr int32_t kSearchedMapRecordCount = 400;
+inline constexpr int32_t kSeatCount = 256;
+inline constexpr int32_t kRosterCapacity = 64;
+inline constexpr int32_t kBagCapacity = 64;
+inline constexpr int32_t kWarehouseCapacity = 999;
+inline constexpr int32_t kCharas2Capacity = 64;
+inline constexpr int32_t kUnlockedClassCapacity = 294;
+inline constexpr int32_t kShipPartCapacity = 300;  // 16-byte entries of the ship block
+inline constexpr int32_t kItemOfferCapacity = 16;
+inline constexpr int32_t kPirateCrewCount = 3;
+inline constexpr int32_t kPirateCrewSize = 15;
+inline constexpr int32_t kEditedMapCount = 3;
+inline constexpr int32_t kEditedMapUnitCount = 15;
+inline constexpr int32_t kOptionByteCount = 33;
+
+// One guest: its key, the negotiation ids it has met with a value each, and
+// its character.
+struct stcGuestRecord {
+    uint16_t key;
+    uint16_t ids[32];
+    uint8_t values[32];
+    uint8_t idCount;
+    uint8_t mPad99[5];
+    stcCharaRecord chara;
+
+    stcGuestRecord& operator=(const stcGuestRecord& other);
+    // Raises the id's value, or appends the id with value 1 while there is
+    // room.
+    void mNoteId(uint16_t id);
+    // 0 or 2 for a met id whose row gives a limit; else 1 when the row's
+    // threshold lies below the SP percentage, 0 otherwise.
+    int32_t mTestNegotiation(uint16_t id) const;
+};
+static_assert(sizeof(stcGuestRecord) == 10344 && offsetof(stcGuestRecord, chara) == 104);
+static_assert(offsetof(stcGuestRecord, values) == 66 && offsetof(stcGuestRecord, idCount) == 98);
+
+// One entry of the listed-item list.
+struct stcItemSlot536 {
+    uint32_t value0;  // kind
+    uint32_t value4;
+    uint16_t mapId;
+    uint8_t mPad10[6];
+    stcItemWork item;
+    uint16_t flagOnRemove;
+    uint16_t heldFlag;
+    int16_t word532;  // -1 in an empty entry
+    uint8_t mPad534[2];
+
+    stcItemSlot536& operator=(const stcItemSlot536& other);
+    void mClear();
+};
+static_assert(sizeof(stcItemSlot536) == 536 && offsetof(stcItemSlot536, item) == 16);
+static_assert(offsetof(stcItemSlot536, flagOnRemove) == 528 && offsetof(stcItemSlot536, word532) == 532);
+
+// The listed-item list: its count, then 16 entries.
+struct stcListedItemList {
+    uint8_t listedItemCount;
+    uint8_t mPad1[7];
+    stcItemSlot536 listedItems[16];
+
+    stcListedItemList& operator=(const stcListedItemList& other);
+};
+static_assert(sizeof(stcListedItemList) == 8584 && offsetof(stcListedItemList, listedItems) == 8);
+
+// One map the player can reach.
+struct stcMapRecord {
+    uint8_t bytes0[10];
+    uint8_t cornerColours[16];  // red, green, blue, alpha of corners 0-3
+    uint8_t bytes26[22];
+    uint16_t value48;  // non-zero: done
+    uint8_t bytes50[2];
+    uint16_t mapId;  // area x 100 + floor
+    uint8_t bytes54[2];
+    uint16_t value56;
+    uint8_t bytes58[64];
+    uint8_t active;
+    uint8_t bytes123[41];
+};
+static_assert(sizeof(stcMapRecord) == 164 && offsetof(stcMapRecord, value48) == 48);
+static_assert(offsetof(stcMapRecord, mapId) == 52 && offsetof(stcMapRecord, value56) == 56);
+static_assert(offsetof(stcMapRecord, active) == 122);
+
+// One placed seat, as filled from a seat.dat row.
+struct stcPlacedSeat {
+    uint8_t taken;
+    char name[64];
+    uint8_t mPad65[1];
+    uint16_t seatType;  // the seat.dat row id, 0 empty
+    uint16_t value68;
+    uint8_t value70;
+    uint8_t mPad71[1];
+    uint16_t value72;
+    uint16_t cellCount;
+    int16_t cells[4];
+    int16_t x;
+    int16_t z;
+    uint16_t value88;
+    uint16_t value90;
+    int16_t value92;
+    uint8_t flag94;
+    uint8_t flag95;
+    uint8_t flag96;
+    uint8_t bytes97[3];
+
+    // (z / 2) << 16 with x / 2 in the low 16 bits.
+    int32_t mGetPackedPosition() const;
+    void mClearPlacement() {
+        value68 = 0;
+        value70 = 0;
+        value72 = 0;
+        value90 = 0;
+    }
+    bool mIsUsed() const { return seatType != 0; }
+    bool mIsAvailable() const { return seatType != 0 && flag94 == 0 && flag96 == 0 && flag95 != 0; }
+    uint8_t mGetFlag94() const { return flag94; }
+    uint8_t mGetFlag95() const { return flag95; }
+    bool mHasFlag96() const { return flag96 != 0; }
+};
+static_assert(sizeof(stcPlacedSeat) == 100 && offsetof(stcPlacedSeat, seatType) == 66);
+static_assert(offsetof(stcPlacedSeat, cells) == 76 && offsetof(stcPlacedSeat, x) == 84);
+static_assert(offsetof(stcPlacedSeat, value92) == 92 && offsetof(stcPlacedSeat, flag94) == 94);
+
+// Four item records.
+struct stcItemSet {
+    stcItemWork items[4];
+};
+static_assert(sizeof(stcItemSet) == 2048);
+
+// The map editor's map: entries, header bytes, 15 units, settings and the
+// layout list (the editor owns the fields beyond these).
+struct stcEditedMap {
+    uint8_t entries10[640];
+    uint16_t word640;
+    uint8_t entries14[448];
+    uint8_t header1090[46];
+    stcCharaRecord units[15];
+    uint8_t settings[2496];  // the map id as int16 at 156744 of the record
+    uint8_t layoutList[4132];
+    uint8_t mPad161364[4];
+
+    stcEditedMap& operator=(const stcEditedMap& other);
+    int16_t mGetMapId() const;
+};
+static_assert(sizeof(stcEditedMap) == 161368 && offsetof(stcEditedMap, units) == 1136);
+static_assert(offsetof(stcEditedMap, settings) == 154736 && offsetof(stcEditedMap, layoutList) == 157232);
+
+// A pirate crew: 15 members and the crew's own fields, which belong to the
+// random floors (stand-in until they are built: the fields are bytes).
+class clsPirate {
+public:
+    stcCharaRecord members[15];
+    uint8_t fields[5432];
+
+    clsPirate& operator=(const clsPirate& other);
+};
+static_assert(sizeof(clsPirate) == 159032);
+
+// The base layout of the base field (stand-in until the base field is built:
+// its bytes).
+struct stcBaseLayout {
+    uint8_t bytes[14436];
+};
+static_assert(sizeof(stcBaseLayout) == 14436);
+
+// The data added with image version 110 (stand-in until the save data is
+// built: its bytes).
+struct stcVersion110Block {
+    uint8_t bytes[3136];
+};
+static_assert(sizeof(stcVersion110Block) == 3136);
+
+struct stcGameWorkEntry10 {
+    uint8_t bytes[10];
+};
+struct stcGameWorkEntry12 {
+    uint8_t bytes[12];
+};
+struct stcGameWorkEntry128 {
+    uint8_t bytes[128];
+};
+
+struct stcGameWorkEntry152 {
+    uint32_t value0;
+    uint8_t mPad4[4];
+    uint8_t bytes8[8];
+    stcText<56> text;
+    uint8_t bytes72[64];
+    int32_t value136;
+    int32_t value140;
+    int32_t value144;
+    uint8_t mPad148[4];
+
+    stcGameWorkEntry152& operator=(const stcGameWorkEntry152& other);
+};
+static_assert(sizeof(stcGameWorkEntry152) == 152 && offsetof(stcGameWorkEntry152, text) == 16);
+static_assert(offsetof(stcGameWorkEntry152, value136) == 136);
+
+struct stcPlayRecords {
+    uint8_t bytes0[7];
+    uint8_t counter7;
+    uint16_t counters8[9];  // 8, 10, ..., 24
+    uint8_t bytes26[2];
+    uint32_t counter28;
+    uint32_t counter32;
+    uint16_t counter36;
+    uint8_t bytes38[6];
+};
+static_assert(sizeof(stcPlayRecords) == 44 && offsetof(stcPlayRecords, counter28) == 28);
+static_assert(offsetof(stcPlayRecords, counter36) == 36);
+
+struct stcPassiveValue {
+    int8_t valueA;
+    int8_t valueB;
+    int8_t stepA;
+    int8_t stepB;
+    uint16_t word4;
+    int8_t level;
+    uint8_t byte7;
+    int16_t skillId;
+    uint8_t bytes10[6];
+    int32_t value16;
+};
+static_assert(sizeof(stcPassiveValue) == 20);
+
+struct stcMinistryPosts {
+    int32_t holder[32];
+    int16_t entryCount[32];
+    stcPassiveValue values[32][4];
+};
+static_assert(sizeof(stcMinistryPosts) == 2752 && offsetof(stcMinistryPosts, values) == 192);
+
+struct stcUnlockedClass {
+    uint16_t value;
+    uint16_t classId;
+};
+static_assert(sizeof(stcUnlockedClass) == 4);

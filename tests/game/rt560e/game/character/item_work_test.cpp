@@ -1,0 +1,184 @@
+#include "game/rt560e/game/character/item_work.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/game_work_writer.h"
+
+namespace {
+
+using fixtures::RowBytes;
+using fixtures::SavedRecord;
+using fixtures::SavedRecordBytes;
+
+// Binds two item rows: id 10 (icon 40, flag clear) and id 20 (icon 50, flag
+// set).
+class ItemRows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<RowBytes> rows(2, RowBytes(244));
+        rows[0].u16(20, 10).u16(30, 40);
+        rows[1].u16(20, 20).u16(30, 50).u8(238, 1);
+        mMember = fixtures::MakePlainMember(rows);
+        g_ItemDat.mCount = 2;
+        g_ItemDat.mRows = reinterpret_cast<stcItemDatRow*>(mMember.data() + 4);
+    }
+    void TearDown() override { g_ItemDat.mClear(); }
+
+    std::vector<uint8_t> mMember;
+};
+
+struct RankCase {
+    const char* name;
+    uint16_t itemId;
+    uint8_t rankOverride, rankAlt, baseRank, rarityClass;
+    int16_t iconOverride;
+    int32_t rank, icon;
+};
+
+class ItemRank : public ItemRows, public ::testing::WithParamInterface<RankCase> {};
+
+TEST_P(ItemRank, RankAndIcon) {
+    const RankCase& c = GetParam();
+    stcItemWork item;
+    item.itemId = c.itemId;
+    item.rankOverride = c.rankOverride;
+    item.rankAlt = c.rankAlt;
+    item.baseRank = c.baseRank;
+    item.rarityClass = c.rarityClass;
+    item.iconOverride = c.iconOverride;
+    EXPECT_EQ(item.mGetRank(), c.rank);
+    EXPECT_EQ(item.mGetIconId(), c.icon);
+}
+
+const RankCase kRankCases[] = {
+    {"EmptyRecord", 0, 9, 9, 9, 2, 5, 0, -1},
+    {"StoredRankZeroIsARank", 10, 0, 7, 5, 2, 0, 0, 40},
+    {"StoredRank", 10, 12, 7, 5, 2, 0, 12, 40},
+    {"BaseRankClass0", 10, 255, 7, 5, 0, 0, 5, 40},
+    {"BaseRankClass1", 10, 255, 7, 5, 1, 0, 6, 40},
+    {"BaseRankClass2", 10, 255, 7, 5, 2, 0, 7, 40},
+    {"FlaggedRowTakesTheAlternative", 20, 255, 7, 5, 2, 0, 7, 50},
+    {"FlaggedRowAlternativeZero", 20, 255, 0, 5, 2, -3, 0, 50},
+    {"IconOverride", 10, 255, 0, 1, 0, 8, 1, 8},
+    {"IdWithoutRow", 11, 255, 0, 1, 0, 0, 1, -1},
+    {"IdWithoutRowButOverride", 11, 255, 0, 1, 0, 3, 1, 3},
+};
+INSTANTIATE_TEST_SUITE_P(Table, ItemRank, ::testing::ValuesIn(kRankCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ItemWork, AClearedRecordIsEmpty) {
+    stcItemWork item;
+    item.itemId = 4060;
+    item.mClear();
+    EXPECT_EQ(item.mGetItemId(), 0);
+    EXPECT_EQ(item.mGetRank(), 0);
+    EXPECT_EQ(item.mGetIconId(), -1);
+    EXPECT_EQ(item.mGetSpecialKind(), 0);
+    EXPECT_EQ(item.rankOverride, 255);
+}
+
+TEST(ItemWork, OnlyTheUsableHabitEntriesAreSearched) {
+    stcItemWork item;
+    item.habitSlots = 4;
+    for (int i = 0; i < 4; ++i) item.habit[i].habitId = static_cast<uint16_t>(i + 1);
+    EXPECT_EQ(item.mFindFreeHabitSlot(), -1);
+    EXPECT_EQ(item.mCountHabits(), 4);
+    item.habit[1].habitId = 0;
+    EXPECT_EQ(item.mFindFreeHabitSlot(), 1);
+    EXPECT_EQ(item.mCountHabits(), 1);
+    // A damaged slot count never reaches past the eight entries.
+    item.habitSlots = 200;
+    for (auto& entry : item.habit) entry.habitId = 1;
+    EXPECT_EQ(item.mFindFreeHabitSlot(), -1);
+    EXPECT_EQ(item.mCountHabits(), 8);
+    EXPECT_TRUE(gHasHabitId(&item, 1));
+    EXPECT_FALSE(gHasHabitId(&item, 0));
+}
+
+void Fill(void* record, size_t size, uint8_t seed) {
+    auto* bytes = static_cast<uint8_t*>(record);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
+}
+
+// Copying leaves only the padding and the bytes behind the note's
+// terminator; a note without terminator is copied to its end and no further.
+TEST(ItemWork, CopyLeavesOnlyPaddingAndTheNoteTail) {
+    for (const char* note : {"short", ""}) {
+        stcItemWork source;
+        stcItemWork target;
+        Fill(&source, sizeof source, 1);
+        Fill(&target, sizeof target, 99);
+        std::strcpy(source.note.mChars, note);
+        target = source;
+        std::vector<std::pair<size_t, size_t>> exempt;
+        fixtures::AddCopyExemptRanges(SavedRecord::kItem, reinterpret_cast<const uint8_t*>(&source), 0, &exempt);
+        std::vector<bool> mayDiffer(512, false);
+        for (auto [first, size] : exempt) {
+            for (size_t i = first; i < first + size; ++i) mayDiffer[i] = true;
+        }
+        const auto* s = reinterpret_cast<const uint8_t*>(&source);
+        const auto* t = reinterpret_cast<const uint8_t*>(&target);
+        for (size_t i = 0; i < 512; ++i) {
+            if (!mayDiffer[i]) {
+                EXPECT_EQ(t[i], s[i]) << note << " at " << i;
+            }
+        }
+        EXPECT_NE(t[2], s[2]);                          // padding left alone
+        EXPECT_NE(t[416 + 56 - 1], s[416 + 56 - 1]);  // the old tail stays
+    }
+}
+
+TEST(ItemWork, ANoteWithoutTerminatorIsCopiedToItsFieldEndOnly) {
+    stcItemWork source;
+    stcItemWork target;
+    std::memset(source.note.mChars, 'a', sizeof source.note.mChars);
+    std::memset(source.tail, 1, sizeof source.tail);
+    std::memset(target.tail, 2, sizeof target.tail);
+    target.note = source.note;
+    EXPECT_EQ(std::memcmp(target.note.mChars, source.note.mChars, 56), 0);
+    EXPECT_EQ(target.tail[0], 2);
+}
+
+TEST(CharaRecord, CopyLeavesOnlyPaddingAndTheNoteTail) {
+    static stcCharaRecord source;
+    static stcCharaRecord target;
+    Fill(&source, sizeof source, 3);
+    Fill(&target, sizeof target, 200);
+    std::strcpy(source.note.mChars, "n");
+    target = source;
+    std::vector<std::pair<size_t, size_t>> exempt;
+    fixtures::AddCopyExemptRanges(SavedRecord::kChara, reinterpret_cast<const uint8_t*>(&source), 0, &exempt);
+    std::vector<bool> mayDiffer(sizeof source, false);
+    for (auto [first, size] : exempt) {
+        for (size_t i = first; i < first + size; ++i) mayDiffer[i] = true;
+    }
+    const auto* s = reinterpret_cast<const uint8_t*>(&source);
+    const auto* t = reinterpret_cast<const uint8_t*>(&target);
+    size_t wrong = 0;
+    for (size_t i = 0; i < sizeof source; ++i) wrong += !mayDiffer[i] && t[i] != s[i];
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_NE(t[10237], s[10237]);
+    EXPECT_NE(t[9088 + 2], s[9088 + 2]);
+}
+
+TEST(CharaRecord, ClearLeavesTheEmptyRecord) {
+    static stcCharaRecord record;
+    Fill(&record, sizeof record, 5);
+    record.mClear();
+    SavedRecordBytes empty(SavedRecord::kChara);
+    for (size_t i = 0; i < 8; ++i) empty.set("relationRowId", static_cast<int64_t>(i + 1), i);
+    empty.set("tempSlot", 255);
+    // The item records of an empty character are all zero, no stored rank.
+    for (size_t k = 0; k < 4; ++k) empty.bytes()[16 + 512 * k + 241] = 0;
+    for (size_t k = 0; k < 2; ++k) empty.bytes()[5104 + 512 * k + 241] = 0;
+    EXPECT_EQ(std::memcmp(&record, empty.bytes().data(), sizeof record), 0);
+}
+
+}  // namespace
