@@ -12,6 +12,7 @@
 #include "framework/gra_util.h"
 #include "game/add/settings/anti_alias.h"
 #include "game/add/settings/configmanager.h"
+#include "game/add/pc/interface_hooks.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/steam_manager.h"
 #include "game/add/pc/trophy.h"
@@ -450,11 +451,13 @@ void gGameInit() {
 
     // Loaded tables are used in place for the whole run.
     Create(g_PcTables);
-    gSetEncyclopediaRebuild(gRebuildEncyclopedia);
+    gSetEncyclopediaRebuild(gAfterDatabaseTables);
+    gInstallInterfaceHooks();
     gSetFlowThreshold(200);
 }
 
 void gGameTerm() {
+    gRemoveInterfaceHooks();
     gTermScreenBuffers();
     gReleaseMapPack(&g_MapPack);
     gReleaseAnmHiTables();

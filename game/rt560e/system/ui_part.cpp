@@ -4,7 +4,7 @@
 
 namespace {
 
-const stcUiPartRow* g_PartRows = nullptr;
+const stcTextureInfo* g_PartRows = nullptr;
 int32_t g_PartCount = 0;
 stcUiSources g_Sources{};
 
@@ -35,7 +35,7 @@ int32_t Glyphs(int64_t value, NumberSign sign, int32_t (&glyphs)[24], int32_t* d
 void DrawNumber(int32_t texture, int32_t basePart, int32_t x, int32_t y, uint32_t depth, uint32_t colour,
                 int64_t value, int32_t layer, NumberSign sign, bool grouped, int32_t percent) {
     if (basePart == 0) return;
-    const stcUiPartRow* base = gFindTextureInfo(basePart);
+    const stcTextureInfo* base = gFindTextureInfo(basePart);
     if (!base) return;
     const bool scaled = percent >= 0;
     const int32_t step = scaled ? percent * base->mWidth / 100 : static_cast<int32_t>(0.75 * base->mWidth);
@@ -44,7 +44,7 @@ void DrawNumber(int32_t texture, int32_t basePart, int32_t x, int32_t y, uint32_
     const int32_t count = Glyphs(value, sign, glyphs, &digits);
     for (int32_t j = 0; j < count; ++j) {
         const int32_t gx = x - 2 - (j + 1) * step;
-        const stcUiPartRow* row = gFindTextureInfo(basePart + glyphs[j]);
+        const stcTextureInfo* row = gFindTextureInfo(basePart + glyphs[j]);
         if (row) {
             const int32_t width = scaled ? step : row->mWidth;
             const int32_t height = scaled ? percent * row->mHeight / 100 : row->mHeight;
@@ -52,7 +52,7 @@ void DrawNumber(int32_t texture, int32_t basePart, int32_t x, int32_t y, uint32_
         }
         // A separator after every third digit that has another digit after it.
         if (grouped && j % 3 == 2 && j + 1 < digits) {
-            const stcUiPartRow* separator = gFindTextureInfo(basePart + 18);
+            const stcTextureInfo* separator = gFindTextureInfo(basePart + 18);
             if (separator) {
                 gDrawUiPart(kNumberFontTexture, x + 5 - (j + 2) * step, y, depth, step, separator->mHeight,
                             basePart + 18, colour, layer + 1, 1);
@@ -63,13 +63,13 @@ void DrawNumber(int32_t texture, int32_t basePart, int32_t x, int32_t y, uint32_
 
 }  // namespace
 
-void gBindTextureInfoTable(const stcUiPartRow* rows, int32_t count) {
+void gBindTextureInfoTable(const stcTextureInfo* rows, int32_t count) {
     g_PartRows = count > 0 ? rows : nullptr;
     g_PartCount = rows ? count : 0;
     if (g_PartCount < 0) g_PartCount = 0;
 }
 
-const stcUiPartRow* gFindTextureInfo(int32_t id) {
+const stcTextureInfo* gFindTextureInfo(int32_t id) {
     if (id == 0 || !g_PartRows) return nullptr;
     int32_t lo = 0;
     int32_t hi = g_PartCount - 1;
@@ -119,7 +119,7 @@ void gDrawRegistryTexture(int32_t textureId, int32_t x, int32_t y, uint32_t dept
 
 void gDrawUiPart(int32_t textureId, int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t height,
                  int32_t partId, uint32_t colour, int32_t layer, int32_t blend) {
-    const stcUiPartRow* row = gFindTextureInfo(partId);
+    const stcTextureInfo* row = gFindTextureInfo(partId);
     if (!row) return;
     if (width == -1) width = row->mWidth;
     if (height == -1) height = row->mHeight;
@@ -129,7 +129,7 @@ void gDrawUiPart(int32_t textureId, int32_t x, int32_t y, uint32_t depth, int32_
 
 void gDrawUiPartScaled(int32_t textureId, int32_t x, int32_t y, uint32_t depth, int32_t widthPercent,
                        int32_t heightPercent, int32_t partId, uint32_t colour, int32_t layer, int32_t blend) {
-    const stcUiPartRow* row = gFindTextureInfo(partId);
+    const stcTextureInfo* row = gFindTextureInfo(partId);
     if (!row) return;
     gDrawUiPart(textureId, x, y, depth, Percent(widthPercent, row->mWidth), Percent(heightPercent, row->mHeight),
                 partId, colour, layer, blend);

@@ -15,10 +15,10 @@
 
 class clsTovTexture;
 
-// One row of the PC tables' "TextureInfo.dat" (the same 28 bytes as the
-// loaded table's rows): a part's texel rectangle and its default drawn size.
-// The table is sorted ascending by id.
-struct stcUiPartRow {
+// One row of the PC tables' "TextureInfo.dat", the very record the loaded
+// table holds: a part's texel rectangle and its default drawn size. The
+// table is sorted ascending by id.
+struct stcTextureInfo {
     int32_t mId;
     int32_t mU;
     int32_t mV;
@@ -27,12 +27,12 @@ struct stcUiPartRow {
     int32_t mWidth;
     int32_t mHeight;
 };
-static_assert(sizeof(stcUiPartRow) == 28);
+static_assert(sizeof(stcTextureInfo) == 28);
 
 // Binds the rows the part lookup searches (null or a count of 0: none).
-void gBindTextureInfoTable(const stcUiPartRow* rows, int32_t count);
+void gBindTextureInfoTable(const stcTextureInfo* rows, int32_t count);
 // Binary search of the bound rows; null for id 0 and an id not there.
-const stcUiPartRow* gFindTextureInfo(int32_t id);
+const stcTextureInfo* gFindTextureInfo(int32_t id);
 
 // What the interface drawing takes from the loading and game-data sides;
 // each entry may be null (it then answers nothing).

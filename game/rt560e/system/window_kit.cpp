@@ -41,7 +41,7 @@ uint16_t SortKey(int32_t layer) { return static_cast<uint16_t>(layer * 4096); }
 void Copy(int32_t (&to)[4], std::initializer_list<int32_t> from) { std::copy(from.begin(), from.end(), to); }
 
 int32_t OwnHeight(int32_t part) {
-    const stcUiPartRow* row = gFindTextureInfo(part);
+    const stcTextureInfo* row = gFindTextureInfo(part);
     return row ? row->mHeight : 0;
 }
 

@@ -335,3 +335,8 @@ void gVec4FadeStep(stcVec4Fade* fade) {
 
 void gUpdateSpawnedActors() {}
 void gUpdateSpawnedActorViews() {}
+
+bool gIsUniqueClassId(int32_t classId) {
+    if (classId < 1000) return true;
+    return classId >= 5400 && classId <= 5499 && !(classId >= 5424 && classId <= 5433);
+}

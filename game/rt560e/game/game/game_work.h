@@ -211,6 +211,10 @@ int32_t gGetOption(int32_t number);
 // numbers without storage are ignored.
 void gSetOption(int32_t number, int32_t value);
 
+// A class of one character of its own (every id below 1000, and 5400-5499
+// but 5424-5433), as against a class shared by a family of characters.
+bool gIsUniqueClassId(int32_t classId);
+
 // The music the game state says plays (0 for none), in the game work, and
 // its volume.
 extern int16_t& g_CurrentBgmId;

@@ -1,7 +1,20 @@
 #include "game/rt560e/task/menu/menu_screens.h"
 
+#include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/task/titlereload/title_reload.h"
+
 void TitleTask(int32_t) {}
-void TitleReloadTask(int32_t) {}
+
+void TitleReloadTask(int32_t firstCall) {
+    if (firstCall == 0) {
+        ReloadStartupData();
+        return;
+    }
+    // The title comes back once everything the reload queued has finished.
+    if (g_LoadQueueMgr == nullptr || !g_LoadQueueMgr->mIsAnyQueued()) ChangeTask(TASK_TITLE);
+}
+
 void gDungeonSelectTask(int32_t) {}
 void gSubscreenMenuTask(int32_t) {}
 void gRosterSkillScreenTask(int32_t) {}

@@ -3,7 +3,9 @@
 // them.
 //
 // Stand-in until the title and menu screens are built: each task does
-// nothing.
+// nothing, except the title reload, which runs the data reload on its first
+// call (the game texts and the database in the new text language) and
+// returns to the title once the load queue has emptied.
 
 #include <cstdint>
 

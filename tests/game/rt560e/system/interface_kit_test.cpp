@@ -27,7 +27,7 @@ namespace {
 using ui_test::Quad;
 using ui_test::UiDrawTest;
 
-stcUiPartRow Row(int32_t id, int32_t w, int32_t h, int32_t u = 0) { return {id, u, 0, w, h, w, h}; }
+stcTextureInfo Row(int32_t id, int32_t w, int32_t h, int32_t u = 0) { return {id, u, 0, w, h, w, h}; }
 
 constexpr int32_t kWhite[4] = {128, 128, 128, 128};
 
@@ -159,7 +159,7 @@ TEST(Icons, DigitCountsWidthsAndSymbolWidths) {
 class Numbers : public UiDrawTest {};
 
 TEST_F(Numbers, RatioRightAlignedEndsAtX) {
-    std::vector<stcUiPartRow> parts;
+    std::vector<stcTextureInfo> parts;
     for (int32_t i = 0; i < 12; ++i) parts.push_back(Row(10027 + i, 12, 16, i * 12));
     parts.push_back(Row(10039, 12, 16, 200));
     setParts(parts);
@@ -172,7 +172,7 @@ TEST_F(Numbers, RatioRightAlignedEndsAtX) {
 }
 
 TEST_F(Numbers, IconsByIdAndIdsWithoutAnEntry) {
-    std::vector<stcUiPartRow> parts;
+    std::vector<stcTextureInfo> parts;
     for (int32_t id = 10100; id < 10300; ++id) parts.push_back(Row(id, 24, 24, id - 10100));
     setParts(parts);
     gDrawIconById(0, 0, 0, 0, 0, 0, kWhite, 7);
@@ -371,7 +371,7 @@ protected:
         UiDrawTest::SetUp();
         gSetWindowSkin(0);
         gSetOption(23, 0);
-        std::vector<stcUiPartRow> parts;
+        std::vector<stcTextureInfo> parts;
         for (int32_t id = 10321; id <= 10374; ++id) parts.push_back(Row(id, 10, id >= 10357 ? 10 : 6, id - 10300));
         parts.push_back(Row(10102, 20, 20));
         setParts(parts);

@@ -290,7 +290,7 @@ protected:
     std::unique_ptr<clsFont_ffm> font = std::make_unique<clsFont_ffm>();
     std::unique_ptr<GlyphFont> glyphFont;
     std::vector<std::unique_ptr<clsTovTexture>> textures;
-    std::vector<stcUiPartRow> parts;
+    std::vector<stcTextureInfo> parts;
     bool started = false;
     bool fileStarted = false;
     bool ownsManager = false;

@@ -102,7 +102,7 @@ void UiDrawTest::TearDown() {
     PacketTest::TearDown();
 }
 
-void UiDrawTest::setParts(std::vector<stcUiPartRow> parts) {
+void UiDrawTest::setParts(std::vector<stcTextureInfo> parts) {
     rows = std::move(parts);
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.mId < b.mId; });
     gBindTextureInfoTable(rows.data(), static_cast<int32_t>(rows.size()));

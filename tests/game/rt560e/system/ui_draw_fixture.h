@@ -55,7 +55,7 @@ protected:
     void TearDown() override;
 
     // The part rows (sorted by the fixture).
-    void setParts(std::vector<stcUiPartRow> rows);
+    void setParts(std::vector<stcTextureInfo> rows);
     // Every queued quad of this frame, then a new frame.
     std::vector<Quad> take();
     // The texture of a texture id (ids 0-63 exist unless removed).
@@ -67,7 +67,7 @@ public:
     clsTovTexture* textureOf(int32_t id) { return &textures[id]; }
 
 protected:
-    std::vector<stcUiPartRow> rows;
+    std::vector<stcTextureInfo> rows;
     std::unique_ptr<clsTovTexture[]> textures;
     bool missing[64] = {};
     RecordingFont font;

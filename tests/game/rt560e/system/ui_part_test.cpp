@@ -21,14 +21,14 @@ namespace {
 using ui_test::Quad;
 using ui_test::UiDrawTest;
 
-stcUiPartRow Row(int32_t id, int32_t w, int32_t h, int32_t u = 0, int32_t v = 0) {
+stcTextureInfo Row(int32_t id, int32_t w, int32_t h, int32_t u = 0, int32_t v = 0) {
     return {id, u, v, w * 2, h * 2, w, h};
 }
 
 // Digits 0-9 of a number font at base, each `width` wide, minus and plus
 // glyphs, and the group separator (base + 18).
-std::vector<stcUiPartRow> NumberFont(int32_t base, int32_t width) {
-    std::vector<stcUiPartRow> rows;
+std::vector<stcTextureInfo> NumberFont(int32_t base, int32_t width) {
+    std::vector<stcTextureInfo> rows;
     for (int32_t i = 0; i < 12; ++i) rows.push_back(Row(base + i, width, 16, i * 8, 0));
     rows.push_back(Row(base + 18, 4, 3, 200, 0));
     return rows;
@@ -47,11 +47,11 @@ protected:
 };
 
 TEST_F(UiPart, LookupFindsEveryRowByBinarySearchAndNothingForZeroOrAbsentIds) {
-    std::vector<stcUiPartRow> parts;
+    std::vector<stcTextureInfo> parts;
     for (int32_t id = 3; id < 3000; id += 7) parts.push_back(Row(id, id % 50, 1));
     setParts(parts);
-    for (const stcUiPartRow& row : rows) {
-        const stcUiPartRow* found = gFindTextureInfo(row.mId);
+    for (const stcTextureInfo& row : rows) {
+        const stcTextureInfo* found = gFindTextureInfo(row.mId);
         ASSERT_NE(found, nullptr) << row.mId;
         EXPECT_EQ(found->mId, row.mId);
     }
@@ -129,7 +129,7 @@ TEST_F(UiPart, NumberGlyphsStandRightAlignedAStepApart) {
     gDrawNumberFont(0, 500, 10, 20, kUiColorWhite, 5, 7);
     gDrawNumberFont(20000, 500, 10, 20, kUiColorWhite, 5, 7);
     EXPECT_TRUE(take().empty());
-    std::vector<stcUiPartRow> gap = NumberFont(10027, 20);
+    std::vector<stcTextureInfo> gap = NumberFont(10027, 20);
     gap.erase(gap.begin() + 2);
     setParts(gap);
     gDrawNumberFont(10027, 500, 10, 20, kUiColorWhite, 123, 7);
@@ -189,7 +189,7 @@ TEST_F(UiPart, SignedNumbersShowPlusForPositivesOnly) {
 }
 
 TEST_F(UiPart, ScaledBattleNumbersStepByThePercent) {
-    std::vector<stcUiPartRow> parts = NumberFont(10280, 40);
+    std::vector<stcTextureInfo> parts = NumberFont(10280, 40);
     setParts(parts);
     gDrawBattleNumberFontScaled(300, 0, 0, kUiColorWhite, 42, 50, 7);
     const std::vector<Quad> quads = take();
@@ -202,7 +202,7 @@ TEST_F(UiPart, ScaledBattleNumbersStepByThePercent) {
 }
 
 TEST_F(UiPart, IconPartsOfIndexesReuseTheIdsBelowFrom112On) {
-    std::vector<stcUiPartRow> parts;
+    std::vector<stcTextureInfo> parts;
     for (int32_t id = 10100; id < 10260; ++id) parts.push_back(Row(id, 24, 24, id - 10100, 0));
     setParts(parts);
     const int32_t cases[][2] = {{0, 10114}, {111, 10225}, {112, 10220}, {127, 10235}, {128, 10230}};
@@ -354,7 +354,7 @@ protected:
         TextCore::SetUp();
         config.mSetDefaultKeys();
         g_ConfigManager = &config;
-        std::vector<stcUiPartRow> parts;
+        std::vector<stcTextureInfo> parts;
         for (int32_t id = 10860; id < 11100; ++id) parts.push_back(Row(id, 24, 24, id % 200, 0));
         parts.push_back(Row(10094, 48, 24, 0, 100));
         parts.push_back(Row(10107, 54, 24, 0, 120));
@@ -446,7 +446,7 @@ class Composites : public TextCore {
 protected:
     void SetUp() override {
         TextCore::SetUp();
-        std::vector<stcUiPartRow> parts = {Row(10309, 114, 90), Row(10310, 10, 90), Row(10039, 10, 16)};
+        std::vector<stcTextureInfo> parts = {Row(10309, 114, 90), Row(10310, 10, 90), Row(10039, 10, 16)};
         for (int32_t i = 0; i < 10; ++i) parts.push_back(Row(10027 + i, 12, 16, 12 * i));
         setParts(parts);
     }

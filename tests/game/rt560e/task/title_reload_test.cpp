@@ -7,6 +7,8 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/task/menu/menu_screens.h"
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/database_writer.h"
 
@@ -82,6 +84,43 @@ TEST_F(TitleReloadTest, TheTextsAndTablesFollowTheTextLanguageOption) {
         EXPECT_FALSE(g_FileRegistry->mFind(c.archive)) << c.option;
         EXPECT_EQ(g_LoadQueueMgr->mSyncMode, 0);
     }
+}
+
+int32_t g_TitleCalls = 0;
+void CountingTitle(int32_t) { ++g_TitleCalls; }
+
+// The screen task itself: its first call runs the reload, and the title
+// comes back only after the database program has bound the tables.
+TEST_F(TitleReloadTest, TheTaskRunsTheReloadAndReturnsToTheTitleOnceTheQueueEmpties) {
+    writeFile("Data/DATA/FR/DATABASE_FR.dat", fixtures::MakeDatabaseArchive(0xF2));
+    writeFile("Data/DATA/FR/FR_GameString.dat", fixtures::MakeGameStringFile({{1, 0, "Oui"}}));
+    gSetOption(0, 2);
+    gResetTasks();
+    ASSERT_EQ(RegisterTask(TASK_TITLE, CountingTitle), 0);
+    ASSERT_EQ(RegisterTask(TASK_TITLE_RELOAD, TitleReloadTask), 0);
+    ASSERT_EQ(StartTask(TASK_TITLE_RELOAD), 0);
+    g_TitleCalls = 0;
+
+    RunTasks();
+    EXPECT_STREQ(gGetText(1), "Oui") << "the texts are read on the first call";
+    EXPECT_TRUE(g_LoadQueueMgr->mIsAnyQueued()) << "the database program is queued";
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_TITLE_RELOAD);
+
+    bool sawTitleEarly = false;
+    const bool done = StepUntil([&] {
+        g_LoadQueueMgr->mUpdate();
+        const bool busy = g_LoadQueueMgr->mIsAnyQueued();
+        RunTasks();
+        if (busy && gGetCurrentTaskId() == TASK_TITLE) sawTitleEarly = true;
+        return gGetCurrentTaskId() == TASK_TITLE;
+    });
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(sawTitleEarly) << "the title waits for the queue";
+    ASSERT_NE(g_MagicDat.mRows, nullptr);
+    EXPECT_EQ(g_MagicDat.mRows[0].mBytes[0], 0xF2);
+    RunTasks();
+    EXPECT_EQ(g_TitleCalls, 1);
+    gResetTasks();
 }
 
 }  // namespace

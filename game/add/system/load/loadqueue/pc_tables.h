@@ -16,6 +16,7 @@
 #include "core/intrusive_ptr.h"
 #include "file/file_handle.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/rt560e/system/ui_part.h"  // stcTextureInfo, the interface part rows
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/sound/tov_sound.h"  // the sound players' record types
 
@@ -24,13 +25,6 @@ inline constexpr size_t kLoadPathCapacity = 264;
 
 // The module's allocation tag.
 inline constexpr const char* kLoadQueueDatabaseTag = "game/add/system/load/loadqueue/loadqueue_database";
-
-struct stcTextureInfo {
-    int32_t mId;  // interface part id
-    int32_t mX, mY, mWidth, mHeight;  // texel rectangle
-    int32_t mDrawWidth, mDrawHeight;  // default drawn size
-};
-static_assert(sizeof(stcTextureInfo) == 28);
 
 struct stcAnimeInfo {
     int32_t mId;         // effect animation id

@@ -113,7 +113,7 @@ void gRunStartupLoadProgram() {
     gLoadSoundTables(g_PcTables);
     for (bool (*step)() : {gStartupSoundInit, gLoadSystemTextures, gLoadLanguageTextures, gLoadInterfaceTextures,
                            gStartupBindMapTextures, gLoadSaveIconTextures, gStartupWaitSoundBank, gLoadWfTextures,
-                           gLoadWfTextures1000, gLoadWfTextures2000, gLoadDatabaseMembers}) {
+                           gLoadWfTextures1000, gLoadWfTextures2000, QueueDatabaseTables}) {
         QueueStep(step);
     }
     // The system save loads beside the queue from now on.
@@ -289,8 +289,6 @@ bool gLoadWfTextures2000() {
     for (int32_t n = 2010; n <= 2209; ++n) QueueWf(pack, n, n);
     return true;
 }
-
-bool gLoadDatabaseMembers() { return QueueDatabaseTables(); }
 
 bool gStartupWaitSystemLoad() { return g_SystemLoad.mPoll == nullptr || g_SystemLoad.mPoll() != 0; }
 

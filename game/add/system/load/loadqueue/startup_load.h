@@ -21,7 +21,6 @@ bool gStartupWaitSoundBank();
 bool gLoadWfTextures();
 bool gLoadWfTextures1000();
 bool gLoadWfTextures2000();
-bool gLoadDatabaseMembers();
 bool gStartupWaitSystemLoad();
 bool gCloseStartupPacks();
 

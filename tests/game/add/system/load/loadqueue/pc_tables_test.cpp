@@ -35,7 +35,7 @@ TEST(PcTableBind, BindingSortsTheImageInPlaceAndFindsByKey) {
         const stcTextureInfo* row = table.mFind(key);
         ASSERT_NE(row, nullptr) << key;
         EXPECT_EQ(row->mId, key);
-        EXPECT_EQ(static_cast<uint8_t>(row->mX), static_cast<uint8_t>(key)) << "the record moved whole";
+        EXPECT_EQ(static_cast<uint8_t>(row->mU), static_cast<uint8_t>(key)) << "the record moved whole";
     }
     EXPECT_EQ(table.mFind(0), nullptr) << "key 0 finds nothing, though a record has it";
     EXPECT_EQ(table.mFind(6), nullptr);

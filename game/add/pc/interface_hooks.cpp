@@ -1,0 +1,103 @@
+#include "game/add/pc/interface_hooks.h"
+
+#include <cstdint>
+
+#include "core/byte_order.h"
+#include "game/add/system/load/loadqueue/resource_managers.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/task/facility/facility_screens.h"
+#include "game/wrap/tisk/utility/tov_utility_font.h"
+
+namespace {
+
+// char.dat rows: the 16-bit class id at 404, the signed 16-bit icon id at 416.
+constexpr uint64_t kClassIdOffset = 404;
+constexpr uint64_t kIconIdOffset = 416;
+
+clsTovTexture* RegistryTexture(int32_t id) { return g_ResourceRegistry ? g_ResourceRegistry->mGetTexture(id) : nullptr; }
+
+clsTovTexture* RegistryWfTexture(int32_t classId, int32_t variant) {
+    return g_ResourceRegistry ? g_ResourceRegistry->mGetWfTexture(classId, variant) : nullptr;
+}
+
+int32_t FindClassIconRow(uint16_t classId) {
+    for (uint32_t i = 0; g_CharacterDat.mRows != nullptr && i < g_CharacterDat.mCount; ++i) {
+        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
+        if (Zant::Core::ReadU16(row + kClassIdOffset) == classId) {
+            return static_cast<int16_t>(Zant::Core::ReadU16(row + kIconIdOffset));
+        }
+    }
+    return -1;
+}
+
+const char* MessageText(int32_t id) {
+    const char* text = gGetText(static_cast<uint32_t>(id));
+    return text ? text : "";
+}
+
+// The text core's font: the font manager's glyphs, advances and switches.
+class clsFontManagerTextFont final : public clsTextFont {
+public:
+    int32_t mClassifyChar(uint8_t b) const override { return clsFontManager::mClassifyChar(b); }
+    int32_t mUtf8Length(uint8_t b) const override { return clsFontManager::mUtf8Length(b); }
+    uint32_t mToFullWidth(uint32_t code, uint8_t c) const override { return clsFontManager::mToFullWidth(code, c); }
+    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t c) const override {
+        return clsFontManager::mAlnumToFullWidth(code, c);
+    }
+    uint32_t mNarrowPunct(uint32_t code) const override { return clsFontManager::mNarrowPunct(code); }
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t cellWidth,
+                    int32_t cellHeight, int32_t layer) const override {
+        if (g_FontManager == nullptr) return;
+        const stcTovColour c = {colour[0], colour[1], colour[2], colour[3]};
+        g_FontManager->mDrawGlyph(code, x, y, static_cast<int32_t>(depth), c, cellWidth, cellHeight, layer);
+    }
+    int32_t mGetAdvance(uint32_t code) const override { return clsFontManager::mGetAdvance(code); }
+    int32_t mGetAltAdvance(uint32_t code) const override { return clsFontManager::mGetAltAdvance(code); }
+
+    // The font manager keeps the switches: callers set them there too.
+    uint8_t& mHalfWidthFlag() override { return g_FontManager ? g_FontManager->mHalfWidth : mHalfWidth; }
+    uint8_t& mAltAdvanceFlag() override { return g_FontManager ? g_FontManager->mAltAdvance : mAltAdvance; }
+    uint8_t& mInlineSymbolsFlag() override {
+        return g_FontManager ? g_FontManager->mInlineSymbols : mInlineSymbols;
+    }
+};
+
+clsFontManagerTextFont g_TextFontAdapter;
+
+}  // namespace
+
+void gBindInterfaceParts() {
+    if (g_PcTables == nullptr) {
+        gBindTextureInfoTable(nullptr, 0);
+        return;
+    }
+    const clsDataBaseTable<stcTextureInfo>& table = g_PcTables->mTextureInfo;
+    gBindTextureInfoTable(table.mRows, table.mCount);
+}
+
+void gInstallInterfaceHooks() {
+    stcUiSources sources{};
+    sources.mGetTexture = RegistryTexture;
+    sources.mGetWfTexture = RegistryWfTexture;
+    sources.mFindClassIconRow = FindClassIconRow;
+    sources.mIsUniqueClassId = gIsUniqueClassId;
+    sources.mGetText = MessageText;
+    gSetUiSources(sources);
+    gSetTextFont(&g_TextFontAdapter);
+    gBindInterfaceParts();
+}
+
+void gRemoveInterfaceHooks() {
+    gSetTextFont(nullptr);
+    gSetUiSources(stcUiSources{});
+    gBindTextureInfoTable(nullptr, 0);
+}
+
+void gAfterDatabaseTables(int32_t clearCounters) {
+    gBindInterfaceParts();
+    gRebuildEncyclopedia(clearCounters);
+}

@@ -1,0 +1,263 @@
+// The interface drawing fed by the game's loading side, on the device: the
+// start-up load program runs over fixture packs through the load queue, and
+// then an interface part by id and a text draw from what it loaded. Before
+// the program has run, the same calls draw nothing.
+
+#include "game/add/pc/interface_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/mtx/mathutl.h"
+#include "file/file_mgr.h"
+#include "framework/gra_util.h"
+#include "game/add/system/load/loadqueue/loadqueue_database.h"
+#include "game/add/system/load/loadqueue/resource_managers.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/sound/tov_sound.h"
+#include "game/wrap/tisk/utility/font/font_ffm.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "gra/gra_mgr.h"
+#include "gra/gra_render_target.h"
+#include "gra/gra_renderer.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/image_writers.h"
+#include "tests/fixtures/sound_table_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
+#include "tests/fixtures/wait.h"
+#include "tests/gra/gpu_read.h"
+#include "tests/gra/gra_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Rgb {
+    int r, g, b;
+};
+
+constexpr int32_t kPart = 10003;          // a status mark of texture 0
+constexpr uint32_t kPartColour = 0xFFC02000;  // 0xAARRGGBB
+constexpr uint32_t kGlyphColour = 0x20E040;   // 0xRRGGBB
+constexpr Rgb kBackground = {64, 64, 64};
+
+// A solid 32-bit TGA.
+Bytes SolidTga(uint16_t width, uint16_t height, uint32_t argb) {
+    fixtures::TgaFile file;
+    file.width = width;
+    file.height = height;
+    for (int i = 0; i < width * height; ++i) {
+        file.pixels.insert(file.pixels.end(),
+                           {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16), uint8_t(argb >> 24)});
+    }
+    return fixtures::MakeTgaFile(file);
+}
+
+class InterfaceHooksGpu : public gra_test::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        if (IsSkipped()) return;
+        GraInitParams params = gra_test::EngineGraParams();
+        params.renderWidth = 960;
+        params.renderHeight = 544;
+        ASSERT_TRUE(startGraphics(params));
+        settle();
+        Zant::Gra::g_GraNativeBufferCache.flush();
+        ASSERT_EQ(InitGraUtil(), 0);
+        current = std::make_unique<fixtures::CurrentFolder>(folder.path());
+        const FileInitParams fileParams = {64, 1, 2, 1, nullptr};
+        InitFile(&fileParams);
+        fileStarted = true;
+        g_GfxContext = new stcGfxContext();
+        stcTovGameHooks hooks{};
+        tovSetGameHooks(&hooks);
+        tovFrameworkInit();
+        started = true;
+        tovResizeRenderTargets(960, 544);
+        if (!g_DrawPacketManager) {
+            ASSERT_EQ(tovCreateDrawPacketManager(tovGetRenderer()), 0);
+            ownsManager = true;
+        }
+        if (!g_TexturePool) {
+            tovCreateTexturePool();
+            ownsPool = true;
+        }
+        stcTovMatrix identity{};
+        for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+        tovSetCameraMatrices(&identity, &identity);
+        Zant::Core::InitIdentityMatrix();
+        savedLanguage = gGetLanguageInfo()->mTextLanguage;
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        gInstallFontLanguageQuery();
+
+        // What the game's start-up makes before the boot runs the program.
+        queue.mInit();
+        g_LoadQueueMgr = &queue;
+        g_PcTables = &tables;
+        g_ResourceRegistry = &registry;
+        g_FontManager = new clsFontManager;
+        gSetEncyclopediaRebuild(gAfterDatabaseTables);
+        gInstallInterfaceHooks();
+        hooked = true;
+    }
+    void TearDown() override {
+        if (hooked) {
+            gRemoveInterfaceHooks();
+            gSetEncyclopediaRebuild(nullptr);
+            delete g_FontManager;
+            g_FontManager = nullptr;
+            registry.mRelease();
+            g_ResourceRegistry = nullptr;
+            g_PcTables = nullptr;
+            g_LoadQueueMgr = nullptr;
+            queue.mFreePool();
+            tovSetSoundTables(nullptr);
+            gClearDatabaseTables();
+            gSetLanguageInfo(gGetLanguageInfo(), savedLanguage);
+            tovSetTextLanguageQuery(nullptr);
+        }
+        if (ownsPool) tovDestroyTexturePool();
+        if (ownsManager) tovDestroyDrawPacketManager();
+        if (started) tovFrameworkTerm();
+        tovSetGameHooks(nullptr);
+        delete g_GfxContext;
+        g_GfxContext = nullptr;
+        if (fileStarted) TermFile();
+        current.reset();
+        TermGraUtil();
+        GraphicsTest::TearDown();
+    }
+
+    void write(const std::string& path, const Bytes& bytes) { fixtures::WriteFileBytes(folder.path() / path, bytes); }
+
+    // Texture 0 in the shared texture pack, the part table in the English
+    // database archive, one glyph in the default font pack; every other pack
+    // of the program is missing (it names them and goes on).
+    void writePacks() {
+        write("Data/DATA/TEXTURE.dat", fixtures::MakeArchive({{"ministatus_01.qbtx", SolidTga(16, 16, kPartColour)}}));
+        const Bytes parts = fixtures::MakeTextureInfoTable({{kPart + 1, 0, 0, 4, 4, 10, 10},
+                                                            {kPart, 0, 0, 16, 16, 40, 30},
+                                                            {10002, 0, 0, 8, 8, 8, 8}});
+        write("Data/DATA/EN/DATABASE_EN.dat", fixtures::MakeDatabaseArchive(1, 2, {}, {}, {{"TextureInfo.dat", parts}}));
+        write("Data/DATA/FONT.dat",
+              fixtures::MakeFontArchive(fixtures::MakeFfmTable(20, 20, {fixtures::GlyphCode(U'A')}),
+                                        {fixtures::MakeCellGlyphPage(20, 20, 1, {kGlyphColour})}));
+    }
+
+    // Frames of the file step and the queue until nothing is queued.
+    // The effect bank is none of this test's business: without the effect
+    // player the program does not wait for it.
+    bool runProgram() {
+        clsSound_SE* effects = g_SoundSE;
+        g_SoundSE = nullptr;
+        gRunStartupLoadProgram();
+        const bool emptied = fixtures::WaitUntil([&] {
+            UpdateFile();
+            queue.mUpdate();
+            return !queue.mIsAnyQueued();
+        });
+        g_SoundSE = effects;
+        return emptied;
+    }
+
+    template <class Draw>
+    std::vector<gra_test::Texel> frame(Draw draw) {
+        tovFrameBegin();
+        tovSceneBegin();
+        tovDrawRect(0, 0, 0.9f, 960, 544, 0x20202080, 0x1000, 0, 1);
+        draw();
+        tovFlushPackets();
+        tovSceneFlush();
+        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
+        tovFrameEnd();
+        tovReleaseFrameDrawResources();
+        return pixels;
+    }
+
+    static Rgb at(const std::vector<gra_test::Texel>& pixels, int x, int y) {
+        const gra_test::Texel& t = pixels[size_t(y) * 960 + size_t(x)];
+        return {int(std::lround(t[0] * 255)), int(std::lround(t[1] * 255)), int(std::lround(t[2] * 255))};
+    }
+    static bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; }
+    // Pixels of the rectangle in the colour.
+    static int count(const std::vector<gra_test::Texel>& pixels, int x0, int y0, int x1, int y1, Rgb colour) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) n += near(at(pixels, x, y), colour);
+        }
+        return n;
+    }
+
+    // The part at (100, 100), its own size 40 x 30, and "A" at (300, 100).
+    void drawScreen() {
+        gDrawUiPart(0, 100, 100, 20, -1, -1, kPart, kUiColorWhite, 7, 1);
+        gDrawText(300, 100, 20, white, "A", 7, 0);
+    }
+
+    const int32_t white[4] = {128, 128, 128, 128};
+    fixtures::TempFolder folder;
+    std::unique_ptr<fixtures::CurrentFolder> current;
+    clsLoadQueueManager queue;
+    stcPcTableSet tables;
+    clsResourceRegistry registry;
+    uint32_t savedLanguage = 0;
+    bool hooked = false;
+    bool started = false;
+    bool fileStarted = false;
+    bool ownsManager = false;
+    bool ownsPool = false;
+};
+
+TEST_F(InterfaceHooksGpu, APartAndATextDrawFromWhatTheStartupProgramLoaded) {
+    const Rgb part = {int(kPartColour >> 16 & 0xFF), int(kPartColour >> 8 & 0xFF), int(kPartColour & 0xFF)};
+    const Rgb glyph = {int(kGlyphColour >> 16 & 0xFF), int(kGlyphColour >> 8 & 0xFF), int(kGlyphColour & 0xFF)};
+
+    // Nothing loaded yet: no part row, no texture, no glyph.
+    EXPECT_EQ(gFindTextureInfo(kPart), nullptr);
+    ASSERT_NE(gGetUiSources().mGetText, nullptr);
+    EXPECT_STREQ(gGetUiSources().mGetText(1), "") << "no text list yet: the empty text";
+    const auto before = frame([&] { drawScreen(); });
+    EXPECT_EQ(count(before, 90, 90, 360, 150, kBackground), 270 * 60) << "nothing drawn before the program";
+
+    writePacks();
+    testing::internal::CaptureStderr();
+    const bool emptied = runProgram();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(emptied) << err;
+
+    // The rows of the loaded table itself, sorted, are what the lookup finds.
+    const stcTextureInfo* row = gFindTextureInfo(kPart);
+    ASSERT_NE(row, nullptr) << err;
+    EXPECT_EQ(row, tables.mTextureInfo.mFind(kPart));
+    EXPECT_EQ(row->mWidth, 40);
+    EXPECT_EQ(row->mHeight, 30);
+    ASSERT_NE(gGetUiTexture(0), nullptr);
+    EXPECT_GT(gGetTextWidth("A", 1.0f), 0);
+
+    const auto after = frame([&] { drawScreen(); });
+    // The part covers 100-140 x 100-130 in its texture's colour and no more.
+    EXPECT_TRUE(near(at(after, 120, 115), part));
+    EXPECT_GE(count(after, 100, 100, 140, 130, part), 40 * 30 * 95 / 100);
+    EXPECT_TRUE(near(at(after, 145, 115), kBackground));
+    EXPECT_TRUE(near(at(after, 120, 135), kBackground));
+    // The glyph's cell colour lands beside (300, 100).
+    EXPECT_GT(count(after, 290, 90, 340, 140, glyph), 20);
+}
+
+}  // namespace
