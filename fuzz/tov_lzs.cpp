@@ -8,10 +8,12 @@
 
 #include "game/wrap/tisk/utility/tov_utility_lzs.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void DecodeStream(const uint8_t* data, size_t size) {
     constexpr int32_t kLargest = 1 << 20;
     const int32_t unpacked = tovLzsDecode(data, size, nullptr, 0);
-    if (unpacked < 0 || unpacked > kLargest) return 0;
+    if (unpacked < 0 || unpacked > kLargest) return;
     // An exact buffer, so that a write one byte past it is seen.
     std::vector<uint8_t> destination(static_cast<size_t>(unpacked));
     const int32_t decoded = tovLzsDecode(data, size, destination.data(), destination.size());
@@ -20,5 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> shorter(static_cast<size_t>(unpacked) - 1);
         if (tovLzsDecode(data, size, shorter.data(), shorter.size()) != kTovLzsError) __builtin_trap();
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    DecodeStream(data, size);
+    // The same bytes as a ".lzs" data file: a 4-byte prefix, then the stream
+    // with its 12-byte header, as the animation and effect loaders read it.
+    if (size >= 4) DecodeStream(data + 4, size - 4);
     return 0;
 }

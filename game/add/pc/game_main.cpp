@@ -437,6 +437,7 @@ void gGameInit() {
 
     gCreateBootMutex();
     gInitScreenBuffers();
+    gLoadAnmHiTables();
     gInitAnimeTables();
     gEnableAnimeTables(1);
     g_LoadEffectTable.mInit();

@@ -19,3 +19,28 @@ inline constexpr int32_t kTovLzsError = -1;
 // reach before the start of the output, or do not make exactly the unpacked
 // size.
 int32_t tovLzsDecode(const void* source, uint64_t sourceLength, void* destination, uint64_t destinationCapacity);
+
+// The game's name for the same decoder: every LZS user goes through it.
+inline int32_t gLzsDecode(const void* source, uint64_t sourceLength, void* destination,
+                          uint64_t destinationCapacity) {
+    return tovLzsDecode(source, sourceLength, destination, destinationCapacity);
+}
+
+// The game's packer. The marker is the byte value that occurs least often
+// (the lowest on a tie); at each position every distance 1..min(254, p) is
+// tried, a match never longer than its distance, and the longest match of 4
+// bytes or more wins (the smallest distance on a tie). Writes the whole
+// stream, header included, into `destination` when it holds it; answers the
+// stream's size either way (-1 for an input of 2 GiB or more).
+int64_t gLzsEncode(const void* source, uint64_t sourceLength, void* destination, uint64_t destinationCapacity);
+
+// A pack of blobs read in place: i32 count, then count entries {u32 offset
+// from the table's start, u32 size}, then the blobs. Every reader is given
+// the table's size in bytes: a count whose entries do not fit reads as 0,
+// and an entry whose blob lies outside the table answers -1.
+int32_t gOffsetTableCount(const void* table, uint64_t tableSize);
+inline int64_t gOffsetTableHeaderSize(int32_t count) { return 4 + 8 * static_cast<int64_t>(count); }
+// The offset and the size of entry `index`; -1 when index < 0, index >=
+// count or the blob is outside the table.
+int64_t gOffsetTableOffset(const void* table, uint64_t tableSize, int32_t index);
+int64_t gOffsetTableSize(const void* table, uint64_t tableSize, int32_t index);

@@ -206,3 +206,127 @@ TEST(TovLzsDecode, TrailingBytesAfterThePackedSizeAreNotRead) {
 }
 
 }  // namespace
+
+namespace {
+
+Bytes GameEncode(const Bytes& plain) {
+    const int64_t size = gLzsEncode(plain.data(), plain.size(), nullptr, 0);
+    Bytes stream(static_cast<size_t>(size));
+    EXPECT_EQ(gLzsEncode(plain.data(), plain.size(), stream.data(), stream.size()), size);
+    return stream;
+}
+
+TEST(GameLzsEncode, RoundTripsEverySampleThroughTheOneDecoder) {
+    for (const Sample& sample : Samples()) {
+        SCOPED_TRACE(sample.name);
+        const Bytes stream = GameEncode(sample.plain);
+        ASSERT_EQ(gLzsDecode(stream.data(), stream.size(), nullptr, 0), static_cast<int32_t>(sample.plain.size()));
+        const Decoded decoded = Decode(stream, sample.plain.size());
+        EXPECT_EQ(decoded.result, static_cast<int32_t>(sample.plain.size()));
+        EXPECT_EQ(decoded.bytes, sample.plain);
+    }
+}
+
+TEST(GameLzsEncode, StreamsHaveTheDocumentedShape) {
+    struct Case {
+        const char* name;
+        Bytes plain;
+        Bytes codes;  // after the 12-byte header
+        uint8_t marker;
+    };
+    // Marker 0 unless 0 occurs: the least frequent value, the lowest on a tie.
+    const Case cases[] = {
+        {"NoCodes", {}, {}, 0x00},
+        // A match may not exceed its distance: at position 3 distance 3
+        // matches only 3 bytes, so the first match is distance 6, length 6.
+        {"MatchNotLongerThanDistance",
+         Text("abcabcabcabc"),
+         {'a', 'b', 'c', 'a', 'b', 'c', 0x00, 0x07, 0x06},
+         0x00},
+        // With marker 0 a distance byte of 1 would mean distance 0: distance
+        // 4 is written as 5 (above the marker).
+        {"DistanceAboveMarkerIsOneHigher", Text("wxyzwxyz"), {'w', 'x', 'y', 'z', 0x00, 0x05, 0x04}, 0x00},
+        // Three repeats are below the least match of 4: literals only.
+        {"ShortRepeatsStayLiterals", Text("abcabc"), Text("abcabc"), 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stream = GameEncode(c.plain);
+        ASSERT_GE(stream.size(), kTovLzsHeaderSize);
+        EXPECT_EQ(stream[8], c.marker);
+        EXPECT_EQ(Bytes(stream.begin() + kTovLzsHeaderSize, stream.end()), c.codes);
+        EXPECT_EQ(stream[4] | stream[5] << 8, static_cast<int>(stream.size()));
+    }
+}
+
+TEST(GameLzsEncode, DataWithoutRepeatsGrowsByDoubledMarkersAndTheHeader) {
+    // Every value once, and value 0x20 once more, so 0x00 is the marker and
+    // appears once (doubled); no run of 4 repeats.
+    Bytes plain(256);
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i);
+    plain.push_back(0x20);
+    const Bytes stream = GameEncode(plain);
+    EXPECT_EQ(stream[8], 0x00);
+    EXPECT_EQ(stream.size(), plain.size() + 1 + kTovLzsHeaderSize);
+    EXPECT_EQ(Decode(stream, plain.size()).bytes, plain);
+}
+
+TEST(GameLzsEncode, LongRunsUseLengthsUpToTheFarthestDistance) {
+    const Bytes plain = RandomBytes(2000, 3);
+    Bytes repeated = plain;
+    repeated.insert(repeated.end(), plain.begin(), plain.begin() + 1000);
+    const Bytes stream = GameEncode(Bytes(3000, 'q'));
+    // Four literals (shorter repeats stay literal), then matches as long as
+    // their distance: 4, 8, ..., 128 (256 bytes), then 11 more at the 254-byte
+    // reach for the other 2744: 4 + 17 x 3 code bytes.
+    EXPECT_EQ(stream.size(), 12u + 4 + 17 * 3);
+    EXPECT_EQ(Decode(stream, 3000).bytes, Bytes(3000, 'q'));
+    const Bytes mixed = GameEncode(repeated);
+    EXPECT_EQ(Decode(mixed, repeated.size()).bytes, repeated);
+}
+
+TEST(GameLzsEncode, TooSmallDestinationIsLeftAlone) {
+    const Bytes plain = Text("abcdabcdabcd");
+    const int64_t size = gLzsEncode(plain.data(), plain.size(), nullptr, 0);
+    Bytes small(static_cast<size_t>(size) - 1, 0xEE);
+    EXPECT_EQ(gLzsEncode(plain.data(), plain.size(), small.data(), small.size()), size);
+    EXPECT_EQ(small, Bytes(static_cast<size_t>(size) - 1, 0xEE));
+}
+
+Bytes OffsetTable(const std::vector<std::pair<uint32_t, uint32_t>>& entries, size_t total, int32_t count) {
+    Bytes table(total, 0);
+    SetU32(table, 0, static_cast<uint32_t>(count));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SetU32(table, 4 + 8 * i, entries[i].first);
+        SetU32(table, 8 + 8 * i, entries[i].second);
+    }
+    return table;
+}
+
+TEST(GameOffsetTable, EntriesInsideTheTableOnly) {
+    EXPECT_EQ(gOffsetTableHeaderSize(0), 4);
+    EXPECT_EQ(gOffsetTableHeaderSize(3), 28);
+    const Bytes table = OffsetTable({{20, 4}, {24, 8}}, 32, 2);
+    ASSERT_EQ(gOffsetTableCount(table.data(), table.size()), 2);
+    struct Case {
+        int32_t index;
+        int64_t offset, size;
+    };
+    const Case cases[] = {{-1, -1, -1}, {0, 20, 4}, {1, 24, 8}, {2, -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(gOffsetTableOffset(table.data(), table.size(), c.index), c.offset);
+        EXPECT_EQ(gOffsetTableSize(table.data(), table.size(), c.index), c.size);
+    }
+    // A blob reaching past the table, a negative count and a count whose
+    // entries do not fit.
+    const Bytes pastEnd = OffsetTable({{12, 8}}, 16, 1);
+    EXPECT_EQ(gOffsetTableOffset(pastEnd.data(), pastEnd.size(), 0), -1);
+    const Bytes negative = OffsetTable({}, 8, -3);
+    EXPECT_EQ(gOffsetTableCount(negative.data(), negative.size()), 0);
+    const Bytes tooMany = OffsetTable({}, 12, 5);
+    EXPECT_EQ(gOffsetTableCount(tooMany.data(), tooMany.size()), 0);
+    EXPECT_EQ(gOffsetTableOffset(tooMany.data(), tooMany.size(), 0), -1);
+}
+
+}  // namespace
