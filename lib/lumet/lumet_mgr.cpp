@@ -176,6 +176,27 @@ void PostUpdatePlayer(CLumetPlayer* player, void*) {
     if (player->mStandAlone == 0) player->postUpdate();
 }
 
+struct DrawContext {
+    uint32_t mask;
+};
+
+void DrawPlayer(CLumetPlayer* player, void* context) {
+    if (player->mStandAlone == 0) player->draw(static_cast<DrawContext*>(context)->mask);
+}
+
+void PrepareEmitter(CLumetEfctPlayer* emitter, void* context) {
+    if (emitter->mSkipDraw == 0) emitter->prepareDraw(static_cast<DrawContext*>(context)->mask, false);
+}
+
+// The active list is walked with every next link read under the pool lock,
+// so that a worker or another thread taking or giving back a slot meanwhile
+// never leaves the walk on a half-linked record.
+template <class T>
+T* NextUnderLock(LumetSlotPool<T>& pool, T* record) {
+    Zant::Core::CSpinLockGuard guard(pool.lock);
+    return record == nullptr ? pool.firstActive() : record->mNext;
+}
+
 }  // namespace
 
 void CLumetMgr::updatePlayers(float seconds) {
@@ -186,6 +207,61 @@ void CLumetMgr::updatePlayers(float seconds) {
 void CLumetMgr::postUpdatePlayers() {
     if (g_QuitRequested.load()) return;
     handOff(HandOff{nullptr, PostUpdatePlayer, nullptr, nullptr});
+}
+
+void CLumetMgr::drawAll(uint32_t mask) {
+    // The first mask-writing draw of the pass clears the alpha mask.
+    mFrameFlag = 0;
+    DrawContext context{mask};
+    // No frame step: the workers' frame blocks were refreshed by this
+    // frame's update, and what the players built there must stay valid.
+    handOff(HandOff{nullptr, DrawPlayer, nullptr, &context});
+    handOff(HandOff{nullptr, nullptr, PrepareEmitter, &context});
+
+    for (CLumetPlayer* player = NextUnderLock(mPlayers, static_cast<CLumetPlayer*>(nullptr)); player != nullptr;
+         player = NextUnderLock(mPlayers, player)) {
+        if (player->mDrawImmediately == 0) player->submitMain();
+    }
+
+    uint32_t units = 0, particles = 0;
+    const bool quitting = g_QuitRequested.load();
+    CLumetEfctPlayer* emitter = NextUnderLock(mEmitters, static_cast<CLumetEfctPlayer*>(nullptr));
+    while (emitter != nullptr) {
+        if (emitter->mSkipDraw == 0) emitter->submit(mRenderer);
+        units += static_cast<uint32_t>(emitter->unitCount());
+        for (int32_t i = 0; i < emitter->unitCount(); ++i) {
+            particles += static_cast<uint32_t>(emitter->unit(i).particles.size());
+        }
+        Zant::Core::CSpinLockGuard guard(mEmitters.lock);
+        CLumetEfctPlayer* next = emitter->mNext;
+        if (!quitting && emitter->mRefCount.load() == 0 && (emitter->mLiveParticles == 0 || emitter->mVisible == 0)) {
+            mEmitters.giveBack(emitter);
+        }
+        emitter = next;
+    }
+    mDrawStats[0] = units;
+    mDrawStats[2] = particles;
+    if (units > mDrawStats[1]) mDrawStats[1] = units;
+    if (particles > mDrawStats[3]) mDrawStats[3] = particles;
+
+    updatePackages();
+}
+
+void CLumetMgr::drawSecondPass() {
+    bool any = false;
+    for (CLumetPlayer* player = NextUnderLock(mPlayers, static_cast<CLumetPlayer*>(nullptr)); player != nullptr;
+         player = NextUnderLock(mPlayers, player)) {
+        if (player->mDrawImmediately == 0 && !player->mSecondItems.empty()) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return;
+    copyScreen(0.0f, 0.0f);
+    for (CLumetPlayer* player = NextUnderLock(mPlayers, static_cast<CLumetPlayer*>(nullptr)); player != nullptr;
+         player = NextUnderLock(mPlayers, player)) {
+        if (player->mDrawImmediately == 0) player->submitSecond();
+    }
 }
 
 void CLumetMgr::startWorkers(uint32_t stackSize, int32_t count) {

@@ -116,6 +116,14 @@ public:
     // then the players' post-update; the calling thread waits for both.
     void updatePlayers(float seconds);
     void postUpdatePlayers();
+    // The manager's own draw pass (clients that draw their players
+    // themselves do not call it): the players' and emitters' draw steps on
+    // the workers, then their submissions on the calling thread, the draw
+    // statistics, the return of finished emitters and the packages' step.
+    void drawAll(uint32_t mask);
+    // The players' second lists, after a copy of the screen for the
+    // distortion draws among them; nothing when no player has any.
+    void drawSecondPass();
     // Gives the work to every worker and waits until they are done; with no
     // worker the calling thread does it.
     void handOff(const HandOff& work);

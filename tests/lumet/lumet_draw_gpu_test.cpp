@@ -243,3 +243,61 @@ TEST_F(LumetDrawGpu, EmitterParticlesAreDrawnWithTheirTexture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The manager's own pass: a player's main list reaches the target through
+// the draw hand-off and the submission on the calling thread; a stand-alone
+// player is left to its owner.
+TEST_F(LumetDrawGpu, DrawAllSubmitsThePlayersThatAreNotStandAlone) {
+    auto animation = [](float left) {
+        fixtures::LumetAnimationDesc a;
+        a.entries = {{1, 0, 0, {{0, 0, 0, 0}, {1000, 8, 0, 0}}}};
+        a.references = {2};  // the texture follows the two animations
+        a.nodes = {LumetNodeDesc{1, -1, -1, {Quad(0, 2, left, 1, 0)}}};
+        return fixtures::LumetAnimationTablesBody(a);
+    };
+    fixtures::LumetPackageDesc desc;
+    desc.typed = {{"left", fixtures::kLumetBlockAnimation, animation(-1)},
+                  {"right", fixtures::kLumetBlockAnimation, animation(0)}};
+    desc.textures = {Texture("red", 0, 0, 255)};
+    bytes = fixtures::WriteLumetPackage(desc);
+    ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 0));
+    player = mgr->createPlayer(1, MakeLumetResourceId("left"));
+    CLumetPlayer* standAlone = mgr->createPlayer(1, MakeLumetResourceId("right"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(standAlone, nullptr);
+    ASSERT_TRUE(player->play(1, false, true));
+    ASSERT_TRUE(standAlone->play(1, false, true));
+    standAlone->mStandAlone = 1;
+    LumetRefreshFrameBlocks();
+    for (CLumetPlayer* p : {player, standAlone}) {
+        p->update(1.0f / 60.0f);
+        p->postUpdate();
+    }
+    const Zant::Core::CMatrix44 identity = Zant::Core::MatrixIdentity();
+    renderer->setViewMatrix(identity);
+    renderer->setProjectionMatrix(identity);
+    renderer->setColorTarget(target, 0);
+    renderer->setViewportToTarget(0, 0);
+    renderer->setClearColor(0xff000000u);
+    renderer->setClearFlags(true, false);
+    renderer->beginPass();
+    renderer->setParallelSubmit(false);
+    renderer->setSortMode(1);
+    mgr->drawAll(0xFFFFFFFFu);
+    mgr->drawSecondPass();  // no second-list items: nothing more
+    renderer->endPass();
+    renderer->submit();
+    renderer->beginFrame();
+    const std::vector<uint8_t> all = gra_test::ReadTextureBytes(target->texture);
+    ASSERT_EQ(all.size(), kSize * kSize * 4);
+    const std::vector<uint8_t> red = {0, 0, 255, 255}, black = {0, 0, 0, 255};
+    for (uint32_t y : {2u, 8u, 13u}) {
+        EXPECT_EQ(Pixel(all, 3, y), red) << "y " << y;
+        EXPECT_EQ(Pixel(all, 12, y), black) << "y " << y;
+    }
+    CLumetPlayer::release(standAlone);
+}
+
+}  // namespace

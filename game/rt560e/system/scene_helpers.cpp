@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
@@ -54,6 +55,13 @@ int32_t gLoad3DObjectFromMemory(const void* data, uint32_t size, int32_t row) {
 int32_t gLoad3DObjectFromMemoryAlt(const void* data, uint32_t size, int32_t row) {
     if (!g_Tov3DManager || !data) return 0;
     return g_Tov3DManager->mBuildFromCompressed(data, size, row) ? 1 : 0;
+}
+
+int32_t gLoad3DFileRows(int32_t source, int32_t target, int32_t count, const uint16_t* ids, int32_t modelCount) {
+    if (!g_Tov3DManager || !ids || count < 0) return 0;
+    std::vector<int32_t> meshes(ids, ids + count);
+    g_Tov3DManager->mBuildSubsetRow(source, target, count, meshes.data(), modelCount);
+    return 0;
 }
 
 int32_t gLoad3DObjectFile(const void* image, uint32_t size, int32_t row) {

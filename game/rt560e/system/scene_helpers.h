@@ -22,6 +22,11 @@ int32_t gLoad3DTexturesAlt(clsFile_Archive* archive, const char* name, int32_t r
 int32_t gLoad3DObjectFromMemory(const void* data, uint32_t size, int32_t row);
 int32_t gLoad3DObjectFromMemoryAlt(const void* data, uint32_t size, int32_t row);
 int32_t gLoad3DObjectFile(const void* image, uint32_t size, int32_t row);
+// Builds row `target` from `count` meshes of row `source`, in the order of
+// `ids` (mesh indices), with `modelCount` model ids. Always 0: callers learn
+// of the row through its record; a null list or a negative count builds
+// nothing.
+int32_t gLoad3DFileRows(int32_t source, int32_t target, int32_t count, const uint16_t* ids, int32_t modelCount);
 void gReleaseModelRow(int32_t row);
 void gUnloadModelRow(int32_t row, uint8_t flag);
 void gReleaseModelRowBuffer(int32_t row);
