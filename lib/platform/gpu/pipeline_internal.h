@@ -78,7 +78,10 @@ public:
 
 private:
     Ref<DeviceImpl> device_;
-    const ShaderCode& code_;
+    // A copy: the code handed to createShader may be a caller's buffer that
+    // goes before the shader does. Its tables point into the program's
+    // static storage.
+    const ShaderCode code_;
 };
 
 // The GLSL name of a constant buffer of the table ("$Globals" -> "_Globals").
@@ -210,7 +213,16 @@ struct DeviceImpl::PipelineState {
     GLuint framebuffer = 0;
     GLuint emptyVertexArray = 0;
     GLuint defaultSampler = 0;
-    std::map<const ShaderCode*, GLuint> programs;
+    // Compiled programs by what they are made of, so that shaders made from
+    // copies of one stored program share a program, and a copy's address
+    // reused by another program's code never finds a stale one.
+    using ProgramKey = std::tuple<uint32_t, const char*, const char*, const void*, uint32_t, const void*, uint32_t,
+                                  const void*, uint32_t>;
+    static ProgramKey KeyOf(const ShaderCode& code) {
+        return {static_cast<uint32_t>(code.stage), code.name, code.source, code.inputs, code.inputCount,
+                code.constantBuffers, code.constantBufferCount, code.bindings, code.bindingCount};
+    }
+    std::map<ProgramKey, GLuint> programs;
     std::map<std::tuple<GLuint, GLuint, GLuint>, GLuint> programPipelines;
 
     // Drops every bound object (the device's GL objects stay).

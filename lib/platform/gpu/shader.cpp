@@ -363,12 +363,13 @@ Result CheckStoredProgram(Device* device, const void* code, size_t size, char* m
 
 GLuint ShaderImpl::program() {
     auto& programs = device_->pipeline().programs;
-    const auto found = programs.find(&code_);
+    const auto key = DeviceImpl::PipelineState::KeyOf(code_);
+    const auto found = programs.find(key);
     if (found != programs.end()) return found->second;
     Report report(code_);
     const GLuint program = CompileAndCheck(code_, report);
     // A failure is remembered too, so that draws do not compile it again.
-    programs.emplace(&code_, program);
+    programs.emplace(key, program);
     if (program == 0) std::fprintf(stderr, "%s", report.text().c_str());
     return program;
 }

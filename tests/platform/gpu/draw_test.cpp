@@ -175,6 +175,34 @@ TEST_F(DrawTest, CodeThatIsNotAStoredProgramOfTheStageIsRefused) {
 
 // ---------------------------------------------------------------- draws
 
+TEST_F(DrawTest, CodeInAReusedBufferIsCompiledAgain) {
+    // The engine hands the device copies of its stored programs that it
+    // frees with their shaders; the next copy may land at the same address.
+    const gpu::ShaderCode red = {gpu::kShaderCodeMagic, ShaderStage::Pixel, "test.RedPS",
+                                 "#version 450 core\n"
+                                 "layout(location = 0) in vec4 vColor;\n"
+                                 "layout(location = 0) out vec4 Target0;\n"
+                                 "void main() { Target0 = vec4(1.0, 0.0, 0.0, 1.0) + 0.0 * vColor; }\n",
+                                 nullptr, 0, nullptr, 0, nullptr, 0};
+    bindColor();
+    gpu::ShaderCode copy = programs::kColorPS;
+    gpu::Ref<gpu::Shader> first = shader(ShaderStage::Pixel, copy);
+    context_->setShader(ShaderStage::Pixel, first.get());
+    clear(0, 0, 0, 1);
+    drawColorStrip(Quad(0, 1, 0, 1));
+    EXPECT_EQ(pixel(3, 3), (Bytes{0, 255, 0, 255}));
+    context_->setShader(ShaderStage::Pixel, nullptr);
+    first.reset();
+
+    copy = red;
+    gpu::Ref<gpu::Shader> second = shader(ShaderStage::Pixel, copy);
+    copy = programs::kColorPS;  // the device keeps what it was given, not the buffer
+    context_->setShader(ShaderStage::Pixel, second.get());
+    clear(0, 0, 0, 1);
+    drawColorStrip(Quad(0, 1, 0, 1));
+    EXPECT_EQ(pixel(3, 3), (Bytes{255, 0, 0, 255}));
+}
+
 TEST_F(DrawTest, ClockwiseTrianglesAreDrawnAndCounterClockwiseOnesCulled) {
     bindColor();
     clear(0, 0, 0, 1);
