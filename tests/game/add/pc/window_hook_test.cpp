@@ -11,6 +11,7 @@
 #include "game/add/settings/configmanager.h"
 #include "game/rt560e/system/task.h"
 #include "platform/window/window.h"
+#include "tests/fixtures/environment.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/game/add/settings/settings_fixture.h"
 
@@ -78,6 +79,10 @@ int CountPosted(uint32_t message) {
 
 class WindowHookTest : public settings_test::SettingsTest {
 protected:
+    // The exit box must reach the handler below, not the end-to-end switch
+    // that sends every box to standard error.
+    fixtures::ScopedEnv boxesToHandler_{"ZANT_MESSAGEBOX", nullptr};
+
     void SetUp() override {
         SettingsTest::SetUp();
         gResetWindowHookState();
