@@ -56,7 +56,8 @@ fi
 
 # No Steam user is known, so the user folder ends at the title level.
 [ -d "$XDG_DATA_HOME/Brenhaldt, Inc/$title" ] || fail "user data folder was not created"
-[ -z "$(ls -A "$XDG_DATA_HOME/Brenhaldt, Inc/$title")" ] || fail "unexpected folder below the title level"
+# (The settings files the window's close writes may lie there; no folder.)
+[ -z "$(find "$XDG_DATA_HOME/Brenhaldt, Inc/$title" -mindepth 1 -type d)" ] || fail "unexpected folder below the title level"
 
 case_done "lifecycle" "$tmp/first.log" 0
 finish
