@@ -41,6 +41,7 @@
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/fixtures/wait.h"
 #include "tests/gra/gpu_read.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 #include "tests/gra/gra_fixture.h"
 
 namespace {
@@ -68,40 +69,12 @@ Bytes SolidTga(uint16_t width, uint16_t height, uint32_t argb) {
     return fixtures::MakeTgaFile(file);
 }
 
-class InterfaceHooksGpu : public gra_test::GraphicsTest {
+class InterfaceHooksGpu : public tisk_test::PresentationGpuTest {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         if (IsSkipped()) return;
-        GraInitParams params = gra_test::EngineGraParams();
-        params.renderWidth = 960;
-        params.renderHeight = 544;
-        ASSERT_TRUE(startGraphics(params));
-        settle();
-        Zant::Gra::g_GraNativeBufferCache.flush();
-        ASSERT_EQ(InitGraUtil(), 0);
-        current = std::make_unique<fixtures::CurrentFolder>(folder.path());
-        const FileInitParams fileParams = {64, 1, 2, 1, nullptr};
-        InitFile(&fileParams);
-        fileStarted = true;
-        g_GfxContext = new stcGfxContext();
-        stcTovGameHooks hooks{};
-        tovSetGameHooks(&hooks);
-        tovFrameworkInit();
-        started = true;
-        tovResizeRenderTargets(960, 544);
-        if (!g_DrawPacketManager) {
-            ASSERT_EQ(tovCreateDrawPacketManager(tovGetRenderer()), 0);
-            ownsManager = true;
-        }
-        if (!g_TexturePool) {
-            tovCreateTexturePool();
-            ownsPool = true;
-        }
-        stcTovMatrix identity{};
-        for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
-        tovSetCameraMatrices(&identity, &identity);
-        Zant::Core::InitIdentityMatrix();
+        if (!startPresentation()) return;
         savedLanguage = gGetLanguageInfo()->mTextLanguage;
         gSetLanguageInfo(gGetLanguageInfo(), 0);
         gInstallFontLanguageQuery();
@@ -132,15 +105,7 @@ protected:
             gSetLanguageInfo(gGetLanguageInfo(), savedLanguage);
             tovSetTextLanguageQuery(nullptr);
         }
-        if (ownsPool) tovDestroyTexturePool();
-        if (ownsManager) tovDestroyDrawPacketManager();
-        if (started) tovFrameworkTerm();
-        tovSetGameHooks(nullptr);
-        delete g_GfxContext;
-        g_GfxContext = nullptr;
-        if (fileStarted) TermFile();
-        current.reset();
-        TermGraUtil();
+        stopPresentation();
         GraphicsTest::TearDown();
     }
 
@@ -211,17 +176,11 @@ protected:
     }
 
     const int32_t white[4] = {128, 128, 128, 128};
-    fixtures::TempFolder folder;
-    std::unique_ptr<fixtures::CurrentFolder> current;
     clsLoadQueueManager queue;
     stcPcTableSet tables;
     clsResourceRegistry registry;
     uint32_t savedLanguage = 0;
     bool hooked = false;
-    bool started = false;
-    bool fileStarted = false;
-    bool ownsManager = false;
-    bool ownsPool = false;
 };
 
 TEST_F(InterfaceHooksGpu, APartAndATextDrawFromWhatTheStartupProgramLoaded) {

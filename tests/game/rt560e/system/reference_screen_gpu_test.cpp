@@ -38,6 +38,7 @@
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/gra/gpu_read.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 #include "tests/gra/gra_fixture.h"
 
 namespace {
@@ -88,40 +89,12 @@ Rgb ToRgb(uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF)
 // Glyph cells of the font's one page.
 uint32_t CellColour(int q) { return uint32_t(60 + 40 * q) << 16 | uint32_t(200 - 30 * q) << 8 | 90; }
 
-class ReferenceScreenGpu : public gra_test::GraphicsTest {
+class ReferenceScreenGpu : public tisk_test::PresentationGpuTest {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         if (IsSkipped()) return;
-        GraInitParams params = gra_test::EngineGraParams();
-        params.renderWidth = 960;
-        params.renderHeight = 544;
-        ASSERT_TRUE(startGraphics(params));
-        settle();
-        Zant::Gra::g_GraNativeBufferCache.flush();
-        ASSERT_EQ(InitGraUtil(), 0);
-        current = std::make_unique<fixtures::CurrentFolder>(folder.path());
-        const FileInitParams fileParams = {64, 1, 2, 1, nullptr};
-        InitFile(&fileParams);
-        fileStarted = true;
-        g_GfxContext = new stcGfxContext();
-        stcTovGameHooks hooks{};
-        tovSetGameHooks(&hooks);
-        tovFrameworkInit();
-        started = true;
-        tovResizeRenderTargets(960, 544);
-        if (!g_DrawPacketManager) {
-            ASSERT_EQ(tovCreateDrawPacketManager(tovGetRenderer()), 0);
-            ownsManager = true;
-        }
-        if (!g_TexturePool) {
-            tovCreateTexturePool();
-            ownsPool = true;
-        }
-        stcTovMatrix identity{};
-        for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
-        tovSetCameraMatrices(&identity, &identity);
-        Zant::Core::InitIdentityMatrix();
+        if (!startPresentation()) return;
         tovSetTextLanguageQuery(TextLanguage);
         gSetLanguageInfo(gGetLanguageInfo(), 0);
         g_ScreenFade = {};
@@ -140,15 +113,7 @@ protected:
         glyphFont.reset();
         font.reset();
         textures.clear();
-        if (ownsPool) tovDestroyTexturePool();
-        if (ownsManager) tovDestroyDrawPacketManager();
-        if (started) tovFrameworkTerm();
-        tovSetGameHooks(nullptr);
-        delete g_GfxContext;
-        g_GfxContext = nullptr;
-        if (fileStarted) TermFile();
-        current.reset();
-        TermGraUtil();
+        stopPresentation();
         GraphicsTest::TearDown();
     }
 
@@ -285,16 +250,10 @@ protected:
 
     static inline clsTovTexture* g_Textures[64] = {};
     const int32_t white[4] = {128, 128, 128, 128};
-    fixtures::TempFolder folder;
-    std::unique_ptr<fixtures::CurrentFolder> current;
     std::unique_ptr<clsFont_ffm> font = std::make_unique<clsFont_ffm>();
     std::unique_ptr<GlyphFont> glyphFont;
     std::vector<std::unique_ptr<clsTovTexture>> textures;
     std::vector<stcTextureInfo> parts;
-    bool started = false;
-    bool fileStarted = false;
-    bool ownsManager = false;
-    bool ownsPool = false;
 };
 
 TEST_F(ReferenceScreenGpu, TheScreenAndItsHalfFade) {

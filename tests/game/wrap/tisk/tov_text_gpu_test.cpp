@@ -36,6 +36,7 @@
 #include "tests/fixtures/moji_font_writer.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/gra/gpu_read.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 #include "tests/gra/gra_fixture.h"
 
 namespace {
@@ -64,41 +65,12 @@ Rgb CellRgb(int32_t slot, int32_t page, int32_t q) {
     return {int(c >> 16), int(c >> 8 & 0xFF), int(c & 0xFF)};
 }
 
-class TovTextGpu : public gra_test::GraphicsTest {
+class TovTextGpu : public tisk_test::PresentationGpuTest {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         if (IsSkipped()) return;
-        GraInitParams params = gra_test::EngineGraParams();
-        params.renderWidth = 960;
-        params.renderHeight = 544;
-        ASSERT_TRUE(startGraphics(params));
-        settle();
-        Zant::Gra::g_GraNativeBufferCache.flush();
-        ASSERT_EQ(InitGraUtil(), 0);
-        current = std::make_unique<fixtures::CurrentFolder>(folder.path());
-        const FileInitParams fileParams = {64, 1, 2, 1, nullptr};
-        InitFile(&fileParams);
-        fileStarted = true;
-        g_GfxContext = new stcGfxContext();
-        stcTovGameHooks hooks{};
-        tovSetGameHooks(&hooks);
-        tovFrameworkInit();
-        started = true;
-        tovResizeRenderTargets(960, 544);
-        if (!g_DrawPacketManager) {
-            ASSERT_EQ(tovCreateDrawPacketManager(tovGetRenderer()), 0);
-            ownsManager = true;
-        }
-        if (!g_TexturePool) {
-            tovCreateTexturePool();
-            ownsPool = true;
-        }
-        stcTovMatrix identity{};
-        for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
-        tovSetCameraMatrices(&identity, &identity);
-        // The engine's start-up fills the identity the debug font takes.
-        Zant::Core::InitIdentityMatrix();
+        if (!startPresentation()) return;
         g_Language = kTextEnglish;
         tovSetTextLanguageQuery(CurrentLanguage);
         tovSetCodeTables(g_TovJisToUnicodeTable, g_TovUnicodeToJisTable);
@@ -113,15 +85,7 @@ protected:
         tovTextFontSetup(nullptr, nullptr, 0);
         tovTextTerm();
         textures.clear();
-        if (ownsPool) tovDestroyTexturePool();
-        if (ownsManager) tovDestroyDrawPacketManager();
-        if (started) tovFrameworkTerm();
-        tovSetGameHooks(nullptr);
-        delete g_GfxContext;
-        g_GfxContext = nullptr;
-        if (fileStarted) TermFile();
-        current.reset();
-        TermGraUtil();
+        stopPresentation();
         GraphicsTest::TearDown();
     }
 
@@ -226,14 +190,8 @@ protected:
     static constexpr Rgb kBackground = {64, 64, 64};
     static constexpr Rgb kWhite = {255, 255, 255};
 
-    fixtures::TempFolder folder;
-    std::unique_ptr<fixtures::CurrentFolder> current;
     std::unique_ptr<clsFont_ffm> font = std::make_unique<clsFont_ffm>();
     std::vector<std::unique_ptr<clsTovTexture>> textures;
-    bool started = false;
-    bool fileStarted = false;
-    bool ownsManager = false;
-    bool ownsPool = false;
 };
 
 TEST_F(TovTextGpu, BitmapFontDrawsEveryLanguageSlotAndItsFallbacks) {
