@@ -1,6 +1,7 @@
 #include "game/rt560e/system/text_2d.h"
 
 #include "game/add/settings/configmanager.h"
+#include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
@@ -164,21 +165,7 @@ int32_t gUtf8CharOffset(const char* text, int32_t n) {
     const uint8_t* p = TextStart(text);
     for (int32_t i = 0; i < n;) {
         if (*p == 0) return -1;
-        const uint8_t b = *p;
-        int32_t length = 0;
-        if (b < 0x80) {
-            length = 1;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-        } else if (b >= 0xF0 && b <= 0xF7) {
-            length = 4;
-        } else if (b >= 0xF8 && b <= 0xFB) {
-            length = 5;
-        } else if (b >= 0xFC && b <= 0xFD) {
-            length = 6;
-        }
+        const int32_t length = gUtf8LeadLength(*p);
         if (length == 0) {
             // A stray byte is stepped over without counting.
             ++p;

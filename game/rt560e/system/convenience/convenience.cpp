@@ -263,19 +263,13 @@ int32_t gTextDisplayWidth(const char* utf8) {
             ++p;
             continue;
         }
-        int32_t length = 1;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-        } else if (b >= 0xF0 && b <= 0xF7) {
-            length = 4;
-        } else if (b >= 0xF8 && b <= 0xFB) {
-            length = 5;
-        } else if (b >= 0xFC && b <= 0xFD) {
-            length = 6;
+        // A byte that starts no character is stepped over and adds no width.
+        int32_t length = gUtf8LeadLength(b);
+        if (length > 1) {
+            width += 2;
+        } else {
+            length = 1;
         }
-        if (length > 1) width += 2;
         p = StepCharacter(p, length);
         if (p == nullptr) break;
     }

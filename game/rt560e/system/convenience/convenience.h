@@ -86,6 +86,18 @@ int32_t gStrPrefixEquals(const char* a, const char* b);
 // position, -3 for a sequence cut short (by the terminator or another byte)
 // or a byte of seven or eight leading 1 bits.
 int32_t gUtf8CharLength(const char* p);
+// The length a UTF-8 lead byte announces: 1 below 0x80, 2-6 for 0xC2-0xFD,
+// 0 for a byte that starts no character (a continuation byte, an overlong
+// lead 0xC0/0xC1, 0xFE, 0xFF).
+constexpr int32_t gUtf8LeadLength(uint8_t b) {
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) return 2;
+    if (b >= 0xE0 && b <= 0xEF) return 3;
+    if (b >= 0xF0 && b <= 0xF7) return 4;
+    if (b >= 0xF8 && b <= 0xFB) return 5;
+    if (b >= 0xFC && b <= 0xFD) return 6;
+    return 0;
+}
 // Width of a UTF-8 text in half-width units: 2 for every multi-byte
 // character, 1 for every other (2 for digits and Latin letters when the text
 // language is Korean or Chinese). 0 for null. A character cut short by the
