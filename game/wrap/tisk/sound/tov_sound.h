@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "game/wrap/tisk/common/tov_sorted_rows.h"
+
 namespace Zant::Sound {
 class CSndPlay;
 }
@@ -66,20 +68,7 @@ struct stcSoundTable {
 
     // Binary search by key; key 0 finds nothing.
     const T* mFind(int32_t key) const {
-        if (key == 0 || mRows == nullptr) return nullptr;
-        int32_t lo = 0;
-        int32_t hi = mCount - 1;
-        while (lo <= hi) {
-            const int32_t mid = lo + (hi - lo) / 2;
-            const int32_t k = mRows[mid].mId;
-            if (k == key) return &mRows[mid];
-            if (k < key) {
-                lo = mid + 1;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        return nullptr;
+        return tovFindSortedRow(mRows, mCount, key);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/rt560e/system/ui_part.h"  // stcTextureInfo, the interface part rows
 #include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/common/tov_sorted_rows.h"
 #include "game/wrap/tisk/sound/tov_sound.h"  // the sound players' record types
 
 inline constexpr size_t kPcTableHeaderSize = 12;
@@ -87,20 +88,7 @@ public:
 
     // The record with the key, or null; key 0 finds nothing.
     const T* mFind(int32_t key) const {
-        if (key == 0 || mRows == nullptr) return nullptr;
-        int32_t lo = 0;
-        int32_t hi = mCount - 1;
-        while (lo <= hi) {
-            const int32_t mid = lo + (hi - lo) / 2;
-            const int32_t k = mRows[mid].mId;
-            if (k == key) return &mRows[mid];
-            if (k < key) {
-                lo = mid + 1;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        return nullptr;
+        return tovFindSortedRow(mRows, mCount, key);
     }
 
     void mClear() {
