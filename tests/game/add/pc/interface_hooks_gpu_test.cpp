@@ -48,9 +48,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Rgb {
-    int r, g, b;
-};
+using tisk_test::Rgb;
 
 constexpr int32_t kPart = 10003;          // a status mark of texture 0
 constexpr uint32_t kPartColour = 0xFFC02000;  // 0xAARRGGBB
@@ -141,24 +139,6 @@ protected:
         return emptied;
     }
 
-    template <class Draw>
-    std::vector<gra_test::Texel> frame(Draw draw) {
-        tovFrameBegin();
-        tovSceneBegin();
-        tovDrawRect(0, 0, 0.9f, 960, 544, 0x20202080, 0x1000, 0, 1);
-        draw();
-        tovFlushPackets();
-        tovSceneFlush();
-        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
-        tovFrameEnd();
-        tovReleaseFrameDrawResources();
-        return pixels;
-    }
-
-    static Rgb at(const std::vector<gra_test::Texel>& pixels, int x, int y) {
-        const gra_test::Texel& t = pixels[size_t(y) * 960 + size_t(x)];
-        return {int(std::lround(t[0] * 255)), int(std::lround(t[1] * 255)), int(std::lround(t[2] * 255))};
-    }
     static bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; }
     // Pixels of the rectangle in the colour.
     static int count(const std::vector<gra_test::Texel>& pixels, int x0, int y0, int x1, int y1, Rgb colour) {

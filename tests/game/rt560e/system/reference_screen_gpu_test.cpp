@@ -45,9 +45,7 @@ namespace {
 
 using fixtures::GlyphCode;
 
-struct Rgb {
-    int r, g, b;
-};
+using tisk_test::Rgb;
 
 uint32_t TextLanguage() { return gGetLanguageInfo()->mTextLanguage; }
 
@@ -180,25 +178,6 @@ protected:
         gSetTextFont(glyphFont.get());
     }
 
-    template <class Draw>
-    std::vector<gra_test::Texel> frame(Draw draw) {
-        tovFrameBegin();
-        tovSceneBegin();
-        // The background: grey 64.
-        tovDrawRect(0, 0, 0.9f, 960, 544, 0x20202080, 0x1000, 0, 1);
-        draw();
-        tovFlushPackets();
-        tovSceneFlush();
-        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
-        tovFrameEnd();
-        tovReleaseFrameDrawResources();
-        return pixels;
-    }
-
-    static Rgb at(const std::vector<gra_test::Texel>& pixels, int x, int y) {
-        const gra_test::Texel& t = pixels[size_t(y) * 960 + size_t(x)];
-        return {int(std::lround(t[0] * 255)), int(std::lround(t[1] * 255)), int(std::lround(t[2] * 255))};
-    }
 
     // The reference screen: the window, the gauge, the number, the icon and
     // the two texts.

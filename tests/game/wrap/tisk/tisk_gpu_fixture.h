@@ -2,12 +2,24 @@
 // The presentation layer brought up on the engine under the X server, as the
 // game's start-up leaves it, for tests that draw through it and read back.
 
+#include <cmath>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "tests/fixtures/file_fixtures.h"
+#include "tests/gra/gpu_read.h"
 #include "tests/gra/gra_fixture.h"
 
 namespace tisk_test {
+
+struct Rgb {
+    int r, g, b;
+};
 
 class PresentationGpuTest : public gra_test::GraphicsTest {
 protected:
@@ -18,6 +30,26 @@ protected:
     bool startPresentation();
     // Takes down what startPresentation brought up, in the reverse order.
     void stopPresentation();
+
+    // One frame over a grey-64 background, drawn by `draw`, read back from
+    // the main colour target (960 x 544).
+    template <class Draw>
+    std::vector<gra_test::Texel> frame(Draw draw) {
+        tovFrameBegin();
+        tovSceneBegin();
+        tovDrawRect(0, 0, 0.9f, 960, 544, 0x20202080, 0x1000, 0, 1);
+        draw();
+        tovFlushPackets();
+        tovSceneFlush();
+        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
+        tovFrameEnd();
+        tovReleaseFrameDrawResources();
+        return pixels;
+    }
+    static Rgb at(const std::vector<gra_test::Texel>& pixels, int x, int y) {
+        const gra_test::Texel& t = pixels[size_t(y) * 960 + size_t(x)];
+        return {int(std::lround(t[0] * 255)), int(std::lround(t[1] * 255)), int(std::lround(t[2] * 255))};
+    }
 
     fixtures::TempFolder folder;
     std::unique_ptr<fixtures::CurrentFolder> current;
