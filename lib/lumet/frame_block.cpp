@@ -45,19 +45,21 @@ void LumetRefreshFrameBlocks() {
 void* LumetFrameAllocA(size_t size, size_t alignment) { return Carve(&t_BlockA, size, alignment); }
 void* LumetFrameAllocB(size_t size, size_t alignment) { return Carve(&t_BlockB, size, alignment); }
 
-void* LumetFrameTakeA(size_t size, size_t alignment) {
-    void* at = Carve(&t_BlockA, size, alignment);
+namespace {
+
+// Carves from the block, or from a fresh one when the request would fit in
+// a whole block but not in what is left.
+void* CarveOrRenew(FrameCursor* block, bool record, size_t size, size_t alignment) {
+    void* at = Carve(block, size, alignment);
     if (at != nullptr || alignment > kLumetFrameBlockSize || size > kLumetFrameBlockSize - alignment) return at;
-    Take(&t_BlockA, false);
-    return Carve(&t_BlockA, size, alignment);
+    Take(block, record);
+    return Carve(block, size, alignment);
 }
 
-void* LumetFrameTakeB(size_t size, size_t alignment) {
-    void* at = Carve(&t_BlockB, size, alignment);
-    if (at != nullptr || alignment > kLumetFrameBlockSize || size > kLumetFrameBlockSize - alignment) return at;
-    Take(&t_BlockB, true);
-    return Carve(&t_BlockB, size, alignment);
-}
+}  // namespace
+
+void* LumetFrameTakeA(size_t size, size_t alignment) { return CarveOrRenew(&t_BlockA, false, size, alignment); }
+void* LumetFrameTakeB(size_t size, size_t alignment) { return CarveOrRenew(&t_BlockB, true, size, alignment); }
 
 void LumetDropFrameBlocks() {
     t_BlockA = {nullptr, nullptr};
