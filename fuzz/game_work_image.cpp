@@ -82,7 +82,22 @@ void Lookups(uint32_t key) {
             if (partner >= 0) Sink(work.roster[partner].charaNumber);
         }
         if (record.seatIndex >= 0) Sink(work.seats[work.floorFirstSeat + record.seatIndex].seatType);
+        Sink(record.mGetSeatIndex());
     }
+    // The base layout: a piece's group is taken from the piece id, so that
+    // stored groups are reached.
+    g_CommitteeGroupKey = [](uint16_t committee) { return static_cast<int32_t>(committee % 128); };
+    stcBaseLayout& layout = work.baseLayout;
+    uint16_t mapIds[20];
+    Sink(gListPieceSeatMapIds(key16, mapIds, static_cast<int32_t>(key % 21)));
+    if (layout.pieceCount > 0) Sink(gListPieceSeatMapIds(layout.pieces[key % 48].id, mapIds, 20));
+    const uint16_t* slot = gFindLayoutKey(&layout, key16);
+    Sink(gGetLayoutGroupSpecial(&layout.keys[key % 64]) + gGetLayoutGroupCount(slot));
+    Sink(gGetLayoutGroupMember(&layout.keys[key % 64], small) + gFindLayoutGroupMember(slot, small));
+    Sink(gGetLayoutGroup(&layout, small));
+    Sink(layout.mFindPieceKeyOfChara(&work.roster[key % 64], key16));
+    Sink(gCharasShareCommittee(&work.roster[key % 64], &work.roster[(key / 64) % 64]));
+    for (int32_t g = 0; g < gGetLayoutGroupTotal(&layout); ++g) Sink(layout.groups[g].mContainsCell(small, small));
     for (int32_t i = 0; i < work.guestCount; ++i) {
         for (int32_t k = 0; k < work.guests[i].idCount; ++k) Sink(work.guests[i].ids[k]);
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "game/rt560e/game/game/game_work.h"
+
 #define ZANT_CHARA_CHECK(offset, type, name, dims) static_assert(offsetof(stcCharaRecord, name) == (offset), #name);
 #define ZANT_CHARA_CHECK_PAD(offset, size) static_assert(offsetof(stcCharaRecord, mPad##offset) == (offset));
 ZANT_CHARA_RECORD_FIELDS(ZANT_CHARA_CHECK, ZANT_CHARA_CHECK_PAD)
@@ -17,4 +19,10 @@ void stcCharaRecord::mClear() {
     for (int16_t& index : merge.member) index = -1;
     for (uint16_t i = 0; i < 8; ++i) relation.rowId[i] = static_cast<uint16_t>(i + 1);
     tempSlot = 255;
+}
+
+int32_t stcCharaRecord::mGetSeatIndex() const {
+    if (seatIndex < 0) return -1;
+    const int32_t seat = g_GameWork.floorFirstSeat + seatIndex;
+    return seat >= 0 && seat < kSeatCount ? seat : -1;
 }

@@ -241,6 +241,10 @@ struct stcCharaRecord {
     // The empty record: every byte 0 except the merge members (-1), the
     // relation row ids (1 to 8) and the temporary slot (255).
     void mClear();
+    // The absolute index of the character's placed seat (its seat counted
+    // from the current floor's first seat); -1 when it has none or the index
+    // falls outside the 256 seats.
+    int32_t mGetSeatIndex() const;
 };
 static_assert(sizeof(stcCharaRecord) == 10240);
 static_assert(std::is_standard_layout_v<stcCharaRecord>);

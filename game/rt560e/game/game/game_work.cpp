@@ -232,6 +232,15 @@ void gCheckGameWork(stcGameWork* work, stcImageRepairs* repairsOut) {
     CheckChara(w.fieldChara2, firstSeat, repairs);
     CheckChara(w.fieldChara3, firstSeat, repairs);
     CheckChara(w.spareChara[0], firstSeat, repairs);
+    stcBaseLayout& layout = w.baseLayout;
+    Clamp(layout.pieceCount, 0, kLayoutPieceCapacity, repairs);
+    Clamp(layout.groupCount, 0, kLayoutGroupCapacity, repairs);
+    for (stcLayoutGroup& group : layout.groups) {
+        Clamp(group.cellCount, 0, kLayoutCellCapacity, repairs);
+        Clamp(group.markCount, 0, kLayoutCellCapacity, repairs);
+        Clamp(group.memberCount, 0, kLayoutMemberCapacity, repairs);
+        Clamp(group.capacity, 0, kLayoutMemberCapacity, repairs);
+    }
     if (repairsOut != nullptr) *repairsOut = repairs;
 }
 
@@ -247,32 +256,31 @@ const uint8_t* gGameWorkBytes() { return reinterpret_cast<const uint8_t*>(&g_Gam
 // ------------------------------------------------------- options and clock
 
 namespace {
-stcConfigOptions g_StandInConfig;
-
+constexpr int32_t kConfigOptionCount = 9;
 constexpr int32_t kGameWorkOptionFirst = 29;
 constexpr int32_t kSaveIconOption = 21;
 
+// Options 0-8 until the configuration manager is reached.
+int32_t g_StandInConfig[kConfigOptionCount] = {};
+int32_t ReadStandIn(int32_t number) { return g_StandInConfig[number]; }
+void WriteStandIn(int32_t number, int32_t value) { g_StandInConfig[number] = value; }
+const stcConfigOptionAccess kStandInAccess = {ReadStandIn, WriteStandIn};
+
+bool IsConfigOption(int32_t number) { return number >= 0 && number < kConfigOptionCount && number != 2; }
 bool IsSystemSaveOption(int32_t number) {
     return (number >= 9 && number <= 20) || (number >= 22 && number <= 28);
 }
 bool IsGameWorkOption(int32_t number) { return number == kSaveIconOption || (number >= kGameWorkOptionFirst && number <= 32); }
+bool IsFlagOption(int32_t number) { return number == 3 || number == 5 || number == 6 || number == 8; }
 }  // namespace
 
-stcConfigOptions* g_ConfigOptions = &g_StandInConfig;
+const stcConfigOptionAccess* g_ConfigOptionAccess = &kStandInAccess;
 uint8_t g_SystemSaveData[kSystemSaveSize] = {};
 
 int32_t gGetOption(int32_t number) {
-    const stcConfigOptions& config = *g_ConfigOptions;
-    switch (number) {
-    case 0: return config.textLanguage;
-    case 1: return config.voiceLanguage;
-    case 3: return config.splitSizeResolution != 0;
-    case 4: return config.windowMode;
-    case 5: return config.vsync != 0;
-    case 6: return config.antiAliasing != 0;
-    case 7: return config.buttonGuide;
-    case 8: return config.useMouse != 0;
-    default: break;
+    if (IsConfigOption(number)) {
+        const int32_t value = g_ConfigOptionAccess->mRead(number);
+        return IsFlagOption(number) ? value != 0 : value;
     }
     if (IsSystemSaveOption(number)) return static_cast<int8_t>(g_SystemSaveData[number]);
     if (IsGameWorkOption(number)) return g_GameWork.optionBytes[number];
@@ -281,22 +289,15 @@ int32_t gGetOption(int32_t number) {
 
 void gSetOption(int32_t number, int32_t value) {
     if (static_cast<uint32_t>(value) > 254) return;
-    stcConfigOptions& config = *g_ConfigOptions;
     const auto byte = static_cast<uint8_t>(value);
-    switch (number) {
-    case 0:
+    if (IsConfigOption(number)) {
         // Only a language the game has texts for; others would index past
         // the language tables.
-        if (value <= 5) config.textLanguage = value;
+        if (number == 0 && value > 5) return;
+        if (IsFlagOption(number)) value = value != 0;
+        if (number == 4) value = byte;
+        g_ConfigOptionAccess->mWrite(number, value);
         return;
-    case 1: config.voiceLanguage = value; return;
-    case 3: config.splitSizeResolution = value != 0; return;
-    case 4: config.windowMode = byte; return;
-    case 5: config.vsync = value != 0; return;
-    case 6: config.antiAliasing = value != 0; return;
-    case 7: config.buttonGuide = value; return;
-    case 8: config.useMouse = value != 0; return;
-    default: break;
     }
     if (IsSystemSaveOption(number)) g_SystemSaveData[number] = byte;
     else if (IsGameWorkOption(number)) g_GameWork.optionBytes[number] = static_cast<int8_t>(byte);

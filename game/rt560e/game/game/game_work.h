@@ -186,19 +186,16 @@ extern void (*g_AchievementHook)(int32_t number);
 
 inline constexpr int32_t kOptionCount = 33;
 
-// The configuration's settings that options 0-8 name. The PC layer installs
-// the configuration manager; a plain store stands in until it does.
-struct stcConfigOptions {
-    int32_t textLanguage = 0;
-    int32_t voiceLanguage = 0;
-    uint8_t splitSizeResolution = 0;
-    uint8_t windowMode = 0;
-    uint8_t vsync = 0;
-    uint8_t antiAliasing = 0;
-    int32_t buttonGuide = 0;
-    uint8_t useMouse = 0;
+// Where options 0-8 live: the configuration manager, whose values the
+// options screen shows and config.ini keeps. The PC layer installs the access
+// to it (gBindConfigOptions); a plain store stands in until it does. mRead
+// gives option n's stored value, mWrite stores a value as given (the option
+// rules are applied before).
+struct stcConfigOptionAccess {
+    int32_t (*mRead)(int32_t number);
+    void (*mWrite)(int32_t number, int32_t value);
 };
-extern stcConfigOptions* g_ConfigOptions;
+extern const stcConfigOptionAccess* g_ConfigOptionAccess;
 
 // The system save body kept across games (options 9-20 and 22-28 are its
 // bytes). Stand-in until the save data is built.

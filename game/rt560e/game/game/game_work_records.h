@@ -6,6 +6,7 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/game/base_layout.h"
 
 inline constexpr int32_t kGuestCapacity = 16;
 inline constexpr int32_t kGuestIdCapacity = 32;
@@ -167,13 +168,6 @@ public:
     clsPirate& operator=(const clsPirate& other);
 };
 static_assert(sizeof(clsPirate) == 159032);
-
-// The base layout of the base field (stand-in until the base field is built:
-// its bytes).
-struct stcBaseLayout {
-    uint8_t bytes[14436];
-};
-static_assert(sizeof(stcBaseLayout) == 14436);
 
 // The data added with image version 110 (stand-in until the save data is
 // built: its bytes).

@@ -27,12 +27,6 @@ void FloorSeatRange(const stcGameWork& work, int32_t* first, int32_t* end) {
     *end = last > kSeatCount ? kSeatCount : last;
 }
 
-int32_t AbsoluteSeat(const stcGameWork& work, const stcCharaRecord& record) {
-    if (record.seatIndex < 0) return -1;
-    const int32_t seat = work.floorFirstSeat + record.seatIndex;
-    return seat >= 0 && seat < kSeatCount ? seat : -1;
-}
-
 bool HoldsItem(const stcCharaRecord& record, uint16_t itemId) {
     for (const stcItemWork& item : record.equip) {
         if (item.itemId == itemId) return true;
@@ -492,7 +486,7 @@ int32_t gFindSeatIndexAt(int32_t x, int32_t z) {
 
 stcCharaRecord* stcGameWork::mFindCharacterOnSeatType(uint16_t type) {
     for (int32_t i = 0; i < rosterCount && i < kRosterCapacity; ++i) {
-        const int32_t seat = AbsoluteSeat(*this, roster[i]);
+        const int32_t seat = roster[i].mGetSeatIndex();
         if (seat >= 0 && seats[seat].seatType == type) return &roster[i];
     }
     return nullptr;
@@ -500,7 +494,7 @@ stcCharaRecord* stcGameWork::mFindCharacterOnSeatType(uint16_t type) {
 
 stcCharaRecord* stcGameWork::mFindCharacterOnSeat(int32_t seat) {
     for (int32_t i = 0; i < rosterCount && i < kRosterCapacity; ++i) {
-        if (AbsoluteSeat(*this, roster[i]) == seat && seat >= 0) return &roster[i];
+        if (seat >= 0 && roster[i].mGetSeatIndex() == seat) return &roster[i];
     }
     return nullptr;
 }
