@@ -1,0 +1,74 @@
+#include "game/rt560e/game/battle/battle_state.h"
+
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+
+uint8_t g_TeamRelations[4][4] = {};
+int32_t g_RevivePermissionCount = 0;
+
+namespace {
+
+constexpr int32_t kSquadModeFlag = 8611;
+
+bool MapAsksForPermission(int32_t mapId) {
+    static constexpr int32_t kMaps[] = {108,  204,  205,  206,  306,  506,  607,  708,  808,  809,  1007,
+                                        1008, 1201, 1202, 1203, 1204, 1205, 1206, 1301, 1401, 1501, 1601};
+    for (int32_t map : kMaps) {
+        if (map == mapId) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool gAreTeamsOpposed(int32_t teamA, int32_t teamB) {
+    if (teamA < 0 || teamA > 3 || teamB < 0 || teamB > 3) return false;
+    return g_TeamRelations[teamA][teamB] != 0;
+}
+
+int32_t gGetBattleKindCode() {
+    if (gCheckGameFlag(3439) != 0) return 2;
+    if (gCheckGameFlag(kSquadModeFlag) != 0) return 3;
+    return 0;
+}
+
+int32_t gGetFacingAngle(int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
+    const int32_t dx = x0 - x1;
+    const int32_t dz = z0 - z1;
+    const int32_t adx = dx < 0 ? -dx : dx;
+    const int32_t adz = dz < 0 ? -dz : dz;
+    if (adx > adz) return dx > 0 ? 90 : -90;
+    return dz > 0 ? 0 : 180;
+}
+
+bool gIsReviveAllowed() {
+    const uint8_t kind = g_GameWork.g_MapType;
+    if (kind == 4 || kind == 6 || kind == 7) return false;
+    if (gCheckGameFlag(3437) != 0 || gCheckGameFlag(3416) != 0) return false;
+    if (MapAsksForPermission(g_GameWork.currentMap.mapId)) return g_RevivePermissionCount != 0;
+    return true;
+}
+
+void gSavePartySnapshot() {
+    if (gCheckGameFlag(kSquadModeFlag) != 0) return;
+    const stcGameWork& work = g_GameWork;
+    stcPartySnapshot& snapshot = *gGetPartySnapshot();
+    gCopyMember(snapshot.roster, work.roster);
+    gCopyMember(snapshot.guests, work.guests);
+    snapshot.floorItem = work.floorItem;
+    gCopyMember(snapshot.bag, work.bag);
+    gCopyMember(snapshot.warehouse, work.warehouse);
+    snapshot.listedItems = work.listedItemList;
+}
+
+void gRestorePartySnapshot() {
+    if (gCheckGameFlag(kSquadModeFlag) != 0) return;
+    stcGameWork& work = g_GameWork;
+    const stcPartySnapshot& snapshot = *gGetPartySnapshot();
+    gCopyMember(work.roster, snapshot.roster);
+    gCopyMember(work.guests, snapshot.guests);
+    work.floorItem = snapshot.floorItem;
+    gCopyMember(work.bag, snapshot.bag);
+    gCopyMember(work.warehouse, snapshot.warehouse);
+    work.listedItemList = snapshot.listedItems;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What the saved records and game rules read of the battle state and the
+// battle flow.
+//
+// Stand-in until the battle is built: the team relations are a table that
+// nothing fills (no team opposes another), the revive permission count is
+// 0, and the party snapshot is taken and given back as the battles with
+// special rules will.
+
+#include <cstdint>
+
+// The 4 x 4 team relations of the battle; entry (a, b) non-zero: opposed.
+extern uint8_t g_TeamRelations[4][4];
+bool gAreTeamsOpposed(int32_t teamA, int32_t teamB);
+// 2 in a pirate battle (game flag 3439), else 3 in squad mode (8611), else 0.
+int32_t gGetBattleKindCode();
+// 90 or -90 when the x distance is the larger, else 0 or 180 by the z
+// direction (cell coordinates).
+int32_t gGetFacingAngle(int32_t x0, int32_t z0, int32_t x1, int32_t z1);
+// The battle's revive permission count, read on the maps that ask for it.
+extern int32_t g_RevivePermissionCount;
+// False in map kinds 4, 6 and 7 and while game flag 3437 or 3416 is set; on
+// the story maps that ask for it, only while the permission count is not 0.
+bool gIsReviveAllowed();
+
+// The army part of the game work copied into the party snapshot and back;
+// both do nothing in squad mode (game flag 8611).
+void gSavePartySnapshot();
+void gRestorePartySnapshot();

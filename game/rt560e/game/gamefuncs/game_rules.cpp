@@ -1,0 +1,60 @@
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+
+#include "game/rt560e/game/game/game_work.h"
+
+void (*g_CreateCharaFromClassHook)(stcCharaRecord*, uint16_t, int32_t, int32_t) = nullptr;
+void (*g_RecalcCharacterHook)(stcCharaRecord*, int32_t, int32_t) = nullptr;
+void (*g_ForgetMagicHook)(stcCharaRecord*, uint16_t, int32_t) = nullptr;
+void (*g_LearnMagicByLevelHook)(stcCharaRecord*, int32_t) = nullptr;
+void (*g_SortMagicListHook)(stcCharaRecord*) = nullptr;
+
+void gCreateCharaFromClass(stcCharaRecord* record, uint16_t classId, int32_t level, int32_t generated) {
+    if (record == nullptr) return;
+    if (g_CreateCharaFromClassHook != nullptr) {
+        g_CreateCharaFromClassHook(record, classId, level, generated);
+        return;
+    }
+    record->mClear();
+    record->classId = classId;
+    record->level = static_cast<int16_t>(level < 1 ? 1 : level > 9999 ? 9999 : level);
+    record->classFamily = static_cast<int16_t>(classId / 10);
+    record->classGroup = static_cast<uint16_t>(classId / 100);
+    record->linkPartner[0] = -1;
+    record->linkPartner[1] = -1;
+    record->byte4448 = 255;
+    record->byte4439 = 255;
+    record->byte4447 = 2;
+}
+
+void gRecalcCharacter(stcCharaRecord* record, int32_t withBonus, int32_t flag) {
+    if (record != nullptr && g_RecalcCharacterHook != nullptr) g_RecalcCharacterHook(record, withBonus, flag);
+}
+
+void gForgetMagic(stcCharaRecord* record, uint16_t magicId, int32_t keep) {
+    if (record != nullptr && g_ForgetMagicHook != nullptr) g_ForgetMagicHook(record, magicId, keep);
+}
+
+void gLearnMagicByLevel(stcCharaRecord* record, int32_t flag) {
+    if (record != nullptr && g_LearnMagicByLevelHook != nullptr) g_LearnMagicByLevelHook(record, flag);
+}
+
+void gSortMagicList(stcCharaRecord* record) {
+    if (record != nullptr && g_SortMagicListHook != nullptr) g_SortMagicListHook(record);
+}
+
+int32_t gEnemyStrengthPercent(int32_t index) {
+    static constexpr int32_t kPercent[] = {100, 120, 150, 180, 200, 250, 300, 350, 400,
+                                           500, 600, 700, 900, 1100, 1400, 1700, 2000};
+    constexpr int32_t kLast = static_cast<int32_t>(sizeof kPercent / sizeof kPercent[0]) - 1;
+    return kPercent[index < 0 ? 0 : index > kLast ? kLast : index];
+}
+
+int32_t gFindRosterIndexByUid(int32_t number) {
+    if (number <= 0) return -1;
+    return g_GameWork.mFindRosterIndexById(number);
+}
+
+int32_t gGetCharaNumberOfClass(uint16_t classId) {
+    const stcCharaRecord* record = gFindRosterCharacterByClass(classId);
+    return record == nullptr ? 0 : record->charaNumber;
+}

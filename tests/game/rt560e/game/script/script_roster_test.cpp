@@ -1,0 +1,213 @@
+#include "game/rt560e/game/script/script_roster.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "tests/fixtures/game_work_writer.h"
+
+namespace {
+
+using fixtures::SavedRecord;
+using fixtures::SavedRecordBytes;
+
+void Load(const SavedRecordBytes& image) {
+    ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+}
+
+// What the hooks saw.
+struct Seen {
+    std::vector<const stcCharaRecord*> recalculated;
+    int32_t remarks = 0;
+    int32_t freeSeat = -1;
+};
+Seen g_Seen;
+
+class ScriptRoster : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Load(SavedRecordBytes(SavedRecord::kGameWork));
+        g_Seen = Seen();
+        g_RecalcCharacterHook = [](stcCharaRecord* record, int32_t, int32_t) { g_Seen.recalculated.push_back(record); };
+        g_RemarkAllLayoutGroupsHook = [](stcBaseLayout*) { ++g_Seen.remarks; };
+        g_FindFreeSeatIndexHook = [] { return g_Seen.freeSeat; };
+    }
+    void TearDown() override {
+        g_RecalcCharacterHook = nullptr;
+        g_RemarkAllLayoutGroupsHook = nullptr;
+        g_FindFreeSeatIndexHook = nullptr;
+        g_CreateCharaFromClassHook = nullptr;
+        for (stcCharaRecord& record : g_TempCharaRecords) record.mClear();
+        Load(SavedRecordBytes(SavedRecord::kGameWork));
+    }
+
+    static stcCharaRecord Named(int32_t number) {
+        stcCharaRecord record;
+        record.mClear();
+        record.charaNumber = number;
+        record.inUse = 1;
+        return record;
+    }
+};
+
+TEST_F(ScriptRoster, AppendingGivesTheFreeSeatRelativeToTheFloor) {
+    g_GameWork.floorFirstSeat = 76;
+    g_GameWork.rosterCount = 2;
+    g_Seen.freeSeat = 80;
+    const stcCharaRecord record = Named(123);
+    EXPECT_EQ(gAppendRosterCharacter(&record), 2);
+    const stcCharaRecord& added = g_GameWork.roster[2];
+    EXPECT_EQ(added.charaNumber, 123);
+    EXPECT_EQ(added.byte4448, 2);
+    EXPECT_EQ(added.seatIndex, 4);
+    EXPECT_EQ(added.mGetSeatIndex(), 80);
+    EXPECT_EQ(g_GameWork.seats[80].taken, 1);
+    EXPECT_EQ(g_GameWork.rosterCount, 3);
+    EXPECT_EQ(g_Seen.remarks, 1);
+    ASSERT_EQ(g_Seen.recalculated.size(), 1u);
+    EXPECT_EQ(g_Seen.recalculated[0], &added);
+}
+
+TEST_F(ScriptRoster, WithoutAFreeSeatTheCharacterHasNone) {
+    g_GameWork.floorFirstSeat = 76;
+    g_Seen.freeSeat = -1;
+    const stcCharaRecord record = Named(5);
+    EXPECT_EQ(gAppendRosterCharacter(&record), 0);
+    EXPECT_EQ(g_GameWork.roster[0].seatIndex, -1);
+    EXPECT_EQ(g_GameWork.roster[0].mGetSeatIndex(), -1);
+    // A seat before the floor is not one of its seats.
+    g_Seen.freeSeat = 10;
+    EXPECT_EQ(gAppendRosterCharacter(&record), 1);
+    EXPECT_EQ(g_GameWork.roster[1].seatIndex, -1);
+    EXPECT_EQ(g_GameWork.seats[10].taken, 0);
+}
+
+TEST_F(ScriptRoster, AFullRosterRefusesAndChangesNothing) {
+    g_GameWork.rosterCount = 62;
+    g_GameWork.tailGuestCount = 2;
+    const stcCharaRecord record = Named(7);
+    EXPECT_EQ(gAppendRosterCharacter(&record), -1);
+    EXPECT_EQ(gAddRosterCharacterFromClass(2010, 5), nullptr);
+    EXPECT_EQ(g_GameWork.rosterCount, 62);
+    EXPECT_EQ(g_Seen.remarks, 0);
+    EXPECT_TRUE(g_Seen.recalculated.empty());
+}
+
+TEST_F(ScriptRoster, CharactersFromAClassGoThroughTheCreationRule) {
+    g_CreateCharaFromClassHook = [](stcCharaRecord* record, uint16_t classId, int32_t level, int32_t) {
+        record->mClear();
+        record->classId = classId;
+        record->level = static_cast<int16_t>(level);
+        record->stat[0] = 77;
+    };
+    stcCharaRecord* added = gAddRosterCharacterFromClass(2010, 12);
+    ASSERT_EQ(added, &g_GameWork.roster[0]);
+    EXPECT_EQ(added->classId, 2010);
+    EXPECT_EQ(added->level, 12);
+    EXPECT_EQ(added->stat[0], 77);
+    EXPECT_EQ(added->byte4448, 0);
+}
+
+TEST_F(ScriptRoster, CharacterNumbersSkipThoseHeld) {
+    g_GameWork.rosterCount = 1;
+    g_GameWork.roster[0].charaNumber = 105;
+    g_GameWork.charas2Count = 1;
+    g_GameWork.charas2[0].charaNumber = 106;
+    g_GameWork.charaNumberCounter = 5;
+    stcCharaRecord record;
+    record.mClear();
+    record.classId = 2010;
+    gAssignCharacterNumber(&record);
+    EXPECT_EQ(record.charaNumber, 107);
+    EXPECT_EQ(g_GameWork.charaNumberCounter, 8u);
+    record.classId = 420;  // a story class is its own number
+    gAssignCharacterNumber(&record);
+    EXPECT_EQ(record.charaNumber, 42);
+    EXPECT_EQ(g_GameWork.charaNumberCounter, 8u);
+}
+
+struct LookupCase {
+    const char* name;
+    int32_t index;
+    int32_t flag;
+    bool roster;  // else temporary
+    bool found;
+};
+
+class RosterLookup : public ScriptRoster, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(RosterLookup, StaysInsideItsArray) {
+    const LookupCase& c = GetParam();
+    const stcCharaRecord* expected = nullptr;
+    if (c.found) expected = c.roster ? &g_GameWork.roster[c.index] : &g_TempCharaRecords[c.index];
+    EXPECT_EQ(gGetRosterCharacter(c.index, c.flag), expected);
+}
+
+const LookupCase kLookupCases[] = {
+    {"FirstRoster", 0, 0, true, true},       {"LastRoster", 63, 0, true, true},
+    {"PastTheRoster", 64, 0, true, false},   {"NegativeRoster", -1, 0, true, false},
+    {"TemporaryPastTheRoster", 64, 1, false, true}, {"LastTemporary", 159, 1, false, true},
+    {"PastTheTemporary", 160, 1, false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Indices, RosterLookup, ::testing::ValuesIn(kLookupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptRoster, TemporaryRecordsAreTakenClearedUntilNoneIsFree) {
+    g_TempCharaRecords[0].inUse = 1;
+    g_TempCharaRecords[1].hp = 50;
+    EXPECT_EQ(gTakeTempCharaRecord(), 1);
+    EXPECT_EQ(g_TempCharaRecords[1].hp, 0);
+    EXPECT_EQ(g_TempCharaRecords[1].tempSlot, 255);
+    for (stcCharaRecord& record : g_TempCharaRecords) record.inUse = 1;
+    EXPECT_EQ(gTakeTempCharaRecord(), -1);
+}
+
+TEST_F(ScriptRoster, MovingToTheTailKeepsTheOthersInOrder) {
+    g_GameWork.rosterCount = 3;
+    for (int32_t i = 0; i < 3; ++i) g_GameWork.roster[i] = Named(100 + i);
+    gMoveCharacterToTail(0, 0);
+    EXPECT_EQ(g_GameWork.rosterCount, 2);
+    EXPECT_EQ(g_GameWork.tailGuestCount, 1);
+    EXPECT_EQ(g_GameWork.roster[0].charaNumber, 101);
+    EXPECT_EQ(g_GameWork.roster[1].charaNumber, 102);
+    EXPECT_EQ(g_GameWork.roster[63].charaNumber, 100);
+
+    g_GameWork.charas2Count = 1;
+    g_GameWork.charas2[0] = Named(200);
+    gMoveCharacterToTail(0, 1);
+    EXPECT_EQ(g_GameWork.charas2Count, 0);
+    EXPECT_EQ(g_GameWork.tailGuestCount, 2);
+    EXPECT_EQ(g_GameWork.roster[62].charaNumber, 200);
+    // A place not in use moves nothing.
+    gMoveCharacterToTail(5, 0);
+    EXPECT_EQ(g_GameWork.tailGuestCount, 2);
+}
+
+TEST_F(ScriptRoster, RemovingReleasesTheEquipmentAndClosesTheGap) {
+    g_GameWork.rosterCount = 2;
+    g_GameWork.roster[0] = Named(100);
+    g_GameWork.roster[0].equip[0].itemId = 9;
+    g_GameWork.roster[1] = Named(101);
+    gRemoveRosterCharacter(0);
+    EXPECT_EQ(g_GameWork.rosterCount, 1);
+    EXPECT_EQ(g_GameWork.roster[0].charaNumber, 101);
+    EXPECT_EQ(g_GameWork.roster[1].inUse, 0u);
+    EXPECT_FALSE(gIsItemOwned(9));
+    gRemoveRosterCharacter(1);
+    EXPECT_EQ(g_GameWork.rosterCount, 1);
+}
+
+TEST_F(ScriptRoster, AnimationBanksFollowOption31) {
+    g_GameWork.optionBytes[31] = 1;
+    EXPECT_EQ(gResolveAnmBank(10), 1);
+    EXPECT_EQ(gResolveAnmBank(9), 9);
+    g_GameWork.optionBytes[31] = 0;
+    EXPECT_EQ(gResolveAnmBank(10), 2);
+}
+
+}  // namespace
