@@ -33,6 +33,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"
 #include "game/rt560e/system/arc_motion.h"
+#include "game/rt560e/system/config_options.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/frame_meter.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -402,6 +403,8 @@ void gGameInit() {
 
     Create(g_ConfigManager);
     if (g_ConfigManager) g_ConfigManager->mInit();
+    // The game's options 0-8 are the manager's settings from now on.
+    gBindConfigOptions();
     gInitLanguageInfo(gGetLanguageInfo());
     gInstallFontLanguageQuery();
     if (g_ConfigManager) g_ConfigManager->mReadKeySettings();
