@@ -23,7 +23,9 @@ extern int32_t g_RevivePermissionCount;
 // the story maps that ask for it, only while the permission count is not 0.
 bool gIsReviveAllowed();
 
-// The army part of the game work copied into the party snapshot and back;
-// both do nothing in squad mode (game flag 8611).
+// The army part of the game work (roster, guests, floor item, bag,
+// warehouse, listed items) copied into the party snapshot and back; both do
+// nothing in squad mode (game flag 8611). The version-110 values wait for the
+// save data, whose block they are.
 void gSavePartySnapshot();
 void gRestorePartySnapshot();
