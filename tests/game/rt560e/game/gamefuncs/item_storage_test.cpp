@@ -265,8 +265,8 @@ protected:
     void SetUp() override {
         ItemLists::SetUp();
         mTables.bind(&g_ItemDat,
-                     fixtures::MakeItemTable({fixtures::ItemRow(30).kind(25), fixtures::ItemRow(31).kind(24),
-                                              fixtures::ItemRow(40).kind(25)}),
+                     fixtures::MakeItemTable({fixtures::ItemTableRow(30).kind(25), fixtures::ItemTableRow(31).kind(24),
+                                              fixtures::ItemTableRow(40).kind(25)}),
                      "mitem.dat");
     }
     static void Map(int32_t i, uint16_t id, bool active, uint16_t marker) {
@@ -322,3 +322,4 @@ TEST_F(ItemOwnedFlags, MarkedMapsSet3217) {
 TEST_F(ItemOwnedFlags, NoListedMapCountsAsAllMarked) { EXPECT_TRUE(gAllListedMapsMarked()); }
 
 }  // namespace
+
