@@ -2,6 +2,7 @@
 
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 
 stcItemWork g_ShopItemList[kShopCapacity];
 stcItemWork g_OverflowItem;
@@ -225,4 +226,13 @@ void gStepItemKindCycle(bool kind1Class, bool editor, int32_t direction, int16_t
     } else {
         kind1Class ? Step(kKind1Cycle, direction, kind) : Step(kOtherCycle, direction, kind);
     }
+}
+
+void gStepItemKindBack(int32_t classId, int16_t* kind) { gStepItemKindCycle(gIsKind1ClassId(classId), false, -1, kind); }
+void gStepItemKindForward(int32_t classId, int16_t* kind) { gStepItemKindCycle(gIsKind1ClassId(classId), false, 1, kind); }
+void gStepEditorItemKindBack(int32_t classId, int16_t* kind) {
+    gStepItemKindCycle(gIsKind1ClassId(classId), true, -1, kind);
+}
+void gStepEditorItemKindForward(int32_t classId, int16_t* kind) {
+    gStepItemKindCycle(gIsKind1ClassId(classId), true, 1, kind);
 }

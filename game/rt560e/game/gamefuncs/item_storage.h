@@ -64,5 +64,10 @@ int32_t gSetItemLinkedFlag(uint16_t itemId, bool clear);
 // Steps an item kind code through the cycle of the item screens (or the
 // shorter one of the map editor); the cycle is longer for kind-1 classes.
 // Codes not in the cycle are left as they are.
-// `direction` below 0 steps back.
+void gStepItemKindBack(int32_t classId, int16_t* kind);
+void gStepItemKindForward(int32_t classId, int16_t* kind);
+void gStepEditorItemKindBack(int32_t classId, int16_t* kind);
+void gStepEditorItemKindForward(int32_t classId, int16_t* kind);
+// The same for a class known to be of kind 1 or not; `direction` below 0
+// steps back.
 void gStepItemKindCycle(bool kind1Class, bool editor, int32_t direction, int16_t* kind);

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/game_work_writer.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/gamefuncs/item_test_tables.h"
@@ -323,3 +324,30 @@ TEST_F(ItemOwnedFlags, NoListedMapCountsAsAllMarked) { EXPECT_TRUE(gAllListedMap
 
 }  // namespace
 
+namespace {
+
+// The class decides the cycle: class 2010 is of class kind 2, class 0 and a
+// class without a row count as kind 1.
+TEST(ItemKindStepByClass, TheClassPicksTheCycle) {
+    std::vector<uint8_t> member = fixtures::MakePlainMember({fixtures::ClassRow(2010, 0, 0, 2)});
+    ASSERT_TRUE(gBindDataBase(&g_CharacterDat, member.data(), member.size(), "char.dat"));
+    struct Case {
+        int32_t classId;
+        bool editor;
+        int32_t direction;
+        int16_t from, to;
+    };
+    for (const Case& c : {Case{2010, false, 1, 7, 22}, Case{0, false, 1, 7, 13}, Case{3999, false, -1, 22, 15},
+                          Case{2010, true, -1, 26, 7}, Case{0, true, 1, 7, 13}, Case{2010, false, -1, 1, 27}}) {
+        int16_t kind = c.from;
+        if (c.editor) {
+            c.direction < 0 ? gStepEditorItemKindBack(c.classId, &kind) : gStepEditorItemKindForward(c.classId, &kind);
+        } else {
+            c.direction < 0 ? gStepItemKindBack(c.classId, &kind) : gStepItemKindForward(c.classId, &kind);
+        }
+        EXPECT_EQ(kind, c.to) << c.classId << " " << c.from;
+    }
+    g_CharacterDat.mClear();
+}
+
+}  // namespace
