@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -669,5 +670,39 @@ const RewardCase kRewardCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, ItemReward, ::testing::ValuesIn(kRewardCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Items of ranks 37, 38 and 39 to offer (game flag 3221 lets enemy ranks
+// reach 39).
+TEST(ItemOffers, RanksFromTheLevelWithTheHighRanksHeldMostlyBelow39) {
+    fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
+    ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+    gSetGameFlag(3221, 1);
+    item_tests::BoundTables tables;
+    tables.bind(&g_ItemDat,
+                fixtures::MakeItemTable({ItemTableRow(37).kind(20).rank(37), ItemTableRow(38).kind(20).rank(38),
+                                         ItemTableRow(39).kind(20).rank(39)}),
+                "mitem.dat");
+    // Five offers; offer 0: rank (200 + 0 + 0) / 4 + 1 = 51, held to 37 + 1.
+    item_tests::ScriptedRand rand({0, 0, 69, 1, 0, 0, 0, 5});
+    stcItemWork item;
+    item.mRollItemOffers(100);
+    const std::vector<int32_t> asked = rand.asked();
+    EXPECT_EQ(std::vector<int32_t>(asked.begin(), asked.begin() + 8),
+              (std::vector<int32_t>{3, 101, 100, 2, 100, 100, 1, 80}));
+    EXPECT_EQ(g_GameWork.itemOfferCount, 5);
+    EXPECT_EQ(g_GameWork.g_ItemOffers[0].itemId, 38);
+    EXPECT_EQ(g_GameWork.g_ItemOffers[0].rarity, 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_GE(g_GameWork.g_ItemOffers[i].itemId, 37) << i;
+        EXPECT_LE(g_GameWork.g_ItemOffers[i].itemId, 39) << i;
+        EXPECT_LT(g_GameWork.g_ItemOffers[i].rarity, 80) << i;
+    }
+    EXPECT_EQ(g_GameWork.g_ItemOffers[5].itemId, 0);
+    gSetGameFlag(3221, 0);
+}
 
 }  // namespace
