@@ -190,4 +190,5 @@ bool gBindRandomDungeonRoutes(uint8_t* buffer, uint64_t size) {
 void gClearDatabaseTables() {
     gForEachDatabaseTable([](const char*, auto* table) { table->mClear(); });
     g_RandomDungeonRoutes.mClear();
+    gBindRouteTable(nullptr, 0);
 }
