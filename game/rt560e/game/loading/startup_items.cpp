@@ -76,12 +76,12 @@ const stcStartupItemServices& Services() { return *g_Services; }
 
 void Log(const char* text) { std::fputs(text, stderr); }
 
-// Copies a name into a 24-byte cell; `max` is the longest name the cell is
-// meant for, and a longer one is reported and cut there.
+// Copies a name into a 24-byte cell; names must be shorter than `max`, and
+// a longer one is reported and cut there.
 void CopyCell(char (&cell)[kStartupNameCell], const char* name, size_t max) {
     const size_t len = name ? std::strlen(name) : 0;
     ZANT_ASSERT(max > len);
-    const size_t kept = len < max ? len : max;
+    const size_t kept = len < max ? len : max - 1;
     if (kept) std::memcpy(cell, name, kept);
     cell[kept] = '\0';
 }
@@ -138,6 +138,9 @@ void clsGameStartupItemLoadFullLoadPack::mRelease() {
 void clsGameStartupItemLoadFullLoadPack::mStart() {
     if (g_FileRegistry == nullptr || mPath == nullptr) return;
     mFile = g_FileRegistry->mGetArchive(mPath);
+    // The registry hands back the archive registered at set-up even when
+    // its file does not open.
+    if (mFile && mFile->mIsClosed()) mFile.reset();
     if (!mFile) std::fprintf(stderr, "startup: pack \"%s\" could not be opened\n", mPath);
 }
 
@@ -164,7 +167,7 @@ void clsGameStartupItemLoadAnime::mSetup() {
     mPacked = 1;
     static constexpr const char* kNames[] = {"anm00007.lzs", "anm80000.lzs", "anm80001.lzs", "anm00001.lzs"};
     mCount = 0;
-    for (const char* name : kNames) CopyCell(mNames[mCount++], name, kStartupNameCell - 1);
+    for (const char* name : kNames) CopyCell(mNames[mCount++], name, kStartupNameCell);
     mNext = 0;
 }
 
@@ -236,7 +239,7 @@ void clsGameStartupItemLoad3DObject::mSetup(clsFileBasePtr archive) {
     static constexpr File kFiles[] = {{"cubeobj.obf", 10}, {"mapobj_3d.obf", 2}, {"geo_default.obf", 23}};
     mCount = 0;
     for (const File& file : kFiles) {
-        CopyCell(mNames[mCount], file.name, kStartupNameCell - 1);
+        CopyCell(mNames[mCount], file.name, kStartupNameCell);
         mRows[mCount++] = file.row;
     }
     mNext = 0;
@@ -294,9 +297,9 @@ void clsGameStartupItemLoadMapData::mSetup(clsFileBasePtr archive, const char* p
     if (mode == kMapDataModeShipParts) {
         static constexpr const char* kParts[kShipPartCount] = {"ship_body.pak",   "ship_head.pak",  "ship_rear.pak",
                                                                "ship_lside.pak", "ship_rside.pak", "ship_top.pak"};
-        for (int32_t i = 0; i < kShipPartCount; ++i) CopyCell(mNames[1 + i], kParts[i], kStartupNameCell - 1);
+        for (int32_t i = 0; i < kShipPartCount; ++i) CopyCell(mNames[1 + i], kParts[i], kStartupNameCell);
     } else {
-        CopyCell(mNames[0], pack, 22);
+        CopyCell(mNames[0], pack, 23);
     }
     mPart = 0;
     mStepIndex = 0;

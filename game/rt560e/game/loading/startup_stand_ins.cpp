@@ -40,7 +40,7 @@ void gSortCubeModels(void* store) {
 
 int32_t gLoadShipPartPack(void* ship, clsFileBase* archive, const char* name, int32_t part, int32_t step, int32_t*,
                           int32_t*, uint8_t*, void**) {
-    if (part < 0 || part > 5 || !Holds(archive, name)) return -1;
+    if (part < 0 || part > 5 || step < 0 || step > 1 || !Holds(archive, name)) return -1;
     if (step == 0) return 0;
     if (auto* parts = static_cast<stcShipPartStore*>(ship)) parts->mLoadedParts |= 1u << part;
     return 1;

@@ -36,7 +36,7 @@ void gResetCubeModels(void* store);
 int32_t gLoadCubeModels(void* store, clsFileBase* archive, const char* pack, int32_t step, uint8_t* work);
 void gSortCubeModels(void* store);
 // Step 0 answers 0, step 1 ends the part with 1; -1 when the pack is not
-// in the archive or the part is not 0-5.
+// in the archive, the step is not 0 or 1, or the part is not 0-5.
 int32_t gLoadShipPartPack(void* ship, clsFileBase* archive, const char* name, int32_t part, int32_t step,
                           int32_t* value0, int32_t* value1, uint8_t* work, void** output);
 // Steps 0 and 1 answer 0, step 2 answers 1; -1 otherwise or when the pack is
