@@ -21,7 +21,6 @@
 #include "game/add/system/load/loadqueue/game_text_file.h"
 #include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
-#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
@@ -465,6 +464,9 @@ void gGameTerm() {
     for (stcPirateShared& shared : g_PirateShared) gReleasePirateShared(&shared, nullptr);
     gReleaseBootResources();
     gReleaseStartupItems();
+    // The backdrop's textures go before the graphics that made them.
+    gBgReleaseLayers();
+    gBgReleaseImage();
     anmUnloadAllFiles();
     tovFrameworkTerm();
     Delete(g_GfxContext);
