@@ -174,6 +174,9 @@ int32_t gBgLoadImage(const char* name) {
     g_Bg.mImage = gCreateTexture(buffer, kImageKind, name, 0, static_cast<size_t>(size));
     // The texture holds its own copy: the buffer can go now.
     tovMemFree(buffer);
+    // A file the decoders refuse still gives a texture object, without an
+    // image: that is no image.
+    if (g_Bg.mImage != nullptr && g_Bg.mImage->mGetFrameCount() == 0) gBgReleaseImage();
     return g_Bg.mImage != nullptr ? 0 : -1;
 }
 

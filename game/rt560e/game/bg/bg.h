@@ -67,7 +67,8 @@ void gBgDrawLayer(int32_t slot, int32_t image, int32_t y);
 void gBgDrawLayer0(int32_t image, int32_t y);
 
 // The named file of the current archive as the loose image: 0, or -1 when
-// the file is missing, cannot be read or gives no texture.
+// the file is missing (the previous image then stays), cannot be read or
+// is no image the decoders take.
 int32_t gBgLoadImage(const char* name);
 void gBgReleaseImage();
 

@@ -10,11 +10,16 @@
 
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/system/arc_motion.h"
+#include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/tovtxffile.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/image_writers.h"
+#include "tests/fixtures/tov_archive_writer.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
@@ -148,6 +153,39 @@ TEST_F(BgGpuTest, EnabledSlotsDrawTheirImagesAndOthersDrawNothing) {
     // The textures are the test's own.
     green->mCurrent = nullptr;
     red->mCurrent = nullptr;
+}
+
+TEST_F(BgGpuTest, TheLooseImageComesFromTheCurrentArchiveAndOnlyAnImageCounts) {
+    if (IsSkipped() || HasFailure()) return;
+    fixtures::TgaFile tga;
+    tga.width = 4;
+    tga.height = 2;
+    tga.pixels.assign(4 * 2 * 4, 0x80);
+    fixtures::WriteFileBytes(folder.path() / "Data/DATA/ANM_HI.dat",
+                             fixtures::MakeArchive({{"title.tga", fixtures::MakeTgaFile(tga)},
+                                                    {"broken.tga", std::vector<uint8_t>(40, 0x5A)}}));
+    stcLanguageInfo* language = gGetLanguageInfo();
+    const uint32_t saved = language->mTextLanguage;
+    // Japanese has no language archive: the base one is current.
+    gSetLanguageInfo(language, 1);
+    gLoadAnmHiTables();
+    ASSERT_TRUE(gGetMainArchive());
+
+    EXPECT_EQ(gBgLoadImage("title.tga"), 0);
+    ASSERT_NE(g_Bg.mImage, nullptr);
+    EXPECT_EQ(g_Bg.mImage->mWidth, 4);
+    EXPECT_EQ(g_Bg.mImage->mHeight, 2);
+    clsTovTexture* shown = g_Bg.mImage;
+    // A name the archive lacks changes nothing.
+    EXPECT_EQ(gBgLoadImage("other.tga"), -1);
+    EXPECT_EQ(g_Bg.mImage, shown);
+    // Bytes no decoder takes replace it with no image, and say so.
+    EXPECT_EQ(gBgLoadImage("broken.tga"), -1);
+    EXPECT_EQ(g_Bg.mImage, nullptr);
+
+    gBgReleaseImage();
+    gReleaseAnmHiTables();
+    gSetLanguageInfo(language, saved);
 }
 
 }  // namespace
