@@ -12,6 +12,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/tovtxffile.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "gra/gra_mgr.h"
@@ -186,6 +187,43 @@ TEST_F(BgGpuTest, TheLooseImageComesFromTheCurrentArchiveAndOnlyAnImageCounts) {
     gBgReleaseImage();
     gReleaseAnmHiTables();
     gSetLanguageInfo(language, saved);
+}
+
+clsTovTexture* g_RegistryTexture = nullptr;
+clsTovTexture* RegistryTexture(int32_t id) { return id == 37 ? g_RegistryTexture : nullptr; }
+
+TEST_F(BgGpuTest, TheTexturePatternDrawsOnlyWhileEnabledWithAFoundTextureAndSomeAlpha) {
+    if (IsSkipped() || HasFailure()) return;
+    g_RegistryTexture = solid(0xFF00FF00);
+    stcUiSources sources{};
+    sources.mGetTexture = RegistryTexture;
+    gSetUiSources(sources);
+
+    const int32_t full[4] = {128, 128, 128, 128};
+    const int32_t clear[4] = {128, 128, 128, 0};
+    struct Case {
+        const char* name;
+        uint8_t enabled;
+        int32_t textureId;
+        const int32_t* colour;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"enabled", 1, 5, full, true},
+        {"disabled", 0, 5, full, false},
+        {"no such texture", 1, 6, full, false},
+        {"alpha 0", 1, 5, clear, false},
+    };
+    for (const Case& c : cases) {
+        g_Bg.mEnabled = c.enabled;
+        bool answered = false;
+        const auto pattern = frame([&] { answered = gBgDrawTexturePattern(c.textureId, c.colour); });
+        EXPECT_EQ(answered, c.drawn) << c.name;
+        EXPECT_EQ(ToneOf(at(pattern, 480, 272)) == Tone::kGreen, c.drawn) << c.name;
+    }
+
+    gSetUiSources(stcUiSources{});
+    g_RegistryTexture = nullptr;
 }
 
 }  // namespace
