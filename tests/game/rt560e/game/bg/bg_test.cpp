@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/tovtxffile.h"
 #include "tests/fixtures/database_writer.h"
@@ -171,6 +172,33 @@ TEST_F(BgTest, TheMapGradientComesFromTheCurrentMapRecord) {
     EXPECT_EQ(g_Bg.mGradient[3][0], 103);
     EXPECT_EQ(g_Bg.mGradient[1][3], 113);
     ExpectStartIsTarget();
+    *map = saved;
+}
+
+TEST_F(BgTest, TheSpecialMapsTakeTheMapGradientOnlyUnderTheirFlagAndValue) {
+    stcMapRecord* map = g_GameWork.mGetCurrentMapRecord();
+    const stcMapRecord saved = *map;
+    const uint32_t savedValue = g_GameWork.entry3206044;
+    for (int i = 0; i < 16; ++i) map->cornerColours[i] = 90;
+    struct Case {
+        bool flag;
+        uint16_t mapId;
+        uint32_t value;
+        bool taken;
+    };
+    const Case cases[] = {{true, 30001, 1, true},  {true, 30011, 7, true},  {true, 30021, 1, true},
+                          {true, 30031, 1, true},  {true, 30041, 1, false}, {true, 30001, 0, false},
+                          {false, 30001, 1, false}, {true, 1, 1, false}};
+    for (const Case& c : cases) {
+        SetUniform(3, 3, 3, 3);
+        gSetGameFlag(3799, c.flag ? 1 : 0);
+        map->mapId = c.mapId;
+        g_GameWork.entry3206044 = c.value;
+        gBgSetGradientForSpecialMaps();
+        EXPECT_EQ(g_Bg.mGradient[2][1], c.taken ? 90 : 3) << c.mapId << " flag " << c.flag << " value " << c.value;
+    }
+    gClearGameFlags();
+    g_GameWork.entry3206044 = savedValue;
     *map = saved;
 }
 
