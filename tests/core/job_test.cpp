@@ -263,20 +263,25 @@ TEST(JobWorker, ThresholdOfOneDoesNotBatch) {
 // the worker that has just found the list empty must not swallow the signal
 // of a submission that comes right then. The submitter watches the job
 // closely and submits it again at once, with a varying short delay, so that
-// submissions land at every point of the worker's way back to sleep.
+// submissions land at every point of the worker's way back to sleep. With
+// several workers, some look for jobs while others sleep: a submission left
+// to a looking worker must still be taken when that one goes to sleep too.
 TEST(JobWorker, EverySubmissionIsPickedUpWithoutAnotherWakeUp) {
     constexpr int kSubmissions = 20000;
-    ScriptedJob job({kJobFinished});  // outlives the pool, which drains it after a failure
-    CJobWorker pool(1, "JobWake");
-    for (int i = 0; i < kSubmissions; ++i) {
-        job.mFinishEvent->reset();  // the job is ours again once it has finished
-        pool.submit(&job);
-        ASSERT_TRUE(PollFinished(job)) << "submission " << i << " was never run";
-        std::atomic<int> spin{0};
-        while (spin.fetch_add(1, std::memory_order_relaxed) < i % 64) {
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        ScriptedJob job({kJobFinished});  // outlives the pool, which drains it after a failure
+        CJobWorker pool(workers, "JobWake");
+        for (int i = 0; i < kSubmissions; ++i) {
+            job.mFinishEvent->reset();  // the job is ours again once it has finished
+            pool.submit(&job);
+            ASSERT_TRUE(PollFinished(job)) << "submission " << i << " was never run";
+            std::atomic<int> spin{0};
+            while (spin.fetch_add(1, std::memory_order_relaxed) < i % 64 * (i % 7 == 0 ? 200 : 1)) {
+            }
         }
+        EXPECT_EQ(job.runs.load(), kSubmissions);
     }
-    EXPECT_EQ(job.runs.load(), kSubmissions);
 }
 
 TEST(JobWorker, WaitIdleReturnsWhenEveryJobOfSeveralWorkersHasRun) {
