@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -212,6 +213,42 @@ TEST(JobWorker, RequeuedJobGoesBehindTheJobsAlreadyQueued) {
     pool.waitIdle();
     EXPECT_EQ(log.snapshot(), (std::vector<int>{3, 1, 2, 1}));
     EXPECT_EQ(first.mResult, kJobFinished);
+}
+
+// Far more jobs than the run list first holds, queued behind a busy worker
+// from both ends, with jobs that come back: the order is the one a plain
+// double-ended queue gives, through every growth of the list.
+TEST(JobWorker, LongRunListKeepsItsOrderFromBothEnds) {
+    constexpr int kJobs = 5000;
+    Log log;
+    CJobWorker pool(1, "JobLong");
+    GateJob gate;
+    pool.submit(&gate);
+    gate.waitEntered();
+    std::vector<std::unique_ptr<LoggingJob>> jobs;
+    std::deque<int> expected;
+    std::vector<int> requeued;
+    for (int i = 0; i < kJobs; ++i) {
+        const bool front = i % 97 == 0;
+        const bool comesBack = i % 13 == 0;
+        jobs.push_back(std::make_unique<LoggingJob>(i, &log.ids, &log.lock, comesBack ? kJobNotFinished : kJobFinished));
+        if (front) {
+            pool.submitFront(jobs.back().get());
+            expected.push_front(i);
+        } else {
+            pool.submit(jobs.back().get());
+            expected.push_back(i);
+        }
+    }
+    // A job that comes back queues behind everything queued before it ran.
+    for (const int id : expected) {
+        if (id % 13 == 0) requeued.push_back(id);
+    }
+    gate.release();
+    pool.waitIdle();
+    std::vector<int> order(expected.begin(), expected.end());
+    order.insert(order.end(), requeued.begin(), requeued.end());
+    EXPECT_EQ(log.snapshot(), order);
 }
 
 // --- Batching -------------------------------------------------------------------
