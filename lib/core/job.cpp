@@ -27,11 +27,14 @@ namespace Zant::Core {
 namespace {
 
 constexpr size_t kWorkerStackSize = 0x40000;
-constexpr uint32_t kIdlePollMicroseconds = 50;
-// A worker that ran out of jobs looks for the start signal this many times
-// (some microseconds) before it sleeps: a producer's next job is usually
-// that close, and waking a sleeper costs the producer a system call.
+// A worker that ran out of jobs looks at the run list this many times (some
+// microseconds) before it sleeps: a producer's next job is usually that
+// close, and waking a sleeper costs the producer a system call and the job
+// the sleeper's way back onto a core.
 constexpr int kStartSpins = 400;
+// waitIdle looks as long for the workers to finish before it sleeps: the
+// last jobs of a round usually end within that.
+constexpr int kIdleSpins = 400;
 
 // --- Sentinel-bounded lists -----------------------------------------------
 
@@ -125,8 +128,11 @@ CJobWorker::CJobWorker(int32_t threadCount, const char* namePrefix)
       mBatchThreshold(0),
       mIdleEvent(nullptr),
       mStartEvent(nullptr),
-      mStopping(0),
       mActive(0),
+      mQueued(0),
+      mStopping(0),
+      mSpinning(0),
+      mSleeping(0),
       mBatched(0) {
     LinkPair(mRunHead, mRunTail);
     LinkPair(mBatchHead, mBatchTail);
@@ -166,10 +172,15 @@ void CJobWorker::startThreads(int32_t threadCount, const char* namePrefix) {
 
 // Every worker that finds the run list empty while stopping is set leaves its
 // loop and signals the start event, which wakes the next sleeping worker. The
-// workers are joined before anything they use is released.
+// workers are joined before anything they use is released. Stopping is set
+// under the run lock: a worker that has just looked at it is then either
+// asleep already or sees it.
 void CJobWorker::stopThreads() {
     if (mThreadCount == 0) return;
-    mStopping.store(mThreadCount);
+    {
+        CSpinLockGuard guard(mRunLock);
+        mStopping.store(mThreadCount, std::memory_order_relaxed);
+    }
     mStartEvent->set();
     for (int32_t i = 0; i < mThreadCount; ++i) {
         mThreads[i]->join();
@@ -195,7 +206,7 @@ void CJobWorker::submit(CJob* job) {
     if (threshold > 1) {
         addToBatch(job, threshold);
     } else {
-        enqueue(job, job, false);
+        enqueue(job, job, 1, false);
     }
 }
 
@@ -204,21 +215,23 @@ void CJobWorker::submitFront(CJob* job) {
         submit(job);
         return;
     }
-    enqueue(job, job, true);
+    enqueue(job, job, 1, true);
 }
 
 void CJobWorker::kick() {
     CJob* first;
     CJob* last;
+    uint32_t count;
     {
         CSpinLockGuard guard(mBatchLock);
         if (IsEmpty(mBatchHead, mBatchTail)) return;
         first = mBatchHead.mNext;
         last = mBatchTail.mPrev;
         LinkPair(mBatchHead, mBatchTail);
+        count = mBatched;
         mBatched = 0;
     }
-    enqueue(first, last, false);
+    enqueue(first, last, count, false);
 }
 
 void CJobWorker::setBatchThreshold(uint32_t threshold) {
@@ -235,53 +248,85 @@ void CJobWorker::addToBatch(CJob* job, uint32_t threshold) {
     if (batched >= threshold) kick();
 }
 
-// Workers only need waking when none of them is sure to reach the new jobs:
-// the list was empty (busy workers may be on their way out) or nobody runs.
-void CJobWorker::enqueue(CJob* first, CJob* last, bool atFront) {
+// The start event is signalled only when a worker sleeps and none is about
+// to look at the list anyway: a spinning worker takes a single job itself,
+// and a chain of several wakes the sleepers to share it. A signal that
+// finds the event set, or nobody waiting on it, costs no system call.
+void CJobWorker::enqueue(CJob* first, CJob* last, uint32_t count, bool atFront) {
     bool wake;
     {
         CSpinLockGuard guard(mRunLock);
-        wake = IsEmpty(mRunHead, mRunTail) || mActive.load() == 0;
         LinkChainBefore(first, last, atFront ? mRunHead.mNext : &mRunTail);
+        mQueued.store(mQueued.load(std::memory_order_relaxed) + static_cast<int32_t>(count),
+                      std::memory_order_relaxed);
+        wake = mSleeping > 0 && (mSpinning == 0 || count > 1);
     }
     if (wake) mStartEvent->set();
 }
 
 // --- Workers ---------------------------------------------------------------
 
+// The worker holds the run lock whenever it looks at the list or changes
+// its state. A worker that found the list empty stops counting as active
+// at once, so waitIdle does not wait for its spinning; it then watches the
+// queued count for a while, and sleeps on the start event only after
+// resetting it under the lock: a job queued after that look sees the
+// sleeper and signals the event again.
 uint32_t CJobWorker::workerMain() noexcept {
-    while (!(runListEmpty() && mStopping.load() != 0)) {
-        for (int spin = 0; spin < kStartSpins && !mStartEvent->isSet(); ++spin) CpuRelax();
+    bool active = false;
+    mRunLock.acquire();
+    for (;;) {
+        if (!IsEmpty(mRunHead, mRunTail)) {
+            CJob* job = UnlinkFirst(mRunHead);
+            mQueued.store(mQueued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+            if (!active) {
+                active = true;
+                mActive.fetch_add(1, std::memory_order_relaxed);
+            }
+            // The job after the next one is on its way to this core while
+            // these two run: a job made on another thread is not in this
+            // core's cache.
+            if (CJob* later = mRunHead.mNext->mNext) {
+                __builtin_prefetch(later, 1);
+                __builtin_prefetch(reinterpret_cast<const char*>(later) + 64, 1);
+            }
+            mRunLock.release();
+            runOnWorker(job);
+            mRunLock.acquire();
+            continue;
+        }
+        bool nowIdle = false;
+        if (active) {
+            active = false;
+            nowIdle = mActive.fetch_sub(1, std::memory_order_relaxed) == 1;
+        }
+        if (mStopping.load(std::memory_order_relaxed) != 0) {
+            mRunLock.release();
+            if (nowIdle) mIdleEvent->set();
+            break;
+        }
+        ++mSpinning;
+        mRunLock.release();
+        if (nowIdle) mIdleEvent->set();
+        for (int spin = 0; spin < kStartSpins; ++spin) {
+            if (mQueued.load(std::memory_order_relaxed) != 0 || mStopping.load(std::memory_order_relaxed) != 0) {
+                break;
+            }
+            CpuRelax();
+        }
+        mRunLock.acquire();
+        --mSpinning;
+        if (!IsEmpty(mRunHead, mRunTail) || mStopping.load(std::memory_order_relaxed) != 0) continue;
+        mStartEvent->reset();
+        ++mSleeping;
+        mRunLock.release();
         mStartEvent->wait();
-        mActive.fetch_add(1);
-        runQueuedJobs();
-        if (mActive.fetch_sub(1) == 1) mIdleEvent->set();
+        mRunLock.acquire();
+        --mSleeping;
     }
     mStopping.fetch_sub(1);
     mStartEvent->set();
     return 0;
-}
-
-void CJobWorker::runQueuedJobs() {
-    for (;;) {
-        mIdleEvent->reset();
-        mRunLock.acquire();
-        if (IsEmpty(mRunHead, mRunTail)) break;
-        CJob* job = UnlinkFirst(mRunHead);
-        // The job after the next one is on its way to this core while these
-        // two run: a job made on another thread is not in this core's cache.
-        if (CJob* later = mRunHead.mNext->mNext) {
-            __builtin_prefetch(later, 1);
-            __builtin_prefetch(reinterpret_cast<const char*>(later) + 64, 1);
-        }
-        mRunLock.release();
-        runOnWorker(job);
-    }
-    // Reset while the run list is still locked: a submitter that appends
-    // after this finds the list empty and signals the event again, so its
-    // wake-up is not lost.
-    mStartEvent->reset();
-    mRunLock.release();
 }
 
 void CJobWorker::runOnWorker(CJob* job) {
@@ -296,22 +341,30 @@ void CJobWorker::runOnWorker(CJob* job) {
 
 // --- Waiting ---------------------------------------------------------------
 
-bool CJobWorker::runListEmpty() {
-    CSpinLockGuard guard(mRunLock);
-    return IsEmpty(mRunHead, mRunTail);
+bool CJobWorker::isIdle() {
+    return mQueued.load(std::memory_order_relaxed) == 0 && mActive.load(std::memory_order_relaxed) == 0;
 }
 
-bool CJobWorker::isIdle() { return runListEmpty() && mActive.load() == 0; }
-
+// The idle event is reset under the run lock while the pool is seen busy:
+// the worker that makes it idle does so under the same lock, later, and
+// signals the event after.
 void CJobWorker::waitIdle() {
     kick();
-    while (!isIdle()) {
-        // Queued jobs with nobody running them, or a worker on its way out
-        // that may have missed them: wake the workers again.
-        if (!runListEmpty() || mActive.load() == 0) mStartEvent->set();
+    if (mThreadCount == 0) return;
+    for (int spin = 0; spin < kIdleSpins && !isIdle(); ++spin) CpuRelax();
+    for (;;) {
+        bool wake;
+        {
+            CSpinLockGuard guard(mRunLock);
+            if (isIdle()) return;
+            // Queued jobs that no awake worker will reach (they cannot be
+            // lost, but a second signal is cheap insurance).
+            wake = mQueued.load(std::memory_order_relaxed) != 0 && mSleeping > 0 && mSpinning == 0 &&
+                   mActive.load(std::memory_order_relaxed) == 0;
+            mIdleEvent->reset();
+        }
+        if (wake) mStartEvent->set();
         mIdleEvent->wait();
-        if (isIdle()) return;
-        SleepMicroseconds(kIdlePollMicroseconds);
     }
 }
 

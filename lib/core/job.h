@@ -118,11 +118,9 @@ private:
     void startThreads(int32_t threadCount, const char* namePrefix);
     void stopThreads();
     uint32_t workerMain() noexcept;
-    void runQueuedJobs();
     void runOnWorker(CJob* job);
     void addToBatch(CJob* job, uint32_t threshold);
-    void enqueue(CJob* first, CJob* last, bool atFront);
-    bool runListEmpty();
+    void enqueue(CJob* first, CJob* last, uint32_t count, bool atFront);
     bool isIdle();
 
     // Three groups, each on cache lines of its own: what the threads only
@@ -134,11 +132,19 @@ private:
     std::atomic<uint32_t> mBatchThreshold;
     CNamedEvent* mIdleEvent;
     CNamedEvent* mStartEvent;
-    std::atomic<int32_t> mStopping;  // workers still to leave while shutting down
     char mReadOnlyEnd[64];
 
+    // The run list and the workers' states change together under the run
+    // lock, so that a job is never between the list and a running worker
+    // while the pool looks idle, and a worker never falls asleep on a job
+    // queued after it looked. The counts a spinning thread watches without
+    // the lock are atomic.
     CSpinLock mRunLock;
-    std::atomic<int32_t> mActive;  // workers inside their run loop
+    std::atomic<int32_t> mActive;    // workers that took a job and have not found the list empty since
+    std::atomic<int32_t> mQueued;    // jobs in the run list
+    std::atomic<int32_t> mStopping;  // workers still to leave while shutting down
+    int32_t mSpinning;               // workers looking for jobs before they sleep
+    int32_t mSleeping;               // workers asleep on the start event, or about to be
     CJobManageDummy mRunHead;
     CJobManageDummy mRunTail;
     char mRunEnd[64];

@@ -228,6 +228,9 @@ struct CGraRenderThreadState {
     CGraRenderTarget* depthTarget;
     float viewportRect[4];  // left, right, top, bottom
     float scissorRect[4];
+    // Whether this slot's pass is open on the device: the jobs of a frame
+    // open and end their passes at once, each on its own context.
+    uint8_t passActive;
 };
 
 // The calling thread's render slot: the job index inside a render job, else -1.
@@ -262,8 +265,6 @@ public:
     void platformHook() override {}
     void drawUserMemory(CGraShader* shader, uint8_t topology, const void* vertices, uint32_t vertexCount,
                         const uint16_t* indices, uint32_t indexCount) override;
-
-    uint8_t passActive;
 };
 
 class CGraRenderer final : public CGraRendererWin {

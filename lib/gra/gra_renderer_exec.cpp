@@ -255,7 +255,7 @@ void CGraRenderer::beginPassOnDevice(const CGraRenderCommand& command) {
         context->setRenderTargets(count, count ? views : nullptr, bindDepth ? depth->depthStencilView : nullptr);
     }
     for (uint32_t& word : thread.appliedState.word) word = ~0u;
-    passActive = 1;
+    thread.passActive = 1;
     ResetThreadCaches();
 
     const CGraBeginPassOperands& pass = command.pass;
@@ -291,7 +291,7 @@ void CGraRenderer::endPassOnDevice() {
     if (g_GraShaderMgr) g_GraShaderMgr->invalidateApplyCache();
     ResetShaderBindings();
     ResetThreadDrawCache();
-    passActive = 0;
+    threadState().passActive = 0;
 }
 
 // ---------------------------------------------------------------- draws

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -214,6 +215,42 @@ TEST(JobWorker, RequeuedJobGoesBehindTheJobsAlreadyQueued) {
     EXPECT_EQ(first.mResult, kJobFinished);
 }
 
+// Far more jobs than the run list first holds, queued behind a busy worker
+// from both ends, with jobs that come back: the order is the one a plain
+// double-ended queue gives, through every growth of the list.
+TEST(JobWorker, LongRunListKeepsItsOrderFromBothEnds) {
+    constexpr int kJobs = 5000;
+    Log log;
+    CJobWorker pool(1, "JobLong");
+    GateJob gate;
+    pool.submit(&gate);
+    gate.waitEntered();
+    std::vector<std::unique_ptr<LoggingJob>> jobs;
+    std::deque<int> expected;
+    std::vector<int> requeued;
+    for (int i = 0; i < kJobs; ++i) {
+        const bool front = i % 97 == 0;
+        const bool comesBack = i % 13 == 0;
+        jobs.push_back(std::make_unique<LoggingJob>(i, &log.ids, &log.lock, comesBack ? kJobNotFinished : kJobFinished));
+        if (front) {
+            pool.submitFront(jobs.back().get());
+            expected.push_front(i);
+        } else {
+            pool.submit(jobs.back().get());
+            expected.push_back(i);
+        }
+    }
+    // A job that comes back queues behind everything queued before it ran.
+    for (const int id : expected) {
+        if (id % 13 == 0) requeued.push_back(id);
+    }
+    gate.release();
+    pool.waitIdle();
+    std::vector<int> order(expected.begin(), expected.end());
+    order.insert(order.end(), requeued.begin(), requeued.end());
+    EXPECT_EQ(log.snapshot(), order);
+}
+
 // --- Batching -------------------------------------------------------------------
 
 TEST(JobWorker, BatchMovesToTheRunListWhenItReachesTheThreshold) {
@@ -263,20 +300,25 @@ TEST(JobWorker, ThresholdOfOneDoesNotBatch) {
 // the worker that has just found the list empty must not swallow the signal
 // of a submission that comes right then. The submitter watches the job
 // closely and submits it again at once, with a varying short delay, so that
-// submissions land at every point of the worker's way back to sleep.
+// submissions land at every point of the worker's way back to sleep. With
+// several workers, some look for jobs while others sleep: a submission left
+// to a looking worker must still be taken when that one goes to sleep too.
 TEST(JobWorker, EverySubmissionIsPickedUpWithoutAnotherWakeUp) {
     constexpr int kSubmissions = 20000;
-    ScriptedJob job({kJobFinished});  // outlives the pool, which drains it after a failure
-    CJobWorker pool(1, "JobWake");
-    for (int i = 0; i < kSubmissions; ++i) {
-        job.mFinishEvent->reset();  // the job is ours again once it has finished
-        pool.submit(&job);
-        ASSERT_TRUE(PollFinished(job)) << "submission " << i << " was never run";
-        std::atomic<int> spin{0};
-        while (spin.fetch_add(1, std::memory_order_relaxed) < i % 64) {
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        ScriptedJob job({kJobFinished});  // outlives the pool, which drains it after a failure
+        CJobWorker pool(workers, "JobWake");
+        for (int i = 0; i < kSubmissions; ++i) {
+            job.mFinishEvent->reset();  // the job is ours again once it has finished
+            pool.submit(&job);
+            ASSERT_TRUE(PollFinished(job)) << "submission " << i << " was never run";
+            std::atomic<int> spin{0};
+            while (spin.fetch_add(1, std::memory_order_relaxed) < i % 64 * (i % 7 == 0 ? 200 : 1)) {
+            }
         }
+        EXPECT_EQ(job.runs.load(), kSubmissions);
     }
-    EXPECT_EQ(job.runs.load(), kSubmissions);
 }
 
 TEST(JobWorker, WaitIdleReturnsWhenEveryJobOfSeveralWorkersHasRun) {

@@ -45,7 +45,13 @@ WindowThread::WindowThread() : WindowThread(Options{}) {}
 
 WindowThread::WindowThread(Options options) : options_(options), title_(UniqueTitle("window")) {
     thread_ = std::thread([this] { threadMain(); });
-    waitUntil([this] { return started_; });
+    // Without a time limit: the thread always gets there, with a window or
+    // without, and window() and the destructor read what it set only then.
+    // (Under a sanitizer on a busy machine the first window, which loads
+    // the window system's and the GL libraries, can take longer than any
+    // patience meant for messages.)
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [this] { return started_; });
 }
 
 WindowThread::~WindowThread() {
