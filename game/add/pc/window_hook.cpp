@@ -249,6 +249,7 @@ CWinTargetSystem::EWinWmdCallbackReturn gWindowMessageHook(void*, win::WindowHan
         return CWinTargetSystem::NotHandled;
     case 0x0232:  // WM_EXITSIZEMOVE
         g_SizingInProgress.store(0);
+        if (g_WinTargetSystem) g_WinTargetSystem->clampToWorkArea();
         result = HandleSize(window, 0);
         return result ? CWinTargetSystem::Handled : CWinTargetSystem::NotHandled;
     case win::kWmSysKeyDown:
