@@ -22,6 +22,15 @@ namespace {
 
 constexpr uint32_t kWmExitSizeMove = 0x0232;
 
+// The exit box's handler: where the box was put, and Cancel.
+int g_boxes = 0;
+win::Rect g_boxRect{};
+int PlacedBox(win::WindowHandle, const char*, const char*, uint32_t) {
+    ++g_boxes;
+    win::GetMessageBoxRect(&g_boxRect);
+    return win::kIdCancel;
+}
+
 class WindowHookGpu : public gra_test::GraphicsTest {
 protected:
     void SetUp() override {
@@ -112,6 +121,39 @@ TEST_F(WindowHookGpu, TheEndOfADragBringsTheWindowBackInsideTheWorkArea) {
         })) << windowRect().left << ", " << windowRect().top;
         EXPECT_EQ(windowRect().right - windowRect().left, 640);
     }
+}
+
+TEST_F(WindowHookGpu, TheExitBoxComesUpCentredOnTheWindowAndTheHookGoesWithIt) {
+    system->windowMode = 0;
+    win::SetMessageBoxHandler(&PlacedBox);
+    const struct {
+        int x, y, width, height;
+        win::Rect box;
+    } cases[] = {
+        {100, 50, 960, 540, {380, 245, 780, 395}},
+        {700, 300, 640, 360, {820, 405, 1220, 555}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        ASSERT_TRUE(win::MoveWindow(system->hWnd, c.x, c.y, c.width, c.height, true));
+        ASSERT_TRUE(gra_test::WaitUntil([&] { return windowRect().left == c.x && windowRect().top == c.y; }));
+        g_boxes = 0;
+        intptr_t result = 0;
+        gWindowMessageHook(nullptr, system->hWnd, win::kWmClose, 0, 0, result);
+        EXPECT_EQ(result, 1);
+        ASSERT_EQ(g_boxes, 1);
+        EXPECT_EQ(g_boxRect.left, c.box.left);
+        EXPECT_EQ(g_boxRect.top, c.box.top);
+        EXPECT_EQ(g_boxRect.right, c.box.right);
+        EXPECT_EQ(g_boxRect.bottom, c.box.bottom);
+    }
+    // The next box of the thread is not the exit box's: it stays where boxes
+    // come up, on the middle of the screen.
+    win::MessageBox(system->hWnd, "other", "Other", win::kMbOk);
+    const int left = (win::GetSystemMetrics(win::kSmCxScreen) - 400) / 2;
+    const int top = (win::GetSystemMetrics(win::kSmCyScreen) - 150) / 2;
+    EXPECT_EQ(g_boxRect.left, left);
+    EXPECT_EQ(g_boxRect.top, top);
 }
 
 }  // namespace
