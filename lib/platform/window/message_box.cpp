@@ -86,12 +86,16 @@ thread_local HookProc t_cbtHook = nullptr;
 
 WindowHandle BoxHandle() { return reinterpret_cast<WindowHandle>(&t_box); }
 
-// The box is placed before it is shown: its starting place, then the hook.
+bool HasDisplay();
+
+// The box is placed before it is shown: its starting place (the middle of
+// the primary screen, when there is a display to ask), then the hook.
 void PlaceBox() {
     constexpr int kBoxWidth = 400;
     constexpr int kBoxHeight = 150;
-    const int left = (GetSystemMetrics(kSmCxScreen) - kBoxWidth) / 2;
-    const int top = (GetSystemMetrics(kSmCyScreen) - kBoxHeight) / 2;
+    const bool display = HasDisplay();
+    const int left = display ? (GetSystemMetrics(kSmCxScreen) - kBoxWidth) / 2 : 0;
+    const int top = display ? (GetSystemMetrics(kSmCyScreen) - kBoxHeight) / 2 : 0;
     t_box.rect = Rect{left, top, left + kBoxWidth, top + kBoxHeight};
     t_box.shown = true;
     if (HookProc hook = t_cbtHook) {
@@ -100,6 +104,8 @@ void PlaceBox() {
         t_box.placing = false;
     }
 }
+
+bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"); }
 
 }  // namespace
 
@@ -141,9 +147,12 @@ int MessageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
     const char* caption = captionUtf8 ? captionUtf8 : "Error";
     // End-to-end runs must never wait for a person: the switch wins.
     if (EnvironmentIs("ZANT_MESSAGEBOX", "stderr")) return WriteToStandardError(text, caption);
-    PlaceBox();
-    if (MessageBoxHandler handler = g_handler.load()) return handler(owner, text, caption, flags);
-    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) {
+    if (MessageBoxHandler handler = g_handler.load()) {
+        PlaceBox();
+        return handler(owner, text, caption, flags);
+    }
+    if (HasDisplay()) {
+        PlaceBox();
         const int pressed = ShowSdlBox(owner, text, caption, flags);
         if (pressed >= 0) return pressed;
     }

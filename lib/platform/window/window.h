@@ -213,7 +213,8 @@ int MessageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
 // thread). A message box shown on that thread calls it once, with
 // kHcbtActivate and the box's window as wParam, before the box is shown:
 // GetWindowRect reads the box's rectangle and SetWindowPos moves it (its
-// size stays). The box starts centred on the primary screen, 400 x 150. A
+// size stays). The box starts 400 x 150 in the middle of the primary screen
+// (at 0, 0 without a display); a box written to standard error has none. A
 // handler reads where the box was put with GetMessageBoxRect; the SDL box is
 // placed over its owner by SDL itself. The hook answers 0.
 inline constexpr int kWhCbt = 5;
