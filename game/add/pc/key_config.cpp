@@ -19,6 +19,8 @@ constexpr uint8_t kUnbindable[] = {42,  54,  56,  58,  69,  70,  112, 115, 121, 
 // of each slot.
 constexpr int32_t kNextStep[kRegistrationSteps] = {6, 7, 3, -1, 5, 2, 4, 0, 1, 11, 9, 8};
 constexpr int32_t kSlotMarkers[kRegistrationSteps] = {10, 9, 11, 8, 3, 2, 1, 7, 0, 6, 4, 5};
+// The pad animation's motion from each step (by step) to the next.
+constexpr int32_t kStepMotions[kRegistrationSteps] = {90, 70, 110, 0, 130, 100, 120, 80, 60, 20, 40, 50};
 
 clsConfigManager& Config() { return *g_ConfigManager; }
 
@@ -113,12 +115,16 @@ void clsPadRegistration::mRestart() {
     for (uint8_t& m : mMarkers) m = 0;
     mStep = 10;
     mDone = false;
+    mLastMotion = 0;
     if (g_ConfigManager)
         for (int32_t s = 0; s < 24; ++s) g_ConfigManager->mSetPadRemap(s, mBackup[s]);
 }
 
 int32_t clsPadRegistration::mCurrentSlot() const { return mDone ? -1 : kPositionSlots[mStep]; }
 int32_t clsPadRegistration::mMarkerOfSlot(int32_t slot) { return slot >= 0 && slot < 12 ? kSlotMarkers[slot] : -1; }
+int32_t clsPadRegistration::mMotionAfterStep(int32_t step) {
+    return step >= 0 && step < kRegistrationSteps ? kStepMotions[step] : 0;
+}
 
 int32_t clsPadRegistration::mCapture(int32_t padBit) {
     if (mDone || padBit < 0 || padBit > 29 || (padBit >= 12 && padBit <= 15)) return 0;
@@ -139,6 +145,7 @@ void clsPadRegistration::mSkip() {
 }
 
 void clsPadRegistration::mAdvance() {
+    mLastMotion = kStepMotions[mStep];
     const int32_t next = kNextStep[mStep];
     if (next >= 0) {
         mStep = next;
@@ -154,206 +161,3 @@ void clsPadRegistration::mCancel() {
         for (int32_t s = 0; s < 24; ++s) g_ConfigManager->mSetPadRemap(s, mBackup[s]);
 }
 
-// --- the screen -------------------------------------------------------------
-
-clsKeyConfig* g_KeyConfig = nullptr;
-
-namespace {
-
-bool Pressed(int32_t button) { return gIsButtonPressed(button, 0) != 0; }
-
-// The first key of the key-icon table that went down this frame, or 0.
-uint64_t KeyDownThisFrame() {
-    for (int32_t slot = 0; slot < kKeyIconCount; ++slot) {
-        const uint64_t key = Config().mGetKeyIconIndex(slot);
-        if (key != 0 && gIsScanCodePressed(static_cast<int32_t>(key))) return key;
-    }
-    return 0;
-}
-
-bool AnyPadBitDown() {
-    for (int32_t bit = 0; bit < 30; ++bit)
-        if (gIsPadBitPressed(0, bit)) return true;
-    return false;
-}
-
-}  // namespace
-
-using K = clsKeyConfig;
-const stcPhaseRecord<K> K::kPhases[3] = {
-    {0, &K::mMainInit, nullptr, nullptr, nullptr, &K::mMainUpdate, nullptr},
-    {1, &K::mRegistrationInit, &K::mRegistrationPrepare, nullptr, nullptr, &K::mRegistrationUpdate, nullptr},
-    {2, nullptr, nullptr, nullptr, nullptr, &K::mFinishUpdate, nullptr},
-};
-
-void clsKeyConfig::mPhase(int32_t event) { gDispatchPhase(this, kPhases, event); }
-
-void clsKeyConfig::mMainInit() {
-    mEditing = 0;
-    mKeyArmed = 0;
-}
-
-void clsKeyConfig::mMainUpdate() {
-    if (mKeyboardPage) mKeyboardUpdate();
-    else mPadUpdate();
-    if (mEditing) return;
-    if (Pressed(10) || Pressed(13)) {
-        gDisableInputThisFrame();
-        mKeyboardPage ^= 1;
-        gPlaySe(9);
-    }
-}
-
-void clsKeyConfig::mKeyboardUpdate() {
-    if (!g_ConfigManager) return;
-    if (mEditing) {
-        const uint64_t key = KeyDownThisFrame();
-        if (!mKeyArmed) {
-            if (key == 0) mKeyArmed = 1;
-            return;
-        }
-        if (key == 0) return;
-        gDisableInputThisFrame();
-        gPlaySe(gKeyConfigBindKey(gKeyConfigKeyboardButton(mKeyboardCursor), key));
-        mEditing = 0;
-        mKeyArmed = 0;
-        return;
-    }
-    if (Pressed(3) && mKeyboardCursor > 0) {
-        --mKeyboardCursor;
-        gPlaySe(2);
-    } else if (Pressed(1) && mKeyboardCursor < kKeyboardRowCount - 1) {
-        ++mKeyboardCursor;
-        gPlaySe(2);
-    } else if (Pressed(g_DecideButton)) {
-        gDisableInputThisFrame();
-        gPlaySe(1);
-        if (mKeyboardCursor == 0) {
-            // The preset menu is not drawn yet: decide steps to the next preset.
-            gKeyConfigApplyPreset((gKeyConfigCurrentPreset() + 1) % 3);
-        } else {
-            mEditing = 1;
-            mKeyArmed = 0;
-        }
-    } else if (Pressed(g_CancelButton)) {
-        gDisableInputThisFrame();
-        gPlaySe(3);
-        mRequestPhase(2, kPhaseForward);
-    }
-}
-
-void clsKeyConfig::mPadUpdate() {
-    if (!mEditing) {
-        if (Pressed(3) || Pressed(1)) {
-            mPosition = (mPosition + (Pressed(1) ? 1 : kRegistrationSteps - 1)) % kRegistrationSteps;
-            gPlaySe(2);
-        } else if (Pressed(g_DecideButton)) {
-            gDisableInputThisFrame();
-            mEditing = 1;
-            gPlaySe(1);
-        } else if (Pressed(g_CancelButton)) {
-            gDisableInputThisFrame();
-            gPlaySe(3);
-            mRequestPhase(2, kPhaseForward);
-        }
-        return;
-    }
-    if (Pressed(3) && mPadCursor > 0) {
-        --mPadCursor;
-        gPlaySe(2);
-    } else if (Pressed(1) && mPadCursor < kPadRowCount - 1) {
-        ++mPadCursor;
-        gPlaySe(2);
-    } else if (Pressed(g_DecideButton)) {
-        gDisableInputThisFrame();
-        gKeyConfigAssignPad(mPadCursor, mPosition);
-        gPlaySe(1);
-    } else if (Pressed(g_CancelButton)) {
-        gDisableInputThisFrame();
-        mEditing = 0;
-        gPlaySe(3);
-    }
-}
-
-void clsKeyConfig::mRegistrationInit() {
-    mFlags |= kTaskWaitPrepare;
-    mReleaseWait = 0;
-}
-
-bool clsKeyConfig::mRegistrationPrepare() {
-    mRegistration.mBegin();
-    return true;
-}
-
-void clsKeyConfig::mRegistrationUpdate() {
-    if (mRegistration.mIsDone()) {
-        // The closing dialog is not drawn yet: decide keeps, button 9 asks again.
-        if (Pressed(g_DecideButton)) {
-            gPlaySe(1);
-            mRequestPhase(2, kPhaseForward);
-        } else if (Pressed(9)) {
-            gPlaySe(1);
-            mRegistration.mRestart();
-        }
-        return;
-    }
-    if (gIsButtonKeyTriggered(g_CancelButton, 0)) {
-        gStopAllSe();
-        gPlaySe(3);
-        mRegistration.mCancel();
-        mRequestPhase(2, kPhaseForward);
-        return;
-    }
-    if (mReleaseWait) {
-        if (!AnyPadBitDown()) mReleaseWait = 0;
-        return;
-    }
-    if (gIsButtonKeyTriggered(9, 0)) {
-        mRegistration.mSkip();
-        return;
-    }
-    for (int32_t bit = 0; bit < 30; ++bit) {
-        if (bit >= 12 && bit <= 15) continue;
-        if (!gIsPadBitPressed(0, bit)) continue;
-        const int32_t sound = mRegistration.mCapture(bit);
-        if (sound) gPlaySe(sound);
-        if (sound == kKeyConfigSeAccept) mReleaseWait = 1;
-        break;
-    }
-}
-
-void clsKeyConfig::mFinishUpdate() { mStatus = 2; }
-
-void gOpenKeyConfig(int32_t mode) {
-    ZANT_ASSERT(!g_KeyConfig);
-    if (g_KeyConfig) return;
-    g_KeyConfig = new clsKeyConfig();
-    g_KeyConfig->mReset();
-    g_KeyConfig->mStatus = 0;
-    if (mode == 1) {
-        g_KeyConfig->mKeyboardPage = (g_ConfigManager && g_ConfigManager->mIsPadInUse) ? 0 : 1;
-        g_KeyConfig->mRequestPhase(0, kPhaseReset);
-    } else if (mode == 0) {
-        g_KeyConfig->mRequestPhase(1, kPhaseReset);
-    } else {
-        ZANT_ASSERT(false);
-        g_KeyConfig->mStatus = 2;
-    }
-}
-
-int32_t gStepKeyConfig() {
-    if (!g_KeyConfig) return 2;
-    g_KeyConfig->mStep();
-    return g_KeyConfig->mStatus;
-}
-
-void gDrawKeyConfig() {
-    if (g_KeyConfig) g_KeyConfig->mDrawStep();
-}
-
-void gCloseKeyConfig() {
-    if (!g_KeyConfig) return;
-    g_KeyConfig->mRelease();
-    delete g_KeyConfig;
-    g_KeyConfig = nullptr;
-}

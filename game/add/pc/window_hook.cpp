@@ -12,6 +12,7 @@
 #include "gra/gra_mgr.h"
 #include "platform/os/process.h"
 #include "platform/os/thread.h"
+#include "platform/window/display.h"
 #include "platform/window/window.h"
 
 using Zant::Core::System::CWinTargetSystem;
@@ -116,14 +117,22 @@ int32_t HandleSize(win::WindowHandle window, uintptr_t wParam) {
     return handled;
 }
 
+// The centring hook of the exit box, installed on the window thread for the
+// one box.
+std::atomic<win::HookHandle> g_CenterHook{nullptr};
+
 // Asks through the exit box; true when the game is to close.
 bool ConfirmClose(win::WindowHandle window) {
     if (g_AltF4.load() || g_WinTargetSystem->windowMode == 2) return true;
     if (IsMinimised()) win::ShowWindow(window, win::kSwRestore);
     const int32_t language = gExitDialogLanguage();
+    g_CenterHook.store(win::SetWindowsHookEx(win::kWhCbt, &gCenterMessageBoxHook, nullptr, 0));
     const int answer = win::MessageBox(g_WinTargetSystem->hWnd, kExitTexts[language].question,
                                        kExitTexts[language].caption,
                                        win::kMbOkCancel | win::kMbIconInformation | win::kMbTopmost);
+    // A box that never came up (written to standard error) leaves the hook
+    // in place; it must not catch the thread's next box.
+    if (win::HookHandle left = g_CenterHook.exchange(nullptr)) win::UnhookWindowsHookEx(left);
     return answer == win::kIdOk;
 }
 
@@ -164,6 +173,19 @@ void HandleDestroy(win::WindowHandle window) {
 }
 
 }  // namespace
+
+intptr_t gCenterMessageBoxHook(int code, uintptr_t wParam, intptr_t) {
+    if (code != win::kHcbtActivate) return 0;
+    if (win::HookHandle self = g_CenterHook.exchange(nullptr)) win::UnhookWindowsHookEx(self);
+    const auto box = reinterpret_cast<win::WindowHandle>(wParam);
+    win::Rect b{}, parent{};
+    if (!g_WinTargetSystem || !win::GetWindowRect(box, &b) || !win::GetWindowRect(g_WinTargetSystem->hWnd, &parent))
+        return 0;
+    const int32_t x = (b.left + parent.left + parent.right - b.right) >> 1;
+    const int32_t y = (b.top + parent.top + parent.bottom - b.bottom) >> 1;
+    win::SetWindowPos(box, nullptr, x, y, 0, 0, win::kSwpNoSize | win::kSwpNoZOrder | win::kSwpNoActivate);
+    return 0;
+}
 
 stcViewportRect gComputeViewport(int32_t w, int32_t h) {
     const int64_t d = static_cast<int64_t>(h) * 16 - static_cast<int64_t>(w) * 9;
@@ -249,6 +271,7 @@ CWinTargetSystem::EWinWmdCallbackReturn gWindowMessageHook(void*, win::WindowHan
         return CWinTargetSystem::NotHandled;
     case 0x0232:  // WM_EXITSIZEMOVE
         g_SizingInProgress.store(0);
+        if (g_WinTargetSystem) g_WinTargetSystem->clampToWorkArea();
         result = HandleSize(window, 0);
         return result ? CWinTargetSystem::Handled : CWinTargetSystem::NotHandled;
     case win::kWmSysKeyDown:

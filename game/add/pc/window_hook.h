@@ -27,6 +27,10 @@ Zant::Core::System::CWinTargetSystem::EWinWmdCallbackReturn gWindowMessageHook(
 // the window thread sees them, and switches the present's frame pacing on.
 void gInstallWindowChangeHook();
 
+// The exit box's activation hook: on the first activation it removes itself
+// and moves the box, keeping its size, to the centre of the game window.
+intptr_t gCenterMessageBoxHook(int code, uintptr_t wParam, intptr_t lParam);
+
 // The viewport of a client area: the whole area within 26 units of 16:9,
 // else the centred 16:9 part.
 stcViewportRect gComputeViewport(int32_t width, int32_t height);

@@ -62,6 +62,16 @@ void stcEasedValue::mStart(float from, float to, float frames) {
     mEvaluate();
 }
 
+void stcEasedValue::mStartCurve(float from, float to, float frames, float ratio, int32_t step) {
+    mFrom = from;
+    mTo = to;
+    mFramesLeft = frames;
+    mTotalFrames = static_cast<int32_t>(frames);
+    mCurve = frames > 0 ? 2 : 0;
+    mEase.mInit(ratio >= 0 ? ratio + 1 : 1 / (1 - ratio), mTotalFrames, step);
+    mEvaluate();
+}
+
 void stcEasedValue::mStep() {
     if (mFramesLeft <= 1) {
         mFramesLeft = 0;
@@ -76,7 +86,8 @@ void stcEasedValue::mEvaluate() {
     const float t = (mFramesLeft != 0 && mTotalFrames != 0) ? 1.0f - mFramesLeft / static_cast<float>(mTotalFrames)
                                                            : 1.0f;
     float e = t;
-    if (mCurve == 1) e = t < 0 ? 0 : (t > 1 ? 1 : t);
+    if (mCurve == 1) e = gEaseLinearClamp(&mEase, t);
+    else if (mCurve == 2) e = mEase.mEval(t);
     mCurrent = (1.0f - e == 0.0f) ? mTo : (mFrom - mTo) * (1.0f - e) + mTo;
 }
 
@@ -210,6 +221,20 @@ void clsGameCamera::mSetDistance(float distance, float frames) {
     if (frames == 0) mUpdate();
 }
 
+void clsGameCamera::mSetDistanceCurve(float distance, float frames, float ratio, int32_t step) {
+    mDistanceEase.mStartCurve(mDistanceEase.mCurrent, distance, frames, ratio, step);
+    if (frames == 0) mUpdate();
+}
+
+void clsGameCamera::mSetLensCurve(float value, float frames, float ratio, int32_t step) {
+    mLensEase.mStartCurve(mLensEase.mCurrent, value, frames, ratio, step);
+    if (frames == 0) {
+        mLensUsed = value;
+        mLensValue = static_cast<int32_t>(value);
+        mUpdate();
+    }
+}
+
 void clsGameCamera::mSetLens(float value, float frames) {
     mLensEase.mStart(mLensEase.mCurrent, value, frames);
     if (frames == 0) {
@@ -219,33 +244,35 @@ void clsGameCamera::mSetLens(float value, float frames) {
     }
 }
 
-void clsGameCamera::mAnimateAnglesTo(int32_t pitch, int32_t yaw, int32_t roll, int32_t frames, float, int32_t) {
+void clsGameCamera::mAnimateAnglesTo(int32_t pitch, int32_t yaw, int32_t roll, int32_t frames, float e,
+                                     int32_t period) {
     const float goal[3] = {pitch / 100.0f, yaw / 100.0f, roll / 100.0f};
-    mAngleFadeMode = 1;
-    mAngleFade.mFramesLeft = frames;
+    float end[3];
     for (int i = 0; i < 3; ++i) {
         const float from = mFinalAngles[i] * 180.0f / kPi;
         float delta = std::fmod(goal[i] - from, 360.0f);
         if (delta > 180) delta -= 360;
         else if (delta < -180) delta += 360;
-        mAngleFade.mCurrent[i] = mAngleFade.mPrevious[i] = from;
-        mAngleFade.mTarget[i] = from + delta;
-        mAngleFade.mStep[i] = frames > 0 ? delta / static_cast<float>(frames) : delta;
-        mAngleFade.mAcceleration[i] = 0;
+        mAngleFade.mCurrent[i] = from;
+        end[i] = from + delta;
     }
+    mAngleFade.mCurrent[3] = 0;
+    mAngleFadeMode = 1;
+    gVec4FadeSet(&mAngleFade, end[0] * 100, end[1] * 100, end[2] * 100, 0, static_cast<float>(frames), e, period);
 }
 
-void clsGameCamera::mAnimateAnglesBy(int32_t dpitch, int32_t dyaw, int32_t droll, int32_t frames, float, int32_t) {
+void clsGameCamera::mAnimateAnglesBy(int32_t dpitch, int32_t dyaw, int32_t droll, int32_t frames, float e,
+                                     int32_t period) {
     const float delta[3] = {dpitch / 100.0f, dyaw / 100.0f, droll / 100.0f};
-    mAngleFadeMode = 2;
-    mAngleFade.mFramesLeft = frames;
+    float end[3];
     for (int i = 0; i < 3; ++i) {
         const float from = mFinalAngles[i] * 180.0f / kPi;
-        mAngleFade.mCurrent[i] = mAngleFade.mPrevious[i] = from;
-        mAngleFade.mTarget[i] = from + delta[i];
-        mAngleFade.mStep[i] = frames > 0 ? delta[i] / static_cast<float>(frames) : delta[i];
-        mAngleFade.mAcceleration[i] = 0;
+        mAngleFade.mCurrent[i] = from;
+        end[i] = from + delta[i];
     }
+    mAngleFade.mCurrent[3] = 0;
+    mAngleFadeMode = 2;
+    gVec4FadeSet(&mAngleFade, end[0] * 100, end[1] * 100, end[2] * 100, 0, static_cast<float>(frames), e, period);
 }
 
 void clsGameCamera::mStopAngleAnimation() {

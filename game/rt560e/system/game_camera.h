@@ -10,16 +10,22 @@
 #include <cstdint>
 
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/motion_curve.h"
 
-// A value eased over frames: curve 0 none (jumps to `to`), 1 linear clamp.
+// A value eased over frames: curve 0 none (jumps to `to`), 1 linear clamp,
+// 2 the geometric curve.
 struct stcEasedValue {
     float mFramesLeft;
     int32_t mTotalFrames;
     int32_t mCurve;
+    stcEaseCurve mEase;
     float mFrom;
     float mTo;
     float mCurrent;
     void mStart(float from, float to, float frames);
+    // The geometric curve: every `step` frames cover `ratio` + 1 times the
+    // distance of the step before (a negative ratio r: 1 / (1 - r) times).
+    void mStartCurve(float from, float to, float frames, float ratio, int32_t step);
     void mStep();
     void mEvaluate();
 };
@@ -37,8 +43,11 @@ public:
     void mSetAngles(float pitch, float yaw, float roll, float frames);
     void mAddAngles(float dpitch, float dyaw, float droll, float frames);
     void mSetDistance(float distance, float frames);
+    void mSetDistanceCurve(float distance, float frames, float ratio, int32_t step);
     void mSetLens(float value, float frames);
-    // Angle animations in hundredths of a degree.
+    void mSetLensCurve(float value, float frames, float ratio, int32_t step);
+    // Angle animations in hundredths of a degree; a rate e >= 0 makes the
+    // turn speed up by e + 1 every `period` frames, a negative one slow down.
     void mAnimateAnglesTo(int32_t pitch, int32_t yaw, int32_t roll, int32_t frames, float e, int32_t period);
     void mAnimateAnglesBy(int32_t dpitch, int32_t dyaw, int32_t droll, int32_t frames, float e, int32_t period);
     void mStopAngleAnimation();

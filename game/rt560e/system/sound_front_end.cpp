@@ -166,6 +166,7 @@ int32_t PlaySe(int32_t number, float factor, int32_t rate) {
     const float base = static_cast<float>(row->mBaseRate);
     // A row without a base rate plays at the data's own rate whatever is asked.
     const float rateFactor = base > 0.0f ? (rate != 0 ? static_cast<float>(rate) : base) / base : 1.0f;
+    if (!g_SoundSE) return 0;
     g_SoundSE->play(number, 0, factor, rateFactor);
     return 1;
 }
@@ -178,11 +179,16 @@ int32_t gPlaySeById(int32_t number, int32_t volume, int32_t rate, int32_t) {
 int32_t gPlaySeByIdRaw(int32_t number, int32_t volume, int32_t rate) { return PlaySe(number, Factor(volume), rate); }
 
 int32_t gSetSeVolume(int32_t number, int32_t volume, int32_t fade) {
+    // Before the game sound starts (or after it has gone) there is no
+    // effect player to reach.
+    if (!g_SoundSE) return 0;
     g_SoundSE->setVolume(number, Factor(gSoundLevelScale(volume, g_SoundLevels.mSe)), fade);
     return 1;
 }
 
-void gStopAllSe() { g_SoundSE->stopAll(); }
+void gStopAllSe() {
+    if (g_SoundSE) g_SoundSE->stopAll();
+}
 
 // ---- Voices ----
 

@@ -120,6 +120,23 @@ bool CWinTargetSystem::isOutsideMonitor() {
            rect.bottom > monitor.bottom;
 }
 
+void CWinTargetSystem::clampToWorkArea() {
+    win::Rect rect{};
+    if (!hWnd || !win::GetWindowRect(hWnd, &rect)) return;
+    MonitorInfo record{};
+    if (!ReadMonitor(win::MonitorFromRect(rect, win::kMonitorDefaultToNearest), record)) return;
+    updateMonitor(record);
+    const Rect& work = record.work;
+    int32_t x = rect.left;
+    int32_t y = rect.top;
+    if (x + WidthOf(rect) > work.right) x = work.right - WidthOf(rect);
+    if (y + HeightOf(rect) > work.bottom) y = work.bottom - HeightOf(rect);
+    if (x < work.left) x = work.left;
+    if (y < work.top) y = work.top;
+    if (x == rect.left && y == rect.top) return;
+    win::SetWindowPos(hWnd, nullptr, x, y, 0, 0, win::kSwpNoSize | win::kSwpNoZOrder);
+}
+
 void CWinTargetSystem::centerWindow() {
     const int screenWidth = win::GetSystemMetrics(win::kSmCxScreen);
     const int screenHeight = win::GetSystemMetrics(win::kSmCyScreen);

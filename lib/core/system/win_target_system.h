@@ -89,6 +89,11 @@ public:
     void updateMonitorFromRect(const Rect& rect);
     void refreshMonitor();
     bool isOutsideMonitor();
+    // Refreshes the monitor record from the monitor that holds the window and
+    // moves the window, keeping its size, back inside that monitor's work
+    // area (a window larger than the area keeps its top-left corner there).
+    // Nothing without a window.
+    void clampToWorkArea();
     void centerWindow();
     bool findDisplayMode(uint32_t& outWidth, uint32_t& outHeight, uint32_t wantedWidth, uint32_t wantedHeight);
     const CEngineVector<DisplayModeSize>& getDisplayModes(uint32_t aspectWidth, uint32_t aspectHeight, bool fitMonitor,

@@ -93,6 +93,7 @@ inline const WindowHandle kHwndNoTopmost = reinterpret_cast<WindowHandle>(-2);
 inline constexpr uint32_t kSwpNoSize = 0x0001;
 inline constexpr uint32_t kSwpNoMove = 0x0002;
 inline constexpr uint32_t kSwpNoZOrder = 0x0004;
+inline constexpr uint32_t kSwpNoActivate = 0x0010;
 bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int width, int height,
                   uint32_t flags);
 

@@ -75,7 +75,70 @@ int ShowSdlBox(WindowHandle owner, const char* text, const char* caption, uint32
     return pressed;
 }
 
+// The box coming up on this thread and the thread's activation hook.
+struct BoxRecord {
+    Rect rect;
+    bool shown;    // a box has come up on this thread
+    bool placing;  // the hook is being called: the box's handle is live
+};
+thread_local BoxRecord t_box{};
+thread_local HookProc t_cbtHook = nullptr;
+
+WindowHandle BoxHandle() { return reinterpret_cast<WindowHandle>(&t_box); }
+
+bool HasDisplay();
+
+// The box is placed before it is shown: its starting place (the middle of
+// the primary screen, when there is a display to ask), then the hook.
+void PlaceBox() {
+    constexpr int kBoxWidth = 400;
+    constexpr int kBoxHeight = 150;
+    const bool display = HasDisplay();
+    const int left = display ? (GetSystemMetrics(kSmCxScreen) - kBoxWidth) / 2 : 0;
+    const int top = display ? (GetSystemMetrics(kSmCyScreen) - kBoxHeight) / 2 : 0;
+    t_box.rect = Rect{left, top, left + kBoxWidth, top + kBoxHeight};
+    t_box.shown = true;
+    if (HookProc hook = t_cbtHook) {
+        t_box.placing = true;
+        hook(kHcbtActivate, reinterpret_cast<uintptr_t>(BoxHandle()), 0);
+        t_box.placing = false;
+    }
+}
+
+bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"); }
+
 }  // namespace
+
+bool ReadMessageBoxRect(WindowHandle window, Rect* rect) {
+    if (window != BoxHandle() || !t_box.placing || !rect) return false;
+    *rect = t_box.rect;
+    return true;
+}
+
+bool MoveMessageBox(WindowHandle window, int x, int y) {
+    if (window != BoxHandle() || !t_box.placing) return false;
+    const Rect& r = t_box.rect;
+    t_box.rect = Rect{x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+    return true;
+}
+
+HookHandle SetWindowsHookEx(int kind, HookProc procedure, InstanceHandle, uint32_t threadId) {
+    if (kind != kWhCbt || threadId != 0 || !procedure) return nullptr;
+    t_cbtHook = procedure;
+    return reinterpret_cast<HookHandle>(&t_cbtHook);
+}
+
+bool UnhookWindowsHookEx(HookHandle hook) {
+    if (hook != reinterpret_cast<HookHandle>(&t_cbtHook) || !t_cbtHook) return false;
+    t_cbtHook = nullptr;
+    return true;
+}
+
+bool GetMessageBoxRect(Rect* rect) {
+    if (!t_box.shown || !rect) return false;
+    *rect = t_box.rect;
+    return true;
+}
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) { return g_handler.exchange(handler); }
 
@@ -84,8 +147,12 @@ int MessageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
     const char* caption = captionUtf8 ? captionUtf8 : "Error";
     // End-to-end runs must never wait for a person: the switch wins.
     if (EnvironmentIs("ZANT_MESSAGEBOX", "stderr")) return WriteToStandardError(text, caption);
-    if (MessageBoxHandler handler = g_handler.load()) return handler(owner, text, caption, flags);
-    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) {
+    if (MessageBoxHandler handler = g_handler.load()) {
+        PlaceBox();
+        return handler(owner, text, caption, flags);
+    }
+    if (HasDisplay()) {
+        PlaceBox();
         const int pressed = ShowSdlBox(owner, text, caption, flags);
         if (pressed >= 0) return pressed;
     }

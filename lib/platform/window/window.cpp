@@ -327,7 +327,10 @@ WindowHandle SetFocus(WindowHandle window) {
     return done ? previous : nullptr;
 }
 
-bool GetWindowRect(WindowHandle window, Rect* rect) { return ReadRect(window, rect); }
+bool GetWindowRect(WindowHandle window, Rect* rect) {
+    if (ReadMessageBoxRect(window, rect)) return true;
+    return ReadRect(window, rect);
+}
 
 bool GetClientRect(WindowHandle window, Rect* rect) {
     if (!ReadRect(window, rect)) return false;
@@ -349,6 +352,7 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool) 
 
 bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int width, int height,
                   uint32_t flags) {
+    if (MoveMessageBox(window, x, y)) return true;
     return RunOnWindowThread(window, [=](NativeWindow& record) {
         // Only the topmost band is kept; the order among other windows is the window system's.
         if (!(flags & kSwpNoZOrder) && (insertAfter == kHwndTopmost || insertAfter == kHwndNoTopmost)) {

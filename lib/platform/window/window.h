@@ -209,4 +209,25 @@ using MessageBoxHandler = int (*)(WindowHandle owner, const char* textUtf8, cons
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 int MessageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8, uint32_t flags);
 
+// A hook of the calling thread's window activations (the kind kWhCbt; one a
+// thread). A message box shown on that thread calls it once, with
+// kHcbtActivate and the box's window as wParam, before the box is shown:
+// GetWindowRect reads the box's rectangle and SetWindowPos moves it (its
+// size stays). The box starts 400 x 150 in the middle of the primary screen
+// (at 0, 0 without a display); a box written to standard error has none. A
+// handler reads where the box was put with GetMessageBoxRect; the SDL box is
+// placed over its owner by SDL itself. The hook answers 0.
+inline constexpr int kWhCbt = 5;
+inline constexpr int kHcbtActivate = 5;
+struct NativeHook;
+using HookHandle = NativeHook*;
+using HookProc = intptr_t (*)(int code, uintptr_t wParam, intptr_t lParam);
+// Thread id 0 is the calling thread, the only one offered; null for any
+// other kind or thread.
+HookHandle SetWindowsHookEx(int kind, HookProc procedure, InstanceHandle instance, uint32_t threadId);
+bool UnhookWindowsHookEx(HookHandle hook);
+// The rectangle of this thread's last message box, as its hook left it;
+// false before the first box.
+bool GetMessageBoxRect(Rect* rect);
+
 }  // namespace platform::window

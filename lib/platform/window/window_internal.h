@@ -132,4 +132,10 @@ MinMaxInfo DefaultMinMaxInfo(const Rect& windowRect);
 // Appends the messages of one SDL event to the queue (none for most events).
 void TranslateEvent(const SDL_Event& event, std::deque<Message>& out);
 
+// --- message_box.cpp ---
+// The message box coming up on the calling thread, as a window handle for
+// its activation hook: its rectangle, and a move that keeps its size.
+bool ReadMessageBoxRect(WindowHandle window, Rect* rect);
+bool MoveMessageBox(WindowHandle window, int x, int y);
+
 }  // namespace platform::window

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/display.h"
 #include "platform/window/window.h"
 #include "tests/fixtures/environment.h"
 
@@ -59,6 +60,47 @@ TEST_F(MessageBoxTest, InstalledHandlerShowsTheBox) {
     EXPECT_EQ(g_calls[0].flags, pw::kMbIconInformation);
     // Setting null gives back the handler and restores the default.
     EXPECT_EQ(pw::SetMessageBoxHandler(nullptr), &RecordingHandler);
+}
+
+// The activation hook: called once a box with the box's window, which it
+// can read and move only then; one hook a thread, of the one kind offered.
+int g_activations = 0;
+pw::WindowHandle g_box = nullptr;
+intptr_t MoveBoxTo100(int code, uintptr_t wParam, intptr_t) {
+    EXPECT_EQ(code, pw::kHcbtActivate);
+    ++g_activations;
+    g_box = reinterpret_cast<pw::WindowHandle>(wParam);
+    pw::Rect r{};
+    EXPECT_TRUE(pw::GetWindowRect(g_box, &r));
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_TRUE(pw::SetWindowPos(g_box, nullptr, 100, 120, 0, 0, 0));
+    return 0;
+}
+
+TEST_F(MessageBoxTest, TheActivationHookPlacesTheBoxBeforeTheHandlerShowsIt) {
+    ScopedEnv noSwitch("ZANT_MESSAGEBOX", nullptr);
+    pw::SetMessageBoxHandler(&RecordingHandler);
+    EXPECT_EQ(pw::SetWindowsHookEx(pw::kWhCbt + 1, &MoveBoxTo100, nullptr, 0), nullptr) << "another kind";
+    EXPECT_EQ(pw::SetWindowsHookEx(pw::kWhCbt, &MoveBoxTo100, nullptr, 1234), nullptr) << "another thread";
+    pw::HookHandle hook = pw::SetWindowsHookEx(pw::kWhCbt, &MoveBoxTo100, nullptr, 0);
+    ASSERT_NE(hook, nullptr);
+    g_activations = 0;
+    pw::MessageBox(nullptr, "text", "caption", pw::kMbOk);
+    EXPECT_EQ(g_activations, 1);
+    pw::Rect placed{};
+    ASSERT_TRUE(pw::GetMessageBoxRect(&placed));
+    EXPECT_EQ(placed.left, 100);
+    EXPECT_EQ(placed.top, 120);
+    EXPECT_EQ(placed.right, 500);
+    EXPECT_EQ(placed.bottom, 270);
+    // Outside its activation the box is no window.
+    pw::Rect r{};
+    EXPECT_FALSE(pw::GetWindowRect(g_box, &r));
+    EXPECT_FALSE(pw::SetWindowPos(g_box, nullptr, 0, 0, 0, 0, 0));
+    EXPECT_TRUE(pw::UnhookWindowsHookEx(hook));
+    EXPECT_FALSE(pw::UnhookWindowsHookEx(hook));
+    pw::MessageBox(nullptr, "text", "caption", pw::kMbOk);
+    EXPECT_EQ(g_activations, 1);
 }
 
 TEST_F(MessageBoxTest, WithoutDisplayOrHandlerTheTextGoesToStandardError) {

@@ -1,5 +1,7 @@
 #include "game/rt560e/game/game/game_work.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "core/byte_order.h"
@@ -323,14 +325,71 @@ void gTickPlayTime() {
 }
 
 void gVec4FadeStep(stcVec4Fade* fade) {
-    if (fade == nullptr || fade->mFramesLeft <= 0) return;
-    for (int i = 0; i < 4; ++i) {
-        fade->mPrevious[i] = fade->mCurrent[i];
-        fade->mStep[i] += fade->mAcceleration[i];
-        fade->mCurrent[i] += fade->mStep[i];
-    }
-    if (--fade->mFramesLeft == 0) {
+    if (fade == nullptr || fade->mFramesLeft < 1) return;
+    --fade->mFramesLeft;
+    for (int i = 0; i < 4; ++i) fade->mPrevious[i] = fade->mCurrent[i];
+    if (fade->mFramesLeft == 0) {
         for (int i = 0; i < 4; ++i) fade->mCurrent[i] = fade->mTarget[i];
+        return;
+    }
+    const bool pulse = fade->mPulseCounter > 0;
+    for (int i = 0; i < 4; ++i) {
+        const float step = fade->mStep[i] * (pulse ? fade->mFactors[i] : 1.0f);
+        float& value = fade->mCurrent[i];
+        if (value < fade->mTarget[i]) value = std::min(value + step, fade->mTarget[i]);
+        else if (value > fade->mTarget[i]) value = std::max(value + step, fade->mTarget[i]);
+    }
+    if (!pulse || fade->mPulseInterval == 0) return;
+    const int32_t elapsed = fade->mPulseCounter - fade->mFramesLeft;
+    if (elapsed % fade->mPulseInterval != 0) return;
+    for (float& factor : fade->mFactors) {
+        if (fade->mPulseMode == 1) factor *= fade->mRatio;
+        else if (fade->mPulseMode == 2) factor /= fade->mRatio;
+    }
+}
+
+void gVec4FadeSet(stcVec4Fade* fade, float x, float y, float z, float w, float frames, float rate,
+                  int32_t interval) {
+    if (fade == nullptr) return;
+    const float values[4] = {x / 100.0f, y / 100.0f, z / 100.0f, w / 100.0f};
+    const int32_t n = static_cast<int32_t>(frames);
+    fade->mFramesLeft = n;
+    fade->mPulseCounter = static_cast<int16_t>(n);
+    for (float& p : fade->mPrevious) p = 0;
+    for (float& f : fade->mFactors) f = 1;
+    fade->mRatio = 1;
+    if (n == 0) {
+        fade->mPulseMode = 0;
+        fade->mPulseInterval = 0;
+        for (int i = 0; i < 4; ++i) {
+            fade->mCurrent[i] = fade->mTarget[i] = values[i];
+            fade->mStep[i] = 0;
+        }
+        fade->mFramesLeft = 0;
+        return;
+    }
+    float divisor = 1;
+    if (interval <= 0) {
+        fade->mPulseCounter = 0;
+        fade->mPulseMode = 0;
+        fade->mPulseInterval = 0;
+    } else {
+        const float k = rate >= 0 ? rate + 1 : 1 - rate;
+        fade->mPulseMode = rate >= 0 ? 1 : 2;
+        fade->mPulseInterval = static_cast<uint8_t>(interval > 255 ? 255 : interval);
+        fade->mRatio = k;
+        float factor = 1;
+        divisor = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            if (i > 0 && i % fade->mPulseInterval == 0) factor *= k;
+            divisor += factor;
+        }
+        if (fade->mPulseMode == 2)
+            for (float& f : fade->mFactors) f = factor;
+    }
+    for (int i = 0; i < 4; ++i) {
+        fade->mTarget[i] = values[i];
+        fade->mStep[i] = (values[i] - fade->mCurrent[i]) / divisor;
     }
 }
 

@@ -241,21 +241,34 @@ extern stcPlayTime g_PlayTime;
 // One frame of the clock; hours stop at 9999 while the rest keeps cycling.
 void gTickPlayTime();
 
-// A four-channel fade toward its target over a number of frames.
+// A four-channel fade toward its target over a number of frames. A pulse
+// makes the steps grow (mode 1: factors multiplied by the ratio) or shrink
+// (mode 2: divided) every interval frames.
 struct stcVec4Fade {
+    float mFactors[4];
+    float mRatio;
+    int16_t mPulseCounter;  // the frames the fade was started with; 0 without a pulse
+    uint8_t mPulseMode;
+    uint8_t mPulseInterval;
     int32_t mFramesLeft;
     float mCurrent[4];
     float mPrevious[4];
     float mTarget[4];
     float mStep[4];
-    float mAcceleration[4];
 };
 inline constexpr int32_t kSharedFadeCount = 6;
 // The six fades the frame step advances.
 extern stcVec4Fade g_SharedFades[kSharedFadeCount];
-// Advances a fade one frame; at its last frame the current values become the
-// targets.
+// Advances a fade one frame, each channel stopping at its target; at its last
+// frame the current values become the targets.
 void gVec4FadeStep(stcVec4Fade* fade);
+// Starts a fade from its current values toward the values given in
+// hundredths over `frames` (0: at once). A rate r >= 0 makes the steps grow
+// by r + 1 every `interval` frames, a negative one shrink by 1 - r; the
+// first step is chosen so that the steps add up to the whole distance.
+// Interval 0 moves the whole distance in the first frame.
+void gVec4FadeSet(stcVec4Fade* fade, float x, float y, float z, float w, float frames, float rate,
+                  int32_t interval);
 
 // The two passes over the spawned actors: ground snap and display, then
 // view offsets.

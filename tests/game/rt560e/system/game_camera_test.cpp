@@ -106,4 +106,76 @@ TEST_F(GameCameraTest, TheDistanceEasesLinearlyAndTheEyeSitsBehindTheOrigin) {
     EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1, 1e-4f);
 }
 
+// The geometric curve: each step of `step` frames covers ratio + 1 times the
+// distance of the step before (1 / (1 - ratio) for a negative ratio), the
+// whole adding up to the distance from 750 to 0.
+struct CurveCase {
+    const char* name;
+    float ratio;
+    int32_t step;
+    float expected[4];
+};
+
+TEST_F(GameCameraTest, TheDistanceAndLensFollowTheGeometricCurve) {
+    const CurveCase cases[] = {
+        {"doubling each frame", 1, 1, {700, 600, 400, 0}},       // 1/15, 2/15, 4/15, 8/15
+        {"halving each frame", -1, 1, {350, 150, 50, 0}},       // 8/15, 4/15, 2/15, 1/15
+        {"doubling every two frames", 1, 2, {625, 500, 250, 0}},  // 1/6, 1/6, 1/3, 1/3
+        {"ratio 0 is linear", 0, 1, {562.5f, 375, 187.5f, 0}},
+    };
+    for (const CurveCase& c : cases) {
+        clsGameCamera fresh;
+        fresh.mMode = 1;
+        fresh.mSetDistanceCurve(0, 4, c.ratio, c.step);
+        fresh.mSetLensCurve(5120 - 750, 4, c.ratio, c.step);
+        for (int frame = 0; frame < 4; ++frame) {
+            fresh.mUpdate();
+            EXPECT_NEAR(fresh.mGetEasedDistance(), c.expected[frame], 1e-2f) << c.name << " frame " << frame + 1;
+            EXPECT_NEAR(fresh.mLensUsed, 5120 - 750 + c.expected[frame], 1e-2f) << c.name << " frame " << frame + 1;
+        }
+        EXPECT_EQ(fresh.mDistance, 0) << c.name;
+        EXPECT_EQ(fresh.mLensValue, 5120 - 750) << c.name;
+    }
+}
+
+// An angle animation of 90 degrees of yaw over 4 frames: a rate e >= 0
+// multiplies the per-frame turn by e + 1 every `period` frames, a negative
+// one divides it by 1 - e, from a first step that makes the turns add up.
+struct AngleCase {
+    const char* name;
+    bool absolute;  // mAnimateAnglesTo rather than mAnimateAnglesBy
+    int32_t fromYaw;
+    int32_t amount;  // hundredths of a degree
+    float e;
+    int32_t period;
+    float expected[4];  // yaw in degrees after each frame
+};
+
+TEST_F(GameCameraTest, AngleAnimationsAccelerateAndDecelerateByThePeriod) {
+    const AngleCase cases[] = {
+        {"plain", false, 0, 9000, 0, 1, {22.5f, 45, 67.5f, 90}},
+        {"doubling every frame", false, 0, 9000, 1, 1, {6, 18, 42, 90}},
+        {"halving every frame", false, 0, 9000, -1, 1, {48, 72, 84, 90}},
+        {"doubling every two frames", false, 0, 9000, 1, 2, {15, 30, 60, 90}},
+        {"period 0 turns at once", false, 0, 9000, 1, 0, {90, 90, 90, 90}},
+        {"to an angle the short way round", true, 170, -17000, 1, 1, {170 + 20.0f / 15, 170 + 60.0f / 15,
+                                                                      170 + 140.0f / 15, 190 - 360}},
+    };
+    for (const AngleCase& c : cases) {
+        clsGameCamera fresh;
+        fresh.mMode = 1;
+        fresh.mSetAngles(0, c.fromYaw * kPi / 180, 0, 0);
+        if (c.absolute) fresh.mAnimateAnglesTo(0, c.amount, 0, 4, c.e, c.period);
+        else fresh.mAnimateAnglesBy(0, c.amount, 0, 4, c.e, c.period);
+        for (int frame = 0; frame < 4; ++frame) {
+            fresh.mUpdate();
+            float yaw = fresh.mAngles[1] * 180 / kPi;
+            float want = c.expected[frame];
+            if (want > 180) want -= 360;
+            EXPECT_NEAR(yaw, want, 2e-3f) << c.name << " frame " << frame + 1;
+        }
+        EXPECT_EQ(fresh.mAngleFadeMode, 0) << c.name;
+    }
+}
+
 }  // namespace

@@ -431,4 +431,15 @@ TEST(SoundStubs, FixedAnswers) {
     EXPECT_EQ(gSoundStubStartup(9), 0);
 }
 
+// Screens stop and tune effects whether or not the game sound has started:
+// without the effect player those calls do nothing.
+TEST(SoundEffectsWithoutAPlayer, StopAndVolumeAreNoOps) {
+    clsSound_SE* saved = g_SoundSE;
+    g_SoundSE = nullptr;
+    gStopAllSe();
+    EXPECT_EQ(gSetSeVolume(1, 255, 0), 0);
+    EXPECT_EQ(gPlaySeByIdRaw(1, 255, 0), 0);
+    g_SoundSE = saved;
+}
+
 }  // namespace
