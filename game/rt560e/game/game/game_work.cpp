@@ -324,6 +324,28 @@ void gTickPlayTime() {
     if (work.playHours != 9999) ++work.playHours;
 }
 
+void gVec4FadeStart(stcVec4Fade* fade, float a, float b, float c, float d, float frames) {
+    if (fade == nullptr) return;
+    const float values[4] = {a / 100.0f, b / 100.0f, c / 100.0f, d / 100.0f};
+    fade->mFactorRatio = 1.0f;
+    fade->mAccelFrames = 0;
+    fade->mAccelMode = 0;
+    fade->mAccelInterval = 0;
+    const int32_t n = static_cast<int32_t>(frames);
+    for (int i = 0; i < 4; ++i) {
+        fade->mFactors[i] = 1.0f;
+        fade->mPrevious[i] = 0.0f;
+        fade->mTarget[i] = values[i];
+        if (frames != 0.0f) {
+            fade->mStep[i] = (values[i] - fade->mCurrent[i]) / frames;
+        } else {
+            fade->mCurrent[i] = values[i];
+            fade->mStep[i] = 0.0f;
+        }
+    }
+    fade->mFramesLeft = frames != 0.0f ? n : 0;
+}
+
 void gVec4FadeStep(stcVec4Fade* fade) {
     if (fade == nullptr || fade->mFramesLeft < 1) return;
     --fade->mFramesLeft;
@@ -332,19 +354,22 @@ void gVec4FadeStep(stcVec4Fade* fade) {
         for (int i = 0; i < 4; ++i) fade->mCurrent[i] = fade->mTarget[i];
         return;
     }
-    const bool pulse = fade->mPulseCounter > 0;
+    // Each channel stops at its target: a fade started with its whole
+    // distance as the first step (no period) must not run past it.
+    const bool accelerating = fade->mAccelFrames > 0;
     for (int i = 0; i < 4; ++i) {
-        const float step = fade->mStep[i] * (pulse ? fade->mFactors[i] : 1.0f);
-        float& value = fade->mCurrent[i];
-        if (value < fade->mTarget[i]) value = std::min(value + step, fade->mTarget[i]);
-        else if (value > fade->mTarget[i]) value = std::max(value + step, fade->mTarget[i]);
+        const float before = fade->mCurrent[i];
+        fade->mCurrent[i] += fade->mStep[i] * (accelerating ? fade->mFactors[i] : 1.0f);
+        const float t = fade->mTarget[i];
+        if ((before <= t && fade->mCurrent[i] > t) || (before >= t && fade->mCurrent[i] < t)) fade->mCurrent[i] = t;
     }
-    if (!pulse || fade->mPulseInterval == 0) return;
-    const int32_t elapsed = fade->mPulseCounter - fade->mFramesLeft;
-    if (elapsed % fade->mPulseInterval != 0) return;
-    for (float& factor : fade->mFactors) {
-        if (fade->mPulseMode == 1) factor *= fade->mRatio;
-        else if (fade->mPulseMode == 2) factor /= fade->mRatio;
+    if (!accelerating) return;
+    const int32_t elapsed = fade->mAccelFrames - fade->mFramesLeft;
+    if (fade->mAccelInterval > 0 && elapsed % fade->mAccelInterval == 0) {
+        for (float& f : fade->mFactors) {
+            if (fade->mAccelMode == 1) f *= fade->mFactorRatio;
+            else if (fade->mAccelMode == 2 && fade->mFactorRatio != 0.0f) f /= fade->mFactorRatio;
+        }
     }
 }
 
@@ -354,13 +379,13 @@ void gVec4FadeSet(stcVec4Fade* fade, float x, float y, float z, float w, float f
     const float values[4] = {x / 100.0f, y / 100.0f, z / 100.0f, w / 100.0f};
     const int32_t n = static_cast<int32_t>(frames);
     fade->mFramesLeft = n;
-    fade->mPulseCounter = static_cast<int16_t>(n);
+    fade->mAccelFrames = static_cast<int16_t>(n);
     for (float& p : fade->mPrevious) p = 0;
     for (float& f : fade->mFactors) f = 1;
-    fade->mRatio = 1;
+    fade->mFactorRatio = 1;
     if (n == 0) {
-        fade->mPulseMode = 0;
-        fade->mPulseInterval = 0;
+        fade->mAccelMode = 0;
+        fade->mAccelInterval = 0;
         for (int i = 0; i < 4; ++i) {
             fade->mCurrent[i] = fade->mTarget[i] = values[i];
             fade->mStep[i] = 0;
@@ -370,21 +395,21 @@ void gVec4FadeSet(stcVec4Fade* fade, float x, float y, float z, float w, float f
     }
     float divisor = 1;
     if (interval <= 0) {
-        fade->mPulseCounter = 0;
-        fade->mPulseMode = 0;
-        fade->mPulseInterval = 0;
+        fade->mAccelFrames = 0;
+        fade->mAccelMode = 0;
+        fade->mAccelInterval = 0;
     } else {
         const float k = rate >= 0 ? rate + 1 : 1 - rate;
-        fade->mPulseMode = rate >= 0 ? 1 : 2;
-        fade->mPulseInterval = static_cast<uint8_t>(interval > 255 ? 255 : interval);
-        fade->mRatio = k;
+        fade->mAccelMode = rate >= 0 ? 1 : 2;
+        fade->mAccelInterval = static_cast<uint8_t>(interval > 255 ? 255 : interval);
+        fade->mFactorRatio = k;
         float factor = 1;
         divisor = 0;
         for (int32_t i = 0; i < n; ++i) {
-            if (i > 0 && i % fade->mPulseInterval == 0) factor *= k;
+            if (i > 0 && i % fade->mAccelInterval == 0) factor *= k;
             divisor += factor;
         }
-        if (fade->mPulseMode == 2)
+        if (fade->mAccelMode == 2)
             for (float& f : fade->mFactors) f = factor;
     }
     for (int i = 0; i < 4; ++i) {
