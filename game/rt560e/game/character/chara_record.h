@@ -245,6 +245,28 @@ struct stcCharaRecord {
     // from the current floor's first seat); -1 when it has none or the index
     // falls outside the 256 seats.
     int32_t mGetSeatIndex() const;
+
+    // Skills by skill id (learned and forgotten lists hold learn ids;
+    // database/table_accessors.cpp).
+    // The learned level, else the forgotten one, else 0; a healing skill
+    // gains passive skill 822's value, up to 9.
+    int32_t mGetSkillLevel(uint16_t skillId) const;
+    // The same without the passive gain.
+    int32_t mGetBaseSkillLevel(uint16_t skillId) const;
+    int32_t mGetMagicSkillLevelByLearnId(uint16_t learnId) const;
+    bool mIsClassMagic(uint16_t learnId) const;
+    // SP cost at the learned level (at least 1); a skill with effect kind 111
+    // costs all current SP.
+    int64_t mCalcSkillSpCost(uint16_t skillId, int32_t multiplier) const;
+    // The same at a given level, without the merged-character surcharge.
+    int64_t mCalcSkillSpCostAtLevel(int32_t level, uint16_t skillId, int32_t multiplier) const;
+
+    // How many of equipment slots 1-3 hold the same non-zero item id in both
+    // records (gamefuncs/class_rules.cpp).
+    int32_t mCountSameEquipment(const stcCharaRecord* other) const;
+
+    // The summed value of a passive skill (character/passive_skill.h).
+    int32_t mGetPassiveSkillValue(int32_t id, int64_t hpValue = 0) const;
 };
 static_assert(sizeof(stcCharaRecord) == 10240);
 static_assert(std::is_standard_layout_v<stcCharaRecord>);

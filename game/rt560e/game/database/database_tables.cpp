@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/game/game_lookups.h"
 
 using Zant::Core::ReadU16;
 using Zant::Core::ReadU32;
@@ -130,6 +131,7 @@ bool gBindDataBase(clsMultiInplicativeUnitedData<char, 5>* table, uint8_t* buffe
         list += 2 * uint64_t(table->mLengths[i]);
     }
     table->mStrings = reinterpret_cast<char*>(list);
+    table->mStringsSize = size - uint64_t(list - buffer);
     return true;
 }
 
@@ -180,10 +182,13 @@ bool gBindRandomDungeonRoutes(uint8_t* buffer, uint64_t size) {
     g_RandomDungeonRoutes.mBuffer = buffer;
     g_RandomDungeonRoutes.mCount = uint32_t(count);
     g_RandomDungeonRoutes.mRecords = buffer + Table::kHeadSize;
+    // The same records are the route table the random floors search.
+    gBindRouteTable(buffer, size);
     return true;
 }
 
 void gClearDatabaseTables() {
     gForEachDatabaseTable([](const char*, auto* table) { table->mClear(); });
     g_RandomDungeonRoutes.mClear();
+    gBindRouteTable(nullptr, 0);
 }

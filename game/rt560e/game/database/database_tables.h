@@ -111,10 +111,48 @@ ZANT_DATABASE_OPEN_ROW(stcConversionName);
 #undef ZANT_DATABASE_ROW
 #undef ZANT_DATABASE_OPEN_ROW
 
-// Three tables have classes of their own, bound exactly as plain tables.
-class clsMagicDat : public clsDataBase<stcMagicDatRow> {};
-class clsHabitDat : public clsDataBase<stcHabitDatRow> {};
-class clsItemDat : public clsDataBase<stcItemDatRow> {};
+struct stcItemWork;
+struct stcItemHabit;
+
+// Three tables have classes of their own, bound exactly as plain tables; their
+// accessors are in table_accessors.cpp. Lookups by id are linear searches,
+// the first match wins.
+class clsMagicDat : public clsDataBase<stcMagicDatRow> {
+public:
+    // The row with the skill id; null when none.
+    const stcMagicDatRow* mFindRow(uint16_t id) const;
+    // The row of id has element e / type t (false when no row has the id).
+    bool mHasElement(uint16_t id, int32_t element) const;
+    bool mHasType(uint16_t id, int32_t type) const;
+    static bool mRowHasType(const stcMagicDatRow* row, int32_t type);
+    // Types 4, 5 and 6 (healing, strengthening, weakening) cannot be evaded.
+    static bool mIsEvadable(const stcMagicDatRow* row);
+    bool mIsWeakeningSkill(uint16_t id) const;
+    // The first name, then the second when it differs, within out[0 .. size - 1]
+    // (always terminated when size > 0); returns out.
+    static char* mGetDisplayName(const stcMagicDatRow* row, char* out, size_t size);
+    // Appends "＋" and the level for a level above 0, within the buffer; returns out.
+    static char* mAppendLevelSuffix(char* out, size_t size, int32_t level);
+    static int32_t mGetGroup95Value(const stcMagicDatRow* row);
+    static int32_t mGetWeaponGroup(const stcMagicDatRow* row);
+};
+class clsHabitDat : public clsDataBase<stcHabitDatRow> {
+public:
+    const stcHabitDatRow* mFindRow(uint16_t habitId) const;
+    // A habit id drawn by the weights of the item's kind column; 0 when no
+    // allowed row has weight for it.
+    uint16_t mPickRandomHabitForItem(const stcItemWork& item) const;
+};
+class clsItemDat : public clsDataBase<stcItemDatRow> {
+public:
+    const stcItemDatRow* mFindRow(uint16_t itemId) const;
+    // The row of the id has that kind (false when no row has the id).
+    bool mHasKind(uint16_t itemId, int32_t kind) const;
+    static bool mIsRandomPickable(const stcItemDatRow* row, int32_t flag);
+    // Item ids; 2001 when no row qualifies.
+    uint16_t mPickRandomItem(int32_t itemRank, int32_t kind, int32_t flag) const;
+    uint16_t mPickRandomItemOfKind(int32_t itemRank, int32_t kind) const;
+};
 
 // ---------------------------------------------------------------- other layouts
 
@@ -156,12 +194,23 @@ public:
             mLists[i] = nullptr;
         }
         mStrings = nullptr;
+        mStringsSize = 0;
     }
+
+    // A name drawn from the first four lists by the habit entry alone (the
+    // fixed generator seeded from it): *outText the name (the empty text for
+    // an empty list or an offset outside the text block), *outClass a random
+    // floor's enemy class, also the result. Defined for name.dat's table.
+    int32_t mPickRandomName(const stcItemHabit& entry, int32_t* outClass, const char** outText) const;
 
     uint16_t mLengths[N] = {};
     uint16_t* mLists[N] = {};
     T* mStrings = nullptr;
+    uint64_t mStringsSize = 0;  // bytes of the text block
 };
+template <>
+int32_t clsMultiInplicativeUnitedData<char, 5>::mPickRandomName(const stcItemHabit& entry, int32_t* outClass,
+                                                              const char** outText) const;
 
 // AttackMap.dat: u16 area count n, u16 number of cells, n entries of 6 bytes
 // from offset 4, then the cells of 3 bytes each.
@@ -172,7 +221,22 @@ public:
 
     // The area count; 0 before binding.
     uint16_t mGetCount() const;
+    // The total number of cells; 0 before binding.
     uint16_t mGetCellCount() const;
+
+    // Areas are found by id (0 means the first entry).
+    // The area's cell count; 0 for an id that names no area.
+    int32_t mGetCellCount(int16_t areaId) const;
+    // first + k for k 0 .. count - 1; -1 otherwise or for no area.
+    int32_t mGetCellIndex(int16_t areaId, int32_t k) const;
+    // out = (x + dx', z + dz', kind), the cell's offset turned by the rotation
+    // (0 to 3; any other gives (0, 0)), sums wrapping at 8 bits; an index
+    // outside the cells gives (0, 0, 0).
+    void mGetCell(uint8_t out[3], int32_t cellIndex, int32_t rotation, uint8_t x, uint8_t z) const;
+    // The 3 bytes of cell first + k, or null.
+    const uint8_t* mFindCell(int16_t areaId, int32_t k) const;
+    // True with the offset for an existing cell of kind 1.
+    bool mGetHitCellOffset(int16_t areaId, int32_t k, int8_t* outDx, int8_t* outDz) const;
     void mClear() { mBuffer = mEntries = mCells = nullptr; }
 
     uint8_t* mBuffer = nullptr;

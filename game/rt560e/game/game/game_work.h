@@ -72,6 +72,19 @@ struct stcGameWork {
     int32_t mAddMoney(int64_t amount);
     int32_t mSetMoney(int64_t amount);
     int32_t mAddPoints(int64_t amount);
+
+    // Counters (game_lookups.cpp), capped at 9,999 and 99.
+    // playRecords' word at 22; at 100 or more reports achievement 48; then
+    // byte844208 grows by one.
+    void mCountRecord22();
+    void mCount1505789();
+    void mCount1505790();
+    void mClearCount1505789() { counter1505789 = 0; }
+    void mClearCount1505790() { counter1505790 = 0; }
+    void mClearByte844208() { byte844208 = 0; }
+    bool mIsByte844208BelowLimit() const { return byte844208 < byte844209; }
+    // byte844209 = 3 + the base layout's group count of key 27.
+    void mSetByte844209Limit();
 };
 static_assert(sizeof(stcGameWork) == kGameWorkSize);
 static_assert(std::is_standard_layout_v<stcGameWork>);

@@ -44,6 +44,10 @@ struct stcGuestRecord {
     // 0 or 2 for a met id whose row gives a limit; else 1 when the row's
     // threshold lies below the SP percentage, 0 otherwise.
     int32_t mTestNegotiation(uint16_t id) const;
+    // Current SP changes by percent x maximum SP / 100 (at least 1 in the
+    // direction of the sign when that rounds to 0), held to 0..maximum SP
+    // (game_lookups.cpp).
+    void mChangeSp(int32_t percent);
 };
 static_assert(sizeof(stcGuestRecord) == 10344 && offsetof(stcGuestRecord, chara) == 104);
 static_assert(offsetof(stcGuestRecord, values) == 66 && offsetof(stcGuestRecord, idCount) == 98);
@@ -125,6 +129,11 @@ struct stcPlacedSeat {
         value90 = 0;
     }
     bool mIsUsed() const { return seatType != 0; }
+    bool mIsTaken() const { return taken != 0; }
+    void mSetAvailable() {
+        flag94 = 0;
+        flag95 = 1;
+    }
     bool mIsAvailable() const { return seatType != 0 && flag94 == 0 && flag96 == 0 && flag95 != 0; }
     uint8_t mGetFlag94() const { return flag94; }
     uint8_t mGetFlag95() const { return flag95; }
@@ -211,6 +220,21 @@ struct stcPlayRecords {
     uint32_t counter32;
     uint16_t counter36;
     uint8_t bytes38[6];
+
+    // Each adds one and stops at its cap: 99 for the 8-bit counter, 9,999 for
+    // the 16-bit ones, 99,999 for the 32-bit ones (game_lookups.cpp).
+    void mCount7();
+    void mCount8();
+    void mCount10();
+    void mCount12();
+    void mCount14();
+    void mCount16();
+    void mCount18();
+    void mCount20();
+    void mCount24();
+    void mCount36();
+    void mCount28();
+    void mCount32();
 };
 static_assert(sizeof(stcPlayRecords) == 44 && offsetof(stcPlayRecords, counter28) == 28);
 static_assert(offsetof(stcPlayRecords, counter36) == 36);
@@ -226,13 +250,39 @@ struct stcPassiveValue {
     int16_t skillId;
     uint8_t bytes10[6];
     int32_t value16;
+
+    // The entry of one passive skill a ministry post grants
+    // (game_lookups.cpp). Reset: values, steps, the word at 4, the level and
+    // the skill id 0.
+    void mReset();
+    bool mHasSkill() const { return skillId != 0; }
+    // Adds the other entry's values and steps to its own.
+    void mAddTo(const stcPassiveValue& entry);
+    // Raises the level by n, at most to 9, and the values by the levels
+    // actually added times their steps.
+    void mAddLevels(int32_t n);
 };
 static_assert(sizeof(stcPassiveValue) == 20);
 
+inline constexpr int32_t kMinistryPostCount = 32;
+inline constexpr int32_t kMinistryPostEntries = 4;
+
+// The posts of the ministry (MinistryMap.dat rows, each naming a post by its
+// number) with their holders and the passive skills they grant
+// (game_lookups.cpp).
 struct stcMinistryPosts {
-    int32_t holder[32];
+    int32_t holder[32];  // character number, -1 none
     int16_t entryCount[32];
     stcPassiveValue values[32][4];
+
+    void mReset();
+    void mClearPost(int32_t post);
+    void mReleaseCharacter(int32_t rosterIndex);
+    void mAssign(int32_t post, int32_t charaNumber);
+    int32_t mGetHolder(int32_t post) const;
+    int32_t mGetHolderRosterIndex(int32_t post) const;
+    // The index of the first MinistryMap.dat row whose post the character holds, or -1.
+    int32_t mFindPostOf(const stcCharaRecord* record) const;
 };
 static_assert(sizeof(stcMinistryPosts) == 2752 && offsetof(stcMinistryPosts, values) == 192);
 

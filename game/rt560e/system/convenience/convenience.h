@@ -3,44 +3,16 @@
 // and angles, a rotation by Euler angles, little-endian byte access, text
 // measures over UTF-8, two quicksorts and a call counter.
 //
-// gRand mixes the microsecond clock into its state for ordinary randomness;
-// gRandFixed is fully determined by its seed, for draws that must repeat.
-// They are the game code's only random sources. Main thread only.
+// The generators live with the game rules that draw from them
+// (game/game_random.h); this header brings them along for its callers.
 
 #include <cstddef>
 #include <cstdint>
 
-// --- Random numbers ---------------------------------------------------------
+#include "game/rt560e/game/game/game_random.h"
 
-// 0 .. |n| - 1; 0 when n is 0 (the state still advances).
-int32_t gRand(int32_t n);
-void gSeedRand(uint32_t seed);
-// 0 .. n - 1; 0 when n is 0.
-uint32_t gRandFixed(uint32_t n);
-void gSeedRandFixed(uint32_t seed);
-// One clock-mixed step: 0 .. n - 1; 0 when n is 0 (nothing advances).
-uint32_t gRandClock(uint32_t n);
-// One fixed step: 0 .. n - 1; 0 when n is 0 (the state still advances).
-uint32_t gRandFixedStep(uint32_t n);
+// --- Call counter -----------------------------------------------------------
 
-// The clock gRand and gRandClock mix in, in microseconds: the presentation
-// layer's clock, or another (a test's); null restores the presentation
-// layer's.
-using RandClock = int64_t (*)();
-void gSetRandClock(RandClock clock);
-
-// The generators' state words, for a test that starts them from a known
-// state.
-struct stcRandState {
-    uint64_t clockState;    // chained state of gRand and gRandClock
-    uint64_t clockPart[3];  // gRand's three components
-    uint64_t clockTurn;     // 0-2: gRand's place in its rotation
-    uint64_t fixedState;    // chained state of gRandFixed and gRandFixedStep
-    uint64_t fixedPart[3];
-    uint64_t fixedTurn;
-};
-stcRandState gGetRandState();
-void gSetRandState(const stcRandState& state);
 
 // False on the first n calls after a reset, then true once (and the count
 // starts again): with 30 every 31st call answers true.

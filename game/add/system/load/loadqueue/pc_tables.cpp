@@ -225,10 +225,6 @@ void gLoadSoundTables(stcPcTableSet* tables) {
 
 // ---- Item ids -------------------------------------------------------------------------
 
-bool gIsSpecialItemSeries(int32_t id) {
-    return (id >= 7001 && id <= 7005) || (id >= 7011 && id <= 7015) || (id >= 7021 && id <= 7025);
-}
-bool gIsSpecialItemId(int32_t id) { return gIsSpecialItemSeries(id) || (id >= 7101 && id <= 7104); }
 bool gIsSpecialItem7101(int32_t id) { return id == 7101; }
 bool gIsSpecialItem7102(int32_t id) { return id == 7102; }
 bool gIsSpecialItem7103(int32_t id) { return id == 7103; }

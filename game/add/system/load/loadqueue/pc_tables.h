@@ -16,6 +16,7 @@
 #include "core/intrusive_ptr.h"
 #include "file/file_handle.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/system/ui_part.h"  // stcTextureInfo, the interface part rows
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/common/tov_sorted_rows.h"
@@ -185,8 +186,7 @@ void gLoadSoundTables(stcPcTableSet* tables);
 
 // ---- Item ids -------------------------------------------------------------------------
 
-bool gIsSpecialItemId(int32_t id);
-bool gIsSpecialItemSeries(int32_t id);
+// gIsSpecialItemId and gIsSpecialItemSeries: database/table_accessors.h.
 bool gIsSpecialItem7101(int32_t id);
 bool gIsSpecialItem7102(int32_t id);
 bool gIsSpecialItem7103(int32_t id);

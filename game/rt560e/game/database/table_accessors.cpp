@@ -1,0 +1,499 @@
+#include "game/rt560e/game/database/table_accessors.h"
+
+#include <cstring>
+
+#include "core/byte_order.h"
+#include "game/rt560e/game/character/passive_skill.h"
+#include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/rule_standins.h"
+
+using Zant::Core::ReadU16;
+using Zant::Core::ReadU32;
+
+namespace {
+
+// magic.dat
+constexpr size_t kMagicId = 40;
+constexpr size_t kMagicName1 = 184;
+constexpr size_t kMagicName2 = 248;
+constexpr size_t kMagicNameSize = 64;
+constexpr size_t kMagicEffectKinds = 312;
+constexpr size_t kMagicElement = 326;
+constexpr size_t kMagicType = 327;
+constexpr size_t kMagicGroup95 = 351;
+constexpr int32_t kTypeHealing = 4;
+constexpr int32_t kEffectAllSp = 111;
+
+// HABIT.dat
+constexpr size_t kHabitCap = 0;
+constexpr size_t kHabitId = 4;
+constexpr size_t kHabitWeights = 200;
+
+// mitem.dat
+constexpr size_t kItemId = 20;
+constexpr size_t kItemKind = 24;
+constexpr size_t kItemRank = 229;
+constexpr size_t kItemFlag = 238;
+constexpr uint16_t kNoItemPicked = 2001;
+
+uint16_t MagicId(const stcMagicDatRow* row) { return ReadU16(row->mBytes + kMagicId); }
+uint16_t ItemId(const stcItemDatRow* row) { return ReadU16(row->mBytes + kItemId); }
+int32_t ItemKind(const stcItemDatRow* row) { return static_cast<int16_t>(ReadU16(row->mBytes + kItemKind)); }
+int32_t ItemRank(const stcItemDatRow* row) { return static_cast<int8_t>(row->mBytes[kItemRank]); }
+
+template <class Row, class Key>
+const Row* FindRow(const clsDataBase<Row>& table, Key key) {
+    if (table.mRows == nullptr) return nullptr;
+    for (uint32_t i = 0; i < table.mCount; ++i) {
+        if (key(&table.mRows[i])) return &table.mRows[i];
+    }
+    return nullptr;
+}
+
+// A text field of a row: its bytes up to the terminator, the whole field
+// when a damaged row holds none.
+size_t FieldLength(const uint8_t* field, size_t size) {
+    const void* end = std::memchr(field, 0, size);
+    return end == nullptr ? size : static_cast<size_t>(static_cast<const uint8_t*>(end) - field);
+}
+
+// Appends bytes to a terminated text in out[0 .. size - 1].
+void AppendBytes(char* out, size_t size, const uint8_t* bytes, size_t count) {
+    size_t length = std::strlen(out);
+    for (size_t i = 0; i < count && length + 1 < size; ++i) out[length++] = static_cast<char>(bytes[i]);
+    out[length] = '\0';
+}
+
+bool IsLearnIdKept(uint16_t id) {
+    switch (id) {
+        case 10901: case 10903: case 10904: case 10905: case 10906:
+        case 10941: case 10942: case 10971: case 10981: case 13065:
+            return true;
+        default:
+            return id >= 10924 && id <= 10929;
+    }
+}
+
+// The learned level of a learn id: the first matching entry; found false when none.
+int32_t LearnedLevel(const stcCharaRecord& record, uint16_t learnId, bool* found) {
+    const int32_t count = record.magicCount < 0 ? 0 : record.magicCount > kMagicCapacity ? kMagicCapacity : record.magicCount;
+    for (int32_t i = 0; i < count; ++i) {
+        if (record.magicId[i] == learnId) {
+            *found = true;
+            return record.magicSkillLevel[i];
+        }
+    }
+    *found = false;
+    return 0;
+}
+
+int32_t ForgottenLevel(const stcCharaRecord& record, uint16_t learnId, bool* found) {
+    const int32_t count =
+        record.forgottenCount < 0 ? 0 : record.forgottenCount > kForgottenCapacity ? kForgottenCapacity : record.forgottenCount;
+    for (int32_t i = 0; i < count; ++i) {
+        if (static_cast<uint16_t>(record.forgottenId[i]) == learnId) {
+            *found = true;
+            return record.forgottenSkillLevel[i];
+        }
+    }
+    *found = false;
+    return 0;
+}
+
+int64_t AtLeastOne(int64_t v) { return v < 1 ? 1 : v; }
+
+// The SP cost steps shared by both forms; `merged` adds the merged-character
+// surcharge.
+int64_t SpCost(const stcCharaRecord& record, int32_t level, uint16_t skillId, int32_t multiplier, bool merged) {
+    const stcMagicDatRow* row = g_MagicDat.mFindRow(skillId);
+    uint64_t base = 0;
+    if (row != nullptr) {
+        base = gGetMagicSpCostValue(&record, row, level);
+        if (gGetMagicAttackMapId(&record, row) == 0) {
+            base *= static_cast<uint64_t>(multiplier >= 1 && multiplier <= 9 ? multiplier : 1);
+        }
+    }
+    int64_t b = gIsSkillId701To899(skillId) && gHasPassiveSkill(&record, 413) ? 50 : 0;
+    if (gHasPassiveSkill(&record, 407)) b += 50;
+    if (merged && record.merge.memberCount > 0) b += 100;
+    int64_t cost = AtLeastOne(static_cast<int64_t>(base * static_cast<uint64_t>(b + 100) / 100));
+    if (gHasPassiveSkill(&record, 406)) cost = AtLeastOne(cost * record.mGetPassiveSkillValue(406) / 100);
+    cost = AtLeastOne(cost * (100 - record.situational[1]) / 100);
+    if (row != nullptr) {
+        for (int k = 0; k < 5; ++k) {
+            if (row->mBytes[kMagicEffectKinds + k] == kEffectAllSp) return AtLeastOne(record.sp);
+        }
+    }
+    return cost;
+}
+
+}  // namespace
+
+// --------------------------------------------------------------- skill table
+
+const stcMagicDatRow* clsMagicDat::mFindRow(uint16_t id) const {
+    return FindRow(*this, [id](const stcMagicDatRow* row) { return MagicId(row) == id; });
+}
+
+bool clsMagicDat::mHasElement(uint16_t id, int32_t element) const {
+    const stcMagicDatRow* row = mFindRow(id);
+    return row != nullptr && row->mBytes[kMagicElement] == element;
+}
+
+bool clsMagicDat::mHasType(uint16_t id, int32_t type) const { return mRowHasType(mFindRow(id), type); }
+
+bool clsMagicDat::mRowHasType(const stcMagicDatRow* row, int32_t type) {
+    return row != nullptr && row->mBytes[kMagicType] == type;
+}
+
+bool clsMagicDat::mIsEvadable(const stcMagicDatRow* row) {
+    if (row == nullptr) return true;
+    const int32_t type = row->mBytes[kMagicType];
+    return type != 4 && type != 5 && type != 6;
+}
+
+bool clsMagicDat::mIsWeakeningSkill(uint16_t id) const {
+    if (mHasType(id, 6)) return true;
+    if ((id >= 811 && id <= 816) || (id >= 831 && id <= 836) || (id >= 10924 && id <= 10929)) return true;
+    switch (id) {
+        case 10941: case 10942: case 13012: case 13032: case 13041: case 13052:
+        case 13082: case 13131: case 13141: case 13142: case 13221: case 13231:
+            return true;
+        default:
+            return false;
+    }
+}
+
+char* clsMagicDat::mGetDisplayName(const stcMagicDatRow* row, char* out, size_t size) {
+    if (out == nullptr || size == 0) return out;
+    out[0] = '\0';
+    if (row == nullptr) return out;
+    const uint8_t* first = row->mBytes + kMagicName1;
+    const uint8_t* second = row->mBytes + kMagicName2;
+    const size_t firstLength = FieldLength(first, kMagicNameSize);
+    const size_t secondLength = FieldLength(second, kMagicNameSize);
+    AppendBytes(out, size, first, firstLength);
+    if (firstLength != secondLength || std::memcmp(first, second, firstLength) != 0) {
+        AppendBytes(out, size, second, secondLength);
+    }
+    return out;
+}
+
+char* clsMagicDat::mAppendLevelSuffix(char* out, size_t size, int32_t level) {
+    if (out == nullptr || size == 0 || level <= 0) return out;
+    const size_t length = strnlen(out, size);
+    if (length >= size) {
+        // No terminator within the buffer: nothing can be appended.
+        out[size - 1] = '\0';
+        return out;
+    }
+    gFormatMessageV(out + length, size - length, "\xEF\xBC\x8B%d", level);
+    return out;
+}
+
+int32_t clsMagicDat::mGetGroup95Value(const stcMagicDatRow* row) {
+    if (row == nullptr || MagicId(row) / 10 != 95) return 0;
+    return row->mBytes[kMagicGroup95] - 1;
+}
+
+int32_t clsMagicDat::mGetWeaponGroup(const stcMagicDatRow* row) {
+    return row == nullptr ? 0 : (static_cast<int32_t>(MagicId(row)) - 20000) / 10;
+}
+
+uint16_t gLearnIdFromSkillId(uint16_t id) {
+    if (id < 10000) return static_cast<uint16_t>(id + 10000);
+    if (id <= 10900) return static_cast<uint16_t>(id + 1000);
+    if (id <= 19999) return id;
+    if (id < 21996) return static_cast<uint16_t>(id - 8996);
+    return static_cast<uint16_t>(id - 9996);
+}
+
+uint16_t gSkillIdFromLearnId(uint16_t id) {
+    if (IsLearnIdKept(id)) return id;
+    if (id < 11000) return static_cast<uint16_t>(id - 10000);
+    if (id % 10 >= 5) return static_cast<uint16_t>(id < 12000 ? id + 8996 : id + 9996);
+    return static_cast<uint16_t>(id < 12000 ? id - 1000 : id);
+}
+
+bool gIsSkillGroup95(uint16_t id) { return id / 10 == 95; }
+bool gIsWeaponGroupSkillId(uint16_t id) { return id >= 20000; }
+
+bool gIsMagicOfFamily(uint16_t id, int32_t family) {
+    if (family == 42) family = 212;
+    else if (family == 30) family = 220;
+    return id >= 20000 && (id - 20000) / 10 == family;
+}
+
+int32_t gGetIdFamily(uint16_t id) { return id / 10; }
+bool gIsSkillId701To899(int32_t id) { return id >= 701 && id <= 899; }
+
+// --------------------------------------------------------------- character skills
+
+int32_t stcCharaRecord::mGetBaseSkillLevel(uint16_t skillId) const {
+    const uint16_t learnId = gLearnIdFromSkillId(skillId);
+    bool found = false;
+    const int32_t learned = LearnedLevel(*this, learnId, &found);
+    if (found) return learned;
+    return ForgottenLevel(*this, learnId, &found);
+}
+
+int32_t stcCharaRecord::mGetSkillLevel(uint16_t skillId) const {
+    const uint16_t learnId = gLearnIdFromSkillId(skillId);
+    bool found = false;
+    int32_t level = LearnedLevel(*this, learnId, &found);
+    if (!found) level = ForgottenLevel(*this, learnId, &found);
+    if (!found) return 0;
+    if (gHasPassiveSkill(this, 822) && g_MagicDat.mHasType(skillId, kTypeHealing)) {
+        level += mGetPassiveSkillValue(822);
+        if (level > 9) level = 9;
+    }
+    return level;
+}
+
+int32_t stcCharaRecord::mGetMagicSkillLevelByLearnId(uint16_t learnId) const {
+    bool found = false;
+    return LearnedLevel(*this, learnId, &found);
+}
+
+bool stcCharaRecord::mIsClassMagic(uint16_t learnId) const {
+    const int32_t slots = classMagicSlots > kClassMagicCapacity ? kClassMagicCapacity : classMagicSlots;
+    for (int32_t i = 0; i < slots; ++i) {
+        if (static_cast<int16_t>(classMagic[i]) == static_cast<int16_t>(learnId)) return true;
+    }
+    return gGetArmySkillValue(this, learnId) != 0;
+}
+
+int64_t stcCharaRecord::mCalcSkillSpCost(uint16_t skillId, int32_t multiplier) const {
+    bool found = false;
+    const int32_t level = LearnedLevel(*this, gLearnIdFromSkillId(skillId), &found);
+    return SpCost(*this, level, skillId, multiplier, true);
+}
+
+int64_t stcCharaRecord::mCalcSkillSpCostAtLevel(int32_t level, uint16_t skillId, int32_t multiplier) const {
+    return SpCost(*this, level, skillId, multiplier, false);
+}
+
+// --------------------------------------------------------------- items and habits
+
+const stcItemDatRow* clsItemDat::mFindRow(uint16_t itemId) const {
+    return FindRow(*this, [itemId](const stcItemDatRow* row) { return ItemId(row) == itemId; });
+}
+
+bool clsItemDat::mHasKind(uint16_t itemId, int32_t kind) const {
+    const stcItemDatRow* row = mFindRow(itemId);
+    return row != nullptr && ItemKind(row) == kind;
+}
+
+bool clsItemDat::mIsRandomPickable(const stcItemDatRow* row, int32_t flag) {
+    if (row == nullptr) return false;
+    const int32_t kind = ItemKind(row);
+    const int32_t id = ItemId(row);
+    switch (kind) {
+        case 16: case 17: case 18: case 22: case 25: case 27: case 30: case 31:
+            return false;
+        default:
+            break;
+    }
+    if (id / 100 == 9) return false;
+    if (flag == 0 && (kind == 28 || kind == 29)) return false;
+    if (flag != 0 && (id == 2115 || (id >= 2140 && id <= 2149))) return false;
+    switch (id) {
+        case 260: case 360: case 923: case 924: case 1610: case 2061: case 2062: case 2340: case 5101: case 5102:
+            return false;
+        default:
+            break;
+    }
+    if ((id >= 2700 && id <= 2702) || gIsItemId5000To5006(id)) return false;
+    if (gIsSpecialItemId(id) || row->mBytes[kItemFlag] == 1 || gIsItemId5501To5599(id)) return false;
+    return true;
+}
+
+uint16_t clsItemDat::mPickRandomItem(int32_t itemRank, int32_t kind, int32_t flag) const {
+    const int32_t rank = gCapEnemyItemRank(itemRank);
+    const int32_t x1 = gRand(100);
+    const int32_t x2 = gRand(100);
+    auto candidate = [&](const stcItemDatRow* row) {
+        const int32_t rowKind = ItemKind(row);
+        if (kind >= 0 && rowKind != kind) return false;
+        if (rank >= 0 && ItemRank(row) != rank) return false;
+        if (x1 < 30 && rowKind <= 8) return false;
+        if (x2 < 40 && rowKind == 19) return false;
+        return mIsRandomPickable(row, flag);
+    };
+    int32_t count = 0;
+    for (uint32_t i = 0; mRows != nullptr && i < mCount; ++i) count += candidate(&mRows[i]) ? 1 : 0;
+    if (count == 0) return kNoItemPicked;
+    int32_t pick = gRand(count);
+    for (uint32_t i = 0; i < mCount; ++i) {
+        if (candidate(&mRows[i]) && pick-- == 0) return ItemId(&mRows[i]);
+    }
+    return kNoItemPicked;
+}
+
+uint16_t clsItemDat::mPickRandomItemOfKind(int32_t itemRank, int32_t kind) const {
+    const int32_t rank = gCapEnemyItemRank(itemRank);
+    auto candidate = [&](const stcItemDatRow* row) {
+        return ItemKind(row) == kind && ItemRank(row) <= rank && mIsRandomPickable(row, 0);
+    };
+    int32_t count = 0;
+    for (uint32_t i = 0; mRows != nullptr && i < mCount; ++i) count += candidate(&mRows[i]) ? 1 : 0;
+    if (count == 0) return kNoItemPicked;
+    int32_t pick = gRand(count);
+    for (uint32_t i = 0; i < mCount; ++i) {
+        if (candidate(&mRows[i]) && pick-- == 0) return ItemId(&mRows[i]);
+    }
+    return kNoItemPicked;
+}
+
+const stcHabitDatRow* clsHabitDat::mFindRow(uint16_t habitId) const {
+    return FindRow(*this, [habitId](const stcHabitDatRow* row) { return ReadU16(row->mBytes + kHabitId) == habitId; });
+}
+
+uint16_t clsHabitDat::mPickRandomHabitForItem(const stcItemWork& item) const {
+    const int32_t kind = item.kind;
+    const int32_t column = kind >= 1 && kind <= 8 ? kind : kind >= 9 && kind <= 16 ? kind + 1 : kind == 19 ? 18 : 0;
+    auto allowed = [&item](const stcHabitDatRow* row) {
+        const uint16_t id = ReadU16(row->mBytes + kHabitId);
+        if ((id == 61 || id == 63) && item.rarityClass == 0) return false;
+        if ((id == 65 || id == 111 || id == 112) && item.rarityClass < 2) return false;
+        return true;
+    };
+    int64_t sum = 0;
+    for (uint32_t i = 0; mRows != nullptr && i < mCount; ++i) {
+        if (allowed(&mRows[i])) sum += mRows[i].mBytes[kHabitWeights + column];
+    }
+    // No allowed row has weight for this kind: no draw could ever land.
+    if (sum == 0) return 0;
+    const int32_t r = gRand(static_cast<int32_t>(sum));
+    int64_t total = 0;
+    for (uint32_t i = 0; i < mCount; ++i) {
+        if (!allowed(&mRows[i])) continue;
+        total += mRows[i].mBytes[kHabitWeights + column];
+        if (r < total) return ReadU16(mRows[i].mBytes + kHabitId);
+    }
+    return 0;
+}
+
+int32_t gGetHabitValue(const stcItemHabit& entry) {
+    int64_t v = entry.habitLevel;
+    switch (entry.habitId) {
+        case 31: case 32: case 33: case 34: case 71: case 72: case 113:
+            break;
+        default:
+            v *= static_cast<int64_t>(entry.multiplier) + 1;
+            break;
+    }
+    if (v < 1) v = 1;
+    const stcHabitDatRow* row = g_HabitDat.mFindRow(entry.habitId);
+    if (row != nullptr) {
+        const int64_t cap = static_cast<int32_t>(ReadU32(row->mBytes + kHabitCap));
+        if (v > cap) v = cap;
+    }
+    return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
+
+int32_t gRandomByte() { return gRand(2816) / 11; }
+
+bool gIsItemId5000To5006(int32_t id) { return id >= 5000 && id <= 5006; }
+bool gIsItemId3800To3806(int32_t id) { return id >= 3800 && id <= 3806; }
+bool gIsItemId5501To5599(int32_t id) { return id >= 5501 && id <= 5599; }
+
+bool gIsSpecialItemSeries(int32_t id) {
+    return (id >= 7001 && id <= 7005) || (id >= 7011 && id <= 7015) || (id >= 7021 && id <= 7025);
+}
+bool gIsSpecialItemId(int32_t id) { return gIsSpecialItemSeries(id) || (id >= 7101 && id <= 7104); }
+
+// --------------------------------------------------------------- names
+
+template <>
+int32_t clsMultiInplicativeUnitedData<char, 5>::mPickRandomName(const stcItemHabit& entry, int32_t* outClass,
+                                                              const char** outText) const {
+    gSeedRandFixed(static_cast<uint32_t>(entry.habitId) * 256u + entry.randomByte);
+    const uint32_t list = gRandFixed(4);
+    const uint32_t n = gRandFixed(mLengths[list]);
+    const char* text = "";
+    if (mLists[list] != nullptr && n < mLengths[list] && mStrings != nullptr) {
+        const uint64_t offset = ReadU16(reinterpret_cast<const uint8_t*>(mLists[list]) + 2 * uint64_t(n));
+        // The name and its terminator lie inside the text block, or it is not handed out.
+        if (offset < mStringsSize && std::memchr(mStrings + offset, 0, mStringsSize - offset) != nullptr) {
+            text = mStrings + offset;
+        }
+    }
+    if (outText != nullptr) *outText = text;
+    const int32_t cls = gPickRandomDungeonEnemy(10, 0, 1);
+    if (outClass != nullptr) *outClass = cls;
+    return cls;
+}
+
+// --------------------------------------------------------------- attack areas
+
+namespace {
+
+const uint8_t* FindArea(const clsAttackMapDataBase& table, int16_t areaId) {
+    const int32_t count = table.mGetCount();
+    if (table.mEntries == nullptr || count == 0) return nullptr;
+    if (areaId == 0) return table.mEntries;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* entry = table.mEntries + clsAttackMapDataBase::kEntrySize * i;
+        if (static_cast<int16_t>(ReadU16(entry)) == areaId) return entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t clsAttackMapDataBase::mGetCellCount(int16_t areaId) const {
+    const uint8_t* entry = FindArea(*this, areaId);
+    return entry == nullptr ? 0 : entry[4];
+}
+
+int32_t clsAttackMapDataBase::mGetCellIndex(int16_t areaId, int32_t k) const {
+    const uint8_t* entry = FindArea(*this, areaId);
+    if (entry == nullptr || k < 0 || k >= entry[4]) return -1;
+    return ReadU16(entry + 2) + k;
+}
+
+void clsAttackMapDataBase::mGetCell(uint8_t out[3], int32_t cellIndex, int32_t rotation, uint8_t x, uint8_t z) const {
+    out[0] = out[1] = out[2] = 0;
+    if (mCells == nullptr || cellIndex < 0 || cellIndex >= mGetCellCount()) return;
+    const uint8_t* cell = mCells + kCellSize * cellIndex;
+    const int32_t dx = static_cast<int8_t>(cell[0]);
+    const int32_t dz = static_cast<int8_t>(cell[1]);
+    int32_t rx = 0;
+    int32_t rz = 0;
+    switch (rotation) {
+        case 0: rx = dx; rz = dz; break;
+        case 1: rx = dz; rz = -dx; break;
+        case 2: rx = -dx; rz = -dz; break;
+        case 3: rx = -dz; rz = dx; break;
+        default: break;
+    }
+    out[0] = static_cast<uint8_t>(x + rx);
+    out[1] = static_cast<uint8_t>(z + rz);
+    out[2] = cell[2];
+}
+
+const uint8_t* clsAttackMapDataBase::mFindCell(int16_t areaId, int32_t k) const {
+    const int32_t index = mGetCellIndex(areaId, k);
+    if (index < 0 || index >= mGetCellCount()) return nullptr;
+    return mCells + kCellSize * index;
+}
+
+bool clsAttackMapDataBase::mGetHitCellOffset(int16_t areaId, int32_t k, int8_t* outDx, int8_t* outDz) const {
+    if (outDx == nullptr || outDz == nullptr) return false;
+    const uint8_t* cell = mFindCell(areaId, k);
+    if (cell == nullptr || cell[2] != 1) return false;
+    *outDx = static_cast<int8_t>(cell[0]);
+    *outDz = static_cast<int8_t>(cell[1]);
+    return true;
+}
+
+// --------------------------------------------------------------- life states
+
+int32_t gGetCharacterLifeState(const stcCharaRecord* record) {
+    if (record == nullptr) return 0;
+    if (record->hp > 0) return record->statusValue[2] > 0 ? 1 : 0;
+    return 2;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Small operations on the game work and lookups over tables loaded at
+// start-up: the field position, option and word accessors, the level money
+// table, geo effect values and texts, the enemy pick of random dungeon
+// floors, the ministry's passive skills and the start-up table binders.
+// The counters and the ministry posts are members of their records
+// (game_work.h, game_work_records.h). Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work.h"
+
+// ---------------------------------------------------------------- game work
+
+// Stores x, y, z in the base-field set, or in the alternate set while story
+// flag 3413 is set; the facing in both cases. Returns the facing.
+int32_t gSetFieldPosition(int16_t x, int16_t y, int16_t z, int16_t facing);
+int32_t gGetRandomFloorLevel();
+bool gIsOption31Clear();
+bool gIsOption31One();
+// Entry i (0-6) of the game-work words; 0 and ignored outside.
+uint16_t gGetGameWorkWord(int32_t i);
+void gSetGameWorkWord(int32_t i, uint16_t value);
+bool gIsClassRange603To605(int32_t id);
+// Text 80442 + i for i 0-8, else text 80442 (never null).
+const char* gGetSummaryKindText(int32_t i);
+
+// ---------------------------------------------------------------- level money
+
+inline constexpr int32_t kLevelMoneyCount = 60;
+extern const int32_t g_LevelMoneyTable[kLevelMoneyCount];
+// Entry (offset + 3 x min(level, 70)) / 4, the index held to the table.
+int32_t gGetLevelMoneyValue(int32_t level, int32_t offset);
+int32_t gGetLevelMoneyValueQuarter(int32_t level, int32_t offset);
+
+// ---------------------------------------------------------------- geo effects
+
+// value x the GE.dat row's multiplier (u16 at row byte 194).
+int64_t gScaleGeoEffectValue(const stcGeoEffectDat* row, int64_t value);
+// 16-bit entry i of the record x (the 16-bit value at byte 10 + 100) / 100,
+// at least 1, as an unsigned 16-bit value.
+uint16_t gScaleByPercent(const uint8_t* record, int32_t i);
+// The description of geo effect `effect` (GE.dat row `effect`) for the value,
+// within out[0 .. size - 1]; returns out.
+char* gFormatGeoEffectText(char* out, size_t size, int32_t effect, int32_t value);
+
+// ---------------------------------------------------------------- random floors
+
+inline constexpr int32_t kRandomFloorFamilyCapacity = 50;
+inline constexpr int32_t kRandomFloorClassCapacity = 128;
+inline constexpr int32_t kEnemyListsFull = -1000;
+// The class families and class ids picked on the current floor; -1 ends each.
+extern int32_t g_RandomFloorFamilies[kRandomFloorFamilyCapacity];
+extern int32_t g_RandomFloorClasses[kRandomFloorClassCapacity];
+void gClearRandomFloorPicks();
+// A class id for a random floor of the floor kind: modes 0 and 1 draw from
+// RandomDungeonEnemy.dat's weights, other modes again among the ids picked
+// so far; `fixed` draws with the fixed generator. -1000 when a list is full;
+// 0 when there is nothing to pick (the lists are then left alone).
+int32_t gPickRandomDungeonEnemy(int32_t floorKind, int32_t mode, int32_t fixed);
+int32_t gPickRandomDungeonEnemy10(int32_t floorKind, int32_t mode, int32_t fixed);
+
+// ---------------------------------------------------------------- ministry
+
+// Whether the character takes the passive skill from a post it holds, or
+// that a character sharing its committee holds; the sum of those entries.
+bool gFindMinistryPassiveSkill(const stcMinistryPosts* posts, int32_t skillId, const stcCharaRecord* record);
+stcPassiveValue* gSumMinistryPassiveSkill(const stcMinistryPosts* posts, stcPassiveValue* out, int32_t skillId,
+                                          const stcCharaRecord* record);
+
+// Nothing fills the voice artists' pirate: it is never initialised.
+class clsVoiceArtistPirate {
+public:
+    static bool mIsInitialised() { return false; }
+};
+
+// ---------------------------------------------------------------- start-up tables
+
+// A block of an int32 count, 4 bytes, then the entries.
+struct stcBoundTable {
+    int32_t mCount = 0;
+    const uint8_t* mEntries = nullptr;
+    uint64_t mEntrySize = 0;
+};
+inline constexpr int32_t kRouteBreakCapacity = 1024;
+// The route table also keeps, for each entry whose first int16 is -1, the
+// index before it.
+struct stcRouteTable : stcBoundTable {
+    int32_t mBreaks[kRouteBreakCapacity] = {};
+    int32_t mBreakCount = 0;
+};
+extern stcBoundTable g_Table4;
+extern stcBoundTable g_Table7;
+extern stcRouteTable g_RouteTable;
+// Each binds a block of `size` bytes; false (the table emptied) when the
+// count is negative or the entries do not fit.
+bool gBindTable4(const uint8_t* block, uint64_t size);
+// The entry size is the u32 after the count.
+bool gBindTable7(const uint8_t* block, uint64_t size);
+bool gBindRouteTable(const uint8_t* block, uint64_t size);
+// The tables these search are never bound: always null.
+const uint8_t* gFindInTable3(int32_t key);
+const uint8_t* gFindInTable5(int16_t key);

@@ -1,0 +1,239 @@
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+
+#include <cstring>
+
+#include "core/byte_order.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/rule_standins.h"
+
+using Zant::Core::ReadU16;
+
+namespace {
+
+constexpr size_t kClassId = 404;
+constexpr size_t kClassAnimeId = 406;
+constexpr size_t kClassVariant = 660;
+constexpr size_t kClassKind = 664;
+constexpr int32_t kFlagHighGenericRange = 3416;
+
+const uint8_t* RowOfRecord(const stcCharaRecord* record) {
+    if (record == nullptr || g_CharacterDat.mRows == nullptr || record->classRow >= g_CharacterDat.mCount) return nullptr;
+    return g_CharacterDat.mRows[record->classRow].mBytes;
+}
+
+int32_t AnimeId(const uint8_t* row) { return static_cast<int16_t>(ReadU16(row + kClassAnimeId)); }
+
+bool AddsVariant(int32_t classId) { return !gIsUniqueClassId(classId) || classId == 5401; }
+
+// The final consonant of an initial consonant; finals pass; others 0.
+int32_t InitialToFinal(int32_t code) {
+    static constexpr uint16_t kFinals[19] = {0x11A8, 0x11A9, 0x11AB, 0x11AE, 0, 0x11AF, 0x11B7, 0x11B8, 0, 0x11BA,
+                                             0x11BB, 0x11BC, 0x11BD, 0, 0x11BE, 0x11BF, 0x11C0, 0x11C1, 0x11C2};
+    if (code >= 0x1100 && code <= 0x1112) return kFinals[code - 0x1100];
+    if (code >= 0x11A8 && code <= 0x11C2) return code;
+    return 0;
+}
+
+// The first character as one UTF-16 unit (characters beyond it give their
+// low 16 bits); 0 for null, the empty text or a malformed sequence.
+int32_t DecodeFirst(const char* text) {
+    if (text == nullptr) return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    const uint8_t b = p[0];
+    int32_t length;
+    uint32_t code;
+    if (b < 0x80) return b;
+    if (b >= 0xC2 && b <= 0xDF) length = 2, code = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF) length = 3, code = b & 0x0F;
+    else if (b >= 0xF0 && b <= 0xF4) length = 4, code = b & 0x07;
+    else return 0;
+    for (int32_t k = 1; k < length; ++k) {
+        if ((p[k] & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (p[k] & 0x3F);
+    }
+    return static_cast<int32_t>(code & 0xFFFF);
+}
+
+stcNameEntryWork g_NameEntryWork2{};
+
+}  // namespace
+
+// ---------------------------------------------------------------- class tests
+
+const uint8_t* gFindClassRow(int32_t classId) {
+    if (g_CharacterDat.mRows == nullptr) return nullptr;
+    for (uint32_t i = 0; i < g_CharacterDat.mCount; ++i) {
+        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
+        if (ReadU16(row + kClassId) == classId) return row;
+    }
+    return nullptr;
+}
+
+bool gIsKind1ClassId(int32_t classId) {
+    if (classId == 0) return true;
+    const uint8_t* row = gFindClassRow(classId);
+    return row == nullptr || row[kClassKind] == 1;
+}
+
+bool gIsKind1Chara(const stcCharaRecord* record) {
+    const uint8_t* row = RowOfRecord(record);
+    return row != nullptr && row[kClassKind] == 1;
+}
+
+bool gIsKind1CharaOrForm(const stcCharaRecord* record) {
+    return record != nullptr && (record->formId != 0 || gIsKind1Chara(record));
+}
+
+bool gIsObjectChara(const stcCharaRecord* record) {
+    return record != nullptr && (record->classGroup == 51 || record->classGroup == 52);
+}
+
+bool gIsObjectUnit(const stcCharaRecord* record) {
+    return record != nullptr && (gIsObjectChara(record) || record->classFamily == 481);
+}
+
+bool gIsClass5250(const stcCharaRecord* record) { return record != nullptr && record->classId == 5250; }
+bool gIsClass5251Group(const stcCharaRecord* record) {
+    return record != nullptr && (record->classId == 5251 || record->classId == 5252);
+}
+bool gIsClass5240Group(const stcCharaRecord* record) {
+    return record != nullptr && record->classId >= 5240 && record->classId <= 5247;
+}
+
+bool gIsGenericLowClassId(int32_t classId) { return classId >= 1000 && classId <= 1310; }
+
+bool gIsGenericHighClassId(int32_t classId) {
+    if (classId >= 2010 && classId <= 2300) return true;
+    return classId >= 3512 && classId <= 3530 && gCheckGameFlag(kFlagHighGenericRange) != 0;
+}
+
+bool gIsGenericClassId(int32_t classId) { return gIsGenericHighClassId(classId) || gIsGenericLowClassId(classId); }
+
+bool gIsSpecialUniqueClassId(int32_t classId) {
+    return classId >= 5400 && classId <= 5499 && !(classId >= 5424 && classId <= 5433);
+}
+
+bool gIsClassCategory1(int32_t category) { return category == 1 || category == 11; }
+bool gIsClassCategory2(int32_t category) { return category == 2 || category == 12; }
+
+// ---------------------------------------------------------------- class values
+
+int32_t gGetClassTier(int32_t classId) { return gIsGenericClassId(classId) ? classId % 10 : -1; }
+
+int32_t gGetClassVariantKey(const stcCharaRecord* record) {
+    return record == nullptr ? 0 : record->classFamily * 10 + record->modelVariant;
+}
+
+int32_t gGetClassVariantDigit(const stcCharaRecord* record) {
+    if (record == nullptr) return 0;
+    if (record->origin == 0) return record->classId >= 1000 ? record->modelVariant : 0;
+    return gIsClassInUnlockTable(record->classId) ? 0 : record->classId % 10;
+}
+
+int32_t gGetClassAnimeNo(int32_t classId) {
+    if (classId == 0) return 0;
+    const uint8_t* row = gFindClassRow(classId);
+    if (row == nullptr) return 0;
+    return 10000 + AnimeId(row) + (AddsVariant(classId) ? row[kClassVariant] : 0);
+}
+
+int32_t gGetCharaAnimeNo(const stcCharaRecord* record) {
+    const uint8_t* row = RowOfRecord(record);
+    if (row == nullptr) return 10000;
+    return 10000 + AnimeId(row) + (AddsVariant(record->classId) ? record->modelVariant : 0);
+}
+
+// ---------------------------------------------------------------- small rules
+
+int32_t gGetNamePoolIndex(int32_t kind) {
+    switch (kind) {
+        case 11: return 0;
+        case 12: return 1;
+        case 21: return 2;
+        case 22: return 3;
+        case 13: return gRand(100) < 50 ? 3 : 2;
+        default: return -1;
+    }
+}
+
+int32_t stcCharaRecord::mCountSameEquipment(const stcCharaRecord* other) const {
+    if (other == nullptr) return 0;
+    int32_t same = 0;
+    for (int32_t slot = 1; slot < 4; ++slot) {
+        const uint16_t id = equip[slot].itemId;
+        if (id != 0 && id == other->equip[slot].itemId) ++same;
+    }
+    return same;
+}
+
+int32_t gCalcWord4468Bonus(const stcCharaRecord* record) {
+    if (record == nullptr) return 0;
+    const int32_t w = gClampValue(record->word4468, 0, 50);
+    return (2 * w) * (2 * w) * 400 / 10000;
+}
+
+void gOnClassPromoted(stcCharaRecord*) {}
+
+// ---------------------------------------------------------------- name entry
+
+int32_t gCountUtf8Characters(const char* text) {
+    if (text == nullptr) return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    if (p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p += 3;
+    int32_t count = 0;
+    while (*p != 0) {
+        const uint8_t b = *p;
+        int32_t step;
+        if (b < 0x80) step = 1;
+        else if (b >= 0xC2 && b <= 0xDF) step = 2;
+        else if (b >= 0xE0 && b <= 0xEF) step = 3;
+        else if (b >= 0xF0 && b <= 0xF7) step = 4;
+        else if (b >= 0xF8 && b <= 0xFB) step = 5;
+        else if (b >= 0xFC && b <= 0xFD) step = 6;
+        else {
+            ++p;  // a stray byte counts nothing
+            continue;
+        }
+        // A sequence the terminator cuts short ends the text there, never
+        // steps over it.
+        int32_t k = 1;
+        while (k < step && p[k] != 0) ++k;
+        if (k < step) break;
+        ++count;
+        p += step;
+    }
+    return count;
+}
+
+int32_t gGetHangulJamo(const char* text, int32_t position) {
+    const int32_t unit = DecodeFirst(text);
+    switch (position) {
+        case 0: return unit >= 0x1100 && unit <= 0x1112 ? unit : 0;
+        case 1: return unit >= 0x1160 && unit <= 0x1175 ? unit : 0;
+        case 2: {
+            const int32_t final = InitialToFinal(unit);
+            return final >= 0x11A7 && final <= 0x11C2 ? final : 0;
+        }
+        default: return unit;
+    }
+}
+
+stcNameEntryWork* gInitNameEntryWork(stcNameEntryWork* work) {
+    if (work == nullptr) return work;
+    std::memset(work->buffer, 0, sizeof work->buffer);
+    work->cursor = -1;
+    work->value1220 = 0;
+    work->value1224 = 0;
+    work->value1232 = 0;
+    work->byte1240 = 0;
+    work->value1244 = 0;
+    work->value1248 = 240;
+    work->word1256 = 0;
+    work->value1260 = 0;
+    return work;
+}
+
+stcNameEntryWork* gGetNameEntryWork2() { return &g_NameEntryWork2; }

@@ -1,0 +1,117 @@
+#pragma once
+// Tests of a character's class by its id and class row (char.dat), the
+// animation numbers a class gives, a few small shared rules and value
+// clamps, and the name entry's text helpers. All ranges are inclusive.
+
+#include <cstdint>
+
+#include "game/rt560e/game/character/chara_record.h"
+
+// ---------------------------------------------------------------- class tests
+
+// The char.dat row with the class id (u16 at row byte 404), or null.
+const uint8_t* gFindClassRow(int32_t classId);
+
+// Class kind 1: id 0, an id without a class row, or a row of class kind 1.
+bool gIsKind1ClassId(int32_t classId);
+// The row at the record's `classRow` has class kind 1 (false without one).
+bool gIsKind1Chara(const stcCharaRecord* record);
+bool gIsKind1CharaOrForm(const stcCharaRecord* record);
+// Map objects that are no fighters: class groups 51 and 52.
+bool gIsObjectChara(const stcCharaRecord* record);
+// The same, and class family 481.
+bool gIsObjectUnit(const stcCharaRecord* record);
+bool gIsClass5250(const stcCharaRecord* record);
+bool gIsClass5251Group(const stcCharaRecord* record);
+bool gIsClass5240Group(const stcCharaRecord* record);
+
+// Classes the player raises many of: 1000-1310 (low), 2010-2300 and, while
+// game flag 3416 is set, 3512-3530 (high).
+bool gIsGenericClassId(int32_t classId);
+bool gIsGenericLowClassId(int32_t classId);
+bool gIsGenericHighClassId(int32_t classId);
+// gIsUniqueClassId (game/game_work.h): below 1000, or 5400-5499 but 5424-5433.
+bool gIsSpecialUniqueClassId(int32_t classId);
+bool gIsClassCategory1(int32_t category);
+bool gIsClassCategory2(int32_t category);
+
+// ---------------------------------------------------------------- class values
+
+// Class id modulo 10 for a generic class, else -1.
+int32_t gGetClassTier(int32_t classId);
+int32_t gGetClassVariantKey(const stcCharaRecord* record);
+int32_t gGetClassVariantDigit(const stcCharaRecord* record);
+
+// 10000 + the row's animation id (+ the model variant unless the class is
+// unique; class 5401 adds it all the same). 0 for id 0 or an id without a
+// row; gGetCharaAnimeNo gives 10000 for a record without a class row and
+// takes the record's own model variant.
+int32_t gGetClassAnimeNo(int32_t classId);
+int32_t gGetCharaAnimeNo(const stcCharaRecord* record);
+
+// ---------------------------------------------------------------- small rules
+
+// 11 -> 0, 12 -> 1, 21 -> 2, 22 -> 3, 13 -> 2 or 3 (one draw), else -1.
+int32_t gGetNamePoolIndex(int32_t kind);
+// stcCharaRecord::mCountSameEquipment is defined with these rules.
+// (2w)^2 x 400 / 10000 with w = `word4468` held to 0..50.
+int32_t gCalcWord4468Bonus(const stcCharaRecord* record);
+// The class promotion's hook: does nothing.
+void gOnClassPromoted(stcCharaRecord* record);
+
+// ---------------------------------------------------------------- clamps
+
+inline int32_t gClampValue(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+inline int64_t gClampValue64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+inline int32_t gClamp1To9(int32_t v) { return gClampValue(v, 1, 9); }
+inline int32_t gClampPlusMinus99(int32_t v) { return gClampValue(v, -99, 99); }
+inline int32_t gClamp0To100(int32_t v) { return gClampValue(v, 0, 100); }
+inline int32_t gClamp0To9(int32_t v) { return gClampValue(v, 0, 9); }
+inline int32_t gClamp0To99(int32_t v) { return gClampValue(v, 0, 99); }
+inline int32_t gClamp0To300(int32_t v) { return gClampValue(v, 0, 300); }
+inline int32_t gClamp10To300(int32_t v) { return gClampValue(v, 10, 300); }
+inline int32_t gClamp0To4900(int32_t v) { return gClampValue(v, 0, 4900); }
+inline int32_t gClamp0To65000(int32_t v) { return gClampValue(v, 0, 65000); }
+inline int32_t gClampJump(int32_t v) { return gClampValue(v, 10, 99); }
+inline int32_t gClamp0To99999999(int32_t v) { return gClampValue(v, 0, 99999999); }
+inline int32_t gClampLevel(int32_t v) { return gClampValue(v, 1, 9999); }
+inline int32_t gClamp0To500(int32_t v) { return gClampValue(v, 0, 500); }
+inline int32_t gClamp0To10000(int32_t v) { return gClampValue(v, 0, 10000); }
+inline int32_t gClampMove(int32_t v) { return gClampValue(v, 1, 31); }
+inline int64_t gClampBaseFieldStat(int64_t v) { return gClampValue64(v, 1, 99999999); }
+inline int32_t gClamp0To9999(int32_t v) { return gClampValue(v, 0, 9999); }
+inline int32_t gClamp0To1900(int32_t v) { return gClampValue(v, 0, 1900); }
+
+// Exchange helpers (16- and 32-bit: gSwapShort and gSwapInt of the system
+// helpers).
+inline void gSwapByte(uint8_t* a, uint8_t* b) {
+    const uint8_t t = *a;
+    *a = *b;
+    *b = t;
+}
+
+// ---------------------------------------------------------------- name entry
+
+// Characters of a UTF-8 text (a leading byte-order mark skipped): lead bytes
+// step over their sequence, stray bytes count nothing; a sequence the
+// terminator cuts short ends the count there. 0 for null.
+int32_t gCountUtf8Characters(const char* text);
+// The first character's UTF-16 unit when it is a jamo of the position
+// (0 leading consonant, 1 vowel, 2 final consonant, an initial taken as its
+// final form); 0 otherwise; other positions give the unit unchanged.
+int32_t gGetHangulJamo(const char* text, int32_t position);
+
+struct stcNameEntryWork {
+    uint8_t buffer[1216];
+    int32_t cursor;  // -1
+    int32_t value1220;
+    int64_t value1224;
+    int64_t value1232;
+    uint8_t byte1240;
+    int32_t value1244;
+    int64_t value1248;  // 240
+    uint16_t word1256;
+    int32_t value1260;
+};
+stcNameEntryWork* gInitNameEntryWork(stcNameEntryWork* work);
+stcNameEntryWork* gGetNameEntryWork2();

@@ -1,0 +1,80 @@
+#include "game/rt560e/game/gamefuncs/rule_standins.h"
+
+#include "core/byte_order.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+
+using Zant::Core::ReadU16;
+using Zant::Core::ReadU32;
+
+namespace {
+
+constexpr size_t kMagicAttackMap = 336;
+constexpr size_t kMagicSpCostRow = 48;
+constexpr size_t kCostRowValues = 4;
+constexpr int32_t kCostColumns = 12;
+constexpr int32_t kFlagHigherItemRanks = 3221;
+
+bool NoClassInUnlockTable(int32_t) { return false; }
+
+}  // namespace
+
+int32_t gGetMagicAttackMapId(const stcCharaRecord*, const stcMagicDatRow* row) {
+    return row == nullptr ? 0 : ReadU16(row->mBytes + kMagicAttackMap);
+}
+
+uint32_t gGetMagicSpCostValue(const stcCharaRecord*, const stcMagicDatRow* row, int32_t column) {
+    if (row == nullptr || column < 0 || column >= kCostColumns || g_MagicSpendSPDat.mRows == nullptr) return 0;
+    const uint16_t id = ReadU16(row->mBytes + kMagicSpCostRow);
+    for (uint32_t i = 0; i < g_MagicSpendSPDat.mCount; ++i) {
+        const uint8_t* cost = g_MagicSpendSPDat.mRows[i].mBytes;
+        if (ReadU16(cost) == id) return ReadU32(cost + kCostRowValues + 4 * column);
+    }
+    return 0;
+}
+
+uint16_t gGetArmySkillValue(const stcCharaRecord*, int32_t) { return 0; }
+
+int32_t gCapEnemyItemRank(int32_t rank) {
+    const int32_t cap = gCheckGameFlag(kFlagHigherItemRanks) != 0 ? 39 : 34;
+    return rank < cap ? rank : cap;
+}
+
+bool gFindClassUnlockEntry(int32_t) { return true; }
+
+bool (*g_ClassInUnlockTable)(int32_t classId) = NoClassInUnlockTable;
+
+bool gIsClassInUnlockTable(int32_t classId) { return g_ClassInUnlockTable(classId); }
+
+bool gIsInNewClassList(int32_t classId) {
+    if (classId == 0) return false;
+    for (const auto& entry : g_GameWork.newClasses) {
+        // {u16 value, u16 class id}
+        if ((entry.mGet() >> 16) == static_cast<uint32_t>(classId & 0xffff)) return true;
+    }
+    return false;
+}
+
+int32_t gGetLayoutGroupCount(int32_t) { return 0; }
+
+bool gCharasShareCommittee(const stcCharaRecord*, const stcCharaRecord*) { return false; }
+
+int32_t gMakeSkillInfo(stcPassiveValue* entry, int32_t id) {
+    constexpr size_t kSkillId = 8;
+    constexpr size_t kSkillValue = 13;
+    constexpr size_t kSkillPercent = 207;
+    if (entry == nullptr) return -1;
+    entry->mReset();
+    if (id == 0 || g_SkillDat.mRows == nullptr) return -1;
+    for (uint32_t i = 0; i < g_SkillDat.mCount; ++i) {
+        const uint8_t* row = g_SkillDat.mRows[i].mBytes;
+        if (ReadU16(row + kSkillId) != id) continue;
+        entry->valueA = entry->stepA = static_cast<int8_t>(row[kSkillValue]);
+        entry->valueB = entry->stepB = static_cast<int8_t>(row[kSkillValue + 1]);
+        reinterpret_cast<uint8_t*>(&entry->word4)[1] = row[kSkillPercent];
+        entry->level = 0;
+        entry->skillId = static_cast<int16_t>(id);
+        return 0;
+    }
+    return -1;
+}
