@@ -231,7 +231,7 @@ void clsGameCamera::mAnimateAnglesTo(int32_t pitch, int32_t yaw, int32_t roll, i
         mAngleFade.mCurrent[i] = mAngleFade.mPrevious[i] = from;
         mAngleFade.mTarget[i] = from + delta;
         mAngleFade.mStep[i] = frames > 0 ? delta / static_cast<float>(frames) : delta;
-        mAngleFade.mAcceleration[i] = 0;
+        mAngleFade.mFactors[i] = 1.0f;
     }
 }
 
@@ -244,7 +244,7 @@ void clsGameCamera::mAnimateAnglesBy(int32_t dpitch, int32_t dyaw, int32_t droll
         mAngleFade.mCurrent[i] = mAngleFade.mPrevious[i] = from;
         mAngleFade.mTarget[i] = from + delta[i];
         mAngleFade.mStep[i] = frames > 0 ? delta[i] / static_cast<float>(frames) : delta[i];
-        mAngleFade.mAcceleration[i] = 0;
+        mAngleFade.mFactors[i] = 1.0f;
     }
 }
 

@@ -322,15 +322,52 @@ void gTickPlayTime() {
     if (work.playHours != 9999) ++work.playHours;
 }
 
-void gVec4FadeStep(stcVec4Fade* fade) {
-    if (fade == nullptr || fade->mFramesLeft <= 0) return;
+void gVec4FadeStart(stcVec4Fade* fade, float a, float b, float c, float d, float frames) {
+    if (fade == nullptr) return;
+    const float values[4] = {a / 100.0f, b / 100.0f, c / 100.0f, d / 100.0f};
+    fade->mFactorRatio = 1.0f;
+    fade->mAccelFrames = 0;
+    fade->mAccelMode = 0;
+    fade->mAccelInterval = 0;
+    const int32_t n = static_cast<int32_t>(frames);
     for (int i = 0; i < 4; ++i) {
-        fade->mPrevious[i] = fade->mCurrent[i];
-        fade->mStep[i] += fade->mAcceleration[i];
-        fade->mCurrent[i] += fade->mStep[i];
+        fade->mFactors[i] = 1.0f;
+        fade->mPrevious[i] = 0.0f;
+        fade->mTarget[i] = values[i];
+        if (frames != 0.0f) {
+            fade->mStep[i] = (values[i] - fade->mCurrent[i]) / frames;
+        } else {
+            fade->mCurrent[i] = values[i];
+            fade->mStep[i] = 0.0f;
+        }
     }
-    if (--fade->mFramesLeft == 0) {
+    fade->mFramesLeft = frames != 0.0f ? n : 0;
+}
+
+void gVec4FadeStep(stcVec4Fade* fade) {
+    if (fade == nullptr || fade->mFramesLeft < 1) return;
+    --fade->mFramesLeft;
+    for (int i = 0; i < 4; ++i) fade->mPrevious[i] = fade->mCurrent[i];
+    if (fade->mFramesLeft == 0) {
         for (int i = 0; i < 4; ++i) fade->mCurrent[i] = fade->mTarget[i];
+        return;
+    }
+    if (fade->mAccelFrames == 0) {
+        for (int i = 0; i < 4; ++i) fade->mCurrent[i] += fade->mStep[i];
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const float before = fade->mCurrent[i];
+        fade->mCurrent[i] += fade->mStep[i] * fade->mFactors[i];
+        const float t = fade->mTarget[i];
+        if ((before <= t && fade->mCurrent[i] > t) || (before >= t && fade->mCurrent[i] < t)) fade->mCurrent[i] = t;
+    }
+    const int32_t elapsed = fade->mAccelFrames - fade->mFramesLeft;
+    if (fade->mAccelInterval > 0 && elapsed % fade->mAccelInterval == 0) {
+        for (float& f : fade->mFactors) {
+            if (fade->mAccelMode == 1) f *= fade->mFactorRatio;
+            else if (fade->mAccelMode == 2 && fade->mFactorRatio != 0.0f) f /= fade->mFactorRatio;
+        }
     }
 }
 

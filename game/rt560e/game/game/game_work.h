@@ -241,15 +241,22 @@ extern stcPlayTime g_PlayTime;
 // One frame of the clock; hours stop at 9999 while the rest keeps cycling.
 void gTickPlayTime();
 
-// A four-channel fade toward its target over a number of frames.
+// A four-channel fade toward its target over a number of frames (colour,
+// scale, rotation). The values are fractions; the start takes percent.
 struct stcVec4Fade {
+    float mFactors[4];
+    float mFactorRatio;
+    int16_t mAccelFrames;
+    int8_t mAccelMode;  // 1 multiply, 2 divide
+    int8_t mAccelInterval;
     int32_t mFramesLeft;
     float mCurrent[4];
     float mPrevious[4];
     float mTarget[4];
     float mStep[4];
-    float mAcceleration[4];
 };
+// Toward (a, b, c, d) percent over frames (0: at once).
+void gVec4FadeStart(stcVec4Fade* fade, float a, float b, float c, float d, float frames);
 inline constexpr int32_t kSharedFadeCount = 6;
 // The six fades the frame step advances.
 extern stcVec4Fade g_SharedFades[kSharedFadeCount];

@@ -1,0 +1,37 @@
+#include "game/rt560e/game/hexmap/hexmap.h"
+
+#include <cmath>
+
+clsHexMap g_HexMap;
+
+void clsHexMap::mReset(int32_t width, int32_t height) {
+    mWidth = width < 0 ? 0 : width > kHexMapCells ? kHexMapCells : width;
+    mHeight = height < 0 ? 0 : height > kHexMapCells ? kHexMapCells : height;
+    for (float& h : mHeights) h = 0.0f;
+    for (uint8_t& a : mAttrs) a = 0;
+    mLoaded = 1;
+}
+
+float clsHexMap::mGetHeightAt(float x, float z) const {
+    if (!(x >= 0.0f) || !(z >= 0.0f)) return 0.0f;
+    const float cx = std::floor(x / 12.0f);
+    const float cz = std::floor(z / 12.0f);
+    if (cx >= static_cast<float>(mWidth) || cz >= static_cast<float>(mHeight)) return 0.0f;
+    return mHeights[static_cast<int32_t>(cx) * kHexMapCells + static_cast<int32_t>(cz)];
+}
+
+uint8_t clsHexMap::mGetCellAttr(int32_t cx, int32_t cz) const {
+    return mInside(cx, cz) ? mAttrs[cx * kHexMapCells + cz] : 0;
+}
+
+void clsHexMap::mSetCellAttr(int32_t cx, int32_t cz, uint8_t value) {
+    if (mInside(cx, cz)) mAttrs[cx * kHexMapCells + cz] = value;
+}
+
+void clsHexMap::mSetCellHeight(int32_t cx, int32_t cz, float height) {
+    if (mInside(cx, cz)) mHeights[cx * kHexMapCells + cz] = height;
+}
+
+float clsHexMap::mGetCellHeight(int32_t cx, int32_t cz) const {
+    return mInside(cx, cz) ? mHeights[cx * kHexMapCells + cz] : 0.0f;
+}

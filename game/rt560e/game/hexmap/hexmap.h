@@ -1,0 +1,35 @@
+#pragma once
+// The battle-map terrain as the game objects read it: the map size in cells,
+// a height and an attribute byte per cell, and the height at a world point.
+//
+// Stand-in until the map terrain is built: the grid is filled by whoever sets
+// up a scene (tests, a tool); a point outside the grid stands at height 0.
+
+#include <cstdint>
+
+inline constexpr int32_t kHexMapCells = 80;
+
+class clsHexMap {
+public:
+    // Cell (x, z) covers world x 12x..12x + 12 and z 12z..12z + 12.
+    float mGetHeightAt(float x, float z) const;
+    // 0 outside the map.
+    uint8_t mGetCellAttr(int32_t cx, int32_t cz) const;
+    // Cells outside the map are ignored.
+    void mSetCellAttr(int32_t cx, int32_t cz, uint8_t value);
+    void mSetCellHeight(int32_t cx, int32_t cz, float height);
+    float mGetCellHeight(int32_t cx, int32_t cz) const;
+    // Width and height in cells (at most 80 each), every cell flat at 0.
+    void mReset(int32_t width, int32_t height);
+
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    uint8_t mLoaded = 0;
+    float mHeights[kHexMapCells * kHexMapCells] = {};
+    uint8_t mAttrs[kHexMapCells * kHexMapCells] = {};
+
+private:
+    bool mInside(int32_t cx, int32_t cz) const { return cx >= 0 && cz >= 0 && cx < mWidth && cz < mHeight; }
+};
+
+extern clsHexMap g_HexMap;

@@ -1,0 +1,80 @@
+#pragma once
+// What the character display objects take from the rest of the game, in one
+// replaceable table: play managers from the animation library's pool, the
+// animation-table banks that load character and weapon animations, the
+// model pool the 3D figures come from, and a few facts of the running game.
+// The defaults are the real services; tests install their own and put the
+// defaults back with gSetChrAnmServices(nullptr).
+//
+// The model pool here is a stand-in until the game's own model pool is
+// built: models are records of what a figure shows (scale, colour, rotation,
+// motion, visibility); nothing draws them yet.
+
+#include <cstdint>
+
+class clsAnimPlayManager;
+struct stcModelSlot;
+
+// One model of the pool as a figure drives it.
+struct stcPoolModel {
+    uint8_t mInUse;
+    int32_t mKind;
+    int32_t mNumber;
+    float mScale[3];
+    float mColour[4];
+    float mRotation[3];
+    uint8_t mVisible[2];
+    int32_t mPlayState;
+    int32_t mPose;
+    int32_t mMotion;      // started motion, -1 none
+    int32_t mMotionLoop;  // the second value of the last motion reset
+    int32_t mStateWord;
+    int32_t mDepthOffset;
+    stcModelSlot* mSlot;
+};
+
+inline constexpr int32_t kPoolModelCount = 160;
+extern stcPoolModel g_PoolModels[kPoolModelCount];
+
+struct stcChrAnmServices {
+    // Null when the pool is dry.
+    clsAnimPlayManager* (*mTakeManager)();
+    void (*mReleaseManager)(clsAnimPlayManager* manager);
+    // The first loaded animation table holding the id, -1 none.
+    int32_t (*mFindTableIndex)(int32_t animId);
+    // Asks bank n for the animation id: the slot it loads in, -1 when it is
+    // there already.
+    int32_t (*mRequestAnime)(int32_t bank, int32_t animId);
+    // The slot of bank n has finished loading.
+    bool (*mIsAnimeReady)(int32_t bank, int32_t slot);
+    void (*mRequestAndWait)(int32_t bank, int32_t animId);
+    void (*mWaitAnimeBanks)();
+    // The character's extra animation file in bank 2, when the main
+    // archive holds it.
+    void (*mRequestCharaAnimeFile)(int32_t animeNo);
+    // Kind 1 by model number, other kinds by kind and number; null when the
+    // pool has none.
+    stcPoolModel* (*mCreateModel)(int32_t kind, int32_t number);
+    void (*mResetModel)(stcPoolModel* model);
+};
+
+const stcChrAnmServices& gChrAnmServices();
+// Null puts the defaults back.
+void gSetChrAnmServices(const stcChrAnmServices* services);
+
+// The file number handed to the animation library for display type 0:
+// numbers above 9 become 1 while option 31 is 1, else 2.
+int32_t gResolveAnmBank(int32_t number);
+
+// What the display objects read of the running game: the map type byte, the
+// current screen task, the map number, the stagger switch of the
+// animation frames and the game mode type. The game sets
+// them; they start at 0.
+struct stcChrAnmGameState {
+    uint8_t mMapType;
+    int32_t mScreenTask;
+    int32_t mMapNumber;
+    uint8_t mStagger;
+    int32_t mGameModeType;
+};
+extern stcChrAnmGameState g_ChrAnmGameState;

@@ -1,0 +1,464 @@
+#include "game/rt560e/game/traceobj/chranmobj.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/system/game_camera.h"
+#include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+
+using chranmtest::ClassRowDesc;
+using chranmtest::Fake;
+
+namespace {
+
+// Classes of the scenes: 1010 a generic 2D class of display type 1, 1020 one
+// of display type 0, 275 a unique type-0 class whose number drives part 21,
+// 5100 a 3D class of model kind 3, 5200 a 3D class of kind 4, 1030 the
+// display-type-0 class a flip row is written for.
+const std::vector<ClassRowDesc> kClasses = {
+    {1010, 1010, 1, 2, 0}, {1020, 1020, 0, 1, 0}, {275, 275, 0, 0, 0},
+    {5100, 640, 2, 3, 3},  {5200, 650, 2, 1, 4},  {1030, 1030, 0, 0, 0},
+};
+
+class DisplayScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        chranmtest::Install();
+        chranmtest::BindClasses(kClasses);
+        mRecord = std::make_unique<stcCharaRecord>();
+    }
+    void TearDown() override {
+        mObj.mReset();
+        chranmtest::Uninstall();
+    }
+
+    // Equips weapon slot s with an item of the kind and icon.
+    void Equip(int32_t slot, uint16_t itemId, uint8_t kind, int16_t icon) {
+        stcItemWork& item = mRecord->equip[slot];
+        item.mClear();
+        item.itemId = itemId;
+        item.kind = kind;
+        item.iconOverride = icon;
+        item.rankOverride = 4;
+    }
+
+    const stcAnmPartEntry* Part(int32_t part) const {
+        for (const stcAnmPartEntry& e : mObj.mAnim->parts)
+            if ((e.part & 0x7FFF) == part) return &e;
+        return nullptr;
+    }
+
+    ChrAnmObj mObj;
+    std::unique_ptr<stcCharaRecord> mRecord;
+};
+
+TEST_F(DisplayScene, A2DClassWhoseAnimationIsThereStartsAtOnce) {
+    mObj.mSetClass(1010, -1, 1, false, true, true);
+    ASSERT_NE(mObj.mAnim, nullptr);
+    EXPECT_EQ(mObj.mDisplayType, 1);
+    EXPECT_EQ(mObj.mClassRow, 0);
+    EXPECT_EQ(mObj.mAnim->entryId, 1011) << "the row's number plus the variant";
+    EXPECT_EQ(mObj.mAnim->variant1, 2) << "the row's default pose";
+    EXPECT_EQ(mObj.mAnimNumberInUse, 1011);
+    EXPECT_FALSE(mObj.mIsBodyAnimLoading());
+    ASSERT_EQ(Fake().requests.size(), 1u);
+    EXPECT_EQ(Fake().requests[0], std::make_pair(0, 1011));
+    EXPECT_EQ(mObj.mDisplayKind, 1);
+    EXPECT_FLOAT_EQ(mObj.mClassHeight, 24);
+}
+
+TEST_F(DisplayScene, ADisplayType0ClassPlaysItsNumberOnPart1OfTheBankFile) {
+    mObj.mSetClass(1020, 3, 0, false, true, true);
+    ASSERT_NE(mObj.mAnim, nullptr);
+    EXPECT_EQ(mObj.mAnim->entryId, 2) << "numbers above 9 resolve to bank file 2 while option 31 is not 1";
+    const stcAnmPartEntry& body = mObj.mAnim->parts[0];
+    EXPECT_EQ(body.part, 0x8000 | 1) << "part 1, shown";
+    EXPECT_EQ(body.entry, 1020);
+    EXPECT_EQ(body.variant1, 3);
+    EXPECT_FALSE(mObj.mIsPartShown(21));
+    EXPECT_EQ(mObj.mLayerHidden[8], 1);
+}
+
+TEST_F(DisplayScene, Numbers270To279AlsoDrivePart21) {
+    mObj.mSetClass(275, 0, 0, false, true, true);
+    ASSERT_NE(mObj.mAnim, nullptr);
+    const stcAnmPartEntry& part21 = mObj.mAnim->parts[8];
+    EXPECT_EQ(part21.part, 0x8000 | 21);
+    EXPECT_EQ(part21.entry, 275);
+    EXPECT_EQ(mObj.mLayerHidden[8], 0);
+}
+
+TEST_F(DisplayScene, A3DClassAttachesAModelAndNeverAsksForA2DAnimation) {
+    struct Case {
+        int32_t classId;
+        int32_t kind;
+        int32_t number;
+        int32_t motion;  // number + the row's default pose
+    };
+    for (const Case& c : {Case{5100, 3, 640, 643}, Case{5200, 23, 650, 651}}) {
+        SCOPED_TRACE(c.classId);
+        Fake().requests.clear();
+        Fake().modelsMade.clear();
+        mObj.mSetClass(c.classId, -1, 0, false, true, true);
+        EXPECT_TRUE(Fake().requests.empty());
+        EXPECT_TRUE(Fake().charaFiles.empty());
+        EXPECT_EQ(mObj.mAnim, nullptr);
+        ASSERT_TRUE(mObj.mHas3DModel());
+        ASSERT_EQ(Fake().modelsMade.size(), 1u);
+        EXPECT_EQ(Fake().modelsMade[0], std::make_pair(c.kind, c.number));
+        EXPECT_EQ(mObj.mModelSlot->mModel->mMotion, c.motion);
+        EXPECT_EQ(mObj.mDisplayKind, 2);
+        mObj.mReset();
+    }
+    EXPECT_EQ(gCountUsedModelSlots(), 0) << "the reset gave every slot back";
+}
+
+TEST_F(DisplayScene, APlaceholderShowsWhileTheBodyLoadsAndTheLastMotionWins) {
+    Fake().loading[{0, 1010}] = 7;
+    mObj.mRecord = mRecord.get();
+    mObj.mSetClass(1010, 0, 0, false, true, true);
+    ASSERT_NE(mObj.mAnim, nullptr);
+    EXPECT_TRUE(mObj.mIsBodyAnimLoading());
+    EXPECT_EQ(mObj.mAnim->entryId, 1014) << "the row's number + 4";
+    EXPECT_EQ(mObj.mPendingMotion, 100);
+    EXPECT_EQ(mObj.mMotionCode, 0) << "the base motion of display type 1";
+    ASSERT_EQ(Fake().charaFiles.size(), 1u) << "the character's extra file is asked for";
+
+    mObj.mRequestMotion(106);
+    EXPECT_EQ(mObj.mSetMotion(nullptr, 113, true, 0), 0);
+    EXPECT_EQ(mObj.mPendingMotion, 113);
+    EXPECT_EQ(mObj.mPlayMotionId(-1003, true, 0), 1);
+    EXPECT_EQ(mObj.mPendingMotion, 100) << "|-1003| / 10";
+    mObj.mPollAnimLoads();
+    EXPECT_TRUE(mObj.mIsBodyAnimLoading()) << "not ready yet";
+
+    Fake().ready.insert({0, 7});
+    mObj.mPollAnimLoads();
+    EXPECT_FALSE(mObj.mIsBodyAnimLoading());
+    EXPECT_EQ(mObj.mMotionCode, 100);
+    EXPECT_EQ(mObj.mAnim->entryId, 1010);
+    EXPECT_EQ(mObj.mAnim->animId, mObj.mMotionId);
+    EXPECT_EQ(std::abs(mObj.mMotionId) / 10, 100);
+    mObj.mPollAnimLoads();
+    EXPECT_EQ(mObj.mAnim->entryId, 1010) << "a finished load is applied once";
+}
+
+TEST_F(DisplayScene, WithoutPlaceholderALoadingClassTakesAManagerAndWaits) {
+    Fake().loading[{0, 1012}] = 2;
+    mObj.mSetClass(1010, 4, 2, false, true, false);
+    ASSERT_NE(mObj.mAnim, nullptr);
+    EXPECT_EQ(mObj.mPendingMotion, 100);
+    EXPECT_EQ(mObj.mAnim->variant1, 4);
+    EXPECT_EQ(mObj.mAnimVariant, 2);
+}
+
+TEST_F(DisplayScene, AClassMissingFromTheTableIsAPlainAnimationOfItsNumber) {
+    mObj.mSetClass(4321, 0, 0, false, true, true);
+    ASSERT_NE(mObj.mAnim, nullptr);
+    EXPECT_EQ(mObj.mAnim->entryId, 4321);
+    EXPECT_EQ(mObj.mClassRow, 0);
+    EXPECT_EQ(mObj.mLayerHidden[0], 0);
+    for (int i = 1; i < 16; ++i) EXPECT_EQ(mObj.mLayerHidden[i], 1) << i;
+}
+
+TEST_F(DisplayScene, AnEmptyPoolLeavesNo2DDisplayAndIsReportedOnce) {
+    Fake().capacity = 0;
+    testing::internal::CaptureStderr();
+    mObj.mSetClass(1010, 0, 0, false, true, true);
+    mObj.mSetClass(1020, 0, 0, false, true, true);
+    mObj.mCreateAnimation(77, 0, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mObj.mAnim, nullptr);
+    EXPECT_FALSE(mObj.mHas2DAnimation());
+    size_t count = 0;
+    for (size_t at = err.find("no free play manager"); at != std::string::npos;
+         at = err.find("no free play manager", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << err;
+    // Calls that need the animation do nothing.
+    mObj.mSetColour(10, 20, 30, 40, 0);
+    mObj.mSetLayerAnimation(3, 100, 0);
+    mObj.mUpdateDisplay(nullptr, 0);
+    mObj.mSetVisible(0);
+    EXPECT_EQ(mObj.mSetMotion(nullptr, 100, true, 0), 0);
+
+    Fake().capacity = 1;
+    mObj.mCreateAnimation(77, 0, 0);
+    EXPECT_NE(mObj.mAnim, nullptr) << "a manager back in the pool is taken again";
+}
+
+TEST_F(DisplayScene, AttachingAModelReturnsTheHeld2DAnimationToThePool) {
+    mObj.mSetClass(1010, 0, 0, false, true, true);
+    ASSERT_NE(mObj.mAnim, nullptr);
+    EXPECT_EQ(mObj.mAttachModel(2, 620), 1);
+    EXPECT_EQ(mObj.mAnim, nullptr);
+    EXPECT_EQ(Fake().released, 1);
+    EXPECT_TRUE(Fake().inUse.empty());
+    EXPECT_EQ(mObj.mModelNumber, 620);
+
+    Fake().modelsRunDry = true;
+    EXPECT_EQ(mObj.mAttachModel(2, 621), 0);
+    EXPECT_EQ(gCountUsedModelSlots(), 0) << "no slot is held without a model";
+}
+
+TEST_F(DisplayScene, ModelNumbersChooseTheirKind) {
+    struct Case {
+        int32_t number;
+        int32_t kind;
+        int32_t made;
+        int32_t stored;
+    };
+    const Case cases[] = {{6, 2, 691, 691}, {7, 2, 690, 7}, {220, 2, 220, 220}, {350, 2, 350, 350},
+                          {355, 1, 355, 355}, {470, 1, 470, 470}, {600, 2, 600, 600}, {731, 2, 731, 731},
+                          {800, 1, 800, 800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        Fake().modelsMade.clear();
+        mObj.mAttachModelByNumber(c.number, 0);
+        ASSERT_EQ(Fake().modelsMade.size(), 1u);
+        EXPECT_EQ(Fake().modelsMade[0], std::make_pair(c.kind, c.made));
+        EXPECT_EQ(mObj.mModelNumber, c.stored);
+    }
+}
+
+TEST_F(DisplayScene, ModelSlotsRunOutAtTheirEnd) {
+    for (int i = 0; i < kModelSlotCount; ++i) ASSERT_EQ(gTakeModelSlot(i, nullptr), i);
+    EXPECT_EQ(gTakeModelSlot(5, nullptr), -1) << "in use";
+    EXPECT_EQ(gCountUsedModelSlots(), -1);
+    EXPECT_EQ(mObj.mAttachModel(2, 620), 0);
+    EXPECT_TRUE(Fake().modelsMade.empty()) << "no model is made without a slot";
+    gReleaseModelSlotAt(17);
+    EXPECT_EQ(gCountUsedModelSlots(), 17);
+}
+
+// ---------------------------------------------------------------- weapon layers
+
+struct LayerCase {
+    const char* name;
+    int32_t slot;
+    int32_t swap;
+    uint8_t kind;
+    int32_t index;  // the layer shown
+    int32_t part;
+};
+
+class WeaponLayers : public DisplayScene, public ::testing::WithParamInterface<LayerCase> {};
+
+TEST_P(WeaponLayers, ShowTheKindsLayerOfTheSlotsSetAndHideTheRest) {
+    const LayerCase& c = GetParam();
+    Fake().tables = {3000};
+    mObj.mRecord = mRecord.get();
+    mObj.mSetClass(1020, 0, 0, false, true, true);
+    ASSERT_NE(mObj.mAnim, nullptr);
+    mObj.mWeaponSetSwap = c.swap;
+    Equip(c.slot, 500, c.kind, 3000);
+    mObj.mApplyWeaponLayer(c.slot, false);
+    const int32_t first = c.index < 8 ? 1 : 9;
+    for (int32_t i = first; i < first + 7; ++i) EXPECT_EQ(mObj.mLayerHidden[i], i == c.index ? 0 : 1) << i;
+    const stcAnmPartEntry& e = mObj.mAnim->parts[c.index];
+    EXPECT_EQ(e.part, 0x8000 | c.part);
+    EXPECT_EQ(e.entry, 3000);
+    EXPECT_EQ(e.variant1, 4) << "the item's rank";
+    EXPECT_EQ(mObj.mWeaponSector, 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByKindAndSet, WeaponLayers,
+    ::testing::Values(LayerCase{"Slot0Kind1SetA", 0, 0, 1, 1, 10}, LayerCase{"Slot0Kind7SetA", 0, 0, 7, 7, 16},
+                      LayerCase{"Slot1Kind3SetB", 1, 0, 3, 11, 112}, LayerCase{"Slot1Kind1SetB", 1, 0, 1, 9, 110},
+                      LayerCase{"Slot1SwappedKind2SetA", 1, 1, 2, 2, 11},
+                      LayerCase{"Slot1SwappedKind7SetA", 1, 1, 7, 7, 16},
+                      LayerCase{"Slot0SwappedKind5SetB", 0, 1, 5, 13, 114}),
+    [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DisplayScene, AWeaponLayerStaysHiddenWhenNoTableHoldsItsGraphicOrTheSlotHoldsNoWeapon) {
+    mObj.mRecord = mRecord.get();
+    mObj.mSetClass(1020, 0, 0, false, true, true);
+    Equip(0, 500, 2, 3000);
+    mObj.mApplyWeaponLayer(0, false);
+    for (int32_t i = 1; i < 8; ++i) EXPECT_EQ(mObj.mLayerHidden[i], 1) << i;
+    Fake().tables = {3000};
+    Equip(0, 500, 9, 3000);
+    mObj.mApplyWeaponLayer(0, false);
+    for (int32_t i = 1; i < 8; ++i) EXPECT_EQ(mObj.mLayerHidden[i], 1) << "kind 9 is no weapon: " << i;
+    Equip(0, 500, 2, 3000);
+    mObj.mLayersForcedHidden = 1;
+    mObj.mApplyWeaponLayer(0, false);
+    EXPECT_EQ(mObj.mLayerHidden[2], 1) << "forced hidden";
+}
+
+TEST_F(DisplayScene, AWeaponStillLoadingIsMarkedShownAndDrawnWhenItArrives) {
+    Fake().tables = {3001};
+    Fake().loading[{1, 3001}] = 5;
+    mObj.mRecord = mRecord.get();
+    mObj.mSetClass(1020, 0, 0, false, true, true);
+    Equip(0, 500, 4, 3001);
+    mObj.mLoadWeaponModels();
+    EXPECT_EQ(mObj.mWeaponTickets[0], 5);
+    EXPECT_EQ(mObj.mWeaponTickets[1], -1) << "slot 1 is empty";
+    mObj.mApplyWeaponLayer(0, false);
+    EXPECT_EQ(mObj.mLayerHidden[4], 0) << "flag only";
+    EXPECT_EQ(Part(13), nullptr) << "the animation is not touched while loading";
+    Fake().ready.insert({1, 5});
+    mObj.mPollAnimLoads();
+    EXPECT_EQ(mObj.mWeaponTickets[0], -1);
+    ASSERT_NE(Part(13), nullptr);
+    EXPECT_EQ(Part(13)->entry, 3001);
+}
+
+TEST_F(DisplayScene, WeaponsOfKind8OrGraphic9100AreNeverRequested) {
+    mObj.mRecord = mRecord.get();
+    Equip(0, 500, 8, 3000);
+    Equip(1, 501, 2, 9100);
+    mObj.mLoadWeaponModels();
+    EXPECT_TRUE(Fake().requests.empty());
+    Equip(1, 501, 2, 3002);
+    mObj.mWeaponPartCheck = 1;
+    mObj.mLoadWeaponModels();
+    EXPECT_TRUE(Fake().requests.empty()) << "the part check holds the loads";
+    mObj.mWeaponPartCheck = 0;
+    mObj.mLoadWeaponModels();
+    ASSERT_EQ(Fake().requests.size(), 1u);
+    EXPECT_EQ(Fake().requests[0], std::make_pair(1, 3002));
+}
+
+TEST_F(DisplayScene, ShowOnlyLayerHidesBothSetsAndShowsOne) {
+    mObj.mSetClass(1020, 0, 0, false, true, true);
+    mObj.mShowOnlyLayer(1, 4000, 2, 113);
+    for (int32_t i = 1; i < 16; ++i)
+        if (i != 8) EXPECT_EQ(mObj.mLayerHidden[i], i == 12 ? 0 : 1) << i;
+    EXPECT_EQ(mObj.mLayerHidden[0], 1) << "mode 1 hides the body";
+    ASSERT_NE(Part(113), nullptr);
+    EXPECT_EQ(Part(113)->entry, 4000);
+    EXPECT_FALSE(mObj.mIsPartShown(1));
+    mObj.mShowOnlyLayer(3, 4001, 2, 113);
+    EXPECT_EQ(mObj.mLayerHidden[12], 1) << "other modes leave it hidden";
+    EXPECT_EQ(mObj.mLayerHidden[0], 0);
+    EXPECT_TRUE(mObj.mIsPartShown(1));
+}
+
+// ---------------------------------------------------------------- flip table
+
+struct FlipCase {
+    const char* name;
+    int16_t motionCode;
+    int16_t sector;
+    uint8_t tableFront;  // flip byte w + 1
+    uint8_t tableBack;   // flip byte w + 9
+    int32_t graphic;
+};
+
+class FlipTable : public DisplayScene, public ::testing::WithParamInterface<FlipCase> {};
+
+TEST_P(FlipTable, ChoosesTheWeaponGraphicBySectorAndMotion) {
+    const FlipCase& c = GetParam();
+    constexpr uint16_t kWeaponKind = 3;
+    std::vector<uint8_t> flips(32, 0);
+    flips[kWeaponKind + 1] = c.tableFront;
+    flips[kWeaponKind + 9] = c.tableBack;
+    chranmtest::BindFlipRows({{1030, flips}});
+    chranmtest::BindItems({{{700, 3803, kWeaponKind}}});
+    Fake().tables = {3803, 3813};
+    mObj.mRecord = mRecord.get();
+    mObj.mSetClass(1030, 0, 0, false, true, true);
+    ASSERT_NE(mObj.mAnim, nullptr);
+    Equip(0, 700, kWeaponKind, 3803);
+    mObj.mAnimNumberInUse = 1034;
+    mObj.mMotionCode = c.motionCode;
+    mObj.mDirSector = c.sector;
+    mObj.mWeaponSector = 255;
+    mObj.mUpdateWeaponDirection();
+    EXPECT_EQ(mObj.mWeaponSector, c.sector);
+    ASSERT_NE(Part(12), nullptr);
+    EXPECT_EQ(Part(12)->entry, c.graphic);
+    mObj.mAnim->parts[3].entry = 0;
+    mObj.mUpdateWeaponDirection();
+    EXPECT_EQ(mObj.mAnim->parts[3].entry, 0) << "the same sector is not chosen again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BySectorAndMotion, FlipTable,
+    ::testing::Values(FlipCase{"Code10Sector0", 10, 0, 0, 0, 3813}, FlipCase{"Code10Sector1", 10, 1, 0, 0, 3803},
+                      FlipCase{"Code10Sector2", 10, 2, 0, 0, 3813}, FlipCase{"Code10Sector3", 10, 3, 0, 0, 3803},
+                      FlipCase{"Code100Sector0Flipped", 100, 0, 1, 0, 3813},
+                      FlipCase{"Code100Sector0Plain", 100, 0, 0, 1, 3803},
+                      FlipCase{"Code100Sector1ReadsTheBackByte", 100, 1, 0, 1, 3813},
+                      FlipCase{"Code100Sector2ReadsTheBackByte", 100, 2, 1, 1, 3803},
+                      FlipCase{"Code100Sector3Plain", 100, 3, 0, 1, 3813},
+                      FlipCase{"OtherCodeSector1", 1, 1, 1, 1, 3803}, FlipCase{"OtherCodeSector2", 1, 2, 1, 1, 3813}),
+    [](const ::testing::TestParamInfo<FlipCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DisplayScene, TheFlipTableIsOnlyReadForWeapons3800To3806OfA2DClassNotOfType1) {
+    chranmtest::BindFlipRows({{1030, std::vector<uint8_t>(32, 1)}, {1010, std::vector<uint8_t>(32, 1)}});
+    chranmtest::BindItems({{{700, 3807, 3}}, {{701, 3803, 3}}});
+    mObj.mRecord = mRecord.get();
+    mObj.mSetClass(1030, 0, 0, false, true, true);
+    Equip(0, 700, 3, 3807);
+    mObj.mAnimNumberInUse = 1030;
+    mObj.mDirSector = 1;
+    mObj.mUpdateWeaponDirection();
+    EXPECT_EQ(mObj.mWeaponSector, 255) << "graphic 3807";
+    Equip(0, 701, 3, 3803);
+    mObj.mAnimNumberInUse = 1010;
+    mObj.mUpdateWeaponDirection();
+    EXPECT_EQ(mObj.mWeaponSector, 255) << "class 1010 has display type 1";
+    mObj.mAnimNumberInUse = 1030;
+    mObj.mUpdateWeaponDirection();
+    EXPECT_EQ(mObj.mWeaponSector, 1);
+}
+
+// ---------------------------------------------------------------- display
+
+TEST_F(DisplayScene, TheFrameUpdateAppliesANewMotionIdAndPlacesTheAnimation) {
+    mObj.mSetClass(1010, 0, 0, false, true, true);
+    mObj.mGravity = 0;
+    mObj.mDirMode = 2;
+    mObj.mSetPosition(24, 0, 36);
+    mObj.mMotionCode = 100;
+    mObj.mUpdateDisplay(nullptr, 0);
+    EXPECT_EQ(mObj.mDirSector, 4);
+    EXPECT_EQ(mObj.mMotionId, 1008);
+    EXPECT_EQ(mObj.mAppliedMotionId, 1008);
+    EXPECT_FLOAT_EQ(mObj.mAnim->position[0], 24);
+    EXPECT_FLOAT_EQ(mObj.mAnim->position[2], 36);
+}
+
+TEST_F(DisplayScene, HidingStopsTheAnimationAndItsShadow) {
+    mObj.mSetClass(1010, 0, 0, false, true, true);
+    mObj.mSetShadowSize(2);
+    mObj.mUpdateDepthAndShadow(100);
+    EXPECT_FLOAT_EQ(mObj.mAnim->shadowWidth, 10);
+    EXPECT_EQ(mObj.mAnim->layer, -5) << "depth 100 / -20";
+    mObj.mSetVisible(0);
+    EXPECT_EQ(mObj.mShadowMode, 0);
+    EXPECT_EQ(mObj.mAnim->item, nullptr);
+    EXPECT_FLOAT_EQ(mObj.mAnim->shadowWidth, 0);
+    mObj.mSetVisible(1);
+    EXPECT_EQ(mObj.mShadowMode, 1);
+    EXPECT_EQ(mObj.mVisible, 1);
+}
+
+TEST_F(DisplayScene, A3DFigureCarriesItsColourScaleAndFacingToTheModel) {
+    ASSERT_EQ(mObj.mAttachModel(2, 400), 1);
+    stcPoolModel* model = mObj.mModelSlot->mModel;
+    mObj.mSetColour(64, 128, 256, 128, 0);
+    EXPECT_FLOAT_EQ(model->mColour[0], 0.5f);
+    EXPECT_FLOAT_EQ(model->mColour[2], 2.0f);
+    mObj.mSetModelScale(200, 100, 50, 4);
+    for (int i = 0; i < 4; ++i) gStepModelSlots();
+    EXPECT_FLOAT_EQ(model->mScale[0], 2.0f);
+    EXPECT_FLOAT_EQ(model->mScale[2], 0.5f);
+    mObj.mSetFacing(90);
+    EXPECT_NEAR(model->mRotation[1], 3.14159265f / 2, 1e-5);
+    mObj.mSetPosition(12, -3, 48);
+    mObj.mUpdateDisplay(nullptr, 0);
+    EXPECT_FLOAT_EQ(mObj.mModelSlot->mPos[2], 48);
+    mObj.mSetVisible(0);
+    EXPECT_EQ(model->mVisible[0], 0);
+}
+
+}  // namespace
