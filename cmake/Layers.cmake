@@ -37,9 +37,11 @@ set(ZANT_LAYER_TABLE
   zant_game_settings    50
   zant_game_system      51
   zant_game_graphics    52
+  zant_game_bg          52
   zant_game_object      52
   zant_game_loadqueue   53
   zant_game_add_task    54
+  zant_game_loading     54
   zant_game_task        55
   zant_game_pc          58
   zant_app              60

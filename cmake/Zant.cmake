@@ -3,6 +3,8 @@
 #   zant_library(<name> [DEPS <targets>...] [SYSTEM <targets>...] [EXCLUDE <files>...])
 #     One static library made of every .cpp below the calling folder (but the
 #     excluded ones), in the layer cmake/Layers.cmake gives it.
+#   A sub-folder with a CMakeLists.txt of its own is a library or test of its
+#   own: its sources are left out of the folder above.
 #   zant_test(<name> [DEPS <targets>...])
 #     One GoogleTest executable made of every .cpp below the calling folder,
 #     registered with CTest test by test.
@@ -10,6 +12,18 @@
 #     One Google Benchmark executable.
 
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+# Every .cpp below the calling folder, but those of sub-folders that have a
+# CMakeLists.txt of their own.
+function(zant_folder_sources out)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list IN LISTS lists)
+    get_filename_component(folder ${list} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${folder}/")
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
 
 # What every executable of the project links beside its own libraries.
 function(zant_executable_defaults name)
@@ -21,7 +35,7 @@ endfunction()
 function(zant_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM;EXCLUDE" ${ARGN})
   zant_layer_of(${name} layer)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  zant_folder_sources(sources)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
@@ -74,7 +88,7 @@ cmake_language(DEFER CALL zant_check_layers)
 
 function(zant_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  zant_folder_sources(sources)
   if(NOT sources)
     return()
   endif()

@@ -21,12 +21,12 @@
 #include "game/add/system/load/loadqueue/game_text_file.h"
 #include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
-#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/gamefuncs/screen_tint.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -98,17 +98,15 @@ struct TaskRow {
 bool g_StartupProgramQueued = false;
 bool g_GameTextsLoaded = false;
 
-// The boot task's first frame queues the start-up load program, once a run
-// (its sound-bank step could never end a second time); the boot then waits
-// for the queue to empty before it moves on, and the game texts of the text
-// language are read once it has emptied.
+// The boot task's first frame starts the start-up loader, once a run (the
+// load program's sound-bank step could never end a second time); from then
+// on the loader steps one start-up item a frame, and the game texts of the
+// text language are read once every item has finished and the queue has
+// emptied.
 void GameBootTask(int32_t firstCall) {
-    if (firstCall == 0 && !g_StartupProgramQueued) {
-        g_StartupProgramQueued = true;
-        gRunStartupLoadProgram();
-    }
-    if (g_StartupProgramQueued && !g_GameTextsLoaded && g_LoadQueueMgr != nullptr &&
-        !g_LoadQueueMgr->mIsAnyQueued()) {
+    if (firstCall == 0 && !g_StartupProgramQueued) g_StartupProgramQueued = true;
+    const bool itemsDone = g_StartupProgramQueued && gGameStartupLoad();
+    if (itemsDone && !g_GameTextsLoaded && g_LoadQueueMgr != nullptr && !g_LoadQueueMgr->mIsAnyQueued()) {
         g_GameTextsLoaded = true;
         gLoadGameTextFile();
     }
@@ -468,6 +466,10 @@ void gGameTerm() {
     for (stcFloorModelList& list : g_FloorModelLists) gReleaseFloorModels(&list);
     for (stcPirateShared& shared : g_PirateShared) gReleasePirateShared(&shared, nullptr);
     gReleaseBootResources();
+    gReleaseStartupItems();
+    // The backdrop's textures go before the graphics that made them.
+    gBgReleaseLayers();
+    gBgReleaseImage();
     anmUnloadAllFiles();
     tovFrameworkTerm();
     Delete(g_GfxContext);

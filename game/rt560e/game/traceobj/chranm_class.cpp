@@ -10,13 +10,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/database/database_tables.h"
-#if __has_include("game/rt560e/game/gamefuncs/class_rules.h")
 #include "game/rt560e/game/gamefuncs/class_rules.h"
-#else
-#include "game/rt560e/game/game/game_work.h"
-static bool gIsGenericClassId(int32_t id) { return (id >= 1000 && id <= 1310) || (id >= 2010 && id <= 2300); }
-static int32_t gGetCharaAnimeNo(const stcCharaRecord*) { return 10000; }
-#endif
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/game_camera.h"
 

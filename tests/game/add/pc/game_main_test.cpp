@@ -13,6 +13,7 @@
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/frame_meter.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -181,6 +182,41 @@ TEST_F(GameMainTest, TheBootTasksFirstFrameQueuesTheStartUpLoadProgramAndTheLoop
     EXPECT_FALSE(g_LoadQueueMgr->mIsAnyQueued()) << err;
     EXPECT_EQ(g_LoadQueueMgr->mFreeCount, kLoadQueueSlotCount);
     EXPECT_EQ(g_LoadQueueMgr->mMaxFinishPerUpdate, 5);
+}
+
+TEST_F(GameMainTest, TheBootStepsOneStartUpItemAFrameUntilTheLastHasFinished) {
+    ASSERT_EQ(ChangeTask(TASK_STARTUP_LOAD), 0);
+    Frame();
+    EXPECT_EQ(gGetStartupItemsDone(), 0);
+    testing::internal::CaptureStderr();
+    int frames = 0;
+    int32_t done = 0;
+    while (done < gGetStartupItemCount() && frames < 600) {
+        Frame();
+        ++frames;
+        const int32_t now = gGetStartupItemsDone();
+        // An item takes a frame to start, one or more to poll and one to finish.
+        EXPECT_LE(now - done, 1);
+        done = now;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(done, gGetStartupItemCount()) << err;
+    EXPECT_GE(frames, 3 * gGetStartupItemCount());
+}
+
+TEST_F(GameMainTest, EachFrameStepsTheBackdropsGradientFade) {
+    UseTestTasks();
+    const int32_t black[4] = {0, 0, 0, 128};
+    gBgSetGradientColours(black, black, black, black);
+    const int32_t grey[4][4] = {{128, 0, 0, 128}, {128, 0, 0, 128}, {128, 0, 0, 128}, {128, 0, 0, 128}};
+    gBgStartGradientFade(grey, 4);
+    std::vector<int32_t> reds;
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+        reds.push_back(g_Bg.mGradient[0][0]);
+    }
+    EXPECT_EQ(reds, (std::vector<int32_t>{32, 64, 96, 128}));
+    gBgInit();
 }
 
 // --- Tasks in the frame ---------------------------------------------------------

@@ -1,0 +1,233 @@
+// The start-up items over real packs in a temporary folder: a pack read
+// whole, the shared start-up packs, the map-data stores filled by steps, and
+// the start-up loader running every item to its end, with packs present and
+// with none at all.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/loading/startup_items.h"
+#include "game/rt560e/game/loading/startup_loader.h"
+#include "game/rt560e/game/loading/startup_stand_ins.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/tov_archive_writer.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(size_t n, uint8_t fill) { return std::vector<uint8_t>(n, fill); }
+
+// The map-data pack with every member the start-up reads from it.
+std::vector<uint8_t> MapDataPack() {
+    std::vector<fixtures::ArchiveEntryBytes> entries = {{"cube.pak", Bytes(40, 1)},
+                                                        {"symbol_big.pak", Bytes(12, 2)},
+                                                        {"symbol_small.pak", Bytes(12, 3)}};
+    for (const char* part : {"ship_body.pak", "ship_head.pak", "ship_rear.pak", "ship_lside.pak", "ship_rside.pak",
+                             "ship_top.pak"}) {
+        entries.push_back({part, Bytes(8, 4)});
+    }
+    return fixtures::MakeArchive(entries);
+}
+
+class StartupPackTest : public filetest::FileSystemTest {
+protected:
+    void SetUp() override {
+        start();
+        g_FileRegistry = new clsFileRegistry;
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        g_HexMapCubeModels = {};
+        g_PirateShipParts = {};
+        g_ItemSymbolsBig = {};
+        g_ItemSymbolsSmall = {};
+    }
+    void TearDown() override {
+        gReleaseStartupItems();
+        g_LoadEffectTable.mInit();
+        delete g_FileRegistry;
+        g_FileRegistry = nullptr;
+        stop();
+    }
+
+    // Steps the item a frame at a time, file deliveries between; the steps
+    // it took, 0 when it did not finish.
+    static int RunToEnd(clsGameStartupItemBase& item) {
+        int steps = 0;
+        bool finished = false;
+        StepUntil([&] {
+            ++steps;
+            finished = item.mStep();
+            return finished;
+        });
+        return finished ? steps : 0;
+    }
+};
+
+TEST_F(StartupPackTest, AFullLoadPackIsReadWholeAndLeavesTheRegistryOnRelease) {
+    writeFile("Data/DATA/MAPDATA.dat", MapDataPack());
+    clsGameStartupItemLoadFullLoadPack item;
+    item.mSetup("Data/DATA/MAPDATA.dat");
+    EXPECT_EQ(g_FileRegistry->mArchiveCount(), 1u);
+    EXPECT_GE(RunToEnd(item), 3);
+    ASSERT_TRUE(item.mGetArchive());
+    EXPECT_TRUE(item.mGetArchive()->mIsImageValid());
+    EXPECT_EQ(item.mGetArchive()->mGetSize("symbol_small.pak"), 12);
+    // The reference kept at set-up is the archive that was read.
+    EXPECT_EQ(item.mShare.get(), item.mGetArchive().get());
+    EXPECT_GE(item.mPolls, 1);
+    item.mRelease();
+    EXPECT_FALSE(g_FileRegistry->mFind("Data/DATA/MAPDATA.dat"));
+}
+
+TEST_F(StartupPackTest, APackThatDoesNotOpenEndsItsItemWithALine) {
+    clsGameStartupItemLoadFullLoadPack item;
+    item.mSetup("Data/DATA/MAPDATA.dat");
+    testing::internal::CaptureStderr();
+    const int steps = RunToEnd(item);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(steps, 3);
+    EXPECT_FALSE(item.mGetArchive());
+    EXPECT_NE(err.find("pack \"Data/DATA/MAPDATA.dat\" could not be opened"), std::string::npos) << err;
+    item.mRelease();
+}
+
+TEST_F(StartupPackTest, TheBackgroundPackIsNamedAfterTheLanguageFolder) {
+    struct Case {
+        const char* folder;
+        uint32_t language;
+        const char* name;
+    };
+    const Case cases[] = {{"Data/DATA/EN/", 0, "Data/DATA/EN/BG.dat"},
+                          {"Data/DATA/JP/", 1, "Data/DATA/JP/BG.dat"},
+                          {"Data/DATA/CN/", 5, "Data/DATA/CN/BG.dat"},
+                          {"Data/DATA/XX/", 6, ""},
+                          {"Data/DATA/EN/", 0xFFFFFFFF, ""}};
+    for (const Case& c : cases) {
+        char name[64] = "stale";
+        gGetStartupBgPackName(name, sizeof name, c.folder, c.language);
+        EXPECT_STREQ(name, c.name) << c.language;
+    }
+    // A name that does not fit is no name rather than another pack's.
+    char small[12] = "stale";
+    gGetStartupBgPackName(small, sizeof small, "Data/DATA/EN/", 0);
+    EXPECT_STREQ(small, "");
+}
+
+TEST_F(StartupPackTest, TheSharedFilesOpenWhatIsThereAndResetTheBackdrop) {
+    writeFile("Data/DATA/EN/BG.dat", fixtures::MakeArchive({{"bg.img", Bytes(4, 9)}}));
+    writeFile("Data/DATA/SHIPPARTS.dat", fixtures::MakeArchive({{"part.bin", Bytes(4, 9)}}));
+    const int32_t white[4] = {128, 128, 128, 128};
+    gBgSetGradientColours(white, white, white, white);
+    testing::internal::CaptureStderr();
+    gLoadStartupSharedFiles();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(g_BgArchive);
+    EXPECT_TRUE(g_ShipPartArchive);
+    EXPECT_FALSE(g_ItemSymbolArchive);
+    EXPECT_NE(err.find("\"Data/DATA/ITEMSYMBOL.dat\" could not be opened"), std::string::npos) << err;
+    EXPECT_EQ(g_Bg.mGradient[0][0], 0);
+    EXPECT_EQ(g_Bg.mGradient[0][3], 128);
+    gReleaseStartupSharedFiles();
+    EXPECT_FALSE(g_BgArchive);
+}
+
+TEST_F(StartupPackTest, TheMapDataLoadersAnswerByStepsAndRefuseWhatThePackLacks) {
+    writeFile("pack.dat", fixtures::MakeArchive({{"cube.pak", Bytes(4, 1)}, {"ship_body.pak", Bytes(4, 1)},
+                                                {"symbol_big.pak", Bytes(4, 1)}}));
+    clsFileBasePtr archive(new clsFile_Archive());
+    ASSERT_TRUE(archive->mOpen("pack.dat"));
+    struct Case {
+        const char* name;
+        int32_t (*load)(clsFileBase*, const char*, int32_t step);
+        const char* pack;
+        std::vector<int32_t> answers;  // steps 0, 1, 2, ...
+    };
+    const Case cases[] = {
+        {"cubes", [](clsFileBase* a, const char* p, int32_t s) { return gLoadCubeModels(nullptr, a, p, s, nullptr); },
+         "cube.pak", {0, 0, 0, 1, -1}},
+        {"cubes missing", [](clsFileBase* a, const char* p, int32_t s) { return gLoadCubeModels(nullptr, a, p, s, nullptr); },
+         "none.pak", {-1, -1, -1, -1}},
+        {"ship part",
+         [](clsFileBase* a, const char* p, int32_t s) {
+             return gLoadShipPartPack(nullptr, a, p, 0, s, nullptr, nullptr, nullptr, nullptr);
+         },
+         "ship_body.pak", {0, 1}},
+        {"ship part missing",
+         [](clsFileBase* a, const char* p, int32_t s) {
+             return gLoadShipPartPack(nullptr, a, p, 0, s, nullptr, nullptr, nullptr, nullptr);
+         },
+         "ship_top.pak", {-1, -1}},
+        {"symbols",
+         [](clsFileBase* a, const char* p, int32_t s) {
+             return gLoadItemSymbolPack(nullptr, a, p, s, nullptr, nullptr, nullptr, nullptr);
+         },
+         "symbol_big.pak", {0, 0, 1, -1}},
+        {"symbols missing",
+         [](clsFileBase* a, const char* p, int32_t s) {
+             return gLoadItemSymbolPack(nullptr, a, p, s, nullptr, nullptr, nullptr, nullptr);
+         },
+         "symbol_small.pak", {-1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> answers;
+        for (int32_t step = 0; step < int32_t(c.answers.size()); ++step) answers.push_back(c.load(archive.get(), c.pack, step));
+        EXPECT_EQ(answers, c.answers) << c.name;
+        EXPECT_EQ(c.load(nullptr, c.pack, 0), -1) << c.name << " without an archive";
+        EXPECT_EQ(c.load(archive.get(), c.pack, -1), -1) << c.name << " at step -1";
+    }
+    EXPECT_EQ(gLoadShipPartPack(nullptr, archive.get(), "ship_body.pak", 6, 1, nullptr, nullptr, nullptr, nullptr), -1);
+}
+
+TEST_F(StartupPackTest, TheLoaderRunsEveryItemAndFillsTheStoresFromTheMapDataPack) {
+    writeFile("Data/DATA/MAPDATA.dat", MapDataPack());
+    writeFile("Data/DATA/EN/EFFECT.dat", fixtures::MakeArchive({{"unused.bin", Bytes(4, 0)}}));
+    testing::internal::CaptureStderr();
+    int frames = 0;
+    const bool done = StepUntil([&] {
+        ++frames;
+        return gGameStartupLoad();
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(done) << err;
+    EXPECT_EQ(gGetStartupItemsDone(), gGetStartupItemCount());
+    // Each of the nine items takes three frames at the least.
+    EXPECT_GE(frames, 27);
+    EXPECT_EQ(g_HexMapCubeModels.mLoaded, 1);
+    EXPECT_EQ(g_HexMapCubeModels.mSorted, 1);
+    EXPECT_EQ(g_PirateShipParts.mLoadedParts, 0x3Fu);
+    EXPECT_STREQ(g_ItemSymbolsBig.mPack, "symbol_big.pak");
+    EXPECT_STREQ(g_ItemSymbolsSmall.mPack, "symbol_small.pak");
+    // Both packs left the registry once their items were through.
+    EXPECT_FALSE(g_FileRegistry->mFind("Data/DATA/MAPDATA.dat"));
+    EXPECT_FALSE(g_FileRegistry->mFind("Data/DATA/EN/EFFECT.dat"));
+    EXPECT_FALSE(g_EffectArchive);
+    // What is missing here was named, not waited for.
+    EXPECT_NE(err.find("\"Data/DATA/START.dat\" could not be opened"), std::string::npos) << err;
+    EXPECT_NE(err.find("effect load end"), std::string::npos) << err;
+    // Further frames do nothing more.
+    EXPECT_TRUE(gGameStartupLoad());
+}
+
+TEST_F(StartupPackTest, WithoutAnyPackTheLoaderStillEnds) {
+    testing::internal::CaptureStderr();
+    const bool done = StepUntil([] { return gGameStartupLoad(); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(done) << err;
+    for (const char* line : {"pack \"Data/DATA/MAPDATA.dat\" could not be opened", "could not be loaded",
+                             "3 files left out", "cube models \"cube.pak\" could not be loaded",
+                             "ship part \"ship_top.pak\" could not be loaded",
+                             "item symbols \"symbol_small.pak\" could not be loaded"}) {
+        EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+    }
+    EXPECT_EQ(g_PirateShipParts.mLoadedParts, 0u);
+    gReleaseStartupItems();
+    EXPECT_EQ(gGetStartupItemsDone(), 0);
+    EXPECT_EQ(g_FileRegistry->mArchiveCount(), 0u);
+}
+
+}  // namespace
