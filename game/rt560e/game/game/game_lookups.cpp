@@ -82,7 +82,7 @@ const char* Text(uint32_t id) {
 }
 
 bool IsSpacedLanguage() {
-    const int32_t language = g_ConfigOptions != nullptr ? g_ConfigOptions->textLanguage : 0;
+    const int32_t language = gGetOption(0);
     return language == 0 || language == 2;
 }
 

@@ -57,8 +57,6 @@ bool gIsInNewClassList(int32_t classId) {
 
 int32_t gGetLayoutGroupCount(int32_t) { return 0; }
 
-bool gCharasShareCommittee(const stcCharaRecord*, const stcCharaRecord*) { return false; }
-
 int32_t gMakeSkillInfo(stcPassiveValue* entry, int32_t id) {
     constexpr size_t kSkillId = 8;
     constexpr size_t kSkillValue = 13;

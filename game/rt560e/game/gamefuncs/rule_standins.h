@@ -31,7 +31,7 @@ bool gIsInNewClassList(int32_t classId);
 
 // The base layout's member count of the group with a key: no groups yet (0).
 int32_t gGetLayoutGroupCount(int32_t key);
-// Two records share a committee key: none do yet.
+// Two records share a committee key (game/base_layout.cpp).
 bool gCharasShareCommittee(const stcCharaRecord* a, const stcCharaRecord* b);
 
 struct stcPassiveValue;

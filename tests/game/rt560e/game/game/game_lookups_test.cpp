@@ -204,7 +204,7 @@ class GeoTexts : public GameWorkTest {
 protected:
     void SetUp() override {
         GameWorkTest::SetUp();
-        mLanguage = g_ConfigOptions->textLanguage;
+        mLanguage = gGetOption(0);
         mText = fixtures::MakeGameStringFile({{50200, 0, "none"},
                                               {60074, 0, "%s by %d"},
                                               {60290, 0, "%s %d %n"},
@@ -223,7 +223,7 @@ protected:
         ASSERT_TRUE(gBindDataBase(&g_GeoEffectDat, mGeo.data(), mGeo.size(), "GE.dat"));
     }
     void TearDown() override {
-        g_ConfigOptions->textLanguage = mLanguage;
+        gSetOption(0, mLanguage);
         g_GameText.mRelease();
         g_GeoEffectDat.mClear();
         GameWorkTest::TearDown();
@@ -252,7 +252,7 @@ TEST_F(GeoTexts, EffectDescriptions) {
         {0, 81, 5, "none"},        {0, 300, 5, "none"},     {0, 9, 5, "E9"},         {0, -1, 5, ""},
     };
     for (const auto& c : cases) {
-        g_ConfigOptions->textLanguage = c.language;
+        gSetOption(0, c.language);
         char out[64];
         EXPECT_STREQ(gFormatGeoEffectText(out, sizeof out, c.effect, c.value), c.text) << c.effect;
     }
