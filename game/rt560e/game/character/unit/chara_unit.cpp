@@ -17,6 +17,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/pause.h"
 
@@ -431,8 +432,8 @@ void clsCharacter::mRelease() {
     mMoveCount = mActionCount = 0;
     mWordsAfterCounts[0] = mWordsAfterCounts[1] = 0;
 
-    // 6. The attached effect is the markers issue's record; forgotten here.
-    mAttachedEffect = nullptr;
+    // 6.
+    mReleaseAttachedEffect(false);
 
     // 7.
     mReleaseMarkers();
@@ -744,4 +745,129 @@ void clsCharacter::mReviveFrom(const clsCharacter& other) {
     }
     mGaugeFrame = mGaugeFrames = 1;
     mMotionCode = 100;
+}
+
+// ---------------------------------------------------------------- small state
+
+int32_t clsCharacter::mGetRouteEnd(int16_t out[2]) const {
+    const int32_t i = mRouteLength < 0 ? 0 : mRouteLength >= kRouteCapacity ? kRouteCapacity - 1 : mRouteLength;
+    out[0] = mRouteX[i];
+    out[1] = mRouteZ[i];
+    return i;
+}
+
+bool clsCharacter::mHasEquippedItem(int32_t iconId) const {
+    if (mRecord == nullptr) return false;
+    for (const stcItemWork& item : mRecord->equip)
+        if (item.mIsKind1To7() && item.mGetIconId() == iconId) return true;
+    return false;
+}
+
+int32_t clsCharacter::mGetAnimeId() const {
+    const uint8_t* row = nullptr;
+    if (mRecord != nullptr) row = ClassRowAtIndex(mRecord->classRow);
+    if (row == nullptr) row = ClassRowAtIndex(ClassRowIndexOf(mClassId));
+    if (row == nullptr) return 0;
+    return static_cast<int16_t>(ReadU16(row + kClassRowAnimeNo)) + mAnimVariant;
+}
+
+int32_t clsCharacter::mGetRecordCounter1() const {
+    return mRecord != nullptr ? static_cast<int8_t>(mRecord->word9064 & 0xFF) : 0;
+}
+
+int32_t clsCharacter::mGetRecordCounter2() const {
+    return mRecord != nullptr ? static_cast<int8_t>((mRecord->word9064 >> 8) & 0xFF) : 0;
+}
+
+int32_t clsCharacter::mSetObjectVariant(int16_t v) {
+    mObjectVariant = v;
+    mObjectSub = 1;
+    gMapEditSelectVariant(v - 1);
+    return 1;
+}
+
+int32_t clsCharacter::mSetObjectPose(int16_t v) {
+    mObjectPose = v;
+    mReleaseValue = 1;
+    return 1;
+}
+
+void clsCharacter::mSetEditorObjectPose(int32_t pose, int32_t variant) {
+    mPose = static_cast<int16_t>(pose);
+    mObjectVariant = static_cast<int16_t>(variant + 1);
+    mObjectPose = static_cast<int16_t>(pose - 1);
+    gMapEditSelectVariant(variant);
+    if (mHas2DAnimation()) {
+        mAnim->mSetVariant(static_cast<uint8_t>(pose), 255, 0);
+    } else {
+        if (pose <= 0) pose = 0;
+        ChrAnmObj::mSetPose(pose * 10);
+        if (mHas3DModel() && mModelSlot->mModel != nullptr && mModelSlot->mModel->mKind == 23) {
+            // The playback speed has no store in the model stand-in; its draw
+            // is kept so the facing draw that follows stays in step.
+            gRand(30);
+            const int32_t facings[] = {90, 180, 270};
+            mSetFacing(facings[gRand(3)]);
+        }
+    }
+    if (mRecord != nullptr) mRecord->modelId = static_cast<int16_t>(pose + 4810);
+}
+
+void clsCharacter::mReleaseAttachedEffect(bool setSecondFlag) {
+    stcAttachedEffect* e = mAttachedEffect;
+    mAttachedEffect = nullptr;
+    if (e == nullptr) return;
+    gSetGameFlag(e->mFlag, 0);
+    if (setSecondFlag) gSetGameFlag(e->mSecondFlag, 1);
+    e->mWords[0] = e->mWords[1] = 0;
+    e->mItem = nullptr;
+    e->mWord = 0;
+    e->mId = -1;
+}
+
+// ---------------------------------------------------------------- display after actions
+
+void clsCharacter::mCopyStatsFrom(const clsCharacter& other) {
+    if (mRecord == nullptr || other.mRecord == nullptr) return;
+    stcCharaRecord& r = *mRecord;
+    for (int32_t k = 0; k < 16; ++k) r.stat[k] = other.mRecord->stat[k];
+    mAiType = other.mAiType;
+    mAiParam1 = other.mAiParam1;
+    mAiParam2 = other.mAiParam2;
+    gRecalcCharacter(mRecord, mBonusLevel, 0);
+    r.hp = r.stat[0];
+    r.sp = r.stat[1];
+    mGaugeHp = r.hp;
+    mGaugeFrame = mGaugeFrames = 1;
+    mGaugeColour = gCheckGameFlag(8611) != 0 && mSide == 3 ? 0 : mSide;
+    mMotionCode = 100;
+}
+
+void clsCharacter::mRefreshAfterAction(int32_t scalePercent) {
+    if (mRecord != nullptr && mRecord->hp <= 0) {
+        mShowFallenModel();
+    } else if (mHas2DAnimation()) {
+        mSetMotion(nullptr, 100, true, 0);
+    } else if (mHas3DModel()) {
+        mMotionCode = 100;
+    }
+    mReleaseMarkers();
+    mLayersForcedHidden = 0;
+    const float s = static_cast<float>(scalePercent) / 100.0f;
+    mSetScale2D(s, s, 0);
+}
+
+void clsCharacter::mSetupGuestDisplay(int32_t scalePercent) {
+    mRecordIndex = -1;
+    if (mRecord != nullptr && mRecord->hp <= 0) mShowFallenModel();
+    else mMotionCode = 0;
+    mReleaseMarkers();
+    const float s = static_cast<float>(scalePercent) / 100.0f;
+    mSetScale2D(s, s, 0);
+}
+
+void clsCharacter::mFixTransformClass() {
+    if (mClassId != 240 && mClassId != 250) return;
+    mMotionCode = 0;
+    mDirMode = 4;
 }

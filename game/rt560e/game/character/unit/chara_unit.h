@@ -37,6 +37,17 @@ struct stcMarkerOwnership {
     }
 };
 
+// The effect record a unit carries: the game flag it keeps set, a second
+// flag set when it ends early, and its own values.
+struct stcAttachedEffect {
+    int32_t mWords[2];
+    stcItemWork* mItem;
+    int32_t mWord;
+    int32_t mId;  // -1 free
+    int16_t mFlag;
+    int16_t mSecondFlag;
+};
+
 inline constexpr int32_t kFootprintCapacity = 32;
 inline constexpr int32_t kUnitAreaCapacity = 32;
 inline constexpr int32_t kRouteCapacity = 64;
@@ -148,8 +159,31 @@ public:
     int32_t mGetObjectParam() const { return mObjectKind != 0 ? mAiParam1 : 0; }
     stcItemWork* mGetEquipItem(int32_t i) const;
 
+    int32_t mGetRouteEnd(int16_t out[2]) const;
+    void mGetHeldCellPair(int16_t out[2]) const {
+        out[0] = mPrevCell[0];
+        out[1] = mPrevCell[1];
+    }
+    bool mHasEquippedItem(int32_t iconId) const;
+    // The class row's animation id plus the display variant; 0 without a row.
+    int32_t mGetAnimeId() const;
+    int32_t mGetRecordCounter1() const;
+    int32_t mGetRecordCounter2() const;
+    int32_t mSetObjectVariant(int16_t v);
+    int32_t mSetObjectPose(int16_t v);
+    void mSetEditorObjectPose(int32_t pose, int32_t variant);
+
+    // The attached effect: a timed effect on the unit that names game flags.
+    void mSetAttachedEffect(struct stcAttachedEffect* p) { mAttachedEffect = p; }
+    struct stcAttachedEffect* mGetAttachedEffect() const { return mAttachedEffect; }
+    void mReleaseAttachedEffect(bool setSecondFlag);
+
     // ------------------------------------------------------------ absorbing, copying
     void mMergeWith(clsCharacter* other, int32_t amount);
+    void mCopyStatsFrom(const clsCharacter& other);
+    void mRefreshAfterAction(int32_t scalePercent);
+    void mSetupGuestDisplay(int32_t scalePercent);
+    void mFixTransformClass();
     void mCloneFrom(const clsCharacter& other);
     void mReviveForSide3();
     void mReviveFrom(const clsCharacter& other);
@@ -185,11 +219,17 @@ public:
     bool mIsNearUnitAt(int32_t ox, int32_t oz, const clsCharacter& other, int32_t x, int32_t z, int32_t d) const;
     bool mIsAlignedAt(int32_t ox, int32_t oz, int32_t x, int32_t z, int32_t mode) const;
     bool mIsAligned(int32_t x, int32_t z, int32_t mode) const;
+    bool mIsAlignedWithUnitAt(int32_t ox, int32_t oz, const clsCharacter& other, int32_t x, int32_t z,
+                              int32_t mode) const;
+    bool mTouchesAtOwnCell(const clsCharacter& other, int32_t ux, int32_t uz) const;
 
     // Standing, move and jump.
     bool mCanStandAt(int32_t x, int32_t z) const;
     int32_t mGetMove();
     int32_t mGetJump() const;
+    bool mCanStandAtPos(float x, float y, float z, bool strict, float* outHeight) const;
+    void mUpdateGroundHeight();
+    void mResetMoveOrigin();
 
     // Guarding, throw range.
     bool mIsGuarding() const;
@@ -197,6 +237,8 @@ public:
     void mCopyRecordStats();
     int16_t mGetThrowRange() const { return mThrowRange; }
     int32_t mGetThrowReach() const;
+    int64_t mGetThrowReach64() const { return mGetThrowReach(); }
+    int32_t mGetThrowDistance() const;
 
     // Lifting, linking and towers.
     bool mCanBeLiftedBy(const clsCharacter* lifter, int32_t x, int32_t z, bool check) const;
@@ -208,6 +250,12 @@ public:
     bool mCanUseLinkAction() const;
     int32_t mGetTowerHeight() const;
     void mSetTowerHeight(uint8_t n) { mTowerHeight = n; }
+    // Stacks the units standing in this unit's cell on it, one above the
+    // other; 0.
+    int32_t mRelinkTowerAbove();
+    // Counts, for each object in this unit's carrying chain, the equal poses
+    // directly above it.
+    void mCountSameStack();
 
     // Areas.
     int32_t mCollectAreas(int32_t x, int32_t z, int16_t list[kUnitAreaCapacity]) const;
@@ -215,6 +263,8 @@ public:
     uint8_t mGetAreaEffect(int32_t kind) const;
     uint8_t mGetAreaEffectAt(int32_t kind, int32_t x, int32_t z) const;
     bool mIsOnArea(int32_t id) const;
+    int32_t mListAreasWithEffect(int32_t kind, int16_t out[kUnitAreaCapacity]) const;
+    bool mSharesAreaWithEffect(const clsCharacter& other, int32_t kind) const;
     bool mHasAreaEffect42() const;
 
     // ------------------------------------------------------------ fields
@@ -322,7 +372,7 @@ public:
     uint8_t mHasHeldCell;
     int16_t mPrevCell[2];
     int16_t mHeldCell[2];
-    void* mAttachedEffect;
+    struct stcAttachedEffect* mAttachedEffect;
     int32_t mStandingGuard;
     int16_t mWordsAfterGuard16;
     uint32_t mWordsAfterGuard[2];
@@ -366,5 +416,9 @@ int32_t gUnitDistance(const clsCharacter& a, const clsCharacter& b);
 bool gUnitsWithinDistance(const clsCharacter& a, const clsCharacter& b, int32_t d);
 // Throw range of a record: doubled and capped at 15 once merged.
 int32_t gGetRecordThrowRange(const stcCharaRecord* record);
+// Forms kept for their callers.
+inline int32_t gReturnZeroOf(const stcCharaRecord*) { return 0; }
+inline void* gReturnArgument(void* p) { return p; }
+inline void* gGetPointerAt(void* const* array, int32_t i) { return array[i]; }
 // Flips the tower above the unit upside down.
 void gRelinkTower(clsCharacter* unit);

@@ -208,6 +208,19 @@ bool clsCharacter::mIsAlignedAt(int32_t ox, int32_t oz, int32_t x, int32_t z, in
     return false;
 }
 
+bool clsCharacter::mIsAlignedWithUnitAt(int32_t ox, int32_t oz, const clsCharacter& other, int32_t x, int32_t z,
+                                        int32_t mode) const {
+    for (int32_t j = 0; j < other.mFootprintCount && j < kFootprintCapacity; ++j)
+        if (mIsAlignedAt(ox, oz, x + other.mFootprint[j].dx, z + other.mFootprint[j].dz, mode)) return true;
+    return false;
+}
+
+bool clsCharacter::mTouchesAtOwnCell(const clsCharacter& other, int32_t ux, int32_t uz) const {
+    int32_t c[2];
+    mGetEffectiveCell(c);
+    return mFootprintTouches(c[0], c[1], other, ux, uz);
+}
+
 bool clsCharacter::mIsAligned(int32_t x, int32_t z, int32_t mode) const {
     int32_t c[2];
     mGetEffectiveCell(c);
@@ -269,6 +282,35 @@ int32_t clsCharacter::mGetJump() const {
     return gClampJump(j);
 }
 
+bool clsCharacter::mCanStandAtPos(float x, float y, float z, bool strict, float* outHeight) const {
+    const float h = gGetStandHeight(x, z);
+    if (outHeight != nullptr) *outHeight = h;
+    if (h == 0.0f) return false;
+    if (strict) {
+        if (h - y > 6.0f) return false;
+        if (g_HexMap.mGetCellAttr(CellOf(x), CellOf(z)) != 0) return false;
+    }
+    return true;
+}
+
+void clsCharacter::mUpdateGroundHeight() {
+    const stcUnitHooks& hooks = gUnitHooks();
+    if (mRecord != nullptr && gIsObjectChara(mRecord)) mGroundY = hooks.mStandHeightWithUnits(this, mPos[0], mPos[2], mHeightGroup);
+    else if (mMoveFramesLeft > 0) mGroundY = gGetStandHeightOnUnits(mPos[0], mPos[2]);
+    else mGroundY = hooks.mStandHeightExcept(this, mPos[0], mPos[2]);
+}
+
+void clsCharacter::mResetMoveOrigin() {
+    mOriginX = mPos[0];
+    mOriginY = mPos[1];
+    mOriginZ = mPos[2];
+    mDest[0] = mPos[0];
+    mDest[1] = mPos[1];
+    mDest[2] = mPos[2];
+    mGroundY = mPos[1];
+    mMoveFramesLeft = 0;
+}
+
 // ---------------------------------------------------------------- guarding, throw range
 
 bool clsCharacter::mIsGuarding() const {
@@ -296,6 +338,10 @@ void clsCharacter::mCopyRecordStats() {
 }
 
 int32_t clsCharacter::mGetThrowReach() const { return gGetRecordThrowRange(mRecord) * 4 + 6; }
+
+// The committee bonus of the base layout (effect 703) is not counted until
+// the base layout's committees can be asked for it.
+int32_t clsCharacter::mGetThrowDistance() const { return mThrowRange * 4 + 12; }
 
 // ---------------------------------------------------------------- lifting and linking
 
@@ -460,6 +506,48 @@ void gRelinkTower(clsCharacter* unit) {
     }
 }
 
+int32_t clsCharacter::mRelinkTowerAbove() {
+    clsCharacter* q = this;
+    for (int32_t guard = 0; guard < kBattleUnitCount; ++guard) {
+        const int32_t qx = static_cast<int32_t>(q->mPos[0] / 12.0f), qz = static_cast<int32_t>(q->mPos[2] / 12.0f);
+        const float height = q->mPos[1] - q->mClassHeight;
+        clsCharacter* r = nullptr;
+        for (clsCharacter& c : g_BattleUnits) {
+            if (&c == q || c.mActive == 0 || c.mRecord == nullptr || c.mCarriedBy >= 0 || IsDown(c)) continue;
+            if (static_cast<int32_t>(c.mPos[0] / 12.0f) != qx || static_cast<int32_t>(c.mPos[2] / 12.0f) != qz) continue;
+            if (c.mPos[1] != height) continue;
+            r = &c;
+            break;
+        }
+        if (r == nullptr) return 0;
+        r->mSetHomePosition(r->mPos[0], height, r->mPos[2], r->mTurnTarget);
+        r->mTurnByteA = 1;
+        if (r->mCarrying < 0) r->mMotionCode = 106;
+        r->mCarriedBy = q->mUnitIndex;
+        r->mShadowMode = 0;
+        q->mCarrying = r->mUnitIndex;
+        q->mThreeWords[1] = 1;
+        if (q->mRecord != nullptr) q->mRecord->byte6154 = 1;
+        q = r;
+    }
+    return 0;
+}
+
+void clsCharacter::mCountSameStack() {
+    clsCharacter* listed[32];
+    int32_t n = 0;
+    for (clsCharacter* c = this; c != nullptr && n < 32; c = gGetBattleUnit(c->mCarrying)) {
+        if (c->mActive == 0 || IsDown(*c) || !gIsObjectUnit(c->mRecord)) break;
+        listed[n++] = c;
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        int16_t count = 0;
+        for (int32_t k = j + 1; k < n && listed[k]->mPose == listed[j]->mPose; ++k) ++count;
+        listed[j]->mPrevStackCount = listed[j]->mStackCount;
+        listed[j]->mStackCount = count;
+    }
+}
+
 // ---------------------------------------------------------------- areas
 
 int32_t clsCharacter::mCollectAreas(int32_t x, int32_t z, int16_t list[kUnitAreaCapacity]) const {
@@ -521,3 +609,16 @@ bool clsCharacter::mIsOnArea(int32_t id) const {
 }
 
 bool clsCharacter::mHasAreaEffect42() const { return gCheckGameFlag(4086) == 0 && mGetAreaEffect(42) != 0; }
+
+int32_t clsCharacter::mListAreasWithEffect(int32_t kind, int16_t out[kUnitAreaCapacity]) const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < mAreaCount && i < kUnitAreaCapacity; ++i)
+        if (gUnitHooks().mAreaEffect(mAreas[i], kind) != 0) out[n++] = mAreas[i];
+    return n;
+}
+
+bool clsCharacter::mSharesAreaWithEffect(const clsCharacter& other, int32_t kind) const {
+    for (int32_t i = 0; i < mAreaCount && i < kUnitAreaCapacity; ++i)
+        if (gUnitHooks().mAreaEffect(mAreas[i], kind) != 0 && other.mIsOnArea(mAreas[i])) return true;
+    return false;
+}

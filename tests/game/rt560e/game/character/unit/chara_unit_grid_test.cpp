@@ -341,4 +341,58 @@ TEST_F(GridScene, ATowerHoldingAnotherSideIsNotFlipped) {
     EXPECT_EQ(q->mCarriedBy, 0);
 }
 
+TEST_F(GridScene, EqualPosesOfAnObjectStackCountDownToTheTop) {
+    const struct {
+        std::vector<int16_t> poses;
+        std::vector<int16_t> counts;
+    } cases[] = {
+        {{2, 2, 2}, {2, 1, 0}},
+        {{2, 3, 3}, {0, 1, 0}},
+        {{1, 1, 4, 1}, {1, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<clsCharacter*> stack;
+        for (size_t i = 0; i < c.poses.size(); ++i) {
+            clsCharacter* u = Place(static_cast<int32_t>(i), Record(static_cast<int32_t>(i), 5100), 5100, 5, 5);
+            u->mPose = c.poses[i];
+            u->mStackCount = 9;
+            if (!stack.empty()) stack.back()->mCarrying = u->mUnitIndex, u->mCarriedBy = stack.back()->mUnitIndex;
+            stack.push_back(u);
+        }
+        stack[0]->mCountSameStack();
+        for (size_t i = 0; i < stack.size(); ++i) {
+            EXPECT_EQ(stack[i]->mStackCount, c.counts[i]) << i;
+            EXPECT_EQ(stack[i]->mPrevStackCount, 9) << "the previous count is kept";
+        }
+        for (clsCharacter* u : stack) u->mCarriedBy = u->mCarrying = -1, u->mRelease();
+    }
+}
+
+TEST_F(GridScene, UnitsStandingOnEachOtherAreLinkedFromTheirHeights) {
+    clsCharacter* p = Unit(0, 5, 5);
+    clsCharacter* q = Unit(1, 5, 5);
+    clsCharacter* r = Unit(2, 5, 5);
+    clsCharacter* elsewhere = Unit(3, 6, 5);
+    q->mPos[1] = p->mPos[1] - p->mClassHeight;
+    r->mPos[1] = q->mPos[1] - q->mClassHeight;
+    elsewhere->mPos[1] = q->mPos[1];
+    EXPECT_EQ(p->mRelinkTowerAbove(), 0);
+    EXPECT_EQ(p->mCarrying, 1);
+    EXPECT_EQ(q->mCarriedBy, 0);
+    EXPECT_EQ(q->mCarrying, 2);
+    EXPECT_EQ(r->mCarriedBy, 1);
+    EXPECT_EQ(r->mMotionCode, 106);
+    EXPECT_EQ(elsewhere->mCarriedBy, -1);
+    EXPECT_EQ(p->mRecord->byte6154, 1);
+}
+
+TEST_F(GridScene, AlignmentAndTouchOverTheOthersFootprint) {
+    clsCharacter* a = Unit(0, 10, 10);
+    clsCharacter* merged = Unit(1, 20, 20, true);
+    EXPECT_TRUE(a->mIsAlignedWithUnitAt(10, 10, *merged, 11, 30, 1)) << "the merged unit's cell (10, 30)";
+    EXPECT_FALSE(a->mIsAlignedWithUnitAt(10, 10, *merged, 12, 30, 1));
+    EXPECT_TRUE(a->mTouchesAtOwnCell(*merged, 11, 10));
+    EXPECT_FALSE(a->mTouchesAtOwnCell(*merged, 12, 10));
+}
+
 }  // namespace

@@ -415,4 +415,50 @@ TEST_F(UnitScene, ACloneTakesTheOthersRecordButKeepsItsOwnIndex) {
     EXPECT_EQ(u->mMotionCode, 100);
 }
 
+TEST_F(UnitScene, ReleasingTheAttachedEffectClearsItsFlag) {
+    const struct {
+        bool second;
+        int32_t secondFlag;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const auto& c : cases) {
+        gClearGameFlags();
+        stcAttachedEffect effect{{3, 4}, nullptr, 5, 12, 1500, 1501};
+        gSetGameFlag(1500, 1);
+        clsCharacter* u = Place(0, Record(0, 1010), 1010, 3, 3);
+        u->mSetAttachedEffect(&effect);
+        u->mReleaseAttachedEffect(c.second);
+        EXPECT_EQ(gCheckGameFlag(1500), 0);
+        EXPECT_EQ(gCheckGameFlag(1501), c.secondFlag);
+        EXPECT_EQ(effect.mId, -1);
+        EXPECT_EQ(u->mGetAttachedEffect(), nullptr);
+        u->mRelease();
+    }
+}
+
+TEST_F(UnitScene, CopiedStatsRefillTheRecord) {
+    stcCharaRecord* mine = Record(0, 1010, 5, 50);
+    stcCharaRecord* theirs = Record(1, 1010, 1, 300);
+    theirs->stat[1] = 40;
+    theirs->stat[9] = 77;
+    clsCharacter* u = Place(0, mine, 1010, 3, 3);
+    clsCharacter* other = Place(1, theirs, 1010, 4, 4);
+    other->mAiType = 25;
+    u->mCopyStatsFrom(*other);
+    EXPECT_EQ(mine->stat[0], 300);
+    EXPECT_EQ(mine->stat[9], 77);
+    EXPECT_EQ(mine->hp, 300);
+    EXPECT_EQ(mine->sp, 40);
+    EXPECT_EQ(u->mGaugeHp, 300);
+    EXPECT_EQ(u->mAiType, 25);
+}
+
+TEST_F(UnitScene, ADownedUnitShowsTheFallenModelAfterAnAction) {
+    clsCharacter* u = Place(0, Record(0, 1010, 0), 1010, 3, 3);
+    u->mRefreshAfterAction(150);
+    EXPECT_EQ(u->mAnim, nullptr);
+    ASSERT_NE(u->mModelSlot, nullptr);
+    EXPECT_EQ(u->mModelSlot->mModel->mNumber, 620);
+    EXPECT_EQ(MarkerCount(*u), 0);
+}
+
 }  // namespace
