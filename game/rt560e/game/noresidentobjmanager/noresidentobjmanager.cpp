@@ -53,7 +53,12 @@ int32_t LoadStep(clsFileBase* archive, const char* name, int32_t row) {
 void BuildRow(int32_t row) { gBuildModelRow(row); }
 void ReleaseRow(int32_t row) { gReleaseModelRow(row); }
 void UnloadRow(int32_t row) { gUnloadModelRow(row, 0); }
-void FreeRow(int32_t row) { gReleaseModelRowBuffer(row); }
+// Freeing the row object: its buffers and load state go too, so that the
+// row answers as never loaded.
+void FreeRow(int32_t row) {
+    gReleaseModelRowBuffer(row);
+    gReleaseModelRow(row);
+}
 // The event actors come with the actor pool.
 ChrAnmObj* NoActor(int32_t) { return nullptr; }
 
