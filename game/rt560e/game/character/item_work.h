@@ -120,6 +120,40 @@ struct stcItemWork {
     bool mIsCategory2Or5() const;
     bool mHasBonusCap() const;
     bool mIsKind1To7() const { return itemId != 0 && kind >= 1 && kind <= 7; }
+
+    // Creation from the item's mitem.dat row, recalculation and habits
+    // (gamefuncs/item_create.cpp).
+
+    // Fills the record from the row: rarity by the roll mode (see
+    // gRollItemRarity), 1-3 random habits (the row's fixed first habit
+    // first), stats and price. 0, or -1 for id 0 or an id without a row (the
+    // record left cleared).
+    int32_t mCreate(uint16_t id, int32_t rollMode, int32_t habitFlag);
+    // mCreate, then the 64-byte origin tag: its first 8 bytes into block408,
+    // then its text (at most 55 characters) into the note. Returns 0.
+    int32_t mCreateTagged(uint16_t id, int32_t rollMode, int32_t habitFlag, const uint8_t* tag);
+    // mCreate with the given habit entries (null: none) in entries 0-3
+    // instead of random ones.
+    int32_t mCreateWithHabits(uint16_t id, int32_t rollMode, const stcItemHabit* habit0, const stcItemHabit* habit1,
+                              const stcItemHabit* habit2, const stcItemHabit* habit3);
+    // The current stats, the summed habit value and the price from the base
+    // stats, level, percentages, bonus and habits.
+    void mRecalc();
+    // The entry's level by the habit's formula type from this item's rank and
+    // rarity class, raised by `percent`, held to the habit's cap.
+    void mCalcHabitLevel(stcItemHabit* entry, int32_t type, int32_t n, int32_t flag, int32_t percent) const;
+    // Habit entry `index` (0-7) becomes a random habit; the caller
+    // recalculates.
+    void mAddRandomHabit(int32_t index);
+    // The habit offers and the item offers of the game work for a menu.
+    void mRollHabitOffers(int32_t n);
+    void mRollItemOffers(int32_t n);
+    // Makes a defeated enemy's item fit to be handed out: re-created from its
+    // own id (true) or replaced by a random item the party's rank allows
+    // (false).
+    bool mRefreshAsReward();
+    // Filled habit entries move to the front, in their order.
+    void mCompactHabits();
 };
 static_assert(sizeof(stcItemWork) == 512);
 static_assert(std::is_standard_layout_v<stcItemWork>);

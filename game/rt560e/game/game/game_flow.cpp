@@ -1,6 +1,8 @@
 #include "game/rt560e/game/game/game_flow.h"
 
+#include "core/byte_order.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
 
 namespace {
 // The story and event flags are part of the saved game.
@@ -26,6 +28,11 @@ void gSetGameFlag(int32_t flag, int32_t value) {
 
 void gClearGameFlags() {
     for (uint8_t& byte : g_GameFlags) byte = 0;
+}
+
+void gOnShipPartRemoved(uint16_t partId) {
+    const uint8_t* row = gFindShipPartRow(partId);
+    if (row != nullptr) gSetGameFlag(Zant::Core::ReadU16(row + 612), 0);
 }
 
 void gGameBoot(int32_t) {}

@@ -17,6 +17,11 @@ void gSetGameFlag(int32_t flag, int32_t value);
 // Clears every game flag.
 void gClearGameFlags();
 
+// Undoes what holding a ship part set: its story flag is cleared. (The
+// stand-in leaves the map records alone: the ship-part flag table that names
+// a map comes with the game flow.)
+void gOnShipPartRemoved(uint16_t partId);
+
 // Task entries of TASK_STARTUP_LOAD and TASK_IDLE.
 void gGameBoot(int32_t firstCall);
 void gIdleTask(int32_t firstCall);

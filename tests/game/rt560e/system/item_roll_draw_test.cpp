@@ -1,0 +1,80 @@
+#include "game/rt560e/system/item_roll_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/gamefuncs/item_roll_table.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/text_2d.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/system/ui_draw_fixture.h"
+
+namespace {
+
+// The quarter and fixed amount texts are formats from the data files: a
+// conversion beyond the one value, or one of another kind, prints as it
+// stands.
+class RolledEntryDraw : public ui_test::UiDrawTest {
+protected:
+    void SetUp() override {
+        UiDrawTest::SetUp();
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        mTexts = fixtures::MakeGameStringFile(
+            {{10011, 0, "None"}, {60159, 0, "x%d%%%d"}, {60317, 0, "%d G %s%n"}});
+        gLoadGameText(mTexts.data(), mTexts.size());
+    }
+    void TearDown() override {
+        g_GameText.mRelease();
+        UiDrawTest::TearDown();
+    }
+    std::vector<uint32_t> Codes() {
+        std::vector<uint32_t> codes;
+        for (const ui_test::Glyph& glyph : font.glyphs) codes.push_back(glyph.code);
+        font.glyphs.clear();
+        return codes;
+    }
+    std::vector<uint32_t> CodesOf(const char* text) {
+        font.glyphs.clear();
+        const int32_t colour[4] = {128, 128, 128, 128};
+        gDrawText(0, 0, 20, colour, text, 7, 0);
+        take();
+        return Codes();
+    }
+    std::vector<uint8_t> mTexts;
+};
+
+TEST_F(RolledEntryDraw, AmountTextsFillOnlyTheValue) {
+    struct Case {
+        int32_t kind;
+        int32_t value;
+        const char* shown;
+    };
+    for (const Case& c : {Case{kRolledQuarterMoney, 250, "250 G %s%n"}, Case{kRolledFixedAmount, 10, "x10%%d"},
+                          Case{10, 0, "None"}, Case{kRolledMoney, 1234, "1234"}}) {
+        stcRolledItem entry{};
+        entry.kind = c.kind;
+        entry.value = c.value;
+        font.glyphs.clear();
+        gDrawRolledEntry(&entry, 10, 20, 20, 0);
+        take();
+        const std::vector<uint32_t> drawn = Codes();
+        EXPECT_EQ(drawn, CodesOf(c.shown)) << c.shown;
+    }
+}
+
+TEST_F(RolledEntryDraw, AnEmptyItemShowsTheNoItemText) {
+    stcRolledItem entry{};
+    entry.kind = kRolledItem;
+    gDrawRolledEntry(&entry, 10, 20, 20, 1);
+    take();
+    const std::vector<uint32_t> drawn = Codes();
+    EXPECT_EQ(drawn, CodesOf("None"));
+    entry.kind = 4;  // no such kind: nothing
+    gDrawRolledEntry(&entry, 10, 20, 20, 1);
+    EXPECT_TRUE(take().empty());
+}
+
+}  // namespace
