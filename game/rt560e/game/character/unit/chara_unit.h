@@ -267,6 +267,64 @@ public:
     bool mSharesAreaWithEffect(const clsCharacter& other, int32_t kind) const;
     bool mHasAreaEffect42() const;
 
+    // ------------------------------------------------------------ record operations
+    // (unit/unit_record_ops.cpp)
+    void mApplyStatus2();
+    bool mIsFreeOfStatus2() const;
+    bool mIsFree9061() const;
+    void mIncRecordCounter1();
+    void mIncRecordCounter2();
+    void mClearRecordCounter1();
+
+    // ------------------------------------------------------------ class and state tests
+    // (unit/unit_class_state.cpp); a unit without a record fails every
+    // record condition.
+    bool mIsClass100Group() const;
+    bool mIsClassFamily207() const;
+    bool mIsClass190Group() const;
+    bool mIsClass190GroupEx() const;
+    bool mIsSpecialObject() const;
+    bool mIsRecordlessSpecial() const;
+    bool mIsSeatedSenator() const;
+    bool mIsSide3SpecialClass() const;
+    bool mIsGuardingNow() const { return mIsGuarding(); }
+    bool mIsObjectVariant0() const { return mObjectKind != 0 && mObjectPose == 0; }
+    bool mIsObjectVariant7() const { return mObjectKind != 0 && mObjectPose == 7; }
+    bool mCanAct() const;
+    bool mIsEnemyTarget() const;
+    bool mIsThrowCandidate() const;
+    bool mIsLiftableFighter() const;
+    bool mIsPlainFighter() const;
+    bool mHasFreeLinkSlot() const;
+    bool mCanCounter() const;
+    bool mHasNoMergedRecord2() const;
+    bool mIsSide2Marked() const;
+    bool mHasStatusIcon() const;
+    bool mHasSkill730Flag(int32_t v) const { return mHasSkill730 == v; }
+    bool mIsWithinCells(const clsCharacter& other, int32_t n) const;
+    bool mAvoidsAreaEffects() const;
+    bool mIsUntargetable() const;
+    bool mIsSlotRestricted(int32_t slot) const;
+    bool mCanBeHealed() const;
+    bool mIsGuardReady() const { return mTurnBytes[0] == 1 && mTurnWord == 0; }
+    bool mIsShownAs2DOnSide(int32_t side) const;
+    // The unit command menu's tests.
+    bool mMenuTest10267() const;
+    bool mMenuTest10268() const;
+    bool mMenuTest10269() const;
+    bool mMenuTest10278() const;
+    bool mMenuTest10278b() const;
+    bool mMenuTest10018() const;
+    bool mMenuTestMagic() const;
+    bool mMenuTestArea10() const;
+    bool mMenuTestMove() const;
+    bool mMenuTestMove2() const;
+    bool mMenuTestTower() const;
+    bool mMenuTestFlag3402() const;
+    // Whether the unit may use a skill (its magic.dat row) at an SP cost and
+    // a level.
+    bool mCanUseSkill(const uint8_t* skillRow, int64_t spCost, int32_t level) const;
+
     // ------------------------------------------------------------ fields
     clsAnimPlayManager* mStatusMarker;
     clsAnimPlayManager* mTurnMarker;

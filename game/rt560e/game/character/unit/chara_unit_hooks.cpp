@@ -6,20 +6,21 @@
 
 namespace {
 
-// Appends the member's own index (or -1) and counts it; the stat shares
-// come with the record operations.
 void AddMergeMember(stcMergeInfo* merge, const stcCharaRecord* member, int32_t amount) {
-    if (merge == nullptr) return;
-    if (merge->memberCount >= 0 && merge->memberCount < kMergeMemberCapacity)
-        merge->member[merge->memberCount] = member != nullptr ? static_cast<int16_t>(member->byte4448) : -1;
-    if (merge->memberCount < kMergeMemberCapacity) ++merge->memberCount;
-    merge->memberAmount = static_cast<uint8_t>(merge->memberAmount + amount);
+    if (merge != nullptr) merge->mAddMember(member, amount);
 }
 
 void MarkRecordFree(stcCharaRecord* record) {
-    if (record == nullptr) return;
-    record->inUse = 0;
-    record->tempSlot = 255;
+    if (record != nullptr) record->mMarkFree();
+}
+
+void EndLinksAndSplit(clsCharacter* unit) {
+    if (unit == nullptr || unit->mRecord == nullptr) return;
+    unit->mRecord->mEndLink(0);
+    unit->mRecord->mEndLink(1);
+    int32_t count = 0;
+    int16_t members[kMergeMemberCapacity];
+    unit->mRecord->mSplitMerged(&count, members, kMergeMemberCapacity);
 }
 
 void NoUnit(clsCharacter*) {}
@@ -38,7 +39,7 @@ bool NoRandomFloor() { return false; }
 int32_t NoFloorArea() { return 0; }
 
 const stcUnitHooks kDefaults = {
-    AddMergeMember, MarkRecordFree, NoUnit,          NoUnit,         NoScore,      NoTask,
+    AddMergeMember, MarkRecordFree, EndLinksAndSplit, NoUnit,         NoScore,      NoTask,
     NoAllyValue,    NoAllyValue,    NoAllies,        NoFormParam,    NoSkill,      HeightExcept,
     HeightWithUnits, WalkableCell,  EveryCellOpen,   NoArea,         NoArea,       NoRandomFloor,
     NoFloorArea,

@@ -15,8 +15,8 @@ struct stcCharaRecord;
 struct stcMergeInfo;
 
 struct stcUnitHooks {
-    // Record operations: adds a member (null: an empty member) to the merge
-    // block; marks a temporary record free.
+    // Record operations (by default the record's own): adds a member (null:
+    // an empty member) to the merge block; marks a temporary record free.
     void (*mAddMergeMember)(stcMergeInfo* merge, const stcCharaRecord* member, int32_t amount);
     void (*mMarkRecordFree)(stcCharaRecord* record);
     // Ends the unit's weapon links (the linked members going down too) and
