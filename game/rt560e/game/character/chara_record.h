@@ -369,7 +369,28 @@ struct stcCharaRecord {
     // What a character keeps when a battle ends.
     void mResetAfterBattle();
 
+    // Magic lists: the index of the magic row's learn id (non-zero entries
+    // only), -1.
+    int32_t mFindClassMagic(const uint8_t* magicRow) const;
+    int32_t mFindExtraMagic(const uint8_t* magicRow) const;
+    // One of the first `magicCount` entries has the learn id and a level
+    // that is not negative.
+    bool mKnowsMagic(int32_t learnId) const;
+
+    // The maximum HP lowered or raised by the smallest modifier of kind 17
+    // among the equipped items (at least 1).
+    int64_t mGetModifiedMaxHp() const;
+
+    // The class row (char.dat) at `classRow`, null when there is none.
+    const uint8_t* mGetClassRow() const;
+    // `classRow` from the class id (-1 as 0xFFFF when not found or 0).
+    void mUpdateClassRowIndex();
+    int32_t mGetAnimeIdPlus4(const uint8_t* classRow) const;
+    // The row's word at byte 440, plus 10 for a merged character.
+    int32_t mGetClassValue440() const;
+
     // Further small operations.
+    void mCreateEquipItem(uint16_t itemId, int32_t slot);
     // A 64-byte entry: 8 bytes, then a text of at most 55 bytes.
     void mSetNoteFrom(const uint8_t* entry);
     uint32_t mGetWord8916() const { return word8916; }

@@ -10,6 +10,9 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "core/byte_order.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
@@ -486,4 +489,121 @@ void stcCharaRecord::mSetNoteFrom(const uint8_t* entry) {
     while (length < kNoteSize - 1 && text[length] != 0) ++length;
     std::memcpy(note.mChars, text, length);
     note.mChars[length] = '\0';
+}
+
+// ------------------------------------------------------------------ magic lists
+
+namespace {
+
+constexpr size_t kMagicRowId = 40;
+constexpr size_t kClassRowId = 404;
+constexpr size_t kClassRowAnime = 406;
+constexpr size_t kClassRowValue440 = 440;
+constexpr int32_t kMaxHpModifierKind = 17;
+
+int32_t FindLearnId(const uint16_t* list, int32_t count, const uint8_t* magicRow) {
+    if (magicRow == nullptr) return -1;
+    const uint16_t learnId = gLearnIdFromSkillId(Zant::Core::ReadU16(magicRow + kMagicRowId));
+    if (learnId == 0) return -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (list[i] != 0 && list[i] == learnId) return i;
+    return -1;
+}
+
+}  // namespace
+
+int32_t stcCharaRecord::mFindClassMagic(const uint8_t* magicRow) const {
+    return FindLearnId(classMagic, kClassMagicCapacity, magicRow);
+}
+
+int32_t stcCharaRecord::mFindExtraMagic(const uint8_t* magicRow) const {
+    return FindLearnId(extraMagic, kExtraMagicCapacity, magicRow);
+}
+
+bool stcCharaRecord::mKnowsMagic(int32_t learnId) const {
+    const int32_t count = magicCount < 0 ? 0 : magicCount > kMagicCapacity ? kMagicCapacity : magicCount;
+    for (int32_t i = 0; i < count; ++i)
+        if (magicId[i] == learnId && magicLevel[i] >= 0) return true;
+    return false;
+}
+
+// ------------------------------------------------------------------ maximum HP
+
+// An item's two modifier pairs are its row bytes 226/224 and 227/225 as the
+// item keeps them (`rowBytes`: values 0 and 1, kinds 2 and 3).
+int64_t stcCharaRecord::mGetModifiedMaxHp() const {
+    bool found = false;
+    int32_t smallest = 0;
+    for (const stcItemWork& item : equip) {
+        if (item.itemId == 0) continue;
+        for (int32_t pair = 0; pair < 2; ++pair) {
+            if (item.rowBytes[2 + pair] != kMaxHpModifierKind) continue;
+            const int32_t value = static_cast<int8_t>(item.rowBytes[pair]);
+            if (!found || value < smallest) smallest = value;
+            found = true;
+        }
+    }
+    if (!found) return stat[0];
+    const int64_t hpMax = stat[0] * (smallest + 100) / 100;
+    return hpMax < 1 ? 1 : hpMax;
+}
+
+// ------------------------------------------------------------------ class row
+
+int32_t gFindRowIndexById(const uint8_t* rows, int32_t count, int32_t rowSize, int32_t id) {
+    if (rows == nullptr || id == 0) return -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (Zant::Core::ReadU16(rows + static_cast<size_t>(i) * rowSize) == id) return i;
+    return -1;
+}
+
+int32_t gFindClassRowIndex(int32_t classId) {
+    if (classId == 0 || g_CharacterDat.mRows == nullptr) return -1;
+    for (int32_t i = 0; i < g_CharacterDat.mCount; ++i)
+        if (Zant::Core::ReadU16(g_CharacterDat.mRows[i].mBytes + kClassRowId) == classId) return i;
+    return -1;
+}
+
+int32_t gFindMagicRowIndex(int32_t magicId) {
+    if (magicId == 0 || g_MagicDat.mRows == nullptr) return -1;
+    for (uint32_t i = 0; i < g_MagicDat.mCount; ++i)
+        if (Zant::Core::ReadU16(g_MagicDat.mRows[i].mBytes + kMagicRowId) == magicId) return static_cast<int32_t>(i);
+    return -1;
+}
+
+const uint8_t* stcCharaRecord::mGetClassRow() const {
+    if (g_CharacterDat.mRows == nullptr || classRow >= g_CharacterDat.mCount) return nullptr;
+    return g_CharacterDat.mRows[classRow].mBytes;
+}
+
+void stcCharaRecord::mUpdateClassRowIndex() {
+    classRow = static_cast<uint16_t>(gFindClassRowIndex(classId));
+    // How a class and its variant give the model id is the record's own
+    // rule; only "no class, no model" is settled here.
+    if (classId == 0) modelId = -1;
+}
+
+int32_t stcCharaRecord::mGetAnimeIdPlus4(const uint8_t* row) const {
+    return row != nullptr ? Zant::Core::ReadU16(row + kClassRowAnime) + 4 : 0;
+}
+
+int32_t stcCharaRecord::mGetClassValue440() const {
+    const uint8_t* row = mGetClassRow();
+    const int32_t value = row != nullptr ? Zant::Core::ReadU16(row + kClassRowValue440) : 0;
+    return merge.memberCount != 0 ? value + 10 : value;
+}
+
+// ------------------------------------------------------------------ equipment and roster
+
+void stcCharaRecord::mCreateEquipItem(uint16_t itemId, int32_t slot) {
+    if (slot >= 0 && slot < 4) equip[slot].mCreate(itemId, 0, 0);
+}
+
+float gGetClass100Factor() {
+    const stcCharaRecord* last = nullptr;
+    const int32_t count = g_GameWork.rosterCount < 0 ? 0 : g_GameWork.rosterCount > 64 ? 64 : g_GameWork.rosterCount;
+    for (int32_t i = 0; i < count; ++i)
+        if (g_GameWork.roster[i].classId == 100) last = &g_GameWork.roster[i];
+    if (last == nullptr) return 0.0f;
+    return -2.5f - 0.03f * static_cast<float>(last->level / 300);
 }

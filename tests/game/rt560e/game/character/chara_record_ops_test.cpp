@@ -526,3 +526,91 @@ TEST(CharaRecordNote, TheNoteTakesAtMostItsOwnBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- maximum HP
+
+TEST(CharaRecordMaxHp, TheSmallestModifierOfKind17Counts) {
+    const struct {
+        const char* name;
+        int8_t value0, value1;
+        uint8_t kind0, kind1;
+        bool itemInSlot;
+        int64_t expected;
+    } cases[] = {
+        {"-50 and -30 give half", -50, -30, 17, 17, true, 500},
+        {"+20 alone", 20, 0, 17, 3, true, 1200},
+        {"another kind", -50, -30, 16, 18, true, 1000},
+        {"an empty slot's modifiers", -50, -30, 17, 17, false, 1000},
+        {"all of it held to 1", -100, 0, 17, 0, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = NewRecord();
+        record->stat[0] = 1000;
+        stcItemWork& item = record->equip[2];
+        item.itemId = c.itemInSlot ? 50 : 0;
+        item.rowBytes[0] = static_cast<uint8_t>(c.value0);
+        item.rowBytes[1] = static_cast<uint8_t>(c.value1);
+        item.rowBytes[2] = c.kind0;
+        item.rowBytes[3] = c.kind1;
+        EXPECT_EQ(record->mGetModifiedMaxHp(), c.expected);
+    }
+}
+
+// ---------------------------------------------------------------- class row and magic
+
+TEST(CharaRecordClassRow, RowIndicesAndTheMergedValue) {
+    std::vector<RowBytes> rows = {fixtures::ClassRow(1010, 70), fixtures::ClassRow(1020, 80)};
+    rows[1].u16(440, 33);
+    BoundTable<clsDataBase<stcCharacterDat>> classes(&g_CharacterDat, MakePlainMember(rows));
+    EXPECT_EQ(gFindClassRowIndex(1020), 1);
+    EXPECT_EQ(gFindClassRowIndex(0), -1);
+    EXPECT_EQ(gFindClassRowIndex(1030), -1);
+
+    auto record = NewRecord();
+    record->classId = 1020;
+    record->mUpdateClassRowIndex();
+    EXPECT_EQ(record->classRow, 1);
+    EXPECT_EQ(record->mGetAnimeIdPlus4(record->mGetClassRow()), 84);
+    EXPECT_EQ(record->mGetClassValue440(), 33);
+    record->merge.memberCount = 1;
+    EXPECT_EQ(record->mGetClassValue440(), 43);
+
+    record->classId = 0;
+    record->mUpdateClassRowIndex();
+    EXPECT_EQ(record->mGetClassRow(), nullptr);
+    EXPECT_EQ(record->modelId, -1);
+    EXPECT_EQ(record->mGetClassValue440(), 10) << "a merged character without a row";
+}
+
+TEST(CharaRecordMagic, KnownMagicNeedsAnEntryInCountWithALevel) {
+    auto record = NewRecord();
+    record->magicCount = 2;
+    record->magicId[0] = 20011;
+    record->magicId[1] = 20012;
+    record->magicLevel[1] = -1;
+    record->magicId[2] = 20013;
+    EXPECT_TRUE(record->mKnowsMagic(20011));
+    EXPECT_FALSE(record->mKnowsMagic(20012)) << "a negative level";
+    EXPECT_FALSE(record->mKnowsMagic(20013)) << "past magicCount";
+    record->magicCount = 120;  // damaged: read no further than the list
+    EXPECT_TRUE(record->mKnowsMagic(20013));
+}
+
+TEST(CharaRecordRoster, Class100FactorFromTheLastSuchCharacter) {
+    g_GameWork.rosterCount = 3;
+    for (int i = 0; i < 3; ++i) g_GameWork.roster[i].mClear();
+    EXPECT_FLOAT_EQ(gGetClass100Factor(), 0.0f);
+    g_GameWork.roster[0].classId = 100;
+    g_GameWork.roster[0].level = 9999;
+    g_GameWork.roster[2].classId = 100;
+    g_GameWork.roster[2].level = 650;
+    EXPECT_FLOAT_EQ(gGetClass100Factor(), -2.5f - 0.03f * 2);
+    g_GameWork.roster[0].mClear();
+    g_GameWork.roster[2].mClear();
+    g_GameWork.rosterCount = 0;
+}
+
+}  // namespace
