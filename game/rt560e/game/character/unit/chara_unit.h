@@ -275,6 +275,18 @@ public:
     void mIncRecordCounter1();
     void mIncRecordCounter2();
     void mClearRecordCounter1();
+    // Null for class id 0; the record's row, else the first row of the
+    // unit's class id.
+    const uint8_t* mGetClassRow() const;
+    // The class row's model number (0 without a row).
+    int32_t mGetModelNumber() const;
+    int32_t mGetRecordByte8926() const { return mRecord != nullptr ? mRecord->bytes8924[2] : 0; }
+    // The class id remembered with link partner slot 0 or 1; -1 otherwise.
+    int32_t mGetLinkClassId(int32_t i) const;
+    void mClearRecordTurnValues();
+    void mSetModelFromPose();
+    // The roster character of link partner slot i; null when none.
+    stcCharaRecord* mGetLinkPartnerRecord(int32_t i) const;
 
     // ------------------------------------------------------------ class and state tests
     // (unit/unit_class_state.cpp); a unit without a record fails every
@@ -288,8 +300,8 @@ public:
     bool mIsSeatedSenator() const;
     bool mIsSide3SpecialClass() const;
     bool mIsGuardingNow() const { return mIsGuarding(); }
-    bool mIsObjectVariant0() const { return mObjectKind != 0 && mObjectPose == 0; }
-    bool mIsObjectVariant7() const { return mObjectKind != 0 && mObjectPose == 7; }
+    bool mIsObjectVariant0() const { return mObjectKind != 0 && mPose == 0; }
+    bool mIsObjectVariant7() const { return mObjectKind != 0 && mPose == 7; }
     bool mCanAct() const;
     bool mIsEnemyTarget() const;
     bool mIsThrowCandidate() const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -418,6 +419,42 @@ TEST_F(UnitPredicates, SkillUse) {
     }
     g_GameWork.g_MapType = 0;
     gSetUnitStateHooks(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitPredicates, RecordViewsThroughTheUnit) {
+    stcCharaRecord* r = Record(0, 1020);
+    clsCharacter* u = Place(0, r, 1020, 5, 5);
+    ASSERT_NE(u->mGetClassRow(), nullptr);
+    EXPECT_EQ(Zant::Core::ReadU16(u->mGetClassRow() + 404), 1020);
+    clsCharacter* object = Place(1, nullptr, 4820, 3, 3);
+    ASSERT_NE(object->mGetClassRow(), nullptr) << "a unit without record finds its class's first row";
+    EXPECT_EQ(Zant::Core::ReadU16(object->mGetClassRow() + 404), 4820);
+    object->mClassId = 7777;
+    EXPECT_EQ(object->mGetModelNumber(), 0) << "no row, no model";
+
+    r->linkClassId[1] = 340;
+    EXPECT_EQ(u->mGetLinkClassId(1), 340);
+    EXPECT_EQ(u->mGetLinkClassId(2), -1);
+    EXPECT_EQ(object->mGetLinkClassId(0), -1);
+
+    const struct {
+        int16_t partner;
+        bool found;
+    } partners[] = {{2, true}, {63, true}, {64, false}, {-1, false}, {300, false}};
+    for (const auto& p : partners) {
+        r->linkPartner[0] = p.partner;
+        EXPECT_EQ(u->mGetLinkPartnerRecord(0) != nullptr, p.found) << p.partner;
+    }
+
+    r->situational[3] = 4;
+    r->word4494 = 2;
+    r->byte6131 = 1;
+    u->mClearRecordTurnValues();
+    EXPECT_EQ(r->situational[3] + r->word4494 + r->byte6131, 0);
 }
 
 }  // namespace
