@@ -12,7 +12,9 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "core/assert.h"
 #include "core/byte_order.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
@@ -606,4 +608,21 @@ float gGetClass100Factor() {
         if (g_GameWork.roster[i].classId == 100) last = &g_GameWork.roster[i];
     if (last == nullptr) return 0.0f;
     return -2.5f - 0.03f * static_cast<float>(last->level / 300);
+}
+
+void stcCharaRecord::mSetSpecialTitle() {
+    constexpr uint32_t kSpecialTitleText = 50196;
+    constexpr size_t kMaxTitle = 62;
+    origin = 0;
+    word8916 = 1;
+    const char* text = gGetText(kSpecialTitleText);
+    size_t length = 0;
+    if (text != nullptr)
+        while (text[length] != '\0' && length <= kMaxTitle) ++length;
+    if (length > kMaxTitle) {
+        ::Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
+        length = kMaxTitle;
+    }
+    std::memset(title, 0, sizeof title);
+    if (length > 0) std::memcpy(title, text, length);
 }

@@ -6,6 +6,7 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -611,6 +612,31 @@ TEST(CharaRecordRoster, Class100FactorFromTheLastSuchCharacter) {
     g_GameWork.roster[0].mClear();
     g_GameWork.roster[2].mClear();
     g_GameWork.rosterCount = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CharaRecordTitle, TheSpecialTitleIsCutAt62Bytes) {
+    const struct {
+        const char* name;
+        size_t length;
+        size_t kept;
+    } cases[] = {{"short", 9, 9}, {"62 bytes", 62, 62}, {"63 bytes", 63, 62}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = fixtures::MakeGameStringFile({{50196, 0, std::string(c.length, 't')}});
+        gLoadGameText(file.data(), file.size());
+        auto record = NewRecord();
+        record->origin = 2;
+        std::memset(record->title, 'x', sizeof record->title);
+        record->mSetSpecialTitle();
+        EXPECT_EQ(std::strlen(record->title), c.kept);
+        EXPECT_EQ(record->origin, 0);
+        EXPECT_EQ(record->mGetWord8916(), 1u);
+        g_GameText.mRelease();
+    }
 }
 
 }  // namespace
