@@ -458,8 +458,7 @@ void clsCharacter::mRelease() {
     if (mModelSlot != nullptr && !borrowed) {
         for (int32_t i = 0; i < kModelSlotCount; ++i) {
             if (&g_ModelSlots[i] != mModelSlot) continue;
-            if (g_ModelSlots[i].mModel != nullptr) gChrAnmServices().mResetModel(g_ModelSlots[i].mModel);
-            gReleaseModelSlotAt(i);
+            gReleaseModelSlotAt(i);  // resets the slot's model too
             break;
         }
     }

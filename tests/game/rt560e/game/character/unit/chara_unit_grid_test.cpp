@@ -395,4 +395,42 @@ TEST_F(GridScene, AlignmentAndTouchOverTheOthersFootprint) {
     EXPECT_FALSE(a->mTouchesAtOwnCell(*merged, 12, 10));
 }
 
+TEST_F(GridScene, LinkTestsReadOnlyPartnerNumbersOfTheRoster) {
+    const struct {
+        const char* name;
+        uint16_t classId;
+        int32_t otherX;
+        uint8_t linked;
+        int16_t secondPartner;
+        uint8_t otherOrigin;
+        uint16_t otherPassive;
+        bool canLink, canUseLink;
+    } cases[] = {
+        {"an unlinked neighbour", 1020, 6, 0, -1, 0, 0, true, false},
+        {"a 2D-drawn class", 1010, 6, 0, -1, 0, 0, false, false},
+        {"another army", 1020, 6, 0, -1, 1, 0, false, false},
+        {"two cells away", 1020, 7, 0, -1, 0, 0, false, false},
+        {"two cells away, reach 618", 1020, 7, 0, -1, 0, 618, true, false},
+        {"linked to a second partner", 1020, 6, 1, 5, 0, 0, false, true},
+        {"linked, a partner number past the roster", 1020, 6, 1, 200, 0, 0, false, false},
+        {"linked, a negative partner number", 1020, 6, 1, -7, 0, 0, false, false},
+        {"linked once, the other has 718", 1020, 6, 1, -1, 0, 718, true, false},
+    };
+    for (const auto& c : cases) {
+        stcCharaRecord* r = Record(0, c.classId);
+        r->linkActive = c.linked;
+        r->linkPartner[0] = 3;
+        r->linkPartner[1] = c.secondPartner;
+        clsCharacter* u = Place(0, r, c.classId, 5, 5);
+        stcCharaRecord* o = Record(1, 1020);
+        o->origin = c.otherOrigin;
+        if (c.otherPassive != 0) GivePassive(o, c.otherPassive);
+        clsCharacter* other = Place(1, o, 1020, c.otherX, 5);
+        EXPECT_EQ(u->mCanLinkWith(*other), c.canLink) << c.name;
+        EXPECT_EQ(u->mCanUseLinkAction(), c.canUseLink) << c.name;
+        u->mRelease();
+        other->mRelease();
+    }
+}
+
 }  // namespace

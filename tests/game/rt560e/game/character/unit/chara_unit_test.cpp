@@ -67,9 +67,15 @@ TEST_F(UnitScene, SetupGivesEachKindOfUnitItsDisplayAndMarkers) {
         if (c.result == -1) {
             EXPECT_NE(u.mAnim, nullptr) << "the default 2D animation of the class id";
         }
+        stcPoolModel* model = u.mModelSlot != nullptr ? u.mModelSlot->mModel : nullptr;
         u.mActive = 1;
         u.mRelease();
         EXPECT_EQ(Fake().inUse.size(), 0u) << "release hands every play manager back";
+        EXPECT_EQ(u.mModelSlot, nullptr);
+        for (int32_t i = 0; i < kModelSlotCount; ++i) EXPECT_FALSE(gIsModelSlotUsed(i)) << i;
+        if (model != nullptr) {
+            EXPECT_EQ(model->mInUse, 0) << "the model goes back to its pool";
+        }
     }
 }
 
