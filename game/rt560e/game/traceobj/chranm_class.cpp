@@ -595,7 +595,7 @@ void ChrAnmObj::mApplyWeaponLayer(int32_t slot, bool keep) {
         if (mRecord == nullptr) return;
         flagOnly = true;
     }
-    uint8_t saved[16];
+    uint8_t saved[16] = {};
     if (keep) std::memcpy(saved, mLayerHidden, sizeof saved);
     const stcItemWork& item = mRecord->equip[slot];
     if (!item.mIsKind1To7()) {

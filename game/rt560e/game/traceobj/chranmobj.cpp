@@ -367,6 +367,20 @@ uint8_t ChrAnmObj::mGetDisplayFlag() const {
     return mDisplayKind == 1 && mAnim != nullptr ? mAnim->drawClass : 0;
 }
 
+void gProjectObjectToScreen(clsMoveObj* object, const clsGameCamera* camera) {
+    if (object == nullptr) return;
+    const float point[4] = {object->mPos[0], object->mPos[1], object->mPos[2], 1.0f};
+    float p[4];
+    gWorldToScreen(p, point);
+    const float d = camera != nullptr ? static_cast<float>(camera->mDistance) : 750.0f;
+    // Taken as a fraction: a whole-number quotient would be 0 for near cameras.
+    float s = static_cast<float>(static_cast<int32_t>((750.0f - d) / 4.5f + d)) / 750.0f;
+    if (s == 0.0f) s = 1.0f;
+    object->mPos[0] = std::trunc(p[0] - 48.0f / s);
+    object->mPos[1] = -12.0f - std::trunc(p[1] - 720.0f);
+    object->mPos[2] = std::trunc(p[2] - 15.0f);
+}
+
 // ---------------------------------------------------------------- colour and scale
 
 void ChrAnmObj::mSetColour(int32_t r, int32_t g, int32_t b, int32_t a, int32_t frames) {

@@ -65,6 +65,10 @@ void gIgnoreArgument(void*);
 int32_t gReturnZero();
 int32_t gReturnOne();
 
+// Projects the object's position to the screen and writes the screen point
+// back into it (script effects and popups draw there).
+void gProjectObjectToScreen(clsMoveObj* object, const clsGameCamera* camera);
+
 // Layer index (0-15) to the part id of the animation it drives.
 int32_t gLayerPartId(int32_t index);
 

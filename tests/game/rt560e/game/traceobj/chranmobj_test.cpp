@@ -329,8 +329,11 @@ TEST_F(DisplayScene, WeaponsOfKind8OrGraphic9100AreNeverRequested) {
 TEST_F(DisplayScene, ShowOnlyLayerHidesBothSetsAndShowsOne) {
     mObj.mSetClass(1020, 0, 0, false, true, true);
     mObj.mShowOnlyLayer(1, 4000, 2, 113);
-    for (int32_t i = 1; i < 16; ++i)
-        if (i != 8) EXPECT_EQ(mObj.mLayerHidden[i], i == 12 ? 0 : 1) << i;
+    for (int32_t i = 1; i < 16; ++i) {
+        if (i != 8) {
+            EXPECT_EQ(mObj.mLayerHidden[i], i == 12 ? 0 : 1) << i;
+        }
+    }
     EXPECT_EQ(mObj.mLayerHidden[0], 1) << "mode 1 hides the body";
     ASSERT_NE(Part(113), nullptr);
     EXPECT_EQ(Part(113)->entry, 4000);
