@@ -40,8 +40,10 @@ set(ZANT_LAYER_TABLE
   zant_game_bg          52
   zant_game_object      52
   zant_game_loadqueue   53
+  zant_game_unit        53
   zant_game_add_task    54
   zant_game_loading     54
+  zant_game_noresident  54
   zant_game_task        55
   zant_game_pc          58
   zant_app              60

@@ -9,6 +9,8 @@
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/record_fields.h"
 
+struct stcCharaRecord;
+
 // Eight values of one pair-list slot.
 struct stcCharaEntry16 {
     uint16_t values[8];
@@ -36,6 +38,14 @@ struct stcMergeInfo {
         memberCount = other.memberCount;
         memberAmount = other.memberAmount;
         return *this;
+    }
+
+    // Adds a member (null: an empty member, whose share grows the gathered
+    // stats instead) and the amount given (character/chara_record_ops.cpp).
+    // Nothing once all four members are taken.
+    void mAddMember(const stcCharaRecord* member, int32_t amount);
+    void mClearMember(int32_t i) {
+        if (i >= 0 && i < 4) member[i] = -1;
     }
 };
 static_assert(sizeof(stcMergeInfo) == 80);
@@ -267,6 +277,154 @@ struct stcCharaRecord {
 
     // The summed value of a passive skill (character/passive_skill.h).
     int32_t mGetPassiveSkillValue(int32_t id, int64_t hpValue = 0) const;
+
+    // ---------------------------------------------------------------------
+    // Record operations (character/chara_record_ops.cpp).
+
+    // Status slots: the turns never exceed 3 + the source's passive value
+    // 810 (3 without a source).
+    void mSetStatus(const stcCharaRecord* source, int32_t slot, int32_t value, int32_t turns);
+    bool mHasStatus(int32_t slot) const;
+    void mClearStatus1To7();
+    // The timed state of tail bytes 9070 (on) and 9071 (turns left).
+    bool mHasTimedState() const;
+    void mStartTimedState();
+    void mCountDownTimedState();
+
+    // Tail counters, saturating.
+    uint8_t& mTailByte(int32_t offset);
+    uint8_t mTailByte(int32_t offset) const;
+    void mIncCounter9069();
+    void mIncCounter9072();
+    void mIncCount9067();
+    void mAddByte9066(int32_t value);
+    void mSetByte9066(int32_t value);
+    void mAddSituational(int32_t index, int32_t value);
+    void mSetSituational(int32_t index, int32_t value);
+
+    // The pair list: the first `pairCount` slots are used.
+    void mAddPairEntry(int32_t key, int32_t value);
+    void mRemovePairKey(int32_t key);
+    void mDetachPairKey(int32_t key);
+    void mClearPairBonusOfKey(int32_t key);
+    void mClearPairBonuses();
+    void mClearPairList();
+    int32_t mGetPairKey(int32_t i) const;
+    int32_t mGetPairCount() const;
+    bool mPairListContains(int32_t key) const;
+    bool mHasPairPartner(int32_t partner) const;
+    int32_t mFindPairKey(int32_t key) const;
+    void mSetPartnerOfKey(int32_t key, int32_t partner);
+    void mSetValueOfKey(int32_t key, int32_t value);
+
+    // Passive-skill slots.
+    int32_t mFindSmallSlot(int32_t id) const;
+    int32_t mFindFreeEquippedSlot() const;
+    int32_t mFindSkill(int32_t id) const;
+    int32_t mGetLearnedCapacity() const;
+    int32_t mFindFreeLearnedSlot() const;
+    // An empty slot never holds an id, so this is always false.
+    bool mHasSpecialFreeSlot() const;
+    int32_t mGetBaseSlotCount() const;
+    int32_t mGetEquippedSlotCount() const { return equippedPassiveSlots; }
+
+    // Equipment.
+    int32_t mCountEquipment() const;
+    bool mHasAnyEquipment() const;
+    bool mHasItemId(int32_t id) const;
+    bool mHasEquippedItemKind(int32_t category) const;
+    // The number of the unordered pair of the two weapons' categories
+    // (0..27); 0 unless both weapon slots hold a weapon of category 1..7.
+    int32_t mGetWeaponPairIndex() const;
+    stcItemWork* mGetSavedEquipItem(int32_t i);
+
+    // Stats.
+    void mRestoreHpSp();
+    int64_t mGetAttackStat() const;
+    int64_t mGetStatByType(int32_t type) const;
+    int64_t mGetDefenceStat(int32_t type) const;
+    int64_t mGetStat3() const { return stat[3]; }
+    int64_t mGetStatTotal() const;
+    int64_t mGetHighestStat() const;
+    int32_t mGetClassTier() const;
+
+    // Links and merging.
+    bool mIsLinked() const { return linkActive != 0; }
+    bool mIsLinkedToPartner() const { return linkActive != 0 && linkPartner[1] != -1; }
+    bool mIsAbsorbed() const { return flag6129 != 0 || flag6130 != 0; }
+    // Gives the members back: their indices listed (at most capacity), each
+    // found member set free; the number listed. 0 and no change when the
+    // record is not merged.
+    int32_t mSplitMerged(int32_t* outCount, int16_t* outList, int32_t capacity);
+    // Ends weapon link n (0 or 1): the partner's number, -1 without one.
+    int32_t mEndLink(int32_t n);
+
+    // Clearing.
+    void mMarkFree() {
+        inUse = 0;
+        tempSlot = 255;
+    }
+    void mMarkInUse() { inUse = 1; }
+    bool mIsInUse() const { return inUse != 0; }
+    // What a character keeps when a battle ends.
+    void mResetAfterBattle();
+
+    // Magic lists: the index of the magic row's learn id (non-zero entries
+    // only), -1.
+    int32_t mFindClassMagic(const uint8_t* magicRow) const;
+    int32_t mFindExtraMagic(const uint8_t* magicRow) const;
+    // One of the first `magicCount` entries has the learn id and a level
+    // that is not negative.
+    bool mKnowsMagic(int32_t learnId) const;
+
+    // The maximum HP lowered or raised by the smallest modifier of kind 17
+    // among the equipped items (at least 1).
+    int64_t mGetModifiedMaxHp() const;
+
+    // The class row (char.dat) at `classRow`, null when there is none.
+    const uint8_t* mGetClassRow() const;
+    // `classRow` from the class id (-1 as 0xFFFF when not found or 0).
+    void mUpdateClassRowIndex();
+    int32_t mGetAnimeIdPlus4(const uint8_t* classRow) const;
+    // The row's word at byte 440, plus 10 for a merged character.
+    int32_t mGetClassValue440() const;
+
+    // Further small operations.
+    void mCreateEquipItem(uint16_t itemId, int32_t slot);
+    // A 64-byte entry: 8 bytes, then a text of at most 55 bytes.
+    void mSetNoteFrom(const uint8_t* entry);
+    uint32_t mGetWord8916() const { return word8916; }
+    // The special title (text 50196, at most 62 bytes), origin 0.
+    void mSetSpecialTitle();
+
+    // ---------------------------------------------------------------------
+    // Class and state tests (character/class_state.cpp).
+    bool mIsClassFamily370or523() const;
+    bool mIsClass10or370() const;
+    bool mIsClass10Group() const;
+    bool mIsClass40Group() const;
+    bool mIsClass100Group() const;
+    bool mIsClassFamily207() const;
+    bool mIsClass190Group() const;
+    bool mIsClass190GroupEx() const;
+    bool mIsFamily30Group() const;
+    bool mIsClass240or250() const;
+    bool mIsClass5000Group() const;
+    bool mIsInvulnerable() const;
+    bool mIsClass5222() const;
+    bool mIsClass5290Group() const;
+    bool mIsClass6500Group() const;
+    bool mIsFamily481OrObject() const;
+    bool mIsUnlockClass() const;
+    bool mIsClassRange1270() const;
+    bool mIsUnlockClassOrRange1270() const;
+    bool mIsRank13() const;
+    bool mIsFlaggedInMode6() const;
+    bool mIsMarkedGenericFoe() const;
+    bool mIsNewClassEnemy() const;
+    bool mIsGenericEnemyBelowLevel() const;
+    bool mIsPlainPartyMember() const;
+    bool mIsSpecialRecord() const;
 };
 static_assert(sizeof(stcCharaRecord) == 10240);
 static_assert(std::is_standard_layout_v<stcCharaRecord>);

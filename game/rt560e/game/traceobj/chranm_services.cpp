@@ -76,7 +76,4 @@ const stcChrAnmServices& gChrAnmServices() { return *g_Services; }
 
 void gSetChrAnmServices(const stcChrAnmServices* services) { g_Services = services != nullptr ? services : &kDefaults; }
 
-int32_t gResolveAnmBank(int32_t number) {
-    if (number > 9) return gGetOption(31) == 1 ? 1 : 2;
-    return number;
-}
+// gResolveAnmBank is the script roster's (script/script_roster.cpp).

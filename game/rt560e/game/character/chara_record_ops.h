@@ -1,0 +1,38 @@
+#pragma once
+// What the record operations ask of the magic rules whose own work is not
+// built yet: forgetting the magic of a form and the class magic that a link
+// partner lent. Both do nothing until the magic rules install them.
+
+#include <cstdint>
+
+struct stcCharaRecord;
+
+extern void (*g_ForgetFormMagicHook)(stcCharaRecord* record);
+extern void (*g_ForgetPartnerClassMagicHook)(stcCharaRecord* record, const stcCharaRecord* partner);
+
+void gForgetFormMagic(stcCharaRecord* record);
+void gForgetPartnerClassMagic(stcCharaRecord* record, const stcCharaRecord* partner);
+
+// The stat share a member adds to a merge from its items' habits 71: half
+// their summed values, at least 1 when the sum is positive, 12 above 25.
+int32_t gGetMergeHabitBonus(const stcCharaRecord* member);
+// Recounts the equipped and learned passive skills and both magic lists.
+void gRecountPassiveSkills(stcCharaRecord* record);
+
+// What the class and state tests read of the game flow and the battle whose
+// own work is not built yet: the pending screen task (-1 none), the level
+// limit of the battle contest and the special-object table entry of an
+// object kind (0 for every kind until the map objects install theirs).
+extern int32_t (*g_PendingScreenTaskHook)();
+extern int32_t g_GenericEnemyLevelLimit;
+extern int32_t (*g_SpecialObjectEntryHook)(int32_t objectKind);
+
+// Row indices by id: the class table (id at row byte 404), the magic table
+// (id at row byte 40) and a table whose rows begin with a 16-bit id; -1 for
+// id 0 or an id without a row.
+int32_t gFindClassRowIndex(int32_t classId);
+int32_t gFindMagicRowIndex(int32_t magicId);
+int32_t gFindRowIndexById(const uint8_t* rows, int32_t count, int32_t rowSize, int32_t id);
+// -2.5 - 0.03 x (level / 300) of the last roster character of class 100
+// (0 when none).
+float gGetClass100Factor();

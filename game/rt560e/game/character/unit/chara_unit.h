@@ -1,0 +1,494 @@
+#pragma once
+// A battle unit: a character record bound to a display object, with what the
+// battle rules need on top (side, AI type, turn state, counters, damage
+// totals, the map areas under it, a one- or five-cell footprint, a route, a
+// held cell, carry links and towers, markers above the head and an HP
+// gauge). All units of a map live in g_BattleUnits, addressed by index
+// 0..161; a unit without a record is a map object. Units are built once and
+// set up again, never allocated per use. Main thread only.
+//
+// The markers and the HP gauge are kept as handles and values only: they
+// are created at set-up and released with the unit; drawing them is not
+// done here.
+
+#include <cstdint>
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
+
+class clsAnimPlayManager;
+class clsGameCamera;
+
+struct stcFootprintCell {
+    int32_t dx;
+    int32_t dz;
+};
+
+// A marker handle that knows whether its unit owns it: a member-wise copy
+// of a unit shares its source's handles, and releasing the copy forgets them
+// instead of handing them back twice.
+struct stcMarkerOwnership {
+    uint8_t mBorrowed = 0;
+    stcMarkerOwnership() = default;
+    stcMarkerOwnership(const stcMarkerOwnership&) : mBorrowed(1) {}
+    stcMarkerOwnership& operator=(const stcMarkerOwnership&) {
+        mBorrowed = 1;
+        return *this;
+    }
+};
+
+// The effect record a unit carries: the game flag it keeps set, a second
+// flag set when it ends early, and its own values.
+struct stcAttachedEffect {
+    int32_t mWords[2];
+    stcItemWork* mItem;
+    int32_t mWord;
+    int32_t mId;  // -1 free
+    int16_t mFlag;
+    int16_t mSecondFlag;
+};
+
+inline constexpr int32_t kFootprintCapacity = 32;
+inline constexpr int32_t kUnitAreaCapacity = 32;
+inline constexpr int32_t kRouteCapacity = 64;
+inline constexpr int32_t kEmptyFootprintDistance = 144;
+
+class clsCharacter : public ChrAnmObj {
+public:
+    clsCharacter();
+    clsCharacter(const clsCharacter& other) = default;
+    clsCharacter& operator=(const clsCharacter& other) = default;
+    ~clsCharacter() override = default;
+
+    uint32_t mGetKindMask() const override {
+        return kKindMoveObj | kKindTraceObj | kKindChrAnmObj | kKindCharacter;
+    }
+
+    // ------------------------------------------------------------ life cycle
+    // The class row index when found (classOnly stops there); -1 for a class
+    // id 0 or one without a row.
+    int32_t mSetup(int32_t classId, stcCharaRecord* record, int32_t variant, bool classOnly);
+    using ChrAnmObj::mUpdate;
+    // 1 when the remove-timer ran out this frame.
+    int32_t mUpdate(const clsGameCamera* camera, int32_t arg, bool releaseOnTimeout);
+    void mResetForNewTurn();
+    void mRelease();
+    void mResetUnitState();
+    void mUpdateClassSize();
+
+    // ------------------------------------------------------------ counters
+    int32_t mAddActionCount(int32_t n);
+    int32_t mAddMoveCount(int32_t n);
+    void mSubActionCount(int32_t n);
+    void mSubMoveCount(int32_t n);
+    void mAddDamageTotal(int64_t v) { mHpDamageTotal += v; }
+    void mAddSpDamageTotal(int64_t v) { mSpDamageTotal += v; }
+    int64_t mGetDamageTotal() const { return mHpDamageTotal; }
+    int64_t mGetSpDamageTotal() const { return mSpDamageTotal; }
+    void mSetDamageTotal(int64_t v) { mHpDamageTotal = v; }
+    void mSetSpDamageTotal(int64_t v) { mSpDamageTotal = v; }
+    void mSetTalkScript(uint32_t id, int16_t mode) {
+        mTalkScript = id;
+        mTalkMode = mode;
+    }
+    void mSetAiType(int16_t type);
+    void mForceAiType(int16_t type) { mAiType = type; }
+    void mSetAiParams(int16_t a, int16_t b) {
+        mAiParam2 = a;
+        mAiParam1 = b;
+    }
+    void mMark() { mMarkWord = 1; }
+    void mClearScoreValue() { mScoreValue = 0; }
+    int32_t mGetScoreValue() const { return mScoreValue; }
+    void mSetScoreValue(int32_t v) { mScoreValue = v; }
+    void mClearShareLink();
+    void mSetShareLink(int32_t v) {
+        mShareLink = v;
+        mShareLinkSet = 1;
+    }
+    void mSetSlotByte255() { mSlotByte = 255; }
+    void mSetSlotByte(uint8_t v) { mSlotByte = v; }
+    uint8_t mGetSlotByte() const { return mSlotByte; }
+    void mIncTalkCount() {
+        if (mTalkCount < 99) ++mTalkCount;
+    }
+    uint8_t mGetTalkCount() const { return mTalkCount; }
+    void mClearTalkCount() { mTalkCount = 0; }
+    int32_t mNextCounter(int32_t i);
+    void mClearCounters();
+    int32_t mClearTowerHeight() {
+        mTowerHeight = 0;
+        return 0;
+    }
+    void mSetTurnWord() { mTurnWord = 1; }
+    void mSetScriptFlag() { mScriptFlag = 1; }
+    int32_t mGetScriptFlag() const { return mScriptFlag; }
+    void mResetSlotBytes() {
+        mHasSkill730 = 0;
+        mSlotByte = 255;
+    }
+    void mUpdatePassiveSkillFlag730();
+    void mSetLinkCount(int16_t v);
+    int16_t mGetLinkCount() const { return mLinkCount; }
+    void mBecomeCounterTargetOf(clsCharacter* other);
+    void mClearCounterTarget();
+    int32_t mGetCounterTarget() const { return mCounterTarget; }
+    bool mHasCounterTarget() const { return mCounterTarget >= 0; }
+    void mGetCounterCell(int16_t out[2]) const {
+        out[0] = mCounterCell[0];
+        out[1] = mCounterCell[1];
+    }
+    int32_t mGetCounterCount() const { return mCounterCount; }
+    bool mIsActionStateUnmarked() const { return mActionState == 1 && mMarkWord == 0; }
+    void mSettle();
+    void mSetRecoverPercent(int64_t amount);
+    int32_t mCalcSkillRange(const uint8_t* skillRow) const;
+
+    // ------------------------------------------------------------ getters
+    int64_t mGetHp() const { return mRecord != nullptr ? mRecord->hp : 0; }
+    int64_t mGetMaxHp() const { return mRecord != nullptr ? mRecord->stat[0] : 0; }
+    int16_t mGetObjectKind() const { return mObjectKind; }
+    int16_t mGetObjectSub() const { return mObjectSub; }
+    int32_t mGetObjectVariant() const { return mObjectVariant - 1; }
+    int16_t mGetReleaseValue() const { return mReleaseValue; }
+    bool mHasRoute() const { return mRouteLength > 0; }
+    bool mIsMerged() const { return mRecord != nullptr && mRecord->merge.memberCount != 0; }
+    bool mHasMergedRecord() const { return mIsMerged(); }
+    bool mIsSenator() const { return mSenator != nullptr; }
+    int32_t mGetModePoints() const;
+    int32_t mGetObjectParam() const { return mObjectKind != 0 ? mAiParam1 : 0; }
+    stcItemWork* mGetEquipItem(int32_t i) const;
+
+    int32_t mGetRouteEnd(int16_t out[2]) const;
+    void mGetHeldCellPair(int16_t out[2]) const {
+        out[0] = mPrevCell[0];
+        out[1] = mPrevCell[1];
+    }
+    bool mHasEquippedItem(int32_t iconId) const;
+    // The class row's animation id plus the display variant; 0 without a row.
+    int32_t mGetAnimeId() const;
+    int32_t mGetRecordCounter1() const;
+    int32_t mGetRecordCounter2() const;
+    int32_t mSetObjectVariant(int16_t v);
+    int32_t mSetObjectPose(int16_t v);
+    void mSetEditorObjectPose(int32_t pose, int32_t variant);
+
+    // The attached effect: a timed effect on the unit that names game flags.
+    void mSetAttachedEffect(struct stcAttachedEffect* p) { mAttachedEffect = p; }
+    struct stcAttachedEffect* mGetAttachedEffect() const { return mAttachedEffect; }
+    void mReleaseAttachedEffect(bool setSecondFlag);
+
+    // ------------------------------------------------------------ absorbing, copying
+    void mMergeWith(clsCharacter* other, int32_t amount);
+    void mCopyStatsFrom(const clsCharacter& other);
+    void mRefreshAfterAction(int32_t scalePercent);
+    void mSetupGuestDisplay(int32_t scalePercent);
+    void mFixTransformClass();
+    void mCloneFrom(const clsCharacter& other);
+    void mReviveForSide3();
+    void mReviveFrom(const clsCharacter& other);
+
+    // ------------------------------------------------------------ markers
+    // Hands the unit's own marker handles back to the pool (a copy's
+    // borrowed handles are forgotten) and hides every marker.
+    void mReleaseMarkers();
+    void mDetachSharedMarker() { mSharedMarker = nullptr; }
+
+    // ------------------------------------------------------------ footprint and cell
+    void mRebuildFootprint();
+    static void mBuildFootprint(stcFootprintCell* list, int16_t* count, int32_t r);
+    int32_t mGetFootprintCount() const { return mFootprintCount; }
+    void mGetFootprintCell(int32_t i, int32_t x, int32_t z, int32_t out[2]) const;
+    void mSetHeldCell(int16_t a, int16_t b);
+    void mClearHeldCell();
+    bool mHasHeldCellSet() const { return mHasHeldCell != 0; }
+    void mGetEffectiveCell(int32_t out[2]) const;
+    void mStartRoute();
+    bool mFootprintCovers(int32_t ox, int32_t oz, int32_t x, int32_t z) const;
+    bool mOccupiesCell(int32_t x, int32_t z) const;
+    bool mIsAtCell(int32_t x, int32_t z) const;
+    bool mFootprintTouches(int32_t ox, int32_t oz, const clsCharacter& other, int32_t ux, int32_t uz) const;
+
+    // Distances (144 when a footprint is empty).
+    int32_t mDistanceToCell(int32_t x, int32_t z) const;
+    int32_t mDistanceFromCellTo(int32_t ox, int32_t oz, int32_t x, int32_t z) const;
+    int32_t mDistanceToUnitAt(int32_t ox, int32_t oz, const clsCharacter& other, int32_t x, int32_t z) const;
+    int32_t mDistanceToUnit(const clsCharacter& other, int32_t x, int32_t z) const;
+    bool mIsWithinDistance(int32_t ox, int32_t oz, int32_t x, int32_t z, int32_t d) const;
+    bool mIsNearCell(int32_t x, int32_t z, int32_t d) const;
+    bool mIsNearUnitAt(int32_t ox, int32_t oz, const clsCharacter& other, int32_t x, int32_t z, int32_t d) const;
+    bool mIsAlignedAt(int32_t ox, int32_t oz, int32_t x, int32_t z, int32_t mode) const;
+    bool mIsAligned(int32_t x, int32_t z, int32_t mode) const;
+    bool mIsAlignedWithUnitAt(int32_t ox, int32_t oz, const clsCharacter& other, int32_t x, int32_t z,
+                              int32_t mode) const;
+    bool mTouchesAtOwnCell(const clsCharacter& other, int32_t ux, int32_t uz) const;
+
+    // Standing, move and jump.
+    bool mCanStandAt(int32_t x, int32_t z) const;
+    int32_t mGetMove();
+    int32_t mGetJump() const;
+    bool mCanStandAtPos(float x, float y, float z, bool strict, float* outHeight) const;
+    void mUpdateGroundHeight();
+    void mResetMoveOrigin();
+
+    // Guarding, throw range.
+    bool mIsGuarding() const;
+    void mClearStandingGuard() { mStandingGuard = 0; }
+    void mCopyRecordStats();
+    int16_t mGetThrowRange() const { return mThrowRange; }
+    int32_t mGetThrowReach() const;
+    int64_t mGetThrowReach64() const { return mGetThrowReach(); }
+    int32_t mGetThrowDistance() const;
+
+    // Lifting, linking and towers.
+    bool mCanBeLiftedBy(const clsCharacter* lifter, int32_t x, int32_t z, bool check) const;
+    bool mCanBeLiftedByUnit(const clsCharacter* lifter, bool check) const;
+    void mLiftUnit(clsCharacter* u);
+    void mReleaseCarried();
+    clsCharacter* mGetCarrier() const;
+    bool mCanLinkWith(const clsCharacter& other) const;
+    bool mCanUseLinkAction() const;
+    int32_t mGetTowerHeight() const;
+    void mSetTowerHeight(uint8_t n) { mTowerHeight = n; }
+    // Stacks the units standing in this unit's cell on it, one above the
+    // other; 0.
+    int32_t mRelinkTowerAbove();
+    // Counts, for each object in this unit's carrying chain, the equal poses
+    // directly above it.
+    void mCountSameStack();
+
+    // Areas.
+    int32_t mCollectAreas(int32_t x, int32_t z, int16_t list[kUnitAreaCapacity]) const;
+    void mRefreshAreas(bool useCell);
+    uint8_t mGetAreaEffect(int32_t kind) const;
+    uint8_t mGetAreaEffectAt(int32_t kind, int32_t x, int32_t z) const;
+    bool mIsOnArea(int32_t id) const;
+    int32_t mListAreasWithEffect(int32_t kind, int16_t out[kUnitAreaCapacity]) const;
+    bool mSharesAreaWithEffect(const clsCharacter& other, int32_t kind) const;
+    bool mHasAreaEffect42() const;
+
+    // ------------------------------------------------------------ record operations
+    // (unit/unit_record_ops.cpp)
+    void mApplyStatus2();
+    bool mIsFreeOfStatus2() const;
+    bool mIsFree9061() const;
+    void mIncRecordCounter1();
+    void mIncRecordCounter2();
+    void mClearRecordCounter1();
+    // Null for class id 0; the record's row, else the first row of the
+    // unit's class id.
+    const uint8_t* mGetClassRow() const;
+    // The class row's model number (0 without a row).
+    int32_t mGetModelNumber() const;
+    int32_t mGetRecordByte8926() const { return mRecord != nullptr ? mRecord->bytes8924[2] : 0; }
+    // The class id remembered with link partner slot 0 or 1; -1 otherwise.
+    int32_t mGetLinkClassId(int32_t i) const;
+    void mClearRecordTurnValues();
+    void mSetModelFromPose();
+    // The roster character of link partner slot i; null when none.
+    stcCharaRecord* mGetLinkPartnerRecord(int32_t i) const;
+
+    // ------------------------------------------------------------ class and state tests
+    // (unit/unit_class_state.cpp); a unit without a record fails every
+    // record condition.
+    bool mIsClass100Group() const;
+    bool mIsClassFamily207() const;
+    bool mIsClass190Group() const;
+    bool mIsClass190GroupEx() const;
+    bool mIsSpecialObject() const;
+    bool mIsRecordlessSpecial() const;
+    bool mIsSeatedSenator() const;
+    bool mIsSide3SpecialClass() const;
+    bool mIsGuardingNow() const { return mIsGuarding(); }
+    bool mIsObjectVariant0() const { return mObjectKind != 0 && mPose == 0; }
+    bool mIsObjectVariant7() const { return mObjectKind != 0 && mPose == 7; }
+    bool mCanAct() const;
+    bool mIsEnemyTarget() const;
+    bool mIsThrowCandidate() const;
+    bool mIsLiftableFighter() const;
+    bool mIsPlainFighter() const;
+    bool mHasFreeLinkSlot() const;
+    bool mCanCounter() const;
+    bool mHasNoMergedRecord2() const;
+    bool mIsSide2Marked() const;
+    bool mHasStatusIcon() const;
+    bool mHasSkill730Flag(int32_t v) const { return mHasSkill730 == v; }
+    bool mIsWithinCells(const clsCharacter& other, int32_t n) const;
+    bool mAvoidsAreaEffects() const;
+    bool mIsUntargetable() const;
+    bool mIsSlotRestricted(int32_t slot) const;
+    bool mCanBeHealed() const;
+    bool mIsGuardReady() const { return mTurnBytes[0] == 1 && mTurnWord == 0; }
+    bool mIsShownAs2DOnSide(int32_t side) const;
+    // The unit command menu's tests.
+    bool mMenuTest10267() const;
+    bool mMenuTest10268() const;
+    bool mMenuTest10269() const;
+    bool mMenuTest10278() const;
+    bool mMenuTest10278b() const;
+    bool mMenuTest10018() const;
+    bool mMenuTestMagic() const;
+    bool mMenuTestArea10() const;
+    bool mMenuTestMove() const;
+    bool mMenuTestMove2() const;
+    bool mMenuTestTower() const;
+    bool mMenuTestFlag3402() const;
+    // Whether the unit may use a skill (its magic.dat row) at an SP cost and
+    // a level.
+    bool mCanUseSkill(const uint8_t* skillRow, int64_t spCost, int32_t level) const;
+
+    // ------------------------------------------------------------ fields
+    clsAnimPlayManager* mStatusMarker;
+    clsAnimPlayManager* mTurnMarker;
+    clsAnimPlayManager* mSharedMarker;
+    clsAnimPlayManager* mLowerMarker;
+    clsAnimPlayManager* mSpecialMarker;
+    clsAnimPlayManager* mExtraMarker;
+    stcMarkerOwnership mMarkerOwnership;
+    void* mSenator;
+    int64_t mGaugeHp;
+    uint8_t mGaugeShown;
+    uint8_t mAlertMarker;
+    uint8_t mGaugeAllowed;
+    int16_t mGaugeColour;
+    int16_t mGaugeFrame;
+    int16_t mGaugeFrames;
+    uint32_t mTalkScript;
+    int16_t mTalkMode;
+    int32_t mScriptFlag;
+    int16_t mRouteLength;
+    int16_t mRouteStep;
+    int16_t mRouteX[kRouteCapacity];
+    int16_t mRouteZ[kRouteCapacity];
+    int16_t mLinkCount;
+    int16_t mThrowRange;
+    int16_t mCommandWords[12];
+    int16_t mRecordIndex;
+    int16_t mTurnValue;
+    int16_t mCommandWords2[5];
+    int16_t mAiType;
+    int16_t mAiParam1, mAiParam2;
+    int16_t mSavedAiType;
+    uint8_t mAiBlock1[32];
+    uint8_t mAiByte1;
+    uint8_t mAiBlock2[32];
+    uint8_t mAiByte2;
+    int16_t mAiWords[2];
+    uint8_t mMarkerFlags[3];
+    int16_t mObjectKind;
+    int16_t mObjectSub;
+    int16_t mAreas[kUnitAreaCapacity];
+    int16_t mAreaCount;
+    int16_t mObjectPose;
+    int16_t mObjectVariant;
+    int16_t mReleaseValue;
+    int32_t mBattleValue;
+    int16_t mThiefRow;
+    int16_t mBossMark;
+    int32_t mBattleWord32;
+    int16_t mBattleWord16;
+    int16_t mBonusLevel;
+    int16_t mWordAfterBonus;
+    uint8_t mMarkersShown;
+    uint8_t mStatusCycleTimer;
+    uint8_t mStatusCycleIndex;
+    uint8_t mSide;
+    uint8_t mMoveState;
+    uint8_t mTurnState;
+    uint8_t mGuarding;
+    uint8_t mTurnBytes[3];
+    uint8_t mFlowBlock[32];
+    uint8_t mTurnMark;
+    uint8_t mTurnByteA;
+    uint8_t mActionState;
+    uint8_t mTurnByteB;
+    uint8_t mTowerHeight;
+    uint8_t mByteAfterTower;
+    int16_t mNextRow;
+    uint8_t mSpawnMark;
+    uint8_t mTurnByteC;
+    uint8_t mByteAfterSpawn;
+    uint8_t mObjectClass;
+    uint8_t mSharedMarkerKind;
+    uint8_t mTurnBytes2[2];
+    uint8_t mComboCount;
+    uint8_t mHitBonus;
+    uint8_t mByteAfterHit;
+    int8_t mBoostCount;
+    uint8_t mTurnByteD;
+    uint8_t mStatusMarkerMotion, mTurnMarkerMotion, mSharedMarkerMotion, mSpecialMarkerMotion, mExtraMarkerMotion;
+    uint8_t mByteAfterMotions;
+    uint64_t mWordAfterMotions;
+    uint8_t mRecoverPercent;
+    uint8_t mHeightGroup;
+    uint8_t mPresent;
+    int16_t mStackCount;
+    int16_t mPrevStackCount;
+    int16_t mStackWords[2];
+    uint8_t mLinked;
+    uint8_t mFormParam;
+    int16_t mTurnWord16;
+    uint8_t mCountdown;
+    uint8_t mTurnBytes3[3];
+    int16_t mModePoints;
+    uint8_t mBytesAfterMode[3];
+    uint32_t mWordAfterMode;
+    int16_t mFootprintHeader;
+    stcFootprintCell mFootprint[kFootprintCapacity];
+    int16_t mFootprintCount;
+    int32_t mCounterTarget;
+    int16_t mCounterCell[2];
+    int32_t mCounterCount;
+    uint8_t mHasHeldCell;
+    int16_t mPrevCell[2];
+    int16_t mHeldCell[2];
+    struct stcAttachedEffect* mAttachedEffect;
+    int32_t mStandingGuard;
+    int16_t mWordsAfterGuard16;
+    uint32_t mWordsAfterGuard[2];
+    int16_t mWordsAfterGuard16b;
+    int64_t mHpDamageTotal;
+    int64_t mSpDamageTotal;
+    uint8_t mTalkCount;
+    uint8_t mHasSkill730;
+    uint8_t mSlotByte;
+    int32_t mEffectValue;
+    uint64_t mTurnWord;
+    uint32_t mMarkWord;
+    uint32_t mReleaseWord;
+    uint8_t mCounters[8];
+    int16_t mWordAfterCounters;
+    uint64_t mTurnWord64;
+    uint32_t mWord32AfterCounters;
+    uint32_t mRevived;
+    uint32_t mWordBeforeShareLink;
+    uint32_t mShareLinkSet;
+    int32_t mShareLink;
+    int32_t mMoveCount;
+    int32_t mActionCount;
+    uint32_t mWordsAfterCounts[2];
+    int32_t mScoreValue;
+};
+
+inline constexpr int32_t kBattleUnitCount = 162;
+extern clsCharacter g_BattleUnits[kBattleUnitCount];
+
+// The unit at an index, null outside 0..161.
+clsCharacter* gGetBattleUnit(int32_t index);
+// The first unit whose active flag is 0 (from 161 down for followers), its
+// index stored; null when all are active.
+clsCharacter* gAllocBattleUnit(bool follower);
+
+// Cell from a position: x / 12 truncated, -1 for a negative coordinate.
+void gSetUnitCellFromPosition(clsCharacter* unit);
+bool gUnitsOverlap(const clsCharacter& a, const clsCharacter& b);
+int32_t gUnitDistance(const clsCharacter& a, const clsCharacter& b);
+bool gUnitsWithinDistance(const clsCharacter& a, const clsCharacter& b, int32_t d);
+// Throw range of a record: doubled and capped at 15 once merged.
+int32_t gGetRecordThrowRange(const stcCharaRecord* record);
+// Forms kept for their callers.
+inline int32_t gReturnZeroOf(const stcCharaRecord*) { return 0; }
+inline void* gReturnArgument(void* p) { return p; }
+inline void* gGetPointerAt(void* const* array, int32_t i) { return array[i]; }
+// Flips the tower above the unit upside down.
+void gRelinkTower(clsCharacter* unit);

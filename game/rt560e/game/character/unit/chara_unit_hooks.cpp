@@ -1,0 +1,54 @@
+#include "game/rt560e/game/character/unit/chara_unit_hooks.h"
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+
+namespace {
+
+void AddMergeMember(stcMergeInfo* merge, const stcCharaRecord* member, int32_t amount) {
+    if (merge != nullptr) merge->mAddMember(member, amount);
+}
+
+void MarkRecordFree(stcCharaRecord* record) {
+    if (record != nullptr) record->mMarkFree();
+}
+
+void EndLinksAndSplit(clsCharacter* unit) {
+    if (unit == nullptr || unit->mRecord == nullptr) return;
+    unit->mRecord->mEndLink(0);
+    unit->mRecord->mEndLink(1);
+    int32_t count = 0;
+    int16_t members[kMergeMemberCapacity];
+    unit->mRecord->mSplitMerged(&count, members, kMergeMemberCapacity);
+}
+
+void NoUnit(clsCharacter*) {}
+void NoScore(int32_t, int32_t) {}
+int32_t NoTask() { return -1; }
+int32_t NoAllyValue(const clsCharacter*, int32_t) { return 0; }
+int32_t NoAllies(const clsCharacter*) { return 0; }
+int32_t NoFormParam(const clsCharacter*) { return 0; }
+void NoSkill(stcCharaRecord*, int32_t) {}
+float HeightExcept(const clsCharacter*, float x, float z) { return gGetStandHeight(x, z); }
+float HeightWithUnits(const clsCharacter*, float x, float z, int32_t) { return gGetStandHeight(x, z); }
+int32_t WalkableCell(int32_t x, int32_t z) { return x >= 0 && z >= 0 && x < 80 && z < 80 ? 0 : 254; }
+bool EveryCellOpen(const clsCharacter*, int32_t x, int32_t z) { return WalkableCell(x, z) < 64; }
+int32_t NoArea(int32_t, int32_t) { return 0; }
+bool NoRandomFloor() { return false; }
+int32_t NoFloorArea() { return 0; }
+
+const stcUnitHooks kDefaults = {
+    AddMergeMember, MarkRecordFree, EndLinksAndSplit, NoUnit,         NoScore,      NoTask,
+    NoAllyValue,    NoAllyValue,    NoAllies,        NoFormParam,    NoSkill,      HeightExcept,
+    HeightWithUnits, WalkableCell,  EveryCellOpen,   NoArea,         NoArea,       NoRandomFloor,
+    NoFloorArea,
+};
+
+const stcUnitHooks* g_Hooks = &kDefaults;
+
+}  // namespace
+
+const stcUnitHooks& gUnitHooks() { return *g_Hooks; }
+
+void gSetUnitHooks(const stcUnitHooks* hooks) { g_Hooks = hooks != nullptr ? hooks : &kDefaults; }

@@ -1,0 +1,36 @@
+#pragma once
+// What the units' class and state tests read of subsystems whose own work is
+// not built yet, in one replaceable table: each default answers neutrally
+// (no opposed passives, no queued keys, no start marker, no skill weapon
+// category, the switches off). gSetUnitStateHooks(nullptr) puts the
+// defaults back. Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+
+struct stcUnitStateHooks {
+    // Sum of a passive value over adjacent opposed units.
+    int32_t (*mSumAdjacentOpposedPassive)(const clsCharacter* unit, int32_t id);
+    // The unit's index waits in the battle's key queue.
+    bool (*mIsUnitKeyQueued)(int32_t index);
+    // The status check of a value over the unit's record and its place.
+    int32_t (*mStatusCheck)(const clsCharacter* unit, int32_t value);
+    // The map's start marker stands at the unit, or the unit stands on one of
+    // the map's two stored points.
+    bool (*mIsOnStartPoint)(const clsCharacter* unit);
+    // The weapon category a skill row asks for (0 none).
+    int32_t (*mSkillWeaponCategory)(const uint8_t* skillRow);
+    // The unit's target-cell search succeeds.
+    bool (*mFindTargetCells)(const clsCharacter* unit, const uint8_t* skillRow);
+    // The game-work count byte the call command needs.
+    int32_t (*mCallCount)();
+    // The battle value that refuses skill 10901; the switch skill 13212
+    // needs; the switch that shows the status icon of party units.
+    int32_t (*mBattleValue10901)();
+    bool (*mSkill13212Switch)();
+    bool (*mKind8StatusSwitch)();
+};
+
+const stcUnitStateHooks& gUnitStateHooks();
+void gSetUnitStateHooks(const stcUnitStateHooks* hooks);

@@ -1,0 +1,301 @@
+#include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/assert.h"
+#include "core/byte_order.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/system/scene_helpers.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
+
+using Zant::Core::ReadU16;
+
+clsNoResidentObjManager* g_NoResidentObjMgr = nullptr;
+
+namespace {
+
+constexpr uint32_t kClassRowModelNumber = 442;
+
+// mapobj_0000 to mapobj_0105 without 0009 and 0010; the editor preloads
+// 0000-0047 and 0088.
+struct TableBuilder {
+    TableBuilder() {
+        int32_t i = 0;
+        for (int32_t n = 0; n <= 105; ++n) {
+            if (n == 9 || n == 10) continue;
+            stcNoResidentModel& e = g_NoResidentModels[i++];
+            std::snprintf(e.mFileName, sizeof e.mFileName, "mapobj_%04d.obf", n);
+            e.mModelId = 513 + n;
+            e.mRefCount = 0;
+            e.mEditorFlag = n <= 47 || n == 88 ? 1 : 0;
+            e.mReserved = 0;
+        }
+        g_NoResidentModels[i] = stcNoResidentModel{};
+        g_NoResidentModels[i].mModelId = -1;
+    }
+};
+
+clsFileBasePtr g_Archive;
+
+bool LoadSync(clsFileBase* archive, const char* name, int32_t row) {
+    if (g_Tov3DManager == nullptr || archive == nullptr) return false;
+    return g_Tov3DManager->mLoadArchiveSync(archive, name, row, false) == 0;
+}
+
+int32_t LoadStep(clsFileBase* archive, const char* name, int32_t row) {
+    if (g_Tov3DManager == nullptr || archive == nullptr) return -1;
+    return g_Tov3DManager->mLoadObjectFile(archive, name, row, false);
+}
+
+void BuildRow(int32_t row) { gBuildModelRow(row); }
+void ReleaseRow(int32_t row) { gReleaseModelRow(row); }
+void UnloadRow(int32_t row) { gUnloadModelRow(row, 0); }
+// Freeing the row object: its buffers and load state go too, so that the
+// row answers as never loaded.
+void FreeRow(int32_t row) {
+    gReleaseModelRowBuffer(row);
+    gReleaseModelRow(row);
+}
+// The event actors come with the actor pool.
+ChrAnmObj* NoActor(int32_t) { return nullptr; }
+
+const stcNoResidentServices kDefaults = {LoadSync, LoadStep, BuildRow, ReleaseRow, UnloadRow, FreeRow, NoActor};
+const stcNoResidentServices* g_Services = &kDefaults;
+
+bool Contains(const std::vector<int32_t>& list, int32_t index) {
+    return std::find(list.begin(), list.end(), index) != list.end();
+}
+
+// The class of a figure: its record's when it has one, else its own.
+int32_t ClassOf(const ChrAnmObj& object) {
+    return object.mRecord != nullptr ? object.mRecord->classId : object.mClassId;
+}
+
+}  // namespace
+
+stcNoResidentModel g_NoResidentModels[kNoResidentModelCount + 1];
+static TableBuilder g_TableBuilder;
+
+const stcNoResidentServices& gNoResidentServices() { return *g_Services; }
+void gSetNoResidentServices(const stcNoResidentServices* services) {
+    g_Services = services != nullptr ? services : &kDefaults;
+}
+
+void gSetNoResidentArchive(clsFileBase* archive) { g_Archive = clsFileBasePtr(archive); }
+clsFileBase* gGetNoResidentArchive() { return g_Archive.get(); }
+
+int32_t gGetClassModelNumber(int32_t classId) {
+    if (classId == 0 || g_CharacterDat.mRows == nullptr) return 0;
+    for (int32_t i = 0; i < g_CharacterDat.mCount; ++i) {
+        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
+        if (ReadU16(row + 404) == classId) return ReadU16(row + kClassRowModelNumber);
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- lists
+
+void clsNoResidentObjManager::mReset() {
+    mModelIndex.clear();
+    for (int32_t i = 0; g_NoResidentModels[i].mModelId != -1; ++i) mModelIndex[g_NoResidentModels[i].mModelId] = i;
+    mRequestList0.reserve(kNoResidentModelCount);
+    mRequestList1.reserve(kNoResidentModelCount);
+    mLoadedList.reserve(kNoResidentModelCount);
+}
+
+int32_t clsNoResidentObjManager::mFindIndex(int32_t modelId) const {
+    auto it = mModelIndex.find(modelId);
+    return it == mModelIndex.end() ? -1 : it->second;
+}
+
+std::vector<int32_t>* clsNoResidentObjManager::mList(int32_t list) {
+    return list == 0 ? &mRequestList0 : list == 1 ? &mRequestList1 : nullptr;
+}
+
+void clsNoResidentObjManager::mAddToList(int32_t index, int32_t list) {
+    std::vector<int32_t>* l = mList(list);
+    if (l == nullptr || index < 0 || index >= kNoResidentModelCount || Contains(*l, index)) return;
+    l->push_back(index);
+    ++g_NoResidentModels[index].mRefCount;
+}
+
+bool clsNoResidentObjManager::mIsRequested(int32_t index) const {
+    return Contains(mRequestList0, index) || Contains(mRequestList1, index);
+}
+
+bool clsNoResidentObjManager::mIsLoaded(int32_t index) const { return Contains(mLoadedList, index); }
+
+int32_t clsNoResidentObjManager::mGetRefCount(int32_t index) const {
+    return index >= 0 && index < kNoResidentModelCount ? g_NoResidentModels[index].mRefCount : 0;
+}
+
+int32_t clsNoResidentObjManager::mIndexOfClass(int32_t classId) const {
+    const int32_t model = gGetClassModelNumber(classId);
+    if (model < 4) return -2;
+    return mFindIndex(model);
+}
+
+void clsNoResidentObjManager::mMarkLoaded(int32_t index) {
+    if (!Contains(mLoadedList, index)) mLoadedList.push_back(index);
+}
+
+// ---------------------------------------------------------------- requests
+
+int32_t clsNoResidentObjManager::mRequest(int32_t classId, int32_t list) {
+    const int32_t index = mIndexOfClass(classId);
+    if (index == -2) return 0;
+    if (index < 0) return -1;
+    if (mIsLoaded(index)) {
+        mAddToList(index, list);
+        return -1;
+    }
+    if (mIsRequested(index)) {
+        // A step-wise load is under way: this list holds it too, so that
+        // releasing the other list cannot unload it under this one.
+        mAddToList(index, list);
+        return -1;
+    }
+    const stcNoResidentModel& e = g_NoResidentModels[index];
+    const stcNoResidentServices& s = gNoResidentServices();
+    if (!s.mLoadSync(gGetNoResidentArchive(), e.mFileName, e.mModelId)) return -1;
+    s.mBuildRow(e.mModelId);
+    mAddToList(index, list);
+    mMarkLoaded(index);
+    return 0;
+}
+
+int32_t clsNoResidentObjManager::mRequestList(const uint8_t* records, int32_t count, int32_t list) {
+    if (records == nullptr || count < 1) return -1;
+    for (int32_t i = 0; i < count; ++i) mRequest(ReadU16(records + static_cast<size_t>(i) * 192), list);
+    return 0;
+}
+
+int32_t clsNoResidentObjManager::mBeginRequest(int32_t classId, int32_t list) {
+    const int32_t index = mIndexOfClass(classId);
+    if (index == -2) return 0;
+    if (index < 0) return -1;
+    if (mIsLoaded(index)) {
+        mAddToList(index, list);
+        return -1;
+    }
+    if (mIsRequested(index)) {
+        mAddToList(index, list);
+        return -1;
+    }
+    const stcNoResidentModel& e = g_NoResidentModels[index];
+    const stcNoResidentServices& s = gNoResidentServices();
+    s.mReleaseRow(e.mModelId);
+    if (s.mLoadStep(gGetNoResidentArchive(), e.mFileName, e.mModelId) == -1) {
+        ZANT_ASSERT(0);
+        return -1;
+    }
+    mAddToList(index, list);
+    return 0;
+}
+
+int32_t clsNoResidentObjManager::mPollRequest(int32_t classId) {
+    const int32_t index = mIndexOfClass(classId);
+    if (index == -2) return 1;
+    if (index < 0) return -1;
+    if (mIsLoaded(index)) return 1;
+    const stcNoResidentModel& e = g_NoResidentModels[index];
+    const stcNoResidentServices& s = gNoResidentServices();
+    if (s.mLoadStep(gGetNoResidentArchive(), e.mFileName, e.mModelId) != 1) return 0;
+    mMarkLoaded(index);
+    s.mBuildRow(e.mModelId);
+    return 1;
+}
+
+// ---------------------------------------------------------------- release
+
+void clsNoResidentObjManager::mRelease(int32_t index, int32_t list) {
+    if (index < 0 || index >= kNoResidentModelCount) return;
+    stcNoResidentModel& e = g_NoResidentModels[index];
+    if (std::vector<int32_t>* l = mList(list)) {
+        auto it = std::find(l->begin(), l->end(), index);
+        if (it != l->end()) {
+            l->erase(it);
+            --e.mRefCount;
+        }
+    }
+    if (e.mRefCount > 0) return;
+    const stcNoResidentServices& s = gNoResidentServices();
+    for (int32_t i = 0; i < kEventActorCount; ++i) {
+        ChrAnmObj* actor = s.mEventActor(i);
+        if (actor != nullptr && gGetClassModelNumber(ClassOf(*actor)) == e.mModelId) actor->mReset();
+    }
+    // Units on the board only: a free unit keeps no handles to give back.
+    for (clsCharacter& unit : g_BattleUnits)
+        if (unit.mActive != 0 && gGetClassModelNumber(ClassOf(unit)) == e.mModelId) unit.mRelease();
+    auto it = std::find(mLoadedList.begin(), mLoadedList.end(), index);
+    if (it != mLoadedList.end()) mLoadedList.erase(it);
+    s.mUnloadRow(e.mModelId);
+    s.mFreeRow(e.mModelId);
+}
+
+void clsNoResidentObjManager::mReleaseList(int32_t list) {
+    std::vector<int32_t>* l = mList(list);
+    if (l == nullptr) return;
+    while (!l->empty()) mRelease(l->front(), list);
+}
+
+void clsNoResidentObjManager::mReleaseAll() {
+    mReleaseList(0);
+    mReleaseList(1);
+}
+
+// ---------------------------------------------------------------- the editor's models
+
+int32_t clsNoResidentObjManager::mServiceLoads() {
+    if (mServiceCursor < 0 || mServiceCursor > kNoResidentModelCount) mServiceCursor = 0;
+    const stcNoResidentModel& e = g_NoResidentModels[mServiceCursor];
+    if (e.mModelId == -1) {
+        mServiceCursor = 0;
+        return 1;
+    }
+    const int32_t index = mServiceCursor;
+    if (e.mEditorFlag == 0) {
+        ++mServiceCursor;
+        return 0;
+    }
+    if (mIsLoaded(index)) {
+        mAddToList(index, 1);
+        ++mServiceCursor;
+        return 0;
+    }
+    if (mIsRequested(index)) {
+        ++mServiceCursor;
+        return 0;
+    }
+    const stcNoResidentServices& s = gNoResidentServices();
+    s.mReleaseRow(e.mModelId);
+    const int32_t answer = s.mLoadStep(gGetNoResidentArchive(), e.mFileName, e.mModelId);
+    if (answer == 0) return 0;
+    if (answer == 1) {
+        s.mBuildRow(e.mModelId);
+        mAddToList(index, 1);
+        mMarkLoaded(index);
+    }
+    ++mServiceCursor;
+    return 0;
+}
+
+void clsNoResidentObjManager::mLoadEditorModels() {
+    const stcNoResidentServices& s = gNoResidentServices();
+    for (int32_t index = 0; g_NoResidentModels[index].mModelId != -1; ++index) {
+        const stcNoResidentModel& e = g_NoResidentModels[index];
+        if (e.mEditorFlag == 0) continue;
+        if (mIsLoaded(index)) {
+            mAddToList(index, 1);
+            continue;
+        }
+        if (mIsRequested(index)) continue;
+        if (!s.mLoadSync(gGetNoResidentArchive(), e.mFileName, e.mModelId)) continue;
+        s.mBuildRow(e.mModelId);
+        mAddToList(index, 1);
+        mMarkLoaded(index);
+    }
+}

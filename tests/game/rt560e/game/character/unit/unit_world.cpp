@@ -1,0 +1,150 @@
+#include "tests/game/rt560e/game/character/unit/unit_world.h"
+
+#include "game/rt560e/game/character/unit/chara_unit_hooks.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/system/pause.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+
+namespace unittest {
+
+namespace {
+
+std::vector<uint8_t> g_Classes;
+
+const std::vector<ClassDesc> kClasses = {
+    {1010, 1, 1},  // a 2D fighter that can be lifted
+    {1020, 1, 0},  // a 2D fighter of another kind
+    {5100, 2, 0},  // a 3D figure
+    {4811, 2, 0},  // a 3D map object that carries a 2D play manager
+    {4820, 1, 0},  // a map object
+};
+
+void BindClassRows() {
+    std::vector<fixtures::RowBytes> rows;
+    for (const ClassDesc& c : kClasses) {
+        fixtures::RowBytes row = fixtures::ClassRow(c.classId, static_cast<int16_t>(c.classId), 0, c.classKind);
+        row.u8(kClassRowDisplayType, c.displayType).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+        rows.push_back(row);
+    }
+    g_Classes = fixtures::MakePlainMember(rows);
+    g_CharacterDat.mCount = static_cast<uint16_t>(rows.size());
+    g_CharacterDat.mRows = reinterpret_cast<stcCharacterDat*>(g_Classes.data() + 4);
+}
+
+template <class Map, class Key>
+int32_t Lookup(const Map& map, const Key& key, int32_t fallback) {
+    auto it = map.find(key);
+    return it == map.end() ? fallback : it->second;
+}
+
+void AddMember(stcMergeInfo* merge, const stcCharaRecord* member, int32_t amount) {
+    ++TheWorld().mergeCalls;
+    merge->member[merge->memberCount] = member != nullptr ? static_cast<int16_t>(member->byte4448) : -1;
+    ++merge->memberCount;
+    merge->memberAmount = static_cast<uint8_t>(merge->memberAmount + amount);
+}
+void MarkFree(stcCharaRecord* r) { TheWorld().freed.push_back(r); }
+void EndLinks(clsCharacter* u) { TheWorld().linksEnded.push_back(u); }
+void NoModelList(clsCharacter*) {}
+void Score(int32_t moves, int32_t actions) {
+    TheWorld().scoredMoves += moves;
+    TheWorld().scoredActions += actions;
+}
+int32_t NoTask() { return -1; }
+int32_t AllyValue(const clsCharacter*, int32_t) { return TheWorld().adjacentAllyValue; }
+int32_t NoAura(const clsCharacter*, int32_t) { return 0; }
+int32_t NoAllies(const clsCharacter*) { return 0; }
+int32_t FormParam(const clsCharacter*) { return 7; }
+void AddSkill(stcCharaRecord*, int32_t) {}
+float Except(const clsCharacter*, float x, float z) { return g_HexMap.mGetHeightAt(x, z); }
+float WithUnits(const clsCharacter*, float x, float z, int32_t) { return g_HexMap.mGetHeightAt(x, z); }
+int32_t Code(int32_t x, int32_t z) { return Lookup(TheWorld().cellCode, std::make_pair(x, z), 0); }
+bool Enter(const clsCharacter*, int32_t x, int32_t z) { return TheWorld().closedCells.count({x, z}) == 0; }
+int32_t Area(int32_t x, int32_t z) { return Lookup(TheWorld().cellArea, std::make_pair(x, z), 0); }
+int32_t Effect(int32_t area, int32_t kind) { return Lookup(TheWorld().areaEffect, std::make_pair(area, kind), 0); }
+bool RandomFloor() { return TheWorld().randomFloor; }
+int32_t FloorArea() { return 6400; }
+
+const stcUnitHooks kHooks = {AddMember, MarkFree, EndLinks,  NoModelList, Score, NoTask, AllyValue,
+                             NoAura,    NoAllies, FormParam, AddSkill,    Except, WithUnits, Code,
+                             Enter,     Area,     Effect,    RandomFloor, FloorArea};
+
+}  // namespace
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+void UnitScene::SetUp() {
+    chranmtest::Install();
+    BindClassRows();
+    TheWorld() = World{};
+    gSetUnitHooks(&kHooks);
+    gClearGameFlags();
+    gSetGamePaused(0);
+    // A flat map: every cell stands at height 10 (0 would mean no ground).
+    g_HexMap.mReset(80, 80);
+    for (int32_t z = 0; z < 80; ++z)
+        for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 10.0f);
+    for (clsCharacter& u : g_BattleUnits) u.mResetUnitState(), u.mActive = 0;
+}
+
+void UnitScene::TearDown() {
+    for (clsCharacter& u : g_BattleUnits) {
+        if (u.mActive != 0) u.mRelease();
+        u.mResetUnitState();
+        u.mActive = 0;
+        u.mCarriedBy = u.mCarrying = -1;
+    }
+    gSetGamePaused(0);
+    gClearGameFlags();
+    gSetUnitHooks(nullptr);
+    g_HexMap.mReset(0, 0);
+    chranmtest::Uninstall();
+    g_Classes.clear();
+}
+
+stcCharaRecord* UnitScene::Record(int32_t i, uint16_t classId, int64_t hp, int64_t maxHp) {
+    stcCharaRecord* r = &mRecords[i];
+    r->mClear();
+    r->inUse = 1;
+    r->classId = classId;
+    r->classFamily = static_cast<int16_t>(classId / 10);
+    r->classGroup = static_cast<uint16_t>(classId / 100);
+    r->classRow = 0xFFFF;
+    for (int32_t k = 0; k < g_CharacterDat.mCount; ++k)
+        if (g_CharacterDat.mRows[k].mBytes[kClassRowClassId] == (classId & 0xFF) &&
+            g_CharacterDat.mRows[k].mBytes[kClassRowClassId + 1] == (classId >> 8))
+            r->classRow = static_cast<uint16_t>(k);
+    r->hp = hp;
+    r->stat[0] = maxHp;
+    r->byte4448 = static_cast<uint8_t>(i);
+    r->seatIndex = -1;
+    return r;
+}
+
+clsCharacter* UnitScene::Place(int32_t index, stcCharaRecord* record, int32_t classId, int32_t cx, int32_t cz) {
+    clsCharacter* u = &g_BattleUnits[index];
+    u->mUnitIndex = static_cast<int16_t>(index);
+    u->mSetup(classId, record, -1, false);
+    u->mActive = 1;
+    u->mSetPosition(static_cast<float>(cx * 12 + 6), 10.0f, static_cast<float>(cz * 12 + 6));
+    gSetUnitCellFromPosition(u);
+    u->mCopyRecordStats();
+    u->mCarriedBy = u->mCarrying = -1;
+    return u;
+}
+
+void UnitScene::GivePassive(stcCharaRecord* record, uint16_t id) {
+    const uint16_t n = record->equippedPassiveSlots;
+    record->equippedPassive[n] = id;
+    record->equippedPassiveSlots = static_cast<uint16_t>(n + 1);
+    record->equippedPassiveCount = static_cast<uint16_t>(n + 1);
+}
+
+}  // namespace unittest
