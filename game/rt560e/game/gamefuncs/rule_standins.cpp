@@ -9,31 +9,11 @@ using Zant::Core::ReadU32;
 
 namespace {
 
-constexpr size_t kMagicAttackMap = 336;
-constexpr size_t kMagicSpCostRow = 48;
-constexpr size_t kCostRowValues = 4;
-constexpr int32_t kCostColumns = 12;
 constexpr int32_t kFlagHigherItemRanks = 3221;
 
 bool NoClassInUnlockTable(int32_t) { return false; }
 
 }  // namespace
-
-int32_t gGetMagicAttackMapId(const stcCharaRecord*, const stcMagicDatRow* row) {
-    return row == nullptr ? 0 : ReadU16(row->mBytes + kMagicAttackMap);
-}
-
-uint32_t gGetMagicSpCostValue(const stcCharaRecord*, const stcMagicDatRow* row, int32_t column) {
-    if (row == nullptr || column < 0 || column >= kCostColumns || g_MagicSpendSPDat.mRows == nullptr) return 0;
-    const uint16_t id = ReadU16(row->mBytes + kMagicSpCostRow);
-    for (uint32_t i = 0; i < g_MagicSpendSPDat.mCount; ++i) {
-        const uint8_t* cost = g_MagicSpendSPDat.mRows[i].mBytes;
-        if (ReadU16(cost) == id) return ReadU32(cost + kCostRowValues + 4 * column);
-    }
-    return 0;
-}
-
-uint16_t gGetArmySkillValue(const stcCharaRecord*, int32_t) { return 0; }
 
 int32_t gCapEnemyItemRank(int32_t rank) {
     const int32_t cap = gCheckGameFlag(kFlagHigherItemRanks) != 0 ? 39 : 34;

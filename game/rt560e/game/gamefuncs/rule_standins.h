@@ -7,16 +7,6 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
 
-// Magic columns: the plain column only (no weapon variant yet).
-// The attack-area shape id, u16 at row byte 336.
-int32_t gGetMagicAttackMapId(const stcCharaRecord* record, const stcMagicDatRow* row);
-// Value `column` (0-11) of the magicspendSP.dat row named by the row's SP
-// cost row id (u16 at 48); 0 when there is no such row or column.
-uint32_t gGetMagicSpCostValue(const stcCharaRecord* record, const stcMagicDatRow* row, int32_t column);
-
-// Side-wide army skills: none are granted yet (0).
-uint16_t gGetArmySkillValue(const stcCharaRecord* record, int32_t id);
-
 // The item rank cap of enemies: at most 39 while game flag 3221 is set, else 34.
 int32_t gCapEnemyItemRank(int32_t rank);
 

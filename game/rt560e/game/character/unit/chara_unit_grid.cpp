@@ -12,6 +12,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 

@@ -35,7 +35,7 @@ struct stcUnitHooks {
     int32_t (*mAllyAuraValue)(const clsCharacter* unit, int32_t id);
     int32_t (*mCountAdjacentAllies)(const clsCharacter* unit);
     // The class-row byte a unit keeps when it absorbs a unit of AI type 17
-    // or 21; adds a magic to a record.
+    // or 21; adds a magic learn id to a record's class magic list.
     int32_t (*mClassFormParam)(const clsCharacter* unit);
     void (*mAddSkillId)(stcCharaRecord* record, int32_t id);
     // The stand height at a point with the unit excluded.
