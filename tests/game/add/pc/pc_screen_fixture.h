@@ -37,6 +37,7 @@ protected:
         RegisterTask(TASK_TITLE, [](int32_t) {});
         savedMouse = g_PcMouse;
         g_PcMouse = &mouse;
+        mouse.mEnabled = 1;
         mouse.mUsable = 1;
         gClearEffectPopups();
     }
