@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
@@ -49,6 +52,85 @@ void gGameReset() {
 }
 
 int32_t gIsSquadModeOn() { return gCheckGameFlag(8611) ? 1 : 0; }
+
+int32_t g_OptionMenuCursor = 0;
+
+// ---- Message formats ----
+
+void gFormatMessage(char* out, int32_t size, const char* format, const stcFormatValue* values, int32_t count) {
+    if (!out || size <= 0) return;
+    int32_t n = 0;
+    auto put = [&](char c) {
+        if (n < size - 1) out[n++] = c;
+    };
+    auto puts = [&](const char* text) {
+        for (; text && *text; ++text) put(*text);
+    };
+    int32_t next = 0;
+    for (const char* p = format ? format : ""; *p;) {
+        if (*p != '%') {
+            put(*p++);
+            continue;
+        }
+        if (p[1] == '%') {
+            put('%');
+            p += 2;
+            continue;
+        }
+        // %[-0][width](d|i|u|s)
+        const char* q = p + 1;
+        bool left = false, zero = false;
+        for (; *q == '-' || *q == '0'; ++q) (*q == '-' ? left : zero) = true;
+        int32_t width = 0;
+        for (; *q >= '0' && *q <= '9' && width < 100; ++q) width = width * 10 + (*q - '0');
+        const char conversion = *q;
+        const bool number = conversion == 'd' || conversion == 'i' || conversion == 'u';
+        const bool text = conversion == 's';
+        if ((!number && !text) || next >= count || values[next].mIsText != text || (*q >= '0' && *q <= '9')) {
+            put(*p++);  // not one of ours: as it stands
+            continue;
+        }
+        char body[280];
+        if (text) {
+            std::snprintf(body, sizeof body, "%.256s", values[next].mText ? values[next].mText : "");
+        } else {
+            std::snprintf(body, sizeof body, "%lld", static_cast<long long>(values[next].mNumber));
+        }
+        ++next;
+        const int32_t length = int32_t(std::strlen(body));
+        const int32_t pad = width > length ? width - length : 0;
+        const bool zeroPad = zero && !left && number;
+        const char* digits = body;
+        if (zeroPad && body[0] == '-') {
+            put('-');
+            ++digits;
+        }
+        if (!left) {
+            for (int32_t i = 0; i < pad; ++i) put(zeroPad ? '0' : ' ');
+        }
+        puts(digits);
+        if (left) {
+            for (int32_t i = 0; i < pad; ++i) put(' ');
+        }
+        p = q + 1;
+    }
+    out[n] = 0;
+}
+
+int32_t gGetHalfWidthTextWidth(const char* text) {
+    clsTextFont* font = gGetTextFont();
+    if (!font) return gGetTextWidth(text, 1.0f);
+    const uint8_t saved = font->mHalfWidthFlag();
+    font->mHalfWidthFlag() = 1;
+    const int32_t width = gGetTextWidth(text, 1.0f);
+    font->mHalfWidthFlag() = saved;
+    return width;
+}
+
+const char* gUiText(int32_t id) {
+    const char* text = gGetUiSources().mGetText ? gGetUiSources().mGetText(id) : nullptr;
+    return text ? text : "";
+}
 
 // ---- Popups ----
 
@@ -153,6 +235,94 @@ int64_t gGetHabitValue(const void* entry) {
 }
 
 int32_t gGetThrowRange(const stcCharaRecord* chara) { return chara ? chara->throwRange : 0; }
+
+// ---- Character record views ----
+
+namespace {
+// Read through the record's bytes: the block runs over several fields.
+uint8_t* SmallStats(stcCharaRecord* chara) {
+    return reinterpret_cast<uint8_t*>(chara) + offsetof(stcCharaRecord, elementValue);
+}
+const uint8_t* SmallStats(const stcCharaRecord* chara) {
+    return reinterpret_cast<const uint8_t*>(chara) + offsetof(stcCharaRecord, elementValue);
+}
+bool SignedSmallStat(int32_t index) { return index <= 2 || index == 4; }
+}  // namespace
+
+static_assert(offsetof(stcCharaRecord, elementValue) + kSmallStatCount <= offsetof(stcCharaRecord, modelId));
+
+int32_t gCharaSmallStat(const stcCharaRecord* chara, int32_t index) {
+    if (!chara || index < 0 || index >= kSmallStatCount) return 0;
+    const uint8_t byte = SmallStats(chara)[index];
+    return SignedSmallStat(index) ? int32_t(int8_t(byte)) : int32_t(byte);
+}
+
+void gSetCharaSmallStat(stcCharaRecord* chara, int32_t index, int32_t value) {
+    if (!chara || index < 0 || index >= kSmallStatCount) return;
+    SmallStats(chara)[index] = static_cast<uint8_t>(value);
+}
+
+int32_t gCharaExtraStat(const stcCharaRecord* chara) { return chara ? chara->byte4416 : 0; }
+
+// ---- Table row views ----
+
+namespace {
+
+template <class Table>
+const uint8_t* FindRow(const Table& table, uint64_t idOffset, uint16_t id) {
+    for (uint32_t i = 0; table.mRows != nullptr && i < table.mCount; ++i) {
+        const uint8_t* row = table.mRows[i].mBytes;
+        if (Zant::Core::ReadU16(row + idOffset) == id) return row;
+    }
+    return nullptr;
+}
+
+// A text field of a row: the bytes up to its terminator, or up to the row's
+// end, copied so that it is always terminated.
+const char* RowText(const uint8_t* row, uint64_t offset, uint64_t size) {
+    static char texts[4][260];
+    static int32_t next = 0;
+    char* out = texts[next];
+    next = (next + 1) % 4;
+    out[0] = 0;
+    if (!row) return out;
+    const uint64_t n = std::min<uint64_t>(size, sizeof texts[0] - 1);
+    uint64_t i = 0;
+    for (; i < n && row[offset + i] != 0; ++i) out[i] = char(row[offset + i]);
+    out[i] = 0;
+    return out;
+}
+
+}  // namespace
+
+const char* gFindHabitName(uint16_t id) {
+    return RowText(FindRow(g_HabitDat, 0, id), 2, stcHabitDatRow::kRowSize - 2);
+}
+
+const char* gFindSaveIconName(uint16_t id) {
+    return RowText(FindRow(g_SaveIconDat, 0, id), 2, stcSaveIconDat::kRowSize - 2);
+}
+
+const uint8_t* gFindCharacterRow(uint16_t classId) { return FindRow(g_CharacterDat, 404, classId); }
+const char* gCharacterRowName(const uint8_t* row) { return RowText(row, 0, 64); }
+uint16_t gCharacterRowHelpId(const uint8_t* row) { return row ? Zant::Core::ReadU16(row + 418) : 0; }
+uint32_t gCharacterRowCostBase(const uint8_t* row) { return row ? Zant::Core::ReadU32(row + 420) : 0; }
+
+const uint8_t* gFindCharacterHelpRow(uint16_t id) { return id == 0 ? nullptr : FindRow(g_CharacterHelpDat, 0, id); }
+
+const char* gCharacterHelpLine(const uint8_t* row, int32_t line) {
+    if (line < 0 || line > 2) return RowText(nullptr, 0, 0);
+    return RowText(row, 2 + 128 * uint64_t(line), 128);
+}
+
+bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const char** text) {
+    if (i < 0 || g_CharPersonalData.mRows == nullptr || uint32_t(i) >= g_CharPersonalData.mCount) return false;
+    const uint8_t* row = g_CharPersonalData.mRows[i].mBytes;
+    *classGroup = Zant::Core::ReadU16(row);
+    *line = row[2];
+    *text = RowText(row, 3, stcCharPersonalData::kRowSize - 3);
+    return true;
+}
 
 // ---- Information windows ----
 

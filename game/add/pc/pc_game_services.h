@@ -22,6 +22,28 @@ void gGameReset();
 // Game flag 8611 as 0 or 1.
 int32_t gIsSquadModeOn();
 
+// The options screen's cursor row: 0-10 page 0, 11-20 page 1, 21-28 page 2.
+extern int32_t g_OptionMenuCursor;
+
+// ---- Message formats ----
+// A message text used as a format: the caller's values fill its %d, %i, %u
+// and %s conversions in order (flags '-' and '0' and a width are kept); any
+// other % sequence, or one with no value left or of the other type, prints
+// as it stands. The output is cut to the buffer and always terminated.
+struct stcFormatValue {
+    bool mIsText;
+    int64_t mNumber;
+    const char* mText;
+};
+inline stcFormatValue gFormatNumber(int64_t n) { return {false, n, nullptr}; }
+inline stcFormatValue gFormatText(const char* text) { return {true, 0, text}; }
+void gFormatMessage(char* out, int32_t size, const char* format, const stcFormatValue* values, int32_t count);
+
+// The width of a text at scale 1 in the half-width font.
+int32_t gGetHalfWidthTextWidth(const char* text);
+// A text of the game's text list ("" for an absent one or before the list).
+const char* gUiText(int32_t id);
+
 // ---- Popups ----
 inline constexpr int32_t kPopupTextSize = 128;
 inline constexpr int32_t kPopupFrames = 60;
@@ -77,6 +99,37 @@ int32_t gCountStatThresholds(int32_t level, int64_t value);
 int64_t gGetHabitValue(const void* entry);
 // The throw range shown with the small stats.
 int32_t gGetThrowRange(const stcCharaRecord* chara);
+
+// ---- Character record views ----
+// The record's small-stat block is the 32 bytes from its first element value
+// (bytes 0-2 and 4 signed, the rest unsigned); the extra stat is the byte at
+// 4416. Views stand in until the character subsystem names the fields.
+inline constexpr int32_t kSmallStatCount = 32;
+int32_t gCharaSmallStat(const stcCharaRecord* chara, int32_t index);
+void gSetCharaSmallStat(stcCharaRecord* chara, int32_t index, int32_t value);
+int32_t gCharaExtraStat(const stcCharaRecord* chara);
+inline constexpr int32_t kSmallStatPortrait = 23;
+inline constexpr int32_t kSmallStatDisplayKind = 28;
+
+// ---- Table row views ----
+// Fields of the database rows the layouts read. The tables' own subsystem
+// names their layouts; until then: HABIT.dat rows {u16 id, name at 2},
+// saveicon.dat rows {u16 id, name at 2}, char.dat rows {name at 0, u16 class
+// id at 404, u16 help row id at 418, u32 cost base value at 420},
+// charhelp.dat rows {u16 id, three 128-byte lines from 2}, charPersonal.dat
+// rows {u16 class group, line index byte at 2, text from 3}. Names and lines
+// stop at the row's end. Absent rows answer null (names "").
+const char* gFindHabitName(uint16_t id);
+const char* gFindSaveIconName(uint16_t id);
+const uint8_t* gFindCharacterRow(uint16_t classId);
+const char* gCharacterRowName(const uint8_t* row);
+uint16_t gCharacterRowHelpId(const uint8_t* row);
+uint32_t gCharacterRowCostBase(const uint8_t* row);
+const uint8_t* gFindCharacterHelpRow(uint16_t id);
+const char* gCharacterHelpLine(const uint8_t* row, int32_t line);
+// Row i of charPersonal.dat: class group, line index and text; false past
+// the end.
+bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const char** text);
 
 // ---- Information windows ----
 // Status window of a character: a window frame with the name.

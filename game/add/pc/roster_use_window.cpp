@@ -28,10 +28,7 @@ int32_t (*g_PlaySe)(int32_t) = gPlaySe;
 constexpr int32_t kWhite[4] = {128, 128, 128, 128};
 constexpr int32_t kGaugeColour[4] = {32, 112, 48, 128};
 
-const char* Text(int32_t id) {
-    const char* text = gGetUiSources().mGetText ? gGetUiSources().mGetText(id) : nullptr;
-    return text ? text : "";
-}
+const char* Text(int32_t id) { return gUiText(id); }
 
 // A message text in a popup buffer: at most 126 characters.
 void CopyMessage(char* out, int32_t id) {
