@@ -108,6 +108,15 @@ inline constexpr int32_t kSmallStatCount = 32;
 int32_t gCharaSmallStat(const stcCharaRecord* chara, int32_t index);
 void gSetCharaSmallStat(stcCharaRecord* chara, int32_t index, int32_t value);
 int32_t gCharaExtraStat(const stcCharaRecord* chara);
+// Assembly fields: eight aptitude values (the aptitude bytes), mana (the
+// assembly value), a discount percent (byte 4447), two assembly counters
+// (the 32-bit word at 4456 and the first battle total) and the class number
+// (the class family).
+int32_t gCharaAptitude(const stcCharaRecord* chara, int32_t index);
+int32_t gCharaMana(const stcCharaRecord* chara);
+int32_t gCharaDiscountPercent(const stcCharaRecord* chara);
+int64_t gCharaAssemblyCounter(const stcCharaRecord* chara, int32_t which);
+int32_t gCharaClassNumber(const stcCharaRecord* chara);
 inline constexpr int32_t kSmallStatPortrait = 23;
 inline constexpr int32_t kSmallStatDisplayKind = 28;
 
