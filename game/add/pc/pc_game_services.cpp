@@ -210,12 +210,12 @@ int32_t gGetItemTableValue(uint16_t itemId, int32_t which) {
 
 void gRegisterItemInEncyclopedia(const stcItemWork* item) {
     if (!item || item->itemId == 0) return;
-    g_ItemRecords.set(size_t(item->itemId) * 3 + size_t(GradeClass(item->rarity)));
+    g_ItemRecords.set(size_t(item->itemId) * 3 + size_t(GradeClass(uint8_t(gItemGrade(item)))));
 }
 
 bool gIsItemRecorded(const stcItemWork* item) {
     if (!item || item->itemId == 0) return false;
-    return g_ItemRecords.test(size_t(item->itemId) * 3 + size_t(GradeClass(item->rarity)));
+    return g_ItemRecords.test(size_t(item->itemId) * 3 + size_t(GradeClass(uint8_t(gItemGrade(item)))));
 }
 
 void gClearItemRecords() { g_ItemRecords.reset(); }
@@ -274,6 +274,10 @@ int64_t gCharaAssemblyCounter(const stcCharaRecord* chara, int32_t which) {
     return which == 0 ? int64_t{chara->word4456} : chara->battleTotals[0];
 }
 int32_t gCharaClassNumber(const stcCharaRecord* chara) { return chara ? chara->classFamily : 0; }
+
+int32_t gItemGrade(const stcItemWork* item) { return item ? item->rarity : 0; }
+int32_t gItemGradeAdjust(const stcItemWork* item) { return item ? int8_t(item->byte229) : 0; }
+int32_t gItemExtraByte(const stcItemWork* item) { return item ? int8_t(item->byte211) : 0; }
 
 // ---- Table row views ----
 

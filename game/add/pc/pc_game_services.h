@@ -120,6 +120,12 @@ int32_t gCharaClassNumber(const stcCharaRecord* chara);
 inline constexpr int32_t kSmallStatPortrait = 23;
 inline constexpr int32_t kSmallStatDisplayKind = 28;
 
+// Item fields the layouts read: the grade is the rarity byte, its
+// adjustment the signed byte at 229, the extra byte the signed byte at 211.
+int32_t gItemGrade(const stcItemWork* item);
+int32_t gItemGradeAdjust(const stcItemWork* item);
+int32_t gItemExtraByte(const stcItemWork* item);
+
 // ---- Table row views ----
 // Fields of the database rows the layouts read. The tables' own subsystem
 // names their layouts; until then: HABIT.dat rows {u16 id, name at 2},

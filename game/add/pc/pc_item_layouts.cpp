@@ -34,7 +34,7 @@ void SmallNumber(int32_t x, int32_t y, uint32_t depth, int64_t value) {
 
 int32_t gItemGradeClass(const stcItemWork* item) {
     if (item->mGetTableFlag()) return 3;
-    const uint8_t grade = item->rarity;
+    const int32_t grade = gItemGrade(item);
     return grade >= 32 ? 0 : grade >= 8 ? 1 : 2;
 }
 
@@ -188,7 +188,7 @@ void gDrawItemEntryPagePc(int32_t x, int32_t y, const stcItemWork* item, int32_t
     const int32_t used = gCountUsedResidents(item);
     const int32_t capacity = item->habitSlots;
     const int32_t left = x + 155, right = x + 299;
-    SmallNumber(left, y + 44, 20, int32_t(item->byte208) + int8_t(item->byte209));
+    SmallNumber(left, y + 44, 20, gItemGrade(item) + gItemGradeAdjust(item));
     SmallNumber(right, y + 44, 20, item->level);
     SmallNumber(left, y + 59, 20, item->stat[0]);
     SmallNumber(right, y + 59, 20, capacity);
@@ -196,7 +196,7 @@ void gDrawItemEntryPagePc(int32_t x, int32_t y, const stcItemWork* item, int32_t
     gDrawIcon(x + 284 - 10 * d, y + 59, 20, 12, kWhite, 100, 7);
     SmallNumber(x + 284 - 10 * d, y + 59, 20, used);
     SmallNumber(left, y + 74, 20, item->stat[1]);
-    SmallNumber(right, y + 74, 20, int8_t(item->byte211));
+    SmallNumber(right, y + 74, 20, gItemExtraByte(item));
     SmallNumber(left, y + 93, 20, item->stat[2]);
     SmallNumber(right, y + 93, 20, item->stat[3]);
     SmallNumber(left, y + 108, 20, item->stat[4]);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "game/add/pc/pc_game_services.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/ui_part.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 
@@ -317,6 +319,50 @@ TEST(RosterUseTests, TheBattleScreensTestsAndTheKinds) {
         item.kind = uint8_t(kind);
         EXPECT_EQ(gIsRosterUseItem(&item), kind == 20 || kind == 27 || kind == 28 || kind == 29) << kind;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// New entries of the unlocked-class list announced in rows of three, each
+// row 120 frames after the last with its sound effect 25.
+TEST_F(RosterUseWindow, UnlockedEntriesAreAnnouncedInRowsOfThree) {
+    struct Case {
+        int32_t count;
+        int32_t rows;
+    };
+    const Case cases[] = {{1, 1}, {3, 1}, {5, 2}, {7, 3}};
+    for (const Case& c : cases) {
+        gClearEffectPopups();
+        gResetSoundQueues();
+        g_RosterUseWindow.mAnnounce = 1;
+        g_RosterUseWindow.mAnnounceFirst = 10;
+        g_RosterUseWindow.mAnnounceCount = c.count;
+        EXPECT_EQ(frame(), 0) << c.count;
+        EXPECT_EQ(g_RosterUseWindow.mAnnounce, 0) << c.count << ": the mode ends";
+        EXPECT_EQ(g_EffectPopup.mNamePopups, c.count);
+        std::vector<int32_t> delays;
+        for (const stcDelayedSe& entry : g_DelayedSe) {
+            if (entry.mNumber == 25) delays.push_back(entry.mFramesLeft);
+        }
+        std::sort(delays.begin(), delays.end());
+        std::vector<int32_t> expected;
+        for (int32_t row = 0; row < c.rows; ++row) expected.push_back(row == 0 ? 1 : 120 * row);
+        EXPECT_EQ(delays, expected) << c.count << ": one sound a row, the first at the next step";
+        EXPECT_TRUE(gIsEffectPopupActive());
+        EXPECT_EQ(frame(true), 0) << "input waits while the names are shown";
+        EXPECT_TRUE(g_Played.empty());
+    }
+    gResetSoundQueues();
+    // An announcement past the end of the list stops at its end.
+    gClearEffectPopups();
+    g_RosterUseWindow.mAnnounce = 1;
+    g_RosterUseWindow.mAnnounceFirst = kUnlockedClassCapacity - 2;
+    g_RosterUseWindow.mAnnounceCount = 50;
+    frame();
+    EXPECT_EQ(g_EffectPopup.mNamePopups, 2);
+    gResetSoundQueues();
 }
 
 }  // namespace
