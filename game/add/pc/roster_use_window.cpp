@@ -103,7 +103,8 @@ bool UseLevelItem(const stcItemWork& item, stcCharaRecord& chara) {
         gRecalcCharacter(&chara);
         ShowPopup(chara.level - oldLevel, 20200, 0, true);
     } else {
-        const int64_t amount = item.stat[0];
+        // A damaged record's negative amount adds nothing.
+        const int64_t amount = std::max<int64_t>(item.stat[0], 0);
         chara.exp = chara.exp > kExpCap - amount ? kExpCap : std::min(chara.exp + amount, kExpCap);
         gRecalcCharacter(&chara);
         ShowPopup(amount, 50190, 10261, false);
@@ -123,8 +124,10 @@ bool UseLevelItem(const stcItemWork& item, stcCharaRecord& chara) {
 // Kind 27: points.
 bool UsePointItem(const stcItemWork& item, stcCharaRecord& chara) {
     if (chara.points >= kPointCap) return false;
-    const int64_t add = gIsSpecialItem7102(item.itemId) ? int64_t{gGetItemTableValue(item.itemId, 0)} * 10000
-                                                         : item.stat[0];
+    const int64_t add = std::clamp<int64_t>(gIsSpecialItem7102(item.itemId)
+                                                ? int64_t{gGetItemTableValue(item.itemId, 0)} * 10000
+                                                : item.stat[0],
+                                            0, kPointCap);
     const uint32_t before = chara.points;
     chara.points = static_cast<uint32_t>(std::clamp<int64_t>(int64_t{before} + add, 0, kPointCap));
     gRecalcCharacter(&chara);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,6 +168,7 @@ TEST_F(RosterUseWindow, ASuccessfulUseAppliesRemovesAndClosesTheNextFrame) {
         {"restore capped at the maxima", 2003, kItemKindRestore, 150, 10, 200, 50, ""},
         {"experience", 3001, kItemKindLevel, 5000, 0, 100, 50, "5000 EXP gained"},
         {"points", 3101, kItemKindPoints, 1234, 0, 100, 50, "1234 points"},
+        {"a damaged negative amount adds nothing", 3001, kItemKindLevel, -5000, 0, 100, 50, "0 EXP gained"},
     };
     for (const Case& c : cases) {
         setRoster(3);
@@ -190,6 +192,23 @@ TEST_F(RosterUseWindow, ASuccessfulUseAppliesRemovesAndClosesTheNextFrame) {
     frame(true);
     EXPECT_EQ(g_GameWork.roster[0].level, 12);
     EXPECT_STREQ(g_EffectPopup.mLines[1], "second line");
+
+    // Experience stops at 2^56, points at 9,999,999.
+    struct Cap {
+        uint8_t kind;
+        int64_t value;
+    };
+    for (const Cap& cap : {Cap{kItemKindLevel, INT64_MAX}, Cap{kItemKindPoints, INT64_MAX}}) {
+        setRoster(3);
+        gClearEffectPopups();
+        g_RosterUseWindow = {};
+        g_GameWork.roster[0].exp = kExpCap - 10;
+        g_GameWork.roster[0].points = kPointCap - 10;
+        bagItem(3001, cap.kind, cap.value);
+        frame(true);
+        EXPECT_EQ(g_GameWork.roster[0].exp, cap.kind == kItemKindLevel ? kExpCap : kExpCap - 10) << int(cap.kind);
+        EXPECT_EQ(g_GameWork.roster[0].points, cap.kind == kItemKindPoints ? kPointCap : kPointCap - 10);
+    }
 }
 
 TEST_F(RosterUseWindow, Item2002BecomesItem2001AndStaysInTheBag) {
