@@ -20,6 +20,7 @@
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_option_layout.h"
 #include "game/add/pc/pc_status_layouts.h"
+#include "game/add/pc/roster_use_window.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/language_info.h"
@@ -490,6 +491,42 @@ TEST_F(PcLayoutsGpu, AssemblySheetRowsAndManaRow) {
     poor.assemblyValue = 9999998;
     pixels = frame([&] { gDrawAssemblyCharaPage(x, y, &record, &poor, nullptr); });
     expectPoints(pixels, {{"mana 9999998 shows text 500026", 626 + 5, y + 398 + 10, Tint(Glyph(0), kDark)}}, "poor");
+}
+
+}  // namespace
+
+namespace {
+
+// The roster item-use window's list: each row's name, HP gauge and HP
+// number, seven rows at most, 29 pixels apart.
+TEST_F(PcLayoutsGpu, RosterUseWindowRows) {
+    const Rgb filled = {64, 224, 96};      // the gauge's colour 32, 112, 48 at full scale
+    const Rgb bevelled = {128, 128, 128};  // the frame under the gauge
+    for (int32_t i = 0; i < kRosterCapacity; ++i) g_GameWork.roster[i].mClear();
+    for (int32_t i = 0; i < 9; ++i) {
+        stcCharaRecord& c = g_GameWork.roster[i];
+        std::snprintf(c.name, sizeof c.name, "A");
+        c.stat[0] = 200;
+        c.hp = i == 1 ? 200 : 100;
+    }
+    g_GameWork.rosterCount = 9;
+    g_RosterUseWindow = {};
+    const auto pixels = frame([&] { gRunRosterUseWindow(); });
+    std::vector<Point> points;
+    for (int i = 0; i < 7; ++i) {
+        const int rowY = 56 + 29 * i;
+        points.push_back({"name", 58 + 5, rowY + 1 + 10, Glyph(0)});
+        points.push_back({"gauge start", 408 + 4, rowY + 5, filled});
+        // 100 of 200 fills 51 of 102; a full row fills all of it.
+        points.push_back({"gauge end", 408 + 2 + 70, rowY + 5, i == 1 ? filled : bevelled});
+        // HP 100 or 200 ends at 438: its first digit 409-421.
+        points.push_back({"HP's first digit", 412, rowY + 11 + 8, Cell(1, i == 1 ? 2 : 1)});
+    }
+    points.push_back({"no eighth row", 58 + 5, 56 + 29 * 7 + 11, kBackground});
+    expectPoints(pixels, points, "roster window");
+    for (int32_t i = 0; i < kRosterCapacity; ++i) g_GameWork.roster[i].mClear();
+    g_GameWork.rosterCount = 0;
+    g_RosterUseWindow = {};
 }
 
 }  // namespace
