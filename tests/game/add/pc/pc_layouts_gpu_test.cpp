@@ -21,6 +21,7 @@
 #include "game/add/pc/pc_option_layout.h"
 #include "game/add/pc/pc_status_layouts.h"
 #include "game/add/pc/roster_use_window.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/language_info.h"
@@ -527,6 +528,51 @@ TEST_F(PcLayoutsGpu, RosterUseWindowRows) {
     for (int32_t i = 0; i < kRosterCapacity; ++i) g_GameWork.roster[i].mClear();
     g_GameWork.rosterCount = 0;
     g_RosterUseWindow = {};
+}
+
+}  // namespace
+
+namespace {
+
+// The rank table's rows in the normal colour while the character's mana
+// covers the rank's cost, dimmed from the first it does not; a stat bill's
+// discount makes more of them affordable.
+TEST_F(PcLayoutsGpu, RankTableRowsByAffordability) {
+    for (int32_t id : {60176, 60171, 60162, 60157, 60153, 60144}) text(id, "A");
+    // One char.dat row: class 77 with a cost base value of 300.
+    stcCharacterDat row{};
+    row.mBytes[404] = 77;
+    row.mBytes[420] = 300 & 0xFF;
+    row.mBytes[421] = 300 >> 8;
+    g_CharacterDat.mRows = &row;
+    g_CharacterDat.mCount = 1;
+    stcCharaRecord record = Character(10, 0);
+    record.assemblyValue = 300;  // mana
+    record.byte4447 = 50;        // discount percent
+    const int x = 40, y = 20;
+    auto rank = [&](int r) { return y + 121 + 29 * r + 10; };
+    const Rgb normal = Glyph(0), dimmed = Tint(Glyph(0), kRedShade);
+    struct Case {
+        const char* name;
+        int32_t kind;
+        std::vector<Point> points;
+    };
+    // Costs 30, 300, 1500, ...; halved for a stat bill: 15, 150, 750, ...
+    const Case cases[] = {
+        {"plain bill", 1, {{"rank 0", x + 29, rank(0), normal}, {"rank 1 costs all 300", x + 29, rank(1), normal},
+                           {"rank 2", x + 29, rank(2), dimmed}, {"rank 5", x + 29, rank(5), dimmed}}},
+        {"stat bill at half", kStatBill, {{"rank 1", x + 29, rank(1), normal}, {"rank 2 costs 750", x + 29, rank(2), dimmed}}},
+    };
+    for (const Case& c : cases) {
+        const stcAssemblyBill bill = {c.kind};
+        const auto pixels = frame([&] { gDrawAssemblyRankTable(x, y, &record, 0, 77, 10, &bill); });
+        expectPoints(pixels, c.points, c.name);
+    }
+    record.assemblyValue = 150000;
+    const stcAssemblyBill plain = {1};
+    const auto pixels = frame([&] { gDrawAssemblyRankTable(x, y, &record, 0, 77, 10, &plain); });
+    expectPoints(pixels, {{"rank 5 costs 150000", x + 29, rank(5), normal}}, "rich");
+    g_CharacterDat.mClear();
 }
 
 }  // namespace
