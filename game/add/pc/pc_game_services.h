@@ -1,0 +1,177 @@
+#pragma once
+// Services of the game flow, the game rules and the information windows that
+// the PC layer's screens and layouts call: the game reset, the message and
+// character-name popups, the experience table and the character recompute,
+// item removal and re-creation, the encyclopedia and item records, and the
+// gauges, bars, arrows and small windows the layouts draw with.
+//
+// Stand-in until the game flow, game rules and information windows are
+// built: each is the least its callers here need, and says what it leaves
+// out. The drawings follow their stated geometry with untextured quads.
+
+#include <cstdint>
+
+struct stcCharaRecord;
+struct stcItemWork;
+struct stcUnlockedClass;
+
+// ---- Game flow ----
+// Stops the popups and scripted input and lifts the pause; the option values
+// stay.
+void gGameReset();
+// Game flag 8611 as 0 or 1.
+int32_t gIsSquadModeOn();
+
+// The options screen's cursor row: 0-10 page 0, 11-20 page 1, 21-28 page 2.
+extern int32_t g_OptionMenuCursor;
+
+// ---- Message formats ----
+// A message text used as a format: the caller's values fill its %d, %i, %u
+// and %s conversions in order (flags '-' and '0' and a width are kept); any
+// other % sequence, or one with no value left or of the other type, prints
+// as it stands. The output is cut to the buffer and always terminated.
+struct stcFormatValue {
+    bool mIsText;
+    int64_t mNumber;
+    const char* mText;
+};
+inline stcFormatValue gFormatNumber(int64_t n) { return {false, n, nullptr}; }
+inline stcFormatValue gFormatText(const char* text) { return {true, 0, text}; }
+void gFormatMessage(char* out, int32_t size, const char* format, const stcFormatValue* values, int32_t count);
+
+// The width of a text at scale 1 in the half-width font.
+int32_t gGetHalfWidthTextWidth(const char* text);
+// A text of the game's text list ("" for an absent one or before the list).
+const char* gUiText(int32_t id);
+
+// ---- Popups ----
+inline constexpr int32_t kPopupTextSize = 128;
+inline constexpr int32_t kPopupFrames = 60;
+// The message popup on screen: two lines, shown for a number of frames.
+struct stcEffectPopup {
+    char mLines[2][kPopupTextSize];
+    int32_t mFramesLeft;
+    int32_t mNamePopups;  // character-name popups still waiting or shown
+};
+extern stcEffectPopup g_EffectPopup;
+// True while any popup is on screen.
+bool gIsEffectPopupActive();
+// The common message popup; null lines are empty.
+void gEffectMessageWindow(const int32_t colour[4], const char* line1, const char* line2, int32_t position);
+// A character-name popup of an unlocked entry after `delay` frames; answers
+// the number of popups shown (1).
+int32_t gEffectCharaNamePopup(int32_t mode, int32_t x, const stcUnlockedClass* entry, int32_t delay);
+// A sound effect after `delay` frames.
+void gEffectDelayedSE(int32_t sound, int32_t argument1, int32_t argument2, int32_t delay);
+// One frame of the popups (by the game frame).
+void gUpdateEffectPopups();
+void gClearEffectPopups();
+
+// ---- Game rules ----
+inline constexpr int32_t kMaxLevel = 9999;
+// The experience needed for a level: 0 up to level 1, 50 x (L - 1) x L above
+// (the class tables are not read yet).
+int64_t gGetExpForLevel(int32_t classRow, int32_t level);
+// The level from the experience (1-9999); current HP and SP held to their
+// maxima. The derived values are left as they are.
+void gRecalcCharacter(stcCharaRecord* chara);
+// The unlock lists stay as they are.
+void gRefreshUnlocks();
+// Clears entry `index` of list 0 (bag) or 1 (warehouse) and lowers the
+// list's count; the later entries move up one place so that the list stays
+// without holes. Another list or an index outside the list is ignored.
+void gRemoveItem(int32_t list, int32_t index);
+// Fills the record for the item id: cleared, then the id and the kind and
+// icon of its item-table row when there is one; `value` is its rank.
+void gCreateItem(stcItemWork* item, uint16_t itemId, int32_t value, int32_t flag);
+// The first two 16-bit values of the item's table row (0 without a row).
+int32_t gGetItemTableValue(uint16_t itemId, int32_t which);
+// Marks the item as obtained; gIsItemRecorded answers true for it from then
+// on, for the grade class of its grade.
+void gRegisterItemInEncyclopedia(const stcItemWork* item);
+// False for item id 0; whether the item was registered for the grade class
+// of its grade byte (0-7, 8-31, 32 and above).
+bool gIsItemRecorded(const stcItemWork* item);
+void gClearItemRecords();
+// How many of the first (n + 3) x 5 thresholds the value reaches.
+int32_t gCountStatThresholds(int32_t level, int64_t value);
+// The resident's value as the detail page shows it: its level.
+int64_t gGetHabitValue(const void* entry);
+// The throw range shown with the small stats.
+int32_t gGetThrowRange(const stcCharaRecord* chara);
+
+// ---- Character record views ----
+// The record's small-stat block is the 32 bytes from its first element value
+// (bytes 0-2 and 4 signed, the rest unsigned); the extra stat is the byte at
+// 4416. Views stand in until the character subsystem names the fields.
+inline constexpr int32_t kSmallStatCount = 32;
+int32_t gCharaSmallStat(const stcCharaRecord* chara, int32_t index);
+void gSetCharaSmallStat(stcCharaRecord* chara, int32_t index, int32_t value);
+int32_t gCharaExtraStat(const stcCharaRecord* chara);
+// Assembly fields: eight aptitude values (the aptitude bytes), mana (the
+// assembly value), a discount percent (byte 4447), two assembly counters
+// (the 32-bit word at 4456 and the first battle total) and the class number
+// (the class family).
+int32_t gCharaAptitude(const stcCharaRecord* chara, int32_t index);
+int32_t gCharaMana(const stcCharaRecord* chara);
+int32_t gCharaDiscountPercent(const stcCharaRecord* chara);
+int64_t gCharaAssemblyCounter(const stcCharaRecord* chara, int32_t which);
+int32_t gCharaClassNumber(const stcCharaRecord* chara);
+inline constexpr int32_t kSmallStatPortrait = 23;
+inline constexpr int32_t kSmallStatDisplayKind = 28;
+
+// Item fields the layouts read: the grade is the rarity byte, its
+// adjustment the signed byte at 229, the extra byte the signed byte at 211.
+int32_t gItemGrade(const stcItemWork* item);
+int32_t gItemGradeAdjust(const stcItemWork* item);
+int32_t gItemExtraByte(const stcItemWork* item);
+
+// ---- Table row views ----
+// Fields of the database rows the layouts read. The tables' own subsystem
+// names their layouts; until then: HABIT.dat rows {u16 id, name at 2},
+// saveicon.dat rows {u16 id, name at 2}, char.dat rows {name at 0, u16 class
+// id at 404, u16 help row id at 418, u32 cost base value at 420},
+// charhelp.dat rows {u16 id, three 128-byte lines from 2}, charPersonal.dat
+// rows {u16 class group, line index byte at 2, text from 3}. Names and lines
+// stop at the row's end. Absent rows answer null (names "").
+const char* gFindHabitName(uint16_t id);
+const char* gFindSaveIconName(uint16_t id);
+const uint8_t* gFindCharacterRow(uint16_t classId);
+const char* gCharacterRowName(const uint8_t* row);
+uint16_t gCharacterRowHelpId(const uint8_t* row);
+uint32_t gCharacterRowCostBase(const uint8_t* row);
+const uint8_t* gFindCharacterHelpRow(uint16_t id);
+const char* gCharacterHelpLine(const uint8_t* row, int32_t line);
+// Row i of charPersonal.dat: class group, line index and text; false past
+// the end.
+bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const char** text);
+
+// ---- Information windows ----
+// Status window of a character: a window frame with the name.
+void gCharaStatusWindow(int32_t x, int32_t y, const stcCharaRecord* chara, uint32_t depth, int32_t options);
+// The help line of an item: its name at (60, y).
+void gDrawItemHelpLine(const stcItemWork* item, int32_t y);
+// Up and down arrows (part 10642 turned) when rows lie above or below.
+void gDrawScrollArrowsUD(int32_t x, int32_t y, int32_t width, int32_t height, int32_t first, int32_t visible,
+                         int32_t rows);
+// Nothing when the maximum is 0; else a bar 10 high at (x + 3, y + 4) of
+// length value x (width - 6) / maximum.
+void gDrawExpBar(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
+                 const int32_t colour[4]);
+// Nothing when the maximum is 0; else a bevelled frame and a bar 10 high at
+// (x + 2, y + 2), at least 1 long for a positive value.
+void gDrawGaugeBar(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
+                   const int32_t colour[4]);
+// Nothing when the maximum is 0; else min(value, maximum) x width / maximum
+// long (at least 1 for a positive value), 8 high, shaded from the start
+// colour at its left to the end colour at its right.
+void gDrawGradientGauge(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
+                        const int32_t pair[8]);
+// Pulsing arrows beside the box: left when page > 0, right when page < last.
+void gDrawPageArrowsLR(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t page, int32_t lastPage,
+                       int32_t arrowWidth, int32_t arrowHeight);
+// The one-line help bar at the bottom of the screen.
+void gDrawBottomHelpBar(const char* text, const int32_t colour[4], int32_t flag);
+// The icon of the current help display mode (none until the help modes are
+// built: it draws nothing).
+void gDrawHelpModeIcon(int32_t x, int32_t y, uint32_t depth);
