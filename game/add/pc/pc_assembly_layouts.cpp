@@ -5,6 +5,7 @@
 
 #include "game/add/pc/pc_game_services.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/text_2d.h"
@@ -93,7 +94,7 @@ void gDrawAssemblyCharaSheet(int32_t x, int32_t y, const stcCharaRecord* record,
     Number(x + 171, bottom, gCharaSmallStat(record, 6));
     Number(x + 219, bottom, gCharaSmallStat(record, 4));
     Number(x + 261, bottom, gCharaSmallStat(record, 21));
-    Number(x + 299, bottom, gGetThrowRange(record));
+    Number(x + 299, bottom, record->mGetThrowRange());
     Number(x + 336, bottom, gCharaSmallStat(record, 8));
     Number(x + 396, bottom, gCharaExtraStat(record));
     gDrawTextScaled(x + 209, y + 4, 20, kWhite, gUiText(70014), 0.75f, 0.75f, 7, 0);
@@ -222,7 +223,7 @@ void gDrawAssemblyRankTable(int32_t x, int32_t y, const stcCharaRecord* record, 
     ManaRow(right, y + 398, mana);
 
     const bool statBill = bill && bill->mKind == kStatBill;
-    const int64_t base = gCharacterRowCostBase(gFindCharacterRow(uint16_t(classId)));
+    const int64_t base = gCharacterRowCostBase(gFindClassRow(classId));
     for (int32_t r = 0; r < 6; ++r) {
         const int64_t cost = gAssemblyRankCost(base, r, statBill, gCharaDiscountPercent(record));
         const int32_t* colour = mana >= cost ? g_UiColorBase : g_UiColorShade;

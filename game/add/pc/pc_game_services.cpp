@@ -8,6 +8,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/gamefuncs/item_create.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -25,8 +26,6 @@ namespace {
 
 // One bit per item id and grade class.
 std::bitset<65536 * 3> g_ItemRecords;
-
-int32_t GradeClass(uint8_t grade) { return grade >= 32 ? 0 : grade >= 8 ? 1 : 2; }
 
 uint16_t SortKey(int32_t layer) { return static_cast<uint16_t>((layer & 15) * 4096); }
 
@@ -55,67 +54,7 @@ int32_t gIsSquadModeOn() { return gCheckGameFlag(8611) ? 1 : 0; }
 
 int32_t g_OptionMenuCursor = 0;
 
-// ---- Message formats ----
-
-void gFormatMessage(char* out, int32_t size, const char* format, const stcFormatValue* values, int32_t count) {
-    if (!out || size <= 0) return;
-    int32_t n = 0;
-    auto put = [&](char c) {
-        if (n < size - 1) out[n++] = c;
-    };
-    auto puts = [&](const char* text) {
-        for (; text && *text; ++text) put(*text);
-    };
-    int32_t next = 0;
-    for (const char* p = format ? format : ""; *p;) {
-        if (*p != '%') {
-            put(*p++);
-            continue;
-        }
-        if (p[1] == '%') {
-            put('%');
-            p += 2;
-            continue;
-        }
-        // %[-0][width](d|i|u|s)
-        const char* q = p + 1;
-        bool left = false, zero = false;
-        for (; *q == '-' || *q == '0'; ++q) (*q == '-' ? left : zero) = true;
-        int32_t width = 0;
-        for (; *q >= '0' && *q <= '9' && width < 100; ++q) width = width * 10 + (*q - '0');
-        const char conversion = *q;
-        const bool number = conversion == 'd' || conversion == 'i' || conversion == 'u';
-        const bool text = conversion == 's';
-        if ((!number && !text) || next >= count || values[next].mIsText != text || (*q >= '0' && *q <= '9')) {
-            put(*p++);  // not one of ours: as it stands
-            continue;
-        }
-        char body[280];
-        if (text) {
-            std::snprintf(body, sizeof body, "%.256s", values[next].mText ? values[next].mText : "");
-        } else {
-            std::snprintf(body, sizeof body, "%lld", static_cast<long long>(values[next].mNumber));
-        }
-        ++next;
-        const int32_t length = int32_t(std::strlen(body));
-        const int32_t pad = width > length ? width - length : 0;
-        const bool zeroPad = zero && !left && number;
-        const char* digits = body;
-        if (zeroPad && body[0] == '-') {
-            put('-');
-            ++digits;
-        }
-        if (!left) {
-            for (int32_t i = 0; i < pad; ++i) put(zeroPad ? '0' : ' ');
-        }
-        puts(digits);
-        if (left) {
-            for (int32_t i = 0; i < pad; ++i) put(' ');
-        }
-        p = q + 1;
-    }
-    out[n] = 0;
-}
+// ---- Texts ----
 
 int32_t gGetHalfWidthTextWidth(const char* text) {
     clsTextFont* font = gGetTextFont();
@@ -160,62 +99,22 @@ void gClearEffectPopups() { g_EffectPopup = {}; }
 
 // ---- Game rules ----
 
-int64_t gGetExpForLevel(int32_t, int32_t level) {
-    if (level <= 1) return 0;
-    return int64_t{50} * (level - 1) * level;
-}
-
-void gRecalcCharacter(stcCharaRecord* chara) {
-    if (!chara) return;
-    int32_t low = 1, high = kMaxLevel;
-    while (low < high) {
-        const int32_t mid = (low + high + 1) / 2;
-        if (gGetExpForLevel(chara->classRow, mid) <= chara->exp) {
-            low = mid;
-        } else {
-            high = mid - 1;
-        }
-    }
-    chara->level = static_cast<int16_t>(low);
-    chara->hp = std::min(chara->hp, chara->stat[0]);
-    chara->sp = std::min(chara->sp, chara->stat[1]);
-}
-
 void gRefreshUnlocks() {}
 
-void gRemoveItem(int32_t list, int32_t index) {
-    if (list != 0 && list != 1) return;
-    stcItemWork* items = list == 0 ? g_GameWork.bag : g_GameWork.warehouse;
-    const int32_t capacity = list == 0 ? kBagCapacity : kWarehouseCapacity;
-    if (index < 0 || index >= capacity) return;
-    for (int32_t i = index; i + 1 < capacity; ++i) items[i] = items[i + 1];
-    items[capacity - 1].mClear();
-    uint16_t& count = g_GameWork.g_ItemListCounts[list];
-    if (count > 0) count -= 1;
-}
-
-void gCreateItem(stcItemWork* item, uint16_t itemId, int32_t value, int32_t) {
-    if (!item) return;
-    item->mClear();
-    item->itemId = itemId;
-    if (const uint8_t* row = gFindItemRow(itemId)) item->kind = row[24];
-    if (value >= 1000) item->rankOverride = static_cast<uint8_t>(value - 1000);
-}
-
 int32_t gGetItemTableValue(uint16_t itemId, int32_t which) {
-    const uint8_t* row = gFindItemRow(itemId);
+    const stcItemDatRow* row = g_ItemDat.mFindRow(itemId);
     if (!row || which < 0 || which > 1) return 0;
-    return static_cast<int16_t>(Zant::Core::ReadU16(row + 2 * which));
+    return static_cast<int16_t>(Zant::Core::ReadU16(row->mBytes + 2 * which));
 }
 
 void gRegisterItemInEncyclopedia(const stcItemWork* item) {
     if (!item || item->itemId == 0) return;
-    g_ItemRecords.set(size_t(item->itemId) * 3 + size_t(GradeClass(uint8_t(gItemGrade(item)))));
+    g_ItemRecords.set(size_t(item->itemId) * 3 + size_t(gGetRarityClass(item->rarity)));
 }
 
 bool gIsItemRecorded(const stcItemWork* item) {
     if (!item || item->itemId == 0) return false;
-    return g_ItemRecords.test(size_t(item->itemId) * 3 + size_t(GradeClass(uint8_t(gItemGrade(item)))));
+    return g_ItemRecords.test(size_t(item->itemId) * 3 + size_t(gGetRarityClass(item->rarity)));
 }
 
 void gClearItemRecords() { g_ItemRecords.reset(); }
@@ -226,15 +125,6 @@ int32_t gCountStatThresholds(int32_t level, int64_t value) {
     while (count < limit && value >= kThresholds[count]) ++count;
     return count;
 }
-
-int64_t gGetHabitValue(const void* entry) {
-    if (!entry) return 0;
-    stcItemHabit habit;
-    std::memcpy(&habit, entry, sizeof habit);
-    return habit.habitLevel;
-}
-
-int32_t gGetThrowRange(const stcCharaRecord* chara) { return chara ? chara->throwRange : 0; }
 
 // ---- Character record views ----
 
@@ -275,13 +165,20 @@ int64_t gCharaAssemblyCounter(const stcCharaRecord* chara, int32_t which) {
 }
 int32_t gCharaClassNumber(const stcCharaRecord* chara) { return chara ? chara->classFamily : 0; }
 
-int32_t gItemGrade(const stcItemWork* item) { return item ? item->rarity : 0; }
 int32_t gItemGradeAdjust(const stcItemWork* item) { return item ? int8_t(item->byte229) : 0; }
 int32_t gItemExtraByte(const stcItemWork* item) { return item ? int8_t(item->byte211) : 0; }
 
 // ---- Table row views ----
 
 namespace {
+
+constexpr uint64_t kHabitName = 8;
+constexpr uint64_t kSaveIconId = 10;
+constexpr uint64_t kSaveIconName = 12;
+constexpr uint64_t kClassCostBase = 0;
+constexpr uint64_t kClassHelpId = 408;
+constexpr uint64_t kClassName = 510;
+constexpr uint64_t kClassNameSize = 64;
 
 template <class Table>
 const uint8_t* FindRow(const Table& table, uint64_t idOffset, uint16_t id) {
@@ -311,17 +208,17 @@ const char* RowText(const uint8_t* row, uint64_t offset, uint64_t size) {
 }  // namespace
 
 const char* gFindHabitName(uint16_t id) {
-    return RowText(FindRow(g_HabitDat, 0, id), 2, stcHabitDatRow::kRowSize - 2);
+    const stcHabitDatRow* row = g_HabitDat.mFindRow(id);
+    return RowText(row ? row->mBytes : nullptr, kHabitName, stcHabitDatRow::kRowSize - kHabitName);
 }
 
 const char* gFindSaveIconName(uint16_t id) {
-    return RowText(FindRow(g_SaveIconDat, 0, id), 2, stcSaveIconDat::kRowSize - 2);
+    return RowText(FindRow(g_SaveIconDat, kSaveIconId, id), kSaveIconName, stcSaveIconDat::kRowSize - kSaveIconName);
 }
 
-const uint8_t* gFindCharacterRow(uint16_t classId) { return FindRow(g_CharacterDat, 404, classId); }
-const char* gCharacterRowName(const uint8_t* row) { return RowText(row, 0, 64); }
-uint16_t gCharacterRowHelpId(const uint8_t* row) { return row ? Zant::Core::ReadU16(row + 418) : 0; }
-uint32_t gCharacterRowCostBase(const uint8_t* row) { return row ? Zant::Core::ReadU32(row + 420) : 0; }
+const char* gCharacterRowName(const uint8_t* row) { return RowText(row, kClassName, kClassNameSize); }
+uint16_t gCharacterRowHelpId(const uint8_t* row) { return row ? Zant::Core::ReadU16(row + kClassHelpId) : 0; }
+uint32_t gCharacterRowCostBase(const uint8_t* row) { return row ? Zant::Core::ReadU32(row + kClassCostBase) : 0; }
 
 const uint8_t* gFindCharacterHelpRow(uint16_t id) { return id == 0 ? nullptr : FindRow(g_CharacterHelpDat, 0, id); }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Services of the game flow, the game rules and the information windows that
 // the PC layer's screens and layouts call: the game reset, the message and
-// character-name popups, the experience table and the character recompute,
-// item removal and re-creation, the encyclopedia and item records, and the
-// gauges, bars, arrows and small windows the layouts draw with.
+// character-name popups, the unlock refresh, the encyclopedia's item
+// records, views of record fields and table rows nothing else names yet, and
+// the gauges, bars, arrows and small windows the layouts draw with.
 //
 // Stand-in until the game flow, game rules and information windows are
 // built: each is the least its callers here need, and says what it leaves
@@ -25,20 +25,7 @@ int32_t gIsSquadModeOn();
 // The options screen's cursor row: 0-10 page 0, 11-20 page 1, 21-28 page 2.
 extern int32_t g_OptionMenuCursor;
 
-// ---- Message formats ----
-// A message text used as a format: the caller's values fill its %d, %i, %u
-// and %s conversions in order (flags '-' and '0' and a width are kept); any
-// other % sequence, or one with no value left or of the other type, prints
-// as it stands. The output is cut to the buffer and always terminated.
-struct stcFormatValue {
-    bool mIsText;
-    int64_t mNumber;
-    const char* mText;
-};
-inline stcFormatValue gFormatNumber(int64_t n) { return {false, n, nullptr}; }
-inline stcFormatValue gFormatText(const char* text) { return {true, 0, text}; }
-void gFormatMessage(char* out, int32_t size, const char* format, const stcFormatValue* values, int32_t count);
-
+// ---- Texts ----
 // The width of a text at scale 1 in the half-width font.
 int32_t gGetHalfWidthTextWidth(const char* text);
 // A text of the game's text list ("" for an absent one or before the list).
@@ -68,50 +55,32 @@ void gUpdateEffectPopups();
 void gClearEffectPopups();
 
 // ---- Game rules ----
-inline constexpr int32_t kMaxLevel = 9999;
-// The experience needed for a level: 0 up to level 1, 50 x (L - 1) x L above
-// (the class tables are not read yet).
-int64_t gGetExpForLevel(int32_t classRow, int32_t level);
-// The level from the experience (1-9999); current HP and SP held to their
-// maxima. The derived values are left as they are.
-void gRecalcCharacter(stcCharaRecord* chara);
 // The unlock lists stay as they are.
 void gRefreshUnlocks();
-// Clears entry `index` of list 0 (bag) or 1 (warehouse) and lowers the
-// list's count; the later entries move up one place so that the list stays
-// without holes. Another list or an index outside the list is ignored.
-void gRemoveItem(int32_t list, int32_t index);
-// Fills the record for the item id: cleared, then the id and the kind and
-// icon of its item-table row when there is one; `value` is its rank.
-void gCreateItem(stcItemWork* item, uint16_t itemId, int32_t value, int32_t flag);
-// The first two 16-bit values of the item's table row (0 without a row).
+// The first two 16-bit values of the item's mitem.dat row (0 without a row).
 int32_t gGetItemTableValue(uint16_t itemId, int32_t which);
 // Marks the item as obtained; gIsItemRecorded answers true for it from then
-// on, for the grade class of its grade.
+// on, for the rarity class of its rarity.
 void gRegisterItemInEncyclopedia(const stcItemWork* item);
-// False for item id 0; whether the item was registered for the grade class
-// of its grade byte (0-7, 8-31, 32 and above).
+// False for item id 0; whether the item was registered for its rarity class.
 bool gIsItemRecorded(const stcItemWork* item);
 void gClearItemRecords();
 // How many of the first (n + 3) x 5 thresholds the value reaches.
 int32_t gCountStatThresholds(int32_t level, int64_t value);
-// The resident's value as the detail page shows it: its level.
-int64_t gGetHabitValue(const void* entry);
-// The throw range shown with the small stats.
-int32_t gGetThrowRange(const stcCharaRecord* chara);
 
 // ---- Character record views ----
-// The record's small-stat block is the 32 bytes from its first element value
-// (bytes 0-2 and 4 signed, the rest unsigned); the extra stat is the byte at
-// 4416. Views stand in until the character subsystem names the fields.
+// Fields the layouts read that the record does not name. The small-stat
+// block is taken as the 32 bytes from the record's first element value
+// (bytes 0-2 and 4 signed, the rest unsigned); the extra stat as the byte
+// after the class id block (byte4416).
 inline constexpr int32_t kSmallStatCount = 32;
 int32_t gCharaSmallStat(const stcCharaRecord* chara, int32_t index);
 void gSetCharaSmallStat(stcCharaRecord* chara, int32_t index, int32_t value);
 int32_t gCharaExtraStat(const stcCharaRecord* chara);
-// Assembly fields: eight aptitude values (the aptitude bytes), mana (the
-// assembly value), a discount percent (byte 4447), two assembly counters
-// (the 32-bit word at 4456 and the first battle total) and the class number
-// (the class family).
+// Assembly fields: eight aptitude values (`aptitude`), mana
+// (`assemblyValue`), a discount percent (byte4447, signed), two assembly
+// counters (word4456 and the first battle total) and the class number
+// (`classFamily`).
 int32_t gCharaAptitude(const stcCharaRecord* chara, int32_t index);
 int32_t gCharaMana(const stcCharaRecord* chara);
 int32_t gCharaDiscountPercent(const stcCharaRecord* chara);
@@ -120,23 +89,22 @@ int32_t gCharaClassNumber(const stcCharaRecord* chara);
 inline constexpr int32_t kSmallStatPortrait = 23;
 inline constexpr int32_t kSmallStatDisplayKind = 28;
 
-// Item fields the layouts read: the grade is the rarity byte, its
-// adjustment the signed byte at 229, the extra byte the signed byte at 211.
-int32_t gItemGrade(const stcItemWork* item);
+// Item fields the record does not name: the grade adjustment is taken as the
+// signed byte229, the extra byte as the signed byte211. (The grade is the
+// record's `rarity`.)
 int32_t gItemGradeAdjust(const stcItemWork* item);
 int32_t gItemExtraByte(const stcItemWork* item);
 
 // ---- Table row views ----
-// Fields of the database rows the layouts read. The tables' own subsystem
-// names their layouts; until then: HABIT.dat rows {u16 id, name at 2},
-// saveicon.dat rows {u16 id, name at 2}, char.dat rows {name at 0, u16 class
-// id at 404, u16 help row id at 418, u32 cost base value at 420},
-// charhelp.dat rows {u16 id, three 128-byte lines from 2}, charPersonal.dat
-// rows {u16 class group, line index byte at 2, text from 3}. Names and lines
-// stop at the row's end. Absent rows answer null (names "").
+// Fields of the database rows the layouts read, found with the tables' own
+// finders where they have one. HABIT.dat: name text at 8. saveicon.dat: u16
+// id at 10, name from 12. char.dat (found by class id with gFindClassRow):
+// name text at 510, the cost base value is the row's first u32, help row id
+// u16 at 408. charhelp.dat: u16 id at 0, three 128-byte lines from 2.
+// charPersonal.dat: u16 class group at 0, line index byte at 2, text from
+// 3. Texts stop at the row's end. Absent rows answer null (names "").
 const char* gFindHabitName(uint16_t id);
 const char* gFindSaveIconName(uint16_t id);
-const uint8_t* gFindCharacterRow(uint16_t classId);
 const char* gCharacterRowName(const uint8_t* row);
 uint16_t gCharacterRowHelpId(const uint8_t* row);
 uint32_t gCharacterRowCostBase(const uint8_t* row);

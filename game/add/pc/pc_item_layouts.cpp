@@ -5,6 +5,8 @@
 
 #include "game/add/pc/pc_game_services.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/gamefuncs/item_create.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/language_info.h"
@@ -34,8 +36,7 @@ void SmallNumber(int32_t x, int32_t y, uint32_t depth, int64_t value) {
 
 int32_t gItemGradeClass(const stcItemWork* item) {
     if (item->mGetTableFlag()) return 3;
-    const int32_t grade = gItemGrade(item);
-    return grade >= 32 ? 0 : grade >= 8 ? 1 : 2;
+    return gGetRarityClass(item->rarity);
 }
 
 void gItemRowColour(int32_t style, int32_t gradeClass, int32_t frame, int32_t skin, int32_t out[4]) {
@@ -188,7 +189,7 @@ void gDrawItemEntryPagePc(int32_t x, int32_t y, const stcItemWork* item, int32_t
     const int32_t used = gCountUsedResidents(item);
     const int32_t capacity = item->habitSlots;
     const int32_t left = x + 155, right = x + 299;
-    SmallNumber(left, y + 44, 20, gItemGrade(item) + gItemGradeAdjust(item));
+    SmallNumber(left, y + 44, 20, item->rarity + gItemGradeAdjust(item));
     SmallNumber(right, y + 44, 20, item->level);
     SmallNumber(left, y + 59, 20, item->stat[0]);
     SmallNumber(right, y + 59, 20, capacity);
@@ -225,6 +226,6 @@ void gDrawItemEntryPagePc(int32_t x, int32_t y, const stcItemWork* item, int32_t
         const int32_t icon = entry.habitId / 100 == 2 ? 2 : entry.randomByte;
         gDrawUiPart(kItemTexture, x + 324, rowY, 10, -1, -1, 10207 + icon, kUiColorWhite, 7, 1);
         gDrawText(x + 348, rowY, 20, kWhite, gFindHabitName(entry.habitId), 7, 0);
-        SmallNumber(x + 612, rowY, 20, gGetHabitValue(&entry));
+        SmallNumber(x + 612, rowY, 20, gGetHabitValue(entry));
     }
 }

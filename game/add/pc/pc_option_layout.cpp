@@ -4,6 +4,7 @@
 #include "game/add/settings/configmanager.h"
 #include "game/add/settings/pad_kind.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
@@ -44,9 +45,8 @@ void DrawPage0(int32_t x, int32_t y) {
     char size[128] = {};
     if (g_ConfigManager) {
         g_ConfigManager->mBuildResolutionList(gGetOption(4), false);
-        const stcFormatValue values[2] = {gFormatNumber(g_ConfigManager->mSelectedWidth),
-                                          gFormatNumber(g_ConfigManager->mSelectedHeight)};
-        gFormatMessage(size, int32_t(sizeof size), Text(550011), values, 2);
+        gFormatMessageV(size, sizeof size, Text(550011), g_ConfigManager->mSelectedWidth,
+                        g_ConfigManager->mSelectedHeight);
     }
     Value(x, y, 2, size);
     Label(x, y, 3, 550034);
@@ -104,8 +104,7 @@ void DrawPage2(int32_t x, int32_t y) {
         const char* name = icon >= 0 && icon < 254 ? gFindSaveIconName(uint16_t(icon + 1)) : "";
         if (name[0] != 0) {
             char text[160];
-            const stcFormatValue value = gFormatText(name);
-            gFormatMessage(text, int32_t(sizeof text), Text(60134), &value, 1);
+            gFormatMessageV(text, sizeof text, Text(60134), name);
             Value(x, y, 0, text);
         } else {
             ValueId(x, y, 0, 50019);
@@ -148,8 +147,7 @@ int32_t gOptionWaitText(int32_t value) {
 void gDrawOptionMenuPc(int32_t x, int32_t y, int32_t page, const char* helpText, int32_t adjusting) {
     if (page < 0 || page > 2) return;
     char counter[64];
-    const stcFormatValue values[2] = {gFormatNumber(page + 1), gFormatNumber(3)};
-    gFormatMessage(counter, int32_t(sizeof counter), Text(500004), values, 2);
+    gFormatMessageV(counter, sizeof counter, Text(500004), page + 1, 3);
     gDrawText(x + 682 - gGetTextWidth(counter, 1.0f), y + 6, 20, g_UiColorBase, counter, 7, 0);
     gDrawPageArrowsLR(x - 10, y + 6, 712, 56, 1, 3, 52, 8);
     gDrawWindowFrame(x, y, 35, 692, kOptionPageHeight[page], 7);

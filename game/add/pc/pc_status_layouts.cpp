@@ -3,6 +3,7 @@
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
@@ -117,7 +118,7 @@ void gDrawCharaStatusPagePc(int32_t x, int32_t y, stcCharaRecord record, int32_t
     Number(kSmall, x + 204, bottom, gCharaSmallStat(&record, 6));
     Number(kSmall, x + 253, bottom, gCharaSmallStat(&record, 4));
     Number(kSmall, x + 298, bottom, gCharaSmallStat(&record, 21));
-    Number(kSmall, x + 345, bottom, gGetThrowRange(&record));
+    Number(kSmall, x + 345, bottom, record.mGetThrowRange());
     Number(kSmall, x + 389, bottom, gCharaSmallStat(&record, 8));
     Number(kSmall, x + 457, bottom, gCharaExtraStat(&record));
 }
@@ -153,9 +154,9 @@ void gDrawCharaStatusPanel(int32_t x, int32_t y, stcCharaRecord record, stcChara
     }
     const int32_t bottomX[6] = {x + 250, x + 298, x + 338, x + 383, x + 422, x + 476};
     const int64_t mine[6] = {gCharaSmallStat(&record, 6), gCharaSmallStat(&record, 4), gCharaSmallStat(&record, 21),
-                             gGetThrowRange(&record), gCharaSmallStat(&record, 8), gCharaExtraStat(&record)};
+                             record.mGetThrowRange(), gCharaSmallStat(&record, 8), gCharaExtraStat(&record)};
     const int64_t theirs[6] = {gCharaSmallStat(&compared, 6), gCharaSmallStat(&compared, 4),
-                               gCharaSmallStat(&compared, 21), gGetThrowRange(&compared),
+                               gCharaSmallStat(&compared, 21), compared.mGetThrowRange(),
                                gCharaSmallStat(&compared, 8), gCharaExtraStat(&compared)};
     for (int32_t i = 0; i < 6; ++i) {
         gDrawNumber(bottomX[i], y + 426, 20, kWhite, i == 0 ? value : mine[i], 7);

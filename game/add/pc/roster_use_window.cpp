@@ -11,6 +11,8 @@
 #include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/language_info.h"
@@ -95,18 +97,18 @@ void Close(stcRosterUseWindow& w) {
 // Kind 28: experience or levels. False when the use fails.
 bool UseLevelItem(const stcItemWork& item, stcCharaRecord& chara) {
     const bool special = gIsSpecialItem7101(item.itemId);
-    if (special || chara.level > kMaxLevel - 1) {
-        if (chara.level > kMaxLevel - 1) return false;
+    if (special || chara.level > kMaxCharaLevel - 1) {
+        if (chara.level > kMaxCharaLevel - 1) return false;
         const int32_t oldLevel = chara.level;
         const int64_t need = gGetExpForLevel(chara.classRow, oldLevel + gGetItemTableValue(item.itemId, 0));
         chara.exp = std::min(need, kExpCap);
-        gRecalcCharacter(&chara);
+        gRecalcCharacter(&chara, 0, 0);
         ShowPopup(chara.level - oldLevel, 20200, 0, true);
     } else {
         // A damaged record's negative amount adds nothing.
         const int64_t amount = std::max<int64_t>(item.stat[0], 0);
         chara.exp = chara.exp > kExpCap - amount ? kExpCap : std::min(chara.exp + amount, kExpCap);
-        gRecalcCharacter(&chara);
+        gRecalcCharacter(&chara, 0, 0);
         ShowPopup(amount, 50190, 10261, false);
     }
     const int32_t before = g_GameWork.g_UnlockedClassCount;
@@ -130,7 +132,7 @@ bool UsePointItem(const stcItemWork& item, stcCharaRecord& chara) {
                                             0, kPointCap);
     const uint32_t before = chara.points;
     chara.points = static_cast<uint32_t>(std::clamp<int64_t>(int64_t{before} + add, 0, kPointCap));
-    gRecalcCharacter(&chara);
+    gRecalcCharacter(&chara, 0, 0);
     ShowPopup(int64_t{chara.points} - before, 10030, 10261, false);
     return true;
 }
@@ -150,11 +152,11 @@ bool UseRestoreItem(stcItemWork& item, stcCharaRecord& chara, bool* changed) {
     if (item.itemId == 2051 || (!hpCan && !spCan)) return false;
     if (hpCan) chara.hp = maxHp - chara.hp < hpAmount ? maxHp : chara.hp + hpAmount;
     if (spCan) chara.sp = maxSp - chara.sp < spAmount ? maxSp : chara.sp + spAmount;
-    gRecalcCharacter(&chara);
+    gRecalcCharacter(&chara, 0, 0);
     if (item.itemId == 2002 || item.itemId == 2012) {
         const uint16_t emptied = item.itemId == 2002 ? 2001 : 2011;
         const int32_t rank = item.mGetRank();
-        gCreateItem(&item, emptied, rank + 1000, 0);
+        item.mCreate(emptied, rank + 1000, 0);
         gRegisterItemInEncyclopedia(&item);
         *changed = true;
     }
@@ -170,7 +172,7 @@ bool UseBaseStatItem(const stcItemWork& item, stcCharaRecord& chara) {
         int64_t& stat = chara.stat[8 + i];
         if (item.stat[i] > 0 && stat < kBaseStatCap) stat = kBaseStatCap - stat < item.stat[i] ? kBaseStatCap : stat + item.stat[i];
     }
-    gRecalcCharacter(&chara);
+    gRecalcCharacter(&chara, 0, 0);
     char line1[kPopupTextSize], line2[kPopupTextSize];
     CopyMessage(line1, 50106);
     CopyMessage(line2, 20319);
@@ -341,7 +343,7 @@ int32_t gRunRosterUseWindow() {
 
 bool gCanUseLevelItemOn(const stcItemWork* item, const stcCharaRecord* chara) {
     if (!item || !chara) return true;
-    return !(gIsSpecialItem7101(item->itemId) && chara->level > kMaxLevel - 1);
+    return !(gIsSpecialItem7101(item->itemId) && chara->level > kMaxCharaLevel - 1);
 }
 
 bool gCanUsePointItemOn(const stcItemWork* item, const stcCharaRecord* chara) {

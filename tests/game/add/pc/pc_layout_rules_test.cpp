@@ -1,6 +1,5 @@
 // The rules the PC layouts compute before they draw: rank costs, the item
-// name pulse, the experience bar, the stat thresholds and the message
-// formatter that fills texts of the game data.
+// name pulse, the experience bar and the stat thresholds.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 
 #include "game/add/pc/pc_assembly_layouts.h"
 #include "game/add/pc/pc_game_services.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_option_layout.h"
 #include "game/add/pc/pc_status_layouts.h"
@@ -115,38 +115,6 @@ TEST(StatThresholds, CountsReachedThresholdsWithinTheLevelsShare) {
         {5, 25000, 21}, {10, 2000000000, 42}, {10, 2147483647, 42}, {-3, 1000, 0}, {-9, 1000, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(gCountStatThresholds(c.level, c.value), c.count) << c.level << " " << c.value;
-}
-
-TEST(MessageFormat, FillsOnlyTheCallersValues) {
-    const stcFormatValue two[2] = {gFormatNumber(2), gFormatNumber(3)};
-    const stcFormatValue name[1] = {gFormatText("Icon")};
-    struct Case {
-        const char* format;
-        const stcFormatValue* values;
-        int32_t count;
-        const char* out;
-    };
-    const Case cases[] = {
-        {"%d/%d", two, 2, "2/3"},
-        {"Page %d of %d", two, 2, "Page 2 of 3"},
-        {"[%5d|%-3d|%03d]", two, 2, "[    2|3  |%03d]"},  // a third conversion has no value
-        {"%s", two, 2, "%s"},                              // the wrong kind of value
-        {"%x %n %p %d", two, 2, "%x %n %p 2"},             // not ours: as they stand
-        {"100%% %s", name, 1, "100% Icon"},
-        {"%d", nullptr, 0, "%d"},
-        {"%", two, 2, "%"},
-        {"%999999999d", two, 2, "%999999999d"},  // an absurd width is not taken
-    };
-    for (const Case& c : cases) {
-        char out[64];
-        gFormatMessage(out, int32_t(sizeof out), c.format, c.values, c.count);
-        EXPECT_STREQ(out, c.out) << c.format;
-    }
-    char small[6];
-    gFormatMessage(small, int32_t(sizeof small), "%s and more", name, 1);
-    EXPECT_STREQ(small, "Icon ") << "cut to the buffer, terminated";
-    gFormatMessage(small, int32_t(sizeof small), nullptr, nullptr, 0);
-    EXPECT_STREQ(small, "");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "game/add/pc/pc_assembly_layouts.h"
 #include "game/add/pc/pc_game_services.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_option_layout.h"
 #include "game/add/pc/pc_status_layouts.h"
@@ -539,11 +540,12 @@ namespace {
 // discount makes more of them affordable.
 TEST_F(PcLayoutsGpu, RankTableRowsByAffordability) {
     for (int32_t id : {60176, 60171, 60162, 60157, 60153, 60144}) text(id, "A");
-    // One char.dat row: class 77 with a cost base value of 300.
+    // One char.dat row: class 77 with a cost base value (the row's first
+    // 32-bit value) of 300.
     stcCharacterDat row{};
     row.mBytes[404] = 77;
-    row.mBytes[420] = 300 & 0xFF;
-    row.mBytes[421] = 300 >> 8;
+    row.mBytes[0] = 300 & 0xFF;
+    row.mBytes[1] = 300 >> 8;
     g_CharacterDat.mRows = &row;
     g_CharacterDat.mCount = 1;
     stcCharaRecord record = Character(10, 0);

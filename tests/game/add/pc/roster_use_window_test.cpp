@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "game/add/pc/pc_game_services.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/ui_part.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 
 namespace {
@@ -94,7 +97,7 @@ protected:
         item.stat[1] = value1;
         std::snprintf(item.name, sizeof item.name, "Item %u", unsigned(id));
         g_GameWork.bag[1] = stcItemWork{};
-        g_GameWork.bag[1].itemId = 9;  // the next item, moved up when the first goes
+        g_GameWork.bag[1].itemId = 9;  // the next item, which stays where it is
         g_GameWork.g_ItemListCounts[0] = 2;
         gSetRosterUseItem(&item, 0, 0);
         return item;
@@ -180,7 +183,8 @@ TEST_F(RosterUseWindow, ASuccessfulUseAppliesRemovesAndClosesTheNextFrame) {
         const stcCharaRecord& chara = g_GameWork.roster[0];
         EXPECT_EQ(chara.hp, c.hp) << c.name;
         EXPECT_EQ(chara.sp, c.sp) << c.name;
-        EXPECT_EQ(g_GameWork.bag[0].itemId, 9) << c.name << ": removed, the next item moved up";
+        EXPECT_EQ(g_GameWork.bag[0].itemId, 0) << c.name << ": removed, leaving its entry empty";
+        EXPECT_EQ(g_GameWork.bag[1].itemId, 9) << c.name << ": the next item stays";
         EXPECT_EQ(g_GameWork.g_ItemListCounts[0], 1) << c.name;
         EXPECT_EQ(std::string(g_EffectPopup.mLines[0]), c.popup) << c.name;
         gClearEffectPopups();
@@ -212,6 +216,9 @@ TEST_F(RosterUseWindow, ASuccessfulUseAppliesRemovesAndClosesTheNextFrame) {
 }
 
 TEST_F(RosterUseWindow, Item2002BecomesItem2001AndStaysInTheBag) {
+    // The emptied form is created from its mitem.dat row.
+    std::vector<uint8_t> items = fixtures::MakePlainMember({fixtures::ItemRow(2001, kItemKindRestore, 0)});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
     bagItem(2002, kItemKindRestore, 80, 0);
     g_GameWork.roster[0].hp = 150;
     EXPECT_EQ(frame(true), 0);
@@ -220,8 +227,10 @@ TEST_F(RosterUseWindow, Item2002BecomesItem2001AndStaysInTheBag) {
     EXPECT_EQ(g_GameWork.bag[0].itemId, 2001);
     EXPECT_EQ(g_GameWork.bag[1].itemId, 9);
     EXPECT_EQ(g_GameWork.g_ItemListCounts[0], 2) << "not removed";
+    EXPECT_EQ(g_GameWork.bag[0].kind, kItemKindRestore) << "made from its row";
     EXPECT_TRUE(gIsItemRecorded(&g_GameWork.bag[0])) << "the emptied form is registered";
     EXPECT_EQ(frame(), -1);
+    g_ItemDat.mClear();
 }
 
 TEST_F(RosterUseWindow, TheWheelPagesByFullPagesOfSeven) {
