@@ -22,6 +22,8 @@
 #include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
 #include "game/add/task/savetask/savetask.h"
+#include "game/add/pc/pc_game_services.h"
+#include "game/add/pc/stuffed_roll.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -230,6 +232,7 @@ void RunServices() {
     gUpdateWindowForms(g_WindowForms);
     gCheckAllClassesTrophy();
     if (!gIsGamePaused()) {
+        gUpdateEffectPopups();
         gUpdateFade();
         gUpdateBgmChange();
         gUpdateDelayedSe();

@@ -2,30 +2,20 @@
 
 stcWindowFormArray* g_WindowForms = nullptr;
 
-namespace {
-// The staff roll's screen object; nothing in it yet.
-struct stcStuffedRollTask {};
-stcStuffedRollTask* g_StuffedRollTask = nullptr;
-}  // namespace
+void clsWindowForm::mUpdate() {
+    mPosition.mStep(1.0f);
+    mColour.mStep(1.0f);
+}
 
 void gInitWindowForms(stcWindowFormArray* forms) {
     if (!forms) return;
-    for (clsWindowForm& form : forms->mForms) form.mActive = false;
+    for (clsWindowForm& form : forms->mForms) form.mActive = 0;
     forms->mCount = 0;
 }
 
 void gUpdateWindowForms(stcWindowFormArray* forms) {
     if (!forms) return;
     for (clsWindowForm& form : forms->mForms) {
-        if (form.mActive) form.mUpdate();
+        if (form.mIsActive()) form.mUpdate();
     }
-}
-
-void gCreateStuffedRollTask() {
-    if (!g_StuffedRollTask) g_StuffedRollTask = new stcStuffedRollTask();
-}
-
-void gDeleteStuffedRollTask() {
-    delete g_StuffedRollTask;
-    g_StuffedRollTask = nullptr;
 }

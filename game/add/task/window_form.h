@@ -1,19 +1,29 @@
 #pragma once
-// The 64 window forms and the staff-roll task object, as the game's start-up,
-// frame and shut-down reach them.
-//
-// Stand-in until the window forms and the staff roll are built: a form is
-// only its active mark.
+// The 64 window forms of the save-list windows: each a window whose position
+// and colour move through two fades. The game's start-up makes the array,
+// the frame updates the active forms and the shut-down frees it.
 
 #include <cstdint>
+
+#include "game/rt560e/system/fade.h"
 
 inline constexpr int32_t kWindowFormCount = 64;
 
 class clsWindowForm {
 public:
-    void mUpdate() {}
+    // Every field zero or idle; the destructor does nothing of its own.
+    clsWindowForm() = default;
+    virtual ~clsWindowForm() = default;
 
-    bool mActive = false;
+    bool mIsActive() const { return mActive != 0; }
+    // One frame of both fades.
+    void mUpdate();
+
+    uint64_t mValue0 = 0;
+    uint64_t mActive = 0;  // the mark the per-frame update tests
+    clsFade<QX207::clsVector3> mPosition;
+    clsFade<clsColor> mColour;
+    int32_t mValue = 0;
 };
 
 // The forms in one array, followed by its count.
@@ -29,7 +39,3 @@ extern stcWindowFormArray* g_WindowForms;
 void gInitWindowForms(stcWindowFormArray* forms);
 // Per frame: updates each active form.
 void gUpdateWindowForms(stcWindowFormArray* forms);
-
-// Create and delete the staff-roll task object.
-void gCreateStuffedRollTask();
-void gDeleteStuffedRollTask();

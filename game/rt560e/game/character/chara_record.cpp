@@ -21,6 +21,11 @@ void stcCharaRecord::mClear() {
     tempSlot = 255;
 }
 
+int32_t stcCharaRecord::mGetThrowRange() const {
+    if (merge.memberCount == 0) return throwRange;
+    return throwRange >= 8 ? 15 : throwRange * 2;
+}
+
 int32_t stcCharaRecord::mGetSeatIndex() const {
     if (seatIndex < 0) return -1;
     const int32_t seat = g_GameWork.floorFirstSeat + seatIndex;

@@ -255,6 +255,9 @@ struct stcCharaRecord {
     // from the current floor's first seat); -1 when it has none or the index
     // falls outside the 256 seats.
     int32_t mGetSeatIndex() const;
+    // The throw range as the rules read it: `throwRange`, doubled for a
+    // merged character and then held to 15.
+    int32_t mGetThrowRange() const;
 
     // Skills by skill id (learned and forgotten lists hold learn ids;
     // database/table_accessors.cpp).

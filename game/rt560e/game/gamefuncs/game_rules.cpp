@@ -26,8 +26,28 @@ void gCreateCharaFromClass(stcCharaRecord* record, uint16_t classId, int32_t lev
     record->byte4447 = 2;
 }
 
+int64_t gGetExpForLevel(int32_t, int32_t level) {
+    if (level <= 1) return 0;
+    return int64_t{50} * (level - 1) * level;
+}
+
 void gRecalcCharacter(stcCharaRecord* record, int32_t withBonus, int32_t flag) {
-    if (record != nullptr && g_RecalcCharacterHook != nullptr) g_RecalcCharacterHook(record, withBonus, flag);
+    if (record == nullptr) return;
+    if (g_RecalcCharacterHook != nullptr) {
+        g_RecalcCharacterHook(record, withBonus, flag);
+        return;
+    }
+    // The highest level the experience reaches; a level is never lowered.
+    int32_t low = 1, high = kMaxCharaLevel;
+    while (low < high) {
+        const int32_t mid = (low + high + 1) / 2;
+        if (gGetExpForLevel(record->classRow, mid) <= record->exp) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    if (low > record->level) record->level = static_cast<int16_t>(low);
 }
 
 void gForgetMagic(stcCharaRecord* record, uint16_t magicId, int32_t keep) {

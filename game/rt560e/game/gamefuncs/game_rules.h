@@ -4,8 +4,9 @@
 //
 // Stand-ins until the game rules are built: each rule that needs the class
 // and magic tables is a hook the rules install. Without one, creating only
-// clears the record and sets its class and level, and recomputing and the
-// magic list work do nothing.
+// clears the record and sets its class and level, recomputing only raises
+// the level to what the experience reaches (by gGetExpForLevel), and the
+// magic list work does nothing.
 
 #include <cstdint>
 
@@ -16,6 +17,11 @@ extern void (*g_RecalcCharacterHook)(stcCharaRecord* record, int32_t withBonus, 
 extern void (*g_ForgetMagicHook)(stcCharaRecord* record, uint16_t magicId, int32_t keep);
 extern void (*g_LearnMagicByLevelHook)(stcCharaRecord* record, int32_t flag);
 extern void (*g_SortMagicListHook)(stcCharaRecord* record);
+
+inline constexpr int32_t kMaxCharaLevel = 9999;
+// The experience needed for a level: 0 up to level 1, 50 x (L - 1) x L above
+// (the class's experience tables are not read yet).
+int64_t gGetExpForLevel(int32_t classRow, int32_t level);
 
 void gCreateCharaFromClass(stcCharaRecord* record, uint16_t classId, int32_t level, int32_t generated);
 void gRecalcCharacter(stcCharaRecord* record, int32_t withBonus, int32_t flag);

@@ -44,6 +44,7 @@ const FormatCase kCases[] = {
     {"Unsigned", "%u %llu", {A::Number(-1), A::Number(-1)}, "4294967295 18446744073709551615"},
     {"Widths", "[%5d][%-5d][%05d][%4s][%-4s]",
      {A::Number(42), A::Number(42), A::Number(-42), A::Text("ab"), A::Text("ab")}, "[   42][42   ][-0042][  ab][ab  ]"},
+    {"FlaggedConversionWithoutValueStays", "[%5d|%-3d|%03d]", {A::Number(2), A::Number(3)}, "[    2|3  |%03d]"},
     {"HugeWidthIsText", "%99999d", {A::Number(1)}, "%99999d"},
     {"TripleL", "%llld", {A::Number(1)}, "%llld"},
     {"ExtraValuesUnused", "%d", {A::Number(1), A::Number(2)}, "1"},

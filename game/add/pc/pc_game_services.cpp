@@ -1,0 +1,314 @@
+#include "game/add/pc/pc_game_services.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstdio>
+#include <cstddef>
+#include <cstring>
+
+#include "core/byte_order.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/gamefuncs/item_create.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+
+stcEffectPopup g_EffectPopup = {};
+
+namespace {
+
+// One bit per item id and grade class.
+std::bitset<65536 * 3> g_ItemRecords;
+
+uint16_t SortKey(int32_t layer) { return static_cast<uint16_t>((layer & 15) * 4096); }
+
+void CopyLine(char* out, const char* text) {
+    out[0] = 0;
+    if (text) std::snprintf(out, kPopupTextSize, "%s", text);
+}
+
+constexpr int64_t kThresholds[] = {40,     90,     150,    250,    400,    700,    1200,   2000,    3000,
+                                   4000,   5000,   6000,   7000,   8000,   10000,  12000,  14000,   16000,
+                                   18000,  20000,  25000,  30000,  35000,  40000,  45000,  50000,   60000,
+                                   70000,  80000,  90000,  100000, 120000, 140000, 160000, 180000,  200000,
+                                   220000, 240000, 260000, 280000, 300000, 2000000000};
+
+}  // namespace
+
+// ---- Game flow ----
+
+void gGameReset() {
+    gClearEffectPopups();
+    gSetGamePaused(0);
+    gSetScriptedInputMode(0);
+}
+
+int32_t gIsSquadModeOn() { return gCheckGameFlag(8611) ? 1 : 0; }
+
+int32_t g_OptionMenuCursor = 0;
+
+// ---- Texts ----
+
+int32_t gGetHalfWidthTextWidth(const char* text) {
+    clsTextFont* font = gGetTextFont();
+    if (!font) return gGetTextWidth(text, 1.0f);
+    const uint8_t saved = font->mHalfWidthFlag();
+    font->mHalfWidthFlag() = 1;
+    const int32_t width = gGetTextWidth(text, 1.0f);
+    font->mHalfWidthFlag() = saved;
+    return width;
+}
+
+const char* gUiText(int32_t id) {
+    const char* text = gGetUiSources().mGetText ? gGetUiSources().mGetText(id) : nullptr;
+    return text ? text : "";
+}
+
+// ---- Popups ----
+
+bool gIsEffectPopupActive() { return g_EffectPopup.mFramesLeft > 0 || g_EffectPopup.mNamePopups > 0; }
+
+void gEffectMessageWindow(const int32_t*, const char* line1, const char* line2, int32_t) {
+    CopyLine(g_EffectPopup.mLines[0], line1);
+    CopyLine(g_EffectPopup.mLines[1], line2);
+    g_EffectPopup.mFramesLeft = kPopupFrames;
+}
+
+int32_t gEffectCharaNamePopup(int32_t, int32_t, const stcUnlockedClass*, int32_t delay) {
+    // A name popup stays for the popup time after its delay.
+    g_EffectPopup.mFramesLeft = std::max(g_EffectPopup.mFramesLeft, std::max(delay, 0) + kPopupFrames);
+    g_EffectPopup.mNamePopups += 1;
+    return 1;
+}
+
+void gEffectDelayedSE(int32_t sound, int32_t, int32_t, int32_t delay) { gPlaySeDelayed(sound, delay); }
+
+void gUpdateEffectPopups() {
+    if (g_EffectPopup.mFramesLeft > 0) g_EffectPopup.mFramesLeft -= 1;
+    if (g_EffectPopup.mFramesLeft == 0) g_EffectPopup.mNamePopups = 0;
+}
+
+void gClearEffectPopups() { g_EffectPopup = {}; }
+
+// ---- Game rules ----
+
+void gRefreshUnlocks() {}
+
+int32_t gGetItemTableValue(uint16_t itemId, int32_t which) {
+    const stcItemDatRow* row = g_ItemDat.mFindRow(itemId);
+    if (!row || which < 0 || which > 1) return 0;
+    return static_cast<int16_t>(Zant::Core::ReadU16(row->mBytes + 2 * which));
+}
+
+void gRegisterItemInEncyclopedia(const stcItemWork* item) {
+    if (!item || item->itemId == 0) return;
+    g_ItemRecords.set(size_t(item->itemId) * 3 + size_t(gGetRarityClass(item->rarity)));
+}
+
+bool gIsItemRecorded(const stcItemWork* item) {
+    if (!item || item->itemId == 0) return false;
+    return g_ItemRecords.test(size_t(item->itemId) * 3 + size_t(gGetRarityClass(item->rarity)));
+}
+
+void gClearItemRecords() { g_ItemRecords.reset(); }
+
+int32_t gCountStatThresholds(int32_t level, int64_t value) {
+    const int32_t limit = std::clamp((level + 3) * 5, 0, int32_t(std::size(kThresholds)));
+    int32_t count = 0;
+    while (count < limit && value >= kThresholds[count]) ++count;
+    return count;
+}
+
+// ---- Character record views ----
+
+namespace {
+// Read through the record's bytes: the block runs over several fields.
+uint8_t* SmallStats(stcCharaRecord* chara) {
+    return reinterpret_cast<uint8_t*>(chara) + offsetof(stcCharaRecord, elementValue);
+}
+const uint8_t* SmallStats(const stcCharaRecord* chara) {
+    return reinterpret_cast<const uint8_t*>(chara) + offsetof(stcCharaRecord, elementValue);
+}
+bool SignedSmallStat(int32_t index) { return index <= 2 || index == 4; }
+}  // namespace
+
+static_assert(offsetof(stcCharaRecord, elementValue) + kSmallStatCount <= offsetof(stcCharaRecord, modelId));
+
+int32_t gCharaSmallStat(const stcCharaRecord* chara, int32_t index) {
+    if (!chara || index < 0 || index >= kSmallStatCount) return 0;
+    const uint8_t byte = SmallStats(chara)[index];
+    return SignedSmallStat(index) ? int32_t(int8_t(byte)) : int32_t(byte);
+}
+
+void gSetCharaSmallStat(stcCharaRecord* chara, int32_t index, int32_t value) {
+    if (!chara || index < 0 || index >= kSmallStatCount) return;
+    SmallStats(chara)[index] = static_cast<uint8_t>(value);
+}
+
+int32_t gCharaExtraStat(const stcCharaRecord* chara) { return chara ? chara->byte4416 : 0; }
+
+int32_t gCharaAptitude(const stcCharaRecord* chara, int32_t index) {
+    return chara && index >= 0 && index < 8 ? chara->aptitude[index] : 0;
+}
+int32_t gCharaMana(const stcCharaRecord* chara) { return chara ? chara->assemblyValue : 0; }
+int32_t gCharaDiscountPercent(const stcCharaRecord* chara) { return chara ? int8_t(chara->byte4447) : 0; }
+int64_t gCharaAssemblyCounter(const stcCharaRecord* chara, int32_t which) {
+    if (!chara) return 0;
+    return which == 0 ? int64_t{chara->word4456} : chara->battleTotals[0];
+}
+int32_t gCharaClassNumber(const stcCharaRecord* chara) { return chara ? chara->classFamily : 0; }
+
+int32_t gItemGradeAdjust(const stcItemWork* item) { return item ? int8_t(item->byte229) : 0; }
+int32_t gItemExtraByte(const stcItemWork* item) { return item ? int8_t(item->byte211) : 0; }
+
+// ---- Table row views ----
+
+namespace {
+
+constexpr uint64_t kHabitName = 8;
+constexpr uint64_t kSaveIconId = 10;
+constexpr uint64_t kSaveIconName = 12;
+constexpr uint64_t kClassCostBase = 0;
+constexpr uint64_t kClassHelpId = 408;
+constexpr uint64_t kClassName = 510;
+constexpr uint64_t kClassNameSize = 64;
+
+template <class Table>
+const uint8_t* FindRow(const Table& table, uint64_t idOffset, uint16_t id) {
+    for (uint32_t i = 0; table.mRows != nullptr && i < table.mCount; ++i) {
+        const uint8_t* row = table.mRows[i].mBytes;
+        if (Zant::Core::ReadU16(row + idOffset) == id) return row;
+    }
+    return nullptr;
+}
+
+// A text field of a row: the bytes up to its terminator, or up to the row's
+// end, copied so that it is always terminated.
+const char* RowText(const uint8_t* row, uint64_t offset, uint64_t size) {
+    static char texts[4][260];
+    static int32_t next = 0;
+    char* out = texts[next];
+    next = (next + 1) % 4;
+    out[0] = 0;
+    if (!row) return out;
+    const uint64_t n = std::min<uint64_t>(size, sizeof texts[0] - 1);
+    uint64_t i = 0;
+    for (; i < n && row[offset + i] != 0; ++i) out[i] = char(row[offset + i]);
+    out[i] = 0;
+    return out;
+}
+
+}  // namespace
+
+const char* gFindHabitName(uint16_t id) {
+    const stcHabitDatRow* row = g_HabitDat.mFindRow(id);
+    return RowText(row ? row->mBytes : nullptr, kHabitName, stcHabitDatRow::kRowSize - kHabitName);
+}
+
+const char* gFindSaveIconName(uint16_t id) {
+    return RowText(FindRow(g_SaveIconDat, kSaveIconId, id), kSaveIconName, stcSaveIconDat::kRowSize - kSaveIconName);
+}
+
+const char* gCharacterRowName(const uint8_t* row) { return RowText(row, kClassName, kClassNameSize); }
+uint16_t gCharacterRowHelpId(const uint8_t* row) { return row ? Zant::Core::ReadU16(row + kClassHelpId) : 0; }
+uint32_t gCharacterRowCostBase(const uint8_t* row) { return row ? Zant::Core::ReadU32(row + kClassCostBase) : 0; }
+
+const uint8_t* gFindCharacterHelpRow(uint16_t id) { return id == 0 ? nullptr : FindRow(g_CharacterHelpDat, 0, id); }
+
+const char* gCharacterHelpLine(const uint8_t* row, int32_t line) {
+    if (line < 0 || line > 2) return RowText(nullptr, 0, 0);
+    return RowText(row, 2 + 128 * uint64_t(line), 128);
+}
+
+bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const char** text) {
+    if (i < 0 || g_CharPersonalData.mRows == nullptr || uint32_t(i) >= g_CharPersonalData.mCount) return false;
+    const uint8_t* row = g_CharPersonalData.mRows[i].mBytes;
+    *classGroup = Zant::Core::ReadU16(row);
+    *line = row[2];
+    *text = RowText(row, 3, stcCharPersonalData::kRowSize - 3);
+    return true;
+}
+
+// ---- Information windows ----
+
+void gCharaStatusWindow(int32_t x, int32_t y, const stcCharaRecord* chara, uint32_t depth, int32_t) {
+    gDrawWindowFrame(x, y, depth, 486, 120, 7);
+    if (chara) gDrawText(x + 10, y + 6, depth > 15 ? depth - 15 : 0, g_UiColorBase, chara->name, 7, 1);
+}
+
+void gDrawItemHelpLine(const stcItemWork* item, int32_t y) {
+    if (item && item->itemId != 0) gDrawText(60, y + 8, 20, g_UiColorBase, item->name, 7, 1);
+}
+
+void gDrawScrollArrowsUD(int32_t x, int32_t y, int32_t width, int32_t height, int32_t first, int32_t visible,
+                         int32_t rows) {
+    const int32_t bob = gCursorArrowBob(g_PlayTime.mTotalFrames, 1);
+    const stcTextureInfo* arrow = gFindTextureInfo(10642);
+    if (!arrow) return;
+    const int32_t cx = x + width / 2 - arrow->mWidth / 2;
+    if (first > 0) {
+        gDrawRegistryTexture(18, cx, y - arrow->mHeight - bob, 10, arrow->mWidth, arrow->mHeight, arrow->mU, arrow->mV,
+                             arrow->mTexelWidth, arrow->mTexelHeight, kUiColorWhite, 0, 0, 0, 7, 1);
+    }
+    if (first + visible < rows) {
+        gDrawRegistryTexture(18, cx, y + height + bob, 10, arrow->mWidth, arrow->mHeight, arrow->mU, arrow->mV,
+                             arrow->mTexelWidth, arrow->mTexelHeight, kUiColorWhite, 0, 0, 180, 7, 1);
+    }
+}
+
+void gDrawExpBar(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
+                 const int32_t colour[4]) {
+    if (maximum == 0) return;
+    const int64_t length = std::clamp<int64_t>(value, 0, maximum) * (width - 6) / maximum;
+    if (length > 0) gDrawRect(x + 3, y + 4, depth, int32_t(length), 10, colour, 7);
+}
+
+void gDrawGaugeBar(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
+                   const int32_t colour[4]) {
+    if (maximum == 0) return;
+    gDrawBevelRect(x - 1, y, depth + 1, width, 14, 7);
+    int64_t length = std::clamp<int64_t>(value, 0, maximum) * (width - 6) / maximum;
+    if (value > 0) length = std::max<int64_t>(length, 1);
+    if (length > 0) gDrawRect(x + 2, y + 2, depth, int32_t(length), 10, colour, 7);
+}
+
+void gDrawGradientGauge(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
+                        const int32_t pair[8]) {
+    if (maximum == 0) return;
+    int64_t length = std::clamp<int64_t>(value, 0, maximum) * width / maximum;
+    if (value > 0) length = std::max<int64_t>(length, 1);
+    if (length <= 0) return;
+    const uint32_t start = gPackColor(pair[0], pair[1], pair[2], pair[3]);
+    const uint32_t end = gPackColor(pair[4], pair[5], pair[6], pair[7]);
+    const uint32_t colours[4] = {start, end, start, end};
+    tovDrawSpriteGradient(x, y, gUiDepth(depth), int32_t(length), 8, nullptr, 0, 0, 0, 0, colours, SortKey(7), 1, 1);
+}
+
+void gDrawPageArrowsLR(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t page, int32_t lastPage,
+                       int32_t arrowWidth, int32_t arrowHeight) {
+    const stcTextureInfo* arrow = gFindTextureInfo(10642);
+    if (!arrow) return;
+    const int32_t bob = gCursorArrowBob(g_PlayTime.mTotalFrames, 1);
+    const int32_t ay = y + (boxHeight - arrowHeight) / 2;
+    if (page > 0) {
+        gDrawRegistryTexture(18, x - arrowWidth - bob, ay, 10, arrowWidth, arrowHeight, arrow->mU, arrow->mV,
+                             arrow->mTexelWidth, arrow->mTexelHeight, kUiColorWhite, 0, 0, -90, 7, 1);
+    }
+    if (page < lastPage) {
+        gDrawRegistryTexture(18, x + boxWidth + bob, ay, 10, arrowWidth, arrowHeight, arrow->mU, arrow->mV,
+                             arrow->mTexelWidth, arrow->mTexelHeight, kUiColorWhite, 0, 0, 90, 7, 1);
+    }
+}
+
+void gDrawBottomHelpBar(const char* text, const int32_t colour[4], int32_t flag) {
+    gDrawHelpBar(text, colour, 477, 35, flag);
+}
+
+void gDrawHelpModeIcon(int32_t, int32_t, uint32_t) {}

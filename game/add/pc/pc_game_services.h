@@ -1,0 +1,145 @@
+#pragma once
+// Services of the game flow, the game rules and the information windows that
+// the PC layer's screens and layouts call: the game reset, the message and
+// character-name popups, the unlock refresh, the encyclopedia's item
+// records, views of record fields and table rows nothing else names yet, and
+// the gauges, bars, arrows and small windows the layouts draw with.
+//
+// Stand-in until the game flow, game rules and information windows are
+// built: each is the least its callers here need, and says what it leaves
+// out. The drawings follow their stated geometry with untextured quads.
+
+#include <cstdint>
+
+struct stcCharaRecord;
+struct stcItemWork;
+struct stcUnlockedClass;
+
+// ---- Game flow ----
+// Stops the popups and scripted input and lifts the pause; the option values
+// stay.
+void gGameReset();
+// Game flag 8611 as 0 or 1.
+int32_t gIsSquadModeOn();
+
+// The options screen's cursor row: 0-10 page 0, 11-20 page 1, 21-28 page 2.
+extern int32_t g_OptionMenuCursor;
+
+// ---- Texts ----
+// The width of a text at scale 1 in the half-width font.
+int32_t gGetHalfWidthTextWidth(const char* text);
+// A text of the game's text list ("" for an absent one or before the list).
+const char* gUiText(int32_t id);
+
+// ---- Popups ----
+inline constexpr int32_t kPopupTextSize = 128;
+inline constexpr int32_t kPopupFrames = 60;
+// The message popup on screen: two lines, shown for a number of frames.
+struct stcEffectPopup {
+    char mLines[2][kPopupTextSize];
+    int32_t mFramesLeft;
+    int32_t mNamePopups;  // character-name popups still waiting or shown
+};
+extern stcEffectPopup g_EffectPopup;
+// True while any popup is on screen.
+bool gIsEffectPopupActive();
+// The common message popup; null lines are empty.
+void gEffectMessageWindow(const int32_t colour[4], const char* line1, const char* line2, int32_t position);
+// A character-name popup of an unlocked entry after `delay` frames; answers
+// the number of popups shown (1).
+int32_t gEffectCharaNamePopup(int32_t mode, int32_t x, const stcUnlockedClass* entry, int32_t delay);
+// A sound effect after `delay` frames.
+void gEffectDelayedSE(int32_t sound, int32_t argument1, int32_t argument2, int32_t delay);
+// One frame of the popups (by the game frame).
+void gUpdateEffectPopups();
+void gClearEffectPopups();
+
+// ---- Game rules ----
+// The unlock lists stay as they are.
+void gRefreshUnlocks();
+// The first two 16-bit values of the item's mitem.dat row (0 without a row).
+int32_t gGetItemTableValue(uint16_t itemId, int32_t which);
+// Marks the item as obtained; gIsItemRecorded answers true for it from then
+// on, for the rarity class of its rarity.
+void gRegisterItemInEncyclopedia(const stcItemWork* item);
+// False for item id 0; whether the item was registered for its rarity class.
+bool gIsItemRecorded(const stcItemWork* item);
+void gClearItemRecords();
+// How many of the first (n + 3) x 5 thresholds the value reaches.
+int32_t gCountStatThresholds(int32_t level, int64_t value);
+
+// ---- Character record views ----
+// Fields the layouts read that the record does not name. The small-stat
+// block is taken as the 32 bytes from the record's first element value
+// (bytes 0-2 and 4 signed, the rest unsigned); the extra stat as the byte
+// after the class id block (byte4416).
+inline constexpr int32_t kSmallStatCount = 32;
+int32_t gCharaSmallStat(const stcCharaRecord* chara, int32_t index);
+void gSetCharaSmallStat(stcCharaRecord* chara, int32_t index, int32_t value);
+int32_t gCharaExtraStat(const stcCharaRecord* chara);
+// Assembly fields: eight aptitude values (`aptitude`), mana
+// (`assemblyValue`), a discount percent (byte4447, signed), two assembly
+// counters (word4456 and the first battle total) and the class number
+// (`classFamily`).
+int32_t gCharaAptitude(const stcCharaRecord* chara, int32_t index);
+int32_t gCharaMana(const stcCharaRecord* chara);
+int32_t gCharaDiscountPercent(const stcCharaRecord* chara);
+int64_t gCharaAssemblyCounter(const stcCharaRecord* chara, int32_t which);
+int32_t gCharaClassNumber(const stcCharaRecord* chara);
+inline constexpr int32_t kSmallStatPortrait = 23;
+inline constexpr int32_t kSmallStatDisplayKind = 28;
+
+// Item fields the record does not name: the grade adjustment is taken as the
+// signed byte229, the extra byte as the signed byte211. (The grade is the
+// record's `rarity`.)
+int32_t gItemGradeAdjust(const stcItemWork* item);
+int32_t gItemExtraByte(const stcItemWork* item);
+
+// ---- Table row views ----
+// Fields of the database rows the layouts read, found with the tables' own
+// finders where they have one. HABIT.dat: name text at 8. saveicon.dat: u16
+// id at 10, name from 12. char.dat (found by class id with gFindClassRow):
+// name text at 510, the cost base value is the row's first u32, help row id
+// u16 at 408. charhelp.dat: u16 id at 0, three 128-byte lines from 2.
+// charPersonal.dat: u16 class group at 0, line index byte at 2, text from
+// 3. Texts stop at the row's end. Absent rows answer null (names "").
+const char* gFindHabitName(uint16_t id);
+const char* gFindSaveIconName(uint16_t id);
+const char* gCharacterRowName(const uint8_t* row);
+uint16_t gCharacterRowHelpId(const uint8_t* row);
+uint32_t gCharacterRowCostBase(const uint8_t* row);
+const uint8_t* gFindCharacterHelpRow(uint16_t id);
+const char* gCharacterHelpLine(const uint8_t* row, int32_t line);
+// Row i of charPersonal.dat: class group, line index and text; false past
+// the end.
+bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const char** text);
+
+// ---- Information windows ----
+// Status window of a character: a window frame with the name.
+void gCharaStatusWindow(int32_t x, int32_t y, const stcCharaRecord* chara, uint32_t depth, int32_t options);
+// The help line of an item: its name at (60, y).
+void gDrawItemHelpLine(const stcItemWork* item, int32_t y);
+// Up and down arrows (part 10642 turned) when rows lie above or below.
+void gDrawScrollArrowsUD(int32_t x, int32_t y, int32_t width, int32_t height, int32_t first, int32_t visible,
+                         int32_t rows);
+// Nothing when the maximum is 0; else a bar 10 high at (x + 3, y + 4) of
+// length value x (width - 6) / maximum.
+void gDrawExpBar(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
+                 const int32_t colour[4]);
+// Nothing when the maximum is 0; else a bevelled frame and a bar 10 high at
+// (x + 2, y + 2), at least 1 long for a positive value.
+void gDrawGaugeBar(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
+                   const int32_t colour[4]);
+// Nothing when the maximum is 0; else min(value, maximum) x width / maximum
+// long (at least 1 for a positive value), 8 high, shaded from the start
+// colour at its left to the end colour at its right.
+void gDrawGradientGauge(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
+                        const int32_t pair[8]);
+// Pulsing arrows beside the box: left when page > 0, right when page < last.
+void gDrawPageArrowsLR(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t page, int32_t lastPage,
+                       int32_t arrowWidth, int32_t arrowHeight);
+// The one-line help bar at the bottom of the screen.
+void gDrawBottomHelpBar(const char* text, const int32_t colour[4], int32_t flag);
+// The icon of the current help display mode (none until the help modes are
+// built: it draws nothing).
+void gDrawHelpModeIcon(int32_t x, int32_t y, uint32_t depth);

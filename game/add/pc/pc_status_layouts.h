@@ -1,0 +1,23 @@
+#pragma once
+// The PC layouts of the character status windows: the two-page status page
+// (stats, equipment), the panel of a character's values beside the changes a
+// second version of it would bring, and the small three-value comparison.
+// Pure drawing at offsets from a caller-given origin on the 960 x 544
+// screen: the records are read as copies and nothing is written back.
+
+#include <cstdint>
+
+struct stcCharaRecord;
+
+// Page 0 HP, SP and stats, page 1 the equipment; page 2 only the parts every
+// page shares.
+void gDrawCharaStatusPagePc(int32_t x, int32_t y, stcCharaRecord record, int32_t page);
+// `value` is the number in the first slot of the bottom row.
+void gDrawCharaStatusPanel(int32_t x, int32_t y, stcCharaRecord record, stcCharaRecord compared, int64_t value);
+void gDrawCharaStatCompare(int32_t x, int32_t y, stcCharaRecord record, stcCharaRecord compared);
+
+// The display kind a status page shows: byte 28, with 3 shown as 2, or as 0
+// while squad mode is on.
+int32_t gStatusPageKind(int32_t displayKind, bool squadMode);
+// The experience bar's value and maximum for a level (maximum 0: no bar).
+void gStatusExpBar(int32_t classRow, int32_t level, int64_t exp, int64_t* value, int64_t* maximum);

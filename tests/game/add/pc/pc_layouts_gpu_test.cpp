@@ -1,0 +1,580 @@
+// The PC layouts of the status, options, item and assembly screens drawn
+// under the X server from a fixture state and read back at chosen pixels.
+// Every interface part is a solid cell of its texture, so a pixel tells which
+// part covers it; texts are glyphs of a one-page font whose cells have known
+// colours ("A" and "B"); the numbers' digits each have their own colour.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/add/pc/pc_assembly_layouts.h"
+#include "game/add/pc/pc_game_services.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/add/pc/pc_item_layouts.h"
+#include "game/add/pc/pc_option_layout.h"
+#include "game/add/pc/pc_status_layouts.h"
+#include "game/add/pc/roster_use_window.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/utility/font/font_ffm.h"
+#include "game/wrap/tisk/utility/tov_utility_font.h"
+#include "gra/gra_tex.h"
+#include "gra/gra_tex_format.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/tov_archive_writer.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+
+namespace {
+
+using tisk_test::Rgb;
+using fixtures::GlyphCode;
+
+constexpr Rgb kBackground = {64, 64, 64};
+
+// The colour of cell c (0-63) of texture t: 8 x 8 cells of 8 x 8 texels.
+uint32_t CellArgb(int32_t t, int32_t c) {
+    const uint32_t r = 30 + uint32_t(c * 37 + t * 13) % 200;
+    const uint32_t g = 30 + uint32_t(c * 71 + t * 29) % 200;
+    const uint32_t b = 30 + uint32_t(c * 23 + t * 51) % 200;
+    return 0xFF000000u | r << 16 | g << 8 | b;
+}
+Rgb ToRgb(uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)}; }
+Rgb Cell(int32_t t, int32_t c) { return ToRgb(CellArgb(t, c)); }
+// A colour under a four-int tint (128 full).
+Rgb Tint(Rgb c, const int32_t tint[4]) { return {c.r * tint[0] / 128, c.g * tint[1] / 128, c.b * tint[2] / 128}; }
+
+// Glyph cells: "A" cell 0 mostly green, "B" cell 1 mostly red, so that they
+// stay apart even under the assembly's dark text colour.
+uint32_t GlyphColour(int q) { return q == 0 ? 0x28F03C : q == 1 ? 0xF0283C : 0x505050; }
+constexpr int32_t kDark[4] = {20, 16, 8, 128};
+Rgb Glyph(int q) { return ToRgb(0xFF000000u | GlyphColour(q)); }
+
+class GlyphFont : public clsTextFont {
+public:
+    explicit GlyphFont(const clsFont_ffm* font) : font(font) {}
+    int32_t mClassifyChar(uint8_t b) const override { return (b >= 'A' && b <= 'Z') ? 1 : 0; }
+    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
+    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
+    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
+    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t w, int32_t h,
+                    int32_t layer) const override {
+        const stcTovColour c = {colour[0], colour[1], colour[2], colour[3]};
+        font->mDrawGlyph(code, x, y, static_cast<int32_t>(depth), c, w, h, layer);
+    }
+    int32_t mGetAdvance(uint32_t) const override { return 14; }
+    int32_t mGetAltAdvance(uint32_t) const override { return 14; }
+
+private:
+    const clsFont_ffm* font;
+};
+
+struct Point {
+    const char* what;
+    int x, y;
+    Rgb colour;
+};
+
+class PcLayoutsGpu : public tisk_test::PresentationGpuTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        if (IsSkipped()) return;
+        if (!startPresentation()) return;
+        savedLanguage = gGetLanguageInfo()->mTextLanguage;
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        tovSetTextLanguageQuery([] { return gGetLanguageInfo()->mTextLanguage; });
+        gSetWindowSkin(0);
+        // Light text colours, the dimmed one red only, so that a pixel tells
+        // the two apart.
+        std::copy(kLightBase, kLightBase + 4, g_UiColorBase);
+        std::copy(kRedShade, kRedShade + 4, g_UiColorShade);
+        g_PlayTime = {};
+        gClearGameFlags();
+        gClearItemRecords();
+        for (int32_t t : {0, 1, 2, 3, 7, 18, 22, 43}) g_Textures[t] = cellTexture(t);
+        buildFont();
+        stcUiSources sources{};
+        sources.mGetTexture = [](int32_t id) -> clsTovTexture* { return id >= 0 && id < 64 ? g_Textures[id] : nullptr; };
+        sources.mGetText = [](int32_t id) -> const char* {
+            auto found = g_Texts.find(id);
+            return found == g_Texts.end() ? "" : found->second.c_str();
+        };
+        gSetUiSources(sources);
+        // Digits: small 10027 + d in cells 0-9, large 10008 + d in cells
+        // 10-19 of texture 1, the large slash 10020 in cell 20.
+        for (int32_t d = 0; d < 10; ++d) {
+            part(10027 + d, d, 12, 12);
+            part(10008 + d, 10 + d, 16, 16);
+        }
+        part(10020, 20, 12, 16);
+        started = true;
+    }
+    void TearDown() override {
+        if (started) {
+            gSetTextFont(nullptr);
+            gSetUiSources(stcUiSources{});
+            gBindTextureInfoTable(nullptr, 0);
+            gSetLanguageInfo(gGetLanguageInfo(), savedLanguage);
+            tovSetTextLanguageQuery(nullptr);
+            gSetWindowSkin(0);
+            gClearGameFlags();
+            gClearItemRecords();
+            g_Texts.clear();
+            std::fill(std::begin(g_Textures), std::end(g_Textures), nullptr);
+            glyphFont.reset();
+            font.reset();
+            textures.clear();
+        }
+        stopPresentation();
+        GraphicsTest::TearDown();
+    }
+
+    // A part row on cell `cell` of its texture, drawn at w x h by default.
+    void part(int32_t id, int32_t cell, int32_t w, int32_t h) {
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const stcTextureInfo& r) { return r.mId == id; }),
+                   rows.end());
+        rows.push_back({id, 8 * (cell % 8), 8 * (cell / 8), 8, 8, w, h});
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.mId < b.mId; });
+        gBindTextureInfoTable(rows.data(), int32_t(rows.size()));
+    }
+
+    clsTovTexture* cellTexture(int32_t t) {
+        std::vector<uint8_t> bytes;
+        for (int32_t y = 0; y < 64; ++y) {
+            for (int32_t x = 0; x < 64; ++x) {
+                const uint32_t c = CellArgb(t, (y / 8) * 8 + x / 8);
+                bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
+            }
+        }
+        Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), 64, 64, uint32_t(bytes.size()),
+                                                                  Zant::Gra::kTexFormatB8G8R8A8, 0, "PcLayouts", 0,
+                                                                  false, false);
+        EXPECT_TRUE(engine);
+        textures.push_back(std::make_unique<clsTovTexture>());
+        clsTovTexture* texture = textures.back().get();
+        texture->mAppendFrame(engine.get());
+        texture->mWidth = 64;
+        texture->mHeight = 64;
+        return texture;
+    }
+
+    void buildFont() {
+        const std::vector<uint32_t> codes = {GlyphCode(U'A'), GlyphCode(U'B')};
+        std::vector<uint32_t> colours;
+        for (int q = 0; q < 16; ++q) colours.push_back(GlyphColour(q));
+        fixtures::WriteFileBytes(folder.path() / "font.dat",
+                                 fixtures::MakeFontArchive(fixtures::MakeFfmTable(32, 32, codes),
+                                                           {fixtures::MakeCellGlyphPage(32, 32, 1, colours)}));
+        clsFileArchivePtr archive = g_FileRegistry->mGetTovArchive("font.dat");
+        ASSERT_TRUE(archive);
+        font->mLoad(0, archive);
+        font->mLoadGlyphPage(0, 0);
+        font->mSetPageLayout(32, 1);
+        font->mReleaseArchive(0);
+        glyphFont = std::make_unique<GlyphFont>(font.get());
+        gSetTextFont(glyphFont.get());
+    }
+
+    void text(int32_t id, const char* value) { g_Texts[id] = value; }
+
+    static bool near(Rgb a, Rgb b, int tolerance = 10) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    }
+    void expectPoints(const std::vector<gra_test::Texel>& pixels, const std::vector<Point>& points,
+                      const std::string& frameName) {
+        for (const Point& p : points) {
+            const Rgb got = at(pixels, p.x, p.y);
+            EXPECT_TRUE(near(got, p.colour)) << frameName << ": " << p.what << " at " << p.x << "," << p.y << " is "
+                                             << got.r << "," << got.g << "," << got.b << ", expected " << p.colour.r
+                                             << "," << p.colour.g << "," << p.colour.b;
+        }
+    }
+
+    static constexpr int32_t kLightBase[4] = {128, 128, 128, 128};
+    static constexpr int32_t kRedShade[4] = {128, 0, 0, 128};
+    static inline clsTovTexture* g_Textures[64] = {};
+    static inline std::map<int32_t, std::string> g_Texts;
+    std::vector<stcTextureInfo> rows;
+    std::unique_ptr<clsFont_ffm> font = std::make_unique<clsFont_ffm>();
+    std::unique_ptr<GlyphFont> glyphFont;
+    std::vector<std::unique_ptr<clsTovTexture>> textures;
+    uint32_t savedLanguage = 0;
+    bool started = false;
+};
+
+// A character at level `level` with 50 of 100 HP, 20 of 40 SP, small stat 0
+// of 7 and display kind `kind`.
+stcCharaRecord Character(int16_t level, int32_t kind) {
+    stcCharaRecord c;
+    c.mClear();
+    c.level = level;
+    c.exp = gGetExpForLevel(0, level);
+    c.stat[0] = 100;
+    c.stat[1] = 40;
+    c.hp = 50;
+    c.sp = 20;
+    gSetCharaSmallStat(&c, 0, 7);
+    gSetCharaSmallStat(&c, kSmallStatDisplayKind, kind);
+    return c;
+}
+
+TEST_F(PcLayoutsGpu, StatusPages) {
+    // Texture 0: backgrounds 40 x 20, plates 30 x 20, tabs 30 x 20.
+    for (int32_t id = 10000; id <= 10007; ++id) part(id, id - 10000, id <= 10001 ? 40 : 30, id == 10005 ? 10 : 20);
+    text(10073, "A");
+    text(10074, "B");
+    const int x = 100, y = 40;
+    const Rgb gaugeStart = {4, 30, 0};  // the kind 2 start colour 2, 15, 0 at full scale
+
+    struct Case {
+        const char* name;
+        int16_t level;
+        int32_t kind;
+        bool squad;
+        int32_t page;
+        std::vector<Point> points;
+    };
+    const Case cases[] = {
+        {"page 0, kind 3, level 9999", 9999, 3, false, 0,
+         {{"background 10000", x + 10, y + 10, Cell(0, 0)},
+          {"background 10001 at x + 260", x + 270, y + 10, Cell(0, 1)},
+          {"kind 3 shows the kind 2 plate 10002", x + 10, y + 52, Cell(0, 2)},
+          {"level plate 10005", x + 10, y + 165, Cell(0, 5)},
+          {"page 0 tab 10006", x + 149, y + 52, Cell(0, 6)},
+          {"full experience bar at level 9999", x + 50, y + 178, {255, 255, 255}},
+          {"HP gauge in the kind 2 start colour", x + 203, y + 71, gaugeStart},
+          {"HP gauge stops at half of 265", x + 201 + 140, y + 71, kBackground},
+          {"maximum HP 100: its 1 ends 2 left of the 0s", x + 472 - 2 - 36 + 6, y + 70, Cell(1, 11)},
+          {"the slash before the maximum", x + 472 - 39 - 15 + 8, y + 70, Cell(1, 20)},
+          {"current HP 50 ends where the slash begins: its 5", x + 418 - 24 + 4, y + 70, Cell(1, 15)},
+          {"small stat 0 of 7 at x + 532", x + 532 - 2 - 9 + 4, y + 84, Cell(1, 7)}}},
+        {"page 0, kind 3 in squad mode", 10, 3, true, 0,
+         {{"squad mode shows the kind 0 plate 10003", x + 10, y + 52, Cell(0, 3)},
+          {"HP gauge in the kind 0 start colour", x + 203, y + 71, {0, 0, 108}}}},
+        {"page 0, level 10000", 10000, 0, false, 0,
+         {{"no experience bar above 9999", x + 50, y + 178, kBackground},
+          {"kind 0 plate", x + 10, y + 52, Cell(0, 3)}}},
+        {"page 1, no equipment", 10, 1, false, 1,
+         {{"page 1 tab 10007", x + 149, y + 52, Cell(0, 7)},
+          {"kind 1 plate 10004", x + 10, y + 52, Cell(0, 4)},
+          {"empty slot 0 shows text 10073", x + 223, y + 75, Glyph(0)},
+          {"empty slot 1 shows text 10074", x + 223, y + 103, Glyph(1)},
+          {"no HP gauge on page 1", x + 203, y + 71, kBackground}}},
+        {"page 2, the shared parts only", 10, 0, false, 2,
+         {{"background 10000", x + 10, y + 10, Cell(0, 0)},
+          {"page tab 10006", x + 149, y + 52, Cell(0, 6)},
+          {"no HP gauge", x + 203, y + 71, kBackground},
+          {"no equipment text", x + 223, y + 75, kBackground}}},
+    };
+    for (const Case& c : cases) {
+        gSetGameFlag(8611, c.squad ? 1 : 0);
+        const stcCharaRecord record = Character(c.level, c.kind);
+        const auto pixels = frame([&] { gDrawCharaStatusPagePc(x, y, record, c.page); });
+        expectPoints(pixels, c.points, c.name);
+    }
+}
+
+TEST_F(PcLayoutsGpu, ComparisonPanelShowsOnlyChangedValues) {
+    stcCharaRecord record = Character(10, 0);
+    stcCharaRecord compared = record;
+    record.stat[2] = 5;
+    compared.stat[2] = 3;  // smaller: red -2
+    record.stat[3] = 4;
+    compared.stat[3] = 4;  // unchanged: nothing
+    record.stat[4] = 1;
+    compared.stat[4] = 2;  // larger: blue +1
+    const int x = 50, y = 0;
+    const int32_t red[4] = {128, 32, 32, 128};
+    const int32_t blue[4] = {64, 64, 128, 128};
+    // gDrawNumber ends its digits at x + 10 - 2; the last digit 9 wide.
+    const int lastDigit = 10 - 2 - 9 + 4;
+    const auto pixels = frame([&] { gDrawCharaStatusPanel(x, y, record, compared, 0); });
+    expectPoints(pixels,
+                 {
+                     {"stat 2 value 5", x + 343 + lastDigit, y + 328 + 6, Cell(1, 5)},
+                     {"stat 2 difference 2 in red", x + 343 + lastDigit, y + 342 + 6, Tint(Cell(1, 2), red)},
+                     {"stat 3 value 4", x + 491 + lastDigit, y + 328 + 6, Cell(1, 4)},
+                     {"stat 3 unchanged: nothing", x + 491 + lastDigit, y + 342 + 6, kBackground},
+                     {"stat 4 difference 1 in blue", x + 343 + lastDigit, y + 375 + 6, Tint(Cell(1, 1), blue)},
+                 },
+                 "panel");
+}
+
+TEST_F(PcLayoutsGpu, OptionsPages) {
+    for (int32_t id : {550001, 550003, 550028, 80894, 10093}) text(id, "A");
+    text(80461, "B");
+    text(80458, "A");
+    // Button guide icons of texture 43 in cells 0-3 by part number.
+    part(10883, 0, 30, 30);
+    part(10884, 1, 30, 30);
+    part(10885, 2, 30, 30);
+    part(10886, 3, 30, 30);
+    const int x = 100, y = 20;
+    auto rowY = [&](int k) { return y + 34 + 28 * k + 10; };
+    const int value = x + 682 - 14 + 5;  // inside a one-letter value ending at x + 682
+    gResetTasks();
+    RegisterTask(TASK_TITLE, [](int32_t) {});
+    RegisterTask(TASK_OPENING, [](int32_t) {});
+    struct Case {
+        const char* name;
+        int32_t page;
+        int32_t task;
+        int32_t option, optionValue;
+        std::vector<Point> points;
+    };
+    const Case cases[] = {
+        {"page 1, option 18 of 60", 1, TASK_TITLE, 18, 60, {{"text 80461", value, rowY(7), Glyph(1)}}},
+        {"page 1, option 18 of 0", 1, TASK_TITLE, 18, 0, {{"text 80458", value, rowY(7), Glyph(0)}}},
+        {"page 0 on the title", 0, TASK_TITLE, 7, 2,
+         {{"text language in the normal colour", value, rowY(0), Glyph(0)},
+          {"button guide 2: first icon 10883", x + 566 + 10, y + 227 + 15, Cell(43, 0)},
+          {"second icon 10884", x + 590 + 10, y + 227 + 15, Cell(43, 1)},
+          {"third icon 10886", x + 614 + 10, y + 227 + 15, Cell(43, 3)},
+          {"fourth icon 10885", x + 638 + 10, y + 227 + 15, Cell(43, 2)},
+          {"no pad: the pad entry dimmed", x + 15, rowY(10), Tint(Glyph(0), kRedShade)}}},
+        {"page 0 away from the title", 0, TASK_OPENING, 7, 0,
+         {{"text language dimmed", value, rowY(0), Tint(Glyph(0), kRedShade)}}},
+    };
+    for (const Case& c : cases) {
+        gResetTasks();
+        RegisterTask(TASK_TITLE, [](int32_t) {});
+        RegisterTask(TASK_OPENING, [](int32_t) {});
+        StartTask(c.task);
+        gSetOption(c.option, c.optionValue);
+        const auto pixels = frame([&] { gDrawOptionMenuPc(x, y, c.page, "", 0); });
+        expectPoints(pixels, c.points, c.name);
+    }
+    gSetOption(7, 0);
+    gSetOption(18, 0);
+    gResetTasks();
+}
+
+stcItemWork Item(uint16_t id, int16_t level) {
+    stcItemWork item;
+    item.itemId = id;
+    item.level = level;
+    item.rarity = 40;  // grade class 0: the style colour
+    std::snprintf(item.name, sizeof item.name, "A");
+    return item;
+}
+
+TEST_F(PcLayoutsGpu, ItemNameRowsBadgesAndIcons) {
+    part(10608, 8, 20, 10);  // badge, texture 18
+    for (int32_t i = 0; i < 5; ++i) part(10256 + i, 10 + i, 29, 29);  // icons of 5501-5599, texture 7
+    const int32_t green[4] = {64, 128, 64, 128};
+    struct Case {
+        int16_t level;
+        int o;                 // badge offset
+        int lastDigitX;        // the last digit's left edge from x
+        int lastDigit;
+    };
+    const Case cases[] = {{7, 6, 12, 7}, {12, 3, 15, 2}, {100, 0, 18, 0}};
+    const int x = 200, y = 100;
+    for (const Case& c : cases) {
+        const stcItemWork item = Item(3000, c.level);
+        const auto pixels = frame([&] { gDrawItemNameRow(x, y, 20, &item, 0, 1); });
+        const std::string name = "level " + std::to_string(c.level);
+        expectPoints(pixels,
+                     {{"badge's left edge", x + c.o - 8 + 1, y + 18, Tint(Cell(18, 8), green)},
+                      {"left of the badge", x + c.o - 8 - 2, y + 18, kBackground},
+                      {"the last digit", x + c.lastDigitX + 7, y + 18, Tint(Cell(1, c.lastDigit), green)},
+                      {"the name", x + 24 + 5, y + 10, Glyph(0)}},
+                     name);
+    }
+    const stcItemWork special = Item(5503, 0);
+    const auto pixels = frame([&] { gDrawItemNameRow(x, y, 20, &special, 0, 1); });
+    expectPoints(pixels, {{"item 5503 uses icon part 10258", x + 3, y + 5, Cell(7, 12)}}, "item 5503");
+}
+
+TEST_F(PcLayoutsGpu, DetailPageResidentsFourToAPage) {
+    part(10072, 0, 300, 160);  // detail background, texture 3
+    part(10642, 1, 52, 8);     // page arrow, texture 18
+    for (int32_t i = 0; i < 3; ++i) part(10207 + i, 20 + i, 16, 16);  // resident icons, texture 7
+    const int x = 100, y = 100;
+    stcItemWork item = Item(3000, 0);
+    item.habitSlots = 8;
+    auto residents = [&](int n) {
+        for (int i = 0; i < 8; ++i) item.habit[i] = {};
+        for (int i = 0; i < n; ++i) item.habit[i] = {1, uint16_t(100 + i), uint8_t(i % 2), 0};
+    };
+    // The left arrow stands beside the box, turned: its centre 26 left of x,
+    // and 5 more at the first frame's bob.
+    const Point leftArrow = {"left page arrow", x - 31, y + 80, Cell(18, 1)};
+    struct Case {
+        const char* name;
+        int count, page;
+        std::vector<Point> points;
+    };
+    const Case cases[] = {
+        {"five residents, page 0", 5, 0,
+         {{"first resident's icon", x + 330, y + 33, Cell(7, 20)},
+          {"fourth resident's icon", x + 330, y + 27 + 87 + 6, Cell(7, 21)},
+          leftArrow}},
+        {"five residents, page 1", 5, 1,
+         {{"the fifth alone in the first row", x + 330, y + 33, Cell(7, 20)},
+          {"no second row", x + 330, y + 27 + 29 + 6, kBackground},
+          leftArrow}},
+        {"four residents", 4, 0,
+         {{"fourth resident's icon", x + 330, y + 27 + 87 + 6, Cell(7, 21)},
+          {"no page arrows", x - 31, y + 80, kBackground}}},
+    };
+    for (const Case& c : cases) {
+        residents(c.count);
+        const auto pixels = frame([&] { gDrawItemEntryPagePc(x, y, &item, c.page); });
+        expectPoints(pixels, c.points, c.name);
+    }
+    const stcItemWork empty;
+    const auto nothing = frame([&] { gDrawItemEntryPagePc(x, y, &empty, 0); });
+    expectPoints(nothing, {{"an empty item draws nothing", x + 20, y + 20, kBackground}}, "empty item");
+}
+
+TEST_F(PcLayoutsGpu, WarehouseListFromTop990) {
+    for (int32_t i = 0; i < 12; ++i) part(10114 + 1 + i, 30 + i, 29, 29);  // icon parts of icon ids 1-12
+    for (int32_t i = 0; i < kWarehouseCapacity; ++i) g_GameWork.warehouse[i].mClear();
+    for (int32_t i = 988; i < kWarehouseCapacity; ++i) {
+        g_GameWork.warehouse[i] = Item(uint16_t(4000 + i), 0);
+        g_GameWork.warehouse[i].iconOverride = int16_t(i - 988 + 1);
+    }
+    const int32_t tops[2] = {0, 990};
+    const int x = 100, y = 20;
+    const auto pixels = frame([&] { gDrawItemListPanel(x, y, 400, 330, 1, tops, 10, 0, 0, 0); });
+    std::vector<Point> points;
+    for (int i = 0; i < 9; ++i) {
+        // Item 990 + i has icon id i + 3: cell 30 + i + 2.
+        points.push_back({"row icon", x + 16 - 4 + 5, y + 46 + 28 * i + 5, Cell(7, 30 + i + 2)});
+    }
+    // The tenth row would be entry 999, past the last of the 999: left empty.
+    points.push_back({"no row past the warehouse", x + 16 - 4 + 5, y + 46 + 252 + 5, kBackground});
+    expectPoints(pixels, points, "warehouse");
+    for (int32_t i = 0; i < kWarehouseCapacity; ++i) g_GameWork.warehouse[i].mClear();
+}
+
+TEST_F(PcLayoutsGpu, AssemblySheetRowsAndManaRow) {
+    text(10180, "B");
+    text(500026, "A");
+    const int x = 60, y = 40;
+    stcCharaRecord record = Character(10, 0);
+    for (int i = 0; i < 8; ++i) record.growthRate[i] = uint8_t(i);
+    // Row i of the sheet shows entry 0, 1, 2, 3, 4, 7, 6, 5; the number ends
+    // at x + 199, its one digit 9 wide.
+    auto growthDigit = [&](int row) { return Point{"", x + 199 - 9 + 4, int(y + 26 + 15.5 * row) + 6, {}}; };
+    std::vector<Point> points;
+    const int expected[8] = {0, 1, 2, 3, 4, 7, 6, 5};
+    for (int row = 0; row < 8; ++row) {
+        Point p = growthDigit(row);
+        p.what = "growth row";
+        p.colour = Cell(1, expected[row]);
+        points.push_back(p);
+    }
+    stcCharaRecord rich = record;
+    rich.assemblyValue = 9999999;
+    auto pixels = frame([&] { gDrawAssemblyCharaPage(x, y, &record, &rich, nullptr); });
+    points.push_back({"mana above 9999998 shows text 10180", 626 + 5, y + 398 + 10, Tint(Glyph(1), kDark)});
+    expectPoints(pixels, points, "rich");
+    stcCharaRecord poor = record;
+    poor.assemblyValue = 9999998;
+    pixels = frame([&] { gDrawAssemblyCharaPage(x, y, &record, &poor, nullptr); });
+    expectPoints(pixels, {{"mana 9999998 shows text 500026", 626 + 5, y + 398 + 10, Tint(Glyph(0), kDark)}}, "poor");
+}
+
+}  // namespace
+
+namespace {
+
+// The roster item-use window's list: each row's name, HP gauge and HP
+// number, seven rows at most, 29 pixels apart.
+TEST_F(PcLayoutsGpu, RosterUseWindowRows) {
+    const Rgb filled = {64, 224, 96};      // the gauge's colour 32, 112, 48 at full scale
+    const Rgb bevelled = {128, 128, 128};  // the frame under the gauge
+    for (int32_t i = 0; i < kRosterCapacity; ++i) g_GameWork.roster[i].mClear();
+    for (int32_t i = 0; i < 9; ++i) {
+        stcCharaRecord& c = g_GameWork.roster[i];
+        std::snprintf(c.name, sizeof c.name, "A");
+        c.stat[0] = 200;
+        c.hp = i == 1 ? 200 : 100;
+    }
+    g_GameWork.rosterCount = 9;
+    g_RosterUseWindow = {};
+    const auto pixels = frame([&] { gRunRosterUseWindow(); });
+    std::vector<Point> points;
+    for (int i = 0; i < 7; ++i) {
+        const int rowY = 56 + 29 * i;
+        points.push_back({"name", 58 + 5, rowY + 1 + 10, Glyph(0)});
+        points.push_back({"gauge start", 408 + 4, rowY + 5, filled});
+        // 100 of 200 fills 51 of 102; a full row fills all of it.
+        points.push_back({"gauge end", 408 + 2 + 70, rowY + 5, i == 1 ? filled : bevelled});
+        // HP 100 or 200 ends at 438: its first digit 409-421.
+        points.push_back({"HP's first digit", 412, rowY + 11 + 8, Cell(1, i == 1 ? 2 : 1)});
+    }
+    points.push_back({"no eighth row", 58 + 5, 56 + 29 * 7 + 11, kBackground});
+    expectPoints(pixels, points, "roster window");
+    for (int32_t i = 0; i < kRosterCapacity; ++i) g_GameWork.roster[i].mClear();
+    g_GameWork.rosterCount = 0;
+    g_RosterUseWindow = {};
+}
+
+}  // namespace
+
+namespace {
+
+// The rank table's rows in the normal colour while the character's mana
+// covers the rank's cost, dimmed from the first it does not; a stat bill's
+// discount makes more of them affordable.
+TEST_F(PcLayoutsGpu, RankTableRowsByAffordability) {
+    for (int32_t id : {60176, 60171, 60162, 60157, 60153, 60144}) text(id, "A");
+    // One char.dat row: class 77 with a cost base value (the row's first
+    // 32-bit value) of 300.
+    stcCharacterDat row{};
+    row.mBytes[404] = 77;
+    row.mBytes[0] = 300 & 0xFF;
+    row.mBytes[1] = 300 >> 8;
+    g_CharacterDat.mRows = &row;
+    g_CharacterDat.mCount = 1;
+    stcCharaRecord record = Character(10, 0);
+    record.assemblyValue = 300;  // mana
+    record.byte4447 = 50;        // discount percent
+    const int x = 40, y = 20;
+    auto rank = [&](int r) { return y + 121 + 29 * r + 10; };
+    const Rgb normal = Glyph(0), dimmed = Tint(Glyph(0), kRedShade);
+    struct Case {
+        const char* name;
+        int32_t kind;
+        std::vector<Point> points;
+    };
+    // Costs 30, 300, 1500, ...; halved for a stat bill: 15, 150, 750, ...
+    const Case cases[] = {
+        {"plain bill", 1, {{"rank 0", x + 29, rank(0), normal}, {"rank 1 costs all 300", x + 29, rank(1), normal},
+                           {"rank 2", x + 29, rank(2), dimmed}, {"rank 5", x + 29, rank(5), dimmed}}},
+        {"stat bill at half", kStatBill, {{"rank 1", x + 29, rank(1), normal}, {"rank 2 costs 750", x + 29, rank(2), dimmed}}},
+    };
+    for (const Case& c : cases) {
+        const stcAssemblyBill bill = {c.kind};
+        const auto pixels = frame([&] { gDrawAssemblyRankTable(x, y, &record, 0, 77, 10, &bill); });
+        expectPoints(pixels, c.points, c.name);
+    }
+    record.assemblyValue = 150000;
+    const stcAssemblyBill plain = {1};
+    const auto pixels = frame([&] { gDrawAssemblyRankTable(x, y, &record, 0, 77, 10, &plain); });
+    expectPoints(pixels, {{"rank 5 costs 150000", x + 29, rank(5), normal}}, "rich");
+    g_CharacterDat.mClear();
+}
+
+}  // namespace
