@@ -236,3 +236,13 @@ void gStepEditorItemKindBack(int32_t classId, int16_t* kind) {
 void gStepEditorItemKindForward(int32_t classId, int16_t* kind) {
     gStepItemKindCycle(gIsKind1ClassId(classId), true, 1, kind);
 }
+
+bool gStoreItemInBag(stcItemWork* item, bool keepOverflow) {
+    if (item == nullptr || item->itemId == 0) return true;
+    if (gInsertItem(0, item) >= 0) {
+        item->mClear();
+        return true;
+    }
+    if (keepOverflow) g_OverflowItem = *item;
+    return false;
+}

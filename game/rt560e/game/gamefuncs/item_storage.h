@@ -38,6 +38,10 @@ int32_t gInsertItem(int32_t list, const stcItemWork* item);
 // index outside the list (the shop's: not below its count), an entry already
 // empty, or another list number; else 0.
 int32_t gRemoveItem(int32_t list, int32_t i);
+// Puts the item into the bag and clears it: true, or true at once for an
+// empty item. With the bag full it stays as it is, is copied into
+// g_OverflowItem when `keepOverflow` is set, and the answer is false.
+bool gStoreItemInBag(stcItemWork* item, bool keepOverflow);
 // Closes the holes among the first count entries, the count falling by one
 // for each (for a list whose count still includes its holes).
 void gCompactItemList(int32_t list);

@@ -143,6 +143,8 @@ public:
     void mSettle();
     void mSetRecoverPercent(int64_t amount);
     int32_t mCalcSkillRange(const uint8_t* skillRow) const;
+    // 10000 + the animation number in use + the pose (unit/unit_lookups.cpp).
+    int32_t mGetCurrentAnimeNo() const;
 
     // ------------------------------------------------------------ getters
     int64_t mGetHp() const { return mRecord != nullptr ? mRecord->hp : 0; }

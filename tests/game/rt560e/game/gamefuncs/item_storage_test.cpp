@@ -104,6 +104,28 @@ TEST_F(ItemLists, AFullListRefusesAndChangesNothing) {
     EXPECT_EQ(gInsertItem(kItemListWarehouse, &item), 0);
 }
 
+TEST_F(ItemLists, StoringInTheBagClearsTheItemOrKeepsItAsTheOverflow) {
+    stcItemWork empty;
+    EXPECT_TRUE(gStoreItemInBag(&empty, true));
+    EXPECT_EQ(gGetItemListCount(kItemListBag), 0);
+
+    stcItemWork stored = Item(5);
+    EXPECT_TRUE(gStoreItemInBag(&stored, true));
+    EXPECT_EQ(stored.itemId, 0);
+    EXPECT_EQ(g_GameWork.bag[0].itemId, 5);
+
+    for (int32_t i = 1; i < kBagCapacity; ++i) {
+        const stcItemWork filler = Item(static_cast<uint16_t>(100 + i));
+        ASSERT_EQ(gInsertItem(kItemListBag, &filler), i);
+    }
+    stcItemWork dropped = Item(77);
+    EXPECT_FALSE(gStoreItemInBag(&dropped, false));
+    EXPECT_EQ(dropped.itemId, 77);
+    EXPECT_EQ(g_OverflowItem.itemId, 0);
+    EXPECT_FALSE(gStoreItemInBag(&dropped, true));
+    EXPECT_EQ(g_OverflowItem.itemId, 77);
+}
+
 TEST_F(ItemLists, RemovalFromTheBagLeavesAHoleThatTheNextInsertFills) {
     Fill(kItemListBag, 5, 10);
     EXPECT_EQ(gRemoveItem(kItemListBag, 3), 0);
