@@ -312,6 +312,24 @@ bool clsItemDat::mIsRandomPickable(const stcItemDatRow* row, int32_t flag) {
     return true;
 }
 
+namespace {
+
+// One of the rows that pass, each with the same chance: one draw of gRand
+// over their count; kNoItemPicked (and no draw) when none passes.
+template <typename Candidate>
+uint16_t PickItemRow(const stcItemDatRow* rows, uint32_t rowCount, const Candidate& candidate) {
+    int32_t count = 0;
+    for (uint32_t i = 0; rows != nullptr && i < rowCount; ++i) count += candidate(&rows[i]) ? 1 : 0;
+    if (count == 0) return kNoItemPicked;
+    int32_t pick = gRand(count);
+    for (uint32_t i = 0; i < rowCount; ++i) {
+        if (candidate(&rows[i]) && pick-- == 0) return ItemId(&rows[i]);
+    }
+    return kNoItemPicked;
+}
+
+}  // namespace
+
 uint16_t clsItemDat::mPickRandomItem(int32_t itemRank, int32_t kind, int32_t flag) const {
     const int32_t rank = gCapEnemyItemRank(itemRank);
     const int32_t x1 = gRand(100);
@@ -324,14 +342,7 @@ uint16_t clsItemDat::mPickRandomItem(int32_t itemRank, int32_t kind, int32_t fla
         if (x2 < 40 && rowKind == 19) return false;
         return mIsRandomPickable(row, flag);
     };
-    int32_t count = 0;
-    for (uint32_t i = 0; mRows != nullptr && i < mCount; ++i) count += candidate(&mRows[i]) ? 1 : 0;
-    if (count == 0) return kNoItemPicked;
-    int32_t pick = gRand(count);
-    for (uint32_t i = 0; i < mCount; ++i) {
-        if (candidate(&mRows[i]) && pick-- == 0) return ItemId(&mRows[i]);
-    }
-    return kNoItemPicked;
+    return PickItemRow(mRows, mCount, candidate);
 }
 
 uint16_t clsItemDat::mPickRandomItemOfKind(int32_t itemRank, int32_t kind) const {
@@ -339,14 +350,7 @@ uint16_t clsItemDat::mPickRandomItemOfKind(int32_t itemRank, int32_t kind) const
     auto candidate = [&](const stcItemDatRow* row) {
         return ItemKind(row) == kind && ItemRank(row) <= rank && mIsRandomPickable(row, 0);
     };
-    int32_t count = 0;
-    for (uint32_t i = 0; mRows != nullptr && i < mCount; ++i) count += candidate(&mRows[i]) ? 1 : 0;
-    if (count == 0) return kNoItemPicked;
-    int32_t pick = gRand(count);
-    for (uint32_t i = 0; i < mCount; ++i) {
-        if (candidate(&mRows[i]) && pick-- == 0) return ItemId(&mRows[i]);
-    }
-    return kNoItemPicked;
+    return PickItemRow(mRows, mCount, candidate);
 }
 
 const stcHabitDatRow* clsHabitDat::mFindRow(uint16_t habitId) const {

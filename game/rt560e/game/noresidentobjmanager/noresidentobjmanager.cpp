@@ -144,20 +144,17 @@ void clsNoResidentObjManager::mMarkLoaded(int32_t index) {
 
 // ---------------------------------------------------------------- requests
 
+bool clsNoResidentObjManager::mHoldIfPresent(int32_t index, int32_t list) {
+    if (!mIsLoaded(index) && !mIsRequested(index)) return false;
+    mAddToList(index, list);
+    return true;
+}
+
 int32_t clsNoResidentObjManager::mRequest(int32_t classId, int32_t list) {
     const int32_t index = mIndexOfClass(classId);
     if (index == -2) return 0;
     if (index < 0) return -1;
-    if (mIsLoaded(index)) {
-        mAddToList(index, list);
-        return -1;
-    }
-    if (mIsRequested(index)) {
-        // A step-wise load is under way: this list holds it too, so that
-        // releasing the other list cannot unload it under this one.
-        mAddToList(index, list);
-        return -1;
-    }
+    if (mHoldIfPresent(index, list)) return -1;
     const stcNoResidentModel& e = g_NoResidentModels[index];
     const stcNoResidentServices& s = gNoResidentServices();
     if (!s.mLoadSync(gGetNoResidentArchive(), e.mFileName, e.mModelId)) return -1;
@@ -177,14 +174,7 @@ int32_t clsNoResidentObjManager::mBeginRequest(int32_t classId, int32_t list) {
     const int32_t index = mIndexOfClass(classId);
     if (index == -2) return 0;
     if (index < 0) return -1;
-    if (mIsLoaded(index)) {
-        mAddToList(index, list);
-        return -1;
-    }
-    if (mIsRequested(index)) {
-        mAddToList(index, list);
-        return -1;
-    }
+    if (mHoldIfPresent(index, list)) return -1;
     const stcNoResidentModel& e = g_NoResidentModels[index];
     const stcNoResidentServices& s = gNoResidentServices();
     s.mReleaseRow(e.mModelId);

@@ -84,6 +84,10 @@ private:
     // The table index of the class's model: -2 no model, -1 not in the table.
     int32_t mIndexOfClass(int32_t classId) const;
     void mMarkLoaded(int32_t index);
+    // A model already loaded, or whose step-wise load is under way, is held
+    // for the list too (so releasing the other list cannot unload it under
+    // this one): true, and the request has nothing more to do.
+    bool mHoldIfPresent(int32_t index, int32_t list);
 
     std::map<int32_t, int32_t> mModelIndex;
     std::vector<int32_t> mRequestList0;

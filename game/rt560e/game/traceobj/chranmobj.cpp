@@ -130,18 +130,28 @@ int32_t gTakeModelSlot(int32_t i, stcPoolModel* model) {
 
 bool gIsModelSlotUsed(int32_t i) { return i >= 0 && i < kModelSlotCount && g_ModelSlots[i].mInUse != 0; }
 
+namespace {
+
+// A running scale or colour fade of a model slot steps, and its values reach
+// the model.
+void StepScaleAndColour(stcModelSlot& slot, stcPoolModel* model) {
+    if (slot.mScale.mFramesLeft > 0) {
+        gVec4FadeStep(&slot.mScale);
+        if (model != nullptr) std::memcpy(model->mScale, slot.mScale.mCurrent, sizeof model->mScale);
+    }
+    if (slot.mColour.mFramesLeft > 0) {
+        gVec4FadeStep(&slot.mColour);
+        if (model != nullptr) std::memcpy(model->mColour, slot.mColour.mCurrent, sizeof model->mColour);
+    }
+}
+
+}  // namespace
+
 void gStepModelSlots() {
     for (stcModelSlot& slot : g_ModelSlots) {
         if (slot.mInUse == 0) continue;
         stcPoolModel* model = slot.mModel;
-        if (slot.mScale.mFramesLeft > 0) {
-            gVec4FadeStep(&slot.mScale);
-            if (model != nullptr) std::memcpy(model->mScale, slot.mScale.mCurrent, sizeof model->mScale);
-        }
-        if (slot.mColour.mFramesLeft > 0) {
-            gVec4FadeStep(&slot.mColour);
-            if (model != nullptr) std::memcpy(model->mColour, slot.mColour.mCurrent, sizeof model->mColour);
-        }
+        StepScaleAndColour(slot, model);
         if (slot.mRotation.mFramesLeft > 0) {
             gVec4FadeStep(&slot.mRotation);
             if (model != nullptr) std::memcpy(model->mRotation, slot.mRotation.mCurrent, sizeof model->mRotation);
@@ -794,14 +804,7 @@ void ChrAnmObj::mUpdateModel() {
     stcModelSlot& slot = *mModelSlot;
     stcPoolModel* model = slot.mModel;
     std::memcpy(slot.mPos, mPos, sizeof slot.mPos);
-    if (slot.mScale.mFramesLeft > 0) {
-        gVec4FadeStep(&slot.mScale);
-        if (model != nullptr) std::memcpy(model->mScale, slot.mScale.mCurrent, sizeof model->mScale);
-    }
-    if (slot.mColour.mFramesLeft > 0) {
-        gVec4FadeStep(&slot.mColour);
-        if (model != nullptr) std::memcpy(model->mColour, slot.mColour.mCurrent, sizeof model->mColour);
-    }
+    StepScaleAndColour(slot, model);
     const bool turning = slot.mRotation.mFramesLeft > 0;
     if (turning) gVec4FadeStep(&slot.mRotation);
     if (model != nullptr) {

@@ -312,13 +312,7 @@ bool JumpGravity(float height, float half, float* g) {
 
 }  // namespace
 
-void clsMoveObj::mJumpTo(float x, float y, float z, float height, float frames) {
-    if (!(frames > 1.0f)) {
-        mMoveTo(x, y, z, 0.0f);
-        return;
-    }
-    const float startY = mPos[1];
-    mMoveTo(x, startY, z, frames);
+void clsMoveObj::mStartJumpArc(float y, float startY, float height, float frames) {
     mJumpCountdown = 0;
     const float half = frames / 2.0f;
     float g = 0.0f;
@@ -330,6 +324,16 @@ void clsMoveObj::mJumpTo(float x, float y, float z, float height, float frames) 
     }
 }
 
+void clsMoveObj::mJumpTo(float x, float y, float z, float height, float frames) {
+    if (!(frames > 1.0f)) {
+        mMoveTo(x, y, z, 0.0f);
+        return;
+    }
+    const float startY = mPos[1];
+    mMoveTo(x, startY, z, frames);
+    mStartJumpArc(y, startY, height, frames);
+}
+
 void clsMoveObj::mAccelJumpTo(float x, float y, float z, float height, float frames, float ratio,
                               int32_t interval) {
     if (!(frames > 1.0f)) {
@@ -338,15 +342,7 @@ void clsMoveObj::mAccelJumpTo(float x, float y, float z, float height, float fra
     }
     const float startY = mPos[1];
     mAccelMoveTo(x, startY, z, frames, ratio, interval);
-    mJumpCountdown = 0;
-    const float half = frames / 2.0f;
-    float g = 0.0f;
-    if (JumpGravity(height, half, &g)) {
-        mJumpDescent = (y - startY) + height;
-        mGravity = g;
-        mVel[1] = -g * half;
-        if (mJumpDescent > 0.0f) mJumpCountdown = mJumpHalf = static_cast<int16_t>(half);
-    }
+    mStartJumpArc(y, startY, height, frames);
 }
 
 void clsMoveObj::mAccelJumpToEx(float x, float y, float referenceY, float z, float height, float frames,

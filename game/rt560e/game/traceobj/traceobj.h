@@ -158,6 +158,9 @@ public:
 
 private:
     void mCurveBegin(float x, float y, float z, int32_t frames);
+    // The vertical half of a jump whose horizontal move has just started:
+    // rise by `height` over the first half of `frames`, land at y.
+    void mStartJumpArc(float y, float startY, float height, float frames);
     void mStepCurve();
 };
 
