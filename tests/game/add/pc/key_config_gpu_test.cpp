@@ -26,9 +26,12 @@
 #include "gra/gra_tex_format.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/tov_archive_writer.h"
+#include "tests/game/add/pc/pc_glyph_font.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
+
+using pc_test::GlyphFont;
 
 using tisk_test::Rgb;
 
@@ -45,27 +48,6 @@ constexpr uint32_t kHelpPage = 0xFF8000FF;
 constexpr uint32_t kRegistrationPicture = 0xFF404080;
 
 Rgb ToRgb(uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)}; }
-
-// The text core over the bitmap font: one glyph, "A", in a white cell.
-class GlyphFont : public clsTextFont {
-public:
-    explicit GlyphFont(const clsFont_ffm* font) : font(font) {}
-    int32_t mClassifyChar(uint8_t b) const override { return (b >= 'A' && b <= 'Z') ? 1 : 0; }
-    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
-    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
-    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t w, int32_t h,
-                    int32_t layer) const override {
-        const stcTovColour c = {colour[0], colour[1], colour[2], colour[3]};
-        font->mDrawGlyph(code, x, y, static_cast<int32_t>(depth), c, w, h, layer);
-    }
-    int32_t mGetAdvance(uint32_t) const override { return 14; }
-    int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
-
-private:
-    const clsFont_ffm* font;
-};
 
 class KeyConfigGpu : public tisk_test::PresentationGpuTest {
 protected:
@@ -154,16 +136,7 @@ protected:
     }
 
     void buildFont() {
-        const std::vector<uint8_t> page = fixtures::MakeCellGlyphPage(32, 32, 1, {0xFFFFFF});
-        fixtures::WriteFileBytes(folder.path() / "font.dat",
-                                 fixtures::MakeFontArchive(fixtures::MakeFfmTable(32, 32, {fixtures::GlyphCode(U'A')}),
-                                                           {page}));
-        clsFileArchivePtr archive = g_FileRegistry->mGetTovArchive("font.dat");
-        ASSERT_TRUE(archive);
-        font->mLoad(0, archive);
-        font->mLoadGlyphPage(0, 0);
-        font->mSetPageLayout(32, 1);
-        font->mReleaseArchive(0);
+        pc_test::LoadCellFont(folder.path(), font.get(), {fixtures::GlyphCode(U'A')}, {0xFFFFFF});
         glyphFont = std::make_unique<GlyphFont>(font.get());
         gSetTextFont(glyphFont.get());
     }

@@ -39,9 +39,12 @@
 #include "gra/gra_tex_format.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/tov_archive_writer.h"
+#include "tests/game/add/pc/pc_glyph_font.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
+
+using pc_test::GlyphFont;
 
 using tisk_test::Rgb;
 using fixtures::GlyphCode;
@@ -65,26 +68,6 @@ Rgb Tint(Rgb c, const int32_t tint[4]) { return {c.r * tint[0] / 128, c.g * tint
 uint32_t GlyphColour(int q) { return q == 0 ? 0x28F03C : q == 1 ? 0xF0283C : 0x505050; }
 constexpr int32_t kDark[4] = {20, 16, 8, 128};
 Rgb Glyph(int q) { return ToRgb(0xFF000000u | GlyphColour(q)); }
-
-class GlyphFont : public clsTextFont {
-public:
-    explicit GlyphFont(const clsFont_ffm* font) : font(font) {}
-    int32_t mClassifyChar(uint8_t b) const override { return (b >= 'A' && b <= 'Z') ? 1 : 0; }
-    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
-    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
-    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t w, int32_t h,
-                    int32_t layer) const override {
-        const stcTovColour c = {colour[0], colour[1], colour[2], colour[3]};
-        font->mDrawGlyph(code, x, y, static_cast<int32_t>(depth), c, w, h, layer);
-    }
-    int32_t mGetAdvance(uint32_t) const override { return 14; }
-    int32_t mGetAltAdvance(uint32_t) const override { return 14; }
-
-private:
-    const clsFont_ffm* font;
-};
 
 struct Point {
     const char* what;
@@ -180,15 +163,7 @@ protected:
         const std::vector<uint32_t> codes = {GlyphCode(U'A'), GlyphCode(U'B')};
         std::vector<uint32_t> colours;
         for (int q = 0; q < 16; ++q) colours.push_back(GlyphColour(q));
-        fixtures::WriteFileBytes(folder.path() / "font.dat",
-                                 fixtures::MakeFontArchive(fixtures::MakeFfmTable(32, 32, codes),
-                                                           {fixtures::MakeCellGlyphPage(32, 32, 1, colours)}));
-        clsFileArchivePtr archive = g_FileRegistry->mGetTovArchive("font.dat");
-        ASSERT_TRUE(archive);
-        font->mLoad(0, archive);
-        font->mLoadGlyphPage(0, 0);
-        font->mSetPageLayout(32, 1);
-        font->mReleaseArchive(0);
+        pc_test::LoadCellFont(folder.path(), font.get(), codes, colours);
         glyphFont = std::make_unique<GlyphFont>(font.get());
         gSetTextFont(glyphFont.get());
     }
