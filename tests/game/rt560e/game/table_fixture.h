@@ -5,13 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_random.h"
 
 namespace game_test {
+
+// A cleared record on the heap (the records are 10 KiB).
+inline std::unique_ptr<stcCharaRecord> NewRecord() {
+    auto record = std::make_unique<stcCharaRecord>();
+    record->mClear();
+    return record;
+}
 
 // Binds the member's bytes to the table for the object's life, then empties
 // the table.

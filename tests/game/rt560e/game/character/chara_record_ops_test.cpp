@@ -21,12 +21,7 @@ using game_test::BoundTable;
 
 namespace {
 
-// A cleared record on the heap (the records are 10 KiB).
-std::unique_ptr<stcCharaRecord> NewRecord() {
-    auto record = std::make_unique<stcCharaRecord>();
-    record->mClear();
-    return record;
-}
+using game_test::NewRecord;
 
 // ---------------------------------------------------------------- status slots
 

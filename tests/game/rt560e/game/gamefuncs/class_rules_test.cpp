@@ -18,11 +18,7 @@ using fixtures::MakePlainMember;
 using game_test::BoundTable;
 using game_test::ScopedRandScript;
 
-std::unique_ptr<stcCharaRecord> NewRecord() {
-    auto record = std::make_unique<stcCharaRecord>();
-    record->mClear();
-    return record;
-}
+using game_test::NewRecord;
 
 class ClassIds : public ::testing::Test {
 protected:

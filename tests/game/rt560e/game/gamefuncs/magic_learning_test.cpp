@@ -18,11 +18,7 @@ using fixtures::MakePlainMember;
 using game_test::BoundTable;
 using game_test::ScopedRandScript;
 
-std::unique_ptr<stcCharaRecord> NewRecord() {
-    auto record = std::make_unique<stcCharaRecord>();
-    record->mClear();
-    return record;
-}
+using game_test::NewRecord;
 
 // Magic rows 5, 6 and 7 and the family-10 class magic 20105 and 20106.
 class MagicLearning : public ::testing::Test {

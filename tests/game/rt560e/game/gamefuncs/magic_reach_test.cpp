@@ -15,11 +15,7 @@ using fixtures::MakePlainMember;
 using fixtures::RowBytes;
 using game_test::BoundTable;
 
-std::unique_ptr<stcCharaRecord> NewRecord() {
-    auto record = std::make_unique<stcCharaRecord>();
-    record->mClear();
-    return record;
-}
+using game_test::NewRecord;
 
 // Magic 5 has every column pair as (plain, variant) and needs weapon kind 3;
 // magic 6 has the same columns and no weapon kind. Items: 101 of category 4,

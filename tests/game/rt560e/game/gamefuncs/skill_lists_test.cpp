@@ -18,11 +18,7 @@ namespace {
 using fixtures::MakePlainMember;
 using game_test::BoundTable;
 
-std::unique_ptr<stcCharaRecord> NewRecord() {
-    auto record = std::make_unique<stcCharaRecord>();
-    record->mClear();
-    return record;
-}
+using game_test::NewRecord;
 
 // The shared list starts empty in every test and is left empty.
 class SharedListGuard {
