@@ -29,6 +29,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/loading/startup_loader.h"
+#include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/gamefuncs/screen_tint.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -47,6 +48,7 @@
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
+#include "game/wrap/tisk/common/tov_file.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
@@ -100,13 +102,28 @@ struct TaskRow {
 bool g_StartupProgramQueued = false;
 bool g_GameTextsLoaded = false;
 
+// The one on-demand model manager, made by the boot before the start-up
+// loader runs, with the map-object model archive it loads from.
+clsNoResidentObjManager g_OnDemandModels;
+void BootOnDemandModels() {
+    constexpr const char* kObjectPack = "Data/DATA/OBJ.dat";
+    clsFileArchivePtr archive = g_FileRegistry ? g_FileRegistry->mGetTovArchive(kObjectPack) : clsFileArchivePtr();
+    if (!archive) std::fprintf(stderr, "boot: pack \"%s\" could not be opened\n", kObjectPack);
+    gSetNoResidentArchive(archive.get());
+    g_NoResidentObjMgr = &g_OnDemandModels;
+    g_NoResidentObjMgr->mReset();
+}
+
 // The boot task's first frame starts the start-up loader, once a run (the
 // load program's sound-bank step could never end a second time); from then
 // on the loader steps one start-up item a frame, and the game texts of the
 // text language are read once every item has finished and the queue has
 // emptied.
 void GameBootTask(int32_t firstCall) {
-    if (firstCall == 0 && !g_StartupProgramQueued) g_StartupProgramQueued = true;
+    if (firstCall == 0 && !g_StartupProgramQueued) {
+        g_StartupProgramQueued = true;
+        BootOnDemandModels();
+    }
     const bool itemsDone = g_StartupProgramQueued && gGameStartupLoad();
     if (itemsDone && !g_GameTextsLoaded && g_LoadQueueMgr != nullptr && !g_LoadQueueMgr->mIsAnyQueued()) {
         g_GameTextsLoaded = true;

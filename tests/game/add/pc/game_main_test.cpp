@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+
 #include <string>
 #include <vector>
 
@@ -182,6 +184,11 @@ TEST_F(GameMainTest, TheBootTasksFirstFrameQueuesTheStartUpLoadProgramAndTheLoop
     EXPECT_FALSE(g_LoadQueueMgr->mIsAnyQueued()) << err;
     EXPECT_EQ(g_LoadQueueMgr->mFreeCount, kLoadQueueSlotCount);
     EXPECT_EQ(g_LoadQueueMgr->mMaxFinishPerUpdate, 5);
+    // The boot made the on-demand model manager; without data its model pack
+    // is reported missing and nothing can be requested from it.
+    ASSERT_NE(g_NoResidentObjMgr, nullptr);
+    EXPECT_EQ(gGetNoResidentArchive(), nullptr);
+    EXPECT_NE(err.find("Data/DATA/OBJ.dat"), std::string::npos) << err;
 }
 
 TEST_F(GameMainTest, TheBootStepsOneStartUpItemAFrameUntilTheLastHasFinished) {
