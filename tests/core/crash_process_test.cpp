@@ -15,6 +15,7 @@
 
 #include "tests/core/crash_report_lines.h"
 #include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/own_display.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +24,7 @@ namespace {
 struct Outcome {
     int exitStatus = -1;  // as the shell gives it: 128 + the signal for a signal
     std::string report;   // standard error from the report's first line on
+    std::string errors;   // all of standard error, for the failure message
     std::vector<fs::path> bitmaps;
 };
 
@@ -41,8 +43,6 @@ bool IsCrashBitmapName(const std::string& name) {
     return crash_test::AllOf(name.substr(6, 8), isdigit) && crash_test::AllOf(name.substr(15, 6), isdigit);
 }
 
-bool HasVirtualDisplays() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
 // Runs a copy of the tool in the folder, so that what it writes beside
 // itself lands there and nowhere else. A window gets an X server of its own:
 // the picture is what the screen shows, and on a shared one the windows of
@@ -50,15 +50,15 @@ bool HasVirtualDisplays() { return std::system("command -v xvfb-run >/dev/null 2
 Outcome RunCrashTool(const fixtures::TempFolder& folder, const std::string& kind, bool window) {
     const fs::path tool = folder.path() / "crash_on_purpose";
     fs::copy_file(ZANT_CRASH_TOOL_PATH, tool, fs::copy_options::overwrite_existing);
-    const std::string display = window ? "xvfb-run -a -s '-screen 0 640x480x24' " : "";
+    const std::string display = window ? fixtures::OwnDisplayPrefix("640x480x24") : "";
     const std::string command = "cd '" + folder.path().string() + "' && " + display + "./crash_on_purpose " + kind +
                                 " >/dev/null 2>stderr.txt; echo $? >status.txt";
     Outcome outcome;
     if (std::system(command.c_str()) != 0) return outcome;
     outcome.exitStatus = std::atoi(ReadText(folder.path() / "status.txt").c_str());
-    const std::string errors = ReadText(folder.path() / "stderr.txt");
-    const size_t start = errors.find("Exception!!!!\n");
-    if (start != std::string::npos) outcome.report = errors.substr(start);
+    outcome.errors = ReadText(folder.path() / "stderr.txt");
+    const size_t start = outcome.errors.find("Exception!!!!\n");
+    if (start != std::string::npos) outcome.report = outcome.errors.substr(start);
     for (const auto& entry : fs::directory_iterator(folder.path())) {
         if (IsCrashBitmapName(entry.path().filename().string())) outcome.bitmaps.push_back(entry.path());
         else if (entry.path().extension() == ".bmp") ADD_FAILURE() << "unexpected " << entry.path();
@@ -121,14 +121,14 @@ class CrashProcessTest : public testing::TestWithParam<CrashCase> {};
 
 TEST_P(CrashProcessTest, LeavesTheReportAndTheWindowPictureAndEndsByTheSignal) {
     const CrashCase& c = GetParam();
-    if (c.window && !HasVirtualDisplays()) GTEST_SKIP() << "needs xvfb-run";
+    if (c.window && !fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
     fixtures::TempFolder folder;
     const Outcome outcome = RunCrashTool(folder, c.kind, c.window);
-    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus) << outcome.errors;
 
     // The exception, then one line per frame, innermost first.
     const std::vector<std::string> lines = crash_test::Lines(outcome.report);
-    ASSERT_GE(lines.size(), 5u) << outcome.report;
+    ASSERT_GE(lines.size(), 5u) << outcome.errors;
     EXPECT_EQ(lines[0], "Exception!!!!");
     const auto hexField = [](const std::string& line, const std::string& label) {
         if (line.compare(0, label.size(), label) != 0 || line.size() != label.size() + 16) return false;

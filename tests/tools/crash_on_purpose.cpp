@@ -75,7 +75,9 @@ bool ShowColour(win::WindowHandle window, uint32_t width, uint32_t height) {
                  device->createRenderTargetView(backBuffer, nullptr, &target) == gpu::kOk;
     if (shown) {
         shown = false;
-        for (int attempt = 0; attempt < 500 && !shown; ++attempt) {
+        // Up to half a minute: on a loaded machine the software rasteriser
+        // and the X server may take a while to show the first frames.
+        for (int attempt = 0; attempt < 3000 && !shown; ++attempt) {
             context->clearRenderTargetView(target, kClearColour);
             swapChain->present(0, 0);
             win::WindowImage image{};

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/fixtures/own_display.h"
 #include "tests/platform/gpu/gpu_test_support.h"
 
 namespace gpu_test {
@@ -45,7 +46,7 @@ bool InOwnDisplay() { return std::getenv(kOwnDisplay) != nullptr; }
 void RunInOwnDisplay() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-    const std::string command = std::string(kOwnDisplay) + "=1 xvfb-run -a -s '-screen 0 640x480x24' '" + self +
+    const std::string command = std::string(kOwnDisplay) + "=1 " + fixtures::OwnDisplayPrefix("640x480x24") + "'" + self +
                                 "' --gtest_filter='" + test->test_suite_name() + "." + test->name() + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -60,7 +61,7 @@ void RunInOwnDisplay() {
 class WindowCaptureTest : public GpuWindowTest {
 protected:
     void SetUp() override {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
         if (InOwnDisplay()) GpuWindowTest::SetUp();
     }
 
