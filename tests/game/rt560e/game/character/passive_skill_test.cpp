@@ -110,6 +110,10 @@ protected:
         ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
     }
 
+    void Reset() {
+        TearDown();
+        SetUp();
+    }
     void Own(int32_t id) { GiveOwn(*mRecord, id, 0, 1); }
 
     BoundTable<clsDataBase<stcSkillDat>> mSkills{
@@ -235,12 +239,13 @@ TEST_F(PassiveLookup, EachSourceAlone) {
          },
          false, 0},
     };
+    bool first = true;
     for (const Case& c : cases) {
-        SetUp();
+        if (!first) Reset();
+        first = false;
         c.give(*mRecord);
         EXPECT_EQ(gHasPassiveSkill(mRecord, c.id), c.has) << c.name;
         EXPECT_EQ(mRecord->mGetPassiveSkillValue(c.id), c.value) << c.name;
-        TearDown();
     }
 }
 
@@ -286,8 +291,10 @@ TEST_F(PassiveLookup, HpThreshold) {
         {"no row: threshold 100 of the army's base", kUnknown, 500, 0, true, 30},
         {"no row: above the army's base", kUnknown, 501, 0, true, 0},
     };
+    bool first = true;
     for (const Case& c : cases) {
-        SetUp();
+        if (!first) Reset();
+        first = false;
         Own(c.id);
         mRecord->hp = c.hp;
         if (c.army) {
@@ -295,7 +302,6 @@ TEST_F(PassiveLookup, HpThreshold) {
             g_GameWork.g_MapType = 6;
         }
         EXPECT_EQ(mRecord->mGetPassiveSkillValue(c.id, c.hpValue), c.value) << c.name;
-        TearDown();
     }
 }
 
