@@ -30,7 +30,7 @@ bool SameSide(const clsCharacter& a, const clsCharacter& b) {
 bool IsExcludedFoe(const clsCharacter& unit) {
     const stcCharaRecord* r = unit.mRecord;
     if (r == nullptr) return false;
-    return gIsObjectUnit(r) || r->mIsClassFamily370or523() || r->classId == 4810;
+    return gIsObjectUnit(r) || r->mIsClassFamily370or523() || r->classFamily == 4810;
 }
 
 bool FindCell(const stcCharaRecord* record, int32_t* cx, int32_t* cz) {

@@ -32,7 +32,7 @@ int32_t gMaxOpposedPassiveValue(int32_t side, int32_t id);
 // distance 1 of X; for id 698 only guarding units count.
 int32_t gSumAdjacentAllyPassiveValue(const clsCharacter* unit, int32_t id);
 // The sum over living units of teams opposed to X's within distance 1 of X,
-// object units and class families 370 and 523 and class 4810 left out.
+// object units and class families 370, 523 and 4810 left out.
 int32_t gSumAdjacentOpposedPassiveValue(const clsCharacter* unit, int32_t id);
 // Living units other than X of X's side within distance 1 of X.
 int32_t gCountAdjacentAllies(const clsCharacter* unit);
