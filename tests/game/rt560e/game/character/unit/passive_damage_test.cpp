@@ -39,17 +39,17 @@ std::vector<RowBytes> MagicRows() {
             MagicRow(kByDistance, 2, 0)};
 }
 
-// Every passive the rules name is worth 20, but 3 and 51 (50), and 377,
+// Every passive the rules name is worth 20, but 2 and 51 (50), and 377,
 // which works only at half HP or below.
 std::vector<RowBytes> SkillRows() {
     std::vector<RowBytes> rows;
-    const int32_t ids[] = {1,   2,   4,   5,   6,   7,   8,   9,   11,  12,  13,  14,  17,  18,  19,  20,  21,
+    const int32_t ids[] = {1,   3,   4,   5,   6,   7,   8,   9,   11,  12,  13,  14,  17,  18,  19,  20,  21,
                            22,  23,  24,  27,  28,  29,  31,  32,  33,  37,  38,  39,  40,  52,  53,  189, 190,
                            241, 242, 243, 271, 272, 273, 330, 331, 332, 363, 367, 371, 372, 376, 381, 392, 394,
                            407, 441, 446, 600, 609, 610, 611, 612, 622, 624, 625, 643, 644, 660, 666, 673, 680,
                            693, 698, 723, 823, 826, 827, 830, 839, 845, 846, 848, 884, 894};
     for (int32_t id : ids) rows.push_back(SkillRow(static_cast<uint16_t>(id), 20));
-    rows.push_back(SkillRow(3, 50));
+    rows.push_back(SkillRow(2, 50));
     rows.push_back(SkillRow(51, 50));
     rows.push_back(SkillRow(377, 20, 0, 50));
     return rows;
@@ -161,8 +161,8 @@ const RuleCase kRules[] = {
     {"1 effect kind 111: twice the SP", kAllSp, [](Scene& s) { s.ra.sp = 33; }, 66},
     {"2 lower level", 0, [](Scene& s) { Give(s.ra, 1), s.ra.level = 1, s.rt.level = 2; }, 1200},
     {"2 not when higher", 0, [](Scene& s) { Give(s.ra, 1), s.ra.level = 3, s.rt.level = 2; }, 1000},
-    {"3 higher level", 0, [](Scene& s) { Give(s.ra, 2), s.ra.level = 2, s.rt.level = 1; }, 1200},
-    {"4 target class kind 0 (up 50)", 0, [](Scene& s) { Give(s.ra, 3); }, 1500},
+    {"3 higher level (up 50)", 0, [](Scene& s) { Give(s.ra, 2), s.ra.level = 2, s.rt.level = 1; }, 1500},
+    {"4 target class kind 0", 0, [](Scene& s) { Give(s.ra, 3); }, 1200},
     {"5 target class kind 1", 0, [](Scene& s) { Give(s.ra, 4), s.rt.classRow = 0; }, 1200},
     {"5 not on kind 0", 0, [](Scene& s) { Give(s.ra, 4); }, 1000},
     {"6 class byte 658 11", 0, [](Scene& s) { Give(s.ra, 5), ClassRowOf(s.rt)[658] = 11; }, 1200},
@@ -187,6 +187,12 @@ const RuleCase kRules[] = {
     {"16 passive 9 with type 3", kMagic, [](Scene& s) { Give(s.ra, 9); }, 1200},
     {"16 passive 9 not with type 2", kWeapon, [](Scene& s) { Give(s.ra, 9); }, 1000},
     {"17 skill 13072 one cell off", kByDistance, [](Scene&) {}, 1100},
+    {"17 skill 13072 three cells off", kByDistance,
+     [](Scene& s) {
+         s.t.mSetPosition(13 * 12 + 6, 10.0f, 10 * 12 + 6);
+         gSetUnitCellFromPosition(&s.t);
+     },
+     1300},
     {"18 an element", kMagic, [](Scene& s) { Give(s.ra, 11); }, 1200},
     {"19 element 1: 13 and 827", kMagic, [](Scene& s) { Give(s.ra, 13), Give(s.ra, 827); }, 1440},
     {"19 element 0: 12 only", kWeapon, [](Scene& s) { Give(s.ra, 12), Give(s.ra, 13); }, 1200},
@@ -303,8 +309,10 @@ TEST_F(DamageScene, WithoutModifiersTheDamageStands) {
 
 // The order is part of the result, as each step truncates.
 TEST_F(DamageScene, OrderOfTheRules) {
-    // Up 50 (rule 4) before down 50 (rule 35): 7 -> 10 -> 5, not 7 -> 3 -> 4.
-    Give(*mRa, 3);
+    // Up 50 (rule 3) before down 50 (rule 35): 7 -> 10 -> 5, not 7 -> 3 -> 4.
+    Give(*mRa, 2);
+    mRa->level = 2;
+    mRt->level = 1;
     Give(*mRt, 51);
     EXPECT_EQ(Apply(0, 7), 5);
     // Rule 51 multiplies what rules 35-50 left: 7 -> 3 -> 30, not 70 -> 35.
