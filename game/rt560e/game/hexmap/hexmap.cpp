@@ -35,3 +35,10 @@ void clsHexMap::mSetCellHeight(int32_t cx, int32_t cz, float height) {
 float clsHexMap::mGetCellHeight(int32_t cx, int32_t cz) const {
     return mInside(cx, cz) ? mHeights[cx * kHexMapCells + cz] : 0.0f;
 }
+
+void clsHexMap::mAppendCellList(int32_t cx, int32_t cz) {
+    if (mCellListCount < 0 || mCellListCount >= 32) return;
+    mCellList[mCellListCount][0] = static_cast<int16_t>(cx);
+    mCellList[mCellListCount][1] = static_cast<int16_t>(cz);
+    ++mCellListCount;
+}

@@ -22,9 +22,18 @@ public:
     // Width and height in cells (at most 80 each), every cell flat at 0.
     void mReset(int32_t width, int32_t height);
 
+    // The cell list that shows where a unit would stand: up to 32 pairs.
+    void mClearCellList() { mCellListCount = 0; }
+    // Appends a pair; a full list keeps its 32.
+    void mAppendCellList(int32_t cx, int32_t cz);
+
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     uint8_t mLoaded = 0;
+    // Set while a random floor is played: every cell is its own map area.
+    int32_t mRandomFloor = 0;
+    int16_t mCellList[32][2] = {};
+    int32_t mCellListCount = 0;
     float mHeights[kHexMapCells * kHexMapCells] = {};
     uint8_t mAttrs[kHexMapCells * kHexMapCells] = {};
 
