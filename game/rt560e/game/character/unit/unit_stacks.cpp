@@ -163,10 +163,11 @@ void gMarkUnitFrontCells(const clsCharacter* unit) {
     if (n < 1) return;
     int32_t deg = unit->mFacing % 360;
     if (deg < 0) deg += 360;
-    const double a = deg * 3.14159265358979323846 / 180.0;
-    const double s = std::sin(a), c = std::cos(a);
+    // Single precision, in which 45 degrees is a tie and steps along x.
+    const float a = static_cast<float>(deg) * 3.14159265f / 180.0f;
+    const float s = std::sin(a), c = std::cos(a);
     bool alongX;
-    double sign;
+    float sign;
     if (static_cast<int32_t>(n * std::fabs(s)) >= 1) {
         alongX = true;
         sign = s;
@@ -177,7 +178,7 @@ void gMarkUnitFrontCells(const clsCharacter* unit) {
         alongX = std::fabs(s) >= std::fabs(c);
         sign = alongX ? s : c;
     }
-    const int32_t step = sign < 0.0 ? -1 : 1;
+    const int32_t step = sign < 0.0f ? -1 : 1;
     for (int32_t i = 1; i <= n; ++i) {
         const int32_t cx = unit->mCellX + (alongX ? i * step : 0);
         const int32_t cz = unit->mCellZ + (alongX ? 0 : i * step);
