@@ -65,7 +65,7 @@ void gRebuildCellOccupancy() {
     if (!randomFloor) {
         for (int32_t cz = 0; cz < kCellGridSize; ++cz) {
             for (int32_t cx = 0; cx < kCellGridSize; ++cx) {
-                if (gGetCellStandHeight(cx, cz) == 0.0f) continue;
+                if (g_CellStandHeight[cz * kCellGridSize + cx] == 0) continue;
                 const int32_t kind = gGetCellMarkerKind(cx, cz);
                 if (IsColour(kind) && kind < kPanelColourCount) ++g_AreaSummary.mColourCells[kind];
             }

@@ -17,9 +17,20 @@ namespace {
 
 bool Alive(const clsCharacter& u) { return u.mActive != 0 && gGetUnitLifeState(&u) != 2; }
 
+// clsCharacter::mOccupiesCell, here where the compiler can inline it: the
+// height grid asks it for every unit of every cell.
+inline bool Covers(const clsCharacter& u, int32_t cx, int32_t cz) {
+    const int32_t ox = u.mHasHeldCell != 0 ? u.mHeldCell[0] : u.mCellX;
+    const int32_t oz = u.mHasHeldCell != 0 ? u.mHeldCell[1] : u.mCellZ;
+    for (int32_t i = 0; i < u.mFootprintCount && i < kFootprintCapacity; ++i)
+        if (ox + u.mFootprint[i].dx == cx && oz + u.mFootprint[i].dz == cz) return true;
+    return false;
+}
+
+// The cheap field tests go first: most units of a map stand elsewhere.
 bool IsSurface(const clsCharacter& u, int32_t cx, int32_t cz) {
     return u.mActive != 0 && u.mPresent != 0 && gGetUnitSkipByte(&u) == 0 && u.mVisible != 0 &&
-           gGetUnitLifeState(&u) != 2 && gIsObjectUnit(u.mRecord) && u.mOccupiesCell(cx, cz);
+           Covers(u, cx, cz) && gIsObjectUnit(u.mRecord) && gGetUnitLifeState(&u) != 2;
 }
 
 float UnitTops(int32_t cx, int32_t cz, int32_t kind, int32_t excluded, int32_t maxTower, float start) {
@@ -29,13 +40,12 @@ float UnitTops(int32_t cx, int32_t cz, int32_t kind, int32_t excluded, int32_t m
         if (&u == ex) continue;
         float top;
         if (kind == kUnitTopsAtCell) {
-            if (gGetUnitLifeState(&u) == 2 || u.mVisible == 0 || !gIsObjectUnit(u.mRecord) || !u.mOccupiesCell(cx, cz))
+            if (u.mVisible == 0 || !Covers(u, cx, cz) || !gIsObjectUnit(u.mRecord) || gGetUnitLifeState(&u) == 2)
                 continue;
             top = u.mPos[1] - u.mDisplayScale[1] * u.mClassHeight;
         } else {
+            if (u.mCarriedBy >= 0 && kind != kUnitTopsAll) continue;
             if (!IsSurface(u, cx, cz)) continue;
-            const bool carried = u.mCarriedBy >= 0;
-            if (carried && kind != kUnitTopsAll) continue;
             if (kind == kUnitTopsHome && gGetUnitLiftPose(&u) == 1) continue;
             if (kind == kUnitTopsWithUnits && u.mTowerHeight > maxTower) continue;
             const bool byGround = kind == kUnitTopsHome || kind == kUnitTopsWithUnits;
