@@ -127,3 +127,24 @@ void gMarkAttackAreaCells(int32_t area, int32_t direction, int32_t cx, int32_t c
         gSetOverlayCellMarker(cell[0], cell[1], gAttackCellOverlayKind(cell[2]), 1);
     }
 }
+
+namespace {
+
+int32_t WalkTerrainEvents(bool advance) {
+    if (g_HexMap.mTerrainEventCount <= 0) return 0;
+    int32_t any = 0;
+    for (int32_t i = 0; i < kCellGridSize; ++i) {
+        for (int32_t j = 0; j < kCellGridSize; ++j) {
+            const float h = gGetGroundHeight(static_cast<float>(12 * i), static_cast<float>(12 * j));
+            const bool hit = advance ? g_HexMap.mAdvanceTerrainEvents(i, h, j) : g_HexMap.mTriggerTerrainEvents(i, h, j);
+            if (hit) any = 1;
+        }
+    }
+    return any;
+}
+
+}  // namespace
+
+int32_t gTriggerTerrainEvents() { return WalkTerrainEvents(false); }
+
+int32_t gAdvanceTerrainEvents() { return WalkTerrainEvents(true); }

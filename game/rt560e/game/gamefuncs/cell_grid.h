@@ -74,3 +74,10 @@ void gMarkAttackAreaCells(int32_t area, int32_t direction, int32_t cx, int32_t c
 // The overlay kind of an attack-area cell kind: 3, 2, 4 for kinds 1, 2, 3,
 // else 1.
 int32_t gAttackCellOverlayKind(int32_t cellKind);
+
+// The random floor's terrain events over every cell, with the ground height
+// at the cell's corner (12 i, 12 j): fired by the battle task, advanced at the
+// turn change. 1 when any event fired (advanced), else 0; 0 at once without
+// events.
+int32_t gTriggerTerrainEvents();
+int32_t gAdvanceTerrainEvents();

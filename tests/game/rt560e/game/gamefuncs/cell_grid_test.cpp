@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "game/rt560e/game/game/field_pieces.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
@@ -193,6 +194,41 @@ TEST_F(TerrainGrid, AttackAreaCellsOnTheMapWithGroundAreMarked) {
     EXPECT_FALSE(gGetOverlayMarker(40, 40, nullptr, nullptr)) << "no ground";
     EXPECT_TRUE(gGetOverlayMarker(39, 41, nullptr, nullptr));
     EXPECT_TRUE(gGetOverlayMarker(37, 40, nullptr, nullptr));
+}
+
+// ---------------------------------------------------------------- terrain events
+
+std::vector<stcTerrainEvent> g_Fired;
+void Fire(const stcTerrainEvent& e) { g_Fired.push_back(e); }
+
+TEST_F(TerrainGrid, TerrainEventsFireByHeightAndFadeAsTheyAdvance) {
+    EXPECT_EQ(gTriggerTerrainEvents(), 0) << "no events";
+    EXPECT_EQ(gAdvanceTerrainEvents(), 0);
+    // Ground heights in cells (y / 12): -2 on plain ground, -4 on the
+    // plateau, 0 in the pit. An event is due while its threshold is not above.
+    g_HexMap.mFireTerrainEvent = Fire;
+    g_Fired.clear();
+    const stcTerrainEvent events[] = {
+        {3, -1, 3, 7},     // above -2: never due
+        {3, -3, 3, 8},     // due
+        {3, -2, 3, 9},     // due
+        {25, -3, 25, 10},  // above the plateau's -4
+        {42, -1, 42, 11},  // due in the pit
+    };
+    for (const stcTerrainEvent& e : events) ASSERT_TRUE(g_HexMap.mAddTerrainEvent(e));
+    EXPECT_EQ(gTriggerTerrainEvents(), 1);
+    ASSERT_EQ(g_Fired.size(), 3u);
+    EXPECT_EQ(g_Fired[0].mKind, 8) << "lowest threshold first";
+    EXPECT_EQ(g_Fired[1].mKind, 9);
+    EXPECT_EQ(g_Fired[2].mKind, 11);
+    EXPECT_EQ(gAdvanceTerrainEvents(), 1);
+    EXPECT_EQ(g_HexMap.mTerrainEventCount, 4) << "the pit's event reached 0 and went";
+    EXPECT_EQ(gAdvanceTerrainEvents(), 1) << "-3 became -2, still due";
+    EXPECT_EQ(gAdvanceTerrainEvents(), 0);
+    g_Fired.clear();
+    EXPECT_EQ(gTriggerTerrainEvents(), 0);
+    EXPECT_TRUE(g_Fired.empty());
+    g_HexMap.mFireTerrainEvent = nullptr;
 }
 
 }  // namespace
