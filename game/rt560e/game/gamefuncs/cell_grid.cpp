@@ -18,6 +18,15 @@ namespace {
 
 bool Inside(int32_t cx, int32_t cz) { return cx >= 0 && cz >= 0 && cx < kCellGridSize && cz < kCellGridSize; }
 
+// A height truncated toward zero into the grid's 16 bits; a height past
+// them is held at the edge and one that is no number is no ground.
+int16_t ToEntry(float h) {
+    if (!(h == h)) return 0;
+    if (h <= -32768.0f) return -32768;
+    if (h >= 32767.0f) return 32767;
+    return static_cast<int16_t>(h);
+}
+
 // The grid's formula at a centre: min(ground + piece, ground, unit tops).
 int16_t CentreHeight(float x, float z) {
     const float g = gGetGroundHeight(x, z);
@@ -26,11 +35,11 @@ int16_t CentreHeight(float x, float z) {
     float h = g + f;
     const float lower = u < g ? u : g;
     if (lower < h) h = lower;
-    return static_cast<int16_t>(h);
+    return ToEntry(h);
 }
 
-// A cell's cell: truncated toward zero, as the setters take it.
-int32_t CellOf(float v) { return static_cast<int32_t>(v / 12.0f); }
+// The cell of a world coordinate, truncated toward zero.
+int32_t CellOf(float v) { return gTruncToCell(v); }
 
 }  // namespace
 
@@ -52,7 +61,7 @@ void gBuildCellHeightGrid(bool onlyExisting) {
 void gUpdateCellStandHeight(int32_t cx, int32_t cz) {
     if (!Inside(cx, cz)) return;
     g_CellStandHeight[cz * kCellGridSize + cx] =
-        static_cast<int16_t>(gGetStandHeight(static_cast<float>(12 * cx + 6), static_cast<float>(12 * cz + 6)));
+        ToEntry(gGetStandHeight(static_cast<float>(12 * cx + 6), static_cast<float>(12 * cz + 6)));
 }
 
 float gUpdateCellStandHeightAt(float x, float z) {
@@ -60,13 +69,13 @@ float gUpdateCellStandHeightAt(float x, float z) {
     const int32_t cx = CellOf(x), cz = CellOf(z);
     // A point just before the origin truncates to cell 0: it is no cell of
     // the map either.
-    if (Inside(cx, cz) && x >= 0.0f && z >= 0.0f) g_CellStandHeight[cz * kCellGridSize + cx] = static_cast<int16_t>(h);
+    if (Inside(cx, cz) && x >= 0.0f && z >= 0.0f) g_CellStandHeight[cz * kCellGridSize + cx] = ToEntry(h);
     return h;
 }
 
 void gSetCellStandHeight(int32_t cx, int32_t cz, float height) {
     if (!Inside(cx, cz)) return;
-    g_CellStandHeight[cz * kCellGridSize + cx] = static_cast<int16_t>(height);
+    g_CellStandHeight[cz * kCellGridSize + cx] = ToEntry(height);
 }
 
 void gClearAreaEffects() {
@@ -95,8 +104,8 @@ int32_t gIsRandomGeoEffectAllowed(int32_t kind) {
 void gMarkReservedCells(int32_t flag) {
     for (const stcGimmickPos& g : g_MapGimmicks.mSub) {
         if (g.mPresent == 0) continue;
-        int32_t cx = static_cast<int32_t>(g.mX / 12.0f);
-        int32_t cz = static_cast<int32_t>(g.mZ / 12.0f);
+        int32_t cx = gTruncToCell(g.mX);
+        int32_t cz = gTruncToCell(g.mZ);
         if (g.mX < 0.0f) --cx;
         if (g.mZ < 0.0f) --cz;
         g_HexMap.mSetCellAttr(cx, cz, flag != 0 ? 1 : 0);

@@ -14,8 +14,7 @@ UnitTopsSource g_UnitTops = nullptr;
 // map's origin, and while no walker is installed.
 float UnitPart(float x, float z, int32_t kind, int32_t excluded, int32_t maxTower) {
     if (g_HexMap.mLoaded == 0 || x < 0.0f || z < 0.0f || g_UnitTops == nullptr) return 0.0f;
-    return g_UnitTops(static_cast<int32_t>(x / 12.0f), static_cast<int32_t>(z / 12.0f), kind, excluded, maxTower,
-                      0.0f);
+    return g_UnitTops(gTruncToCell(x), gTruncToCell(z), kind, excluded, maxTower, 0.0f);
 }
 
 float Min(float a, float b) { return b < a ? b : a; }
@@ -76,5 +75,5 @@ float gGetStandHeightAtCell(int32_t cx, int32_t cz, int32_t excluded) {
 
 float gGetStandHeightScaled(float x, float z, int32_t excluded, float cellSize) {
     if (!(cellSize > 0.0f)) return gGetStandHeightAtCell(-1, -1, excluded);
-    return gGetStandHeightAtCell(static_cast<int32_t>(x / cellSize), static_cast<int32_t>(z / cellSize), excluded);
+    return gGetStandHeightAtCell(gTruncToCell(x, cellSize), gTruncToCell(z, cellSize), excluded);
 }

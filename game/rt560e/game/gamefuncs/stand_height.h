@@ -20,6 +20,16 @@ inline constexpr int32_t kCellGridCells = kCellGridSize * kCellGridSize;
 // and kept by the cell grids (gamefuncs/cell_grid.h).
 extern int16_t g_CellStandHeight[kCellGridCells];
 
+// A world coordinate divided by the cell size and truncated toward zero; a
+// coordinate far off the map (or no number) gives a cell just as far off,
+// never an out-of-range conversion.
+inline int32_t gTruncToCell(float v, float cellSize = 12.0f) {
+    const float c = v / cellSize;
+    if (!(c > -1000.0f)) return -1000;
+    if (!(c < 1000.0f)) return 1000;
+    return static_cast<int32_t>(c);
+}
+
 // The terrain at a point: the battle map when one is loaded, else the first
 // loaded background dimension map that answers, else 0.
 float gGetGroundHeight(float x, float z);

@@ -5,7 +5,9 @@ clsMapGimmickSet g_MapGimmicks;
 namespace {
 
 bool On(const stcGimmickPos& g, int32_t cx, int32_t cz) {
-    return g.mPresent != 0 && static_cast<int32_t>(g.mX / 12.0f) == cx && static_cast<int32_t>(g.mZ / 12.0f) == cz;
+    if (g.mPresent == 0 || !(g.mX > -12000.0f && g.mX < 12000.0f && g.mZ > -12000.0f && g.mZ < 12000.0f))
+        return false;
+    return static_cast<int32_t>(g.mX / 12.0f) == cx && static_cast<int32_t>(g.mZ / 12.0f) == cz;
 }
 
 }  // namespace

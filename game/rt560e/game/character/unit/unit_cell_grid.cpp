@@ -20,7 +20,7 @@ constexpr int32_t kFootingByte = 664;
 bool Inside(int32_t cx, int32_t cz) { return cx >= 0 && cz >= 0 && cx < kCellGridSize && cz < kCellGridSize; }
 
 // The cell of a world coordinate: truncated, -1 before the origin.
-int32_t CellOf(float v) { return v < 0.0f ? -1 : static_cast<int32_t>(v / 12.0f); }
+int32_t CellOf(float v) { return v < 0.0f ? -1 : gTruncToCell(v); }
 
 const clsCharacter* TowerEnd(const clsCharacter* u, bool up) {
     for (int32_t steps = 0; steps < kBattleUnitCount; ++steps) {
@@ -106,11 +106,11 @@ int32_t gIsCellFreeForPlacement(const clsHexMap* map, int32_t cx, int32_t cz) {
     if (map != nullptr && map->mGetCellAttr(cx, cz) != 0) return -1;
     const stcGimmickPos* reserved[] = {&g_MapGimmicks.mStart, &g_MapGimmicks.mSlot11, &g_MapGimmicks.mSlot12};
     for (const stcGimmickPos* g : reserved)
-        if (static_cast<int32_t>(g->mX / 12.0f) == cx && static_cast<int32_t>(g->mZ / 12.0f) == cz) return -1;
+        if (gTruncToCell(g->mX) == cx && gTruncToCell(g->mZ) == cz) return -1;
     for (const clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive()) continue;
         if (u.mRecord != nullptr && u.mRecord->classFamily == 481) continue;
-        const int32_t ux = static_cast<int32_t>(u.mPos[0] / 12.0f), uz = static_cast<int32_t>(u.mPos[2] / 12.0f);
+        const int32_t ux = gTruncToCell(u.mPos[0]), uz = gTruncToCell(u.mPos[2]);
         if (u.mFootprintCovers(ux, uz, cx, cz)) return -1;
     }
     return 0;

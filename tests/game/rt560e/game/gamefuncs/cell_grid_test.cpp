@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -104,6 +105,24 @@ TEST_F(TerrainGrid, SingleCellSettersIgnoreCellsOutsideTheMap) {
     g_HexMap.mSetCellHeight(79, 0, -72.0f);
     gUpdateCellStandHeight(79, 0);
     EXPECT_EQ(gGetCellStandHeight(79, 0), -72);
+}
+
+TEST_F(TerrainGrid, HeightsPastSixteenBitsAreHeldAndFarPointsTouchNoCell) {
+    const struct {
+        float height;
+        int16_t entry;
+    } cases[] = {{-1.0e9f, -32768}, {1.0e9f, 32767}, {__builtin_nanf(""), 0}, {-40000.0f, -32768}, {-12.5f, -12}};
+    for (const auto& c : cases) {
+        gSetCellStandHeight(5, 5, c.height);
+        EXPECT_EQ(g_CellStandHeight[5 * 80 + 5], c.entry) << c.height;
+    }
+    int16_t before[6400];
+    std::copy(g_CellStandHeight, g_CellStandHeight + 6400, before);
+    for (float far : {1.0e30f, -1.0e30f, __builtin_inff()}) {
+        EXPECT_EQ(gUpdateCellStandHeightAt(far, CellCentre(3)), 0.0f) << far;
+        EXPECT_EQ(gUpdateCellStandHeightAt(CellCentre(3), far), 0.0f) << far;
+    }
+    EXPECT_TRUE(std::equal(before, before + 6400, g_CellStandHeight));
 }
 
 // ---------------------------------------------------------------- areas
