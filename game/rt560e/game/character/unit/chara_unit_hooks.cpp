@@ -34,11 +34,13 @@ int32_t NoAllies(const clsCharacter*) { return 0; }
 int32_t NoFormParam(const clsCharacter*) { return 0; }
 // The magic joins the class magic list.
 void AddClassMagic(stcCharaRecord* record, int32_t id) { gAddSkillId(1, 0, record, id); }
-float HeightExcept(const clsCharacter* unit, float x, float z) {
-    return gGetStandHeightExcept(x, z, unit != nullptr ? unit->mUnitIndex : -1);
+// A unit outside the battle's array (a copy, a station unit) excludes none.
+int32_t OwnIndex(const clsCharacter* unit) {
+    return unit != nullptr && gGetBattleUnit(unit->mUnitIndex) == unit ? unit->mUnitIndex : -1;
 }
+float HeightExcept(const clsCharacter* unit, float x, float z) { return gGetStandHeightExcept(x, z, OwnIndex(unit)); }
 float HeightWithUnits(const clsCharacter* unit, float x, float z, int32_t maxHeight) {
-    return gGetStandHeightWithUnits(x, z, unit != nullptr ? unit->mUnitIndex : -1, maxHeight);
+    return gGetStandHeightWithUnits(x, z, OwnIndex(unit), maxHeight);
 }
 int32_t WalkableCell(int32_t x, int32_t z) { return x >= 0 && z >= 0 && x < 80 && z < 80 ? 0 : 254; }
 bool EveryCellOpen(const clsCharacter*, int32_t x, int32_t z) { return WalkableCell(x, z) < 64; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -40,6 +41,20 @@ TEST_F(Stacks, ACrateRaisesItsCellUnlessExcluded) {
     EXPECT_FLOAT_EQ(gGetStandHeightAtCell(15, 15, -1), -48.0f);
     EXPECT_FLOAT_EQ(gGetStandHeightAtCell(15, 15, 0), -24.0f);
     EXPECT_FLOAT_EQ(gGetStandHeightScaled(x, z, -1, 12.0f), -48.0f);
+}
+
+TEST_F(Stacks, UnitsLandOnTheCratesBesideThem) {
+    clsCharacter* crate = Crate(0, 15, 15, 12.0f, 0);
+    clsCharacter* fighter = Fighter(1, 15, 15);
+    fighter->mUpdateGroundHeight();
+    EXPECT_FLOAT_EQ(fighter->mGroundY, -36.0f) << "on the crate";
+    crate->mHeightGroup = 3;
+    crate->mUpdateGroundHeight();
+    EXPECT_FLOAT_EQ(crate->mGroundY, -24.0f) << "a crate does not stand on itself";
+    // A copy outside the battle's units excludes nobody: it sees the crate.
+    auto copy = std::make_unique<clsCharacter>(*crate);
+    copy->mUpdateGroundHeight();
+    EXPECT_FLOAT_EQ(copy->mGroundY, -36.0f);
 }
 
 TEST_F(Stacks, WhichUnitsCountAsSurfaces) {
