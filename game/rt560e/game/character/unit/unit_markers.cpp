@@ -139,6 +139,7 @@ void clsCharacter::mUpdateTurnStateMarker(float depth) {
 // The lower marker, in draw mode 7.
 void clsCharacter::mDrawMarkerA(float depth) {
     if (mLowerMarker == nullptr || !CanDrawMarkers(*this)) return;
+    if (mLowerMarker->item == nullptr) mLowerMarker->mPlay(0);
     mLowerMarker->mSetMode(7);
     Place(*this, mLowerMarker, 18.9f, 10.0f, depth, false);
 }
@@ -206,29 +207,25 @@ void clsCharacter::mShowMarkers(bool show) {
     struct Entry {
         clsAnimPlayManager* m;
         uint8_t motion;
+        float lift, divisor;
+        bool carryBump;
     };
-    const Entry entries[5] = {{mStatusMarker, mStatusMarkerMotion},
-                              {mTurnMarker, mTurnMarkerMotion},
-                              {mSharedMarker, mSharedMarkerMotion},
-                              {mSpecialMarker, mSpecialMarkerMotion},
-                              {mExtraMarker, mExtraMarkerMotion}};
+    const Entry entries[5] = {{mStatusMarker, mStatusMarkerMotion, mClassHeight, 20.0f, true},
+                              {mTurnMarker, mTurnMarkerMotion, mTurnMarkerMotion == 27 ? 10.0f : 18.0f,
+                               mTurnMarkerMotion == 27 ? 20.0f : 10.0f, mTurnMarkerMotion == 27},
+                              {mSharedMarker, mSharedMarkerMotion, 12.0f, 20.0f, true},
+                              {mSpecialMarker, mSpecialMarkerMotion, 22.0f, 10.0f, false},
+                              {mExtraMarker, mExtraMarkerMotion, 22.0f, 10.0f, false}};
     for (const Entry& e : entries) {
         if (e.m == nullptr) continue;
         if (!show) {
             Hide(e.m);
         } else if (e.motion != 0) {
-            e.m->mSetPositionXYZ(mPos[0], mPos[1], mPos[2], 0);
+            Place(*this, e.m, e.lift, e.divisor, 0.0f, e.carryBump);
             e.m->mPlay(0);
             e.m->mSetVisible(1);
             e.m->mApplyVisible();
         }
-    }
-    if (show) {
-        mUpdateStatusMarker(0.0f);
-        mUpdateTurnStateMarker(0.0f);
-        mUpdateSharedMarker(0.0f);
-        mUpdateSpecialMarker(0.0f);
-        mUpdateExtraMarker(0.0f);
     }
 }
 

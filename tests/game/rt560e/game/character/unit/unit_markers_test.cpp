@@ -135,6 +135,93 @@ TEST_F(MarkerScene, MarkersSitAboveTheUnitAtTheirDepth) {
     EXPECT_EQ(static_cast<int32_t>(u.mStatusMarker->layer), -10) << "100 deeper while carrying";
 }
 
+TEST_F(MarkerScene, HidingAndShowingMarkersKeepsTheirStateAndCycle) {
+    clsCharacter& u = Fighter();
+    u.mRecord->statusValue[4] = 1;
+    u.mTurnState = 2;
+    for (int32_t k = 0; k < 5; ++k) u.mUpdateStatusMarker(0.0f);
+    u.mUpdateTurnStateMarker(0.0f);
+    const uint8_t timer = u.mStatusCycleTimer, index = u.mStatusCycleIndex;
+    u.mShowMarkers(false);
+    EXPECT_EQ(u.mMarkersShown, 0);
+    EXPECT_FALSE(u.mStatusMarker->mIsVisible());
+    EXPECT_FALSE(u.mTurnMarker->mIsVisible());
+    u.mShowMarkers(true);
+    EXPECT_TRUE(u.mStatusMarker->mIsVisible());
+    EXPECT_TRUE(u.mTurnMarker->mIsVisible());
+    EXPECT_EQ(u.mStatusCycleTimer, timer);
+    EXPECT_EQ(u.mStatusCycleIndex, index);
+    EXPECT_EQ(u.mStatusMarker->animId, 16);
+    // The lower marker plays in its draw and has a switch of its own.
+    u.mDrawMarkerA(0.0f);
+    EXPECT_EQ(u.mLowerMarker->drawClass, 7);
+    u.mShowLowerMarker(false);
+    EXPECT_FALSE(u.mLowerMarker->mIsVisible());
+    u.mShowMarkers(true);
+    EXPECT_FALSE(u.mLowerMarker->mIsVisible());
+    u.mShowLowerMarker(true);
+    EXPECT_TRUE(u.mLowerMarker->mIsVisible());
+}
+
+std::vector<std::pair<int32_t, float>> g_Effects;
+std::vector<int32_t> g_Sounds;
+int32_t Icon(int32_t aiType) { return 40 + aiType; }
+bool NoPirates() { return false; }
+void Sound(int32_t id) { g_Sounds.push_back(id); }
+void Effect(int32_t anim, const float at[3], int32_t, int32_t) { g_Effects.emplace_back(anim, at[1]); }
+const stcMarkerHooks kMarkerFakes = {Icon, NoPirates, Sound, Effect};
+
+TEST_F(MarkerScene, AReactionPlaysItsEffectAndReturnsToIdle) {
+    gSetMarkerHooks(&kMarkerFakes);
+    g_Effects.clear();
+    g_Sounds.clear();
+    clsCharacter& u = Fighter();
+    u.mPlayReaction(false);
+    u.mPlayReaction(true);
+    EXPECT_EQ(g_Effects, (std::vector<std::pair<int32_t, float>>{{9010, 4.0f}, {9010, 4.0f}})) << "6 above y 10";
+    EXPECT_EQ(g_Sounds, std::vector<int32_t>{23}) << "once: the second was silent";
+    EXPECT_EQ(u.mMotionTimer, 90);
+    for (int32_t k = 0; k < 90; ++k) u.mUpdate(nullptr, 0, false);
+    EXPECT_EQ(u.mMotionCode, 100);
+    gSetMarkerHooks(nullptr);
+}
+
+TEST_F(MarkerScene, TheSpecialIconFollowsTheAiTypeOnSide2) {
+    gSetMarkerHooks(&kMarkerFakes);
+    clsCharacter* o = Place(2, nullptr, 4820, 3, 3);
+    o->mObjectClass = 200;
+    o->mSide = 2;
+    gSetGameFlag(3438, 1);
+    o->mAiType = 3;
+    o->mCreateSpecialMarker();
+    ASSERT_NE(o->mSpecialMarker, nullptr);
+    EXPECT_EQ(o->mSpecialMarker->entryId, 9013);
+    EXPECT_EQ(o->mSpecialMarkerMotion, 43);
+    o->mMarkerFlags[2] = 1;
+    o->mUpdateSpecialMarker(0.0f);
+    EXPECT_EQ(o->mSpecialMarkerMotion, 99);
+    o->mCarriedBy = 1;
+    o->mUpdateSpecialMarker(0.0f);
+    EXPECT_FALSE(o->mSpecialMarker->mIsVisible()) << "hidden while carried";
+    o->mCarriedBy = -1;
+    gSetMarkerHooks(nullptr);
+}
+
+TEST_F(MarkerScene, RestartingMarkersReplaysTheirOwnAnimations) {
+    clsCharacter& u = Fighter();
+    u.mRecord->statusValue[1] = 1;
+    u.mUpdateStatusMarker(0.0f);
+    u.mCreateExtraMarker();
+    u.mStatusMarker->mStop();
+    u.mExtraMarker->mStop();
+    u.mRestartMarkers();
+    EXPECT_EQ(u.mStatusMarker->entryId, 9003);
+    EXPECT_EQ(u.mStatusMarker->animId, 13);
+    EXPECT_NE(u.mStatusMarker->item, nullptr) << "started again";
+    EXPECT_NE(u.mExtraMarker->item, nullptr);
+    EXPECT_EQ(u.mLowerMarker->item, nullptr) << "a lower marker of motion 0 stays stopped";
+}
+
 // ---------------------------------------------------------------- taking and releasing
 
 TEST_F(MarkerScene, RecreatingAMarkerGivesTheOldOneBack) {
