@@ -376,8 +376,14 @@ TEST_F(MarkerScene, GaugeColourRowsFollowTheSideAndThePirateFlag) {
 
 // ---------------------------------------------------------------- followers
 
+// Ground at -10 (y grows downward; 0 means no ground).
 class FollowerScene : public MarkerScene {
 protected:
+    void SetUp() override {
+        MarkerScene::SetUp();
+        for (int32_t z = 0; z < 80; ++z)
+            for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, -10.0f);
+    }
     void TearDown() override {
         gSetRandScript(nullptr);
         g_FollowHooks.mCursorPosition = nullptr;
@@ -396,7 +402,7 @@ TEST_F(FollowerScene, AFollowerStaysOnItsTargetWhenNoSpotFits) {
     // Ground only under the leader's cell.
     for (int32_t z = 0; z < 80; ++z)
         for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 0.0f);
-    g_HexMap.mSetCellHeight(20, 20, 10.0f);
+    g_HexMap.mSetCellHeight(20, 20, -10.0f);
     clsCharacter* leader = Place(0, Record(0, 1010), 1010, 20, 20);
     clsCharacter* f = Place(1, Record(1, 1010), 1010, 40, 40);
     gSetRandScript(&script);
@@ -408,7 +414,7 @@ TEST_F(FollowerScene, AFollowerStaysOnItsTargetWhenNoSpotFits) {
     EXPECT_EQ(directions, 32);
     EXPECT_FLOAT_EQ(f->mPos[0], leader->mPos[0]);
     EXPECT_FLOAT_EQ(f->mPos[2], leader->mPos[2]);
-    EXPECT_FLOAT_EQ(f->mPos[1], 10.0f);
+    EXPECT_FLOAT_EQ(f->mPos[1], -10.0f);
     EXPECT_EQ(f->mFollowTarget, leader);
     EXPECT_EQ(f->mKeepPlaceWhileWaiting, 0);
 }
@@ -419,7 +425,7 @@ TEST_F(FollowerScene, AFollowerKeepsClearOfTheCursorAndFacesItsTarget) {
     // The first direction (0 degrees: +z) lands on the cursor, the second
     // (90: +x) is clear.
     g_Cursor[0] = leader->mPos[0];
-    g_Cursor[1] = 10.0f;
+    g_Cursor[1] = -10.0f;
     g_Cursor[2] = leader->mPos[2] + 12.1f;
     g_FollowHooks.mCursorPosition = CursorAt;
     const int32_t values[] = {10, 0, 90};  // delay draw, then the directions
@@ -437,7 +443,7 @@ TEST_F(FollowerScene, AFollowerKeepsClearOfTheCursorAndFacesItsTarget) {
     g->mSetPosition(g->mPos[0], 50.0f, g->mPos[2]);
     g->mStartFollowing(leader, 1.0f, 1.0f, false);
     EXPECT_FLOAT_EQ(g->mPos[0], 21 * 12 + 6);
-    EXPECT_FLOAT_EQ(g->mPos[1], 10.0f);
+    EXPECT_FLOAT_EQ(g->mPos[1], -10.0f);
 }
 
 TEST_F(FollowerScene, TheChainSpawnsFromTheEndAndReleasesTogether) {
@@ -446,7 +452,7 @@ TEST_F(FollowerScene, TheChainSpawnsFromTheEndAndReleasesTogether) {
     stcCharaRecord* b = Record(2, 1020);
     a->word4468 = 11;
     b->word4468 = 12;
-    g_FollowerSpots[0] = {{100.0f, 10.0f, 100.0f}, 0};
+    g_FollowerSpots[0] = {{100.0f, -10.0f, 100.0f}, 0};
     g_FollowerSpots[1] = {{0.0f, 0.0f, 0.0f}, 0};
     const int32_t classIds[] = {1010, -1020};
     stcCharaRecord* records[] = {a, b};
