@@ -7,9 +7,9 @@
 // 0..161; a unit without a record is a map object. Units are built once and
 // set up again, never allocated per use. Main thread only.
 //
-// The markers and the HP gauge are kept as handles and values only: they
-// are created at set-up and released with the unit; drawing them is not
-// done here.
+// The markers are play managers of the animation pool, created at set-up
+// (or on demand) and released with the unit; their per-frame updates, the
+// HP gauge's draw and the follower chain are in unit/unit_markers.cpp.
 
 #include <cstdint>
 

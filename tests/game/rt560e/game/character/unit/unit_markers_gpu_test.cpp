@@ -1,8 +1,10 @@
-// Two units with their markers and HP gauges under the X server: the status
-// marker (a red square) over the head, the turn marker (a green square)
-// lower down, the gauge below the feet with its bar sliding down from full;
-// the window is read back at chosen pixels. The camera maps world x and y
-// straight onto screen pixels, so a unit at (x, y) stands at pixel (x, y).
+// Two units standing on a small map with their markers and HP gauges under
+// the X server: the status marker (a red square) over the head, the turn
+// marker (a green square) lower down, the gauge below the feet with its bar
+// sliding down from full; the window is read back at chosen pixels. The
+// camera maps world x and y straight onto screen pixels, so a unit at
+// (x, y) stands at pixel (x, y); the map's two raised columns put the units
+// at different heights.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "tests/fixtures/anm_writer.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
@@ -73,6 +77,13 @@ protected:
         projection.m[3][2] = 0.5f;
         projection.m[3][3] = 1.0f;
         tovSetCameraMatrices(&view, &projection);
+        // The map: cell columns 25 and 54 stand at 300 and 240, the rest
+        // has no ground.
+        g_HexMap.mReset(80, 80);
+        for (int32_t z = 0; z < 80; ++z) {
+            g_HexMap.mSetCellHeight(25, z, 300.0f);
+            g_HexMap.mSetCellHeight(54, z, 240.0f);
+        }
     }
     void TearDown() override {
         if (started) {
@@ -85,6 +96,7 @@ protected:
             for (clsAnimeFileTable& table : g_AnimeFileTables) table.mClear();
             stopPresentation();
         }
+        g_HexMap.mReset(0, 0);
         GraphicsTest::TearDown();
     }
 
@@ -93,9 +105,12 @@ protected:
         stcCharaRecord record;
     };
 
-    // A unit at pixel (x, y) of a side, with HP of 100, its status and turn
-    // markers taken from the play manager pool.
-    void Stand(Unit& u, float x, float y, uint8_t side, int64_t hp) {
+    // A unit on the centre of a cell at its ground height, of a side, with a
+    // maximum HP of 100, its status and turn markers taken from the play
+    // manager pool.
+    void Stand(Unit& u, int32_t cx, int32_t cz, uint8_t side, int64_t hp) {
+        const float x = static_cast<float>(cx * 12 + 6), z = static_cast<float>(cz * 12 + 6);
+        const float y = gGetGroundHeight(x, z);
         u.record.mClear();
         u.record.hp = hp;
         u.record.stat[0] = 100;
@@ -109,7 +124,7 @@ protected:
         c.mCarriedBy = c.mCarrying = -1;
         c.mSide = side;
         c.mClassHeight = 60.0f;
-        c.mPos[0] = x, c.mPos[1] = y, c.mPos[2] = 0.0f;
+        c.mPos[0] = x, c.mPos[1] = y, c.mPos[2] = z;
         c.mStatusMarker = gChrAnmServices().mTakeManager();
         c.mTurnMarker = gChrAnmServices().mTakeManager();
         ASSERT_NE(c.mStatusMarker, nullptr);
@@ -146,27 +161,31 @@ protected:
 
 TEST_F(UnitMarkerGpuTest, MarkersAndGaugesStandOverTheirUnits) {
     if (IsSkipped() || HasFailure()) return;
-    // A foe at (300, 300) with status 1 that has acted; an ally at
-    // (650, 300) with no status, its turn done.
-    Stand(units[0], 300.0f, 300.0f, 1, 50);
+    // A foe on cell (25, 3) at (306, 300) with status 1 that has acted; an
+    // ally on cell (54, 3) at (654, 240) with no status, its turn done.
+    Stand(units[0], 25, 3, 1, 50);
+    ASSERT_FLOAT_EQ(units[0].unit.mPos[1], 300.0f);
     units[0].record.statusValue[1] = 1;
     units[0].unit.mTurnState = 1;
-    Stand(units[1], 650.0f, 300.0f, 0, 100);
+    Stand(units[1], 54, 3, 0, 100);
+    ASSERT_FLOAT_EQ(units[1].unit.mPos[1], 240.0f);
     units[1].unit.mTurnState = 2;
     // The foe's bar slides from full to 50 over 20 frames.
     units[0].unit.mSetHpGauge(100, 20);
     units[1].unit.mSetHpGauge(100, 0);
 
     const auto start = frames(1);
-    EXPECT_EQ(at(start, 300, 240), kRed) << "status 1: motion 13, 60 above";
-    EXPECT_EQ(at(start, 300, 282), kGreen) << "acted: motion 15, 18 above";
-    EXPECT_EQ(at(start, 650, 282), kGreen) << "done: motion 14";
-    EXPECT_NE(at(start, 650, 240), kRed) << "no status, no marker";
+    EXPECT_EQ(at(start, 306, 240), kRed) << "status 1: motion 13, 60 above";
+    EXPECT_EQ(at(start, 306, 282), kGreen) << "acted: motion 15, 18 above";
+    EXPECT_EQ(at(start, 654, 222), kGreen) << "done: motion 14";
+    EXPECT_NE(at(start, 654, 180), kRed) << "no status, no marker";
+    EXPECT_NE(at(start, 654, 282), kGreen) << "nothing at the foe's height";
 
-    // The resting ally gauge: 99 wide at 650 - 54 = 596, from y 304, full
-    // of the side-0 gradient.
+    // The resting ally gauge: 99 wide at 654 - 54, from y 244, full of the
+    // side-0 gradient.
     stcGaugeLayout ally;
-    ASSERT_TRUE(gLayoutHpGauge(units[1].unit, 650.0f, 300.0f, 750.0f, &ally));
+    ASSERT_TRUE(gLayoutHpGauge(units[1].unit, 654.0f, 240.0f, 750.0f, &ally));
+    EXPECT_EQ(ally.frameY, 244);
     const tisk_test::Rgb allyLeft = PresentationGpuTest::at(start, ally.fillX + 2, ally.frameY + 4);
     const tisk_test::Rgb allyRight = PresentationGpuTest::at(start, ally.fillX + ally.fillWidth - 3, ally.frameY + 4);
     EXPECT_GT(allyLeft.b, 80) << "left end: blue 54";
@@ -177,7 +196,7 @@ TEST_F(UnitMarkerGpuTest, MarkersAndGaugesStandOverTheirUnits) {
     // drawn, the bar covers (50 x 11 + 100 x 9) / 20 = 72.5 % of it.
     const auto late = frames(10);
     stcGaugeLayout foe;
-    ASSERT_TRUE(gLayoutHpGauge(units[0].unit, 300.0f, 300.0f, 750.0f, &foe));
+    ASSERT_TRUE(gLayoutHpGauge(units[0].unit, 306.0f, 300.0f, 750.0f, &foe));
     EXPECT_EQ(foe.frameHeight, 20);
     EXPECT_NEAR(foe.fillWidth, foe.frameWidth * 0.725 * 0.95, 1.0);
     const int y = foe.frameY + 10;
@@ -187,7 +206,7 @@ TEST_F(UnitMarkerGpuTest, MarkersAndGaugesStandOverTheirUnits) {
     EXPECT_EQ(pastBar.r + pastBar.g + pastBar.b, 0) << "the empty frame is black";
 
     const auto rested = frames(12);
-    ASSERT_TRUE(gLayoutHpGauge(units[0].unit, 300.0f, 300.0f, 750.0f, &foe));
+    ASSERT_TRUE(gLayoutHpGauge(units[0].unit, 306.0f, 300.0f, 750.0f, &foe));
     EXPECT_EQ(foe.frameHeight, 8) << "at rest again";
     EXPECT_NEAR(foe.fillWidth, foe.frameWidth * 0.5 * 0.95, 1.0);
     const tisk_test::Rgb beyond = PresentationGpuTest::at(rested, foe.fillX + foe.fillWidth + 4, foe.frameY + 4);
