@@ -488,7 +488,7 @@ void gSpawnFollowerUnits(clsCharacter* leader, const int32_t* classIds, stcChara
         clsCharacter* unit = nullptr;
         for (clsCharacter& u : g_BattleUnits) {
             if (u.mActive == 0 || u.mClassId != classId || u.mRecord == nullptr) continue;
-            if (u.mRecord->word4468 != record->word4468) continue;
+            if (u.mRecord->classGroup != record->classGroup) continue;
             unit = &u;
             break;
         }

@@ -446,28 +446,28 @@ TEST_F(FollowerScene, AFollowerKeepsClearOfTheCursorAndFacesItsTarget) {
     EXPECT_FLOAT_EQ(g->mPos[1], -10.0f);
 }
 
-TEST_F(FollowerScene, TheChainSpawnsFromTheEndAndReleasesTogether) {
-    clsCharacter* leader = Place(0, Record(0, 1010), 1010, 20, 20);
+TEST_F(FollowerScene, TheChainReusesOrSpawnsFromTheEndAndReleasesTogether) {
+    clsCharacter* leader = Place(0, nullptr, 4820, 20, 20);
+    // A unit of the first follower's class and group stands already.
+    clsCharacter* standing = Place(5, Record(5, 1010), 1010, 30, 30);
     stcCharaRecord* a = Record(1, 1010);
     stcCharaRecord* b = Record(2, 1020);
-    a->word4468 = 11;
-    b->word4468 = 12;
     g_FollowerSpots[0] = {{100.0f, -10.0f, 100.0f}, 0};
     g_FollowerSpots[1] = {{0.0f, 0.0f, 0.0f}, 0};
     const int32_t classIds[] = {1010, -1020};
     stcCharaRecord* records[] = {a, b};
     gSpawnFollowerUnits(leader, classIds, records, 2);
-    const clsCharacter& first = g_BattleUnits[kBattleUnitCount - 1];
-    const clsCharacter& second = g_BattleUnits[kBattleUnitCount - 2];
-    EXPECT_EQ(first.mActive, 1);
-    EXPECT_EQ(first.mFollowTarget, leader);
-    EXPECT_EQ(second.mActive, 1);
-    EXPECT_EQ(second.mFollowTarget, &first);
+    const clsCharacter& second = g_BattleUnits[kBattleUnitCount - 1];
+    EXPECT_EQ(standing->mFollowTarget, leader) << "reused";
+    EXPECT_FLOAT_EQ(standing->mPos[0], 100.0f) << "on its preset spot";
+    EXPECT_EQ(second.mActive, 1) << "spawned from the end";
+    EXPECT_EQ(second.mFollowTarget, standing);
     EXPECT_EQ(second.mClassId, 1020);
+    EXPECT_NE(second.mRecord, b) << "a copy of the record";
     EXPECT_EQ(g_FollowerCount, 0) << "the scratch list is cleared";
 
     gReleaseFollowerUnits();
-    EXPECT_EQ(first.mActive, 0);
+    EXPECT_EQ(standing->mActive, 0);
     EXPECT_EQ(second.mActive, 0);
     EXPECT_EQ(leader->mActive, 1);
     g_FollowerSpots[0] = {};
