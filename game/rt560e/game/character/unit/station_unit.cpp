@@ -153,7 +153,9 @@ void clsStationUnit::mShowRoute(stcStation& s, int32_t x, int32_t z) {
         StandOnCell(&marker, cx, cz);
         marker.mCellX = static_cast<int16_t>(cx);
         marker.mCellZ = static_cast<int16_t>(cz);
-        const bool alongX = i + 1 < kRouteCapacity && u.mRouteZ[i + 1] == cz;
+        // The last step has no next cell: it keeps the line it came in on.
+        const int32_t other = i + 1 < length ? i + 1 : i - 1;
+        const bool alongX = u.mRouteZ[other] == cz;
         marker.mSetModelRotation(0.0f, alongX ? 90.0f : 0.0f, 0.0f, 0);
         marker.mSetFacing(alongX ? 90 : 0);
         marker.mStepTurn(nullptr);

@@ -128,7 +128,7 @@ TEST_F(StationScene, TheRouteShowsAMarkerOnEveryStepButTheFirst) {
         const char* name;
         int32_t x, z;
         int16_t markers;
-    } cases[] = {{"five steps", 14, 10, 4}, {"one step", 10, 10, 0}, {"a turn", 12, 12, 4}};
+    } cases[] = {{"five steps", 14, 10, 4}, {"one step", 10, 10, 0}, {"a turn", 12, 12, 4}, {"along z", 10, 13, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clsStationUnit::mReleaseStation();
@@ -142,7 +142,8 @@ TEST_F(StationScene, TheRouteShowsAMarkerOnEveryStepButTheFirst) {
             EXPECT_FLOAT_EQ(g_Station.markers[i].mPos[0], x * 12 + 6.0f);
             ASSERT_NE(g_Station.markers[i].mModelSlot, nullptr);
             EXPECT_EQ(g_Station.markers[i].mModelSlot->mModel->mNumber, 690);
-            const bool alongX = g_Station.unit.mRouteZ[i + 2] == z;
+            const int32_t next = i + 1 < c.markers ? i + 2 : i;  // the last looks back
+            const bool alongX = g_Station.unit.mRouteZ[next] == z;
             EXPECT_EQ(g_Station.markers[i].mFacing, alongX ? 90 : 0) << "marker " << i;
         }
         EXPECT_FALSE(clsStationUnit::mHasMarkerAt(10, 10)) << "no marker on the start";
