@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_state.h"
@@ -386,6 +387,60 @@ TEST_F(HitPieces, CriticalBonusAndUnflanked) {
     mTarget->mSetPosition(6 * 12 + 6, 10.0f, 5 * 12 + 6);
     gSetUnitCellFromPosition(mTarget);
     EXPECT_EQ(mAttacker->mGetUnflankedBonus(), 0);  // an enemy next to it
+}
+
+TEST_F(HitPieces, AreaHitBonusBySideAndLevel) {
+    struct Case {
+        const char* name;
+        uint8_t side;
+        bool squad;
+        int16_t level;
+        std::vector<std::pair<int32_t, int32_t>> effects;  // kind, count under the unit
+        int64_t bonus;
+    };
+    const Case kCases[] = {
+        {"AwaySide", 1, false, 1, {{12, 2}, {11, 1}, {46, 1}}, 500},
+        {"AwayWithout12", 1, false, 1, {{11, 1}}, 50},
+        {"HomeIgnores12", 0, false, 1, {{12, 2}, {52, 1}}, 50},
+        {"SquadMovesHome", 0, true, 1, {{12, 1}, {52, 1}}, 250},
+        {"SquadHome", 3, true, 1, {{12, 1}, {52, 1}}, 0},
+        {"LevelEndingIn7", 0, false, 17, {{40, 1}, {41, 1}}, 100},
+        {"LevelEndingIn4", 0, false, 24, {{40, 1}, {41, 1}}, -100},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        if (c.squad) gSetGameFlag(8611, 1);
+        unittest::TheWorld().areaEffect.clear();
+        for (const auto& e : c.effects) unittest::TheWorld().areaEffect[{30, e.first}] = e.second;
+        mAttacker->mAreas[0] = 30;
+        mAttacker->mAreaCount = 1;
+        mAttacker->mSide = c.side;
+        mAttacker->mRecord->level = c.level;
+        EXPECT_EQ(mAttacker->mGetAreaHitBonus(), c.bonus);
+    }
+}
+
+TEST_F(HitPieces, ElementAreaFactorOfGeoEffects) {
+    // Every GE.dat row multiplies by 10.
+    std::vector<fixtures::RowBytes> rows;
+    for (int32_t k = 0; k < 80; ++k) rows.push_back(fixtures::GeoEffectRow("geo", 10));
+    BoundTable<clsDataBase<stcGeoEffectDat>> geo(&g_GeoEffectDat, MakePlainMember(rows));
+    // Element 2 reads effects 26, 27, 74 and 75.
+    for (const auto& e : {std::pair{26, 5}, {27, 1}, {74, 2}, {75, 3}, {24, 9}})
+        unittest::TheWorld().areaEffect[{30, e.first}] = e.second;
+    mAttacker->mAreas[0] = 30;
+    mAttacker->mAreaCount = 1;
+    EXPECT_EQ(gGetElementAreaFactor(2, mAttacker), 30);
+    EXPECT_EQ(gGetElementAreaFactor(1, mAttacker), 90);
+    EXPECT_EQ(gGetElementAreaFactor(0, mAttacker), 0);
+    EXPECT_EQ(gGetElementAreaFactor(4, mAttacker), 0);
+}
+
+TEST_F(HitPieces, AfflictionRefusedByPassive384) {
+    EXPECT_TRUE(mTarget->mCanBeAfflicted());
+    Give(mTarget, {384});
+    EXPECT_FALSE(mTarget->mCanBeAfflicted());
 }
 
 }  // namespace
