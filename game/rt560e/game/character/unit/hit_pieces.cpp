@@ -6,6 +6,7 @@
 #include "game/rt560e/game/character/stat_curves.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -51,25 +52,6 @@ bool IsCountedFighter(const clsCharacter& u) {
     const int32_t family = r != nullptr ? r->classFamily : classId / 10;
     if (family == 370 || family == 523) return false;
     return classId < 5000 || classId > 5002;
-}
-
-// Sum of a passive value over the living units of the unit's record side (the unit itself included).
-int64_t SumSideValue(const clsCharacter& x, int32_t id) {
-    if (x.mRecord == nullptr) return 0;
-    int64_t sum = 0;
-    for (const clsCharacter& u : g_BattleUnits) {
-        if (u.mRecord != nullptr && IsLiving(u) && u.mRecord->origin == x.mRecord->origin) sum += Val(u.mRecord, id);
-    }
-    return sum;
-}
-
-// Sum of a passive value over the living units whose team opposes the side.
-int64_t SumOpposedValue(int32_t side, int32_t id) {
-    int64_t sum = 0;
-    for (const clsCharacter& u : g_BattleUnits) {
-        if (u.mRecord != nullptr && IsLiving(u) && gAreTeamsOpposed(side, u.mSide)) sum += Val(u.mRecord, id);
-    }
-    return sum;
 }
 
 int32_t Truncated(float v) { return static_cast<int32_t>(v); }
@@ -196,7 +178,7 @@ bool clsCharacter::mRollCritical(const clsCharacter* target, const stcMagicDatRo
 
 int64_t clsCharacter::mGetCriticalBonus(const stcCharaRecord* target) const {
     const stcCharaRecord* ra = mRecord;
-    int64_t k = Val(ra, 361) + Val(ra, 327) + SumSideValue(*this, 204);
+    int64_t k = Val(ra, 361) + Val(ra, 327) + gSumSidePassiveValue(this, 204);
     if (ra != nullptr && ra->mHasEquippedItemKind(6)) k += Val(ra, 328);
     if (Level(ra) < Level(target)) k += Val(ra, 369);
     return k;
@@ -320,7 +302,7 @@ int64_t stcCharaRecord::mGetAilmentChance(const stcCharaRecord* target, const st
     const int32_t k = row->mBytes[kMagicEffectKinds + slot];
     const uint16_t skillId = ReadU16(row->mBytes + kMagicId);
 
-    const int64_t a = SumOpposedValue(rt.origin, 212);
+    const int64_t a = gSumOpposedPassiveValue(rt.origin, 212);
     int64_t b = 0;
     for (int32_t i = 0; i < magicCount && i < 96; ++i) {
         if (magicId[i] == skillId) {
