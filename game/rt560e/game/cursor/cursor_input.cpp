@@ -180,7 +180,12 @@ int32_t MoveCursor(const clsGameCamera* camera, clsCursor* cursor, bool free, in
 
 int32_t gCameraYawDegrees(const clsGameCamera* camera) {
     const clsGameCamera& cam = camera != nullptr ? *camera : g_GameCamera;
-    return static_cast<int32_t>(cam.mGetYaw() * (-180.0f / kPi));
+    const float degrees = cam.mGetYaw() * (-180.0f / kPi);
+    // A quarter turn made of float steps lands a hair beside its whole
+    // degree; that hair must not cost the degree.
+    const float nearest = std::round(degrees);
+    if (std::fabs(degrees - nearest) < 0.01f) return static_cast<int32_t>(nearest);
+    return static_cast<int32_t>(degrees);
 }
 
 int32_t gCameraReadDirection(bool ignoreAlternates) {
