@@ -57,6 +57,13 @@ Input& TheInput() {
     return input;
 }
 
+void InstallFakeServices() {
+    TheInput() = Input{};
+    gSetCursorServices(&kFakes);
+}
+
+void RemoveFakeServices() { gSetCursorServices(nullptr); }
+
 void SetCameraYawDegrees(int32_t degrees) {
     const float yaw = static_cast<float>(degrees) * -kPi / 180.0f;
     g_GameCamera.mAngles[1] = g_GameCamera.mAngleGoals[1] = g_GameCamera.mFinalAngles[1] = yaw;
@@ -64,8 +71,7 @@ void SetCameraYawDegrees(int32_t degrees) {
 
 void CursorScene::SetUp() {
     unittest::UnitScene::SetUp();
-    TheInput() = Input{};
-    gSetCursorServices(&kFakes);
+    InstallFakeServices();
     g_GameCamera.mReset();
     g_GameCamera.mLayoutSwitch = 0;
     g_GameCamera.mLayoutValue = 1;  // odd: the normal layout

@@ -35,6 +35,11 @@ struct Input {
 
 Input& TheInput();
 
+// The fake services alone (a clean input), for scenes without the unit
+// world; and the defaults back.
+void InstallFakeServices();
+void RemoveFakeServices();
+
 // Camera yaw in the input's degrees (radians times -180 / pi).
 void SetCameraYawDegrees(int32_t degrees);
 
