@@ -210,6 +210,9 @@ public:
     bool mOccupiesCell(int32_t x, int32_t z) const;
     bool mIsAtCell(int32_t x, int32_t z) const;
     bool mFootprintTouches(int32_t ox, int32_t oz, const clsCharacter& other, int32_t ux, int32_t uz) const;
+    // The footprint cells at the unit's cell but its own and (x, z), into
+    // the tactics map's cell list.
+    void mAddFootprintCellsToList(int32_t x, int32_t z) const;
 
     // Distances (144 when a footprint is empty).
     int32_t mDistanceToCell(int32_t x, int32_t z) const;
