@@ -1,5 +1,6 @@
 #include "game/rt560e/game/cursor/cursor_services.h"
 
+#include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/system/game_buttons.h"
 
@@ -27,12 +28,8 @@ void NoClear() {}
 bool NotOverCell(int32_t, int32_t) { return false; }
 float StandHeight(float x, float z) { return gGetStandHeight(x, z); }
 
-// The cell's stored height, the ground at its centre standing in for the
-// units on it until the stand heights count them.
-float StandHeightScaled(float x, float z, const clsCharacter*, int32_t cell) {
-    if (cell <= 0) cell = 12;
-    const int32_t cx = static_cast<int32_t>(x) / cell, cz = static_cast<int32_t>(z) / cell;
-    return gGetStandHeightOnGround(static_cast<float>(12 * cx + 6), static_cast<float>(12 * cz + 6));
+float StandHeightScaled(float x, float z, const clsCharacter* excluded, int32_t cell) {
+    return gGetStandHeightScaled(x, z, excluded != nullptr ? excluded->mUnitIndex : -1, static_cast<float>(cell));
 }
 
 int32_t NoPopups() { return 0; }
