@@ -7,6 +7,7 @@
 
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
 
@@ -66,11 +67,13 @@ TEST_F(ActorPoolTest, ReleasingInactivatesEverySpawnedActor) {
 }
 
 TEST_F(ActorPoolTest, TheFramePassesGroundTheActors) {
+    // Ground above the map's zero, as maps have it (y grows downward).
+    g_HexMap.mSetCellHeight(0, 0, -10.0f);
     const float position[3] = {6, -40, 6};
     gSpawnPoolActor(1010, position, 0, 1001);
-    g_ActorPool.mActors[0].mGroundY = 10.0f;
+    g_ActorPool.mActors[0].mGroundY = -10.0f;
     gUpdateActorPool();
-    EXPECT_EQ(g_ActorPool.mActors[0].mPos[1], 10.0f);
+    EXPECT_EQ(g_ActorPool.mActors[0].mPos[1], -10.0f);
     gUpdateActorPoolDepth();  // reads the terrain beside it without harm
 }
 
