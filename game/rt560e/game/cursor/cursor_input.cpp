@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -233,7 +234,7 @@ int32_t gReadDirectionWithStick(const clsGameCamera* camera, bool ignoreAlternat
             float vx = 0.0f, vz = 0.0f;
             gRotatePolar(static_cast<float>(yaw), static_cast<float>(x) / 30.0f, static_cast<float>(y) / 30.0f, &vx,
                          &vz);
-            const int32_t a = static_cast<int32_t>(gAtan2Deg(vx, vz));
+            const int32_t a = gGetFacingAngle(static_cast<int32_t>(vx), static_cast<int32_t>(vz), 0, 0);
             int32_t s = (yaw + a + 562) % 360;
             if (s < 0) s += 360;
             return s / 90;

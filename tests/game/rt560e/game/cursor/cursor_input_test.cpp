@@ -75,6 +75,35 @@ TEST_F(CursorInputTest, TheTurnedLayoutNeedsTheOptionAnEvenLayoutValueAndNoScrip
     EXPECT_EQ(gCameraReadDirection(true), 1) << "option off: normal";
 }
 
+TEST_F(CursorInputTest, TheStickDecidesWhileAnAlternateButtonIsHeld) {
+    struct Case {
+        const char* name;
+        std::set<int32_t> held;
+        int32_t x, y;
+        int32_t yaw;
+        bool ignore;
+        int32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"stick right", {19}, 60, 0, 0, false, 3},
+        {"stick left", {19}, -60, 0, 0, false, 1},
+        {"stick down", {19}, 0, 60, 0, false, 2},
+        {"stick up", {19}, 0, -60, 0, false, 0},
+        {"a turned camera turns the stick", {19}, 60, 0, 90, false, 3},
+        {"below 400 the buttons decide", {19}, 19, 5, 0, false, 1},
+        {"no alternate held: the buttons", {1}, 60, 0, 0, false, 0},
+        {"alternates ignored: the buttons", {19, 1}, 60, 0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TheInput().held = c.held;
+        TheInput().stick[0][0] = c.x;
+        TheInput().stick[0][1] = c.y;
+        SetCameraYawDegrees(c.yaw);
+        EXPECT_EQ(gReadDirectionWithStick(&g_GameCamera, c.ignore), c.expected);
+    }
+}
+
 TEST_F(CursorInputTest, PressedButtonsFollowTheirPriority) {
     struct Case {
         std::vector<std::pair<int32_t, int32_t>> pressed;
