@@ -12,6 +12,7 @@
 #include "framework/gra_util.h"
 #include "game/add/settings/anti_alias.h"
 #include "game/add/settings/configmanager.h"
+#include "game/add/pc/cursor_mouse.h"
 #include "game/add/pc/interface_hooks.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/steam_manager.h"
@@ -27,10 +28,11 @@
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/unit_stacks.h"
+#include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/loading/startup_loader.h"
-#include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/gamefuncs/screen_tint.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
@@ -265,8 +267,8 @@ void RunServices() {
     gUpdateAnimeTables();
     gUpdateModelEffects();
     gDrawEnvironmentLayers();
-    gUpdateSpawnedActors();
-    gUpdateSpawnedActorViews();
+    gUpdateActorPool();
+    gUpdateActorPoolDepth();
 }
 
 void GameViewport(int32_t rect[4]) {
@@ -430,6 +432,7 @@ void gGameInit() {
     if (g_ConfigManager) g_ConfigManager->mReadKeySettings();
     // The game buttons take their repeat delays and pad remaps from the bindings just read.
     gInitGameInput();
+    gInstallCursorMouse();
     gInstallWindowChangeHook();
     if (g_ConfigManager) g_ConfigManager->mTrackWindowSize = 1;
 

@@ -404,6 +404,7 @@ void gInitGameInput() {
 }
 
 void gSetStickAsButtons(uint8_t on) { g_Input.stickAsButtons = on; }
+uint8_t gGetStickAsButtons() { return g_Input.stickAsButtons; }
 
 void gSetEditorDirectionKeys(uint8_t on) { g_Input.editorDirectionKeys = on; }
 

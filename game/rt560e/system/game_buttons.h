@@ -71,6 +71,7 @@ void gResetButtonStates();
 void gInitGameInput();
 void gClearInputState();
 void gSetStickAsButtons(uint8_t on);
+uint8_t gGetStickAsButtons();
 void gSetEditorDirectionKeys(uint8_t on);
 void gSetDirectionInputMode(int32_t mode);
 void gSetScriptedInputMode(int32_t mode);

@@ -118,6 +118,11 @@ public:
     int32_t mViewState;
     float mTiltOffsets[3];
     uint8_t mTiltLock;
+    // The layout toggle: while the switch is 1 the players may flip the
+    // value between an even and an odd number; an even value turns the
+    // direction buttons' layout.
+    int32_t mLayoutSwitch = 0;
+    int32_t mLayoutValue = 0;
 
 private:
     void mApplyTilt();

@@ -418,8 +418,6 @@ void gVec4FadeSet(stcVec4Fade* fade, float x, float y, float z, float w, float f
     }
 }
 
-void gUpdateSpawnedActors() {}
-void gUpdateSpawnedActorViews() {}
 
 bool gIsUniqueClassId(int32_t classId) {
     if (classId < 1000) return true;

@@ -4,8 +4,7 @@
 // the operations on its roster, guests, map records, seats and money; the
 // options read and written by number and the play-time clock.
 //
-// The six shared four-value fades and the spawned actors are stand-ins until
-// the game flow is built.
+// The six shared four-value fades are stand-ins until the game flow is built.
 
 #include <cstddef>
 #include <cstdint>
@@ -270,8 +269,3 @@ void gVec4FadeStep(stcVec4Fade* fade);
 // Interval 0 moves the whole distance in the first frame.
 void gVec4FadeSet(stcVec4Fade* fade, float x, float y, float z, float w, float frames, float rate,
                   int32_t interval);
-
-// The two passes over the spawned actors: ground snap and display, then
-// view offsets.
-void gUpdateSpawnedActors();
-void gUpdateSpawnedActorViews();

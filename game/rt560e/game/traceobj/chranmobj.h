@@ -309,6 +309,11 @@ public:
     uint8_t mModel220Switch;
     int32_t mDepth;
     uint8_t mLayerHidden[16];
+    // The depth bias's two terrain probes, kept while the camera quarter
+    // (-1: none yet) and the position stay as they were.
+    int32_t mDepthProbeQuadrant = -1;
+    float mDepthProbes[2] = {};
+    float mDepthProbePos[3] = {};
 
 private:
     void mReleaseAnim();

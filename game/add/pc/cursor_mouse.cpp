@@ -1,0 +1,32 @@
+#include "game/add/pc/cursor_mouse.h"
+
+#include "game/add/pc/pc_mouse.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
+
+namespace {
+
+bool Moved() { return g_PcMouse != nullptr && g_PcMouse->mHasMoved(); }
+bool Buttons(uint32_t mask) { return g_PcMouse != nullptr && g_PcMouse->mTestButtons(mask); }
+void Position(int32_t* x, int32_t* y) {
+    *x = g_PcMouse != nullptr ? g_PcMouse->mGetX() : -1;
+    *y = g_PcMouse != nullptr ? g_PcMouse->mGetY() : -1;
+}
+bool InClient() { return g_PcMouse != nullptr && g_PcMouse->mIsCursorInClient(); }
+void ClearEvents() {
+    if (g_PcMouse != nullptr) g_PcMouse->mClearEvents();
+}
+
+stcCursorServices g_Services;
+
+}  // namespace
+
+void gInstallCursorMouse() {
+    gSetCursorServices(nullptr);
+    g_Services = gCursorServices();
+    g_Services.mMouseMoved = Moved;
+    g_Services.mMouseButtons = Buttons;
+    g_Services.mMousePosition = Position;
+    g_Services.mMouseInClient = InClient;
+    g_Services.mMouseClearEvents = ClearEvents;
+    gSetCursorServices(&g_Services);
+}

@@ -1,0 +1,134 @@
+// The cell cursor under the X server: held down, the direction button steps
+// it one cell a press; with the camera turned a quarter the same button
+// walks it along the other map axis. The cursor's square is drawn straight
+// on the screen (x as x, the height as y) so that a step along x shows as a
+// move across the window, and the window is read back after each press.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "anm/anm_file.h"
+#include "anm/anm_play.h"
+#include "anm/tovanm.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_input.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/game_camera.h"
+#include "tests/fixtures/anm_writer.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+#include "tests/gra/gra_fixture.h"
+
+namespace {
+
+using fixtures::AnmKeyDesc;
+using fixtures::AnmRecordDesc;
+
+// The cursor animation: motion 2, a 64 x 64 red square centred on the
+// cursor.
+AnmRecordDesc CursorAnimation() {
+    AnmRecordDesc r;
+    r.id = kCursorAnimation;
+    r.anims = {{2, 0}};
+    r.headers = {{0, 0, 0, 0, 1}, {0, 0, 0, 1}};
+    AnmKeyDesc key;
+    key.sprite = 0;
+    r.keys.push_back(key);
+    r.images.push_back({0, 8, 8, std::vector<uint32_t>(64, 0xFFFF0000u)});
+    r.sprites.push_back({0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 1});
+    r.transforms = {{0, 0, 0, 800, 800, 0}};
+    r.points = {{4, 4}};
+    return r;
+}
+
+class CursorGpuTest : public tisk_test::PresentationGpuTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        if (IsSkipped()) return;
+        if (!startPresentation()) return;
+        started = true;
+        anmInit();
+        const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(fixtures::MakeAnmFile({CursorAnimation()}));
+        ASSERT_TRUE(g_AnimeFileTables[2].mLoadLzsImage(packed.data(), packed.size()));
+        gClearModelSlots();
+        cursortest::InstallFakeServices();
+        g_HexMap.mReset(80, 80);
+        for (int32_t z = 0; z < 80; ++z)
+            for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 300.0f);
+        gSetOption(16, 2);  // four frames a cell
+    }
+    void TearDown() override {
+        if (started) {
+            cursor.mReset();
+            cursortest::RemoveFakeServices();
+            g_HexMap.mReset(0, 0);
+            gSetOption(16, 0);
+            cursortest::SetCameraYawDegrees(0);
+            anmReleaseAllPlayManagers();
+            anmTerm();
+            for (clsAnimeFileTable& table : g_AnimeFileTables) table.mClear();
+            stopPresentation();
+        }
+        GraphicsTest::TearDown();
+    }
+
+    // Presses the button once: the step's frames run and the last is read back.
+    std::vector<gra_test::Texel> press(int32_t button) {
+        cursortest::TheInput().held = {button};
+        const int32_t frames = gMoveCursorByInput(&g_GameCamera, &cursor, false);
+        cursortest::TheInput().held.clear();
+        for (int32_t i = 0; i < frames; ++i) {
+            cursor.mUpdateDisplay(nullptr, 0);
+            anmStepAll();
+        }
+        return frame([] { anmDrawAll(5120.0f); });
+    }
+
+    bool redAt(const std::vector<gra_test::Texel>& pixels, int x, int y) {
+        const tisk_test::Rgb c = at(pixels, x, y);
+        return c.r == 255 && c.g == 0 && c.b == 0;
+    }
+
+    clsCursor cursor;
+    bool started = false;
+};
+
+TEST_F(CursorGpuTest, TheCursorStepsAlongTheAxisTheCameraTurnedItTo) {
+    if (IsSkipped() || HasFailure()) return;
+    cursor.mShow(2);
+    ASSERT_NE(cursor.mAnim, nullptr);
+    cursor.mAnim->screenMode = 1;
+    const float startX = 12.0f * 40 + 6;
+    cursor.mSetPosition(startX, 300.0f, 12.0f * 40 + 6);
+    cursor.mGroundY = 300.0f;
+
+    // Camera unturned: down-screen is toward smaller z, which the screen
+    // does not show; the square stays.
+    cursortest::SetCameraYawDegrees(0);
+    std::vector<gra_test::Texel> pixels = press(1);
+    EXPECT_FLOAT_EQ(cursor.mPos[0], startX);
+    EXPECT_FLOAT_EQ(cursor.mPos[2], 12.0f * 39 + 6);
+    EXPECT_TRUE(redAt(pixels, 486, 300));
+    EXPECT_TRUE(redAt(pixels, 486 + 28, 300));
+    EXPECT_FALSE(redAt(pixels, 486 - 40, 300));
+
+    // A quarter turn: the same button walks toward smaller x, a cell (12
+    // pixels here) a press.
+    cursortest::SetCameraYawDegrees(90);
+    for (int32_t step = 1; step <= 5; ++step) {
+        pixels = press(1);
+        const int x = 486 - 12 * step;
+        EXPECT_FLOAT_EQ(cursor.mPos[0], startX - 12.0f * static_cast<float>(step)) << step;
+        EXPECT_FLOAT_EQ(cursor.mPos[2], 12.0f * 39 + 6) << step;
+        EXPECT_TRUE(redAt(pixels, x, 300)) << step;
+        EXPECT_TRUE(redAt(pixels, x - 28, 300)) << step;
+        EXPECT_FALSE(redAt(pixels, x + 36, 300)) << step;
+    }
+    EXPECT_EQ(cursor.mFacing, 90);
+}
+
+}  // namespace
