@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -214,6 +215,108 @@ TEST_F(UnitSupport, TheSkillRowsWeaponKindMustMatchTheAttackType) {
         r->equip[1].itemId = c.secondPartner ? 103 : 0;
         EXPECT_EQ(u->mCanUseSkill(row.bytes().data(), 10, 0), c.usable);
     }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- substitutes
+
+namespace {
+
+int32_t LeaderGroupOf(uint16_t committee) { return committee == 60 ? 70 : -1; }
+
+// Roster characters 0-3 in group 70 (committee 60 grants 729), led by 0;
+// each has a unit of the same index.
+class Substitutes : public UnitSupport {
+protected:
+    void SetUp() override {
+        UnitSupport::SetUp();
+        mSavedKey = g_CommitteeGroupKey;
+        g_CommitteeGroupKey = LeaderGroupOf;
+        stcBaseLayout& layout = g_GameWork.baseLayout;
+        layout.pieceCount = 1;
+        layout.pieces[0].id = 60;
+        layout.pieces[0].grantedSkill = 729;
+        layout.groupCount = 1;
+        stcLayoutGroup& group = layout.groups[0];
+        group.id = 70;
+        std::memset(group.members, kNoLayoutMember, sizeof group.members);
+        for (int i = 0; i < 4; ++i) group.members[i] = static_cast<uint8_t>(i);
+        group.memberCount = 4;
+        group.leader = 0;
+        for (int i = 0; i < 4; ++i) {
+            stcCharaRecord& r = g_GameWork.roster[i];
+            r.mClear();
+            r.classId = 1010;
+            r.byte4448 = static_cast<uint8_t>(i);
+            r.hp = 30;
+            r.stat[0] = 30;
+            r.mClearPairList();
+            r.mAddPairEntry(70, 0);
+            Place(i, &r, 1010, 10 + i, 10);
+        }
+    }
+    void TearDown() override {
+        stcBaseLayout& layout = g_GameWork.baseLayout;
+        layout.pieces[0] = stcLayoutPiece{};
+        layout.groups[0] = stcLayoutGroup{};
+        layout.pieceCount = 0;
+        layout.groupCount = 0;
+        g_CommitteeGroupKey = mSavedKey;
+        UnitSupport::TearDown();
+        for (int i = 0; i < 4; ++i) g_GameWork.roster[i].mClear();
+    }
+    int32_t (*mSavedKey)(uint16_t) = nullptr;
+};
+
+TEST_F(Substitutes, TheFirstFitMemberStepsIn) {
+    using Arrange = void (*)(stcBattleAction& action, bool* stoodIn);
+    const struct {
+        const char* name;
+        int whose;
+        Arrange arrange;
+        int32_t expected;
+    } cases[] = {
+        {"the first member after the leader", 0, [](stcBattleAction&, bool*) {}, 1},
+        {"a down member is passed over", 0, [](stcBattleAction&, bool*) { g_GameWork.roster[1].hp = 0; }, 2},
+        {"a target of the action cannot step in", 0, [](stcBattleAction& a, bool*) { a.mAddTarget(0, 1); }, 2},
+        {"nor its actor", 0, [](stcBattleAction& a, bool*) { a.mAddActor(1); }, 2},
+        {"nor a carried member", 0, [](stcBattleAction&, bool*) { g_BattleUnits[1].mCarriedBy = 3; }, 2},
+        {"nor a member without a unit", 0, [](stcBattleAction&, bool*) { g_BattleUnits[1].mActive = 0; }, 2},
+        {"a unit that stood in once is not taken again", 0, [](stcBattleAction&, bool* s) { s[1] = true; }, 2},
+        {"every member used up", 0,
+         [](stcBattleAction&, bool* s) {
+             s[1] = true;
+             s[2] = s[3] = true;
+         },
+         -1},
+        {"a member who does not lead finds none", 2, [](stcBattleAction&, bool*) {}, -1},
+        {"a piece of another effect", 0,
+         [](stcBattleAction&, bool*) { g_GameWork.baseLayout.pieces[0].grantedSkill = 714; }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        stcBattleAction action;
+        bool stoodIn[kBattleUnitCount] = {};
+        c.arrange(action, stoodIn);
+        EXPECT_EQ(action.mFindSubstitute(&g_GameWork.roster[c.whose], stoodIn), c.expected);
+    }
+}
+
+TEST_F(Substitutes, ASubstitutesFallFindsAnotherButNeverOneThatStoodIn) {
+    stcBattleAction action;
+    bool stoodIn[kBattleUnitCount] = {};
+    const int32_t first = action.mFindSubstitute(&g_GameWork.roster[0], stoodIn);
+    ASSERT_EQ(first, 1);
+    stoodIn[first] = true;
+    // The substitute itself leads nothing, so its own fall is taken by the
+    // leader's group again, but never by unit 1.
+    g_GameWork.baseLayout.groups[0].leader = 1;
+    EXPECT_EQ(action.mFindSubstitute(&g_GameWork.roster[1], stoodIn), 0);
+    stoodIn[0] = true;
+    EXPECT_EQ(action.mFindSubstitute(&g_GameWork.roster[1], stoodIn), 2);
 }
 
 }  // namespace
