@@ -381,6 +381,9 @@ struct stcCharaRecord {
         tempSlot = 255;
     }
     void mMarkInUse() { inUse = 1; }
+    // Character points grow by the amount at the rate (truncated), held to
+    // 0..9,999,999.
+    void mAddPoints(int64_t amount, float rate);
     bool mIsInUse() const { return inUse != 0; }
     // What a character keeps when a battle ends.
     void mResetAfterBattle();
