@@ -2,6 +2,7 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 
@@ -29,7 +30,6 @@ void NoScore(int32_t, int32_t) {}
 int32_t NoTask() { return -1; }
 int32_t NoAllyValue(const clsCharacter*, int32_t) { return 0; }
 int32_t NoAllies(const clsCharacter*) { return 0; }
-int32_t NoFormParam(const clsCharacter*) { return 0; }
 // The magic joins the class magic list.
 void AddClassMagic(stcCharaRecord* record, int32_t id) { gAddSkillId(1, 0, record, id); }
 float HeightExcept(const clsCharacter*, float x, float z) { return gGetStandHeight(x, z); }
@@ -42,7 +42,7 @@ int32_t NoFloorArea() { return 0; }
 
 const stcUnitHooks kDefaults = {
     AddMergeMember, MarkRecordFree, EndLinksAndSplit, NoUnit,         NoScore,      NoTask,
-    NoAllyValue,    NoAllyValue,    NoAllies,        NoFormParam,    AddClassMagic, HeightExcept,
+    NoAllyValue,    NoAllyValue,    NoAllies,        gGetUnitClassFormParam,    AddClassMagic, HeightExcept,
     HeightWithUnits, WalkableCell,  EveryCellOpen,   NoArea,         NoArea,       NoRandomFloor,
     NoFloorArea,
 };
