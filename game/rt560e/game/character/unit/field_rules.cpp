@@ -4,6 +4,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -19,7 +20,6 @@ constexpr size_t kClassRowModelNumber = 442;
 constexpr size_t kClassRowFormParam = 671;
 constexpr int32_t kGeoRow = 23;
 
-void NoFollowers() {}
 void NoSpawn(const uint16_t*, stcCharaRecord* const*, int32_t) {}
 void NoWait() {}
 bool SpecialPointThere() { return true; }
@@ -29,7 +29,7 @@ int32_t NoTeamWord() { return 0; }
 clsFile_Archive* NoArchive() { return nullptr; }
 
 const stcFieldRuleHooks kDefaults = {
-    .mReleaseFollowerUnits = NoFollowers,
+    .mReleaseFollowerUnits = gReleaseFollowerUnits,
     .mSpawnFollowerUnits = NoSpawn,
     .mWaitAnimeTables = NoWait,
     .mHasSpecialPoint0 = SpecialPointThere,

@@ -15,9 +15,10 @@ struct stcCharaRecord;
 inline constexpr int32_t kFollowerCount = 10;
 
 struct stcFieldRuleHooks {
-    // Followers (their units and the cursor belong to the markers and the
-    // cursor): release the current ones; spawn the listed characters behind
-    // the cursor; wait until no animation table is loading.
+    // Followers: release the current ones (default: gReleaseFollowerUnits);
+    // spawn the listed characters behind the map cursor (default: nothing
+    // until the cursor installs it); wait until no animation table is
+    // loading (default: nothing).
     void (*mReleaseFollowerUnits)();
     void (*mSpawnFollowerUnits)(const uint16_t* classIds, stcCharaRecord* const* records, int32_t count);
     void (*mWaitAnimeTables)();

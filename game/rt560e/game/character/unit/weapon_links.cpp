@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -30,23 +31,17 @@ constexpr size_t kDeployableOffset = 1505508 - 1505498;
 void EmptyItem(stcItemWork* item, const stcCharaRecord*) { item->mClear(); }
 void NoMark(const stcItemWork*) {}
 int32_t NoBonus(clsCharacter*) { return 0; }
-void GaugeValue(clsCharacter* unit, int64_t hp, bool) { unit->mGaugeHp = hp; }
+void Gauge(clsCharacter* unit, int64_t hp, bool atOnce) { unit->mSetHpGauge(hp, atOnce ? 0 : 1); }
 void NoGroupData(const stcCharaRecord*) {}
 void Nothing() {}
 int32_t NoLimit() { return 127; }
 void NoRegistry(stcCharaRecord*) {}
-float CentreHeight(int32_t x, int32_t z) {
-    return gGetStandHeight(static_cast<float>(x * 12 + 6), static_cast<float>(z * 12 + 6));
-}
 
 clsCharacter* PlaceFreeUnit(stcCharaRecord* record, float x, float y, float z, int32_t facing) {
     clsCharacter* unit = gAllocBattleUnit(false);
     if (unit == nullptr || record == nullptr) return nullptr;
-    unit->mSetup(record->classId, record, -1, false);
+    gPlaceUnit(-1, unit, record, x, y, z, facing);
     unit->mActive = 1;
-    unit->mSetPosition(x, y, z);
-    unit->mSetFacing(facing);
-    unit->mCopyRecordStats();
     return unit;
 }
 
@@ -54,14 +49,14 @@ const stcWeaponLinkHooks kDefaults = {
     .mBuildCharaWeaponItem = EmptyItem,
     .mMarkItemSeen = NoMark,
     .mCalcSituationalBonus = NoBonus,
-    .mSetHpGauge = GaugeValue,
+    .mSetHpGauge = Gauge,
     .mTellGroupData = NoGroupData,
     .mRefreshBaseCharacters = Nothing,
     .mRecountDeployable = Nothing,
     .mDeployLimit = NoLimit,
     .mRegisterReturnedUnit = NoRegistry,
     .mPlaceUnit = PlaceFreeUnit,
-    .mCellStandHeight = CentreHeight,
+    .mCellStandHeight = gGetCellStandHeight,
 };
 
 const stcWeaponLinkHooks* g_LinkHooks = &kDefaults;

@@ -23,7 +23,7 @@ struct stcWeaponLinkHooks {
     void (*mMarkItemSeen)(const stcItemWork* item);
     // The situational bonus of a unit for its recalculation (default 0).
     int32_t (*mCalcSituationalBonus)(clsCharacter* unit);
-    // Shows HP on the unit's gauge (default: the gauge value only).
+    // Shows HP on the unit's gauge (default: the unit's own gauge).
     void (*mSetHpGauge)(clsCharacter* unit, int64_t hp, bool atOnce);
     // The character's group data learns its record number (default:
     // nothing).
@@ -37,10 +37,9 @@ struct stcWeaponLinkHooks {
     // (default: nothing).
     void (*mRegisterReturnedUnit)(stcCharaRecord* partner);
     // Takes a free unit for a record at a point with a facing (default: the
-    // first free battle unit, set up from the record and placed there).
+    // first free battle unit, placed there by gPlaceUnit).
     clsCharacter* (*mPlaceUnit)(stcCharaRecord* record, float x, float y, float z, int32_t facing);
-    // The stored stand height of a cell (default: the stand height at its
-    // centre).
+    // The stored stand height of a cell (default: the cell grid's).
     float (*mCellStandHeight)(int32_t x, int32_t z);
 };
 
