@@ -4,6 +4,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -24,7 +25,7 @@ void NoSpawn(const uint16_t*, stcCharaRecord* const*, int32_t) {}
 void NoWait() {}
 bool SpecialPointThere() { return true; }
 bool SwitchOff() { return false; }
-bool StationFree() { return true; }
+bool StationFree() { return g_Station.unit.mIsFree(); }
 int32_t NoTeamWord() { return 0; }
 clsFile_Archive* NoArchive() { return nullptr; }
 

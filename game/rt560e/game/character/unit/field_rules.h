@@ -24,7 +24,7 @@ struct stcFieldRuleHooks {
     void (*mWaitAnimeTables)();
     // The battle menu's conditions: special point 0 of the battle state is
     // there; the battle's command switch is on; the global station unit is
-    // free; word 14 of team record 2.
+    // free (default: g_Station's unit); word 14 of team record 2.
     bool (*mHasSpecialPoint0)();
     bool (*mBattleCommandSwitch)();
     bool (*mIsStationFree)();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -202,6 +203,12 @@ TEST(BattleMenu, BlockedCommands) {
         const stcBattleMenuEntry entry{c.command, c.kind};
         EXPECT_EQ(gIsBattleCommandBlocked(&entry), c.blocked);
     }
+    g_GameWork.g_MapType = 2;
+    g_Station.unit.mActive = 1;
+    const stcBattleMenuEntry call{960, 0};
+    EXPECT_TRUE(gIsBattleCommandBlocked(&call)) << "960 while the station unit is placed";
+    g_Station.unit.mActive = 0;
+    EXPECT_FALSE(gIsBattleCommandBlocked(&call));
     g_GameWork.g_MapType = 0;
     gSetDeployableCount(0);
     gClearGameFlags();
