@@ -7,6 +7,7 @@
 #include "anm/anm_play.h"
 #include "core/assert.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
 #include "game/rt560e/system/arc_motion.h"
@@ -250,6 +251,8 @@ void clsGameStartupItemLoad3DObject::mRelease() { mArchive.reset(); }
 
 void clsGameStartupItemLoad3DObject::mStart() {
     Log("3DOject Load Start\n");
+    // Row 23 is reloaded here, so no geo object file stays selected.
+    gClearGeoObjectFile();
     const stcStartupItemServices& services = Services();
     services.mUnloadModelRow(10);
     services.mUnloadModelRow(11);
@@ -278,6 +281,7 @@ void clsGameStartupItemLoad3DObject::mFinish() {
     Log("3DOject Load End\n");
     g_GeoPanelModelSet = 23;
     Services().mBuildModelRow(23);
+    gSetGeoObjectFileDefault();
 }
 
 // ---- Map data -------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "anm/anm_play.h"
+#include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/game/game_work.h"
 
 namespace {
@@ -282,7 +283,19 @@ TEST_F(StartupItemTest, The3DObjectItemAsksAgainWhileALoadGoesOnAndBuildsTheGeoR
                                           {"model geo_default.obf", 23, 0},
                                           {"build", 23, 0}}));
     EXPECT_EQ(g_GeoPanelModelSet, 23);
+    EXPECT_EQ(gGetGeoObjectFileMode(), 1) << "the default geo file is the one in row 23";
     item.mRelease();
+}
+
+TEST_F(StartupItemTest, The3DObjectItemForgetsTheGeoFileItReplaces) {
+    gSelectGeoObjectFile(2);
+    g_ModelAnswers = {1, 1, 1};
+    clsGameStartupItemLoad3DObject item;
+    item.mSetup(AnyArchive());
+    item.mStart();
+    EXPECT_EQ(gGetGeoObjectFileMode(), 0);
+    item.mRelease();
+    gClearGeoObjectFile();
 }
 
 TEST_F(StartupItemTest, ARefusedOrMissing3DFileEndsWithALineInsteadOfHolding) {
