@@ -30,6 +30,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/gamefuncs/screen_tint.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -447,6 +448,7 @@ void gGameInit() {
     // built there is none to hand over.
     tovSetCodeTable(nullptr, nullptr);
     gInitSinTable();
+    gInitCellIndexTable();
     gClearDrawCallbacks();
     anmSetOptionQuery(gGetOption);
     anmInitShadow();
