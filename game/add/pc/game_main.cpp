@@ -31,6 +31,7 @@
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/character/chara_utils.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/screen_tint.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -449,6 +450,7 @@ void gGameInit() {
     tovSetCodeTable(nullptr, nullptr);
     gInitSinTable();
     gInitCellIndexTable();
+    g_NewClassAddedHook = gCheckAllClassesTrophy;
     gClearDrawCallbacks();
     anmSetOptionQuery(gGetOption);
     anmInitShadow();
@@ -482,6 +484,7 @@ void gGameInit() {
 
 void gGameTerm() {
     gRemoveInterfaceHooks();
+    g_NewClassAddedHook = nullptr;
     gTermScreenBuffers();
     gReleaseMapPack(&g_MapPack);
     gReleaseAnmHiTables();

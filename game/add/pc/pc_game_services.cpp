@@ -99,8 +99,6 @@ void gClearEffectPopups() { g_EffectPopup = {}; }
 
 // ---- Game rules ----
 
-void gRefreshUnlocks() {}
-
 int32_t gGetItemTableValue(uint16_t itemId, int32_t which) {
     const stcItemDatRow* row = g_ItemDat.mFindRow(itemId);
     if (!row || which < 0 || which > 1) return 0;

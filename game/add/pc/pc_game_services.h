@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
+
 struct stcCharaRecord;
 struct stcItemWork;
 struct stcUnlockedClass;
@@ -55,8 +57,6 @@ void gUpdateEffectPopups();
 void gClearEffectPopups();
 
 // ---- Game rules ----
-// The unlock lists stay as they are.
-void gRefreshUnlocks();
 // The first two 16-bit values of the item's mitem.dat row (0 without a row).
 int32_t gGetItemTableValue(uint16_t itemId, int32_t which);
 // Marks the item as obtained; gIsItemRecorded answers true for it from then
