@@ -309,4 +309,3 @@ void gDrawBottomHelpBar(const char* text, const int32_t colour[4], int32_t flag)
     gDrawHelpBar(text, colour, 477, 35, flag);
 }
 
-void gDrawHelpModeIcon(int32_t, int32_t, uint32_t) {}
