@@ -461,9 +461,7 @@ struct stcCharaRecord {
     // Record utilities (character/chara_utils.cpp).
     // Sets immunity bit n mod 32 of `classValue`.
     void mSetImmune(int32_t n);
-    // Immunity bit i of `classValue`; false for i outside 0-22.
-    bool mIsImmune(int32_t i) const;
-    // Immunity to a status slot: slots 1-5 read bits 0-4, 8-13 bits 6-11,
+    // Immunity to a status slot (the bits of mIsImmune above): slots 1-5 read bits 0-4, 8-13 bits 6-11,
     // 14-16 bit 16, 23-28 bits 17-22; no other slot is ever immune.
     bool mIsImmuneToStatus(int32_t slot) const;
     // The turns a status lasts: passive 810's value + 3 (3 without a record).

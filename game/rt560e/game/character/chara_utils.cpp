@@ -49,7 +49,6 @@ void gRestoreRosterHpSp() {
 
 void stcCharaRecord::mSetImmune(int32_t n) { classValue |= 1u << (static_cast<uint32_t>(n) % 32u); }
 
-bool stcCharaRecord::mIsImmune(int32_t i) const { return i >= 0 && i < 23 && (classValue >> i & 1u) != 0; }
 
 bool stcCharaRecord::mIsImmuneToStatus(int32_t slot) const {
     if (slot >= 1 && slot <= 5) return mIsImmune(slot - 1);
