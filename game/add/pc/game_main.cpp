@@ -32,7 +32,9 @@
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
-#include "game/rt560e/game/gamefuncs/screen_tint.h"
+#include "game/rt560e/game/character/chara_utils.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/system/damage_number_draw.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -373,7 +375,7 @@ void gGameFrame() {
     if (!gIsGamePaused()) gUpdateScreenEffects();
 
     if (!gBgIsLoading() || gCheckGameFlag(kFlagTasksWhileLoading)) {
-        gDrawScreenTint();
+        gStepScreenFlash();
         if (gIsFrameFrozen()) {
             tovDrawRect(0, 0, 3.0f / 65536.0f, 960, 544, 0x000000FF, 0xB000, 1, 0);
         } else {
@@ -451,6 +453,9 @@ void gGameInit() {
     // built there is none to hand over.
     tovSetCodeTable(nullptr, nullptr);
     gInitSinTable();
+    gInitCellIndexTable();
+    gInstallDamageNumberDrawing();
+    g_NewClassAddedHook = gCheckAllClassesTrophy;
     gClearDrawCallbacks();
     anmSetOptionQuery(gGetOption);
     anmInitShadow();
@@ -486,6 +491,8 @@ void gGameInit() {
 
 void gGameTerm() {
     gRemoveInterfaceHooks();
+    g_NewClassAddedHook = nullptr;
+    gRemoveDamageNumberDrawing();
     gTermScreenBuffers();
     gReleaseMapPack(&g_MapPack);
     gReleaseAnmHiTables();

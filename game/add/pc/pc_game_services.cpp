@@ -99,8 +99,6 @@ void gClearEffectPopups() { g_EffectPopup = {}; }
 
 // ---- Game rules ----
 
-void gRefreshUnlocks() {}
-
 int32_t gGetItemTableValue(uint16_t itemId, int32_t which) {
     const stcItemDatRow* row = g_ItemDat.mFindRow(itemId);
     if (!row || which < 0 || which > 1) return 0;
@@ -311,4 +309,3 @@ void gDrawBottomHelpBar(const char* text, const int32_t colour[4], int32_t flag)
     gDrawHelpBar(text, colour, 477, 35, flag);
 }
 
-void gDrawHelpModeIcon(int32_t, int32_t, uint32_t) {}

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/system/damage_number_draw.h"
+
 struct stcCharaRecord;
 struct stcItemWork;
 struct stcUnlockedClass;
@@ -55,8 +58,6 @@ void gUpdateEffectPopups();
 void gClearEffectPopups();
 
 // ---- Game rules ----
-// The unlock lists stay as they are.
-void gRefreshUnlocks();
 // The first two 16-bit values of the item's mitem.dat row (0 without a row).
 int32_t gGetItemTableValue(uint16_t itemId, int32_t which);
 // Marks the item as obtained; gIsItemRecorded answers true for it from then
@@ -140,6 +141,3 @@ void gDrawPageArrowsLR(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight
                        int32_t arrowWidth, int32_t arrowHeight);
 // The one-line help bar at the bottom of the screen.
 void gDrawBottomHelpBar(const char* text, const int32_t colour[4], int32_t flag);
-// The icon of the current help display mode (none until the help modes are
-// built: it draws nothing).
-void gDrawHelpModeIcon(int32_t x, int32_t y, uint32_t depth);

@@ -428,6 +428,23 @@ struct stcCharaRecord {
     bool mIsGenericEnemyBelowLevel() const;
     bool mIsPlainPartyMember() const;
     bool mIsSpecialRecord() const;
+
+    // ---------------------------------------------------------------------
+    // Record utilities (character/chara_utils.cpp).
+    // Sets immunity bit n mod 32 of `classValue`.
+    void mSetImmune(int32_t n);
+    // Immunity bit i of `classValue`; false for i outside 0-22.
+    bool mIsImmune(int32_t i) const;
+    // Immunity to a status slot: slots 1-5 read bits 0-4, 8-13 bits 6-11,
+    // 14-16 bit 16, 23-28 bits 17-22; no other slot is ever immune.
+    bool mIsImmuneToStatus(int32_t slot) const;
+    // The turns a status lasts: passive 810's value + 3 (3 without a record).
+    static int32_t mGetStatusTurnLimit(const stcCharaRecord* record);
+    // The bonuses of the habits 71 and 72 in the equipment (0 without a
+    // record): the summed habit values give 12 above 25, else half of them,
+    // at least 1 when any is there.
+    static int32_t mGetEquipHabit71Bonus(const stcCharaRecord* record);
+    int32_t mGetEquipHabit72Bonus() const;
 };
 static_assert(sizeof(stcCharaRecord) == 10240);
 static_assert(std::is_standard_layout_v<stcCharaRecord>);

@@ -9,16 +9,9 @@ using Zant::Core::ReadU32;
 
 namespace {
 
-constexpr int32_t kFlagHigherItemRanks = 3221;
-
 bool NoClassInUnlockTable(int32_t) { return false; }
 
 }  // namespace
-
-int32_t gCapEnemyItemRank(int32_t rank) {
-    const int32_t cap = gCheckGameFlag(kFlagHigherItemRanks) != 0 ? 39 : 34;
-    return rank < cap ? rank : cap;
-}
 
 bool gFindClassUnlockEntry(int32_t) { return true; }
 
@@ -26,14 +19,7 @@ bool (*g_ClassInUnlockTable)(int32_t classId) = NoClassInUnlockTable;
 
 bool gIsClassInUnlockTable(int32_t classId) { return g_ClassInUnlockTable(classId); }
 
-bool gIsInNewClassList(int32_t classId) {
-    if (classId == 0) return false;
-    for (const auto& entry : g_GameWork.newClasses) {
-        // {u16 value, u16 class id}
-        if ((entry.mGet() >> 16) == static_cast<uint32_t>(classId & 0xffff)) return true;
-    }
-    return false;
-}
+int32_t gGetRuntimeSwitch() { return 0; }
 
 int32_t gGetLayoutGroupCount(int32_t) { return 0; }
 

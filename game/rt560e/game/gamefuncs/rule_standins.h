@@ -6,9 +6,7 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
-
-// The item rank cap of enemies: at most 39 while game flag 3221 is set, else 34.
-int32_t gCapEnemyItemRank(int32_t rank);
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 
 // The class unlock lookup: every class passes.
 bool gFindClassUnlockEntry(int32_t classId);
@@ -16,8 +14,8 @@ bool gFindClassUnlockEntry(int32_t classId);
 // stand-in answers false for every class.
 extern bool (*g_ClassInUnlockTable)(int32_t classId);
 bool gIsClassInUnlockTable(int32_t classId);
-// Whether the class id is in the new-class list of the game work.
-bool gIsInNewClassList(int32_t classId);
+// The game flow's run-time switch: off (0).
+int32_t gGetRuntimeSwitch();
 
 // The base layout's member count of the group with a key: no groups yet (0).
 int32_t gGetLayoutGroupCount(int32_t key);
