@@ -49,11 +49,13 @@ stcCharaRecord* RecordByNumber(int32_t index, int32_t origin) { return gGetRoste
 
 }  // namespace
 
-void (*g_ForgetFormMagicHook)(stcCharaRecord* record) = nullptr;
 void (*g_ForgetPartnerClassMagicHook)(stcCharaRecord* record, const stcCharaRecord* partner) = nullptr;
 
-void gForgetFormMagic(stcCharaRecord* record) {
-    if (g_ForgetFormMagicHook != nullptr && record != nullptr) g_ForgetFormMagicHook(record);
+int32_t gForgetFormMagic(stcCharaRecord* record) {
+    if (record == nullptr || record->formId == 0) return 0;
+    for (int32_t k = 1; k <= 4; ++k) gForgetMagic(record, static_cast<uint16_t>(record->formId + k), 0);
+    record->formId = 0;
+    return 1;
 }
 
 void gForgetPartnerClassMagic(stcCharaRecord* record, const stcCharaRecord* partner) {

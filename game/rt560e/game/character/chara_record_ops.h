@@ -1,16 +1,17 @@
 #pragma once
-// What the record operations ask of the magic rules whose own work is not
-// built yet: forgetting the magic of a form and the class magic that a link
-// partner lent. Both do nothing until the magic rules install them.
+// What the record operations ask of the magic rules: forgetting the magic of
+// a form, and the class magic that a link partner lent (which does nothing
+// until the magic rules install it).
 
 #include <cstdint>
 
 struct stcCharaRecord;
 
-extern void (*g_ForgetFormMagicHook)(stcCharaRecord* record);
 extern void (*g_ForgetPartnerClassMagicHook)(stcCharaRecord* record, const stcCharaRecord* partner);
 
-void gForgetFormMagic(stcCharaRecord* record);
+// Drops the record's form with its four magics (form id + 1 to + 4): 1, or 0
+// when it has no form.
+int32_t gForgetFormMagic(stcCharaRecord* record);
 void gForgetPartnerClassMagic(stcCharaRecord* record, const stcCharaRecord* partner);
 
 // The stat share a member adds to a merge from its items' habits 71: half
