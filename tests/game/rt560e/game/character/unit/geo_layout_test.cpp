@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -227,6 +228,74 @@ TEST_F(GeoLayout, EditorLayoutDrawsUntilAnUnlockedKind) {
     const std::vector<Symbol> symbols = Symbols();
     ASSERT_EQ(symbols.size(), 1u);
     EXPECT_EQ(symbols[0].kind, 70);
+}
+
+// A 3 x 3 patch around the start marker (11, 10), painted in colour 1, with
+// its three symbols on the first candidates; the first symbol's theme pick
+// decides whether the start's cells keep their colour.
+struct StartCase {
+    const char* name;
+    int32_t firstPick;  // gRand(49) of theme 6: 7 picks kind 14, 0 kind 10
+    int32_t markedAfter;
+};
+
+const StartCase kStartCases[] = {{"Kind14ClearsTheStartCells", 7, 0}, {"Kind10KeepsThem", 0, 8}};
+
+class StartCells : public GeoLayout, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartCells, ClearedOfTheStartEffects) {
+    fixtures::MapTerrain t;
+    t.Fill(10, 9, 12, 11, -24.0f);
+    t.start = {fixtures::CellCentre(11), fixtures::CellCentre(10), true};
+    Load(t);
+    std::vector<int32_t> values = {80, 5, 0, 20, 0};  // theme 6, share 100, 3 colours
+    for (int32_t i = 0; i < 9; ++i) values.insert(values.end(), {0, 0});  // colour 1 everywhere
+    for (int32_t i = 0; i < 8; ++i) values.push_back(0);  // candidates need their colour
+    values.insert(values.end(), {0, 0, 0, GetParam().firstPick, 1, 0, 0, 0, 2, 0, 0, 0});
+    Script script(values);
+    EXPECT_EQ(gRollGeoLayout(&g_HexMap, 10), 6);
+    EXPECT_EQ(script.Used(), static_cast<int32_t>(values.size()));
+    EXPECT_EQ(gGetCellMarkerKind(11, 10), -1) << "the start marker stands on a bare cell";
+    EXPECT_EQ(Symbols().size(), 3u);
+    EXPECT_EQ(MarkedCells(), GetParam().markedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StartCells, ::testing::ValuesIn(kStartCases),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GeoLayout, PanelsAndSymbolsKeepOffGimmicksReservedAndBareCells) {
+    Load(fixtures::MakeTestTerrain());
+    g_ReservedRects[0] = {60, 60, -24, 3, 2};
+    stcReservedAreaState* reserved = gGetReservedAreaState();
+    reserved->mEnabled = 1;
+    reserved->mCount = 1;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        gSeedRand(seed);
+        gPlaceGeoLayout(&g_HexMap, 0, 100, 10);
+        // Painted: every cell with ground, free terrain, outside the rectangle
+        // and not under a gimmick.
+        for (int32_t z = 0; z < 80; ++z) {
+            for (int32_t x = 0; x < 80; ++x) {
+                const bool pit = x >= 40 && x <= 44 && z >= 40 && z <= 44;
+                const bool attr = z == 30 && (x == 30 || x == 31);
+                const bool rect = x >= 60 && x < 63 && z >= 60 && z < 62;
+                const bool gimmick = (x == 5 && z == 5) || (x == 7 && z == 7) || (x == 79 && z == 79) ||
+                                     (x == 70 && z == 10) || (x == 8 && z == 8) || (x == 70 && z == 12);
+                const bool bare = pit || attr || rect || gimmick;
+                ASSERT_EQ(gGetCellMarkerKind(x, z) < 0, bare) << seed << ": " << x << ", " << z;
+            }
+        }
+        const std::vector<Symbol> symbols = Symbols();
+        EXPECT_GE(symbols.size(), 3u) << seed;
+        for (const Symbol& sym : symbols) {
+            EXPECT_EQ(sym.classId, 4810) << "the reserved table allows no other symbol";
+            EXPECT_GE(gGetCellMarkerKind(sym.cx, sym.cz), 1);
+            EXPECT_GE(std::abs(sym.cx - 70) + std::abs(sym.cz - 10), 2) << "beside the slot-11 gimmick";
+        }
+    }
+    reserved->mEnabled = 0;
+    reserved->mCount = 0;
+    g_ReservedRects[0] = {};
 }
 
 // The symbol cell tests on the shared test map, with a fighter on (60, 50)
