@@ -84,6 +84,22 @@ TEST_F(ItemWorldUnits, HabitUnitCarriesItsHabit) {
     EXPECT_EQ(u.mSide, 2);
 }
 
+TEST_F(ItemWorldUnits, HabitUnitNamesAreCutAt62Bytes) {
+    const std::string longName(70, 'n');
+    const std::pair<std::string, std::string> cases[] = {{"Ashen", "Ashen"}, {longName, longName.substr(0, 62)}};
+    stcItemHabit habits[8] = {};
+    habits[0] = {10, 5, 1, 0};
+    for (const auto& [text, expected] : cases) {
+        // Every list names the one string, so any draw gives it.
+        BoundTable<clsMultiInplicativeUnitedData<char, 5>> names(
+            &g_MultiInplicativeUnitedData,
+            fixtures::MakeNameMember({{0}, {0}, {0}, {0}, {}}, text + std::string(1, '\0')));
+        const int32_t i = gSpawnHabitUnit(habits, 0, 2, 2, 10, 1010);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(std::string(g_BattleUnits[i].mRecord->name), expected);
+    }
+}
+
 TEST_F(ItemWorldUnits, HabitOfferUnitIsLevelledAndHeldBelowTenThousand) {
     g_GameWork.g_HabitOffers[1] = {10, 5, 0, 0};
     const std::pair<int32_t, int32_t> cases[] = {{100, 150}, {9000, 9999}};
