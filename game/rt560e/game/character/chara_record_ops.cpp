@@ -51,7 +51,6 @@ stcCharaRecord* RecordByNumber(int32_t index, int32_t origin) { return gGetRoste
 
 }  // namespace
 
-void (*g_ForgetFormMagicHook)(stcCharaRecord* record) = nullptr;
 void (*g_ForgetPartnerClassMagicHook)(stcCharaRecord* record, const stcCharaRecord* partner) = gForgetClassFamilyMagic;
 uint32_t g_TypeExpMax = 99999999;
 
@@ -70,8 +69,11 @@ void gForgetClassFamilyMagic(stcCharaRecord* record, const stcCharaRecord* partn
     for (int32_t i = 0; i < n; ++i) gForgetMagic(record, forget[i], 0);
 }
 
-void gForgetFormMagic(stcCharaRecord* record) {
-    if (g_ForgetFormMagicHook != nullptr && record != nullptr) g_ForgetFormMagicHook(record);
+int32_t gForgetFormMagic(stcCharaRecord* record) {
+    if (record == nullptr || record->formId == 0) return 0;
+    for (int32_t k = 1; k <= 4; ++k) gForgetMagic(record, static_cast<uint16_t>(record->formId + k), 0);
+    record->formId = 0;
+    return 1;
 }
 
 void gForgetPartnerClassMagic(stcCharaRecord* record, const stcCharaRecord* partner) {

@@ -1,13 +1,11 @@
 #pragma once
 // What the record operations ask of the magic rules: forgetting the magic of
-// a form (nothing until the rule of forms installs it) and the class magic
-// that a link partner lent.
+// a form and the class magic that a link partner lent.
 
 #include <cstdint>
 
 struct stcCharaRecord;
 
-extern void (*g_ForgetFormMagicHook)(stcCharaRecord* record);
 // By default the record forgets every magic of the partner's class family.
 extern void (*g_ForgetPartnerClassMagicHook)(stcCharaRecord* record, const stcCharaRecord* partner);
 void gForgetClassFamilyMagic(stcCharaRecord* record, const stcCharaRecord* partner);
@@ -15,7 +13,9 @@ void gForgetClassFamilyMagic(stcCharaRecord* record, const stcCharaRecord* partn
 // The ceiling of a weapon-type experience counter.
 extern uint32_t g_TypeExpMax;
 
-void gForgetFormMagic(stcCharaRecord* record);
+// Drops the record's form with its four magics (form id + 1 to + 4): 1, or 0
+// when it has no form.
+int32_t gForgetFormMagic(stcCharaRecord* record);
 void gForgetPartnerClassMagic(stcCharaRecord* record, const stcCharaRecord* partner);
 
 // The stat share a member adds to a merge from its items' habits 71: half

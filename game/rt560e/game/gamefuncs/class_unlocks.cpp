@@ -8,6 +8,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/compound_unlock.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 
 using Zant::Core::ReadU16;
@@ -24,8 +25,6 @@ const uint16_t kCompoundUnlocks[kCompoundUnlockCount][kCompoundUnlockWords] = {
 };
 
 namespace {
-
-bool NoCompoundUnlock(const uint16_t*) { return false; }
 
 // The tier families: base class B, tier t is class B + t, and reaching the
 // level R[t] opens class B + t + 1. A negative level pools the tier's level
@@ -148,7 +147,7 @@ bool IsCompoundClass(int32_t classId) {
 
 }  // namespace
 
-bool (*g_UnlockConditionTest)(const uint16_t* row) = NoCompoundUnlock;
+bool (*g_UnlockConditionTest)(const uint16_t* row) = gTestCompoundUnlockRow;
 void (*g_NewClassAddedHook)() = nullptr;
 
 bool gIsUnlockConditionMet(const uint16_t* row) { return row != nullptr && g_UnlockConditionTest(row); }

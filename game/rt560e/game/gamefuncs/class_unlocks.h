@@ -22,8 +22,8 @@ inline constexpr int32_t kCompoundUnlockWords = 7;
 // {class id, condition type, required level, families 1-4}.
 extern const uint16_t kCompoundUnlocks[kCompoundUnlockCount][kCompoundUnlockWords];
 
-// The compound unlock test of one row. Stand-in until the item-world rules
-// bring the test: no condition holds. A test installs its own.
+// The compound unlock test of one row: gTestCompoundUnlockRow
+// (compound_unlock.h) unless a test installs its own.
 bool gIsUnlockConditionMet(const uint16_t* row);
 extern bool (*g_UnlockConditionTest)(const uint16_t* row);
 
