@@ -413,6 +413,24 @@ struct stcCharaRecord {
     void mSetSpecialTitle();
 
     // ---------------------------------------------------------------------
+    // Experience and points (character/chara_exp.cpp). Experience stays at
+    // most 2^56, points at most 9,999,999.
+
+    // Adds amount x rate (single precision, truncated) to the record; a
+    // linked record first to its link partners (and a merged partner's
+    // members), a merged one first to its members.
+    void mAddExp(int64_t amount, float rate);
+    void mAddPoints(int64_t amount, float rate);
+    // Shares with the members of the record's committees; 1.0, or for
+    // points 0.0 once a committee took the whole amount.
+    float mShareExpWithCommittees(int64_t amount);
+    float mSharePointsWithCommittees(int64_t amount);
+    // What defeating the character is worth: experience, points and money.
+    int64_t mCalcExpForDefeat() const;
+    int64_t mCalcPointsForDefeat() const;
+    int64_t mCalcDefeatTally() const;
+
+    // ---------------------------------------------------------------------
     // Class and state tests (character/class_state.cpp).
     bool mIsClassFamily370or523() const;
     bool mIsClass10or370() const;

@@ -26,11 +26,6 @@ void gCreateCharaFromClass(stcCharaRecord* record, uint16_t classId, int32_t lev
     record->byte4447 = 2;
 }
 
-int64_t gGetExpForLevel(int32_t, int32_t level) {
-    if (level <= 1) return 0;
-    return int64_t{50} * (level - 1) * level;
-}
-
 void gRecalcCharacter(stcCharaRecord* record, int32_t withBonus, int32_t flag) {
     if (record == nullptr) return;
     if (g_RecalcCharacterHook != nullptr) {
