@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+class clsCharacter;
+
 inline constexpr int32_t kActionActorCapacity = 10;
 inline constexpr int32_t kActionTargetCapacity = 96;
 inline constexpr int32_t kActionEffectKinds = 64;
@@ -62,6 +64,7 @@ struct stcBattleAction {
     uint8_t mUseSubWeapon;
     uint8_t mCountedCounter;
     uint8_t mMultiCellArea;
+    uint8_t mStatusSkill;  // the skill strengthens or weakens (types 5 and 6)
     int16_t mSpecialSkill[kActionTargetCapacity];
     uint8_t mCritical[kActionTargetCapacity];
     uint8_t mLethal[kActionTargetCapacity];
@@ -171,6 +174,19 @@ struct stcBattleAction {
     void mSetWeaponSlot(int32_t slot) { mWeaponSlot = static_cast<int16_t>(slot); }
     int32_t mGetWeaponSlot() const { return mWeaponSlot; }
     void mMarkExecuted() { mExecuted = 1; }
+
+    // ------------------------------------------------------------ result formulas
+    // (unit/skill_result.cpp, unit/attack_result.cpp). Each writes the
+    // target's position: result value, hit kind, critical, lethal, halved,
+    // leave-one and hit-counter flags, the passive that decided a special
+    // outcome and the status entries. `estimate` uses fixed average rolls in
+    // place of the damage draws, never evades and applies the forecast's
+    // protections. Units without a record are left untouched.
+    void mCalcSkillResult(int32_t position, clsCharacter* actor, clsCharacter* target, bool estimate);
+    // A plain weapon attack on the target at position 0.
+    void mCalcAttackResult(clsCharacter* actor, clsCharacter* target, bool estimate);
+    // The enemies' trial form of a plain attack on position 0; always rolls.
+    void mCalcThirdFormResult(clsCharacter* actor, clsCharacter* target);
 };
 
 // Whether the terrain at the world point lies sunk: map kind 5 with game
