@@ -41,6 +41,7 @@ constexpr uint16_t kBadSelector = 308;   // type 3, selector 9
 constexpr uint16_t kHealFull = 309;      // type 4, effect kind 114, power row 1
 constexpr uint16_t kWeakenSlots = 310;   // type 6, kinds 21 and 102
 constexpr uint16_t kAttackSlots = 311;   // type 2, kinds 1 (v 2) and 79 (v 1), 2 (v 3)
+constexpr uint16_t kSpare = 13111;       // type 2: leaves one, ignores area 30
 
 std::vector<RowBytes> MagicRows() {
     return {MagicRow(kWeapon, 2, 0),
@@ -54,6 +55,7 @@ std::vector<RowBytes> MagicRows() {
             MagicRow(kBadSelector, 3, 0).u16(42, 9),
             MagicRow(kHealFull, 4, 0).u16(44, 1).u8(313, 114),
             MagicRow(kWeakenSlots, 6, 0).u8(312, 21).u8(313, 102),
+            MagicRow(kSpare, 2, 0),
             MagicRow(kAttackSlots, 2, 0).u8(312, 1).u8(317, 2).u8(313, 79).u8(318, 1).u8(314, 2).u8(319, 3)};
 }
 
@@ -224,6 +226,16 @@ const SkillCase kSkillCases[] = {
          WeaponStats(ra, rt), rt.effectiveElementValue[0] = 120;
      },
      17},
+    {"skill 13111 leaves one of a smaller pool", kSpare,
+     [](stcCharaRecord& ra, stcCharaRecord& rt, clsCharacter&, clsCharacter&, stcBattleAction&) {
+         WeaponStats(ra, rt), rt.hp = 150;
+     },
+     149},
+    {"skill 13111 below the pool", kSpare,
+     [](stcCharaRecord& ra, stcCharaRecord& rt, clsCharacter&, clsCharacter&, stcBattleAction&) {
+         WeaponStats(ra, rt), rt.hp = 179;
+     },
+     178},
     {"strengthening deals nothing", kStrengthen,
      [](stcCharaRecord& ra, stcCharaRecord& rt, clsCharacter&, clsCharacter&, stcBattleAction&) { WeaponStats(ra, rt); },
      0},
@@ -491,6 +503,30 @@ TEST_F(FormulaScene, FixedModeTakesAPartOfTheMaximum) {
         EXPECT_EQ(Attack(false), c.expected) << "divisor " << c.divisor;
         EXPECT_EQ(mAction->mHitKind[0], 1);
         EXPECT_TRUE(script.Asked().empty()) << "no roll at all";
+    }
+}
+
+TEST_F(FormulaScene, AttackTypesFiveAndSixLowerAStat) {
+    const struct {
+        int32_t type;
+        uint32_t immunity;  // the class bit that refuses the loss
+        int32_t entry, amount;
+        int64_t expected;  // type 5: (300 + 300) x 110 / 60 = 1100; type 6: 2000
+    } cases[] = {{5, 10, 12, -20, 57}, {6, 7, 9, -10, 139}};
+    for (const auto& c : cases) {
+        for (const bool immune : {false, true}) {
+            mAction->mClear();
+            mAction->mAddActor(0);
+            mAction->mAddTarget(0, 1);
+            AttackStats(*mRa, *mRt);
+            if (c.type == 5) mRa->stat[6] = 300, mRa->stat[5] = 300;
+            mRt->classValue = immune ? 1u << c.immunity : 0u;
+            mU->mAttackType = static_cast<uint8_t>(c.type);
+            ScopedRandScript script(std::vector<int32_t>(40, 99));
+            EXPECT_EQ(Attack(true), c.expected) << "type " << c.type;
+            EXPECT_EQ(mAction->mGetStatusAmount(0, c.entry), immune ? 0 : c.amount) << "type " << c.type;
+            EXPECT_EQ(mAction->mGetStatusParam(0, c.entry), immune ? 0 : 3) << "type " << c.type;
+        }
     }
 }
 
