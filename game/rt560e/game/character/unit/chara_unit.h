@@ -7,9 +7,9 @@
 // 0..161; a unit without a record is a map object. Units are built once and
 // set up again, never allocated per use. Main thread only.
 //
-// The markers and the HP gauge are kept as handles and values only: they
-// are created at set-up and released with the unit; drawing them is not
-// done here.
+// The markers are play managers of the animation pool, created at set-up
+// (or on demand) and released with the unit; their per-frame updates, the
+// HP gauge's draw and the follower chain are in unit/unit_markers.cpp.
 
 #include <cstdint>
 
@@ -208,6 +208,33 @@ public:
     // borrowed handles are forgotten) and hides every marker.
     void mReleaseMarkers();
     void mDetachSharedMarker() { mSharedMarker = nullptr; }
+    // (unit/unit_markers.cpp) Each update places its marker at the unit
+    // with the base depth given; a marker handle that is null is skipped.
+    void mUpdateStatusMarker(float depth);
+    void mUpdateTurnStateMarker(float depth);
+    void mDrawMarkerA(float depth);
+    void mDrawMarkerB(float depth);
+    void mUpdateAlertMarker(float depth);
+    void mUpdateSpecialMarker(float depth);
+    void mUpdateExtraMarker(float depth);
+    void mUpdateSharedMarker(float depth);
+    void mShowMarkers(bool show);
+    void mReleaseExtraMarkers();
+    void mCreateSpecialMarker();
+    void mEnsureSpecialMarker();
+    void mCreateExtraMarker();
+    void mReleasePartyTurnMarker();
+    void mShowLowerMarker(bool show);
+    void mCreateTurnMarkerByClass();
+    void mRestartMarkers();
+    void mPlayReaction(bool silent);
+    // The HP gauge slides from hp to the current HP over the frames (0: at
+    // once); the draw advances the slide by a frame.
+    void mSetHpGauge(int64_t hp, int32_t frames);
+    void mDrawHpGauge(const clsGameCamera* camera);
+    // Followers.
+    void mStartFollowing(clsCharacter* target, float distance, float speed, bool noPlace);
+    void mPlaceNearTarget();
 
     // ------------------------------------------------------------ footprint and cell
     void mRebuildFootprint();
@@ -223,6 +250,9 @@ public:
     bool mOccupiesCell(int32_t x, int32_t z) const;
     bool mIsAtCell(int32_t x, int32_t z) const;
     bool mFootprintTouches(int32_t ox, int32_t oz, const clsCharacter& other, int32_t ux, int32_t uz) const;
+    // The footprint cells at the unit's cell but its own and (x, z), into
+    // the tactics map's cell list.
+    void mAddFootprintCellsToList(int32_t x, int32_t z) const;
 
     // Distances (144 when a footprint is empty).
     int32_t mDistanceToCell(int32_t x, int32_t z) const;
