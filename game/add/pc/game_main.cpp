@@ -26,6 +26,7 @@
 #include "game/add/pc/stuffed_roll.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/loading/startup_loader.h"
@@ -441,6 +442,8 @@ void gGameInit() {
     tovFrameworkInit();
     gInstallAnimeDrawHook();
     gInstallSoundHooks();
+    // A record's object and floor passives read the cell under its battle unit.
+    gInstallPassiveUnitLookup();
     // The game's start-up switches the present's frame pacing on: the game
     // loop runs at the present's 60 frames per second.
     if (g_GraMgr) g_GraMgr->pacingEnabled = 1;

@@ -1,9 +1,12 @@
 #pragma once
 // Passive skills of a character record: has(R, n) and the summed value.
 //
-// Stand-in until the passive-skill lookup is built: only the character's own
-// equipped list and its equipped items count (seats, posts, map objects,
-// floor rules and army skills do not yet), without the HP condition.
+// A character holds a passive skill from its own equipped list, its
+// equipped items, the map objects it stands for (on their cell code), the
+// special-floor rules, its placed seat, the ministry posts and the army
+// skills. The map reads (the battle unit of a record and the cell code grid)
+// belong to the battle units and the map terrain above this library: they
+// install their readers; without them a record has no battle unit.
 
 #include <cstdint>
 
@@ -11,6 +14,22 @@
 
 // Byte 13 + k of the mskill.dat row with the passive skill id; 0 when none.
 int32_t gFindSkillRowValue(int32_t id, int32_t k);
-// One of the first `equippedPassiveSlots` own entries, or a present
-// equipped item's passive skill (item byte 390), is id. False for no record.
+// The HP threshold percent of the id's row (signed byte 207); 100 for an
+// id without a row, so that a passive skill the table does not know never
+// hides behind an HP condition.
+int32_t gFindSkillRowThreshold(int32_t id);
+
+// The cell (x / 12, z / 12 of its position) of the active battle unit bound
+// to the record; false when the record has none. Installed by the battle
+// units (gInstallPassiveUnitLookup); none until then.
+extern bool (*g_PassiveUnitCellHook)(const stcCharaRecord* record, int32_t* cx, int32_t* cz);
+// The battle map's cell code at a cell of the 80 x 80 grid; installed by
+// the map terrain. Without it every cell has code 0.
+extern int32_t (*g_MapCellCodeHook)(int32_t cx, int32_t cz);
+// The cell code under the record's battle unit: 255 for a cell outside
+// 0..78 on either axis, -1 when the record has no battle unit.
+int32_t gGetRecordCellCode(const stcCharaRecord* record);
+
+// Whether the record holds the passive skill from any source. False for no
+// record and for id 0 (an empty slot is no skill).
 bool gHasPassiveSkill(const stcCharaRecord* record, int32_t id);

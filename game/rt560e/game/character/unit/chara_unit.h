@@ -149,6 +149,10 @@ public:
     // ------------------------------------------------------------ getters
     int64_t mGetHp() const { return mRecord != nullptr ? mRecord->hp : 0; }
     int64_t mGetMaxHp() const { return mRecord != nullptr ? mRecord->stat[0] : 0; }
+    // The HP the change of turns deals with: a fifth of the maximum raised by
+    // the foes' passive 276 beside the unit, plus 1, halved while guarding
+    // (unit/passive_aggregates.cpp).
+    int64_t mGetTurnHpAmount() const;
     int16_t mGetObjectKind() const { return mObjectKind; }
     int16_t mGetObjectSub() const { return mObjectSub; }
     int32_t mGetObjectVariant() const { return mObjectVariant - 1; }

@@ -2,6 +2,7 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -29,8 +30,6 @@ void EndLinksAndSplit(clsCharacter* unit) {
 void NoUnit(clsCharacter*) {}
 void NoScore(int32_t, int32_t) {}
 int32_t NoTask() { return -1; }
-int32_t NoAllyValue(const clsCharacter*, int32_t) { return 0; }
-int32_t NoAllies(const clsCharacter*) { return 0; }
 int32_t NoFormParam(const clsCharacter*) { return 0; }
 // The magic joins the class magic list.
 void AddClassMagic(stcCharaRecord* record, int32_t id) { gAddSkillId(1, 0, record, id); }
@@ -49,7 +48,7 @@ int32_t FirstFreeArea() { return g_AreaSummary.mFirstFreeArea; }
 
 const stcUnitHooks kDefaults = {
     AddMergeMember, MarkRecordFree, EndLinksAndSplit, NoUnit,         NoScore,      NoTask,
-    NoAllyValue,    NoAllyValue,    NoAllies,        NoFormParam,    AddClassMagic, HeightExcept,
+    gSumAdjacentAllyPassiveValue, gGetAllyAuraPassiveSkillValue, gCountAdjacentAllies, NoFormParam,    AddClassMagic, HeightExcept,
     HeightWithUnits, WalkableCell,  EveryCellOpen,   CellArea,       AreaEffect,   IsRandomFloor,
     FirstFreeArea,
 };

@@ -1,0 +1,43 @@
+#pragma once
+// Passive-skill sums over the 162 battle units (auras and side sums) and the
+// two HP amounts that read them.
+//
+// A living unit is an active unit whose record is absent or has HP above 0
+// and is not down; "within distance 1" is gUnitsWithinDistance(a, b, 1);
+// sides are the records' `origin`, teams the units' team bytes. Units
+// without a record add nothing. Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+struct stcCharaRecord;
+
+// Gives the record lookups (character/passive_skill.h) the battle unit of a
+// record: the first active unit bound to that very record.
+void gInstallPassiveUnitLookup();
+clsCharacter* gFindUnitOfRecord(const stcCharaRecord* record);
+
+// The highest value among living units other than X of X's side within
+// distance 1 of X; 0 when none.
+int32_t gGetAllyAuraPassiveSkillValue(const clsCharacter* unit, int32_t id);
+// The sum over all living units (non-zero: some unit has it).
+int32_t gAnyUnitHasPassiveSkill(int32_t id);
+// The sum over living units of X's side, X included.
+int32_t gSumSidePassiveValue(const clsCharacter* unit, int32_t id);
+// The sum and the highest value over living units whose team is opposed to
+// the side.
+int32_t gSumOpposedPassiveValue(int32_t side, int32_t id);
+int32_t gMaxOpposedPassiveValue(int32_t side, int32_t id);
+// The sum over living units other than X, not carried, of X's side, within
+// distance 1 of X; for id 698 only guarding units count.
+int32_t gSumAdjacentAllyPassiveValue(const clsCharacter* unit, int32_t id);
+// The sum over living units of teams opposed to X's within distance 1 of X,
+// object units and class families 370, 523 and 4810 left out.
+int32_t gSumAdjacentOpposedPassiveValue(const clsCharacter* unit, int32_t id);
+// Living units other than X of X's side within distance 1 of X.
+int32_t gCountAdjacentAllies(const clsCharacter* unit);
+
+// HP / 2 + 1; the full HP for the class-207 and class-190 groups while some
+// unit has passive 999, and for classes 5211 and 5215 while some unit has
+// passive 652.
+int64_t gGetHalvedHp(const stcCharaRecord* record);

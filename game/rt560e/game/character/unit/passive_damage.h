@@ -1,0 +1,43 @@
+#pragma once
+// The passive-skill damage modifiers every result formula applies to its raw
+// damage: the acting unit's offensive passives raise it, the target's
+// defensive ones lower it, in one fixed order (the order is part of the
+// result, as every step truncates). They draw no random numbers.
+//
+// "Up v" is a x (v + 100) / 100 and "down v" a x (100 - v) / 100, with v
+// the passive value of the record the rule reads. Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+struct stcBattleAction;
+struct stcCharaRecord;
+
+// What the modifiers read of the battle flow, the battle state and the
+// event scripts, which are not built yet; each default answers "none".
+// gSetDamageModifierHooks(nullptr) puts the defaults back.
+struct stcDamageModifierHooks {
+    // The unit is on its way along a route this turn.
+    bool (*mIsMoving)(const clsCharacter* unit);
+    // The result value of the last action shown on the unit.
+    int64_t (*mLastResultValue)(const clsCharacter* unit);
+    // The guard counter the guard stance raises.
+    int32_t (*mGuardCounter)(const clsCharacter* unit);
+    // The battle record's list of skills already met, and its second list.
+    bool (*mBattleRecordHasMetSkill)(int32_t skillId);
+    bool (*mSecondListHasSkill)(int32_t skillId);
+    // Whether the target's record has group data; the passive skill 723
+    // that the group binds to the pair key when the group has met the
+    // skill (0 none).
+    bool (*mHasGroupData)(const stcCharaRecord* record);
+    int32_t (*mGroupPassive723)(const stcCharaRecord* record, int32_t pairKey, int32_t skillId);
+};
+
+const stcDamageModifierHooks& gDamageModifierHooks();
+void gSetDamageModifierHooks(const stcDamageModifierHooks* hooks);
+
+// The damage after U's offensive and T's defensive passives for the action
+// A. skillId -1 takes A's skill; the plain attack passes 0 even when its
+// record carries one. The damage is unchanged when either unit has no record.
+int64_t gApplyPassiveSkillDamageModifiers(const clsCharacter* acting, const clsCharacter* target,
+                                          const stcBattleAction* action, int64_t damage, int32_t skillId = -1);

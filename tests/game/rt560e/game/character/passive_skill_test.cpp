@@ -1,0 +1,351 @@
+#include "game/rt560e/game/character/passive_skill.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/game_work_writer.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+
+namespace {
+
+using fixtures::MakePlainMember;
+using fixtures::SkillRow;
+using game_test::BoundTable;
+
+// Passive ids of the scene: (value, HP threshold percent).
+constexpr int32_t kPlain = 40;      // 7, 100
+constexpr int32_t kLowHp = 41;      // 20, 50
+constexpr int32_t kOther = 42;      // 3, 100
+constexpr int32_t kArmyAsked = 44;  // 5, 100
+constexpr int32_t kArmy = 45;       // 30, percent 50
+constexpr int32_t kObject = 46;     // 4, 100
+constexpr int32_t kUnknown = 47;    // no row
+constexpr int32_t kPosted = 48;     // 6, 100
+constexpr int32_t kPost = 3;        // MinistryMap post granting kPosted
+
+// Where each record's battle unit stands; the cell codes of the map.
+struct MapFake {
+    static inline std::map<const stcCharaRecord*, std::pair<int32_t, int32_t>> units;
+    static inline std::map<std::pair<int32_t, int32_t>, int32_t> codes;
+    static bool Cell(const stcCharaRecord* record, int32_t* cx, int32_t* cz) {
+        auto it = units.find(record);
+        if (it == units.end()) return false;
+        *cx = it->second.first;
+        *cz = it->second.second;
+        return true;
+    }
+    static int32_t Code(int32_t cx, int32_t cz) {
+        auto it = codes.find({cx, cz});
+        return it == codes.end() ? 0 : it->second;
+    }
+};
+
+// Floor rules: passive kObject with values (9, 1) at 100 percent, kLowHp
+// with (12, 0) at 200 percent.
+bool FloorRules(int32_t id, int32_t values[2], int32_t* percent) {
+    if (id == kObject) {
+        values[0] += 9;
+        values[1] += 1;
+        *percent = 100;
+        return true;
+    }
+    if (id == kLowHp) {
+        values[0] += 12;
+        *percent = 200;
+        return true;
+    }
+    return false;
+}
+
+// The group data of map type 6 grants kArmy to whoever asks for kArmyAsked,
+// and kArmy for kUnknown.
+uint16_t GroupPiece(int32_t, const stcCharaRecord*, uint16_t id) {
+    return id == kArmyAsked || id == kUnknown ? kArmy : 0;
+}
+
+void GiveOwn(stcCharaRecord& r, int32_t id, int32_t slot, int32_t slots) {
+    r.equippedPassive[slot] = static_cast<uint16_t>(id);
+    r.equippedPassiveSlots = static_cast<uint16_t>(slots);
+}
+
+class PassiveLookup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
+        ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+        gClearGameFlags();
+        mSavedGroupHook = g_GroupDataPieceKeyHook;
+        g_GroupDataPieceKeyHook = GroupPiece;
+        g_PassiveUnitCellHook = MapFake::Cell;
+        g_MapCellCodeHook = MapFake::Code;
+        MapFake::units.clear();
+        MapFake::codes.clear();
+        g_GameWork.worldBlock.mReset();
+        mRecord = &g_GameWork.roster[0];
+        mRecord->mClear();
+        mRecord->charaNumber = 11;
+        mRecord->seatIndex = -1;
+        mRecord->stat[0] = 1000;
+        mRecord->hp = 1000;
+        g_GameWork.rosterCount = 1;
+    }
+    void TearDown() override {
+        g_FloorRulePassiveHook = nullptr;
+        g_GroupDataPieceKeyHook = mSavedGroupHook;
+        g_PassiveUnitCellHook = nullptr;
+        g_MapCellCodeHook = nullptr;
+        gClearGameFlags();
+        const fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
+        ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+    }
+
+    void Reset() {
+        TearDown();
+        SetUp();
+    }
+    void Own(int32_t id) { GiveOwn(*mRecord, id, 0, 1); }
+
+    BoundTable<clsDataBase<stcSkillDat>> mSkills{
+        &g_SkillDat, MakePlainMember({SkillRow(kPlain, 7), SkillRow(kLowHp, 20, 0, 50), SkillRow(kOther, 3),
+                                      SkillRow(kArmyAsked, 5), SkillRow(kArmy, 30, 0, 50), SkillRow(kObject, 4),
+                                      SkillRow(kPosted, 6)})};
+    BoundTable<clsDataBase<stcMinistryMapData>> mPosts{&g_MinistryMapData,
+                                                       MakePlainMember({fixtures::MinistryRow(kPost, 0, kPosted)})};
+    stcCharaRecord* mRecord = nullptr;
+    uint16_t (*mSavedGroupHook)(int32_t, const stcCharaRecord*, uint16_t) = nullptr;
+};
+
+// Each source alone, with a case beside it that the source must not pass.
+TEST_F(PassiveLookup, EachSourceAlone) {
+    struct Case {
+        const char* name;
+        int32_t id;
+        std::function<void(stcCharaRecord&)> give;
+        bool has;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"own slot", kPlain, [](stcCharaRecord& r) { GiveOwn(r, kPlain, 0, 1); }, true, 7},
+        {"own slot beyond the usable count", kPlain, [](stcCharaRecord& r) { GiveOwn(r, kPlain, 2, 2); },
+         false, 0},
+        {"item", kOther,
+         [](stcCharaRecord& r) {
+             r.equip[2].itemId = 5;
+             r.equip[2].habitExtra = kOther;
+         },
+         true, 3},
+        {"item slot without an item", kOther, [](stcCharaRecord& r) { r.equip[2].habitExtra = kOther; },
+         false, 0},
+        {"seat", kOther,
+         [](stcCharaRecord& r) {
+             r.seatIndex = 4;
+             g_GameWork.seats[g_GameWork.floorFirstSeat + 4].value88 = kOther;
+         },
+         true, 3},
+        {"seat of another side", kOther,
+         [](stcCharaRecord& r) {
+             r.seatIndex = 4;
+             r.origin = 1;
+             g_GameWork.seats[g_GameWork.floorFirstSeat + 4].value88 = kOther;
+         },
+         false, 0},
+        {"post", kPosted, [](stcCharaRecord&) { g_GameWork.worldBlock.mAssign(kPost, 11); }, true, 12},
+        {"post of another side", kPosted,
+         [](stcCharaRecord& r) {
+             g_GameWork.worldBlock.mAssign(kPost, 11);
+             r.origin = 1;
+         },
+         false, 0},
+        {"two object passives on their cell code", kObject,
+         [](stcCharaRecord& r) {
+             r.objectValue = 1;
+             r.objectKind = 6;
+             r.objectPassive[1] = kObject;
+             r.objectPassive[4] = kObject;
+             MapFake::units[&r] = {10, 78};
+             MapFake::codes[{10, 78}] = 6;
+         },
+         true, 8},
+        {"object passives on another code", kObject,
+         [](stcCharaRecord& r) {
+             r.objectValue = 1;
+             r.objectKind = 6;
+             r.objectPassive[1] = kObject;
+             MapFake::units[&r] = {10, 10};
+             MapFake::codes[{10, 10}] = 7;
+         },
+         false, 0},
+        {"object passives past cell 78", kObject,
+         [](stcCharaRecord& r) {
+             r.objectValue = 1;
+             r.objectKind = 6;
+             r.objectPassive[1] = kObject;
+             MapFake::units[&r] = {79, 10};
+             MapFake::codes[{79, 10}] = 6;
+         },
+         false, 0},
+        {"object passives without a battle unit", kObject,
+         [](stcCharaRecord& r) {
+             r.objectValue = 1;
+             r.objectPassive[1] = kObject;
+         },
+         false, 0},
+        {"object passives of a record that is no object", kObject,
+         [](stcCharaRecord& r) {
+             r.objectPassive[1] = kObject;
+             MapFake::units[&r] = {10, 10};
+         },
+         false, 0},
+        {"floor rule", kObject,
+         [](stcCharaRecord& r) {
+             gSetGameFlag(3433, 1);
+             g_FloorRulePassiveHook = FloorRules;
+             MapFake::units[&r] = {3, 3};
+         },
+         true, 9},
+        {"floor rule outside the special floors", kObject,
+         [](stcCharaRecord& r) {
+             g_FloorRulePassiveHook = FloorRules;
+             MapFake::units[&r] = {3, 3};
+         },
+         false, 0},
+        {"floor rule without a battle unit", kObject,
+         [](stcCharaRecord&) {
+             gSetGameFlag(3433, 1);
+             g_FloorRulePassiveHook = FloorRules;
+         },
+         false, 0},
+        {"army skill replaces the value", kArmyAsked,
+         [](stcCharaRecord& r) {
+             r.origin = 1;
+             g_GameWork.g_MapType = 6;
+         },
+         true, 30},
+        {"army skill outside its map types", kArmyAsked,
+         [](stcCharaRecord& r) {
+             r.origin = 1;
+             g_GameWork.g_MapType = 2;
+         },
+         false, 0},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first) Reset();
+        first = false;
+        c.give(*mRecord);
+        EXPECT_EQ(gHasPassiveSkill(mRecord, c.id), c.has) << c.name;
+        EXPECT_EQ(mRecord->mGetPassiveSkillValue(c.id), c.value) << c.name;
+    }
+}
+
+TEST_F(PassiveLookup, SourcesAddUp) {
+    Own(kOther);
+    mRecord->equip[0].itemId = 5;
+    mRecord->equip[0].habitExtra = kOther;
+    mRecord->equip[3].itemId = 6;
+    mRecord->equip[3].habitExtra = kOther;  // only the first item counts
+    mRecord->seatIndex = 0;
+    g_GameWork.seats[g_GameWork.floorFirstSeat].value88 = kOther;
+    EXPECT_EQ(mRecord->mGetPassiveSkillValue(kOther), 9);
+    // Object passives count only when the own list lacks the skill.
+    mRecord->objectValue = 1;
+    mRecord->objectPassive[0] = kOther;
+    mRecord->objectPassive[5] = kOther;
+    MapFake::units[mRecord] = {1, 1};
+    EXPECT_EQ(mRecord->mGetPassiveSkillValue(kOther), 9);
+    mRecord->equippedPassive[0] = 0;
+    EXPECT_EQ(mRecord->mGetPassiveSkillValue(kOther), 12);
+}
+
+// Threshold 50 of 1000 HP: 500 passes, 501 does not; a given HP value is
+// the base instead of the maximum; the army skill scales the base by its
+// percent; a floor rule replaces value and scales the base too.
+TEST_F(PassiveLookup, HpThreshold) {
+    struct Case {
+        const char* name;
+        int32_t id;
+        int64_t hp;
+        int64_t hpValue;
+        bool army;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"at half", kLowHp, 500, 0, false, 20},
+        {"above half", kLowHp, 501, 0, false, 0},
+        {"half of a given base", kLowHp, 300, 600, false, 20},
+        {"above half of a given base", kLowHp, 301, 600, false, 0},
+        {"current HP above the maximum reads the maximum", kLowHp, 5000, 2000, false, 20},
+        {"army base halved, at it", kArmyAsked, 500, 0, true, 30},
+        {"army base halved, above it", kArmyAsked, 501, 0, true, 0},
+        {"no row: threshold 100 of the army's base", kUnknown, 500, 0, true, 30},
+        {"no row: above the army's base", kUnknown, 501, 0, true, 0},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first) Reset();
+        first = false;
+        Own(c.id);
+        mRecord->hp = c.hp;
+        if (c.army) {
+            mRecord->origin = 1;
+            g_GameWork.g_MapType = 6;
+        }
+        EXPECT_EQ(mRecord->mGetPassiveSkillValue(c.id, c.hpValue), c.value) << c.name;
+    }
+}
+
+TEST_F(PassiveLookup, FloorRuleScalesTheBaseOfAnotherSourcesThreshold) {
+    // The item's row sets threshold 50; the rule's 200 percent lifts the base
+    // to 2000, so 1000 HP is at half and the rule's value 12 stands.
+    mRecord->equip[1].itemId = 5;
+    mRecord->equip[1].habitExtra = kLowHp;
+    gSetGameFlag(3433, 1);
+    g_FloorRulePassiveHook = FloorRules;
+    MapFake::units[mRecord] = {2, 2};
+    EXPECT_EQ(mRecord->mGetPassiveSkillValue(kLowHp), 12);
+    mRecord->hp = 1000;
+    MapFake::codes[{2, 2}] = 1;  // the rules hold on cell code 0 only
+    EXPECT_EQ(mRecord->mGetPassiveSkillValue(kLowHp), 0);
+    EXPECT_TRUE(gHasPassiveSkill(mRecord, kLowHp));
+}
+
+TEST_F(PassiveLookup, UnknownIdsAndEmptySlots) {
+    Own(kUnknown);
+    EXPECT_TRUE(gHasPassiveSkill(mRecord, kUnknown));
+    EXPECT_EQ(mRecord->mGetPassiveSkillValue(kUnknown), 0);
+    // An empty slot, an empty item habit or an empty object list is no skill 0.
+    mRecord->equippedPassiveSlots = 3;
+    mRecord->equip[0].itemId = 5;
+    mRecord->objectValue = 1;
+    MapFake::units[mRecord] = {1, 1};
+    EXPECT_FALSE(gHasPassiveSkill(mRecord, 0));
+    EXPECT_EQ(mRecord->mGetPassiveSkillValue(0), 0);
+    EXPECT_FALSE(gHasPassiveSkill(nullptr, kPlain));
+}
+
+TEST_F(PassiveLookup, CellCodeOfTheRecordsUnit) {
+    EXPECT_EQ(gGetRecordCellCode(mRecord), -1);
+    MapFake::units[mRecord] = {78, 0};
+    MapFake::codes[{78, 0}] = 12;
+    EXPECT_EQ(gGetRecordCellCode(mRecord), 12);
+    for (auto cell : {std::make_pair(79, 0), std::make_pair(0, 79), std::make_pair(-1, 5)}) {
+        MapFake::units[mRecord] = cell;
+        EXPECT_EQ(gGetRecordCellCode(mRecord), 255) << cell.first << "," << cell.second;
+    }
+    g_MapCellCodeHook = nullptr;
+    MapFake::units[mRecord] = {4, 4};
+    EXPECT_EQ(gGetRecordCellCode(mRecord), 0);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/character/passive_skill.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/chara_unit_hooks.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/game/character/unit/unit_world.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+
+namespace {
+
+using fixtures::MakePlainMember;
+using fixtures::SkillRow;
+using game_test::BoundTable;
+
+// Passive 276 is worth 5 a source, so that a unit holding it n times is worth
+// 5n: an item, then n - 1 object passives on the unit's own cell code.
+constexpr int32_t kPassive = 276;
+
+class PassiveSums : public unittest::UnitScene {
+protected:
+    void SetUp() override {
+        UnitScene::SetUp();
+        gInstallPassiveUnitLookup();
+        std::memset(g_TeamRelations, 0, sizeof g_TeamRelations);
+        g_TeamRelations[0][1] = g_TeamRelations[1][0] = 1;
+    }
+    void TearDown() override {
+        std::memset(g_TeamRelations, 0, sizeof g_TeamRelations);
+        g_PassiveUnitCellHook = nullptr;
+        UnitScene::TearDown();
+    }
+
+    static void Worth(stcCharaRecord* r, int32_t id, int32_t n) {
+        r->equip[1].itemId = 9;
+        r->equip[1].habitExtra = static_cast<int16_t>(id);
+        r->objectValue = n > 1 ? 1 : 0;
+        for (int32_t i = 0; i < n - 1; ++i) r->objectPassive[i] = static_cast<uint16_t>(id);
+    }
+    clsCharacter* Unit(int32_t i, uint8_t side, int32_t worth, int32_t cx, int32_t cz, uint16_t classId = 1010) {
+        stcCharaRecord* r = Record(i, classId);
+        r->origin = side;
+        Worth(r, kPassive, worth);
+        return Place(i, r, classId, cx, cz);
+    }
+
+    BoundTable<clsDataBase<stcSkillDat>> mSkills{
+        &g_SkillDat, MakePlainMember({SkillRow(kPassive, 5), SkillRow(698, 5), SkillRow(999, 1), SkillRow(652, 1)})};
+};
+
+// X at (10, 10) worth 5; its side: A beside it (10), B three cells off
+// (15), C beside it but carried (20), D beside it and down (30); the foes: F
+// beside it (25), G far off (35), an object unit O beside it (5).
+TEST_F(PassiveSums, OverTheBattleUnits) {
+    clsCharacter* x = Unit(0, 0, 1, 10, 10);
+    Unit(1, 0, 2, 11, 10);
+    Unit(2, 0, 3, 13, 10);
+    clsCharacter* c = Unit(3, 0, 4, 10, 11);
+    c->mCarriedBy = 1;
+    clsCharacter* d = Unit(4, 0, 6, 9, 10);
+    d->mRecord->hp = 0;
+    Unit(5, 1, 5, 10, 9);
+    Unit(6, 1, 7, 30, 30);
+    Unit(7, 1, 1, 10, 9, 5100);
+
+    EXPECT_EQ(x->mRecord->mGetPassiveSkillValue(kPassive), 5);
+    EXPECT_EQ(gGetAllyAuraPassiveSkillValue(x, kPassive), 20);
+    EXPECT_EQ(gAnyUnitHasPassiveSkill(kPassive), 115);
+    EXPECT_EQ(gSumSidePassiveValue(x, kPassive), 50);
+    EXPECT_EQ(gSumOpposedPassiveValue(0, kPassive), 65);
+    EXPECT_EQ(gMaxOpposedPassiveValue(0, kPassive), 35);
+    EXPECT_EQ(gSumOpposedPassiveValue(2, kPassive), 0);
+    EXPECT_EQ(gSumAdjacentAllyPassiveValue(x, kPassive), 10);
+    EXPECT_EQ(gSumAdjacentOpposedPassiveValue(x, kPassive), 25);
+    EXPECT_EQ(gCountAdjacentAllies(x), 2);
+    // A fifth of 100 HP raised by the foe's 25 percent, plus 1; halved while
+    // guarding.
+    EXPECT_EQ(x->mGetTurnHpAmount(), 26);
+    x->mGuarding = 1;
+    EXPECT_EQ(x->mGetTurnHpAmount(), 13);
+    // The defaults of the unit hooks are these sums.
+    gSetUnitHooks(nullptr);
+    EXPECT_EQ(gUnitHooks().mAllyAuraValue(x, kPassive), 20);
+    EXPECT_EQ(gUnitHooks().mSumAdjacentAllyValue(x, kPassive), 10);
+    EXPECT_EQ(gUnitHooks().mCountAdjacentAllies(x), 2);
+}
+
+TEST_F(PassiveSums, GuardAuraCountsGuardingNeighboursOnly) {
+    clsCharacter* x = Unit(0, 0, 1, 10, 10);
+    for (int32_t i = 1; i <= 2; ++i) {
+        clsCharacter* ally = Place(i, Record(i, 1010), 1010, 10 + i % 2, 10 + i / 2);
+        Worth(ally->mRecord, 698, i);
+    }
+    g_BattleUnits[2].mGuarding = 1;  // side 0 guards on its own turn
+    EXPECT_EQ(gSumAdjacentAllyPassiveValue(x, 698), 10);
+    g_BattleUnits[1].mGuarding = 1;
+    EXPECT_EQ(gSumAdjacentAllyPassiveValue(x, 698), 15);
+}
+
+TEST_F(PassiveSums, HalvedHp) {
+    struct Case {
+        const char* name;
+        uint16_t classId;
+        int32_t passiveOnField;  // 0 none
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"plain", 1010, 999, 51},
+        {"class 190 while some unit has 999", 190, 999, 101},
+        {"class 190 alone", 190, 0, 51},
+        {"class 750 while some unit has 999", 750, 999, 101},
+        {"class 5211 while some unit has 652", 5211, 652, 101},
+        {"class 5215 with 999 only", 5215, 999, 51},
+    };
+    for (const Case& c : cases) {
+        stcCharaRecord* r = Record(0, 1010, 101);
+        r->classId = c.classId;
+        r->classFamily = static_cast<int16_t>(c.classId / 10);
+        clsCharacter* holder = Unit(1, 1, 1, 40, 40);
+        if (c.passiveOnField != 0) Worth(holder->mRecord, c.passiveOnField, 1);
+        else holder->mActive = 0;
+        EXPECT_EQ(gGetHalvedHp(r), c.expected) << c.name;
+        holder->mRelease();
+        holder->mActive = 0;
+    }
+    EXPECT_EQ(gGetHalvedHp(nullptr), 0);
+}
+
+TEST_F(PassiveSums, FindsTheUnitOfARecordAndItsCell) {
+    clsCharacter* x = Unit(0, 0, 1, 12, 34);
+    EXPECT_EQ(gFindUnitOfRecord(x->mRecord), x);
+    EXPECT_EQ(gGetRecordCellCode(x->mRecord), 0);
+    x->mSetPosition(-3.0f, 10.0f, 40.0f);
+    EXPECT_EQ(gGetRecordCellCode(x->mRecord), 255);
+    x->mActive = 0;
+    EXPECT_EQ(gFindUnitOfRecord(x->mRecord), nullptr);
+    EXPECT_EQ(gGetRecordCellCode(x->mRecord), -1);
+    x->mActive = 1;
+}
+
+}  // namespace
