@@ -10,6 +10,7 @@
 #include "game/rt560e/game/character/record_fields.h"
 
 struct stcCharaRecord;
+struct stcMagicDatRow;
 
 // Eight values of one pair-list slot.
 struct stcCharaEntry16 {
@@ -280,6 +281,17 @@ struct stcCharaRecord {
 
     // The summed value of a passive skill (character/passive_skill.h).
     int32_t mGetPassiveSkillValue(int32_t id, int64_t hpValue = 0) const;
+
+    // Hit and status pieces of the battle formulas (character/stat_curves.cpp,
+    // the ailment chance in unit/hit_pieces.cpp).
+    // Bit i (below 23) of `classValue`: status i + 1 never lands.
+    bool mIsImmune(int32_t i) const;
+    // Passive 696 doubled below a third of the maximum HP, once below two
+    // thirds; hpValue 0 reads as the maximum.
+    int64_t mGetLowHpBonus(int64_t hpValue) const;
+    // The chance (5..100, or 0 for a sum of exactly 0) that the ailment of
+    // effect slot `slot` of the skill row lands on the target.
+    int64_t mGetAilmentChance(const stcCharaRecord* target, const stcMagicDatRow* row, int32_t slot) const;
 
     // ---------------------------------------------------------------------
     // Record operations (character/chara_record_ops.cpp).

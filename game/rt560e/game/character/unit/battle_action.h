@@ -76,7 +76,7 @@ struct stcBattleAction {
     uint8_t mResultFlagA[kActionTargetCapacity];
     uint8_t mResultFlagB[kActionTargetCapacity];
     int8_t mAreaStep;
-    uint8_t mNextBonusA, mNextBonusB;
+    uint8_t mNextBonusA, mNextBonusB;  // the target cannot evade; the hit is a sure critical
     uint8_t mSkipAction;
     int8_t mScriptVariant;
     int64_t mSpCost;

@@ -18,6 +18,7 @@
 
 class clsAnimPlayManager;
 class clsGameCamera;
+struct stcBattleAction;
 
 struct stcFootprintCell {
     int32_t dx;
@@ -397,6 +398,38 @@ public:
     // Whether the unit may use a skill (its magic.dat row) at an SP cost and
     // a level.
     bool mCanUseSkill(const uint8_t* skillRow, int64_t spCost, int32_t level) const;
+
+    // ------------------------------------------------------------ hit, critical and evasion pieces
+    // (unit/hit_pieces.cpp); `this` is the acting unit. A unit without a
+    // record has no passive skills.
+    int64_t mGetComboBonus() const;
+    // kind 0 the passive hit sum, 1 the target's value 633, 2 the height
+    // bonus of the action's target position s; other kinds 0.
+    int64_t mGetHitBonus(const clsCharacter* target, int32_t kind, const stcBattleAction* action,
+                         int32_t s) const;
+    int64_t mGetAreaHitBonus() const;
+    // Draws gRand(100) once, and only when nothing decided before the
+    // chance; an estimate never draws.
+    bool mRollCritical(const clsCharacter* target, const stcMagicDatRow* row, int32_t side, int32_t sureCritical,
+                       int32_t counterDepth, bool estimate) const;
+    int64_t mGetCriticalBonus(const stcCharaRecord* target) const;
+    int64_t mGetUnflankedBonus() const;
+    int64_t mGetStandStillBonus() const;
+    // The factor (1.0 none) the target's evasion passives leave of a hit.
+    float mGetEvadeFactor(const clsCharacter* target, int32_t side, bool multiCell) const;
+    int64_t mGetTurnStartEvasion() const;
+    bool mCanBeAfflicted() const;
+    // How often the unit's action runs; draws gRand(100) once or twice.
+    int32_t mGetActionRepeatCount(int32_t skillId) const;
+    bool mIsOnTurnStartCell() const;
+    // The bonus terms of the battle information windows.
+    int64_t mGetLinkHitBonus() const;
+    int64_t mGetLinkBonus335() const;
+    int64_t mGetLinkCriticalBonus() const;
+    int64_t mGetLinkHealBonus() const;
+    int64_t mGetSideTallyBonus() const;
+    int64_t mGetBoostBonus() const;
+    int64_t mGetHeightBonusTerm(const clsCharacter* other) const;
 
     // ------------------------------------------------------------ fields
     clsAnimPlayManager* mStatusMarker;
