@@ -6,10 +6,12 @@
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/chara_unit_hooks.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 
 namespace {
 
@@ -27,33 +29,23 @@ constexpr int32_t kRemoval = -120;
 // The status entry that marks a character helped this turn.
 constexpr int32_t kHelpedEntry = 44;
 
-bool DefaultImmune(const stcCharaRecord* record, int32_t i) {
-    return record != nullptr && i >= 0 && i < 23 && (record->classValue >> i & 1u) != 0;
+bool DefaultImmune(const stcCharaRecord* record, int32_t i) { return record != nullptr && record->mIsImmune(i); }
+
+bool DefaultCanBeAfflicted(const clsCharacter* unit) { return unit != nullptr && unit->mCanBeAfflicted(); }
+
+int32_t DefaultAilmentChance(const stcCharaRecord* actor, const stcCharaRecord* target, const stcMagicDatRow* row,
+                             int32_t slot) {
+    if (actor == nullptr) return 0;
+    return static_cast<int32_t>(std::clamp<int64_t>(actor->mGetAilmentChance(target, row, slot), 0, 100));
 }
 
-bool DefaultCanBeAfflicted(const clsCharacter* unit) {
-    return unit != nullptr && !gHasPassiveSkill(unit->mRecord, 384);
-}
-
-int32_t DefaultAilmentChance(const stcCharaRecord*, const stcCharaRecord*, const stcMagicDatRow* row, int32_t slot) {
-    return std::clamp(gGetSkillEffectValue(row, slot), 5, 100);
-}
-
-int32_t DefaultSpawnEnemy(int32_t, int32_t, int32_t, float, float, float, int32_t, int32_t, int32_t) { return -1; }
-
-int32_t DefaultCountUnitsInCellAll(int32_t x, int32_t z, int32_t excluded) {
-    int32_t n = 0;
-    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
-        const clsCharacter& u = g_BattleUnits[i];
-        if (i == excluded || !u.mIsActive() || u.mObjectKind == 0 || !u.mOccupiesCell(x, z)) continue;
-        if (u.mRecord != nullptr && u.mRecord->hp <= 0) continue;
-        ++n;
-    }
-    return n;
+int32_t DefaultSpawnEnemy(int32_t classId, int32_t side, int32_t level, float x, float y, float z, int32_t facing,
+                          int32_t strengthIndex, int32_t merge) {
+    return gSpawnEnemy(classId, side, level, x, y, z, facing, strengthIndex, merge != 0);
 }
 
 const stcSkillEffectHooks kDefaultHooks = {DefaultImmune, DefaultCanBeAfflicted, DefaultAilmentChance,
-                                           DefaultSpawnEnemy, DefaultCountUnitsInCellAll};
+                                           DefaultSpawnEnemy, gCountUnitsInCellAll};
 const stcSkillEffectHooks* g_Hooks = &kDefaultHooks;
 
 // One slot's evaluation.
@@ -158,7 +150,7 @@ void SlotRun::Summon() {
         const int32_t index = g_Hooks->mSpawnEnemy(classId, 2, Ra.level, 6400.0f, 0.0f, 6400.0f, facing, 0, 0);
         clsCharacter* unit = gGetBattleUnit(index);
         if (unit == nullptr) continue;
-        unit->mPos[1] = gUnitHooks().mStandHeightExcept(unit, unit->mPos[0], unit->mPos[2]);
+        unit->mPos[1] = gGetStandHeightExcept(unit->mPos[0], unit->mPos[2], index);
         unit->mTowerHeight = static_cast<uint8_t>(
             g_Hooks->mCountUnitsInCellAll(static_cast<int32_t>(unit->mPos[0] / 12.0f),
                                           static_cast<int32_t>(unit->mPos[2] / 12.0f), index));

@@ -46,11 +46,10 @@ int32_t gGetSkillEffectValue(const stcMagicDatRow* row, int32_t slot);
 // What the slots ask of rules kept elsewhere: the class immunities, whether
 // a unit can be afflicted, the chance of an ailment, and the spawning of a
 // summoned unit with the count of object units in a cell. The defaults are
-// the least the slots need: immunity is bit i (< 23) of the record's
-// `classValue`; a unit cannot be afflicted with passive skill 384; the
-// chance is the slot's value held to 5..100; nothing is spawned; the count
-// covers active object units standing in the cell. The owning rules install
-// their own; gSetSkillEffectHooks(nullptr) puts the defaults back.
+// those rules themselves (stcCharaRecord::mIsImmune,
+// clsCharacter::mCanBeAfflicted, stcCharaRecord::mGetAilmentChance,
+// gSpawnEnemy, gCountUnitsInCellAll); tests install fakes, and
+// gSetSkillEffectHooks(nullptr) puts the defaults back.
 struct stcSkillEffectHooks {
     bool (*mIsImmune)(const stcCharaRecord* record, int32_t i);
     bool (*mCanBeAfflicted)(const clsCharacter* unit);

@@ -126,16 +126,17 @@ TEST_F(SkillEffects, EachKindWritesItsEntry) {
         {"15 raising ignores the level gap",
          15, 20, 0, 100, [](stcCharaRecord& t) { t.level = 40; }, {3}, {{12, 20, kDur}}},
         {"11 of skill 10940 on a target not of class kind 1", 11, 20, 0, 10940, [](stcCharaRecord&) {}, {0}, {}},
-        {"21 ailment lands", 21, 60, 0, 100, [](stcCharaRecord&) {}, {0, 59}, {{1, 60, kDur}}},
-        {"22 ailment misses", 22, 60, 0, 100, [](stcCharaRecord&) {}, {0, 60}, {}},
+        // The chance of an ailment of value 60 on a target without resistance: 60 - 5.
+        {"21 ailment lands", 21, 60, 0, 100, [](stcCharaRecord&) {}, {0, 54}, {{1, 55, kDur}}},
+        {"22 ailment misses", 22, 60, 0, 100, [](stcCharaRecord&) {}, {0, 55}, {}},
         {"23 ailment on an immune class", 23, 60, 0, 100, [](stcCharaRecord& t) { t.classValue = 1u << 2; }, {}, {}},
         {"24 ailment no longer than the present one",
          24, 60, 0, 100, [](stcCharaRecord& t) { t.statusTurns[4] = kDur; }, {0, 0}, {{4, 0, kDur}}},
         {"25 ailment stopped by the level gap", 25, 60, 0, 100, [](stcCharaRecord& t) { t.level = 100; }, {9}, {}},
         {"25 ailment chance held up to 5", 25, 1, 0, 100, [](stcCharaRecord&) {}, {0, 4}, {{5, 5, kDur}}},
-        {"119 picks the third ailment", 119, 60, 0, 100, [](stcCharaRecord&) {}, {2, 0, 0}, {{3, 60, kDur}}},
-        {"119 picks the fourth ailment", 119, 60, 0, 100, [](stcCharaRecord&) {}, {3, 0, 0}, {{5, 60, kDur}}},
-        {"119 picks the first ailment", 119, 60, 0, 100, [](stcCharaRecord&) {}, {0, 0, 0}, {{1, 60, kDur}}},
+        {"119 picks the third ailment", 119, 60, 0, 100, [](stcCharaRecord&) {}, {2, 0, 0}, {{3, 55, kDur}}},
+        {"119 picks the fourth ailment", 119, 60, 0, 100, [](stcCharaRecord&) {}, {3, 0, 0}, {{5, 55, kDur}}},
+        {"119 picks the first ailment", 119, 60, 0, 100, [](stcCharaRecord&) {}, {0, 0, 0}, {{1, 55, kDur}}},
         {"31 raises by value and power", 31, 20, 0, 100, [](stcCharaRecord&) {}, {0}, {{14, 30, kDur}}},
         {"32 lowers by value and power", 32, -20, 0, 100, [](stcCharaRecord&) {}, {0}, {{15, -30, kDur}}},
         {"33 held to 100", 33, 120, 0, 100, [](stcCharaRecord&) {}, {0}, {{16, 100, kDur}}},
@@ -326,6 +327,10 @@ int32_t FakeSpawn(int32_t classId, int32_t side, int32_t level, float x, float, 
     u.mPos[0] = x;
     u.mPos[2] = z;
     u.mBattleValue = level;
+    // A shown 3D figure without a model of its own.
+    u.mDisplayKind = 2;
+    u.mModelSlot = nullptr;
+    u.mVisible = 1;
     return index;
 }
 int32_t CountTwo(int32_t, int32_t, int32_t) { return 2; }
