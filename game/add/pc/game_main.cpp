@@ -30,6 +30,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/loading/startup_loader.h"
+#include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/gamefuncs/screen_tint.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
@@ -478,6 +479,8 @@ void gGameInit() {
     Create(g_PcTables);
     gSetEncyclopediaRebuild(gAfterDatabaseTables);
     gInstallInterfaceHooks();
+    // The stand heights count the object units standing on the map.
+    gInstallUnitStandHeights();
     gSetFlowThreshold(200);
 }
 

@@ -75,3 +75,33 @@ void gRestorePartySnapshot() {
     gCopyMember(work.warehouse, snapshot.warehouse);
     work.listedItemList = snapshot.listedItems;
 }
+
+int32_t gGetCellUnit(int32_t, int32_t) { return -1; }
+
+namespace {
+
+int16_t g_TacticsCells[kTacticsCellListCapacity][2];
+int32_t g_TacticsCellCount = 0;
+
+}  // namespace
+
+bool gAddTacticsCell(int32_t cx, int32_t cz) {
+    for (int32_t i = 0; i < g_TacticsCellCount; ++i)
+        if (g_TacticsCells[i][0] == cx && g_TacticsCells[i][1] == cz) return false;
+    if (g_TacticsCellCount >= kTacticsCellListCapacity) return false;
+    g_TacticsCells[g_TacticsCellCount][0] = static_cast<int16_t>(cx);
+    g_TacticsCells[g_TacticsCellCount][1] = static_cast<int16_t>(cz);
+    ++g_TacticsCellCount;
+    return true;
+}
+
+void gClearTacticsCells() { g_TacticsCellCount = 0; }
+
+int32_t gGetTacticsCellCount() { return g_TacticsCellCount; }
+
+bool gGetTacticsCell(int32_t i, int32_t out[2]) {
+    if (i < 0 || i >= g_TacticsCellCount) return false;
+    out[0] = g_TacticsCells[i][0];
+    out[1] = g_TacticsCells[i][1];
+    return true;
+}

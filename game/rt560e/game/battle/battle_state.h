@@ -33,3 +33,16 @@ bool gIsReviveAllowed();
 // save data, whose block they are.
 void gSavePartySnapshot();
 void gRestorePartySnapshot();
+
+// The unit that the battle's 80 x 80 cell grid records on a cell, -1 none
+// (always none until the battle's grid is built).
+int32_t gGetCellUnit(int32_t cx, int32_t cz);
+
+// The tactics map's cell list: up to 128 cells, none twice.
+inline constexpr int32_t kTacticsCellListCapacity = 128;
+// Appends the cell unless it is listed or the list is full; true when added.
+bool gAddTacticsCell(int32_t cx, int32_t cz);
+void gClearTacticsCells();
+int32_t gGetTacticsCellCount();
+// Cell i as (x, z); false past the list.
+bool gGetTacticsCell(int32_t i, int32_t out[2]);

@@ -76,9 +76,10 @@ void AddExpTo(stcCharaRecord* record, int64_t amount) {
 
 void AddPointsTo(stcCharaRecord* record, int32_t amount) {
     if (record == nullptr) return;
-    // Compared as an unsigned total, as the points are kept.
-    const uint32_t total = record->points + static_cast<uint32_t>(amount);
-    record->points = std::min(total, kMaxPoints);
+    // A negative amount lowers the points to 0 at most, never around to
+    // the cap.
+    const int64_t total = static_cast<int64_t>(record->points) + amount;
+    record->points = static_cast<uint32_t>(std::clamp<int64_t>(total, 0, kMaxPoints));
 }
 
 // A merge member's record: a roster place for a party character, a

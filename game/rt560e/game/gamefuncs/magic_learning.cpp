@@ -4,6 +4,7 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/script/script_roster.h"
 
 namespace {
@@ -196,3 +197,68 @@ int32_t gRollEnemyMagicLevel(const stcCharaRecord* record) {
     const int32_t result = gRand(static_cast<int32_t>(span / 500)) + bonus + 1;
     return result < 80 ? result : 80;
 }
+
+// ---------------------------------------------------------------- orderings
+
+int32_t g_MagicOrderMode = 0;
+int32_t g_MagicOrderDirection = 1;
+
+namespace {
+
+constexpr int64_t kEmptyOrderKey = 100000;
+constexpr size_t kMagicElement = 326;
+
+// Place of an element on the ring: elements 1-6 at their own number, none
+// at 8, elements 7-10 at 0 and 11 (or above) at 9.
+int64_t ElementPlace(int32_t element) {
+    static constexpr int8_t kPlaces[] = {8, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 9};
+    if (element < 0) element = 0;
+    if (element > 11) element = 11;
+    return kPlaces[element];
+}
+
+int64_t OrderKey(const stcCharaRecord& r, uint16_t learnId) {
+    if (learnId == 0) return kEmptyOrderKey;
+    const int32_t mode = g_MagicOrderMode >= 0 && g_MagicOrderMode < kMagicOrderModeCount ? g_MagicOrderMode : 0;
+    const uint16_t skillId = gSkillIdFromLearnId(learnId);
+    if (mode == 0) {
+        int32_t position = gFindSkillId(1, 0, &r, learnId);
+        if (position < 0) position = kClassMagicCapacity;
+        return (gIsSkillIdFixed(&r, learnId) ? 0 : kClassMagicCapacity + 1) + position;
+    }
+    if (mode <= 7) {
+        static constexpr int32_t kOffsets[] = {2, 9, 8, 7, 6, 5, 4};
+        const stcMagicDatRow* row = g_MagicDat.mFindRow(skillId);
+        const int32_t element = row != nullptr ? static_cast<int8_t>(row->mBytes[kMagicElement]) : 0;
+        return (kOffsets[mode - 1] + ElementPlace(element)) % 10;
+    }
+    const int32_t level = gGetListedMagicLevel(learnId, &r);
+    if (mode == 8) return level;
+    if (g_MagicDat.mFindRow(skillId) == nullptr) return 0;
+    return r.mCalcSkillSpCostAtLevel(level, skillId, 1);
+}
+
+int32_t Compare(const stcCharaRecord* record, uint16_t a, uint16_t b) {
+    if (record == nullptr) return 0;
+    const int64_t ka = OrderKey(*record, a);
+    const int64_t kb = OrderKey(*record, b);
+    const int32_t order = ka < kb ? -1 : ka > kb ? 1 : 0;
+    return order * (g_MagicOrderDirection < 0 ? -1 : 1);
+}
+
+}  // namespace
+
+void gResetMagicOrder() {
+    g_MagicOrderMode = 0;
+    g_MagicOrderDirection = 1;
+}
+
+int32_t gCompareMagicEntries(const stcCharaRecord* record, int32_t i, int32_t j) {
+    if (record == nullptr) return 0;
+    const int32_t n = MagicCount(*record);
+    const uint16_t a = i >= 0 && i < n ? record->magicId[i] : 0;
+    const uint16_t b = j >= 0 && j < n ? record->magicId[j] : 0;
+    return Compare(record, a, b);
+}
+
+int32_t gCompareMagicListIds(const stcCharaRecord* record, uint16_t a, uint16_t b) { return Compare(record, a, b); }

@@ -32,3 +32,21 @@ void gCopyPartnerClassMagic(stcCharaRecord* record, int32_t slot, int32_t fromRo
 // The level of a magic a generated character learns by level (1 outside
 // map types 3 and 5, at most 80); six or four draws of gRand.
 int32_t gRollEnemyMagicLevel(const stcCharaRecord* record);
+
+// Orderings of the magic list for a sort: one of ten modes and a direction,
+// kept in globals (mode 0, direction 1 until changed). Mode 0 puts ids the
+// screens may not move (gIsSkillIdFixed) first, then orders by position in
+// `classMagic` (ids not in it after those that are); modes 1-7 order by the
+// magic's element through a ring of ten places turned a step further for
+// each mode; mode 8 by the listed skill level; mode 9 by the SP cost at that
+// level. The result is negative, 0 or positive, times the direction.
+inline constexpr int32_t kMagicOrderModeCount = 10;
+extern int32_t g_MagicOrderMode;
+extern int32_t g_MagicOrderDirection;
+void gResetMagicOrder();
+// Entries i and j of the record's magic list; an index outside the used
+// entries counts as an empty entry (after every magic).
+int32_t gCompareMagicEntries(const stcCharaRecord* record, int32_t i, int32_t j);
+// The same for two learn ids of `classMagic` or `extraMagic`; 0 is an empty
+// entry, after every magic.
+int32_t gCompareMagicListIds(const stcCharaRecord* record, uint16_t a, uint16_t b);

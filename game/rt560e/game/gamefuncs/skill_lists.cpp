@@ -1,5 +1,7 @@
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 
+#include <cstring>
+
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
@@ -15,6 +17,8 @@ namespace {
 
 // mskill.dat
 constexpr size_t kSkillId = 8;
+constexpr size_t kSkillName = 15;
+constexpr size_t kSkillNameLength = 62;
 constexpr size_t kSkillPercent = 207;
 
 constexpr int32_t kEmptySortKey = 100000;
@@ -199,6 +203,22 @@ int32_t gSortSkillList(int32_t kind, int32_t type, stcCharaRecord* record) {
     return 1;
 }
 
+int32_t gSortSkillListHead(int32_t kind, int32_t type, stcCharaRecord* record) {
+    const ListView list = ViewOf(kind, type, record);
+    if (list.entries == nullptr) return -1;
+    int32_t n = CountOf(list);
+    // A count written past the list (or below 0) must not lead the sort out of it.
+    if (n > list.size) n = list.size;
+    uint16_t* a = list.entries;
+    for (int32_t i = 1; i < n; ++i) {
+        const uint16_t v = a[i];
+        int32_t j = i;
+        for (; j > 0 && a[j - 1] > v; --j) a[j] = a[j - 1];
+        a[j] = v;
+    }
+    return 1;
+}
+
 bool gIsSkillIdFixed(const stcCharaRecord* record, int32_t id) {
     if (record == nullptr || id == 0) return false;
     const int32_t index = gFindSkillId(0, 0, record, id);
@@ -293,4 +313,38 @@ void gCopySkillLists(stcCharaRecord* dst, const stcCharaRecord* src) {
     dst->assemblyValue = src->assemblyValue;
     dst->word4468 = src->word4468;
     for (int32_t i = 11; i <= 16; ++i) dst->battleBytes[i] = src->battleBytes[i];
+}
+
+bool gIsSkillInfoUsable(const stcPassiveValue* entry) {
+    if (entry == nullptr) return false;
+    int32_t head = 0;
+    std::memcpy(&head, entry, sizeof head);
+    if (head == -1) return false;
+    return entry->skillId != 855 && entry->skillId != 876 && entry->skillId != 879;
+}
+
+char* gGetSkillRowName(int32_t id, char* out, size_t size) {
+    if (out == nullptr || size == 0) return out;
+    out[0] = '\0';
+    const uint8_t* row = FindSkillRow(id);
+    if (row == nullptr) return out;
+    size_t n = 0;
+    while (n + 1 < size && n < kSkillNameLength && row[kSkillName + n] != 0) {
+        out[n] = static_cast<char>(row[kSkillName + n]);
+        ++n;
+    }
+    out[n] = '\0';
+    return out;
+}
+
+int32_t gStepDebugSkillId(int32_t id, int32_t step) {
+    const int32_t next = id + step;
+    if (next < 1) return 999;
+    if (next > 1000) return 1;
+    return next;
+}
+
+int32_t gAddDebugPassiveSkill(stcCharaRecord* record, int32_t id) {
+    if (FindSkillRow(id) == nullptr || !gIsPassiveSkillAllowed(id)) return -1;
+    return gAddSkillId(0, 1, record, id);
 }

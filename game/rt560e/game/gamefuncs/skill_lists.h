@@ -7,6 +7,7 @@
 // list). An id of 0 is an empty entry. Per-character lists may hold holes;
 // the shared list stays packed. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/rt560e/game/character/chara_record.h"
@@ -31,6 +32,9 @@ void gRecountSkillLists(stcCharaRecord* record, int32_t kind);
 // Orders a whole per-character list by ascending id, empty entries last.
 // Gives up after 1000 exchanges (0, entries only exchanged); 1 when done.
 int32_t gSortSkillList(int32_t kind, int32_t type, stcCharaRecord* record);
+// Orders only the first `count` entries of a per-character list by plain
+// ascending id (empty entries are not moved last); 1, or -1 for no list.
+int32_t gSortSkillListHead(int32_t kind, int32_t type, stcCharaRecord* record);
 // A screen may not move or drop the id.
 bool gIsSkillIdFixed(const stcCharaRecord* record, int32_t id);
 inline bool gIsMagicId(int32_t id) { return id > 9999; }
@@ -57,3 +61,18 @@ void gSetEquippedSkillSlot(stcCharaRecord* record, int32_t slot, int32_t id);
 stcCharaRecord* gSetRosterEquippedSkillSlot(int32_t classId, int32_t slot, int32_t id);
 // The lists and the fields carried with them on class promotion.
 void gCopySkillLists(stcCharaRecord* dst, const stcCharaRecord* src);
+
+struct stcPassiveValue;
+// A filled passive-value entry names a usable skill: not when its first four
+// bytes read as -1, nor for skills 855, 876 and 879.
+bool gIsSkillInfoUsable(const stcPassiveValue* entry);
+
+// The passive-skill row's name (row byte 15, at most 62 bytes) into out,
+// always terminated when size > 0; empty for an id without a row.
+char* gGetSkillRowName(int32_t id, char* out, size_t size);
+// The debug panel's id step: below 1 wraps to 999, above 1000 to 1.
+int32_t gStepDebugSkillId(int32_t id, int32_t step);
+// The debug panel's add: into `learnedPassive` when the id has a
+// passive-skill row and is allowed; the index, or -1 / -2 as gAddSkillId
+// (-1 also when refused).
+int32_t gAddDebugPassiveSkill(stcCharaRecord* record, int32_t id);

@@ -1,14 +1,65 @@
 #pragma once
-// Standing heights: where a figure stands at a world point (y grows
-// downward).
+// Standing heights: where a unit, the cursor or a falling object stands at a
+// world point. y grows downward, so the highest surface is the smallest y;
+// a figure stands on the highest of the terrain, the offset of a placed
+// base-field piece and the tops of the object units (crates, blocks) in the
+// point's cell. 0 means no ground.
 //
-// Stand-in until the stand heights are built: every form answers the
-// terrain's height at the point (no units or stacks are counted).
+// The terrain part is answered here; the unit tops come from the battle
+// units, which install their walker with gSetUnitTopsSource (the unit
+// library's gInstallUnitStandHeights). Until one is installed no unit
+// counts. Main thread only.
 
+#include <cstdint>
+
+inline constexpr int32_t kCellGridSize = 80;
+inline constexpr int32_t kCellGridCells = kCellGridSize * kCellGridSize;
+
+// One stand height per cell, index cz x 80 + cx: the stand height at the
+// cell's centre truncated toward zero; 0 when the cell has no ground. Built
+// and kept by the cell grids (gamefuncs/cell_grid.h).
+extern int16_t g_CellStandHeight[kCellGridCells];
+
+// The terrain at a point: the battle map when one is loaded, else the first
+// loaded background dimension map that answers, else 0.
+float gGetGroundHeight(float x, float z);
+// The stored height of a cell; 0 outside 0..79.
+float gGetCellStandHeight(int32_t cx, int32_t cz);
+
+// min(ground + piece offset, ground, unit tops) at a point.
 float gGetStandHeight(float x, float z);
-// Counting the units standing there.
+// The same with one unit (-1 none) not counted.
+float gGetStandHeightExcept(float x, float z, int32_t excluded);
+// Over the lower levels of towers: units whose tower height is not above the
+// maximum count, by their ground heights; the unit excluded.
+float gGetStandHeightWithUnits(float x, float z, int32_t excluded, int32_t maxTowerHeight);
+// Counting every surface unit, carried ones included.
 float gGetStandHeightOnUnits(float x, float z);
-// On the ground and the units nobody carries.
+// On the ground heights of the surface units nobody carries.
 float gGetStandHeightOnGround(float x, float z);
-// The stored height of a cell.
-float gGetCellStandHeight(int cx, int cz);
+// The highest top among surface units (carried ones included); 0 none.
+float gGetUnitsTopHeight(float x, float z, int32_t excluded);
+// The highest ground-height top of the uncarried, unlifted units; 0 none.
+float gGetHomeTopHeightExcept(float x, float z, int32_t excluded);
+// The highest top among uncarried surface units; 0 none.
+float gGetUnitsTopHeightExcept(float x, float z, int32_t excluded);
+// The ground at the cell's centre raised by the displayed tops of the
+// object units on the cell.
+float gGetStandHeightAtCell(int32_t cx, int32_t cz, int32_t excluded);
+// The same for the cell (x / s, z / s) of a world point.
+float gGetStandHeightScaled(float x, float z, int32_t excluded, float cellSize);
+
+// What the unit walker is asked: which units count and how their tops are
+// taken (see the battle units' gInstallUnitStandHeights).
+enum eUnitTopKind : int32_t {
+    kUnitTopsExcept = 0,    // uncarried; by y
+    kUnitTopsAll = 1,       // carried too; by y
+    kUnitTopsHome = 2,      // uncarried, not being lifted; by ground height
+    kUnitTopsWithUnits = 3, // uncarried, tower height up to the maximum; by ground height
+    kUnitTopsAtCell = 4,    // any object unit shown on the cell; by display height
+};
+// min(start, the tops of the units of that kind covering the cell).
+using UnitTopsSource = float (*)(int32_t cx, int32_t cz, int32_t kind, int32_t excluded, int32_t maxTowerHeight,
+                                 float start);
+// Null puts "no units" back.
+void gSetUnitTopsSource(UnitTopsSource source);

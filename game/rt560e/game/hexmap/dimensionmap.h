@@ -10,6 +10,10 @@ class clsTovTexture;
 class clsDimensionMap {
 public:
     int32_t mNumber = -1;  // -1: none
+    bool mIsLoaded() const { return mNumber >= 0; }
+    // The grid's height at a world point; 0 where it has no answer (always,
+    // until the grids are built).
+    float mGetHeightAt(float, float) const { return 0.0f; }
     // The four texture slots the grid draws with (the slots, not copies, so
     // that a reload into them is seen); none until the start-up binds them.
     clsTovTexture** mTextureSet = nullptr;

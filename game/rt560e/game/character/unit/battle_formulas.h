@@ -1,10 +1,9 @@
 #pragma once
 // What the result formulas of skills and plain attacks read or do outside
 // the records and units: the battle flow's battle-wide counts, a unit's
-// fixed-damage mode, the guard stance, the team record's rank byte, the
-// squad mode and the skill's effect slots. The battle flow and the effect
-// slots are not all built yet; each default is the least the formulas need
-// (see below), and the owners install their own. gSetBattleFormulaHooks(nullptr)
+// fixed-damage mode, the guard stance, the team record's rank byte and the
+// squad mode. The battle flow is not built yet; each default is the least
+// the formulas need (see below), and the owners install their own. gSetBattleFormulaHooks(nullptr)
 // puts the defaults back. Main thread only.
 
 #include <cstdint>
@@ -31,12 +30,6 @@ struct stcBattleFormulaHooks {
     int32_t (*mTeamRankByte)(int32_t origin);
     // Squad mode is on. Default off.
     bool (*mIsSquadModeOn)();
-    // Handles the five effect slots of the row for the target at the
-    // position, changing the attack and defence sums in place. Default:
-    // nothing, until the effect slots are wired in.
-    void (*mApplySkillEffects)(stcBattleAction* action, int32_t position, clsCharacter* actor,
-                               clsCharacter* target, const stcMagicDatRow* row, int32_t duration,
-                               int64_t* attackSum, int64_t* defenceSum);
 };
 
 const stcBattleFormulaHooks& gBattleFormulaHooks();

@@ -391,6 +391,7 @@ void clsCharacter::mReleaseMarkers() {
     ReleaseMarker(mSpecialMarker, borrowed);
     ReleaseMarker(mExtraMarker, borrowed);
     mStatusMarkerMotion = mTurnMarkerMotion = mSharedMarkerMotion = mSpecialMarkerMotion = mExtraMarkerMotion = 0;
+    mMarkersShown = 0;
 }
 
 void clsCharacter::mRelease() {

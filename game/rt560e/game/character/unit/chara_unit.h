@@ -7,9 +7,9 @@
 // 0..161; a unit without a record is a map object. Units are built once and
 // set up again, never allocated per use. Main thread only.
 //
-// The markers and the HP gauge are kept as handles and values only: they
-// are created at set-up and released with the unit; drawing them is not
-// done here.
+// The markers are play managers of the animation pool, created at set-up
+// (or on demand) and released with the unit; their per-frame updates, the
+// HP gauge's draw and the follower chain are in unit/unit_markers.cpp.
 
 #include <cstdint>
 
@@ -213,6 +213,33 @@ public:
     // borrowed handles are forgotten) and hides every marker.
     void mReleaseMarkers();
     void mDetachSharedMarker() { mSharedMarker = nullptr; }
+    // (unit/unit_markers.cpp) Each update places its marker at the unit
+    // with the base depth given; a marker handle that is null is skipped.
+    void mUpdateStatusMarker(float depth);
+    void mUpdateTurnStateMarker(float depth);
+    void mDrawMarkerA(float depth);
+    void mDrawMarkerB(float depth);
+    void mUpdateAlertMarker(float depth);
+    void mUpdateSpecialMarker(float depth);
+    void mUpdateExtraMarker(float depth);
+    void mUpdateSharedMarker(float depth);
+    void mShowMarkers(bool show);
+    void mReleaseExtraMarkers();
+    void mCreateSpecialMarker();
+    void mEnsureSpecialMarker();
+    void mCreateExtraMarker();
+    void mReleasePartyTurnMarker();
+    void mShowLowerMarker(bool show);
+    void mCreateTurnMarkerByClass();
+    void mRestartMarkers();
+    void mPlayReaction(bool silent);
+    // The HP gauge slides from hp to the current HP over the frames (0: at
+    // once); the draw advances the slide by a frame.
+    void mSetHpGauge(int64_t hp, int32_t frames);
+    void mDrawHpGauge(const clsGameCamera* camera);
+    // Followers.
+    void mStartFollowing(clsCharacter* target, float distance, float speed, bool noPlace);
+    void mPlaceNearTarget();
 
     // ------------------------------------------------------------ footprint and cell
     void mRebuildFootprint();
@@ -228,6 +255,9 @@ public:
     bool mOccupiesCell(int32_t x, int32_t z) const;
     bool mIsAtCell(int32_t x, int32_t z) const;
     bool mFootprintTouches(int32_t ox, int32_t oz, const clsCharacter& other, int32_t ux, int32_t uz) const;
+    // The footprint cells at the unit's cell but its own and (x, z), into
+    // the tactics map's cell list.
+    void mAddFootprintCellsToList(int32_t x, int32_t z) const;
 
     // Distances (144 when a footprint is empty).
     int32_t mDistanceToCell(int32_t x, int32_t z) const;
@@ -307,6 +337,13 @@ public:
     void mSetModelFromPose();
     // The roster character of link partner slot i; null when none.
     stcCharaRecord* mGetLinkPartnerRecord(int32_t i) const;
+    // Weapon slots (0 or 1, -1 none): the record's choice for a skill row;
+    // the slot an action strikes with (its own choice, else its skill's,
+    // without an action the first usable slot); the other usable slot.
+    int32_t mChooseWeaponSlot(const uint8_t* skillRow) const;
+    int32_t mGetAttackWeaponSlot(const struct stcBattleAction* action) const;
+    int32_t mGetOtherWeaponSlot(const struct stcBattleAction* action) const;
+    int32_t mGetSecondWeaponSlot(const uint8_t* skillRow) const;
 
     // ------------------------------------------------------------ class and state tests
     // (unit/unit_class_state.cpp); a unit without a record fails every
@@ -340,6 +377,11 @@ public:
     bool mCanBeHealed() const;
     bool mIsGuardReady() const { return mTurnBytes[0] == 1 && mTurnWord == 0; }
     bool mIsShownAs2DOnSide(int32_t side) const;
+    // Stands by the other unit as its supporter: a free fighter of its side
+    // that is its relation partner or stands on its support pattern.
+    bool mIsSupportingUnit(const clsCharacter& other) const;
+    bool mHasCommittee703() const;
+    bool mIsRankFree() const;
     // The unit command menu's tests.
     bool mMenuTest10267() const;
     bool mMenuTest10268() const;

@@ -145,6 +145,15 @@ bool clsCharacter::mFootprintTouches(int32_t ox, int32_t oz, const clsCharacter&
     return false;
 }
 
+void clsCharacter::mAddFootprintCellsToList(int32_t x, int32_t z) const {
+    for (int32_t i = 0; i < mFootprintCount && i < kFootprintCapacity; ++i) {
+        if (mFootprint[i].dx == 0 && mFootprint[i].dz == 0) continue;
+        const int32_t cx = mCellX + mFootprint[i].dx, cz = mCellZ + mFootprint[i].dz;
+        if (cx == x && cz == z) continue;
+        gAddTacticsCell(cx, cz);
+    }
+}
+
 bool gUnitsOverlap(const clsCharacter& a, const clsCharacter& b) {
     int32_t ca[2], cb[2];
     a.mGetEffectiveCell(ca);

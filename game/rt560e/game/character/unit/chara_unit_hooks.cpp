@@ -4,7 +4,9 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 
 namespace {
 
@@ -31,19 +33,24 @@ int32_t NoTask() { return -1; }
 int32_t NoFormParam(const clsCharacter*) { return 0; }
 // The magic joins the class magic list.
 void AddClassMagic(stcCharaRecord* record, int32_t id) { gAddSkillId(1, 0, record, id); }
-float HeightExcept(const clsCharacter*, float x, float z) { return gGetStandHeight(x, z); }
-float HeightWithUnits(const clsCharacter*, float x, float z, int32_t) { return gGetStandHeight(x, z); }
+float HeightExcept(const clsCharacter* unit, float x, float z) {
+    return gGetStandHeightExcept(x, z, unit != nullptr ? unit->mUnitIndex : -1);
+}
+float HeightWithUnits(const clsCharacter* unit, float x, float z, int32_t maxHeight) {
+    return gGetStandHeightWithUnits(x, z, unit != nullptr ? unit->mUnitIndex : -1, maxHeight);
+}
 int32_t WalkableCell(int32_t x, int32_t z) { return x >= 0 && z >= 0 && x < 80 && z < 80 ? 0 : 254; }
 bool EveryCellOpen(const clsCharacter*, int32_t x, int32_t z) { return WalkableCell(x, z) < 64; }
-int32_t NoArea(int32_t, int32_t) { return 0; }
-bool NoRandomFloor() { return false; }
-int32_t NoFloorArea() { return 0; }
+int32_t CellArea(int32_t x, int32_t z) { return gGetCellIndex(x, z); }
+int32_t AreaEffect(int32_t area, int32_t kind) { return gGetCellRecordByte(area, kind); }
+bool IsRandomFloor() { return g_HexMap.mRandomFloor != 0; }
+int32_t FirstFreeArea() { return g_AreaSummary.mFirstFreeArea; }
 
 const stcUnitHooks kDefaults = {
     AddMergeMember, MarkRecordFree, EndLinksAndSplit, NoUnit,         NoScore,      NoTask,
     gSumAdjacentAllyPassiveValue, gGetAllyAuraPassiveSkillValue, gCountAdjacentAllies, NoFormParam,    AddClassMagic, HeightExcept,
-    HeightWithUnits, WalkableCell,  EveryCellOpen,   NoArea,         NoArea,       NoRandomFloor,
-    NoFloorArea,
+    HeightWithUnits, WalkableCell,  EveryCellOpen,   CellArea,       AreaEffect,   IsRandomFloor,
+    FirstFreeArea,
 };
 
 const stcUnitHooks* g_Hooks = &kDefaults;

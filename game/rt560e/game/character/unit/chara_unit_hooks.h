@@ -4,9 +4,10 @@
 // freed records, the battle flow's model list and score, the map's cell
 // grids and areas, the neighbouring-ally passive sums and the class rules
 // of absorbed units. Each default is the least a unit needs and answers
-// neutrally (no areas, every cell walkable); the ally sums are the real
-// ones (unit/passive_aggregates.h). The subsystems that own them install
-// their own, and tests install fakes. gSetUnitHooks(nullptr)
+// neutrally (every cell walkable), but the stand heights, the map areas and
+// their effects, which come from the cell grids, and the ally sums, which are
+// the real ones (unit/passive_aggregates.h); the subsystems that own them
+// install their own, and tests install fakes. gSetUnitHooks(nullptr)
 // puts the defaults back. Main thread only.
 
 #include <cstdint>

@@ -18,11 +18,9 @@ void SetGuardFlags(clsCharacter* unit, bool) {
 }
 int32_t NoRankByte(int32_t) { return 0; }
 bool SquadModeOff() { return false; }
-void NoEffectSlots(stcBattleAction*, int32_t, clsCharacter*, clsCharacter*, const stcMagicDatRow*, int32_t, int64_t*,
-                   int64_t*) {}
 
-const stcBattleFormulaHooks kDefaults = {NoCount,       NoCount,    NoCount,      NoMode,       PlainDivisor,
-                                         SetGuardFlags, NoRankByte, SquadModeOff, NoEffectSlots};
+const stcBattleFormulaHooks kDefaults = {NoCount,       NoCount,    NoCount,     NoMode,
+                                         PlainDivisor,  SetGuardFlags, NoRankByte, SquadModeOff};
 const stcBattleFormulaHooks* g_Hooks = &kDefaults;
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "game/rt560e/game/character/unit/hit_pieces.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/passive_damage.h"
+#include "game/rt560e/game/character/unit/skill_effect.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
@@ -38,18 +39,15 @@ void stcBattleAction::mCalcSkillResult(int32_t s, clsCharacter* U, clsCharacter*
     if (s < 0 || s >= kActionTargetCapacity) return;
     stcCharaRecord& Ra = *U->mRecord;
     stcCharaRecord& Rt = *T->mRecord;
-    const stcBattleFormulaHooks& hooks = gBattleFormulaHooks();
 
     // Step 1: set-up.
     const int64_t chainBonus = ChainBonus(*this, *U);
-    const int64_t levelGap = LevelGap(Ra, Rt);
     const uint16_t skill = static_cast<uint16_t>(mSkillId);
     const stcMagicDatRow* row = g_MagicDat.mFindRow(skill);
     const int64_t ae = LearnedBonus(Ra, skill);
     const int32_t type = RowType(row);
     const int32_t element = RowElement(row);
     if (type == 5 || type == 6) mStatusSkill = 1;
-    (void)levelGap;  // read by the effect slots, which compute their own
 
     // Step 2: the two special skills.
     if (skill == 10905) {
@@ -139,7 +137,10 @@ void stcBattleAction::mCalcSkillResult(int32_t s, clsCharacter* U, clsCharacter*
 
     // Step 6: effect slots and power values.
     const int32_t dur = Val(Ra, 810) + 3;
-    if (hooks.mApplySkillEffects != nullptr) hooks.mApplySkillEffects(this, s, U, T, row, dur, &P, &D);
+    stcSkillEffectArgs slots{this, s, U, T, row, dur, P, D};
+    gApplySkillEffects(slots);
+    P = slots.mAttackSum;
+    D = slots.mDefenceSum;
     int64_t u = 0;
     if (Has(Ra, 897) && element != 0) u = Ra.stat[4] * Val(Ra, 897) / 100;
     if (type != 2 && type != 3 && type != 4) {

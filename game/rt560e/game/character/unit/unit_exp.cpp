@@ -5,6 +5,7 @@
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
@@ -15,19 +16,6 @@ namespace {
 
 // Passive skill with which a unit shares in its side's gains.
 constexpr int32_t kSideGainShare = 870;
-
-// The sum of a passive value over the living units of the unit's side (the
-// unit included).
-int32_t SideSum(const clsCharacter* unit, int32_t id) {
-    if (unit == nullptr) return 0;
-    int32_t sum = 0;
-    for (const clsCharacter& other : g_BattleUnits) {
-        if (!other.mIsActive() || other.mRecord == nullptr || other.mSide != unit->mSide) continue;
-        if (other.mRecord->hp <= 0) continue;
-        sum += other.mRecord->mGetPassiveSkillValue(id);
-    }
-    return sum;
-}
 
 // A committee member standing on the map: its unit takes the new level and
 // its gauge the HP at once.
@@ -82,7 +70,7 @@ void clsCharacter::mGainPoints(int64_t amount) {
 int32_t clsCharacter::mGetRewardBonus(const clsCharacter* unit, int32_t kind) {
     if (unit == nullptr || unit->mRecord == nullptr) return 0;
     const stcCharaRecord& record = *unit->mRecord;
-    int32_t a = SideSum(unit, 208);
+    int32_t a = gSumSidePassiveValue(unit, 208);
     if (kind == 1) a += record.mGetPassiveSkillValue(402);
     if (record.statusValue[5] != 0) a += record.mGetPassiveSkillValue(296);
     if (kind == 1 && gHasPassiveSkill(&record, 814)) return record.mGetPassiveSkillValue(814) - 100;

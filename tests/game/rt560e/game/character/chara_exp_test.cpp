@@ -263,6 +263,13 @@ TEST_F(ExpGains, TotalsStopAtTheirCaps) {
     EXPECT_EQ(R(1).points, 9999999u);
     R(1).mAddPoints(INT64_MAX, 1.0f);
     EXPECT_EQ(R(1).points, 9999999u);
+    // Taking points away stops at none, and never wraps round to the cap.
+    R(2).points = 30;
+    R(2).mAddPoints(-50, 1.0f);
+    EXPECT_EQ(R(2).points, 0u);
+    R(2).points = 30;
+    R(2).mAddPoints(-20, 0.5f);
+    EXPECT_EQ(R(2).points, 20u);
 }
 
 TEST_F(ExpGains, ALinkedCharacterSharesWithItsPartnersAndAMergedPartnersMembers) {

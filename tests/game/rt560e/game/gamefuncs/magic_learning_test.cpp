@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -239,6 +242,87 @@ TEST_F(MagicLearning, PartnerClassMagicBySlot) {
     gCopyPartnerClassMagic(mRecord.get(), 0, 1);
     EXPECT_EQ(mRecord->magicLevel[0], 2);
     partner = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Magic 5, 6, 7 and 8 with elements 0, 1, 11 and 7, skill levels 3, 1, 2
+// and 0, SP costs at those levels 40, 60, 30 and 10. Learned in that order;
+// `classMagic` holds 6 then 5; 7 sits in equipped passive slot 0 (fixed).
+class MagicOrder : public ::testing::Test {
+protected:
+    static fixtures::RowBytes Row(uint16_t id, uint8_t element, uint16_t costRow) {
+        return fixtures::MagicRow(id, 0, element).u16(48, costRow);
+    }
+    void SetUp() override {
+        gResetMagicOrder();
+        for (const auto& [id, skillLevel] : {std::pair{5, 3}, {6, 1}, {7, 2}, {8, 0}})
+            ASSERT_EQ(gAddMagic(mRecord.get(), id, 1, skillLevel, 0, 1), -1);
+        mRecord->classMagicSlots = 4;
+        gAddSkillId(1, 0, mRecord.get(), L(6));
+        gAddSkillId(1, 0, mRecord.get(), L(5));
+        mRecord->equippedPassiveSlots = 2;
+        mRecord->equippedPassive[0] = L(7);
+    }
+    void TearDown() override { gResetMagicOrder(); }
+    static uint16_t L(uint16_t id) { return gLearnIdFromSkillId(id); }
+    // The entries 5, 6, 7, 8 sorted by the current order.
+    std::vector<int32_t> Sorted() {
+        std::vector<int32_t> order = {0, 1, 2, 3};
+        std::stable_sort(order.begin(), order.end(),
+                         [this](int32_t a, int32_t b) { return gCompareMagicEntries(mRecord.get(), a, b) < 0; });
+        for (int32_t& i : order) i += 5;
+        return order;
+    }
+
+    BoundTable<clsMagicDat> mMagic{&g_MagicDat,
+                                   MakePlainMember({Row(5, 0, 1), Row(6, 1, 2), Row(7, 11, 1), Row(8, 7, 1)})};
+    BoundTable<clsDataBase<stcMagicSpendSPDat>> mCost{
+        &g_MagicSpendSPDat,
+        MakePlainMember({fixtures::CostRow(1, {10, 20, 30, 40}), fixtures::CostRow(2, {50, 60})})};
+    BoundTable<clsDataBase<stcSkillDat>> mSkills{
+        &g_SkillDat, MakePlainMember({fixtures::SkillRow(L(5), 0), fixtures::SkillRow(L(6), 0),
+                                      fixtures::SkillRow(L(7), 0), fixtures::SkillRow(L(8), 0)})};
+    std::unique_ptr<stcCharaRecord> mRecord = NewRecord();
+};
+
+TEST_F(MagicOrder, EveryModeAndBothDirections) {
+    const struct {
+        int32_t mode;
+        std::vector<int32_t> order;
+    } kCases[] = {
+        {0, {7, 6, 5, 8}},  // fixed, then by place in classMagic, the unlisted last
+        {1, {5, 7, 8, 6}},  // ring places 8, 1, 9, 0 turned by 2: 0, 3, 1, 2
+        {2, {6, 5, 7, 8}},  // turned by 9: 7, 0, 8, 9
+        {3, {5, 7, 8, 6}},  // turned by 8: 6, 9, 7, 8
+        {7, {5, 7, 8, 6}},  // turned by 4: 2, 5, 3, 4
+        {8, {8, 6, 7, 5}},  // skill levels 3, 1, 2, 0
+        {9, {8, 7, 5, 6}},  // SP costs 40, 60, 30, 10
+    };
+    for (const auto& c : kCases) {
+        g_MagicOrderMode = c.mode;
+        g_MagicOrderDirection = 1;
+        EXPECT_EQ(Sorted(), c.order) << "mode " << c.mode;
+        g_MagicOrderDirection = -1;
+        EXPECT_EQ(Sorted(), std::vector<int32_t>(c.order.rbegin(), c.order.rend())) << "mode " << c.mode;
+    }
+}
+
+TEST_F(MagicOrder, EmptyEntriesComeAfterEveryMagic) {
+    for (int32_t mode = 0; mode < kMagicOrderModeCount; ++mode) {
+        g_MagicOrderMode = mode;
+        EXPECT_LT(gCompareMagicListIds(mRecord.get(), L(5), 0), 0) << mode;
+        EXPECT_GT(gCompareMagicListIds(mRecord.get(), 0, L(8)), 0) << mode;
+        EXPECT_EQ(gCompareMagicListIds(mRecord.get(), 0, 0), 0) << mode;
+        // An index past the used entries reads as empty.
+        EXPECT_LT(gCompareMagicEntries(mRecord.get(), 3, 4), 0) << mode;
+        EXPECT_GT(gCompareMagicEntries(mRecord.get(), -1, 0), 0) << mode;
+    }
+    gResetMagicOrder();
+    EXPECT_EQ(g_MagicOrderMode, 0);
+    EXPECT_EQ(g_MagicOrderDirection, 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_records.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
@@ -365,6 +366,71 @@ TEST(SkillRowReaders, PercentAndListedMagicLevel) {
     EXPECT_EQ(gGetListedMagicLevel(10006, record.get()), 0);  // magic 6 has no row
     EXPECT_EQ(gGetListedMagicLevel(10007, record.get()), 0);  // no passive-skill row
     EXPECT_EQ(gGetListedMagicLevel(0, record.get()), 0);
+}
+
+TEST(SkillListSort, HeadSortKeepsHolesAndStaysInsideTheList) {
+    auto record = NewRecord();
+    const uint16_t start[] = {30, 0, 10, 20, 5, 1};
+    std::copy(std::begin(start), std::end(start), record->equippedPassive);
+    record->equippedPassiveCount = 4;
+    EXPECT_EQ(gSortSkillListHead(0, 0, record.get()), 1);
+    // Only the first four entries move, and the empty one sorts as 0.
+    EXPECT_EQ(std::vector<uint16_t>(record->equippedPassive, record->equippedPassive + 6),
+              (std::vector<uint16_t>{0, 10, 20, 30, 5, 1}));
+    // A damaged count past the list sorts the whole list and no further.
+    record->equippedPassiveCount = 900;
+    EXPECT_EQ(gSortSkillListHead(0, 0, record.get()), 1);
+    EXPECT_EQ(std::vector<uint16_t>(record->equippedPassive, record->equippedPassive + 6),
+              (std::vector<uint16_t>{0, 1, 5, 10, 20, 30}));
+    record->extraMagicCount = -4;
+    EXPECT_EQ(gSortSkillListHead(1, 1, record.get()), 1);
+    EXPECT_EQ(gSortSkillListHead(0, 2, record.get()), -1);
+}
+
+TEST(SkillRowReaders, SkillInfoUsable) {
+    stcPassiveValue entry{};
+    entry.skillId = 40;
+    EXPECT_TRUE(gIsSkillInfoUsable(&entry));
+    for (int16_t id : {855, 876, 879}) {
+        entry.skillId = id;
+        EXPECT_FALSE(gIsSkillInfoUsable(&entry)) << id;
+    }
+    entry.skillId = 40;
+    entry.valueA = entry.valueB = entry.stepA = entry.stepB = -1;
+    EXPECT_FALSE(gIsSkillInfoUsable(&entry));
+    entry.stepB = 0;
+    EXPECT_TRUE(gIsSkillInfoUsable(&entry));
+    EXPECT_FALSE(gIsSkillInfoUsable(nullptr));
+}
+
+TEST(SkillRowReaders, NameIsCutToItsFieldAndTheBuffer) {
+    fixtures::RowBytes longName = fixtures::SkillRow(41, 1);
+    fixtures::PutText(longName, 15, std::string(70, 'n'));
+    fixtures::RowBytes shortName = fixtures::SkillRow(40, 1);
+    fixtures::PutText(shortName, 15, "Guard");
+    BoundTable skills(&g_SkillDat, MakePlainMember({shortName, longName}));
+    char out[100];
+    EXPECT_STREQ(gGetSkillRowName(40, out, sizeof out), "Guard");
+    EXPECT_EQ(std::string(gGetSkillRowName(41, out, sizeof out)), std::string(62, 'n'));
+    EXPECT_STREQ(gGetSkillRowName(42, out, sizeof out), "");
+    char small[4];
+    EXPECT_STREQ(gGetSkillRowName(40, small, sizeof small), "Gua");
+}
+
+TEST(SkillDebugPanelRules, StepsWrapAndAddsOnlyListedAllowedIds) {
+    const struct {
+        int32_t id, step, next;
+    } steps[] = {{1, -1, 999}, {5, -10, 999}, {1000, 1, 1}, {995, 10, 1}, {990, 10, 1000}, {11, -10, 1}, {7, 1, 8}};
+    for (const auto& c : steps) EXPECT_EQ(gStepDebugSkillId(c.id, c.step), c.next) << c.id << " " << c.step;
+
+    BoundTable skills(&g_SkillDat, MakePlainMember({fixtures::SkillRow(18, 1), fixtures::SkillRow(19, 1)}));
+    auto record = NewRecord();
+    EXPECT_EQ(gAddDebugPassiveSkill(record.get(), 18), -1);  // listed but not allowed
+    EXPECT_EQ(gAddDebugPassiveSkill(record.get(), 20), -1);  // allowed but without a row
+    EXPECT_EQ(gAddDebugPassiveSkill(record.get(), 19), 0);
+    EXPECT_EQ(gAddDebugPassiveSkill(record.get(), 19), -1);  // already learned
+    EXPECT_EQ(record->learnedPassiveCount, 1);
+    EXPECT_EQ(record->learnedPassive[0], 19);
 }
 
 }  // namespace

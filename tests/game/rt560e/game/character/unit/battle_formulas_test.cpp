@@ -41,6 +41,7 @@ constexpr uint16_t kBadSelector = 308;   // type 3, selector 9
 constexpr uint16_t kHealFull = 309;      // type 4, effect kind 114, power row 1
 constexpr uint16_t kWeakenSlots = 310;   // type 6, kinds 21 and 102
 constexpr uint16_t kAttackSlots = 311;   // type 2, kinds 1 (v 2) and 79 (v 1), 2 (v 3)
+constexpr uint16_t kAilment = 312;      // type 2, effect kind 21
 constexpr uint16_t kSpare = 13111;       // type 2: leaves one, ignores area 30
 
 std::vector<RowBytes> MagicRows() {
@@ -56,6 +57,7 @@ std::vector<RowBytes> MagicRows() {
             MagicRow(kHealFull, 4, 0).u16(44, 1).u8(313, 114),
             MagicRow(kWeakenSlots, 6, 0).u8(312, 21).u8(313, 102),
             MagicRow(kSpare, 2, 0),
+            MagicRow(kAilment, 2, 0).u8(312, 21),
             MagicRow(kAttackSlots, 2, 0).u8(312, 1).u8(317, 2).u8(313, 79).u8(318, 1).u8(314, 2).u8(319, 3)};
 }
 
@@ -77,7 +79,6 @@ struct Flow {
     int32_t damageMode = 0;
     int32_t divisor = 1;
     int32_t guardStances = 0;
-    bool drawInSlots = false;  // the effect slots draw gRand(7) once
 };
 Flow g_Flow;
 
@@ -94,9 +95,6 @@ const stcBattleFormulaHooks kFlowHooks = {
     },
     [](int32_t) { return 0; },
     [] { return false; },
-    [](stcBattleAction*, int32_t, clsCharacter*, clsCharacter*, const stcMagicDatRow*, int32_t, int64_t*, int64_t*) {
-        if (g_Flow.drawInSlots) gRand(7);
-    },
 };
 
 class FormulaScene : public unittest::UnitScene {
@@ -304,7 +302,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SkillFormulaTest, ::testing::ValuesIn(kSkillCase
 struct DrawCase {
     const char* name;
     uint16_t skill;
-    bool slotsDraw;
     std::vector<int32_t> script;
     std::vector<int32_t> asked;
     int64_t expected;
@@ -312,17 +309,18 @@ struct DrawCase {
 
 const DrawCase kDrawCases[] = {
     // critical 99 (no), evasion 0 (below the chance 100), then the damage draws
-    {"type2", kWeapon, false, {99, 0, 10, 8}, {100, 101, 21, 16}, 178},
-    {"type3_selector2", kMagicSel2, false, {99, 0, 10, 10}, {100, 101, 21, 21}, 121},
+    {"type2", kWeapon, {99, 0, 10, 8}, {100, 101, 21, 16}, 178},
+    {"type3_selector2", kMagicSel2, {99, 0, 10, 10}, {100, 101, 21, 21}, 121},
     // selector 0 rolls from the clock generator: gRand sees no damage draw
-    {"type3_selector0", kMagic, false, {99, 0}, {100, 101}, -1},
-    // the effect slots draw between the evasion and the damage draws
-    {"slots_between", kWeapon, true, {99, 0, 3, 10, 8}, {100, 101, 7, 21, 16}, 178},
+    {"type3_selector0", kMagic, {99, 0}, {100, 101}, -1},
+    // the effect slots (an ailment: level gap, then chance) draw between the
+    // evasion and the damage draws
+    {"slots_between", kAilment, {99, 0, 50, 99, 10, 8}, {100, 101, 100, 100, 21, 16}, 178},
     // kind 117 gives a defeat chance of 50, drawn last: 49 defeats
-    {"instant_defeat", kDefeat, false, {99, 0, 10, 8, 49}, {100, 101, 21, 16, 100}, 1000},
-    {"instant_defeat_missed", kDefeat, false, {99, 0, 10, 8, 50}, {100, 101, 21, 16, 100}, 178},
+    {"instant_defeat", kDefeat, {99, 0, 10, 8, 49}, {100, 101, 21, 16, 100}, 1000},
+    {"instant_defeat_missed", kDefeat, {99, 0, 10, 8, 50}, {100, 101, 21, 16, 100}, 178},
     // a first evasion draw at the chance and a second below it: glancing, P - 50
-    {"glancing", kWeapon, false, {99, 100, 99, 10, 8}, {100, 101, 100, 21, 16}, 68},
+    {"glancing", kWeapon, {99, 100, 99, 10, 8}, {100, 101, 100, 21, 16}, 68},
 };
 
 class SkillDrawTest : public FormulaScene, public ::testing::WithParamInterface<DrawCase> {};
@@ -334,7 +332,6 @@ TEST_P(SkillDrawTest, RealExecution) {
     mRt->stat[3] = 200;
     mRt->stat[7] = 300;
     if (c.skill == kMagic || c.skill == kMagicSel2) mRa->stat[4] = 400;
-    g_Flow.drawInSlots = c.slotsDraw;
     ScopedRandScript script(c.script);
     const int64_t value = Skill(c.skill, false);
     EXPECT_EQ(script.Asked(), c.asked);
@@ -354,7 +351,6 @@ TEST_F(FormulaScene, SkillMissEndsBeforeTheSlots) {
     WeaponStats(*mRa, *mRt);
     mRa->stat[6] = 50;
     mRt->stat[5] = 100;  // hit chance 50
-    g_Flow.drawInSlots = true;
     ScopedRandScript script({99, 50, 50});
     EXPECT_EQ(Skill(kWeapon, false), 0);
     EXPECT_TRUE(mAction->mIsMissed(0));

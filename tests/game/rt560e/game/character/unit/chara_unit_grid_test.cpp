@@ -6,6 +6,7 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
@@ -152,9 +153,11 @@ TEST_F(GridScene, StandingTestReadsCodesAttributesAndHeights) {
         TheWorld().cellCode[{c.cx, c.cz}] = c.code;
         g_HexMap.mSetCellAttr(c.cx, c.cz, c.attr);
         g_HexMap.mSetCellHeight(c.cx, c.cz, c.height);
+        gSetCellStandHeight(c.cx, c.cz, c.height);
         EXPECT_EQ(u->mCanStandAt(10, 10), c.stands) << c.name;
         g_HexMap.mSetCellAttr(c.cx, c.cz, 0);
         g_HexMap.mSetCellHeight(c.cx, c.cz, 10);
+        gSetCellStandHeight(c.cx, c.cz, 10);
     }
 }
 
@@ -270,18 +273,20 @@ TEST_F(GridScene, LiftRefusals) {
              l->mSetPosition(9 * 12 + 6, 10, 5 * 12 + 6);
              gSetUnitCellFromPosition(l);
          }},
-        {"a step too high", false, [](clsCharacter*, clsCharacter*) { g_HexMap.mSetCellHeight(5, 6, 40); }},
+        {"a step too high", false, [](clsCharacter*, clsCharacter*) { g_HexMap.mSetCellHeight(5, 6, -40); }},
         {"a closed neighbour", false, [](clsCharacter*, clsCharacter*) { TheWorld().closedCells.insert({5, 4}); }},
         {"a neighbour without ground", false, [](clsCharacter*, clsCharacter*) { g_HexMap.mSetCellHeight(4, 5, 0); }},
     };
     for (const auto& c : cases) {
         TheWorld().closedCells.clear();
+        // Ground 10 above y = 0 (y grows downward), as the stand heights take it.
         g_HexMap.mReset(80, 80);
         for (int32_t z = 0; z < 80; ++z)
-            for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 10.0f);
+            for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, -10.0f);
         clsCharacter* target = Unit(0, 5, 5);
         clsCharacter* lifter = Unit(1, 5, 6);
         c.arrange(target, lifter);
+        gBuildCellHeightGrid(false);
         EXPECT_EQ(target->mCanBeLiftedByUnit(lifter, true), c.allowed) << c.name;
         target->mActive = 1;
         target->mCarriedBy = -1;

@@ -4,6 +4,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/pause.h"
 #include "tests/fixtures/database_rows.h"
@@ -87,10 +88,11 @@ void UnitScene::SetUp() {
     gSetUnitHooks(&kHooks);
     gClearGameFlags();
     gSetGamePaused(0);
-    // A flat map: every cell stands at height 10 (0 would mean no ground).
+    // A flat map: every cell stands at height 10 (0 would mean no ground),
+    // in the terrain and in the cell grid the unit rules read.
     g_HexMap.mReset(80, 80);
     for (int32_t z = 0; z < 80; ++z)
-        for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 10.0f);
+        for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 10.0f), gSetCellStandHeight(x, z, 10.0f);
     for (clsCharacter& u : g_BattleUnits) u.mResetUnitState(), u.mActive = 0;
 }
 
@@ -105,6 +107,7 @@ void UnitScene::TearDown() {
     gClearGameFlags();
     gSetUnitHooks(nullptr);
     g_HexMap.mReset(0, 0);
+    gBuildCellHeightGrid(false);
     chranmtest::Uninstall();
     g_Classes.clear();
 }

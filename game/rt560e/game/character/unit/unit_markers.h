@@ -1,0 +1,56 @@
+#pragma once
+// The small animations above a battle unit's head (status, turn state,
+// alert, special object and two further icons), its HP gauge, its short
+// reaction effect, and the chain of base-field followers behind the map
+// cursor. The members live on clsCharacter (unit/unit_markers.cpp); what
+// they need of subsystems above the units comes through one replaceable
+// table. Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+struct stcCharaRecord;
+
+struct stcMarkerHooks {
+    // The status icon of an AI type; whether a pirate battle runs.
+    int32_t (*mStatusIconIndex)(int32_t aiType);
+    bool (*mIsPirateBattle)();
+    // A sound effect; an effect animation at a point (scale percent,
+    // frames).
+    void (*mPlaySound)(int32_t id);
+    void (*mPlayEffect)(int32_t anim, const float position[3], int32_t scale, int32_t frames);
+};
+
+const stcMarkerHooks& gMarkerHooks();
+// Null puts the defaults back (icon 0, no pirate battle, silence).
+void gSetMarkerHooks(const stcMarkerHooks* hooks);
+
+// The gauge colour rows (left, right), packed as the 2D draw takes them.
+void gGaugeColours(int32_t row, uint32_t out[2]);
+
+// The geometry of one gauge frame: the frame rectangle and the drawn part
+// of the bar, in screen pixels. Exposed so the draw can be checked without
+// a GPU; filled is 0 when nothing of the bar shows.
+struct stcGaugeLayout {
+    float scale;
+    int32_t frameX, frameY, frameWidth, frameHeight;
+    int32_t fillX, fillWidth;
+};
+// The layout at screen point (x, y) with camera distance d; false when the
+// unit has no maximum HP to measure against.
+bool gLayoutHpGauge(const clsCharacter& unit, float x, float y, float distance, stcGaugeLayout* out);
+
+// Followers of the base field.
+inline constexpr int32_t kFollowerSpotCount = 10;
+struct stcFollowerSpot {
+    float mPos[3];
+    int16_t mFacing;
+};
+// The preset spots the chain takes its places from (set by the base field).
+extern stcFollowerSpot g_FollowerSpots[kFollowerSpotCount];
+// The registered followers (-1 none) and their count.
+extern int16_t g_FollowerUnits[kFollowerSpotCount];
+extern int32_t g_FollowerCount;
+
+void gSpawnFollowerUnits(clsCharacter* leader, const int32_t* classIds, stcCharaRecord* const* records, int32_t count);
+void gReleaseFollowerUnits();

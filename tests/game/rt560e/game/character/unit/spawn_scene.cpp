@@ -1,0 +1,130 @@
+#include "tests/game/rt560e/game/character/unit/spawn_scene.h"
+
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/script/script_roster.h"
+#include "tests/fixtures/database_rows.h"
+
+namespace unittest {
+
+namespace {
+
+std::vector<uint8_t> g_Rows;
+
+void BindRows() {
+    std::vector<fixtures::RowBytes> rows;
+    auto add = [&](uint16_t classId, int16_t anime, uint8_t display, uint8_t kind) {
+        fixtures::RowBytes row = fixtures::ClassRow(classId, anime, 0, kind);
+        row.u8(kClassRowDisplayType, display).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+        rows.push_back(row);
+    };
+    add(1010, 1010, 1, 1);
+    add(1020, 1020, 1, 0);
+    add(5100, 5100, 2, 0);
+    add(4811, 4811, 2, 0);
+    add(4820, 4820, 1, 0);
+    add(5000, 5000, 1, 0);
+    add(5001, 5001, 1, 0);
+    add(5002, 5002, 1, 0);
+    add(5233, 5233, 1, 0);
+    for (size_t i = 0; i < sizeof kTurnAnimes / sizeof kTurnAnimes[0]; ++i)
+        add(static_cast<uint16_t>(3000 + i), static_cast<int16_t>(kTurnAnimes[i]), 1, 0);
+    g_Rows = fixtures::MakePlainMember(rows);
+    g_CharacterDat.mCount = static_cast<uint16_t>(rows.size());
+    g_CharacterDat.mRows = reinterpret_cast<stcCharacterDat*>(g_Rows.data() + 4);
+}
+
+int32_t RowOf(uint16_t classId) {
+    for (int32_t k = 0; k < g_CharacterDat.mCount; ++k) {
+        const uint8_t* b = g_CharacterDat.mRows[k].mBytes + kClassRowClassId;
+        if (b[0] == (classId & 0xFF) && b[1] == (classId >> 8)) return k;
+    }
+    return 0xFFFF;
+}
+
+void FakeCreate(stcCharaRecord* r, uint16_t classId, int32_t level, int32_t) {
+    ++TheSpawnWorld().creates;
+    r->mClear();
+    r->classId = classId;
+    r->classRow = static_cast<uint16_t>(RowOf(classId));
+    r->classFamily = static_cast<int16_t>(classId / 10);
+    r->classGroup = static_cast<uint16_t>(classId / 100);
+    r->level = static_cast<int16_t>(level);
+    r->stat[8] = 100 * level;
+    r->stat[9] = 10 * level;
+    r->move = 5;
+    r->seatIndex = -1;
+}
+
+void FakeRecalc(stcCharaRecord* r, int32_t, int32_t) {
+    ++TheSpawnWorld().recalcs;
+    r->stat[0] = r->stat[8];
+    r->stat[1] = r->stat[9];
+}
+
+int32_t NoBonus(const clsCharacter*) { return 0; }
+void Learn(clsCharacter* u) { TheSpawnWorld().learned.push_back(u->mUnitIndex); }
+bool Squads() { return TheSpawnWorld().squads; }
+void Points(bool present[6], float points[6][2], float further[4][2]) {
+    const SpawnWorld& w = TheSpawnWorld();
+    for (int32_t i = 0; i < 6; ++i) present[i] = w.present[i], points[i][0] = w.points[i][0], points[i][1] = w.points[i][1];
+    for (int32_t i = 0; i < 4; ++i) further[i][0] = w.further[i][0], further[i][1] = w.further[i][1];
+}
+bool Reserved(int32_t x, int32_t z) { return TheSpawnWorld().reserved.count({x, z}) != 0; }
+bool Gimmick(int32_t x, int32_t z) {
+    ++TheSpawnWorld().gimmickAsks;
+    return TheSpawnWorld().gimmicks.count({x, z}) != 0;
+}
+void Request(int32_t classId) { TheSpawnWorld().modelRequests.push_back(classId); }
+void EventCell(int32_t index) { TheSpawnWorld().eventCells.push_back(index); }
+
+const stcSpawnHooks kSpawnFakes = {NoBonus, Learn, Squads, Points, Reserved, Gimmick, Request, EventCell};
+
+}  // namespace
+
+SpawnWorld& TheSpawnWorld() {
+    static SpawnWorld world;
+    return world;
+}
+
+void SpawnScene::SetUp() {
+    UnitScene::SetUp();
+    BindRows();
+    TheSpawnWorld() = SpawnWorld{};
+    g_CreateCharaFromClassHook = FakeCreate;
+    g_RecalcCharacterHook = FakeRecalc;
+    gSetSpawnHooks(&kSpawnFakes);
+    FillTempRecords(false);
+    g_SpawnedEnemyCount = 0;
+    g_GameWork.g_MapType = 0;
+}
+
+void SpawnScene::TearDown() {
+    UnitScene::TearDown();
+    FillTempRecords(false);
+    gSetSpawnHooks(nullptr);
+    g_CreateCharaFromClassHook = nullptr;
+    g_RecalcCharacterHook = nullptr;
+    g_GameWork.g_MapType = 0;
+    g_Rows.clear();
+}
+
+void SpawnScene::FillTempRecords(bool inUse) {
+    for (stcCharaRecord& r : g_TempCharaRecords) {
+        if (inUse) r.mMarkInUse();
+        else r.mMarkFree();
+    }
+}
+
+int32_t SpawnScene::TempRecordsInUse() {
+    int32_t n = 0;
+    for (const stcCharaRecord& r : g_TempCharaRecords) n += r.mIsInUse() ? 1 : 0;
+    return n;
+}
+
+void SpawnScene::FillUnits() {
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) g_BattleUnits[i].mActive = 1;
+}
+
+}  // namespace unittest

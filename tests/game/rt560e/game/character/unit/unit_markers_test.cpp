@@ -1,0 +1,476 @@
+#include "game/rt560e/game/character/unit/unit_markers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "anm/anm_play.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/character/unit/spawn_scene.h"
+#include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+
+using chranmtest::Fake;
+using unittest::SpawnScene;
+
+namespace {
+
+class MarkerScene : public SpawnScene {
+protected:
+    void SetUp() override {
+        SpawnScene::SetUp();
+        Fake().capacity = 64;
+    }
+    // A 2D fighter on the map with its three set-up markers.
+    clsCharacter& Fighter(int32_t index = 0, int64_t hp = 100, int64_t maxHp = 100) {
+        clsCharacter* u = Place(index, Record(index, 1010, hp, maxHp), 1010, 5, 5);
+        u->mCarriedBy = u->mCarrying = -1;
+        return *u;
+    }
+};
+
+// ---------------------------------------------------------------- status marker
+
+TEST_F(MarkerScene, TheStatusMarkerCyclesThroughTheSetStatusesEverySixtyFrames) {
+    clsCharacter& u = Fighter();
+    u.mRecord->statusValue[2] = 1;
+    u.mRecord->statusValue[5] = 3;
+    std::vector<int32_t> motions;
+    for (int32_t frame = 0; frame < 121; ++frame) {
+        u.mUpdateStatusMarker(0.0f);
+        motions.push_back(u.mStatusMarkerMotion);
+    }
+    ASSERT_NE(u.mStatusMarker, nullptr);
+    for (int32_t f = 0; f < 60; ++f) EXPECT_EQ(motions[f], 14) << "frame " << f;
+    for (int32_t f = 60; f < 120; ++f) EXPECT_EQ(motions[f], 17) << "frame " << f;
+    EXPECT_EQ(motions[120], 14) << "round again";
+    EXPECT_EQ(u.mStatusMarker->entryId, 9003);
+    EXPECT_EQ(u.mStatusMarker->animId, 14);
+    EXPECT_TRUE(u.mStatusMarker->mIsVisible());
+}
+
+TEST_F(MarkerScene, TheStatusMarkerHidesWhenCarriedEmptyOrNotShown) {
+    const struct {
+        const char* name;
+        bool carried, noStatus, hidden;
+        uint8_t expectIndex;
+    } cases[] = {
+        {"carried", true, false, false, 0},
+        {"no status", false, true, false, 0},
+        {"markers hidden: left as it was", false, false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsCharacter& u = Fighter();
+        u.mRecord->statusValue[3] = 1;
+        u.mUpdateStatusMarker(0.0f);
+        ASSERT_EQ(u.mStatusMarkerMotion, 15);
+        if (c.carried) u.mCarriedBy = 4;
+        if (c.noStatus) u.mRecord->statusValue[3] = 0;
+        if (c.hidden) u.mMarkersShown = 0;
+        u.mUpdateStatusMarker(0.0f);
+        EXPECT_EQ(u.mStatusCycleIndex, c.expectIndex);
+        EXPECT_EQ(u.mStatusMarker->mIsVisible(), c.hidden);
+        u.mRelease();
+    }
+}
+
+TEST_F(MarkerScene, TurnSharedAndAlertMarkersFollowTheUnitsState) {
+    const struct {
+        const char* name;
+        uint8_t turnState, turnMark, guarding, side;
+        uint8_t expect;
+    } cases[] = {
+        {"acted", 1, 0, 0, 1, 15},
+        {"acted and guarding", 1, 0, 1, 1, 19},
+        {"done", 2, 0, 0, 1, 14},
+        {"marked", 0, 1, 0, 1, 14},
+        {"idle", 0, 0, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsCharacter& u = Fighter();
+        u.mSide = c.side;
+        u.mRecord->origin = c.side;
+        u.mTurnState = c.turnState;
+        u.mTurnMark = c.turnMark;
+        u.mGuarding = c.guarding;
+        u.mStandingGuard = c.guarding;
+        u.mUpdateTurnStateMarker(0.0f);
+        EXPECT_EQ(u.mTurnMarkerMotion, c.expect);
+        if (c.expect != 0) {
+            EXPECT_EQ(u.mTurnMarker->animId, c.expect);
+        }
+        u.mRelease();
+    }
+
+    clsCharacter& u = Fighter();
+    u.mSide = 0;
+    u.mSharedMarker = gChrAnmServices().mTakeManager();
+    for (const auto& [kind, motion] : std::vector<std::pair<uint8_t, uint8_t>>{{3, 31}, {11, 39}, {12, 39}, {0, 0}}) {
+        u.mSharedMarkerKind = kind;
+        u.mUpdateSharedMarker(0.0f);
+        EXPECT_EQ(u.mSharedMarkerMotion, motion) << "kind " << int(kind);
+    }
+    u.mAlertMarker = 1;
+    u.mUpdateAlertMarker(0.0f);
+    EXPECT_EQ(u.mTurnMarkerMotion, 27);
+}
+
+TEST_F(MarkerScene, MarkersSitAboveTheUnitAtTheirDepth) {
+    clsCharacter& u = Fighter();
+    u.mRecord->statusValue[1] = 1;
+    u.mDepth = 40;
+    u.mUpdateStatusMarker(60.0f);
+    EXPECT_FLOAT_EQ(u.mStatusMarker->position[1], u.mPos[1] - 24.0f) << "the class height above";
+    // (-(40) - 60) / 20
+    EXPECT_EQ(static_cast<int32_t>(u.mStatusMarker->layer), -5);
+    u.mCarrying = 3;
+    u.mUpdateStatusMarker(60.0f);
+    EXPECT_EQ(static_cast<int32_t>(u.mStatusMarker->layer), -10) << "100 deeper while carrying";
+}
+
+TEST_F(MarkerScene, HidingAndShowingMarkersKeepsTheirStateAndCycle) {
+    clsCharacter& u = Fighter();
+    u.mRecord->statusValue[4] = 1;
+    u.mTurnState = 2;
+    for (int32_t k = 0; k < 5; ++k) u.mUpdateStatusMarker(0.0f);
+    u.mUpdateTurnStateMarker(0.0f);
+    const uint8_t timer = u.mStatusCycleTimer, index = u.mStatusCycleIndex;
+    u.mShowMarkers(false);
+    EXPECT_EQ(u.mMarkersShown, 0);
+    EXPECT_FALSE(u.mStatusMarker->mIsVisible());
+    EXPECT_FALSE(u.mTurnMarker->mIsVisible());
+    u.mShowMarkers(true);
+    EXPECT_TRUE(u.mStatusMarker->mIsVisible());
+    EXPECT_TRUE(u.mTurnMarker->mIsVisible());
+    EXPECT_EQ(u.mStatusCycleTimer, timer);
+    EXPECT_EQ(u.mStatusCycleIndex, index);
+    EXPECT_EQ(u.mStatusMarker->animId, 16);
+    // The lower marker plays in its draw and has a switch of its own.
+    u.mDrawMarkerA(0.0f);
+    EXPECT_EQ(u.mLowerMarker->drawClass, 7);
+    u.mShowLowerMarker(false);
+    EXPECT_FALSE(u.mLowerMarker->mIsVisible());
+    u.mShowMarkers(true);
+    EXPECT_FALSE(u.mLowerMarker->mIsVisible());
+    u.mShowLowerMarker(true);
+    EXPECT_TRUE(u.mLowerMarker->mIsVisible());
+}
+
+std::vector<std::pair<int32_t, float>> g_Effects;
+std::vector<int32_t> g_Sounds;
+int32_t Icon(int32_t aiType) { return 40 + aiType; }
+bool NoPirates() { return false; }
+void Sound(int32_t id) { g_Sounds.push_back(id); }
+void Effect(int32_t anim, const float at[3], int32_t, int32_t) { g_Effects.emplace_back(anim, at[1]); }
+const stcMarkerHooks kMarkerFakes = {Icon, NoPirates, Sound, Effect};
+
+TEST_F(MarkerScene, AReactionPlaysItsEffectAndReturnsToIdle) {
+    gSetMarkerHooks(&kMarkerFakes);
+    g_Effects.clear();
+    g_Sounds.clear();
+    clsCharacter& u = Fighter();
+    u.mPlayReaction(false);
+    u.mPlayReaction(true);
+    EXPECT_EQ(g_Effects, (std::vector<std::pair<int32_t, float>>{{9010, 4.0f}, {9010, 4.0f}})) << "6 above y 10";
+    EXPECT_EQ(g_Sounds, std::vector<int32_t>{23}) << "once: the second was silent";
+    EXPECT_EQ(u.mMotionTimer, 90);
+    for (int32_t k = 0; k < 90; ++k) u.mUpdate(nullptr, 0, false);
+    EXPECT_EQ(u.mMotionCode, 100);
+    gSetMarkerHooks(nullptr);
+}
+
+TEST_F(MarkerScene, TheSpecialIconFollowsTheAiTypeOnSide2) {
+    gSetMarkerHooks(&kMarkerFakes);
+    clsCharacter* o = Place(2, nullptr, 4820, 3, 3);
+    o->mObjectClass = 200;
+    o->mSide = 2;
+    gSetGameFlag(3438, 1);
+    o->mAiType = 3;
+    o->mCreateSpecialMarker();
+    ASSERT_NE(o->mSpecialMarker, nullptr);
+    EXPECT_EQ(o->mSpecialMarker->entryId, 9013);
+    EXPECT_EQ(o->mSpecialMarkerMotion, 43);
+    o->mMarkerFlags[2] = 1;
+    o->mUpdateSpecialMarker(0.0f);
+    EXPECT_EQ(o->mSpecialMarkerMotion, 99);
+    o->mCarriedBy = 1;
+    o->mUpdateSpecialMarker(0.0f);
+    EXPECT_FALSE(o->mSpecialMarker->mIsVisible()) << "hidden while carried";
+    o->mCarriedBy = -1;
+    gSetMarkerHooks(nullptr);
+}
+
+TEST_F(MarkerScene, RestartingMarkersReplaysTheirOwnAnimations) {
+    clsCharacter& u = Fighter();
+    u.mRecord->statusValue[1] = 1;
+    u.mUpdateStatusMarker(0.0f);
+    u.mCreateExtraMarker();
+    u.mStatusMarker->mStop();
+    u.mExtraMarker->mStop();
+    u.mRestartMarkers();
+    EXPECT_EQ(u.mStatusMarker->entryId, 9003);
+    EXPECT_EQ(u.mStatusMarker->animId, 13);
+    EXPECT_NE(u.mStatusMarker->item, nullptr) << "started again";
+    EXPECT_NE(u.mExtraMarker->item, nullptr);
+    EXPECT_EQ(u.mLowerMarker->item, nullptr) << "a lower marker of motion 0 stays stopped";
+}
+
+// ---------------------------------------------------------------- taking and releasing
+
+TEST_F(MarkerScene, RecreatingAMarkerGivesTheOldOneBack) {
+    clsCharacter& u = Fighter();
+    const struct {
+        const char* name;
+        void (clsCharacter::*create)();
+        clsAnimPlayManager* clsCharacter::*handle;
+    } cases[] = {
+        {"extra", &clsCharacter::mCreateExtraMarker, &clsCharacter::mExtraMarker},
+        {"turn by class", &clsCharacter::mCreateTurnMarkerByClass, &clsCharacter::mTurnMarker},
+        {"special (kept)", &clsCharacter::mEnsureSpecialMarker, &clsCharacter::mSpecialMarker},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (u.*c.create)();
+        ASSERT_NE(u.*c.handle, nullptr);
+        const size_t held = Fake().inUse.size();
+        (u.*c.create)();
+        (u.*c.create)();
+        EXPECT_EQ(Fake().inUse.size(), held) << "no handle lost";
+        EXPECT_EQ(Fake().inUse.count(u.*c.handle), 1u);
+    }
+    u.mReleaseMarkers();
+    EXPECT_EQ(u.mMarkersShown, 0);
+    EXPECT_EQ(Fake().inUse.size(), 1u) << "only the body animation is left";
+}
+
+TEST_F(MarkerScene, ADryPoolLeavesTheMarkerOutAndTheUnitGoesOn) {
+    clsCharacter& u = Fighter();
+    Fake().capacity = static_cast<int32_t>(Fake().inUse.size());
+    u.mReleaseExtraMarkers();
+    u.mCreateExtraMarker();
+    u.mEnsureSpecialMarker();
+    EXPECT_EQ(u.mExtraMarker, nullptr);
+    EXPECT_EQ(u.mExtraMarkerMotion, 0);
+    EXPECT_EQ(u.mSpecialMarker, nullptr);
+    u.mUpdateExtraMarker(0.0f);
+    u.mUpdateSpecialMarker(0.0f);
+    u.mShowMarkers(false);
+    u.mShowMarkers(true);
+    u.mRestartMarkers();
+}
+
+TEST_F(MarkerScene, TheTurnMarkerByClassFollowsTheAnimationNumber) {
+    const int32_t motions[] = {102, 104, 104, 104, 104, 106, 106, 106, 101, 101, 101, 105, 103, 107, 107, 100, 26};
+    for (size_t i = 0; i < sizeof motions / sizeof motions[0]; ++i) {
+        SCOPED_TRACE(unittest::kTurnAnimes[i]);
+        const uint16_t classId = static_cast<uint16_t>(3000 + i);
+        clsCharacter* u = Place(1, Record(1, classId), classId, 2, 2);
+        u->mCreateTurnMarkerByClass();
+        ASSERT_NE(u->mTurnMarker, nullptr);
+        EXPECT_EQ(u->mTurnMarkerMotion, motions[i]);
+        EXPECT_EQ(u->mTurnMarker->entryId, 9010);
+        u->mRecord->hp = 0;
+        u->mCreateTurnMarkerByClass();
+        EXPECT_EQ(u->mTurnMarkerMotion, 103) << "down whatever the class";
+        u->mRelease();
+    }
+}
+
+TEST_F(MarkerScene, OnlyAnActivePartyUnitDropsItsTurnMarker) {
+    for (const uint8_t side : {0, 1}) {
+        clsCharacter& u = Fighter();
+        u.mSide = side;
+        u.mReleasePartyTurnMarker();
+        EXPECT_EQ(u.mTurnMarker == nullptr, side == 0);
+        u.mRelease();
+    }
+}
+
+TEST_F(MarkerScene, TheSpecialMarkerComesOnlyForSpecialObjectsOutsidePirateBattles) {
+    clsCharacter* o = Place(2, nullptr, 4820, 3, 3);
+    o->mCreateSpecialMarker();
+    EXPECT_EQ(o->mSpecialMarker, nullptr) << "not special";
+    o->mObjectClass = 200;
+    gSetGameFlag(8611, 1);
+    o->mCreateSpecialMarker();
+    EXPECT_EQ(o->mSpecialMarker, nullptr) << "pirate battle";
+    gSetGameFlag(8611, 0);
+    o->mCreateSpecialMarker();
+    ASSERT_NE(o->mSpecialMarker, nullptr);
+    EXPECT_EQ(o->mSpecialMarkerMotion, 79);
+    EXPECT_EQ(o->mSpecialMarker->scaleX, 128) << "half scale";
+}
+
+// ---------------------------------------------------------------- HP gauge
+
+TEST_F(MarkerScene, TheGaugeSlidesFromTheOldHpToTheCurrent) {
+    clsCharacter& u = Fighter(0, 40, 100);
+    u.mGaugeShown = 0;  // the frame advances without a draw
+    const struct {
+        int32_t frames, stepped;
+        double fraction;
+    } cases[] = {{0, 0, 0.40}, {60, 0, 1.00}, {60, 30, 0.70}, {60, 60, 0.40}, {60, 90, 0.40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.stepped << " stepped");
+        u.mSetHpGauge(100, c.frames);
+        for (int32_t k = 0; k < c.stepped; ++k) u.mDrawHpGauge(nullptr);
+        stcGaugeLayout g;
+        ASSERT_TRUE(gLayoutHpGauge(u, 480.0f, 272.0f, 750.0f, &g));
+        const double length = g.frameWidth * c.fraction;
+        EXPECT_NEAR(g.fillWidth, length * 0.95, 1.0);
+        EXPECT_NEAR(g.fillX, g.frameX + (length - g.fillWidth) / 2.0, 1.0) << "centred in its length";
+    }
+}
+
+TEST_F(MarkerScene, TheGaugeScaleIsFractionalAndAnEmptyMaximumDrawsNoBar) {
+    clsCharacter& u = Fighter(0, 1, 1000);
+    // s = int((750 - d) / 4.5 + d) / 850; the frame is 88 / s wide.
+    const struct {
+        float distance;
+        int32_t restingWidth;
+    } cases[] = {{750.0f, 99}, {400.0f, 156}, {0.0f, 450}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        u.mSetHpGauge(1, 0);
+        stcGaugeLayout g;
+        ASSERT_TRUE(gLayoutHpGauge(u, 480.0f, 272.0f, c.distance, &g));
+        EXPECT_GT(g.scale, 0.0f);
+        EXPECT_LT(g.scale, 1.0f);
+        EXPECT_EQ(g.frameWidth, c.restingWidth);
+        EXPECT_EQ(g.frameHeight, 8);
+        EXPECT_EQ(g.fillWidth, 1) << "a sliver still shows";
+    }
+    u.mSetHpGauge(1, 10);
+    stcGaugeLayout sliding;
+    ASSERT_TRUE(gLayoutHpGauge(u, 480.0f, 272.0f, 750.0f, &sliding));
+    EXPECT_EQ(sliding.frameWidth, 99 + 48);
+    EXPECT_EQ(sliding.frameHeight, 20);
+
+    u.mRecord->stat[0] = 0;
+    stcGaugeLayout none;
+    EXPECT_FALSE(gLayoutHpGauge(u, 480.0f, 272.0f, 750.0f, &none));
+    EXPECT_EQ(none.fillWidth, 0);
+}
+
+TEST_F(MarkerScene, GaugeColourRowsFollowTheSideAndThePirateFlag) {
+    clsCharacter& u = Fighter();
+    for (const auto& [side, flag, row] : std::vector<std::tuple<uint8_t, int, int16_t>>{
+             {0, 0, 0}, {1, 0, 1}, {3, 0, 3}, {3, 1, 0}, {2, 1, 2}}) {
+        gSetGameFlag(8611, flag);
+        u.mSide = side;
+        u.mSetHpGauge(5, 0);
+        EXPECT_EQ(u.mGaugeColour, row) << int(side) << " " << flag;
+    }
+    uint32_t ends[2];
+    gGaugeColours(1, ends);
+    EXPECT_EQ(ends[0], 0x0E000080u) << "blue 14, green 0, red 0, alpha 128";
+    EXPECT_EQ(ends[1], 0x55307880u);
+}
+
+// ---------------------------------------------------------------- followers
+
+// Ground at -10 (y grows downward; 0 means no ground).
+class FollowerScene : public MarkerScene {
+protected:
+    void SetUp() override {
+        MarkerScene::SetUp();
+        for (int32_t z = 0; z < 80; ++z)
+            for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, -10.0f);
+    }
+    void TearDown() override {
+        gSetRandScript(nullptr);
+        g_FollowHooks.mCursorPosition = nullptr;
+        MarkerScene::TearDown();
+    }
+    stcRandScript script;
+};
+
+float g_Cursor[3];
+bool CursorAt(float out[3]) {
+    out[0] = g_Cursor[0], out[1] = g_Cursor[1], out[2] = g_Cursor[2];
+    return true;
+}
+
+TEST_F(FollowerScene, AFollowerStaysOnItsTargetWhenNoSpotFits) {
+    // Ground only under the leader's cell.
+    for (int32_t z = 0; z < 80; ++z)
+        for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 0.0f);
+    g_HexMap.mSetCellHeight(20, 20, -10.0f);
+    clsCharacter* leader = Place(0, Record(0, 1010), 1010, 20, 20);
+    clsCharacter* f = Place(1, Record(1, 1010), 1010, 40, 40);
+    gSetRandScript(&script);
+    f->mStartFollowing(leader, 2.0f, 1.0f, false);
+    gSetRandScript(nullptr);
+    int32_t directions = 0;
+    for (int32_t k = 0; k < script.askedCount && k < stcRandScript::kAskedCapacity; ++k)
+        directions += script.asked[k] == 360 ? 1 : 0;
+    EXPECT_EQ(directions, 32);
+    EXPECT_FLOAT_EQ(f->mPos[0], leader->mPos[0]);
+    EXPECT_FLOAT_EQ(f->mPos[2], leader->mPos[2]);
+    EXPECT_FLOAT_EQ(f->mPos[1], -10.0f);
+    EXPECT_EQ(f->mFollowTarget, leader);
+    EXPECT_EQ(f->mKeepPlaceWhileWaiting, 0);
+}
+
+TEST_F(FollowerScene, AFollowerKeepsClearOfTheCursorAndFacesItsTarget) {
+    clsCharacter* leader = Place(0, Record(0, 1010), 1010, 20, 20);
+    clsCharacter* f = Place(1, Record(1, 1010), 1010, 40, 40);
+    // The first direction (0 degrees: +z) lands on the cursor, the second
+    // (90: +x) is clear.
+    g_Cursor[0] = leader->mPos[0];
+    g_Cursor[1] = -10.0f;
+    g_Cursor[2] = leader->mPos[2] + 12.1f;
+    g_FollowHooks.mCursorPosition = CursorAt;
+    const int32_t values[] = {10, 0, 90};  // delay draw, then the directions
+    script.values = values;
+    script.count = 3;
+    gSetRandScript(&script);
+    f->mStartFollowing(leader, 1.0f, 1.0f, false);
+    gSetRandScript(nullptr);
+    EXPECT_NEAR(f->mPos[0], leader->mPos[0] + 12.1f, 0.01f);
+    EXPECT_NEAR(f->mPos[2], leader->mPos[2], 0.01f);
+    EXPECT_EQ(f->mTurnTarget, -90) << "back toward the leader, on a 15-degree step";
+
+    // Near enough already: only the height is taken.
+    clsCharacter* g = Place(2, Record(2, 1010), 1010, 21, 20);
+    g->mSetPosition(g->mPos[0], 50.0f, g->mPos[2]);
+    g->mStartFollowing(leader, 1.0f, 1.0f, false);
+    EXPECT_FLOAT_EQ(g->mPos[0], 21 * 12 + 6);
+    EXPECT_FLOAT_EQ(g->mPos[1], -10.0f);
+}
+
+TEST_F(FollowerScene, TheChainReusesOrSpawnsFromTheEndAndReleasesTogether) {
+    clsCharacter* leader = Place(0, nullptr, 4820, 20, 20);
+    // A unit of the first follower's class and group stands already.
+    clsCharacter* standing = Place(5, Record(5, 1010), 1010, 30, 30);
+    stcCharaRecord* a = Record(1, 1010);
+    stcCharaRecord* b = Record(2, 1020);
+    g_FollowerSpots[0] = {{100.0f, -10.0f, 100.0f}, 0};
+    g_FollowerSpots[1] = {{0.0f, 0.0f, 0.0f}, 0};
+    const int32_t classIds[] = {1010, -1020};
+    stcCharaRecord* records[] = {a, b};
+    gSpawnFollowerUnits(leader, classIds, records, 2);
+    const clsCharacter& second = g_BattleUnits[kBattleUnitCount - 1];
+    EXPECT_EQ(standing->mFollowTarget, leader) << "reused";
+    EXPECT_FLOAT_EQ(standing->mPos[0], 100.0f) << "on its preset spot";
+    EXPECT_EQ(second.mActive, 1) << "spawned from the end";
+    EXPECT_EQ(second.mFollowTarget, standing);
+    EXPECT_EQ(second.mClassId, 1020);
+    EXPECT_NE(second.mRecord, b) << "a copy of the record";
+    EXPECT_EQ(g_FollowerCount, 0) << "the scratch list is cleared";
+
+    gReleaseFollowerUnits();
+    EXPECT_EQ(standing->mActive, 0);
+    EXPECT_EQ(second.mActive, 0);
+    EXPECT_EQ(leader->mActive, 1);
+    g_FollowerSpots[0] = {};
+}
+
+}  // namespace
