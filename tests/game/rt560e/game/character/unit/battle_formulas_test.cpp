@@ -357,6 +357,51 @@ TEST_F(FormulaScene, SkillMissEndsBeforeTheSlots) {
     EXPECT_EQ(script.Asked(), (std::vector<int32_t>{100, 101, 100}));
 }
 
+TEST_F(FormulaScene, GlancingHitUnderPassive378GivesNothing) {
+    WeaponStats(*mRa, *mRt);
+    mRa->stat[6] = mRt->stat[5] = 100;
+    Give(mRt, 378);
+    ScopedRandScript script({99, 100, 99, 10, 8});
+    EXPECT_EQ(Skill(kWeapon, false), 0);
+    EXPECT_TRUE(mAction->mIsGlancing(0));
+}
+
+// Area effects under the target (cell 11, 10), estimate mode.
+TEST_F(FormulaScene, AreaEffectsUnderTheTarget) {
+    const struct {
+        const char* name;
+        int32_t kind;
+        uint16_t skill;
+        uint8_t origin;
+        int64_t expected;
+        bool lethal;
+    } cases[] = {
+        {"37 turns damage into healing", 37, kWeapon, 1, -178, false},
+        {"37 turns healing into damage", 37, kHeal, 1, 240, false},
+        {"30 takes all HP", 30, kWeapon, 1, 500, true},
+        {"30 spares skill 13111", 30, kSpare, 1, 178, false},
+        {"19 protects in the forecast", 19, kWeapon, 1, 0, false},
+        {"53 protects in the forecast", 53, kWeapon, 1, 0, false},
+        {"53 not origin 0 with squad mode off", 53, kWeapon, 0, 178, false},
+    };
+    for (const auto& c : cases) {
+        unittest::TheWorld().cellArea[{11, 10}] = 5;
+        unittest::TheWorld().areaEffect.clear();
+        unittest::TheWorld().areaEffect[{5, c.kind}] = 1;
+        mT->mRefreshAreas(true);
+        mAction->mClear();
+        mAction->mAddActor(0);
+        mAction->mAddTarget(0, 1);
+        WeaponStats(*mRa, *mRt);
+        mRa->stat[7] = 300;
+        mRt->hp = 500;
+        mRt->origin = c.origin;
+        ScopedRandScript script;
+        EXPECT_EQ(Skill(c.skill, true), c.expected) << c.name;
+        EXPECT_EQ(mAction->mIsLethal(0), c.lethal) << c.name;
+    }
+}
+
 TEST_F(FormulaScene, SkillSpecialOutcomeFlags) {
     WeaponStats(*mRa, *mRt);
     mRt->hp = 100;
