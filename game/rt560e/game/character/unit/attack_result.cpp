@@ -226,7 +226,7 @@ void stcBattleAction::mCalcAttackResult(clsCharacter* U, clsCharacter* T, bool e
         if (R >= Rt.hp && Rt.hp >= 2) R = Rt.hp - 1;
         for (int32_t e = 1; e <= 5; ++e) mSetStatusEntry(0, e, 0, 0);
     }
-    R = Protections(*T, Ra, R, estimate);
+    R = Protections(*T, R, estimate);
     R = HitCounterRule(*this, 0, *T, R);
     mResult[0] = R;
 }

@@ -124,9 +124,8 @@ int64_t LeaveOne(stcBattleAction& action, int32_t s, int64_t pool) {
     return pool - 1 > 0 ? pool - 1 : 0;
 }
 
-int64_t Protections(const clsCharacter& target, const stcCharaRecord& ra, int64_t R, bool estimate) {
+int64_t Protections(const clsCharacter& target, int64_t R, bool estimate) {
     const stcCharaRecord& rt = *target.mRecord;
-    (void)ra;
     if (rt.mIsInvulnerable()) R = 0;
     if (estimate && R > 0) {
         if (Area(target, 19) != 0) R = 0;

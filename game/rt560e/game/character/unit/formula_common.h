@@ -58,7 +58,7 @@ int64_t Pool(const clsCharacter& target);
 int64_t LeaveOne(stcBattleAction& action, int32_t s, int64_t pool);
 // The protections of the target: invulnerable classes, the forecast's
 // safe areas, passive 805 and passive 667.
-int64_t Protections(const clsCharacter& target, const stcCharaRecord& ra, int64_t R, bool estimate);
+int64_t Protections(const clsCharacter& target, int64_t R, bool estimate);
 // A unit that falls only after a number of hits.
 int64_t HitCounterRule(stcBattleAction& action, int32_t s, const clsCharacter& target, int64_t value);
 

@@ -22,7 +22,7 @@ using namespace battle_formula;
 
 namespace {
 
-int64_t HealingScore(const stcMagicDatRow* row, int64_t bonus, const clsCharacter& T, const stcCharaRecord& Ra,
+int64_t HealingScore(int64_t bonus, const clsCharacter& T, const stcCharaRecord& Ra,
                      const stcCharaRecord& Rt, int64_t h, int64_t pw) {
     int64_t B = Ra.stat[7];
     const bool reversed = Area(T, 37) != 0 || Has(Ra, 301);
@@ -33,7 +33,6 @@ int64_t HealingScore(const stcMagicDatRow* row, int64_t bonus, const clsCharacte
     if (Rt.stat[0] <= 0) return 0;
     G = (room < G ? room : G) * 150 / Rt.stat[0];
     if (reversed) G = -G;
-    (void)row;
     if (!T.mCanBeHealed() && G > 0) return 0;
     return -G;
 }
@@ -115,7 +114,7 @@ int64_t gEstimateSkillScore(const stcMagicDatRow* row, int32_t bonus, const clsC
             W = 2 * Rt.stat[7];
         }
     } else if (type == 4) {
-        return HealingScore(row, bonus, *T, Ra, Rt, h, pw);
+        return HealingScore(bonus, *T, Ra, Rt, h, pw);
     } else {
         // Step 9: the other skill types.
         const bool sameOrigin = Ra.origin == Rt.origin;

@@ -283,7 +283,7 @@ void stcBattleAction::mCalcSkillResult(int32_t s, clsCharacter* U, clsCharacter*
     if (Area(*T, 37) != 0) R = -R;
     if (Has(Rt, 379) && Rt.origin == Ra.origin && R > 0) R = 0;
     if (Has(Rt, 378) && mHitKind[s] == 2) R = 0;
-    R = Protections(*T, Ra, R, estimate);
+    R = Protections(*T, R, estimate);
     R = HitCounterRule(*this, s, *T, R);
     mResult[s] = R;
 }
