@@ -393,9 +393,6 @@ struct stcCharaRecord {
         tempSlot = 255;
     }
     void mMarkInUse() { inUse = 1; }
-    // Character points grow by the amount at the rate (truncated), held to
-    // 0..9,999,999.
-    void mAddPoints(int64_t amount, float rate);
     bool mIsInUse() const { return inUse != 0; }
     // What a character keeps when a battle ends.
     void mResetAfterBattle();
@@ -427,6 +424,24 @@ struct stcCharaRecord {
     uint32_t mGetWord8916() const { return word8916; }
     // The special title (text 50196, at most 62 bytes), origin 0.
     void mSetSpecialTitle();
+
+    // ---------------------------------------------------------------------
+    // Experience and points (character/chara_exp.cpp). Experience stays at
+    // most 2^56, points at most 9,999,999.
+
+    // Adds amount x rate (single precision, truncated) to the record; a
+    // linked record first to its link partners (and a merged partner's
+    // members), a merged one first to its members.
+    void mAddExp(int64_t amount, float rate);
+    void mAddPoints(int64_t amount, float rate);
+    // Shares with the members of the record's committees; 1.0, or for
+    // points 0.0 once a committee took the whole amount.
+    float mShareExpWithCommittees(int64_t amount);
+    float mSharePointsWithCommittees(int64_t amount);
+    // What defeating the character is worth: experience, points and money.
+    int64_t mCalcExpForDefeat() const;
+    int64_t mCalcPointsForDefeat() const;
+    int64_t mCalcDefeatTally() const;
 
     // ---------------------------------------------------------------------
     // Class and state tests (character/class_state.cpp).

@@ -583,14 +583,6 @@ int32_t stcCharaRecord::mEndLink(int32_t n) {
     return p;
 }
 
-void stcCharaRecord::mAddPoints(int64_t amount, float rate) {
-    constexpr int64_t kPointsCap = 9999999;
-    int64_t total = static_cast<int64_t>(points) + static_cast<int64_t>(static_cast<double>(amount) * rate);
-    if (total < 0) total = 0;
-    if (total > kPointsCap) total = kPointsCap;
-    points = static_cast<uint32_t>(total);
-}
-
 // ------------------------------------------------------------------ after a battle
 
 void stcCharaRecord::mResetAfterBattle() {

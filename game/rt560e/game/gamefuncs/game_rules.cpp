@@ -1,5 +1,6 @@
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 
+#include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/game/game_work.h"
 
 void (*g_CreateCharaFromClassHook)(stcCharaRecord*, uint16_t, int32_t, int32_t) = nullptr;
@@ -26,11 +27,6 @@ void gCreateCharaFromClass(stcCharaRecord* record, uint16_t classId, int32_t lev
     record->byte4447 = 2;
 }
 
-int64_t gGetExpForLevel(int32_t, int32_t level) {
-    if (level <= 1) return 0;
-    return int64_t{50} * (level - 1) * level;
-}
-
 void gRecalcCharacter(stcCharaRecord* record, int32_t withBonus, int32_t flag) {
     if (record == nullptr) return;
     if (g_RecalcCharacterHook != nullptr) {
@@ -38,15 +34,10 @@ void gRecalcCharacter(stcCharaRecord* record, int32_t withBonus, int32_t flag) {
         return;
     }
     // The highest level the experience reaches; a level is never lowered.
-    int32_t low = 1, high = kMaxCharaLevel;
-    while (low < high) {
-        const int32_t mid = (low + high + 1) / 2;
-        if (gGetExpForLevel(record->classRow, mid) <= record->exp) {
-            low = mid;
-        } else {
-            high = mid - 1;
-        }
-    }
+    // A class without an experience factor (or without a row) has no
+    // levels to climb.
+    if (gGetClassExpFactor(record->classRow) <= 0) return;
+    const int32_t low = gGetLevelForExp(record->classRow, record->exp);
     if (low > record->level) record->level = static_cast<int16_t>(low);
 }
 

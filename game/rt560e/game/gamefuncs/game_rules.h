@@ -6,7 +6,8 @@
 // and magic tables is a hook the rules install. Without one, creating only
 // clears the record and sets its class and level, recomputing only raises
 // the level to what the experience reaches (by gGetExpForLevel), and the
-// magic list work does nothing.
+// magic list work does nothing. The experience needs are read from the
+// experience table (character/chara_exp.h).
 
 #include <cstdint>
 
@@ -19,8 +20,8 @@ extern void (*g_LearnMagicByLevelHook)(stcCharaRecord* record, int32_t flag);
 extern void (*g_SortMagicListHook)(stcCharaRecord* record);
 
 inline constexpr int32_t kMaxCharaLevel = 9999;
-// The experience needed for a level: 0 up to level 1, 50 x (L - 1) x L above
-// (the class's experience tables are not read yet).
+// The experience needed for a level: the class row's experience factor x
+// the experience table's entry of the level (held to 0..10000).
 int64_t gGetExpForLevel(int32_t classRow, int32_t level);
 
 void gCreateCharaFromClass(stcCharaRecord* record, uint16_t classId, int32_t level, int32_t generated);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/loading/startup_items.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
 #include "game/rt560e/system/language_info.h"
@@ -36,6 +37,9 @@ clsFileBasePtr g_StartArchive;
 bool g_StartOpenedHere = false;
 
 void SetUp() {
+    // Levels are read from these tables from the first character on.
+    gBuildExpTable();
+    gBuildStepTable();
     const stcLanguageInfo* language = gGetLanguageInfo();
     const int written = std::snprintf(g_EffectPackPath, sizeof g_EffectPackPath, "%sEFFECT.dat", language->mFolder);
     if (written < 0 || static_cast<size_t>(written) >= sizeof g_EffectPackPath) g_EffectPackPath[0] = '\0';

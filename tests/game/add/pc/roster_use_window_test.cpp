@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/add/pc/pc_game_services.h"
+#include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -54,6 +55,10 @@ protected:
         gSetUiSources(sources);
         savedLanguage = gGetLanguageInfo()->mTextLanguage;
         gSetLanguageInfo(gGetLanguageInfo(), 0);
+        // Levels follow the experience table at factor 100 (class row 0).
+        gBuildExpTable();
+        classRows = fixtures::MakePlainMember({fixtures::ClassGrowthRow(1, 100)});
+        ASSERT_TRUE(gBindDataBase(&g_CharacterDat, classRows.data(), classRows.size(), "char.dat"));
         setRoster(3);
         for (stcItemWork& item : g_GameWork.bag) item.mClear();
         g_GameWork.g_ItemListCounts[0] = 0;
@@ -61,6 +66,7 @@ protected:
         g_RosterUseWindow.mResetRequest = 1;
     }
     void TearDown() override {
+        g_CharacterDat.mClear();
         g_RosterUseWindow = {};
         gSetRosterUseSoundHook(nullptr);
         gSetUiSources(stcUiSources{});
@@ -111,6 +117,7 @@ protected:
     }
 
     uint32_t savedLanguage = 0;
+    std::vector<uint8_t> classRows;
 };
 
 TEST_F(RosterUseWindow, AFailedUseSoundsFourAndChangesNothing) {

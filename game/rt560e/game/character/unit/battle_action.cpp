@@ -80,6 +80,7 @@ void stcBattleAction::mClear() {
     mRuleByte = 0;
     mQueueState = mJoinCount = mCounterDepth = 0;
     mBoostUse = mIsAssist = mUseSubWeapon = mCountedCounter = mMultiCellArea = 0;
+    mStatusSkill = 0;
     mAreaStep = 0;
     mNextBonusA = mNextBonusB = mSkipAction = 0;
     mScriptVariant = 0;

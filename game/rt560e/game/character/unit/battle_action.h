@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class clsCharacter;
 struct stcCharaRecord;
 
 inline constexpr int32_t kActionActorCapacity = 10;
@@ -64,6 +65,7 @@ struct stcBattleAction {
     uint8_t mUseSubWeapon;
     uint8_t mCountedCounter;
     uint8_t mMultiCellArea;
+    uint8_t mStatusSkill;  // the skill strengthens or weakens (types 5 and 6)
     int16_t mSpecialSkill[kActionTargetCapacity];
     uint8_t mCritical[kActionTargetCapacity];
     uint8_t mLethal[kActionTargetCapacity];
@@ -174,6 +176,18 @@ struct stcBattleAction {
     int32_t mGetWeaponSlot() const { return mWeaponSlot; }
     void mMarkExecuted() { mExecuted = 1; }
 
+    // ------------------------------------------------------------ result formulas
+    // (unit/skill_result.cpp, unit/attack_result.cpp). Each writes the
+    // target's position: result value, hit kind, critical, lethal, halved,
+    // leave-one and hit-counter flags, the passive that decided a special
+    // outcome and the status entries. `estimate` uses fixed average rolls in
+    // place of the damage draws, never evades and applies the forecast's
+    // protections. Units without a record are left untouched.
+    void mCalcSkillResult(int32_t position, clsCharacter* actor, clsCharacter* target, bool estimate);
+    // A plain weapon attack on the target at position 0.
+    void mCalcAttackResult(clsCharacter* actor, clsCharacter* target, bool estimate);
+    // The enemies' trial form of a plain attack on position 0; always rolls.
+    void mCalcThirdFormResult(clsCharacter* actor, clsCharacter* target);
     // The unit index of a member of the character's 729 groups (it leads
     // them) that can step in for it: standing, on the map, neither actor
     // nor target of this action, neither carrying nor carried, and not

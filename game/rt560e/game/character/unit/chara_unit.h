@@ -195,6 +195,19 @@ public:
     void mReviveForSide3();
     void mReviveFrom(const clsCharacter& other);
 
+    // ------------------------------------------------------------ experience and points
+    // (unit/unit_exp.cpp)
+    // Committee sharing, then the record's own addition; with a share link,
+    // also every player unit holding passive skill 870.
+    void mGainExp(int64_t amount);
+    // The same for points, except that the unit's record gets nothing once
+    // a committee (its own or a link partner's) took the whole amount.
+    void mGainPoints(int64_t amount);
+    // Percent bonuses: on the points a unit gains (kind 0 per hit, 1 for a
+    // defeat), and from the geo effects 2 and 80 under the unit.
+    static int32_t mGetRewardBonus(const clsCharacter* unit, int32_t kind);
+    static int32_t mGetGeoExpBonus(const clsCharacter* unit);
+
     // ------------------------------------------------------------ markers
     // Hands the unit's own marker handles back to the pool (a copy's
     // borrowed handles are forgotten) and hides every marker.

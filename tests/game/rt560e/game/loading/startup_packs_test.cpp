@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/loading/startup_items.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
@@ -214,7 +217,13 @@ TEST_F(StartupPackTest, TheLoaderRunsEveryItemAndFillsTheStoresFromTheMapDataPac
 }
 
 TEST_F(StartupPackTest, WithoutAnyPackTheLoaderStillEnds) {
+    // The growth tables come first, whatever the packs do.
+    std::fill(std::begin(g_ExpTable), std::end(g_ExpTable), 0);
+    std::fill(std::begin(g_StepTable), std::end(g_StepTable), 0);
     testing::internal::CaptureStderr();
+    EXPECT_FALSE(gGameStartupLoad());
+    EXPECT_EQ(g_ExpTable[11], 508);
+    EXPECT_EQ(g_StepTable[21], 23000);
     const bool done = StepUntil([] { return gGameStartupLoad(); });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(done) << err;

@@ -1,0 +1,48 @@
+#pragma once
+// What the result formulas of skills and plain attacks read or do outside
+// the records and units: the battle flow's battle-wide counts, a unit's
+// fixed-damage mode, the guard stance, the team record's rank byte and the
+// squad mode. The battle flow is not built yet; each default is the least
+// the formulas need (see below), and the owners install their own. gSetBattleFormulaHooks(nullptr)
+// puts the defaults back. Main thread only.
+
+#include <cstdint>
+
+#include "game/rt560e/game/database/database_tables.h"
+
+class clsCharacter;
+struct stcBattleAction;
+
+struct stcBattleFormulaHooks {
+    // The battle-wide combo and boost counts used under game flag 3610, and
+    // the power level a plain attack carries under flag 3621. Defaults 0.
+    int32_t (*mBattleComboCount)();
+    int32_t (*mBattleBoostCount)();
+    int32_t (*mBattleAttackPowerLevel)();
+    // A unit's damage mode (1 takes a fixed part of its maximum HP, 2 never
+    // defeats) and the divisor of mode 1. Defaults 0 and 1.
+    int32_t (*mDamageMode)(const clsCharacter* unit);
+    int32_t (*mDamageDivisor)(const clsCharacter* unit);
+    // The unit takes its guard stance; raiseCounter is false when its record
+    // has passive 615. Default: the guard flags are set.
+    void (*mTakeGuardStance)(clsCharacter* unit, bool raiseCounter);
+    // Byte 288 of the team record of an origin. Default 0.
+    int32_t (*mTeamRankByte)(int32_t origin);
+    // Squad mode is on. Default off.
+    bool (*mIsSquadModeOn)();
+};
+
+const stcBattleFormulaHooks& gBattleFormulaHooks();
+void gSetBattleFormulaHooks(const stcBattleFormulaHooks* hooks);
+
+// The combo bonus of a count of steps: 10 per step up to 10, 5 up to 20, 3
+// up to 50, 2 up to 80, 1 beyond.
+int64_t gComboBonusOfCount(int32_t count);
+// x held to -99..2000, the range of an attack or defence sum.
+inline int64_t gClampPercentSum(int64_t x) { return x < -99 ? -99 : (x > 2000 ? 2000 : x); }
+
+// Score of using the skill row on the target for the enemies' action
+// choice, seen from the target's side: damage skills 1..200, healing
+// negative. `bonus` is the actor's learned level byte of the skill.
+int64_t gEstimateSkillScore(const stcMagicDatRow* row, int32_t bonus, const clsCharacter* actor,
+                            const clsCharacter* target);
