@@ -315,6 +315,9 @@ struct stcCharaRecord {
     int32_t mGetPairKey(int32_t i) const;
     int32_t mGetPairCount() const;
     bool mPairListContains(int32_t key) const;
+    // Some used pair key is the group of a committee of the base layout with
+    // this committee id.
+    bool mPairListHasKey(int32_t committeeId) const;
     bool mHasPairPartner(int32_t partner) const;
     int32_t mFindPairKey(int32_t key) const;
     void mSetPartnerOfKey(int32_t key, int32_t partner);
@@ -340,6 +343,9 @@ struct stcCharaRecord {
     // (0..27); 0 unless both weapon slots hold a weapon of category 1..7.
     int32_t mGetWeaponPairIndex() const;
     stcItemWork* mGetSavedEquipItem(int32_t i);
+    // The weapon slot (0 or 1) a skill (its magic.dat row, null for none)
+    // strikes with; -1 when no slot serves.
+    int32_t mChooseWeaponSlot(const uint8_t* skillRow) const;
 
     // Stats.
     void mRestoreHpSp();
@@ -350,6 +356,13 @@ struct stcCharaRecord {
     int64_t mGetStatTotal() const;
     int64_t mGetHighestStat() const;
     int32_t mGetClassTier() const;
+    // Weapon-type experience of the attack type (1-7): the source's and this
+    // record's `word4468` plus 120, at the type's `aptitude` percent, into
+    // the type's `masteryExp`, held to g_TypeExpMax.
+    void mAddTypeExp(const stcCharaRecord* source);
+    // Use experience of a magic: to the link partner whose class the magic
+    // belongs to (levels raised), else to the record itself.
+    void mAddMagicUseExp(int32_t magicId);
 
     // Links and merging.
     bool mIsLinked() const { return linkActive != 0; }
@@ -368,6 +381,9 @@ struct stcCharaRecord {
         tempSlot = 255;
     }
     void mMarkInUse() { inUse = 1; }
+    // Character points grow by the amount at the rate (truncated), held to
+    // 0..9,999,999.
+    void mAddPoints(int64_t amount, float rate);
     bool mIsInUse() const { return inUse != 0; }
     // What a character keeps when a battle ends.
     void mResetAfterBattle();

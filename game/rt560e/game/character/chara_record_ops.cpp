@@ -16,7 +16,9 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/script/script_roster.h"
@@ -50,7 +52,23 @@ stcCharaRecord* RecordByNumber(int32_t index, int32_t origin) { return gGetRoste
 }  // namespace
 
 void (*g_ForgetFormMagicHook)(stcCharaRecord* record) = nullptr;
-void (*g_ForgetPartnerClassMagicHook)(stcCharaRecord* record, const stcCharaRecord* partner) = nullptr;
+void (*g_ForgetPartnerClassMagicHook)(stcCharaRecord* record, const stcCharaRecord* partner) = gForgetClassFamilyMagic;
+uint32_t g_TypeExpMax = 99999999;
+
+void gForgetClassFamilyMagic(stcCharaRecord* record, const stcCharaRecord* partner) {
+    if (record == nullptr || partner == nullptr) return;
+    const int32_t family = partner->classId / 10;
+    // Collected first: forgetting changes the list being walked.
+    uint16_t forget[kMagicCapacity];
+    int32_t n = 0;
+    const int32_t count = record->magicCount < 0 ? 0 : record->magicCount > kMagicCapacity ? kMagicCapacity
+                                                                                          : record->magicCount;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t magic = gSkillIdFromLearnId(record->magicId[i]);
+        if (record->magicId[i] != 0 && gIsMagicOfFamily(magic, family)) forget[n++] = magic;
+    }
+    for (int32_t i = 0; i < n; ++i) gForgetMagic(record, forget[i], 0);
+}
 
 void gForgetFormMagic(stcCharaRecord* record) {
     if (g_ForgetFormMagicHook != nullptr && record != nullptr) g_ForgetFormMagicHook(record);
@@ -168,6 +186,19 @@ int32_t stcCharaRecord::mFindPairKey(int32_t key) const {
 }
 
 bool stcCharaRecord::mPairListContains(int32_t key) const { return mFindPairKey(key) >= 0; }
+
+bool stcCharaRecord::mPairListHasKey(int32_t committeeId) const {
+    const stcBaseLayout& layout = g_GameWork.baseLayout;
+    const int32_t count = mGetPairCount();
+    for (int32_t i = 0; i < count; ++i) {
+        if (pairKey[i] == kNoPair) continue;
+        for (int32_t p = 0; p < layout.mGetPieceCount(); ++p) {
+            const stcLayoutPiece& piece = layout.pieces[p];
+            if (piece.id != 0 && piece.id == committeeId && g_CommitteeGroupKey(piece.id) == pairKey[i]) return true;
+        }
+    }
+    return false;
+}
 
 bool stcCharaRecord::mHasPairPartner(int32_t partner) const {
     const int32_t count = mGetPairCount();
@@ -318,6 +349,57 @@ int32_t stcCharaRecord::mGetWeaponPairIndex() const {
 
 stcItemWork* stcCharaRecord::mGetSavedEquipItem(int32_t i) { return i >= 0 && i < 2 ? &savedEquip[i] : nullptr; }
 
+namespace {
+
+constexpr size_t kMagicRowIdByte = 40;
+constexpr size_t kMagicRowWeaponKind = 328;
+constexpr size_t kItemRowType = 24;
+constexpr int32_t kSkillLastWeapon = 911;
+
+// The weapon group an item stands for by its row's type value.
+int32_t ItemWeaponGroup(const stcItemWork& item) {
+    const uint8_t* row = gFindItemRow(item.itemId);
+    if (row == nullptr) return -1;
+    const int32_t t = Zant::Core::ReadU16(row + kItemRowType);
+    if (t == 300) return 220;
+    if (t == 420) return 212;
+    return t / 10;
+}
+
+}  // namespace
+
+int32_t stcCharaRecord::mChooseWeaponSlot(const uint8_t* skillRow) const {
+    const int32_t skillId = skillRow != nullptr ? Zant::Core::ReadU16(skillRow + kMagicRowIdByte) : 0;
+    if (skillId == kSkillLastWeapon) {
+        for (int32_t slot = 1; slot >= 0; --slot)
+            if (equip[slot].mIsKind1To7()) return slot;
+        return -1;
+    }
+    if (skillRow != nullptr && gIsWeaponGroupSkillId(static_cast<uint16_t>(skillId))) {
+        const int32_t group = (skillId - 20000) / 10;
+        int32_t last = -1;
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            const stcItemWork& item = equip[slot];
+            if (item.itemId == 0 || item.mGetTableFlag() == 0 || ItemWeaponGroup(item) != group) continue;
+            if (item.mIsCategory4Low()) return slot;
+            last = slot;
+        }
+        if (last >= 0) return last;
+    }
+    const int32_t category = skillRow != nullptr ? skillRow[kMagicRowWeaponKind] : 0;
+    int32_t firstMatch = -1;
+    int32_t firstUsable = -1;
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        const stcItemWork& item = equip[slot];
+        if (!item.mIsKind1To7()) continue;
+        if (firstUsable < 0) firstUsable = slot;
+        if (category == 0 || ItemCategory(item) != category) continue;
+        if (item.mIsCategory4Low()) return slot;
+        if (firstMatch < 0) firstMatch = slot;
+    }
+    return firstMatch >= 0 ? firstMatch : firstUsable;
+}
+
 // ------------------------------------------------------------------ stats
 
 void stcCharaRecord::mRestoreHpSp() {
@@ -364,6 +446,68 @@ int64_t stcCharaRecord::mGetHighestStat() const {
     for (int32_t k = 2; k <= 7; ++k)
         if (stat[k] > highest) highest = stat[k];
     return highest;
+}
+
+void stcCharaRecord::mAddTypeExp(const stcCharaRecord* source) {
+    if (source == nullptr || attackType < 1 || attackType > 7) return;
+    const int32_t k = attackType - 1;
+    const int64_t gain = (static_cast<int64_t>(source->word4468) + word4468 + 120) * aptitude[k] / 100;
+    int64_t total = static_cast<int64_t>(masteryExp[k]) + gain;
+    if (total < 0) total = 0;
+    if (total > g_TypeExpMax) total = g_TypeExpMax;
+    masteryExp[k] = static_cast<uint32_t>(total);
+}
+
+namespace {
+
+// The first magic entry of the magic id whose growth flag is set; -1.
+int32_t GrowingMagicEntry(const stcCharaRecord& r, int32_t magicId) {
+    const int32_t count = r.magicCount < 0 ? 0 : r.magicCount > kMagicCapacity ? kMagicCapacity : r.magicCount;
+    for (int32_t i = 0; i < count; ++i)
+        if (r.magicId[i] != 0 && gSkillIdFromLearnId(r.magicId[i]) == magicId && r.magicGrowFlag[i] != 0) return i;
+    return -1;
+}
+
+void AddMagicExp(stcCharaRecord& r, int32_t i, int64_t n) {
+    int64_t total = static_cast<int64_t>(r.magicExp[i]) + n;
+    if (total < 0) total = 0;
+    if (total > 0xFFFFFFFFll) total = 0xFFFFFFFFll;
+    r.magicExp[i] = static_cast<uint32_t>(total);
+}
+
+}  // namespace
+
+void stcCharaRecord::mAddMagicUseExp(int32_t magicId) {
+    const bool innate = magicId >= 701 && magicId <= 899;
+    int64_t base = 20;
+    if (innate) {
+        base = static_cast<int8_t>(classByte661);
+    } else {
+        const int32_t index = gFindMagicRowIndex(magicId);
+        const int32_t kind = index >= 0 ? g_MagicDat.mRows[index].mBytes[kMagicRowWeaponKind] : 0;
+        if (kind >= 1 && kind <= 7) base = aptitude[kind - 1];
+    }
+    const int64_t n = (derived[44] + 100) * base / 100;
+
+    if (linkActive != 0) {
+        for (int32_t s = 0; s < 2; ++s) {
+            if (linkPartner[s] == -1) continue;
+            stcCharaRecord* partner = RecordByNumber(linkPartner[s], origin);
+            if (partner == nullptr || partner == this) continue;
+            if (!gIsMagicOfFamily(static_cast<uint16_t>(magicId), partner->classId / 10)) continue;
+            const int32_t entry = GrowingMagicEntry(*partner, magicId);
+            if (entry >= 0) {
+                AddMagicExp(*partner, entry, n);
+                gLevelUpMagic(partner);
+            }
+            return;
+        }
+    }
+
+    int64_t own = n;
+    if (innate && gHasPassiveSkill(this, 404)) own = (derived[44] + 100 + mGetPassiveSkillValue(404)) * base / 100;
+    const int32_t entry = GrowingMagicEntry(*this, magicId);
+    if (entry >= 0) AddMagicExp(*this, entry, own);
 }
 
 int32_t stcCharaRecord::mGetClassTier() const {
@@ -435,6 +579,14 @@ int32_t stcCharaRecord::mEndLink(int32_t n) {
     }
     linkPartner[n] = -1;
     return p;
+}
+
+void stcCharaRecord::mAddPoints(int64_t amount, float rate) {
+    constexpr int64_t kPointsCap = 9999999;
+    int64_t total = static_cast<int64_t>(points) + static_cast<int64_t>(static_cast<double>(amount) * rate);
+    if (total < 0) total = 0;
+    if (total > kPointsCap) total = kPointsCap;
+    points = static_cast<uint32_t>(total);
 }
 
 // ------------------------------------------------------------------ after a battle

@@ -1,14 +1,19 @@
 #pragma once
-// What the record operations ask of the magic rules whose own work is not
-// built yet: forgetting the magic of a form and the class magic that a link
-// partner lent. Both do nothing until the magic rules install them.
+// What the record operations ask of the magic rules: forgetting the magic of
+// a form (nothing until the rule of forms installs it) and the class magic
+// that a link partner lent.
 
 #include <cstdint>
 
 struct stcCharaRecord;
 
 extern void (*g_ForgetFormMagicHook)(stcCharaRecord* record);
+// By default the record forgets every magic of the partner's class family.
 extern void (*g_ForgetPartnerClassMagicHook)(stcCharaRecord* record, const stcCharaRecord* partner);
+void gForgetClassFamilyMagic(stcCharaRecord* record, const stcCharaRecord* partner);
+
+// The ceiling of a weapon-type experience counter.
+extern uint32_t g_TypeExpMax;
 
 void gForgetFormMagic(stcCharaRecord* record);
 void gForgetPartnerClassMagic(stcCharaRecord* record, const stcCharaRecord* partner);

@@ -1,6 +1,7 @@
 #include "game/rt560e/game/game/base_layout.h"
 
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ void gRemarkAllLayoutGroups(stcBaseLayout* layout) {
     if (g_RemarkAllLayoutGroupsHook != nullptr) g_RemarkAllLayoutGroupsHook(layout);
 }
 
-int32_t gFindFreeSeatIndex() { return g_FindFreeSeatIndexHook != nullptr ? g_FindFreeSeatIndexHook() : -1; }
+int32_t gFindFreeSeatIndex() { return g_FindFreeSeatIndexHook != nullptr ? g_FindFreeSeatIndexHook() : gFindFreeFloorSeat(); }
 
 int32_t gListPieceSeatMapIds(uint16_t pieceId, uint16_t* out, int32_t max) {
     if (out == nullptr || max <= 0) return 0;

@@ -125,10 +125,10 @@ int32_t gFindLayoutGroupMember(const uint16_t* keySlot, int32_t rosterIndex);
 bool gCharasShareCommittee(const stcCharaRecord* a, const stcCharaRecord* b);
 
 // The base field's work on seats and members, through hooks it installs
-// (none: nothing is done, no seat is free): the placed seats refreshed from
-// the layout; every group re-marked from the seats after the roster changed;
-// the free seat of the current floor that a new roster character takes
-// (absolute index, -1 none).
+// (none: nothing is done): the placed seats refreshed from the layout; every
+// group re-marked from the seats after the roster changed; the free seat of
+// the current floor that a new roster character takes (absolute index, -1
+// none; without a hook the rule of gFindFreeFloorSeat).
 extern void (*g_RefreshSeatsHook)();
 extern void (*g_RemarkAllLayoutGroupsHook)(stcBaseLayout* layout);
 extern int32_t (*g_FindFreeSeatIndexHook)();

@@ -26,13 +26,9 @@ constexpr size_t kTeachable = 350;
 constexpr size_t kValues = 4;
 constexpr int32_t kColumns = 12;
 
-int32_t FirstWeaponSlot(const stcCharaRecord* record, const stcMagicDatRow*) {
+int32_t ChosenWeaponSlot(const stcCharaRecord* record, const stcMagicDatRow* row) {
     if (record == nullptr) return -1;
-    for (int32_t slot = 0; slot < 2; ++slot) {
-        const uint8_t kind = record->equip[slot].kind;
-        if (record->equip[slot].itemId != 0 && kind >= 1 && kind <= 7) return slot;
-    }
-    return -1;
+    return record->mChooseWeaponSlot(row != nullptr ? row->mBytes : nullptr);
 }
 
 // A byte pair: the plain column, the variant one byte after it.
@@ -65,7 +61,7 @@ uint32_t ValueOf(const clsDataBase<Row>& table, uint16_t id, int32_t column) {
 
 }  // namespace
 
-int32_t (*g_ChooseWeaponSlotHook)(const stcCharaRecord*, const stcMagicDatRow*) = FirstWeaponSlot;
+int32_t (*g_ChooseWeaponSlotHook)(const stcCharaRecord*, const stcMagicDatRow*) = ChosenWeaponSlot;
 
 bool gUsesWeaponMagicVariant(const stcCharaRecord* record, const stcMagicDatRow* row) {
     if (record == nullptr || row == nullptr) return false;

@@ -10,9 +10,8 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
 
-// The equipment slot (0 or 1) a magic uses, -1 none. Stand-in until the
-// record operations are built: the first of slots 0 and 1 holding an item
-// of kind 1 to 7.
+// The equipment slot (0 or 1) a magic uses, -1 none: the record's own
+// choice (stcCharaRecord::mChooseWeaponSlot) unless a test installs another.
 extern int32_t (*g_ChooseWeaponSlotHook)(const stcCharaRecord* record, const stcMagicDatRow* row);
 
 bool gUsesWeaponMagicVariant(const stcCharaRecord* record, const stcMagicDatRow* row);

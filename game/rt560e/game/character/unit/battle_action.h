@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+struct stcCharaRecord;
+
 inline constexpr int32_t kActionActorCapacity = 10;
 inline constexpr int32_t kActionTargetCapacity = 96;
 inline constexpr int32_t kActionEffectKinds = 64;
@@ -171,6 +173,14 @@ struct stcBattleAction {
     void mSetWeaponSlot(int32_t slot) { mWeaponSlot = static_cast<int16_t>(slot); }
     int32_t mGetWeaponSlot() const { return mWeaponSlot; }
     void mMarkExecuted() { mExecuted = 1; }
+
+    // The unit index of a member of the character's 729 groups (it leads
+    // them) that can step in for it: standing, on the map, neither actor
+    // nor target of this action, neither carrying nor carried, and not
+    // marked in `stoodIn` (162 flags by unit index, null: none), so that a
+    // unit that already stood in once during an application is never taken
+    // again. -1 when no member qualifies (unit/unit_substitute.cpp).
+    int32_t mFindSubstitute(const stcCharaRecord* record, const bool* stoodIn = nullptr) const;
 };
 
 // Whether the terrain at the world point lies sunk: map kind 5 with game

@@ -323,6 +323,13 @@ public:
     void mSetModelFromPose();
     // The roster character of link partner slot i; null when none.
     stcCharaRecord* mGetLinkPartnerRecord(int32_t i) const;
+    // Weapon slots (0 or 1, -1 none): the record's choice for a skill row;
+    // the slot an action strikes with (its own choice, else its skill's,
+    // without an action the first usable slot); the other usable slot.
+    int32_t mChooseWeaponSlot(const uint8_t* skillRow) const;
+    int32_t mGetAttackWeaponSlot(const struct stcBattleAction* action) const;
+    int32_t mGetOtherWeaponSlot(const struct stcBattleAction* action) const;
+    int32_t mGetSecondWeaponSlot(const uint8_t* skillRow) const;
 
     // ------------------------------------------------------------ class and state tests
     // (unit/unit_class_state.cpp); a unit without a record fails every
@@ -356,6 +363,11 @@ public:
     bool mCanBeHealed() const;
     bool mIsGuardReady() const { return mTurnBytes[0] == 1 && mTurnWord == 0; }
     bool mIsShownAs2DOnSide(int32_t side) const;
+    // Stands by the other unit as its supporter: a free fighter of its side
+    // that is its relation partner or stands on its support pattern.
+    bool mIsSupportingUnit(const clsCharacter& other) const;
+    bool mHasCommittee703() const;
+    bool mIsRankFree() const;
     // The unit command menu's tests.
     bool mMenuTest10267() const;
     bool mMenuTest10268() const;

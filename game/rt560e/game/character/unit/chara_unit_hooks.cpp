@@ -2,6 +2,7 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
@@ -30,7 +31,6 @@ void EndLinksAndSplit(clsCharacter* unit) {
 void NoUnit(clsCharacter*) {}
 void NoScore(int32_t, int32_t) {}
 int32_t NoTask() { return -1; }
-int32_t NoFormParam(const clsCharacter*) { return 0; }
 // The magic joins the class magic list.
 void AddClassMagic(stcCharaRecord* record, int32_t id) { gAddSkillId(1, 0, record, id); }
 // A unit outside the battle's array (a copy, a station unit) excludes none.
@@ -50,7 +50,7 @@ int32_t FirstFreeArea() { return g_AreaSummary.mFirstFreeArea; }
 
 const stcUnitHooks kDefaults = {
     AddMergeMember, MarkRecordFree, EndLinksAndSplit, NoUnit,         NoScore,      NoTask,
-    gSumAdjacentAllyPassiveValue, gGetAllyAuraPassiveSkillValue, gCountAdjacentAllies, NoFormParam,    AddClassMagic, HeightExcept,
+    gSumAdjacentAllyPassiveValue, gGetAllyAuraPassiveSkillValue, gCountAdjacentAllies, gGetUnitClassFormParam,    AddClassMagic, HeightExcept,
     HeightWithUnits, WalkableCell,  EveryCellOpen,   CellArea,       AreaEffect,   IsRandomFloor,
     FirstFreeArea,
 };

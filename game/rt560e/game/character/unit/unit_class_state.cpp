@@ -11,6 +11,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/system/convenience/convenience.h"
@@ -26,14 +27,15 @@ int32_t NoOpposedPassive(const clsCharacter*, int32_t) { return 0; }
 bool NoQueuedKey(int32_t) { return false; }
 int32_t NoStatusCheck(const clsCharacter*, int32_t) { return 0; }
 bool NotOnStartPoint(const clsCharacter*) { return false; }
-int32_t NoWeaponCategory(const uint8_t*) { return 0; }
+// The skill row's weapon kind.
+int32_t SkillWeaponCategory(const uint8_t* skillRow) { return skillRow != nullptr ? skillRow[328] : 0; }
 bool TargetCellsFound(const clsCharacter*, const uint8_t*) { return true; }
 int32_t NoCallCount() { return 0; }
 int32_t NoBattleValue() { return 0; }
 bool SwitchOff() { return false; }
 
 const stcUnitStateHooks kDefaults = {
-    NoOpposedPassive, NoQueuedKey, NoStatusCheck, NotOnStartPoint, NoWeaponCategory,
+    NoOpposedPassive, NoQueuedKey, NoStatusCheck, NotOnStartPoint, SkillWeaponCategory,
     TargetCellsFound, NoCallCount, NoBattleValue, SwitchOff,       SwitchOff,
 };
 const stcUnitStateHooks* g_StateHooks = &kDefaults;
@@ -173,6 +175,52 @@ bool clsCharacter::mCanBeHealed() const {
 
 bool clsCharacter::mIsShownAs2DOnSide(int32_t side) const {
     return mDisplayType == 1 && mRecord != nullptr && mRecord->origin == side;
+}
+
+namespace {
+
+constexpr int16_t kSupportPattern = 4003;
+constexpr int16_t kCommitteeSkill703 = 703;
+
+bool NamesActivePartner(const stcCharaRecord& record, int32_t charaNumber) {
+    for (int32_t i = 0; i < 8; ++i)
+        if (record.relation.active[i] != 0 && record.relation.partner[i] == charaNumber) return true;
+    return false;
+}
+
+}  // namespace
+
+bool clsCharacter::mIsSupportingUnit(const clsCharacter& other) const {
+    if (gIsObjectUnit(mRecord) || mCounterTarget != -1 || mIsGuarding() || mHasMergedRecord() || mSide != other.mSide)
+        return false;
+    if (!other.mIsRecordlessSpecial() && other.mRecord != nullptr && mRecord != nullptr &&
+        NamesActivePartner(*other.mRecord, mRecord->charaNumber))
+        return true;
+    const int32_t cells = g_AttackMapDataBase.mGetCellCount(kSupportPattern);
+    const int32_t direction = other.mGetFacingDirection();
+    for (int32_t k = 0; k < cells; ++k) {
+        uint8_t cell[3];
+        g_AttackMapDataBase.mGetCell(cell, g_AttackMapDataBase.mGetCellIndex(kSupportPattern, k), direction,
+                                     static_cast<uint8_t>(other.mCellX), static_cast<uint8_t>(other.mCellZ));
+        if (mOccupiesCell(cell[0], cell[1])) return true;
+    }
+    return false;
+}
+
+bool clsCharacter::mHasCommittee703() const {
+    if (mRecord == nullptr) return false;
+    const stcBaseLayout& layout = g_GameWork.baseLayout;
+    for (int32_t i = 0; i < layout.mGetPieceCount(); ++i) {
+        const stcLayoutPiece& piece = layout.pieces[i];
+        if (piece.id == 0 || piece.placed == 0 || piece.grantedSkill != kCommitteeSkill703) continue;
+        const int32_t key = g_CommitteeGroupKey(piece.id);
+        if (key >= 0 && mRecord->mPairListContains(key)) return true;
+    }
+    return false;
+}
+
+bool clsCharacter::mIsRankFree() const {
+    return g_StateHooks->mStatusCheck(this, 15) == 0 && (mRecord == nullptr || mRecord->merge.memberCount == 0);
 }
 
 // ------------------------------------------------------------------ the command menu

@@ -4,6 +4,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/script/script_roster.h"
 
@@ -85,4 +86,45 @@ void clsCharacter::mSetModelFromPose() {
 stcCharaRecord* clsCharacter::mGetLinkPartnerRecord(int32_t i) const {
     if (mRecord == nullptr || i < 0 || i > 1) return nullptr;
     return gGetRosterCharacter(mRecord->linkPartner[i], 0);
+}
+
+// ------------------------------------------------------------------ weapon slots
+
+namespace {
+
+int32_t FirstUsableSlot(const stcCharaRecord& r) {
+    for (int32_t slot = 0; slot < 2; ++slot)
+        if (r.equip[slot].mIsKind1To7()) return slot;
+    return -1;
+}
+
+int32_t OtherUsableSlot(const stcCharaRecord& r, int32_t taken) {
+    for (int32_t slot = 0; slot < 2; ++slot)
+        if (slot != taken && r.equip[slot].mIsKind1To7()) return slot;
+    return -1;
+}
+
+}  // namespace
+
+int32_t clsCharacter::mChooseWeaponSlot(const uint8_t* skillRow) const {
+    return mRecord != nullptr ? mRecord->mChooseWeaponSlot(skillRow) : -1;
+}
+
+int32_t clsCharacter::mGetAttackWeaponSlot(const stcBattleAction* action) const {
+    if (mRecord == nullptr) return -1;
+    if (action == nullptr) return FirstUsableSlot(*mRecord);
+    if (action->mGetWeaponSlot() != -1) return action->mGetWeaponSlot();
+    const stcMagicDatRow* row =
+        action->mSkillId != 0 ? g_MagicDat.mFindRow(static_cast<uint16_t>(action->mSkillId)) : nullptr;
+    return mRecord->mChooseWeaponSlot(row != nullptr ? row->mBytes : nullptr);
+}
+
+int32_t clsCharacter::mGetOtherWeaponSlot(const stcBattleAction* action) const {
+    if (mRecord == nullptr) return -1;
+    return OtherUsableSlot(*mRecord, mGetAttackWeaponSlot(action));
+}
+
+int32_t clsCharacter::mGetSecondWeaponSlot(const uint8_t* skillRow) const {
+    if (mRecord == nullptr) return -1;
+    return OtherUsableSlot(*mRecord, mRecord->mChooseWeaponSlot(skillRow));
 }

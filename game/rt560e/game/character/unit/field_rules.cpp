@@ -1,0 +1,199 @@
+#include "game/rt560e/game/character/unit/field_rules.h"
+
+#include "core/byte_order.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/chara_record_ops.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/window_kit.h"
+
+namespace {
+
+constexpr size_t kClassRowModelNumber = 442;
+constexpr size_t kClassRowFormParam = 671;
+constexpr int32_t kGeoRow = 23;
+
+void NoFollowers() {}
+void NoSpawn(const uint16_t*, stcCharaRecord* const*, int32_t) {}
+void NoWait() {}
+bool SpecialPointThere() { return true; }
+bool SwitchOff() { return false; }
+bool StationFree() { return true; }
+int32_t NoTeamWord() { return 0; }
+clsFile_Archive* NoArchive() { return nullptr; }
+
+const stcFieldRuleHooks kDefaults = {
+    .mReleaseFollowerUnits = NoFollowers,
+    .mSpawnFollowerUnits = NoSpawn,
+    .mWaitAnimeTables = NoWait,
+    .mHasSpecialPoint0 = SpecialPointThere,
+    .mBattleCommandSwitch = SwitchOff,
+    .mIsStationFree = StationFree,
+    .mTeam2Word14 = NoTeamWord,
+    .mSharedArchive = NoArchive,
+};
+const stcFieldRuleHooks* g_FieldHooks = &kDefaults;
+
+float g_FollowerPositions[kFollowerCount][3];
+int32_t g_GeoObjectFileMode = 0;
+
+int32_t ModelNumberOfClass(int32_t classId) {
+    const int32_t index = gFindClassRowIndex(classId);
+    return index >= 0 ? Zant::Core::ReadU16(g_CharacterDat.mRows[index].mBytes + kClassRowModelNumber) : -1;
+}
+
+}  // namespace
+
+const stcFieldRuleHooks& gFieldRuleHooks() { return *g_FieldHooks; }
+
+void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks) { g_FieldHooks = hooks != nullptr ? hooks : &kDefaults; }
+
+// ------------------------------------------------------------------ followers
+
+void gSpawnFieldFollowers() {
+    g_FieldHooks->mReleaseFollowerUnits();
+    if (gCheckGameFlag(3413) != 0) return;
+    stcGameWork& work = g_GameWork;
+    const uint16_t leader = gCheckGameFlag(1400) != 0 || gCheckGameFlag(1300) != 0 ? 50 : 20;
+    work.followers[0] = gGetCharaNumberOfClass(leader);
+    uint16_t classIds[kFollowerCount];
+    stcCharaRecord* records[kFollowerCount];
+    int32_t count = 0;
+    for (int32_t i = 0; i < work.followerSpawnCount && i < kFollowerCount; ++i) {
+        if (work.followers[i] == -1) continue;
+        const int32_t index = gFindRosterIndexByUid(work.followers[i]);
+        if (index < 0) continue;
+        classIds[count] = work.roster[index].classId;
+        records[count] = &work.roster[index];
+        ++count;
+    }
+    g_FieldHooks->mSpawnFollowerUnits(classIds, records, count);
+    g_FieldHooks->mWaitAnimeTables();
+}
+
+int32_t gRemoveFollowerUid(const stcCharaRecord* record) {
+    if (record == nullptr) return kFollowerCount;
+    int32_t* list = g_GameWork.followers;
+    for (int32_t i = 0; i < kFollowerCount; ++i) {
+        if (list[i] != record->charaNumber) continue;
+        for (int32_t k = i; k + 1 < kFollowerCount; ++k) list[k] = list[k + 1];
+        list[kFollowerCount - 1] = -1;
+        --g_GameWork.followerCount;
+        return i;
+    }
+    return kFollowerCount;
+}
+
+void gSaveFollowerPositions() {
+    for (int32_t i = 0; i < kFollowerCount; ++i) {
+        const int32_t number = g_GameWork.followers[i];
+        if (number == -1) continue;
+        for (const clsCharacter& unit : g_BattleUnits) {
+            if (unit.mActive == 0 || unit.mRecord == nullptr || unit.mRecord->charaNumber != number) continue;
+            for (int32_t k = 0; k < 3; ++k) g_FollowerPositions[i][k] = unit.mPos[k];
+            break;
+        }
+    }
+}
+
+void gClearFollowerPositions() {
+    for (float(&position)[3] : g_FollowerPositions) position[0] = position[1] = position[2] = 0.0f;
+}
+
+void gRestoreFollowerPosition(int32_t slot, clsCharacter* unit) {
+    if (unit == nullptr || slot < 0 || slot >= kFollowerCount) return;
+    const float* p = g_FollowerPositions[slot];
+    if (p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f) return;
+    unit->mSetPosition(p[0], p[1], p[2]);
+}
+
+const float* gGetFollowerPosition(int32_t slot) {
+    return slot >= 0 && slot < kFollowerCount ? g_FollowerPositions[slot] : nullptr;
+}
+
+// ------------------------------------------------------------------ classes of a unit
+
+int32_t gListUnitModelNos(const clsCharacter* unit, int32_t* out, int32_t capacity) {
+    if (unit == nullptr || out == nullptr || unit->mRecord == nullptr || unit->mRecord->classId == 0) return 0;
+    const stcCharaRecord& r = *unit->mRecord;
+    int32_t n = 0;
+    auto add = [&](int32_t classId) {
+        const int32_t model = ModelNumberOfClass(classId);
+        if (model >= 0 && n < capacity) out[n++] = model;
+    };
+    add(r.classId);
+    if (r.mIsLinked()) add(static_cast<uint16_t>(r.linkClassId[0]));
+    if (r.mIsLinkedToPartner()) add(static_cast<uint16_t>(r.linkClassId[1]));
+    if (r.merge.memberCount != 0) {
+        // The member words name records; their classes give the models.
+        for (int16_t member : r.merge.member) {
+            if (member == -1) continue;
+            if (const stcCharaRecord* m = gGetRosterCharacter(member, r.origin)) add(m->classId);
+        }
+    }
+    return n;
+}
+
+int32_t gGetUnitClassFormParam(const clsCharacter* unit) {
+    const uint8_t* row = unit != nullptr ? unit->mGetClassRow() : nullptr;
+    return row != nullptr ? row[kClassRowFormParam] : 0;
+}
+
+// ------------------------------------------------------------------ the battle menu
+
+bool gIsBattleCommandBlocked(const stcBattleMenuEntry* entry) {
+    if (entry == nullptr) return false;
+    const int32_t m = g_GameWork.g_MapType;
+    const bool t = gCheckGameFlag(3434) != 0 && entry->kind == 4;
+    const bool skinned = gGetWindowSkin() != 0;
+    switch (entry->commandId) {
+    case 960:
+        if (!g_FieldHooks->mHasSpecialPoint0() || m == 6 || m == 7 || gCheckGameFlag(3430) != 0 ||
+            (m == 1 && g_GameWork.mGetCurrentMapRecord()->value48 == 0) || gCheckGameFlag(3433) != 0 ||
+            !g_FieldHooks->mIsStationFree())
+            return true;
+        return t;
+    case 10901:
+        if (m != 3 || g_FieldHooks->mBattleCommandSwitch() || gCheckGameFlag(3430) != 0) return true;
+        return t;
+    case 10903: return m != 3 || t;
+    case 10905:
+    case 10906: return (m != 3 && m != 5) || t;
+    case 13091: return skinned || g_FieldHooks->mTeam2Word14() > 3 || t;
+    case 13092: return skinned || g_FieldHooks->mTeam2Word14() > 3 || gCheckGameFlag(3435) != 0 || t;
+    case 13132:
+    case 13202: return gCheckGameFlag(3433) != 0 || skinned || m == 6 || m == 7 || t;
+    case 13081: return m == 6 || m == 7 || t;
+    case 13191:
+        return gGetDeployableCount() <= 0 || gCheckGameFlag(3437) != 0 || gCheckGameFlag(8611) != 0 || t;
+    case 13212: return gGetDeployableCount() <= 0 || t;
+    default: return t;
+    }
+}
+
+// ------------------------------------------------------------------ geo object file
+
+void gSelectGeoObjectFile(int32_t mode) {
+    if (mode == g_GeoObjectFileMode) return;
+    if (g_GeoObjectFileMode == 1 || g_GeoObjectFileMode == 2) {
+        gReleaseModelRow(kGeoRow);
+        gUnloadModelRow(kGeoRow, 0);
+    }
+    const char* name = mode == 1 ? "geo_default.obf" : mode == 2 ? "geo_edit_2.obf" : nullptr;
+    clsFile_Archive* archive = g_FieldHooks->mSharedArchive();
+    if (name != nullptr && archive != nullptr) {
+        gLoad3DTextures(archive, name, kGeoRow);
+        gBuildModelRow(kGeoRow);
+    }
+    g_GeoObjectFileMode = mode;
+}
+
+void gClearGeoObjectFile() { g_GeoObjectFileMode = 0; }
+void gSetGeoObjectFileDefault() { g_GeoObjectFileMode = 1; }
+int32_t gGetGeoObjectFileMode() { return g_GeoObjectFileMode; }

@@ -1,0 +1,68 @@
+#pragma once
+// Unit-side small rules: the followers that walk behind the leader on the
+// base field, the model numbers and class form byte of a unit, the battle
+// menu's blocked commands and the geo object file of 3D-manager row 23.
+// What they ask of subsystems whose own work is not built here goes through
+// one replaceable table (gSetFieldRuleHooks; null puts the defaults back).
+// Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+class clsFile_Archive;
+struct stcCharaRecord;
+
+inline constexpr int32_t kFollowerCount = 10;
+
+struct stcFieldRuleHooks {
+    // Followers (their units and the cursor belong to the markers and the
+    // cursor): release the current ones; spawn the listed characters behind
+    // the cursor; wait until no animation table is loading.
+    void (*mReleaseFollowerUnits)();
+    void (*mSpawnFollowerUnits)(const uint16_t* classIds, stcCharaRecord* const* records, int32_t count);
+    void (*mWaitAnimeTables)();
+    // The battle menu's conditions: special point 0 of the battle state is
+    // there; the battle's command switch is on; the global station unit is
+    // free; word 14 of team record 2.
+    bool (*mHasSpecialPoint0)();
+    bool (*mBattleCommandSwitch)();
+    bool (*mIsStationFree)();
+    int32_t (*mTeam2Word14)();
+    // The shared data archive the geo object files come from (none: nothing
+    // is loaded).
+    clsFile_Archive* (*mSharedArchive)();
+};
+
+const stcFieldRuleHooks& gFieldRuleHooks();
+void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks);
+
+// Followers.
+void gSpawnFieldFollowers();
+// Removes the record's number from the follower list: the position it had,
+// or kFollowerCount when it was not there.
+int32_t gRemoveFollowerUid(const stcCharaRecord* record);
+void gSaveFollowerPositions();
+void gClearFollowerPositions();
+void gRestoreFollowerPosition(int32_t slot, clsCharacter* unit);
+// The saved position of a slot (null outside 0-9).
+const float* gGetFollowerPosition(int32_t slot);
+
+// The model numbers of the unit's class, its link partners' classes and its
+// merge members' classes; the number written (at most `capacity`).
+int32_t gListUnitModelNos(const clsCharacter* unit, int32_t* out, int32_t capacity);
+// Byte 671 of the unit's class row (0 without one).
+int32_t gGetUnitClassFormParam(const clsCharacter* unit);
+
+// A battle menu entry: its command id and kind byte.
+struct stcBattleMenuEntry {
+    uint16_t commandId;
+    uint8_t kind;
+};
+bool gIsBattleCommandBlocked(const stcBattleMenuEntry* entry);
+
+// The geo object file in row 23: 0 none, 1 "geo_default.obf", 2
+// "geo_edit_2.obf".
+void gSelectGeoObjectFile(int32_t mode);
+void gClearGeoObjectFile();
+void gSetGeoObjectFileDefault();
+int32_t gGetGeoObjectFileMode();

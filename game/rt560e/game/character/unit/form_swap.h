@@ -1,0 +1,52 @@
+#pragma once
+// The two-form character (classes 150 and 160): only one form belongs to the
+// party; the other waits in the game work's one-record form stash, so that
+// switching back restores it with everything it had. Also the story-flag
+// bookkeeping that follows a leaving character's class and its removal from
+// the base's layout groups. Main thread only.
+
+#include <cstdint>
+
+struct stcCharaRecord;
+struct stcItemWork;
+struct stcLayoutGroup;
+
+inline constexpr uint16_t kFormClassA = 150;
+inline constexpr uint16_t kFormClassB = 160;
+
+// Direction 1 turns form 160 into 150, any other value 150 into 160; nothing
+// unless the record (a roster character) or the charas2 entry is the form
+// being left.
+void gSwapFormInRoster(stcCharaRecord* record, int32_t direction);
+void gSwapFormInCharas2(int32_t index, int32_t direction);
+// Every class-160 form of the roster and of charas2 back to 150.
+void gRevertClass160();
+
+// The class unlock row of a class as the story-flag bookkeeping reads it;
+// -1 in a flag field means no flag.
+struct stcClassUnlockFlags {
+    uint16_t dungeonId;
+    int32_t firstFlag;
+    int32_t secondFlag;
+    int32_t enableSwitch;
+    int32_t dungeonSwitch;
+    int32_t thirdFlag;
+};
+// Fills the row for the id looked up (the class id for unique classes, the
+// class id rounded down to tens otherwise); false when the class unlock table
+// has none (the default until the unlock rules install their reader).
+extern bool (*g_ClassUnlockFlagsHook)(int32_t classId, stcClassUnlockFlags* out);
+void gResetClassStoryFlags(const stcCharaRecord* record);
+
+// Takes the roster slot out of every layout group of the base layout; each
+// group it left is recalculated through g_RecalcLayoutGroupHook (none:
+// nothing more).
+extern void (*g_RecalcLayoutGroupHook)(stcLayoutGroup* group);
+void gRemoveCharaFromLayoutGroups(int32_t rosterSlot);
+
+// Items seen in the encyclopedia when a new form 160 is made (none: nothing).
+extern void (*g_MarkFormItemSeenHook)(const stcItemWork* item);
+
+// Points every party unit without a 3D model back at the roster character
+// whose number it keeps (`mRecordIndex`).
+void gRepointUnitsByCharaNumber();

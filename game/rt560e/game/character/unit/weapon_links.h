@@ -1,0 +1,82 @@
+#pragma once
+// Weapon links and unit combination: a character becomes the weapon in the
+// first or second equipment slot of a wielder, lending its innate passive
+// skill and its class magic, and comes back when the link ends; a partner
+// merges into a target unit for some turns, and merged members are put back
+// on the map when the merge splits. Main thread only.
+//
+// What these rules ask of the battle and of subsystems whose own work is not
+// built here goes through one replaceable table (gSetWeaponLinkHooks; null
+// puts the defaults back): each default is the least the rules need.
+
+#include <cstdint>
+
+class clsCharacter;
+struct stcCharaRecord;
+struct stcItemWork;
+
+struct stcWeaponLinkHooks {
+    // Builds the item that stands for a character turned weapon (default:
+    // an empty item record).
+    void (*mBuildCharaWeaponItem)(stcItemWork* item, const stcCharaRecord* chara);
+    // Marks an item as seen in the encyclopedia (default: nothing).
+    void (*mMarkItemSeen)(const stcItemWork* item);
+    // The situational bonus of a unit for its recalculation (default 0).
+    int32_t (*mCalcSituationalBonus)(clsCharacter* unit);
+    // Shows HP on the unit's gauge (default: the gauge value only).
+    void (*mSetHpGauge)(clsCharacter* unit, int64_t hp, bool atOnce);
+    // The character's group data learns its record number (default:
+    // nothing).
+    void (*mTellGroupData)(const stcCharaRecord* chara);
+    // The battle refreshes its base characters; recomputes the deployable
+    // count of the player's army; the map's limit of deployable units.
+    void (*mRefreshBaseCharacters)();
+    void (*mRecountDeployable)();
+    int32_t (*mDeployLimit)();
+    // A partner that comes back is handed to the battle's unit registry
+    // (default: nothing).
+    void (*mRegisterReturnedUnit)(stcCharaRecord* partner);
+    // Takes a free unit for a record at a point with a facing (default: the
+    // first free battle unit, set up from the record and placed there).
+    clsCharacter* (*mPlaceUnit)(stcCharaRecord* record, float x, float y, float z, int32_t facing);
+    // The stored stand height of a cell (default: the stand height at its
+    // centre).
+    float (*mCellStandHeight)(int32_t x, int32_t z);
+};
+
+const stcWeaponLinkHooks& gWeaponLinkHooks();
+void gSetWeaponLinkHooks(const stcWeaponLinkHooks* hooks);
+
+// The deployable count of the player's army (a signed byte of the game work).
+int32_t gGetDeployableCount();
+void gSetDeployableCount(int32_t count);
+
+// The character becomes the weapon of the wielder: in slot 0, or in slot 1
+// when slot 0 is linked already.
+void gLinkCharaAsWeapon(stcCharaRecord* chara, stcCharaRecord* wielder);
+// The same for two units; the character's unit is released.
+void gLinkUnitAsWeapon(clsCharacter* charaUnit, clsCharacter* wielderUnit);
+// The partner (or none) merges into the target for some turns.
+void gApplyUnitCombination(clsCharacter* partner, clsCharacter* target);
+// Ends the record's links; true when a partner came back.
+bool gReleaseWeaponLinks(stcCharaRecord* record);
+// Ends the unit's links: with `lost` the partners go down, otherwise they
+// come back to the battle; true when a partner came back.
+bool gReleaseWeaponLinksEx(clsCharacter* unit, bool lost);
+// Splits the unit's merge and puts each standing member on a free cell
+// around it; true when a member found none and went back to the deployable
+// count instead.
+bool gReleaseMergedUnit(clsCharacter* unit);
+// Puts the saved equipment back and forgets the class magic of the record
+// (while linked, or while mIsLinked holds for the second form).
+void gRestoreLinkEquipment(stcCharaRecord* record);
+void gRestoreLinkEquipment2(stcCharaRecord* record);
+
+// The cells tried around a unit whose merge splits, nearest first: the
+// first range for 2D units, the second (beyond a merged footprint) for 3D
+// units.
+struct stcCellOffset {
+    int8_t dx;
+    int8_t dz;
+};
+int32_t gGetSplitOffsets(bool is3D, const stcCellOffset** out);

@@ -1,0 +1,210 @@
+#include "game/rt560e/game/character/unit/field_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+
+using fixtures::MakePlainMember;
+using game_test::BoundTable;
+
+namespace {
+
+// ---------------------------------------------------------------- followers
+
+std::vector<uint16_t> g_Spawned;
+int g_Released = 0;
+void Release() { ++g_Released; }
+void Spawn(const uint16_t* classIds, stcCharaRecord* const*, int32_t count) {
+    g_Spawned.assign(classIds, classIds + count);
+}
+
+// Roster: class 20 (number 2), class 50 (number 5), class 1010 (number 101).
+class Followers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gClearGameFlags();
+        const uint16_t classes[3] = {20, 50, 1010};
+        const int32_t numbers[3] = {2, 5, 101};
+        for (int i = 0; i < 3; ++i) {
+            g_GameWork.roster[i].mClear();
+            g_GameWork.roster[i].classId = classes[i];
+            g_GameWork.roster[i].charaNumber = numbers[i];
+        }
+        g_GameWork.rosterCount = 3;
+        for (int32_t& f : g_GameWork.followers) f = -1;
+        g_Spawned.clear();
+        g_Released = 0;
+        mHooks = gFieldRuleHooks();
+        mHooks.mReleaseFollowerUnits = Release;
+        mHooks.mSpawnFollowerUnits = Spawn;
+        gSetFieldRuleHooks(&mHooks);
+    }
+    void TearDown() override {
+        gSetFieldRuleHooks(nullptr);
+        for (int i = 0; i < 3; ++i) g_GameWork.roster[i].mClear();
+        g_GameWork.rosterCount = 0;
+        gClearGameFlags();
+        gClearFollowerPositions();
+    }
+    stcFieldRuleHooks mHooks{};
+};
+
+TEST_F(Followers, TheLeaderAndTheListedCharactersSpawn) {
+    const struct {
+        const char* name;
+        int flag;  // set before, 0 none
+        int32_t spawnCount;
+        std::vector<uint16_t> spawned;
+    } cases[] = {
+        {"class 20 leads", 0, 3, {20, 1010}},
+        {"class 50 leads after flag 1400", 1400, 3, {50, 1010}},
+        {"class 50 leads after flag 1300", 1300, 3, {50, 1010}},
+        {"the spawn count bounds the walk", 0, 1, {20}},
+        {"flag 3413 stops after the release", 3413, 3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        if (c.flag != 0) gSetGameFlag(c.flag, 1);
+        g_GameWork.followers[1] = 999;  // names no roster character
+        g_GameWork.followers[2] = 101;
+        g_GameWork.followerSpawnCount = c.spawnCount;
+        g_Spawned.clear();
+        gSpawnFieldFollowers();
+        EXPECT_EQ(g_Spawned, c.spawned);
+    }
+    EXPECT_EQ(g_Released, 5);
+}
+
+TEST_F(Followers, RemovingANumberClosesTheGap) {
+    for (int i = 0; i < 4; ++i) g_GameWork.followers[i] = 10 + i;
+    g_GameWork.followerCount = 4;
+    stcCharaRecord record;
+    record.mClear();
+    record.charaNumber = 11;
+    EXPECT_EQ(gRemoveFollowerUid(&record), 1);
+    EXPECT_EQ(g_GameWork.followers[1], 12);
+    EXPECT_EQ(g_GameWork.followers[2], 13);
+    EXPECT_EQ(g_GameWork.followers[3], -1);
+    EXPECT_EQ(g_GameWork.followers[9], -1);
+    EXPECT_EQ(g_GameWork.followerCount, 3);
+    EXPECT_EQ(gRemoveFollowerUid(&record), kFollowerCount) << "absent: nothing changes";
+    EXPECT_EQ(g_GameWork.followerCount, 3);
+}
+
+TEST_F(Followers, PositionsAreSavedFromActiveUnitsAndRestored) {
+    g_GameWork.followers[0] = 5;
+    g_GameWork.followers[1] = 77;  // no unit: its slot keeps its value
+    clsCharacter& unit = g_BattleUnits[30];
+    unit.mActive = 1;
+    unit.mRecord = &g_GameWork.roster[1];
+    unit.mSetPosition(12.0f, 3.0f, 24.0f);
+    gSaveFollowerPositions();
+    EXPECT_EQ(gGetFollowerPosition(0)[0], 12.0f);
+    EXPECT_EQ(gGetFollowerPosition(0)[2], 24.0f);
+    EXPECT_EQ(gGetFollowerPosition(1)[0], 0.0f);
+
+    clsCharacter& other = g_BattleUnits[31];
+    other.mSetPosition(1.0f, 1.0f, 1.0f);
+    gRestoreFollowerPosition(1, &other);
+    EXPECT_EQ(other.mPos[0], 1.0f) << "an empty slot leaves the unit";
+    gRestoreFollowerPosition(0, &other);
+    EXPECT_EQ(other.mPos[0], 12.0f);
+    gRestoreFollowerPosition(10, &other);  // outside: nothing
+    unit.mActive = 0;
+    unit.mRecord = nullptr;
+}
+
+// ---------------------------------------------------------------- classes of a unit
+
+TEST(UnitClasses, ModelNumbersOfTheUnitItsPartnersAndMembers) {
+    BoundTable<clsDataBase<stcCharacterDat>> classes(
+        &g_CharacterDat,
+        MakePlainMember({fixtures::ClassRow(1010).u16(442, 11).u8(671, 9), fixtures::ClassRow(1020).u16(442, 12),
+                         fixtures::ClassRow(1030).u16(442, 13), fixtures::ClassRow(1040).u16(442, 14)}));
+    stcCharaRecord& r = g_GameWork.roster[0];
+    stcCharaRecord& member = g_GameWork.roster[4];
+    r.mClear();
+    member.mClear();
+    r.classId = 1010;
+    r.classRow = 0;
+    member.classId = 1040;
+    clsCharacter& unit = g_BattleUnits[40];
+    unit.mRecord = &r;
+    unit.mClassId = 1010;
+    int32_t out[8] = {};
+    EXPECT_EQ(gListUnitModelNos(&unit, out, 8), 1);
+    EXPECT_EQ(out[0], 11);
+    r.linkActive = 4;
+    r.linkClassId[0] = 1020;
+    r.linkPartner[1] = 3;
+    r.linkClassId[1] = 1030;
+    r.merge.memberCount = 1;
+    r.merge.member[0] = 4;
+    ASSERT_EQ(gListUnitModelNos(&unit, out, 8), 4);
+    EXPECT_EQ(out[1], 12);
+    EXPECT_EQ(out[2], 13);
+    EXPECT_EQ(out[3], 14) << "the member's class, not its record number";
+    EXPECT_EQ(gListUnitModelNos(&unit, out, 2), 2) << "never past the caller's room";
+    EXPECT_EQ(gGetUnitClassFormParam(&unit), 9);
+    r.classId = 0;
+    EXPECT_EQ(gListUnitModelNos(&unit, out, 8), 0);
+    unit.mRecord = nullptr;
+    unit.mClassId = 0;
+    r.mClear();
+    member.mClear();
+}
+
+// ---------------------------------------------------------------- the battle menu
+
+TEST(BattleMenu, BlockedCommands) {
+    gClearGameFlags();
+    const struct {
+        const char* name;
+        uint16_t command;
+        uint8_t kind;
+        uint8_t mapType;
+        int flag;
+        int32_t deployable;
+        bool blocked;
+    } cases[] = {
+        {"10903 on map 3", 10903, 0, 3, 0, 1, false},
+        {"10903 elsewhere", 10903, 0, 2, 0, 1, true},
+        {"10903 of kind 4 under flag 3434", 10903, 4, 3, 3434, 1, true},
+        {"10903 of kind 3 under flag 3434", 10903, 3, 3, 3434, 1, false},
+        {"10905 on map 5", 10905, 0, 5, 0, 1, false},
+        {"10901 under flag 3430", 10901, 0, 3, 3430, 1, true},
+        {"13081 on map 7", 13081, 0, 7, 0, 1, true},
+        {"13132 under flag 3433", 13132, 0, 2, 3433, 1, true},
+        {"13191 with nobody to deploy", 13191, 0, 2, 0, 0, true},
+        {"13191 under flag 8611", 13191, 0, 2, 8611, 1, true},
+        {"13212 with someone to deploy", 13212, 0, 2, 0, 1, false},
+        {"960 under flag 3433", 960, 0, 2, 3433, 1, true},
+        {"960 on map 1 with its map word 0", 960, 0, 1, 0, 1, true},
+        {"960 on map 2", 960, 0, 2, 0, 1, false},
+        {"another command", 1234, 0, 2, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        if (c.flag != 0) gSetGameFlag(c.flag, 1);
+        g_GameWork.g_MapType = c.mapType;
+        gSetDeployableCount(c.deployable);
+        const stcBattleMenuEntry entry{c.command, c.kind};
+        EXPECT_EQ(gIsBattleCommandBlocked(&entry), c.blocked);
+    }
+    g_GameWork.g_MapType = 0;
+    gSetDeployableCount(0);
+    gClearGameFlags();
+}
+
+}  // namespace

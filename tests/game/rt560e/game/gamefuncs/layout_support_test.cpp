@@ -1,0 +1,146 @@
+#include "game/rt560e/game/gamefuncs/layout_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+
+namespace {
+
+// Committee 40 hosts group 50; roster characters 0-3 with base stat 8 of
+// 1,234, 5,678, 100 and 990 (stat 9 ten times those); 0 leads, 0-2 are
+// members, 3 is outside the group.
+class FallenMembers : public ::testing::Test {
+protected:
+    static int32_t GroupOf(uint16_t committee) { return committee == 40 ? 50 : -1; }
+
+    void SetUp() override {
+        mSavedKey = g_CommitteeGroupKey;
+        g_CommitteeGroupKey = GroupOf;
+        stcBaseLayout& layout = g_GameWork.baseLayout;
+        layout.pieceCount = 1;
+        layout.pieces[0].id = 40;
+        layout.pieces[0].grantedSkill = 714;
+        layout.groupCount = 1;
+        stcLayoutGroup& group = layout.groups[0];
+        group.id = 50;
+        std::memset(group.members, kNoLayoutMember, sizeof group.members);
+        group.members[0] = 0;
+        group.members[1] = 1;
+        group.members[4] = 2;  // a gap in the slots
+        group.memberCount = 3;
+        group.leader = 0;
+        const int64_t base[4] = {1234, 5678, 100, 990};
+        for (int i = 0; i < 4; ++i) {
+            stcCharaRecord& r = g_GameWork.roster[i];
+            r.mClear();
+            r.byte4448 = static_cast<uint8_t>(i);
+            r.hp = 0;
+            r.stat[8] = base[i];
+            r.stat[9] = base[i] * 10;
+            r.mClearPairList();
+            r.mAddPairEntry(50, 0);
+        }
+        g_GameWork.roster[2].hp = 40;  // standing
+    }
+    void TearDown() override {
+        stcBaseLayout& layout = g_GameWork.baseLayout;
+        layout.pieces[0] = stcLayoutPiece{};
+        layout.groups[0] = stcLayoutGroup{};
+        layout.pieceCount = 0;
+        layout.groupCount = 0;
+        for (int i = 0; i < 4; ++i) g_GameWork.roster[i].mClear();
+        g_CommitteeGroupKey = mSavedKey;
+    }
+    int32_t (*mSavedKey)(uint16_t) = nullptr;
+};
+
+TEST_F(FallenMembers, FallenMembersLendATenthOfTheirBaseStats) {
+    int64_t values[8] = {1, 2, 0, 0, 0, 0, 0, 0};
+    gAddFallenMemberBonus(&g_GameWork.roster[0], values);
+    // Only member 1 is down besides the character itself.
+    EXPECT_EQ(values[0], 1 + 567);
+    EXPECT_EQ(values[1], 2 + 5678);
+    EXPECT_EQ(values[2], 0);
+
+    g_GameWork.roster[2].hp = 0;
+    int64_t both[8] = {};
+    gAddFallenMemberBonus(&g_GameWork.roster[0], both);
+    EXPECT_EQ(both[0], 567 + 10) << "members 1 and 2";
+    int64_t fromTwo[8] = {};
+    gAddFallenMemberBonus(&g_GameWork.roster[2], fromTwo);
+    EXPECT_EQ(fromTwo[0], 123 + 567) << "1,234 and 5,678 lend 690; the character never counts itself";
+}
+
+TEST_F(FallenMembers, NothingWithoutTheGrantOrTheMembership) {
+    const struct {
+        const char* name;
+        void (*arrange)();
+        int whose;
+    } cases[] = {
+        {"the piece grants another effect", [] { g_GameWork.baseLayout.pieces[0].grantedSkill = 713; }, 0},
+        {"the character is not in the group", [] {}, 3},
+        {"the character's pair list lacks the group", [] { g_GameWork.roster[0].mRemovePairKey(50); }, 0},
+        {"the group is gone", [] { g_GameWork.baseLayout.groupCount = 0; }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.arrange();
+        int64_t values[8] = {};
+        gAddFallenMemberBonus(&g_GameWork.roster[c.whose], values);
+        for (int64_t v : values) EXPECT_EQ(v, 0);
+    }
+}
+
+TEST_F(FallenMembers, SumsStopAt99999999) {
+    g_GameWork.roster[1].stat[8] = 500000000;
+    int64_t values[8] = {80000000};
+    gAddFallenMemberBonus(&g_GameWork.roster[0], values);
+    EXPECT_EQ(values[0], 99999999);
+}
+
+// Generated characters: the entries of their group data.
+stcCharaRecord* g_Members[3];
+bool OneEntry(const stcCharaRecord*, int32_t key, stcGroupEntryView* out) {
+    if (key != 7) return false;
+    out->granted = 714;
+    out->leader = 0;
+    out->memberCount = 3;
+    for (int i = 0; i < 3; ++i) out->member[i] = g_Members[i];
+    out->memberState[0] = 0;
+    out->memberState[1] = 0;
+    out->memberState[2] = 1;
+    return true;
+}
+
+TEST(FallenMembersOfGroupData, MembersInStateZeroLend) {
+    auto self = game_test::NewRecord();
+    auto fallen = game_test::NewRecord();
+    auto waiting = game_test::NewRecord();
+    self->origin = 1;
+    self->mClearPairList();
+    self->mAddPairEntry(7, 0);
+    self->stat[8] = 5000;
+    fallen->stat[8] = 1234;
+    waiting->stat[8] = 5678;
+    g_Members[0] = self.get();
+    g_Members[1] = fallen.get();
+    g_Members[2] = waiting.get();
+    const auto saved = g_GroupEntryHook;
+    g_GroupEntryHook = OneEntry;
+    int64_t values[8] = {};
+    gAddFallenMemberBonus(self.get(), values);
+    EXPECT_EQ(values[0], 123);
+    g_GroupEntryHook = saved;
+    int64_t none[8] = {};
+    gAddFallenMemberBonus(self.get(), none);
+    EXPECT_EQ(none[0], 0) << "no group data: nothing";
+}
+
+}  // namespace
