@@ -40,7 +40,8 @@ void NoWork(stcGameWork*) {}
 void Nothing() {}
 
 const stcNewGameHooks kDefaultHooks = {NoInt,  NoInt,  NoInt,   NoPlace, NoInt,   NoFacing, NoPosition,
-                                       NoWork, Nothing, Nothing, Nothing, NoInt,  Nothing,  Nothing};
+                                       NoWork, Nothing, Nothing, Nothing, NoInt,  Nothing,  Nothing,
+                                       NoInt,  Nothing};
 const stcNewGameHooks* g_Hooks = &kDefaultHooks;
 
 // Texts into a 64-byte name or title: at most 62 bytes, longer ones reported
@@ -338,6 +339,8 @@ void gInitNewGameWork(void*, stcGameWork* work) {
     work->reservedPlaces = 0;
     g_Hooks->mInitBaseLayout(work);
 
+    g_Hooks->mAddCommitteeKey(2);
+    g_Hooks->mAddCommitteeKey(29);
     gCreateStartingRoster();
     g_Hooks->mInitStartingClasses();
     for (int32_t i = 0; i < kRosterSize; ++i) {
@@ -351,6 +354,7 @@ void gInitNewGameWork(void*, stcGameWork* work) {
     }
     gGiveStartingItems();
 
+    g_Hooks->mCopyNameTexts();
     work->unlockBytes[1] = work->unlockBytes[0];
     g_Hooks->mRefreshPlayRecords();
     static constexpr int32_t kValues[5] = {15, 19, 103, 182, 204};

@@ -33,6 +33,9 @@ struct stcNewGameHooks {
     void (*mMarkMusicHeard)(int32_t music);
     void (*mRefreshLoadedScreen)();
     void (*mInitStartingClasses)();
+    // The available-committee list, and the working list of a name table.
+    void (*mAddCommitteeKey)(int32_t committee);
+    void (*mCopyNameTexts)();
 };
 // The hooks in force (never null); null installs the defaults.
 const stcNewGameHooks& gNewGameHooks();

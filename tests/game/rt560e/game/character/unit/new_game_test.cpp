@@ -165,6 +165,27 @@ TEST_F(NewGame, RouteFlagsKeepOneRoute) {
     }
 }
 
+// A watched battle locks the route once the leader reaches level 500.
+TEST_F(NewGame, RouteLocksAtLevelFiveHundred) {
+    gInitNewGameWork(nullptr, &g_GameWork);
+    stcCharaRecord& leader = g_GameWork.roster[0];
+    struct Case {
+        bool watched;
+        int16_t level;
+        bool locked;
+    };
+    for (const Case& c : {Case{true, 499, false}, Case{false, 500, false}, Case{true, 500, true}}) {
+        for (int32_t f = 2100; f <= 2105; ++f) gSetGameFlag(f, 0);
+        gSetGameFlag(2101, 1);
+        g_RouteWatchHook = c.watched ? +[] { return true; } : +[] { return false; };
+        leader.level = c.level;
+        gLockRouteFlags();
+        EXPECT_EQ(gCheckGameFlag(2105), c.locked ? 1 : 0) << c.level;
+        EXPECT_EQ(gCheckGameFlag(2101), c.locked ? 0 : 1) << c.level;
+    }
+    g_RouteWatchHook = +[] { return false; };
+}
+
 // Saved, loaded and brought into force: the same game; a renamed item keeps
 // its name, the others take the names of the current tables.
 TEST_F(NewGame, SaveLoadAndApplyGiveTheSameGame) {
@@ -210,6 +231,49 @@ TEST_F(NewGame, AppliedSettingsCheckTheImageFirst) {
     EXPECT_GE(w.guestCount, 0);
     EXPECT_LE(w.charas2Count, 64);
     EXPECT_LE(w.roster[0].forgottenCount, 160);
+}
+
+// What the outside work is asked for: recorded by the hooks below.
+struct Asked {
+    std::vector<std::vector<float>> cursor;
+    std::vector<int32_t> committees, drawModes, facings;
+};
+Asked g_Asked;
+
+// The new game and a load hand the cursor, the committees and the draw mode
+// to their owners.
+TEST_F(NewGame, OutsideWorkIsAskedFor) {
+    stcNewGameHooks hooks = gNewGameHooks();
+    hooks.mPlaceCursor = [](float x, float y, float z) { g_Asked.cursor.push_back({x, y, z}); };
+    hooks.mAddCommitteeKey = [](int32_t c) { g_Asked.committees.push_back(c); };
+    hooks.mSetDrawFlagMode = [](int32_t m) { g_Asked.drawModes.push_back(m); };
+    hooks.mSetCursorFacing = [](int32_t f) { g_Asked.facings.push_back(f); };
+    gSetNewGameHooks(&hooks);
+    g_Asked = {};
+    gInitNewGameWork(nullptr, &g_GameWork);
+    EXPECT_EQ(g_Asked.cursor, (std::vector<std::vector<float>>{{234.0f, -69.0f, 456.0f}}));
+    EXPECT_EQ(g_Asked.committees, (std::vector<int32_t>{2, 29}));
+    EXPECT_EQ(g_Asked.drawModes, (std::vector<int32_t>{1}));
+
+    struct Case {
+        int8_t option30, option31;
+        int32_t mode;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{0, 1, 1}}) {
+        g_Asked = {};
+        g_GameWork.optionBytes[30] = c.option30;
+        g_GameWork.optionBytes[31] = c.option31;
+        g_GameWork.fieldState[3] = 120;
+        g_GameWork.fieldState[4] = 48;
+        g_GameWork.fieldState[5] = 90;
+        gApplyLoadedGameSettings();
+        EXPECT_EQ(g_Asked.drawModes, (std::vector<int32_t>{c.mode}));
+        ASSERT_EQ(g_Asked.cursor.size(), 1u);
+        EXPECT_EQ(g_Asked.cursor[0][0], 120.0f);
+        EXPECT_EQ(g_Asked.cursor[0][2], 48.0f);
+        EXPECT_EQ(g_Asked.facings, (std::vector<int32_t>{90}));
+    }
+    gSetNewGameHooks(nullptr);
 }
 
 }  // namespace
