@@ -4,7 +4,8 @@
 // each, a little-endian offset (taken modulo the image size) and 4 bytes to
 // write there. The patched image is loaded and checked, then every lookup of
 // the roster, guests, listed items, map records, seats and money runs with
-// keys taken from the input.
+// keys taken from the input, and the loaded settings are brought into force
+// over the image as it came.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/game/game_work.h"
 
 namespace {
@@ -123,6 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (!gLoadGameWorkImage(image.data(), image.size())) std::abort();
+    // The settings check the image again themselves: they are run on it
+    // before the loader's check too, as a caller that skips it would.
+    std::memcpy(static_cast<void*>(&g_GameWork), image.data(), kGameWorkSize);
+    gApplyLoadedGameSettings();
+    gPrepareSaveSummary();
     Lookups(size >= 4 ? Zant::Core::ReadU32(data) : static_cast<uint32_t>(size));
     return 0;
 }

@@ -2,8 +2,8 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -50,7 +50,7 @@ int32_t FirstFreeArea() { return g_AreaSummary.mFirstFreeArea; }
 
 const stcUnitHooks kDefaults = {
     AddMergeMember, MarkRecordFree, EndLinksAndSplit, NoUnit,         NoScore,      NoTask,
-    gSumAdjacentAllyPassiveValue, gGetAllyAuraPassiveSkillValue, gCountAdjacentAllies, gGetUnitClassFormParam, AddClassMagic, HeightExcept,
+    gSumAdjacentAllyPassiveValue, gGetAllyAuraPassiveSkillValue, gCountAdjacentAllies, gGetUnitClassFormParam,    AddClassMagic, HeightExcept,
     HeightWithUnits, WalkableCell,  EveryCellOpen,   CellArea,       AreaEffect,   IsRandomFloor,
     FirstFreeArea,
 };

@@ -1,0 +1,77 @@
+#pragma once
+// The four moments at which the whole game work changes hands: a new game,
+// a new cycle after the story's end, the moment after a saved game was
+// loaded and the moment before a game is saved; with the small resets the
+// script commands and screens call on their own. Main thread only.
+//
+// What lies above the game rules (the encyclopedia, the animation tables,
+// the map cursor, the base layout, the save system's counters, the screens)
+// is reached through the hooks below; each does nothing until its owner
+// installs it.
+
+#include <cstdint>
+
+struct stcGameWork;
+struct stcCharaRecord;
+
+// Work outside the game rules that the four moments ask for.
+struct stcNewGameHooks {
+    void (*mRebuildEncyclopedia)(int32_t clearCounters);
+    void (*mReloadAnimationTables)(int32_t mode);
+    void (*mSetDrawFlagMode)(int32_t mode);
+    // The map cursor: its position (x, height, z), its facing.
+    void (*mPlaceCursor)(float x, float y, float z);
+    void (*mSetCursorFacing)(int32_t facing);
+    int32_t (*mGetCursorFacing)();
+    void (*mGetCursorPosition)(float* x, float* y, float* z);
+    // The base layout's new-game set-up (committees, powers, group 1).
+    void (*mInitBaseLayout)(stcGameWork* work);
+    // The base field's follower list behind the map cursor.
+    void (*mPlaceFieldFollowers)();
+    void (*mResetSaveCounters)();
+    void (*mRefreshPlayRecords)();
+    void (*mMarkMusicHeard)(int32_t music);
+    void (*mRefreshLoadedScreen)();
+    void (*mInitStartingClasses)();
+    // The available-committee list, and the working list of a name table.
+    void (*mAddCommitteeKey)(int32_t committee);
+    void (*mCopyNameTexts)();
+};
+// The hooks in force (never null); null installs the defaults.
+const stcNewGameHooks& gNewGameHooks();
+void gSetNewGameHooks(const stcNewGameHooks* hooks);
+
+// A new game in the given work (the one game work).
+void gInitNewGameWork(void* caller, stcGameWork* work);
+// The next cycle after the story's end.
+void gStartNewCycle();
+// Brings a loaded game's settings into force; the image is checked first.
+void gApplyLoadedGameSettings();
+// The summary fields a save carries, and the cursor's place.
+void gPrepareSaveSummary();
+
+// The pieces the new game is made of, also called on their own.
+void gBuildMapRecords(void* caller, stcGameWork* work);
+void gGiveStartingItems();
+void gUnlockDefaultSaveIcons(void* caller, stcGameWork* work);
+void gInitPlacedSeats(void* caller, stcGameWork* work);
+int32_t gResetRateWords(void* caller, stcGameWork* work);
+void gResetGainRateWords();
+void gResetGainRateWordsUnless(int32_t flag);
+void gResetOptionBytes(void* caller, stcGameWork* work);
+// 40 and 40 after game flag 1300, else 10 and 10.
+void gSetPartyLimits();
+void gRestoreRosterHpSp();
+
+// Map states of the first 400 map records whose id lies in the range.
+void gResetMapStates7001();
+void gResetMapStates1701();
+void gResetMapStates6001();
+
+// The route flags 2100-2105.
+void gLockRouteFlags();
+void gCheckRouteFlags();
+void gUpdateRouteFlags(const stcCharaRecord* record);
+// The battle record's watch (on, flag clear) that locks the route; off until
+// the battle flow installs its test.
+extern bool (*g_RouteWatchHook)();

@@ -1,0 +1,280 @@
+#include "game/rt560e/game/character/unit/skill_effect_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/character/passive_skill.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/character/unit/unit_world.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+
+namespace {
+
+using fixtures::MakePlainMember;
+using fixtures::SkillRow;
+using game_test::BoundTable;
+
+int32_t g_Turn = 1;
+int32_t Turn() { return g_Turn; }
+
+// Value texts of the fixture: most show "+n%"; 80382 carries a conversion
+// the formatter has no value for, which must come out as it stands.
+std::vector<uint8_t> Texts() {
+    return fixtures::MakeGameStringFile({{80379, 0, "+%d%%"},
+                                         {80381, 0, "foe %d"},
+                                         {80382, 0, "%s up %d"},
+                                         {80383, 0, "down %d"},
+                                         {80386, 0, "lose %d"},
+                                         {80924, 0, "gain %d"}});
+}
+
+class SkillEffectList : public unittest::UnitScene {
+protected:
+    void SetUp() override {
+        UnitScene::SetUp();
+        mTexts = Texts();
+        g_GameText.mBind(mTexts.data(), mTexts.size());
+        mSources = gSkillListSources();
+        mSources.mTurnCounter = Turn;
+        gSetSkillListSources(&mSources);
+        g_Turn = 1;
+        mRecords.resize(24);
+        std::memset(mLines, 0xAB, sizeof mLines);
+    }
+    void TearDown() override {
+        gSetSkillListSources(nullptr);
+        g_GameText.mRelease();
+        UnitScene::TearDown();
+    }
+
+    clsCharacter* Unit(int32_t i, uint8_t side, int32_t cx, int32_t cz, uint16_t classId = 1010, int64_t hp = 100,
+                       int64_t maxHp = 100) {
+        stcCharaRecord* r = Record(i, classId, hp, maxHp);
+        r->origin = side;
+        clsCharacter* u = Place(i, r, classId, cx, cz);
+        u->mSide = side;
+        return u;
+    }
+    int32_t List(const clsCharacter* unit) { return gListUnitSkillEffectsEntry(mLines, unit); }
+    // The line of an id, or null.
+    const stcSkillLine* LineOf(int32_t id, int32_t n) const {
+        for (int32_t i = 0; i < n; ++i)
+            if (mLines[i].mId == id) return &mLines[i];
+        return nullptr;
+    }
+
+    BoundTable<clsDataBase<stcSkillDat>> mSkills{
+        &g_SkillDat, MakePlainMember({SkillRow(181, 30), SkillRow(694, 40), SkillRow(111, 20), SkillRow(641, 10),
+                                      SkillRow(642, 10), SkillRow(812, 3), SkillRow(841, 7), SkillRow(696, 30),
+                                      SkillRow(129, 1), SkillRow(8, 5), SkillRow(327, 4), SkillRow(210, 9)})};
+    std::vector<uint8_t> mTexts;
+    stcSkillListSources mSources{};
+    stcSkillLine mLines[kSkillLineCapacity + 4];
+};
+
+TEST_F(SkillEffectList, NothingEquippedAndNobodyAroundGivesNoLines) {
+    clsCharacter* x = Unit(0, 0, 10, 10);
+    Unit(1, 0, 11, 10);
+    Unit(2, 1, 10, 11);
+    EXPECT_EQ(List(x), 0);
+}
+
+// Allies beside the unit that carry 181 (worth 30) add up, up to 100. Its
+// text has a conversion without a value, which stays as it stands.
+TEST_F(SkillEffectList, AllyCarriersNearAddUpToTheCap) {
+    struct Case {
+        int32_t carriers;
+        const char* text;
+    };
+    for (const Case& c : {Case{1, "%s up 30"}, Case{2, "%s up 60"}, Case{3, "%s up 90"}, Case{4, "%s up 100"}}) {
+        clsCharacter* x = Unit(0, 0, 10, 10);
+        const int32_t cells[4][2] = {{11, 10}, {9, 10}, {10, 11}, {10, 9}};
+        for (int32_t k = 0; k < 4; ++k) {
+            clsCharacter* a = Unit(1 + k, 0, cells[k][0], cells[k][1]);
+            if (k < c.carriers) GivePassive(a->mRecord, 181);
+        }
+        // A carrier two cells off and an enemy carrier beside it do not count.
+        GivePassive(Unit(5, 0, 12, 10)->mRecord, 181);
+        GivePassive(Unit(6, 1, 11, 11)->mRecord, 181);
+        const int32_t n = List(x);
+        ASSERT_EQ(n, 1) << c.carriers;
+        EXPECT_EQ(mLines[0].mId, 181);
+        EXPECT_EQ(mLines[0].mKind, 2);
+        EXPECT_STREQ(mLines[0].mValueText, c.text);
+        EXPECT_STREQ(mLines[0].mFirstText, "");
+    }
+}
+
+// 694 (40) takes 10 off for every cell between the unit and its leader.
+TEST_F(SkillEffectList, LeaderDistanceRow) {
+    struct Case {
+        int32_t dx;
+        const char* text;  // null: no line
+    };
+    for (const Case& c : {Case{1, "+40%"}, Case{3, "+20%"}, Case{5, nullptr}}) {
+        clsCharacter* x = Unit(0, 0, 10, 10);
+        GivePassive(x->mRecord, 694);
+        Unit(1, 0, 10 + c.dx, 10, 10);
+        const int32_t n = List(x);
+        const stcSkillLine* line = LineOf(694, n);
+        if (c.text == nullptr) {
+            EXPECT_EQ(line, nullptr) << c.dx;
+            continue;
+        }
+        ASSERT_NE(line, nullptr) << c.dx;
+        EXPECT_EQ(line->mKind, 2);
+        EXPECT_STREQ(line->mValueText, c.text);
+    }
+}
+
+TEST_F(SkillEffectList, EnemyCarrierRowStopsAtFifty) {
+    clsCharacter* x = Unit(0, 0, 10, 10);
+    x->mRecord->classKind = 2;
+    const int32_t cells[3][2] = {{11, 10}, {9, 10}, {10, 11}};
+    for (int32_t k = 0; k < 3; ++k) GivePassive(Unit(1 + k, 1, cells[k][0], cells[k][1])->mRecord, 111);
+    const int32_t n = List(x);
+    const stcSkillLine* line = LineOf(111, n);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->mKind, 3);
+    EXPECT_STREQ(line->mValueText, "foe 50");
+}
+
+// The message texts are formats from the data files: a conversion without a
+// value is copied, never read from the stack.
+TEST_F(SkillEffectList, TurnParityAndTextsAsFormats) {
+    struct Case {
+        int32_t turn;
+        int32_t kind641, kind642;
+        const char *text641, *text642;
+    };
+    for (const Case& c : {Case{1, 1, 0, "lose 10", "%s up 10"}, Case{2, 0, 1, "gain 10", "down 10"}}) {
+        g_Turn = c.turn;
+        clsCharacter* x = Unit(0, 0, 10, 10);
+        GivePassive(x->mRecord, 641);
+        GivePassive(x->mRecord, 642);
+        const int32_t n = List(x);
+        ASSERT_EQ(n, 2) << c.turn;
+        EXPECT_EQ(mLines[0].mId, 641);
+        EXPECT_EQ(mLines[0].mKind, c.kind641);
+        EXPECT_STREQ(mLines[0].mValueText, c.text641);
+        EXPECT_EQ(mLines[1].mKind, c.kind642);
+        EXPECT_STREQ(mLines[1].mValueText, c.text642);
+    }
+}
+
+// 812 (3) counts the lowest HP percentage of the leader's group; one with
+// no maximum HP counts as 0 instead of being divided by; a member who is
+// down is not counted.
+TEST_F(SkillEffectList, LeaderGroupHpRow) {
+    struct Case {
+        int64_t hp, maxHp;
+        const char* text;
+    };
+    for (const Case& c : {Case{50, 100, "+85%"}, Case{100, 100, "+70%"}, Case{5, 0, "+100%"}, Case{0, 100, "+70%"}}) {
+        clsCharacter* x = Unit(0, 0, 10, 10);
+        GivePassive(x->mRecord, 812);
+        Unit(1, 0, 30, 30, 10, c.hp, c.maxHp);
+        const int32_t n = List(x);
+        const stcSkillLine* line = LineOf(812, n);
+        ASSERT_NE(line, nullptr) << c.hp << "/" << c.maxHp;
+        EXPECT_STREQ(line->mValueText, c.text) << c.hp << "/" << c.maxHp;
+    }
+}
+
+TEST_F(SkillEffectList, SixOtherCarriersAnywhere) {
+    for (int32_t others : {5, 6}) {
+        clsCharacter* x = Unit(0, 0, 10, 10);
+        GivePassive(x->mRecord, 841);
+        for (int32_t k = 0; k < others; ++k) GivePassive(Unit(1 + k, 0, 20 + 2 * k, 20)->mRecord, 841);
+        const int32_t n = List(x);
+        EXPECT_EQ(LineOf(841, n) != nullptr, others == 6) << others;
+    }
+}
+
+TEST_F(SkillEffectList, HpThirdsRow) {
+    struct Case {
+        int64_t hp;
+        const char* text;
+    };
+    for (const Case& c : {Case{30, "+60%"}, Case{50, "+30%"}, Case{70, nullptr}}) {
+        clsCharacter* x = Unit(0, 0, 10, 10, 1010, c.hp, 100);
+        GivePassive(x->mRecord, 696);
+        const int32_t n = List(x);
+        const stcSkillLine* line = LineOf(696, n);
+        if (c.text == nullptr) {
+            EXPECT_EQ(line, nullptr);
+        } else {
+            ASSERT_NE(line, nullptr) << c.hp;
+            EXPECT_STREQ(line->mValueText, c.text);
+        }
+    }
+}
+
+// 129 counts the different poses of family-481 units; its table keeps 16.
+TEST_F(SkillEffectList, PoseCountStopsAtSixteen) {
+    clsCharacter* x = Unit(0, 0, 10, 10);
+    GivePassive(x->mRecord, 129);
+    for (int32_t k = 0; k < 20; ++k) {
+        clsCharacter* u = Unit(1 + k, 1, 40 + k, 40);
+        u->mRecord->classFamily = 481;
+        u->mPose = static_cast<int16_t>(k);
+    }
+    const int32_t n = List(x);
+    const stcSkillLine* line = LineOf(129, n);
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->mValueText, "+16%");
+}
+
+// The caller's buffer is the limit: lines past it are not written.
+TEST_F(SkillEffectList, ListingStopsAtTheBuffer) {
+    clsSkillLineList list;
+    list.mLines = mLines;
+    for (int32_t i = 0; i < 200; ++i) list.mAddLine(0, 8, 0, "", 0, "%d", 1 + i % 50);
+    EXPECT_EQ(list.mCount, kSkillLineCapacity);
+    const uint8_t* guard = reinterpret_cast<const uint8_t*>(&mLines[kSkillLineCapacity]);
+    for (size_t b = 0; b < 4 * sizeof(stcSkillLine); ++b) ASSERT_EQ(guard[b], 0xAB) << b;
+
+    clsCharacter* x = Unit(0, 0, 10, 10);
+    for (uint16_t id : {8, 327, 812}) GivePassive(x->mRecord, id);
+    clsSkillLineList small;
+    small.mCapacity = 2;
+    std::memset(mLines, 0xAB, sizeof mLines);
+    EXPECT_EQ(gListUnitSkillEffects(&small, mLines, x), 2);
+    EXPECT_EQ(mLines[0].mId, 812);
+    EXPECT_EQ(mLines[1].mId, 8);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&mLines[2])[0], 0xAB);
+}
+
+// The clamps of the add-line rules, good kinds against bad ones.
+TEST_F(SkillEffectList, AddLineClampRules) {
+    struct Case {
+        int32_t rule, id, kind;
+        int64_t value;
+        const char* text;  // null: no line
+    };
+    const Case cases[] = {
+        {0, 1, 0, 150, "100"},  {0, 1, 0, -5, "0"},  {0, 1, 3, 80, "50"},    {0, 114, 3, 80, "80"},
+        {1, 1, 2, 2500, "2000"}, {1, 1, 1, 150, "100"}, {2, 1, 1, -80, "-50"}, {2, 1, 0, -80, "0"},
+        {4, 1, 3, 9999, "9999"}, {0, 1, 0, 0, nullptr}, {5, 1, 0, 0, "0"},
+    };
+    for (const Case& c : cases) {
+        clsSkillLineList list;
+        list.mLines = mLines;
+        list.mAddLine(c.rule, c.id, c.kind, "", 0, "%d", c.value);
+        if (c.text == nullptr) {
+            EXPECT_EQ(list.mCount, 0);
+            continue;
+        }
+        ASSERT_EQ(list.mCount, 1);
+        EXPECT_STREQ(mLines[0].mValueText, c.text) << c.rule << " " << c.id << " " << c.kind << " " << c.value;
+    }
+}
+
+}  // namespace
