@@ -7,6 +7,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
+#include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/form_swap.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
@@ -16,6 +17,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -201,16 +203,6 @@ const stcNewGameHooks& gNewGameHooks() { return *g_Hooks; }
 void gSetNewGameHooks(const stcNewGameHooks* hooks) { g_Hooks = hooks != nullptr ? hooks : &kDefaultHooks; }
 
 // ------------------------------------------------------------- small resets
-
-void gSetPartyLimits() {
-    const int32_t half = gCheckGameFlag(1300) != 0 ? 40 : 10;
-    g_GameWork.partyLimit = half | (half << 16);
-}
-
-void gRestoreRosterHpSp() {
-    for (int32_t i = 0; i < kRosterSize; ++i)
-        if (IsRosterPlaceUsed(g_GameWork, i)) g_GameWork.roster[i].mRestoreHpSp();
-}
 
 int32_t gResetRateWords(void*, stcGameWork* work) {
     static constexpr uint16_t kDefaults[7] = {320, 90, 100, 100, 100, 0, 110};

@@ -59,9 +59,6 @@ int32_t gResetRateWords(void* caller, stcGameWork* work);
 void gResetGainRateWords();
 void gResetGainRateWordsUnless(int32_t flag);
 void gResetOptionBytes(void* caller, stcGameWork* work);
-// 40 and 40 after game flag 1300, else 10 and 10.
-void gSetPartyLimits();
-void gRestoreRosterHpSp();
 
 // Map states of the first 400 map records whose id lies in the range.
 void gResetMapStates7001();
