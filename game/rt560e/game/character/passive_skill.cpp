@@ -2,6 +2,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -15,7 +16,6 @@ int32_t (*g_MapCellCodeHook)(int32_t cx, int32_t cz) = nullptr;
 
 namespace {
 
-constexpr size_t kSkillId = 8;
 constexpr size_t kSkillValue = 13;
 constexpr size_t kSkillThreshold = 207;
 constexpr size_t kSkillRowSize = 212;
@@ -24,15 +24,6 @@ constexpr int32_t kFlagSpecialFloor = 3433;
 // Cells 0..78 count as the grid; the code of anything else reads 255.
 constexpr int32_t kLastCodedCell = 78;
 constexpr int32_t kOutsideCode = 255;
-
-const uint8_t* FindSkillRow(int32_t id) {
-    if (g_SkillDat.mRows == nullptr) return nullptr;
-    for (uint32_t i = 0; i < g_SkillDat.mCount; ++i) {
-        const uint8_t* row = g_SkillDat.mRows[i].mBytes;
-        if (ReadU16(row + kSkillId) == static_cast<uint16_t>(id)) return row;
-    }
-    return nullptr;
-}
 
 int32_t OwnSlots(const stcCharaRecord& record) {
     return record.equippedPassiveSlots > kEquippedPassiveCapacity ? kEquippedPassiveCapacity
@@ -81,12 +72,12 @@ int64_t ScaleByPercent(int64_t h, int32_t percent) { return h * percent / 100; }
 
 int32_t gFindSkillRowValue(int32_t id, int32_t k) {
     if (k < 0 || kSkillValue + k >= kSkillRowSize) return 0;
-    const uint8_t* row = FindSkillRow(id);
+    const uint8_t* row = gFindSkillRow(id);
     return row == nullptr ? 0 : row[kSkillValue + k];
 }
 
 int32_t gFindSkillRowThreshold(int32_t id) {
-    const uint8_t* row = FindSkillRow(id);
+    const uint8_t* row = gFindSkillRow(id);
     return row == nullptr ? 100 : static_cast<int8_t>(row[kSkillThreshold]);
 }
 

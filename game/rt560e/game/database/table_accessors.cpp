@@ -503,3 +503,13 @@ int32_t gGetCharacterLifeState(const stcCharaRecord* record) {
     if (record->hp > 0) return record->statusValue[2] > 0 ? 1 : 0;
     return 2;
 }
+
+const uint8_t* gFindSkillRow(int32_t id) {
+    constexpr size_t kSkillId = 8;
+    if (g_SkillDat.mRows == nullptr) return nullptr;
+    for (uint32_t i = 0; i < g_SkillDat.mCount; ++i) {
+        const uint8_t* row = g_SkillDat.mRows[i].mBytes;
+        if (Zant::Core::ReadU16(row + kSkillId) == static_cast<uint16_t>(id)) return row;
+    }
+    return nullptr;
+}

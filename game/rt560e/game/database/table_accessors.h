@@ -14,6 +14,10 @@
 uint16_t gLearnIdFromSkillId(uint16_t id);
 uint16_t gSkillIdFromLearnId(uint16_t id);
 
+// The mskill.dat row of a passive skill id (the 16-bit id at byte 8); none
+// when no row has it.
+const uint8_t* gFindSkillRow(int32_t id);
+
 bool gIsSkillGroup95(uint16_t id);
 bool gIsWeaponGroupSkillId(uint16_t id);
 // A weapon-group skill (20000 and above) of family f (42 counts as 212, 30 as 220).

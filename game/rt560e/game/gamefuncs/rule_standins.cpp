@@ -1,10 +1,10 @@
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 
-using Zant::Core::ReadU16;
 using Zant::Core::ReadU32;
 
 namespace {
@@ -24,21 +24,16 @@ int32_t gGetRuntimeSwitch() { return 0; }
 int32_t gGetLayoutGroupCount(int32_t) { return 0; }
 
 int32_t gMakeSkillInfo(stcPassiveValue* entry, int32_t id) {
-    constexpr size_t kSkillId = 8;
     constexpr size_t kSkillValue = 13;
     constexpr size_t kSkillPercent = 207;
     if (entry == nullptr) return -1;
     entry->mReset();
-    if (id == 0 || g_SkillDat.mRows == nullptr) return -1;
-    for (uint32_t i = 0; i < g_SkillDat.mCount; ++i) {
-        const uint8_t* row = g_SkillDat.mRows[i].mBytes;
-        if (ReadU16(row + kSkillId) != id) continue;
-        entry->valueA = entry->stepA = static_cast<int8_t>(row[kSkillValue]);
-        entry->valueB = entry->stepB = static_cast<int8_t>(row[kSkillValue + 1]);
-        reinterpret_cast<uint8_t*>(&entry->word4)[1] = row[kSkillPercent];
-        entry->level = 0;
-        entry->skillId = static_cast<int16_t>(id);
-        return 0;
-    }
-    return -1;
+    const uint8_t* row = id != 0 ? gFindSkillRow(id) : nullptr;
+    if (row == nullptr) return -1;
+    entry->valueA = entry->stepA = static_cast<int8_t>(row[kSkillValue]);
+    entry->valueB = entry->stepB = static_cast<int8_t>(row[kSkillValue + 1]);
+    reinterpret_cast<uint8_t*>(&entry->word4)[1] = row[kSkillPercent];
+    entry->level = 0;
+    entry->skillId = static_cast<int16_t>(id);
+    return 0;
 }

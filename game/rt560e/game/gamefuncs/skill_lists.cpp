@@ -16,7 +16,6 @@ uint16_t g_SharedSkillIds[kSharedSkillIdCapacity] = {};
 namespace {
 
 // mskill.dat
-constexpr size_t kSkillId = 8;
 constexpr size_t kSkillName = 15;
 constexpr size_t kSkillNameLength = 62;
 constexpr size_t kSkillPercent = 207;
@@ -82,15 +81,6 @@ int32_t CountNonEmpty(const uint16_t* entries, int32_t n) {
 int32_t SharedCount() {
     const int32_t count = static_cast<int16_t>(g_GameWork.sharedSkillCount);
     return count < 0 ? 0 : count > kSharedSkillIdCapacity ? kSharedSkillIdCapacity : count;
-}
-
-const uint8_t* FindSkillRow(int32_t id) {
-    if (g_SkillDat.mRows == nullptr) return nullptr;
-    for (uint32_t i = 0; i < g_SkillDat.mCount; ++i) {
-        const uint8_t* row = g_SkillDat.mRows[i].mBytes;
-        if (ReadU16(row + kSkillId) == static_cast<uint16_t>(id)) return row;
-    }
-    return nullptr;
 }
 
 // The first gap of the shell sort: h = 3h + 1 from 1, grown while below the
@@ -260,14 +250,14 @@ uint16_t gGetArmySkillValue(const stcCharaRecord* record, int32_t id) {
 }
 
 int32_t gGetListedMagicLevel(int32_t id, const stcCharaRecord* record) {
-    if (record == nullptr || id == 0 || FindSkillRow(id) == nullptr) return 0;
+    if (record == nullptr || id == 0 || gFindSkillRow(id) == nullptr) return 0;
     const uint16_t skill = gSkillIdFromLearnId(static_cast<uint16_t>(id));
     if (skill == 0 || g_MagicDat.mFindRow(skill) == nullptr) return 0;
     return record->mGetSkillLevel(skill);
 }
 
 int32_t gGetSkillRowPercent(int32_t id) {
-    const uint8_t* row = FindSkillRow(id);
+    const uint8_t* row = gFindSkillRow(id);
     return row == nullptr ? 0 : static_cast<int8_t>(row[kSkillPercent]);
 }
 
@@ -326,7 +316,7 @@ bool gIsSkillInfoUsable(const stcPassiveValue* entry) {
 char* gGetSkillRowName(int32_t id, char* out, size_t size) {
     if (out == nullptr || size == 0) return out;
     out[0] = '\0';
-    const uint8_t* row = FindSkillRow(id);
+    const uint8_t* row = gFindSkillRow(id);
     if (row == nullptr) return out;
     size_t n = 0;
     while (n + 1 < size && n < kSkillNameLength && row[kSkillName + n] != 0) {
@@ -345,6 +335,6 @@ int32_t gStepDebugSkillId(int32_t id, int32_t step) {
 }
 
 int32_t gAddDebugPassiveSkill(stcCharaRecord* record, int32_t id) {
-    if (FindSkillRow(id) == nullptr || !gIsPassiveSkillAllowed(id)) return -1;
+    if (gFindSkillRow(id) == nullptr || !gIsPassiveSkillAllowed(id)) return -1;
     return gAddSkillId(0, 1, record, id);
 }

@@ -5,6 +5,7 @@
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/stat_curves.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_formulas.h"
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
@@ -79,17 +80,7 @@ void ApplyEvasion(float& f, int64_t v) {
 
 }  // namespace
 
-int64_t clsCharacter::mGetComboBonus() const {
-    int64_t sum = 0;
-    for (int32_t i = 0; i < mComboCount; ++i) {
-        if (i < 10) sum += 10;
-        else if (i < 20) sum += 5;
-        else if (i < 50) sum += 3;
-        else if (i < 80) sum += 2;
-        else sum += 1;
-    }
-    return sum;
-}
+int64_t clsCharacter::mGetComboBonus() const { return gComboBonusOfCount(mComboCount); }
 
 int64_t clsCharacter::mGetHitBonus(const clsCharacter* target, int32_t kind, const stcBattleAction* action,
                                    int32_t s) const {
