@@ -11,6 +11,7 @@
 #include "core/system_frame.h"
 #include "core/task.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/add/settings/configmanager.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -92,12 +93,21 @@ protected:
         gBgSetLoading(false);
         gSetGamePaused(0);
         gRequestFrameFreeze(0);
+        savedConfig = g_ConfigManager;
+        savedOptionAccess = g_ConfigOptionAccess;
         gGameInit();
         g_Log.clear();
         g_Answers.clear();
     }
     void TearDown() override {
         gGameTerm();
+        // The settings manager and the options bound to it outlive the game
+        // by design; the tests after this one get back the state they had.
+        if (g_ConfigManager != savedConfig) {
+            delete g_ConfigManager;
+            g_ConfigManager = savedConfig;
+        }
+        g_ConfigOptionAccess = savedOptionAccess;
         gSetGameFrameClock(nullptr);
         gClearGameFlags();
         gRequestFrameFreeze(0);
@@ -105,6 +115,9 @@ protected:
         gSetButtonHeld(g_CancelButton, false);
         g_QuitRequested.store(false);
     }
+
+    clsConfigManager* savedConfig = nullptr;
+    const stcConfigOptionAccess* savedOptionAccess = nullptr;
 
     // The test's tasks in place of the game's, A current.
     static void UseTestTasks() {
