@@ -11,7 +11,6 @@
 #include "core/system_frame.h"
 #include "core/task.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
-#include "game/add/settings/configmanager.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -31,6 +30,7 @@
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_frame_allocator.h"
 #include "gra/gra_frame_heap.h"
+#include "tests/game/add/pc/game_settings_scope.h"
 
 namespace {
 
@@ -93,21 +93,12 @@ protected:
         gBgSetLoading(false);
         gSetGamePaused(0);
         gRequestFrameFreeze(0);
-        savedConfig = g_ConfigManager;
-        savedOptionAccess = g_ConfigOptionAccess;
         gGameInit();
         g_Log.clear();
         g_Answers.clear();
     }
     void TearDown() override {
         gGameTerm();
-        // The settings manager and the options bound to it outlive the game
-        // by design; the tests after this one get back the state they had.
-        if (g_ConfigManager != savedConfig) {
-            delete g_ConfigManager;
-            g_ConfigManager = savedConfig;
-        }
-        g_ConfigOptionAccess = savedOptionAccess;
         gSetGameFrameClock(nullptr);
         gClearGameFlags();
         gRequestFrameFreeze(0);
@@ -116,8 +107,8 @@ protected:
         g_QuitRequested.store(false);
     }
 
-    clsConfigManager* savedConfig = nullptr;
-    const stcConfigOptionAccess* savedOptionAccess = nullptr;
+    // Made with the fixture, before the game starts.
+    pc_test::GameSettingsScope settings;
 
     // The test's tasks in place of the game's, A current.
     static void UseTestTasks() {
