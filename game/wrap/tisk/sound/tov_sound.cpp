@@ -200,6 +200,9 @@ void TermWrapSound() {
     g_SoundMsg = nullptr;
     delete g_SoundSE;
     g_SoundSE = nullptr;
+    // The loader's stage was the deleted player's: the next player's bank
+    // is read from its start.
+    tovResetSoundBankLoader();
     delete g_SoundVoice;
     g_SoundVoice = nullptr;
 }

@@ -30,6 +30,7 @@
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_frame_allocator.h"
 #include "gra/gra_frame_heap.h"
+#include "tests/game/add/pc/game_settings_scope.h"
 
 namespace {
 
@@ -105,6 +106,9 @@ protected:
         gSetButtonHeld(g_CancelButton, false);
         g_QuitRequested.store(false);
     }
+
+    // Made with the fixture, before the game starts.
+    pc_test::GameSettingsScope settings;
 
     // The test's tasks in place of the game's, A current.
     static void UseTestTasks() {

@@ -14,10 +14,12 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
+#include "tests/game/add/pc/game_settings_scope.h"
 
 namespace {
 
 TEST(InterfaceHooks, TheGameStartInstallsThemAndItsEndWithdrawsThem) {
+    const pc_test::GameSettingsScope settings;
     gGameInit();
     const stcUiSources& sources = gGetUiSources();
     EXPECT_NE(sources.mGetTexture, nullptr);

@@ -60,6 +60,7 @@ protected:
         gSetOption(23, 0);
         g_PlayTime = {};
         config = std::make_unique<clsConfigManager>();
+        savedConfig = g_ConfigManager;
         g_ConfigManager = config.get();
         config->mSetKey1(0, 30);  // A: the movement row shows the WASD icon
         config->mSetKey1(8, 37);
@@ -70,7 +71,7 @@ protected:
     }
     void TearDown() override {
         gCloseKeyConfig();
-        g_ConfigManager = nullptr;
+        if (config && g_ConfigManager == config.get()) g_ConfigManager = savedConfig;
         gSetTextFont(nullptr);
         gSetUiSources(stcUiSources{});
         gBindTextureInfoTable(nullptr, 0);
@@ -176,6 +177,7 @@ protected:
 
     static inline clsTovTexture* g_Textures[256] = {};
     std::unique_ptr<clsConfigManager> config;
+    clsConfigManager* savedConfig = nullptr;
     std::unique_ptr<clsFont_ffm> font = std::make_unique<clsFont_ffm>();
     std::unique_ptr<GlyphFont> glyphFont;
     std::vector<std::unique_ptr<clsTovTexture>> textures;

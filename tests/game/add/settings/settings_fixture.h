@@ -19,6 +19,8 @@ namespace settings_test {
 class SettingsTest : public testing::Test {
 protected:
     void SetUp() override {
+        savedSystem = g_WinTargetSystem;
+        savedConfig = g_ConfigManager;
         system = std::make_unique<Zant::Core::System::CWinTargetSystem>(platform::window::GetModuleHandle());
         g_WinTargetSystem = system.get();
         ASSERT_TRUE(system->setUserFolder("Company", "Title", 0));
@@ -27,8 +29,10 @@ protected:
         g_ConfigManager = config.get();
     }
     void TearDown() override {
-        g_ConfigManager = nullptr;
-        g_WinTargetSystem = nullptr;
+        // Whatever stood there before (a game started by an earlier test)
+        // comes back, so that no later test runs without it.
+        g_ConfigManager = savedConfig;
+        g_WinTargetSystem = savedSystem;
     }
 
     std::string file(const char* name) const { return folder + "/" + name; }
@@ -46,6 +50,8 @@ protected:
     std::unique_ptr<Zant::Core::System::CWinTargetSystem> system;
     std::unique_ptr<clsConfigManager> config;
     std::string folder;
+    Zant::Core::System::CWinTargetSystem* savedSystem = nullptr;
+    clsConfigManager* savedConfig = nullptr;
 };
 
 }  // namespace settings_test

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/class_unlock_table.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using Zant::Core::ReadU16;
+using Zant::Core::ReadU32;
 
 constexpr size_t kMaxText = 62;
 constexpr int32_t kRosterSize = 64;
@@ -460,6 +462,22 @@ void gStartNewCycle() {
     for (uint16_t c : kTailClasses) {
         const int32_t i = FirstOfClass(work.charas2, work.charas2Count, c);
         if (i >= 0) gMoveCharacterToTail(i, 1);
+    }
+    // The classes the later story lends: they go back to the tail, and the
+    // flag that kept them off the roster count opens again for the new cycle.
+    for (int32_t k = 0; k < gGetClassUnlockRowCount(); ++k) {
+        const uint8_t* row = gGetClassUnlockRow(k);
+        if (static_cast<int32_t>(ReadU32(row + kClassUnlockRowNewCycle)) != 1) continue;
+        const uint16_t c = ReadU16(row + kClassUnlockRowClass);
+        const int32_t i = FirstOfClass(work.roster, work.rosterCount, c);
+        if (i >= 0) {
+            gMoveCharacterToTail(i, 0);
+        } else {
+            const int32_t j = FirstOfClass(work.charas2, work.charas2Count, c);
+            if (j >= 0) gMoveCharacterToTail(j, 1);
+        }
+        const int32_t flag = static_cast<int32_t>(ReadU32(row + kClassUnlockRowRosterFlag));
+        if (flag != -1) gSetGameFlag(flag, 0);
     }
     ClearFlags(3312, 3312);
     ClearFlags(8651, 8651);

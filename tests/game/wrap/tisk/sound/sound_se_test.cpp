@@ -58,6 +58,17 @@ TEST_F(SoundEffectTest, TheLoaderReadsTheBankOnceAndAnswersTrueExactlyOnce) {
     }
 }
 
+// A second start of the sound players (a game started again in the same
+// process) reads its bank again instead of waiting for it for ever.
+TEST_F(SoundEffectTest, ARestartedEffectPlayerReadsItsBankAgain) {
+    for (int run = 0; run < 2; ++run) {
+        TermWrapSound();
+        InitWrapSound();
+        EXPECT_GT(LoadEffects(), 0) << "run " << run;
+        EXPECT_EQ(g_SoundSE->mBank.size(), 60u) << "run " << run;
+    }
+}
+
 TEST_F(SoundEffectTest, EntryNamesAreDecimalNumbersAndTheLaterEntryOfANumberWins) {
     TermWrapSound();
     tovResetSoundBankLoader();

@@ -117,6 +117,52 @@ TEST_F(NewGame, NewCycleKeepsWhatTheNextStoryNeeds) {
     EXPECT_EQ(leader.battleCount, 200);
 }
 
+// The classes the later story lends go back to the tail, from the party first
+// and else from the second list, and the flags that held their places clear;
+// a lent class the new cycle leaves alone stays in the party.
+TEST_F(NewGame, NewCycleReturnsLentClassesToTheTail) {
+    gInitNewGameWork(nullptr, &g_GameWork);
+    stcGameWork& w = g_GameWork;
+    const int32_t party = w.rosterCount;
+    const int32_t tail = w.tailGuestCount;
+    const uint16_t added[] = {260, 1240, 420, 430};
+    for (uint16_t c : added) w.roster[w.rosterCount++].classId = c;
+    // Class 430 also stands in the second list: the party's copy goes.
+    w.charas2[0].classId = 430;
+    w.charas2[1].classId = 410;
+    w.charas2Count = 2;
+    for (int32_t flag : {8659, 8660, 8661}) gSetGameFlag(flag, 1);
+
+    gStartNewCycle();
+    auto inParty = [&w](uint16_t c) {
+        for (int32_t i = 0; i < w.rosterCount; ++i)
+            if (w.roster[i].classId == c) return true;
+        return false;
+    };
+    auto inTail = [&w](uint16_t c) {
+        for (int32_t i = 64 - w.tailGuestCount; i < 64; ++i)
+            if (w.roster[i].classId == c) return true;
+        return false;
+    };
+    struct Case {
+        uint16_t classId;
+        bool party, tail, second;
+    };
+    for (const Case& c : {Case{260, false, true, false}, Case{1240, true, false, false},
+                          Case{420, false, true, false}, Case{430, false, true, true},
+                          Case{410, false, true, false}}) {
+        bool second = false;
+        for (int32_t i = 0; i < w.charas2Count; ++i) second = second || w.charas2[i].classId == c.classId;
+        EXPECT_EQ(inParty(c.classId), c.party) << c.classId;
+        EXPECT_EQ(inTail(c.classId), c.tail) << c.classId;
+        EXPECT_EQ(second, c.second) << c.classId;
+    }
+    EXPECT_EQ(w.rosterCount, party + 1);
+    EXPECT_EQ(w.tailGuestCount, tail + 4);
+    EXPECT_EQ(w.charas2Count, 1);
+    for (int32_t flag : {8659, 8660, 8661}) EXPECT_EQ(gCheckGameFlag(flag), 0) << flag;
+}
+
 // The leader's relations choose one route; 2104 outranks the others.
 TEST_F(NewGame, RouteFlagsKeepOneRoute) {
     gInitNewGameWork(nullptr, &g_GameWork);
