@@ -158,8 +158,9 @@ protected:
 };
 
 TEST_F(Subdue, OneHabitEntry) {
-    game_test::BoundTable habits(&g_HabitDat, fixtures::MakeHabitTable({fixtures::HabitTableRow(25).cap(200).formula(3),
-                                                                        fixtures::HabitTableRow(51).cap(600).formula(0)}));
+    game_test::BoundTable habits(&g_HabitDat,
+                                 fixtures::MakeHabitTable({fixtures::HabitTableRow(25).cap(200).formula(3),
+                                                           fixtures::HabitTableRow(51).cap(600).formula(0)}));
     const struct {
         const char* name;
         uint16_t id;
