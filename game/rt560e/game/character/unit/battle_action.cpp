@@ -85,6 +85,7 @@ void stcBattleAction::mClear() {
     mNextBonusA = mNextBonusB = mSkipAction = 0;
     mScriptVariant = 0;
     mAttackMode = mApplyFlagA = mExecuted = mApplyFlagB = 0;
+    mDrainPercent = mHpCostPercent = 0;
     mClearSunkCells();
     mWeaponSlot = -1;
 }

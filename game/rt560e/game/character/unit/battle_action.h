@@ -95,6 +95,10 @@ struct stcBattleAction {
     int32_t mApplyFlagA;
     int32_t mExecuted;
     int32_t mApplyFlagB;
+    // Per action: the share of the target's pool that moves to the actor,
+    // and the share of the actor's HP the action costs (paid once, then 0).
+    int16_t mDrainPercent;
+    int16_t mHpCostPercent;
 
     // Every field zero, then reset: the SP cost, the script number and the
     // target point are zero only from here.
@@ -175,6 +179,20 @@ struct stcBattleAction {
     void mSetWeaponSlot(int32_t slot) { mWeaponSlot = static_cast<int16_t>(slot); }
     int32_t mGetWeaponSlot() const { return mWeaponSlot; }
     void mMarkExecuted() { mExecuted = 1; }
+    // The follow-up kind is kept in the attack mode: 0 for a chosen action,
+    // 1-5 for the follow-ups the execution queues.
+    int32_t mGetFollowUpKind() const { return mAttackMode; }
+    // A secondary application made while another one runs (flag A), or
+    // damage that is no unit's action (flag B): both skip the defeat-time
+    // saves and requests.
+    bool mIsChainedApply() const { return mApplyFlagA != 0; }
+    void mSetChainedApply() { mApplyFlagA = 1; }
+    bool mIsIndirect() const { return mApplyFlagB != 0; }
+    void mSetIndirect() { mApplyFlagB = 1; }
+    // The passive that decided a special outcome at the position; 0 outside.
+    int32_t mGetResultPassive(int32_t i) const {
+        return i >= 0 && i < kActionTargetCapacity ? mSpecialSkill[i] : 0;
+    }
 
     // ------------------------------------------------------------ result formulas
     // (unit/skill_result.cpp, unit/attack_result.cpp). Each writes the

@@ -76,7 +76,7 @@ void CopyTitle(char* title, const char* text) {
 
 clsCharacter::clsCharacter() {
     char* first = reinterpret_cast<char*>(&mStatusMarker);
-    char* end = reinterpret_cast<char*>(&mScoreValue) + sizeof mScoreValue;
+    char* end = reinterpret_cast<char*>(&mDropMark) + sizeof mDropMark;
     std::memset(first, 0, static_cast<size_t>(end - first));
     mMarkerOwnership.mBorrowed = 0;
 }
@@ -193,11 +193,12 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mTurnWord64 = 0;
     mWord32AfterCounters = 0;
     mRevived = 0;
-    mWordBeforeShareLink = 0;
+    mReviveNotice = 0;
     mShareLinkSet = 0;
     mShareLink = -1;
     mMoveCount = mActionCount = 0;
-    mWordsAfterCounts[0] = mWordsAfterCounts[1] = 0;
+    mReviveMark = mCaptureMark = 0;
+    mDropMark = 0;
 
     // 3. Map objects.
     if (classId >= 4800 && classId <= 4899) {
@@ -431,7 +432,7 @@ void clsCharacter::mRelease() {
     // 5.
     gUnitHooks().mSurvivalAddScore(mMoveCount, mActionCount);
     mMoveCount = mActionCount = 0;
-    mWordsAfterCounts[0] = mWordsAfterCounts[1] = 0;
+    mReviveMark = mCaptureMark = 0;
 
     // 6.
     mReleaseAttachedEffect(false);
@@ -488,8 +489,9 @@ void clsCharacter::mResetUnitState() {
     mScriptFlag = 0;
     mEffectValue = 0;
     mMoveCount = mActionCount = 0;
-    mWordsAfterCounts[0] = mWordsAfterCounts[1] = 0;
+    mReviveMark = mCaptureMark = 0;
     mScoreValue = 0;
+    mDropMark = 0;
     mRecord = nullptr;
     mInitDisplay();
 }
@@ -526,7 +528,7 @@ void clsCharacter::mSetAiType(int16_t type) {
 void clsCharacter::mClearShareLink() {
     mShareLink = -1;
     mShareLinkSet = 0;
-    mWordBeforeShareLink = 0;
+    mReviveNotice = 0;
 }
 
 int32_t clsCharacter::mNextCounter(int32_t i) {

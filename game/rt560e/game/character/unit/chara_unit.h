@@ -555,13 +555,17 @@ public:
     uint64_t mTurnWord64;
     uint32_t mWord32AfterCounters;
     uint32_t mRevived;
-    uint32_t mWordBeforeShareLink;
+    uint32_t mReviveNotice;  // a foe's revive request is to be announced
     uint32_t mShareLinkSet;
     int32_t mShareLink;
     int32_t mMoveCount;
     int32_t mActionCount;
-    uint32_t mWordsAfterCounts[2];
+    // Set by a fall that a passive saves or captures; the battle unit update
+    // after the action reads them.
+    uint32_t mReviveMark;
+    uint32_t mCaptureMark;
     int32_t mScoreValue;
+    uint8_t mDropMark;  // 2: hands over an equipped key item when it falls
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

@@ -533,7 +533,7 @@ void Lister::Own(int32_t id) {
             if (u.mLinked == 1) Put(id, Product(id, r, c.count9067));
             return;
         case 879:
-            if (u.mWordsAfterCounts[0] != 0) Put(id, r);
+            if (u.mReviveMark != 0) Put(id, r);
             return;
         case 881:
             if (c.mHasTimedState()) Put(id, r);

@@ -8,6 +8,7 @@
 
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/status_effects.h"
 #include "game/rt560e/game/character/unit/unit_class_state.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
@@ -317,6 +318,63 @@ TEST_F(Substitutes, ASubstitutesFallFindsAnotherButNeverOneThatStoodIn) {
     EXPECT_EQ(action.mFindSubstitute(&g_GameWork.roster[1], stoodIn), 0);
     stoodIn[0] = true;
     EXPECT_EQ(action.mFindSubstitute(&g_GameWork.roster[1], stoodIn), 2);
+}
+
+int32_t TwoGroupsOf(uint16_t committee) { return committee == 60 ? 70 : committee == 61 ? 71 : -1; }
+
+int32_t g_SubstituteFalls = 0;
+// The application of a substitute's fall, cut down to its HP step.
+int32_t FallThroughDamage(clsCharacter* actor, clsCharacter* target, stcBattleAction* action, int32_t position,
+                          int32_t, bool quiet) {
+    if (++g_SubstituteFalls > 16) return 1;  // a chain that never ends
+    gApplyDamageToStats(actor, target, action, position, quiet);
+    return 1;
+}
+
+// Characters 0 and 1 each lead a group the other belongs to: 0 falls, 1
+// stands in and falls, 0 stands in for 1 and falls, and then nobody is
+// left who has not stood in.
+TEST_F(Substitutes, TwoLeadersInEachOthersGroupsEndTheChain) {
+    g_CommitteeGroupKey = TwoGroupsOf;
+    stcBaseLayout& layout = g_GameWork.baseLayout;
+    layout.pieceCount = 2;
+    layout.pieces[1].id = 61;
+    layout.pieces[1].grantedSkill = 729;
+    layout.groupCount = 2;
+    for (int g = 0; g < 2; ++g) {
+        stcLayoutGroup& group = layout.groups[g];
+        group.id = static_cast<uint16_t>(70 + g);
+        std::memset(group.members, kNoLayoutMember, sizeof group.members);
+        group.members[0] = 0;
+        group.members[1] = 1;
+        group.memberCount = 2;
+        group.leader = static_cast<uint8_t>(g);
+    }
+    g_GameWork.roster[1].mAddPairEntry(71, 0);
+    g_GameWork.roster[0].mAddPairEntry(71, 0);
+    g_GameWork.roster[1].hp = 20;
+    g_SubstituteFalls = 0;
+    g_SubstituteApplyHook = FallThroughDamage;
+
+    stcBattleAction action;
+    action.mAddTarget(0, 0);
+    action.mSetResult(0, 99);
+    gApplyDamageToStats(nullptr, &g_BattleUnits[0], &action, 0, true);
+    EXPECT_EQ(g_SubstituteFalls, 2);
+    // 1 took the leader's fall with its own HP and gave it back: 0 holds
+    // 1's former 20 and fell for 1, whose HP was 0's 20.
+    EXPECT_EQ(g_GameWork.roster[0].hp, 0);
+    EXPECT_EQ(g_GameWork.roster[1].hp, 20);
+
+    // The next application starts afresh: both may stand in again.
+    g_GameWork.roster[0].hp = 30;
+    g_SubstituteFalls = 0;
+    gApplyDamageToStats(nullptr, &g_BattleUnits[0], &action, 0, true);
+    EXPECT_EQ(g_SubstituteFalls, 2);
+
+    g_SubstituteApplyHook = nullptr;
+    layout.pieces[1] = stcLayoutPiece{};
+    layout.groups[1] = stcLayoutGroup{};
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// The windows, sounds and item popups that the defeat rules announce with,
+// and the battle-record services they feed (special-enemy counts, survival
+// score and clock), in one replaceable table: the message and sound
+// systems and the survival run install theirs, tests install fakes.
+// Without an installed table the announcements go nowhere and the counts
+// are kept in g_SpecialEnemyCounts. Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+struct stcItemWork;
+
+inline constexpr int32_t kNoticeBlue = 0;
+inline constexpr int32_t kNoticeRed = 1;
+
+struct stcBattleNoticeHooks {
+    // A window of one line (second null) or two, already formatted.
+    void (*mWindow)(const char* first, const char* second, int32_t x, int32_t y, int32_t width, int32_t frames,
+                    int32_t colour, int32_t delay);
+    void (*mSound)(int32_t id, int32_t delay);
+    // An item shown with a text over it.
+    void (*mItemPopup)(const stcItemWork* item, const char* text, int32_t x, int32_t y, int32_t frames,
+                       int32_t colour, int32_t sound);
+    // Message windows open now.
+    int32_t (*mOpenWindowCount)();
+    // The next free height and delay index of stacked popups.
+    void (*mPopupStagger)(int32_t* y, int32_t* delayIndex);
+    // Survival run: score (clamped 0..19999 by the run), clock seconds,
+    // the points and seconds a defeated unit is worth.
+    void (*mAddSurvivalScore)(int32_t amount);
+    void (*mAddSurvivalTime)(int32_t seconds);
+    int32_t (*mSurvivalKillScore)(const clsCharacter* unit);
+    int32_t (*mSurvivalKillTime)(const clsCharacter* unit);
+    // The item-world table's value of a column for a level.
+    int32_t (*mItemWorldColumn)(int32_t level, int32_t column);
+};
+
+const stcBattleNoticeHooks& gBattleNoticeHooks();
+// Null puts the silent defaults back.
+void gSetBattleNoticeHooks(const stcBattleNoticeHooks* hooks);
+
+// Through the installed table; a null hook does nothing.
+void gShowBattleNotice(const char* first, const char* second, int32_t x, int32_t y, int32_t width, int32_t frames,
+                       int32_t colour, int32_t delay);
+void gPlayBattleSound(int32_t id, int32_t delay);
+
+// The battle's special-enemy counts 1-4 (32-bit, not capped) and its
+// special-defeat byte.
+extern int32_t g_SpecialEnemyCounts[4];
+extern uint8_t g_SpecialDefeatByte;
