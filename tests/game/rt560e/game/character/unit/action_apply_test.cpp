@@ -242,6 +242,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, ActionApplyFlag,
                                            FlagCase{"OtherClass", 0, 5404, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Under the battle's party protection a party unit takes no damage unless
+// the application is forced; healing always lands.
+struct GuardCase {
+    const char* name;
+    int64_t result;
+    int32_t kind;
+    int64_t hp;
+};
+class ActionApplyGuard : public ActionApply, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(ActionApplyGuard, ProtectedPartyUnit) {
+    const GuardCase& c = GetParam();
+    mHooks.mPartyProtectionCount = [] { return 1; };
+    mParty[1]->mRecord->hp = 30;
+    stcBattleAction a = Action(1, {1}, c.result);
+    gApplyActionToTarget(mParty[0], mParty[1], &a, 0, c.kind, true);
+    EXPECT_EQ(mParty[1]->mRecord->hp, c.hp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ActionApplyGuard,
+                         ::testing::Values(GuardCase{"Damage", 10, 0, 30}, GuardCase{"ForcedDamage", 10, 1, 20},
+                                           GuardCase{"Healing", -10, 0, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ActionApply, FixedDamageWithoutActorAndOnFallenTarget) {
     gApplyFixedDamage(nullptr, mFoes[0], 3, 0, nullptr, -1);
     EXPECT_EQ(mFoes[0]->mRecord->hp, 4);
