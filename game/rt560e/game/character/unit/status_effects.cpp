@@ -204,14 +204,14 @@ void Requests(clsCharacter* A, clsCharacter& T, const stcBattleAction& a, bool d
 }
 
 void FallOfSubstitute(clsCharacter* A, clsCharacter& T, const stcBattleAction& a, bool sp, bool quiet) {
+    // A new application starts with nobody having stood in.
+    if (g_SubstituteDepth == 0)
+        for (bool& b : g_StoodIn) b = false;
     const int32_t w = a.mFindSubstitute(T.mRecord, g_StoodIn);
     if (w < 0) return;
     if (A != nullptr && A->mRecord == T.mRecord) return;
     clsCharacter& sub = g_BattleUnits[w];
     if (sub.mRecord == nullptr) return;
-    const bool outer = g_SubstituteDepth == 0;
-    if (outer)
-        for (bool& b : g_StoodIn) b = false;
     g_StoodIn[w] = true;
     Pool(*T.mRecord, sp) = Pool(*sub.mRecord, sp);
     T.mClearShareLink();

@@ -221,4 +221,41 @@ TEST_F(DamageToStats, TheHpLossIsNotClamped) {
     EXPECT_EQ(mTarget->mRecord->hp, -30);
 }
 
+// The drain moves a share of the target's SP maximum, or of its HP maximum
+// under area effect 42, never more than the target holds.
+TEST_F(DamageToStats, TheDrainTakesHpOnlyUnderAreaEffect42) {
+    const struct {
+        const char* name;
+        bool area42;
+        int64_t targetSp;
+        int32_t percent;
+        int64_t targetHp, targetSpAfter, actorHp, actorSp;
+    } cases[] = {
+        {"SP to SP", false, 20, 10, 50, 16, 80, 4},
+        {"HP to HP under area effect 42", true, 20, 10, 45, 20, 85, 0},
+        {"no more than the target holds", false, 3, 50, 50, 0, 80, 3},
+        {"no drain", false, 20, 0, 50, 20, 80, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unittest::TheWorld().areaEffect.clear();
+        unittest::TheWorld().cellArea[{10, 10}] = 5;
+        if (c.area42) unittest::TheWorld().areaEffect[{5, 42}] = 1;
+        mTarget->mRefreshAreas(true);
+        stcCharaRecord& rt = *mTarget->mRecord;
+        rt.hp = 50;
+        rt.stat[1] = 40;
+        rt.sp = c.targetSp;
+        mActor->mRecord->hp = 80;
+        mActor->mRecord->sp = 0;
+        mAction.mDrainPercent = static_cast<int16_t>(c.percent);
+        mAction.mSetResult(0, 0);
+        gApplyDamageToStats(mActor, mTarget, &mAction, 0, true);
+        EXPECT_EQ(rt.hp, c.targetHp);
+        EXPECT_EQ(rt.sp, c.targetSpAfter);
+        EXPECT_EQ(mActor->mRecord->hp, c.actorHp);
+        EXPECT_EQ(mActor->mRecord->sp, c.actorSp);
+    }
+}
+
 }  // namespace

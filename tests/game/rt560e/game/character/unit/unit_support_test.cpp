@@ -361,15 +361,21 @@ TEST_F(Substitutes, TwoLeadersInEachOthersGroupsEndTheChain) {
     action.mAddTarget(0, 0);
     action.mSetResult(0, 99);
     gApplyDamageToStats(nullptr, &g_BattleUnits[0], &action, 0, true);
-    g_SubstituteApplyHook = nullptr;
-    layout.pieces[1] = stcLayoutPiece{};
-    layout.groups[1] = stcLayoutGroup{};
-
     EXPECT_EQ(g_SubstituteFalls, 2);
     // 1 took the leader's fall with its own HP and gave it back: 0 holds
     // 1's former 20 and fell for 1, whose HP was 0's 20.
     EXPECT_EQ(g_GameWork.roster[0].hp, 0);
     EXPECT_EQ(g_GameWork.roster[1].hp, 20);
+
+    // The next application starts afresh: both may stand in again.
+    g_GameWork.roster[0].hp = 30;
+    g_SubstituteFalls = 0;
+    gApplyDamageToStats(nullptr, &g_BattleUnits[0], &action, 0, true);
+    EXPECT_EQ(g_SubstituteFalls, 2);
+
+    g_SubstituteApplyHook = nullptr;
+    layout.pieces[1] = stcLayoutPiece{};
+    layout.groups[1] = stcLayoutGroup{};
 }
 
 // The same two leaders through the whole application: each fall runs the
