@@ -556,8 +556,8 @@ void gApplyFixedDamage(clsCharacter* actor, clsCharacter* target, int64_t amount
     if (target == nullptr || target->mRecord == nullptr || target->mRecord->hp <= 0) return;
     stcBattleAction record;
     record.mClear();
-    if (actor != nullptr) record.mAddActor(IndexOf(actor));
-    record.mAddTarget(0, IndexOf(target));
+    if (IndexOf(actor) >= 0) record.mAddActor(IndexOf(actor));
+    if (IndexOf(target) >= 0) record.mAddTarget(0, IndexOf(target));
     if (indirect != nullptr && *indirect != 0) record.mSetIndirect();
     record.mSetResult(0, amount);
     gApplyActionToTarget(actor, target, &record, 0, kind, false);

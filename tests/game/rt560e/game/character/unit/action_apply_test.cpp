@@ -266,6 +266,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, ActionApplyGuard,
                                            GuardCase{"Healing", -10, 0, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Passive 700 strengthens only allies within a cell; 890 also refills them,
+// but a unit beyond the cell gets neither when both are held.
+struct AuraCase {
+    const char* name;
+    int32_t allyCellX;
+    int32_t slot8;
+};
+class ActionApplyAura : public ActionApply, public ::testing::WithParamInterface<AuraCase> {};
+
+TEST_P(ActionApplyAura, PassivesOfTheFallen) {
+    const AuraCase& c = GetParam();
+    mSkillBytes = fixtures::MakePlainMember({fixtures::SkillRow(700, 20), fixtures::SkillRow(890, 30)});
+    ASSERT_TRUE(gBindDataBase(&g_SkillDat, mSkillBytes.data(), mSkillBytes.size(), "mskill.dat"));
+    GivePassive(mFoes[0]->mRecord, 700);
+    GivePassive(mFoes[0]->mRecord, 890);
+    mFoes[1] = Place(6, mFoes[1]->mRecord, 1010, c.allyCellX, 12);
+    mFoes[1]->mSide = 1;
+    stcBattleAction a = Action(1, {5}, 500);
+    gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, false);
+    EXPECT_EQ(mFoes[1]->mRecord->statusValue[8], c.slot8);
+    EXPECT_EQ(mFoes[1]->mRecord->hp, c.slot8 != 0 ? 100 : 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ActionApplyAura,
+                         ::testing::Values(AuraCase{"Adjacent", 11, 30}, AuraCase{"Beyond", 14, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ActionApply, FixedDamageWithoutActorAndOnFallenTarget) {
     gApplyFixedDamage(nullptr, mFoes[0], 3, 0, nullptr, -1);
     EXPECT_EQ(mFoes[0]->mRecord->hp, 4);
