@@ -130,7 +130,8 @@ void gSubdueItemHabit(stcItemWork* item, clsCharacter* actor, clsCharacter* targ
             item->mAddRandomHabit(index);
         } else {
             const int64_t doubled = static_cast<int64_t>(e.habitLevel) * 2;
-            e.habitLevel = DoubledHabitLevel(e.habitId, doubled > 2147483647 ? 2147483647 : static_cast<int32_t>(doubled));
+            const int32_t held = doubled > 2147483647 ? 2147483647 : static_cast<int32_t>(doubled);
+            e.habitLevel = DoubledHabitLevel(e.habitId, held);
         }
     }
     bool replaced = false;

@@ -158,8 +158,9 @@ protected:
 };
 
 TEST_F(Subdue, OneHabitEntry) {
-    game_test::BoundTable habits(&g_HabitDat, fixtures::MakeHabitTable({fixtures::HabitTableRow(25).cap(200).formula(3),
-                                                                        fixtures::HabitTableRow(51).cap(600).formula(0)}));
+    game_test::BoundTable habits(&g_HabitDat,
+                                 fixtures::MakeHabitTable({fixtures::HabitTableRow(25).cap(200).formula(3),
+                                                           fixtures::HabitTableRow(51).cap(600).formula(0)}));
     const struct {
         const char* name;
         uint16_t id;
@@ -227,7 +228,7 @@ TEST_F(DefeatHooks, SurvivalScores) {
         const char* name;
         int32_t killScore, killTime;
         int32_t score, seconds;
-        std::vector<std::string> seconds_;
+        std::vector<std::string> secondLines;
     } cases[] = {
         {"points only", 5, 0, 5, 0, {"5 points"}},
         {"points and time", 5, 10, 5, 10, {"5 points", "10 seconds"}},
@@ -242,8 +243,8 @@ TEST_F(DefeatHooks, SurvivalScores) {
         gDefeatHookSpecialEnemy(mActor, mTarget);
         EXPECT_EQ(g_Heard.score, c.score);
         EXPECT_EQ(g_Heard.seconds, c.seconds);
-        ASSERT_EQ(g_Heard.windows.size(), c.seconds_.size());
-        for (size_t i = 0; i < c.seconds_.size(); ++i) EXPECT_EQ(g_Heard.windows[i].second, c.seconds_[i]);
+        ASSERT_EQ(g_Heard.windows.size(), c.secondLines.size());
+        for (size_t i = 0; i < c.secondLines.size(); ++i) EXPECT_EQ(g_Heard.windows[i].second, c.secondLines[i]);
         // The survival mode counts nothing of the battle's own.
         EXPECT_EQ(g_SpecialEnemyCounts[0], 0);
     }

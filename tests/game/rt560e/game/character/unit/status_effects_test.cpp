@@ -159,6 +159,7 @@ protected:
         mActor = Place(0, Record(0, 1010, 100, 100), 1010, 5, 5);
         mTarget = Place(1, Record(1, 1010, 50, 50), 1010, 10, 10);
         mOther = Place(2, Record(2, 1010, 50, 50), 1010, 11, 10);
+        mAction.mClear();
         mAction.mAddActor(0);
         mAction.mAddTarget(0, 1);
         mAction.mAddTarget(1, 2);
@@ -255,6 +256,42 @@ TEST_F(DamageToStats, TheDrainTakesHpOnlyUnderAreaEffect42) {
         EXPECT_EQ(rt.sp, c.targetSpAfter);
         EXPECT_EQ(mActor->mRecord->hp, c.actorHp);
         EXPECT_EQ(mActor->mRecord->sp, c.actorSp);
+    }
+}
+
+// Who asks to capture or revive a unit that falls.
+TEST_F(DamageToStats, CaptureAndReviveRequestsOfAFall) {
+    const struct {
+        const char* name;
+        uint16_t actorPassive, targetPassive;
+        uint8_t actorSide, targetSide;
+        bool quiet, indirect;
+        uint32_t capture, request, notice;
+    } cases[] = {
+        {"a party unit with 855 captures a foe", 855, 0, 0, 1, false, false, 1, 0, 0},
+        {"not in the preview", 855, 0, 0, 1, true, false, 0, 0, 0},
+        {"nor from indirect damage", 855, 0, 0, 1, false, true, 0, 0, 0},
+        {"nor a neutral unit", 855, 0, 0, 2, false, false, 0, 0, 0},
+        {"a party unit with 868 links the foe to its group", 868, 0, 0, 1, false, false, 0, 1, 0},
+        {"a foe with 868 links and announces", 868, 0, 1, 0, false, false, 0, 1, 1},
+        {"a foe's own 869 asks to come back, announced", 0, 869, 0, 1, false, false, 0, 1, 1},
+        {"a party unit's 869 is not announced", 0, 869, 1, 0, false, false, 0, 1, 0},
+        {"nothing without the passives", 0, 0, 0, 1, false, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.actorPassive != 0) GivePassive(mActor->mRecord, c.actorPassive);
+        if (c.targetPassive != 0) GivePassive(mTarget->mRecord, c.targetPassive);
+        mActor->mSide = c.actorSide;
+        mTarget->mSide = c.targetSide;
+        if (c.indirect) mAction.mSetIndirect();
+        mAction.mSetResult(0, 60);
+        gApplyDamageToStats(mActor, mTarget, &mAction, 0, c.quiet);
+        EXPECT_EQ(mTarget->mCaptureMark, c.capture);
+        EXPECT_EQ(mTarget->mShareLinkSet, c.request);
+        EXPECT_EQ(mTarget->mReviveNotice, c.notice);
     }
 }
 
