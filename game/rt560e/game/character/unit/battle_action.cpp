@@ -86,6 +86,7 @@ void stcBattleAction::mClear() {
     mScriptVariant = 0;
     mAttackMode = mApplyFlagA = mExecuted = mApplyFlagB = 0;
     mDrainPercent = mHpCostPercent = 0;
+    mSpRefundDone = 0;
     mClearSunkCells();
     mWeaponSlot = -1;
 }

@@ -100,6 +100,14 @@ struct stcBattleAction {
     int16_t mDrainPercent;
     int16_t mHpCostPercent;
 
+    // The SP refund of passive 843 was paid for this action (once, however
+    // many targets fall).
+    int32_t mSpRefundDone;
+    bool mIsSpRefundDone() const { return mSpRefundDone != 0; }
+    void mSetSpRefundDone() { mSpRefundDone = 1; }
+    // A partner's strike of a combined attack: its hits leave hit counters.
+    bool mIsPartnerStrike() const { return mTeamMember != 0; }
+
     // Every field zero, then reset: the SP cost, the script number and the
     // target point are zero only from here.
     stcBattleAction();

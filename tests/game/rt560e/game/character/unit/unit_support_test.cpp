@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/status_effects.h"
@@ -375,6 +376,41 @@ TEST_F(Substitutes, TwoLeadersInEachOthersGroupsEndTheChain) {
     g_SubstituteApplyHook = nullptr;
     layout.pieces[1] = stcLayoutPiece{};
     layout.groups[1] = stcLayoutGroup{};
+}
+
+// The same two leaders through the whole application: each fall runs the
+// defeat of the unit that stood in, and the chain still ends.
+TEST_F(Substitutes, TwoLeadersEndTheChainThroughTheWholeApplication) {
+    g_CommitteeGroupKey = TwoGroupsOf;
+    stcBaseLayout& layout = g_GameWork.baseLayout;
+    layout.pieceCount = 2;
+    layout.pieces[1].id = 61;
+    layout.pieces[1].grantedSkill = 729;
+    layout.groupCount = 2;
+    for (int g = 0; g < 2; ++g) {
+        stcLayoutGroup& group = layout.groups[g];
+        group.id = static_cast<uint16_t>(70 + g);
+        std::memset(group.members, kNoLayoutMember, sizeof group.members);
+        group.members[0] = 0;
+        group.members[1] = 1;
+        group.memberCount = 2;
+        group.leader = static_cast<uint8_t>(g);
+    }
+    g_GameWork.roster[1].mAddPairEntry(71, 0);
+    g_GameWork.roster[0].mAddPairEntry(71, 0);
+    g_GameWork.roster[1].hp = 20;
+
+    stcBattleAction action;
+    action.mAddTarget(0, 0);
+    action.mSetResult(0, 99);
+    EXPECT_EQ(gApplyActionToTarget(nullptr, &g_BattleUnits[0], &action, 0, 0, true), 1);
+    layout.pieces[1] = stcLayoutPiece{};
+    layout.groups[1] = stcLayoutGroup{};
+
+    // As above: 0 fell last, for 1, and 1 keeps 0's former 20.
+    EXPECT_EQ(g_GameWork.roster[0].hp, 0);
+    EXPECT_EQ(g_GameWork.roster[1].hp, 20);
+    EXPECT_EQ(g_BattleUnits[0].mRemoveTimer, 20);
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#pragma once
+// The landing of a computed battle action on one of its targets: the HP or
+// SP change with its modifiers, the status entries, the target's reaction
+// and, when it falls, the defeat: counts and records, money, points and
+// experience for the acting units, class unlocks, passive side effects and
+// the hooks of special map kinds. Main thread only; re-entered only by the
+// fall of a substitute, which the damage step hands back here.
+
+#include <cstdint>
+
+class clsCharacter;
+struct stcBattleAction;
+struct stcCharaRecord;
+struct stcItemWork;
+
+// kind: 0 normal, 1 forced (the HP step runs on a protected target too),
+// 2 forced defeat. quiet (the action preview) leaves out the reports,
+// trophies, points per hit and guard experience. 1 when the target was
+// already down, fell now, or was kept alive only by the simulation flag.
+int32_t gApplyActionToTarget(clsCharacter* actor, clsCharacter* target, stcBattleAction* action, int32_t position,
+                             int32_t kind, bool quiet);
+// A fixed amount (positive damage, negative healing) from an optional actor,
+// shown as a number popup (popupKind -1: 1 for healing, else 0). Nothing
+// happens to a target already at 0 HP or less.
+void gApplyFixedDamage(clsCharacter* actor, clsCharacter* target, int64_t amount, int32_t kind,
+                       const int32_t* indirect, int32_t popupKind);
+// A waiting unit that is hit wakes up (map kinds 2 and 4: a neutral one
+// turns enemy).
+void gProvokeTarget(clsCharacter* actor, clsCharacter* target, const stcBattleAction* action, int32_t position);
+// The fallen unit's passives 700 and 890 strengthen (and 890 refills) its
+// side's 2D units.
+void gApplyDefeatPassives(clsCharacter* target);
+
+// What the application asks of the battle flow, the battle record, the play
+// records and the trophies, whose own work is not built here, in one
+// replaceable table. Each default answers neutrally (nothing counted, no
+// protection, no message); tests install fakes; gSetActionApplyHooks(nullptr)
+// puts the defaults back.
+struct stcActionApplyHooks {
+    // Battle record and trophies.
+    void (*mWatchAction)(const stcBattleAction* action, int32_t position);
+    void (*mDamageTrophies)(int64_t value);
+    void (*mDefeatTrophies)(clsCharacter* actor, clsCharacter* target);
+    int32_t (*mPartyProtectionCount)();
+    void (*mReportSkillHit)(int32_t skill, clsCharacter* target);
+    void (*mCountEnemyDefeated)();
+    void (*mCountSideKill)(int32_t side);
+    void (*mCountSideLoss)(int32_t side);
+    void (*mCountFamily207Defeat)();
+    // Classes 5240..5247 and 5250: counted or listed, with their message.
+    void (*mSpecialClassDefeat)(clsCharacter* target);
+    // Group data entry of the record's group byte cleared.
+    void (*mClearGroupMember)(const stcCharaRecord* record);
+    void (*mMarkRelationKill)(clsCharacter* actor, clsCharacter* target);
+    void (*mAdvanceRelationOnKill)(clsCharacter* actor);
+    void (*mAllyDefeatRecords)(int32_t n);
+    void (*mEnemyDefeatRecords)(int32_t n);
+    void (*mRecordDefeatKind)(int32_t bit);
+    // Contest score with its first-score messages; the score given.
+    int32_t (*mContestScore)(clsCharacter* actor, clsCharacter* target);
+    // The battle's bonus condition of type 2 not met yet: marks it met and
+    // gives its points; else 0.
+    int32_t (*mTakeAllyBonusCondition)();
+    // A message window: heading text over the formatted text, frames, colour
+    // (0 blue, 1 red), then the sound (-1 none).
+    void (*mShowMessage)(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound);
+    bool (*mIsSquadModeOn)();
+    int32_t (*mMapKind)();
+    void (*mEffectOnUnitCell)(int32_t unit, int32_t killedBy);
+    // Refreshes a unit's record (default gRecalcCharacter).
+    void (*mRefreshUnitParams)(clsCharacter* unit);
+    // Map kind 1's count of the current map; map kind 4's senator entry.
+    void (*mCountMapDefeat)();
+    void (*mSenatorDefeated)(clsCharacter* target);
+    // The item of the item world whose habits fallen units stand for.
+    stcItemWork* (*mCurrentItem)();
+    // Record values laid out by the stat recalculation: the bonus word
+    // (kBonus*), the quarter-experience flag, the special-kind word and the
+    // group byte; the stat bonus of stats 2-7 is raised.
+    int64_t (*mBonusWord)(const stcCharaRecord* record, int32_t which);
+    bool (*mQuarterExp)(const stcCharaRecord* record);
+    int32_t (*mSpecialKind)(const stcCharaRecord* record);
+    void (*mAddStatBonus)(stcCharaRecord* record, int32_t stat, int64_t amount);
+};
+
+inline constexpr int32_t kBonusMoney = 0;
+inline constexpr int32_t kBonusPoints = 1;
+inline constexpr int32_t kBonusExp = 2;
+inline constexpr int32_t kBonusExpValue = 3;
+inline constexpr int32_t kBonusExp2 = 4;
+
+const stcActionApplyHooks& gActionApplyHooks();
+void gSetActionApplyHooks(const stcActionApplyHooks* hooks);
+
+// Counts of the game work and the battle that defeats raise, until their
+// own records are laid out. The two party counts are only raised while
+// below 1,000,000,000; the others stop at 9999.
+struct stcDefeatCounts {
+    int32_t partyUnitsDefeated;
+    int32_t objectValueDefeats;
+    int32_t specialDefeats;
+    uint8_t defeatRecord[3];
+    int32_t partyDefeatedByParty;
+    int32_t enemiesDefeatedByParty;
+    int64_t battleMoney;
+    int32_t battleDefeatCount;
+};
+extern stcDefeatCounts g_DefeatCounts;
+
+// What the application writes on a battle unit at its defeat and on the
+// acting units, by unit index, beside the unit itself.
+struct stcUnitDefeatInfo {
+    int16_t killedBy;  // -1 none
+    int16_t killedBySkill;
+    int16_t killedByActors;
+    uint8_t noExpForDefeat;
+    uint8_t marker;  // sets game flag 3796 at the fall
+    int16_t levelUps;
+    int16_t poseGroup;
+    uint8_t letterO;  // at most 100
+    float homeX, homeZ;
+    int16_t returnFields[2];
+};
+extern stcUnitDefeatInfo g_UnitDefeatInfo[162];
+void gClearUnitDefeatInfo();
