@@ -323,19 +323,9 @@ TEST_F(Substitutes, ASubstitutesFallFindsAnotherButNeverOneThatStoodIn) {
 
 int32_t TwoGroupsOf(uint16_t committee) { return committee == 60 ? 70 : committee == 61 ? 71 : -1; }
 
-int32_t g_SubstituteFalls = 0;
-// The application of a substitute's fall, cut down to its HP step.
-int32_t FallThroughDamage(clsCharacter* actor, clsCharacter* target, stcBattleAction* action, int32_t position,
-                          int32_t, bool quiet) {
-    if (++g_SubstituteFalls > 16) return 1;  // a chain that never ends
-    gApplyDamageToStats(actor, target, action, position, quiet);
-    return 1;
-}
-
-// Characters 0 and 1 each lead a group the other belongs to: 0 falls, 1
-// stands in and falls, 0 stands in for 1 and falls, and then nobody is
-// left who has not stood in.
-TEST_F(Substitutes, TwoLeadersInEachOthersGroupsEndTheChain) {
+// Characters 0 and 1 each lead a group (70, 71) of the two of them, and the
+// layout grants the stand-in passive 729; 1 has 20 HP.
+void MakeTwoLeadersInEachOthersGroups() {
     g_CommitteeGroupKey = TwoGroupsOf;
     stcBaseLayout& layout = g_GameWork.baseLayout;
     layout.pieceCount = 2;
@@ -354,6 +344,23 @@ TEST_F(Substitutes, TwoLeadersInEachOthersGroupsEndTheChain) {
     g_GameWork.roster[1].mAddPairEntry(71, 0);
     g_GameWork.roster[0].mAddPairEntry(71, 0);
     g_GameWork.roster[1].hp = 20;
+}
+
+int32_t g_SubstituteFalls = 0;
+// The application of a substitute's fall, cut down to its HP step.
+int32_t FallThroughDamage(clsCharacter* actor, clsCharacter* target, stcBattleAction* action, int32_t position,
+                          int32_t, bool quiet) {
+    if (++g_SubstituteFalls > 16) return 1;  // a chain that never ends
+    gApplyDamageToStats(actor, target, action, position, quiet);
+    return 1;
+}
+
+// Characters 0 and 1 each lead a group the other belongs to: 0 falls, 1
+// stands in and falls, 0 stands in for 1 and falls, and then nobody is
+// left who has not stood in.
+TEST_F(Substitutes, TwoLeadersInEachOthersGroupsEndTheChain) {
+    MakeTwoLeadersInEachOthersGroups();
+    stcBaseLayout& layout = g_GameWork.baseLayout;
     g_SubstituteFalls = 0;
     g_SubstituteApplyHook = FallThroughDamage;
 
@@ -381,24 +388,8 @@ TEST_F(Substitutes, TwoLeadersInEachOthersGroupsEndTheChain) {
 // The same two leaders through the whole application: each fall runs the
 // defeat of the unit that stood in, and the chain still ends.
 TEST_F(Substitutes, TwoLeadersEndTheChainThroughTheWholeApplication) {
-    g_CommitteeGroupKey = TwoGroupsOf;
+    MakeTwoLeadersInEachOthersGroups();
     stcBaseLayout& layout = g_GameWork.baseLayout;
-    layout.pieceCount = 2;
-    layout.pieces[1].id = 61;
-    layout.pieces[1].grantedSkill = 729;
-    layout.groupCount = 2;
-    for (int g = 0; g < 2; ++g) {
-        stcLayoutGroup& group = layout.groups[g];
-        group.id = static_cast<uint16_t>(70 + g);
-        std::memset(group.members, kNoLayoutMember, sizeof group.members);
-        group.members[0] = 0;
-        group.members[1] = 1;
-        group.memberCount = 2;
-        group.leader = static_cast<uint8_t>(g);
-    }
-    g_GameWork.roster[1].mAddPairEntry(71, 0);
-    g_GameWork.roster[0].mAddPairEntry(71, 0);
-    g_GameWork.roster[1].hp = 20;
 
     stcBattleAction action;
     action.mAddTarget(0, 0);
