@@ -94,19 +94,6 @@ protected:
         gSetLanguageInfo(gGetLanguageInfo(), 0);
         UiDrawTest::TearDown();
     }
-    std::vector<uint32_t> Codes() {
-        std::vector<uint32_t> codes;
-        for (const ui_test::Glyph& glyph : font.glyphs) codes.push_back(glyph.code);
-        font.glyphs.clear();
-        return codes;
-    }
-    std::vector<uint32_t> CodesOf(const char* text) {
-        font.glyphs.clear();
-        const int32_t colour[4] = {128, 128, 128, 128};
-        gDrawText(0, 0, 20, colour, text, 7, 0);
-        take();
-        return Codes();
-    }
     std::vector<uint8_t> mTexts;
 };
 
@@ -156,10 +143,9 @@ TEST_F(ReservedNotice, InsideShowsTheCounterOfItsRectangle) {
     gSetLanguageInfo(gGetLanguageInfo(), 0);
     font.glyphs.clear();
     gDrawReservedAreaNotice(20, 21, 100);
-    take();
-    const std::vector<uint32_t> drawn = Codes();
-    std::vector<uint32_t> expected = CodesOf("Sealed");
-    const std::vector<uint32_t> counter = CodesOf("3 of 5%s%n");
+    const std::vector<uint32_t> drawn = glyphCodes();
+    std::vector<uint32_t> expected = glyphCodesOf({"Sealed"});
+    const std::vector<uint32_t> counter = glyphCodesOf({"3 of 5%s%n"});
     expected.insert(expected.end(), counter.begin(), counter.end());
     EXPECT_EQ(drawn, expected);
 }

@@ -30,19 +30,6 @@ protected:
         g_GameText.mRelease();
         UiDrawTest::TearDown();
     }
-    std::vector<uint32_t> Codes() {
-        std::vector<uint32_t> codes;
-        for (const ui_test::Glyph& glyph : font.glyphs) codes.push_back(glyph.code);
-        font.glyphs.clear();
-        return codes;
-    }
-    std::vector<uint32_t> CodesOf(const char* text) {
-        font.glyphs.clear();
-        const int32_t colour[4] = {128, 128, 128, 128};
-        gDrawText(0, 0, 20, colour, text, 7, 0);
-        take();
-        return Codes();
-    }
     std::vector<uint8_t> mTexts;
 };
 
@@ -59,9 +46,8 @@ TEST_F(RolledEntryDraw, AmountTextsFillOnlyTheValue) {
         entry.value = c.value;
         font.glyphs.clear();
         gDrawRolledEntry(&entry, 10, 20, 20, 0);
-        take();
-        const std::vector<uint32_t> drawn = Codes();
-        EXPECT_EQ(drawn, CodesOf(c.shown)) << c.shown;
+        const std::vector<uint32_t> drawn = glyphCodes();
+        EXPECT_EQ(drawn, glyphCodesOf({c.shown})) << c.shown;
     }
 }
 
@@ -69,9 +55,8 @@ TEST_F(RolledEntryDraw, AnEmptyItemShowsTheNoItemText) {
     stcRolledItem entry{};
     entry.kind = kRolledItem;
     gDrawRolledEntry(&entry, 10, 20, 20, 1);
-    take();
-    const std::vector<uint32_t> drawn = Codes();
-    EXPECT_EQ(drawn, CodesOf("None"));
+    const std::vector<uint32_t> drawn = glyphCodes();
+    EXPECT_EQ(drawn, glyphCodesOf({"None"}));
     entry.kind = 4;  // no such kind: nothing
     gDrawRolledEntry(&entry, 10, 20, 20, 1);
     EXPECT_TRUE(take().empty());

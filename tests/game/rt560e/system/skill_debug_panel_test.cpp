@@ -63,23 +63,6 @@ protected:
         panel.mUpdate(record);
         return result;
     }
-    // The glyphs drawn since the last call: codes, and the lines' y.
-    std::vector<uint32_t> Codes(std::vector<int32_t>* lines = nullptr) {
-        take();
-        std::vector<uint32_t> codes;
-        for (const ui_test::Glyph& glyph : font.glyphs) {
-            codes.push_back(glyph.code);
-            if (lines != nullptr && (lines->empty() || lines->back() != glyph.y)) lines->push_back(glyph.y);
-        }
-        font.glyphs.clear();
-        return codes;
-    }
-    // The glyphs of the texts drawn as plain text.
-    std::vector<uint32_t> CodesOf(std::initializer_list<const char*> texts) {
-        const int32_t white[4] = {128, 128, 128, 128};
-        for (const char* text : texts) gDrawText(0, 0, 10, white, text, 7, 0);
-        return Codes();
-    }
 
     fixtures::FakeInputBackend backend;
     std::unique_ptr<Zant::Core::System::CWinTargetSystem> system;
@@ -139,16 +122,16 @@ TEST_F(SkillDebugPanel, DrawsIdNameAndCaptionOfTheLanguage) {
         gSetLanguageInfo(gGetLanguageInfo(), language);
         panel.mDraw(40, 60, 10);
         std::vector<int32_t> lines;
-        const std::vector<uint32_t> drawn = Codes(&lines);
-        EXPECT_EQ(drawn, CodesOf({"  19 Guard", language == 1 ? "□追加　τ操作" : "□Add　τSelect"}));
+        const std::vector<uint32_t> drawn = glyphCodes(&lines);
+        EXPECT_EQ(drawn, glyphCodesOf({"  19 Guard", language == 1 ? "□追加　τ操作" : "□Add　τSelect"}, 10));
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[1] - lines[0], 24);
     }
     // An id without a row shows the number alone.
     panel.mSetSkillId(20);
     panel.mDraw(40, 60, 10);
-    const std::vector<uint32_t> drawn = Codes();
-    EXPECT_EQ(drawn, CodesOf({"  20 ", "□Add　τSelect"}));
+    const std::vector<uint32_t> drawn = glyphCodes();
+    EXPECT_EQ(drawn, glyphCodesOf({"  20 ", "□Add　τSelect"}, 10));
 }
 
 }  // namespace

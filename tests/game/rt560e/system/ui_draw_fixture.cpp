@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/rt560e/system/text_2d.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
 
@@ -143,6 +144,24 @@ std::vector<Quad> UiDrawTest::take() {
     manager().mFlushPackets();
     nextFrame();
     return out;
+}
+
+std::vector<uint32_t> UiDrawTest::glyphCodes(std::vector<int32_t>* lines) {
+    take();
+    std::vector<uint32_t> codes;
+    for (const Glyph& glyph : font.glyphs) {
+        codes.push_back(glyph.code);
+        if (lines != nullptr && (lines->empty() || lines->back() != glyph.y)) lines->push_back(glyph.y);
+    }
+    font.glyphs.clear();
+    return codes;
+}
+
+std::vector<uint32_t> UiDrawTest::glyphCodesOf(std::initializer_list<const char*> texts, int32_t size) {
+    font.glyphs.clear();
+    const int32_t colour[4] = {128, 128, 128, 128};
+    for (const char* text : texts) gDrawText(0, 0, size, colour, text, 7, 0);
+    return glyphCodes();
 }
 
 }  // namespace ui_test

@@ -4,6 +4,7 @@
 // that records its glyphs, and the queued quads read back in screen pixels.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,11 @@ protected:
     // The texture of a texture id (ids 0-63 exist unless removed).
     clsTovTexture* texture(int32_t id) { return &textures[id]; }
     void removeTexture(int32_t id) { missing[id] = true; }
+    // The codes of the glyphs drawn this frame (the frame is taken first),
+    // forgotten afterwards; with `lines`, the y of each new line as well.
+    std::vector<uint32_t> glyphCodes(std::vector<int32_t>* lines = nullptr);
+    // The glyph codes of the texts drawn as plain text at size `size`.
+    std::vector<uint32_t> glyphCodesOf(std::initializer_list<const char*> texts, int32_t size = 20);
 
 public:
     bool missingTexture(int32_t id) const { return missing[id]; }
