@@ -17,9 +17,9 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/game_camera.h"
+#include "tests/anm/anm_presentation_fixture.h"
 #include "tests/fixtures/anm_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
-#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 #include "tests/gra/gra_fixture.h"
 
 namespace {
@@ -44,16 +44,10 @@ AnmRecordDesc CursorAnimation() {
     return r;
 }
 
-class CursorGpuTest : public tisk_test::PresentationGpuTest {
+class CursorGpuTest : public anm_test::AnimatedPresentationTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
-        anmInit();
-        const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(fixtures::MakeAnmFile({CursorAnimation()}));
-        ASSERT_TRUE(g_AnimeFileTables[2].mLoadLzsImage(packed.data(), packed.size()));
+        if (!startAnimated({CursorAnimation()})) return;
         gClearModelSlots();
         cursortest::InstallFakeServices();
         g_HexMap.mReset(80, 80);
@@ -68,12 +62,8 @@ protected:
             g_HexMap.mReset(0, 0);
             gSetOption(16, 0);
             cursortest::SetCameraYawDegrees(0);
-            anmReleaseAllPlayManagers();
-            anmTerm();
-            for (clsAnimeFileTable& table : g_AnimeFileTables) table.mClear();
-            stopPresentation();
         }
-        GraphicsTest::TearDown();
+        stopAnimated();
     }
 
     // Presses the button once: the step's frames run and the last is read back.
@@ -94,7 +84,6 @@ protected:
     }
 
     clsCursor cursor;
-    bool started = false;
 };
 
 TEST_F(CursorGpuTest, TheCursorStepsAlongTheAxisTheCameraTurnedItTo) {

@@ -19,8 +19,8 @@
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_mgr.h"
+#include "tests/anm/anm_presentation_fixture.h"
 #include "tests/fixtures/anm_writer.h"
-#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 #include "tests/gra/gra_fixture.h"
 
 namespace {
@@ -60,16 +60,10 @@ AnmRecordDesc Figure() {
     return r;
 }
 
-class FigureGpuTest : public tisk_test::PresentationGpuTest {
+class FigureGpuTest : public anm_test::AnimatedPresentationTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
-        anmInit();
-        const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(fixtures::MakeAnmFile({Figure()}));
-        ASSERT_TRUE(g_AnimeFileTables[2].mLoadLzsImage(packed.data(), packed.size()));
+        if (!startAnimated({Figure()})) return;
         gClearModelSlots();
         g_Bg = {};
         gBgInit();
@@ -80,14 +74,10 @@ protected:
     void TearDown() override {
         if (started) {
             figure.mReset();
-            anmReleaseAllPlayManagers();
-            anmTerm();
-            for (clsAnimeFileTable& table : g_AnimeFileTables) table.mClear();
             gBgInit();
             g_Bg = {};
-            stopPresentation();
         }
-        GraphicsTest::TearDown();
+        stopAnimated();
     }
 
     // Game frames of the figure alone; the last is drawn over the backdrop
@@ -109,7 +99,6 @@ protected:
     }
 
     ChrAnmObj figure;
-    bool started = false;
 };
 
 TEST_F(FigureGpuTest, AFigureWalksTurnsAndJumps) {

@@ -20,8 +20,8 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "tests/anm/anm_presentation_fixture.h"
 #include "tests/fixtures/anm_writer.h"
-#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 #include "tests/gra/gra_fixture.h"
 
 namespace {
@@ -53,17 +53,10 @@ AnmRecordDesc Marker(uint16_t entry, const std::vector<int32_t>& motions, uint32
     return r;
 }
 
-class UnitMarkerGpuTest : public tisk_test::PresentationGpuTest {
+class UnitMarkerGpuTest : public anm_test::AnimatedPresentationTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
-        anmInit();
-        const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(
-            fixtures::MakeAnmFile({Marker(9003, {13, 14}, kRed), Marker(9010, {14, 15}, kGreen)}));
-        ASSERT_TRUE(g_AnimeFileTables[2].mLoadLzsImage(packed.data(), packed.size()));
+        if (!startAnimated({Marker(9003, {13, 14}, kRed), Marker(9010, {14, 15}, kGreen)})) return;
         gSetChrAnmServices(nullptr);
         gClearGameFlags();
         // World x and y to pixels: x / 480 - 1 and 1 - y / 272 in clip
@@ -91,13 +84,9 @@ protected:
                 u.unit.mReleaseMarkers();
                 u.unit.mRecord = nullptr;
             }
-            anmReleaseAllPlayManagers();
-            anmTerm();
-            for (clsAnimeFileTable& table : g_AnimeFileTables) table.mClear();
-            stopPresentation();
         }
         g_HexMap.mReset(0, 0);
-        GraphicsTest::TearDown();
+        stopAnimated();
     }
 
     struct Unit {
@@ -156,7 +145,6 @@ protected:
     }
 
     Unit units[2];
-    bool started = false;
 };
 
 TEST_F(UnitMarkerGpuTest, MarkersAndGaugesStandOverTheirUnits) {
