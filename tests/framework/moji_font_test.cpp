@@ -93,7 +93,7 @@ TEST(MojiFontFile, DamagedFilesAreRefused) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = MakeMojiFontFile(c.file);
-        bytes.resize(bytes.size() - std::min(c.cut, bytes.size()));
+        bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(std::min(c.cut, bytes.size())), bytes.end());
         stcMojiFontFile file{};
         EXPECT_FALSE(ReadMojiFontFile(bytes.data(), bytes.size(), &file)) << c.what;
         CMojiFont font;
