@@ -6,6 +6,7 @@
 // device loss. CGraRenderTargetTexture also keeps a texture object over the
 // target, so that what was drawn can be sampled.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/intrusive_ptr.h"
@@ -81,7 +82,9 @@ public:
     int32_t kind;
     uint32_t width;
     uint32_t height;
-    int32_t boundSlot;  // the colour slot the renderer last bound it to
+    // The colour slot the renderer last bound it to. Every render thread
+    // replays the pass that binds a target, so it is stored from several.
+    std::atomic<int32_t> boundSlot;
     Core::CString name;
 };
 

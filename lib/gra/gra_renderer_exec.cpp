@@ -245,7 +245,7 @@ void CGraRenderer::beginPassOnDevice(const CGraRenderCommand& command) {
             CGraRenderTarget* target = thread.colourTargets[i];
             if (!target) continue;
             views[i] = target->renderTargetView;
-            target->boundSlot = static_cast<int32_t>(i);
+            target->boundSlot.store(static_cast<int32_t>(i), std::memory_order_relaxed);
             last = target;
             ++count;
         }

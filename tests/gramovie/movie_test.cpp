@@ -327,9 +327,15 @@ TEST_F(MovieWindowTest, ALoopedMovieRestartsUntilStoppedAndPausingShowsTheGame) 
     Zant::GraMovie::CGraMovieVideoOutput* picture = g_GraMovie->displayControl;
     // Three times as many pictures as the movie has: it went round.
     const uint32_t wanted = static_cast<uint32_t>(kColours.size()) * 3;
+    // A present shows at most one picture, the newest that is due. On a slow
+    // machine (a sanitizer build) a present may take longer than the whole
+    // movie, so the wait gives up only once it both ran out of time and
+    // presented many game frames for every picture wanted.
+    const int frameLimit = static_cast<int>(wanted) * 20;
     const auto deadline = std::chrono::steady_clock::now() + fixtures::kWaitLimit;
     int movieFramesSeen = 0;
-    while (picture->framesShown() < wanted && std::chrono::steady_clock::now() < deadline) {
+    for (int frames = 0; picture->framesShown() < wanted; ++frames) {
+        if (frames >= frameLimit && std::chrono::steady_clock::now() >= deadline) break;
         ASSERT_TRUE(gameFrame()) << "a looped movie stopped playing";
         const Presented shown = readPresented();
         if (shown.width == 0) continue;  // nothing presented yet

@@ -37,7 +37,7 @@ class DrawTest : public GpuWindowTest {
 protected:
     void SetUp() override {
         GpuWindowTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         target_ = makeTarget(Format::R8G8B8A8_UNORM, kSize, kSize);
         view_ = makeRenderTargetView(target_.get());
     }
