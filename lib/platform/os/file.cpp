@@ -131,6 +131,15 @@ std::string NormalisePath(const char* path) {
     return normal;
 }
 
+// A path that the lookup gives back unchanged whenever something exists under
+// it as written: absolute, '/' separators only, none repeated or trailing.
+// Such a path is tried as written before it is looked up.
+bool IsAbsoluteAndNormal(const char* path) {
+    const std::string_view written(path);
+    return !written.empty() && written[0] == '/' && written.find('\\') == std::string_view::npos &&
+           written.find("//") == std::string_view::npos && (written.size() == 1 || written.back() != '/');
+}
+
 // Walks the path folder by folder. A component that exists as written is
 // kept; one that does not is looked up without regard to case in the folder
 // found so far. From the first component found neither way on, the rest is
@@ -265,21 +274,9 @@ bool TransferAll(size_t size, size_t* transferred, Transfer transfer) {
 
 }  // namespace
 
-File* OpenFile(const char* path, FileAccess access, FileDisposition disposition) {
-    if (path == nullptr || path[0] == '\0') {
-        Fail(kErrorPathNotFound);
-        return nullptr;
-    }
-    return OpenResolvedFile(ResolvePath(path), access, disposition);
-}
+namespace {
 
-File* OpenResolvedFile(const std::string& resolved, FileAccess access, FileDisposition disposition) {
-    const int descriptor = open(resolved.c_str(), OpenFlags(access, disposition), 0644);
-    if (descriptor < 0) {
-        const int error = errno;
-        Fail(error == ENOENT ? MissingFileError(resolved) : ErrorFromErrno(error));
-        return nullptr;
-    }
+File* FileOfDescriptor(int descriptor) {
     if (IsDirectoryDescriptor(descriptor)) {
         close(descriptor);
         Fail(kErrorAccessDenied);
@@ -294,6 +291,34 @@ File* OpenResolvedFile(const std::string& resolved, FileAccess access, FileDispo
     file->descriptor = descriptor;
     Succeed();
     return file;
+}
+
+}  // namespace
+
+File* OpenFile(const char* path, FileAccess access, FileDisposition disposition) {
+    if (path == nullptr || path[0] == '\0') {
+        Fail(kErrorPathNotFound);
+        return nullptr;
+    }
+    // A file that must exist and is found as written is the one the lookup
+    // would find; one that may be made is looked up first, so that another
+    // spelling of its name is not made beside it.
+    if ((disposition == FileDisposition::kOpenExisting || disposition == FileDisposition::kTruncateExisting) &&
+        IsAbsoluteAndNormal(path)) {
+        const int descriptor = open(path, OpenFlags(access, disposition), 0644);
+        if (descriptor >= 0) return FileOfDescriptor(descriptor);
+    }
+    return OpenResolvedFile(ResolvePath(path), access, disposition);
+}
+
+File* OpenResolvedFile(const std::string& resolved, FileAccess access, FileDisposition disposition) {
+    const int descriptor = open(resolved.c_str(), OpenFlags(access, disposition), 0644);
+    if (descriptor < 0) {
+        const int error = errno;
+        Fail(error == ENOENT ? MissingFileError(resolved) : ErrorFromErrno(error));
+        return nullptr;
+    }
+    return FileOfDescriptor(descriptor);
 }
 
 bool CloseFile(File* file) {
@@ -372,10 +397,12 @@ bool FlushFile(File* file) {
 
 bool GetFileInfo(const char* path, FileInfo* info) {
     if (path == nullptr || path[0] == '\0') return Fail(kErrorPathNotFound);
-    const std::string resolved = ResolvePath(path);
     struct stat status;
-    if (stat(resolved.c_str(), &status) != 0) {
-        return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
+    if (!IsAbsoluteAndNormal(path) || stat(path, &status) != 0) {
+        const std::string resolved = ResolvePath(path);
+        if (stat(resolved.c_str(), &status) != 0) {
+            return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
+        }
     }
     if (info != nullptr) {
         info->size = static_cast<uint64_t>(status.st_size);
@@ -473,15 +500,15 @@ void FillStamp(const struct stat& status, int64_t readAt, FileStamp* stamp, Ask 
 
 bool GetFileStamp(const char* path, FileStamp* stamp) {
     if (path == nullptr || path[0] == '\0' || stamp == nullptr) return Fail(kErrorPathNotFound);
-    // A path found as written resolves to itself: one look-up instead of two.
-    std::string resolved = RootContentPath(NormalisePath(path));
     const int64_t readAt = ClockNow();
     struct stat status;
+    if (IsAbsoluteAndNormal(path) && stat(path, &status) == 0) {
+        FillStamp(status, readAt, stamp, [&](struct statfs* system) { return statfs(path, system) == 0; });
+        return Succeed();
+    }
+    const std::string resolved = ResolvePath(path);
     if (stat(resolved.c_str(), &status) != 0) {
-        resolved = ResolveNormalPath(resolved);
-        if (stat(resolved.c_str(), &status) != 0) {
-            return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
-        }
+        return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
     }
     FillStamp(status, readAt, stamp, [&](struct statfs* system) { return statfs(resolved.c_str(), system) == 0; });
     return Succeed();
