@@ -24,6 +24,7 @@ std::string_view WithoutMark(std::string_view text) {
 // Lines end at LF; a CR before it belongs to the ending.
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -88,8 +89,10 @@ struct CachedProfile {
 };
 
 std::vector<ProfileLine> ParseLines(std::string_view text) {
+    const std::vector<std::string_view> lines = SplitLines(WithoutMark(text));
     std::vector<ProfileLine> parsed;
-    for (std::string_view line : SplitLines(WithoutMark(text))) {
+    parsed.reserve(lines.size());
+    for (std::string_view line : lines) {
         if (const auto name = SectionOf(line)) {
             parsed.push_back(ProfileLine{ProfileLine::Kind::kSection, *name, {}});
             continue;
