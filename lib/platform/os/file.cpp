@@ -112,14 +112,18 @@ void AppendComponent(std::string* path, std::string_view component) {
     *path += component;
 }
 
+// Already as NormalisePath leaves it.
+bool IsNormal(std::string_view path) {
+    return path.find('\\') == std::string_view::npos && path.find("//") == std::string_view::npos &&
+           (path.size() <= 1 || path.back() != '/');
+}
+
 // Separators made '/', repeated ones folded, a trailing one dropped (except
 // for the root itself).
 std::string NormalisePath(const char* path) {
     // Most paths are normal already; they are copied whole.
     const std::string_view written(path);
-    const bool normalAlready = written.find('\\') == std::string_view::npos && written.find("//") == std::string_view::npos &&
-                         (written.size() <= 1 || written.back() != '/');
-    if (normalAlready) return std::string(written);
+    if (IsNormal(written)) return std::string(written);
     std::string normal;
     normal.reserve(written.size());
     for (const char* at = path; *at != '\0'; ++at) {
@@ -134,11 +138,7 @@ std::string NormalisePath(const char* path) {
 // A path that the lookup gives back unchanged whenever something exists under
 // it as written: absolute, '/' separators only, none repeated or trailing.
 // Such a path is tried as written before it is looked up.
-bool IsAbsoluteAndNormal(const char* path) {
-    const std::string_view written(path);
-    return !written.empty() && written[0] == '/' && written.find('\\') == std::string_view::npos &&
-           written.find("//") == std::string_view::npos && (written.size() == 1 || written.back() != '/');
-}
+bool IsAbsoluteAndNormal(const char* path) { return path[0] == '/' && IsNormal(path); }
 
 // Walks the path folder by folder. A component that exists as written is
 // kept; one that does not is looked up without regard to case in the folder
@@ -492,8 +492,9 @@ void FillStamp(const struct stat& status, int64_t readAt, FileStamp* stamp, Ask 
     stamp->isDirectory = S_ISDIR(status.st_mode);
     // A change time of whole seconds comes from a file system that keeps no
     // more (ext4 with small inodes among them): only its age counts.
-    const bool fine = status.st_ctim.tv_nsec != 0 && DeviceGivesDistinctChangeTimes(status.st_dev, ask);
-    stamp->laterChangesShow = fine || readAt - stamp->changed > kSettledChangeAge;
+    stamp->settled = readAt - stamp->changed > kSettledChangeAge;
+    stamp->laterChangesShow =
+        stamp->settled || (status.st_ctim.tv_nsec != 0 && DeviceGivesDistinctChangeTimes(status.st_dev, ask));
 }
 
 }  // namespace

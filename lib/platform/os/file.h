@@ -66,6 +66,11 @@ struct FileStamp {
     // one step of the file system's clock) can share a change time, so an
     // equal stamp does not prove the contents the same.
     bool laterChangesShow;
+    // True when the change time is old enough that no later change can be
+    // given it on any file system. A file replaced by a new one that reuses
+    // its inode number within one tick can show an equal stamp even where
+    // changes of one file always show; once settled, it cannot.
+    bool settled;
 };
 bool GetFileStamp(const char* path, FileStamp* stamp);
 bool GetFileStamp(File* file, FileStamp* stamp);

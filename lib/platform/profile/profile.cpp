@@ -138,8 +138,12 @@ public:
             return nullptr;
         }
         // The stamp taken when the bytes were read must rule out a later
-        // change that left it as it was.
-        if (entry != nullptr && entry->stamp.laterChangesShow && os::SameFileState(stamp, entry->stamp)) {
+        // change that left it as it was. Lines kept on the strength of a
+        // recent change time are read once more when it has settled, so that
+        // even a file replaced within one clock tick by one of the same inode
+        // number and size is not taken for the old one for long.
+        if (entry != nullptr && entry->stamp.laterChangesShow && os::SameFileState(stamp, entry->stamp) &&
+            (entry->stamp.settled || !stamp.settled)) {
             entry->lastUse = ++mUses;
             *outcome = ReadOutcome::kRead;
             return entry;
