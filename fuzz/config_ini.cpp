@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/system/win_target_system.h"
 #include "core/text/utf.h"
 #include "game/add/settings/configmanager.h"
+#include "platform/os/file.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -51,6 +51,11 @@ Zant::Core::System::CWinTargetSystem* System() {
     return system;
 }
 
+const std::string& ConfigPath() {
+    static const std::string path = (g_folder / "config.ini").string();
+    return path;
+}
+
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
 bool ValidSize(int32_t width, int32_t height) {
@@ -78,10 +83,14 @@ void Check(const clsConfigManager& config) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_WinTargetSystem = System();
-    {
-        std::ofstream out(g_folder / "config.ini", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    // Written as a plain file: a C++ stream costs more here than the
+    // configuration's own reading of it.
+    namespace os = platform::os;
+    os::File* file = os::OpenFile(ConfigPath().c_str(), os::FileAccess::kWrite, os::FileDisposition::kCreateAlways);
+    if (file == nullptr) __builtin_trap();
+    size_t written = 0;
+    if (!os::WriteFile(file, data, size, &written) || written != size) __builtin_trap();
+    os::CloseFile(file);
     clsConfigManager config;
     g_ConfigManager = &config;
     config.mInit();

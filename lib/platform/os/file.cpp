@@ -4,14 +4,20 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 
+#include "platform/os/file_internal.h"
 #include "platform/os/handle.h"
 
 namespace platform::os {
@@ -106,10 +112,20 @@ void AppendComponent(std::string* path, std::string_view component) {
     *path += component;
 }
 
+// Already as NormalisePath leaves it.
+bool IsNormal(std::string_view path) {
+    return path.find('\\') == std::string_view::npos && path.find("//") == std::string_view::npos &&
+           (path.size() <= 1 || path.back() != '/');
+}
+
 // Separators made '/', repeated ones folded, a trailing one dropped (except
 // for the root itself).
 std::string NormalisePath(const char* path) {
+    // Most paths are normal already; they are copied whole.
+    const std::string_view written(path);
+    if (IsNormal(written)) return std::string(written);
     std::string normal;
+    normal.reserve(written.size());
     for (const char* at = path; *at != '\0'; ++at) {
         const char c = IsSeparator(*at) ? '/' : *at;
         if (c == '/' && !normal.empty() && normal.back() == '/') continue;
@@ -118,6 +134,11 @@ std::string NormalisePath(const char* path) {
     if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
     return normal;
 }
+
+// A path that the lookup gives back unchanged whenever something exists under
+// it as written: absolute, '/' separators only, none repeated or trailing.
+// Such a path is tried as written before it is looked up.
+bool IsAbsoluteAndNormal(const char* path) { return path[0] == '/' && IsNormal(path); }
 
 // Walks the path folder by folder. A component that exists as written is
 // kept; one that does not is looked up without regard to case in the folder
@@ -253,18 +274,9 @@ bool TransferAll(size_t size, size_t* transferred, Transfer transfer) {
 
 }  // namespace
 
-File* OpenFile(const char* path, FileAccess access, FileDisposition disposition) {
-    if (path == nullptr || path[0] == '\0') {
-        Fail(kErrorPathNotFound);
-        return nullptr;
-    }
-    const std::string resolved = ResolvePath(path);
-    const int descriptor = open(resolved.c_str(), OpenFlags(access, disposition), 0644);
-    if (descriptor < 0) {
-        const int error = errno;
-        Fail(error == ENOENT ? MissingFileError(resolved) : ErrorFromErrno(error));
-        return nullptr;
-    }
+namespace {
+
+File* FileOfDescriptor(int descriptor) {
     if (IsDirectoryDescriptor(descriptor)) {
         close(descriptor);
         Fail(kErrorAccessDenied);
@@ -279,6 +291,34 @@ File* OpenFile(const char* path, FileAccess access, FileDisposition disposition)
     file->descriptor = descriptor;
     Succeed();
     return file;
+}
+
+}  // namespace
+
+File* OpenFile(const char* path, FileAccess access, FileDisposition disposition) {
+    if (path == nullptr || path[0] == '\0') {
+        Fail(kErrorPathNotFound);
+        return nullptr;
+    }
+    // A file that must exist and is found as written is the one the lookup
+    // would find; one that may be made is looked up first, so that another
+    // spelling of its name is not made beside it.
+    if ((disposition == FileDisposition::kOpenExisting || disposition == FileDisposition::kTruncateExisting) &&
+        IsAbsoluteAndNormal(path)) {
+        const int descriptor = open(path, OpenFlags(access, disposition), 0644);
+        if (descriptor >= 0) return FileOfDescriptor(descriptor);
+    }
+    return OpenResolvedFile(ResolvePath(path), access, disposition);
+}
+
+File* OpenResolvedFile(const std::string& resolved, FileAccess access, FileDisposition disposition) {
+    const int descriptor = open(resolved.c_str(), OpenFlags(access, disposition), 0644);
+    if (descriptor < 0) {
+        const int error = errno;
+        Fail(error == ENOENT ? MissingFileError(resolved) : ErrorFromErrno(error));
+        return nullptr;
+    }
+    return FileOfDescriptor(descriptor);
 }
 
 bool CloseFile(File* file) {
@@ -357,10 +397,12 @@ bool FlushFile(File* file) {
 
 bool GetFileInfo(const char* path, FileInfo* info) {
     if (path == nullptr || path[0] == '\0') return Fail(kErrorPathNotFound);
-    const std::string resolved = ResolvePath(path);
     struct stat status;
-    if (stat(resolved.c_str(), &status) != 0) {
-        return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
+    if (!IsAbsoluteAndNormal(path) || stat(path, &status) != 0) {
+        const std::string resolved = ResolvePath(path);
+        if (stat(resolved.c_str(), &status) != 0) {
+            return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
+        }
     }
     if (info != nullptr) {
         info->size = static_cast<uint64_t>(status.st_size);
@@ -370,6 +412,123 @@ bool GetFileInfo(const char* path, FileInfo* info) {
                               status.st_mtim.tv_nsec / 100;
     }
     return Succeed();
+}
+
+namespace {
+
+constexpr int64_t kNanosecondsPerSecond = 1000000000;
+
+// A change time this much older than the clock at the moment a stamp is read
+// cannot be given to a later change by any file system we meet: coarse
+// timestamps lag the clock by one tick at most, the coarsest ones keep two
+// seconds.
+constexpr int64_t kSettledChangeAge = 3 * kNanosecondsPerSecond;
+
+int64_t Nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * kNanosecondsPerSecond + time.tv_nsec; }
+
+int64_t ClockNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+// Since Linux 6.13, ext4, XFS, Btrfs and tmpfs give the first change after
+// someone read a file's times a fine-grained change time of its own, later
+// than any handed out before; elsewhere changes within one clock tick can
+// share one.
+bool KernelGivesDistinctChangeTimes() {
+    static const bool distinct = [] {
+        utsname name{};
+        int major = 0;
+        int minor = 0;
+        if (uname(&name) != 0 || std::sscanf(name.release, "%d.%d", &major, &minor) != 2) return false;
+        return major > 6 || (major == 6 && minor >= 13);
+    }();
+    return distinct;
+}
+
+bool FileSystemGivesDistinctChangeTimes(const struct statfs& system) {
+    constexpr long kExt4 = 0xEF53;
+    constexpr long kTmpfs = 0x01021994;
+    constexpr long kXfs = 0x58465342;
+    constexpr long kBtrfs = 0x9123683E;
+    const long type = static_cast<long>(system.f_type);
+    return type == kExt4 || type == kTmpfs || type == kXfs || type == kBtrfs;
+}
+
+// The answer per device, asked of the file system once. `ask` fills a statfs
+// record and returns false when it cannot.
+template <class Ask>
+bool DeviceGivesDistinctChangeTimes(dev_t device, Ask ask) {
+    if (!KernelGivesDistinctChangeTimes()) return false;
+    struct Known {
+        dev_t device;
+        bool distinct;
+    };
+    static std::mutex lock;
+    static Known known[16];
+    static size_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (size_t i = 0; i < count; ++i) {
+            if (known[i].device == device) return known[i].distinct;
+        }
+    }
+    struct statfs system{};
+    if (!ask(&system)) return false;
+    const bool distinct = FileSystemGivesDistinctChangeTimes(system);
+    std::lock_guard<std::mutex> guard(lock);
+    if (count < sizeof known / sizeof known[0]) known[count++] = Known{device, distinct};
+    return distinct;
+}
+
+template <class Ask>
+void FillStamp(const struct stat& status, int64_t readAt, FileStamp* stamp, Ask ask) {
+    stamp->device = static_cast<uint64_t>(status.st_dev);
+    stamp->inode = static_cast<uint64_t>(status.st_ino);
+    stamp->size = static_cast<uint64_t>(status.st_size);
+    stamp->modified = Nanoseconds(status.st_mtim);
+    stamp->changed = Nanoseconds(status.st_ctim);
+    stamp->isDirectory = S_ISDIR(status.st_mode);
+    // A change time of whole seconds comes from a file system that keeps no
+    // more (ext4 with small inodes among them): only its age counts.
+    stamp->settled = readAt - stamp->changed > kSettledChangeAge;
+    stamp->laterChangesShow =
+        stamp->settled || (status.st_ctim.tv_nsec != 0 && DeviceGivesDistinctChangeTimes(status.st_dev, ask));
+}
+
+}  // namespace
+
+bool GetFileStamp(const char* path, FileStamp* stamp) {
+    if (path == nullptr || path[0] == '\0' || stamp == nullptr) return Fail(kErrorPathNotFound);
+    const int64_t readAt = ClockNow();
+    struct stat status;
+    if (IsAbsoluteAndNormal(path) && stat(path, &status) == 0) {
+        FillStamp(status, readAt, stamp, [&](struct statfs* system) { return statfs(path, system) == 0; });
+        return Succeed();
+    }
+    const std::string resolved = ResolvePath(path);
+    if (stat(resolved.c_str(), &status) != 0) {
+        return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
+    }
+    FillStamp(status, readAt, stamp, [&](struct statfs* system) { return statfs(resolved.c_str(), system) == 0; });
+    return Succeed();
+}
+
+bool GetFileStamp(File* file, FileStamp* stamp) {
+    if (!ValidFile(file)) return false;
+    if (stamp == nullptr) return Fail(kErrorInvalidParameter);
+    const int64_t readAt = ClockNow();
+    struct stat status;
+    if (fstat(file->descriptor, &status) != 0) return FailWithErrno();
+    FillStamp(status, readAt, stamp,
+              [&](struct statfs* system) { return fstatfs(file->descriptor, system) == 0; });
+    return Succeed();
+}
+
+bool SameFileState(const FileStamp& a, const FileStamp& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified == b.modified &&
+           a.changed == b.changed && a.isDirectory == b.isDirectory;
 }
 
 bool DeleteFile(const char* path) {

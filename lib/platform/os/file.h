@@ -48,6 +48,33 @@ struct FileInfo {
     int64_t lastWriteTime;  // 100-ns units since 1601-01-01 UTC, like FileTimeNow
 };
 bool GetFileInfo(const char* path, FileInfo* info);
+
+// What tells one state of a file from another without reading it: every
+// change of the contents or attributes sets the change time, and a file
+// replaced by another has another inode (or device).
+struct FileStamp {
+    uint64_t device;
+    uint64_t inode;
+    uint64_t size;
+    int64_t modified;  // nanoseconds since 1970-01-01 UTC
+    int64_t changed;   // the same, set by the system on every change
+    bool isDirectory;
+    // True when no later change of the file can leave a stamp equal to this
+    // one: the file system gives the first change after a stamp is read a
+    // change time of its own, or the change time is old enough that no later
+    // change can be given it. When false, two changes close together (within
+    // one step of the file system's clock) can share a change time, so an
+    // equal stamp does not prove the contents the same.
+    bool laterChangesShow;
+    // True when the change time is old enough that no later change can be
+    // given it on any file system. A file replaced by a new one that reuses
+    // its inode number within one tick can show an equal stamp even where
+    // changes of one file always show; once settled, it cannot.
+    bool settled;
+};
+bool GetFileStamp(const char* path, FileStamp* stamp);
+bool GetFileStamp(File* file, FileStamp* stamp);
+bool SameFileState(const FileStamp& a, const FileStamp& b);
 bool DeleteFile(const char* path);
 bool MoveFile(const char* from, const char* to);  // replaces an existing target
 // Writes the whole file under a temporary name beside it, flushes it and

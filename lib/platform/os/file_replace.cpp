@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/os/file.h"
+#include "platform/os/file_internal.h"
 #include "platform/os/handle.h"
 
 namespace platform::os {
@@ -27,7 +28,8 @@ bool WriteFileReplacing(const char* path, const void* data, size_t size) {
     }
     const std::string target = ResolvePath(path);
     const std::string temporary = TemporaryNameBeside(target);
-    File* file = OpenFile(temporary.c_str(), FileAccess::kWrite, FileDisposition::kCreateNew);
+    // The name is this call's own: nothing to look up without regard to case.
+    File* file = OpenResolvedFile(temporary, FileAccess::kWrite, FileDisposition::kCreateNew);
     if (file == nullptr) return false;
     size_t written = 0;
     bool ok = WriteFile(file, data, size, &written);

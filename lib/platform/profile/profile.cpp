@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,33 +16,6 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-enum class ReadOutcome { kRead, kMissing, kFailed };
-
-ReadOutcome ReadProfile(const char* path, std::string& text) {
-    text.clear();
-    if (path == nullptr || path[0] == '\0') return ReadOutcome::kFailed;
-    os::File* file = os::OpenFile(path, os::FileAccess::kRead, os::FileDisposition::kOpenExisting);
-    if (file == nullptr) {
-        const uint32_t error = os::GetLastError();
-        return error == os::kErrorFileNotFound || error == os::kErrorPathNotFound ? ReadOutcome::kMissing
-                                                                                   : ReadOutcome::kFailed;
-    }
-    uint64_t size = 0;
-    bool ok = os::GetFileSize(file, &size) && size <= kMaxProfileSize;
-    if (ok) {
-        text.resize(static_cast<size_t>(size));
-        size_t got = 0;
-        ok = os::ReadFile(file, text.data(), text.size(), &got);
-        text.resize(ok ? got : 0);
-    }
-    os::CloseFile(file);
-    if (!ok) {
-        text.clear();
-        return ReadOutcome::kFailed;
-    }
-    return ReadOutcome::kRead;
-}
-
 std::string_view WithoutMark(std::string_view text) {
     if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark) text.remove_prefix(kUtf8Mark.size());
     return text;
@@ -50,6 +24,7 @@ std::string_view WithoutMark(std::string_view text) {
 // Lines end at LF; a CR before it belongs to the ending.
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -93,25 +68,181 @@ std::string_view Unquote(std::string_view value) {
     return value;
 }
 
+// One line of a file as the lookups see it: a "[name]" header, a
+// "key=value" pair (name and value trimmed, the value unquoted) or anything
+// else.
+struct ProfileLine {
+    enum class Kind : uint8_t { kSection, kPair, kOther };
+    Kind kind;
+    std::string_view name;
+    std::string_view value;
+};
+
+// A file as last read: its bytes, split once, and the stamp that tells
+// whether the file still holds them.
+struct CachedProfile {
+    std::string path;  // as the caller wrote it
+    os::FileStamp stamp;
+    std::string text;
+    std::vector<ProfileLine> lines;
+    uint64_t lastUse;
+};
+
+std::vector<ProfileLine> ParseLines(std::string_view text) {
+    const std::vector<std::string_view> lines = SplitLines(WithoutMark(text));
+    std::vector<ProfileLine> parsed;
+    parsed.reserve(lines.size());
+    for (std::string_view line : lines) {
+        if (const auto name = SectionOf(line)) {
+            parsed.push_back(ProfileLine{ProfileLine::Kind::kSection, *name, {}});
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            parsed.push_back(ProfileLine{ProfileLine::Kind::kOther, {}, {}});
+            continue;
+        }
+        parsed.push_back(ProfileLine{ProfileLine::Kind::kPair, Trim(line.substr(0, equals)),
+                                     Unquote(Trim(line.substr(equals + 1)))});
+    }
+    return parsed;
+}
+
+enum class ReadOutcome { kRead, kMissing, kFailed };
+
+// Every call sees the file as it is on disk, as the Windows calls do, but the
+// bytes are read and split again only when the file's stamp says it may have
+// changed: the configuration's readers look up one key per call, and reading
+// the whole file for each cost far more than the lookups. A few files are
+// kept, the least recently used given up first.
+class ProfileCache {
+public:
+    // The file's lines, or null with the outcome. Call with the lock held; the
+    // lines stay valid until the next call.
+    const CachedProfile* acquire(const char* path, ReadOutcome* outcome) {
+        *outcome = ReadOutcome::kFailed;
+        if (path == nullptr || path[0] == '\0') return nullptr;
+        CachedProfile* entry = find(path);
+        os::FileStamp stamp{};
+        if (!os::GetFileStamp(path, &stamp)) {
+            const uint32_t error = os::GetLastError();
+            drop(entry);
+            *outcome = error == os::kErrorFileNotFound || error == os::kErrorPathNotFound ? ReadOutcome::kMissing
+                                                                                         : ReadOutcome::kFailed;
+            return nullptr;
+        }
+        // A folder cannot be opened as a file, and a file too large is not
+        // read: both fail as the read itself would.
+        if (stamp.isDirectory || stamp.size > kMaxProfileSize) {
+            drop(entry);
+            return nullptr;
+        }
+        // The stamp taken when the bytes were read must rule out a later
+        // change that left it as it was. Lines kept on the strength of a
+        // recent change time are read once more when it has settled, so that
+        // even a file replaced within one clock tick by one of the same inode
+        // number and size is not taken for the old one for long.
+        if (entry != nullptr && entry->stamp.laterChangesShow && os::SameFileState(stamp, entry->stamp) &&
+            (entry->stamp.settled || !stamp.settled)) {
+            entry->lastUse = ++mUses;
+            *outcome = ReadOutcome::kRead;
+            return entry;
+        }
+        if (entry == nullptr) entry = slot(path);
+        *outcome = read(path, entry);
+        if (*outcome != ReadOutcome::kRead) {
+            drop(entry);
+            return nullptr;
+        }
+        entry->lastUse = ++mUses;
+        *outcome = ReadOutcome::kRead;
+        return entry;
+    }
+
+    // A file written through this layer is read again at its next lookup.
+    void forget(const char* path) { drop(find(path)); }
+
+    std::mutex& lock() { return mLock; }
+
+private:
+    static constexpr size_t kKeptFiles = 4;
+
+    CachedProfile* find(const char* path) {
+        if (path == nullptr) return nullptr;
+        for (CachedProfile& entry : mEntries) {
+            if (entry.lastUse != 0 && entry.path == path) return &entry;
+        }
+        return nullptr;
+    }
+
+    CachedProfile* slot(const char* path) {
+        CachedProfile* oldest = &mEntries[0];
+        for (CachedProfile& entry : mEntries) {
+            if (entry.lastUse < oldest->lastUse) oldest = &entry;
+        }
+        oldest->path = path;
+        oldest->lastUse = 0;
+        return oldest;
+    }
+
+    static void drop(CachedProfile* entry) {
+        if (entry == nullptr) return;
+        entry->lastUse = 0;
+        entry->path.clear();
+        entry->text.clear();
+        entry->lines.clear();
+    }
+
+    // The stamp is taken before the bytes are read, so a change while they
+    // are read leaves the next stamp different and the file is read again.
+    static ReadOutcome read(const char* path, CachedProfile* entry) {
+        entry->text.clear();
+        entry->lines.clear();
+        os::File* file = os::OpenFile(path, os::FileAccess::kRead, os::FileDisposition::kOpenExisting);
+        if (file == nullptr) {
+            // Gone since its stamp was read.
+            const uint32_t error = os::GetLastError();
+            return error == os::kErrorFileNotFound || error == os::kErrorPathNotFound ? ReadOutcome::kMissing
+                                                                                       : ReadOutcome::kFailed;
+        }
+        bool ok = os::GetFileStamp(file, &entry->stamp) && entry->stamp.size <= kMaxProfileSize;
+        if (ok) {
+            entry->text.resize(static_cast<size_t>(entry->stamp.size));
+            size_t got = 0;
+            ok = os::ReadFile(file, entry->text.data(), entry->text.size(), &got);
+            entry->text.resize(ok ? got : 0);
+        }
+        os::CloseFile(file);
+        if (!ok) return ReadOutcome::kFailed;
+        entry->lines = ParseLines(entry->text);
+        return ReadOutcome::kRead;
+    }
+
+    std::mutex mLock;
+    CachedProfile mEntries[kKeptFiles];
+    uint64_t mUses = 0;
+};
+
+ProfileCache g_cache;
+
 std::optional<std::string> FindValue(const char* section, const char* key, const char* path) {
     if (section == nullptr || key == nullptr) return std::nullopt;
-    std::string text;
-    if (ReadProfile(path, text) != ReadOutcome::kRead) return std::nullopt;
+    std::lock_guard<std::mutex> guard(g_cache.lock());
+    ReadOutcome outcome;
+    const CachedProfile* profile = g_cache.acquire(path, &outcome);
+    if (profile == nullptr) return std::nullopt;
     const std::string_view wantedSection = Trim(section);
     const std::string_view wantedKey = Trim(key);
     bool inSection = false;
-    for (std::string_view line : SplitLines(WithoutMark(text))) {
-        if (const auto name = SectionOf(line)) {
+    for (const ProfileLine& line : profile->lines) {
+        if (line.kind == ProfileLine::Kind::kSection) {
             // Only the first section of the name counts.
             if (inSection) return std::nullopt;
-            inSection = SameName(*name, wantedSection);
+            inSection = SameName(line.name, wantedSection);
             continue;
         }
-        if (!inSection) continue;
-        const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        if (SameName(Trim(line.substr(0, equals)), wantedKey)) {
-            return std::string(Unquote(Trim(line.substr(equals + 1))));
+        if (inSection && line.kind == ProfileLine::Kind::kPair && SameName(line.name, wantedKey)) {
+            return std::string(line.value);
         }
     }
     return std::nullopt;
@@ -182,9 +313,11 @@ bool WritePrivateProfileSection(const char* section, const char* text, const cha
         os::SetLastError(os::kErrorInvalidParameter);
         return false;
     }
-    std::string old;
-    if (ReadProfile(path, old) == ReadOutcome::kFailed) return false;
-    std::string_view body = old;
+    std::lock_guard<std::mutex> guard(g_cache.lock());
+    ReadOutcome outcome;
+    const CachedProfile* profile = g_cache.acquire(path, &outcome);
+    if (outcome == ReadOutcome::kFailed) return false;
+    std::string_view body = profile != nullptr ? std::string_view(profile->text) : std::string_view();
     const bool marked = body.substr(0, kUtf8Mark.size()) == kUtf8Mark;
     if (marked) body.remove_prefix(kUtf8Mark.size());
 
@@ -218,6 +351,7 @@ bool WritePrivateProfileSection(const char* section, const char* text, const cha
     if (header != lines.size()) {
         for (size_t i = end; i < lines.size(); ++i) append(lines[i]);
     }
+    g_cache.forget(path);
     return os::WriteFileReplacing(path, out.data(), out.size());
 }
 

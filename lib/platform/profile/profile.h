@@ -5,7 +5,9 @@
 // surrounding blanks and a value of one pair of matching quotes; the first
 // section and the first key of a name count. Texts and paths are UTF-8.
 // Files larger than kMaxProfileSize are not read (every lookup then gives its
-// default) and not rewritten.
+// default) and not rewritten. Every call sees the file as it is on disk at
+// that moment; the lines of a file unchanged since an earlier call are kept
+// rather than read and split again. Calls from several threads are safe.
 
 #include <cstddef>
 #include <cstdint>

@@ -210,6 +210,63 @@ TEST_F(FileTest, InfoDeleteMoveAndRemoveFolder) {
     EXPECT_FALSE(fs::exists(folder.path() / "Sub"));
 }
 
+// The profile reader keeps a file's lines while its stamp stays the same, so
+// every change a reader could miss would show as an old value read back.
+TEST_F(FileTest, StampsTellEveryChangeApartAndFindFilesAsOpeningDoes) {
+    const std::string path = folder.file("Stamp.ini");
+    fixtures::WriteFileBytes(path, fixtures::PatternBytes(40, 1));
+    os::FileStamp first{};
+    ASSERT_TRUE(os::GetFileStamp(path.c_str(), &first));
+    EXPECT_EQ(first.size, 40u);
+    EXPECT_FALSE(first.isDirectory);
+    os::FileStamp again{};
+    ASSERT_TRUE(os::GetFileStamp(folder.file("stamp.INI").c_str(), &again));  // found without regard to case
+    EXPECT_TRUE(os::SameFileState(first, again));
+    os::File* file = os::OpenFile(path.c_str(), os::FileAccess::kRead, os::FileDisposition::kOpenExisting);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(os::GetFileStamp(file, &again));
+    os::CloseFile(file);
+    EXPECT_TRUE(os::SameFileState(first, again));
+
+    // Rewrites of the same size in quick succession, in place and by a file
+    // renamed over it: each stamp that promises to show later changes must
+    // differ from the next one.
+    const std::string beside = folder.file("beside.ini");
+    os::FileStamp before = first;
+    for (uint32_t round = 0; round < 50; ++round) {
+        if (round % 2 == 0) {
+            fixtures::WriteFileBytes(path, fixtures::PatternBytes(40, round + 2));
+        } else {
+            fixtures::WriteFileBytes(beside, fixtures::PatternBytes(40, round + 2));
+            ASSERT_TRUE(os::MoveFile(beside.c_str(), path.c_str()));
+        }
+        os::FileStamp after{};
+        ASSERT_TRUE(os::GetFileStamp(path.c_str(), &after));
+        if (before.laterChangesShow) {
+            EXPECT_FALSE(os::SameFileState(before, after)) << "round " << round;
+        }
+        before = after;
+    }
+
+    // A modification time set back still leaves the change time moved.
+    const auto written = fs::last_write_time(path);
+    ASSERT_TRUE(os::GetFileStamp(path.c_str(), &before));
+    fixtures::WriteFileBytes(path, fixtures::PatternBytes(40, 99));
+    fs::last_write_time(path, written);
+    os::FileStamp after{};
+    ASSERT_TRUE(os::GetFileStamp(path.c_str(), &after));
+    if (before.laterChangesShow) {
+        EXPECT_FALSE(os::SameFileState(before, after));
+    }
+
+    ASSERT_TRUE(os::GetFileStamp(folder.path().c_str(), &after));
+    EXPECT_TRUE(after.isDirectory);
+    EXPECT_FALSE(os::GetFileStamp(folder.file("absent.ini").c_str(), &after));
+    EXPECT_EQ(os::GetLastError(), os::kErrorFileNotFound);
+    EXPECT_FALSE(os::GetFileStamp(folder.file("absent/x.ini").c_str(), &after));
+    EXPECT_EQ(os::GetLastError(), os::kErrorPathNotFound);
+}
+
 TEST_F(FileTest, SetEndOfFileCutsAtThePosition) {
     const std::string path = folder.file("cut.bin");
     fixtures::WriteFileBytes(path, fixtures::PatternBytes(1000));

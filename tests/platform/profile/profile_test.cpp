@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/fixtures/file_fixtures.h"
@@ -15,7 +18,7 @@ std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class ProfileTest : public testing::Test {
-protected:
+public:
     void write(const std::string& text) { fixtures::WriteFileBytes(path, Bytes(text)); }
     std::string read(const char* section, const char* key, const char* fallback = "none") {
         char buffer[256];
@@ -122,6 +125,126 @@ TEST_F(ProfileTest, AFileTooLargeToReadIsNeitherReadNorReplaced) {
     EXPECT_EQ(pp::GetPrivateProfileInt("S", "Key", 5, path.c_str()), 5);
     EXPECT_FALSE(pp::WritePrivateProfileSection("S", "Key=2", path.c_str()));
     EXPECT_EQ(fixtures::ReadFileBytes(path).size(), text.size());
+}
+
+// Each lookup sees the file as it is on disk at that moment, however the
+// file changed since the lookup before and however soon after it.
+TEST_F(ProfileTest, EveryLookupSeesTheFileAsItIsNow) {
+    struct Case {
+        const char* name;
+        void (*change)(ProfileTest& test);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"rewritten in place, same size", [](ProfileTest& test) { test.write("[S]\nKey=BBBB\n"); }, "BBBB"},
+        {"rewritten in place, longer", [](ProfileTest& test) { test.write("[S]\nKey=BBBBBB\n"); }, "BBBBBB"},
+        {"rewritten in place, shorter", [](ProfileTest& test) { test.write("[S]\nKey=B\n"); }, "B"},
+        {"replaced by a renamed file of the same size",
+         [](ProfileTest& test) {
+             const std::string beside = test.folder.file("new.ini");
+             fixtures::WriteFileBytes(beside, Bytes("[S]\nKey=CCCC\n"));
+             std::filesystem::rename(beside, test.path);
+         },
+         "CCCC"},
+        {"rewritten with its modification time set back",
+         [](ProfileTest& test) {
+             const auto written = std::filesystem::last_write_time(test.path);
+             test.write("[S]\nKey=DDDD\n");
+             std::filesystem::last_write_time(test.path, written);
+         },
+         "DDDD"},
+        {"deleted", [](ProfileTest& test) { std::filesystem::remove(test.path); }, "none"},
+        {"made a folder",
+         [](ProfileTest& test) {
+             std::filesystem::remove(test.path);
+             std::filesystem::create_directory(test.path);
+         },
+         "none"},
+        {"grown past the largest size read",
+         [](ProfileTest& test) { test.write("[S]\nKey=EEEE\n" + std::string(pp::kMaxProfileSize, ';')); }, "none"},
+        {"written through the profile writer",
+         [](ProfileTest& test) { ASSERT_TRUE(pp::WritePrivateProfileSection("S", "Key=FFFF", test.path.c_str())); },
+         "FFFF"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(path);
+        write("[S]\nKey=AAAA\n");
+        // Two lookups, so that the second is answered from what the first kept.
+        EXPECT_EQ(read("S", "Key"), "AAAA") << c.name;
+        EXPECT_EQ(read("s", "KEY"), "AAAA") << c.name;
+        c.change(*this);
+        EXPECT_EQ(read("S", "Key"), c.expected) << c.name;
+        EXPECT_EQ(read("S", "Key"), c.expected) << c.name;
+    }
+    // A file made where one was missing is read at once.
+    std::filesystem::remove_all(path);
+    EXPECT_EQ(read("S", "Key"), "none");
+    write("[S]\nKey=GGGG\n");
+    EXPECT_EQ(read("S", "Key"), "GGGG");
+}
+
+// Lookups that alternate between files, more of them than are kept at once,
+// and between spellings of one path, each read their own file.
+TEST_F(ProfileTest, LookupsInTurnAmongManyFilesReadEachItsOwn) {
+    constexpr int kFiles = 7;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kFiles; ++i) {
+        paths.push_back(folder.file("file" + std::to_string(i) + ".ini"));
+        fixtures::WriteFileBytes(paths.back(), Bytes("[S]\nKey=" + std::to_string(i) + "\n"));
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < kFiles; ++i) {
+            EXPECT_EQ(pp::GetPrivateProfileInt("S", "Key", -1, paths[i].c_str()), i + round * 10);
+            // Every file changes after its lookup, the others' lookups between.
+            fixtures::WriteFileBytes(paths[i], Bytes("[S]\nKey=" + std::to_string(i + (round + 1) * 10) + "\n"));
+        }
+    }
+
+    write("[S]\nKey=1\n");
+    const std::string otherSpelling = folder.file("CONFIG.INI");
+    EXPECT_EQ(pp::GetPrivateProfileInt("S", "Key", -1, path.c_str()), 1);
+    EXPECT_EQ(pp::GetPrivateProfileInt("S", "Key", -1, otherSpelling.c_str()), 1);
+    ASSERT_TRUE(pp::WritePrivateProfileSection("S", "Key=2", otherSpelling.c_str()));
+    EXPECT_EQ(pp::GetPrivateProfileInt("S", "Key", -1, path.c_str()), 2);
+    write("[S]\nKey=3\n");
+    EXPECT_EQ(pp::GetPrivateProfileInt("S", "Key", -1, otherSpelling.c_str()), 3);
+}
+
+// A section written over one just read keeps every other line of the file as
+// it is on disk, not as it was when last read.
+TEST_F(ProfileTest, WritingASectionStartsFromTheFileAsItIsNow) {
+    write("[A]\nx=1\n[S]\nKey=1\n");
+    EXPECT_EQ(read("A", "x"), "1");
+    write("[A]\nx=2\n[S]\nKey=1\n");
+    ASSERT_TRUE(pp::WritePrivateProfileSection("S", "Key=9", path.c_str()));
+    EXPECT_EQ(Text(fixtures::ReadFileBytes(path)), "[A]\r\nx=2\r\n[S]\r\nKey=9\r\n");
+    EXPECT_EQ(read("A", "x"), "2");
+    EXPECT_EQ(read("S", "Key"), "9");
+}
+
+// Readers on several threads while another thread rewrites the file through
+// the writer: every lookup gives one of the values written, never a default
+// or a mixture.
+TEST_F(ProfileTest, LookupsFromSeveralThreadsWhileTheFileIsRewritten) {
+    write("[S]\nKey=1111\n");
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.emplace_back([&] {
+            char buffer[16];
+            while (!done.load()) {
+                pp::GetPrivateProfileString("S", "Key", "none", buffer, sizeof buffer, path.c_str());
+                if (std::string(buffer) != "1111" && std::string(buffer) != "2222") ++wrong;
+            }
+        });
+    }
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_TRUE(pp::WritePrivateProfileSection("S", round % 2 == 0 ? "Key=2222" : "Key=1111", path.c_str()));
+    }
+    done = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
