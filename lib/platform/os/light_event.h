@@ -24,7 +24,7 @@ Handle CreateLightEvent(bool manualReset, bool initiallySignalled, const char* p
 // records is taken (then it is made as by CreateLightEvent over the record's
 // word).
 Handle CreateRecordEvent(NumberedEventRecord* record, bool manualReset, bool initiallySignalled, const char* prefix,
-                         uint32_t number, const char* tag);
+                         uint32_t number, const char* tag, bool textsKept);
 // False (last error kErrorInvalidHandle) for a handle that is not open.
 bool SetLightEvent(Handle event, bool signalled);
 uint32_t WaitLightEvent(Handle event, uint32_t timeoutMs);
