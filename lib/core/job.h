@@ -133,9 +133,9 @@ private:
     std::atomic<uint32_t> mBatchThreshold;
     CNamedEvent* mIdleEvent;
     CNamedEvent* mStartEvent;
-    // Jobs queued at the front that no worker has taken yet. Written only
-    // by submitFront, so a worker that looks at it before each job of its
-    // run keeps the line in its cache.
+    // Jobs queued at the front that no worker has taken yet. It changes
+    // only while there are such jobs, so a worker that looks at it before
+    // each job of its run keeps the line in its cache.
     std::atomic<int32_t> mFrontQueued;
     char mReadOnlyEnd[64];
 

@@ -381,15 +381,9 @@ struct TableUse {
 constinit thread_local TableUse tTable = {};
 
 bool RegisterAsymmetricFence() {
-#if defined(__SANITIZE_THREAD__)
-    // The sanitizer cannot see the barrier the kernel makes, so it would
-    // report the protocol as racy; its builds make arena events.
-    return false;
-#else
     const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
     if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
     return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-#endif
 }
 
 bool AsymmetricFenceReady() {
