@@ -275,23 +275,13 @@ void CJobWorker::enqueue(CJob* first, CJob* last, uint32_t count, bool atFront) 
 // head that this worker runs before it looks again, and returns the first
 // (the chain runs through mNext up to *last). A lone worker takes the whole
 // list, so that it and the submitters meet on the lock once per run instead
-// of once per job; among several workers each takes its share, at most a
-// few, so that the others still find work.
+// of once per job. Among several workers each takes one job: a job held back
+// behind a long one in a worker's run would wait while others go idle.
 CJob* CJobWorker::takeRun(CJob** last) {
-    constexpr int32_t kMostShare = 8;
     const int32_t queued = mQueued.load(std::memory_order_relaxed);
-    int32_t count = queued;
-    if (mThreadCount > 1) {
-        count = queued / mThreadCount;
-        count = count < 1 ? 1 : count > kMostShare ? kMostShare : count;
-    }
+    const int32_t count = mThreadCount > 1 ? 1 : queued;
     CJob* first = mRunHead.mNext;
-    CJob* end = first;
-    if (count == queued) {
-        end = mRunTail.mPrev;
-    } else {
-        for (int32_t i = 1; i < count; ++i) end = end->mNext;
-    }
+    CJob* end = count == 1 ? first : mRunTail.mPrev;
     mRunHead.mNext = end->mNext;
     end->mNext->mPrev = &mRunHead;
     end->mNext = nullptr;
