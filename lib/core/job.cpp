@@ -79,7 +79,7 @@ void CompleteJob(CJob* job, int32_t code) {
 // --- Jobs ------------------------------------------------------------------
 
 CJob::CJob(bool withFinishEvent)
-    : mResult(0), mFinishEvent(withFinishEvent ? CreateNamedEvent(&mFinishEventCell, "CJobFinishFlag") : nullptr) {}
+    : mResult(0), mFinishEvent(withFinishEvent ? CreateNamedEvent(&mFinishEventCell, "CJobFinishFlag", true) : nullptr) {}
 
 CJob::~CJob() {
     if (mFinishEvent) mFinishEvent->close();
@@ -128,6 +128,7 @@ CJobWorker::CJobWorker(int32_t threadCount, const char* namePrefix)
       mBatchThreshold(0),
       mIdleEvent(nullptr),
       mStartEvent(nullptr),
+      mFrontQueued(0),
       mActive(0),
       mQueued(0),
       mStopping(0),
@@ -259,6 +260,10 @@ void CJobWorker::enqueue(CJob* first, CJob* last, uint32_t count, bool atFront) 
         LinkChainBefore(first, last, atFront ? mRunHead.mNext : &mRunTail);
         mQueued.store(mQueued.load(std::memory_order_relaxed) + static_cast<int32_t>(count),
                       std::memory_order_relaxed);
+        if (atFront) {
+            mFrontQueued.store(mFrontQueued.load(std::memory_order_relaxed) + static_cast<int32_t>(count),
+                               std::memory_order_relaxed);
+        }
         wake = mSleeping > 0 && (mSpinning == 0 || count > 1);
     }
     if (wake) mStartEvent->set();
@@ -266,32 +271,77 @@ void CJobWorker::enqueue(CJob* first, CJob* last, uint32_t count, bool atFront) 
 
 // --- Workers ---------------------------------------------------------------
 
+// With the run lock held and the run list not empty: unlinks the jobs at its
+// head that this worker runs before it looks again, and returns the first
+// (the chain runs through mNext up to *last). A lone worker takes the whole
+// list, so that it and the submitters meet on the lock once per run instead
+// of once per job. Among several workers each takes one job: a job held back
+// behind a long one in a worker's run would wait while others go idle.
+CJob* CJobWorker::takeRun(CJob** last) {
+    const int32_t queued = mQueued.load(std::memory_order_relaxed);
+    const int32_t count = mThreadCount > 1 ? 1 : queued;
+    CJob* first = mRunHead.mNext;
+    CJob* end = count == 1 ? first : mRunTail.mPrev;
+    mRunHead.mNext = end->mNext;
+    end->mNext->mPrev = &mRunHead;
+    end->mNext = nullptr;
+    first->mPrev = nullptr;
+    mQueued.store(queued - count, std::memory_order_relaxed);
+    // Jobs queued at the front are always the first of the list.
+    if (const int32_t front = mFrontQueued.load(std::memory_order_relaxed); front != 0) {
+        mFrontQueued.store(front > count ? front - count : 0, std::memory_order_relaxed);
+    }
+    *last = end;
+    return first;
+}
+
 // The worker holds the run lock whenever it looks at the list or changes
-// its state. A worker that found the list empty stops counting as active
-// at once, so waitIdle does not wait for its spinning; it then watches the
-// queued count for a while, and sleeps on the start event only after
-// resetting it under the lock: a job queued after that look sees the
-// sleeper and signals the event again.
+// its state. It runs the jobs it took in their order without the lock,
+// unless a job was queued at the front meanwhile: that one goes first, as
+// it would have from the list. A worker that found the list empty stops
+// counting as active at once, so waitIdle does not wait for its spinning;
+// it then watches the queued count for a while, and sleeps on the start
+// event only after resetting it under the lock: a job queued after that
+// look sees the sleeper and signals the event again.
 uint32_t CJobWorker::workerMain() noexcept {
     bool active = false;
     mRunLock.acquire();
     for (;;) {
         if (!IsEmpty(mRunHead, mRunTail)) {
-            CJob* job = UnlinkFirst(mRunHead);
-            mQueued.store(mQueued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+            CJob* last;
+            CJob* job = takeRun(&last);
             if (!active) {
                 active = true;
                 mActive.fetch_add(1, std::memory_order_relaxed);
             }
-            // The job after the next one is on its way to this core while
-            // these two run: a job made on another thread is not in this
-            // core's cache.
-            if (CJob* later = mRunHead.mNext->mNext) {
-                __builtin_prefetch(later, 1);
-                __builtin_prefetch(reinterpret_cast<const char*>(later) + 64, 1);
-            }
             mRunLock.release();
-            runOnWorker(job);
+            while (job) {
+                if (mFrontQueued.load(std::memory_order_relaxed) != 0) {
+                    mRunLock.acquire();
+                    if (mFrontQueued.load(std::memory_order_relaxed) != 0) {
+                        CJob* front = UnlinkFirst(mRunHead);
+                        mQueued.store(mQueued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+                        mFrontQueued.store(mFrontQueued.load(std::memory_order_relaxed) - 1,
+                                           std::memory_order_relaxed);
+                        mRunLock.release();
+                        runOnWorker(front);
+                        continue;
+                    }
+                    mRunLock.release();
+                }
+                CJob* next = job->mNext;
+                job->mPrev = nullptr;
+                job->mNext = nullptr;
+                // The job after the next one is on its way to this core
+                // while these two run: a job made on another thread is not
+                // in this core's cache.
+                if (next && next->mNext) {
+                    __builtin_prefetch(next->mNext, 1);
+                    __builtin_prefetch(reinterpret_cast<const char*>(next->mNext) + 64, 1);
+                }
+                runOnWorker(job);
+                job = next;
+            }
             mRunLock.acquire();
             continue;
         }

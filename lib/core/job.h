@@ -118,6 +118,7 @@ private:
     void startThreads(int32_t threadCount, const char* namePrefix);
     void stopThreads();
     uint32_t workerMain() noexcept;
+    CJob* takeRun(CJob** last);
     void runOnWorker(CJob* job);
     void addToBatch(CJob* job, uint32_t threshold);
     void enqueue(CJob* first, CJob* last, uint32_t count, bool atFront);
@@ -132,6 +133,10 @@ private:
     std::atomic<uint32_t> mBatchThreshold;
     CNamedEvent* mIdleEvent;
     CNamedEvent* mStartEvent;
+    // Jobs queued at the front that no worker has taken yet. It changes
+    // only while there are such jobs, so a worker that looks at it before
+    // each job of its run keeps the line in its cache.
+    std::atomic<int32_t> mFrontQueued;
     char mReadOnlyEnd[64];
 
     // The run list and the workers' states change together under the run
@@ -141,7 +146,7 @@ private:
     // the lock are atomic.
     CSpinLock mRunLock;
     std::atomic<int32_t> mActive;    // workers that took a job and have not found the list empty since
-    std::atomic<int32_t> mQueued;    // jobs in the run list
+    std::atomic<int32_t> mQueued;    // jobs in the run list (not those a worker took as its run)
     std::atomic<int32_t> mStopping;  // workers still to leave while shutting down
     int32_t mSpinning;               // workers looking for jobs before they sleep
     int32_t mSleeping;               // workers asleep on the start event, or about to be

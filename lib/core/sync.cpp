@@ -159,12 +159,13 @@ void CNamedEvent::destroy(CNamedEvent* event) {
 // Jobs make and drop an event each, so the name is not printed: the event
 // lives in the cell, and the platform forms its name only when someone
 // looks for it.
-CNamedEvent* CreateNamedEvent(CNamedEvent* cell, const char* tag) {
+CNamedEvent* CreateNamedEvent(CNamedEvent* cell, const char* tag, bool tagKept) {
     if (!cell) return nullptr;
     const uint32_t number = g_EventNameCounter.fetch_add(1);
     // Every engine event is manual-reset and starts not signalled.
-    cell->handle = platform::os::CreateNumberedEventIn(&cell->record, true, false, "ZantEv", number, tag);
-    cell->direct = cell->handle && platform::os::GetEventWord(cell->handle) == &cell->record.word;
+    cell->handle = platform::os::CreateNumberedEventIn(&cell->record, true, false, "ZantEv", number, tag, tagKept);
+    cell->direct = cell->handle && (platform::os::IsRecordEventHandle(cell->handle) ||
+                                    platform::os::GetEventWord(cell->handle) == &cell->record.word);
     return cell;
 }
 

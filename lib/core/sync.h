@@ -76,7 +76,9 @@ public:
     static void destroy(CNamedEvent* event);  // close and free the cell; null is ignored
 };
 // Makes the event in a cell that the caller allocated; returns the cell.
-CNamedEvent* CreateNamedEvent(CNamedEvent* cell, const char* tag = kDefaultEventTag);
+// `tagKept`: the tag stays, unchanged, for the life of the process (a
+// literal), so no copy of it is kept for the event's name.
+CNamedEvent* CreateNamedEvent(CNamedEvent* cell, const char* tag = kDefaultEventTag, bool tagKept = false);
 // Allocates the cell and makes the event; null when the cell cannot be had.
 CNamedEvent* CreateNamedEvent(const char* tag = kDefaultEventTag);
 

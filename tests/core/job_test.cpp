@@ -251,6 +251,71 @@ TEST(JobWorker, LongRunListKeepsItsOrderFromBothEnds) {
     EXPECT_EQ(log.snapshot(), order);
 }
 
+// A lone worker takes every queued job at once; a job queued at the front
+// while it runs the first of them still runs next, as from the list.
+TEST(JobWorker, FrontJobQueuedWhileTheLoneWorkerRunsItsTakenJobsGoesNext) {
+    Log log;
+    CJobWorker pool(1, "JobFrontRun");
+    GateJob gate;
+    pool.submit(&gate);
+    gate.waitEntered();
+    GateJob holding;  // the first of the jobs the worker takes together
+    LoggingJob second(2, &log.ids, &log.lock);
+    LoggingJob third(3, &log.ids, &log.lock);
+    LoggingJob front(9, &log.ids, &log.lock);
+    pool.submit(&holding);
+    pool.submit(&second);
+    pool.submit(&third);
+    gate.release();
+    holding.waitEntered();
+    pool.submitFront(&front);
+    holding.release();
+    pool.waitIdle();
+    EXPECT_EQ(log.snapshot(), (std::vector<int>{9, 2, 3}));
+}
+
+// Several threads submit at once, batched and not, to one and to four
+// workers; without batching some jobs come back once (batched, one that
+// comes back may wait in the batch after a drain). Every job runs exactly
+// as often as it asks, and a single waitIdle after the last submission sees
+// them all done.
+TEST(JobWorker, ManySubmittersLoseNoJobAndRunNoneTwice) {
+    constexpr int kSubmitters = 4;
+    constexpr int kJobsPerSubmitter = 3000;
+    struct Case {
+        int workers;
+        uint32_t threshold;
+        bool someComeBack;
+    };
+    for (const Case c : {Case{1, 0, true}, Case{1, 50, false}, Case{4, 0, true}, Case{4, 50, false}}) {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, threshold " << c.threshold);
+        const auto comesBack = [&c](size_t i) { return c.someComeBack && i % 5 == 0; };
+        std::vector<std::unique_ptr<ScriptedJob>> jobs;
+        for (size_t i = 0; i < size_t{kSubmitters} * kJobsPerSubmitter; ++i) {
+            jobs.push_back(std::make_unique<ScriptedJob>(comesBack(i) ? std::vector<int32_t>{kJobNotFinished, kJobFinished}
+                                                                      : std::vector<int32_t>{kJobFinished}));
+        }
+        CJobWorker pool(c.workers, "JobMany");
+        pool.setBatchThreshold(c.threshold);
+        std::vector<std::thread> submitters;
+        for (int s = 0; s < kSubmitters; ++s) {
+            submitters.emplace_back([&, s] {
+                for (int i = s * kJobsPerSubmitter; i < (s + 1) * kJobsPerSubmitter; ++i) pool.submit(jobs[i].get());
+            });
+        }
+        for (std::thread& submitter : submitters) submitter.join();
+        pool.waitIdle();
+        int wrong = 0;
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const int expected = comesBack(i) ? 2 : 1;
+            if (jobs[i]->runs.load() != expected || !IsSignalled(jobs[i]->mFinishEvent)) {
+                if (++wrong <= 5) ADD_FAILURE() << "job " << i << " ran " << jobs[i]->runs.load() << " times";
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // --- Batching -------------------------------------------------------------------
 
 TEST(JobWorker, BatchMovesToTheRunListWhenItReachesTheThreshold) {

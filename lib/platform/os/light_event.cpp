@@ -10,6 +10,10 @@
 #include <mutex>
 #include <new>
 
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
 
@@ -277,6 +281,11 @@ bool NameIs(const char* name, const LightEvent& event) {
 
 }  // namespace
 
+bool IsRecordEventHandle(Handle handle) {
+    constexpr uint64_t kBits = kLightBit | kRecordBit;
+    return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)) & kBits) == kBits;
+}
+
 bool FitsLightEventPrefix(const char* prefix) { return std::strlen(prefix) < kPrefixWords * 8; }
 
 bool IsLightHandle(Handle handle) {
@@ -327,48 +336,150 @@ Handle MakeLightEvent(const char* prefix, uint32_t number, const char* tag, Even
 }  // namespace
 
 // ---- events over their creators' records -----------------------------------------
-// A record is entered in the table at its number's place (the number modulo
-// the table's size): nothing else is needed until someone opens the event by
-// name, which looks for it at the places the numbers in that name give. An
-// entry whose bit 0 is set belongs to a record that an opening by name holds
-// or has made its twin for: its creator's close then takes g_RecordLock.
+// Each thread enters the records it makes in a table of its own, so that
+// making and closing one takes plain stores and no locked step: only the
+// thread that owns a table fills its free entries, and only a record's close
+// empties its entry (on whatever thread). An opening by name, which is rare,
+// looks through every table. It keeps the records it looks at from being
+// closed under it by raising g_Opening and then making every thread of the
+// process pass a full memory barrier (membarrier): a close that emptied its
+// entry before that barrier is not seen by the opening, and one that empties
+// it after sees g_Opening and waits for the opening under g_RecordLock.
+// Where the barrier is not to be had, records are made as arena events.
+//
+// An entry whose bit 0 is set belongs to a record that an opening holds or
+// has made its twin for: its close then takes g_RecordLock.
 
 namespace {
 
-constexpr uint32_t kRecordPlaces = 1 << 14;
-std::atomic<uintptr_t> g_Records[kRecordPlaces];
 constexpr uintptr_t kRecordHeld = 1;
+constexpr uint32_t kTableEntries = 4096;
+constexpr uint32_t kMostTables = 128;
+// A creation looks at this many entries for a free one before it makes an
+// arena event instead: a table full of long-lived events costs no more.
+constexpr uint32_t kLooksForFreeEntry = 64;
+constexpr int kTableShift = 54;
+constexpr int kEntryShift = 32;
+
+struct RecordTable {
+    std::atomic<uintptr_t> entries[kTableEntries];
+    std::atomic<bool> owned;
+};
+
+std::atomic<RecordTable*> g_Tables[kMostTables];
+std::atomic<uint32_t> g_TableCount{0};
+std::mutex g_TableLock;
 std::mutex g_RecordLock;
+std::atomic<uint32_t> g_Opening{0};
 
-bool IsRecordHandle(Handle handle) {
-    constexpr uint64_t kBits = kLightBit | kRecordBit;
-    return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)) & kBits) == kBits;
+struct TableUse {
+    RecordTable* table;
+    uint32_t tableIndex;
+    uint32_t cursor;
+    bool looked;  // a table was asked for (none may have been had)
+};
+constinit thread_local TableUse tTable = {};
+
+bool RegisterAsymmetricFence() {
+    const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+    if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
+    return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
 }
 
-uint32_t NumberOfRecordHandle(Handle handle) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+bool AsymmetricFenceReady() {
+    static const bool ready = RegisterAsymmetricFence();
+    return ready;
 }
 
-std::atomic<uintptr_t>& RecordPlace(uint32_t number) { return g_Records[number % kRecordPlaces]; }
+// Every thread of the process has passed a full barrier once this returns.
+void FenceEveryThread() { syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0); }
+
+void GiveUpTable(void*) {
+    if (tTable.table) tTable.table->owned.store(false, std::memory_order_release);
+    tTable.table = nullptr;
+}
+
+// The calling thread's table; null when none can be had (then the thread
+// makes arena events). A table of a thread that ended is taken over with the
+// entries its events still hold.
+RecordTable* ThreadTable() {
+    if (tTable.table || tTable.looked) return tTable.table;
+    tTable.looked = true;
+    if (!AsymmetricFenceReady()) return nullptr;
+    std::lock_guard guard(g_TableLock);
+    const uint32_t count = g_TableCount.load(std::memory_order_relaxed);
+    RecordTable* table = nullptr;
+    uint32_t index = 0;
+    for (; index < count; ++index) {
+        RecordTable* candidate = g_Tables[index].load(std::memory_order_relaxed);
+        if (!candidate->owned.load(std::memory_order_acquire)) {
+            table = candidate;
+            break;
+        }
+    }
+    if (!table) {
+        if (count == kMostTables) return nullptr;
+        void* memory = std::calloc(1, sizeof(RecordTable));
+        if (!memory) return nullptr;
+        table = new (memory) RecordTable();
+        index = count;
+        g_Tables[index].store(table, std::memory_order_release);
+        g_TableCount.store(count + 1, std::memory_order_release);
+    }
+    table->owned.store(true, std::memory_order_relaxed);
+    tTable.table = table;
+    tTable.tableIndex = index;
+    AtThreadExit(GiveUpTable, nullptr);
+    return table;
+}
+
+bool IsRecordHandle(Handle handle) { return IsRecordEventHandle(handle); }
+
+Handle MakeRecordHandle(uint32_t tableIndex, uint32_t entry, uint32_t number) {
+    const uint64_t value = kLightBit | kRecordBit | uint64_t{tableIndex} << kTableShift |
+                           uint64_t{entry} << kEntryShift | number;
+    return reinterpret_cast<Handle>(static_cast<uintptr_t>(value));
+}
+
+// The entry a record handle names; null for a handle no table gave.
+std::atomic<uintptr_t>* EntryOf(Handle handle) {
+    const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
+    const auto tableIndex = static_cast<uint32_t>(value >> kTableShift) & (kMostTables - 1);
+    const auto entry = static_cast<uint32_t>(value >> kEntryShift) & (kTableEntries - 1);
+    RecordTable* table = tableIndex < g_TableCount.load(std::memory_order_acquire)
+        ? g_Tables[tableIndex].load(std::memory_order_acquire)
+        : nullptr;
+    return table ? &table->entries[entry] : nullptr;
+}
 
 // The open record a handle names, or null with the last error set.
-NumberedEventRecord* FindRecord(Handle handle) {
-    const uint32_t number = NumberOfRecordHandle(handle);
-    auto* record = reinterpret_cast<NumberedEventRecord*>(RecordPlace(number).load(std::memory_order_acquire) &
-                                                          ~kRecordHeld);
-    if (!record || record->number != number) {
+NumberedEventRecord* FindRecord(Handle handle, uintptr_t* entryValue = nullptr) {
+    std::atomic<uintptr_t>* entry = EntryOf(handle);
+    const uintptr_t value = entry ? entry->load(std::memory_order_acquire) : 0;
+    auto* record = reinterpret_cast<NumberedEventRecord*>(value & ~kRecordHeld);
+    if (!record || record->number != static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle))) {
         SetLastError(kErrorInvalidHandle);
         return nullptr;
     }
+    if (entryValue) *entryValue = value;
     return record;
 }
 
 bool CloseRecordEvent(Handle handle) {
-    NumberedEventRecord* record = FindRecord(handle);
+    uintptr_t value;
+    NumberedEventRecord* record = FindRecord(handle, &value);
     if (!record) return false;
-    std::atomic<uintptr_t>& place = RecordPlace(record->number);
-    uintptr_t entry = reinterpret_cast<uintptr_t>(record);
-    if (place.compare_exchange_strong(entry, 0, std::memory_order_acq_rel)) return true;
+    std::atomic<uintptr_t>& entry = *EntryOf(handle);
+    const bool held = (value & kRecordHeld) != 0;
+    if (!held) {
+        // Once empty, the entry may be the owner's again at once: it is not
+        // touched after this store.
+        entry.store(0, std::memory_order_release);
+        // Only the compiler must keep the store before the look: the
+        // opening's barrier orders the two for the processor.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (g_Opening.load(std::memory_order_acquire) == 0 && !record->twin) return true;
+    }
     // Opened by name (or being looked at by an opening): the twin goes the
     // way of a creator's handle, and those opened by name carry on with the
     // state as it is now.
@@ -377,7 +488,7 @@ bool CloseRecordEvent(Handle handle) {
         std::lock_guard guard(g_RecordLock);
         twin = record->twin;
         record->twin = nullptr;
-        place.store(0, std::memory_order_release);
+        if (held) entry.store(0, std::memory_order_release);
     }
     if (twin) CloseLightEvent(twin);
     return true;
@@ -400,43 +511,62 @@ bool ReadPrintedNumber(const char* text, uint32_t* number) {
     return true;
 }
 
-// With g_RecordLock held: the record event of that name, opened once more
-// through the twin made for it now; null when there is none.
+// The record event of that name in the entry, opened once more through the
+// twin made for it now; null when it is not that event.
+Handle OpenRecordEntry(const char* name, std::atomic<uintptr_t>& entry, uintptr_t value) {
+    auto* record = reinterpret_cast<NumberedEventRecord*>(value);
+    char full[256];
+    FormatNumberedName(full, record->prefix, record->number, record->tag);
+    if (std::strcmp(full, name) != 0) return nullptr;
+    // Held, its close waits for g_RecordLock; a close that emptied the entry
+    // first waits for it anyway, and the event is then closing.
+    if (!entry.compare_exchange_strong(value, value | kRecordHeld, std::memory_order_acq_rel)) return nullptr;
+    const Handle twin = MakeLightEvent(record->prefix, record->number, record->tag, &record->word, false, false, false);
+    if (twin) {
+        const auto twinValue = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(twin));
+        const auto index = static_cast<uint32_t>(twinValue);
+        const uint32_t generation = static_cast<uint32_t>(twinValue >> 32) & kGenerationMask;
+        if (AddOpen(index, generation)) {
+            record->twin = twin;
+            return MakeLightHandle(index, generation, true);
+        }
+        CloseLightEvent(twin);
+    }
+    uintptr_t held = value | kRecordHeld;
+    entry.compare_exchange_strong(held, value, std::memory_order_acq_rel);
+    return nullptr;
+}
+
+// With g_RecordLock held: the record event of that name, opened once more;
+// null when there is none.
 Handle OpenRecordEventByName(const char* name) {
-    // The prefix is at most 7 characters, so the number starts within 8.
+    const uint32_t tables = g_TableCount.load(std::memory_order_acquire);
+    if (tables == 0) return nullptr;
+    // The numbers the name may carry: the prefix is at most 7 characters,
+    // so the number starts within 8.
+    uint32_t numbers[8];
+    uint32_t numberCount = 0;
     for (size_t at = 0; at < 8 && name[at] != '\0'; ++at) {
-        uint32_t number;
-        if (!ReadPrintedNumber(name + at, &number)) continue;
-        std::atomic<uintptr_t>& place = RecordPlace(number);
-        uintptr_t entry = place.load(std::memory_order_acquire);
-        // A held entry has its twin in the arena already.
-        if (entry == 0 || (entry & kRecordHeld) != 0) continue;
-        // Held, the record cannot be closed under us.
-        if (!place.compare_exchange_strong(entry, entry | kRecordHeld, std::memory_order_acq_rel)) continue;
-        auto* record = reinterpret_cast<NumberedEventRecord*>(entry);
-        char full[256];
-        FormatNumberedName(full, record->prefix, record->number, record->tag);
-        Handle opened = nullptr;
-        if (std::strcmp(full, name) == 0) {
-            const Handle twin = MakeLightEvent(record->prefix, record->number, record->tag, &record->word, false,
-                                               false, false);
-            if (twin) {
-                const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(twin));
-                const auto index = static_cast<uint32_t>(value);
-                const uint32_t generation = static_cast<uint32_t>(value >> 32) & kGenerationMask;
-                if (AddOpen(index, generation)) {
-                    record->twin = twin;
-                    opened = MakeLightHandle(index, generation, true);
-                } else {
-                    CloseLightEvent(twin);
-                }
-            }
+        if (ReadPrintedNumber(name + at, &numbers[numberCount])) ++numberCount;
+    }
+    if (numberCount == 0) return nullptr;
+    struct OpeningGuard {
+        OpeningGuard() {
+            g_Opening.store(1, std::memory_order_relaxed);
+            FenceEveryThread();
         }
-        if (!opened) {
-            place.store(entry, std::memory_order_release);
-            continue;
+        ~OpeningGuard() { g_Opening.store(0, std::memory_order_release); }
+    } opening;
+    for (uint32_t t = 0; t < tables; ++t) {
+        RecordTable* table = g_Tables[t].load(std::memory_order_acquire);
+        for (std::atomic<uintptr_t>& entry : table->entries) {
+            const uintptr_t value = entry.load(std::memory_order_acquire);
+            // A held entry has its twin in the arena already.
+            if (value == 0 || (value & kRecordHeld) != 0) continue;
+            const uint32_t number = reinterpret_cast<const NumberedEventRecord*>(value)->number;
+            if (std::find(numbers, numbers + numberCount, number) == numbers + numberCount) continue;
+            if (const Handle opened = OpenRecordEntry(name, entry, value)) return opened;
         }
-        return opened;
     }
     return nullptr;
 }
@@ -444,22 +574,23 @@ Handle OpenRecordEventByName(const char* name) {
 }  // namespace
 
 Handle CreateRecordEvent(NumberedEventRecord* record, bool manualReset, bool initiallySignalled, const char* prefix,
-                         uint32_t number, const char* tag) {
+                         uint32_t number, const char* tag, bool textsKept) {
     record->word.init(manualReset, initiallySignalled);
-    const char* keptPrefix = InternRemembered(prefix);
-    const char* keptTag = keptPrefix ? InternRemembered(tag) : nullptr;
-    std::atomic<uintptr_t>& place = RecordPlace(number);
-    uintptr_t free = 0;
-    if (keptTag && place.load(std::memory_order_relaxed) == 0) {
-        record->number = number;
-        record->prefix = keptPrefix;
-        record->tag = keptTag;
-        record->twin = nullptr;
-        if (place.compare_exchange_strong(free, reinterpret_cast<uintptr_t>(record), std::memory_order_release,
-                                          std::memory_order_relaxed)) {
+    RecordTable* table = ThreadTable();
+    const char* keptPrefix = !table ? nullptr : textsKept ? prefix : InternRemembered(prefix);
+    const char* keptTag = !keptPrefix ? nullptr : textsKept ? tag : InternRemembered(tag);
+    if (keptTag) {
+        for (uint32_t look = 0; look < kLooksForFreeEntry; ++look) {
+            const uint32_t at = tTable.cursor++ % kTableEntries;
+            std::atomic<uintptr_t>& entry = table->entries[at];
+            if (entry.load(std::memory_order_acquire) != 0) continue;
+            record->number = number;
+            record->prefix = keptPrefix;
+            record->tag = keptTag;
+            record->twin = nullptr;
+            entry.store(reinterpret_cast<uintptr_t>(record), std::memory_order_release);
             SetLastError(kErrorSuccess);
-            const uint64_t value = kLightBit | kRecordBit | number;
-            return reinterpret_cast<Handle>(static_cast<uintptr_t>(value));
+            return MakeRecordHandle(tTable.tableIndex, at, number);
         }
     }
     return MakeLightEvent(prefix, number, tag, &record->word, false, manualReset, initiallySignalled);

@@ -136,7 +136,7 @@ Handle CreateNumberedEvent(bool manualReset, bool initiallySignalled, const char
 }
 
 Handle CreateNumberedEventIn(NumberedEventRecord* record, bool manualReset, bool initiallySignalled,
-                             const char* prefix, uint32_t number, const char* tag) {
+                             const char* prefix, uint32_t number, const char* tag, bool textsKept) {
     if (StringNamedEventsLive() || !FitsLightEventPrefix(prefix)) {
         char name[256];
         FormatNumberedName(name, prefix, number, tag);
@@ -146,7 +146,7 @@ Handle CreateNumberedEventIn(NumberedEventRecord* record, bool manualReset, bool
         SetLastError(kErrorNotEnoughMemory);
         return nullptr;
     }
-    return CreateRecordEvent(record, manualReset, initiallySignalled, prefix, number, tag);
+    return CreateRecordEvent(record, manualReset, initiallySignalled, prefix, number, tag, textsKept);
 }
 
 bool SetEvent(Handle event) {

@@ -81,8 +81,13 @@ struct NumberedEventRecord {
 // record and one word of the layer's, and nothing else; only a creation under
 // its name, which opens it, makes the layer's own record of it. The event's
 // state is in record->word, as with CreateNumberedEvent over a word.
+// `textsKept` says that prefix and tag stay, unchanged, for the life of the
+// process (literals): the layer then keeps no copy of them.
 Handle CreateNumberedEventIn(NumberedEventRecord* record, bool manualReset, bool initiallySignalled,
-                             const char* prefix, uint32_t number, const char* tag);
+                             const char* prefix, uint32_t number, const char* tag, bool textsKept = false);
+// Whether the handle is one CreateNumberedEventIn gave that keeps the state
+// in its record's word (without looking the record up).
+bool IsRecordEventHandle(Handle event);
 // The word that holds the state of a numbered event made over one; null for
 // any other handle (a numbered event whose name met an event made under a
 // name of its own is such an event: its state is reached by its handle).

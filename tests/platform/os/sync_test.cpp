@@ -582,6 +582,80 @@ TEST(RecordEventTest, OpeningByNameWhileCreatorsComeAndGo) {
     opener.join();
 }
 
+// Events are made on one thread, found by name from another and closed on a
+// third; a thread started after the maker ended makes events beside those
+// the maker left live. Each name answers for its own event to the end, and a
+// closed event's handle stays closed whoever makes events after it.
+TEST(RecordEventTest, MadeClosedAndFoundOnDifferentThreads) {
+    constexpr uint32_t kEvents = 40;
+    std::vector<std::unique_ptr<os::NumberedEventRecord>> records;
+    std::vector<os::Handle> events(2 * kEvents);
+    for (uint32_t i = 0; i < 2 * kEvents; ++i) records.push_back(std::make_unique<os::NumberedEventRecord>());
+    const auto name = [](uint32_t i) { return "RecEv" + std::to_string(500 + i) + "_Threads"; };
+    const auto make = [&](uint32_t from) {
+        for (uint32_t i = from; i < from + kEvents; ++i) {
+            events[i] = os::CreateNumberedEventIn(records[i].get(), true, false, "RecEv", 500 + i, "Threads");
+        }
+    };
+    std::thread(make, 0).join();
+    std::thread(make, kEvents).join();  // the first maker has ended by now
+    for (uint32_t i = 0; i < 2 * kEvents; ++i) {
+        ASSERT_NE(events[i], nullptr) << i;
+        EXPECT_TRUE(EventNameLives(name(i))) << i;
+    }
+    // The odd events are closed on a thread of their own.
+    std::thread([&] {
+        for (uint32_t i = 1; i < 2 * kEvents; i += 2) EXPECT_TRUE(os::CloseHandle(events[i])) << i;
+    }).join();
+    os::NumberedEventRecord later[4];
+    os::Handle laterEvents[4];
+    for (uint32_t i = 0; i < 4; ++i) {
+        laterEvents[i] = os::CreateNumberedEventIn(&later[i], true, false, "RecEv", 700 + i, "Later");
+    }
+    for (uint32_t i = 0; i < 2 * kEvents; ++i) {
+        SCOPED_TRACE(i);
+        const bool open = i % 2 == 0;
+        EXPECT_EQ(EventNameLives(name(i)), open);
+        EXPECT_EQ(os::SetEvent(events[i]), open);
+        if (open) {
+            EXPECT_TRUE(records[i]->word.isSet());
+            EXPECT_TRUE(os::CloseHandle(events[i]));
+        }
+        EXPECT_FALSE(os::CloseHandle(events[i]));
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_FALSE(later[i].word.isSet()) << i;
+        EXPECT_TRUE(EventNameLives("RecEv" + std::to_string(700 + i) + "_Later")) << i;
+        EXPECT_TRUE(os::CloseHandle(laterEvents[i])) << i;
+    }
+}
+
+// One thread holds more live events than the layer keeps for a thread at
+// hand: the rest are made another way, and every one is still found by its
+// name, signalled through its own handle and closed once.
+TEST(RecordEventTest, MoreLiveEventsOnOneThreadThanItKeepsAtHand) {
+    constexpr uint32_t kEvents = 10000;
+    std::vector<os::NumberedEventRecord> records(kEvents);
+    std::vector<os::Handle> events(kEvents);
+    for (uint32_t i = 0; i < kEvents; ++i) {
+        events[i] = os::CreateNumberedEventIn(&records[i], true, false, "RecEv", 1000 + i, "Many");
+        ASSERT_NE(events[i], nullptr) << i;
+    }
+    for (const uint32_t i : {0u, 1u, 4095u, 4096u, 4097u, 8191u, 8192u, kEvents - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(EventNameLives("RecEv" + std::to_string(1000 + i) + "_Many"));
+        EXPECT_TRUE(os::SetEvent(events[i]));
+        EXPECT_TRUE(records[i].word.isSet());
+        const uint32_t neighbour = i + 1 < kEvents ? i + 1 : i - 1;
+        EXPECT_FALSE(records[neighbour].word.isSet());
+    }
+    for (uint32_t i = 0; i < kEvents; ++i) ASSERT_TRUE(os::CloseHandle(events[i])) << i;
+    for (const uint32_t i : {0u, 4096u, kEvents - 1}) {
+        EXPECT_FALSE(EventNameLives("RecEv" + std::to_string(1000 + i) + "_Many")) << i;
+        EXPECT_FALSE(os::CloseHandle(events[i])) << i;
+    }
+}
+
 // --- Waiting on an address -------------------------------------------------------
 
 TEST(AddressWaitTest, ReturnsAtOnceWhenTheWordDiffersAndTimesOutWhenItStays) {
