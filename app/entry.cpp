@@ -27,6 +27,7 @@
 #include "lumet/lumet.h"
 #include "platform/os/process.h"
 #include "platform/os/signal.h"
+#include "platform/window/graphics_driver.h"
 #include "sound/sound.h"
 #include "sysutil/sysutil.h"
 
@@ -115,6 +116,9 @@ int AppMain() {
 }
 
 bool EngineInit() {
+    // The graphics driver loads while the components before the graphics
+    // start; the window made by the graphics start-up waits for it.
+    platform::window::PrepareGraphicsDriver();
     TraceLifecycle("EngineInit: Steam manager");
     g_SteamManager = new clsSteamManager();
 

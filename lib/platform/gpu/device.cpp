@@ -97,6 +97,7 @@ DeviceImpl::~DeviceImpl() {
         dropped.swap(pending_);
     }
     dropped.clear();
+    stopPrecompiler();
     // Deleting the context frees every GL object still made in it.
     if (glContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext_));
 }
@@ -188,6 +189,7 @@ Result DeviceImpl::attachWindow(window::WindowHandle window) {
     window_ = window;
     glThread_ = std::this_thread::get_id();
     hasContext_.store(true, std::memory_order_release);
+    startPrecompiler(sdl);
     return kOk;
 }
 

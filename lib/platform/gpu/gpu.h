@@ -592,10 +592,14 @@ struct ShaderCode {
 const ShaderCode* ReflectShader(const void* code, size_t size);
 
 // Every stored program linked into the executable registers itself by a
-// global entry beside its code; the catalogue walks them.
+// global entry beside its code; the catalogue walks them, the latest entry
+// first. An entry that goes leaves the catalogue. Entries are made and go on
+// one thread, while no device is being made: a device reads the catalogue
+// when it gets its window, to compile the programs ahead.
 class StoredProgram {
 public:
     explicit StoredProgram(const ShaderCode& code);
+    ~StoredProgram();
     StoredProgram(const StoredProgram&) = delete;
     StoredProgram& operator=(const StoredProgram&) = delete;
     const ShaderCode& code() const { return code_; }
@@ -604,7 +608,9 @@ public:
 
 private:
     const ShaderCode& code_;
-    const StoredProgram* next_;
+    // Entries are const globals; the one before an entry that goes is
+    // relinked past it.
+    mutable const StoredProgram* next_;
 };
 
 // Compiles the code on the device's GL thread (the calling thread must be

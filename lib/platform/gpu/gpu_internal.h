@@ -194,6 +194,10 @@ public:
     // Gives the device its GL context on that window (first call), or makes
     // the context current on it (later calls, from the GL thread only).
     Result attachWindow(window::WindowHandle window);
+    // Stored programs compiled ahead on a second context (shader.cpp); null
+    // when there is none.
+    class ProgramPrecompiler;
+    ProgramPrecompiler* precompiler() { return precompiler_; }
     MultithreadImpl& multithread() { return multithread_; }
 
     // ---- buffers, shaders, input layouts, states and deferred contexts
@@ -230,6 +234,11 @@ private:
     std::atomic<bool> hasContext_{false};
     std::thread::id glThread_;  // written once, before hasContext_
     void* glContext_ = nullptr;  // the SDL GL context
+    ProgramPrecompiler* precompiler_ = nullptr;
+    // Starts and stops the precompiler (shader.cpp); start on the GL thread
+    // with the device's context current.
+    void startPrecompiler(void* sdlWindow);
+    void stopPrecompiler();
     window::WindowHandle window_ = nullptr;  // the window it is made current on (GL thread)
 
     std::mutex pendingLock_;

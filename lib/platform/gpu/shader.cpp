@@ -2,8 +2,12 @@
 // separable GL programs and checking each program's table against GL's
 // introspection at link time.
 
+#include <SDL.h>
+
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/gpu/pipeline_internal.h"
@@ -36,6 +40,19 @@ const StoredProgram* g_FirstStoredProgram = nullptr;
 
 StoredProgram::StoredProgram(const ShaderCode& code) : code_(code), next_(g_FirstStoredProgram) {
     g_FirstStoredProgram = this;
+}
+
+StoredProgram::~StoredProgram() {
+    if (g_FirstStoredProgram == this) {
+        g_FirstStoredProgram = next_;
+        return;
+    }
+    for (const StoredProgram* entry = g_FirstStoredProgram; entry; entry = entry->next_) {
+        if (entry->next_ == this) {
+            entry->next_ = next_;
+            return;
+        }
+    }
 }
 
 const StoredProgram* StoredProgram::first() { return g_FirstStoredProgram; }
@@ -361,16 +378,157 @@ Result CheckStoredProgram(Device* device, const void* code, size_t size, char* m
 
 // ---------------------------------------------------------------- shader objects
 
+// ---------------------------------------------------------------- compiling ahead
+
+// Compiling a stored program takes the driver milliseconds, even when it has
+// the result in its own cache, and the engine makes dozens of shaders while
+// it starts. A second context, sharing its objects with the device's, takes
+// the stored programs one by one on a thread of its own as soon as the
+// device has its context; a shader made later takes the finished program
+// and its check's report, so that a bad program is refused by createShader
+// and reported exactly as when it was compiled there. A program the thread
+// has not started on yet is compiled by the shader's own thread, as before,
+// and the thread leaves it out.
+class DeviceImpl::ProgramPrecompiler {
+public:
+    ProgramPrecompiler(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {
+        for (const StoredProgram* entry = StoredProgram::first(); entry; entry = entry->next()) {
+            if (!ReflectShader(&entry->code(), sizeof(ShaderCode))) continue;
+            const auto key = PipelineState::KeyOf(entry->code());
+            if (index_.emplace(key, entries_.size()).second) entries_.emplace_back(&entry->code());
+        }
+    }
+
+    bool empty() const { return entries_.empty(); }
+
+    void start() { thread_ = std::thread(&ProgramPrecompiler::run, this); }
+
+    ~ProgramPrecompiler() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stopping_ = true;
+        }
+        if (thread_.joinable()) thread_.join();
+        SDL_GL_DeleteContext(context_);
+    }
+
+    // The program compiled ahead for the code, and its check's report;
+    // waits while the thread is on it. False when the thread has not
+    // started on it: the caller compiles it, and the thread leaves it out.
+    bool take(const ShaderCode& code, GLuint* program, std::string* report) {
+        const auto found = index_.find(PipelineState::KeyOf(code));
+        if (found == index_.end()) return false;
+        Entry& entry = entries_[found->second];
+        std::unique_lock<std::mutex> guard(lock_);
+        if (entry.state == State::Waiting) {
+            entry.state = State::Taken;
+            return false;
+        }
+        finished_.wait(guard, [&entry] { return entry.state != State::Compiling; });
+        if (entry.state != State::Done) return false;
+        entry.state = State::Taken;
+        *program = entry.program;
+        *report = std::move(entry.report);
+        return true;
+    }
+
+private:
+    enum class State { Waiting, Compiling, Done, Taken, Skipped };
+    struct Entry {
+        explicit Entry(const ShaderCode* stored) : code(stored) {}
+        const ShaderCode* code;
+        State state = State::Waiting;
+        GLuint program = 0;
+        std::string report;
+    };
+
+    void run() {
+        const bool current = SDL_GL_MakeCurrent(window_, context_) == 0;
+        for (Entry& entry : entries_) {
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                if (stopping_) break;
+                if (entry.state != State::Waiting) continue;
+                entry.state = current ? State::Compiling : State::Skipped;
+            }
+            if (!current) continue;
+            Report report(*entry.code);
+            const GLuint program = CompileAndCheck(*entry.code, report);
+            // The other context may use the program once its making has
+            // completed here.
+            glFinish();
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                entry.state = State::Done;
+                entry.program = program;
+                entry.report = report.text();
+            }
+            finished_.notify_all();
+        }
+        if (current) SDL_GL_MakeCurrent(nullptr, nullptr);
+        // Whatever is left is compiled where it is asked for.
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            for (Entry& entry : entries_) {
+                if (entry.state == State::Waiting || entry.state == State::Compiling) entry.state = State::Skipped;
+            }
+        }
+        finished_.notify_all();
+    }
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    std::vector<Entry> entries_;  // fixed once made; states under the lock
+    std::map<PipelineState::ProgramKey, size_t> index_;
+    std::mutex lock_;
+    std::condition_variable finished_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+void DeviceImpl::startPrecompiler(void* sdlWindow) {
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    // Making a context makes it current: the device's own context goes back.
+    SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(glContext_));
+    if (!context) return;
+    // The precompiler owns the context from here.
+    auto* precompiler = new (std::nothrow) ProgramPrecompiler(window, context);
+    if (!precompiler) {
+        SDL_GL_DeleteContext(context);
+        return;
+    }
+    try {
+        if (!precompiler->empty()) precompiler->start();
+    } catch (...) {
+        // Without the thread every program is compiled where it is asked for.
+    }
+    precompiler_ = precompiler;
+}
+
+void DeviceImpl::stopPrecompiler() {
+    delete precompiler_;
+    precompiler_ = nullptr;
+}
+
 GLuint ShaderImpl::program() {
     auto& programs = device_->pipeline().programs;
     const auto key = DeviceImpl::PipelineState::KeyOf(code_);
     const auto found = programs.find(key);
     if (found != programs.end()) return found->second;
-    Report report(code_);
-    const GLuint program = CompileAndCheck(code_, report);
+    GLuint program = 0;
+    std::string report;
+    DeviceImpl::ProgramPrecompiler* precompiler = device_->precompiler();
+    if (!precompiler || !precompiler->take(code_, &program, &report)) {
+        Report here(code_);
+        program = CompileAndCheck(code_, here);
+        report = here.text();
+    }
     // A failure is remembered too, so that draws do not compile it again.
     programs.emplace(key, program);
-    if (program == 0) std::fprintf(stderr, "%s", report.text().c_str());
+    if (program == 0) std::fprintf(stderr, "%s", report.c_str());
     return program;
 }
 

@@ -288,6 +288,11 @@ Result DeviceImpl::createTexture2D(const Texture2DDesc& desc, const SubresourceD
     if (!created) return kOutOfMemory;
     if (created->staging()) {
         created->keepInitialData(initialData);  // the staging texture's own memory
+    } else if (!initialData && (desc.bindFlags & (kBindRenderTarget | kBindDepthStencil))) {
+        // A target holds nothing until it is drawn, cleared or copied into,
+        // and the driver clears new storage: for the screen-sized targets
+        // made at start-up, some used only much later, that costs as much as
+        // a frame. Its storage is made at its first use instead.
     } else if (enterGl()) {
         if (const Result made = created->realise(initialData); Failed(made)) return made;
     } else {

@@ -69,6 +69,7 @@ SDL_Window* CreateSdlWindow(const char* caption, uint32_t style, int x, int y, i
     if (IsBorderless(style)) flags |= SDL_WINDOW_BORDERLESS;
     const char* title = caption ? caption : "";
     // OpenGL-capable, for the graphics layer; a window without GL still serves.
+    AwaitGraphicsDriver();
     SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL);
     if (!window) window = SDL_CreateWindow(title, x, y, width, height, flags);
     return window;

@@ -128,6 +128,43 @@ TEST_F(DrawTest, EveryStoredProgramAgreesWithItsTable) {
     EXPECT_GE(count, 10);
 }
 
+// A device compiles the stored programs ahead on a second context from the
+// moment it has its window. A shader made then gets the program and the
+// verdict that compiling it at creation gives: a bad stored program is
+// refused, good ones draw. The entry made last is compiled first, so the bad
+// one made here is on the other context when the shader asks for it, or
+// finished there.
+TEST_F(DrawTest, ProgramsCompiledAheadAreRefusedOrDrawnAsAtCreation) {
+    static const gpu::ShaderCode kBroken = {gpu::kShaderCodeMagic, ShaderStage::Pixel, "test.Broken",
+                                            R"(#version 450 core
+layout(location = 0) out vec4 Target0;
+void main() { Target0 = undeclaredColor; }
+)",
+                                            nullptr, 0, nullptr, 0, nullptr, 0};
+    {
+        const gpu::StoredProgram entry(kBroken);
+        for (int round = 0; round < 3; ++round) {
+            createDevice();
+            target_ = makeTarget(Format::R8G8B8A8_UNORM, kSize, kSize);
+            view_ = makeRenderTargetView(target_.get());
+            gpu::Ref<gpu::Shader> refused;
+            EXPECT_EQ(device_->createShader(ShaderStage::Pixel, &kBroken, sizeof kBroken, refused.put()),
+                      gpu::kInvalidArgument)
+                << "round " << round;
+            EXPECT_EQ(refused.get(), nullptr);
+            bindColor();
+            clear(0, 0, 0, 1);
+            drawColorStrip(Quad(0, 1, 0, 1));
+            EXPECT_THAT(pixel(4, 4), NearBytes(Bytes{0, 255, 0, 255}, 1)) << "round " << round;
+            context_->clearState();
+        }
+    }
+    // The entry has left the catalogue with its going.
+    for (const gpu::StoredProgram* listed = gpu::StoredProgram::first(); listed; listed = listed->next()) {
+        EXPECT_NE(&listed->code(), &kBroken);
+    }
+}
+
 TEST_F(DrawTest, TableThatDisagreesWithTheProgramIsFound) {
     struct Case {
         const char* what;

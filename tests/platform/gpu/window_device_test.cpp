@@ -54,6 +54,46 @@ TEST_F(GpuWindowTest, ClearedTargetCopiedIntoTheBackBufferReachesTheWindow) {
     EXPECT_EQ(readBack(scene.get()), window);
 }
 
+// A target made without contents gets its storage at its first use, whatever
+// that use is; until drawn into it holds zeros.
+TEST_F(GpuWindowTest, TargetMadeWithoutContentsServesItsFirstUse) {
+    constexpr uint32_t kSide = 4;
+    const Bytes blue = Repeat(Bytes{255, 0, 0, 255}, size_t{kSide} * kSide);
+    const gpu::SubresourceData blueData{blue.data(), kSide * 4, 0};
+    gpu::Ref<gpu::Texture2D> source =
+        makeTexture(TextureDesc(Format::B8G8R8A8_UNORM, kSide, kSide, gpu::kBindShaderResource), &blueData);
+    Bytes halfBlue = Repeat(Bytes{0, 0, 0, 0}, size_t{kSide} * kSide);
+    for (uint32_t row = 0; row < kSide / 2; ++row) {
+        for (uint32_t column = 0; column < kSide; ++column) {
+            for (uint32_t i = 0; i < 4; ++i) halfBlue[(row * kSide + column) * 4 + i] = blue[i];
+        }
+    }
+    struct Case {
+        const char* firstUse;
+        void (*use)(gpu::DeviceContext* context, gpu::Texture2D* target, gpu::Texture2D* source);
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"read back", [](gpu::DeviceContext*, gpu::Texture2D*, gpu::Texture2D*) {},
+         Repeat(Bytes{0, 0, 0, 0}, size_t{kSide} * kSide)},
+        {"copied into", [](gpu::DeviceContext* context, gpu::Texture2D* target,
+                           gpu::Texture2D* from) { context->copyResource(target, from); },
+         blue},
+        {"top half copied into",
+         [](gpu::DeviceContext* context, gpu::Texture2D* target, gpu::Texture2D* from) {
+             const gpu::Box top{0, 0, 0, kSide, kSide / 2, 1};
+             context->copySubresourceRegion(target, 0, 0, 0, 0, from, 0, &top);
+         },
+         halfBlue},
+    };
+    for (const Case& c : cases) {
+        gpu::Ref<gpu::Texture2D> target = makeTarget(Format::B8G8R8A8_UNORM, kSide, kSide);
+        ASSERT_TRUE(target) << c.firstUse;
+        c.use(context_.get(), target.get(), source.get());
+        EXPECT_EQ(readBack(target.get()), c.expected) << c.firstUse;
+    }
+}
+
 TEST_F(GpuWindowTest, TopRowOfATextureIsTheTopOfTheWindow) {
     // Quarters: red top left, green top right, blue bottom left, white bottom right.
     const Bytes quarters[4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 255}};

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/window/graphics_driver.h"
 #include "tests/platform/window/window_thread.h"
 
 namespace {
@@ -71,6 +72,27 @@ TEST(WindowAndGl, MainThreadRendersWhileTheWindowThreadPumpsAndCloses) {
     // The window thread has ended; the window is hidden but still there for
     // the renderer, which stops at its own pace.
     for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(RenderFrame(gl, window, frame)) << "late frame " << frame;
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
+}
+
+// The driver loads on a thread of its own while the window is made at once:
+// the window waits for it, and the context made on the window works. Asked
+// for twice, it loads once.
+TEST(WindowAndGl, WindowMadeWhileTheDriverLoadsGetsAWorkingContext) {
+    SKIP_WITHOUT_DISPLAY();
+    pw::PrepareGraphicsDriver();
+    pw::PrepareGraphicsDriver();
+    window_test::WindowThread thread;
+    ASSERT_NE(thread.window(), nullptr);
+    auto* window = static_cast<SDL_Window*>(pw::GetNativeWindow(thread.window()));
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    Gl gl{};
+    ASSERT_TRUE(gl.load());
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(RenderFrame(gl, window, frame)) << "frame " << frame;
+    ASSERT_TRUE(pw::PostMessage(thread.window(), pw::kWmClose, 0, 0));
+    ASSERT_TRUE(thread.join());
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
 }

@@ -1,0 +1,19 @@
+#pragma once
+// Loading the system's OpenGL driver (for a software renderer: the driver and
+// its code generator, some hundred megabytes of shared objects to map and
+// relocate) is most of what making the first GL-capable window costs. A
+// program that knows it will make one can have the driver loaded on a
+// thread of its own while it starts its other parts; the first window then
+// finds the driver in memory. Nothing else changes: the window, its context
+// and every message come as before, and the first GL-capable window waits
+// for the loading to finish before it is made, so that the driver is never
+// started twice at once.
+
+namespace platform::window {
+
+// Starts loading the driver, once per process, and returns at once. Where no
+// driver can be loaded this way nothing happens and the window loads its own
+// as it always did.
+void PrepareGraphicsDriver();
+
+}  // namespace platform::window
