@@ -1,8 +1,12 @@
 // SDL video start-up, once per process, and the clock that stamps messages.
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/os/clock.h"
 #include "platform/window/window_internal.h"
@@ -48,11 +52,8 @@ bool DriverAskedFor(const char* driver) {
     return false;
 }
 
-}  // namespace
-
-bool EnsureVideo() {
-    std::lock_guard<std::mutex> guard(g_videoLock);
-    if (g_videoReady.load()) return true;
+// One try at SDL's video start-up; false with SDL's error set.
+bool StartVideo() {
     SetVideoHints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -70,6 +71,31 @@ bool EnsureVideo() {
     // SDL starts with text input on; input methods start closed here and
     // ImmSetOpenStatus opens them.
     SDL_StopTextInput();
+    return true;
+}
+
+bool DisplayNamed() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+}  // namespace
+
+bool EnsureVideo() {
+    std::lock_guard<std::mutex> guard(g_videoLock);
+    if (g_videoReady.load()) return true;
+    // A display server that is named but busy can refuse a connection for a
+    // moment (seen with a virtual X server under load); a few more tries a
+    // fifth of a second apart ride that out. With no display named there is
+    // nothing to wait for.
+    constexpr int kTries = 5;
+    for (int tried = 1;; ++tried) {
+        if (StartVideo()) break;
+        if (tried == kTries || !DisplayNamed()) return false;
+        std::fprintf(stderr, "video start-up failed (%s); trying again\n", SDL_GetError());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     g_videoReady.store(true);
     return true;
 }
