@@ -395,15 +395,28 @@ bool FlushFile(File* file) {
     return fsync(file->descriptor) == 0 ? Succeed() : FailWithErrno();
 }
 
+namespace {
+
+// Stats a path as written when it is absolute and normal (the lookup would
+// give it back unchanged), else through the case-insensitive lookup; `found`
+// is the path that answered. False with the last error set when neither does.
+bool StatPath(const char* path, struct stat* status, std::string* found) {
+    if (IsAbsoluteAndNormal(path) && stat(path, status) == 0) {
+        *found = path;
+        return true;
+    }
+    *found = ResolvePath(path);
+    if (stat(found->c_str(), status) == 0) return true;
+    return errno == ENOENT ? Fail(MissingFileError(*found)) : FailWithErrno();
+}
+
+}  // namespace
+
 bool GetFileInfo(const char* path, FileInfo* info) {
     if (path == nullptr || path[0] == '\0') return Fail(kErrorPathNotFound);
     struct stat status;
-    if (!IsAbsoluteAndNormal(path) || stat(path, &status) != 0) {
-        const std::string resolved = ResolvePath(path);
-        if (stat(resolved.c_str(), &status) != 0) {
-            return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
-        }
-    }
+    std::string found;
+    if (!StatPath(path, &status, &found)) return false;
     if (info != nullptr) {
         info->size = static_cast<uint64_t>(status.st_size);
         info->isDirectory = S_ISDIR(status.st_mode);
@@ -503,15 +516,9 @@ bool GetFileStamp(const char* path, FileStamp* stamp) {
     if (path == nullptr || path[0] == '\0' || stamp == nullptr) return Fail(kErrorPathNotFound);
     const int64_t readAt = ClockNow();
     struct stat status;
-    if (IsAbsoluteAndNormal(path) && stat(path, &status) == 0) {
-        FillStamp(status, readAt, stamp, [&](struct statfs* system) { return statfs(path, system) == 0; });
-        return Succeed();
-    }
-    const std::string resolved = ResolvePath(path);
-    if (stat(resolved.c_str(), &status) != 0) {
-        return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
-    }
-    FillStamp(status, readAt, stamp, [&](struct statfs* system) { return statfs(resolved.c_str(), system) == 0; });
+    std::string found;
+    if (!StatPath(path, &status, &found)) return false;
+    FillStamp(status, readAt, stamp, [&](struct statfs* system) { return statfs(found.c_str(), system) == 0; });
     return Succeed();
 }
 
