@@ -69,9 +69,19 @@ TEST(MessageLoop, PostedAndWindowSystemMessagesKeepTheirOrder) {
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     close.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(pw::GetNativeWindow(thread.window())));
 
-    ASSERT_TRUE(pw::PostMessage(thread.window(), 0x13FFC, 0, 1));
-    ASSERT_EQ(SDL_PushEvent(&close), 1);
-    ASSERT_TRUE(pw::PostMessage(thread.window(), 0x13FFD, 0, 2));
+    // Queued from the window thread itself, so that the close cannot be handled
+    // (and the window destroyed) before the second post is queued.
+    const pw::WindowHandle window = thread.window();
+    bool posted[2] = {false, false};
+    int pushed = 0;
+    ASSERT_TRUE(thread.run([&] {
+        posted[0] = pw::PostMessage(window, 0x13FFC, 0, 1);
+        pushed = SDL_PushEvent(&close);
+        posted[1] = pw::PostMessage(window, 0x13FFD, 0, 2);
+    }));
+    EXPECT_TRUE(posted[0]);
+    EXPECT_EQ(pushed, 1);
+    EXPECT_TRUE(posted[1]);
     ASSERT_TRUE(thread.join());
 
     std::vector<uint32_t> order;
@@ -81,6 +91,36 @@ TEST(MessageLoop, PostedAndWindowSystemMessagesKeepTheirOrder) {
     // The close posted the quit message, which still waits for what was queued.
     EXPECT_EQ(order, (std::vector<uint32_t>{0x13FFC, pw::kWmClose, 0x13FFD}));
     EXPECT_EQ(thread.exitCode(), 0);
+}
+
+// A window that is closing still takes posts until it is destroyed; a post to a
+// destroyed window is refused, whichever thread posts it.
+TEST(MessageLoop, PostsReachAClosingWindowAndAreRefusedOnceItIsGone) {
+    SKIP_WITHOUT_DISPLAY();
+    WindowThread thread;
+    ASSERT_NE(thread.window(), nullptr);
+    const pw::WindowHandle window = thread.window();
+    bool whileClosing = false;
+    ASSERT_TRUE(thread.run([&] {
+        pw::PostQuitMessage(0);  // the close has been handled: the loop ends once the queue is empty
+        whileClosing = pw::PostMessage(window, 0x13FFB, 0, 1);
+    }));
+    EXPECT_TRUE(whileClosing);
+    ASSERT_TRUE(thread.join());
+    EXPECT_EQ(PrivateMessages(thread).size(), 1u);
+    EXPECT_FALSE(pw::PostMessage(window, 0x13FFB, 0, 2));
+
+    WindowThread destroyed;
+    ASSERT_NE(destroyed.window(), nullptr);
+    const pw::WindowHandle gone = destroyed.window();
+    bool afterDestroy = true;
+    ASSERT_TRUE(destroyed.run([&] {
+        pw::DestroyWindow(gone);
+        afterDestroy = pw::PostMessage(gone, 0x13FFB, 0, 3);
+    }));
+    EXPECT_FALSE(afterDestroy);
+    EXPECT_FALSE(pw::PostMessage(gone, 0x13FFB, 0, 4));
+    EXPECT_TRUE(destroyed.join());
 }
 
 TEST(MessageLoop, QuitMessageComesWhenTheQueueIsEmpty) {
