@@ -93,7 +93,7 @@ protected:
     clsCharacter* mTarget = nullptr;
     std::unique_ptr<stcBattleAction> mAction = std::make_unique<stcBattleAction>();
     std::vector<uint8_t> mMagic, mPowers;
-    int32_t mPower = kPower;
+    uint32_t mPower = kPower;
 };
 
 TEST_F(SkillEffects, EachKindWritesItsEntry) {
