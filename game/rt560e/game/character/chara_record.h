@@ -422,6 +422,8 @@ struct stcCharaRecord {
     // A 64-byte entry: 8 bytes, then a text of at most 55 bytes.
     void mSetNoteFrom(const uint8_t* entry);
     uint32_t mGetWord8916() const { return word8916; }
+    // Kept for its callers: always 0.
+    int32_t mReturnZero() const { return 0; }
     // The special title (text 50196, at most 62 bytes), origin 0.
     void mSetSpecialTitle();
 

@@ -437,10 +437,12 @@ int64_t stcCharaRecord::mGetDefenceStat(int32_t type) const {
     return type == 2 || type == 7 ? stat[7] : stat[3];
 }
 
+// A damaged save can hold stats whose sum passes the 64-bit range: the
+// total is then held at its end.
 int64_t stcCharaRecord::mGetStatTotal() const {
-    int64_t total = 0;
+    __int128 total = 0;
     for (int32_t k = 2; k <= 7; ++k) total += stat[k];
-    return total;
+    return total > INT64_MAX ? INT64_MAX : total < INT64_MIN ? INT64_MIN : static_cast<int64_t>(total);
 }
 
 int64_t stcCharaRecord::mGetHighestStat() const {
@@ -693,8 +695,9 @@ int64_t stcCharaRecord::mGetModifiedMaxHp() const {
         }
     }
     if (!found) return stat[0];
-    const int64_t hpMax = stat[0] * (smallest + 100) / 100;
-    return hpMax < 1 ? 1 : hpMax;
+    // Wide enough for any stored maximum; the result is held to 64 bits.
+    const __int128 hpMax = static_cast<__int128>(stat[0]) * (smallest + 100) / 100;
+    return hpMax < 1 ? 1 : hpMax > INT64_MAX ? INT64_MAX : static_cast<int64_t>(hpMax);
 }
 
 // ------------------------------------------------------------------ class row

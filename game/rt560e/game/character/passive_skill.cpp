@@ -66,7 +66,11 @@ bool FloorRule(int32_t id, int32_t values[2], int32_t* percent) {
     return gFindFloorRulePassive(id, values, percent);
 }
 
-int64_t ScaleByPercent(int64_t h, int32_t percent) { return h * percent / 100; }
+// The HP a threshold is taken of comes from a stored record; the products
+// are widened so that no stored value can overflow them.
+int64_t Hold64(__int128 v) { return v > INT64_MAX ? INT64_MAX : v < INT64_MIN ? INT64_MIN : static_cast<int64_t>(v); }
+
+int64_t ScaleByPercent(int64_t h, int32_t percent) { return Hold64(static_cast<__int128>(h) * percent / 100); }
 
 }  // namespace
 
@@ -154,5 +158,5 @@ int32_t stcCharaRecord::mGetPassiveSkillValue(int32_t id, int64_t hpValue) const
     else found = false;
     if (!found) return v;
     const int64_t current = hp < stat[0] ? hp : stat[0];
-    return current > threshold * h / 100 ? 0 : v;
+    return current > static_cast<__int128>(threshold) * h / 100 ? 0 : v;
 }

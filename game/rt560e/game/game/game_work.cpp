@@ -172,9 +172,11 @@ void CheckChara(stcCharaRecord& record, int32_t firstSeat, stcImageRepairs& repa
     }
 }
 
-uint16_t CountToLastItem(const stcItemWork* items, int32_t capacity) {
-    int32_t count = capacity;
-    while (count > 0 && items[count - 1].itemId == 0) --count;
+// The bag and the warehouse may have holes: their count is the number of
+// entries that hold an item, as insertion and removal keep it.
+uint16_t CountItems(const stcItemWork* items, int32_t capacity) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < capacity; ++i) count += items[i].itemId != 0;
     return static_cast<uint16_t>(count);
 }
 
@@ -205,8 +207,8 @@ void gCheckGameWork(stcGameWork* work, stcImageRepairs* repairsOut) {
     Clamp(w.habitOfferCount, 0, kItemOfferCapacity, repairs);
     Clamp(w.money, 0, kMoneyCap, repairs);
     Clamp(w.editPoints, 0, kMoneyCap, repairs);
-    Recount(w.g_ItemListCounts[0], CountToLastItem(w.bag, kBagCapacity), repairs);
-    Recount(w.g_ItemListCounts[1], CountToLastItem(w.warehouse, kWarehouseCapacity), repairs);
+    Recount(w.g_ItemListCounts[0], CountItems(w.bag, kBagCapacity), repairs);
+    Recount(w.g_ItemListCounts[1], CountItems(w.warehouse, kWarehouseCapacity), repairs);
 
     const int32_t firstSeat = w.floorFirstSeat;
     for (stcCharaRecord& record : w.roster) CheckChara(record, firstSeat, repairs);

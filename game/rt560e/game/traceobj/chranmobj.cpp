@@ -383,10 +383,12 @@ void gProjectObjectToScreen(clsMoveObj* object, const clsGameCamera* camera) {
     float p[4];
     gWorldToScreen(p, point);
     const float d = camera != nullptr ? static_cast<float>(camera->mDistance) : 750.0f;
-    // Taken as a fraction: a whole-number quotient would be 0 for near cameras.
-    float s = static_cast<float>(static_cast<int32_t>((750.0f - d) / 4.5f + d)) / 750.0f;
-    if (s == 0.0f) s = 1.0f;
-    object->mPos[0] = std::trunc(p[0] - 48.0f / s);
+    // The scale is a whole-number quotient; for a camera nearer than 750 it
+    // is 0, and the offset is then taken as at scale 1 rather than divided
+    // by zero.
+    int32_t s = static_cast<int32_t>((750.0f - d) / 4.5f + d) / 750;
+    if (s == 0) s = 1;
+    object->mPos[0] = std::trunc(p[0] - 48.0f / static_cast<float>(s));
     object->mPos[1] = -12.0f - std::trunc(p[1] - 720.0f);
     object->mPos[2] = std::trunc(p[2] - 15.0f);
 }
@@ -468,6 +470,14 @@ void ChrAnmObj::mSetAnimRotation(float angle, float pivotX, float pivotY, int32_
 
 void ChrAnmObj::mAddAnimRotation(float angle, float pivotX, float pivotY, int32_t frames) {
     if (mAnim != nullptr) mAnim->mSetRotation(static_cast<float>(mAnim->rotation) + angle, pivotX, pivotY, frames);
+}
+
+void ChrAnmObj::mSetAnimTransition7(int32_t a, int32_t b, int32_t frames) {
+    if (mAnim != nullptr) mAnim->mSetOffset(static_cast<int16_t>(a), static_cast<int16_t>(b), frames);
+}
+
+void ChrAnmObj::mAddAnimTransition7(int32_t a, int32_t b) {
+    if (mAnim != nullptr) mSetAnimTransition7(mAnim->offsetX + a, mAnim->offsetY + b, 0);
 }
 
 void ChrAnmObj::mTweenShadowSize(float w, float d, int32_t frames) { mShadowSize.mStart2(w * 5.0f, d * 5.0f, frames); }

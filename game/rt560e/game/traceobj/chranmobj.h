@@ -139,6 +139,10 @@ public:
     void mSetModelRotation(float x, float y, float z, int32_t frames);
     void mSetAnimRotation(float angle, float pivotX, float pivotY, int32_t frames);
     void mAddAnimRotation(float angle, float pivotX, float pivotY, int32_t frames);
+    // The 2D animation's two values of transition kind 7 (its offset, 16 bits
+    // each), at once or over frames; the add form moves them by (a, b) at once.
+    void mSetAnimTransition7(int32_t a, int32_t b, int32_t frames);
+    void mAddAnimTransition7(int32_t a, int32_t b);
     void mTweenShadowSize(float w, float d, int32_t frames);
     void mSetAnimSpeed(float factor);
     void mSetShadowSize(float s);

@@ -470,9 +470,11 @@ int32_t Apply(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i, i
 
     if (!(protectedTarget && R >= 0 && kind != 1 && skill != 13212)) {
         gApplyDamageToStats(A, T, a, i, quiet);
-        if (gCheckGameFlag(kSimulationFlag) != 0 && (rt->hp < 1 || rt->sp < 1)) {
+        // A preview keeps the target standing in the pool the hit took from;
+        // the result value stays what the hit does, the application's
+        // result tells that it would have fallen.
+        if (gCheckGameFlag(kSimulationFlag) != 0 && Pool(T) < 1) {
             Pool(T) = 1;
-            R = 1;
             result = 1;
         }
     }

@@ -234,7 +234,9 @@ bool stcBattleAction::mIsHalved(int32_t i) const { return i >= 0 && i < kActionT
 
 void stcBattleAction::mSetStatusEntry(int32_t i, int32_t kind, int32_t amount, int32_t param) {
     if (i < 0 || i >= mTargetCount || i >= kActionTargetCapacity || kind < 0 || kind >= kActionEffectKinds) return;
-    mStatusAmount[i].amount[kind] = static_cast<int8_t>(amount);
+    // An amount past the signed byte (a power added to a chance or value)
+    // is held at its end: wrapped, a strong ailment would read as a cure.
+    mStatusAmount[i].amount[kind] = static_cast<int8_t>(amount > 127 ? 127 : amount < -128 ? -128 : amount);
     mStatusParam[i].param[kind] = static_cast<uint8_t>(param);
 }
 

@@ -152,7 +152,8 @@ struct stcBattleAction {
     bool mIsLethal(int32_t i) const;
     bool mIsHalved(int32_t i) const;
 
-    // Status entries of listed targets only; reads outside give 0.
+    // Status entries of listed targets only; reads outside give 0. An
+    // amount is held to the signed byte's range (-128..127), never wrapped.
     void mSetStatusEntry(int32_t i, int32_t kind, int32_t amount, int32_t param);
     void mSetStatusRemoval(int32_t i, int32_t kind);
     void mClearStatusEntry(int32_t i, int32_t kind);

@@ -331,8 +331,9 @@ void clsCharacter::mResetForNewTurn() {
 
     // 2. Passive skill 807 counts the turns without a link.
     if (mRecord != nullptr && gHasPassiveSkill(mRecord, 807)) {
-        // The skill's turn counter lives in the record's tail block.
-        uint8_t& counter = mRecord->block9080[0];
+        // The skill's turn counter is record byte 8926, where its bonus,
+        // the battle's end and the new game read it.
+        uint8_t& counter = mRecord->bytes8924[2];
         if (mLinkCount != 0) counter = 0;
         else if (counter < 10) ++counter;
         gRecalcCharacter(mRecord, 1, 0);
@@ -832,10 +833,17 @@ void clsCharacter::mReleaseAttachedEffect(bool setSecondFlag) {
 void clsCharacter::mCopyStatsFrom(const clsCharacter& other) {
     if (mRecord == nullptr || other.mRecord == nullptr) return;
     stcCharaRecord& r = *mRecord;
-    for (int32_t k = 0; k < 16; ++k) r.stat[k] = other.mRecord->stat[k];
+    const stcCharaRecord& o = *other.mRecord;
+    // Maximum HP and SP, then the six battle stats from the other's base
+    // stats (entries 8 + k), then the base stats themselves.
+    r.stat[0] = o.stat[0];
+    r.stat[1] = o.stat[1];
+    for (int32_t k = 2; k <= 7; ++k) r.stat[k] = o.stat[8 + k];
+    for (int32_t k = 8; k < 16; ++k) r.stat[k] = o.stat[k];
     mAiType = other.mAiType;
     mAiParam1 = other.mAiParam1;
     mAiParam2 = other.mAiParam2;
+    mIncRecordCounter1();
     gRecalcCharacter(mRecord, mBonusLevel, 0);
     r.hp = r.stat[0];
     r.sp = r.stat[1];

@@ -171,6 +171,11 @@ public:
         out[0] = mPrevCell[0];
         out[1] = mPrevCell[1];
     }
+    // The held cell itself (the unit's cell when it was set).
+    void mGetHeldCell(int16_t out[2]) const {
+        out[0] = mHeldCell[0];
+        out[1] = mHeldCell[1];
+    }
     bool mHasEquippedItem(int32_t iconId) const;
     // The class row's animation id plus the display variant; 0 without a row.
     int32_t mGetAnimeId() const;
@@ -585,7 +590,6 @@ bool gUnitsWithinDistance(const clsCharacter& a, const clsCharacter& b, int32_t 
 // Throw range of a record: doubled and capped at 15 once merged.
 int32_t gGetRecordThrowRange(const stcCharaRecord* record);
 // Forms kept for their callers.
-inline int32_t gReturnZeroOf(const stcCharaRecord*) { return 0; }
 inline void* gReturnArgument(void* p) { return p; }
 inline void* gGetPointerAt(void* const* array, int32_t i) { return array[i]; }
 // Flips the tower above the unit upside down.

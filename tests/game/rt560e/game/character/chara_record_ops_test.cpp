@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -552,6 +554,50 @@ TEST(CharaRecordMaxHp, TheSmallestModifierOfKind17Counts) {
         item.rowBytes[2] = c.kind0;
         item.rowBytes[3] = c.kind1;
         EXPECT_EQ(record->mGetModifiedMaxHp(), c.expected);
+    }
+}
+
+// A damaged save can store maxima and stats past what any product or sum of
+// them holds in 64 bits: the results are computed wide, then held.
+TEST(CharaRecordMaxHp, StoredValuesPastTheRangeAreHeld) {
+    constexpr int64_t kMax = INT64_MAX;
+    constexpr int64_t kMin = INT64_MIN;
+    const struct {
+        const char* name;
+        int64_t maxHp;
+        int8_t modifier;
+        int64_t expected;
+    } cases[] = {
+        {"2^62 halved", int64_t{1} << 62, -50, int64_t{1} << 61},
+        {"the top doubled", kMax, 100, kMax},
+        {"the top raised by 27", kMax - 5, 27, kMax},
+        {"the bottom held to 1", kMin, 20, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = NewRecord();
+        record->stat[0] = c.maxHp;
+        stcItemWork& item = record->equip[1];
+        item.itemId = 50;
+        item.rowBytes[0] = static_cast<uint8_t>(c.modifier);
+        item.rowBytes[2] = 17;
+        EXPECT_EQ(record->mGetModifiedMaxHp(), c.expected);
+    }
+
+    const struct {
+        const char* name;
+        int64_t stats[6];
+        int64_t total;
+    } totals[] = {
+        {"six at the top", {kMax, kMax, kMax, kMax, kMax, kMax}, kMax},
+        {"six at the bottom", {kMin, kMin, kMin, kMin, kMin, kMin}, kMin},
+        {"past the top on the way, in range at the end", {kMax, kMax, -kMax, -kMax, 5, 6}, 11},
+    };
+    for (const auto& c : totals) {
+        SCOPED_TRACE(c.name);
+        auto record = NewRecord();
+        for (int32_t k = 2; k <= 7; ++k) record->stat[k] = c.stats[k - 2];
+        EXPECT_EQ(record->mGetStatTotal(), c.total);
     }
 }
 

@@ -305,6 +305,37 @@ TEST_F(PassiveLookup, HpThreshold) {
     }
 }
 
+// A stored maximum HP whose threshold product passes 64 bits keeps the
+// threshold: 2^62 at 50 percent is 2^61.
+TEST_F(PassiveLookup, AHugeStoredMaximumKeepsTheThreshold) {
+    const struct {
+        const char* name;
+        int32_t id;
+        int64_t hp;
+        bool army;
+        int32_t value;
+    } cases[] = {
+        {"at half", kLowHp, int64_t{1} << 61, false, 20},
+        {"above half", kLowHp, (int64_t{1} << 61) + 1, false, 0},
+        {"army base halved, at it", kArmyAsked, int64_t{1} << 61, true, 30},
+        {"army base halved, above it", kArmyAsked, (int64_t{1} << 61) + 1, true, 0},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) Reset();
+        first = false;
+        Own(c.id);
+        mRecord->stat[0] = int64_t{1} << 62;
+        mRecord->hp = c.hp;
+        if (c.army) {
+            mRecord->origin = 1;
+            g_GameWork.g_MapType = 6;
+        }
+        EXPECT_EQ(mRecord->mGetPassiveSkillValue(c.id), c.value);
+    }
+}
+
 TEST_F(PassiveLookup, FloorRuleScalesTheBaseOfAnotherSourcesThreshold) {
     // The item's row sets threshold 50; the rule's 200 percent lifts the base
     // to 2000, so 1000 HP is at half and the rule's value 12 stands.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/game_work_writer.h"
 
@@ -103,8 +104,8 @@ TEST_F(GameWork, ASoundImageIsCarriedThroughLoadAndSaveByteForByte) {
     image.place("roster", 0, chara).place("charas2", 63, chara).place("fieldChara3", 0, chara);
     SavedRecordBytes item = Item();
     item.set("itemId", 100).set("habitSlots", 8).text("note", "item");
-    image.place("bag", 0, item).place("bag", 9, item).set("bagCount", 10);
-    image.place("warehouse", 998, item).set("warehouseCount", 999);
+    image.place("bag", 0, item).place("bag", 9, item).set("bagCount", 2);
+    image.place("warehouse", 998, item).set("warehouseCount", 1);
 
     stcImageRepairs repairs;
     Load(image, &repairs);
@@ -282,9 +283,48 @@ TEST_F(GameWork, HabitSlotsOfEveryItemAreHeldToEightAndTheListsRecounted) {
     EXPECT_EQ(g_GameWork.items64[7].habitSlots, 8);
     EXPECT_EQ(g_GameWork.fieldChara1.equip[3].habitSlots, 8);
     EXPECT_EQ(g_GameWork.fieldChara1.savedEquip[1].habitSlots, 8);
-    EXPECT_EQ(g_GameWork.g_ItemListCounts[0], 6);
-    EXPECT_EQ(g_GameWork.g_ItemListCounts[1], 999);
+    EXPECT_EQ(g_GameWork.g_ItemListCounts[0], 1);
+    EXPECT_EQ(g_GameWork.g_ItemListCounts[1], 1);
     EXPECT_EQ(g_GameWork.bag[5].mFindFreeHabitSlot(), 0);
+}
+
+// The bag and the warehouse keep holes; a loaded image's counts are the
+// entries that hold an item, whatever was stored, so that emptying the list
+// brings the count back to 0 and it never passes the capacity.
+TEST_F(GameWork, LoadedListCountsAreTheOccupiedEntries) {
+    const struct {
+        const char* name;
+        const char* list;
+        int32_t capacity;
+        std::vector<int32_t> occupied;
+        int32_t stored;
+    } cases[] = {
+        {"bag with holes", "bag", 64, {0, 10, 63}, 64},
+        {"bag with holes, stored count too low", "bag", 64, {2, 40}, 1},
+        {"full bag", "bag", 64, {}, 80},
+        {"empty bag with a stale count", "bag", 64, {}, 9},
+        {"warehouse with holes", "warehouse", 999, {3, 500, 998}, 999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool full = std::string(c.name) == "full bag";
+        const int32_t which = std::string(c.list) == "bag" ? 0 : 1;
+        SavedRecordBytes item = Item();
+        item.set("itemId", 7);
+        SavedRecordBytes image = Image();
+        std::vector<int32_t> occupied = c.occupied;
+        if (full) {
+            for (int32_t i = 0; i < c.capacity; ++i) occupied.push_back(i);
+        }
+        for (int32_t i : occupied) image.place(c.list, static_cast<size_t>(i), item);
+        image.set(which == 0 ? "bagCount" : "warehouseCount", c.stored);
+        Load(image);
+        const int32_t expected = static_cast<int32_t>(occupied.size());
+        EXPECT_EQ(g_GameWork.g_ItemListCounts[which], expected);
+        // Removing every item leaves the list empty and counted so.
+        for (int32_t i : occupied) EXPECT_EQ(gRemoveItem(which, i), 0);
+        EXPECT_EQ(g_GameWork.g_ItemListCounts[which], 0);
+    }
 }
 
 // ---------------------------------------------------------------- options

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/scene_helpers.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
 
 using chranmtest::ClassRowDesc;
@@ -462,6 +465,64 @@ TEST_F(DisplayScene, A3DFigureCarriesItsColourScaleAndFacingToTheModel) {
     EXPECT_FLOAT_EQ(mObj.mModelSlot->mPos[2], 48);
     mObj.mSetVisible(0);
     EXPECT_EQ(model->mVisible[0], 0);
+}
+
+// The type-7 transition of the 2D animation: set at once, over frames, and
+// moved by an amount; two 16-bit values.
+TEST_F(DisplayScene, Transition7SetsAndAddsTheAnimationsTwoValues) {
+    mObj.mSetClass(1010, -1, 1, false, true, true);
+    ASSERT_NE(mObj.mAnim, nullptr);
+    mObj.mSetAnimTransition7(12, -7, 0);
+    EXPECT_EQ(mObj.mAnim->offsetX, 12);
+    EXPECT_EQ(mObj.mAnim->offsetY, -7);
+    mObj.mAddAnimTransition7(3, 10);
+    EXPECT_EQ(mObj.mAnim->offsetX, 15);
+    EXPECT_EQ(mObj.mAnim->offsetY, 3);
+    mObj.mAddAnimTransition7(32767 - 15 + 1, 0);
+    EXPECT_EQ(mObj.mAnim->offsetX, -32768) << "16-bit values";
+    mObj.mSetAnimTransition7(40, 20, 4);
+    EXPECT_EQ(mObj.mAnim->offsetX, -32768) << "over frames: not yet";
+    // Without an animation nothing is touched.
+    ChrAnmObj bare;
+    bare.mSetAnimTransition7(1, 2, 0);
+    bare.mAddAnimTransition7(1, 2);
+    EXPECT_EQ(bare.mAnim, nullptr);
+}
+
+// With identity camera matrices the point (0, 0, 0.5) lands at the screen
+// centre (480, 272) in x and y; the x offset is 48 over the whole-number scale
+// int((750 - d) / 4.5 + d) / 750, and a scale of 0 counts as 1.
+TEST(ProjectObjectToScreen, TheOffsetShrinksByWholeSteps) {
+    const struct {
+        int32_t distance;
+        float x;
+    } cases[] = {
+        {1000, 432.0f},  // scale 1 (944 / 750): a fraction would give 441
+        {750, 432.0f},   // scale 1
+        {700, 432.0f},   // scale 0, taken as 1
+        {2000, 456.0f},  // scale 2 (1722 / 750): 48 / 2
+        {5000, 470.0f},  // scale 5 (4055 / 750): trunc(480 - 9.6)
+    };
+    stcTovMatrix identity{};
+    for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+    tovSetCameraMatrices(&identity, &identity);
+    for (const auto& c : cases) {
+        clsGameCamera camera;
+        camera.mDistance = c.distance;
+        clsMoveObj object;
+        object.mPos[0] = 0.0f;
+        object.mPos[1] = 0.0f;
+        object.mPos[2] = 0.5f;
+        const float point[4] = {0.0f, 0.0f, 0.5f, 1.0f};
+        float screen[4];
+        gWorldToScreen(screen, point);
+        ASSERT_FLOAT_EQ(screen[0], 480.0f);
+        ASSERT_FLOAT_EQ(screen[1], 272.0f);
+        gProjectObjectToScreen(&object, &camera);
+        EXPECT_FLOAT_EQ(object.mPos[0], c.x) << "distance " << c.distance;
+        EXPECT_FLOAT_EQ(object.mPos[1], 436.0f) << "distance " << c.distance;  // -12 - trunc(272 - 720)
+        EXPECT_FLOAT_EQ(object.mPos[2], std::trunc(screen[2] - 15.0f)) << "distance " << c.distance;
+    }
 }
 
 }  // namespace

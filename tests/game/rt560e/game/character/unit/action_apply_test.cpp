@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/character/chara_exp.h"
@@ -9,11 +12,14 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
 namespace {
+
+using unittest::TheWorld;
 
 // The class row's defeat money (16-bit).
 constexpr size_t kDefeatMoney = 426;
@@ -41,6 +47,10 @@ protected:
         mHooks.mEnemyDefeatRecords = [](int32_t n) { g_Flow.enemyRecords += n; };
         mHooks.mCountEnemyDefeated = [] { ++g_Flow.enemiesCounted; };
         mHooks.mRefreshUnitParams = [](clsCharacter*) {};
+        // The map kind and squad mode as the game keeps them: the game
+        // work's map type and game flag 8611.
+        mHooks.mMapKind = [] { return static_cast<int32_t>(g_GameWork.g_MapType); };
+        mHooks.mIsSquadModeOn = [] { return gCheckGameFlag(8611) != 0; };
         gSetActionApplyHooks(&mHooks);
         gSetGameWorkWord(2, 1000);
         // Defeating a 1010 is worth some money (the row's defeat money).
@@ -72,7 +82,9 @@ protected:
         g_CharacterDat.mRows[0].mBytes[kDefeatMoney] = 0;
         gSetGameWorkWord(3, 0);
         gSetGameWorkWord(4, 0);
+        g_GameWork.g_MapType = 0;
         g_SkillDat.mClear();
+        g_MagicDat.mClear();
         UnitScene::TearDown();
     }
     // An action of the party's first `actors` units on the foes listed.
@@ -87,15 +99,26 @@ protected:
         }
         return a;
     }
-    void BindPassive(uint16_t id, uint8_t value) {
-        mSkillBytes = fixtures::MakePlainMember({fixtures::SkillRow(id, value)});
+    void BindPassive(uint16_t id, uint8_t value) { BindPassives({{id, value}}); }
+    void BindPassives(const std::vector<std::pair<uint16_t, uint8_t>>& values) {
+        std::vector<fixtures::RowBytes> rows;
+        for (const auto& [id, value] : values) rows.push_back(fixtures::SkillRow(id, value));
+        mSkillBytes = fixtures::MakePlainMember(rows);
         ASSERT_TRUE(gBindDataBase(&g_SkillDat, mSkillBytes.data(), mSkillBytes.size(), "mskill.dat"));
+    }
+    // One skill row of the type whose effect letters are the text's.
+    void BindSkill(uint16_t id, uint8_t type, const char* letters = "") {
+        fixtures::RowBytes row = fixtures::MagicRow(id, type);
+        for (size_t k = 0; letters[k] != '\0' && k < 5; ++k) row.u8(312 + k, static_cast<uint8_t>(letters[k]));
+        mMagicBytes = fixtures::MakePlainMember({row});
+        ASSERT_TRUE(gBindDataBase(&g_MagicDat, mMagicBytes.data(), mMagicBytes.size(), "magic.dat"));
     }
 
     stcActionApplyHooks mHooks{};
     clsCharacter* mParty[3]{};
     clsCharacter* mFoes[2]{};
     std::vector<uint8_t> mSkillBytes;
+    std::vector<uint8_t> mMagicBytes;
 };
 
 // Half and leave-one act on the HP the target has on entry, half first.
@@ -129,7 +152,15 @@ TEST_F(ActionApply, ForcedDefeatFellsAFullTargetAndRewards) {
     EXPECT_EQ(mFoes[0]->mRecord->hp, 0);
     EXPECT_EQ(mFoes[0]->mRemoveTimer, 20);
     EXPECT_EQ(a.mDefeated[0], 1);
-    EXPECT_GT(mParty[0]->mRecord->points, 0u);
+    // The foe (level 60, defeat factor 0, class row without defeat points or
+    // experience, 10 defeat money) is worth: points clamp(60 x 0 / 100, 5,
+    // 999) = 5, x game-work word 3 (1000) / 100 = 50, x (0 + 2) x 50 / 100 =
+    // 50; experience (0 + 6) x (0 + 2) = 12, halved below strength level 100
+    // = 6, x word 2 (1000) / 100 = 60; money (0 + 2) x 63 x 62 / 2 = 3906,
+    // x 10 / 10 = 3906, x word 4 (100) / 100.
+    EXPECT_EQ(mParty[0]->mRecord->points, 50u);
+    EXPECT_EQ(mParty[0]->mRecord->exp, 60);
+    EXPECT_EQ(g_DefeatCounts.battleMoney, 3906);
     EXPECT_EQ(g_DefeatCounts.enemiesDefeatedByParty, 1);
     EXPECT_EQ(g_UnitDefeatInfo[5].killedBy, 0);
     // A second application finds the target down.
@@ -137,13 +168,35 @@ TEST_F(ActionApply, ForcedDefeatFellsAFullTargetAndRewards) {
     EXPECT_EQ(g_DefeatCounts.enemiesDefeatedByParty, 1);
 }
 
+// The preview (simulation flag) keeps a falling target at 1 in its pool and
+// answers 1, while the result value keeps what the hit does; a target
+// without SP is not lifted by a hit that leaves it standing.
 TEST_F(ActionApply, SimulationLeavesOneHpWithoutMarkingDown) {
-    gSetGameFlag(4095, 1);
-    stcBattleAction a = Action(1, {5}, 500);
-    EXPECT_EQ(gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, true), 1);
-    EXPECT_EQ(mFoes[0]->mRecord->hp, 1);
-    EXPECT_EQ(a.mDefeated[0], 0);
-    EXPECT_EQ(mFoes[0]->mRemoveTimer, 0);
+    const struct {
+        const char* name;
+        int64_t sp;
+        int64_t damage;
+        int32_t result;
+        int64_t hp;
+    } cases[] = {
+        {"lethal", 20, 500, 1, 1},
+        {"lethal on a target without SP", 0, 500, 1, 1},
+        {"small hit on a target without SP", 0, 3, 0, 4},
+        {"small hit", 20, 3, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetGameFlag(4095, 1);
+        mFoes[0]->mRecord->hp = 7;
+        mFoes[0]->mRecord->sp = c.sp;
+        stcBattleAction a = Action(1, {5}, c.damage);
+        EXPECT_EQ(gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, true), c.result);
+        EXPECT_EQ(mFoes[0]->mRecord->hp, c.hp);
+        EXPECT_EQ(mFoes[0]->mRecord->sp, c.sp);
+        EXPECT_EQ(a.mGetResult(0), c.damage) << "the preview shows the whole hit";
+        EXPECT_EQ(a.mDefeated[0], 0);
+        EXPECT_EQ(mFoes[0]->mRemoveTimer, 0);
+    }
 }
 
 // Three acting units share points and experience; the money is whole.
@@ -153,19 +206,19 @@ TEST_F(ActionApply, ComboOfThreeDividesPointsAndExperience) {
     const int64_t soloPoints = mParty[0]->mRecord->points;
     const int64_t soloExp = mParty[0]->mRecord->exp;
     const int64_t soloMoney = g_DefeatCounts.battleMoney;
-    ASSERT_GT(soloPoints, 3);
-    ASSERT_GT(soloExp, 3);
-    ASSERT_GT(soloMoney, 0);
+    ASSERT_EQ(soloPoints, 50);
+    ASSERT_EQ(soloExp, 60);
+    ASSERT_EQ(soloMoney, 3906);
     mParty[0]->mRecord->points = 0;
     mParty[0]->mRecord->exp = 0;
 
     stcBattleAction three = Action(3, {6}, 500);
     gApplyActionToTarget(mParty[0], mFoes[1], &three, 0, 0, false);
     for (clsCharacter* u : mParty) {
-        EXPECT_EQ(u->mRecord->points, static_cast<uint32_t>(soloPoints / 3));
-        EXPECT_EQ(u->mRecord->exp, soloExp / 3);
+        EXPECT_EQ(u->mRecord->points, 16u);
+        EXPECT_EQ(u->mRecord->exp, 20);
     }
-    EXPECT_EQ(g_DefeatCounts.battleMoney, 2 * soloMoney);
+    EXPECT_EQ(g_DefeatCounts.battleMoney, 2 * 3906);
 }
 
 TEST_F(ActionApply, PartyDefeatingPartyGetsFullPointsQuarterExpNoMoney) {
@@ -301,6 +354,443 @@ TEST_F(ActionApply, FixedDamageWithoutActorAndOnFallenTarget) {
     mFoes[0]->mRecord->hp = 0;
     gApplyFixedDamage(nullptr, mFoes[0], 5, 2, nullptr, -1);
     EXPECT_EQ(mFoes[0]->mRemoveTimer, 0);
+}
+
+// ---------------------------------------------------------------- money (step 24)
+
+// The defeat money of the foe (3906, above) through each of its factors, in
+// the order written: area effect 3 and the money-bonus status, the bonus
+// word, passives 401 and 705, then game-work word 4; passive 824 keeps it
+// out of the battle's total.
+TEST_F(ActionApply, DefeatMoneyThroughEachFactor) {
+    const struct {
+        const char* name;
+        int8_t status21;
+        uint8_t p401, p705;
+        int32_t word4;
+        bool area3;
+        bool p824;
+        int64_t money;
+    } cases[] = {
+        {"plain", 0, 0, 0, 100, false, false, 3906},
+        {"money-bonus status 20", 20, 0, 0, 100, false, false, 4687},        // 3906 x 120 / 100
+        {"passives 401 and 705: 10 + 15", 0, 10, 15, 100, false, false, 4882},  // x 125 / 100
+        {"passive 705 alone", 0, 0, 25, 100, false, false, 4882},
+        {"game-work word 4 at 150", 0, 0, 0, 150, false, false, 5859},
+        {"area effect 3 under the target", 0, 0, 0, 100, true, false, 5859},  // x (50 + 100) / 100
+        // 3906 x 170 / 100 = 6640, x 125 / 100 = 8300, x 150 / 100 = 12450.
+        {"all of them", 20, 10, 15, 150, true, false, 12450},
+        {"passive 824", 0, 0, 0, 100, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_DefeatCounts = stcDefeatCounts{};
+        BindPassives({{401, c.p401}, {705, c.p705}, {824, 1}});
+        stcCharaRecord* ra = Record(0, 1010, 50, 50);
+        ASSERT_EQ(ra, mParty[0]->mRecord);
+        ra->origin = 0;
+        ra->level = 10;
+        ra->linkPartner[0] = ra->linkPartner[1] = -1;
+        if (c.p401 != 0) GivePassive(ra, 401);
+        if (c.p705 != 0) GivePassive(ra, 705);
+        if (c.p824) GivePassive(ra, 824);
+        ra->statusValue[21] = c.status21;
+        gSetGameWorkWord(4, c.word4);
+        TheWorld().cellArea.clear();
+        TheWorld().areaEffect.clear();
+        if (c.area3) {
+            TheWorld().cellArea[{10, 12}] = 21;
+            TheWorld().areaEffect[{21, 3}] = 1;
+        }
+        mFoes[0]->mRecord->hp = 7;
+        mFoes[0]->mRemoveTimer = 0;
+        mFoes[0]->mRefreshAreas(true);
+        stcBattleAction a = Action(1, {5}, 500);
+        EXPECT_EQ(gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, false), 1);
+        EXPECT_EQ(g_DefeatCounts.battleMoney, c.money);
+    }
+}
+
+// ---------------------------------------------------------------- points per hit (step 11)
+
+// A plain hit gives holders of passive 414 a share of the target's points:
+// B = 50 x (0 + 2) x 50 / 100 = 50, then x (bonuses + 100) / 100 x value /
+// 100, capped at 9,999,999.
+TEST_F(ActionApply, PlainHitsGivePassive414ItsShareOfPoints) {
+    const struct {
+        const char* name;
+        bool has414;
+        int8_t status22;
+        bool quiet;
+        int32_t skill;
+        uint32_t before;
+        uint32_t after;
+    } cases[] = {
+        {"40 percent of 50", true, 0, false, 0, 0, 20},
+        {"with points-bonus status 50", true, 50, false, 0, 0, 30},  // 50 x 150 / 100 x 40 / 100
+        {"without the passive", false, 0, false, 0, 0, 0},
+        {"in the preview", true, 0, true, 0, 0, 0},
+        {"a skill's hit", true, 0, false, 1, 0, 0},
+        {"capped", true, 0, false, 0, 9999990, 9999999},
+    };
+    BindPassive(414, 40);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stcCharaRecord* ra = mParty[0]->mRecord;
+        ra->equippedPassiveSlots = 0;
+        if (c.has414) GivePassive(ra, 414);
+        ra->statusValue[22] = c.status22;
+        ra->points = c.before;
+        mFoes[0]->mRecord->hp = 7;
+        stcBattleAction a = Action(1, {5}, 3);
+        a.mSkillId = static_cast<int16_t>(c.skill);
+        EXPECT_EQ(gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, c.quiet), 0);
+        EXPECT_EQ(mFoes[0]->mRecord->hp, 4);
+        EXPECT_EQ(ra->points, c.after);
+    }
+}
+
+// ---------------------------------------------------------------- provoking
+
+// A hit wakes or turns the target by the map kind: on kinds 2 and 4 a
+// neutral (side 2) unit that is hit, or struck by a weakening skill, turns
+// enemy; kinds 3 and 5 change nothing; elsewhere a waiting unit (AI 1) with
+// a defeat factor becomes active.
+TEST_F(ActionApply, ProvokingByTheMapKind) {
+    const struct {
+        const char* name;
+        uint8_t mapKind;
+        uint8_t side;
+        int16_t ai;
+        uint8_t defeatFactor;
+        uint16_t classId;
+        int64_t result;
+        bool weakening;
+        uint8_t sideAfter;
+        int16_t aiAfter;
+    } cases[] = {
+        {"kind 2: a hit neutral turns enemy", 2, 2, 1, 0, 1010, 5, false, 1, 2},
+        {"kind 4: the same", 4, 2, 0, 0, 1010, 5, false, 1, 2},
+        {"kind 2: a miss leaves it", 2, 2, 1, 0, 1010, 0, false, 2, 1},
+        {"kind 2: a weakening skill without damage", 2, 2, 1, 0, 1010, 0, true, 1, 2},
+        {"kind 2: an enemy stays as it is", 2, 1, 1, 0, 1010, 5, false, 1, 1},
+        {"kind 2: a class 5000 object stays", 2, 2, 1, 0, 5000, 5, false, 2, 1},
+        {"kind 3: nothing", 3, 2, 1, 3, 1010, 5, false, 2, 1},
+        {"kind 5: nothing", 5, 1, 1, 3, 1010, 5, false, 1, 1},
+        {"kind 0: a waiting unit with a defeat factor wakes", 0, 1, 1, 3, 1010, 5, false, 1, 2},
+        {"kind 1: by a weakening skill", 1, 1, 1, 3, 1010, 0, true, 1, 2},
+        {"kind 0: without a defeat factor it waits", 0, 1, 1, 0, 1010, 5, false, 1, 1},
+        {"kind 0: another AI is left alone", 0, 1, 10, 3, 1010, 5, false, 1, 10},
+    };
+    BindSkill(77, 6);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GameWork.g_MapType = c.mapKind;
+        clsCharacter* T = mFoes[0];
+        stcCharaRecord* rt = T->mRecord;
+        rt->classId = c.classId;
+        rt->classFamily = static_cast<int16_t>(c.classId / 10);
+        rt->classGroup = static_cast<uint16_t>(c.classId / 100);
+        rt->origin = c.side;
+        rt->defeatFactor = c.defeatFactor;
+        rt->hp = -5;
+        T->mSide = c.side;
+        T->mAiType = c.ai;
+        stcBattleAction a = Action(1, {5}, c.result);
+        a.mSkillId = static_cast<int16_t>(c.weakening ? 77 : 0);
+        gProvokeTarget(mParty[0], T, &a, 0);
+        EXPECT_EQ(T->mSide, c.sideAfter);
+        EXPECT_EQ(rt->origin, c.sideAfter);
+        EXPECT_EQ(T->mAiType, c.aiAfter);
+        EXPECT_EQ(rt->hp, c.sideAfter != c.side ? 0 : -5) << "a turned unit's HP is raised to 0";
+    }
+}
+
+// ---------------------------------------------------------------- map-kind hooks (step 27)
+
+int32_t g_MapDefeats = 0;
+int32_t g_EffectUnit = -2, g_EffectKiller = -2;
+
+// What a defeat counts by the map kind: kind 1 the current map's count of
+// enemies, kinds 2, 3 and 5 the battle's defeat count (no map objects);
+// every defeat then starts the effect on the fallen unit's cell.
+TEST_F(ActionApply, DefeatCountsByTheMapKind) {
+    const struct {
+        const char* name;
+        uint8_t mapKind;
+        uint8_t side;
+        int16_t objectKind;
+        int32_t mapDefeats;
+        int32_t battleCount;
+    } cases[] = {
+        {"kind 1: an enemy", 1, 1, 0, 1, 0},
+        {"kind 1: a neutral", 1, 2, 0, 0, 0},
+        {"kind 2", 2, 1, 0, 0, 1},
+        {"kind 3: a neutral", 3, 2, 0, 0, 1},
+        {"kind 3: a map object", 3, 1, 1, 0, 0},
+        {"kind 5", 5, 1, 0, 0, 1},
+        {"kind 0", 0, 1, 0, 0, 0},
+        {"kind 6", 6, 1, 0, 0, 0},
+    };
+    mHooks.mCountMapDefeat = [] { ++g_MapDefeats; };
+    mHooks.mEffectOnUnitCell = [](int32_t unit, int32_t killer) { g_EffectUnit = unit, g_EffectKiller = killer; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_MapDefeats = 0;
+        g_EffectUnit = g_EffectKiller = -2;
+        g_DefeatCounts = stcDefeatCounts{};
+        g_GameWork.g_MapType = c.mapKind;
+        clsCharacter* T = mFoes[0];
+        T->mRecord->hp = 7;
+        T->mRecord->origin = c.side;
+        T->mSide = c.side;
+        T->mObjectKind = c.objectKind;
+        stcBattleAction a = Action(1, {5}, 500);
+        EXPECT_EQ(gApplyActionToTarget(mParty[0], T, &a, 0, 0, false), 1);
+        EXPECT_EQ(g_MapDefeats, c.mapDefeats);
+        EXPECT_EQ(g_DefeatCounts.battleDefeatCount, c.battleCount);
+        EXPECT_EQ(g_EffectUnit, 5);
+        EXPECT_EQ(g_EffectKiller, 0);
+    }
+}
+
+// ---------------------------------------------------------------- squad mode
+
+// In squad mode (game flag 8611) the fall of class 5251 gives every side-3
+// unit a fifth of its maximum SP, of 5252 a fifth of its maximum HP, both
+// capped; outside it nothing.
+TEST_F(ActionApply, SquadHealOnTheFallOfItsClasses) {
+    const struct {
+        const char* name;
+        bool squad;
+        uint16_t classId;
+        int64_t sp1, hp1, sp2, hp2;
+    } cases[] = {
+        {"5251: SP", true, 5251, 28, 20, 40, 45},
+        {"5252: HP", true, 5252, 20, 30, 38, 50},
+        {"outside squad mode", false, 5251, 20, 20, 38, 45},
+        {"another class", true, 5250, 20, 20, 38, 45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetGameFlag(8611, c.squad ? 1 : 0);
+        // Units 1 and 2 stand for the squad side: SP 20 and 38 of 40, HP 20
+        // and 45 of 50.
+        mParty[1]->mSide = mParty[2]->mSide = 3;
+        mParty[1]->mRecord->sp = 20;
+        mParty[1]->mRecord->hp = 20;
+        mParty[2]->mRecord->sp = 38;
+        mParty[2]->mRecord->hp = 45;
+        mFoes[0]->mRecord->classId = c.classId;
+        mFoes[0]->mRecord->hp = 7;
+        stcBattleAction a = Action(1, {5}, 500);
+        gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, false);
+        EXPECT_EQ(mParty[1]->mRecord->sp, c.sp1);
+        EXPECT_EQ(mParty[1]->mRecord->hp, c.hp1);
+        EXPECT_EQ(mParty[2]->mRecord->sp, c.sp2);
+        EXPECT_EQ(mParty[2]->mRecord->hp, c.hp2);
+    }
+}
+
+// In squad mode a unit of the battle kind's side (3) that fells one of its
+// own side takes a quarter of the experience (60 / 4), as between friends.
+TEST_F(ActionApply, SquadSideFellingItsOwnTakesAQuarterOfTheExperience) {
+    const struct {
+        const char* name;
+        bool squad;
+        uint8_t targetSide;
+        int64_t exp;
+    } cases[] = {
+        {"squad mode, same side", true, 3, 15},
+        {"squad mode, an enemy", true, 1, 60},
+        {"outside squad mode", false, 3, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetGameFlag(8611, c.squad ? 1 : 0);
+        mParty[0]->mSide = 3;
+        mParty[0]->mRecord->exp = 0;
+        mFoes[0]->mSide = c.targetSide;
+        mFoes[0]->mRecord->origin = c.targetSide;
+        mFoes[0]->mRecord->hp = 7;
+        stcBattleAction a = Action(1, {5}, 500);
+        gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, false);
+        EXPECT_EQ(mParty[0]->mRecord->exp, c.exp);
+        EXPECT_EQ(g_DefeatCounts.battleMoney, 0) << "money is the party's only";
+    }
+}
+
+int64_t g_Stolen[8] = {};
+int32_t g_Steals = 0;
+
+// Passive 815 steals 10 percent of stats 2-7 once per defeat: the party's
+// defeat of an enemy, or in squad mode the battle kind's side felling
+// another side.
+TEST_F(ActionApply, StatStealOfThePartyAndOfTheSquadSide) {
+    const struct {
+        const char* name;
+        bool squad;
+        uint8_t actorSide;
+        uint8_t targetSide;
+        int32_t steals;
+    } cases[] = {
+        {"the party", false, 0, 1, 1},
+        {"the squad side in squad mode", true, 3, 1, 1},
+        {"the squad side outside squad mode", false, 3, 1, 0},
+        {"the squad side felling its own", true, 3, 3, 0},
+        {"the party in squad mode", true, 0, 1, 1},
+    };
+    BindPassive(815, 10);
+    GivePassive(mParty[0]->mRecord, 815);
+    mHooks.mAddStatBonus = [](stcCharaRecord*, int32_t stat, int64_t amount) {
+        g_Stolen[stat] += amount;
+        if (stat == 2) ++g_Steals;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetGameFlag(8611, c.squad ? 1 : 0);
+        std::fill(std::begin(g_Stolen), std::end(g_Stolen), 0);
+        g_Steals = 0;
+        mParty[0]->mSide = c.actorSide;
+        mFoes[0]->mSide = c.targetSide;
+        mFoes[0]->mRecord->hp = 7;
+        for (int32_t k = 2; k <= 7; ++k) mFoes[0]->mRecord->stat[k] = 100 * (k - 1);
+        stcBattleAction a = Action(1, {5}, 500);
+        gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, false);
+        EXPECT_EQ(g_Steals, c.steals);
+        for (int32_t k = 2; k <= 7; ++k) EXPECT_EQ(g_Stolen[k], c.steals * 10 * (k - 1)) << "stat " << k;
+    }
+}
+
+// ---------------------------------------------------------------- support and guard experience (steps 28, 29)
+
+// A healing, strengthening or weakening skill earns its user a share: the
+// actor's own defeat worth (60) / 5 = 12, x (status 20 + 100) / 100, added
+// at half rate.
+TEST_F(ActionApply, SupportSkillsEarnTheirUserExperience) {
+    const struct {
+        const char* name;
+        uint8_t type;
+        bool plain;
+        int8_t status20;
+        int8_t status5;
+        int64_t exp;
+    } cases[] = {
+        {"healing", 4, false, 0, 0, 6},
+        {"strengthening", 5, false, 0, 0, 6},
+        {"weakening", 6, false, 0, 0, 6},
+        {"with experience-bonus status 50", 4, false, 50, 0, 9},  // 12 x 150 / 100 = 18, half 9
+        {"blocked by status 5", 4, false, 0, 1, 0},
+        {"another type", 3, false, 0, 0, 0},
+        {"a plain attack", 4, true, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BindSkill(88, c.type);
+        stcCharaRecord* ra = mParty[0]->mRecord;
+        ra->exp = 0;
+        ra->statusValue[20] = c.status20;
+        ra->statusValue[5] = c.status5;
+        stcBattleAction a = Action(1, {1}, -5);
+        a.mSkillId = static_cast<int16_t>(c.plain ? 0 : 88);
+        gApplyActionToTarget(mParty[0], mParty[1], &a, 0, 0, true);
+        EXPECT_EQ(ra->exp, c.exp);
+    }
+}
+
+// A guarding target that takes damage earns the same share of its own worth
+// (the foe: 60 / 5 = 12, at half rate), outside the preview.
+TEST_F(ActionApply, AGuardingTargetEarnsExperienceWhenHit) {
+    const struct {
+        const char* name;
+        bool guarding;
+        bool quiet;
+        int64_t result;
+        int64_t exp;
+    } cases[] = {
+        {"guarding and hit", true, false, 3, 6},
+        {"in the preview", true, true, 3, 0},
+        {"not guarding", false, false, 3, 0},
+        {"missed", true, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsCharacter* T = mFoes[0];
+        T->mRecord->hp = 7;
+        T->mRecord->exp = 0;
+        T->mStandingGuard = c.guarding ? 1 : 0;  // a side not in its own turn guards this way
+        stcBattleAction a = Action(1, {5}, c.result);
+        gApplyActionToTarget(mParty[0], T, &a, 0, 0, c.quiet);
+        EXPECT_EQ(T->mRecord->exp, c.exp);
+    }
+}
+
+// ---------------------------------------------------------------- letters and passive 425 (steps 31, 32)
+
+// When the target falls to a skill, the skill's letters act on the actor:
+// H raises status 31, N stores the home position once (status 37's turns), O
+// counts up to 100; a plain attack that fells refills a passive-425 holder.
+TEST_F(ActionApply, LettersOfAFellingSkillAndPassive425) {
+    const struct {
+        const char* name;
+        const char* letters;
+        bool plain;
+        bool has425;
+        int64_t result;
+        int8_t status31After;
+        int8_t turns37Before, turns37After;
+        uint8_t letterOBefore, letterOAfter;
+        bool homeStored;
+        bool refilled;
+    } cases[] = {
+        {"H", "H", false, false, 500, 3, 0, 0, 0, 0, false, false},
+        {"N", "N", false, false, 500, 2, 0, 1, 0, 0, true, false},
+        {"N with status 37 running", "N", false, false, 500, 2, 2, 2, 0, 0, false, false},
+        {"O", "O", false, false, 500, 2, 0, 0, 4, 5, false, false},
+        {"O held at 100", "O", false, false, 500, 2, 0, 0, 100, 100, false, false},
+        {"all three", "HNO", false, false, 500, 3, 0, 1, 0, 1, true, false},
+        {"letters without a fall", "HNO", false, false, 3, 2, 0, 0, 0, 0, false, false},
+        {"passive 425 on a plain fall", "", true, true, 500, 2, 0, 0, 0, 0, false, true},
+        {"passive 425 on a skill's fall", "", false, true, 500, 2, 0, 0, 0, 0, false, false},
+        {"passive 425 without a fall", "", true, true, 3, 2, 0, 0, 0, 0, false, false},
+    };
+    BindPassive(425, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BindSkill(99, 0, c.letters);
+        clsCharacter* A = mParty[0];
+        stcCharaRecord* ra = A->mRecord;
+        ra->equippedPassiveSlots = 0;
+        if (c.has425) GivePassive(ra, 425);
+        ra->hp = 20;
+        ra->sp = 10;
+        ra->statusValue[31] = 2;
+        ra->statusTurns[37] = c.turns37Before;
+        stcUnitDefeatInfo& info = g_UnitDefeatInfo[0];
+        info = stcUnitDefeatInfo{};
+        info.killedBy = -1;
+        info.letterO = c.letterOBefore;
+        info.homeX = info.homeZ = -1.0f;
+        info.returnFields[0] = info.returnFields[1] = 7;
+        mFoes[0]->mRecord->hp = 7;
+        stcBattleAction a = Action(1, {5}, c.result);
+        a.mSkillId = static_cast<int16_t>(c.plain ? 0 : 99);
+        gApplyActionToTarget(A, mFoes[0], &a, 0, 0, false);
+        EXPECT_EQ(ra->statusValue[31], c.status31After);
+        EXPECT_EQ(ra->statusTurns[37], c.turns37After);
+        EXPECT_EQ(info.letterO, c.letterOAfter);
+        if (c.homeStored) {
+            EXPECT_FLOAT_EQ(info.homeX, A->mPos[0]);
+            EXPECT_FLOAT_EQ(info.homeZ, A->mPos[2]);
+            EXPECT_EQ(info.returnFields[0], 0);
+            EXPECT_EQ(info.returnFields[1], 0);
+        } else {
+            EXPECT_FLOAT_EQ(info.homeX, -1.0f);
+            EXPECT_EQ(info.returnFields[0], 7);
+        }
+        EXPECT_EQ(ra->hp, c.refilled ? 50 : 20);
+        EXPECT_EQ(ra->sp, c.refilled ? 40 : 10);
+    }
 }
 
 }  // namespace

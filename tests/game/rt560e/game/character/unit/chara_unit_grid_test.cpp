@@ -112,8 +112,19 @@ TEST_F(GridScene, TheHeldCellStandsForThePosition) {
     EXPECT_TRUE(u->mIsAtCell(4, 4));
     EXPECT_FALSE(u->mIsAtCell(20, 20));
     EXPECT_EQ(u->mDistanceToCell(20, 20), 0) << "the distance to a cell measures from the position";
+    int16_t held[2] = {-9, -9};
+    int16_t pair[2] = {-9, -9};
+    u->mGetHeldCell(held);
+    u->mGetHeldCellPair(pair);
+    EXPECT_EQ(held[0], 4);
+    EXPECT_EQ(held[1], 4);
+    EXPECT_EQ(pair[0], 1);
+    EXPECT_EQ(pair[1], 2);
     u->mClearHeldCell();
     EXPECT_TRUE(u->mIsAtCell(20, 20));
+    u->mGetHeldCell(held);
+    EXPECT_EQ(held[0], 0);
+    EXPECT_EQ(held[1], 0);
 }
 
 TEST_F(GridScene, NegativePositionsGiveCellMinusOneAndCannotBeStoodOn) {

@@ -369,6 +369,38 @@ TEST_F(UnitScene, ANewTurnClearsTheTurnAndRerollsTheChangingSkill) {
     EXPECT_FLOAT_EQ(u->mHomePos[0], u->mPos[0]);
 }
 
+// Passive 807 counts the turns without a link in record byte 8926, the byte
+// its bonus reads; the pirate-crew bytes at 9080 stay as they are.
+TEST_F(UnitScene, Passive807CountsTurnsInByte8926) {
+    const struct {
+        const char* name;
+        bool hasSkill;
+        uint8_t before;
+        int16_t linkCount;
+        uint8_t after;
+    } cases[] = {
+        {"grows by one", true, 3, 0, 4},
+        {"stops at ten", true, 10, 0, 10},
+        {"a link resets it", true, 7, 2, 0},
+        {"without the skill nothing counts", false, 3, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stcCharaRecord* r = Record(0, 1010);
+        if (c.hasSkill) GivePassive(r, 807);
+        r->bytes8924[2] = c.before;
+        const uint8_t crew[8] = {11, 22, 33, 44, 55, 66, 77, 88};
+        std::memcpy(r->block9080, crew, sizeof crew);
+        clsCharacter* u = Place(0, r, 1010, 3, 3);
+        u->mLinkCount = c.linkCount;
+        u->mResetForNewTurn();
+        EXPECT_EQ(r->bytes8924[2], c.after);
+        EXPECT_EQ(u->mGetRecordByte8926(), c.after);
+        EXPECT_EQ(std::memcmp(r->block9080, crew, sizeof crew), 0);
+        u->mRelease();
+    }
+}
+
 // ---------------------------------------------------------------- absorbing, cloning
 
 TEST_F(UnitScene, AbsorbingAFormUnitMergesItAndChangesTheAi) {
@@ -441,21 +473,44 @@ TEST_F(UnitScene, ReleasingTheAttachedEffectClearsItsFlag) {
     }
 }
 
+// The copy takes the maximum HP and SP as they stand, the six battle stats
+// from the other's base stats (entries 10-15), the base stats themselves,
+// and counts the copy in record byte 9064 (below 99).
 TEST_F(UnitScene, CopiedStatsRefillTheRecord) {
-    stcCharaRecord* mine = Record(0, 1010, 5, 50);
-    stcCharaRecord* theirs = Record(1, 1010, 1, 300);
-    theirs->stat[1] = 40;
-    theirs->stat[9] = 77;
-    clsCharacter* u = Place(0, mine, 1010, 3, 3);
-    clsCharacter* other = Place(1, theirs, 1010, 4, 4);
-    other->mAiType = 25;
-    u->mCopyStatsFrom(*other);
-    EXPECT_EQ(mine->stat[0], 300);
-    EXPECT_EQ(mine->stat[9], 77);
-    EXPECT_EQ(mine->hp, 300);
-    EXPECT_EQ(mine->sp, 40);
-    EXPECT_EQ(u->mGaugeHp, 300);
-    EXPECT_EQ(u->mAiType, 25);
+    const struct {
+        const char* name;
+        int8_t counterBefore;
+        int8_t counterAfter;
+    } cases[] = {{"first copy", 0, 1}, {"counted up", 41, 42}, {"held below 99", 99, 99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stcCharaRecord* mine = Record(0, 1010, 5, 50);
+        stcCharaRecord* theirs = Record(1, 1010, 1, 300);
+        for (int32_t k = 0; k < 16; ++k) theirs->stat[k] = 1000 + k;  // current 1000-1007, base 1008-1015
+        theirs->stat[0] = 300;
+        theirs->stat[1] = 40;
+        mine->word9064 = static_cast<int16_t>(static_cast<uint8_t>(c.counterBefore) | (5 << 8));
+        clsCharacter* u = Place(0, mine, 1010, 3, 3);
+        clsCharacter* other = Place(1, theirs, 1010, 4, 4);
+        other->mAiType = 25;
+        other->mAiParam1 = 6;
+        other->mAiParam2 = 7;
+        u->mCopyStatsFrom(*other);
+        EXPECT_EQ(mine->stat[0], 300);
+        EXPECT_EQ(mine->stat[1], 40);
+        for (int32_t k = 2; k <= 7; ++k) EXPECT_EQ(mine->stat[k], 1008 + k) << "stat " << k;
+        for (int32_t k = 8; k < 16; ++k) EXPECT_EQ(mine->stat[k], 1000 + k) << "stat " << k;
+        EXPECT_EQ(u->mGetRecordCounter1(), c.counterAfter);
+        EXPECT_EQ(u->mGetRecordCounter2(), 5) << "the other counter stays";
+        EXPECT_EQ(mine->hp, 300);
+        EXPECT_EQ(mine->sp, 40);
+        EXPECT_EQ(u->mGaugeHp, 300);
+        EXPECT_EQ(u->mAiType, 25);
+        EXPECT_EQ(u->mAiParam1, 6);
+        EXPECT_EQ(u->mAiParam2, 7);
+        u->mRelease();
+        other->mRelease();
+    }
 }
 
 TEST_F(UnitScene, ADownedUnitShowsTheFallenModelAfterAnAction) {

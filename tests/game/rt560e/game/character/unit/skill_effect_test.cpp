@@ -8,6 +8,7 @@
 
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/status_effects.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -64,7 +65,7 @@ protected:
             row.u8(312 + i, static_cast<uint8_t>(slots[i].first)).u8(317 + i, static_cast<uint8_t>(slots[i].second));
         }
         mMagic = fixtures::MakePlainMember({row});
-        mPowers = fixtures::MakePlainMember({fixtures::CostRow(1, {kPower, kPower, kPower, kPower})});
+        mPowers = fixtures::MakePlainMember({fixtures::CostRow(1, {mPower, mPower, mPower, mPower})});
         EXPECT_TRUE(gBindDataBase(&g_MagicDat, mMagic.data(), mMagic.size(), "magic.dat"));
         EXPECT_TRUE(gBindDataBase(&g_MagicPowerDat, mPowers.data(), mPowers.size(), "magicpower.dat"));
         return &g_MagicDat.mRows[0];
@@ -92,6 +93,7 @@ protected:
     clsCharacter* mTarget = nullptr;
     std::unique_ptr<stcBattleAction> mAction = std::make_unique<stcBattleAction>();
     std::vector<uint8_t> mMagic, mPowers;
+    uint32_t mPower = kPower;
 };
 
 TEST_F(SkillEffects, EachKindWritesItsEntry) {
@@ -213,6 +215,48 @@ TEST_F(SkillEffects, EachKindWritesItsEntry) {
         EXPECT_EQ(args.mAttackSum, 0);
         EXPECT_EQ(args.mDefenceSum, 0);
     }
+}
+
+// Amounts that add a power of 40 to a chance or a value can pass the signed
+// byte of the entry: they are held at 127 (or -128), so a strong ailment
+// lands instead of reading as a cure.
+TEST_F(SkillEffects, AmountsPastTheByteAreHeldNotWrapped) {
+    const struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t value;
+        uint16_t skillId;
+        std::vector<int32_t> draws;
+        Entry entry;
+    } cases[] = {
+        // The chance of value 120 is held to 100; with the power it is 140.
+        {"ailment of skill 13061: chance and power", 21, 120, 13061, {0, 0}, {1, 127, kDur}},
+        {"ailment of skill 13065: chance and power", 25, 120, 13065, {0, 0}, {5, 127, kDur}},
+        {"51: power and value", 51, 120, 100, {}, {20, 127, kDur}},
+        {"53: power and value", 53, 100, 100, {}, {22, 127, kDur}},
+        {"90: power and value", 90, 100, 100, {}, {49, 127, kDur}},
+        {"82: value less power", 82, -100, 100, {}, {41, -128, kDur}},
+    };
+    mPower = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        stcSkillEffectArgs args = Args(Row({{c.kind, c.value}}, 0, c.skillId));
+        game_test::ScopedRandScript draws(c.draws);
+        gApplySkillEffectSlot(args, 0);
+        EXPECT_EQ(Text(Written()), Text({c.entry}));
+    }
+
+    // Applied, the held ailment sets its status rather than curing it.
+    Fresh();
+    mTarget->mRecord->statusValue[1] = 2;
+    mTarget->mRecord->statusTurns[1] = 1;
+    stcSkillEffectArgs args = Args(Row({{21, 120}}, 0, 13061));
+    game_test::ScopedRandScript draws({0, 0});
+    gApplySkillEffectSlot(args, 0);
+    gApplyActionStatusEffects(mActor, mTarget, mAction.get(), 0);
+    EXPECT_EQ(mTarget->mRecord->statusValue[1], 3);
+    EXPECT_GT(mTarget->mRecord->statusTurns[1], 0);
 }
 
 TEST_F(SkillEffects, HelpingSkillsMarkTheTargetForEverySlot) {
