@@ -462,9 +462,11 @@ public:
 void LumetPackageReadDone(void* user) {
     auto* record = static_cast<LumetPackageLoadRecord*>(user);
     if (record->file->error() >= 0 && record->file->data() != nullptr && g_TaskMgr != nullptr) {
+        // Made on this worker, the task is handed to the main thread only
+        // once it is whole; from then on the main thread owns it.
         auto* task = new CTask_LoadCb(record);
         if (task != nullptr) {
-            if (g_TaskMgr->contains(task)) return;
+            if (g_TaskMgr->post(task)) return;
             task->record = nullptr;  // not registered: it never runs
             delete task;
         }
