@@ -191,6 +191,7 @@ enum class FailurePoint : uint32_t {
     Present,           // the device is lost (reason: the result) as by a driver reset
     CreateBuffer,      // buffers, shaders, input layouts and states
     CreateShader,
+    TextureStorage,    // the GL storage of a texture, as when the driver is out of memory
     Count
 };
 // The next `count` calls at that point fail with `result` (count < 0: every
