@@ -199,6 +199,10 @@ enum class FailurePoint : uint32_t {
 void DebugInjectFailure(FailurePoint point, Result result, int count = 1);
 void DebugClearInjectedFailures();
 
+// Devices alive in the process (made and not yet destroyed), each with its
+// GL context and its thread compiling programs ahead.
+uint32_t DebugLiveDeviceCount();
+
 // Test hooks of textures. While on, BC1, BC2 and BC3 textures realised from
 // then on are decoded on the CPU, as on a GL without the S3TC extension.
 void DebugDecodeBlocksOnCpu(bool on);
