@@ -321,6 +321,8 @@ TEST_F(GraphicsTest, DeviceLossRecreatesTheDeviceAndRebuildsResourcesInOrder) {
     gpu::Buffer* scratch = g_GraMgr->getScratchVertexBuffer(100);
     EXPECT_NE(scratch, nullptr);
     if (scratch) scratch->release();  // a new reference: the device would outlive the graphics
+    TermGra();
+    EXPECT_EQ(gpu::DebugLiveDeviceCount(), 0u) << "a device outlived the graphics";
 }
 
 // Each loss, and each failed try on the way, lets go of the device it

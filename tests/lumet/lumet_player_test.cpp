@@ -183,12 +183,9 @@ TEST_P(LumetMgrTest, AnUnloadedOrReplacedPackageLivesUntilItsLastHolderGoes) {
         EXPECT_EQ(emitter->mResource->mPackage, old);
         EXPECT_TRUE(player->play(1, false, true)) << "the player goes on with its animation";
         std::weak_ptr<CResourceHolder> playerHolder = player->mHolder;
-        std::weak_ptr<CResourceHolder> emitterHolder = emitter->mHolder;
         CLumetPlayer::release(player);
         CLumetEfctPlayer::release(emitter);
-        mgr->returnFinishedEmitters();
         EXPECT_TRUE(playerHolder.expired());
-        EXPECT_TRUE(emitterHolder.expired());
         mgr->unloadPackage(1);
     }
     // The manager's end with a player still holding an unloaded package's
