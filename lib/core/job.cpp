@@ -1,5 +1,6 @@
 #include "core/job.h"
 
+#include <functional>
 #include <utility>
 
 #include "core/string.h"
@@ -89,7 +90,12 @@ void CJob::wait() {
     if (mFinishEvent) mFinishEvent->wait();
 }
 
-CFunctionJob::CFunctionJob(std::function<void()> function) : CJob(true), mFunction(std::move(function)) {}
+void CJobFunction::operator()() {
+    if (!mOps) throw std::bad_function_call();
+    mOps->call(mStorage);
+}
+
+CFunctionJob::CFunctionJob(CJobFunction function) : CJob(true), mFunction(std::move(function)) {}
 
 int32_t CFunctionJob::execute() {
     mFunction();
@@ -99,7 +105,7 @@ int32_t CFunctionJob::execute() {
 void* CFunctionJob::operator new(size_t) noexcept { return GetFunctionJobFreeList().alloc(); }
 void CFunctionJob::operator delete(void* slot) noexcept { GetFunctionJobFreeList().free(slot); }
 
-CFunctionJobWithDelete::CFunctionJobWithDelete(std::function<void()> function)
+CFunctionJobWithDelete::CFunctionJobWithDelete(CJobFunction function)
     : CJob(false), mFunction(std::move(function)) {}
 
 int32_t CFunctionJobWithDelete::execute() {

@@ -1,8 +1,10 @@
 #include "core/task.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/assert.h"
+#include "platform/os/thread.h"
 
 Zant::Core::CTaskMgr* g_TaskMgr = nullptr;
 
@@ -11,7 +13,9 @@ namespace Zant::Core {
 // --- Tasks -------------------------------------------------------------------
 
 CTask::CTask() : mPriority(kTaskDefaultPriority) {
-    if (g_TaskMgr) g_TaskMgr->add(this);
+    // Elsewhere the manager's update could call the task while its derived
+    // part is still being built; its maker posts it once it is whole.
+    if (g_TaskMgr && g_TaskMgr->onUpdateThread()) g_TaskMgr->add(this);
 }
 
 CTask::~CTask() {
@@ -20,14 +24,28 @@ CTask::~CTask() {
 
 // --- Manager -----------------------------------------------------------------
 
-CTaskMgr::CTaskMgr() : mTasks(), mCount(0), mLock(CNamedMutex::createNew("TaskMgr")) {}
+CTaskMgr::CTaskMgr()
+    : mTasks(), mCount(0), mLock(CNamedMutex::createNew("TaskMgr")),
+      mUpdateThread(platform::os::GetCurrentThreadId()) {}
+
+bool CTaskMgr::onUpdateThread() const {
+    return mUpdateThread.load(std::memory_order_relaxed) == platform::os::GetCurrentThreadId();
+}
 
 CTaskMgr::~CTaskMgr() {
     {
         CScopedLock lock(mLock);
         sortByPriority();
-        // Each destructor unregisters its task, which moves the next one to
-        // the front; the mutex is re-entrant for this thread.
+        // Each destructor unregisters its task, which puts the rest in
+        // address order: the order is taken from a snapshot, and a task a
+        // destructor already deleted is skipped. The mutex is re-entrant
+        // for this thread.
+        CTask* snapshot[kMaxTasks];
+        const uint32_t count = mCount;
+        std::copy(mTasks, mTasks + count, snapshot);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (std::find(mTasks, mTasks + mCount, snapshot[i]) != mTasks + mCount) delete snapshot[i];
+        }
         while (mCount != 0) delete mTasks[0];
     }
     CNamedMutex::destroy(mLock);
@@ -41,18 +59,29 @@ bool CTaskMgr::add(CTask* task) {
     return true;
 }
 
+bool CTaskMgr::post(CTask* task) {
+    if (task == nullptr) return false;
+    CScopedLock lock(mLock);
+    if (std::find(mTasks, mTasks + mCount, task) != mTasks + mCount) return true;
+    return add(task);
+}
+
 void CTaskMgr::remove(CTask* task) {
     CScopedLock lock(mLock);
+    // The registered entries are kept in address order from here on, so
+    // that equal priorities run in that order after a removal.
     CTask** end = mTasks + mCount;
-    CTask** found = std::find(mTasks, end, task);
-    if (found == end) return;
-    // Closing the gap keeps the order of the others.
+    if (std::find(mTasks, end, task) == end) return;  // not registered: nothing changes
+    std::sort(mTasks, end, std::less<CTask*>());
+    CTask** found = std::lower_bound(mTasks, end, task, std::less<CTask*>());
+    if (found == end || *found != task) return;
     std::copy(found + 1, end, found);
     mTasks[--mCount] = nullptr;
 }
 
 void CTaskMgr::update() {
     CScopedLock lock(mLock);
+    mUpdateThread.store(platform::os::GetCurrentThreadId(), std::memory_order_relaxed);
     sortByPriority();
     // Tasks added or deleted during the calls change the array, not the
     // snapshot; no allocation per frame.

@@ -4,6 +4,7 @@
 // when it is constructed and unregisters when it is destroyed; it usually
 // ends by deleting itself at the end of its last update.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/memory/heap.h"
@@ -15,7 +16,11 @@ inline constexpr uint16_t kTaskDefaultPriority = 0x8000;
 
 class CTask : public CZeroFillNew {
 public:
-    CTask();  // registers with g_TaskMgr before the derived constructor runs
+    // Made on the thread that runs the updates, the task registers with
+    // g_TaskMgr here: nothing can call it before its constructors are done.
+    // Made on another thread it stays unregistered until its maker hands
+    // the fully built task over with CTaskMgr::post.
+    CTask();
     virtual ~CTask();
     CTask(const CTask&) = delete;
     CTask& operator=(const CTask&) = delete;
@@ -38,14 +43,25 @@ public:
     // Called by the task constructor. False (and an assertion) when the
     // manager is full: the task then stays unregistered.
     bool add(CTask* task);
+    // Registers a fully built task from any thread, unless it already is.
+    // True when the task is registered: the manager's updates then own it
+    // and the caller must not touch it again. False when the manager is
+    // full: the task stays the caller's.
+    bool post(CTask* task);
     // Called by the task destructor; an unregistered task changes nothing.
+    // Leaves the registered tasks in ascending address order.
     void remove(CTask* task);
-    // Runs every registered task once, higher priority first and equal
-    // priorities in the order they were added. The mutex is held throughout:
+    // Runs every registered task once, higher priority first; equal
+    // priorities run in address order for those present at the last
+    // removal, then those added since in the order they were added. Runs on
+    // the thread that made the manager or last ran an update (the main
+    // thread). The mutex is held throughout:
     // a task may add tasks (they first run in the next update) and delete
     // itself, but must not delete a task that is still to run.
     void update();
     bool contains(const CTask* task);
+    // True on the thread that runs the updates.
+    bool onUpdateThread() const;
 
 private:
     void sortByPriority();
@@ -53,6 +69,7 @@ private:
     CTask* mTasks[kMaxTasks];
     uint32_t mCount;
     CNamedMutex* mLock;
+    std::atomic<uint64_t> mUpdateThread;
 };
 
 }  // namespace Zant::Core

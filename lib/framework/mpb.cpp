@@ -285,7 +285,10 @@ int32_t LoadMpb(const char* fileName, CMpbDrawPtr* out, bool asynchronous) {
     if (!handle) return -1;
     if (!handle->readAll(File::kFileModeAsync, true)) return -1;
     CTsk_MpbLoader* task = new CTsk_MpbLoader(handle, out);
-    return task ? 0 : -1;
+    if (!task) return -1;
+    if (g_TaskMgr && g_TaskMgr->post(task)) return 0;
+    delete task;  // nothing would ever complete it
+    return -1;
 }
 
 CTsk_MpbLoader::CTsk_MpbLoader(File::CFileHandlePtr file, CMpbDrawPtr* target)

@@ -294,7 +294,13 @@ gpu::Result CGraMgrWin::recreateDevice(uint32_t width, uint32_t height, bool /*f
     for (ContextArray* array : contextPool) releaseContextArray(array);
     contextPool.clear();
     Renderer::ReleaseRasterizerStates();
+    // Every reference the manager holds on the old device goes here, the
+    // second context and the multithread lock too: a try that fails on the
+    // way keeps nothing of the old device, with its GL context and its
+    // compiling thread, alive until a later one succeeds.
     ReleaseGpu(immediateContext);
+    ReleaseGpu(immediateContext2);
+    ReleaseGpu(multithread);
     ReleaseGpu(swapChain);
     ReleaseGpu(device);
 
@@ -309,7 +315,6 @@ gpu::Result CGraMgrWin::recreateDevice(uint32_t width, uint32_t height, bool /*f
         ShowGraWarning("ERROR_CODE:%x\n PROCESS_NUMBER:401\n Failed to create the OpenGL 4.5 device.", result);
         return result;
     }
-    ReleaseGpu(immediateContext2);
     device->getImmediateContext(&immediateContext2);
     takeMultithread();
     result = testBuffer();

@@ -448,8 +448,10 @@ void CGraTex::destroyDeferred() {
         }
         // Outside the manager's lock: the task manager's update holds its
         // own lock while a task takes the manager's.
+        // Posted once whole (the release may come from any thread); after
+        // that the task manager owns it.
         auto* task = new CTask_DelayPushEmpty(this, CTask_DelayPushEmpty::kFrames);
-        if (task && g_TaskMgr && g_TaskMgr->contains(task)) return;
+        if (task && g_TaskMgr && g_TaskMgr->post(task)) return;
         // No task manager to count the frames: the release cannot wait.
         delete task;
     }

@@ -15,6 +15,7 @@
 #include "gra/gra_tex.h"
 #include "gra/gra_vertex_format.h"
 #include "lumet/lumet_mgr.h"
+#include "lumet/package.h"
 #include "lumet/resource.h"
 #include "lumet/transform.h"
 
@@ -90,12 +91,13 @@ void CLumetEfctPlayer::destroyUnits() {
 
 void CLumetEfctPlayer::reset() {
     if (g_QuitRequested.load()) return;
-    mResource = nullptr;
     mPackageId = 0;
     mLoopMode = 0;
     mState = 0;
     mTime = 0.0f;
     destroyUnits();
+    mResource = nullptr;
+    mHolder.reset();
     mReady.store(0);
     mRateScale = mTimeScale = 1.0f;
     mAngle = mPrevAngle = 0.0f;
@@ -120,6 +122,7 @@ void CLumetEfctPlayer::start(int32_t packageId, CLumetResEfct* resource) {
     mPackageId = packageId;
     mResource = resource;
     if (resource == nullptr) return;
+    if (resource->mPackage != nullptr) mHolder = resource->mPackage->acquireResource(resource);
     const int32_t count = resource->emitterCount();
     mUnits.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) mUnits[static_cast<size_t>(i)].record = resource->record(i);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/memory/engine_allocator.h"
 #include "core/memory/heap.h"
@@ -33,6 +34,7 @@ class CFreeListThreadSafeWithTLS;
 namespace Zant::Lumet {
 
 class CLumetResEfct;
+class CResourceHolder;
 struct LumetSpawnEntry;
 
 // Emitter record fields (byte offsets within the 896-byte record).
@@ -127,6 +129,10 @@ public:
     float mDepthValue;
     int32_t mPackageId;
     CLumetResEfct* mResource;
+    // Keeps the resource and its package's data, which the units' records
+    // point into, while the emitter uses them: an unload or a reload of the
+    // id does not free them under live particles.
+    std::shared_ptr<CResourceHolder> mHolder;
     uint32_t mLoopMode;
     int32_t mState;  // 0 idle, 1 playing, 2 stopping, 3 paused
     uint8_t mVisible;

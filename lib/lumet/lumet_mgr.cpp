@@ -351,29 +351,10 @@ CLumetMgr::~CLumetMgr() {
     mPlayers.destroy();
 }
 
-void CLumetMgr::forgetPackage(CLumetPackage* package) {
-    // Players of the package hold holders of its resources: they go before
-    // the resources do, and the players keep playing nothing.
-    Zant::Core::CSpinLockGuard guard(mPlayers.lock);
-    for (int32_t i = 0; i < mPlayers.slotCount; ++i) {
-        CLumetPlayer& player = mPlayers.slots[i];
-        if (player.mAnimation != nullptr && player.mAnimation->mPackage == package) {
-            player.mHolder.reset();
-            player.mAnimation = nullptr;
-            player.mEntry = nullptr;
-        }
-    }
-    for (int32_t i = 0; i < mEmitters.slotCount; ++i) {
-        CLumetEfctPlayer& emitter = mEmitters.slots[i];
-        if (emitter.mResource != nullptr && emitter.mResource->mPackage == package) emitter.mResource = nullptr;
-    }
-}
-
 void CLumetMgr::dropEntry(PackageEntry* entry) {
-    if (entry->package != nullptr) {
-        forgetPackage(entry->package);
-        delete entry->package;
-    }
+    // Players and emitters that still use the package's resources keep it
+    // through their holders; it goes with the last of them.
+    if (entry->package != nullptr) entry->package->release();
     entry->package = nullptr;
     if (entry->fileHandle != nullptr) static_cast<Zant::File::CFileHandle*>(entry->fileHandle)->release();
     entry->fileHandle = nullptr;
@@ -393,7 +374,7 @@ bool CLumetMgr::insertPackageImage(int32_t id, const uint8_t* image, uint64_t si
         old = entry;
         entry = PackageEntry{package, nullptr};
     }
-    // A package already under the id is destroyed rather than leaked.
+    // A package already under the id goes once nothing uses it.
     dropEntry(&old);
     return true;
 }
@@ -413,7 +394,7 @@ bool CLumetMgr::insertPackage(int32_t id, Zant::File::CFileHandle* file, uint8_t
         old = entry;
         entry = PackageEntry{package, file};
     }
-    // A package already under the id is destroyed rather than leaked.
+    // A package already under the id goes once nothing uses it.
     dropEntry(&old);
     return true;
 }
@@ -462,9 +443,11 @@ public:
 void LumetPackageReadDone(void* user) {
     auto* record = static_cast<LumetPackageLoadRecord*>(user);
     if (record->file->error() >= 0 && record->file->data() != nullptr && g_TaskMgr != nullptr) {
+        // Made on this worker, the task is handed to the main thread only
+        // once it is whole; from then on the main thread owns it.
         auto* task = new CTask_LoadCb(record);
         if (task != nullptr) {
-            if (g_TaskMgr->contains(task)) return;
+            if (g_TaskMgr->post(task)) return;
             task->record = nullptr;  // not registered: it never runs
             delete task;
         }

@@ -152,7 +152,6 @@ private:
         void* fileHandle = nullptr;  // the file the package was read from, one reference
     };
     void dropEntry(PackageEntry* entry);
-    void forgetPackage(CLumetPackage* package);
     CLumetPackage* lookup(int32_t id);
 
     struct Worker;

@@ -2,6 +2,7 @@
 // An effect package: every resource of one package file, indexed by id, and
 // the holder map through which resources stay acquired while in use.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -42,6 +43,15 @@ public:
     // keeps its own reference to the handle. Null on success, else why the
     // package was refused (a failed or short read among the reasons).
     const char* loadFile(Zant::File::CFileHandle* file, bool preloadEmitters);
+
+    // A package lives while the manager's map or any resource holder refers
+    // to it: unloading or replacing its id drops the map's reference, and
+    // the last reference destroys it. It starts with the map's reference.
+    void addRef() { mRefs.fetch_add(1, std::memory_order_relaxed); }
+    void release() {
+        if (mRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+    int32_t refCount() const { return mRefs.load(std::memory_order_relaxed); }
 
     std::shared_ptr<CResourceHolder> acquireResource(CLumetResBase* resource);
     void update();
@@ -95,6 +105,7 @@ private:
         mHolders;
     Zant::Core::CNamedMutex mMutex;
     bool mMutexFailed = false;
+    std::atomic<int32_t> mRefs{1};
 };
 
 }  // namespace Zant::Lumet

@@ -208,7 +208,9 @@ CLumetResTex* CreateLumetTexture(CLumetPackage* package, const LumetEntryInfo& e
     return new CLumetResTex(package, entry, image, imageSize);
 }
 
-CResourceHolder::CResourceHolder(CLumetPackage* package, CLumetResBase* resource) : mResource(resource) {
+CResourceHolder::CResourceHolder(CLumetPackage* package, CLumetResBase* resource)
+    : mPackage(package), mResource(resource) {
+    package->addRef();
     if (t_AcquireStack == nullptr) t_AcquireStack = new Zant::Core::CEngineVector<CLumetResBase*>();
     t_AcquireStack->push_back(resource);
     resource->acquire();
@@ -247,6 +249,10 @@ CResourceHolder::~CResourceHolder() {
     if (mResource != nullptr) mResource->release();
     mResource = nullptr;
     mDependencies.clear();
+    // Last: an unloaded package goes with its last holder.
+    CLumetPackage* package = mPackage;
+    mPackage = nullptr;
+    if (package != nullptr) package->release();
 }
 
 void CResourceHolder::releaseThreadStack() {

@@ -236,6 +236,8 @@ CLumetResBase* CreateLumetResource(CLumetPackage* package, const uint8_t* data, 
 CLumetResTex* CreateLumetTexture(CLumetPackage* package, const LumetEntryInfo& entry, const uint8_t* image,
                                  uint64_t imageSize);
 
+// Keeps a resource acquired, with the resources it names, and its package
+// alive, while any player or emitter uses it.
 class CResourceHolder {
 public:
     CResourceHolder(CLumetPackage* package, CLumetResBase* resource);
@@ -249,6 +251,7 @@ public:
     static void releaseThreadStack();
 
 private:
+    CLumetPackage* mPackage;  // one reference: the resource's data stays
     CLumetResBase* mResource;
     Zant::Core::CEngineVector<std::shared_ptr<CResourceHolder>> mDependencies;
 };

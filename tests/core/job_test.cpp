@@ -521,6 +521,50 @@ TEST(FunctionJob, WithDeleteIsDeletedByThePoolAndReleasesItsFunction) {
     unsubmitted.wait();  // no event: returns at once
 }
 
+// On an exhausted heap a function job is either refused (null from new) or
+// made whole: its function object lives in the job's own slot, so a job
+// that was made runs the function it was given.
+void FunctionJobsOnAnExhaustedHeap() {
+    struct Captured {
+        uint64_t words[5];
+    };
+    const Captured captured{{1, 2, 3, 4, 5}};
+    uint64_t sum = 0;
+    CJobWorker pool(0, "JobExhausted");  // runs each job inside submit
+    // Slots left over in the lists' chunks are made with what the heap has.
+    delete new CFunctionJob([] {});
+    delete new CFunctionJobWithDelete([] {});
+    for (size_t size = kMemSmallBlockThreshold * 64; size > 0; size /= 2) {
+        MemUseMainHeap(size > kMemSmallBlockThreshold);
+        while (MemAlloc(size) != nullptr) {
+        }
+    }
+    MemUseMainHeap(false);
+    int refused = 0;
+    for (int i = 0; i < 1000; ++i) {
+        auto* job = new CFunctionJob([captured, &sum] {
+            for (uint64_t word : captured.words) sum += word;
+        });
+        auto* deleted = new CFunctionJobWithDelete([captured, &sum] { sum += captured.words[4]; });
+        if (job == nullptr) ++refused;
+        if (deleted == nullptr) ++refused;
+        if (job) {
+            pool.submit(job);
+            job->wait();
+        }
+        if (deleted) pool.submit(deleted);
+        // Held on purpose, so that the lists must grow and be refused.
+    }
+    if (refused == 0) std::_Exit(2);
+    if (sum == 0 || sum % 5 != 0) std::_Exit(3);
+    std::_Exit(0);
+}
+
+TEST(FunctionJobDeathTest, OnAnExhaustedHeapAJobIsRefusedOrMadeWhole) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FunctionJobsOnAnExhaustedHeap(), testing::ExitedWithCode(0), "");
+}
+
 TEST(FunctionJobDeathTest, EmptyFunctionOnAWorkerEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures/wait.h"
+
 using Zant::Core::CTask;
 using Zant::Core::CTaskMgr;
 using Zant::Core::kTaskDefaultPriority;
@@ -93,19 +95,36 @@ TEST_F(TaskMgrTest, OrderIsStableBeyondThirtyTwoTasks) {
     EXPECT_EQ(runFrame(), order);
 }
 
-TEST_F(TaskMgrTest, RemovalAndAdditionKeepTheOrderOfTheOthers) {
+TEST_F(TaskMgrTest, AfterARemovalEqualPrioritiesRunInAddressOrderThenTheOnesAddedSince) {
     std::vector<LogTask*> tasks;
     for (int i = 0; i < 40; ++i) tasks.push_back(new LogTask(i, &log));
+    // Allocation order is not address order: made in reverse address order
+    // the tasks would run backwards after the removal.
+    std::vector<LogTask*> held;
+    for (int i = 0; i < 6; ++i) held.push_back(new LogTask(100 + i, &log));
+    std::reverse(held.begin(), held.end());
+    for (LogTask* task : held) {
+        g_TaskMgr->remove(task);
+        g_TaskMgr->add(task);
+    }
     runFrame();
     delete tasks[0];
     delete tasks[17];
     delete tasks[39];
+    auto* high = new LogTask(41, &log, 0x9000);
     new LogTask(40, &log);
-    std::vector<int> expected = Range(1, 16);
-    const std::vector<int> rest = Range(18, 21);
-    expected.insert(expected.end(), rest.begin(), rest.end());
+
+    std::vector<LogTask*> present;
+    for (int i = 1; i < 39; ++i) {
+        if (i != 17) present.push_back(tasks[i]);
+    }
+    present.insert(present.end(), held.begin(), held.end());
+    std::sort(present.begin(), present.end(), std::less<LogTask*>());
+    std::vector<int> expected = {high->mId};
+    for (LogTask* task : present) expected.push_back(task->mId);
     expected.push_back(40);
     EXPECT_EQ(runFrame(), expected);
+    EXPECT_EQ(runFrame(), expected) << "the order holds until the next change";
 }
 
 // --- Changes during an update ----------------------------------------------------
@@ -113,12 +132,13 @@ TEST_F(TaskMgrTest, RemovalAndAdditionKeepTheOrderOfTheOthers) {
 TEST_F(TaskMgrTest, SelfDeletingTasksDoNotDisturbTheOthers) {
     auto deleteSelf = [](LogTask* self) { delete self; };
     new LogTask(0, &log, kTaskDefaultPriority, deleteSelf);
-    new LogTask(1, &log);
+    LogTask* one = new LogTask(1, &log);
     new LogTask(2, &log, kTaskDefaultPriority, deleteSelf);
     new LogTask(3, &log, kTaskDefaultPriority, deleteSelf);
-    new LogTask(4, &log);
+    LogTask* four = new LogTask(4, &log);
     EXPECT_EQ(runFrame(), (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(runFrame(), (std::vector<int>{1, 4}));
+    // The removals left the survivors in address order.
+    EXPECT_EQ(runFrame(), std::less<LogTask*>()(one, four) ? (std::vector<int>{1, 4}) : (std::vector<int>{4, 1}));
 }
 
 TEST_F(TaskMgrTest, TaskAddedDuringAnUpdateRunsFromTheNextOne) {
@@ -209,4 +229,55 @@ TEST_F(TaskMgrTest, RegistrationsFromOtherThreadsWaitForTheUpdate) {
     std::vector<int> calls = runFrame();
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(calls, (std::vector<int>{0, 1}));
+}
+
+// A task made on another thread runs only once it is whole: its maker posts
+// it after construction, and from then on the main thread owns it. Each task
+// checks on its update that its derived part was built and deletes itself.
+TEST_F(TaskMgrTest, TasksMadeOnOtherThreadsRunOnlyWhenWholeAndOnce) {
+    struct BuiltTask : CTask {
+        explicit BuiltTask(std::atomic<int>* runs) : mRuns(runs), mText("built") {
+            // A slow derived constructor widens the window a half-built
+            // registration would leave open.
+            for (int i = 0; i < 200; ++i) mText += static_cast<char>('a' + i % 26);
+        }
+        void update() override {
+            EXPECT_EQ(mText.compare(0, 5, "built"), 0);
+            mRuns->fetch_add(1);
+            delete this;
+        }
+        std::atomic<int>* mRuns;
+        std::string mText;
+    };
+    constexpr int kPerWorker = 2000;
+    std::atomic<int> runs{0};
+    std::atomic<int> made{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 2; ++w) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < kPerWorker; ++i) {
+                auto* task = new BuiltTask(&runs);
+                EXPECT_FALSE(g_TaskMgr->contains(task)) << "not registered before it is posted";
+                ASSERT_TRUE(g_TaskMgr->post(task));
+                made.fetch_add(1);
+            }
+        });
+    }
+    // The main thread keeps updating while the workers make tasks.
+    EXPECT_TRUE(fixtures::WaitUntil(
+        [&] {
+            g_TaskMgr->update();
+            return runs.load() == 2 * kPerWorker;
+        },
+        fixtures::kWaitLimit, std::chrono::milliseconds(0)));
+    for (auto& worker : workers) worker.join();
+    EXPECT_EQ(made.load(), 2 * kPerWorker);
+    EXPECT_EQ(runs.load(), 2 * kPerWorker);
+    EXPECT_TRUE(runFrame().empty());
+}
+
+TEST_F(TaskMgrTest, PostingARegisteredTaskChangesNothing) {
+    LogTask* task = new LogTask(0, &log);
+    EXPECT_TRUE(g_TaskMgr->post(task));
+    EXPECT_EQ(runFrame(), (std::vector<int>{0}));
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts the game, lets its game main run for a few seconds, closes its window
-# and checks from the frame trace that the loop ran at 60 frames per second,
-# every frame drawn, until the window was closed; then that the game shut
-# down in order with exit code 0.
+# and checks from the frame trace what holds on any machine, however loaded:
+# frames are drawn, the present paces them (never faster than the display's
+# 60 a second), every pass is drawn, and the game shuts down in order with
+# exit code 0. How close the rate comes to 60 and how long the loop may stall
+# are measured by bench_pacing, not here.
 set -uo pipefail
 game=$1
 xclose=$2
@@ -16,8 +18,7 @@ if ! "$xclose" --wait "$title" 20; then
   fail "the game window did not appear"
   exit 1
 fi
-# The trace writes a line every 60 frames: wait for the loop to settle, then
-# measure over four seconds.
+# The trace writes a line every 60 passes and one when the loop ends.
 wait_for "$log" "frames: 60 passes" || fail "no frame was traced"
 sleep 4.5
 "$xclose" "$title" 5 || fail "could not close the game window"
@@ -28,28 +29,21 @@ check_shutdown "frame rate" "$log"
 # "frames: <passes> passes, <drawn> drawn at <microseconds> us"
 lines=$(sed -n 's/^frames: \([0-9]*\) passes, \([0-9]*\) drawn at \([0-9]*\) us$/\1 \2 \3/p' "$log")
 count=$(echo "$lines" | grep -c .)
-if [ "$count" -lt 5 ]; then
-  fail "only $count frame trace lines"
+if [ "$count" -lt 2 ]; then
+  fail "only $count frame trace lines: expected the periodic ones and the last"
 else
-  # From the first line a second into the run to the last periodic line (the
-  # final line comes when the loop ends).
-  read -r rate gap undrawn < <(echo "$lines" | awk '
+  # From the first periodic line to the line the loop's end writes.
+  read -r rate passes undrawn < <(echo "$lines" | awk '
     { passes[NR] = $1; drawn[NR] = $2; at[NR] = $3 }
     END {
-      first = 0
-      for (i = 1; i < NR; i++) if (at[i] >= 1000000) { first = i; break }
-      last = NR - 1
-      gap = 0
-      for (i = first + 1; i <= NR; i++) if (at[i] - at[i - 1] > gap) gap = at[i] - at[i - 1]
-      rate = (last > first && first > 0) ? (passes[last] - passes[first]) * 1e6 / (at[last] - at[first]) : 0
-      printf "%.1f %d %d\n", rate, gap, passes[NR] - drawn[NR]
+      rate = at[NR] > at[1] ? (passes[NR] - passes[1]) * 1e6 / (at[NR] - at[1]) : 0
+      printf "%.1f %d %d\n", rate, passes[NR], passes[NR] - drawn[NR]
     }')
-  echo "frame rate: $rate per second over the run; longest gap between trace lines: $gap us"
-  # Paced by the present: never above 60, and not far below it even on a
-  # loaded machine.
-  awk -v r="$rate" 'BEGIN { exit !(r >= 45 && r <= 61.5) }' || fail "frame rate $rate, expected about 60"
-  # 60 frames take a second: no stall on the way to the close.
-  [ "$gap" -lt 2000000 ] || fail "the loop stalled for $gap us"
+  echo "frame rate: $rate per second over the run, $passes passes"
+  [ "$passes" -gt 60 ] || fail "the loop ended after $passes passes"
+  # Paced by the present: never above the display's rate (a loaded machine
+  # only ever makes it slower).
+  awk -v r="$rate" 'BEGIN { exit !(r > 0 && r <= 61.5) }' || fail "frame rate $rate, above the display's 60"
   # No frame skipping is allowed before the game allows it.
   [ "$undrawn" -eq 0 ] || fail "$undrawn frames were not drawn"
 fi

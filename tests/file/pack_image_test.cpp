@@ -142,9 +142,12 @@ TEST(PackNameHash, FoldsTheLowerCasedNameOverEightSeededBytes) {
     uint64_t expected = 0;
     for (int i = 7; i >= 0; --i) expected = expected << 8 | h[i];
     EXPECT_EQ(Zant::File::PackNameHash("Ab"), expected);
-    for (const char* name : {"", "sound/bgm01.bin", "a-name-longer-than-eight-bytes/and/more"}) {
-        EXPECT_EQ(Zant::File::PackNameHash(name), fixtures::FullFsNameHash(name)) << name;
-    }
+    // "abcdefghiJ": length 10; bytes 9 and 10 fold over h[0] and h[1] again.
+    const uint8_t g[8] = {0x54 ^ 10 ^ 'a' ^ 'i', 0xA3 ^ 10 ^ 'b' ^ 'j', 0x8A ^ 10 ^ 'c', 0x2B ^ 10 ^ 'd',
+                          0x36 ^ 10 ^ 'e',       0x70 ^ 10 ^ 'f',       0xDE ^ 10 ^ 'g', 0xEF ^ 10 ^ 'h'};
+    expected = 0;
+    for (int i = 7; i >= 0; --i) expected = expected << 8 | g[i];
+    EXPECT_EQ(Zant::File::PackNameHash("abcdefghiJ"), expected);
 }
 
 TEST_F(PackImageTest, LongNamesAreCutAt39CharactersOnlyInPsFsImages) {

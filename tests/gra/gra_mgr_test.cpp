@@ -318,7 +318,41 @@ TEST_F(GraphicsTest, DeviceLossRecreatesTheDeviceAndRebuildsResourcesInOrder) {
     const Presented frame = readPresented();
     ASSERT_EQ(frame.width, 1280u);
     EXPECT_EQ(frame.at(10, 10), kBlue);
-    EXPECT_EQ(g_GraMgr->getScratchVertexBuffer(100) != nullptr, true);
+    gpu::Buffer* scratch = g_GraMgr->getScratchVertexBuffer(100);
+    EXPECT_NE(scratch, nullptr);
+    if (scratch) scratch->release();  // a new reference: the device would outlive the graphics
+    TermGra();
+    EXPECT_EQ(gpu::DebugLiveDeviceCount(), 0u) << "a device outlived the graphics";
+}
+
+// Each loss, and each failed try on the way, lets go of the device it
+// replaces: once the graphics end no device is left, with no GL context and
+// no compiling thread of one.
+TEST_F(GraphicsTest, EveryDeviceOfALossAndItsRetriesGoesWithTheGraphics) {
+    ASSERT_TRUE(startGraphics());
+    settle();
+    EXPECT_EQ(gpu::DebugLiveDeviceCount(), 1u);
+    // One loss, then a loss whose first re-creation fails after the device
+    // was made (its swap chain is refused) and is tried again.
+    g_GraMgr->device->debugForceDeviceLoss();
+    g_GraMgr->present();
+    EXPECT_FALSE(g_GraMgr->deviceLost.load());
+    EXPECT_EQ(gpu::DebugLiveDeviceCount(), 1u) << "the lost device went at its re-creation";
+    gpu::DebugInjectFailure(gpu::FailurePoint::CreateSwapChain, gpu::kFail, 1);
+    g_GraMgr->device->debugForceDeviceLoss();
+    g_GraMgr->present();
+    EXPECT_FALSE(g_GraMgr->deviceLost.load());
+    EXPECT_EQ(gpu::DebugLiveDeviceCount(), 1u) << "the failed try's device went at the next try";
+    // A device that cannot be made again: the tries end the program, and
+    // the shut-down leaves no device behind.
+    TakeShownBoxes();
+    gpu::DebugInjectFailure(gpu::FailurePoint::CreateDevice, gpu::kFail, -1);
+    g_GraMgr->device->debugForceDeviceLoss();
+    g_GraMgr->present();
+    EXPECT_TRUE(g_QuitRequested.load());
+    TermGra();
+    EXPECT_EQ(g_GraMgr, nullptr);
+    EXPECT_EQ(gpu::DebugLiveDeviceCount(), 0u);
 }
 
 TEST_F(GraphicsTest, DeviceRecreationMovesToANewAdapterAfterBoundedRetries) {

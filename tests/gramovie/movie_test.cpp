@@ -15,6 +15,7 @@
 #include "gramovie/movie.h"
 #include "gramovie/movie_output.h"
 #include "platform/movie/movie.h"
+#include "tests/fixtures/environment.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/movie_writer.h"
 #include "tests/fixtures/wait.h"
@@ -113,6 +114,8 @@ TEST(MovieContentTypeTest, FollowsTheLastThreeCharactersExactly) {
 // The player without a graphics device: states, sound, ends.
 class MoviePlayerTest : public testing::Test {
 protected:
+    fixtures::ScopedTestAudio mTestAudio;
+
     void SetUp() override {
         InitMovie();
         ASSERT_NE(g_GraMovie, nullptr);
@@ -238,6 +241,8 @@ TEST_F(MoviePlayerTest, PlayingAgainAfterTheEndReplacesTheSession) {
 // The player in the game window, under the graphics manager's present.
 class MovieWindowTest : public gra_test::GraphicsTest {
 protected:
+    fixtures::ScopedTestAudio mTestAudio;
+
     void SetUp() override {
         GraphicsTest::SetUp();
         if (IsSkipped()) return;

@@ -15,6 +15,7 @@
 #include "lumet/frame_block.h"
 #include "lumet/hit_shape.h"
 #include "lumet/lumet_shaders.h"
+#include "lumet/package.h"
 #include "lumet/player.h"
 #include "lumet/resource.h"
 #include "platform/gpu/gpu.h"
@@ -104,10 +105,12 @@ protected:
         return {all[at], all[at + 1], all[at + 2], all[at + 3]};
     }
 
+public:
     Zant::Gra::Renderer::CGraRenderTarget* target = nullptr;
     CLumetPlayer* player = nullptr;
     CLumetMgr* savedMgr = nullptr;
     std::vector<uint8_t> bytes;
+    using LumetGpuTest::mgr;
 };
 
 TEST_F(LumetDrawGpu, MaskAndCopyPassesGiveTheExpectedPixelsAtChosenFrames) {
@@ -176,11 +179,10 @@ TEST_F(LumetDrawGpu, EmitterStagesAgreeWithTheirTables) {
     }
 }
 
-// An emitter on a node: one textured particle a frame, each where the node
-// was when it spawned; the node moves from the right half to the left.
-TEST_F(LumetDrawGpu, EmitterParticlesAreDrawnWithTheirTexture) {
-    savedMgr = g_LumetMgr;
-    g_LumetMgr = mgr;
+// The package of the emitter tests under id 1 and a player of its animation
+// "fx": an emitter on a node, one textured particle a frame, each where the
+// node was when it spawned; the node moves from the right half to the left.
+void LoadEmitterPackageAndPlay(LumetDrawGpu* test) {
     const uint16_t tag = static_cast<uint16_t>(g_GraMgr->getShaderModel() / 10);
     auto build = [&](int32_t textureIndex) {
         fixtures::LumetAnimationDesc a;
@@ -210,9 +212,10 @@ TEST_F(LumetDrawGpu, EmitterParticlesAreDrawnWithTheirTexture) {
         desc.textures = {Texture("red", 0, 0, 255)};
         return fixtures::WriteLumetPackage(desc);
     };
+    CLumetMgr* mgr = test->mgr;
     // The texture's resource index, from a first build.
-    bytes = build(0);
-    ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 0));
+    test->bytes = build(0);
+    ASSERT_TRUE(mgr->insertPackageImage(1, test->bytes.data(), test->bytes.size(), false, 0));
     int32_t textureIndex = -1;
     for (int32_t i = 0; i < 8 && textureIndex < 0; ++i) {
         CLumetResBase* r = mgr->getResource(1, i);
@@ -221,12 +224,19 @@ TEST_F(LumetDrawGpu, EmitterParticlesAreDrawnWithTheirTexture) {
     ASSERT_GE(textureIndex, 0);
     ReleaseLumetEfctShaders();
     mgr->unloadPackage(1);
-    bytes = build(textureIndex);
-    ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 0));
+    test->bytes = build(textureIndex);
+    ASSERT_TRUE(mgr->insertPackageImage(1, test->bytes.data(), test->bytes.size(), false, 0));
     ASSERT_NE(LumetEfctShader(1, 16), nullptr);
-    player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(player->play(1, false, true));
+    test->player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
+    ASSERT_NE(test->player, nullptr);
+    ASSERT_TRUE(test->player->play(1, false, true));
+}
+
+TEST_F(LumetDrawGpu, EmitterParticlesAreDrawnWithTheirTexture) {
+    savedMgr = g_LumetMgr;
+    g_LumetMgr = mgr;
+    LoadEmitterPackageAndPlay(this);
+    if (HasFatalFailure()) return;
 
     using Bgra = std::vector<uint8_t>;
     const Bgra red = {0, 0, 255, 255}, black = {0, 0, 0, 255};
@@ -240,6 +250,45 @@ TEST_F(LumetDrawGpu, EmitterParticlesAreDrawnWithTheirTexture) {
     EXPECT_EQ(Pixel(all, 12, 8), red);  // the first particle stays where it spawned
     EXPECT_EQ(Pixel(all, 3, 8), red);
     EXPECT_EQ(Pixel(all, 3, 14), black);
+}
+
+// Unloading the package, or loading its id again, while its emitter has live
+// particles: the emitter's holder keeps the resource and the package data its
+// units point into, so the frames after it draw from memory that is still
+// the package's. The old package goes with its last holder.
+TEST_F(LumetDrawGpu, EmittersWithLiveParticlesDrawOnAfterAnUnloadOrAReload) {
+    savedMgr = g_LumetMgr;
+    g_LumetMgr = mgr;
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "reloaded" : "unloaded");
+        LoadEmitterPackageAndPlay(this);
+        if (HasFatalFailure()) return;
+        frameAt(0.0f);
+        frameAt(1.0f);
+        ASSERT_EQ(player->mAttached.size(), 1u);
+        CLumetEfctPlayer* emitter = player->mAttached.begin()->second.emitter;
+        ASSERT_GT(emitter->particleCount(), 0);
+        CLumetPackage* old = mgr->findPackage(1);
+        ASSERT_NE(old, nullptr);
+        if (reload) {
+            ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 0));
+            EXPECT_NE(mgr->findPackage(1), old);
+        } else {
+            mgr->unloadPackage(1);
+            EXPECT_FALSE(mgr->isPackageLoaded(1));
+        }
+        EXPECT_GT(old->refCount(), 0) << "held by the player and its emitter";
+        EXPECT_EQ(emitter->mResource->mPackage, old);
+        for (int frame = 2; frame < 6; ++frame) {
+            frameAt(static_cast<float>(frame));
+            EXPECT_GT(emitter->particleCount(), 0);
+        }
+        CLumetPlayer::release(player);
+        player = nullptr;
+        mgr->returnFinishedEmitters();
+        ReleaseLumetEfctShaders();
+        mgr->unloadPackage(1);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "core/system_frame.h"
 #include "lumet/lumet.h"
 #include "lumet/lumet_mgr.h"
+#include "lumet/package.h"
+#include "lumet/efct_player.h"
 #include "lumet/player.h"
 #include "tests/fixtures/lumet_writer.h"
 
@@ -156,27 +158,42 @@ TEST_P(LumetMgrTest, LastReleaseResetsToDefaultsAndDropsTheHolder) {
     CLumetPlayer::release(nullptr);
 }
 
-TEST_P(LumetMgrTest, UnloadingAPackageInUseLeavesItsPlayersWithoutResource) {
+// Players and emitters keep what they use through their holders: the id is
+// unloaded (or loaded again) at once, the old package lives on until the
+// last holder of its resources goes. Drawing after it is covered by the
+// device tests.
+TEST_P(LumetMgrTest, AnUnloadedOrReplacedPackageLivesUntilItsLastHolderGoes) {
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "unloaded");
+        ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 1));
+        CLumetPackage* old = mgr->findPackage(1);
+        CLumetPlayer* player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
+        CLumetEfctPlayer* emitter = mgr->createEmitter(1, MakeLumetResourceId("emit"));
+        ASSERT_NE(player->mAnimation, nullptr);
+        ASSERT_NE(emitter->mResource, nullptr);
+        ASSERT_TRUE(emitter->mHolder);
+        if (replace) {
+            ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 1));
+            EXPECT_NE(mgr->findPackage(1), old);
+        } else {
+            mgr->unloadPackage(1);
+            EXPECT_FALSE(mgr->isPackageLoaded(1));
+        }
+        EXPECT_EQ(player->mAnimation->mPackage, old);
+        EXPECT_EQ(emitter->mResource->mPackage, old);
+        EXPECT_TRUE(player->play(1, false, true)) << "the player goes on with its animation";
+        std::weak_ptr<CResourceHolder> playerHolder = player->mHolder;
+        CLumetPlayer::release(player);
+        CLumetEfctPlayer::release(emitter);
+        EXPECT_TRUE(playerHolder.expired());
+        mgr->unloadPackage(1);
+    }
+    // The manager's end with a player still holding an unloaded package's
+    // resources is clean too.
     ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 1));
-    CLumetPlayer* player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
-    CLumetEfctPlayer* emitter = mgr->createEmitter(1, MakeLumetResourceId("emit"));
-    ASSERT_NE(player->mAnimation, nullptr);
-    ASSERT_NE(emitter->mResource, nullptr);
+    CLumetPlayer* kept = mgr->createPlayer(1, MakeLumetResourceId("fx"));
+    ASSERT_TRUE(kept->mHolder);
     mgr->unloadPackage(1);
-    EXPECT_EQ(player->mAnimation, nullptr);
-    EXPECT_FALSE(player->mHolder);
-    EXPECT_EQ(emitter->mResource, nullptr);
-    EXPECT_FALSE(player->play(1, false, true));
-    CLumetPlayer::release(player);
-    CLumetEfctPlayer::release(emitter);
-    // A package replaced under its id goes the same way, and the manager's
-    // end with a player still holding resources is clean too.
-    ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 1));
-    player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
-    ASSERT_TRUE(mgr->insertPackageImage(1, bytes.data(), bytes.size(), false, 1));
-    EXPECT_EQ(player->mAnimation, nullptr);
-    player = mgr->createPlayer(1, MakeLumetResourceId("fx"));
-    EXPECT_TRUE(player->mHolder);
 }
 
 TEST_P(LumetMgrTest, MissingPackageOrAnimationGivesAPlayerWithoutResource) {

@@ -12,6 +12,7 @@
 #include "sound/snd_mgr.h"
 #include "sound/sound.h"
 #include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/environment.h"
 #include "tests/fixtures/sound_writer.h"
 
 namespace soundtest {
@@ -64,6 +65,8 @@ struct Sounds {
 
 class SoundTest : public filetest::FileSystemTest {
 protected:
+    fixtures::ScopedTestAudio mTestAudio;
+
     void TearDown() override {
         TermSound();
         platform::audio::SetInstalledRuntimes(platform::audio::kRuntimeAll);

@@ -8,7 +8,6 @@ namespace {
 
 stcTrophyStore g_Store{};
 stcClassSetSource g_ClassSource{};
-int32_t g_HeldValue = -1;
 
 void StoreUnlock(int32_t key) {
     if (g_Store.mUnlock) g_Store.mUnlock(key);
@@ -137,9 +136,6 @@ void gCheckMoneyTrophy(int64_t money) {
     if (money > 99'999'999) gUnlockTrophy(49);
 }
 
-void gSetHeldValue(int32_t value) { g_HeldValue = value; }
-int32_t gGetHeldValue() { return g_HeldValue; }
-void gClearHeldValue(int32_t) { g_HeldValue = -1; }
 int32_t gMusicStub(int32_t) { return 1; }
 
 void gReturnToOpeningTask(int32_t) { ChangeTask(TASK_OPENING); }

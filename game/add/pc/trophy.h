@@ -82,10 +82,8 @@ void gCheckTrophy44(uint8_t value);     // 12 or more
 void gCheckTrophy47(int16_t field);     // equals 300
 void gCheckMoneyTrophy(int64_t money);  // more than 99,999,999
 
-// The music selection's held value (-1 when cleared) and its stub.
-void gSetHeldValue(int32_t value);
-int32_t gGetHeldValue();
-void gClearHeldValue(int32_t ignored);
+// The music selection's stub. Its held value (gSetHeldValue, gGetHeldValue,
+// gClearHeldValue) is kept with the sound queues, whose reset clears it.
 int32_t gMusicStub(int32_t ignored);
 
 // Task entry of TASK_RETURN_TO_OPENING: asks for TASK_OPENING on every call.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "core/sync.h"
 #include "core/system_frame.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/settings/configmanager.h"
@@ -26,10 +27,14 @@ constexpr int32_t kCountdownStart = 30;
 constexpr int32_t kCountdownSlots = 16;
 
 stcViewportRect g_CurrentViewport{};
+// The pending record, its flags and its number are written (window thread)
+// and copied (main thread) under the lock. Each change takes the next
+// number; the main thread clears the pending flag only when no change came
+// in while it applied the one it copied.
+constinit Zant::Core::CSpinLock g_PendingLock;
 stcViewportRect g_PendingViewport{};
 stcClientSize g_ClientSize{};
-// Set with release once the pending record is written in full; the main
-// thread reads the record only after seeing it with acquire.
+uint32_t g_PendingSequence = 0;
 std::atomic<uint8_t> g_ViewportPending{0};
 std::atomic<uint8_t> g_UpdateMouseAndWindow{0};
 std::atomic<uint8_t> g_ClearSplitSize{0};
@@ -111,8 +116,12 @@ bool IsMinimised() { return g_WinTargetSystem && g_WinTargetSystem->showState ==
 int32_t HandleSize(win::WindowHandle window, uintptr_t wParam) {
     const int32_t handled = gOnWindowResize(window, wParam);
     if (handled == 1 && g_ConfigManager && g_ConfigManager->mTrackWindowSize) {
-        g_ConfigManager->mSetResolution(g_PendingViewport.mRight - g_PendingViewport.mLeft,
-                                        g_PendingViewport.mBottom - g_PendingViewport.mTop);
+        stcViewportRect pending;
+        {
+            Zant::Core::CSpinLockGuard guard(g_PendingLock);
+            pending = g_PendingViewport;
+        }
+        g_ConfigManager->mSetResolution(pending.mRight - pending.mLeft, pending.mBottom - pending.mTop);
     }
     return handled;
 }
@@ -201,11 +210,15 @@ stcViewportRect gComputeViewport(int32_t w, int32_t h) {
 }
 
 void gSetViewportForClient(int32_t width, int32_t height, uint8_t updateMouseAndWindow, uint8_t clearSplitSize) {
-    g_PendingViewport = gComputeViewport(width, height);
-    g_ClientSize = {width, height};
-    if (updateMouseAndWindow) g_UpdateMouseAndWindow.store(1);
-    if (clearSplitSize) g_ClearSplitSize.store(1);
-    g_ViewportPending.store(1, std::memory_order_release);
+    {
+        Zant::Core::CSpinLockGuard guard(g_PendingLock);
+        g_PendingViewport = gComputeViewport(width, height);
+        g_ClientSize = {width, height};
+        if (updateMouseAndWindow) g_UpdateMouseAndWindow.store(1);
+        if (clearSplitSize) g_ClearSplitSize.store(1);
+        ++g_PendingSequence;
+        g_ViewportPending.store(1, std::memory_order_release);
+    }
     if (tovGetRenderer() && g_WinTargetSystem) {
         g_PostedChanges.fetch_add(2);
         win::PostMessage(g_WinTargetSystem->hWnd, kMsgWindowChanged, 0, 0);
@@ -242,18 +255,31 @@ void gApplyPendingViewport() {
     // A close in progress keeps the window as it is: resizing it would wait
     // on the window thread, which may be waiting on this one.
     if (g_Closing.load()) return;
-    g_CurrentViewport = g_PendingViewport;
+    stcClientSize clientSize;
+    uint32_t sequence;
+    bool clearSplitSize;
+    bool updateMouseAndWindow;
+    {
+        Zant::Core::CSpinLockGuard guard(g_PendingLock);
+        g_CurrentViewport = g_PendingViewport;
+        clientSize = g_ClientSize;
+        sequence = g_PendingSequence;
+        clearSplitSize = g_ClearSplitSize.exchange(0) != 0;
+        updateMouseAndWindow = g_UpdateMouseAndWindow.exchange(0) != 0;
+    }
     const bool splitSize = gGetOption(3) == 1;
-    if (g_ClearSplitSize.exchange(0) && g_WinTargetSystem) g_WinTargetSystem->fixedBufferSize = false;
-    if (g_UpdateMouseAndWindow.exchange(0)) {
+    if (clearSplitSize && g_WinTargetSystem) g_WinTargetSystem->fixedBufferSize = false;
+    if (updateMouseAndWindow) {
         const stcViewportRect& v = g_CurrentViewport;
         if (g_PcMouse) g_PcMouse->mSetViewport(v.mLeft, v.mTop, v.mRight - v.mLeft, v.mBottom - v.mTop);
         if (g_WinTargetSystem && g_WinTargetSystem->hWnd)
-            g_WinTargetSystem->setWindowSize(static_cast<uint32_t>(g_ClientSize.mWidth),
-                                             static_cast<uint32_t>(g_ClientSize.mHeight));
+            g_WinTargetSystem->setWindowSize(static_cast<uint32_t>(clientSize.mWidth),
+                                             static_cast<uint32_t>(clientSize.mHeight));
     }
     if (g_WinTargetSystem) g_WinTargetSystem->fixedBufferSize = splitSize;
-    g_ViewportPending.store(0, std::memory_order_release);
+    // A change written meanwhile stays pending for the next frame end.
+    Zant::Core::CSpinLockGuard guard(g_PendingLock);
+    if (g_PendingSequence == sequence) g_ViewportPending.store(0, std::memory_order_release);
 }
 
 CWinTargetSystem::EWinWmdCallbackReturn gWindowMessageHook(void*, win::WindowHandle window, uint32_t message,
@@ -313,7 +339,10 @@ void gApplyWindowMode() {
 void gSetExclusiveFullScreenAllowed(uint8_t allowed) { g_ExclusiveFullScreenAllowed = allowed; }
 
 stcViewportRect gGetViewport() { return g_CurrentViewport; }
-stcClientSize gGetClientSize() { return g_ClientSize; }
+stcClientSize gGetClientSize() {
+    Zant::Core::CSpinLockGuard guard(g_PendingLock);
+    return g_ClientSize;
+}
 bool gIsWindowChangePending() { return g_PostedChanges.load() != 0 || g_ViewportPending.load() != 0; }
 
 int32_t gExitDialogLanguageFor(uint32_t localeId) {
@@ -349,8 +378,11 @@ void gServiceSystemSaveRequest() {
 
 void gResetWindowHookState() {
     g_CurrentViewport = {};
-    g_PendingViewport = {};
-    g_ClientSize = {};
+    {
+        Zant::Core::CSpinLockGuard guard(g_PendingLock);
+        g_PendingViewport = {};
+        g_ClientSize = {};
+    }
     g_ViewportPending.store(0);
     g_UpdateMouseAndWindow.store(0);
     g_ClearSplitSize.store(0);

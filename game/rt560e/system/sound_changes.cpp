@@ -124,4 +124,13 @@ void gResetSoundQueues() {
     g_BgmChange.mFramesLeft = 0;
     g_BgmChange.mPending = 0;
     for (stcDelayedSe& entry : g_DelayedSe) entry = {-1, 0};
+    gClearHeldValue(0);
 }
+
+namespace {
+int32_t g_HeldValue = -1;
+}  // namespace
+
+void gSetHeldValue(int32_t value) { g_HeldValue = value; }
+int32_t gGetHeldValue() { return g_HeldValue; }
+void gClearHeldValue(int32_t) { g_HeldValue = -1; }

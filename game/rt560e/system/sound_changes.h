@@ -49,5 +49,11 @@ int32_t gPlaySeRate(int32_t number, int32_t rate);
 // step); answers the entry taken, -1 when all 16 wait and it is dropped.
 int32_t gPlaySeDelayed(int32_t number, int32_t frames);
 void gUpdateDelayedSe();
-// Clears the scheduled change and frees every delayed effect.
+// Clears the scheduled change, frees every delayed effect and clears the
+// held trophy value.
 void gResetSoundQueues();
+
+// The held value of the music selection's trophy (-1 when cleared).
+void gSetHeldValue(int32_t value);
+int32_t gGetHeldValue();
+void gClearHeldValue(int32_t ignored);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/memory/async_memory.h"
+
 #include "game/rt560e/system/text_2d.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 
@@ -67,6 +69,14 @@ bool stcTxfFile::mCreateTexture() {
         mState = -1;
     }
     mCurrent = g_Ops->mCreate(mBuffer, mKind, mName, 1, mBufferSize);
+    // The texture keeps its own copy: the buffer is freed on the memory
+    // thread, so that this thread does not wait for the free.
+    if (mBufferOwned && g_AsyncMemory) {
+        g_AsyncMemory->queueFree(mBuffer, true);
+        mBuffer = nullptr;
+        mBufferOwned = 0;
+        mBufferSize = 0;
+    }
     mDropBuffer();
     return mCurrent != nullptr;
 }

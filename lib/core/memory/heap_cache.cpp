@@ -78,6 +78,7 @@ void GiveBackThreadCaches(void*) {
         CSpinLockGuard guard(g_TableLock);
         for (uint32_t column = 0; column < kHeapCacheColumns; ++column) {
             CHeapThreadCache& cache = g_HeapThreadCaches[row][column];
+            CHeapCacheHold hold(&cache);
             const Column& owner = g_Columns[column];
             if (owner.space && cache.serial.load(std::memory_order_relaxed) == owner.serial) {
                 HeapCacheFlush(cache, owner.space);
@@ -185,6 +186,34 @@ void HeapCacheOverflow(CHeapThreadCache& cache, CMspace* space, void* block, siz
     space->freeChain(chain);
     Push(cache, bin, block);
     AddBytes(cache, static_cast<int64_t>(chunkSize));
+}
+
+void CHeapThreadCache::hold() {
+    while (!tryHold()) {
+        while (busy.load(std::memory_order_relaxed) != 0) platform::os::SwitchToThread();
+    }
+}
+
+bool HeapCacheReclaimAll(uint32_t column, uint64_t serial, CMspace* space) {
+    if (column >= kHeapCacheColumns || space == nullptr) return false;
+    bool reclaimed = false;
+    for (uint32_t row = 0; row < kHeapCacheRows; ++row) {
+        CHeapThreadCache& cache = g_HeapThreadCaches[row][column];
+        if (cache.serial.load(std::memory_order_relaxed) != serial ||
+            cache.cachedBytes.load(std::memory_order_relaxed) == 0) {
+            continue;
+        }
+        CHeapCacheHold hold(&cache);
+        // Looked at again under the hold: its thread may have adopted the
+        // cache for another heap or emptied it meanwhile.
+        if (cache.serial.load(std::memory_order_relaxed) != serial ||
+            cache.cachedBytes.load(std::memory_order_relaxed) == 0) {
+            continue;
+        }
+        HeapCacheFlush(cache, space);
+        reclaimed = true;
+    }
+    return reclaimed;
 }
 
 void HeapCacheFlush(CHeapThreadCache& cache, CMspace* space) {

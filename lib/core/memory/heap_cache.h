@@ -7,9 +7,9 @@
 // lock. A bin holds a bounded number of blocks and a thread's cache of one
 // heap a bounded number of bytes; past either, blocks go back to the mspace
 // in batches under one lock hold. An empty bin is refilled a few blocks at a
-// time. A request that the mspace cannot satisfy first gives the calling
-// thread's cached blocks of that heap back and tries once more. A thread's
-// caches go back when the thread ends.
+// time. A request that the mspace cannot satisfy takes back the cached
+// blocks of that heap from every thread, its own first, and tries once
+// more. A thread's caches go back when the thread ends.
 //
 // Blocks in caches count as not in use in the heap statistics, so a heap's
 // bytes in use are what the program holds, as without the caches.
@@ -68,11 +68,19 @@ struct CHeapCacheBin {
     uint32_t count = 0;
 };
 
-// One thread's cache of one heap. Only its thread touches the bins; the
-// statistics read the serial and the byte count from other threads.
+// One thread's cache of one heap. Its thread works on the bins while it
+// holds `busy`, which is otherwise free; a thread whose request failed takes
+// it to give the blocks back. The statistics read the serial and the byte
+// count from other threads.
 struct alignas(64) CHeapThreadCache {
+    std::atomic<uint32_t> busy{0};
     std::atomic<uint64_t> serial{0};       // the heap the blocks belong to; 0 or another: empty
     std::atomic<uint64_t> cachedBytes{0};  // chunk bytes of the blocks held
+
+    // The owner's fast paths: false when another thread holds the cache.
+    bool tryHold() { return busy.exchange(1, std::memory_order_acquire) == 0; }
+    void hold();  // waits for it
+    void letGo() { busy.store(0, std::memory_order_release); }
     CHeapCacheBin bins[kHeapCacheBinCount] = {};
 
     // Marks a block as cached in its second 8 bytes, so that freeing it
@@ -115,6 +123,25 @@ void* HeapCacheRefill(CHeapThreadCache& cache, CMspace* space, size_t size);
 void HeapCacheOverflow(CHeapThreadCache& cache, CMspace* space, void* block, size_t chunkSize);
 // Gives all the blocks of the cache back to the mspace.
 void HeapCacheFlush(CHeapThreadCache& cache, CMspace* space);
+// Gives the blocks every thread caches for the heap of the column back to
+// its mspace; true when any came back. The caller holds no cache.
+bool HeapCacheReclaimAll(uint32_t column, uint64_t serial, CMspace* space);
+
+// Holds a cache for a scope (null: none).
+class CHeapCacheHold {
+public:
+    explicit CHeapCacheHold(CHeapThreadCache* cache) : mCache(cache) {
+        if (mCache) mCache->hold();
+    }
+    ~CHeapCacheHold() {
+        if (mCache) mCache->letGo();
+    }
+    CHeapCacheHold(const CHeapCacheHold&) = delete;
+    CHeapCacheHold& operator=(const CHeapCacheHold&) = delete;
+
+private:
+    CHeapThreadCache* mCache;
+};
 // Makes the cache the heap's, dropping what another heap left in it.
 void HeapCacheAdopt(CHeapThreadCache& cache, uint64_t serial);
 

@@ -41,22 +41,28 @@ CHeapThreadCache* CHeapPair::cacheFor(Heap& heap) {
     if (!kHeapCachesBuilt || heap.column == kNoHeapCacheColumn) return nullptr;
     CHeapThreadCache* cache = HeapThreadCache(heap.column);
     if (!cache && t_HeapThread.row == 0 && TakeHeapCacheRow()) cache = HeapThreadCache(heap.column);
-    if (cache && cache->serial.load(std::memory_order_relaxed) != heap.serial) HeapCacheAdopt(*cache, heap.serial);
+    if (cache && cache->serial.load(std::memory_order_relaxed) != heap.serial) {
+        CHeapCacheHold hold(cache);
+        HeapCacheAdopt(*cache, heap.serial);
+    }
     return cache;
 }
 
 // An empty bin, a thread without a cache yet, or a request past the cached
-// sizes. A request the mspace cannot satisfy gives the thread's cached blocks
-// of the heap back first and tries again: together they may make room.
+// sizes. A request the mspace cannot satisfy takes back the blocks every
+// thread caches for the heap and tries again: together they may make room.
+// A request fails only when the heap cannot meet it.
 void* CHeapPair::allocSlow(Heap& heap, size_t size) {
     if (!heap.space) return nullptr;
     CHeapThreadCache* cache = cacheFor(heap);
-    if (cache && size <= kHeapCacheRequestLimit) return HeapCacheRefill(*cache, heap.space, size);
-    void* block = heap.space->malloc(size);
-    if (!block && cache && cache->cachedBytes.load(std::memory_order_relaxed) != 0) {
-        HeapCacheFlush(*cache, heap.space);
+    void* block = nullptr;
+    if (cache && size <= kHeapCacheRequestLimit) {
+        CHeapCacheHold hold(cache);
+        block = HeapCacheRefill(*cache, heap.space, size);
+    } else {
         block = heap.space->malloc(size);
     }
+    if (!block && HeapCacheReclaimAll(heap.column, heap.serial, heap.space)) block = heap.space->malloc(size);
     return block;
 }
 
@@ -66,6 +72,7 @@ void CHeapPair::freeSlow(Heap& heap, void* pointer) {
     const size_t chunkSize = MspaceChunkSizeOf(pointer);
     CHeapThreadCache* cache = chunkSize <= kHeapCacheChunkLimit ? cacheFor(heap) : nullptr;
     if (cache) {
+        CHeapCacheHold hold(cache);
         HeapCacheOverflow(*cache, heap.space, pointer, chunkSize);
     } else {
         heap.space->free(pointer);
@@ -77,11 +84,8 @@ void* CHeapPair::allocAligned(size_t alignment, size_t size) {
     Heap& heap = choose(size);
     if (!heap.space) return nullptr;
     void* block = heap.space->memalign(alignment, size);
-    if (!block) {
-        if (CHeapThreadCache* cache = cacheFor(heap); cache && cache->cachedBytes.load(std::memory_order_relaxed)) {
-            HeapCacheFlush(*cache, heap.space);
-            block = heap.space->memalign(alignment, size);
-        }
+    if (!block && HeapCacheReclaimAll(heap.column, heap.serial, heap.space)) {
+        block = heap.space->memalign(alignment, size);
     }
     return block;
 }
@@ -103,11 +107,8 @@ void* CHeapPair::realloc(void* pointer, size_t size) {
     if (!from || !chosen.space) return nullptr;
     if (from != &chosen) return move(*from, pointer, size);
     void* resized = chosen.space->realloc(pointer, size);
-    if (!resized) {
-        if (CHeapThreadCache* cache = cacheFor(chosen); cache && cache->cachedBytes.load(std::memory_order_relaxed)) {
-            HeapCacheFlush(*cache, chosen.space);
-            resized = chosen.space->realloc(pointer, size);
-        }
+    if (!resized && HeapCacheReclaimAll(chosen.column, chosen.serial, chosen.space)) {
+        resized = chosen.space->realloc(pointer, size);
     }
     return resized;
 }

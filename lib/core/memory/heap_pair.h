@@ -36,7 +36,7 @@ public:
         Heap& heap = choose(size);
         if (kHeapCachesBuilt && size <= kHeapCacheRequestLimit) {
             CHeapThreadCache* cache = HeapThreadCache(heap.column);
-            if (cache && cache->serial.load(std::memory_order_relaxed) == heap.serial) {
+            if (cache && cache->serial.load(std::memory_order_relaxed) == heap.serial && cache->tryHold()) {
                 CHeapCacheBin& bin = cache->bins[HeapCacheBinOfRequest(size)];
                 if (void* block = bin.head) {
                     auto* words = static_cast<uintptr_t*>(block);
@@ -45,8 +45,10 @@ public:
                     --bin.count;
                     const uint64_t bytes = cache->cachedBytes.load(std::memory_order_relaxed);
                     cache->cachedBytes.store(bytes - MspaceChunkSizeFor(size), std::memory_order_relaxed);
+                    cache->letGo();
                     return block;
                 }
+                cache->letGo();
             }
         }
         return allocSlow(heap, size);
@@ -61,7 +63,7 @@ public:
             const size_t chunkSize = MspaceChunkSizeOf(pointer);
             CHeapThreadCache* cache = HeapThreadCache(heap->column);
             if (chunkSize <= kHeapCacheChunkLimit && cache &&
-                cache->serial.load(std::memory_order_relaxed) == heap->serial) {
+                cache->serial.load(std::memory_order_relaxed) == heap->serial && cache->tryHold()) {
                 const uint32_t index = HeapCacheBinOfChunk(chunkSize);
                 CHeapCacheBin& bin = cache->bins[index];
                 const uint64_t bytes = cache->cachedBytes.load(std::memory_order_relaxed) + chunkSize;
@@ -73,8 +75,10 @@ public:
                     bin.head = pointer;
                     ++bin.count;
                     cache->cachedBytes.store(bytes, std::memory_order_relaxed);
+                    cache->letGo();
                     return;
                 }
+                cache->letGo();
             }
         }
         freeSlow(*heap, pointer);

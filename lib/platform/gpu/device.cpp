@@ -87,9 +87,16 @@ UnmaskedWrites::~UnmaskedWrites() {
 
 // ---------------------------------------------------------------- device
 
-DeviceImpl::DeviceImpl(FeatureLevel level) : level_(level) {}
+namespace {
+std::atomic<uint32_t> g_liveDevices{0};
+}  // namespace
+
+uint32_t DebugLiveDeviceCount() { return g_liveDevices.load(); }
+
+DeviceImpl::DeviceImpl(FeatureLevel level) : level_(level) { g_liveDevices.fetch_add(1); }
 
 DeviceImpl::~DeviceImpl() {
+    g_liveDevices.fetch_sub(1);
     destroyPipeline();
     std::vector<Work> dropped;
     {

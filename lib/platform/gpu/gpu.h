@@ -191,12 +191,17 @@ enum class FailurePoint : uint32_t {
     Present,           // the device is lost (reason: the result) as by a driver reset
     CreateBuffer,      // buffers, shaders, input layouts and states
     CreateShader,
+    TextureStorage,    // the GL storage of a texture, as when the driver is out of memory
     Count
 };
 // The next `count` calls at that point fail with `result` (count < 0: every
 // call until cleared). Process-wide; any thread.
 void DebugInjectFailure(FailurePoint point, Result result, int count = 1);
 void DebugClearInjectedFailures();
+
+// Devices alive in the process (made and not yet destroyed), each with its
+// GL context and its thread compiling programs ahead.
+uint32_t DebugLiveDeviceCount();
 
 // Test hooks of textures. While on, BC1, BC2 and BC3 textures realised from
 // then on are decoded on the CPU, as on a GL without the S3TC extension.

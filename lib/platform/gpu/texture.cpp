@@ -116,6 +116,7 @@ void TextureImpl::keepInitialData(const SubresourceData* initialData) {
 
 Result TextureImpl::realise(const SubresourceData* initialData) {
     if (staging()) return kOk;
+    if (const Result injected = InjectedFailure(FailurePoint::TextureStorage); Failed(injected)) return injected;
     cpuBlocks_ = CpuDecodedBlockFormat(desc_.format) && (g_decodeBlocksOnCpu.load() || !S3tcAvailable());
     ForgetGlErrors();
     glCreateTextures(GL_TEXTURE_2D, 1, &name_);
@@ -288,12 +289,9 @@ Result DeviceImpl::createTexture2D(const Texture2DDesc& desc, const SubresourceD
     if (!created) return kOutOfMemory;
     if (created->staging()) {
         created->keepInitialData(initialData);  // the staging texture's own memory
-    } else if (!initialData && (desc.bindFlags & (kBindRenderTarget | kBindDepthStencil))) {
-        // A target holds nothing until it is drawn, cleared or copied into,
-        // and the driver clears new storage: for the screen-sized targets
-        // made at start-up, some used only much later, that costs as much as
-        // a frame. Its storage is made at its first use instead.
     } else if (enterGl()) {
+        // Targets too, contents or not: storage the driver cannot give is
+        // this call's failure, not a target that silently draws nothing.
         if (const Result made = created->realise(initialData); Failed(made)) return made;
     } else {
         created->keepInitialData(initialData);  // realised on the GL thread at its first use

@@ -8,11 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/checked_allocator.h"
 #include "platform/os/file.h"
 #include "platform/os/handle.h"
 
 namespace platform::profile {
 namespace {
+
+using os::CheckedString;
+using os::CheckedVector;
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
@@ -22,8 +26,8 @@ std::string_view WithoutMark(std::string_view text) {
 }
 
 // Lines end at LF; a CR before it belongs to the ending.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+CheckedVector<std::string_view> SplitLines(std::string_view text) {
+    CheckedVector<std::string_view> lines;
     lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -81,16 +85,16 @@ struct ProfileLine {
 // A file as last read: its bytes, split once, and the stamp that tells
 // whether the file still holds them.
 struct CachedProfile {
-    std::string path;  // as the caller wrote it
+    CheckedString path;  // as the caller wrote it
     os::FileStamp stamp;
-    std::string text;
-    std::vector<ProfileLine> lines;
+    CheckedString text;
+    CheckedVector<ProfileLine> lines;
     uint64_t lastUse;
 };
 
-std::vector<ProfileLine> ParseLines(std::string_view text) {
-    const std::vector<std::string_view> lines = SplitLines(WithoutMark(text));
-    std::vector<ProfileLine> parsed;
+CheckedVector<ProfileLine> ParseLines(std::string_view text) {
+    const CheckedVector<std::string_view> lines = SplitLines(WithoutMark(text));
+    CheckedVector<ProfileLine> parsed;
     parsed.reserve(lines.size());
     for (std::string_view line : lines) {
         if (const auto name = SectionOf(line)) {
@@ -131,9 +135,8 @@ public:
                                                                                          : ReadOutcome::kFailed;
             return nullptr;
         }
-        // A folder cannot be opened as a file, and a file too large is not
-        // read: both fail as the read itself would.
-        if (stamp.isDirectory || stamp.size > kMaxProfileSize) {
+        // A folder cannot be opened as a file: it fails as the read would.
+        if (stamp.isDirectory) {
             drop(entry);
             return nullptr;
         }
@@ -185,12 +188,13 @@ private:
         return oldest;
     }
 
+    // Gives the memory back too: a large file's bytes are not kept.
     static void drop(CachedProfile* entry) {
         if (entry == nullptr) return;
         entry->lastUse = 0;
-        entry->path.clear();
-        entry->text.clear();
-        entry->lines.clear();
+        entry->path = CheckedString();
+        entry->text = CheckedString();
+        entry->lines = CheckedVector<ProfileLine>();
     }
 
     // The stamp is taken before the bytes are read, so a change while they
@@ -205,16 +209,25 @@ private:
             return error == os::kErrorFileNotFound || error == os::kErrorPathNotFound ? ReadOutcome::kMissing
                                                                                        : ReadOutcome::kFailed;
         }
-        bool ok = os::GetFileStamp(file, &entry->stamp) && entry->stamp.size <= kMaxProfileSize;
-        if (ok) {
-            entry->text.resize(static_cast<size_t>(entry->stamp.size));
-            size_t got = 0;
-            ok = os::ReadFile(file, entry->text.data(), entry->text.size(), &got);
-            entry->text.resize(ok ? got : 0);
+        // Whatever its size: only the memory at hand bounds it.
+        bool ok = os::GetFileStamp(file, &entry->stamp) && entry->stamp.size <= SIZE_MAX / 2;
+        try {
+            if (ok) {
+                entry->text.resize(static_cast<size_t>(entry->stamp.size));
+                size_t got = 0;
+                ok = os::ReadFile(file, entry->text.data(), entry->text.size(), &got);
+                entry->text.resize(ok ? got : 0);
+            }
+            if (ok) entry->lines = ParseLines(entry->text);
+        } catch (const std::bad_alloc&) {
+            os::CloseFile(file);
+            entry->text = CheckedString();
+            entry->lines = CheckedVector<ProfileLine>();
+            os::SetLastError(os::kErrorNotEnoughMemory);
+            return ReadOutcome::kFailed;
         }
         os::CloseFile(file);
         if (!ok) return ReadOutcome::kFailed;
-        entry->lines = ParseLines(entry->text);
         return ReadOutcome::kRead;
     }
 
@@ -225,7 +238,7 @@ private:
 
 ProfileCache g_cache;
 
-std::optional<std::string> FindValue(const char* section, const char* key, const char* path) {
+std::optional<CheckedString> FindValue(const char* section, const char* key, const char* path) {
     if (section == nullptr || key == nullptr) return std::nullopt;
     std::lock_guard<std::mutex> guard(g_cache.lock());
     ReadOutcome outcome;
@@ -242,7 +255,7 @@ std::optional<std::string> FindValue(const char* section, const char* key, const
             continue;
         }
         if (inSection && line.kind == ProfileLine::Kind::kPair && SameName(line.name, wantedKey)) {
-            return std::string(line.value);
+            return CheckedString(line.value);
         }
     }
     return std::nullopt;
@@ -285,18 +298,29 @@ int32_t ParseInt(std::string_view text) {
 }
 
 // The lines of a section text, separated by CR LF or LF.
-std::vector<std::string> SectionLines(const char* text) {
-    std::vector<std::string> lines;
+CheckedVector<CheckedString> SectionLines(const char* text) {
+    CheckedVector<CheckedString> lines;
     if (text == nullptr) return lines;
     for (std::string_view line : SplitLines(text)) lines.emplace_back(line);
     return lines;
+}
+
+// A lookup that runs out of memory finds nothing: the caller's default
+// stands, and the last error says why.
+std::optional<CheckedString> FindValueOrNothing(const char* section, const char* key, const char* path) {
+    try {
+        return FindValue(section, key, path);
+    } catch (const std::bad_alloc&) {
+        os::SetLastError(os::kErrorNotEnoughMemory);
+        return std::nullopt;
+    }
 }
 
 }  // namespace
 
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                                  uint32_t size, const char* path) {
-    if (const auto value = FindValue(section, key, path)) return CopyOut(*value, buffer, size);
+    if (const auto value = FindValueOrNothing(section, key, path)) return CopyOut(*value, buffer, size);
     // The default loses its trailing blanks, as the Windows call's does.
     std::string_view fallback = defaultValue != nullptr ? defaultValue : "";
     while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
@@ -304,15 +328,13 @@ uint32_t GetPrivateProfileString(const char* section, const char* key, const cha
 }
 
 int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue, const char* path) {
-    const auto value = FindValue(section, key, path);
+    const auto value = FindValueOrNothing(section, key, path);
     return value ? ParseInt(*value) : defaultValue;
 }
 
-bool WritePrivateProfileSection(const char* section, const char* text, const char* path) {
-    if (section == nullptr || Trim(section).empty()) {
-        os::SetLastError(os::kErrorInvalidParameter);
-        return false;
-    }
+namespace {
+
+bool WriteSection(const char* section, const char* text, const char* path) {
     std::lock_guard<std::mutex> guard(g_cache.lock());
     ReadOutcome outcome;
     const CachedProfile* profile = g_cache.acquire(path, &outcome);
@@ -321,8 +343,8 @@ bool WritePrivateProfileSection(const char* section, const char* text, const cha
     const bool marked = body.substr(0, kUtf8Mark.size()) == kUtf8Mark;
     if (marked) body.remove_prefix(kUtf8Mark.size());
 
-    const std::vector<std::string_view> lines = SplitLines(body);
-    const std::vector<std::string> replacement = SectionLines(text);
+    const CheckedVector<std::string_view> lines = SplitLines(body);
+    const CheckedVector<CheckedString> replacement = SectionLines(text);
     const std::string_view wanted = Trim(section);
     // The first section of the name: its header line and the line after its
     // last line.
@@ -338,7 +360,7 @@ bool WritePrivateProfileSection(const char* section, const char* text, const cha
         if (SameName(*name, wanted)) header = i;
     }
 
-    std::string out;
+    CheckedString out;
     if (marked) out += kUtf8Mark;
     auto append = [&out](std::string_view line) {
         out += line;
@@ -346,13 +368,33 @@ bool WritePrivateProfileSection(const char* section, const char* text, const cha
     };
     const size_t keptBefore = header == lines.size() ? lines.size() : header + 1;
     for (size_t i = 0; i < keptBefore; ++i) append(lines[i]);
-    if (header == lines.size()) append("[" + std::string(wanted) + "]");
-    for (const std::string& line : replacement) append(line);
+    if (header == lines.size()) append("[" + CheckedString(wanted) + "]");
+    for (const CheckedString& line : replacement) append(line);
     if (header != lines.size()) {
         for (size_t i = end; i < lines.size(); ++i) append(lines[i]);
     }
     g_cache.forget(path);
     return os::WriteFileReplacing(path, out.data(), out.size());
+}
+
+}  // namespace
+
+bool WritePrivateProfileSection(const char* section, const char* text, const char* path) {
+    if (section == nullptr || Trim(section).empty()) {
+        os::SetLastError(os::kErrorInvalidParameter);
+        return false;
+    }
+    try {
+        return WriteSection(section, text, path);
+    } catch (const std::bad_alloc&) {
+        // What the file held stays as it was.
+        {
+            std::lock_guard<std::mutex> guard(g_cache.lock());
+            g_cache.forget(path);
+        }
+        os::SetLastError(os::kErrorNotEnoughMemory);
+        return false;
+    }
 }
 
 }  // namespace platform::profile

@@ -4,8 +4,10 @@
 // key names matched without regard to case, names and values trimmed of
 // surrounding blanks and a value of one pair of matching quotes; the first
 // section and the first key of a name count. Texts and paths are UTF-8.
-// Files larger than kMaxProfileSize are not read (every lookup then gives its
-// default) and not rewritten. Every call sees the file as it is on disk at
+// Files are read and rewritten whatever their size; one that does not fit in
+// memory fails with the last error kErrorNotEnoughMemory (a lookup then
+// gives its default, a write false and the file stays as it was). Every
+// call sees the file as it is on disk at
 // that moment; the lines of a file unchanged since an earlier call are kept
 // rather than read and split again. Calls from several threads are safe.
 
@@ -13,8 +15,6 @@
 #include <cstdint>
 
 namespace platform::profile {
-
-inline constexpr size_t kMaxProfileSize = 1 << 20;
 
 // Copies the key's value into the buffer, or the default when the file, the
 // section or the key is missing (null stands for an empty default). The text

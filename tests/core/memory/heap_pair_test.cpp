@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -349,6 +350,33 @@ TEST_F(HeapPairTest, AThreadsCachedBlocksGoBackWhenItEnds) {
     large = exhaust(30000);
     EXPECT_EQ(large.size(), fresh);
     freeAll(large);
+}
+
+// The blocks another thread caches count too: the request takes them back
+// while that thread lives on, and the thread goes on using its cache.
+TEST_F(HeapPairTest, AFailingRequestTakesBackOtherLiveThreadsCachedBlocks) {
+    std::vector<void*> large = exhaust(30000);
+    const size_t fresh = large.size();
+    freeAll(large);
+
+    std::atomic<int> stage{0};
+    std::thread other([this, &stage] {
+        freeAll(exhaust(100));
+        stage.store(1);
+        while (stage.load() != 2) std::this_thread::yield();
+        // Its cache keeps working after it was emptied from outside.
+        std::vector<void*> again;
+        for (int i = 0; i < 50; ++i) again.push_back(heaps.alloc(100));
+        for (void* block : again) EXPECT_NE(block, nullptr);
+        freeAll(again);
+    });
+    while (stage.load() != 1) std::this_thread::yield();
+    large = exhaust(30000);
+    EXPECT_EQ(large.size(), fresh) << "every cached block came back for the large requests";
+    freeAll(large);
+    stage.store(2);
+    other.join();
+    EXPECT_EQ(smallNotInUse(), kSmallSize);
 }
 
 #if !defined(ZANT_SANITIZE_ADDRESS)

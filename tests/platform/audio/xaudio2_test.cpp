@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/fixtures/environment.h"
 #include "tests/fixtures/sound_writer.h"
 
 namespace audio = platform::audio;
@@ -42,6 +43,8 @@ struct RuntimeCase {
 
 class RuntimeTest : public testing::TestWithParam<RuntimeCase> {
 protected:
+    fixtures::ScopedTestAudio mTestAudio;
+
     void TearDown() override {
         audio::SetInstalledRuntimes(audio::kRuntimeAll);
         audio::ResetRuntimeAttempts();
@@ -93,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
 // An engine with its mastering voice, released at the end.
 class VoiceTest : public testing::Test {
 protected:
+    fixtures::ScopedTestAudio mTestAudio;
+
     void SetUp() override {
         ASSERT_GE(Zant::Sound::XA29::CreateXAudio2(0, &engine), 0);
         ASSERT_GE(engine->createMasteringVoice(&master), 0);

@@ -54,8 +54,8 @@ TEST_F(GpuWindowTest, ClearedTargetCopiedIntoTheBackBufferReachesTheWindow) {
     EXPECT_EQ(readBack(scene.get()), window);
 }
 
-// A target made without contents gets its storage at its first use, whatever
-// that use is; until drawn into it holds zeros.
+// A target made without contents serves whatever its first use is; until
+// drawn into it holds zeros.
 TEST_F(GpuWindowTest, TargetMadeWithoutContentsServesItsFirstUse) {
     constexpr uint32_t kSide = 4;
     const Bytes blue = Repeat(Bytes{255, 0, 0, 255}, size_t{kSide} * kSide);
@@ -91,6 +91,32 @@ TEST_F(GpuWindowTest, TargetMadeWithoutContentsServesItsFirstUse) {
         ASSERT_TRUE(target) << c.firstUse;
         c.use(context_.get(), target.get(), source.get());
         EXPECT_EQ(readBack(target.get()), c.expected) << c.firstUse;
+    }
+}
+
+// Storage the driver cannot give fails the creation, for targets made
+// without contents too, as for every other texture: no target is handed out
+// that would draw nothing.
+TEST_F(GpuWindowTest, StorageThatCannotBeMadeFailsTheCreation) {
+    struct Case {
+        const char* name;
+        uint32_t bindFlags;
+        Format format;
+    };
+    const Case cases[] = {
+        {"render target", gpu::kBindRenderTarget | gpu::kBindShaderResource, Format::B8G8R8A8_UNORM},
+        {"depth target", gpu::kBindDepthStencil, Format::D24_UNORM_S8_UINT},
+        {"texture", gpu::kBindShaderResource, Format::B8G8R8A8_UNORM},
+    };
+    for (const Case& c : cases) {
+        gpu::DebugInjectFailure(gpu::FailurePoint::TextureStorage, gpu::kOutOfMemory, 1);
+        gpu::Texture2D* texture = nullptr;
+        EXPECT_EQ(device_->createTexture2D(TextureDesc(c.format, 4, 4, c.bindFlags), nullptr, &texture),
+                  gpu::kOutOfMemory)
+            << c.name;
+        EXPECT_EQ(texture, nullptr) << c.name;
+        if (texture) texture->release();
+        gpu::DebugClearInjectedFailures();
     }
 }
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/os/handle.h"
 #include "tests/fixtures/file_fixtures.h"
 
 namespace pp = platform::profile;
@@ -118,13 +121,35 @@ TEST_F(ProfileTest, WritingMakesTheFileAndAppendsAMissingSection) {
     EXPECT_FALSE(pp::WritePrivateProfileSection("", "x=1", path.c_str()));
 }
 
-TEST_F(ProfileTest, AFileTooLargeToReadIsNeitherReadNorReplaced) {
-    std::string text = "[S]\nKey=1\n";
-    text.append(pp::kMaxProfileSize, ';');
+// Settings files of any size are read and rewritten: the other lines stay.
+TEST_F(ProfileTest, LargeFilesAreReadAndRewritten) {
+    std::string filler;
+    for (int i = 0; filler.size() < (3u << 20); ++i) filler += "Line" + std::to_string(i) + "=" + std::string(40, 'x') + "\n";
+    const std::string text = "[S]\nKey=1\n" + filler + "[T]\nLast=7\n";
     write(text);
+    EXPECT_EQ(pp::GetPrivateProfileInt("S", "Key", 5, path.c_str()), 1);
+    EXPECT_EQ(pp::GetPrivateProfileInt("T", "Last", 5, path.c_str()), 7);
+    ASSERT_TRUE(pp::WritePrivateProfileSection("T", "Last=8", path.c_str()));
+    EXPECT_EQ(pp::GetPrivateProfileInt("T", "Last", 5, path.c_str()), 8);
+    EXPECT_EQ(pp::GetPrivateProfileInt("S", "Line1000", 5, path.c_str()), 0) << "the other lines stay";
+    EXPECT_EQ(fixtures::ReadFileBytes(path).size(), text.size() + std::count(text.begin(), text.end(), '\n'))
+        << "each line ends in CR LF once rewritten";
+}
+
+// A file larger than the memory at hand fails with a clear error: lookups
+// give their defaults, a write is refused and leaves the file as it was.
+TEST_F(ProfileTest, AFileLargerThanTheMemoryAtHandFailsClearly) {
+    write("[S]\nKey=1\n");
+    std::filesystem::resize_file(path, uint64_t{3} << 30);  // sparse: no disk is used
+    platform::os::SetLastError(0);
     EXPECT_EQ(pp::GetPrivateProfileInt("S", "Key", 5, path.c_str()), 5);
+    EXPECT_EQ(platform::os::GetLastError(), platform::os::kErrorNotEnoughMemory);
+    platform::os::SetLastError(0);
     EXPECT_FALSE(pp::WritePrivateProfileSection("S", "Key=2", path.c_str()));
-    EXPECT_EQ(fixtures::ReadFileBytes(path).size(), text.size());
+    EXPECT_EQ(platform::os::GetLastError(), platform::os::kErrorNotEnoughMemory);
+    EXPECT_EQ(std::filesystem::file_size(path), uint64_t{3} << 30);
+    std::filesystem::resize_file(path, 10);
+    EXPECT_EQ(pp::GetPrivateProfileInt("S", "Key", 5, path.c_str()), 1) << "read again once it fits";
 }
 
 // Each lookup sees the file as it is on disk at that moment, however the
@@ -160,8 +185,8 @@ TEST_F(ProfileTest, EveryLookupSeesTheFileAsItIsNow) {
              std::filesystem::create_directory(test.path);
          },
          "none"},
-        {"grown past the largest size read",
-         [](ProfileTest& test) { test.write("[S]\nKey=EEEE\n" + std::string(pp::kMaxProfileSize, ';')); }, "none"},
+        {"grown past a megabyte",
+         [](ProfileTest& test) { test.write("[S]\nKey=EEEE\n" + std::string(2u << 20, ';')); }, "EEEE"},
         {"written through the profile writer",
          [](ProfileTest& test) { ASSERT_TRUE(pp::WritePrivateProfileSection("S", "Key=FFFF", test.path.c_str())); },
          "FFFF"},

@@ -7,6 +7,7 @@
 #include "core/byte_order.h"
 #include "core/intrusive_ptr.h"
 #include "game/wrap/tisk/common/tov_file.h"
+#include "core/memory/async_memory.h"
 #include "core/memory/delay_delete.h"
 #include "file/file_handle.h"
 #include "game/wrap/tisk/common/tov_memory.h"
@@ -349,8 +350,28 @@ bool clsTov3DManager::mBuildFromCompressed(const void* file, size_t size, int32_
     return built;
 }
 
+namespace {
+
+// A synchronous load's texture block, once its textures are made: freed on
+// the memory thread, so that the loading thread does not wait for it.
+void FreeTextureBlockLater(uint8_t* block) {
+    if (block == nullptr) return;
+    if (g_AsyncMemory) {
+        g_AsyncMemory->queueFree(block, true);
+    } else {
+        tovMemFree(block);
+    }
+}
+
+}  // namespace
+
 void clsTov3DManager::mFinishLoad(int32_t row) {
     mLoadStates[row] = kTovLoadFinished;
+    if (mSyncLoading) {
+        FreeTextureBlockLater(mFileBuffers[row]);
+        mFileBuffers[row] = nullptr;
+        mFileBufferSizes[row] = 0;
+    }
     mDropLoadBuffers(row);
 }
 
@@ -508,6 +529,11 @@ int32_t clsTov3DManager::mLoadArchiveSync(clsFileBase* reader, const char* name,
     mUnloadRow(row);
     mDropLoadBuffers(row);
     mLoadStates[row] = -1;
+    struct SyncLoading {
+        bool& flag;
+        explicit SyncLoading(bool& f) : flag(f) { flag = true; }
+        ~SyncLoading() { flag = false; }
+    } syncLoading(mSyncLoading);
     for (;;) {
         const int32_t result = mLoadObjectFile(reader, name, row, compressed);
         if (result == 1) return 0;
@@ -550,11 +576,12 @@ bool clsTov3DManager::mLoadFileSync(const char* path, int32_t row) {
                  handle->error() < 0;
     }
     if (!failed) failed = !mSetupRowFromParts(row, header, data, dataSize, textures, blockSize, path, 0);
-    tovMemFree(textures);
     if (failed) {
+        tovMemFree(textures);
         tovMemFree(data);
         return true;
     }
+    FreeTextureBlockLater(textures);
     mRows[row].ownsData = 1;
     mFinishLoad(row);
     return false;

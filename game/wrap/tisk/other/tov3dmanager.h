@@ -170,6 +170,9 @@ private:
     int32_t mPendingCountdown[kTovObfRowCount] = {};
     int32_t mPendingRow[kTovObfRowCount] = {};
     stcObfFile mPendingRows[kTovObfRowCount] = {};
+    // Set while a synchronous load runs: its texture block goes to the
+    // memory thread to be freed once the textures are made.
+    bool mSyncLoading = false;
 };
 
 // Made by the presentation layer's start-up; null outside it.

@@ -182,12 +182,4 @@ TEST_F(TrophyTest, TheFramesCheckStopsOnceTheClassTrophyIsUnlocked) {
     EXPECT_EQ(g_tierUpdates, 1);
 }
 
-TEST_F(TrophyTest, TheHeldValueClearsToMinusOne) {
-    gSetHeldValue(17);
-    EXPECT_EQ(gGetHeldValue(), 17);
-    gClearHeldValue(5);
-    EXPECT_EQ(gGetHeldValue(), -1);
-    EXPECT_EQ(gMusicStub(0), 1);
-}
-
 }  // namespace

@@ -257,6 +257,31 @@ TEST_F(WindowHookTest, AnAppliedViewportReachesTheMouse) {
     g_PcMouse = nullptr;
 }
 
+// The window thread may write a change while the main thread applies the
+// one before: the frame ends that follow apply the last size, never leave
+// the older one standing.
+TEST_F(WindowHookTest, ResizesFromAnotherThreadBetweenFrameEndsEndOnTheLastSize) {
+    for (int trial = 0; trial < 300; ++trial) {
+        const int32_t width = 1280 + (trial % 7) * 160;
+        std::atomic<bool> written{false};
+        std::thread window([&] {
+            gSetViewportForClient(width, width * 9 / 16, 0, 0);
+            gSetViewportForClient(width + 100, 720, 0, 0);
+            written.store(true);
+        });
+        while (!written.load()) gApplyPendingViewport();
+        window.join();
+        for (int frame = 0; frame < 3 && gIsWindowChangePending(); ++frame) gApplyPendingViewport();
+        ASSERT_FALSE(gIsWindowChangePending());
+        const stcViewportRect expected = gComputeViewport(width + 100, 720);
+        const stcViewportRect applied = gGetViewport();
+        ASSERT_EQ(applied.mLeft, expected.mLeft) << "trial " << trial;
+        ASSERT_EQ(applied.mRight, expected.mRight) << "trial " << trial;
+        ASSERT_EQ(applied.mBottom, expected.mBottom) << "trial " << trial;
+        ASSERT_EQ(gGetClientSize().mWidth, width + 100);
+    }
+}
+
 TEST_F(WindowHookTest, ResizesAreIgnoredWithoutAGraphicsDevice) {
     EXPECT_EQ(send(win::kWmSize, win::kSizeRestored), 0);
     EXPECT_FALSE(gIsWindowChangePending());

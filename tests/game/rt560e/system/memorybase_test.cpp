@@ -19,7 +19,14 @@ public:
     char mName[40] = "Blade";
 };
 
+uint64_t SmallHeapBytesNotInUse() {
+    MemStats stats;
+    EXPECT_TRUE(MemSmallHeapStats(&stats));
+    return stats.word[5];
+}
+
 TEST(MemoryBase, DerivedObjectsLiveInTheEngineHeapWithTheHeadersTag) {
+    const uint64_t before = SmallHeapBytesNotInUse();
     clsItemSelect* item = new clsItemRename();
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(MemIsEnginePointer(item));
@@ -29,8 +36,11 @@ TEST(MemoryBase, DerivedObjectsLiveInTheEngineHeapWithTheHeadersTag) {
     EXPECT_EQ(label.line, 11);
     EXPECT_EQ(item->mCursor, 3);
     EXPECT_STREQ(static_cast<clsItemRename*>(item)->mName, "Blade");
+    EXPECT_TRUE(MemIsSmallHeapPointer(item));
+    EXPECT_LT(SmallHeapBytesNotInUse(), before);
     // Deleted through the base: the block returns to the engine heap.
     delete item;
+    EXPECT_EQ(SmallHeapBytesNotInUse(), before);
 }
 
 }  // namespace

@@ -395,7 +395,9 @@ TEST_F(SoundFrontEndTest, SixteenDelayedEffectsWaitAndTheResetFreesThem) {
     for (int32_t i = 0; i < kDelayedSeCount; ++i) EXPECT_EQ(gPlaySeDelayed(20 + i, 10), i);
     EXPECT_EQ(gPlaySeDelayed(7, 1), -1) << "a seventeenth is dropped";
     gScheduleBgmChange(9, 40);
+    gSetHeldValue(17);
     gResetSoundQueues();
+    EXPECT_EQ(gGetHeldValue(), -1) << "the held trophy value is cleared too";
     for (const stcDelayedSe& entry : g_DelayedSe) {
         EXPECT_EQ(entry.mFramesLeft, -1);
         EXPECT_EQ(entry.mNumber, 0);
@@ -416,19 +418,6 @@ TEST_F(SoundFrontEndTest, TheGamesVoiceLanguageReachesThePlayers) {
         EXPECT_EQ(tovSoundIsJapanese(), japanese) << option;
     }
     gSetOption(1, saved);
-}
-
-TEST(SoundStubs, FixedAnswers) {
-    gSoundStubNop();
-    gSoundStubNop2();
-    gSoundStubApplySe(3);
-    EXPECT_EQ(gSoundStubTrue(5), 1);
-    EXPECT_EQ(gSoundStubMinusOne(5), -1);
-    EXPECT_EQ(gSoundStubReady(1, 2), 1);
-    EXPECT_EQ(gSoundStubZero(1, 2), 0);
-    EXPECT_EQ(gSoundStubOne(), 1);
-    EXPECT_EQ(gSoundStubTrue2(1, 2), 1);
-    EXPECT_EQ(gSoundStubStartup(9), 0);
 }
 
 // Screens stop and tune effects whether or not the game sound has started:

@@ -10,6 +10,7 @@
 
 #include "game/rt560e/system/tovtxffile.h"
 #include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/memory_thread.h"
 #include "tests/fixtures/tov_archive_writer.h"
 
 namespace {
@@ -94,6 +95,21 @@ TEST_F(TxfFileTest, TheOldTextureLivesThroughExactlyOneFrame) {
     slot.mReleaseRetired();
     EXPECT_EQ(g_Released.size(), 1u);
     EXPECT_EQ(g_Live, std::vector<clsTovTexture*>{slot.mCurrent});
+}
+
+// Once the texture is made, the slot's buffer is freed on the memory thread,
+// so that the main thread does not wait for the free.
+TEST_F(TxfFileTest, TheBufferIsFreedOnTheMemoryThreadOnceTheTextureIsMade) {
+    fixtures::RecordingMemoryThread memory;
+    slot.mSetState(1);
+    ASSERT_TRUE(slot.mLoad(archive, "bg0001.qbtx", 6));
+    while (slot.mIsLoading()) {
+    }
+    void* buffer = slot.mBuffer;
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_TRUE(slot.mCreateTexture());
+    EXPECT_EQ(slot.mBuffer, nullptr);
+    EXPECT_EQ(memory.freed(), std::vector<void*>{buffer});
 }
 
 TEST_F(TxfFileTest, AskingForTheShownImageDoesNothing) {

@@ -13,6 +13,7 @@
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/lzs_writer.h"
+#include "tests/fixtures/memory_thread.h"
 #include "tests/fixtures/obf_writer.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/game/wrap/tisk/archive_fixture.h"
@@ -169,7 +170,13 @@ TEST_F(ObfLoadTest, ASynchronousLoadDoesEverythingAtOnce) {
     const std::vector<uint8_t> plain = fixtures::WriteObf(ThreeTextureSpec());
     auto pack = open({{"a.obf", plain}, {"b.lzs", Packed(plain)}});
     const int32_t used = g_TexturePool->mGetUsedCount();
-    EXPECT_EQ(manager->mLoadArchiveSync(pack.get(), "a.obf", 0, false), 0);
+    {
+        // The texture block goes to the memory thread once its textures are
+        // made (the packed form's textures come from the decoded image).
+        fixtures::RecordingMemoryThread memory;
+        EXPECT_EQ(manager->mLoadArchiveSync(pack.get(), "a.obf", 0, false), 0);
+        EXPECT_EQ(memory.freed().size(), 1u);
+    }
     EXPECT_EQ(manager->mLoadArchiveSync(pack.get(), "b.lzs", 1, true), 0);
     EXPECT_EQ(g_TexturePool->mGetUsedCount(), used + 6);
     for (int32_t row : {0, 1}) {
@@ -200,7 +207,11 @@ TEST_F(ObfLoadTest, ALooseFileLoadsAtOnceAndABadOneLeavesTheRowEmpty) {
     writeFile("tiny.obf", {1, 2, 3});
     manager->mInit(nullptr, 0);
     const int32_t used = g_TexturePool->mGetUsedCount();
-    ASSERT_FALSE(tovLoadObjectFileSync("model.obf", 3));
+    {
+        fixtures::RecordingMemoryThread memory;
+        ASSERT_FALSE(tovLoadObjectFileSync("model.obf", 3));
+        EXPECT_EQ(memory.freed().size(), 1u) << "the texture block goes to the memory thread";
+    }
     const stcObfFile* row = manager->mGetRow(3);
     EXPECT_EQ(row->textureCount, 3u);
     EXPECT_EQ(row->ownsData, 1);

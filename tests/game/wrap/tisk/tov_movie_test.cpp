@@ -11,6 +11,7 @@
 #include "game/wrap/tisk/other/tov_movie.h"
 #include "gramovie/movie.h"
 #include "gramovie/movie_output.h"
+#include "tests/fixtures/environment.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/movie_writer.h"
 #include "tests/fixtures/wait.h"
@@ -37,6 +38,8 @@ fixtures::MovieSpec SoundOnlyMovie() {
 
 class TovMovieTest : public testing::Test {
 protected:
+    fixtures::ScopedTestAudio mTestAudio;
+
     void SetUp() override {
         InitMovie();
         ASSERT_NE(g_GraMovie, nullptr);

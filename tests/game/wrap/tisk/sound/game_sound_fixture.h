@@ -76,6 +76,8 @@ class GameSoundTest : public soundtest::SoundTest {
 protected:
     void SetUp() override {
         startSound(256, 1024, 8);
+        // Without a sound manager the players below would be made over none.
+        if (HasFatalFailure()) return;
         g_Tables = {};
         g_NowMs = 1000;
         g_Language = 0;
