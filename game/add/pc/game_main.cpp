@@ -292,6 +292,7 @@ void GameViewport(int32_t rect[4]) {
 const stcTovGameHooks kTovGameHooks = [] {
     stcTovGameHooks hooks{};
     hooks.getGameViewport = GameViewport;
+    hooks.placeWindow = gPlaceWindowFromConfig;
     hooks.applyPendingClientSize = gApplyPendingViewport;
     hooks.setAntiAlias = gSetAntiAlias;
     hooks.isAntiAliasOn = gGetAntiAlias;
