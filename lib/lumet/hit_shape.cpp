@@ -5,6 +5,7 @@
 
 #include "core/mtx/mathutl.h"
 #include "core/sync.h"
+#include "framework/gra_util.h"
 #include "lumet/frame_block.h"
 
 namespace Zant::Lumet {
@@ -15,7 +16,11 @@ CLumetHitShape g_Pool[kLumetHitShapePoolSize];
 CLumetHitShape* g_FreeHead = nullptr;
 int32_t g_InUse = 0;
 Zant::Core::CNamedMutex* g_PoolMutex = nullptr;
-LumetDebugLineHook g_LineHook = nullptr;
+using Zant::Framework::GraUtil::GraUtilDrawPoints;
+using Zant::Framework::GraUtil::stcGraUtilVertexVC;
+
+// The renderer has no line strip: both outlines are drawn as line lists.
+constexpr uint8_t kLineList = 1;
 
 }  // namespace
 
@@ -209,16 +214,32 @@ int32_t LumetHitShapeOutline(const CLumetHitShape& shape, int32_t n, float* poin
     return count;
 }
 
-void SetLumetDebugLineHook(LumetDebugLineHook hook) { g_LineHook = hook; }
-
 void DrawLumetHitShape(const CLumetHitShape& shape, uint8_t alpha, int32_t n) {
-    if (g_LineHook == nullptr) return;
-    const int32_t capacity = shape.kind == kLumetHitCircle ? (n > 0 ? 2 * n : 0) : 5;
+    const bool circle = shape.kind == kLumetHitCircle;
+    const int32_t capacity = circle ? (n > 0 ? 2 * n : 0) : 5;
     if (capacity == 0) return;
+    // The outline's points, then the line vertices made of them (a quad's
+    // closed strip becomes its four edges): both in the effect frame memory,
+    // which lasts until the frame's commands have run.
+    const int32_t vertexCapacity = circle ? capacity : 8;
     float* points = static_cast<float*>(LumetFrameAllocA(sizeof(float) * 2 * size_t(capacity), 16));
-    if (points == nullptr) return;
+    auto* vertices =
+        static_cast<stcGraUtilVertexVC*>(LumetFrameAllocA(sizeof(stcGraUtilVertexVC) * size_t(vertexCapacity), 16));
+    if (points == nullptr || vertices == nullptr) return;
     const int32_t count = LumetHitShapeOutline(shape, n, points, capacity);
-    if (count > 0) g_LineHook(points, count, LumetHitShapeColour(shape.group, alpha), shape.kind != kLumetHitCircle);
+    if (count <= 0) return;
+    const uint32_t colour = LumetHitShapeColour(shape.group, alpha);
+    const auto vertex = [&](int32_t i) { return stcGraUtilVertexVC{points[2 * i], points[2 * i + 1], 0.0f, colour}; };
+    int32_t vertexCount = 0;
+    if (circle) {
+        for (int32_t i = 0; i < count; ++i) vertices[vertexCount++] = vertex(i);
+    } else {
+        for (int32_t i = 0; i + 1 < count; ++i) {
+            vertices[vertexCount++] = vertex(i);
+            vertices[vertexCount++] = vertex(i + 1);
+        }
+    }
+    GraUtilDrawPoints(vertices, vertexCount, kLineList, -1);
 }
 
 void DrawLumetHitShapes(const CLumetHitShape* list, uint8_t alpha, int32_t n) {

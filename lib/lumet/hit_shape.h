@@ -65,10 +65,10 @@ bool LumetHitTest(const CLumetHitShape* a, uint8_t ga, const CLumetHitShape* b, 
 // `capacity` points). Returns the number of points.
 uint32_t LumetHitShapeColour(uint8_t group, uint8_t alpha);
 int32_t LumetHitShapeOutline(const CLumetHitShape& shape, int32_t n, float* points, int32_t capacity);
-// Draws through the hook the presentation installs (points, count, colour,
-// true for a line strip, false for separate lines); nothing without one.
-using LumetDebugLineHook = void (*)(const float* points, int32_t count, uint32_t colour, bool strip);
-void SetLumetDebugLineHook(LumetDebugLineHook hook);
+// Draws the outline through the graphics utilities' point drawing, into
+// their renderer while its pass is open (nothing otherwise), at depth 0: a
+// quad's four edges and a circle's spokes, as line lists (the renderer has no
+// line strip). The vertices live in the effect frame memory.
 void DrawLumetHitShape(const CLumetHitShape& shape, uint8_t alpha, int32_t n);
 // Every shape of a list, last to first.
 void DrawLumetHitShapes(const CLumetHitShape* list, uint8_t alpha, int32_t n);

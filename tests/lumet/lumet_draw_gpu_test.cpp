@@ -4,9 +4,11 @@
 // quad drawn from the copy the copy pass made of the scene just before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "framework/gra_util.h"
 #include "gra/gra_frame_allocator.h"
 #include "gra/gra_mgr.h"
 #include "gra/gra_render_target.h"
@@ -289,6 +291,71 @@ TEST_F(LumetDrawGpu, EmittersWithLiveParticlesDrawOnAfterAnUnloadOrAReload) {
         ReleaseLumetEfctShaders();
         mgr->unloadPackage(1);
     }
+}
+
+// The debug outlines of the hit shapes reach the screen through the graphics
+// utilities: a quad's four edges and a circle's spokes, in the colour of
+// their group, and nothing inside.
+TEST_F(LumetDrawGpu, HitShapeOutlinesAreDrawnThroughTheGraphicsUtilities) {
+    ASSERT_EQ(InitGraUtil(), 0);
+    struct UtilitiesDown {
+        ~UtilitiesDown() {
+            g_GraUtilRenderer = nullptr;
+            TermGraUtil();
+        }
+    } down;
+    g_GraUtilRenderer = renderer;
+    // Corners and centres on pixel centres, so each line covers whole pixels.
+    CLumetHitShape quad{};
+    quad.kind = kLumetHitQuad;
+    quad.group = 1;  // green
+    const float corners[8] = {1.5f, 1.5f, 7.5f, 1.5f, 1.5f, 7.5f, 7.5f, 7.5f};
+    std::copy(corners, corners + 8, quad.data);
+    CLumetHitShape circle{};
+    circle.kind = kLumetHitCircle;
+    circle.group = 2;  // blue
+    circle.data[0] = 11.5f;
+    circle.data[1] = 11.5f;
+    circle.data[2] = 6.0f;  // the size: radius 3
+    circle.positionX = -1.0f;  // the place adds position and offset
+    circle.offsetX = 1.0f;
+
+    LumetRefreshFrameBlocks();
+    // A pass over the target in pixel coordinates, y down.
+    Zant::Core::CMatrix44 pixels{};
+    pixels.row[0].x = 2.0f / kSize;
+    pixels.row[1].y = -2.0f / kSize;
+    pixels.row[2].z = 1;
+    pixels.row[3] = {-1, 1, 0, 1};
+    const Zant::Core::CMatrix44 identity = Zant::Core::MatrixIdentity();
+    renderer->setViewMatrix(identity);
+    renderer->setWorldMatrix(identity);
+    renderer->setProjectionMatrix(pixels);
+    renderer->setColorTarget(target, 0);
+    renderer->setViewportToTarget(0, 0);
+    renderer->setClearColor(0xff000000u);
+    renderer->setClearFlags(true, false);
+    renderer->beginPass();
+    DrawLumetHitShape(quad, 255, 4);
+    DrawLumetHitShape(circle, 255, 4);
+    renderer->endPass();
+    renderer->submit();
+    renderer->beginFrame();
+    const std::vector<uint8_t> all = gra_test::ReadTextureBytes(target->texture);
+    ASSERT_EQ(all.size(), kSize * kSize * 4);
+
+    using Bgra = std::vector<uint8_t>;
+    const Bgra green = {0, 255, 0, 255}, blue = {255, 0, 0, 255}, black = {0, 0, 0, 255};
+    const struct {
+        uint32_t x, y;
+        Bgra expected;
+    } probes[] = {
+        {4, 1, green},  {1, 4, green},  {7, 4, green},  {4, 7, green},  // the four edges
+        {4, 4, black},  {3, 3, black},                                  // inside the quad
+        {13, 11, blue}, {11, 13, blue}, {9, 11, blue},  {11, 9, blue},  // the spokes
+        {13, 13, black}, {9, 9, black},                                 // between them
+    };
+    for (const auto& p : probes) EXPECT_EQ(Pixel(all, p.x, p.y), p.expected) << p.x << "," << p.y;
 }
 
 }  // namespace

@@ -54,6 +54,7 @@
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
+#include "game/wrap/tisk/common/tov_code.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -291,6 +292,7 @@ void GameViewport(int32_t rect[4]) {
 const stcTovGameHooks kTovGameHooks = [] {
     stcTovGameHooks hooks{};
     hooks.getGameViewport = GameViewport;
+    hooks.placeWindow = gPlaceWindowFromConfig;
     hooks.applyPendingClientSize = gApplyPendingViewport;
     hooks.setAntiAlias = gSetAntiAlias;
     hooks.isAntiAliasOn = gGetAntiAlias;
@@ -452,9 +454,9 @@ void gGameInit() {
     // The game's start-up switches the present's frame pacing on: the game
     // loop runs at the present's 60 frames per second.
     if (g_GraMgr) g_GraMgr->pacingEnabled = 1;
-    // The conversion table comes with the text encodings; until they are
-    // built there is none to hand over.
-    tovSetCodeTable(nullptr, nullptr);
+    // The text encodings' two code tables: UTF-8 text reaches the text font
+    // through them.
+    tovSetCodeTables(g_TovJisToUnicodeTable, g_TovUnicodeToJisTable);
     gInitSinTable();
     gInitCellIndexTable();
     gInstallDamageNumberDrawing();

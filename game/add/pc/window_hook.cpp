@@ -6,6 +6,7 @@
 #include "core/sync.h"
 #include "core/system_frame.h"
 #include "game/add/pc/pc_mouse.h"
+#include "game/add/settings/anti_alias.h"
 #include "game/add/settings/configmanager.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/task.h"
@@ -17,9 +18,14 @@
 #include "platform/window/window.h"
 
 using Zant::Core::System::CWinTargetSystem;
+using Zant::Core::System::DisplayModeSize;
 namespace win = platform::window;
 
 namespace {
+
+// The style a client rectangle is grown by to the window placed around it:
+// the pop-up and overlapped-window bits.
+constexpr uint32_t kPlacedWindowStyle = win::kWsPopup | win::kWsOverlappedWindow;
 
 constexpr uint32_t kMsgWindowChanged = 0x8100;
 constexpr uintptr_t kVkF4 = 0x73;
@@ -334,6 +340,62 @@ void gApplyWindowMode() {
     if (!g_WinTargetSystem) return;
     g_WinTargetSystem->windowMode = mode;
     g_WinTargetSystem->applyWindowRect();
+}
+
+void gPlaceWindowFromConfig() {
+    clsConfigManager* config = g_ConfigManager;
+    CWinTargetSystem* system = g_WinTargetSystem;
+    if (!config || !system) return;
+    const int32_t x = config->mWindowX, y = config->mWindowY;
+    const int32_t width = config->mWindowWidth, height = config->mWindowHeight;
+
+    // The window whose client area is the configured one, at the configured
+    // place; the system object records the monitor it lies on and takes the
+    // configured resolution as its full-screen one.
+    win::Rect outer{x, y, x + width, y + height};
+    win::AdjustWindowRect(&outer, kPlacedWindowStyle, false);
+    const int32_t outerWidth = outer.right - outer.left, outerHeight = outer.bottom - outer.top;
+    system->updateMonitorFromRect(win::Rect{x, y, x + outerWidth, y + outerHeight});
+    system->requestedWidth = config->mResolutionWidth;
+    system->requestedHeight = config->mResolutionHeight;
+    if (system->hWnd) win::MoveWindow(system->hWnd, x, y, outerWidth, outerHeight, true);
+
+    switch (config->mWindowMode) {
+    case 0:
+        if (config->mMaximized) {
+            if (system->hWnd) win::ShowWindow(system->hWnd, win::kSwMaximize);
+        } else {
+            gSetViewportForClient(width, height, 1, 0);
+        }
+        break;
+    case 1:
+    case 2: {
+        // A resolution the display does not offer gives way to the last mode
+        // it lists.
+        bool offered = false;
+        DisplayModeSize last{};
+        {
+            Zant::Core::CScopedLock lock(system->displayModeLock);
+            for (const DisplayModeSize& mode : system->displayModes) {
+                offered = offered || (int64_t{mode.width} == config->mResolutionWidth &&
+                                      int64_t{mode.height} == config->mResolutionHeight);
+            }
+            if (!system->displayModes.empty()) last = system->displayModes.back();
+        }
+        if (!offered && last.width != 0 && last.height != 0) {
+            config->mResolutionWidth = static_cast<int32_t>(last.width);
+            config->mResolutionHeight = static_cast<int32_t>(last.height);
+            system->requestedWidth = config->mResolutionWidth;
+            system->requestedHeight = config->mResolutionHeight;
+        }
+        gApplyWindowMode();
+        gSetViewportForClient(config->mResolutionWidth, config->mResolutionHeight, 1, 0);
+        break;
+    }
+    default:
+        break;
+    }
+    gSetAntiAlias(config->mAA);
 }
 
 void gSetExclusiveFullScreenAllowed(uint8_t allowed) { g_ExclusiveFullScreenAllowed = allowed; }

@@ -45,6 +45,14 @@ void gSetViewportForClient(int32_t width, int32_t height, uint8_t updateMouseAnd
 void gApplyPendingViewport();
 // Window mode = option 4, full screen becoming borderless unless allowed.
 void gApplyWindowMode();
+// The last steps of the graphics start-up, from the configuration: the
+// window moved to its configured place and client size, the configured
+// resolution as the full-screen one, then by the window mode: windowed, the
+// window maximised or the viewport set for its client; a full-screen mode,
+// the resolution checked against the display's modes (an unknown one gives
+// way to the last mode), the mode applied and the viewport set for the
+// resolution. Then the anti-aliasing setting.
+void gPlaceWindowFromConfig();
 void gSetExclusiveFullScreenAllowed(uint8_t allowed);
 
 stcViewportRect gGetViewport();

@@ -41,9 +41,6 @@ uint8_t g_FastForward = 0;
 uint8_t g_3DAnimationEnabled = 1;
 uint64_t g_TovStartTime = 0;
 
-const void* g_CodeTableBegin = nullptr;
-const void* g_CodeTableEnd = nullptr;
-
 void* Allocate(uint64_t size, uint64_t alignment) { return tovMemAlloc(size, alignment, __FILE__, __LINE__); }
 
 void FreeFrameHeapDescriptors() {
@@ -232,11 +229,6 @@ void tovResetStartTime() { g_TovStartTime = tovGetTimeMicroseconds(); }
 uint64_t tovGetStartTime() { return g_TovStartTime; }
 
 // --- Other state ----------------------------------------------------------------------------------
-
-void tovSetCodeTable(const void* begin, const void* end) {
-    g_CodeTableBegin = begin;
-    g_CodeTableEnd = end;
-}
 
 void tovSet3DAnimationEnabled(uint8_t enabled) { g_3DAnimationEnabled = enabled; }
 bool tovIs3DAnimationEnabled() { return g_3DAnimationEnabled != 0; }

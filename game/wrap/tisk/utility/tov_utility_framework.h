@@ -89,9 +89,6 @@ uint64_t tovGetStartTime();
 
 // --- Other state the game keeps here ------------------------------------------------------
 
-// The 64 KiB character-code conversion table of the text conversions.
-void tovSetCodeTable(const void* begin, const void* end);
-
 // When 0, 3D model motions and UV scrolls do not advance.
 void tovSet3DAnimationEnabled(uint8_t enabled);
 bool tovIs3DAnimationEnabled();

@@ -1,11 +1,9 @@
 // An independent check of the code tables against the system's iconv (the
-// C library's code page 932 and EUC-JIS-2004 converters), when the iconv
-// program is installed: every mapping the tables hold must be the one the
-// rules give, and no code the rules leave unmapped may be mapped. Codes the
-// rules map but the tables do not hold are listed, not failed.
+// C library's code page 932 and JIS X 0213 converters), when the iconv
+// program is installed: the rules applied to what iconv gives name 7,769
+// codes and 7,766 code points, and the tables hold exactly those mappings.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -135,7 +133,13 @@ TEST(CodeTableCheck, TheTablesAgreeWithTheRulesAsTheSystemsIconvGivesThem) {
             uint32_t& entry = expected[Jis(row, cell)];
             if (entry != 0) continue;
             const std::vector<uint32_t>& line = jisx0213Out[size_t((row - 1) * kCells + cell - 1)];
-            if (line.size() == 1 && line[0] >= 0x80 && line[0] < 0x10000 && !Excluded(line[0])) entry = line[0];
+            if (line.size() != 1) continue;
+            // The C library gives the full-width white parentheses for 1-2-54
+            // and 1-2-55; EUC-JIS-2004 maps them to U+2985 and U+2986.
+            uint32_t p = line[0];
+            if (row == 2 && cell == 54) p = 0x2985;
+            if (row == 2 && cell == 55) p = 0x2986;
+            if (p >= 0x80 && p < 0x10000 && !Excluded(p)) entry = p;
         }
     }
     for (uint32_t& entry : expected) {
@@ -149,33 +153,19 @@ TEST(CodeTableCheck, TheTablesAgreeWithTheRulesAsTheSystemsIconvGivesThem) {
         ++mapped;
         inverse.emplace(expected[jis], jis);  // the lowest code stays
     }
-    // The rules name 7,769 codes and 7,766 code points; the C library's
-    // converters give two codes more, so the totals are reported, not checked.
-    EXPECT_EQ(mapped - inverse.size(), 3u) << "three codes share a code point with a lower one";
+    EXPECT_EQ(mapped, 7769u);
+    EXPECT_EQ(inverse.size(), 7766u);
 
     size_t held = 0;
-    std::map<int, int> missingByRow;
     for (uint32_t jis = 0; jis < kTovCodeTableSize; ++jis) {
-        const uint32_t ours = g_TovJisToUnicodeTable[jis];
-        if (ours != 0) {
-            ++held;
-            EXPECT_EQ(ours, expected[jis]) << "JIS 0x" << std::hex << jis;
-        } else if (expected[jis] != 0) {
-            ++missingByRow[int(jis >> 8) - 0x20];
-        }
+        held += g_TovJisToUnicodeTable[jis] != 0;
+        EXPECT_EQ(g_TovJisToUnicodeTable[jis], expected[jis]) << "JIS 0x" << std::hex << jis;
     }
-    for (const auto& [p, jis] : inverse) {
-        const uint16_t ours = g_TovUnicodeToJisTable[p];
-        if (ours != 0) {
-            EXPECT_EQ(ours, jis) << "U+" << std::hex << p;
-        }
+    EXPECT_EQ(held, mapped);
+    for (uint32_t p = 0; p < kTovCodeTableSize; ++p) {
+        const auto found = inverse.find(p);
+        EXPECT_EQ(g_TovUnicodeToJisTable[p], found == inverse.end() ? 0u : found->second) << "U+" << std::hex << p;
     }
-    std::string report;
-    for (const auto& [row, count] : missingByRow) report += " row " + std::to_string(row) + ":" + std::to_string(count);
-    std::printf("iconv and the rules map %zu codes (%zu code points); the tables hold %zu; not held:%s\n", mapped,
-                inverse.size(), held, report.c_str());
-    RecordProperty("held", static_cast<int>(held));
-    RecordProperty("mapped", static_cast<int>(mapped));
 }
 
 }  // namespace

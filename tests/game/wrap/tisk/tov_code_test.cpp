@@ -216,20 +216,20 @@ TEST_F(CodeTest, Utf16Encoding) {
 }
 
 TEST_F(CodeTest, TowardsUtf16AnUnmappedCodeBecomesAZeroUnitAndTheConversionGoesOn) {
-    // 0xB0A2 in EUC-JP is row 16 cell 2, which this table does not map;
-    // 0xA4A2 is hiragana a.
+    // 0xADF0 in EUC-JP is row 13 cell 80, which stays unmapped; 0xA4A2 is
+    // hiragana a.
     char16_t out[8];
-    EXPECT_EQ(tovEucToUtf16(out, sizeof(out), "A\xB0\xA2\xA4\xA2"), 3u);
+    EXPECT_EQ(tovEucToUtf16(out, sizeof(out), "A\xAD\xF0\xA4\xA2"), 3u);
     EXPECT_EQ(out[0], u'A');
     EXPECT_EQ(out[1], 0);
     EXPECT_EQ(out[2], 0x3042);
     EXPECT_EQ(out[3], 0);
     char16_t sjis[8];
-    EXPECT_EQ(tovSjisToUtf16(sjis, sizeof(sjis), "\x88\xA0" "B"), 2u);
+    EXPECT_EQ(tovSjisToUtf16(sjis, sizeof(sjis), "\x87\x90" "B"), 2u);  // row 13 cell 80
     EXPECT_EQ(sjis[1], u'B');
     // Towards UTF-8 it ends the conversion.
     char bytes[8];
-    EXPECT_EQ(tovEucToUtf8(bytes, sizeof(bytes), "A\xB0\xA2\xA4\xA2"), 1u);
+    EXPECT_EQ(tovEucToUtf8(bytes, sizeof(bytes), "A\xAD\xF0\xA4\xA2"), 1u);
 }
 
 TEST_F(CodeTest, OutOfRangeValuesBetweenUtf8AndUtf16AreWrittenAsTheReplacement) {
@@ -271,7 +271,7 @@ TEST_F(CodeTest, SingleLookupsAndSettings) {
     EXPECT_EQ(tovUnicodeToJis(0x3042, 0), 0x2422);
     EXPECT_EQ(tovUnicodeToJis(0xAC00, 0x12345), 0x2345) << "the default is cut to 16 bits";
     EXPECT_EQ(tovJisToUnicode(0x10021, 7), 0x21u);
-    EXPECT_EQ(tovJisToUnicode(0x2F21, 7), 7u);
+    EXPECT_EQ(tovJisToUnicode(0x7521, 7), 7u);  // row 85: unmapped
     EXPECT_EQ(tovSetJisReplacement(5), 0);
     EXPECT_EQ(tovSetJisReplacement(6), 5);
     EXPECT_EQ(tovSetUtf8Replacement(0xFFFD), 0u);
@@ -404,6 +404,79 @@ TEST_F(CodeTest, TheTablesHoldTheNamedMappings) {
     EXPECT_EQ(g_TovUnicodeToJisTable[0], 0);
 }
 
+// The tables measured against the rules that derive them: the single bytes,
+// the kanji of rows 16-84 (all of JIS X 0208's 6,355, rows 47 and 84 ending
+// early), the JIS X 0213 fill of rows 1-15 kept out of the excluded code
+// points, nothing in rows 85-94 or plane 2, and the inverse giving every
+// shared code point to its lowest code.
+TEST_F(CodeTest, TheTablesFollowTheRulesThatDeriveThem) {
+    const auto excluded = [](uint32_t p) {
+        const uint32_t ranges[][2] = {
+            {0x2047, 0x2047}, {0x2051, 0x2051}, {0x23BE, 0x23CC}, {0x23CE, 0x23CE}, {0x24EB, 0x24FE},
+            {0x2616, 0x2617}, {0x2934, 0x2935}, {0x2985, 0x2986}, {0x29BF, 0x29BF}, {0x29FA, 0x29FB},
+            {0x303B, 0x303D}, {0x3095, 0x3096}, {0x309F, 0x30A0}, {0x30FF, 0x30FF}, {0x31F0, 0x31FF},
+            {0x3251, 0x325F}, {0x32B1, 0x32BF}, {0x4FF1, 0x4FF1}, {0x525D, 0x525D}, {0xFA30, 0xFA3A},
+            {0xFE45, 0xFE46}};
+        for (const auto& r : ranges) {
+            if (p >= r[0] && p <= r[1]) return true;
+        }
+        return false;
+    };
+    size_t singles = 0, symbols = 0, kanji = 0;
+    for (uint32_t jis = 0; jis < kTovCodeTableSize; ++jis) {
+        const uint32_t p = g_TovJisToUnicodeTable[jis];
+        if (jis < 0x100) {
+            const uint32_t want = jis >= 0x01 && jis <= 0x7E ? jis : jis >= 0xA1 && jis <= 0xDF ? 0xFF61 + jis - 0xA1 : 0;
+            ASSERT_EQ(p, want) << std::hex << jis;
+            singles += p != 0;
+            continue;
+        }
+        const uint32_t rowByte = jis >> 8, cellByte = jis & 0xFF;
+        const int row = int(rowByte) - 0x20, cell = int(cellByte) - 0x20;
+        if (p == 0) {
+            // Kanji rows are full but for the ends of rows 47 and 84.
+            if (row >= 16 && row <= 84 && cell >= 1 && cell <= 94) {
+                EXPECT_TRUE((row == 47 && cell > 51) || (row == 84 && cell > 6)) << "unmapped kanji " << std::hex << jis;
+            }
+            continue;
+        }
+        ASSERT_TRUE(rowByte >= 0x21 && rowByte <= 0x74 && cellByte >= 0x21 && cellByte <= 0x7E)
+            << "only rows 1-84 of plane 1 are mapped: " << std::hex << jis;
+        EXPECT_GE(p, 0x80u) << std::hex << jis;
+        EXPECT_FALSE(p >= 0xD800 && p <= 0xDFFF) << std::hex << jis;
+        EXPECT_FALSE(p >= 0xFF61 && p <= 0xFF9F) << "half-width katakana are single bytes: " << std::hex << jis;
+        if (row <= 15) {
+            EXPECT_FALSE(excluded(p)) << std::hex << jis << " U+" << p;
+            ++symbols;
+        } else {
+            EXPECT_TRUE(p >= 0x4E00 && p <= 0x9FFF) << "kanji " << std::hex << jis << " U+" << p;
+            ++kanji;
+        }
+    }
+    for (int cell : {80, 81, 82, 84, 85, 86, 87, 90, 91, 92}) {
+        EXPECT_EQ(g_TovJisToUnicodeTable[(13 + 0x20) << 8 | (cell + 0x20)], 0) << "row 13 cell " << cell;
+    }
+    EXPECT_EQ(singles, 189u);
+    EXPECT_EQ(kanji, 6355u);
+    EXPECT_EQ(singles + symbols + kanji, 7769u);
+
+    // The inverse: each code point's lowest code, and nothing else.
+    std::vector<uint16_t> lowest(kTovCodeTableSize, 0);
+    for (uint32_t jis = kTovCodeTableSize; jis-- > 1;) {
+        if (g_TovJisToUnicodeTable[jis] != 0) lowest[g_TovJisToUnicodeTable[jis]] = uint16_t(jis);
+    }
+    size_t points = 0;
+    for (uint32_t p = 0; p < kTovCodeTableSize; ++p) {
+        ASSERT_EQ(g_TovUnicodeToJisTable[p], lowest[p]) << std::hex << p;
+        points += lowest[p] != 0;
+    }
+    EXPECT_EQ(points, 7766u);
+    // Kanji of both levels, as the Part names them.
+    EXPECT_EQ(tovJisToUnicode(0x3021, 0), 0x4E9Cu);
+    EXPECT_EQ(tovJisToUnicode(0x7426, 0), 0x7199u);
+    EXPECT_EQ(tovUnicodeToJis(0x6F22, 0), 0x3441) << "U+6F22 is level-1 row 20 cell 33";
+}
+
 TEST_F(CodeTest, EveryMappedCodePointComesBackThroughJis) {
     size_t mapped = 0;
     for (uint32_t p = 1; p < kTovCodeTableSize; ++p) {
@@ -423,9 +496,7 @@ TEST_F(CodeTest, EveryMappedCodePointComesBackThroughJis) {
         ASSERT_EQ(tovEucToUtf8(back, sizeof(back), euc), 1u) << std::hex << p;
         ASSERT_EQ(std::string(back), utf8) << std::hex << p;
     }
-    size_t codes = 0;
-    for (uint32_t jis = 0; jis < kTovCodeTableSize; ++jis) codes += g_TovJisToUnicodeTable[jis] != 0;
-    EXPECT_EQ(mapped + 3, codes) << "three codes share a code point with a lower one";
+    EXPECT_EQ(mapped, 7766u) << "the code points the rules give";
 }
 
 TEST_F(CodeTest, EveryMappedJisCodeComesBackButTheThreeThatShareACodePoint) {

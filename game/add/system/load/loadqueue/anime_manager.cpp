@@ -18,6 +18,7 @@ constexpr float kFrameSeconds = 0.016666668f;
 constexpr float kAnimeScale = 0.55f;
 constexpr float kDepthRange = 65535.0f;
 constexpr float kPositionZOffset = 10.0f;
+constexpr uint32_t kAllDrawBits = 0xFFFFFFFFu;
 
 float Channel(uint8_t value) { return static_cast<float>(std::min(2 * static_cast<int32_t>(value), 255)) / 255.0f; }
 
@@ -83,11 +84,10 @@ void clsAnime::mSetRunning(uint8_t running) {
 }
 
 void clsAnime::mDraw() {
-    if (!mPlayer) return;
-    // The effect library draws nothing of its own here yet; the count shows
-    // that the packet reached its draw.
-    ++mDrawCount;
-    ++mPlayer->mDrawCount;
+    // Every draw bit: the player builds its items from this frame's update
+    // and, drawn by its owner, submits them to the effect manager's renderer
+    // with the packet's 2D matrices.
+    if (mPlayer) mPlayer->draw(kAllDrawBits);
 }
 
 // ---- clsAnimeManager ----------------------------------------------------------------
@@ -121,8 +121,10 @@ clsAnimePtr clsAnimeManager::mPlay(int32_t id) {
     std::memcpy(&effect, name, sizeof effect);
     Zant::Lumet::CLumetPlayer* player = g_LumetMgr ? g_LumetMgr->createPlayer(info->mPackageId, effect) : nullptr;
     if (player == nullptr) return {};
+    // Updated by the manager's hand-offs, drawn by its owner: the packet's
+    // draw submits it, the library's own pass does not.
     player->mStandAlone = 0;
-    player->mDrawImmediately = 0;
+    player->mDrawImmediately = 1;
 
     clsAnimePtr anime = mFreeList.front();
     mFreeList.pop_front();
@@ -139,7 +141,14 @@ void clsAnimeManager::mStop(const clsAnimePtr& anime) {
 }
 
 void clsAnimeManager::mUpdate() {
-    if (g_LumetMgr) g_LumetMgr->updatePlayers(kFrameSeconds);
+    if (g_LumetMgr) {
+        // Players placed in screen space, drawn into the presentation's
+        // renderer.
+        g_LumetMgr->mFrameFlag = 0;
+        g_LumetMgr->mRenderer = mRenderer;
+        g_LumetMgr->updatePlayers(kFrameSeconds);
+        g_LumetMgr->postUpdatePlayers();
+    }
     for (const clsAnimePtr& anime : mPlayList) {
         auto* packet = static_cast<stcDrawPacket*>(tovDrawBufferAlloc(kTovPacketBytes, 32));
         // A full draw buffer leaves the animation undrawn for the frame.
@@ -155,7 +164,10 @@ void clsAnimeManager::mUpdate() {
     }
 }
 
-void clsAnimeManager::mSetScreenScale(float scale) { mScreenScale = scale; }
+void clsAnimeManager::mSetScreenScale(float scale) {
+    Zant::Lumet::CLumetPlayer::setGlobalScale(scale, scale);
+    mScreenScale = scale;
+}
 
 void clsAnimeManager::mRelease() {
     while (!mPlayList.empty()) mStop(mPlayList.front());

@@ -50,7 +50,6 @@ public:
     int32_t mId = 0;
     float mDepth = 0.0f;
     float mSpeed = 1.0f;
-    int32_t mDrawCount = 0;  // how many times its packet was drawn
 };
 
 using clsAnimePtr = std::shared_ptr<clsAnime>;

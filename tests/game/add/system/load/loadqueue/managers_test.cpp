@@ -222,7 +222,6 @@ TEST_F(AnimeManagerTest, ColourPositionAndScaleReachThePlayer) {
     idle.mSetPosition(1, 2, 3);
     idle.mDraw();
     EXPECT_EQ(idle.mDepth, 0.0f);
-    EXPECT_EQ(idle.mDrawCount, 0);
 }
 
 }  // namespace

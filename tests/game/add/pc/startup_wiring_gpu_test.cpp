@@ -1,0 +1,336 @@
+// The program as it starts, under the X server, with nothing put in its place:
+// the engine's start-up and the game's own, over a config.ini in the user
+// folder; then what that start-up wired is used as the game uses it. The
+// window takes the configured size, place and mode; UTF-8 text reaches the
+// text font through the code tables the start-up installs; an effect
+// animation played through the animation manager is drawn into the scene.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/entry.h"
+#include "core/system/win_target_system.h"
+#include "core/system_frame.h"
+#include "game/add/pc/game_main.h"
+#include "game/add/pc/window_hook.h"
+#include "game/add/settings/configmanager.h"
+#include "game/add/system/load/loadqueue/anime_manager.h"
+#include "game/add/system/load/loadqueue/pc_tables.h"
+#include "game/wrap/tisk/common/tov_code.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/utility/tov_utility_font.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "gra/gra_init.h"
+#include "gra/gra_mgr.h"
+#include "gra/gra_render_target.h"
+#include "gra/gra_tex.h"
+#include "gra/gra_tex_format.h"
+#include "lumet/lumet.h"
+#include "lumet/lumet_mgr.h"
+#include "lumet/resource.h"
+#include "platform/window/window.h"
+#include "tests/fixtures/environment.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/lumet_writer.h"
+#include "tests/fixtures/sound_table_writer.h"
+#include "tests/fixtures/wait.h"
+#include "tests/game/add/pc/game_settings_scope.h"
+#include "tests/gra/gpu_read.h"
+
+namespace win = platform::window;
+using Zant::Core::System::CWinTargetSystem;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class StartupWiringGpu : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        g_QuitRequested.store(false);
+        // What an earlier test in the process left of the window hooks' state
+        // (a close in progress, a pending viewport) goes.
+        gResetWindowHookState();
+        system = new CWinTargetSystem(win::GetModuleHandle());
+        g_WinTargetSystem = system;
+        // The window class is named after the title and stays registered for
+        // the process: each test's window gets a class of its own.
+        static int windowClasses = 0;
+        system->title = Zant::Core::CString::format("StartupWiring%d", ++windowClasses);
+    }
+    void TearDown() override {
+        if (gameUp) gGameTerm();
+        if (engineUp) EngineTerm();
+        if (system) {
+            if (system->hWnd) win::PostMessage(system->hWnd, win::kWmDestroy, 0, 0);
+            const win::WindowHandle window = system->hWnd;
+            delete system;  // joins the window thread
+            EXPECT_TRUE(fixtures::WaitUntil([window] { return !window || !win::IsWindow(window); }));
+            g_WinTargetSystem = nullptr;
+        }
+        gResetWindowHookState();
+        g_QuitRequested.store(false);
+    }
+
+    // The engine's start-up, then config.ini written into the user folder it
+    // made, then the game's start-up.
+    bool start(const std::string& configIni) {
+        engineUp = EngineInit();
+        if (!engineUp) {
+            ADD_FAILURE() << "the engine did not start";
+            return false;
+        }
+        const std::string folder = Zant::Core::System::GetUserFolderUtf8(*system).c_str();
+        fixtures::WriteFileBytes(folder + "/config.ini", std::vector<uint8_t>(configIni.begin(), configIni.end()));
+        gGameInit();
+        gameUp = true;
+        return true;
+    }
+
+    static win::Rect clientRect() {
+        win::Rect r{};
+        win::GetClientRect(g_WinTargetSystem->hWnd, &r);
+        return r;
+    }
+    static win::Rect windowRect() {
+        win::Rect r{};
+        win::GetWindowRect(g_WinTargetSystem->hWnd, &r);
+        return r;
+    }
+
+    // One drawn frame as the game loop makes it (the engine's graphics and
+    // effect steps, then the scene), over a grey background; the main colour
+    // target read back before the frame ends.
+    template <class Draw>
+    std::vector<gra_test::Texel> frame(Draw draw) {
+        UpdateGra();
+        UpdateLumet();
+        tovFrameBegin();
+        tovSceneBegin();
+        tovDrawRect(0, 0, 0.9f, 960, 544, 0x20202080, 0x1000, 0, 1);
+        draw();
+        tovFlushPackets();
+        tovSceneFlush();
+        const Zant::Gra::Renderer::CGraRenderTarget* target = g_RenderContext->mainColorTarget;
+        targetWidth = target->width;
+        targetHeight = target->height;
+        std::vector<gra_test::Texel> pixels = gra_test::SampleView(target->shaderResourceView);
+        tovFrameEnd();
+        tovReleaseFrameDrawResources();
+        return pixels;
+    }
+    // The pixel under a point of the 960 x 544 screen.
+    Rgb at(const std::vector<gra_test::Texel>& pixels, float x, float y) const {
+        const auto tx = static_cast<size_t>(x * float(targetWidth) / 960.0f);
+        const auto ty = static_cast<size_t>(y * float(targetHeight) / 544.0f);
+        const gra_test::Texel& t = pixels.at(ty * targetWidth + tx);
+        return {int(std::lround(t[0] * 255)), int(std::lround(t[1] * 255)), int(std::lround(t[2] * 255))};
+    }
+    static testing::AssertionResult near(Rgb got, Rgb want) {
+        if (std::abs(got.r - want.r) <= 4 && std::abs(got.g - want.g) <= 4 && std::abs(got.b - want.b) <= 4) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "(" << got.r << ", " << got.g << ", " << got.b << ") where (" << want.r
+                                           << ", " << want.g << ", " << want.b << ") was expected";
+    }
+
+    static constexpr Rgb kBackground = {64, 64, 64};
+
+    pc_test::GameSettingsScope settings;
+    fixtures::TempFolder data;
+    fixtures::ScopedEnv dataHome{"XDG_DATA_HOME", data.path().c_str()};
+    fixtures::ScopedEnv locale{"LC_ALL", "C"};
+    CWinTargetSystem* system = nullptr;
+    bool engineUp = false;
+    bool gameUp = false;
+    uint32_t targetWidth = 0, targetHeight = 0;
+};
+
+// ---- the window ----------------------------------------------------------------------
+
+TEST_F(StartupWiringGpu, TheConfiguredWindowSizeAndPlaceAreAppliedAtStartUp) {
+    ASSERT_TRUE(start("[ConfigSettings]\r\nWindowSizeWidth=1024\r\nWindowSizeHeight=576\r\n"
+                      "WindowPosX=64\r\nWindowPosY=48\r\nWindowMode=0\r\n"));
+    EXPECT_EQ(system->windowMode, 0);
+    EXPECT_TRUE(fixtures::WaitUntil([] {
+        const win::Rect r = clientRect();
+        return r.right - r.left == 1024 && r.bottom - r.top == 576;
+    })) << "client " << clientRect().right << " x " << clientRect().bottom;
+    EXPECT_TRUE(fixtures::WaitUntil([] {
+        const win::Rect r = windowRect();
+        return r.left == 64 && r.top == 48;
+    })) << "window at " << windowRect().left << ", " << windowRect().top;
+    // The viewport for that client reaches the frame's end, and the back
+    // buffer is asked for its size.
+    EXPECT_TRUE(fixtures::WaitUntil([] {
+        gApplyPendingViewport();
+        const stcViewportRect v = gGetViewport();
+        return v.mLeft == 0 && v.mTop == 0 && v.mRight == 1024 && v.mBottom == 576;
+    }));
+    EXPECT_EQ(system->requestedWidth, 1024);
+    EXPECT_EQ(system->requestedHeight, 576);
+}
+
+TEST_F(StartupWiringGpu, TheConfiguredBorderlessModeCoversTheMonitorAtStartUp) {
+    ASSERT_TRUE(start("[ConfigSettings]\r\nWindowSizeWidth=1024\r\nWindowSizeHeight=576\r\n"
+                      "ResolutionWidth=1280\r\nResolutionHeight=720\r\nWindowMode=2\r\n"));
+    EXPECT_EQ(system->windowMode, 2);
+    win::Rect monitor{};
+    {
+        Zant::Core::CScopedLock lock(system->displayModeLock);
+        monitor = system->monitorInfo.monitor;
+    }
+    ASSERT_GT(monitor.right - monitor.left, 0);
+    EXPECT_TRUE(fixtures::WaitUntil([&] {
+        const win::Rect r = clientRect();
+        return r.right - r.left == monitor.right - monitor.left && r.bottom - r.top == monitor.bottom - monitor.top;
+    })) << "client " << clientRect().right << " x " << clientRect().bottom;
+}
+
+// ---- text ----------------------------------------------------------------------------
+
+TEST_F(StartupWiringGpu, Utf8TextWithKanjiReachesTheTextFont) {
+    ASSERT_TRUE(start(""));
+    char sjis[16] = {};
+    ASSERT_EQ(tovUtf8ToSjis(sjis, sizeof sjis, "ABC"), 3u);
+    EXPECT_STREQ(sjis, "ABC");
+    // U+6F22 is row 20 cell 33: Shift-JIS 0x8A 0xBF.
+    ASSERT_EQ(tovUtf8ToSjis(sjis, sizeof sjis, "A\xE6\xBC\xA2"), 2u);
+    EXPECT_STREQ(sjis, "A\x8A\xBF");
+
+    // A 64 x 16 font texture of three 16 x 16 cells, red, green and blue;
+    // 'A' shows the red cell and the kanji the blue one.
+    std::vector<uint8_t> texels(64 * 16 * 4, 0);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            uint8_t* t = &texels[(size_t(y) * 64 + size_t(x)) * 4];  // B, G, R, A
+            t[x < 16 ? 2 : x < 32 ? 1 : 0] = 255;
+            t[3] = 255;
+        }
+    }
+    Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(texels.data(), 64, 16, uint32_t(texels.size()),
+                                                              Zant::Gra::kTexFormatB8G8R8A8, 0, "WiringFont", 0,
+                                                              false, false);
+    ASSERT_TRUE(engine);
+    clsTovTexture font;
+    font.mAppendFrame(engine.get());
+    font.mWidth = 64;
+    font.mHeight = 16;
+    // The Shift-JIS glyph table: 2,000 characters of 16 x 16 cells; the
+    // single bytes from 0x20 come first, then 192 a lead byte from 0x81.
+    constexpr int32_t kCount = 2000;
+    std::vector<uint8_t> table(16 + 2 * kCount, 0);
+    table[0] = uint8_t(kCount & 0xFF);
+    table[1] = uint8_t(kCount >> 8);
+    table[3] = 16;
+    table[4] = 16;
+    const int32_t letter = 'A' - 0x20;
+    const int32_t kanji = 95 + (0xBF - 0x40) + 192 * (0x8A - 0x81);
+    table[16 + 2 * letter] = 0;
+    table[16 + 2 * kanji] = 2;
+    tovTextFontSetup(&font, table.data(), 1);
+    struct FontDown {
+        ~FontDown() {
+            tovTextFontSetup(nullptr, nullptr, 0);
+            tovTextTerm();
+        }
+    } down;
+    ASSERT_TRUE(tovSetTextCellSize(16, 16));
+
+    // Measured: the letter half a cell, the kanji a whole one, at scale 2.
+    const auto ignore = [](void*, const stcTextQuad&) {};
+    EXPECT_EQ(tovLayoutText(100, 200, "A\xE6\xBC\xA2", 2.0f, 2.0f, false, 1, 64, ignore, nullptr), 100 + 16 + 32);
+    const stcTovColour white = {128, 128, 128, 128};
+    const auto pixels = frame([&] {
+        tovDrawText(100, 200, 0x8000, &white, "A\xE6\xBC\xA2", 2.0f, 2.0f, 0x2000, 0, 0, 1);
+    });
+    EXPECT_TRUE(near(at(pixels, 106, 216), {255, 0, 0})) << "the letter";
+    EXPECT_TRUE(near(at(pixels, 140, 216), {0, 0, 255})) << "the kanji";
+    EXPECT_TRUE(near(at(pixels, 160, 216), kBackground)) << "after the text";
+    EXPECT_TRUE(near(at(pixels, 90, 216), kBackground)) << "before the text";
+    engine.reset();
+}
+
+// ---- effect animations -----------------------------------------------------------------
+
+TEST_F(StartupWiringGpu, AnEffectAnimationPlayedThroughTheAnimationManagerIsDrawn) {
+    ASSERT_TRUE(start(""));
+    ASSERT_NE(g_LumetMgr, nullptr) << "the engine's start-up makes the effect manager";
+    ASSERT_NE(g_AnimeManager, nullptr) << "the game's start-up makes the animation manager";
+
+    // An effect package: one animation whose key shows a red texture as a
+    // 100 x 60 quad centred on the player's position.
+    fixtures::LumetTextureBody red;
+    red.bitsPerPixel = 32;
+    red.width = red.height = 2;
+    for (int i = 0; i < 4; ++i) red.unpacked.insert(red.unpacked.end(), {0, 0, 255, 255});
+    fixtures::LumetKeyDesc key;
+    key.resource = 1;  // the texture, after the animation
+    key.params[2] = 100;
+    key.params[3] = 60;
+    key.params[4] = 50;
+    key.params[5] = 30;
+    key.attributeD = 0;  // alpha blending
+    fixtures::LumetAnimationDesc animation;
+    animation.entries = {{1, 0, 0, {{0, 0, 0, 0}, {1000, 8, 0, 0}}}};
+    animation.references = {1};
+    animation.nodes = {fixtures::LumetNodeDesc{1, -1, -1, {key}}};
+    fixtures::LumetPackageDesc desc;
+    desc.typed = {{"spark", fixtures::kLumetBlockAnimation, fixtures::LumetAnimationTablesBody(animation)}};
+    desc.textures = {{"red", 2, 2, fixtures::LumetTextureBlockBody(red)}};
+    const std::vector<uint8_t> package = fixtures::WriteLumetPackage(desc);
+    constexpr int32_t kPackage = 3;
+    ASSERT_TRUE(g_LumetMgr->insertPackageImage(kPackage, package.data(), package.size(), false, 0));
+
+    // The animation list of the PC tables: effect animation 7 is "spark" of
+    // that package.
+    constexpr int32_t kAnime = 7;
+    std::vector<uint8_t> list = fixtures::MakePcTable(sizeof(stcAnimeInfo), {kAnime});
+    stcPcTableSet tables;
+    ASSERT_EQ(tables.mAnimeInfo.mBind(list.data(), list.size()), PcTableBind::kBound);
+    auto* info = const_cast<stcAnimeInfo*>(tables.mAnimeInfo.mFind(kAnime));
+    ASSERT_NE(info, nullptr);
+    info->mPackageId = kPackage;
+    std::memset(info->mName, 0, sizeof info->mName);
+    std::memcpy(info->mName, "spark", 5);
+    g_PcTables = &tables;
+    struct TablesDown {
+        ~TablesDown() {
+            if (g_AnimeManager) g_AnimeManager->mRelease();
+            g_PcTables = nullptr;
+        }
+    } down;
+
+    const auto before = frame([] {});
+    EXPECT_TRUE(near(at(before, 480, 272), kBackground)) << "nothing played yet";
+
+    clsAnimePtr anime = g_AnimeManager->mPlay(kAnime);
+    ASSERT_TRUE(anime);
+    anime->mSetAnimation(1, false);
+    anime->mSetPosition(480.0f, 272.0f, 0.0f);
+    const auto pixels = frame([] {});
+    EXPECT_TRUE(near(at(pixels, 480, 272), {255, 0, 0})) << "the quad's centre";
+    EXPECT_TRUE(near(at(pixels, 440, 255), {255, 0, 0})) << "inside the quad";
+    EXPECT_TRUE(near(at(pixels, 380, 272), kBackground)) << "left of the quad";
+    EXPECT_TRUE(near(at(pixels, 480, 330), kBackground)) << "below the quad";
+
+    g_AnimeManager->mStop(anime);
+    anime.reset();
+    const auto after = frame([] {});
+    EXPECT_TRUE(near(at(after, 480, 272), kBackground)) << "a stopped animation is not drawn";
+}
+
+}  // namespace
