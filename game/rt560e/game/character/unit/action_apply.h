@@ -64,8 +64,6 @@ struct stcActionApplyHooks {
     // A message window: heading text over the formatted text, frames, colour
     // (0 blue, 1 red), then the sound (-1 none).
     void (*mShowMessage)(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound);
-    bool (*mIsSquadModeOn)();
-    int32_t (*mMapKind)();
     void (*mEffectOnUnitCell)(int32_t unit, int32_t killedBy);
     // Refreshes a unit's record (default gRecalcCharacter).
     void (*mRefreshUnitParams)(clsCharacter* unit);
