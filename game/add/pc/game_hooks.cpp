@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/byte_order.h"
+#include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/trophy.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
@@ -19,6 +20,7 @@
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/system/item_roll_draw.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/task.h"
 
@@ -104,6 +106,7 @@ void RequestCharaAnimeFile(const stcCharaRecord* record) {
 
 void gInstallGameHooks() {
     gSetAnimeRefSource(&kAnimeRefs);
+    gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
     g_MoneyTrophyHook = gCheckMoneyTrophy;
     gSetClassSetSource(&kClassSet);
@@ -129,6 +132,7 @@ void gInstallGameHooks() {
 
 void gRemoveGameHooks() {
     gSetAnimeRefSource(nullptr);
+    gSetRolledItemNameHook(nullptr);
     g_AchievementHook = nullptr;
     g_MoneyTrophyHook = nullptr;
     gSetClassSetSource(nullptr);
