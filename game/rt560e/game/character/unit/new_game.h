@@ -4,10 +4,11 @@
 // loaded and the moment before a game is saved; with the small resets the
 // script commands and screens call on their own. Main thread only.
 //
-// What lies above the game rules (the encyclopedia, the animation tables,
-// the map cursor, the base layout, the save system's counters, the screens)
-// is reached through the hooks below; each does nothing until its owner
-// installs it.
+// What lies above the game rules is reached through the hooks below. The
+// game's start-up installs the map cursor (gInstallGameHooks); the others are
+// stand-ins until the encyclopedia, the game flow's mode animation banks, the
+// base field, the save data, the play records and music list and the script
+// work's name tables are built.
 
 #include <cstdint>
 
