@@ -13,6 +13,7 @@
 #include "game/add/settings/anti_alias.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/pc/cursor_mouse.h"
+#include "game/add/pc/game_hooks.h"
 #include "game/add/pc/interface_hooks.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/steam_manager.h"
@@ -31,6 +32,7 @@
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
@@ -408,6 +410,9 @@ void gGameFrame() {
 }
 
 void gGameInit() {
+    // Both generators start from the microsecond clock, a new sequence each
+    // run.
+    gSeedRand(static_cast<uint32_t>(tovGetTimeMicroseconds()));
     gResetGameFrameTiming();
     Create(g_GfxContext);
 
@@ -461,6 +466,7 @@ void gGameInit() {
     gInitCellIndexTable();
     gInstallDamageNumberDrawing();
     g_NewClassAddedHook = gCheckAllClassesTrophy;
+    gInstallGameHooks();
     gClearDrawCallbacks();
     anmSetOptionQuery(gGetOption);
     anmInitShadow();
@@ -496,6 +502,7 @@ void gGameInit() {
 
 void gGameTerm() {
     gRemoveInterfaceHooks();
+    gRemoveGameHooks();
     g_NewClassAddedHook = nullptr;
     gRemoveDamageNumberDrawing();
     gTermScreenBuffers();

@@ -50,8 +50,6 @@ void gGameReset() {
     gSetScriptedInputMode(0);
 }
 
-int32_t gIsSquadModeOn() { return gCheckGameFlag(8611) ? 1 : 0; }
-
 int32_t g_OptionMenuCursor = 0;
 
 // ---- Texts ----

@@ -22,8 +22,6 @@ struct stcUnlockedClass;
 // Stops the popups and scripted input and lifts the pause; the option values
 // stay.
 void gGameReset();
-// Game flag 8611 as 0 or 1.
-int32_t gIsSquadModeOn();
 
 // The options screen's cursor row: 0-10 page 0, 11-20 page 1, 21-28 page 2.
 extern int32_t g_OptionMenuCursor;

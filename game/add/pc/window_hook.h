@@ -72,6 +72,7 @@ const char* gExitDialogQuestion(int32_t language);
 // once a frame) and waits, sleeping between polls, until the start-up load or
 // title reload has ended and the main thread has answered.
 using SystemSaveWriter = void (*)();
+// Stand-in until the save data's system save is built: nothing is written.
 void gSetSystemSaveWriter(SystemSaveWriter writer);
 void gSetSystemOptionsLoaded(bool loaded);
 void gServiceSystemSaveRequest();

@@ -30,23 +30,18 @@ bool MeasuresNumbersAsText() {
     return kind == 0 || kind == 2 || kind == 3;
 }
 
+RolledItemNameHook g_ItemName = nullptr;
+
 }  // namespace
 
-void gDrawItemName(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth, int32_t highlight, int32_t) {
-    if (item == nullptr || item->itemId == 0) {
-        const char* text = gGetText(kNoItemText);
-        if (text != nullptr) gDrawText(x, y, depth, TextColour(highlight), text, kTextLayer, 0);
-        return;
-    }
-    const int32_t full[4] = {128, 128, 128, 128};
-    gDrawIconById(x, y, depth, item->mGetIconId(), 0, 0, full, kTextLayer);
-    gDrawText(x + 28, y, depth, TextColour(highlight), item->name, kTextLayer, 0);
-}
+void gSetRolledItemNameHook(RolledItemNameHook hook) { g_ItemName = hook; }
 
 void gDrawRolledEntry(const stcRolledItem* entry, int32_t x, int32_t y, uint32_t depth, int32_t highlight) {
     if (entry == nullptr) return;
     switch (entry->kind) {
-        case kRolledItem: gDrawItemName(&entry->item, x, y, depth, highlight, 0); break;
+        case kRolledItem:
+            if (g_ItemName != nullptr) g_ItemName(&entry->item, x, y, depth, highlight, 0);
+            break;
         case kRolledMoney: {
             char text[32];
             gFormatMessageV(text, sizeof text, "%d", entry->value);

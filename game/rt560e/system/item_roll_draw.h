@@ -12,7 +12,9 @@ struct stcRolledItem;
 // filled with the value; kind 10 the "no item" text 10011.
 void gDrawRolledEntry(const stcRolledItem* entry, int32_t x, int32_t y, uint32_t depth, int32_t highlight);
 
-// The item's icon and name, text 10011 when there is no item.
-// Stand-in until the game flow draws names: the icon, then the name 28
-// units to its right, in the interface's base or shade colour.
-void gDrawItemName(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth, int32_t highlight, int32_t unused);
+// An item entry is drawn by the interface's item name (gDrawItemName: item,
+// x, y, depth, style, no-mark flag), which stands above this library.
+// Installed by the game's start-up; until then an item entry draws nothing.
+using RolledItemNameHook = int32_t (*)(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth, int32_t style,
+                                       int32_t noMark);
+void gSetRolledItemNameHook(RolledItemNameHook hook);

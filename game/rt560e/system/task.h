@@ -105,6 +105,8 @@ int32_t ChangeTask(int32_t id);
 // switch latched during the frame.
 void RunTasks();
 // Replaces the end hook (an earlier one is then never called).
+// Installed by the screen tasks: a task sets its end hook, and its pre and
+// post hooks, while it runs.
 void SetTaskEndHook(TaskHook hook);
 // Calls the end hook with 0 if one is set, and clears it.
 void gCallTaskEndHook();

@@ -10,7 +10,6 @@ int32_t g_SideLossCount[4] = {};
 
 namespace {
 
-constexpr int32_t kSquadModeFlag = 8611;
 
 bool MapAsksForPermission(int32_t mapId) {
     static constexpr int32_t kMaps[] = {108,  204,  205,  206,  306,  506,  607,  708,  808,  809,  1007,
@@ -30,7 +29,7 @@ bool gAreTeamsOpposed(int32_t teamA, int32_t teamB) {
 
 int32_t gGetBattleKindCode() {
     if (gCheckGameFlag(3439) != 0) return 2;
-    if (gCheckGameFlag(kSquadModeFlag) != 0) return 3;
+    if (gIsSquadModeOn() != 0) return 3;
     return 0;
 }
 
@@ -55,7 +54,7 @@ bool gIsReviveAllowed() {
 }
 
 void gSavePartySnapshot() {
-    if (gCheckGameFlag(kSquadModeFlag) != 0) return;
+    if (gIsSquadModeOn() != 0) return;
     const stcGameWork& work = g_GameWork;
     stcPartySnapshot& snapshot = *gGetPartySnapshot();
     gCopyMember(snapshot.roster, work.roster);
@@ -67,7 +66,7 @@ void gSavePartySnapshot() {
 }
 
 void gRestorePartySnapshot() {
-    if (gCheckGameFlag(kSquadModeFlag) != 0) return;
+    if (gIsSquadModeOn() != 0) return;
     stcGameWork& work = g_GameWork;
     const stcPartySnapshot& snapshot = *gGetPartySnapshot();
     gCopyMember(work.roster, snapshot.roster);

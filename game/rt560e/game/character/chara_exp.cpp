@@ -46,7 +46,7 @@ const uint8_t* ClassRowAt(int32_t index) {
     return g_CharacterDat.mRows[index].mBytes;
 }
 
-bool IsSquadMode() { return gCheckGameFlag(8611) != 0; }
+bool IsSquadMode() { return gIsSquadModeOn() != 0; }
 bool IsMapType6or7() { return g_GameWork.g_MapType == 6 || g_GameWork.g_MapType == 7; }
 
 // A share: amount x rate in single precision, truncated, held to what the

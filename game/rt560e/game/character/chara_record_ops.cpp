@@ -51,7 +51,6 @@ stcCharaRecord* RecordByNumber(int32_t index, int32_t origin) { return gGetRoste
 
 }  // namespace
 
-void (*g_ForgetPartnerClassMagicHook)(stcCharaRecord* record, const stcCharaRecord* partner) = gForgetClassFamilyMagic;
 uint32_t g_TypeExpMax = 99999999;
 
 void gForgetClassFamilyMagic(stcCharaRecord* record, const stcCharaRecord* partner) {
@@ -77,8 +76,7 @@ int32_t gForgetFormMagic(stcCharaRecord* record) {
 }
 
 void gForgetPartnerClassMagic(stcCharaRecord* record, const stcCharaRecord* partner) {
-    if (g_ForgetPartnerClassMagicHook != nullptr && record != nullptr && partner != nullptr)
-        g_ForgetPartnerClassMagicHook(record, partner);
+    if (record != nullptr && partner != nullptr) gForgetClassFamilyMagic(record, partner);
 }
 
 int32_t gGetMergeHabitBonus(const stcCharaRecord* member) {
@@ -647,7 +645,6 @@ void stcCharaRecord::mSetNoteFrom(const uint8_t* entry) {
 namespace {
 
 constexpr size_t kMagicRowId = 40;
-constexpr size_t kClassRowId = 404;
 constexpr size_t kClassRowAnime = 406;
 constexpr size_t kClassRowValue440 = 440;
 constexpr int32_t kMaxHpModifierKind = 17;
@@ -712,7 +709,7 @@ int32_t gFindRowIndexById(const uint8_t* rows, int32_t count, int32_t rowSize, i
 int32_t gFindClassRowIndex(int32_t classId) {
     if (classId == 0 || g_CharacterDat.mRows == nullptr) return -1;
     for (int32_t i = 0; i < g_CharacterDat.mCount; ++i)
-        if (Zant::Core::ReadU16(g_CharacterDat.mRows[i].mBytes + kClassRowId) == classId) return i;
+        if (Zant::Core::ReadU16(g_CharacterDat.mRows[i].mBytes + kCharDatClassId) == classId) return i;
     return -1;
 }
 

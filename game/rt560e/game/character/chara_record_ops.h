@@ -6,8 +6,6 @@
 
 struct stcCharaRecord;
 
-// By default the record forgets every magic of the partner's class family.
-extern void (*g_ForgetPartnerClassMagicHook)(stcCharaRecord* record, const stcCharaRecord* partner);
 void gForgetClassFamilyMagic(stcCharaRecord* record, const stcCharaRecord* partner);
 
 // The ceiling of a weapon-type experience counter.
@@ -30,6 +28,7 @@ void gRecountPassiveSkills(stcCharaRecord* record);
 // object kind (0 for every kind until the map objects install theirs).
 extern int32_t (*g_PendingScreenTaskHook)();
 extern int32_t g_GenericEnemyLevelLimit;
+// Stand-in until the battle field's map objects are built.
 extern int32_t (*g_SpecialObjectEntryHook)(int32_t objectKind);
 
 // Row indices by id: the class table (id at row byte 404), the magic table

@@ -16,7 +16,6 @@ namespace {
 constexpr size_t kClassRowAnime = 406;
 constexpr size_t kClassRowByte672 = 672;
 constexpr int32_t kBattleTask = 6;
-constexpr int32_t kSquadModeFlag = 8611;
 
 int32_t NoPendingTask() { return -1; }
 int32_t NoSpecialEntry(int32_t) { return 0; }
@@ -123,7 +122,7 @@ bool stcCharaRecord::mIsMarkedGenericFoe() const {
     if (g_PendingScreenTaskHook() != kBattleTask || IsSpecialMapType()) return false;
     if (gCheckGameFlag(3437) != 0 || gCheckGameFlag(3221) == 0) return false;
     const bool generic = gIsGenericClassId(classId);
-    if (gCheckGameFlag(kSquadModeFlag) != 0 && origin != 3 && generic) return true;
+    if (gIsSquadModeOn() != 0 && origin != 3 && generic) return true;
     return origin != 0 && generic && charaNumber == 0;
 }
 

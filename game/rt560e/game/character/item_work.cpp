@@ -4,19 +4,13 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_random.h"
 
 #define ZANT_ITEM_CHECK(offset, type, name, dims) static_assert(offsetof(stcItemWork, name) == (offset), #name);
 #define ZANT_ITEM_CHECK_PAD(offset, size) static_assert(offsetof(stcItemWork, mPad##offset) == (offset));
 ZANT_ITEM_WORK_FIELDS(ZANT_ITEM_CHECK, ZANT_ITEM_CHECK_PAD)
 
 namespace {
-
-uint32_t g_StandInRandomState = 0x2545F491u;
-int32_t StandInRandom(int32_t n) {
-    if (n <= 0) return 0;
-    g_StandInRandomState = g_StandInRandomState * 1103515245u + 12345u;
-    return static_cast<int32_t>((g_StandInRandomState >> 16) % static_cast<uint32_t>(n));
-}
 
 constexpr size_t kRowItemId = 20;
 constexpr size_t kRowIcon = 30;
@@ -35,8 +29,6 @@ int32_t RowWord(const stcItemWork& item, size_t offset) {
 }
 
 }  // namespace
-
-int32_t (*g_ItemRandom)(int32_t n) = StandInRandom;
 
 const uint8_t* gFindItemRow(uint16_t itemId) {
     if (g_ItemDat.mRows == nullptr) return nullptr;
@@ -104,7 +96,7 @@ int32_t stcItemWork::mGetTalkKey() const {
     if (kind == 31) return 0;
     const int32_t offset = itemId - 2300;
     if (itemId == 2321) {
-        const int32_t factor = g_ItemRandom(100) < 75 ? 2000 : 1000;
+        const int32_t factor = gRand(100) < 75 ? 2000 : 1000;
         return (offset % 10) * factor + 2720000;
     }
     return offset / 10 * 10000 + (offset % 10) * 1000 + 2700000;

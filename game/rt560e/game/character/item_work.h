@@ -158,10 +158,6 @@ struct stcItemWork {
 static_assert(sizeof(stcItemWork) == 512);
 static_assert(std::is_standard_layout_v<stcItemWork>);
 
-// The random draw of the talk key (n > 0 gives 0..n-1); the game installs
-// its own generator, a fixed sequence stands in until then.
-extern int32_t (*g_ItemRandom)(int32_t n);
-
 // Bytes of the item's mitem.dat row (first row with the id), or null.
 const uint8_t* gFindItemRow(uint16_t itemId);
 // True when one of the eight habit entries holds the non-zero habit id.

@@ -33,3 +33,12 @@ int32_t gGetRecordCellCode(const stcCharaRecord* record);
 // Whether the record holds the passive skill from any source. False for no
 // record and for id 0 (an empty slot is no skill).
 bool gHasPassiveSkill(const stcCharaRecord* record, int32_t id);
+
+// The short forms the rules read passives with: whether the record (none:
+// no) holds the skill, and its value (none: 0).
+namespace passive {
+inline bool Has(const stcCharaRecord* r, int32_t id) { return r != nullptr && gHasPassiveSkill(r, id); }
+inline bool Has(const stcCharaRecord& r, int32_t id) { return gHasPassiveSkill(&r, id); }
+inline int64_t Val(const stcCharaRecord* r, int32_t id) { return r != nullptr ? r->mGetPassiveSkillValue(id) : 0; }
+inline int64_t Val(const stcCharaRecord& r, int32_t id) { return r.mGetPassiveSkillValue(id); }
+}  // namespace passive

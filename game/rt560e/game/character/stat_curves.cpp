@@ -9,7 +9,7 @@ constexpr int32_t kImmunityBits = 23;
 constexpr int32_t kPlainStatusCount = 5;
 constexpr int32_t kResistStat = 7;
 
-int64_t Val(const stcCharaRecord& r, int32_t id) { return r.mGetPassiveSkillValue(id); }
+using passive::Val;
 
 }  // namespace
 

@@ -53,10 +53,15 @@ public:
     }
 
 ZANT_DATABASE_ROW(stcMagicDatRow, 356);
+// mmagic.dat row bytes: the skill type.
+inline constexpr size_t kMagicDatType = 327;
 ZANT_DATABASE_ROW(stcMagicPowerDat, 52);
 ZANT_DATABASE_ROW(stcMagicSpendSPDat, 52);
 ZANT_DATABASE_ROW(stcHabitDatRow, 224);
 ZANT_DATABASE_ROW(stcCharacterDat, 684);
+// char.dat row bytes: the 16-bit class id, the 16-bit model number.
+inline constexpr size_t kCharDatClassId = 404;
+inline constexpr size_t kCharDatModelNumber = 442;
 ZANT_DATABASE_ROW(stcCharacterHelpDat, 386);
 ZANT_DATABASE_ROW(stcItemDatRow, 244);
 ZANT_DATABASE_ROW(stcRMDungeonDat, 24);

@@ -23,7 +23,6 @@ constexpr size_t kMagicName2 = 248;
 constexpr size_t kMagicNameSize = 64;
 constexpr size_t kMagicEffectKinds = 312;
 constexpr size_t kMagicElement = 326;
-constexpr size_t kMagicType = 327;
 constexpr size_t kMagicGroup95 = 351;
 constexpr int32_t kTypeHealing = 4;
 constexpr int32_t kEffectAllSp = 111;
@@ -147,12 +146,12 @@ bool clsMagicDat::mHasElement(uint16_t id, int32_t element) const {
 bool clsMagicDat::mHasType(uint16_t id, int32_t type) const { return mRowHasType(mFindRow(id), type); }
 
 bool clsMagicDat::mRowHasType(const stcMagicDatRow* row, int32_t type) {
-    return row != nullptr && row->mBytes[kMagicType] == type;
+    return row != nullptr && row->mBytes[kMagicDatType] == type;
 }
 
 bool clsMagicDat::mIsEvadable(const stcMagicDatRow* row) {
     if (row == nullptr) return true;
-    const int32_t type = row->mBytes[kMagicType];
+    const int32_t type = row->mBytes[kMagicDatType];
     return type != 4 && type != 5 && type != 6;
 }
 

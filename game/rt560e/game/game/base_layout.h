@@ -106,6 +106,7 @@ static_assert(offsetof(stcBaseLayout, groupCount) == 14306 && offsetof(stcBaseLa
 // The group key (WorldPower.dat id) of a committee; -1 when it hosts none.
 // The base field installs its reader of the committee rows; until then no
 // committee hosts a group.
+// Stand-in until the base field is built.
 extern int32_t (*g_CommitteeGroupKey)(uint16_t committeeId);
 
 // Groups by index and through key slots of the game's layout.
@@ -129,6 +130,7 @@ bool gCharasShareCommittee(const stcCharaRecord* a, const stcCharaRecord* b);
 // group re-marked from the seats after the roster changed; the free seat of
 // the current floor that a new roster character takes (absolute index, -1
 // none; without a hook the rule of gFindFreeFloorSeat).
+// Stand-in until the base field is built.
 extern void (*g_RefreshSeatsHook)();
 extern void (*g_RemarkAllLayoutGroupsHook)(stcBaseLayout* layout);
 extern int32_t (*g_FindFreeSeatIndexHook)();

@@ -30,6 +30,8 @@ void gClearGameFlags() {
     for (uint8_t& byte : g_GameFlags) byte = 0;
 }
 
+int32_t gIsSquadModeOn() { return gCheckGameFlag(8611); }
+
 void gOnShipPartRemoved(uint16_t partId) {
     const uint8_t* row = gFindShipPartRow(partId);
     if (row != nullptr) gSetGameFlag(Zant::Core::ReadU16(row + 612), 0);

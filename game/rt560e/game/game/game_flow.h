@@ -16,6 +16,9 @@ int32_t gCheckGameFlag(int32_t flag);
 void gSetGameFlag(int32_t flag, int32_t value);
 // Clears every game flag.
 void gClearGameFlags();
+// Squad mode (game flag 8611) as 0 or 1: the one reading of it. While it is
+// on, side 3 is the home side of the battle formulas.
+int32_t gIsSquadModeOn();
 
 // Undoes what holding a ship part set: its story flag is cleared. (The
 // stand-in leaves the map records alone: the ship-part flag table that names

@@ -178,6 +178,7 @@ stcMapRecord* gFindActiveMapRecord(uint16_t mapId);
 int32_t gGetMapRecordValueOfSeat(const stcPlacedSeat* seat);
 // The game flow's map-unlock test; a stand-in passes every map until the
 // game flow installs its own.
+// Stand-in until the game flow is built.
 extern bool (*g_MapUnlockTest)(const stcMapRecord* record);
 int32_t gCountMapRecordsOfArea(const stcGameWork* work, int32_t area);
 int32_t gCountMapRecordsOutside40And80(const stcGameWork* work);
@@ -190,9 +191,11 @@ uint16_t gGetSeatMapId(const stcPlacedSeat* seat);
 const uint8_t* gFindSeatRow(uint16_t seatType);
 void gInitPlacedSeat(stcPlacedSeat* seat, const uint8_t* row);
 
-// Achievements the game work reports (money above 99,999,999 gives 49); the
-// framework installs its reporter, none stands in until then.
+// Achievements the game work reports, and the money trophy's check after
+// every change of the money. Installed by the framework's start-up (the
+// trophies); none is called until then.
 extern void (*g_AchievementHook)(int32_t number);
+extern void (*g_MoneyTrophyHook)(int64_t money);
 
 // ----------------------------------------------------------- options, clock
 

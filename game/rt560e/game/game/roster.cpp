@@ -88,6 +88,7 @@ int32_t SetHeld(int64_t* stored, int64_t amount) {
 
 bool (*g_MapUnlockTest)(const stcMapRecord* record) = PassAllMaps;
 void (*g_AchievementHook)(int32_t number) = nullptr;
+void (*g_MoneyTrophyHook)(int64_t money) = nullptr;
 
 // ---------------------------------------------------------------- characters
 
@@ -539,7 +540,7 @@ void gInitPlacedSeat(stcPlacedSeat* seat, const uint8_t* row) {
 
 int32_t stcGameWork::mAddMoney(int64_t amount) {
     const int32_t result = AddHeld(&money, amount);
-    if (result == 0 && money > 99999999 && g_AchievementHook != nullptr) g_AchievementHook(49);
+    if (g_MoneyTrophyHook != nullptr) g_MoneyTrophyHook(money);
     return result;
 }
 

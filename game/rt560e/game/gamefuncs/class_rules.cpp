@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
@@ -13,7 +14,6 @@ using Zant::Core::ReadU16;
 
 namespace {
 
-constexpr size_t kClassId = 404;
 constexpr size_t kClassAnimeId = 406;
 constexpr size_t kClassVariant = 660;
 constexpr size_t kClassKind = 664;
@@ -64,12 +64,8 @@ stcNameEntryWork g_NameEntryWork2{};
 // ---------------------------------------------------------------- class tests
 
 const uint8_t* gFindClassRow(int32_t classId) {
-    if (g_CharacterDat.mRows == nullptr) return nullptr;
-    for (uint32_t i = 0; i < g_CharacterDat.mCount; ++i) {
-        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
-        if (ReadU16(row + kClassId) == classId) return row;
-    }
-    return nullptr;
+    const int32_t i = gFindClassRowIndex(classId);
+    return i < 0 ? nullptr : g_CharacterDat.mRows[i].mBytes;
 }
 
 bool gIsKind1ClassId(int32_t classId) {

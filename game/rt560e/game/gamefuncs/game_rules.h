@@ -13,6 +13,8 @@
 
 struct stcCharaRecord;
 
+// Stand-in until the game rules' character recalculation, character from a
+// class row and magic learning are built: nothing is done.
 extern void (*g_CreateCharaFromClassHook)(stcCharaRecord* record, uint16_t classId, int32_t level, int32_t generated);
 extern void (*g_RecalcCharacterHook)(stcCharaRecord* record, int32_t withBonus, int32_t flag);
 extern void (*g_ForgetMagicHook)(stcCharaRecord* record, uint16_t magicId, int32_t keep);

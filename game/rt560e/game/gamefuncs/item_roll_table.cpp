@@ -31,7 +31,7 @@ int32_t RollKind(int32_t mode) {
         default: break;
     }
     if (gCheckGameFlag(3434)) kind = kRolledItem;
-    if (gCheckGameFlag(8611)) kind = kRolledQuarterMoney;
+    if (gIsSquadModeOn()) kind = kRolledQuarterMoney;
     return kind;
 }
 
@@ -42,7 +42,7 @@ uint16_t FixedFirstItem() {
     const int32_t mapKind = g_GameWork.g_MapType;
     if (gCheckGameFlag(3434) && floor != 9) return 2103;
     if ((mapKind == 3 || mapKind == 5) && floor == 9) return 2201;
-    if (gCheckGameFlag(8611) && g_GameWork.currentMap.mapId % 10 == 5) return static_cast<uint16_t>(2141 + gRand(8));
+    if (gIsSquadModeOn() && g_GameWork.currentMap.mapId % 10 == 5) return static_cast<uint16_t>(2141 + gRand(8));
     return 0;
 }
 

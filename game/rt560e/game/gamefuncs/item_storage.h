@@ -23,6 +23,7 @@ extern stcItemWork g_OverflowItem;
 
 // The encyclopedia's mark for an item put into the bag or the warehouse. The
 // facility screens install theirs; nothing is marked until then.
+// Stand-in until the encyclopedia is built.
 extern void (*g_RegisterItemInEncyclopedia)(const stcItemWork* item);
 
 // Entries and capacity of list 0-2; null for another number.

@@ -26,6 +26,7 @@ struct stcGroupEntryView {
 // Fills the entry of the character's group data record that has the key;
 // false when the character has no group data or no entry has that key
 // (the default: no group data until the battle installs its reader).
+// Stand-in until the battle field's group data is built.
 extern bool (*g_GroupEntryHook)(const stcCharaRecord* chara, int32_t key, stcGroupEntryView* out);
 
 // The base-layout group of a pair key whose hosting committee grants the id;

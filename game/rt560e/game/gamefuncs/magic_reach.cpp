@@ -61,14 +61,12 @@ uint32_t ValueOf(const clsDataBase<Row>& table, uint16_t id, int32_t column) {
 
 }  // namespace
 
-int32_t (*g_ChooseWeaponSlotHook)(const stcCharaRecord*, const stcMagicDatRow*) = ChosenWeaponSlot;
-
 bool gUsesWeaponMagicVariant(const stcCharaRecord* record, const stcMagicDatRow* row) {
     if (record == nullptr || row == nullptr) return false;
     if (gIsKind1Chara(record)) return record->merge.memberCount != 0;
     const uint8_t weaponKind = row->mBytes[kWeaponKind];
     if (weaponKind == 0) return false;
-    const int32_t slot = g_ChooseWeaponSlotHook(record, row);
+    const int32_t slot = ChosenWeaponSlot(record, row);
     if (slot < 0 || slot > 1) return false;
     const stcItemWork& item = record->equip[slot];
     return item.kind == weaponKind && item.mIsCategory4Low();

@@ -10,9 +10,6 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
 
-// The equipment slot (0 or 1) a magic uses, -1 none: the record's own
-// choice (stcCharaRecord::mChooseWeaponSlot) unless a test installs another.
-extern int32_t (*g_ChooseWeaponSlotHook)(const stcCharaRecord* record, const stcMagicDatRow* row);
 
 bool gUsesWeaponMagicVariant(const stcCharaRecord* record, const stcMagicDatRow* row);
 

@@ -19,6 +19,7 @@ static_assert(sizeof(stcShipPartEntry) == 16);
 
 // The encyclopedia's mark for an obtained part. The facility screens install
 // theirs; nothing is marked until then.
+// Stand-in until the encyclopedia is built.
 extern void (*g_RegisterShipPartInEncyclopedia)(uint16_t partId);
 
 // The ShipParts.dat row of the part (first with the id), or null.

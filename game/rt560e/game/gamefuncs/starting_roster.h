@@ -13,6 +13,7 @@ struct stcCharacterHelpDat;
 // moves the ones behind the eighth to the guest tail.
 void gCreateStartingRoster();
 // Items of the starting roster seen in the encyclopedia (none: nothing).
+// Stand-in until the encyclopedia is built.
 extern void (*g_MarkStartingItemSeenHook)(const stcItemWork* item);
 // The record flag the starting roster sets on the first two characters and
 // clears on some guests.

@@ -8,8 +8,10 @@
 
 // Sets the game flag of the editor shop entry for the class; 8800 when no
 // entry matches (always, until the editor installs its search).
+// Stand-in until the map editor is built.
 extern int32_t (*g_MarkMapEditShopClassHook)(int32_t classId);
 int32_t gMarkMapEditShopClass(int32_t classId);
 // Shows an object variant in the editor.
+// Stand-in until the map editor is built.
 extern void (*g_MapEditSelectVariantHook)(int32_t variant);
 void gMapEditSelectVariant(int32_t variant);

@@ -7,6 +7,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
@@ -17,7 +18,6 @@ clsNoResidentObjManager* g_NoResidentObjMgr = nullptr;
 
 namespace {
 
-constexpr uint32_t kClassRowModelNumber = 442;
 
 // mapobj_0000 to mapobj_0105 without 0009 and 0010; the editor preloads
 // 0000-0047 and 0088.
@@ -88,12 +88,8 @@ void gSetNoResidentArchive(clsFileBase* archive) { g_Archive = clsFileBasePtr(ar
 clsFileBase* gGetNoResidentArchive() { return g_Archive.get(); }
 
 int32_t gGetClassModelNumber(int32_t classId) {
-    if (classId == 0 || g_CharacterDat.mRows == nullptr) return 0;
-    for (int32_t i = 0; i < g_CharacterDat.mCount; ++i) {
-        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
-        if (ReadU16(row + 404) == classId) return ReadU16(row + kClassRowModelNumber);
-    }
-    return 0;
+    const uint8_t* row = gFindClassRow(classId);
+    return row != nullptr ? ReadU16(row + kCharDatModelNumber) : 0;
 }
 
 // ---------------------------------------------------------------- lists

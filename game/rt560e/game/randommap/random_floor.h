@@ -28,9 +28,11 @@ bool gIsSinkTerrainMode();
 // their two values added to `values` and the percent stored; true when one
 // matched. None matches until the random floors install their rules
 // (and never outside game flag 3433).
+// Stand-in until the random floors are built.
 extern bool (*g_FloorRulePassiveHook)(int32_t passiveId, int32_t values[2], int32_t* percent);
 bool gFindFloorRulePassive(int32_t passiveId, int32_t values[2], int32_t* percent);
 // Floors cleared in the survival run (current floor minus its start); 0
 // until the survival run installs its count.
+// Stand-in until the survival attack mode is built.
 extern int32_t (*g_SurvivalFloorsClearedHook)();
 int32_t gSurvivalFloorsCleared();

@@ -48,6 +48,7 @@ void gGetClassMotion(uint16_t classId, int32_t code, int32_t* motion, int32_t* f
 
 // The current game mode type (1-5); 0 until the script work installs its
 // answer.
+// Stand-in until the script work is built.
 extern int32_t (*g_GameModeTypeHook)();
 int32_t gGetGameModeType();
 // Requests the character's animation file; nothing until the loading of

@@ -7,23 +7,19 @@
 
 #include "anm/anm_play.h"
 #include "core/byte_order.h"
+#include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/task.h"
 
 using Zant::Core::ReadU16;
 
 namespace {
 
-int32_t FindClassRowIndex(int32_t classId) {
-    if (classId == 0 || g_CharacterDat.mRows == nullptr) return -1;
-    for (int32_t i = 0; i < g_CharacterDat.mCount; ++i)
-        if (ReadU16(g_CharacterDat.mRows[i].mBytes + kClassRowClassId) == classId) return i;
-    return -1;
-}
 
 const uint8_t* ClassRowAt(int32_t index) {
     if (index < 0 || g_CharacterDat.mRows == nullptr || index >= g_CharacterDat.mCount) return nullptr;
@@ -72,7 +68,7 @@ const uint8_t* ChrAnmObj::mGetClassRow() const { return ClassRowAt(mClassRow); }
 
 void ChrAnmObj::mSetClass(int32_t classId, int32_t pose, int32_t variant, bool keep, bool request, bool placeholder) {
     mClassId = static_cast<int16_t>(classId);
-    const int32_t index = FindClassRowIndex(classId);
+    const int32_t index = gFindClassRowIndex(classId);
     const uint8_t* row = ClassRowAt(index);
     if (row != nullptr) {
         mDisplayType = row[kClassRowDisplayType];
@@ -189,7 +185,7 @@ int32_t ChrAnmObj::mAttachModel(int32_t kind, int32_t number) {
 }
 
 int32_t ChrAnmObj::mAttachClassModel(int32_t classId, int32_t pose) {
-    const uint8_t* row = ClassRowAt(FindClassRowIndex(classId));
+    const uint8_t* row = ClassRowAt(gFindClassRowIndex(classId));
     if (row == nullptr) return 0;
     int32_t kind = 0, number = 0;
     ClassModel(row, &kind, &number);
@@ -259,7 +255,7 @@ void ChrAnmObj::mLoadClassDisplay(int32_t pose, int32_t variant, bool keep, bool
     }
     const stcChrAnmServices& services = gChrAnmServices();
     const int32_t anime = RowAnimeNo(row);
-    if (mRecord != nullptr && g_ChrAnmGameState.mScreenTask != 47)
+    if (mRecord != nullptr && gGetCurrentTaskId() != 47)
         services.mRequestCharaAnimeFile(gGetCharaAnimeNo(mRecord));
     if (request && variant != 4 && IsClassAnimeNumber(anime))
         mBodyTicket = services.mRequestAnime(0, anime + variant);
@@ -635,7 +631,7 @@ void ChrAnmObj::mUpdateWeaponDirection() {
     const int32_t wanted = 10 + k - 1;
     const int32_t e = (mAnimNumberInUse / 10) * 10;
     if (e <= 0) return;
-    const uint8_t* classRow = ClassRowAt(FindClassRowIndex(e));
+    const uint8_t* classRow = ClassRowAt(gFindClassRowIndex(e));
     if (classRow == nullptr || classRow[kClassRowDisplayType] == 1) return;
     if (mWeaponPartCheck != 0) {
         if (mAnim == nullptr) return;

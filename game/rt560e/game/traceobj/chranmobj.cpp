@@ -12,6 +12,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/task.h"
 
 namespace {
 
@@ -724,7 +725,7 @@ void ChrAnmObj::mUpdateDepthAndShadow(float v) {
         h = gGetCellStandHeight(static_cast<int>(p[0] / 12.0f), static_cast<int>(p[2] / 12.0f));
     }
     if (mAnim == nullptr) return;
-    if (g_ChrAnmGameState.mScreenTask != 14) {
+    if (gGetCurrentTaskId() != 14) {
         const int32_t distance = g_GameWork.g_CameraDistance;
         h -= distance >= 1900 ? 1.8f : distance >= 1300 ? 1.0f : 0.9f;
     }

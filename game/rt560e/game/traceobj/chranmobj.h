@@ -74,7 +74,6 @@ int32_t gLayerPartId(int32_t index);
 
 // Offsets of the class row (char.dat) and item row (mitem.dat) fields the
 // display reads.
-inline constexpr uint32_t kClassRowClassId = 404;
 inline constexpr uint32_t kClassRowAnimeNo = 406;
 inline constexpr uint32_t kClassRowHeight = 408;
 inline constexpr uint32_t kClassRowWidth = 410;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 
 #include <string>
@@ -10,10 +12,12 @@
 #include "anm/tovanm.h"
 #include "core/system_frame.h"
 #include "core/task.h"
+#include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -30,6 +34,7 @@
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_frame_allocator.h"
 #include "gra/gra_frame_heap.h"
+#include "tests/fixtures/wait.h"
 #include "tests/game/add/pc/game_settings_scope.h"
 
 namespace {
@@ -468,6 +473,50 @@ TEST_F(GameMainTest, MainRunsFramesUntilTheQuitFlagThenShutsTheGameDown) {
     delete g_TaskMgr;
     g_TaskMgr = nullptr;
     gGameInit();  // for the fixture's own shut-down
+}
+
+// --- The game's own wiring, nothing faked -------------------------------------
+
+// Each start-up seeds the generators from the clock: two runs of the game do
+// not repeat the facings and other fixed draws.
+TEST_F(GameMainTest, TwoStartUpsDrawDifferentFixedSequences) {
+    auto draws = [] {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < 16; ++i) out.push_back(gRandFixed(1000000));
+        return out;
+    };
+    const std::vector<uint32_t> first = draws();
+    gGameTerm();
+    // The clock has moved on by the second start-up.
+    const auto before = tovGetTimeMicroseconds();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return tovGetTimeMicroseconds() != before; }));
+    gGameInit();
+    EXPECT_NE(draws(), first);
+}
+
+// The trophies hear the game work: money above 99,999,999 through mAddMoney
+// unlocks key 49, the hundredth count of record 22 key 48. The store records
+// the unlocks.
+std::vector<int32_t> g_Unlocked;
+TEST_F(GameMainTest, TheGameWorkReportsItsTrophies) {
+    static const stcTrophyStore store{[](int32_t key) { g_Unlocked.push_back(key); },
+                                      [](int32_t key) {
+                                          return std::find(g_Unlocked.begin(), g_Unlocked.end(), key) !=
+                                                 g_Unlocked.end();
+                                      }};
+    gSetTrophyStore(&store);
+    g_Unlocked.clear();
+    g_GameWork.money = 99999998;
+    g_GameWork.mAddMoney(1);
+    EXPECT_FALSE(gIsTrophyUnlocked(49));
+    g_GameWork.mAddMoney(1);
+    EXPECT_TRUE(gIsTrophyUnlocked(49));
+    g_GameWork.playRecords.counters8[7] = 99;
+    g_GameWork.mCountRecord22();
+    EXPECT_TRUE(gIsTrophyUnlocked(48));
+    gSetTrophyStore(nullptr);
+    g_GameWork.money = 0;
+    g_GameWork.playRecords.counters8[7] = 0;
 }
 
 }  // namespace

@@ -51,15 +51,39 @@ TEST_F(RolledEntryDraw, AmountTextsFillOnlyTheValue) {
     }
 }
 
-TEST_F(RolledEntryDraw, AnEmptyItemShowsTheNoItemText) {
+// An item entry goes to the interface's item name drawing with its place
+// and the highlight as the style; the hook only records the call.
+struct NameCall {
+    const stcItemWork* item;
+    int32_t x, y;
+    uint32_t depth;
+    int32_t style, noMark;
+};
+std::vector<NameCall> g_NameCalls;
+int32_t RecordName(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth, int32_t style, int32_t noMark) {
+    g_NameCalls.push_back({item, x, y, depth, style, noMark});
+    return 0;
+}
+
+TEST_F(RolledEntryDraw, AnItemEntryIsTheInterfacesItemName) {
+    gSetRolledItemNameHook(RecordName);
+    g_NameCalls.clear();
     stcRolledItem entry{};
     entry.kind = kRolledItem;
     gDrawRolledEntry(&entry, 10, 20, 20, 1);
-    const std::vector<uint32_t> drawn = glyphCodes();
-    EXPECT_EQ(drawn, glyphCodesOf({"None"}));
+    ASSERT_EQ(g_NameCalls.size(), 1u);
+    EXPECT_EQ(g_NameCalls[0].item, &entry.item);
+    EXPECT_EQ(g_NameCalls[0].x, 10);
+    EXPECT_EQ(g_NameCalls[0].y, 20);
+    EXPECT_EQ(g_NameCalls[0].depth, 20u);
+    EXPECT_EQ(g_NameCalls[0].style, 1);
+    EXPECT_EQ(g_NameCalls[0].noMark, 0);
+    EXPECT_TRUE(take().empty()) << "nothing drawn here";
     entry.kind = 4;  // no such kind: nothing
     gDrawRolledEntry(&entry, 10, 20, 20, 1);
+    EXPECT_EQ(g_NameCalls.size(), 1u);
     EXPECT_TRUE(take().empty());
+    gSetRolledItemNameHook(nullptr);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct stcSystemLoadHooks {
     void (*mRun)(int32_t mode);  // starts the load task
     int32_t (*mPoll)();          // non-zero: no load task, or it has finished
 };
+// Stand-in until the save data's system save tasks are built: no load task.
 void gSetSystemLoadHooks(const stcSystemLoadHooks* hooks);
 
 // Texture slots filled by the start-up, read by the drawing code.

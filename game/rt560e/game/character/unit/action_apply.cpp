@@ -17,6 +17,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
@@ -61,7 +62,6 @@ void NoRecord(const stcCharaRecord*) {}
 void NoRecords(int32_t) {}
 int32_t NoScore(clsCharacter*, clsCharacter*) { return 0; }
 void NoMessage(uint32_t, const char*, int32_t, int32_t, int32_t) {}
-bool Off() { return false; }
 void NoEffect(int32_t, int32_t) {}
 void RecalcUnit(clsCharacter* unit) {
     if (unit != nullptr && unit->mRecord != nullptr) gRecalcCharacter(unit->mRecord, unit->mBonusLevel, 0);
@@ -75,15 +75,18 @@ void NoStatBonus(stcCharaRecord*, int32_t, int64_t) {}
 const stcActionApplyHooks kDefaults = {
     NoUnitAction, NoValue,     NoPair,    Zero,        NoSkillHit, NoCount,     NoSideCount, NoSideCount,
     NoCount,      NoUnit,      NoRecord,  NoPair,      NoUnit,     NoRecords,   NoRecords,   NoRecords,
-    NoScore,      Zero,        NoMessage, Off,         Zero,       NoEffect,    RecalcUnit,  NoCount,
+    NoScore,      Zero,        NoMessage, NoEffect,    RecalcUnit,  NoCount,
     NoUnit,       NoItem,      NoBonus,   NoFlag,      NoKind,     NoStatBonus,
 };
 const stcActionApplyHooks* g_Hooks = &kDefaults;
 
 const stcActionApplyHooks& H() { return *g_Hooks; }
 
-bool Has(const stcCharaRecord* r, int32_t id) { return r != nullptr && gHasPassiveSkill(r, id); }
-int64_t Val(const stcCharaRecord* r, int32_t id) { return r != nullptr ? r->mGetPassiveSkillValue(id) : 0; }
+// The kind of the current map (the game work's map type).
+int32_t MapKind() { return g_GameWork.g_MapType; }
+
+using passive::Has;
+using passive::Val;
 int64_t Bonus(const stcCharaRecord* r, int32_t which) { return H().mBonusWord(r, which); }
 
 int32_t IndexOf(const clsCharacter* unit) {
@@ -257,7 +260,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
     H().mMarkRelationKill(A, T);
     if (T->mSide == 0) CountUpTo(g_DefeatCounts.partyUnitsDefeated, kCountCap);
 
-    const bool squad = H().mIsSquadModeOn();
+    const bool squad = gIsSquadModeOn() != 0;
     if (A != nullptr) {
         if (!gIsObjectUnit(rt)) {
             H().mCountSideKill(A->mSide);
@@ -329,7 +332,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         if (extra > 0) M = M * (extra + 100) / 100;
         M = M * gGetGameWorkWord(4) / 100;
         H().mEnemyDefeatRecords(1);
-        const int32_t mapKind = H().mMapKind();
+        const int32_t mapKind = MapKind();
         if (mapKind != 6 && mapKind != 7 && !gIsObjectUnit(rt) && rt->classFamily != 500) gCountSaveDefeat();
         H().mRecordDefeatKind(DefeatKindBit(T));
         if (g_DefeatCounts.enemiesDefeatedByParty < kPartyCountCap) ++g_DefeatCounts.enemiesDefeatedByParty;
@@ -371,7 +374,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         });
     }
 
-    switch (H().mMapKind()) {
+    switch (MapKind()) {
     case 1:
         if (T->mSide == 1) H().mCountMapDefeat();
         break;
@@ -573,7 +576,7 @@ void gProvokeTarget(clsCharacter* actor, clsCharacter* target, const stcBattleAc
     (void)actor;
     stcCharaRecord* rt = target->mRecord;
     const bool provoked = action->mResult[position] > 0 || IsType(action->mSkillId, 6);
-    switch (H().mMapKind()) {
+    switch (MapKind()) {
     case 2:
     case 4:
         if (target->mSide == 2 && !gIsObjectUnit(rt) && !rt->mIsClass5000Group() && provoked) {

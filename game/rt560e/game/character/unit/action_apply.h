@@ -31,11 +31,15 @@ void gProvokeTarget(clsCharacter* actor, clsCharacter* target, const stcBattleAc
 // side's 2D units.
 void gApplyDefeatPassives(clsCharacter* target);
 
-// What the application asks of the battle flow, the battle record, the play
-// records and the trophies, whose own work is not built here, in one
-// replaceable table. Each default answers neutrally (nothing counted, no
-// protection, no message); tests install fakes; gSetActionApplyHooks(nullptr)
-// puts the defaults back.
+// What the application asks of the work above the units, in one table. The
+// game's start-up installs the trophies (gInstallGameHooks); the other
+// members are stand-ins until the battle flow (battle record, team records,
+// contest, bonus conditions), the battle field and state (protection, group
+// data, skill hits), the play records, the character relations, the game
+// flow's message windows and cell effects, the random floors' special
+// defeats, the assembly's senators, the item world and the game rules'
+// recalculation are built. gSetActionApplyHooks(nullptr) puts the defaults
+// back.
 struct stcActionApplyHooks {
     // Battle record and trophies.
     void (*mWatchAction)(const stcBattleAction* action, int32_t position);
@@ -64,8 +68,6 @@ struct stcActionApplyHooks {
     // A message window: heading text over the formatted text, frames, colour
     // (0 blue, 1 red), then the sound (-1 none).
     void (*mShowMessage)(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound);
-    bool (*mIsSquadModeOn)();
-    int32_t (*mMapKind)();
     void (*mEffectOnUnitCell)(int32_t unit, int32_t killedBy);
     // Refreshes a unit's record (default gRecalcCharacter).
     void (*mRefreshUnitParams)(clsCharacter* unit);

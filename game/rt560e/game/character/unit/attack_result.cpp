@@ -328,7 +328,7 @@ void stcBattleAction::mCalcThirdFormResult(clsCharacter* U, clsCharacter* T) {
     for (int32_t i = 0; i < 5 && !refused; ++i) {
         if (Rt.mIsImmune(i)) continue;
         int64_t m = Val(Ra, i + 261) + Rt.derived[i] + gSumOpposedPassiveValue(Rt.origin, 212) + Val(Ra, 266) -
-                    gStatResistPercent(Rt.stat[7]) - 2 * Val(Rt, i + 281) - Rt.derived[i] + 20 - Val(Rt, 286);
+                    gStatResistPercent(Rt.stat[7]) - 2 * Val(Rt, i + 281) - Rt.derived[i + 20] - Val(Rt, 286);
         if (m > 100) m = 100;
         if (m < 0) m = 5;
         if (static_cast<int64_t>(gRand(100)) < m && mTargetCount > 0)

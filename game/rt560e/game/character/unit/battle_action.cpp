@@ -7,6 +7,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 
 namespace {
@@ -34,12 +35,9 @@ void MoveDownBlock(T (&a)[kActionTargetCapacity], int32_t i, int32_t n) {
 
 }  // namespace
 
-float (*g_TerrainHeightHook)(float x, float z) = nullptr;
-
 bool gIsCellSunk(int32_t x, int32_t z) {
     if (g_GameWork.g_MapType != kSunkMapType || gCheckGameFlag(kFlagNoSinking) != 0) return false;
-    if (g_TerrainHeightHook == nullptr) return false;
-    return g_TerrainHeightHook(static_cast<float>(x), static_cast<float>(z)) <= kSunkHeight;
+    return g_HexMap.mGetHeightAt(static_cast<float>(x), static_cast<float>(z)) <= kSunkHeight;
 }
 
 stcBattleAction::stcBattleAction() {

@@ -225,7 +225,5 @@ struct stcBattleAction {
 };
 
 // Whether the terrain at the world point lies sunk: map kind 5 with game
-// flag 4230 clear and the terrain at -24 or lower. The terrain height comes
-// from the map terrain, which installs its reader; none: never sunk.
-extern float (*g_TerrainHeightHook)(float x, float z);
+// flag 4230 clear and the terrain (g_HexMap) at -24 or lower.
 bool gIsCellSunk(int32_t x, int32_t z);

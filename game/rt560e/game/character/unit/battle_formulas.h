@@ -1,8 +1,7 @@
 #pragma once
 // What the result formulas of skills and plain attacks read or do outside
 // the records and units: the battle flow's battle-wide counts, a unit's
-// fixed-damage mode, the guard stance, the team record's rank byte and the
-// squad mode. The battle flow is not built yet; each default is the least
+// fixed-damage mode, the guard stance, and the team record's rank byte. The battle flow is not built yet; each default is the least
 // the formulas need (see below), and the owners install their own. gSetBattleFormulaHooks(nullptr)
 // puts the defaults back. Main thread only.
 
@@ -28,11 +27,11 @@ struct stcBattleFormulaHooks {
     void (*mTakeGuardStance)(clsCharacter* unit, bool raiseCounter);
     // Byte 288 of the team record of an origin. Default 0.
     int32_t (*mTeamRankByte)(int32_t origin);
-    // Squad mode is on. Default off.
-    bool (*mIsSquadModeOn)();
 };
 
 const stcBattleFormulaHooks& gBattleFormulaHooks();
+// Stand-in until the battle flow is built (its counts, damage modes, guard
+// stance and team records).
 void gSetBattleFormulaHooks(const stcBattleFormulaHooks* hooks);
 
 // The combo bonus of a count of steps: 10 per step up to 10, 5 up to 20, 3

@@ -38,6 +38,8 @@ struct stcBattleNoticeHooks {
 
 const stcBattleNoticeHooks& gBattleNoticeHooks();
 // Null puts the silent defaults back.
+// Stand-in until the game flow's message popups and the survival attack mode
+// are built: silent, no score.
 void gSetBattleNoticeHooks(const stcBattleNoticeHooks* hooks);
 
 // Through the installed table; a null hook does nothing.

@@ -20,6 +20,7 @@
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/task.h"
 
 using Zant::Core::ReadU16;
 
@@ -33,7 +34,7 @@ constexpr int32_t kLean = 0, kLeanTarget = 1, kTurn = 2, kTurnTarget = 3;
 int32_t ClassRowIndexOf(int32_t classId) {
     if (classId == 0 || g_CharacterDat.mRows == nullptr) return -1;
     for (int32_t i = 0; i < g_CharacterDat.mCount; ++i)
-        if (ReadU16(g_CharacterDat.mRows[i].mBytes + kClassRowClassId) == classId) return i;
+        if (ReadU16(g_CharacterDat.mRows[i].mBytes + kCharDatClassId) == classId) return i;
     return -1;
 }
 
@@ -236,8 +237,8 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
 
     // 8.
     if (variant == -1) variant = mGetAnimeVariant();
-    const int32_t task = g_ChrAnmGameState.mScreenTask;
-    const int32_t pending = gUnitHooks().mPendingScreenTask();
+    const int32_t task = gGetCurrentTaskId();
+    const int32_t pending = gGetPendingTaskId();
     mGaugeAllowed = gCheckGameFlag(3415) != 0 && gCheckGameFlag(2360) == 0 && g_GameWork.g_MapType != 2 &&
                             task != 9 && task != 6 && pending != 9 && pending != 6 && task != 14 && task != 26
                         ? 1
@@ -410,7 +411,7 @@ void clsCharacter::mRelease() {
     mStandingGuard = 0;
 
     // 2.
-    if (g_ChrAnmGameState.mScreenTask == 6) gUnitHooks().mLeaveModelList(this);
+    if (gGetCurrentTaskId() == 6) gUnitHooks().mLeaveModelList(this);
 
     // 3-4.
     if (mRecord != nullptr) {
@@ -424,7 +425,7 @@ void clsCharacter::mRelease() {
             }
             if (r.hp == 0) gUnitHooks().mEndLinksAndSplit(this);
         } else {
-            const bool squadOrPirate = gCheckGameFlag(3439) != 0 || gCheckGameFlag(8611) != 0;
+            const bool squadOrPirate = gCheckGameFlag(3439) != 0 || gIsSquadModeOn() != 0;
             if (squadOrPirate && r.hp == 0) gUnitHooks().mEndLinksAndSplit(this);
             if (IsTempRecord(&r) && r.flag6129 == 0 && r.flag6130 == 0) gUnitHooks().mMarkRecordFree(&r);
         }
@@ -641,7 +642,7 @@ int32_t clsCharacter::mCalcSkillRange(const uint8_t* skillRow) const {
     }
 
     if (skillRow != nullptr) {
-        const uint8_t type = skillRow[327];
+        const uint8_t type = skillRow[kMagicDatType];
         if (type >= 3 && type <= 6) {
             uint8_t add = 0, sub = 0;
             for (int32_t i = 0; i < mAreaCount && i < kUnitAreaCapacity; ++i) {
@@ -701,7 +702,7 @@ void clsCharacter::mCloneFrom(const clsCharacter& other) {
         mGaugeHp = mRecord->hp;
     }
     mGaugeFrame = mGaugeFrames = 1;
-    mGaugeColour = gCheckGameFlag(8611) != 0 && mSide == 3 ? 0 : mSide;
+    mGaugeColour = gIsSquadModeOn() != 0 && mSide == 3 ? 0 : mSide;
     mHideWeaponLayers(true);
     mMotionCode = 100;
     if (mRecord != nullptr) {
@@ -849,7 +850,7 @@ void clsCharacter::mCopyStatsFrom(const clsCharacter& other) {
     r.sp = r.stat[1];
     mGaugeHp = r.hp;
     mGaugeFrame = mGaugeFrames = 1;
-    mGaugeColour = gCheckGameFlag(8611) != 0 && mSide == 3 ? 0 : mSide;
+    mGaugeColour = gIsSquadModeOn() != 0 && mSide == 3 ? 0 : mSide;
     mMotionCode = 100;
 }
 

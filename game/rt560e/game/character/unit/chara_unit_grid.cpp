@@ -449,7 +449,7 @@ bool clsCharacter::mCanLinkWith(const clsCharacter& other) const {
     other.mGetEffectiveCell(c);
     const int32_t reach = gHasPassiveSkill(other.mRecord, 618) ? 2 : 1;
     if (mDistanceToUnit(other, c[0], c[1]) > reach) return false;
-    const bool squad = gCheckGameFlag(8611) != 0;
+    const bool squad = gIsSquadModeOn() != 0;
     if (other.mIsMerged() && !squad && !gHasPassiveSkill(other.mRecord, 717)) return false;
     return mRecord->linkActive == 0 || squad || gHasPassiveSkill(other.mRecord, 718);
 }

@@ -30,7 +30,6 @@ void EndLinksAndSplit(clsCharacter* unit) {
 
 void NoUnit(clsCharacter*) {}
 void NoScore(int32_t, int32_t) {}
-int32_t NoTask() { return -1; }
 // The magic joins the class magic list.
 void AddClassMagic(stcCharaRecord* record, int32_t id) { gAddSkillId(1, 0, record, id); }
 // A unit outside the battle's array (a copy, a station unit) excludes none.
@@ -49,7 +48,7 @@ bool IsRandomFloor() { return g_HexMap.mRandomFloor != 0; }
 int32_t FirstFreeArea() { return g_AreaSummary.mFirstFreeArea; }
 
 const stcUnitHooks kDefaults = {
-    AddMergeMember, MarkRecordFree, EndLinksAndSplit, NoUnit,         NoScore,      NoTask,
+    AddMergeMember, MarkRecordFree, EndLinksAndSplit, NoUnit,         NoScore,
     gSumAdjacentAllyPassiveValue, gGetAllyAuraPassiveSkillValue, gCountAdjacentAllies, gGetUnitClassFormParam,    AddClassMagic, HeightExcept,
     HeightWithUnits, WalkableCell,  EveryCellOpen,   CellArea,       AreaEffect,   IsRandomFloor,
     FirstFreeArea,

@@ -29,8 +29,6 @@ struct stcUnitHooks {
     void (*mLeaveModelList)(clsCharacter* unit);
     // Hands a party unit's moves and actions of the turn to the survival score.
     void (*mSurvivalAddScore)(int32_t moves, int32_t actions);
-    // The pending screen task (-1 none).
-    int32_t (*mPendingScreenTask)();
     // Sum of passive value 862 over adjacent allies; largest value 193 among
     // allies in range; number of adjacent allies.
     int32_t (*mSumAdjacentAllyValue)(const clsCharacter* unit, int32_t id);
@@ -59,4 +57,6 @@ struct stcUnitHooks {
 };
 
 const stcUnitHooks& gUnitHooks();
+// Stand-in until the battle field and state (tactics map, routes) and the
+// survival attack mode are built; the other defaults are the real rules.
 void gSetUnitHooks(const stcUnitHooks* hooks);

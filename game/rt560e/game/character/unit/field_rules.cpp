@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr size_t kClassRowModelNumber = 442;
 constexpr size_t kClassRowFormParam = 671;
 constexpr int32_t kGeoRow = 23;
 
@@ -46,7 +45,7 @@ int32_t g_GeoObjectFileMode = 0;
 
 int32_t ModelNumberOfClass(int32_t classId) {
     const int32_t index = gFindClassRowIndex(classId);
-    return index >= 0 ? Zant::Core::ReadU16(g_CharacterDat.mRows[index].mBytes + kClassRowModelNumber) : -1;
+    return index >= 0 ? Zant::Core::ReadU16(g_CharacterDat.mRows[index].mBytes + kCharDatModelNumber) : -1;
 }
 
 }  // namespace
@@ -172,7 +171,7 @@ bool gIsBattleCommandBlocked(const stcBattleMenuEntry* entry) {
     case 13202: return gCheckGameFlag(3433) != 0 || skinned || m == 6 || m == 7 || t;
     case 13081: return m == 6 || m == 7 || t;
     case 13191:
-        return gGetDeployableCount() <= 0 || gCheckGameFlag(3437) != 0 || gCheckGameFlag(8611) != 0 || t;
+        return gGetDeployableCount() <= 0 || gCheckGameFlag(3437) != 0 || gIsSquadModeOn() != 0 || t;
     case 13212: return gGetDeployableCount() <= 0 || t;
     default: return t;
     }

@@ -35,6 +35,8 @@ struct stcFieldRuleHooks {
 };
 
 const stcFieldRuleHooks& gFieldRuleHooks();
+// Stand-in until the battle field and state is built (special points,
+// command switch, team records, followers behind the base field's cursor).
 void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks);
 
 // Followers.

@@ -35,16 +35,19 @@ struct stcClassUnlockFlags {
 // Fills the row for the id looked up (the class id for unique classes, the
 // class id rounded down to tens otherwise); false when the class unlock table
 // has none (the default until the unlock rules install their reader).
+// Stand-in until the game flow's progress tables are built.
 extern bool (*g_ClassUnlockFlagsHook)(int32_t classId, stcClassUnlockFlags* out);
 void gResetClassStoryFlags(const stcCharaRecord* record);
 
 // Takes the roster slot out of every layout group of the base layout; each
 // group it left is recalculated through g_RecalcLayoutGroupHook (none:
 // nothing more).
+// Stand-in until the base field is built.
 extern void (*g_RecalcLayoutGroupHook)(stcLayoutGroup* group);
 void gRemoveCharaFromLayoutGroups(int32_t rosterSlot);
 
 // Items seen in the encyclopedia when a new form 160 is made (none: nothing).
+// Stand-in until the encyclopedia is built.
 extern void (*g_MarkFormItemSeenHook)(const stcItemWork* item);
 
 // Points every party unit without a 3D model back at the roster character

@@ -17,10 +17,9 @@ void SetGuardFlags(clsCharacter* unit, bool) {
     unit->mStandingGuard = 1;
 }
 int32_t NoRankByte(int32_t) { return 0; }
-bool SquadModeOff() { return false; }
 
 const stcBattleFormulaHooks kDefaults = {NoCount,       NoCount,    NoCount,     NoMode,
-                                         PlainDivisor,  SetGuardFlags, NoRankByte, SquadModeOff};
+                                         PlainDivisor,  SetGuardFlags, NoRankByte};
 const stcBattleFormulaHooks* g_Hooks = &kDefaults;
 
 }  // namespace
@@ -42,7 +41,7 @@ int64_t gComboBonusOfCount(int32_t count) {
 
 namespace battle_formula {
 
-int32_t RowType(const stcMagicDatRow* row) { return row != nullptr ? row->mBytes[kRowType] : 0; }
+int32_t RowType(const stcMagicDatRow* row) { return row != nullptr ? row->mBytes[kMagicDatType] : 0; }
 int32_t RowElement(const stcMagicDatRow* row) { return row != nullptr ? row->mBytes[kRowElement] : 0; }
 int32_t RowSelector(const stcMagicDatRow* row) { return row != nullptr ? Zant::Core::ReadU16(row->mBytes + kRowSelector) : 0; }
 int32_t RowSkillId(const stcMagicDatRow* row) { return row != nullptr ? Zant::Core::ReadU16(row->mBytes + kRowSkillId) : 0; }
@@ -129,7 +128,7 @@ int64_t Protections(const clsCharacter& target, int64_t R, bool estimate) {
     if (rt.mIsInvulnerable()) R = 0;
     if (estimate && R > 0) {
         if (Area(target, 19) != 0) R = 0;
-        const int32_t exempt = gBattleFormulaHooks().mIsSquadModeOn() ? 3 : 0;
+        const int32_t exempt = gIsSquadModeOn() != 0 ? 3 : 0;
         if (Area(target, 53) != 0 && rt.origin != exempt) R = 0;
     }
     if (Has(rt, 805) && R > 0 && R <= rt.stat[0] / 10) R = 0;

@@ -19,10 +19,9 @@ inline constexpr int32_t kRowSelector = 42;
 inline constexpr int32_t kRowEffectKind = 312;
 inline constexpr int32_t kRowEffectValue = 317;
 inline constexpr int32_t kRowElement = 326;
-inline constexpr int32_t kRowType = 327;
 
-inline bool Has(const stcCharaRecord& r, int32_t id) { return gHasPassiveSkill(&r, id); }
-inline int64_t Val(const stcCharaRecord& r, int32_t id) { return r.mGetPassiveSkillValue(id); }
+using passive::Has;
+using passive::Val;
 inline int64_t Area(const clsCharacter& unit, int32_t kind) { return unit.mGetAreaEffect(kind); }
 
 int32_t RowType(const stcMagicDatRow* row);

@@ -24,18 +24,16 @@ constexpr size_t kMagicId = 40;
 constexpr size_t kMagicEffectKinds = 312;
 constexpr size_t kMagicEffectValues = 317;
 constexpr size_t kMagicElement = 326;
-constexpr size_t kMagicType = 327;
 constexpr int32_t kEffectSlots = 5;
 constexpr int32_t kEffectNoEvasion = 108;
 constexpr int32_t kTypeHealing = 4;
 constexpr int32_t kTypeWeakening = 6;
 constexpr int32_t kFlagNoCritical = 4087;
 constexpr int32_t kFlagAlwaysCritical = 4088;
-constexpr int32_t kSquadModeFlag = 8611;
 constexpr float kCell = 12.0f;
 
-int64_t Val(const stcCharaRecord* r, int32_t id) { return r != nullptr ? r->mGetPassiveSkillValue(id) : 0; }
-bool Has(const stcCharaRecord* r, int32_t id) { return gHasPassiveSkill(r, id); }
+using passive::Has;
+using passive::Val;
 int32_t Status(const stcCharaRecord* r, int32_t entry) { return r != nullptr ? r->statusValue[entry] : 0; }
 int64_t Level(const stcCharaRecord* r) { return r != nullptr ? r->level : 0; }
 
@@ -97,7 +95,7 @@ int64_t clsCharacter::mGetHitBonus(const clsCharacter* target, int32_t kind, con
     const stcMagicDatRow* row = ActionRow(action);
     int64_t sum = 0;
     // 1-3.
-    if (action != nullptr && (row == nullptr || row->mBytes[kMagicType] != kTypeHealing))
+    if (action != nullptr && (row == nullptr || row->mBytes[kMagicDatType] != kTypeHealing))
         sum += Val(ra, 345) * action->mTargetCount;
     if (slotValid && action->mFacingClass[s] == 0) sum += Val(ra, 325);
     if (Val(ra, 814) > 0) sum += 50;
@@ -129,7 +127,7 @@ int64_t clsCharacter::mGetHitBonus(const clsCharacter* target, int32_t kind, con
 
 int64_t clsCharacter::mGetAreaHitBonus() const {
     int64_t c = 0;
-    const int32_t home = gCheckGameFlag(kSquadModeFlag) != 0 ? 3 : 0;
+    const int32_t home = gIsSquadModeOn() != 0 ? 3 : 0;
     if (mSide != home) {
         const int64_t a12 = mGetAreaEffect(12);
         c = (a12 >= 1 ? 300 * a12 - 100 : 0) + 50 * mGetAreaEffect(11) - 50 * mGetAreaEffect(46);
@@ -303,7 +301,7 @@ int64_t stcCharaRecord::mGetAilmentChance(const stcCharaRecord* target, const st
     }
 
     int64_t d;
-    if (row->mBytes[kMagicType] == kTypeWeakening) {
+    if (row->mBytes[kMagicDatType] == kTypeWeakening) {
         const int64_t e = (stat[4] - rt.stat[7]) / 2;
         const int64_t f = gStatResistPercent(e < 0 ? -e : e);
         const int64_t pw = gGetMagicPowerValue(this, row, mGetSkillLevel(skillId));

@@ -1,5 +1,7 @@
 #include "game/rt560e/game/character/unit/new_game.h"
 
+#include "anm/anm_play.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -43,9 +45,8 @@ void NoPosition(float* x, float* y, float* z) { *x = *y = *z = 0.0f; }
 void NoWork(stcGameWork*) {}
 void Nothing() {}
 
-const stcNewGameHooks kDefaultHooks = {NoInt,  NoInt,  NoInt,   NoPlace, NoInt,   NoFacing, NoPosition,
-                                       NoWork, Nothing, Nothing, Nothing, NoInt,  Nothing,  Nothing,
-                                       NoInt,  Nothing};
+const stcNewGameHooks kDefaultHooks = {NoInt,   NoInt,   NoPlace, NoInt,   NoFacing, NoPosition, NoWork,
+                                       Nothing, Nothing, Nothing, NoInt,   Nothing,  Nothing};
 const stcNewGameHooks* g_Hooks = &kDefaultHooks;
 
 // Texts into a 64-byte name or title: at most 62 bytes, longer ones reported
@@ -227,10 +228,10 @@ void gResetOptionBytes(void*, stcGameWork* work) {
     for (int32_t i = 0; i < 32; ++i) work->optionBytes[1 + i] = kOptions[i];
     if (work->optionBytes[31] == 1) {
         work->optionBytes[30] = 1;
-        g_Hooks->mSetDrawFlagMode(1);
+        anmSetDrawFlagMode(1);
     } else {
         work->optionBytes[30] = 0;
-        g_Hooks->mSetDrawFlagMode(0);
+        anmSetDrawFlagMode(0);
     }
 }
 
@@ -331,12 +332,9 @@ void gInitNewGameWork(void*, stcGameWork* work) {
     gBuildMapRecords(nullptr, work);
     work->floorSeatCount = 76;
     work->reservedPlaces = 0;
-    g_Hooks->mInitBaseLayout(work);
-
-    g_Hooks->mAddCommitteeKey(2);
-    g_Hooks->mAddCommitteeKey(29);
+    gInitBaseLayoutDefaults(nullptr, work);
     gCreateStartingRoster();
-    g_Hooks->mInitStartingClasses();
+    gInitStartingClasses();
     for (int32_t i = 0; i < kRosterSize; ++i) {
         stcCharaRecord& r = work->roster[i];
         if (!IsRosterPlaceUsed(*work, i)) {
@@ -391,6 +389,14 @@ void gInitNewGameWork(void*, stcGameWork* work) {
     gSetGameFlag(2230, 1);
     g_Hooks->mResetSaveCounters();
     work->words3276226[0] = 0;
+}
+
+void gNewGame() { gInitNewGameWork(nullptr, &g_GameWork); }
+
+void gInitBaseLayoutDefaults(void*, stcGameWork* work) {
+    g_Hooks->mInitBaseLayout(work);
+    gAddCommitteeKey(2);
+    gAddCommitteeKey(29);
 }
 
 // ----------------------------------------------------------------- new cycle
@@ -561,9 +567,9 @@ void gApplyLoadedGameSettings() {
     if (work.optionBytes[1] != 0) gStopAllVoices(0);
     if (work.optionBytes[31] == 1) {
         work.optionBytes[30] = 1;
-        g_Hooks->mSetDrawFlagMode(1);
+        anmSetDrawFlagMode(1);
     } else {
-        g_Hooks->mSetDrawFlagMode(work.optionBytes[30] != 0 ? 1 : 0);
+        anmSetDrawFlagMode(work.optionBytes[30] != 0 ? 1 : 0);
     }
 
     const float x = work.fieldState[3];

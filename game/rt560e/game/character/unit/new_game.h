@@ -4,10 +4,11 @@
 // loaded and the moment before a game is saved; with the small resets the
 // script commands and screens call on their own. Main thread only.
 //
-// What lies above the game rules (the encyclopedia, the animation tables,
-// the map cursor, the base layout, the save system's counters, the screens)
-// is reached through the hooks below; each does nothing until its owner
-// installs it.
+// What lies above the game rules is reached through the hooks below. The
+// game's start-up installs the map cursor (gInstallGameHooks); the others are
+// stand-ins until the encyclopedia, the game flow's mode animation banks, the
+// base field, the save data, the play records and music list and the script
+// work's name tables are built.
 
 #include <cstdint>
 
@@ -18,7 +19,6 @@ struct stcCharaRecord;
 struct stcNewGameHooks {
     void (*mRebuildEncyclopedia)(int32_t clearCounters);
     void (*mReloadAnimationTables)(int32_t mode);
-    void (*mSetDrawFlagMode)(int32_t mode);
     // The map cursor: its position (x, height, z), its facing.
     void (*mPlaceCursor)(float x, float y, float z);
     void (*mSetCursorFacing)(int32_t facing);
@@ -32,9 +32,7 @@ struct stcNewGameHooks {
     void (*mRefreshPlayRecords)();
     void (*mMarkMusicHeard)(int32_t music);
     void (*mRefreshLoadedScreen)();
-    void (*mInitStartingClasses)();
-    // The available-committee list, and the working list of a name table.
-    void (*mAddCommitteeKey)(int32_t committee);
+    // The working list of a name table.
     void (*mCopyNameTexts)();
 };
 // The hooks in force (never null); null installs the defaults.
@@ -43,6 +41,8 @@ void gSetNewGameHooks(const stcNewGameHooks* hooks);
 
 // A new game in the given work (the one game work).
 void gInitNewGameWork(void* caller, stcGameWork* work);
+// A new game in the game work.
+void gNewGame();
 // The next cycle after the story's end.
 void gStartNewCycle();
 // Brings a loaded game's settings into force; the image is checked first.
@@ -55,6 +55,9 @@ void gBuildMapRecords(void* caller, stcGameWork* work);
 void gGiveStartingItems();
 void gUnlockDefaultSaveIcons(void* caller, stcGameWork* work);
 void gInitPlacedSeats(void* caller, stcGameWork* work);
+// The base layout's defaults: the layout's own new-game set-up, then
+// committees 2 and 29 in the available-committee list.
+void gInitBaseLayoutDefaults(void* caller, stcGameWork* work);
 int32_t gResetRateWords(void* caller, stcGameWork* work);
 void gResetGainRateWords();
 void gResetGainRateWordsUnless(int32_t flag);
@@ -71,4 +74,5 @@ void gCheckRouteFlags();
 void gUpdateRouteFlags(const stcCharaRecord* record);
 // The battle record's watch (on, flag clear) that locks the route; off until
 // the battle flow installs its test.
+// Stand-in until the battle flow is built.
 extern bool (*g_RouteWatchHook)();

@@ -27,7 +27,6 @@ constexpr size_t kRowEffectKinds = 312;
 constexpr size_t kRowEffectValues = 317;
 constexpr int32_t kEffectSlots = 5;
 constexpr size_t kRowElement = 326;
-constexpr size_t kRowType = 327;
 constexpr size_t kRowByte328 = 328;
 // Class row bytes.
 constexpr size_t kClassKind = 664;
@@ -72,7 +71,7 @@ public:
     Modifier(const clsCharacter& u, const clsCharacter& t, const stcBattleAction& act, int32_t s)
         : U(u), T(t), A(act), Ra(*u.mRecord), Rt(*t.mRecord), s(s) {
         row = s != 0 ? reinterpret_cast<const uint8_t*>(g_MagicDat.mFindRow(static_cast<uint16_t>(s))) : nullptr;
-        type = row != nullptr ? row[kRowType] : 0;
+        type = row != nullptr ? row[kMagicDatType] : 0;
         element = row != nullptr ? row[kRowElement] : 0;
     }
 

@@ -34,6 +34,7 @@ struct stcDamageModifierHooks {
 };
 
 const stcDamageModifierHooks& gDamageModifierHooks();
+// Stand-in until the battle flow is built (routes, battle record, group data).
 void gSetDamageModifierHooks(const stcDamageModifierHooks* hooks);
 
 // The damage after U's offensive and T's defensive passives for the action

@@ -19,7 +19,6 @@ namespace {
 constexpr size_t kRowSkillId = 40;
 constexpr size_t kRowEffectKind = 312;
 constexpr size_t kRowEffectValue = 317;
-constexpr size_t kRowType = 327;
 
 constexpr int32_t kTypeHealing = 4;
 constexpr int32_t kTypeStrengthen = 5;
@@ -54,7 +53,7 @@ public:
     SlotRun(stcSkillEffectArgs& args, int32_t slot)
         : a(args), U(*args.mActor), T(*args.mTarget), Ra(*args.mActor->mRecord), Rt(*args.mTarget->mRecord),
           row(args.mRow->mBytes), slot(slot), v(gGetSkillEffectValue(args.mRow, slot)), dur(args.mDuration),
-          type(row[kRowType]), skillId(Zant::Core::ReadU16(row + kRowSkillId)) {
+          type(row[kMagicDatType]), skillId(Zant::Core::ReadU16(row + kRowSkillId)) {
         levelGap = std::clamp((Rt.level - Ra.level) / 10, 0, 50);
     }
 

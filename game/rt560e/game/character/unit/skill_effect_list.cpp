@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
@@ -27,8 +28,8 @@ const stcCharaRecord* NoSeatPartner(const stcCharaRecord*, int32_t) { return nul
 int32_t NoCount(const stcCharaRecord*) { return 0; }
 int32_t NoSum(const stcCharaRecord*, int32_t) { return 0; }
 
-const stcSkillListSources kNoSources = {NoSide,  NoSide,  NoSide,        NoSide,  NoValue, NoValue, NoValue,
-                                        NoValue, NoPoint, NoSide,        NoSeatPartner, NoCount, NoCount, NoSum};
+const stcSkillListSources kNoSources = {NoSide,  NoSide, NoSide,        NoSide,  NoValue, NoValue, NoValue,
+                                        NoPoint, NoSide, NoSeatPartner, NoCount, NoCount, NoSum};
 const stcSkillListSources* g_Sources = &kNoSources;
 
 clsSkillLineList g_SkillLineList;
@@ -306,7 +307,7 @@ void Lister::Own(int32_t id) {
         case 842: Put(id, Product(id, r, count(0, kNearRange, any))); return;
         case 121: {
             if (count(0, kAnyRange, any) != 0) return;
-            if (c.origin == 0 && g_Sources->mDeployableCount() != 0) return;
+            if (c.origin == 0 && gGetDeployableCount() != 0) return;
             Put(id, r);
             return;
         }

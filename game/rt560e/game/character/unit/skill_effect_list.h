@@ -51,7 +51,6 @@ struct stcSkillListSources {
     int32_t (*mFamily207Defeats)();
     int32_t (*mGaugeLevel)();
     int32_t (*mTurnCounter)();
-    int32_t (*mDeployableCount)();
     // The point event scripts mark; false when none is set.
     bool (*mMarkedPoint)(float* x, float* z);
     // Byte 288 of the side's team record.
@@ -67,6 +66,8 @@ struct stcSkillListSources {
     int32_t (*mPairGroupPassiveSum)(const stcCharaRecord* record, int32_t id);
 };
 const stcSkillListSources& gSkillListSources();
+// Stand-in until the battle flow (battle record, turn, team records) and the
+// base field (seats, layout groups) are built.
 void gSetSkillListSources(const stcSkillListSources* sources);
 
 // Collects the indices of the battle units that match into out (room for

@@ -118,7 +118,7 @@ bool clsStationUnit::mIsCellReachable(stcStation& s, int32_t x, int32_t z) {
 }
 
 uint32_t clsStationUnit::mCanPlaceUnit(stcStation& s, const clsCharacter& unit, int32_t x, int32_t z) {
-    if (!s.unit.mIsPlaced() || gCheckGameFlag(8611) != 0) return kNoStation;
+    if (!s.unit.mIsPlaced() || gIsSquadModeOn() != 0) return kNoStation;
     int32_t mx = 0, mz = 0;
     if (!g_Hooks->mStartMarkerCell(&mx, &mz) || mx != x || mz != z) return kNotOnMarker;
     // A copy stands in at the station's cell; it borrows the unit's display

@@ -31,6 +31,8 @@ struct stcStationHooks {
 
 const stcStationHooks& gStationHooks();
 // Null puts the defaults back: no start marker, no gimmicks, no route.
+// Stand-in until the battle field and state (move ranges and routes, the
+// tactics map) and the map terrain (start marker, gimmicks) are built.
 void gSetStationHooks(const stcStationHooks* hooks);
 
 namespace Station {

@@ -58,7 +58,7 @@ bool FindFollowUpLetter(const stcMagicDatRow* row, int32_t* param) {
 }
 
 int32_t SkillType(const stcMagicDatRow* row) {
-    return row != nullptr ? reinterpret_cast<const uint8_t*>(row)[327] : 0;
+    return row != nullptr ? reinterpret_cast<const uint8_t*>(row)[kMagicDatType] : 0;
 }
 
 bool SkipsDefeatEffects(const stcBattleAction& a) { return a.mIsChainedApply() || a.mIsIndirect(); }

@@ -7,6 +7,7 @@
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int32_t kRecordlessSpecialClass = 200;
 constexpr uint32_t kUntargetableTitleText = 70033;
 
-int32_t NoOpposedPassive(const clsCharacter*, int32_t) { return 0; }
 bool NoQueuedKey(int32_t) { return false; }
 int32_t NoStatusCheck(const clsCharacter*, int32_t) { return 0; }
 bool NotOnStartPoint(const clsCharacter*) { return false; }
@@ -35,12 +35,12 @@ int32_t NoBattleValue() { return 0; }
 bool SwitchOff() { return false; }
 
 const stcUnitStateHooks kDefaults = {
-    NoOpposedPassive, NoQueuedKey, NoStatusCheck, NotOnStartPoint, SkillWeaponCategory,
-    TargetCellsFound, NoCallCount, NoBattleValue, SwitchOff,       SwitchOff,
+    NoQueuedKey,      NoStatusCheck, NotOnStartPoint, SkillWeaponCategory,
+    TargetCellsFound, NoCallCount,   NoBattleValue,   SwitchOff,           SwitchOff,
 };
 const stcUnitStateHooks* g_StateHooks = &kDefaults;
 
-bool Has(const stcCharaRecord* record, int32_t id) { return record != nullptr && gHasPassiveSkill(record, id); }
+using passive::Has;
 
 bool IsDown(const stcCharaRecord* record) { return record != nullptr && gGetCharacterLifeState(record) == 2; }
 
@@ -53,7 +53,7 @@ bool IsFamily370or523(const stcCharaRecord* record) { return record != nullptr &
 // Status values of the record (a unit without one has none).
 bool StatusClear(const stcCharaRecord* record, int32_t slot) { return record == nullptr || record->statusValue[slot] == 0; }
 
-int32_t PlayerSide() { return gCheckGameFlag(8611) != 0 ? 3 : 0; }
+int32_t PlayerSide() { return gIsSquadModeOn() != 0 ? 3 : 0; }
 
 }  // namespace
 
@@ -170,7 +170,7 @@ bool clsCharacter::mIsSlotRestricted(int32_t slot) const {
 }
 
 bool clsCharacter::mCanBeHealed() const {
-    return !Has(mRecord, 172) && g_StateHooks->mSumAdjacentOpposedPassive(this, 116) == 0;
+    return !Has(mRecord, 172) && gSumAdjacentOpposedPassiveValue(this, 116) == 0;
 }
 
 bool clsCharacter::mIsShownAs2DOnSide(int32_t side) const {

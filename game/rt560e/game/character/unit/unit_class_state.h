@@ -1,7 +1,7 @@
 #pragma once
 // What the units' class and state tests read of subsystems whose own work is
 // not built yet, in one replaceable table: each default answers neutrally
-// (no opposed passives, no queued keys, no start marker, no skill weapon
+// (no queued keys, no start marker, no skill weapon
 // category, the switches off). gSetUnitStateHooks(nullptr) puts the
 // defaults back. Main thread only.
 
@@ -10,8 +10,6 @@
 class clsCharacter;
 
 struct stcUnitStateHooks {
-    // Sum of a passive value over adjacent opposed units.
-    int32_t (*mSumAdjacentOpposedPassive)(const clsCharacter* unit, int32_t id);
     // The unit's index waits in the battle's key queue.
     bool (*mIsUnitKeyQueued)(int32_t index);
     // The status check of a value over the unit's record and its place.
@@ -33,4 +31,5 @@ struct stcUnitStateHooks {
 };
 
 const stcUnitStateHooks& gUnitStateHooks();
+// Stand-in until the battle flow and the battle field and state are built.
 void gSetUnitStateHooks(const stcUnitStateHooks* hooks);

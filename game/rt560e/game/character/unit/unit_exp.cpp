@@ -24,7 +24,7 @@ bool RefreshMemberOnMap(stcCharaRecord* member) {
         if (!unit.mIsActive() || unit.mRecord != member) continue;
         gRecalcCharacter(member, unit.mBonusLevel, 0);
         unit.mGaugeHp = member->hp;
-        unit.mGaugeColour = gCheckGameFlag(8611) != 0 && unit.mSide == 3 ? 0 : unit.mSide;
+        unit.mGaugeColour = gIsSquadModeOn() != 0 && unit.mSide == 3 ? 0 : unit.mSide;
         return true;
     }
     return false;

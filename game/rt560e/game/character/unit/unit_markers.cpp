@@ -8,6 +8,7 @@
 
 #include "anm/anm_play.h"
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_class_state.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -16,6 +17,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 
 using Zant::Core::ReadU16;
@@ -27,11 +29,9 @@ int32_t g_FollowerCount = 0;
 namespace {
 
 int32_t NoIcon(int32_t) { return 0; }
-bool NoPirates() { return gCheckGameFlag(8611) != 0; }
-void NoSound(int32_t) {}
 void NoEffect(int32_t, const float*, int32_t, int32_t) {}
 
-const stcMarkerHooks kDefaultHooks = {NoIcon, NoPirates, NoSound, NoEffect};
+const stcMarkerHooks kDefaultHooks = {NoIcon, NoEffect};
 const stcMarkerHooks* g_Hooks = &kDefaultHooks;
 
 constexpr int32_t kStatusAnim = 9003;
@@ -238,7 +238,7 @@ void clsCharacter::mReleaseExtraMarkers() {
 }
 
 void clsCharacter::mCreateSpecialMarker() {
-    if (g_Hooks->mIsPirateBattle()) return;
+    if (gGetBattleKindCode() == 2) return;  // a pirate battle
     if (!mIsSpecialObject()) return;
     mEnsureSpecialMarker();
     if (mSpecialMarker != nullptr && gCheckGameFlag(3438) != 0 && mSide == 2) {
@@ -335,7 +335,7 @@ void clsCharacter::mRestartMarkers() {
 void clsCharacter::mPlayReaction(bool silent) {
     const float at[3] = {mPos[0], mPos[1] - 6.0f, mPos[2]};
     g_Hooks->mPlayEffect(kTurnAnim, at, 100, 60);
-    if (!silent) g_Hooks->mPlaySound(23);
+    if (!silent) gPlaySe(23);
     mMotionCode = 105;
     mRefreshMotion(nullptr);
     mSetMotion(nullptr, 105, true, 0);
@@ -346,7 +346,7 @@ void clsCharacter::mPlayReaction(bool silent) {
 
 void clsCharacter::mSetHpGauge(int64_t hp, int32_t frames) {
     mGaugeHp = hp;
-    mGaugeColour = gCheckGameFlag(8611) != 0 && mSide == 3 ? 0 : mSide;
+    mGaugeColour = gIsSquadModeOn() != 0 && mSide == 3 ? 0 : mSide;
     mGaugeFrame = 0;
     mGaugeFrames = static_cast<int16_t>(frames < 0 ? 0 : frames > 32767 ? 32767 : frames);
     if (mGaugeFrames == 0) mGaugeFrame = mGaugeFrames = 1;

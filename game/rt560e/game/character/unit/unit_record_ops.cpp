@@ -41,7 +41,6 @@ void clsCharacter::mClearRecordCounter1() {
 
 namespace {
 
-constexpr size_t kClassRowModelNumber = 442;
 
 }  // namespace
 
@@ -60,7 +59,7 @@ int32_t clsCharacter::mGetModelNumber() const {
         const int32_t index = gFindClassRowIndex(static_cast<uint16_t>(mClassId));
         if (index >= 0) row = g_CharacterDat.mRows[index].mBytes;
     }
-    return row != nullptr ? Zant::Core::ReadU16(row + kClassRowModelNumber) : 0;
+    return row != nullptr ? Zant::Core::ReadU16(row + kCharDatModelNumber) : 0;
 }
 
 int32_t clsCharacter::mGetLinkClassId(int32_t i) const {

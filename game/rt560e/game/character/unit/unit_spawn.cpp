@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -29,7 +30,6 @@ namespace {
 
 int32_t NoBonus(const clsCharacter*) { return 0; }
 void NoLearning(clsCharacter*) {}
-bool NoSquads() { return false; }
 void NoPoints(bool present[6], float points[6][2], float further[4][2]) {
     for (int32_t i = 0; i < 6; ++i) present[i] = false, points[i][0] = points[i][1] = -1000.0f;
     for (int32_t i = 0; i < 4; ++i) further[i][0] = further[i][1] = -1000.0f;
@@ -38,7 +38,7 @@ bool NoCell(int32_t, int32_t) { return false; }
 void NoRequest(int32_t) {}
 void NoEventCell(int32_t) {}
 
-const stcSpawnHooks kDefaultHooks = {NoBonus, NoLearning, NoSquads, NoPoints, NoCell, NoCell, NoRequest, NoEventCell};
+const stcSpawnHooks kDefaultHooks = {NoBonus, NoLearning, NoPoints, NoCell, NoCell, NoRequest, NoEventCell};
 const stcSpawnHooks* g_Hooks = &kDefaultHooks;
 
 constexpr int32_t kMapCells = 80;
@@ -96,7 +96,7 @@ int32_t BuildOnRecord(Variant v, clsCharacter* unit, stcCharaRecord* r, int32_t 
         r->stat[8] = base > INT64_MAX / 2000 || base < -(INT64_MAX / 2000) ? base / 100 * percent : base * percent / 100;
     }
     gRecalcCharacter(r, 0, 0);
-    if (fromClass || !g_Hooks->mIsSquadModeOn()) {
+    if (fromClass || gIsSquadModeOn() == 0) {
         r->hp = r->stat[0];
         r->sp = r->stat[1];
     }

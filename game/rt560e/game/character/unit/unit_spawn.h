@@ -19,7 +19,6 @@ struct stcSpawnHooks {
     // Rebuilds the cell occupancy; the unit and the allies around it learn
     // magic from each other.
     void (*mLearnMagicAroundUnit)(clsCharacter* unit);
-    bool (*mIsSquadModeOn)();
     // The battle state's six optional special points (present flag and x, z
     // in world units) and its four further points.
     void (*mSpecialPoints)(bool present[6], float points[6][2], float further[4][2]);
@@ -34,8 +33,10 @@ struct stcSpawnHooks {
 };
 
 const stcSpawnHooks& gSpawnHooks();
-// Null puts the defaults back (no bonus, no squads, no special points, no
+// Null puts the defaults back (no bonus, no special points, no
 // reserved cells or gimmicks; the rest does nothing).
+// Stand-in until the game rules' situational bonuses and magic learning, the
+// battle field and state and the map terrain are built.
 void gSetSpawnHooks(const stcSpawnHooks* hooks);
 
 // Generated or copied units placed on maps of kind 3 or 5 (not objects).

@@ -77,7 +77,9 @@ uint8_t gGetUnitSkipByte(const clsCharacter* unit) { return unit != nullptr ? un
 int16_t gGetUnitLiftPose(const clsCharacter* unit) { return unit != nullptr ? unit->mThreeWords[2] : 0; }
 int16_t gGetUnitThrowDistance(const clsCharacter* unit) { return unit != nullptr ? unit->mThreeWords[1] : 0; }
 
-void gInstallUnitStandHeights() { gSetUnitTopsSource(&UnitTops); }
+void gInstallUnitStandHeights() {
+    gSetUnitTopsSource(&UnitTops);
+}
 
 // ---------------------------------------------------------------- counts in a cell
 

@@ -44,6 +44,8 @@ struct stcWeaponLinkHooks {
 };
 
 const stcWeaponLinkHooks& gWeaponLinkHooks();
+// Stand-in until the battle flow, the battle field and state, the game rules'
+// situational bonuses and the encyclopedia are built.
 void gSetWeaponLinkHooks(const stcWeaponLinkHooks* hooks);
 
 // The deployable count of the player's army (a signed byte of the game work).

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/game_work_writer.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
 
@@ -70,6 +71,21 @@ const RankCase kRankCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, ItemRank, ::testing::ValuesIn(kRankCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The talk key of item 2321 takes its factor from the game's own generator:
+// a draw below 75 of 100 gives 2000, else 1000.
+TEST(ItemWork, TalkKeyOf2321DrawsFromTheGameGenerator) {
+    stcItemWork item;
+    item.mClear();
+    item.itemId = 2321;
+    {
+        game_test::ScopedRandScript script({74});
+        EXPECT_EQ(item.mGetTalkKey(), 2722000);
+        EXPECT_EQ(script.Asked(), std::vector<int32_t>{100});
+    }
+    game_test::ScopedRandScript script({75});
+    EXPECT_EQ(item.mGetTalkKey(), 2721000);
+}
 
 TEST(ItemWork, AClearedRecordIsEmpty) {
     stcItemWork item;

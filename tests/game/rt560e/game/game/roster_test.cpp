@@ -28,7 +28,7 @@ protected:
     void SetUp() override { Load(Image()); }
     void TearDown() override {
         Load(Image());
-        g_AchievementHook = nullptr;
+        g_MoneyTrophyHook = nullptr;
         g_TortureNegotiationData.mClear();
     }
 };
@@ -50,37 +50,37 @@ struct MoneyCase {
     int64_t amount;
     int64_t expected;
     int32_t result;
-    int32_t achievement;  // reported number, 0 none
 };
 
 class Money : public Roster, public ::testing::WithParamInterface<MoneyCase> {};
 
-int32_t g_Reported = 0;
+int64_t g_Reported = -1;
 
+// Every change of the money goes to the trophy check with the new amount.
 TEST_P(Money, StaysWithinZeroAndTheCap) {
     const MoneyCase& c = GetParam();
-    g_Reported = 0;
-    g_AchievementHook = [](int32_t number) { g_Reported = number; };
+    g_Reported = -1;
+    g_MoneyTrophyHook = [](int64_t money) { g_Reported = money; };
     g_GameWork.money = c.start;
     EXPECT_EQ(g_GameWork.mAddMoney(c.amount), c.result);
     EXPECT_EQ(g_GameWork.money, c.expected);
-    EXPECT_EQ(g_Reported, c.achievement);
-    // Points keep the same bounds, with no achievement.
-    g_Reported = 0;
+    EXPECT_EQ(g_Reported, c.expected);
+    // Points keep the same bounds, with no trophy check.
+    g_Reported = -1;
     g_GameWork.editPoints = c.start;
     EXPECT_EQ(g_GameWork.mAddPoints(c.amount), c.result);
     EXPECT_EQ(g_GameWork.editPoints, c.expected);
-    EXPECT_EQ(g_Reported, 0);
+    EXPECT_EQ(g_Reported, -1);
 }
 
 const MoneyCase kMoneyCases[] = {
-    {"GainPastTheCap", 9999999999990, 100, kMoneyCap, 1, 0},
-    {"LossPastZero", 5, -10000000000000, 0, -1, 0},
-    {"LossOfEverything", 100, -100, 0, 0, 0},
-    {"LargestLoss", kMoneyCap, INT64_MIN, 0, -1, 0},
-    {"LargestGain", 0, INT64_MAX, kMoneyCap, 1, 0},
-    {"RichEnoughForTheAchievement", 99999999, 1, 100000000, 0, 49},
-    {"NotYetRichEnough", 99999998, 1, 99999999, 0, 0},
+    {"GainPastTheCap", 9999999999990, 100, kMoneyCap, 1},
+    {"LossPastZero", 5, -10000000000000, 0, -1},
+    {"LossOfEverything", 100, -100, 0, 0},
+    {"LargestLoss", kMoneyCap, INT64_MIN, 0, -1},
+    {"LargestGain", 0, INT64_MAX, kMoneyCap, 1},
+    {"RichEnoughForTheAchievement", 99999999, 1, 100000000, 0},
+    {"NotYetRichEnough", 99999998, 1, 99999999, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Amounts, Money, ::testing::ValuesIn(kMoneyCases),
                          [](const auto& info) { return std::string(info.param.name); });

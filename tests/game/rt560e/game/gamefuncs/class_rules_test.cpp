@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
@@ -93,6 +94,18 @@ protected:
         &g_CharacterDat, MakePlainMember({fixtures::ClassRow(1010, 300, 4, 0), fixtures::ClassRow(5401, 500, 2, 0),
                                           fixtures::ClassRow(700, 80, 3, 1)})};
 };
+
+// One lookup of a class row: class id 0 names no row, even where a row of
+// the table holds id 0.
+TEST(ClassRowLookup, ClassIdZeroHasNoRow) {
+    BoundTable<clsDataBase<stcCharacterDat>> rows(
+        &g_CharacterDat, MakePlainMember({fixtures::ClassRow(0, 10), fixtures::ClassRow(1010, 20)}));
+    EXPECT_EQ(gFindClassRow(0), nullptr);
+    EXPECT_EQ(gFindClassRowIndex(0), -1);
+    EXPECT_EQ(gFindClassRow(1010), g_CharacterDat.mRows[1].mBytes);
+    EXPECT_EQ(gFindClassRowIndex(1010), 1);
+    EXPECT_EQ(gFindClassRow(1020), nullptr);
+}
 
 TEST_F(ClassRows, Kind1) {
     EXPECT_TRUE(gIsKind1ClassId(0));

@@ -96,7 +96,7 @@ void BindClasses(const std::vector<ClassRowDesc>& rows) {
     std::vector<fixtures::RowBytes> bytes;
     for (const ClassRowDesc& r : rows) {
         fixtures::RowBytes row(stcCharacterDat::kRowSize);
-        row.u16(kClassRowClassId, r.classId)
+        row.u16(kCharDatClassId, r.classId)
             .u16(kClassRowAnimeNo, r.animeNo)
             .u8(kClassRowDisplayType, r.displayType)
             .u8(kClassRowDefaultPose, r.defaultPose)

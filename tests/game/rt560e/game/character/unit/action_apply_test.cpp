@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "tests/fixtures/database_rows.h"
@@ -234,6 +235,51 @@ TEST_F(ActionApply, PartyDefeatingPartyGetsFullPointsQuarterExpNoMoney) {
     EXPECT_EQ(g_DefeatCounts.partyDefeatedByParty, 1);
     EXPECT_EQ(g_Flow.allyRecords, 1);
     EXPECT_EQ(g_Flow.enemyRecords, 0);
+}
+
+// In squad mode side 3 is the home side: a side-3 unit felling another
+// gets a quarter of the experience, as between party units; without squad
+// mode the whole of it.
+TEST_F(ActionApply, SquadSideDefeatingSquadSideGetsQuarterExpInSquadMode) {
+    for (const bool squad : {false, true}) {
+        SCOPED_TRACE(squad ? "squad mode" : "squad mode off");
+        gSetGameFlag(8611, squad ? 1 : 0);
+        for (clsCharacter* u : {mParty[0], mParty[1]}) {
+            u->mSide = 3;
+            u->mRecord->origin = 3;
+        }
+        mParty[0]->mRecord->exp = 0;
+        mParty[1]->mRecord->hp = 50;
+        const int64_t expOfVictim = mParty[1]->mRecord->mCalcExpForDefeat();
+        ASSERT_GT(expOfVictim, 4);
+        stcBattleAction a = Action(1, {1}, 500);
+        gApplyActionToTarget(mParty[0], mParty[1], &a, 0, 0, false);
+        EXPECT_EQ(mParty[0]->mRecord->exp, squad ? expOfVictim / 4 : expOfVictim);
+    }
+    gSetGameFlag(8611, 0);
+}
+
+// The map kind is the game work's map type: on map kind 2 a neutral unit
+// that is hit turns enemy, and its fall raises the battle's defeat count.
+// Nothing of the application is faked here.
+TEST_F(ActionApply, MapKindTwoProvokesTheNeutralAndCountsItsDefeat) {
+    gSetActionApplyHooks(nullptr);
+    g_GameWork.g_MapType = 2;
+    clsCharacter* neutral = mFoes[0];
+    neutral->mSide = 2;
+    neutral->mRecord->origin = 2;
+    neutral->mAiType = 1;
+    neutral->mRecord->hp = 100;
+    stcBattleAction hit = Action(1, {5}, 10);
+    gApplyActionToTarget(mParty[0], neutral, &hit, 0, 0, false);
+    EXPECT_EQ(neutral->mSide, 1);
+    EXPECT_EQ(neutral->mRecord->origin, 1);
+    EXPECT_EQ(neutral->mAiType, 2);
+    EXPECT_EQ(g_DefeatCounts.battleDefeatCount, 0);
+    stcBattleAction fell = Action(1, {5}, 500);
+    gApplyActionToTarget(mParty[0], neutral, &fell, 0, 0, false);
+    EXPECT_EQ(g_DefeatCounts.battleDefeatCount, 1);
+    g_GameWork.g_MapType = 0;
 }
 
 TEST_F(ActionApply, PartyDefeatCountsStopAtOneBillion) {

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_formulas.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
@@ -63,7 +65,7 @@ std::vector<RowBytes> MagicRows() {
 
 std::vector<RowBytes> SkillRows() {
     return {SkillRow(391, 30), SkillRow(393, 1), SkillRow(601, 1), SkillRow(617, 1), SkillRow(378, 1),
-            SkillRow(379, 1),  SkillRow(805, 1), SkillRow(364, 100), SkillRow(321, 1), SkillRow(400, 1)};
+            SkillRow(379, 1),  SkillRow(805, 1), SkillRow(364, 100), SkillRow(321, 1), SkillRow(400, 1), SkillRow(262, 65), SkillRow(116, 1)};
 }
 
 // The record holds the passive in its own equipped list.
@@ -94,7 +96,6 @@ const stcBattleFormulaHooks kFlowHooks = {
         unit->mStandingGuard = 1;
     },
     [](int32_t) { return 0; },
-    [] { return false; },
 };
 
 class FormulaScene : public unittest::UnitScene {
@@ -375,6 +376,7 @@ TEST_F(FormulaScene, AreaEffectsUnderTheTarget) {
         uint8_t origin;
         int64_t expected;
         bool lethal;
+        bool squad = false;  // game flag 8611
     } cases[] = {
         {"37 turns damage into healing", 37, kWeapon, 1, -178, false},
         {"37 turns healing into damage", 37, kHeal, 1, 240, false},
@@ -383,8 +385,12 @@ TEST_F(FormulaScene, AreaEffectsUnderTheTarget) {
         {"19 protects in the forecast", 19, kWeapon, 1, 0, false},
         {"53 protects in the forecast", 53, kWeapon, 1, 0, false},
         {"53 not origin 0 with squad mode off", 53, kWeapon, 0, 178, false},
+        {"53 protects origin 3 with squad mode off", 53, kWeapon, 3, 0, false},
+        {"53 not the squad side in squad mode", 53, kWeapon, 3, 178, false, true},
+        {"53 protects origin 0 in squad mode", 53, kWeapon, 0, 0, false, true},
     };
     for (const auto& c : cases) {
+        gSetGameFlag(8611, c.squad ? 1 : 0);
         unittest::TheWorld().cellArea[{11, 10}] = 5;
         unittest::TheWorld().areaEffect.clear();
         unittest::TheWorld().areaEffect[{5, c.kind}] = 1;
@@ -400,6 +406,7 @@ TEST_F(FormulaScene, AreaEffectsUnderTheTarget) {
         EXPECT_EQ(Skill(c.skill, true), c.expected) << c.name;
         EXPECT_EQ(mAction->mIsLethal(0), c.lethal) << c.name;
     }
+    gSetGameFlag(8611, 0);
 }
 
 TEST_F(FormulaScene, SkillSpecialOutcomeFlags) {
@@ -646,6 +653,41 @@ TEST_P(ThirdFormTest, Value) {
 INSTANTIATE_TEST_SUITE_P(Cases, ThirdFormTest, ::testing::ValuesIn(kThirdCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The infliction chance of entry 2 (i = 1) with the actor's passive 262 at
+// 65 and the target's stat 7 at 0 (resist 5): 65 + derived 1 - 5 - derived 21.
+// The target's own entry adds, its resistance entry (21) takes away.
+struct InflictionCase {
+    const char* name;
+    int64_t entry1, entry21;
+    int32_t expected;
+};
+const InflictionCase kInflictionCases[] = {
+    {"plain_60", 0, 0, 60},
+    {"resistance_entry_30", 0, 30, 30},
+    {"own_entry_25", 25, 0, 85},
+    {"both", 25, 30, 55},
+};
+
+class ThirdFormInfliction : public FormulaScene, public ::testing::WithParamInterface<InflictionCase> {};
+
+TEST_P(ThirdFormInfliction, ReadsTheResistanceEntry) {
+    const InflictionCase& c = GetParam();
+    AttackStats(*mRa, *mRt);
+    mRa->stat[6] = mRt->stat[5] = 100;
+    Give(mRa, 262);
+    mRt->derived[1] = c.entry1;
+    mRt->derived[21] = c.entry21;
+    // critical 99, hit roll 0, attack roll 10, defence roll 8; then the five
+    // status rolls: only entry 2's lands
+    ScopedRandScript script({99, 0, 10, 8, 99, 0, 99, 99, 99});
+    ThirdForm();
+    EXPECT_EQ(mAction->mGetStatusAmount(0, 2), c.expected);
+    EXPECT_EQ(mAction->mGetStatusParam(0, 2), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThirdFormInfliction, ::testing::ValuesIn(kInflictionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FormulaScene, ThirdFormFailedHitRollNeverMisses) {
     AttackStats(*mRa, *mRt);
     mRa->stat[6] = 50;
@@ -743,6 +785,33 @@ TEST_F(FormulaScene, EstimateHealing) {
         EXPECT_EQ(Estimate(kHeal), c.expected) << c.name;
         EXPECT_TRUE(script.Asked().empty()) << "a heal is never evaded";
     }
+}
+
+// A target beside an opposed unit holding passive 116 cannot be healed: the
+// skill result and the estimate both give 0. Without the neighbour the heal
+// of B 300, pw 80 gives -240 and its estimate (room 500) -75.
+TEST_F(FormulaScene, AnOpposedNeighbourWithPassive116StopsHealing) {
+    // The battle's relations: the party and the enemies are opposed.
+    std::memset(g_TeamRelations, 0, sizeof g_TeamRelations);
+    g_TeamRelations[0][1] = g_TeamRelations[1][0] = 1;
+    mRa->stat[7] = 300;
+    for (const bool neighbour : {false, true}) {
+        SCOPED_TRACE(neighbour ? "opposed neighbour with 116" : "no neighbour");
+        if (neighbour) {
+            stcCharaRecord* foe = Record(2, 1030, 1000, 1000);
+            foe->origin = 1;
+            Give(foe, 116);
+            Place(2, foe, 1030, 12, 10)->mSide = 1;
+        }
+        mRt->hp = 500;
+        mAction->mClear();
+        mAction->mAddActor(0);
+        mAction->mAddTarget(0, 1);
+        ScopedRandScript script;
+        EXPECT_EQ(Skill(kHeal, true), neighbour ? 0 : -240);
+        EXPECT_EQ(Estimate(kHeal), neighbour ? 0 : -75);
+    }
+    std::memset(g_TeamRelations, 0, sizeof g_TeamRelations);
 }
 
 TEST_F(FormulaScene, EstimateEffectSlots) {

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "anm/anm_play.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -279,27 +281,37 @@ TEST_F(NewGame, AppliedSettingsCheckTheImageFirst) {
     EXPECT_LE(w.roster[0].forgottenCount, 160);
 }
 
+// The program's own new game, nothing installed: the starting classes are
+// entered and committees 2 and 29 are available.
+TEST_F(NewGame, EntersTheStartingClassesAndCommittees2And29) {
+    gNewGame();
+    for (int32_t id : {1010, 1020, 1050, 2020, 2060, 2070}) {
+        EXPECT_TRUE(gIsInNewClassList(id)) << id;
+        EXPECT_GE(gFindUnlockedClass(id), 0) << id;
+    }
+    EXPECT_GE(gFindCommitteeKey(2), 0);
+    EXPECT_GE(gFindCommitteeKey(29), 0);
+    EXPECT_LT(gFindCommitteeKey(3), 0);
+}
+
 // What the outside work is asked for: recorded by the hooks below.
 struct Asked {
     std::vector<std::vector<float>> cursor;
-    std::vector<int32_t> committees, drawModes, facings;
+    std::vector<int32_t> facings;
 };
 Asked g_Asked;
 
-// The new game and a load hand the cursor, the committees and the draw mode
-// to their owners.
+// The new game and a load hand the cursor to its owner and set the
+// animation library's draw mode.
 TEST_F(NewGame, OutsideWorkIsAskedFor) {
     stcNewGameHooks hooks = gNewGameHooks();
     hooks.mPlaceCursor = [](float x, float y, float z) { g_Asked.cursor.push_back({x, y, z}); };
-    hooks.mAddCommitteeKey = [](int32_t c) { g_Asked.committees.push_back(c); };
-    hooks.mSetDrawFlagMode = [](int32_t m) { g_Asked.drawModes.push_back(m); };
     hooks.mSetCursorFacing = [](int32_t f) { g_Asked.facings.push_back(f); };
     gSetNewGameHooks(&hooks);
     g_Asked = {};
     gInitNewGameWork(nullptr, &g_GameWork);
     EXPECT_EQ(g_Asked.cursor, (std::vector<std::vector<float>>{{234.0f, -69.0f, 456.0f}}));
-    EXPECT_EQ(g_Asked.committees, (std::vector<int32_t>{2, 29}));
-    EXPECT_EQ(g_Asked.drawModes, (std::vector<int32_t>{1}));
+    EXPECT_EQ(anmGetDrawFlagMode(), 1);
 
     struct Case {
         int8_t option30, option31;
@@ -307,19 +319,21 @@ TEST_F(NewGame, OutsideWorkIsAskedFor) {
     };
     for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{0, 1, 1}}) {
         g_Asked = {};
+        anmSetDrawFlagMode(1 - c.mode);
         g_GameWork.optionBytes[30] = c.option30;
         g_GameWork.optionBytes[31] = c.option31;
         g_GameWork.fieldState[3] = 120;
         g_GameWork.fieldState[4] = 48;
         g_GameWork.fieldState[5] = 90;
         gApplyLoadedGameSettings();
-        EXPECT_EQ(g_Asked.drawModes, (std::vector<int32_t>{c.mode}));
+        EXPECT_EQ(anmGetDrawFlagMode(), c.mode);
         ASSERT_EQ(g_Asked.cursor.size(), 1u);
         EXPECT_EQ(g_Asked.cursor[0][0], 120.0f);
         EXPECT_EQ(g_Asked.cursor[0][2], 48.0f);
         EXPECT_EQ(g_Asked.facings, (std::vector<int32_t>{90}));
     }
     gSetNewGameHooks(nullptr);
+    anmSetDrawFlagMode(0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -73,7 +74,7 @@ protected:
     BoundTable<clsDataBase<stcSkillDat>> mSkills{
         &g_SkillDat, MakePlainMember({SkillRow(181, 30), SkillRow(694, 40), SkillRow(111, 20), SkillRow(641, 10),
                                       SkillRow(642, 10), SkillRow(812, 3), SkillRow(841, 7), SkillRow(696, 30),
-                                      SkillRow(129, 1), SkillRow(8, 5), SkillRow(327, 4), SkillRow(210, 9)})};
+                                      SkillRow(129, 1), SkillRow(8, 5), SkillRow(327, 4), SkillRow(210, 9), SkillRow(121, 15)})};
     std::vector<uint8_t> mTexts;
     stcSkillListSources mSources{};
     stcSkillLine mLines[kSkillLineCapacity + 4];
@@ -110,6 +111,20 @@ TEST_F(SkillEffectList, AllyCarriersNearAddUpToTheCap) {
         EXPECT_STREQ(mLines[0].mValueText, c.text);
         EXPECT_STREQ(mLines[0].mFirstText, "");
     }
+}
+
+// 121 (15) lists only with no ally on the map and, for the player's army,
+// nobody left to deploy: the game work's deployable count.
+TEST_F(SkillEffectList, AloneRowWaitsForTheDeployableCount) {
+    for (const int32_t deployable : {0, 2}) {
+        gSetDeployableCount(deployable);
+        clsCharacter* x = Unit(0, 0, 10, 10);
+        GivePassive(x->mRecord, 121);
+        Unit(1, 1, 11, 10);
+        const int32_t n = List(x);
+        EXPECT_EQ(LineOf(121, n) != nullptr, deployable == 0) << deployable;
+    }
+    gSetDeployableCount(0);
 }
 
 // 694 (40) takes 10 off for every cell between the unit and its leader.

@@ -4,7 +4,7 @@
 // the recalculation copies the base values to the maxima, and both count
 // their calls. Extra class rows: map objects, the station class, and one
 // class for each turn-marker animation number (class id 3000 + the
-// animation's place in kTurnAnimes). Random floors, squads, points,
+// animation's place in kTurnAnimes). Random floors, points,
 // gimmicks and reserved cells come from the spawn fakes a test sets.
 
 #include <cstdint>
@@ -22,7 +22,6 @@ inline constexpr uint16_t kTurnAnimes[] = {30,   2010, 2050, 2060, 2070, 2040, 2
 
 struct SpawnWorld {
     int32_t creates = 0, recalcs = 0;
-    bool squads = false;
     bool present[6] = {};
     float points[6][2] = {};
     float further[4][2] = {{-100, -100}, {-100, -100}, {-100, -100}, {-100, -100}};

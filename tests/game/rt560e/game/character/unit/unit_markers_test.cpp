@@ -164,22 +164,17 @@ TEST_F(MarkerScene, HidingAndShowingMarkersKeepsTheirStateAndCycle) {
 }
 
 std::vector<std::pair<int32_t, float>> g_Effects;
-std::vector<int32_t> g_Sounds;
 int32_t Icon(int32_t aiType) { return 40 + aiType; }
-bool NoPirates() { return false; }
-void Sound(int32_t id) { g_Sounds.push_back(id); }
 void Effect(int32_t anim, const float at[3], int32_t, int32_t) { g_Effects.emplace_back(anim, at[1]); }
-const stcMarkerHooks kMarkerFakes = {Icon, NoPirates, Sound, Effect};
+const stcMarkerHooks kMarkerFakes = {Icon, Effect};
 
 TEST_F(MarkerScene, AReactionPlaysItsEffectAndReturnsToIdle) {
     gSetMarkerHooks(&kMarkerFakes);
     g_Effects.clear();
-    g_Sounds.clear();
     clsCharacter& u = Fighter();
     u.mPlayReaction(false);
     u.mPlayReaction(true);
     EXPECT_EQ(g_Effects, (std::vector<std::pair<int32_t, float>>{{9010, 4.0f}, {9010, 4.0f}})) << "6 above y 10";
-    EXPECT_EQ(g_Sounds, std::vector<int32_t>{23}) << "once: the second was silent";
     EXPECT_EQ(u.mMotionTimer, 90);
     for (int32_t k = 0; k < 90; ++k) u.mUpdate(nullptr, 0, false);
     EXPECT_EQ(u.mMotionCode, 100);
@@ -205,6 +200,25 @@ TEST_F(MarkerScene, TheSpecialIconFollowsTheAiTypeOnSide2) {
     EXPECT_FALSE(o->mSpecialMarker->mIsVisible()) << "hidden while carried";
     o->mCarriedBy = -1;
     gSetMarkerHooks(nullptr);
+}
+
+// The special marker stays away in a pirate battle only; squad mode has it.
+TEST_F(MarkerScene, NoSpecialMarkerInAPirateBattle) {
+    const struct {
+        const char* name;
+        int32_t flag;
+        bool marker;
+    } cases[] = {{"plain", -1, true}, {"squad mode", 8611, true}, {"pirate battle", 3439, false}};
+    for (const auto& c : cases) {
+        if (c.flag >= 0) gSetGameFlag(c.flag, 1);
+        clsCharacter* o = Place(2, nullptr, 4820, 3, 3);
+        o->mObjectClass = 200;
+        o->mSide = 2;
+        o->mCreateSpecialMarker();
+        EXPECT_EQ(o->mSpecialMarker != nullptr, c.marker) << c.name;
+        o->mRelease();
+        if (c.flag >= 0) gSetGameFlag(c.flag, 0);
+    }
 }
 
 TEST_F(MarkerScene, RestartingMarkersReplaysTheirOwnAnimations) {
@@ -298,10 +312,10 @@ TEST_F(MarkerScene, TheSpecialMarkerComesOnlyForSpecialObjectsOutsidePirateBattl
     o->mCreateSpecialMarker();
     EXPECT_EQ(o->mSpecialMarker, nullptr) << "not special";
     o->mObjectClass = 200;
-    gSetGameFlag(8611, 1);
+    gSetGameFlag(3439, 1);
     o->mCreateSpecialMarker();
     EXPECT_EQ(o->mSpecialMarker, nullptr) << "pirate battle";
-    gSetGameFlag(8611, 0);
+    gSetGameFlag(3439, 0);
     o->mCreateSpecialMarker();
     ASSERT_NE(o->mSpecialMarker, nullptr);
     EXPECT_EQ(o->mSpecialMarkerMotion, 79);

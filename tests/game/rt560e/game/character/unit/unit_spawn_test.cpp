@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -129,7 +130,7 @@ TEST_F(SpawnScene, ARosterCharacterStandsOnItsOwnRecord) {
 TEST_F(SpawnScene, ACopiedRecordLosesItsPairsAndKeepsHpOnlyInSquads) {
     for (const bool squads : {false, true}) {
         SCOPED_TRACE(squads ? "squad mode" : "plain");
-        TheSpawnWorld().squads = squads;
+        gSetGameFlag(8611, squads ? 1 : 0);
         stcCharaRecord* source = Record(1, 1010, 20, 80);
         source->stat[8] = 80;
         source->origin = 2;
@@ -149,6 +150,7 @@ TEST_F(SpawnScene, ACopiedRecordLosesItsPairsAndKeepsHpOnlyInSquads) {
         EXPECT_EQ(TheSpawnWorld().learned.back(), i) << "areas and magic are refreshed";
         g_BattleUnits[i].mRelease();
     }
+    gSetGameFlag(8611, 0);
 }
 
 TEST_F(SpawnScene, AListedCharacterDownAtZeroHpTakesTheDownMotion) {

@@ -55,7 +55,6 @@ void Score(int32_t moves, int32_t actions) {
     TheWorld().scoredMoves += moves;
     TheWorld().scoredActions += actions;
 }
-int32_t NoTask() { return -1; }
 int32_t AllyValue(const clsCharacter*, int32_t) { return TheWorld().adjacentAllyValue; }
 int32_t NoAura(const clsCharacter*, int32_t) { return 0; }
 int32_t NoAllies(const clsCharacter*) { return 0; }
@@ -70,7 +69,7 @@ int32_t Effect(int32_t area, int32_t kind) { return Lookup(TheWorld().areaEffect
 bool RandomFloor() { return TheWorld().randomFloor; }
 int32_t FloorArea() { return 6400; }
 
-const stcUnitHooks kHooks = {AddMember, MarkFree, EndLinks,  NoModelList, Score, NoTask, AllyValue,
+const stcUnitHooks kHooks = {AddMember, MarkFree, EndLinks,  NoModelList, Score, AllyValue,
                              NoAura,    NoAllies, FormParam, AddSkill,    Except, WithUnits, Code,
                              Enter,     Area,     Effect,    RandomFloor, FloorArea};
 
@@ -121,8 +120,8 @@ stcCharaRecord* UnitScene::Record(int32_t i, uint16_t classId, int64_t hp, int64
     r->classGroup = static_cast<uint16_t>(classId / 100);
     r->classRow = 0xFFFF;
     for (int32_t k = 0; k < g_CharacterDat.mCount; ++k)
-        if (g_CharacterDat.mRows[k].mBytes[kClassRowClassId] == (classId & 0xFF) &&
-            g_CharacterDat.mRows[k].mBytes[kClassRowClassId + 1] == (classId >> 8))
+        if (g_CharacterDat.mRows[k].mBytes[kCharDatClassId] == (classId & 0xFF) &&
+            g_CharacterDat.mRows[k].mBytes[kCharDatClassId + 1] == (classId >> 8))
             r->classRow = static_cast<uint16_t>(k);
     r->hp = hp;
     r->stat[0] = maxHp;

@@ -1,0 +1,144 @@
+#include "game/add/pc/game_hooks.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/byte_order.h"
+#include "game/add/pc/pc_item_layouts.h"
+#include "game/add/pc/trophy.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/chara_record_ops.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/gamefuncs/rule_standins.h"
+#include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/game/traceobj/chranm_services.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/system/item_roll_draw.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "game/rt560e/system/task.h"
+
+namespace {
+
+stcActionApplyHooks g_ActionApply;
+stcNewGameHooks g_NewGame;
+// Room for every row a table's 16-bit count can name.
+stcTrophyClassRow g_ClassRows[0xFFFF];
+
+// ---- trophies
+
+// Nothing without an actor or for an actor outside the party.
+void DefeatTrophies(clsCharacter* actor, clsCharacter* target) {
+    if (target == nullptr || target->mRecord == nullptr) return;
+    const stcTrophyBattleActor a{actor != nullptr, actor != nullptr && actor->mSide != 0};
+    gCheckBattleTrophies(a, target->mRecord->classId);
+}
+
+// The class-set test reads char.dat's rows and the game work's new-class
+// list (294 pairs of a value and a class id).
+void UpdateClassTiers() { gUpdateClassTierUnlocks(0); }
+const stcTrophyClassRow* ClassRows(size_t* count) {
+    size_t n = 0;
+    for (uint32_t i = 0; i < g_CharacterDat.mCount && g_CharacterDat.mRows != nullptr; ++i) {
+        const int32_t id = Zant::Core::ReadU16(g_CharacterDat.mRows[i].mBytes + kCharDatClassId);
+        g_ClassRows[n++] = {id, gIsGenericClassId(id), false, gFindClassUnlockEntry(id)};
+    }
+    *count = n;
+    return g_ClassRows;
+}
+const uint16_t (*ClassPairs(size_t* count))[2] {
+    *count = kClassPairCount;
+    return reinterpret_cast<const uint16_t(*)[2]>(&g_GameWork.newClasses[0]);
+}
+const stcClassSetSource kClassSet = {UpdateClassTiers, ClassRows, ClassPairs};
+
+// ---- the map cursor
+
+void PlaceCursor(float x, float y, float z) { g_Cursor.mSetPosition(x, y, z); }
+void SetCursorFacing(int32_t facing) { g_Cursor.mSetFacing(facing); }
+int32_t CursorFacing() { return g_Cursor.mFacing; }
+void CursorPosition(float* x, float* y, float* z) {
+    *x = g_Cursor.mPos[0];
+    *y = g_Cursor.mPos[1];
+    *z = g_Cursor.mPos[2];
+}
+bool CursorPoint(float out[3]) {
+    out[0] = g_Cursor.mPos[0];
+    out[1] = g_Cursor.mPos[1];
+    out[2] = g_Cursor.mPos[2];
+    return true;
+}
+
+// ---- animation table references
+
+// Banks 0 (kind 0, animations) and 1 (kind 1, equipment) count the map
+// cursor and the active units with a record that are no object units. The
+// event actors and spawned actors join when the script actors are built.
+int32_t CountMapRefs(int32_t kind, uint16_t id) {
+    int32_t count = 0;
+    if (kind == 0 && g_Cursor.mAnimNumberInUse == id) ++count;
+    for (const clsCharacter& unit : g_BattleUnits) {
+        if (!unit.mIsActive() || unit.mRecord == nullptr || gIsObjectUnit(unit.mRecord)) continue;
+        if (kind == 0 ? unit.mGetAnimeId() == id : unit.mHasEquippedItem(id)) ++count;
+    }
+    return count;
+}
+// Bank 2: one reference per roster character, by its animation number.
+void ForEachRosterAnime(void (*add)(uint16_t id, void* user), void* user) {
+    const int32_t count = g_GameWork.rosterCount < 0 ? 0 : (g_GameWork.rosterCount > 64 ? 64 : g_GameWork.rosterCount);
+    for (int32_t i = 0; i < count; ++i) add(static_cast<uint16_t>(gGetCharaAnimeNo(&g_GameWork.roster[i])), user);
+}
+const stcAnimeRefSource kAnimeRefs = {CountMapRefs, ForEachRosterAnime};
+
+// A character's extra animation file into bank 2; none on screen task 47.
+void RequestCharaAnimeFile(const stcCharaRecord* record) {
+    if (gGetCurrentTaskId() == 47) return;
+    gChrAnmServices().mRequestCharaAnimeFile(gGetCharaAnimeNo(record));
+}
+
+}  // namespace
+
+void gInstallGameHooks() {
+    gSetAnimeRefSource(&kAnimeRefs);
+    gSetRolledItemNameHook(gDrawItemName);
+    g_AchievementHook = gUnlockTrophy;
+    g_MoneyTrophyHook = gCheckMoneyTrophy;
+    gSetClassSetSource(&kClassSet);
+
+    gSetActionApplyHooks(nullptr);
+    g_ActionApply = gActionApplyHooks();
+    g_ActionApply.mDamageTrophies = gCheckDamageTrophies;
+    g_ActionApply.mDefeatTrophies = DefeatTrophies;
+    gSetActionApplyHooks(&g_ActionApply);
+
+    gSetNewGameHooks(nullptr);
+    g_NewGame = gNewGameHooks();
+    g_NewGame.mPlaceCursor = PlaceCursor;
+    g_NewGame.mSetCursorFacing = SetCursorFacing;
+    g_NewGame.mGetCursorFacing = CursorFacing;
+    g_NewGame.mGetCursorPosition = CursorPosition;
+    gSetNewGameHooks(&g_NewGame);
+
+    g_PendingScreenTaskHook = gGetPendingTaskId;
+    g_RequestCharaAnimeFileHook = RequestCharaAnimeFile;
+    g_FollowHooks.mCursorPosition = CursorPoint;
+}
+
+void gRemoveGameHooks() {
+    gSetAnimeRefSource(nullptr);
+    gSetRolledItemNameHook(nullptr);
+    g_AchievementHook = nullptr;
+    g_MoneyTrophyHook = nullptr;
+    gSetClassSetSource(nullptr);
+    gSetActionApplyHooks(nullptr);
+    gSetNewGameHooks(nullptr);
+    g_PendingScreenTaskHook = [] { return -1; };
+    g_RequestCharaAnimeFileHook = nullptr;
+    g_FollowHooks.mCursorPosition = nullptr;
+}
