@@ -48,10 +48,6 @@ protected:
         mHooks.mEnemyDefeatRecords = [](int32_t n) { g_Flow.enemyRecords += n; };
         mHooks.mCountEnemyDefeated = [] { ++g_Flow.enemiesCounted; };
         mHooks.mRefreshUnitParams = [](clsCharacter*) {};
-        // The map kind and squad mode as the game keeps them: the game
-        // work's map type and game flag 8611.
-        mHooks.mMapKind = [] { return static_cast<int32_t>(g_GameWork.g_MapType); };
-        mHooks.mIsSquadModeOn = [] { return gCheckGameFlag(8611) != 0; };
         gSetActionApplyHooks(&mHooks);
         gSetGameWorkWord(2, 1000);
         // Defeating a 1010 is worth some money (the row's defeat money).
