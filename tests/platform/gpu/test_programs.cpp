@@ -154,14 +154,14 @@ const StoredProgram kTexturePSEntry(kTexturePS);
 // ---------------------------------------------------------------- unordered access
 
 const ShaderVariable kFillVariables[] = {{"Color", 0, 16}};
-const ShaderConstantBuffer kFillCSBuffers[] = {{"Fill", 16, kFillVariables, 1}};
-const ShaderBinding kFillCSBindings[] = {{"Fill", ShaderInputType::ConstantBuffer, 0, 1},
+const ShaderConstantBuffer kFillCSBuffers[] = {{"$Globals", 16, kFillVariables, 1}};
+const ShaderBinding kFillCSBindings[] = {{"$Globals", ShaderInputType::ConstantBuffer, 0, 1},
                                          {"Output", ShaderInputType::RwTyped, 0, 1}};
 
 const ShaderCode kFillCS = {gpu::kShaderCodeMagic, ShaderStage::Compute, "test.FillCS",
                             R"(#version 450 core
 layout(local_size_x = 4, local_size_y = 4) in;
-layout(std140, binding = 45) uniform Fill { vec4 Color; };
+layout(std140, binding = 45) uniform _Globals { vec4 Color; };
 layout(rgba8, binding = 0) uniform writeonly image2D Output;
 void main() {
     const ivec2 at = ivec2(gl_GlobalInvocationID.xy);

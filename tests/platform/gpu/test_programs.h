@@ -31,8 +31,7 @@ extern const platform::gpu::ShaderCode kConstantPS;
 extern const platform::gpu::ShaderCode kTextureVS;
 extern const platform::gpu::ShaderCode kTexturePS;
 
-// Compute, 4 x 4 threads a group: writes "Color" (constant buffer "Fill",
-// slot 0) with alpha (x + 16 y) / 255 into the image "Output" (unordered
+// Compute, 4 x 4 threads a group: writes "Color" ("$Globals", slot 0) with alpha (x + 16 y) / 255 into the image "Output" (unordered
 // access slot 0) at its thread's position.
 extern const platform::gpu::ShaderCode kFillCS;
 // Compute, 8 threads a group: Values[i] = i * 3 + 1 in the read-write buffer
