@@ -109,7 +109,9 @@ TEST(CmpDamage, ShortStreams) {
                 // then inflate to the unpacked size (what they give is not
                 // checked, as a stream cut there never is).
                 const std::optional<Bytes> decoded = DecodeAny(cut);
-                if (decoded) EXPECT_EQ(decoded->size(), plain.size()) << size;
+                if (decoded) {
+                    EXPECT_EQ(decoded->size(), plain.size()) << size;
+                }
             } else {
                 EXPECT_EQ(DecodeAny(cut), std::nullopt) << size;
             }

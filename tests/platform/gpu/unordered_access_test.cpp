@@ -255,5 +255,41 @@ TEST_F(UnorderedAccessTest, ShaderResourceViewSamplesOnlyItsMips) {
     }
 }
 
+// The stored-program check holds images and read-write buffers to the
+// unordered-access slot rule.
+TEST_F(UnorderedAccessTest, TableThatDisagreesOnUnorderedAccessIsFound) {
+    const gpu::ShaderCode& fill = programs::kFillCS;
+    const gpu::ShaderCode& count = programs::kCountCS;
+    static const gpu::ShaderBinding kImageSlot1[] = {{"$Globals", gpu::ShaderInputType::ConstantBuffer, 0, 1},
+                                                     {"Output", gpu::ShaderInputType::RwTyped, 1, 1}};
+    static const gpu::ShaderBinding kImageAsTexture[] = {{"$Globals", gpu::ShaderInputType::ConstantBuffer, 0, 1},
+                                                         {"Output", gpu::ShaderInputType::Texture, 0, 1}};
+    static const gpu::ShaderBinding kBufferSlot2[] = {{"Values", gpu::ShaderInputType::RwStructured, 2, 1}};
+    static const gpu::ShaderBinding kBufferReadOnly[] = {{"Values", gpu::ShaderInputType::Structured, 1, 1}};
+    static const gpu::ShaderBinding kPastTheSlots[] = {{"Values", gpu::ShaderInputType::RwStructured, 8, 1}};
+    struct Case {
+        const char* what;
+        gpu::ShaderCode code;
+    };
+    const Case cases[] = {
+        {"image unit", {fill.magic, fill.stage, "unit", fill.source, nullptr, 0, fill.constantBuffers, 1, kImageSlot1, 2}},
+        {"image as texture",
+         {fill.magic, fill.stage, "texture", fill.source, nullptr, 0, fill.constantBuffers, 1, kImageAsTexture, 2}},
+        {"buffer slot", {count.magic, count.stage, "slot", count.source, nullptr, 0, nullptr, 0, kBufferSlot2, 1}},
+        {"read-only buffer",
+         {count.magic, count.stage, "read", count.source, nullptr, 0, nullptr, 0, kBufferReadOnly, 1}},
+        {"past the slots", {count.magic, count.stage, "past", count.source, nullptr, 0, nullptr, 0, kPastTheSlots, 1}},
+    };
+    for (const Case& c : cases) {
+        char message[2048];
+        EXPECT_EQ(gpu::CheckStoredProgram(device_.get(), &c.code, sizeof c.code, message, sizeof message), gpu::kFail)
+            << c.what;
+        gpu::Ref<gpu::Shader> refused;
+        EXPECT_EQ(device_->createShader(ShaderStage::Compute, &c.code, sizeof c.code, refused.put()),
+                  gpu::kInvalidArgument)
+            << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace gpu_test
