@@ -20,8 +20,9 @@ using LayerDecoder = bool (*)(const void* layer, uint32_t layerSize, void** out,
 // both its buffers grow with them, and nothing in a decoder changes past a
 // few windows' worth), and to a little more
 // than the densest coding (zlib, 1032 bytes a byte) can give for the input,
-// so that most sizes pass the decoders' first check; the container target
-// reaches the handling of larger ones.
+// so that most sizes pass the zlib and lz4 decoders' first check (the
+// engine's own codings fill any size, with zeros past their payload); the
+// container target reaches the handling of larger ones.
 constexpr uint32_t kMaxUnpacked = 1u << 18;
 constexpr uint64_t kMaxExpansion = 1100;
 

@@ -139,9 +139,10 @@ bool CCmpBuffer::decode(void* destination, uint32_t capacity) {
         return false;
     }
     std::memcpy(destination, result, size);
-    MemFree(result);
+    // The plain side keeps the result as well, so that its size and data
+    // stay one pair (encode reads them).
     MemFree(mPlainData);
-    mPlainData = nullptr;
+    mPlainData = result;
     mPlainSize = size;
     return true;
 }
@@ -154,9 +155,19 @@ bool CCmpBuffer::encode(const char* recipe) {
     uint8_t* intermediate = nullptr;  // the previous step's layer
     for (const char* text = recipe; *text != '\0';) {
         const RecipeStep parsed = ParseRecipeStep(text);
+        if (parsed.length == 0) {
+            // A character that names no step empties the output: the work so
+            // far is dropped and the next step starts from nothing.
+            MemFree(intermediate);
+            intermediate = nullptr;
+            input = nullptr;
+            inputSize = 0;
+            ++text;
+            continue;
+        }
         uint8_t* layer = nullptr;
         uint32_t layerSize = 0;
-        const bool ok = parsed.length > 0 && Cmp::EncodeNewLayer(parsed.step, input, inputSize, &layer, &layerSize);
+        const bool ok = Cmp::EncodeNewLayer(parsed.step, input, inputSize, &layer, &layerSize);
         MemFree(intermediate);
         if (!ok) return false;
         intermediate = layer;
@@ -164,6 +175,7 @@ bool CCmpBuffer::encode(const char* recipe) {
         inputSize = layerSize;
         text += parsed.length;
     }
+    if (!intermediate) return false;  // the last step's output is empty
     mContainerData = intermediate;
     mContainerSize = mContainerExtent = inputSize;
     return true;

@@ -5,12 +5,13 @@
 // and peels every layer on decode.
 //
 // Every decoder is bounded by the bytes it is given and by its output size:
-// damaged data makes it return false, never read or write out of bounds. A
+// damaged data makes it return false, never read or write out of bounds.
+// The engine's own codings (run-length, the two LZ layers, Huffman) fill the
+// output with zeros where their payload or code bits end early; a zlib
+// stream that goes on beyond the unpacked size is cut there. A zlib or lz4
 // layer whose unpacked size is more than its payload can decode to (by the
-// densest token of its coding: 127 bytes for 2 in run-length, 514 for 3 in
-// the LZ layers, one bit a byte in Huffman, 1032 bytes a byte in zlib, 255
-// in lz4) is refused before anything is allocated. LZMA layers and Huffman
-// layers of one byte value without code bits have no such bound.
+// densest token of its coding: 1032 bytes a byte in zlib, 255 in lz4) is
+// refused before anything is allocated.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,16 +60,17 @@ public:
     // with the object unchanged, when there is no container, a layer is of a
     // type this does not peel (only 1, 2, 3, 4 and 7 are) or is damaged.
     bool decode();
-    // The same, but the result is copied to `destination` (capacity bytes;
-    // false when it does not fit); the plain buffer is released.
+    // The same, but the result is also copied to `destination` (capacity
+    // bytes; false, with the object unchanged, when it does not fit).
     bool decode(void* destination, uint32_t capacity);
 
     // Encodes the plain data by the recipe, read left to right, each step
     // taking the previous step's output: H Huffman, R run-length, S LZ, S2 LZ
     // variant, Z or Z1-Z9 zlib, lzma or lzma0-lzma9, lz4hc, lz4 (letters in
-    // either case). The container receives the last layer. False, with an
-    // empty container, at an unknown step or when a step fails (lz4 steps
-    // fail without the lz4 library).
+    // either case). The container receives the last layer. Any other
+    // character drops the work so far, and the next step starts from no
+    // bytes. False, with an empty container, when the recipe ends on such a
+    // character or a step fails (lz4 steps fail without the lz4 library).
     bool encode(const char* recipe);
 
     uint32_t plainSize() const { return mPlainSize; }
@@ -123,7 +125,11 @@ bool DecodeCmpLzma(const void* layer, uint32_t layerSize, void** out, uint32_t* 
 // (output does not fit, coder failed) false, and nothing is handed out.
 
 // The LZ-variant layer (type 4); `limit` caps the layer's size, `classes`
-// picks the match classes searched (CmpLzClasses).
+// picks the match classes searched (CmpLzClasses). When the next token would
+// pass the limit it stops and returns false, but the layer (allocated when
+// *layerSize was 0) holds what was written, a whole layer of the input's
+// first bytes, and *layerSize is its size; nothing is handed out when not
+// even the header fits.
 bool EncodeCmpLz(const void* source, uint32_t count, void** layer, uint32_t* layerSize, uint32_t limit,
                  uint32_t classes);
 bool EncodeCmpRle(const void* source, uint32_t count, void** layer, uint32_t* layerSize);

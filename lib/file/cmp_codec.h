@@ -60,6 +60,10 @@ public:
         return true;
     }
     bool put(const uint8_t* bytes, size_t count);
+    // Drops what was written after the first `size` bytes.
+    void truncate(size_t size) {
+        if (size < mSize) mSize = size;
+    }
     // Takes `count` bytes written through tail() (or reserves them).
     bool advance(size_t count) {
         if (count > room()) return false;
@@ -78,6 +82,9 @@ struct EncodeStep {
     int level = -1;                  // zlib, lz4 (-1: plain lz4), lzma
     uint32_t classes = kCmpLzAll;    // LZ variant
     size_t limit = UINT32_MAX;       // largest layer the step may write
+    // At the limit, the LZ layers hand out what was written (a whole layer
+    // of the input's first bytes) with the failure.
+    bool keepPartial = false;
 };
 
 // The most bytes the step's layer can take for this input; 0 when the step
@@ -85,7 +92,8 @@ struct EncodeStep {
 size_t EncodeBound(const EncodeStep& step, const uint8_t* in, uint32_t count);
 // Writes the whole layer (header first) into the sink.
 bool EncodeLayer(const EncodeStep& step, const uint8_t* in, uint32_t count, Sink& sink);
-// The layer in a new block (AllocBlock); false when the step fails.
+// The layer in a new block (AllocBlock); false when the step fails. With
+// keepPartial, a layer cut at the limit is handed out with the false.
 bool EncodeNewLayer(const EncodeStep& step, const uint8_t* in, uint32_t count, uint8_t** layer, uint32_t* layerSize);
 
 size_t RleBound(uint32_t count);

@@ -188,19 +188,21 @@ struct CodeStream {
     bool at(uint64_t bit) const { return (bytes[bit >> 3] >> (7 - (bit & 7))) & 1; }
 };
 
+enum class Walk { kLeaf, kBitsEnd, kNowhere };
+
 // Walks from `node` from bit `start` on until a leaf, which is written to
-// *out; *end receives the position behind the code. False when the bits run
-// out first or lead nowhere.
-bool WalkCode(const Tree& tree, const CodeStream& bits, int node, uint64_t start, uint64_t* end, uint8_t* out) {
+// *out; *end receives the position behind the code. Otherwise the bits ran
+// out first or led nowhere.
+Walk WalkCode(const Tree& tree, const CodeStream& bits, int node, uint64_t start, uint64_t* end, uint8_t* out) {
     uint64_t bit = start;
     while (tree.nodes[node].symbol == kNone) {
-        if (bit >= bits.count) return false;
+        if (bit >= bits.count) return Walk::kBitsEnd;
         node = tree.nodes[node].child[bits.at(bit++)];
-        if (node == kNone) return false;
+        if (node == kNone) return Walk::kNowhere;
     }
     *out = static_cast<uint8_t>(tree.nodes[node].symbol);
     *end = bit;
-    return true;
+    return Walk::kLeaf;
 }
 
 // A tree of one byte value. A faithful writer gives it the empty code and
@@ -357,8 +359,14 @@ bool DecodeHuffman(const Layer& layer, uint8_t* out, uint32_t outSize) {
     Tree tree;
     BuildTree(frequencies, &tree);
     if (outSize == 0) return true;
-    if (tree.root == kNone) return false;
     const CodeStream bits{layer.payload + kTableBytes, layer.packedField - kCmpHuffmanTableBits};
+    // Where the code bits run out before the output is full, the rest is
+    // zeros; with no byte value there is no code to walk.
+    if (tree.root == kNone) {
+        if (bits.count > 0) return false;
+        std::memset(out, 0, outSize);
+        return true;
+    }
     if (tree.nodes[tree.root].child[1] == kNone) return DecodeLoneValue(tree, bits, out, outSize);
     // The table serves the codes of up to kPeekBits bits; a longer code, rare
     // by its nature, takes the walk from where the table leaves it. A short
@@ -379,7 +387,12 @@ bool DecodeHuffman(const Layer& layer, uint8_t* out, uint32_t outSize) {
             if (entry.count == 0) {
                 // A long code: finish it bit by bit, then pick up behind it.
                 position = reader.position();
-                if (!WalkCode(tree, bits, entry.values, position + kPeekBits, &position, out + o)) return false;
+                const Walk walk = WalkCode(tree, bits, entry.values, position + kPeekBits, &position, out + o);
+                if (walk == Walk::kNowhere) return false;
+                if (walk == Walk::kBitsEnd) {
+                    std::memset(out + o, 0, outSize - o);
+                    return true;
+                }
                 ++o;
                 readerSpent = !reader.seek(position);
                 break;
@@ -394,8 +407,11 @@ bool DecodeHuffman(const Layer& layer, uint8_t* out, uint32_t outSize) {
     // code may end at the last bit.
     if (!readerSpent) position = reader.position();
     for (; o < outSize; ++o) {
-        if (!WalkCode(tree, bits, tree.root, position, &position, out + o)) return false;
+        const Walk walk = WalkCode(tree, bits, tree.root, position, &position, out + o);
+        if (walk == Walk::kNowhere) return false;
+        if (walk == Walk::kBitsEnd) break;
     }
+    std::memset(out + o, 0, outSize - o);
     return true;
 }
 

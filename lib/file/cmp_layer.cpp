@@ -19,20 +19,13 @@ bool StartsWithMagic(const void* data, size_t size) {
 
 namespace {
 
-// The most bytes a payload can decode to, by its coding's densest token;
-// none is known for LZMA, whose range coder can pack thousands of bytes in
-// one, nor for a Huffman layer of one byte value without code bits.
+// The most bytes a payload can decode to, by its coding's densest token.
+// The engine's own codings fill the output with zeros where their payload
+// ends, and LZMA's range coder can pack thousands of bytes in one: they have
+// no such bound.
 uint64_t LargestOutput(const Layer& layer) {
     const uint64_t payload = layer.payloadSize;
     switch (layer.type) {
-        case kCmpRle: return 127 * (payload / 2);  // a run: 127 bytes for 2
-        case kCmpLzWindow:
-        case kCmpLzVariant: return 172 * payload;  // a long copy: 514 bytes for 3
-        case kCmpHuffman: {
-            // A code takes at least one bit.
-            const uint64_t codeBits = layer.packedField - uint64_t{std::min(layer.packedField, kCmpHuffmanTableBits)};
-            return codeBits > 0 ? codeBits : UINT64_MAX;
-        }
         // Deflate: a copy of 258 bytes in two bits. Type 8 holds an LZ-variant
         // stream and, inside it, a zlib layer of the same type number.
         case kCmpZlib:
@@ -122,13 +115,14 @@ bool EncodeNewLayer(const EncodeStep& step, const uint8_t* in, uint32_t count, u
     uint8_t* block = AllocBlock(capacity);
     if (!block) return false;
     Sink sink(block, capacity);
-    if (!EncodeLayer(step, in, count, sink)) {
+    const bool encoded = EncodeLayer(step, in, count, sink);
+    if (!encoded && !(step.keepPartial && sink.size() >= kCmpHeaderSize)) {
         MemFree(block);
         return false;
     }
     *layer = block;
     *layerSize = static_cast<uint32_t>(sink.size());
-    return true;
+    return encoded;
 }
 
 bool DecodePayload(const Layer& layer, uint8_t* out, uint32_t outSize) {
@@ -223,15 +217,16 @@ bool EncodeForCaller(const EncodeStep& step, const void* source, uint32_t count,
     if (*layerSize == 0 || !*layer) {
         uint8_t* block = nullptr;
         uint32_t size = 0;
-        if (!EncodeNewLayer(step, in, count, &block, &size)) return false;
+        const bool encoded = EncodeNewLayer(step, in, count, &block, &size);
+        if (!block) return false;
         *layer = block;
         *layerSize = size;
-        return true;
+        return encoded;
     }
     Sink sink(static_cast<uint8_t*>(*layer), std::min<size_t>(*layerSize, step.limit));
-    if (!EncodeLayer(step, in, count, sink)) return false;
-    *layerSize = static_cast<uint32_t>(sink.size());
-    return true;
+    const bool encoded = EncodeLayer(step, in, count, sink);
+    if (encoded || (step.keepPartial && sink.size() >= kCmpHeaderSize)) *layerSize = static_cast<uint32_t>(sink.size());
+    return encoded;
 }
 
 constexpr DecodeRequest kAnyLayer{TypeBit(kCmpLzWindow) | TypeBit(kCmpLzVariant) | TypeBit(kCmpZlib) |
@@ -282,6 +277,7 @@ bool EncodeCmpLz(const void* source, uint32_t count, void** layer, uint32_t* lay
     EncodeStep step{kCmpLzVariant};
     step.classes = classes;
     step.limit = limit;
+    step.keepPartial = true;
     return EncodeForCaller(step, source, count, layer, layerSize);
 }
 

@@ -62,12 +62,22 @@ public:
     LzEncoder(const uint8_t* buffer, size_t begin, size_t end, Addressing addressing, uint32_t classes, Sink& sink)
         : mBuffer(buffer), mPos(begin), mEnd(end), mAddressing(addressing), mClasses(classes), mSink(sink) {}
 
+    // False when a token does not fit the sink; the sink then ends with the
+    // last whole token, and consumed() tells how much input those cover.
     bool run() {
         while (mPos < mEnd) {
-            if (!step()) return false;
+            const size_t written = mSink.size();
+            const size_t pos = mPos;
+            if (!step()) {
+                mSink.truncate(written);
+                mPos = pos;
+                return false;
+            }
         }
         return true;
     }
+
+    size_t position() const { return mPos; }
 
 private:
     // Longest match at the current position among sources that start in the
@@ -151,12 +161,15 @@ private:
     Sink& mSink;
 };
 
+// When the sink fills up, it still ends up holding a whole layer: the
+// tokens written so far under a header for the input they cover.
 bool EncodeLz(const uint8_t* buffer, size_t begin, uint32_t count, uint32_t type, Addressing addressing,
               uint32_t classes, Sink& sink) {
     if (!sink.advance(kCmpHeaderSize)) return false;
-    if (!LzEncoder(buffer, begin, begin + count, addressing, classes, sink).run()) return false;
-    WriteHeader(sink.data(), type, static_cast<uint32_t>(sink.size()), count);
-    return true;
+    LzEncoder encoder(buffer, begin, begin + count, addressing, classes, sink);
+    const bool whole = encoder.run();
+    WriteHeader(sink.data(), type, static_cast<uint32_t>(sink.size()), static_cast<uint32_t>(encoder.position() - begin));
+    return whole;
 }
 
 // ---- decoder ------------------------------------------------------------------
@@ -235,12 +248,13 @@ bool DecodeLz(const Layer& layer, uint8_t* out, uint32_t outSize) {
             o += length;
         }
     }
-    while (o < outSize) {
-        if (i >= inSize) return false;
+    // The payload may end before the output is full: the rest is zeros. A
+    // literal run cut by the payload's end gives the bytes it still holds; a
+    // copy token without its operand bytes gives nothing.
+    while (o < outSize && i < inSize) {
         const uint8_t control = in[i++];
         if (control <= kLiteralMax) {
-            const size_t count = std::min<size_t>(control, outSize - o);
-            if (inSize - i < count) return false;
+            const size_t count = std::min({static_cast<size_t>(control), outSize - o, inSize - i});
             std::memcpy(out + o, in + i, count);
             i += count;
             o += count;
@@ -254,12 +268,12 @@ bool DecodeLz(const Layer& layer, uint8_t* out, uint32_t outSize) {
             field = control & 0xF;
             reach = kShort.reach;
         } else if (control < 0xE0) {
-            if (i >= inSize) return false;
+            if (i >= inSize) break;
             length = (control & 0x1F) + 2;
             field = in[i++];
             reach = kMedium.reach;
         } else {
-            if (inSize - i < 2) return false;
+            if (inSize - i < 2) break;
             length = ((control & 0x1Fu) << 4 | in[i] >> 4) + 3;
             field = (in[i] & 0xFu) << 8 | in[i + 1];
             i += 2;
@@ -273,6 +287,7 @@ bool DecodeLz(const Layer& layer, uint8_t* out, uint32_t outSize) {
         CopyBack(out, o, distance, count);
         o += count;
     }
+    std::memset(out + o, 0, outSize - o);
     return true;
 }
 

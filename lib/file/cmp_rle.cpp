@@ -54,25 +54,27 @@ bool EncodeRle(const uint8_t* in, uint32_t count, Sink& sink) {
     return true;
 }
 
+// The payload may end before the output is full: the rest is zeros. A token
+// cut by the payload's end gives the bytes it still holds.
 bool DecodeRle(const Layer& layer, uint8_t* out, uint32_t outSize) {
     const uint8_t* in = layer.payload;
     const size_t inSize = layer.payloadSize;
     size_t i = 0;
     uint32_t o = 0;
-    while (o < outSize) {
-        if (i >= inSize) return false;
+    while (o < outSize && i < inSize) {
         const uint8_t control = in[i++];
-        const uint32_t length = std::min<uint32_t>(control & kMaxToken, outSize - o);
+        uint32_t length = std::min<uint32_t>(control & kMaxToken, outSize - o);
         if (control & kLiteralFlag) {
-            if (inSize - i < length) return false;
+            length = static_cast<uint32_t>(std::min<size_t>(length, inSize - i));
             std::memcpy(out + o, in + i, length);
             i += length;
         } else {
-            if (i >= inSize) return false;
+            if (i >= inSize) break;
             std::memset(out + o, in[i++], length);
         }
         o += length;
     }
+    std::memset(out + o, 0, outSize - o);
     return true;
 }
 

@@ -19,8 +19,9 @@ bool EncodeZlib(const uint8_t* in, uint32_t count, int level, Sink& sink) {
     return true;
 }
 
-// The whole data must end the stream exactly; a prefix (outSize below the
-// unpacked size) needs only its own bytes intact.
+// The output takes the stream's first outSize bytes: a stream that goes on
+// beyond them is cut there, unread (its checksum included). A stream that
+// ends short of them, is cut or damaged is refused.
 bool DecodeZlib(const Layer& layer, uint8_t* out, uint32_t outSize) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return false;
@@ -33,10 +34,11 @@ bool DecodeZlib(const Layer& layer, uint8_t* out, uint32_t outSize) {
     stream.avail_out = outSize > 0 ? outSize : 1;
     const int result = inflate(&stream, Z_FINISH);
     const uLong produced = stream.total_out;
+    const uInt room = stream.avail_out;
     inflateEnd(&stream);
-    if (produced != outSize) return false;
-    if (outSize == layer.unpackedSize) return result == Z_STREAM_END;
-    return result == Z_STREAM_END || result == Z_OK || result == Z_BUF_ERROR;
+    if (result == Z_STREAM_END) return produced == outSize;
+    // The output filled up with more of the stream to come.
+    return (result == Z_OK || result == Z_BUF_ERROR) && room == 0;
 }
 
 }  // namespace Zant::Core::Cmp

@@ -404,6 +404,7 @@ private:
     void endPassOnDevice();
     void executeDraw(CGraRenderCommand& command);
     void executeMeshInstance(CGraRenderCommand& command);
+    void executeDispatch(CGraRenderCommand& command);
     void drawMeshOnDevice(platform::gpu::DeviceContext* context, CGraMeshInstance& instance, uint32_t segments);
     void setTransforms(CGraShaderBase* drawShader, CGraShaderParameterBufferBase* buffer,
                        const CGraTransformBlock* block, const Core::CMatrix44* world);

@@ -389,6 +389,31 @@ void CGraRenderer::drawMeshOnDevice(gpu::DeviceContext* context, CGraMeshInstanc
     }
 }
 
+void CGraRenderer::executeDispatch(CGraRenderCommand& command) {
+    CGraShaderParameterBuffer* buffer = command.parameterBuffer.get();
+    gpu::DeviceContext* context = ThreadContext();
+    if (!buffer || !context) return;
+    CGraShaderBase* computeShader = buffer->shader.get();
+    if (!computeShader) return;
+    if (const CGraTransformBlock* block =
+            command.transforms ? command.transforms : findTransformBlock(command.sequence)) {
+        for (uint32_t stage = 0; stage < 3; ++stage) {
+            SetShaderTransformMatrix(computeShader, buffer, CGraShaderBase::kViewMtx, &block->view, stage);
+            SetShaderTransformMatrix(computeShader, buffer, CGraShaderBase::kProjectionMtx, &block->projection, stage);
+            SetShaderTransformMatrix(computeShader, buffer, CGraShaderBase::kViewProjectionMtx,
+                                     &block->viewProjection, stage);
+        }
+    }
+    computeShader->bindCompute(context);
+    buffer->upload(context);
+    context->dispatch(command.dispatch.groupsX, command.dispatch.groupsY, command.dispatch.groupsZ);
+    // The clear drops everything bound, so the thread's records of what is
+    // bound start again with it.
+    context->clearState();
+    for (uint32_t& word : threadState().appliedState.word) word = ~0u;
+    ResetThreadCaches();
+}
+
 // ---------------------------------------------------------------- commands
 
 void CGraRenderer::executeCommand(CGraRenderCommand& command) {
@@ -431,7 +456,8 @@ void CGraRenderer::executeCommand(CGraRenderCommand& command) {
         break;
     case CmdBeginPass: beginPassOnDevice(command); break;
     case CmdEndPass: endPassOnDevice(); break;
-    default: break;  // callbacks, markers and compute dispatch have nothing to do on the device here
+    case CmdDispatch: executeDispatch(command); break;
+    default: break;  // callbacks and markers have nothing to do on the device here
     }
     ++executedCommands;
     if (command.callback) command.callback(this, command.callbackData);

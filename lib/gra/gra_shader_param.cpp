@@ -469,12 +469,15 @@ bool CGraShaderParameterBufferWin::bindResources(gpu::DeviceContext* context, ui
         }
         context->setShaderResources(gpuStage, views.low, views.count(), list);
     }
-    // Unordered access is bound for the pixel and compute stages only.
+    // Unordered access is bound for the pixel and compute stages only; a
+    // pixel program with unordered access draws into its views alone, with
+    // no render target or depth view bound.
     if (!uavs.empty() && s == 2) {
         gpu::UnorderedAccessView* list[kStageSlots];
         for (uint32_t i = uavs.low; i <= uavs.high; ++i) {
             list[i - uavs.low] = static_cast<gpu::UnorderedAccessView*>(const_cast<void*>(t_Bound.uavs[s][i]));
         }
+        if (gpuStage == gpu::ShaderStage::Pixel) context->setRenderTargets(0, nullptr, nullptr);
         context->setUnorderedAccessViews(gpuStage, uavs.low, uavs.count(), list);
     }
     return true;

@@ -1,4 +1,5 @@
-// Damaged layers are refused: no decoder reads or writes out of bounds.
+// Damaged layers are refused and short ones zero-filled as their coding
+// says: no decoder reads or writes out of bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,8 +74,27 @@ TEST(CmpDamage, CutLayersAreRefused) {
     }
 }
 
-// The header agrees with the shorter layer, but the stream ends early.
-TEST(CmpDamage, ShortStreamsAreRefused) {
+// The codings whose output is zero-filled where the payload ends.
+bool ZeroFills(uint32_t type) {
+    return type == kCmpRle || type == kCmpLzWindow || type == kCmpLzVariant || type == kCmpHuffman;
+}
+
+// Some prefix of the plain data, then zeros, up to the plain data's size.
+::testing::AssertionResult IsPrefixThenZeros(const std::optional<Bytes>& decoded, const Bytes& plain) {
+    if (!decoded) return ::testing::AssertionFailure() << "refused";
+    if (decoded->size() != plain.size()) return ::testing::AssertionFailure() << "size " << decoded->size();
+    size_t same = 0;
+    while (same < plain.size() && (*decoded)[same] == plain[same]) ++same;
+    for (size_t i = same; i < plain.size(); ++i) {
+        if ((*decoded)[i] != 0) return ::testing::AssertionFailure() << "byte " << i << " after the prefix of " << same;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The header agrees with the shorter layer, but the stream ends early: the
+// engine's codings give what the stream holds and zeros; the others refuse.
+TEST(CmpDamage, ShortStreams) {
+    const Bytes plain = fixtures::CmpSampleInputs()[6].bytes;
     for (const DamageCase& c : EveryLayerType()) {
         SCOPED_TRACE(c.name);
         const uint32_t type = cmp_test::LayerType(c.layer);
@@ -82,31 +102,56 @@ TEST(CmpDamage, ShortStreamsAreRefused) {
         for (size_t size = firstCut; size < c.layer.size(); size += 1 + size / 16) {
             Bytes cut(c.layer.begin(), c.layer.begin() + size);
             fixtures::SetCmpPackedSize(&cut, static_cast<uint32_t>(type == kCmpHuffman ? size * 8 : size));
-            EXPECT_EQ(DecodeAny(cut), std::nullopt) << size;
+            if (ZeroFills(type)) {
+                EXPECT_TRUE(IsPrefixThenZeros(DecodeAny(cut), plain)) << size;
+            } else if (type == kCmpLzZlib) {
+                // Zeros in place of the inner zlib stream's end, which may
+                // then inflate to the unpacked size (what they give is not
+                // checked, as a stream cut there never is).
+                const std::optional<Bytes> decoded = DecodeAny(cut);
+                if (decoded) {
+                    EXPECT_EQ(decoded->size(), plain.size()) << size;
+                }
+            } else {
+                EXPECT_EQ(DecodeAny(cut), std::nullopt) << size;
+            }
         }
     }
 }
 
 TEST(CmpDamage, UnpackedSizeThatDisagreesWithTheStream) {
+    const Bytes plain = fixtures::CmpSampleInputs()[6].bytes;
     for (const DamageCase& c : EveryLayerType()) {
         SCOPED_TRACE(c.name);
+        const uint32_t type = cmp_test::LayerType(c.layer);
         const uint32_t unpacked = cmp_test::UnpackedSize(c.layer);
-        for (uint32_t wrong : {unpacked + 1, unpacked + 1000, 0xFFFFFFF0u}) {
+        for (uint32_t more : {1u, 1000u}) {
             Bytes layer = c.layer;
-            fixtures::SetCmpUnpackedSize(&layer, wrong);
-            EXPECT_EQ(DecodeAny(layer), std::nullopt) << wrong;
+            fixtures::SetCmpUnpackedSize(&layer, unpacked + more);
+            const std::optional<Bytes> decoded = DecodeAny(layer);
+            if (ZeroFills(type)) {
+                Bytes expected = plain;
+                expected.resize(plain.size() + more, 0);
+                EXPECT_EQ(decoded, expected) << more;
+            } else if (type == kCmpLzZlib) {
+                // The zeros follow the inner zlib layer, which is whole.
+                EXPECT_EQ(decoded, plain) << more;
+            } else {
+                EXPECT_EQ(decoded, std::nullopt) << more;
+            }
         }
+        // More than the engine heap holds.
+        Bytes layer = c.layer;
+        fixtures::SetCmpUnpackedSize(&layer, 0xFFFFFFF0u);
+        EXPECT_EQ(DecodeAny(layer), std::nullopt);
     }
 }
 
-// A header that claims more than its payload can decode to is refused at
-// once, even for a prefix that the stream does hold.
+// A zlib or lz4 header that claims more than its payload can decode to is
+// refused at once, even for a prefix that the stream does hold; the engine's
+// own codings fill such a claim with zeros.
 TEST(CmpDamage, UnpackedSizeBeyondWhatThePayloadCanGive) {
     ASSERT_TRUE(LoadLz4Library());
-    Bytes huffmanPayload(1024, 0);
-    huffmanPayload['a' * 4] = 4;
-    huffmanPayload['b' * 4] = 4;
-    huffmanPayload.push_back(0b10101010);  // 8 codes of one bit
     const Bytes zlibLayer = fixtures::EncodeCmpContainer(Text("abc"), "z");
     const Bytes lz4Layer = fixtures::EncodeCmpContainer(Text("abc"), "lz4");
     struct Case {
@@ -116,10 +161,6 @@ TEST(CmpDamage, UnpackedSizeBeyondWhatThePayloadCanGive) {
         cmp_test::LayerDecoder decoder;
     };
     const Case cases[] = {
-        {"rle", MakeLayer(kCmpRle, {127, 'a'}, 0), 127, DecodeCmpRle},
-        {"window lz", MakeLayer(kCmpLzWindow, {0x01, 'a', 0x00}, 0), 3 * 172, DecodeCmpLzWindow},
-        {"variant lz", MakeLayer(kCmpLzVariant, {0x01, 'a', 0x00}, 0), 3 * 172, DecodeCmpLzVariant},
-        {"huffman", MakeLayer(kCmpHuffman, huffmanPayload, 0), 8, DecodeCmpHuffman},
         {"zlib", zlibLayer, static_cast<uint32_t>(1032 * (zlibLayer.size() - kCmpHeaderSize)), DecodeCmpZlib},
         {"lz4", lz4Layer, static_cast<uint32_t>(255 * (lz4Layer.size() - kCmpHeaderSize)), DecodeCmpLz4},
     };
@@ -134,6 +175,10 @@ TEST(CmpDamage, UnpackedSizeBeyondWhatThePayloadCanGive) {
             EXPECT_EQ(DecodeContainer(layer), std::nullopt) << claim;
         }
     }
+    Bytes expected(100000, 0);
+    expected[0] = 'a';
+    EXPECT_EQ(DecodeContainer(MakeLayer(kCmpRle, {0x81, 'a'}, 100000)), expected);
+    EXPECT_EQ(DecodeLayer(DecodeCmpLzVariant, MakeLayer(kCmpLzVariant, {0x01, 'a'}, 100000)), expected);
 }
 
 TEST(CmpDamage, HeadersThatDoNotFit) {
@@ -169,22 +214,41 @@ INSTANTIATE_TEST_SUITE_P(
     Tokens, CmpHandMadeStreams,
     testing::Values(
         StreamCase{"rle run stops at the output size", kCmpRle, {127, 'a'}, 10, Bytes(10, 'a')},
-        StreamCase{"rle run without its byte", kCmpRle, {5}, 5, std::nullopt},
-        StreamCase{"rle literal cut", kCmpRle, {0x83, 'a'}, 3, std::nullopt},
-        StreamCase{"rle output short", kCmpRle, {2, 'a'}, 3, std::nullopt},
+        StreamCase{"rle literal then zeros", kCmpRle, {0x83, 'a', 'b', 'c'}, 10,
+                   Bytes({'a', 'b', 'c', 0, 0, 0, 0, 0, 0, 0})},
+        StreamCase{"rle empty payload", kCmpRle, {}, 4, Bytes(4, 0)},
+        StreamCase{"rle run without its byte", kCmpRle, {5}, 5, Bytes(5, 0)},
+        StreamCase{"rle literal cut", kCmpRle, {0x83, 'a'}, 3, Bytes({'a', 0, 0})},
+        StreamCase{"rle output short", kCmpRle, {2, 'a'}, 3, Bytes({'a', 'a', 0})},
         StreamCase{"window copy from the pattern", kCmpLzWindow, {0x8F, 0xC1, 0x00}, 4, Bytes({0xFF, 0xF0, 0xF0, 0xF0})},
+        StreamCase{"window literal then zeros", kCmpLzWindow, {0x02, 'x', 'y'}, 6, Bytes({'x', 'y', 0, 0, 0, 0})},
+        StreamCase{"window medium token cut", kCmpLzWindow, {0x01, 'x', 0xC0}, 3, Bytes({'x', 0, 0})},
         StreamCase{"window short copy past its end", kCmpLzWindow, {0x9F}, 2, std::nullopt},
         StreamCase{"window medium copy past its end", kCmpLzWindow, {0xDF, 0xF0}, 33, std::nullopt},
         StreamCase{"window long copy past its end", kCmpLzWindow, {0xE0, 0x0F, 0xFF}, 3, std::nullopt},
         StreamCase{"variant copy", kCmpLzVariant, {0x02, 'a', 'b', 0x91}, 4, Bytes({'a', 'b', 'a', 'b'})},
+        StreamCase{"variant copy then zeros", kCmpLzVariant, {0x02, 'a', 'b', 0x91}, 6, Bytes({'a', 'b', 'a', 'b', 0, 0})},
         StreamCase{"variant copy before the start", kCmpLzVariant, {0x01, 'a', 0xC1, 0x01}, 4, std::nullopt},
         StreamCase{"variant long copy before the start", kCmpLzVariant, {0xE0, 0x00, 0x05}, 3, std::nullopt},
         StreamCase{"variant copy over itself", kCmpLzVariant, {0x01, 'a', 0x90}, 3, std::nullopt},
-        StreamCase{"variant medium token cut", kCmpLzVariant, {0x01, 'a', 0xC0}, 3, std::nullopt},
-        StreamCase{"variant long token cut", kCmpLzVariant, {0x01, 'a', 0xE0, 0x00}, 4, std::nullopt},
-        StreamCase{"variant literal cut", kCmpLzVariant, {0x05, 'a', 'b'}, 5, std::nullopt},
+        StreamCase{"variant medium token cut", kCmpLzVariant, {0x01, 'a', 0xC0}, 3, Bytes({'a', 0, 0})},
+        StreamCase{"variant long token cut", kCmpLzVariant, {0x01, 'a', 0xE0, 0x00}, 4, Bytes({'a', 0, 0, 0})},
+        StreamCase{"variant literal cut", kCmpLzVariant, {0x05, 'a', 'b'}, 5, Bytes({'a', 'b', 0, 0, 0})},
         StreamCase{"huffman table cut", kCmpHuffman, Bytes(1000, 0), 0, std::nullopt},
-        StreamCase{"huffman no symbols", kCmpHuffman, Bytes(1024, 0), 5, std::nullopt}),
+        StreamCase{"huffman no symbols", kCmpHuffman, Bytes(1024, 0), 5, Bytes(5, 0)},
+        StreamCase{"huffman no symbols but code bits", kCmpHuffman, [] {
+                       Bytes payload(1024, 0);
+                       payload.push_back(0);
+                       return payload;
+                   }(), 5, std::nullopt},
+        // 'a' and 'b' weigh the same: 'a' is taken first and gets code 1.
+        StreamCase{"huffman code bits run out", kCmpHuffman, [] {
+                       Bytes payload(1024, 0);
+                       payload['a' * 4] = 4;
+                       payload['b' * 4] = 4;
+                       payload.push_back(0b10101010);
+                       return payload;
+                   }(), 11, Bytes({'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 0, 0, 0})}),
     [](const testing::TestParamInfo<StreamCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name) {
@@ -229,12 +293,30 @@ TEST(CmpDamage, CorruptedBytesNeverBreakBounds) {
             // Either result may come (a run-length layer has nothing to
             // notice damage by), and the decoders stay within the buffers
             // (the sanitizer builds check that); what does come has the size
-            // the headers promise.
+            // the headers promise (for type 8, the inner header, which may
+            // be damaged itself).
             const std::optional<Bytes> decoded = DecodeAny(layer);
-            if (decoded) {
+            if (decoded && cmp_test::LayerType(c.layer) != kCmpLzZlib) {
                 EXPECT_EQ(decoded->size(), intact->size()) << "round " << round;
             }
         }
+    }
+}
+
+// The stream's first unpacked-size bytes are the data; what follows is not
+// read.
+TEST(CmpDamage, ZlibStreamLongerThanTheUnpackedSizeIsCut) {
+    const Bytes plain = fixtures::CmpSampleInputs()[6].bytes;
+    for (const uint32_t kept : {0u, 1u, 100u, static_cast<uint32_t>(plain.size() - 1)}) {
+        SCOPED_TRACE(kept);
+        Bytes layer = fixtures::EncodeCmpContainer(plain, "z");
+        fixtures::SetCmpUnpackedSize(&layer, kept);
+        const Bytes expected(plain.begin(), plain.begin() + kept);
+        EXPECT_EQ(DecodeContainer(layer), expected);
+        EXPECT_EQ(DecodeLayer(DecodeCmpZlib, layer), expected);
+        EXPECT_EQ(DecodeLayer(DecodeCmpLayer, layer), expected);
+        layer.back() ^= 0x01;  // the checksum is never reached
+        EXPECT_EQ(DecodeContainer(layer), expected);
     }
 }
 

@@ -111,9 +111,9 @@ TEST(CmpFormat, HuffmanOfOneByteValueWithoutCodeBits) {
     EXPECT_EQ(DecodeLayer(DecodeCmpHuffman, layer, 3), Bytes(3, 'q'));
     EXPECT_EQ(DecodeContainer(HuffmanLayerWithoutCodeBits({{'q', 0}}, 0)), Bytes());
     EXPECT_EQ(DecodeContainer(HuffmanLayerWithoutCodeBits({}, 0)), Bytes());
-    // Two byte values need code bits.
-    EXPECT_EQ(DecodeContainer(HuffmanLayerWithoutCodeBits({{'q', 4}, {'r', 1}}, 5)), std::nullopt);
-    EXPECT_EQ(DecodeContainer(HuffmanLayerWithoutCodeBits({}, 5)), std::nullopt);
+    // With two byte values, or none, the missing code bits are zeros.
+    EXPECT_EQ(DecodeContainer(HuffmanLayerWithoutCodeBits({{'q', 4}, {'r', 1}}, 5)), Bytes(5, 0));
+    EXPECT_EQ(DecodeContainer(HuffmanLayerWithoutCodeBits({}, 5)), Bytes(5, 0));
 }
 
 TEST(CmpFormat, RecipeLevels) {
@@ -128,9 +128,11 @@ TEST(CmpFormat, RecipeLevels) {
     EXPECT_EQ(cmp_test::HeaderField(Encode(plain, "lzma"), kCmpHeaderSize + 5), plain.size());
 }
 
-TEST(CmpFormat, UnknownRecipeStepLeavesAnEmptyContainer) {
+// A character outside the recipe alphabet drops the work so far; the next
+// step starts from no bytes.
+TEST(CmpFormat, UnknownRecipeStepStartsOverFromNothing) {
     const Bytes plain = Text("some plain bytes");
-    for (const char* recipe : {"s2x", "xh", "s3", "z0", "l", ""}) {
+    for (const char* recipe : {"s2x", "s3", "z0", "l", "x", ""}) {
         SCOPED_TRACE(recipe);
         CCmpBuffer buffer(plain.data(), static_cast<uint32_t>(plain.size()));
         ASSERT_TRUE(buffer.encode("z"));
@@ -138,6 +140,19 @@ TEST(CmpFormat, UnknownRecipeStepLeavesAnEmptyContainer) {
         EXPECT_EQ(buffer.containerSize(), 0u);
         EXPECT_EQ(buffer.containerData(), nullptr);
         EXPECT_FALSE(buffer.decode());
+    }
+    struct Case {
+        const char* recipe;
+        uint32_t type;
+    };
+    for (const Case& c : {Case{"xh", kCmpHuffman}, Case{"s2xz", kCmpZlib}, Case{"hx?r", kCmpRle}}) {
+        SCOPED_TRACE(c.recipe);
+        CCmpBuffer buffer(plain.data(), static_cast<uint32_t>(plain.size()));
+        ASSERT_TRUE(buffer.encode(c.recipe));
+        const Bytes container(buffer.containerData(), buffer.containerData() + buffer.containerSize());
+        EXPECT_EQ(cmp_test::LayerType(container), c.type);
+        EXPECT_EQ(cmp_test::UnpackedSize(container), 0u);
+        EXPECT_EQ(DecodeContainer(container), Bytes());
     }
 }
 
@@ -206,8 +221,25 @@ TEST(CmpBuffer, DecodeIntoDestination) {
     Bytes destination(plain.size());
     ASSERT_TRUE(buffer.decode(destination.data(), static_cast<uint32_t>(destination.size())));
     EXPECT_EQ(destination, plain);
-    EXPECT_EQ(buffer.plainSize(), plain.size());
-    EXPECT_EQ(buffer.plainData(), nullptr);
+    ASSERT_EQ(buffer.plainSize(), plain.size());
+    ASSERT_NE(buffer.plainData(), nullptr);
+    EXPECT_EQ(Bytes(buffer.plainData(), buffer.plainData() + buffer.plainSize()), plain);
+}
+
+// The plain side after a decode into the caller's memory is what the next
+// encode reads.
+TEST(CmpBuffer, EncodeAfterDecodeIntoDestination) {
+    const Bytes plain = Text("decoded, then encoded again");
+    const Bytes container = Encode(plain, "s2");
+    CCmpBuffer buffer(container.data(), 0, static_cast<uint32_t>(container.size()));
+    Bytes destination(plain.size());
+    ASSERT_TRUE(buffer.decode(destination.data(), static_cast<uint32_t>(destination.size())));
+    for (const char* recipe : {"r", "h", "s2"}) {
+        SCOPED_TRACE(recipe);
+        ASSERT_TRUE(buffer.encode(recipe));
+        const Bytes again(buffer.containerData(), buffer.containerData() + buffer.containerSize());
+        EXPECT_EQ(DecodeContainer(again), plain);
+    }
 }
 
 TEST(CmpBuffer, EncodeReplacesTheContainer) {
@@ -296,11 +328,41 @@ TEST(CmpSingleLayer, WrongTypeIsRefused) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-TEST(CmpSingleLayer, EncodeLzStopsAtItsLimit) {
+// At the limit the encoder fails but hands out what it wrote: a whole layer
+// of the input's first bytes.
+TEST(CmpSingleLayer, EncodeLzKeepsWhatItWroteAtItsLimit) {
     const Bytes plain = fixtures::CmpSampleInputs()[4].bytes;  // random: no gain
+    ASSERT_GT(plain.size(), 1000u);
+    const auto check = [&](const uint8_t* layer, uint32_t layerSize) {
+        const Bytes written(layer, layer + layerSize);
+        EXPECT_LE(written.size(), 1000u);
+        EXPECT_GT(written.size(), 1000u - 129);  // short of the limit by less than a literal run
+        EXPECT_EQ(cmp_test::PackedSize(written), written.size());
+        const uint32_t covered = cmp_test::UnpackedSize(written);
+        EXPECT_EQ(DecodeLayer(DecodeCmpLzVariant, written), Bytes(plain.begin(), plain.begin() + covered));
+    };
+    // A zero layer size: the encoder allocates the layer.
     void* layer = nullptr;
     uint32_t layerSize = 0;
     EXPECT_FALSE(EncodeCmpLz(plain.data(), static_cast<uint32_t>(plain.size()), &layer, &layerSize, 1000, kCmpLzAll));
+    ASSERT_NE(layer, nullptr);
+    check(static_cast<const uint8_t*>(layer), layerSize);
+    MemFree(layer);
+
+    // The caller's buffer.
+    Bytes target(1000);
+    void* given = target.data();
+    uint32_t givenSize = static_cast<uint32_t>(target.size());
+    EXPECT_FALSE(EncodeCmpLz(plain.data(), static_cast<uint32_t>(plain.size()), &given, &givenSize, UINT32_MAX,
+                             kCmpLzAll));
+    EXPECT_EQ(given, target.data());
+    check(target.data(), givenSize);
+
+    // Not even the header fits: nothing is handed out.
+    layer = nullptr;
+    layerSize = 0;
+    EXPECT_FALSE(EncodeCmpLz(plain.data(), static_cast<uint32_t>(plain.size()), &layer, &layerSize, kCmpHeaderSize - 1,
+                             kCmpLzAll));
     EXPECT_EQ(layer, nullptr);
     EXPECT_EQ(layerSize, 0u);
 }

@@ -203,6 +203,72 @@ TEST_F(RendererExec, WorldMatrixAndParameterCallbackReachTheShader) {
     renderer->setParameterCallback({});
 }
 
+// A dispatch runs the compute program with its parameter buffer: the colour
+// constant and the unordered-access view of a target.
+TEST_F(RendererExec, DispatchRunsTheComputeProgramOnItsParameters) {
+    CGraRenderTarget written;
+    written.create(0, kSize, kSize, kRenderTargetUnorderedAccess);
+    ASSERT_NE(written.unorderedAccessView, nullptr);
+    intrusive_ptr<CGraShaderBase> fill = g_GraShaderMgr->createComputeShader(&programs::kFillCS, sizeof programs::kFillCS);
+    ASSERT_TRUE(fill);
+    fill->setup(nullptr);
+    intrusive_ptr<CGraShaderParameterBuffer> parameters = CGraShaderParameterBuffer::createForFrame(fill.get());
+    ASSERT_TRUE(parameters);
+    const float red[4] = {1, 0, 0, 1};
+    SetShaderParameterByName(fill.get(), parameters.get(), "Color", 0, 4, red, 2);
+    SetShaderUavTextureByName(fill.get(), parameters.get(), "Output", written.unorderedAccessView, 2);
+    renderer->setParallelSubmit(false);
+    renderer->addDispatch(parameters, 2, 4, 1);  // the left half: 8 x 16 threads
+    // The context is cleared after it: a pass that follows still draws.
+    const auto green = Quad(0, 1, 0);  // read when the list is executed
+    openPass();
+    drawQuad(green);
+    renderer->endPass();
+    submit();
+    const std::vector<uint8_t> bytes = ReadTextureBytes(written.texture);
+    ASSERT_EQ(bytes.size(), size_t{kSize} * kSize * 4);
+    const auto at = [&](uint32_t x, uint32_t y) {
+        const size_t offset = (size_t{y} * kSize + x) * 4;
+        return Bgra(bytes.begin() + static_cast<ptrdiff_t>(offset), bytes.begin() + static_cast<ptrdiff_t>(offset) + 4);
+    };
+    EXPECT_EQ(at(0, 0), (Bgra{0, 0, 255, 0}));
+    EXPECT_EQ(at(7, 15), (Bgra{0, 0, 255, 7 + 16 * 15}));
+    EXPECT_EQ(at(8, 0), (Bgra{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(8, 8), (Bgra{0, 255, 0, 255}));
+}
+
+// A pixel program with unordered access draws into its view alone: the
+// pass's own target keeps its clear colour.
+TEST_F(RendererExec, PixelProgramWithUnorderedAccessDrawsIntoItsView) {
+    CGraRenderTarget written;
+    written.create(0, kSize, kSize, kRenderTargetUnorderedAccess);
+    ASSERT_NE(written.unorderedAccessView, nullptr);
+    intrusive_ptr<CGraShaderBase> store = g_GraShaderMgr->createShader(
+        &programs::kColorVS, &programs::kStoreColorPS, sizeof programs::kColorVS, sizeof programs::kStoreColorPS);
+    ASSERT_TRUE(store);
+    store->setupBlendPreset(0);
+    CGraParameterCallback callback;
+    callback.context = written.unorderedAccessView;
+    callback.function = [](void* view, const intrusive_ptr<CGraShaderParameterBufferBase>& buffer) {
+        SetShaderUavTextureByName(buffer->shader.get(), buffer.get(), "Output",
+                                  static_cast<GraShaderUavTexture*>(view), 2);
+    };
+    const auto blue = Quad(0, 0, 1);
+    renderer->setParallelSubmit(false);
+    openPass(0xff000000u);
+    renderer->setShader(static_cast<CGraShader*>(store.get()), colorFormat);
+    renderer->setParameterCallback(callback);
+    renderer->draw(0, 0, blue.data(), nullptr, sizeof(ColorVertex), 4, 4, TopologyTriangleStrip);
+    renderer->setParameterCallback({});
+    renderer->endPass();
+    submit();
+    const std::vector<uint8_t> bytes = ReadTextureBytes(written.texture);
+    ASSERT_EQ(bytes.size(), size_t{kSize} * kSize * 4);
+    EXPECT_EQ(Bgra(bytes.begin(), bytes.begin() + 4), (Bgra{255, 0, 0, 255}));
+    EXPECT_EQ(Bgra(bytes.end() - 4, bytes.end()), (Bgra{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(8, 8), (Bgra{0, 0, 0, 255}));
+}
+
 // The frame: a clear pass, stripes of quads each in its own pass part with
 // in-pass viewport changes; long enough to go to two render jobs.
 class RendererJobs : public RendererExec {

@@ -217,6 +217,9 @@ public:
             c.drawIndexedInstanced(indexCount, instanceCount, startIndex, baseVertex, startInstance);
         });
     }
+    void dispatch(uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override {
+        record([=](DeviceContext& c) { c.dispatch(groupsX, groupsY, groupsZ); });
+    }
     void updateSubresource(Resource* resource, uint32_t subresource, const Box* box, const void* data,
                            uint32_t rowPitch, uint32_t depthPitch) override {
         if (!data) return;

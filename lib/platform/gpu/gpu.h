@@ -5,8 +5,9 @@
 // levels and driver types, the immediate context, the swap chain of a game
 // window, 2D textures with their views, clears, copies, timestamp queries,
 // format-support answers and device loss; buffers, stored shader programs
-// with their reflection, input layouts, fixed-function states, draws and
-// deferred contexts with command lists. It runs on OpenGL 4.5 core.
+// with their reflection, input layouts, fixed-function states, draws,
+// compute dispatches and unordered access, and deferred contexts with
+// command lists. It runs on OpenGL 4.5 core.
 //
 // Objects are reference counted: creation hands out one reference, addRef
 // adds one, release drops one and the last release destroys the object.
@@ -422,6 +423,8 @@ struct DepthStencilViewDesc {
     uint32_t mipSlice;
 };
 
+// A shader samples only the view's mips: its mip 0 is the texture's
+// mostDetailedMip.
 struct ShaderResourceViewDesc {
     Format format;
     uint32_t mostDetailedMip;
@@ -451,8 +454,8 @@ class ShaderResourceView : public View {
 public:
     virtual void getDesc(ShaderResourceViewDesc* desc) const = 0;
 };
-// Made and kept for the render targets that ask for one; nothing binds it
-// (compute work is not realised).
+// Read and written by pixel and compute programs (setUnorderedAccessViews):
+// one mip of a texture, or elements of a structured buffer.
 class UnorderedAccessView : public View {
 public:
     virtual void getDesc(UnorderedAccessViewDesc* desc) const = 0;
@@ -560,7 +563,11 @@ struct ShaderConstantBuffer {
 // rule (kConstantBufferBindingsPerStage, kTextureUnitsPerStage,
 // kStorageBindingsPerStage): binding = stage x per-stage count + slot. A
 // texture slot is a GLSL sampler uniform of the texture's name; the sampler
-// state bound to the same slot number samples it.
+// state bound to the same slot number samples it. Unordered-access slots
+// (the RW types, kUnorderedAccessSlots of them) are shared by the pixel and
+// compute stages, which never run together: a RwTyped slot is a GLSL image
+// uniform at image unit = slot, a read-write buffer a storage block at
+// binding kUnorderedAccessStorageBase + slot.
 struct ShaderBinding {
     const char* name;
     ShaderInputType type;
@@ -571,6 +578,8 @@ struct ShaderBinding {
 inline constexpr uint32_t kConstantBufferBindingsPerStage = 15;
 inline constexpr uint32_t kTextureUnitsPerStage = 16;
 inline constexpr uint32_t kStorageBindingsPerStage = 8;
+inline constexpr uint32_t kUnorderedAccessSlots = 8;
+inline constexpr uint32_t kUnorderedAccessStorageBase = kShaderStageCount * kStorageBindingsPerStage;
 
 inline constexpr uint32_t kShaderCodeMagic = 0x4C53475Au;  // "ZGSL"
 
@@ -929,7 +938,7 @@ public:
     // ---- pipeline state, uploads, draws and command lists
     // Null objects unbind (defaults: no blending, solid, back faces culled,
     // clockwise front faces, depth test less with writes, linear clamped
-    // sampling). Stage Compute is recorded but never drawn with.
+    // sampling). Stage Compute serves dispatch; draws use the others.
     virtual void setInputLayout(InputLayout* layout) = 0;
     virtual void setVertexBuffers(uint32_t startSlot, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
                                   const uint32_t* offsets) = 0;
@@ -941,8 +950,9 @@ public:
     virtual void setShaderResources(ShaderStage stage, uint32_t startSlot, uint32_t count,
                                     ShaderResourceView* const* views) = 0;
     virtual void setSamplers(ShaderStage stage, uint32_t startSlot, uint32_t count, SamplerState* const* samplers) = 0;
-    // Kept for the calls that make them; nothing draws with them (unordered
-    // access is not realised).
+    // Stages Pixel and Compute, slots below kUnorderedAccessSlots. Writes of
+    // a draw or dispatch are seen by every later command. A draw with
+    // pixel unordered access and no target covers the first view's size.
     virtual void setUnorderedAccessViews(ShaderStage stage, uint32_t startSlot, uint32_t count,
                                          UnorderedAccessView* const* views) = 0;
     virtual void setRasterizerState(RasterizerState* state) = 0;
@@ -959,6 +969,10 @@ public:
                                uint32_t startInstance) = 0;
     virtual void drawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex,
                                       int32_t baseVertex, uint32_t startInstance) = 0;
+    // Runs the bound compute program over that many thread groups, with the
+    // compute stage's constant buffers, resources, samplers and unordered
+    // access; nothing without a compute program.
+    virtual void dispatch(uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) = 0;
     // Writes a buffer (the box's left and right, in bytes; null: all of it)
     // or a texture mip (the box in texels, rows rowPitch bytes apart).
     virtual void updateSubresource(Resource* resource, uint32_t subresource, const Box* box, const void* data,

@@ -112,6 +112,7 @@ public:
                        uint32_t startInstance) override;
     void drawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex, int32_t baseVertex,
                               uint32_t startInstance) override;
+    void dispatch(uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
     void updateSubresource(Resource* resource, uint32_t subresource, const Box* box, const void* data,
                            uint32_t rowPitch, uint32_t depthPitch) override;
     ContextType getType() override { return ContextType::Immediate; }
@@ -267,6 +268,8 @@ public:
     DeviceImpl& device() const { return *device_; }
     const Texture2DDesc& desc() const { return desc_; }
     const FormatInfo& info() const { return *info_; }
+    // The sized format GL stores the texture in (once realised).
+    GLenum storageFormat() const { return cpuBlocks_ ? GL_RGBA8 : info_->internalFormat; }
     bool staging() const { return desc_.usage == Usage::Staging; }
     // The GL texture, realised at its first use (GL thread); 0 when it
     // cannot be made.
@@ -367,8 +370,26 @@ private:
     Ref<TextureImpl> texture_;
     Desc desc_;
 };
-using ShaderResourceViewImpl = DescribedView<ShaderResourceView, ShaderResourceViewDesc>;
 using UnorderedAccessViewImpl = DescribedView<UnorderedAccessView, UnorderedAccessViewDesc>;
+
+// A view of some of a texture's mips: a GL texture view over them, made at
+// its first use; a view of all of them samples the texture itself.
+class ShaderResourceViewImpl final : public ShaderResourceView {
+public:
+    ShaderResourceViewImpl(TextureImpl& texture, const ShaderResourceViewDesc& desc)
+        : texture_(&texture), desc_(desc) {}
+    void getResource(Resource** resource) override { HandOut(resource, texture_.get()); }
+    void getDesc(ShaderResourceViewDesc* desc) const override { *desc = desc_; }
+    TextureImpl& texture() const { return *texture_; }
+    // What a shader samples (GL thread); 0 when it cannot be made.
+    GLuint glName();
+
+private:
+    ~ShaderResourceViewImpl() override;
+    Ref<TextureImpl> texture_;
+    ShaderResourceViewDesc desc_;
+    GLuint view_ = 0;
+};
 
 // The texture behind a resource of this layer, or null.
 TextureImpl* AsTexture(Resource* resource);

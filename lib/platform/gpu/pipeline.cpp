@@ -36,7 +36,8 @@ void DeviceImpl::PipelineState::unbindAll() {
     for (auto& stage : constantBuffers) stage.fill({});
     for (auto& stage : resources) stage.fill({});
     for (auto& stage : samplers) stage.fill({});
-    for (auto& stage : unorderedAccess) stage.fill({});
+    unorderedAccess.fill({});
+    accessBound = 0;
     rasterizer = {};
     viewports.clear();
     scissors.clear();
@@ -106,6 +107,8 @@ bool BindProgram(PipelineState& state) {
     return true;
 }
 
+bool AccessSize(const PipelineState& state, uint32_t* width, uint32_t* height);
+
 // Attaches the bound targets to the draw framebuffer; false when there is
 // nothing to draw into. The first attachment's size comes back.
 bool BindTargets(PipelineState& state, uint32_t* width, uint32_t* height, bool* hasStencil) {
@@ -163,7 +166,19 @@ bool BindTargets(PipelineState& state, uint32_t* width, uint32_t* height, bool* 
                                   static_cast<GLint>(depthMip));
     }
     *hasStencil = stencil;
-    if (!any && depthName == 0) return false;
+    if (!any && depthName == 0) {
+        // A draw into unordered-access views only: a framebuffer without
+        // attachments, of the first view's size.
+        uint32_t accessWidth = 0, accessHeight = 0;
+        if (!state.shaders[static_cast<uint32_t>(ShaderStage::Pixel)] ||
+            !AccessSize(state, &accessWidth, &accessHeight)) {
+            return false;
+        }
+        glNamedFramebufferParameteri(framebuffer, GL_FRAMEBUFFER_DEFAULT_WIDTH, static_cast<GLint>(accessWidth));
+        glNamedFramebufferParameteri(framebuffer, GL_FRAMEBUFFER_DEFAULT_HEIGHT, static_cast<GLint>(accessHeight));
+        *width = accessWidth;
+        *height = accessHeight;
+    }
     if (glCheckNamedFramebufferStatus(framebuffer, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     return true;
@@ -205,7 +220,7 @@ void BindVertexInput(PipelineState& state) {
     glVertexArrayElementBuffer(vertexArray, state.indexBuffer ? state.indexBuffer->glName() : 0);
 }
 
-void BindResources(PipelineState& state) {
+void BindStageResources(PipelineState& state, uint32_t stage) {
     if (state.defaultSampler == 0) {
         // The sampling of a slot without a sampler state: linear, clamped.
         glCreateSamplers(1, &state.defaultSampler);
@@ -215,41 +230,86 @@ void BindResources(PipelineState& state) {
         glSamplerParameteri(state.defaultSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glSamplerParameteri(state.defaultSampler, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     }
+    // Slots past both limits hold nothing in GL and nothing is bound there.
+    PipelineState::SlotLimits& inGl = state.inGl[stage];
+    const PipelineState::SlotLimits& bound = state.bound[stage];
+    const uint32_t constantEnd = std::max(inGl.constants, bound.constants);
+    const uint32_t textureEnd = std::max(inGl.textures, bound.textures);
+    const uint32_t storageEnd = std::max(inGl.storage, bound.storage);
+    inGl = bound;
+    for (uint32_t slot = 0; slot < constantEnd; ++slot) {
+        const Ref<BufferImpl>& buffer = state.constantBuffers[stage][slot];
+        glBindBufferBase(GL_UNIFORM_BUFFER, stage * kConstantBufferBindingsPerStage + slot,
+                         buffer ? buffer->glName() : 0);
+    }
+    for (uint32_t slot = 0; slot < textureEnd; ++slot) {
+        const BoundResource& resource = state.resources[stage][slot];
+        const GLuint unit = stage * kTextureUnitsPerStage + slot;
+        glBindTextureUnit(unit, resource.texture ? resource.texture->glName() : 0);
+        const Ref<SamplerStateImpl>& sampler = state.samplers[stage][slot];
+        glBindSampler(unit, sampler ? sampler->glName() : state.defaultSampler);
+    }
+    for (uint32_t slot = 0; slot < storageEnd; ++slot) {
+        const BoundResource& resource = state.resources[stage][slot];
+        const GLuint binding = stage * kStorageBindingsPerStage + slot;
+        if (!resource.buffer) {
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
+            continue;
+        }
+        BufferImpl& buffer = resource.buffer->buffer();
+        const uint32_t stride = buffer.desc().structureByteStride;
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, buffer.glName(),
+                          static_cast<GLintptr>(resource.buffer->view().firstElement) * stride,
+                          static_cast<GLsizeiptr>(resource.buffer->view().elementCount) * stride);
+    }
+}
+
+void BindResources(PipelineState& state) {
     for (uint32_t stage = 0; stage < static_cast<uint32_t>(ShaderStage::Compute); ++stage) {
-        if (!state.shaders[stage]) continue;
-        // Slots past both limits hold nothing in GL and nothing is bound there.
-        PipelineState::SlotLimits& inGl = state.inGl[stage];
-        const PipelineState::SlotLimits& bound = state.bound[stage];
-        const uint32_t constantEnd = std::max(inGl.constants, bound.constants);
-        const uint32_t textureEnd = std::max(inGl.textures, bound.textures);
-        const uint32_t storageEnd = std::max(inGl.storage, bound.storage);
-        inGl = bound;
-        for (uint32_t slot = 0; slot < constantEnd; ++slot) {
-            const Ref<BufferImpl>& buffer = state.constantBuffers[stage][slot];
-            glBindBufferBase(GL_UNIFORM_BUFFER, stage * kConstantBufferBindingsPerStage + slot,
-                             buffer ? buffer->glName() : 0);
+        if (state.shaders[stage]) BindStageResources(state, stage);
+    }
+}
+
+// Binds the unordered-access slots as images and storage blocks; true when
+// any is bound.
+bool BindUnorderedAccess(PipelineState& state) {
+    const uint32_t end = std::max(state.accessInGl, state.accessBound);
+    state.accessInGl = state.accessBound;
+    bool any = false;
+    for (uint32_t slot = 0; slot < end; ++slot) {
+        const BoundAccess& access = state.unorderedAccess[slot];
+        const GLuint texture = access.texture ? access.texture->glName() : 0;
+        if (texture != 0) {
+            glBindImageTexture(slot, texture, static_cast<GLint>(access.mip), GL_FALSE, 0, GL_READ_WRITE,
+                               access.format);
+        } else {
+            glBindImageTexture(slot, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA8);
         }
-        for (uint32_t slot = 0; slot < textureEnd; ++slot) {
-            const BoundResource& resource = state.resources[stage][slot];
-            const GLuint unit = stage * kTextureUnitsPerStage + slot;
-            glBindTextureUnit(unit, resource.texture ? resource.texture->glName() : 0);
-            const Ref<SamplerStateImpl>& sampler = state.samplers[stage][slot];
-            glBindSampler(unit, sampler ? sampler->glName() : state.defaultSampler);
-        }
-        for (uint32_t slot = 0; slot < storageEnd; ++slot) {
-            const BoundResource& resource = state.resources[stage][slot];
-            const GLuint binding = stage * kStorageBindingsPerStage + slot;
-            if (!resource.buffer) {
-                glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
-                continue;
-            }
-            BufferImpl& buffer = resource.buffer->buffer();
+        const GLuint binding = kUnorderedAccessStorageBase + slot;
+        if (access.buffer) {
+            BufferImpl& buffer = access.buffer->buffer();
             const uint32_t stride = buffer.desc().structureByteStride;
             glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, buffer.glName(),
-                              static_cast<GLintptr>(resource.buffer->view().firstElement) * stride,
-                              static_cast<GLsizeiptr>(resource.buffer->view().elementCount) * stride);
+                              static_cast<GLintptr>(access.buffer->view().firstElement) * stride,
+                              static_cast<GLsizeiptr>(access.buffer->view().elementCount) * stride);
+        } else {
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
         }
+        any = any || texture != 0 || access.buffer;
     }
+    return any;
+}
+
+// The size of the first bound unordered-access texture mip; false when none.
+bool AccessSize(const PipelineState& state, uint32_t* width, uint32_t* height) {
+    for (uint32_t slot = 0; slot < state.accessBound; ++slot) {
+        const BoundAccess& access = state.unorderedAccess[slot];
+        if (!access.texture) continue;
+        *width = access.texture->mipWidth(access.mip);
+        *height = access.texture->mipHeight(access.mip);
+        return true;
+    }
+    return false;
 }
 
 // Brings the recorded state to GL; false when the draw cannot be made.
@@ -268,7 +328,14 @@ bool PrepareDraw(PipelineState& state) {
     ApplyDepthStencil(state.depthStencil ? &state.depthStencil->desc() : nullptr, state.stencilRef, hasStencil);
     BindVertexInput(state);
     BindResources(state);
+    state.drawWritesAccess = state.shaders[static_cast<uint32_t>(ShaderStage::Pixel)] && BindUnorderedAccess(state);
     return true;
+}
+
+// What a draw or dispatch wrote through unordered access is seen by every
+// later command, as on the device the engine was written for.
+void AfterAccessWrites(bool wrote) {
+    if (wrote) glMemoryBarrier(GL_ALL_BARRIER_BITS);
 }
 
 uint32_t IndexBytes(Format format) { return format == Format::R32_UINT ? 4 : 2; }
@@ -351,12 +418,7 @@ void ContextImpl::setShaderResources(ShaderStage stage, uint32_t startSlot, uint
         if (!view) continue;
         bound[i].view = Ref<ShaderResourceView>(view);
         bound[i].buffer = dynamic_cast<BufferShaderResourceView*>(view);
-        if (!bound[i].buffer) {
-            Resource* resource = nullptr;
-            view->getResource(&resource);
-            bound[i].texture = AsTexture(resource);  // the view holds it
-            if (resource) resource->release();
-        }
+        if (!bound[i].buffer) bound[i].texture = dynamic_cast<ShaderResourceViewImpl*>(view);
     }
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([&device = device_, index, startSlot, bound = std::move(bound)] {
@@ -382,13 +444,34 @@ void ContextImpl::setSamplers(ShaderStage stage, uint32_t startSlot, uint32_t co
 
 void ContextImpl::setUnorderedAccessViews(ShaderStage stage, uint32_t startSlot, uint32_t count,
                                           UnorderedAccessView* const* views) {
-    uint32_t index = 0;
-    if (!StageIndex(stage, &index) || startSlot >= kResourceSlots || count > kResourceSlots - startSlot) return;
-    std::vector<Ref<UnorderedAccessView>> bound(count);
-    for (uint32_t i = 0; i < count; ++i) bound[i] = Ref<UnorderedAccessView>(views ? views[i] : nullptr);
+    if ((stage != ShaderStage::Pixel && stage != ShaderStage::Compute) || startSlot >= kUnorderedAccessSlots ||
+        count > kUnorderedAccessSlots - startSlot) {
+        return;
+    }
+    std::vector<BoundAccess> bound(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        UnorderedAccessView* view = views ? views[i] : nullptr;
+        if (!view) continue;
+        bound[i].view = Ref<UnorderedAccessView>(view);
+        bound[i].buffer = dynamic_cast<BufferUnorderedAccessView*>(view);
+        if (bound[i].buffer) continue;
+        UnorderedAccessViewDesc desc{};
+        view->getDesc(&desc);
+        Resource* resource = nullptr;
+        view->getResource(&resource);
+        TextureImpl* texture = AsTexture(resource);  // the view holds it
+        if (resource) resource->release();
+        const FormatInfo* info = FindFormat(desc.format);
+        if (!texture || !info) continue;
+        bound[i].texture = texture;
+        bound[i].mip = desc.mipSlice;
+        bound[i].format = info->internalFormat;
+    }
     const MultithreadImpl::Guard guard(device_.multithread());
-    device_.runGl([&device = device_, index, startSlot, bound = std::move(bound)] {
-        for (size_t i = 0; i < bound.size(); ++i) device.pipeline().unorderedAccess[index][startSlot + i] = bound[i];
+    device_.runGl([&device = device_, startSlot, bound = std::move(bound)] {
+        PipelineState& state = device.pipeline();
+        for (size_t i = 0; i < bound.size(); ++i) state.unorderedAccess[startSlot + i] = bound[i];
+        Widen(state.accessBound, startSlot, bound.size(), kUnorderedAccessSlots);
     });
 }
 
@@ -475,6 +558,7 @@ void ContextImpl::drawInstanced(uint32_t vertexCount, uint32_t instanceCount, ui
         glDrawArraysInstancedBaseInstance(GlTopology(state.topology), static_cast<GLint>(startVertex),
                                           static_cast<GLsizei>(vertexCount), static_cast<GLsizei>(instanceCount),
                                           startInstance);
+        AfterAccessWrites(state.drawWritesAccess);
     });
 }
 
@@ -492,6 +576,32 @@ void ContextImpl::drawIndexedInstanced(uint32_t indexCount, uint32_t instanceCou
             GlTopology(state.topology), static_cast<GLsizei>(indexCount),
             bytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(offset),
             static_cast<GLsizei>(instanceCount), baseVertex, startInstance);
+        AfterAccessWrites(state.drawWritesAccess);
+    });
+}
+
+void ContextImpl::dispatch(uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) {
+    if (groupsX == 0 || groupsY == 0 || groupsZ == 0) return;
+    const MultithreadImpl::Guard guard(device_.multithread());
+    device_.runGl([&device = device_, groupsX, groupsY, groupsZ] {
+        PipelineState& state = device.pipeline();
+        bool failed = false;
+        const GLuint program = ProgramOf(state, ShaderStage::Compute, &failed);
+        if (program == 0) return;
+        GLint limits[3] = {};
+        for (GLuint axis = 0; axis < 3; ++axis) glGetIntegeri_v(GL_MAX_COMPUTE_WORK_GROUP_COUNT, axis, &limits[axis]);
+        if (groupsX > static_cast<GLuint>(limits[0]) || groupsY > static_cast<GLuint>(limits[1]) ||
+            groupsZ > static_cast<GLuint>(limits[2])) {
+            return;
+        }
+        // A program in use goes before the bound pipeline; draws bind theirs
+        // again with the program cleared.
+        glUseProgram(program);
+        BindStageResources(state, static_cast<uint32_t>(ShaderStage::Compute));
+        BindUnorderedAccess(state);
+        glDispatchCompute(groupsX, groupsY, groupsZ);
+        AfterAccessWrites(true);
+        glUseProgram(0);
     });
 }
 

@@ -166,8 +166,18 @@ inline constexpr uint32_t kTargetSlots = 8;
 // A bound shader-resource view, resolved to what GL binds.
 struct BoundResource {
     Ref<ShaderResourceView> view;
-    TextureImpl* texture = nullptr;
+    ShaderResourceViewImpl* texture = nullptr;
     BufferShaderResourceView* buffer = nullptr;
+};
+
+// A bound unordered-access view, resolved to what GL binds: a mip of a
+// texture as an image, or elements of a buffer as a storage block.
+struct BoundAccess {
+    Ref<UnorderedAccessView> view;
+    TextureImpl* texture = nullptr;
+    uint32_t mip = 0;
+    GLenum format = GL_NONE;
+    BufferUnorderedAccessView* buffer = nullptr;
 };
 
 struct DeviceImpl::PipelineState {
@@ -186,7 +196,8 @@ struct DeviceImpl::PipelineState {
     std::array<std::array<Ref<BufferImpl>, kConstantSlots>, kShaderStageCount> constantBuffers;
     std::array<std::array<BoundResource, kResourceSlots>, kShaderStageCount> resources;
     std::array<std::array<Ref<SamplerStateImpl>, kSamplerSlots>, kShaderStageCount> samplers;
-    std::array<std::array<Ref<UnorderedAccessView>, kResourceSlots>, kShaderStageCount> unorderedAccess;
+    // Shared by the pixel and compute stages, which never run together.
+    std::array<BoundAccess, kUnorderedAccessSlots> unorderedAccess;
     Ref<RasterizerStateImpl> rasterizer;
     std::vector<Viewport> viewports;
     std::vector<Rect> scissors;
@@ -207,6 +218,11 @@ struct DeviceImpl::PipelineState {
     };
     std::array<SlotLimits, kShaderStageCount> bound;
     std::array<SlotLimits, kShaderStageCount> inGl;
+    // The same for the unordered-access slots.
+    uint32_t accessBound = 0;
+    uint32_t accessInGl = 0;
+    // The draw being made writes through unordered access.
+    bool drawWritesAccess = false;
 
     // GL objects of the device, made on the GL thread and freed with its
     // context.

@@ -132,9 +132,23 @@ const ShaderBinding* FindBinding(const ShaderCode& code, const std::string& name
 
 bool IsConstantBuffer(ShaderInputType type) { return type == ShaderInputType::ConstantBuffer; }
 bool IsTexture(ShaderInputType type) { return type == ShaderInputType::Texture; }
+bool IsReadWriteStorage(ShaderInputType type) {
+    return type == ShaderInputType::RwStructured || type == ShaderInputType::RwByteAddress ||
+           type == ShaderInputType::AppendStructured || type == ShaderInputType::ConsumeStructured ||
+           type == ShaderInputType::RwStructuredWithCounter;
+}
 bool IsStorage(ShaderInputType type) {
-    return type == ShaderInputType::Structured || type == ShaderInputType::ByteAddress ||
-           type == ShaderInputType::RwStructured || type == ShaderInputType::RwByteAddress;
+    return type == ShaderInputType::Structured || type == ShaderInputType::ByteAddress || IsReadWriteStorage(type);
+}
+bool IsImage(ShaderInputType type) { return type == ShaderInputType::RwTyped; }
+
+bool IsImageType(GLint type) {
+    switch (type) {
+        case GL_IMAGE_2D:
+        case GL_INT_IMAGE_2D:
+        case GL_UNSIGNED_INT_IMAGE_2D: return true;
+        default: return false;
+    }
 }
 
 bool IsSamplerType(GLint type) {
@@ -250,7 +264,21 @@ void CheckUniforms(GLuint program, const ShaderCode& code, uint32_t stage, Repor
         const auto index = static_cast<GLuint>(u);
         if (ResourceProperty(program, GL_UNIFORM, index, GL_BLOCK_INDEX) != -1) continue;
         const std::string name = ResourceName(program, GL_UNIFORM, index);
-        if (!IsSamplerType(ResourceProperty(program, GL_UNIFORM, index, GL_TYPE))) {
+        const GLint type = ResourceProperty(program, GL_UNIFORM, index, GL_TYPE);
+        if (IsImageType(type)) {
+            const ShaderBinding* binding = FindBinding(code, name, IsImage);
+            if (!binding) {
+                report.add("image %s is not an unordered-access texture of the table", name);
+                continue;
+            }
+            GLint unit = -1;
+            glGetUniformiv(program, ResourceProperty(program, GL_UNIFORM, index, GL_LOCATION), &unit);
+            if (unit != static_cast<GLint>(binding->bindPoint)) {
+                report.add("image %s has unit %lld, the rule gives %lld", name, unit, binding->bindPoint);
+            }
+            continue;
+        }
+        if (!IsSamplerType(type)) {
             report.add("uniform %s lies outside every block", name);
             continue;
         }
@@ -274,7 +302,9 @@ void CheckUniforms(GLuint program, const ShaderCode& code, uint32_t stage, Repor
             continue;
         }
         const GLint glBinding = ResourceProperty(program, GL_SHADER_STORAGE_BLOCK, index, GL_BUFFER_BINDING);
-        const auto expected = static_cast<GLint>(stage * kStorageBindingsPerStage + binding->bindPoint);
+        const auto expected = static_cast<GLint>(IsReadWriteStorage(binding->type)
+                                                     ? kUnorderedAccessStorageBase + binding->bindPoint
+                                                     : stage * kStorageBindingsPerStage + binding->bindPoint);
         if (glBinding != expected) report.add("storage block %s has binding %lld, the rule gives %lld", name, glBinding, expected);
     }
 }
@@ -320,9 +350,10 @@ void CheckTable(const ShaderCode& code, Report& report) {
     }
     for (uint32_t i = 0; i < code.bindingCount; ++i) {
         const ShaderBinding& binding = code.bindings[i];
-        const uint32_t limit = binding.type == ShaderInputType::ConstantBuffer ? kConstantBufferBindingsPerStage
-                               : IsStorage(binding.type)                      ? kStorageBindingsPerStage
-                                                                              : kTextureUnitsPerStage;
+        const uint32_t limit = binding.type == ShaderInputType::ConstantBuffer             ? kConstantBufferBindingsPerStage
+                               : IsImage(binding.type) || IsReadWriteStorage(binding.type) ? kUnorderedAccessSlots
+                               : IsStorage(binding.type)                                   ? kStorageBindingsPerStage
+                                                                                           : kTextureUnitsPerStage;
         if (!binding.name || binding.bindPoint >= limit) {
             report.add("binding %s has slot %lld past the stage's slots", binding.name ? binding.name : "(null)",
                        binding.bindPoint);

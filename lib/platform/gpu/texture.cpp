@@ -380,6 +380,37 @@ Result DeviceImpl::createUnorderedAccessView(Resource* resource, const Unordered
     return MakeView<UnorderedAccessViewImpl>(*texture, wanted, view);
 }
 
+// ---------------------------------------------------------------- mip ranges
+
+GLuint ShaderResourceViewImpl::glName() {
+    const GLuint base = texture_->glName();
+    if (base == 0 || (desc_.mostDetailedMip == 0 && desc_.mipLevels == texture_->desc().mipLevels)) return base;
+    if (view_ != 0) return view_;
+    ForgetGlErrors();
+    // A view's name must be new, never bound: glGenTextures, not glCreate.
+    glGenTextures(1, &view_);
+    glTextureView(view_, GL_TEXTURE_2D, base, texture_->storageFormat(), desc_.mostDetailedMip, desc_.mipLevels, 0, 1);
+    if (Failed(GlResult())) {
+        glDeleteTextures(1, &view_);
+        view_ = 0;
+        return 0;
+    }
+    // Texture parameters are the view's own: the format's swizzle again.
+    const FormatInfo& info = texture_->info();
+    if (info.alphaOnly) {
+        const GLint swizzle[] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+        glTextureParameteriv(view_, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else if (info.opaque) {
+        glTextureParameteri(view_, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
+    return view_;
+}
+
+ShaderResourceViewImpl::~ShaderResourceViewImpl() {
+    if (view_ == 0) return;
+    texture_->device().runGl([view = view_] { glDeleteTextures(1, &view); });
+}
+
 // ---------------------------------------------------------------- test hooks
 
 Result DebugReadTexels(Texture2D* texture, uint32_t mip, float* rgba, size_t count) {

@@ -151,4 +151,65 @@ void main() { Target0 = texture(Texture0, vTexcoord) * Scale; }
                                nullptr, 0, kTexturePSBuffers, 1, kTexturePSBindings, 3};
 const StoredProgram kTexturePSEntry(kTexturePS);
 
+// ---------------------------------------------------------------- unordered access
+
+const ShaderVariable kFillVariables[] = {{"Color", 0, 16}};
+const ShaderConstantBuffer kFillCSBuffers[] = {{"$Globals", 16, kFillVariables, 1}};
+const ShaderBinding kFillCSBindings[] = {{"$Globals", ShaderInputType::ConstantBuffer, 0, 1},
+                                         {"Output", ShaderInputType::RwTyped, 0, 1}};
+
+const ShaderCode kFillCS = {gpu::kShaderCodeMagic, ShaderStage::Compute, "test.FillCS",
+                            R"(#version 450 core
+layout(local_size_x = 4, local_size_y = 4) in;
+layout(std140, binding = 45) uniform _Globals { vec4 Color; };
+layout(rgba8, binding = 0) uniform writeonly image2D Output;
+void main() {
+    const ivec2 at = ivec2(gl_GlobalInvocationID.xy);
+    imageStore(Output, at, vec4(Color.rgb, float(at.x + 16 * at.y) / 255.0));
+}
+)",
+                            nullptr, 0, kFillCSBuffers, 1, kFillCSBindings, 2};
+const StoredProgram kFillCSEntry(kFillCS);
+
+const ShaderBinding kCountCSBindings[] = {{"Values", ShaderInputType::RwStructured, 1, 1}};
+
+const ShaderCode kCountCS = {gpu::kShaderCodeMagic, ShaderStage::Compute, "test.CountCS",
+                             R"(#version 450 core
+layout(local_size_x = 8) in;
+layout(std430, binding = 33) buffer Values { uint value[]; };
+void main() {
+    const uint i = gl_GlobalInvocationID.x;
+    value[i] = i * 3u + 1u;
+}
+)",
+                             nullptr, 0, nullptr, 0, kCountCSBindings, 1};
+const StoredProgram kCountCSEntry(kCountCS);
+
+const ShaderBinding kShowNumbersCSBindings[] = {{"Numbers", ShaderInputType::Structured, 2, 1},
+                                                {"Output", ShaderInputType::RwTyped, 0, 1}};
+
+const ShaderCode kShowNumbersCS = {gpu::kShaderCodeMagic, ShaderStage::Compute, "test.ShowNumbersCS",
+                                   R"(#version 450 core
+layout(local_size_x = 1) in;
+layout(std430, binding = 26) readonly buffer Numbers { uint number[]; };
+layout(rgba8, binding = 0) uniform writeonly image2D Output;
+void main() {
+    const uint i = gl_GlobalInvocationID.x;
+    imageStore(Output, ivec2(int(i), 0), vec4(float(number[i]) / 255.0, 0.0, 0.0, 1.0));
+}
+)",
+                                   nullptr, 0, nullptr, 0, kShowNumbersCSBindings, 2};
+const StoredProgram kShowNumbersCSEntry(kShowNumbersCS);
+
+const ShaderBinding kStoreColorPSBindings[] = {{"Output", ShaderInputType::RwTyped, 0, 1}};
+
+const ShaderCode kStoreColorPS = {gpu::kShaderCodeMagic, ShaderStage::Pixel, "test.StoreColorPS",
+                                  R"(#version 450 core
+layout(rgba8, binding = 0) uniform writeonly image2D Output;
+layout(location = 0) in vec4 vColor;
+void main() { imageStore(Output, ivec2(gl_FragCoord.xy), vColor); }
+)",
+                                  nullptr, 0, nullptr, 0, kStoreColorPSBindings, 1};
+const StoredProgram kStoreColorPSEntry(kStoreColorPS);
+
 }  // namespace gpu_test::programs

@@ -31,6 +31,19 @@ extern const platform::gpu::ShaderCode kConstantPS;
 extern const platform::gpu::ShaderCode kTextureVS;
 extern const platform::gpu::ShaderCode kTexturePS;
 
+// Compute, 4 x 4 threads a group: writes "Color" ("$Globals", slot 0) with alpha (x + 16 y) / 255 into the image "Output" (unordered
+// access slot 0) at its thread's position.
+extern const platform::gpu::ShaderCode kFillCS;
+// Compute, 8 threads a group: Values[i] = i * 3 + 1 in the read-write buffer
+// "Values" (slot 1).
+extern const platform::gpu::ShaderCode kCountCS;
+// Compute, one thread per texel: texel (i, 0) of "Output" (slot 0) gets red
+// Numbers[i] / 255 from the structured buffer "Numbers" (texture slot 2).
+extern const platform::gpu::ShaderCode kShowNumbersCS;
+// Pixel: no colour output; stores the interpolated colour into the image
+// "Output" (slot 0) at the fragment's position.
+extern const platform::gpu::ShaderCode kStoreColorPS;
+
 template <class Code>
 constexpr size_t SizeOf(const Code&) {
     return sizeof(Code);
