@@ -69,15 +69,17 @@ bool LeftOver(pid_t owner, const std::string& path) {
     return kill(owner, 0) != 0 && errno == ESRCH;
 }
 
-// Removes the temporaries of `target` that writes killed part-way left behind.
-void RemoveLeftOverTemporaries(const std::string& folder, const std::string& base) {
+// Removes the temporaries of the file `base` in `folder` that writes killed
+// part-way left behind; `prefix` is what the file's path has before `base`,
+// so that the names compare with those of this process's writes.
+void RemoveLeftOverTemporaries(const std::string& folder, const std::string& prefix, const std::string& base) {
     DIR* directory = opendir(folder.c_str());
     if (directory == nullptr) return;
     std::vector<std::string> leftOvers;
     while (const dirent* entry = readdir(directory)) {
         const std::string name = entry->d_name;
         const pid_t owner = TemporaryOwner(base, name);
-        if (owner != 0 && LeftOver(owner, folder + "/" + name)) leftOvers.push_back(folder + "/" + name);
+        if (owner != 0 && LeftOver(owner, prefix + name)) leftOvers.push_back(prefix + name);
     }
     closedir(directory);
     for (const std::string& path : leftOvers) unlink(path.c_str());
@@ -119,10 +121,11 @@ bool WriteFileReplacing(const char* path, const void* data, size_t size) {
     const std::string target = ResolvePath(path);
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     const std::string temporary = TemporaryNameBeside(target);
     const WritingName writing(temporary);
-    RemoveLeftOverTemporaries(folder, base);
+    RemoveLeftOverTemporaries(folder, prefix, base);
     // The name is this call's own: nothing to look up without regard to case.
     File* file = OpenResolvedFile(temporary, FileAccess::kWrite, FileDisposition::kCreateNew);
     if (file == nullptr) return false;
