@@ -59,14 +59,19 @@ void CloseGameWindow() {
 int WinMain(platform::window::InstanceHandle instance, platform::window::InstanceHandle, const char*, int) {
     platform::os::SetDllDirectory("");
     platform::crash::SetUnhandledExceptionFilter(CrashFilter);
-    // A termination signal asks the program to quit as closing its window
-    // does, so that the shut-down below still runs.
-    platform::os::RouteTerminationSignals(&g_QuitRequested);
+    // A termination signal asks the program to close its window as the
+    // player does (the frame step passes it on), so that the settings are
+    // saved and the shut-down below still runs.
+    platform::os::RouteTerminationSignals(&g_TerminationRequested);
+    // A file-size limit makes a write fail (and the save report it) instead
+    // of ending the program in the middle of its shut-down.
+    platform::os::IgnoreFileSizeLimitSignal();
     platform::os::CoInitializeMultithreaded();
     g_WinTargetSystem = new (g_WinTargetSystemStorage) CWinTargetSystem(instance);
     TraceLifecycle("system object constructed");
 
-    AppMain();
+    // A start refused because another copy runs is a failed start.
+    if (AppMain() == -1) g_QuitExitCode.store(kQuitExitFailure);
 
     g_WinTargetSystem->~CWinTargetSystem();
     g_WinTargetSystem = nullptr;

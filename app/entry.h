@@ -11,8 +11,8 @@
 
 struct GraInitParams;
 
-// Returns the program's exit code: 0, also when another instance runs, or
-// kQuitExitFailure when the program could not go on (core/system_frame.h).
+// Returns the program's exit code: 0, or kQuitExitFailure when another
+// instance runs or the program could not go on (core/system_frame.h).
 int WinMain(platform::window::InstanceHandle instance, platform::window::InstanceHandle previous,
             const char* commandLine, int showCommand);
 // -1 when another instance runs, else 0 after the run and the shut-down.

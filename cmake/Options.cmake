@@ -16,9 +16,9 @@ if(ZANT_BUILD_FUZZ)
   endif()
   set(ZANT_SANITIZE "address" CACHE STRING "" FORCE)
   add_compile_options(-fsanitize=fuzzer-no-link)
-  # Readers may bound what one input costs in a fuzzing build (the usual
-  # name, shared with other projects' fuzzing builds).
-  add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+  # No reader changes in a fuzzing build: each bounds what a file may claim
+  # with the cap it has in the game, so that the code the players run is the
+  # code fuzzed.
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # The engine replaces the sized forms of operator delete too.
@@ -26,8 +26,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 if(ZANT_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # GCC's "undefined" leaves out float-cast-overflow (a float converted to an
+  # integer that cannot hold it), the fault a data file's numbers bring most
+  # easily: it is named on its own, and stops the program like the others.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   add_compile_definitions(ZANT_SANITIZE_ADDRESS=1)
 elseif(ZANT_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

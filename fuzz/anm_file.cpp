@@ -15,11 +15,21 @@
 
 namespace {
 
+// The textures handed out are tokens, not textures: the library only passes
+// them back, to the release and to the flag setter, which here note what
+// they are given instead of writing into a texture object.
 uint8_t g_Token[1];
+uint8_t g_LastShaderFlag = 0;
 clsTovTexture* MakeToken(const void*, uint32_t, uint32_t, uint32_t, const char*) {
     return reinterpret_cast<clsTovTexture*>(g_Token);
 }
-void ReleaseToken(clsTovTexture*) {}
+void ReleaseToken(clsTovTexture* texture) {
+    if (texture != reinterpret_cast<clsTovTexture*>(g_Token)) __builtin_trap();
+}
+void NoteShaderFlag(clsTovTexture* texture, uint8_t flag) {
+    if (texture != reinterpret_cast<clsTovTexture*>(g_Token)) __builtin_trap();
+    g_LastShaderFlag = flag;
+}
 uint64_t g_Quads = 0;
 void CountQuad(const stcAnmQuad& quad) { g_Quads += quad.shape; }
 void CountShadow(const stcAnmShadowQuad&) { ++g_Quads; }
@@ -29,6 +39,7 @@ const float* View() { return kView; }
 
 bool Start() {
     anmSetTextureMaker(MakeToken, ReleaseToken);
+    anmSetTextureFlagSetter(NoteShaderFlag);
     anmSetQuadSink(CountQuad, CountShadow);
     anmSetViewProjSource(View);
     anmInit();

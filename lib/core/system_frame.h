@@ -15,6 +15,12 @@ struct CDateTime;
 // the window thread's message loop end when it is true.
 extern std::atomic<bool> g_QuitRequested;
 
+// Set by a termination signal (SIGTERM, SIGINT) wherever the program stands.
+// The next frame step (below) takes it and closes the game window as the
+// game's own exit does, so that the settings are saved as on a close by the
+// player; without a window it ends the frame loops at once.
+extern std::atomic<bool> g_TerminationRequested;
+
 // The program's exit code: 0, or kQuitExitFailure once a quit was requested
 // on failure.
 inline constexpr int kQuitExitFailure = 1;
@@ -31,6 +37,6 @@ void RequestQuitOnFailure();
 // run.
 extern Zant::Core::CDateTime* g_DateTime;
 
-// One frame of the engine core: the task manager's tasks, delayed deletion,
-// the date.
+// One frame of the engine core: a termination request passed on (once), the
+// task manager's tasks, delayed deletion, the date.
 void UpdateSystemFrame();

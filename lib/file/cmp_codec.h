@@ -28,11 +28,11 @@ bool StartsWithMagic(const void* data, size_t size);
 // when its unpacked size is more than its payload can decode to.
 bool ParseLayer(const void* data, size_t available, Layer* layer);
 
-#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
-// Fuzzing builds refuse larger layers, so that no input costs much time or
-// memory: a header alone could otherwise ask for gigabytes.
-inline constexpr uint32_t kCmpFuzzingLargestLayer = 1u << 20;
-#endif
+// The most bytes a layer may claim to unpack to: no data file of the game
+// comes near it (pack entries are compressed in chunks), and a header alone
+// could otherwise ask for 4 GiB, as LZMA and a Huffman layer without code
+// bits have no bound by their payload. A layer that claims more is damaged.
+inline constexpr uint32_t kCmpLargestLayer = 256u << 20;
 void WriteHeader(uint8_t* out, uint32_t type, uint32_t packedField, uint32_t unpackedSize);
 
 // Loads are core/byte_order.h's ReadU32.

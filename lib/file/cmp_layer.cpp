@@ -49,10 +49,7 @@ bool ParseLayer(const void* data, size_t available, Layer* layer) {
     if (layerBytes < kCmpHeaderSize || layerBytes > available) return false;
     layer->payload = bytes + kCmpHeaderSize;
     layer->payloadSize = layerBytes - kCmpHeaderSize;
-#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
-    if (layer->unpackedSize > kCmpFuzzingLargestLayer) return false;
-#endif
-    return layer->unpackedSize <= LargestOutput(*layer);
+    return layer->unpackedSize <= kCmpLargestLayer && layer->unpackedSize <= LargestOutput(*layer);
 }
 
 void WriteHeader(uint8_t* out, uint32_t type, uint32_t packedField, uint32_t unpackedSize) {

@@ -45,13 +45,9 @@ inline constexpr uint32_t kMpbMagicImy = 0x00594D49;
 inline constexpr size_t kMpbHeaderSize = 32;
 // Rows per texture block of the loaders.
 inline constexpr uint32_t kMpbLoaderRows = 128;
-// A sheet larger than this (decoded) is refused: no texture holds more.
-// Fuzzing builds bound it lower, so that one input costs little.
-#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
-inline constexpr size_t kMpbMaxSheetBytes = size_t{1} << 20;
-#else
+// A sheet larger than this (decoded) is refused: no texture holds more (a
+// 4096 x 4096 picture of 32-bit pixels).
 inline constexpr size_t kMpbMaxSheetBytes = size_t{64} << 20;
-#endif
 
 // Bytes of vertex memory a draw of a map needs: six 24-byte vertices a cell.
 inline constexpr size_t kMpbBytesPerCell = 144;

@@ -115,6 +115,9 @@ void CGraMgrWin::beginFrame() {
     // program instead of holding it here for ever, and a quit request ends
     // them at once. Either way no frame begins on the missing device.
     for (int attempt = 0; deviceLost.load(); ++attempt) {
+        // A termination signal ends the tries as a quit does: the frame step
+        // that would close the window does not run meanwhile.
+        if (g_TerminationRequested.load()) g_QuitRequested.store(true);
         if (g_QuitRequested.load()) return;
         if (attempt == kRecoveryAttempts) {
             Core::RequestQuitOnFailure();

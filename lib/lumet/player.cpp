@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "core/float_convert.h"
 #include "core/system_frame.h"
 #include "lumet/lumet_mgr.h"
 
@@ -63,7 +64,7 @@ LumetLookup CLumetTimeline::lookupInList(const uint8_t* markers, uint32_t count,
 }
 
 void CLumetTimeline::applyMarkerAtTime(const uint8_t* markers, uint32_t count) {
-    const LumetLookup at = lookupInList(markers, count, static_cast<int32_t>(std::floor(mTime)));
+    const LumetLookup at = lookupInList(markers, count, Zant::Core::TruncateClamped<int32_t>(std::floor(mTime)));
     if (at.kind == kLumetMarkerEnd) {
         mEnded = mStopped = 1;
     } else if (at.kind == kLumetMarkerStop) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "core/float_convert.h"
 #include "lumet/frame_block.h"
 #include "lumet/lumet_mgr.h"
 #include "lumet/lumet_shaders.h"
@@ -92,7 +93,7 @@ void CLumetTimeline::advance(const uint8_t* markers, uint32_t count, LoopCallbac
     if (markers == nullptr) count = 0;
     for (int32_t pass = 0; count > 0 && mStep != 0.0f && pass < kMaxAdvancePasses; ++pass) {
         const float s = mStopped != 0 || mEnded != 0 ? 0.0f : std::clamp(mStep, -0.9999f, 0.9999f);
-        const LumetLookup r = lookupInList(markers, count, static_cast<int32_t>(std::floor(mTime + s)));
+        const LumetLookup r = lookupInList(markers, count, Zant::Core::TruncateClamped<int32_t>(std::floor(mTime + s)));
         if ((r.kind == kLumetMarkerStop || r.kind == kLumetMarkerEnd) && mPendingMarker == nullptr)
             mTime = static_cast<float>(MarkerFrame(r.marker));
         mLastKind = r.kind;
@@ -104,7 +105,7 @@ void CLumetTimeline::advance(const uint8_t* markers, uint32_t count, LoopCallbac
             mTime += s;
             mStep -= s;
             mEnded = mStopped = 0;
-            if (static_cast<int32_t>(std::floor(mTime)) > MarkerFrame(mPendingMarker)) mPendingMarker = nullptr;
+            if (Zant::Core::TruncateClamped<int32_t>(std::floor(mTime)) > MarkerFrame(mPendingMarker)) mPendingMarker = nullptr;
         } else {
             mPendingMarker = nullptr;
             if (r.kind == kLumetMarkerEnd) {
@@ -218,7 +219,7 @@ void CLumetPlayer::update(float dt) {
     uint32_t markerCount = 0;
     const uint8_t* markerList = markers(&markerCount);
     const LumetLookup at = CLumetTimeline::lookupInList(markerList, markerCount,
-                                                        static_cast<int32_t>(std::floor(mTimeline.mTime)));
+                                                        Zant::Core::TruncateClamped<int32_t>(std::floor(mTimeline.mTime)));
     if ((at.kind == kLumetMarkerStop || at.kind == kLumetMarkerEnd) && mTimeline.mPendingMarker == nullptr)
         mTimeline.mTime = static_cast<float>(MarkerFrame(at.marker));
 
@@ -306,7 +307,7 @@ void CLumetPlayer::walkNode(int32_t index, CLumetResAnm* resource, const LumetWa
     const uint8_t* key = nullptr;
     int32_t keyIndex = -1;
     if (keyCount > 0) {
-        const uint32_t frame = static_cast<uint32_t>(std::floor(params.time));
+        const uint32_t frame = Zant::Core::TruncateClamped<uint32_t>(std::floor(params.time));
         int32_t lo = 0, hi = keyCount;
         while (lo < hi) {
             const int32_t mid = lo + (hi - lo) / 2;

@@ -207,7 +207,12 @@ public:
     uint8_t formatCode() const { return mHeaderCopy[16]; }
     uint16_t paletteCount() const { return static_cast<uint16_t>(mHeaderCopy[12] | mHeaderCopy[13] << 8); }
     bool hasGpuTexture() const { return mTexture != nullptr; }
-    uint8_t* readBuffer() const { return mReadBuffer; }
+    // The read buffer, read under the texture's lock: the file worker frees
+    // it (the pending read's release) while other threads ask.
+    uint8_t* readBuffer() const {
+        Zant::Core::CSpinLockGuard guard(mLock);
+        return mReadBuffer;
+    }
 
     const uint8_t* mHeaderPointer;
     uint8_t mHeaderCopy[kTextureHeaderSize];
@@ -217,9 +222,9 @@ public:
     uint32_t mWidth;
     uint32_t mHeight;
     uint8_t mHold;
-    uint8_t* mReadBuffer;  // block size - 16 bytes, while acquired from a file
+    uint8_t* mReadBuffer;  // block size - 16 bytes, while acquired from a file; under mLock
     std::atomic<uint32_t> mReadDone;
-    Zant::Core::CSpinLock mLock;
+    mutable Zant::Core::CSpinLock mLock;
 
 private:
     // Queues the read of the block into the read buffer with its completion

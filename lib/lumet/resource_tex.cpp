@@ -108,12 +108,9 @@ bool CLumetResTex::unpackData(Zant::Core::CEngineVector<uint8_t>* out) const {
     const uint32_t stored = ReadU32(mHeaderCopy);
     const uint32_t unpacked = ReadU32(mHeaderCopy + 4);
     const uint8_t* source = mHeaderPointer + kTextureHeaderSize;
-    // No texture unpacks to more than this; a header that says so is damaged.
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-    constexpr uint32_t kMostUnpacked = 1u << 20;
-#else
+    // No texture unpacks to more than this (a 4096 x 4096 picture of 32-bit
+    // pixels); a header that says so is damaged.
     constexpr uint32_t kMostUnpacked = 64u << 20;
-#endif
     if (unpacked > kMostUnpacked) return false;
     if (stored == unpacked) {
         out->assign(source, source + stored);

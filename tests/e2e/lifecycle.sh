@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the game, checks that a second instance is refused (in English and
-# in Japanese) without starting anything, closes the game's window as a window
+# in Japanese) without starting anything and exits with 1, closes the game's window as a window
 # manager would, and checks the exit code, the order of the start-up and
 # shut-down steps and the user data folder.
 set -uo pipefail
@@ -22,7 +22,7 @@ for case in "C.UTF-8|Game is already running." "ja_JP.UTF-8|ゲームは既に�
   text=${case#*|}
   LC_ALL= LC_MESSAGES= LANG=$lang timeout 20 "$game" 2>"$tmp/second.log"
   rc=$?
-  [ $rc -eq 0 ] || fail "second instance ($lang) exited with $rc, expected 0"
+  [ $rc -eq 1 ] || fail "second instance ($lang) exited with $rc, expected 1"
   grep -qF "$text" "$tmp/second.log" || fail "second instance ($lang) did not show: $text"
   grep -q "EngineInit" "$tmp/second.log" && fail "second instance ($lang) started engine components"
 done

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "file/cmp_buffer.h"
+#include "file/cmp_codec.h"
 #include "tests/file/cmp_test_util.h"
 #include "tests/fixtures/cmp_fixtures.h"
 
@@ -179,6 +180,40 @@ TEST(CmpDamage, UnpackedSizeBeyondWhatThePayloadCanGive) {
     expected[0] = 'a';
     EXPECT_EQ(DecodeContainer(MakeLayer(kCmpRle, {0x81, 'a'}, 100000)), expected);
     EXPECT_EQ(DecodeLayer(DecodeCmpLzVariant, MakeLayer(kCmpLzVariant, {0x01, 'a'}, 100000)), expected);
+}
+
+// Layers whose payload gives no bound (LZMA; a Huffman layer whose one byte
+// value takes no code bits) may claim no more than the production cap of
+// every layer.
+TEST(CmpDamage, UnpackedSizeBeyondTheCapOfEveryLayer) {
+    const Bytes input = Text("abcabcabc");
+    void* packed = nullptr;
+    uint32_t packedSize = 0;
+    ASSERT_TRUE(PackCmpLzma(input.data(), static_cast<uint32_t>(input.size()), &packed, &packedSize, 5));
+    const auto* packedBytes = static_cast<const uint8_t*>(packed);
+    const Bytes lzmaLayer(packedBytes, packedBytes + packedSize);
+    MemFree(packed);
+    Bytes oneValueTable(1024, 0);
+    oneValueTable['a' * 4] = 1;  // the only value: a code of no bits
+    struct Case {
+        const char* name;
+        Bytes layer;
+        cmp_test::LayerDecoder decoder;
+    };
+    const Case cases[] = {
+        {"lzma", lzmaLayer, DecodeCmpLzma},
+        {"huffman without code bits", MakeLayer(kCmpHuffman, oneValueTable, 0), DecodeCmpHuffman},
+    };
+    EXPECT_EQ(DecodeLayer(DecodeCmpLzma, lzmaLayer), input);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes layer = c.layer;
+        for (uint32_t claim : {Cmp::kCmpLargestLayer + 1, 0xFFFFFFF0u}) {
+            fixtures::SetCmpUnpackedSize(&layer, claim);
+            EXPECT_EQ(DecodeLayer(c.decoder, layer), std::nullopt) << claim;
+            EXPECT_EQ(DecodeContainer(layer), std::nullopt) << claim;
+        }
+    }
 }
 
 TEST(CmpDamage, HeadersThatDoNotFit) {

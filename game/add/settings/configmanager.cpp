@@ -12,6 +12,7 @@
 #include "game/add/settings/anti_alias.h"
 #include "gra/gra_mgr.h"
 #include "platform/os/file.h"
+#include "platform/os/handle.h"
 #include "platform/os/process.h"
 #include "platform/profile/profile.h"
 
@@ -67,10 +68,12 @@ int32_t TextLanguageOfCode(const char* code) {
     return 0;
 }
 
-// The path of a file in the user data folder; empty without the system object.
+// The path of a file in the user data folder; empty without the system object
+// or without a user folder (its path did not fit).
 std::string UserFile(const char* name) {
     if (!g_WinTargetSystem) return std::string();
-    return std::string(Zant::Core::System::GetUserFolderUtf8(*g_WinTargetSystem).c_str()) + "/" + name;
+    const std::string folder = Zant::Core::System::GetUserFolderUtf8(*g_WinTargetSystem).c_str();
+    return folder.empty() ? std::string() : folder + "/" + name;
 }
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
@@ -246,8 +249,14 @@ void clsConfigManager::mWriteConfigIni() {
                   mWindowHeight > 0 ? mWindowHeight : kDefaultHeight, mResolutionWidth, mResolutionHeight,
                   std::max(0, mWindowX), std::max(0, mWindowY), mWindowMode, mMaximized, mSplitSizeResolution, mVSync,
                   mAA, mButtonGuide, mUseMouse, mMovieVolume, mMovieSkip);
-    // Failure is not reported: the settings in memory stay as they are.
-    pp::WritePrivateProfileSection(kSection, section, path.c_str());
+    if (!pp::WritePrivateProfileSection(kSection, section, path.c_str())) {
+        gReportSettingsSaveFailure(path.c_str(), platform::os::GetLastError());
+    }
+}
+
+void gReportSettingsSaveFailure(const char* path, uint32_t error) {
+    std::fprintf(stderr, "settings: %s could not be saved (error %u); the file keeps its previous contents\n", path,
+                 error);
 }
 
 void clsConfigManager::mBuildResolutionList(int32_t windowMode, bool force) {

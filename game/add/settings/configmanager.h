@@ -113,3 +113,8 @@ private:
 };
 
 extern clsConfigManager* g_ConfigManager;
+
+// Writes one line to standard error telling that a settings file could not be
+// saved (the file at `path`, the platform error); the settings in memory and
+// the file as it was stay.
+void gReportSettingsSaveFailure(const char* path, uint32_t error);

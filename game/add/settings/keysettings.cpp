@@ -90,7 +90,8 @@ private:
 
 std::string KeySettingsPath() {
     if (!g_WinTargetSystem) return std::string();
-    return std::string(Zant::Core::System::GetUserFolderUtf8(*g_WinTargetSystem).c_str()) + "/keysettings.bin";
+    const std::string folder = Zant::Core::System::GetUserFolderUtf8(*g_WinTargetSystem).c_str();
+    return folder.empty() ? std::string() : folder + "/keysettings.bin";
 }
 
 }  // namespace
@@ -272,6 +273,8 @@ void clsConfigManager::mWriteKeySettings() {
     if (path.empty()) return;
     uint8_t bytes[kKeySettingsSize];
     const size_t length = mFormatKeySettings(bytes);
-    // Nothing is reported when it cannot be written: the bindings in memory stay.
-    platform::os::WriteFileReplacing(path.c_str(), bytes, length);
+    // The bindings in memory stay when it cannot be written.
+    if (!platform::os::WriteFileReplacing(path.c_str(), bytes, length)) {
+        gReportSettingsSaveFailure(path.c_str(), platform::os::GetLastError());
+    }
 }

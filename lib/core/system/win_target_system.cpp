@@ -336,15 +336,39 @@ void CWinTargetSystem::resetCursor() {
     }
 }
 
+namespace {
+
+// The current folder stands in for the user folder in at most this many
+// UTF-16 units, terminator included, as a Windows path of the classic length.
+constexpr size_t kFallbackFolderCapacity = 260;
+
+// Stores `path` in `folder` (capacity in units, terminator included) when it
+// fits whole; otherwise the folder is left empty, never cut short into the
+// folder above.
+bool StoreFolder(const std::string& path, char16_t* folder, size_t capacity) {
+    folder[0] = u'\0';
+    if (path.empty()) return false;
+    // UTF-16 takes no more units than UTF-8 takes bytes.
+    std::u16string converted(path.size() + 1, u'\0');
+    const size_t units = Utf8ToUtf16(path.c_str(), converted.data(), converted.size());
+    if (units + 1 > capacity) return false;
+    std::memcpy(folder, converted.data(), (units + 1) * sizeof(char16_t));
+    return true;
+}
+
+}  // namespace
+
 bool CWinTargetSystem::setUserFolder(const char* newCompany, const char* newTitle, uint64_t userNumber) {
     if (newCompany) company = newCompany;
     if (newTitle) title = newTitle;
 
-    const std::string currentFolder = platform::os::GetCurrentDirectory();
+    constexpr size_t kCapacity = sizeof userFolder / sizeof userFolder[0];
     std::string path = platform::os::GetAppDataFolder();
+    // Without a data folder (HOME unset) the current folder takes its place,
+    // as when the folder cannot be made, and the caller is told.
     if (path.empty()) {
-        Utf8ToUtf16(currentFolder.c_str(), userFolder, 260);
-        return true;
+        StoreFolder(platform::os::GetCurrentDirectory(), userFolder, kFallbackFolderCapacity);
+        return false;
     }
     path += '/';
     path += company.c_str();
@@ -354,12 +378,18 @@ bool CWinTargetSystem::setUserFolder(const char* newCompany, const char* newTitl
         path += '/';
         path += std::to_string(userNumber);
     }
+    // A path too long to keep is refused before anything is made: the files
+    // would otherwise land in a folder above it.
+    std::u16string probe(path.size() + 1, u'\0');
+    if (Utf8ToUtf16(path.c_str(), probe.data(), probe.size()) + 1 > kCapacity) {
+        userFolder[0] = u'\0';
+        return false;
+    }
     // A fresh account may lack the data folder itself. When the folder cannot
-    // be had, the current folder takes its place, as when there is no data
-    // folder at all, and the caller is told.
-    const bool made = platform::os::CreateDirectoryPath(path);
-    Utf8ToUtf16(made ? path.c_str() : currentFolder.c_str(), userFolder, sizeof userFolder / sizeof userFolder[0]);
-    return made;
+    // be had, the current folder takes its place.
+    if (platform::os::CreateDirectoryPath(path)) return StoreFolder(path, userFolder, kCapacity);
+    StoreFolder(platform::os::GetCurrentDirectory(), userFolder, kFallbackFolderCapacity);
+    return false;
 }
 
 CString GetUserFolderUtf8(const CWinTargetSystem& system) {
@@ -369,8 +399,18 @@ CString GetUserFolderUtf8(const CWinTargetSystem& system) {
 }
 
 void ReportUserFolderFallback(const CWinTargetSystem& system) {
-    std::fprintf(stderr, "The user data folder cannot be made under %s; settings and saves go to %s.\n",
-                 platform::os::GetAppDataFolder().c_str(), GetUserFolderUtf8(system).c_str());
+    std::string dataFolder = platform::os::GetAppDataFolder();
+    if (dataFolder.empty()) dataFolder = "(no data folder: neither XDG_DATA_HOME nor HOME is set)";
+    const CString folder = GetUserFolderUtf8(system);
+    if (folder.c_str()[0] != '\0') {
+        std::fprintf(stderr, "The user data folder cannot be made under %s; settings and saves go to %s.\n",
+                     dataFolder.c_str(), folder.c_str());
+        return;
+    }
+    // No folder at all: the player is told, as nothing will be kept.
+    const std::string text = "The user data folder cannot be used under " + dataFolder +
+                             " (or the current folder): its path is too long. Settings and saves are not kept.";
+    platform::window::MessageBox(nullptr, text.c_str(), "Error", platform::window::kMbIconError);
 }
 
 void SetImeMode(CWinTargetSystem* /*system*/, WindowHandle window, int mode) {

@@ -78,8 +78,10 @@ public:
     void requestBufferResize(uint32_t width, uint32_t height, uint8_t flag);
     void applyCursor();
     void resetCursor();
-    // False when the folder cannot be made or written; the user folder is
-    // then the current folder.
+    // False when there is no data folder (HOME unset) or the folder cannot be
+    // made; the user folder is then the current folder. A path that does not
+    // fit `userFolder` (the current folder: 260 units) is never cut short:
+    // the user folder is then empty (false too), and nothing is saved.
     bool setUserFolder(const char* company, const char* title, uint64_t userNumber);
 
     // Display modes and window placement. Changes that concern the swap
@@ -140,8 +142,11 @@ private:
 
 // The user data folder as UTF-8, for the file services.
 CString GetUserFolderUtf8(const CWinTargetSystem& system);
-// Tells on standard error that the user data folder could not be made and
-// where settings and saves go instead.
+// After setUserFolder answered false: tells on standard error that the user
+// data folder could not be made (or there is no data folder) and where
+// settings and saves go instead; or, when no folder fits the user folder's
+// capacity (it is left empty and nothing is saved), tells the player so in a
+// message box.
 void ReportUserFolderFallback(const CWinTargetSystem& system);
 
 // Opens or closes the window's input method and sets its conversion mode.

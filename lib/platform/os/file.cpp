@@ -62,6 +62,11 @@ uint32_t ErrorFromErrno(int error) {
         return kErrorNotEnoughMemory;
     case EFAULT:
         return kErrorInvalidAddress;
+    case ENOSPC:
+    case EDQUOT:
+        return kErrorDiskFull;
+    case EFBIG:
+        return kErrorFileTooLarge;
     default:
         return kErrorInvalidParameter;
     }

@@ -77,10 +77,13 @@ bool GetFileStamp(File* file, FileStamp* stamp);
 bool SameFileState(const FileStamp& a, const FileStamp& b);
 bool DeleteFile(const char* path);
 bool MoveFile(const char* from, const char* to);  // replaces an existing target
-// Writes the whole file under a temporary name beside it, flushes it and
-// renames it over the old one, so that a crash or a full disk part-way
-// leaves the previous contents whole. False, with the last error, when it
-// could not be written; the old file is then untouched.
+// Writes the whole file under a temporary name beside it, flushes it,
+// renames it over the old one and syncs the folder, so that a crash or a full
+// disk part-way leaves the previous contents whole. Temporaries of the same
+// file that a killed write left behind (their process has ended) are removed
+// first. False, with the last error, when it could not be written
+// (kErrorFileTooLarge past the file-size limit, kErrorDiskFull); the old
+// file is then untouched.
 bool WriteFileReplacing(const char* path, const void* data, size_t size);
 bool RemoveDirectory(const char* path);
 

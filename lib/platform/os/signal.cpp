@@ -29,4 +29,11 @@ bool RouteTerminationSignals(std::atomic<bool>* quitFlag) {
     return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
 }
 
+bool IgnoreFileSizeLimitSignal() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGXFSZ, &action, nullptr) == 0;
+}
+
 }  // namespace platform::os

@@ -14,4 +14,9 @@ namespace platform::os {
 // cannot be installed.
 bool RouteTerminationSignals(std::atomic<bool>* quitFlag);
 
+// From here on a write past the process's file-size limit (ulimit -f) fails
+// with kErrorFileTooLarge instead of ending the process (SIGXFSZ ignored).
+// False when that cannot be arranged.
+bool IgnoreFileSizeLimitSignal();
+
 }  // namespace platform::os

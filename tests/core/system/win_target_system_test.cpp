@@ -15,6 +15,7 @@
 #include "core/text/utf.h"
 #include "platform/os/handle.h"
 #include "tests/fixtures/environment.h"
+#include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/wait.h"
 
 namespace win = platform::window;
@@ -300,8 +301,51 @@ TEST_F(UserFolderTest, ReadOnlyDataFolderIsReported) {
 TEST_F(UserFolderTest, FallsBackToTheCurrentFolderWithoutAnApplicationDataFolder) {
     ScopedEnv data("XDG_DATA_HOME", nullptr);
     ScopedEnv home("HOME", nullptr);
-    EXPECT_TRUE(system->setUserFolder("Company", "Title", 5));
+    // Told as an unusable folder is: the files go elsewhere than the player's.
+    EXPECT_FALSE(system->setUserFolder("Company", "Title", 5));
     EXPECT_EQ(userFolder(), std::filesystem::current_path().string());
+}
+
+// `base` followed by folders of 'a's, `length` characters in all.
+std::filesystem::path PathOfLength(const std::filesystem::path& base, size_t length) {
+    std::string path = base.string();
+    while (path.size() < length) {
+        const size_t room = length - path.size();  // a slash and at least one letter
+        const size_t take = room > 202 ? 200 : room == 202 ? 100 : room - 1;
+        path += '/' + std::string(take, 'a');
+    }
+    return path;
+}
+
+// A user folder path that does not fit the 2,048 units of the user folder is
+// refused before anything is made, never cut short into the folder above.
+TEST_F(UserFolderTest, APathThatDoesNotFitIsRefusedWithNothingMade) {
+    const std::string tail = "/Brenhaldt, Inc/Morvane 4 Veldrane+/7";
+    for (const size_t length : {size_t{2047}, size_t{2048}, size_t{2100}}) {
+        SCOPED_TRACE(length);
+        const std::filesystem::path data = PathOfLength(root / std::to_string(length), length - tail.size());
+        std::filesystem::create_directories(data);
+        ScopedEnv xdg("XDG_DATA_HOME", data.c_str());
+        const bool fits = length < 2048;
+        EXPECT_EQ(system->setUserFolder("Brenhaldt, Inc", "Morvane 4 Veldrane+", 7), fits);
+        EXPECT_EQ(userFolder(), fits ? data.string() + tail : std::string());
+        EXPECT_EQ(std::filesystem::exists(data / "Brenhaldt, Inc"), fits);
+    }
+}
+
+// Without a data folder the current folder stands in, in at most 260 units
+// with the terminator; a longer one is refused, not cut to its parent.
+TEST_F(UserFolderTest, ACurrentFolderThatDoesNotFitIsRefused) {
+    ScopedEnv data("XDG_DATA_HOME", nullptr);
+    ScopedEnv home("HOME", nullptr);
+    for (const size_t length : {size_t{259}, size_t{260}, size_t{263}}) {
+        SCOPED_TRACE(length);
+        const std::filesystem::path folder = PathOfLength(root / std::to_string(length), length);
+        std::filesystem::create_directories(folder);
+        fixtures::CurrentFolder current(folder);
+        EXPECT_FALSE(system->setUserFolder("Company", "Title", 0));
+        EXPECT_EQ(userFolder(), length < 260 ? folder.string() : std::string());
+    }
 }
 
 struct CapturedBox {
@@ -361,6 +405,37 @@ TEST(ShowInitError, ExitFlagEndsTheProcessWithStatusMinusOne) {
     ScopedEnv box("ZANT_MESSAGEBOX", "stderr");
     EXPECT_EXIT(Zant::Core::System::ShowInitError(0x1000002, true, 101, false), ::testing::ExitedWithCode(255),
                 "Failed to create the OpenGL 4.5 device.");
+}
+
+}  // namespace
+
+namespace {
+
+// The player is told in a box when no user folder could be had at all; a
+// fallback to the current folder is told on standard error only.
+TEST_F(UserFolderTest, NoUserFolderAtAllIsShownToThePlayer) {
+    ScopedEnv box("ZANT_MESSAGEBOX", nullptr);
+    win::MessageBoxHandler previous = win::SetMessageBoxHandler(&CaptureBox);
+    const std::filesystem::path data = PathOfLength(root, 2100);
+    std::filesystem::create_directories(data);
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", data.c_str());
+        g_Captured = {};
+        EXPECT_FALSE(system->setUserFolder("Brenhaldt, Inc", "Morvane 4 Veldrane+", 0));
+        Zant::Core::System::ReportUserFolderFallback(*system);
+        EXPECT_EQ(g_Captured.calls, 1);
+        EXPECT_NE(g_Captured.text.find("too long"), std::string::npos) << g_Captured.text;
+        EXPECT_NE(g_Captured.text.find("not kept"), std::string::npos) << g_Captured.text;
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnv home("HOME", nullptr);
+        g_Captured = {};
+        EXPECT_FALSE(system->setUserFolder("Brenhaldt, Inc", "Morvane 4 Veldrane+", 0));
+        Zant::Core::System::ReportUserFolderFallback(*system);
+        EXPECT_EQ(g_Captured.calls, 0);
+    }
+    win::SetMessageBoxHandler(previous);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -60,12 +61,44 @@ TEST(WriteFileReplacing, AWriteThatRunsOutOfRoomKeepsThePreviousFile) {
     signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(written);
-    EXPECT_NE(error, os::kErrorSuccess);
+    EXPECT_EQ(error, os::kErrorFileTooLarge);
     EXPECT_EQ(fixtures::ReadFileBytes(path), old);
     EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"settings.bin"});
 
     // A path into a missing folder fails too.
     EXPECT_FALSE(os::WriteFileReplacing(folder.file("missing/x.bin").c_str(), old.data(), old.size()));
+}
+
+// Temporaries that killed writes left beside a file go when the file is next
+// written: those of processes that have ended, and this process's own that no
+// write holds (a process of the same number before it). A live process's
+// temporary, another file's and names of another form stay.
+TEST(WriteFileReplacing, RemovesTheTemporariesKilledWritesLeftBeside) {
+    fixtures::TempFolder folder;
+    const std::string path = folder.file("config.ini");
+    // No process has a number this large (the kernel's limit is far below).
+    const std::string ended = "2147483000";
+    const std::string self = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"config.ini.~" + ended + "-0.tmp", false},
+        {"config.ini.~" + self + "-999999.tmp", false},
+        {"config.ini.~1-4.tmp", true},  // the first process never ends
+        {"keysettings.bin.~" + ended + "-0.tmp", true},
+        {"config.ini.~" + ended + ".tmp", true},
+        {"config.ini.~" + ended + "-x.tmp", true},
+        {"config.ini.old", true},
+    };
+    for (const Case& c : cases) fixtures::WriteFileBytes(folder.file(c.name), fixtures::PatternBytes(10));
+
+    const std::vector<uint8_t> contents = fixtures::PatternBytes(30, 5);
+    ASSERT_TRUE(os::WriteFileReplacing(path.c_str(), contents.data(), contents.size()));
+    EXPECT_EQ(fixtures::ReadFileBytes(path), contents);
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(folder.file(c.name)), c.stays) << c.name;
+    EXPECT_EQ(FolderNames(folder.path()).size(), 6u);
 }
 
 std::string g_caught;

@@ -17,13 +17,11 @@ constexpr uint32_t kFormat565 = 0x1000001;
 constexpr uint32_t kFormat5551 = 0x1000003;
 constexpr uint32_t kFormat4444 = 0x1000004;
 
-// A fuzzing run bounds what one input may cost; the game's records stay far
-// below this.
-#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+// The most a record's working buffer may take: the pixels of its frames, or
+// one picture of a palette in 32-bit colour. A 4096 x 4096 picture of 32-bit
+// pixels, more than any texture of the game; a record that claims more is
+// damaged.
 constexpr uint64_t kMaxWorkBytes = uint64_t{64} << 20;
-#else
-constexpr uint64_t kMaxWorkBytes = uint64_t{0xFFFFFFFF};
-#endif
 
 // A working buffer; its bytes past those copied in are zero.
 class WorkBuffer {

@@ -5,6 +5,7 @@
 
 #include "core/assert.h"
 #include "core/byte_order.h"
+#include "core/float_convert.h"
 #include "core/intrusive_ptr.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "core/memory/async_memory.h"
@@ -39,7 +40,9 @@ float ReadF32(const uint8_t* bytes) {
     return value;
 }
 
-uint32_t ColourByte(float c) { return static_cast<uint32_t>(static_cast<int64_t>(c * 255.0f)) & 0xFF; }
+// The low 8 bits of c x 255 truncated; a file's colour beyond the 64-bit
+// range counts as that range's end.
+uint32_t ColourByte(float c) { return static_cast<uint32_t>(Zant::Core::TruncateClamped<int64_t>(c * 255.0f)) & 0xFF; }
 
 void EmptyRow(stcObfFile& file) {
     file = stcObfFile{};

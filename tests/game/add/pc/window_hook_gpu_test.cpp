@@ -113,8 +113,9 @@ TEST_F(WindowHookGpu, TheEndOfADragBringsTheWindowBackInsideTheWorkArea) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(win::MoveWindow(system->hWnd, c.x, c.y, 640, 360, true));
         ASSERT_TRUE(gra_test::WaitUntil([&] { return windowRect().left == c.x && windowRect().top == c.y; }));
-        intptr_t result = 0;
-        gWindowMessageHook(nullptr, system->hWnd, kWmExitSizeMove, 0, 0, result);
+        // The hook runs on the window thread, as in the game: the viewport
+        // state it writes is that thread's.
+        ASSERT_TRUE(win::PostMessage(system->hWnd, kWmExitSizeMove, 0, 0));
         EXPECT_TRUE(gra_test::WaitUntil([&] {
             const win::Rect r = windowRect();
             return r.left == c.expectedX && r.top == c.expectedY;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,32 @@ TEST_F(Tov3DManagerTest, ARowBuiltOverAnImageHasTheFilesCountsAndConvertedVertic
         manager->mUnloadRow(row);
         EXPECT_EQ(tovGetObjectFileRow(row)->modelData, nullptr);
         EXPECT_TRUE(tovRowHasNoVertexData(row));
+    }
+}
+
+// A colour channel is the low byte of channel x 255 truncated; a file's
+// channel too large for any integer counts as the largest 64-bit one, a
+// channel too small as the smallest, NaN as 0, instead of a conversion that
+// is undefined.
+TEST_F(Tov3DManagerTest, ColoursBeyondAnyIntegerAreClampedBeforeTheirByteIsTaken) {
+    const struct {
+        uint32_t version;
+        uint32_t stride, colourAt, expected;
+    } cases[] = {{1, 28, 16, 0xFF007E00u}, {2, 40, 28, 0x007E00FFu}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        fixtures::ObfSpec spec = fixtures::SmallObfSpec();
+        spec.version = c.version;
+        const float colour[4] = {std::numeric_limits<float>::quiet_NaN(), 4.04e31f, -4.04e31f, 1.5f};
+        std::memcpy(spec.vertices[1].colour, colour, sizeof colour);
+        const std::vector<uint8_t> file = fixtures::WriteObf(spec);
+        const int32_t row = 7;
+        ASSERT_TRUE(tovBuildObjectRowFromImage(file.data(), file.size(), row));
+        const auto* converted = static_cast<const uint8_t*>(tovGetRowVertexData(row));
+        ASSERT_NE(converted, nullptr);
+        EXPECT_EQ(U32(converted + c.stride + c.colourAt), c.expected);
+        manager->mSetReleaseImmediate(row, 1);
+        manager->mUnloadRow(row);
     }
 }
 
