@@ -22,39 +22,6 @@
 
 namespace {
 
-// The game's effect player over the real sound manager (dummy audio driver),
-// its bank holding the window's effects 2, 3, 4 and 51.
-class EffectSound : public gamesound::GameSoundTest {
-public:
-    void start() {
-        GameSoundTest::SetUp();
-        std::vector<fixtures::SeRow> rows;
-        std::vector<std::string> names;
-        for (int32_t n : {2, 3, 4, 51}) {
-            rows.push_back({n, 100.0f, gamesound::kJpRate});
-            names.push_back(std::to_string(n));
-        }
-        gamesound::g_Tables.se = gamesound::BindTable<stcSEData>(fixtures::MakeSeTable(rows));
-        writeEffectBank(names);
-        ASSERT_GT(LoadEffects(), 0);
-    }
-    void stop() { GameSoundTest::TearDown(); }
-    // The effects the player has started since the last call, in slot
-    // order; then stops them and lets the player's repeat window pass, so
-    // the same effect can start again.
-    static std::vector<int32_t> takeStarted() {
-        std::vector<int32_t> numbers;
-        for (const auto& slot : g_SoundSE->mSlots) {
-            if (slot && slot->mPlayer) numbers.push_back(slot->mNumber);
-        }
-        g_SoundSE->stopAll();
-        gamesound::g_NowMs += 500;
-        GameFrame();
-        return numbers;
-    }
-    void TestBody() override {}
-};
-
 // The effects heard so far in the test case.
 std::vector<int32_t> g_Played;
 
@@ -79,7 +46,7 @@ class RosterUseWindow : public pc_test::PcScreenTest {
 protected:
     void SetUp() override {
         PcScreenTest::SetUp();
-        sound.start();
+        sound.start({2, 3, 4, 51});
         g_Played.clear();
         stcUiSources sources{};
         sources.mGetText = Message;
@@ -149,11 +116,11 @@ protected:
     // One frame of the window as it stands, its sounds noted.
     int32_t run() {
         const int32_t answer = gRunRosterUseWindow();
-        for (int32_t n : EffectSound::takeStarted()) g_Played.push_back(n);
+        for (int32_t n : gamesound::EffectSound::takeStarted()) g_Played.push_back(n);
         return answer;
     }
 
-    EffectSound sound;
+    gamesound::EffectSound sound;
     uint32_t savedLanguage = 0;
     std::vector<uint8_t> classRows;
 };

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/game/rt560e/game/character/unit/spawn_scene.h"
 #include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+#include "tests/game/wrap/tisk/sound/game_sound_fixture.h"
 
 using chranmtest::Fake;
 using unittest::SpawnScene;
@@ -171,9 +172,15 @@ const stcMarkerHooks kMarkerFakes = {Icon, Effect};
 TEST_F(MarkerScene, AReactionPlaysItsEffectAndReturnsToIdle) {
     gSetMarkerHooks(&kMarkerFakes);
     g_Effects.clear();
+    // The reaction's sound is heard through the game's effect player.
+    gamesound::EffectSound sound;
+    sound.start({23});
     clsCharacter& u = Fighter();
     u.mPlayReaction(false);
+    EXPECT_EQ(gamesound::EffectSound::takeStarted(), std::vector<int32_t>{23});
     u.mPlayReaction(true);
+    EXPECT_TRUE(gamesound::EffectSound::takeStarted().empty()) << "the second is silent";
+    sound.stop();
     EXPECT_EQ(g_Effects, (std::vector<std::pair<int32_t, float>>{{9010, 4.0f}, {9010, 4.0f}})) << "6 above y 10";
     EXPECT_EQ(u.mMotionTimer, 90);
     for (int32_t k = 0; k < 90; ++k) u.mUpdate(nullptr, 0, false);
