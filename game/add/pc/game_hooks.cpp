@@ -11,12 +11,14 @@
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
+#include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
@@ -28,6 +30,7 @@ namespace {
 
 stcActionApplyHooks g_ActionApply;
 stcNewGameHooks g_NewGame;
+stcSpawnHooks g_Spawn;
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
 
@@ -73,6 +76,13 @@ bool CursorPoint(float out[3]) {
     out[1] = g_Cursor.mPos[1];
     out[2] = g_Cursor.mPos[2];
     return true;
+}
+
+// ---- on-demand models
+
+// A random floor's object class asks for its model on request list 1.
+void RequestClassModel(int32_t classId) {
+    if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mRequest(classId, 1);
 }
 
 // ---- animation table references
@@ -125,6 +135,11 @@ void gInstallGameHooks() {
     g_NewGame.mGetCursorPosition = CursorPosition;
     gSetNewGameHooks(&g_NewGame);
 
+    gSetSpawnHooks(nullptr);
+    g_Spawn = gSpawnHooks();
+    g_Spawn.mRequestClassModel = RequestClassModel;
+    gSetSpawnHooks(&g_Spawn);
+
     g_PendingScreenTaskHook = gGetPendingTaskId;
     g_RequestCharaAnimeFileHook = RequestCharaAnimeFile;
     g_FollowHooks.mCursorPosition = CursorPoint;
@@ -138,6 +153,7 @@ void gRemoveGameHooks() {
     gSetClassSetSource(nullptr);
     gSetActionApplyHooks(nullptr);
     gSetNewGameHooks(nullptr);
+    gSetSpawnHooks(nullptr);
     g_PendingScreenTaskHook = [] { return -1; };
     g_RequestCharaAnimeFileHook = nullptr;
     g_FollowHooks.mCursorPosition = nullptr;

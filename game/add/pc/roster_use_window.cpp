@@ -25,8 +25,6 @@ stcRosterUseWindow g_RosterUseWindow = {};
 
 namespace {
 
-int32_t (*g_PlaySe)(int32_t) = gPlaySe;
-
 constexpr int32_t kWhite[4] = {128, 128, 128, 128};
 constexpr int32_t kGaugeColour[4] = {32, 112, 48, 128};
 
@@ -90,7 +88,7 @@ void Announce(stcRosterUseWindow& w) {
 void Close(stcRosterUseWindow& w) {
     gDisableInputThisFrame();
     if (clsPcMouse* mouse = Mouse()) mouse->mClearEvents();
-    g_PlaySe(3);
+    gPlaySe(3);
     w.mResetRequest = 1;
 }
 
@@ -184,7 +182,7 @@ int32_t Use(stcRosterUseWindow& w) {
     gDisableInputThisFrame();
     const int32_t index = w.mTop + w.mCursor;
     if (!w.mItem || index < 0 || index >= RosterCount()) {
-        g_PlaySe(4);
+        gPlaySe(4);
         return 0;
     }
     stcItemWork& item = *w.mItem;
@@ -208,10 +206,10 @@ int32_t Use(stcRosterUseWindow& w) {
         break;
     }
     if (!used) {
-        g_PlaySe(4);
+        gPlaySe(4);
         return 0;
     }
-    g_PlaySe(51);
+    gPlaySe(51);
     w.mUsedLastFrame = 1;
     if (!changed) gRemoveItem(w.mList, w.mIndex);
     return 0;
@@ -269,7 +267,7 @@ int32_t InputStep(stcRosterUseWindow& w) {
             const int32_t row = RowUnderPointer(*mouse, rows);
             if (row >= 0 && row != w.mCursor) {
                 w.mCursor = row;
-                g_PlaySe(2);
+                gPlaySe(2);
             }
         }
         Scroll(w, *mouse, count);
@@ -351,4 +349,3 @@ bool gCanUsePointItemOn(const stcItemWork* item, const stcCharaRecord* chara) {
     return !(gIsSpecialItem7102(item->itemId) && chara->points > kPointCap - 1);
 }
 
-void gSetRosterUseSoundHook(int32_t (*play)(int32_t number)) { g_PlaySe = play ? play : gPlaySe; }

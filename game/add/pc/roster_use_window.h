@@ -50,7 +50,3 @@ int32_t gRunRosterUseWindow();
 bool gCanUseLevelItemOn(const stcItemWork* item, const stcCharaRecord* chara);
 // False for item 7102 on a character whose points are above 9,999,998.
 bool gCanUsePointItemOn(const stcItemWork* item, const stcCharaRecord* chara);
-
-// Where the window's sound effects go (the game's effect player unless set;
-// null restores it).
-void gSetRosterUseSoundHook(int32_t (*play)(int32_t number));

@@ -748,13 +748,27 @@ void stcCharaRecord::mCreateEquipItem(uint16_t itemId, int32_t slot) {
     if (slot >= 0 && slot < 4) equip[slot].mCreate(itemId, 0, 0);
 }
 
-float gGetClass100Factor() {
+namespace {
+
+const stcCharaRecord* LastClass100() {
     const stcCharaRecord* last = nullptr;
     const int32_t count = g_GameWork.rosterCount < 0 ? 0 : g_GameWork.rosterCount > 64 ? 64 : g_GameWork.rosterCount;
     for (int32_t i = 0; i < count; ++i)
         if (g_GameWork.roster[i].classId == 100) last = &g_GameWork.roster[i];
+    return last;
+}
+
+}  // namespace
+
+float gGetClass100Factor() {
+    const stcCharaRecord* last = LastClass100();
     if (last == nullptr) return 0.0f;
     return -2.5f - 0.03f * static_cast<float>(last->level / 300);
+}
+
+int32_t gGetClass100HopLevel() {
+    const stcCharaRecord* last = LastClass100();
+    return last != nullptr ? last->level / 300 : 0;
 }
 
 void stcCharaRecord::mSetSpecialTitle() {

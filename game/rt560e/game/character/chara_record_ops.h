@@ -40,3 +40,6 @@ int32_t gFindRowIndexById(const uint8_t* rows, int32_t count, int32_t rowSize, i
 // -2.5 - 0.03 x (level / 300) of the last roster character of class 100
 // (0 when none).
 float gGetClass100Factor();
+// Level / 300 of the last roster character of class 100 (0 when none): the
+// followers' hop strength term.
+int32_t gGetClass100HopLevel();

@@ -147,10 +147,9 @@ bool IsCompoundClass(int32_t classId) {
 
 }  // namespace
 
-bool (*g_UnlockConditionTest)(const uint16_t* row) = gTestCompoundUnlockRow;
 void (*g_NewClassAddedHook)() = nullptr;
 
-bool gIsUnlockConditionMet(const uint16_t* row) { return row != nullptr && g_UnlockConditionTest(row); }
+bool gIsUnlockConditionMet(const uint16_t* row) { return row != nullptr && gTestCompoundUnlockRow(row); }
 
 // ---------------------------------------------------------------- class lists
 

@@ -22,10 +22,9 @@ inline constexpr int32_t kCompoundUnlockWords = 7;
 // {class id, condition type, required level, families 1-4}.
 extern const uint16_t kCompoundUnlocks[kCompoundUnlockCount][kCompoundUnlockWords];
 
-// The compound unlock test of one row: gTestCompoundUnlockRow
-// (compound_unlock.h) unless a test installs its own.
+// The compound unlock test of one row (gTestCompoundUnlockRow,
+// compound_unlock.h); false without a row.
 bool gIsUnlockConditionMet(const uint16_t* row);
-extern bool (*g_UnlockConditionTest)(const uint16_t* row);
 
 // Runs after a class entered the new-class list (the all-classes
 // achievement), not again for classes it adds itself; installed by the PC

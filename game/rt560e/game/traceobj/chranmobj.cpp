@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "anm/anm_play.h"
+#include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -898,7 +899,7 @@ void ChrAnmObj::mUpdateFollow() {
         mSetBasicMotion(0);
         mSetAnimSpeed(1.0f);
     }
-    const int32_t level = g_FollowHooks.mHopLevel != nullptr ? g_FollowHooks.mHopLevel() : 0;
+    const int32_t level = gGetClass100HopLevel();
     const float h0 = -2.5f - 0.03f * static_cast<float>(level);
     const float rise = target->mPos[1] - mPos[1];
     if (rise < -12.0f) {

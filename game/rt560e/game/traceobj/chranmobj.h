@@ -338,9 +338,6 @@ private:
 struct stcFollowHooks {
     bool (*mWalkBlocked)(ChrAnmObj* object, float dx, float dz, bool near);
     void (*mPlaceNearTarget)(ChrAnmObj* object);
-    // The hop strength's level term: level / 300 of the last roster record
-    // of class 100, 0 without one.
-    int32_t (*mHopLevel)();
     // The map cursor's position; false without a cursor.
     bool (*mCursorPosition)(float out[3]);
 };

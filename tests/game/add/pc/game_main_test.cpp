@@ -16,6 +16,8 @@
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -34,6 +36,7 @@
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_frame_allocator.h"
 #include "gra/gra_frame_heap.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/wait.h"
 #include "tests/game/add/pc/game_settings_scope.h"
 
@@ -517,6 +520,35 @@ TEST_F(GameMainTest, TheGameWorkReportsItsTrophies) {
     gSetTrophyStore(nullptr);
     g_GameWork.money = 0;
     g_GameWork.playRecords.counters8[7] = 0;
+}
+
+// A random floor's object asks the game's on-demand models for its class's
+// model on request list 1: the load is observed (and refused, so nothing is
+// built) with the model's file and row.
+std::vector<int32_t> g_LoadRows;
+TEST_F(GameMainTest, TheSpawnsModelRequestReachesTheOnDemandModels) {
+    // The boot's first frame makes the manager.
+    ASSERT_EQ(ChangeTask(TASK_STARTUP_LOAD), 0);
+    testing::internal::CaptureStderr();
+    Frame();
+    Frame();
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(g_NoResidentObjMgr, nullptr);
+    const stcNoResidentModel& model = g_NoResidentModels[0];
+    std::vector<uint8_t> rows = fixtures::MakePlainMember(
+        {fixtures::ClassRow(5100).u16(kCharDatModelNumber, static_cast<uint16_t>(model.mModelId))});
+    ASSERT_TRUE(gBindDataBase(&g_CharacterDat, rows.data(), rows.size(), "char.dat"));
+    stcNoResidentServices services = gNoResidentServices();
+    services.mLoadSync = [](clsFileBase*, const char*, int32_t row) {
+        g_LoadRows.push_back(row);
+        return false;
+    };
+    gSetNoResidentServices(&services);
+    g_LoadRows.clear();
+    gSpawnHooks().mRequestClassModel(5100);
+    EXPECT_EQ(g_LoadRows, std::vector<int32_t>{model.mModelId});
+    gSetNoResidentServices(nullptr);
+    g_CharacterDat.mClear();
 }
 
 }  // namespace

@@ -18,14 +18,12 @@
 #include "game/rt560e/system/ui_part.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
+#include "tests/game/wrap/tisk/sound/game_sound_fixture.h"
 
 namespace {
 
+// The effects heard so far in the test case.
 std::vector<int32_t> g_Played;
-int32_t Record(int32_t number) {
-    g_Played.push_back(number);
-    return 1;
-}
 
 const char* Message(int32_t id) {
     switch (id) {
@@ -48,8 +46,8 @@ class RosterUseWindow : public pc_test::PcScreenTest {
 protected:
     void SetUp() override {
         PcScreenTest::SetUp();
+        sound.start({2, 3, 4, 51});
         g_Played.clear();
-        gSetRosterUseSoundHook(Record);
         stcUiSources sources{};
         sources.mGetText = Message;
         gSetUiSources(sources);
@@ -68,7 +66,7 @@ protected:
     void TearDown() override {
         g_CharacterDat.mClear();
         g_RosterUseWindow = {};
-        gSetRosterUseSoundHook(nullptr);
+        sound.stop();
         gSetUiSources(stcUiSources{});
         gSetLanguageInfo(gGetLanguageInfo(), savedLanguage);
         setRoster(0);
@@ -113,9 +111,16 @@ protected:
     int32_t frame(bool decide = false) {
         if (decide) press(g_DecideButton);
         poll();
-        return gRunRosterUseWindow();
+        return run();
+    }
+    // One frame of the window as it stands, its sounds noted.
+    int32_t run() {
+        const int32_t answer = gRunRosterUseWindow();
+        for (int32_t n : gamesound::EffectSound::takeStarted()) g_Played.push_back(n);
+        return answer;
     }
 
+    gamesound::EffectSound sound;
     uint32_t savedLanguage = 0;
     std::vector<uint8_t> classRows;
 };
@@ -252,14 +257,14 @@ TEST_F(RosterUseWindow, TheWheelPagesByFullPagesOfSeven) {
     };
     for (const Step& s : steps) {
         mouseAt(600, 300, s.wheel, false);
-        EXPECT_EQ(gRunRosterUseWindow(), 0);
+        EXPECT_EQ(run(), 0);
         EXPECT_EQ(g_RosterUseWindow.mTop, s.top) << s.wheel;
         mouseIdle();
     }
     // Fewer characters than rows: the wheel keeps the top at 0.
     setRoster(5);
     mouseAt(600, 300, kMouseWheelDown, false);
-    gRunRosterUseWindow();
+    run();
     EXPECT_EQ(g_RosterUseWindow.mTop, 0);
 }
 
@@ -275,7 +280,7 @@ TEST_F(RosterUseWindow, ThePointerPicksRows28PixelsApart) {
     const Case cases[] = {{60, 0, 0}, {86, 1, 1}, {85, 0, 2}, {226, 6, 3}, {300, 6, 3}, {140, 2, 4}};
     for (const Case& c : cases) {
         mouseAt(200, c.y, 0, true);
-        gRunRosterUseWindow();
+        run();
         EXPECT_EQ(g_RosterUseWindow.mCursor, c.cursor) << c.y;
         EXPECT_EQ(g_Played.size(), c.sounds) << c.y << ": sound 2 when the row changes";
         mouseIdle();
@@ -284,7 +289,7 @@ TEST_F(RosterUseWindow, ThePointerPicksRows28PixelsApart) {
     bagItem(2003, kItemKindRestore, 10, 0);
     g_GameWork.roster[3].hp = 20;
     mouseAt(200, 57 + 28 * 3 + 5, kMouseLeftPress, true);
-    gRunRosterUseWindow();
+    run();
     EXPECT_EQ(g_RosterUseWindow.mCursor, 3);
     EXPECT_EQ(g_GameWork.roster[3].hp, 30);
 }
@@ -310,12 +315,12 @@ TEST_F(RosterUseWindow, CloseSoundsThreeAndTheNextOpeningStartsAtTheTop) {
             press(g_CancelButton);
             poll();
         }
-        EXPECT_EQ(gRunRosterUseWindow(), -1) << c.name;
+        EXPECT_EQ(run(), -1) << c.name;
         EXPECT_EQ(g_Played, std::vector<int32_t>{3}) << c.name;
         EXPECT_EQ(mouse.mEvents, 0u) << c.name << ": the mouse events are consumed";
         mouseIdle();
         poll();
-        gRunRosterUseWindow();
+        run();
         EXPECT_EQ(g_RosterUseWindow.mCursor, 0) << c.name;
         EXPECT_EQ(g_RosterUseWindow.mTop, 0) << c.name;
     }

@@ -57,6 +57,7 @@ struct stcUnitHooks {
 };
 
 const stcUnitHooks& gUnitHooks();
-// Stand-in until the battle field and state (tactics map, routes) and the
-// survival attack mode are built; the other defaults are the real rules.
+// Stand-in until the battle field and state (tactics map, routes, the
+// battle's model list) and the survival attack mode are built; the other
+// defaults are the real rules.
 void gSetUnitHooks(const stcUnitHooks* hooks);

@@ -24,7 +24,6 @@ void NoSpawn(const uint16_t*, stcCharaRecord* const*, int32_t) {}
 void NoWait() {}
 bool SpecialPointThere() { return true; }
 bool SwitchOff() { return false; }
-bool StationFree() { return g_Station.unit.mIsFree(); }
 int32_t NoTeamWord() { return 0; }
 clsFile_Archive* NoArchive() { return nullptr; }
 
@@ -34,7 +33,6 @@ const stcFieldRuleHooks kDefaults = {
     .mWaitAnimeTables = NoWait,
     .mHasSpecialPoint0 = SpecialPointThere,
     .mBattleCommandSwitch = SwitchOff,
-    .mIsStationFree = StationFree,
     .mTeam2Word14 = NoTeamWord,
     .mSharedArchive = NoArchive,
 };
@@ -156,7 +154,7 @@ bool gIsBattleCommandBlocked(const stcBattleMenuEntry* entry) {
     case 960:
         if (!g_FieldHooks->mHasSpecialPoint0() || m == 6 || m == 7 || gCheckGameFlag(3430) != 0 ||
             (m == 1 && g_GameWork.mGetCurrentMapRecord()->value48 == 0) || gCheckGameFlag(3433) != 0 ||
-            !g_FieldHooks->mIsStationFree())
+            !g_Station.unit.mIsFree())
             return true;
         return t;
     case 10901:

@@ -23,11 +23,9 @@ struct stcFieldRuleHooks {
     void (*mSpawnFollowerUnits)(const uint16_t* classIds, stcCharaRecord* const* records, int32_t count);
     void (*mWaitAnimeTables)();
     // The battle menu's conditions: special point 0 of the battle state is
-    // there; the battle's command switch is on; the global station unit is
-    // free (default: g_Station's unit); word 14 of team record 2.
+    // there; the battle's command switch is on; word 14 of team record 2.
     bool (*mHasSpecialPoint0)();
     bool (*mBattleCommandSwitch)();
-    bool (*mIsStationFree)();
     int32_t (*mTeam2Word14)();
     // The shared data archive the geo object files come from (none: nothing
     // is loaded).

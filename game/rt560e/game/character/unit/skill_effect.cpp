@@ -28,24 +28,12 @@ constexpr int32_t kRemoval = -120;
 // The status entry that marks a character helped this turn.
 constexpr int32_t kHelpedEntry = 44;
 
-bool DefaultImmune(const stcCharaRecord* record, int32_t i) { return record != nullptr && record->mIsImmune(i); }
-
-bool DefaultCanBeAfflicted(const clsCharacter* unit) { return unit != nullptr && unit->mCanBeAfflicted(); }
-
-int32_t DefaultAilmentChance(const stcCharaRecord* actor, const stcCharaRecord* target, const stcMagicDatRow* row,
-                             int32_t slot) {
+// The chance of an ailment, held to 0-100.
+int32_t AilmentChance(const stcCharaRecord* actor, const stcCharaRecord* target, const stcMagicDatRow* row,
+                      int32_t slot) {
     if (actor == nullptr) return 0;
     return static_cast<int32_t>(std::clamp<int64_t>(actor->mGetAilmentChance(target, row, slot), 0, 100));
 }
-
-int32_t DefaultSpawnEnemy(int32_t classId, int32_t side, int32_t level, float x, float y, float z, int32_t facing,
-                          int32_t strengthIndex, int32_t merge) {
-    return gSpawnEnemy(classId, side, level, x, y, z, facing, strengthIndex, merge != 0);
-}
-
-const stcSkillEffectHooks kDefaultHooks = {DefaultImmune, DefaultCanBeAfflicted, DefaultAilmentChance,
-                                           DefaultSpawnEnemy, gCountUnitsInCellAll};
-const stcSkillEffectHooks* g_Hooks = &kDefaultHooks;
 
 // One slot's evaluation.
 class SlotRun {
@@ -69,7 +57,7 @@ private:
     }
     int32_t Current(int32_t e) const { return Rt.statusValue[e]; }
     int32_t Turns(int32_t e) const { return Rt.statusTurns[e]; }
-    bool Immune(int32_t k) const { return g_Hooks->mIsImmune(&Rt, k); }
+    bool Immune(int32_t k) const { return Rt.mIsImmune(k); }
     // A status at least as strong is only replaced by a longer one.
     int32_t Resist(int32_t e, int32_t amount) const {
         return Current(e) >= amount && Turns(e) >= dur ? 0 : amount;
@@ -134,8 +122,8 @@ void SlotRun::Ailment(int32_t kind) {
     const int32_t e = kind - 20;
     if (Immune(kind - 21)) return;
     if (gRand(100) < levelGap) return;
-    if (!g_Hooks->mCanBeAfflicted(&T)) return;
-    int32_t chance = g_Hooks->mAilmentChance(&Ra, &Rt, a.mRow, slot);
+    if (!T.mCanBeAfflicted()) return;
+    int32_t chance = AilmentChance(&Ra, &Rt, a.mRow, slot);
     if (skillId >= 13061 && skillId <= 13065) chance += Pw();
     if (gRand(100) < chance) Write(e, dur > Turns(e) ? chance : 0, dur);
 }
@@ -146,13 +134,13 @@ void SlotRun::Summon() {
         for (const clsCharacter& u : g_BattleUnits) present = present || (u.mIsActive() && u.mClassId == classId);
         if (present) continue;
         const int32_t facing = 90 * static_cast<int32_t>(gRandFixed(4)) - 90;
-        const int32_t index = g_Hooks->mSpawnEnemy(classId, 2, Ra.level, 6400.0f, 0.0f, 6400.0f, facing, 0, 0);
+        const int32_t index = gSpawnEnemy(classId, 2, Ra.level, 6400.0f, 0.0f, 6400.0f, facing, 0, false);
         clsCharacter* unit = gGetBattleUnit(index);
         if (unit == nullptr) continue;
         unit->mPos[1] = gGetStandHeightExcept(unit->mPos[0], unit->mPos[2], index);
         unit->mTowerHeight = static_cast<uint8_t>(
-            g_Hooks->mCountUnitsInCellAll(static_cast<int32_t>(unit->mPos[0] / 12.0f),
-                                          static_cast<int32_t>(unit->mPos[2] / 12.0f), index));
+            gCountUnitsInCellAll(static_cast<int32_t>(unit->mPos[0] / 12.0f), static_cast<int32_t>(unit->mPos[2] / 12.0f),
+                                 index));
         unit->mSetAiType(12);
         unit->mSetTalkScript(4700000, 3);
         unit->mAiParam1 = 0;
@@ -313,7 +301,3 @@ void gApplySkillEffectSlot(stcSkillEffectArgs& args, int32_t slot) {
 void gApplySkillEffects(stcSkillEffectArgs& args) {
     for (int32_t slot = 0; slot < kSkillEffectSlots; ++slot) gApplySkillEffectSlot(args, slot);
 }
-
-const stcSkillEffectHooks& gSkillEffectHooks() { return *g_Hooks; }
-
-void gSetSkillEffectHooks(const stcSkillEffectHooks* hooks) { g_Hooks = hooks != nullptr ? hooks : &kDefaultHooks; }

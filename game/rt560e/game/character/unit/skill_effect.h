@@ -43,23 +43,3 @@ void gApplySkillEffects(stcSkillEffectArgs& args);
 int32_t gGetSkillEffectKind(const stcMagicDatRow* row, int32_t slot);
 int32_t gGetSkillEffectValue(const stcMagicDatRow* row, int32_t slot);
 
-// What the slots ask of rules kept elsewhere: the class immunities, whether
-// a unit can be afflicted, the chance of an ailment, and the spawning of a
-// summoned unit with the count of object units in a cell. The defaults are
-// those rules themselves (stcCharaRecord::mIsImmune,
-// clsCharacter::mCanBeAfflicted, stcCharaRecord::mGetAilmentChance,
-// gSpawnEnemy, gCountUnitsInCellAll); tests install fakes, and
-// gSetSkillEffectHooks(nullptr) puts the defaults back.
-struct stcSkillEffectHooks {
-    bool (*mIsImmune)(const stcCharaRecord* record, int32_t i);
-    bool (*mCanBeAfflicted)(const clsCharacter* unit);
-    int32_t (*mAilmentChance)(const stcCharaRecord* actor, const stcCharaRecord* target, const stcMagicDatRow* row,
-                              int32_t slot);
-    // Unit index, or -1 when none was made.
-    int32_t (*mSpawnEnemy)(int32_t classId, int32_t side, int32_t level, float x, float y, float z, int32_t facing,
-                           int32_t strengthIndex, int32_t merge);
-    int32_t (*mCountUnitsInCellAll)(int32_t x, int32_t z, int32_t excluded);
-};
-
-const stcSkillEffectHooks& gSkillEffectHooks();
-void gSetSkillEffectHooks(const stcSkillEffectHooks* hooks);

@@ -31,12 +31,12 @@ constexpr size_t kDeployableOffset = 1505508 - 1505498;
 void EmptyItem(stcItemWork* item, const stcCharaRecord*) { item->mClear(); }
 void NoMark(const stcItemWork*) {}
 int32_t NoBonus(clsCharacter*) { return 0; }
-void Gauge(clsCharacter* unit, int64_t hp, bool atOnce) { unit->mSetHpGauge(hp, atOnce ? 0 : 1); }
 void NoGroupData(const stcCharaRecord*) {}
 void Nothing() {}
 int32_t NoLimit() { return 127; }
 void NoRegistry(stcCharaRecord*) {}
 
+// The first free battle unit, placed for the record at a point with a facing.
 clsCharacter* PlaceFreeUnit(stcCharaRecord* record, float x, float y, float z, int32_t facing) {
     clsCharacter* unit = gAllocBattleUnit(false);
     if (unit == nullptr || record == nullptr) return nullptr;
@@ -49,14 +49,11 @@ const stcWeaponLinkHooks kDefaults = {
     .mBuildCharaWeaponItem = EmptyItem,
     .mMarkItemSeen = NoMark,
     .mCalcSituationalBonus = NoBonus,
-    .mSetHpGauge = Gauge,
     .mTellGroupData = NoGroupData,
     .mRefreshBaseCharacters = Nothing,
     .mRecountDeployable = Nothing,
     .mDeployLimit = NoLimit,
     .mRegisterReturnedUnit = NoRegistry,
-    .mPlaceUnit = PlaceFreeUnit,
-    .mCellStandHeight = gGetCellStandHeight,
 };
 
 const stcWeaponLinkHooks* g_LinkHooks = &kDefaults;
@@ -178,7 +175,7 @@ void gLinkUnitAsWeapon(clsCharacter* charaUnit, clsCharacter* wielderUnit) {
     RestoreIfForeign(w);
     wu.mLoadWeaponModels();
     wu.mSetWeaponLayers(false);
-    g_LinkHooks->mSetHpGauge(&wu, w.hp, true);
+    wu.mSetHpGauge(w.hp, 0);
     if (wu.mStatusMarker != nullptr) wu.mStatusMarker->mRestart(0);
     wu.mSetColour(128, 128, 128, 128, 0);
     if (gCheckGameFlag(3434) != 0) wu.mModePoints = static_cast<int16_t>(wu.mModePoints + cu.mModePoints);
@@ -213,7 +210,7 @@ void gApplyUnitCombination(clsCharacter* partner, clsCharacter* target) {
     target->mBonusLevel = static_cast<int16_t>(g_LinkHooks->mCalcSituationalBonus(target));
     gRecalcCharacter(&t, target->mBonusLevel, 1);
     RestoreIfForeign(t);
-    g_LinkHooks->mSetHpGauge(target, t.hp, true);
+    target->mSetHpGauge(t.hp, 0);
 }
 
 // ------------------------------------------------------------------ release
@@ -334,9 +331,8 @@ bool gReleaseMergedUnit(clsCharacter* unit) {
             const int32_t x = unit->mCellX + offsets[k].dx;
             const int32_t z = unit->mCellZ + offsets[k].dz;
             if (x < 0 || z < 0 || !scratch.mCanStandAt(x, z) || CellTaken(x, z)) continue;
-            clsCharacter* placedUnit = g_LinkHooks->mPlaceUnit(member, static_cast<float>(x * 12 + 6),
-                                                               g_LinkHooks->mCellStandHeight(x, z),
-                                                               static_cast<float>(z * 12 + 6), unit->mFacing);
+            clsCharacter* placedUnit = PlaceFreeUnit(member, static_cast<float>(x * 12 + 6), gGetCellStandHeight(x, z),
+                                                     static_cast<float>(z * 12 + 6), unit->mFacing);
             if (placedUnit == nullptr) break;
             placedUnit->mDetachSharedMarker();
             gSetUnitCellFromPosition(placedUnit);

@@ -23,8 +23,6 @@ struct stcWeaponLinkHooks {
     void (*mMarkItemSeen)(const stcItemWork* item);
     // The situational bonus of a unit for its recalculation (default 0).
     int32_t (*mCalcSituationalBonus)(clsCharacter* unit);
-    // Shows HP on the unit's gauge (default: the unit's own gauge).
-    void (*mSetHpGauge)(clsCharacter* unit, int64_t hp, bool atOnce);
     // The character's group data learns its record number (default:
     // nothing).
     void (*mTellGroupData)(const stcCharaRecord* chara);
@@ -36,11 +34,6 @@ struct stcWeaponLinkHooks {
     // A partner that comes back is handed to the battle's unit registry
     // (default: nothing).
     void (*mRegisterReturnedUnit)(stcCharaRecord* partner);
-    // Takes a free unit for a record at a point with a facing (default: the
-    // first free battle unit, placed there by gPlaceUnit).
-    clsCharacter* (*mPlaceUnit)(stcCharaRecord* record, float x, float y, float z, int32_t facing);
-    // The stored stand height of a cell (default: the cell grid's).
-    float (*mCellStandHeight)(int32_t x, int32_t z);
 };
 
 const stcWeaponLinkHooks& gWeaponLinkHooks();

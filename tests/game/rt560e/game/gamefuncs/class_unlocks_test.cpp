@@ -28,12 +28,10 @@ struct Member {
 class Unlocks : public ::testing::Test {
 protected:
     void SetUp() override {
-        mSavedTest = g_UnlockConditionTest;
         Clear();
     }
     void TearDown() override {
         Clear();
-        g_UnlockConditionTest = mSavedTest;
     }
     static void Clear() {
         gClearGameFlags();
@@ -78,8 +76,6 @@ protected:
         std::memcpy(&copy, g_GameWork.state1505780, sizeof copy);
         return copy;
     }
-
-    bool (*mSavedTest)(const uint16_t*) = nullptr;
 };
 
 TEST_F(Unlocks, TheNewClassListStaysSortedWithEmptyEntriesFirst) {
@@ -204,11 +200,10 @@ TEST_F(Unlocks, StartingClassesLeaveOutTheCompoundOnes) {
     EXPECT_EQ(Unlocked().back(), (std::pair<int32_t, int32_t>{2020, 0}));
 }
 
-bool OnlyRowsOfType2(const uint16_t* row) { return row[1] == 2; }
-
 TEST_F(Unlocks, RefreshAppendsCompoundTierCommitteeAndPostUnlocks) {
-    g_UnlockConditionTest = OnlyRowsOfType2;  // class 1080
-    SetRoster({{1010, 15}});
+    // Level 20 in family 101 meets the compound row of class 1080 (any one
+    // family at 20) and no other; tier 1010 opens 1011 at 15.
+    SetRoster({{1010, 20}});
     g_GameWork.playRecords.bytes0[0] = 1;  // bill 3
     g_GameWork.baseLayout.pieces[0].id = 6;  // bill 6 already built
     g_GameWork.baseLayout.pieceCount = 1;

@@ -185,4 +185,38 @@ protected:
     static float Level(int32_t raw) { return static_cast<float>(raw) / 255.0f; }
 };
 
+// The game's effect player over the real sound manager, for a test whose
+// fixture is another one: held as a member, started and stopped from that
+// fixture's SetUp and TearDown, its bank holding the effects given.
+class EffectSound : public GameSoundTest {
+public:
+    void start(const std::vector<int32_t>& numbers) {
+        GameSoundTest::SetUp();
+        std::vector<fixtures::SeRow> rows;
+        std::vector<std::string> names;
+        for (int32_t n : numbers) {
+            rows.push_back({n, 100.0f, kJpRate});
+            names.push_back(std::to_string(n));
+        }
+        g_Tables.se = BindTable<stcSEData>(fixtures::MakeSeTable(rows));
+        writeEffectBank(names);
+        ASSERT_GT(LoadEffects(), 0);
+    }
+    void stop() { GameSoundTest::TearDown(); }
+    // The effects the player has started since the last call, in slot
+    // order; then stops them and lets the player's repeat window pass, so
+    // the same effect can start again.
+    static std::vector<int32_t> takeStarted() {
+        std::vector<int32_t> numbers;
+        for (const auto& slot : g_SoundSE->mSlots) {
+            if (slot && slot->mPlayer) numbers.push_back(slot->mNumber);
+        }
+        g_SoundSE->stopAll();
+        g_NowMs += 500;
+        GameFrame();
+        return numbers;
+    }
+    void TestBody() override {}
+};
+
 }  // namespace gamesound

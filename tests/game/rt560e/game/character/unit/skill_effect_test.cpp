@@ -38,7 +38,6 @@ protected:
     void TearDown() override {
         g_MagicDat.mClear();
         g_MagicPowerDat.mClear();
-        gSetSkillEffectHooks(nullptr);
         UnitScene::TearDown();
     }
     // The two units set up again from fresh records, the action cleared.
@@ -367,51 +366,43 @@ TEST_F(SkillEffects, PullBringsTheTargetAndItsCarrier) {
     EXPECT_TRUE(Written().empty());
 }
 
-// The summons spawn into units 5 onwards.
-std::vector<int32_t> g_Summoned;
-int32_t FakeSpawn(int32_t classId, int32_t side, int32_t level, float x, float, float z, int32_t, int32_t, int32_t) {
-    const int32_t index = 5 + static_cast<int32_t>(g_Summoned.size());
-    g_Summoned.push_back(classId);
-    clsCharacter& u = g_BattleUnits[index];
-    u.mActive = 1;
-    u.mClassId = static_cast<int16_t>(classId);
-    u.mSide = static_cast<uint8_t>(side);
-    u.mPos[0] = x;
-    u.mPos[2] = z;
-    u.mBattleValue = level;
-    // A shown 3D figure without a model of its own.
-    u.mDisplayKind = 2;
-    u.mModelSlot = nullptr;
-    u.mVisible = 1;
-    return index;
-}
-int32_t CountTwo(int32_t, int32_t, int32_t) { return 2; }
-
+// The summons are spawned from their class rows (3D figures) into the free
+// units (2, 3, then 5 onwards past the class already on the map).
 TEST_F(SkillEffects, SummonsTheClassesNotOnTheMap) {
-    g_Summoned.clear();
-    stcSkillEffectHooks hooks = gSkillEffectHooks();
-    hooks.mSpawnEnemy = FakeSpawn;
-    hooks.mCountUnitsInCellAll = CountTwo;
-    gSetSkillEffectHooks(&hooks);
+    std::vector<fixtures::RowBytes> classes;
+    for (uint16_t id : {1010, 1020, 3700, 3701, 3702, 3703, 3704}) {
+        fixtures::RowBytes row = fixtures::ClassRow(id, static_cast<int16_t>(id), 0, id == 1010 ? 1 : 0);
+        row.u8(kClassRowDisplayType, id < 3700 ? 1 : 2).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+        classes.push_back(row);
+    }
+    const std::vector<uint8_t> rows = fixtures::MakePlainMember(classes);
+    game_test::BoundTable<clsDataBase<stcCharacterDat>> bound(&g_CharacterDat, rows);
     mActor->mRecord->level = 33;
     // Class 3702 is already on the map.
     g_BattleUnits[4].mActive = 1;
     g_BattleUnits[4].mClassId = 3702;
     stcSkillEffectArgs args = Args(Row({{89, 8}}));
     gApplySkillEffectSlot(args, 0);
-    EXPECT_EQ(g_Summoned, (std::vector<int32_t>{3700, 3701, 3703, 3704}));
-    for (int32_t i = 5; i < 9; ++i) {
-        const clsCharacter& u = g_BattleUnits[i];
-        EXPECT_EQ(u.mSide, 2) << i;
-        EXPECT_EQ(u.mBattleValue, 33) << i << ": the actor's level";
-        EXPECT_EQ(u.mAiType, 12) << i;
-        EXPECT_EQ(u.mTalkScript, 4700000u) << i;
-        EXPECT_EQ(u.mTalkMode, 3) << i;
-        EXPECT_EQ(u.mTowerHeight, 2) << i;
-        EXPECT_EQ(u.mVisible, 0) << i;
+    const struct {
+        int32_t index;
+        int32_t classId;
+    } summoned[] = {{2, 3700}, {3, 3701}, {5, 3703}, {6, 3704}};
+    for (const auto& c : summoned) {
+        const clsCharacter& u = g_BattleUnits[c.index];
+        ASSERT_EQ(u.mActive, 1) << c.index;
+        ASSERT_NE(u.mRecord, nullptr) << c.index;
+        EXPECT_EQ(u.mRecord->classId, c.classId) << c.index;
+        EXPECT_EQ(u.mSide, 2) << c.index;
+        EXPECT_EQ(u.mRecord->level, 33) << c.index << ": the actor's level";
+        EXPECT_EQ(u.mAiType, 12) << c.index;
+        EXPECT_EQ(u.mTalkScript, 4700000u) << c.index;
+        EXPECT_EQ(u.mTalkMode, 3) << c.index;
+        EXPECT_EQ(u.mTowerHeight, 0) << c.index << ": no object unit stands in the cell";
+        EXPECT_EQ(u.mVisible, 0) << c.index;
     }
+    EXPECT_EQ(g_BattleUnits[7].mActive, 0) << "no second 3702";
     EXPECT_EQ(Text(Written()), Text({{48, 8, kDur}}));
-    for (int32_t i = 4; i < 9; ++i) g_BattleUnits[i].mActive = 0;
+    g_BattleUnits[4].mActive = 0;
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/game/rt560e/game/character/unit/spawn_scene.h"
 #include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+#include "tests/game/wrap/tisk/sound/game_sound_fixture.h"
 
 using chranmtest::Fake;
 using unittest::SpawnScene;
@@ -171,9 +173,15 @@ const stcMarkerHooks kMarkerFakes = {Icon, Effect};
 TEST_F(MarkerScene, AReactionPlaysItsEffectAndReturnsToIdle) {
     gSetMarkerHooks(&kMarkerFakes);
     g_Effects.clear();
+    // The reaction's sound is heard through the game's effect player.
+    gamesound::EffectSound sound;
+    sound.start({23});
     clsCharacter& u = Fighter();
     u.mPlayReaction(false);
+    EXPECT_EQ(gamesound::EffectSound::takeStarted(), std::vector<int32_t>{23});
     u.mPlayReaction(true);
+    EXPECT_TRUE(gamesound::EffectSound::takeStarted().empty()) << "the second is silent";
+    sound.stop();
     EXPECT_EQ(g_Effects, (std::vector<std::pair<int32_t, float>>{{9010, 4.0f}, {9010, 4.0f}})) << "6 above y 10";
     EXPECT_EQ(u.mMotionTimer, 90);
     for (int32_t k = 0; k < 90; ++k) u.mUpdate(nullptr, 0, false);
@@ -458,6 +466,45 @@ TEST_F(FollowerScene, AFollowerKeepsClearOfTheCursorAndFacesItsTarget) {
     g->mStartFollowing(leader, 1.0f, 1.0f, false);
     EXPECT_FLOAT_EQ(g->mPos[0], 21 * 12 + 6);
     EXPECT_FLOAT_EQ(g->mPos[1], -10.0f);
+}
+
+// A follower far behind its target hops at -2.5, less 0.03 for every 300
+// levels of the roster's last character of class 100.
+TEST_F(FollowerScene, AFarFollowerHopsByTheLastClass100sLevel) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint16_t, int16_t>> roster;  // class, level
+        float hop;
+    } cases[] = {
+        {"no class 100", {{1010, 900}}, -2.5f},
+        {"level 600", {{100, 600}}, -2.56f},
+        {"the last one counts", {{100, 900}, {1010, 1}, {100, 300}}, -2.53f},
+        {"below 300", {{100, 299}}, -2.5f},
+    };
+    for (const auto& c : cases) {
+        for (stcCharaRecord& r : g_GameWork.roster) r.mClear();
+        g_GameWork.rosterCount = static_cast<int16_t>(c.roster.size());
+        for (size_t i = 0; i < c.roster.size(); ++i) {
+            g_GameWork.roster[i].classId = c.roster[i].first;
+            g_GameWork.roster[i].level = c.roster[i].second;
+        }
+        clsCharacter* leader = Place(0, Record(0, 1010), 1010, 20, 20);
+        clsCharacter* f = Place(1, Record(1, 1010), 1010, 40, 40);
+        // Both on the ground, the follower 20 cells away.
+        leader->mSetPosition(leader->mPos[0], -10.0f, leader->mPos[2]);
+        f->mSetPosition(f->mPos[0], -10.0f, f->mPos[2]);
+        f->mFollowTarget = leader;
+        f->mFollowDistance = 1.0f;
+        f->mFollowSpeed = 1.0f;
+        f->mFollowDelay = 0;
+        f->mFollowHopTimer = 0;
+        f->mVel[1] = 0.0f;
+        f->mUpdateFollow();
+        EXPECT_FLOAT_EQ(f->mVel[1], c.hop) << c.name;
+        f->mFollowTarget = nullptr;
+    }
+    for (stcCharaRecord& r : g_GameWork.roster) r.mClear();
+    g_GameWork.rosterCount = 0;
 }
 
 TEST_F(FollowerScene, TheChainReusesOrSpawnsFromTheEndAndReleasesTogether) {
