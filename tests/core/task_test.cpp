@@ -60,12 +60,6 @@ protected:
     std::vector<int> log;
 };
 
-std::vector<int> Range(int first, int count) {
-    std::vector<int> ids(count);
-    for (int i = 0; i < count; ++i) ids[i] = first + i;
-    return ids;
-}
-
 }  // namespace
 
 // --- Order ----------------------------------------------------------------------

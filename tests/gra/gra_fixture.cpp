@@ -55,6 +55,9 @@ void GraphicsTest::TearDown() {
     if (!system) return;
     TermGra();
     EXPECT_EQ(g_GraMgr, nullptr);
+    // Every device made on the way, re-created ones among them, went with
+    // the graphics: its GL context and its compiling thread too.
+    EXPECT_EQ(platform::gpu::DebugLiveDeviceCount(), 0u) << "a device outlived the graphics";
     // A quit flag set without a window message leaves the window thread
     // waiting; a window whose thread has ended takes no message.
     if (system->hWnd) win::PostMessage(system->hWnd, win::kWmDestroy, 0, 0);

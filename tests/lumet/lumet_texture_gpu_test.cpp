@@ -190,7 +190,9 @@ TEST_F(LumetTextureGpuTest, EveryEmitterRecordGetsItsShaderDataBuffer) {
         Zant::Gra::CGraShaderResourceBuffer* buffer = emitter->mShaderBuffers.at(i);
         ASSERT_NE(buffer, nullptr);
         EXPECT_EQ(buffer->byteSize, 656u);
-        EXPECT_NE(buffer->getBuffer(), nullptr);
+        platform::gpu::Buffer* deviceBuffer = buffer->getBuffer();  // a new reference, which keeps the device alive
+        EXPECT_NE(deviceBuffer, nullptr);
+        if (deviceBuffer) deviceBuffer->release();
         ASSERT_NE(buffer->copies[0], nullptr);
         const auto* data = static_cast<const uint8_t*>(buffer->copies[0]);
         const uint8_t* record = emitter->record(i);
