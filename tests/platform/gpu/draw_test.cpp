@@ -46,11 +46,6 @@ protected:
         gpu::DebugClearInjectedFailures();
     }
 
-    gpu::Ref<gpu::Shader> shader(ShaderStage stage, const gpu::ShaderCode& code) {
-        gpu::Ref<gpu::Shader> made;
-        EXPECT_EQ(device_->createShader(stage, &code, sizeof code, made.put()), gpu::kOk) << code.name;
-        return made;
-    }
     gpu::Ref<gpu::Buffer> buffer(const void* data, uint32_t size, uint32_t bind,
                              gpu::Usage usage = gpu::Usage::Default) {
         gpu::BufferDesc desc{size, usage, bind, usage == gpu::Usage::Dynamic ? gpu::kCpuAccessWrite : 0u, 0, 0};
@@ -560,22 +555,9 @@ TEST_F(DrawTest, TextureAndSamplerBoundToTheirSlot) {
     gpu::Ref<gpu::ShaderResourceView> textureView;
     ASSERT_EQ(device_->createShaderResourceView(texture.get(), nullptr, textureView.put()), gpu::kOk);
     const float vertices[] = {-1, 1, 0, 0, 1, 1, 2, 0, -1, -1, 0, 1, 1, -1, 2, 1};
-    gpu::Ref<gpu::Buffer> vertexBuffer = buffer(vertices, sizeof vertices, gpu::kBindVertexBuffer);
-    const float scale[4] = {1, 1, 1, 1};
-    gpu::Ref<gpu::Buffer> material = buffer(scale, 16, gpu::kBindConstantBuffer);
-    gpu::Buffer* vertexBuffers[] = {vertexBuffer.get()};
-    const uint32_t stride = 16, offset = 0;
-    context_->setVertexBuffers(0, 1, vertexBuffers, &stride, &offset);
-    context_->setInputLayout(layout.get());
-    context_->setShader(ShaderStage::Vertex, vs.get());
-    context_->setShader(ShaderStage::Pixel, ps.get());
-    gpu::Buffer* materials[] = {nullptr, material.get()};
-    context_->setConstantBuffers(ShaderStage::Pixel, 0, 2, materials);
+    const TexturedStrip strip = bindTexturedStrip(vs.get(), ps.get(), layout.get(), vertices, view_.get());
     gpu::ShaderResourceView* views[] = {textureView.get()};
     context_->setShaderResources(ShaderStage::Pixel, 0, 1, views);
-    gpu::RenderTargetView* targets[] = {view_.get()};
-    context_->setRenderTargets(1, targets, nullptr);
-    context_->setPrimitiveTopology(gpu::PrimitiveTopology::TriangleStrip);
 
     const auto samplerOf = [&](gpu::Filter filter, gpu::TextureAddressMode mode) {
         const gpu::SamplerDesc desc{filter, mode, mode, mode, 0, 1, gpu::ComparisonFunc::Always, {0, 0, 0, 0}, 0,

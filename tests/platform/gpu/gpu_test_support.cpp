@@ -102,6 +102,39 @@ std::vector<uint8_t> GpuWindowTest::presentAndCapture(uint32_t* width, uint32_t*
     return pixels;
 }
 
+gpu::Ref<gpu::Shader> GpuWindowTest::shader(gpu::ShaderStage stage, const gpu::ShaderCode& code) {
+    gpu::Ref<gpu::Shader> made;
+    EXPECT_EQ(device_->createShader(stage, &code, sizeof code, made.put()), gpu::kOk) << code.name;
+    return made;
+}
+
+GpuWindowTest::TexturedStrip GpuWindowTest::bindTexturedStrip(gpu::Shader* vs, gpu::Shader* ps,
+                                                              gpu::InputLayout* layout, const float (&vertices)[16],
+                                                              gpu::RenderTargetView* target) {
+    const auto make = [this](const void* data, uint32_t size, uint32_t bind) {
+        const gpu::BufferDesc desc{size, gpu::Usage::Default, bind, 0, 0, 0};
+        const gpu::SubresourceData initial{data, 0, 0};
+        gpu::Ref<gpu::Buffer> made;
+        EXPECT_EQ(device_->createBuffer(desc, &initial, made.put()), gpu::kOk);
+        return made;
+    };
+    const float scale[4] = {1, 1, 1, 1};
+    TexturedStrip strip{make(vertices, sizeof vertices, gpu::kBindVertexBuffer),
+                        make(scale, sizeof scale, gpu::kBindConstantBuffer)};
+    gpu::Buffer* vertexBuffers[] = {strip.vertices.get()};
+    const uint32_t stride = 16, offset = 0;
+    context_->setVertexBuffers(0, 1, vertexBuffers, &stride, &offset);
+    context_->setInputLayout(layout);
+    context_->setShader(gpu::ShaderStage::Vertex, vs);
+    context_->setShader(gpu::ShaderStage::Pixel, ps);
+    gpu::Buffer* materials[] = {nullptr, strip.material.get()};
+    context_->setConstantBuffers(gpu::ShaderStage::Pixel, 0, 2, materials);
+    gpu::RenderTargetView* targets[] = {target};
+    context_->setRenderTargets(1, targets, nullptr);
+    context_->setPrimitiveTopology(gpu::PrimitiveTopology::TriangleStrip);
+    return strip;
+}
+
 std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t x, uint32_t y) {
     const size_t at = (size_t{y} * width + x) * 4;
     if (at + 4 > pixels.size()) return {};

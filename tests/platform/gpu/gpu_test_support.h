@@ -49,6 +49,16 @@ protected:
     gpu::Ref<gpu::Texture2D> backBuffer();
     // The bytes of a mip, through a staging copy.
     std::vector<uint8_t> readBack(gpu::Texture2D* texture, uint32_t mip = 0);
+    gpu::Ref<gpu::Shader> shader(gpu::ShaderStage stage, const gpu::ShaderCode& code);
+    // A four-vertex strip of (x, y, u, v) with a unit material in pixel slot 1,
+    // bound with its programs and layout to draw into `target`; the buffers
+    // live as long as the returned record.
+    struct TexturedStrip {
+        gpu::Ref<gpu::Buffer> vertices;
+        gpu::Ref<gpu::Buffer> material;
+    };
+    TexturedStrip bindTexturedStrip(gpu::Shader* vs, gpu::Shader* ps, gpu::InputLayout* layout,
+                                    const float (&vertices)[16], gpu::RenderTargetView* target);
     // Presents and returns what reached the window (B8G8R8A8, top row first).
     std::vector<uint8_t> presentAndCapture(uint32_t* width = nullptr, uint32_t* height = nullptr);
 

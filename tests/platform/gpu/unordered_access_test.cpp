@@ -25,11 +25,6 @@ protected:
         if (context_) context_->clearState();
     }
 
-    gpu::Ref<gpu::Shader> shader(ShaderStage stage, const gpu::ShaderCode& code) {
-        gpu::Ref<gpu::Shader> made;
-        EXPECT_EQ(device_->createShader(stage, &code, sizeof code, made.put()), gpu::kOk) << code.name;
-        return made;
-    }
     gpu::Ref<gpu::Buffer> buffer(const void* data, uint32_t size, uint32_t bind, uint32_t stride = 0) {
         const gpu::BufferDesc desc{size, gpu::Usage::Default, bind, 0, stride ? gpu::kMiscBufferStructured : 0u,
                                    stride};
@@ -220,20 +215,7 @@ TEST_F(UnorderedAccessTest, ShaderResourceViewSamplesOnlyItsMips) {
     ASSERT_EQ(device_->createInputLayout(elements, 2, &programs::kTextureVS, sizeof programs::kTextureVS, layout.put()),
               gpu::kOk);
     const float vertices[] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
-    gpu::Ref<gpu::Buffer> vertexBuffer = buffer(vertices, sizeof vertices, gpu::kBindVertexBuffer);
-    const float scale[4] = {1, 1, 1, 1};
-    gpu::Ref<gpu::Buffer> material = buffer(scale, 16, gpu::kBindConstantBuffer);
-    gpu::Buffer* vertexBuffers[] = {vertexBuffer.get()};
-    const uint32_t stride = 16, offset = 0;
-    context_->setVertexBuffers(0, 1, vertexBuffers, &stride, &offset);
-    context_->setInputLayout(layout.get());
-    context_->setShader(ShaderStage::Vertex, vs.get());
-    context_->setShader(ShaderStage::Pixel, ps.get());
-    gpu::Buffer* materials[] = {nullptr, material.get()};
-    context_->setConstantBuffers(ShaderStage::Pixel, 0, 2, materials);
-    gpu::RenderTargetView* targets[] = {targetView.get()};
-    context_->setRenderTargets(1, targets, nullptr);
-    context_->setPrimitiveTopology(gpu::PrimitiveTopology::TriangleStrip);
+    const TexturedStrip strip = bindTexturedStrip(vs.get(), ps.get(), layout.get(), vertices, targetView.get());
 
     struct Case {
         uint32_t mostDetailedMip;
