@@ -72,9 +72,7 @@ void CursorPosition(float* x, float* y, float* z) {
     *z = g_Cursor.mPos[2];
 }
 bool CursorPoint(float out[3]) {
-    out[0] = g_Cursor.mPos[0];
-    out[1] = g_Cursor.mPos[1];
-    out[2] = g_Cursor.mPos[2];
+    CursorPosition(&out[0], &out[1], &out[2]);
     return true;
 }
 

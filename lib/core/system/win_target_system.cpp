@@ -342,17 +342,21 @@ namespace {
 // UTF-16 units, terminator included, as a Windows path of the classic length.
 constexpr size_t kFallbackFolderCapacity = 260;
 
+// `path` in UTF-16 with its terminator (UTF-16 takes no more units than
+// UTF-8 takes bytes).
+std::u16string Utf16Path(const std::string& path) {
+    std::u16string converted(path.size() + 1, u'\0');
+    converted.resize(Utf8ToUtf16(path.c_str(), converted.data(), converted.size()) + 1);
+    return converted;
+}
+
 // Stores `path` in `folder` (capacity in units, terminator included) when it
 // fits whole; otherwise the folder is left empty, never cut short into the
 // folder above.
-bool StoreFolder(const std::string& path, char16_t* folder, size_t capacity) {
+bool StoreFolder(const std::u16string& path, char16_t* folder, size_t capacity) {
     folder[0] = u'\0';
-    if (path.empty()) return false;
-    // UTF-16 takes no more units than UTF-8 takes bytes.
-    std::u16string converted(path.size() + 1, u'\0');
-    const size_t units = Utf8ToUtf16(path.c_str(), converted.data(), converted.size());
-    if (units + 1 > capacity) return false;
-    std::memcpy(folder, converted.data(), (units + 1) * sizeof(char16_t));
+    if (path.size() <= 1 || path.size() > capacity) return false;
+    std::memcpy(folder, path.data(), path.size() * sizeof(char16_t));
     return true;
 }
 
@@ -367,7 +371,7 @@ bool CWinTargetSystem::setUserFolder(const char* newCompany, const char* newTitl
     // Without a data folder (HOME unset) the current folder takes its place,
     // as when the folder cannot be made, and the caller is told.
     if (path.empty()) {
-        StoreFolder(platform::os::GetCurrentDirectory(), userFolder, kFallbackFolderCapacity);
+        StoreFolder(Utf16Path(platform::os::GetCurrentDirectory()), userFolder, kFallbackFolderCapacity);
         return false;
     }
     path += '/';
@@ -380,15 +384,15 @@ bool CWinTargetSystem::setUserFolder(const char* newCompany, const char* newTitl
     }
     // A path too long to keep is refused before anything is made: the files
     // would otherwise land in a folder above it.
-    std::u16string probe(path.size() + 1, u'\0');
-    if (Utf8ToUtf16(path.c_str(), probe.data(), probe.size()) + 1 > kCapacity) {
+    const std::u16string converted = Utf16Path(path);
+    if (converted.size() > kCapacity) {
         userFolder[0] = u'\0';
         return false;
     }
     // A fresh account may lack the data folder itself. When the folder cannot
     // be had, the current folder takes its place.
-    if (platform::os::CreateDirectoryPath(path)) return StoreFolder(path, userFolder, kCapacity);
-    StoreFolder(platform::os::GetCurrentDirectory(), userFolder, kFallbackFolderCapacity);
+    if (platform::os::CreateDirectoryPath(path)) return StoreFolder(converted, userFolder, kCapacity);
+    StoreFolder(Utf16Path(platform::os::GetCurrentDirectory()), userFolder, kFallbackFolderCapacity);
     return false;
 }
 
