@@ -36,6 +36,7 @@ set(ZANT_LAYER_TABLE
   zant_game_game        50
   zant_game_settings    50
   zant_game_system      51
+  zant_game_mappack     51
   zant_game_graphics    52
   zant_game_bg          52
   zant_game_object      52

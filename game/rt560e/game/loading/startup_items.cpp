@@ -14,6 +14,7 @@
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
@@ -434,8 +435,8 @@ void gLoadStartupSharedFiles() {
     gBgInit();
     g_ShipPartArchive = OpenShared("Data/DATA/SHIPPARTS.dat").get();
     g_ItemSymbolArchive = OpenShared("Data/DATA/ITEMSYMBOL.dat").get();
-    // The map pack reader is a stand-in that holds nothing: there is nothing
-    // to open for it yet.
+    // Held until the game's shut-down closes it.
+    g_MapPack.mOpen();
 }
 
 void gReleaseStartupSharedFiles() {

@@ -1,0 +1,3 @@
+#include "game/rt560e/game/game/map_backdrop.h"
+
+int32_t g_MapBackdropTextureId = 0;
