@@ -43,7 +43,9 @@ struct PlainMap {
 // Every third unit carries the next one: 54 towers of two beside 54 single
 // units, spread over the map; a colour on every fourth row of cells.
 void SetUp(std::vector<stcCharaRecord>& records, std::vector<PlainUnit>& plain, PlainMap& map) {
-    g_HexMap.mReset(kCells, kCells);
+    // The largest map the terrain holds; the peer's grid keeps all 80 x 80.
+    g_HexMap.mReset();
+    g_HexMap.m_width = g_HexMap.m_height = kHexMapMaxCells;
     gClearCellMarkers();
     for (int cz = 0; cz < kCells; ++cz) {
         for (int cx = 0; cx < kCells; ++cx) {
@@ -97,7 +99,7 @@ void TearDown() {
         u.mCarriedBy = u.mCarrying = -1;
     }
     gSetUnitTopsSource(nullptr);
-    g_HexMap.mReset(0, 0);
+    g_HexMap.mReset();
     gClearCellMarkers();
 }
 

@@ -260,8 +260,8 @@ void clsCursor::mUpdate() {
             mGetCell(&ccx, &ccz);
             int32_t bestX = -1, bestZ = -1;
             float bestDepth = 0.0f, bestHeight = 0.0f;
-            const int32_t width = std::min(g_HexMap.mWidth, kHexMapCells);
-            const int32_t depth = std::min(g_HexMap.mHeight, kHexMapCells);
+            const int32_t width = std::min(g_HexMap.m_width, kHexMapCells);
+            const int32_t depth = std::min(g_HexMap.m_height, kHexMapCells);
             for (int32_t z = std::max(ccz - 14, 0); z <= std::min(ccz + 14, depth - 1); ++z) {
                 for (int32_t x = std::max(ccx - 14, 0); x <= std::min(ccx + 14, width - 1); ++x) {
                     const uint32_t cell = static_cast<uint32_t>(x) | (static_cast<uint32_t>(z) << 16);

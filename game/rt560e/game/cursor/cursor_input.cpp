@@ -64,7 +64,7 @@ int32_t MoveCursor(const clsGameCamera* camera, clsCursor* cursor, bool free, in
         return 0;
     }
     const float g = static_cast<float>(grid);
-    const int32_t width = MapCells(g_HexMap.mWidth, grid), depth = MapCells(g_HexMap.mHeight, grid);
+    const int32_t width = MapCells(g_HexMap.m_width, grid), depth = MapCells(g_HexMap.m_height, grid);
     const int32_t speed = SpeedSetting();
     const bool fast = Held(g_CancelButton);
 
@@ -255,9 +255,9 @@ bool gIsCellInPlayArea(uint32_t packedCell) {
     const int32_t x = static_cast<int16_t>(packedCell & 0xFFFF);
     const int32_t z = static_cast<int16_t>(packedCell >> 16);
     if (gCheckGameFlag(3431) != 0 && gCheckGameFlag(3416) == 0 && gCheckGameFlag(3413) == 0) {
-        return x >= 23 && x <= std::min(g_HexMap.mWidth + 1, 79) && z >= 23 && z <= std::min(g_HexMap.mHeight + 1, 79);
+        return x >= 23 && x <= std::min(g_HexMap.m_width + 1, 79) && z >= 23 && z <= std::min(g_HexMap.m_height + 1, 79);
     }
-    return x >= 0 && x < g_HexMap.mWidth && z >= 0 && z < g_HexMap.mHeight;
+    return x >= 0 && x < g_HexMap.m_width && z >= 0 && z < g_HexMap.m_height;
 }
 
 int32_t gMoveCursorByInput(const clsGameCamera* camera, clsCursor* cursor, bool free) {

@@ -47,7 +47,14 @@
     F(1505282, uint8_t, state1505282, [18])                          \
     F(1505300, int16_t, fieldState, [12])                            \
     F(1505324, int16_t, baseFieldPos, [5])                           \
-    F(1505334, uint8_t, state1505334, [140])                         \
+    F(1505334, uint16_t, bonusGaugeFraction, )                       \
+    F(1505336, uint16_t, bonusGaugeLevel, )                          \
+    F(1505338, uint16_t, bonusGaugeWords, [2])                       \
+    F(1505342, uint16_t, battleTurn, )                               \
+    F(1505344, uint8_t, capturedSpecialUnits, )                      \
+    F(1505345, uint8_t, state1505345, [7])                           \
+    F(1505352, int64_t, battleMoney, )                               \
+    F(1505360, uint8_t, state1505360, [114])                         \
     F(1505474, uint16_t, shopItemCount, )                            \
     F(1505476, uint16_t, sharedSkillCount, )                         \
     F(1505478, int16_t, rosterCount, )                               \

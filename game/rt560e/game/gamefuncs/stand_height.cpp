@@ -13,7 +13,7 @@ UnitTopsSource g_UnitTops = nullptr;
 // The unit part of a query: 0 without a battle map, for a point before the
 // map's origin, and while no walker is installed.
 float UnitPart(float x, float z, int32_t kind, int32_t excluded, int32_t maxTower) {
-    if (g_HexMap.mLoaded == 0 || x < 0.0f || z < 0.0f || g_UnitTops == nullptr) return 0.0f;
+    if (!g_HexMap.mIsLoaded() || x < 0.0f || z < 0.0f || g_UnitTops == nullptr) return 0.0f;
     return g_UnitTops(gTruncToCell(x), gTruncToCell(z), kind, excluded, maxTower, 0.0f);
 }
 
@@ -29,7 +29,7 @@ float WithGround(float x, float z, float units) {
 void gSetUnitTopsSource(UnitTopsSource source) { g_UnitTops = source; }
 
 float gGetGroundHeight(float x, float z) {
-    if (g_HexMap.mLoaded != 0) return g_HexMap.mGetHeightAt(x, z);
+    if (g_HexMap.mIsLoaded()) return g_HexMap.mGetHeightAt(x, z);
     for (const clsDimensionMap& map : g_DimensionMaps) {
         if (!map.mIsLoaded()) continue;
         const float h = map.mGetHeightAt(x, z);
@@ -69,7 +69,7 @@ float gGetStandHeightOnGround(float x, float z) { return WithGround(x, z, UnitPa
 
 float gGetStandHeightAtCell(int32_t cx, int32_t cz, int32_t excluded) {
     const float h = gGetGroundHeight(static_cast<float>(cx * 12 + 6), static_cast<float>(cz * 12 + 6));
-    if (g_HexMap.mLoaded == 0 || cx < 0 || cz < 0 || g_UnitTops == nullptr) return h;
+    if (!g_HexMap.mIsLoaded() || cx < 0 || cz < 0 || g_UnitTops == nullptr) return h;
     return g_UnitTops(cx, cz, kUnitTopsAtCell, excluded, 0, h);
 }
 

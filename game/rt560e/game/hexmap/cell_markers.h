@@ -2,7 +2,7 @@
 // The cell markers of the battle map: the panel colours and the marks laid
 // over cells, kept as lists with an 80 x 80 index of the kind per cell.
 //
-// Stand-in until the map terrain is built: the lists are kept, but no
+// Stand-in until the cell markers are built: the lists are kept, but no
 // overlay is drawn.
 
 #include <cstdint>

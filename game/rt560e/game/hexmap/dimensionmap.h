@@ -1,7 +1,7 @@
 #pragma once
 // The two background grids (dimension maps) as the frame step draws them.
 //
-// Stand-in until the map terrain is built: no grid is ever shown.
+// Stand-in until the background dimension maps are built: no grid is ever shown.
 
 #include <cstdint>
 

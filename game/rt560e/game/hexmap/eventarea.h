@@ -2,7 +2,7 @@
 // The event-area object of the battle maps, as the start-up binds its
 // texture.
 //
-// Stand-in until the map terrain is built: it holds its texture slot only.
+// Stand-in until the event areas are built: it holds its texture slot only.
 
 #include <cstdint>
 

@@ -1,47 +1,229 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "game/rt560e/game/game/map_particles.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 
 clsHexMap g_HexMap;
 
-void clsHexMap::mReset(int32_t width, int32_t height) {
-    mWidth = width < 0 ? 0 : width > kHexMapCells ? kHexMapCells : width;
-    mHeight = height < 0 ? 0 : height > kHexMapCells ? kHexMapCells : height;
-    for (float& h : mHeights) h = 0.0f;
-    for (uint8_t& a : mAttrs) a = 0;
+namespace {
+
+// The row of the part meshes, unloaded by every reset.
+constexpr int32_t kPartMeshRow = 15;
+
+uint32_t ReadBe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+}
+
+float BeFloat(const uint8_t* p) {
+    const uint32_t bits = ReadBe32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+float AsStored(const uint8_t* p) {
+    float f;
+    std::memcpy(&f, p, sizeof f);
+    return f;
+}
+
+}  // namespace
+
+void clsHexMap::mReleaseModels() {
+    tovReleaseModelInstances(&m_extraModel);
+    tovReleaseModelInstances(&m_groundModel);
+    for (C_TovModel& side : m_sideModels) tovReleaseModelInstances(&side);
+}
+
+void clsHexMap::mClearGrids() {
+    std::memset(m_builtCornerHeights, 0, sizeof m_builtCornerHeights);
+    std::memset(m_cornerHeights, 0, sizeof m_cornerHeights);
+}
+
+void clsHexMap::mInit() {
+    m_width = -1;
+    m_height = -1;
+    // Everything from the built corner heights to the end of the corner heights.
+    std::memset(m_builtCornerHeights, 0, sizeof m_builtCornerHeights);
+    std::memset(m_splitGrid, 0, sizeof m_splitGrid);
+    std::memset(m_cellAttr, 0, sizeof m_cellAttr);
+    std::memset(m_cornerHeights, 0, sizeof m_cornerHeights);
+    std::memset(m_cellClosed, 1, sizeof m_cellClosed);
+    std::memset(m_cellFlags2, 1, sizeof m_cellFlags2);
+    std::memset(m_cellZone, 255, sizeof m_cellZone);
+    std::memset(m_partsByType, 0, sizeof m_partsByType);
+    std::memset(m_partTypeCounts, 0, sizeof m_partTypeCounts);
+    m_highlightOn = 0;
+    std::memset(m_highlightX, 0, sizeof m_highlightX);
+    std::memset(m_highlightZ, 0, sizeof m_highlightZ);
+    m_highlightCount = 0;
+    // The last 12 bytes of the random floor values outlive it.
+    std::memset(m_randomFloorValues, 0, sizeof m_randomFloorValues - 12);
+    for (int32_t& id : m_modelIds) id = -1;
+    m_extraModel.mInit();
+    m_groundModel.mInit();
+    for (C_TovModel& side : m_sideModels) side.mInit();
+    gClearCellMarkers();
+    m_drawEnabled = 1;
+    m_sidesEnabled = 1;
+    for (float& c : m_colour) c = 1.0f;
+    m_fadeFrames = 0;
+    m_fadeValue = 0;
+    std::memset(m_savedTerrain, 0, sizeof m_savedTerrain);
+    for (uint8_t& c : m_highlightColour) c = 128;
+    m_partMode = 0;
+    m_partMeshCount = 0;
+    m_partModelCount = 0;
+    for (C_TovMesh& mesh : m_partMeshes) mesh.mInit();
+    for (C_TovModel& model : m_partModels) model.mInit();
+    for (C_TovMesh& mesh : m_partMeshes2) mesh.mInit();
+    for (C_TovMesh& mesh : m_savedPartMeshes) mesh.mInit();
+    std::memset(m_partTextures, 0, sizeof m_partTextures);
+    std::memset(m_cellTaken, 0, sizeof m_cellTaken);
+    std::memset(m_meshIds, 0, sizeof m_meshIds);
+    std::memset(m_partRecords, 0, sizeof m_partRecords);
+    std::memset(m_partDataRecords, 0, sizeof m_partDataRecords);
+    std::memset(mTerrainEvents, 0, sizeof mTerrainEvents);
     mTerrainEventCount = 0;
-    mLoaded = 1;
+    std::memset(m_placementTables, 0, sizeof m_placementTables);
+    std::memset(m_placementCounts, 0, sizeof m_placementCounts);
+}
+
+void clsHexMap::mReset() {
+    gClearCellMarkers();
+    if (g_Tov3DManager != nullptr) g_Tov3DManager->mUnloadRow(kPartMeshRow);
+    m_width = -1;
+    m_height = -1;
+    mReleaseModels();
+    mClearGrids();
+    m_partMode = 0;
+    m_eventAreaFlag = 1;
+}
+
+bool clsHexMap::mReadObf(const void* entry, uint32_t size, int32_t row) {
+    mReleaseModels();
+    m_extraModel.mInit();
+    m_groundModel.mInit();
+    for (C_TovModel& side : m_sideModels) side.mInit();
+    if (g_Tov3DManager == nullptr || entry == nullptr) return false;
+    if (!g_Tov3DManager->mBuildFromImage(entry, size, row)) return false;
+    g_Tov3DManager->mBuildVertices(row);
+    if (m_modelIds[0] != -1) m_groundModel.mSetupById(row, m_modelIds[0]);
+    for (int32_t n = 1; n < 5; ++n) {
+        if (m_modelIds[n] != -1) m_sideModels[n - 1].mSetupById(row, m_modelIds[n]);
+    }
+    return true;
+}
+
+bool clsHexMap::mReadHex(const void* entry, uint32_t size, int32_t row, int32_t skipMarkers) {
+    mReset();
+    const auto* in = static_cast<const uint8_t*>(entry);
+    if (in == nullptr || size < sizeof(stcHexHeader)) return false;
+    const uint32_t version = ReadBe32(in);
+    const uint32_t width = ReadBe32(in + 4);
+    const uint32_t height = ReadBe32(in + 8);
+    // The corner records of rows and columns 0..W and 0..H fill the grid.
+    if (width > static_cast<uint32_t>(kHexMapMaxCells) || height > static_cast<uint32_t>(kHexMapMaxCells)) return false;
+    const uint64_t cornersAt = sizeof(stcHexHeader);
+    const uint64_t rowBytes = static_cast<uint64_t>(height + 1) * sizeof(stcHexVertex);
+    const uint64_t gridsAt = cornersAt + rowBytes * (width + 1);
+    const uint64_t markersAt = gridsAt + 2 * kHexGridRows * kHexGridRows;
+    const bool readMarkers = skipMarkers == 0 && version >= 5;
+    const uint64_t needed = readMarkers ? markersAt + 4 + 3 * kHexMarkerCapacity : markersAt;
+    if (size < needed) return false;
+
+    m_width = static_cast<int32_t>(width);
+    m_height = static_cast<int32_t>(height);
+    for (int32_t i = 0; i < 5; ++i) m_modelIds[i] = static_cast<int32_t>(ReadBe32(in + 12 + 4 * i));
+
+    // Lights: the first 32 values big-endian, the rest as stored.
+    const uint8_t* light = in + offsetof(stcHexHeader, light);
+    for (int32_t i = 0; i < 48; ++i) m_lights[i] = i < 32 ? BeFloat(light + 4 * i) : AsStored(light + 4 * i);
+    tovSetLightDirection(m_lights[8], m_lights[9], m_lights[10]);
+    tovSetLightColor(m_lights[16], m_lights[17], m_lights[18]);
+    tovSetLightColor2(m_lights[20], m_lights[21], m_lights[22]);
+    tovSetLightColor3(m_lights[24], m_lights[25], m_lights[26]);
+
+    // Corner heights: grid rows 0..W, columns 0..H.
+    for (uint32_t i = 0; i <= width; ++i) {
+        const uint8_t* record = in + cornersAt + rowBytes * i;
+        for (uint32_t j = 0; j <= height; ++j, record += sizeof(stcHexVertex)) {
+            stcHexVertex& v = m_cornerHeights[i * kHexMapCells + j];
+            for (int32_t k = 0; k < 4; ++k) v.h[k] = BeFloat(record + 4 * k);
+        }
+    }
+    // Splits and attributes: grid rows and columns 0..63.
+    for (uint32_t r = 0; r < kHexGridRows; ++r) {
+        std::memcpy(&m_splitGrid[r * kHexMapCells], in + gridsAt + r * kHexGridRows, kHexGridRows);
+        std::memcpy(&m_cellAttr[r * kHexMapCells], in + gridsAt + (kHexGridRows + r) * kHexGridRows, kHexGridRows);
+    }
+
+    if (m_modelIds[0] != -1) m_groundModel.mSetupById(row, m_modelIds[0]);
+    for (int32_t n = 1; n < 5; ++n) {
+        if (m_modelIds[n] != -1) m_sideModels[n - 1].mSetupByIndex(row, m_modelIds[n]);
+    }
+
+    if (readMarkers) {
+        const uint32_t count = ReadBe32(in + markersAt);
+        const uint32_t m = count < kHexMarkerCapacity ? count : kHexMarkerCapacity;
+        const uint8_t* xs = in + markersAt + 4;
+        const uint8_t* zs = xs + kHexMarkerCapacity;
+        const uint8_t* kinds = zs + kHexMarkerCapacity;
+        for (uint32_t i = 0; i < m; ++i) {
+            // Cells beyond the grid are not the map's.
+            if (xs[i] >= kHexMapCells || zs[i] >= kHexMapCells) continue;
+            gSetCellMarker(xs[i], zs[i], kinds[i]);
+        }
+        gRebuildCellMarkers();
+    }
+    if (skipMarkers == 0) gRebuildCellMarkers();
+
+    for (stcMapParticleLayer& layer : g_MapParticleLayers) {
+        layer.width = m_width;
+        layer.height = m_height;
+    }
+    return true;
 }
 
 float clsHexMap::mGetHeightAt(float x, float z) const {
     if (!(x >= 0.0f) || !(z >= 0.0f)) return 0.0f;
-    const float cx = std::floor(x / 12.0f);
-    const float cz = std::floor(z / 12.0f);
-    if (cx >= static_cast<float>(mWidth) || cz >= static_cast<float>(mHeight)) return 0.0f;
-    return mHeights[static_cast<int32_t>(cx) * kHexMapCells + static_cast<int32_t>(cz)];
+    const float cx = std::floor(x / kHexCellSize);
+    const float cz = std::floor(z / kHexCellSize);
+    if (cx >= static_cast<float>(m_width) || cz >= static_cast<float>(m_height)) return 0.0f;
+    return mGetCellHeight(static_cast<int32_t>(cx), static_cast<int32_t>(cz));
 }
 
 uint8_t clsHexMap::mGetCellAttr(int32_t cx, int32_t cz) const {
-    return mInside(cx, cz) ? mAttrs[cx * kHexMapCells + cz] : 0;
+    return mInside(cx, cz) ? m_cellAttr[mCellIndex(cx, cz)] : 0;
 }
 
 void clsHexMap::mSetCellAttr(int32_t cx, int32_t cz, uint8_t value) {
-    if (mInside(cx, cz)) mAttrs[cx * kHexMapCells + cz] = value;
+    if (mInside(cx, cz)) m_cellAttr[mCellIndex(cx, cz)] = value;
 }
 
 void clsHexMap::mSetCellHeight(int32_t cx, int32_t cz, float height) {
-    if (mInside(cx, cz)) mHeights[cx * kHexMapCells + cz] = height;
+    if (!mInside(cx, cz)) return;
+    const int32_t at = mCellIndex(cx, cz);
+    for (int32_t k = 0; k < 4; ++k) m_cornerHeights[at].h[k] = m_builtCornerHeights[at].h[k] = height;
 }
 
 float clsHexMap::mGetCellHeight(int32_t cx, int32_t cz) const {
-    return mInside(cx, cz) ? mHeights[cx * kHexMapCells + cz] : 0.0f;
+    if (!mInside(cx, cz)) return 0.0f;
+    const stcHexVertex& v = m_cornerHeights[mCellIndex(cx, cz)];
+    return (v.h[0] + v.h[1] + v.h[2] + v.h[3]) * 0.25f;
 }
 
 void clsHexMap::mAppendCellList(int32_t cx, int32_t cz) {
-    if (mCellListCount < 0 || mCellListCount >= 32) return;
-    mCellList[mCellListCount][0] = static_cast<int16_t>(cx);
-    mCellList[mCellListCount][1] = static_cast<int16_t>(cz);
-    ++mCellListCount;
+    if (m_highlightCount < 0 || m_highlightCount >= 32) return;
+    m_highlightX[m_highlightCount] = cx;
+    m_highlightZ[m_highlightCount] = cz;
+    ++m_highlightCount;
 }
 
 bool clsHexMap::mAddTerrainEvent(const stcTerrainEvent& event) {

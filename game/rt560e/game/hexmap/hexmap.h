@@ -1,13 +1,57 @@
 #pragma once
-// The battle-map terrain as the game objects read it: the map size in cells,
-// a height and an attribute byte per cell, and the height at a world point.
+// The terrain of the battle map, g_HexMap: up to 79 x 79 cells of 12 world
+// units, each with its own four corner heights, a triangle split and an
+// attribute byte, with the map's six models and its light set. It also hosts
+// the blocks of the other terrain services (map parts, highlights, saved
+// terrain, placement tables), which its initial state and reset clear.
 //
-// Stand-in until the map terrain is built: the grid is filled by whoever sets
-// up a scene (tests, a tool); a point outside the grid stands at height 0.
+// Every per-cell grid is 80 x 80 with x selecting the row and a border of
+// one cell on the low side: cell (cx, cz) is at mCellIndex(cx, cz) =
+// (cx + 1) x 80 + (cz + 1), so grid indices 0..79 are cells -1..78.
+//
+// A map is read over the old one in the order mReset, mReadObf ("obf"),
+// mReadHex ("hex"). Entries come from outside: a "hex" entry whose size
+// does not fit the grid or whose bytes end early is refused.
+// Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
-inline constexpr int32_t kHexMapCells = 80;
+#include "game/wrap/tisk/other/tov3dobject.h"
+
+inline constexpr int32_t kHexMapCells = 80;  // grid rows and columns
+inline constexpr int32_t kHexMapGridSize = kHexMapCells * kHexMapCells;
+inline constexpr int32_t kHexMapMaxCells = 79;  // cells along x or z
+inline constexpr float kHexCellSize = 12.0f;
+
+// Four corner heights of a cell: [0] (x0, z0), [1] (x0, z1), [2] (x1, z0),
+// [3] (x1, z1), x1 = x0 + 12, z1 = z0 + 12.
+struct stcHexVertex {
+    float h[4];
+};
+static_assert(sizeof(stcHexVertex) == 16);
+
+// One placed map part; ends exclusive; record -1 marks a free slot.
+struct stcMapPartSlot {
+    int32_t firstX, firstZ, endX, endZ;
+    int32_t base, step;
+    int32_t record;
+    int32_t rotation;
+};
+static_assert(sizeof(stcMapPartSlot) == 32);
+
+// The "hex" entry's header, big-endian as stored.
+struct stcHexHeader {
+    uint32_t version;
+    uint32_t width;
+    uint32_t height;
+    uint32_t modelIds[5];
+    uint8_t light[192];
+    uint8_t unused[16];
+};
+static_assert(sizeof(stcHexHeader) == 240);
+inline constexpr uint32_t kHexGridRows = 64;
+inline constexpr uint32_t kHexMarkerCapacity = 4096;
 
 // A terrain event of a random floor: it fires on its cell while the ground
 // there is at or above its threshold (in cells of height, y / 12).
@@ -19,22 +63,55 @@ struct stcTerrainEvent {
 };
 inline constexpr int32_t kTerrainEventCapacity = 64;
 
+inline constexpr int32_t kMapPartSlotCount = 128;
+inline constexpr int32_t kPlacementTableCount = 4;
+inline constexpr int32_t kPlacementTableRows = 160;
+inline constexpr int32_t kPlacementRecordSize = 192;
+
 class clsHexMap {
 public:
-    // Cell (x, z) covers world x 12x..12x + 12 and z 12z..12z + 12.
+    // The grid index of cell (cx, cz): the one accessor of every per-cell grid.
+    static constexpr int32_t mCellIndex(int32_t cx, int32_t cz) { return (cx + 1) * kHexMapCells + (cz + 1); }
+    // True when the grids hold the cell (cells -1..78).
+    static constexpr bool mHoldsCell(int32_t cx, int32_t cz) {
+        return cx >= -1 && cz >= -1 && cx < kHexMapMaxCells && cz < kHexMapMaxCells;
+    }
+
+    // Every member in its initial state: no map, grids cleared, the cells
+    // closed, no zones, no model ids, the later services' blocks cleared.
+    void mInit();
+    // Empties the map before a new one is read: no size, no model
+    // instances, both corner-height grids zero, no markers. Model ids,
+    // lights, attribute and split grids stay.
+    void mReset();
+    // Zeroes both corner-height grids.
+    void mClearGrids();
+    // Loads the object entry (`size` bytes, which must stay in memory while
+    // the row is used) into the 3D-manager row and binds the models by the
+    // ids held. False when the row cannot be built.
+    bool mReadObf(const void* entry, uint32_t size, int32_t row);
+    // Reads a "hex" entry of `size` bytes and binds the models to the row;
+    // with skipMarkers the marker block is not read. False, with no map,
+    // when the entry is refused.
+    bool mReadHex(const void* entry, uint32_t size, int32_t row, int32_t skipMarkers);
+
+    bool mIsLoaded() const { return m_width >= 0 && m_height >= 0; }
+    const stcHexVertex& mCorners(int32_t cx, int32_t cz) const { return m_cornerHeights[mCellIndex(cx, cz)]; }
+
+    // Cell queries and edits of the map's own cells (0..width-1, 0..height-1).
+    // Stand-in until the terrain queries are built: a point stands at the
+    // mean of its cell's corners, and cells outside the map answer 0.
     float mGetHeightAt(float x, float z) const;
-    // 0 outside the map.
     uint8_t mGetCellAttr(int32_t cx, int32_t cz) const;
-    // Cells outside the map are ignored.
+    // Cells outside the map are ignored; a height sets all four corners in
+    // both corner grids.
     void mSetCellAttr(int32_t cx, int32_t cz, uint8_t value);
     void mSetCellHeight(int32_t cx, int32_t cz, float height);
     float mGetCellHeight(int32_t cx, int32_t cz) const;
-    // Width and height in cells (at most 80 each), every cell flat at 0.
-    void mReset(int32_t width, int32_t height);
 
-    // The cell list that shows where a unit would stand: up to 32 pairs.
-    void mClearCellList() { mCellListCount = 0; }
-    // Appends a pair; a full list keeps its 32.
+    // The highlight cells that show where a unit would stand: up to 32.
+    void mClearCellList() { m_highlightCount = 0; }
+    // Appends a cell; a full list keeps its 32.
     void mAppendCellList(int32_t cx, int32_t cz);
 
     // The random floor's terrain events. Trigger: fires, lowest threshold
@@ -46,21 +123,67 @@ public:
     bool mTriggerTerrainEvents(int32_t cx, float height, int32_t cz);
     bool mAdvanceTerrainEvents(int32_t cx, float height, int32_t cz);
 
-    int32_t mWidth = 0;
-    int32_t mHeight = 0;
-    uint8_t mLoaded = 0;
+    int32_t m_width = -1;
+    int32_t m_height = -1;
+    stcMapPartSlot m_partSlots[kMapPartSlotCount] = {};
+    stcHexVertex m_builtCornerHeights[kHexMapGridSize] = {};
+    uint8_t m_splitGrid[kHexMapGridSize] = {};
+    uint8_t m_cellAttr[kHexMapGridSize] = {};
+    stcHexVertex m_cornerHeights[kHexMapGridSize] = {};
+    uint8_t m_cellClosed[kHexMapGridSize] = {};
+    uint8_t m_cellFlags2[kHexMapGridSize] = {};
+    uint8_t m_cellZone[kHexMapGridSize] = {};
+    int16_t m_partsByType[4][255] = {};
+    int16_t m_partTypeCounts[4] = {};
+    int32_t m_highlightOn = 0;
+    int32_t m_highlightX[32] = {};
+    int32_t m_highlightZ[32] = {};
+    int16_t m_highlightCount = 0;
+    uint8_t m_randomFloorValues[60] = {};
+    int32_t m_modelIds[5] = {-1, -1, -1, -1, -1};
+    C_TovModel m_extraModel;
+    C_TovModel m_groundModel;
+    C_TovModel m_sideModels[4];
+    // The "hex" light block in host order: 12 vectors of four floats.
+    float m_lights[48] = {};
+    uint8_t m_drawEnabled = 1;
+    uint8_t m_sidesEnabled = 1;
+    float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_fadeStep[4] = {};  // A, R, B, G
+    int32_t m_fadeFrames = 0;
+    int32_t m_fadeValue = 0;
+    uint8_t m_savedTerrain[kHexMapGridSize + kHexMapGridSize * sizeof(stcHexVertex)] = {};
+    int16_t m_partTextureRow = 0;
+    uint8_t m_highlightColour[4] = {128, 128, 128, 128};
+    uint8_t m_partMode = 0;
+    int32_t m_partMeshCount = 0;
+    int32_t m_partModelCount = 0;
+    C_TovMesh m_partMeshes[90];
+    C_TovModel m_partModels[16];
+    void* m_partTextures[32][4] = {};
+    int16_t m_floorValues[3] = {};  // [1], [2]: the floor's reserved cell
+    C_TovMesh m_partMeshes2[90];
+    void* m_partTextures2[4][4] = {};
+    uint8_t m_cellTaken[kHexMapGridSize] = {};
+    C_TovMesh m_savedPartMeshes[90];
+    int16_t m_meshIds[94] = {};
+    int32_t m_savedWidth = 0;
+    int32_t m_savedHeight = 0;
+    const void* m_partRecords[512] = {};
+    uint8_t m_partDataRecords[2048] = {};
+    int32_t m_eventAreaFlag = 0;
+    uint8_t m_placementTables[kPlacementTableCount][kPlacementTableRows][kPlacementRecordSize] = {};
+    uint8_t m_placementCounts[kPlacementTableCount] = {};
+
     // Set while a random floor is played: every cell is its own map area.
     int32_t mRandomFloor = 0;
-    int16_t mCellList[32][2] = {};
-    int32_t mCellListCount = 0;
     stcTerrainEvent mTerrainEvents[kTerrainEventCapacity] = {};
     int16_t mTerrainEventCount = 0;
     void (*mFireTerrainEvent)(const stcTerrainEvent& event) = nullptr;
-    float mHeights[kHexMapCells * kHexMapCells] = {};
-    uint8_t mAttrs[kHexMapCells * kHexMapCells] = {};
 
 private:
-    bool mInside(int32_t cx, int32_t cz) const { return cx >= 0 && cz >= 0 && cx < mWidth && cz < mHeight; }
+    bool mInside(int32_t cx, int32_t cz) const { return cx >= 0 && cz >= 0 && cx < m_width && cz < m_height; }
+    void mReleaseModels();
 };
 
 extern clsHexMap g_HexMap;

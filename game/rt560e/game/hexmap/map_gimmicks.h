@@ -4,7 +4,7 @@
 // 11 and 12, and three further positions, all as world x and z (-1.0 when
 // unset) with a presence byte each.
 //
-// Stand-in until the map terrain is built: the positions are set by whoever
+// Stand-in until the map gimmick set is built: the positions are set by whoever
 // sets up a map (tests, a tool); nothing is drawn.
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/language_info.h"
@@ -324,6 +325,8 @@ void clsGameStartupItemLoadMapData::mRelease() {
 }
 
 void clsGameStartupItemLoadMapData::mStart() {
+    // The map parts are read into the terrain's initial state.
+    if (mMode == kMapDataModeCubes) g_HexMap.mInit();
     if (mMode == kMapDataModeCubes) Services().mResetCubeModels(mTarget);
     if (mMode == kMapDataModeItemSymbols) Services().mResetItemSymbols(mTarget);
 }

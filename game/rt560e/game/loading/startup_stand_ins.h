@@ -1,10 +1,11 @@
 #pragma once
 // The map-data stores the start-up fills, as the start-up items reach them.
 //
-// Stand-in until the map terrain, the pirate ship and the item symbols are
-// built: each loader checks that its pack holds the named entry and answers
-// by steps as the real one does, keeping only what it was asked to load;
-// the entries' contents are not read.
+// Stand-in until the map part data file, the pirate ship and the item
+// symbols are built: each loader checks that its pack holds the named entry
+// and answers by steps as the real one does, keeping only what it was asked
+// to load; the entries' contents are not read. (The terrain itself is put in
+// its initial state by the cube item's start.)
 
 #include <cstdint>
 

@@ -202,7 +202,7 @@ void gPlaceGeoLayout(clsHexMap* map, int32_t theme, int32_t share, int32_t level
     for (int32_t x = 0; x < kCells; ++x) {
         for (int32_t z = 0; z < kCells; ++z) {
             if (!HasGround(x, z) || map->mGetCellAttr(x, z) != 0) continue;
-            const bool outside = x >= map->mWidth || z >= map->mHeight;
+            const bool outside = x >= map->m_width || z >= map->m_height;
             if (!outside && !g_Hooks->mIsCellColourable(x, z)) continue;
             if (gFindReservedRectOfCell(x, z) >= 0) continue;
             if (gRand(100) >= share) continue;

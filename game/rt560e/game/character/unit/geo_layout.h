@@ -28,7 +28,7 @@ struct stcGeoLayoutHooks {
 const stcGeoLayoutHooks& gGeoLayoutHooks();
 // Null puts the defaults back: every cell colourable, no display, no
 // appearance lists, no editor kind unlocked.
-// Stand-in until the map terrain is built (colourable cells, panel display;
+// Stand-in until the cell markers are built (colourable cells, panel display;
 // the random floors' symbol lists and the map editor's kinds come later).
 void gSetGeoLayoutHooks(const stcGeoLayoutHooks* hooks);
 

@@ -15,6 +15,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/game_camera.h"
 #include "tests/anm/anm_presentation_fixture.h"
@@ -50,7 +51,7 @@ protected:
         if (!startAnimated({CursorAnimation()})) return;
         gClearModelSlots();
         cursortest::InstallFakeServices();
-        g_HexMap.mReset(80, 80);
+        terraintest::ResetFlatMap(80, 80);
         for (int32_t z = 0; z < 80; ++z)
             for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 300.0f);
         gSetOption(16, 2);  // four frames a cell
@@ -59,7 +60,7 @@ protected:
         if (started) {
             cursor.mReset();
             cursortest::RemoveFakeServices();
-            g_HexMap.mReset(0, 0);
+            terraintest::ResetFlatMap(0, 0);
             gSetOption(16, 0);
             cursortest::SetCameraYawDegrees(0);
         }

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -134,7 +135,7 @@ TEST_F(CursorInputTest, CameraQuadrants) {
 }
 
 TEST_F(CursorInputTest, ThePlayAreaIsTheMapOrTheFramedRegion) {
-    g_HexMap.mReset(40, 30);
+    terraintest::ResetFlatMap(40, 30);
     auto at = [](int32_t x, int32_t z) { return gIsCellInPlayArea(static_cast<uint32_t>(x) | static_cast<uint32_t>(z) << 16); };
     EXPECT_TRUE(at(0, 0));
     EXPECT_TRUE(at(39, 29));

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -420,7 +421,7 @@ TEST_F(CursorTest, WallsAndDropsStopTheWalker) {
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         TheInput().heights.clear();
-        g_HexMap.mReset(80, 80);
+        terraintest::ResetFlatMap(80, 80);
         for (int32_t z = 0; z < 80; ++z)
             for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 10.0f);
         if (c.cellX >= 0) {

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
         std::memset(gGetReservedAreaState(), 0, sizeof(stcReservedAreaState));
         std::memset(g_ReservedRects, 0, sizeof g_ReservedRects);
         g_EventArea.mSetArea(0, 0, 0, 0, 0, 0);
-        g_HexMap.mReset(0, 0);
+        terraintest::ResetFlatMap(0, 0);
     }
     // Two rectangles: (2, 3) 4 wide and 2 deep; (10, 10) 1 x 1.
     static void TwoRects() {
@@ -78,7 +79,7 @@ TEST_F(ReservedAreas, CreatingRaisesTheBlockAndSetsARequirement) {
         TwoRects();
         gGetReservedAreaState()->mEnabled = 0;
         gGetReservedAreaState()->mProgress[0] = 9;
-        g_HexMap.mReset(80, 80);
+        terraintest::ResetFlatMap(80, 80);
         g_HexMap.mSetCellHeight(3, 4, -36.0f);
         g_HexMap.mSetCellHeight(4, 4, -12.0f);
         for (int32_t flag : c.flags) gSetGameFlag(flag, 1);

@@ -4,6 +4,7 @@
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 
 namespace terraintest {
@@ -22,7 +23,7 @@ stcGimmickPos Gimmick(const fixtures::TerrainGimmick& g) {
 
 void LoadTerrain(const fixtures::MapTerrain& t, bool randomFloor) {
     constexpr int32_t n = fixtures::MapTerrain::kCells;
-    g_HexMap.mReset(n, n);
+    terraintest::ResetFlatMap(n, n);
     g_HexMap.mRandomFloor = randomFloor ? 1 : 0;
     gClearCellMarkers();
     for (int32_t cz = 0; cz < n; ++cz) {
@@ -43,8 +44,8 @@ void LoadTerrain(const fixtures::MapTerrain& t, bool randomFloor) {
 }
 
 void UnloadTerrain() {
-    g_HexMap.mReset(0, 0);
-    g_HexMap.mLoaded = 0;
+    terraintest::ResetFlatMap(0, 0);
+    g_HexMap.mReset();
     g_HexMap.mRandomFloor = 0;
     gClearCellMarkers();
     g_MapGimmicks.mReset();

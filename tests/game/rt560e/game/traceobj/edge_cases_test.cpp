@@ -4,6 +4,7 @@
 
 #include "anm/anm_play.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/traceobj.h"
 #include "game/wrap/tisk/common/tov_math.h"
@@ -151,12 +152,12 @@ const EdgeCase kEdgeCases[] = {
      0.2f + 2.0f * 3.14159265f},
     {"SnapToGroundReadsTheTerrain",
      [] {
-         g_HexMap.mReset(4, 4);
+         terraintest::ResetFlatMap(4, 4);
          g_HexMap.mSetCellHeight(1, 2, -24);
          clsMoveObj o;
          o.mSetPosition(18, 0, 30);
          o.mSnapToGround();
-         g_HexMap.mReset(0, 0);
+         terraintest::ResetFlatMap(0, 0);
          return o.mPos[1];
      },
      -24.0f},

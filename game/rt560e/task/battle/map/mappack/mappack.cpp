@@ -41,15 +41,15 @@ bool NameMatches(const char (&record)[28], const char* formed) {
 
 clsMapPack::~clsMapPack() { mClose(); }
 
-void clsMapPack::mOpen() {
+void clsMapPack::mOpen(const char* path) {
     mRelease(true);
     Free(m_unpackTarget);
     m_unpackTarget = nullptr;
     m_area = 0;
     m_sub = 0;
     m_archive.reset();
-    if (g_FileRegistry != nullptr) m_archive = g_FileRegistry->mGetTovArchive(kMapPackArchivePath).get();
-    if (!m_archive) std::fprintf(stderr, "mappack: archive \"%s\" could not be opened\n", kMapPackArchivePath);
+    if (g_FileRegistry != nullptr && path != nullptr) m_archive = g_FileRegistry->mGetTovArchive(path).get();
+    if (!m_archive) std::fprintf(stderr, "mappack: archive \"%s\" could not be opened\n", path ? path : "");
 }
 
 bool clsMapPack::mSetEntryName(int32_t area, int32_t sub) {

@@ -39,8 +39,9 @@ public:
     clsMapPack(const clsMapPack&) = delete;
     clsMapPack& operator=(const clsMapPack&) = delete;
 
-    // Takes the map archive from the file registry; no pack loaded.
-    void mOpen();
+    // Takes the map archive (the game's, unless a tool names another) from
+    // the file registry; no pack loaded.
+    void mOpen(const char* path = kMapPackArchivePath);
     // Loads pack (area, sub) before it returns. False when the pack is
     // loaded; true when it is missing or damaged, with no pack loaded.
     bool mLoad(int32_t area, int32_t sub);

@@ -10,6 +10,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
@@ -157,14 +158,14 @@ TEST(BattleAction, AddingStopsAtTheArraySizes) {
     // Sunk cells: map kind 5 over terrain at -30 everywhere.
     const uint8_t savedMapType = g_GameWork.g_MapType;
     g_GameWork.g_MapType = 5;
-    g_HexMap.mReset(80, 80);
+    terraintest::ResetFlatMap(80, 80);
     for (int32_t x = 0; x < 80; ++x)
         for (int32_t z = 0; z < 2; ++z) g_HexMap.mSetCellHeight(x, z, -30.0f);
     for (int32_t i = 0; i < 100; ++i) action->mAddSunkCell(i % 80, i / 80);
     EXPECT_EQ(action->mGetSunkCellCount(), kActionSunkCellCapacity);
     EXPECT_EQ(action->mGetSunkCell(95).x, 15);
     EXPECT_EQ(action->mGetSunkCell(95).z, 1);
-    g_HexMap.mReset(80, 80);
+    terraintest::ResetFlatMap(80, 80);
     g_GameWork.g_MapType = savedMapType;
 }
 
@@ -247,7 +248,7 @@ TEST_F(SetSkill, CountsTheAreaCells) {
 TEST(SunkCells, OnlySunkTerrainAndRemoval) {
     const uint8_t savedMapType = g_GameWork.g_MapType;
     // Terrain at -23 in columns 0-1, -24 from column 2 on.
-    g_HexMap.mReset(80, 80);
+    terraintest::ResetFlatMap(80, 80);
     for (int32_t x = 0; x < 80; ++x)
         for (int32_t z = 0; z < 80; ++z) g_HexMap.mSetCellHeight(x, z, x >= 2 ? -24.0f : -23.0f);
     auto action = NewAction();
@@ -279,7 +280,7 @@ TEST(SunkCells, OnlySunkTerrainAndRemoval) {
     EXPECT_EQ(action->mGetSunkCellCount(), 0);
     EXPECT_FALSE(action->mIsAfterEffectDone());
     EXPECT_FALSE(action->mGetLiftAllSunk());
-    g_HexMap.mReset(80, 80);
+    terraintest::ResetFlatMap(80, 80);
     g_GameWork.g_MapType = savedMapType;
 }
 

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
 using unittest::TheWorld;
@@ -291,7 +292,7 @@ TEST_F(GridScene, LiftRefusals) {
     for (const auto& c : cases) {
         TheWorld().closedCells.clear();
         // Ground 10 above y = 0 (y grows downward), as the stand heights take it.
-        g_HexMap.mReset(80, 80);
+        terraintest::ResetFlatMap(80, 80);
         for (int32_t z = 0; z < 80; ++z)
             for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, -10.0f);
         clsCharacter* target = Unit(0, 5, 5);

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "tests/anm/anm_presentation_fixture.h"
 #include "tests/fixtures/anm_writer.h"
@@ -72,7 +73,7 @@ protected:
         tovSetCameraMatrices(&view, &projection);
         // The map: cell columns 25 and 54 stand at 300 and 240, the rest
         // has no ground.
-        g_HexMap.mReset(80, 80);
+        terraintest::ResetFlatMap(80, 80);
         for (int32_t z = 0; z < 80; ++z) {
             g_HexMap.mSetCellHeight(25, z, 300.0f);
             g_HexMap.mSetCellHeight(54, z, 240.0f);
@@ -85,7 +86,7 @@ protected:
                 u.unit.mRecord = nullptr;
             }
         }
-        g_HexMap.mReset(0, 0);
+        terraintest::ResetFlatMap(0, 0);
         stopAnimated();
     }
 

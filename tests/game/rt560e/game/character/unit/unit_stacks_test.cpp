@@ -11,6 +11,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/character/unit/unit_terrain_scene.h"
 
 using fixtures::CellCentre;
@@ -115,7 +116,7 @@ TEST_F(Stacks, NoUnitCountsWithoutAMapOrBeforeTheOrigin) {
     EXPECT_FLOAT_EQ(gGetStandHeight(CellCentre(0), CellCentre(0)), -36.0f);
     EXPECT_FLOAT_EQ(gGetUnitsTopHeight(-3.0f, CellCentre(0), -1), 0.0f) << "x < 0 truncates to cell 0, but is off the map";
     EXPECT_FLOAT_EQ(gGetStandHeight(-3.0f, CellCentre(0)), 0.0f);
-    g_HexMap.mLoaded = 0;
+    g_HexMap.mReset();
     EXPECT_FLOAT_EQ(gGetUnitsTopHeight(CellCentre(0), CellCentre(0), -1), 0.0f);
     EXPECT_FLOAT_EQ(gGetStandHeight(CellCentre(0), CellCentre(0)), 0.0f);
 }
@@ -270,9 +271,9 @@ TEST_F(Stacks, FootprintCellsIntoTheTerrainCellList) {
     };
     for (const auto& c : cases) {
         gPushUnitFootprintCells(3, 4, c.unit, c.shape);
-        ASSERT_EQ(g_HexMap.mCellListCount, static_cast<int32_t>(c.cells.size())) << c.name;
+        ASSERT_EQ(g_HexMap.m_highlightCount, static_cast<int32_t>(c.cells.size())) << c.name;
         for (size_t i = 0; i < c.cells.size(); ++i)
-            EXPECT_EQ(Cell(g_HexMap.mCellList[i][0], g_HexMap.mCellList[i][1]), c.cells[i]) << c.name;
+            EXPECT_EQ(Cell(g_HexMap.m_highlightX[i], g_HexMap.m_highlightZ[i]), c.cells[i]) << c.name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/rt560e/system/pause.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
@@ -89,7 +90,7 @@ void UnitScene::SetUp() {
     gSetGamePaused(0);
     // A flat map: every cell stands at height 10 (0 would mean no ground),
     // in the terrain and in the cell grid the unit rules read.
-    g_HexMap.mReset(80, 80);
+    terraintest::ResetFlatMap(80, 80);
     for (int32_t z = 0; z < 80; ++z)
         for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 10.0f), gSetCellStandHeight(x, z, 10.0f);
     for (clsCharacter& u : g_BattleUnits) u.mResetUnitState(), u.mActive = 0;
@@ -105,7 +106,7 @@ void UnitScene::TearDown() {
     gSetGamePaused(0);
     gClearGameFlags();
     gSetUnitHooks(nullptr);
-    g_HexMap.mReset(0, 0);
+    terraintest::ResetFlatMap(0, 0);
     gBuildCellHeightGrid(false);
     chranmtest::Uninstall();
     g_Classes.clear();

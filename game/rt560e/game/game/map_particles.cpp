@@ -1,0 +1,3 @@
+#include "game/rt560e/game/game/map_particles.h"
+
+stcMapParticleLayer g_MapParticleLayers[kMapParticleLayerCount] = {};

@@ -1,0 +1,200 @@
+// The terrain map object reading "hex" entries built by the fixture writer:
+// where the corner records land in the bordered grid, the light block's two
+// byte orders, the split and attribute grids, markers by version and by
+// request, and entries that cannot fit the grid.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/rt560e/game/game/map_particles.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/fixtures/map_pack_writer.h"
+
+namespace {
+
+using fixtures::HexEntry;
+
+static_assert(sizeof(stcHexVertex) == 16);
+static_assert(sizeof(stcHexHeader) == fixtures::kHexHeaderSize);
+static_assert(clsHexMap::mCellIndex(0, 0) == 81);
+static_assert(clsHexMap::mCellIndex(-1, -1) == 0);
+static_assert(clsHexMap::mCellIndex(78, 78) == 80 * 80 - 1);
+
+// Width 10, height 6; corner record (row r, column c) holds r, c, 100 r + c
+// and -1 so that each lands where it can be told apart.
+HexEntry Entry10x6() {
+    HexEntry e;
+    e.Resize(10, 6);
+    for (uint32_t r = 0; r <= 10; ++r) {
+        for (uint32_t c = 0; c <= 6; ++c) e.Corner(r, c) = {{float(r), float(c), float(100 * r + c), -1.0f}};
+    }
+    return e;
+}
+
+bool Read(const std::vector<uint8_t>& bytes, int32_t skipMarkers = 0) {
+    return g_HexMap.mReadHex(bytes.data(), static_cast<uint32_t>(bytes.size()), 0, skipMarkers);
+}
+
+class HexMapTest : public testing::Test {
+protected:
+    void SetUp() override { g_HexMap.mInit(); }
+    void TearDown() override { g_HexMap.mInit(); }
+};
+
+TEST_F(HexMapTest, InitLeavesNoMapClosedCellsNoZonesAndNoModels) {
+    EXPECT_FALSE(g_HexMap.mIsLoaded());
+    EXPECT_EQ(g_HexMap.m_width, -1);
+    EXPECT_EQ(g_HexMap.m_cellClosed[1234], 1);
+    EXPECT_EQ(g_HexMap.m_cellFlags2[0], 1);
+    EXPECT_EQ(g_HexMap.m_cellZone[6399], 255);
+    for (int32_t id : g_HexMap.m_modelIds) EXPECT_EQ(id, -1);
+    EXPECT_EQ(g_HexMap.m_colour[3], 1.0f);
+    EXPECT_EQ(g_HexMap.m_highlightColour[0], 128);
+}
+
+TEST_F(HexMapTest, CornerRecordsFillGridRowsAndColumnsUpToTheSize) {
+    ASSERT_TRUE(Read(fixtures::MakeHexEntry(Entry10x6())));
+    EXPECT_EQ(g_HexMap.m_width, 10);
+    EXPECT_EQ(g_HexMap.m_height, 6);
+    for (int32_t r = 0; r <= 10; ++r) {
+        for (int32_t c = 0; c <= 6; ++c) {
+            const stcHexVertex& v = g_HexMap.m_cornerHeights[r * 80 + c];
+            EXPECT_EQ(v.h[2], float(100 * r + c)) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(g_HexMap.m_cornerHeights[11 * 80].h[0], 0.0f) << "row 11 is past the map";
+    EXPECT_EQ(g_HexMap.m_cornerHeights[7].h[3], 0.0f) << "column 7 is past the map";
+    // Cell (0, 0) is the second record of the entry's second row.
+    EXPECT_EQ(g_HexMap.mCorners(0, 0).h[0], 1.0f);
+    EXPECT_EQ(g_HexMap.mCorners(0, 0).h[1], 1.0f);
+    EXPECT_EQ(g_HexMap.mCorners(-1, -1).h[2], 0.0f) << "the border record";
+    for (stcMapParticleLayer& layer : g_MapParticleLayers) {
+        EXPECT_EQ(layer.width, 10);
+        EXPECT_EQ(layer.height, 6);
+    }
+}
+
+TEST_F(HexMapTest, BigEndianCornersLandOnTheirCorners) {
+    HexEntry e;
+    e.Resize(2, 2);
+    e.Corner(1, 1) = {{1.0f, 2.0f, 3.0f, 4.0f}};
+    ASSERT_TRUE(Read(fixtures::MakeHexEntry(e)));
+    const stcHexVertex& v = g_HexMap.mCorners(0, 0);
+    EXPECT_EQ(v.h[0], 1.0f) << "(x0, z0)";
+    EXPECT_EQ(v.h[1], 2.0f) << "(x0, z1)";
+    EXPECT_EQ(v.h[2], 3.0f) << "(x1, z0)";
+    EXPECT_EQ(v.h[3], 4.0f) << "(x1, z1)";
+}
+
+TEST_F(HexMapTest, TheLightBlockIsBigEndianForItsFirst32ValuesOnly) {
+    HexEntry e = Entry10x6();
+    for (int i = 0; i < 48; ++i) e.light[size_t(i)] = 0.5f + float(i);
+    ASSERT_TRUE(Read(fixtures::MakeHexEntry(e)));
+    for (int i = 0; i < 48; ++i) EXPECT_EQ(g_HexMap.m_lights[i], 0.5f + float(i)) << i;
+}
+
+TEST_F(HexMapTest, HeaderModelIdsAndGridsAreRead) {
+    HexEntry e = Entry10x6();
+    e.modelIds = {7, 0xFFFFFFFF, 2, 0xFFFFFFFF, 4};
+    e.split[3 * 64 + 5] = 1;
+    e.attr[0] = 9;            // the border cell (-1, -1)
+    e.attr[63 * 64 + 63] = 2; // cell (62, 62)
+    ASSERT_TRUE(Read(fixtures::MakeHexEntry(e)));
+    EXPECT_EQ(g_HexMap.m_modelIds[0], 7);
+    EXPECT_EQ(g_HexMap.m_modelIds[1], -1);
+    EXPECT_EQ(g_HexMap.m_modelIds[4], 4);
+    EXPECT_EQ(g_HexMap.m_splitGrid[clsHexMap::mCellIndex(2, 4)], 1);
+    EXPECT_EQ(g_HexMap.m_cellAttr[clsHexMap::mCellIndex(-1, -1)], 9);
+    EXPECT_EQ(g_HexMap.m_cellAttr[clsHexMap::mCellIndex(62, 62)], 2);
+}
+
+TEST_F(HexMapTest, MarkersFollowTheVersionAndTheRequest) {
+    HexEntry e = Entry10x6();
+    e.markerCount = 3;
+    e.markerX[0] = 2, e.markerZ[0] = 3, e.markerKind[0] = 4;
+    e.markerX[1] = 90, e.markerZ[1] = 1, e.markerKind[1] = 5;  // beyond the grid: ignored
+    e.markerX[2] = 5, e.markerZ[2] = 5, e.markerKind[2] = 6;
+    ASSERT_TRUE(Read(fixtures::MakeHexEntry(e)));
+    EXPECT_EQ(gGetCellMarkerKind(2, 3), 4);
+    EXPECT_EQ(gGetCellMarkerKind(5, 5), 6);
+
+    ASSERT_TRUE(Read(fixtures::MakeHexEntry(e), 1));
+    EXPECT_EQ(gGetCellMarkerKind(2, 3), -1) << "skipMarkers keeps none";
+
+    e.version = 4;
+    ASSERT_TRUE(Read(fixtures::MakeHexEntry(Entry10x6())));
+    gSetCellMarker(1, 1, 3);
+    ASSERT_TRUE(Read(fixtures::MakeHexEntry(e)));
+    EXPECT_EQ(gGetCellMarkerKind(1, 1), -1) << "version 4 carries no markers";
+    EXPECT_EQ(gGetCellMarkerKind(2, 3), -1);
+}
+
+TEST_F(HexMapTest, AHugeMarkerCountIsClampedToTheArrays) {
+    HexEntry e = Entry10x6();
+    e.markerCount = 0xFFFFFFFF;
+    e.markerX[4095] = 7, e.markerZ[4095] = 8, e.markerKind[4095] = 2;
+    ASSERT_TRUE(Read(fixtures::MakeHexEntry(e)));
+    EXPECT_EQ(gGetCellMarkerKind(7, 8), 2);
+}
+
+TEST_F(HexMapTest, EntriesThatDoNotFitAreRefusedAndLeaveNoMap) {
+    HexEntry wide = Entry10x6();
+    wide.Resize(80, 2);
+    HexEntry deep = Entry10x6();
+    deep.Resize(2, 80);
+    HexEntry largest = Entry10x6();
+    largest.Resize(79, 79);
+    const std::vector<uint8_t> good = fixtures::MakeHexEntry(Entry10x6());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t skipMarkers;
+        bool read;
+    } cases[] = {
+        {"width 80", fixtures::MakeHexEntry(wide), 0, false},
+        {"height 80", fixtures::MakeHexEntry(deep), 0, false},
+        {"79 x 79", fixtures::MakeHexEntry(largest), 0, true},
+        {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 239), 0, false},
+        {"short corner block", std::vector<uint8_t>(good.begin(), good.begin() + 240 + 16 * 77 - 1), 0, false},
+        {"short marker block", std::vector<uint8_t>(good.begin(), good.end() - 1), 0, false},
+        {"short marker block, markers skipped", std::vector<uint8_t>(good.begin(), good.end() - 1), 1, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Read(good)) << c.what;
+        EXPECT_EQ(Read(c.bytes, c.skipMarkers), c.read) << c.what;
+        EXPECT_EQ(g_HexMap.mIsLoaded(), c.read) << c.what;
+    }
+}
+
+TEST_F(HexMapTest, ResetEmptiesTheMapButKeepsModelIdsAndGrids) {
+    HexEntry e = Entry10x6();
+    e.modelIds = {3, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    e.attr[64 + 1] = 5;
+    ASSERT_TRUE(Read(fixtures::MakeHexEntry(e)));
+    g_HexMap.mReset();
+    EXPECT_EQ(g_HexMap.m_width, -1);
+    EXPECT_EQ(g_HexMap.m_height, -1);
+    EXPECT_EQ(g_HexMap.mCorners(0, 0).h[0], 0.0f);
+    EXPECT_EQ(g_HexMap.m_builtCornerHeights[81].h[0], 0.0f);
+    EXPECT_EQ(g_HexMap.m_modelIds[0], 3);
+    EXPECT_EQ(g_HexMap.m_cellAttr[clsHexMap::mCellIndex(0, 0)], 5);
+    EXPECT_EQ(g_HexMap.m_eventAreaFlag, 1);
+}
+
+TEST_F(HexMapTest, CellEditsAndQueriesGoThroughTheBorderedGrid) {
+    ASSERT_TRUE(Read(fixtures::MakeHexEntry(Entry10x6())));
+    g_HexMap.mSetCellHeight(3, 4, -24.0f);
+    g_HexMap.mSetCellAttr(3, 4, 1);
+    EXPECT_EQ(g_HexMap.m_cornerHeights[4 * 80 + 5].h[3], -24.0f);
+    EXPECT_EQ(g_HexMap.m_builtCornerHeights[4 * 80 + 5].h[0], -24.0f);
+    EXPECT_EQ(g_HexMap.m_cellAttr[4 * 80 + 5], 1);
+    EXPECT_EQ(g_HexMap.mGetHeightAt(3 * 12 + 6.0f, 4 * 12 + 1.0f), -24.0f);
+    EXPECT_EQ(g_HexMap.mGetCellAttr(3, 4), 1);
+    g_HexMap.mSetCellHeight(10, 0, -48.0f);  // past the map: ignored
+    EXPECT_EQ(g_HexMap.m_cornerHeights[11 * 80 + 1].h[0], 0.0f);
+}
+
+}  // namespace
