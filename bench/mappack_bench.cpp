@@ -64,7 +64,8 @@ std::vector<uint8_t> MakeArchive(const std::vector<uint8_t>& member) {
     std::vector<uint8_t> out(28, 0);
     Put(out, 4, 2, 2);
     Put(out, 6, 1, 2);
-    out.insert(out.end(), member.begin(), member.end());
+    out.resize(28 + member.size());
+    std::memcpy(out.data() + 28, member.data(), member.size());
     const size_t block = out.size();
     out.resize(block + 10 + name.size() + 1, 0);
     Put(out, block, static_cast<uint32_t>(name.size()), 2);

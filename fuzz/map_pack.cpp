@@ -25,7 +25,8 @@ std::vector<uint8_t> Archive(const uint8_t* data, size_t size) {
     std::vector<uint8_t> out(28, 0);
     Put(out, 4, 2, 2);
     Put(out, 6, 1, 2);
-    out.insert(out.end(), data, data + size);
+    out.resize(28 + size);
+    if (size > 0) std::memcpy(out.data() + 28, data, size);
     const size_t block = out.size();
     out.resize(block + 10 + name.size() + 1, 0);
     Put(out, block, static_cast<uint32_t>(name.size()), 2);

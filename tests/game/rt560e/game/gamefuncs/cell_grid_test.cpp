@@ -46,7 +46,7 @@ TEST_F(TerrainGrid, TheGridHoldsTheHighestOfGroundAndPiece) {
         int16_t expected;
     } cases[] = {
         {"plain ground", 3, 3, -24},      {"plateau", 25, 25, -48},       {"pit: no ground", 42, 42, 0},
-        {"first cell", 0, 0, -24},        {"last cell", 79, 79, -24},     {"terrain attribute kept", 30, 30, -24},
+        {"first cell", 0, 0, -24},        {"last cell", 78, 78, -24},     {"terrain attribute kept", 30, 30, -24},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(g_CellStandHeight[c.cz * 80 + c.cx], c.expected) << c.name;
@@ -102,9 +102,10 @@ TEST_F(TerrainGrid, SingleCellSettersIgnoreCellsOutsideTheMap) {
     EXPECT_EQ(gGetCellStandHeight(0, 1), -60);
     gSetCellStandHeight(79, 0, -12.9f);
     EXPECT_EQ(gGetCellStandHeight(79, 0), -12);
-    g_HexMap.mSetCellHeight(79, 0, -72.0f);
-    gUpdateCellStandHeight(79, 0);
-    EXPECT_EQ(gGetCellStandHeight(79, 0), -72);
+    // The terrain holds cells 0..78: the last a map may have.
+    g_HexMap.mSetCellHeight(78, 0, -72.0f);
+    gUpdateCellStandHeight(78, 0);
+    EXPECT_EQ(gGetCellStandHeight(78, 0), -72);
 }
 
 TEST_F(TerrainGrid, HeightsPastSixteenBitsAreHeldAndFarPointsTouchNoCell) {
@@ -179,11 +180,11 @@ TEST_F(TerrainGrid, ReservedCellsFollowThePresentSubGimmicks) {
     gMarkReservedCells(1);
     EXPECT_EQ(g_HexMap.mGetCellAttr(7, 7), 1) << "present";
     EXPECT_EQ(g_HexMap.mGetCellAttr(8, 8), 0) << "absent";
-    EXPECT_EQ(g_HexMap.mGetCellAttr(79, 79), 1) << "the last cell";
+    EXPECT_EQ(g_HexMap.mGetCellAttr(78, 78), 1) << "the last cell";
     EXPECT_EQ(g_HexMap.mGetCellAttr(0, 30), 0) << "x = -3 is cell -1, before the map, not cell 0";
     gMarkReservedCells(0);
     EXPECT_EQ(g_HexMap.mGetCellAttr(7, 7), 0);
-    EXPECT_EQ(g_HexMap.mGetCellAttr(79, 79), 0);
+    EXPECT_EQ(g_HexMap.mGetCellAttr(78, 78), 0);
 }
 
 TEST_F(TerrainGrid, AttackAreaCellsOnTheMapWithGroundAreMarked) {

@@ -15,7 +15,9 @@
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/loading/startup_items.h"
 #include "game/rt560e/game/loading/startup_loader.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
+#include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/wrap/tisk/common/tov_file.h"
@@ -51,6 +53,7 @@ protected:
     }
     void TearDown() override {
         gReleaseStartupItems();
+        g_MapPack.mClose();
         g_LoadEffectTable.mInit();
         delete g_FileRegistry;
         g_FileRegistry = nullptr;
@@ -124,6 +127,7 @@ TEST_F(StartupPackTest, TheBackgroundPackIsNamedAfterTheLanguageFolder) {
 TEST_F(StartupPackTest, TheSharedFilesOpenWhatIsThereAndResetTheBackdrop) {
     writeFile("Data/DATA/EN/BG.dat", fixtures::MakeArchive({{"bg.img", Bytes(4, 9)}}));
     writeFile("Data/DATA/SHIPPARTS.dat", fixtures::MakeArchive({{"part.bin", Bytes(4, 9)}}));
+    writeFile("Data/DATA/MAP.dat", fixtures::MakeArchive({{"map00101.lzs", Bytes(20, 0)}}));
     const int32_t white[4] = {128, 128, 128, 128};
     gBgSetGradientColours(white, white, white, white);
     testing::internal::CaptureStderr();
@@ -132,6 +136,7 @@ TEST_F(StartupPackTest, TheSharedFilesOpenWhatIsThereAndResetTheBackdrop) {
     EXPECT_TRUE(g_BgArchive);
     EXPECT_TRUE(g_ShipPartArchive);
     EXPECT_FALSE(g_ItemSymbolArchive);
+    EXPECT_TRUE(g_MapPack.mIsOpen()) << "the map pack reader holds the map archive";
     EXPECT_NE(err.find("\"Data/DATA/ITEMSYMBOL.dat\" could not be opened"), std::string::npos) << err;
     EXPECT_EQ(g_Bg.mGradient[0][0], 0);
     EXPECT_EQ(g_Bg.mGradient[0][3], 128);
@@ -189,6 +194,8 @@ TEST_F(StartupPackTest, TheMapDataLoadersAnswerByStepsAndRefuseWhatThePackLacks)
 TEST_F(StartupPackTest, TheLoaderRunsEveryItemAndFillsTheStoresFromTheMapDataPack) {
     writeFile("Data/DATA/MAPDATA.dat", MapDataPack());
     writeFile("Data/DATA/EN/EFFECT.dat", fixtures::MakeArchive({{"unused.bin", Bytes(4, 0)}}));
+    g_HexMap.m_width = 5;
+    g_HexMap.m_cellZone[0] = 3;
     testing::internal::CaptureStderr();
     int frames = 0;
     const bool done = StepUntil([&] {
@@ -202,6 +209,9 @@ TEST_F(StartupPackTest, TheLoaderRunsEveryItemAndFillsTheStoresFromTheMapDataPac
     EXPECT_GE(frames, 27);
     EXPECT_EQ(g_HexMapCubeModels.mLoaded, 1);
     EXPECT_EQ(g_HexMapCubeModels.mSorted, 1);
+    // The cube item put the terrain in its initial state first.
+    EXPECT_EQ(g_HexMap.m_width, -1);
+    EXPECT_EQ(g_HexMap.m_cellZone[0], 255);
     EXPECT_EQ(g_PirateShipParts.mLoadedParts, 0x3Fu);
     EXPECT_STREQ(g_ItemSymbolsBig.mPack, "symbol_big.pak");
     EXPECT_STREQ(g_ItemSymbolsSmall.mPack, "symbol_small.pak");

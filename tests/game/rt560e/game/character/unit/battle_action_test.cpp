@@ -159,11 +159,12 @@ TEST(BattleAction, AddingStopsAtTheArraySizes) {
     const uint8_t savedMapType = g_GameWork.g_MapType;
     g_GameWork.g_MapType = 5;
     terraintest::ResetFlatMap(80, 80);
-    for (int32_t x = 0; x < 80; ++x)
+    // The map's 79 columns: the most the terrain holds.
+    for (int32_t x = 0; x < 79; ++x)
         for (int32_t z = 0; z < 2; ++z) g_HexMap.mSetCellHeight(x, z, -30.0f);
-    for (int32_t i = 0; i < 100; ++i) action->mAddSunkCell(i % 80, i / 80);
+    for (int32_t i = 0; i < 100; ++i) action->mAddSunkCell(i % 79, i / 79);
     EXPECT_EQ(action->mGetSunkCellCount(), kActionSunkCellCapacity);
-    EXPECT_EQ(action->mGetSunkCell(95).x, 15);
+    EXPECT_EQ(action->mGetSunkCell(95).x, 16);
     EXPECT_EQ(action->mGetSunkCell(95).z, 1);
     terraintest::ResetFlatMap(80, 80);
     g_GameWork.g_MapType = savedMapType;

@@ -279,9 +279,10 @@ TEST_F(GeoLayout, PanelsAndSymbolsKeepOffGimmicksReservedAndBareCells) {
                 const bool pit = x >= 40 && x <= 44 && z >= 40 && z <= 44;
                 const bool attr = z == 30 && (x == 30 || x == 31);
                 const bool rect = x >= 60 && x < 63 && z >= 60 && z < 62;
-                const bool gimmick = (x == 5 && z == 5) || (x == 7 && z == 7) || (x == 79 && z == 79) ||
+                const bool gimmick = (x == 5 && z == 5) || (x == 7 && z == 7) || (x == 78 && z == 78) ||
                                      (x == 70 && z == 10) || (x == 8 && z == 8) || (x == 70 && z == 12);
-                const bool bare = pit || attr || rect || gimmick;
+                const bool pastMap = x == 79 || z == 79;  // the terrain holds 79 x 79 cells
+                const bool bare = pit || attr || rect || gimmick || pastMap;
                 ASSERT_EQ(gGetCellMarkerKind(x, z) < 0, bare) << seed << ": " << x << ", " << z;
             }
         }

@@ -214,7 +214,8 @@ TEST_F(CellGrid, PlacementAtAndBeyondTheEdge) {
     } cases[] = {
         {"free ground", 3, 3, 0},
         {"the first cell", 0, 0, 0},
-        {"the last column", 79, 0, 0},
+        {"the last column", 78, 0, 0},
+        {"past the largest map", 79, 0, -1},
         {"beyond the left edge", -1, 0, -1},
         {"beyond the right edge", 80, 0, -1},
         {"beyond the far edge", 0, 80, -1},

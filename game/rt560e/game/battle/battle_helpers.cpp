@@ -1,0 +1,3 @@
+#include "game/rt560e/game/battle/battle_helpers.h"
+
+bool gIsQuickModeActive() { return false; }
