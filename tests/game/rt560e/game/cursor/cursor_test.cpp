@@ -126,7 +126,7 @@ struct DragCase {
 };
 
 TEST_F(CursorTest, TheMouseDragsTheCursorNearTheScreenEdges) {
-    const float edge = 12.0f * 79 + 11.0f;
+    const float edge = 12.0f * 78 + 11.0f;  // the far side of the last cell of a 79-cell map
     const std::vector<DragCase> cases = {
         {"inside the inner frame", 126, 126, 480, 272, true, true, true, 0, 126, 126, 0},
         {"on the frame's right line", 126, 126, 864, 272, true, false, true, 0, 126, 126, 0},
