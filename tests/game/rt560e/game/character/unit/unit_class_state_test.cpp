@@ -298,7 +298,7 @@ const PredicateCase kCases[] = {
      [](clsCharacter& u, stcCharaRecord&) {
          u.mAreas[0] = 9;
          u.mAreaCount = 1;
-         unittest::TheWorld().areaEffect[{9, 10}] = 1;
+         unittest::SetAreaEffect(9, 10, 1);
      },
      UNIT(mMenuTestArea10), false},
 };
