@@ -352,7 +352,6 @@ stcItemWork* stcCharaRecord::mGetSavedEquipItem(int32_t i) { return i >= 0 && i 
 namespace {
 
 constexpr size_t kMagicRowIdByte = 40;
-constexpr size_t kMagicRowWeaponKind = 328;
 constexpr size_t kItemRowType = 24;
 constexpr int32_t kSkillLastWeapon = 911;
 
@@ -386,7 +385,7 @@ int32_t stcCharaRecord::mChooseWeaponSlot(const uint8_t* skillRow) const {
         }
         if (last >= 0) return last;
     }
-    const int32_t category = skillRow != nullptr ? skillRow[kMagicRowWeaponKind] : 0;
+    const int32_t category = skillRow != nullptr ? skillRow[kMagicDatWeaponKind] : 0;
     int32_t firstMatch = -1;
     int32_t firstUsable = -1;
     for (int32_t slot = 0; slot < 2; ++slot) {
@@ -486,7 +485,7 @@ void stcCharaRecord::mAddMagicUseExp(int32_t magicId) {
         base = static_cast<int8_t>(classByte661);
     } else {
         const int32_t index = gFindMagicRowIndex(magicId);
-        const int32_t kind = index >= 0 ? g_MagicDat.mRows[index].mBytes[kMagicRowWeaponKind] : 0;
+        const int32_t kind = index >= 0 ? g_MagicDat.mRows[index].mBytes[kMagicDatWeaponKind] : 0;
         if (kind >= 1 && kind <= 7) base = aptitude[kind - 1];
     }
     const int64_t n = (derived[44] + 100) * base / 100;

@@ -53,8 +53,10 @@ public:
     }
 
 ZANT_DATABASE_ROW(stcMagicDatRow, 356);
-// mmagic.dat row bytes: the skill type.
+// mmagic.dat row bytes: the skill type; the weapon kind (category 1..7)
+// the skill asks for, 0 none.
 inline constexpr size_t kMagicDatType = 327;
+inline constexpr size_t kMagicDatWeaponKind = 328;
 ZANT_DATABASE_ROW(stcMagicPowerDat, 52);
 ZANT_DATABASE_ROW(stcMagicSpendSPDat, 52);
 ZANT_DATABASE_ROW(stcHabitDatRow, 224);

@@ -12,7 +12,6 @@ namespace {
 constexpr size_t kPowerRow = 44;
 constexpr size_t kSpCostRow = 48;
 constexpr size_t kTacticsA = 323;
-constexpr size_t kWeaponKind = 328;
 constexpr size_t kRange = 331;
 constexpr size_t kVerticalReach = 333;
 constexpr size_t kAttackMap = 336;
@@ -64,7 +63,7 @@ uint32_t ValueOf(const clsDataBase<Row>& table, uint16_t id, int32_t column) {
 bool gUsesWeaponMagicVariant(const stcCharaRecord* record, const stcMagicDatRow* row) {
     if (record == nullptr || row == nullptr) return false;
     if (gIsKind1Chara(record)) return record->merge.memberCount != 0;
-    const uint8_t weaponKind = row->mBytes[kWeaponKind];
+    const uint8_t weaponKind = row->mBytes[kMagicDatWeaponKind];
     if (weaponKind == 0) return false;
     const int32_t slot = ChosenWeaponSlot(record, row);
     if (slot < 0 || slot > 1) return false;

@@ -3,7 +3,9 @@
 // folder; then what that start-up wired is used as the game uses it. The
 // window takes the configured size, place and mode; UTF-8 text reaches the
 // text font through the code tables the start-up installs; an effect
-// animation played through the animation manager is drawn into the scene.
+// animation played through the animation manager is drawn into the scene; a
+// new game enters its starting classes and committees; money reaches the
+// trophies kept by the achievement store.
 
 #include <gtest/gtest.h>
 
@@ -19,10 +21,17 @@
 #include "core/system/win_target_system.h"
 #include "core/system_frame.h"
 #include "game/add/pc/game_main.h"
+#include "game/add/pc/trophy.h"
 #include "game/add/pc/window_hook.h"
 #include "game/add/settings/configmanager.h"
+#include "game/add/settings/steam_manager.h"
 #include "game/add/system/load/loadqueue/anime_manager.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
+#include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/wrap/tisk/common/tov_code.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
@@ -41,10 +50,12 @@
 #include "platform/window/window.h"
 #include "tests/fixtures/environment.h"
 #include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/item_table_writer.h"
 #include "tests/fixtures/lumet_writer.h"
 #include "tests/fixtures/sound_table_writer.h"
 #include "tests/fixtures/wait.h"
 #include "tests/game/add/pc/game_settings_scope.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/gra/gpu_read.h"
 
 namespace win = platform::window;
@@ -331,6 +342,53 @@ TEST_F(StartupWiringGpu, AnEffectAnimationPlayedThroughTheAnimationManagerIsDraw
     anime.reset();
     const auto after = frame([] {});
     EXPECT_TRUE(near(at(after, 480, 272), kBackground)) << "a stopped animation is not drawn";
+}
+
+// ---- the game work ------------------------------------------------------------------
+
+// A new game in the started program, with an item table from the writer:
+// the starting classes are entered and committees 2 and 29 are available.
+TEST_F(StartupWiringGpu, ANewGameEntersItsStartingClassesAndCommittees) {
+    ASSERT_TRUE(start(""));
+    const game_test::BoundTable<clsItemDat> items{
+        &g_ItemDat, fixtures::MakeItemTable({fixtures::ItemTableRow(2031).price(10).kind(3).name("Herb"),
+                                             fixtures::ItemTableRow(201).kind(3), fixtures::ItemTableRow(101).kind(3),
+                                             fixtures::ItemTableRow(1001).kind(3)})};
+    struct WorkDown {
+        ~WorkDown() {
+            gClearGameFlags();
+            std::memset(static_cast<void*>(&g_GameWork), 0, sizeof g_GameWork);
+        }
+    } down;
+    EXPECT_LT(gFindCommitteeKey(2), 0) << "before the new game";
+    gNewGame();
+    for (int32_t id : {1010, 1020, 1050, 2020, 2060, 2070}) {
+        EXPECT_TRUE(gIsInNewClassList(id)) << id;
+        EXPECT_GE(gFindUnlockedClass(id), 0) << id;
+    }
+    EXPECT_GE(gFindCommitteeKey(2), 0);
+    EXPECT_GE(gFindCommitteeKey(29), 0);
+    EXPECT_LT(gFindCommitteeKey(3), 0);
+}
+
+// Money past 99,999,999 gained through the game work unlocks trophy 49 in
+// the achievement store the engine's start-up opened.
+TEST_F(StartupWiringGpu, MoneyGainedThroughTheGameWorkUnlocksItsTrophy) {
+    ASSERT_TRUE(start(""));
+    struct MoneyDown {
+        ~MoneyDown() { g_GameWork.money = 0; }
+    } down;
+    ASSERT_NE(g_SteamManager, nullptr);
+    // The store's answer to the start-up's request arrives with the first
+    // frame's engine step.
+    g_SteamManager->mRunCallbacks();
+    ASSERT_FALSE(gIsTrophyUnlocked(49)) << "a new user folder";
+    g_GameWork.money = 99999998;
+    g_GameWork.mAddMoney(1);
+    EXPECT_FALSE(gIsTrophyUnlocked(49)) << "99,999,999 is not yet more";
+    g_GameWork.mAddMoney(1);
+    EXPECT_TRUE(gIsTrophyUnlocked(49));
+    EXPECT_FALSE(gIsTrophyUnlocked(48)) << "no other trophy";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "core/assert.h"
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
+#include "game/rt560e/game/character/unit/field_rules.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -16,7 +18,10 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/pause.h"
@@ -45,6 +50,16 @@ const uint8_t* ClassRowAtIndex(int32_t index) {
 
 bool IsTempRecord(const stcCharaRecord* record) {
     return record >= &g_TempCharaRecords[0] && record < &g_TempCharaRecords[kTempCharaRecordCount];
+}
+
+// A fallen unit's weapon links end (the linked members going down too) and
+// its merge splits.
+void EndLinksAndSplit(stcCharaRecord& record) {
+    record.mEndLink(0);
+    record.mEndLink(1);
+    int32_t count = 0;
+    int16_t members[kMergeMemberCapacity];
+    record.mSplitMerged(&count, members, kMergeMemberCapacity);
 }
 
 // A play manager for a marker, stopped and hidden; null when the pool is dry.
@@ -84,6 +99,10 @@ clsCharacter::clsCharacter() {
 
 clsCharacter* gGetBattleUnit(int32_t index) {
     return index >= 0 && index < kBattleUnitCount ? &g_BattleUnits[index] : nullptr;
+}
+
+int32_t gUnitOwnIndex(const clsCharacter* unit) {
+    return unit != nullptr && gGetBattleUnit(unit->mUnitIndex) == unit ? unit->mUnitIndex : -1;
 }
 
 clsCharacter* gAllocBattleUnit(bool follower) {
@@ -364,7 +383,7 @@ void clsCharacter::mResetForNewTurn() {
         mByteAfterSpawn = 0;
         mTurnMark = 0;
         mTurnByteA = 0;
-        mGroundY = gUnitHooks().mStandHeightExcept(this, mHomePos[0], mHomePos[2]);
+        mGroundY = gGetStandHeightExcept(mHomePos[0], mHomePos[2], gUnitOwnIndex(this));
     }
 
     // 5.
@@ -423,11 +442,11 @@ void clsCharacter::mRelease() {
                 r.flag8403 = 0;
                 r.hp = 1;
             }
-            if (r.hp == 0) gUnitHooks().mEndLinksAndSplit(this);
+            if (r.hp == 0) EndLinksAndSplit(r);
         } else {
             const bool squadOrPirate = gCheckGameFlag(3439) != 0 || gIsSquadModeOn() != 0;
-            if (squadOrPirate && r.hp == 0) gUnitHooks().mEndLinksAndSplit(this);
-            if (IsTempRecord(&r) && r.flag6129 == 0 && r.flag6130 == 0) gUnitHooks().mMarkRecordFree(&r);
+            if (squadOrPirate && r.hp == 0) EndLinksAndSplit(r);
+            if (IsTempRecord(&r) && r.flag6129 == 0 && r.flag6130 == 0) r.mMarkFree();
         }
     }
 
@@ -596,7 +615,7 @@ void clsCharacter::mSetRecoverPercent(int64_t amount) {
 
 int32_t clsCharacter::mGetModePoints() const {
     for (int32_t i = 0; i < mAreaCount && i < kUnitAreaCapacity; ++i)
-        if (gUnitHooks().mAreaEffect(mAreas[i], 65) != 0) return mModePoints * 2;
+        if (gGetCellRecordByte(mAreas[i], 65) != 0) return mModePoints * 2;
     return mModePoints;
 }
 
@@ -610,12 +629,11 @@ stcItemWork* clsCharacter::mGetEquipItem(int32_t i) const {
 int32_t clsCharacter::mCalcSkillRange(const uint8_t* skillRow) const {
     if (mRecord == nullptr) return 1;
     const stcCharaRecord& r = *mRecord;
-    const stcUnitHooks& hooks = gUnitHooks();
     int32_t v = r.mGetPassiveSkillValue(635) + 3;
-    v += hooks.mSumAdjacentAllyValue(this, 862);
+    v += gSumAdjacentAllyPassiveValue(this, 862);
     v += r.mGetPassiveSkillValue(48) + r.mGetPassiveSkillValue(413);
     v += r.equip[0].mGetSpecialKind();
-    v += hooks.mAllyAuraValue(this, 193);
+    v += gGetAllyAuraPassiveSkillValue(this, 193);
     v += r.statusValue[27];
     if (skillRow != nullptr) v += r.mGetSkillLevel(ReadU16(skillRow + 40)) / 3;
 
@@ -646,8 +664,8 @@ int32_t clsCharacter::mCalcSkillRange(const uint8_t* skillRow) const {
         if (type >= 3 && type <= 6) {
             uint8_t add = 0, sub = 0;
             for (int32_t i = 0; i < mAreaCount && i < kUnitAreaCapacity; ++i) {
-                add = static_cast<uint8_t>(add + hooks.mAreaEffect(mAreas[i], 48));
-                sub = static_cast<uint8_t>(sub + hooks.mAreaEffect(mAreas[i], 49));
+                add = static_cast<uint8_t>(add + gGetCellRecordByte(mAreas[i], 48));
+                sub = static_cast<uint8_t>(sub + gGetCellRecordByte(mAreas[i], 49));
             }
             v += add;
             v -= sub;
@@ -662,19 +680,19 @@ int32_t clsCharacter::mCalcSkillRange(const uint8_t* skillRow) const {
 
 void clsCharacter::mMergeWith(clsCharacter* other, int32_t amount) {
     if (mRecord == nullptr) return;
-    const stcUnitHooks& hooks = gUnitHooks();
     if (other != nullptr && other->mRecord != nullptr) {
-        hooks.mAddMergeMember(&mRecord->merge, other->mRecord, amount);
+        mRecord->merge.mAddMember(other->mRecord, amount);
         if (gCheckGameFlag(3437) == 0) mAiType = 2;
         if (other->mAiType == 17 || other->mAiType == 21) {
-            mFormParam = static_cast<uint8_t>(hooks.mClassFormParam(this));
+            mFormParam = static_cast<uint8_t>(gGetUnitClassFormParam(this));
             mAiType = other->mAiType == 21 ? 18 : 13;
-            hooks.mAddSkillId(mRecord, 10911);
+            // The magic joins the class magic list.
+            gAddSkillId(1, 0, mRecord, 10911);
         }
         other->mRecord->flag8403 = 1;
         other->mRecord->flag6130 = 1;
     } else {
-        hooks.mAddMergeMember(&mRecord->merge, nullptr, amount);
+        mRecord->merge.mAddMember(nullptr, amount);
     }
     mUpdateClassSize();
 }

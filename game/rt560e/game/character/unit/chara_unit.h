@@ -578,6 +578,9 @@ extern clsCharacter g_BattleUnits[kBattleUnitCount];
 
 // The unit at an index, null outside 0..161.
 clsCharacter* gGetBattleUnit(int32_t index);
+// The unit's index for the stand-height queries that leave it out: -1 for a
+// unit outside the battle's array (a copy, a station unit).
+int32_t gUnitOwnIndex(const clsCharacter* unit);
 // The first unit whose active flag is 0 (from 161 down for followers), its
 // index stored; null when all are active.
 clsCharacter* gAllocBattleUnit(bool follower);

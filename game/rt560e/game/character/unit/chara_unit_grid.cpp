@@ -6,9 +6,11 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
@@ -265,7 +267,7 @@ int32_t clsCharacter::mGetMove() {
     if (mRecord == nullptr) return 1;
     stcCharaRecord& r = *mRecord;
     int32_t b = r.move;
-    if (gHasPassiveSkill(&r, 842)) b += gUnitHooks().mCountAdjacentAllies(this);
+    if (gHasPassiveSkill(&r, 842)) b += gCountAdjacentAllies(this);
     b += r.mGetPassiveSkillValue(634);
     if (mMoveState == 1) return gClampMove(b + r.byte4434);
     int32_t bonus = 0;
@@ -287,7 +289,7 @@ int32_t clsCharacter::mGetJump() const {
     int32_t j = mRecord->param662;
     bool under = false;
     for (int32_t i = 0; i < mAreaCount && i < kUnitAreaCapacity; ++i)
-        if (gUnitHooks().mAreaEffect(mAreas[i], 50) != 0) under = true;
+        if (gGetCellRecordByte(mAreas[i], 50) != 0) under = true;
     if (under) j = j * (mGetAreaEffect(50) + 2) * 50 / 100;
     return gClampJump(j);
 }
@@ -304,10 +306,10 @@ bool clsCharacter::mCanStandAtPos(float x, float y, float z, bool strict, float*
 }
 
 void clsCharacter::mUpdateGroundHeight() {
-    const stcUnitHooks& hooks = gUnitHooks();
-    if (mRecord != nullptr && gIsObjectChara(mRecord)) mGroundY = hooks.mStandHeightWithUnits(this, mPos[0], mPos[2], mHeightGroup);
+    const int32_t self = gUnitOwnIndex(this);
+    if (mRecord != nullptr && gIsObjectChara(mRecord)) mGroundY = gGetStandHeightWithUnits(mPos[0], mPos[2], self, mHeightGroup);
     else if (mMoveFramesLeft > 0) mGroundY = gGetStandHeightOnUnits(mPos[0], mPos[2]);
-    else mGroundY = hooks.mStandHeightExcept(this, mPos[0], mPos[2]);
+    else mGroundY = gGetStandHeightExcept(mPos[0], mPos[2], self);
 }
 
 void clsCharacter::mResetMoveOrigin() {
@@ -562,8 +564,7 @@ void clsCharacter::mCountSameStack() {
 
 int32_t clsCharacter::mCollectAreas(int32_t x, int32_t z, int16_t list[kUnitAreaCapacity]) const {
     std::memset(list, 0, sizeof(int16_t) * kUnitAreaCapacity);
-    const stcUnitHooks& hooks = gUnitHooks();
-    const bool randomFloor = hooks.mIsRandomFloor();
+    const bool randomFloor = g_HexMap.mRandomFloor != 0;
     int32_t count = 0;
     for (int32_t i = 0; i < mFootprintCount && i < kFootprintCapacity; ++i) {
         const int32_t cx = x + mFootprint[i].dx, cz = z + mFootprint[i].dz;
@@ -571,7 +572,7 @@ int32_t clsCharacter::mCollectAreas(int32_t x, int32_t z, int16_t list[kUnitArea
         if (randomFloor) {
             id = cz * 80 + cx;
         } else if (gGetCellStandHeight(cx, cz) != 0.0f) {
-            id = hooks.mCellArea(cx, cz);
+            id = gGetCellIndex(cx, cz);
             if (id == 0) id = cx + cz * 80 + 9;
         } else {
             id = -1;
@@ -591,8 +592,8 @@ void clsCharacter::mRefreshAreas(bool useCell) {
         const int32_t x = useCell ? mCellX : static_cast<int32_t>(mPos[0] / 12.0f);
         const int32_t z = useCell ? mCellZ : static_cast<int32_t>(mPos[2] / 12.0f);
         mAreaCount = static_cast<int16_t>(mCollectAreas(x, z, mAreas));
-    } else if (gUnitHooks().mIsRandomFloor()) {
-        mAreas[0] = static_cast<int16_t>(gUnitHooks().mRandomFloorArea());
+    } else if (g_HexMap.mRandomFloor != 0) {
+        mAreas[0] = static_cast<int16_t>(g_AreaSummary.mFirstFreeArea);
         mAreaCount = 1;
     }
 }
@@ -600,7 +601,7 @@ void clsCharacter::mRefreshAreas(bool useCell) {
 uint8_t clsCharacter::mGetAreaEffect(int32_t kind) const {
     uint8_t sum = 0;
     for (int32_t i = 0; i < mAreaCount && i < kUnitAreaCapacity; ++i)
-        sum = static_cast<uint8_t>(sum + gUnitHooks().mAreaEffect(mAreas[i], kind));
+        sum = static_cast<uint8_t>(sum + gGetCellRecordByte(mAreas[i], kind));
     return sum;
 }
 
@@ -608,7 +609,7 @@ uint8_t clsCharacter::mGetAreaEffectAt(int32_t kind, int32_t x, int32_t z) const
     int16_t list[kUnitAreaCapacity];
     const int32_t n = mCollectAreas(x, z, list);
     uint8_t sum = 0;
-    for (int32_t i = 0; i < n; ++i) sum = static_cast<uint8_t>(sum + gUnitHooks().mAreaEffect(list[i], kind));
+    for (int32_t i = 0; i < n; ++i) sum = static_cast<uint8_t>(sum + gGetCellRecordByte(list[i], kind));
     return sum;
 }
 
@@ -623,12 +624,12 @@ bool clsCharacter::mHasAreaEffect42() const { return gCheckGameFlag(4086) == 0 &
 int32_t clsCharacter::mListAreasWithEffect(int32_t kind, int16_t out[kUnitAreaCapacity]) const {
     int32_t n = 0;
     for (int32_t i = 0; i < mAreaCount && i < kUnitAreaCapacity; ++i)
-        if (gUnitHooks().mAreaEffect(mAreas[i], kind) != 0) out[n++] = mAreas[i];
+        if (gGetCellRecordByte(mAreas[i], kind) != 0) out[n++] = mAreas[i];
     return n;
 }
 
 bool clsCharacter::mSharesAreaWithEffect(const clsCharacter& other, int32_t kind) const {
     for (int32_t i = 0; i < mAreaCount && i < kUnitAreaCapacity; ++i)
-        if (gUnitHooks().mAreaEffect(mAreas[i], kind) != 0 && other.mIsOnArea(mAreas[i])) return true;
+        if (gGetCellRecordByte(mAreas[i], kind) != 0 && other.mIsOnArea(mAreas[i])) return true;
     return false;
 }

@@ -28,7 +28,6 @@ int32_t NoTeamWord() { return 0; }
 clsFile_Archive* NoArchive() { return nullptr; }
 
 const stcFieldRuleHooks kDefaults = {
-    .mReleaseFollowerUnits = gReleaseFollowerUnits,
     .mSpawnFollowerUnits = NoSpawn,
     .mWaitAnimeTables = NoWait,
     .mHasSpecialPoint0 = SpecialPointThere,
@@ -55,7 +54,7 @@ void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks) { g_FieldHooks = hooks !
 // ------------------------------------------------------------------ followers
 
 void gSpawnFieldFollowers() {
-    g_FieldHooks->mReleaseFollowerUnits();
+    gReleaseFollowerUnits();
     if (gCheckGameFlag(3413) != 0) return;
     stcGameWork& work = g_GameWork;
     const uint16_t leader = gCheckGameFlag(1400) != 0 || gCheckGameFlag(1300) != 0 ? 50 : 20;

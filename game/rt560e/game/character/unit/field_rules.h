@@ -15,11 +15,9 @@ struct stcCharaRecord;
 inline constexpr int32_t kFollowerCount = 10;
 
 struct stcFieldRuleHooks {
-    // Followers: release the current ones (default: gReleaseFollowerUnits);
-    // spawn the listed characters behind the map cursor (default: nothing
-    // until the cursor installs it); wait until no animation table is
-    // loading (default: nothing).
-    void (*mReleaseFollowerUnits)();
+    // Followers: spawn the listed characters behind the map cursor (default:
+    // nothing until the cursor installs it); wait until no animation table
+    // is loading (default: nothing).
     void (*mSpawnFollowerUnits)(const uint16_t* classIds, stcCharaRecord* const* records, int32_t count);
     void (*mWaitAnimeTables)();
     // The battle menu's conditions: special point 0 of the battle state is
@@ -37,7 +35,9 @@ const stcFieldRuleHooks& gFieldRuleHooks();
 // command switch, team records, followers behind the base field's cursor).
 void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks);
 
-// Followers.
+// Followers: the follower units on the field are released
+// (gReleaseFollowerUnits), then the leader and the listed characters are
+// handed to the spawn.
 void gSpawnFieldFollowers();
 // Removes the record's number from the follower list: the position it had,
 // or kFollowerCount when it was not there.

@@ -6,7 +6,6 @@
 #include "game/rt560e/game/character/stat_curves.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_formulas.h"
-#include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -154,7 +153,7 @@ bool clsCharacter::mRollCritical(const clsCharacter* target, const stcMagicDatRo
         return true;
 
     int64_t chance = (ra != nullptr ? ra->battleBytes[7] + ra->derived[5] : 0) + Val(ra, 342) * mComboCount +
-                     gUnitHooks().mAllyAuraValue(this, 192) + mGetUnflankedBonus();
+                     gGetAllyAuraPassiveSkillValue(this, 192) + mGetUnflankedBonus();
     if (mLinkCount != 0) chance += mLinkCount * Val(ra, 336);
     if (Level(ra) < Level(rt)) chance += Val(ra, 370);
     if (row == nullptr) {
@@ -215,7 +214,7 @@ int64_t clsCharacter::mGetTurnStartEvasion() const {
     return 0;
 }
 
-bool clsCharacter::mCanBeAfflicted() const { return !Has(mRecord, 384) && gUnitHooks().mAllyAuraValue(this, 106) == 0; }
+bool clsCharacter::mCanBeAfflicted() const { return !Has(mRecord, 384) && gGetAllyAuraPassiveSkillValue(this, 106) == 0; }
 
 int32_t clsCharacter::mGetActionRepeatCount(int32_t skillId) const {
     const stcCharaRecord* r = mRecord;

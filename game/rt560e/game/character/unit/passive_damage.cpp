@@ -27,7 +27,6 @@ constexpr size_t kRowEffectKinds = 312;
 constexpr size_t kRowEffectValues = 317;
 constexpr int32_t kEffectSlots = 5;
 constexpr size_t kRowElement = 326;
-constexpr size_t kRowByte328 = 328;
 // Class row bytes.
 constexpr size_t kClassKind = 664;
 constexpr size_t kClassByte658 = 658;
@@ -137,7 +136,7 @@ void Modifier::Offence(int64_t& a) const {
     UpIf(a, 666, T.mSpawnMark != 0 || T.mBossMark != 0 || Rt.rankValue / 10 == 13);
     if (s != 0) {
         UpIf(a, 17);
-        UpIf(a, 894, row != nullptr && row[kRowByte328] >= 1 && row[kRowByte328] <= 6);
+        UpIf(a, 894, row != nullptr && row[kMagicDatWeaponKind] >= 1 && row[kMagicDatWeaponKind] <= 6);
         UpIf(a, 884);
         UpIf(a, 8, type == 2);
         UpIf(a, 9, type == 3);

@@ -27,15 +27,13 @@ constexpr uint32_t kUntargetableTitleText = 70033;
 bool NoQueuedKey(int32_t) { return false; }
 int32_t NoStatusCheck(const clsCharacter*, int32_t) { return 0; }
 bool NotOnStartPoint(const clsCharacter*) { return false; }
-// The skill row's weapon kind.
-int32_t SkillWeaponCategory(const uint8_t* skillRow) { return skillRow != nullptr ? skillRow[328] : 0; }
 bool TargetCellsFound(const clsCharacter*, const uint8_t*) { return true; }
 int32_t NoCallCount() { return 0; }
 int32_t NoBattleValue() { return 0; }
 bool SwitchOff() { return false; }
 
 const stcUnitStateHooks kDefaults = {
-    NoQueuedKey,      NoStatusCheck, NotOnStartPoint, SkillWeaponCategory,
+    NoQueuedKey,      NoStatusCheck, NotOnStartPoint,
     TargetCellsFound, NoCallCount,   NoBattleValue,   SwitchOff,           SwitchOff,
 };
 const stcUnitStateHooks* g_StateHooks = &kDefaults;
@@ -295,7 +293,7 @@ bool clsCharacter::mCanUseSkill(const uint8_t* skillRow, int64_t spCost, int32_t
     const stcCharaRecord& r = *mRecord;
     if (r.sp < spCost) return false;
 
-    const int32_t category = g_StateHooks->mSkillWeaponCategory(skillRow);
+    const int32_t category = skillRow[kMagicDatWeaponKind];
     if (category != 0 && category != r.attackType) {
         const bool secondPartner = r.linkActive != 0 && r.linkPartner[1] != -1;
         const uint8_t* itemRow = r.equip[1].itemId != 0 ? gFindItemRow(r.equip[1].itemId) : nullptr;

@@ -1,9 +1,8 @@
 #pragma once
 // What the units' class and state tests read of subsystems whose own work is
 // not built yet, in one replaceable table: each default answers neutrally
-// (no queued keys, no start marker, no skill weapon
-// category, the switches off). gSetUnitStateHooks(nullptr) puts the
-// defaults back. Main thread only.
+// (no queued keys, no start marker, the switches off).
+// gSetUnitStateHooks(nullptr) puts the defaults back. Main thread only.
 
 #include <cstdint>
 
@@ -17,8 +16,6 @@ struct stcUnitStateHooks {
     // The map's start marker stands at the unit, or the unit stands on one of
     // the map's two stored points.
     bool (*mIsOnStartPoint)(const clsCharacter* unit);
-    // The weapon category a skill row asks for (0 none).
-    int32_t (*mSkillWeaponCategory)(const uint8_t* skillRow);
     // The unit's target-cell search succeeds.
     bool (*mFindTargetCells)(const clsCharacter* unit, const uint8_t* skillRow);
     // The game-work count byte the call command needs.

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -33,7 +34,6 @@ void NoMark(const stcItemWork*) {}
 int32_t NoBonus(clsCharacter*) { return 0; }
 void NoGroupData(const stcCharaRecord*) {}
 void Nothing() {}
-int32_t NoLimit() { return 127; }
 void NoRegistry(stcCharaRecord*) {}
 
 // The first free battle unit, placed for the record at a point with a facing.
@@ -51,8 +51,6 @@ const stcWeaponLinkHooks kDefaults = {
     .mCalcSituationalBonus = NoBonus,
     .mTellGroupData = NoGroupData,
     .mRefreshBaseCharacters = Nothing,
-    .mRecountDeployable = Nothing,
-    .mDeployLimit = NoLimit,
     .mRegisterReturnedUnit = NoRegistry,
 };
 
@@ -62,7 +60,17 @@ int8_t& DeployableByte() { return reinterpret_cast<int8_t&>(g_GameWork.state1505
 
 // One more unit may be deployed, within the map's limit.
 void RaiseDeployable() {
-    if (gGetDeployableCount() < g_LinkHooks->mDeployLimit()) gSetDeployableCount(gGetDeployableCount() + 1);
+    if (gGetDeployableCount() < g_DeployLimit) gSetDeployableCount(gGetDeployableCount() + 1);
+}
+
+// The deployable members of the player's army are counted again once links
+// end: members that fell or left lower the count, but the roster count
+// (which includes the members on the map) never raises it past what the
+// release itself gave back.
+void RecountDeployable() {
+    const int32_t before = gGetDeployableCount();
+    gCountDeployableMembers();
+    if (gGetDeployableCount() > before) gSetDeployableCount(before);
 }
 
 int32_t InnatePassive(const stcCharaRecord& chara) {
@@ -233,7 +241,7 @@ bool gReleaseWeaponLinks(stcCharaRecord* record) {
             cameBack = true;
         }
     }
-    if (PartyOrigin(r)) g_LinkHooks->mRecountDeployable();
+    if (PartyOrigin(r)) RecountDeployable();
     return cameBack;
 }
 
@@ -275,7 +283,7 @@ bool gReleaseWeaponLinksEx(clsCharacter* unit, bool lost) {
             RaiseDeployable();
         }
     }
-    if (PartyOrigin(r)) g_LinkHooks->mRecountDeployable();
+    if (PartyOrigin(r)) RecountDeployable();
     return cameBack;
 }
 

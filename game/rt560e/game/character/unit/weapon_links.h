@@ -26,11 +26,8 @@ struct stcWeaponLinkHooks {
     // The character's group data learns its record number (default:
     // nothing).
     void (*mTellGroupData)(const stcCharaRecord* chara);
-    // The battle refreshes its base characters; recomputes the deployable
-    // count of the player's army; the map's limit of deployable units.
+    // The battle refreshes its base characters.
     void (*mRefreshBaseCharacters)();
-    void (*mRecountDeployable)();
-    int32_t (*mDeployLimit)();
     // A partner that comes back is handed to the battle's unit registry
     // (default: nothing).
     void (*mRegisterReturnedUnit)(stcCharaRecord* partner);
@@ -42,6 +39,10 @@ const stcWeaponLinkHooks& gWeaponLinkHooks();
 void gSetWeaponLinkHooks(const stcWeaponLinkHooks* hooks);
 
 // The deployable count of the player's army (a signed byte of the game work).
+// A partner that comes back raises it by 1 within the map's deploy limit
+// (g_DeployLimit); when the links of a record of the player's army end, the
+// deployable members are counted again (gCountDeployableMembers), which may
+// lower it but never raises it.
 int32_t gGetDeployableCount();
 void gSetDeployableCount(int32_t count);
 

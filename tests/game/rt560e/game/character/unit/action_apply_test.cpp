@@ -20,6 +20,9 @@
 
 namespace {
 
+using unittest::AreaOfCell;
+using unittest::PaintCell;
+using unittest::SetAreaEffect;
 using unittest::TheWorld;
 
 // The class row's defeat money (16-bit).
@@ -438,12 +441,8 @@ TEST_F(ActionApply, DefeatMoneyThroughEachFactor) {
         if (c.p824) GivePassive(ra, 824);
         ra->statusValue[21] = c.status21;
         gSetGameWorkWord(4, c.word4);
-        TheWorld().cellArea.clear();
-        TheWorld().areaEffect.clear();
-        if (c.area3) {
-            TheWorld().cellArea[{10, 12}] = 21;
-            TheWorld().areaEffect[{21, 3}] = 1;
-        }
+        gClearAreaEffects();
+        if (c.area3) SetAreaEffect(AreaOfCell(10, 12), 3, 1);
         mFoes[0]->mRecord->hp = 7;
         mFoes[0]->mRemoveTimer = 0;
         mFoes[0]->mRefreshAreas(true);

@@ -391,9 +391,9 @@ TEST_F(FormulaScene, AreaEffectsUnderTheTarget) {
     };
     for (const auto& c : cases) {
         gSetGameFlag(8611, c.squad ? 1 : 0);
-        unittest::TheWorld().cellArea[{11, 10}] = 5;
-        unittest::TheWorld().areaEffect.clear();
-        unittest::TheWorld().areaEffect[{5, c.kind}] = 1;
+        unittest::PaintCell(11, 10, 5);
+        gClearAreaEffects();
+        unittest::SetAreaEffect(5, c.kind, 1);
         mT->mRefreshAreas(true);
         mAction->mClear();
         mAction->mAddActor(0);

@@ -11,6 +11,9 @@
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
+using unittest::AreaOfCell;
+using unittest::PaintCell;
+using unittest::SetAreaEffect;
 using unittest::TheWorld;
 using unittest::UnitScene;
 
@@ -187,9 +190,8 @@ TEST_F(GridScene, MoveIsHeldToOneThroughThirtyOne) {
         {5, 0, 2, 0, 0, 3, 254}, {5, 3, 0, 1, 4, 9, 4},  {30, 0, 0, 1, 4, 31, 4},
     };
     for (const auto& c : cases) {
-        TheWorld().cellArea[{3, 3}] = 30;
-        TheWorld().areaEffect[{30, 20}] = c.up;
-        TheWorld().areaEffect[{30, 21}] = c.down;
+        SetAreaEffect(AreaOfCell(3, 3), 20, c.up);
+        SetAreaEffect(AreaOfCell(3, 3), 21, c.down);
         clsCharacter* u = Unit(0, 3, 3);
         u->mRecord->move = c.move;
         u->mRecord->byte4434 = c.storedBonus;
@@ -208,8 +210,7 @@ TEST_F(GridScene, JumpIsRaisedByArea50AndHeld) {
         int32_t expected;
     } cases[] = {{20, 0, 20}, {20, 1, 30}, {20, 2, 40}, {5, 0, 10}, {90, 3, 99}};
     for (const auto& c : cases) {
-        TheWorld().cellArea[{3, 3}] = 31;
-        TheWorld().areaEffect[{31, 50}] = c.area50;
+        SetAreaEffect(AreaOfCell(3, 3), 50, c.area50);
         clsCharacter* u = Unit(0, 3, 3);
         u->mRecord->param662 = c.jump;
         u->mRefreshAreas(true);
@@ -219,20 +220,21 @@ TEST_F(GridScene, JumpIsRaisedByArea50AndHeld) {
 }
 
 TEST_F(GridScene, AreaEffectsAddUpInEightBits) {
-    TheWorld().cellArea[{10, 10}] = 1;
-    TheWorld().cellArea[{11, 10}] = 2;
-    TheWorld().cellArea[{9, 10}] = 2;
-    TheWorld().areaEffect[{1, 7}] = 200;
-    TheWorld().areaEffect[{2, 7}] = 200;
+    PaintCell(10, 10, 1);
+    PaintCell(11, 10, 2);
+    PaintCell(9, 10, 2);
+    SetAreaEffect(1, 7, 200);
+    SetAreaEffect(2, 7, 200);
     clsCharacter* u = Unit(0, 10, 10, true);
     u->mRefreshAreas(true);
     EXPECT_EQ(u->mAreaCount, 4) << "areas 1 and 2 once each, and two cells of their own (id x + 80z + 9)";
     EXPECT_TRUE(u->mIsOnArea(2));
     EXPECT_TRUE(u->mIsOnArea(10 + 9 * 80 + 9));
     EXPECT_EQ(u->mGetAreaEffect(7), 144) << "400 kept in 8 bits";
-    TheWorld().randomFloor = true;
+    g_HexMap.mRandomFloor = 1;
     u->mRefreshAreas(true);
     EXPECT_TRUE(u->mIsOnArea(10 * 80 + 10)) << "a random floor numbers its cells";
+    EXPECT_FALSE(u->mIsOnArea(1)) << "and leaves the panel colours aside";
 }
 
 TEST_F(GridScene, GuardingReadsTheTurnFlagOnTheActingSide) {

@@ -6,13 +6,18 @@
 
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/pause.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
 
 using chranmtest::Fake;
+using unittest::AreaOfCell;
+using unittest::PaintCell;
+using unittest::SetAreaEffect;
 using unittest::TheWorld;
 using unittest::UnitScene;
 
@@ -171,8 +176,17 @@ TEST_F(UnitScene, TheMotionTimerEndsOnTheRestingMotionOfTheCarryState) {
 
 // ---------------------------------------------------------------- release
 
+// A fallen party unit's weapon links end and its merge splits as it leaves
+// the field; passive 679 gets it up instead, links and merge kept.
 TEST_F(UnitScene, APartyUnitDownWithPassive679GetsUpAndKeepsItsLinks) {
+    const auto linkAndMerge = [](stcCharaRecord* record) {
+        record->linkPartner[0] = 40;  // names no roster character
+        record->linkPartner[1] = -1;
+        record->merge = stcMergeInfo();
+        record->merge.mAddMember(nullptr, 3);
+    };
     stcCharaRecord* r = Record(0, 1010, 0);
+    linkAndMerge(r);
     GivePassive(r, 679);
     r->statusValue[5] = 3;
     r->statusTurns[5] = 2;
@@ -184,14 +198,17 @@ TEST_F(UnitScene, APartyUnitDownWithPassive679GetsUpAndKeepsItsLinks) {
     EXPECT_EQ(r->statusValue[5], 0);
     EXPECT_EQ(r->statusTurns[5], 0);
     EXPECT_EQ(r->flag8403, 0);
-    EXPECT_TRUE(TheWorld().linksEnded.empty());
+    EXPECT_EQ(r->linkPartner[0], 40);
+    EXPECT_EQ(r->merge.memberCount, 1);
 
     stcCharaRecord* plain = Record(1, 1010, 0);
+    linkAndMerge(plain);
     clsCharacter* v = Place(1, plain, 1010, 4, 4);
     v->mRelease();
     EXPECT_EQ(plain->hp, 0);
-    ASSERT_EQ(TheWorld().linksEnded.size(), 1u);
-    EXPECT_EQ(TheWorld().linksEnded[0], v);
+    EXPECT_EQ(plain->linkPartner[0], -1) << "the link ended";
+    EXPECT_EQ(plain->merge.memberCount, 0) << "the merge split";
+    EXPECT_EQ(plain->merge.memberAmount, 0);
 }
 
 TEST_F(UnitScene, TemporaryRecordsAreFreedUnlessAbsorbed) {
@@ -202,7 +219,6 @@ TEST_F(UnitScene, TemporaryRecordsAreFreedUnlessAbsorbed) {
         {0, 0, true, true}, {1, 0, true, false}, {0, 1, true, false}, {1, 1, true, false}, {0, 0, false, false},
     };
     for (const auto& c : cases) {
-        TheWorld().freed.clear();
         stcCharaRecord* r = c.temporary ? &g_TempCharaRecords[7] : Record(2, 1010);
         r->mClear();
         r->inUse = 1;
@@ -213,7 +229,7 @@ TEST_F(UnitScene, TemporaryRecordsAreFreedUnlessAbsorbed) {
         clsCharacter* u = Place(3, r, 1010, 2, 2);
         ASSERT_EQ(u->mSide, 1);
         u->mRelease();
-        EXPECT_EQ(TheWorld().freed.size(), c.freed ? 1u : 0u) << int(c.flag6129) << int(c.flag6130) << c.temporary;
+        EXPECT_EQ(r->mIsInUse(), !c.freed) << int(c.flag6129) << int(c.flag6130) << c.temporary;
     }
     g_TempCharaRecords[7].mClear();
 }
@@ -299,8 +315,7 @@ TEST_F(UnitScene, RecoverPercentTakesTheSpPoolOnArea42) {
     stcCharaRecord* r = Record(0, 1010, 1000, 1000);
     r->sp = 0;
     r->stat[1] = 200;
-    TheWorld().cellArea[{3, 3}] = 12;
-    TheWorld().areaEffect[{12, 42}] = 1;
+    SetAreaEffect(AreaOfCell(3, 3), 42, 1);
     clsCharacter* u = Place(0, r, 1010, 3, 3);
     u->mRefreshAreas(true);
     u->mSetRecoverPercent(50);
@@ -310,7 +325,11 @@ TEST_F(UnitScene, RecoverPercentTakesTheSpPoolOnArea42) {
     EXPECT_EQ(u->mRecoverPercent, 0) << "flag 4086 turns it back to HP, which is full";
 }
 
+// Adjacent allies lend their passive 862 (worth 1 each here); area effect
+// 48 widens, 49 narrows the range of skill types 3-6.
 TEST_F(UnitScene, SkillRangeIsHeldToOneThroughNine) {
+    const game_test::BoundTable<clsDataBase<stcSkillDat>> skills{
+        &g_SkillDat, fixtures::MakePlainMember({fixtures::SkillRow(862, 1)})};
     std::vector<uint8_t> row(356, 0);
     const struct {
         int8_t status27;
@@ -325,15 +344,20 @@ TEST_F(UnitScene, SkillRangeIsHeldToOneThroughNine) {
     for (const auto& c : cases) {
         stcCharaRecord* r = Record(0, 1010);
         r->statusValue[27] = c.status27;
-        TheWorld().adjacentAllyValue = c.allies;
-        TheWorld().cellArea[{3, 3}] = 21;
-        TheWorld().areaEffect[{21, 48}] = c.area48;
+        SetAreaEffect(AreaOfCell(3, 3), 48, c.area48);
         row[327] = c.type;
         clsCharacter* u = Place(0, r, 1010, 3, 3);
+        static constexpr int32_t kBeside[2][2] = {{4, 3}, {3, 4}};
+        for (int32_t a = 0; a < c.allies; ++a) {
+            stcCharaRecord* ally = Record(1 + a, 1010);
+            GivePassive(ally, 862);
+            Place(1 + a, ally, 1010, kBeside[a][0], kBeside[a][1]);
+        }
         u->mRefreshAreas(true);
         EXPECT_EQ(u->mCalcSkillRange(row.data()), c.expected)
             << int(c.status27) << " " << c.allies << " " << int(c.type) << " " << c.area48;
         u->mRelease();
+        for (int32_t a = 0; a < c.allies; ++a) g_BattleUnits[1 + a].mRelease();
     }
 }
 
@@ -411,12 +435,16 @@ TEST_F(UnitScene, AbsorbingAFormUnitMergesItAndChangesTheAi) {
     } cases[] = {{3, 2, 0}, {17, 13, 7}, {21, 18, 7}};
     for (const auto& c : cases) {
         clsCharacter* u = Place(0, Record(0, 1010), 1010, 3, 3);
+        u->mRecord->classMagicSlots = 8;
         stcCharaRecord* orec = Record(1, 1010);
         clsCharacter* other = Place(1, orec, 1010, 4, 3);
         other->mAiType = c.otherAi;
         u->mMergeWith(other, 3);
         EXPECT_EQ(u->mAiType, c.ai);
-        EXPECT_EQ(u->mFormParam, c.form);
+        EXPECT_EQ(u->mFormParam, c.form) << "the class row's form byte";
+        EXPECT_EQ(gFindSkillId(1, 0, u->mRecord, 10911) >= 0, c.form != 0) << "magic 10911 joins the class magic";
+        EXPECT_EQ(u->mRecord->merge.memberCount, 1);
+        EXPECT_EQ(u->mRecord->merge.member[0], orec->byte4448);
         EXPECT_EQ(orec->flag8403, 1);
         EXPECT_EQ(orec->flag6130, 1);
         EXPECT_EQ(u->mFootprintCount, 5) << "a merged unit covers five cells";

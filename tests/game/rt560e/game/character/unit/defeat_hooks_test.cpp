@@ -185,9 +185,8 @@ TEST_F(Subdue, OneHabitEntry) {
         SCOPED_TRACE(c.name);
         g_Heard = Heard{};
         g_Heard.column441 = c.column441;
-        unittest::TheWorld().areaEffect.clear();
-        unittest::TheWorld().cellArea[{10, 10}] = 5;
-        if (c.area43) unittest::TheWorld().areaEffect[{5, 43}] = 1;
+        gClearAreaEffects();
+        if (c.area43) unittest::SetAreaEffect(unittest::AreaOfCell(10, 10), 43, 1);
         mTarget->mRefreshAreas(true);
         mItem.habit[0] = stcItemHabit{c.level, c.id, 0, c.multiplier};
         gSubdueItemHabit(&mItem, mActor, mTarget);

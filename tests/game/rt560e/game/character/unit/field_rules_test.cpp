@@ -12,6 +12,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/character/unit/unit_world.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
 using fixtures::MakePlainMember;
@@ -22,16 +23,16 @@ namespace {
 // ---------------------------------------------------------------- followers
 
 std::vector<uint16_t> g_Spawned;
-int g_Released = 0;
-void Release() { ++g_Released; }
 void Spawn(const uint16_t* classIds, stcCharaRecord* const*, int32_t count) {
     g_Spawned.assign(classIds, classIds + count);
 }
 
 // Roster: class 20 (number 2), class 50 (number 5), class 1010 (number 101).
-class Followers : public ::testing::Test {
+// The spawn behind the map cursor is observed.
+class Followers : public unittest::UnitScene {
 protected:
     void SetUp() override {
+        UnitScene::SetUp();
         gClearGameFlags();
         const uint16_t classes[3] = {20, 50, 1010};
         const int32_t numbers[3] = {2, 5, 101};
@@ -43,9 +44,7 @@ protected:
         g_GameWork.rosterCount = 3;
         for (int32_t& f : g_GameWork.followers) f = -1;
         g_Spawned.clear();
-        g_Released = 0;
         mHooks = gFieldRuleHooks();
-        mHooks.mReleaseFollowerUnits = Release;
         mHooks.mSpawnFollowerUnits = Spawn;
         gSetFieldRuleHooks(&mHooks);
     }
@@ -55,6 +54,7 @@ protected:
         g_GameWork.rosterCount = 0;
         gClearGameFlags();
         gClearFollowerPositions();
+        UnitScene::TearDown();
     }
     stcFieldRuleHooks mHooks{};
 };
@@ -83,7 +83,25 @@ TEST_F(Followers, TheLeaderAndTheListedCharactersSpawn) {
         gSpawnFieldFollowers();
         EXPECT_EQ(g_Spawned, c.spawned);
     }
-    EXPECT_EQ(g_Released, 5);
+}
+
+// The follower units already on the field are released before the spawn,
+// with flag 3413 too; the unit they follow stays.
+TEST_F(Followers, TheFollowersOnTheFieldAreReleasedFirst) {
+    for (const int flag : {0, 3413}) {
+        SCOPED_TRACE(flag);
+        gClearGameFlags();
+        if (flag != 0) gSetGameFlag(flag, 1);
+        clsCharacter* leader = Place(0, Record(0, 1010), 1010, 5, 5);
+        clsCharacter* follower = Place(1, Record(1, 1010), 1010, 6, 5);
+        follower->mStartFollowing(leader, 2.0f, 1.0f, true);
+        gSpawnFieldFollowers();
+        EXPECT_EQ(follower->mActive, 0);
+        EXPECT_FALSE(follower->mHasFollowTarget());
+        EXPECT_EQ(leader->mActive, 1);
+        leader->mRelease();
+        leader->mActive = 0;
+    }
 }
 
 TEST_F(Followers, RemovingANumberClosesTheGap) {

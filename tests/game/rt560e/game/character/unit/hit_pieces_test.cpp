@@ -411,8 +411,8 @@ TEST_F(HitPieces, AreaHitBonusBySideAndLevel) {
         SCOPED_TRACE(c.name);
         gClearGameFlags();
         if (c.squad) gSetGameFlag(8611, 1);
-        unittest::TheWorld().areaEffect.clear();
-        for (const auto& e : c.effects) unittest::TheWorld().areaEffect[{30, e.first}] = e.second;
+        gClearAreaEffects();
+        for (const auto& e : c.effects) unittest::SetAreaEffect(30, e.first, e.second);
         mAttacker->mAreas[0] = 30;
         mAttacker->mAreaCount = 1;
         mAttacker->mSide = c.side;
@@ -428,7 +428,7 @@ TEST_F(HitPieces, ElementAreaFactorOfGeoEffects) {
     BoundTable<clsDataBase<stcGeoEffectDat>> geo(&g_GeoEffectDat, MakePlainMember(rows));
     // Element 2 reads effects 26, 27, 74 and 75.
     for (const auto& e : {std::pair{26, 5}, {27, 1}, {74, 2}, {75, 3}, {24, 9}})
-        unittest::TheWorld().areaEffect[{30, e.first}] = e.second;
+        unittest::SetAreaEffect(30, e.first, e.second);
     mAttacker->mAreas[0] = 30;
     mAttacker->mAreaCount = 1;
     EXPECT_EQ(gGetElementAreaFactor(2, mAttacker), 30);

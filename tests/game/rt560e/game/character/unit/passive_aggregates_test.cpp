@@ -8,7 +8,6 @@
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -84,11 +83,6 @@ TEST_F(PassiveSums, OverTheBattleUnits) {
     EXPECT_EQ(x->mGetTurnHpAmount(), 26);
     x->mGuarding = 1;
     EXPECT_EQ(x->mGetTurnHpAmount(), 13);
-    // The defaults of the unit hooks are these sums.
-    gSetUnitHooks(nullptr);
-    EXPECT_EQ(gUnitHooks().mAllyAuraValue(x, kPassive), 20);
-    EXPECT_EQ(gUnitHooks().mSumAdjacentAllyValue(x, kPassive), 10);
-    EXPECT_EQ(gUnitHooks().mCountAdjacentAllies(x), 2);
 }
 
 TEST_F(PassiveSums, GuardAuraCountsGuardingNeighboursOnly) {

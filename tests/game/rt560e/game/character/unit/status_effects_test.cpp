@@ -239,9 +239,8 @@ TEST_F(DamageToStats, TheDrainTakesHpOnlyUnderAreaEffect42) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        unittest::TheWorld().areaEffect.clear();
-        unittest::TheWorld().cellArea[{10, 10}] = 5;
-        if (c.area42) unittest::TheWorld().areaEffect[{5, 42}] = 1;
+        gClearAreaEffects();
+        if (c.area42) unittest::SetAreaEffect(unittest::AreaOfCell(10, 10), 42, 1);
         mTarget->mRefreshAreas(true);
         stcCharaRecord& rt = *mTarget->mRecord;
         rt.hp = 50;

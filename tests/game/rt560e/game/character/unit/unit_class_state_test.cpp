@@ -298,7 +298,7 @@ const PredicateCase kCases[] = {
      [](clsCharacter& u, stcCharaRecord&) {
          u.mAreas[0] = 9;
          u.mAreaCount = 1;
-         unittest::TheWorld().areaEffect[{9, 10}] = 1;
+         unittest::SetAreaEffect(9, 10, 1);
      },
      UNIT(mMenuTestArea10), false},
 };
@@ -372,13 +372,7 @@ TEST_F(UnitPredicates, StatusTwoAndTheRecordCounters) {
 
 // ---------------------------------------------------------------- skill use
 
-int32_t g_Category = 0;
-int32_t Category(const uint8_t*) { return g_Category; }
-
 TEST_F(UnitPredicates, SkillUse) {
-    stcUnitStateHooks hooks = gUnitStateHooks();
-    hooks.mSkillWeaponCategory = Category;
-    gSetUnitStateHooks(&hooks);
     stcCharaRecord* r = Record(0, 1010);
     clsCharacter* u = Place(0, r, 1010, 5, 5);
     r->sp = 20;
@@ -413,12 +407,11 @@ TEST_F(UnitPredicates, SkillUse) {
         row[40] = static_cast<uint8_t>(c.skillId & 0xFF);
         row[41] = static_cast<uint8_t>(c.skillId >> 8);
         row[351] = c.group95;
-        g_Category = c.category;
+        row[kMagicDatWeaponKind] = static_cast<uint8_t>(c.category);
         g_GameWork.g_MapType = c.mapType;
         EXPECT_EQ(u->mCanUseSkill(row, c.cost, c.level), c.usable);
     }
     g_GameWork.g_MapType = 0;
-    gSetUnitStateHooks(nullptr);
 }
 
 }  // namespace

@@ -129,9 +129,9 @@ TEST_F(UnitGains, RewardAndGeoBonuses) {
     for (int32_t i = 0; i <= 80; ++i) rows.push_back(fixtures::GeoEffectRow("geo", i == 2 ? 3 : i == 80 ? 5 : 0));
     std::vector<uint8_t> geo = fixtures::MakePlainMember(rows);
     ASSERT_TRUE(gBindDataBase(&g_GeoEffectDat, geo.data(), geo.size(), "GE.dat"));
-    unittest::TheWorld().cellArea[{10, 10}] = 1;
-    unittest::TheWorld().areaEffect[{1, 2}] = 4;
-    unittest::TheWorld().areaEffect[{1, 80}] = 2;
+    unittest::PaintCell(10, 10, 1);
+    unittest::SetAreaEffect(1, 2, 4);
+    unittest::SetAreaEffect(1, 80, 2);
     g_BattleUnits[0].mRefreshAreas(true);
     EXPECT_EQ(clsCharacter::mGetGeoExpBonus(&g_BattleUnits[0]), 4 * 3 + 2 * 5);
     EXPECT_EQ(clsCharacter::mGetGeoExpBonus(&g_BattleUnits[1]), 0);

@@ -45,11 +45,10 @@ TEST_F(UnitLookups, ModeTargetTestAsATable) {
         {6, 0, 1, 42, 0, 0},  {6, 0, 1, 41, 0, 1}, {6, 0, 1, 0, 1, 0},  {6, 1, 1, 30, 1, 1},
         {6, 0, 0, 30, 1, 1},
     };
-    TheWorld().cellArea[{5, 5}] = 9;
     for (const auto& c : cases) {
         g_GameWork.g_MapType = c.mode;
-        TheWorld().areaEffect.clear();
-        if (c.areaKind != 0) TheWorld().areaEffect[{9, c.areaKind}] = 1;
+        gClearAreaEffects();
+        if (c.areaKind != 0) unittest::SetAreaEffect(unittest::AreaOfCell(5, 5), c.areaKind, 1);
         clsCharacter* unit = Place(0, Record(0, 100), 100, 2, 2);
         clsCharacter* target = Place(1, Record(1, 100), 100, 5, 5);
         unit->mRecord->origin = c.unitOrigin;

@@ -5,6 +5,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/rt560e/system/pause.h"
@@ -30,6 +31,8 @@ void BindClassRows() {
     for (const ClassDesc& c : kClasses) {
         fixtures::RowBytes row = fixtures::ClassRow(c.classId, static_cast<int16_t>(c.classId), 0, c.classKind);
         row.u8(kClassRowDisplayType, c.displayType).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+        // The class form byte a unit takes when it absorbs a form unit.
+        row.u8(671, c.classId == 1010 ? 7 : 0);
         rows.push_back(row);
     }
     g_Classes = fixtures::MakePlainMember(rows);
@@ -43,36 +46,20 @@ int32_t Lookup(const Map& map, const Key& key, int32_t fallback) {
     return it == map.end() ? fallback : it->second;
 }
 
-void AddMember(stcMergeInfo* merge, const stcCharaRecord* member, int32_t amount) {
-    ++TheWorld().mergeCalls;
-    merge->member[merge->memberCount] = member != nullptr ? static_cast<int16_t>(member->byte4448) : -1;
-    ++merge->memberCount;
-    merge->memberAmount = static_cast<uint8_t>(merge->memberAmount + amount);
-}
-void MarkFree(stcCharaRecord* r) { TheWorld().freed.push_back(r); }
-void EndLinks(clsCharacter* u) { TheWorld().linksEnded.push_back(u); }
 void NoModelList(clsCharacter*) {}
 void Score(int32_t moves, int32_t actions) {
     TheWorld().scoredMoves += moves;
     TheWorld().scoredActions += actions;
 }
-int32_t AllyValue(const clsCharacter*, int32_t) { return TheWorld().adjacentAllyValue; }
-int32_t NoAura(const clsCharacter*, int32_t) { return 0; }
-int32_t NoAllies(const clsCharacter*) { return 0; }
-int32_t FormParam(const clsCharacter*) { return 7; }
-void AddSkill(stcCharaRecord*, int32_t) {}
-float Except(const clsCharacter*, float x, float z) { return g_HexMap.mGetHeightAt(x, z); }
-float WithUnits(const clsCharacter*, float x, float z, int32_t) { return g_HexMap.mGetHeightAt(x, z); }
 int32_t Code(int32_t x, int32_t z) { return Lookup(TheWorld().cellCode, std::make_pair(x, z), 0); }
 bool Enter(const clsCharacter*, int32_t x, int32_t z) { return TheWorld().closedCells.count({x, z}) == 0; }
-int32_t Area(int32_t x, int32_t z) { return Lookup(TheWorld().cellArea, std::make_pair(x, z), 0); }
-int32_t Effect(int32_t area, int32_t kind) { return Lookup(TheWorld().areaEffect, std::make_pair(area, kind), 0); }
-bool RandomFloor() { return TheWorld().randomFloor; }
-int32_t FloorArea() { return 6400; }
 
-const stcUnitHooks kHooks = {AddMember, MarkFree, EndLinks,  NoModelList, Score, AllyValue,
-                             NoAura,    NoAllies, FormParam, AddSkill,    Except, WithUnits, Code,
-                             Enter,     Area,     Effect,    RandomFloor, FloorArea};
+const stcUnitHooks kHooks = {
+    .mLeaveModelList = NoModelList,
+    .mSurvivalAddScore = Score,
+    .mTacticsCellCode = Code,
+    .mCanEnterCell = Enter,
+};
 
 }  // namespace
 
@@ -81,11 +68,26 @@ World& TheWorld() {
     return world;
 }
 
+int32_t AreaOfCell(int32_t cx, int32_t cz) {
+    if (g_HexMap.mRandomFloor != 0) return cx + cz * 80;
+    const int32_t colour = gGetCellMarkerKind(cx, cz);
+    return colour > 0 ? colour : 9 + cx + cz * 80;
+}
+
+void PaintCell(int32_t cx, int32_t cz, uint8_t colour) { gSetCellMarker(cx, cz, colour); }
+
+void SetAreaEffect(int32_t area, int32_t kind, int32_t count) {
+    ASSERT_TRUE(area >= 0 && area < kMapAreaCount && kind >= 0 && kind < kGeoEffectKinds);
+    g_AreaEffects[area][kind] = static_cast<uint8_t>(count);
+}
+
 void UnitScene::SetUp() {
     chranmtest::Install();
     BindClassRows();
     TheWorld() = World{};
     gSetUnitHooks(&kHooks);
+    gClearCellMarkers();
+    gClearAreaEffects();
     gClearGameFlags();
     gSetGamePaused(0);
     // A flat map: every cell stands at height 10 (0 would mean no ground),
@@ -106,6 +108,9 @@ void UnitScene::TearDown() {
     gSetGamePaused(0);
     gClearGameFlags();
     gSetUnitHooks(nullptr);
+    gClearCellMarkers();
+    gClearAreaEffects();
+    g_HexMap.mRandomFloor = 0;
     terraintest::ResetFlatMap(0, 0);
     gBuildCellHeightGrid(false);
     chranmtest::Uninstall();

@@ -1,8 +1,9 @@
 #pragma once
 // A small world for battle-unit tests: the display fakes (play-manager pool,
 // animation banks, model pool), class rows written with the database
-// writers, a flat terrain, and fake unit hooks whose areas, cell codes,
-// refusals and record operations a test sets and reads back.
+// writers, a flat terrain, the program's own map areas and area effect table
+// (emptied for each test), and fakes only in the unit hooks whose work is
+// not built (the tactics map's cell codes and refusals, the survival score).
 
 #include <gtest/gtest.h>
 
@@ -13,26 +14,33 @@
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
 
 namespace unittest {
 
+// What the fakes of the hooks whose work is not built yet hold: the tactics
+// map's cell codes and the cells the route search refuses (to force the
+// refusals), and the survival score a unit hands over (observed).
 struct World {
-    std::map<std::pair<int32_t, int32_t>, int32_t> cellArea;   // (x, z) -> area id
-    std::map<std::pair<int32_t, int32_t>, int32_t> areaEffect;  // (area, kind) -> counter
     std::map<std::pair<int32_t, int32_t>, int32_t> cellCode;    // (x, z) -> tactics code (default 0)
     std::set<std::pair<int32_t, int32_t>> closedCells;          // the route search refuses these
-    bool randomFloor = false;
-    std::vector<stcCharaRecord*> freed;
-    std::vector<clsCharacter*> linksEnded;
     int32_t scoredMoves = 0, scoredActions = 0;
-    int32_t mergeCalls = 0;
-    int32_t adjacentAllyValue = 0;
 };
 
 World& TheWorld();
 
+// The map area of a cell as the unit rules number it: its panel colour 1..8,
+// else an area of its own (9 + x + 80 z); on a random floor x + 80 z.
+int32_t AreaOfCell(int32_t cx, int32_t cz);
+// Paints the cell with a panel colour 1..8: cells of one colour are one area.
+void PaintCell(int32_t cx, int32_t cz, uint8_t colour);
+// Sets the count of geo symbols of an effect kind standing on an area, in
+// the program's area effect table.
+void SetAreaEffect(int32_t area, int32_t kind, int32_t count);
+
 // Class rows of the scenes: id, display type, class kind, height 24,
-// width 6 (the animation number is the class id).
+// width 6 (the animation number is the class id); class 1010 has class form
+// byte 7.
 struct ClassDesc {
     uint16_t classId;
     uint8_t displayType;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -58,12 +59,17 @@ protected:
             r.mClearPairList();
             std::snprintf(r.name, sizeof r.name, "chara %d", i);
         }
+        g_GameWork.rosterCount = 4;
+        mSavedLimit = g_DeployLimit;
+        g_DeployLimit = 99;
         gSetDeployableCount(2);
     }
     void TearDown() override {
         for (int i = 0; i < 4; ++i) g_GameWork.roster[i].mClear();
+        g_GameWork.rosterCount = 0;
         ClearLayout();
         g_CommitteeGroupKey = mSavedKey;
+        g_DeployLimit = mSavedLimit;
         gSetDeployableCount(0);
     }
     stcCharaRecord& R(int i) { return g_GameWork.roster[i]; }
@@ -74,6 +80,7 @@ protected:
     BoundTable<clsItemDat> mItems{&g_ItemDat, MakePlainMember({fixtures::ItemRow(104, 1, 0).u8(235, 4),
                                                                fixtures::ItemRow(101, 1, 0).u8(235, 1)})};
     int32_t (*mSavedKey)(uint16_t) = nullptr;
+    int16_t mSavedLimit = 0;
 };
 
 TEST_F(LinkRecords, TheCharacterBecomesTheWielderFirstWeapon) {
@@ -146,8 +153,43 @@ TEST_F(LinkRecords, ReleasingBringsBackTheStandingPartnersAndTheirItems) {
     EXPECT_EQ(w.equip[0].itemId, 101);
     EXPECT_EQ(w.equip[1].itemId, 104) << "the saved second item comes back";
     EXPECT_EQ(R(1).flag6129, 0);
-    EXPECT_EQ(gGetDeployableCount(), 3) << "only the standing partner counts again";
+    // The standing partner raised the count to 3; the army counted again
+    // finds only the wielder and the fourth character: both partners keep
+    // their reserved byte (no flag 3400).
+    EXPECT_EQ(gGetDeployableCount(), 2);
     EXPECT_FALSE(gReleaseWeaponLinks(&w)) << "nothing is linked any more";
+}
+
+// When the links of a record of the player's army end, the army's deployable
+// members are counted again: the count falls with the members that fell,
+// never rises through the count of the whole roster (which includes the
+// members on the map), and the map's limit holds the partner's return. After
+// the release the partner (1) keeps its reserved byte, so the army counts 0,
+// 2 and 3.
+TEST_F(LinkRecords, TheArmyIsCountedAgainWhenLinksEnd) {
+    const struct {
+        const char* name;
+        int32_t before;
+        int16_t limit;
+        bool memberFell;
+        int32_t after;
+    } cases[] = {
+        {"the partner comes back", 2, 99, false, 3},
+        {"a member that fell lowers the count", 5, 99, true, 2},
+        {"the roster's count does not raise it", 0, 99, false, 1},
+        {"the map's limit holds the return", 2, 2, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        g_DeployLimit = c.limit;
+        gLinkCharaAsWeapon(&R(1), &R(0));
+        if (c.memberFell) R(3).hp = 0;
+        gSetDeployableCount(c.before);
+        EXPECT_TRUE(gReleaseWeaponLinks(&R(0)));
+        EXPECT_EQ(gGetDeployableCount(), c.after);
+    }
 }
 
 TEST_F(LinkRecords, RestoringLinkEquipment) {
@@ -193,19 +235,25 @@ protected:
             r.linkPartner[0] = r.linkPartner[1] = -1;
             r.mClearPairList();
         }
+        g_GameWork.rosterCount = 6;
         mSavedKey = g_CommitteeGroupKey;
         g_CommitteeGroupKey = GroupOf;
+        mSavedLimit = g_DeployLimit;
+        g_DeployLimit = 99;
         gSetDeployableCount(0);
     }
     void TearDown() override {
         ClearLayout();
         g_CommitteeGroupKey = mSavedKey;
+        g_DeployLimit = mSavedLimit;
         gSetDeployableCount(0);
         UnitScene::TearDown();
         for (int i = 0; i < 6; ++i) g_GameWork.roster[i].mClear();
+        g_GameWork.rosterCount = 0;
     }
     stcCharaRecord& R(int i) { return g_GameWork.roster[i]; }
     int32_t (*mSavedKey)(uint16_t) = nullptr;
+    int16_t mSavedLimit = 0;
 };
 
 TEST_F(LinkUnits, ATargetTakesOnePartnerUnless724AllowsThree) {
