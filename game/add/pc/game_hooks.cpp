@@ -141,11 +141,36 @@ int8_t ActionSide(const stcBattleAction* action) { return action->mSide; }
 void* ActionScriptOwner(const stcBattleAction* action) { return action->mScriptOwner; }
 void SetActionScriptOwner(stcBattleAction* action, void* owner) { action->mScriptOwner = owner; }
 void SetActionScriptDone(stcBattleAction* action, int32_t done) { action->mScriptDone = static_cast<int16_t>(done); }
+// Only entries below the action's counts name units.
+int32_t ActionActor(const stcBattleAction* action, int32_t i) {
+    return i < action->mGetActorCount() ? action->mGetActor(i) : -1;
+}
+int32_t ActionTarget(const stcBattleAction* action, int32_t i) {
+    return i < action->mGetTargetCount() ? action->mGetTarget(i) : -1;
+}
+int32_t ActionSlotUnit(const stcBattleAction* action, int32_t slot) { return action->mGetSlotUnit(slot); }
+uint8_t ActionSlotMark(const stcBattleAction* action, int32_t slot) {
+    return slot >= 0 && slot < kActionTargetCapacity ? action->mTargetMark[slot] : 0;
+}
+clsCharacter* BattleUnit(int32_t index) { return index >= 0 && index < kBattleUnitCount ? &g_BattleUnits[index] : nullptr; }
+int32_t BattleUnitIndex(const clsCharacter* unit) {
+    const auto first = reinterpret_cast<uintptr_t>(&g_BattleUnits[0]);
+    const auto at = reinterpret_cast<uintptr_t>(unit);
+    if (at < first || (at - first) % sizeof(clsCharacter) != 0) return -1;
+    const uintptr_t index = (at - first) / sizeof(clsCharacter);
+    return index < static_cast<uintptr_t>(kBattleUnitCount) ? static_cast<int32_t>(index) : -1;
+}
+int32_t UnitDisplayType(const clsCharacter* unit) { return unit->mGetClassDisplayType(); }
+stcItemWork* UnitWeapon(const clsCharacter* unit, const stcBattleAction* action, bool other) {
+    return unit->mGetEquipItem(other ? unit->mGetOtherWeaponSlot(action) : unit->mGetAttackWeaponSlot(action));
+}
 const stcScriptServices kScriptServices = {
     gIsGamePaused,        RegisterScriptCallback, UnregisterScriptCallback, IsScriptPress,
     gDisableInputThisFrame, gStopMsgVoice,        IsMsgVoicePlaying,        CameraYaw,
     CameraYaw,            gGameReset,             ActionFacing,             ActionSide,
-    ActionScriptOwner,    SetActionScriptOwner,   SetActionScriptDone};
+    ActionScriptOwner,    SetActionScriptOwner,   SetActionScriptDone,      ActionActor,
+    ActionTarget,         ActionSlotUnit,         ActionSlotMark,           BattleUnit,
+    BattleUnitIndex,      UnitDisplayType,        UnitWeapon};
 
 }  // namespace
 

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
+class clsCharacter;
 struct stcBattleAction;
+struct stcItemWork;
 
 struct stcScriptServices {
     bool (*mIsGamePaused)();
@@ -35,6 +37,20 @@ struct stcScriptServices {
     void* (*mGetActionScriptOwner)(const stcBattleAction* action);
     void (*mSetActionScriptOwner)(stcBattleAction* action, void* owner);
     void (*mSetActionScriptDone)(stcBattleAction* action, int32_t done);
+    // The action's acting unit i, target-list entry i and the unit of target
+    // slot 0-95, as battle unit indexes (-1 outside or empty), and the mark
+    // byte of a target slot.
+    int32_t (*mGetActionActor)(const stcBattleAction* action, int32_t i);
+    int32_t (*mGetActionTarget)(const stcBattleAction* action, int32_t i);
+    int32_t (*mGetActionSlotUnit)(const stcBattleAction* action, int32_t slot);
+    uint8_t (*mGetActionSlotMark)(const stcBattleAction* action, int32_t slot);
+    // The battle unit of an index (null outside), a unit's index (-1 for
+    // none), its class display type, and the item record in the equipment
+    // slot it strikes with for the action (`other`: its other weapon slot).
+    clsCharacter* (*mGetBattleUnit)(int32_t index);
+    int32_t (*mGetBattleUnitIndex)(const clsCharacter* unit);
+    int32_t (*mGetUnitDisplayType)(const clsCharacter* unit);
+    stcItemWork* (*mGetUnitWeapon)(const clsCharacter* unit, const stcBattleAction* action, bool other);
 };
 
 // Null restores the empty table. The table is copied.

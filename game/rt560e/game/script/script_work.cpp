@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/assert.h"
+#include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_services.h"
 
@@ -258,3 +259,95 @@ void clsScriptWork::mSetSubFacing(int32_t degrees) {
 }
 
 void clsScriptWork::mResetSubFacing() { mSetSubFacing(ActionFacing(mGetRoot()->Action)); }
+
+// ---- the battle action
+
+namespace {
+
+constexpr int32_t kTargetSlots = kScriptTargetMarks;
+constexpr int32_t kActors = 10;
+
+int32_t ActionActor(const stcBattleAction* action, int32_t i) {
+    const stcScriptServices& s = gScriptServices();
+    return action != nullptr && s.mGetActionActor != nullptr ? s.mGetActionActor(action, i) : -1;
+}
+int32_t ActionTarget(const stcBattleAction* action, int32_t i) {
+    const stcScriptServices& s = gScriptServices();
+    return action != nullptr && s.mGetActionTarget != nullptr ? s.mGetActionTarget(action, i) : -1;
+}
+int32_t SlotUnit(const stcBattleAction* action, int32_t slot) {
+    const stcScriptServices& s = gScriptServices();
+    if (action == nullptr || slot < 0 || slot >= kTargetSlots || s.mGetActionSlotUnit == nullptr) return -1;
+    return s.mGetActionSlotUnit(action, slot);
+}
+clsCharacter* Unit(int32_t index) {
+    const stcScriptServices& s = gScriptServices();
+    return index >= 0 && s.mGetBattleUnit != nullptr ? s.mGetBattleUnit(index) : nullptr;
+}
+int32_t UnitIndex(const clsCharacter* unit) {
+    const stcScriptServices& s = gScriptServices();
+    return unit != nullptr && s.mGetBattleUnitIndex != nullptr ? s.mGetBattleUnitIndex(unit) : -1;
+}
+stcItemWork* Weapon(const clsCharacter* unit, const stcBattleAction* action, bool other) {
+    const stcScriptServices& s = gScriptServices();
+    return unit != nullptr && s.mGetUnitWeapon != nullptr ? s.mGetUnitWeapon(unit, action, other) : nullptr;
+}
+int32_t TargetPosition(const stcBattleAction* action, int32_t unitIndex) {
+    if (unitIndex < 0) return -1;
+    for (int32_t i = 0; i < kTargetSlots; ++i) {
+        if (ActionTarget(action, i) == unitIndex) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+clsCharacter* clsScriptWork::mGetActorUnit(int32_t i) const { return Unit(ActionActor(Action, i)); }
+
+clsCharacter* clsScriptWork::mGetTargetUnit(int32_t i) const { return Unit(ActionTarget(Action, i)); }
+
+stcItemWork* clsScriptWork::mGetActorWeapon(int32_t i) const { return Weapon(mGetActorUnit(i), Action, false); }
+
+stcItemWork* clsScriptWork::mGetActorOtherWeapon(int32_t i) const { return Weapon(mGetActorUnit(i), Action, true); }
+
+int32_t clsScriptWork::mFindParticipant(const clsCharacter* unit) const {
+    return Action != nullptr ? TargetPosition(Action, UnitIndex(unit)) : -1;
+}
+
+int32_t clsScriptWork::mFindTargetSlot(const clsCharacter* unit) const {
+    const int32_t index = UnitIndex(unit);
+    if (Action == nullptr || index < 0) return -1;
+    for (int32_t slot = 0; slot < kTargetSlots; ++slot) {
+        if (SlotUnit(Action, slot) == index) return slot;
+    }
+    return -1;
+}
+
+int32_t clsScriptWork::mGetParticipant(int32_t id) const {
+    const int32_t slot = id == 151 ? 0 : id - 160;
+    return TargetPosition(Action, SlotUnit(Action, slot));
+}
+
+bool clsScriptWork::mIsActionUnit(int32_t unitIndex) const {
+    if (Action == nullptr || unitIndex < 0) return false;
+    for (int32_t i = 0; i < kActors; ++i) {
+        if (ActionActor(Action, i) == unitIndex) return true;
+    }
+    return TargetPosition(Action, unitIndex) >= 0;
+}
+
+bool clsScriptWork::mIsActionUnitObject(const clsCharacter* unit) const { return mIsActionUnit(UnitIndex(unit)); }
+
+bool clsScriptWork::mIsParticipantMarked(int32_t slot) const {
+    const stcScriptServices& s = gScriptServices();
+    if (Action == nullptr || slot < 0 || slot >= kTargetSlots || s.mGetActionSlotMark == nullptr) return false;
+    return s.mGetActionSlotMark(Action, slot) != 0;
+}
+
+int32_t clsScriptWork::mGetWeaponKind(const clsCharacter* unit, const stcBattleAction* action, bool other) {
+    if (unit == nullptr) return 0;
+    const stcScriptServices& s = gScriptServices();
+    if (s.mGetUnitDisplayType != nullptr && s.mGetUnitDisplayType(unit) == 1) return 8;
+    const stcItemWork* item = Weapon(unit, action, other);
+    return item != nullptr ? item->kind : 0;
+}

@@ -12,7 +12,9 @@
 #include <cstdint>
 
 class ChrAnmObj;
+class clsCharacter;
 struct stcBattleAction;
+struct stcItemWork;
 
 inline constexpr int32_t kScriptRegisterCount = 16;
 inline constexpr int32_t kScriptLoopDepth = 8;
@@ -62,6 +64,32 @@ public:
     void mResetFacing();
     void mSetSubFacing(int32_t degrees);
     void mResetSubFacing();
+    // Queries on the battle action the work runs for; null, -1 or false
+    // without one, and for target slots beyond 95.
+    // The battle unit of acting unit i and of target-list entry i.
+    clsCharacter* mGetActorUnit(int32_t i) const;
+    clsCharacter* mGetTargetUnit(int32_t i) const;
+    // The item record of acting unit i's attack weapon slot, and of its
+    // other weapon slot.
+    stcItemWork* mGetActorWeapon(int32_t i) const;
+    stcItemWork* mGetActorOtherWeapon(int32_t i) const;
+    // The unit's position 0-95 in the target list, and the target slot 0-95
+    // holding it.
+    int32_t mFindParticipant(const clsCharacter* unit) const;
+    int32_t mFindTargetSlot(const clsCharacter* unit) const;
+    // The target-list position of the unit in target slot 0 (id 151) or in
+    // slot id - 160.
+    int32_t mGetParticipant(int32_t id) const;
+    // The unit is among the acting units or the target list.
+    bool mIsActionUnit(int32_t unitIndex) const;
+    bool mIsActionUnitObject(const clsCharacter* unit) const;
+    // The action's mark byte of target slot 0-95 is set.
+    bool mIsParticipantMarked(int32_t slot) const;
+    // 0 without a unit; 8 for class display type 1; else the kind byte of
+    // the item in the slot the unit strikes with (or its other weapon slot),
+    // 0 without an item.
+    static int32_t mGetWeaponKind(const clsCharacter* unit, const stcBattleAction* action, bool other);
+
     // Unlinks the work from its parent and siblings.
     void mUnlink();
 

@@ -53,7 +53,9 @@ TEST(ScriptCommandTable, HoldsTheListIn482StrictlyIncreasingUniqueSlots) {
         const int32_t opcode = ScriptCommands()[i].opcode;
         SCOPED_TRACE(opcode);
         EXPECT_TRUE(seen.insert(opcode).second) << "an opcode occurs twice";
-        if (i > 0) EXPECT_GT(opcode, ScriptCommands()[i - 1].opcode);
+        if (i > 0) {
+            EXPECT_GT(opcode, ScriptCommands()[i - 1].opcode);
+        }
         const Script::clsScriptCommandForm* form = Script::g_ScriptCommandTable[i];
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->mGetCode(), opcode);

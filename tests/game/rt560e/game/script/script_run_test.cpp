@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/system/pause.h"
@@ -511,6 +512,43 @@ TEST_F(ScriptRun, TheBattleActionIsOwnedAndSignalledUnlessDetached) {
     gStartScriptDetached(1, &detached);
     StepFrame();
     EXPECT_EQ(detached.mScriptDone, 0);
+}
+
+TEST_F(ScriptRun, BattleActionQueriesAnswerFromTheAction) {
+    stcBattleAction action;
+    action.mClear();
+    action.mAddActor(3);
+    action.mAddTarget(5, 7);
+    action.mAddTarget(0, 9);
+    action.mTargetMark[5] = 1;
+    clsScriptWork work{};
+    work.mInit(&action, nullptr);
+    EXPECT_EQ(work.mGetActorUnit(0), &g_BattleUnits[3]);
+    EXPECT_EQ(work.mGetActorUnit(1), nullptr);
+    EXPECT_EQ(work.mGetTargetUnit(0), &g_BattleUnits[7]);
+    EXPECT_EQ(work.mGetTargetUnit(2), nullptr);
+    EXPECT_EQ(work.mFindParticipant(&g_BattleUnits[9]), 1);
+    EXPECT_EQ(work.mFindParticipant(&g_BattleUnits[3]), -1);
+    EXPECT_EQ(work.mFindTargetSlot(&g_BattleUnits[7]), 5);
+    EXPECT_EQ(work.mGetParticipant(151), 1) << "the unit of target slot 0";
+    EXPECT_EQ(work.mGetParticipant(165), 0) << "the unit of target slot 5";
+    EXPECT_EQ(work.mGetParticipant(161), -1) << "an empty slot";
+    EXPECT_EQ(work.mGetParticipant(256), -1) << "beyond slot 95";
+    EXPECT_TRUE(work.mIsActionUnit(3));
+    EXPECT_TRUE(work.mIsActionUnitObject(&g_BattleUnits[9]));
+    EXPECT_FALSE(work.mIsActionUnit(4));
+    EXPECT_TRUE(work.mIsParticipantMarked(5));
+    EXPECT_FALSE(work.mIsParticipantMarked(0));
+    EXPECT_FALSE(work.mIsParticipantMarked(96));
+    EXPECT_EQ(clsScriptWork::mGetWeaponKind(nullptr, &action, false), 0);
+    EXPECT_EQ(work.mGetActorWeapon(5), nullptr);
+
+    clsScriptWork none{};
+    none.mInit(nullptr, nullptr);
+    EXPECT_EQ(none.mGetActorUnit(0), nullptr);
+    EXPECT_EQ(none.mFindTargetSlot(&g_BattleUnits[7]), -1);
+    EXPECT_EQ(none.mGetParticipant(151), -1);
+    EXPECT_FALSE(none.mIsActionUnit(3));
 }
 
 // A child that requests a full reset: its parent frees it, the game resets
