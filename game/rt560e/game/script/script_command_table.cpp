@@ -22,15 +22,32 @@ alignas(16) uint8_t g_ScriptFormArena[MEMORY_SIZE];
 // when it crosses the script's end.
 bool Skip(stcScriptCallContext* context, int32_t n) {
     clsOperandReader reader(context->mWork);
-    if (reader.mTake(n) != nullptr) return true;
+    if (reader.mTake(n) != nullptr) {
+        reader.mCommit();
+        return true;
+    }
     *context->mEnded = 1;
     return false;
+}
+
+// One byte of a handler's own layout; null (and the script ended) past the
+// end.
+const uint8_t* TakeByte(stcScriptCallContext* context) {
+    clsOperandReader reader(context->mWork);
+    const uint8_t* at = reader.mTake(1);
+    if (at == nullptr) {
+        *context->mEnded = 1;
+        return nullptr;
+    }
+    reader.mCommit();
+    return at;
 }
 
 }  // namespace
 
 uint32_t msOffset = 0;
 clsScriptCommandForm* g_ScriptCommandTable[kScriptCommandCount] = {};
+int32_t g_ScriptCommandCodes[kScriptCommandCount] = {};
 
 void* gScriptFormAlloc(size_t size) {
     ZANT_ASSERT(msOffset + size <= MEMORY_SIZE);
@@ -59,12 +76,8 @@ int32_t gStandIn(clsScriptDecoder*, stcScriptCallContext*, typename stcOperand<T
 int32_t StandInCallArgs(clsScriptDecoder*, stcScriptCallContext* context, Math::clsInt24<unsigned int>, unsigned char count) {
     const int32_t n = count < 16 ? count : 16;
     for (int32_t i = 0; i < n; ++i) {
-        clsOperandReader reader(context->mWork);
-        const uint8_t* flag = reader.mTake(1);
-        if (flag == nullptr || !Skip(context, *flag != 0 ? 2 : 4)) {
-            *context->mEnded = 1;
-            return 0;
-        }
+        const uint8_t* flag = TakeByte(context);
+        if (flag == nullptr || !Skip(context, *flag != 0 ? 2 : 4)) return 0;
     }
     return 1;
 }
@@ -72,12 +85,8 @@ int32_t StandInCallArgs(clsScriptDecoder*, stcScriptCallContext* context, Math::
 // The condition list: skip distance (s16), count (s8), 7 bytes a condition
 // and a join byte between conditions. The block that follows runs.
 int32_t StandInIf(clsScriptDecoder*, stcScriptCallContext* context) {
-    clsOperandReader reader(context->mWork);
-    const uint8_t* head = reader.mTake(3);
-    if (head == nullptr) {
-        *context->mEnded = 1;
-        return 0;
-    }
+    const uint8_t* head = context->mWork->Cursor;
+    if (!Skip(context, 3)) return 0;
     const int32_t n = static_cast<int8_t>(head[2]);
     if (n > 0 && !Skip(context, n * 7 + (n - 1))) return 0;
     return 1;
@@ -88,13 +97,8 @@ int32_t StandInFlagLayout(clsScriptDecoder*, stcScriptCallContext* context) { re
 
 // A text line: a length byte n, then n bytes.
 int32_t StandInTextLine(clsScriptDecoder*, stcScriptCallContext* context) {
-    clsOperandReader reader(context->mWork);
-    const uint8_t* n = reader.mTake(1);
-    if (n == nullptr || !Skip(context, *n)) {
-        *context->mEnded = 1;
-        return 0;
-    }
-    return 1;
+    const uint8_t* n = TakeByte(context);
+    return n != nullptr && Skip(context, *n) ? 1 : 0;
 }
 
 // One mirror switch := (value != 0). Switch 12 also passes its value on to
@@ -173,6 +177,9 @@ void gBuildScriptCommandTable() {
     g_ScriptCommandTable[next++] = Handlers::MakeForm<__VA_ARGS__>(opcode, Handlers::handler);
     ZANT_SCRIPT_COMMAND_LIST(ZANT_SCRIPT_TABLE_ENTRY)
 #undef ZANT_SCRIPT_TABLE_ENTRY
+    for (int32_t i = 0; i < kScriptCommandCount; ++i) {
+        g_ScriptCommandCodes[i] = g_ScriptCommandTable[i] != nullptr ? g_ScriptCommandTable[i]->mGetCode() : -1;
+    }
     std::atexit(ReleaseTable);
 }
 

@@ -6,18 +6,6 @@
 
 namespace Script {
 
-int32_t gTruncToInt32(double value) {
-    // The hardware conversion answers the lowest value for NaN and anything
-    // out of range.
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-int64_t gTruncToInt64(float value) {
-    if (!(value >= -9223372036854775808.0f && value < 9223372036854775808.0f)) return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
-
 void clsScriptDecoder::mInit() {
     for (uint8_t& mirror : mMirror) mirror = 0;
     mScaleX = 1.0f;
@@ -27,16 +15,18 @@ void clsScriptDecoder::mInit() {
     mMapState = 0;
     mTable = g_ScriptCommandTable;
     mTableCount = kScriptCommandCount;
+    mCodes = g_ScriptCommandCodes;
 }
 
-clsScriptCommandForm* gFindCommandForm(clsScriptCommandForm* const* table, int32_t count, int32_t opcode) {
+clsScriptCommandForm* gFindCommandForm(clsScriptCommandForm* const* table, const int32_t* codes, int32_t count,
+                                       int32_t opcode) {
     int32_t low = 0;
     int32_t high = count - 1;
     while (low <= high) {
         const int32_t middle = (low + high) / 2;
         clsScriptCommandForm* form = table[middle];
         if (form == nullptr) return nullptr;
-        const int32_t code = form->mGetCode();
+        const int32_t code = codes != nullptr ? codes[middle] : form->mGetCode();
         if (code == opcode) return form;
         if (code < opcode) {
             low = middle + 1;
@@ -60,7 +50,7 @@ int32_t clsScriptDecoder::mDecode(int32_t* ended, clsScriptWork* work) {
     }
     const int32_t opcode = work->Cursor[0] << 8 | work->Cursor[1];
     work->Cursor += 2;
-    clsScriptCommandForm* form = gFindCommandForm(mTable, mTableCount, opcode);
+    clsScriptCommandForm* form = gFindCommandForm(mTable, mCodes, mTableCount, opcode);
     if (form == nullptr) {
         *ended = 1;
         return 0;

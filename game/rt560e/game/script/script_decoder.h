@@ -38,14 +38,20 @@ public:
     // gives (sorted by opcode).
     clsScriptCommandForm* const* mTable;
     int32_t mTableCount;
+    // The opcodes of mTable's forms in slot order, when kept beside it (the
+    // command table's are); null: each form is asked for its code.
+    const int32_t* mCodes;
 };
 
-// The command table: one form per command, in increasing opcode order.
+// The command table: one form per command, in increasing opcode order, and
+// the forms' opcodes in the same order.
 extern clsScriptCommandForm* g_ScriptCommandTable[];
+extern int32_t g_ScriptCommandCodes[];
 // Builds the table (before the program entry); nothing when already built.
 void gBuildScriptCommandTable();
 // The form of an opcode in a sorted table; null when it is no command.
-clsScriptCommandForm* gFindCommandForm(clsScriptCommandForm* const* table, int32_t count, int32_t opcode);
+clsScriptCommandForm* gFindCommandForm(clsScriptCommandForm* const* table, const int32_t* codes, int32_t count,
+                                       int32_t opcode);
 
 // The form arena.
 inline constexpr uint32_t MEMORY_SIZE = 20480;

@@ -55,8 +55,14 @@ struct f16x10Inv {};
 
 // The truncating conversions of the operand reads: NaN and values out of
 // the target's range give its lowest value.
-int32_t gTruncToInt32(double value);
-int64_t gTruncToInt64(float value);
+inline int32_t gTruncToInt32(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+inline int64_t gTruncToInt64(float value) {
+    if (!(value >= -9223372036854775808.0f && value < 9223372036854775808.0f)) return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
 
 // How one operand type reads: the value the handler receives, the width of
 // its immediate, the immediate's value and the value from a variable.
@@ -131,22 +137,23 @@ struct stcOperand<f16x10Inv> {
 };
 
 // Reads operands from a work's cursor within its script's end. After a read
-// past the end `mOk` is false and further reads give 0.
+// past the end `mOk` is false and further reads give 0. The work's cursor
+// moves when the reads are committed.
 class clsOperandReader {
 public:
-    explicit clsOperandReader(clsScriptWork* work) : mWork(work) {}
+    explicit clsOperandReader(clsScriptWork* work) : mWork(work), mCursor(work->Cursor), mEnd(work->CodeEnd) {}
 
     bool mOk = true;
 
     // n bytes at the cursor, the cursor moved past them; null when fewer
     // remain before the script's end.
     const uint8_t* mTake(int n) {
-        if (!mOk || mWork->Cursor == nullptr || mWork->CodeEnd - mWork->Cursor < n) {
+        if (!mOk || mCursor == nullptr || mEnd - mCursor < n) {
             mOk = false;
             return nullptr;
         }
-        const uint8_t* at = mWork->Cursor;
-        mWork->Cursor += n;
+        const uint8_t* at = mCursor;
+        mCursor += n;
         return at;
     }
 
@@ -166,8 +173,15 @@ public:
         return Op::mFromVariable(v);
     }
 
+    // The bytes read so far.
+    int32_t mConsumed() const { return static_cast<int32_t>(mCursor - mWork->Cursor); }
+    // The work's cursor moves past what was read.
+    void mCommit() { mWork->Cursor = mCursor; }
+
 private:
     clsScriptWork* mWork;
+    uint8_t* mCursor;
+    const uint8_t* mEnd;
 };
 
 // ---- the forms
@@ -210,16 +224,15 @@ public:
 
     int32_t mExecute(stcScriptCallContext* context, D* decoder) override {
         clsScriptWork* work = context->mWork;
-        uint8_t* const start = work->Cursor;
         clsOperandReader reader(work);
         std::tuple<typename stcOperand<T>::Value...> values{reader.template mRead<T>()...};
         if (!reader.mOk) {
             // A command crossing the script's end ends the script.
-            work->Cursor = start;
             *context->mEnded = 1;
             return 0;
         }
-        context->mLength = static_cast<int32_t>(work->Cursor - start) + 2;
+        context->mLength = reader.mConsumed() + 2;
+        reader.mCommit();
         work->Rewound = 0;
         return std::apply([&](auto... v) { return mHandler(decoder, context, v...); }, values);
     }

@@ -189,18 +189,6 @@ void clsScriptWork::mCopyRegisters(const float* values, int32_t count) {
     for (int32_t i = 0; i < count; ++i) Registers[i] = values[i];
 }
 
-bool clsScriptWork::mGetVariable(int32_t id, float* value) const {
-    if (id >= kScriptVarFirstRegister && id < kScriptVarFirstRegister + kScriptRegisterCount) {
-        *value = Registers[id - kScriptVarFirstRegister];
-        return true;
-    }
-    if (id == kScriptVarLoopCounter) {
-        *value = LoopDepth > 0 ? static_cast<float>(LoopCounters[LoopDepth - 1]) : 0.0f;
-        return true;
-    }
-    return false;
-}
-
 void clsScriptWork::mPushLoop(int32_t first, int32_t last) {
     if (LoopDepth >= kScriptLoopDepth) LoopDepth = kScriptLoopDepth - 1;
     const int16_t counter = static_cast<int16_t>(first < 0 ? 0 : first);

@@ -42,7 +42,17 @@ public:
     // The value of a script variable that a plain operand may name: the
     // registers (10001-10016) and the innermost loop counter (10100, 0 with
     // no loop open); false for every other id.
-    bool mGetVariable(int32_t id, float* value) const;
+    bool mGetVariable(int32_t id, float* value) const {
+        if (id >= kScriptVarFirstRegister && id < kScriptVarFirstRegister + kScriptRegisterCount) {
+            *value = Registers[id - kScriptVarFirstRegister];
+            return true;
+        }
+        if (id == kScriptVarLoopCounter) {
+            *value = LoopDepth > 0 ? static_cast<float>(LoopCounters[LoopDepth - 1]) : 0.0f;
+            return true;
+        }
+        return false;
+    }
     // Opens a counted loop whose body starts at the cursor; a ninth level
     // replaces the innermost one.
     void mPushLoop(int32_t first, int32_t last);

@@ -59,6 +59,7 @@ TEST(ScriptCommandTable, HoldsTheListIn482StrictlyIncreasingUniqueSlots) {
         const Script::clsScriptCommandForm* form = Script::g_ScriptCommandTable[i];
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->mGetCode(), opcode);
+        EXPECT_EQ(Script::g_ScriptCommandCodes[i], opcode);
         EXPECT_EQ(form->mGetGroup(), opcode >> 8);
         EXPECT_EQ(form->mGetLow(), opcode & 255);
         EXPECT_LE(ScriptCommands()[i].widths.size(), 14u);

@@ -40,6 +40,7 @@ int64_t DecodeOne(const Bytes& operand, float reg) {
     clsScriptDecoder decoder;
     decoder.mTable = table;
     decoder.mTableCount = 1;
+    decoder.mCodes = nullptr;
     Bytes code = {1, 2};
     code.insert(code.end(), operand.begin(), operand.end());
     code.push_back(0);
@@ -121,6 +122,7 @@ TEST(ScriptOperands, TheFormPassesTheWholeCommandLength) {
     clsScriptDecoder decoder;
     decoder.mTable = table;
     decoder.mTableCount = 2;
+    decoder.mCodes = nullptr;
     // immediate, variable, immediate; then the operand-less command.
     Bytes code = {1, 2, 0, 5, 0, 1, 0x11, 0x27, 0, 7, 1, 3, 0};
     clsScriptWork work{};

@@ -139,6 +139,7 @@ protected:
         ScriptHarness::SetUp();
         script.mDecoder.mTable = kFakeTable;
         script.mDecoder.mTableCount = static_cast<int32_t>(std::size(kFakeTable));
+        script.mDecoder.mCodes = nullptr;
         g_Log.clear();
         g_RewoundSeen.clear();
         g_StoppedVoices.clear();
