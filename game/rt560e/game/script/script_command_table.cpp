@@ -160,13 +160,16 @@ namespace {
 bool g_Built = false;
 
 void ReleaseTable() {
-    for (clsScriptCommandForm*& slot : g_ScriptCommandTable) {
-        delete slot;
-        slot = nullptr;
-    }
+    for (clsScriptCommandForm*& slot : g_ScriptCommandTable) gScriptTableSlotRelease(&slot);
 }
 
 }  // namespace
+
+void gScriptTableSlotRelease(clsScriptCommandForm** slot) {
+    // The form's memory stays in the arena.
+    delete *slot;
+    *slot = nullptr;
+}
 
 void gBuildScriptCommandTable() {
     if (g_Built) return;

@@ -48,7 +48,10 @@ public:
 extern clsScriptCommandForm* g_ScriptCommandTable[];
 extern int32_t g_ScriptCommandCodes[];
 // Builds the table (before the program entry); nothing when already built.
+// At program exit every slot is released.
 void gBuildScriptCommandTable();
+// Destroys a slot's form (its memory is not given back) and empties it.
+void gScriptTableSlotRelease(clsScriptCommandForm** slot);
 // The form of an opcode in a sorted table; null when it is no command.
 clsScriptCommandForm* gFindCommandForm(clsScriptCommandForm* const* table, const int32_t* codes, int32_t count,
                                        int32_t opcode);

@@ -42,6 +42,8 @@ public:
     bool mIsAnyScriptRunning() const { return RunningCount > 0; }
     // True when a running root of the 256 slots has this number.
     bool mIsScriptRunning(uint32_t number) const;
+    // The skip-available flag that the talk update keeps.
+    bool mGetSkipState() const { return mEventFastForwardable != 0; }
     // Stand-in until the talk data and message stream are built: no talk.
     bool mIsTalkActive() const { return false; }
     // Stand-in until the talk data and message stream are built: the talk
