@@ -4,11 +4,14 @@
 #include <cstdint>
 
 #include "core/byte_order.h"
+#include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
+#include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/trophy.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -19,11 +22,17 @@
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/item_roll_draw.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
 
 namespace {
@@ -110,9 +119,63 @@ void RequestCharaAnimeFile(const stcCharaRecord* record) {
     gChrAnmServices().mRequestCharaAnimeFile(gGetCharaAnimeNo(record));
 }
 
+// ---- the script interpreter
+
+void* RegisterScriptCallback(uint8_t (*callback)(void*), void* user, int32_t priority) {
+    stcDrawCallback* slot = gRegisterDrawCallback(callback, user);
+    if (slot != nullptr) slot->mSetPriority(priority);
+    return slot;
+}
+void UnregisterScriptCallback(void* callback) { gUnregisterDrawCallback(static_cast<stcDrawCallback*>(callback)); }
+bool IsScriptPress() {
+    if (gIsKeyTriggered(g_DecideButton, 0, true) || gIsKeyHeld(g_CancelButton, 0)) return true;
+    for (int32_t button : {3, 1, 0, 2}) {
+        if (gIsKeyTriggered(button, 0, true)) return true;
+    }
+    return g_PcMouse != nullptr && (g_PcMouse->mTestBit(0x1) || g_PcMouse->mTestBit(0x800));
+}
+bool IsMsgVoicePlaying(int32_t channel) { return gIsMsgVoicePlaying(channel) != 0; }
+float CameraYaw() { return g_GameCamera.mGetYaw(); }
+int32_t ActionFacing(const stcBattleAction* action) { return action->mFacing; }
+int8_t ActionSide(const stcBattleAction* action) { return action->mSide; }
+void* ActionScriptOwner(const stcBattleAction* action) { return action->mScriptOwner; }
+void SetActionScriptOwner(stcBattleAction* action, void* owner) { action->mScriptOwner = owner; }
+void SetActionScriptDone(stcBattleAction* action, int32_t done) { action->mScriptDone = static_cast<int16_t>(done); }
+// Only entries below the action's counts name units.
+int32_t ActionActor(const stcBattleAction* action, int32_t i) {
+    return i < action->mGetActorCount() ? action->mGetActor(i) : -1;
+}
+int32_t ActionTarget(const stcBattleAction* action, int32_t i) {
+    return i < action->mGetTargetCount() ? action->mGetTarget(i) : -1;
+}
+int32_t ActionSlotUnit(const stcBattleAction* action, int32_t slot) { return action->mGetSlotUnit(slot); }
+uint8_t ActionSlotMark(const stcBattleAction* action, int32_t slot) {
+    return slot >= 0 && slot < kActionTargetCapacity ? action->mTargetMark[slot] : 0;
+}
+clsCharacter* BattleUnit(int32_t index) { return index >= 0 && index < kBattleUnitCount ? &g_BattleUnits[index] : nullptr; }
+int32_t BattleUnitIndex(const clsCharacter* unit) {
+    const auto first = reinterpret_cast<uintptr_t>(&g_BattleUnits[0]);
+    const auto at = reinterpret_cast<uintptr_t>(unit);
+    if (at < first || (at - first) % sizeof(clsCharacter) != 0) return -1;
+    const uintptr_t index = (at - first) / sizeof(clsCharacter);
+    return index < static_cast<uintptr_t>(kBattleUnitCount) ? static_cast<int32_t>(index) : -1;
+}
+int32_t UnitDisplayType(const clsCharacter* unit) { return unit->mGetClassDisplayType(); }
+stcItemWork* UnitWeapon(const clsCharacter* unit, const stcBattleAction* action, bool other) {
+    return unit->mGetEquipItem(other ? unit->mGetOtherWeaponSlot(action) : unit->mGetAttackWeaponSlot(action));
+}
+const stcScriptServices kScriptServices = {
+    gIsGamePaused,        RegisterScriptCallback, UnregisterScriptCallback, IsScriptPress,
+    gDisableInputThisFrame, gStopMsgVoice,        IsMsgVoicePlaying,        CameraYaw,
+    CameraYaw,            gGameReset,             ActionFacing,             ActionSide,
+    ActionScriptOwner,    SetActionScriptOwner,   SetActionScriptDone,      ActionActor,
+    ActionTarget,         ActionSlotUnit,         ActionSlotMark,           BattleUnit,
+    BattleUnitIndex,      UnitDisplayType,        UnitWeapon};
+
 }  // namespace
 
 void gInstallGameHooks() {
+    gSetScriptServices(&kScriptServices);
     gSetAnimeRefSource(&kAnimeRefs);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
@@ -144,6 +207,7 @@ void gInstallGameHooks() {
 }
 
 void gRemoveGameHooks() {
+    gSetScriptServices(nullptr);
     gSetAnimeRefSource(nullptr);
     gSetRolledItemNameHook(nullptr);
     g_AchievementHook = nullptr;

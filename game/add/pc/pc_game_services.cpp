@@ -11,6 +11,7 @@
 #include "game/rt560e/game/gamefuncs/item_create.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -45,6 +46,7 @@ constexpr int64_t kThresholds[] = {40,     90,     150,    250,    400,    700, 
 // ---- Game flow ----
 
 void gGameReset() {
+    gResetScripts();
     gClearEffectPopups();
     gSetGamePaused(0);
     gSetScriptedInputMode(0);

@@ -1,16 +1,82 @@
 #include "game/rt560e/game/script/script_manager.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 
+#include "core/assert.h"
+#include "core/byte_order.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/script/script_services.h"
+#include "game/wrap/tisk/common/tov_memory.h"
 
 clsScriptManager script;
+char g_ScriptTextBuffers[kScriptTextCount][kScriptTextSize];
+
+namespace {
+
+constexpr int32_t kScriptPriority = 10;
+constexpr int32_t kFirstStopFlag = 3501;
+constexpr int32_t kLastStopFlag = 3596;
+
+bool IsOneShot(uint32_t number) { return number >= kFirstOneShotScript && number <= kLastOneShotScript; }
+
+void ClearStopFlags() {
+    for (int32_t flag = kFirstStopFlag; flag <= kLastStopFlag; ++flag) gSetGameFlag(flag, 0);
+}
+
+uint8_t TaskThunk(void* user) { return gScriptTaskUpdate(static_cast<clsScriptWork*>(user)) ? 1 : 0; }
+
+void Unregister(void* callback) {
+    const stcScriptServices& services = gScriptServices();
+    if (callback != nullptr && services.mUnregisterDrawCallback != nullptr) services.mUnregisterDrawCallback(callback);
+}
+
+// The text ids of the fixed script texts, in buffer order.
+constexpr uint32_t kScriptTextIds[kScriptTextCount] = {
+    50072, 80098, 80347, 80348, 80349, 80350, 80351, 80352, 80353, 80354, 80355,
+    80356, 10261, 10262, 50163, 20026, 20349, 20341, 20263, 20348, 20296, 80357,
+    20276, 80358, 80359, 20047, 80360, 20307, 20137, 20136, 80361, 20285};
+
+}  // namespace
+
+// ---- data
+
+uint32_t clsScriptManager::mGetNumber(int32_t i) const {
+    return Zant::Core::ReadU32(mNumbers + static_cast<size_t>(i) * 4);
+}
+
+int32_t clsScriptManager::mGetOffset(int32_t i) const {
+    return static_cast<int32_t>(Zant::Core::ReadU32(mOffsets + static_cast<size_t>(i) * 4));
+}
+
+const uint8_t* clsScriptManager::mGetCodeEnd(int32_t i) const {
+    const int32_t start = mGetOffset(i);
+    int32_t end = mCodeSize;
+    for (int32_t k = 0; k < ScriptCount; ++k) {
+        const int32_t other = mGetOffset(k);
+        if (other > start && other < end) end = other;
+    }
+    return mCode + end;
+}
+
+void clsScriptManager::mStopAndFreeWorks() {
+    for (clsScriptWork*& slot : Slots) {
+        clsScriptWork* work = slot;
+        if (work == nullptr) continue;
+        void* callback = work->TaskCallback;
+        gFreeScriptWork(work);
+        Unregister(callback);
+        slot = nullptr;
+    }
+}
 
 bool clsScriptManager::mAllocData(int32_t scriptSize, int32_t talkSize) {
     mFreeData();
     if (scriptSize <= 0 || talkSize <= 0) return false;
-    mScriptData = new uint8_t[static_cast<size_t>(scriptSize)];
-    mTalkData = new uint8_t[static_cast<size_t>(talkSize)];
+    mScriptData = static_cast<uint8_t*>(tovMemAlloc(static_cast<uint64_t>(scriptSize), 16, __FILE__, __LINE__));
+    mTalkData = static_cast<uint8_t*>(tovMemAlloc(static_cast<uint64_t>(talkSize), 16, __FILE__, __LINE__));
     if (mScriptData == nullptr || mTalkData == nullptr) {
         mFreeData();
         return false;
@@ -21,18 +87,248 @@ bool clsScriptManager::mAllocData(int32_t scriptSize, int32_t talkSize) {
 }
 
 void clsScriptManager::mFreeData() {
-    delete[] mScriptData;
-    delete[] mTalkData;
+    mStopAndFreeWorks();
+    tovMemFree(mScriptData);
+    tovMemFree(mTalkData);
+    tovMemFree(RunningMarks);
     mScriptData = nullptr;
     mTalkData = nullptr;
+    RunningMarks = nullptr;
     mScriptSize = 0;
     mTalkSize = 0;
+    ScriptCount = 0;
+    mOffsets = nullptr;
+    mNumbers = nullptr;
+    mCode = nullptr;
+    mCodeSize = 0;
+}
+
+void clsScriptManager::mLoadData() {
+    mStopAndFreeWorks();
+    ScriptCount = 0;
+    mOffsets = mNumbers = nullptr;
+    mCode = nullptr;
+    mCodeSize = 0;
+
+    // The table must fit the block, and every script start must lie in the
+    // code area.
+    const uint64_t size = mScriptData != nullptr && mScriptSize > 0 ? static_cast<uint64_t>(mScriptSize) : 0;
+    bool valid = size >= 4;
+    uint64_t count = valid ? Zant::Core::ReadU32(mScriptData) : 0;
+    const uint64_t codeStart = 4 + count * 8;
+    valid = valid && codeStart <= size;
+    if (valid) {
+        const int64_t codeSize = static_cast<int64_t>(size - codeStart);
+        for (uint64_t i = 0; i < count && valid; ++i) {
+            const int32_t offset = static_cast<int32_t>(Zant::Core::ReadU32(mScriptData + 4 + i * 4));
+            valid = offset >= 0 && offset < codeSize;
+        }
+    }
+    if (valid) {
+        ScriptCount = static_cast<int32_t>(count);
+        mOffsets = mScriptData + 4;
+        mNumbers = mScriptData + 4 + count * 4;
+        mCode = mScriptData + codeStart;
+        mCodeSize = static_cast<int32_t>(size - codeStart);
+    } else if (mScriptData != nullptr) {
+        std::fprintf(stderr, "script: script.dat (%d bytes) is damaged (count %llu); no scripts loaded\n",
+                     mScriptSize, static_cast<unsigned long long>(count));
+    }
+
+    tovMemFree(RunningMarks);
+    RunningMarks = nullptr;
+    if (ScriptCount > 0) {
+        RunningMarks = static_cast<uint8_t*>(tovMemAlloc(static_cast<uint64_t>(ScriptCount), 16, __FILE__, __LINE__));
+        if (RunningMarks == nullptr) {
+            std::fprintf(stderr, "script: no memory for %d running marks; no scripts loaded\n", ScriptCount);
+            ScriptCount = 0;
+        } else {
+            std::memset(RunningMarks, 0, static_cast<size_t>(ScriptCount));
+        }
+    }
+    RunningCount = 0;
+
+    // The talk block is parsed and its state cleared once the talk data is
+    // built.
+    gClearGameFlags();
+    std::memset(g_ScriptTextBuffers, 0, sizeof g_ScriptTextBuffers);
+    gLoadScriptTexts();
 }
 
 void clsScriptManager::mUpdateTalk() { mEventFastForwardable = static_cast<uint8_t>(gCheckGameFlag(3599)); }
 
+bool clsScriptManager::mIsScriptRunning(uint32_t number) const {
+    for (const clsScriptWork* work : Slots) {
+        if (work != nullptr && work->Number == number) return true;
+    }
+    return false;
+}
+
 uint8_t gIsEventFastForwardable() { return script.mEventFastForwardable; }
 
-int32_t gStartScript(int32_t, void*) { return -1; }
+void gLoadScriptTexts() {
+    for (int32_t i = 0; i < kScriptTextCount; ++i) {
+        const char* text = gGetText(kScriptTextIds[i]);
+        std::snprintf(g_ScriptTextBuffers[i], kScriptTextSize, "%s", text != nullptr ? text : "");
+    }
+}
+
+// ---- starting and freeing
+
+int32_t gFindScriptIndex(uint32_t number) {
+    for (int32_t i = 0; i < script.ScriptCount; ++i) {
+        if (script.mGetNumber(i) != number) continue;
+        if (IsOneShot(number) && script.RunningMarks[i] != 0) return -1;
+        return i;
+    }
+    return -1;
+}
+
+int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork* parent, const float* values,
+                         int32_t count, ChrAnmObj* actor, clsScriptWork** out) {
+    if (out != nullptr) *out = nullptr;
+    int32_t index = -1;
+    for (int32_t i = 0; i < script.ScriptCount; ++i) {
+        if (script.mGetNumber(i) == number) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) return -1;
+    if (IsOneShot(number) && script.RunningMarks[index] != 0) return -1;
+
+    const uint8_t markBefore = script.RunningMarks[index];
+    script.RunningMarks[index] = 1;
+    auto* work = static_cast<clsScriptWork*>(tovMemAlloc(sizeof(clsScriptWork), 16, __FILE__, __LINE__));
+    if (work == nullptr) {
+        script.RunningMarks[index] = markBefore;
+        return -1;
+    }
+    ++script.WorkCount;
+    const stcScriptServices& services = gScriptServices();
+
+    void* callback = nullptr;
+    int32_t slot = -1;
+    if (parent == nullptr) {
+        auto refuse = [&]() {
+            tovMemFree(work);
+            --script.WorkCount;
+            script.RunningMarks[index] = markBefore;
+            return -1;
+        };
+        if (services.mRegisterDrawCallback == nullptr) return refuse();
+        callback = services.mRegisterDrawCallback(TaskThunk, work, kScriptPriority);
+        if (callback == nullptr) return refuse();
+        for (int32_t i = 0; i < kScriptSlotCount; ++i) {
+            if (script.Slots[i] == nullptr) {
+                slot = i;
+                break;
+            }
+        }
+        if (slot < 0) {
+            Unregister(callback);
+            return refuse();
+        }
+        script.Slots[slot] = work;
+    }
+
+    if (action != nullptr && services.mGetActionScriptOwner != nullptr && services.mSetActionScriptOwner != nullptr &&
+        services.mGetActionScriptOwner(action) == nullptr) {
+        services.mSetActionScriptOwner(action, callback);
+    }
+
+    work->mInit(action, parent);
+    work->Actor = actor;
+    work->Slot = slot;
+    work->ScriptIndex = index;
+    work->Number = number;
+    work->BaseYaw = parent != nullptr ? parent->BaseYaw
+                                      : (services.mGetCameraYaw != nullptr ? services.mGetCameraYaw() : 0.0f);
+    work->Cursor = script.mCode + script.mGetOffset(index);
+    work->CodeEnd = script.mGetCodeEnd(index);
+    work->TaskCallback = callback;
+
+    if (script.RunningCount < kRunningNumberCount) script.RunningNumbers[script.RunningCount] = number;
+    if (!IsOneShot(number)) ++script.RunningCount;
+    if (values != nullptr && count > 0) work->mCopyRegisters(values, count < 16 ? count : 16);
+
+    if (work->mRun() != 0) {
+        gFreeScriptWork(work);
+        gRunScriptResetRequest();
+        Unregister(callback);
+        return index;
+    }
+    if (out != nullptr) *out = work;
+    return index;
+}
+
+int32_t gStartScript(uint32_t number, stcBattleAction* action) {
+    return gStartScriptWork(number, action, nullptr, nullptr, 0, nullptr, nullptr);
+}
+
+int32_t gStartChildScript(uint32_t number, stcBattleAction* action, clsScriptWork* parent) {
+    return gStartScriptWork(number, action, parent, parent != nullptr ? parent->Registers : nullptr,
+                            parent != nullptr ? kScriptRegisterCount : 0, nullptr, nullptr);
+}
+
+int32_t gStartScriptDetached(uint32_t number, stcBattleAction* action) {
+    clsScriptWork* work = nullptr;
+    const int32_t index = gStartScriptWork(number, action, nullptr, nullptr, 0, nullptr, &work);
+    if (work != nullptr) work->Detached = 1;
+    return index;
+}
+
+void gFreeScriptWork(clsScriptWork* work) {
+    if (work == nullptr) return;
+    const stcScriptServices& services = gScriptServices();
+    if (work->Parent == nullptr && work->Action != nullptr && work->Detached == 0 &&
+        services.mSetActionScriptDone != nullptr) {
+        services.mSetActionScriptDone(work->Action, 1);
+    }
+    if (!IsOneShot(work->Number)) --script.RunningCount;
+    if (work->ScriptIndex >= 0 && work->ScriptIndex < script.ScriptCount && script.RunningMarks != nullptr) {
+        script.RunningMarks[work->ScriptIndex] = 0;
+    }
+    if (work->Slot >= 0 && work->Slot < kScriptSlotCount && script.Slots[work->Slot] == work) {
+        script.Slots[work->Slot] = nullptr;
+    }
+    while (work->Child != nullptr) gFreeScriptWork(work->Child);
+    work->mUnlink();
+    tovMemFree(work);
+    --script.WorkCount;
+}
+
+bool gScriptTaskUpdate(clsScriptWork* work) {
+    if (work->mRun() == 0) return true;
+    gFreeScriptWork(work);
+    gRunScriptResetRequest();
+    return false;
+}
+
+void gRunScriptResetRequest() {
+    if (script.AllReset == 0) return;
+    // One request, one reset: later ends of scripts do not reset again.
+    script.AllReset = 0;
+    const stcScriptServices& services = gScriptServices();
+    if (services.mGameReset != nullptr) services.mGameReset();
+}
+
+// ---- stopping
+
+void gResetScripts() {
+    for (clsScriptWork* work : script.Slots) {
+        if (work == nullptr) continue;
+        work->RunMode = 2;
+    }
+    ClearStopFlags();
+    // The talk ends here once the talk data and message window are built.
+}
+
+void gStopOneShotScripts() {
+    for (clsScriptWork* work : script.Slots) {
+        if (work != nullptr && IsOneShot(work->Number)) work->RunMode = 2;
+    }
+    ClearStopFlags();
+}
 
 void gUpdateScriptEffectObjs() {}

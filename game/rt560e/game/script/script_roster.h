@@ -46,9 +46,9 @@ int32_t gResolveAnmBank(int32_t number);
 // Codes 0 and 1 give the code and frame -1; others leave the outputs.
 void gGetClassMotion(uint16_t classId, int32_t code, int32_t* motion, int32_t* frame);
 
-// The current game mode type (1-5); 0 until the script work installs its
-// answer.
-// Stand-in until the script work is built.
+// The current game mode type (1-5); 0 until its owner installs its answer.
+// Stand-in until the script actors and battle-unit lookups are built (they
+// keep the game mode type).
 extern int32_t (*g_GameModeTypeHook)();
 int32_t gGetGameModeType();
 // Requests the character's animation file; nothing until the loading of

@@ -221,9 +221,12 @@ bool clsLoadQueue_Script::mIsDone() {
             mStep = 4;
             return false;
         case 4:
-            return tovIsFileIdle(mArchive.get());
+            if (!tovIsFileIdle(mArchive.get())) return false;
+            script.mLoadData();
+            mStep = 5;
+            return true;
         case 5:
-            return true;  // nothing to load
+            return true;  // loaded, or nothing to load
         default:
             return false;
     }

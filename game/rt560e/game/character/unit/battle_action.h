@@ -83,6 +83,8 @@ struct stcBattleAction {
     int8_t mScriptVariant;
     int64_t mSpCost;
     int32_t mScriptNumber;
+    int8_t mSide;         // the side the action's script works for
+    void* mScriptOwner;   // the draw callback of the first script started for it
     uint8_t mTargetMark[kActionTargetCapacity];
     int16_t mTargetTriple[3][kActionTargetCapacity];
     stcSunkCell mSunkCells[kActionSunkCellCapacity];

@@ -16,6 +16,7 @@
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/eventarea.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
@@ -23,6 +24,7 @@
 #include "lumet/lumet_mgr.h"
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/lumet_writer.h"
+#include "tests/fixtures/script_writer.h"
 #include "tests/fixtures/sound_table_writer.h"
 #include "tests/fixtures/tov_archive_writer.h"
 
@@ -319,8 +321,11 @@ TEST_F(LoadProgramTest, TheFontItemsOwnLanguageChoosesTheLoader) {
     }
 }
 
-TEST_F(LoadProgramTest, TheScriptItemReadsBothMembersInFivePolls) {
-    const Bytes scriptBytes = fixtures::PatternBytes(40, 3);
+TEST_F(LoadProgramTest, TheScriptItemReadsBothMembersInFivePollsAndParsesTheScripts) {
+    // Two scripts of 13 and 6 bytes behind the 20-byte table.
+    const Bytes scriptBytes = fixtures::WriteScriptDat({{77, Bytes(13, 0x48)}, {78, Bytes(6, 0)}});
+    ASSERT_EQ(scriptBytes.size(), 39u);
+    gSetGameFlag(100, 1);
     const Bytes talkBytes = fixtures::PatternBytes(30, 4);
     writeFile("db.dat", fixtures::MakeArchive({{"script.dat", scriptBytes}, {"talk.dat", talkBytes}}));
     clsFileArchivePtr archive = g_FileRegistry->mGetTovArchive("db.dat");
@@ -334,8 +339,11 @@ TEST_F(LoadProgramTest, TheScriptItemReadsBothMembersInFivePolls) {
         ASSERT_LT(polls, 100);
     }
     EXPECT_EQ(polls, 4) << "false four times, true at the fifth poll";
-    ASSERT_EQ(script.mScriptSize, 40);
-    EXPECT_EQ(Bytes(script.mScriptData, script.mScriptData + 40), scriptBytes);
+    ASSERT_EQ(script.mScriptSize, 39);
+    EXPECT_EQ(Bytes(script.mScriptData, script.mScriptData + 39), scriptBytes);
+    EXPECT_EQ(script.ScriptCount, 2) << "the item parses the loaded data";
+    EXPECT_EQ(gFindScriptIndex(78), 1);
+    EXPECT_EQ(gCheckGameFlag(100), 0) << "loading the scripts clears the game flags";
     EXPECT_EQ(Bytes(script.mTalkData, script.mTalkData + 30), talkBytes);
 }
 

@@ -1,0 +1,198 @@
+// The command table, built before the program entry from the command list
+// into the static form arena, and the handlers of the decoder's own
+// settings. The handlers of the command groups are stand-ins that decode
+// their command fully and continue.
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "core/assert.h"
+#include "core/byte_order.h"
+#include "game/rt560e/game/script/script_command_list.h"
+#include "game/rt560e/game/script/script_decoder.h"
+
+namespace Script {
+
+namespace {
+
+alignas(16) uint8_t g_ScriptFormArena[MEMORY_SIZE];
+
+// A variable-length tail of a command, read by its handler: the script ends
+// when it crosses the script's end.
+bool Skip(stcScriptCallContext* context, int32_t n) {
+    clsOperandReader reader(context->mWork);
+    if (reader.mTake(n) != nullptr) {
+        reader.mCommit();
+        return true;
+    }
+    *context->mEnded = 1;
+    return false;
+}
+
+// One byte of a handler's own layout; null (and the script ended) past the
+// end.
+const uint8_t* TakeByte(stcScriptCallContext* context) {
+    clsOperandReader reader(context->mWork);
+    const uint8_t* at = reader.mTake(1);
+    if (at == nullptr) {
+        *context->mEnded = 1;
+        return nullptr;
+    }
+    reader.mCommit();
+    return at;
+}
+
+}  // namespace
+
+uint32_t msOffset = 0;
+clsScriptCommandForm* g_ScriptCommandTable[kScriptCommandCount] = {};
+int32_t g_ScriptCommandCodes[kScriptCommandCount] = {};
+
+void* gScriptFormAlloc(size_t size) {
+    ZANT_ASSERT(msOffset + size <= MEMORY_SIZE);
+    if (msOffset + size > MEMORY_SIZE) return nullptr;
+    void* memory = g_ScriptFormArena + msOffset;
+    msOffset += static_cast<uint32_t>(size);
+    return memory;
+}
+
+void gScriptFormFree(void*) {}
+
+namespace Handlers {
+
+struct stcStandInTag {};
+inline constexpr stcStandInTag StandIn{};
+
+// A command of a group not built yet: its operands are read, nothing
+// happens, decoding goes on.
+template <class... T>
+int32_t gStandIn(clsScriptDecoder*, stcScriptCallContext*, typename stcOperand<T>::Value...) {
+    return 1;
+}
+
+// Child calls with values: after the number and the count, min(count, 16)
+// values, each a flag byte and an s16 variable id or an s32 immediate.
+int32_t StandInCallArgs(clsScriptDecoder*, stcScriptCallContext* context, Math::clsInt24<unsigned int>, unsigned char count) {
+    const int32_t n = count < 16 ? count : 16;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t* flag = TakeByte(context);
+        if (flag == nullptr || !Skip(context, *flag != 0 ? 2 : 4)) return 0;
+    }
+    return 1;
+}
+
+// The condition list: skip distance (s16), count (s8), 7 bytes a condition
+// and a join byte between conditions. The block that follows runs.
+int32_t StandInIf(clsScriptDecoder*, stcScriptCallContext* context) {
+    const uint8_t* head = context->mWork->Cursor;
+    if (!Skip(context, 3)) return 0;
+    const int32_t n = static_cast<int8_t>(head[2]);
+    if (n > 0 && !Skip(context, n * 7 + (n - 1))) return 0;
+    return 1;
+}
+
+// The value-driven flag commands: 7 bytes of their own layout.
+int32_t StandInFlagLayout(clsScriptDecoder*, stcScriptCallContext* context) { return Skip(context, 7) ? 1 : 0; }
+
+// A text line: a length byte n, then n bytes.
+int32_t StandInTextLine(clsScriptDecoder*, stcScriptCallContext* context) {
+    const uint8_t* n = TakeByte(context);
+    return n != nullptr && Skip(context, *n) ? 1 : 0;
+}
+
+// One mirror switch := (value != 0). Switch 12 also passes its value on to
+// the background layer once the screen commands are built.
+template <int I>
+int32_t SetMirror(clsScriptDecoder* decoder, stcScriptCallContext*, signed char value) {
+    decoder->mMirror[I] = value != 0 ? 1 : 0;
+    return 1;
+}
+
+// All thirteen switches, through the switch commands in index order.
+int32_t SetAllMirrors(clsScriptDecoder* decoder, stcScriptCallContext* context, signed char value) {
+    SetMirror<0>(decoder, context, value);
+    SetMirror<1>(decoder, context, value);
+    SetMirror<2>(decoder, context, value);
+    SetMirror<3>(decoder, context, value);
+    SetMirror<4>(decoder, context, value);
+    SetMirror<5>(decoder, context, value);
+    SetMirror<6>(decoder, context, value);
+    SetMirror<7>(decoder, context, value);
+    SetMirror<8>(decoder, context, value);
+    SetMirror<9>(decoder, context, value);
+    SetMirror<10>(decoder, context, value);
+    SetMirror<11>(decoder, context, value);
+    SetMirror<12>(decoder, context, value);
+    return 1;
+}
+
+// The scales from two tenths of a percent: 1000 (100.0 %) gives 1.0.
+int32_t SetScales(clsScriptDecoder* decoder, stcScriptCallContext*, short x, short y) {
+    decoder->mScaleX = static_cast<float>(x) / 10.0f / 100.0f;
+    decoder->mScaleY = static_cast<float>(y) / 10.0f / 100.0f;
+    return 1;
+}
+
+// Index 0 the objects' scaling switch, 1 the characters'; := (value == 1).
+int32_t SetScaleSwitch(clsScriptDecoder* decoder, stcScriptCallContext*, signed char index, signed char value) {
+    if (index == 0) decoder->mScaleObjects = value == 1 ? 1 : 0;
+    if (index == 1) decoder->mScaleCharacters = value == 1 ? 1 : 0;
+    return 1;
+}
+
+template <class... T>
+clsScriptCommandForm* MakeForm(int32_t opcode, stcStandInTag) {
+    using Form = clsTypedCommandForm<clsScriptDecoder, T...>;
+    return new Form(opcode >> 8, opcode & 255, &gStandIn<T...>);
+}
+
+template <class... T>
+clsScriptCommandForm* MakeForm(int32_t opcode, typename clsTypedCommandForm<clsScriptDecoder, T...>::Handler handler) {
+    using Form = clsTypedCommandForm<clsScriptDecoder, T...>;
+    return new Form(opcode >> 8, opcode & 255, handler);
+}
+
+}  // namespace Handlers
+
+namespace {
+
+bool g_Built = false;
+
+void ReleaseTable() {
+    for (clsScriptCommandForm*& slot : g_ScriptCommandTable) gScriptTableSlotRelease(&slot);
+}
+
+}  // namespace
+
+void gScriptTableSlotRelease(clsScriptCommandForm** slot) {
+    // The form's memory stays in the arena.
+    delete *slot;
+    *slot = nullptr;
+}
+
+void gBuildScriptCommandTable() {
+    if (g_Built) return;
+    g_Built = true;
+    int32_t next = 0;
+    using namespace Code;
+#define ZANT_SCRIPT_TABLE_ENTRY(opcode, handler, ...) \
+    g_ScriptCommandTable[next++] = Handlers::MakeForm<__VA_ARGS__>(opcode, Handlers::handler);
+    ZANT_SCRIPT_COMMAND_LIST(ZANT_SCRIPT_TABLE_ENTRY)
+#undef ZANT_SCRIPT_TABLE_ENTRY
+    for (int32_t i = 0; i < kScriptCommandCount; ++i) {
+        g_ScriptCommandCodes[i] = g_ScriptCommandTable[i] != nullptr ? g_ScriptCommandTable[i]->mGetCode() : -1;
+    }
+    std::atexit(ReleaseTable);
+}
+
+namespace {
+
+struct stcTableBuilder {
+    stcTableBuilder() { gBuildScriptCommandTable(); }
+};
+const stcTableBuilder g_TableBuilder;
+
+}  // namespace
+
+}  // namespace Script

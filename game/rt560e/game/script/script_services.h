@@ -1,0 +1,58 @@
+#pragma once
+// What the script interpreter uses of the layers above the game data: the
+// pause and the draw callbacks of the game frame, the press test of the
+// input, the message voices, the game camera's yaw, the game reset and the
+// fields of the battle action a script runs for.
+//
+// Installed by the game's start-up (gInstallGameHooks); until then no root
+// script can start (no draw callback), nothing is paused or pressed and the
+// yaw is 0.
+
+#include <cstdint>
+
+class clsCharacter;
+struct stcBattleAction;
+struct stcItemWork;
+
+struct stcScriptServices {
+    bool (*mIsGamePaused)();
+    // A draw callback at a priority, run once a frame until it answers 0;
+    // null when the pool is full.
+    void* (*mRegisterDrawCallback)(uint8_t (*callback)(void* user), void* user, int32_t priority);
+    void (*mUnregisterDrawCallback)(void* callback);
+    // A press of the script waits: decide newly pressed, cancel held, game
+    // buttons 3, 1, 0 or 2 newly pressed, or the mouse bits 0x1 or 0x800.
+    bool (*mIsPress)();
+    void (*mDisableInputThisFrame)();
+    void (*mStopMsgVoice)(int32_t channel);
+    bool (*mIsMsgVoicePlaying)(int32_t channel);
+    // The game camera's current yaw and its reference yaw, in radians.
+    float (*mGetCameraYaw)();
+    float (*mGetCameraReferenceYaw)();
+    void (*mGameReset)();
+    // The battle action's facing word and side byte, its script-owner
+    // pointer and its script-done word.
+    int32_t (*mGetActionFacing)(const stcBattleAction* action);
+    int8_t (*mGetActionSide)(const stcBattleAction* action);
+    void* (*mGetActionScriptOwner)(const stcBattleAction* action);
+    void (*mSetActionScriptOwner)(stcBattleAction* action, void* owner);
+    void (*mSetActionScriptDone)(stcBattleAction* action, int32_t done);
+    // The action's acting unit i, target-list entry i and the unit of target
+    // slot 0-95, as battle unit indexes (-1 outside or empty), and the mark
+    // byte of a target slot.
+    int32_t (*mGetActionActor)(const stcBattleAction* action, int32_t i);
+    int32_t (*mGetActionTarget)(const stcBattleAction* action, int32_t i);
+    int32_t (*mGetActionSlotUnit)(const stcBattleAction* action, int32_t slot);
+    uint8_t (*mGetActionSlotMark)(const stcBattleAction* action, int32_t slot);
+    // The battle unit of an index (null outside), a unit's index (-1 for
+    // none), its class display type, and the item record in the equipment
+    // slot it strikes with for the action (`other`: its other weapon slot).
+    clsCharacter* (*mGetBattleUnit)(int32_t index);
+    int32_t (*mGetBattleUnitIndex)(const clsCharacter* unit);
+    int32_t (*mGetUnitDisplayType)(const clsCharacter* unit);
+    stcItemWork* (*mGetUnitWeapon)(const clsCharacter* unit, const stcBattleAction* action, bool other);
+};
+
+// Null restores the empty table. The table is copied.
+void gSetScriptServices(const stcScriptServices* services);
+const stcScriptServices& gScriptServices();
