@@ -121,6 +121,10 @@ int AppMain() {
 }
 
 bool EngineInit() {
+    // A start-up after a shut-down in the same process begins with no quit
+    // requested: the earlier run's close asked for one, and a window thread
+    // that finds it set ends at once, taking the new window with it.
+    g_QuitRequested.store(false);
     // The graphics driver loads while the components before the graphics
     // start; the window made by the graphics start-up waits for it.
     platform::window::PrepareGraphicsDriver();
@@ -220,6 +224,12 @@ void EngineTerm() {
     TermSound();
     TraceLifecycle("EngineTerm: TermFile");
     TermFile();
+    // What EngineInit made for the game goes too, so that a later start-up in
+    // the same process makes them anew instead of leaving these behind.
+    delete g_PcMouse;
+    g_PcMouse = nullptr;
+    delete g_SteamManager;
+    g_SteamManager = nullptr;
     TraceLifecycle("EngineTerm: TermSystem");
     TermSystem();
 }

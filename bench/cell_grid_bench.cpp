@@ -1,7 +1,8 @@
 // The cell grids after a change on a battle map of 80 x 80 cells with all 162
 // units standing: the area effect table rebuilt from the geo symbols, and
 // the stand-height grid built over terrain and object tops; each beside a
-// plain loop over plain records that does the same work.
+// plain loop over plain records that does the same work (the heights by one
+// pass over the units and one over the cells).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -132,17 +133,20 @@ void PlainOccupancy(const std::vector<PlainUnit>& units, PlainMap& map) {
     for (int16_t c : map.colourCells) map.coloursPresent += c > 0;
 }
 
+// Each standing unit lowers its cell's top once; then every cell takes the
+// lower of its top and its ground.
 void PlainHeights(const std::vector<PlainUnit>& units, PlainMap& map) {
-    for (int cz = 0; cz < kCells; ++cz) {
-        for (int cx = 0; cx < kCells; ++cx) {
-            float h = 0.0f;
-            for (const PlainUnit& u : units) {
-                if (!u.active || u.carriedBy >= 0 || CellOf(u.x) != cx || CellOf(u.z) != cz) continue;
-                if (u.y - u.height < h) h = u.y - u.height;
-            }
-            const float g = map.ground[cz * kCells + cx];
-            map.stand[cz * kCells + cx] = static_cast<int16_t>(h < g ? h : g);
-        }
+    float top[kCells * kCells] = {};
+    for (const PlainUnit& u : units) {
+        if (!u.active || u.carriedBy >= 0) continue;
+        const int cx = CellOf(u.x), cz = CellOf(u.z);
+        if (cx < 0 || cz < 0 || cx >= kCells || cz >= kCells) continue;
+        float& t = top[cz * kCells + cx];
+        if (u.y - u.height < t) t = u.y - u.height;
+    }
+    for (int i = 0; i < kCells * kCells; ++i) {
+        const float g = map.ground[i];
+        map.stand[i] = static_cast<int16_t>(top[i] < g ? top[i] : g);
     }
 }
 

@@ -2,8 +2,9 @@
 // figure carrying a second that carries a third (each carried one hangs at an
 // offset under its carrier, turned and scaled with it), every figure with a
 // 2D animation, walking, turning and falling onto its ground; beside a plain
-// loop that moves, turns and lands 162 records and places each chain's
-// children by the same matrix products.
+// loop that moves, turns and lands 162 records, places each chain's children
+// by the same matrix products and runs each record's animation update (its
+// animation moved to it, its transform and screen place made again).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,6 +32,7 @@ struct PlainObject {
     int facing, turnTarget;
     int parent;
     float world[3][3];
+    clsAnimPlayManager* anim;  // the figure's 2D animation, placed as the engine places it
 };
 
 void PlainFrame(std::vector<PlainObject>& objects) {
@@ -65,6 +67,10 @@ void PlainFrame(std::vector<PlainObject>& objects) {
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) o.world[i][j] = m.m[i][j];
         }
+        // The animation update: moved to the figure and its transform and
+        // screen place made again.
+        o.anim->mSetPosition(o.pos, 0);
+        o.anim->mUpdateTransform();
     }
 }
 
@@ -74,6 +80,9 @@ void DisplayObjects(benchmark::State& state) {
     g_AnmTableControl.mReleaseAll();
     std::unique_ptr<ChrAnmObj[]> objects(new ChrAnmObj[kObjects]);
     std::vector<PlainObject> plain(kObjects);
+    // The plain loop's animations: managers of its own, outside the engine's
+    // pool (which holds 256, of which the display objects take 162).
+    std::unique_ptr<clsAnimPlayManager[]> plainAnims(new clsAnimPlayManager[kObjects]());
     for (int c = 0; c < kChains; ++c) {
         ChrAnmObj* chain = &objects[size_t(c) * 3];
         for (int k = 0; k < 3; ++k) {
@@ -93,6 +102,9 @@ void DisplayObjects(benchmark::State& state) {
             p.offset[1] = -24.0f;
             p.gravity = kDefaultGravity;
             p.ground = 0.0f;
+            p.anim = &plainAnims[size_t(c) * 3 + size_t(k)];
+            p.anim->mReset();
+            p.anim->mSetScale(1.0f, 1.0f + 0.1f * float(k), 0);
         }
         chain[0].mSetPosition(12.0f * float(c % 9), -30.0f, 12.0f * float(c / 9));
         chain[0].mVel[0] = 0.5f;

@@ -1,13 +1,17 @@
 // 10,000 live particles a frame: ten emitters of about 1,000 particles each,
 // stepped by the effect manager's workers (1 and 2) and their records copied
 // out as the draw's upload does, beside a plain loop that ages, retires,
-// spawns and copies the same number of 112-byte records on one thread.
+// spawns and copies the same number of 112-byte records on one thread,
+// merging each frame's new records in with the survivors in one pass as the
+// engine does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "bench/by_turns.h"
@@ -29,9 +33,13 @@ struct Record {
     float v[28];
 };
 
-// The plain loop: the same record layout in one array per emitter.
+// The plain loop: the same record layout in one array per emitter, and the
+// frame's new records with their places, merged in with the survivors in
+// one pass into a second array.
 struct PlainEmitter {
     std::vector<Record> live;
+    std::vector<Record> merged;
+    std::vector<std::pair<size_t, Record>> spawned;
     float carry = 0.0f;
 };
 
@@ -45,6 +53,7 @@ void PlainFrame(std::vector<PlainEmitter>& emitters, std::mt19937& random, std::
             if (r.v[9] >= r.v[8]) e.live[kept++] = r;
         }
         e.live.resize(kept);
+        e.spawned.clear();
         float h = e.carry;
         for (; h < kFrame; h += 1.0f / kRate) {
             Record r{};
@@ -54,9 +63,21 @@ void PlainFrame(std::vector<PlainEmitter>& emitters, std::mt19937& random, std::
             const float d = r.v[19];
             r.v[12] = std::sin(d);
             r.v[13] = -std::cos(d);
-            e.live.insert(e.live.begin() + static_cast<std::ptrdiff_t>(unit(random) * float(e.live.size())), r);
+            e.spawned.emplace_back(static_cast<size_t>(unit(random) * float(kept)), r);
         }
         e.carry = h - kFrame;
+        if (!e.spawned.empty()) {
+            std::stable_sort(e.spawned.begin(), e.spawned.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            e.merged.clear();
+            size_t next = 0;
+            for (const auto& [place, r] : e.spawned) {
+                while (next < kept && next < place) e.merged.push_back(e.live[next++]);
+                e.merged.push_back(r);
+            }
+            e.merged.insert(e.merged.end(), e.live.begin() + static_cast<std::ptrdiff_t>(next), e.live.end());
+            e.live.swap(e.merged);
+        }
         for (const Record& r : e.live) staging[out++] = r;
     }
 }

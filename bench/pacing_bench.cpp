@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/memory/delay_delete.h"
+#include "core/system_frame.h"
 #include "core/system/win_target_system.h"
 #include "gra/gra_init.h"
 #include "gra/gra_mgr.h"
@@ -122,6 +123,9 @@ void BM_PacedPresent(benchmark::State& state) {
         return;
     }
     namespace win = platform::window;
+    // The previous run's window close asked for a quit; the window thread of
+    // this run would end at once on it.
+    g_QuitRequested.store(false);
     auto* system = new Zant::Core::System::CWinTargetSystem(win::GetModuleHandle());
     g_WinTargetSystem = system;
     g_DelayDeleteMgr = new Zant::Core::Memory::CDelayDeleteMgr();

@@ -1,6 +1,7 @@
 // Pack images through the file manager beside their peers: reading every
 // entry of a 64 MiB image (one by one, each read waited for, and all queued
-// at once) beside plain reads of the same bytes in entry-sized pieces; and
+// at once) beside plain reads of the same bytes in entry-sized pieces (on
+// one thread, and on four threads for the queued reads); and
 // looking names up in an image of 16,384 entries beside a standard hash map
 // of the same names.
 //
@@ -9,6 +10,7 @@
 // medians, so that a moment of load on a shared machine tilts neither side.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +31,7 @@ constexpr uint32_t kEntryCount = 256;
 constexpr uint32_t kEntrySize = 256 * 1024;  // 256 entries of 256 KiB: 64 MiB
 constexpr uint32_t kLookupEntryCount = 16384;
 constexpr int32_t kPackDevice = 1;
+constexpr int kPeerThreads = 4;  // as many as the file manager's workers
 constexpr const char* kImageName = "bench.pfs";
 constexpr const char* kLookupImageName = "names.pfs";
 constexpr uint64_t kTableStart = 16;
@@ -76,7 +79,7 @@ public:
         std::filesystem::current_path(mFolder);
         WriteImage(mFolder / kImageName, kEntryCount, kEntrySize, EntryName);
         WriteImage(mFolder / kLookupImageName, kLookupEntryCount, 16, LookupName);
-        const FileInitParams params{2048, 1, 4, kPackDevice, nullptr};
+        const FileInitParams params{2048, 1, kPeerThreads, kPackDevice, nullptr};
         InitFile(&params);
         mMounted = g_FileMgr->mountPackImage(kImageName, 0, 3) && g_FileMgr->mountPackImage(kLookupImageName, 0, 3);
         mPlain = platform::os::OpenFile((mFolder / kImageName).string().c_str(), platform::os::FileAccess::kRead,
@@ -92,10 +95,11 @@ public:
     bool ready() const { return mMounted && mPlain; }
 
     // The peer of the entry reads: the same bytes read straight from the
-    // image file in entry-sized pieces, into one buffer or one per entry.
-    bool plainReads(uint8_t* buffer, size_t stride) const {
+    // image file in entry-sized pieces, into one buffer or one per entry;
+    // entries first, first + step, ... (so that `step` threads share them).
+    bool plainReads(uint8_t* buffer, size_t stride, uint32_t first = 0, uint32_t step = 1) const {
         const uint64_t dataStart = kTableStart + kRowSize * kEntryCount;
-        for (uint32_t i = 0; i < kEntryCount; ++i) {
+        for (uint32_t i = first; i < kEntryCount; i += step) {
             size_t got = 0;
             if (!platform::os::ReadFileAt(mPlain, dataStart + uint64_t{i} * kEntrySize, buffer + i * stride,
                                           kEntrySize, &got) ||
@@ -152,7 +156,10 @@ void BM_PackEntriesOneByOne(benchmark::State& state) {
 }
 BENCHMARK(BM_PackEntriesOneByOne)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// Every entry queued at once, so the workers share the image's pooled handles.
+// Every entry queued at once, so the file manager's four workers share the
+// image's pooled handles; beside four threads of a team that stays up
+// between turns (as the workers do), each reading every fourth entry with
+// positional reads of one shared handle.
 void BM_PackEntriesQueued(benchmark::State& state) {
     if (!Setup().ready()) return state.SkipWithError("setup failed");
     std::vector<uint8_t> buffer(size_t{kEntryCount} * kEntrySize);
@@ -172,8 +179,16 @@ void BM_PackEntriesQueued(benchmark::State& state) {
         UpdateFile();
         return ok;
     };
-    Compare(state, entries, [&] { return Setup().plainReads(buffer.data(), kEntrySize); },
-            int64_t{kEntryCount} * kEntrySize);
+    bench::ThreadTeam team(kPeerThreads);
+    auto peer = [&] {
+        std::atomic<bool> ok{true};
+        team.run([&](int thread) {
+            if (!Setup().plainReads(buffer.data(), kEntrySize, static_cast<uint32_t>(thread), kPeerThreads))
+                ok.store(false);
+        });
+        return ok.load();
+    };
+    Compare(state, entries, peer, int64_t{kEntryCount} * kEntrySize);
 }
 BENCHMARK(BM_PackEntriesQueued)->Unit(benchmark::kMillisecond)->UseManualTime();
 

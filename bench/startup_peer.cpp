@@ -1,16 +1,12 @@
-// The peer of the engine's start-up: a bare SDL2 and OpenGL program that
+// The peer of the game's start-up: a bare SDL2 and OpenGL program that
 // makes a 1280x720 window with an OpenGL 4.5 core context, as the engine's
-// device does, clears it, shows it and writes the moment the frame was shown
-// (steady clock, nanoseconds) to the file its argument names.
+// device does, clears it and shows it. bench_startup times it to its first
+// buffer swap as it times the game (startup_swap_probe.cpp).
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-
-int main(int argc, char** argv) {
-    if (argc < 2 || SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+int main() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -22,11 +18,8 @@ int main(int argc, char** argv) {
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
-    const auto shown = std::chrono::steady_clock::now().time_since_epoch();
-    FILE* report = std::fopen(argv[1], "w");
-    if (!report) return 1;
-    std::fprintf(report, "%lld\n", static_cast<long long>(std::chrono::nanoseconds(shown).count()));
-    std::fclose(report);
-    // Leaving is not part of the start-up.
-    std::_Exit(0);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
 }

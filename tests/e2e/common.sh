@@ -1,6 +1,7 @@
 # Shared by the end-to-end scripts, sourced after `set -uo pipefail`: skips
-# (77) without a display, gives the game a user data, runtime and temporary
-# folder of the run's own, and kills a game left running ($pid) at the end.
+# (77) without a display, gives the game a user data, runtime, temporary and
+# instance lock folder of the run's own, and kills a game left running ($pid)
+# at the end.
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display: run under xvfb-run"
@@ -11,7 +12,7 @@ title="Morvane 4 Veldrane+"
 tmp=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
-export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp"
+export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp" ZANT_INSTANCE_LOCK_DIR="$tmp/lock"
 export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"

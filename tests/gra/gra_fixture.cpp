@@ -41,8 +41,8 @@ void GraphicsTest::SetUp() {
     g_QuitExitCode.store(0);
     system = new CWinTargetSystem(win::GetModuleHandle());
     g_WinTargetSystem = system;
-    // The window class is named after the title and stays registered for
-    // the process: each test's window gets a class of its own.
+    // The window class is named after the title; each test's window gets a
+    // class of its own.
     static int windowClasses = 0;
     system->title = Zant::Core::CString::format("GraTest%d", ++windowClasses);
     if (!g_DelayDeleteMgr) {

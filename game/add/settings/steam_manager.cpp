@@ -114,6 +114,13 @@ clsSteamManager::clsSteamManager()
       achievements(nullptr),
       userAccountId(0) {}
 
+clsSteamManager::~clsSteamManager() {
+    if (!achievements) return;
+    delete achievements;
+    achievements = nullptr;
+    ps::Shutdown();
+}
+
 void clsSteamManager::startup() {
     if (achievements) return;
     const Zant::Core::CString folder =

@@ -46,6 +46,9 @@ public:
 class clsSteamManager {
 public:
     clsSteamManager();
+    // Deletes the achievement object and, when startup began the Steam
+    // services, ends them.
+    ~clsSteamManager();
     clsSteamManager(const clsSteamManager&) = delete;
     clsSteamManager& operator=(const clsSteamManager&) = delete;
 

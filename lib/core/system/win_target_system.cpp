@@ -187,7 +187,12 @@ uint32_t CWinTargetSystem::windowThreadMain(void* argument) {
     g_WindowCursor = params->cursorResource ? win::LoadCursor(params->instance, params->cursorResource)
                                             : win::LoadCursor(nullptr, win::kIdcArrow);
     g_AppliedCursor = nullptr;
-    if (!win::RegisterClass(windowClass)) ShowInitError(0x1000001, false, kWindowClassProcessCode, false);
+    // The class lives as long as this thread: it is given up when the thread
+    // ends, so that a later start-up in the same process registers it anew.
+    // Its name is kept here: the title it came from may change meanwhile.
+    const std::string className = params->className;
+    const bool registered = win::RegisterClass(windowClass);
+    if (!registered) ShowInitError(0x1000001, false, kWindowClassProcessCode, false);
 
     win::Rect rect{0, 0, static_cast<int32_t>(params->clientWidth), static_cast<int32_t>(params->clientHeight)};
     int x = self->windowX;
@@ -216,6 +221,7 @@ uint32_t CWinTargetSystem::windowThreadMain(void* argument) {
                                             params->instance);
     if (!window) {
         ShowInitError(0x1000001, false, kWindowCreateProcessCode, false);
+        if (registered) win::UnregisterClass(className.c_str(), params->instance);
         params->finishCreation();
         params->release();
         return 0;
@@ -252,7 +258,8 @@ uint32_t CWinTargetSystem::windowThreadMain(void* argument) {
         if (g_QuitRequested.load()) break;
     }
 
-    // The window belongs to this thread and goes with it.
+    // The window belongs to this thread and goes with it; so does its class.
+    if (registered) win::UnregisterClass(className.c_str(), params->instance);
     params->release();
     return 0;
 }

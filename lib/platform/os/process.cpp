@@ -67,6 +67,11 @@ bool IsPrivateFolder(const std::string& path, bool followLink) {
            (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+// The folder a run names for its own lock (tests and benchmarks give each run
+// one, so that runs on one machine never see each other's lock). It is made
+// when missing; unset gives an empty path.
+const char* const kLockFolderVariable = "ZANT_INSTANCE_LOCK_DIR";
+
 // The user's runtime folder when it is private, else empty.
 std::string RuntimeLockFolder() {
     const char* runtime = NonEmptyVariable("XDG_RUNTIME_DIR");
@@ -180,13 +185,27 @@ Handle CreateInstanceMutex(const char* name) {
         SetLastError(kErrorInvalidParameter);
         return nullptr;
     }
-    // The runtime folder is the lock's place; when it is missing, another
+    // A folder named for this run is the only place looked at: falling back
+    // to the shared places would let the run meet another's lock. Otherwise
+    // the runtime folder is the lock's place; when it is missing, another
     // user's, open to others or read-only, the lock goes to the temp folder
     // instead: there it cannot be taken from us, as in a shared folder.
     int file = -1;
     int error = EACCES;
-    for (std::string (*folder)() : {&RuntimeLockFolder, &TempLockFolder}) {
-        const std::string path = folder();
+    const char* own = NonEmptyVariable(kLockFolderVariable);
+    if (own != nullptr) {
+        if (own[0] != '/') {
+            SetLastError(kErrorPathNotFound);
+            return nullptr;
+        }
+        mkdir(own, 0700);
+        if (!IsPrivateFolder(own, true)) {
+            SetLastError(kErrorAccessDenied);
+            return nullptr;
+        }
+    }
+    for (int place = 0; place < (own != nullptr ? 1 : 2); ++place) {
+        const std::string path = own != nullptr ? std::string(own) : place == 0 ? RuntimeLockFolder() : TempLockFolder();
         if (path.empty()) continue;
         file = open((path + "/" + LockFileName(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (file >= 0) break;

@@ -35,7 +35,10 @@ bool CreateDirectoryPath(const std::string& path);
 // only: waiting on it fails. It lives in $XDG_RUNTIME_DIR, or when that is
 // missing, another user's, open to others or read-only, in a folder of the
 // user's own under the temp folder. Null, with the last error, when neither
-// can hold it.
+// can hold it. A run that sets ZANT_INSTANCE_LOCK_DIR (tests and benchmarks,
+// so that their runs never meet each other's lock) keeps it there alone: an
+// absolute folder, made when missing, that must be private to the user, or
+// the lock cannot be had.
 Handle CreateInstanceMutex(const char* name);
 
 // Calls of the program entry that need nothing here.

@@ -222,6 +222,17 @@ bool RegisterClass(const WindowClass& windowClass) {
     return true;
 }
 
+bool UnregisterClass(const char* className, InstanceHandle) {
+    if (!className) return false;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    const auto entry = std::find_if(registry.classes.begin(), registry.classes.end(),
+                                    [className](const ClassEntry& e) { return e.name == className; });
+    if (entry == registry.classes.end()) return false;
+    registry.classes.erase(entry);
+    return true;
+}
+
 WindowHandle CreateWindow(uint32_t, const char* className, const char* caption, uint32_t style, int x, int y,
                           int width, int height, WindowHandle, InstanceHandle) {
     // Child windows are made as ordinary top-level windows here.

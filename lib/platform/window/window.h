@@ -117,6 +117,11 @@ struct WindowClass {
 InstanceHandle GetModuleHandle();
 
 bool RegisterClass(const WindowClass& windowClass);
+// Removes a class that RegisterClass entered, so that its name can be
+// registered again (by a later start-up in the same process). False when no
+// class of that name is registered. Windows made from the class keep their
+// procedure.
+bool UnregisterClass(const char* className, InstanceHandle instance);
 // Creates a window of a registered class. The size is the outer size from
 // AdjustWindowRect; windows here have no frame of their own, so it equals the
 // client size. Null on failure.

@@ -167,6 +167,7 @@ protected:
     void SetUp() override {
         mEnvironment.set("XDG_RUNTIME_DIR", mFolder.path().c_str());
         mEnvironment.set("TMPDIR", nullptr);
+        mEnvironment.set("ZANT_INSTANCE_LOCK_DIR", nullptr);
     }
     std::vector<fs::path> folderEntries() const {
         std::vector<fs::path> entries;
@@ -313,6 +314,53 @@ TEST_F(InstanceMutexTest, LockThatCannotBeHadIsAFailure) {
         EXPECT_EXIT(ReportInstanceLock("Nowhere"), testing::ExitedWithCode(kNoHandle), "") << squatter;
     }
     EXPECT_TRUE(folderEntries().empty());  // nothing made through the link
+}
+
+// A run that names a lock folder of its own keeps its lock there alone: it
+// neither meets the lock of a run in the shared places or in another run's
+// folder, nor leaves one where they look.
+TEST_F(InstanceMutexTest, RunsWithFoldersOfTheirOwnNeverMeet) {
+    ScopedFolder runs;
+    const fs::path mine = runs.path() / "mine";  // made by the lock
+    const fs::path theirs = runs.path() / "theirs";
+    mEnvironment.set("ZANT_INSTANCE_LOCK_DIR", mine.c_str());
+    os::Handle lock = os::CreateInstanceMutex("Morvane4 Veldrane+");
+    ASSERT_NE(lock, nullptr) << os::GetLastError();
+    EXPECT_EQ(os::GetLastError(), os::kErrorSuccess);
+    EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_regular_file(mine / "Morvane4_Veldrane_.lock"));
+    EXPECT_TRUE(folderEntries().empty()) << "the runtime folder got a lock";
+    EXPECT_EXIT(ReportInstanceLock("Morvane4 Veldrane+"), testing::ExitedWithCode(kHeldElsewhere), "");
+
+    mEnvironment.set("ZANT_INSTANCE_LOCK_DIR", theirs.c_str());
+    EXPECT_EXIT(ReportInstanceLock("Morvane4 Veldrane+"), testing::ExitedWithCode(kFree), "");
+    mEnvironment.set("ZANT_INSTANCE_LOCK_DIR", "");  // empty is unset: the player's places
+    EXPECT_EXIT(ReportInstanceLock("Morvane4 Veldrane+"), testing::ExitedWithCode(kFree), "");
+    os::CloseHandle(lock);
+}
+
+// A lock folder named for the run that cannot hold the lock is a failure,
+// never a lock taken in the shared places instead.
+TEST_F(InstanceMutexTest, OwnLockFolderThatCannotHoldTheLockIsAFailure) {
+    ScopedFolder runs;
+    const fs::path file = runs.path() / "file";
+    std::ofstream(file) << "x";
+    const fs::path open = runs.path() / "open";
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms::all);
+    const fs::path link = runs.path() / "link";
+    fs::create_directory_symlink(open, link);
+    const std::string cases[] = {"relative/run", file.string(), open.string(), link.string(),
+                                 (runs.path() / "missing" / "deeper").string()};
+    for (const std::string& folder : cases) {
+        mEnvironment.set("ZANT_INSTANCE_LOCK_DIR", folder.c_str());
+        os::SetLastError(os::kErrorSuccess);
+        EXPECT_EQ(os::CreateInstanceMutex("Elsewhere"), nullptr) << folder;
+        EXPECT_NE(os::GetLastError(), os::kErrorSuccess) << folder;
+        EXPECT_NE(os::GetLastError(), os::kErrorAlreadyExists) << folder;
+    }
+    EXPECT_TRUE(folderEntries().empty()) << "the lock fell back to the runtime folder";
+    EXPECT_TRUE(fs::is_empty(open));
 }
 
 TEST_F(InstanceMutexTest, HandleCannotBeWaitedOn) {

@@ -197,6 +197,13 @@ TEST(Window, ClassRegistrationAndBadHandles) {
     pw::WindowClass windowClass{0, &NothingProcedure, nullptr, nullptr, nullptr, nullptr, name.c_str()};
     EXPECT_TRUE(pw::RegisterClass(windowClass));
     EXPECT_FALSE(pw::RegisterClass(windowClass));  // already registered
+    // Given up, the name can be registered again (a second start-up).
+    EXPECT_TRUE(pw::UnregisterClass(name.c_str(), nullptr));
+    EXPECT_FALSE(pw::UnregisterClass(name.c_str(), nullptr));
+    EXPECT_EQ(pw::CreateWindow(0, name.c_str(), "", 0, 0, 0, 10, 10, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(pw::RegisterClass(windowClass));
+    EXPECT_FALSE(pw::UnregisterClass(nullptr, nullptr));
+    EXPECT_FALSE(pw::UnregisterClass("never registered", nullptr));
     windowClass.className = "";
     EXPECT_FALSE(pw::RegisterClass(windowClass));
     windowClass.className = "no procedure";

@@ -77,8 +77,8 @@ protected:
         gResetWindowHookState();
         system = new CWinTargetSystem(win::GetModuleHandle());
         g_WinTargetSystem = system;
-        // The window class is named after the title and stays registered for
-        // the process: each test's window gets a class of its own.
+        // The window class is named after the title; each test's window gets a
+        // class of its own.
         static int windowClasses = 0;
         system->title = Zant::Core::CString::format("StartupWiring%d", ++windowClasses);
     }

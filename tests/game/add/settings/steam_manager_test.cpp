@@ -26,9 +26,8 @@ protected:
         g_SteamManager = manager.get();
     }
     void TearDown() override {
-        delete manager->achievements;
         g_SteamManager = nullptr;
-        manager.reset();
+        manager.reset();  // its achievement object goes with it
         ps::Shutdown();
         platform::os::SetDebugOutputHandler(nullptr);
         SettingsTest::TearDown();
