@@ -128,7 +128,9 @@ TEST_F(PoolTest, ReleasesInAnyOrderKeepTheTakenElementsFirst) {
         std::vector<stcAnmNode*> first(pool.mPointers, pool.mPointers + pool.mUsed);
         std::sort(left.begin(), left.end());
         std::sort(first.begin(), first.end());
-        if (n % 97 == 0 || n + 1 == order.size()) ASSERT_EQ(first, left) << n;
+        if (n % 97 == 0 || n + 1 == order.size()) {
+            ASSERT_EQ(first, left) << n;
+        }
         // Released once, a second release changes nothing.
         EXPECT_EQ(pool.mRelease(order[n]), nullptr);
         ASSERT_EQ(pool.mUsed, kAnmTrackCount - int32_t(n) - 1);
