@@ -202,7 +202,9 @@ bool anmInterpolateKey(const clsAnimPlayThread* track, const stcAnmTrackHeader& 
         out->scaleX = r.scaleX + (r2.scaleX - r.scaleX) * f;
         out->scaleY = r.scaleY + (r2.scaleY - r.scaleY) * f;
     }
-    out->rotation = k.action == 4 ? 0.0f : static_cast<float>(r.rotation) + (r2.rotation - r.rotation) * f;
+    // Two rotations of a file may lie further apart than an int32_t holds.
+    out->rotation =
+        k.action == 4 ? 0.0f : static_cast<float>(r.rotation) + static_cast<float>(int64_t{r2.rotation} - r.rotation) * f;
     out->hasColours = false;
     if (k.colourSet != k2.colourSet) {
         stcAnmColourSet s1 = DefaultColourSet(), s2 = DefaultColourSet();

@@ -69,6 +69,25 @@ bool anmLinkBefore(stcAnmNode* anchor, stcAnmNode* node) {
 
 // ---- pools -------------------------------------------------------------------------------------
 
+namespace {
+
+// Past the pointers, the block holds each element's index in the pointers
+// (in storage order), so that a release finds its node at once instead of
+// searching the taken ones.
+int32_t* Places(const clsAnmPool& pool) { return reinterpret_cast<int32_t*>(pool.mPointers + pool.mCapacity); }
+
+// The storage index of an element of the pool, -1 for any other pointer.
+int32_t ElementOf(const clsAnmPool& pool, const stcAnmNode* node) {
+    const auto* at = reinterpret_cast<const uint8_t*>(node);
+    if (pool.mCapacity <= 0 || at < pool.mStorage || at >= pool.mStorage + pool.mElementSize * size_t(pool.mCapacity)) {
+        return -1;
+    }
+    const size_t offset = size_t(at - pool.mStorage);
+    return offset % pool.mElementSize == 0 ? int32_t(offset / pool.mElementSize) : -1;
+}
+
+}  // namespace
+
 bool clsAnmPool::mCreate(int32_t count, size_t elementSize) {
     mElementSize = elementSize;
     mCapacity = 0;
@@ -76,7 +95,7 @@ bool clsAnmPool::mCreate(int32_t count, size_t elementSize) {
     mHead = mTail = nullptr;
     if (count <= 0) return true;
     const size_t storage = (elementSize * size_t(count) + 15) & ~size_t(15);
-    void* block = tovMemAlloc(storage + sizeof(stcAnmNode*) * size_t(count), 16, kTag, __LINE__);
+    void* block = tovMemAlloc(storage + (sizeof(stcAnmNode*) + sizeof(int32_t)) * size_t(count), 16, kTag, __LINE__);
     if (block == nullptr) return false;
     std::memset(block, 0, storage);
     mStorage = static_cast<uint8_t*>(block);
@@ -90,6 +109,7 @@ void clsAnmPool::mReset() {
     for (int32_t i = 0; i < mCapacity; ++i) {
         mPointers[i] = reinterpret_cast<stcAnmNode*>(mStorage + mElementSize * size_t(i));
         *mPointers[i] = {};
+        Places(*this)[i] = i;
     }
     mUsed = 0;
     mHead = mTail = nullptr;
@@ -143,16 +163,11 @@ void clsAnmPool::mPrepend(stcAnmNode* node, stcAnmNode* parent) {
 
 stcAnmNode* clsAnmPool::mRelease(stcAnmNode* node) {
     if (node == nullptr) return nullptr;
-    int32_t found = -1;
-    for (int32_t i = 0; i < mUsed; ++i) {
-        if (mPointers[i] == node) {
-            found = i;
-            break;
-        }
-    }
-    // An element that is not taken is left alone: its links may be another
-    // pool's or stale.
-    if (found < 0) return nullptr;
+    int32_t* places = Places(*this);
+    const int32_t element = ElementOf(*this, node);
+    // An element that is not taken, or no element of this pool, is left
+    // alone: its links may be another pool's or stale.
+    if (element < 0 || places[element] >= mUsed) return nullptr;
     while (node->child != nullptr) mRelease(node->child);
     stcAnmNode* next = node->next;
     if (node == mHead) {
@@ -164,15 +179,15 @@ stcAnmNode* clsAnmPool::mRelease(stcAnmNode* node) {
     }
     Unlink(node);
     node->prev = node->next = node->parent = nullptr;
-    // The children went first, so the node's place may have moved.
-    for (int32_t i = 0; i < mUsed; ++i) {
-        if (mPointers[i] == node) {
-            found = i;
-            break;
-        }
-    }
+    // The children went first, so the node's place may have moved: the last
+    // taken element takes it, and the node goes just past the taken ones.
+    const int32_t found = places[element];
     --mUsed;
-    std::swap(mPointers[found], mPointers[mUsed]);
+    stcAnmNode* last = mPointers[mUsed];
+    mPointers[found] = last;
+    places[ElementOf(*this, last)] = found;
+    mPointers[mUsed] = node;
+    places[element] = mUsed;
     return next;
 }
 

@@ -21,9 +21,11 @@ namespace {
 
 constexpr size_t kRecordSize = sizeof(stcCharaRecord);
 
-volatile int64_t g_Sink = 0;
+// Unsigned, so that the sum of the wide totals of a stored record wraps
+// instead of overflowing.
+volatile uint64_t g_Sink = 0;
 
-void Sink(int64_t value) { g_Sink = g_Sink + value; }
+void Sink(int64_t value) { g_Sink = g_Sink + static_cast<uint64_t>(value); }
 void Sink(const void* pointer) { g_Sink = g_Sink + (pointer != nullptr); }
 
 struct Blank {
@@ -52,31 +54,40 @@ void Operations(stcCharaRecord& r, uint32_t key) {
     Sink(r.mGetHighestStat());
     Sink(r.mGetModifiedMaxHp());
     Sink(r.mGetAttackStat());
-    for (int32_t type = -1; type <= 8; ++type) Sink(r.mGetStatByType(type) + r.mGetDefenceStat(type));
+    for (int32_t type = -1; type <= 8; ++type) {
+        Sink(r.mGetStatByType(type));
+        Sink(r.mGetDefenceStat(type));
+    }
     // The record's own passive skills, one from the input and one it holds
     // nowhere, each at its own HP and at a given one.
     for (uint16_t id : r.equippedPassive) {
-        Sink(r.mGetPassiveSkillValue(id) + r.mGetPassiveSkillValue(id, r.hp));
+        Sink(r.mGetPassiveSkillValue(id));
+        Sink(r.mGetPassiveSkillValue(id, r.hp));
         Sink(gHasPassiveSkill(&r, id));
     }
     const int64_t hpValue = r.stat[15];
     for (int32_t id : {static_cast<int32_t>(key16), 807, 0}) {
-        Sink(r.mGetPassiveSkillValue(id) + r.mGetPassiveSkillValue(id, hpValue));
+        Sink(r.mGetPassiveSkillValue(id));
+        Sink(r.mGetPassiveSkillValue(id, hpValue));
         Sink(gHasPassiveSkill(&r, id));
     }
-    Sink(r.mGetLowHpBonus(0) + r.mGetLowHpBonus(r.hp));
+    Sink(r.mGetLowHpBonus(0));
+    Sink(r.mGetLowHpBonus(r.hp));
     Sink(r.mGetThrowRange() + r.mGetSeatIndex() + r.mGetClassTier());
     Sink(r.mCountEquipment() + r.mHasAnyEquipment() + r.mGetWeaponPairIndex());
     for (int32_t i = -1; i <= 32; ++i) Sink(r.mIsImmune(i));
     Sink(r.mGetSkillLevel(key16) + r.mGetBaseSkillLevel(key16));
     Sink(r.mKnowsMagic(static_cast<int32_t>(key16)));
     Sink(r.mGetPairCount() + r.mFindPairKey(static_cast<int32_t>(key % 256)));
-    Sink(r.mCalcExpForDefeat() + r.mCalcPointsForDefeat() + r.mCalcDefeatTally());
+    Sink(r.mCalcExpForDefeat());
+    Sink(r.mCalcPointsForDefeat());
+    Sink(r.mCalcDefeatTally());
     Sink(r.mGetClassRow());
     static stcCharaRecord copy;
     copy = r;
     copy.mResetAfterBattle();
-    Sink(copy.mGetStatTotal() + copy.mGetModifiedMaxHp());
+    Sink(copy.mGetStatTotal());
+    Sink(copy.mGetModifiedMaxHp());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "file/cmp_buffer.h"
 #include "file/file_handle.h"
 #include "file/file_mgr.h"
+#include "file/pack_image.h"
 
 namespace Zant::File {
 
@@ -134,6 +135,8 @@ bool DecodeChunkRange(const CChunkDecodeContext& context, uint32_t chunkSize) {
 
 bool decodeChunks(const CChunkDecodeContext& context) {
     if (static_cast<uint64_t>(context.offset) + context.size > context.unpackedSize) return false;
+    // The whole-file block is decoded into memory of the claimed size.
+    if (context.unpackedSize > kPackLargestUnpacked) return false;
     if (context.size == 0) return true;
     if (context.stagingSize < kChunkTableAt) return false;
     const uint32_t chunkSize = ReadU32(context.staging + kChunkSizeAt);

@@ -30,7 +30,10 @@ static_assert(sizeof(stcDsarcEntry) == kDsarcEntrySize);
 
 class CDsarcArchive : public Zant::Core::RefCountForIntrusivePtr<CDsarcArchive> {
 public:
-    // An archive over memory the caller keeps alive; parsed at once.
+    // An archive over memory the caller keeps alive; parsed at once. What an
+    // archive may claim is bounded by the image itself: the entry table and
+    // every entry's data must lie inside it, so the copies of the table and
+    // keys the parse makes never exceed the image's size.
     static Zant::Core::intrusive_ptr<CDsarcArchive> fromMemory(const void* image, uint32_t size);
     // Reads the whole file of an open handle into an image the archive owns
     // and parses it on a file worker right after the read; the archive stays

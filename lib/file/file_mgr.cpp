@@ -1,5 +1,6 @@
 #include "file/file_mgr.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -105,7 +106,14 @@ bool CFileMgr::fillFromPack(CFileHandle* handle, const char* name, int32_t devic
     if (!IsRead(openMode)) return false;
     const int32_t ref = mPacks.lookup(name, device, mPackDevice);
     stcPackEntry entry{};
-    if (ref == kPackNotFound || !mPacks.entry(ref, &entry) || entry.unpackedSize > UINT32_MAX) return false;
+    if (ref == kPackNotFound || !mPacks.entry(ref, &entry)) return false;
+    if (entry.unpackedSize > kPackLargestUnpacked) {
+        std::fprintf(stderr, "file: pack entry \"%s\" claims %llu bytes unpacked, more than an entry may hold (%llu); "
+                     "it is taken as damaged\n",
+                     name, static_cast<unsigned long long>(entry.unpackedSize),
+                     static_cast<unsigned long long>(kPackLargestUnpacked));
+        return false;
+    }
     handle->mPackRef = ref;
     handle->mPlatformHandle = nullptr;
     handle->mDevice = static_cast<uint32_t>(device);

@@ -27,6 +27,13 @@ inline constexpr int32_t kPackNotFound = -1;
 inline constexpr int32_t kPackIndexScale = 0x1000000;
 inline constexpr uint32_t kPackMaxEntries = kPackIndexScale;  // entry indices must fit below the scale
 inline constexpr size_t kPackHeaderSize = 48;
+// The most a compressed entry may claim to unpack to: as much as one
+// compression layer may give (cmp_codec.h), which no file of the game comes
+// near. The claim is all an open has to size the file by, so an entry that
+// claims more is damaged: it does not open, and its chunks are not decoded.
+// (The tables themselves, and every entry's stored bytes, are bounded by the
+// image: they must lie inside it.)
+inline constexpr uint64_t kPackLargestUnpacked = uint64_t{256} << 20;
 
 inline int32_t MakePackRef(int32_t image, int32_t entry) { return image * kPackIndexScale + entry; }
 inline int32_t PackRefImage(int32_t ref) { return ref / kPackIndexScale; }

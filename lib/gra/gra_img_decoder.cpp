@@ -18,6 +18,11 @@ using Core::ReadU16;
 using Core::ReadU32;
 
 constexpr size_t kBufferAlignment = 128;
+// What a picture may claim. An IMY picture's buffer is sized by its header
+// before its coded rows are decoded: at most 4096 x 4096 pixels (64 MiB at
+// 32 bits, the cap of every texture). DDS and TGA pictures are sized only
+// within the bytes they hold; engine-format ones within their payload, whose
+// expansion is capped with every compression layer's (cmp_codec.h).
 constexpr uint32_t kMaxImySide = 4096;
 constexpr uint32_t kMaxPitch = 0xFFFF;
 

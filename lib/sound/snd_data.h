@@ -52,7 +52,9 @@ CSndHeader DecodeSndHeader(const uint8_t* bytes);
 
 // Whether a header can be trusted for a body of `available` bytes (the bytes
 // after the header that exist): the data size fits them, the parts fit the
-// data size, and a sound of a playable codec has a sample rate.
+// data size, and a sound of a playable codec has a sample rate. The body
+// buffer of a load is sized by the data size, so a file can never claim
+// more than it holds.
 bool IsSndHeaderSound(const CSndHeader& header, uint64_t available);
 
 // Whether the codec's body is read whole (else only its first

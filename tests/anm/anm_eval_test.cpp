@@ -282,6 +282,19 @@ TEST_F(AnmTest, ActionFourDrawsWithoutRotationUntilTheNextKey) {
     EXPECT_GT(std::fabs(Recorded().quads[0].points[0][1] - Recorded().quads[0].points[1][1]), 5.0f);
 }
 
+// The rotations of two keys may lie further apart than a 32-bit integer
+// holds: the step between them is taken wide, so half-way between -2e9 and
+// 2e9 degrees the sprite is not turned at all.
+TEST_F(AnmTest, RotationsFurtherApartThanAnIntegerHoldsAreInterpolatedWide) {
+    AnmRecordDesc r = Moving(0, 2000000000);
+    r.transforms[0].rotation = -2000000000;
+    LoadSlot(10, {r});
+    Play(kEntry, 1, 5);
+    anmDrawAll(5120.0f);
+    ASSERT_EQ(Recorded().quads.size(), 1u);
+    ExpectCorners(Recorded().quads[0], {{{50, 20}, {66, 20}, {50, 28}, {66, 28}}});
+}
+
 TEST_F(AnmTest, ColourSetsKeepTheirOrderBetweenKeysAndSwapTwoSlotsOnASingleKey) {
     const std::array<uint32_t, 5> first = {0x10203040u, 0x50607080u, 0x90A0B0C0u, 0xD0E0F000u, 0x11223344u};
     const std::array<uint32_t, 5> second = {0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u, 0};

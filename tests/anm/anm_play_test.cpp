@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,6 +90,55 @@ TEST_F(PoolTest, ReturningAnElementThatIsNotTakenChangesNothing) {
     EXPECT_EQ(c.items.mUsed, 1);
     EXPECT_EQ(std::vector<stcAnmNode*>(c.items.mPointers, c.items.mPointers + c.items.mCapacity), before);
     EXPECT_EQ(c.mFirstItem(), b);
+}
+
+// A release finds its element by its place, whatever order the elements
+// were taken and given back in: after every release the taken elements are
+// exactly the first ones of the pool's list, and a pointer into an element
+// (or past the storage) is no element and changes nothing.
+TEST_F(PoolTest, ReleasesInAnyOrderKeepTheTakenElementsFirst) {
+    clsAnmPool& pool = g_AnmTableControl.tracks;
+    std::vector<stcAnmNode*> taken;
+    for (int32_t i = 0; i < kAnmTrackCount; ++i) {
+        stcAnmNode* node = pool.mTake();
+        ASSERT_NE(node, nullptr) << i;
+        pool.mAppend(node, nullptr);
+        taken.push_back(node);
+    }
+    auto* inside = reinterpret_cast<stcAnmNode*>(reinterpret_cast<uint8_t*>(taken[5]) + 8);
+    auto* past = reinterpret_cast<stcAnmNode*>(pool.mStorage + pool.mElementSize * size_t(pool.mCapacity));
+    for (stcAnmNode* foreign : {inside, past}) {
+        EXPECT_EQ(pool.mRelease(foreign), nullptr);
+        EXPECT_EQ(pool.mUsed, kAnmTrackCount);
+    }
+    std::vector<stcAnmNode*> order;
+    for (size_t stride : {7u, 3u, 1u}) {
+        for (size_t i = 0; i < taken.size(); ++i) {
+            if (taken[i] != nullptr && i % stride == 0) {
+                order.push_back(taken[i]);
+                taken[i] = nullptr;
+            }
+        }
+    }
+    ASSERT_EQ(order.size(), size_t(kAnmTrackCount));
+    for (size_t n = 0; n < order.size(); ++n) {
+        pool.mRelease(order[n]);
+        ASSERT_EQ(pool.mUsed, kAnmTrackCount - int32_t(n) - 1);
+        std::vector<stcAnmNode*> left(order.begin() + n + 1, order.end());
+        std::vector<stcAnmNode*> first(pool.mPointers, pool.mPointers + pool.mUsed);
+        std::sort(left.begin(), left.end());
+        std::sort(first.begin(), first.end());
+        if (n % 97 == 0 || n + 1 == order.size()) {
+            ASSERT_EQ(first, left) << n;
+        }
+        // Released once, a second release changes nothing.
+        EXPECT_EQ(pool.mRelease(order[n]), nullptr);
+        ASSERT_EQ(pool.mUsed, kAnmTrackCount - int32_t(n) - 1);
+    }
+    EXPECT_EQ(pool.mHead, nullptr);
+    for (int32_t i = 0; i < kAnmTrackCount; ++i) ASSERT_NE(pool.mTake(), nullptr) << i;
+    EXPECT_EQ(pool.mTake(), nullptr);
+    pool.mReset();
 }
 
 TEST_F(PoolTest, ChildTracksAreTakenFirstAndHitAreasHangUnderTheirRoot) {

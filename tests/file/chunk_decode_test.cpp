@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "file/file_handle.h"
+#include "file/pack_image.h"
 #include "tests/fixtures/cmp_fixtures.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/imy_writer.h"
@@ -70,6 +71,19 @@ TEST(ChunkDecode, OneBlockFileCopiesOnlyTheRange) {
         EXPECT_EQ(out, Slice(plain, 1234, 56));
         ASSERT_TRUE(Decode(stored, 3000, 0, 3000, &out));
         EXPECT_EQ(out, plain);
+    }
+}
+
+// A whole-file block is decoded into memory of the size the entry claims:
+// a claim beyond what an entry may hold is refused before anything is made,
+// also when the block itself is sound.
+TEST(ChunkDecode, AClaimBeyondWhatAnEntryMayHoldIsRefused) {
+    const Bytes plain = fixtures::PatternBytes(3000);
+    const Bytes stored = fixtures::MakeChunkedEntry(0xFFFFFFFF, {fixtures::EncodeCmpContainer(plain, "s2h")});
+    Bytes out;
+    EXPECT_TRUE(Decode(stored, 3000, 0, 3000, &out));
+    for (uint64_t claim : {Zant::File::kPackLargestUnpacked + 1, uint64_t{0xFFFFFFFF}}) {
+        EXPECT_FALSE(Decode(stored, static_cast<uint32_t>(claim), 0, 3000, &out)) << claim;
     }
 }
 

@@ -632,6 +632,29 @@ TEST_F(PackThroughManagerTest, PlainAndChunkCompressedEntriesReadBackWholeAndInP
     EXPECT_TRUE(g_FileMgr->isPresent("Plain.bin", kPackDevice, false));
 }
 
+// An open sizes a compressed entry by the unpacked size it claims: a claim
+// beyond what an entry may hold is damage, and the entry does not open (its
+// neighbours do), rather than a handle of gigabytes to read into.
+TEST_F(PackThroughManagerTest, AnEntryClaimingMoreThanAnEntryMayHoldDoesNotOpen) {
+    const std::vector<uint8_t> music = fixtures::PatternBytes(3000, 10);
+    fixtures::PackEntryBytes atCap = fixtures::ChunkedPackEntry("at.bin", music, 0xFFFFFFFF, "s2h");
+    atCap.unpackedSize = Zant::File::kPackLargestUnpacked;
+    fixtures::PackEntryBytes beyond = fixtures::ChunkedPackEntry("beyond.bin", music, 0xFFFFFFFF, "s2h");
+    beyond.unpackedSize = Zant::File::kPackLargestUnpacked + 1;
+    fixtures::PackEntryBytes huge = fixtures::ChunkedPackEntry("huge.bin", music, 0xFFFFFFFF, "s2h");
+    huge.unpackedSize = 0xFFFFFFF0u;
+    writeImage("claims.pfs", fixtures::MakeFullFsImage({atCap, beyond, huge,
+                                                        fixtures::PlainPackEntry("plain.bin", music)}));
+    ASSERT_TRUE(g_FileMgr->mountPackImage("claims.pfs", 0, 3));
+
+    CFileHandlePtr opened = openEntry("at.bin");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->size(), Zant::File::kPackLargestUnpacked);
+    EXPECT_FALSE(openEntry("beyond.bin"));
+    EXPECT_FALSE(openEntry("huge.bin"));
+    EXPECT_EQ(readRange("plain.bin", 0, 3000), music);
+}
+
 TEST_F(PackThroughManagerTest, TheManagerAnswersQueriesOnMountedImages) {
     writeImage("first.pfs", fixtures::MakePsFsImage({fixtures::PlainPackEntry("b.bin", fixtures::PatternBytes(10)),
                                                      fixtures::PlainPackEntry("a.bin", fixtures::PatternBytes(20))}));

@@ -74,7 +74,11 @@ TEST_F(ResidentCacheTest, FullPathsAreOpenedAndKeptByTheNameGiven) {
     fixtures::WriteFileBytes(elsewhere.path() / "tex" / "mixed.bin", lower);
     const std::string upperPath = elsewhere.file("Tex/Mixed.BIN");
     const std::string lowerPath = elsewhere.file("tex/mixed.bin");
-    for (const auto& [path, bytes] : {std::pair{upperPath, upper}, std::pair{lowerPath, lower}}) {
+    for (const auto& pathAndBytes : {std::pair{upperPath, upper}, std::pair{lowerPath, lower}}) {
+        // Named references, not a structured binding: the lambda below
+        // captures the path, which clang 14 refuses for a binding.
+        const std::string& path = pathAndBytes.first;
+        const auto& bytes = pathAndBytes.second;
         SCOPED_TRACE(path);
         CFileHandlePtr handle = open(path, kFileOpenRead, kFileCacheAddOnOpen, 4);
         ASSERT_TRUE(handle);

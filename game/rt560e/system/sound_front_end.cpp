@@ -224,7 +224,8 @@ ZANT_VOICE_KIND(11)
 #undef ZANT_VOICE_KIND
 
 int32_t gStopAllVoices(int32_t) {
-    g_SoundVoice->stopAll();
+    // Without a voice player nothing plays, as for the effects above.
+    if (g_SoundVoice) g_SoundVoice->stopAll();
     return 1;
 }
 

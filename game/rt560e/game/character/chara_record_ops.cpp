@@ -406,11 +406,24 @@ void stcCharaRecord::mRestoreHpSp() {
     sp = stat[1];
 }
 
+namespace {
+
+// The mean of two stats, truncated toward zero like (a + b) / 2: stored
+// records hold them 64 bits wide, so the sum itself may not fit.
+int64_t MeanStat(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum / 2;
+    // Only two stats of one sign overflow: halved first, they cannot.
+    return a / 2 + b / 2 + (a % 2 + b % 2) / 2;
+}
+
+}  // namespace
+
 int64_t stcCharaRecord::mGetAttackStat() const {
     switch (attackType) {
-    case 1: return (stat[5] + stat[2]) / 2;
-    case 4: return (stat[6] + stat[2]) / 2;
-    case 5: return (stat[6] + stat[5]) / 2;
+    case 1: return MeanStat(stat[5], stat[2]);
+    case 4: return MeanStat(stat[6], stat[2]);
+    case 5: return MeanStat(stat[6], stat[5]);
     case 7: return stat[4];
     default: return stat[2];
     }
@@ -421,9 +434,9 @@ int64_t stcCharaRecord::mGetStatByType(int32_t type) const {
     case 1: return stat[2];
     case 2: return stat[4];
     case 3: return stat[6];
-    case 4: return (stat[6] + stat[2]) / 2;
-    case 5: return (stat[5] + stat[2]) / 2;
-    case 6: return (stat[6] + stat[5]) / 2;
+    case 4: return MeanStat(stat[6], stat[2]);
+    case 5: return MeanStat(stat[5], stat[2]);
+    case 6: return MeanStat(stat[6], stat[5]);
     case 7: return stat[7];
     default: return 0;
     }

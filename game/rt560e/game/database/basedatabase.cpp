@@ -28,6 +28,7 @@ void clsBaseDataBase::mBind(const uint8_t* buffer, uint64_t size) {
         return;
     }
     mRows = buffer + kBaseDataBaseHeadSize;
+    // A 16-bit count: the key index takes at most 256 KiB, whatever the file says.
     mCount = Zant::Core::ReadU16(buffer);
     if (mCount != 0) mAllocIndex();
 }

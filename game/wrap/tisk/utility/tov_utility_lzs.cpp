@@ -21,6 +21,10 @@ int32_t tovLzsDecode(const void* source, uint64_t sourceLength, void* destinatio
     if (packed < kTovLzsHeaderSize || packed > sourceLength || unpacked > static_cast<uint32_t>(INT32_MAX)) {
         return kTovLzsError;
     }
+    if (unpacked > kTovLzsLargestUnpacked ||
+        uint64_t{unpacked} > uint64_t{packed - kTovLzsHeaderSize} * kTovLzsMostPerByte) {
+        return kTovLzsError;
+    }
     if (!destination) return static_cast<int32_t>(unpacked);
     if (unpacked > destinationCapacity) return kTovLzsError;
 

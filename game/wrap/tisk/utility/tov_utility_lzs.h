@@ -10,12 +10,20 @@
 
 inline constexpr uint32_t kTovLzsHeaderSize = 12;
 inline constexpr int32_t kTovLzsError = -1;
+// The most a stream may claim to unpack to, as a compression layer of the
+// engine (no animation, model or effect file comes near it). Its callers
+// size their buffers by the claim before anything is decoded, so a stream
+// that claims more, or more than its tokens can make (a 3-byte copy makes
+// at most 255 bytes, so 85 a byte), is refused by the size query already.
+inline constexpr uint32_t kTovLzsLargestUnpacked = 256u << 20;
+inline constexpr uint32_t kTovLzsMostPerByte = 85;
 
 // Decodes the stream of `sourceLength` bytes into the destination of
 // `destinationCapacity` bytes and returns the unpacked size. With a null
 // destination it only reads the header and returns the unpacked size.
 // kTovLzsError, with the destination's contents unspecified, when the header
-// does not fit the source or the destination, or the tokens are truncated,
+// does not fit the source or the destination, claims more than
+// kTovLzsLargestUnpacked or than its tokens can make, or the tokens are truncated,
 // reach before the start of the output, or do not make exactly the unpacked
 // size.
 int32_t tovLzsDecode(const void* source, uint64_t sourceLength, void* destination, uint64_t destinationCapacity);

@@ -197,6 +197,34 @@ TEST(TovLzsDecode, HeaderChecksHoldWithoutADestinationToo) {
     EXPECT_EQ(tovLzsDecode(packedPastSource.data(), packedPastSource.size(), nullptr, 0), kTovLzsError);
 }
 
+// Callers size their buffer by the size query before decoding: a claim
+// beyond what the tokens can make (85 bytes a token byte), or beyond the
+// cap of every stream, is refused by the query already.
+TEST(TovLzsDecode, TheSizeQueryRefusesClaimsNoStreamCanMake) {
+    // 1 + 3 x 1,052,632 token bytes: a literal and copies of 255, enough
+    // for a claim just over the cap.
+    Bytes copies = {'a'};
+    const uint32_t copyCount = kTovLzsLargestUnpacked / 255 + 1;
+    for (uint32_t i = 0; i < copyCount; ++i) copies.insert(copies.end(), {0x10, 1, 255});
+    struct Case {
+        const char* name;
+        Bytes stream;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"AsMuchAsOneTokenByteCanMake", MakeLzsStream(85, 0x10, {0x10}), 85},
+        {"MoreThanOneTokenByteCanMake", MakeLzsStream(86, 0x10, {0x10}), kTovLzsError},
+        {"NoTokensButAClaim", MakeLzsStream(1, 0x10, {}), kTovLzsError},
+        {"ABillionFromAFewBytes", MakeLzsStream(1000000000u, 0x10, Text("abcd")), kTovLzsError},
+        {"AtTheCap", MakeLzsStream(kTovLzsLargestUnpacked, 0x10, copies), int32_t(kTovLzsLargestUnpacked)},
+        {"BeyondTheCap", MakeLzsStream(kTovLzsLargestUnpacked + 1, 0x10, copies), kTovLzsError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tovLzsDecode(c.stream.data(), c.stream.size(), nullptr, 0), c.expected);
+    }
+}
+
 TEST(TovLzsDecode, TrailingBytesAfterThePackedSizeAreNotRead) {
     Bytes stream = MakeLzsStream(2, 0x10, Text("ab"));
     stream.push_back(0x10);  // a marker that would need more bytes

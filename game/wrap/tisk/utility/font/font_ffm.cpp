@@ -125,7 +125,9 @@ void clsFont_ffm::mFreeTable(int32_t slot) {
 }
 
 // The whole entry into a new buffer, which becomes the table once it has
-// arrived and holds every code its count names.
+// arrived and holds every code its count names. The entry's size must lie
+// inside its archive file (clsFile_Archive checks it): no more is taken than
+// the file holds.
 void clsFont_ffm::mReadTable(int32_t slot) {
     mFreeTable(slot);
     clsFile_Archive* archive = mArchives[slot].get();
