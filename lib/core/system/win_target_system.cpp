@@ -374,11 +374,11 @@ bool CWinTargetSystem::setUserFolder(const char* newCompany, const char* newTitl
     if (newTitle) title = newTitle;
 
     constexpr size_t kCapacity = sizeof userFolder / sizeof userFolder[0];
-    std::string path = platform::os::GetAppDataFolder();
+    std::string path(platform::os::GetAppDataFolder());
     // Without a data folder (HOME unset) the current folder takes its place,
     // as when the folder cannot be made, and the caller is told.
     if (path.empty()) {
-        StoreFolder(Utf16Path(platform::os::GetCurrentDirectory()), userFolder, kFallbackFolderCapacity);
+        StoreFolder(Utf16Path(platform::os::GetCurrentDirectory().c_str()), userFolder, kFallbackFolderCapacity);
         return false;
     }
     path += '/';
@@ -399,7 +399,7 @@ bool CWinTargetSystem::setUserFolder(const char* newCompany, const char* newTitl
     // A fresh account may lack the data folder itself. When the folder cannot
     // be had, the current folder takes its place.
     if (platform::os::CreateDirectoryPath(path)) return StoreFolder(converted, userFolder, kCapacity);
-    StoreFolder(Utf16Path(platform::os::GetCurrentDirectory()), userFolder, kFallbackFolderCapacity);
+    StoreFolder(Utf16Path(platform::os::GetCurrentDirectory().c_str()), userFolder, kFallbackFolderCapacity);
     return false;
 }
 
@@ -410,7 +410,7 @@ CString GetUserFolderUtf8(const CWinTargetSystem& system) {
 }
 
 void ReportUserFolderFallback(const CWinTargetSystem& system) {
-    std::string dataFolder = platform::os::GetAppDataFolder();
+    std::string dataFolder(platform::os::GetAppDataFolder());
     if (dataFolder.empty()) dataFolder = "(no data folder: neither XDG_DATA_HOME nor HOME is set)";
     const CString folder = GetUserFolderUtf8(system);
     if (folder.c_str()[0] != '\0') {

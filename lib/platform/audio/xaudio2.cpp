@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/os/containers.h"
+
 namespace platform::audio {
 namespace {
 
@@ -246,6 +248,13 @@ private:
 // to send to (the library reads the master's rate and fails without it).
 using MasterCount = std::shared_ptr<std::atomic<int>>;
 
+// Hands a wrapper made here to its shared owner, whose count block comes
+// from the platform's allocator as every block of its containers does.
+template <class Owner, class Wrapper>
+void Own(std::shared_ptr<Owner>* owner, Wrapper* wrapper) {
+    owner->reset(wrapper, std::default_delete<Wrapper>(), platform::Allocator<Wrapper>());
+}
+
 class CMasteringVoiceImpl : public CXAudio2MasteringVoice {
 public:
     CMasteringVoiceImpl(FAudioMasteringVoice* voice, uint32_t channels, MasterCount masters)
@@ -318,14 +327,14 @@ public:
             FAudioVoice_DestroyVoice(made);
             return static_cast<HResult>(0x8007000E);  // E_OUTOFMEMORY
         }
-        voice->reset(wrapper);
+        Own(voice, wrapper);
         return audio::kOk;
     }
 
 protected:
     FAudio* mEngine;
     const audio::Module* mModule;
-    MasterCount mMasters = std::make_shared<std::atomic<int>>(0);
+    MasterCount mMasters = platform::MakeShared<std::atomic<int>>(0);
 };
 
 // 2.8 and 2.9: the mastering voice on the default device, in the game-effects
@@ -347,7 +356,7 @@ HResult CreateMasteringVoice8(FAudio* engine, const MasterCount& masters,
         FAudioVoice_DestroyVoice(made);
         return static_cast<HResult>(0x8007000E);
     }
-    voice->reset(wrapper);
+    Own(voice, wrapper);
     return audio::kOk;
 }
 
@@ -399,7 +408,7 @@ HResult WrapEngine(FAudio* made, const audio::Module* module, HResult result, st
         FAudio_Release(made);
         return static_cast<HResult>(0x8007000E);
     }
-    engine->reset(wrapper);
+    Own(engine, wrapper);
     return result;
 }
 
@@ -454,7 +463,7 @@ public:
             FAudioVoice_DestroyVoice(made);
             return static_cast<HResult>(0x8007000E);
         }
-        voice->reset(wrapper);
+        Own(voice, wrapper);
         return audio::kOk;
     }
 };

@@ -11,12 +11,14 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/os/containers.h"
+
 namespace platform::font {
 
 struct Face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    std::vector<uint8_t> levels;  // the last glyph's coverage, 0 to 64
+    platform::Vector<uint8_t> levels;  // the last glyph's coverage, 0 to 64
 };
 
 namespace {
@@ -63,20 +65,20 @@ Face* Open(const char* path, const void* data, size_t size, FT_Long index) {
 }
 
 struct NamedFace {
-    std::string family;
-    std::string path;  // empty for a memory face
+    platform::String family;
+    platform::String path;  // empty for a memory face
     const void* data = nullptr;
     size_t size = 0;
     FT_Long index = 0;
 };
 
 std::mutex g_IndexLock;
-std::vector<NamedFace> g_Installed;
+platform::Vector<NamedFace> g_Installed;
 bool g_Scanned = false;
-std::vector<NamedFace> g_MemoryFaces;
+platform::Vector<NamedFace> g_MemoryFaces;
 
 // The family names of every face in the bytes or file; the count of faces.
-uint32_t ListFaces(const char* path, const void* data, size_t size, std::vector<NamedFace>& out) {
+uint32_t ListFaces(const char* path, const void* data, size_t size, platform::Vector<NamedFace>& out) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return 0;
     uint32_t count = 0;
@@ -109,7 +111,7 @@ void ScanInstalled() {
     std::filesystem::recursive_directory_iterator it(kFaceFolder, error), end;
     for (; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
-        std::string extension = it->path().extension().string();
+        platform::String extension(it->path().extension().native());
         for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         if (extension != ".ttf" && extension != ".otf" && extension != ".ttc" && extension != ".otc") continue;
         ListFaces(it->path().c_str(), nullptr, 0, g_Installed);
@@ -156,7 +158,7 @@ Face* OpenFaceByName(const char* name) {
 
 uint32_t AddMemoryFace(const void* data, size_t size) {
     if (!data || size == 0) return 0;
-    std::vector<NamedFace> faces;
+    platform::Vector<NamedFace> faces;
     const uint32_t count = ListFaces(nullptr, data, size, faces);
     std::lock_guard<std::mutex> guard(g_IndexLock);
     for (NamedFace& face : faces) g_MemoryFaces.push_back(std::move(face));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gpu/pipeline_internal.h"
+#include "platform/os/containers.h"
 
 namespace platform::gpu {
 
@@ -45,7 +46,7 @@ GLuint BufferImpl::glName() {
     // usually is; what a draw reads from it then is at least the same each run.
     if (initial_.empty()) initial_.assign(desc_.byteWidth, 0);
     glNamedBufferStorage(name_, desc_.byteWidth, initial_.data(), GL_DYNAMIC_STORAGE_BIT);
-    std::vector<uint8_t>().swap(initial_);
+    platform::Vector<uint8_t>().swap(initial_);
     return name_;
 }
 

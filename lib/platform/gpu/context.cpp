@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gpu/pipeline_internal.h"
+#include "platform/os/containers.h"
 
 namespace platform::gpu {
 namespace {
@@ -31,9 +32,9 @@ RegionLayout Layout(const TextureImpl& texture, uint32_t mip, const Region& regi
 }
 
 // The region's bytes, rows tightly packed.
-std::vector<uint8_t> ReadRegion(TextureImpl& texture, uint32_t mip, const Region& region) {
+platform::Vector<uint8_t> ReadRegion(TextureImpl& texture, uint32_t mip, const Region& region) {
     const RegionLayout layout = Layout(texture, mip, region);
-    std::vector<uint8_t> bytes(size_t{layout.rowBytes} * layout.rows);
+    platform::Vector<uint8_t> bytes(size_t{layout.rowBytes} * layout.rows);
     if (texture.keepsCpuBytes()) {
         const uint8_t* source = texture.memory(mip).data() + layout.offset;
         const size_t pitch = texture.mipRowBytes(mip);
@@ -59,7 +60,7 @@ std::vector<uint8_t> ReadRegion(TextureImpl& texture, uint32_t mip, const Region
 }
 
 void WriteRegion(TextureImpl& texture, uint32_t mip, uint32_t x, uint32_t y, const Region& size,
-                 std::vector<uint8_t> bytes) {
+                 platform::Vector<uint8_t> bytes) {
     const Region region{x, y, size.width, size.height};
     const RegionLayout layout = Layout(texture, mip, region);
     if (texture.keepsCpuBytes()) {
@@ -201,7 +202,7 @@ Result ContextImpl::map(Resource* resource, uint32_t subresource, MapType type, 
     }
     // The copies into the texture run on the GL thread; there they have run.
     if (device_.hasContext() && !device_.enterGl()) return device_.lost() ? kErrorDeviceRemoved : kErrorInvalidCall;
-    std::vector<uint8_t>& memory = texture->memory(subresource);
+    platform::Vector<uint8_t>& memory = texture->memory(subresource);
     mapped->data = memory.data();
     mapped->rowPitch = texture->mipRowBytes(subresource);
     mapped->depthPitch = static_cast<uint32_t>(memory.size());
@@ -217,6 +218,5 @@ void ContextImpl::flush() {
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([] { glFlush(); });
 }
-
 
 }  // namespace platform::gpu

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/gpu/pipeline_internal.h"
+#include "platform/os/containers.h"
 
 namespace platform::gpu {
 namespace {
@@ -18,36 +19,36 @@ using Command = std::function<void(DeviceContext&)>;
 
 class CommandListImpl final : public CommandList {
 public:
-    explicit CommandListImpl(std::vector<Command> commands) : commands_(std::move(commands)) {}
+    explicit CommandListImpl(platform::Vector<Command> commands) : commands_(std::move(commands)) {}
     void replay(DeviceContext& context) const {
         for (const Command& command : commands_) command(context);
     }
 
 private:
-    std::vector<Command> commands_;
+    platform::Vector<Command> commands_;
 };
 
 template <class T>
-std::vector<Ref<T>> Keep(uint32_t count, T* const* objects) {
-    std::vector<Ref<T>> kept(count);
+platform::Vector<Ref<T>> Keep(uint32_t count, T* const* objects) {
+    platform::Vector<Ref<T>> kept(count);
     for (uint32_t i = 0; i < count; ++i) kept[i] = Ref<T>(objects ? objects[i] : nullptr);
     return kept;
 }
 
 template <class T>
-std::vector<T*> Raw(const std::vector<Ref<T>>& kept) {
-    std::vector<T*> raw(kept.size());
+platform::Vector<T*> Raw(const platform::Vector<Ref<T>>& kept) {
+    platform::Vector<T*> raw(kept.size());
     for (size_t i = 0; i < kept.size(); ++i) raw[i] = kept[i].get();
     return raw;
 }
 
 template <class T>
-std::vector<T> Copy(uint32_t count, const T* values) {
-    return values ? std::vector<T>(values, values + count) : std::vector<T>();
+platform::Vector<T> Copy(uint32_t count, const T* values) {
+    return values ? platform::Vector<T>(values, values + count) : platform::Vector<T>();
 }
 
 template <class T>
-const T* DataOrNull(const std::vector<T>& values) {
+const T* DataOrNull(const platform::Vector<T>& values) {
     return values.empty() ? nullptr : values.data();
 }
 
@@ -91,7 +92,7 @@ public:
             return kInvalidArgument;
         }
         if (device_->lost()) return kErrorDeviceRemoved;
-        std::vector<uint8_t>& memory = mapped_[buffer];
+        platform::Vector<uint8_t>& memory = mapped_[buffer];
         memory.resize(buffer->desc().byteWidth);
         mapped->data = memory.data();
         mapped->rowPitch = mapped->depthPitch = buffer->desc().byteWidth;
@@ -128,7 +129,7 @@ public:
                           const uint32_t* offsets) override {
         record([startSlot, buffers = Keep(count, buffers), strides = Copy(count, strides),
                 offsets = Copy(count, offsets)](DeviceContext& c) {
-            const std::vector<Buffer*> raw = Raw(buffers);
+            const platform::Vector<Buffer*> raw = Raw(buffers);
             c.setVertexBuffers(startSlot, static_cast<uint32_t>(raw.size()), raw.data(), DataOrNull(strides),
                                DataOrNull(offsets));
         });
@@ -146,27 +147,27 @@ public:
     }
     void setConstantBuffers(ShaderStage stage, uint32_t startSlot, uint32_t count, Buffer* const* buffers) override {
         record([stage, startSlot, buffers = Keep(count, buffers)](DeviceContext& c) {
-            const std::vector<Buffer*> raw = Raw(buffers);
+            const platform::Vector<Buffer*> raw = Raw(buffers);
             c.setConstantBuffers(stage, startSlot, static_cast<uint32_t>(raw.size()), raw.data());
         });
     }
     void setShaderResources(ShaderStage stage, uint32_t startSlot, uint32_t count,
                             ShaderResourceView* const* views) override {
         record([stage, startSlot, views = Keep(count, views)](DeviceContext& c) {
-            const std::vector<ShaderResourceView*> raw = Raw(views);
+            const platform::Vector<ShaderResourceView*> raw = Raw(views);
             c.setShaderResources(stage, startSlot, static_cast<uint32_t>(raw.size()), raw.data());
         });
     }
     void setSamplers(ShaderStage stage, uint32_t startSlot, uint32_t count, SamplerState* const* samplers) override {
         record([stage, startSlot, samplers = Keep(count, samplers)](DeviceContext& c) {
-            const std::vector<SamplerState*> raw = Raw(samplers);
+            const platform::Vector<SamplerState*> raw = Raw(samplers);
             c.setSamplers(stage, startSlot, static_cast<uint32_t>(raw.size()), raw.data());
         });
     }
     void setUnorderedAccessViews(ShaderStage stage, uint32_t startSlot, uint32_t count,
                                  UnorderedAccessView* const* views) override {
         record([stage, startSlot, views = Keep(count, views)](DeviceContext& c) {
-            const std::vector<UnorderedAccessView*> raw = Raw(views);
+            const platform::Vector<UnorderedAccessView*> raw = Raw(views);
             c.setUnorderedAccessViews(stage, startSlot, static_cast<uint32_t>(raw.size()), raw.data());
         });
     }
@@ -185,7 +186,7 @@ public:
     }
     void setRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depth) override {
         record([views = Keep(count, views), depth = Ref<DepthStencilView>(depth)](DeviceContext& c) {
-            const std::vector<RenderTargetView*> raw = Raw(views);
+            const platform::Vector<RenderTargetView*> raw = Raw(views);
             c.setRenderTargets(static_cast<uint32_t>(raw.size()), raw.data(), depth.get());
         });
     }
@@ -225,7 +226,7 @@ public:
         if (!data) return;
         const bool hasBox = box != nullptr;
         const Box region = hasBox ? *box : Box{};
-        std::vector<uint8_t> bytes;
+        platform::Vector<uint8_t> bytes;
         uint32_t pitch = rowPitch;
         const auto* source = static_cast<const uint8_t*>(data);
         if (BufferImpl* buffer = AsBuffer(resource)) {
@@ -273,8 +274,8 @@ private:
     void record(Command command) { commands_.push_back(std::move(command)); }
 
     Ref<DeviceImpl> device_;
-    std::vector<Command> commands_;
-    std::map<BufferImpl*, std::vector<uint8_t>> mapped_;
+    platform::Vector<Command> commands_;
+    platform::Map<BufferImpl*, platform::Vector<uint8_t>> mapped_;
 };
 
 }  // namespace

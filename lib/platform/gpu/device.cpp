@@ -7,6 +7,7 @@
 #include <array>
 
 #include "platform/gpu/gpu_internal.h"
+#include "platform/os/containers.h"
 
 namespace platform::gpu {
 
@@ -98,7 +99,7 @@ DeviceImpl::DeviceImpl(FeatureLevel level) : level_(level) { g_liveDevices.fetch
 DeviceImpl::~DeviceImpl() {
     g_liveDevices.fetch_sub(1);
     destroyPipeline();
-    std::vector<Work> dropped;
+    platform::Vector<Work> dropped;
     {
         std::lock_guard<std::mutex> guard(pendingLock_);
         dropped.swap(pending_);
@@ -135,7 +136,7 @@ void DeviceImpl::drainPending() {
     // Work may queue more work or release objects: run it outside the lock.
     // Whoever calls in holds the device, so it outlives the work.
     for (;;) {
-        std::vector<Work> batch;
+        platform::Vector<Work> batch;
         {
             std::lock_guard<std::mutex> guard(pendingLock_);
             if (pending_.empty()) break;
@@ -163,7 +164,7 @@ void DeviceImpl::runGl(Work work) {
 void DeviceImpl::debugForceDeviceLoss(Result reason) {
     Result working = kOk;  // the first reason stays
     removedReason_.compare_exchange_strong(working, Failed(reason) ? reason : kErrorDeviceRemoved);
-    std::vector<Work> dropped;
+    platform::Vector<Work> dropped;
     {
         std::lock_guard<std::mutex> guard(pendingLock_);
         dropped.swap(pending_);

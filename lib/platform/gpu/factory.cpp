@@ -6,6 +6,7 @@
 
 #include "platform/gpu/gpu_internal.h"
 #include "platform/gpu/swap_chain.h"
+#include "platform/os/containers.h"
 #include "platform/window/display.h"
 
 namespace platform::gpu {
@@ -42,7 +43,7 @@ public:
         }
         char device[32];
         if (!MonitorName(index_, device)) return kErrorNotCurrentlyAvailable;
-        const std::vector<ModeDesc> all = ListModes(device, format);
+        const platform::Vector<ModeDesc> all = ListModes(device, format);
         if (!modes) {
             *count = static_cast<uint32_t>(all.size());
             return kOk;
@@ -56,8 +57,8 @@ public:
 private:
     // The monitor's modes of that format in its own order, each size and rate
     // once (the window layer lists each colour depth).
-    static std::vector<ModeDesc> ListModes(const char* device, Format format) {
-        std::vector<ModeDesc> modes;
+    static platform::Vector<ModeDesc> ListModes(const char* device, Format format) {
+        platform::Vector<ModeDesc> modes;
         if (!ListsModes(format)) return modes;
         window::DisplaySettings settings{};
         for (uint32_t i = 0; window::EnumDisplaySettings(device, i, &settings); ++i) {

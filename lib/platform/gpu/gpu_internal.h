@@ -12,6 +12,7 @@
 
 #include "platform/gpu/gpu.h"
 #include "platform/gpu/ref.h"
+#include "platform/os/containers.h"
 
 namespace platform::gpu {
 
@@ -243,7 +244,7 @@ private:
     window::WindowHandle window_ = nullptr;  // the window it is made current on (GL thread)
 
     std::mutex pendingLock_;
-    std::vector<Work> pending_;
+    platform::Vector<Work> pending_;
 };
 
 // ---------------------------------------------------------------- textures
@@ -279,7 +280,7 @@ public:
     uint32_t mipRowBytes(uint32_t mip) const { return RowBytes(*info_, mipWidth(mip)); }
     // The CPU bytes of a staging texture's mip, or the blocks of a texture
     // whose blocks are decoded on the CPU (realised first, on the GL thread).
-    std::vector<uint8_t>& memory(uint32_t mip);
+    platform::Vector<uint8_t>& memory(uint32_t mip);
     // Staging textures, and block-compressed ones that GL cannot hold as
     // blocks: their bytes live in memory(), which copies read and write.
     bool keepsCpuBytes() const { return staging() || cpuBlocks_; }
@@ -302,7 +303,7 @@ private:
     // Staging, and blocks decoded on the CPU: the texture's bytes, one block
     // per mip. Others: the initial data while the texture waits for the GL
     // thread.
-    std::vector<std::vector<uint8_t>> cpu_;
+    platform::Vector<platform::Vector<uint8_t>> cpu_;
     bool cpuBlocks_ = false;  // stored as RGBA8, decoded from cpu_
 };
 

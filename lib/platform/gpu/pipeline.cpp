@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/gpu/pipeline_internal.h"
+#include "platform/os/containers.h"
 
 namespace platform::gpu {
 
@@ -359,7 +360,7 @@ void ContextImpl::setInputLayout(InputLayout* layout) {
 void ContextImpl::setVertexBuffers(uint32_t startSlot, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
                                    const uint32_t* offsets) {
     if (startSlot >= kVertexSlots || count > kVertexSlots - startSlot) return;
-    std::vector<PipelineState::VertexBinding> bindings(count);
+    platform::Vector<PipelineState::VertexBinding> bindings(count);
     for (uint32_t i = 0; i < count; ++i) {
         bindings[i].buffer = Cast<BufferImpl>(buffers ? buffers[i] : nullptr);
         bindings[i].stride = strides ? strides[i] : 0;
@@ -398,7 +399,7 @@ void ContextImpl::setShader(ShaderStage stage, Shader* shader) {
 void ContextImpl::setConstantBuffers(ShaderStage stage, uint32_t startSlot, uint32_t count, Buffer* const* buffers) {
     uint32_t index = 0;
     if (!StageIndex(stage, &index) || startSlot >= kConstantSlots || count > kConstantSlots - startSlot) return;
-    std::vector<Ref<BufferImpl>> bound(count);
+    platform::Vector<Ref<BufferImpl>> bound(count);
     for (uint32_t i = 0; i < count; ++i) bound[i] = Cast<BufferImpl>(buffers ? buffers[i] : nullptr);
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([&device = device_, index, startSlot, bound = std::move(bound)] {
@@ -412,7 +413,7 @@ void ContextImpl::setShaderResources(ShaderStage stage, uint32_t startSlot, uint
                                      ShaderResourceView* const* views) {
     uint32_t index = 0;
     if (!StageIndex(stage, &index) || startSlot >= kResourceSlots || count > kResourceSlots - startSlot) return;
-    std::vector<BoundResource> bound(count);
+    platform::Vector<BoundResource> bound(count);
     for (uint32_t i = 0; i < count; ++i) {
         ShaderResourceView* view = views ? views[i] : nullptr;
         if (!view) continue;
@@ -432,7 +433,7 @@ void ContextImpl::setShaderResources(ShaderStage stage, uint32_t startSlot, uint
 void ContextImpl::setSamplers(ShaderStage stage, uint32_t startSlot, uint32_t count, SamplerState* const* samplers) {
     uint32_t index = 0;
     if (!StageIndex(stage, &index) || startSlot >= kSamplerSlots || count > kSamplerSlots - startSlot) return;
-    std::vector<Ref<SamplerStateImpl>> bound(count);
+    platform::Vector<Ref<SamplerStateImpl>> bound(count);
     for (uint32_t i = 0; i < count; ++i) bound[i] = Cast<SamplerStateImpl>(samplers ? samplers[i] : nullptr);
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([&device = device_, index, startSlot, bound = std::move(bound)] {
@@ -448,7 +449,7 @@ void ContextImpl::setUnorderedAccessViews(ShaderStage stage, uint32_t startSlot,
         count > kUnorderedAccessSlots - startSlot) {
         return;
     }
-    std::vector<BoundAccess> bound(count);
+    platform::Vector<BoundAccess> bound(count);
     for (uint32_t i = 0; i < count; ++i) {
         UnorderedAccessView* view = views ? views[i] : nullptr;
         if (!view) continue;
@@ -483,13 +484,13 @@ void ContextImpl::setRasterizerState(RasterizerState* state) {
 }
 
 void ContextImpl::setViewports(uint32_t count, const Viewport* viewports) {
-    std::vector<Viewport> list(viewports, viewports ? viewports + std::min(count, 16u) : viewports);
+    platform::Vector<Viewport> list(viewports, viewports ? viewports + std::min(count, 16u) : viewports);
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([&device = device_, list = std::move(list)] { device.pipeline().viewports = list; });
 }
 
 void ContextImpl::setScissorRects(uint32_t count, const Rect* rects) {
-    std::vector<Rect> list(rects, rects ? rects + std::min(count, 16u) : rects);
+    platform::Vector<Rect> list(rects, rects ? rects + std::min(count, 16u) : rects);
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([&device = device_, list = std::move(list)] { device.pipeline().scissors = list; });
 }
@@ -621,7 +622,7 @@ void ContextImpl::updateSubresource(Resource* resource, uint32_t subresource, co
             device_.runGl([buffer, left, right, bytes] { buffer->write(left, bytes, right - left); });
             return;
         }
-        device_.runGl([buffer = Ref<BufferImpl>(buffer), left, copy = std::vector<uint8_t>(bytes, bytes + (right - left))] {
+        device_.runGl([buffer = Ref<BufferImpl>(buffer), left, copy = Vector<uint8_t>(bytes, bytes + (right - left))] {
             buffer->write(left, copy.data(), static_cast<uint32_t>(copy.size()));
         });
         return;
@@ -644,7 +645,7 @@ void ContextImpl::updateSubresource(Resource* resource, uint32_t subresource, co
     const uint32_t rowBytes = RowBytes(info, width);
     const uint32_t rows = RowCount(info, height);
     const uint32_t pitch = rowPitch ? rowPitch : rowBytes;
-    std::vector<uint8_t> tight(size_t{rowBytes} * rows);
+    platform::Vector<uint8_t> tight(size_t{rowBytes} * rows);
     for (uint32_t row = 0; row < rows; ++row) {
         std::memcpy(tight.data() + size_t{row} * rowBytes, static_cast<const uint8_t*>(data) + size_t{row} * pitch,
                     rowBytes);
@@ -687,7 +688,7 @@ void UnmapBuffer(DeviceImpl& device, BufferImpl& buffer) {
         device.runGl([&buffer, bytes, size] { buffer.write(0, bytes, size); });
         return;
     }
-    device.runGl([buffer = Ref<BufferImpl>(&buffer), copy = std::vector<uint8_t>(bytes, bytes + size)] {
+    device.runGl([buffer = Ref<BufferImpl>(&buffer), copy = platform::Vector<uint8_t>(bytes, bytes + size)] {
         buffer->write(0, copy.data(), static_cast<uint32_t>(copy.size()));
     });
 }

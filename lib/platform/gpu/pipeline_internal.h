@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gpu/gpu_internal.h"
+#include "platform/os/containers.h"
 
 namespace platform::gpu {
 
@@ -42,8 +43,8 @@ private:
     Ref<DeviceImpl> device_;
     BufferDesc desc_;
     GLuint name_ = 0;
-    std::vector<uint8_t> initial_;  // until the GL buffer is made
-    std::vector<uint8_t> mapped_;
+    platform::Vector<uint8_t> initial_;  // until the GL buffer is made
+    platform::Vector<uint8_t> mapped_;
 };
 
 BufferImpl* AsBuffer(Resource* resource);
@@ -85,7 +86,7 @@ private:
 };
 
 // The GLSL name of a constant buffer of the table ("$Globals" -> "_Globals").
-std::string GlslBlockName(const char* name);
+platform::String GlslBlockName(const char* name);
 
 // ---------------------------------------------------------------- input layouts
 
@@ -101,7 +102,7 @@ struct VertexAttribute {
 
 class InputLayoutImpl final : public InputLayout {
 public:
-    InputLayoutImpl(DeviceImpl& device, std::vector<VertexAttribute> attributes, std::vector<uint32_t> divisors)
+    InputLayoutImpl(DeviceImpl& device, Vector<VertexAttribute> attributes, Vector<uint32_t> divisors)
         : device_(&device), attributes_(std::move(attributes)), divisors_(std::move(divisors)) {}
     // The vertex array object of the layout (GL thread).
     GLuint vertexArray();
@@ -109,8 +110,8 @@ public:
 private:
     ~InputLayoutImpl() override;
     Ref<DeviceImpl> device_;
-    std::vector<VertexAttribute> attributes_;
-    std::vector<uint32_t> divisors_;  // per input slot
+    platform::Vector<VertexAttribute> attributes_;
+    platform::Vector<uint32_t> divisors_;  // per input slot
     GLuint vertexArray_ = 0;
 };
 
@@ -199,8 +200,8 @@ struct DeviceImpl::PipelineState {
     // Shared by the pixel and compute stages, which never run together.
     std::array<BoundAccess, kUnorderedAccessSlots> unorderedAccess;
     Ref<RasterizerStateImpl> rasterizer;
-    std::vector<Viewport> viewports;
-    std::vector<Rect> scissors;
+    platform::Vector<Viewport> viewports;
+    platform::Vector<Rect> scissors;
     std::array<Ref<RenderTargetView>, kTargetSlots> targets;
     uint32_t targetCount = 0;
     Ref<DepthStencilView> depth;
@@ -238,8 +239,8 @@ struct DeviceImpl::PipelineState {
         return {static_cast<uint32_t>(code.stage), code.name, code.source, code.inputs, code.inputCount,
                 code.constantBuffers, code.constantBufferCount, code.bindings, code.bindingCount};
     }
-    std::map<ProgramKey, GLuint> programs;
-    std::map<std::tuple<GLuint, GLuint, GLuint>, GLuint> programPipelines;
+    platform::Map<ProgramKey, GLuint> programs;
+    platform::Map<std::tuple<GLuint, GLuint, GLuint>, GLuint> programPipelines;
 
     // Drops every bound object (the device's GL objects stay).
     void unbindAll();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/gpu/pipeline_internal.h"
+#include "platform/os/containers.h"
 
 namespace platform::gpu {
 
@@ -57,8 +58,8 @@ StoredProgram::~StoredProgram() {
 
 const StoredProgram* StoredProgram::first() { return g_FirstStoredProgram; }
 
-std::string GlslBlockName(const char* name) {
-    std::string glsl = name ? name : "";
+platform::String GlslBlockName(const char* name) {
+    platform::String glsl = name ? name : "";
     if (!glsl.empty() && glsl[0] == '$') glsl[0] = '_';
     return glsl;
 }
@@ -80,7 +81,7 @@ GLenum GlStage(ShaderStage stage) {
 class Report {
 public:
     explicit Report(const ShaderCode& code) : name_(code.name ? code.name : "(unnamed)") {}
-    void add(const char* format, const std::string& a, long long b = 0, long long c = 0) {
+    void add(const char* format, const platform::String& a, long long b = 0, long long c = 0) {
         char line[512];
         std::snprintf(line, sizeof line, format, a.c_str(), b, c);
         text_ += "program ";
@@ -89,20 +90,20 @@ public:
         text_ += line;
         text_ += "\n";
     }
-    void addText(const std::string& text) { text_ += "program " + name_ + ": " + text + "\n"; }
+    void addText(const platform::String& text) { text_ += "program " + name_ + ": " + text + "\n"; }
     bool empty() const { return text_.empty(); }
-    const std::string& text() const { return text_; }
+    const platform::String& text() const { return text_; }
 
 private:
-    std::string name_;
-    std::string text_;
+    platform::String name_;
+    platform::String text_;
 };
 
-std::string ResourceName(GLuint program, GLenum interface, GLuint index) {
+platform::String ResourceName(GLuint program, GLenum interface, GLuint index) {
     GLint length = 0;
     const GLenum property = GL_NAME_LENGTH;
     glGetProgramResourceiv(program, interface, index, 1, &property, 1, nullptr, &length);
-    std::string name(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    platform::String name(static_cast<size_t>(length > 0 ? length : 1), '\0');
     glGetProgramResourceName(program, interface, index, static_cast<GLsizei>(name.size()), nullptr, name.data());
     name.resize(std::strlen(name.c_str()));
     // Arrays are reported by their first element.
@@ -122,7 +123,7 @@ GLint ActiveCount(GLuint program, GLenum interface) {
     return count;
 }
 
-const ShaderBinding* FindBinding(const ShaderCode& code, const std::string& name, bool (*kind)(ShaderInputType)) {
+const ShaderBinding* FindBinding(const ShaderCode& code, const platform::String& name, bool (*kind)(ShaderInputType)) {
     for (uint32_t i = 0; i < code.bindingCount; ++i) {
         const ShaderBinding& binding = code.bindings[i];
         if (binding.name && name == binding.name && kind(binding.type)) return &binding;
@@ -209,7 +210,7 @@ void CheckBlocks(GLuint program, const ShaderCode& code, uint32_t stage, Report&
     const GLint blocks = ActiveCount(program, GL_UNIFORM_BLOCK);
     for (GLint b = 0; b < blocks; ++b) {
         const auto block = static_cast<GLuint>(b);
-        const std::string name = ResourceName(program, GL_UNIFORM_BLOCK, block);
+        const platform::String name = ResourceName(program, GL_UNIFORM_BLOCK, block);
         const ShaderConstantBuffer* buffer = nullptr;
         for (uint32_t i = 0; i < code.constantBufferCount; ++i) {
             if (GlslBlockName(code.constantBuffers[i].name) == name) buffer = &code.constantBuffers[i];
@@ -231,7 +232,7 @@ void CheckBlocks(GLuint program, const ShaderCode& code, uint32_t stage, Report&
             report.add("uniform block %s takes %lld bytes, the table says %lld", name, dataSize, buffer->size);
         }
         const GLint memberCount = ResourceProperty(program, GL_UNIFORM_BLOCK, block, GL_NUM_ACTIVE_VARIABLES);
-        std::vector<GLint> members(static_cast<size_t>(memberCount));
+        platform::Vector<GLint> members(static_cast<size_t>(memberCount));
         const GLenum property = GL_ACTIVE_VARIABLES;
         if (memberCount > 0) {
             glGetProgramResourceiv(program, GL_UNIFORM_BLOCK, block, 1, &property, memberCount, nullptr,
@@ -239,7 +240,7 @@ void CheckBlocks(GLuint program, const ShaderCode& code, uint32_t stage, Report&
         }
         for (const GLint member : members) {
             const auto index = static_cast<GLuint>(member);
-            const std::string variable = ResourceName(program, GL_UNIFORM, index);
+            const platform::String variable = ResourceName(program, GL_UNIFORM, index);
             const ShaderVariable* entry = nullptr;
             for (uint32_t v = 0; v < buffer->variableCount; ++v) {
                 if (buffer->variables[v].name && variable == buffer->variables[v].name) entry = &buffer->variables[v];
@@ -263,7 +264,7 @@ void CheckUniforms(GLuint program, const ShaderCode& code, uint32_t stage, Repor
     for (GLint u = 0; u < uniforms; ++u) {
         const auto index = static_cast<GLuint>(u);
         if (ResourceProperty(program, GL_UNIFORM, index, GL_BLOCK_INDEX) != -1) continue;
-        const std::string name = ResourceName(program, GL_UNIFORM, index);
+        const platform::String name = ResourceName(program, GL_UNIFORM, index);
         const GLint type = ResourceProperty(program, GL_UNIFORM, index, GL_TYPE);
         if (IsImageType(type)) {
             const ShaderBinding* binding = FindBinding(code, name, IsImage);
@@ -295,7 +296,7 @@ void CheckUniforms(GLuint program, const ShaderCode& code, uint32_t stage, Repor
     const GLint storage = ActiveCount(program, GL_SHADER_STORAGE_BLOCK);
     for (GLint s = 0; s < storage; ++s) {
         const auto index = static_cast<GLuint>(s);
-        const std::string name = ResourceName(program, GL_SHADER_STORAGE_BLOCK, index);
+        const platform::String name = ResourceName(program, GL_SHADER_STORAGE_BLOCK, index);
         const ShaderBinding* binding = FindBinding(code, name, IsStorage);
         if (!binding) {
             report.add("storage block %s is not a buffer of the table", name);
@@ -314,7 +315,7 @@ void CheckInputs(GLuint program, const ShaderCode& code, Report& report) {
     const GLint inputs = ActiveCount(program, GL_PROGRAM_INPUT);
     for (GLint i = 0; i < inputs; ++i) {
         const auto index = static_cast<GLuint>(i);
-        const std::string name = ResourceName(program, GL_PROGRAM_INPUT, index);
+        const platform::String name = ResourceName(program, GL_PROGRAM_INPUT, index);
         if (name.compare(0, 3, "gl_") == 0) continue;
         const GLint location = ResourceProperty(program, GL_PROGRAM_INPUT, index, GL_LOCATION);
         if (location < 0 || static_cast<uint32_t>(location) >= code.inputCount) {
@@ -322,10 +323,10 @@ void CheckInputs(GLuint program, const ShaderCode& code, Report& report) {
             continue;
         }
         const ShaderInputParameter& input = code.inputs[location];
-        const std::string expected = std::string(input.semanticName ? input.semanticName : "") +
-                                     std::to_string(input.semanticIndex);
+        const platform::String expected = platform::String(input.semanticName ? input.semanticName : "") +
+                                     platform::ToString(input.semanticIndex);
         if (name != expected) {
-            report.addText("input " + name + " at location " + std::to_string(location) + " is " + expected +
+            report.addText("input " + name + " at location " + platform::ToString(location) + " is " + expected +
                            " in the table");
         }
     }
@@ -368,7 +369,7 @@ GLuint CompileAndCheck(const ShaderCode& code, Report& report) {
     GLint linked = GL_FALSE;
     if (program != 0) glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
-        std::string log;
+        platform::String log;
         if (program != 0) {
             GLint length = 0;
             glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
@@ -446,7 +447,7 @@ public:
     // The program compiled ahead for the code, and its check's report;
     // waits while the thread is on it. False when the thread has not
     // started on it: the caller compiles it, and the thread leaves it out.
-    bool take(const ShaderCode& code, GLuint* program, std::string* report) {
+    bool take(const ShaderCode& code, GLuint* program, platform::String* report) {
         const auto found = index_.find(PipelineState::KeyOf(code));
         if (found == index_.end()) return false;
         Entry& entry = entries_[found->second];
@@ -470,7 +471,7 @@ private:
         const ShaderCode* code;
         State state = State::Waiting;
         GLuint program = 0;
-        std::string report;
+        platform::String report;
     };
 
     void run() {
@@ -509,8 +510,8 @@ private:
 
     SDL_Window* window_;
     SDL_GLContext context_;
-    std::vector<Entry> entries_;  // fixed once made; states under the lock
-    std::map<PipelineState::ProgramKey, size_t> index_;
+    platform::Vector<Entry> entries_;  // fixed once made; states under the lock
+    platform::Map<PipelineState::ProgramKey, size_t> index_;
     std::mutex lock_;
     std::condition_variable finished_;
     bool stopping_ = false;
@@ -550,7 +551,7 @@ GLuint ShaderImpl::program() {
     const auto found = programs.find(key);
     if (found != programs.end()) return found->second;
     GLuint program = 0;
-    std::string report;
+    platform::String report;
     DeviceImpl::ProgramPrecompiler* precompiler = device_->precompiler();
     if (!precompiler || !precompiler->take(code_, &program, &report)) {
         Report here(code_);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gpu/pipeline_internal.h"
+#include "platform/os/containers.h"
 
 namespace platform::gpu {
 namespace {
@@ -365,8 +366,8 @@ Result DeviceImpl::createInputLayout(const InputElementDesc* elements, uint32_t 
     if (!code || code->stage != ShaderStage::Vertex || (count && !elements) || count > 32) return kInvalidArgument;
 
     // Every element's place in its slot, in element order.
-    std::vector<VertexAttribute> placed(count);
-    std::vector<uint32_t> divisors(kVertexSlots, 0);
+    platform::Vector<VertexAttribute> placed(count);
+    platform::Vector<uint32_t> divisors(kVertexSlots, 0);
     uint32_t slotEnds[kVertexSlots] = {};
     for (uint32_t i = 0; i < count; ++i) {
         const InputElementDesc& element = elements[i];
@@ -385,7 +386,7 @@ Result DeviceImpl::createInputLayout(const InputElementDesc* elements, uint32_t 
         }
     }
     // Each input of the program takes the element of its semantic.
-    std::vector<VertexAttribute> attributes;
+    platform::Vector<VertexAttribute> attributes;
     for (uint32_t input = 0; input < code->inputCount; ++input) {
         const ShaderInputParameter& parameter = code->inputs[input];
         uint32_t match = count;

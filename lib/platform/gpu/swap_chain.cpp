@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/os/containers.h"
+
 namespace platform::gpu {
 namespace {
 
@@ -114,7 +116,7 @@ void SwapChainImpl::captureWindow(int width, int height) {
     capturedWidth_ = static_cast<uint32_t>(width);
     capturedHeight_ = static_cast<uint32_t>(height);
     const size_t rowBytes = size_t{capturedWidth_} * 4;
-    std::vector<uint8_t> bottomUp(rowBytes * capturedHeight_);
+    platform::Vector<uint8_t> bottomUp(rowBytes * capturedHeight_);
     GLint readBinding = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gpu/gpu_internal.h"
+#include "platform/os/containers.h"
 
 namespace platform::gpu {
 
@@ -50,7 +51,7 @@ private:
     bool captured_ = false;
     uint32_t capturedWidth_ = 0;
     uint32_t capturedHeight_ = 0;
-    std::vector<uint8_t> capturedPixels_;
+    platform::Vector<uint8_t> capturedPixels_;
 };
 
 }  // namespace platform::gpu

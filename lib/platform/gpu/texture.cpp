@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gpu/gpu_internal.h"
+#include "platform/os/containers.h"
 
 namespace platform::gpu {
 namespace {
@@ -20,8 +21,8 @@ uint32_t FullMipCount(uint32_t width, uint32_t height) {
 bool Typeless(Format format) { return format == Format::R24G8_TYPELESS || format == Format::R16_TYPELESS; }
 
 // Rows of `rowBytes` out of an image whose rows are `pitch` apart.
-std::vector<uint8_t> TightRows(const void* data, uint32_t pitch, uint32_t rowBytes, uint32_t rows) {
-    std::vector<uint8_t> tight(size_t{rowBytes} * rows);
+platform::Vector<uint8_t> TightRows(const void* data, uint32_t pitch, uint32_t rowBytes, uint32_t rows) {
+    platform::Vector<uint8_t> tight(size_t{rowBytes} * rows);
     const auto* source = static_cast<const uint8_t*>(data);
     for (uint32_t row = 0; row < rows; ++row) {
         std::memcpy(tight.data() + size_t{row} * rowBytes, source + size_t{row} * pitch, rowBytes);
@@ -150,7 +151,7 @@ Result TextureImpl::realise(const SubresourceData* initialData) {
             upload(mip, SubresourceData{cpu_[mip].data(), mipRowBytes(mip), 0});
         }
     }
-    std::vector<std::vector<uint8_t>>().swap(cpu_);
+    platform::Vector<platform::Vector<uint8_t>>().swap(cpu_);
     return GlResult();
 }
 
@@ -159,7 +160,7 @@ void TextureImpl::upload(uint32_t mip, const SubresourceData& data) {
     const uint32_t rowBytes = mipRowBytes(mip);
     const uint32_t rows = RowCount(*info_, mipHeight(mip));
     const uint32_t pitch = data.rowPitch ? data.rowPitch : rowBytes;
-    std::vector<uint8_t> tight;
+    platform::Vector<uint8_t> tight;
     const void* pixels = data.data;
     if (pitch != rowBytes || info_->stencil) {
         tight = TightRows(data.data, pitch, rowBytes, rows);
@@ -180,7 +181,7 @@ void TextureImpl::upload(uint32_t mip, const SubresourceData& data) {
 void TextureImpl::uploadDecoded(uint32_t mip, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
     const size_t pitch = mipRowBytes(mip);
     const uint8_t* blocks = cpu_[mip].data() + size_t{y / 4} * pitch + size_t{x / 4} * info_->bytes;
-    std::vector<uint8_t> rgba(size_t{width} * height * 4);
+    platform::Vector<uint8_t> rgba(size_t{width} * height * 4);
     DecodeBlocksToRgba8(desc_.format, blocks, static_cast<uint32_t>(pitch), width, height, rgba.data());
     glTextureSubImage2D(name_, static_cast<GLint>(mip), static_cast<GLint>(x), static_cast<GLint>(y),
                         static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
@@ -191,7 +192,7 @@ void TextureImpl::cpuBytesChanged(uint32_t mip, uint32_t x, uint32_t y, uint32_t
     if (cpuBlocks_ && name_ != 0) uploadDecoded(mip, x, y, width, height);
 }
 
-std::vector<uint8_t>& TextureImpl::memory(uint32_t mip) {
+platform::Vector<uint8_t>& TextureImpl::memory(uint32_t mip) {
     if (!staging()) glName();
     return cpu_[mip];
 }
@@ -428,7 +429,7 @@ Result DebugReadTexels(Texture2D* texture, uint32_t mip, float* rgba, size_t cou
     const FormatInfo& info = read->info();
     ForgetGlErrors();
     if (info.depth) {
-        std::vector<float> depth(texels);
+        platform::Vector<float> depth(texels);
         glGetTextureImage(name, static_cast<GLint>(mip), GL_DEPTH_COMPONENT, GL_FLOAT,
                           static_cast<GLsizei>(texels * sizeof(float)), depth.data());
         for (size_t i = 0; i < texels; ++i) {

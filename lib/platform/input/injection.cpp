@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/input/backend.h"
+#include "platform/os/containers.h"
 
 namespace platform::input {
 namespace {
@@ -24,7 +25,7 @@ constexpr const char* kControllerLayout =
     "lefttrigger:a4,righttrigger:a5,";
 
 std::mutex g_lock;
-std::map<int32_t, Attached> g_pads;
+platform::Map<int32_t, Attached> g_pads;
 int32_t g_nextHandle = 1;
 
 Uint32 WindowId(platform::window::WindowHandle window) {
@@ -113,7 +114,7 @@ int32_t AttachVirtualPad(const VirtualPad& pad) {
         // "Xbox" in it, say); the virtual pad's own layout is made binding.
         char guid[64];
         SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(deviceIndex), guid, sizeof guid);
-        const std::string mapping = std::string(guid) + "," + (pad.name ? pad.name : "") + "," + kControllerLayout;
+        const String mapping = String(guid) + "," + (pad.name ? pad.name : "") + "," + kControllerLayout;
         SDL_GameControllerAddMapping(mapping.c_str());
     }
     SDL_Joystick* joystick = deviceIndex >= 0 ? SDL_JoystickOpen(deviceIndex) : nullptr;

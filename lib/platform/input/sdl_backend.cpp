@@ -15,6 +15,7 @@
 
 #include "platform/input/backend.h"
 #include "platform/input/input.h"
+#include "platform/os/containers.h"
 #include "platform/window/window.h"
 
 namespace platform::input {
@@ -73,7 +74,7 @@ private:
     int mStarts = 0;
     bool mJoysticks = false;
     uint32_t mNextId = 1;
-    std::vector<Pad> mPads;
+    platform::Vector<Pad> mPads;
 };
 
 int SdlBackend::WatchEvent(void* self, SDL_Event* event) {
@@ -175,7 +176,7 @@ void SdlBackend::refreshPads() {
     if (!mJoysticks) return;
     SDL_JoystickUpdate();
     const int count = SDL_NumJoysticks();
-    std::vector<SDL_JoystickID> present;
+    platform::Vector<SDL_JoystickID> present;
     for (int index = 0; index < count; ++index) present.push_back(SDL_JoystickGetDeviceInstanceID(index));
 
     // Gone pads first, so that their user slots and numbers come free.

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/movie/movie.h"
+#include "platform/os/containers.h"
 #include "platform/os/handle.h"
 #include "platform/os/thread.h"
 
@@ -42,13 +43,13 @@ struct MediaSession::State {
     int64_t clockBase = 0;  // the presentation time at clockStart
     Clock::time_point clockStart{};
 
-    std::deque<VideoFrame> frames;
-    std::deque<AudioBuffer> sound;
+    platform::Deque<VideoFrame> frames;
+    platform::Deque<AudioBuffer> sound;
     int64_t queuedSound = 0;  // time units in `sound`
     bool fileEnded = false;
     int64_t endTime = 0;  // the end of the last sample read
 
-    std::deque<Event> events;
+    platform::Deque<Event> events;
 
     // Under the lock.
     int64_t now() const {

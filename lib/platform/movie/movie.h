@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/os/containers.h"
+
 namespace platform::movie {
 
 using Result = int32_t;
@@ -72,13 +74,13 @@ struct VideoFrame {
     int64_t duration;
     uint32_t width;
     uint32_t height;
-    std::vector<uint8_t> rgba;  // rows top first, width * 4 bytes each
+    platform::Vector<uint8_t> rgba;  // rows top first, width * 4 bytes each
 };
 
 struct AudioBuffer {
     int64_t time;
     uint32_t frames;  // samples per channel
-    std::vector<int16_t> samples;  // frames * channels, interleaved
+    platform::Vector<int16_t> samples;  // frames * channels, interleaved
 };
 
 // One decoded sample, as MovieFile::read gives it.

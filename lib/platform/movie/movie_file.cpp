@@ -22,6 +22,7 @@ extern "C" {
 #include <string>
 
 #include "platform/movie/movie.h"
+#include "platform/os/containers.h"
 #include "platform/os/file.h"
 
 namespace platform::movie {
@@ -145,7 +146,7 @@ struct MovieFile::State {
     int64_t startTime = 0;        // of the presentation, in time units
     int64_t nextAudioTime = 0;
     int64_t videoFrameDuration = 0;
-    std::vector<StreamInfo> streams;
+    platform::Vector<StreamInfo> streams;
     VideoFormat videoFormat{};
     AudioFormat audioFormat{};
     int64_t duration = 0;
@@ -335,7 +336,7 @@ Result MovieFile::Open(const char* path, const char* contentType, std::unique_pt
     av_log_set_level(AV_LOG_QUIET);
     std::unique_ptr<State> state(new State);
     if (!state) return kOutOfMemory;
-    const std::string resolved = platform::os::ResolvePath(path);
+    const platform::String resolved = platform::os::ResolvePath(path);
 
     // The content type steers the format; when the file is not of that
     // format after all, its contents tell.

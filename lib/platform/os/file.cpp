@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/os/containers.h"
 #include "platform/os/file_internal.h"
 #include "platform/os/handle.h"
 
@@ -89,7 +90,7 @@ bool Succeed() {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-bool PathExists(const std::string& path) {
+bool PathExists(const platform::String& path) {
     struct stat status;
     return lstat(path.empty() ? "." : path.c_str(), &status) == 0;
 }
@@ -97,7 +98,7 @@ bool PathExists(const std::string& path) {
 // The entry of `folder` whose name equals `component` without regard to ASCII
 // case. When several do, the first in byte order wins, so the answer does not
 // depend on the order the folder lists them. "." and ".." are never matches.
-bool FindEntryIgnoringCase(const std::string& folder, std::string_view component, std::string* match) {
+bool FindEntryIgnoringCase(const platform::String& folder, std::string_view component, platform::String* match) {
     DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
     if (directory == nullptr) return false;
     bool found = false;
@@ -112,7 +113,7 @@ bool FindEntryIgnoringCase(const std::string& folder, std::string_view component
     return found;
 }
 
-void AppendComponent(std::string* path, std::string_view component) {
+void AppendComponent(platform::String* path, std::string_view component) {
     if (!path->empty() && path->back() != '/') *path += '/';
     *path += component;
 }
@@ -125,11 +126,11 @@ bool IsNormal(std::string_view path) {
 
 // Separators made '/', repeated ones folded, a trailing one dropped (except
 // for the root itself).
-std::string NormalisePath(const char* path) {
+platform::String NormalisePath(const char* path) {
     // Most paths are normal already; they are copied whole.
     const std::string_view written(path);
-    if (IsNormal(written)) return std::string(written);
-    std::string normal;
+    if (IsNormal(written)) return platform::String(written);
+    platform::String normal;
     normal.reserve(written.size());
     for (const char* at = path; *at != '\0'; ++at) {
         const char c = IsSeparator(*at) ? '/' : *at;
@@ -149,18 +150,18 @@ bool IsAbsoluteAndNormal(const char* path) { return path[0] == '/' && IsNormal(p
 // kept; one that does not is looked up without regard to case in the folder
 // found so far. From the first component found neither way on, the rest is
 // kept as written: nothing below a missing folder can exist.
-std::string ResolveNormalPath(const std::string& normal) {
+platform::String ResolveNormalPath(const platform::String& normal) {
     if (normal.empty() || PathExists(normal)) return normal;
-    std::string resolved = normal[0] == '/' ? "/" : "";
+    platform::String resolved = normal[0] == '/' ? "/" : "";
     size_t start = resolved.size();
     bool searching = true;
     while (start <= normal.size()) {
         size_t end = normal.find('/', start);
-        if (end == std::string::npos) end = normal.size();
+        if (end == platform::String::npos) end = normal.size();
         const std::string_view component(normal.data() + start, end - start);
-        std::string candidate = resolved;
+        platform::String candidate = resolved;
         AppendComponent(&candidate, component);
-        std::string match;
+        platform::String match;
         if (searching && component != "." && component != ".." && !PathExists(candidate)) {
             if (FindEntryIgnoringCase(resolved, component, &match)) {
                 candidate = resolved;
@@ -175,7 +176,7 @@ std::string ResolveNormalPath(const std::string& normal) {
     return resolved;
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsDirectory(const platform::String& path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
@@ -184,21 +185,21 @@ bool IsDirectory(const std::string& path) {
 // folder: a relative path whose first folder is Data (in any case) is taken
 // from the program's folder when that folder has one. Elsewhere (tests, tools
 // run where no Data/ stands beside them) the working folder stays the root.
-std::string RootContentPath(const std::string& normal) {
+platform::String RootContentPath(const platform::String& normal) {
     if (normal.empty() || normal[0] == '/') return normal;
     size_t start = 0;
     while (normal.compare(start, 2, "./") == 0) start += 2;
     const size_t end = std::min(normal.find('/', start), normal.size());
     const std::string_view first(normal.data() + start, end - start);
     if (first.size() != 4 || strncasecmp(first.data(), "data", 4) != 0) return normal;
-    static const std::string programFolder = GetExecutableDirectory();
+    static const platform::String programFolder = GetExecutableDirectory();
     if (programFolder.empty()) return normal;
-    std::string match(first);
+    platform::String match(first);
     if (!IsDirectory(programFolder + "/" + match) &&
         !(FindEntryIgnoringCase(programFolder, first, &match) && IsDirectory(programFolder + "/" + match))) {
         return normal;
     }
-    std::string rooted = programFolder;
+    platform::String rooted = programFolder;
     AppendComponent(&rooted, normal.substr(start));
     return rooted;
 }
@@ -242,11 +243,11 @@ bool IsDirectoryDescriptor(int descriptor) {
 }
 
 // A missing file inside a missing folder is a missing path, as on Windows.
-uint32_t MissingFileError(const std::string& path) {
+uint32_t MissingFileError(const platform::String& path) {
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) return kErrorFileNotFound;
+    if (slash == platform::String::npos || slash == 0) return kErrorFileNotFound;
     struct stat status;
-    const std::string folder = path.substr(0, slash);
+    const platform::String folder = path.substr(0, slash);
     return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? kErrorFileNotFound : kErrorPathNotFound;
 }
 
@@ -316,7 +317,7 @@ File* OpenFile(const char* path, FileAccess access, FileDisposition disposition)
     return OpenResolvedFile(ResolvePath(path), access, disposition);
 }
 
-File* OpenResolvedFile(const std::string& resolved, FileAccess access, FileDisposition disposition) {
+File* OpenResolvedFile(const platform::String& resolved, FileAccess access, FileDisposition disposition) {
     const int descriptor = open(resolved.c_str(), OpenFlags(access, disposition), 0644);
     if (descriptor < 0) {
         const int error = errno;
@@ -405,7 +406,7 @@ namespace {
 // Stats a path as written when it is absolute and normal (the lookup would
 // give it back unchanged), else through the case-insensitive lookup; `found`
 // is the path that answered. False with the last error set when neither does.
-bool StatPath(const char* path, struct stat* status, std::string* found) {
+bool StatPath(const char* path, struct stat* status, platform::String* found) {
     if (IsAbsoluteAndNormal(path) && stat(path, status) == 0) {
         *found = path;
         return true;
@@ -420,7 +421,7 @@ bool StatPath(const char* path, struct stat* status, std::string* found) {
 bool GetFileInfo(const char* path, FileInfo* info) {
     if (path == nullptr || path[0] == '\0') return Fail(kErrorPathNotFound);
     struct stat status;
-    std::string found;
+    platform::String found;
     if (!StatPath(path, &status, &found)) return false;
     if (info != nullptr) {
         info->size = static_cast<uint64_t>(status.st_size);
@@ -521,7 +522,7 @@ bool GetFileStamp(const char* path, FileStamp* stamp) {
     if (path == nullptr || path[0] == '\0' || stamp == nullptr) return Fail(kErrorPathNotFound);
     const int64_t readAt = ClockNow();
     struct stat status;
-    std::string found;
+    platform::String found;
     if (!StatPath(path, &status, &found)) return false;
     FillStamp(status, readAt, stamp, [&](struct statfs* system) { return statfs(found.c_str(), system) == 0; });
     return Succeed();
@@ -545,22 +546,22 @@ bool SameFileState(const FileStamp& a, const FileStamp& b) {
 
 bool DeleteFile(const char* path) {
     if (path == nullptr || path[0] == '\0') return Fail(kErrorPathNotFound);
-    const std::string resolved = ResolvePath(path);
+    const platform::String resolved = ResolvePath(path);
     if (unlink(resolved.c_str()) == 0) return Succeed();
     return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
 }
 
 bool MoveFile(const char* from, const char* to) {
     if (from == nullptr || to == nullptr || from[0] == '\0' || to[0] == '\0') return Fail(kErrorPathNotFound);
-    const std::string source = ResolvePath(from);
-    const std::string target = ResolvePath(to);
+    const platform::String source = ResolvePath(from);
+    const platform::String target = ResolvePath(to);
     if (rename(source.c_str(), target.c_str()) == 0) return Succeed();
     return errno == ENOENT ? Fail(MissingFileError(source)) : FailWithErrno();
 }
 
 bool RemoveDirectory(const char* path) {
     if (path == nullptr || path[0] == '\0') return Fail(kErrorPathNotFound);
-    const std::string resolved = ResolvePath(path);
+    const platform::String resolved = ResolvePath(path);
     if (rmdir(resolved.c_str()) == 0) return Succeed();
     return errno == ENOENT ? Fail(MissingFileError(resolved)) : FailWithErrno();
 }
@@ -568,7 +569,7 @@ bool RemoveDirectory(const char* path) {
 bool ListDirectory(const char* path, bool (*visit)(void* context, const char* name, bool isDirectory),
                    void* context) {
     if (path == nullptr || visit == nullptr) return Fail(kErrorInvalidParameter);
-    const std::string folder = path[0] == '\0' ? std::string(".") : ResolvePath(path);
+    const platform::String folder = path[0] == '\0' ? platform::String(".") : ResolvePath(path);
     DIR* directory = opendir(folder.c_str());
     if (directory == nullptr) return FailWithErrno();
     while (const dirent* entry = readdir(directory)) {
@@ -577,7 +578,7 @@ bool ListDirectory(const char* path, bool (*visit)(void* context, const char* na
         bool isDirectory = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat status;
-            const std::string full = folder + "/" + entry->d_name;
+            const platform::String full = folder + "/" + entry->d_name;
             isDirectory = stat(full.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
         }
         if (!visit(context, entry->d_name, isDirectory)) break;
@@ -586,19 +587,19 @@ bool ListDirectory(const char* path, bool (*visit)(void* context, const char* na
     return Succeed();
 }
 
-std::string ResolvePath(const char* path) {
-    if (path == nullptr) return std::string();
+platform::String ResolvePath(const char* path) {
+    if (path == nullptr) return platform::String();
     return ResolveNormalPath(RootContentPath(NormalisePath(path)));
 }
 
-std::string GetExecutableDirectory() {
+platform::String GetExecutableDirectory() {
     char buffer[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return std::string();
+    if (length <= 0) return platform::String();
     const std::string_view executable(buffer, static_cast<size_t>(length));
     const size_t slash = executable.rfind('/');
-    if (slash == std::string_view::npos) return std::string();
-    return std::string(executable.substr(0, slash == 0 ? 1 : slash));
+    if (slash == std::string_view::npos) return platform::String();
+    return platform::String(executable.substr(0, slash == 0 ? 1 : slash));
 }
 
 }  // namespace platform::os

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os/containers.h"
+
 namespace platform::os {
 
 struct File;
@@ -97,9 +99,9 @@ bool ListDirectory(const char* path, bool (*visit)(void* context, const char* na
 // path under Data/ taken from the program's folder when Data/ stands there,
 // and the case-insensitive lookup done for the parts that exist. Missing
 // trailing parts are kept as written.
-std::string ResolvePath(const char* path);
+platform::String ResolvePath(const char* path);
 
 // The folder of the running program.
-std::string GetExecutableDirectory();
+platform::String GetExecutableDirectory();
 
 }  // namespace platform::os

@@ -3,11 +3,12 @@
 
 #include <string>
 
+#include "platform/os/containers.h"
 #include "platform/os/file.h"
 
 namespace platform::os {
 
 // OpenFile for a path already resolved (ResolvePath): no second look-up.
-File* OpenResolvedFile(const std::string& resolved, FileAccess access, FileDisposition disposition);
+File* OpenResolvedFile(const platform::String& resolved, FileAccess access, FileDisposition disposition);
 
 }  // namespace platform::os

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/os/containers.h"
 #include "platform/os/file.h"
 #include "platform/os/file_internal.h"
 #include "platform/os/handle.h"
@@ -27,16 +29,15 @@ std::atomic<uint32_t> g_temporaryCounter{0};
 // The temporaries this process is writing now, so that a write of another
 // thread does not take them for leftovers.
 std::mutex g_writingLock;
-std::vector<std::string> g_writing;
+platform::Vector<platform::String> g_writing;
 
 // Unique among the threads and processes that may write the same file:
 // "<target>.~<process>-<counter>.tmp".
-std::string TemporaryNameBeside(const std::string& path) {
-    return path + kTemporaryMark + std::to_string(getpid()) + "-" + std::to_string(g_temporaryCounter.fetch_add(1)) +
-           kTemporaryEnd;
+platform::String TemporaryNameBeside(const platform::String& path) {
+    return path + kTemporaryMark + ToString(getpid()) + "-" + ToString(g_temporaryCounter.fetch_add(1)) + kTemporaryEnd;
 }
 
-bool AllDigits(const std::string& text) {
+bool AllDigits(const platform::String& text) {
     return !text.empty() && text.size() <= 10 && std::all_of(text.begin(), text.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
@@ -44,24 +45,24 @@ bool AllDigits(const std::string& text) {
 
 // The writing process of a temporary of `base` named `name`; 0 when the name
 // is no such temporary.
-pid_t TemporaryOwner(const std::string& base, const std::string& name) {
-    const std::string prefix = base + kTemporaryMark;
+pid_t TemporaryOwner(const platform::String& base, const platform::String& name) {
+    const platform::String prefix = base + kTemporaryMark;
     const size_t endLength = std::char_traits<char>::length(kTemporaryEnd);
     if (name.size() <= prefix.size() + endLength || name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - endLength, endLength, kTemporaryEnd) != 0) {
         return 0;
     }
-    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - endLength);
+    const platform::String middle = name.substr(prefix.size(), name.size() - prefix.size() - endLength);
     const size_t dash = middle.find('-');
-    if (dash == std::string::npos || !AllDigits(middle.substr(0, dash)) || !AllDigits(middle.substr(dash + 1))) return 0;
-    const unsigned long owner = std::stoul(middle.substr(0, dash));
+    if (dash == String::npos || !AllDigits(middle.substr(0, dash)) || !AllDigits(middle.substr(dash + 1))) return 0;
+    const unsigned long owner = std::strtoul(middle.substr(0, dash).c_str(), nullptr, 10);
     return owner > 0 && owner <= 0x7FFFFFFF ? static_cast<pid_t>(owner) : 0;
 }
 
 // A temporary is left over when its writer has ended: a process that is gone,
 // or this one when none of its writes holds the name (a process of the same
 // number before this one).
-bool LeftOver(pid_t owner, const std::string& path) {
+bool LeftOver(pid_t owner, const platform::String& path) {
     if (owner == getpid()) {
         std::lock_guard<std::mutex> lock(g_writingLock);
         return std::find(g_writing.begin(), g_writing.end(), path) == g_writing.end();
@@ -72,22 +73,22 @@ bool LeftOver(pid_t owner, const std::string& path) {
 // Removes the temporaries of the file `base` in `folder` that writes killed
 // part-way left behind; `prefix` is what the file's path has before `base`,
 // so that the names compare with those of this process's writes.
-void RemoveLeftOverTemporaries(const std::string& folder, const std::string& prefix, const std::string& base) {
+void RemoveLeftOverTemporaries(const String& folder, const String& prefix, const String& base) {
     DIR* directory = opendir(folder.c_str());
     if (directory == nullptr) return;
-    std::vector<std::string> leftOvers;
+    platform::Vector<platform::String> leftOvers;
     while (const dirent* entry = readdir(directory)) {
-        const std::string name = entry->d_name;
+        const platform::String name = entry->d_name;
         const pid_t owner = TemporaryOwner(base, name);
         if (owner != 0 && LeftOver(owner, prefix + name)) leftOvers.push_back(prefix + name);
     }
     closedir(directory);
-    for (const std::string& path : leftOvers) unlink(path.c_str());
+    for (const platform::String& path : leftOvers) unlink(path.c_str());
 }
 
 // Makes a rename in `folder` durable; a folder that cannot be synced (some
 // file systems refuse) leaves the rename as the system keeps it.
-void SyncFolder(const std::string& folder) {
+void SyncFolder(const platform::String& folder) {
     const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return;
     fsync(descriptor);
@@ -96,7 +97,7 @@ void SyncFolder(const std::string& folder) {
 
 class WritingName {
 public:
-    explicit WritingName(const std::string& path) : mPath(path) {
+    explicit WritingName(const platform::String& path) : mPath(path) {
         std::lock_guard<std::mutex> lock(g_writingLock);
         g_writing.push_back(mPath);
     }
@@ -108,7 +109,7 @@ public:
     WritingName& operator=(const WritingName&) = delete;
 
 private:
-    std::string mPath;
+    platform::String mPath;
 };
 
 }  // namespace
@@ -118,12 +119,12 @@ bool WriteFileReplacing(const char* path, const void* data, size_t size) {
         SetLastError(kErrorInvalidParameter);
         return false;
     }
-    const std::string target = ResolvePath(path);
+    const platform::String target = ResolvePath(path);
     const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string temporary = TemporaryNameBeside(target);
+    const platform::String folder = slash == platform::String::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const platform::String prefix = slash == platform::String::npos ? platform::String() : target.substr(0, slash + 1);
+    const platform::String base = slash == platform::String::npos ? target : target.substr(slash + 1);
+    const platform::String temporary = TemporaryNameBeside(target);
     const WritingName writing(temporary);
     RemoveLeftOverTemporaries(folder, prefix, base);
     // The name is this call's own: nothing to look up without regard to case.

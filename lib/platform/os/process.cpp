@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/os/containers.h"
 #include "platform/os/kernel_object.h"
 
 namespace platform::os {
@@ -60,7 +61,7 @@ private:
 
 // Whether only this user can change what the folder holds: a folder of the
 // user's own that nobody else may write to, and that this process can write.
-bool IsPrivateFolder(const std::string& path, bool followLink) {
+bool IsPrivateFolder(const platform::String& path, bool followLink) {
     struct stat status {};
     const int found = followLink ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
     return found == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
@@ -73,7 +74,7 @@ bool IsPrivateFolder(const std::string& path, bool followLink) {
 const char* const kLockFolderVariable = "ZANT_INSTANCE_LOCK_DIR";
 
 // The user's runtime folder when it is private, else empty.
-std::string RuntimeLockFolder() {
+platform::String RuntimeLockFolder() {
     const char* runtime = NonEmptyVariable("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime, true)) return runtime;
     return {};
@@ -81,19 +82,19 @@ std::string RuntimeLockFolder() {
 
 // A folder of the user's own under the temp folder, made when missing; empty
 // when the name is taken by anything else (a link, another user's folder).
-std::string TempLockFolder() {
+platform::String TempLockFolder() {
     const char* temp = NonEmptyVariable("TMPDIR");
-    std::string folder = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
-    folder += "/zant-" + std::to_string(geteuid());
+    platform::String folder = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
+    folder += "/zant-" + platform::ToString(geteuid());
     mkdir(folder.c_str(), 0700);
-    return IsPrivateFolder(folder, false) ? folder : std::string();
+    return IsPrivateFolder(folder, false) ? folder : platform::String();
 }
 
 // A plain file name made from any mutex name: letters, digits, '-', '_' and
 // inner dots are kept, everything else (slashes above all) becomes '_'.
-std::string LockFileName(std::string_view name) {
+platform::String LockFileName(std::string_view name) {
     constexpr size_t kLongestName = 200;
-    std::string file;
+    platform::String file;
     for (char c : name.substr(0, kLongestName)) {
         const bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
         file += plain ? c : '_';
@@ -126,16 +127,16 @@ uint32_t GetUserDefaultLCID() {
     return kEnglishLcid;
 }
 
-std::string GetAppDataFolder() {
+platform::String GetAppDataFolder() {
     const char* data = NonEmptyVariable("XDG_DATA_HOME");
     if (data != nullptr && data[0] == '/') return data;
     const char* home = NonEmptyVariable("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share";
+    if (home != nullptr && home[0] == '/') return platform::String(home) + "/.local/share";
     return {};
 }
 
-std::string GetCurrentDirectory() {
-    std::string path(256, '\0');
+platform::String GetCurrentDirectory() {
+    platform::String path(256, '\0');
     while (getcwd(path.data(), path.size()) == nullptr) {
         if (errno != ERANGE) return {};
         path.resize(path.size() * 2);
@@ -144,7 +145,8 @@ std::string GetCurrentDirectory() {
     return path;
 }
 
-bool CreateDirectory(const std::string& path) {
+bool CreateDirectory(std::string_view folder) {
+    const platform::String path(folder);
     if (mkdir(path.c_str(), 0755) != 0) {
         SetLastError(ErrorFromErrno(errno));
         return false;
@@ -153,15 +155,16 @@ bool CreateDirectory(const std::string& path) {
     return true;
 }
 
-bool CreateDirectoryPath(const std::string& path) {
+bool CreateDirectoryPath(std::string_view folder) {
+    const platform::String path(folder);
     if (path.empty() || path[0] != '/') {
         SetLastError(kErrorInvalidParameter);
         return false;
     }
     size_t end = 0;
-    while (end != std::string::npos) {
+    while (end != platform::String::npos) {
         end = path.find('/', end + 1);
-        const std::string level = path.substr(0, end);
+        const platform::String level = path.substr(0, end);
         if (level.empty() || level.back() == '/') continue;  // the root, or a doubled slash
         if (mkdir(level.c_str(), 0700) == 0 || errno == EEXIST) continue;
         SetLastError(ErrorFromErrno(errno));
@@ -205,7 +208,7 @@ Handle CreateInstanceMutex(const char* name) {
         }
     }
     for (int place = 0; place < (own != nullptr ? 1 : 2); ++place) {
-        const std::string path = own != nullptr ? std::string(own) : place == 0 ? RuntimeLockFolder() : TempLockFolder();
+        const platform::String path = own != nullptr ? platform::String(own) : place == 0 ? RuntimeLockFolder() : TempLockFolder();
         if (path.empty()) continue;
         file = open((path + "/" + LockFileName(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (file >= 0) break;

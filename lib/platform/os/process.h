@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
+#include "platform/os/containers.h"
 #include "platform/os/handle.h"
 
 namespace platform::os {
@@ -16,17 +17,17 @@ uint32_t GetUserDefaultLCID();
 
 // The per-user application-data folder ($XDG_DATA_HOME, else
 // $HOME/.local/share). Empty when neither is known.
-std::string GetAppDataFolder();
-std::string GetCurrentDirectory();
+String GetAppDataFolder();
+String GetCurrentDirectory();
 // Creates one folder level. False when it exists already or cannot be made
 // (the last error tells which: kErrorAlreadyExists or another).
-bool CreateDirectory(const std::string& path);
+bool CreateDirectory(std::string_view path);
 // Makes an absolute folder path with every missing level above it; the levels
 // made here are private to the user, as the desktop's data folders are. True
 // when the folder is there afterwards and files can be made in it; else false
 // with the last error (kErrorPathNotFound when a level is not a folder,
 // kErrorAccessDenied when a level cannot be made or the folder not written).
-bool CreateDirectoryPath(const std::string& path);
+bool CreateDirectoryPath(std::string_view path);
 
 // The single-instance lock: an exclusive lock seen by every process of the
 // user, named after `name`. Returns a handle in both cases; the last error is

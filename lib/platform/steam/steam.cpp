@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/containers.h"
 #include "platform/os/file.h"
 #include "platform/os/handle.h"
 
@@ -41,14 +42,14 @@ struct Queued {
 
 struct State {
     std::mutex lock;
-    std::vector<Registration> registrations;
-    std::vector<Queued> queue;
+    platform::Vector<Registration> registrations;
+    platform::Vector<Queued> queue;
     bool initialized = false;
     uint32_t appId = 0;
-    std::string folder;
+    platform::String folder;
     bool statsReceived = false;
-    std::set<std::string> unlocked;  // in memory, stored or not
-    std::set<std::string> stored;    // as the file holds them
+    platform::Set<platform::String> unlocked;  // in memory, stored or not
+    platform::Set<platform::String> stored;    // as the file holds them
     uint64_t gamepadHandle = 0;
     int gamepadType = 0;
 };
@@ -70,11 +71,11 @@ bool IsValidName(std::string_view name) {
            });
 }
 
-std::string FilePath(const State& state) { return state.folder + "/" + kAchievementFileName; }
+platform::String FilePath(const State& state) { return state.folder + "/" + kAchievementFileName; }
 
 // The file's names; false for a file that cannot be read, is too large or
 // holds anything but names.
-bool ReadAchievementFile(const std::string& path, std::set<std::string>& names) {
+bool ReadAchievementFile(const platform::String& path, platform::Set<platform::String>& names) {
     names.clear();
     os::File* file = os::OpenFile(path.c_str(), os::FileAccess::kRead, os::FileDisposition::kOpenExisting);
     if (file == nullptr) {
@@ -82,7 +83,7 @@ bool ReadAchievementFile(const std::string& path, std::set<std::string>& names) 
         return error == os::kErrorFileNotFound || error == os::kErrorPathNotFound;
     }
     uint64_t size = 0;
-    std::string text;
+    platform::String text;
     bool ok = os::GetFileSize(file, &size) && size <= kMaxAchievementFileSize;
     if (ok) {
         text.resize(static_cast<size_t>(size));
@@ -106,9 +107,9 @@ bool ReadAchievementFile(const std::string& path, std::set<std::string>& names) 
     return true;
 }
 
-bool WriteAchievementFile(const std::string& path, const std::set<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += name + "\n";
+bool WriteAchievementFile(const platform::String& path, const platform::Set<platform::String>& names) {
+    platform::String text;
+    for (const platform::String& name : names) text += name + "\n";
     return os::WriteFileReplacing(path.c_str(), text.data(), text.size());
 }
 
@@ -171,13 +172,13 @@ bool IsInitialized() {
 
 void RunCallbacks() {
     State& state = TheState();
-    std::vector<Queued> due;
+    platform::Vector<Queued> due;
     {
         std::lock_guard<std::mutex> guard(state.lock);
         due.swap(state.queue);
     }
     for (Queued& queued : due) {
-        std::vector<CallbackBase*> targets;
+        platform::Vector<CallbackBase*> targets;
         {
             std::lock_guard<std::mutex> guard(state.lock);
             for (const Registration& one : state.registrations) {
@@ -203,7 +204,7 @@ bool UserStats::RequestCurrentStats() {
     State& state = TheState();
     std::lock_guard<std::mutex> guard(state.lock);
     if (!state.initialized) return false;
-    std::set<std::string> names;
+    platform::Set<platform::String> names;
     const bool read = ReadAchievementFile(FilePath(state), names);
     if (read) {
         state.statsReceived = true;
@@ -241,7 +242,7 @@ bool UserStats::StoreStats() {
     stored.stored = UserStatsStored{state.appId, written ? kResultOk : kResultFail};
     state.queue.push_back(stored);
     if (!written) return true;
-    for (const std::string& name : state.unlocked) {
+    for (const platform::String& name : state.unlocked) {
         if (state.stored.count(name)) continue;
         Queued achievement = Make(kUserAchievementStoredId);
         achievement.achievement.gameId = state.appId;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/containers.h"
 #include "platform/window/window.h"
 
 namespace platform::window {
@@ -49,16 +50,16 @@ struct DisplaySettings {
 
 // One monitor as the display reports it.
 struct MonitorDescription {
-    std::string device;  // at most 31 characters are kept
+    platform::String device;  // at most 31 characters are kept
     Rect monitor;
     Rect work;
     bool primary;  // the first one marked is; with none marked, the first monitor
-    std::vector<DisplaySettings> modes;  // in enumeration order
+    platform::Vector<DisplaySettings> modes;  // in enumeration order
 };
 
 // Offers the table in place of the real displays' monitors; an empty table
 // goes back to the real ones.
-void SetMonitorTable(std::vector<MonitorDescription> table);
+void SetMonitorTable(platform::Vector<MonitorDescription> table);
 
 MonitorHandle MonitorFromWindow(WindowHandle window, uint32_t flags);
 MonitorHandle MonitorFromRect(const Rect& rect, uint32_t flags);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/os/containers.h"
 #include "platform/window/key_map.h"
 #include "platform/window/window_internal.h"
 
@@ -31,7 +32,7 @@ intptr_t PackWords(int low, int high) {
 }
 
 struct Output {
-    std::deque<Message>& queue;
+    platform::Deque<Message>& queue;
     WindowHandle window;
     uint32_t time;
 
@@ -197,7 +198,7 @@ void TranslateWheel(const SDL_MouseWheelEvent& event, const Output& out) {
 }
 
 // A display was added, removed or turned: every window hears of the desktop mode.
-void TranslateDisplayChange(std::deque<Message>& queue, uint32_t time) {
+void TranslateDisplayChange(platform::Deque<Message>& queue, uint32_t time) {
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
     const uintptr_t bitsPerPixel = SDL_BITSPERPIXEL(mode.format);
@@ -206,7 +207,7 @@ void TranslateDisplayChange(std::deque<Message>& queue, uint32_t time) {
     }
 }
 
-void TranslatePosted(const SDL_UserEvent& event, std::deque<Message>& queue) {
+void TranslatePosted(const SDL_UserEvent& event, platform::Deque<Message>& queue) {
     WindowHandle window = nullptr;
     if (event.windowID != 0) {
         window = WindowFromSdlId(event.windowID);
@@ -247,7 +248,7 @@ void TranslateWindowInput(const SDL_Event& event, const Output& out) {
 
 }  // namespace
 
-void TranslateEvent(const SDL_Event& event, std::deque<Message>& out) {
+void TranslateEvent(const SDL_Event& event, platform::Deque<Message>& out) {
     if (event.type == PostedEventType()) {
         TranslatePosted(event.user, out);
         return;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os/containers.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {
@@ -30,7 +31,7 @@ bool IsSet(const char* name) {
 }
 
 int WriteToStandardError(const char* text, const char* caption) {
-    const std::string line = std::string(caption) + ": " + text + "\n";
+    const platform::String line = platform::String(caption) + ": " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     return kIdOk;

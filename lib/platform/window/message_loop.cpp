@@ -2,6 +2,7 @@
 // quit message.
 
 #include "platform/os/clock.h"
+#include "platform/os/containers.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {
@@ -148,7 +149,7 @@ bool PostToCurrentThread(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 }  // namespace
 
 std::shared_ptr<ThreadQueue> CurrentQueueShared() {
-    if (!t_state.queue) t_state.queue = std::make_shared<ThreadQueue>();
+    if (!t_state.queue) t_state.queue = platform::MakeShared<ThreadQueue>();
     return t_state.queue;
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/os/containers.h"
 #include "platform/window/display.h"
 #include "platform/window/window_internal.h"
 
@@ -14,12 +15,12 @@ namespace platform::window {
 namespace {
 
 std::mutex g_tableLock;
-std::vector<MonitorDescription> g_table;  // empty: the real displays
+platform::Vector<MonitorDescription> g_table;  // empty: the real displays
 
 Rect FromSdl(const SDL_Rect& rect) { return Rect{rect.x, rect.y, rect.x + rect.w, rect.y + rect.h}; }
 
-std::vector<DisplaySettings> SdlModes(int display) {
-    std::vector<DisplaySettings> modes;
+platform::Vector<DisplaySettings> SdlModes(int display) {
+    platform::Vector<DisplaySettings> modes;
     const int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode{};
@@ -31,8 +32,8 @@ std::vector<DisplaySettings> SdlModes(int display) {
 }
 
 // SDL lists the primary display first.
-std::vector<MonitorDescription> SdlMonitors() {
-    std::vector<MonitorDescription> monitors;
+platform::Vector<MonitorDescription> SdlMonitors() {
+    platform::Vector<MonitorDescription> monitors;
     if (!EnsureVideo()) return monitors;
     const int count = SDL_GetNumVideoDisplays();
     for (int display = 0; display < count; ++display) {
@@ -40,13 +41,13 @@ std::vector<MonitorDescription> SdlMonitors() {
         if (SDL_GetDisplayBounds(display, &bounds) != 0) continue;
         SDL_Rect usable = bounds;
         if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = bounds;
-        monitors.push_back(MonitorDescription{"DISPLAY" + std::to_string(display + 1), FromSdl(bounds),
+        monitors.push_back(MonitorDescription{"DISPLAY" + platform::ToString(display + 1), FromSdl(bounds),
                                               FromSdl(usable), monitors.empty(), SdlModes(display)});
     }
     return monitors;
 }
 
-std::vector<MonitorDescription> Monitors() {
+platform::Vector<MonitorDescription> Monitors() {
     {
         std::lock_guard<std::mutex> guard(g_tableLock);
         if (!g_table.empty()) return g_table;
@@ -57,7 +58,7 @@ std::vector<MonitorDescription> Monitors() {
 MonitorHandle HandleOf(size_t index) { return static_cast<MonitorHandle>(index + 1); }
 
 // The first monitor marked primary, else the first one.
-size_t PrimaryIndex(const std::vector<MonitorDescription>& monitors) {
+size_t PrimaryIndex(const platform::Vector<MonitorDescription>& monitors) {
     for (size_t i = 0; i < monitors.size(); ++i) {
         if (monitors[i].primary) return i;
     }
@@ -80,7 +81,7 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 
 // The monitor that shares the most of the rectangle; when none does, what
 // the flags ask for: none, the primary or the nearest monitor.
-size_t IndexForRect(const std::vector<MonitorDescription>& monitors, Rect rect, uint32_t flags) {
+size_t IndexForRect(const platform::Vector<MonitorDescription>& monitors, Rect rect, uint32_t flags) {
     if (monitors.empty()) return kNone;
     // An empty rectangle stands for the point at its corner.
     if (rect.right <= rect.left || rect.bottom <= rect.top) {
@@ -116,7 +117,7 @@ MonitorHandle MonitorForRect(const Rect& rect, uint32_t flags) {
     return index == kNone ? kNoMonitor : HandleOf(index);
 }
 
-Rect VirtualScreen(const std::vector<MonitorDescription>& monitors) {
+Rect VirtualScreen(const platform::Vector<MonitorDescription>& monitors) {
     Rect bounds = monitors.front().monitor;
     for (const MonitorDescription& monitor : monitors) {
         bounds.left = std::min(bounds.left, monitor.monitor.left);
@@ -129,7 +130,7 @@ Rect VirtualScreen(const std::vector<MonitorDescription>& monitors) {
 
 }  // namespace
 
-void SetMonitorTable(std::vector<MonitorDescription> table) {
+void SetMonitorTable(platform::Vector<MonitorDescription> table) {
     std::lock_guard<std::mutex> guard(g_tableLock);
     g_table = std::move(table);
 }
@@ -138,7 +139,7 @@ MonitorHandle MonitorFromWindow(WindowHandle window, uint32_t flags) {
     Rect rect{};
     if (!GetWindowRect(window, &rect)) {
         if (flags == kMonitorDefaultToNull) return kNoMonitor;
-        const std::vector<MonitorDescription> monitors = Monitors();
+        const platform::Vector<MonitorDescription> monitors = Monitors();
         return monitors.empty() ? kNoMonitor : HandleOf(PrimaryIndex(monitors));
     }
     return MonitorForRect(rect, flags);
@@ -152,7 +153,7 @@ MonitorHandle MonitorFromPoint(int32_t x, int32_t y, uint32_t flags) {
 
 bool GetMonitorInfo(MonitorHandle monitor, MonitorInfo* info) {
     if (!info || (info->size != kMonitorInfoSize && info->size != kMonitorInfoExSize)) return false;
-    const std::vector<MonitorDescription> monitors = Monitors();
+    const platform::Vector<MonitorDescription> monitors = Monitors();
     const auto index = static_cast<size_t>(monitor);
     if (index < 1 || index > monitors.size()) return false;
     const MonitorDescription* found = &monitors[index - 1];
@@ -168,7 +169,7 @@ bool GetMonitorInfo(MonitorHandle monitor, MonitorInfo* info) {
 
 bool EnumDisplaySettings(const char* device, uint32_t index, DisplaySettings* mode) {
     if (!mode) return false;
-    const std::vector<MonitorDescription> monitors = Monitors();
+    const platform::Vector<MonitorDescription> monitors = Monitors();
     if (monitors.empty()) return false;
     const MonitorDescription* found = &monitors[PrimaryIndex(monitors)];
     if (device && *device) {
@@ -184,14 +185,14 @@ bool EnumDisplaySettings(const char* device, uint32_t index, DisplaySettings* mo
 
 int GetSystemMetrics(int index) {
     if (index != kSmCxScreen && index != kSmCyScreen) return 0;
-    const std::vector<MonitorDescription> monitors = Monitors();
+    const platform::Vector<MonitorDescription> monitors = Monitors();
     if (monitors.empty()) return 0;
     const Rect& primary = monitors[PrimaryIndex(monitors)].monitor;
     return index == kSmCxScreen ? primary.right - primary.left : primary.bottom - primary.top;
 }
 
 MinMaxInfo DefaultMinMaxInfo(const Rect& windowRect) {
-    const std::vector<MonitorDescription> monitors = Monitors();
+    const platform::Vector<MonitorDescription> monitors = Monitors();
     if (monitors.empty()) return MinMaxInfo{};
     const Rect& work = monitors[IndexForRect(monitors, windowRect, kMonitorDefaultToNearest)].work;
     const Rect all = VirtualScreen(monitors);

@@ -5,22 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/containers.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {
 namespace {
 
 struct ClassEntry {
-    std::string name;
+    platform::String name;
     WindowProc procedure;
 };
 
 struct Registry {
     std::mutex lock;
-    std::vector<ClassEntry> classes;
+    platform::Vector<ClassEntry> classes;
     // Records are never freed, so the handle of a gone window stays invalid
     // instead of coming back as another window's.
-    std::vector<std::unique_ptr<NativeWindow>> windows;
+    platform::Vector<std::unique_ptr<NativeWindow>> windows;
     const ThreadQueue* videoOwner = nullptr;  // the thread whose windows exist
     WindowHandle focus = nullptr;
 };
@@ -142,8 +143,8 @@ WindowHandle WindowFromSdlId(uint32_t sdlId) {
     return nullptr;
 }
 
-std::vector<WindowHandle> LiveWindows() {
-    std::vector<WindowHandle> windows;
+platform::Vector<WindowHandle> LiveWindows() {
+    platform::Vector<WindowHandle> windows;
     std::lock_guard<std::mutex> guard(RegistryLock());
     for (const auto& record : TheRegistry().windows) {
         if (record->live) windows.push_back(record.get());
@@ -180,7 +181,7 @@ bool RunOnWindowThread(WindowHandle window, const std::function<bool(NativeWindo
 void RetireThreadWindows(const ThreadQueue* queue) {
     // The SDL windows stay allocated: the graphics layer may still hold a
     // context on one while the program shuts down.
-    std::vector<SDL_Window*> retired;
+    platform::Vector<SDL_Window*> retired;
     Registry& registry = TheRegistry();
     {
         std::lock_guard<std::mutex> guard(registry.lock);

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/os/containers.h"
 #include "platform/window/display.h"
 #include "platform/window/window.h"
 
@@ -52,7 +53,7 @@ struct PendingCall {
 // The message queue of one thread.
 struct ThreadQueue {
     // Touched by the owning thread only.
-    std::deque<Message> ready;  // translated or posted, waiting to be taken
+    platform::Deque<Message> ready;  // translated or posted, waiting to be taken
     bool quitPending = false;
     int quitCode = 0;
     bool ownsVideo = false;  // its messages come through SDL's event queue
@@ -60,7 +61,7 @@ struct ThreadQueue {
     // Shared with other threads.
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<PendingCall*> calls;
+    platform::Deque<PendingCall*> calls;
     bool alive = true;  // false once the thread has ended
 };
 
@@ -110,7 +111,7 @@ std::mutex& RegistryLock();
 NativeWindow* FindLiveWindow(WindowHandle window);
 // Takes the lock.
 WindowHandle WindowFromSdlId(uint32_t sdlId);
-std::vector<WindowHandle> LiveWindows();
+platform::Vector<WindowHandle> LiveWindows();
 // On the owning thread: the cached rectangle from SDL's own.
 void RefreshWindowRect(NativeWindow& window);
 // Runs work with the live window on the thread that owns it (directly when
@@ -136,7 +137,7 @@ MinMaxInfo DefaultMinMaxInfo(const Rect& windowRect);
 
 // --- event_translation.cpp ---
 // Appends the messages of one SDL event to the queue (none for most events).
-void TranslateEvent(const SDL_Event& event, std::deque<Message>& out);
+void TranslateEvent(const SDL_Event& event, platform::Deque<Message>& out);
 
 // --- message_box.cpp ---
 // The message box coming up on the calling thread, as a window handle for

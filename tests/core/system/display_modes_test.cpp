@@ -297,7 +297,7 @@ struct RequestRecorder {
 
 // Two monitors: the primary one, 1366 x 768, and one beside it with no
 // 16:9 mode at all.
-std::vector<win::MonitorDescription> TwoMonitors() {
+platform::Vector<win::MonitorDescription> TwoMonitors() {
     return {Monitor("MAIN", {0, 0, 1366, 768},
                     {{1920, 1080}, {1366, 768}, {1360, 768}, {1280, 1024}, {1600, 900}, {1280, 720}, {657, 368}},
                     true),

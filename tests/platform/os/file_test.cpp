@@ -137,7 +137,7 @@ TEST_F(FileTest, WindowsSeparatorsAndCaseInsensitiveLookup) {
         base + "//data\\\\data//item.bin/",
     };
     for (const std::string& spelling : spellings) {
-        EXPECT_EQ(os::ResolvePath(spelling.c_str()), base + "/Data/DATA/Item.Bin") << spelling;
+        EXPECT_EQ(std::string(os::ResolvePath(spelling.c_str())), base + "/Data/DATA/Item.Bin") << spelling;
         os::File* file = os::OpenFile(spelling.c_str(), os::FileAccess::kRead, os::FileDisposition::kOpenExisting);
         ASSERT_NE(file, nullptr) << spelling;
         uint8_t bytes[3] = {};
@@ -147,7 +147,7 @@ TEST_F(FileTest, WindowsSeparatorsAndCaseInsensitiveLookup) {
         os::CloseFile(file);
     }
     // A missing tail keeps its spelling; only the parts that exist are matched.
-    EXPECT_EQ(os::ResolvePath((base + "\\data\\New\\File.txt").c_str()), base + "/Data/New/File.txt");
+    EXPECT_EQ(std::string(os::ResolvePath((base + "\\data\\New\\File.txt").c_str())), base + "/Data/New/File.txt");
     // A new file made through a differently cased folder lands in that folder.
     os::File* created =
         os::OpenFile((base + "\\DATA\\data\\New.bin").c_str(), os::FileAccess::kWrite, os::FileDisposition::kCreateNew);
@@ -160,10 +160,10 @@ TEST_F(FileTest, LookupIsRelativeToTheCurrentFolderAndDoesNotInventParents) {
     fixtures::WriteFileBytes(folder.path() / "Sound" / "bank.pck", {1});
     fs::create_directory(folder.path() / "inner");
     fixtures::CurrentFolder current(folder.path() / "inner");
-    EXPECT_EQ(os::ResolvePath("..\\SOUND\\BANK.PCK"), "../Sound/bank.pck");
-    EXPECT_EQ(os::ResolvePath(".\\x"), "./x");
+    EXPECT_EQ(std::string(os::ResolvePath("..\\SOUND\\BANK.PCK")), "../Sound/bank.pck");
+    EXPECT_EQ(std::string(os::ResolvePath(".\\x")), "./x");
     // "." and ".." are taken as written, never matched against folder entries.
-    EXPECT_EQ(os::ResolvePath("...\\x"), ".../x");
+    EXPECT_EQ(std::string(os::ResolvePath("...\\x")), ".../x");
     os::FileInfo info{};
     EXPECT_TRUE(os::GetFileInfo("..\\sound\\Bank.PCK", &info));
     EXPECT_FALSE(info.isDirectory);
@@ -174,7 +174,7 @@ TEST_F(FileTest, AmbiguousCaseMatchesPickTheFirstInByteOrder) {
     fixtures::WriteFileBytes(folder.path() / "readme.TXT", {1});
     fixtures::WriteFileBytes(folder.path() / "README.txt", {2});
     const std::string query = folder.file("Readme.txt");
-    EXPECT_EQ(os::ResolvePath(query.c_str()), folder.file("README.txt"));
+    EXPECT_EQ(std::string(os::ResolvePath(query.c_str())), folder.file("README.txt"));
 }
 
 TEST_F(FileTest, InfoDeleteMoveAndRemoveFolder) {
@@ -372,7 +372,7 @@ TEST(FileServiceTest, ContentIsTakenFromDataBesideTheProgramWhateverTheWorkingFo
 }
 
 TEST(FileServiceTest, ExecutableDirectoryHoldsTheRunningProgram) {
-    const std::string directory = os::GetExecutableDirectory();
+    const std::string directory(os::GetExecutableDirectory());
     ASSERT_FALSE(directory.empty());
     EXPECT_TRUE(fs::is_directory(directory));
     EXPECT_TRUE(fs::exists(fs::path(directory) / "test_platform_os"));

@@ -127,15 +127,15 @@ TEST(AppDataFolderTest, PrefersAnAbsoluteXdgDataHome) {
     environment.set("HOME", "/home/player");
 
     environment.set("XDG_DATA_HOME", data.c_str());
-    EXPECT_EQ(os::GetAppDataFolder(), data.string());
+    EXPECT_EQ(std::string(os::GetAppDataFolder()), data.string());
     EXPECT_FALSE(fs::exists(data));  // named, not made
 
     for (const char* ignored : {"relative/data", "", static_cast<const char*>(nullptr)}) {
         environment.set("XDG_DATA_HOME", ignored);
-        EXPECT_EQ(os::GetAppDataFolder(), "/home/player/.local/share");
+        EXPECT_EQ(std::string(os::GetAppDataFolder()), "/home/player/.local/share");
     }
     environment.set("HOME", nullptr);
-    EXPECT_EQ(os::GetAppDataFolder(), "");
+    EXPECT_EQ(std::string(os::GetAppDataFolder()), "");
 }
 
 TEST(DirectoryTest, CreatesOneLevelAndTellsWhyItCannot) {
@@ -151,7 +151,9 @@ TEST(DirectoryTest, CreatesOneLevelAndTellsWhyItCannot) {
     EXPECT_EQ(os::GetLastError(), os::kErrorPathNotFound);
 }
 
-TEST(DirectoryTest, CurrentDirectory) { EXPECT_EQ(os::GetCurrentDirectory(), fs::current_path().string()); }
+TEST(DirectoryTest, CurrentDirectory) {
+    EXPECT_EQ(std::string(os::GetCurrentDirectory()), fs::current_path().string());
+}
 
 // What another process sees when it asks for the instance lock: its exit code.
 enum InstanceOutcome { kNoHandle = 1, kHeldElsewhere = 2, kFree = 3 };

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/memory/heap.h"
 #include "platform/os/handle.h"
 #include "tests/fixtures/file_fixtures.h"
 
@@ -138,7 +139,11 @@ TEST_F(ProfileTest, LargeFilesAreReadAndRewritten) {
 
 // A file larger than the memory at hand fails with a clear error: lookups
 // give their defaults, a write is refused and leaves the file as it was.
+// The memory at hand is the program's heap, whose main part is smaller than
+// the file (naming it here also links the heap into this test, as into the
+// program, in every build).
 TEST_F(ProfileTest, AFileLargerThanTheMemoryAtHandFailsClearly) {
+    ASSERT_LT(MemGetMainHeapSize(), uint64_t{3} << 30);
     write("[S]\nKey=1\n");
     std::filesystem::resize_file(path, uint64_t{3} << 30);  // sparse: no disk is used
     platform::os::SetLastError(0);

@@ -17,7 +17,7 @@ using window_test::WindowThread;
 
 // Three monitors side by side; the primary one in the middle, the right one
 // lower down, so there is an empty corner above it.
-std::vector<pw::MonitorDescription> ThreeMonitors() {
+platform::Vector<pw::MonitorDescription> ThreeMonitors() {
     return {
         {"LEFT", {-1280, 0, 0, 1024}, {-1280, 0, 0, 984}, false, {{1280, 1024, 32, 60}, {1024, 768, 16, 60}}},
         {"MAIN",
@@ -31,7 +31,9 @@ std::vector<pw::MonitorDescription> ThreeMonitors() {
 
 // Offers a table of monitors for the life of the object.
 struct ScopedMonitorTable {
-    explicit ScopedMonitorTable(std::vector<pw::MonitorDescription> table) { pw::SetMonitorTable(std::move(table)); }
+    explicit ScopedMonitorTable(platform::Vector<pw::MonitorDescription> table) {
+        pw::SetMonitorTable(std::move(table));
+    }
     ~ScopedMonitorTable() { pw::SetMonitorTable({}); }
 };
 
@@ -102,7 +104,7 @@ TEST_F(MonitorTable, MonitorRecordHasRectanglesFlagsAndDeviceName) {
 }
 
 TEST_F(MonitorTable, LongDeviceNamesAreCutToFitTheRecord) {
-    std::vector<pw::MonitorDescription> table = ThreeMonitors();
+    platform::Vector<pw::MonitorDescription> table = ThreeMonitors();
     table[1].device = std::string(40, 'n');
     pw::SetMonitorTable(table);
     pw::MonitorInfo info{};
@@ -137,7 +139,7 @@ TEST_F(MonitorTable, ScreenMetricsAreThePrimaryMonitorsSize) {
     EXPECT_EQ(pw::GetSystemMetrics(2), 0);
 
     // With none marked primary, the first monitor is.
-    std::vector<pw::MonitorDescription> table = ThreeMonitors();
+    platform::Vector<pw::MonitorDescription> table = ThreeMonitors();
     table[1].primary = false;
     pw::SetMonitorTable(table);
     EXPECT_EQ(pw::GetSystemMetrics(pw::kSmCxScreen), 1280);

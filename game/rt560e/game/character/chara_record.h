@@ -71,6 +71,9 @@ inline constexpr int32_t kClassMagicCapacity = 64;
 inline constexpr int32_t kExtraMagicCapacity = 128;
 inline constexpr int32_t kMergeMemberCapacity = 4;
 
+// `unitMarkerFlags` (6608-6610) are the three bytes a unit built from a
+// class row copies into its marker switches; they open a block that no
+// other rule reads, and a new record has them 0.
 #define ZANT_CHARA_RECORD_FIELDS(F, P)                   \
     F(0, uint16_t, headWord, )                           \
     P(2, 2)                                              \
@@ -185,7 +188,8 @@ inline constexpr int32_t kMergeMemberCapacity = 4;
     F(6352, uint16_t, classMagic, [64])                  \
     F(6480, uint8_t, block6480, [64])                    \
     F(6544, uint8_t, classMagicLevel, [64])              \
-    F(6608, uint8_t, block6608, [32])                    \
+    F(6608, uint8_t, unitMarkerFlags, [3])               \
+    F(6611, uint8_t, block6611, [29])                    \
     F(6640, uint16_t, extraMagic, [128])                 \
     F(6896, uint8_t, block6896, [64])                    \
     F(6960, int8_t, extraMagicSkillLevel, [128])         \

@@ -186,7 +186,7 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mBoostCount = 0;
     mTurnByteD = 0;
     mStatusMarkerMotion = mTurnMarkerMotion = mSharedMarkerMotion = mSpecialMarkerMotion = mExtraMarkerMotion = 0;
-    mByteAfterMotions = 0;
+    mFollowerFlag = 0;
     mWordAfterMotions = 0;
     mRecoverPercent = 0;
     mPresent = 1;

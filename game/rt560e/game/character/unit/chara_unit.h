@@ -473,6 +473,8 @@ public:
     uint8_t mAiBlock2[32];
     uint8_t mAiByte2;
     int16_t mAiWords[2];
+    // Copied from the record's unitMarkerFlags when a unit is built from a
+    // class row; the third makes the special marker show icon 99.
     uint8_t mMarkerFlags[3];
     int16_t mObjectKind;
     int16_t mObjectSub;
@@ -504,6 +506,7 @@ public:
     uint8_t mTowerHeight;
     uint8_t mByteAfterTower;
     int16_t mNextRow;
+    // The strength index (0-16) the unit was built at (unit/unit_spawn.cpp).
     uint8_t mSpawnMark;
     uint8_t mTurnByteC;
     uint8_t mByteAfterSpawn;
@@ -516,7 +519,9 @@ public:
     int8_t mBoostCount;
     uint8_t mTurnByteD;
     uint8_t mStatusMarkerMotion, mTurnMarkerMotion, mSharedMarkerMotion, mSpecialMarkerMotion, mExtraMarkerMotion;
-    uint8_t mByteAfterMotions;
+    // Set while the unit walks in the base field's follower chain (a byte
+    // no other rule reads; 0 at set-up).
+    uint8_t mFollowerFlag;
     uint64_t mWordAfterMotions;
     uint8_t mRecoverPercent;
     uint8_t mHeightGroup;

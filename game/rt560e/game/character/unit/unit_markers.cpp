@@ -508,6 +508,7 @@ void gSpawnFollowerUnits(clsCharacter* leader, const int32_t* classIds, stcChara
         }
         if (unit->mAnim != nullptr)
             for (int32_t p = 0; p <= 6; ++p) unit->mAnim->mSetPartShown(10 + p, 0), unit->mAnim->mSetPartShown(110 + p, 0);
+        unit->mFollowerFlag = 1;
         g_FollowerUnits[i] = unit->mUnitIndex;
         if (g_FollowerCount < i + 1) g_FollowerCount = i + 1;
         unit->mStartFollowing(previous, 1.0f, 1.0f, true);

@@ -44,7 +44,7 @@ const stcSpawnHooks* g_Hooks = &kDefaultHooks;
 constexpr int32_t kMapCells = 80;
 
 // The record keeps its strength index in byte 9068, a byte no other rule
-// reads.
+// reads; the unit keeps it as its spawn mark.
 
 int32_t IndexOf(const clsCharacter* unit) {
     const ptrdiff_t i = unit - g_BattleUnits;
@@ -118,8 +118,15 @@ int32_t BuildOnRecord(Variant v, clsCharacter* unit, stcCharaRecord* r, int32_t 
     unit->mSetPosition(x, y, z);
     unit->mSetHomePosition(x, y, z, static_cast<int16_t>(facing));
     unit->mSetFacing(facing);
+    unit->mSpawnMark = r->byte9068;
     const bool extras = v == Variant::Spawn || v == Variant::Build;
-    if (extras) unit->mThrowRange = static_cast<int16_t>(r->mGetThrowRange());
+    if (extras) {
+        unit->mThrowRange = static_cast<int16_t>(r->mGetThrowRange());
+        // A timed motion of one frame: the first update brings the unit to
+        // its standing motion.
+        unit->mMotionTimer = 1;
+        std::memcpy(unit->mMarkerFlags, r->unitMarkerFlags, sizeof unit->mMarkerFlags);
+    }
     unit->mRecordIndex = static_cast<int16_t>(r->tempSlot);
     unit->mSide = r->origin;
     unit->mDirMode = 1;

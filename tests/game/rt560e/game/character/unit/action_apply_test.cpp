@@ -766,6 +766,82 @@ TEST_F(ActionApply, AGuardingTargetEarnsExperienceWhenHit) {
     }
 }
 
+// ---------------------------------------------------------------- level-ups of the actors (step 30)
+
+// The actors are refreshed through the program's own recalculation, which
+// raises a level to what the experience reaches. With the class's
+// experience factor 1 a level needs the table's figure: level 11 needs
+// 10 x 11 x 11 x 1.4 / 4 = 508 (from 508.2), level 12 11 x 12 x 12 x 1.44 / 4
+// = 673 (from 673.92), level 13 12 x 13 x 13 x 1.48 / 4 = 875 (from 875.42).
+// A plain hit that leaves the foe standing adds no experience, so each
+// level below comes from the experience given. A combo refreshes each of its
+// actors that is not down; an actor alone only while its HP is above 0. The
+// rise adds to the unit's level-ups of the battle, and passive 431 refills
+// HP and SP on a rise.
+TEST_F(ActionApply, ActorsRiseToTheLevelTheirExperienceReaches) {
+    const struct {
+        const char* name;
+        int32_t actors;
+        int64_t exp[3];
+        int64_t hp[3];
+        int8_t asleep1;  // status 2 of the second actor
+        bool has431;     // the first actor
+        int16_t levelUpsBefore;
+        int16_t level[3];
+        int16_t levelUps[3];
+        int64_t hp0After, sp0After;
+    } cases[] = {
+        {"one level", 1, {508, 0, 0}, {20, 50, 50}, 0, false, 0, {11, 10, 10}, {1, 0, 0}, 20, 20},
+        {"just short of it", 1, {507, 0, 0}, {20, 50, 50}, 0, false, 0, {10, 10, 10}, {0, 0, 0}, 20, 20},
+        {"two levels at once", 1, {673, 0, 0}, {20, 50, 50}, 0, false, 0, {12, 10, 10}, {2, 0, 0}, 20, 20},
+        {"added to the battle's count", 1, {673, 0, 0}, {20, 50, 50}, 0, false, 3, {12, 10, 10}, {5, 0, 0}, 20, 20},
+        {"passive 431 refills on a rise", 1, {508, 0, 0}, {20, 50, 50}, 0, true, 0, {11, 10, 10}, {1, 0, 0}, 50, 40},
+        {"passive 431 without a rise", 1, {507, 0, 0}, {20, 50, 50}, 0, true, 0, {10, 10, 10}, {0, 0, 0}, 20, 20},
+        {"an actor alone at 0 HP", 1, {673, 0, 0}, {0, 50, 50}, 0, false, 0, {10, 10, 10}, {0, 0, 0}, 0, 20},
+        {"the others of an actor alone", 1, {0, 673, 875}, {20, 50, 50}, 0, false, 0, {10, 10, 10}, {0, 0, 0}, 20, 20},
+        {"a combo of three", 3, {508, 673, 875}, {20, 50, 50}, 0, false, 0, {11, 12, 13}, {1, 2, 3}, 20, 20},
+        {"a fallen member of a combo", 3, {508, 673, 875}, {20, 0, 50}, 0, false, 0, {11, 10, 13}, {1, 0, 3}, 20, 20},
+        {"a combo whose actor is down", 3, {508, 673, 875}, {0, 50, 50}, 0, false, 0, {10, 12, 13}, {0, 2, 3}, 0, 20},
+        {"an asleep member of a combo", 3, {508, 673, 875}, {20, 50, 50}, 1, false, 0, {11, 12, 13}, {1, 2, 3}, 20, 20},
+    };
+    // The program's own refresh, not the fixture's stand-still one.
+    gSetActionApplyHooks(nullptr);
+    mHooks.mRefreshUnitParams = gActionApplyHooks().mRefreshUnitParams;
+    gSetActionApplyHooks(&mHooks);
+    uint8_t* factor = g_CharacterDat.mRows[0].mBytes + 418;
+    factor[0] = 1;
+    factor[1] = 0;
+    BindPassive(431, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t k = 0; k < 3; ++k) {
+            stcCharaRecord* r = mParty[k]->mRecord;
+            r->level = 10;
+            r->exp = c.exp[k];
+            r->hp = c.hp[k];
+            r->sp = 20;
+            r->statusValue[2] = k == 1 ? c.asleep1 : 0;
+            r->equippedPassiveSlots = 0;
+            g_UnitDefeatInfo[k] = stcUnitDefeatInfo{};
+            g_UnitDefeatInfo[k].levelUps = k == 0 ? c.levelUpsBefore : 0;
+        }
+        if (c.has431) GivePassive(mParty[0]->mRecord, 431);
+        mFoes[0]->mRecord->hp = 7;
+        stcBattleAction a = Action(c.actors, {5}, 3);
+        gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, false);
+        ASSERT_EQ(mFoes[0]->mRecord->hp, 4) << "the foe stands";
+        for (int32_t k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(mParty[k]->mRecord->level, c.level[k]);
+            EXPECT_EQ(mParty[k]->mRecord->exp, c.exp[k]) << "no experience was added";
+            EXPECT_EQ(g_UnitDefeatInfo[k].levelUps, c.levelUps[k]);
+        }
+        EXPECT_EQ(mParty[0]->mRecord->hp, c.hp0After);
+        EXPECT_EQ(mParty[0]->mRecord->sp, c.sp0After);
+    }
+    factor[0] = 0;
+}
+
 // ---------------------------------------------------------------- letters and passive 425 (steps 31, 32)
 
 // When the target falls to a skill, the skill's letters act on the actor:

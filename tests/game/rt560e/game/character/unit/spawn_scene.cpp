@@ -56,6 +56,7 @@ void FakeCreate(stcCharaRecord* r, uint16_t classId, int32_t level, int32_t) {
     r->stat[9] = 10 * level;
     r->move = 5;
     r->seatIndex = -1;
+    for (int32_t k = 0; k < 3; ++k) r->unitMarkerFlags[k] = TheSpawnWorld().markerBytes[k];
 }
 
 void FakeRecalc(stcCharaRecord* r, int32_t, int32_t) {

@@ -22,6 +22,8 @@ inline constexpr uint16_t kTurnAnimes[] = {30,   2010, 2050, 2060, 2070, 2040, 2
 
 struct SpawnWorld {
     int32_t creates = 0, recalcs = 0;
+    // What the creation writes into the record's unit marker bytes.
+    uint8_t markerBytes[3] = {};
     bool present[6] = {};
     float points[6][2] = {};
     float further[4][2] = {{-100, -100}, {-100, -100}, {-100, -100}, {-100, -100}};

@@ -517,8 +517,12 @@ TEST_F(FollowerScene, TheChainReusesOrSpawnsFromTheEndAndReleasesTogether) {
     g_FollowerSpots[1] = {{0.0f, 0.0f, 0.0f}, 0};
     const int32_t classIds[] = {1010, -1020};
     stcCharaRecord* records[] = {a, b};
+    EXPECT_EQ(standing->mFollowerFlag, 0);
     gSpawnFollowerUnits(leader, classIds, records, 2);
     const clsCharacter& second = g_BattleUnits[kBattleUnitCount - 1];
+    EXPECT_EQ(standing->mFollowerFlag, 1) << "a reused unit is flagged";
+    EXPECT_EQ(second.mFollowerFlag, 1) << "a spawned one too";
+    EXPECT_EQ(leader->mFollowerFlag, 0) << "the leader is no follower";
     EXPECT_EQ(standing->mFollowTarget, leader) << "reused";
     EXPECT_FLOAT_EQ(standing->mPos[0], 100.0f) << "on its preset spot";
     EXPECT_EQ(second.mActive, 1) << "spawned from the end";

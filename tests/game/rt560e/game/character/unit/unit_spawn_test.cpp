@@ -102,6 +102,68 @@ TEST_F(SpawnScene, NoFreeUnitOrRecordGivesMinusOneAndChangesNothing) {
     FillTempRecords(false);
 }
 
+// Every builder leaves the strength index on the unit as its spawn mark
+// (the record copy brings its own); only the two class-row builders that
+// mark the shop table start a one-frame timed motion and copy the record's
+// three unit marker bytes.
+TEST_F(SpawnScene, BuildersMarkTheUnitWithItsStrengthAndTheClassRowOnesSetItsDisplay) {
+    enum class How { Spawn, Build, Into, Copy };
+    const struct {
+        const char* name;
+        How how;
+        int32_t classId, strength;
+        uint8_t mark;
+        bool extras;
+    } cases[] = {
+        {"spawned", How::Spawn, 1010, 3, 3, true},
+        {"spawned past the table", How::Spawn, 1010, 40, 16, true},
+        {"a spawned object", How::Spawn, 5100, 10, 0, true},
+        {"built into a given unit", How::Build, 1010, 5, 5, true},
+        {"spawned into a given unit", How::Into, 1010, 4, 4, false},
+        {"copied from a record", How::Copy, 1010, 7, 7, false},
+    };
+    TheSpawnWorld().markerBytes[0] = 1;
+    TheSpawnWorld().markerBytes[1] = 2;
+    TheSpawnWorld().markerBytes[2] = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsCharacter* given = &g_BattleUnits[20];
+        int32_t i = 20;
+        switch (c.how) {
+            case How::Spawn: i = gSpawnEnemy(c.classId, 1, 2, 30, 10, 30, 0, c.strength, false); break;
+            case How::Build: ASSERT_EQ(gBuildEnemyUnit(given, c.classId, 1, 2, 30, 10, 30, 0, c.strength, false), 0); break;
+            case How::Into: ASSERT_EQ(gSpawnEnemyIntoUnit(given, c.classId, 1, 2, 30, 10, 30, 0, c.strength, false), 0); break;
+            case How::Copy: {
+                stcCharaRecord* source = Record(1, c.classId, 20, 80);
+                source->byte9068 = static_cast<uint8_t>(c.strength);
+                source->unitMarkerFlags[0] = source->unitMarkerFlags[1] = source->unitMarkerFlags[2] = 9;
+                i = gSpawnUnitFromRecord(source, 30, 10, 30, 0, false);
+                break;
+            }
+        }
+        ASSERT_GE(i, 0);
+        clsCharacter& u = g_BattleUnits[i];
+        EXPECT_EQ(u.mSpawnMark, c.mark);
+        EXPECT_EQ(u.mMotionTimer, c.extras ? 1 : 0);
+        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(u.mMarkerFlags[k], c.extras ? k + 1 : 0) << "byte " << k;
+        u.mRelease();
+        u.mRecord = nullptr;
+    }
+}
+
+// The one-frame timed motion of a spawned enemy brings it to its standing
+// motion at its first update, whatever motion it was given meanwhile.
+TEST_F(SpawnScene, ASpawnedEnemyStandsAfterItsFirstUpdate) {
+    const int32_t i = gSpawnEnemy(1010, 1, 2, 30, 10, 30, 0, 0, false);
+    ASSERT_GE(i, 0);
+    clsCharacter& u = g_BattleUnits[i];
+    u.mMotionCode = 620;
+    u.mUpdate(nullptr, 0, false);
+    EXPECT_EQ(u.mMotionCode, 100);
+    EXPECT_EQ(u.mMotionTimer, 0);
+    u.mRelease();
+}
+
 // ---------------------------------------------------------------- roster, lists and copies
 
 TEST_F(SpawnScene, ARosterCharacterStandsOnItsOwnRecord) {
