@@ -114,10 +114,11 @@ struct stcPassiveField {
     enum class Total : uint64_t { kAll = 1, kSide, kOpposedSum, kOpposedMax };
     template <class Work>
     int32_t total(Total kind, int32_t side, int32_t id, Work work) {
-        const uint64_t key = static_cast<uint64_t>(kind) << 60 | (static_cast<uint64_t>(static_cast<uint32_t>(side)) & 0x0FFFFFFFu) << 32 |
-                             static_cast<uint32_t>(id);
-        // A side past 28 bits would share a key; such a side is worked out each time.
+        // The key has 28 bits for the side; a side beyond them is worked out
+        // at each use.
         if (side < 0 || side > 0x0FFFFFFF) return work();
+        const uint64_t key =
+            static_cast<uint64_t>(kind) << 60 | static_cast<uint64_t>(side) << 32 | static_cast<uint32_t>(id);
         return Memo(totals, key, work);
     }
 
