@@ -1,8 +1,11 @@
 // One battle turn's result formulas against one frame (16,667 microseconds):
-// 100 units each act on 9 targets, by turns a weapon skill, a magic skill,
-// a healing skill (each evaluated for real and as the enemies' estimate,
-// with its skill score) and a plain attack (real, estimate and the trial
-// form). The counter `ratio` is the turn's median time over the frame.
+// N units (the argument, 20 to 160) each act on 9 targets, by turns a weapon
+// skill, a magic skill, a healing skill (each evaluated for real and as the
+// enemies' estimate, with its skill score) and a plain attack (real,
+// estimate and the trial form). The turn's results are evaluated on a field
+// that stands still, inside one clsPassiveFieldScope. The counter `ratio` is
+// the turn's median time over the frame; `scan_ns` is the same turn without
+// the scope, each passive lookup scanning the unit slots.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,11 +17,11 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_formulas.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/database/database_tables.h"
 
 namespace {
 
-constexpr int kUnits = 100;
 constexpr int kTargets = 9;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr uint16_t kSkills[3] = {500, 501, 502};  // weapon, magic, healing
@@ -39,13 +42,14 @@ std::vector<uint8_t> MagicMember() {
 }
 
 void BM_BattleTurn(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
     static std::vector<uint8_t> member = MagicMember();
     if (!gBindDataBase(&g_MagicDat, member.data(), member.size(), "bench magic")) {
         state.SkipWithError("magic table not bound");
         return;
     }
-    std::unique_ptr<stcCharaRecord[]> records(new stcCharaRecord[kUnits]);
-    for (int i = 0; i < kUnits; ++i) {
+    std::unique_ptr<stcCharaRecord[]> records(new stcCharaRecord[units]);
+    for (int i = 0; i < units; ++i) {
         stcCharaRecord& r = records[i];
         r.mClear();
         r.inUse = 1;
@@ -58,20 +62,24 @@ void BM_BattleTurn(benchmark::State& state) {
         u.mRecord = &r;
         u.mActive = 1;
         u.mSide = static_cast<uint8_t>(i % 2);
-        u.mCellX = static_cast<int16_t>(i % 10 * 3);
-        u.mCellZ = static_cast<int16_t>(i / 10 * 3);
+        // Side by side on a 16-cell-wide block, each on one cell, so that
+        // the aura and neighbour lookups find units within distance 1.
+        u.mCellX = static_cast<int16_t>(i % 16);
+        u.mCellZ = static_cast<int16_t>(i / 16);
+        u.mFootprintCount = 1;
+        u.mFootprint[0] = {0, 0};
         u.mAttackType = static_cast<uint8_t>(i % 8);
     }
     std::unique_ptr<stcBattleAction> action(new stcBattleAction);
     int64_t sink = 0;
-    auto turn = [&] {
-        for (int i = 0; i < kUnits; ++i) {
+    auto evaluate = [&] {
+        for (int i = 0; i < units; ++i) {
             clsCharacter* actor = &g_BattleUnits[i];
             for (int t = 1; t <= kTargets; ++t) {
-                clsCharacter* target = &g_BattleUnits[(i + t) % kUnits];
+                clsCharacter* target = &g_BattleUnits[(i + t) % units];
                 action->mClear();
                 action->mAddActor(i);
-                action->mAddTarget(0, (i + t) % kUnits);
+                action->mAddTarget(0, (i + t) % units);
                 action->mFacingClass[0] = t % 3;
                 if ((i + t) % 4 != 3) {
                     const uint16_t skill = kSkills[(i + t) % 4];
@@ -93,22 +101,30 @@ void BM_BattleTurn(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sink);
     };
+    auto turn = [&] {
+        clsPassiveFieldScope scope;
+        evaluate();
+    };
     std::vector<double> times;
+    std::vector<double> scans;
     for (auto _ : state) {
         const double seconds = bench::TimeTurn(turn);
         times.push_back(seconds);
         state.SetIterationTime(seconds);
+        scans.push_back(bench::TimeTurn(evaluate));
     }
     const double median = bench::Median(times);
     state.counters["project_ns"] = median * 1e9;
+    state.counters["scan_ns"] = bench::Median(scans) * 1e9;
     state.counters["peer_ns"] = kFrameSeconds * 1e9;
     state.counters["ratio"] = median / kFrameSeconds;
-    for (int i = 0; i < kUnits; ++i) {
+    for (int i = 0; i < units; ++i) {
         g_BattleUnits[i].mRecord = nullptr;
         g_BattleUnits[i].mActive = 0;
+        g_BattleUnits[i].mFootprintCount = 0;
     }
     g_MagicDat.mClear();
 }
-BENCHMARK(BM_BattleTurn)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleTurn)->Arg(20)->Arg(40)->Arg(80)->Arg(160)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,8 +6,12 @@
 // submits it, kicks, waits for the pool to be idle and deletes the jobs; the
 // peer's pool queues std::function objects under one mutex and wakes its
 // workers through a condition variable (a batch: the 50 jobs under one hold
-// and one broadcast). `ratio` is engine / plain pool, per job.
+// and one broadcast). `ratio` is engine / plain pool, per job, in wall
+// time; `cpu_ratio` the same in processor time (the process's: the
+// submitting thread and the workers, spinning included), with the medians
+// per job in `project_cpu_ns` and `peer_cpu_ns`.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -24,6 +28,22 @@ using Zant::Core::CFunctionJob;
 using Zant::Core::CJobWorker;
 
 namespace {
+
+// The process's processor time, in seconds.
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Times a turn in wall time (returned) and processor time (added to `cpu`).
+template <class Turn>
+double TimeTurnWithCpu(Turn turn, std::vector<double>& cpu) {
+    const double start = ProcessCpuSeconds();
+    const double wall = bench::TimeTurn(turn);
+    cpu.push_back(ProcessCpuSeconds() - start);
+    return wall;
+}
 
 constexpr int kJobsPerRound = 1000;
 constexpr int kRoundsPerTurn = 4;
@@ -126,9 +146,17 @@ void BM_FunctionJobs_vs_PlainPool(benchmark::State& state) {
             plain.waitIdle();
         }
     };
+    std::vector<double> ourCpu;
+    std::vector<double> theirCpu;
+    constexpr int64_t kJobsPerTurn = int64_t{kRoundsPerTurn} * kJobsPerRound;
     bench::CompareTurns(
-        state, [&] { return bench::TimeTurn(ours); }, [&] { return bench::TimeTurn(theirs); },
-        int64_t{kRoundsPerTurn} * kJobsPerRound);
+        state, [&] { return TimeTurnWithCpu(ours, ourCpu); }, [&] { return TimeTurnWithCpu(theirs, theirCpu); },
+        kJobsPerTurn);
+    const double ourCpuMedian = bench::Median(ourCpu);
+    const double theirCpuMedian = bench::Median(theirCpu);
+    state.counters["project_cpu_ns"] = ourCpuMedian * 1e9 / kJobsPerTurn;
+    state.counters["peer_cpu_ns"] = theirCpuMedian * 1e9 / kJobsPerTurn;
+    state.counters["cpu_ratio"] = theirCpuMedian > 0 ? ourCpuMedian / theirCpuMedian : 0;
     if (calls.load() != 2 * static_cast<uint64_t>(state.iterations()) * kRoundsPerTurn * kJobsPerRound) {
         state.SkipWithError("jobs were lost");
     }

@@ -51,33 +51,34 @@ Record* AllocateRecord() {
 
 namespace {
 
-// Pauses between two reads of a held flag: doubled after each read that
-// still finds it held, up to the limit. A flag held that long belongs to a
-// holder that is not running; the waiter then yields its processor on every
-// further read.
-constexpr uint32_t kMostPauses = 256;
-constexpr uint32_t kReadsAtMostBeforeYielding = 64;
+// Reads of a held flag before the waiter sleeps, with a pause between two:
+// about as long as a short section takes, so that a waiter whose holder is
+// about to let go does not pay for a sleep and a wake.
+constexpr uint32_t kReadsBeforeSleeping = 64;
+// A sleeper looks at the flag again after this long without a wake.
+constexpr uint32_t kSleepAtMostMs = 1;
 
 }  // namespace
 
 void CSpinLock::acquireContended() {
-    uint32_t pauses = 1;
-    uint32_t longReads = 0;
-    for (;;) {
-        while (mFlag.load(std::memory_order_relaxed) != 0) {
-            if (longReads >= kReadsAtMostBeforeYielding) {
-                platform::os::Sleep(0);
-                continue;
-            }
-            for (uint32_t i = 0; i < pauses; ++i) CpuRelax();
-            if (pauses < kMostPauses) {
-                pauses *= 2;
-            } else {
-                ++longReads;
-            }
+    for (uint32_t read = 0; read < kReadsBeforeSleeping; ++read) {
+        int32_t state = mFlag.load(std::memory_order_relaxed);
+        if (state == 0 && mFlag.compare_exchange_weak(state, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+            return;
         }
-        if (mFlag.exchange(1, std::memory_order_acquire) == 0) return;
+        CpuRelax();
     }
+    // From here the flag says that someone may sleep on it, so the release
+    // that frees it wakes one; the thread that takes it this way keeps the
+    // mark, as other sleepers may remain.
+    while (mFlag.exchange(2, std::memory_order_acquire) != 0) {
+        platform::os::WaitOnAddress(&mFlag, 2, kSleepAtMostMs);
+    }
+}
+
+void CSpinLock::releaseAndWake() {
+    mFlag.store(0, std::memory_order_release);
+    platform::os::WakeByAddressSingle(&mFlag);
 }
 
 // --- Mutex ---------------------------------------------------------------

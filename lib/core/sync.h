@@ -98,22 +98,36 @@ public:
     void post();
 };
 
-// Busy-wait lock on a 32-bit flag (0 free, 1 held); not re-entrant. A waiter
-// only reads the flag (pausing, and backing off longer after each lost try)
-// until it looks free before it tries to take it: reads leave the flag's
-// cache line with the holder, so the holder's section does not slow down
-// for them. A holder that was preempted is waited for by yielding.
+// Lock for short sections on a 32-bit flag (0 free, 1 held, 2 held and
+// someone may sleep on it); not re-entrant. A waiter reads the flag for a
+// short while (pausing between reads) and takes it when it looks free; after
+// that it marks the flag and sleeps on it until a release wakes one sleeper.
+// Sleepers leave the flag's and the section's cache lines with the running
+// threads, so that a thread that takes the lock again and again keeps them,
+// and a holder that was preempted costs its waiters no processor time.
+//
+// A release without sleepers is a plain store. A waiter that marks the flag
+// in the instant between the release's read and its store has its mark
+// overwritten and gets no wake; sleepers therefore look at the flag again
+// every millisecond, so that such a waiter loses at most that.
 class CSpinLock {
 public:
     void acquire() {
         if (mFlag.load(std::memory_order_relaxed) == 0 && mFlag.exchange(1, std::memory_order_acquire) == 0) return;
         acquireContended();
     }
-    void release() { mFlag.store(0, std::memory_order_release); }
+    void release() {
+        if (mFlag.load(std::memory_order_relaxed) == 2) [[unlikely]] {
+            releaseAndWake();
+        } else {
+            mFlag.store(0, std::memory_order_release);
+        }
+    }
     void init() { mFlag.store(0); }
 
 private:
     void acquireContended();
+    void releaseAndWake();
 
     std::atomic<int32_t> mFlag{0};
 };

@@ -239,7 +239,13 @@ bool DecodeLz(const Layer& layer, uint8_t* out, uint32_t outSize) {
             }
             if (length > distance) return false;
             if (distance <= o) [[likely]] {
-                CopyInSteps(out + o, out + o - distance, length);
+                if (length <= 8) {
+                    uint8_t step[8];
+                    std::memcpy(step, out + o - distance, sizeof step);
+                    std::memcpy(out + o, step, sizeof step);
+                } else {
+                    CopyInSteps(out + o, out + o - distance, length);
+                }
             } else if (kAddressing == Addressing::kWindow) {
                 CopyBack(out, o, distance, length);
             } else {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -374,6 +376,52 @@ int CountUnderContention(Lock& lock) {
 }
 
 }  // namespace
+
+// Holders that now and then keep the lock for a while send the waiters to
+// sleep on it; every release must still let one of them in.
+TEST(LockContention, SpinLockWaitersThatSleepAreLetIn) {
+    CSpinLock lock;
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 300;
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                CSpinLockGuard guard(lock);
+                ++counter;
+                if ((i + t) % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(counter, kThreads * kRounds);
+}
+
+// A thread that waits long for the lock sleeps: it spends a small part of
+// the wait on a processor (spinning would spend all of it, on an idle
+// machine).
+TEST(LockContention, SpinLockWaiterSleepsWhileTheLockIsHeld) {
+    CSpinLock lock;
+    lock.acquire();
+    std::atomic<bool> started{false};
+    double waiterCpuSeconds = -1;
+    std::thread waiter([&] {
+        timespec before{}, after{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        started.store(true);
+        lock.acquire();
+        lock.release();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        waiterCpuSeconds = static_cast<double>(after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) * 1e-9;
+    });
+    while (!started.load()) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    lock.release();
+    waiter.join();
+    EXPECT_GE(waiterCpuSeconds, 0.0);
+    EXPECT_LT(waiterCpuSeconds, 0.1) << "the waiter spun instead of sleeping";
+}
 
 TEST(LockContention, SpinLockAndMutexLoseNoUpdate) {
     CSpinLock spinLock;

@@ -147,6 +147,8 @@ uint64_t HeapCachedBytes(uint32_t column, uint64_t serial) {
 
 void HeapCacheAdopt(CHeapThreadCache& cache, uint64_t serial) {
     for (CHeapCacheBin& bin : cache.bins) bin = {};
+    for (CHeapCacheLarge& slot : cache.large) slot = {};
+    cache.nextLargeSlot = 0;
     cache.cachedBytes.store(0, std::memory_order_relaxed);
     cache.serial.store(serial, std::memory_order_relaxed);
 }
@@ -188,6 +190,46 @@ void HeapCacheOverflow(CHeapThreadCache& cache, CMspace* space, void* block, siz
     AddBytes(cache, static_cast<int64_t>(chunkSize));
 }
 
+void HeapCachePutLarge(CHeapThreadCache& cache, CMspace* space, void* block, size_t chunkSize) {
+    auto* words = static_cast<uintptr_t*>(block);
+    if (words[1] == cache.key()) {
+        for (const CHeapCacheLarge& slot : cache.large) {
+            if (slot.block == block) ReportFreedTwice(block);
+        }
+    }
+    CHeapCacheLarge* chosen = nullptr;
+    for (CHeapCacheLarge& slot : cache.large) {
+        if (slot.block == nullptr) {
+            chosen = &slot;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        chosen = &cache.large[cache.nextLargeSlot];
+        cache.nextLargeSlot = (cache.nextLargeSlot + 1) % kHeapCacheLargeSlots;
+    }
+    void* chain = chosen->block;
+    uint64_t bytes = cache.cachedBytes.load(std::memory_order_relaxed);
+    if (chain != nullptr) {
+        static_cast<uintptr_t*>(chain)[0] = 0;
+        static_cast<uintptr_t*>(chain)[1] = 0;
+        bytes -= chosen->chunkSize;
+        *chosen = {};
+    }
+    if (bytes + chunkSize <= kHeapCacheMostBytes) {
+        words[1] = cache.key();
+        *chosen = {block, chunkSize};
+        bytes += chunkSize;
+    } else {
+        // More than the cache may hold: it goes back with the slot's earlier
+        // block.
+        words[0] = reinterpret_cast<uintptr_t>(chain);
+        chain = block;
+    }
+    cache.cachedBytes.store(bytes, std::memory_order_relaxed);
+    space->freeChain(chain);
+}
+
 void CHeapThreadCache::hold() {
     while (!tryHold()) {
         while (busy.load(std::memory_order_relaxed) != 0) platform::os::SwitchToThread();
@@ -219,6 +261,15 @@ bool HeapCacheReclaimAll(uint32_t column, uint64_t serial, CMspace* space) {
 void HeapCacheFlush(CHeapThreadCache& cache, CMspace* space) {
     void* chain = nullptr;
     for (uint32_t index = 0; index < kHeapCacheBinCount; ++index) chain = TrimBin(cache, index, 0, chain);
+    for (CHeapCacheLarge& slot : cache.large) {
+        if (slot.block == nullptr) continue;
+        auto* words = static_cast<uintptr_t*>(slot.block);
+        words[0] = reinterpret_cast<uintptr_t>(chain);
+        words[1] = 0;
+        chain = slot.block;
+        AddBytes(cache, -static_cast<int64_t>(slot.chunkSize));
+        slot = {};
+    }
     space->freeChain(chain);
 }
 

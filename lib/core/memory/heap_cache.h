@@ -11,6 +11,12 @@
 // blocks of that heap from every thread, its own first, and tries once
 // more. A thread's caches go back when the thread ends.
 //
+// Larger blocks, up to 256 KiB (chunk size), have a few slots of their own
+// in each thread's cache, each holding one block of any such size: a request
+// takes a slotted block of exactly its chunk size, and a freed block takes an
+// empty slot, or the slot of the block freed longest ago, which goes back to
+// the mspace. They count in the same byte bound.
+//
 // Blocks in caches count as not in use in the heap statistics, so a heap's
 // bytes in use are what the program holds, as without the caches.
 //
@@ -42,6 +48,9 @@ inline constexpr uint32_t kHeapCacheBinCount = kHeapCacheChunkLimit / kMspaceAli
 inline constexpr uint32_t kHeapCacheRows = 256;
 inline constexpr uint32_t kHeapCacheColumns = 8;
 inline constexpr uint32_t kNoHeapCacheColumn = kHeapCacheColumns;
+inline constexpr size_t kHeapCacheLargeChunkLimit = 256 << 10;
+inline constexpr size_t kHeapCacheLargeRequestLimit = kHeapCacheLargeChunkLimit - 16;
+inline constexpr uint32_t kHeapCacheLargeSlots = 8;
 // At most this many bytes of one heap sit in one thread's cache.
 inline constexpr uint64_t kHeapCacheMostBytes = 1 << 20;
 
@@ -68,6 +77,11 @@ struct CHeapCacheBin {
     uint32_t count = 0;
 };
 
+struct CHeapCacheLarge {
+    void* block = nullptr;  // null: the slot is empty
+    size_t chunkSize = 0;
+};
+
 // One thread's cache of one heap. Its thread works on the bins while it
 // holds `busy`, which is otherwise free; a thread whose request failed takes
 // it to give the blocks back. The statistics read the serial and the byte
@@ -82,6 +96,8 @@ struct alignas(64) CHeapThreadCache {
     void hold();  // waits for it
     void letGo() { busy.store(0, std::memory_order_release); }
     CHeapCacheBin bins[kHeapCacheBinCount] = {};
+    CHeapCacheLarge large[kHeapCacheLargeSlots] = {};
+    uint32_t nextLargeSlot = 0;  // the slot a full set gives up next
 
     // Marks a block as cached in its second 8 bytes, so that freeing it
     // again is noticed.
@@ -121,6 +137,41 @@ uint64_t HeapCachedBytes(uint32_t column, uint64_t serial);
 // Slow paths of a heap's cache. `cache` belongs to the calling thread.
 void* HeapCacheRefill(CHeapThreadCache& cache, CMspace* space, size_t size);
 void HeapCacheOverflow(CHeapThreadCache& cache, CMspace* space, void* block, size_t chunkSize);
+// A slotted block of the request's chunk size, or null. The caller holds the
+// cache.
+inline void* HeapCacheTakeLarge(CHeapThreadCache& cache, size_t size) {
+    const size_t chunkSize = MspaceChunkSizeFor(size);
+    for (CHeapCacheLarge& slot : cache.large) {
+        if (slot.chunkSize != chunkSize || slot.block == nullptr) continue;
+        void* block = slot.block;
+        slot = {};
+        static_cast<uintptr_t*>(block)[1] = 0;
+        const uint64_t bytes = cache.cachedBytes.load(std::memory_order_relaxed);
+        cache.cachedBytes.store(bytes - chunkSize, std::memory_order_relaxed);
+        return block;
+    }
+    return nullptr;
+}
+// Puts a large block into an empty slot when it fits the byte bound and is
+// not marked as cached already; false otherwise. The caller holds the cache.
+inline bool HeapCacheTryPutLarge(CHeapThreadCache& cache, void* block, size_t chunkSize) {
+    auto* words = static_cast<uintptr_t*>(block);
+    const uint64_t bytes = cache.cachedBytes.load(std::memory_order_relaxed) + chunkSize;
+    if (words[1] == cache.key() || bytes > kHeapCacheMostBytes) return false;
+    for (CHeapCacheLarge& slot : cache.large) {
+        if (slot.block != nullptr) continue;
+        slot = {block, chunkSize};
+        words[1] = cache.key();
+        cache.cachedBytes.store(bytes, std::memory_order_relaxed);
+        return true;
+    }
+    return false;
+}
+// Keeps a block of more than kHeapCacheChunkLimit and at most
+// kHeapCacheLargeChunkLimit bytes; a block that does not fit the byte bound,
+// or the slot's earlier block, goes back to the mspace. The caller holds the
+// cache.
+void HeapCachePutLarge(CHeapThreadCache& cache, CMspace* space, void* block, size_t chunkSize);
 // Gives all the blocks of the cache back to the mspace.
 void HeapCacheFlush(CHeapThreadCache& cache, CMspace* space);
 // Gives the blocks every thread caches for the heap of the column back to

@@ -48,8 +48,8 @@ CHeapThreadCache* CHeapPair::cacheFor(Heap& heap) {
     return cache;
 }
 
-// An empty bin, a thread without a cache yet, or a request past the cached
-// sizes. A request the mspace cannot satisfy takes back the blocks every
+// An empty bin, a large request (its slotted blocks are looked at here), a
+// thread without a cache yet, or a request past the cached sizes. A request the mspace cannot satisfy takes back the blocks every
 // thread caches for the heap and tries again: together they may make room.
 // A request fails only when the heap cannot meet it.
 void* CHeapPair::allocSlow(Heap& heap, size_t size) {
@@ -59,6 +59,12 @@ void* CHeapPair::allocSlow(Heap& heap, size_t size) {
     if (cache && size <= kHeapCacheRequestLimit) {
         CHeapCacheHold hold(cache);
         block = HeapCacheRefill(*cache, heap.space, size);
+    } else if (cache && size <= kHeapCacheLargeRequestLimit) {
+        {
+            CHeapCacheHold hold(cache);
+            block = HeapCacheTakeLarge(*cache, size);
+        }
+        if (!block) block = heap.space->malloc(size);
     } else {
         block = heap.space->malloc(size);
     }
@@ -66,14 +72,19 @@ void* CHeapPair::allocSlow(Heap& heap, size_t size) {
     return block;
 }
 
-// A full bin or cache, a thread without a cache yet, a block past the cached
-// sizes, or one that may have been freed before.
+// A full bin or cache, a large block (slotted here), a thread without a
+// cache yet, a block past the cached sizes, or one that may have been freed
+// before.
 void CHeapPair::freeSlow(Heap& heap, void* pointer) {
     const size_t chunkSize = MspaceChunkSizeOf(pointer);
-    CHeapThreadCache* cache = chunkSize <= kHeapCacheChunkLimit ? cacheFor(heap) : nullptr;
+    CHeapThreadCache* cache = chunkSize <= kHeapCacheLargeChunkLimit ? cacheFor(heap) : nullptr;
     if (cache) {
         CHeapCacheHold hold(cache);
-        HeapCacheOverflow(*cache, heap.space, pointer, chunkSize);
+        if (chunkSize <= kHeapCacheChunkLimit) {
+            HeapCacheOverflow(*cache, heap.space, pointer, chunkSize);
+        } else {
+            HeapCachePutLarge(*cache, heap.space, pointer, chunkSize);
+        }
     } else {
         heap.space->free(pointer);
     }

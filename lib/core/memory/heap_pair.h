@@ -50,6 +50,13 @@ public:
                 }
                 cache->letGo();
             }
+        } else if (kHeapCachesBuilt && size <= kHeapCacheLargeRequestLimit) {
+            CHeapThreadCache* cache = HeapThreadCache(heap.column);
+            if (cache && cache->serial.load(std::memory_order_relaxed) == heap.serial && cache->tryHold()) {
+                void* block = HeapCacheTakeLarge(*cache, size);
+                cache->letGo();
+                if (block) return block;
+            }
         }
         return allocSlow(heap, size);
     }
@@ -79,6 +86,11 @@ public:
                     return;
                 }
                 cache->letGo();
+            } else if (chunkSize > kHeapCacheChunkLimit && chunkSize <= kHeapCacheLargeChunkLimit && cache &&
+                       cache->serial.load(std::memory_order_relaxed) == heap->serial && cache->tryHold()) {
+                const bool kept = HeapCacheTryPutLarge(*cache, pointer, chunkSize);
+                cache->letGo();
+                if (kept) return;
             }
         }
         freeSlow(*heap, pointer);

@@ -326,6 +326,44 @@ TEST_F(HeapPairTest, CachedBlocksCountAsNotInUseAndComeBackFirst) {
     EXPECT_EQ(smallNotInUse(), before);
 }
 
+// Large blocks have a few slots: a freed block comes back for a request of
+// its chunk size only, and past the slots the block freed longest ago goes
+// back to its heap. Cached or not, they count as not in use.
+TEST_F(HeapPairTest, LargeCachedBlocksComeBackForTheirSizeOnly) {
+    for (const size_t size : {size_t{4096}, size_t{32768}, size_t{65536}}) {
+        SCOPED_TRACE(size);
+        const uint64_t before = mainNotInUse() + smallNotInUse();
+        void* block = heaps.alloc(size);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0xA5, size);
+        heaps.free(block);
+        EXPECT_EQ(mainNotInUse() + smallNotInUse(), before);
+        void* larger = heaps.alloc(size + 64);
+        EXPECT_NE(larger, block);
+        void* again = heaps.alloc(size);
+        if (Zant::Core::Memory::kHeapCachesBuilt) {
+            EXPECT_EQ(again, block);
+        }
+        void* another = heaps.alloc(size);
+        EXPECT_NE(another, again) << "a slotted block is handed out once";
+        heaps.free(another);
+        heaps.free(again);
+        heaps.free(larger);
+        EXPECT_EQ(mainNotInUse() + smallNotInUse(), before);
+    }
+    const uint64_t before = mainNotInUse() + smallNotInUse();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 20; ++i) blocks.push_back(heaps.alloc(4096 + 32 * static_cast<size_t>(i)));
+    freeAll(blocks);
+    EXPECT_EQ(mainNotInUse() + smallNotInUse(), before);
+    // The last ones freed are still there for their sizes.
+    void* last = heaps.alloc(4096 + 32 * 19);
+    if (Zant::Core::Memory::kHeapCachesBuilt) {
+        EXPECT_EQ(last, blocks[19]);
+    }
+    heaps.free(last);
+}
+
 // Blocks a thread keeps for itself must not make a request fail that the
 // whole region could meet.
 TEST_F(HeapPairTest, AFailingRequestTakesBackTheThreadsCachedBlocks) {
@@ -382,17 +420,20 @@ TEST_F(HeapPairTest, AFailingRequestTakesBackOtherLiveThreadsCachedBlocks) {
 #if !defined(ZANT_SANITIZE_ADDRESS)
 TEST_F(HeapPairTest, ABlockFreedTwiceEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    void* block = heaps.alloc(100);
-    void* other = heaps.alloc(100);
-    EXPECT_DEATH(
-        {
-            heaps.free(block);
-            heaps.free(other);
-            heaps.free(block);
-        },
-        "freed twice");
-    heaps.free(block);
-    heaps.free(other);
+    for (const size_t size : {size_t{100}, size_t{5000}}) {
+        SCOPED_TRACE(size);
+        void* block = heaps.alloc(size);
+        void* other = heaps.alloc(size);
+        EXPECT_DEATH(
+            {
+                heaps.free(block);
+                heaps.free(other);
+                heaps.free(block);
+            },
+            "freed twice");
+        heaps.free(block);
+        heaps.free(other);
+    }
 }
 #endif
 

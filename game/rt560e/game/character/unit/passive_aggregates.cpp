@@ -1,5 +1,11 @@
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+#include "core/memory/engine_allocator.h"
+
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
@@ -45,10 +51,149 @@ bool FindCell(const stcCharaRecord* record, int32_t* cx, int32_t* cz) {
 
 }  // namespace
 
+// What an open clsPassiveFieldScope took of the field: the living units, the
+// cells the living units cover, the active units by record, and the values
+// and totals asked for so far.
+struct stcPassiveField {
+    struct stcCell {
+        int64_t x;
+        int64_t z;
+        int32_t slot;
+        bool operator<(const stcCell& o) const {
+            return x != o.x ? x < o.x : z != o.z ? z < o.z : slot < o.slot;
+        }
+    };
+    struct stcRecordSlot {
+        const stcCharaRecord* record;
+        int32_t slot;
+        bool operator<(const stcRecordSlot& o) const {
+            const auto a = reinterpret_cast<uintptr_t>(record), b = reinterpret_cast<uintptr_t>(o.record);
+            return a != b ? a < b : slot < o.slot;
+        }
+    };
+    // Open addressing; a full table stores no more and the value is worked
+    // out again at each use.
+    struct stcMemo {
+        uint64_t key;
+        int32_t value;
+    };
+    static constexpr uint32_t kValueMemoSize = 4096;
+    static constexpr uint32_t kTotalMemoSize = 512;
+    static constexpr uint64_t kNoKey = ~uint64_t{0};
+
+    bool living[kBattleUnitCount] = {};
+    Zant::Core::CEngineVector<stcCell> cells;
+    Zant::Core::CEngineVector<stcRecordSlot> records;
+    stcMemo values[kValueMemoSize];
+    stcMemo totals[kTotalMemoSize];
+
+    stcPassiveField() {
+        for (stcMemo& m : values) m.key = kNoKey;
+        for (stcMemo& m : totals) m.key = kNoKey;
+    }
+
+    template <uint32_t kSize, class Work>
+    static int32_t Memo(stcMemo (&table)[kSize], uint64_t key, Work work) {
+        uint32_t at = static_cast<uint32_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (kSize - 1);
+        for (uint32_t probe = 0; probe < kSize; ++probe, at = (at + 1) & (kSize - 1)) {
+            if (table[at].key == key) return table[at].value;
+            if (table[at].key == kNoKey) {
+                const int32_t value = work();
+                table[at] = {key, value};
+                return value;
+            }
+        }
+        return work();
+    }
+
+    int32_t value(int32_t slot, int32_t id) {
+        const uint64_t key = static_cast<uint64_t>(slot) << 32 | static_cast<uint32_t>(id);
+        return Memo(values, key, [&] { return ValueOf(g_BattleUnits[slot], id); });
+    }
+
+    enum class Total : uint64_t { kAll = 1, kSide, kOpposedSum, kOpposedMax };
+    template <class Work>
+    int32_t total(Total kind, int32_t side, int32_t id, Work work) {
+        // The key has 28 bits for the side; a side beyond them is worked out
+        // at each use.
+        if (side < 0 || side > 0x0FFFFFFF) return work();
+        const uint64_t key =
+            static_cast<uint64_t>(kind) << 60 | static_cast<uint64_t>(side) << 32 | static_cast<uint32_t>(id);
+        return Memo(totals, key, work);
+    }
+
+    // The living units that may lie within distance 1 of the unit: those with
+    // a covered cell at or next to one of its cells. Calls `visit(slot)` in
+    // slot order, each slot once.
+    template <class Visit>
+    void forNear(const clsCharacter& unit, Visit visit) const {
+        uint64_t seen[(kBattleUnitCount + 63) / 64] = {};
+        int32_t origin[2];
+        unit.mGetEffectiveCell(origin);
+        const int32_t count = std::min<int32_t>(unit.mFootprintCount, kFootprintCapacity);
+        for (int32_t i = 0; i < count; ++i) {
+            const int64_t x = static_cast<int64_t>(origin[0]) + unit.mFootprint[i].dx;
+            const int64_t z = static_cast<int64_t>(origin[1]) + unit.mFootprint[i].dz;
+            static constexpr int64_t kSteps[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            for (const auto& step : kSteps) {
+                const stcCell probe{x + step[0], z + step[1], -1};
+                for (auto it = std::lower_bound(cells.begin(), cells.end(), probe);
+                     it != cells.end() && it->x == probe.x && it->z == probe.z; ++it) {
+                    seen[it->slot / 64] |= uint64_t{1} << (it->slot % 64);
+                }
+            }
+        }
+        for (int32_t word = 0; word < static_cast<int32_t>(std::size(seen)); ++word) {
+            for (uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) visit(word * 64 + __builtin_ctzll(bits));
+        }
+    }
+
+    clsCharacter* unitOf(const stcCharaRecord* record) const {
+        const auto it = std::lower_bound(records.begin(), records.end(), stcRecordSlot{record, -1});
+        return it != records.end() && it->record == record ? &g_BattleUnits[it->slot] : nullptr;
+    }
+};
+
+namespace {
+
+stcPassiveField* g_PassiveField = nullptr;
+
+}  // namespace
+
+clsPassiveFieldScope::clsPassiveFieldScope() : mField(nullptr) {
+    if (g_PassiveField != nullptr) return;
+    auto* field = new (std::nothrow) stcPassiveField;
+    if (field == nullptr) return;
+    for (int32_t slot = 0; slot < kBattleUnitCount; ++slot) {
+        const clsCharacter& unit = g_BattleUnits[slot];
+        if (unit.mActive != 0 && unit.mRecord != nullptr) field->records.push_back({unit.mRecord, slot});
+        if (!IsLiving(unit)) continue;
+        field->living[slot] = true;
+        int32_t origin[2];
+        unit.mGetEffectiveCell(origin);
+        const int32_t count = std::min<int32_t>(unit.mFootprintCount, kFootprintCapacity);
+        for (int32_t i = 0; i < count; ++i) {
+            field->cells.push_back({static_cast<int64_t>(origin[0]) + unit.mFootprint[i].dx,
+                                    static_cast<int64_t>(origin[1]) + unit.mFootprint[i].dz, slot});
+        }
+    }
+    std::sort(field->cells.begin(), field->cells.end());
+    std::sort(field->records.begin(), field->records.end());
+    mField = field;
+    g_PassiveField = field;
+}
+
+clsPassiveFieldScope::~clsPassiveFieldScope() {
+    if (mField == nullptr) return;
+    g_PassiveField = nullptr;
+    delete mField;
+}
+
 void gInstallPassiveUnitLookup() { g_PassiveUnitCellHook = FindCell; }
 
 clsCharacter* gFindUnitOfRecord(const stcCharaRecord* record) {
     if (record == nullptr) return nullptr;
+    if (g_PassiveField != nullptr) return g_PassiveField->unitOf(record);
     for (clsCharacter& unit : g_BattleUnits) {
         if (unit.mActive != 0 && unit.mRecord == record) return &unit;
     }
@@ -58,6 +203,15 @@ clsCharacter* gFindUnitOfRecord(const stcCharaRecord* record) {
 int32_t gGetAllyAuraPassiveSkillValue(const clsCharacter* unit, int32_t id) {
     if (unit == nullptr) return 0;
     int32_t best = 0;
+    if (stcPassiveField* field = g_PassiveField) {
+        field->forNear(*unit, [&](int32_t slot) {
+            const clsCharacter& other = g_BattleUnits[slot];
+            if (&other == unit || !field->living[slot] || !SameSide(other, *unit)) return;
+            if (!gUnitsWithinDistance(other, *unit, 1)) return;
+            best = std::max(best, field->value(slot, id));
+        });
+        return best;
+    }
     for (const clsCharacter& other : g_BattleUnits) {
         if (&other == unit || !IsLiving(other) || !SameSide(other, *unit)) continue;
         if (!gUnitsWithinDistance(other, *unit, 1)) continue;
@@ -68,6 +222,15 @@ int32_t gGetAllyAuraPassiveSkillValue(const clsCharacter* unit, int32_t id) {
 }
 
 int32_t gAnyUnitHasPassiveSkill(int32_t id) {
+    if (stcPassiveField* field = g_PassiveField) {
+        return field->total(stcPassiveField::Total::kAll, 0, id, [&] {
+            int32_t sum = 0;
+            for (int32_t slot = 0; slot < kBattleUnitCount; ++slot) {
+                if (field->living[slot]) sum += field->value(slot, id);
+            }
+            return sum;
+        });
+    }
     int32_t sum = 0;
     for (const clsCharacter& unit : g_BattleUnits) {
         if (IsLiving(unit)) sum += ValueOf(unit, id);
@@ -77,6 +240,16 @@ int32_t gAnyUnitHasPassiveSkill(int32_t id) {
 
 int32_t gSumSidePassiveValue(const clsCharacter* unit, int32_t id) {
     if (unit == nullptr) return 0;
+    if (stcPassiveField* field = g_PassiveField) {
+        if (unit->mRecord == nullptr) return 0;
+        return field->total(stcPassiveField::Total::kSide, unit->mRecord->origin, id, [&] {
+            int32_t sum = 0;
+            for (int32_t slot = 0; slot < kBattleUnitCount; ++slot) {
+                if (field->living[slot] && SameSide(g_BattleUnits[slot], *unit)) sum += field->value(slot, id);
+            }
+            return sum;
+        });
+    }
     int32_t sum = 0;
     for (const clsCharacter& other : g_BattleUnits) {
         if (IsLiving(other) && SameSide(other, *unit)) sum += ValueOf(other, id);
@@ -85,6 +258,17 @@ int32_t gSumSidePassiveValue(const clsCharacter* unit, int32_t id) {
 }
 
 int32_t gSumOpposedPassiveValue(int32_t side, int32_t id) {
+    if (stcPassiveField* field = g_PassiveField) {
+        return field->total(stcPassiveField::Total::kOpposedSum, side, id, [&] {
+            int32_t sum = 0;
+            for (int32_t slot = 0; slot < kBattleUnitCount; ++slot) {
+                if (field->living[slot] && gAreTeamsOpposed(side, g_BattleUnits[slot].mSide)) {
+                    sum += field->value(slot, id);
+                }
+            }
+            return sum;
+        });
+    }
     int32_t sum = 0;
     for (const clsCharacter& unit : g_BattleUnits) {
         if (IsLiving(unit) && gAreTeamsOpposed(side, unit.mSide)) sum += ValueOf(unit, id);
@@ -93,6 +277,17 @@ int32_t gSumOpposedPassiveValue(int32_t side, int32_t id) {
 }
 
 int32_t gMaxOpposedPassiveValue(int32_t side, int32_t id) {
+    if (stcPassiveField* field = g_PassiveField) {
+        return field->total(stcPassiveField::Total::kOpposedMax, side, id, [&] {
+            int32_t best = 0;
+            for (int32_t slot = 0; slot < kBattleUnitCount; ++slot) {
+                if (field->living[slot] && gAreTeamsOpposed(side, g_BattleUnits[slot].mSide)) {
+                    best = std::max(best, field->value(slot, id));
+                }
+            }
+            return best;
+        });
+    }
     int32_t best = 0;
     for (const clsCharacter& unit : g_BattleUnits) {
         if (!IsLiving(unit) || !gAreTeamsOpposed(side, unit.mSide)) continue;
@@ -105,6 +300,16 @@ int32_t gMaxOpposedPassiveValue(int32_t side, int32_t id) {
 int32_t gSumAdjacentAllyPassiveValue(const clsCharacter* unit, int32_t id) {
     if (unit == nullptr) return 0;
     int32_t sum = 0;
+    if (stcPassiveField* field = g_PassiveField) {
+        field->forNear(*unit, [&](int32_t slot) {
+            const clsCharacter& other = g_BattleUnits[slot];
+            if (&other == unit || !field->living[slot] || other.mCarriedBy >= 0 || !SameSide(other, *unit)) return;
+            if (!gUnitsWithinDistance(other, *unit, 1)) return;
+            if (id == kGuardAuraPassive && !other.mIsGuarding()) return;
+            sum += field->value(slot, id);
+        });
+        return sum;
+    }
     for (const clsCharacter& other : g_BattleUnits) {
         if (&other == unit || !IsLiving(other) || other.mCarriedBy >= 0 || !SameSide(other, *unit)) continue;
         if (!gUnitsWithinDistance(other, *unit, 1)) continue;
@@ -117,6 +322,14 @@ int32_t gSumAdjacentAllyPassiveValue(const clsCharacter* unit, int32_t id) {
 int32_t gSumAdjacentOpposedPassiveValue(const clsCharacter* unit, int32_t id) {
     if (unit == nullptr) return 0;
     int32_t sum = 0;
+    if (stcPassiveField* field = g_PassiveField) {
+        field->forNear(*unit, [&](int32_t slot) {
+            const clsCharacter& other = g_BattleUnits[slot];
+            if (!field->living[slot] || !gAreTeamsOpposed(unit->mSide, other.mSide) || IsExcludedFoe(other)) return;
+            if (gUnitsWithinDistance(other, *unit, 1)) sum += field->value(slot, id);
+        });
+        return sum;
+    }
     for (const clsCharacter& other : g_BattleUnits) {
         if (!IsLiving(other) || !gAreTeamsOpposed(unit->mSide, other.mSide) || IsExcludedFoe(other)) continue;
         if (gUnitsWithinDistance(other, *unit, 1)) sum += ValueOf(other, id);
@@ -127,6 +340,14 @@ int32_t gSumAdjacentOpposedPassiveValue(const clsCharacter* unit, int32_t id) {
 int32_t gCountAdjacentAllies(const clsCharacter* unit) {
     if (unit == nullptr) return 0;
     int32_t count = 0;
+    if (stcPassiveField* field = g_PassiveField) {
+        field->forNear(*unit, [&](int32_t slot) {
+            const clsCharacter& other = g_BattleUnits[slot];
+            if (&other == unit || !field->living[slot] || !SameSide(other, *unit)) return;
+            if (gUnitsWithinDistance(other, *unit, 1)) ++count;
+        });
+        return count;
+    }
     for (const clsCharacter& other : g_BattleUnits) {
         if (&other == unit || !IsLiving(other) || !SameSide(other, *unit)) continue;
         if (gUnitsWithinDistance(other, *unit, 1)) ++count;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/passive_skill.h"
@@ -136,6 +137,103 @@ TEST_F(PassiveSums, FindsTheUnitOfARecordAndItsCell) {
     EXPECT_EQ(gFindUnitOfRecord(x->mRecord), nullptr);
     EXPECT_EQ(gGetRecordCellCode(x->mRecord), -1);
     x->mActive = 1;
+}
+
+// Every lookup on a crowded field: sides and teams mixed, units of two cells,
+// carried, down, guarding, object units, a unit without a record, and a
+// record bound to two units. The answers taken while a scope is open are
+// those of the scan, for every unit, side and passive.
+class PassiveFieldScope : public PassiveSums {
+protected:
+    static constexpr int32_t kUnits = 48;
+    static constexpr int32_t kIds[] = {kPassive, 698, 999};
+
+    void Crowd() {
+        mRecords.resize(kUnits);
+        g_TeamRelations[1][2] = g_TeamRelations[2][1] = 1;
+        for (int32_t i = 0; i < kUnits; ++i) {
+            const uint16_t classId = i % 11 == 5 ? 5100 : 1010;
+            clsCharacter* u = Unit(i, static_cast<uint8_t>(i % 3), 1 + i % 4, 10 + (i * 7) % 9, 10 + (i * 5) % 7, classId);
+            u->mSide = static_cast<uint8_t>((i / 2) % 3);
+            if (i % 6 == 1) Worth(u->mRecord, 698, 2);
+            if (i % 9 == 4) Worth(u->mRecord, 999, 1);
+            if (i % 5 == 2) {
+                u->mFootprintCount = 2;
+                u->mFootprint[1] = {1, 0};
+            }
+            if (i % 7 == 3) u->mCarriedBy = 0;
+            if (i % 8 == 6) u->mRecord->hp = 0;
+            if (i % 4 == 1) u->mGuarding = 1;
+        }
+        g_BattleUnits[kUnits - 1].mRecord = nullptr;
+        g_BattleUnits[kUnits - 2].mRecord = g_BattleUnits[3].mRecord;
+    }
+
+    std::vector<int64_t> Answers() {
+        std::vector<int64_t> answers;
+        for (int32_t id : kIds) {
+            answers.push_back(gAnyUnitHasPassiveSkill(id));
+            for (int32_t side = 0; side < 4; ++side) {
+                answers.push_back(gSumOpposedPassiveValue(side, id));
+                answers.push_back(gMaxOpposedPassiveValue(side, id));
+            }
+            for (int32_t i = 0; i < kUnits; ++i) {
+                const clsCharacter* u = &g_BattleUnits[i];
+                answers.push_back(gGetAllyAuraPassiveSkillValue(u, id));
+                answers.push_back(gSumSidePassiveValue(u, id));
+                answers.push_back(gSumAdjacentAllyPassiveValue(u, id));
+                answers.push_back(gSumAdjacentOpposedPassiveValue(u, id));
+            }
+        }
+        for (int32_t i = 0; i < kUnits; ++i) {
+            const clsCharacter* u = &g_BattleUnits[i];
+            answers.push_back(gCountAdjacentAllies(u));
+            answers.push_back(u->mRecord != nullptr ? u->mRecord->mGetPassiveSkillValue(kPassive) : -1);
+            answers.push_back(gFindUnitOfRecord(&mRecords[i]) - g_BattleUnits);
+            answers.push_back(gGetRecordCellCode(&mRecords[i]));
+            answers.push_back(gGetHalvedHp(&mRecords[i]));
+        }
+        return answers;
+    }
+};
+
+TEST_F(PassiveFieldScope, GivesTheAnswersOfTheScan) {
+    Crowd();
+    const std::vector<int64_t> scanned = Answers();
+    // The field is varied enough to tell lookups apart.
+    int32_t found[5] = {};
+    for (int32_t i = 0; i < kUnits; ++i) {
+        const clsCharacter* u = &g_BattleUnits[i];
+        found[0] += gCountAdjacentAllies(u) != 0;
+        found[1] += gSumAdjacentOpposedPassiveValue(u, kPassive) != 0;
+        found[2] += gGetAllyAuraPassiveSkillValue(u, 698) != 0;
+        found[3] += gSumAdjacentAllyPassiveValue(u, 698) != 0;
+        found[4] += gSumAdjacentAllyPassiveValue(u, kPassive) != gGetAllyAuraPassiveSkillValue(u, kPassive);
+    }
+    for (int32_t n : found) EXPECT_GT(n, 0);
+    {
+        clsPassiveFieldScope scope;
+        ASSERT_TRUE(scope.mIsServing());
+        EXPECT_EQ(Answers(), scanned);
+        EXPECT_EQ(Answers(), scanned);  // and again from what it took
+        clsPassiveFieldScope nested;
+        EXPECT_FALSE(nested.mIsServing());
+        EXPECT_EQ(Answers(), scanned);
+    }
+    EXPECT_EQ(Answers(), scanned);
+}
+
+TEST_F(PassiveFieldScope, AnswersForTheFieldItOpenedOn) {
+    Crowd();
+    clsCharacter* x = &g_BattleUnits[0];
+    const int32_t before = gSumSidePassiveValue(x, kPassive);
+    {
+        clsPassiveFieldScope scope;
+        EXPECT_EQ(gSumSidePassiveValue(x, kPassive), before);
+        x->mRecord->hp = 0;  // changing the field inside a scope is the caller's fault
+        EXPECT_EQ(gSumSidePassiveValue(x, kPassive), before);
+    }
+    EXPECT_EQ(gSumSidePassiveValue(x, kPassive), before - 5);
 }
 
 }  // namespace
