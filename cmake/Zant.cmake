@@ -8,9 +8,10 @@
 #     the files that must be compiled alone.
 #   A sub-folder with a CMakeLists.txt of its own is a library or test of its
 #   own: its sources are left out of the folder above.
-#   zant_test(<name> [DEPS <targets>...])
+#   zant_test(<name> [DEPS <targets>...] [NO_UNITY <files>...])
 #     One GoogleTest executable made of every .cpp below the calling folder,
-#     registered with CTest test by test.
+#     registered with CTest test by test, its sources compiled in batches as
+#     a library's are.
 #   zant_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
 #     One Google Benchmark executable.
 
@@ -35,7 +36,7 @@ function(zant_executable_defaults name)
   endif()
 endfunction()
 
-# Unity build: a library's sources are compiled a batch at a time, each batch
+# Unity build: a library's or test program's sources are compiled a batch at a time, each batch
 # one translation unit that includes its files in turn, so the headers they
 # share are read and compiled once a batch instead of once a file. A new file
 # joins its library's batches by itself. A file that cannot share a unit with
@@ -120,12 +121,15 @@ endfunction()
 cmake_language(DEFER CALL zant_check_layers)
 
 function(zant_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;NO_UNITY" ${ARGN})
   zant_folder_sources(sources)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
+  # Batched as the libraries are: each test file compiled alone pays some
+  # seconds for GoogleTest's code before its own.
+  zant_unity_build(${name} NO_UNITY ${ARG_NO_UNITY})
   # The tests' own sources are most of the build: they are compiled at -O1
   # with line tables only, which halves their build time and keeps file and
   # line in every stack trace. The libraries they drive keep the build type's
