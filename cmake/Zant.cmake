@@ -1,13 +1,17 @@
 # Helpers that keep every folder's CMakeLists.txt to a line or two.
 #
-#   zant_library(<name> [DEPS <targets>...] [SYSTEM <targets>...] [EXCLUDE <files>...])
+#   zant_library(<name> [DEPS <targets>...] [SYSTEM <targets>...] [EXCLUDE <files>...]
+#                [NO_UNITY <files>...])
 #     One static library made of every .cpp below the calling folder (but the
-#     excluded ones), in the layer cmake/Layers.cmake gives it.
+#     excluded ones), in the layer cmake/Layers.cmake gives it. Its sources are
+#     compiled in batches (a unity build, see ZANT_UNITY_BUILD); NO_UNITY names
+#     the files that must be compiled alone.
 #   A sub-folder with a CMakeLists.txt of its own is a library or test of its
 #   own: its sources are left out of the folder above.
-#   zant_test(<name> [DEPS <targets>...])
+#   zant_test(<name> [DEPS <targets>...] [NO_UNITY <files>...])
 #     One GoogleTest executable made of every .cpp below the calling folder,
-#     registered with CTest test by test.
+#     registered with CTest test by test, its sources compiled in batches as
+#     a library's are.
 #   zant_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
 #     One Google Benchmark executable.
 
@@ -32,8 +36,37 @@ function(zant_executable_defaults name)
   endif()
 endfunction()
 
+# Unity build: a library's or test program's sources are compiled a batch at a time, each batch
+# one translation unit that includes its files in turn, so the headers they
+# share are read and compiled once a batch instead of once a file. A new file
+# joins its library's batches by itself. A file that cannot share a unit with
+# the others (its file-scope helpers or constants clash with another file's
+# names, or it relies on a macro or a `using` that must not reach the next
+# file) is named in its library's NO_UNITY list; a file given compile options
+# or definitions of its own is left out by CMake itself. GCC's warning of a
+# class whose member or base lies in an anonymous namespace is meant for
+# headers, and in a batch every source is an included file: it is off in the
+# batches (the one-file build still gives it). Configure with
+# -DZANT_UNITY_BUILD=OFF to compile every file alone, as a check that each
+# file includes what it uses.
+function(zant_unity_build name)
+  cmake_parse_arguments(ARG "" "" "NO_UNITY" ${ARGN})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZANT_UNITY_BUILD}
+                                           UNITY_BUILD_BATCH_SIZE ${ZANT_UNITY_BATCH_SIZE})
+  if(ZANT_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+  foreach(file IN LISTS ARG_NO_UNITY)
+    get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${file})
+      message(SEND_ERROR "${name}: NO_UNITY names ${file}, which does not exist")
+    endif()
+    set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 function(zant_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM;EXCLUDE;NO_UNITY" ${ARGN})
   zant_layer_of(${name} layer)
   zant_folder_sources(sources)
   foreach(excluded IN LISTS ARG_EXCLUDE)
@@ -46,6 +79,7 @@ function(zant_library name)
   else()
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_SYSTEM})
+    zant_unity_build(${name} NO_UNITY ${ARG_NO_UNITY})
   endif()
   set_property(TARGET ${name} PROPERTY ZANT_LAYER ${layer})
   set_property(GLOBAL APPEND PROPERTY ZANT_LIBRARIES ${name})
@@ -87,12 +121,15 @@ endfunction()
 cmake_language(DEFER CALL zant_check_layers)
 
 function(zant_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;NO_UNITY" ${ARGN})
   zant_folder_sources(sources)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
+  # Batched as the libraries are: each test file compiled alone pays some
+  # seconds for GoogleTest's code before its own.
+  zant_unity_build(${name} NO_UNITY ${ARG_NO_UNITY})
   # The tests' own sources are most of the build: they are compiled at -O1
   # with line tables only, which halves their build time and keeps file and
   # line in every stack trace. The libraries they drive keep the build type's
