@@ -37,6 +37,8 @@ void gOnShipPartRemoved(uint16_t partId) {
     if (row != nullptr) gSetGameFlag(Zant::Core::ReadU16(row + 612), 0);
 }
 
+void gResetScreenColourState() {}
+
 void gGameBoot(int32_t) {}
 void gIdleTask(int32_t) {}
 

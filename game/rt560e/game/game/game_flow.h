@@ -25,6 +25,12 @@ int32_t gIsSquadModeOn();
 // a map comes with the game flow.)
 void gOnShipPartRemoved(uint16_t partId);
 
+// The screen's colour and lighting records back to their defaults (factors
+// 1.0, offsets 0) and the screen-state word to 10001. Stand-in until the
+// screen's colour and lighting records are built: none is kept, so nothing
+// changes.
+void gResetScreenColourState();
+
 // Task entries of TASK_STARTUP_LOAD and TASK_IDLE.
 void gGameBoot(int32_t firstCall);
 void gIdleTask(int32_t firstCall);

@@ -40,6 +40,12 @@ void StoreWord(size_t offset, int16_t value) {
     std::memcpy(work + offset, &value, sizeof value);
 }
 
+int16_t LoadWord(size_t offset) {
+    int16_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(&g_GameWork) + offset, sizeof value);
+    return value;
+}
+
 // MinistryMap.dat rows.
 constexpr size_t kPostNumber = 0;
 constexpr size_t kPostStoryFlag = 34;
@@ -152,6 +158,10 @@ int32_t gSetFieldPosition(int16_t x, int16_t y, int16_t z, int16_t facing) {
     }
     StoreWord(kFieldFacing, facing);
     return facing;
+}
+
+stcFieldPosition gGetBaseFieldPosition() {
+    return {LoadWord(kBaseFieldX), LoadWord(kBaseFieldY), LoadWord(kBaseFieldZ), LoadWord(kFieldFacing)};
 }
 
 int32_t gGetRandomFloorLevel() { return g_GameWork.randomFloorLevel; }

@@ -17,6 +17,11 @@
 // Stores x, y, z in the base-field set, or in the alternate set while story
 // flag 3413 is set; the facing in both cases. Returns the facing.
 int32_t gSetFieldPosition(int16_t x, int16_t y, int16_t z, int16_t facing);
+// The base-field set as gSetFieldPosition stores it with flag 3413 clear.
+struct stcFieldPosition {
+    int16_t mX, mY, mZ, mFacing;
+};
+stcFieldPosition gGetBaseFieldPosition();
 int32_t gGetRandomFloorLevel();
 bool gIsOption31Clear();
 bool gIsOption31One();
