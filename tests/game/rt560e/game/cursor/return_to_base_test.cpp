@@ -21,8 +21,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kRadian = kPi / 180.0f;
+constexpr float kRadian = 3.14159265358979f / 180.0f;
 
 uint8_t& WorkByte(size_t offset) { return reinterpret_cast<uint8_t*>(&g_GameWork)[offset]; }
 void SetWorkWord(size_t offset, int16_t v) { std::memcpy(&WorkByte(offset), &v, sizeof v); }
