@@ -541,12 +541,8 @@ TEST_F(DrawTest, ConstantBuffersBindPerStage) {
 TEST_F(DrawTest, TextureAndSamplerBoundToTheirSlot) {
     gpu::Ref<gpu::Shader> vs = shader(ShaderStage::Vertex, programs::kTextureVS);
     gpu::Ref<gpu::Shader> ps = shader(ShaderStage::Pixel, programs::kTexturePS);
-    const gpu::InputElementDesc elements[] = {
-        {"POSITION", 0, Format::R32G32_FLOAT, 0, 0, gpu::InputClassification::PerVertex, 0},
-        {"TEXCOORD", 0, Format::R32G32_FLOAT, 0, 8, gpu::InputClassification::PerVertex, 0}};
-    gpu::Ref<gpu::InputLayout> layout;
-    ASSERT_EQ(device_->createInputLayout(elements, 2, &programs::kTextureVS, sizeof programs::kTextureVS, layout.put()),
-              gpu::kOk);
+    gpu::Ref<gpu::InputLayout> layout = texturedLayout();
+    ASSERT_TRUE(layout);
     // A 2x1 texture, black then white, drawn over texture coordinates 0..2.
     const uint8_t texels[] = {0, 0, 0, 255, 255, 255, 255, 255};
     const gpu::SubresourceData data{texels, 8, 0};

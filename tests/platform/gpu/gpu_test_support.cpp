@@ -1,4 +1,5 @@
 #include "tests/platform/gpu/gpu_test_support.h"
+#include "tests/platform/gpu/test_programs.h"
 
 #include <cstring>
 
@@ -106,6 +107,16 @@ gpu::Ref<gpu::Shader> GpuWindowTest::shader(gpu::ShaderStage stage, const gpu::S
     gpu::Ref<gpu::Shader> made;
     EXPECT_EQ(device_->createShader(stage, &code, sizeof code, made.put()), gpu::kOk) << code.name;
     return made;
+}
+
+gpu::Ref<gpu::InputLayout> GpuWindowTest::texturedLayout() {
+    const gpu::InputElementDesc elements[] = {
+        {"POSITION", 0, gpu::Format::R32G32_FLOAT, 0, 0, gpu::InputClassification::PerVertex, 0},
+        {"TEXCOORD", 0, gpu::Format::R32G32_FLOAT, 0, 8, gpu::InputClassification::PerVertex, 0}};
+    gpu::Ref<gpu::InputLayout> layout;
+    EXPECT_EQ(device_->createInputLayout(elements, 2, &programs::kTextureVS, sizeof programs::kTextureVS, layout.put()),
+              gpu::kOk);
+    return layout;
 }
 
 GpuWindowTest::TexturedStrip GpuWindowTest::bindTexturedStrip(gpu::Shader* vs, gpu::Shader* ps,

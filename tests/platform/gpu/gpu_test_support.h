@@ -50,6 +50,8 @@ protected:
     // The bytes of a mip, through a staging copy.
     std::vector<uint8_t> readBack(gpu::Texture2D* texture, uint32_t mip = 0);
     gpu::Ref<gpu::Shader> shader(gpu::ShaderStage stage, const gpu::ShaderCode& code);
+    // The (x, y, u, v) vertex layout of the textured test program.
+    gpu::Ref<gpu::InputLayout> texturedLayout();
     // A four-vertex strip of (x, y, u, v) with a unit material in pixel slot 1,
     // bound with its programs and layout to draw into `target`; the buffers
     // live as long as the returned record.

@@ -208,12 +208,8 @@ TEST_F(UnorderedAccessTest, ShaderResourceViewSamplesOnlyItsMips) {
 
     gpu::Ref<gpu::Shader> vs = shader(ShaderStage::Vertex, programs::kTextureVS);
     gpu::Ref<gpu::Shader> ps = shader(ShaderStage::Pixel, programs::kTexturePS);
-    const gpu::InputElementDesc elements[] = {
-        {"POSITION", 0, Format::R32G32_FLOAT, 0, 0, gpu::InputClassification::PerVertex, 0},
-        {"TEXCOORD", 0, Format::R32G32_FLOAT, 0, 8, gpu::InputClassification::PerVertex, 0}};
-    gpu::Ref<gpu::InputLayout> layout;
-    ASSERT_EQ(device_->createInputLayout(elements, 2, &programs::kTextureVS, sizeof programs::kTextureVS, layout.put()),
-              gpu::kOk);
+    gpu::Ref<gpu::InputLayout> layout = texturedLayout();
+    ASSERT_TRUE(layout);
     const float vertices[] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
     const TexturedStrip strip = bindTexturedStrip(vs.get(), ps.get(), layout.get(), vertices, targetView.get());
 
