@@ -33,3 +33,7 @@ void gSetLanguageInfo(stcLanguageInfo* info, uint32_t textLanguage) {
     std::memcpy(info->mFolder, kLanguages[textLanguage].folder, sizeof(kLanguages[textLanguage].folder));
     info->mLanguageCode = kLanguages[textLanguage].code;
 }
+
+uint32_t gFileTextLanguage(uint32_t textLanguage) { return textLanguage < 6 ? textLanguage : 0; }
+
+const char* gFileLanguageFolder(uint32_t textLanguage) { return kLanguages[gFileTextLanguage(textLanguage)].folder; }

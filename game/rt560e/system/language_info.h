@@ -22,3 +22,9 @@ void gInitLanguageInfo(stcLanguageInfo* info);
 // Fills the record for a text language: the number always; the folder and
 // code only for 0-5 (another number keeps those of the previous language).
 void gSetLanguageInfo(stcLanguageInfo* info, uint32_t textLanguage);
+
+// The text language that names a language's files (the game texts, the
+// database): 0-5 as they are, any other number English (0).
+uint32_t gFileTextLanguage(uint32_t textLanguage);
+// The data folder of that language, "Data/DATA/EN/" and the like.
+const char* gFileLanguageFolder(uint32_t textLanguage);

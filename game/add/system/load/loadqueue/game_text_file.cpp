@@ -12,8 +12,6 @@
 namespace {
 
 constexpr const char* kLanguageCodes[6] = {"EN", "JP", "FR", "KO", "TW", "CN"};
-constexpr uint32_t kFallbackLanguage = 1;
-constexpr const char* kFallbackFolder = "Data/DATA/JP/";
 
 // The newest file's bytes; the list points into them.
 uint8_t* g_GameTextBuffer = nullptr;
@@ -21,9 +19,10 @@ uint8_t* g_GameTextBuffer = nullptr;
 }  // namespace
 
 bool gGetGameStringPath(const stcLanguageInfo* info, char* path, size_t capacity) {
+    // A language outside 0-5 reads the English file, as the database does.
     const bool known = info->mTextLanguage < 6;
-    const char* folder = known ? info->mFolder : kFallbackFolder;
-    const char* code = kLanguageCodes[known ? info->mTextLanguage : kFallbackLanguage];
+    const char* folder = known ? info->mFolder : gFileLanguageFolder(info->mTextLanguage);
+    const char* code = kLanguageCodes[gFileTextLanguage(info->mTextLanguage)];
     const int written = std::snprintf(path, capacity, "%s%s_GameString.dat", folder, code);
     return written > 0 && size_t(written) < capacity;
 }

@@ -9,7 +9,7 @@ struct stcLanguageInfo;
 
 // The file's path: the language's data folder, its code ("EN", "JP", "FR",
 // "KO", "TW", "CN" for text languages 0-5) and "_GameString.dat". A text
-// language outside 0-5 reads the Japanese file, as the database does. False
+// language outside 0-5 reads the English file, as the database does. False
 // when the path does not fit `capacity`.
 bool gGetGameStringPath(const stcLanguageInfo* info, char* path, size_t capacity);
 

@@ -21,7 +21,7 @@ EncyclopediaRebuild g_EncyclopediaRebuild = nullptr;
 }  // namespace
 
 const char* gGetDatabaseArchivePath(uint32_t textLanguage) {
-    return kArchivePaths[textLanguage < 6 ? textLanguage : 1];
+    return kArchivePaths[gFileTextLanguage(textLanguage)];
 }
 
 void clsLoadQueue_Database_OLD::mFinish() {

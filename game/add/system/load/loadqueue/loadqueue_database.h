@@ -13,8 +13,9 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 
-// The database archive of a text language: 0 English, 2 French, 3 Korean,
-// 4 traditional and 5 simplified Chinese; 1 and any other number Japanese.
+// The database archive of a text language: 0 and any number outside 0-5
+// English, 1 Japanese, 2 French, 3 Korean, 4 traditional and 5 simplified
+// Chinese.
 const char* gGetDatabaseArchivePath(uint32_t textLanguage);
 
 // One member of the archive bound to its table on finishing. A missing or

@@ -33,9 +33,10 @@ TEST_F(GameTextFileTest, EachTextLanguageNamesItsFile) {
     } cases[] = {{0, "Data/DATA/EN/EN_GameString.dat"}, {1, "Data/DATA/JP/JP_GameString.dat"},
                  {2, "Data/DATA/FR/FR_GameString.dat"}, {3, "Data/DATA/KO/KO_GameString.dat"},
                  {4, "Data/DATA/TW/TW_GameString.dat"}, {5, "Data/DATA/CN/CN_GameString.dat"},
-                 {7, "Data/DATA/JP/JP_GameString.dat"}};
+                 {7, "Data/DATA/EN/EN_GameString.dat"}};
     for (const auto& c : cases) {
-        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        // The folder of the language before does not leak into an unknown one.
+        gSetLanguageInfo(gGetLanguageInfo(), 2);
         gSetLanguageInfo(gGetLanguageInfo(), c.language);
         char path[64];
         ASSERT_TRUE(gGetGameStringPath(gGetLanguageInfo(), path, sizeof path)) << c.language;

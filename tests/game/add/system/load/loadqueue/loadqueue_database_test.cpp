@@ -217,9 +217,9 @@ TEST_F(DatabaseProgramTest, TheItemsBindInListOrderFiveAFrameAndTheRebuildComesL
     EXPECT_EQ(g_PcTables->mRankingHabit.mCount, 2);
 }
 
-// Language 0 reads the English archive; 1 and any number outside 0-5 the
+// Language 0 and any number outside 0-5 read the English archive, 1 the
 // Japanese one (the language record is set directly: the option accepts
-// only 0-5).
+// only 0-5), the same rule as the game texts'.
 TEST_F(DatabaseProgramTest, TheTextLanguageChoosesTheArchive) {
     openArchive("Data/DATA/EN/DATABASE_EN.dat", kTagEn);
     openArchive("Data/DATA/JP/DATABASE.dat", kTagJp);
@@ -227,7 +227,7 @@ TEST_F(DatabaseProgramTest, TheTextLanguageChoosesTheArchive) {
     const struct {
         uint32_t language;
         uint8_t tag;
-    } cases[] = {{0, kTagEn}, {1, kTagJp}, {7, kTagJp}, {2, kTagFr}};
+    } cases[] = {{0, kTagEn}, {1, kTagJp}, {7, kTagEn}, {2, kTagFr}};
     for (const auto& c : cases) {
         gSetLanguageInfo(gGetLanguageInfo(), 1);
         gGetLanguageInfo()->mTextLanguage = c.language;
