@@ -13,6 +13,7 @@
 #include "game/add/settings/anti_alias.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/pc/cursor_mouse.h"
+#include "game/add/pc/game_boot.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/add/pc/interface_hooks.h"
 #include "game/add/pc/pc_mouse.h"
@@ -108,38 +109,8 @@ struct TaskRow {
     TaskFunction function;
 };
 
-bool g_StartupProgramQueued = false;
-bool g_GameTextsLoaded = false;
-
-// The one on-demand model manager, made by the boot before the start-up
-// loader runs, with the map-object model archive it loads from.
-clsNoResidentObjManager g_OnDemandModels;
-void BootOnDemandModels() {
-    constexpr const char* kObjectPack = "Data/DATA/OBJ.dat";
-    clsFileArchivePtr archive = g_FileRegistry ? g_FileRegistry->mGetTovArchive(kObjectPack) : clsFileArchivePtr();
-    if (!archive) std::fprintf(stderr, "boot: pack \"%s\" could not be opened\n", kObjectPack);
-    gSetNoResidentArchive(archive.get());
-    g_NoResidentObjMgr = &g_OnDemandModels;
-    g_NoResidentObjMgr->mReset();
-}
-
-// The boot task's first frame starts the start-up loader, once a run (the
-// load program's sound-bank step could never end a second time); from then
-// on the loader steps one start-up item a frame, and the game texts of the
-// text language are read once every item has finished and the queue has
-// emptied.
-void GameBootTask(int32_t firstCall) {
-    if (firstCall == 0 && !g_StartupProgramQueued) {
-        g_StartupProgramQueued = true;
-        BootOnDemandModels();
-    }
-    const bool itemsDone = g_StartupProgramQueued && gGameStartupLoad();
-    if (itemsDone && !g_GameTextsLoaded && g_LoadQueueMgr != nullptr && !g_LoadQueueMgr->mIsAnyQueued()) {
-        g_GameTextsLoaded = true;
-        gLoadGameTextFile();
-    }
-    gGameBoot(firstCall);
-}
+// The start-up task's entry.
+void GameBootTask(int32_t) { gGameBoot(); }
 
 // The screen tasks in the order of their registration.
 constexpr TaskRow kTasks[] = {
@@ -418,8 +389,6 @@ void gGameInit() {
 
     Create(g_LoadQueueMgr);
     if (g_LoadQueueMgr) g_LoadQueueMgr->mInit();
-    g_StartupProgramQueued = false;
-    g_GameTextsLoaded = false;
     Create(g_ResourceRegistry);
     Create(g_FontManager);
     Create(g_AnimeManager);
@@ -510,8 +479,7 @@ void gGameTerm() {
     gReleaseAnmHiTables();
     for (stcFloorModelList& list : g_FloorModelLists) gReleaseFloorModels(&list);
     for (stcPirateShared& shared : g_PirateShared) gReleasePirateShared(&shared, nullptr);
-    gReleaseBootResources();
-    gReleaseStartupItems();
+    gReleaseStartupResources();
     // The backdrop's textures go before the graphics that made them.
     gBgReleaseLayers();
     gBgReleaseImage();

@@ -1,6 +1,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
 
@@ -13,10 +14,12 @@ void gOnShipPartRemoved(uint16_t partId) {
 
 void gResetScreenColourState() {}
 
-void gGameBoot(int32_t) {}
 void gIdleTask(int32_t) {}
 
-void gReleaseBootResources() {}
+void gResetGameFlowState() { gResetBattleWork(); }
+
+void gAllocEnvParticles() {}
+void gUpdateContentMarks() {}
 
 void gUpdateEnvironmentLayers() {}
 void gDrawEnvironmentLayers() {}

@@ -1,10 +1,10 @@
 #pragma once
 // The game flow as the game framework calls it: the game flags
-// (game_flags.h), the boot and idle tasks, the boot resources, the
+// (game_flags.h), the idle task, the boot's reset of the game flow, the
 // environment particle layers and the pool of 3D model effects.
 //
-// Stand-in until the game flow is built: the tasks, layers and effects do
-// nothing.
+// Stand-in until the environment particle layers and the model-effect pool
+// are built: the layers and effects do nothing.
 
 #include <cstdint>
 
@@ -25,12 +25,19 @@ void gOnShipPartRemoved(uint16_t partId);
 // changes.
 void gResetScreenColourState();
 
-// Task entries of TASK_STARTUP_LOAD and TASK_IDLE.
-void gGameBoot(int32_t firstCall);
+// The entry of TASK_IDLE, also the start-up task's end hook: does nothing.
 void gIdleTask(int32_t firstCall);
 
-// Releases the start-up items and the shared resources loaded at boot.
-void gReleaseBootResources();
+// Clears the game-flow state at boot: the battle work, among others.
+void gResetGameFlowState();
+
+// Gives each of the three environment particle layers a pool of 256
+// particles. Stand-in until the environment particle layers are built: no
+// layer is kept, so nothing is allocated.
+void gAllocEnvParticles();
+// Marks the content the loaded game cannot offer. Stand-in until the content
+// checks after a load are built: nothing is marked.
+void gUpdateContentMarks();
 
 // Step and draw the three environment particle layers.
 void gUpdateEnvironmentLayers();

@@ -1,19 +1,54 @@
 #include "game/rt560e/game/loading/startup_loader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
+#include "core/system_frame.h"
+#include "file/file_handle.h"
+#include "game/add/system/load/loadqueue/game_text_file.h"
+#include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/character/chara_exp.h"
+#include "game/rt560e/game/character/chara_utils.h"
+#include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/loading/startup_items.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
+#include "game/rt560e/graphics/screen_buffer.h"
+#include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
+#include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/text_2d.h"
 #include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/common/tov_memory.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "platform/os/debug_output.h"
+#include "platform/window/window.h"
 
 namespace {
 
 constexpr const char* kMapDataPack = "Data/DATA/MAPDATA.dat";
 constexpr const char* kStartPack = "Data/DATA/START.dat";
+
+// The Nowloading sprite: place, size, depth, texels and layer.
+constexpr int32_t kIndicatorX = 832;
+constexpr int32_t kIndicatorY = 467;
+constexpr uint32_t kSpriteLayer = 0x7000;
+constexpr uint32_t kBlackLayer = 0xB000;
+// The pulse: up over 30 frames, held for 20, down over 30.
+constexpr int32_t kPulseRamp = 30;
+constexpr int32_t kPulseHold = 50;
+// The fade that starts as the effect tables end.
+constexpr int32_t kEffectFadeFrames = 40;
+// The item that models the fade's start and the last map-data item.
+constexpr int32_t kFadeIndex = 3;
+constexpr int32_t kLastMapDataIndex = 8;
 
 clsGameStartupItemLoadFullLoadPack g_MapDataPackItem;
 clsGameStartupItemLoadFullLoadPack g_EffectPackItem;
@@ -32,11 +67,72 @@ constexpr int32_t kItemCount = static_cast<int32_t>(sizeof kItems / sizeof kItem
 
 bool g_Started = false;
 int32_t g_Current = 0;
+bool g_AllItemsDone = false;
+int32_t g_FadeOutFrames = 0;
+bool g_Failed = false;
 char g_EffectPackPath[160] = {};
 clsFileBasePtr g_StartArchive;
 bool g_StartOpenedHere = false;
 
+// The Nowloading pack and its texture.
+clsFileArchivePtr g_NowloadingArchive;
+clsTovTexture* g_NowloadingTexture = nullptr;
+
+// The pulse of the sprite.
+int32_t g_PulseCount = 0;
+bool g_PulseRising = true;
+int32_t g_PulseAlpha = 0;
+
+// The loading indicator of the screens that wait for loads.
+int32_t g_IndicatorAlpha = 0;
+int32_t g_IndicatorStep = 1;
+
+// Timings for the debug lines.
+StartupClock g_Clock = nullptr;
+int64_t g_StartTime = 0;
+int64_t g_EffectEndTime = 0;
+
+int64_t StartupNow() { return g_Clock ? g_Clock() : static_cast<int64_t>(tovGetTimeMicroseconds()); }
+
+void StartupDebugLine(const char* format, int64_t value) {
+    char line[96];
+    std::snprintf(line, sizeof line, format, static_cast<unsigned long long>(value));
+    platform::os::OutputDebugString(line);
+}
+
+uint32_t StartupRgba(int32_t r, int32_t g, int32_t b, int32_t a) {
+    return (static_cast<uint32_t>(r & 0xFF) << 24) | (static_cast<uint32_t>(g & 0xFF) << 16) |
+           (static_cast<uint32_t>(b & 0xFF) << 8) | static_cast<uint32_t>(a & 0xFF);
+}
+
+void DrawBlackScreen() { tovDrawRect(0, 0, 3.0f / 65535.0f, 960, 544, StartupRgba(0, 0, 0, 255), kBlackLayer, 1, 0); }
+
+}  // namespace
+
+int32_t gStepStartupPulse() {
+    ++g_PulseCount;
+    const double x = std::min(static_cast<double>(g_PulseCount) / kPulseRamp, 1.0) * 88.0;
+    if (g_PulseRising) {
+        g_PulseAlpha = static_cast<int32_t>(x + 40.0);
+        if (g_PulseCount >= kPulseHold) {
+            g_PulseRising = false;
+            g_PulseCount = 0;
+        }
+    } else {
+        g_PulseAlpha = static_cast<int32_t>(128.0 - x);
+        if (g_PulseCount >= kPulseRamp) {
+            g_PulseRising = true;
+            g_PulseCount = 0;
+        }
+    }
+    return g_PulseAlpha;
+}
+
+namespace {
+
 void SetUp() {
+    g_StartTime = StartupNow();
+    platform::os::OutputDebugString("start.dat start\n");
     // Levels are read from these tables from the first character on.
     gBuildExpTable();
     gBuildStepTable();
@@ -48,7 +144,7 @@ void SetUp() {
     gLoadStartupSharedFiles();
     g_AnimeItem.mSetup();
     g_EffectItem.mSetup(&g_LoadEffectTable);
-    // The boot opens the start pack before the loader runs; until it does,
+    // The boot holds the start pack before the loader runs; until it does,
     // the loader opens it itself.
     if (g_FileRegistry) {
         clsFileArchivePtr start = g_FileRegistry->mFind(kStartPack);
@@ -65,41 +161,153 @@ void SetUp() {
     g_SymbolSmallItem.mSetup(mapData, "symbol_small.pak", &g_ItemSymbolsSmall, kMapDataModeItemSymbols);
     for (clsGameStartupItemBase* item : kItems) item->mPhase = 0;
     g_Current = 0;
+    DrawBlackScreen();
     gRunStartupLoadProgram();
 }
 
-// What the loader does as an item ends.
-void AfterItem(const clsGameStartupItemBase* item) {
+// What the loader does as the item at `index` ends.
+void AfterItem(int32_t index) {
+    const clsGameStartupItemBase* item = kItems[index];
+    if (index == kFadeIndex) {
+        gStartFade(0, kEffectFadeFrames);
+        g_EffectEndTime = StartupNow();
+    }
     if (item == &g_EffectPackItem) {
         // The effect files are read from this pack.
         g_EffectArchive = g_EffectPackItem.mGetArchive().get();
     } else if (item == &g_EffectItem) {
         g_EffectArchive.reset();
         g_EffectPackItem.mRelease();
-    } else if (item == &g_SymbolSmallItem) {
+    } else if (index == kLastMapDataIndex) {
         g_MapDataPackItem.mRelease();
     }
 }
 
+// Steps the items; true once every item has finished and the load queue is
+// empty.
+bool StepItems() {
+    if (g_AllItemsDone) return true;
+    if (g_Current < kItemCount) {
+        if (!kItems[g_Current]->mStep()) return false;
+        AfterItem(g_Current);
+        ++g_Current;
+        if (g_Current < kItemCount) return false;
+    }
+    if (g_LoadQueueMgr != nullptr && g_LoadQueueMgr->mIsAnyQueued()) return false;
+    g_AllItemsDone = true;
+    return true;
+}
+
+// The game texts of the text language; false after the fatal error box.
+bool LoadGameTexts() {
+    if (gLoadGameTextFile()) return true;
+    char path[160];
+    if (!gGetGameStringPath(gGetLanguageInfo(), path, sizeof path)) path[0] = '\0';
+    gFailStartupFile(path, nullptr);
+    return false;
+}
+
+// The start-up's last frame: the game set up for a new game.
+bool FinalSteps() {
+    const int64_t end = StartupNow();
+    StartupDebugLine("not draw time = %llu \n", g_EffectEndTime - g_StartTime);
+    StartupDebugLine("draw time = %llu \n", end - g_EffectEndTime);
+    StartupDebugLine("Fulltime = %llu \n", end - g_StartTime);
+    gAllocEnvParticles();
+    if (g_NowloadingTexture != nullptr) gReleaseTexture(g_NowloadingTexture);
+    g_NowloadingTexture = nullptr;
+    gSetScreenCaptureMode(0, 0, 0);
+    gStartScreenCaptureFade(0, 128, 128, 128, 112);
+    // The game texts replace the list's previous binding.
+    if (!LoadGameTexts()) return false;
+    gBuildModelRow(2);
+    const int64_t t = StartupNow();
+    std::srand(static_cast<unsigned>(t));
+    gSeedRand(static_cast<uint32_t>(t));
+    gUpdateContentMarks();
+    gBuildExpTable();
+    gBuildStepTable();
+    gInitCellIndexTable();
+    gNewGame();
+    gInitGameInput();
+    return true;
+}
+
 }  // namespace
 
-bool gGameStartupLoad() {
+bool gLoadNowloadingTexture() {
+    g_NowloadingArchive = g_FileRegistry ? g_FileRegistry->mGetTovArchive(kNowloadingPack) : clsFileArchivePtr();
+    const int32_t size = g_NowloadingArchive ? g_NowloadingArchive->mGetSize(kNowloadingEntry) : -1;
+    uint8_t* buffer =
+        size > 0 ? static_cast<uint8_t*>(tovMemAlloc(static_cast<uint64_t>(size), 128, __FILE__, __LINE__)) : nullptr;
+    bool read = buffer != nullptr &&
+                g_NowloadingArchive->mRead(kNowloadingEntry, buffer, static_cast<uint32_t>(size), 0);
+    if (read) {
+        tovWaitFileIdle(g_NowloadingArchive.get());
+        const Zant::File::CFileHandle* handle = g_NowloadingArchive->mGetHandle();
+        read = handle != nullptr && handle->error() == 0;
+    }
+    if (!read) {
+        tovMemFree(buffer);
+        gFailStartupFile(kNowloadingPack, kNowloadingEntry);
+        return false;
+    }
+    if (g_NowloadingTexture != nullptr) gReleaseTexture(g_NowloadingTexture);
+    g_NowloadingTexture = gCreateTexture(buffer, 6, "Nowloading", 0, static_cast<size_t>(size));
+    // The texture keeps its own copy.
+    tovMemFree(buffer);
+    if (g_NowloadingTexture == nullptr) {
+        std::fprintf(stderr, "startup: \"%s\" gave no texture; the loading sprite is not drawn\n", kNowloadingEntry);
+    }
+    return true;
+}
+
+clsTovTexture* gGetNowloadingTexture() { return g_NowloadingTexture; }
+
+void gFailStartupFile(const char* path, const char* entry) {
+    char text[512];
+    if (entry != nullptr) {
+        std::snprintf(text, sizeof text, "The start-up file \"%s\" in \"%s\" could not be read.", entry, path);
+    } else {
+        std::snprintf(text, sizeof text, "The start-up file \"%s\" could not be read.", path);
+    }
+    std::fprintf(stderr, "startup: %s\n", text);
+    g_Failed = true;
+    platform::window::MessageBox(nullptr, text, "Error", platform::window::kMbTopmost | platform::window::kMbIconError);
+    Zant::Core::RequestQuitOnFailure();
+}
+
+bool gStartupFailed() { return g_Failed; }
+
+void gSetStartupClock(StartupClock clock) { g_Clock = clock; }
+
+int32_t gGameStartupLoad() {
+    if (g_Failed) return 1;
     if (!g_Started) {
         g_Started = true;
         SetUp();
     }
-    if (g_Current < kItemCount) {
-        clsGameStartupItemBase* item = kItems[g_Current];
-        if (item->mStep()) {
-            AfterItem(item);
-            ++g_Current;
-        }
+    gStepStartupPulse();
+    if (g_NowloadingTexture != nullptr) {
+        tovDrawSprite(kIndicatorX, kIndicatorY, 20.0f / 65535.0f, 106, 58, g_NowloadingTexture, 0, 0, 212, 117,
+                      StartupRgba(128, 128, 128, g_PulseAlpha), kSpriteLayer, 1, 1);
     }
-    return g_Current >= kItemCount;
+    if (!StepItems()) return 1;
+    if (g_FadeOutFrames < kStartupFadeOutFrames) {
+        if (g_FadeOutFrames == 0) {
+            gStartFade(0, 0);
+            gStartFade(255, kStartupFadeOutFrames);
+        }
+        ++g_FadeOutFrames;
+        return 1;
+    }
+    if (!FinalSteps()) return 1;
+    return 0;
 }
 
 int32_t gGetStartupItemsDone() { return g_Current; }
 int32_t gGetStartupItemCount() { return kItemCount; }
+int32_t gGetStartupPulseAlpha() { return g_PulseAlpha; }
 
 void gReleaseStartupItems() {
     g_3DObjectItem.mRelease();
@@ -108,14 +316,41 @@ void gReleaseStartupItems() {
     }
     if (g_Started) {
         // Packs a run stopped before their items ended.
-        if (g_Current <= 3) g_EffectPackItem.mRelease();
-        if (g_Current < kItemCount) g_MapDataPackItem.mRelease();
+        if (g_Current <= kFadeIndex) g_EffectPackItem.mRelease();
+        if (g_Current <= kLastMapDataIndex) g_MapDataPackItem.mRelease();
         g_EffectArchive.reset();
     }
     gReleaseStartupSharedFiles();
     if (g_FileRegistry && g_StartArchive && g_StartOpenedHere) g_FileRegistry->mRemove(kStartPack);
     g_StartArchive.reset();
     g_StartOpenedHere = false;
+    if (g_NowloadingTexture != nullptr) gReleaseTexture(g_NowloadingTexture);
+    g_NowloadingTexture = nullptr;
+    g_NowloadingArchive.reset();
     g_Started = false;
     g_Current = 0;
+    g_AllItemsDone = false;
+    g_FadeOutFrames = 0;
+    g_Failed = false;
+    g_PulseCount = 0;
+    g_PulseRising = true;
+    g_PulseAlpha = 0;
+    g_IndicatorAlpha = 0;
+    g_IndicatorStep = 1;
 }
+
+void gDrawLoadingIndicator() {
+    DrawBlackScreen();
+    const int32_t colour[4] = {128, 128, 128, g_IndicatorAlpha};
+    gDrawIcon(kIndicatorX, kIndicatorY, 2, 64, colour, 100, 11);
+    g_IndicatorAlpha += g_IndicatorStep;
+    if (g_IndicatorAlpha > 128) {
+        g_IndicatorAlpha = 128;
+        g_IndicatorStep = -1;
+    } else if (g_IndicatorAlpha < 64) {
+        g_IndicatorAlpha = 64;
+        g_IndicatorStep = 1;
+    }
+}
+
+int32_t gGetLoadingIndicatorAlpha() { return g_IndicatorAlpha; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 
@@ -23,6 +24,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/frame_meter.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
@@ -36,7 +38,9 @@
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_frame_allocator.h"
 #include "gra/gra_frame_heap.h"
+#include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/sample_data.h"
 #include "tests/fixtures/wait.h"
 #include "tests/game/add/pc/game_settings_scope.h"
 
@@ -87,10 +91,16 @@ void TaskB(int32_t firstCall) {
 
 void TaskC(int32_t firstCall) { g_Log.push_back("C" + std::to_string(firstCall)); }
 
+// The game runs in a folder of its own over the sample data, with the file
+// system started as the engine starts it.
 class GameMainTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(fixtures::WriteSampleData(folder.path()));
+        const FileInitParams params = {64, 1, 4, 1, nullptr};
+        InitFile(&params);
         g_QuitRequested.store(false);
+        g_QuitExitCode.store(0);
         g_Now = 1000000;
         gSetGameFrameClock(TestClock);
         gClearGameFlags();
@@ -107,13 +117,21 @@ protected:
     }
     void TearDown() override {
         gGameTerm();
+        // A boot that reached its fade to black leaves the screen covered:
+        // the tests after it start from a clear screen.
+        gStartFade(0, 0);
         gSetGameFrameClock(nullptr);
         gClearGameFlags();
         gRequestFrameFreeze(0);
         gLatchFrameFreeze();
         gSetButtonHeld(g_CancelButton, false);
         g_QuitRequested.store(false);
+        g_QuitExitCode.store(0);
+        TermFile();
     }
+
+    fixtures::TempFolder folder;
+    fixtures::CurrentFolder current{folder.path()};
 
     // Made with the fixture, before the game starts.
     pc_test::GameSettingsScope settings;
@@ -186,21 +204,39 @@ TEST_F(GameMainTest, TheBootTasksFirstFrameQueuesTheStartUpLoadProgramAndTheLoop
     Frame();
     EXPECT_TRUE(g_LoadQueueMgr->mIsRingBusy(1));
     int frames = 1;
-    // Without data every pack and file is missing: each item finishes with
-    // its message and the program still reaches its end.
+    // The sample data holds no database, texture or sound files: each of
+    // those finishes with its message and the program still reaches its end.
     while (g_LoadQueueMgr->mIsAnyQueued() && frames < 600) {
         Frame();
+        UpdateFile();
         ++frames;
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(g_LoadQueueMgr->mIsAnyQueued()) << err;
     EXPECT_EQ(g_LoadQueueMgr->mFreeCount, kLoadQueueSlotCount);
     EXPECT_EQ(g_LoadQueueMgr->mMaxFinishPerUpdate, 5);
-    // The boot made the on-demand model manager; without data its model pack
-    // is reported missing and nothing can be requested from it.
+    // The boot made the on-demand model manager over the object pack.
     ASSERT_NE(g_NoResidentObjMgr, nullptr);
-    EXPECT_EQ(gGetNoResidentArchive(), nullptr);
-    EXPECT_NE(err.find("Data/DATA/OBJ.dat"), std::string::npos) << err;
+    EXPECT_NE(gGetNoResidentArchive(), nullptr);
+    EXPECT_FALSE(g_QuitRequested.load()) << err;
+}
+
+TEST_F(GameMainTest, WithoutTheNowloadingImageTheBootEndsTheProgramAtItsFirstFrame) {
+    std::filesystem::remove("Data/DATA/NOWLOADING.dat");
+    ASSERT_EQ(ChangeTask(TASK_STARTUP_LOAD), 0);
+    Frame();
+    testing::internal::CaptureStderr();
+    Frame();
+    Frame();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(g_QuitRequested.load());
+    EXPECT_EQ(g_QuitExitCode.load(), kQuitExitFailure);
+    EXPECT_NE(err.find("\"Nowloading.qbtx\" in \"Data/DATA/NOWLOADING.dat\" could not be read"), std::string::npos)
+        << err;
+    // Nothing else was started.
+    EXPECT_FALSE(g_LoadQueueMgr->mIsAnyQueued());
+    EXPECT_EQ(gGetStartupItemsDone(), 0);
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_STARTUP_LOAD);
 }
 
 TEST_F(GameMainTest, TheBootStepsOneStartUpItemAFrameUntilTheLastHasFinished) {
@@ -212,6 +248,7 @@ TEST_F(GameMainTest, TheBootStepsOneStartUpItemAFrameUntilTheLastHasFinished) {
     int32_t done = 0;
     while (done < gGetStartupItemCount() && frames < 600) {
         Frame();
+        UpdateFile();
         ++frames;
         const int32_t now = gGetStartupItemsDone();
         // An item takes a frame to start, one or more to poll and one to finish.

@@ -28,6 +28,12 @@ namespace {
 
 std::vector<uint8_t> Bytes(size_t n, uint8_t fill) { return std::vector<uint8_t>(n, fill); }
 
+// One start-up frame; true once every item has finished.
+bool ItemsStepped() {
+    gGameStartupLoad();
+    return gGetStartupItemsDone() == gGetStartupItemCount();
+}
+
 // The map-data pack with every member the start-up reads from it.
 std::vector<uint8_t> MapDataPack() {
     std::vector<fixtures::ArchiveEntryBytes> entries = {{"cube.pak", Bytes(40, 1)},
@@ -200,7 +206,7 @@ TEST_F(StartupPackTest, TheLoaderRunsEveryItemAndFillsTheStoresFromTheMapDataPac
     int frames = 0;
     const bool done = StepUntil([&] {
         ++frames;
-        return gGameStartupLoad();
+        return ItemsStepped();
     });
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done) << err;
@@ -222,8 +228,9 @@ TEST_F(StartupPackTest, TheLoaderRunsEveryItemAndFillsTheStoresFromTheMapDataPac
     // What is missing here was named, not waited for.
     EXPECT_NE(err.find("\"Data/DATA/START.dat\" could not be opened"), std::string::npos) << err;
     EXPECT_NE(err.find("effect load end"), std::string::npos) << err;
-    // Further frames do nothing more.
-    EXPECT_TRUE(gGameStartupLoad());
+    // Further frames step no item again.
+    EXPECT_EQ(gGameStartupLoad(), 1);
+    EXPECT_EQ(gGetStartupItemsDone(), gGetStartupItemCount());
 }
 
 TEST_F(StartupPackTest, WithoutAnyPackTheLoaderStillEnds) {
@@ -231,10 +238,10 @@ TEST_F(StartupPackTest, WithoutAnyPackTheLoaderStillEnds) {
     std::fill(std::begin(g_ExpTable), std::end(g_ExpTable), 0);
     std::fill(std::begin(g_StepTable), std::end(g_StepTable), 0);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(gGameStartupLoad());
+    EXPECT_EQ(gGameStartupLoad(), 1);
     EXPECT_EQ(g_ExpTable[11], 508);
     EXPECT_EQ(g_StepTable[21], 23000);
-    const bool done = StepUntil([] { return gGameStartupLoad(); });
+    const bool done = StepUntil(ItemsStepped);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(done) << err;
     for (const char* line : {"pack \"Data/DATA/MAPDATA.dat\" could not be opened", "could not be loaded",

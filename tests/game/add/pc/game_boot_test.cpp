@@ -1,0 +1,202 @@
+// The start-up task driven frame by frame over the sample Data/ folder: the
+// start-up items one a frame, the wait for the load queue, the 10 fade
+// frames, the final frame and the hand-over to the title; the pulsing
+// Nowloading sprite; a start-up file that cannot be read ends the program.
+
+#include "game/add/pc/game_boot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/system_frame.h"
+#include "game/add/pc/game_main.h"
+#include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/loading/startup_loader.h"
+#include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/task.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/sample_data.h"
+#include "tests/game/add/pc/game_settings_scope.h"
+
+namespace {
+
+int64_t g_BootNow = 0;
+int64_t BootClock() { return g_BootNow; }
+
+// What one frame of the boot left behind.
+struct BootFrame {
+    int32_t itemsDone;
+    bool queueBusy;
+    int32_t fadeTarget;
+    float fadeFramesLeft;
+    int32_t pulseAlpha;
+    int32_t pendingTask;
+};
+
+class GameBootTest : public filetest::FileSystemTest {
+protected:
+    void SetUp() override {
+        start();
+        ASSERT_TRUE(fixtures::WriteSampleData(std::filesystem::current_path()));
+        g_QuitRequested.store(false);
+        g_QuitExitCode.store(0);
+        g_BootNow = 5000000;
+        gSetGameFrameClock(BootClock);
+        gSetStartupClock(BootClock);
+        gGameInit();
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+    }
+    void TearDown() override {
+        gGameTerm();
+        // The start-up's fade to black is the title's to lift; the tests
+        // after this one start from a clear screen.
+        gStartFade(0, 0);
+        gSetStartupClock(nullptr);
+        gSetGameFrameClock(nullptr);
+        g_QuitRequested.store(false);
+        g_QuitExitCode.store(0);
+        stop();
+    }
+
+    pc_test::GameSettingsScope settings;
+
+    static BootFrame Frame() {
+        g_BootNow += 16667;
+        gGameLoopPass();
+        return {gGetStartupItemsDone(), g_LoadQueueMgr != nullptr && g_LoadQueueMgr->mIsAnyQueued(),
+                gGetFadeTarget(), g_ScreenFade.mFramesLeft, gGetStartupPulseAlpha(), gGetPendingTaskId()};
+    }
+
+    // The opening hands over to the boot; the boot's frames until it asks for
+    // another task (at most `limit`).
+    static std::vector<BootFrame> RunBoot(int limit = 3000) {
+        std::vector<BootFrame> frames;
+        if (ChangeTask(TASK_STARTUP_LOAD) != 0) return frames;
+        Frame();  // the switch is applied at the frame's end
+        while (static_cast<int>(frames.size()) < limit) {
+            frames.push_back(Frame());
+            if (frames.back().pendingTask != TASK_STARTUP_LOAD) break;
+            // Reads the items and the queue issued finish before the next poll.
+            UpdateFile();
+        }
+        return frames;
+    }
+};
+
+TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToTheTitle) {
+    testing::internal::CaptureStderr();
+    const std::vector<BootFrame> frames = RunBoot();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(frames.empty());
+    ASSERT_EQ(frames.back().pendingTask, TASK_TITLE) << err;
+    EXPECT_FALSE(gStartupFailed()) << err;
+    EXPECT_FALSE(g_QuitRequested.load());
+
+    // One item a frame at most, each over three frames at the least.
+    size_t lastItemFrame = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_LE(frames[i].itemsDone - frames[i - 1].itemsDone, 1) << "frame " << i;
+        if (frames[i].itemsDone > frames[i - 1].itemsDone) lastItemFrame = i;
+    }
+    EXPECT_EQ(frames.back().itemsDone, gGetStartupItemCount());
+    EXPECT_GE(lastItemFrame + 1, static_cast<size_t>(3 * gGetStartupItemCount()));
+
+    // The fade to black starts once every item has finished and the queue is
+    // empty; ten fade frames, then the final frame hands over.
+    size_t fadeStart = 0;
+    while (fadeStart < frames.size() && frames[fadeStart].fadeTarget != 255) ++fadeStart;
+    ASSERT_LT(fadeStart, frames.size());
+    EXPECT_GE(fadeStart, lastItemFrame);
+    EXPECT_FALSE(frames[fadeStart].queueBusy);
+    EXPECT_EQ(frames.size() - fadeStart, static_cast<size_t>(kStartupFadeOutFrames + 1));
+    for (size_t i = fadeStart; i + 1 < frames.size(); ++i) EXPECT_EQ(frames[i].pendingTask, TASK_STARTUP_LOAD);
+
+    // The final frame set the game up: the game texts of the language are
+    // bound, the on-demand model manager holds the object pack.
+    EXPECT_STREQ(gGetText(50090), "Sample hero");
+    ASSERT_NE(g_NoResidentObjMgr, nullptr);
+    EXPECT_NE(gGetNoResidentArchive(), nullptr);
+}
+
+TEST_F(GameBootTest, TheFortyFrameFadeStartsWhenTheEffectTablesEnd) {
+    const std::vector<BootFrame> frames = RunBoot();
+    ASSERT_FALSE(frames.empty());
+    // No long fade runs until the fourth item (the effect tables) ends; on
+    // that frame a fade to level 0 over 40 frames starts.
+    size_t fourth = 0;
+    while (fourth < frames.size() && frames[fourth].itemsDone < 4) {
+        EXPECT_LT(frames[fourth].fadeFramesLeft, 30.0f) << "frame " << fourth;
+        ++fourth;
+    }
+    ASSERT_LT(fourth, frames.size());
+    EXPECT_EQ(frames[fourth].fadeTarget, 0);
+    EXPECT_GE(frames[fourth].fadeFramesLeft, 39.0f);
+    EXPECT_LE(frames[fourth].fadeFramesLeft, 40.0f);
+}
+
+TEST_F(GameBootTest, TheSpritePulsesFromFortyUpward) {
+    const std::vector<BootFrame> frames = RunBoot(3);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].pulseAlpha, 42);
+    EXPECT_EQ(frames[1].pulseAlpha, 45);
+    EXPECT_EQ(frames[2].pulseAlpha, 48);
+    EXPECT_NE(gGetNowloadingTexture(), nullptr);
+}
+
+int64_t g_SeedClock = 0;
+int64_t SeedClock() { return g_SeedClock; }
+
+// The final frame seeds the runtime's generator and the game's from one read
+// of the start-up's clock (the game's draws then go on through the new game's
+// set-up); the runtime's next number is the first of that seed.
+TEST_F(GameBootTest, TheFinalFrameSeedsTheGeneratorsFromTheStartupClock) {
+    for (int64_t clock : {int64_t{0x12345678}, int64_t{0x7700000042}}) {
+        g_SeedClock = clock;
+        gSetStartupClock(SeedClock);
+        const std::vector<BootFrame> frames = RunBoot();
+        ASSERT_FALSE(frames.empty());
+        ASSERT_EQ(frames.back().pendingTask, TASK_TITLE);
+        const int drawn = std::rand();
+        std::srand(static_cast<unsigned>(static_cast<uint32_t>(clock)));
+        EXPECT_EQ(drawn, std::rand()) << clock;
+        gGameTerm();
+        gGameInit();
+    }
+}
+
+struct MissingFileCase {
+    const char* removed;
+    const char* named;
+};
+
+class GameBootMissingFileTest : public GameBootTest, public testing::WithParamInterface<MissingFileCase> {};
+
+TEST_P(GameBootMissingFileTest, AStartUpFileThatCannotBeReadEndsTheProgramWithItsName) {
+    std::filesystem::remove(GetParam().removed);
+    testing::internal::CaptureStderr();
+    const std::vector<BootFrame> frames = RunBoot(400);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(gStartupFailed()) << err;
+    EXPECT_TRUE(g_QuitRequested.load());
+    EXPECT_EQ(g_QuitExitCode.load(), kQuitExitFailure);
+    EXPECT_NE(err.find(GetParam().named), std::string::npos) << err;
+    EXPECT_NE(err.find("Error"), std::string::npos) << err;
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().pendingTask, TASK_STARTUP_LOAD);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GameBootMissingFileTest,
+                         testing::Values(MissingFileCase{"Data/DATA/NOWLOADING.dat", "Nowloading.qbtx"},
+                                         MissingFileCase{"Data/DATA/EN/EN_GameString.dat", "EN_GameString.dat"}));
+
+}  // namespace
