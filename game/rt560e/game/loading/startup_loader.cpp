@@ -9,6 +9,7 @@
 #include "game/add/system/load/loadqueue/game_text_file.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/character/unit/new_game.h"
@@ -46,7 +47,8 @@ constexpr int32_t kPulseRamp = 30;
 constexpr int32_t kPulseHold = 50;
 // The fade that starts as the effect tables end.
 constexpr int32_t kEffectFadeFrames = 40;
-// The item that models the fade's start and the last map-data item.
+// The item whose end starts the 40-frame fade (the effect tables), and the
+// last map-data item.
 constexpr int32_t kFadeIndex = 3;
 constexpr int32_t kLastMapDataIndex = 8;
 
@@ -225,6 +227,8 @@ bool FinalSteps() {
     std::srand(static_cast<unsigned>(t));
     gSeedRand(static_cast<uint32_t>(t));
     gUpdateContentMarks();
+    // The backdrop's full-screen and pattern draws are on from now on.
+    g_Bg.mEnabled = 1;
     gBuildExpTable();
     gBuildStepTable();
     gInitCellIndexTable();

@@ -15,6 +15,7 @@
 #include "core/system_frame.h"
 #include "game/add/pc/game_main.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
@@ -61,6 +62,11 @@ protected:
         // The start-up's fade to black is the title's to lift; the tests
         // after this one start from a clear screen.
         gStartFade(0, 0);
+        // The backdrop's draws go back to off, as before the boot's final frame.
+        g_Bg.mEnabled = 0;
+        // The game texts the final frame bound stay bound for the run; the
+        // tests after this one start before any are read.
+        g_GameText.mRelease();
         gSetStartupClock(nullptr);
         gSetGameFrameClock(nullptr);
         g_QuitRequested.store(false);
@@ -124,6 +130,7 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     // The final frame set the game up: the game texts of the language are
     // bound, the on-demand model manager holds the object pack.
     EXPECT_STREQ(gGetText(50090), "Sample hero");
+    EXPECT_EQ(g_Bg.mEnabled, 1);
     ASSERT_NE(g_NoResidentObjMgr, nullptr);
     EXPECT_NE(gGetNoResidentArchive(), nullptr);
 }

@@ -17,6 +17,7 @@
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -120,6 +121,11 @@ protected:
         // A boot that reached its fade to black leaves the screen covered:
         // the tests after it start from a clear screen.
         gStartFade(0, 0);
+        // The backdrop's draws go back to off, as before the boot's final frame.
+        g_Bg.mEnabled = 0;
+        // The game texts the final frame bound stay bound for the run; the
+        // tests after this one start before any are read.
+        g_GameText.mRelease();
         gSetGameFrameClock(nullptr);
         gClearGameFlags();
         gRequestFrameFreeze(0);
