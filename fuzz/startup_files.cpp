@@ -1,0 +1,88 @@
+// The start-up's files from outside bytes, as the boot reads them: the first
+// byte chooses the file the rest of the input stands in for (the Nowloading
+// pack, the English game texts, the map-data pack, the English effect pack,
+// the start pack); the other start-up files are the sample data's. The
+// Nowloading pack and the game texts go through their loaders (a file that
+// cannot be read gives the fatal error and nothing else); the packs through
+// the start-up items, stepped until every item has ended.
+// The target works in a scratch folder of its own, made its current folder:
+// give libFuzzer its folders by absolute paths.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/system_frame.h"
+#include "file/file_mgr.h"
+#include "game/add/system/load/loadqueue/game_text_file.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/loading/startup_loader.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "tests/fixtures/sample_data.h"
+#include "tisk_fuzz.h"
+
+namespace {
+
+constexpr const char* kStartupFiles[] = {"Data/DATA/NOWLOADING.dat", "Data/DATA/EN/EN_GameString.dat",
+                                         "Data/DATA/MAPDATA.dat", "Data/DATA/EN/EFFECT.dat", "Data/DATA/START.dat"};
+constexpr size_t kStartupFileCount = sizeof kStartupFiles / sizeof kStartupFiles[0];
+
+std::filesystem::path g_StartFolder;
+// Back to the folder the program started in, before the scratch folder is
+// removed (by its path from there).
+void ReturnToStartFolder() {
+    std::error_code error;
+    std::filesystem::current_path(g_StartFolder, error);
+}
+
+// The scratch folder holds the sample data and is the current folder.
+void Prepare() {
+    static const bool prepared = [] {
+        setenv("ZANT_MESSAGEBOX", "stderr", 1);
+        tiskfuzz::StartFileSystem();
+        const std::string folder = tiskfuzz::Scratch().file("");
+        g_StartFolder = std::filesystem::current_path();
+        std::atexit(ReturnToStartFolder);
+        std::filesystem::current_path(folder);
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        return true;
+    }();
+    (void)prepared;
+    fixtures::WriteSampleData(std::filesystem::current_path());
+}
+
+void Write(const char* path, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    Prepare();
+    const size_t which = data[0] % kStartupFileCount;
+    Write(kStartupFiles[which], data + 1, size - 1);
+
+    g_FileRegistry = new clsFileRegistry;
+    if (which == 0) {
+        gLoadNowloadingTexture();
+    } else if (which == 1) {
+        gLoadGameTextFile();
+        g_GameText.mRelease();
+    } else {
+        for (int frame = 0; frame < 2000 && gGetStartupItemsDone() < gGetStartupItemCount(); ++frame) {
+            gGameStartupLoad();
+            UpdateFile();
+        }
+    }
+    gReleaseStartupItems();
+    delete g_FileRegistry;
+    g_FileRegistry = nullptr;
+    g_QuitRequested.store(false);
+    g_QuitExitCode.store(0);
+    return 0;
+}
