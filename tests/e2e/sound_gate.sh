@@ -2,7 +2,8 @@
 # The game sound's playback gate opens in every run: when the opening movie
 # starts with its picture and sound, and otherwise when the opening ends,
 # whether the movie finished, was skipped, failed or was missing. Each case
-# starts the game in a folder of its own that holds the movie, closes its
+# starts a copy of the game in a folder of its own that holds the sample
+# Data/ with the movie (the game reads Data/ beside its program), closes its
 # window once the gate's trace line shows, and checks the exit code and the
 # shut-down. (The dummy audio driver opens one device only, which the sound
 # manager holds: there a movie plays without its sound output, so the gate
@@ -20,7 +21,7 @@ movie="Data/DATA/EN/op_movie_EN.mp4"
 run_case() {
   local name=$1 folder=$2 expected=$3
   local log="$tmp/$name.log" before=$failures
-  (cd "$tmp/$folder" && ZANT_TRACE_SOUND=1 exec "$game") 2>"$log" &
+  (cd "$tmp/$folder" && ZANT_TRACE_SOUND=1 exec ./morvane4) 2>"$log" &
   pid=$!
   if ! "$xclose" --wait "$title" 20; then
     fail "$name: the game window did not appear"
@@ -37,7 +38,11 @@ run_case() {
   case_done "$name" "$log" "$before"
 }
 
-mkdir -p "$tmp/none" "$tmp/damaged/Data/DATA/EN" "$tmp/movie/Data/DATA/EN"
+for folder in none damaged movie; do
+  mkdir -p "$tmp/$folder"
+  cp "$game" "$tmp/$folder/morvane4"
+  cp -r "$(dirname "$game")/Data" "$tmp/$folder/Data"
+done
 head -c 4096 /dev/urandom >"$tmp/damaged/$movie"
 "$write_movie" "$tmp/movie/$movie" 100 || { fail "could not write the movie"; finish; exit 1; }
 
