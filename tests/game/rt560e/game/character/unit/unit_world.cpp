@@ -101,7 +101,8 @@ void UnitScene::SetUp() {
     terraintest::ResetFlatMap(80, 80);
     for (int32_t z = 0; z < 80; ++z)
         for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 10.0f), gSetCellStandHeight(x, z, 10.0f);
-    for (clsCharacter& u : g_BattleUnits) u.mResetUnitState(), u.mActive = 0;
+    // Every unit faces +z, whatever an earlier scene left.
+    for (clsCharacter& u : g_BattleUnits) u.mResetUnitState(), u.mActive = 0, u.mFacing = u.mTurnTarget = 0;
 }
 
 void UnitScene::TearDown() {
