@@ -85,11 +85,29 @@ void gBuildReachCountGrids() {
         g_ObjectCellObjectCount[c] = static_cast<uint8_t>(objects);
         g_ObjectCellTopHeight[c] = gGetUnitsTopHeight(u.mPos[0], u.mPos[2], -1);
     }
+    // The top object of every cell at once: each candidate, in index order,
+    // over the cells of its footprint (the choice gFindTopObjectAt makes).
+    float best[kBattleGridSize];
+    int16_t chosen[kBattleGridSize];
+    for (int32_t i = 0; i < kBattleGridSize; ++i) best[i] = 0.0f, chosen[i] = -1;
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (!IsTopObjectCandidate(u)) continue;
+        const float top = u.mPos[1] - u.mClassHeight;
+        int32_t origin[2];
+        u.mGetEffectiveCell(origin);
+        for (int32_t k = 0; k < u.mFootprintCount && k < kFootprintCapacity; ++k) {
+            int32_t cell[2];
+            u.mGetFootprintCell(k, origin[0], origin[1], cell);
+            if (gIsOutsideRect(cell[0], cell[1], 0, 0, kBattleGridCells, kBattleGridCells)) continue;
+            const int32_t at = gBattleCellIndex(cell[0], cell[1]);
+            if (top < best[at]) best[at] = top, chosen[at] = u.mUnitIndex;
+        }
+    }
     for (int32_t z = 0; z < kBattleGridCells; ++z) {
         for (int32_t x = 0; x < kBattleGridCells; ++x) {
-            int16_t& top = g_TopObjectGrid[gBattleCellIndex(x, z)];
-            if (top == -1) continue;
-            top = gGetCellStandHeight(x, z) == 0.0f ? -1 : static_cast<int16_t>(gFindTopObjectAt(x, z));
+            const int32_t at = gBattleCellIndex(x, z);
+            if (g_TopObjectGrid[at] == -1) continue;
+            g_TopObjectGrid[at] = gGetCellStandHeight(x, z) == 0.0f ? int16_t{-1} : chosen[at];
         }
     }
 }

@@ -4,6 +4,8 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -85,6 +87,19 @@ void clsCharacter::mAddUnitEventCell() {
     c.stateKind = 2;
     c.script = kEventCellScript;
     ++g_EventCellCount;
+}
+
+int32_t gAssignEventCellHabit(const stcItemWork* item) {
+    const int32_t used = UsedCells();
+    if (used == 0) return 0;
+    int32_t open[kEventCellCapacity];
+    int32_t n = 0;
+    for (int32_t i = 0; i < used; ++i)
+        if (g_EventCells[i].kind == kEventCellReadyKind && g_EventCells[i].habit == -1) open[n++] = i;
+    if (n == 0 || item == nullptr) return used;
+    stcEventCell& cell = g_EventCells[open[gRand(n)]];
+    cell.habit = g_HabitDat.mPickRandomHabitForItem(*item);
+    return cell.habit;
 }
 
 bool gIsCellFreeForSpawn(int32_t x, int32_t z) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct stcBattleAction;
+struct stcItemWork;
 
 inline constexpr int32_t kEventCellCapacity = 32;
 inline constexpr int32_t kEventCellReadyKind = 5;
@@ -44,6 +45,10 @@ extern stcBattleAction g_EventCellAction;
 void gClearEventCells();
 // The used entries and the count only.
 void gClearUsedEventCells();
+// Gives one event cell of kind 5 without a habit, drawn at random, a habit
+// drawn for the item: the habit id; the number of used entries when none
+// qualifies; 0 when the list is empty.
+int32_t gAssignEventCellHabit(const stcItemWork* item);
 // Fires the first ready cell: 1 when a unit was created and its script
 // started; 0 when none is ready or no battle unit is free (the entry stays).
 int32_t gFindActiveEventCell();

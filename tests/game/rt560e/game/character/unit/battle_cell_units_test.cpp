@@ -52,6 +52,17 @@ TEST_F(BattleCellGridTest, ObjectCellsCountWhatCoversThemAndAFighterLeavesNoTopO
     EXPECT_EQ(gGetTopObjectAt(0, -1), -1);
     EXPECT_EQ(gGetTacticsCellCode(-1, 5), 254);
     EXPECT_EQ(gGetTacticsCellCode(5, 80), 254);
+    // A second object higher on the free object's cell becomes its top.
+    clsCharacter* high = Figure(4, 6, 6);
+    high->mPos[1] -= 12.0f;
+    gBuildReachCountGrids();
+    EXPECT_EQ(gGetTopObjectAt(6, 6), 4);
+    for (int32_t z = 0; z < 10; ++z) {
+        for (int32_t x = 0; x < 10; ++x) {
+            if (gGetTopObjectAt(x, z) == -1) continue;
+            EXPECT_EQ(gGetTopObjectAt(x, z), gFindTopObjectAt(x, z)) << x << ", " << z;
+        }
+    }
 }
 
 TEST_F(BattleCellGridTest, AnObjectWhoseTopIsNotAboveZeroIsNeverTheTop) {

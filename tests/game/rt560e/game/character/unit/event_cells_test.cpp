@@ -7,6 +7,7 @@
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/event_cells.h"
+#include "game/rt560e/game/character/item_work.h"
 #include "tests/game/rt560e/game/character/unit/spawn_scene.h"
 
 namespace {
@@ -112,6 +113,19 @@ TEST_F(EventCellTest, TheThirtyThirdRegistrationChangesNothing) {
     gClearUsedEventCells();
     EXPECT_EQ(g_EventCellCount, 0);
     EXPECT_EQ(g_EventCells[0].kind, 0);
+}
+
+TEST_F(EventCellTest, AHabitGoesToACellThatHasNone) {
+    stcItemWork item{};
+    EXPECT_EQ(gAssignEventCellHabit(&item), 0) << "no cells";
+    EventObject(0, 5200, 1, 1);
+    EventObject(1, 5200, 2, 2);
+    g_EventCells[0].habit = 5;
+    // Without habit rows the draw gives habit 0 to the one open cell.
+    EXPECT_EQ(gAssignEventCellHabit(&item), 0);
+    EXPECT_EQ(g_EventCells[1].habit, 0);
+    EXPECT_EQ(gAssignEventCellHabit(&item), 2) << "none left without a habit: the number of cells";
+    EXPECT_EQ(g_EventCells[0].habit, 5);
 }
 
 }  // namespace
