@@ -1,9 +1,9 @@
 // Two battle-map rebuilds against the frame budget (16.7 ms at 60 frames a
 // second), each beside a plain loop over plain records that does the same
 // work: the object-cell grids rebuilt from all 162 units (a third of them
-// objects, some stacked, fighters among them), and the cell markers of a
+// fighters, the rest objects, some stacked), and the cell markers of a
 // fully marked 80 x 80 map set again and rebuilt for drawing. `frame_share`
-// is the project's time per call over the frame budget.
+// is the project's median time per call over the frame budget.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -158,18 +158,13 @@ void ProjectSetMarkers() {
 template <class Project, class Peer>
 void Compare(benchmark::State& state, Project projectStep, Peer peerStep) {
     constexpr int kCallsPerTurn = 10;
-    double projectTotal = 0;
-    int64_t projectCalls = 0;
     auto project = [&] {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kCallsPerTurn; ++i) {
             projectStep();
             benchmark::ClobberMemory();
         }
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        projectTotal += t;
-        projectCalls += kCallsPerTurn;
-        return t;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     auto peer = [&] {
         const auto start = std::chrono::steady_clock::now();
@@ -180,7 +175,7 @@ void Compare(benchmark::State& state, Project projectStep, Peer peerStep) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     bench::CompareTurns(state, project, peer, kCallsPerTurn);
-    if (projectCalls > 0) state.counters["frame_share"] = projectTotal / double(projectCalls) / kFrameBudget;
+    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
 }
 
 void BuildReachCountGrids(benchmark::State& state) {
