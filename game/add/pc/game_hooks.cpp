@@ -8,11 +8,13 @@
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/trophy.h"
+#include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/gimmick_actors.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -21,6 +23,8 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_roster.h"
@@ -84,6 +88,13 @@ bool CursorPoint(float out[3]) {
     CursorPosition(&out[0], &out[1], &out[2]);
     return true;
 }
+
+// ---- the cell markers' texture
+
+clsTovTexture* CellMarkerTexture(int32_t id) {
+    return g_ResourceRegistry != nullptr ? g_ResourceRegistry->mGetTexture(id) : nullptr;
+}
+clsTovTexture* NoCellMarkerTexture(int32_t) { return nullptr; }
 
 // ---- on-demand models
 
@@ -204,6 +215,9 @@ void gInstallGameHooks() {
     g_PendingScreenTaskHook = gGetPendingTaskId;
     g_RequestCharaAnimeFileHook = RequestCharaAnimeFile;
     g_FollowHooks.mCursorPosition = CursorPoint;
+
+    gInstallGimmickActors();
+    g_CellMarkerTextureHook = CellMarkerTexture;
 }
 
 void gRemoveGameHooks() {
@@ -219,4 +233,6 @@ void gRemoveGameHooks() {
     g_PendingScreenTaskHook = [] { return -1; };
     g_RequestCharaAnimeFileHook = nullptr;
     g_FollowHooks.mCursorPosition = nullptr;
+    gSetGimmickActorHooks(nullptr);
+    g_CellMarkerTextureHook = NoCellMarkerTexture;
 }

@@ -35,7 +35,7 @@ void gReturnToBaseSetup() {
     g_Bg.mMode = 0;
     gSetPartyLimits();
     gPutGameFlag(2246, 0);
-    g_MapGimmicks.mReset();
+    g_MapGimmicks.mClear();
     gBgSetGradientForMap();
 
     g_GameWork.g_MapType = 0;

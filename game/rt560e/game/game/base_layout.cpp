@@ -1,5 +1,7 @@
 #include "game/rt560e/game/game/base_layout.h"
 
+#include <cstring>
+
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 
@@ -143,6 +145,18 @@ int32_t gGetLayoutGroupMember(const uint16_t* keySlot, int32_t i) {
 int32_t gGetLayoutGroupCount(const uint16_t* keySlot) {
     const stcLayoutGroup* group = GroupOfSlot(keySlot);
     return group == nullptr ? 0 : Held(group->memberCount, kLayoutMemberCapacity);
+}
+
+int32_t gGetLayoutGroupCountByKey(int32_t key) {
+    if (key <= 0 || key > 0xFFFF) return 0;
+    return gGetLayoutGroupCount(gFindLayoutKey(&g_GameWork.baseLayout, static_cast<uint16_t>(key)));
+}
+
+void gClearLayoutPieces(stcCommitteeBlock* block) {
+    if (block == nullptr) return;
+    std::memset(block->pieces, 0, sizeof block->pieces);
+    block->pieceCount = 0;
+    for (int16_t& leader : block->leaderRoster) leader = -1;
 }
 
 int32_t gFindLayoutGroupMember(const uint16_t* keySlot, int32_t rosterIndex) {

@@ -103,6 +103,22 @@ struct stcBaseLayout {
 static_assert(sizeof(stcBaseLayout) == 14436 && offsetof(stcBaseLayout, groups) == 4034);
 static_assert(offsetof(stcBaseLayout, groupCount) == 14306 && offsetof(stcBaseLayout, keys) == 14308);
 
+// A side's committee block, copied whole for a battle (the first 4,132
+// bytes of a base layout, or an edited map record's): the 48 committee
+// pieces, their count and the roster index of each piece's leader.
+struct stcCommitteeBlock {
+    stcLayoutPiece pieces[kLayoutPieceCapacity];
+    int16_t pieceCount;
+    int16_t leaderRoster[kLayoutPieceCapacity];
+    uint8_t unread[2];
+};
+static_assert(sizeof(stcCommitteeBlock) == 4132 && offsetof(stcCommitteeBlock, pieceCount) == 4032);
+static_assert(offsetof(stcCommitteeBlock, leaderRoster) == 4034);
+
+// Clears the committee pieces of a block: every piece free, no pieces, no
+// leaders.
+void gClearLayoutPieces(stcCommitteeBlock* block);
+
 // The group key (WorldPower.dat id) of a committee; -1 when it hosts none.
 // The base field installs its reader of the committee rows; until then no
 // committee hosts a group.
@@ -120,6 +136,9 @@ uint16_t* gFindLayoutKey(stcBaseLayout* layout, uint16_t groupId);
 int32_t gGetLayoutGroupSpecial(const uint16_t* keySlot);
 int32_t gGetLayoutGroupMember(const uint16_t* keySlot, int32_t i);
 int32_t gGetLayoutGroupCount(const uint16_t* keySlot);
+// The member count of the game layout's group whose key slot holds the key
+// (0 when no slot does).
+int32_t gGetLayoutGroupCountByKey(int32_t key);
 // The place of a roster index in the member list, 255 when absent.
 int32_t gFindLayoutGroupMember(const uint16_t* keySlot, int32_t rosterIndex);
 // True when some key of a's pair list is a key of b's pair list.

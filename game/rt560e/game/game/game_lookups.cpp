@@ -4,6 +4,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/message_format.h"
@@ -131,7 +132,7 @@ void stcGameWork::mCount1505789() { CountUp(counter1505789, kCap8); }
 void stcGameWork::mCount1505790() { CountUp(counter1505790, kCap8); }
 
 void stcGameWork::mSetByte844209Limit() {
-    byte844209 = static_cast<uint8_t>(3 + gGetLayoutGroupCount(kLayoutGroupKey));
+    byte844209 = static_cast<uint8_t>(3 + gGetLayoutGroupCountByKey(kLayoutGroupKey));
 }
 
 void stcGuestRecord::mChangeSp(int32_t percent) {

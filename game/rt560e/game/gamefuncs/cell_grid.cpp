@@ -101,6 +101,13 @@ int32_t gIsRandomGeoEffectAllowed(int32_t kind) {
     return 1;
 }
 
+int32_t gCanStandOnCellAnyUnit(int32_t cx, int32_t cz) {
+    if (cx < 0 || cz < 0 || cx >= kCellGridSize || cz >= kCellGridSize) return 0;
+    const int32_t a = gGetCellIndex(cx, cz);
+    if (a == 0) return 1;
+    return gGetCellRecordByte(a, 15) != 0 || gGetCellRecordByte(a, 55) != 0 ? 0 : 1;
+}
+
 void gMarkReservedCells(int32_t flag) {
     for (const stcGimmickPos& g : g_MapGimmicks.mSub) {
         if (g.mPresent == 0) continue;

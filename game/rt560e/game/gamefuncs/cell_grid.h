@@ -61,6 +61,10 @@ void gClearAreaEffects();
 int32_t gGetCellIndex(int32_t cx, int32_t cz);
 // Counter k of area a; 0 for an area outside 0..6408 or a kind outside 0..80.
 int32_t gGetCellRecordByte(int32_t area, int32_t kind);
+// 1 when a unit with no footing rule may stand on the cell (inside the map,
+// and its area carries neither effect 15 nor 55), else 0. The unit's own
+// footing is added by gCanStandOnCell (character/unit/unit_cell_grid.h).
+int32_t gCanStandOnCellAnyUnit(int32_t cx, int32_t cz);
 // Whether a geo effect kind may be drawn at random (1) or must be redrawn (0).
 int32_t gIsRandomGeoEffectAllowed(int32_t kind);
 // Gives the cells of the present sub-gimmicks terrain attribute 1 (flag set)

@@ -17,8 +17,9 @@ struct stcReservedRect {
     int16_t mWidth;
     int16_t mDepth;
 };
-// The map's reserved-rectangle table. Stand-in until the map gimmicks are
-// built: whoever sets up a floor (or a test) fills it.
+// The map's reserved-rectangle table, which the random floor set-up fills.
+// Stand-in until the random floors are built: whoever sets up a floor (or a
+// test) fills it.
 extern stcReservedRect g_ReservedRects[kReservedRectCapacity];
 
 // The game work's reserved-area bytes.

@@ -21,8 +21,6 @@ bool gIsClassInUnlockTable(int32_t classId) { return g_ClassInUnlockTable(classI
 
 int32_t gGetRuntimeSwitch() { return 0; }
 
-int32_t gGetLayoutGroupCount(int32_t) { return 0; }
-
 int32_t gMakeSkillInfo(stcPassiveValue* entry, int32_t id) {
     constexpr size_t kSkillValue = 13;
     constexpr size_t kSkillPercent = 207;

@@ -17,8 +17,6 @@ bool gIsClassInUnlockTable(int32_t classId);
 // The game flow's run-time switch: off (0).
 int32_t gGetRuntimeSwitch();
 
-// The base layout's member count of the group with a key: no groups yet (0).
-int32_t gGetLayoutGroupCount(int32_t key);
 // Two records share a committee key (game/base_layout.cpp).
 bool gCharasShareCommittee(const stcCharaRecord* a, const stcCharaRecord* b);
 

@@ -70,6 +70,12 @@ void clsHexMap::mInit() {
     m_groundModel.mInit();
     for (C_TovModel& side : m_sideModels) side.mInit();
     gClearCellMarkers();
+    std::memset(m_markers.mX, 0, sizeof m_markers.mX);
+    std::memset(m_markers.mZ, 0, sizeof m_markers.mZ);
+    std::memset(m_markers.mKind, 0, sizeof m_markers.mKind);
+    m_markers.mPulseFalling = 0;
+    m_markers.mAlpha = 80;
+    m_markers.mDrawCount = 0;
     m_drawEnabled = 1;
     m_sidesEnabled = 1;
     for (float& c : m_colour) c = 1.0f;
@@ -189,18 +195,6 @@ bool clsHexMap::mReadHex(const void* entry, uint32_t size, int32_t row, int32_t 
         layer.height = m_height;
     }
     return true;
-}
-
-float clsHexMap::mGetHeightAt(float x, float z) const {
-    if (!(x >= 0.0f) || !(z >= 0.0f)) return 0.0f;
-    const float cx = std::floor(x / kHexCellSize);
-    const float cz = std::floor(z / kHexCellSize);
-    if (cx >= static_cast<float>(m_width) || cz >= static_cast<float>(m_height)) return 0.0f;
-    return mGetCellHeight(static_cast<int32_t>(cx), static_cast<int32_t>(cz));
-}
-
-uint8_t clsHexMap::mGetCellAttr(int32_t cx, int32_t cz) const {
-    return mInside(cx, cz) ? m_cellAttr[mCellIndex(cx, cz)] : 0;
 }
 
 void clsHexMap::mSetCellAttr(int32_t cx, int32_t cz, uint8_t value) {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/wrap/tisk/other/tov3dobject.h"
 
 inline constexpr int32_t kHexMapCells = 80;  // grid rows and columns
@@ -98,11 +99,32 @@ public:
     bool mIsLoaded() const { return m_width >= 0 && m_height >= 0; }
     const stcHexVertex& mCorners(int32_t cx, int32_t cz) const { return m_cornerHeights[mCellIndex(cx, cz)]; }
 
-    // Cell queries and edits of the map's own cells (0..width-1, 0..height-1).
-    // Stand-in until the terrain queries are built: a point stands at the
-    // mean of its cell's corners, and cells outside the map answer 0.
+    // ---- terrain queries and cell edits (hexmap/terrain_queries.cpp)
+    // The ground height at a world point, on the triangle of its cell that
+    // holds it (the split byte chooses the diagonal); -0.0 (only the sign
+    // bit) outside the map.
     float mGetHeightAt(float x, float z) const;
+    // The cell's attribute; 1 outside what the grid holds for this map:
+    // cells -1 (the stored border) to width - 1 and height - 1, never
+    // beyond 78.
     uint8_t mGetCellAttr(int32_t cx, int32_t cz) const;
+    // 1 and the cell marked taken when it is inside, of attribute 0, free of
+    // gimmicks, not the floor's reserved cell and not taken yet; else 0.
+    int32_t mClaimFreeCell(int32_t cx, int32_t cz);
+    // Up to 9,999 random tries (gRand x then z; with inner set the cell keeps
+    // 24 cells off every side) for a cell that is inside, not of attribute
+    // exactly 1, free of the start marker, the kind-11 gimmick, the kind-12
+    // gimmick and its four neighbours and the floor gimmicks, (inner) out of
+    // the reserved rectangles and off the floor's reserved cell, not taken
+    // and (mustStand) one a unit may stand on. 1 with the cell's indices as
+    // floats, marked taken; 0 with both outputs 0.0 when none was found.
+    int32_t mPickRandomFreeCell(float* outX, float* outZ, int32_t inner, int32_t mustStand);
+    // A blocked block: attribute 1 and all four corners at the height in
+    // both corner grids; nothing for cells the grid cannot hold (the map's
+    // size is not consulted).
+    void mSetCellBlockHeight(int32_t cx, int32_t cz, float height);
+    // One corner (0-3) of a map cell in the built corner heights.
+    void mSetBuiltCornerHeight(int32_t cx, int32_t cz, int32_t corner, int32_t value);
     // Cells outside the map are ignored; a height sets all four corners in
     // both corner grids.
     void mSetCellAttr(int32_t cx, int32_t cz, uint8_t value);
@@ -174,6 +196,8 @@ public:
     int32_t m_eventAreaFlag = 0;
     uint8_t m_placementTables[kPlacementTableCount][kPlacementTableRows][kPlacementRecordSize] = {};
     uint8_t m_placementCounts[kPlacementTableCount] = {};
+    // The cell markers (hexmap/cell_markers.h).
+    stcCellMarkerSet m_markers;
 
     // Set while a random floor is played: every cell is its own map area.
     int32_t mRandomFloor = 0;

@@ -300,6 +300,13 @@ public:
     bool mCanBeLiftedByUnit(const clsCharacter* lifter, bool check) const;
     void mLiftUnit(clsCharacter* u);
     void mReleaseCarried();
+    // Releases the object tower above this unit as a pile on its cell
+    // (character/unit/battle_cell_units.cpp), first landing this unit on top
+    // of unit landOn unless it is -1.
+    void mReleaseObjectTower(int32_t landOn);
+    // Registers the unit's cell as an event cell of the battle
+    // (character/unit/event_cells.cpp); nothing once 32 are registered.
+    void mAddUnitEventCell();
     clsCharacter* mGetCarrier() const;
     bool mCanLinkWith(const clsCharacter& other) const;
     bool mCanUseLinkAction() const;
@@ -576,6 +583,10 @@ public:
     uint32_t mCaptureMark;
     int32_t mScoreValue;
     uint8_t mDropMark;  // 2: hands over an equipped key item when it falls
+    // The states the battle flow gives a unit created by an event cell.
+    int16_t mStateKind1 = 0;
+    int16_t mStateKind2 = 0;
+    int16_t mStateParam = 0;
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

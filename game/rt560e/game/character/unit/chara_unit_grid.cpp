@@ -10,6 +10,7 @@
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -243,12 +244,11 @@ bool clsCharacter::mIsAligned(int32_t x, int32_t z, int32_t mode) const {
 
 bool clsCharacter::mCanStandAt(int32_t x, int32_t z) const {
     if (mFootprintCount <= 0) return false;
-    const stcUnitHooks& hooks = gUnitHooks();
     const float c = gGetCellStandHeight(x, z);
     for (int32_t i = 0; i < mFootprintCount && i < kFootprintCapacity; ++i) {
         const int32_t cx = x + mFootprint[i].dx, cz = z + mFootprint[i].dz;
         if (cx < 0 || cz < 0) return false;
-        const int32_t code = hooks.mTacticsCellCode(cx, cz);
+        const int32_t code = gGetTacticsCellCode(cx, cz);
         float h;
         if (i == 0 && mFootprint[i].dx == 0 && mFootprint[i].dz == 0) {
             if ((code >= 64 && code != 255) || g_HexMap.mGetCellAttr(cx, cz) != 0) return false;

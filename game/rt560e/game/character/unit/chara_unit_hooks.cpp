@@ -4,13 +4,11 @@ namespace {
 
 void NoUnit(clsCharacter*) {}
 void NoScore(int32_t, int32_t) {}
-int32_t WalkableCell(int32_t x, int32_t z) { return x >= 0 && z >= 0 && x < 80 && z < 80 ? 0 : 254; }
-bool EveryCellOpen(const clsCharacter*, int32_t x, int32_t z) { return WalkableCell(x, z) < 64; }
+bool EveryCellOpen(const clsCharacter*, int32_t x, int32_t z) { return x >= 0 && z >= 0 && x < 80 && z < 80; }
 
 const stcUnitHooks kDefaults = {
     .mLeaveModelList = NoUnit,
     .mSurvivalAddScore = NoScore,
-    .mTacticsCellCode = WalkableCell,
     .mCanEnterCell = EveryCellOpen,
 };
 

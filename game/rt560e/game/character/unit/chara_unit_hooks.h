@@ -1,8 +1,8 @@
 #pragma once
 // What a battle unit asks of the battle field and state and of the survival
 // attack mode, whose own work lies above the units and is not built yet, in
-// one replaceable table: the battle's model list and score and the tactics
-// map's cell grid and route test. The units' own rules (record operations,
+// one replaceable table: the battle's model list and score and the route
+// test. The units' own rules (record operations,
 // ally sums, class rows, stand heights, map areas and their effects, random
 // floors) are direct calls. gSetUnitHooks(nullptr) puts the defaults back.
 // Main thread only.
@@ -20,11 +20,9 @@ struct stcUnitHooks {
     // score. Stand-in until the survival attack mode is built (default:
     // nothing).
     void (*mSurvivalAddScore)(int32_t moves, int32_t actions);
-    // The tactics map: the cell code (below 64 walkable, 252 and 255
-    // special, 254 outside); whether the route search lets the unit into a
-    // cell. Stand-in until the battle state's tactics map and routes are
-    // built (default: every cell of the 80 x 80 map walkable and open).
-    int32_t (*mTacticsCellCode)(int32_t x, int32_t z);
+    // Whether the route search lets the unit into a cell. Stand-in until
+    // the battle state's routes are built (default: every cell of the
+    // 80 x 80 map open).
     bool (*mCanEnterCell)(const clsCharacter* unit, int32_t x, int32_t z);
 };
 

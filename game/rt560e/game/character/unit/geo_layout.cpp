@@ -211,8 +211,8 @@ void gPlaceGeoLayout(clsHexMap* map, int32_t theme, int32_t share, int32_t level
         }
     }
     // 4. The gimmicks stand on bare cells.
-    const stcGimmickPos* bare[] = {&g_MapGimmicks.mStart,      &g_MapGimmicks.mSlot11,     &g_MapGimmicks.mSlot12,
-                                   &g_MapGimmicks.mFurther[0], &g_MapGimmicks.mFurther[1], &g_MapGimmicks.mFurther[2],
+    const stcGimmickPos* bare[] = {&g_MapGimmicks.mStart,      &g_MapGimmicks.mKind11,     &g_MapGimmicks.mKind12,
+                                   &g_MapGimmicks.mFloor[0], &g_MapGimmicks.mFloor[1], &g_MapGimmicks.mFloor[2],
                                    &g_MapGimmicks.mSub[0],     &g_MapGimmicks.mSub[1],     &g_MapGimmicks.mSub[2],
                                    &g_MapGimmicks.mSub[3]};
     for (const stcGimmickPos* g : bare) {
@@ -228,8 +228,8 @@ void gPlaceGeoLayout(clsHexMap* map, int32_t theme, int32_t share, int32_t level
     EmptyCandidates();
     bool habit = false;
     const bool neighbourGround = Flag(kFlagNeighbourGround);
-    const stcGimmickPos& s11 = g_MapGimmicks.mSlot11;
-    const stcGimmickPos& s12 = g_MapGimmicks.mSlot12;
+    const stcGimmickPos& s11 = g_MapGimmicks.mKind11;
+    const stcGimmickPos& s12 = g_MapGimmicks.mKind12;
     for (int32_t z = 0; z < kCells; ++z) {
         for (int32_t x = 0; x < kCells; ++x) {
             if (!HasGround(x, z) || map->mGetCellAttr(x, z) != 0) continue;
@@ -409,7 +409,7 @@ void gPlaceGeoSymbols(clsHexMap* map, int32_t theme, int32_t countArg, int32_t l
     std::memset(g_SymbolCountGrid, 0, sizeof g_SymbolCountGrid);
     EmptyCandidates();
     // 7.
-    const stcGimmickPos* kept[] = {&g_MapGimmicks.mStart, &g_MapGimmicks.mSlot11, &g_MapGimmicks.mSlot12};
+    const stcGimmickPos* kept[] = {&g_MapGimmicks.mStart, &g_MapGimmicks.mKind11, &g_MapGimmicks.mKind12};
     const stcGimmickPos& sub0 = g_MapGimmicks.mSub[0];
     const bool sub0Ground = gGetStandHeight(sub0.mX, sub0.mZ) != 0.0f;
     for (int32_t z = 0; z < kCells; ++z) {
@@ -493,7 +493,7 @@ void gPlaceGeoSymbols(clsHexMap* map, int32_t theme, int32_t countArg, int32_t l
 int32_t gIsSymbolCellFree(const clsHexMap* map, int32_t cx, int32_t cz) {
     if (!Free3x3(map, cx, cz)) return -1;
     if (g_MapGimmicks.mIsStartMarkerOnCell(cx, cz)) return -1;
-    if (IsGimmickCell(g_MapGimmicks.mSlot11, cx, cz) || IsGimmickCell(g_MapGimmicks.mSlot12, cx, cz)) return -1;
+    if (IsGimmickCell(g_MapGimmicks.mKind11, cx, cz) || IsGimmickCell(g_MapGimmicks.mKind12, cx, cz)) return -1;
     for (const clsCharacter& u : g_BattleUnits) {
         if (u.mActive == 0) continue;
         if (u.mRecord != nullptr && u.mRecord->classFamily == 481) continue;
@@ -504,8 +504,8 @@ int32_t gIsSymbolCellFree(const clsHexMap* map, int32_t cx, int32_t cz) {
 
 int32_t gIsSymbolCellSpaced(const clsHexMap* map, int32_t cx, int32_t cz) {
     if (!Free3x3(map, cx, cz)) return -1;
-    if (IsGimmickCell(g_MapGimmicks.mStart, cx, cz) || IsGimmickCell(g_MapGimmicks.mSlot11, cx, cz) ||
-        IsGimmickCell(g_MapGimmicks.mSlot12, cx, cz))
+    if (IsGimmickCell(g_MapGimmicks.mStart, cx, cz) || IsGimmickCell(g_MapGimmicks.mKind11, cx, cz) ||
+        IsGimmickCell(g_MapGimmicks.mKind12, cx, cz))
         return -1;
     for (const clsCharacter& u : g_BattleUnits) {
         if (u.mActive == 0) continue;

@@ -5,19 +5,23 @@
 
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_roster.h"
 
 Station::stcStation g_Station;
 
 namespace {
 
-bool NoStartMarker(int32_t* x, int32_t* z) {
+// The map's start marker cell; false (cell 0, 0) when the map has none.
+bool StartMarkerCell(int32_t* x, int32_t* z) {
     *x = *z = 0;
-    return false;
+    if (g_MapGimmicks.mStart.mPresent == 0) return false;
+    g_MapGimmicks.mGetStartMarkerCell(x, z);
+    return true;
 }
-bool NoGimmick(int32_t, int32_t) { return false; }
 void NoRange(clsCharacter*) {}
 bool NoRoute(clsCharacter* unit, int32_t, int32_t) {
     unit->mRouteLength = 0;
@@ -26,7 +30,7 @@ bool NoRoute(clsCharacter* unit, int32_t, int32_t) {
 void NoSizeCheck(clsCharacter*) {}
 void NoDepth(ChrAnmObj*) {}
 
-const stcStationHooks kDefaultHooks = {NoStartMarker, NoGimmick, NoRange, NoRoute, NoSizeCheck, NoDepth};
+const stcStationHooks kDefaultHooks = {NoRange, NoRoute, NoSizeCheck, NoDepth};
 const stcStationHooks* g_Hooks = &kDefaultHooks;
 
 float CellCentre(int32_t n) { return static_cast<float>(n * 12 + 6); }
@@ -41,7 +45,7 @@ class TestUnit {
 public:
     TestUnit() {
         int32_t x = 0, z = 0;
-        g_Hooks->mStartMarkerCell(&x, &z);
+        StartMarkerCell(&x, &z);
         mUnit.mSetupAt(x, z);
     }
     ~TestUnit() { mUnit.mReleaseUnit(); }
@@ -102,7 +106,7 @@ void clsStationUnit::mReleaseUnit() {
 bool clsStationUnit::mIsCellFree(int32_t x, int32_t z) {
     for (const clsCharacter& u : g_BattleUnits)
         if (u.mActive != 0 && u.mOccupiesCell(x, z)) return false;
-    return !g_Hooks->mIsGimmickOnCell(x, z);
+    return !g_MapGimmicks.mIsAnyOnCell(x, z);
 }
 
 bool clsStationUnit::mIsRouteReachable(stcStation&, int32_t x, int32_t z) {
@@ -120,7 +124,7 @@ bool clsStationUnit::mIsCellReachable(stcStation& s, int32_t x, int32_t z) {
 uint32_t clsStationUnit::mCanPlaceUnit(stcStation& s, const clsCharacter& unit, int32_t x, int32_t z) {
     if (!s.unit.mIsPlaced() || gIsSquadModeOn() != 0) return kNoStation;
     int32_t mx = 0, mz = 0;
-    if (!g_Hooks->mStartMarkerCell(&mx, &mz) || mx != x || mz != z) return kNotOnMarker;
+    if (!StartMarkerCell(&mx, &mz) || mx != x || mz != z) return kNotOnMarker;
     // A copy stands in at the station's cell; it borrows the unit's display
     // handles and gives nothing back.
     clsCharacter copy(unit);
@@ -133,7 +137,7 @@ uint32_t clsStationUnit::mCanPlaceUnit(stcStation& s, const clsCharacter& unit, 
     for (int32_t i = 0; i < n; ++i) {
         int32_t cell[2];
         copy.mGetFootprintCell(i, copy.mCellX, copy.mCellZ, cell);
-        if (gUnitHooks().mTacticsCellCode(cell[0], cell[1]) != 255) return kDoesNotFit;
+        if (gGetTacticsCellCode(cell[0], cell[1]) != 255) return kDoesNotFit;
     }
     return 0;
 }
@@ -170,7 +174,7 @@ void clsStationUnit::mMoveTo(stcStation& s, int32_t x, int32_t z) {
     // up again.
     if (s.unit.mRecord != nullptr) s.unit.mReleaseUnit();
     int32_t mx = 0, mz = 0;
-    g_Hooks->mStartMarkerCell(&mx, &mz);
+    StartMarkerCell(&mx, &mz);
     s.unit.mSetupAt(mx, mz);
     if (s.unit.mRecord == nullptr) return;
     mShowRoute(s, x, z);

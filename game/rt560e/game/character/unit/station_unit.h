@@ -13,10 +13,6 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 
 struct stcStationHooks {
-    // The map's start marker cell; false when the map has none.
-    bool (*mStartMarkerCell)(int32_t* x, int32_t* z);
-    // A map gimmick stands on the cell.
-    bool (*mIsGimmickOnCell)(int32_t x, int32_t z);
     // The unit's move range from its cell.
     void (*mBuildMoveRange)(clsCharacter* unit);
     // The route to the cell into the unit's route list (mRouteLength steps,
@@ -30,9 +26,9 @@ struct stcStationHooks {
 };
 
 const stcStationHooks& gStationHooks();
-// Null puts the defaults back: no start marker, no gimmicks, no route.
+// Null puts the defaults back: no route.
 // Stand-in until the battle field and state (move ranges and routes, the
-// tactics map) and the map terrain (start marker, gimmicks) are built.
+// tactics map's size check) are built.
 void gSetStationHooks(const stcStationHooks* hooks);
 
 namespace Station {

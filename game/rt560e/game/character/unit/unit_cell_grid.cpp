@@ -87,10 +87,9 @@ void gRebuildCellOccupancy() {
 }
 
 int32_t gCanStandOnCell(const clsCharacter* unit, int32_t cx, int32_t cz) {
-    if (!Inside(cx, cz)) return 0;
+    if (gCanStandOnCellAnyUnit(cx, cz) == 0) return 0;
     const int32_t a = gGetCellIndex(cx, cz);
     if (a == 0) return 1;
-    if (gGetCellRecordByte(a, 15) != 0 || gGetCellRecordByte(a, 55) != 0) return 0;
     const uint8_t* row = unit != nullptr ? unit->mGetClassRow() : nullptr;
     if (row == nullptr) return 1;
     switch (row[kFootingByte]) {
@@ -104,7 +103,7 @@ int32_t gIsCellFreeForPlacement(const clsHexMap* map, int32_t cx, int32_t cz) {
     if (!Inside(cx, cz)) return -1;
     if (gGetCellStandHeight(cx, cz) == 0.0f) return -1;
     if (map != nullptr && map->mGetCellAttr(cx, cz) != 0) return -1;
-    const stcGimmickPos* reserved[] = {&g_MapGimmicks.mStart, &g_MapGimmicks.mSlot11, &g_MapGimmicks.mSlot12};
+    const stcGimmickPos* reserved[] = {&g_MapGimmicks.mStart, &g_MapGimmicks.mKind11, &g_MapGimmicks.mKind12};
     for (const stcGimmickPos* g : reserved)
         if (gTruncToCell(g->mX) == cx && gTruncToCell(g->mZ) == cz) return -1;
     for (const clsCharacter& u : g_BattleUnits) {

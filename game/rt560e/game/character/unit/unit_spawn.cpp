@@ -21,6 +21,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/script/script_roster.h"
 
@@ -36,9 +37,8 @@ void NoPoints(bool present[6], float points[6][2], float further[4][2]) {
 }
 bool NoCell(int32_t, int32_t) { return false; }
 void NoRequest(int32_t) {}
-void NoEventCell(int32_t) {}
 
-const stcSpawnHooks kDefaultHooks = {NoBonus, NoLearning, NoPoints, NoCell, NoCell, NoRequest, NoEventCell};
+const stcSpawnHooks kDefaultHooks = {NoBonus, NoLearning, NoPoints, NoCell, NoRequest};
 const stcSpawnHooks* g_Hooks = &kDefaultHooks;
 
 constexpr int32_t kMapCells = 80;
@@ -371,7 +371,7 @@ void gPlaceRandomFloorObjects() {
     while (placed < wanted && g_FloorCandidateCount > 0) {
         const stcFloorCandidate& c = g_FloorCandidates[gRand(g_FloorCandidateCount)];
         const int32_t cx = static_cast<int32_t>(c.cx), cz = static_cast<int32_t>(c.cz);
-        if (g_Hooks->mIsReservedCell(cx, cz) || used[cx][cz] || g_Hooks->mIsGimmickOnCell(cx, cz)) {
+        if (g_Hooks->mIsReservedCell(cx, cz) || used[cx][cz] || g_MapGimmicks.mIsAnyOnCell(cx, cz)) {
             if (++failures > 16) break;
             continue;
         }
@@ -406,7 +406,7 @@ void gPlaceRandomFloorObjects() {
         }
         unit.mStackCount = stack;
         used[cx][cz] = true;
-        if (classId == 5200 || classId == 5201 || classId == 5229) g_Hooks->mAddObjectEventCell(index);
+        if (classId == 5200 || classId == 5201 || classId == 5229) unit.mAddUnitEventCell();
         failures = 0;
         ++placed;
     }

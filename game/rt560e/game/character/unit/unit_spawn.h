@@ -24,19 +24,15 @@ struct stcSpawnHooks {
     void (*mSpecialPoints)(bool present[6], float points[6][2], float further[4][2]);
     // The reserved rectangles are enabled and hold the cell.
     bool (*mIsReservedCell)(int32_t cx, int32_t cz);
-    // A map gimmick stands on the cell.
-    bool (*mIsGimmickOnCell)(int32_t cx, int32_t cz);
     // Asks the on-demand models for a class's model.
     void (*mRequestClassModel)(int32_t classId);
-    // Adds an event cell for an object unit.
-    void (*mAddObjectEventCell)(int32_t unitIndex);
 };
 
 const stcSpawnHooks& gSpawnHooks();
 // Null puts the defaults back (no bonus, no special points, no
-// reserved cells or gimmicks; the rest does nothing).
-// Stand-in until the game rules' situational bonuses and magic learning, the
-// battle field and state and the map terrain are built.
+// reserved cells; the rest does nothing).
+// Stand-in until the game rules' situational bonuses and magic learning and
+// the battle field and state are built.
 void gSetSpawnHooks(const stcSpawnHooks* hooks);
 
 // Generated or copied units placed on maps of kind 3 or 5 (not objects).

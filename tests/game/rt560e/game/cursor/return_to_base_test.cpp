@@ -51,7 +51,7 @@ protected:
     void TearDown() override {
         gSetEditorMarker(0);
         gSetWindowSkin(0);
-        g_MapGimmicks.mReset();
+        g_MapGimmicks.mClear();
         CursorScene::TearDown();
     }
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -208,6 +210,25 @@ TEST_F(BaseLayout, GroupFieldsAreReachedThroughKeySlots) {
     EXPECT_EQ(gGetLayoutGroupCount(&lost), 0);
     EXPECT_EQ(gGetLayoutGroupMember(&lost, 0), 255);
     EXPECT_EQ(gFindLayoutKey(&layout, 40), nullptr);
+}
+
+TEST_F(BaseLayout, AGroupsMemberCountIsFoundByItsKey) {
+    Load(Base());
+    EXPECT_EQ(gGetLayoutGroupCountByKey(kGroup), 2);
+    EXPECT_EQ(gGetLayoutGroupCountByKey(40), 0) << "no slot holds the key";
+    EXPECT_EQ(gGetLayoutGroupCountByKey(0), 0) << "0 marks a free slot, not a key";
+}
+
+TEST_F(BaseLayout, TheCommitteeBlockIsTheLayoutsFirst4132Bytes) {
+    Load(Base());
+    stcCommitteeBlock block;
+    std::memcpy(&block, &g_GameWork.baseLayout, sizeof block);
+    EXPECT_EQ(block.pieceCount, g_GameWork.baseLayout.pieceCount);
+    EXPECT_EQ(block.pieces[0].id, g_GameWork.baseLayout.pieces[0].id);
+    gClearLayoutPieces(&block);
+    EXPECT_EQ(block.pieceCount, 0);
+    EXPECT_EQ(block.pieces[0].id, 0);
+    EXPECT_EQ(block.leaderRoster[47], -1);
 }
 
 TEST_F(BaseLayout, PieceKeysFollowTheCharactersUsedPairKeys) {

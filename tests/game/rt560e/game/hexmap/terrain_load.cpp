@@ -33,11 +33,12 @@ void LoadTerrain(const fixtures::MapTerrain& t, bool randomFloor) {
             if (t.colour[cz * n + cx] != 0) gSetCellMarker(cx, cz, t.colour[cz * n + cx]);
         }
     }
-    g_MapGimmicks.mReset();
+    for (const fixtures::TerrainMarker& m : t.markers) gSetCellMarker(m.cx, m.cz, m.kind);
+    g_MapGimmicks.mClear();
     g_MapGimmicks.mStart = Gimmick(t.start);
     for (int32_t i = 0; i < 4; ++i) g_MapGimmicks.mSub[i] = Gimmick(t.sub[i]);
-    g_MapGimmicks.mSlot11 = Gimmick(t.slot11);
-    g_MapGimmicks.mSlot12 = Gimmick(t.slot12);
+    g_MapGimmicks.mKind11 = Gimmick(t.slot11);
+    g_MapGimmicks.mKind12 = Gimmick(t.slot12);
     gClearFieldPieces();
     gClearAreaEffects();
     gBuildCellHeightGrid(false);
@@ -48,7 +49,7 @@ void UnloadTerrain() {
     g_HexMap.mReset();
     g_HexMap.mRandomFloor = 0;
     gClearCellMarkers();
-    g_MapGimmicks.mReset();
+    g_MapGimmicks.mClear();
     gClearFieldPieces();
     gClearAreaEffects();
     gBuildCellHeightGrid(false);

@@ -12,6 +12,8 @@
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
 using unittest::AreaOfCell;
+using unittest::ClearCellCodes;
+using unittest::SetCellCode;
 using unittest::PaintCell;
 using unittest::SetAreaEffect;
 using unittest::TheWorld;
@@ -164,8 +166,8 @@ TEST_F(GridScene, StandingTestReadsCodesAttributesAndHeights) {
         {"side without ground", 10, 9, 0, 0, 0, false},
     };
     for (const auto& c : cases) {
-        TheWorld().cellCode.clear();
-        TheWorld().cellCode[{c.cx, c.cz}] = c.code;
+        ClearCellCodes();
+        SetCellCode(c.cx, c.cz, static_cast<uint8_t>(c.code));
         g_HexMap.mSetCellAttr(c.cx, c.cz, c.attr);
         g_HexMap.mSetCellHeight(c.cx, c.cz, c.height);
         gSetCellStandHeight(c.cx, c.cz, c.height);

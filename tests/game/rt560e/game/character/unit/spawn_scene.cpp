@@ -73,14 +73,9 @@ void Points(bool present[6], float points[6][2], float further[4][2]) {
     for (int32_t i = 0; i < 4; ++i) further[i][0] = w.further[i][0], further[i][1] = w.further[i][1];
 }
 bool Reserved(int32_t x, int32_t z) { return TheSpawnWorld().reserved.count({x, z}) != 0; }
-bool Gimmick(int32_t x, int32_t z) {
-    ++TheSpawnWorld().gimmickAsks;
-    return TheSpawnWorld().gimmicks.count({x, z}) != 0;
-}
 void Request(int32_t classId) { TheSpawnWorld().modelRequests.push_back(classId); }
-void EventCell(int32_t index) { TheSpawnWorld().eventCells.push_back(index); }
 
-const stcSpawnHooks kSpawnFakes = {NoBonus, Learn, Points, Reserved, Gimmick, Request, EventCell};
+const stcSpawnHooks kSpawnFakes = {NoBonus, Learn, Points, Reserved, Request};
 
 }  // namespace
 

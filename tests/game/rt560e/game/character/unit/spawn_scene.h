@@ -27,9 +27,8 @@ struct SpawnWorld {
     bool present[6] = {};
     float points[6][2] = {};
     float further[4][2] = {{-100, -100}, {-100, -100}, {-100, -100}, {-100, -100}};
-    std::set<std::pair<int32_t, int32_t>> gimmicks, reserved;
-    int32_t gimmickAsks = 0;
-    std::vector<int32_t> modelRequests, eventCells, learned;
+    std::set<std::pair<int32_t, int32_t>> reserved;
+    std::vector<int32_t> modelRequests, learned;
 };
 
 SpawnWorld& TheSpawnWorld();

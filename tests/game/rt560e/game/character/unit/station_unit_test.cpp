@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "tests/game/rt560e/game/character/unit/spawn_scene.h"
 
 using Station::clsStationUnit;
 using unittest::SpawnScene;
+using unittest::ClearCellCodes;
+using unittest::SetCellCode;
 using unittest::TheWorld;
 
 namespace {
@@ -19,21 +22,13 @@ namespace {
 // The route code of the fakes: a straight walk along x, then along z, from
 // the unit's cell; cells in `walls` cannot be reached.
 struct StationWorld {
-    bool hasMarker = true;
-    int32_t markerX = 10, markerZ = 10;
-    std::set<std::pair<int32_t, int32_t>> walls, gimmicks;
+    std::set<std::pair<int32_t, int32_t>> walls;
     std::vector<int32_t> moves;  // the record's move at each search
     int32_t ranges = 0, searches = 0, sizeChecks = 0;
     std::vector<std::pair<int32_t, int32_t>> fitCells;  // cells the size check marks 255
 };
 StationWorld g_World;
 
-bool Marker(int32_t* x, int32_t* z) {
-    *x = g_World.markerX;
-    *z = g_World.markerZ;
-    return g_World.hasMarker;
-}
-bool Gimmick(int32_t x, int32_t z) { return g_World.gimmicks.count({x, z}) != 0; }
 void Range(clsCharacter*) { ++g_World.ranges; }
 bool Route(clsCharacter* u, int32_t x, int32_t z) {
     ++g_World.searches;
@@ -54,11 +49,11 @@ bool Route(clsCharacter* u, int32_t x, int32_t z) {
 }
 void SizeCheck(clsCharacter*) {
     ++g_World.sizeChecks;
-    for (const auto& c : g_World.fitCells) TheWorld().cellCode[c] = 255;
+    for (const auto& c : g_World.fitCells) SetCellCode(c.first, c.second, 255);
 }
 void Depth(ChrAnmObj*) {}
 
-const stcStationHooks kFakes = {Marker, Gimmick, Range, Route, SizeCheck, Depth};
+const stcStationHooks kFakes = {Range, Route, SizeCheck, Depth};
 
 class StationScene : public SpawnScene {
 protected:
@@ -66,11 +61,15 @@ protected:
         SpawnScene::SetUp();
         g_World = StationWorld{};
         gSetStationHooks(&kFakes);
+        // The map's start marker on cell (10, 10).
+        g_MapGimmicks.mClear();
+        g_MapGimmicks.mStart = {120.0f, 120.0f, 1};
         clsStationUnit::mResetStation();
     }
     void TearDown() override {
         clsStationUnit::mReleaseStation();
         gSetStationHooks(nullptr);
+        g_MapGimmicks.mClear();
         SpawnScene::TearDown();
     }
 };
@@ -78,7 +77,7 @@ protected:
 TEST_F(StationScene, ACellIsReachableOnlyWhenFreeAndRouted) {
     Place(0, Record(0, 1010), 1010, 14, 10);
     g_World.walls = {{20, 20}};
-    g_World.gimmicks = {{3, 3}};
+    g_MapGimmicks.mKind11 = {36.0f, 36.0f, 1};  // a gimmick on (3, 3)
     const struct {
         const char* name;
         int32_t x, z;
@@ -186,7 +185,7 @@ TEST_F(StationScene, AUnitFitsAtTheStationOnlyWhereEveryCellChecksOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TheWorld().cellCode.clear();
+        ClearCellCodes();
         g_World.fitCells = *c.fit;
         gPutGameFlag(8611, c.flag);
         EXPECT_EQ(clsStationUnit::mCanPlaceUnit(*c.unit, c.x, c.z), c.code);

@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "game/rt560e/game/character/unit/event_cells.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "tests/game/rt560e/game/character/unit/spawn_scene.h"
 
@@ -347,7 +349,7 @@ TEST_F(RandomFloorScene, NothingIsPlacedWithoutCandidatesOrWhenNoneAreWanted) {
         gPlaceRandomFloorObjects();
         gSetRandScript(nullptr);
         EXPECT_EQ(ActiveUnits(), 0);
-        EXPECT_EQ(TheSpawnWorld().gimmickAsks, 0);
+        EXPECT_EQ(script.askedCount, 1) << "only the number wanted is drawn: no cell is tried";
     }
 }
 
@@ -365,7 +367,11 @@ TEST_F(RandomFloorScene, PlacementStopsAfterSeventeenFailuresInARow) {
         TheSpawnWorld() = unittest::SpawnWorld{};
         Lower(20, 20);
         Lower(30, 20);
-        if (c.gimmicks) TheSpawnWorld().gimmicks = {{20, 20}, {30, 20}};
+        g_MapGimmicks.mClear();
+        if (c.gimmicks) {
+            g_MapGimmicks.mKind11 = {240.0f, 240.0f, 1};
+            g_MapGimmicks.mFloor[0] = {360.0f, 240.0f, 1};
+        }
         if (c.reserved) TheSpawnWorld().reserved = {{20, 20}, {30, 20}};
         FillTempRecords(c.recordsFull);
         // Five wanted, a floor object class (5100) each time.
@@ -378,13 +384,14 @@ TEST_F(RandomFloorScene, PlacementStopsAfterSeventeenFailuresInARow) {
         gPlaceRandomFloorObjects();
         gSetRandScript(nullptr);
         // Seventeen attempts, each seen where it fails.
-        const int32_t attempts = c.gimmicks ? TheSpawnWorld().gimmickAsks
-                                 : c.reserved ? script.askedCount - 1  // one pick per attempt
-                                              : static_cast<int32_t>(TheSpawnWorld().modelRequests.size());
+        const int32_t attempts = c.gimmicks || c.reserved
+                                     ? script.askedCount - 1  // one pick per attempt
+                                     : static_cast<int32_t>(TheSpawnWorld().modelRequests.size());
         EXPECT_EQ(attempts, 17);
         EXPECT_EQ(ActiveUnits(), 0);
         for (const clsCharacter& u : g_BattleUnits) EXPECT_EQ(u.mStackCount, 0);
         FillTempRecords(false);
+        g_MapGimmicks.mClear();
     }
 }
 
@@ -417,7 +424,10 @@ TEST_F(RandomFloorScene, ObjectsLandOnFreeLowCellsAwayFromThePoints) {
     EXPECT_EQ(o.mRecord->level, 115) << "(85 + 30) x floor level 100 / 100";
     EXPECT_EQ(o.mSide, 2);
     EXPECT_EQ(TheSpawnWorld().modelRequests, std::vector<int32_t>{5200});
-    EXPECT_EQ(TheSpawnWorld().eventCells, std::vector<int32_t>{1});
+    ASSERT_EQ(g_EventCellCount, 1) << "class 5200 leaves an event cell";
+    EXPECT_EQ(g_EventCells[0].x, 60);
+    EXPECT_EQ(g_EventCells[0].z, 5);
+    gClearEventCells();
 }
 
 }  // namespace

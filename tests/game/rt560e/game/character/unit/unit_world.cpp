@@ -1,9 +1,13 @@
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -51,17 +55,18 @@ void Score(int32_t moves, int32_t actions) {
     TheWorld().scoredMoves += moves;
     TheWorld().scoredActions += actions;
 }
-int32_t Code(int32_t x, int32_t z) { return Lookup(TheWorld().cellCode, std::make_pair(x, z), 0); }
 bool Enter(const clsCharacter*, int32_t x, int32_t z) { return TheWorld().closedCells.count({x, z}) == 0; }
 
 const stcUnitHooks kHooks = {
     .mLeaveModelList = NoModelList,
     .mSurvivalAddScore = Score,
-    .mTacticsCellCode = Code,
     .mCanEnterCell = Enter,
 };
 
 }  // namespace
+
+void SetCellCode(int32_t x, int32_t z, uint8_t code) { g_TacticsCellCode[gBattleCellIndex(x, z)] = code; }
+void ClearCellCodes() { std::fill(std::begin(g_TacticsCellCode), std::end(g_TacticsCellCode), uint8_t{0}); }
 
 World& TheWorld() {
     static World world;
@@ -85,6 +90,7 @@ void UnitScene::SetUp() {
     chranmtest::Install();
     BindClassRows();
     TheWorld() = World{};
+    ClearCellCodes();
     gSetUnitHooks(&kHooks);
     gClearCellMarkers();
     gClearAreaEffects();
@@ -95,7 +101,8 @@ void UnitScene::SetUp() {
     terraintest::ResetFlatMap(80, 80);
     for (int32_t z = 0; z < 80; ++z)
         for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 10.0f), gSetCellStandHeight(x, z, 10.0f);
-    for (clsCharacter& u : g_BattleUnits) u.mResetUnitState(), u.mActive = 0;
+    // Every unit faces +z, whatever an earlier scene left.
+    for (clsCharacter& u : g_BattleUnits) u.mResetUnitState(), u.mActive = 0, u.mFacing = u.mTurnTarget = 0;
 }
 
 void UnitScene::TearDown() {
@@ -108,6 +115,7 @@ void UnitScene::TearDown() {
     gSetGamePaused(0);
     gClearGameFlags();
     gSetUnitHooks(nullptr);
+    ClearCellCodes();
     gClearCellMarkers();
     gClearAreaEffects();
     g_HexMap.mRandomFloor = 0;

@@ -18,16 +18,20 @@
 
 namespace unittest {
 
-// What the fakes of the hooks whose work is not built yet hold: the tactics
-// map's cell codes and the cells the route search refuses (to force the
-// refusals), and the survival score a unit hands over (observed).
+// What the fakes of the hooks whose work is not built yet hold: the cells
+// the route search refuses (to force the refusals), and the survival score
+// a unit hands over (observed).
 struct World {
-    std::map<std::pair<int32_t, int32_t>, int32_t> cellCode;    // (x, z) -> tactics code (default 0)
     std::set<std::pair<int32_t, int32_t>> closedCells;          // the route search refuses these
     int32_t scoredMoves = 0, scoredActions = 0;
 };
 
 World& TheWorld();
+
+// The tactics map's cell code of a cell (the battle grid the unit rules
+// read); every code back to 0 (a step count where a move may end).
+void SetCellCode(int32_t x, int32_t z, uint8_t code);
+void ClearCellCodes();
 
 // The map area of a cell as the unit rules number it: its panel colour 1..8,
 // else an area of its own (9 + x + 80 z); on a random floor x + 80 z.

@@ -351,7 +351,7 @@ TEST_F(LinkUnits, AMemberWithoutRoomCountsAsDeployable) {
     // Every cell around is closed to standing.
     for (int x = 0; x < 6; ++x)
         for (int z = 0; z < 6; ++z)
-            if (x != 0 || z != 0) unittest::TheWorld().cellCode[{x, z}] = 200;
+            if (x != 0 || z != 0) unittest::SetCellCode(x, z, 200);
     EXPECT_TRUE(gReleaseMergedUnit(merged));
     EXPECT_EQ(gGetDeployableCount(), 2) << "the member and its own member";
 }
