@@ -8,11 +8,13 @@
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/trophy.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -21,6 +23,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_roster.h"
@@ -32,6 +35,7 @@
 #include "game/rt560e/system/item_roll_draw.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
 
@@ -40,6 +44,7 @@ namespace {
 stcActionApplyHooks g_ActionApply;
 stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
+stcBattleEntryHooks g_BattleEntry;
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
 
@@ -84,6 +89,14 @@ bool CursorPoint(float out[3]) {
     CursorPosition(&out[0], &out[1], &out[2]);
     return true;
 }
+
+// ---- the battle entry's deploy limit
+
+void SetDeployLimit(int16_t limit) { g_DeployLimit = limit; }
+
+// ---- the terrain's light block into the scene's first light slot
+
+void LoadMapLightSlot(const float* lights) { gLoadSceneColorSlot(0, lights); }
 
 // ---- on-demand models
 
@@ -201,9 +214,16 @@ void gInstallGameHooks() {
     g_Spawn.mRequestClassModel = RequestClassModel;
     gSetSpawnHooks(&g_Spawn);
 
+    gSetBattleEntryHooks(nullptr);
+    g_BattleEntry = gBattleEntryHooks();
+    g_BattleEntry.mSetDeployLimit = SetDeployLimit;
+    g_BattleEntry.mCountDeployableMembers = gCountDeployableMembers;
+    gSetBattleEntryHooks(&g_BattleEntry);
+
     g_PendingScreenTaskHook = gGetPendingTaskId;
     g_RequestCharaAnimeFileHook = RequestCharaAnimeFile;
     g_FollowHooks.mCursorPosition = CursorPoint;
+    g_MapLightSlotHook = LoadMapLightSlot;
 }
 
 void gRemoveGameHooks() {
@@ -216,7 +236,9 @@ void gRemoveGameHooks() {
     gSetActionApplyHooks(nullptr);
     gSetNewGameHooks(nullptr);
     gSetSpawnHooks(nullptr);
+    gSetBattleEntryHooks(nullptr);
     g_PendingScreenTaskHook = [] { return -1; };
     g_RequestCharaAnimeFileHook = nullptr;
     g_FollowHooks.mCursorPosition = nullptr;
+    g_MapLightSlotHook = nullptr;
 }

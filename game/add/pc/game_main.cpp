@@ -27,6 +27,7 @@
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/stuffed_roll.h"
 #include "game/add/task/window_form.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
@@ -132,6 +133,8 @@ void GameBootTask(int32_t firstCall) {
     if (firstCall == 0 && !g_StartupProgramQueued) {
         g_StartupProgramQueued = true;
         BootOnDemandModels();
+        // The game-flow state of the run starts clean, the battle state with it.
+        gResetBattleWork();
     }
     const bool itemsDone = g_StartupProgramQueued && gGameStartupLoad();
     if (itemsDone && !g_GameTextsLoaded && g_LoadQueueMgr != nullptr && !g_LoadQueueMgr->mIsAnyQueued()) {
