@@ -17,9 +17,3 @@ void gResetBattleRecord() {
 void gResetBattleTeams() {
     for (stcBattleTeam& team : g_BattleTeams) team = {};
 }
-
-int32_t gGetSquadGrade() { return 0; }
-
-int32_t gScaleByProgress(int32_t value) { return value < 1 ? 1 : value; }
-
-void gEnterRandomFloorBattle() {}

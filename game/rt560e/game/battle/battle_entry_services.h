@@ -1,8 +1,7 @@
 #pragma once
 // What the battle entry reset (gResetBattleOnEntry) calls in the battle
-// flow, the computer units' planning, the squad, the story progress, the
-// random floors and the effect layer, in the least form their callers need
-// until each is built. Main thread only.
+// flow, the computer units' planning and the effect layer, in the least form
+// their callers need until each is built. Main thread only.
 
 #include <cstdint>
 
@@ -27,17 +26,6 @@ extern stcBattleTeam g_BattleTeams[kBattleTeamCount];
 // Stand-in until the battle flow is built: the records hold their two
 // counters and nothing counts them yet; both become 0.
 void gResetBattleTeams();
-
-// Stand-in until the squad object is built: every squad has grade 0.
-int32_t gGetSquadGrade();
-
-// Stand-in until the story progress factors are built: the value itself,
-// at least 1.
-int32_t gScaleByProgress(int32_t value);
-
-// Stand-in until the random floors are built: the random-floor mode has no
-// entry work yet.
-void gEnterRandomFloorBattle();
 
 // Values of the effect layer that the battle entry sets: one it clears, one
 // it sets to -1, and a counter it clears. Stand-in until the effect layer is

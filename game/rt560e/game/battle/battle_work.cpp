@@ -9,8 +9,10 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
 #include "game/rt560e/game/game/map_particles.h"
+#include "game/rt560e/game/game/squad_progress.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 
 stcBattleWork g_BattleWork = [] {
     stcBattleWork work{};
