@@ -146,7 +146,9 @@ TEST_F(BattleEntryTest, TheBonusRewardsAreRolledForTheMapsLevelByTheMode) {
         if (c.flag != 0) gSetGameFlag(c.flag, 1);
         if (c.flag == 1300) gSetGameFlag(2670, 1);  // the ranks follow the chapters
         const int32_t level = c.flag == 1300 ? gAdjustRankByChapter(40) : 40;
-        if (c.flag == 1300) EXPECT_NE(level, 40) << "the chapter mode changes the level";
+        if (c.flag == 1300) {
+            EXPECT_NE(level, 40) << "the chapter mode changes the level";
+        }
         SetMapLevel(40);
         g_GameWork.currentMap.mapId = 101;
         for (int32_t tries = 0; tries < 20; ++tries) {
