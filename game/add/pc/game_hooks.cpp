@@ -9,12 +9,14 @@
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -25,6 +27,7 @@
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_roster.h"
@@ -36,6 +39,7 @@
 #include "game/rt560e/system/item_roll_draw.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
 
@@ -44,6 +48,7 @@ namespace {
 stcActionApplyHooks g_ActionApply;
 stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
+stcBattleEntryHooks g_BattleEntry;
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
 
@@ -95,6 +100,13 @@ clsTovTexture* CellMarkerTexture(int32_t id) {
     return g_ResourceRegistry != nullptr ? g_ResourceRegistry->mGetTexture(id) : nullptr;
 }
 clsTovTexture* NoCellMarkerTexture(int32_t) { return nullptr; }
+// ---- the battle entry's deploy limit
+
+void SetDeployLimit(int16_t limit) { g_DeployLimit = limit; }
+
+// ---- the terrain's light block into the scene's first light slot
+
+void LoadMapLightSlot(const float* lights) { gLoadSceneColorSlot(0, lights); }
 
 // ---- on-demand models
 
@@ -212,12 +224,19 @@ void gInstallGameHooks() {
     g_Spawn.mRequestClassModel = RequestClassModel;
     gSetSpawnHooks(&g_Spawn);
 
+    gSetBattleEntryHooks(nullptr);
+    g_BattleEntry = gBattleEntryHooks();
+    g_BattleEntry.mSetDeployLimit = SetDeployLimit;
+    g_BattleEntry.mCountDeployableMembers = gCountDeployableMembers;
+    gSetBattleEntryHooks(&g_BattleEntry);
+
     g_PendingScreenTaskHook = gGetPendingTaskId;
     g_RequestCharaAnimeFileHook = RequestCharaAnimeFile;
     g_FollowHooks.mCursorPosition = CursorPoint;
 
     gInstallGimmickActors();
     g_CellMarkerTextureHook = CellMarkerTexture;
+    g_MapLightSlotHook = LoadMapLightSlot;
 }
 
 void gRemoveGameHooks() {
@@ -230,9 +249,11 @@ void gRemoveGameHooks() {
     gSetActionApplyHooks(nullptr);
     gSetNewGameHooks(nullptr);
     gSetSpawnHooks(nullptr);
+    gSetBattleEntryHooks(nullptr);
     g_PendingScreenTaskHook = [] { return -1; };
     g_RequestCharaAnimeFileHook = nullptr;
     g_FollowHooks.mCursorPosition = nullptr;
     gSetGimmickActorHooks(nullptr);
     g_CellMarkerTextureHook = NoCellMarkerTexture;
+    g_MapLightSlotHook = nullptr;
 }

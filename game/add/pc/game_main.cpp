@@ -28,6 +28,7 @@
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/stuffed_roll.h"
 #include "game/add/task/window_form.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"

@@ -111,6 +111,23 @@ void gClearSceneColorSlot(int32_t n) {
     g_SceneLights.mSlots[n] = {};
 }
 
+void gLoadSceneColorSlot(int32_t n, const float* block) {
+    if (n < 0 || n >= 5 || block == nullptr) return;
+    gClearSceneColorSlot(n);
+    gSetSceneColorSlot(n, 0);
+    stcSceneLight& slot = g_SceneLights.mSlots[n];
+    std::memcpy(slot.mPosition, block + 4, sizeof slot.mPosition);
+    std::memcpy(slot.mDirection, block + 8, sizeof slot.mDirection);
+    std::memcpy(slot.mVector, block + 12, sizeof slot.mVector);
+    std::memcpy(slot.mAmbient, block + 16, sizeof slot.mAmbient);
+    std::memcpy(slot.mDiffuse, block + 20, sizeof slot.mDiffuse);
+    std::memcpy(slot.mSpecular, block + 24, sizeof slot.mSpecular);
+    slot.mPower = block[28];
+    slot.mValue2 = block[29];
+    slot.mValue3 = block[30];
+    std::memcpy(slot.mViewMatrix, block + 32, sizeof slot.mViewMatrix);
+}
+
 void gSetSceneGlobalColor(float r, float g, float b, float a) {
     g_SceneLights.mGlobal[0] = r;
     g_SceneLights.mGlobal[1] = g;

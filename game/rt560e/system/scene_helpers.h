@@ -61,6 +61,12 @@ extern stcSceneLights g_SceneLights;
 stcSceneLight* gGetSceneColorSlot(int32_t n);
 void gSetSceneColorSlot(int32_t n, int32_t kind);
 void gClearSceneColorSlot(int32_t n);
+// Clears slot n, marks it set (kind 0) and fills it from a light block of
+// 12 vectors of four floats: vector 1 the position, 2 the direction, 3 the
+// vector, 4-6 the ambient, diffuse and specular colours, 7 the power and the
+// two values after it, 8-11 the view matrix (vector 0 and the fourth value
+// of vector 7 have no place in the slot). Nothing for n outside 0-4.
+void gLoadSceneColorSlot(int32_t n, const float* block);
 void gSetSceneGlobalColor(float r, float g, float b, float a);
 void gInitDirectionalLight(stcSceneLight* slot);
 void gInitPointLight(stcSceneLight* slot);

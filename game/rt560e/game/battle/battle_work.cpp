@@ -1,9 +1,18 @@
 #include "game/rt560e/game/battle/battle_work.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_entry_services.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/map_backdrop.h"
+#include "game/rt560e/game/game/map_particles.h"
+#include "game/rt560e/game/game/squad_progress.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/gamefuncs/item_roll_table.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 
 stcBattleWork g_BattleWork = [] {
     stcBattleWork work{};
@@ -20,6 +29,91 @@ int32_t RosterIndexOf(const stcCharaRecord* record) {
     const stcCharaRecord* first = &g_GameWork.roster[0];
     if (record == nullptr || record < first || record >= first + 64) return -1;
     return static_cast<int32_t>(record - first);
+}
+
+void NoDeployLimit(int16_t) {}
+void NoDeployCount() {}
+const stcBattleEntryHooks kDefaultEntryHooks = {NoDeployLimit, NoDeployCount};
+const stcBattleEntryHooks* g_EntryHooks = &kDefaultEntryHooks;
+
+// Fields of the current map record that the battle entry reads (offsets of
+// the 164-byte record as the dungeon list fills it): the map's level word,
+// up to four property codes (the low half of each 32-bit list entry) with
+// their count, and the weather byte (1 rain, 2 snow).
+constexpr size_t kMapLevelAt = 54;
+constexpr size_t kMapPropertyCodesAt = 32;
+constexpr size_t kMapPropertyCountAt = 127;
+constexpr int32_t kMapPropertyCapacity = 4;
+constexpr size_t kMapWeatherAt = 160;
+
+// Game-work bytes that give the deploy limit on the random-floor variants of
+// flags 3430 and 3434 (1,505,514 and 1,505,515, which no other rule reads).
+constexpr size_t kFloorDeployLimitByte = 0;
+constexpr size_t kSpecialDeployLimitByte = 1;
+
+const uint8_t* MapRecordBytes() { return reinterpret_cast<const uint8_t*>(g_GameWork.mGetCurrentMapRecord()); }
+int32_t MapLevel() { return static_cast<int16_t>(Zant::Core::ReadU16(MapRecordBytes() + kMapLevelAt)); }
+void SetMapLevel(int16_t level) {
+    uint8_t* at = reinterpret_cast<uint8_t*>(g_GameWork.mGetCurrentMapRecord()) + kMapLevelAt;
+    at[0] = static_cast<uint8_t>(level & 0xFF);
+    at[1] = static_cast<uint8_t>((level >> 8) & 0xFF);
+}
+
+// Step 6: the ten bonus rewards of the battle.
+void RollBonusRewards() {
+    const int32_t level = MapLevel();
+    if (gCheckGameFlag(3432) != 0) {
+        gRollItemTable(level, 2, 0);
+    } else if (gCheckGameFlag(8611) != 0) {
+        const int32_t grade = gGetSquadGrade();
+        if (grade >= 0 && grade <= 3) gRollItemTable(level + 10 * grade, 0, 0);
+    } else if (gCheckGameFlag(1400) != 0 || gCheckGameFlag(1300) != 0 || gCheckGameFlag(1380) != 0) {
+        gRollItemTable(gAdjustRankByChapter(level), 0, 0);
+    } else {
+        gRollItemTable(gScaleByProgress(level), 0, 0);
+    }
+    const uint8_t type = g_GameWork.g_MapType;
+    if (type == 6 || type == 7) {
+        SetMapLevel(1);
+        gRollItemTable(1, type == 6 ? 0 : 3, 0);
+    }
+}
+
+// Step 8: how many units may be deployed, except on the edited maps.
+void SetDeployLimit() {
+    const uint8_t type = g_GameWork.g_MapType;
+    if (type == 6 || type == 7) return;
+    int32_t limit = 10;
+    if (gCheckGameFlag(3430) != 0) limit = g_GameWork.state1505514[kFloorDeployLimitByte];
+    const uint8_t* record = MapRecordBytes();
+    int32_t count = record[kMapPropertyCountAt];
+    if (count > kMapPropertyCapacity) count = kMapPropertyCapacity;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t code = Zant::Core::ReadU16(record + kMapPropertyCodesAt + 4 * i);
+        if (code == 4) limit = 5;
+        if (code == 5) limit = 1;
+    }
+    if (gCheckGameFlag(3434) != 0) {
+        limit = g_GameWork.state1505514[kSpecialDeployLimitByte];
+        if (limit > 10) limit = 10;
+    }
+    g_EntryHooks->mSetDeployLimit(static_cast<int16_t>(limit));
+}
+
+// Step 10: rain or snow over the map.
+void StartWeather() {
+    switch (MapRecordBytes()[kMapWeatherAt]) {
+    case 1:
+        gSetEnvPreset(0, 1, 0.0f, 25.0f, 1.57f, 4, 64, 3, 32);
+        gRampEnvRate(0, -1.0f, 3.0f, 60);
+        break;
+    case 2:
+        gSetEnvPreset(0, 2, 0.0f, 1.0f, 1.57f, 20, 20, 3, 24);
+        gRampEnvRate(0, -1.0f, 1.0f, 4);
+        break;
+    default:
+        break;
+    }
 }
 
 }  // namespace
@@ -89,6 +183,11 @@ void gResetBattleWork() {
     w.cameraZoomFrames = 10;
 }
 
+const stcBattleEntryHooks& gBattleEntryHooks() { return *g_EntryHooks; }
+void gSetBattleEntryHooks(const stcBattleEntryHooks* hooks) {
+    g_EntryHooks = hooks != nullptr ? hooks : &kDefaultEntryHooks;
+}
+
 void gResetBattleOnEntry() {
     stcBattleWork& w = g_BattleWork;
     stcGameWork& game = g_GameWork;
@@ -97,6 +196,10 @@ void gResetBattleOnEntry() {
     game.battleTurn = 1;
     game.battleMoney = 0;
     game.capturedSpecialUnits = 0;
+    // 2. The computer units' plans, the battle record and the side records.
+    gClearPlannedAreaCells();
+    gResetBattleRecord();
+    gResetBattleTeams();
     // 3. The bonus gauge, raised by the flags a previous step left.
     game.bonusGaugeFraction = 0;
     game.bonusGaugeLevel = 0;
@@ -108,15 +211,34 @@ void gResetBattleOnEntry() {
     }
     gPutGameFlag(3315, 0);
     gPutGameFlag(3316, 0);
+    // 4. The roster's per-battle state.
+    const int32_t rosterCount = game.rosterCount < 0 ? 0 : (game.rosterCount > 64 ? 64 : game.rosterCount);
+    for (int32_t i = 0; i < rosterCount; ++i) {
+        game.roster[i].battleBytes[kEntryStateByteA] = 0;
+        game.roster[i].battleBytes[kEntryStateByteB] = 0;
+    }
     // 5. The battle's own counters.
     w.effectBusy = 0;
     w.actionPos = 0;
     w.actionCount = 0;
     w.rosterListCursor = 0;
     w.rosterListTop = 0;
+    g_BattleEffectValues.entryFlag = 0;
     w.busyCountdown = 0;
     w.actionFlag = 0;
-    // 11. Nobody has been supported yet.
+    // 6. The bonus rewards.
+    RollBonusRewards();
+    // 7. The effect layer's value and the map's backdrop.
+    g_BattleEffectValues.entryValue = -1;
+    g_MapBackdropCurrentTextureId = g_MapBackdropTextureId;
+    // 8, 9. Who may be deployed.
+    SetDeployLimit();
+    if (game.g_MapType != 4) g_EntryHooks->mCountDeployableMembers();
+    // 10. The weather.
+    StartWeather();
+    // 11. The random floor's own entry; nobody has been supported yet.
+    gEnterRandomFloorBattle();
+    g_BattleEffectValues.entryCounter = 0;
     gClearSupportedList();
     // 12. A pirate battle is fought as a raid on a random floor.
     if (gCheckGameFlag(3439) != 0) {

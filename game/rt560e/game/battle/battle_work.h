@@ -132,8 +132,30 @@ void gSetBattlePhase(int32_t next);
 // kind, the map number, the supported list, the list cursors and the raid
 // fields.
 void gResetBattleWork();
-// At every battle entry, before the units are placed.
+// At every battle entry, before the units are placed: the battle's game-work
+// counters, the battle record and team records, the bonus gauge, the
+// roster's per-battle bytes, the battle's own counters, the rolled bonus
+// rewards, the backdrop, the deploy limit and count, the weather, the
+// random-floor entry and the supported list; a pirate battle is set up as a
+// raid.
 void gResetBattleOnEntry();
+
+// The battle entry's work that lies above the battle state: the deploy limit
+// of the battle units and the recount of the roster members that may be
+// deployed. Installed by the game's start-up (gInstallGameHooks); the
+// defaults set no limit and count nothing.
+struct stcBattleEntryHooks {
+    void (*mSetDeployLimit)(int16_t limit);
+    void (*mCountDeployableMembers)();
+};
+const stcBattleEntryHooks& gBattleEntryHooks();
+// Null puts the defaults back.
+void gSetBattleEntryHooks(const stcBattleEntryHooks* hooks);
+
+// The roster record's two per-battle state bytes that every battle entry
+// clears (entries of battleBytes no other rule reads).
+inline constexpr int32_t kEntryStateByteA = 5;
+inline constexpr int32_t kEntryStateByteB = 7;
 
 // The roster index of the character into the supported list: the new count,
 // -1 when it is listed already, the count unchanged when 31 are in use.

@@ -6,3 +6,5 @@
 #include <cstdint>
 
 extern int32_t g_MapBackdropTextureId;
+// The texture the backdrop draws now; the battle entry takes the map's.
+extern int32_t g_MapBackdropCurrentTextureId;

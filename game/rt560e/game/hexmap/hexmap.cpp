@@ -5,15 +5,26 @@
 
 #include "game/rt560e/game/game/map_particles.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
 clsHexMap g_HexMap;
+void (*g_MapLightSlotHook)(const float* lights) = nullptr;
 
 namespace {
 
 // The row of the part meshes, unloaded by every reset.
 constexpr int32_t kPartMeshRow = 15;
+// The draw mode and flag the two overlay arrays start with.
+constexpr int32_t kOverlayDrawMode = 5;
+constexpr int32_t kOverlayDrawFlag = 1;
+
+void ResetOverlayArray(stcVertexArray& array) {
+    array.mReset();
+    array.mPrimitiveKind = kOverlayDrawMode;
+    array.mPrimitiveMode = kOverlayDrawFlag;
+}
 
 uint32_t ReadBe32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
@@ -69,6 +80,9 @@ void clsHexMap::mInit() {
     m_extraModel.mInit();
     m_groundModel.mInit();
     for (C_TovModel& side : m_sideModels) side.mInit();
+    m_terrainArray.mReset();
+    ResetOverlayArray(m_markerArray);
+    ResetOverlayArray(m_rangeArray);
     gClearCellMarkers();
     std::memset(m_markers.mX, 0, sizeof m_markers.mX);
     std::memset(m_markers.mZ, 0, sizeof m_markers.mZ);
@@ -76,6 +90,17 @@ void clsHexMap::mInit() {
     m_markers.mPulseFalling = 0;
     m_markers.mAlpha = 80;
     m_markers.mDrawCount = 0;
+    std::memset(m_rangeX, 0, sizeof m_rangeX);
+    std::memset(m_rangeZ, 0, sizeof m_rangeZ);
+    std::memset(m_rangeKind, 0, sizeof m_rangeKind);
+    std::memset(m_rangeMode, 0, sizeof m_rangeMode);
+    m_rangeCount = 0;
+    m_rangeAlpha = kOverlayAlphaDefault;
+    m_rangeAlphaFlag = 1;
+    m_reachSwitch = 1;
+    m_reachAlpha = kOverlayAlphaDefault;
+    m_reachAlphaFlag = 1;
+    std::memset(m_reachMask, 0, sizeof m_reachMask);
     m_drawEnabled = 1;
     m_sidesEnabled = 1;
     for (float& c : m_colour) c = 1.0f;
@@ -102,7 +127,9 @@ void clsHexMap::mInit() {
 }
 
 void clsHexMap::mReset() {
+    m_terrainArray.mReset();
     gClearCellMarkers();
+    gClearRangeOverlay();
     if (g_Tov3DManager != nullptr) g_Tov3DManager->mUnloadRow(kPartMeshRow);
     m_width = -1;
     m_height = -1;
@@ -118,7 +145,8 @@ bool clsHexMap::mReadObf(const void* entry, uint32_t size, int32_t row) {
     m_groundModel.mInit();
     for (C_TovModel& side : m_sideModels) side.mInit();
     if (g_Tov3DManager == nullptr || entry == nullptr) return false;
-    if (!g_Tov3DManager->mBuildFromImage(entry, size, row)) return false;
+    // The entry lies in the map pack's image, which goes before the map does.
+    if (!g_Tov3DManager->mBuildFromImageCopy(entry, size, row)) return false;
     g_Tov3DManager->mBuildVertices(row);
     if (m_modelIds[0] != -1) m_groundModel.mSetupById(row, m_modelIds[0]);
     for (int32_t n = 1; n < 5; ++n) {
@@ -155,6 +183,7 @@ bool clsHexMap::mReadHex(const void* entry, uint32_t size, int32_t row, int32_t 
     tovSetLightColor(m_lights[16], m_lights[17], m_lights[18]);
     tovSetLightColor2(m_lights[20], m_lights[21], m_lights[22]);
     tovSetLightColor3(m_lights[24], m_lights[25], m_lights[26]);
+    if (g_MapLightSlotHook != nullptr) g_MapLightSlotHook(m_lights);
 
     // Corner heights: grid rows 0..W, columns 0..H.
     for (uint32_t i = 0; i <= width; ++i) {
@@ -175,6 +204,7 @@ bool clsHexMap::mReadHex(const void* entry, uint32_t size, int32_t row, int32_t 
         if (m_modelIds[n] != -1) m_sideModels[n - 1].mSetupByIndex(row, m_modelIds[n]);
     }
 
+    if (skipMarkers == 0) m_markerArray.mSetCount(0);
     if (readMarkers) {
         const uint32_t count = ReadBe32(in + markersAt);
         const uint32_t m = count < kHexMarkerCapacity ? count : kHexMarkerCapacity;
@@ -188,7 +218,10 @@ bool clsHexMap::mReadHex(const void* entry, uint32_t size, int32_t row, int32_t 
         }
         gRebuildCellMarkers();
     }
-    if (skipMarkers == 0) gRebuildCellMarkers();
+    if (skipMarkers == 0) {
+        m_rangeArray.mSetCount(0);
+        gRebuildCellMarkers();
+    }
 
     for (stcMapParticleLayer& layer : g_MapParticleLayers) {
         layer.width = m_width;

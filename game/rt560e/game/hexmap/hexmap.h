@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/graphics/tovvertexarray.h"
 #include "game/wrap/tisk/other/tov3dobject.h"
 
 inline constexpr int32_t kHexMapCells = 80;  // grid rows and columns
@@ -65,6 +66,9 @@ struct stcTerrainEvent {
 inline constexpr int32_t kTerrainEventCapacity = 64;
 
 inline constexpr int32_t kMapPartSlotCount = 128;
+// The range overlay's kind of an unused entry.
+inline constexpr uint8_t kRangeOverlayNone = 255;
+inline constexpr uint8_t kOverlayAlphaDefault = 96;
 inline constexpr int32_t kPlacementTableCount = 4;
 inline constexpr int32_t kPlacementTableRows = 160;
 inline constexpr int32_t kPlacementRecordSize = 192;
@@ -87,9 +91,10 @@ public:
     void mReset();
     // Zeroes both corner-height grids.
     void mClearGrids();
-    // Loads the object entry (`size` bytes, which must stay in memory while
-    // the row is used) into the 3D-manager row and binds the models by the
-    // ids held. False when the row cannot be built.
+    // Loads the object entry (`size` bytes) into the 3D-manager row and
+    // binds the models by the ids held. The row keeps its own copy of the
+    // entry's model data, so the map pack may be released while the row is
+    // drawn. False when the row cannot be built.
     bool mReadObf(const void* entry, uint32_t size, int32_t row);
     // Reads a "hex" entry of `size` bytes and binds the models to the row;
     // with skipMarkers the marker block is not read. False, with no map,
@@ -168,6 +173,25 @@ public:
     C_TovModel m_sideModels[4];
     // The "hex" light block in host order: 12 vectors of four floats.
     float m_lights[48] = {};
+    // The terrain surface, the cell-marker overlay and the range overlay,
+    // each drawn as one vertex array.
+    stcVertexArray m_terrainArray;
+    stcVertexArray m_markerArray;
+    stcVertexArray m_rangeArray;
+    // The range overlay: cell x, cell z, kind and height mode of entries
+    // 0..count-1; its alpha; the reach overlay's switch and alpha (0 hides
+    // both overlays); the reach mask, indexed x * 80 + z.
+    uint8_t m_rangeX[kHexMapGridSize] = {};
+    uint8_t m_rangeZ[kHexMapGridSize] = {};
+    uint8_t m_rangeKind[kHexMapGridSize] = {};
+    uint8_t m_rangeMode[kHexMapGridSize] = {};
+    int32_t m_rangeCount = 0;
+    uint8_t m_rangeAlpha = kOverlayAlphaDefault;
+    uint8_t m_rangeAlphaFlag = 1;
+    int32_t m_reachSwitch = 1;
+    uint8_t m_reachAlpha = kOverlayAlphaDefault;
+    uint8_t m_reachAlphaFlag = 1;
+    uint8_t m_reachMask[kHexMapGridSize] = {};
     uint8_t m_drawEnabled = 1;
     uint8_t m_sidesEnabled = 1;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -211,3 +235,9 @@ private:
 };
 
 extern clsHexMap g_HexMap;
+
+// Fills scene colour slot 0 from the light block of a "hex" entry (12
+// vectors of four floats, host order) each time one is read; the scene's
+// light slots lie above the terrain. Installed by the game's start-up
+// (gInstallGameHooks); unset, the block stays in m_lights alone.
+extern void (*g_MapLightSlotHook)(const float* lights);

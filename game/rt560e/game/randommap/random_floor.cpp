@@ -9,6 +9,7 @@ stcPirateShared g_PirateShared[3];
 void gReleaseFloorModels(stcFloorModelList*) {}
 void gReleasePirateShared(stcPirateShared*, void*) {}
 void gUpdateDungeonClock() {}
+void gEnterRandomFloorBattle() {}
 
 bool (*g_FloorRulePassiveHook)(int32_t, int32_t[2], int32_t*) = nullptr;
 int32_t (*g_SurvivalFloorsClearedHook)() = nullptr;

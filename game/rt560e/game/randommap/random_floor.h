@@ -22,6 +22,10 @@ void gReleasePirateShared(stcPirateShared* object, void* unused);
 // paused, their play clock.
 void gUpdateDungeonClock();
 
+// The random-floor mode's own work when a battle is entered. Stand-in until
+// the random floors are built: there is none yet.
+void gEnterRandomFloorBattle();
+
 // True in map kind 5 while game flag 4230 is clear (sinking terrain).
 bool gIsSinkTerrainMode();
 // The special-floor rule slots of the current floor holding a passive skill:

@@ -176,6 +176,24 @@ bool clsTov3DManager::mBuildFromImage(const void* image, size_t size, int32_t ro
                      header.textureOffset ? header.fileSize - header.textureOffset : 0, layout);
 }
 
+bool clsTov3DManager::mBuildFromImageCopy(const void* image, size_t size, int32_t row) {
+    if (!mValidRow(row)) return false;
+    mUnloadRow(row);
+    stcObfHeader header{};
+    stcObfLayout layout{};
+    if (!image || tovCheckObjectFileImage(image, size, &header, &layout)) return false;
+    const auto* bytes = static_cast<const uint8_t*>(image);
+    auto* data = static_cast<uint8_t*>(Alloc(layout.modelDataSize));
+    if (!data) return false;
+    std::memcpy(data, bytes + kObfHeaderSize, layout.modelDataSize);
+    const uint8_t* textures = header.textureOffset ? bytes + header.textureOffset : nullptr;
+    const bool built = mSetupRow(row, header, data, layout.modelDataSize, textures,
+                                 header.textureOffset ? header.fileSize - header.textureOffset : 0, layout);
+    if (built) mRows[row].ownsData = 1;
+    else tovMemFree(data);
+    return built;
+}
+
 bool clsTov3DManager::mSetupRowFromParts(int32_t row, const stcObfHeader& header, uint8_t* data, uint32_t dataSize,
                                          const uint8_t* textures, size_t textureSize, const char* textureName,
                                          int32_t textureFlag) {

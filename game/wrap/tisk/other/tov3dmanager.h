@@ -92,6 +92,10 @@ public:
     // Over a caller's image of `size` bytes (header, model data, texture
     // block); the row does not own the image.
     bool mBuildFromImage(const void* image, size_t size, int32_t row);
+    // Over a caller's image of `size` bytes that may go before the row does:
+    // the row keeps its own copy of the model data (the textures are made
+    // during the call).
+    bool mBuildFromImageCopy(const void* image, size_t size, int32_t row);
     // Over a file image in parts: the 48-byte header, the model data block
     // (file bytes from 48 on) and the texture block, or null to take it from
     // `data` at the header's texture offset. The row does not own the block.

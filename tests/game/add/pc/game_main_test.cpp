@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstring>
 
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 
@@ -16,13 +17,16 @@
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/task/window_form.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/fade.h"
@@ -42,6 +46,7 @@
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/sample_data.h"
+#include "tests/fixtures/map_pack_writer.h"
 #include "tests/fixtures/wait.h"
 #include "tests/game/add/pc/game_settings_scope.h"
 
@@ -592,6 +597,72 @@ TEST_F(GameMainTest, TheSpawnsModelRequestReachesTheOnDemandModels) {
     EXPECT_EQ(g_LoadRows, std::vector<int32_t>{model.mModelId});
     gSetNoResidentServices(nullptr);
     g_CharacterDat.mClear();
+}
+
+// --- The battle state and the terrain in the running game ----------------------
+
+TEST_F(GameMainTest, TheBootsFirstFrameResetsTheBattleState) {
+    g_BattleWork.cursorUnit = 5;
+    g_BattleWork.actionCount = 4;
+    g_BattleWork.cameraZoomFrames = 3;
+    gSetBattlePhaseClear(BATTLE_PHASE_TURN_FLOW);
+    ASSERT_EQ(ChangeTask(TASK_STARTUP_LOAD), 0);
+    testing::internal::CaptureStderr();
+    Frame();
+    Frame();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_BattleWork.cursorUnit, 0);
+    EXPECT_EQ(g_BattleWork.actionCount, 0);
+    EXPECT_EQ(g_BattleWork.cameraZoomFrames, 10);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TURN_FLOW) << "the phase machine is the battle task's";
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+TEST_F(GameMainTest, ATerrainsLightBlockFillsTheScenesFirstLightSlot) {
+    fixtures::HexEntry e;
+    e.Resize(4, 4);
+    for (int i = 0; i < 48; ++i) e.light[size_t(i)] = 0.5f * float(i);
+    gClearSceneColorSlot(0);
+    const std::vector<uint8_t> bytes = fixtures::MakeHexEntry(e);
+    ASSERT_TRUE(g_HexMap.mReadHex(bytes.data(), static_cast<uint32_t>(bytes.size()), 0, 0));
+    stcSceneLight* slot = gGetSceneColorSlot(0);
+    ASSERT_EQ(slot, &g_SceneLights.mSlots[0]) << "slot 0 is set";
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(slot->mPosition[k], 0.5f * float(4 + k));
+        EXPECT_EQ(slot->mDirection[k], 0.5f * float(8 + k)) << "vector 2 is the direction";
+        EXPECT_EQ(slot->mAmbient[k], 0.5f * float(16 + k));
+        EXPECT_EQ(slot->mDiffuse[k], 0.5f * float(20 + k));
+        EXPECT_EQ(slot->mSpecular[k], 0.5f * float(24 + k));
+        EXPECT_EQ(slot->mViewMatrix[3][k], 0.5f * float(44 + k));
+    }
+    EXPECT_EQ(slot->mPower, 0.5f * 28);
+    EXPECT_EQ(slot->mValue3, 0.5f * 30);
+    gClearSceneColorSlot(0);
+    g_HexMap.mInit();
+}
+
+TEST_F(GameMainTest, TheBattleEntrySetsTheDeployLimitThenCountsTheDeployableMembers) {
+    g_DeployLimit = 99;
+    g_GameWork.rosterCount = 3;
+    for (int32_t i = 0; i < 3; ++i) {
+        g_GameWork.roster[i].hp = 10;
+        g_GameWork.roster[i].stat[0] = 10;
+    }
+    auto* map = reinterpret_cast<uint8_t*>(g_GameWork.mGetCurrentMapRecord());
+    map[32] = 4;  // property code 4: five may be deployed
+    map[127] = 1;
+    g_GameWork.g_MapType = 0;
+    gResetBattleOnEntry();
+    EXPECT_EQ(g_DeployLimit, 5);
+    EXPECT_EQ(gGetDeployCount(), 3);
+    map[32] = 5;  // code 5: one
+    gResetBattleOnEntry();
+    EXPECT_EQ(g_DeployLimit, 1);
+    EXPECT_EQ(gGetDeployCount(), 1) << "counted under the new limit";
+    std::memset(map, 0, sizeof(stcMapRecord));
+    for (int32_t i = 0; i < 3; ++i) g_GameWork.roster[i].mClear();
+    g_GameWork.rosterCount = 0;
+    g_DeployLimit = 0;
 }
 
 }  // namespace

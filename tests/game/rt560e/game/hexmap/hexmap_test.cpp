@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "game/rt560e/game/game/map_particles.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/range_overlay.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/map_pack_writer.h"
+#include "tests/fixtures/obf_writer.h"
 
 namespace {
 
@@ -195,6 +201,129 @@ TEST_F(HexMapTest, CellEditsAndQueriesGoThroughTheBorderedGrid) {
     EXPECT_EQ(g_HexMap.mGetCellAttr(3, 4), 1);
     g_HexMap.mSetCellHeight(10, 0, -48.0f);  // past the map: ignored
     EXPECT_EQ(g_HexMap.m_cornerHeights[11 * 80 + 1].h[0], 0.0f);
+}
+
+// ---- the overlay arrays and the range overlay
+
+TEST_F(HexMapTest, InitSetsUpTheThreeArraysAndTheOverlaysDefaults) {
+    g_HexMap.m_markerArray.mPrimitiveKind = 3;
+    g_HexMap.m_rangeArray.mPrimitiveMode = 0;
+    g_HexMap.m_terrainArray.mPrimitiveKind = 3;
+    g_HexMap.m_rangeAlpha = 0;
+    g_HexMap.m_reachAlpha = 0;
+    g_HexMap.m_reachSwitch = 0;
+    g_HexMap.m_reachMask[123] = 1;
+    g_HexMap.m_rangeCount = 7;
+    g_HexMap.m_rangeKind[3] = 4;
+    g_HexMap.mInit();
+    EXPECT_EQ(g_HexMap.m_markerArray.mPrimitiveKind, 5);
+    EXPECT_EQ(g_HexMap.m_markerArray.mPrimitiveMode, 1);
+    EXPECT_EQ(g_HexMap.m_rangeArray.mPrimitiveKind, 5);
+    EXPECT_EQ(g_HexMap.m_rangeArray.mPrimitiveMode, 1);
+    EXPECT_EQ(g_HexMap.m_terrainArray.mPrimitiveKind, 3) << "the terrain array keeps its own mode";
+    EXPECT_EQ(g_HexMap.m_rangeAlpha, 96);
+    EXPECT_EQ(g_HexMap.m_reachAlpha, 96);
+    EXPECT_EQ(g_HexMap.m_reachSwitch, 1);
+    EXPECT_EQ(g_HexMap.m_reachMask[123], 0);
+    EXPECT_EQ(g_HexMap.m_rangeCount, 0);
+    EXPECT_EQ(g_HexMap.m_rangeKind[3], 0);
+}
+
+TEST_F(HexMapTest, ClearingTheRangeOverlayEmptiesItsUsedEntriesOnly) {
+    for (int32_t i = 0; i < 4; ++i) {
+        g_HexMap.m_rangeX[i] = static_cast<uint8_t>(i);
+        g_HexMap.m_rangeKind[i] = 2;
+    }
+    g_HexMap.m_rangeCount = 3;
+    gClearRangeOverlay();
+    EXPECT_EQ(g_HexMap.m_rangeCount, 0);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(g_HexMap.m_rangeKind[i], kRangeOverlayNone) << i;
+    EXPECT_EQ(g_HexMap.m_rangeKind[3], 2) << "past the count";
+    EXPECT_EQ(g_HexMap.m_rangeX[2], 2) << "the cells stay";
+    // A damaged count touches nothing outside the lists.
+    g_HexMap.m_rangeCount = 1 << 20;
+    gClearRangeOverlay();
+    EXPECT_EQ(g_HexMap.m_rangeCount, 0);
+    EXPECT_EQ(g_HexMap.m_rangeKind[kHexMapGridSize - 1], kRangeOverlayNone);
+}
+
+TEST_F(HexMapTest, ResetAndReadingClearTheOverlays) {
+    g_HexMap.m_rangeKind[0] = 1;
+    g_HexMap.m_rangeCount = 1;
+    g_HexMap.mReset();
+    EXPECT_EQ(g_HexMap.m_rangeCount, 0);
+    EXPECT_EQ(g_HexMap.m_rangeKind[0], kRangeOverlayNone);
+
+    // Reading a "hex" entry sets both overlays' draw counts to 0, unless it
+    // keeps no markers.
+    struct Case {
+        int32_t skipMarkers;
+        int32_t drawCount;
+    } cases[] = {{0, 0}, {1, 6}};
+    for (const Case& c : cases) {
+        g_HexMap.m_markerArray.mDrawCount = 6;
+        g_HexMap.m_rangeArray.mDrawCount = 6;
+        ASSERT_TRUE(Read(fixtures::MakeHexEntry(Entry10x6()), c.skipMarkers));
+        EXPECT_EQ(g_HexMap.m_markerArray.mDrawCount, c.drawCount) << c.skipMarkers;
+        EXPECT_EQ(g_HexMap.m_rangeArray.mDrawCount, c.drawCount) << c.skipMarkers;
+    }
+}
+
+// ---- the light block and the scene
+
+std::vector<float> g_SeenLights;
+void SeeLights(const float* lights) { g_SeenLights.assign(lights, lights + 48); }
+
+TEST_F(HexMapTest, TheLightBlockGoesToTheSceneThroughItsHookInHostOrder) {
+    HexEntry e = Entry10x6();
+    for (int i = 0; i < 48; ++i) e.light[size_t(i)] = 0.25f * float(i);
+    g_SeenLights.clear();
+    g_MapLightSlotHook = SeeLights;
+    const bool read = Read(fixtures::MakeHexEntry(e));
+    g_MapLightSlotHook = nullptr;
+    ASSERT_TRUE(read);
+    ASSERT_EQ(g_SeenLights.size(), 48u);
+    for (int i = 0; i < 48; ++i) EXPECT_EQ(g_SeenLights[size_t(i)], 0.25f * float(i)) << i;
+}
+
+// ---- the object entry's row
+
+class HexMapObfTest : public HexMapTest {
+protected:
+    void SetUp() override {
+        HexMapTest::SetUp();
+        tovCreateTexturePool();
+        manager.reset(new clsTov3DManager());
+        manager->mInit(nullptr, 0);
+    }
+    void TearDown() override {
+        g_HexMap.mInit();
+        manager.reset();
+        g_Tov3DManager = nullptr;
+        tovDestroyTexturePool();
+        HexMapTest::TearDown();
+    }
+    std::unique_ptr<clsTov3DManager> manager;
+};
+
+TEST_F(HexMapObfTest, TheRowOutlivesTheEntryItWasReadFrom) {
+    const std::vector<uint8_t> file = fixtures::WriteObf(fixtures::SmallObfSpec());
+    // The entry as it stands in a map pack's image, with more entries after it.
+    auto* image = new uint8_t[file.size() + 64];
+    std::memcpy(image, file.data(), file.size());
+    std::memset(image + file.size(), 0xEE, 64);
+    ASSERT_TRUE(g_HexMap.mReadObf(image, static_cast<uint32_t>(file.size() + 64), 2));
+    const stcObfFile* row = manager->mGetRow(2);
+    ASSERT_NE(row->modelData, nullptr);
+    const bool inImage = row->modelData >= image && row->modelData < image + file.size() + 64;
+    EXPECT_FALSE(inImage) << "the row must not point into the pack's image";
+    // The pack is released: its image is scribbled over and freed.
+    std::memset(image, 0xCD, file.size() + 64);
+    delete[] image;
+    ASSERT_GT(row->modelDataSize, 0u);
+    ASSERT_LE(kObfHeaderSize + row->modelDataSize, file.size());
+    EXPECT_EQ(std::memcmp(row->modelData, file.data() + kObfHeaderSize, row->modelDataSize), 0);
+    EXPECT_EQ(row->ownsData, 1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "game/rt560e/graphics/tovvertexarray.h"
+#include "game/rt560e/game/graphics/tovvertexarray.h"
 
 #include <gtest/gtest.h>
 
