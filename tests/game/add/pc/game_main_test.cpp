@@ -561,7 +561,9 @@ TEST_F(GameMainTest, TheSpawnsModelRequestReachesTheOnDemandModels) {
     // without one of its own).
     const bool ownFiles = g_FileMgr == nullptr;
     const FileInitParams files = {64, 1, 4, 1, nullptr};
-    if (ownFiles) ASSERT_EQ(InitFile(&files), 0);
+    if (ownFiles) {
+        ASSERT_EQ(InitFile(&files), 0);
+    }
     fixtures::TempFolder folder;
     fixtures::CurrentFolder inFolder(folder.path());
     fixtures::WriteFileBytes(folder.path() / "OBJ.dat",
