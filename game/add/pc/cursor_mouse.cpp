@@ -1,5 +1,6 @@
 #include "game/add/pc/cursor_mouse.h"
 
+#include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 
@@ -16,6 +17,10 @@ void ClearEvents() {
     if (g_PcMouse != nullptr) g_PcMouse->mClearEvents();
 }
 
+// The effect popups and message windows of the PC services hold the camera's
+// mouse input while any is open.
+int32_t OpenPopups() { return gIsEffectPopupActive() ? 1 : 0; }
+
 stcCursorServices g_Services;
 
 }  // namespace
@@ -28,5 +33,6 @@ void gInstallCursorMouse() {
     g_Services.mMousePosition = Position;
     g_Services.mMouseInClient = InClient;
     g_Services.mMouseClearEvents = ClearEvents;
+    g_Services.mOpenPopups = OpenPopups;
     gSetCursorServices(&g_Services);
 }

@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/pause.h"
 
@@ -60,16 +62,16 @@ int32_t gSetCameraZoomBand(int32_t distance, int32_t frames) {
 }
 
 void gHandleCameraZoomInput() {
-    if (g_CameraZoomFrames == 0 && (Sv().mButtonHeld(6) || Sv().mMouseButtons(kMouseZoomModifier))) {
+    if (g_CameraZoomFrames == 0 && (gIsButtonHeldRaw(6, 0) || Sv().mMouseButtons(kMouseZoomModifier))) {
         static const int32_t kCloser[3] = {1900, 800, 1300};
         static const int32_t kFarther[3] = {1300, 1900, 800};
         const int32_t band = gCameraZoomBandOf(g_GameWork.g_CameraDistance);
         int32_t next = 0;
-        if (Sv().mButtonPressed(13, false) == 2 || MouseBit(kMouseZoomIn)) next = kCloser[band];
-        else if (Sv().mButtonPressed(10, false) == 2 || MouseBit(kMouseZoomOut)) next = kFarther[band];
+        if (gCursorButtonPressed(13, false) == 2 || MouseBit(kMouseZoomIn)) next = kCloser[band];
+        else if (gCursorButtonPressed(10, false) == 2 || MouseBit(kMouseZoomOut)) next = kFarther[band];
         if (next != 0) gSetCameraZoomBand(next, 10);
     }
-    if (Sv().mButtonPressed(15, false) == 2 && g_GameCamera.mLayoutSwitch == 1) {
+    if (gCursorButtonPressed(15, false) == 2 && g_GameCamera.mLayoutSwitch == 1) {
         if ((g_GameCamera.mLayoutValue & 1) == 0) ++g_GameCamera.mLayoutValue;
         else --g_GameCamera.mLayoutValue;
     }
@@ -77,14 +79,14 @@ void gHandleCameraZoomInput() {
 
 int32_t gReadCameraRotateInput() {
     gHandleCameraZoomInput();
-    if (Sv().mButtonHeld(6)) return 1;
-    if (Sv().mButtonHeld(13) || MouseBit(kMouseTurnLeft)) {
+    if (gIsButtonHeldRaw(6, 0)) return 1;
+    if (gIsButtonHeldRaw(13, 0) || MouseBit(kMouseTurnLeft)) {
         if (g_CameraTurnFrames == 0) {
             g_CameraTurnStep = kCameraTurnStep;
             g_CameraTurnFrames = kCameraTurnFrames;
         }
     }
-    const bool right = Sv().mButtonHeld(10) || MouseBit(kMouseTurnRight);
+    const bool right = gIsButtonHeldRaw(10, 0) || MouseBit(kMouseTurnRight);
     if (right && g_CameraTurnFrames == 0) {
         g_CameraTurnStep = -kCameraTurnStep;
         g_CameraTurnFrames = kCameraTurnFrames;

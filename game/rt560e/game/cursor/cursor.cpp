@@ -8,6 +8,7 @@
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -153,14 +154,14 @@ float clsCursor::mGetX() { return mMouseDriven ? mMouseX : mPos[0]; }
 float clsCursor::mGetZ() { return mMouseDriven ? mMouseZ : mPos[2]; }
 
 float clsCursor::mGetHeight() {
-    if (mMouseDriven) return Sv().mStandHeightScaled(mMouseX, mMouseZ, nullptr, 12);
+    if (mMouseDriven) return gGetStandHeightScaled(mMouseX, mMouseZ, -1, 12.0f);
     return mPos[1];
 }
 
 bool clsCursor::mIsWalking() const {
     if (mVel[0] != 0.0f || mVel[2] != 0.0f) return true;
     for (int32_t b = 0; b < 4; ++b) {
-        if (Sv().mButtonHeld(b)) return true;
+        if (gIsButtonHeldRaw(b, 0)) return true;
     }
     return false;
 }
@@ -220,8 +221,8 @@ void clsCursor::mUpdate() {
     // Direction buttons, the stick's own button rule off while they are read.
     const uint8_t stickRule = gGetStickAsButtons();
     gSetStickAsButtons(0);
-    const bool up = Sv().mButtonHeld(3), down = Sv().mButtonHeld(1);
-    const bool right = Sv().mButtonHeld(2), left = Sv().mButtonHeld(0);
+    const bool up = gIsButtonHeldRaw(3, 0), down = gIsButtonHeldRaw(1, 0);
+    const bool right = gIsButtonHeldRaw(2, 0), left = gIsButtonHeldRaw(0, 0);
     gSetStickAsButtons(stickRule);
     float c = 0.0f, d = 0.0f, m = 0.0f;
     if (up || down || right || left) {
@@ -236,7 +237,7 @@ void clsCursor::mUpdate() {
         m = 23104.0f;
     } else {
         int32_t sx = 0, sy = 0;
-        Sv().mStick(0, &sx, &sy);
+        gCursorStick(0, &sx, &sy);
         m = static_cast<float>(sx) * static_cast<float>(sx) + static_cast<float>(sy) * static_cast<float>(sy);
         if (m > 0.0f) {
             const float len = std::sqrt(m);
@@ -267,7 +268,7 @@ void clsCursor::mUpdate() {
                     const uint32_t cell = static_cast<uint32_t>(x) | (static_cast<uint32_t>(z) << 16);
                     if (!gIsCellInPlayArea(cell) || !Sv().mMouseOverCell(x, z)) continue;
                     const float cxw = static_cast<float>(12 * x + 6), czw = static_cast<float>(12 * z + 6);
-                    const float h = Sv().mStandHeightScaled(cxw, czw, nullptr, 12);
+                    const float h = gGetStandHeightScaled(cxw, czw, -1, 12.0f);
                     if (!(h < 0.0f)) continue;
                     const float point[4] = {cxw, h, czw, 1.0f};
                     float screen[4];
@@ -406,7 +407,7 @@ void clsCursor::mBlockAtEdges() {
     const float sz = mVel[2] > 0.0f ? 5.0f : mVel[2] < 0.0f ? -5.0f : 0.0f;
     const float x = mPos[0], z = mPos[2], y = mPos[1];
     auto fails = [&](float px, float pz) {
-        const float h = Sv().mStandHeight(px, pz);
+        const float h = gGetStandHeight(px, pz);
         if (h == 0.0f) return true;
         const int32_t cx = static_cast<int32_t>(std::floor(px / 12.0f));
         const int32_t cz = static_cast<int32_t>(std::floor(pz / 12.0f));
@@ -428,8 +429,8 @@ void clsCursor::mBlockAtEdges() {
 // ---------------------------------------------------------------- jumping
 
 void clsCursor::mUpdateJump() {
-    if (Sv().mButtonPressed(g_CancelButton, false) == 2 || Sv().mMouseButtons(kMouseJump)) {
-        if (Sv().mButtonPressed(11, false) != 2) Sv().mButtonPressed(14, false);
+    if (gCursorButtonPressed(g_CancelButton, false) == 2 || Sv().mMouseButtons(kMouseJump)) {
+        if (gCursorButtonPressed(11, false) != 2) gCursorButtonPressed(14, false);
         gDisableInputThisFrame();
         const float g = mGroundY, vy = mVel[1];
         const float w = std::sqrt(mVel[0] * mVel[0] + mVel[2] * mVel[2]);

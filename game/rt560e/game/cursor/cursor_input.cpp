@@ -12,6 +12,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -25,7 +26,7 @@ constexpr uint32_t kMouseDownNow = 0x1, kMouseRelease = 0x4;
 
 const stcCursorServices& Sv() { return gCursorServices(); }
 
-bool Held(int32_t button) { return Sv().mButtonHeld(button); }
+bool Held(int32_t button) { return gIsButtonHeldRaw(button, 0); }
 
 bool RotatedLayout(const clsGameCamera* camera) {
     const clsGameCamera& cam = camera != nullptr ? *camera : g_GameCamera;
@@ -91,12 +92,12 @@ int32_t MoveCursor(const clsGameCamera* camera, clsCursor* cursor, bool free, in
         cursor->mMoveTo(x, cursor->mPos[1], z, static_cast<float>(frames));
         cursor->mSetFacing(kFacing[d]);
         cursor->mMouseDriven = 0;
-        if (!wide) cursor->mGroundY = Sv().mStandHeight(x, z);
+        if (!wide) cursor->mGroundY = gGetStandHeight(x, z);
         return frames;
     }
 
     int32_t sx = 0, sy = 0;
-    Sv().mStick(gCheckGameFlag(3400) != 0 ? 1 : 0, &sx, &sy);
+    gCursorStick(gCheckGameFlag(3400) != 0 ? 1 : 0, &sx, &sy);
     if (sx != 0 || sy != 0) {
         static const int32_t kDivisor[2][3] = {{60, 50, 40}, {50, 40, 30}};
         int32_t divisor = kDivisor[wide ? 1 : 0][speed];
@@ -142,7 +143,7 @@ int32_t MoveCursor(const clsGameCamera* camera, clsCursor* cursor, bool free, in
             const int32_t fx = wide ? 2 * x : x, fz = wide ? 2 * z : z;
             if (!Sv().mMouseOverCell(fx, fz)) continue;
             const float wx = g * static_cast<float>(x) + g / 2.0f, wz = g * static_cast<float>(z) + g / 2.0f;
-            const float h = Sv().mStandHeightScaled(wx, wz, nullptr, grid);
+            const float h = gGetStandHeightScaled(wx, wz, -1, static_cast<float>(grid));
             const float point[4] = {wx, h, wz, 1.0f};
             float screen[4];
             gWorldToScreen(screen, point);
@@ -178,6 +179,16 @@ int32_t MoveCursor(const clsGameCamera* camera, clsCursor* cursor, bool free, in
 }
 
 }  // namespace
+
+int32_t gCursorButtonPressed(int32_t button, bool repeat) {
+    const int32_t state = gIsButtonPressed(button, 0);
+    return repeat || state == 2 ? state : 0;
+}
+
+void gCursorStick(int32_t stick, int32_t* x, int32_t* y) {
+    *x = gGetStickX(stick, 0);
+    *y = gGetStickY(stick, 0);
+}
 
 int32_t gCameraYawDegrees(const clsGameCamera* camera) {
     const clsGameCamera& cam = camera != nullptr ? *camera : g_GameCamera;
@@ -216,7 +227,7 @@ int32_t gCameraReadDirectionPressed(const clsGameCamera* camera) {
     static const int32_t kRotated[4] = {0, 3, 2, 1};
     int32_t r = -1;
     for (int32_t i = 0; i < 4 && r < 0; ++i) {
-        if (Sv().mButtonPressed(kButtons[i], true) != 0) r = rotated ? kRotated[i] : kNormal[i];
+        if (gCursorButtonPressed(kButtons[i], true) != 0) r = rotated ? kRotated[i] : kNormal[i];
     }
     if (r < 0) return -1;
     int32_t deg = gCameraYawDegrees(camera);
@@ -228,7 +239,7 @@ int32_t gCameraReadDirectionPressed(const clsGameCamera* camera) {
 int32_t gReadDirectionWithStick(const clsGameCamera* camera, bool ignoreAlternates) {
     if (!ignoreAlternates && (Held(19) || Held(20) || Held(21) || Held(22))) {
         int32_t x = 0, y = 0;
-        Sv().mStick(0, &x, &y);
+        gCursorStick(0, &x, &y);
         if (x * x + y * y >= 400) {
             const int32_t yaw = gCameraYawDegrees(camera);
             float vx = 0.0f, vz = 0.0f;
@@ -274,10 +285,10 @@ int32_t gStepValueByButtons(int32_t value, int32_t up, int32_t down, int32_t min
                             bool repeat) {
     if (min >= max) return value;
     value = std::clamp(value, min, max);
-    if (Sv().mButtonPressed(up, repeat) != 0) {
+    if (gCursorButtonPressed(up, repeat) != 0) {
         ++value;
         if (value > max) value = clamp ? max : min;
-    } else if (Sv().mButtonPressed(down, repeat) != 0) {
+    } else if (gCursorButtonPressed(down, repeat) != 0) {
         --value;
         if (value < min) value = clamp ? min : max;
     }
@@ -287,10 +298,10 @@ int32_t gStepValueByButtons(int32_t value, int32_t up, int32_t down, int32_t min
 int32_t gStepValueByButtonsBy(int32_t value, int32_t up, int32_t down, int32_t min, int32_t max, int32_t step,
                               bool clamp, bool repeat) {
     if (min >= max) return value;
-    if (Sv().mButtonPressed(up, repeat) != 0) {
+    if (gCursorButtonPressed(up, repeat) != 0) {
         value += step;
         if (value > max) value = clamp ? max : min;
-    } else if (Sv().mButtonPressed(down, false) != 0) {
+    } else if (gCursorButtonPressed(down, false) != 0) {
         value -= step;
         if (value < min) value = clamp ? min : max;
     }
@@ -300,10 +311,10 @@ int32_t gStepValueByButtonsBy(int32_t value, int32_t up, int32_t down, int32_t m
 float gStepFloatByButtons(float value, int32_t up, int32_t down, float min, float max, float step, bool clamp,
                           bool repeat) {
     if (min >= max) return value;
-    if (Sv().mButtonPressed(up, repeat) != 0) {
+    if (gCursorButtonPressed(up, repeat) != 0) {
         value += step;
         if (value > max) value = clamp ? max : min;
-    } else if (Sv().mButtonPressed(down, repeat) != 0) {
+    } else if (gCursorButtonPressed(down, repeat) != 0) {
         value -= step;
         if (value < min) value = clamp ? min : max;
     }
@@ -328,8 +339,8 @@ int32_t gUpdateUnitDepthBias(ChrAnmObj* unit, int32_t base) {
             static const float kProbes[4][4] = {
                 {-7, 0, 0, -7}, {0, 7, -7, 0}, {0, 7, 7, 0}, {7, 0, 0, -7}};
             const float* p = kProbes[q];
-            unit->mDepthProbes[0] = Sv().mStandHeight(x + p[0], z + p[1]);
-            unit->mDepthProbes[1] = Sv().mStandHeight(x + p[2], z + p[3]);
+            unit->mDepthProbes[0] = gGetStandHeight(x + p[0], z + p[1]);
+            unit->mDepthProbes[1] = gGetStandHeight(x + p[2], z + p[3]);
             unit->mDepthProbeQuadrant = q;
             unit->mDepthProbePos[0] = x;
             unit->mDepthProbePos[1] = unit->mPos[1];

@@ -13,6 +13,12 @@ class ChrAnmObj;
 class clsCursor;
 class clsGameCamera;
 
+// Game button of player 0: 2 newly pressed, 1 an auto-repeat pulse, 0
+// otherwise; with `repeat` false a pulse answers 0.
+int32_t gCursorButtonPressed(int32_t button, bool repeat);
+// Stick axes of player 0 (stick 0 left, 1 right).
+void gCursorStick(int32_t stick, int32_t* x, int32_t* y);
+
 // The camera's yaw in whole degrees as the input reads it (radians times
 // -180 / pi, truncated).
 int32_t gCameraYawDegrees(const clsGameCamera* camera);

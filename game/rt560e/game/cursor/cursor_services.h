@@ -1,24 +1,17 @@
 #pragma once
 // What the map cursor, the cursor and camera input and the actor pool take
-// from the rest of the game, in one replaceable table: the game buttons and
-// sticks, the PC mouse (which lives in the PC layer above; it installs its
-// queries with gSetCursorServices), the battle field's pointer-over-cell
-// test, the stand heights, the open popups and a few facts of the base
-// field. The defaults read the game buttons and the stand heights and see
-// no mouse, no popups and no field objects; tests install their own and
-// put the defaults back with gSetCursorServices(nullptr). Main thread only.
+// from work above them, in one replaceable table: the PC mouse and the open
+// popups (the PC layer installs them with gInstallCursorMouse), and the
+// pointer-over-cell test, the base field's facility query and field objects
+// and the play-record jump count, whose work is not built yet. The game
+// buttons, sticks and stand heights are called directly. Tests put the
+// defaults back with gSetCursorServices(nullptr). Main thread only.
 
 #include <cstdint>
 
 class clsCharacter;
 
 struct stcCursorServices {
-    // Game buttons of player 0: held now; 2 newly pressed, 1 a repeat
-    // pulse, 0 otherwise (with `repeat` false a pulse answers 0).
-    bool (*mButtonHeld)(int32_t button);
-    int32_t (*mButtonPressed)(int32_t button, bool repeat);
-    // Stick axes (stick 0 left, 1 right).
-    void (*mStick)(int32_t stick, int32_t* x, int32_t* y);
     // The PC mouse: pointer in the 960 x 544 screen, moved this frame, any
     // of the event bits this frame (false under scripted input), the
     // system cursor inside the client area, clearing the frame's events
@@ -29,18 +22,18 @@ struct stcCursorServices {
     bool (*mMouseInClient)();
     void (*mMouseClearEvents)();
     // The pointer lies over the cell's screen projection.
+    // Stand-in until the mouse's cell picking is built: no cell.
     bool (*mMouseOverCell)(int32_t cx, int32_t cz);
-    // Stand heights at a point and of the cell of size `cell` holding it,
-    // the unit excluded (null: none).
-    float (*mStandHeight)(float x, float z);
-    float (*mStandHeightScaled)(float x, float z, const clsCharacter* excluded, int32_t cell);
-    // Popups, message windows and character popups open.
+    // Popups, message windows and character popups open (the default: none).
     int32_t (*mOpenPopups)();
-    // The base field's facility query (number) and its field objects storing
-    // their positions.
+    // The base field's facility query (number).
+    // Stand-in until the base field's facilities are built: answers 0.
     int32_t (*mFacilityQuery)(int32_t number);
+    // The base field's objects storing their positions in the game work.
+    // Stand-in until the base field's objects are built: stores nothing.
     void (*mStoreFieldObjects)();
     // The two play-record counters a jump counts.
+    // Stand-in until the play records' jump count is built: counts nothing.
     void (*mCountJump)();
 };
 

@@ -40,29 +40,31 @@ struct TableBuilder {
 
 clsFileBasePtr g_Archive;
 
-bool LoadSync(clsFileBase* archive, const char* name, int32_t row) {
+// The 3D manager's row of a model: the whole load at once (true when
+// loaded), one step of a step-wise load (0 going on, 1 finished, -1 failed),
+// and freeing the row object, whose buffers and load state go too so that
+// the row answers as never loaded.
+bool LoadModelSync(const char* name, int32_t row) {
+    clsFileBase* archive = gGetNoResidentArchive();
     if (g_Tov3DManager == nullptr || archive == nullptr) return false;
     return g_Tov3DManager->mLoadArchiveSync(archive, name, row, false) == 0;
 }
 
-int32_t LoadStep(clsFileBase* archive, const char* name, int32_t row) {
+int32_t LoadModelStep(const char* name, int32_t row) {
+    clsFileBase* archive = gGetNoResidentArchive();
     if (g_Tov3DManager == nullptr || archive == nullptr) return -1;
     return g_Tov3DManager->mLoadObjectFile(archive, name, row, false);
 }
 
-void BuildRow(int32_t row) { gBuildModelRow(row); }
-void ReleaseRow(int32_t row) { gReleaseModelRow(row); }
-void UnloadRow(int32_t row) { gUnloadModelRow(row, 0); }
-// Freeing the row object: its buffers and load state go too, so that the
-// row answers as never loaded.
-void FreeRow(int32_t row) {
+void FreeModelRow(int32_t row) {
     gReleaseModelRowBuffer(row);
     gReleaseModelRow(row);
 }
+
 // The event actors come with the actor pool.
 ChrAnmObj* NoActor(int32_t) { return nullptr; }
 
-const stcNoResidentServices kDefaults = {LoadSync, LoadStep, BuildRow, ReleaseRow, UnloadRow, FreeRow, NoActor};
+const stcNoResidentServices kDefaults = {NoActor};
 const stcNoResidentServices* g_Services = &kDefaults;
 
 bool Contains(const std::vector<int32_t>& list, int32_t index) {
@@ -152,9 +154,8 @@ int32_t clsNoResidentObjManager::mRequest(int32_t classId, int32_t list) {
     if (index < 0) return -1;
     if (mHoldIfPresent(index, list)) return -1;
     const stcNoResidentModel& e = g_NoResidentModels[index];
-    const stcNoResidentServices& s = gNoResidentServices();
-    if (!s.mLoadSync(gGetNoResidentArchive(), e.mFileName, e.mModelId)) return -1;
-    s.mBuildRow(e.mModelId);
+    if (!LoadModelSync(e.mFileName, e.mModelId)) return -1;
+    gBuildModelRow(e.mModelId);
     mAddToList(index, list);
     mMarkLoaded(index);
     return 0;
@@ -172,9 +173,8 @@ int32_t clsNoResidentObjManager::mBeginRequest(int32_t classId, int32_t list) {
     if (index < 0) return -1;
     if (mHoldIfPresent(index, list)) return -1;
     const stcNoResidentModel& e = g_NoResidentModels[index];
-    const stcNoResidentServices& s = gNoResidentServices();
-    s.mReleaseRow(e.mModelId);
-    if (s.mLoadStep(gGetNoResidentArchive(), e.mFileName, e.mModelId) == -1) {
+    gReleaseModelRow(e.mModelId);
+    if (LoadModelStep(e.mFileName, e.mModelId) == -1) {
         ZANT_ASSERT(0);
         return -1;
     }
@@ -188,10 +188,9 @@ int32_t clsNoResidentObjManager::mPollRequest(int32_t classId) {
     if (index < 0) return -1;
     if (mIsLoaded(index)) return 1;
     const stcNoResidentModel& e = g_NoResidentModels[index];
-    const stcNoResidentServices& s = gNoResidentServices();
-    if (s.mLoadStep(gGetNoResidentArchive(), e.mFileName, e.mModelId) != 1) return 0;
+    if (LoadModelStep(e.mFileName, e.mModelId) != 1) return 0;
     mMarkLoaded(index);
-    s.mBuildRow(e.mModelId);
+    gBuildModelRow(e.mModelId);
     return 1;
 }
 
@@ -208,9 +207,8 @@ void clsNoResidentObjManager::mRelease(int32_t index, int32_t list) {
         }
     }
     if (e.mRefCount > 0) return;
-    const stcNoResidentServices& s = gNoResidentServices();
     for (int32_t i = 0; i < kEventActorCount; ++i) {
-        ChrAnmObj* actor = s.mEventActor(i);
+        ChrAnmObj* actor = gNoResidentServices().mEventActor(i);
         if (actor != nullptr && gGetClassModelNumber(ClassOf(*actor)) == e.mModelId) actor->mReset();
     }
     // Units on the board only: a free unit keeps no handles to give back.
@@ -218,8 +216,8 @@ void clsNoResidentObjManager::mRelease(int32_t index, int32_t list) {
         if (unit.mActive != 0 && gGetClassModelNumber(ClassOf(unit)) == e.mModelId) unit.mRelease();
     auto it = std::find(mLoadedList.begin(), mLoadedList.end(), index);
     if (it != mLoadedList.end()) mLoadedList.erase(it);
-    s.mUnloadRow(e.mModelId);
-    s.mFreeRow(e.mModelId);
+    gUnloadModelRow(e.mModelId, 0);
+    FreeModelRow(e.mModelId);
 }
 
 void clsNoResidentObjManager::mReleaseList(int32_t list) {
@@ -256,12 +254,14 @@ int32_t clsNoResidentObjManager::mServiceLoads() {
         ++mServiceCursor;
         return 0;
     }
-    const stcNoResidentServices& s = gNoResidentServices();
-    s.mReleaseRow(e.mModelId);
-    const int32_t answer = s.mLoadStep(gGetNoResidentArchive(), e.mFileName, e.mModelId);
+    // The row is released before the first step only: releasing it again
+    // would start the load over at every call, and it would never end.
+    if (!mServiceStepping) gReleaseModelRow(e.mModelId);
+    const int32_t answer = LoadModelStep(e.mFileName, e.mModelId);
+    mServiceStepping = answer == 0;
     if (answer == 0) return 0;
     if (answer == 1) {
-        s.mBuildRow(e.mModelId);
+        gBuildModelRow(e.mModelId);
         mAddToList(index, 1);
         mMarkLoaded(index);
     }
@@ -270,7 +270,6 @@ int32_t clsNoResidentObjManager::mServiceLoads() {
 }
 
 void clsNoResidentObjManager::mLoadEditorModels() {
-    const stcNoResidentServices& s = gNoResidentServices();
     for (int32_t index = 0; g_NoResidentModels[index].mModelId != -1; ++index) {
         const stcNoResidentModel& e = g_NoResidentModels[index];
         if (e.mEditorFlag == 0) continue;
@@ -279,8 +278,8 @@ void clsNoResidentObjManager::mLoadEditorModels() {
             continue;
         }
         if (mIsRequested(index)) continue;
-        if (!s.mLoadSync(gGetNoResidentArchive(), e.mFileName, e.mModelId)) continue;
-        s.mBuildRow(e.mModelId);
+        if (!LoadModelSync(e.mFileName, e.mModelId)) continue;
+        gBuildModelRow(e.mModelId);
         mAddToList(index, 1);
         mMarkLoaded(index);
     }

@@ -26,18 +26,11 @@ inline constexpr int32_t kNoResidentModelCount = 104;
 // The 104 entries and the end entry (model id -1).
 extern stcNoResidentModel g_NoResidentModels[kNoResidentModelCount + 1];
 
-// The 3D manager's row loads as the manager calls them, and the actors it
-// looks through; tests install their own, gSetNoResidentServices(nullptr)
-// puts the real ones back.
+// What the manager looks through when it unloads a model: the event actors,
+// which come with a higher layer than this one; tests install their own,
+// gSetNoResidentServices(nullptr) puts the default back. (The model loads
+// themselves are the 3D manager's, called directly.)
 struct stcNoResidentServices {
-    // The whole load at once: true when loaded.
-    bool (*mLoadSync)(clsFileBase* archive, const char* name, int32_t row);
-    // One step of a step-wise load: 0 going on, 1 finished, -1 failed.
-    int32_t (*mLoadStep)(clsFileBase* archive, const char* name, int32_t row);
-    void (*mBuildRow)(int32_t row);
-    void (*mReleaseRow)(int32_t row);
-    void (*mUnloadRow)(int32_t row);
-    void (*mFreeRow)(int32_t row);
     // Event actor i (0-95), null when there is none.
     ChrAnmObj* (*mEventActor)(int32_t i);
 };
@@ -94,6 +87,8 @@ private:
     std::vector<int32_t> mRequestList1;
     std::vector<int32_t> mLoadedList;
     int32_t mServiceCursor = 0;
+    // The entry at the cursor has its step-wise load under way.
+    bool mServiceStepping = false;
 };
 
 extern clsNoResidentObjManager* g_NoResidentObjMgr;

@@ -14,6 +14,7 @@
 #include "anm/tovanm.h"
 #include "core/system_frame.h"
 #include "core/task.h"
+#include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/task/window_form.h"
@@ -22,6 +23,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
@@ -37,16 +39,22 @@
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/opening/opening.h"
+#include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_shader.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "file/file_mgr.h"
 #include "gra/gra_frame_allocator.h"
 #include "gra/gra_frame_heap.h"
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/sample_data.h"
 #include "tests/fixtures/map_pack_writer.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/obf_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
 #include "tests/fixtures/wait.h"
 #include "tests/game/add/pc/game_settings_scope.h"
 
@@ -570,10 +578,20 @@ TEST_F(GameMainTest, TheGameWorkReportsItsTrophies) {
     g_GameWork.playRecords.counters8[7] = 0;
 }
 
+// The map cursor's camera input holds the mouse while the PC services show an
+// effect popup or message window: the start-up installed that query.
+TEST_F(GameMainTest, TheCursorSeesTheEffectPopupsOfThePcServices) {
+    gClearEffectPopups();
+    EXPECT_EQ(gCursorServices().mOpenPopups(), 0);
+    gEffectMessageWindow(nullptr, "line 1", "line 2", 0);
+    EXPECT_EQ(gCursorServices().mOpenPopups(), 1);
+    gClearEffectPopups();
+    EXPECT_EQ(gCursorServices().mOpenPopups(), 0);
+}
+
 // A random floor's object asks the game's on-demand models for its class's
-// model on request list 1: the load is observed (and refused, so nothing is
-// built) with the model's file and row.
-std::vector<int32_t> g_LoadRows;
+// model on request list 1: the model file of a pack written for the test is
+// loaded into the model's row of the program's 3D manager and listed.
 TEST_F(GameMainTest, TheSpawnsModelRequestReachesTheOnDemandModels) {
     // The boot's first frame makes the manager.
     ASSERT_EQ(ChangeTask(TASK_STARTUP_LOAD), 0);
@@ -582,20 +600,35 @@ TEST_F(GameMainTest, TheSpawnsModelRequestReachesTheOnDemandModels) {
     Frame();
     testing::internal::GetCapturedStderr();
     ASSERT_NE(g_NoResidentObjMgr, nullptr);
+    ASSERT_NE(g_Tov3DManager, nullptr);
     const stcNoResidentModel& model = g_NoResidentModels[0];
     std::vector<uint8_t> rows = fixtures::MakePlainMember(
         {fixtures::ClassRow(5100).u16(kCharDatModelNumber, static_cast<uint16_t>(model.mModelId))});
     ASSERT_TRUE(gBindDataBase(&g_CharacterDat, rows.data(), rows.size(), "char.dat"));
-    stcNoResidentServices services = gNoResidentServices();
-    services.mLoadSync = [](clsFileBase*, const char*, int32_t row) {
-        g_LoadRows.push_back(row);
-        return false;
-    };
-    gSetNoResidentServices(&services);
-    g_LoadRows.clear();
+    // The file system the model pack is read through (the tests' game runs
+    // without one of its own).
+    const bool ownFiles = g_FileMgr == nullptr;
+    const FileInitParams files = {64, 1, 4, 1, nullptr};
+    if (ownFiles) {
+        ASSERT_EQ(InitFile(&files), 0);
+    }
+    fixtures::TempFolder folder;
+    fixtures::CurrentFolder inFolder(folder.path());
+    fixtures::WriteFileBytes(folder.path() / "OBJ.dat",
+                             fixtures::MakeArchive({{model.mFileName, fixtures::WriteObf(fixtures::SmallObfSpec())}}));
+    clsFileBasePtr archive(new clsFile_Archive());
+    ASSERT_TRUE(archive->mOpen("OBJ.dat"));
+    gSetNoResidentArchive(archive.get());
     gSpawnHooks().mRequestClassModel(5100);
-    EXPECT_EQ(g_LoadRows, std::vector<int32_t>{model.mModelId});
-    gSetNoResidentServices(nullptr);
+    EXPECT_TRUE(g_Tov3DManager->mIsLoaded(model.mModelId));
+    EXPECT_TRUE(g_NoResidentObjMgr->mIsLoaded(0));
+    EXPECT_EQ(g_NoResidentObjMgr->mGetList(1), std::vector<int32_t>{0});
+    g_NoResidentObjMgr->mReleaseAll();
+    EXPECT_FALSE(g_Tov3DManager->mIsLoaded(model.mModelId));
+    gSetNoResidentArchive(nullptr);
+    tovWaitFileIdle(archive.get());
+    archive = nullptr;
+    if (ownFiles) TermFile();
     g_CharacterDat.mClear();
 }
 

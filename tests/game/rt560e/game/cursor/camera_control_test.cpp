@@ -17,6 +17,8 @@
 namespace {
 
 using cursortest::TheInput;
+using cursortest::Hold;
+using cursortest::SetButtons;
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -31,12 +33,12 @@ protected:
 
 TEST_F(CameraControlTest, ATurnRunsFifteenFramesOfSixDegrees) {
     g_GameCamera.mAngles[1] = 0.0f;
-    TheInput().held = {13};
+    Hold({13});
     std::vector<float> yaws;
     for (int32_t i = 0; i < 15; ++i) {
         frame();
         yaws.push_back(yawDegrees());
-        if (i == 0) TheInput().held = {10};  // the other way while it runs: no change
+        if (i == 0) Hold({10});  // the other way while it runs: no change
     }
     for (int32_t i = 0; i < 15; ++i) EXPECT_NEAR(yaws[i], 6.0f * static_cast<float>(i + 1), 1e-3f) << i;
     EXPECT_FALSE(gIsCameraRotating());
@@ -46,7 +48,7 @@ TEST_F(CameraControlTest, ATurnRunsFifteenFramesOfSixDegrees) {
 
 TEST_F(CameraControlTest, HoldingTheButtonTurnsInQuarterTurns) {
     g_GameCamera.mAngles[1] = 0.0f;
-    TheInput().held = {13};
+    Hold({13});
     // Between turns the yaw rests on a multiple of 90 degrees.
     for (int32_t turn = 1; turn <= 6; ++turn) {
         for (int32_t i = 0; i < 15; ++i) frame();
@@ -79,7 +81,7 @@ TEST_F(CameraControlTest, TurnInputsAndWhatStopsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gResetCameraRotation();
-        TheInput().held = {c.held.begin(), c.held.end()};
+        Hold({c.held.begin(), c.held.end()});
         TheInput().mouseBits = c.mouse;
         TheInput().popups = c.popups;
         EXPECT_EQ(gReadCameraRotateInput() != 0 ? 1 : 0, c.result);
@@ -156,9 +158,8 @@ TEST_F(CameraControlTest, ZoomInputCyclesTheBands) {
         g_CameraZoomFrames = 0;
         g_GameWork.g_CameraDistance = static_cast<int16_t>(c.from);
         g_GameCamera.mSetDistance(static_cast<float>(c.from), 0.0f);
-        TheInput().held = {c.held.begin(), c.held.end()};
-        TheInput().pressed.clear();
-        if (c.pressed != 0) TheInput().pressed[c.pressed] = 2;
+        if (c.pressed != 0) SetButtons({c.held.begin(), c.held.end()}, {{c.pressed, 2}});
+        else Hold({c.held.begin(), c.held.end()});
         TheInput().mouseBits = c.mouse;
         gHandleCameraZoomInput();
         EXPECT_EQ(g_GameWork.g_CameraDistance, c.to);
@@ -167,14 +168,13 @@ TEST_F(CameraControlTest, ZoomInputCyclesTheBands) {
     // Nothing while a distance change runs.
     g_GameWork.g_CameraDistance = 800;
     g_CameraZoomFrames = 3;
-    TheInput().held = {6};
-    TheInput().pressed = {{13, 2}};
+    SetButtons({6}, {{13, 2}});
     gHandleCameraZoomInput();
     EXPECT_EQ(g_GameWork.g_CameraDistance, 800);
 }
 
 TEST_F(CameraControlTest, TheLayoutToggleFlipsParityOnlyWhenSwitchedOn) {
-    TheInput().pressed = {{15, 2}};
+    SetButtons({}, {{15, 2}});
     g_GameCamera.mLayoutValue = 4;
     gHandleCameraZoomInput();
     EXPECT_EQ(g_GameCamera.mLayoutValue, 4);

@@ -69,9 +69,12 @@ protected:
 
     // Presses the button once: the step's frames run and the last is read back.
     std::vector<gra_test::Texel> press(int32_t button) {
-        cursortest::TheInput().held = {button};
+        cursortest::Hold({button});
         const int32_t frames = gMoveCursorByInput(&g_GameCamera, &cursor, false);
-        cursortest::TheInput().held.clear();
+        // The step takes its ground from the stand height, which reads a
+        // ground below 0 only; the square stays on the drawn line y = 300.
+        cursor.mGroundY = 300.0f;
+        cursortest::ReleaseButtons();
         for (int32_t i = 0; i < frames; ++i) {
             cursor.mUpdateDisplay(nullptr, 0);
             anmStepAll();

@@ -22,6 +22,11 @@ namespace {
 
 using cursortest::SetCameraYawDegrees;
 using cursortest::TheInput;
+using cursortest::Hold;
+using cursortest::SetButtons;
+using cursortest::ReleaseButtons;
+using cursortest::SetStick;
+using cursortest::SetCellHeight;
 
 class CursorInputTest : public cursortest::CursorScene {};
 
@@ -57,7 +62,7 @@ TEST_F(CursorInputTest, HeldButtonsBecomeMapDirectionsUnderTheCamera) {
     };
     for (const DirectionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TheInput().held = c.held;
+        Hold(c.held);
         SetCameraYawDegrees(c.yaw);
         gSetOption(11, c.rotated ? 1 : 0);
         g_GameCamera.mLayoutValue = c.rotated ? 2 : 1;
@@ -66,7 +71,7 @@ TEST_F(CursorInputTest, HeldButtonsBecomeMapDirectionsUnderTheCamera) {
 }
 
 TEST_F(CursorInputTest, TheTurnedLayoutNeedsTheOptionAnEvenLayoutValueAndNoScript) {
-    TheInput().held = {0};
+    Hold({0});
     gSetOption(11, 1);
     g_GameCamera.mLayoutValue = 3;
     EXPECT_EQ(gCameraReadDirection(true), 1) << "odd layout value: normal";
@@ -86,20 +91,21 @@ TEST_F(CursorInputTest, TheStickDecidesWhileAnAlternateButtonIsHeld) {
         int32_t expected;
     };
     const std::vector<Case> cases = {
-        {"stick right", {19}, 60, 0, 0, false, 3},
-        {"stick left", {19}, -60, 0, 0, false, 1},
-        {"stick down", {19}, 0, 60, 0, false, 2},
-        {"stick up", {19}, 0, -60, 0, false, 0},
-        {"a turned camera turns the stick", {19}, 60, 0, 90, false, 3},
-        {"below 400 the buttons decide", {19}, 19, 5, 0, false, 1},
-        {"no alternate held: the buttons", {1}, 60, 0, 0, false, 0},
-        {"alternates ignored: the buttons", {19, 1}, 60, 0, 0, true, 0},
+        // The alternate buttons are the stick's directions: a stick past
+        // 55 holds one.
+        {"stick right", {}, 60, 0, 0, false, 3},
+        {"stick left", {}, -60, 0, 0, false, 1},
+        {"stick down", {}, 0, 60, 0, false, 2},
+        {"stick up", {}, 0, -60, 0, false, 0},
+        {"a turned camera turns the stick", {}, 60, 0, 90, false, 3},
+        {"no alternate held: the buttons", {1}, 40, 0, 0, false, 0},
+        {"a small deflection: the buttons", {0}, 19, 5, 0, false, 1},
+        {"alternates ignored: the buttons", {1}, 60, 0, 0, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TheInput().held = c.held;
-        TheInput().stick[0][0] = c.x;
-        TheInput().stick[0][1] = c.y;
+        SetStick(0, c.x, c.y);
+        Hold(c.held);
         SetCameraYawDegrees(c.yaw);
         EXPECT_EQ(gReadDirectionWithStick(&g_GameCamera, c.ignore), c.expected);
     }
@@ -118,8 +124,7 @@ TEST_F(CursorInputTest, PressedButtonsFollowTheirPriority) {
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        TheInput().pressed.clear();
-        for (auto [b, s] : cases[i].pressed) TheInput().pressed[b] = s;
+        SetButtons({}, {cases[i].pressed.begin(), cases[i].pressed.end()});
         SetCameraYawDegrees(cases[i].yaw);
         EXPECT_EQ(gCameraReadDirectionPressed(&g_GameCamera), cases[i].expected);
     }
@@ -182,8 +187,8 @@ TEST_F(CursorInputTest, ButtonsStepTheCursorOneCellOverFramesBySpeed) {
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
         gSetOption(16, c.speed);
-        TheInput().held = {c.button};
-        if (c.cancel) TheInput().held.insert(g_CancelButton);
+        if (c.cancel) Hold({c.button, g_CancelButton});
+        else Hold({c.button});
         g_Cursor.mStopAll();
         g_Cursor.mSetFacing(45);
         g_Cursor.mSetPosition(static_cast<float>(12 * c.cellX + 6), 10.0f, static_cast<float>(12 * c.cellZ + 6));
@@ -203,18 +208,18 @@ TEST_F(CursorInputTest, ButtonsStepTheCursorOneCellOverFramesBySpeed) {
 }
 
 TEST_F(CursorInputTest, AStepTakesItsFramesToArrive) {
-    TheInput().held = {2};
+    Hold({2});
     g_Cursor.mSetPosition(126.0f, 10.0f, 126.0f);
     const int32_t frames = gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     ASSERT_EQ(frames, 8);
-    TheInput().held.clear();
+    ReleaseButtons();
     for (int32_t i = 0; i < frames; ++i) g_Cursor.clsMoveObj::mUpdate(0, 0);
     EXPECT_NEAR(g_Cursor.mPos[0], 138.0f, 1e-3f);
     EXPECT_NEAR(g_Cursor.mPos[2], 126.0f, 1e-3f);
 }
 
 TEST_F(CursorInputTest, ABusyCursorIsLeftAlone) {
-    TheInput().held = {1};
+    Hold({1});
     g_Cursor.mSetPosition(126.0f, 10.0f, 126.0f);
     g_Cursor.mVel[0] = 2.0f;
     g_Cursor.mBusyWord = 1;
@@ -248,10 +253,9 @@ TEST_F(CursorInputTest, TheStickGlidesTheCursorTurnedByTheCamera) {
     for (const StickCase& c : cases) {
         SCOPED_TRACE(c.name);
         gSetOption(16, c.speed);
-        TheInput().held.clear();
-        if (c.cancel) TheInput().held.insert(g_CancelButton);
-        TheInput().stick[0][0] = c.x;
-        TheInput().stick[0][1] = c.y;
+        SetStick(0, c.x, c.y);
+        if (c.cancel) Hold({g_CancelButton});
+        else ReleaseButtons();
         SetCameraYawDegrees(c.yaw);
         g_Cursor.mSetPosition(126.0f, 10.0f, 126.0f);
         g_Cursor.mVel[0] = g_Cursor.mVel[2] = 5.0f;
@@ -262,8 +266,7 @@ TEST_F(CursorInputTest, TheStickGlidesTheCursorTurnedByTheCamera) {
 }
 
 TEST_F(CursorInputTest, TheStickStopsAtTheMapBordersUnlessFree) {
-    TheInput().stick[0][0] = -60;
-    TheInput().stick[0][1] = 60;
+    SetStick(0, -60, 60);
     g_Cursor.mSetPosition(0.5f, 10.0f, 0.5f);
     gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     EXPECT_EQ(g_Cursor.mVel[0], 0.0f);
@@ -289,7 +292,7 @@ TEST_F(CursorInputTest, TheMousePicksTheNearestCellUnderThePointerAndAUnitsCellF
 
     // A click on the cell it is on takes the anchor there.
     TheInput().mouseBits = 0x1;
-    TheInput().heights[{12, 12}] = 4.0f;
+    SetCellHeight(12, 12, 4.0f);
     gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     EXPECT_EQ(g_Cursor.mMouseDriven, 0);
     EXPECT_EQ(g_Cursor.mMouseX, 150.0f);
@@ -309,7 +312,7 @@ TEST_F(CursorInputTest, AStillMouseStopsTheCursor) {
 }
 
 TEST_F(CursorInputTest, TheWideGridStepsTwoCellsOverHalfTheMap) {
-    TheInput().held = {2};
+    Hold({2});
     g_Cursor.mSetPosition(12.0f, 10.0f, 12.0f);
     g_Cursor.mGroundY = 77.0f;
     EXPECT_EQ(gMoveCursorByInputWide(&g_GameCamera, &g_Cursor, false), 10);
@@ -321,14 +324,14 @@ TEST_F(CursorInputTest, TheWideGridStepsTwoCellsOverHalfTheMap) {
     EXPECT_EQ(g_Cursor.mMoveFramesLeft, 0) << "the last wide column of an 80-cell map is its edge";
     // A stick inside the dead zone still creeps on the wide grid when the
     // whole-number scaling leaves something.
-    TheInput().held.clear();
-    TheInput().stick[0][0] = 16;
+    ReleaseButtons();
+    SetStick(0, 16, 0);
     gSetOption(16, 2);
     g_Cursor.mSetPosition(120.0f, 10.0f, 120.0f);
     EXPECT_EQ(gMoveCursorByInputWide(&g_GameCamera, &g_Cursor, false), 30);
     EXPECT_EQ(g_Cursor.mVel[0], 0.0f) << "16 / 30 is nothing";
-    TheInput().stick[0][0] = 19;
-    TheInput().held.insert(g_CancelButton);
+    SetStick(0, 19, 0);
+    Hold({g_CancelButton});
     EXPECT_EQ(gMoveCursorByInputWide(&g_GameCamera, &g_Cursor, false), 18);
     EXPECT_EQ(g_Cursor.mVel[0], 1.0f);
     EXPECT_EQ(gMoveCursorByInput(&g_GameCamera, &g_Cursor, false), 24);
@@ -359,18 +362,18 @@ TEST_F(CursorInputTest, ValueSteppers) {
     };
     for (const StepperCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TheInput().pressed = {{12, c.upState}, {13, c.downState}};
+        SetButtons({}, {{12, c.upState}, {13, c.downState}});
         EXPECT_EQ(gStepValueByButtons(c.value, 12, 13, c.min, c.max, c.clamp, c.repeat), c.expected);
     }
 }
 
 TEST_F(CursorInputTest, SteppersByAnAmount) {
-    TheInput().pressed = {{12, 2}};
+    SetButtons({}, {{12, 2}});
     EXPECT_EQ(gStepValueByButtonsBy(5, 12, 13, 0, 9, 3, true, false), 8);
     EXPECT_EQ(gStepValueByButtonsBy(8, 12, 13, 0, 9, 3, true, false), 9);
     EXPECT_EQ(gStepValueByButtonsBy(8, 12, 13, 0, 9, 3, false, false), 0);
     EXPECT_EQ(gStepValueByButtonsBy(40, 12, 13, 0, 99, 3, true, false), 43) << "no first clamp";
-    TheInput().pressed = {{13, 1}};
+    SetButtons({}, {{13, 1}});
     EXPECT_EQ(gStepValueByButtonsBy(5, 12, 13, 0, 9, 3, true, true), 5) << "down never repeats";
     EXPECT_FLOAT_EQ(gStepFloatByButtons(0.5f, 12, 13, 0.0f, 1.0f, 0.25f, true, true), 0.25f);
     EXPECT_FLOAT_EQ(gStepFloatByButtons(0.0f, 12, 13, 0.0f, 1.0f, 0.25f, false, true), 1.0f);

@@ -1,12 +1,14 @@
 #pragma once
 // The cursor tests' world: the unit scene (class rows written with the
-// database writers, a flat 80 x 80 map at height 10, the unit hooks) with
-// fake input and mouse services whose buttons, stick, pointer and
-// cell-under-pointer answers a test sets, stand heights read from the map,
-// and the game camera turned as a test asks.
+// database writers, a flat 80 x 80 map at height 10, the unit hooks), the
+// program's own game buttons over pad 0 of a hand-filled input back end (the
+// default key bindings), fake mouse services whose pointer and events a test
+// sets (the PC mouse lies in a layer above the cursor), stand heights read
+// from the map, and the game camera turned as a test asks.
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -15,10 +17,8 @@
 
 namespace cursortest {
 
+// The mouse and the other services above the cursor.
 struct Input {
-    std::set<int32_t> held;
-    std::map<int32_t, int32_t> pressed;  // button -> 2 new, 1 repeat pulse
-    int32_t stick[2][2] = {};
     bool mouseMoved = false;
     uint32_t mouseBits = 0;
     int32_t mouseX = 480, mouseY = 272;
@@ -29,16 +29,32 @@ struct Input {
     int32_t facility716 = 0;
     int32_t jumpCounts = 0;
     int32_t fieldStores = 0;
-    // Stand heights by cell, else the map's height at the point.
-    std::map<std::pair<int32_t, int32_t>, float> heights;
 };
 
 Input& TheInput();
 
-// The fake services alone (a clean input), for scenes without the unit
-// world; and the defaults back.
+// The game buttons and the fake services alone (a clean input), for scenes
+// without the unit world; and everything back.
 void InstallFakeServices();
 void RemoveFakeServices();
+
+// The game buttons of the next reads, through the program's own input poll
+// over pad 0: `held` held but not newly pressed (0 from gIsButtonPressed),
+// `pressed` answering gIsButtonPressed with 2 (newly pressed) or 1 (an
+// auto-repeat pulse), held too. A button on a stick direction (19-26) is
+// held by deflecting that stick fully; sticks otherwise keep what SetStick
+// gave them.
+void SetButtons(const std::set<int32_t>& held, const std::map<int32_t, int32_t>& pressed = {});
+inline void Hold(const std::set<int32_t>& held) { SetButtons(held); }
+inline void ReleaseButtons() { SetButtons({}); }
+// Stick 0 (left) or 1 (right) deflected; the buttons held stay held.
+void SetStick(int32_t stick, int32_t x, int32_t y);
+// The stand height of a cell, on the battle map.
+void SetCellHeight(int32_t cx, int32_t cz, float height);
+// Every cell at one height (by default the scene's 10). The game's ground
+// lies above 0 (y grows downward, 0 is no ground): a test that reads stand
+// heights sets a ground below 0.
+void ResetHeights(float level = 10.0f);
 
 // Camera yaw in the input's degrees (radians times -180 / pi).
 void SetCameraYawDegrees(int32_t degrees);

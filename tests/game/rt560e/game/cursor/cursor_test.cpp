@@ -23,6 +23,12 @@ namespace {
 
 using cursortest::SetCameraYawDegrees;
 using cursortest::TheInput;
+using cursortest::Hold;
+using cursortest::SetButtons;
+using cursortest::ReleaseButtons;
+using cursortest::SetStick;
+using cursortest::SetCellHeight;
+using cursortest::ResetHeights;
 
 int32_t Norm360(int32_t a) { return ((a % 360) + 360) % 360; }
 
@@ -109,7 +115,7 @@ TEST_F(CursorTest, TheMouseDrivenCursorReportsTheMousePoint) {
     EXPECT_EQ(g_Cursor.mGetX(), 10.0f);
     EXPECT_EQ(g_Cursor.mGetHeight(), 20.0f);
     g_Cursor.mMouseDriven = 1;
-    TheInput().heights[{12, 13}] = -7.0f;
+    SetCellHeight(12, 13, -7.0f);
     EXPECT_EQ(g_Cursor.mGetX(), 150.0f);
     EXPECT_EQ(g_Cursor.mGetZ(), 160.0f);
     EXPECT_EQ(g_Cursor.mGetHeight(), -7.0f);
@@ -199,9 +205,8 @@ TEST_F(CursorTest, ButtonsAndStickWalkRelativeToTheCamera) {
         g_Cursor.mMotionCode = 0;
         gSetOption(16, c.speed);
         SetCameraYawDegrees(c.yaw);
-        TheInput().held = {c.held.begin(), c.held.end()};
-        TheInput().stick[0][0] = c.stickX;
-        TheInput().stick[0][1] = c.stickY;
+        SetStick(0, c.stickX, c.stickY);
+        Hold({c.held.begin(), c.held.end()});
         g_Cursor.mUpdate();
         EXPECT_NEAR(g_Cursor.mVel[0], c.vx, 1e-4f);
         EXPECT_NEAR(g_Cursor.mVel[2], c.vz, 1e-4f);
@@ -218,7 +223,7 @@ TEST_F(CursorTest, ButtonsAndStickWalkRelativeToTheCamera) {
 TEST_F(CursorTest, MotionCodeThreeKeepsFacingAndMotionWhileMoving) {
     g_Cursor.mSetFacing(7);
     g_Cursor.mMotionCode = 3;
-    TheInput().held = {2};
+    Hold({2});
     g_Cursor.mUpdate();
     EXPECT_EQ(g_Cursor.mVel[0], 1.5f);
     EXPECT_EQ(g_Cursor.mTurnTarget, 7);
@@ -288,7 +293,7 @@ TEST_F(CursorTest, AWalkArrivesWithinThreeUnits) {
 
 TEST_F(CursorTest, DirectionInputDropsTheWalkTarget) {
     g_Cursor.mWalkTargetX = g_Cursor.mWalkTargetZ = 300.0f;
-    TheInput().held = {1};
+    Hold({1});
     g_Cursor.mUpdate();
     EXPECT_EQ(g_Cursor.mWalkTargetX, -1.0f);
 }
@@ -296,7 +301,7 @@ TEST_F(CursorTest, DirectionInputDropsTheWalkTarget) {
 TEST_F(CursorTest, AClickOnTheFieldSetsTheWalkTargetOnTheClickedCell) {
     g_Cursor.mAppearance = 2;
     g_Cursor.mSetPosition(126.0f, -10.0f, 126.0f);
-    TheInput().heights[{12, 10}] = -10.0f;  // only cells above 0 take a click
+    SetCellHeight(12, 10, -10.0f);  // only cells above 0 take a click
     TheInput().underPointer = {{12, 10}, {13, 10}};
     TheInput().mouseBits = 0x1;
     g_Cursor.mUpdate();
@@ -336,9 +341,9 @@ TEST_F(CursorTest, HoldingTheButtonOffTheFieldWalksTowardThePointer) {
 
 TEST_F(CursorTest, StoppingAndTheWalkingTest) {
     EXPECT_FALSE(g_Cursor.mIsWalking());
-    TheInput().held = {3};
+    Hold({3});
     EXPECT_TRUE(g_Cursor.mIsWalking());
-    TheInput().held.clear();
+    ReleaseButtons();
     g_Cursor.mVel[2] = 1.0f;
     EXPECT_TRUE(g_Cursor.mIsWalking());
     g_Cursor.mMotionCode = 1;
@@ -420,15 +425,15 @@ TEST_F(CursorTest, WallsAndDropsStopTheWalker) {
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TheInput().heights.clear();
+        // The table's heights against a ground of 10, moved up by 100 (the
+        // game's ground lies above 0); 0 stays no ground.
         terraintest::ResetFlatMap(80, 80);
-        for (int32_t z = 0; z < 80; ++z)
-            for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, 10.0f);
+        ResetHeights(-90.0f);
         if (c.cellX >= 0) {
-            TheInput().heights[{c.cellX, c.cellZ}] = c.height;
+            SetCellHeight(c.cellX, c.cellZ, c.height != 0.0f ? c.height - 100.0f : 0.0f);
             g_HexMap.mSetCellAttr(c.cellX, c.cellZ, c.attr);
         }
-        g_Cursor.mSetPosition(c.x, 10.0f, c.z);
+        g_Cursor.mSetPosition(c.x, -90.0f, c.z);
         g_Cursor.mVel[0] = c.vx;
         g_Cursor.mVel[2] = c.vz;
         g_Cursor.mBlockAtEdges();
@@ -461,7 +466,7 @@ TEST_F(CursorTest, JumpsFromTheGroundAndLands) {
         g_Cursor.mJumpState = 0;
         TheInput().facility716 = c.facility;
         g_GameWork.roster[1].level = c.level;
-        TheInput().pressed = {{g_CancelButton, 2}};
+        SetButtons({}, {{g_CancelButton, 2}});
         g_Cursor.mUpdateJump();
         EXPECT_NEAR(g_Cursor.mVel[1], c.expected, 1e-5f);
         EXPECT_TRUE(g_Cursor.mIsJumping());
@@ -471,7 +476,7 @@ TEST_F(CursorTest, JumpsFromTheGroundAndLands) {
     EXPECT_EQ(TheInput().jumpCounts, 4);
 
     // In the air no new jump starts.
-    TheInput().pressed.clear();
+    ReleaseButtons();
     g_Cursor.mSetPosition(126.0f, -5.0f, 126.0f);
     g_Cursor.mVel[1] = -1.0f;
     TheInput().mouseBits = 8192;
@@ -495,7 +500,7 @@ TEST_F(CursorTest, JumpsFromTheGroundAndLands) {
 TEST_F(CursorTest, TheJumpCountStopsAtOneHundred) {
     g_Cursor.mJumpCount = 100;
     g_Cursor.mGroundY = g_Cursor.mPos[1] = 10.0f;
-    TheInput().pressed = {{g_CancelButton, 2}};
+    SetButtons({}, {{g_CancelButton, 2}});
     g_Cursor.mUpdateJump();
     EXPECT_EQ(g_Cursor.mJumpCount, 100);
     EXPECT_TRUE(g_Cursor.mIsJumping());

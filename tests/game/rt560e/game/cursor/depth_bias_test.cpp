@@ -14,12 +14,18 @@
 namespace {
 
 using cursortest::SetCameraYawDegrees;
-using cursortest::TheInput;
+using cursortest::SetCellHeight;
+using cursortest::ResetHeights;
+
+// The ground at -90 (above 0, as the game's ground lies); the tables give
+// heights against a ground of 10, moved up by 100 here.
+constexpr float kLift = -100.0f;
 
 class DepthBiasTest : public cursortest::CursorScene {
 protected:
     void SetUp() override {
         CursorScene::SetUp();
+        ResetHeights(10.0f + kLift);
         figure.mCreateAnimation(1010, 0, 1001);
         ASSERT_NE(figure.mAnim, nullptr);
         figure.mAnim->drawClass = 1;
@@ -29,8 +35,8 @@ protected:
         CursorScene::TearDown();
     }
     void place(float x, float z) {
-        figure.mSetPosition(x, 10.0f, z);
-        figure.mGroundY = 10.0f;
+        figure.mSetPosition(x, 10.0f + kLift, z);
+        figure.mGroundY = 10.0f + kLift;
     }
     ChrAnmObj figure;
 };
@@ -61,8 +67,8 @@ TEST_F(DepthBiasTest, HigherTerrainBesideTheFigureRaisesItsBias) {
     for (const BiasCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetCameraYawDegrees(c.yaw);
-        TheInput().heights.clear();
-        for (auto cell : c.highCells) TheInput().heights[cell] = 5.0f;
+        ResetHeights(10.0f + kLift);
+        for (auto cell : c.highCells) SetCellHeight(cell.first, cell.second, 5.0f + kLift);
         figure.mDepthProbeQuadrant = -1;
         place(c.x, c.z);
         EXPECT_EQ(gUpdateUnitDepthBias(&figure, c.base), c.expected);
@@ -75,19 +81,19 @@ TEST_F(DepthBiasTest, HigherTerrainBesideTheFigureRaisesItsBias) {
 TEST_F(DepthBiasTest, ACellTwoAboveCountsOneDoesNot) {
     SetCameraYawDegrees(45);
     place(124, 126);
-    TheInput().heights[{9, 10}] = 9.0f;
+    SetCellHeight(9, 10, 9.0f + kLift);
     EXPECT_EQ(gUpdateUnitDepthBias(&figure, 0), 0);
-    TheInput().heights[{9, 10}] = 8.0f;
-    figure.mSetPosition(124.5f, 10.0f, 126.0f);
+    SetCellHeight(9, 10, 8.0f + kLift);
+    figure.mSetPosition(124.5f, 10.0f + kLift, 126.0f);
     EXPECT_EQ(gUpdateUnitDepthBias(&figure, 0), 65);
 }
 
 TEST_F(DepthBiasTest, TheProbesAreKeptWhileNothingMoves) {
     SetCameraYawDegrees(45);
     place(124, 126);
-    TheInput().heights[{9, 10}] = 5.0f;
+    SetCellHeight(9, 10, 5.0f + kLift);
     EXPECT_EQ(gUpdateUnitDepthBias(&figure, 0), 60);
-    TheInput().heights.clear();
+    ResetHeights(10.0f + kLift);
     EXPECT_EQ(gUpdateUnitDepthBias(&figure, 0), 60) << "same place, same quarter";
     SetCameraYawDegrees(135);
     EXPECT_EQ(gUpdateUnitDepthBias(&figure, 0), 0) << "a new quarter probes again";
@@ -96,7 +102,7 @@ TEST_F(DepthBiasTest, TheProbesAreKeptWhileNothingMoves) {
 TEST_F(DepthBiasTest, FlagsAndHiddenFigures) {
     SetCameraYawDegrees(45);
     place(124, 126);
-    TheInput().heights[{9, 10}] = 5.0f;
+    SetCellHeight(9, 10, 5.0f + kLift);
     gPutGameFlag(3599, 1);
     EXPECT_EQ(gUpdateUnitDepthBias(&figure, 20), 80);
     gPutGameFlag(2067, 1);

@@ -1,70 +1,69 @@
+// The on-demand models' lists and loads over the presentation layer's own 3D
+// manager and a model archive written for the test: every editor model is
+// there but mapobj_0007 (model 520), whose file is damaged; mapobj_0087
+// (600) is there and mapobj_0089 (602) is not. Only the event actors, which
+// a higher layer supplies, are the test's own.
+
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <map>
-#include <set>
-#include <string>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/obf_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
+#include "tests/game/wrap/tisk/archive_fixture.h"
 
 namespace {
 
 // Classes and their model numbers: 6001 mapobj_0000 (an editor model), 6002
 // mapobj_0087, 6003 a number below 4, 6004 a number the table lacks, 6005
-// mapobj_0088 (an editor model).
+// mapobj_0088 (an editor model), 6006 mapobj_0007 (damaged), 6007
+// mapobj_0089 (not in the archive).
 const std::vector<std::pair<uint16_t, uint16_t>> kClassModels = {
-    {6001, 513}, {6002, 600}, {6003, 2}, {6004, 700}, {6005, 601}};
+    {6001, 513}, {6002, 600}, {6003, 2}, {6004, 700}, {6005, 601}, {6006, 520}, {6007, 602}};
 
-struct FakeRows {
-    std::set<int32_t> syncFails;                    // rows whose whole load fails
-    std::map<int32_t, std::deque<int32_t>> steps;   // row -> step answers (1 once they run out)
-    std::vector<std::string> syncLoads;
-    std::vector<int32_t> stepRows, builds, unloads, frees, releases;
-    std::vector<ChrAnmObj*> actors;
-};
-
-FakeRows& Rows() {
-    static FakeRows rows;
-    return rows;
+std::vector<ChrAnmObj*> g_ModelSceneActors;
+ChrAnmObj* SceneActor(int32_t i) {
+    return i < static_cast<int32_t>(g_ModelSceneActors.size()) ? g_ModelSceneActors[i] : nullptr;
 }
+const stcNoResidentServices kSceneActors = {SceneActor};
 
-bool Sync(clsFileBase*, const char* name, int32_t row) {
-    Rows().syncLoads.push_back(name);
-    return Rows().syncFails.count(row) == 0;
-}
-int32_t Step(clsFileBase*, const char*, int32_t row) {
-    Rows().stepRows.push_back(row);
-    std::deque<int32_t>& q = Rows().steps[row];
-    if (q.empty()) return 1;
-    const int32_t answer = q.front();
-    q.pop_front();
-    return answer;
-}
-void Build(int32_t row) { Rows().builds.push_back(row); }
-void Release(int32_t row) { Rows().releases.push_back(row); }
-void Unload(int32_t row) { Rows().unloads.push_back(row); }
-void Free(int32_t row) { Rows().frees.push_back(row); }
-ChrAnmObj* Actor(int32_t i) { return i < static_cast<int32_t>(Rows().actors.size()) ? Rows().actors[i] : nullptr; }
-
-const stcNoResidentServices kFakes = {Sync, Step, Build, Release, Unload, Free, Actor};
-
-class ModelScene : public ::testing::Test {
+class ModelScene : public tisktest::ArchiveTest {
 protected:
     void SetUp() override {
-        Rows() = FakeRows{};
-        gSetNoResidentServices(&kFakes);
-        std::vector<fixtures::RowBytes> rows;
-        for (const auto& [classId, model] : kClassModels) {
-            fixtures::RowBytes row = fixtures::ClassRow(classId);
-            row.u16(442, model);
-            rows.push_back(row);
+        ArchiveTest::SetUp();
+        tovCreateTexturePool();
+        mManager3D.reset(new clsTov3DManager());
+        ASSERT_NE(mManager3D, nullptr);
+        g_Tov3DManager = mManager3D.get();
+        const std::vector<uint8_t> model = fixtures::WriteObf(fixtures::SmallObfSpec());
+        const std::vector<uint8_t> damaged(model.begin(), model.begin() + 20);
+        std::vector<fixtures::ArchiveEntryBytes> files;
+        for (int32_t i = 0; g_NoResidentModels[i].mModelId != -1; ++i) {
+            const int32_t n = g_NoResidentModels[i].mModelId - 513;
+            if (g_NoResidentModels[i].mEditorFlag == 0 && n != 87) continue;
+            files.push_back({g_NoResidentModels[i].mFileName, n == 7 ? damaged : model});
         }
+        writeFile("OBJ.dat", fixtures::MakeArchive(files));
+        mArchive = clsFileBasePtr(new clsFile_Archive());
+        ASSERT_TRUE(mArchive->mOpen("OBJ.dat"));
+        gSetNoResidentArchive(mArchive.get());
+
+        g_ModelSceneActors.clear();
+        gSetNoResidentServices(&kSceneActors);
+        std::vector<fixtures::RowBytes> rows;
+        for (const auto& [classId, number] : kClassModels)
+            rows.push_back(fixtures::ClassRow(classId).u16(kCharDatModelNumber, number));
         mClasses = fixtures::MakePlainMember(rows);
         g_CharacterDat.mCount = static_cast<uint16_t>(rows.size());
         g_CharacterDat.mRows = reinterpret_cast<stcCharacterDat*>(mClasses.data() + 4);
@@ -77,13 +76,34 @@ protected:
             u.mClassId = 0;
             u.mRecord = nullptr;
         }
+        mMgr.mReleaseAll();
         gSetNoResidentServices(nullptr);
+        g_ModelSceneActors.clear();
         g_CharacterDat.mClear();
+        gSetNoResidentArchive(nullptr);
+        if (mArchive) tovWaitFileIdle(mArchive.get());
+        mArchive = nullptr;
+        mManager3D.reset();
+        g_Tov3DManager = nullptr;
+        tovDestroyTexturePool();
+        ArchiveTest::TearDown();
     }
 
     int32_t Index(int32_t model) const { return mMgr.mFindIndex(model); }
+    bool RowLoaded(int32_t row) const { return mManager3D->mIsLoaded(row); }
+    // Polls a step-wise load to its end: the last answer.
+    int32_t PollToEnd(int32_t classId) {
+        int32_t answer = 0;
+        for (int32_t polls = 0; answer == 0 && polls < 100; ++polls) {
+            tovWaitFileIdle(mArchive.get());
+            answer = mMgr.mPollRequest(classId);
+        }
+        return answer;
+    }
 
     clsNoResidentObjManager mMgr;
+    std::unique_ptr<clsTov3DManager> mManager3D;
+    clsFileBasePtr mArchive;
     std::vector<uint8_t> mClasses;
 };
 
@@ -115,8 +135,7 @@ TEST_F(ModelScene, ClassesWithoutAnOnDemandModel) {
         EXPECT_EQ(mMgr.mBeginRequest(c.classId, 0), c.request) << c.name;
         EXPECT_EQ(mMgr.mPollRequest(c.classId), c.poll) << c.name;
     }
-    EXPECT_TRUE(Rows().syncLoads.empty());
-    EXPECT_TRUE(Rows().stepRows.empty());
+    for (int32_t row = 0; row < kTovObfRowCount; ++row) EXPECT_FALSE(RowLoaded(row)) << row;
     EXPECT_TRUE(mMgr.mGetList(0).empty());
 }
 
@@ -126,7 +145,7 @@ TEST_F(ModelScene, TwoListsHoldAModelUntilBothReleaseIt) {
     actorUsing.mActive = 1;
     actorOther.mClassId = 6002;
     actorOther.mActive = 1;
-    Rows().actors = {&actorUsing, &actorOther};
+    g_ModelSceneActors = {&actorUsing, &actorOther};
     clsCharacter& unitUsing = g_BattleUnits[3];
     unitUsing.mActive = 1;
     unitUsing.mClassId = 6001;
@@ -135,24 +154,22 @@ TEST_F(ModelScene, TwoListsHoldAModelUntilBothReleaseIt) {
     unitOther.mClassId = 6002;
 
     EXPECT_EQ(mMgr.mRequest(6001, 0), 0);
-    EXPECT_EQ(Rows().syncLoads, std::vector<std::string>({"mapobj_0000.obf"}));
-    EXPECT_EQ(Rows().builds, std::vector<int32_t>({513}));
+    EXPECT_TRUE(RowLoaded(513)) << "mapobj_0000 in the model's row";
     EXPECT_EQ(mMgr.mRequest(6001, 0), -1) << "loaded already: the same list counts once";
     EXPECT_EQ(mMgr.mRequest(6001, 1), -1);
     const int32_t index = Index(513);
     EXPECT_EQ(mMgr.mGetRefCount(index), 2);
-    EXPECT_EQ(Rows().syncLoads.size(), 1u);
 
     mMgr.mReleaseList(0);
     EXPECT_TRUE(mMgr.mIsLoaded(index));
-    EXPECT_TRUE(Rows().unloads.empty());
+    EXPECT_TRUE(RowLoaded(513)) << "list 1 still holds it";
     EXPECT_EQ(unitUsing.mActive, 1);
 
     mMgr.mReleaseList(1);
     EXPECT_FALSE(mMgr.mIsLoaded(index));
     EXPECT_EQ(mMgr.mGetRefCount(index), 0);
-    EXPECT_EQ(Rows().unloads, std::vector<int32_t>({513}));
-    EXPECT_EQ(Rows().frees, std::vector<int32_t>({513}));
+    EXPECT_FALSE(RowLoaded(513)) << "unloaded and freed";
+    EXPECT_EQ(mManager3D->mLoadState(513), -1) << "its load state goes with the row";
     EXPECT_EQ(actorUsing.mActive, 0) << "the actor showing it is reset";
     EXPECT_EQ(actorOther.mActive, 1);
     EXPECT_EQ(unitUsing.mActive, 0) << "the unit showing it is taken off the board";
@@ -160,37 +177,37 @@ TEST_F(ModelScene, TwoListsHoldAModelUntilBothReleaseIt) {
 }
 
 TEST_F(ModelScene, AFailedLoadLeavesTheModelUnlisted) {
-    Rows().syncFails.insert(600);
-    EXPECT_EQ(mMgr.mRequest(6002, 0), -1);
-    EXPECT_FALSE(mMgr.mIsLoaded(Index(600)));
-    EXPECT_FALSE(mMgr.mIsRequested(Index(600)));
-    EXPECT_EQ(mMgr.mGetRefCount(Index(600)), 0);
-    EXPECT_TRUE(Rows().builds.empty());
+    for (int32_t classId : {6006, 6007}) {
+        SCOPED_TRACE(classId);
+        const int32_t model = classId == 6006 ? 520 : 602;
+        EXPECT_EQ(mMgr.mRequest(classId, 0), -1);
+        EXPECT_FALSE(mMgr.mIsLoaded(Index(model)));
+        EXPECT_FALSE(mMgr.mIsRequested(Index(model)));
+        EXPECT_EQ(mMgr.mGetRefCount(Index(model)), 0);
+        EXPECT_FALSE(RowLoaded(model));
+    }
 }
 
 TEST_F(ModelScene, ARequestDuringAStepWiseLoadHoldsItWithoutLoadingAgain) {
-    Rows().steps[600] = {0, 0, 0};
     EXPECT_EQ(mMgr.mBeginRequest(6002, 0), 0);
-    EXPECT_EQ(Rows().releases, std::vector<int32_t>({600})) << "the row is released before the first step";
-    EXPECT_EQ(mMgr.mRequest(6002, 1), -1);
-    EXPECT_TRUE(Rows().syncLoads.empty());
+    EXPECT_FALSE(RowLoaded(600)) << "the first step only starts the read";
+    EXPECT_EQ(mMgr.mRequest(6002, 1), -1) << "held, not loaded a second time";
+    EXPECT_FALSE(RowLoaded(600));
     const int32_t index = Index(600);
     EXPECT_EQ(mMgr.mGetRefCount(index), 2) << "the asking list holds it too";
     mMgr.mReleaseList(0);
-    EXPECT_TRUE(Rows().unloads.empty()) << "list 1 still holds the model being loaded";
-    EXPECT_EQ(mMgr.mPollRequest(6002), 0);
-    EXPECT_EQ(mMgr.mPollRequest(6002), 0);
-    EXPECT_EQ(mMgr.mPollRequest(6002), 1);
+    EXPECT_TRUE(mMgr.mIsRequested(index)) << "list 1 still holds the model being loaded";
+    EXPECT_EQ(PollToEnd(6002), 1);
     EXPECT_TRUE(mMgr.mIsLoaded(index));
-    EXPECT_EQ(Rows().builds, std::vector<int32_t>({600}));
+    EXPECT_TRUE(RowLoaded(600));
     EXPECT_EQ(mMgr.mPollRequest(6002), 1) << "loaded: no more steps";
-    EXPECT_EQ(Rows().stepRows.size(), 4u);
 }
 
 TEST_F(ModelScene, AFailedFirstStepIsNotListed) {
-    Rows().steps[600] = {-1};
-    EXPECT_EQ(mMgr.mBeginRequest(6002, 0), -1);
-    EXPECT_FALSE(mMgr.mIsRequested(Index(600)));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mMgr.mBeginRequest(6007, 0), -1) << "the archive lacks the file";
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(mMgr.mIsRequested(Index(602)));
 }
 
 TEST_F(ModelScene, ListsOfUnitRecordsRequestEachClass) {
@@ -205,32 +222,41 @@ TEST_F(ModelScene, ListsOfUnitRecordsRequestEachClass) {
     EXPECT_EQ(mMgr.mRequestList(records.data(), 0, 0), -1);
     EXPECT_EQ(mMgr.mRequestList(records.data(), 3, 0), 0);
     EXPECT_EQ(mMgr.mGetList(0), std::vector<int32_t>({Index(513), Index(601)}));
+    EXPECT_TRUE(RowLoaded(513));
+    EXPECT_TRUE(RowLoaded(601));
     mMgr.mReleaseAll();
     EXPECT_TRUE(mMgr.mGetList(0).empty());
-    EXPECT_EQ(Rows().unloads.size(), 2u);
+    EXPECT_FALSE(RowLoaded(513));
+    EXPECT_FALSE(RowLoaded(601));
 }
 
 TEST_F(ModelScene, ServicingTheEditorModelsPassesTheTableAndStartsOver) {
-    Rows().steps[513] = {0};  // the first model takes two steps
     int32_t calls = 0;
-    while (mMgr.mServiceLoads() == 0 && calls < 1000) ++calls;
-    EXPECT_EQ(calls, kNoResidentModelCount + 1) << "one call an entry, one more for the first model's second step";
-    EXPECT_EQ(mMgr.mGetList(1).size(), 47u);
-    EXPECT_EQ(Rows().builds.size(), 47u);
+    while (calls < 10000) {
+        tovWaitFileIdle(mArchive.get());
+        ++calls;
+        if (mMgr.mServiceLoads() != 0) break;
+    }
+    EXPECT_GT(calls, kNoResidentModelCount) << "one call an entry at least";
+    EXPECT_LT(calls, 10000) << "the pass ends";
+    EXPECT_EQ(mMgr.mGetList(1).size(), 46u) << "47 editor models, one of which is damaged";
+    EXPECT_FALSE(RowLoaded(520));
+    EXPECT_TRUE(RowLoaded(601));
     EXPECT_EQ(mMgr.mGetRefCount(Index(601)), 1);
-    const size_t steps = Rows().stepRows.size();
+    EXPECT_FALSE(RowLoaded(600)) << "not an editor model";
     EXPECT_EQ(mMgr.mServiceLoads(), 0) << "the next pass starts at the first entry";
-    EXPECT_EQ(Rows().stepRows.size(), steps) << "a loaded model is only listed";
+    EXPECT_EQ(mManager3D->mLoadState(513), mManager3D->mLoadState(601)) << "a loaded model is only listed";
     EXPECT_EQ(mMgr.mGetRefCount(Index(513)), 1);
 }
 
 TEST_F(ModelScene, LoadingTheEditorModelsAtOnce) {
-    Rows().syncFails.insert(520);
     EXPECT_EQ(mMgr.mRequest(6001, 1), 0);
     mMgr.mLoadEditorModels();
-    EXPECT_EQ(mMgr.mGetList(1).size(), 46u) << "47 editor models, one of which fails";
+    EXPECT_EQ(mMgr.mGetList(1).size(), 46u) << "47 editor models, one of which is damaged";
     EXPECT_EQ(mMgr.mGetRefCount(Index(513)), 1);
     EXPECT_FALSE(mMgr.mIsLoaded(Index(520)));
+    EXPECT_TRUE(RowLoaded(513));
+    EXPECT_TRUE(RowLoaded(601));
 }
 
 }  // namespace

@@ -150,6 +150,9 @@ clsCharacter* UnitScene::Place(int32_t index, stcCharaRecord* record, int32_t cl
     u->mSetup(classId, record, -1, false);
     u->mActive = 1;
     u->mSetPosition(static_cast<float>(cx * 12 + 6), 10.0f, static_cast<float>(cz * 12 + 6));
+    // Facing 0, as every placement of the game gives one: the set-up leaves
+    // the facing of the slot's earlier unit.
+    u->mSetFacing(0);
     gSetUnitCellFromPosition(u);
     u->mCopyRecordStats();
     u->mCarriedBy = u->mCarrying = -1;
