@@ -106,8 +106,8 @@ void gResetBattleOnEntry() {
     } else if (gCheckGameFlag(3316) != 0) {
         game.bonusGaugeLevel = 9;
     }
-    gSetGameFlag(3315, 0);
-    gSetGameFlag(3316, 0);
+    gPutGameFlag(3315, 0);
+    gPutGameFlag(3316, 0);
     // 5. The battle's own counters.
     w.effectBusy = 0;
     w.actionPos = 0;
@@ -121,10 +121,10 @@ void gResetBattleOnEntry() {
     // 12. A pirate battle is fought as a raid on a random floor.
     if (gCheckGameFlag(3439) != 0) {
         game.g_MapType = 3;
-        gSetGameFlag(3437, 1);
-        gSetGameFlag(3431, 1);
-        gSetGameFlag(3432, 0);
-        gSetGameFlag(3438, 1);
+        gPutGameFlag(3437, 1);
+        gPutGameFlag(3431, 1);
+        gPutGameFlag(3432, 0);
+        gPutGameFlag(3438, 1);
         w.autoEndTurn = 0;
         w.g_ChrHeaderMode = 1;
         w.g_ChrHeaderParam = 9;

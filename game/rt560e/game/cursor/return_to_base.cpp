@@ -34,7 +34,7 @@ void gReturnToBaseSetup() {
     g_GameCamera.mReset();
     g_Bg.mMode = 0;
     gSetPartyLimits();
-    gSetGameFlag(2246, 0);
+    gPutGameFlag(2246, 0);
     g_MapGimmicks.mReset();
     gBgSetGradientForMap();
 
@@ -61,6 +61,6 @@ void gReturnToBaseSetup() {
     gResetCameraRotation();
     gResetScreenColourState();
     gSetWindowSkin(0);
-    gSetGameFlag(1998, 0);
-    gSetGameFlag(1999, 0);
+    gPutGameFlag(1998, 0);
+    gPutGameFlag(1999, 0);
 }

@@ -1,21 +1,15 @@
 #pragma once
-// The game flow as the game framework calls it: the game flags, the boot and
-// idle tasks, the boot resources, the environment particle layers and the
-// pool of 3D model effects.
+// The game flow as the game framework calls it: the game flags
+// (game_flags.h), the boot and idle tasks, the boot resources, the
+// environment particle layers and the pool of 3D model effects.
 //
-// Stand-in until the game flow is built: the flags are a bit array of their
-// own; the tasks, layers and effects do nothing.
+// Stand-in until the game flow is built: the tasks, layers and effects do
+// nothing.
 
 #include <cstdint>
 
-inline constexpr int32_t kGameFlagCount = 20000;
+#include "game/rt560e/game/game/game_flags.h"
 
-// 1 when the game flag (0-19999) is set, else 0 (also out of range).
-int32_t gCheckGameFlag(int32_t flag);
-// Sets (non-zero) or clears a game flag; out of range is ignored.
-void gSetGameFlag(int32_t flag, int32_t value);
-// Clears every game flag.
-void gClearGameFlags();
 // Squad mode (game flag 8611) as 0 or 1: the one reading of it. While it is
 // on, side 3 is the home side of the battle formulas.
 int32_t gIsSquadModeOn();

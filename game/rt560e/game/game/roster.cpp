@@ -335,7 +335,7 @@ bool gPushListedEntry(stcListedItemList* list, uint16_t mapId, uint32_t value0, 
     entry.value4 = value4;
     entry.flagOnRemove = flagOnRemove;
     entry.heldFlag = heldFlag;
-    if (heldFlag != 0) gSetGameFlag(heldFlag, 1);
+    if (heldFlag != 0) gPutGameFlag(heldFlag, 1);
     ++list->listedItemCount;
     return true;
 }
@@ -349,7 +349,7 @@ bool gPushListedItem(stcListedItemList* list, uint16_t mapId, const stcItemWork*
     entry.item = *item;
     entry.flagOnRemove = flagOnRemove;
     entry.heldFlag = heldFlag;
-    if (heldFlag != 0) gSetGameFlag(heldFlag, 1);
+    if (heldFlag != 0) gPutGameFlag(heldFlag, 1);
     ++list->listedItemCount;
     return true;
 }
@@ -366,8 +366,8 @@ void RemoveEntry(stcListedItemList* list, int32_t i) {
 void gRemoveListedEntry(stcListedItemList* list, int32_t i, bool setFlag) {
     if (list == nullptr || i < 0 || i >= list->listedItemCount || i >= kListedItemCapacity) return;
     const stcItemSlot536& entry = list->listedItems[i];
-    if (entry.heldFlag != 0) gSetGameFlag(entry.heldFlag, 0);
-    if (setFlag && entry.flagOnRemove != 0) gSetGameFlag(entry.flagOnRemove, 1);
+    if (entry.heldFlag != 0) gPutGameFlag(entry.heldFlag, 0);
+    if (setFlag && entry.flagOnRemove != 0) gPutGameFlag(entry.flagOnRemove, 1);
     RemoveEntry(list, i);
 }
 

@@ -367,7 +367,7 @@ void gRefreshCommitteeAndPosts() {
             continue;
         gAddMinistryPost(static_cast<int32_t>(j));
         const int16_t flag = static_cast<int16_t>(ReadU16(row + kPostStoryFlag));
-        if (flag != 0) gSetGameFlag(flag, 1);
+        if (flag != 0) gPutGameFlag(flag, 1);
     }
 }
 

@@ -146,7 +146,7 @@ int32_t RosterCount() {
 
 void MarkKind25(const stcItemWork& item, bool* found) {
     if (!item.mIsRowKind25()) return;
-    gSetGameFlag(2900 + item.itemId, 1);
+    gPutGameFlag(2900 + item.itemId, 1);
     *found = true;
 }
 
@@ -159,15 +159,15 @@ int32_t gUpdateItemOwnedFlags() {
     }
     for (int32_t i = 0; i < kBagCapacity; ++i) MarkKind25(g_Bag[i], &found);
     for (int32_t i = 0; i < kWarehouseCapacity; ++i) MarkKind25(g_Warehouse[i], &found);
-    if (found) gSetGameFlag(3229, 1);
+    if (found) gPutGameFlag(3229, 1);
 
     int32_t marked = 0;
     for (int32_t i = 0; i < kSearchedMapRecordCount; ++i) {
         const stcMapRecord& record = g_GameWork.mapRecords[i];
         if (record.active != 0 && IsListedMapId(record.mapId) && record.value48 != 0) ++marked;
     }
-    gSetGameFlag(3217, marked != 0);
-    if (gCheckGameFlag(2060)) gSetGameFlag(3217, 1);
+    gPutGameFlag(3217, marked != 0);
+    if (gCheckGameFlag(2060)) gPutGameFlag(3217, 1);
     gUpdateEquipLevelFlag();
     return marked;
 }
@@ -181,11 +181,11 @@ bool gAllListedMapsMarked() {
 }
 
 void gUpdateEquipLevelFlag() {
-    gSetGameFlag(2051, 0);
+    gPutGameFlag(2051, 0);
     for (int32_t c = 0; c < RosterCount(); ++c) {
         for (const stcItemWork& item : g_GameWork.roster[c].equip) {
             if (item.itemId != 0 && item.level > 9) {
-                gSetGameFlag(2051, 1);
+                gPutGameFlag(2051, 1);
                 return;
             }
         }
@@ -193,8 +193,8 @@ void gUpdateEquipLevelFlag() {
 }
 
 int32_t gSetItemLinkedFlag(uint16_t itemId, bool clear) {
-    if (itemId == 1857) gSetGameFlag(2257, !clear);
-    if (itemId == 1858) gSetGameFlag(2258, !clear);
+    if (itemId == 1857) gPutGameFlag(2257, !clear);
+    if (itemId == 1858) gPutGameFlag(2258, !clear);
     return 0;
 }
 

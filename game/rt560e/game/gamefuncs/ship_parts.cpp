@@ -79,8 +79,8 @@ int32_t gObtainShipPart(uint16_t partId) {
         const stcShipPartEntry entry = gGetShipPartEntry(i);
         if (entry.inUse == 1 && entry.partId == partId) return 0;
     }
-    gSetGameFlag(Zant::Core::ReadU16(row + kRowStoryFlag), 1);
-    if (AllSet(4250, 4255)) gSetGameFlag(3220, 1);
+    gPutGameFlag(Zant::Core::ReadU16(row + kRowStoryFlag), 1);
+    if (AllSet(4250, 4255)) gPutGameFlag(3220, 1);
     gShipPartSetBonus();
 
     // The block ends the scan as much as the table does: a part more than
@@ -145,5 +145,5 @@ void gSortShipParts() {
 }
 
 void gShipPartSetBonus() {
-    if (gCheckGameFlag(1954) && gCheckGameFlag(3220)) gSetGameFlag(2060, 1);
+    if (gCheckGameFlag(1954) && gCheckGameFlag(3220)) gPutGameFlag(2060, 1);
 }

@@ -23,7 +23,7 @@ constexpr int32_t kLastStopFlag = 3596;
 bool IsOneShot(uint32_t number) { return number >= kFirstOneShotScript && number <= kLastOneShotScript; }
 
 void ClearStopFlags() {
-    for (int32_t flag = kFirstStopFlag; flag <= kLastStopFlag; ++flag) gSetGameFlag(flag, 0);
+    for (int32_t flag = kFirstStopFlag; flag <= kLastStopFlag; ++flag) gPutGameFlag(flag, 0);
 }
 
 uint8_t TaskThunk(void* user) { return gScriptTaskUpdate(static_cast<clsScriptWork*>(user)) ? 1 : 0; }

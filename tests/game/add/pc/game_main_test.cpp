@@ -310,7 +310,7 @@ TEST_F(GameMainTest, LoadingBackgroundStopsTasksUnlessFlag2071IsSet) {
     EXPECT_TRUE(g_Log.empty());
     // The play time still advances.
     EXPECT_EQ(g_PlayTime.mTotalFrames, playFrames + 2);
-    gSetGameFlag(kFlagTasksWhileLoading, 1);
+    gPutGameFlag(kFlagTasksWhileLoading, 1);
     Frame();
     EXPECT_EQ(g_Log, (std::vector<std::string>{"A0"}));
     gBgSetLoading(false);
@@ -356,7 +356,7 @@ TEST_F(GameMainTest, OneStallSkipsOneDrawingAndIsNotMadeUp) {
 }
 
 TEST_F(GameMainTest, WithoutPermissionNothingIsSkippedAndFastForwardIsCleared) {
-    gSetGameFlag(kFlagSkipOff, 1);
+    gPutGameFlag(kFlagSkipOff, 1);
     gSetFrameSkipAllowed(1);  // the flag takes it away in the first frame
     Frame();
     for (int i = 0; i < 5; ++i) {
@@ -365,17 +365,17 @@ TEST_F(GameMainTest, WithoutPermissionNothingIsSkippedAndFastForwardIsCleared) {
         EXPECT_FALSE(tovIsFastForward());
     }
     // The lag kept growing meanwhile: the first frame with permission skips.
-    gSetGameFlag(kFlagSkipOn, 1);
+    gPutGameFlag(kFlagSkipOn, 1);
     EXPECT_FALSE(Frame());
     EXPECT_TRUE(Frame());
 }
 
 TEST_F(GameMainTest, FlagsSetThePermissionAnd2207Wins) {
-    gSetGameFlag(kFlagSkipOff, 1);
-    gSetGameFlag(kFlagSkipOn, 1);
+    gPutGameFlag(kFlagSkipOff, 1);
+    gPutGameFlag(kFlagSkipOn, 1);
     Frame();
     EXPECT_EQ(gIsFrameSkipAllowed(), 1);
-    gSetGameFlag(kFlagSkipOn, 0);
+    gPutGameFlag(kFlagSkipOn, 0);
     Frame();
     EXPECT_EQ(gIsFrameSkipAllowed(), 0);
 }
@@ -390,8 +390,8 @@ struct FastForwardCase {
 class FastForwardTest : public GameMainTest, public ::testing::WithParamInterface<FastForwardCase> {};
 
 TEST_P(FastForwardTest, SkipsUpToTheStrengthThenDrawsOne) {
-    gSetGameFlag(kFlagSkipOn, 1);
-    gSetGameFlag(kFlagEventFastForwardable, 1);
+    gPutGameFlag(kFlagSkipOn, 1);
+    gPutGameFlag(kFlagEventFastForwardable, 1);
     gSetOption(kOptionStrength, GetParam().strength);
     gSetButtonHeld(g_CancelButton, true);
     UntilDrawn();
@@ -406,8 +406,8 @@ INSTANTIATE_TEST_SUITE_P(Strengths, FastForwardTest,
                                            FastForwardCase{7, "SDSDSDSDSDSDSDS"}));
 
 TEST_F(GameMainTest, ButtonModeOneFastForwardsWhileTheButtonIsUp) {
-    gSetGameFlag(kFlagSkipOn, 1);
-    gSetGameFlag(kFlagEventFastForwardable, 1);
+    gPutGameFlag(kFlagSkipOn, 1);
+    gPutGameFlag(kFlagEventFastForwardable, 1);
     gSetOption(kOptionButtonMode, 1);
     gSetOption(kOptionStrength, 1);
     UntilDrawn();
@@ -419,13 +419,13 @@ TEST_F(GameMainTest, ButtonModeOneFastForwardsWhileTheButtonIsUp) {
 }
 
 TEST_F(GameMainTest, NoFastForwardOutsideAFastForwardableEvent) {
-    gSetGameFlag(kFlagSkipOn, 1);
+    gPutGameFlag(kFlagSkipOn, 1);
     gSetOption(kOptionStrength, 2);
     gSetButtonHeld(g_CancelButton, true);
     UntilDrawn();
     EXPECT_EQ(Frames(6), "DDDDDD");
     // Nor while the frame is frozen: no input is polled.
-    gSetGameFlag(kFlagEventFastForwardable, 1);
+    gPutGameFlag(kFlagEventFastForwardable, 1);
     gRequestFrameFreeze(1);
     EXPECT_EQ(Frames(6), "DDDDDD");
 }

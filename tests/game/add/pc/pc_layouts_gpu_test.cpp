@@ -260,7 +260,7 @@ TEST_F(PcLayoutsGpu, StatusPages) {
           {"no equipment text", x + 223, y + 75, kBackground}}},
     };
     for (const Case& c : cases) {
-        gSetGameFlag(8611, c.squad ? 1 : 0);
+        gPutGameFlag(8611, c.squad ? 1 : 0);
         const stcCharaRecord record = Character(c.level, c.kind);
         const auto pixels = frame([&] { gDrawCharaStatusPagePc(x, y, record, c.page); });
         expectPoints(pixels, c.points, c.name);

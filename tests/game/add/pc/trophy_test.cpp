@@ -55,13 +55,13 @@ TEST_F(TrophyTest, GameStatesUnlockTheirIds) {
         {"target 5405 without flag 3221", [] { gCheckBattleTrophies({true, false}, 5405); }, {}},
         {"target 5405 with flag 3221",
          [] {
-             gSetGameFlag(3221, 1);
+             gPutGameFlag(3221, 1);
              gCheckBattleTrophies({true, false}, 5405);
          },
          {7}},
         {"target 480 with flag 3221",
          [] {
-             gSetGameFlag(3221, 1);
+             gPutGameFlag(3221, 1);
              gCheckBattleTrophies({true, false}, 480);
          },
          {1}},
@@ -83,13 +83,13 @@ TEST_F(TrophyTest, GameStatesUnlockTheirIds) {
         {"item field 300", [] { gCheckTrophy47(300); }, {47}},
         {"flags 2600-2634 set",
          [] {
-             for (int32_t f = 2600; f <= 2634; ++f) gSetGameFlag(f, 1);
+             for (int32_t f = 2600; f <= 2634; ++f) gPutGameFlag(f, 1);
              gCheckTrophy42();
          },
          {42}},
         {"flag 2634 missing",
          [] {
-             for (int32_t f = 2600; f <= 2633; ++f) gSetGameFlag(f, 1);
+             for (int32_t f = 2600; f <= 2633; ++f) gPutGameFlag(f, 1);
              gCheckTrophy42();
          },
          {}},

@@ -279,7 +279,7 @@ TEST_F(SoundFrontEndTest, TheRandomLineFollowsTheStorysFlags) {
     };
     for (const Case& c : cases) {
         gClearGameFlags();
-        for (int32_t flag : c.flags) gSetGameFlag(flag, 1);
+        for (int32_t flag : c.flags) gPutGameFlag(flag, 1);
         for (int round = 0; round < 8; ++round) {
             g_SoundMsg->stopAll();
             gPlayRandomMsgVoice();

@@ -140,7 +140,7 @@ void CountUpTo(int32_t& count, int32_t cap) {
 
 int64_t TripleOnce(int64_t e) {
     if (gCheckGameFlag(kTripleExpFlag) == 0) return e;
-    gSetGameFlag(kTripleExpFlag, 0);
+    gPutGameFlag(kTripleExpFlag, 0);
     return e * 3;
 }
 
@@ -256,7 +256,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
 
     H().mClearGroupMember(rt);
     H().mDefeatTrophies(A, T);
-    if (A != nullptr && A->mSide == 0 && rt->classId == 5405 && gCheckGameFlag(1177) == 0) gSetGameFlag(1177, 1);
+    if (A != nullptr && A->mSide == 0 && rt->classId == 5405 && gCheckGameFlag(1177) == 0) gPutGameFlag(1177, 1);
     H().mMarkRelationKill(A, T);
     if (T->mSide == 0) CountUpTo(g_DefeatCounts.partyUnitsDefeated, kCountCap);
 
@@ -272,7 +272,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
 
         stcUnitDefeatInfo* info = Info(T);
         if (info != nullptr) {
-            if (info->marker != 0) gSetGameFlag(3796, 1);
+            if (info->marker != 0) gPutGameFlag(3796, 1);
             info->killedBy = static_cast<int16_t>(IndexOf(A));
             info->killedByActors = a->mActorCount;
             info->killedBySkill = a->mSkillId;

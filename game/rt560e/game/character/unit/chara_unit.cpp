@@ -839,8 +839,8 @@ void clsCharacter::mReleaseAttachedEffect(bool setSecondFlag) {
     stcAttachedEffect* e = mAttachedEffect;
     mAttachedEffect = nullptr;
     if (e == nullptr) return;
-    gSetGameFlag(e->mFlag, 0);
-    if (setSecondFlag) gSetGameFlag(e->mSecondFlag, 1);
+    gPutGameFlag(e->mFlag, 0);
+    if (setSecondFlag) gPutGameFlag(e->mSecondFlag, 1);
     e->mWords[0] = e->mWords[1] = 0;
     e->mItem = nullptr;
     e->mWord = 0;

@@ -169,22 +169,22 @@ void gResetClassStoryFlags(const stcCharaRecord* record) {
     if (record == nullptr) return;
     const int32_t classId = record->classId;
     if (classId == 510) {
-        gSetGameFlag(2231, 0);
-        gSetGameFlag(8623, 1);
+        gPutGameFlag(2231, 0);
+        gPutGameFlag(8623, 1);
     } else if (classId == 520) {
-        gSetGameFlag(2232, 0);
-        gSetGameFlag(8622, 1);
+        gPutGameFlag(2232, 0);
+        gPutGameFlag(8622, 1);
     }
     if (gCheckGameFlag(8623) != 0 && gCheckGameFlag(8622) != 0)
-        for (int32_t flag : {8620, 8623, 8622, 2233, 2234}) gSetGameFlag(flag, 0);
+        for (int32_t flag : {8620, 8623, 8622, 2233, 2234}) gPutGameFlag(flag, 0);
     if (classId == 90)
-        for (int32_t flag : {8615, 2220, 2221}) gSetGameFlag(flag, 0);
+        for (int32_t flag : {8615, 2220, 2221}) gPutGameFlag(flag, 0);
 
     stcClassUnlockFlags row{};
     const int32_t lookup = gIsUniqueClassId(classId) ? classId : classId / 10 * 10;
     if (!g_ClassUnlockFlagsHook(lookup, &row) || row.enableSwitch == 0) return;
-    if (row.firstFlag != -1) gSetGameFlag(row.firstFlag, 0);
-    if (row.secondFlag != -1) gSetGameFlag(row.secondFlag, 0);
+    if (row.firstFlag != -1) gPutGameFlag(row.firstFlag, 0);
+    if (row.secondFlag != -1) gPutGameFlag(row.secondFlag, 0);
     if (row.dungeonId != 0 && row.dungeonSwitch == 0) {
         bool known = false;
         for (uint32_t i = 0; g_DungeonDat.mRows != nullptr && i < g_DungeonDat.mCount; ++i)
@@ -195,7 +195,7 @@ void gResetClassStoryFlags(const stcCharaRecord* record) {
             map->bytes50[0] = map->bytes50[1] = 0;
         }
     }
-    if (row.thirdFlag != -1) gSetGameFlag(row.thirdFlag, 0);
+    if (row.thirdFlag != -1) gPutGameFlag(row.thirdFlag, 0);
 }
 
 void gRemoveCharaFromLayoutGroups(int32_t rosterSlot) {

@@ -164,7 +164,7 @@ bool KeptOnNewCycle(int32_t flag) {
 }
 
 void ClearFlags(int32_t first, int32_t last) {
-    for (int32_t f = first; f <= last; ++f) gSetGameFlag(f, 0);
+    for (int32_t f = first; f <= last; ++f) gPutGameFlag(f, 0);
 }
 
 void ResetMapStates(int32_t first, int32_t last) {
@@ -326,7 +326,7 @@ void gInitNewGameWork(void*, stcGameWork* work) {
 
     work->worldBlock.mReset();
 
-    for (int32_t flag : {3410, 3609, 2502}) gSetGameFlag(flag, 1);
+    for (int32_t flag : {3410, 3609, 2502}) gPutGameFlag(flag, 1);
     gInitPlacedSeats(nullptr, work);
     gSetPartyLimits();
     gBuildMapRecords(nullptr, work);
@@ -376,17 +376,17 @@ void gInitNewGameWork(void*, stcGameWork* work) {
     work->fieldChara3Word = 0xFFFFFFFFu;
     work->fieldChara3Byte = 0;
 
-    for (int32_t f = 2520; f <= 2529; ++f) gSetGameFlag(f, 1);
+    for (int32_t f = 2520; f <= 2529; ++f) gPutGameFlag(f, 1);
     auto setWithFlags = [work](size_t offset, uint8_t value, int32_t pair) {
         ByteAt(work, offset) = value;
-        gSetGameFlag(6000 + pair, 1);
-        gSetGameFlag(8000 + pair, 1);
+        gPutGameFlag(6000 + pair, 1);
+        gPutGameFlag(8000 + pair, 1);
     };
     setWithFlags(3203233, 5, 325);
     setWithFlags(3203234, 1, 326);
     for (int32_t k = 0; k < 5; ++k) setWithFlags(3203242 + k, 1, 334 + k);
     setWithFlags(3203250, 1, 342);
-    gSetGameFlag(2230, 1);
+    gPutGameFlag(2230, 1);
     g_Hooks->mResetSaveCounters();
     work->words3276226[0] = 0;
 }
@@ -409,15 +409,15 @@ void gStartNewCycle() {
 
     const bool epilogue = gCheckGameFlag(1099) != 0 && gCheckGameFlag(2110) != 0;
     for (int32_t f = 100; f <= 1479; ++f)
-        if (!KeptOnNewCycle(f)) gSetGameFlag(f, 0);
+        if (!KeptOnNewCycle(f)) gPutGameFlag(f, 0);
     ClearFlags(1600, 1899);
     ClearFlags(2600, 2661);
     ClearFlags(5000, 5299);
     ClearFlags(2150, 2153);
     ClearFlags(2100, 2105);
     ClearFlags(2161, 2164);
-    gSetGameFlag(4630, 0);
-    gSetGameFlag(8614, 0);
+    gPutGameFlag(4630, 0);
+    gPutGameFlag(8614, 0);
 
     gUpdateItemOwnedFlags();
     std::memset(&work.state1505282[2], 0, 4);
@@ -483,7 +483,7 @@ void gStartNewCycle() {
             if (j >= 0) gMoveCharacterToTail(j, 1);
         }
         const int32_t flag = static_cast<int32_t>(ReadU32(row + kClassUnlockRowRosterFlag));
-        if (flag != -1) gSetGameFlag(flag, 0);
+        if (flag != -1) gPutGameFlag(flag, 0);
     }
     ClearFlags(3312, 3312);
     ClearFlags(8651, 8651);
@@ -502,8 +502,8 @@ void gStartNewCycle() {
     std::memset(reinterpret_cast<uint8_t*>(&work) + 1505532, 0, 32);
     WriteU16(&work, 1505342, 0);
     work.strengthLevel = 0;
-    gSetGameFlag(2000, 1);
-    if (epilogue) gSetGameFlag(2111, 1);
+    gPutGameFlag(2000, 1);
+    if (epilogue) gPutGameFlag(2111, 1);
     g_Hooks->mMarkMusicHeard(9);
     g_Hooks->mRefreshPlayRecords();
     g_Hooks->mRefreshPlayRecords();
@@ -521,7 +521,7 @@ void gLockRouteFlags() {
     if (!g_RouteWatchHook()) return;
     const stcCharaRecord* leader = gFindRosterCharacterByClass(10);
     if (leader == nullptr || leader->level < 500) return;
-    gSetGameFlag(2105, 1);
+    gPutGameFlag(2105, 1);
     ClearFlags(2100, 2104);
 }
 
@@ -545,12 +545,12 @@ void gUpdateRouteFlags(const stcCharaRecord* record) {
         const stcCharaRecord* partner = FindPartner(rel.partner[j]);
         if (partner == nullptr) continue;
         for (const Route& route : kRoutes)
-            if (partner->classId == route.classId && rel.rowId[j] == route.row) gSetGameFlag(route.flag, 1);
+            if (partner->classId == route.classId && rel.rowId[j] == route.row) gPutGameFlag(route.flag, 1);
     }
     for (int32_t flag : {2104, 2100, 2101, 2102, 2103}) {
         if (gCheckGameFlag(flag) == 0) continue;
         ClearFlags(2100, 2104);
-        gSetGameFlag(flag, 1);
+        gPutGameFlag(flag, 1);
         return;
     }
 }

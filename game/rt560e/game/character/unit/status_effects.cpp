@@ -221,11 +221,11 @@ void FallOfSubstitute(clsCharacter* A, clsCharacter& T, const stcBattleAction& a
     local.mSetResult(0, sub.mRecord->hp);
     local.mSetChainedApply();
     const int32_t saved = gCheckGameFlag(kIgnoreAreaFlag);
-    gSetGameFlag(kIgnoreAreaFlag, 1);
+    gPutGameFlag(kIgnoreAreaFlag, 1);
     ++g_SubstituteDepth;
     if (g_SubstituteApplyHook != nullptr) g_SubstituteApplyHook(nullptr, &sub, &local, 0, 1, false);
     --g_SubstituteDepth;
-    gSetGameFlag(kIgnoreAreaFlag, saved);
+    gPutGameFlag(kIgnoreAreaFlag, saved);
     if (!quiet) gShowBattleNotice(gGetText(kSubstituteText), nullptr, -1, 246, -1, 60, kNoticeBlue, 0);
 }
 

@@ -37,7 +37,7 @@ TEST_P(Revive, FollowsTheMapAndItsPermissions) {
     const ReviveCase& c = GetParam();
     g_GameWork.g_MapType = c.mapType;
     g_GameWork.currentMap.mapId = c.mapId;
-    if (c.flag != 0) gSetGameFlag(c.flag, 1);
+    if (c.flag != 0) gPutGameFlag(c.flag, 1);
     g_RevivePermissionCount = c.permissions;
     EXPECT_EQ(gIsReviveAllowed(), c.allowed);
 }
@@ -67,12 +67,12 @@ TEST_F(BattleState, ThePartySnapshotGivesTheArmyBackOutsideSquadMode) {
     EXPECT_EQ(g_GameWork.bag[0].itemId, 11);
     EXPECT_EQ(g_GameWork.guests[1].key, 100);
 
-    gSetGameFlag(8611, 1);
+    gPutGameFlag(8611, 1);
     g_GameWork.roster[3].hp = 5;
     gSavePartySnapshot();  // skipped: the snapshot still holds 40
     gRestorePartySnapshot();
     EXPECT_EQ(g_GameWork.roster[3].hp, 5);
-    gSetGameFlag(8611, 0);
+    gPutGameFlag(8611, 0);
     gRestorePartySnapshot();
     EXPECT_EQ(g_GameWork.roster[3].hp, 40);
 }

@@ -20,7 +20,7 @@ protected:
     void TearDown() override {
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         gClearSupportedList();
-        for (int32_t flag : {3315, 3316, 3439, 3437, 3438, 3431}) gSetGameFlag(flag, 0);
+        for (int32_t flag : {3315, 3316, 3439, 3437, 3438, 3431}) gPutGameFlag(flag, 0);
     }
 };
 
@@ -92,8 +92,8 @@ TEST_F(BattleWorkTest, EntryStartsTheBonusGaugeByTheFlagsAndClearsThem) {
         g_GameWork.bonusGaugeFraction = 50;
         g_GameWork.battleTurn = 12;
         g_GameWork.battleMoney = 900;
-        gSetGameFlag(3315, c.flag3315);
-        gSetGameFlag(3316, c.flag3316);
+        gPutGameFlag(3315, c.flag3315);
+        gPutGameFlag(3316, c.flag3316);
         gResetBattleOnEntry();
         EXPECT_EQ(g_GameWork.bonusGaugeLevel, c.level) << c.flag3315 << c.flag3316;
         EXPECT_EQ(g_GameWork.bonusGaugeFraction, 0);
@@ -107,7 +107,7 @@ TEST_F(BattleWorkTest, EntryStartsTheBonusGaugeByTheFlagsAndClearsThem) {
 TEST_F(BattleWorkTest, EntryClearsTheSupportedListAndSetsUpAPirateBattle) {
     gAddSupportedChara(&g_GameWork.roster[0]);
     g_BattleWork.actionCount = 4;
-    gSetGameFlag(3439, 1);
+    gPutGameFlag(3439, 1);
     gResetBattleOnEntry();
     EXPECT_EQ(g_BattleWork.supportedCount, 0);
     EXPECT_EQ(g_BattleWork.supportedList[0], -1);

@@ -191,7 +191,7 @@ TEST_F(BgTest, TheSpecialMapsTakeTheMapGradientOnlyUnderTheirFlagAndValue) {
                           {false, 30001, 1, false}, {true, 1, 1, false}};
     for (const Case& c : cases) {
         SetUniform(3, 3, 3, 3);
-        gSetGameFlag(3799, c.flag ? 1 : 0);
+        gPutGameFlag(3799, c.flag ? 1 : 0);
         map->mapId = c.mapId;
         g_GameWork.entry3206044 = c.value;
         gBgSetGradientForSpecialMaps();

@@ -142,26 +142,26 @@ TEST_F(DefeatValues, ExperienceOfADefeatAndWhatChangesIt) {
         {"map type 7", [](stcCharaRecord&) { g_GameWork.g_MapType = 7; }, 6751},
         {"flags 3432 and 3318",
          [](stcCharaRecord&) {
-             gSetGameFlag(3432, 1);
-             gSetGameFlag(3318, 1);
+             gPutGameFlag(3432, 1);
+             gPutGameFlag(3318, 1);
          },
          54012},
-        {"flag 3432 alone", [](stcCharaRecord&) { gSetGameFlag(3432, 1); }, 27006},
+        {"flag 3432 alone", [](stcCharaRecord&) { gPutGameFlag(3432, 1); }, 27006},
         {"squad map 9003 triples",
          [](stcCharaRecord&) {
-             gSetGameFlag(8611, 1);
+             gPutGameFlag(8611, 1);
              g_GameWork.currentMap.mapId = 9003;
          },
          81018},
         {"squad map 9005 five times",
          [](stcCharaRecord&) {
-             gSetGameFlag(8611, 1);
+             gPutGameFlag(8611, 1);
              g_GameWork.currentMap.mapId = 9005;
          },
          135030},
         {"squad map 9006 unchanged",
          [](stcCharaRecord&) {
-             gSetGameFlag(8611, 1);
+             gPutGameFlag(8611, 1);
              g_GameWork.currentMap.mapId = 9006;
          },
          27006},
@@ -193,8 +193,8 @@ TEST_F(DefeatValues, PointsOfADefeat) {
         {"flags 3432 and 3317 double",
          250, 1,
          [] {
-             gSetGameFlag(3432, 1);
-             gSetGameFlag(3317, 1);
+             gPutGameFlag(3432, 1);
+             gPutGameFlag(3317, 1);
          },
          100},
         {"word 3 at 300", 250, 1, [] { gSetGameWorkWord(3, 300); }, 150},
@@ -318,7 +318,7 @@ TEST_F(ExpGains, ThePlainRecordTakesTheRateToo) {
 }
 
 TEST_F(ExpGains, ASquadSide3RecordSharesAmongTheTemporaryRecords) {
-    gSetGameFlag(8611, 1);
+    gPutGameFlag(8611, 1);
     stcCharaRecord& foe = g_TempCharaRecords[10];
     foe.mClear();
     foe.origin = 3;

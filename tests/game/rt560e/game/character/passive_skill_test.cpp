@@ -209,7 +209,7 @@ TEST_F(PassiveLookup, EachSourceAlone) {
          false, 0},
         {"floor rule", kObject,
          [](stcCharaRecord& r) {
-             gSetGameFlag(3433, 1);
+             gPutGameFlag(3433, 1);
              g_FloorRulePassiveHook = FloorRules;
              MapFake::units[&r] = {3, 3};
          },
@@ -222,7 +222,7 @@ TEST_F(PassiveLookup, EachSourceAlone) {
          false, 0},
         {"floor rule without a battle unit", kObject,
          [](stcCharaRecord&) {
-             gSetGameFlag(3433, 1);
+             gPutGameFlag(3433, 1);
              g_FloorRulePassiveHook = FloorRules;
          },
          false, 0},
@@ -341,7 +341,7 @@ TEST_F(PassiveLookup, FloorRuleScalesTheBaseOfAnotherSourcesThreshold) {
     // to 2000, so 1000 HP is at half and the rule's value 12 stands.
     mRecord->equip[1].itemId = 5;
     mRecord->equip[1].habitExtra = kLowHp;
-    gSetGameFlag(3433, 1);
+    gPutGameFlag(3433, 1);
     g_FloorRulePassiveHook = FloorRules;
     MapFake::units[mRecord] = {2, 2};
     EXPECT_EQ(mRecord->mGetPassiveSkillValue(kLowHp), 12);

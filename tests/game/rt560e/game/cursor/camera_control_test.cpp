@@ -203,7 +203,7 @@ TEST_F(CameraControlTest, LeavingTheFieldKeepsTheViewAndTheCursor) {
     EXPECT_EQ(g_GameWork.fieldState[2], 1300);
     EXPECT_EQ(TheInput().fieldStores, 1);
 
-    gSetGameFlag(3413, 1);
+    gPutGameFlag(3413, 1);
     g_GameCamera.mSetDistance(800.0f, 0.0f);
     gSaveCameraState();
     EXPECT_EQ(g_GameWork.fieldState[2], 1300) << "the base-field set stays";

@@ -142,12 +142,12 @@ TEST_F(CursorInputTest, ThePlayAreaIsTheMapOrTheFramedRegion) {
     EXPECT_FALSE(at(40, 0));
     EXPECT_FALSE(at(0, 30));
     EXPECT_FALSE(at(-1, 0));
-    gSetGameFlag(3431, 1);
+    gPutGameFlag(3431, 1);
     EXPECT_FALSE(at(22, 23));
     EXPECT_TRUE(at(23, 23));
     EXPECT_TRUE(at(41, 31));
     EXPECT_FALSE(at(42, 31));
-    gSetGameFlag(3413, 1);
+    gPutGameFlag(3413, 1);
     EXPECT_TRUE(at(0, 0)) << "the framed region only outside the flagged modes";
 }
 

@@ -81,7 +81,7 @@ TEST_F(CursorTest, TheCellCursorAndTheLeadCharactersLook) {
     EXPECT_EQ(g_Cursor.mDirMode, 2);
 
     // Another lead class plays its own number; no roster record: pose 1.
-    gSetGameFlag(1380, 1);
+    gPutGameFlag(1380, 1);
     g_Cursor.mSetLeaderAppearance();
     EXPECT_EQ(g_Cursor.mAnimNumberInUse, 20);
     EXPECT_EQ(g_Cursor.mPose, 1);

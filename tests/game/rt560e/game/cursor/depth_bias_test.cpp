@@ -97,9 +97,9 @@ TEST_F(DepthBiasTest, FlagsAndHiddenFigures) {
     SetCameraYawDegrees(45);
     place(124, 126);
     TheInput().heights[{9, 10}] = 5.0f;
-    gSetGameFlag(3599, 1);
+    gPutGameFlag(3599, 1);
     EXPECT_EQ(gUpdateUnitDepthBias(&figure, 20), 80);
-    gSetGameFlag(2067, 1);
+    gPutGameFlag(2067, 1);
     EXPECT_EQ(gUpdateUnitDepthBias(&figure, 20), 60);
     EXPECT_EQ(figure.mDepthValue, 120.0f) << "the base becomes 60 too";
     gClearGameFlags();

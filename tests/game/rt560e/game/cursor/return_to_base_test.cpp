@@ -36,7 +36,7 @@ protected:
         WorkByte(1505531) = 7;
         WorkByte(1506113) = 0;
         g_GameWork.g_CameraDistance = 800;
-        for (int32_t flag : {2246, 1998, 1999}) gSetGameFlag(flag, 1);
+        for (int32_t flag : {2246, 1998, 1999}) gPutGameFlag(flag, 1);
         gSetEditorMarker(5);
         gSetWindowSkin(1);
         g_Bg.mMode = 3;

@@ -353,7 +353,7 @@ TEST_F(ItemPicks, PickRandomItem) {
 }
 
 TEST_F(ItemPicks, RankCapRisesWithFlag3221) {
-    gSetGameFlag(3221, 1);
+    gPutGameFlag(3221, 1);
     ScopedRandScript rand({50, 50, 0});
     EXPECT_EQ(g_ItemDat.mPickRandomItem(40, 9, 0), 106);
 }

@@ -141,7 +141,7 @@ TEST_F(GameWorkTest, FieldPositionSets) {
     EXPECT_EQ(WordAt(1505308), 3);
     EXPECT_EQ(WordAt(1505310), 4);
     EXPECT_EQ(WordAt(1505318), 0);
-    gSetGameFlag(3413, 1);
+    gPutGameFlag(3413, 1);
     EXPECT_EQ(gSetFieldPosition(-5, -6, -7, 8), 8);
     EXPECT_EQ(WordAt(1505318), -5);
     EXPECT_EQ(WordAt(1506116), -6);
@@ -319,7 +319,7 @@ TEST_F(Ministry, HoldersTakeTheirPostsSkills) {
     EXPECT_TRUE(gFindMinistryPassiveSkill(mPosts, 500, &g_GameWork.roster[0]));
     EXPECT_FALSE(gFindMinistryPassiveSkill(mPosts, 500, &g_GameWork.roster[1]));
     EXPECT_TRUE(gFindMinistryPassiveSkill(mPosts, 600, &g_GameWork.roster[1]));
-    gSetGameFlag(77, 1);  // the post is hidden
+    gPutGameFlag(77, 1);  // the post is hidden
     EXPECT_FALSE(gFindMinistryPassiveSkill(mPosts, 600, &g_GameWork.roster[1]));
     // A holder who left the roster grants nothing.
     mPosts->mAssign(3, 99);

@@ -297,7 +297,7 @@ TEST_F(Roster, FreeSlotsFollowTheAvailableSeatsAndTheStoryPlaces) {
     Load(image);
     EXPECT_EQ(gCountReservedRosterSlots(), 0);
     EXPECT_EQ(gGetFreeRosterSlots(&g_GameWork), 12 - 1 - 3);
-    gSetGameFlag(1300, 1);  // then 1321 and 1341 clear hold 3 places
+    gPutGameFlag(1300, 1);  // then 1321 and 1341 clear hold 3 places
     EXPECT_EQ(gCountReservedRosterSlots(), 3);
     EXPECT_EQ(gGetFreeRosterSlots(&g_GameWork), 12 - 1 - 3 - 3);
     g_GameWork.rosterCount = 10;

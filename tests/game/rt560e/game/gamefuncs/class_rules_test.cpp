@@ -45,7 +45,7 @@ TEST_F(ClassIds, UniqueGenericAndNeither) {
         {5499, false, true, true, false, false, false},   {5500, false, false, false, false, false, false},
     };
     for (const auto& c : cases) {
-        gSetGameFlag(3416, c.flag3416 ? 1 : 0);
+        gPutGameFlag(3416, c.flag3416 ? 1 : 0);
         EXPECT_EQ(gIsUniqueClassId(c.id), c.unique) << c.id;
         EXPECT_EQ(gIsSpecialUniqueClassId(c.id), c.specialUnique) << c.id;
         EXPECT_EQ(gIsGenericClassId(c.id), c.generic) << c.id << " flag " << c.flag3416;
@@ -58,7 +58,7 @@ TEST_F(ClassIds, TierOfGenericClassesOnly) {
     EXPECT_EQ(gGetClassTier(1013), 3);
     EXPECT_EQ(gGetClassTier(2207), 7);
     EXPECT_EQ(gGetClassTier(3525), -1);
-    gSetGameFlag(3416, 1);
+    gPutGameFlag(3416, 1);
     EXPECT_EQ(gGetClassTier(3525), 5);
     EXPECT_EQ(gGetClassTier(999), -1);
 }

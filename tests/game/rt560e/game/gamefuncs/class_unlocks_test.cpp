@@ -269,7 +269,7 @@ TEST_F(Unlocks, CommitteeBillsOpenByRecordsAndChapters) {
     };
     for (const auto& c : cases) {
         Clear();
-        for (int32_t flag : c.flags) gSetGameFlag(flag, 1);
+        for (int32_t flag : c.flags) gPutGameFlag(flag, 1);
         c.set(g_GameWork.playRecords);
         EXPECT_EQ(gIsCommitteeBillOpen(c.id), c.open) << c.name;
     }
@@ -289,11 +289,11 @@ TEST_F(Unlocks, Bill24OpensWithAStatOfTwentyMillion) {
 
 TEST_F(Unlocks, StoryChapterAndRankAdjustments) {
     EXPECT_EQ(gGetStoryChapter(), 1);
-    for (int32_t flag = 199; flag <= 799; flag += 100) gSetGameFlag(flag, 1);
+    for (int32_t flag = 199; flag <= 799; flag += 100) gPutGameFlag(flag, 1);
     EXPECT_EQ(gGetStoryChapter(), 8);
-    gSetGameFlag(999, 1);
+    gPutGameFlag(999, 1);
     EXPECT_EQ(gGetStoryChapter(), 8) << "899 is still clear";
-    for (int32_t flag = 199; flag <= 1099; flag += 100) gSetGameFlag(flag, 1);
+    for (int32_t flag = 199; flag <= 1099; flag += 100) gPutGameFlag(flag, 1);
     EXPECT_EQ(gGetStoryChapter(), 11);
 
     const struct {
@@ -305,11 +305,11 @@ TEST_F(Unlocks, StoryChapterAndRankAdjustments) {
     };
     for (const auto& c : cases) {
         gClearGameFlags();
-        for (int32_t flag : c.flags) gSetGameFlag(flag, 1);
+        for (int32_t flag : c.flags) gPutGameFlag(flag, 1);
         EXPECT_EQ(gAdjustRankByChapter(c.value), c.result) << c.value << " with " << c.flags.size() << " flags";
     }
     gClearGameFlags();
-    gSetGameFlag(2670, 1);
+    gPutGameFlag(2670, 1);
     for (int32_t item : {1701, 1716, 6001, 6004, 7001, 7016}) EXPECT_EQ(gAdjustRankForItem(45, item), 5) << item;
     for (int32_t item : {1700, 1717, 6005, 7017}) EXPECT_EQ(gAdjustRankForItem(45, item), 45) << item;
 }
@@ -321,13 +321,13 @@ TEST_F(Unlocks, EnemyItemRanksAndPartyLimits) {
     } cases[] = {{false, 10, 10, 11}, {false, 33, 33, 34}, {false, 34, 34, 34}, {false, 50, 34, 34},
                  {true, 34, 34, 35},  {true, 39, 39, 40},  {true, 40, 39, 41},  {true, 41, 39, 41}, {true, 60, 39, 60}};
     for (const auto& c : cases) {
-        gSetGameFlag(3221, c.flag3221);
+        gPutGameFlag(3221, c.flag3221);
         EXPECT_EQ(gCapEnemyItemRank(c.rank), c.capped) << c.rank << " " << c.flag3221;
         EXPECT_EQ(gRaiseEnemyItemRank(c.rank), c.raised) << c.rank << " " << c.flag3221;
     }
     EXPECT_EQ(gSetPartyLimits(), 0);
     EXPECT_EQ(g_GameWork.partyLimit, 10 << 16 | 10);
-    gSetGameFlag(1300, 1);
+    gPutGameFlag(1300, 1);
     EXPECT_EQ(gSetPartyLimits(), 1);
     EXPECT_EQ(g_GameWork.partyLimit, 40 << 16 | 40);
     EXPECT_EQ(gGetFixedMapId30001(), 30001);

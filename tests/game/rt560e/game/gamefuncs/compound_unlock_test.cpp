@@ -82,7 +82,7 @@ TEST_P(CompoundUnlock, HoldsAsItsTypeSays) {
         r.level = c.roster[i].level;
         r.origin = c.roster[i].origin;
     }
-    for (int32_t flag : c.flags) gSetGameFlag(flag, 1);
+    for (int32_t flag : c.flags) gPutGameFlag(flag, 1);
     EXPECT_EQ(gTestCompoundUnlockRow(c.row), c.holds);
     // The unlock lists reach the same test through their entry point.
     EXPECT_EQ(gIsUnlockConditionMet(c.row), c.holds);

@@ -680,7 +680,7 @@ namespace {
 TEST(ItemOffers, RanksFromTheLevelWithTheHighRanksHeldMostlyBelow39) {
     fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
     ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
-    gSetGameFlag(3221, 1);
+    gPutGameFlag(3221, 1);
     item_tests::BoundTables tables;
     tables.bind(&g_ItemDat,
                 fixtures::MakeItemTable({ItemTableRow(37).kind(20).rank(37), ItemTableRow(38).kind(20).rank(38),
@@ -702,7 +702,7 @@ TEST(ItemOffers, RanksFromTheLevelWithTheHighRanksHeldMostlyBelow39) {
         EXPECT_LT(g_GameWork.g_ItemOffers[i].rarity, 80) << i;
     }
     EXPECT_EQ(g_GameWork.g_ItemOffers[5].itemId, 0);
-    gSetGameFlag(3221, 0);
+    gPutGameFlag(3221, 0);
 }
 
 }  // namespace

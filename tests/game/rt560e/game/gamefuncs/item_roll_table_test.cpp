@@ -70,7 +70,7 @@ class RolledFirstEntry : public RolledItems, public ::testing::WithParamInterfac
 
 TEST_P(RolledFirstEntry, FixedByFloorAndMap) {
     const FirstEntryCase& c = GetParam();
-    if (c.flag != 0) gSetGameFlag(c.flag, 1);
+    if (c.flag != 0) gPutGameFlag(c.flag, 1);
     g_GameWork.randomFloorLevel = c.floorLevel;
     g_GameWork.g_MapType = c.mapKind;
     g_GameWork.currentMap.mapId = c.mapId;
@@ -139,14 +139,14 @@ TEST_F(RolledItems, Mode0MixesItemsAndMoney) {
 }
 
 TEST_F(RolledItems, FlagsForceTheKinds) {
-    gSetGameFlag(3312, 1);
+    gPutGameFlag(3312, 1);
     gRollItemTable(0, 0, 0);
     for (const stcRolledItem& entry : g_RolledItems) EXPECT_EQ(entry.kind, kRolledItem);
-    gSetGameFlag(8611, 1);
+    gPutGameFlag(8611, 1);
     gRollItemTable(0, 1, 0);
     for (int32_t i = 1; i < kRolledItemCount; ++i) EXPECT_EQ(g_RolledItems[i].kind, kRolledQuarterMoney) << i;
-    gSetGameFlag(8611, 0);
-    gSetGameFlag(3434, 1);
+    gPutGameFlag(8611, 0);
+    gPutGameFlag(3434, 1);
     gRollItemTable(0, 3, 0);
     for (int32_t i = 1; i < kRolledItemCount; ++i) EXPECT_EQ(g_RolledItems[i].kind, kRolledItem) << i;
 }

@@ -264,7 +264,7 @@ TEST_F(ItemLists, EquipLevelFlagLooksAtTheRosterOnly) {
     g_GameWork.roster[1].equip[3].level = 9;
     g_GameWork.roster[2].equip[0] = Item(5);
     g_GameWork.roster[2].equip[0].level = 30;  // beyond the roster count
-    gSetGameFlag(2051, 1);
+    gPutGameFlag(2051, 1);
     gUpdateEquipLevelFlag();
     EXPECT_EQ(gCheckGameFlag(2051), 0);
     g_GameWork.roster[1].equip[3].level = 10;
@@ -316,7 +316,7 @@ TEST_F(ItemOwnedFlags, NoKind25ItemLeaves3229AsItWas) {
     g_GameWork.bag[0] = Item(31);
     gUpdateItemOwnedFlags();
     EXPECT_EQ(gCheckGameFlag(3229), 0);
-    gSetGameFlag(3229, 1);
+    gPutGameFlag(3229, 1);
     gUpdateItemOwnedFlags();
     EXPECT_EQ(gCheckGameFlag(3229), 1);
 }
@@ -337,7 +337,7 @@ TEST_F(ItemOwnedFlags, MarkedMapsSet3217) {
     Map(1, 5599, true, 0);
     EXPECT_EQ(gUpdateItemOwnedFlags(), 0);
     EXPECT_EQ(gCheckGameFlag(3217), 0);
-    gSetGameFlag(2060, 1);
+    gPutGameFlag(2060, 1);
     gUpdateItemOwnedFlags();
     EXPECT_EQ(gCheckGameFlag(3217), 1);
 }

@@ -82,7 +82,7 @@ TEST_F(ReservedAreas, CreatingRaisesTheBlockAndSetsARequirement) {
         terraintest::ResetFlatMap(80, 80);
         g_HexMap.mSetCellHeight(3, 4, -36.0f);
         g_HexMap.mSetCellHeight(4, 4, -12.0f);
-        for (int32_t flag : c.flags) gSetGameFlag(flag, 1);
+        for (int32_t flag : c.flags) gPutGameFlag(flag, 1);
         ScopedRandScript rand(c.draws);
         gCreateReservedArea(0);
         EXPECT_EQ(rand.Asked(), c.ranges);

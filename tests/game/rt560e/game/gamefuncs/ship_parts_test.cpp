@@ -110,14 +110,14 @@ TEST_F(ShipParts, APartWithoutARowIsNotObtainedNorMarked) {
 }
 
 TEST_F(ShipParts, TheStoryFlagsOfAllSixPartsOpenTheBonus) {
-    for (int32_t flag = 4253; flag <= 4255; ++flag) gSetGameFlag(flag, 1);
+    for (int32_t flag = 4253; flag <= 4255; ++flag) gPutGameFlag(flag, 1);
     gObtainShipPart(10);
     gObtainShipPart(20);
     EXPECT_EQ(gCheckGameFlag(3220), 0);
     gObtainShipPart(30);
     EXPECT_EQ(gCheckGameFlag(3220), 1);
     EXPECT_EQ(gCheckGameFlag(2060), 0);
-    gSetGameFlag(1954, 1);
+    gPutGameFlag(1954, 1);
     gShipPartSetBonus();
     EXPECT_EQ(gCheckGameFlag(2060), 1);
 }

@@ -77,7 +77,7 @@ TEST_F(StoryTexts, Character20sNameAfterFlag1380) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gSetGameFlag(1380, c.flag ? 1 : 0);
+        gPutGameFlag(1380, c.flag ? 1 : 0);
         char name[64] = "plain";
         gApplyStoryNameOverride(name, c.chara);
         EXPECT_STREQ(name, c.expected);
@@ -106,7 +106,7 @@ TEST_F(StoryTexts, HelpRowsOfStoryCharacters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gSetGameFlag(1380, c.flag ? 1 : 0);
+        gPutGameFlag(1380, c.flag ? 1 : 0);
         std::strcpy(record->name, c.charaName);
         const stcCharacterHelpDat* got = gResolveCharaHelpRow(&row[c.index], record.get());
         EXPECT_EQ(got, c.expected < 0 ? nullptr : &row[c.expected]);

@@ -475,7 +475,7 @@ TEST_F(ScriptRun, AStoppedRootEndsOnceItsChildrenAreGone) {
                  {2, ScriptAssembler().Op(kWaitFrames, {Imm(3)}).Op(kNote, {Imm(2)}).End().Bytes()}});
     g_VoicePlaying = true;
     gStartScript(1, nullptr);
-    gSetGameFlag(3550, 1);
+    gPutGameFlag(3550, 1);
     gResetScripts();
     EXPECT_EQ(gCheckGameFlag(3550), 0);
     EXPECT_EQ(BusySlots(), 1);
@@ -593,7 +593,7 @@ TEST_F(ScriptRun, LoadingWhileWorksRunStopsAndFreesThem) {
     gStartScript(1, nullptr);
     gStartScript(2, nullptr);
     EXPECT_EQ(script.WorkCount, 3);
-    gSetGameFlag(12, 1);
+    gPutGameFlag(12, 1);
     LoadScripts({{9, ScriptAssembler().Op(kNote, {Imm(9)}).End().Bytes()}});
     EXPECT_EQ(script.WorkCount, 0);
     EXPECT_EQ(script.RunningCount, 0);

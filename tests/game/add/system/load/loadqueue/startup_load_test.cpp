@@ -325,7 +325,7 @@ TEST_F(LoadProgramTest, TheScriptItemReadsBothMembersInFivePollsAndParsesTheScri
     // Two scripts of 13 and 6 bytes behind the 20-byte table.
     const Bytes scriptBytes = fixtures::WriteScriptDat({{77, Bytes(13, 0x48)}, {78, Bytes(6, 0)}});
     ASSERT_EQ(scriptBytes.size(), 39u);
-    gSetGameFlag(100, 1);
+    gPutGameFlag(100, 1);
     const Bytes talkBytes = fixtures::PatternBytes(30, 4);
     writeFile("db.dat", fixtures::MakeArchive({{"script.dat", scriptBytes}, {"talk.dat", talkBytes}}));
     clsFileArchivePtr archive = g_FileRegistry->mGetTovArchive("db.dat");

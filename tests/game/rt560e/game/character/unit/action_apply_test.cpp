@@ -76,8 +76,8 @@ protected:
     }
     void TearDown() override {
         gSetActionApplyHooks(nullptr);
-        gSetGameFlag(4095, 0);
-        gSetGameFlag(1177, 0);
+        gPutGameFlag(4095, 0);
+        gPutGameFlag(1177, 0);
         gSetGameWorkWord(2, 0);
         g_CharacterDat.mRows[0].mBytes[kDefeatMoney] = 0;
         gSetGameWorkWord(3, 0);
@@ -186,7 +186,7 @@ TEST_F(ActionApply, SimulationLeavesOneHpWithoutMarkingDown) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gSetGameFlag(4095, 1);
+        gPutGameFlag(4095, 1);
         mFoes[0]->mRecord->hp = 7;
         mFoes[0]->mRecord->sp = c.sp;
         stcBattleAction a = Action(1, {5}, c.damage);
@@ -242,7 +242,7 @@ TEST_F(ActionApply, PartyDefeatingPartyGetsFullPointsQuarterExpNoMoney) {
 TEST_F(ActionApply, SquadSideDefeatingSquadSideGetsQuarterExpInSquadMode) {
     for (const bool squad : {false, true}) {
         SCOPED_TRACE(squad ? "squad mode" : "squad mode off");
-        gSetGameFlag(8611, squad ? 1 : 0);
+        gPutGameFlag(8611, squad ? 1 : 0);
         for (clsCharacter* u : {mParty[0], mParty[1]}) {
             u->mSide = 3;
             u->mRecord->origin = 3;
@@ -255,7 +255,7 @@ TEST_F(ActionApply, SquadSideDefeatingSquadSideGetsQuarterExpInSquadMode) {
         gApplyActionToTarget(mParty[0], mParty[1], &a, 0, 0, false);
         EXPECT_EQ(mParty[0]->mRecord->exp, squad ? expOfVictim / 4 : expOfVictim);
     }
-    gSetGameFlag(8611, 0);
+    gPutGameFlag(8611, 0);
 }
 
 // The map kind is the game work's map type: on map kind 2 a neutral unit
@@ -614,7 +614,7 @@ TEST_F(ActionApply, SquadHealOnTheFallOfItsClasses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gSetGameFlag(8611, c.squad ? 1 : 0);
+        gPutGameFlag(8611, c.squad ? 1 : 0);
         // Units 1 and 2 stand for the squad side: SP 20 and 38 of 40, HP 20
         // and 45 of 50.
         mParty[1]->mSide = mParty[2]->mSide = 3;
@@ -648,7 +648,7 @@ TEST_F(ActionApply, SquadSideFellingItsOwnTakesAQuarterOfTheExperience) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gSetGameFlag(8611, c.squad ? 1 : 0);
+        gPutGameFlag(8611, c.squad ? 1 : 0);
         mParty[0]->mSide = 3;
         mParty[0]->mRecord->exp = 0;
         mFoes[0]->mSide = c.targetSide;
@@ -689,7 +689,7 @@ TEST_F(ActionApply, StatStealOfThePartyAndOfTheSquadSide) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gSetGameFlag(8611, c.squad ? 1 : 0);
+        gPutGameFlag(8611, c.squad ? 1 : 0);
         std::fill(std::begin(g_Stolen), std::end(g_Stolen), 0);
         g_Steals = 0;
         mParty[0]->mSide = c.actorSide;

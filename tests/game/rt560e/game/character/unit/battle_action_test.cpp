@@ -260,9 +260,9 @@ TEST(SunkCells, OnlySunkTerrainAndRemoval) {
     action->mAddSunkCell(4, 5);
     action->mAddSunkCell(2, 3);
     EXPECT_EQ(action->mGetSunkCellCount(), 3);
-    gSetGameFlag(4230, 1);
+    gPutGameFlag(4230, 1);
     action->mAddSunkCell(6, 6);
-    gSetGameFlag(4230, 0);
+    gPutGameFlag(4230, 0);
     g_GameWork.g_MapType = 4;
     action->mAddSunkCell(6, 6);
     EXPECT_EQ(action->mGetSunkCellCount(), 3);

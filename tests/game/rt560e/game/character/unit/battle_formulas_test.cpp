@@ -390,7 +390,7 @@ TEST_F(FormulaScene, AreaEffectsUnderTheTarget) {
         {"53 protects origin 0 in squad mode", 53, kWeapon, 0, 0, false, true},
     };
     for (const auto& c : cases) {
-        gSetGameFlag(8611, c.squad ? 1 : 0);
+        gPutGameFlag(8611, c.squad ? 1 : 0);
         unittest::PaintCell(11, 10, 5);
         gClearAreaEffects();
         unittest::SetAreaEffect(5, c.kind, 1);
@@ -406,7 +406,7 @@ TEST_F(FormulaScene, AreaEffectsUnderTheTarget) {
         EXPECT_EQ(Skill(c.skill, true), c.expected) << c.name;
         EXPECT_EQ(mAction->mIsLethal(0), c.lethal) << c.name;
     }
-    gSetGameFlag(8611, 0);
+    gPutGameFlag(8611, 0);
 }
 
 TEST_F(FormulaScene, SkillSpecialOutcomeFlags) {

@@ -246,7 +246,7 @@ TEST_F(GridScene, GuardingReadsTheTurnFlagOnTheActingSide) {
     EXPECT_FALSE(u->mIsGuarding());
     u->mStandingGuard = 5;
     EXPECT_TRUE(u->mIsGuarding());
-    gSetGameFlag(8611, 1);  // squad mode: side 3 acts
+    gPutGameFlag(8611, 1);  // squad mode: side 3 acts
     u->mSide = 3;
     u->mGuarding = 0;
     EXPECT_FALSE(u->mIsGuarding());

@@ -320,7 +320,7 @@ TEST_F(UnitScene, RecoverPercentTakesTheSpPoolOnArea42) {
     u->mRefreshAreas(true);
     u->mSetRecoverPercent(50);
     EXPECT_EQ(u->mRecoverPercent, 25);
-    gSetGameFlag(4086, 1);
+    gPutGameFlag(4086, 1);
     u->mSetRecoverPercent(50);
     EXPECT_EQ(u->mRecoverPercent, 0) << "flag 4086 turns it back to HP, which is full";
 }
@@ -489,7 +489,7 @@ TEST_F(UnitScene, ReleasingTheAttachedEffectClearsItsFlag) {
     for (const auto& c : cases) {
         gClearGameFlags();
         stcAttachedEffect effect{{3, 4}, nullptr, 5, 12, 1500, 1501};
-        gSetGameFlag(1500, 1);
+        gPutGameFlag(1500, 1);
         clsCharacter* u = Place(0, Record(0, 1010), 1010, 3, 3);
         u->mSetAttachedEffect(&effect);
         u->mReleaseAttachedEffect(c.second);

@@ -197,7 +197,7 @@ TEST_F(Subdue, OneHabitEntry) {
 }
 
 TEST_F(Subdue, AnOfferedHabitOfLevelOneStaysOne) {
-    gSetGameFlag(3430, 1);
+    gPutGameFlag(3430, 1);
     g_GameWork.g_HabitOffers[0] = stcItemHabit{1, 25, 0, 0};
     mItem.habit[0] = stcItemHabit{10, 51, 0, 1};
     gSubdueItemHabit(&mItem, mActor, mTarget);
@@ -222,7 +222,7 @@ TEST_F(Subdue, OnlyThePartySubduesAndOnlyHabitUnits) {
 }
 
 TEST_F(DefeatHooks, SurvivalScores) {
-    gSetGameFlag(3433, 1);
+    gPutGameFlag(3433, 1);
     const struct {
         const char* name;
         int32_t killScore, killTime;
@@ -269,7 +269,7 @@ TEST_F(DefeatHooks, SpecialEnemiesAreCounted) {
 }
 
 TEST_F(DefeatHooks, AFloorEndingIn99GivesTwentySurvivalPoints) {
-    gSetGameFlag(3435, 1);
+    gPutGameFlag(3435, 1);
     const struct {
         int32_t floor;
         uint16_t rank;

@@ -75,7 +75,7 @@ TEST_F(Followers, TheLeaderAndTheListedCharactersSpawn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gClearGameFlags();
-        if (c.flag != 0) gSetGameFlag(c.flag, 1);
+        if (c.flag != 0) gPutGameFlag(c.flag, 1);
         g_GameWork.followers[1] = 999;  // names no roster character
         g_GameWork.followers[2] = 101;
         g_GameWork.followerSpawnCount = c.spawnCount;
@@ -91,7 +91,7 @@ TEST_F(Followers, TheFollowersOnTheFieldAreReleasedFirst) {
     for (const int flag : {0, 3413}) {
         SCOPED_TRACE(flag);
         gClearGameFlags();
-        if (flag != 0) gSetGameFlag(flag, 1);
+        if (flag != 0) gPutGameFlag(flag, 1);
         clsCharacter* leader = Place(0, Record(0, 1010), 1010, 5, 5);
         clsCharacter* follower = Place(1, Record(1, 1010), 1010, 6, 5);
         follower->mStartFollowing(leader, 2.0f, 1.0f, true);
@@ -215,7 +215,7 @@ TEST(BattleMenu, BlockedCommands) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gClearGameFlags();
-        if (c.flag != 0) gSetGameFlag(c.flag, 1);
+        if (c.flag != 0) gPutGameFlag(c.flag, 1);
         g_GameWork.g_MapType = c.mapType;
         gSetDeployableCount(c.deployable);
         const stcBattleMenuEntry entry{c.command, c.kind};

@@ -154,7 +154,7 @@ TEST_F(FormSwap, StoryFlagsOfALeavingClass) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gClearGameFlags();
-        for (int flag : c.setBefore) gSetGameFlag(flag, 1);
+        for (int flag : c.setBefore) gPutGameFlag(flag, 1);
         stcCharaRecord record;
         record.mClear();
         record.classId = c.classId;

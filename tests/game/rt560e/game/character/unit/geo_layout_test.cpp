@@ -122,7 +122,7 @@ TEST_F(GeoLayout, ShareZeroPaintsNothingAndTakesTheOldSymbolsOff) {
 }
 
 TEST_F(GeoLayout, UnderFlag3437ThereIsNoThemeAndOneToThreeColours) {
-    gSetGameFlag(3437, 1);
+    gPutGameFlag(3437, 1);
     Load(fixtures::MakeTestTerrain());
     int32_t highest = 0;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
@@ -178,7 +178,7 @@ TEST_F(GeoLayout, ThemeSixReplacesKind15WithARandomKind) {
 
 TEST_F(GeoLayout, MapKindFiveSwitchesGiveKinds66And67) {
     g_GameWork.g_MapType = 5;
-    gSetGameFlag(3435, 1);  // the count argument is the symbol count
+    gPutGameFlag(3435, 1);  // the count argument is the symbol count
     Script script({
         0,           // one colour
         1,           // colour 2
@@ -207,7 +207,7 @@ TEST_F(GeoLayout, MapKindFiveSwitchesGiveKinds66And67) {
 }
 
 TEST_F(GeoLayout, EditorLayoutWithoutUnlockedKindsEndsAndCarriesNoEffect) {
-    gSetGameFlag(3435, 1);
+    gPutGameFlag(3435, 1);
     Script script({0, 1, 0, 50, 70, 1, 0});
     gPlaceGeoSymbols(&g_HexMap, 0, 1, 10, 0, 1);
     EXPECT_EQ(script.Asked(), (std::vector<int32_t>{101, 6, 3, 100, 100, 4, 0})) << "no kind drawn";
@@ -218,7 +218,7 @@ TEST_F(GeoLayout, EditorLayoutWithoutUnlockedKindsEndsAndCarriesNoEffect) {
 }
 
 TEST_F(GeoLayout, EditorLayoutDrawsUntilAnUnlockedKind) {
-    gSetGameFlag(3435, 1);
+    gPutGameFlag(3435, 1);
     g_UnlockedEditorKind = 70;
     const stcGeoLayoutHooks hooks = {Colourable, None, None, OneEditorKind};
     gSetGeoLayoutHooks(&hooks);

@@ -163,7 +163,7 @@ TEST_F(HitPieces, CriticalRollOrder) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         gClearGameFlags();
-        if (c.flag != 0) gSetGameFlag(c.flag, 1);
+        if (c.flag != 0) gPutGameFlag(c.flag, 1);
         mAttacker->mRecord->equippedPassiveSlots = 0;
         mTarget->mRecord->equippedPassiveSlots = 0;
         for (uint16_t id : c.attacker) GivePassive(mAttacker->mRecord, id);
@@ -410,7 +410,7 @@ TEST_F(HitPieces, AreaHitBonusBySideAndLevel) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         gClearGameFlags();
-        if (c.squad) gSetGameFlag(8611, 1);
+        if (c.squad) gPutGameFlag(8611, 1);
         gClearAreaEffects();
         for (const auto& e : c.effects) unittest::SetAreaEffect(30, e.first, e.second);
         mAttacker->mAreas[0] = 30;

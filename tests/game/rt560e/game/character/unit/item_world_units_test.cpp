@@ -300,13 +300,13 @@ const Skip kSkips[] = {
     {"Flag8403", [](stcCharaRecord& r) { r.flag8403 = 1; }},
     {"Borrowed", [](stcCharaRecord& r) { r.origin = 1; }},
     {"NotFamily207UnderFlag3312",
-     [](stcCharaRecord&) { gSetGameFlag(3312, 1); }},
+     [](stcCharaRecord&) { gPutGameFlag(3312, 1); }},
     {"Class10OnMap60",
      [](stcCharaRecord& r) {
          r.classId = 10;
          g_GameWork.currentMap.mapId = 6003;
      }},
-    {"NoFacilityUnderFlag3433", [](stcCharaRecord&) { gSetGameFlag(3433, 1); }},
+    {"NoFacilityUnderFlag3433", [](stcCharaRecord&) { gPutGameFlag(3433, 1); }},
 };
 
 class Deploy : public ItemWorldUnits, public ::testing::WithParamInterface<Skip> {

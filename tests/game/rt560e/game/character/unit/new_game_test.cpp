@@ -79,8 +79,8 @@ TEST_F(NewGame, StartsWithTheFirstPartyAndTheBasics) {
 TEST_F(NewGame, NewCycleKeepsWhatTheNextStoryNeeds) {
     gInitNewGameWork(nullptr, &g_GameWork);
     stcGameWork& w = g_GameWork;
-    for (int32_t flag : {149, 150, 373, 374, 1479, 1600, 2100, 5000}) gSetGameFlag(flag, 1);
-    for (int32_t flag = 1480; flag <= 1599; ++flag) gSetGameFlag(flag, 1);
+    for (int32_t flag : {149, 150, 373, 374, 1479, 1600, 2100, 5000}) gPutGameFlag(flag, 1);
+    for (int32_t flag = 1480; flag <= 1599; ++flag) gPutGameFlag(flag, 1);
     stcCharaRecord& leader = w.roster[0];
     leader.level = 120;
     leader.statusValue[3] = 5;
@@ -133,7 +133,7 @@ TEST_F(NewGame, NewCycleReturnsLentClassesToTheTail) {
     w.charas2[0].classId = 430;
     w.charas2[1].classId = 410;
     w.charas2Count = 2;
-    for (int32_t flag : {8659, 8660, 8661}) gSetGameFlag(flag, 1);
+    for (int32_t flag : {8659, 8660, 8661}) gPutGameFlag(flag, 1);
 
     gStartNewCycle();
     auto inParty = [&w](uint16_t c) {
@@ -191,9 +191,9 @@ TEST_F(NewGame, RouteFlagsKeepOneRoute) {
         {{{&second, 5}, {&sixth, 1}}, true, {2105}},
     };
     for (const Case& c : cases) {
-        for (int32_t f = 2100; f <= 2105; ++f) gSetGameFlag(f, 0);
-        gSetGameFlag(2102, 1);
-        if (c.locked) gSetGameFlag(2105, 1);
+        for (int32_t f = 2100; f <= 2105; ++f) gPutGameFlag(f, 0);
+        gPutGameFlag(2102, 1);
+        if (c.locked) gPutGameFlag(2105, 1);
         std::memset(&leader.relation, 0, sizeof leader.relation);
         for (size_t j = 0; j < c.relations.size(); ++j) {
             leader.relation.active[j] = 1;
@@ -223,8 +223,8 @@ TEST_F(NewGame, RouteLocksAtLevelFiveHundred) {
         bool locked;
     };
     for (const Case& c : {Case{true, 499, false}, Case{false, 500, false}, Case{true, 500, true}}) {
-        for (int32_t f = 2100; f <= 2105; ++f) gSetGameFlag(f, 0);
-        gSetGameFlag(2101, 1);
+        for (int32_t f = 2100; f <= 2105; ++f) gPutGameFlag(f, 0);
+        gPutGameFlag(2101, 1);
         g_RouteWatchHook = c.watched ? +[] { return true; } : +[] { return false; };
         leader.level = c.level;
         gLockRouteFlags();

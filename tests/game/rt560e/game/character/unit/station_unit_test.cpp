@@ -188,9 +188,9 @@ TEST_F(StationScene, AUnitFitsAtTheStationOnlyWhereEveryCellChecksOut) {
         SCOPED_TRACE(c.name);
         TheWorld().cellCode.clear();
         g_World.fitCells = *c.fit;
-        gSetGameFlag(8611, c.flag);
+        gPutGameFlag(8611, c.flag);
         EXPECT_EQ(clsStationUnit::mCanPlaceUnit(*c.unit, c.x, c.z), c.code);
-        gSetGameFlag(8611, 0);
+        gPutGameFlag(8611, 0);
     }
     EXPECT_EQ(five->mCellX, 40) << "the unit itself stays";
     EXPECT_EQ(TempRecordsInUse(), 1);

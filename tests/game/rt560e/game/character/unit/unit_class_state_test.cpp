@@ -106,7 +106,7 @@ const PredicateCase kCases[] = {
     {"side 3 special class under flag 1400", 370,
      [](clsCharacter& u, stcCharaRecord&) {
          u.mSide = 3;
-         gSetGameFlag(1400, 1);
+         gPutGameFlag(1400, 1);
      },
      UNIT(mIsSide3SpecialClass), true},
     {"side 3 special class without the flags", 370, [](clsCharacter& u, stcCharaRecord&) { u.mSide = 3; },
@@ -230,14 +230,14 @@ const PredicateCase kCases[] = {
     {"side 2 marked under flag 3438", 1010,
      [](clsCharacter& u, stcCharaRecord&) {
          u.mSide = 2;
-         gSetGameFlag(3438, 1);
+         gPutGameFlag(3438, 1);
      },
      UNIT(mIsSide2Marked), true},
     {"side 2 not marked in a pirate battle", 1010,
      [](clsCharacter& u, stcCharaRecord&) {
          u.mSide = 2;
-         gSetGameFlag(3438, 1);
-         gSetGameFlag(3439, 1);
+         gPutGameFlag(3438, 1);
+         gPutGameFlag(3439, 1);
      },
      UNIT(mIsSide2Marked), false},
     {"a status 1-7 shows its icon", 1010,
@@ -261,7 +261,7 @@ const PredicateCase kCases[] = {
      UNIT(mMenuTest10278b), true},
     {"menu 10018 refused once marked", 1010, [](clsCharacter& u, stcCharaRecord&) { u.mTurnMark = 1; },
      UNIT(mMenuTest10018), false},
-    {"magic refused under flag 1114", 1010, [](clsCharacter&, stcCharaRecord&) { gSetGameFlag(1114, 1); },
+    {"magic refused under flag 1114", 1010, [](clsCharacter&, stcCharaRecord&) { gPutGameFlag(1114, 1); },
      UNIT(mMenuTestMagic), false},
     {"magic refused in a form", 1010, [](clsCharacter&, stcCharaRecord& r) { r.formId = 3; }, UNIT(mMenuTestMagic),
      false},
@@ -292,7 +292,7 @@ const PredicateCase kCases[] = {
          u.mCarriedBy = 5;
      },
      UNIT(mMenuTestTower), true},
-    {"menu 3402 refused by the flag", 1010, [](clsCharacter&, stcCharaRecord&) { gSetGameFlag(3402, 1); },
+    {"menu 3402 refused by the flag", 1010, [](clsCharacter&, stcCharaRecord&) { gPutGameFlag(3402, 1); },
      UNIT(mMenuTestFlag3402), false},
     {"area effect 10 refuses its entry", 1010,
      [](clsCharacter& u, stcCharaRecord&) {

@@ -194,7 +194,7 @@ TEST_F(MarkerScene, TheSpecialIconFollowsTheAiTypeOnSide2) {
     clsCharacter* o = Place(2, nullptr, 4820, 3, 3);
     o->mObjectClass = 200;
     o->mSide = 2;
-    gSetGameFlag(3438, 1);
+    gPutGameFlag(3438, 1);
     o->mAiType = 3;
     o->mCreateSpecialMarker();
     ASSERT_NE(o->mSpecialMarker, nullptr);
@@ -218,14 +218,14 @@ TEST_F(MarkerScene, NoSpecialMarkerInAPirateBattle) {
         bool marker;
     } cases[] = {{"plain", -1, true}, {"squad mode", 8611, true}, {"pirate battle", 3439, false}};
     for (const auto& c : cases) {
-        if (c.flag >= 0) gSetGameFlag(c.flag, 1);
+        if (c.flag >= 0) gPutGameFlag(c.flag, 1);
         clsCharacter* o = Place(2, nullptr, 4820, 3, 3);
         o->mObjectClass = 200;
         o->mSide = 2;
         o->mCreateSpecialMarker();
         EXPECT_EQ(o->mSpecialMarker != nullptr, c.marker) << c.name;
         o->mRelease();
-        if (c.flag >= 0) gSetGameFlag(c.flag, 0);
+        if (c.flag >= 0) gPutGameFlag(c.flag, 0);
     }
 }
 
@@ -320,10 +320,10 @@ TEST_F(MarkerScene, TheSpecialMarkerComesOnlyForSpecialObjectsOutsidePirateBattl
     o->mCreateSpecialMarker();
     EXPECT_EQ(o->mSpecialMarker, nullptr) << "not special";
     o->mObjectClass = 200;
-    gSetGameFlag(3439, 1);
+    gPutGameFlag(3439, 1);
     o->mCreateSpecialMarker();
     EXPECT_EQ(o->mSpecialMarker, nullptr) << "pirate battle";
-    gSetGameFlag(3439, 0);
+    gPutGameFlag(3439, 0);
     o->mCreateSpecialMarker();
     ASSERT_NE(o->mSpecialMarker, nullptr);
     EXPECT_EQ(o->mSpecialMarkerMotion, 79);
@@ -385,7 +385,7 @@ TEST_F(MarkerScene, GaugeColourRowsFollowTheSideAndThePirateFlag) {
     clsCharacter& u = Fighter();
     for (const auto& [side, flag, row] : std::vector<std::tuple<uint8_t, int, int16_t>>{
              {0, 0, 0}, {1, 0, 1}, {3, 0, 3}, {3, 1, 0}, {2, 1, 2}}) {
-        gSetGameFlag(8611, flag);
+        gPutGameFlag(8611, flag);
         u.mSide = side;
         u.mSetHpGauge(5, 0);
         EXPECT_EQ(u.mGaugeColour, row) << int(side) << " " << flag;

@@ -192,7 +192,7 @@ TEST_F(SpawnScene, ARosterCharacterStandsOnItsOwnRecord) {
 TEST_F(SpawnScene, ACopiedRecordLosesItsPairsAndKeepsHpOnlyInSquads) {
     for (const bool squads : {false, true}) {
         SCOPED_TRACE(squads ? "squad mode" : "plain");
-        gSetGameFlag(8611, squads ? 1 : 0);
+        gPutGameFlag(8611, squads ? 1 : 0);
         stcCharaRecord* source = Record(1, 1010, 20, 80);
         source->stat[8] = 80;
         source->origin = 2;
@@ -212,7 +212,7 @@ TEST_F(SpawnScene, ACopiedRecordLosesItsPairsAndKeepsHpOnlyInSquads) {
         EXPECT_EQ(TheSpawnWorld().learned.back(), i) << "areas and magic are refreshed";
         g_BattleUnits[i].mRelease();
     }
-    gSetGameFlag(8611, 0);
+    gPutGameFlag(8611, 0);
 }
 
 TEST_F(SpawnScene, AListedCharacterDownAtZeroHpTakesTheDownMotion) {
