@@ -50,3 +50,7 @@ void gClearTacticsCells();
 int32_t gGetTacticsCellCount();
 // Cell i as (x, z); false past the list.
 bool gGetTacticsCell(int32_t i, int32_t out[2]);
+
+// The quadrant of an angle in degrees: 0 for -45..44, 1 for 45..134, 3 for
+// -135..-46, 2 otherwise.
+int32_t gAngleQuadrant(int32_t angle);

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
@@ -59,10 +60,7 @@ void FreeRow(int32_t row) {
     gReleaseModelRowBuffer(row);
     gReleaseModelRow(row);
 }
-// The event actors come with the actor pool.
-ChrAnmObj* NoActor(int32_t) { return nullptr; }
-
-const stcNoResidentServices kDefaults = {LoadSync, LoadStep, BuildRow, ReleaseRow, UnloadRow, FreeRow, NoActor};
+const stcNoResidentServices kDefaults = {LoadSync, LoadStep, BuildRow, ReleaseRow, UnloadRow, FreeRow};
 const stcNoResidentServices* g_Services = &kDefaults;
 
 bool Contains(const std::vector<int32_t>& list, int32_t index) {
@@ -209,9 +207,8 @@ void clsNoResidentObjManager::mRelease(int32_t index, int32_t list) {
     }
     if (e.mRefCount > 0) return;
     const stcNoResidentServices& s = gNoResidentServices();
-    for (int32_t i = 0; i < kEventActorCount; ++i) {
-        ChrAnmObj* actor = s.mEventActor(i);
-        if (actor != nullptr && gGetClassModelNumber(ClassOf(*actor)) == e.mModelId) actor->mReset();
+    for (ChrAnmObj& actor : g_EventActors) {
+        if (gGetClassModelNumber(ClassOf(actor)) == e.mModelId) actor.mReset();
     }
     // Units on the board only: a free unit keeps no handles to give back.
     for (clsCharacter& unit : g_BattleUnits)

@@ -38,13 +38,9 @@ struct stcNoResidentServices {
     void (*mReleaseRow)(int32_t row);
     void (*mUnloadRow)(int32_t row);
     void (*mFreeRow)(int32_t row);
-    // Event actor i (0-95), null when there is none.
-    ChrAnmObj* (*mEventActor)(int32_t i);
 };
 const stcNoResidentServices& gNoResidentServices();
 void gSetNoResidentServices(const stcNoResidentServices* services);
-
-inline constexpr int32_t kEventActorCount = 96;
 
 // The model archive ("Data/DATA/OBJ.dat") the boot step opens; null until
 // then, and every load fails without it.

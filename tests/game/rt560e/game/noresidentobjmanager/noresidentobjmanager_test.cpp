@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "tests/fixtures/database_rows.h"
 
 namespace {
@@ -26,7 +27,6 @@ struct FakeRows {
     std::map<int32_t, std::deque<int32_t>> steps;   // row -> step answers (1 once they run out)
     std::vector<std::string> syncLoads;
     std::vector<int32_t> stepRows, builds, unloads, frees, releases;
-    std::vector<ChrAnmObj*> actors;
 };
 
 FakeRows& Rows() {
@@ -50,9 +50,8 @@ void Build(int32_t row) { Rows().builds.push_back(row); }
 void Release(int32_t row) { Rows().releases.push_back(row); }
 void Unload(int32_t row) { Rows().unloads.push_back(row); }
 void Free(int32_t row) { Rows().frees.push_back(row); }
-ChrAnmObj* Actor(int32_t i) { return i < static_cast<int32_t>(Rows().actors.size()) ? Rows().actors[i] : nullptr; }
 
-const stcNoResidentServices kFakes = {Sync, Step, Build, Release, Unload, Free, Actor};
+const stcNoResidentServices kFakes = {Sync, Step, Build, Release, Unload, Free};
 
 class ModelScene : public ::testing::Test {
 protected:
@@ -76,6 +75,10 @@ protected:
             u.mActive = 0;
             u.mClassId = 0;
             u.mRecord = nullptr;
+        }
+        for (ChrAnmObj& a : g_EventActors) {
+            a.mActive = 0;
+            a.mClassId = 0;
         }
         gSetNoResidentServices(nullptr);
         g_CharacterDat.mClear();
@@ -121,12 +124,12 @@ TEST_F(ModelScene, ClassesWithoutAnOnDemandModel) {
 }
 
 TEST_F(ModelScene, TwoListsHoldAModelUntilBothReleaseIt) {
-    ChrAnmObj actorUsing, actorOther;
+    ChrAnmObj& actorUsing = g_EventActors[0];
+    ChrAnmObj& actorOther = g_EventActors[1];
     actorUsing.mClassId = 6001;
     actorUsing.mActive = 1;
     actorOther.mClassId = 6002;
     actorOther.mActive = 1;
-    Rows().actors = {&actorUsing, &actorOther};
     clsCharacter& unitUsing = g_BattleUnits[3];
     unitUsing.mActive = 1;
     unitUsing.mClassId = 6001;

@@ -1,0 +1,196 @@
+#include "game/rt560e/game/script/script_position.h"
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/gamefuncs/magic_reach.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/script/script_services.h"
+#include "game/rt560e/game/script/script_work.h"
+
+float g_ScriptPositionSlots[kScriptPositionSlotCount][4] = {};
+
+namespace {
+
+constexpr int32_t kGridSize = 80;
+constexpr int32_t kActionCellCount = 96;
+
+float PosStand(float x, float z) { return gGetStandHeight(x, z); }
+
+void PosObjectPosition(ChrAnmObj* object, bool current, float out[3]) {
+    const stcScriptServices& s = gScriptServices();
+    out[0] = out[1] = out[2] = 0.0f;
+    if (s.mGetObjectPosition != nullptr) s.mGetObjectPosition(object, current, out);
+}
+
+// The middle of the free map area: the first and last free cells of the
+// attribute grid walked row by row.
+void FreeAreaMiddle(float v[4]) {
+    int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
+    for (int32_t r = 0; r < kGridSize; ++r) {
+        for (int32_t c = 0; c < kGridSize; ++c) {
+            if (g_HexMap.mGetCellAttr(r, c) != 0) continue;
+            lastRow = r;
+            lastCol = c;
+            if (firstRow == 0 && firstCol == 0) {
+                firstRow = r;
+                firstCol = c;
+            }
+        }
+    }
+    v[0] += static_cast<float>((firstRow + (lastRow - firstRow) / 2) * 12 + 6);
+    v[2] += static_cast<float>((firstCol + (lastCol - firstCol) / 2) * 12 + 6);
+}
+
+// The middle of the attack area of the work's battle action (x, z), false
+// when the action has no area cells.
+bool AttackAreaMiddle(clsScriptWork* work, float out[2]) {
+    const stcScriptServices& s = gScriptServices();
+    if (work->Action == nullptr) return false;
+    const int32_t skill = s.mGetActionSkillId != nullptr ? s.mGetActionSkillId(work->Action) : 0;
+    const stcMagicDatRow* row = skill != 0 ? g_MagicDat.mFindRow(static_cast<uint16_t>(skill)) : nullptr;
+    ChrAnmObj* actor = gResolveScriptUnit(101, work);
+    const stcCharaRecord* record =
+        actor != nullptr && s.mGetObjectRecord != nullptr ? s.mGetObjectRecord(actor) : nullptr;
+    const int16_t shape = row != nullptr && record != nullptr ? static_cast<int16_t>(gGetMagicAttackMapId(record, row)) : 0;
+    const int32_t count = g_AttackMapDataBase.mGetCellCount(shape);
+    // An area without cells has no middle: nothing is added.
+    if (count <= 0) return false;
+    int32_t facing = actor != nullptr && s.mGetObjectFacing != nullptr ? s.mGetObjectFacing(actor) : 0;
+    facing %= 360;
+    if (facing < 0) facing += 360;
+    const int32_t rotation = ((facing + 45) / 90) & 3;
+    uint8_t first[3];
+    g_AttackMapDataBase.mGetCell(first, g_AttackMapDataBase.mGetCellIndex(shape, 0), rotation, 0, 0);
+    int32_t sumX = 0, sumZ = 0;
+    for (int32_t k = 1; k < count; ++k) {
+        uint8_t cell[3];
+        g_AttackMapDataBase.mGetCell(cell, g_AttackMapDataBase.mGetCellIndex(shape, k), rotation, 0, 0);
+        sumX += static_cast<int8_t>(cell[0]) - static_cast<int8_t>(first[0]);
+        sumZ += static_cast<int8_t>(cell[1]) - static_cast<int8_t>(first[1]);
+    }
+    int32_t point[2] = {0, 0};
+    if (s.mGetActionPoint != nullptr) s.mGetActionPoint(work->Action, point);
+    out[0] = static_cast<float>(sumX * 12 / count + point[0]);
+    out[1] = static_cast<float>(sumZ * 12 / count + point[1]);
+    return true;
+}
+
+// The mean (or highest) second-position y of the action's targets; false
+// without targets.
+bool TargetHeight(clsScriptWork* work, bool highest, float* out) {
+    const stcScriptServices& s = gScriptServices();
+    if (work->Action == nullptr || s.mGetActionTarget == nullptr) return false;
+    float sum = 0.0f, top = 0.0f;
+    int32_t n = 0;
+    for (int32_t i = 0; i < kActionCellCount; ++i) {
+        const int32_t index = s.mGetActionTarget(work->Action, i);
+        if (index < 0) break;
+        ChrAnmObj* unit = s.mGetUnitObject != nullptr ? s.mGetUnitObject(index) : nullptr;
+        if (unit == nullptr) continue;
+        float at[3];
+        PosObjectPosition(unit, false, at);
+        top = n == 0 || at[1] > top ? at[1] : top;
+        sum += at[1];
+        ++n;
+    }
+    if (n == 0) return false;
+    *out = highest ? top : sum / static_cast<float>(n);
+    return true;
+}
+
+void SpecialPoint(clsScriptWork* work, int32_t n, float v[4]) {
+    const stcScriptServices& s = gScriptServices();
+    if (n == 201) {
+        v[1] = PosStand(v[0], v[2]);
+    } else if (n == 203) {
+        v[0] += g_MapGimmicks.mStart.mX + 6.0f;
+        v[2] += g_MapGimmicks.mStart.mZ + 6.0f;
+        v[1] = PosStand(v[0], v[2]);
+    } else if (n == 204) {
+        FreeAreaMiddle(v);
+        v[1] += PosStand(v[0], v[2]);
+    } else if (n == 210 || n == 212 || n == 213) {
+        float middle[2];
+        if (!AttackAreaMiddle(work, middle)) return;
+        if (n == 210) {
+            v[0] += middle[0];
+            v[2] += middle[1];
+            v[1] += PosStand(middle[0], middle[1]);
+            return;
+        }
+        float y = 0.0f;
+        // An action without targets has no mean or highest height.
+        if (!TargetHeight(work, n == 213, &y)) return;
+        v[0] += middle[0];
+        v[2] += middle[1];
+        v[1] += y;
+    } else if (n == 211) {
+        float target[3] = {0.0f, 0.0f, 0.0f};
+        if (s.mGetCameraTarget != nullptr) s.mGetCameraTarget(target);
+        v[0] += target[0];
+        v[1] += target[1];
+        v[2] += target[2];
+    } else if (n == 214) {
+        if (work->Action == nullptr || s.mGetActionPoint == nullptr) return;
+        int32_t point[2];
+        s.mGetActionPoint(work->Action, point);
+        v[0] += static_cast<float>(static_cast<int16_t>(point[0]));
+        v[2] += static_cast<float>(static_cast<int16_t>(point[1]));
+        v[1] += PosStand(v[0], v[2]);
+    } else if (n >= 300 && n < 300 + kScriptPositionSlotCount) {
+        gScriptVecAdd(v, g_ScriptPositionSlots[n - 300]);
+    } else if (n >= 500 && n < 500 + kActionCellCount) {
+        // 596-599 lie beyond the 96 cells of the list: nothing is added.
+        int32_t cell[2];
+        if (work->Action == nullptr || s.mGetActionCell == nullptr || !s.mGetActionCell(work->Action, n - 500, cell)) return;
+        v[0] += static_cast<float>(cell[0] * 12 + 6);
+        v[2] += static_cast<float>(cell[1] * 12 + 6);
+        v[1] += PosStand(v[0], v[2]);
+    }
+    // The pirate ship's points (205-209, 230-298) wait for the random
+    // floors and pirates; any other id leaves the turned offset.
+}
+
+ChrAnmObj* Resolve(clsScriptWork* work, int32_t id, float v[4], bool objects) {
+    const bool current = id > 10000;
+    const int32_t n = current ? id - 10000 : id;
+    ChrAnmObj* object = objects ? gResolveScriptObject(n, work) : gResolveScriptActor(n, work);
+    if (work != nullptr) {
+        float xz[2] = {v[0], v[2]};
+        work->mRotateByFacing(xz);
+        v[0] = xz[0];
+        v[2] = xz[1];
+    }
+    if (object != nullptr) {
+        float at[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        PosObjectPosition(object, current, at);
+        gScriptVecAdd(v, at);
+        return object;
+    }
+    if (work != nullptr) SpecialPoint(work, n, v);
+    return nullptr;
+}
+
+}  // namespace
+
+ChrAnmObj* gResolveScriptPosition(clsScriptWork* work, int32_t id, float v[4]) { return Resolve(work, id, v, true); }
+
+ChrAnmObj* gResolveScriptPositionActor(clsScriptWork* work, int32_t id, float v[4]) {
+    return Resolve(work, id, v, false);
+}
+
+float* gScriptVecAdd(float destination[4], const float source[4]) {
+    for (int32_t i = 0; i < 3; ++i) destination[i] += source[i];
+    return destination;
+}
+
+int32_t gIsAtBaseHeight(ChrAnmObj* object) {
+    const stcScriptServices& s = gScriptServices();
+    if (object == nullptr || s.mGetObjectGroundHeight == nullptr) return 0;
+    float at[3];
+    PosObjectPosition(object, true, at);
+    return s.mGetObjectGroundHeight(object) == at[1] ? 1 : 0;
+}
