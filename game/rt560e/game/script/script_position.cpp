@@ -26,11 +26,12 @@ void PosObjectPosition(ChrAnmObj* object, bool current, float out[3]) {
 }
 
 // The middle of the free map area: the first and last free cells of the
-// attribute grid walked row by row.
+// attribute grid walked row by row. Only the map's own cells can be free
+// (the terrain answers 0 for cells outside it).
 void FreeAreaMiddle(float v[4]) {
     int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
-    for (int32_t r = 0; r < kGridSize; ++r) {
-        for (int32_t c = 0; c < kGridSize; ++c) {
+    for (int32_t r = 0; r < kGridSize && r < g_HexMap.m_width; ++r) {
+        for (int32_t c = 0; c < kGridSize && c < g_HexMap.m_height; ++c) {
             if (g_HexMap.mGetCellAttr(r, c) != 0) continue;
             lastRow = r;
             lastCol = c;

@@ -44,10 +44,11 @@ stcCharaRecord* ValueRecordOf(ChrAnmObj* object) {
     return object != nullptr && s.mGetObjectRecord != nullptr ? s.mGetObjectRecord(object) : nullptr;
 }
 
-void ValuePositionOf(ChrAnmObj* object, float out[3]) {
+// The object's current position, or its stored second position.
+void ValuePositionOf(ChrAnmObj* object, bool current, float out[3]) {
     const stcScriptServices& s = gScriptServices();
     out[0] = out[1] = out[2] = 0.0f;
-    if (object != nullptr && s.mGetObjectPosition != nullptr) s.mGetObjectPosition(object, false, out);
+    if (object != nullptr && s.mGetObjectPosition != nullptr) s.mGetObjectPosition(object, current, out);
 }
 
 // An angle in degrees brought into 0-359.
@@ -121,7 +122,7 @@ void clsScriptWork::mGetSystemValue(int32_t id, int16_t* value) {
         ChrAnmObj* actor = gResolveScriptActor(o == 99 ? 101 : 160 + o, this);
         if (actor == nullptr || s.mGetObjectGroundHeight == nullptr) return put(0);
         float at[3];
-        ValuePositionOf(actor, at);
+        ValuePositionOf(actor, true, at);
         return put(at[1] == s.mGetObjectGroundHeight(actor) ? 1 : 0);
     }
     if (u >= 61200 && u <= 61299) {
@@ -129,8 +130,8 @@ void clsScriptWork::mGetSystemValue(int32_t id, int16_t* value) {
         ChrAnmObj* b = gResolveScriptActor(101, this);
         if (a == nullptr || b == nullptr) return put(0);
         float p1[3], p2[3];
-        ValuePositionOf(a, p1);
-        ValuePositionOf(b, p2);
+        ValuePositionOf(a, false, p1);
+        ValuePositionOf(b, false, p2);
         const int32_t dz = std::abs(static_cast<int32_t>(p1[2] / -12.0f) - static_cast<int32_t>(p2[2] / -12.0f));
         const int32_t dx = std::abs(static_cast<int32_t>(p1[0] / -12.0f) - static_cast<int32_t>(p2[0] / -12.0f));
         return put(dz + dx);
