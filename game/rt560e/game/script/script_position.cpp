@@ -1,11 +1,14 @@
 #include "game/rt560e/game/script/script_position.h"
 
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/game/script/script_work.h"
@@ -102,7 +105,116 @@ bool TargetHeight(clsScriptWork* work, bool highest, float* out) {
     return true;
 }
 
+// A part slot of the pirate ship; a slot number outside the slots gives the
+// origin.
+stcShipPoint ShipSlot(int32_t slot) {
+    if (slot < 0 || slot >= kShipPartSlotCount) return {0.0f, 0.0f, 0.0f};
+    return g_PirateShip.mSlots[slot];
+}
+
+void AddPoint(float v[4], const stcShipPoint& p) {
+    v[0] += p.mX;
+    v[1] += p.mY;
+    v[2] += p.mZ;
+}
+
+// The fixed shift of a ship side's kind.
+stcShipPoint SideKindShift(int32_t kind) {
+    switch (kind) {
+        case 1: return {18.0f, -12.0f, 54.0f};
+        case 2: return {54.0f, -19.2f, 90.0f};
+        case 3: return {42.0f, -12.0f, 102.0f};
+        case 4: return {78.0f, 0.0f, 66.0f};
+        case 5: return {18.0f, -12.0f, 18.0f};
+        case 6: return {18.0f, -24.0f, 18.0f};
+        case 7: return {18.0f, -12.0f, 18.0f};
+        default: return {0.0f, 0.0f, 0.0f};
+    }
+}
+
+// A point of a ship side (0: 230-239 from the first part, 1: 250-260 from
+// the second) by its entry of the ship point table.
+void ShipSidePoint(int32_t side, int32_t entry, float v[4]) {
+    const int32_t* e = g_ShipPointTable[entry];
+    if (side == 1 && gCheckGameFlag(3437) != 0 && g_ShipBattleSide == 2) {
+        v[0] -= static_cast<float>(e[0]);
+        v[1] += static_cast<float>(e[1]);
+        v[2] -= static_cast<float>(e[2]);
+    } else {
+        v[0] += static_cast<float>(e[0]);
+        v[1] += static_cast<float>(e[1]);
+        v[2] += static_cast<float>(e[2]);
+    }
+    if (g_SideShipKind[side] != 200) AddPoint(v, SideKindShift(g_PirateShip.mSideKind[side]));
+    AddPoint(v, ShipSlot(side == 0 ? g_PirateShip.mFirstPart : g_PirateShip.mSecondPart));
+}
+
+// Mount point i of the ship: from the current crew in a random-floor mode,
+// else from the first crew place when the floor's pirate is the player's
+// own (200). Other pirates' mounts come from the pirate and ship tables,
+// whose mount columns are not read yet: nothing is added for them.
+void ShipMountPoint(int32_t i, float v[4]) {
+    const stcPirateCrewPlace* crew = nullptr;
+    if (gIsRandomFloorMode()) {
+        crew = &g_CurrentCrew;
+    } else if (g_RandomFloorPirateId == 200) {
+        crew = &g_PirateCrew0;
+    }
+    if (crew == nullptr) return;
+    AddPoint(v, ShipSlot(g_PirateShip.mFirstPart));
+    v[0] += static_cast<float>(crew->mMount[i][0]);
+    v[1] += static_cast<float>(crew->mMount[i][1]);
+    v[2] += static_cast<float>(crew->mMount[i][2]);
+}
+
+// The ship's and crews' points (205-209, 230-298); false for other ids.
+bool ShipPoint(int32_t n, float v[4]) {
+    if (n == 205 || n == 206) {
+        const stcShipPoint slot = ShipSlot(n == 205 ? g_PirateShip.mFirstPart : g_PirateShip.mSecondPart);
+        v[0] += slot.mX;
+        v[2] += slot.mZ;
+        v[1] = slot.mY;
+    } else if (n == 207) {
+        const stcShipPoint slot = ShipSlot(g_PirateShip.mSecondPart);
+        v[0] += static_cast<float>(g_PirateCrew0.mShipCellX * 12) + slot.mX;
+        v[2] += static_cast<float>(g_PirateCrew0.mShipCellZ * 12) + slot.mZ;
+        v[1] += slot.mY - static_cast<float>(g_PirateCrew0.mShipHeight);
+    } else if (n == 208 || n == 209) {
+        const int32_t cell = gGetPirateBattleCell(n - 208);
+        const int32_t x = static_cast<int16_t>(cell & 0xFFFF);
+        const int32_t z = static_cast<int16_t>((cell >> 16) & 0xFFFF);
+        v[0] += static_cast<float>(x * 12 + 6);
+        v[2] += static_cast<float>(z * 12 + 6);
+        v[1] += g_HexMap.mGetHeightAt(v[0], v[2]);
+    } else if (n >= 230 && n <= 239) {
+        ShipSidePoint(0, n - 230, v);
+    } else if (n >= 250 && n <= 260) {
+        ShipSidePoint(1, n - 250, v);
+    } else if (n >= 270 && n <= 275) {
+        ShipMountPoint(n - 270, v);
+    } else if (n >= 280 && n <= 285) {
+        AddPoint(v, ShipSlot(g_PirateShip.mSecondPart));
+    } else if (n == 290) {
+        if (gCheckGameFlag(3437) == 0) return true;
+        const stcPirateCrewPlace& crew = g_PirateCrew1;
+        v[0] += static_cast<float>((crew.mShipSpanX / 2 + 30) * 12);
+        v[1] += ShipSlot(0).mY - static_cast<float>(crew.mShipHeight);
+        v[2] += static_cast<float>((crew.mShipSpanZ / 2 - crew.mShipCellZ + 30) * 12);
+    } else if (n == 295 || n == 296) {
+        AddPoint(v, g_FloorSpecialPoints[n - 295]);
+    } else if (n == 298) {
+        const stcShipPoint slot = ShipSlot(g_PirateShip.mFirstPart);
+        v[0] += static_cast<float>(g_CurrentCrew.mFloorCellX * 12) + slot.mX + 6.0f;
+        v[1] += static_cast<float>(g_CurrentCrew.mFloorHeight) + slot.mY;
+        v[2] += static_cast<float>(g_CurrentCrew.mFloorCellZ * 12) + slot.mZ + 6.0f;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void SpecialPoint(clsScriptWork* work, int32_t n, float v[4]) {
+    if (ShipPoint(n, v)) return;
     const stcScriptServices& s = gScriptServices();
     if (n == 201) {
         v[1] = PosStand(v[0], v[2]);
@@ -151,8 +263,7 @@ void SpecialPoint(clsScriptWork* work, int32_t n, float v[4]) {
         v[2] += static_cast<float>(cell[1] * 12 + 6);
         v[1] += PosStand(v[0], v[2]);
     }
-    // The pirate ship's points (205-209, 230-298) wait for the random
-    // floors and pirates; any other id leaves the turned offset.
+    // Any other id leaves the turned offset.
 }
 
 ChrAnmObj* Resolve(clsScriptWork* work, int32_t id, float v[4], bool objects) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -13,6 +14,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_position.h"
 #include "game/rt560e/game/script/script_roster.h"
@@ -273,6 +275,114 @@ TEST_F(ScriptActors, PositionTargetsByIdRange) {
         EXPECT_FLOAT_EQ(v[2], r.expected[2]);
         EXPECT_EQ(v[3], 7.0f) << "w is carried along";
         if (!r.withAction) work = Work(&action);
+    }
+}
+
+// A ship whose first part takes slot 1 at (100, -10, 200) and whose second
+// part takes slot 2 at (300, -20, 400); the player's crew place 0 stands at
+// cell (5, 6) with height 4 and mounts (1, 2, 3) apart.
+class ScriptShipPoints : public ScriptActors {
+protected:
+    void SetUp() override {
+        ScriptActors::SetUp();
+        g_PirateShip = {};
+        g_PirateShip.mFirstPart = 1;
+        g_PirateShip.mSecondPart = 2;
+        g_PirateShip.mSlots[0] = {7.0f, -30.0f, 8.0f};
+        g_PirateShip.mSlots[1] = {100.0f, -10.0f, 200.0f};
+        g_PirateShip.mSlots[2] = {300.0f, -20.0f, 400.0f};
+        g_PirateCrew0 = {};
+        g_PirateCrew0.mShipCellX = 5;
+        g_PirateCrew0.mShipCellZ = 6;
+        g_PirateCrew0.mShipHeight = 4;
+        for (int32_t i = 0; i < 6; ++i) {
+            g_PirateCrew0.mMount[i][0] = i + 1;
+            g_PirateCrew0.mMount[i][1] = 2 * (i + 1);
+            g_PirateCrew0.mMount[i][2] = 3 * (i + 1);
+        }
+        g_CurrentCrew = {};
+        g_CurrentCrew.mFloorCellX = 2;
+        g_CurrentCrew.mFloorCellZ = 3;
+        g_CurrentCrew.mFloorHeight = -6;
+        g_CurrentCrew.mMount[1][0] = 50;
+        g_PirateCrew1 = {};
+        g_PirateCrew1.mShipSpanX = 7;
+        g_PirateCrew1.mShipSpanZ = 9;
+        g_PirateCrew1.mShipCellZ = 1;
+        g_PirateCrew1.mShipHeight = 2;
+        g_ShipPointTable[0][0] = 1;
+        g_ShipPointTable[0][1] = 2;
+        g_ShipPointTable[0][2] = 3;
+        g_ShipPointTable[3][0] = 10;
+        g_PirateBattleCells[1] = (3 << 16) | 2;
+        g_FloorSpecialPoints[1] = {0.5f, 1.5f, 2.5f};
+    }
+    void TearDown() override {
+        g_PirateShip = {};
+        g_PirateCrew0 = g_PirateCrew1 = g_CurrentCrew = {};
+        for (auto& e : g_ShipPointTable) e[0] = e[1] = e[2] = 0;
+        g_PirateBattleCells[0] = g_PirateBattleCells[1] = 0;
+        g_FloorSpecialPoints[0] = g_FloorSpecialPoints[1] = {0.0f, 0.0f, 0.0f};
+        g_SideShipKind[0] = g_SideShipKind[1] = 0;
+        g_ShipBattleSide = 0;
+        g_RandomFloorPirateId = 0;
+        g_RandomFloorMode = false;
+        ScriptActors::TearDown();
+    }
+};
+
+TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
+    g_HexMap.mSetCellHeight(2, 3, -9.0f);
+    const struct {
+        const char* name;
+        int32_t id;
+        void (*setUp)();
+        float expected[3];  // for the offset (1, 1, 1)
+    } rows[] = {
+        {"250: second side, kind 2", 250, [] { g_PirateShip.mSideKind[1] = 2; }, {356, -36.2f, 494}},
+        {"250 mirrored in a pirate battle on side 2", 250,
+         [] {
+             g_PirateShip.mSideKind[1] = 2;
+             gSetGameFlag(3437);
+             g_ShipBattleSide = 2;
+         },
+         {354, -36.2f, 488}},
+        {"250: the player's own ship takes no shift", 250,
+         [] {
+             g_PirateShip.mSideKind[1] = 2;
+             g_SideShipKind[1] = 200;
+         },
+         {302, -17, 404}},
+        {"233: first side, kind 4", 233, [] { g_PirateShip.mSideKind[0] = 4; }, {189, -9, 267}},
+        {"205: the first part's height replaces y", 205, nullptr, {101, -10, 201}},
+        {"206", 206, nullptr, {301, -20, 401}},
+        {"207: placed by crew 0", 207, nullptr, {361, -23, 473}},
+        {"209: boarding cell 1 (2, 3)", 209, nullptr, {31, -8, 43}},
+        {"271: crew 0's mount when its pirate is the player's", 271, [] { g_RandomFloorPirateId = 200; },
+         {103, -5, 207}},
+        {"271: the current crew's mount in a random floor", 271, [] { g_RandomFloorMode = true; }, {151, -9, 201}},
+        {"271: another pirate's mounts are not read", 271, [] { g_RandomFloorPirateId = 7; }, {1, 1, 1}},
+        {"283: the second part", 283, nullptr, {301, -19, 401}},
+        {"290 outside a pirate battle", 290, nullptr, {1, 1, 1}},
+        {"290", 290, [] { gSetGameFlag(3437); }, {397, -31, 397}},
+        {"296: the floor's second special point", 296, nullptr, {1.5f, 2.5f, 3.5f}},
+        {"298: the current crew on the floor", 298, nullptr, {131, -15, 243}},
+        {"245: no point", 245, nullptr, {1, 1, 1}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.setUp != nullptr) r.setUp();
+        float v[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+        EXPECT_EQ(gResolveScriptPosition(Work(nullptr), r.id, v), nullptr);
+        EXPECT_FLOAT_EQ(v[0], r.expected[0]);
+        EXPECT_FLOAT_EQ(v[1], r.expected[1]);
+        EXPECT_FLOAT_EQ(v[2], r.expected[2]);
+        gClearGameFlags();
+        g_PirateShip.mSideKind[0] = g_PirateShip.mSideKind[1] = 0;
+        g_SideShipKind[1] = 0;
+        g_ShipBattleSide = 0;
+        g_RandomFloorPirateId = 0;
+        g_RandomFloorMode = false;
     }
 }
 
