@@ -189,6 +189,7 @@ void ObjectPosition(ChrAnmObj* object, bool current, float out[3]) {
 int32_t ObjectFacing(const ChrAnmObj* object) { return object->mFacing; }
 stcCharaRecord* ObjectRecord(const ChrAnmObj* object) { return object->mRecord; }
 float ObjectGroundHeight(const ChrAnmObj* object) { return object->mGroundY; }
+void CursorAltPosition(float out[3]) { g_Cursor.mGetAltPosition(out); }
 void CameraTarget(float out[3]) { g_GameCamera.mGetTarget(out); }
 void CameraAngles(float out[3]) { g_GameCamera.mGetAngles(out); }
 void WorldToScreen(const float world[3], float out[2]) {
@@ -237,6 +238,7 @@ const stcScriptServices kScriptServices = {
     .mGetObjectFacing = ObjectFacing,
     .mGetObjectRecord = ObjectRecord,
     .mGetObjectGroundHeight = ObjectGroundHeight,
+    .mGetCursorAltPosition = CursorAltPosition,
     .mGetCameraTarget = CameraTarget,
     .mGetCameraAngles = CameraAngles,
     .mWorldToScreen = WorldToScreen,

@@ -299,6 +299,48 @@ float* gScriptVecAdd(float destination[4], const float source[4]) {
     return destination;
 }
 
+void gTurnCellOffset(int32_t angle, int32_t* dx, int32_t* dz) {
+    const int32_t x = *dx;
+    const int32_t z = *dz;
+    if (angle == 180) {
+        *dx = -x;
+        *dz = -z;
+    } else if (angle == 90) {
+        *dx = z;
+        *dz = -x;
+    } else if (angle == -90) {
+        *dx = -z;
+        *dz = x;
+    }
+}
+
+bool gIsSkillAreaCellFree(ChrAnmObj* unit, int32_t skillId, int32_t cellIndex, int32_t angle) {
+    const stcScriptServices& s = gScriptServices();
+    if (unit == nullptr) return false;
+    const stcMagicDatRow* row = skillId != 0 ? g_MagicDat.mFindRow(static_cast<uint16_t>(skillId)) : nullptr;
+    const stcCharaRecord* record = s.mGetObjectRecord != nullptr ? s.mGetObjectRecord(unit) : nullptr;
+    float origin[3] = {0.0f, 0.0f, 0.0f};
+    if (row != nullptr && record != nullptr && gGetMagicRangeForUnit(record, row) >= 1) {
+        if (s.mGetCursorAltPosition != nullptr) s.mGetCursorAltPosition(origin);
+    } else {
+        PosObjectPosition(unit, false, origin);
+    }
+    if (origin[0] < 0.0f || origin[2] < 0.0f) return false;
+    const int32_t cx = static_cast<int32_t>(origin[0] / 12.0f);
+    const int32_t cz = static_cast<int32_t>(origin[2] / 12.0f);
+    const int16_t shape =
+        row != nullptr && record != nullptr ? static_cast<int16_t>(gGetMagicAttackMapId(record, row)) : 0;
+    int8_t dx8 = 0, dz8 = 0;
+    if (!g_AttackMapDataBase.mGetHitCellOffset(shape, cellIndex, &dx8, &dz8)) dx8 = dz8 = 0;
+    int32_t dx = dx8, dz = dz8;
+    if (dx == 0 && dz == 0) return false;
+    gTurnCellOffset(angle, &dx, &dz);
+    const int32_t tx = static_cast<int16_t>(cx + dx);
+    const int32_t tz = static_cast<int16_t>(cz + dz);
+    if (tx < 0 || tz < 0 || tx >= g_HexMap.m_width || tz >= g_HexMap.m_height) return false;
+    return g_HexMap.mGetCellAttr(tx, tz) == 0;
+}
+
 int32_t gIsAtBaseHeight(ChrAnmObj* object) {
     const stcScriptServices& s = gScriptServices();
     if (object == nullptr || s.mGetObjectGroundHeight == nullptr) return 0;

@@ -29,3 +29,13 @@ float* gScriptVecAdd(float destination[4], const float source[4]);
 // 1 when the object stands at its stored ground height, 0 otherwise and
 // for none.
 int32_t gIsAtBaseHeight(ChrAnmObj* object);
+
+// A cell offset turned by an angle: 180 gives (-dx, -dz), 90 (dz, -dx), -90
+// (-dz, dx); any other angle leaves it.
+void gTurnCellOffset(int32_t angle, int32_t* dx, int32_t* dz);
+// Whether cell `cellIndex` of the skill's attack area, turned by `angle`,
+// lies free on the map: measured from the map cursor's second position for
+// a skill that reaches 1 cell or more, else from the unit's second position.
+// False for the origin cell itself, an origin below 0, a cell the area does
+// not have (of kind 1) and a cell outside the map.
+bool gIsSkillAreaCellFree(ChrAnmObj* unit, int32_t skillId, int32_t cellIndex, int32_t angle);

@@ -75,6 +75,8 @@ struct stcScriptServices {
     int32_t (*mGetObjectFacing)(const ChrAnmObj* object);
     stcCharaRecord* (*mGetObjectRecord)(const ChrAnmObj* object);
     float (*mGetObjectGroundHeight)(const ChrAnmObj* object);
+    // The map cursor's second position.
+    void (*mGetCursorAltPosition)(float out[3]);
     // The game camera's target point and its pitch, yaw and roll (radians).
     void (*mGetCameraTarget)(float out[3]);
     void (*mGetCameraAngles)(float out[3]);

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/game_camera.h"
 
 int32_t gGetUnitLifeState(const clsCharacter* unit) {
     if (unit == nullptr || !unit->mIsActive()) return 2;
@@ -108,4 +109,16 @@ bool gIsCellFreeForUnit(int32_t cx, int32_t cz) {
         if (x == cx && z == cz) return false;
     }
     return true;
+}
+
+void gRefreshEventActorMotions() {
+    for (ChrAnmObj& actor : g_EventActors) {
+        if (actor.mIsActive()) actor.mRefreshMotion(&g_GameCamera);
+    }
+}
+
+void gRefreshUnitMotions() {
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive()) unit.mRefreshMotion(&g_GameCamera);
+    }
 }

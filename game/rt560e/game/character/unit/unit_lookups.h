@@ -42,3 +42,7 @@ bool gIsAnyEventActorAnimLoading();
 // 0, a unit may stand there, and no unit in use other than an object unit
 // stands on it.
 bool gIsCellFreeForUnit(int32_t cx, int32_t cz);
+// After the camera turned: every active event actor (ids 1000-1095), or
+// every active battle unit, refreshes its motion for the game camera.
+void gRefreshEventActorMotions();
+void gRefreshUnitMotions();

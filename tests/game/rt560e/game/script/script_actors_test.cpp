@@ -24,7 +24,9 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "script_harness.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 
 namespace script_test {
 namespace actors {
@@ -384,6 +386,46 @@ TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
         g_RandomFloorPirateId = 0;
         g_RandomFloorMode = false;
     }
+}
+
+TEST(ScriptCells, OffsetsTurnByRightAnglesOnly) {
+    const int32_t rows[][3] = {{180, -1, 0}, {90, 0, -1}, {-90, 0, 1}, {45, 1, 0}, {0, 1, 0}, {270, 1, 0}};
+    for (const auto& r : rows) {
+        int32_t dx = 1, dz = 0;
+        gTurnCellOffset(r[0], &dx, &dz);
+        EXPECT_EQ(dx, r[1]) << r[0];
+        EXPECT_EQ(dz, r[2]) << r[0];
+    }
+}
+
+TEST_F(ScriptActors, SkillAreaCellsAreTestedFromTheUnitTurned) {
+    // Skill 50 reaches 0 cells (measured from the unit) over area 5: cell 0
+    // at the origin, cell 1 one cell along x, cell 2 of kind 0.
+    fixtures::RowBytes magic = fixtures::MagicRow(50);
+    magic.u16(336, 5);
+    game_test::BoundTable magicTable(&g_MagicDat, fixtures::MakePlainMember({magic}));
+    game_test::BoundTable areas(&g_AttackMapDataBase,
+                                fixtures::MakeAttackMapMember({fixtures::AttackAreaEntry(5, 0, 3)},
+                                                              {fixtures::AttackCell(0, 0, 1), fixtures::AttackCell(1, 0, 1),
+                                                               fixtures::AttackCell(0, 1, 0)}));
+    stcCharaRecord& record = g_TempCharaRecords[2];
+    record.mClear();
+    clsCharacter& unit = g_BattleUnits[2];
+    unit.mRecord = &record;
+    unit.mOriginX = 30.0f;
+    unit.mOriginZ = 54.0f;
+    EXPECT_TRUE(gIsSkillAreaCellFree(&unit, 50, 1, 90)) << "cell (2, 4) turned to (2, 3)";
+    g_HexMap.mSetCellAttr(2, 3, 1);
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 1, 90));
+    EXPECT_TRUE(gIsSkillAreaCellFree(&unit, 50, 1, 45)) << "45 leaves the offset: (3, 4)";
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 0, 0)) << "the origin cell is never tested";
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 2, 0)) << "a cell of kind 0";
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 7, 0)) << "beyond the area";
+    EXPECT_TRUE(gIsSkillAreaCellFree(&unit, 50, 1, 180)) << "(1, 4)";
+    unit.mOriginX = -0.5f;
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 1, 0)) << "an origin below 0";
+    unit.mOriginX = 12.0f * 39;
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 1, 0)) << "off the 40-cell map";
 }
 
 TEST_F(ScriptActors, TheOffsetTurnsWithTheRootsFacing) {
