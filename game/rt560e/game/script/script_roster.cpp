@@ -38,6 +38,14 @@ int32_t gTakeTempCharaRecord() {
     return -1;
 }
 
+stcCharaRecord* gGetTempCharaRecord(int32_t index) {
+    return index >= 0 && index < kTempCharaRecordCount ? &g_TempCharaRecords[index] : nullptr;
+}
+
+void gClearTempCharaRecords() {
+    for (stcCharaRecord& record : g_TempCharaRecords) record.mClear();
+}
+
 void gAssignCharacterNumber(stcCharaRecord* record) {
     if (record == nullptr) return;
     if (gIsUniqueClassId(record->classId)) {

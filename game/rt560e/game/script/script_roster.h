@@ -21,6 +21,9 @@ extern stcCharaRecord g_TempCharaRecords[kTempCharaRecordCount];
 stcCharaRecord* gGetRosterCharacter(int32_t index, int32_t flag);
 // The first temporary record holding no character, cleared; -1 when none.
 int32_t gTakeTempCharaRecord();
+// Temporary record i (0-159), null outside; every temporary record cleared.
+stcCharaRecord* gGetTempCharaRecord(int32_t index);
+void gClearTempCharaRecords();
 // Gives the record its character number: class id / 10 for a story class,
 // else the running counter moved past the numbers the roster and the second
 // list hold, plus 100.
