@@ -155,6 +155,17 @@ void clsScriptWork::mGetSystemValue(int32_t id, int16_t* value) {
         return put(record != nullptr && record->classId == gGetLeaderClassId() ? 1 : 0);
     }
     if (u == 62600) return put(((mGetRootFacing() + 405) / 90) & 3);
+    if (u == 62801) return put(gGetOption(31) == 1 ? 1 : 0);
+    if (u == 64000) {
+        ChrAnmObj* unit = gResolveScriptUnit(101, this);
+        if (unit == nullptr || Action == nullptr || s.mGetActionPoint == nullptr) return put(0);
+        int32_t point[2];
+        s.mGetActionPoint(Action, point);
+        float at[3];
+        ValuePositionOf(unit, false, at);
+        return put(std::abs(point[1] / 12 - static_cast<int32_t>(at[2] / 12.0f)) +
+                   std::abs(point[0] / 12 - static_cast<int32_t>(at[0] / 12.0f)));
+    }
     if (u >= 64500 && u <= 64599) {
         const stcCharaRecord* record = ValueRecordOf(gResolveScriptUnit(101 + (u - 64500), this));
         return put(record != nullptr ? record->mCountEquipment() : 0);

@@ -492,6 +492,12 @@ TEST_F(ScriptActors, SystemValues) {
     g_BattleUnits[4].mGroundY = -3.0f;
     g_BattleUnits[4].mOriginX = 24.0f;
     g_BattleUnits[4].mOriginZ = 36.0f;
+    // The action's point (26, 40) is cell (2, 3); acting unit 0 (unit 2)
+    // stands at cell (1, 1).
+    action.mTargetX = 26;
+    action.mTargetZ = 40;
+    g_BattleUnits[2].mOriginX = 13.0f;
+    g_BattleUnits[2].mOriginZ = 20.0f;
     clsScriptWork* work = Work(&action);
     const struct {
         const char* name;
@@ -521,7 +527,8 @@ TEST_F(ScriptActors, SystemValues) {
         {"acting unit 0 is the leader", 61799, nullptr, 1},
         {"slot 0 stands at its ground height", 61000, nullptr, 1},
         {"slot 1 (unit 0) stands at its ground height 0", 61001, nullptr, 1},
-        {"cells between slot 0 and acting unit 0", 61200, nullptr, 5},
+        {"cells between slot 0 and acting unit 0", 61200, nullptr, 3},
+        {"cells from the action's point to acting unit 0", 64000, nullptr, 3},
         {"61996 reads 0", 61996, nullptr, 0},
         {"61997 reads 0", 61997, nullptr, 0},
         {"62300 reads 0", 62300, nullptr, 0},
