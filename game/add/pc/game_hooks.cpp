@@ -34,6 +34,7 @@
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/item_roll_draw.h"
@@ -41,7 +42,9 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/task/field/field.h"
 
 namespace {
 
@@ -187,13 +190,88 @@ int32_t UnitDisplayType(const clsCharacter* unit) { return unit->mGetClassDispla
 stcItemWork* UnitWeapon(const clsCharacter* unit, const stcBattleAction* action, bool other) {
     return unit->mGetEquipItem(other ? unit->mGetOtherWeaponSlot(action) : unit->mGetAttackWeaponSlot(action));
 }
+int32_t ActionSkillId(const stcBattleAction* action) { return action->mSkillId; }
+void ActionPoint(const stcBattleAction* action, int32_t out[2]) {
+    out[0] = action->mTargetX;
+    out[1] = action->mTargetZ;
+}
+// The objects of the script actor ids.
+ChrAnmObj* UnitObject(int32_t index) { return BattleUnit(index); }
+int32_t ObjectUnitIndex(const ChrAnmObj* object) {
+    return object != nullptr && (object->mGetKindMask() & kKindCharacter) != 0
+               ? BattleUnitIndex(static_cast<const clsCharacter*>(object))
+               : -1;
+}
+void ObjectPosition(ChrAnmObj* object, bool current, float out[3]) {
+    if (current) {
+        object->mGetPosition(out);
+    } else {
+        object->mGetAltPosition(out);
+    }
+}
+int32_t ObjectFacing(const ChrAnmObj* object) { return object->mFacing; }
+stcCharaRecord* ObjectRecord(const ChrAnmObj* object) { return object->mRecord; }
+float ObjectGroundHeight(const ChrAnmObj* object) { return object->mGroundY; }
+void CursorAltPosition(float out[3]) { g_Cursor.mGetAltPosition(out); }
+void CameraTarget(float out[3]) { g_GameCamera.mGetTarget(out); }
+void CameraAngles(float out[3]) { g_GameCamera.mGetAngles(out); }
+void WorldToScreen(const float world[3], float out[2]) {
+    const float point[4] = {world[0], world[1], world[2], 1.0f};
+    float screen[4];
+    gWorldToScreen(screen, point);
+    out[0] = screen[0];
+    out[1] = screen[1];
+}
+void PressGameButton(int32_t button) { gSetScriptedButton(button, 1, 0); }
+bool IsButtonHeld(int32_t button) { return gIsKeyHeld(button < 0 ? g_CancelButton : button, 0); }
+int32_t ButtonPress(int32_t button) { return gIsButtonPressed(button, 0); }
+
 const stcScriptServices kScriptServices = {
-    gIsGamePaused,        RegisterScriptCallback, UnregisterScriptCallback, IsScriptPress,
-    gDisableInputThisFrame, gStopMsgVoice,        IsMsgVoicePlaying,        CameraYaw,
-    CameraYaw,            gGameReset,             ActionFacing,             ActionSide,
-    ActionScriptOwner,    SetActionScriptOwner,   SetActionScriptDone,      ActionActor,
-    ActionTarget,         ActionSlotUnit,         ActionSlotMark,           BattleUnit,
-    BattleUnitIndex,      UnitDisplayType,        UnitWeapon};
+    .mIsGamePaused = gIsGamePaused,
+    .mRegisterDrawCallback = RegisterScriptCallback,
+    .mUnregisterDrawCallback = UnregisterScriptCallback,
+    .mIsPress = IsScriptPress,
+    .mDisableInputThisFrame = gDisableInputThisFrame,
+    .mStopMsgVoice = gStopMsgVoice,
+    .mIsMsgVoicePlaying = IsMsgVoicePlaying,
+    .mGetCameraYaw = CameraYaw,
+    .mGetCameraReferenceYaw = CameraYaw,
+    .mGameReset = gGameReset,
+    .mGetActionFacing = ActionFacing,
+    .mGetActionSide = ActionSide,
+    .mGetActionScriptOwner = ActionScriptOwner,
+    .mSetActionScriptOwner = SetActionScriptOwner,
+    .mSetActionScriptDone = SetActionScriptDone,
+    .mGetActionSkillId = ActionSkillId,
+    .mGetActionPoint = ActionPoint,
+    .mGetActionCell = nullptr,
+    .mGetActionActor = ActionActor,
+    .mGetActionTarget = ActionTarget,
+    .mGetActionSlotUnit = ActionSlotUnit,
+    .mGetActionSlotMark = ActionSlotMark,
+    .mGetBattleUnit = BattleUnit,
+    .mGetBattleUnitIndex = BattleUnitIndex,
+    .mGetUnitDisplayType = UnitDisplayType,
+    .mGetUnitWeapon = UnitWeapon,
+    .mGetUnitObject = UnitObject,
+    .mGetObjectUnitIndex = ObjectUnitIndex,
+    .mGetEventActor = gGetEventActor,
+    .mGetFieldCurrentUnit = gGetFieldCurrentUnit,
+    .mGetObjectPosition = ObjectPosition,
+    .mGetObjectFacing = ObjectFacing,
+    .mGetObjectRecord = ObjectRecord,
+    .mGetObjectGroundHeight = ObjectGroundHeight,
+    .mGetCursorAltPosition = CursorAltPosition,
+    .mGetCameraTarget = CameraTarget,
+    .mGetCameraAngles = CameraAngles,
+    .mWorldToScreen = WorldToScreen,
+    .mSetScriptedInputMode = gSetScriptedInputMode,
+    .mPressGameButton = PressGameButton,
+    .mSetScriptedStick = gSetScriptedStick,
+    .mScriptButtonToGameButton = gScriptButtonToGameButton,
+    .mIsButtonHeld = IsButtonHeld,
+    .mGetButtonPress = ButtonPress,
+};
 
 }  // namespace
 

@@ -448,6 +448,9 @@ int32_t gScriptButtonToGameButton(int32_t code) {
         case 13: return 14;
         case 14: return 12;
         case 15: return 15;
+        // The decide and cancel buttons as bound at the time of the press.
+        case 100: return g_DecideButton;
+        case 101: return g_CancelButton;
         default: return code >= 19 && code <= 26 ? code : 0;
     }
 }

@@ -106,3 +106,17 @@ bool gGetTacticsCell(int32_t i, int32_t out[2]) {
     out[1] = g_TacticsCells[i][1];
     return true;
 }
+
+int32_t gAngleQuadrant(int32_t angle) {
+    if (angle >= -45 && angle <= 44) return 0;
+    if (angle >= 45 && angle <= 134) return 1;
+    if (angle >= -135 && angle <= -46) return 3;
+    return 2;
+}
+
+int32_t g_ShipPointTable[15][3] = {};
+int32_t g_PirateBattleCells[2] = {};
+int32_t g_ShipBattleSide = 0;
+int32_t g_SideShipKind[2] = {};
+
+int32_t gGetPirateBattleCell(int32_t i) { return i == 0 || i == 1 ? g_PirateBattleCells[i] : 0; }

@@ -50,3 +50,18 @@ void gClearTacticsCells();
 int32_t gGetTacticsCellCount();
 // Cell i as (x, z); false past the list.
 bool gGetTacticsCell(int32_t i, int32_t out[2]);
+
+// The quadrant of an angle in degrees: 0 for -45..44, 1 for 45..134, 3 for
+// -135..-46, 2 otherwise.
+int32_t gAngleQuadrant(int32_t angle);
+
+// The points of a pirate battle's ships: 15 offsets (x, y, z) from a ship
+// side's base part, the boarding cells 0 and 1 (x in the low and z in the
+// high signed 16 bits), the side the player's ship takes (2: mirrored) and
+// the ship kind of each side (200: the player's own).
+// Stand-in until the battle is built: no pirate battle sets them (all 0).
+extern int32_t g_ShipPointTable[15][3];
+extern int32_t g_PirateBattleCells[2];
+int32_t gGetPirateBattleCell(int32_t i);
+extern int32_t g_ShipBattleSide;
+extern int32_t g_SideShipKind[2];

@@ -25,3 +25,5 @@ void gUpdateEnvironmentLayers() {}
 void gDrawEnvironmentLayers() {}
 void gUpdateModelEffects() {}
 void gDrawModelEffects() {}
+
+void gLoadModeAnmDat(int32_t, int32_t) {}

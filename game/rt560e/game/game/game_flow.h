@@ -45,3 +45,6 @@ void gDrawEnvironmentLayers();
 // Step and draw the 256 3D model-effect slots.
 void gUpdateModelEffects();
 void gDrawModelEffects();
+// Loads a game mode's animation pack and rebuilds what shows animations.
+// Stand-in until the game flow is built: no pack is loaded.
+void gLoadModeAnmDat(int32_t pack, int32_t flag);

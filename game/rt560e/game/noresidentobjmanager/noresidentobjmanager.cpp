@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
@@ -61,12 +62,6 @@ void FreeModelRow(int32_t row) {
     gReleaseModelRow(row);
 }
 
-// The event actors come with the actor pool.
-ChrAnmObj* NoActor(int32_t) { return nullptr; }
-
-const stcNoResidentServices kDefaults = {NoActor};
-const stcNoResidentServices* g_Services = &kDefaults;
-
 bool Contains(const std::vector<int32_t>& list, int32_t index) {
     return std::find(list.begin(), list.end(), index) != list.end();
 }
@@ -80,11 +75,6 @@ int32_t ClassOf(const ChrAnmObj& object) {
 
 stcNoResidentModel g_NoResidentModels[kNoResidentModelCount + 1];
 static TableBuilder g_TableBuilder;
-
-const stcNoResidentServices& gNoResidentServices() { return *g_Services; }
-void gSetNoResidentServices(const stcNoResidentServices* services) {
-    g_Services = services != nullptr ? services : &kDefaults;
-}
 
 void gSetNoResidentArchive(clsFileBase* archive) { g_Archive = clsFileBasePtr(archive); }
 clsFileBase* gGetNoResidentArchive() { return g_Archive.get(); }
@@ -207,9 +197,8 @@ void clsNoResidentObjManager::mRelease(int32_t index, int32_t list) {
         }
     }
     if (e.mRefCount > 0) return;
-    for (int32_t i = 0; i < kEventActorCount; ++i) {
-        ChrAnmObj* actor = gNoResidentServices().mEventActor(i);
-        if (actor != nullptr && gGetClassModelNumber(ClassOf(*actor)) == e.mModelId) actor->mReset();
+    for (ChrAnmObj& actor : g_EventActors) {
+        if (gGetClassModelNumber(ClassOf(actor)) == e.mModelId) actor.mReset();
     }
     // Units on the board only: a free unit keeps no handles to give back.
     for (clsCharacter& unit : g_BattleUnits)

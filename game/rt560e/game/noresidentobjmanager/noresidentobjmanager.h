@@ -26,19 +26,6 @@ inline constexpr int32_t kNoResidentModelCount = 104;
 // The 104 entries and the end entry (model id -1).
 extern stcNoResidentModel g_NoResidentModels[kNoResidentModelCount + 1];
 
-// What the manager looks through when it unloads a model: the event actors,
-// which come with a higher layer than this one; tests install their own,
-// gSetNoResidentServices(nullptr) puts the default back. (The model loads
-// themselves are the 3D manager's, called directly.)
-struct stcNoResidentServices {
-    // Event actor i (0-95), null when there is none.
-    ChrAnmObj* (*mEventActor)(int32_t i);
-};
-const stcNoResidentServices& gNoResidentServices();
-void gSetNoResidentServices(const stcNoResidentServices* services);
-
-inline constexpr int32_t kEventActorCount = 96;
-
 // The model archive ("Data/DATA/OBJ.dat") the boot step opens; null until
 // then, and every load fails without it.
 void gSetNoResidentArchive(clsFileBase* archive);

@@ -22,3 +22,13 @@ bool gFindFloorRulePassive(int32_t passiveId, int32_t values[2], int32_t* percen
 }
 
 int32_t gSurvivalFloorsCleared() { return g_SurvivalFloorsClearedHook != nullptr ? g_SurvivalFloorsClearedHook() : 0; }
+
+stcPirateShipPlace g_PirateShip = {};
+stcPirateCrewPlace g_PirateCrew0 = {};
+stcPirateCrewPlace g_PirateCrew1 = {};
+stcPirateCrewPlace g_CurrentCrew = {};
+stcShipPoint g_FloorSpecialPoints[2] = {};
+int32_t g_RandomFloorPirateId = 0;
+bool g_RandomFloorMode = false;
+
+bool gIsRandomFloorMode() { return g_RandomFloorMode; }

@@ -40,3 +40,34 @@ bool gFindFloorRulePassive(int32_t passiveId, int32_t values[2], int32_t* percen
 // Stand-in until the survival attack mode is built.
 extern int32_t (*g_SurvivalFloorsClearedHook)();
 int32_t gSurvivalFloorsCleared();
+
+// The pirate ship and crews as the script position targets read them: the
+// ship's part slots (points in world units) with the slots its first and
+// second parts take and the kind of each side's ship, two crew places and
+// the current crew of the random floor, the floor's two special points, the
+// floor's pirate id and the random-floor mode.
+// Stand-in until random floors and pirates are built: nothing places a ship
+// or a crew (every value 0) and no random-floor mode is on.
+inline constexpr int32_t kShipPartSlotCount = 12;
+struct stcShipPoint {
+    float mX, mY, mZ;
+};
+struct stcPirateShipPlace {
+    int32_t mFirstPart;
+    int32_t mSecondPart;
+    stcShipPoint mSlots[kShipPartSlotCount];
+    int32_t mSideKind[2];
+};
+extern stcPirateShipPlace g_PirateShip;
+struct stcPirateCrewPlace {
+    int32_t mShipCellX, mShipCellZ, mShipHeight, mShipSpanX, mShipSpanZ;
+    int32_t mFloorCellX, mFloorCellZ, mFloorHeight;
+    int32_t mMount[6][3];
+};
+extern stcPirateCrewPlace g_PirateCrew0;
+extern stcPirateCrewPlace g_PirateCrew1;
+extern stcPirateCrewPlace g_CurrentCrew;
+extern stcShipPoint g_FloorSpecialPoints[2];
+extern int32_t g_RandomFloorPirateId;
+extern bool g_RandomFloorMode;
+bool gIsRandomFloorMode();

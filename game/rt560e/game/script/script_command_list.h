@@ -11,53 +11,53 @@
 // further bytes itself).
 //
 // StandIn handlers decode the command fully and continue. Stand-in until
-// each group's commands are built: control and waits, flags and registers,
-// input, screen, camera, light, effects and effect objects, particles,
+// each group's commands are built: screen, camera, light, effects and
+// effect objects, particles,
 // sound, map, cursor, character actions, motions, moving objects,
-// characters, vectors, trace objects, scene loading, battle, system and
+// characters, trace objects, scene loading, battle, system and
 // payment commands.
 //
 // X(opcode, handler, operand codes...)
 #define ZANT_SCRIPT_COMMAND_LIST(X) \
-    X(0x0100, StandIn, t24) /* SCRIPT_OP_CALL */ \
-    X(0x0104, StandInCallArgs, t24, ub) /* SCRIPT_OP_CALL_ARGS10 */ \
-    X(0x0106, StandInCallArgs, t24, ub) /* SCRIPT_OP_CALL_ARGS256 */ \
-    X(0x0108, StandIn) /* SCRIPT_OP_END */ \
-    X(0x0110, StandIn, t24, sw) /* SCRIPT_OP_CALL_ACTOR */ \
-    X(0x0114, StandIn, t24, sw, d10, d10, d10, d10) /* SCRIPT_OP_CALL_ACTOR_POS */ \
-    X(0x0118, StandIn) /* SCRIPT_OP_END_2 */ \
-    X(0x0120, StandIn) /* SCRIPT_OP_WAIT_CHILDREN */ \
-    X(0x0130, StandIn) /* SCRIPT_OP_WAIT_LINKS */ \
-    X(0x0140, StandInIf) /* SCRIPT_OP_IF */ \
-    X(0x0148, StandIn) /* SCRIPT_OP_NOP */ \
-    X(0x0150, StandIn, sw, sw) /* SCRIPT_OP_LOOP */ \
-    X(0x0158, StandIn) /* SCRIPT_OP_LOOP_END */ \
-    X(0x01a0, StandIn) /* SCRIPT_OP_RESET_ALL */ \
-    X(0x01a2, StandIn) /* SCRIPT_OP_STOP_ONE_SHOT */ \
-    X(0x01a8, StandIn, sb) /* SCRIPT_OP_TURN */ \
-    X(0x01aa, StandIn, sb) /* SCRIPT_OP_TURN_2 */ \
-    X(0x0a00, StandIn, sw) /* SCRIPT_OP_WAIT_FRAMES */ \
-    X(0x0a10, StandIn, sw) /* SCRIPT_OP_WAIT_FLAG_SET */ \
-    X(0x0a12, StandIn, sw) /* SCRIPT_OP_WAIT_FLAG_CLEAR */ \
-    X(0x0a14, StandIn, sw) /* SCRIPT_OP_WAIT_BATTLE_FLAG */ \
-    X(0x0a30, StandIn, uw) /* SCRIPT_OP_WAIT_BUTTON */ \
-    X(0x0a40, StandIn, ub) /* SCRIPT_OP_WAIT_BUSY */ \
-    X(0x1400, StandInFlagLayout) /* SCRIPT_OP_PUT_FLAG */ \
-    X(0x1410, StandInFlagLayout) /* SCRIPT_OP_PUT_BATTLE_FLAG_ID */ \
-    X(0x1414, StandIn, sw, sb) /* SCRIPT_OP_PUT_BATTLE_FLAG */ \
-    X(0x1418, StandIn) /* SCRIPT_OP_CLEAR_BATTLE_FLAGS */ \
-    X(0x1424, StandIn, sw, sb) /* SCRIPT_OP_PUT_FLAG_3900 */ \
-    X(0x1428, StandIn) /* SCRIPT_OP_CLEAR_FLAGS_3900 */ \
-    X(0x1430, StandIn, ub, sb) /* SCRIPT_OP_ONE_SHOT_FLAG_1_32 */ \
-    X(0x1431, StandIn, ub, sb) /* SCRIPT_OP_ONE_SHOT_FLAG_65_96 */ \
-    X(0x1432, StandIn, ub, sb) /* SCRIPT_OP_ONE_SHOT_FLAG_33_64 */ \
-    X(0x1440, StandIn, ub, d10, ub, d10) /* SCRIPT_OP_CALC10 */ \
-    X(0x1442, StandIn, ub, d256, ub, d256) /* SCRIPT_OP_CALC256 */ \
-    X(0x1e00, StandIn) /* SCRIPT_OP_INPUT_SCRIPTED_ON */ \
-    X(0x1e10, StandIn) /* SCRIPT_OP_INPUT_SCRIPTED_OFF */ \
-    X(0x1e20, StandIn, uw) /* SCRIPT_OP_PRESS_BUTTON_YIELD */ \
-    X(0x1e28, StandIn, uw) /* SCRIPT_OP_PRESS_BUTTON */ \
-    X(0x1e30, StandIn, w10, w10) /* SCRIPT_OP_SET_STICK */ \
+    X(0x0100, Call, t24) /* SCRIPT_OP_CALL */ \
+    X(0x0104, CallArgs10, t24, ub) /* SCRIPT_OP_CALL_ARGS10 */ \
+    X(0x0106, CallArgs256, t24, ub) /* SCRIPT_OP_CALL_ARGS256 */ \
+    X(0x0108, End) /* SCRIPT_OP_END */ \
+    X(0x0110, CallActor, t24, sw) /* SCRIPT_OP_CALL_ACTOR */ \
+    X(0x0114, CallActorPos, t24, sw, d10, d10, d10, d10) /* SCRIPT_OP_CALL_ACTOR_POS */ \
+    X(0x0118, End) /* SCRIPT_OP_END_2 */ \
+    X(0x0120, WaitChildren) /* SCRIPT_OP_WAIT_CHILDREN */ \
+    X(0x0130, WaitLinks) /* SCRIPT_OP_WAIT_LINKS */ \
+    X(0x0140, If) /* SCRIPT_OP_IF */ \
+    X(0x0148, Nop) /* SCRIPT_OP_NOP */ \
+    X(0x0150, Loop, sw, sw) /* SCRIPT_OP_LOOP */ \
+    X(0x0158, LoopEnd) /* SCRIPT_OP_LOOP_END */ \
+    X(0x01a0, ResetAll) /* SCRIPT_OP_RESET_ALL */ \
+    X(0x01a2, StopOneShot) /* SCRIPT_OP_STOP_ONE_SHOT */ \
+    X(0x01a8, Turn, sb) /* SCRIPT_OP_TURN */ \
+    X(0x01aa, TurnSub, sb) /* SCRIPT_OP_TURN_2 */ \
+    X(0x0a00, WaitFrames, sw) /* SCRIPT_OP_WAIT_FRAMES */ \
+    X(0x0a10, WaitFlagSet, sw) /* SCRIPT_OP_WAIT_FLAG_SET */ \
+    X(0x0a12, WaitFlagClear, sw) /* SCRIPT_OP_WAIT_FLAG_CLEAR */ \
+    X(0x0a14, WaitBattleFlag, sw) /* SCRIPT_OP_WAIT_BATTLE_FLAG */ \
+    X(0x0a30, WaitButton, uw) /* SCRIPT_OP_WAIT_BUTTON */ \
+    X(0x0a40, WaitBusy, ub) /* SCRIPT_OP_WAIT_BUSY */ \
+    X(0x1400, PutFlag) /* SCRIPT_OP_PUT_FLAG */ \
+    X(0x1410, PutBattleFlagId) /* SCRIPT_OP_PUT_BATTLE_FLAG_ID */ \
+    X(0x1414, PutBattleFlag, sw, sb) /* SCRIPT_OP_PUT_BATTLE_FLAG */ \
+    X(0x1418, ClearBattleFlags) /* SCRIPT_OP_CLEAR_BATTLE_FLAGS */ \
+    X(0x1424, PutFlag3900, sw, sb) /* SCRIPT_OP_PUT_FLAG_3900 */ \
+    X(0x1428, ClearFlags3900) /* SCRIPT_OP_CLEAR_FLAGS_3900 */ \
+    X(0x1430, OneShotFlag1, ub, sb) /* SCRIPT_OP_ONE_SHOT_FLAG_1_32 */ \
+    X(0x1431, OneShotFlag65, ub, sb) /* SCRIPT_OP_ONE_SHOT_FLAG_65_96 */ \
+    X(0x1432, OneShotFlag33, ub, sb) /* SCRIPT_OP_ONE_SHOT_FLAG_33_64 */ \
+    X(0x1440, Calc10, ub, d10, ub, d10) /* SCRIPT_OP_CALC10 */ \
+    X(0x1442, Calc256, ub, d256, ub, d256) /* SCRIPT_OP_CALC256 */ \
+    X(0x1e00, InputScriptedOn) /* SCRIPT_OP_INPUT_SCRIPTED_ON */ \
+    X(0x1e10, InputScriptedOff) /* SCRIPT_OP_INPUT_SCRIPTED_OFF */ \
+    X(0x1e20, PressButtonYield, uw) /* SCRIPT_OP_PRESS_BUTTON_YIELD */ \
+    X(0x1e28, PressButton, uw) /* SCRIPT_OP_PRESS_BUTTON */ \
+    X(0x1e30, SetStick, w10, w10) /* SCRIPT_OP_SET_STICK */ \
     X(0x2800, StandIn, sb, sb, sb) /* SCRIPT_OP_FADE_COLOUR */ \
     X(0x2810, StandIn, sb, sw) /* SCRIPT_OP_FADE */ \
     X(0x2816, StandIn, ub, d10, d10, sb) /* SCRIPT_OP_SCREEN_WAVE_START */ \
@@ -363,13 +363,13 @@
     X(0x6840, StandIn, sw, sw, sw, sw, sw) \
     X(0x6850, StandIn, sw, sb) \
     X(0x6880, SetMirror<9>, sb) \
-    X(0x6b00, StandIn, sw, sw, sw, sw, sw) /* SCRIPT_OP_VEC_LOCAL_DELTA */ \
-    X(0x6b02, StandIn, sw, sw, sw, sw) /* SCRIPT_OP_VEC_SCREEN_DELTA */ \
-    X(0x6b05, StandIn, sw, sw, sw) /* SCRIPT_OP_VEC_DISTANCE */ \
-    X(0x6b07, StandIn, sw, sw, sw) /* SCRIPT_OP_VEC_SCREEN_DISTANCE */ \
-    X(0x6b0a, StandIn, sw, sw, sw, sw) /* SCRIPT_OP_VEC_PITCH_YAW */ \
-    X(0x6b0c, StandIn, sw, sw, sw) /* SCRIPT_OP_VEC_SCREEN_ANGLE */ \
-    X(0x6b0f, StandIn, sw, sw) /* SCRIPT_OP_VEC_ACTOR_QUADRANT */ \
+    X(0x6b00, VecLocalDelta, sw, sw, sw, sw, sw) /* SCRIPT_OP_VEC_LOCAL_DELTA */ \
+    X(0x6b02, VecScreenDelta, sw, sw, sw, sw) /* SCRIPT_OP_VEC_SCREEN_DELTA */ \
+    X(0x6b05, VecDistance, sw, sw, sw) /* SCRIPT_OP_VEC_DISTANCE */ \
+    X(0x6b07, VecScreenDistance, sw, sw, sw) /* SCRIPT_OP_VEC_SCREEN_DISTANCE */ \
+    X(0x6b0a, VecPitchYaw, sw, sw, sw, sw) /* SCRIPT_OP_VEC_PITCH_YAW */ \
+    X(0x6b0c, VecScreenAngle, sw, sw, sw) /* SCRIPT_OP_VEC_SCREEN_ANGLE */ \
+    X(0x6b0f, VecActorQuadrant, sw, sw) /* SCRIPT_OP_VEC_ACTOR_QUADRANT */ \
     X(0x6c00, StandIn, sw, sw, w10, inv, w10) /* SCRIPT_OP_TRACE_ATTACH */ \
     X(0x6c04, StandIn, sw, sw) /* SCRIPT_OP_TRACE_ATTACH_KEEP */ \
     X(0x6c08, StandIn, sw) /* SCRIPT_OP_TRACE_DETACH */ \

@@ -1,7 +1,7 @@
 // The command table, built before the program entry from the command list
 // into the static form arena, and the handlers of the decoder's own
-// settings. The handlers of the command groups are stand-ins that decode
-// their command fully and continue.
+// settings. The handlers of the command groups not built yet are stand-ins
+// that decode their command fully and continue.
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/script/script_command_list.h"
 #include "game/rt560e/game/script/script_decoder.h"
+#include "game/rt560e/game/script/script_handlers.h"
 
 namespace Script {
 
@@ -70,30 +71,6 @@ template <class... T>
 int32_t gStandIn(clsScriptDecoder*, stcScriptCallContext*, typename stcOperand<T>::Value...) {
     return 1;
 }
-
-// Child calls with values: after the number and the count, min(count, 16)
-// values, each a flag byte and an s16 variable id or an s32 immediate.
-int32_t StandInCallArgs(clsScriptDecoder*, stcScriptCallContext* context, Math::clsInt24<unsigned int>, unsigned char count) {
-    const int32_t n = count < 16 ? count : 16;
-    for (int32_t i = 0; i < n; ++i) {
-        const uint8_t* flag = TakeByte(context);
-        if (flag == nullptr || !Skip(context, *flag != 0 ? 2 : 4)) return 0;
-    }
-    return 1;
-}
-
-// The condition list: skip distance (s16), count (s8), 7 bytes a condition
-// and a join byte between conditions. The block that follows runs.
-int32_t StandInIf(clsScriptDecoder*, stcScriptCallContext* context) {
-    const uint8_t* head = context->mWork->Cursor;
-    if (!Skip(context, 3)) return 0;
-    const int32_t n = static_cast<int8_t>(head[2]);
-    if (n > 0 && !Skip(context, n * 7 + (n - 1))) return 0;
-    return 1;
-}
-
-// The value-driven flag commands: 7 bytes of their own layout.
-int32_t StandInFlagLayout(clsScriptDecoder*, stcScriptCallContext* context) { return Skip(context, 7) ? 1 : 0; }
 
 // A text line: a length byte n, then n bytes.
 int32_t StandInTextLine(clsScriptDecoder*, stcScriptCallContext* context) {

@@ -83,6 +83,9 @@ public:
     int32_t RunningCount = 0;
     int32_t WorkCount = 0;
     uint8_t AllReset = 0;
+    // The phase words of the message window's three portrait positions: a
+    // portrait motion starts at 360 and the talk update counts it down to 0.
+    int16_t PortraitPhases[3] = {};
 
     Script::clsScriptDecoder mDecoder;
 

@@ -5,7 +5,6 @@
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 
 stcCharaRecord g_TempCharaRecords[kTempCharaRecordCount];
-int32_t (*g_GameModeTypeHook)() = nullptr;
 void (*g_RequestCharaAnimeFileHook)(const stcCharaRecord*) = nullptr;
 
 namespace {
@@ -37,6 +36,14 @@ int32_t gTakeTempCharaRecord() {
         }
     }
     return -1;
+}
+
+stcCharaRecord* gGetTempCharaRecord(int32_t index) {
+    return index >= 0 && index < kTempCharaRecordCount ? &g_TempCharaRecords[index] : nullptr;
+}
+
+void gClearTempCharaRecords() {
+    for (stcCharaRecord& record : g_TempCharaRecords) record.mClear();
 }
 
 void gAssignCharacterNumber(stcCharaRecord* record) {
@@ -127,7 +134,6 @@ void gGetClassMotion(uint16_t, int32_t code, int32_t* motion, int32_t* frame) {
     if (frame != nullptr) *frame = -1;
 }
 
-int32_t gGetGameModeType() { return g_GameModeTypeHook != nullptr ? g_GameModeTypeHook() : 0; }
 
 void gRequestCharaAnimeFile(const stcCharaRecord* record) {
     if (record != nullptr && g_RequestCharaAnimeFileHook != nullptr) g_RequestCharaAnimeFileHook(record);

@@ -4,9 +4,8 @@
 // character numbers and small script answers.
 //
 // The parts that belong to subsystems not built yet (the base field's free
-// seat and group re-marking, the stat recalculation, the game mode, the
-// animation file requests) go through their hooks, which answer neutrally
-// until those subsystems install them.
+// seat and group re-marking, the stat recalculation) and the animation file
+// requests of the layers above go through their hooks.
 
 #include <cstdint>
 
@@ -22,6 +21,9 @@ extern stcCharaRecord g_TempCharaRecords[kTempCharaRecordCount];
 stcCharaRecord* gGetRosterCharacter(int32_t index, int32_t flag);
 // The first temporary record holding no character, cleared; -1 when none.
 int32_t gTakeTempCharaRecord();
+// Temporary record i (0-159), null outside; every temporary record cleared.
+stcCharaRecord* gGetTempCharaRecord(int32_t index);
+void gClearTempCharaRecords();
 // Gives the record its character number: class id / 10 for a story class,
 // else the running counter moved past the numbers the roster and the second
 // list hold, plus 100.
@@ -46,12 +48,8 @@ int32_t gResolveAnmBank(int32_t number);
 // Codes 0 and 1 give the code and frame -1; others leave the outputs.
 void gGetClassMotion(uint16_t classId, int32_t code, int32_t* motion, int32_t* frame);
 
-// The current game mode type (1-5); 0 until its owner installs its answer.
-// Stand-in until the script actors and battle-unit lookups are built (they
-// keep the game mode type).
-extern int32_t (*g_GameModeTypeHook)();
-int32_t gGetGameModeType();
-// Requests the character's animation file; nothing until the loading of
-// animations installs it.
+// Requests the character's animation file into the third anime table bank
+// (nothing on screen task 47). Installed by the game's start-up, which owns
+// the animation tables; nothing is requested before.
 extern void (*g_RequestCharaAnimeFileHook)(const stcCharaRecord* record);
 void gRequestCharaAnimeFile(const stcCharaRecord* record);

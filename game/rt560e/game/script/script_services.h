@@ -10,8 +10,10 @@
 
 #include <cstdint>
 
+class ChrAnmObj;
 class clsCharacter;
 struct stcBattleAction;
+struct stcCharaRecord;
 struct stcItemWork;
 
 struct stcScriptServices {
@@ -37,6 +39,13 @@ struct stcScriptServices {
     void* (*mGetActionScriptOwner)(const stcBattleAction* action);
     void (*mSetActionScriptOwner)(stcBattleAction* action, void* owner);
     void (*mSetActionScriptDone)(stcBattleAction* action, int32_t done);
+    // The action's skill id, its point (x, z world coordinates), and its
+    // cell list entry 0-95 (x, z cells; false outside or unset).
+    // mGetActionCell: stand-in until the battle action's cell lists are
+    // built (left null, no entry exists).
+    int32_t (*mGetActionSkillId)(const stcBattleAction* action);
+    void (*mGetActionPoint)(const stcBattleAction* action, int32_t out[2]);
+    bool (*mGetActionCell)(const stcBattleAction* action, int32_t i, int32_t out[2]);
     // The action's acting unit i, target-list entry i and the unit of target
     // slot 0-95, as battle unit indexes (-1 outside or empty), and the mark
     // byte of a target slot.
@@ -51,6 +60,38 @@ struct stcScriptServices {
     int32_t (*mGetBattleUnitIndex)(const clsCharacter* unit);
     int32_t (*mGetUnitDisplayType)(const clsCharacter* unit);
     stcItemWork* (*mGetUnitWeapon)(const clsCharacter* unit, const stcBattleAction* action, bool other);
+
+    // The objects that script actor ids reach: battle unit 0-161 as an
+    // object (null outside), the battle unit index of an object (-1 when it
+    // is none), event actor i of set 0 (0-95) or set 1 (0-15), null outside,
+    // and the unit index the base field keeps as its current unit (-1 none).
+    ChrAnmObj* (*mGetUnitObject)(int32_t index);
+    int32_t (*mGetObjectUnitIndex)(const ChrAnmObj* object);
+    ChrAnmObj* (*mGetEventActor)(int32_t set, int32_t index);
+    int32_t (*mGetFieldCurrentUnit)();
+    // An object's current position (its virtual position) or its second
+    // position, its facing in degrees, and its stored ground height.
+    void (*mGetObjectPosition)(ChrAnmObj* object, bool current, float out[3]);
+    int32_t (*mGetObjectFacing)(const ChrAnmObj* object);
+    stcCharaRecord* (*mGetObjectRecord)(const ChrAnmObj* object);
+    float (*mGetObjectGroundHeight)(const ChrAnmObj* object);
+    // The map cursor's second position.
+    void (*mGetCursorAltPosition)(float out[3]);
+    // The game camera's target point and its pitch, yaw and roll (radians).
+    void (*mGetCameraTarget)(float out[3]);
+    void (*mGetCameraAngles)(float out[3]);
+    // A world point on the 960 x 544 screen (x, y).
+    void (*mWorldToScreen)(const float world[3], float out[2]);
+    // Scripted input: the switch, a game button pressed for player 0, the
+    // stick in whole units, the script button numbers' game buttons, and
+    // the state of a game button: held (-1: the cancel button), and its
+    // press answer (2 newly pressed, 1 held past its first frame, 0 up).
+    void (*mSetScriptedInputMode)(int32_t mode);
+    void (*mPressGameButton)(int32_t button);
+    void (*mSetScriptedStick)(float x, float y, int32_t stick);
+    int32_t (*mScriptButtonToGameButton)(int32_t code);
+    bool (*mIsButtonHeld)(int32_t button);
+    int32_t (*mGetButtonPress)(int32_t button);
 };
 
 // Null restores the empty table. The table is copied.

@@ -53,6 +53,15 @@ public:
         }
         return false;
     }
+    // A read-only system value (game and battle flags, buttons, the battle
+    // action, units and the camera) as a signed 16-bit number; an id without
+    // a value leaves *value untouched.
+    void mGetSystemValue(int32_t id, int16_t* value);
+    // The value an IF operand or a child-call parameter names by id: a
+    // register or the loop counter, else the system value, else 0.
+    // `scale` multiplies the variable before it is truncated; the system
+    // value is scaled after.
+    int32_t mReadValueOperand(int32_t id, int32_t scale);
     // Opens a counted loop whose body starts at the cursor; a ninth level
     // replaces the innermost one.
     void mPushLoop(int32_t first, int32_t last);

@@ -7,6 +7,7 @@
 
 #include "anm/anm_play.h"
 #include "core/byte_order.h"
+#include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -457,7 +458,7 @@ int16_t ChrAnmObj::mGetAnimeVariant() const {
     if ((id >= 5000 && id <= 5002) || (id >= 6500 && id <= 6502)) return 0;
     const uint8_t* row = mGetClassRow();
     const int32_t anime = RowAnimeNo(row);
-    switch (g_ChrAnmGameState.mGameModeType) {
+    switch (gGetGameModeType()) {
     case 1:
     case 4: return anime >= 2001 ? 1 : 0;
     case 3: return 1;

@@ -67,13 +67,12 @@ void gSetChrAnmServices(const stcChrAnmServices* services);
 int32_t gResolveAnmBank(int32_t number);
 
 // What the display objects read of the running game: the map type byte, the
-// map number, the stagger switch of the animation frames and the game mode
-// type. The game sets them; they start at 0. (The current screen task is
-// the task system's own, gGetCurrentTaskId.)
+// map number and the stagger switch of the animation frames. The game sets
+// them; they start at 0. (The current screen task is the task system's own,
+// gGetCurrentTaskId; the game mode type the script actors', gGetGameModeType.)
 struct stcChrAnmGameState {
     uint8_t mMapType;
     int32_t mMapNumber;
     uint8_t mStagger;
-    int32_t mGameModeType;
 };
 extern stcChrAnmGameState g_ChrAnmGameState;

@@ -3,3 +3,4 @@
 void gFieldWalkTask(int32_t) {}
 void gFieldScriptTask(int32_t) {}
 void gFieldFrameHook() {}
+int32_t gGetFieldCurrentUnit() { return -1; }

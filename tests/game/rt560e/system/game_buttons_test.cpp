@@ -334,8 +334,16 @@ TEST(GameButtonTables, MasksBitsAndScriptCodes) {
 
     const int32_t script[][2] = {{0, 3},  {1, 1},   {2, 0},   {3, 2},   {4, 9},   {5, 8},   {6, 7},   {7, 6},
                                  {8, 10}, {9, 13},  {10, 4},  {11, 5},  {12, 11}, {13, 14}, {14, 12}, {15, 15},
-                                 {16, 0}, {19, 19}, {26, 26}, {27, 0},  {100, 0}, {-1, 0}};
+                                 {16, 0}, {19, 19}, {26, 26}, {27, 0},  {100, 8}, {101, 7}, {102, 0}, {-1, 0}};
     for (const auto& pair : script) EXPECT_EQ(gScriptButtonToGameButton(pair[0]), pair[1]) << pair[0];
+    // 100 and 101 follow the decide and cancel buttons as bound now.
+    const int32_t decide = g_DecideButton, cancel = g_CancelButton;
+    g_DecideButton = 7;
+    g_CancelButton = 8;
+    EXPECT_EQ(gScriptButtonToGameButton(100), 7);
+    EXPECT_EQ(gScriptButtonToGameButton(101), 8);
+    g_DecideButton = decide;
+    g_CancelButton = cancel;
 }
 
 TEST_F(GameButtonsTest, GameButtonsMapToPadBitsThroughTheirSlots) {

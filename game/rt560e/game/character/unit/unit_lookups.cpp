@@ -3,7 +3,13 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/game_camera.h"
 
 int32_t gGetUnitLifeState(const clsCharacter* unit) {
     if (unit == nullptr || !unit->mIsActive()) return 2;
@@ -25,3 +31,94 @@ int32_t gPassesModeTargetTest(const clsCharacter* unit, const clsCharacter* targ
 int32_t gCalcStatRatioBonus(const clsCharacter*, const clsCharacter*) { return 0; }
 
 int32_t clsCharacter::mGetCurrentAnimeNo() const { return 10000 + mAnimNumberInUse + mPose; }
+
+// ---- the battle units by what scripts and battles look them up by
+
+namespace {
+
+int32_t TakeFreeUnitIndex(bool fromEnd) {
+    for (int32_t k = 0; k < kBattleUnitCount; ++k) {
+        const int32_t i = fromEnd ? kBattleUnitCount - 1 - k : k;
+        if (g_BattleUnits[i].mActive != 0) continue;
+        g_BattleUnits[i].mUnitIndex = static_cast<int16_t>(i);
+        return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+clsCharacter* gFindBattleUnitByCharacter(const stcCharaRecord* record) {
+    if (record == nullptr) return nullptr;
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mActive != 0 && unit.mRecord == record) return &unit;
+    }
+    return nullptr;
+}
+
+clsCharacter* gFindUnitByClassId(int32_t classId, int32_t team) {
+    if (!gIsUniqueClassId(classId)) return nullptr;
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mActive == 0 || unit.mRecord == nullptr) continue;
+        if (unit.mRecord->classId == classId && unit.mSide == team) return &unit;
+    }
+    return nullptr;
+}
+
+clsCharacter* gTakeFreeBattleUnit() {
+    const int32_t i = TakeFreeUnitIndex(false);
+    return i >= 0 ? &g_BattleUnits[i] : nullptr;
+}
+
+int32_t gGetFreeBattleUnitIndex() { return TakeFreeUnitIndex(false); }
+
+clsCharacter* gTakeFreeBattleUnitFromEnd() {
+    const int32_t i = TakeFreeUnitIndex(true);
+    return i >= 0 ? &g_BattleUnits[i] : nullptr;
+}
+
+bool gIsAnyUnitRising() {
+    for (const clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive() && unit.mVel[1] > 0.0f) return true;
+    }
+    return false;
+}
+
+bool gIsAnyUnitMoving() {
+    for (const clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive() && unit.mMoveFramesLeft > 0) return true;
+    }
+    return false;
+}
+
+bool gIsAnyEventActorAnimLoading() {
+    for (const ChrAnmObj& actor : g_EventActors) {
+        if (actor.mIsActive() && (actor.mIsBodyAnimLoading() || actor.mIsWeaponAnimLoading())) return true;
+    }
+    return false;
+}
+
+bool gIsCellFreeForUnit(int32_t cx, int32_t cz) {
+    if (gGetCellStandHeight(cx, cz) == 0.0f) return false;
+    if (g_HexMap.mGetCellAttr(cx, cz) != 0) return false;
+    if (gCanStandOnCell(nullptr, cx, cz) == 0) return false;
+    for (const clsCharacter& unit : g_BattleUnits) {
+        if (unit.mActive == 0 || (unit.mRecord != nullptr && gIsObjectUnit(unit.mRecord))) continue;
+        int32_t x = 0, z = 0;
+        unit.mGetCell(&x, &z);
+        if (x == cx && z == cz) return false;
+    }
+    return true;
+}
+
+void gRefreshEventActorMotions() {
+    for (ChrAnmObj& actor : g_EventActors) {
+        if (actor.mIsActive()) actor.mRefreshMotion(&g_GameCamera);
+    }
+}
+
+void gRefreshUnitMotions() {
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive()) unit.mRefreshMotion(&g_GameCamera);
+    }
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class clsCharacter;
+struct stcCharaRecord;
 
 // 2 for a unit that is not active, 0 for one without a record (a map
 // object), else the record's life state (0 standing, 1 with status slot 2,
@@ -18,3 +19,30 @@ int32_t gPassesModeTargetTest(const clsCharacter* unit, const clsCharacter* targ
 
 // The stat-ratio bonus: its per-unit condition never holds here, so 0.
 int32_t gCalcStatRatioBonus(const clsCharacter* unit, const clsCharacter* target);
+
+// ---- the battle units by what scripts and battles look them up by
+
+// The unit in use (active) whose character record is `record`; null none.
+clsCharacter* gFindBattleUnitByCharacter(const stcCharaRecord* record);
+// For a unique class id: the unit in use whose character has the class and
+// whose team (side byte) is `team`; null otherwise.
+clsCharacter* gFindUnitByClassId(int32_t classId, int32_t team);
+// The first unit not in use from index 0 (from 161 down), its index word
+// set; null (-1) when all 162 are used.
+clsCharacter* gTakeFreeBattleUnit();
+int32_t gGetFreeBattleUnitIndex();
+clsCharacter* gTakeFreeBattleUnitFromEnd();
+// Busy tests of the battle flow: an active unit still rising (a positive
+// vertical speed) or still moving (move frames left), an active event actor
+// still loading its body or weapon animation.
+bool gIsAnyUnitRising();
+bool gIsAnyUnitMoving();
+bool gIsAnyEventActorAnimLoading();
+// A cell a unit may be put on: it has a standing height, its attribute is
+// 0, a unit may stand there, and no unit in use other than an object unit
+// stands on it.
+bool gIsCellFreeForUnit(int32_t cx, int32_t cz);
+// After the camera turned: every active event actor (ids 1000-1095), or
+// every active battle unit, refreshes its motion for the game camera.
+void gRefreshEventActorMotions();
+void gRefreshUnitMotions();

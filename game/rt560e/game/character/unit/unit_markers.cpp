@@ -14,6 +14,7 @@
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/scene_helpers.h"
@@ -28,10 +29,9 @@ int32_t g_FollowerCount = 0;
 
 namespace {
 
-int32_t NoIcon(int32_t) { return 0; }
 void NoEffect(int32_t, const float*, int32_t, int32_t) {}
 
-const stcMarkerHooks kDefaultHooks = {NoIcon, NoEffect};
+const stcMarkerHooks kDefaultHooks = {NoEffect};
 const stcMarkerHooks* g_Hooks = &kDefaultHooks;
 
 constexpr int32_t kStatusAnim = 9003;
@@ -163,7 +163,7 @@ void clsCharacter::mUpdateAlertMarker(float depth) {
 void clsCharacter::mUpdateSpecialMarker(float depth) {
     if (mSpecialMarker == nullptr || !CanDrawMarkers(*this)) return;
     if (gCheckGameFlag(3438) != 0 && mSide == 2) {
-        const int32_t icon = mMarkerFlags[2] != 0 ? 99 : g_Hooks->mStatusIconIndex(mAiType);
+        const int32_t icon = mMarkerFlags[2] != 0 ? 99 : gGetStatusIconIndex(mAiType);
         if (icon != mSpecialMarkerMotion) {
             mSpecialMarkerMotion = static_cast<uint8_t>(icon);
             Show(mSpecialMarker, kIconAnim, icon);
@@ -242,7 +242,7 @@ void clsCharacter::mCreateSpecialMarker() {
     if (!mIsSpecialObject()) return;
     mEnsureSpecialMarker();
     if (mSpecialMarker != nullptr && gCheckGameFlag(3438) != 0 && mSide == 2) {
-        const int32_t icon = g_Hooks->mStatusIconIndex(mAiType);
+        const int32_t icon = gGetStatusIconIndex(mAiType);
         mSpecialMarkerMotion = static_cast<uint8_t>(icon);
         Show(mSpecialMarker, kIconAnim, icon);
     }

@@ -11,17 +11,15 @@
 class clsCharacter;
 struct stcCharaRecord;
 
-// Stand-in until the game flow's effect tasks and status icons are built:
-// icon 0 and no effect animation.
+// Stand-in until the game flow's effect tasks are built: no effect
+// animation.
 struct stcMarkerHooks {
-    // The status icon of an AI type.
-    int32_t (*mStatusIconIndex)(int32_t aiType);
     // An effect animation at a point (scale percent, frames).
     void (*mPlayEffect)(int32_t anim, const float position[3], int32_t scale, int32_t frames);
 };
 
 const stcMarkerHooks& gMarkerHooks();
-// Null puts the defaults back (icon 0, no effect).
+// Null puts the defaults back (no effect).
 // Stand-in until the game flow's effect tasks are built.
 void gSetMarkerHooks(const stcMarkerHooks* hooks);
 

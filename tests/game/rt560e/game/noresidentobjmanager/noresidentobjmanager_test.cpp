@@ -15,6 +15,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
@@ -32,11 +33,6 @@ namespace {
 const std::vector<std::pair<uint16_t, uint16_t>> kClassModels = {
     {6001, 513}, {6002, 600}, {6003, 2}, {6004, 700}, {6005, 601}, {6006, 520}, {6007, 602}};
 
-std::vector<ChrAnmObj*> g_ModelSceneActors;
-ChrAnmObj* SceneActor(int32_t i) {
-    return i < static_cast<int32_t>(g_ModelSceneActors.size()) ? g_ModelSceneActors[i] : nullptr;
-}
-const stcNoResidentServices kSceneActors = {SceneActor};
 
 class ModelScene : public tisktest::ArchiveTest {
 protected:
@@ -59,8 +55,6 @@ protected:
         ASSERT_TRUE(mArchive->mOpen("OBJ.dat"));
         gSetNoResidentArchive(mArchive.get());
 
-        g_ModelSceneActors.clear();
-        gSetNoResidentServices(&kSceneActors);
         std::vector<fixtures::RowBytes> rows;
         for (const auto& [classId, number] : kClassModels)
             rows.push_back(fixtures::ClassRow(classId).u16(kCharDatModelNumber, number));
@@ -77,8 +71,10 @@ protected:
             u.mRecord = nullptr;
         }
         mMgr.mReleaseAll();
-        gSetNoResidentServices(nullptr);
-        g_ModelSceneActors.clear();
+        for (ChrAnmObj& a : g_EventActors) {
+            a.mActive = 0;
+            a.mClassId = 0;
+        }
         g_CharacterDat.mClear();
         gSetNoResidentArchive(nullptr);
         if (mArchive) tovWaitFileIdle(mArchive.get());
@@ -140,12 +136,12 @@ TEST_F(ModelScene, ClassesWithoutAnOnDemandModel) {
 }
 
 TEST_F(ModelScene, TwoListsHoldAModelUntilBothReleaseIt) {
-    ChrAnmObj actorUsing, actorOther;
+    ChrAnmObj& actorUsing = g_EventActors[0];
+    ChrAnmObj& actorOther = g_EventActors[1];
     actorUsing.mClassId = 6001;
     actorUsing.mActive = 1;
     actorOther.mClassId = 6002;
     actorOther.mActive = 1;
-    g_ModelSceneActors = {&actorUsing, &actorOther};
     clsCharacter& unitUsing = g_BattleUnits[3];
     unitUsing.mActive = 1;
     unitUsing.mClassId = 6001;

@@ -40,6 +40,24 @@ Bytes TailOf(int32_t opcode) {
     }
 }
 
+// What a command does with zero operands in a work without children,
+// action or flags: most continue; the ends end, the button waits and the
+// yielding press stop for the frame past the command, and the flag waits
+// rewind to their own start.
+enum class Outcome { kContinues, kStops, kEnds, kWaits };
+Outcome OutcomeOf(int32_t opcode) {
+    switch (opcode) {
+        case 0x0108:
+        case 0x0118:
+        case 0x01a0: return Outcome::kEnds;
+        case 0x0a30:
+        case 0x1e20: return Outcome::kStops;
+        case 0x0a10:
+        case 0x0a14: return Outcome::kWaits;
+        default: return Outcome::kContinues;
+    }
+}
+
 int32_t ImmediateLength(const ScriptCommandInfo& command) {
     int32_t length = 2;
     for (int32_t width : command.widths) length += 1 + width;
@@ -116,12 +134,20 @@ TEST_F(ScriptCommandLengths, EveryCommandDecodesToItsLengthWithImmediatesAndVari
             SCOPED_TRACE(command.opcode);
             ASSERT_EQ(work.Cursor, script.mCode + starts[i]);
             int32_t ended = 0;
-            EXPECT_NE(script.mDecoder.mDecode(&ended, &work), 0) << "a stand-in continues";
-            EXPECT_EQ(ended, 0);
+            const Outcome outcome = OutcomeOf(command.opcode);
+            const int32_t result = script.mDecoder.mDecode(&ended, &work);
+            EXPECT_EQ(result != 0, outcome == Outcome::kContinues);
+            EXPECT_EQ(ended, outcome == Outcome::kEnds ? 1 : 0);
             const int32_t expected = variables ? 2 + 3 * static_cast<int32_t>(command.widths.size())
                                                : ImmediateLength(command);
-            EXPECT_EQ(work.Cursor - (script.mCode + starts[i]),
-                      expected + static_cast<int32_t>(TailOf(command.opcode).size()));
+            uint8_t* const next = script.mCode + starts[i] + expected + static_cast<int32_t>(TailOf(command.opcode).size());
+            if (outcome == Outcome::kWaits) {
+                // The rewind by the command's length lands on its start.
+                EXPECT_EQ(work.Cursor, script.mCode + starts[i]);
+                EXPECT_EQ(work.Rewound, 1);
+                work.Cursor = next;
+            }
+            EXPECT_EQ(work.Cursor, next);
         }
         int32_t ended = 0;
         EXPECT_EQ(script.mDecoder.mDecode(&ended, &work), 0);

@@ -165,6 +165,11 @@ TEST_F(ScriptRoster, TemporaryRecordsAreTakenClearedUntilNoneIsFree) {
     EXPECT_EQ(g_TempCharaRecords[1].tempSlot, 255);
     for (stcCharaRecord& record : g_TempCharaRecords) record.inUse = 1;
     EXPECT_EQ(gTakeTempCharaRecord(), -1);
+    EXPECT_EQ(gGetTempCharaRecord(159), &g_TempCharaRecords[159]);
+    EXPECT_EQ(gGetTempCharaRecord(160), nullptr);
+    EXPECT_EQ(gGetTempCharaRecord(-1), nullptr);
+    gClearTempCharaRecords();
+    EXPECT_EQ(gTakeTempCharaRecord(), 0) << "every record is free again";
 }
 
 TEST_F(ScriptRoster, MovingToTheTailKeepsTheOthersInOrder) {

@@ -4,6 +4,8 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
 using unittest::TheWorld;
@@ -68,6 +70,63 @@ TEST_F(UnitLookups, CurrentAnimeNumberAddsThePose) {
     unit->mAnimNumberInUse = 123;
     unit->mPose = 4;
     EXPECT_EQ(unit->mGetCurrentAnimeNo(), 10127);
+}
+
+}  // namespace
+
+namespace {
+
+class UnitFinds : public UnitScene {};
+
+TEST_F(UnitFinds, UnitsByRecordClassAndFreeSlot) {
+    stcCharaRecord* a = Record(0, 340);
+    stcCharaRecord* b = Record(1, 1010);
+    clsCharacter* ua = Place(0, a, 340, 2, 2);
+    clsCharacter* ub = Place(5, b, 1010, 4, 2);
+    ua->mSide = 1;
+    EXPECT_EQ(gFindBattleUnitByCharacter(a), ua);
+    EXPECT_EQ(gFindBattleUnitByCharacter(b), ub);
+    EXPECT_EQ(gFindBattleUnitByCharacter(Record(2, 340)), nullptr);
+    EXPECT_EQ(gFindUnitByClassId(340, 1), ua);
+    EXPECT_EQ(gFindUnitByClassId(340, 0), nullptr) << "another team";
+    EXPECT_EQ(gFindUnitByClassId(1010, ub->mSide), nullptr) << "1010 is no unique class";
+
+    EXPECT_EQ(gGetFreeBattleUnitIndex(), 1);
+    clsCharacter* first = gTakeFreeBattleUnit();
+    EXPECT_EQ(first, &g_BattleUnits[1]);
+    EXPECT_EQ(first->mUnitIndex, 1);
+    clsCharacter* last = gTakeFreeBattleUnitFromEnd();
+    EXPECT_EQ(last, &g_BattleUnits[kBattleUnitCount - 1]);
+    EXPECT_EQ(last->mUnitIndex, kBattleUnitCount - 1);
+    for (clsCharacter& u : g_BattleUnits) u.mActive = 1;
+    EXPECT_EQ(gTakeFreeBattleUnit(), nullptr);
+    EXPECT_EQ(gGetFreeBattleUnitIndex(), -1);
+    EXPECT_EQ(gTakeFreeBattleUnitFromEnd(), nullptr);
+    for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
+    ua->mActive = 1;
+    ub->mActive = 1;
+}
+
+TEST_F(UnitFinds, BusyTestsAndFreeCells) {
+    clsCharacter* u = Place(3, Record(0, 100), 100, 6, 7);
+    EXPECT_FALSE(gIsAnyUnitRising());
+    EXPECT_FALSE(gIsAnyUnitMoving());
+    u->mVel[1] = 0.5f;
+    EXPECT_TRUE(gIsAnyUnitRising());
+    u->mVel[1] = 0.0f;
+    u->mMoveFramesLeft = 2;
+    EXPECT_TRUE(gIsAnyUnitMoving());
+    u->mActive = 0;
+    EXPECT_FALSE(gIsAnyUnitMoving()) << "inactive units do not count";
+    u->mActive = 1;
+    u->mMoveFramesLeft = 0;
+
+    EXPECT_FALSE(gIsCellFreeForUnit(6, 7)) << "a unit stands there";
+    EXPECT_TRUE(gIsCellFreeForUnit(8, 7));
+    g_HexMap.mSetCellAttr(8, 7, 1);
+    EXPECT_FALSE(gIsCellFreeForUnit(8, 7)) << "an attribute blocks it";
+    gSetCellStandHeight(9, 7, 0.0f);
+    EXPECT_FALSE(gIsCellFreeForUnit(9, 7)) << "no ground";
 }
 
 }  // namespace

@@ -166,9 +166,8 @@ TEST_F(MarkerScene, HidingAndShowingMarkersKeepsTheirStateAndCycle) {
 }
 
 std::vector<std::pair<int32_t, float>> g_Effects;
-int32_t Icon(int32_t aiType) { return 40 + aiType; }
 void Effect(int32_t anim, const float at[3], int32_t, int32_t) { g_Effects.emplace_back(anim, at[1]); }
-const stcMarkerHooks kMarkerFakes = {Icon, Effect};
+const stcMarkerHooks kMarkerFakes = {Effect};
 
 TEST_F(MarkerScene, AReactionPlaysItsEffectAndReturnsToIdle) {
     gSetMarkerHooks(&kMarkerFakes);
@@ -199,7 +198,7 @@ TEST_F(MarkerScene, TheSpecialIconFollowsTheAiTypeOnSide2) {
     o->mCreateSpecialMarker();
     ASSERT_NE(o->mSpecialMarker, nullptr);
     EXPECT_EQ(o->mSpecialMarker->entryId, 9013);
-    EXPECT_EQ(o->mSpecialMarkerMotion, 43);
+    EXPECT_EQ(o->mSpecialMarkerMotion, 3) << "the status icon cell of code 3";
     o->mMarkerFlags[2] = 1;
     o->mUpdateSpecialMarker(0.0f);
     EXPECT_EQ(o->mSpecialMarkerMotion, 99);

@@ -1,0 +1,568 @@
+// Script actor ids, character selectors, position targets and system
+// values, with the game's own wiring over the battle units, the event actors
+// and a flat battle map.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/script/script_position.h"
+#include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/game/script/script_selector.h"
+#include "game/rt560e/game/script/script_services.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
+#include "script_harness.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+
+namespace script_test {
+namespace actors {
+namespace {
+
+ChrAnmObj* Unit(int32_t i) { return &g_BattleUnits[i]; }
+
+class ScriptActors : public ScriptHarness {
+protected:
+    void SetUp() override {
+        ScriptHarness::SetUp();
+        terraintest::ResetFlatMap(40, 40);
+    }
+    void TearDown() override {
+        for (clsCharacter& u : g_BattleUnits) {
+            u.mRecord = nullptr;
+            u.mFacing = 0;
+            u.mSetPosition(0.0f, 0.0f, 0.0f);
+            u.mOriginX = u.mOriginY = u.mOriginZ = u.mGroundY = 0.0f;
+        }
+        for (auto& slot : g_ScriptPositionSlots)
+            for (float& v : slot) v = 0.0f;
+        for (int32_t b : {0, 1, 2, 3, 6, 9}) gSetButtonHeld(b, false);
+        gSetButtonHeld(g_CancelButton, false);
+        g_HexMap.mReset();
+        g_MapGimmicks.mReset();
+        ScriptHarness::TearDown();
+    }
+    // A work that runs for `action` (null: none), as a command sees it.
+    clsScriptWork* Work(stcBattleAction* action) {
+        mWork = clsScriptWork{};
+        mWork.mInit(action, nullptr);
+        return &mWork;
+    }
+    clsScriptWork mWork{};
+};
+
+// Acting units 5, 6 and 7; target list unit 20 (slot 3), then unit 21
+// (slot 0).
+void ThreeActors(stcBattleAction* action) {
+    action->mClear();
+    for (int32_t u : {5, 6, 7}) action->mAddActor(u);
+    action->mAddTarget(3, 20);
+    action->mAddTarget(0, 21);
+}
+
+TEST_F(ScriptActors, ActorIdsResolveUnitsThenEventActorsThenEffectObjects) {
+    stcBattleAction action;
+    ThreeActors(&action);
+    clsScriptWork* work = Work(&action);
+    work->Actor = &g_EventActors[3];
+    const struct {
+        int32_t id;
+        ChrAnmObj* actor;
+        ChrAnmObj* unit;  // the units-only lookup
+    } rows[] = {
+        {105, nullptr, nullptr},
+        {103, Unit(7), Unit(7)},
+        {101, Unit(5), Unit(5)},
+        {151, Unit(20), Unit(20)},
+        {160, Unit(21), Unit(21)},
+        {163, Unit(20), Unit(20)},
+        {161, nullptr, nullptr},
+        {150, Unit(150), Unit(150)},
+        {0, Unit(0), Unit(0)},
+        {200, &g_EventActors[3], &g_EventActors[3]},
+        {201, nullptr, nullptr},
+        {999, nullptr, nullptr},
+        {1000, &g_EventActors[0], nullptr},
+        {1095, &g_EventActors[95], nullptr},
+        {1096, nullptr, nullptr},
+        {2000, &g_EventActors2[0], nullptr},
+        {2015, &g_EventActors2[15], nullptr},
+        {2016, nullptr, nullptr},
+        {700, nullptr, nullptr},
+        {828, nullptr, nullptr},
+        {-1, nullptr, nullptr},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(gResolveScriptActor(r.id, work), r.actor) << r.id;
+        EXPECT_EQ(gResolveScriptObject(r.id, work), r.actor) << r.id;
+        EXPECT_EQ(gResolveScriptUnit(r.id, work), r.unit) << r.id;
+    }
+    // Without an action the action's ids name nothing.
+    clsScriptWork* bare = Work(nullptr);
+    for (int32_t id : {101, 103, 151, 160}) EXPECT_EQ(gResolveScriptActor(id, bare), nullptr) << id;
+    EXPECT_EQ(gResolveScriptActor(200, bare), nullptr);
+}
+
+TEST(ScriptStatusIcons, CellsByStatusCode) {
+    const int32_t rows[][2] = {{1, 1},  {2, 2},   {3, 3},   {6, 4},   {7, 5},   {13, 6}, {15, 7}, {18, 6},
+                               {22, 8}, {23, 10}, {24, 9},  {26, 12}, {27, 11}, {99, 13}, {0, 1}, {4, 1}};
+    for (const auto& r : rows) EXPECT_EQ(gGetStatusIconIndex(r[0]), r[1]) << r[0];
+}
+
+TEST(ScriptGameMode, TheTypeIsKeptForTheDisplays) {
+    EXPECT_EQ(gGetGameModeType(), 0);
+    for (int32_t type : {1, 3, 0}) {
+        gSetGameModeType(type);
+        EXPECT_EQ(gGetGameModeType(), type);
+    }
+}
+
+// ---- selectors
+
+// Acting unit 2; targets: unit 4 (slot 0), unit 0 (slot 1), unit 9 (slot 2,
+// defeated: marked at its target-list position).
+void Targets(stcBattleAction* action) {
+    action->mClear();
+    action->mAddActor(2);
+    action->mAddTarget(0, 4);
+    action->mAddTarget(1, 0);
+    action->mAddTarget(2, 9);
+    action->mTargetMark[2] = 1;
+}
+
+std::vector<int32_t> Select(int32_t selector, clsScriptWork* work, eScriptResolver resolver = eScriptResolver::kActors,
+                            std::vector<int32_t>* indices = nullptr) {
+    std::vector<int32_t> units;
+    clsScriptCharaIterator it(selector, work, resolver);
+    stcScriptCharaCursor cursor;
+    for (it.mBegin(&cursor); cursor.mIterator != nullptr; it.mNext(&cursor)) {
+        const int32_t unit = gScriptServices().mGetObjectUnitIndex(cursor.mObject);
+        units.push_back(unit >= 0 ? unit : 1000 + cursor.mIndex);
+        if (indices != nullptr) indices->push_back(it.mGetUnitIndex(cursor));
+    }
+    return units;
+}
+
+std::vector<int32_t> AllBut(std::vector<int32_t> left, int32_t first = 0) {
+    std::vector<int32_t> out;
+    for (int32_t i = first; i < kBattleUnitCount; ++i) {
+        bool skip = false;
+        for (int32_t l : left) skip = skip || l == i;
+        if (!skip) out.push_back(i);
+    }
+    return out;
+}
+
+TEST_F(ScriptActors, SelectorsVisitTheirUnitsInOrderAndPassOverTheDefeated) {
+    stcBattleAction action;
+    Targets(&action);
+    clsScriptWork* work = Work(&action);
+    std::vector<int32_t> indices;
+    EXPECT_EQ(Select(202, work, eScriptResolver::kActors, &indices), (std::vector<int32_t>{4, 0}));
+    EXPECT_EQ(indices, (std::vector<int32_t>{4, 0})) << "202 gives each target's unit index";
+    EXPECT_EQ(Select(215, work), (std::vector<int32_t>{0, 2, 4}));
+    EXPECT_EQ(Select(20000, work), (std::vector<int32_t>{2, 4})) << "unit 0 is never visited";
+    EXPECT_EQ(Select(10000, work), AllBut({0, 2, 4, 9}));
+    EXPECT_EQ(Select(30000, work), AllBut({9}));
+    EXPECT_EQ(Select(151, work), (std::vector<int32_t>{4}));
+    EXPECT_EQ(Select(162, work), (std::vector<int32_t>{})) << "slot 2 holds the defeated unit";
+    EXPECT_EQ(Select(201, work), (std::vector<int32_t>{}));
+    EXPECT_EQ(Select(9, work), (std::vector<int32_t>{9})) << "a unit id is not a participant id";
+
+    gSetGameFlag(4095);
+    EXPECT_EQ(Select(202, work), (std::vector<int32_t>{4, 0, 9}));
+    EXPECT_EQ(Select(162, work), (std::vector<int32_t>{9}));
+    EXPECT_EQ(Select(30000, work), AllBut({}));
+}
+
+TEST_F(ScriptActors, SelectorsWithoutAnActionAndOverEventActors) {
+    clsScriptWork* work = Work(nullptr);
+    EXPECT_TRUE(Select(202, work).empty());
+    EXPECT_TRUE(Select(215, work).empty());
+    EXPECT_TRUE(Select(20000, work).empty());
+    EXPECT_EQ(Select(10000, work), AllBut({}));
+    std::vector<int32_t> actors;
+    for (int32_t i = 0; i < kEventActorCount; ++i) actors.push_back(1000 + i);
+    EXPECT_EQ(Select(25000, work), actors);
+    EXPECT_EQ(Select(25000, work, eScriptResolver::kObjects), actors);
+    EXPECT_TRUE(Select(25000, work, eScriptResolver::kUnits).empty());
+    EXPECT_EQ(Select(1005, work), (std::vector<int32_t>{1000}));
+    EXPECT_TRUE(Select(1005, work, eScriptResolver::kUnits).empty());
+}
+
+TEST_F(ScriptActors, SelectionQueries) {
+    stcBattleAction action;
+    ThreeActors(&action);
+    clsScriptWork* work = Work(&action);
+    const struct {
+        int32_t selector;
+        bool member;
+        bool eventActors;
+    } rows[] = {{160, true, false},   {103, true, false},   {3, false, false}, {215, true, false},
+                {10000, false, false}, {1063, false, true}, {1064, false, false}, {25000, false, true}};
+    for (const auto& r : rows) {
+        clsScriptCharaIterator it(r.selector, work);
+        stcScriptCharaCursor cursor;
+        it.mBegin(&cursor);
+        ASSERT_NE(cursor.mObject, nullptr) << r.selector;
+        EXPECT_EQ(it.mIsActionMember(cursor), r.member) << r.selector;
+        EXPECT_EQ(it.mIsEventActorSelection(cursor), r.eventActors) << r.selector;
+    }
+}
+
+// ---- position targets
+
+TEST_F(ScriptActors, PositionTargetsByIdRange) {
+    stcBattleAction action;
+    Targets(&action);
+    action.mTargetX = 120;
+    action.mTargetZ = 240;
+    g_BattleUnits[4].mSetPosition(10.0f, -20.0f, 30.0f);
+    g_BattleUnits[4].mOriginX = 11.0f;
+    g_BattleUnits[4].mOriginY = -21.0f;
+    g_BattleUnits[4].mOriginZ = 31.0f;
+    g_HexMap.mSetCellHeight(3, 4, -24.0f);
+    g_HexMap.mSetCellHeight(10, 20, -6.0f);
+    g_MapGimmicks.mStart.mX = 60.0f;
+    g_MapGimmicks.mStart.mZ = 84.0f;
+    g_ScriptPositionSlots[7][0] = 1.0f;
+    g_ScriptPositionSlots[7][1] = 2.0f;
+    g_ScriptPositionSlots[7][2] = 3.0f;
+    float camera[3];
+    g_GameCamera.mGetTarget(camera);
+    clsScriptWork* work = Work(&action);
+    const struct {
+        const char* name;
+        bool withAction;
+        int32_t id;
+        float offset[3];
+        float expected[3];
+        ChrAnmObj* object;
+    } rows[] = {
+        {"10151: the first target's current position", true, 10151, {0, 5, 0}, {10, -15, 30}, Unit(4)},
+        {"151: its second position", true, 151, {0, 5, 0}, {11, -16, 31}, Unit(4)},
+        {"201: a map point at its stand height", true, 201, {36, 99, 48}, {36, -24, 48}, nullptr},
+        {"203: the start marker", true, 203, {1, 0, 1}, {67, 0, 91}, nullptr},
+        {"211: the camera's target", true, 211, {1, 2, 3}, {camera[0] + 1, camera[1] + 2, camera[2] + 3}, nullptr},
+        {"214: the action's point", true, 214, {0, 1, 0}, {120, -5, 240}, nullptr},
+        {"214 without an action", false, 214, {4, 5, 6}, {4, 5, 6}, nullptr},
+        {"305: an unused slot", true, 305, {4, 5, 6}, {4, 5, 6}, nullptr},
+        {"307: a stored slot", true, 307, {4, 5, 6}, {5, 7, 9}, nullptr},
+        {"212 without an attack area", true, 212, {4, 5, 6}, {4, 5, 6}, nullptr},
+        {"503 without a cell list", true, 503, {4, 5, 6}, {4, 5, 6}, nullptr},
+        {"596 beyond the cells", true, 596, {4, 5, 6}, {4, 5, 6}, nullptr},
+        {"240: no point", true, 240, {4, 5, 6}, {4, 5, 6}, nullptr},
+        {"1005: an event actor", true, 1005, {0, 0, 0}, {0, 0, 0}, &g_EventActors[5]},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        clsScriptWork* w = r.withAction ? work : Work(nullptr);
+        float v[4] = {r.offset[0], r.offset[1], r.offset[2], 7.0f};
+        EXPECT_EQ(gResolveScriptPosition(w, r.id, v), r.object);
+        EXPECT_FLOAT_EQ(v[0], r.expected[0]);
+        EXPECT_FLOAT_EQ(v[1], r.expected[1]);
+        EXPECT_FLOAT_EQ(v[2], r.expected[2]);
+        EXPECT_EQ(v[3], 7.0f) << "w is carried along";
+        if (!r.withAction) work = Work(&action);
+    }
+}
+
+// A ship whose first part takes slot 1 at (100, -10, 200) and whose second
+// part takes slot 2 at (300, -20, 400); the player's crew place 0 stands at
+// cell (5, 6) with height 4 and mounts (1, 2, 3) apart.
+class ScriptShipPoints : public ScriptActors {
+protected:
+    void SetUp() override {
+        ScriptActors::SetUp();
+        g_PirateShip = {};
+        g_PirateShip.mFirstPart = 1;
+        g_PirateShip.mSecondPart = 2;
+        g_PirateShip.mSlots[0] = {7.0f, -30.0f, 8.0f};
+        g_PirateShip.mSlots[1] = {100.0f, -10.0f, 200.0f};
+        g_PirateShip.mSlots[2] = {300.0f, -20.0f, 400.0f};
+        g_PirateCrew0 = {};
+        g_PirateCrew0.mShipCellX = 5;
+        g_PirateCrew0.mShipCellZ = 6;
+        g_PirateCrew0.mShipHeight = 4;
+        for (int32_t i = 0; i < 6; ++i) {
+            g_PirateCrew0.mMount[i][0] = i + 1;
+            g_PirateCrew0.mMount[i][1] = 2 * (i + 1);
+            g_PirateCrew0.mMount[i][2] = 3 * (i + 1);
+        }
+        g_CurrentCrew = {};
+        g_CurrentCrew.mFloorCellX = 2;
+        g_CurrentCrew.mFloorCellZ = 3;
+        g_CurrentCrew.mFloorHeight = -6;
+        g_CurrentCrew.mMount[1][0] = 50;
+        g_PirateCrew1 = {};
+        g_PirateCrew1.mShipSpanX = 7;
+        g_PirateCrew1.mShipSpanZ = 9;
+        g_PirateCrew1.mShipCellZ = 1;
+        g_PirateCrew1.mShipHeight = 2;
+        g_ShipPointTable[0][0] = 1;
+        g_ShipPointTable[0][1] = 2;
+        g_ShipPointTable[0][2] = 3;
+        g_ShipPointTable[3][0] = 10;
+        g_PirateBattleCells[1] = (3 << 16) | 2;
+        g_FloorSpecialPoints[1] = {0.5f, 1.5f, 2.5f};
+    }
+    void TearDown() override {
+        g_PirateShip = {};
+        g_PirateCrew0 = g_PirateCrew1 = g_CurrentCrew = {};
+        for (auto& e : g_ShipPointTable) e[0] = e[1] = e[2] = 0;
+        g_PirateBattleCells[0] = g_PirateBattleCells[1] = 0;
+        g_FloorSpecialPoints[0] = g_FloorSpecialPoints[1] = {0.0f, 0.0f, 0.0f};
+        g_SideShipKind[0] = g_SideShipKind[1] = 0;
+        g_ShipBattleSide = 0;
+        g_RandomFloorPirateId = 0;
+        g_RandomFloorMode = false;
+        ScriptActors::TearDown();
+    }
+};
+
+TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
+    g_HexMap.mSetCellHeight(2, 3, -9.0f);
+    const struct {
+        const char* name;
+        int32_t id;
+        void (*setUp)();
+        float expected[3];  // for the offset (1, 1, 1)
+    } rows[] = {
+        {"250: second side, kind 2", 250, [] { g_PirateShip.mSideKind[1] = 2; }, {356, -36.2f, 494}},
+        {"250 mirrored in a pirate battle on side 2", 250,
+         [] {
+             g_PirateShip.mSideKind[1] = 2;
+             gSetGameFlag(3437);
+             g_ShipBattleSide = 2;
+         },
+         {354, -36.2f, 488}},
+        {"250: the player's own ship takes no shift", 250,
+         [] {
+             g_PirateShip.mSideKind[1] = 2;
+             g_SideShipKind[1] = 200;
+         },
+         {302, -17, 404}},
+        {"233: first side, kind 4", 233, [] { g_PirateShip.mSideKind[0] = 4; }, {189, -9, 267}},
+        {"205: the first part's height replaces y", 205, nullptr, {101, -10, 201}},
+        {"206", 206, nullptr, {301, -20, 401}},
+        {"207: placed by crew 0", 207, nullptr, {361, -23, 473}},
+        {"209: boarding cell 1 (2, 3)", 209, nullptr, {31, -8, 43}},
+        {"271: crew 0's mount when its pirate is the player's", 271, [] { g_RandomFloorPirateId = 200; },
+         {103, -5, 207}},
+        {"271: the current crew's mount in a random floor", 271, [] { g_RandomFloorMode = true; }, {151, -9, 201}},
+        {"271: another pirate's mounts are not read", 271, [] { g_RandomFloorPirateId = 7; }, {1, 1, 1}},
+        {"283: the second part", 283, nullptr, {301, -19, 401}},
+        {"290 outside a pirate battle", 290, nullptr, {1, 1, 1}},
+        {"290", 290, [] { gSetGameFlag(3437); }, {397, -31, 397}},
+        {"296: the floor's second special point", 296, nullptr, {1.5f, 2.5f, 3.5f}},
+        {"298: the current crew on the floor", 298, nullptr, {131, -15, 243}},
+        {"245: no point", 245, nullptr, {1, 1, 1}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.setUp != nullptr) r.setUp();
+        float v[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+        EXPECT_EQ(gResolveScriptPosition(Work(nullptr), r.id, v), nullptr);
+        EXPECT_FLOAT_EQ(v[0], r.expected[0]);
+        EXPECT_FLOAT_EQ(v[1], r.expected[1]);
+        EXPECT_FLOAT_EQ(v[2], r.expected[2]);
+        gClearGameFlags();
+        g_PirateShip.mSideKind[0] = g_PirateShip.mSideKind[1] = 0;
+        g_SideShipKind[1] = 0;
+        g_ShipBattleSide = 0;
+        g_RandomFloorPirateId = 0;
+        g_RandomFloorMode = false;
+    }
+}
+
+TEST(ScriptCells, OffsetsTurnByRightAnglesOnly) {
+    const int32_t rows[][3] = {{180, -1, 0}, {90, 0, -1}, {-90, 0, 1}, {45, 1, 0}, {0, 1, 0}, {270, 1, 0}};
+    for (const auto& r : rows) {
+        int32_t dx = 1, dz = 0;
+        gTurnCellOffset(r[0], &dx, &dz);
+        EXPECT_EQ(dx, r[1]) << r[0];
+        EXPECT_EQ(dz, r[2]) << r[0];
+    }
+}
+
+TEST_F(ScriptActors, SkillAreaCellsAreTestedFromTheUnitTurned) {
+    // Skill 50 reaches 0 cells (measured from the unit) over area 5: cell 0
+    // at the origin, cell 1 one cell along x, cell 2 of kind 0.
+    fixtures::RowBytes magic = fixtures::MagicRow(50);
+    magic.u16(336, 5);
+    game_test::BoundTable magicTable(&g_MagicDat, fixtures::MakePlainMember({magic}));
+    game_test::BoundTable areas(&g_AttackMapDataBase,
+                                fixtures::MakeAttackMapMember({fixtures::AttackAreaEntry(5, 0, 3)},
+                                                              {fixtures::AttackCell(0, 0, 1), fixtures::AttackCell(1, 0, 1),
+                                                               fixtures::AttackCell(0, 1, 0)}));
+    stcCharaRecord& record = g_TempCharaRecords[2];
+    record.mClear();
+    clsCharacter& unit = g_BattleUnits[2];
+    unit.mRecord = &record;
+    unit.mOriginX = 30.0f;
+    unit.mOriginZ = 54.0f;
+    EXPECT_TRUE(gIsSkillAreaCellFree(&unit, 50, 1, 90)) << "cell (2, 4) turned to (2, 3)";
+    g_HexMap.mSetCellAttr(2, 3, 1);
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 1, 90));
+    EXPECT_TRUE(gIsSkillAreaCellFree(&unit, 50, 1, 45)) << "45 leaves the offset: (3, 4)";
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 0, 0)) << "the origin cell is never tested";
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 2, 0)) << "a cell of kind 0";
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 7, 0)) << "beyond the area";
+    EXPECT_TRUE(gIsSkillAreaCellFree(&unit, 50, 1, 180)) << "(1, 4)";
+    unit.mOriginX = -0.5f;
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 1, 0)) << "an origin below 0";
+    unit.mOriginX = 12.0f * 39;
+    EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 1, 0)) << "off the 40-cell map";
+}
+
+TEST_F(ScriptActors, TheOffsetTurnsWithTheRootsFacing) {
+    clsScriptWork* work = Work(nullptr);
+    work->mSetFacing(90);
+    float v[4] = {1.0f, 2.0f, 0.0f, 0.0f};
+    gResolveScriptPosition(work, 240, v);
+    EXPECT_FLOAT_EQ(v[0], 0.0f);
+    EXPECT_FLOAT_EQ(v[1], 2.0f);
+    EXPECT_FLOAT_EQ(v[2], -1.0f);
+}
+
+TEST_F(ScriptActors, TheFreeAreaMiddleAddsTheStandHeight) {
+    for (int32_t x = 0; x < 40; ++x)
+        for (int32_t z = 0; z < 40; ++z) g_HexMap.mSetCellAttr(x, z, (x >= 3 && x <= 10 && z >= 2 && z <= 7) ? 0 : 1);
+    g_HexMap.mSetCellHeight(6, 4, -12.0f);
+    float v[4] = {1.0f, 3.0f, 2.0f, 0.0f};
+    EXPECT_EQ(gResolveScriptPosition(Work(nullptr), 204, v), nullptr);
+    EXPECT_FLOAT_EQ(v[0], 79.0f);
+    EXPECT_FLOAT_EQ(v[2], 56.0f);
+    EXPECT_FLOAT_EQ(v[1], 3.0f - 12.0f) << "204 adds the stand height";
+}
+
+TEST_F(ScriptActors, TheSelectionPositionTargetTakesEachObjectsOwnPosition) {
+    stcBattleAction action;
+    Targets(&action);
+    clsScriptWork* work = Work(&action);
+    g_BattleUnits[4].mSetPosition(10.0f, -20.0f, 30.0f);
+    g_BattleUnits[0].mSetPosition(1.0f, 2.0f, 3.0f);
+    const float offset[4] = {0.0f, 5.0f, 0.0f, 0.0f};
+    const stcSelPositionTarget own(202, work, 10215, offset);
+    float out[4];
+    EXPECT_EQ(own.mPositionFor(Unit(4), out), Unit(4));
+    EXPECT_FLOAT_EQ(out[1], -15.0f);
+    EXPECT_EQ(own.mPositionFor(Unit(0), out), Unit(0));
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+    EXPECT_FLOAT_EQ(out[1], 7.0f);
+    EXPECT_EQ(own.mPositionFor(nullptr, out), nullptr);
+    EXPECT_FLOAT_EQ(out[1], 5.0f);
+    // Any other target resolves once.
+    const stcSelPositionTarget fixed(202, work, 10151, offset);
+    EXPECT_EQ(fixed.mPositionFor(Unit(0), out), Unit(4));
+    EXPECT_FLOAT_EQ(out[0], 10.0f);
+    EXPECT_FLOAT_EQ(out[1], -15.0f);
+}
+
+// ---- system values
+
+TEST_F(ScriptActors, SystemValues) {
+    stcBattleAction action;
+    Targets(&action);
+    action.mSide = 1;
+    action.mFacing = 90;
+    stcCharaRecord& record = g_TempCharaRecords[0];
+    record.mClear();
+    record.classId = 1234;
+    g_BattleUnits[4].mRecord = &record;
+    stcCharaRecord& actorRecord = g_TempCharaRecords[1];
+    actorRecord.mClear();
+    actorRecord.classId = static_cast<uint16_t>(gGetLeaderClassId());
+    g_BattleUnits[2].mRecord = &actorRecord;
+    g_BattleUnits[2].mFacing = 100;
+    g_BattleUnits[4].mSetPosition(0.0f, -3.0f, 0.0f);
+    g_BattleUnits[4].mGroundY = -3.0f;
+    g_BattleUnits[4].mOriginX = 24.0f;
+    g_BattleUnits[4].mOriginZ = 36.0f;
+    // The action's point (26, 40) is cell (2, 3); acting unit 0 (unit 2)
+    // stands at cell (1, 1).
+    action.mTargetX = 26;
+    action.mTargetZ = 40;
+    g_BattleUnits[2].mOriginX = 13.0f;
+    g_BattleUnits[2].mOriginZ = 20.0f;
+    clsScriptWork* work = Work(&action);
+    const struct {
+        const char* name;
+        int32_t id;
+        void (*setUp)();
+        int16_t expected;
+    } rows[] = {
+        {"game flag 42", 42, [] { gSetGameFlag(42); }, 1},
+        {"game flag 43 clear", 43, nullptr, 0},
+        {"battle flag 0 of side 1", 10500, [] { gSetBattleFlag(0, 1); }, 1},
+        {"battle flag 0 of side 0 is not the work's", 10500, [] { gSetBattleFlag(0, 0); }, 0},
+        {"10600 is flag 3900", 10600, [] { gSetGameFlag(3900); }, 1},
+        {"game button 9 is not held past its first frame", 60001, nullptr, 0},
+        {"cancel held", 60003, [] { gSetButtonHeld(g_CancelButton, true); }, 1},
+        {"button 6", 60004, [] { gSetButtonHeld(6, true); }, 1},
+        {"button 3", 60005, [] { gSetButtonHeld(3, true); }, 1},
+        {"button 2 up", 60006, nullptr, 0},
+        {"button 0", 60008, [] { gSetButtonHeld(0, true); }, 1},
+        {"facing quadrant 90", 62600, nullptr, 1},
+        {"acting unit 0 facing 100", 60210, nullptr, 1},
+        {"slot 0 holds a unit", 60400, nullptr, 1},
+        {"slot 5 holds none", 60405, nullptr, 0},
+        {"acting unit 0 is no target", 60500, nullptr, 0},
+        {"class of the unit in slot 0", 61650, nullptr, 1234},
+        {"class of acting unit 0", 61699, nullptr, static_cast<int16_t>(gGetLeaderClassId())},
+        {"slot 0 is no leader", 61700, nullptr, 0},
+        {"acting unit 0 is the leader", 61799, nullptr, 1},
+        {"slot 0 stands at its ground height", 61000, nullptr, 1},
+        {"slot 1 (unit 0) stands at its ground height 0", 61001, nullptr, 1},
+        {"cells between slot 0 and acting unit 0", 61200, nullptr, 3},
+        {"cells from the action's point to acting unit 0", 64000, nullptr, 3},
+        {"61996 reads 0", 61996, nullptr, 0},
+        {"61997 reads 0", 61997, nullptr, 0},
+        {"62300 reads 0", 62300, nullptr, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.setUp != nullptr) r.setUp();
+        int16_t value = -99;
+        work->mGetSystemValue(r.id, &value);
+        EXPECT_EQ(value, r.expected);
+        gClearGameFlags();
+        gClearBattleFlags(0);
+        gClearBattleFlags(1);
+        for (int32_t b : {0, 3, 6}) gSetButtonHeld(b, false);
+        gSetButtonHeld(g_CancelButton, false);
+    }
+    // Ids that name no system value leave the slot alone.
+    for (int32_t id : {10050, 10001, 10100, -1}) {
+        int16_t value = 77;
+        work->mGetSystemValue(id, &value);
+        EXPECT_EQ(value, 77) << id;
+    }
+    // Without an action the action's values read 0.
+    clsScriptWork* bare = Work(nullptr);
+    gSetGameFlag(3900);
+    int16_t value = -1;
+    bare->mGetSystemValue(10600, &value);
+    EXPECT_EQ(value, 0);
+    bare->mGetSystemValue(60400, &value);
+    EXPECT_EQ(value, 0);
+    g_BattleUnits[4].mRecord = nullptr;
+    g_BattleUnits[2].mRecord = nullptr;
+}
+
+}  // namespace
+}  // namespace actors
+}  // namespace script_test
