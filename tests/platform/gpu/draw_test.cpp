@@ -784,6 +784,18 @@ void SetStateAndClearOnAnExhaustedHeap(gpu::DeviceContext& context, gpu::RenderT
 using DrawDeathTest = DrawTest;
 TEST_F(DrawDeathTest, StateAndClearsOnAnExhaustedHeapAreKeptWhole) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The context's state record is made at the first state set: on an
+    // exhausted heap that ends the program with a report, never a write
+    // through null.
+    EXPECT_DEATH(
+        {
+            HeapHold hold;
+            hold.takeAll();
+            context_->setPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
+            std::_Exit(0);
+        },
+        "Out of memory");
+    context_->setPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
     clear(1, 0, 0, 1);
     EXPECT_EXIT(SetStateAndClearOnAnExhaustedHeap(*context_, view_.get(), [this] { return pixel(1, 1); }),
                 testing::ExitedWithCode(0), "");
