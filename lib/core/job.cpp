@@ -1,6 +1,5 @@
 #include "core/job.h"
 
-#include <functional>
 #include <utility>
 
 #include "core/string.h"
@@ -88,11 +87,6 @@ CJob::~CJob() {
 
 void CJob::wait() {
     if (mFinishEvent) mFinishEvent->wait();
-}
-
-void CJobFunction::operator()() {
-    if (!mOps) throw std::bad_function_call();
-    mOps->call(mStorage);
 }
 
 CFunctionJob::CFunctionJob(CJobFunction function) : CJob(true), mFunction(std::move(function)) {}

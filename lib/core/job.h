@@ -16,6 +16,7 @@
 #include "core/memory/free_list.h"
 #include "core/memory/heap.h"
 #include "core/sync.h"
+#include "platform/os/inplace_function.h"
 
 namespace Zant::Core {
 
@@ -50,57 +51,10 @@ private:
 };
 
 // The function object of a function job, kept inside the job itself: making
-// it never allocates, so a job that could be made holds its whole function
-// (a standard function object would allocate a larger one and, on an
-// exhausted heap, be left holding null). A function object that does not
-// fit does not compile: capture a pointer to the larger state instead.
-class CJobFunction {
-public:
-    static constexpr size_t kStorageSize = 48;
-
-    CJobFunction() noexcept = default;
-    template <class F, class D = std::decay_t<F>,
-              std::enable_if_t<!std::is_same_v<D, CJobFunction> && std::is_invocable_v<D&>, int> = 0>
-    CJobFunction(F&& function) noexcept {  // NOLINT: taken implicitly from a lambda
-        static_assert(sizeof(D) <= kStorageSize && alignof(D) <= alignof(std::max_align_t),
-                      "a job's function object is kept in the job: capture less, or a pointer");
-        static_assert(std::is_nothrow_move_constructible_v<D>, "a job's function object moves without throwing");
-        ::new (static_cast<void*>(mStorage)) D(std::forward<F>(function));
-        mOps = &kOps<D>;
-    }
-    CJobFunction(CJobFunction&& other) noexcept : mOps(other.mOps) {
-        if (mOps) mOps->move(mStorage, other.mStorage);
-        other.mOps = nullptr;
-    }
-    CJobFunction& operator=(CJobFunction&&) = delete;
-    CJobFunction(const CJobFunction&) = delete;
-    ~CJobFunction() {
-        if (mOps) mOps->destroy(mStorage);
-    }
-
-    explicit operator bool() const { return mOps != nullptr; }
-    // An empty function raises std::bad_function_call.
-    void operator()();
-
-private:
-    struct Ops {
-        void (*call)(void* storage);
-        void (*move)(void* to, void* from);  // and destroys the moved-from object
-        void (*destroy)(void* storage);
-    };
-    template <class D>
-    static constexpr Ops kOps = {
-        [](void* storage) { (*static_cast<D*>(storage))(); },
-        [](void* to, void* from) {
-            ::new (to) D(std::move(*static_cast<D*>(from)));
-            static_cast<D*>(from)->~D();
-        },
-        [](void* storage) { static_cast<D*>(storage)->~D(); },
-    };
-
-    alignas(std::max_align_t) unsigned char mStorage[kStorageSize];
-    const Ops* mOps = nullptr;
-};
+// it never allocates, so a job that could be made holds its whole function.
+// A function object larger than the storage does not compile: capture a
+// pointer to the larger state instead.
+using CJobFunction = platform::os::InplaceFunction<void(), 48>;
 
 // A job that calls a function object once and finishes; the submitter waits
 // on it and deletes it. Lives in its own thread-cached free list. Each job

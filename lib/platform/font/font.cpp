@@ -5,13 +5,14 @@
 #include FT_SIZES_H
 
 #include <algorithm>
-#include <filesystem>
+#include <cstring>
 #include <mutex>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/os/containers.h"
+#include "platform/os/file.h"
 
 namespace platform::font {
 
@@ -104,18 +105,48 @@ uint32_t ListFaces(const char* path, const void* data, size_t size, platform::Ve
     return count;
 }
 
+bool IsFaceFile(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    if (!dot) return false;
+    platform::String extension(dot);
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == ".ttf" || extension == ".otf" || extension == ".ttc" || extension == ".otc";
+}
+
+// Lists the faces of every face file below the folder. A folder met again
+// (through a link) is not read twice, so a link cycle ends the walk.
+void ScanFolder(const platform::String& folder, platform::Vector<std::pair<uint64_t, uint64_t>>& seen) {
+    os::FileStamp stamp{};
+    if (!os::GetFileStamp(folder.c_str(), &stamp) || !stamp.isDirectory) return;
+    const std::pair<uint64_t, uint64_t> identity(stamp.device, stamp.inode);
+    if (std::find(seen.begin(), seen.end(), identity) != seen.end()) return;
+    seen.push_back(identity);
+    struct Entries {
+        platform::Vector<platform::String> folders, files;
+    } entries;
+    os::ListDirectory(
+        folder.c_str(),
+        [](void* context, const char* name, bool isDirectory) {
+            auto& found = *static_cast<Entries*>(context);
+            if (isDirectory) {
+                found.folders.emplace_back(name);
+            } else if (IsFaceFile(name)) {
+                found.files.emplace_back(name);
+            }
+            return true;
+        },
+        &entries);
+    for (const platform::String& file : entries.files) {
+        ListFaces((folder + "/" + file).c_str(), nullptr, 0, g_Installed);
+    }
+    for (const platform::String& child : entries.folders) ScanFolder(folder + "/" + child, seen);
+}
+
 void ScanInstalled() {
     if (g_Scanned) return;
     g_Scanned = true;
-    std::error_code error;
-    std::filesystem::recursive_directory_iterator it(kFaceFolder, error), end;
-    for (; !error && it != end; it.increment(error)) {
-        if (!it->is_regular_file(error)) continue;
-        platform::String extension(it->path().extension().native());
-        for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (extension != ".ttf" && extension != ".otf" && extension != ".ttc" && extension != ".otc") continue;
-        ListFaces(it->path().c_str(), nullptr, 0, g_Installed);
-    }
+    platform::Vector<std::pair<uint64_t, uint64_t>> seen;
+    ScanFolder(kFaceFolder, seen);
     // A stable order, so that a name two files carry opens the same face each run.
     std::sort(g_Installed.begin(), g_Installed.end(),
               [](const NamedFace& a, const NamedFace& b) { return a.path < b.path || (a.path == b.path && a.index < b.index); });

@@ -5,17 +5,19 @@
 // state behind.
 
 #include <cstring>
-#include <functional>
 #include <map>
 #include <utility>
 
 #include "platform/gpu/pipeline_internal.h"
 #include "platform/os/containers.h"
+#include "platform/os/inplace_function.h"
 
 namespace platform::gpu {
 namespace {
 
-using Command = std::function<void(DeviceContext&)>;
+// A recorded command keeps its captures inside itself (the largest, a
+// subresource update, holds its region and its copy of the bytes).
+using Command = platform::os::InplaceFunction<void(DeviceContext&), 96>;
 
 class CommandListImpl final : public CommandList {
 public:

@@ -4,7 +4,6 @@
 
 #include <epoxy/gl.h>
 
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "platform/gpu/gpu.h"
 #include "platform/gpu/ref.h"
 #include "platform/os/containers.h"
+#include "platform/os/inplace_function.h"
 
 namespace platform::gpu {
 
@@ -182,7 +182,10 @@ public:
 
     // ---- for the layer's own objects
 
-    using Work = std::function<void()>;
+    // Work for the GL thread keeps its captures inside itself (room for a
+    // full set of render targets with their count and depth view), so
+    // queueing it takes no heap block of its own.
+    using Work = platform::os::InplaceFunction<void(), 96>;
     // True when the calling thread may make GL calls now: it is the GL
     // thread, the device works and its context is current; the work queued
     // before has then run.

@@ -15,7 +15,12 @@ namespace platform::gpu {
 DeviceImpl::PipelineState& DeviceImpl::pipeline() {
     static std::mutex creation;
     std::lock_guard<std::mutex> guard(creation);
-    if (!pipeline_) pipeline_ = new PipelineState;
+    if (!pipeline_) {
+        pipeline_ = new PipelineState;
+        // Made at the first state set: an exhausted heap then ends the
+        // program with a report, as a platform container does.
+        if (!pipeline_) EndOnExhaustedHeap(1, sizeof(PipelineState));
+    }
     return *pipeline_;
 }
 

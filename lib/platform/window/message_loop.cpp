@@ -157,7 +157,7 @@ ThreadQueue& CurrentQueue() { return *CurrentQueueShared(); }
 
 bool IsCurrentQueue(const ThreadQueue* queue) { return t_state.queue.get() == queue; }
 
-bool CallOnThread(ThreadQueue& queue, const std::function<bool()>& work) {
+bool CallOnThread(ThreadQueue& queue, const ThreadCall& work) {
     PendingCall call{&work, false, false};
     std::unique_lock<std::mutex> guard(queue.lock);
     if (!queue.alive) return false;

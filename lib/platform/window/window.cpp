@@ -158,7 +158,7 @@ void RefreshWindowRect(NativeWindow& window) {
     window.rect = rect;
 }
 
-bool RunOnWindowThread(WindowHandle window, const std::function<bool(NativeWindow&)>& work) {
+bool RunOnWindowThread(WindowHandle window, const WindowCall& work) {
     std::shared_ptr<ThreadQueue> owner;
     {
         std::lock_guard<std::mutex> guard(RegistryLock());
@@ -166,7 +166,7 @@ bool RunOnWindowThread(WindowHandle window, const std::function<bool(NativeWindo
         if (!record) return false;
         owner = record->owner;
     }
-    const std::function<bool()> onOwner = [&] {
+    const ThreadCall onOwner = [&] {
         NativeWindow* record = nullptr;
         {
             std::lock_guard<std::mutex> guard(RegistryLock());

@@ -16,12 +16,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/os/containers.h"
+#include "platform/os/inplace_function.h"
 #include "platform/window/display.h"
 #include "platform/window/window.h"
 
@@ -43,9 +43,17 @@ struct NativeIcon {
     int resource;
 };
 
+struct NativeWindow;
+
+// Work run on another thread while its caller waits, and work on a window
+// on the thread that owns it. Each keeps its captures inside itself, so a
+// call takes no heap block of its own.
+using ThreadCall = platform::os::InplaceFunction<bool(), 48>;
+using WindowCall = platform::os::InplaceFunction<bool(NativeWindow&), 48>;
+
 // Work queued for a thread by another one.
 struct PendingCall {
-    const std::function<bool()>* work;
+    const ThreadCall* work;
     bool done;
     bool result;
 };
@@ -103,7 +111,7 @@ std::shared_ptr<ThreadQueue> CurrentQueueShared();
 bool IsCurrentQueue(const ThreadQueue* queue);
 // Runs work on the queue's thread and waits for it; false when that thread
 // has ended.
-bool CallOnThread(ThreadQueue& queue, const std::function<bool()>& work);
+bool CallOnThread(ThreadQueue& queue, const ThreadCall& work);
 
 // --- window.cpp ---
 std::mutex& RegistryLock();
@@ -116,7 +124,7 @@ platform::Vector<WindowHandle> LiveWindows();
 void RefreshWindowRect(NativeWindow& window);
 // Runs work with the live window on the thread that owns it (directly when
 // that is the calling thread); false when the window is gone.
-bool RunOnWindowThread(WindowHandle window, const std::function<bool(NativeWindow&)>& work);
+bool RunOnWindowThread(WindowHandle window, const WindowCall& work);
 // Hides and retires the windows of a thread that ends, and gives up its
 // ownership of SDL video.
 void RetireThreadWindows(const ThreadQueue* queue);

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "core/memory/heap.h"
 #include "tests/platform/gpu/gpu_test_support.h"
 #include "tests/platform/gpu/test_programs.h"
 
@@ -736,6 +740,65 @@ TEST_F(DrawTest, DeferredContextRecordsDrawsAndMapsThatTheImmediateContextReplay
     // A second run of the same list draws again.
     context_->executeCommandList(list.get(), false);
     EXPECT_EQ(pixel(1, 1), (Bytes{0, 255, 0, 255}));
+}
+
+// Takes every block of eight bytes or more that the engine heaps still have,
+// large to small, chained through their first words, and gives them back.
+class HeapHold {
+public:
+    void takeAll() {
+        for (size_t size = kMemSmallBlockThreshold * 64; size >= sizeof(void*); size /= 2) {
+            MemUseMainHeap(size > kMemSmallBlockThreshold);
+            while (void* block = MemAlloc(size)) {
+                *static_cast<void**>(block) = chain_;
+                chain_ = block;
+            }
+        }
+        MemUseMainHeap(false);
+    }
+    void giveBack() {
+        while (chain_) MemFree(std::exchange(chain_, *static_cast<void**>(chain_)));
+    }
+
+private:
+    void* chain_ = nullptr;
+};
+
+// Work for the GL thread keeps its captures inside itself: on an exhausted
+// heap, state set and clears made on the context are still kept and run
+// whole (a standard function object takes a heap block for such captures).
+void SetStateAndClearOnAnExhaustedHeap(gpu::DeviceContext& context, gpu::RenderTargetView* view,
+                                       const std::function<Bytes()>& readBack) {
+    HeapHold hold;
+    hold.takeAll();
+    gpu::RenderTargetView* views[] = {view};
+    context.setRenderTargets(1, views, nullptr);
+    const float green[4] = {0, 1, 0, 1};
+    context.clearRenderTargetView(view, green);
+    hold.giveBack();
+    const Bytes pixels = readBack();
+    if (pixels.size() < 4 || pixels[0] != 0 || pixels[1] != 255 || pixels[2] != 0 || pixels[3] != 255) std::_Exit(2);
+    std::_Exit(0);
+}
+
+using DrawDeathTest = DrawTest;
+TEST_F(DrawDeathTest, StateAndClearsOnAnExhaustedHeapAreKeptWhole) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The context's state record is made at the first state set: on an
+    // exhausted heap that ends the program with a report, never a write
+    // through null.
+    EXPECT_DEATH(
+        {
+            HeapHold hold;
+            hold.takeAll();
+            context_->setPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
+            std::_Exit(0);
+        },
+        "Out of memory");
+    context_->setPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
+    clear(1, 0, 0, 1);
+    EXPECT_EXIT(SetStateAndClearOnAnExhaustedHeap(*context_, view_.get(), [this] { return pixel(1, 1); }),
+                testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DrawTest, LostDeviceMakesNothingAndDrawsNothing) {

@@ -431,4 +431,13 @@ TEST(SoundEffectsWithoutAPlayer, StopAndVolumeAreNoOps) {
     g_SoundSE = saved;
 }
 
+// The same holds for the voices: a new game stops them all whether or not the
+// game sound has started.
+TEST(SoundVoicesWithoutAPlayer, StopAllIsANoOp) {
+    auto* saved = g_SoundVoice;
+    g_SoundVoice = nullptr;
+    EXPECT_EQ(gStopAllVoices(0), 1);
+    g_SoundVoice = saved;
+}
+
 }  // namespace

@@ -272,6 +272,32 @@ TEST(CharaRecordStats, ViewsByAttackAndStatType) {
     EXPECT_EQ(record->mGetHighestStat(), 0);
 }
 
+// Stored records hold stats 64 bits wide: the mean of two is taken without
+// overflowing their sum, truncated toward zero as (a + b) / 2 would be.
+TEST(CharaRecordStats, MeansOfTwoStatsNeverOverflow) {
+    constexpr int64_t kMax = INT64_MAX, kMin = INT64_MIN;
+    const struct {
+        int64_t a, b, mean;
+    } cases[] = {
+        {kMax, kMax, kMax},         {kMax - 1, kMax, kMax - 1}, {kMin, kMin, kMin},
+        {kMin + 1, kMin, kMin + 1}, {kMax, kMin, 0},            {-3, 2, 0},
+        {-3, -4, -3},               {3, 4, 3},
+    };
+    auto record = NewRecord();
+    for (const auto& c : cases) {
+        record->stat[2] = c.a;
+        record->stat[5] = c.b;
+        record->stat[6] = c.b;
+        for (const uint8_t attackType : {uint8_t{1}, uint8_t{4}}) {
+            record->attackType = attackType;
+            EXPECT_EQ(record->mGetAttackStat(), c.mean) << c.a << " " << c.b << " attack type " << int{attackType};
+        }
+        for (const int32_t type : {4, 5}) {
+            EXPECT_EQ(record->mGetStatByType(type), c.mean) << c.a << " " << c.b << " stat type " << type;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- merging
 
 // Roster records 3 and 4 as merge members with base stats 100, 200, ...
