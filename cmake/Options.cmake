@@ -7,6 +7,10 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fcheck-new>)
 if(ZANT_WERROR)
   add_compile_options(-Werror)
 endif()
+# A program records only the shared libraries it calls: the test writers link
+# the movie encoder libraries (a hundred-odd shared objects), which every test
+# program would otherwise load at each start.
+add_link_options(LINKER:--as-needed)
 
 # A fuzzing build instruments every library for coverage and checks it with
 # AddressSanitizer, so the fuzzer sees and checks the readers themselves.
