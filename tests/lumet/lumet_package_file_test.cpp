@@ -66,7 +66,10 @@ std::vector<uint8_t> PackageBytes(bool damagedTextureHeader = false) {
 class LumetPackageFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        const FileInitParams params{64, 1, 4, 1, nullptr};
+        // One file worker: a gate queued on a handle then holds every command
+        // after it (with more workers, a later request of the same handle may
+        // run beside the gate).
+        const FileInitParams params{64, 1, 1, 1, nullptr};
         InitFile(&params);
         if (!g_TaskMgr) {
             g_TaskMgr = new Zant::Core::CTaskMgr();
@@ -176,7 +179,7 @@ TEST_F(LumetPackageFileTest, PreloadReadsTheEmitterTexturesWithTheirPendingReads
     EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.end()), TexturePixels());
 }
 
-// Blocks the handle's queue (its commands run one at a time) until opened.
+// Holds the one file worker, and with it every command queued after it, until opened.
 struct Gate {
     std::atomic<bool> entered{false};
     std::atomic<bool> open{false};

@@ -52,7 +52,7 @@ protected:
         for (int32_t b : {0, 1, 2, 3, 6, 9}) gSetButtonHeld(b, false);
         gSetButtonHeld(g_CancelButton, false);
         g_HexMap.mReset();
-        g_MapGimmicks.mReset();
+        g_MapGimmicks.mClear();
         ScriptHarness::TearDown();
     }
     // A work that runs for `action` (null: none), as a command sees it.
