@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_recalc.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -20,6 +21,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -182,6 +184,8 @@ void gInstallGameHooks() {
     g_MoneyTrophyHook = gCheckMoneyTrophy;
     gSetClassSetSource(&kClassSet);
 
+    g_RecalcCharacterHook = gRecalcCharacterSteps;
+
     gSetActionApplyHooks(nullptr);
     g_ActionApply = gActionApplyHooks();
     g_ActionApply.mDamageTrophies = gCheckDamageTrophies;
@@ -207,6 +211,7 @@ void gInstallGameHooks() {
 }
 
 void gRemoveGameHooks() {
+    g_RecalcCharacterHook = nullptr;
     gSetScriptServices(nullptr);
     gSetAnimeRefSource(nullptr);
     gSetRolledItemNameHook(nullptr);

@@ -23,13 +23,13 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/game/character/unit/magic_borrowing.h"
 
 int32_t g_SpawnedEnemyCount = 0;
 
 namespace {
 
 int32_t NoBonus(const clsCharacter*) { return 0; }
-void NoLearning(clsCharacter*) {}
 void NoPoints(bool present[6], float points[6][2], float further[4][2]) {
     for (int32_t i = 0; i < 6; ++i) present[i] = false, points[i][0] = points[i][1] = -1000.0f;
     for (int32_t i = 0; i < 4; ++i) further[i][0] = further[i][1] = -1000.0f;
@@ -38,7 +38,7 @@ bool NoCell(int32_t, int32_t) { return false; }
 void NoRequest(int32_t) {}
 void NoEventCell(int32_t) {}
 
-const stcSpawnHooks kDefaultHooks = {NoBonus, NoLearning, NoPoints, NoCell, NoCell, NoRequest, NoEventCell};
+const stcSpawnHooks kDefaultHooks = {NoBonus, NoPoints, NoCell, NoCell, NoRequest, NoEventCell};
 const stcSpawnHooks* g_Hooks = &kDefaultHooks;
 
 constexpr int32_t kMapCells = 80;
@@ -135,7 +135,7 @@ int32_t BuildOnRecord(Variant v, clsCharacter* unit, stcCharaRecord* r, int32_t 
     unit->mSetSavedPosition(x, y, z, unit->mTurnTarget);
     if (v == Variant::Into || v == Variant::Copy) {
         unit->mRefreshAreas(false);
-        g_Hooks->mLearnMagicAroundUnit(unit);
+        gLearnMagicAroundUnit(unit);
         SetReferenceCell(unit, x, z);
     }
     // 8.

@@ -29,7 +29,7 @@ struct SpawnWorld {
     float further[4][2] = {{-100, -100}, {-100, -100}, {-100, -100}, {-100, -100}};
     std::set<std::pair<int32_t, int32_t>> gimmicks, reserved;
     int32_t gimmickAsks = 0;
-    std::vector<int32_t> modelRequests, eventCells, learned;
+    std::vector<int32_t> modelRequests, eventCells;
 };
 
 SpawnWorld& TheSpawnWorld();
