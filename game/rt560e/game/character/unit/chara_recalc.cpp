@@ -98,7 +98,10 @@ void gRecalcStepGrowthBonuses(stcRecalcWork& w) {
 void gRecalcStepLevelUps(stcRecalcWork& w) {
     stcCharaRecord& r = *w.record;
     w.levelsGained = 0;
-    while (r.level < kMaxCharaLevel) {
+    // A class without a row or an experience factor needs nothing for any
+    // level: it has no levels to climb rather than all of them at once.
+    const bool climbs = gGetClassExpFactor(r.classRow) > 0;
+    while (climbs && r.level < kMaxCharaLevel) {
         if (r.exp < gGetExpForLevel(r.classRow, r.level + 1)) break;
         ++r.level;
         ++w.levelsGained;

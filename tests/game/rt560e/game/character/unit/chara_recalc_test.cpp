@@ -122,6 +122,15 @@ TEST_F(Recalc, LevelStopsAt9999WithItsExperience) {
     EXPECT_EQ(gGetHighestLevelRecord(), 9999) << "a player character's level is offered to the play record";
 }
 
+TEST_F(Recalc, AClassWithoutAnExperienceFactorClimbsNoLevel) {
+    g_CharacterDat.mRows[0].mBytes[kRecalcExpFactor] = 0;
+    mRecord->level = 5;
+    fixtures::RuleDraws draws;
+    gRecalcCharacter(mRecord, 0, 0);
+    EXPECT_EQ(mRecord->level, 5);
+    EXPECT_EQ(draws.count(), 8);
+}
+
 // A growth bonus below -40 makes the growth term negative: the stat falls
 // by it (in 64 bits) instead of rising by billions of hundredths.
 TEST_F(Recalc, NegativeGrowthTermLowersTheStat) {
