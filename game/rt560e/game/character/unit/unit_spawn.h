@@ -14,9 +14,6 @@ class clsCharacter;
 struct stcCharaRecord;
 
 struct stcSpawnHooks {
-    // The situational bonus level of a unit. Stand-in until the game
-    // rules' situational bonuses are built (default: 0).
-    int32_t (*mSituationalBonus)(const clsCharacter* unit);
     // The battle state's six optional special points (present flag and x, z
     // in world units) and its four further points.
     void (*mSpecialPoints)(bool present[6], float points[6][2], float further[4][2]);
@@ -31,11 +28,12 @@ struct stcSpawnHooks {
 };
 
 const stcSpawnHooks& gSpawnHooks();
-// Null puts the defaults back (no bonus, no special points, no
+// Null puts the defaults back (no special points, no
 // reserved cells or gimmicks; the rest does nothing).
-// Stand-in until the game rules' situational bonuses, the battle field and
-// state and the map terrain are built. The magic the unit and the allies
-// around it lend each other is a direct call (unit/magic_borrowing.h).
+// Stand-in until the battle field and state and the map terrain are built.
+// The situational bonus and the magic the unit and the allies around it
+// lend each other are direct calls (unit/situational_bonus.h,
+// unit/magic_borrowing.h).
 void gSetSpawnHooks(const stcSpawnHooks* hooks);
 
 // Generated or copied units placed on maps of kind 3 or 5 (not objects).

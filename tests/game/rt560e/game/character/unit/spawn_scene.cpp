@@ -65,7 +65,6 @@ void FakeRecalc(stcCharaRecord* r, int32_t, int32_t) {
     r->stat[1] = r->stat[9];
 }
 
-int32_t NoBonus(const clsCharacter*) { return 0; }
 void Points(bool present[6], float points[6][2], float further[4][2]) {
     const SpawnWorld& w = TheSpawnWorld();
     for (int32_t i = 0; i < 6; ++i) present[i] = w.present[i], points[i][0] = w.points[i][0], points[i][1] = w.points[i][1];
@@ -79,7 +78,7 @@ bool Gimmick(int32_t x, int32_t z) {
 void Request(int32_t classId) { TheSpawnWorld().modelRequests.push_back(classId); }
 void EventCell(int32_t index) { TheSpawnWorld().eventCells.push_back(index); }
 
-const stcSpawnHooks kSpawnFakes = {NoBonus, Points, Reserved, Gimmick, Request, EventCell};
+const stcSpawnHooks kSpawnFakes = {Points, Reserved, Gimmick, Request, EventCell};
 
 }  // namespace
 
