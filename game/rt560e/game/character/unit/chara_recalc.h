@@ -11,6 +11,22 @@
 // toward zero. It reads the battle units (allies and the opposed sides), so
 // it lives with them; the game rules reach it through g_RecalcCharacterHook,
 // which the game's start-up installs. Main thread only.
+//
+// Record fields by the names the steps use: base stats `stat` 8-15 and
+// computed stats 0-7; mastery rate and base rate `aptitude` and
+// `baseAptitude`; aptitudes, base aptitudes and aptitude bonuses
+// `classValues` 0-7, 8-15 and 16-23 (16-bit percents); habit totals
+// `derived` (ids 21-84); jump, move, counter, throw range and the fifth
+// attribute `param662`, `move`, `param666`, `throwRange` and `param678`
+// with their base bytes and the bonus bytes `attributeBonus` 0-4; the
+// weapon kind byte `attackType`; the critical rate `battleBytes` 7 with
+// `criticalRateBase`; the flag byte `byte4441` from `classByte422`;
+// resistances `effectiveElementValue` from `elementValue`; the six stored
+// stat bonuses `battleTotals` 2-7; the hit and second battle counters
+// `battleBytes` 0 and 1; the passive-638 counter the low byte of
+// `word8404`; the passive-807 turn counter `bytes8924` 2; the class flag
+// word `classValue`; the team byte `origin`; the partner index
+// `linkPartner` 1.
 
 #include <cstdint>
 

@@ -445,4 +445,57 @@ TEST_F(Recalc, AlliesPassive892RaisesTheMainWeaponShare) {
     EXPECT_EQ(mRecord->stat[2], 1500) << "an ally's 50 % on the main weapon slot";
 }
 
+// ---------------------------------------------------------------- steps 10, 13, 20, 24, 26 and 28
+
+TEST_F(Recalc, SingleStepTerms) {
+    using Setup = void (*)(stcCharaRecord*);
+    using Read = int64_t (*)(const stcCharaRecord*);
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint8_t>> passives;
+        Setup setup;
+        Read read;
+        int64_t expected;
+    } cases[] = {
+        {"step 10: level 1 keeps the maximum HP", {}, [](stcCharaRecord*) {},
+         [](const stcCharaRecord* r) { return r->stat[0]; }, 1000},
+        {"step 10: level 35 doubles it", {}, [](stcCharaRecord* r) { r->level = 35; },
+         [](const stcCharaRecord* r) { return r->stat[0]; }, 2000},
+        {"step 10: level 200 gives 365 %", {}, [](stcCharaRecord* r) { r->level = 200; },
+         [](const stcCharaRecord* r) { return r->stat[0]; }, 3650},
+        {"step 10: at most 400 %", {}, [](stcCharaRecord* r) { r->level = 900; },
+         [](const stcCharaRecord* r) { return r->stat[0]; }, 4000},
+        {"step 13: the flag byte from its base", {}, [](stcCharaRecord* r) { r->classByte422 = 2; },
+         [](const stcCharaRecord* r) { return int64_t{r->byte4441}; }, 2},
+        {"step 13: status 42 sets it to 1", {},
+         [](stcCharaRecord* r) {
+             r->classByte422 = 2;
+             r->statusTurns[42] = 1;
+         },
+         [](const stcCharaRecord* r) { return int64_t{r->byte4441}; }, 1},
+        {"step 20: full SP adds passive 180 to the move", {{180, 3}}, [](stcCharaRecord* r) { r->sp = 5000; },
+         [](const stcCharaRecord* r) { return int64_t{r->move}; }, 7},
+        {"step 20: without full SP nothing", {{180, 3}}, [](stcCharaRecord* r) { r->sp = 10; },
+         [](const stcCharaRecord* r) { return int64_t{r->move}; }, 4},
+        {"step 24: passive 98 adds half the current SP to stat 4", {{98, 50}}, [](stcCharaRecord* r) { r->sp = 400; },
+         [](const stcCharaRecord* r) { return r->stat[4]; }, 1200},
+        {"step 26: a kind-1 weapon with passive 81 adds base stat 5 to stat 6", {{81, 50}},
+         [](stcCharaRecord* r) { Equip(r, 0, 101, 1); }, [](const stcCharaRecord* r) { return r->stat[6]; }, 1500},
+        {"step 28: passive 302 turns the resistances", {{302, 1}}, [](stcCharaRecord* r) { r->elementValue[0] = 30; },
+         [](const stcCharaRecord* r) { return int64_t{r->effectiveElementValue[0]}; }, -30},
+        {"step 31: resistances held to -99..99", {},
+         [](stcCharaRecord* r) { r->elementValue[1] = 120; },
+         [](const stcCharaRecord* r) { return int64_t{r->effectiveElementValue[1]}; }, 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Passives(mRecord, c.passives);
+        c.setup(mRecord);
+        fixtures::RuleDraws draws;
+        gRecalcCharacter(mRecord, 0, 0);
+        EXPECT_EQ(c.read(mRecord), c.expected);
+    }
+}
+
 }  // namespace
