@@ -14,6 +14,7 @@
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_recalc.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
@@ -24,6 +25,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -283,6 +285,8 @@ void gInstallGameHooks() {
     g_MoneyTrophyHook = gCheckMoneyTrophy;
     gSetClassSetSource(&kClassSet);
 
+    g_RecalcCharacterHook = gRecalcCharacterSteps;
+
     gSetActionApplyHooks(nullptr);
     g_ActionApply = gActionApplyHooks();
     g_ActionApply.mDamageTrophies = gCheckDamageTrophies;
@@ -318,6 +322,7 @@ void gInstallGameHooks() {
 }
 
 void gRemoveGameHooks() {
+    g_RecalcCharacterHook = nullptr;
     gSetScriptServices(nullptr);
     gSetAnimeRefSource(nullptr);
     gSetRolledItemNameHook(nullptr);

@@ -52,13 +52,54 @@ struct stcMergeInfo {
 static_assert(sizeof(stcMergeInfo) == 80);
 static_assert(offsetof(stcMergeInfo, member) == 64 && offsetof(stcMergeInfo, memberCount) == 72);
 
-// Eight relation slots.
+// Eight relation slots. Each names a RelatedChart.dat row (what the
+// relation does, which event makes it grow and how far); a slot is free
+// (row id only), pending (active, state 0) or established (state 1).
+// The operations are in character/chara_relation.cpp. Slot indexes of 8 or
+// more are ignored by the setters and answer 0 from the getters.
 struct stcCharaRelation {
+    static constexpr int32_t kSlotCount = 8;
+    static constexpr int32_t kMaxProgress = 999;
+
     int32_t active[8];
     int32_t state[8];
     int32_t partner[8];
     int16_t progress[8];
     uint16_t rowId[8];
+
+    // Progress + 1 for an active slot below 999.
+    void mAdvance(int32_t slot);
+    int32_t mGetProgress(int32_t slot) const;
+    int32_t mGetRowId(int32_t slot) const;
+    int32_t mGetPartnerUid(int32_t slot) const;
+    int32_t mGetSlotState(int32_t slot) const;
+    bool mIsSlotActive(int32_t slot) const;
+    void mSetRowId(int32_t slot, int32_t id);
+    // Active 1, state 0, the partner set.
+    void mStartSlot(int32_t slot, int32_t partnerUid);
+    // State 1 when the slot is active.
+    void mEstablishSlot(int32_t slot);
+    // Active, state, partner and progress 0; the row id stays.
+    void mClearSlot(int32_t slot);
+    // Every slot cleared, row ids 1-8.
+    void mReset();
+    // The first slot (0-7) whose row has the effect kind / progress kind;
+    // slots whose row id names no row are passed over. -1 when none.
+    int32_t mFindSlotByKind(int32_t effectKind) const;
+    int32_t mFindSlotByEventKind(int32_t progressKind) const;
+    // The first active slot with the partner; -1 when none.
+    int32_t mFindSlotByPartner(int32_t uid) const;
+    // The first slot holding the row id; -1 when none.
+    int32_t mFindSlotByRowId(int32_t id) const;
+    // The first active, established slot of the effect kind; -1 when none.
+    int32_t mFindEstablishedSlotByKind(int32_t effectKind) const;
+    // Text 3 of the slot's row when the slot is established, else text 2;
+    // null for row id 0 or a missing row. mGetRowNote: text 4.
+    const char* mGetRowText(int32_t slot) const;
+    const char* mGetRowNote(int32_t slot) const;
+    // Clears every row's game flag, then sets the flag of every row that an
+    // established slot holds.
+    void mApplyFlags() const;
 };
 static_assert(sizeof(stcCharaRelation) == 128);
 
@@ -239,7 +280,13 @@ inline constexpr int32_t kMergeMemberCapacity = 4;
     P(9077, 3)                                           \
     F(9080, uint8_t, block9080, [8])                     \
     F(9088, stcText<56>, note, )                         \
-    F(9144, uint8_t, reserve, [1093])                    \
+    F(9144, uint8_t, relationBoost, )                    \
+    F(9145, uint8_t, attributeBonus, [5])                \
+    F(9150, uint8_t, attackRange, )                      \
+    F(9151, uint8_t, criticalRateBase, )                 \
+    F(9152, uint8_t, fixedMagicLevel, )                  \
+    F(9153, uint8_t, facilityMark, )                     \
+    F(9154, uint8_t, reserve, [1083])                    \
     P(10237, 3)
 
 struct stcCharaRecord {
@@ -408,6 +455,17 @@ struct stcCharaRecord {
     // One of the first `magicCount` entries has the learn id and a level
     // that is not negative.
     bool mKnowsMagic(int32_t learnId) const;
+    // The grant lists (gamefuncs/magic_lists.cpp): the learn id is in the
+    // granted-magic list (`classMagic`) or a placed piece grants it; the
+    // rank byte of the magic-list entry holding the learn id (0 none); the
+    // granted-magic slot of a magic id's learn id (-1 none); whether a used
+    // committee entry names the roster index as its group's leader.
+    bool mIsMagicGranted(uint16_t learnId) const;
+    int32_t mGetMagicRankByte(uint16_t learnId) const;
+    int32_t mFindGrantedMagicSlot(uint16_t magicId) const;
+    bool mIsLedBy(int32_t rosterIndex) const;
+    // Bit k of the class flag word (`classValue`).
+    bool mHasClassFlag(int32_t k) const { return k >= 0 && k < 32 && ((classValue >> k) & 1u) != 0; }
 
     // The maximum HP lowered or raised by the smallest modifier of kind 17
     // among the equipped items (at least 1).

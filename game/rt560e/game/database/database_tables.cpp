@@ -192,3 +192,21 @@ void gClearDatabaseTables() {
     g_RandomDungeonRoutes.mClear();
     gBindRouteTable(nullptr, 0);
 }
+
+int32_t clsMagicLevelDataBase::mGetMagicLevel(uint16_t magicId, int32_t unitLevel) const {
+    if (mBuffer == nullptr || mRows == nullptr) return 0;
+    int32_t column = -1;
+    for (int32_t c = 0; c < 32; ++c) {
+        if (static_cast<int32_t>(ReadU16(mBuffer + 4 + 2 * c)) >= unitLevel) {
+            column = c;
+            break;
+        }
+    }
+    if (column <= 0) return 0;
+    const int32_t count = mGetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* row = mRows + static_cast<uint64_t>(i) * kRowSize;
+        if (ReadU16(row) == magicId) return row[2 + column - 1];
+    }
+    return 0;
+}

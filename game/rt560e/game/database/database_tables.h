@@ -57,6 +57,21 @@ ZANT_DATABASE_ROW(stcMagicDatRow, 356);
 // the skill asks for, 0 none.
 inline constexpr size_t kMagicDatType = 327;
 inline constexpr size_t kMagicDatWeaponKind = 328;
+// The magic learning's fields: the grant kind (0 class magic only, 1-15 by
+// the grant lists or an enemy's mastery of that kind), the upgrade byte
+// (non-zero: id + 1 is the next magic), the required mastery (u16) and the
+// validity word (u16, 0 an unusable row).
+inline constexpr size_t kMagicDatGrantKind = 329;
+inline constexpr size_t kMagicDatUpgrade = 330;
+inline constexpr size_t kMagicDatRequiredMastery = 332;
+inline constexpr size_t kMagicDatValidity = 334;
+// char.dat: the class magic, 16 magic ids (s16) from byte 20 with their
+// required levels (16-bit) from byte 52 and the count (signed byte) at 669;
+// the category byte at 664.
+inline constexpr size_t kCharDatClassMagicIds = 20;
+inline constexpr size_t kCharDatClassMagicLevels = 52;
+inline constexpr size_t kCharDatClassMagicCount = 669;
+inline constexpr size_t kCharDatCategory = 664;
 ZANT_DATABASE_ROW(stcMagicPowerDat, 52);
 ZANT_DATABASE_ROW(stcMagicSpendSPDat, 52);
 ZANT_DATABASE_ROW(stcHabitDatRow, 224);
@@ -260,6 +275,10 @@ public:
 
     // The row count; 0 before binding.
     int32_t mGetCount() const;
+    // The level byte of the magic for a unit level: column c is the first
+    // of the 32 thresholds not below the level; 0 when none or c is 0, or
+    // when no row has the magic id (the first row serves id 0).
+    int32_t mGetMagicLevel(uint16_t magicId, int32_t unitLevel) const;
     void mClear() { mBuffer = mRows = nullptr; }
 
     uint8_t* mBuffer = nullptr;

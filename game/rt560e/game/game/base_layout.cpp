@@ -199,3 +199,10 @@ int32_t gListPieceSeatMapIds(uint16_t pieceId, uint16_t* out, int32_t max) {
     }
     return count;
 }
+
+int32_t stcBaseLayout::mSumCommitteeLeaderPassive(const stcCharaRecord*, int32_t) const { return 0; }
+int32_t stcBaseLayout::mCountOccupiedLinkedSeats(const stcCharaRecord*) const { return 0; }
+int32_t stcBaseLayout::mCountCommitteeFellows(const stcCharaRecord*) const { return 0; }
+
+void gSumSeatNeighbourPassives(const stcCharaRecord*, int64_t*, int64_t*) {}
+void gAddFallenCommitteeStats(const stcCharaRecord*, int64_t*) {}

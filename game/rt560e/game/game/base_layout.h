@@ -99,6 +99,15 @@ struct stcBaseLayout {
     // The id when a piece of the list (placed or not) grants it and the
     // character's pair keys hold the group of the piece's committee; else 0.
     uint16_t mFindPieceKeyOfChara(const stcCharaRecord* record, uint16_t id) const;
+
+    // What the character recalculation reads of the committees and seats:
+    // the summed passive value of the leaders of the character's committees,
+    // the number of occupied seats linked to its seat and the number of its
+    // fellow committee members. Stand-in until the base field's committees
+    // and seats are built (each answers 0).
+    int32_t mSumCommitteeLeaderPassive(const stcCharaRecord* record, int32_t id) const;
+    int32_t mCountOccupiedLinkedSeats(const stcCharaRecord* record) const;
+    int32_t mCountCommitteeFellows(const stcCharaRecord* record) const;
 };
 static_assert(sizeof(stcBaseLayout) == 14436 && offsetof(stcBaseLayout, groups) == 4034);
 static_assert(offsetof(stcBaseLayout, groupCount) == 14306 && offsetof(stcBaseLayout, keys) == 14308);
@@ -143,6 +152,17 @@ int32_t gGetLayoutGroupCountByKey(int32_t key);
 int32_t gFindLayoutGroupMember(const uint16_t* keySlot, int32_t rosterIndex);
 // True when some key of a's pair list is a key of b's pair list.
 bool gCharasShareCommittee(const stcCharaRecord* a, const stcCharaRecord* b);
+
+// The seat-neighbour terms of the recalculation: the sum N of passive 603
+// of the first roster character on each seat type linked to the record's
+// seat (for kind 1 and 11 records) and the largest M of their passive 604.
+// Stand-in until the base field's seat records are built: no seat lists a
+// linked type (N and M stay 0).
+void gSumSeatNeighbourPassives(const stcCharaRecord* record, int64_t* n, int64_t* m);
+// Adds a tenth of the base stats of fallen fellow committee members to the
+// eight values. Stand-in until the base field's committees are built
+// (nothing is added).
+void gAddFallenCommitteeStats(const stcCharaRecord* record, int64_t values[8]);
 
 // The base field's work on seats and members, through hooks it installs
 // (none: nothing is done): the placed seats refreshed from the layout; every

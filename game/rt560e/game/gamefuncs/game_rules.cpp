@@ -5,9 +5,6 @@
 
 void (*g_CreateCharaFromClassHook)(stcCharaRecord*, uint16_t, int32_t, int32_t) = nullptr;
 void (*g_RecalcCharacterHook)(stcCharaRecord*, int32_t, int32_t) = nullptr;
-void (*g_ForgetMagicHook)(stcCharaRecord*, uint16_t, int32_t) = nullptr;
-void (*g_LearnMagicByLevelHook)(stcCharaRecord*, int32_t) = nullptr;
-void (*g_SortMagicListHook)(stcCharaRecord*) = nullptr;
 
 void gCreateCharaFromClass(stcCharaRecord* record, uint16_t classId, int32_t level, int32_t generated) {
     if (record == nullptr) return;
@@ -39,18 +36,6 @@ void gRecalcCharacter(stcCharaRecord* record, int32_t withBonus, int32_t flag) {
     if (gGetClassExpFactor(record->classRow) <= 0) return;
     const int32_t low = gGetLevelForExp(record->classRow, record->exp);
     if (low > record->level) record->level = static_cast<int16_t>(low);
-}
-
-void gForgetMagic(stcCharaRecord* record, uint16_t magicId, int32_t keep) {
-    if (record != nullptr && g_ForgetMagicHook != nullptr) g_ForgetMagicHook(record, magicId, keep);
-}
-
-void gLearnMagicByLevel(stcCharaRecord* record, int32_t flag) {
-    if (record != nullptr && g_LearnMagicByLevelHook != nullptr) g_LearnMagicByLevelHook(record, flag);
-}
-
-void gSortMagicList(stcCharaRecord* record) {
-    if (record != nullptr && g_SortMagicListHook != nullptr) g_SortMagicListHook(record);
 }
 
 int32_t gEnemyStrengthPercent(int32_t index) {

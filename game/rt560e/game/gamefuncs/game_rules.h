@@ -1,25 +1,20 @@
 #pragma once
 // The game rules the saved records call: creating a character from its class
-// row, recomputing it, its magic lists, and small roster lookups.
-//
-// Stand-ins until the game rules are built: each rule that needs the class
-// and magic tables is a hook the rules install. Without one, creating only
-// clears the record and sets its class and level, recomputing only raises
-// the level to what the experience reaches (by gGetExpForLevel), and the
-// magic list work does nothing. The experience needs are read from the
-// experience table (character/chara_exp.h).
+// row, recomputing it, its magic lists, and small roster lookups. The
+// experience needs are read from the experience table (character/chara_exp.h).
 
 #include <cstdint>
 
 struct stcCharaRecord;
 
-// Stand-in until the game rules' character recalculation, character from a
-// class row and magic learning are built: nothing is done.
+// Stand-in until the game rules' character from a class row is built:
+// without it, creating only clears the record and sets its class and level.
 extern void (*g_CreateCharaFromClassHook)(stcCharaRecord* record, uint16_t classId, int32_t level, int32_t generated);
+// The character recalculation reads the battle units and lives with them
+// (character/unit/chara_recalc.h). Installed by the game's start-up
+// (gInstallGameHooks); without it, recomputing only raises the level to
+// what the experience reaches.
 extern void (*g_RecalcCharacterHook)(stcCharaRecord* record, int32_t withBonus, int32_t flag);
-extern void (*g_ForgetMagicHook)(stcCharaRecord* record, uint16_t magicId, int32_t keep);
-extern void (*g_LearnMagicByLevelHook)(stcCharaRecord* record, int32_t flag);
-extern void (*g_SortMagicListHook)(stcCharaRecord* record);
 
 inline constexpr int32_t kMaxCharaLevel = 9999;
 // The experience needed for a level: the class row's experience factor x
@@ -28,8 +23,14 @@ int64_t gGetExpForLevel(int32_t classRow, int32_t level);
 
 void gCreateCharaFromClass(stcCharaRecord* record, uint16_t classId, int32_t level, int32_t generated);
 void gRecalcCharacter(stcCharaRecord* record, int32_t withBonus, int32_t flag);
-void gForgetMagic(stcCharaRecord* record, uint16_t magicId, int32_t keep);
-void gLearnMagicByLevel(stcCharaRecord* record, int32_t flag);
+// The magic list (gamefuncs/magic_lists.cpp). gForgetMagic: 0 done, -1 the
+// record does not know the magic, -2 the list is empty, the id is 0 or no
+// usable magic.dat row has it; keep puts the entry into the forgotten list.
+// gLearnMagicByLevel brings the list up to date (force: the enemy way runs
+// whatever the map) and answers the number of entries its clean-up removed.
+// gSortMagicList orders the list.
+int32_t gForgetMagic(stcCharaRecord* record, uint16_t magicId, int32_t keep);
+int32_t gLearnMagicByLevel(stcCharaRecord* record, int32_t force);
 void gSortMagicList(stcCharaRecord* record);
 
 // The enemy strength percent of index 0-16 (100 up to 2000); indices outside

@@ -35,3 +35,6 @@ int32_t gMakeSkillInfo(stcPassiveValue* entry, int32_t id) {
     entry->skillId = static_cast<int16_t>(id);
     return 0;
 }
+
+int64_t gCalcHpSpLevelFactor(int32_t) { return 100; }
+int64_t gCalcLevelGearFactor(int32_t) { return 100; }

@@ -27,6 +27,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/game/character/unit/relation_events.h"
 
 stcDefeatCounts g_DefeatCounts{};
 stcUnitDefeatInfo g_UnitDefeatInfo[kBattleUnitCount];
@@ -70,13 +71,12 @@ stcItemWork* NoItem() { return nullptr; }
 int64_t NoBonus(const stcCharaRecord*, int32_t) { return 0; }
 bool NoFlag(const stcCharaRecord*) { return false; }
 int32_t NoKind(const stcCharaRecord*) { return 0; }
-void NoStatBonus(stcCharaRecord*, int32_t, int64_t) {}
 
 const stcActionApplyHooks kDefaults = {
     NoUnitAction, NoValue,     NoPair,    Zero,        NoSkillHit, NoCount,     NoSideCount, NoSideCount,
-    NoCount,      NoUnit,      NoRecord,  NoPair,      NoUnit,     NoRecords,   NoRecords,   NoRecords,
+    NoCount,      NoUnit,      NoRecord,  NoRecords,   NoRecords,  NoRecords,
     NoScore,      Zero,        NoMessage, NoEffect,    RecalcUnit,  NoCount,
-    NoUnit,       NoItem,      NoBonus,   NoFlag,      NoKind,     NoStatBonus,
+    NoUnit,       NoItem,      NoBonus,   NoFlag,      NoKind,
 };
 const stcActionApplyHooks* g_Hooks = &kDefaults;
 
@@ -191,7 +191,7 @@ void StatSteal(clsCharacter* actor, clsCharacter* target) {
     for (int32_t s = 2; s <= 7; ++s) {
         int64_t gain = target->mRecord->stat[s] * v / 100;
         if (gain < 1) gain = 1;
-        H().mAddStatBonus(actor->mRecord, s, gain);
+        actor->mRecord->battleTotals[s] += gain;
     }
 }
 
@@ -257,7 +257,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
     H().mClearGroupMember(rt);
     H().mDefeatTrophies(A, T);
     if (A != nullptr && A->mSide == 0 && rt->classId == 5405 && gCheckGameFlag(1177) == 0) gPutGameFlag(1177, 1);
-    H().mMarkRelationKill(A, T);
+    gMarkPartnerDefeat(A, T);
     if (T->mSide == 0) CountUpTo(g_DefeatCounts.partyUnitsDefeated, kCountCap);
 
     const bool squad = gIsSquadModeOn() != 0;
@@ -303,7 +303,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
     if (A != nullptr && A->mSide == 0 && T->mSide == 0) {
         m = 4;
         if (g_DefeatCounts.partyDefeatedByParty < kPartyCountCap) ++g_DefeatCounts.partyDefeatedByParty;
-        H().mAdvanceRelationOnKill(A);
+        if (A->mRecord != nullptr) gAdvanceRelationOnKill(A->mRecord);
         H().mAllyDefeatRecords(1);
         if (gCheckGameFlag(kModePointsFlag) != 0) {
             const int32_t points = H().mTakeAllyBonusCondition();

@@ -35,10 +35,10 @@ void gApplyDefeatPassives(clsCharacter* target);
 // game's start-up installs the trophies (gInstallGameHooks); the other
 // members are stand-ins until the battle flow (battle record, team records,
 // contest, bonus conditions), the battle field and state (protection, group
-// data, skill hits), the play records, the character relations, the game
-// flow's message windows and cell effects, the random floors' special
-// defeats, the assembly's senators, the item world and the game rules'
-// recalculation are built. gSetActionApplyHooks(nullptr) puts the defaults
+// data, skill hits), the play records, the game flow's message windows and
+// cell effects, the random floors' special defeats, the assembly's
+// senators, the item world and the recalculation's bonus words are built.
+// The character relations and the stored stat bonuses are direct calls. gSetActionApplyHooks(nullptr) puts the defaults
 // back.
 struct stcActionApplyHooks {
     // Battle record and trophies.
@@ -55,8 +55,6 @@ struct stcActionApplyHooks {
     void (*mSpecialClassDefeat)(clsCharacter* target);
     // Group data entry of the record's group byte cleared.
     void (*mClearGroupMember)(const stcCharaRecord* record);
-    void (*mMarkRelationKill)(clsCharacter* actor, clsCharacter* target);
-    void (*mAdvanceRelationOnKill)(clsCharacter* actor);
     void (*mAllyDefeatRecords)(int32_t n);
     void (*mEnemyDefeatRecords)(int32_t n);
     void (*mRecordDefeatKind)(int32_t bit);
@@ -76,13 +74,13 @@ struct stcActionApplyHooks {
     void (*mSenatorDefeated)(clsCharacter* target);
     // The item of the item world whose habits fallen units stand for.
     stcItemWork* (*mCurrentItem)();
-    // Record values laid out by the stat recalculation: the bonus word
-    // (kBonus*), the quarter-experience flag, the special-kind word and the
-    // group byte; the stat bonus of stats 2-7 is raised.
+    // Record values of the stat recalculation that no record field holds
+    // yet: the bonus word (kBonus*), the quarter-experience flag and the
+    // special-kind word. Stand-in until the recalculation's bonus words are
+    // laid out (no bonus, no flag, kind 0).
     int64_t (*mBonusWord)(const stcCharaRecord* record, int32_t which);
     bool (*mQuarterExp)(const stcCharaRecord* record);
     int32_t (*mSpecialKind)(const stcCharaRecord* record);
-    void (*mAddStatBonus)(stcCharaRecord* record, int32_t stat, int64_t amount);
 };
 
 inline constexpr int32_t kBonusMoney = 0;

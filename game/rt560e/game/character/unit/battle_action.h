@@ -120,6 +120,12 @@ struct stcBattleAction {
     void mClear();
 
     void mAddActor(int32_t unit);
+    // Relation progress of the action's actors and targets
+    // (unit/relation_events.h): the joint attack, the plain help and the
+    // chain actor list.
+    void mAdvanceRelationsOnJointAttack() const;
+    void mAdvanceRelationsOnPlainHelp() const;
+    void mAddChainActors() const;
     int32_t mGetActor(int32_t i) const;  // -1 outside the actors
     int32_t mGetActorCount() const { return mActorCount; }
     bool mHasActor(int32_t unit) const;

@@ -24,13 +24,13 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/game/character/unit/magic_borrowing.h"
+#include "game/rt560e/game/character/unit/situational_bonus.h"
 
 int32_t g_SpawnedEnemyCount = 0;
 
 namespace {
 
-int32_t NoBonus(const clsCharacter*) { return 0; }
-void NoLearning(clsCharacter*) {}
 void NoPoints(bool present[6], float points[6][2], float further[4][2]) {
     for (int32_t i = 0; i < 6; ++i) present[i] = false, points[i][0] = points[i][1] = -1000.0f;
     for (int32_t i = 0; i < 4; ++i) further[i][0] = further[i][1] = -1000.0f;
@@ -38,7 +38,7 @@ void NoPoints(bool present[6], float points[6][2], float further[4][2]) {
 bool NoCell(int32_t, int32_t) { return false; }
 void NoRequest(int32_t) {}
 
-const stcSpawnHooks kDefaultHooks = {NoBonus, NoLearning, NoPoints, NoCell, NoRequest};
+const stcSpawnHooks kDefaultHooks = {NoPoints, NoCell, NoRequest};
 const stcSpawnHooks* g_Hooks = &kDefaultHooks;
 
 constexpr int32_t kMapCells = 80;
@@ -108,7 +108,7 @@ int32_t BuildOnRecord(Variant v, clsCharacter* unit, stcCharaRecord* r, int32_t 
     // 6.
     if (gIsKind1Chara(r) && merge && r->merge.memberCount <= 0) {
         unit->mMergeWith(nullptr, r->merge.memberCount == 0 ? 3 : 0);
-        const int32_t bonus = g_Hooks->mSituationalBonus(unit);
+        const int32_t bonus = gCalcSituationalBonus(unit);
         unit->mBonusLevel = static_cast<int16_t>(bonus);
         gRecalcCharacter(r, bonus, 1);
         if (r->origin != gGetBattleKindCode()) r->mRestoreHpSp();
@@ -135,7 +135,7 @@ int32_t BuildOnRecord(Variant v, clsCharacter* unit, stcCharaRecord* r, int32_t 
     unit->mSetSavedPosition(x, y, z, unit->mTurnTarget);
     if (v == Variant::Into || v == Variant::Copy) {
         unit->mRefreshAreas(false);
-        g_Hooks->mLearnMagicAroundUnit(unit);
+        gLearnMagicAroundUnit(unit);
         SetReferenceCell(unit, x, z);
     }
     // 8.

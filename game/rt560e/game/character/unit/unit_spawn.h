@@ -14,11 +14,6 @@ class clsCharacter;
 struct stcCharaRecord;
 
 struct stcSpawnHooks {
-    // The situational bonus level of a unit.
-    int32_t (*mSituationalBonus)(const clsCharacter* unit);
-    // Rebuilds the cell occupancy; the unit and the allies around it learn
-    // magic from each other.
-    void (*mLearnMagicAroundUnit)(clsCharacter* unit);
     // The battle state's six optional special points (present flag and x, z
     // in world units) and its four further points.
     void (*mSpecialPoints)(bool present[6], float points[6][2], float further[4][2]);
@@ -29,10 +24,12 @@ struct stcSpawnHooks {
 };
 
 const stcSpawnHooks& gSpawnHooks();
-// Null puts the defaults back (no bonus, no special points, no
-// reserved cells; the rest does nothing).
-// Stand-in until the game rules' situational bonuses and magic learning and
-// the battle field and state are built.
+// Null puts the defaults back (no special points, no reserved cells; the
+// rest does nothing).
+// Stand-in until the battle field and state are built.
+// The situational bonus and the magic the unit and the allies around it
+// lend each other are direct calls (unit/situational_bonus.h,
+// unit/magic_borrowing.h).
 void gSetSpawnHooks(const stcSpawnHooks* hooks);
 
 // Generated or copied units placed on maps of kind 3 or 5 (not objects).

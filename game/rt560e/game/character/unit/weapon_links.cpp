@@ -1,5 +1,7 @@
 #include "game/rt560e/game/character/unit/weapon_links.h"
 
+#include "game/rt560e/game/character/unit/situational_bonus.h"
+
 #include <cstring>
 
 #include "core/assert.h"
@@ -31,7 +33,6 @@ constexpr size_t kDeployableOffset = 1505508 - 1505498;
 
 void EmptyItem(stcItemWork* item, const stcCharaRecord*) { item->mClear(); }
 void NoMark(const stcItemWork*) {}
-int32_t NoBonus(clsCharacter*) { return 0; }
 void NoGroupData(const stcCharaRecord*) {}
 void Nothing() {}
 void NoRegistry(stcCharaRecord*) {}
@@ -48,7 +49,6 @@ clsCharacter* PlaceFreeUnit(stcCharaRecord* record, float x, float y, float z, i
 const stcWeaponLinkHooks kDefaults = {
     .mBuildCharaWeaponItem = EmptyItem,
     .mMarkItemSeen = NoMark,
-    .mCalcSituationalBonus = NoBonus,
     .mTellGroupData = NoGroupData,
     .mRefreshBaseCharacters = Nothing,
     .mRegisterReturnedUnit = NoRegistry,
@@ -178,7 +178,7 @@ void gLinkUnitAsWeapon(clsCharacter* charaUnit, clsCharacter* wielderUnit) {
     gLinkCharaAsWeapon(&c, &w);
     wu.mCopyRecordStats();
     wu.mLinkCount = cu.mLinkCount;
-    wu.mBonusLevel = static_cast<int16_t>(g_LinkHooks->mCalcSituationalBonus(&wu));
+    wu.mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(&wu));
     gRecalcCharacter(&w, wu.mBonusLevel, 1);
     RestoreIfForeign(w);
     wu.mLoadWeaponModels();
@@ -215,7 +215,7 @@ void gApplyUnitCombination(clsCharacter* partner, clsCharacter* target) {
             t.equippedPassive[last] = static_cast<uint16_t>(innate);
         }
     }
-    target->mBonusLevel = static_cast<int16_t>(g_LinkHooks->mCalcSituationalBonus(target));
+    target->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(target));
     gRecalcCharacter(&t, target->mBonusLevel, 1);
     RestoreIfForeign(t);
     target->mSetHpGauge(t.hp, 0);

@@ -21,8 +21,6 @@ struct stcWeaponLinkHooks {
     void (*mBuildCharaWeaponItem)(stcItemWork* item, const stcCharaRecord* chara);
     // Marks an item as seen in the encyclopedia (default: nothing).
     void (*mMarkItemSeen)(const stcItemWork* item);
-    // The situational bonus of a unit for its recalculation (default 0).
-    int32_t (*mCalcSituationalBonus)(clsCharacter* unit);
     // The character's group data learns its record number (default:
     // nothing).
     void (*mTellGroupData)(const stcCharaRecord* chara);
@@ -34,8 +32,9 @@ struct stcWeaponLinkHooks {
 };
 
 const stcWeaponLinkHooks& gWeaponLinkHooks();
-// Stand-in until the battle flow, the battle field and state, the game rules'
-// situational bonuses and the encyclopedia are built.
+// Stand-in until the battle flow, the battle field and state and the
+// encyclopedia are built. The situational bonus is a direct call
+// (unit/situational_bonus.h).
 void gSetWeaponLinkHooks(const stcWeaponLinkHooks* hooks);
 
 // The deployable count of the player's army (a signed byte of the game work).

@@ -248,13 +248,15 @@ TEST(CharaRecordPairs, TheCommitteeOfAPairKey) {
 
 // ---------------------------------------------------------------- ending a link
 
-std::vector<std::pair<stcCharaRecord*, uint16_t>> g_Forgotten;
-void NoteForgotten(stcCharaRecord* record, uint16_t magicId, int32_t) { g_Forgotten.emplace_back(record, magicId); }
-
+// The partner's class magic leaves the list (not kept in the forgotten
+// list); the rest stays in order.
 TEST(CharaRecordLinks, EndingALinkForgetsThePartnersClassMagicOnly) {
-    g_Forgotten.clear();
-    const auto savedForget = g_ForgetMagicHook;
-    g_ForgetMagicHook = NoteForgotten;
+    std::vector<RowBytes> rows;
+    for (uint16_t magic : {22121, 10043, 22125, 22131}) {
+        rows.push_back(fixtures::MagicRow(magic));
+        fixtures::WithMagicGrant(rows.back(), 0);
+    }
+    BoundTable<clsMagicDat> magic(&g_MagicDat, MakePlainMember(rows));
     stcCharaRecord& partner = g_GameWork.roster[7];
     partner.mClear();
     partner.classId = 2120;
@@ -263,18 +265,19 @@ TEST(CharaRecordLinks, EndingALinkForgetsThePartnersClassMagicOnly) {
     record->linkActive = 6;
     record->linkPartner[0] = 7;
     record->linkPartner[1] = -1;
-    for (uint16_t magic : {22121, 10043, 22125, 22131}) {
+    for (uint16_t id : {22121, 10043, 22125, 22131}) {
         const int i = record->magicCount;
-        record->magicId[i] = gLearnIdFromSkillId(magic);
+        record->magicId[i] = gLearnIdFromSkillId(id);
+        record->magicExp[i] = 50;
+        record->magicLevel[i] = 1;
         record->magicCount = static_cast<int8_t>(i + 1);
     }
     EXPECT_EQ(record->mEndLink(0), 7);
-    ASSERT_EQ(g_Forgotten.size(), 2u);
-    EXPECT_EQ(g_Forgotten[0].second, 22121);
-    EXPECT_EQ(g_Forgotten[1].second, 22125);
-    EXPECT_EQ(g_Forgotten[0].first, record.get());
+    ASSERT_EQ(record->magicCount, 2);
+    EXPECT_EQ(gSkillIdFromLearnId(record->magicId[0]), 10043);
+    EXPECT_EQ(gSkillIdFromLearnId(record->magicId[1]), 22131);
+    EXPECT_EQ(record->forgottenCount, 0);
     EXPECT_EQ(partner.flag6129, 0);
-    g_ForgetMagicHook = savedForget;
     partner.mClear();
 }
 

@@ -661,9 +661,6 @@ TEST_F(ActionApply, SquadSideFellingItsOwnTakesAQuarterOfTheExperience) {
     }
 }
 
-int64_t g_Stolen[8] = {};
-int32_t g_Steals = 0;
-
 // Passive 815 steals 10 percent of stats 2-7 once per defeat: the party's
 // defeat of an enemy, or in squad mode the battle kind's side felling
 // another side.
@@ -683,23 +680,21 @@ TEST_F(ActionApply, StatStealOfThePartyAndOfTheSquadSide) {
     };
     BindPassive(815, 10);
     GivePassive(mParty[0]->mRecord, 815);
-    mHooks.mAddStatBonus = [](stcCharaRecord*, int32_t stat, int64_t amount) {
-        g_Stolen[stat] += amount;
-        if (stat == 2) ++g_Steals;
-    };
+    stcCharaRecord* thief = mParty[0]->mRecord;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gPutGameFlag(8611, c.squad ? 1 : 0);
-        std::fill(std::begin(g_Stolen), std::end(g_Stolen), 0);
-        g_Steals = 0;
+        std::fill(std::begin(thief->battleTotals), std::end(thief->battleTotals), 0);
         mParty[0]->mSide = c.actorSide;
         mFoes[0]->mSide = c.targetSide;
         mFoes[0]->mRecord->hp = 7;
         for (int32_t k = 2; k <= 7; ++k) mFoes[0]->mRecord->stat[k] = 100 * (k - 1);
         stcBattleAction a = Action(1, {5}, 500);
         gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, false);
-        EXPECT_EQ(g_Steals, c.steals);
-        for (int32_t k = 2; k <= 7; ++k) EXPECT_EQ(g_Stolen[k], c.steals * 10 * (k - 1)) << "stat " << k;
+        // The stolen amounts are the stored stat bonuses of stats 2-7.
+        for (int32_t k = 2; k <= 7; ++k) EXPECT_EQ(thief->battleTotals[k], c.steals * 10 * (k - 1)) << "stat " << k;
+        EXPECT_EQ(thief->battleTotals[0], 0);
+        EXPECT_EQ(thief->battleTotals[1], 0);
     }
 }
 

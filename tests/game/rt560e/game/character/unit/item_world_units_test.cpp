@@ -17,6 +17,8 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/damage_numbers.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/magic_learning.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/character/unit/spawn_scene.h"
@@ -361,21 +363,24 @@ TEST_P(Deploy, SkipsTheMember) {
 INSTANTIATE_TEST_SUITE_P(Reasons, Deploy, ::testing::ValuesIn(kSkips),
                          [](const ::testing::TestParamInfo<Skip>& info) { return std::string(info.param.name); });
 
-std::vector<int32_t> g_Forgotten;
-void NoteForgotten(stcCharaRecord*, uint16_t id, int32_t) { g_Forgotten.push_back(id); }
-
+// The form's four magic leave the list with the form.
 TEST_F(ItemWorldUnits, FormMagicIsForgottenWithTheForm) {
-    g_Forgotten.clear();
-    auto* saved = g_ForgetMagicHook;
-    g_ForgetMagicHook = NoteForgotten;
+    std::vector<fixtures::RowBytes> rows;
+    for (uint16_t magic : {101, 102, 103, 104, 105}) {
+        rows.push_back(fixtures::MagicRow(magic));
+        fixtures::WithMagicGrant(rows.back(), 0);
+    }
+    game_test::BoundTable<clsMagicDat> magic(&g_MagicDat, fixtures::MakePlainMember(rows));
     stcCharaRecord* r = Record(0, 1010);
+    for (uint16_t magic : {101, 102, 103, 104, 105}) gAddMagic(r, magic, 1, 0, 1, 1);
+    ASSERT_EQ(r->magicCount, 5);
     EXPECT_EQ(gForgetFormMagic(r), 0);
-    EXPECT_TRUE(g_Forgotten.empty());
-    r->formId = 9100;
+    EXPECT_EQ(r->magicCount, 5);
+    r->formId = 100;
     EXPECT_EQ(gForgetFormMagic(r), 1);
     EXPECT_EQ(r->formId, 0);
-    EXPECT_EQ(g_Forgotten, (std::vector<int32_t>{9101, 9102, 9103, 9104}));
-    g_ForgetMagicHook = saved;
+    ASSERT_EQ(r->magicCount, 1);
+    EXPECT_EQ(gSkillIdFromLearnId(r->magicId[0]), 105);
 }
 
 TEST_F(ItemWorldUnits, SeatIsFreedRelativeToTheFloorsFirstSeat) {

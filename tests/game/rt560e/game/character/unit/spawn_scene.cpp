@@ -65,8 +65,6 @@ void FakeRecalc(stcCharaRecord* r, int32_t, int32_t) {
     r->stat[1] = r->stat[9];
 }
 
-int32_t NoBonus(const clsCharacter*) { return 0; }
-void Learn(clsCharacter* u) { TheSpawnWorld().learned.push_back(u->mUnitIndex); }
 void Points(bool present[6], float points[6][2], float further[4][2]) {
     const SpawnWorld& w = TheSpawnWorld();
     for (int32_t i = 0; i < 6; ++i) present[i] = w.present[i], points[i][0] = w.points[i][0], points[i][1] = w.points[i][1];
@@ -75,7 +73,7 @@ void Points(bool present[6], float points[6][2], float further[4][2]) {
 bool Reserved(int32_t x, int32_t z) { return TheSpawnWorld().reserved.count({x, z}) != 0; }
 void Request(int32_t classId) { TheSpawnWorld().modelRequests.push_back(classId); }
 
-const stcSpawnHooks kSpawnFakes = {NoBonus, Learn, Points, Reserved, Request};
+const stcSpawnHooks kSpawnFakes = {Points, Reserved, Request};
 
 }  // namespace
 

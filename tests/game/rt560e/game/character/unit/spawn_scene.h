@@ -28,7 +28,7 @@ struct SpawnWorld {
     float points[6][2] = {};
     float further[4][2] = {{-100, -100}, {-100, -100}, {-100, -100}, {-100, -100}};
     std::set<std::pair<int32_t, int32_t>> reserved;
-    std::vector<int32_t> modelRequests, learned;
+    std::vector<int32_t> modelRequests;
 };
 
 SpawnWorld& TheSpawnWorld();

@@ -211,10 +211,29 @@ TEST_F(SpawnScene, ACopiedRecordLosesItsPairsAndKeepsHpOnlyInSquads) {
         EXPECT_EQ(copy.hp, squads ? 20 : 80);
         EXPECT_EQ(source->pairCount, 3) << "the source is untouched";
         EXPECT_EQ(source->hp, 20);
-        EXPECT_EQ(TheSpawnWorld().learned.back(), i) << "areas and magic are refreshed";
         g_BattleUnits[i].mRelease();
     }
     gPutGameFlag(8611, 0);
+}
+
+// A player character's copy has its magic list brought up to date as it
+// joins: the entry that never gained experience is gone from the copy.
+TEST_F(SpawnScene, ACopiedPlayerRecordRefreshesItsMagic) {
+    stcCharaRecord* source = Record(1, 1010, 20, 80);
+    source->origin = 0;
+    source->magicCount = 2;
+    source->magicId[0] = 10005;
+    source->magicExp[0] = 0;
+    source->magicId[1] = 10006;
+    source->magicExp[1] = 50;
+    source->magicLevel[1] = 1;
+    const int32_t i = gSpawnUnitFromRecord(source, 6.0f, 10.0f, 6.0f, 0, false);
+    ASSERT_GE(i, 0);
+    const stcCharaRecord& copy = *g_BattleUnits[i].mRecord;
+    ASSERT_EQ(copy.magicCount, 1);
+    EXPECT_EQ(copy.magicId[0], 10006);
+    EXPECT_EQ(source->magicCount, 2) << "the source is untouched";
+    g_BattleUnits[i].mRelease();
 }
 
 TEST_F(SpawnScene, AListedCharacterDownAtZeroHpTakesTheDownMotion) {

@@ -1,0 +1,501 @@
+// The character recalculation, step by step, through the program's own
+// wiring (g_RecalcCharacterHook holds gRecalcCharacterSteps, as the game's
+// start-up installs it).
+
+#include "game/rt560e/game/character/unit/chara_recalc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "game/rt560e/game/character/chara_exp.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/rule_draws.h"
+#include "tests/game/rt560e/game/character/unit/unit_world.h"
+
+namespace {
+
+constexpr size_t kRecalcExpFactor = 418;
+
+class Recalc : public unittest::UnitScene {
+protected:
+    void SetUp() override {
+        UnitScene::SetUp();
+        gBuildExpTable();
+        g_RecalcCharacterHook = gRecalcCharacterSteps;
+        Fresh();
+    }
+    // A fresh record of class 1010 (category 1, experience factor 1):
+    // level 1, base stats 1000, base aptitudes 100 %, no passive skills.
+    void Fresh() {
+        g_SkillDat.mClear();
+        g_CharacterDat.mRows[0].mBytes[kRecalcExpFactor] = 1;
+        g_CharacterDat.mRows[0].mBytes[664] = 1;
+        g_CharacterDat.mRows[0].mBytes[424] = 0;
+        mRecord = Record(0, 1010, 100, 100);
+        mRecord->origin = 0;
+        mRecord->level = 1;
+        mRecord->linkPartner[0] = mRecord->linkPartner[1] = -1;
+        for (int32_t i = 0; i < 8; ++i) mRecord->classValues[8 + i] = 100;  // base aptitudes 100 %
+        mRecord->moveBase = 4;
+        mRecord->param662Base = 20;
+        mRecord->throwRangeBase = 2;
+        for (int32_t i = 0; i < 8; ++i) mRecord->stat[8 + i] = 1000;
+        mRecord->sp = 0;
+    }
+    void TearDown() override {
+        g_RecalcCharacterHook = nullptr;
+        g_SkillDat.mClear();
+        g_HabitDat.mClear();
+        g_GameWork.rosterCount = 0;
+        UnitScene::TearDown();
+    }
+    // The passive skills' rows (id, value) and the record holding the ids.
+    void Passives(stcCharaRecord* r, const std::vector<std::pair<uint16_t, uint8_t>>& values) {
+        std::vector<fixtures::RowBytes> rows;
+        for (const auto& [id, value] : values) rows.push_back(fixtures::SkillRow(id, value));
+        mSkills = fixtures::MakePlainMember(rows);
+        ASSERT_TRUE(gBindDataBase(&g_SkillDat, mSkills.data(), mSkills.size(), "mskill.dat"));
+        for (const auto& entry : values) GivePassive(r, entry.first);
+    }
+    static void Equip(stcCharaRecord* r, int32_t slot, uint16_t itemId, uint8_t kind) {
+        r->equip[slot].mClear();
+        r->equip[slot].itemId = itemId;
+        r->equip[slot].kind = kind;
+    }
+
+    stcCharaRecord* mRecord = nullptr;
+    std::vector<uint8_t> mSkills;
+};
+
+// ---------------------------------------------------------------- steps 3 and 4
+
+TEST_F(Recalc, LevelsAndGrowthTakeOneDrawPerStatOnEveryCall) {
+    const struct {
+        const char* name;
+        int32_t startLevel;
+        int32_t reachLevel;  // the experience is the need of this level
+        uint8_t rate;
+        int64_t base;
+        int32_t remainder;
+        int32_t level;
+    } cases[] = {
+        {"no level gained: the base stays", 5, 5, 7, 1000, 0, 5},
+        {"one level at rate 7, draw 3: 301 hundredths", 5, 6, 7, 1003, 1, 6},
+        {"three levels: 903 hundredths with one draw", 5, 8, 7, 1009, 3, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        mRecord->level = static_cast<int16_t>(c.startLevel);
+        mRecord->exp = gGetExpForLevel(mRecord->classRow, c.reachLevel);
+        for (uint8_t& rate : mRecord->growthRate) rate = c.rate;
+        fixtures::RuleDraws draws(7, std::vector<int32_t>(8, 3));
+        gRecalcCharacter(mRecord, 0, 0);
+        EXPECT_EQ(draws.asked(), std::vector<int32_t>(8, 11)) << "eight draws of 0..10";
+        EXPECT_EQ(mRecord->level, c.level);
+        for (int32_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(mRecord->stat[8 + i], c.base) << "base stat " << i;
+            EXPECT_EQ(mRecord->growthRemainder[i], c.remainder) << "remainder " << i;
+        }
+    }
+}
+
+TEST_F(Recalc, LevelStopsAt9999WithItsExperience) {
+    mRecord->level = 9998;
+    mRecord->exp = INT64_C(1) << 50;
+    fixtures::RuleDraws draws;
+    gRecalcCharacter(mRecord, 0, 0);
+    EXPECT_EQ(mRecord->level, 9999);
+    EXPECT_EQ(mRecord->exp, gGetExpForLevel(mRecord->classRow, 9999));
+    EXPECT_EQ(draws.count(), 8);
+    EXPECT_EQ(gGetHighestLevelRecord(), 9999) << "a player character's level is offered to the play record";
+}
+
+TEST_F(Recalc, AClassWithoutAnExperienceFactorClimbsNoLevel) {
+    g_CharacterDat.mRows[0].mBytes[kRecalcExpFactor] = 0;
+    mRecord->level = 5;
+    fixtures::RuleDraws draws;
+    gRecalcCharacter(mRecord, 0, 0);
+    EXPECT_EQ(mRecord->level, 5);
+    EXPECT_EQ(draws.count(), 8);
+}
+
+// A growth bonus below -40 makes the growth term negative: the stat falls
+// by it (in 64 bits) instead of rising by billions of hundredths.
+TEST_F(Recalc, NegativeGrowthTermLowersTheStat) {
+    Passives(mRecord, {{835, 120}});  // stat 2 bonus +60, stat 3 bonus -60
+    mRecord->level = 5;
+    mRecord->exp = gGetExpForLevel(mRecord->classRow, 6);
+    for (uint8_t& rate : mRecord->growthRate) rate = 10;
+    fixtures::RuleDraws draws(1, std::vector<int32_t>(8, 0));
+    gRecalcCharacter(mRecord, 0, 0);
+    EXPECT_EQ(mRecord->stat[8 + 2], 1000 + 10);  // 10 x (60 + 40) = 1000 hundredths
+    EXPECT_EQ(mRecord->stat[8 + 3], 1000 - 2);   // 10 x (-60 + 40) = -200 hundredths
+    EXPECT_EQ(mRecord->growthRemainder[3], 0);
+    EXPECT_EQ(mRecord->stat[8 + 0], 1004);       // 10 x 40
+}
+
+// ---------------------------------------------------------------- step 14
+
+TEST_F(Recalc, AptitudePassives74And75OverrideEveryOtherTerm) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint8_t>> passives;
+        uint16_t aptitude;
+        int64_t stat2;
+    } cases[] = {
+        {"plain: the base aptitude", {}, 100, 1000},
+        {"passive 61 raises aptitude 0 only", {{61, 50}}, 100, 1000},
+        {"has(74): every aptitude 10", {{74, 1}, {71, 90}}, 10, 1010},
+        {"has(75): every aptitude 200, overall percent 50", {{75, 1}, {71, 90}}, 200, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Passives(mRecord, c.passives);
+        fixtures::RuleDraws draws;
+        gRecalcCharacter(mRecord, 0, 0);
+        EXPECT_EQ(mRecord->classValues[7], c.aptitude);
+        EXPECT_EQ(mRecord->stat[2], c.stat2) << "stat 2 scaled by the overall percent";
+    }
+}
+
+// ---------------------------------------------------------------- steps 12 and 16
+
+TEST_F(Recalc, ItemsOfOneSetKeyCountElevenEach) {
+    const struct {
+        const char* name;
+        uint8_t secondRarity;
+        int64_t stat2;
+    } cases[] = {
+        {"two items of one set key: 11 each", 3, 1000 + 2 * 1100},
+        {"two set keys: 10 each", 4, 1000 + 2 * 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Equip(mRecord, 2, 2001, 9);
+        Equip(mRecord, 3, 2002, 9);
+        mRecord->equip[2].rarity = 3;
+        mRecord->equip[3].rarity = c.secondRarity;
+        mRecord->equip[2].stat[2] = 1000;
+        mRecord->equip[3].stat[2] = 1000;
+        fixtures::RuleDraws draws;
+        gRecalcCharacter(mRecord, 0, 0);
+        EXPECT_EQ(mRecord->stat[2], c.stat2);
+    }
+}
+
+// ---------------------------------------------------------------- step 17
+
+TEST_F(Recalc, AttackRangeCriticalAndMove) {
+    const struct {
+        const char* name;
+        bool weapon;
+        uint8_t category;
+        uint8_t moveBase;
+        std::vector<std::pair<uint16_t, uint8_t>> passives;
+        int32_t range, critical, move;
+    } cases[] = {
+        {"empty slot 0: range 1, critical base + 5", false, 0, 4, {}, 1, 12, 4},
+        {"empty slot 0 of a category-1 class: the row's range", false, 1, 4, {}, 6, 12, 4},
+        {"a weapon: its range and critical bytes", true, 0, 4, {}, 3, 17, 4},
+        {"move 1 with passive 809 stays 1", false, 0, 1, {{809, 1}}, 1, 12, 1},
+        {"move 5 with passive 809 loses 2", false, 0, 5, {{809, 1}}, 1, 12, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        g_CharacterDat.mRows[0].mBytes[664] = c.category;
+        g_CharacterDat.mRows[0].mBytes[424] = 6;
+        mRecord->criticalRateBase = 7;
+        mRecord->moveBase = c.moveBase;
+        if (c.weapon) {
+            Equip(mRecord, 0, 101, 1);
+            mRecord->equip[0].byte232 = 3;   // range
+            mRecord->equip[0].byte234 = 10;  // critical
+        }
+        Passives(mRecord, c.passives);
+        fixtures::RuleDraws draws;
+        gRecalcCharacter(mRecord, 0, 0);
+        EXPECT_EQ(mRecord->attackRange, c.range);
+        EXPECT_EQ(mRecord->battleBytes[7], c.critical);
+        EXPECT_EQ(mRecord->move, c.move);
+        EXPECT_EQ(mRecord->attackType, c.weapon ? 1 : 0) << "the weapon kind byte";
+    }
+}
+
+// ---------------------------------------------------------------- steps 15 and 16
+
+// Unclamped habit totals above 16 bits are held at 65,535.
+TEST_F(Recalc, HabitTotalsBeyondSixteenBitsAreHeld) {
+    std::vector<uint8_t> habits = fixtures::MakePlainMember({fixtures::HabitRow(30, 30000)});
+    ASSERT_TRUE(gBindDataBase(&g_HabitDat, habits.data(), habits.size(), "HABIT.dat"));
+    const struct {
+        const char* name;
+        int32_t items;
+        int32_t total;
+    } cases[] = {
+        {"one entry of 30,000", 1, 30000},
+        {"three entries: 90,000 held at 65,535", 3, 65535},
+        {"four entries: capped at 99,999, held at 65,535", 4, 65535},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t s = 0; s < 4; ++s) mRecord->equip[s].mClear();
+        for (int32_t s = 0; s < c.items; ++s) {
+            Equip(mRecord, s, static_cast<uint16_t>(3001 + s), 9);
+            mRecord->equip[s].habitSlots = 1;
+            mRecord->equip[s].habit[0].habitId = 30;
+            mRecord->equip[s].habit[0].habitLevel = 30000;
+        }
+        fixtures::RuleDraws draws;
+        gRecalcCharacter(mRecord, 0, 0);
+        EXPECT_EQ(static_cast<uint16_t>(mRecord->derived[30 - 21]), c.total);
+    }
+}
+
+// ---------------------------------------------------------------- steps 18-21
+
+TEST_F(Recalc, BattleTermsNeedTheBattleFlag) {
+    const struct {
+        const char* name;
+        int32_t bonus;
+        int32_t battle;
+        int16_t modifier2;
+        std::vector<std::pair<uint16_t, uint8_t>> passives;
+        int64_t stat2;
+    } cases[] = {
+        {"the bonus percent without the battle flag: nothing", 50, 0, 0, {}, 1000},
+        {"the bonus percent with the battle flag", 50, 1, 0, {}, 1500},
+        {"the situational modifier with the battle flag", 0, 1, 20, {}, 1200},
+        {"the situational modifier without it: nothing", 0, 0, 20, {}, 1000},
+        {"modifier -50 and terms -80: -100 %, the stat ends at 1", 0, 1, -50, {{430, 80}}, 1},
+        {"terms -80 without the battle flag", 0, 0, -50, {{430, 80}}, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Passives(mRecord, c.passives);
+        mRecord->situational[2] = c.modifier2;
+        fixtures::RuleDraws draws;
+        gRecalcCharacter(mRecord, c.bonus, c.battle);
+        EXPECT_EQ(mRecord->stat[2], c.stat2);
+    }
+}
+
+// ---------------------------------------------------------------- step 27
+
+TEST_F(Recalc, StatusFiveLowersStatsBySituationalEightPlusTwenty) {
+    mRecord->statusValue[5] = 1;
+    mRecord->statusTurns[5] = 2;
+    mRecord->word6148 = 10;  // situational modifier 8
+    fixtures::RuleDraws draws;
+    gRecalcCharacter(mRecord, 0, 1);
+    for (int32_t s = 2; s <= 7; ++s) EXPECT_EQ(mRecord->stat[s], 700) << "stat " << s;
+    gRecalcCharacter(mRecord, 0, 0);
+    EXPECT_EQ(mRecord->stat[2], 1000) << "statuses act only with the battle flag";
+}
+
+// ---------------------------------------------------------------- step 29
+
+TEST_F(Recalc, MagicLevelsRiseWithTheirExperience) {
+    const struct {
+        const char* name;
+        int8_t level;
+        uint32_t exp;
+        int8_t rank;
+        int8_t endLevel;
+        uint32_t endExp;
+        int8_t endRank;
+    } cases[] = {
+        {"level 10 one short of level 11", 10, 3299, 12, 10, 3299, 9},
+        {"level 10 with the need of 11", 10, 3300, 5, 11, 3300, 5},
+        {"level 99 with any experience", 99, 7, 12, 99, 247500, 12},
+        {"level 98 reaching 99", 98, 247500, 3, 99, 247500, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mRecord->magicCount = 1;
+        mRecord->magicId[0] = 10010;
+        mRecord->magicLevel[0] = c.level;
+        mRecord->magicExp[0] = c.exp;
+        mRecord->magicSkillLevel[0] = c.rank;
+        fixtures::RuleDraws draws;
+        gRecalcCharacter(mRecord, 0, 0);
+        ASSERT_EQ(mRecord->magicCount, 1);
+        EXPECT_EQ(mRecord->magicLevel[0], c.endLevel);
+        EXPECT_EQ(mRecord->magicExp[0], c.endExp);
+        EXPECT_EQ(mRecord->magicSkillLevel[0], c.endRank);
+    }
+}
+
+// ---------------------------------------------------------------- steps 30 and 31
+
+TEST_F(Recalc, FinalValuesAndClamps) {
+    const struct {
+        const char* name;
+        int64_t base2;
+        int64_t hp;
+        std::vector<std::pair<uint16_t, uint8_t>> passives;
+        int64_t maxHp, maxSp, stat2, stat4, hpAfter;
+    } cases[] = {
+        {"current HP above the new maximum falls to it", 1000, 5000, {}, 1000, 1000, 1000, 1000, 1000},
+        {"stats 2-7 stop at 99,999,999", 500000000, 10, {}, 1000, 1000, 99999999, 1000, 10},
+        {"has(99): HP and SP, stats 2 and 4 change places", 3000, 10, {{99, 1}}, 1000, 1000, 1000, 3000, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        mRecord->stat[8 + 0] = 1000;
+        mRecord->stat[8 + 1] = 1000;
+        mRecord->stat[8 + 2] = c.base2;
+        mRecord->hp = c.hp;
+        Passives(mRecord, c.passives);
+        fixtures::RuleDraws draws;
+        gRecalcCharacter(mRecord, 0, 0);
+        EXPECT_EQ(mRecord->stat[0], c.maxHp);
+        EXPECT_EQ(mRecord->stat[1], c.maxSp);
+        EXPECT_EQ(mRecord->stat[2], c.stat2);
+        EXPECT_EQ(mRecord->stat[4], c.stat4);
+        EXPECT_EQ(mRecord->hp, c.hpAfter);
+    }
+}
+
+TEST_F(Recalc, ItemHpEffectKeepsCurrentHpWithinItsShare) {
+    Equip(mRecord, 1, 2001, 9);
+    mRecord->equip[1].rowBytes[0] = static_cast<uint8_t>(-50);  // value of effect 1
+    mRecord->equip[1].rowBytes[2] = 17;                         // effect 1: HP
+    mRecord->hp = 900;
+    mRecord->stat[8 + 0] = 1000;
+    fixtures::RuleDraws draws;
+    gRecalcCharacter(mRecord, 0, 0);
+    EXPECT_EQ(mRecord->stat[0], 1000) << "the maximum stays";
+    EXPECT_EQ(mRecord->hp, 500);
+    mRecord->hp = -20;
+    gRecalcCharacter(mRecord, 0, 0);
+    EXPECT_EQ(mRecord->hp, 1) << "current HP below 1 becomes 1";
+}
+
+// ---------------------------------------------------------------- step 5
+
+// Two characters leading each other's committee: each leader keeps the best
+// tenth of its members' base stats, and the chain of recalculations ends.
+TEST_F(Recalc, CommitteeLeaderSharingTerminates) {
+    g_GameWork.rosterCount = 2;
+    stcCharaRecord& a = g_GameWork.roster[0];
+    stcCharaRecord& b = g_GameWork.roster[1];
+    for (stcCharaRecord* r : {&a, &b}) {
+        r->mClear();
+        r->classId = 1010;
+        r->classRow = 0;
+        r->level = 1;
+        r->linkPartner[0] = r->linkPartner[1] = -1;
+        r->pairCount = 1;
+        r->pairKey[0] = 9;
+    }
+    a.pairPartner[0] = 1;  // b leads a's committee
+    b.pairPartner[0] = 0;  // a leads b's committee
+    for (int32_t i = 0; i < 8; ++i) {
+        a.stat[8 + i] = 5000;
+        b.stat[8 + i] = 3000;
+    }
+    fixtures::RuleDraws draws;
+    gRecalcCharacter(&a, 0, 0);
+    EXPECT_EQ(b.bonus[0].values[2], 500) << "b keeps a tenth of a's base stat";
+    EXPECT_EQ(a.bonus[0].values[2], 300) << "a keeps a tenth of b's base stat";
+    EXPECT_EQ(b.stat[2], 3000 + 500);
+    EXPECT_EQ(draws.count() % 8, 0) << "eight draws per recalculation";
+    EXPECT_LE(draws.count(), 8 * 4);
+    a.mClear();
+    b.mClear();
+}
+
+// ---------------------------------------------------------------- step 16 (battle allies)
+
+TEST_F(Recalc, AlliesPassive892RaisesTheMainWeaponShare) {
+    Passives(mRecord, {{892, 50}});
+    mRecord->mClear();
+    mRecord->classId = 1010;
+    mRecord->classRow = 0;
+    mRecord->level = 1;
+    mRecord->linkPartner[0] = mRecord->linkPartner[1] = -1;
+    for (int32_t i = 0; i < 8; ++i) mRecord->classValues[8 + i] = 100;
+    Equip(mRecord, 0, 101, 9);
+    mRecord->equip[0].stat[2] = 1000;
+    stcCharaRecord* ally = Record(1, 1010);
+    ally->origin = 0;
+    GivePassive(ally, 892);
+    Place(1, ally, 1010, 5, 5);
+    fixtures::RuleDraws draws;
+    gRecalcCharacter(mRecord, 0, 0);
+    EXPECT_EQ(mRecord->stat[2], 1000) << "without the battle flag: 1000 x 10";
+    gRecalcCharacter(mRecord, 0, 1);
+    EXPECT_EQ(mRecord->stat[2], 1500) << "an ally's 50 % on the main weapon slot";
+}
+
+// ---------------------------------------------------------------- steps 10, 13, 20, 24, 26 and 28
+
+TEST_F(Recalc, SingleStepTerms) {
+    using Setup = void (*)(stcCharaRecord*);
+    using Read = int64_t (*)(const stcCharaRecord*);
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint8_t>> passives;
+        Setup setup;
+        Read read;
+        int64_t expected;
+    } cases[] = {
+        {"step 10: level 1 keeps the maximum HP", {}, [](stcCharaRecord*) {},
+         [](const stcCharaRecord* r) { return r->stat[0]; }, 1000},
+        {"step 10: level 35 doubles it", {}, [](stcCharaRecord* r) { r->level = 35; },
+         [](const stcCharaRecord* r) { return r->stat[0]; }, 2000},
+        {"step 10: level 200 gives 365 %", {}, [](stcCharaRecord* r) { r->level = 200; },
+         [](const stcCharaRecord* r) { return r->stat[0]; }, 3650},
+        {"step 10: at most 400 %", {}, [](stcCharaRecord* r) { r->level = 900; },
+         [](const stcCharaRecord* r) { return r->stat[0]; }, 4000},
+        {"step 13: the flag byte from its base", {}, [](stcCharaRecord* r) { r->classByte422 = 2; },
+         [](const stcCharaRecord* r) { return int64_t{r->byte4441}; }, 2},
+        {"step 13: status 42 sets it to 1", {},
+         [](stcCharaRecord* r) {
+             r->classByte422 = 2;
+             r->statusTurns[42] = 1;
+         },
+         [](const stcCharaRecord* r) { return int64_t{r->byte4441}; }, 1},
+        {"step 20: full SP adds passive 180 to the move", {{180, 3}}, [](stcCharaRecord* r) { r->sp = 5000; },
+         [](const stcCharaRecord* r) { return int64_t{r->move}; }, 7},
+        {"step 20: without full SP nothing", {{180, 3}}, [](stcCharaRecord* r) { r->sp = 10; },
+         [](const stcCharaRecord* r) { return int64_t{r->move}; }, 4},
+        {"step 24: passive 98 adds half the current SP to stat 4", {{98, 50}}, [](stcCharaRecord* r) { r->sp = 400; },
+         [](const stcCharaRecord* r) { return r->stat[4]; }, 1200},
+        {"step 26: a kind-1 weapon with passive 81 adds base stat 5 to stat 6", {{81, 50}},
+         [](stcCharaRecord* r) { Equip(r, 0, 101, 1); }, [](const stcCharaRecord* r) { return r->stat[6]; }, 1500},
+        {"step 28: passive 302 turns the resistances", {{302, 1}}, [](stcCharaRecord* r) { r->elementValue[0] = 30; },
+         [](const stcCharaRecord* r) { return int64_t{r->effectiveElementValue[0]}; }, -30},
+        {"step 31: resistances held to -99..99", {},
+         [](stcCharaRecord* r) { r->elementValue[1] = 120; },
+         [](const stcCharaRecord* r) { return int64_t{r->effectiveElementValue[1]}; }, 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Passives(mRecord, c.passives);
+        c.setup(mRecord);
+        fixtures::RuleDraws draws;
+        gRecalcCharacter(mRecord, 0, 0);
+        EXPECT_EQ(c.read(mRecord), c.expected);
+    }
+}
+
+}  // namespace
