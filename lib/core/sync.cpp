@@ -55,8 +55,6 @@ namespace {
 // about as long as a short section takes, so that a waiter whose holder is
 // about to let go does not pay for a sleep and a wake.
 constexpr uint32_t kReadsBeforeSleeping = 64;
-// A sleeper looks at the flag again after this long without a wake.
-constexpr uint32_t kSleepAtMostMs = 1;
 
 }  // namespace
 
@@ -69,17 +67,14 @@ void CSpinLock::acquireContended() {
         CpuRelax();
     }
     // From here the flag says that someone may sleep on it, so the release
-    // that frees it wakes one; the thread that takes it this way keeps the
-    // mark, as other sleepers may remain.
+    // that frees it wakes one. The sleep returns at once when the flag is no
+    // longer 2 by then, so a release between the mark and the sleep is seen.
     while (mFlag.exchange(2, std::memory_order_acquire) != 0) {
-        platform::os::WaitOnAddress(&mFlag, 2, kSleepAtMostMs);
+        platform::os::WaitOnAddress(&mFlag, 2, platform::os::kInfinite);
     }
 }
 
-void CSpinLock::releaseAndWake() {
-    mFlag.store(0, std::memory_order_release);
-    platform::os::WakeByAddressSingle(&mFlag);
-}
+void CSpinLock::wakeOne() { platform::os::WakeByAddressSingle(&mFlag); }
 
 // --- Mutex ---------------------------------------------------------------
 

@@ -98,18 +98,19 @@ public:
     void post();
 };
 
-// Lock for short sections on a 32-bit flag (0 free, 1 held, 2 held and
-// someone may sleep on it); not re-entrant. A waiter reads the flag for a
+// Lock for short sections on a 32-bit flag: 0 free, 1 held, 2 held and
+// someone may sleep on it; not re-entrant. A waiter reads the flag for a
 // short while (pausing between reads) and takes it when it looks free; after
-// that it marks the flag and sleeps on it until a release wakes one sleeper.
+// that it marks the flag 2 and sleeps on it until a release wakes it.
 // Sleepers leave the flag's and the section's cache lines with the running
 // threads, so that a thread that takes the lock again and again keeps them,
 // and a holder that was preempted costs its waiters no processor time.
 //
-// A release without sleepers is a plain store. A waiter that marks the flag
-// in the instant between the release's read and its store has its mark
-// overwritten and gets no wake; sleepers therefore look at the flag again
-// every millisecond, so that such a waiter loses at most that.
+// A release swaps the flag to 0 in one step and wakes one sleeper when it
+// swapped out a 2. A plain store would not do: a waiter could mark the flag
+// and fall asleep between the release's read and its store, and nobody
+// would wake it. A thread that took the lock after sleeping keeps the mark,
+// as other sleepers may remain, so every sleeper is woken by some release.
 class CSpinLock {
 public:
     void acquire() {
@@ -117,17 +118,13 @@ public:
         acquireContended();
     }
     void release() {
-        if (mFlag.load(std::memory_order_relaxed) == 2) [[unlikely]] {
-            releaseAndWake();
-        } else {
-            mFlag.store(0, std::memory_order_release);
-        }
+        if (mFlag.exchange(0, std::memory_order_release) == 2) [[unlikely]] wakeOne();
     }
     void init() { mFlag.store(0); }
 
 private:
     void acquireContended();
-    void releaseAndWake();
+    void wakeOne();
 
     std::atomic<int32_t> mFlag{0};
 };

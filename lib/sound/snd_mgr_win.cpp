@@ -56,6 +56,9 @@ struct CDecoder {
     Zant::Core::CNamedMutex mutex;
     bool mutexMade;
     std::atomic<bool> hasPending;
+    // Set (under the mutex) when a player is queued or the decoders stop: a
+    // decoder with nothing to step sleeps on it instead of ticking.
+    Zant::Core::CNamedEvent* work;
 };
 
 CDecoder g_Decoders[kDecoderCount];
@@ -88,6 +91,21 @@ void DecoderMain(int32_t index) {
             if (player->voiceStep()) decoder.active.mItems[kept++] = player;
         }
         decoder.active.mCount = kept;
+        if (kept == 0 && decoder.work && decoder.work->handle) {
+            // Nothing to step: a tick would find nothing either, so the thread
+            // sleeps until a player is queued or the decoders stop. The event
+            // is reset and the queue looked at under the lock that queuing
+            // and stopping set it under, so neither is missed.
+            bool idle;
+            {
+                Zant::Core::CScopedLock lock(decoder.mutex);
+                idle = !decoder.hasPending.load(std::memory_order_acquire) &&
+                       !g_DecoderStop.load(std::memory_order_acquire);
+                if (idle) decoder.work->reset();
+            }
+            if (idle) decoder.work->wait();
+            continue;
+        }
         os::WaitForSingleObject(timer, os::kInfinite);
     }
     os::CloseHandle(timer);
@@ -107,6 +125,7 @@ void StartDecoders(uint32_t playerCount) {
         decoder.pending.reserve(playerCount + 1);
         decoder.active.reserve(playerCount + 1);
         decoder.hasPending.store(false);
+        if (!decoder.work) decoder.work = Zant::Core::CreateNamedEvent("SoundDecoderWork");
         decoder.thread = new Zant::Core::CThread([i] { DecoderMain(i); }, kDecoderStackSize, true, kDecoderNames[i]);
     }
     g_DecodersRunning.store(true);
@@ -116,6 +135,12 @@ void StopDecoders() {
     if (!g_DecodersRunning.exchange(false)) return;
     g_DecoderStop.store(1, std::memory_order_release);
     for (CDecoder& decoder : g_Decoders) {
+        if (decoder.work) {
+            Zant::Core::CScopedLock lock(decoder.mutex);
+            decoder.work->set();
+        }
+    }
+    for (CDecoder& decoder : g_Decoders) {
         if (decoder.thread) {
             decoder.thread->join();
             delete decoder.thread;
@@ -124,6 +149,8 @@ void StopDecoders() {
         decoder.pending.release();
         decoder.active.release();
         decoder.hasPending.store(false);
+        Zant::Core::CNamedEvent::destroy(decoder.work);
+        decoder.work = nullptr;
     }
 }
 
@@ -135,6 +162,7 @@ bool QueueOnDecoder(int32_t index, CSndPlay* player) {
     Zant::Core::CScopedLock lock(decoder.mutex);
     if (!decoder.pending.append(player)) return false;
     decoder.hasPending.store(true, std::memory_order_release);
+    if (decoder.work) decoder.work->set();
     return true;
 }
 

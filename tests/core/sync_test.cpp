@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "platform/os/handle.h"
 #include "platform/os/sync.h"
+#include "tests/fixtures/wait.h"
 
 namespace os = platform::os;
 using Zant::Core::CNamedEvent;
@@ -396,6 +398,46 @@ TEST(LockContention, SpinLockWaitersThatSleepAreLetIn) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(counter, kThreads * kRounds);
+}
+
+// Many more threads than processors, each often holding the lock while the
+// others go to sleep on it: a release between a waiter's mark and its sleep
+// must not leave it asleep, since sleepers never look again by themselves.
+// The window is a few instructions wide, so a release that could lose a
+// sleeper fails here only now and then (a preempted release); should one be
+// lost, the test fails at its bound instead of hanging (the stuck threads
+// are left behind with the state they share).
+TEST(LockContention, EverySpinLockSleeperIsWokenByARelease) {
+    struct Shared {
+        CSpinLock lock;
+        int counter = 0;
+        std::atomic<int> finished{0};
+    };
+    constexpr int kThreads = 24;
+    constexpr int kRounds = 10000;
+    auto shared = std::make_shared<Shared>();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([shared, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                CSpinLockGuard guard(shared->lock);
+                ++shared->counter;
+                if ((i + t) % 8 == 0) std::this_thread::yield();
+            }
+            shared->finished.fetch_add(1);
+        });
+    }
+    const bool allDone = fixtures::WaitUntil([&] { return shared->finished.load() == kThreads; },
+                                             std::chrono::milliseconds(120000));
+    for (auto& thread : threads) {
+        if (allDone) {
+            thread.join();
+        } else {
+            thread.detach();
+        }
+    }
+    ASSERT_TRUE(allDone) << "a waiter was never woken";
+    EXPECT_EQ(shared->counter, kThreads * kRounds);
 }
 
 // A thread that waits long for the lock sleeps: it spends a small part of

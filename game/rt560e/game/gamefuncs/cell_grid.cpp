@@ -27,11 +27,22 @@ int16_t ToEntry(float h) {
     return static_cast<int16_t>(h);
 }
 
+// The unit tops of every cell, taken in one pass over the units for a build.
+float g_UnitTopsOfCells[kCellGridCells];
+
 // The grid's formula at a centre: min(ground + piece, ground, unit tops).
-int16_t CentreHeight(float x, float z) {
+// With `tops`, the unit part of a point of the grid's cells comes from there.
+int16_t CentreHeight(float x, float z, const float* tops) {
     const float g = gGetGroundHeight(x, z);
     const float f = gFieldHeightAtPiece(x, z);
-    const float u = gGetUnitsTopHeightExcept(x, z, -1);
+    const int32_t cx = gTruncToCell(x), cz = gTruncToCell(z);
+    float u;
+    if (tops == nullptr || cx < 0 || cz < 0 || cx >= kCellGridSize || cz >= kCellGridSize) {
+        u = gGetUnitsTopHeightExcept(x, z, -1);
+    } else {
+        // A point just before the origin truncates to cell 0 but has no units.
+        u = x < 0.0f || z < 0.0f ? 0.0f : tops[cz * kCellGridSize + cx];
+    }
     float h = g + f;
     const float lower = u < g ? u : g;
     if (lower < h) h = lower;
@@ -44,6 +55,7 @@ int32_t CellOf(float v) { return gTruncToCell(v); }
 }  // namespace
 
 void gBuildCellHeightGrid(bool onlyExisting) {
+    const float* tops = gGetUnitsTopGrid(g_UnitTopsOfCells) ? g_UnitTopsOfCells : nullptr;
     for (int32_t cz = 0; cz < kCellGridSize; ++cz) {
         for (int32_t cx = 0; cx < kCellGridSize; ++cx) {
             const int32_t i = cz * kCellGridSize + cx;
@@ -53,7 +65,7 @@ void gBuildCellHeightGrid(bool onlyExisting) {
             } else if (g_CellStandHeight[i] == 0) {
                 continue;
             }
-            g_CellStandHeight[i] = CentreHeight(g_CellCentreX[i], g_CellCentreZ[i]);
+            g_CellStandHeight[i] = CentreHeight(g_CellCentreX[i], g_CellCentreZ[i], tops);
         }
     }
 }

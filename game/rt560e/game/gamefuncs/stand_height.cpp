@@ -9,6 +9,7 @@ int16_t g_CellStandHeight[kCellGridCells];
 namespace {
 
 UnitTopsSource g_UnitTops = nullptr;
+UnitTopsGridSource g_UnitTopsGrid = nullptr;
 
 // The unit part of a query: 0 without a battle map, for a point before the
 // map's origin, and while no walker is installed.
@@ -26,7 +27,17 @@ float WithGround(float x, float z, float units) {
 
 }  // namespace
 
-void gSetUnitTopsSource(UnitTopsSource source) { g_UnitTops = source; }
+void gSetUnitTopsSource(UnitTopsSource source, UnitTopsGridSource gridSource) {
+    g_UnitTops = source;
+    g_UnitTopsGrid = source != nullptr ? gridSource : nullptr;
+}
+
+bool gGetUnitsTopGrid(float* tops) {
+    if (g_HexMap.mIsLoaded() && g_UnitTops != nullptr && g_UnitTopsGrid == nullptr) return false;
+    for (int32_t i = 0; i < kCellGridCells; ++i) tops[i] = 0.0f;
+    if (g_HexMap.mIsLoaded() && g_UnitTops != nullptr) g_UnitTopsGrid(tops);
+    return true;
+}
 
 float gGetGroundHeight(float x, float z) {
     if (g_HexMap.mIsLoaded()) return g_HexMap.mGetHeightAt(x, z);

@@ -71,5 +71,15 @@ enum eUnitTopKind : int32_t {
 // min(start, the tops of the units of that kind covering the cell).
 using UnitTopsSource = float (*)(int32_t cx, int32_t cz, int32_t kind, int32_t excluded, int32_t maxTowerHeight,
                                  float start);
-// Null puts "no units" back.
-void gSetUnitTopsSource(UnitTopsSource source);
+// The same for kind kUnitTopsExcept with no unit excluded over the whole grid
+// at once, in one pass over the units: each entry tops[cz x 80 + cx] lowered to
+// the tops of the units covering that cell.
+using UnitTopsGridSource = void (*)(float* tops);
+// Null puts "no units" back. Without a grid walker the grid is asked cell by
+// cell.
+void gSetUnitTopsSource(UnitTopsSource source, UnitTopsGridSource gridSource = nullptr);
+// The unit part of gGetStandHeight at every cell's centre (as
+// gGetUnitsTopHeightExcept(12 cx + 6, 12 cz + 6, -1)) into tops[cz x 80 + cx];
+// false when the installed walker answers only cell by cell (tops is then
+// left as it was).
+bool gGetUnitsTopGrid(float* tops);

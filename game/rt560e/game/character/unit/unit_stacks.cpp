@@ -56,6 +56,25 @@ float UnitTops(int32_t cx, int32_t cz, int32_t kind, int32_t excluded, int32_t m
     return h;
 }
 
+// UnitTops of kind kUnitTopsExcept, no unit excluded, for every cell at once:
+// each uncarried surface unit lowers the cells it covers.
+void UnitTopsGrid(float* tops) {
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (u.mCarriedBy >= 0 || u.mActive == 0 || u.mPresent == 0 || gGetUnitSkipByte(&u) != 0 || u.mVisible == 0)
+            continue;
+        if (!gIsObjectUnit(u.mRecord) || gGetUnitLifeState(&u) == 2) continue;
+        const float top = u.mPos[1] - u.mClassHeight;
+        const int32_t ox = u.mHasHeldCell != 0 ? u.mHeldCell[0] : u.mCellX;
+        const int32_t oz = u.mHasHeldCell != 0 ? u.mHeldCell[1] : u.mCellZ;
+        for (int32_t i = 0; i < u.mFootprintCount && i < kFootprintCapacity; ++i) {
+            const int32_t cx = ox + u.mFootprint[i].dx, cz = oz + u.mFootprint[i].dz;
+            if (cx < 0 || cz < 0 || cx >= kCellGridSize || cz >= kCellGridSize) continue;
+            float& t = tops[cz * kCellGridSize + cx];
+            if (top < t) t = top;
+        }
+    }
+}
+
 // Ready for the unit of index i to join the near list (the distance test
 // aside).
 bool NearCandidate(const clsCharacter& p) {
@@ -78,7 +97,7 @@ int16_t gGetUnitLiftPose(const clsCharacter* unit) { return unit != nullptr ? un
 int16_t gGetUnitThrowDistance(const clsCharacter* unit) { return unit != nullptr ? unit->mThreeWords[1] : 0; }
 
 void gInstallUnitStandHeights() {
-    gSetUnitTopsSource(&UnitTops);
+    gSetUnitTopsSource(&UnitTops, &UnitTopsGrid);
 }
 
 // ---------------------------------------------------------------- counts in a cell

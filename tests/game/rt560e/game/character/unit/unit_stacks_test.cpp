@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <utility>
@@ -119,6 +120,63 @@ TEST_F(Stacks, NoUnitCountsWithoutAMapOrBeforeTheOrigin) {
     g_HexMap.mReset();
     EXPECT_FLOAT_EQ(gGetUnitsTopHeight(CellCentre(0), CellCentre(0), -1), 0.0f);
     EXPECT_FLOAT_EQ(gGetStandHeight(CellCentre(0), CellCentre(0)), 0.0f);
+}
+
+// The grid takes the unit tops of all cells in one pass over the units; on a
+// crowded field every cell must hold what asking the cell alone gives.
+TEST_F(Stacks, TheHeightGridMatchesEachCellAskedAlone) {
+    clsCharacter* below = nullptr;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        const int32_t cx = (i * 7) % 80, cz = (i * 13 + i / 80) % 80;
+        if (i % 11 == 5) {
+            Fighter(i, cx, cz);
+            continue;
+        }
+        // Every third crate stands on the one before it, in its cell.
+        const bool stacked = i % 3 == 1 && below != nullptr;
+        clsCharacter* c = stacked ? Crate(i, below->mCellX, below->mCellZ, 6.0f + float(i % 4) * 6.0f, 0, below)
+                                  : Crate(i, cx, cz, 6.0f + float(i % 5) * 6.0f, 0);
+        below = c;
+        switch (i % 9) {
+            case 2:  // a block of four cells, reaching off the map at the edges
+                c->mFootprintCount = 4;
+                c->mFootprint[1] = {1, 0};
+                c->mFootprint[2] = {0, -1};
+                c->mFootprint[3] = {-1, 1};
+                break;
+            case 4:  // lifted: its held cell counts, not the one it is over
+                c->mHasHeldCell = 1;
+                c->mHeldCell[0] = static_cast<int16_t>((cx + 3) % 80);
+                c->mHeldCell[1] = static_cast<int16_t>(cz);
+                break;
+            case 6: c->mVisible = 0; break;
+            case 7: c->mRecord->hp = 0; break;
+            case 8: c->mByteAfterSpawn = 1; break;
+            default: break;
+        }
+    }
+    // A footprint wholly off the map and one cell counted twice.
+    Crate(0, 79, 79, 30.0f, 0)->mFootprint[0] = {2, 2};
+    clsCharacter* twice = Crate(3, 40, 41, 18.0f, 0);
+    twice->mFootprintCount = 2;
+    twice->mFootprint[1] = {0, 0};
+
+    for (const bool onlyExisting : {false, true}) {
+        gBuildCellHeightGrid(onlyExisting);
+        int16_t built[kCellGridCells];
+        std::copy(g_CellStandHeight, g_CellStandHeight + kCellGridCells, built);
+        int raised = 0;
+        for (int32_t cz = 0; cz < 80; ++cz) {
+            for (int32_t cx = 0; cx < 80; ++cx) {
+                const int32_t i = cz * 80 + cx;
+                if (onlyExisting && built[i] == 0) continue;
+                gUpdateCellStandHeight(cx, cz);
+                ASSERT_EQ(built[i], g_CellStandHeight[i]) << cx << "," << cz << (onlyExisting ? " (existing)" : "");
+                raised += built[i] < static_cast<int16_t>(gGetGroundHeight(CellCentre(cx), CellCentre(cz)));
+            }
+        }
+        EXPECT_GT(raised, 60) << "the field is crowded";
+    }
 }
 
 // ---------------------------------------------------------------- counts and tower walks
