@@ -114,7 +114,11 @@ public:
 class CSpinLock {
 public:
     void acquire() {
-        if (mFlag.load(std::memory_order_relaxed) == 0 && mFlag.exchange(1, std::memory_order_acquire) == 0) return;
+        // A compare, never a plain exchange: writing 1 over the 2 of a
+        // contended holder would lose the mark of its sleepers, and its
+        // release would then wake none of them.
+        int32_t free = 0;
+        if (mFlag.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed)) return;
         acquireContended();
     }
     void release() {
