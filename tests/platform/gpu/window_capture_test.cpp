@@ -38,25 +38,8 @@ Bytes PatternBgr(uint32_t x, uint32_t y) {
 // The picture is what the screen shows; on the X server that the test run
 // shares, the windows of tests running beside these may cover theirs. Each
 // of these tests runs again in a child process with an X server of its own.
-constexpr const char* kOwnDisplay = "ZANT_CAPTURE_OWN_DISPLAY";
-
-bool InOwnDisplay() { return std::getenv(kOwnDisplay) != nullptr; }
-
-// Runs the current test in a child on a new X server; its output when it fails.
-void RunInOwnDisplay() {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-    const std::string command = std::string(kOwnDisplay) + "=1 " + fixtures::OwnDisplayPrefix("640x480x24") + "'" + self +
-                                "' --gtest_filter='" + test->test_suite_name() + "." + test->name() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (size_t read = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
-    const int status = pclose(pipe);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-}
+using fixtures::InOwnDisplay;
+void RunInOwnDisplay() { fixtures::RunCurrentTestOnOwnDisplay("640x480x24"); }
 
 class WindowCaptureTest : public GpuWindowTest {
 protected:

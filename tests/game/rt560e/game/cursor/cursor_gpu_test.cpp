@@ -15,6 +15,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/fixtures/own_display.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/game_camera.h"
@@ -45,9 +46,15 @@ AnmRecordDesc CursorAnimation() {
     return r;
 }
 
+// On the X server the test run shares, presses went unanswered while the
+// windows of other tests were opened beside this one (not so on a server of
+// its own): the test runs again in a child process with an X server of its
+// own.
 class CursorGpuTest : public anm_test::AnimatedPresentationTest {
 protected:
     void SetUp() override {
+        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
+        if (!fixtures::InOwnDisplay()) return;
         if (!startAnimated({CursorAnimation()})) return;
         gClearModelSlots();
         cursortest::InstallFakeServices();
@@ -91,6 +98,7 @@ protected:
 };
 
 TEST_F(CursorGpuTest, TheCursorStepsAlongTheAxisTheCameraTurnedItTo) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     if (IsSkipped() || HasFailure()) return;
     cursor.mShow(2);
     ASSERT_NE(cursor.mAnim, nullptr);
