@@ -57,16 +57,7 @@ void Relearn(int8_t* level, int8_t* skillLevel, int32_t wanted) {
 
 void RemoveForgotten(stcCharaRecord& r, int32_t at) {
     const int32_t count = ForgottenCount(r);
-    for (int32_t i = at; i + 1 < count; ++i) {
-        r.forgottenExp[i] = r.forgottenExp[i + 1];
-        r.forgottenId[i] = r.forgottenId[i + 1];
-        r.forgottenLevel[i] = r.forgottenLevel[i + 1];
-        r.forgottenSkillLevel[i] = r.forgottenSkillLevel[i + 1];
-    }
-    r.forgottenExp[count - 1] = 0;
-    r.forgottenId[count - 1] = 0;
-    r.forgottenLevel[count - 1] = 0;
-    r.forgottenSkillLevel[count - 1] = 0;
+    gShiftOutForgottenMagic(&r, at, count);
     r.forgottenCount = static_cast<int16_t>(count - 1);
 }
 
@@ -262,3 +253,18 @@ int32_t gCompareMagicEntries(const stcCharaRecord* record, int32_t i, int32_t j)
 }
 
 int32_t gCompareMagicListIds(const stcCharaRecord* record, uint16_t a, uint16_t b) { return Compare(record, a, b); }
+
+void gShiftOutForgottenMagic(stcCharaRecord* record, int32_t at, int32_t end) {
+    if (record == nullptr || at < 0 || end > kForgottenCapacity || at >= end) return;
+    stcCharaRecord& r = *record;
+    for (int32_t i = at; i + 1 < end; ++i) {
+        r.forgottenExp[i] = r.forgottenExp[i + 1];
+        r.forgottenId[i] = r.forgottenId[i + 1];
+        r.forgottenLevel[i] = r.forgottenLevel[i + 1];
+        r.forgottenSkillLevel[i] = r.forgottenSkillLevel[i + 1];
+    }
+    r.forgottenExp[end - 1] = 0;
+    r.forgottenId[end - 1] = 0;
+    r.forgottenLevel[end - 1] = 0;
+    r.forgottenSkillLevel[end - 1] = 0;
+}

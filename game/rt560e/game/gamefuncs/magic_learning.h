@@ -20,6 +20,10 @@ int32_t gAddMagic(stcCharaRecord* record, int32_t magicId, int32_t level, int32_
                   int32_t source);
 // The same on the forgotten list (160 entries); with checkDuplicate, a
 // forgotten entry of the magic answers -1 and nothing is added.
+// Removes forgotten entry `at` from the first `end` entries: the ones after
+// it move up one and entry end - 1 is cleared. The count is the caller's.
+void gShiftOutForgottenMagic(stcCharaRecord* record, int32_t at, int32_t end);
+
 int32_t gAddForgottenMagic(stcCharaRecord* record, int32_t magicId, int32_t level, int32_t skillLevel,
                            int32_t checkDuplicate);
 // Raises every level its experience allows (99 at most, -1 never); the

@@ -385,25 +385,13 @@ void gSortMagicList(stcCharaRecord* record) {
 void gDedupeForgottenMagic(stcCharaRecord* record) {
     if (record == nullptr) return;
     stcCharaRecord& r = *record;
-    auto removeAt = [&](int32_t at) {
-        for (int32_t k = at; k + 1 < kForgottenCapacity; ++k) {
-            r.forgottenId[k] = r.forgottenId[k + 1];
-            r.forgottenLevel[k] = r.forgottenLevel[k + 1];
-            r.forgottenSkillLevel[k] = r.forgottenSkillLevel[k + 1];
-            r.forgottenExp[k] = r.forgottenExp[k + 1];
-        }
-        r.forgottenId[kForgottenCapacity - 1] = 0;
-        r.forgottenLevel[kForgottenCapacity - 1] = 0;
-        r.forgottenSkillLevel[kForgottenCapacity - 1] = 0;
-        r.forgottenExp[kForgottenCapacity - 1] = 0;
-    };
     for (bool found = true; found;) {
         found = false;
         for (int32_t i = 0; i < kForgottenCapacity && !found; ++i) {
             if (r.forgottenId[i] <= 0) continue;
             for (int32_t j = 0; j < kForgottenCapacity && !found; ++j) {
                 if (j == i || r.forgottenId[j] != r.forgottenId[i]) continue;
-                removeAt(r.forgottenExp[i] < r.forgottenExp[j] ? i : j);
+                gShiftOutForgottenMagic(&r, r.forgottenExp[i] < r.forgottenExp[j] ? i : j, kForgottenCapacity);
                 found = true;
             }
         }
