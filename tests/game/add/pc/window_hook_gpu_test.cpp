@@ -4,6 +4,8 @@
 // main thread applies follows the 16:9 rule; a window dragged partly off its
 // monitor comes back inside the work area when the drag ends (the desktop
 // here sends no drag messages: the test gives the hook the drag's end).
+// Each test runs on an X server of its own, where no other test's window
+// moves or covers this one.
 
 #include "game/add/pc/window_hook.h"
 
@@ -14,6 +16,7 @@
 #include "core/system/win_target_system.h"
 #include "platform/window/display.h"
 #include "platform/window/window.h"
+#include "tests/fixtures/own_display.h"
 #include "tests/gra/gra_fixture.h"
 
 namespace win = platform::window;
@@ -64,6 +67,7 @@ protected:
 };
 
 TEST_F(WindowHookGpu, ARealResizeReachesTheSixteenByNineViewport) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     const struct {
         const char* name;
         int32_t windowMode;
@@ -92,6 +96,7 @@ TEST_F(WindowHookGpu, ARealResizeReachesTheSixteenByNineViewport) {
 }
 
 TEST_F(WindowHookGpu, TheEndOfADragBringsTheWindowBackInsideTheWorkArea) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     win::MonitorDescription monitor;
     monitor.device = "\\\\.\\DISPLAY1";
     monitor.monitor = {0, 0, 1920, 1080};
@@ -125,6 +130,7 @@ TEST_F(WindowHookGpu, TheEndOfADragBringsTheWindowBackInsideTheWorkArea) {
 }
 
 TEST_F(WindowHookGpu, TheExitBoxComesUpCentredOnTheWindowAndTheHookGoesWithIt) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     system->windowMode = 0;
     win::SetMessageBoxHandler(&PlacedBox);
     const struct {
