@@ -3,26 +3,7 @@
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/game/game_work.h"
 
-void (*g_CreateCharaFromClassHook)(stcCharaRecord*, uint16_t, int32_t, int32_t) = nullptr;
 void (*g_RecalcCharacterHook)(stcCharaRecord*, int32_t, int32_t) = nullptr;
-
-void gCreateCharaFromClass(stcCharaRecord* record, uint16_t classId, int32_t level, int32_t generated) {
-    if (record == nullptr) return;
-    if (g_CreateCharaFromClassHook != nullptr) {
-        g_CreateCharaFromClassHook(record, classId, level, generated);
-        return;
-    }
-    record->mClear();
-    record->classId = classId;
-    record->level = static_cast<int16_t>(level < 1 ? 1 : level > 9999 ? 9999 : level);
-    record->classFamily = static_cast<int16_t>(classId / 10);
-    record->classGroup = static_cast<uint16_t>(classId / 100);
-    record->linkPartner[0] = -1;
-    record->linkPartner[1] = -1;
-    record->byte4448 = 255;
-    record->byte4439 = 255;
-    record->byte4447 = 2;
-}
 
 void gRecalcCharacter(stcCharaRecord* record, int32_t withBonus, int32_t flag) {
     if (record == nullptr) return;
@@ -50,7 +31,7 @@ int32_t gFindRosterIndexByUid(int32_t number) {
     return g_GameWork.mFindRosterIndexById(number);
 }
 
-int32_t gGetCharaNumberOfClass(uint16_t classId) {
+int32_t gGetUidByClassId(uint16_t classId) {
     const stcCharaRecord* record = gFindRosterCharacterByClass(classId);
     return record == nullptr ? 0 : record->charaNumber;
 }

@@ -7,9 +7,6 @@
 
 struct stcCharaRecord;
 
-// Stand-in until the game rules' character from a class row is built:
-// without it, creating only clears the record and sets its class and level.
-extern void (*g_CreateCharaFromClassHook)(stcCharaRecord* record, uint16_t classId, int32_t level, int32_t generated);
 // The character recalculation reads the battle units and lives with them
 // (character/unit/chara_recalc.h). Installed by the game's start-up
 // (gInstallGameHooks); without it, recomputing only raises the level to
@@ -21,7 +18,11 @@ inline constexpr int32_t kMaxCharaLevel = 9999;
 // the experience table's entry of the level (held to 0..10000).
 int64_t gGetExpForLevel(int32_t classRow, int32_t level);
 
-void gCreateCharaFromClass(stcCharaRecord* record, uint16_t classId, int32_t level, int32_t generated);
+// Fills the record from the class's char.dat row (row 0 for class 0 or a
+// class without a row) at the level (held to 1..9999) for the team (0 the
+// player's): rolled stats, attributes, resistances, name, slots, granted
+// magic, full HP and SP (gamefuncs/chara_creation.cpp).
+void gCreateCharaFromClass(stcCharaRecord* record, uint16_t classId, int32_t level, int32_t team);
 void gRecalcCharacter(stcCharaRecord* record, int32_t withBonus, int32_t flag);
 // The magic list (gamefuncs/magic_lists.cpp). gForgetMagic: 0 done, -1 the
 // record does not know the magic, -2 the list is empty, the id is 0 or no
@@ -39,5 +40,5 @@ int32_t gEnemyStrengthPercent(int32_t index);
 // The roster index of the character with this number; -1 when none or the
 // number is 0 or less.
 int32_t gFindRosterIndexByUid(int32_t number);
-// The number of the first roster character of the class; 0 when none.
-int32_t gGetCharaNumberOfClass(uint16_t classId);
+// The unique id of the first roster character of the class; 0 when none.
+int32_t gGetUidByClassId(uint16_t classId);

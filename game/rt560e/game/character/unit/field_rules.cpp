@@ -58,7 +58,7 @@ void gSpawnFieldFollowers() {
     if (gCheckGameFlag(3413) != 0) return;
     stcGameWork& work = g_GameWork;
     const uint16_t leader = gCheckGameFlag(1400) != 0 || gCheckGameFlag(1300) != 0 ? 50 : 20;
-    work.followers[0] = gGetCharaNumberOfClass(leader);
+    work.followers[0] = gGetUidByClassId(leader);
     uint16_t classIds[kFollowerCount];
     stcCharaRecord* records[kFollowerCount];
     int32_t count = 0;

@@ -403,7 +403,7 @@ void gInitBaseLayoutDefaults(void*, stcGameWork* work) {
 
 void gStartNewCycle() {
     stcGameWork& work = g_GameWork;
-    work.followers[0] = gGetCharaNumberOfClass(20);
+    work.followers[0] = gGetUidByClassId(20);
     std::memset(&work.followers[1], 0xFF, 36);
     work.followerCount = 1;
 

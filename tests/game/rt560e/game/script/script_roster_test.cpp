@@ -9,6 +9,8 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/game_work_writer.h"
 
 namespace {
@@ -41,7 +43,6 @@ protected:
         g_RecalcCharacterHook = nullptr;
         g_RemarkAllLayoutGroupsHook = nullptr;
         g_FindFreeSeatIndexHook = nullptr;
-        g_CreateCharaFromClassHook = nullptr;
         for (stcCharaRecord& record : g_TempCharaRecords) record.mClear();
         Load(SavedRecordBytes(SavedRecord::kGameWork));
     }
@@ -99,17 +100,25 @@ TEST_F(ScriptRoster, AFullRosterRefusesAndChangesNothing) {
 }
 
 TEST_F(ScriptRoster, CharactersFromAClassGoThroughTheCreationRule) {
-    g_CreateCharaFromClassHook = [](stcCharaRecord* record, uint16_t classId, int32_t level, int32_t) {
-        record->mClear();
-        record->classId = classId;
-        record->level = static_cast<int16_t>(level);
-        record->stat[0] = 77;
-    };
+    // One class row: HP 100, named and titled.
+    fixtures::RowBytes row = fixtures::ClassRow(2010);
+    row.u16(4, 100);
+    fixtures::PutText(row, 510, "Squire");
+    std::vector<uint8_t> member = fixtures::MakePlainMember({row});
+    g_CharacterDat.mCount = 1;
+    g_CharacterDat.mRows = reinterpret_cast<stcCharacterDat*>(member.data() + 4);
+
     stcCharaRecord* added = gAddRosterCharacterFromClass(2010, 12);
+    g_CharacterDat.mCount = 0;
+    g_CharacterDat.mRows = nullptr;
     ASSERT_EQ(added, &g_GameWork.roster[0]);
     EXPECT_EQ(added->classId, 2010);
     EXPECT_EQ(added->level, 12);
-    EXPECT_EQ(added->stat[0], 77);
+    EXPECT_STREQ(added->name, "Squire");
+    // 100 x 47..53 % x 13, and full HP.
+    EXPECT_GE(added->stat[8], 611);
+    EXPECT_LE(added->stat[8], 689);
+    EXPECT_EQ(added->hp, added->stat[0]);
     EXPECT_EQ(added->byte4448, 0);
 }
 

@@ -11,12 +11,15 @@ namespace unittest {
 namespace {
 
 std::vector<uint8_t> g_Rows;
+constexpr size_t kSpawnClassHp = 4;
 
 void BindRows() {
     std::vector<fixtures::RowBytes> rows;
     auto add = [&](uint16_t classId, int16_t anime, uint8_t display, uint8_t kind) {
         fixtures::RowBytes row = fixtures::ClassRow(classId, anime, 0, kind);
         row.u8(kClassRowDisplayType, display).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+        // Class stats: HP 100 and SP 10, rolled at 47-53 % per level + 1.
+        row.u16(kSpawnClassHp, 100).u16(kSpawnClassHp + 2, 10);
         rows.push_back(row);
     };
     add(1010, 1010, 1, 1);
@@ -34,29 +37,6 @@ void BindRows() {
     g_Rows = fixtures::MakePlainMember(rows);
     g_CharacterDat.mCount = static_cast<uint16_t>(rows.size());
     g_CharacterDat.mRows = reinterpret_cast<stcCharacterDat*>(g_Rows.data() + 4);
-}
-
-int32_t RowOf(uint16_t classId) {
-    for (int32_t k = 0; k < g_CharacterDat.mCount; ++k) {
-        const uint8_t* b = g_CharacterDat.mRows[k].mBytes + kCharDatClassId;
-        if (b[0] == (classId & 0xFF) && b[1] == (classId >> 8)) return k;
-    }
-    return 0xFFFF;
-}
-
-void FakeCreate(stcCharaRecord* r, uint16_t classId, int32_t level, int32_t) {
-    ++TheSpawnWorld().creates;
-    r->mClear();
-    r->classId = classId;
-    r->classRow = static_cast<uint16_t>(RowOf(classId));
-    r->classFamily = static_cast<int16_t>(classId / 10);
-    r->classGroup = static_cast<uint16_t>(classId / 100);
-    r->level = static_cast<int16_t>(level);
-    r->stat[8] = 100 * level;
-    r->stat[9] = 10 * level;
-    r->move = 5;
-    r->seatIndex = -1;
-    for (int32_t k = 0; k < 3; ++k) r->unitMarkerFlags[k] = TheSpawnWorld().markerBytes[k];
 }
 
 void FakeRecalc(stcCharaRecord* r, int32_t, int32_t) {
@@ -86,7 +66,6 @@ void SpawnScene::SetUp() {
     UnitScene::SetUp();
     BindRows();
     TheSpawnWorld() = SpawnWorld{};
-    g_CreateCharaFromClassHook = FakeCreate;
     g_RecalcCharacterHook = FakeRecalc;
     gSetSpawnHooks(&kSpawnFakes);
     FillTempRecords(false);
@@ -98,7 +77,6 @@ void SpawnScene::TearDown() {
     UnitScene::TearDown();
     FillTempRecords(false);
     gSetSpawnHooks(nullptr);
-    g_CreateCharaFromClassHook = nullptr;
     g_RecalcCharacterHook = nullptr;
     g_GameWork.g_MapType = 0;
     g_Rows.clear();

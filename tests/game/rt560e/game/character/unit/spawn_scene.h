@@ -21,9 +21,7 @@ inline constexpr uint16_t kTurnAnimes[] = {30,   2010, 2050, 2060, 2070, 2040, 2
                                            2170, 2110, 2140, 2160, 2220, 2200, 1234};
 
 struct SpawnWorld {
-    int32_t creates = 0, recalcs = 0;
-    // What the creation writes into the record's unit marker bytes.
-    uint8_t markerBytes[3] = {};
+    int32_t recalcs = 0;
     bool present[6] = {};
     float points[6][2] = {};
     float further[4][2] = {{-100, -100}, {-100, -100}, {-100, -100}, {-100, -100}};

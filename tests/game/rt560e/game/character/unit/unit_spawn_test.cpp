@@ -28,12 +28,12 @@ TEST_F(SpawnScene, AnEnemyIsBuiltFromItsClassRowAtItsStrength) {
     const struct {
         const char* name;
         int32_t classId, level, strength;
-        int64_t baseHp;  // after the strength
+        int32_t percent;  // of the rolled HP
     } cases[] = {
-        {"plain", 1010, 3, 0, 300},
-        {"strength 3 is 180 %", 1010, 3, 3, 540},
-        {"strength 16 is 20 times", 1010, 2, 16, 4000},
-        {"an object class keeps 100 %", 5150, 4, 10, 400},
+        {"plain", 1010, 3, 0, 100},
+        {"strength 3 is 180 %", 1010, 3, 3, 180},
+        {"strength 16 is 20 times", 1010, 2, 16, 2000},
+        {"an object class keeps 100 %", 5150, 4, 10, 100},
         {"a strength past the table is held to it", 1020, 1, 40, 2000},
     };
     for (const auto& c : cases) {
@@ -44,9 +44,13 @@ TEST_F(SpawnScene, AnEnemyIsBuiltFromItsClassRowAtItsStrength) {
         ASSERT_TRUE(IsTempRecord(u.mRecord));
         const stcCharaRecord& r = *u.mRecord;
         EXPECT_EQ(r.classId, c.classId);
-        EXPECT_EQ(r.stat[8], c.baseHp);
-        EXPECT_EQ(r.hp, c.baseHp) << "full HP";
-        EXPECT_EQ(r.sp, 10 * c.level) << "full SP";
+        // The class row's HP 100 and SP 10 rolled at 47-53 % x (level + 1).
+        EXPECT_GE(r.stat[8], 47 * (c.level + 1) * c.percent / 100);
+        EXPECT_LE(r.stat[8], 53 * (c.level + 1) * c.percent / 100);
+        EXPECT_GE(r.stat[9], 47 * (c.level + 1) / 10);
+        EXPECT_LE(r.stat[9], 53 * (c.level + 1) / 10);
+        EXPECT_EQ(r.hp, r.stat[8]) << "full HP";
+        EXPECT_EQ(r.sp, r.stat[9]) << "full SP";
         EXPECT_EQ(r.origin, 1);
         EXPECT_EQ(r.tempSlot, u.mRecord - g_TempCharaRecords);
         EXPECT_EQ(u.mUnitIndex, i);
@@ -56,7 +60,7 @@ TEST_F(SpawnScene, AnEnemyIsBuiltFromItsClassRowAtItsStrength) {
         EXPECT_FLOAT_EQ(u.mPos[2], 54.0f);
         EXPECT_EQ(u.mCellX, 2);
         EXPECT_EQ(u.mCellZ, 4);
-        EXPECT_EQ(u.mGaugeHp, c.baseHp);
+        EXPECT_EQ(u.mGaugeHp, r.stat[8]);
         EXPECT_EQ(u.mGaugeFrame, u.mGaugeFrames) << "the gauge stands at once";
     }
 }
@@ -80,7 +84,6 @@ TEST_F(SpawnScene, NoFreeUnitOrRecordGivesMinusOneAndChangesNothing) {
         for (clsCharacter& u : g_BattleUnits) u.mActive = 0, u.mRecord = nullptr;
         FillTempRecords(c.recordsFull);
         if (c.unitsFull) FillUnits();
-        const int32_t creates = TheSpawnWorld().creates;
         const int32_t taken = TempRecordsInUse();
 
         EXPECT_EQ(gSpawnEnemy(1010, 1, 1, 6, 10, 6, 0, 0, false), -1);
@@ -90,7 +93,6 @@ TEST_F(SpawnScene, NoFreeUnitOrRecordGivesMinusOneAndChangesNothing) {
                   c.recordsFull ? -1 : 0);
 
         if (c.recordsFull) {
-            EXPECT_EQ(TheSpawnWorld().creates, creates) << "no record was filled";
             EXPECT_EQ(TempRecordsInUse(), taken);
             for (const clsCharacter& u : g_BattleUnits) EXPECT_EQ(u.mRecord, nullptr);
         }
@@ -124,9 +126,6 @@ TEST_F(SpawnScene, BuildersMarkTheUnitWithItsStrengthAndTheClassRowOnesSetItsDis
         {"spawned into a given unit", How::Into, 1010, 4, 4, false},
         {"copied from a record", How::Copy, 1010, 7, 7, false},
     };
-    TheSpawnWorld().markerBytes[0] = 1;
-    TheSpawnWorld().markerBytes[1] = 2;
-    TheSpawnWorld().markerBytes[2] = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clsCharacter* given = &g_BattleUnits[20];
@@ -147,7 +146,9 @@ TEST_F(SpawnScene, BuildersMarkTheUnitWithItsStrengthAndTheClassRowOnesSetItsDis
         clsCharacter& u = g_BattleUnits[i];
         EXPECT_EQ(u.mSpawnMark, c.mark);
         EXPECT_EQ(u.mMotionTimer, c.extras ? 1 : 0);
-        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(u.mMarkerFlags[k], c.extras ? k + 1 : 0) << "byte " << k;
+        // A record made from its class row has its marker bytes 0, and a
+        // copied record's are not taken.
+        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(u.mMarkerFlags[k], 0) << "byte " << k;
         u.mRelease();
         u.mRecord = nullptr;
     }
