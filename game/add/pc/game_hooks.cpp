@@ -27,6 +27,7 @@
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
+#include "game/rt560e/game/gamefuncs/treasure.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -43,6 +44,7 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
@@ -112,6 +114,18 @@ void SetDeployLimit(int16_t limit) { g_DeployLimit = limit; }
 // ---- the terrain's light block into the scene's first light slot
 
 void LoadMapLightSlot(const float* lights) { gLoadSceneColorSlot(0, lights); }
+
+// ---- the treasure messages
+
+void ShowTreasureWindow(const char* line1, const char* line2) {
+    static constexpr int32_t kWhite[4] = {128, 128, 128, 128};
+    gEffectMessageWindow(kWhite, line1, line2, -1);
+}
+void PlayTreasureSound(int32_t number, int32_t delayFrames) {
+    if (delayFrames > 0) gPlaySeDelayed(number, delayFrames);
+    else gPlaySe(number);
+}
+const stcTreasureMessageHooks kTreasureMessages = {ShowTreasureWindow, PlayTreasureSound};
 
 // ---- on-demand models
 
@@ -319,6 +333,7 @@ void gInstallGameHooks() {
     gInstallGimmickActors();
     g_CellMarkerTextureHook = CellMarkerTexture;
     g_MapLightSlotHook = LoadMapLightSlot;
+    gSetTreasureMessageHooks(&kTreasureMessages);
 }
 
 void gRemoveGameHooks() {
@@ -339,4 +354,5 @@ void gRemoveGameHooks() {
     gSetGimmickActorHooks(nullptr);
     g_CellMarkerTextureHook = NoCellMarkerTexture;
     g_MapLightSlotHook = nullptr;
+    gSetTreasureMessageHooks(nullptr);
 }

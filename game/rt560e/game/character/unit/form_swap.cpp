@@ -9,6 +9,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/treasure.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "core/byte_order.h"
 
@@ -33,9 +34,7 @@ bool TakeFromStash(uint16_t classId, stcCharaRecord* out) {
     for (int32_t i = 0; i < count; ++i) {
         if (g_GameWork.spareChara[i].classId != classId) continue;
         *out = g_GameWork.spareChara[i];
-        for (int32_t k = i; k + 1 < count; ++k) g_GameWork.spareChara[k] = g_GameWork.spareChara[k + 1];
-        g_GameWork.spareChara[count - 1].mClear();
-        g_GameWork.spareCharaCount = static_cast<int16_t>(count - 1);
+        gRemoveStoredChara(classId);
         return true;
     }
     return false;
