@@ -28,6 +28,7 @@
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/savedata/save_counts.h"
 #include "game/rt560e/game/character/unit/relation_events.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
 
 stcDefeatCounts g_DefeatCounts{};
 stcUnitDefeatInfo g_UnitDefeatInfo[kBattleUnitCount];
@@ -64,9 +65,6 @@ void NoRecords(int32_t) {}
 int32_t NoScore(clsCharacter*, clsCharacter*) { return 0; }
 void NoMessage(uint32_t, const char*, int32_t, int32_t, int32_t) {}
 void NoEffect(int32_t, int32_t) {}
-void RecalcUnit(clsCharacter* unit) {
-    if (unit != nullptr && unit->mRecord != nullptr) gRecalcCharacter(unit->mRecord, unit->mBonusLevel, 0);
-}
 stcItemWork* NoItem() { return nullptr; }
 int64_t NoBonus(const stcCharaRecord*, int32_t) { return 0; }
 bool NoFlag(const stcCharaRecord*) { return false; }
@@ -75,7 +73,7 @@ int32_t NoKind(const stcCharaRecord*) { return 0; }
 const stcActionApplyHooks kDefaults = {
     NoUnitAction, NoValue,     NoPair,    Zero,        NoSkillHit, NoCount,     NoSideCount, NoSideCount,
     NoCount,      NoUnit,      NoRecord,  NoRecords,   NoRecords,  NoRecords,
-    NoScore,      Zero,        NoMessage, NoEffect,    RecalcUnit,  NoCount,
+    NoScore,      Zero,        NoMessage, NoEffect,    NoCount,
     NoUnit,       NoItem,      NoBonus,   NoFlag,      NoKind,
 };
 const stcActionApplyHooks* g_Hooks = &kDefaults;
@@ -429,7 +427,7 @@ void GuardExp(clsCharacter* T) {
 void LevelUp(clsCharacter* u) {
     stcCharaRecord* r = u->mRecord;
     const int32_t before = r->level;
-    H().mRefreshUnitParams(u);
+    gRefreshUnitParams(u);
     if (r->level <= before) return;
     if (stcUnitDefeatInfo* info = Info(u)) info->levelUps = static_cast<int16_t>(info->levelUps + r->level - before);
     if (Has(r, 431)) {
@@ -510,7 +508,7 @@ int32_t Apply(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i, i
 
     if (rt->hp > rt->stat[0]) rt->hp = rt->stat[0];
     if (rt->hp > 0) {
-        H().mRefreshUnitParams(T);
+        gRefreshUnitParams(T);
         if (T->mSide != 0 && T->mAiType == 10 && !IsType(skill, 4) && !IsType(skill, 5)) T->mAiType = 2;
     } else if (A != nullptr && skill != 0) {
         stcCharaRecord* ra = A->mRecord;

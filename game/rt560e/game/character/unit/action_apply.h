@@ -67,8 +67,6 @@ struct stcActionApplyHooks {
     // (0 blue, 1 red), then the sound (-1 none).
     void (*mShowMessage)(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound);
     void (*mEffectOnUnitCell)(int32_t unit, int32_t killedBy);
-    // Refreshes a unit's record (default gRecalcCharacter).
-    void (*mRefreshUnitParams)(clsCharacter* unit);
     // Map kind 1's count of the current map; map kind 4's senator entry.
     void (*mCountMapDefeat)();
     void (*mSenatorDefeated)(clsCharacter* target);

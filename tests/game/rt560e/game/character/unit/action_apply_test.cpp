@@ -50,7 +50,6 @@ protected:
         mHooks.mAllyDefeatRecords = [](int32_t n) { g_Flow.allyRecords += n; };
         mHooks.mEnemyDefeatRecords = [](int32_t n) { g_Flow.enemyRecords += n; };
         mHooks.mCountEnemyDefeated = [] { ++g_Flow.enemiesCounted; };
-        mHooks.mRefreshUnitParams = [](clsCharacter*) {};
         gSetActionApplyHooks(&mHooks);
         gSetGameWorkWord(2, 1000);
         // Defeating a 1010 is worth some money (the row's defeat money).
@@ -799,10 +798,6 @@ TEST_F(ActionApply, ActorsRiseToTheLevelTheirExperienceReaches) {
         {"a combo whose actor is down", 3, {508, 673, 875}, {0, 50, 50}, 0, false, 0, {10, 12, 13}, {0, 2, 3}, 0, 20},
         {"an asleep member of a combo", 3, {508, 673, 875}, {20, 50, 50}, 1, false, 0, {11, 12, 13}, {1, 2, 3}, 20, 20},
     };
-    // The program's own refresh, not the fixture's stand-still one.
-    gSetActionApplyHooks(nullptr);
-    mHooks.mRefreshUnitParams = gActionApplyHooks().mRefreshUnitParams;
-    gSetActionApplyHooks(&mHooks);
     uint8_t* factor = g_CharacterDat.mRows[0].mBytes + 418;
     factor[0] = 1;
     factor[1] = 0;
