@@ -28,7 +28,7 @@ const int32_t kGrowthThresholds[kGrowthThresholdCount] = {
 namespace {
 
 constexpr int32_t kNameField = 62;
-constexpr int32_t kNameBuffer = 128;
+constexpr size_t kNameBuffer = 128;
 constexpr int32_t kNameDraws = 1000;
 constexpr int32_t kRareNameList = 4;
 constexpr int32_t kNameLists = 5;
@@ -290,8 +290,10 @@ uint16_t gGenerateCharaName(int32_t list, char* out, size_t size) {
             size_t n = BoundedLength(name, room);
             if (gCheckGameFlag(kLongNameFlag)) {
                 // The measure copy of 128 bytes: a longer name stops at its end.
-                ZANT_ASSERT(kNameBuffer - 2 > static_cast<int32_t>(n));
-                if (n > kNameBuffer - 1) n = kNameBuffer - 1;
+                if (n > kNameBuffer - 2) {
+                    ::Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
+                    n = kNameBuffer - 1;
+                }
                 if (n > 17) continue;
             }
             if (RosterHasName(name, n)) continue;
@@ -308,7 +310,7 @@ uint16_t gGenerateCharaName(int32_t list, char* out, size_t size) {
         const char* name = NameAt(current, chosen, &room);
         if (name == nullptr) return 0;
         if (out != nullptr) {
-            const size_t limit = room < static_cast<size_t>(kNameBuffer - 1) ? room : kNameBuffer - 1;
+            const size_t limit = room < kNameBuffer - 1 ? room : kNameBuffer - 1;
             CopyText(out, size, reinterpret_cast<const uint8_t*>(name), limit, size - 1);
         }
         return names.mLists[current][chosen];

@@ -2,11 +2,14 @@
 
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -48,11 +51,19 @@ bool IsReady(const stcEventCell& c) {
     return (objects == 255 || objects == 0) && gIsCellFreeForSpawn(c.x, c.z);
 }
 
-// Stand-in until the game rules' generated-enemy equipment (elemental
-// resistances, equipment, a passive skill, class magic and spells) is
-// built: the unit keeps what its class gave it, at full HP and SP.
+// A generated enemy's outfit with the value 30: resistances, equipment, a
+// passive skill, class magic and spells; then its parameters refreshed, at
+// full HP and SP.
+constexpr int32_t kEventCellOutfit = 30;
 void EquipAsGeneratedEnemy(clsCharacter& unit) {
     if (unit.mRecord != nullptr) {
+        stcCharaRecord* r = unit.mRecord;
+        gRollElementResists(r);
+        gEquipGeneratedEnemy(r, 0);
+        gGiveGeneratedEnemySkill(r, kEventCellOutfit);
+        gGiveGeneratedEnemyMagic(r, kEventCellOutfit);
+        gGiveGeneratedEnemySpells(r, kEventCellOutfit);
+        gRefreshUnitParams(&unit);
         unit.mRecord->hp = unit.mRecord->stat[0];
         unit.mRecord->sp = unit.mRecord->stat[1];
         unit.mSetHpGauge(unit.mRecord->hp, 0);
