@@ -450,6 +450,32 @@ TEST_F(CharaCreation, ASecondRecordWithoutStatPassivesChangesNothing) {
     EXPECT_EQ(r->throwRange, plain->throwRange < 1 ? 1 : plain->throwRange);
 }
 
+TEST_F(CharaCreation, TheSecondRecordsStatPassivesRaiseStatsAndResistancesWithinTheirBounds) {
+    BindClasses({Soldier(1010)});
+    std::vector<uint8_t> skills = MakePlainMember({fixtures::SkillRow(1000, 50), fixtures::SkillRow(1002, 25),
+                                                   fixtures::SkillRow(1036, 20), fixtures::SkillRow(1045, 120)});
+    g_SkillDat.mCount = 4;
+    g_SkillDat.mRows = reinterpret_cast<stcSkillDat*>(skills.data() + 4);
+    auto r = NewRecord();
+    gCreateCharaFromClass(r.get(), 1010, 10, 0);
+    r->effectiveElementValue[0] = -10;
+    auto plain = std::make_unique<stcCharaRecord>(*r);
+    auto second = NewRecord();
+    const uint16_t held[] = {1000, 1002, 1036, 1045};
+    for (int k = 0; k < 4; ++k) second->equippedPassive[k] = held[k];
+    second->equippedPassiveSlots = 4;
+    second->equippedPassiveCount = 4;
+    gRecalcCharacterWithBonuses(r.get(), 0, 0, second.get());
+    g_SkillDat.mCount = 0;
+    g_SkillDat.mRows = nullptr;
+    EXPECT_EQ(r->stat[2], plain->stat[2] * 175 / 100) << "1000 and 1002 add up";
+    EXPECT_EQ(r->stat[3], plain->stat[3]);
+    EXPECT_EQ(r->stat[5], plain->stat[5]) << "stat 5 takes no borrowed percent";
+    EXPECT_EQ(r->throwRange, 9) << "held to 9";
+    EXPECT_EQ(r->effectiveElementValue[0], 99) << "-10 + 120 held to 99, with no 8-bit wrap first";
+    EXPECT_EQ(r->effectiveElementValue[1], plain->effectiveElementValue[1]);
+}
+
 TEST_F(CharaCreation, LookupsByUniqueIdClassAndMagic) {
     CreationClassFields unique = Soldier(450);
     unique.iconId = 457;

@@ -12,14 +12,17 @@ namespace {
 
 std::vector<uint8_t> g_Rows;
 constexpr size_t kSpawnClassHp = 4;
+constexpr size_t kSpawnFixedResists = 657;
 
 void BindRows() {
     std::vector<fixtures::RowBytes> rows;
     auto add = [&](uint16_t classId, int16_t anime, uint8_t display, uint8_t kind) {
         fixtures::RowBytes row = fixtures::ClassRow(classId, anime, 0, kind);
         row.u8(kClassRowDisplayType, display).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
-        // Class stats: HP 100 and SP 10, rolled at 47-53 % per level + 1.
-        row.u16(kSpawnClassHp, 100).u16(kSpawnClassHp + 2, 10);
+        // Class stats: HP 100 and SP 10, rolled at 47-53 % per level + 1;
+        // the row's own resistances (byte 657), so that building a unit
+        // makes no gRand draw of its own.
+        row.u16(kSpawnClassHp, 100).u16(kSpawnClassHp + 2, 10).u8(kSpawnFixedResists, 1);
         rows.push_back(row);
     };
     add(1010, 1010, 1, 1);
