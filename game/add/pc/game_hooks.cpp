@@ -46,6 +46,7 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/field/field.h"
 
 namespace {
@@ -54,6 +55,11 @@ stcActionApplyHooks g_ActionApply;
 stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
+
+// ---- the battle task's popup counts
+int32_t EffectPopupCount() { return gIsEffectPopupActive() ? 1 : 0; }
+int32_t CharaPopupCount() { return g_EffectPopup.mNamePopups; }
+const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount};
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
 
@@ -319,6 +325,7 @@ void gInstallGameHooks() {
     gInstallGimmickActors();
     g_CellMarkerTextureHook = CellMarkerTexture;
     g_MapLightSlotHook = LoadMapLightSlot;
+    gSetBattleTaskHooks(&kBattleTaskPopups);
 }
 
 void gRemoveGameHooks() {
@@ -339,4 +346,5 @@ void gRemoveGameHooks() {
     gSetGimmickActorHooks(nullptr);
     g_CellMarkerTextureHook = NoCellMarkerTexture;
     g_MapLightSlotHook = nullptr;
+    gSetBattleTaskHooks(nullptr);
 }
