@@ -1,5 +1,7 @@
 #include "game/rt560e/task/battle/battle.h"
 
+#include <initializer_list>
+
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"

@@ -1,5 +1,7 @@
 #include "game/rt560e/game/character/unit/team_recount.h"
 
+#include <cstddef>
+
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/chara_record.h"
