@@ -48,6 +48,7 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/field/field.h"
 
 namespace {
@@ -56,6 +57,11 @@ stcActionApplyHooks g_ActionApply;
 stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
+
+// ---- the battle task's popup counts
+int32_t EffectPopupCount() { return gIsEffectPopupActive() ? 1 : 0; }
+int32_t CharaPopupCount() { return g_EffectPopup.mNamePopups; }
+const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount};
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
 
@@ -334,6 +340,7 @@ void gInstallGameHooks() {
     g_CellMarkerTextureHook = CellMarkerTexture;
     g_MapLightSlotHook = LoadMapLightSlot;
     gSetTreasureMessageHooks(&kTreasureMessages);
+    gSetBattleTaskHooks(&kBattleTaskPopups);
 }
 
 void gRemoveGameHooks() {
@@ -355,4 +362,5 @@ void gRemoveGameHooks() {
     g_CellMarkerTextureHook = NoCellMarkerTexture;
     g_MapLightSlotHook = nullptr;
     gSetTreasureMessageHooks(nullptr);
+    gSetBattleTaskHooks(nullptr);
 }

@@ -9,24 +9,6 @@
 // plan no attack cells yet, so there are none to empty.
 void gClearPlannedAreaCells();
 
-// The battle record, the per-battle statistics of the battle flow.
-// Stand-in until the battle flow is built: of the record only the side
-// tallies and loss counts exist (battle_state.h); its reset clears them.
-void gResetBattleRecord();
-
-// The four side records of a battle: the units whose life state is not 2,
-// and of those the fighters (neither class family 370 nor 523, nor object
-// units).
-struct stcBattleTeam {
-    int16_t mUnitCount;
-    int16_t mFighterCount;
-};
-inline constexpr int32_t kBattleTeamCount = 4;
-extern stcBattleTeam g_BattleTeams[kBattleTeamCount];
-// Stand-in until the battle flow is built: the records hold their two
-// counters and nothing counts them yet; both become 0.
-void gResetBattleTeams();
-
 // Values of the effect layer that the battle entry sets: one it clears, one
 // it sets to -1, and a counter it clears. Stand-in until the effect layer is
 // built: kept here, read by nothing yet.

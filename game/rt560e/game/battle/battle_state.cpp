@@ -5,8 +5,6 @@
 
 uint8_t g_TeamRelations[4][4] = {};
 int32_t g_RevivePermissionCount = 0;
-uint8_t g_SideTally[4] = {};
-int32_t g_SideLossCount[4] = {};
 
 namespace {
 
@@ -41,9 +39,6 @@ int32_t gGetFacingAngle(int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
     if (adx > adz) return dx > 0 ? 90 : -90;
     return dz > 0 ? 0 : 180;
 }
-
-int32_t gGetSideTally(int32_t side) { return side >= 0 && side < 4 ? g_SideTally[side] : 0; }
-int32_t gGetSideLossCount(int32_t side) { return side >= 0 && side < 4 ? g_SideLossCount[side] : 0; }
 
 bool gIsReviveAllowed() {
     const uint8_t kind = g_GameWork.g_MapType;

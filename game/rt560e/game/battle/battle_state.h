@@ -17,14 +17,6 @@ int32_t gGetBattleKindCode();
 // 90 or -90 when the x distance is the larger, else 0 or 180 by the z
 // direction (cell coordinates).
 int32_t gGetFacingAngle(int32_t x0, int32_t z0, int32_t x1, int32_t z1);
-// The battle record's per-side kill tally (0-99), read by the hit passives;
-// 0 for a side outside 0-3.
-extern uint8_t g_SideTally[4];
-int32_t gGetSideTally(int32_t side);
-// The battle record's count of units each side lost; 0 for a side outside
-// 0-3.
-extern int32_t g_SideLossCount[4];
-int32_t gGetSideLossCount(int32_t side);
 // The battle's revive permission count, read on the maps that ask for it.
 extern int32_t g_RevivePermissionCount;
 // False in map kinds 4, 6 and 7 and while game flag 3437 or 3416 is set; on

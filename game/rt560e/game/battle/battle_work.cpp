@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_entry_services.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -17,6 +18,8 @@
 stcBattleWork g_BattleWork = [] {
     stcBattleWork work{};
     work.cameraZoomFrames = 10;
+    work.mSavedZoomByte = 10;
+    work.mMarkedUnit = -1;
     for (int16_t& entry : work.supportedList) entry = -1;
     return work;
 }();
@@ -181,6 +184,8 @@ void gResetBattleWork() {
     std::memcpy(w.pickedItemName, old.pickedItemName, sizeof w.pickedItemName);
     g_BattleThrowRecord.mClear();
     w.cameraZoomFrames = 10;
+    w.mSavedZoomByte = 10;
+    w.mMarkedUnit = -1;
 }
 
 const stcBattleEntryHooks& gBattleEntryHooks() { return *g_EntryHooks; }
@@ -198,8 +203,9 @@ void gResetBattleOnEntry() {
     game.capturedSpecialUnits = 0;
     // 2. The computer units' plans, the battle record and the side records.
     gClearPlannedAreaCells();
-    gResetBattleRecord();
-    gResetBattleTeams();
+    gResetBattleStats();
+    gCheckSpecialMap();
+    gClearTeamRecords(g_BattleTeams);
     // 3. The bonus gauge, raised by the flags a previous step left.
     game.bonusGaugeFraction = 0;
     game.bonusGaugeLevel = 0;

@@ -203,7 +203,5 @@ int32_t gGetBoundedCounter() { return ReadWorkWord(kBoundedCounterOffset); }
 
 void gDoNothingRules() {}
 
-void gRecountTeamsForBattle() {}
-
 // An empty row reads 234; until the table exists every row is empty.
 int32_t gGetCycledRowValue() { return 234; }

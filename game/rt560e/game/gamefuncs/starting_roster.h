@@ -51,10 +51,6 @@ int32_t gGetModePointValue();
 int32_t gGetBoundedCounter();
 void gDoNothingRules();
 
-// Recounts the four battle team records from the battle units. Stand-in until
-// the battle task and its battle records are built: no team record exists
-// yet, so there is nothing to count into.
-void gRecountTeamsForBattle();
 // The value of row (counter - 1) modulo the size of a battle table, or 234
 // when that value is 0 (no caller). Stand-in until the battle task and its
 // battle records are built: without the table every row reads 0, so 234.

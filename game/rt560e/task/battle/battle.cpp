@@ -1,4 +1,572 @@
 #include "game/rt560e/task/battle/battle.h"
 
-void BattleTask(int32_t) {}
-void gBattleFrameHook() {}
+#include <initializer_list>
+
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/event_cells.h"
+#include "game/rt560e/game/character/unit/magic_borrowing.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
+#include "game/rt560e/game/character/unit/unit_lookups.h"
+#include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/task/battle/battle_standins.h"
+
+int32_t g_CameraFocus = 0;
+int32_t g_GeoEventCount = 0;
+int32_t g_GeoEventPos = 0;
+int32_t g_GeoStepState = 0;
+int32_t g_GeoBlockMode = 0;
+stcPirateMusicState g_PirateMusicState = {0, 255, {0, 0}};
+
+namespace {
+
+int32_t NoPopups() { return 0; }
+const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups, NoPopups};
+const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
+
+// Buttons, sounds and texts of the battle task.
+constexpr int32_t kCycleButton = 5;
+constexpr int32_t kCancelButton = 7;
+constexpr int32_t kDecideButton = 8;
+constexpr int32_t kTextScreenButton = 12;
+constexpr int32_t kCursorSound = 2;
+constexpr int32_t kCancelSound = 3;
+constexpr int32_t kRetryScript = 17;
+constexpr int32_t kSurvivalEndScript = 16;
+constexpr int32_t kScoreEndScript = 27;
+constexpr uint32_t kScreenText = 10259;
+constexpr int32_t kPlainBgm = 13;
+constexpr int32_t kBgmVolume = 90;
+
+constexpr int32_t kCellSize = 12;
+constexpr int32_t kCameraFrames = 5;
+constexpr int32_t kMaxUnitFocus = 999;
+constexpr int32_t kFirstActorFocus = 1001;
+constexpr int32_t kRosterSize = 64;
+
+// Counters of the phases written here.
+int32_t g_BattleEndTimer = 0;
+int32_t g_ShortWaitCounter = -1;
+
+bool EffectPopupShown() { return g_BattleTaskHooks->mEffectPopupCount() > 0; }
+bool CharaPopupShown() { return g_BattleTaskHooks->mCharaPopupCount() > 0; }
+bool Flag(int32_t n) { return gCheckGameFlag(n) != 0; }
+bool Pressed(int32_t button) { return gIsButtonTriggered(button, 0); }
+
+// The cell of a world coordinate: truncated / 12, one lower for a negative
+// coordinate.
+int32_t CellOf(float v) {
+    int32_t c = static_cast<int32_t>(v) / kCellSize;
+    if (v < 0.0f) --c;
+    return c;
+}
+
+// ---------------------------------------------------------------- first frame
+
+void FirstFrame() {
+    gBattleFirstFrameReset();
+    switch (g_BattleWork.startKind) {
+    case 1: gSetupBattleResume(); break;
+    case 2: break;
+    case 3: gSetupBattleKeepUnits(); break;
+    default: gSetupBattleStandard(); break;
+    }
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (mapType == 6 || mapType == 7) gStartFade(0, 8);
+}
+
+// ---------------------------------------------------------------- camera
+
+void PointCamera(int32_t phase) {
+    const int32_t focus = g_CameraFocus;
+    if (phase != 500 && focus >= 0) {
+        const float* at = nullptr;
+        if (focus == 0) {
+            at = g_Cursor.mPos;
+        } else if (focus <= kMaxUnitFocus) {
+            if (focus - 1 < kBattleUnitCount) at = g_BattleUnits[focus - 1].mPos;
+        } else if (focus >= kFirstActorFocus && focus - kFirstActorFocus < kEventActorCount) {
+            at = g_EventActors[focus - kFirstActorFocus].mPos;
+        }
+        if (at != nullptr) g_GameCamera.mSetTarget(at[0], at[1], at[2], static_cast<float>(kCameraFrames));
+    }
+    g_GameCamera.mUpdate();
+    g_GameCamera.mApply();
+}
+
+// ---------------------------------------------------------------- units on the cursor's cell
+
+bool ListsOnCell(const clsCharacter& unit, int32_t cx, int32_t cz) {
+    if (!unit.mIsActive() || unit.mCarrying >= 0) return false;
+    if (unit.mRecord != nullptr && unit.mRecord->mIsClassFamily370or523()) return false;
+    return unit.mOccupiesCell(cx, cz);
+}
+
+// Shell sort by y, smallest first; equal values keep their order within a
+// gap pass, as the insertion sort swaps only a strictly greater y.
+void SortByHeight(int16_t* list, int32_t n) {
+    int32_t h = 1;
+    while (h < n / 3) h = 3 * h + 1;
+    for (; h > 0; h /= 3) {
+        for (int32_t i = h; i < n; ++i) {
+            for (int32_t j = i; j >= h && g_BattleUnits[list[j - h]].mPos[1] > g_BattleUnits[list[j]].mPos[1]; j -= h) {
+                const int16_t t = list[j];
+                list[j] = list[j - h];
+                list[j - h] = t;
+            }
+        }
+    }
+}
+
+bool CyclingBlocked(int32_t phase) {
+    switch (phase) {
+    case 131: case 130: case 141: case 62: case 100: case 10: case 200: case 22: return true;
+    default: return false;
+    }
+}
+
+void ListCellUnits(int32_t phase) {
+    stcBattleWork& w = g_BattleWork;
+    w.cursorUnit = -1;
+    w.mCursorUnit16 = -1;
+    w.mCellUnitCount = 0;
+    w.mCellUnits[0] = -1;
+    const int32_t cx = CellOf(g_Cursor.mPos[0]);
+    const int32_t cz = CellOf(g_Cursor.mPos[2]);
+    if (phase != BATTLE_PHASE_FIELD) w.mMarkedUnit = -1;
+
+    int32_t n = 0;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        if (ListsOnCell(g_BattleUnits[i], cx, cz)) w.mCellUnits[n++] = static_cast<int16_t>(i);
+    }
+    SortByHeight(w.mCellUnits, n);
+    w.mCellUnitCount = static_cast<int16_t>(n);
+
+    if (!CyclingBlocked(phase) && Pressed(kCycleButton) && n >= 2) {
+        gPlaySe(kCursorSound);
+        w.mCellCycleIndex = static_cast<int16_t>(w.mCellCycleIndex + 1 >= n ? 0 : w.mCellCycleIndex + 1);
+        if (w.mCellCycleIndex < 0) w.mCellCycleIndex = 0;
+        const clsCharacter& unit = g_BattleUnits[w.mCellUnits[w.mCellCycleIndex]];
+        g_Cursor.mPos[0] = unit.mPos[0];
+        g_Cursor.mPos[2] = unit.mPos[2];
+    }
+    if (w.mCellCycleIndex >= w.mCellUnitCount || w.mCellCycleIndex < 0) w.mCellCycleIndex = 0;
+    w.cursorUnit = w.mCellUnits[w.mCellCycleIndex];
+    w.mCursorUnit16 = static_cast<int16_t>(w.cursorUnit);
+}
+
+// ---------------------------------------------------------------- pirate music
+
+void PlayPirateMusic(int32_t phase) {
+    if (!Flag(3437) || (phase != BATTLE_PHASE_START_10003 && phase != BATTLE_PHASE_FIELD)) return;
+    const uint8_t kind = g_PirateKindByte;
+    const bool pirateBattle = Flag(3439);
+    int64_t first = 0;
+    int64_t second = 0;
+    for (const clsCharacter& unit : g_BattleUnits) {
+        if (!unit.mIsActive() || unit.mPirateFlag == 0 || unit.mRecord == nullptr) continue;
+        const int64_t hp = unit.mRecord->hp;
+        if (kind == 2) {
+            if (pirateBattle) {
+                (gIsPlayerCrew(unit.mSide) ? first : second) += hp;
+            } else if (unit.mSide == 1) {
+                first += hp;
+            } else if (unit.mSide == 0) {
+                second += hp;
+            }
+        } else if (kind == 1) {
+            if (unit.mSide == 0) first += hp;
+            else if (unit.mSide == 1) second += hp;
+        }
+    }
+    g_PirateMusicState.mSums[0] = first;
+    g_PirateMusicState.mSums[1] = second;
+    const int64_t q = (first + second) / 4;
+    const uint8_t state = first > second + q ? 1 : (first + q < second ? 2 : 0);
+    g_PirateMusicState.mLeader = state;
+    if (state == g_PirateMusicState.mApplied) return;
+    const bool crewKind = kind == 1 || kind == 2;
+    if (state == 0) {
+        gChangeBgm(kPlainBgm, kBgmVolume);
+    } else if (state == 1 && crewKind) {
+        gChangeBgm(gGetCrewBgm(gGetPirateCrew(0)), kBgmVolume);
+    } else if (state == 2 && crewKind) {
+        // Without a crew on side 1 the music stays as it is.
+        const clsPirate* crew = gGetPirateCrew(1);
+        if (crew != nullptr) gChangeBgm(gGetCrewBgm(crew), kBgmVolume);
+    }
+    g_PirateMusicState.mApplied = state;
+}
+
+// ---------------------------------------------------------------- survival HUD
+
+bool ShowsSurvivalHud(int32_t phase) {
+    switch (phase) {
+    case 0: case 10: case 11: case 17: case 18: case 19: case 20: case 22: case 30: case 50: case 60: case 61:
+    case 62: case 70: case 71: case 72: case 73: case 75: case 76: case 90: case 99: case 100: case 101:
+    case 130: case 131: case 132: case 141: case 145: case 146: case 170: case 1600: case 1610: case 1620:
+        return true;
+    default: return false;
+    }
+}
+
+void SurvivalHud(int32_t phase) {
+    if (!Flag(3433)) return;
+    if (EffectPopupShown()) {
+        gSurvivalSetHudFlag(1);
+    } else if (ShowsSurvivalHud(phase)) {
+        gSurvivalSetHudFlag(0);
+        const bool faint = phase == 0 || phase == 20 || phase == 132 || phase == 62;
+        gSurvivalDrawHud(480, 272, 100, faint ? 25 : 60);
+    } else {
+        gSurvivalSetHudFlag(1);
+    }
+}
+
+// ---------------------------------------------------------------- inline phases
+// Each returns true when the idle-field follow-ups are to be skipped.
+
+bool DelayedSwitch() {
+    stcBattleWork& w = g_BattleWork;
+    if (--w.mDelayFrames <= 0) {
+        if (w.mDelayNextPhase == BATTLE_PHASE_TURN_FLOW) {
+            gSetBattlePhaseClear(BATTLE_PHASE_TURN_FLOW);
+        } else {
+            gPopBattlePhase();
+            gPushBattlePhase(w.mDelayNextPhase);
+        }
+    }
+    if (gIsPirateHudOn()) {
+        w.cursorUnit = -1;
+        gUpdateCursorCellInfo(1);
+        gDrawPirateBattleHud(0);
+    }
+    return false;
+}
+
+bool IsRetryRestricted() {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    return Flag(3437) || mapType == 6 || mapType == 7 || Flag(3433) || gIsSquadModeOn() != 0;
+}
+
+bool UsesPartySnapshot() { return (!Flag(3431) || g_BattleWork.startKind == 1) && !Flag(3432); }
+
+bool RetryChoice() {
+    if (IsRetryRestricted()) {
+        gRetryRestrictedStep();
+    } else if (UsesPartySnapshot()) {
+        gPartySnapshotChoiceStep();
+        gDrawPartySnapshotChoice();
+        if (Pressed(kCancelButton)) {
+            gPlaySe(kCancelSound);
+            gPopBattlePhase();
+        }
+    } else if (gRetryMenu() != 0) {
+        gPopBattlePhase();
+    }
+    return false;
+}
+
+bool ShortWait() {
+    if (g_ShortWaitCounter == -1) g_ShortWaitCounter = 5;
+    if (--g_ShortWaitCounter >= 0) return false;
+    gBuildCellHeightGrid(true);
+    gSetBattlePhase(BATTLE_PHASE_FIELD);
+    return false;
+}
+
+bool GaugeFill() {
+    stcBattleWork& w = g_BattleWork;
+    if (w.mPanelBusyFrames <= 0 && gStepTurnGauge()) {
+        gSetBattlePhase(BATTLE_PHASE_FIELD);
+        gBuildCellHeightGrid(true);
+        g_BattleUnits[kBattleUnitCount - 1].mRefreshAreas(0);
+        gRefreshAllUnits(1);
+        gLearnMagicInBattle(1);
+        gTeachMagicToAllies();
+        if (Flag(3433)) {
+            for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+                if (!g_BattleUnits[i].mIsActive() || !gSurvivalIsGoalUnit(i)) continue;
+                const int32_t f = gSurvivalFloorBonus(gSurvivalFloorsCleared(), 0);
+                gAnnounceUnlocks(f + gSurvivalAnnounceCrew(f));
+                gSetBattlePhase(BATTLE_PHASE_END_1006);
+                gMarkBattleEnded();
+                break;
+            }
+        }
+    }
+    w.cursorUnit = -1;
+    gUpdateCursorCellInfo(1);
+    return false;
+}
+
+bool DefeatWait() {
+    stcBattleWork& w = g_BattleWork;
+    if (w.frameTimer < 180) w.frameTimer += gIsGameRunning();
+    if (w.frameTimer >= 180) {
+        gSetBattlePhase(BATTLE_PHASE_SNAPSHOT_601);
+        gAnnounceUnlocksAfterDefeat(0);
+    }
+    return false;
+}
+
+bool DefeatRetry() {
+    if (CharaPopupShown()) return false;
+    if (UsesPartySnapshot()) {
+        gPartySnapshotChoiceStep();
+        gDrawPartySnapshotChoice();
+    } else if (Pressed(kDecideButton) || Pressed(kCancelButton)) {
+        gDisableInputThisFrame();
+        gPlaySe(kCancelSound);
+        gStartScript(kRetryScript, nullptr);
+    }
+    return false;
+}
+
+bool EndWhenNoCharaPopup(int32_t next) {
+    if (!CharaPopupShown()) gSetBattlePhase(next);
+    return false;
+}
+
+bool SurvivalEnd() {
+    if (CharaPopupShown()) return false;
+    gSurvivalEnd();
+    gClearGameFlag(3434);
+    gClearGameFlag(3413);
+    gStartScript(kSurvivalEndScript, nullptr);
+    gSetBattlePhase(BATTLE_PHASE_END_1002);
+    return false;
+}
+
+// 1300 and 1350: leave through a fade once no message popup shows.
+bool FadeOut(bool resetRoster) {
+    if (EffectPopupShown()) return true;
+    if (resetRoster) {
+        for (int32_t i = 0; i < kRosterSize; ++i) g_GameWork.roster[i].mResetAfterBattle();
+    }
+    gStartFade(127, 15);
+    gSetBattlePhase(BATTLE_PHASE_FADE_TABLE);
+    g_BattleEndTimer = 15;
+    return false;
+}
+
+// 1301 and 1351: the fade back starts on the frame the timer was 0.
+bool FadeBack() {
+    if (g_BattleEndTimer-- == 0) {
+        gStartFade(0, 8);
+        gSetBattlePhase(BATTLE_PHASE_EXIT);
+    }
+    return false;
+}
+
+bool AfterScoreWindow() {
+    gDrawPirateBattleHud(1);
+    const int32_t before = g_BattleEndTimer--;
+    if (g_BattleEndTimer == 0) gEffectAnimeStopAll();
+    if (before <= 0) {
+        gResetPirateBattle();
+        gEffectAnimeStopAllOff();
+        for (clsCharacter& unit : g_BattleUnits) {
+            if (unit.mIsActive()) unit.mReleaseExtraMarkers();
+        }
+        for (int32_t flag : {3431, 3437, 3438, 3439}) gClearGameFlag(flag);
+        gStartScript(kScoreEndScript, nullptr);
+        gSetBattlePhase(BATTLE_PHASE_END_1002);
+    }
+    return false;
+}
+
+bool WaitUnits() {
+    if (gIsAnyUnitRising() || gIsAnyUnitMoving() || gIsEventCellScriptRunning() != 0) return false;
+    if (gFindActiveEventCell() < 0) gPopBattlePhase();
+    return false;
+}
+
+bool WaitScripts191() {
+    if (script.mIsAnyScriptRunning()) return false;
+    gBuildCellHeightGrid(false);
+    gPopBattlePhase();
+    gPopBattlePhase();
+    return false;
+}
+
+bool ResumeField() {
+    gClearGameFlag(3599);
+    g_BattleWork.mFieldResume = 1;
+    gSetBattlePhase(BATTLE_PHASE_FIELD);
+    return false;
+}
+
+bool StartBase() {
+    gEffectAnimeStopAllOff();
+    if (script.mIsTalkActive()) return false;
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (!unit.mIsActive() || (unit.mRecord != nullptr && unit.mRecord->mIsClassFamily370or523())) continue;
+        for (int32_t k = 0; k < 3; ++k) unit.mRestPos[k] = unit.mPos[k];
+    }
+    const uint8_t mapType = g_GameWork.g_MapType;
+    gSetBattlePhase(mapType == 2 || mapType == 4 ? BATTLE_PHASE_FIELD : BATTLE_PHASE_START_10003);
+    return false;
+}
+
+bool TurnStartCountdown() {
+    stcBattleWork& w = g_BattleWork;
+    w.frameTimer -= gIsGameRunning();
+    if (EffectPopupShown()) return true;
+    if (w.frameTimer > 0) return false;
+    if (Flag(3439) && !Flag(4620)) {
+        gSetBattlePhase(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_SCRIPT_WAIT_9000);
+    } else {
+        gSetBattlePhase(BATTLE_PHASE_FIELD);
+    }
+    return false;
+}
+
+bool TextScreen() {
+    static const int32_t kWhite[4] = {128, 128, 128, 128};
+    gDrawText(24, 20, 0, kWhite, gGetText(kScreenText), 0, 0);
+    if (gIsButtonPressed(kTextScreenButton, 0) == 2) {
+        gDisableInputThisFrame();
+        g_Cursor.mShow(0);
+        gSetBattlePhase(BATTLE_PHASE_FIELD);
+    }
+    return false;
+}
+
+// The handler of the phase; true when the follow-ups are skipped. Rows of
+// the phase table whose handlers belong to work not built yet run nothing.
+bool Dispatch(int32_t phase) {
+    stcBattleWork& w = g_BattleWork;
+    switch (phase) {
+    case BATTLE_PHASE_DELAYED_SWITCH: return DelayedSwitch();
+    case BATTLE_PHASE_RETRY_CHOICE: return RetryChoice();
+    case BATTLE_PHASE_WAIT_5F: return ShortWait();
+    case BATTLE_PHASE_GAUGE_FILL: return GaugeFill();
+    case BATTLE_PHASE_WAIT_UNITS: return WaitUnits();
+    case BATTLE_PHASE_WAIT_SCRIPT:
+        // No cell event script starts until the cell events' scripts are built.
+        gPopBattlePhase();
+        return false;
+    case BATTLE_PHASE_WAIT_191: return WaitScripts191();
+    case BATTLE_PHASE_IDLE_400: return false;
+    case BATTLE_PHASE_SNAPSHOT_600: return DefeatWait();
+    case BATTLE_PHASE_SNAPSHOT_601: return DefeatRetry();
+    case BATTLE_PHASE_SNAPSHOT_602: gEffectAnimeStopAll(); return false;
+    case BATTLE_PHASE_END_1006: return EndWhenNoCharaPopup(BATTLE_PHASE_EXIT);
+    case BATTLE_PHASE_END_TO_REWARDS: return EndWhenNoCharaPopup(BATTLE_PHASE_REWARD_DISPATCH);
+    case BATTLE_PHASE_SURVIVAL_END: return SurvivalEnd();
+    case BATTLE_PHASE_SCORE_RESULT2: return AfterScoreWindow();
+    case BATTLE_PHASE_REWARD_SKIP: gSetBattlePhase(BATTLE_PHASE_REWARD_NEXT2); return false;
+    case BATTLE_PHASE_FADE_OUT: return FadeOut(true);
+    case BATTLE_PHASE_FADE_OUT2: return FadeOut(false);
+    case BATTLE_PHASE_FADE_TABLE:
+    case BATTLE_PHASE_FADE_TABLE2: return FadeBack();
+    case BATTLE_PHASE_SCRIPT_WAIT_9000:
+        if (!script.mIsTalkActive()) gPopBattlePhase();
+        return false;
+    case BATTLE_PHASE_SCRIPT_WAIT_9001:
+        if (!script.mIsAnyScriptRunning()) gPopBattlePhase();
+        return false;
+    case BATTLE_PHASE_SCRIPT_WAIT_9002:
+        if (script.mIsAnyScriptRunning()) return false;
+        w.mSavedZoomByte = 10;
+        return ResumeField();
+    case BATTLE_PHASE_START:
+        if (g_BattleActions[0].mScriptDone == 1) gSetBattlePhase(BATTLE_PHASE_FIELD);
+        return false;
+    case BATTLE_PHASE_START_BASE: return StartBase();
+    case BATTLE_PHASE_START_CAMERA:
+        if (EffectPopupShown()) return true;
+        gPopBattlePhase();
+        return false;
+    case BATTLE_PHASE_START_10003: return TurnStartCountdown();
+    case BATTLE_PHASE_WAIT_10004:
+        if (g_BattleSubActions[0].mScriptDone != 1) return false;
+        return ResumeField();
+    case BATTLE_PHASE_SETUP_10100:
+        if (w.frameTimer < 120) w.frameTimer += gIsGameRunning();
+        if (w.frameTimer >= 120) gSetBattlePhase(BATTLE_PHASE_FIELD);
+        return false;
+    case BATTLE_PHASE_SETUP_10110:
+        if (!script.mIsScriptRunning(3704020)) gSetBattlePhase(BATTLE_PHASE_SCORE_RESULT);
+        return false;
+    case BATTLE_PHASE_DEBUG_20000: return TextScreen();
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------- idle-field follow-ups
+
+void IdleFieldFollowUps() {
+    if (gGetBattlePhase() != BATTLE_PHASE_FIELD) return;
+    if (g_GeoEventCount > 0) {
+        g_GeoStepState = 0;
+        g_GeoEventPos = 0;
+        if (g_GeoBlockMode == 0) {
+            gSetBattlePhase(BATTLE_PHASE_PANEL_CHAIN);
+        } else if (g_GeoBlockMode == 1) {
+            g_GeoEventCount = 0;
+            gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+            gPushBattlePhase(BATTLE_PHASE_WAIT_SCRIPT);
+            gPushBattlePhase(BATTLE_PHASE_WAIT_UNITS);
+            gPushBattlePhase(BATTLE_PHASE_PANEL_CHAIN2);
+        }
+    } else if (g_BattleWork.mGaugePoints >= 1) {
+        gSetBattlePhase(BATTLE_PHASE_GAUGE_FILL);
+    }
+}
+
+}  // namespace
+
+const stcBattleTaskHooks& gBattleTaskHooks() { return *g_BattleTaskHooks; }
+void gSetBattleTaskHooks(const stcBattleTaskHooks* hooks) {
+    g_BattleTaskHooks = hooks != nullptr ? hooks : &kDefaultBattleTaskHooks;
+}
+
+void BattleTask(int32_t frame) {
+    if (frame == 0) FirstFrame();
+    gClearFrontCellMarkList();
+    g_Cursor.mVel[0] = g_Cursor.mVel[2] = 0.0f;
+
+    const int32_t phase = gGetBattlePhase();
+    PointCamera(phase);
+    ListCellUnits(phase);
+    gRecountTeams(g_BattleTeams);
+    PlayPirateMusic(phase);
+    SurvivalHud(phase);
+
+    const bool skip = Dispatch(gGetBattlePhase());
+    if (!skip && !EffectPopupShown()) IdleFieldFollowUps();
+
+    gCameraRotateStep(&g_GameCamera);
+    gUpdateBattleScene();
+}
+
+void gBattleFrameHook() {
+    if (gGetCurrentTaskId() != TASK_BATTLE) return;
+    const int32_t requested = gGetPendingTaskId();
+    if (requested != TASK_BATTLE && requested != TASK_BASE_FIELD && requested != TASK_ASSEMBLY_SESSION) return;
+    gDrawCellMarkers();
+    if (gGetCellMarkerAlpha() != 0 && !Flag(3599)) gUpdateCellMarkers();
+}

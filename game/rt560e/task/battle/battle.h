@@ -1,12 +1,54 @@
 #pragma once
-// The battle as the task table and the frame step reach it.
-//
-// Stand-in until the battle is built: the task does nothing.
+// The battle screen, screen task 6. BattleTask owns only the order of one
+// frame's work: the set-up on the first frame, the camera's ease to its
+// focus, the list of units on the cursor's cell (button 5 cycles them), the
+// team recount, the pirate music, the handler of the current battle phase
+// (battle/battle_work.h), the follow-ups of an idle field and the scene
+// update. gBattleFrameHook, called by the game frame beside the task, draws
+// the battle's overlays. Main thread only.
 
 #include <cstdint>
 
-// Task entry of TASK_BATTLE.
-void BattleTask(int32_t firstCall);
-// Per-frame hook; works only while TASK_BATTLE is current and the battle is
-// in one of its sub-modes 6, 7 or 9.
+// Task entry of TASK_BATTLE: frame is 0 on the first call after the task
+// became current, non-zero afterwards.
+void BattleTask(int32_t frame);
+// Works only while task 6 is current and the last requested task is 6, 7
+// or 9: the caption window, the bonus gauge window, the markers, then the
+// map, the ship, the item symbols and the map layers.
 void gBattleFrameHook();
+
+// What the camera follows: -1 nothing; 0 the cursor; 1..999 battle unit
+// (value - 1); 1001 and above event actor (value - 1001). 1000 is never
+// stored.
+extern int32_t g_CameraFocus;
+
+// The geo events queued for an idle field and the geo step state: in panel
+// mode (g_GeoBlockMode 0) a queued event starts the panel chain (phase 150),
+// in block mode 1 the block clearing (151, then the unit wait 180 and the
+// cell scripts 190).
+extern int32_t g_GeoEventCount;
+extern int32_t g_GeoEventPos;
+extern int32_t g_GeoStepState;
+extern int32_t g_GeoBlockMode;
+
+// The last pirate music state: the side that leads in hit points (0 none,
+// 1, 2), the state whose music was last started (255: none yet), and the two
+// sides' summed current HP of the last count.
+struct stcPirateMusicState {
+    uint8_t mLeader;
+    uint8_t mApplied;
+    int64_t mSums[2];
+};
+extern stcPirateMusicState g_PirateMusicState;
+
+// What the battle task asks of the PC layer's message popups. Installed by
+// the game's start-up (gInstallGameHooks); the defaults report no popup.
+struct stcBattleTaskHooks {
+    // Message popups on screen (g_EffectPopupCount); 0 none.
+    int32_t (*mEffectPopupCount)();
+    // Character-name popups waiting or shown (g_EffectCharaPopupCount).
+    int32_t (*mCharaPopupCount)();
+};
+const stcBattleTaskHooks& gBattleTaskHooks();
+// Null puts the defaults back.
+void gSetBattleTaskHooks(const stcBattleTaskHooks* hooks);

@@ -4,6 +4,7 @@
 
 #include "game/rt560e/game/character/unit/action_apply.h"
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -58,7 +59,6 @@ void NoPair(clsCharacter*, clsCharacter*) {}
 int32_t Zero() { return 0; }
 void NoSkillHit(int32_t, clsCharacter*) {}
 void NoCount() {}
-void NoSideCount(int32_t) {}
 void NoUnit(clsCharacter*) {}
 void NoRecord(const stcCharaRecord*) {}
 void NoRecords(int32_t) {}
@@ -71,8 +71,8 @@ bool NoFlag(const stcCharaRecord*) { return false; }
 int32_t NoKind(const stcCharaRecord*) { return 0; }
 
 const stcActionApplyHooks kDefaults = {
-    NoUnitAction, NoValue,     NoPair,    Zero,        NoSkillHit, NoCount,     NoSideCount, NoSideCount,
-    NoCount,      NoUnit,      NoRecord,  NoRecords,   NoRecords,  NoRecords,
+    NoUnitAction, NoValue,     NoPair,    Zero,        NoSkillHit, NoCount,
+    NoUnit,       NoRecord,    NoRecords, NoRecords,   NoRecords,
     NoScore,      Zero,        NoMessage, NoEffect,    NoCount,
     NoUnit,       NoItem,      NoBonus,   NoFlag,      NoKind,
 };
@@ -261,9 +261,9 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
     const bool squad = gIsSquadModeOn() != 0;
     if (A != nullptr) {
         if (!gIsObjectUnit(rt)) {
-            H().mCountSideKill(A->mSide);
-            H().mCountSideLoss(T->mSide);
-            if (rt->mIsClassFamily207()) H().mCountFamily207Defeat();
+            gCountDefeat(A->mSide);
+            gCountLoss(T->mSide);
+            if (rt->mIsClassFamily207()) gCountFamily207Defeat();
         }
         if ((rt->classId >= 5240 && rt->classId <= 5247) || rt->classId == 5250) H().mSpecialClassDefeat(T);
         if (squad && (rt->classId == 5251 || rt->classId == 5252)) SquadHeal(rt->classId);

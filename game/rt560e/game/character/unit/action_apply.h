@@ -33,12 +33,13 @@ void gApplyDefeatPassives(clsCharacter* target);
 
 // What the application asks of the work above the units, in one table. The
 // game's start-up installs the trophies (gInstallGameHooks); the other
-// members are stand-ins until the battle flow (battle record, team records,
-// contest, bonus conditions), the battle field and state (protection, group
+// members are stand-ins until the battle flow (battle record, contest,
+// bonus conditions), the battle field and state (protection, group
 // data, skill hits), the play records, the game flow's message windows and
 // cell effects, the random floors' special defeats, the assembly's
 // senators, the item world and the recalculation's bonus words are built.
-// The character relations and the stored stat bonuses are direct calls. gSetActionApplyHooks(nullptr) puts the defaults
+// The character relations, the stored stat bonuses and the battle
+// statistics (battle/battle_counters.h) are direct calls. gSetActionApplyHooks(nullptr) puts the defaults
 // back.
 struct stcActionApplyHooks {
     // Battle record and trophies.
@@ -48,9 +49,6 @@ struct stcActionApplyHooks {
     int32_t (*mPartyProtectionCount)();
     void (*mReportSkillHit)(int32_t skill, clsCharacter* target);
     void (*mCountEnemyDefeated)();
-    void (*mCountSideKill)(int32_t side);
-    void (*mCountSideLoss)(int32_t side);
-    void (*mCountFamily207Defeat)();
     // Classes 5240..5247 and 5250: counted or listed, with their message.
     void (*mSpecialClassDefeat)(clsCharacter* target);
     // Group data entry of the record's group byte cleared.

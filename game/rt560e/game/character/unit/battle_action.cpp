@@ -35,6 +35,10 @@ void MoveDownBlock(T (&a)[kActionTargetCapacity], int32_t i, int32_t n) {
 
 }  // namespace
 
+stcBattleAction g_BattleActions[kBattleActionQueueCapacity];
+stcBattleAction g_BattleSubActions[kBattleSubActionCount];
+stcBattleAction g_GuardAction;
+
 bool gIsCellSunk(int32_t x, int32_t z) {
     if (g_GameWork.g_MapType != kSunkMapType || gCheckGameFlag(kFlagNoSinking) != 0) return false;
     return g_HexMap.mGetHeightAt(static_cast<float>(x), static_cast<float>(z)) <= kSunkHeight;

@@ -232,6 +232,16 @@ struct stcBattleAction {
     int32_t mFindSubstitute(const stcCharaRecord* record, const bool* stoodIn = nullptr) const;
 };
 
+// The battle's records, built before the program entry and kept for the
+// whole run: the action queue (the count and position of the queued records
+// are the battle state's), the team-attack members' records (record 0 is
+// also the one-off record handed to the queue's scripts) and the guard's.
+inline constexpr int32_t kBattleActionQueueCapacity = 96;
+inline constexpr int32_t kBattleSubActionCount = 32;
+extern stcBattleAction g_BattleActions[kBattleActionQueueCapacity];
+extern stcBattleAction g_BattleSubActions[kBattleSubActionCount];
+extern stcBattleAction g_GuardAction;
+
 // Whether the terrain at the world point lies sunk: map kind 5 with game
 // flag 4230 clear and the terrain (g_HexMap) at -24 or lower.
 bool gIsCellSunk(int32_t x, int32_t z);

@@ -1,7 +1,7 @@
 #pragma once
 // What the result formulas of skills and plain attacks read or do outside
 // the records and units: the battle flow's battle-wide counts, a unit's
-// fixed-damage mode, the guard stance, and the team record's rank byte. The battle flow is not built yet; each default is the least
+// fixed-damage mode and the guard stance. The battle flow is not built yet; each default is the least
 // the formulas need (see below), and the owners install their own. gSetBattleFormulaHooks(nullptr)
 // puts the defaults back. Main thread only.
 
@@ -25,13 +25,11 @@ struct stcBattleFormulaHooks {
     // The unit takes its guard stance; raiseCounter is false when its record
     // has passive 615. Default: the guard flags are set.
     void (*mTakeGuardStance)(clsCharacter* unit, bool raiseCounter);
-    // Byte 288 of the team record of an origin. Default 0.
-    int32_t (*mTeamRankByte)(int32_t origin);
 };
 
 const stcBattleFormulaHooks& gBattleFormulaHooks();
-// Stand-in until the battle flow is built (its counts, damage modes, guard
-// stance and team records).
+// Stand-in until the battle flow is built (its counts, damage modes and
+// guard stance).
 void gSetBattleFormulaHooks(const stcBattleFormulaHooks* hooks);
 
 // The combo bonus of a count of steps: 10 per step up to 10, 5 up to 20, 3

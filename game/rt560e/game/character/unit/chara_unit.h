@@ -587,6 +587,17 @@ public:
     int16_t mStateKind1 = 0;
     int16_t mStateKind2 = 0;
     int16_t mStateParam = 0;
+    // What the team records count (battle/battle_counters.h): the unit is
+    // taken out of the battle while it still stands on the map; its weapon
+    // change waits this many turns; its mark byte; it fights as a pirate of
+    // the crew with the pirate table id.
+    uint8_t mRemoved = 0;
+    uint8_t mWeaponChangeCountdown = 0;
+    uint8_t mMarkByte = 0;
+    uint8_t mPirateFlag = 0;
+    uint16_t mPirateId = 0;
+    // Where the unit stood when the battle's start phase 10001 ended.
+    float mRestPos[3] = {};
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

@@ -1,6 +1,7 @@
 #include "game/rt560e/game/character/unit/field_rules.h"
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -24,7 +25,6 @@ void NoSpawn(const uint16_t*, stcCharaRecord* const*, int32_t) {}
 void NoWait() {}
 bool SpecialPointThere() { return true; }
 bool SwitchOff() { return false; }
-int32_t NoTeamWord() { return 0; }
 clsFile_Archive* NoArchive() { return nullptr; }
 
 const stcFieldRuleHooks kDefaults = {
@@ -32,7 +32,6 @@ const stcFieldRuleHooks kDefaults = {
     .mWaitAnimeTables = NoWait,
     .mHasSpecialPoint0 = SpecialPointThere,
     .mBattleCommandSwitch = SwitchOff,
-    .mTeam2Word14 = NoTeamWord,
     .mSharedArchive = NoArchive,
 };
 const stcFieldRuleHooks* g_FieldHooks = &kDefaults;
@@ -162,8 +161,8 @@ bool gIsBattleCommandBlocked(const stcBattleMenuEntry* entry) {
     case 10903: return m != 3 || t;
     case 10905:
     case 10906: return (m != 3 && m != 5) || t;
-    case 13091: return skinned || g_FieldHooks->mTeam2Word14() > 3 || t;
-    case 13092: return skinned || g_FieldHooks->mTeam2Word14() > 3 || gCheckGameFlag(3435) != 0 || t;
+    case 13091: return skinned || g_BattleTeams[2].mMarkedCount > 3 || t;
+    case 13092: return skinned || g_BattleTeams[2].mMarkedCount > 3 || gCheckGameFlag(3435) != 0 || t;
     case 13132:
     case 13202: return gCheckGameFlag(3433) != 0 || skinned || m == 6 || m == 7 || t;
     case 13081: return m == 6 || m == 7 || t;

@@ -21,10 +21,10 @@ struct stcFieldRuleHooks {
     void (*mSpawnFollowerUnits)(const uint16_t* classIds, stcCharaRecord* const* records, int32_t count);
     void (*mWaitAnimeTables)();
     // The battle menu's conditions: special point 0 of the battle state is
-    // there; the battle's command switch is on; word 14 of team record 2.
+    // there; the battle's command switch is on. (Team 2's marked count is
+    // read from its team record.)
     bool (*mHasSpecialPoint0)();
     bool (*mBattleCommandSwitch)();
-    int32_t (*mTeam2Word14)();
     // The shared data archive the geo object files come from (none: nothing
     // is loaded).
     clsFile_Archive* (*mSharedArchive)();
@@ -32,7 +32,7 @@ struct stcFieldRuleHooks {
 
 const stcFieldRuleHooks& gFieldRuleHooks();
 // Stand-in until the battle field and state is built (special points,
-// command switch, team records, followers behind the base field's cursor).
+// command switch, followers behind the base field's cursor).
 void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks);
 
 // Followers: the follower units on the field are released

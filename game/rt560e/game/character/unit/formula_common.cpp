@@ -1,6 +1,7 @@
 #include "game/rt560e/game/character/unit/formula_common.h"
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_formulas.h"
@@ -16,10 +17,9 @@ void SetGuardFlags(clsCharacter* unit, bool) {
     unit->mGuarding = 1;
     unit->mStandingGuard = 1;
 }
-int32_t NoRankByte(int32_t) { return 0; }
 
-const stcBattleFormulaHooks kDefaults = {NoCount,       NoCount,    NoCount,     NoMode,
-                                         PlainDivisor,  SetGuardFlags, NoRankByte};
+const stcBattleFormulaHooks kDefaults = {NoCount, NoCount, NoCount, NoMode, PlainDivisor, SetGuardFlags};
+
 const stcBattleFormulaHooks* g_Hooks = &kDefaults;
 
 }  // namespace
@@ -134,7 +134,7 @@ int64_t Protections(const clsCharacter& target, int64_t R, bool estimate) {
     if (Has(rt, 805) && R > 0 && R <= rt.stat[0] / 10) R = 0;
     if (Has(rt, 667) && R > 0) {
         const int32_t rank = rt.battleBytes[9];
-        if (rank == 0 || rank < gBattleFormulaHooks().mTeamRankByte(rt.origin)) R = 0;
+        if (rank == 0 || rank < gGetTeamPassive669Count(rt.origin)) R = 0;
     }
     return R;
 }

@@ -1,6 +1,7 @@
 #include "game/rt560e/game/character/unit/hit_pieces.h"
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/stat_curves.h"
@@ -107,7 +108,7 @@ int64_t clsCharacter::mGetHitBonus(const clsCharacter* target, int32_t kind, con
     sum -= Truncated(mPos[1]) * Val(ra, 340) / 2;
     // 5-7.
     if (Val(ra, 341) > 0) sum += gCountOpposedUnitsTimes(this, Val(ra, 341));
-    if (Val(ra, 347) > 0 && ra != nullptr) sum += Val(ra, 347) * gGetSideTally(ra->origin);
+    if (Val(ra, 347) > 0 && ra != nullptr) sum += Val(ra, 347) * gGetDefeats(ra->origin);
     if (Val(ra, 337) > 0 && target != nullptr) {
         const int64_t dx = mCellX - target->mCellX;
         const int64_t dz = mCellZ - target->mCellZ;
@@ -239,7 +240,7 @@ int64_t clsCharacter::mGetLinkBonus335() const { return mLinkCount * Val(mRecord
 int64_t clsCharacter::mGetLinkCriticalBonus() const { return mLinkCount * Val(mRecord, 336); }
 int64_t clsCharacter::mGetLinkHealBonus() const { return mLinkCount * Val(mRecord, 628); }
 int64_t clsCharacter::mGetSideTallyBonus() const {
-    return mRecord != nullptr ? Val(mRecord, 347) * gGetSideTally(mRecord->origin) : 0;
+    return mRecord != nullptr ? Val(mRecord, 347) * gGetDefeats(mRecord->origin) : 0;
 }
 int64_t clsCharacter::mGetBoostBonus() const { return mBoostCount > 0 ? 20 * mBoostCount : 0; }
 

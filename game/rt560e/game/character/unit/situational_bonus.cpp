@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_relation.h"
@@ -266,7 +267,7 @@ int32_t gCalcSituationalBonus(const clsCharacter* unit) {
         int64_t s = t.bond;
         if (v(133) > 0) s += v(133) * R.battleBytes[2];
         if (has(812)) s += v(812) * (t.worst10 / 10) + v(812) * (t.worst370 / 10);
-        if (has(816)) s += v(816) * sources.mFamily207Defeats();
+        if (has(816)) s += v(816) * gGetFamily207Defeats();
         const int32_t charge = R.battleBytes[3];
         if (has(803) && charge > 0) s += v(803);
         if (has(999)) s += MinI(charge, 5) * v(803);
@@ -325,7 +326,7 @@ int32_t gCalcSituationalBonus(const clsCharacter* unit) {
         addTimes(639, t.equip[4][T]);
         addTimes(647, t.equip[5][T]);
         addTimes(678, t.equip[7][T]);
-        addTimes(616, sources.mSideCount3(T));
+        addTimes(616, gGetHits(T));
         if (v(670) > 0 && t.kindA[T] == 0 && t.kindB[T] > 0) s += v(670) * t.kindB[T];
         if (v(860) > 0 && t.kindB[T] == 0 && t.kindA[T] > 0) s += v(860) * t.kindA[T];
         if (v(858) > 0) s += unit->mRecoverPercent;
@@ -337,9 +338,9 @@ int32_t gCalcSituationalBonus(const clsCharacter* unit) {
         if (ailments != 0 && v(885) > 0) s += v(885) * ailments;
         addTimes(675, sources.mSideThrowCount(T));
         addTimes(685, t.linked[T]);
-        addTimes(125, sources.mSideLosses(T));
-        addTimes(124, sources.mSideKills(T));
-        if (v(126) > 0) AddModifier(R, 4, v(126) * sources.mSideLosses(T));
+        addTimes(125, gGetLosses(T));
+        addTimes(124, gGetDefeats(T));
+        if (v(126) > 0) AddModifier(R, 4, v(126) * gGetLosses(T));
         if (v(127) > 0 && t.sameFamilyGeneric > 0) s += t.sameFamilyGeneric * v(127);
         if (v(129) > 0) s += MinI(t.poseCount * v(129), 100);
         if (v(821) > 0) s += MinI(t.class5330 * v(821), 100);

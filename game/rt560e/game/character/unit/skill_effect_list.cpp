@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/assert.h"
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -28,8 +29,9 @@ const stcCharaRecord* NoSeatPartner(const stcCharaRecord*, int32_t) { return nul
 int32_t NoCount(const stcCharaRecord*) { return 0; }
 int32_t NoSum(const stcCharaRecord*, int32_t) { return 0; }
 
-const stcSkillListSources kNoSources = {NoSide,  NoSide, NoSide,        NoSide,  NoValue, NoValue, NoValue,
-                                        NoPoint, NoSide, NoSeatPartner, NoCount, NoCount, NoSum};
+const stcSkillListSources kNoSources = {NoSide,  NoValue,       NoValue, NoPoint,
+                                        NoSeatPartner, NoCount, NoCount, NoSum};
+
 const stcSkillListSources* g_Sources = &kNoSources;
 
 clsSkillLineList g_SkillLineList;
@@ -320,13 +322,13 @@ void Lister::Own(int32_t id) {
             return;
         }
         case 124: {
-            const int64_t v = r * g_Sources->mSideKills(c.origin);
+            const int64_t v = r * gGetDefeats(c.origin);
             Put(id, v > 99 ? 100 : v);
             return;
         }
         case 125:
         case 126: {
-            const int64_t v = r * g_Sources->mSideLosses(c.origin);
+            const int64_t v = r * gGetLosses(c.origin);
             Put(id, v > 99 ? 100 : v);
             return;
         }
@@ -391,7 +393,7 @@ void Lister::Own(int32_t id) {
             Put(id, Product(id, r, u.mGetLinkCount()));
             return;
         case 340: Put(id, r * (static_cast<int32_t>(u.mGroundY) / -2)); return;
-        case 347: Put(id, r * g_Sources->mSideKills(c.origin)); return;
+        case 347: Put(id, r * gGetDefeats(c.origin)); return;
         case 602: case 621: case 650: case 639: case 647: case 678: {
             const int32_t category = id == 602 ? 1 : id == 621 ? 2 : id == 650 ? 3 : id == 639 ? 4 : id == 647 ? 5 : 7;
             Put(id, Product(id, r, count(0, kAnyRange, [category](const clsCharacter&, const stcCharaRecord& o) {
@@ -405,7 +407,7 @@ void Lister::Own(int32_t id) {
         case 613:
             if (u.mCountdown != 0) Put(id, r);
             return;
-        case 616: Put(id, Product(id, r, g_Sources->mSideCount3(c.origin))); return;
+        case 616: Put(id, Product(id, r, gGetHits(c.origin))); return;
         case 8: case 327: case 630: case 631: case 632: case 633: case 634: case 635: case 636: case 637:
             Put(id, r);
             return;
@@ -489,7 +491,7 @@ void Lister::Own(int32_t id) {
             if (v != 0) mList->mAppend(id, 0, gGetText(TextOf(id)), Clamp(v, 0, 100));
             return;
         }
-        case 816: Put(id, Product(id, r, g_Sources->mFamily207Defeats())); return;
+        case 816: Put(id, Product(id, r, gGetFamily207Defeats())); return;
         case 821:
             Put(id, Product(id, r, count(0, kAnyRange, [](const clsCharacter&, const stcCharaRecord& o) {
                                       return o.classId >= 5330 && o.classId <= 5368;
@@ -546,7 +548,7 @@ void Lister::Own(int32_t id) {
             return;
         case 667: {
             const int32_t b = c.battleBytes[9];
-            if (b == 0 || b < g_Sources->mTeamByte288(c.origin)) Put(id, r);
+            if (b == 0 || b < gGetTeamPassive669Count(c.origin)) Put(id, r);
             return;
         }
         case 888: Put(id, r - static_cast<int8_t>((c.word9069.mGet() >> 24) & 0xFF)); return;

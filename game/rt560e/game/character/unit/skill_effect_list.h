@@ -41,20 +41,16 @@ public:
     int32_t mCapacity = kSkillLineCapacity;
 };
 
-// What the listing reads of the battle record and the base; each answers 0
-// (none) until the battle flow and the base install theirs.
+// What the listing reads of the game work, the battle and the base beside
+// the battle statistics and team records (battle/battle_counters.h, read
+// directly); each answers 0 (none) until their owners install theirs.
 struct stcSkillListSources {
-    int32_t (*mSideKills)(int32_t origin);
-    int32_t (*mSideLosses)(int32_t origin);
-    int32_t (*mSideCount3)(int32_t origin);
+    // The game work's per-side count byte of the throw rules.
     int32_t (*mSideThrowCount)(int32_t origin);
-    int32_t (*mFamily207Defeats)();
     int32_t (*mGaugeLevel)();
     int32_t (*mTurnCounter)();
     // The point event scripts mark; false when none is set.
     bool (*mMarkedPoint)(float* x, float* z);
-    // Byte 288 of the side's team record.
-    int32_t (*mTeamByte288)(int32_t origin);
     // 603-605: the first roster character with the id equipped whose seat
     // is related to the listed character's seat (null: none).
     const stcCharaRecord* (*mSeatPartner)(const stcCharaRecord* record, int32_t id);
@@ -66,8 +62,8 @@ struct stcSkillListSources {
     int32_t (*mPairGroupPassiveSum)(const stcCharaRecord* record, int32_t id);
 };
 const stcSkillListSources& gSkillListSources();
-// Stand-in until the battle flow (battle record, turn, team records) and the
-// base field (seats, layout groups) are built.
+// Stand-in until the battle flow (throw counts, gauge, turn, marked point)
+// and the base field (seats, layout groups) are built.
 void gSetSkillListSources(const stcSkillListSources* sources);
 
 // Collects the indices of the battle units that match into out (room for

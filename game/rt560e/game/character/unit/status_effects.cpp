@@ -4,6 +4,7 @@
 #include "game/rt560e/game/character/unit/status_effects.h"
 
 #include "anm/anm_play.h"
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
@@ -122,7 +123,7 @@ void ApplyFollowUpShare(clsCharacter& A, clsCharacter& T, const stcBattleAction&
     stcCharaRecord& rt = *T.mRecord;
     const int32_t level = ra.mGetSkillLevel(static_cast<uint16_t>(a.mSkillId));
     const int64_t power = gGetMagicPowerValue(&ra, row, level);
-    const int64_t g = gGetSideLossCount(A.mSide) * (power + p) + 5;
+    const int64_t g = gGetLosses(A.mSide) * (power + p) + 5;
     int64_t a1 = Percent(rt.stat[0], g);
     int64_t a2 = Percent(rt.stat[1], g);
     if (T.mHasAreaEffect42()) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_entry_services.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -88,9 +89,11 @@ protected:
 };
 
 TEST_F(BattleEntryTest, TheRecordsTheRosterAndTheCountersStartClean) {
-    g_SideTally[1] = 5;
-    g_SideLossCount[3] = 2;
-    g_BattleTeams[2] = {4, 3};
+    g_BattleStats.mDefeatsBySide[1] = 5;
+    g_BattleStats.mLossesBySide[3] = 2;
+    g_BattleStats.mThrowCount = 7;
+    g_BattleTeams[2].mUnitCount = 4;
+    g_BattleTeams[2].mFighterCount = 3;
     g_GameWork.rosterCount = 2;
     for (int32_t i = 0; i < 3; ++i) {
         g_GameWork.roster[i].battleBytes[kEntryStateByteA] = 9;
@@ -100,8 +103,9 @@ TEST_F(BattleEntryTest, TheRecordsTheRosterAndTheCountersStartClean) {
     g_BattleEffectValues = {1, 5, 6};
     g_MapBackdropTextureId = 77;
     gResetBattleOnEntry();
-    EXPECT_EQ(g_SideTally[1], 0);
-    EXPECT_EQ(g_SideLossCount[3], 0);
+    EXPECT_EQ(gGetDefeats(1), 0);
+    EXPECT_EQ(gGetLosses(3), 0);
+    EXPECT_EQ(g_BattleStats.mThrowCount, 0);
     EXPECT_EQ(g_BattleTeams[2].mUnitCount, 0);
     EXPECT_EQ(g_BattleTeams[2].mFighterCount, 0);
     for (int32_t i = 0; i < 2; ++i) {

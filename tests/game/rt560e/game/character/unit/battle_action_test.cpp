@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@ using game_test::BoundTable;
 std::unique_ptr<stcBattleAction> NewAction() { return std::make_unique<stcBattleAction>(); }
 
 TEST(BattleAction, FreshAndClearedRecords) {
+    // The queue's, the team-attack members' and the guard's records are built
+    // fresh before the program entry.
+    for (const stcBattleAction* global : {&g_BattleActions[0], &g_BattleActions[kBattleActionQueueCapacity - 1],
+                                          &g_BattleSubActions[0], &g_BattleSubActions[kBattleSubActionCount - 1],
+                                          &g_GuardAction}) {
+        EXPECT_EQ(global->mGetTarget(0), -1);
+        EXPECT_EQ(global->mGetWeaponSlot(), -1);
+        EXPECT_EQ(global->mScriptDone, 0);
+    }
     auto action = NewAction();
     EXPECT_EQ(action->mGetActorCount(), 0);
     EXPECT_EQ(action->mGetTargetCount(), 0);

@@ -95,7 +95,6 @@ const stcBattleFormulaHooks kFlowHooks = {
         unit->mGuarding = 1;
         unit->mStandingGuard = 1;
     },
-    [](int32_t) { return 0; },
 };
 
 class FormulaScene : public unittest::UnitScene {

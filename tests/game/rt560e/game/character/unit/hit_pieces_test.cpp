@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -60,7 +61,7 @@ protected:
         mSkills.reset();
         for (auto& row : g_TeamRelations)
             for (uint8_t& v : row) v = 0;
-        for (uint8_t& v : g_SideTally) v = 0;
+        gResetBattleStats();
         UnitScene::TearDown();
     }
     static void Give(clsCharacter* u, std::initializer_list<uint16_t> ids) {
@@ -216,7 +217,7 @@ TEST_F(HitPieces, HitBonusSumTerms) {
         {"LinkNeedsElement", {692}, 30, 1, 1, 0},
         {"LinkWithElement", {692}, 33, 1, 1, 4},
     };
-    g_SideTally[0] = 2;
+    g_BattleStats.mDefeatsBySide[0] = 2;
     mAttacker->mLinkCount = 2;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,80 @@
+#include "game/rt560e/task/battle/battle_standins.h"
+
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/task/battle/battle.h"
+
+uint8_t g_PirateKindByte = 0;
+
+namespace {
+
+constexpr int32_t kPlainCrewBgm = 13;
+
+// The set-ups' common view reset: HUD flags off, the camera on the cursor.
+void InitBattleCommon() {
+    g_BattleWork.mHudMode = 0;
+    g_CameraFocus = 0;
+}
+
+}  // namespace
+
+void gBattleFirstFrameReset() {
+    gResetBattleStats();
+    gClearTeamRecords(g_BattleTeams);
+}
+
+void gSetupBattleStandard() {
+    InitBattleCommon();
+    gResetBattleOnEntry();
+    gSetBattlePhaseClear(gCheckGameFlag(3400) != 0 ? BATTLE_PHASE_FIELD : BATTLE_PHASE_START_BASE);
+}
+
+void gSetupBattleResume() {
+    InitBattleCommon();
+    gResetBattleOnEntry();
+    gSetBattlePhaseClear(gCheckGameFlag(3400) != 0 ? BATTLE_PHASE_FIELD : BATTLE_PHASE_START_BASE);
+}
+
+void gSetupBattleKeepUnits() {
+    InitBattleCommon();
+    gSetBattlePhaseClear(BATTLE_PHASE_START_BASE);
+}
+
+void gUpdateBattleScene() {
+    if (g_BattleWork.mPanelBusyFrames > 0) --g_BattleWork.mPanelBusyFrames;
+}
+
+bool gStepTurnGauge() {
+    g_BattleWork.mGaugePoints = 0;
+    return true;
+}
+
+void gUpdateCursorCellInfo(int32_t) {}
+bool gIsPirateHudOn() { return false; }
+void gDrawPirateBattleHud(int32_t) {}
+void gAnnounceUnlocksAfterDefeat(int32_t) {}
+void gAnnounceUnlocks(int32_t) {}
+void gMarkBattleEnded() {}
+
+void gRefreshAllUnits(int32_t) {}
+
+void gRetryRestrictedStep() {}
+void gPartySnapshotChoiceStep() {}
+void gDrawPartySnapshotChoice() {}
+int32_t gRetryMenu() { return 1; }
+
+clsPirate* gGetPirateCrew(int32_t) { return nullptr; }
+bool gIsPlayerCrew(int32_t side) { return gCheckGameFlag(3439) != 0 && side == 0; }
+int32_t gGetCrewBgm(const clsPirate*) { return kPlainCrewBgm; }
+void gResetPirateBattle() {}
+
+void gSurvivalSetHudFlag(int32_t) {}
+void gSurvivalDrawHud(int32_t, int32_t, int32_t, int32_t) {}
+bool gSurvivalIsGoalUnit(int32_t) { return false; }
+int32_t gSurvivalFloorBonus(int32_t, int32_t) { return 0; }
+int32_t gSurvivalAnnounceCrew(int32_t) { return 0; }
+void gSurvivalEnd() {}
+
+void gEffectAnimeStopAll() {}
+void gEffectAnimeStopAllOff() {}

@@ -1,0 +1,82 @@
+#pragma once
+// What the battle task calls of battle work that is not built yet, each in
+// the least form the task needs; the work's own code replaces them. Main
+// thread only.
+
+#include <cstdint>
+
+class clsPirate;
+
+// ---- first frame
+// Stand-in until the battle set-up on the first frame is built: the reset
+// clears the battle statistics and the team records; each set-up runs the
+// battle entry (all but the keep-units set-up), sets the HUD mode 0 and the
+// camera focus 0 (the cursor), and sets phase 10001 with the stack cleared
+// (0 under game flag 3400 for the standard and resume set-ups).
+void gBattleFirstFrameReset();
+void gSetupBattleStandard();
+void gSetupBattleResume();
+void gSetupBattleKeepUnits();
+
+// ---- scene update
+// Stand-in until the battle scene update is built: counts the panel
+// effect's busy frames down by one.
+void gUpdateBattleScene();
+
+// ---- battle field and state
+// Moves pending gauge points into the bonus gauge; true when none is left.
+// Stand-in until the battle field's gauge is built: the points are taken
+// at once.
+bool gStepTurnGauge();
+// Stand-in until the battle field and state is built: the cursor's cell
+// information, the pirate battle HUD (off), the defeat announcements and the
+// battle-end mark do nothing.
+void gUpdateCursorCellInfo(int32_t mode);
+bool gIsPirateHudOn();
+void gDrawPirateBattleHud(int32_t mode);
+void gAnnounceUnlocksAfterDefeat(int32_t delay);
+void gAnnounceUnlocks(int32_t delay);
+void gMarkBattleEnded();
+
+// ---- units
+// Stand-in until the unit refresh of the battle is built: nothing is
+// refreshed.
+void gRefreshAllUnits(int32_t mode);
+
+// ---- retry and party snapshot
+// Stand-in until the battle menu's retry and the party snapshot's choice
+// window are built: the restricted step, the choice step and its drawing do
+// nothing, and the retry menu answers done (1) at once.
+void gRetryRestrictedStep();
+void gPartySnapshotChoiceStep();
+void gDrawPartySnapshotChoice();
+int32_t gRetryMenu();
+
+// ---- pirate battle
+// Stand-in until the pirate battle is built: no side has a crew, the crew
+// music is the reset value 13, and the clean-up does nothing.
+clsPirate* gGetPirateCrew(int32_t side);
+int32_t gGetCrewBgm(const clsPirate* crew);
+void gResetPirateBattle();
+// A side of the player's crew: side 0 in a pirate battle (game flag 3439).
+bool gIsPlayerCrew(int32_t side);
+// The pirate kind byte of the game work (0; 1 or 2 in the encounters that
+// use it). Stand-in until the random floors' game-work bytes are laid out:
+// a byte of its own.
+extern uint8_t g_PirateKindByte;
+
+// ---- survival attack mode
+// Stand-in until the survival attack mode is built: no HUD, no goal unit, no
+// bonus frames, and its end does nothing.
+void gSurvivalSetHudFlag(int32_t flag);
+void gSurvivalDrawHud(int32_t x, int32_t y, int32_t scale, int32_t alpha);
+bool gSurvivalIsGoalUnit(int32_t unit);
+int32_t gSurvivalFloorBonus(int32_t floors, int32_t delay);
+int32_t gSurvivalAnnounceCrew(int32_t delay);
+void gSurvivalEnd();
+
+// ---- effect animations
+// Stand-in until the effect animations are built: nothing plays, so there
+// is nothing to stop.
+void gEffectAnimeStopAll();
+void gEffectAnimeStopAllOff();

@@ -1,0 +1,259 @@
+#include "game/rt560e/task/battle/battle.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/task/battle/battle_standins.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+
+namespace {
+
+constexpr int32_t kCell = 20;
+
+class BattleTaskTest : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        mRecords.resize(8);
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        stcBattleWork& w = g_BattleWork;
+        w.mGaugePoints = w.mPanelBusyFrames = 0;
+        w.mCellCycleIndex = 0;
+        w.frameTimer = 0;
+        w.startKind = 0;
+        g_GeoEventCount = 0;
+        g_GeoBlockMode = 0;
+        g_CameraFocus = 0;
+        PutCursorOn(kCell, kCell);
+    }
+    void TearDown() override {
+        cursortest::ReleaseButtons();
+        for (clsCharacter& unit : g_BattleUnits) {
+            unit.mActive = 0;
+            unit.mPirateFlag = 0;
+        }
+        gClearGameFlag(3437);
+        g_PirateKindByte = 0;
+        g_PirateMusicState = {0, 255, {0, 0}};
+        g_GeoEventCount = 0;
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        CursorScene::TearDown();
+    }
+    static void PutCursorOn(int32_t cx, int32_t cz) {
+        g_Cursor.mPos[0] = static_cast<float>(cx * 12 + 6);
+        g_Cursor.mPos[2] = static_cast<float>(cz * 12 + 6);
+    }
+    // A unit on the cell at height y, dx world units from the cell's left edge.
+    clsCharacter* UnitAt(int32_t i, float y, float dx) {
+        clsCharacter* u = Place(i, Record(i, 1010), 1010, kCell, kCell);
+        u->mPos[0] = static_cast<float>(kCell * 12) + dx;
+        u->mPos[1] = y;
+        gSetUnitCellFromPosition(u);
+        return u;
+    }
+    static void Frames(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) BattleTask(1);
+    }
+    static void PressCycle() {
+        cursortest::SetButtons({}, {{5, 2}});
+        BattleTask(1);
+        cursortest::ReleaseButtons();
+    }
+};
+
+TEST_F(BattleTaskTest, UnitsOnTheCursorCellTopmostFirstAndButtonFiveCycles) {
+    UnitAt(3, 12.0f, 2.0f);
+    UnitAt(5, 0.0f, 5.0f);
+    UnitAt(7, 0.0f, 9.0f);
+    UnitAt(1, 0.0f, 5.0f)->mPos[0] += 12.0f;  // the next cell
+    gSetUnitCellFromPosition(&g_BattleUnits[1]);
+    BattleTask(1);
+    const stcBattleWork& w = g_BattleWork;
+    ASSERT_EQ(w.mCellUnitCount, 3);
+    EXPECT_EQ(std::vector<int16_t>(w.mCellUnits, w.mCellUnits + 3), (std::vector<int16_t>{5, 7, 3}));
+    EXPECT_EQ(w.cursorUnit, 5);
+
+    const struct {
+        int32_t unit;
+        float x;
+    } steps[] = {{7, kCell * 12 + 9.0f}, {3, kCell * 12 + 2.0f}, {5, kCell * 12 + 5.0f}};
+    for (const auto& s : steps) {
+        PressCycle();
+        EXPECT_EQ(w.cursorUnit, s.unit);
+        EXPECT_EQ(w.mCursorUnit16, s.unit);
+        EXPECT_FLOAT_EQ(g_Cursor.mPos[0], s.x) << "the cursor moved over unit " << s.unit;
+    }
+}
+
+TEST_F(BattleTaskTest, ButtonFiveNeedsTwoUnitsAndAnOpenPhase) {
+    BattleTask(1);
+    EXPECT_EQ(g_BattleWork.cursorUnit, -1) << "an empty cell";
+    EXPECT_EQ(g_BattleWork.mCellUnits[0], -1);
+    UnitAt(2, 0.0f, 4.0f);
+    PressCycle();
+    EXPECT_EQ(g_BattleWork.cursorUnit, 2) << "one unit: nothing to cycle";
+    UnitAt(4, 0.0f, 8.0f);
+    gSetBattlePhaseClear(BATTLE_PHASE_UNIT_COMMAND);
+    PressCycle();
+    EXPECT_EQ(g_BattleWork.cursorUnit, 2) << "the command menu keeps the unit";
+    EXPECT_EQ(g_BattleWork.mMarkedUnit, -1) << "outside phase 0";
+}
+
+// The phase, frame by frame, from a starting state.
+struct Timing {
+    const char* name;
+    int32_t phase;
+    int32_t setting;  // the counter the phase reads
+    int32_t frames;   // frames in the phase before the change
+    int32_t next;
+};
+
+class PhaseTimings : public BattleTaskTest, public ::testing::WithParamInterface<Timing> {};
+
+TEST_P(PhaseTimings, ChangeOnTheirFrame) {
+    const Timing& t = GetParam();
+    stcBattleWork& w = g_BattleWork;
+    gSetBattlePhaseClear(t.phase);
+    w.mDelayFrames = t.setting;
+    w.mDelayNextPhase = BATTLE_PHASE_TURN_FLOW;
+    w.mPanelBusyFrames = t.phase == BATTLE_PHASE_GAUGE_FILL ? t.setting : 0;
+    w.mGaugePoints = t.phase == BATTLE_PHASE_GAUGE_FILL ? 5 : 0;
+    for (int32_t visit = 0; visit < 2; ++visit) {
+        for (int32_t f = 1; f < t.frames; ++f) {
+            BattleTask(1);
+            ASSERT_EQ(gGetBattlePhase(), t.phase) << "frame " << f << " of visit " << visit;
+        }
+        BattleTask(1);
+        EXPECT_EQ(gGetBattlePhase(), t.next) << "visit " << visit;
+        if (t.phase != BATTLE_PHASE_WAIT_5F) break;
+        gSetBattlePhaseClear(t.phase);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Battle, PhaseTimings,
+    ::testing::Values(Timing{"delayed switch", BATTLE_PHASE_DELAYED_SWITCH, 3, 3, BATTLE_PHASE_TURN_FLOW},
+                      Timing{"short wait, twice", BATTLE_PHASE_WAIT_5F, 0, 6, BATTLE_PHASE_FIELD},
+                      Timing{"gauge fill after the panel effect", BATTLE_PHASE_GAUGE_FILL, 2, 3, BATTLE_PHASE_FIELD},
+                      Timing{"defeat wait", BATTLE_PHASE_SNAPSHOT_600, 0, 180, BATTLE_PHASE_SNAPSHOT_601}),
+    [](const ::testing::TestParamInfo<Timing>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+TEST_F(BattleTaskTest, FadeBackStartsOnTheSixteenthFrameOfItsTable) {
+    gSetBattlePhaseClear(BATTLE_PHASE_FADE_OUT);
+    BattleTask(1);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_FADE_TABLE);
+    Frames(15);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FADE_TABLE);
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_EXIT);
+}
+
+TEST_F(BattleTaskTest, DelayedSwitchPopsAndPushesItsTarget) {
+    stcBattleWork& w = g_BattleWork;
+    gSetBattlePhaseClear(BATTLE_PHASE_UNIT_COMMAND);
+    gPushBattlePhase(BATTLE_PHASE_DELAYED_SWITCH);
+    w.mDelayFrames = 1;
+    w.mDelayNextPhase = BATTLE_PHASE_PANEL_EFFECT;
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_PANEL_EFFECT);
+    ASSERT_EQ(w.phaseDepth, 1);
+    EXPECT_EQ(w.phaseStack[0], BATTLE_PHASE_UNIT_COMMAND);
+}
+
+TEST_F(BattleTaskTest, IdleFieldFollowUps) {
+    stcBattleWork& w = g_BattleWork;
+    // Block mode: 151 runs first, then 180, 190 and the field.
+    g_GeoEventCount = 2;
+    g_GeoBlockMode = 1;
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_PANEL_CHAIN2);
+    ASSERT_EQ(w.phaseDepth, 3);
+    EXPECT_EQ(w.phaseStack[2], BATTLE_PHASE_WAIT_UNITS);
+    EXPECT_EQ(w.phaseStack[1], BATTLE_PHASE_WAIT_SCRIPT);
+    EXPECT_EQ(w.phaseStack[0], BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_GeoEventCount, 0);
+
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    g_GeoEventCount = 1;
+    g_GeoBlockMode = 0;
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_PANEL_CHAIN) << "panel mode";
+
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    g_GeoEventCount = 0;
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD) << "no points, no events";
+    w.mGaugePoints = 1;
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_GAUGE_FILL);
+}
+
+TEST_F(BattleTaskTest, StartKindsChooseTheSetUp) {
+    const struct {
+        int32_t kind;
+        bool setUp;
+    } cases[] = {{2, false}, {4, true}, {-1, true}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        g_BattleWork.startKind = c.kind;
+        g_GameWork.battleTurn = 7;
+        g_BattleStats.mThrowCount = 3;
+        gSetBattlePhaseClear(77);
+        BattleTask(0);
+        EXPECT_EQ(g_BattleStats.mThrowCount, 0) << "every first frame resets the statistics";
+        if (c.setUp) {
+            EXPECT_EQ(g_GameWork.battleTurn, 1) << "the standard set-up enters the battle";
+            EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_START_10003) << "10001 ran: no talk, map type 0";
+        } else {
+            EXPECT_EQ(g_GameWork.battleTurn, 7);
+            EXPECT_EQ(gGetBattlePhase(), 77);
+        }
+    }
+}
+
+TEST_F(BattleTaskTest, TheTaskRecountsTheTeams) {
+    UnitAt(2, 0.0f, 4.0f)->mSide = 1;
+    g_BattleTeams[1].mUnitCount = 9;
+    BattleTask(1);
+    EXPECT_EQ(g_BattleTeams[1].mUnitCount, 1);
+}
+
+// Side 1 leads; without a crew on side 1 the music stays.
+TEST_F(BattleTaskTest, PirateMusicWithoutACrewOnSideOneStays) {
+    gSetGameFlag(3437);
+    g_PirateKindByte = 1;
+    clsCharacter* mine = UnitAt(2, 0.0f, 4.0f);
+    clsCharacter* theirs = UnitAt(4, 0.0f, 8.0f);
+    mine->mSide = 0;
+    theirs->mSide = 1;
+    mine->mPirateFlag = theirs->mPirateFlag = 1;
+    mine->mRecord->hp = 100;
+    theirs->mRecord->hp = 100;
+    // The plain music plays (no sound system here to start it again).
+    g_PirateMusicState.mApplied = 0;
+    g_LastBgmId = 55;
+    BattleTask(1);
+    EXPECT_EQ(g_PirateMusicState.mLeader, 0) << "level sides";
+    theirs->mRecord->hp = 1000;
+    BattleTask(1);
+    EXPECT_EQ(g_PirateMusicState.mLeader, 2);
+    EXPECT_EQ(g_PirateMusicState.mSums[1], 1000);
+    EXPECT_EQ(g_LastBgmId, 55) << "no music of a missing crew";
+}
+
+}  // namespace
