@@ -91,44 +91,44 @@ void TalkDrawArrow(int32_t x, int32_t y, uint32_t depth) { gDrawCursorArrow(x, y
 
 // ---- portraits: eight animations of the animation manager
 
-clsAnimePtr g_Portraits[kPortraitSlotCount];
+clsAnimePtr g_TalkPortraits[kPortraitSlotCount];
 
-bool PortraitLoad(int32_t slot, int32_t picture) {
-    g_Portraits[slot] = g_AnimeManager != nullptr ? g_AnimeManager->mPlay(picture) : clsAnimePtr();
-    return g_Portraits[slot] != nullptr;
+bool TalkPortraitLoad(int32_t slot, int32_t picture) {
+    g_TalkPortraits[slot] = g_AnimeManager != nullptr ? g_AnimeManager->mPlay(picture) : clsAnimePtr();
+    return g_TalkPortraits[slot] != nullptr;
 }
-void PortraitRelease(int32_t slot) {
-    if (g_Portraits[slot] != nullptr && g_AnimeManager != nullptr) g_AnimeManager->mStop(g_Portraits[slot]);
-    g_Portraits[slot].reset();
+void TalkPortraitRelease(int32_t slot) {
+    if (g_TalkPortraits[slot] != nullptr && g_AnimeManager != nullptr) g_AnimeManager->mStop(g_TalkPortraits[slot]);
+    g_TalkPortraits[slot].reset();
 }
-bool PortraitHas(int32_t slot) { return g_Portraits[slot] != nullptr; }
-void PortraitMotion(int32_t slot, int32_t motion, int32_t frame) {
-    if (g_Portraits[slot] == nullptr) return;
-    g_Portraits[slot]->mSetAnimation(motion, false);
-    g_Portraits[slot]->mSetFrame(frame);
+bool TalkPortraitHas(int32_t slot) { return g_TalkPortraits[slot] != nullptr; }
+void TalkPortraitMotion(int32_t slot, int32_t motion, int32_t frame) {
+    if (g_TalkPortraits[slot] == nullptr) return;
+    g_TalkPortraits[slot]->mSetAnimation(motion, false);
+    g_TalkPortraits[slot]->mSetFrame(frame);
 }
-void PortraitRate(int32_t slot, float rate) {
-    if (g_Portraits[slot] != nullptr) g_Portraits[slot]->mSetSpeed(rate);
+void TalkPortraitRate(int32_t slot, float rate) {
+    if (g_TalkPortraits[slot] != nullptr) g_TalkPortraits[slot]->mSetSpeed(rate);
 }
-void PortraitTime(int32_t slot, int32_t time) {
-    if (g_Portraits[slot] != nullptr) g_Portraits[slot]->mSetFrame(time);
+void TalkPortraitTime(int32_t slot, int32_t time) {
+    if (g_TalkPortraits[slot] != nullptr) g_TalkPortraits[slot]->mSetFrame(time);
 }
-void PortraitVisible(int32_t slot, bool on) {
-    if (g_Portraits[slot] != nullptr) g_Portraits[slot]->mSetRunning(on ? 1 : 0);
+void TalkPortraitVisible(int32_t slot, bool on) {
+    if (g_TalkPortraits[slot] != nullptr) g_TalkPortraits[slot]->mSetRunning(on ? 1 : 0);
 }
-uint8_t Channel(int32_t value) { return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value)); }
-void PortraitPlace(int32_t slot, float x, float y, float sx, float sy, const int32_t colour[4], int32_t value) {
-    clsAnime* anime = g_Portraits[slot].get();
+uint8_t TalkChannel(int32_t value) { return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value)); }
+void TalkPortraitPlace(int32_t slot, float x, float y, float sx, float sy, const int32_t colour[4], int32_t value) {
+    clsAnime* anime = g_TalkPortraits[slot].get();
     if (anime == nullptr) return;
     anime->mSetPosition(x, y, 0.0f);
     anime->mSetScale(sx, sy);
-    anime->mSetColor(Channel(colour[0]), Channel(colour[1]), Channel(colour[2]), Channel(colour[3]));
+    anime->mSetColor(TalkChannel(colour[0]), TalkChannel(colour[1]), TalkChannel(colour[2]), TalkChannel(colour[3]));
     anime->mSetDrawParam(value);
 }
 
 // ---- the scene
 
-bool SceneLoading(int32_t first, int32_t last) {
+bool TalkSceneLoading(int32_t first, int32_t last) {
     for (int32_t slot = first; slot <= last && slot < kAnmFileTableCount; ++slot) {
         if (slot >= 0 && g_AnimeFileTables[slot].mGetLoadState() != 0) return true;
     }
@@ -140,17 +140,17 @@ bool SceneLoading(int32_t first, int32_t last) {
     }
     return false;
 }
-void SetCameraYaw(float yaw) {
+void TalkSetCameraYaw(float yaw) {
     float angles[3];
     g_GameCamera.mGetAngles(angles);
     g_GameCamera.mSetAngles(angles[0], yaw, angles[2], 0.0f);
 }
-void StopUnitMotions() {
+void TalkStopUnitMotions() {
     for (clsCharacter& unit : g_BattleUnits) {
         if (unit.mIsActive()) unit.mStopMotion(false);
     }
 }
-void ResetScreenTransition() {
+void TalkResetScreenTransition() {
     gBgSetTileGrid(1, 1);
     gBgSetPatternFlags(1 | 4 | 8, 0);
 }
@@ -167,16 +167,15 @@ const stcTalkServices kTalkServices = {
     .mPlayMsgVoice = TalkPlayVoice,
     .mRequestMsgVoice = TalkRequestVoice,
     .mPlaySe = TalkPlaySe,
-    .mWindowPart = nullptr,
     .mDrawWindowPart = TalkDrawWindowPart,
-    .mPortraitLoad = PortraitLoad,
-    .mPortraitRelease = PortraitRelease,
-    .mPortraitHas = PortraitHas,
-    .mPortraitMotion = PortraitMotion,
-    .mPortraitRate = PortraitRate,
-    .mPortraitTime = PortraitTime,
-    .mPortraitVisible = PortraitVisible,
-    .mPortraitPlace = PortraitPlace,
+    .mPortraitLoad = TalkPortraitLoad,
+    .mPortraitRelease = TalkPortraitRelease,
+    .mPortraitHas = TalkPortraitHas,
+    .mPortraitMotion = TalkPortraitMotion,
+    .mPortraitRate = TalkPortraitRate,
+    .mPortraitTime = TalkPortraitTime,
+    .mPortraitVisible = TalkPortraitVisible,
+    .mPortraitPlace = TalkPortraitPlace,
     .mDrawText = TalkDrawText,
     .mTextWidth = TalkTextWidth,
     .mDrawButtonIcon = TalkDrawButtonIcon,
@@ -186,83 +185,83 @@ const stcTalkServices kTalkServices = {
     .mDrawCursorArrow = TalkDrawArrow,
     .mDrawCharaPortrait = nullptr,
     .mNameTagAnchorX = nullptr,
-    .mIsSceneLoading = SceneLoading,
-    .mSetCameraYaw = SetCameraYaw,
+    .mIsSceneLoading = TalkSceneLoading,
+    .mSetCameraYaw = TalkSetCameraYaw,
     .mClearCameraExtraMotion = nullptr,
-    .mStopUnitMotions = StopUnitMotions,
-    .mResetScreenTransition = ResetScreenTransition,
+    .mStopUnitMotions = TalkStopUnitMotions,
+    .mResetScreenTransition = TalkResetScreenTransition,
 };
 
 // ---- the scene commands
 
-bool AnimeFileIdle(int32_t slot) { return g_AnimeFileTables[slot].mGetLoadState() == 0; }
-bool AnimeFileUpdateLoad(int32_t slot) { return g_AnimeFileTables[slot].mUpdateLoad(); }
-int32_t AnimeFileSize(const char* name) {
+bool SceneAnimeFileIdle(int32_t slot) { return g_AnimeFileTables[slot].mGetLoadState() == 0; }
+bool SceneAnimeFileUpdateLoad(int32_t slot) { return g_AnimeFileTables[slot].mUpdateLoad(); }
+int32_t SceneAnimeFileSize(const char* name) {
     gSelectArchive(name);
     clsFileBasePtr archive = gGetArchiveFor(name);
     return archive ? static_cast<int32_t>(archive->mGetSize(name)) : 0;
 }
-void AnimeFileStart(int32_t slot, const char* name) {
+void SceneAnimeFileStart(int32_t slot, const char* name) {
     clsAnimeFileTable& table = g_AnimeFileTables[slot];
     table.mUnload();
     table.mClear();
     clsFileBasePtr archive = gGetArchiveFor(name);
     if (archive) table.mStartLoadLzs(archive.get(), name);
 }
-void AnimeFileRelease(int32_t slot) {
+void SceneAnimeFileRelease(int32_t slot) {
     g_AnimeFileTables[slot].mUnload();
     g_AnimeFileTables[slot].mClear();
 }
 // The layers' colour fades, written into the layers' colour factors.
-stcVec4Fade g_BgLayerFades[kBgLayerCount];
-void ApplyBgLayerFade(int32_t layer) {
-    for (int32_t i = 0; i < 4; ++i) g_Bg.mLayerParams[layer].mValues[8 + i] = g_BgLayerFades[layer].mCurrent[i];
+stcVec4Fade g_SceneBgLayerFades[kBgLayerCount];
+void SceneApplyBgLayerFade(int32_t layer) {
+    for (int32_t i = 0; i < 4; ++i) g_Bg.mLayerParams[layer].mValues[8 + i] = g_SceneBgLayerFades[layer].mCurrent[i];
 }
-void BgLayerColour(int32_t layer, int32_t r, int32_t g, int32_t b, int32_t a, int32_t frames) {
-    stcVec4Fade& fade = g_BgLayerFades[layer];
+void SceneBgLayerColour(int32_t layer, int32_t r, int32_t g, int32_t b, int32_t a, int32_t frames) {
+    stcVec4Fade& fade = g_SceneBgLayerFades[layer];
     for (int32_t i = 0; i < 4; ++i) fade.mCurrent[i] = g_Bg.mLayerParams[layer].mValues[8 + i];
     gVec4FadeStart(&fade, static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), static_cast<float>(a),
                    static_cast<float>(frames));
-    ApplyBgLayerFade(layer);
+    SceneApplyBgLayerFade(layer);
 }
-void StepSceneFades() {
+void SceneStepFades() {
     for (int32_t layer = 0; layer < kBgLayerCount; ++layer) {
-        if (g_BgLayerFades[layer].mFramesLeft <= 0) continue;
-        gVec4FadeStep(&g_BgLayerFades[layer]);
-        ApplyBgLayerFade(layer);
+        if (g_SceneBgLayerFades[layer].mFramesLeft <= 0) continue;
+        gVec4FadeStep(&g_SceneBgLayerFades[layer]);
+        SceneApplyBgLayerFade(layer);
     }
 }
-int32_t BgLayerImage(int32_t layer) {
+int32_t SceneBgLayerImage(int32_t layer) {
     stcTxfFile* file = gBgGetLayer(layer);
     return file != nullptr ? file->mGetState() : -1;
 }
-void BgSwapNow(int32_t layer) {
+void SceneBgSwapNow(int32_t layer) {
     stcTxfFile* file = gBgGetLayer(layer);
     if (file == nullptr) return;
     file->mRetire();
     file->mSetState(-1);
 }
-void BgLoadImage(int32_t layer, int32_t image, const char* name) {
+void SceneBgLoadImage(int32_t layer, int32_t image, const char* name) {
     stcTxfFile* file = gBgGetLayer(layer);
     if (file == nullptr) return;
     file->mSetState(image);
     file->mLoad(g_BgArchive, name, 6);
 }
-bool BgLayerLoading(int32_t layer) {
+bool SceneBgLayerLoading(int32_t layer) {
     stcTxfFile* file = gBgGetLayer(layer);
     return file != nullptr && file->mIsLoading();
 }
-void BgCreateTexture(int32_t layer) {
+void SceneBgCreateTexture(int32_t layer) {
     stcTxfFile* file = gBgGetLayer(layer);
     if (file != nullptr) file->mCreateTexture();
 }
-void BgShowSlot(int32_t slot, int32_t layer) {
+void SceneBgShowSlot(int32_t slot, int32_t layer) {
     if (slot < 0 || slot >= kBgLayerCount) return;
     g_Bg.mLayerImage[slot] = layer;
     gBgEnableLayer(slot, layer >= 0 ? 1 : 0);
     if (layer < 0) gBgSetLayerPriority(slot, 0);
 }
-void UnitDamageRule(int32_t classId, int32_t mode, int32_t value) {
+void SceneUnitDamageRule(int32_t classId, int32_t mode, int32_t value) {
     for (clsCharacter& unit : g_BattleUnits) {
         if (!unit.mIsActive() || unit.mRecord == nullptr || unit.mRecord->classId != classId) continue;
         if (mode == 3) {
@@ -276,28 +275,28 @@ void UnitDamageRule(int32_t classId, int32_t mode, int32_t value) {
         return;
     }
 }
-int32_t CurrentMapId() { return g_GameWork.currentMap.mapId; }
+int32_t SceneCurrentMapId() { return g_GameWork.currentMap.mapId; }
 
 const stcSceneServices kSceneServices = {
-    .mAnimeFileIdle = AnimeFileIdle,
-    .mAnimeFileUpdateLoad = AnimeFileUpdateLoad,
-    .mAnimeFileSize = AnimeFileSize,
-    .mAnimeFileStart = AnimeFileStart,
-    .mAnimeFileRelease = AnimeFileRelease,
+    .mAnimeFileIdle = SceneAnimeFileIdle,
+    .mAnimeFileUpdateLoad = SceneAnimeFileUpdateLoad,
+    .mAnimeFileSize = SceneAnimeFileSize,
+    .mAnimeFileStart = SceneAnimeFileStart,
+    .mAnimeFileRelease = SceneAnimeFileRelease,
     .mIsAnimeTableLoading = gIsAnimeTableLoading,
     .mBgSetLayerPriority = gBgSetLayerPriority,
-    .mBgLayerColour = BgLayerColour,
-    .mStepSceneFades = StepSceneFades,
-    .mBgLayerImage = BgLayerImage,
-    .mBgSwapNow = BgSwapNow,
-    .mBgLoadImage = BgLoadImage,
-    .mBgLayerLoading = BgLayerLoading,
-    .mBgCreateTexture = BgCreateTexture,
-    .mBgShowSlot = BgShowSlot,
-    .mUnitDamageRule = UnitDamageRule,
+    .mBgLayerColour = SceneBgLayerColour,
+    .mStepSceneFades = SceneStepFades,
+    .mBgLayerImage = SceneBgLayerImage,
+    .mBgSwapNow = SceneBgSwapNow,
+    .mBgLoadImage = SceneBgLoadImage,
+    .mBgLayerLoading = SceneBgLayerLoading,
+    .mBgCreateTexture = SceneBgCreateTexture,
+    .mBgShowSlot = SceneBgShowSlot,
+    .mUnitDamageRule = SceneUnitDamageRule,
     .mBaseLayoutGroup = nullptr,
     .mGetEpisode = nullptr,
-    .mGetCurrentMapId = CurrentMapId,
+    .mGetCurrentMapId = SceneCurrentMapId,
 };
 
 }  // namespace
@@ -310,5 +309,5 @@ void gInstallTalkHooks() {
 void gRemoveTalkHooks() {
     gSetTalkServices(nullptr);
     gSetSceneServices(nullptr);
-    for (int32_t slot = 0; slot < kPortraitSlotCount; ++slot) PortraitRelease(slot);
+    for (int32_t slot = 0; slot < kPortraitSlotCount; ++slot) TalkPortraitRelease(slot);
 }

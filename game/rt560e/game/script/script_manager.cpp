@@ -96,6 +96,8 @@ void clsScriptManager::mFreeData() {
     RunningMarks = nullptr;
     mScriptSize = 0;
     mTalkSize = 0;
+    // No talk goes on over a freed block.
+    mLoadTalkData();
     ScriptCount = 0;
     mOffsets = nullptr;
     mNumbers = nullptr;

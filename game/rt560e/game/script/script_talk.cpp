@@ -65,7 +65,6 @@ void TalkWindowPart(int32_t part, int32_t op, int32_t animation, int32_t frame) 
         case kWindowPartNextKey: ++state.Key; break;
         default: break;
     }
-    if (TalkHooks().mWindowPart != nullptr) TalkHooks().mWindowPart(part, op, animation, frame);
 }
 
 int32_t TalkWindowFrames() { return script.WindowType == 3 ? 14 : 10; }

@@ -77,7 +77,8 @@ struct stcPortraitPosition {
 // The four animation parts of the message window: the frame, a second part,
 // the speaker plate and the name tag.
 enum : int32_t { kWindowFrame = 0, kWindowSecond = 1, kWindowSpeaker = 2, kWindowNameTag = 3 };
-// What a window part is told.
+// What a window part is told (the talk layer keeps the parts' state; the
+// shown ones are drawn through mDrawWindowPart).
 enum : int32_t {
     kWindowPartPlay = 0,   // play the animation from the frame, shown
     kWindowPartHide = 1,
@@ -173,8 +174,6 @@ struct stcTalkServices {
     void (*mPlayMsgVoice)(int32_t channel, int32_t voice, int32_t volume);
     void (*mRequestMsgVoice)(int32_t channel, int32_t voice);
     void (*mPlaySe)(int32_t number);
-    // A window part told to play, hide, reset or take its next key.
-    void (*mWindowPart)(int32_t part, int32_t op, int32_t animation, int32_t frame);
     // A shown window part drawn this frame while the window is open.
     void (*mDrawWindowPart)(int32_t part, int32_t animation, int32_t frame, int32_t key);
     // Portrait animation slots 0-7.
@@ -201,12 +200,15 @@ struct stcTalkServices {
     // Stand-in until the character portrait drawing is built: nothing drawn.
     void (*mDrawCharaPortrait)(int32_t x, int32_t y, uint32_t depth, int32_t size, int32_t icon, int32_t param);
     // The x of the name tag's anchor i (0-4) on the screen.
+    // Stand-in until the name tag's animation with its anchors is built: the
+    // screen's centre, 480.
     int32_t (*mNameTagAnchorX)(int32_t index);
     // True while anything of the scene loads: anime file-table slots in
     // [first, last] in a load state, an anime table bank, a background layer
     // or its texture, a 3D model.
     bool (*mIsSceneLoading)(int32_t firstSlot, int32_t lastSlot);
     void (*mSetCameraYaw)(float yaw);
+    // Stand-in until the game camera's extra motion is built: nothing.
     void (*mClearCameraExtraMotion)();
     void (*mStopUnitMotions)();
     // The screen-transition grid 1 x 1 and its pattern flags 1, 4, 8 off.

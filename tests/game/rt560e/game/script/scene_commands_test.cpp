@@ -2,6 +2,7 @@
 // wiring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -170,21 +171,21 @@ TEST_F(SceneCommands, EpisodeBackgrounds) {
 }
 
 // What the background commands ask of the layers.
-std::vector<std::string> g_Calls;
-void Record(const std::string& call) { g_Calls.push_back(call); }
+std::vector<std::string> g_SceneCalls;
+void SceneRecord(const std::string& call) { g_SceneCalls.push_back(call); }
 
 TEST_F(SceneCommands, BackgroundCommandsKeepToLayers0To2) {
     stcSceneServices services = gSceneServices();
-    services.mBgCreateTexture = [](int32_t layer) { Record("texture " + std::to_string(layer)); };
+    services.mBgCreateTexture = [](int32_t layer) { SceneRecord("texture " + std::to_string(layer)); };
     services.mBgShowSlot = [](int32_t slot, int32_t layer) {
-        Record("show " + std::to_string(slot) + " " + std::to_string(layer));
+        SceneRecord("show " + std::to_string(slot) + " " + std::to_string(layer));
     };
     services.mBgLayerLoading = [](int32_t) { return false; };
     services.mBgLoadImage = [](int32_t layer, int32_t, const char* name) {
-        Record("load " + std::to_string(layer) + " " + name);
+        SceneRecord("load " + std::to_string(layer) + " " + name);
     };
     gSetSceneServices(&services);
-    g_Calls.clear();
+    g_SceneCalls.clear();
     Run(ScriptAssembler()
             .Op(kBgShow, {Imm(101)})
             .Op(kBgSlotShow, {Imm(7), Imm(1)})
@@ -194,7 +195,7 @@ TEST_F(SceneCommands, BackgroundCommandsKeepToLayers0To2) {
             .Op(kBgImageLoad, {Imm(2), Imm(12)}));
     const std::vector<std::string> expected = {"texture 1", "texture 1", "show 0 1", "show 0 -1",
                                                "load 2 bg0012.qbtx"};
-    EXPECT_EQ(g_Calls, expected);
+    EXPECT_EQ(g_SceneCalls, expected);
 }
 
 TEST_F(SceneCommands, DamageRule1RefusesAValueOfZeroOrLess) {

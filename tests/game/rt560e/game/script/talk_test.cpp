@@ -3,12 +3,14 @@
 // choices and the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "game/add/pc/pc_mouse.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -16,6 +18,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/wrap/tisk/sound/tov_sound.h"
 #include "script_harness.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/talk_writer.h"
 
 namespace {
@@ -166,6 +169,16 @@ TEST_F(TalkTest, ADamagedTalkDatLoadsNoTalks) {
     EXPECT_EQ(script.TalkCount, 1);
 }
 
+TEST_F(TalkTest, FreeingTheDataEndsTheTalk) {
+    Load({Talk(1, TalkStream().Line("abc").EndWait())});
+    ASSERT_EQ(script.mStartTalk(1, 0, 0, nullptr), 0);
+    script.mFreeData();
+    EXPECT_FALSE(script.mIsTalkActive());
+    EXPECT_EQ(script.TalkCount, 0);
+    Frame();
+    EXPECT_EQ(script.mStartTalk(1, 0, 0, nullptr), -1);
+}
+
 // ---- the stream
 
 TEST_F(TalkTest, TextSpeedsTakeTheirCharactersPerFrame) {
@@ -253,6 +266,17 @@ TEST_F(TalkTest, ControlCodes) {
              EXPECT_EQ(script.TimedWaitMode, 1);
              EXPECT_EQ(script.BlinkCounter, 60);
          }},
+        {"06 plays a voice and flips the channel", {0x06, 0x10, 0x00, 0x00}, [] { EXPECT_EQ(script.VoiceChannel, 1); }},
+        {"05 with a class of no row hides the speaker", {0x05, 0x00, 0x00, 0x03},
+         [] {
+             EXPECT_EQ(script.SpeakerIcon, -1);
+             EXPECT_EQ(script.WindowParts[kWindowSpeaker].Shown, 0);
+         }},
+        {"64 loads nothing without a picture 1001 or more", {0x64, 0xA0, 0x86, 0x01, 0x03},
+         [] {
+             EXPECT_FALSE(script.mHasPendingPortrait());
+             EXPECT_EQ(script.TalkState, 2);
+         }},
         {"FA skips its operand", {0xFA, 0x02, 0x03}, [] { EXPECT_EQ(script.TalkState, 2); }},
         {"6E on slot 9 reaches nothing", {0x6E, 0xA0, 0xBB, 0x0D, 0x6F, 0x40, 0x0D, 0x03, 0x03},
          [] { EXPECT_EQ(script.TalkState, 2); }},
@@ -280,6 +304,7 @@ TEST_F(TalkTest, ControlCodes) {
         gClearGameFlags();
         gSetGameFlag(301);
         g_TalkSkipKey = 0;
+        script.VoiceChannel = 0;
         TalkRecord r;
         r.keyA = 1;
         r.code = c.bytes;
@@ -516,6 +541,33 @@ TEST_F(TalkTest, AutoModeAdvancesAfterItsFrames) {
     ASSERT_EQ(script.TalkState, 2);
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(script.TalkState, 2) << "without auto mode the end waits for a press";
+}
+
+// What the talk layer draws, observed.
+std::vector<std::string> g_TalkTexts;
+void ObserveText(int32_t, int32_t, uint32_t, const int32_t*, const char* text, int32_t, float, float) {
+    g_TalkTexts.push_back(text != nullptr ? text : "");
+}
+
+TEST_F(TalkTest, TheAutoIndicatorNamesTheMode) {
+    const Bytes texts = fixtures::MakeGameStringFile({{80075, 0, "skip"}, {80076, 0, "auto on"}, {80077, 0, "auto off"}});
+    gLoadGameText(texts.data(), texts.size());
+    stcTalkServices services = gTalkServices();
+    services.mDrawText = ObserveText;
+    gSetTalkServices(&services);
+    Load({Talk(1, TalkStream().Line("x").EndWait())});
+    ASSERT_EQ(script.mStartTalk(1, 0, 0, nullptr), 0);
+    for (uint8_t mode : {1, 0}) {
+        script.AutoMode = mode;
+        g_AutoIndicatorOn = 1;
+        g_AutoIndicatorTimer = 100;
+        g_TalkTexts.clear();
+        Frame();
+        const std::string expected = mode != 0 ? "auto on" : "auto off";
+        EXPECT_NE(std::find(g_TalkTexts.begin(), g_TalkTexts.end(), expected), g_TalkTexts.end()) << expected;
+    }
+    g_AutoIndicatorOn = 0;
+    g_GameText.mRelease();
 }
 
 // ---- portraits
