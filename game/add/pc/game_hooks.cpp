@@ -7,6 +7,7 @@
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_mouse.h"
+#include "game/add/pc/talk_hooks.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -299,6 +300,7 @@ const stcScriptServices kScriptServices = {
 
 void gInstallGameHooks() {
     gSetScriptServices(&kScriptServices);
+    gInstallTalkHooks();
     gSetAnimeRefSource(&kAnimeRefs);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
@@ -346,6 +348,7 @@ void gInstallGameHooks() {
 void gRemoveGameHooks() {
     g_RecalcCharacterHook = nullptr;
     gSetScriptServices(nullptr);
+    gRemoveTalkHooks();
     gSetAnimeRefSource(nullptr);
     gSetRolledItemNameHook(nullptr);
     g_AchievementHook = nullptr;

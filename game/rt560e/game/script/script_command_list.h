@@ -14,7 +14,7 @@
 // each group's commands are built: screen, camera, light, effects and
 // effect objects, particles,
 // sound, map, cursor, character actions, motions, moving objects,
-// characters, trace objects, scene loading, battle, system and
+// characters, trace objects, battle, system and
 // payment commands.
 //
 // X(opcode, handler, operand codes...)
@@ -384,37 +384,37 @@
     X(0x6c4c, StandIn, sw, sw, rate, rate, rate, rate, sw) /* SCRIPT_OP_TRACE_SCALE_BY_EASED */ \
     X(0x6c60, StandIn, sw, sb) /* SCRIPT_OP_TRACE_FOLLOW_ROTATION */ \
     X(0x6c80, SetMirror<10>, sb) /* SCRIPT_OP_TRACE_MIRROR */ \
-    X(0x6e00, StandIn, t24, uw, sw) /* SCRIPT_OP_TALK_START */ \
-    X(0x6e08, StandIn, t24, uw, sw) /* SCRIPT_OP_TALK_START_FORCED */ \
-    X(0x6e10, StandIn, sb, uw) /* SCRIPT_OP_ANIME_FILE_LOAD_WAIT */ \
-    X(0x6e12, StandIn, sb, uw) /* SCRIPT_OP_ANIME_FILE_LOAD */ \
-    X(0x6e16, StandIn, sb) /* SCRIPT_OP_ANIME_FILE_WAIT */ \
-    X(0x6e18, StandIn, sb) /* SCRIPT_OP_ANIME_FILE_RELEASE */ \
-    X(0x6e20, StandInTextLine) /* SCRIPT_OP_TEXT_LINE */ \
-    X(0x6e24, StandIn) /* SCRIPT_OP_TEXT_CLEAR */ \
-    X(0x6e28, StandIn) /* SCRIPT_OP_WAIT_PRESS */ \
-    X(0x6e2a, StandIn, ud, uw) /* SCRIPT_OP_TEXT_MESSAGE */ \
-    X(0x6e30, StandIn, sb, sb, sb, sb, sw) /* SCRIPT_OP_TEXT_COLOUR */ \
-    X(0x6e32, StandIn, rate, rate, sw) /* SCRIPT_OP_TEXT_SCALE */ \
-    X(0x6e33, StandIn, sw, sw) /* SCRIPT_OP_TEXT_POSITION */ \
-    X(0x6e34, StandIn, sb, sw) /* SCRIPT_OP_TEXT_SHOW */ \
-    X(0x6e38, StandIn) /* SCRIPT_OP_TEXT_HIDE */ \
-    X(0x6e40, StandIn) /* SCRIPT_OP_SCENE_NOP_40 */ \
-    X(0x6e50, StandIn, sb, sd) /* SCRIPT_OP_BG_LAYER_DEPTH */ \
-    X(0x6e58, StandIn, ub, uw) /* SCRIPT_OP_BG_IMAGE_LOAD */ \
-    X(0x6e60, StandIn, ub, sw, sw, sw, sw, sw) /* SCRIPT_OP_BG_LAYER_COLOUR */ \
-    X(0x6e68, StandIn, ub, sb) /* SCRIPT_OP_BG_SLOT_SHOW */ \
-    X(0x6e70, StandIn, ub) /* SCRIPT_OP_BG_SHOW */ \
-    X(0x6e80, StandIn, sw) /* SCRIPT_OP_WAIT_TALK_ANIME */ \
-    X(0x6e88, StandIn) /* SCRIPT_OP_TALK_ANIME_RELEASE */ \
-    X(0x6e90, StandIn, sw, w10, w10, sw) /* SCRIPT_OP_PORTRAIT_MOVE */ \
-    X(0x6e94, StandIn, sw, sw, sw, sw) /* SCRIPT_OP_PORTRAIT_SCALE */ \
-    X(0x6e98, StandIn, sw, sw, sw, sw, sw) /* SCRIPT_OP_PORTRAIT_PARAMS */ \
-    X(0x6ea0, StandIn) /* SCRIPT_OP_SCENE_NOP_A0 */ \
-    X(0x6ea8, StandIn) /* SCRIPT_OP_TALK_ANIME_RELEASE_2 */ \
-    X(0x6eb0, StandIn, sw, sb, sw) /* SCRIPT_OP_UNIT_DAMAGE_RULE */ \
-    X(0x6ec0, StandIn, sb) /* SCRIPT_OP_BASE_LAYOUT */ \
-    X(0x6ed0, StandIn) /* SCRIPT_OP_WAIT_ANIME_TABLES */ \
+    X(0x6e00, TalkStart, t24, uw, sw) /* SCRIPT_OP_TALK_START */ \
+    X(0x6e08, TalkStartForced, t24, uw, sw) /* SCRIPT_OP_TALK_START_FORCED */ \
+    X(0x6e10, AnimeFileLoadWait, sb, uw) /* SCRIPT_OP_ANIME_FILE_LOAD_WAIT */ \
+    X(0x6e12, AnimeFileLoad, sb, uw) /* SCRIPT_OP_ANIME_FILE_LOAD */ \
+    X(0x6e16, AnimeFileWait, sb) /* SCRIPT_OP_ANIME_FILE_WAIT */ \
+    X(0x6e18, AnimeFileRelease, sb) /* SCRIPT_OP_ANIME_FILE_RELEASE */ \
+    X(0x6e20, TextLine) /* SCRIPT_OP_TEXT_LINE */ \
+    X(0x6e24, TextClear) /* SCRIPT_OP_TEXT_CLEAR */ \
+    X(0x6e28, WaitPress) /* SCRIPT_OP_WAIT_PRESS */ \
+    X(0x6e2a, TextMessage, ud, uw) /* SCRIPT_OP_TEXT_MESSAGE */ \
+    X(0x6e30, TextColour, sb, sb, sb, sb, sw) /* SCRIPT_OP_TEXT_COLOUR */ \
+    X(0x6e32, TextScale, rate, rate, sw) /* SCRIPT_OP_TEXT_SCALE */ \
+    X(0x6e33, TextPosition, sw, sw) /* SCRIPT_OP_TEXT_POSITION */ \
+    X(0x6e34, TextShow, sb, sw) /* SCRIPT_OP_TEXT_SHOW */ \
+    X(0x6e38, TextHide) /* SCRIPT_OP_TEXT_HIDE */ \
+    X(0x6e40, SceneNop) /* SCRIPT_OP_SCENE_NOP_40 */ \
+    X(0x6e50, BgLayerDepth, sb, sd) /* SCRIPT_OP_BG_LAYER_DEPTH */ \
+    X(0x6e58, BgImageLoad, ub, uw) /* SCRIPT_OP_BG_IMAGE_LOAD */ \
+    X(0x6e60, BgLayerColour, ub, sw, sw, sw, sw, sw) /* SCRIPT_OP_BG_LAYER_COLOUR */ \
+    X(0x6e68, BgSlotShow, ub, sb) /* SCRIPT_OP_BG_SLOT_SHOW */ \
+    X(0x6e70, BgShow, ub) /* SCRIPT_OP_BG_SHOW */ \
+    X(0x6e80, WaitTalkAnime, sw) /* SCRIPT_OP_WAIT_TALK_ANIME */ \
+    X(0x6e88, TalkAnimeRelease) /* SCRIPT_OP_TALK_ANIME_RELEASE */ \
+    X(0x6e90, PortraitMove, sw, w10, w10, sw) /* SCRIPT_OP_PORTRAIT_MOVE */ \
+    X(0x6e94, PortraitScale, sw, sw, sw, sw) /* SCRIPT_OP_PORTRAIT_SCALE */ \
+    X(0x6e98, PortraitParams, sw, sw, sw, sw, sw) /* SCRIPT_OP_PORTRAIT_PARAMS */ \
+    X(0x6ea0, SceneNop) /* SCRIPT_OP_SCENE_NOP_A0 */ \
+    X(0x6ea8, TalkAnimeRelease) /* SCRIPT_OP_TALK_ANIME_RELEASE_2 */ \
+    X(0x6eb0, UnitDamageRule, sw, sb, sw) /* SCRIPT_OP_UNIT_DAMAGE_RULE */ \
+    X(0x6ec0, BaseLayout, sb) /* SCRIPT_OP_BASE_LAYOUT */ \
+    X(0x6ed0, WaitAnimeTables) /* SCRIPT_OP_WAIT_ANIME_TABLES */ \
     X(0x7220, StandIn, ub, sw, sw) \
     X(0x7226, StandIn) \
     X(0x7228, StandIn, ub, ub) \
@@ -499,8 +499,8 @@
     X(0x7c40, StandIn) /* SCRIPT_OP_NOP_7C40 */ \
     X(0x7c48, StandIn) /* SCRIPT_OP_NOP_7C48 */ \
     X(0x7c4b, StandIn) /* SCRIPT_OP_NOP_7C4B */ \
-    X(0x8c00, StandIn) /* SCRIPT_OP_NOP_8C00 */ \
-    X(0x8c10, StandIn, sb) /* SCRIPT_OP_NOP_8C10 */
+    X(0x8c00, SceneNop) /* SCRIPT_OP_NOP_8C00 */ \
+    X(0x8c10, SceneNopByte, sb) /* SCRIPT_OP_NOP_8C10 */
 
 inline constexpr int kScriptCommandCount = 482;
 

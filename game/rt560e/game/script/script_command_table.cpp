@@ -12,37 +12,13 @@
 #include "game/rt560e/game/script/script_command_list.h"
 #include "game/rt560e/game/script/script_decoder.h"
 #include "game/rt560e/game/script/script_handlers.h"
+#include "game/rt560e/game/script/script_scene_commands.h"
 
 namespace Script {
 
 namespace {
 
 alignas(16) uint8_t g_ScriptFormArena[MEMORY_SIZE];
-
-// A variable-length tail of a command, read by its handler: the script ends
-// when it crosses the script's end.
-bool Skip(stcScriptCallContext* context, int32_t n) {
-    clsOperandReader reader(context->mWork);
-    if (reader.mTake(n) != nullptr) {
-        reader.mCommit();
-        return true;
-    }
-    *context->mEnded = 1;
-    return false;
-}
-
-// One byte of a handler's own layout; null (and the script ended) past the
-// end.
-const uint8_t* TakeByte(stcScriptCallContext* context) {
-    clsOperandReader reader(context->mWork);
-    const uint8_t* at = reader.mTake(1);
-    if (at == nullptr) {
-        *context->mEnded = 1;
-        return nullptr;
-    }
-    reader.mCommit();
-    return at;
-}
 
 }  // namespace
 
@@ -70,12 +46,6 @@ inline constexpr stcStandInTag StandIn{};
 template <class... T>
 int32_t gStandIn(clsScriptDecoder*, stcScriptCallContext*, typename stcOperand<T>::Value...) {
     return 1;
-}
-
-// A text line: a length byte n, then n bytes.
-int32_t StandInTextLine(clsScriptDecoder*, stcScriptCallContext* context) {
-    const uint8_t* n = TakeByte(context);
-    return n != nullptr && Skip(context, *n) ? 1 : 0;
 }
 
 // One mirror switch := (value != 0). Switch 12 also passes its value on to

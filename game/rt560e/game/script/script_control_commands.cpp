@@ -261,8 +261,8 @@ int32_t WaitButton(clsScriptDecoder*, stcScriptCallContext* context, unsigned sh
 }
 
 int32_t WaitBusy(clsScriptDecoder*, stcScriptCallContext* context, unsigned char) {
-    for (int16_t phase : script.PortraitPhases) {
-        if (phase != 0) return WaitAgain(context);
+    for (const stcPortraitPosition& position : script.Portraits) {
+        if (position.Phase != 0) return WaitAgain(context);
     }
     return 1;
 }

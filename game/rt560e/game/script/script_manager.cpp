@@ -96,6 +96,8 @@ void clsScriptManager::mFreeData() {
     RunningMarks = nullptr;
     mScriptSize = 0;
     mTalkSize = 0;
+    // No talk goes on over a freed block.
+    mLoadTalkData();
     ScriptCount = 0;
     mOffsets = nullptr;
     mNumbers = nullptr;
@@ -148,14 +150,11 @@ void clsScriptManager::mLoadData() {
     }
     RunningCount = 0;
 
-    // The talk block is parsed and its state cleared once the talk data is
-    // built.
+    mLoadTalkData();
     gClearGameFlags();
     std::memset(g_ScriptTextBuffers, 0, sizeof g_ScriptTextBuffers);
     gLoadScriptTexts();
 }
-
-void clsScriptManager::mUpdateTalk() { mEventFastForwardable = static_cast<uint8_t>(gCheckGameFlag(3599)); }
 
 bool clsScriptManager::mIsScriptRunning(uint32_t number) const {
     for (const clsScriptWork* work : Slots) {
@@ -164,7 +163,7 @@ bool clsScriptManager::mIsScriptRunning(uint32_t number) const {
     return false;
 }
 
-uint8_t gIsEventFastForwardable() { return script.mEventFastForwardable; }
+uint8_t gIsEventFastForwardable() { return g_EventSkipAvailable; }
 
 void gLoadScriptTexts() {
     for (int32_t i = 0; i < kScriptTextCount; ++i) {
@@ -321,7 +320,7 @@ void gResetScripts() {
         work->RunMode = 2;
     }
     ClearStopFlags();
-    // The talk ends here once the talk data and message window are built.
+    script.mAbortTalk();
 }
 
 void gStopOneShotScripts() {

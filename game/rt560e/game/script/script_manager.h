@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/script/script_decoder.h"
+#include "game/rt560e/game/script/script_talk.h"
 #include "game/rt560e/game/script/script_work.h"
 
 struct stcBattleAction;
@@ -31,25 +32,61 @@ inline constexpr int32_t kScriptTextSize = 64;
 // The 32 fixed texts that script commands print from.
 extern char g_ScriptTextBuffers[kScriptTextCount][kScriptTextSize];
 
-class clsScriptManager {
+class clsScriptManager : public stcTalkState {
 public:
-    // Per-frame step of the talk and message layer; sets the byte read by
-    // gIsEventFastForwardable.
-    // Stand-in until the talk update is built: the byte follows game flag
-    // 3599 alone.
-    void mUpdateTalk();
     // True while a script outside the one-shot numbers runs.
     bool mIsAnyScriptRunning() const { return RunningCount > 0; }
     // True when a running root of the 256 slots has this number.
     bool mIsScriptRunning(uint32_t number) const;
-    // The skip-available flag that the talk update keeps.
-    bool mGetSkipState() const { return mEventFastForwardable != 0; }
-    // Stand-in until the talk data and message stream are built: no talk.
-    bool mIsTalkActive() const { return false; }
-    // Stand-in until the talk data and message stream are built: the talk
-    // auto-advance is never due, and message voices play on channel 0.
-    bool mIsAutoAdvanceDue() const { return false; }
-    int32_t mGetVoiceChannel() const { return 0; }
+    // The event-skip availability that the talk update keeps.
+    bool mGetSkipState() const { return g_EventSkipAvailable != 0; }
+
+    // ---- talks (script_talk.cpp, script_talk_update.cpp)
+    // The first record in file order matching the keys (0 matches any) whose
+    // required flags are all set and excluding flags all clear; -1 for none.
+    int32_t mFindTalk(int32_t a, int32_t b, int32_t c) const;
+    int32_t mFindTalkIfIdle(int32_t a, int32_t b, int32_t c, bool force) const;
+    // Starts the talk of the keys: its index, or -1 (none, or one is active).
+    int32_t mStartTalk(int32_t a, int32_t b, int32_t c, stcBattleAction* action);
+    // As mStartTalk, also while a talk is active.
+    int32_t mStartTalkFixed(int32_t a, int32_t b, int32_t c, stcBattleAction* action);
+    bool mIsTalkActive() const { return TalkActive != 0; }
+    int32_t mGetTalkKey() const { return TalkKeyA; }
+    int32_t mGetTalkUserValue() const { return TalkUserValue; }
+    void mSetTalkUserValue(int32_t v) { TalkUserValue = v; }
+    void mSetTalkLock(int32_t value) { TalkActive = value; }
+    void mSetNameSource(const stcNameSource* record) { NameSource = record; }
+    void mSetNameSourceOn(int32_t on) { NameSourceOn = TalkActive != 0 ? 0 : on; }
+    void mSetTalkTexts(const char* a, const char* b);
+    void mSetTalkTexts3(const char* b, const char* c, const char* d);
+    void mSetTalkTextsNumber(const char* a, const char* b, int64_t n);
+    // One frame of the message stream.
+    void mStepMessage();
+    // True when the reader's auto-advance is due (no message voice plays,
+    // auto mode on, flag 2209, more frames than option 18 since the voice).
+    bool mIsAutoAdvanceDue();
+    int32_t mGetVoiceChannel() const { return VoiceChannel; }
+    // Ends the talk as its end code does.
+    void mEndTalk();
+    // Ends any talk at once (the script reset).
+    void mAbortTalk();
+    // The per-frame talk update: skips, auto mode, the message step, drawing.
+    void mUpdateTalk();
+    void mResetPortraits();
+    // The portrait command of the message stream for position p (0-2).
+    void mPortraitCommand(int32_t p, int16_t picture, int16_t motion, uint8_t flags);
+    void mResetPortraitPosition(int32_t p);
+    void mLoadPortrait(int32_t slot, int32_t picture);
+    void mReleasePortrait(int32_t slot);
+    void mReleaseAllPortraits();
+    bool mHasPendingPortrait() const;
+    bool mIsPortraitPending(int32_t slot) const;
+    bool mHasPortrait(int32_t slot) const;
+    void mSetCaptionColour(int32_t r, int32_t g, int32_t b, int32_t a, int32_t frames);
+    void mSetCaptionScale(float x, float y, int32_t frames);
+    void mSetCaptionMode(int32_t mode);
+    // Eases a portrait position's brightness from its value to the target.
+    static void mSetPortraitBrightness(stcPortraitPosition* position, float target, int32_t frames);
 
     // Every work stopped and freed, then a script block and a talk block of
     // these sizes (engine heap, alignment 16) in place of the previous ones;
@@ -64,7 +101,6 @@ public:
     // texts copied. Works that still exist are stopped and freed first.
     void mLoadData();
 
-    uint8_t mEventFastForwardable = 0;
     uint8_t* mScriptData = nullptr;
     int32_t mScriptSize = 0;
     uint8_t* mTalkData = nullptr;
@@ -83,9 +119,6 @@ public:
     int32_t RunningCount = 0;
     int32_t WorkCount = 0;
     uint8_t AllReset = 0;
-    // The phase words of the message window's three portrait positions: a
-    // portrait motion starts at 360 and the talk update counts it down to 0.
-    int16_t PortraitPhases[3] = {};
 
     Script::clsScriptDecoder mDecoder;
 
@@ -98,6 +131,23 @@ public:
 
 private:
     void mStopAndFreeWorks();
+    // Parses the talk block (script_talk.cpp).
+    void mLoadTalkData();
+    void mJumpTalk(int32_t key);
+    void mCloseWindow();
+    void mEndLine();
+    void mAppendText(const uint8_t* bytes, int32_t n);
+    void mTextRun();
+    void mSpeakerIcon(int16_t s);
+    bool mReadChoices();
+    void mChoose(int32_t row);
+    void mStepChoice();
+    void mStepTimedWait();
+    void mEventSkip();
+    bool mTalkSkip();
+    void mDrawTalkLayer(bool paused);
+    void mDrawPortraits();
+    int32_t mBeginTalk(int32_t index, int32_t a, int32_t b, int32_t c, stcBattleAction* action, bool fixed);
 };
 
 extern clsScriptManager script;

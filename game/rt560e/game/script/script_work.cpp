@@ -148,8 +148,7 @@ bool clsScriptWork::mIsWaiting() {
         if (!Press() && !script.mIsAutoAdvanceDue()) return true;
         ConsumeInput();
         StopVoice(1 - script.mGetVoiceChannel());
-        // The caption scroller's line count is cleared here once the message
-        // window is built.
+        script.TextLineCount = 0;
         WaitMode = 0;
         return false;
     }

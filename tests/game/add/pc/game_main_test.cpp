@@ -118,7 +118,7 @@ protected:
         g_Now = 1000000;
         gSetGameFrameClock(TestClock);
         gClearGameFlags();
-        script.mEventFastForwardable = 0;
+        g_EventSkipAvailable = 0;
         gSetOption(kOptionButtonMode, 0);
         gSetOption(kOptionStrength, 0);
         gSetButtonHeld(g_CancelButton, false);

@@ -214,6 +214,7 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mWord32AfterCounters = 0;
     mRevived = 0;
     mReviveNotice = 0;
+    DamageRule = DamageRuleValue = 0;
     mShareLinkSet = 0;
     mShareLink = -1;
     mMoveCount = mActionCount = 0;

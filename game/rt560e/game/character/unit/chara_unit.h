@@ -573,6 +573,10 @@ public:
     uint32_t mWord32AfterCounters;
     uint32_t mRevived;
     uint32_t mReviveNotice;  // a foe's revive request is to be announced
+    // The damage rule an event script gives the unit (0 none; 1: each attack
+    // deals the maximum HP / value + 1; 2: the unit keeps 1 HP) and its value.
+    int16_t DamageRule;
+    int16_t DamageRuleValue;
     uint32_t mShareLinkSet;
     int32_t mShareLink;
     int32_t mMoveCount;

@@ -119,7 +119,7 @@ protected:
             u.mActive = 0;
             u.mRecord = nullptr;
         }
-        for (int16_t& phase : script.PortraitPhases) phase = 0;
+        for (stcPortraitPosition& position : script.Portraits) position.Phase = 0;
         gSetButtonHeld(g_CancelButton, false);
         gSetScriptedInputMode(0);
         ScriptHarness::TearDown();
@@ -457,11 +457,11 @@ TEST_F(ScriptCommands, TheBusyWaitHoldsWhilePortraitsMove) {
     a.Op(kWaitBusy, {Imm(0)});
     Mark(a, 0).End();
     LoadScripts({{1, a.Bytes()}});
-    script.PortraitPhases[2] = 360;
+    script.Portraits[2].Phase = 360;
     gStartScript(1, nullptr);
     StepFrame();
     EXPECT_FALSE(Marked(0));
-    script.PortraitPhases[2] = 0;
+    script.Portraits[2].Phase = 0;
     StepFrame();
     EXPECT_TRUE(Marked(0));
 }
