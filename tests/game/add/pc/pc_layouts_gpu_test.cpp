@@ -390,9 +390,9 @@ TEST_F(PcLayoutsGpu, DetailPageResidentsFourToAPage) {
         for (int i = 0; i < 8; ++i) item.habit[i] = {};
         for (int i = 0; i < n; ++i) item.habit[i] = {1, uint16_t(100 + i), uint8_t(i % 2), 0};
     };
-    // The left arrow stands beside the box, turned: its centre 26 left of x,
-    // and 5 more at the first frame's bob.
-    const Point leftArrow = {"left page arrow", x - 31, y + 80, Cell(18, 1)};
+    // The left arrow stands on the box's left edge, turned: 8 wide about
+    // x + bob (bob 3 at the clock's first frame, at alpha 124).
+    const Point leftArrow = {"left page arrow", x + 1, y + 80, Cell(18, 1)};
     struct Case {
         const char* name;
         int count, page;
@@ -408,14 +408,16 @@ TEST_F(PcLayoutsGpu, DetailPageResidentsFourToAPage) {
           {"no second row", x + 330, y + 27 + 29 + 6, kBackground},
           leftArrow}},
         {"four residents", 4, 0,
-         {{"fourth resident's icon", x + 330, y + 27 + 87 + 6, Cell(7, 21)},
-          {"no page arrows", x - 31, y + 80, kBackground}}},
+         {{"fourth resident's icon", x + 330, y + 27 + 87 + 6, Cell(7, 21)}}},
     };
     for (const Case& c : cases) {
         residents(c.count);
         const auto pixels = frame([&] { gDrawItemEntryPagePc(x, y, &item, c.page); });
         expectPoints(pixels, c.points, c.name);
     }
+    residents(4);
+    const auto onePage = frame([&] { gDrawItemEntryPagePc(x, y, &item, 0); });
+    EXPECT_FALSE(near(at(onePage, leftArrow.x, leftArrow.y), leftArrow.colour)) << "four residents: no page arrows";
     const stcItemWork empty;
     const auto nothing = frame([&] { gDrawItemEntryPagePc(x, y, &empty, 0); });
     expectPoints(nothing, {{"an empty item draws nothing", x + 20, y + 20, kBackground}}, "empty item");
