@@ -194,10 +194,10 @@ int32_t gCollectGeoSymbolPairs(int32_t* pairs, int32_t capacity) {
 
 // ---- items
 
+int32_t gLastResidentPage(int32_t residents) { return residents > 0 ? (residents - 1) / 4 : 0; }
+
 int32_t gItemEntryLastPage(const stcItemWork* item) {
-    if (item == nullptr) return 0;
-    const int32_t r = CountResidents(item);
-    return r > 0 ? (r - 1) / 4 : 0;
+    return item != nullptr ? gLastResidentPage(CountResidents(item)) : 0;
 }
 
 void gDrawItemPanel(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth, int32_t type) {
@@ -213,7 +213,7 @@ void gDrawItemPanel(const stcItemWork* item, int32_t x, int32_t y, uint32_t dept
         gDrawUiPart(7, x + 18 + e, y + 7, 20, 34, 31, 10261 + rank, kUiColorWhite, kPanelLayer, kPanelBlend);
     }
     const int32_t r = CountResidents(item);
-    const int32_t last = r > 0 ? (r - 1) / 4 : 0;
+    const int32_t last = gLastResidentPage(r);
 
     if (type == 1 || type == 2) {
         int32_t title = 80033;

@@ -33,7 +33,9 @@ int32_t gDrawSymbolEffectWindow(int32_t x, int32_t y, int32_t effect);
 int32_t gCollectGeoSymbolPairs(int32_t* pairs, int32_t capacity);
 
 // ---- items
-// r = the item's used residents, L = (r - 1) / 4.
+// The last page of r residents, four to a page: (r - 1) / 4 (0 for none).
+int32_t gLastResidentPage(int32_t residents);
+// That of the item's used residents.
 int32_t gItemEntryLastPage(const stcItemWork* item);
 // Types -1, 0 and 3 and others: the value block; 1 and 2 the resident list
 // (type 2 opens on page 1 with more than 4 residents); other types page by

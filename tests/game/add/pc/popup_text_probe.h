@@ -61,6 +61,13 @@ public:
         return {};
     }
 
+    // The lines drawn since the last call, by their y, and forgotten.
+    std::map<int32_t, std::string> takeLines() {
+        std::map<int32_t, std::string> out;
+        out.swap(mLines);
+        return out;
+    }
+
 private:
     clsTextFont* mSaved;
     mutable std::map<int32_t, std::string> mLines;
