@@ -16,6 +16,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/icons.h"
+#include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
@@ -158,6 +159,56 @@ int32_t gDrawCellEffectList(int32_t x, int32_t y, int32_t cell) {
     DrawSymbolList(x, y);
     return 0;
 }
+
+namespace {
+
+bool IsEnglish() { return gGetLanguageInfo()->mTextLanguage == 0; }
+bool IsFrench() { return gGetLanguageInfo()->mTextLanguage == 2; }
+
+// The group's title: its name, followed by text `suffix` (0: none).
+void GroupTitle(char* out, int32_t group, int32_t suffix) {
+    out[0] = '\0';
+    std::strncat(out, gUiText(80442 + group), 62);
+    if (suffix != 0) std::strncat(out, gUiText(suffix), 62);
+}
+
+int32_t DrawGroupWindows(int32_t x, int32_t y, int32_t group, bool wide) {
+    const int32_t first = group < 0 ? 0 : group;
+    const int32_t last = group < 0 ? 8 : group;
+    int32_t offset = 0;  // 3 from the first coloured group on
+    for (int32_t g = first; g <= last && g <= 8; ++g) {
+        int32_t ids[kEffectCount], values[kEffectCount];
+        const int32_t n = CollectEffects(g, true, ids, values);
+        const bool cells = g_AreaSummary.mColourCells[g] > 0;
+        if (n == 0 && !cells) continue;
+        if (g >= 1) offset = 3;
+        char title[kLineSize];
+        GroupTitle(title, g, !wide && !IsEnglish() ? 50136 : 0);
+        const int32_t width = wide ? 24 * (IsEnglish() || IsFrench() ? 12 : 10) + 145 : (IsEnglish() ? 337 : 289);
+        const int32_t height = wide ? (n > 0 ? 28 * n + 12 : 40) : (n > 0 ? 28 * n + 40 : 68);
+        gDrawWindowFrame(x, y, 20, width, height, kPanelLayer);
+        if (g >= 1) gDrawIconById(x + 10, y + 6, 20, 128 + g, 29, 29, g_UiColorWhite, kPanelLayer);
+        gDrawText(x + 34 + offset, y + 6, 20, g_UiColorRed, title, kPanelLayer, 0);
+        const int32_t lineX = wide ? x + offset + (IsFrench() ? 154 : 130) : x + 34 + offset;
+        const int32_t lineY = wide ? y + 6 : y + 34;
+        if (n == 0) {
+            gDrawText(lineX, lineY, 20, g_UiColorShade, gUiText(wide ? 10013 : 10012), kPanelLayer, 0);
+        }
+        for (int32_t k = 0; k < n; ++k) {
+            char line[kLineSize];
+            EffectLine(line, ids[k], values[k]);
+            gDrawText(lineX, lineY + 28 * k, 20, g_UiColorBase, line, kPanelLayer, 0);
+        }
+        y += wide ? (n > 0 ? 28 * n + 12 : 40) : (n > 0 ? 28 * n + 40 : 96);
+    }
+    return y;
+}
+
+}  // namespace
+
+int32_t gDrawGroupEffectWindows(int32_t x, int32_t y, int32_t group) { return DrawGroupWindows(x, y, group, false); }
+
+int32_t gDrawGroupEffectSummary(int32_t x, int32_t y, int32_t group) { return DrawGroupWindows(x, y, group, true); }
 
 int32_t gDrawSymbolEffectWindow(int32_t x, int32_t y, int32_t effect) {
     if (effect < 0) return 0;

@@ -25,6 +25,11 @@ int32_t gDrawCellEffectWindow(int32_t x, int32_t y, int32_t cell);
 // cell >= 0: the record's effects (66 and 67 too) at depth 20; the y below
 // the window. cell -1: the geo symbol list; 0.
 int32_t gDrawCellEffectList(int32_t x, int32_t y, int32_t cell);
+// For a group, or groups 0-8 (group -1): a window of each group's effects,
+// or of its emptiness when its cells are on the map; the y below the last.
+int32_t gDrawGroupEffectWindows(int32_t x, int32_t y, int32_t group);
+// The same in the wide layout, the lines to the right of the title.
+int32_t gDrawGroupEffectSummary(int32_t x, int32_t y, int32_t group);
 // A window of one effect carried by a geo symbol; 68 (0 for a negative id).
 int32_t gDrawSymbolEffectWindow(int32_t x, int32_t y, int32_t effect);
 // The distinct (group, effect) pairs of the standing geo symbols, sorted by

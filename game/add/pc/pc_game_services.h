@@ -1,13 +1,14 @@
 #pragma once
 // Services of the game flow, the game rules and the information windows that
-// the PC layer's screens and layouts call: the game reset, the message and
-// character-name popups, the unlock refresh, the encyclopedia's item
-// records, views of record fields and table rows nothing else names yet, and
-// the gauges, bars, arrows and small windows the layouts draw with.
+// the PC layer's screens and layouts call: the game reset, the character-name
+// popups, the unlock refresh, the encyclopedia's item records, views of
+// record fields and table rows nothing else names yet, and the character
+// status window. The message popups are effect_popups.h, the widgets
+// window_widgets.h and the panels info_panels.h.
 //
-// Stand-in until the game flow, game rules and information windows are
-// built: each is the least its callers here need, and says what it leaves
-// out. The drawings follow their stated geometry with untextured quads.
+// Stand-in until the game flow, game rules and the remaining information
+// windows are built: each is the least its callers here need, and says what
+// it leaves out.
 
 #include <cstdint>
 

@@ -7,7 +7,9 @@
 #include "core/byte_order.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -440,7 +442,10 @@ int32_t gGetDungeonMarkWidth() {
 void gDrawUnitMenuBackdrop(int32_t layout) {
     const int32_t top = layout == 3 ? 67 : 27;
     gDrawUiPart(20, 48, top, 35, -1, -1, 10681, kUiColorWhite, kWidgetLayer, kPartBlend);
-    gDrawUiPartRgba2(47, top, 34, 0, g_UiColorWhite);
+    // The header badge: 10002 in a pirate battle (never under squad mode),
+    // else 10003.
+    const bool pirate = gIsPirateBattle() && gIsSquadModeOn() == 0;
+    gDrawUiPartRgba2(47, top, 34, pirate ? 2 : 0, g_UiColorWhite);
     gDrawUiPart(20, 198, top, 35, -1, -1, 10682, kUiColorWhite, kWidgetLayer, kPartBlend);
     if (layout == 0 || layout == 3) {
         gDrawUiPart(20, 198, layout == 3 ? 148 : 108, 35, -1, -1, 10683, kUiColorWhite, kWidgetLayer, kPartBlend);

@@ -10,6 +10,8 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/ui_part.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 #include "tests/game/add/pc/popup_text_probe.h"
@@ -20,7 +22,6 @@ namespace {
 const char* PanelText(int32_t id) {
     switch (id) {
         case 10129: return "scroll";
-        case 80442: return "G";
         default: return "";
     }
 }
@@ -119,6 +120,27 @@ TEST_F(Panels, YesNoFlipsOncePerButtonSoBothKeepTheChoice) {
         EXPECT_EQ(gamesound::EffectSound::takeStarted().size(), c.sounds) << c.buttons.size();
         poll();
     }
+}
+
+// The wide group summary sets the effect lines beside the title: x + 130,
+// or x + 154 in French, plus 3 from the first coloured group on.
+TEST_F(Panels, GroupSummaryLinesStandBesideTheTitle) {
+    const uint32_t language = gGetLanguageInfo()->mTextLanguage;
+    struct Case {
+        uint32_t language;
+        int32_t group, lineX;
+    };
+    for (const Case& c : {Case{2, 3, 100 + 3 + 154}, Case{0, 3, 100 + 3 + 130}, Case{2, 0, 100 + 154}}) {
+        gSetLanguageInfo(gGetLanguageInfo(), c.language);
+        std::memset(g_AreaEffects[c.group], 0, sizeof g_AreaEffects[c.group]);
+        g_AreaEffects[c.group][10] = 1;
+        pc_test::TextProbeFont texts;
+        const int32_t below = gDrawGroupEffectSummary(100, 50, c.group);
+        EXPECT_EQ(texts.firstX(56), c.lineX) << c.language << " " << c.group;
+        EXPECT_EQ(below, 50 + 28 + 12);
+        g_AreaEffects[c.group][10] = 0;
+    }
+    gSetLanguageInfo(gGetLanguageInfo(), language);
 }
 
 TEST(PanelHelpers, SpecialMagicFamiliesAndBoundedNames) {

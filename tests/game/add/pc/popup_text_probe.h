@@ -33,7 +33,6 @@ public:
     uint32_t mNarrowPunct(uint32_t code) const override { return code; }
     void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t, const int32_t*, int32_t, int32_t,
                     int32_t) const override {
-        (void)x;
         // Some letters sit a pixel lower on their line.
         for (auto& [lineY, text] : mLines) {
             if (y - lineY >= -2 && y - lineY <= 2) {
@@ -42,6 +41,7 @@ public:
             }
         }
         mLines[y].push_back(static_cast<char>(code >> 24));
+        mFirstX[y] = x;
     }
     int32_t mGetAdvance(uint32_t) const override { return 10; }
     int32_t mGetAltAdvance(uint32_t) const override { return 10; }
@@ -52,6 +52,7 @@ public:
     std::vector<std::string> shownLines() {
         for (int32_t i = 0; i < 60; ++i) {
             mLines.clear();
+            mFirstX.clear();
             gRunDrawCallbacks();
             if (mLines.empty()) continue;
             std::vector<std::string> out;
@@ -65,12 +66,19 @@ public:
     std::map<int32_t, std::string> takeLines() {
         std::map<int32_t, std::string> out;
         out.swap(mLines);
+        mFirstX.clear();
         return out;
+    }
+    // The x of the first glyph of the line at y (-1: none).
+    int32_t firstX(int32_t y) const {
+        const auto found = mFirstX.find(y);
+        return found == mFirstX.end() ? -1 : found->second;
     }
 
 private:
     clsTextFont* mSaved;
     mutable std::map<int32_t, std::string> mLines;
+    mutable std::map<int32_t, int32_t> mFirstX;
 };
 
 // A text as the probe reads it: without its spaces.
