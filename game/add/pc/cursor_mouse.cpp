@@ -1,6 +1,6 @@
 #include "game/add/pc/cursor_mouse.h"
 
-#include "game/add/pc/pc_game_services.h"
+#include "game/add/pc/effect_popups.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 
@@ -17,7 +17,7 @@ void ClearEvents() {
     if (g_PcMouse != nullptr) g_PcMouse->mClearEvents();
 }
 
-// The effect popups and message windows of the PC services hold the camera's
+// The effect popups, message windows and character popups hold the camera's
 // mouse input while any is open.
 int32_t OpenPopups() { return gIsEffectPopupActive() ? 1 : 0; }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/byte_order.h"
+#include "game/add/pc/effect_popups.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_mouse.h"
@@ -15,6 +16,7 @@
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_recalc.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
@@ -40,6 +42,8 @@
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/item_roll_draw.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
@@ -55,6 +59,7 @@
 namespace {
 
 stcActionApplyHooks g_ActionApply;
+stcBattleNoticeHooks g_BattleNotices;
 stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
@@ -296,6 +301,23 @@ const stcScriptServices kScriptServices = {
     .mGetButtonPress = ButtonPress,
 };
 
+// ---- the message popups of the battle rules
+
+const int32_t* NoticeColour(int32_t colour) { return colour == kNoticeRed ? g_UiColorRed : g_UiColorBlue; }
+void NoticeWindow(const char* first, const char* second, int32_t x, int32_t y, int32_t width, int32_t frames,
+                  int32_t colour, int32_t delay) {
+    const int32_t lines = second != nullptr && second[0] != '\0' ? 2 : 1;
+    gEffectMessageWindow(x, y, width, lines, frames, NoticeColour(colour), first, second, delay);
+}
+int32_t OpenMessageWindows() { return g_EffectMessageCount; }
+void MessageSlot(int32_t* y, int32_t* wave) { gGetEffectMessageSlot(y, wave); }
+// Two lines, the heading over the text, centred at y 164; then the sound.
+void HeadedMessage(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound) {
+    gEffectMessageWindow(-1, 164, -1, 2, frames, NoticeColour(colour), gUiText(static_cast<int32_t>(heading)), text,
+                         0);
+    if (sound >= 0) gPlaySe(sound);
+}
+
 }  // namespace
 
 void gInstallGameHooks() {
@@ -313,7 +335,15 @@ void gInstallGameHooks() {
     g_ActionApply = gActionApplyHooks();
     g_ActionApply.mDamageTrophies = gCheckDamageTrophies;
     g_ActionApply.mDefeatTrophies = DefeatTrophies;
+    g_ActionApply.mShowMessage = HeadedMessage;
     gSetActionApplyHooks(&g_ActionApply);
+
+    gSetBattleNoticeHooks(nullptr);
+    g_BattleNotices = gBattleNoticeHooks();
+    g_BattleNotices.mWindow = NoticeWindow;
+    g_BattleNotices.mOpenWindowCount = OpenMessageWindows;
+    g_BattleNotices.mPopupStagger = MessageSlot;
+    gSetBattleNoticeHooks(&g_BattleNotices);
 
     gSetNewGameHooks(nullptr);
     g_NewGame = gNewGameHooks();
@@ -355,6 +385,7 @@ void gRemoveGameHooks() {
     g_MoneyTrophyHook = nullptr;
     gSetClassSetSource(nullptr);
     gSetActionApplyHooks(nullptr);
+    gSetBattleNoticeHooks(nullptr);
     gSetNewGameHooks(nullptr);
     gSetSpawnHooks(nullptr);
     gSetBattleEntryHooks(nullptr);

@@ -230,7 +230,6 @@ void RunServices() {
     gUpdateWindowForms(g_WindowForms);
     gCheckAllClassesTrophy();
     if (!gIsGamePaused()) {
-        gUpdateEffectPopups();
         gUpdateFade();
         gUpdateBgmChange();
         gUpdateDelayedSe();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/add/pc/pc_game_services.h"
+#include "game/add/pc/window_widgets.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/system/icons.h"

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "core/byte_order.h"
+#include "game/add/pc/effect_popups.h"
+#include "game/rt560e/game/game/message_format.h"
+#include "game/wrap/tisk/common/tov_memory.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/item_create.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -21,19 +25,10 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 
-stcEffectPopup g_EffectPopup = {};
-
 namespace {
 
 // One bit per item id and grade class.
 std::bitset<65536 * 3> g_ItemRecords;
-
-uint16_t SortKey(int32_t layer) { return static_cast<uint16_t>((layer & 15) * 4096); }
-
-void CopyLine(char* out, const char* text) {
-    out[0] = 0;
-    if (text) std::snprintf(out, kPopupTextSize, "%s", text);
-}
 
 constexpr int64_t kThresholds[] = {40,     90,     150,    250,    400,    700,    1200,   2000,    3000,
                                    4000,   5000,   6000,   7000,   8000,   10000,  12000,  14000,   16000,
@@ -47,7 +42,7 @@ constexpr int64_t kThresholds[] = {40,     90,     150,    250,    400,    700, 
 
 void gGameReset() {
     gResetScripts();
-    gClearEffectPopups();
+    gResetEffectPopups();
     gSetGamePaused(0);
     gSetScriptedInputMode(0);
 }
@@ -73,29 +68,49 @@ const char* gUiText(int32_t id) {
 
 // ---- Popups ----
 
-bool gIsEffectPopupActive() { return g_EffectPopup.mFramesLeft > 0 || g_EffectPopup.mNamePopups > 0; }
+namespace {
 
-void gEffectMessageWindow(const int32_t*, const char* line1, const char* line2, int32_t) {
-    CopyLine(g_EffectPopup.mLines[0], line1);
-    CopyLine(g_EffectPopup.mLines[1], line2);
-    g_EffectPopup.mFramesLeft = kPopupFrames;
+constexpr int32_t kNamePopupFrames = 60;
+
+struct stcNamePopup {
+    int32_t mFramesLeft;
+    uint32_t mGeneration;
+};
+
+uint8_t NamePopupUpdate(void* block) {
+    auto* popup = static_cast<stcNamePopup*>(block);
+    popup->mFramesLeft -= gIsGameRunning();
+    if (popup->mFramesLeft > 0) return 1;
+    if (gIsCurrentEffectGeneration(popup->mGeneration) && g_EffectCharaPopupCount > 0) --g_EffectCharaPopupCount;
+    tovMemFree(popup);
+    return 0;
 }
 
+}  // namespace
+
 int32_t gEffectCharaNamePopup(int32_t, int32_t, const stcUnlockedClass*, int32_t delay) {
-    // A name popup stays for the popup time after its delay.
-    g_EffectPopup.mFramesLeft = std::max(g_EffectPopup.mFramesLeft, std::max(delay, 0) + kPopupFrames);
-    g_EffectPopup.mNamePopups += 1;
+    void* memory = tovMemAlloc(sizeof(stcNamePopup), 16, __FILE__, __LINE__);
+    if (memory == nullptr) return 0;
+    stcDrawCallback* slot = gRegisterDrawCallback(NamePopupUpdate, memory);
+    if (slot == nullptr) {
+        tovMemFree(memory);
+        return 0;
+    }
+    slot->mSetPriority(kEffectTaskPriority);
+    auto* popup = new (memory) stcNamePopup{std::max(delay, 0) + kNamePopupFrames, gEffectPopupGeneration()};
+    (void)popup;
+    ++g_EffectCharaPopupCount;
     return 1;
 }
 
 void gEffectDelayedSE(int32_t sound, int32_t, int32_t, int32_t delay) { gPlaySeDelayed(sound, delay); }
 
-void gUpdateEffectPopups() {
-    if (g_EffectPopup.mFramesLeft > 0) g_EffectPopup.mFramesLeft -= 1;
-    if (g_EffectPopup.mFramesLeft == 0) g_EffectPopup.mNamePopups = 0;
-}
+const char* gGetNameTableEntry(int32_t) { return ""; }
 
-void gClearEffectPopups() { g_EffectPopup = {}; }
+void gFormatPassiveSkillText(char* out, int32_t size, int32_t effect, int32_t value) {
+    if (out == nullptr || size <= 0) return;
+    gFormatMessageV(out, static_cast<size_t>(size), "%d: %d", effect, value);
+}
 
 // ---- Game rules ----
 
@@ -239,73 +254,5 @@ bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const c
 void gCharaStatusWindow(int32_t x, int32_t y, const stcCharaRecord* chara, uint32_t depth, int32_t) {
     gDrawWindowFrame(x, y, depth, 486, 120, 7);
     if (chara) gDrawText(x + 10, y + 6, depth > 15 ? depth - 15 : 0, g_UiColorBase, chara->name, 7, 1);
-}
-
-void gDrawItemHelpLine(const stcItemWork* item, int32_t y) {
-    if (item && item->itemId != 0) gDrawText(60, y + 8, 20, g_UiColorBase, item->name, 7, 1);
-}
-
-void gDrawScrollArrowsUD(int32_t x, int32_t y, int32_t width, int32_t height, int32_t first, int32_t visible,
-                         int32_t rows) {
-    const int32_t bob = gCursorArrowBob(g_PlayTime.mTotalFrames, 1);
-    const stcTextureInfo* arrow = gFindTextureInfo(10642);
-    if (!arrow) return;
-    const int32_t cx = x + width / 2 - arrow->mWidth / 2;
-    if (first > 0) {
-        gDrawRegistryTexture(18, cx, y - arrow->mHeight - bob, 10, arrow->mWidth, arrow->mHeight, arrow->mU, arrow->mV,
-                             arrow->mTexelWidth, arrow->mTexelHeight, kUiColorWhite, 0, 0, 0, 7, 1);
-    }
-    if (first + visible < rows) {
-        gDrawRegistryTexture(18, cx, y + height + bob, 10, arrow->mWidth, arrow->mHeight, arrow->mU, arrow->mV,
-                             arrow->mTexelWidth, arrow->mTexelHeight, kUiColorWhite, 0, 0, 180, 7, 1);
-    }
-}
-
-void gDrawExpBar(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
-                 const int32_t colour[4]) {
-    if (maximum == 0) return;
-    const int64_t length = std::clamp<int64_t>(value, 0, maximum) * (width - 6) / maximum;
-    if (length > 0) gDrawRect(x + 3, y + 4, depth, int32_t(length), 10, colour, 7);
-}
-
-void gDrawGaugeBar(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
-                   const int32_t colour[4]) {
-    if (maximum == 0) return;
-    gDrawBevelRect(x - 1, y, depth + 1, width, 14, 7);
-    int64_t length = std::clamp<int64_t>(value, 0, maximum) * (width - 6) / maximum;
-    if (value > 0) length = std::max<int64_t>(length, 1);
-    if (length > 0) gDrawRect(x + 2, y + 2, depth, int32_t(length), 10, colour, 7);
-}
-
-void gDrawGradientGauge(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
-                        const int32_t pair[8]) {
-    if (maximum == 0) return;
-    int64_t length = std::clamp<int64_t>(value, 0, maximum) * width / maximum;
-    if (value > 0) length = std::max<int64_t>(length, 1);
-    if (length <= 0) return;
-    const uint32_t start = gPackColor(pair[0], pair[1], pair[2], pair[3]);
-    const uint32_t end = gPackColor(pair[4], pair[5], pair[6], pair[7]);
-    const uint32_t colours[4] = {start, end, start, end};
-    tovDrawSpriteGradient(x, y, gUiDepth(depth), int32_t(length), 8, nullptr, 0, 0, 0, 0, colours, SortKey(7), 1, 1);
-}
-
-void gDrawPageArrowsLR(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t page, int32_t lastPage,
-                       int32_t arrowWidth, int32_t arrowHeight) {
-    const stcTextureInfo* arrow = gFindTextureInfo(10642);
-    if (!arrow) return;
-    const int32_t bob = gCursorArrowBob(g_PlayTime.mTotalFrames, 1);
-    const int32_t ay = y + (boxHeight - arrowHeight) / 2;
-    if (page > 0) {
-        gDrawRegistryTexture(18, x - arrowWidth - bob, ay, 10, arrowWidth, arrowHeight, arrow->mU, arrow->mV,
-                             arrow->mTexelWidth, arrow->mTexelHeight, kUiColorWhite, 0, 0, -90, 7, 1);
-    }
-    if (page < lastPage) {
-        gDrawRegistryTexture(18, x + boxWidth + bob, ay, 10, arrowWidth, arrowHeight, arrow->mU, arrow->mV,
-                             arrow->mTexelWidth, arrow->mTexelHeight, kUiColorWhite, 0, 0, 90, 7, 1);
-    }
-}
-
-void gDrawBottomHelpBar(const char* text, const int32_t colour[4], int32_t flag) {
-    gDrawHelpBar(text, colour, 477, 35, flag);
 }
 

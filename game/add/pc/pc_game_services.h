@@ -1,13 +1,14 @@
 #pragma once
 // Services of the game flow, the game rules and the information windows that
-// the PC layer's screens and layouts call: the game reset, the message and
-// character-name popups, the unlock refresh, the encyclopedia's item
-// records, views of record fields and table rows nothing else names yet, and
-// the gauges, bars, arrows and small windows the layouts draw with.
+// the PC layer's screens and layouts call: the game reset, the character-name
+// popups, the unlock refresh, the encyclopedia's item records, views of
+// record fields and table rows nothing else names yet, and the character
+// status window. The message popups are effect_popups.h, the widgets
+// window_widgets.h and the panels info_panels.h.
 //
-// Stand-in until the game flow, game rules and information windows are
-// built: each is the least its callers here need, and says what it leaves
-// out. The drawings follow their stated geometry with untextured quads.
+// Stand-in until the game flow, game rules and the remaining information
+// windows are built: each is the least its callers here need, and says what
+// it leaves out.
 
 #include <cstdint>
 
@@ -33,27 +34,22 @@ int32_t gGetHalfWidthTextWidth(const char* text);
 const char* gUiText(int32_t id);
 
 // ---- Popups ----
-inline constexpr int32_t kPopupTextSize = 128;
-inline constexpr int32_t kPopupFrames = 60;
-// The message popup on screen: two lines, shown for a number of frames.
-struct stcEffectPopup {
-    char mLines[2][kPopupTextSize];
-    int32_t mFramesLeft;
-    int32_t mNamePopups;  // character-name popups still waiting or shown
-};
-extern stcEffectPopup g_EffectPopup;
-// True while any popup is on screen.
-bool gIsEffectPopupActive();
-// The common message popup; null lines are empty.
-void gEffectMessageWindow(const int32_t colour[4], const char* line1, const char* line2, int32_t position);
-// A character-name popup of an unlocked entry after `delay` frames; answers
-// the number of popups shown (1).
+// The message windows and notice rows are the effect tasks of
+// effect_popups.h. A character-name popup of an unlocked entry after
+// `delay` frames: it holds g_EffectCharaPopupCount for the popup time and
+// draws nothing. Answers the number of popups shown (1).
+// Stand-in until the character and icon popups are built.
 int32_t gEffectCharaNamePopup(int32_t mode, int32_t x, const stcUnlockedClass* entry, int32_t delay);
 // A sound effect after `delay` frames.
 void gEffectDelayedSE(int32_t sound, int32_t argument1, int32_t argument2, int32_t delay);
-// One frame of the popups (by the game frame).
-void gUpdateEffectPopups();
-void gClearEffectPopups();
+
+// Entry n of the random floors' table of 128-byte names.
+// Stand-in until the random floors and pirates are built: the empty name.
+const char* gGetNameTableEntry(int32_t n);
+// The text of effect id with its value, into out.
+// Stand-in until the passive skill texts are built: the effect's number and
+// value.
+void gFormatPassiveSkillText(char* out, int32_t size, int32_t effect, int32_t value);
 
 // ---- Game rules ----
 // The first two 16-bit values of the item's mitem.dat row (0 without a row).
@@ -116,26 +112,3 @@ bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const c
 // ---- Information windows ----
 // Status window of a character: a window frame with the name.
 void gCharaStatusWindow(int32_t x, int32_t y, const stcCharaRecord* chara, uint32_t depth, int32_t options);
-// The help line of an item: its name at (60, y).
-void gDrawItemHelpLine(const stcItemWork* item, int32_t y);
-// Up and down arrows (part 10642 turned) when rows lie above or below.
-void gDrawScrollArrowsUD(int32_t x, int32_t y, int32_t width, int32_t height, int32_t first, int32_t visible,
-                         int32_t rows);
-// Nothing when the maximum is 0; else a bar 10 high at (x + 3, y + 4) of
-// length value x (width - 6) / maximum.
-void gDrawExpBar(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
-                 const int32_t colour[4]);
-// Nothing when the maximum is 0; else a bevelled frame and a bar 10 high at
-// (x + 2, y + 2), at least 1 long for a positive value.
-void gDrawGaugeBar(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
-                   const int32_t colour[4]);
-// Nothing when the maximum is 0; else min(value, maximum) x width / maximum
-// long (at least 1 for a positive value), 8 high, shaded from the start
-// colour at its left to the end colour at its right.
-void gDrawGradientGauge(int32_t x, int32_t y, uint32_t depth, int32_t width, int64_t value, int64_t maximum,
-                        const int32_t pair[8]);
-// Pulsing arrows beside the box: left when page > 0, right when page < last.
-void gDrawPageArrowsLR(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t page, int32_t lastPage,
-                       int32_t arrowWidth, int32_t arrowHeight);
-// The one-line help bar at the bottom of the screen.
-void gDrawBottomHelpBar(const char* text, const int32_t colour[4], int32_t flag);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/add/pc/pc_game_services.h"
+#include "game/add/pc/window_widgets.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/gamefuncs/item_create.h"

@@ -1,6 +1,7 @@
 #include "game/add/pc/pc_option_layout.h"
 
 #include "game/add/pc/pc_game_services.h"
+#include "game/add/pc/window_widgets.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/settings/pad_kind.h"
 #include "game/rt560e/game/game/game_flow.h"

@@ -1,6 +1,7 @@
 #include "game/add/pc/pc_status_layouts.h"
 
 #include "game/add/pc/pc_game_services.h"
+#include "game/add/pc/window_widgets.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -82,7 +83,7 @@ void gDrawCharaStatusPagePc(int32_t x, int32_t y, stcCharaRecord record, int32_t
     NumberFlush(kLarge, x + 123, y + 169, record.level);
     int64_t value = 0, maximum = 0;
     gStatusExpBar(record.classRow, record.level, record.exp, &value, &maximum);
-    gDrawExpBar(x + 40, y + 170, 35, 92, value, maximum, kWhite);
+    gDrawThinGaugeBar(x + 40, y + 170, 35, 92, value, maximum, kWhite);
     Part(page == 1 ? 10007 : 10006, x + 139, y + 42);
     gDrawPageArrowsLR(x + 139, y + 42, 437, 155, 1, 2, 52, 8);
 

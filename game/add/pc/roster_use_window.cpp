@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "game/add/pc/pc_game_services.h"
+#include "game/add/pc/window_widgets.h"
+#include "game/add/pc/effect_popups.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
@@ -26,6 +29,8 @@ stcRosterUseWindow g_RosterUseWindow = {};
 namespace {
 
 constexpr int32_t kWhite[4] = {128, 128, 128, 128};
+constexpr int32_t kPopupTextSize = 128;
+constexpr int32_t kPopupShowFrames = 120;
 constexpr int32_t kGaugeColour[4] = {32, 112, 48, 128};
 
 const char* Text(int32_t id) { return gUiText(id); }
@@ -42,16 +47,19 @@ bool English() { return gGetLanguageInfo()->mTextLanguage == 0; }
 // "number message" in English; elsewhere the message directly followed by
 // the number, or with `numberFirst` the number directly followed by it.
 void PopupLine(char* out, int64_t number, const char* message, bool numberFirst) {
-    const long long n = number;
-    const char* format = English() ? "%lld %s" : numberFirst ? "%lld%s" : "%s%lld";
     // A line longer than the buffer is cut, as the popup shows no more.
-    int written = 0;
-    if (English() || numberFirst) {
-        written = std::snprintf(out, kPopupTextSize, format, n, message);
+    if (English()) {
+        gFormatMessageV(out, kPopupTextSize, "%lld %s", number, message);
+    } else if (numberFirst) {
+        gFormatMessageV(out, kPopupTextSize, "%lld%s", number, message);
     } else {
-        written = std::snprintf(out, kPopupTextSize, format, message, n);
+        gFormatMessageV(out, kPopupTextSize, "%s%lld", message, number);
     }
-    if (written < 0) out[0] = 0;
+}
+
+// The use window's popups: centred at y 164, shown for 120 frames.
+void ShowMessage(const char* line1, const char* line2) {
+    gEffectMessageWindowAuto(-1, 164, kPopupShowFrames, kWhite, line1, line2, 0);
 }
 
 void ShowPopup(int64_t number, int32_t messageId, int32_t secondId, bool numberFirst) {
@@ -61,7 +69,7 @@ void ShowPopup(int64_t number, int32_t messageId, int32_t secondId, bool numberF
     CopyMessage(message, messageId);
     PopupLine(line1, number, message, numberFirst);
     if (secondId) CopyMessage(line2, secondId);
-    gEffectMessageWindow(kWhite, line1, secondId ? line2 : nullptr, 0);
+    ShowMessage(line1, secondId ? line2 : nullptr);
 }
 
 int32_t CloseButtonWidth() { return gGetTextWidth(Text(10245), 1.0f); }
@@ -174,7 +182,7 @@ bool UseBaseStatItem(const stcItemWork& item, stcCharaRecord& chara) {
     char line1[kPopupTextSize], line2[kPopupTextSize];
     CopyMessage(line1, 50106);
     CopyMessage(line2, 20319);
-    gEffectMessageWindow(kWhite, line1, line2, 0);
+    ShowMessage(line1, line2);
     return true;
 }
 

@@ -25,8 +25,10 @@ bool gAreTeamsOpposed(int32_t teamA, int32_t teamB) {
     return g_TeamRelations[teamA][teamB] != 0;
 }
 
+bool gIsPirateBattle() { return gCheckGameFlag(3439) != 0; }
+
 int32_t gGetBattleKindCode() {
-    if (gCheckGameFlag(3439) != 0) return 2;
+    if (gIsPirateBattle()) return 2;
     if (gIsSquadModeOn() != 0) return 3;
     return 0;
 }

@@ -14,6 +14,8 @@ extern uint8_t g_TeamRelations[4][4];
 bool gAreTeamsOpposed(int32_t teamA, int32_t teamB);
 // 2 in a pirate battle (game flag 3439), else 3 in squad mode (8611), else 0.
 int32_t gGetBattleKindCode();
+// True in a pirate battle: while game flag 3439 is set.
+bool gIsPirateBattle();
 // 90 or -90 when the x distance is the larger, else 0 or 180 by the z
 // direction (cell coordinates).
 int32_t gGetFacingAngle(int32_t x0, int32_t z0, int32_t x1, int32_t z1);

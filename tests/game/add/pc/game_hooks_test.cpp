@@ -8,7 +8,12 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_recalc.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/add/pc/effect_popups.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/system/pause.h"
 #include "tests/fixtures/rule_draws.h"
+#include "tests/game/add/pc/popup_text_probe.h"
 
 namespace {
 
@@ -28,6 +33,37 @@ TEST(GameHooks, TheStartUpInstallsTheCharacterRecalculation) {
     EXPECT_EQ(record.hp, 1) << "current HP is held to the new maximum (at least 1)";
     gRemoveGameHooks();
     EXPECT_EQ(g_RecalcCharacterHook, nullptr);
+}
+
+// The battle rules' announcements are the game's message windows once the
+// start-up has run: a window opens, counts as open and takes the stacking
+// slot; the defeat application's headed message is two lines, its heading
+// over its text.
+TEST(GameHooks, TheStartUpInstallsTheMessageWindowsOfTheBattleRules) {
+    gInstallGameHooks();
+    gClearDrawCallbacks();
+    gResetEffectPopups();
+    EXPECT_EQ(gBattleNoticeHooks().mOpenWindowCount(), 0);
+    gShowBattleNotice("ab", nullptr, -1, 164, -1, 30, kNoticeRed, 0);
+    EXPECT_EQ(g_EffectMessageCount, 1);
+    EXPECT_EQ(gBattleNoticeHooks().mOpenWindowCount(), 1);
+    int32_t y = 0, wave = 0;
+    gBattleNoticeHooks().mPopupStagger(&y, &wave);
+    EXPECT_EQ(y, 164);
+    EXPECT_EQ(wave, 0);
+    for (int32_t i = 0; i < 40; ++i) gRunDrawCallbacks();
+    EXPECT_EQ(g_EffectMessageCount, 0);
+
+    {
+        pc_test::TextProbeFont texts;
+        gActionApplyHooks().mShowMessage(20128, "cd", 150, 0, -1);
+        const std::vector<std::string> lines = texts.shownLines();
+        ASSERT_EQ(lines.size(), 1u) << "an empty heading without its text list";
+        EXPECT_EQ(lines[0], "cd");
+    }
+    for (int32_t i = 0; i < 200; ++i) gRunDrawCallbacks();
+    gResetEffectPopups();
+    gRemoveGameHooks();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "anm/tovanm.h"
 #include "core/system_frame.h"
 #include "core/task.h"
+#include "game/add/pc/effect_popups.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
@@ -581,11 +582,13 @@ TEST_F(GameMainTest, TheGameWorkReportsItsTrophies) {
 // The map cursor's camera input holds the mouse while the PC services show an
 // effect popup or message window: the start-up installed that query.
 TEST_F(GameMainTest, TheCursorSeesTheEffectPopupsOfThePcServices) {
-    gClearEffectPopups();
+    gResetEffectPopups();
     EXPECT_EQ(gCursorServices().mOpenPopups(), 0);
-    gEffectMessageWindow(nullptr, "line 1", "line 2", 0);
+    gEffectMessageWindow(-1, 164, -1, 2, 3, nullptr, "line 1", "line 2", 0);
     EXPECT_EQ(gCursorServices().mOpenPopups(), 1);
-    gClearEffectPopups();
+    // The frames run the window to its end: the cursor sees it gone.
+    for (int32_t i = 0; i < 4; ++i) gRunDrawCallbacks();
+    EXPECT_EQ(g_EffectMessageCount, 0);
     EXPECT_EQ(gCursorServices().mOpenPopups(), 0);
 }
 

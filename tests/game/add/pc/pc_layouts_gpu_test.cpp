@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "game/add/pc/effect_popups.h"
+#include "game/add/pc/info_panels.h"
 #include "game/add/pc/pc_assembly_layouts.h"
+#include "game/add/pc/window_widgets.h"
+#include "game/rt560e/system/pause.h"
+#include "tests/fixtures/database_rows.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/add/pc/pc_item_layouts.h"
@@ -390,9 +395,9 @@ TEST_F(PcLayoutsGpu, DetailPageResidentsFourToAPage) {
         for (int i = 0; i < 8; ++i) item.habit[i] = {};
         for (int i = 0; i < n; ++i) item.habit[i] = {1, uint16_t(100 + i), uint8_t(i % 2), 0};
     };
-    // The left arrow stands beside the box, turned: its centre 26 left of x,
-    // and 5 more at the first frame's bob.
-    const Point leftArrow = {"left page arrow", x - 31, y + 80, Cell(18, 1)};
+    // The left arrow stands on the box's left edge, turned: 8 wide about
+    // x + bob (bob 3 at the clock's first frame, at alpha 124).
+    const Point leftArrow = {"left page arrow", x + 1, y + 80, Cell(18, 1)};
     struct Case {
         const char* name;
         int count, page;
@@ -408,14 +413,16 @@ TEST_F(PcLayoutsGpu, DetailPageResidentsFourToAPage) {
           {"no second row", x + 330, y + 27 + 29 + 6, kBackground},
           leftArrow}},
         {"four residents", 4, 0,
-         {{"fourth resident's icon", x + 330, y + 27 + 87 + 6, Cell(7, 21)},
-          {"no page arrows", x - 31, y + 80, kBackground}}},
+         {{"fourth resident's icon", x + 330, y + 27 + 87 + 6, Cell(7, 21)}}},
     };
     for (const Case& c : cases) {
         residents(c.count);
         const auto pixels = frame([&] { gDrawItemEntryPagePc(x, y, &item, c.page); });
         expectPoints(pixels, c.points, c.name);
     }
+    residents(4);
+    const auto onePage = frame([&] { gDrawItemEntryPagePc(x, y, &item, 0); });
+    EXPECT_FALSE(near(at(onePage, leftArrow.x, leftArrow.y), leftArrow.colour)) << "four residents: no page arrows";
     const stcItemWork empty;
     const auto nothing = frame([&] { gDrawItemEntryPagePc(x, y, &empty, 0); });
     expectPoints(nothing, {{"an empty item draws nothing", x + 20, y + 20, kBackground}}, "empty item");
@@ -550,6 +557,65 @@ TEST_F(PcLayoutsGpu, RankTableRowsByAffordability) {
     const auto pixels = frame([&] { gDrawAssemblyRankTable(x, y, &record, 0, 77, 10, &plain); });
     expectPoints(pixels, {{"rank 5 costs 150000", x + 29, rank(5), normal}}, "rich");
     g_CharacterDat.mClear();
+}
+
+// The common windows on one screen: a message window and a notice row run
+// by the frames' draw callbacks, the bottom help bar, a gauge, scroll
+// arrows and the item panel of an item whose mitem.dat and HABIT.dat rows
+// are fixtures, each read back at chosen pixels.
+TEST_F(PcLayoutsGpu, ReferenceScreenOfTheCommonWindows) {
+    // Window frames of skin 0 on texture 9, one cell for all nine parts.
+    g_Textures[9] = cellTexture(9);
+    g_Textures[20] = cellTexture(20);
+    for (int32_t id = 10321; id <= 10329; ++id) part(id, 5, 10, 6);
+    part(10642, 1, 64, 10);  // scroll arrows, texture 18
+    part(10643, 2, 64, 10);
+    for (int32_t id = 10685; id <= 10688; ++id) part(id, id - 10685 + 8, 340, 40);  // item panel, texture 20
+    for (int32_t i = 0; i < 3; ++i) part(10261 + i, 30 + i, 34, 31);               // rank parts, texture 7
+    text(10011, "B");
+    std::vector<uint8_t> items = fixtures::MakePlainMember({fixtures::ItemRow(3000, 1, 2)});
+    std::vector<uint8_t> habits = fixtures::MakePlainMember({fixtures::HabitRow(100, 9999)});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+    ASSERT_TRUE(gBindDataBase(&g_HabitDat, habits.data(), habits.size(), "HABIT.dat"));
+    stcItemWork item = Item(3000, 5);
+    item.habitSlots = 8;
+    item.habit[0] = {1, 100, 0, 0};
+
+    gClearDrawCallbacks();
+    gResetEffectPopups();
+    gSetGamePaused(0);
+    const int32_t kWhiteText[4] = {128, 128, 128, 128};
+    gEffectMessageWindow(100, 300, 200, 1, 60, kWhiteText, "A", nullptr, 0);
+    gEffectNoticeRow(31, 0, "B", 2);
+    // The window has opened after 11 updates; the notice has slid in by 30.
+    for (int32_t i = 0; i < 30; ++i) frame([] { gRunDrawCallbacks(); });
+    const int32_t kGreen[4] = {0, 128, 0, 128};
+    const auto pixels = frame([&] {
+        gRunDrawCallbacks();
+        gDrawBottomHelpBar("A", g_UiColorBase, 0);
+        gDrawGaugeBar(600, 300, 20, 100, 50, 100, kGreen);
+        gDrawScrollArrowsUD(600, 350, 200, 100, 1, 5, 10);
+        gDrawItemPanel(&item, 48, 40, 35, 0);
+    });
+    const Rgb frameCell = Cell(9, 5);
+    const std::vector<Point> points = {{"message window frame", 105, 320, frameCell},
+                  {"message window text A", 110 + 4, 306 + 8, Glyph(0)},
+                  {"outside the window", 95, 320, kBackground},
+                  {"notice text B resting at x 48", 48 + 4, 31 + 8, Glyph(1)},
+                  {"help bar frame", 52, 480, frameCell},
+                  {"help bar text A", 60 + 4, 485 + 8, Glyph(0)},
+                  {"gauge fill, half of 94", 600 + 2 + 20, 300 + 6, {0, 255, 0}},
+                  {"the bevelled frame past the fill", 600 + 2 + 60, 300 + 6, {128, 128, 128}},
+                  {"up scroll arrow 3 in", 700, 350 + 3 + 5, Cell(18, 1)},
+                  {"down scroll arrow 3 in", 700, 450 - 3 - 5, Cell(18, 2)},
+                  {"item panel top part", 48 + 300, 40 + 30, Cell(20, 8)},
+                  {"item panel value part", 48 + 300, 40 + 45, Cell(20, 9)}};
+    expectPoints(pixels, points, "reference screen");
+    for (int32_t i = 0; i < 200 && gGetDrawCallbackCount() > 0; ++i) gRunDrawCallbacks();
+    gResetEffectPopups();
+    g_ItemDat.mClear();
+    g_HabitDat.mClear();
+    g_Textures[9] = g_Textures[20] = nullptr;
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "core/system/win_target_system.h"
+#include "game/add/pc/effect_popups.h"
 #include "game/add/pc/pc_game_services.h"
+#include "game/rt560e/system/pause.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/settings/configmanager.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -39,15 +41,22 @@ protected:
         g_PcMouse = &mouse;
         mouse.mEnabled = 1;
         mouse.mUsable = 1;
-        gClearEffectPopups();
+        endPopups();
     }
     void TearDown() override {
-        gClearEffectPopups();
+        endPopups();
         g_PcMouse = savedMouse;
         gResetTasks();
         gSetScriptedInputMode(0);
         g_ConfigManager = nullptr;
         g_WinTargetSystem = nullptr;
+    }
+
+    // Every popup on screen runs to its end, as frames would run them.
+    static void endPopups() {
+        gSetGamePaused(0);
+        for (int32_t i = 0; i < 2000 && gGetDrawCallbackCount() > 0; ++i) gRunDrawCallbacks();
+        gResetEffectPopups();
     }
 
     // The next poll sees the button newly pressed.

@@ -18,6 +18,8 @@
 #include "game/rt560e/system/ui_part.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
+#include "tests/game/add/pc/popup_text_probe.h"
+#include "game/add/pc/effect_popups.h"
 #include "tests/game/wrap/tisk/sound/game_sound_fixture.h"
 
 namespace {
@@ -187,9 +189,10 @@ TEST_F(RosterUseWindow, ASuccessfulUseAppliesRemovesAndClosesTheNextFrame) {
     };
     for (const Case& c : cases) {
         setRoster(3);
-        gClearEffectPopups();
+        endPopups();
         g_Played.clear();
         bagItem(c.id, c.kind, c.value0, c.value1);
+        pc_test::TextProbeFont texts;
         EXPECT_EQ(frame(true), 0) << c.name;
         EXPECT_EQ(g_Played, std::vector<int32_t>{51}) << c.name;
         const stcCharaRecord& chara = g_GameWork.roster[0];
@@ -198,16 +201,22 @@ TEST_F(RosterUseWindow, ASuccessfulUseAppliesRemovesAndClosesTheNextFrame) {
         EXPECT_EQ(g_GameWork.bag[0].itemId, 0) << c.name << ": removed, leaving its entry empty";
         EXPECT_EQ(g_GameWork.bag[1].itemId, 9) << c.name << ": the next item stays";
         EXPECT_EQ(g_GameWork.g_ItemListCounts[0], 1) << c.name;
-        EXPECT_EQ(std::string(g_EffectPopup.mLines[0]), c.popup) << c.name;
-        gClearEffectPopups();
+        const std::vector<std::string> lines = texts.shownLines();
+        EXPECT_EQ(lines.empty() ? std::string() : lines[0], pc_test::Drawn(c.popup)) << c.name;
+        endPopups();
         EXPECT_EQ(frame(), -1) << c.name << ": closes in the next frame";
     }
     // The experience raised the level through the recompute.
     setRoster(3);
     bagItem(3001, kItemKindLevel, gGetExpForLevel(0, 12) - gGetExpForLevel(0, 10));
-    frame(true);
-    EXPECT_EQ(g_GameWork.roster[0].level, 12);
-    EXPECT_STREQ(g_EffectPopup.mLines[1], "second line");
+    {
+        pc_test::TextProbeFont texts;
+        frame(true);
+        EXPECT_EQ(g_GameWork.roster[0].level, 12);
+        const std::vector<std::string> lines = texts.shownLines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], pc_test::Drawn("second line"));
+    }
 
     // Experience stops at 2^56, points at 9,999,999.
     struct Cap {
@@ -216,7 +225,7 @@ TEST_F(RosterUseWindow, ASuccessfulUseAppliesRemovesAndClosesTheNextFrame) {
     };
     for (const Cap& cap : {Cap{kItemKindLevel, INT64_MAX}, Cap{kItemKindPoints, INT64_MAX}}) {
         setRoster(3);
-        gClearEffectPopups();
+        endPopups();
         g_RosterUseWindow = {};
         g_GameWork.roster[0].exp = kExpCap - 10;
         g_GameWork.roster[0].points = kPointCap - 10;
@@ -328,7 +337,7 @@ TEST_F(RosterUseWindow, CloseSoundsThreeAndTheNextOpeningStartsAtTheTop) {
 
 TEST_F(RosterUseWindow, NothingHappensWhileAPopupIsShown) {
     bagItem(2003, kItemKindRestore, 10, 0);
-    gEffectMessageWindow(nullptr, "shown", nullptr, 0);
+    gEffectMessageWindow(-1, 164, -1, 1, 60, nullptr, "shown", nullptr, 0);
     EXPECT_EQ(frame(true), 0);
     EXPECT_TRUE(g_Played.empty());
     EXPECT_EQ(g_GameWork.roster[0].hp, 100);
@@ -374,14 +383,14 @@ TEST_F(RosterUseWindow, UnlockedEntriesAreAnnouncedInRowsOfThree) {
     };
     const Case cases[] = {{1, 1}, {3, 1}, {5, 2}, {7, 3}};
     for (const Case& c : cases) {
-        gClearEffectPopups();
+        endPopups();
         gResetSoundQueues();
         g_RosterUseWindow.mAnnounce = 1;
         g_RosterUseWindow.mAnnounceFirst = 10;
         g_RosterUseWindow.mAnnounceCount = c.count;
         EXPECT_EQ(frame(), 0) << c.count;
         EXPECT_EQ(g_RosterUseWindow.mAnnounce, 0) << c.count << ": the mode ends";
-        EXPECT_EQ(g_EffectPopup.mNamePopups, c.count);
+        EXPECT_EQ(g_EffectCharaPopupCount, c.count);
         std::vector<int32_t> delays;
         for (const stcDelayedSe& entry : g_DelayedSe) {
             if (entry.mNumber == 25) delays.push_back(entry.mFramesLeft);
@@ -396,12 +405,12 @@ TEST_F(RosterUseWindow, UnlockedEntriesAreAnnouncedInRowsOfThree) {
     }
     gResetSoundQueues();
     // An announcement past the end of the list stops at its end.
-    gClearEffectPopups();
+    endPopups();
     g_RosterUseWindow.mAnnounce = 1;
     g_RosterUseWindow.mAnnounceFirst = kUnlockedClassCapacity - 2;
     g_RosterUseWindow.mAnnounceCount = 50;
     frame();
-    EXPECT_EQ(g_EffectPopup.mNamePopups, 2);
+    EXPECT_EQ(g_EffectCharaPopupCount, 2);
     gResetSoundQueues();
 }
 

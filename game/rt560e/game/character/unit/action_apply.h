@@ -32,11 +32,11 @@ void gProvokeTarget(clsCharacter* actor, clsCharacter* target, const stcBattleAc
 void gApplyDefeatPassives(clsCharacter* target);
 
 // What the application asks of the work above the units, in one table. The
-// game's start-up installs the trophies (gInstallGameHooks); the other
-// members are stand-ins until the battle flow (battle record, contest,
-// bonus conditions), the battle field and state (protection, group
-// data, skill hits), the play records, the game flow's message windows and
-// cell effects, the random floors' special defeats, the assembly's
+// game's start-up installs the trophies and the message window
+// (gInstallGameHooks); the other members are stand-ins until the battle flow
+// (battle record, contest, bonus conditions), the battle field
+// and state (protection, group data, skill hits), the play records, the game
+// flow's cell effects, the random floors' special defeats, the assembly's
 // senators, the item world and the recalculation's bonus words are built.
 // The character relations, the stored stat bonuses and the battle
 // statistics (battle/battle_counters.h) are direct calls. gSetActionApplyHooks(nullptr) puts the defaults

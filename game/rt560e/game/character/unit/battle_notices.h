@@ -2,7 +2,7 @@
 // The windows, sounds and item popups that the defeat rules announce with,
 // and the battle-record services they feed (special-enemy counts, survival
 // score and clock), in one replaceable table: the message and sound
-// systems and the survival run install theirs, tests install fakes.
+// systems and the survival run install theirs.
 // Without an installed table the announcements go nowhere and the counts
 // are kept in g_SpecialEnemyCounts. Main thread only.
 
@@ -37,9 +37,10 @@ struct stcBattleNoticeHooks {
 };
 
 const stcBattleNoticeHooks& gBattleNoticeHooks();
-// Null puts the silent defaults back.
-// Stand-in until the game flow's message popups and the survival attack mode
-// are built: silent, no score.
+// Null puts the silent defaults back. The game's start-up installs the
+// message windows, their count and the stacking slot (gInstallGameHooks).
+// Stand-in until the sound and item popups and the survival attack mode are
+// built: silent, no score.
 void gSetBattleNoticeHooks(const stcBattleNoticeHooks* hooks);
 
 // Through the installed table; a null hook does nothing.

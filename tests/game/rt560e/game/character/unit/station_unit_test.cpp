@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -193,6 +195,64 @@ TEST_F(StationScene, AUnitFitsAtTheStationOnlyWhereEveryCellChecksOut) {
     }
     EXPECT_EQ(five->mCellX, 40) << "the unit itself stays";
     EXPECT_EQ(TempRecordsInUse(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What an object is, without type information: the kind mask of its class
+// chain; bit 16 tells a unit from the other displayed objects.
+TEST(UnitObjects, KindMasksTellUnitsFromOtherDisplayedObjects) {
+    clsCharacter unit;
+    clsStationUnit station;
+    ChrAnmObj shown;
+    const clsMoveObj& asMoveObj = unit;
+    EXPECT_EQ(unit.mGetKindMask(), 27u);
+    EXPECT_EQ(asMoveObj.mGetKindMask(), 27u) << "through the base's slot";
+    EXPECT_EQ(station.mGetKindMask(), 27u);
+    EXPECT_EQ(shown.mGetKindMask(), 11u);
+    EXPECT_EQ(shown.mGetKindMask() & 16u, 0u);
+}
+
+// A copy is a plain member-wise snapshot: it shares its source's display
+// objects, record and markers, and keeps its footprint, talk script and
+// side. A fresh unit has no footprint.
+TEST(UnitObjects, ACopySharesItsSourcesPointersAndAFreshUnitHasNoFootprint) {
+    auto fresh = std::make_unique<clsCharacter>();
+    EXPECT_EQ(fresh->mGetFootprintCount(), 0);
+    for (const stcFootprintCell& cell : fresh->mFootprint) {
+        EXPECT_EQ(cell.dx, 0);
+        EXPECT_EQ(cell.dz, 0);
+    }
+
+    auto source = std::make_unique<clsCharacter>();
+    stcCharaRecord record{};
+    source->mRecord = &record;
+    source->mAnim = reinterpret_cast<clsAnimPlayManager*>(uintptr_t{0x1000});
+    source->mModelSlot = reinterpret_cast<stcModelSlot*>(uintptr_t{0x2000});
+    source->mTurnMarker = reinterpret_cast<clsAnimPlayManager*>(uintptr_t{0x3000});
+    source->mFootprintCount = 5;
+    source->mFootprint[4] = {1, -1};
+    source->mSetTalkScript(0x123456, 7);
+    source->mSide = 2;
+    const auto copy = std::make_unique<clsCharacter>(*source);
+    EXPECT_EQ(copy->mRecord, &record);
+    EXPECT_EQ(copy->mAnim, source->mAnim);
+    EXPECT_EQ(copy->mModelSlot, source->mModelSlot);
+    EXPECT_EQ(copy->mTurnMarker, source->mTurnMarker);
+    EXPECT_EQ(copy->mGetFootprintCount(), 5);
+    EXPECT_EQ(copy->mFootprint[4].dx, 1);
+    EXPECT_EQ(copy->mFootprint[4].dz, -1);
+    EXPECT_EQ(copy->mTalkScript, 0x123456u);
+    EXPECT_EQ(copy->mSide, 2);
+    // Nothing of the source's is handed back through the copy.
+    copy->mAnim = nullptr;
+    copy->mModelSlot = nullptr;
+    copy->mTurnMarker = nullptr;
+    source->mAnim = nullptr;
+    source->mModelSlot = nullptr;
+    source->mTurnMarker = nullptr;
 }
 
 }  // namespace

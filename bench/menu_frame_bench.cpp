@@ -1,0 +1,162 @@
+// A dense menu frame of the game's common windows against the 16,666-
+// microsecond frame budget: twelve notice rows sliding (renewed as they
+// end), a message window, twenty name plates with portraits, an item panel
+// with its residents, scroll arrows, a gauge and the bottom help bar, built
+// as draw packets with the engine up (run under xvfb-run). Beside it the
+// peer: the same screen drawn as a hand-written list of plain rectangles,
+// one call each, as a programmer without the widgets would place them.
+// Each reports the wall time per frame (step_us), its share of the budget
+// (budget_pct) and, for the widgets, ratio_to_peer. The present, which
+// waits for the frame period, is left out.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/entry.h"
+#include "core/system/win_target_system.h"
+#include "core/system_frame.h"
+#include "game/add/pc/effect_popups.h"
+#include "game/add/pc/game_main.h"
+#include "game/add/pc/info_panels.h"
+#include "game/add/pc/window_widgets.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "platform/window/window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double g_PeerMicros = 0.0;
+
+double Report(benchmark::State& state, Clock::duration elapsed) {
+    const double iterations = static_cast<double>(state.iterations());
+    if (iterations == 0) return 0.0;
+    const double micros = std::chrono::duration<double, std::micro>(elapsed).count() / iterations;
+    state.counters["step_us"] = micros;
+    state.counters["budget_pct"] = 100.0 * micros / static_cast<double>(kGameFrameBudgetMicroseconds);
+    return micros;
+}
+
+// The engine up once per run, as the program brings it up.
+class Engine {
+public:
+    Engine() {
+        system = new Zant::Core::System::CWinTargetSystem(platform::window::GetModuleHandle());
+        g_WinTargetSystem = system;
+        up = EngineInit();
+        if (up) gGameInit();
+    }
+    ~Engine() {
+        if (up) gGameTerm();
+        if (system->hWnd) platform::window::PostMessage(system->hWnd, platform::window::kWmClose, 0, 0);
+        EngineTerm();
+        delete system;
+        g_WinTargetSystem = nullptr;
+        g_QuitRequested.store(false);
+    }
+    bool up = false;
+
+private:
+    Zant::Core::System::CWinTargetSystem* system = nullptr;
+};
+
+struct MenuState {
+    stcCharaRecord plates[20];
+    stcItemWork item;
+    MenuState() {
+        for (int32_t i = 0; i < 20; ++i) {
+            plates[i].mClear();
+            plates[i].classId = static_cast<uint16_t>(1000 + i);
+            std::strcpy(plates[i].name, "Resident");
+            plates[i].level = static_cast<int16_t>(10 + i);
+        }
+        item.itemId = 3000;
+        item.habitSlots = 8;
+        for (int32_t i = 0; i < 6; ++i) item.habit[i] = {5, static_cast<uint16_t>(100 + i), 0, 0};
+    }
+};
+
+void MenuFrame(MenuState& menu) {
+    while (g_EffectPopupCount < 13) {
+        if (g_EffectMessageCount == 0) {
+            gEffectMessageWindow(-1, 164, -1, 1, 120, g_UiColorBlue, "Saved", nullptr, 0);
+        } else {
+            gEffectNoticeRowAuto(0, "A notice slides across the screen", 0);
+        }
+    }
+    for (int32_t i = 0; i < 20; ++i) gDrawRosterRow(48 + (i / 10) * 300, 60 + (i % 10) * 29, 20, &menu.plates[i], i, 0);
+    gDrawItemPanel(&menu.item, 600, 60, 35, 0);
+    gDrawScrollArrowsUD(48, 40, 560, 300, 1, 10, 40);
+    gDrawGaugeBar(600, 400, 20, 200, 700, 1000, g_UiColorBlue);
+    gDrawBottomHelpBar("Choose a resident to see the details", g_UiColorBase, 0);
+    gRunDrawCallbacks();
+}
+
+void PeerFrame() {
+    const float depth = 20.0f / 65535.0f;
+    for (int32_t i = 0; i < 12; ++i) tovDrawRect(0, 31 + 28 * i, depth, 960, 28, 0x1E000000u, 7 * 4096, 1, 0);
+    for (int32_t k = 0; k < 9; ++k) tovDrawRect(430 + 10 * k, 164, depth, 10, 40, 0x80808080u, 7 * 4096, 1, 0);
+    for (int32_t i = 0; i < 20; ++i) {
+        const int32_t x = 48 + (i / 10) * 300, y = 60 + (i % 10) * 29;
+        tovDrawRect(x + 9, y - 1, depth, 28, 28, 0x40000000u, 7 * 4096, 1, 0);
+        tovDrawRect(x + 10, y, depth, 26, 26, 0x80808080u, 7 * 4096, 1, 0);
+        tovDrawRect(x + 42, y + 1, depth, 80, 20, 0x80808080u, 7 * 4096, 1, 0);
+        tovDrawRect(x + 264, y + 5, depth, 20, 16, 0x80808080u, 7 * 4096, 1, 0);
+    }
+    for (int32_t k = 0; k < 30; ++k) tovDrawRect(600 + 10 * (k % 10), 60 + 14 * (k / 10), depth, 10, 14, 0x80808080u, 7 * 4096, 1, 0);
+    tovDrawRect(48, 40, depth, 64, 10, 0x7C808080u, 7 * 4096, 1, 0);
+    tovDrawRect(48, 330, depth, 64, 10, 0x7C808080u, 7 * 4096, 1, 0);
+    tovDrawRect(599, 400, depth, 200, 14, 0x80808080u, 7 * 4096, 1, 0);
+    tovDrawRect(602, 402, depth, 130, 10, 0x80404010u, 7 * 4096, 1, 0);
+    for (int32_t k = 0; k < 9; ++k) tovDrawRect(48 + 96 * k, 477, depth, 96, 40, 0x80808080u, 7 * 4096, 1, 0);
+}
+
+// The device comes up once per process: the first run brings the engine
+// up, the last takes it down.
+Engine* g_Engine = nullptr;
+
+template <class Step>
+double Run(benchmark::State& state, Step&& step) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs a display (run under xvfb-run)");
+        return 0.0;
+    }
+    if (g_Engine == nullptr) g_Engine = new Engine();
+    if (!g_Engine->up) {
+        state.SkipWithError("the engine did not come up");
+        return 0.0;
+    }
+    Clock::duration elapsed{};
+    for (auto _ : state) {
+        gGameEngineStep();
+        tovFrameBegin();
+        const Clock::time_point start = Clock::now();
+        step();
+        elapsed += Clock::now() - start;
+    }
+    gSetGamePaused(0);
+    for (int32_t i = 0; i < 400 && gGetDrawCallbackCount() > 0; ++i) gRunDrawCallbacks();
+    gResetEffectPopups();
+    return Report(state, elapsed);
+}
+
+void BM_PeerRectangles(benchmark::State& state) { g_PeerMicros = Run(state, PeerFrame); }
+BENCHMARK(BM_PeerRectangles)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuFrameWidgets(benchmark::State& state) {
+    MenuState menu;
+    const double micros = Run(state, [&] { MenuFrame(menu); });
+    if (g_PeerMicros > 0.0) state.counters["ratio_to_peer"] = micros / g_PeerMicros;
+    delete g_Engine;
+    g_Engine = nullptr;
+}
+BENCHMARK(BM_MenuFrameWidgets)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
