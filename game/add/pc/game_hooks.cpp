@@ -31,6 +31,8 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/script/effects/effect_handlers.h"
+#include "game/rt560e/game/script/effects/effect_object.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/script/script_services.h"
@@ -263,6 +265,7 @@ const stcScriptServices kScriptServices = {
     .mGetObjectFacing = ObjectFacing,
     .mGetObjectRecord = ObjectRecord,
     .mGetObjectGroundHeight = ObjectGroundHeight,
+    .mGetEffectObjectPosition = gGetEffectObjectPosition,
     .mGetCursorAltPosition = CursorAltPosition,
     .mGetCameraTarget = CameraTarget,
     .mGetCameraAngles = CameraAngles,
@@ -279,6 +282,7 @@ const stcScriptServices kScriptServices = {
 
 void gInstallGameHooks() {
     gSetScriptServices(&kScriptServices);
+    gInstallScriptEffectCommands();
     gSetAnimeRefSource(&kAnimeRefs);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;

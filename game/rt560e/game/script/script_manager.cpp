@@ -330,5 +330,3 @@ void gStopOneShotScripts() {
     }
     ClearStopFlags();
 }
-
-void gUpdateScriptEffectObjs() {}
