@@ -48,7 +48,7 @@ float EaseRatio(short ratio) {
     return r >= 0.0f ? 1.0f + r : 1.0f / (1.0f - r);
 }
 
-int32_t RootFacing(C* c) { return c->mWork != nullptr ? c->mWork->mGetRootFacing() : 0; }
+int32_t PtRootFacing(C* c) { return c->mWork != nullptr ? c->mWork->mGetRootFacing() : 0; }
 
 void TurnByFacing(C* c, float& x, float& z) {
     if (c->mWork == nullptr) return;
@@ -69,7 +69,7 @@ bool ParticipantWithoutObject(C* c, int32_t t) {
 void Direction(D* d, C* c, short pitch, short yaw, float out[3]) {
     const float p = static_cast<float>(pitch) * kPtDegToRad;
     const float yawDeg = d->mMirror[5] ? -static_cast<float>(yaw) : static_cast<float>(yaw);
-    const float y = (static_cast<float>(RootFacing(c)) + yawDeg) * kPtDegToRad;
+    const float y = (static_cast<float>(PtRootFacing(c)) + yawDeg) * kPtDegToRad;
     const float v[3] = {0.0f, -std::sin(p), std::cos(p)};
     out[0] = v[0] * std::cos(y) + v[2] * std::sin(y);
     out[1] = v[1];
@@ -327,7 +327,7 @@ int32_t ParticleScaleEased(D*, C* c, signed char e, short frames, short x, short
     if (p == nullptr) return 1;
     float target[3] = {static_cast<float>(x) / 10.0f / 100.0f, static_cast<float>(y) / 10.0f / 100.0f,
                        static_cast<float>(z) / 10.0f / 100.0f};
-    if (((RootFacing(c) / 90) & 1) != 0) {
+    if (((PtRootFacing(c) / 90) & 1) != 0) {
         const float t = target[0];
         target[0] = target[2];
         target[2] = t;

@@ -51,7 +51,7 @@ float Ratio(short ratio) {
     return r >= 0.0f ? 1.0f + r : 1.0f / (1.0f - r);
 }
 
-int32_t Facing(C* c) { return c->mWork != nullptr ? c->mWork->mGetRootFacing() : 0; }
+int32_t TrFacing(C* c) { return c->mWork != nullptr ? c->mWork->mGetRootFacing() : 0; }
 
 void TurnPair(C* c, float& x, float& z) {
     if (c->mWork == nullptr) return;
@@ -75,7 +75,7 @@ void Rotate(D* d, C* c, short sel, short frames, short x, short y, short z, bool
 void Scale(C* c, short sel, short frames, short x, short y, short z, bool by, float q, short step) {
     float f[3] = {static_cast<float>(x) / 10.0f / 100.0f, static_cast<float>(y) / 10.0f / 100.0f,
                   static_cast<float>(z) / 10.0f / 100.0f};
-    if (((Facing(c) / 90) & 1) != 0) {
+    if (((TrFacing(c) / 90) & 1) != 0) {
         const float t = f[0];
         f[0] = f[2];
         f[2] = t;
@@ -128,7 +128,7 @@ int32_t TraceRotateToEased(D* d, C* c, short sel, short frames, short x, short y
 }
 
 int32_t TraceRotationOrder(D*, C* c, short sel, signed char order) {
-    const float facing = static_cast<float>(Facing(c)) * kTrDegToRad;
+    const float facing = static_cast<float>(TrFacing(c)) * kTrDegToRad;
     ForEachTraceObject(c, sel, [&](clsTraceObj* o) { o->mSetRotationOrderForAngle(order, facing); });
     return 1;
 }

@@ -244,10 +244,10 @@ TEST_F(FxTest, AnObjectLeavingItsParentKeepsTheInheritedScale) {
     float p[3];
     child->mGetPosition(p);
     EXPECT_FLOAT_EQ(p[0], 2.0f);
+    child->mDetach();
     ScriptAssembler b;
     b.Op(0x3c02, {Imm(10)});
     Run(b);
-    child->mDetach();
     Frame();
     EXPECT_FLOAT_EQ(ModelOf(child).mScale[0], 2.0f);
     EXPECT_FLOAT_EQ(child->ScaleFade.mCurrent[1], 2.0f);
@@ -380,9 +380,7 @@ TEST_F(FxTest, ThePoolRunsOutAndFreesItsSlots) {
         if (slot == nullptr) break;
         taken.push_back(slot);
     }
-    // The fixture's node pool may run out before the slots do; either way a
-    // further spawn is refused, and a freed slot is taken again.
-    ASSERT_FALSE(taken.empty());
+    ASSERT_EQ(taken.size(), size_t(kModelEffectCount));
     EXPECT_EQ(gSpawnModelEffectSimple(5), nullptr);
     stcModelEffect* freed = taken[taken.size() / 2];
     gModelEffectSlotReset(freed);

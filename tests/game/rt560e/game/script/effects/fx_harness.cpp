@@ -30,7 +30,9 @@ void FxTest::SetUp() {
     start();
     g_FileRegistry = new clsFileRegistry;
     manager = std::make_unique<clsTov3DManager>();
-    manager->mInit(nullptr, 0);
+    // Room for every pool slot's two nodes.
+    nodePool.assign(size_t(2 * kModelEffectCount + 8) * kTovModelNodeUnit, 0);
+    manager->mInit(nodePool.data(), nodePool.size());
     writeFile("EFFECT.dat", fixtures::MakeArchive({
                                 {"effect005.lzs", EffectBankFile({5})},
                                 {"effect007.lzs", EffectBankFile({7})},

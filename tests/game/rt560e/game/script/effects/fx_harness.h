@@ -38,6 +38,7 @@ protected:
     Script::clsEffectObj* Active(int32_t id);
 
     std::unique_ptr<clsTov3DManager> manager;
+    std::vector<uint8_t> nodePool;
 };
 
 }  // namespace fx_test

@@ -27,12 +27,20 @@ protected:
         std::memset(g_BgGradientSaved, 0, sizeof g_BgGradientSaved);
         g_Bg.mFadeFrames = g_Bg.mFadeFramesLeft = 0;
         g_SceneLights = stcSceneLights{};
+        // The light colours live in the render context.
+        savedContext = g_RenderContext;
+        context = stcRenderContext{};
+        g_RenderContext = &context;
     }
     void TearDown() override {
+        g_RenderContext = savedContext;
         gStartFade(0, 0);
         g_SceneLights = stcSceneLights{};
         FxTest::TearDown();
     }
+
+    stcRenderContext context{};
+    stcRenderContext* savedContext = nullptr;
 };
 
 TEST_F(ScreenTest, LightColoursFromHundredths) {
