@@ -42,6 +42,7 @@ set(ZANT_LAYER_TABLE
   zant_game_object      52
   zant_game_loadqueue   53
   zant_game_unit        53
+  zant_game_script_effects 53
   zant_game_add_task    54
   zant_game_loading     54
   zant_game_noresident  54

@@ -6,8 +6,10 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/script/effects/particle_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"
 #include "game/rt560e/system/arc_motion.h"
+#include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/task.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
@@ -38,6 +40,13 @@ void BootOnDemandModels() {
     g_NoResidentObjMgr->mReset();
 }
 
+// The particle manager's frame: its players step (not while paused) and
+// draw; it stays registered.
+uint8_t ParticleDrawCallback(void*) {
+    gParticleFrame();
+    return 1;
+}
+
 bool RunOneTimeBlock() {
     if (!gLoadNowloadingTexture()) return false;
     BootOnDemandModels();
@@ -63,6 +72,10 @@ int32_t gGameBoot() {
     if (gStartupFailed()) return 0;
     if (g_BootFirstCall == 0 && !RunOneTimeBlock()) return 0;
     if (gGameStartupLoad() != 0) return 0;
+    // The particle manager is made and steps by its own draw callback from
+    // the end of the start-up on.
+    gGetParticleManager();
+    gRegisterDrawCallback(ParticleDrawCallback, nullptr);
     gSetScreenCaptureMode(0, 0, 0);
     gStartScreenCaptureFade(0, 128, 128, 128, 112);
     ChangeTask(TASK_TITLE);

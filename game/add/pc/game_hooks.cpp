@@ -35,6 +35,8 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/script/effects/effect_handlers.h"
+#include "game/rt560e/game/script/effects/effect_object.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/script/script_services.h"
@@ -289,6 +291,7 @@ const stcScriptServices kScriptServices = {
     .mGetObjectFacing = ObjectFacing,
     .mGetObjectRecord = ObjectRecord,
     .mGetObjectGroundHeight = ObjectGroundHeight,
+    .mGetEffectObjectPosition = gGetEffectObjectPosition,
     .mGetCursorAltPosition = CursorAltPosition,
     .mGetCameraTarget = CameraTarget,
     .mGetCameraAngles = CameraAngles,
@@ -323,6 +326,7 @@ void HeadedMessage(uint32_t heading, const char* text, int32_t frames, int32_t c
 void gInstallGameHooks() {
     gSetScriptServices(&kScriptServices);
     gInstallTalkHooks();
+    gInstallScriptEffectCommands();
     gSetAnimeRefSource(&kAnimeRefs);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;

@@ -43,6 +43,9 @@
 #include "game/rt560e/system/damage_number_draw.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/effects/effect_object.h"
+#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/game/script/effects/screen_commands.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"
 #include "game/rt560e/system/arc_motion.h"
@@ -217,8 +220,9 @@ void RunServices() {
     if (!paused) {
         gUpdateEnvironmentLayers();
         for (stcVec4Fade& fade : g_SharedFades) gVec4FadeStep(&fade);
+        gStepBgTextureColourFade();
         gUpdateArcMotions();
-        gUpdateScriptEffectObjs();
+        gUpdateEffectObjects();
     }
     script.mUpdateTalk();
     if (!gIsFrameFrozen()) {

@@ -23,7 +23,5 @@ void gUpdateContentMarks() {}
 
 void gUpdateEnvironmentLayers() {}
 void gDrawEnvironmentLayers() {}
-void gUpdateModelEffects() {}
-void gDrawModelEffects() {}
 
 void gLoadModeAnmDat(int32_t, int32_t) {}

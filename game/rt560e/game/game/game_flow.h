@@ -1,10 +1,12 @@
 #pragma once
 // The game flow as the game framework calls it: the game flags
-// (game_flags.h), the idle task, the boot's reset of the game flow, the
-// environment particle layers and the pool of 3D model effects.
+// (game_flags.h), the idle task, the boot's reset of the game flow and the
+// environment particle layers. (The pool of 3D model effects stands above
+// the trace objects, with the script effects:
+// game/rt560e/game/script/effects/model_effect_pool.h.)
 //
-// Stand-in until the environment particle layers and the model-effect pool
-// are built: the layers and effects do nothing.
+// Stand-in until the environment particle layers are built: the layers do
+// nothing.
 
 #include <cstdint>
 
@@ -42,9 +44,6 @@ void gUpdateContentMarks();
 // Step and draw the three environment particle layers.
 void gUpdateEnvironmentLayers();
 void gDrawEnvironmentLayers();
-// Step and draw the 256 3D model-effect slots.
-void gUpdateModelEffects();
-void gDrawModelEffects();
 // Loads a game mode's animation pack and rebuilds what shows animations.
 // Stand-in until the game flow is built: no pack is loaded.
 void gLoadModeAnmDat(int32_t pack, int32_t flag);

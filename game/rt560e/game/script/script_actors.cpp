@@ -71,14 +71,7 @@ ChrAnmObj* gResolveScriptActor(int32_t id, clsScriptWork* work) {
     return nullptr;
 }
 
-ChrAnmObj* gResolveScriptObject(int32_t id, clsScriptWork* work) {
-    ChrAnmObj* actor = gResolveScriptActor(id, work);
-    if (actor != nullptr) return actor;
-    if (id >= 700 && id <= 899) return gGetEffectObject(id - 700);
-    return nullptr;
-}
-
-ChrAnmObj* gGetEffectObject(int32_t) { return nullptr; }
+ChrAnmObj* gResolveScriptObject(int32_t id, clsScriptWork* work) { return gResolveScriptActor(id, work); }
 
 int32_t gGetGameModeType() { return g_GameModeType; }
 

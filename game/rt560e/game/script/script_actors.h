@@ -28,10 +28,6 @@ ChrAnmObj* gResolveScriptUnit(int32_t id, clsScriptWork* work);
 ChrAnmObj* gResolveScriptActor(int32_t id, clsScriptWork* work);
 ChrAnmObj* gResolveScriptObject(int32_t id, clsScriptWork* work);
 
-// Script effect object i (0-127); null outside.
-// Stand-in until the script effect object is built: there are none.
-ChrAnmObj* gGetEffectObject(int32_t index);
-
 // The game mode type (1-5, 0 before any is set). Setting 2, 4 or 5 loads
 // the mode's animation pack 14, 9 or 7.
 int32_t gGetGameModeType();

@@ -10,11 +10,12 @@
 // negated). A command without codes has no operands (its handler may read
 // further bytes itself).
 //
-// StandIn handlers decode the command fully and continue. Stand-in until
-// each group's commands are built: screen, camera, light, effects and
-// effect objects, particles,
-// sound, map, cursor, character actions, motions, moving objects,
-// characters, trace objects, battle, system and
+// StandIn handlers decode the command fully and continue. The screen,
+// light, effect, effect-object, particle and trace-object groups are
+// installed over them by the game's start-up (gInstallScriptEffectCommands,
+// game/rt560e/game/script/effects). Stand-in until each other group's
+// commands are built: camera, sound, map, cursor, character actions,
+// motions, moving objects, characters, battle, system and
 // payment commands.
 //
 // X(opcode, handler, operand codes...)

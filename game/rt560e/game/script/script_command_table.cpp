@@ -48,8 +48,8 @@ int32_t gStandIn(clsScriptDecoder*, stcScriptCallContext*, typename stcOperand<T
     return 1;
 }
 
-// One mirror switch := (value != 0). Switch 12 also passes its value on to
-// the background layer once the screen commands are built.
+// One mirror switch := (value != 0). (Switch 12's command also sets the
+// backdrop's pattern flag: the screen commands install their own.)
 template <int I>
 int32_t SetMirror(clsScriptDecoder* decoder, stcScriptCallContext*, signed char value) {
     decoder->mMirror[I] = value != 0 ? 1 : 0;

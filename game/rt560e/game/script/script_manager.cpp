@@ -329,5 +329,3 @@ void gStopOneShotScripts() {
     }
     ClearStopFlags();
 }
-
-void gUpdateScriptEffectObjs() {}

@@ -187,7 +187,3 @@ void gStopOneShotScripts();
 void gLoadScriptTexts();
 // When a full reset was requested: the request cleared and the game reset.
 void gRunScriptResetRequest();
-
-// Runs the update of every active script effect object.
-// Stand-in until the script effect object is built: there are none.
-void gUpdateScriptEffectObjs();

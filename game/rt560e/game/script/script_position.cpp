@@ -282,6 +282,15 @@ ChrAnmObj* Resolve(clsScriptWork* work, int32_t id, float v[4], bool objects) {
         gScriptVecAdd(v, at);
         return object;
     }
+    if (objects && n >= 700 && n < 828) {
+        // An effect object has one position, whichever the id asks for.
+        const stcScriptServices& s = gScriptServices();
+        float at[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (s.mGetEffectObjectPosition != nullptr && s.mGetEffectObjectPosition(n - 700, at)) {
+            gScriptVecAdd(v, at);
+            return nullptr;
+        }
+    }
     if (work != nullptr) SpecialPoint(work, n, v);
     return nullptr;
 }

@@ -75,6 +75,9 @@ struct stcScriptServices {
     int32_t (*mGetObjectFacing)(const ChrAnmObj* object);
     stcCharaRecord* (*mGetObjectRecord)(const ChrAnmObj* object);
     float (*mGetObjectGroundHeight)(const ChrAnmObj* object);
+    // The position of script effect object 0-127 (false when none), for the
+    // position targets 700-827.
+    bool (*mGetEffectObjectPosition)(int32_t index, float out[3]);
     // The map cursor's second position.
     void (*mGetCursorAltPosition)(float out[3]);
     // The game camera's target point and its pitch, yaw and roll (radians).

@@ -1,0 +1,202 @@
+#include "game/rt560e/game/script/effects/model_effect_pool.h"
+
+#include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
+#include "game/rt560e/system/pause.h"
+
+stcModelEffect g_ModelEffects[kModelEffectCount];
+int32_t g_ModelEffectNext = 0;
+
+namespace {
+
+void ClearPlayback(stcModelEffect* slot) {
+    slot->mInUse = 0;
+    slot->mState = 0;
+    slot->mHoldFrames = 0;
+    slot->mPositionSource = nullptr;
+    slot->mRangeStart = slot->mRangeEnd = slot->mRangeHoldFrame = slot->mRangeHoldLength = 0;
+    slot->mRangeOn = 0;
+    slot->mRangePosition = 0.0f;
+    slot->mRangeHoldLeft = 0.0f;
+    slot->mRow = -1;
+    slot->mDepthBias = 0;
+    slot->mDrawVariant = 0;
+    slot->mDrawSwitch = 0;
+    slot->mSavedSpeed = -1.0f;
+}
+
+int32_t FindFreeSlot() {
+    for (int32_t i = g_ModelEffectNext; i < kModelEffectCount; ++i)
+        if (!g_ModelEffects[i].mInUse) return i;
+    for (int32_t i = 0; i < g_ModelEffectNext && i < kModelEffectCount; ++i)
+        if (!g_ModelEffects[i].mInUse) return i;
+    return -1;
+}
+
+void FreeSlot(stcModelEffect* slot) {
+    tovReleaseModelInstances(&slot->mModel);
+    slot->mModel.mInit();
+    ClearPlayback(slot);
+}
+
+// The range logic of one update; true when the motion is held.
+bool StepRange(stcModelEffect* slot) {
+    C_TovModel& m = slot->mModel;
+    const float s = m.mSpeed;
+    const float hold = static_cast<float>(slot->mRangeHoldFrame);
+    const float start = static_cast<float>(slot->mRangeStart);
+    const float end = static_cast<float>(slot->mRangeEnd);
+    const float p = slot->mRangePosition;
+    bool held = false;
+    const auto loop = [&](float to) {
+        if (m.mLoopCount > 1 || m.mLoopCount == -1) {
+            m.mFrame = to;
+            slot->mRangeHoldLeft = static_cast<float>(slot->mRangeHoldLength);
+            if (m.mLoopCount != -1) --m.mLoopCount;
+        } else {
+            m.mActive = 0;
+        }
+    };
+    if (s >= 0.0f) {
+        if (p >= hold) {
+            if (hold + slot->mRangeHoldLeft > p) {
+                slot->mRangeHoldLeft -= s;
+                held = true;
+            }
+        } else {
+            m.mActive = 1;
+            slot->mRangeHoldLeft = static_cast<float>(slot->mRangeHoldLength);
+        }
+        if (p > end && end > start) loop(start);
+        if (start > p) m.mFrame = start;
+    } else {
+        if (p <= hold) {
+            if (hold - slot->mRangeHoldLeft < p) {
+                slot->mRangeHoldLeft += s;
+                held = true;
+            }
+        } else {
+            m.mActive = 1;
+            slot->mRangeHoldLeft = static_cast<float>(slot->mRangeHoldLength);
+        }
+        if (start > p && end > start) loop(end);
+        if (p > end && end > start) m.mFrame = end;
+    }
+    return held;
+}
+
+}  // namespace
+
+stcModelEffect* gSpawnModelEffectSimple(int32_t effectId) {
+    const stcEffectModelRef found = g_LoadEffectTable.mFindModel(effectId);
+    if (!found.mFound) return nullptr;
+    const int32_t index = FindFreeSlot();
+    if (index < 0) return nullptr;
+    stcModelEffect* slot = &g_ModelEffects[index];
+    slot->mModel.mInit();
+    // A row whose model cannot be bound (no data, no free nodes) gives no
+    // effect rather than a slot that shows nothing.
+    if (!slot->mModel.mSetupById(found.mRow, effectId)) {
+        slot->mModel.mInit();
+        return nullptr;
+    }
+    g_ModelEffectNext = index;
+    ClearPlayback(slot);
+    slot->mModel.mVisible = 1;
+    slot->mModel.mLoopCount = -1;
+    slot->mRow = found.mRow;
+    slot->mInUse = 1;
+    return slot;
+}
+
+void gStartModelEffect(stcModelEffect* slot) {
+    if (slot == nullptr) return;
+    C_TovModel& m = slot->mModel;
+    m.mActive = 1;
+    m.mVisible = 1;
+    if (m.mSpeed >= 0.0f) {
+        m.mFrame = static_cast<float>(slot->mRangeStart);
+    } else {
+        m.mFrame = static_cast<float>(slot->mRangeEnd != 0 ? slot->mRangeEnd : m.mLastFrame);
+    }
+    slot->mRangePosition = m.mFrame;
+    slot->mState = 1;
+}
+
+void gSetModelEffectRange(stcModelEffect* slot, int32_t start, int32_t end, int32_t holdFrame, int32_t holdLength) {
+    if (slot == nullptr) return;
+    if (start == 0 && end == 0 && holdFrame == 0 && holdLength == 0) {
+        slot->mRangeStart = slot->mRangeEnd = slot->mRangeHoldFrame = slot->mRangeHoldLength = 0;
+        slot->mRangeOn = 0;
+        return;
+    }
+    slot->mRangeOn = 1;
+    slot->mRangeStart = start;
+    slot->mRangeEnd = end;
+    slot->mRangeHoldFrame = holdFrame;
+    slot->mRangeHoldLength = holdLength;
+    slot->mRangePosition = static_cast<float>(start);
+    slot->mRangeHoldLeft = static_cast<float>(holdLength);
+    slot->mModel.mFrame = static_cast<float>(start);
+}
+
+void gModelEffectSetDrawSwitch(stcModelEffect* slot, int32_t value) {
+    if (slot != nullptr) slot->mDrawSwitch = value;
+}
+
+void gModelEffectSlotReset(stcModelEffect* slot) {
+    if (slot == nullptr) return;
+    FreeSlot(slot);
+}
+
+void gResetModelEffects() {
+    for (stcModelEffect& slot : g_ModelEffects) FreeSlot(&slot);
+    g_ModelEffectNext = 0;
+}
+
+void gUpdateModelEffects() {
+    const bool paused = gIsGamePaused();
+    for (stcModelEffect& slot : g_ModelEffects) {
+        if (!slot.mInUse) continue;
+        C_TovModel& m = slot.mModel;
+        if (slot.mPositionSource != nullptr) {
+            for (int i = 0; i < 3; ++i) m.mPosition[i] = slot.mPositionSource[i];
+        }
+        if (slot.mState == 3) {
+            FreeSlot(&slot);
+            continue;
+        }
+        if (slot.mState == 2) {
+            m.mActive = 0;
+            m.mUpdate();
+            continue;
+        }
+        if (slot.mState != 1) continue;
+        if (m.mRow == nullptr || m.mRow->modelData == nullptr) {
+            // Its bank was released under it.
+            FreeSlot(&slot);
+            continue;
+        }
+        bool held = paused;
+        if (slot.mHoldFrames > 0) {
+            held = true;
+            if (!paused) --slot.mHoldFrames;
+        }
+        if (!held && slot.mRangeOn) held = StepRange(&slot);
+        if (held) {
+            slot.mSavedSpeed = m.mSpeed;
+            m.mSpeed = 0.0f;
+        } else {
+            slot.mSavedSpeed = -1.0f;
+        }
+        m.mUpdate();
+        if (held) m.mSpeed = slot.mSavedSpeed;
+        if (m.mActive) slot.mRangePosition = m.mFrame;
+    }
+}
+
+void gDrawModelEffects() {
+    for (stcModelEffect& slot : g_ModelEffects) {
+        if (!slot.mInUse || slot.mState != 1) continue;
+        slot.mModel.mDraw();
+    }
+}
