@@ -161,7 +161,7 @@ void clsHexMap::mRaiseTerrain(float x, float y, float z) {
 
 int32_t clsHexMap::mDeformTerrain(float centreX, float centreZ, float baseHeight, int32_t mode, float peak,
                                   float radius, float slope, float curve) {
-    if (radius == 0.0f || !(radius > 0.0f) || !std::isfinite(centreX) || !std::isfinite(centreZ)) return 0;
+    if (!(radius > 0.0f) || !std::isfinite(centreX) || !std::isfinite(centreZ)) return 0;
     // The reference of a replacing deformation: the terrain's own height,
     // where mRaiseTerrain last put it.
     const float offset = mode != 0 ? m_terrainArray.mPosition[1] - baseHeight : 0.0f;

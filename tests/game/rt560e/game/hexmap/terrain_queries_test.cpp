@@ -178,6 +178,8 @@ TEST_F(TerrainQueryTest, RaisingLiftsTheMapWithItsBorderAndMovesTheArray) {
 
 TEST_F(TerrainQueryTest, DeformingShapesTheCornersWithinTheRadius) {
     EXPECT_EQ(g_HexMap.mDeformTerrain(36, 36, 0, 0, 10, 0, 4, 0), 0) << "radius 0 changes nothing";
+    EXPECT_EQ(g_HexMap.mDeformTerrain(36, 36, 0, 0, 10, -12, 4, 0), 0) << "nor does a negative one";
+    EXPECT_EQ(g_HexMap.mDeformTerrain(NAN, 36, 0, 0, 10, 12, 4, 0), 0) << "nor a centre that is not a number";
     EXPECT_EQ(g_HexMap.mCorners(3, 3).h[0], 0.0f);
     // Peak 10, slope 4 over a radius of one cell about the corner point
     // (36, 36): the four cells meeting there take 10 on it, the corners a
