@@ -201,6 +201,7 @@ void gResetBattleOnEntry() {
     game.battleTurn = 1;
     game.battleMoney = 0;
     game.capturedSpecialUnits = 0;
+    game.words3276226[kEntryGameWorkWord] = 0;
     // 2. The computer units' plans, the battle record and the side records.
     gClearPlannedAreaCells();
     gResetBattleStats();

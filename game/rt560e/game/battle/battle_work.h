@@ -287,6 +287,10 @@ void gSetBattleEntryHooks(const stcBattleEntryHooks* hooks);
 // clears (entries of battleBytes no other rule reads).
 inline constexpr int32_t kEntryStateByteA = 5;
 inline constexpr int32_t kEntryStateByteB = 7;
+// The game-work word that every battle entry clears beside the turn number
+// and that the battle unit update reads: the last of `words3276226`
+// (byte 3,276,348).
+inline constexpr int32_t kEntryGameWorkWord = (3276348 - 3276226) / 2;
 
 // The roster index of the character into the supported list: the new count,
 // -1 when it is listed already, the count unchanged when 31 are in use.

@@ -224,6 +224,20 @@ int32_t gGetStepTableValue(int32_t n) { return g_StepTable[std::clamp(n, 0, 256)
 
 int32_t gCalcQuadraticCost(int32_t n) { return 25 * n * (n + 1); }
 
+int64_t gCalcHpSpLevelFactor(int32_t level) {
+    if (level <= 100) return 100;
+    if (level <= 500) return (level - 100) / 20 + 100;
+    if (level <= 2000) return (level - 500) / 20 + 120;
+    return (level - 2000) / 80 + 195;
+}
+
+int64_t gCalcLevelGearFactor(int32_t level) {
+    if (level <= 100) return level + 100;
+    if (level <= 500) return (level - 100) / 2 + 200;
+    if (level <= 2000) return (level - 500) / 5 + 400;
+    return (level - 2000) / 10 + 700;
+}
+
 // ---------------------------------------------------------------- gains
 
 void stcCharaRecord::mAddExp(int64_t amount, float rate) {

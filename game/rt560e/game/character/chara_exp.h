@@ -30,6 +30,14 @@ int32_t gGetStepTableValue(int32_t n);
 // 25 x n x (n + 1).
 int32_t gCalcQuadraticCost(int32_t n);
 
+// The level factors of the character recalculation, in percent. Maximum HP
+// and SP: 100 up to level 100, then one point per 20 levels to 120 at 500,
+// one per 20 to 195 at 2000 and one per 80 above. Equipment of characters
+// outside the party: level + 100 up to 100, then one point per 2 levels to
+// 400 at 500, one per 5 to 700 at 2000 and one per 10 above.
+int64_t gCalcHpSpLevelFactor(int32_t level);
+int64_t gCalcLevelGearFactor(int32_t level);
+
 // The class row's experience factor (int16 at row byte 418); 0 without a row.
 int32_t gGetClassExpFactor(int32_t classRow);
 

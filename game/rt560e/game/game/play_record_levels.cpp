@@ -4,14 +4,36 @@
 
 #include "game/rt560e/game/game/game_work.h"
 
-int32_t gGetHighestLevelRecord() {
-    int32_t value = 0;
-    std::memcpy(&value, g_GameWork.encyclopediaRecords + kHighestLevelRecordOffset, sizeof value);
+namespace {
+
+template <class T>
+T ReadRecord(int32_t offset) {
+    T value = 0;
+    std::memcpy(&value, g_GameWork.encyclopediaRecords + offset, sizeof value);
     return value;
 }
 
+template <class T>
+void WriteRecord(int32_t offset, T value) {
+    std::memcpy(g_GameWork.encyclopediaRecords + offset, &value, sizeof value);
+}
+
+void KeepLargerDamage(int32_t offset, int64_t value) {
+    if (value > kMaxDamageRecordCap) value = kMaxDamageRecordCap;
+    if (value > ReadRecord<int64_t>(offset)) WriteRecord(offset, value);
+}
+
+}  // namespace
+
+int32_t gGetHighestLevelRecord() { return ReadRecord<uint16_t>(kHighestLevelRecordOffset); }
+
 void gRecordHighestLevel(int32_t level) {
     if (level <= gGetHighestLevelRecord()) return;
-    const int32_t value = level > 9999 ? 9999 : level;
-    std::memcpy(g_GameWork.encyclopediaRecords + kHighestLevelRecordOffset, &value, sizeof value);
+    // A 16-bit field: the rebirth record follows at offset 34.
+    WriteRecord(kHighestLevelRecordOffset, static_cast<uint16_t>(level > 9999 ? 9999 : level));
 }
+
+void gRecordMaxHitDamage(int64_t value) { KeepLargerDamage(kMaxHitDamageRecordOffset, value); }
+void gRecordMaxDamageTotal(int64_t value) { KeepLargerDamage(kMaxDamageTotalRecordOffset, value); }
+int64_t gGetMaxHitDamageRecord() { return ReadRecord<int64_t>(kMaxHitDamageRecordOffset); }
+int64_t gGetMaxDamageTotalRecord() { return ReadRecord<int64_t>(kMaxDamageTotalRecordOffset); }

@@ -1,13 +1,25 @@
 #pragma once
-// The facility screens' play record of the highest level a player character
-// reached: a 32-bit value in the game work's encyclopedia records (byte
-// 2,240,664, offset 32 of the block). Main thread only.
+// The facility screens' play records that gameplay keeps as highest values:
+// the game work's encyclopedia records (byte 2,240,632), little-endian
+// fields at their offsets in the block. Main thread only.
 
 #include <cstdint>
 
+// The largest damage of one hit dealt by a team-0 character (64-bit).
+inline constexpr int32_t kMaxHitDamageRecordOffset = 0;
+// The largest running damage total of the skill-damage command (64-bit).
+inline constexpr int32_t kMaxDamageTotalRecordOffset = 8;
+// The highest level a player character reached (16-bit).
 inline constexpr int32_t kHighestLevelRecordOffset = 32;
+inline constexpr int64_t kMaxDamageRecordCap = INT64_C(99999999999999);
 
 // When the level is above the recorded value, the record becomes
 // min(level, 9999).
 void gRecordHighestLevel(int32_t level);
 int32_t gGetHighestLevelRecord();
+// Each keeps the larger of the record and the value, at most
+// 99,999,999,999,999.
+void gRecordMaxHitDamage(int64_t value);
+void gRecordMaxDamageTotal(int64_t value);
+int64_t gGetMaxHitDamageRecord();
+int64_t gGetMaxDamageTotalRecord();

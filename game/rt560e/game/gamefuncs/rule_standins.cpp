@@ -36,5 +36,3 @@ int32_t gMakeSkillInfo(stcPassiveValue* entry, int32_t id) {
     return 0;
 }
 
-int64_t gCalcHpSpLevelFactor(int32_t) { return 100; }
-int64_t gCalcLevelGearFactor(int32_t) { return 100; }

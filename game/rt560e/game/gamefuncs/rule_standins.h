@@ -25,10 +25,3 @@ struct stcPassiveValue;
 // B from its mskill.dat row's two value columns, byte 5 its percent, level 0.
 // -1 (entry reset) for id 0 or an id without a row; else 0.
 int32_t gMakeSkillInfo(stcPassiveValue* entry, int32_t id);
-
-// The level factors of the character recalculation, in percent: the scale
-// of maximum HP and SP by level and the gear factor of enemy equipment.
-// Stand-in until the level factor tables of the game rules are built: both
-// answer 100 (unscaled).
-int64_t gCalcHpSpLevelFactor(int32_t level);
-int64_t gCalcLevelGearFactor(int32_t level);

@@ -109,6 +109,10 @@ public:
     // holds it (the split byte chooses the diagonal); -0.0 (only the sign
     // bit) outside the map.
     float mGetHeightAt(float x, float z) const;
+    // As mGetHeightAt, with the cell chosen from the point less the terrain
+    // array's position and half a cell (-0.0 for a point before the first
+    // cell); the triangle and its plane take the point as given.
+    float mGetHeightAtShifted(float x, float z) const;
     // The cell's attribute; 1 outside what the grid holds for this map:
     // cells -1 (the stored border) to width - 1 and height - 1, never
     // beyond 78.
@@ -130,6 +134,19 @@ public:
     void mSetCellBlockHeight(int32_t cx, int32_t cz, float height);
     // One corner (0-3) of a map cell in the built corner heights.
     void mSetBuiltCornerHeight(int32_t cx, int32_t cz, int32_t corner, int32_t value);
+    // Moves the terrain array to (x, y, z) and lifts the map's cells, with
+    // the stored border row and column (grid rows 0..width, columns
+    // 0..height), by y in the corner heights.
+    void mRaiseTerrain(float x, float y, float z);
+    // A round hill or pit about the world point (centreX, centreZ): every
+    // corner of a map cell whose distance d from the centre is at most the
+    // radius takes the profile peak - (d / radius) slope -
+    // (d / radius)^2 curve in both corner grids, added to it (mode 0) or in
+    // place of it offset by the terrain array's height less baseHeight
+    // (any other mode). The number of corners changed; 0 for a radius that
+    // is not above 0.
+    int32_t mDeformTerrain(float centreX, float centreZ, float baseHeight, int32_t mode, float peak, float radius,
+                           float slope, float curve);
     // Cells outside the map are ignored; a height sets all four corners in
     // both corner grids.
     void mSetCellAttr(int32_t cx, int32_t cz, uint8_t value);
@@ -230,6 +247,8 @@ public:
     void (*mFireTerrainEvent)(const stcTerrainEvent& event) = nullptr;
 
 private:
+    // The height at (x, z) on the cell that holds (cellX, cellZ).
+    float mHeightOnCell(float cellX, float cellZ, float x, float z) const;
     bool mInside(int32_t cx, int32_t cz) const { return cx >= 0 && cz >= 0 && cx < m_width && cz < m_height; }
     void mReleaseModels();
 };

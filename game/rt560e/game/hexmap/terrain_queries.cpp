@@ -1,6 +1,7 @@
 // The questions every rule asks the terrain: the ground height at a world
 // point and a cell's attribute; the random choice of a free cell for
 // scattering enemies, items and objects; and the edits of single cells.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -44,13 +45,20 @@ bool GimmickAt(const stcGimmickPos& g, int32_t cx, int32_t cz) {
 
 }  // namespace
 
-float clsHexMap::mGetHeightAt(float x, float z) const {
+float clsHexMap::mGetHeightAt(float x, float z) const { return mHeightOnCell(x, z, x, z); }
+
+float clsHexMap::mGetHeightAtShifted(float x, float z) const {
+    const float* at = m_terrainArray.mPosition;
+    return mHeightOnCell(x - at[0] - 6.0f, z - at[2] - 6.0f, x, z);
+}
+
+float clsHexMap::mHeightOnCell(float cellX, float cellZ, float x, float z) const {
     constexpr float kOutside = -0.0f;
     // Beyond the grid (or not a number) is outside every map.
     constexpr float kGridEnd = kHexCellSize * kHexMapCells;
-    if (!(x >= 0.0f) || !(z >= 0.0f) || !(x < kGridEnd) || !(z < kGridEnd)) return kOutside;
-    const int32_t cx = static_cast<int32_t>(x) / 12;
-    const int32_t cz = static_cast<int32_t>(z) / 12;
+    if (!(cellX >= 0.0f) || !(cellZ >= 0.0f) || !(cellX < kGridEnd) || !(cellZ < kGridEnd)) return kOutside;
+    const int32_t cx = static_cast<int32_t>(cellX) / 12;
+    const int32_t cz = static_cast<int32_t>(cellZ) / 12;
     if (cx >= m_width || cz >= m_height) return kOutside;
 
     const int32_t at = mCellIndex(cx, cz);
@@ -136,4 +144,56 @@ void clsHexMap::mSetCellBlockHeight(int32_t cx, int32_t cz, float height) {
 void clsHexMap::mSetBuiltCornerHeight(int32_t cx, int32_t cz, int32_t corner, int32_t value) {
     if (!mInside(cx, cz) || corner < 0 || corner > 3) return;
     m_builtCornerHeights[mCellIndex(cx, cz)].h[corner] = static_cast<float>(value);
+}
+
+void clsHexMap::mRaiseTerrain(float x, float y, float z) {
+    m_terrainArray.mSetPosition(x, y, z);
+    // Grid rows 0..width and columns 0..height: the map's cells with the
+    // stored border row and column.
+    const int32_t rows = std::min(m_width, kHexMapCells - 1);
+    const int32_t columns = std::min(m_height, kHexMapCells - 1);
+    for (int32_t row = 0; row <= rows; ++row) {
+        for (int32_t column = 0; column <= columns; ++column) {
+            for (float& h : m_cornerHeights[row * kHexMapCells + column].h) h += y;
+        }
+    }
+}
+
+int32_t clsHexMap::mDeformTerrain(float centreX, float centreZ, float baseHeight, int32_t mode, float peak,
+                                  float radius, float slope, float curve) {
+    if (!(radius > 0.0f) || !std::isfinite(centreX) || !std::isfinite(centreZ)) return 0;
+    // The reference of a replacing deformation: the terrain's own height,
+    // where mRaiseTerrain last put it.
+    const float offset = mode != 0 ? m_terrainArray.mPosition[1] - baseHeight : 0.0f;
+    const auto cellOf = [](float p) {
+        const float c = std::floor(p / kHexCellSize);
+        return static_cast<int32_t>(std::clamp(c, -1.0f, static_cast<float>(kHexMapCells)));
+    };
+    const int32_t firstX = std::max(0, cellOf(centreX - radius) - 1);
+    const int32_t firstZ = std::max(0, cellOf(centreZ - radius) - 1);
+    const int32_t endX = std::min(m_width - 1, cellOf(centreX + radius));
+    const int32_t endZ = std::min(m_height - 1, cellOf(centreZ + radius));
+    int32_t changed = 0;
+    for (int32_t cx = firstX; cx <= endX; ++cx) {
+        for (int32_t cz = firstZ; cz <= endZ; ++cz) {
+            const int32_t at = mCellIndex(cx, cz);
+            for (int32_t k = 0; k < 4; ++k) {
+                // Corner k lies at (x0 + 12 (k / 2), z0 + 12 (k % 2)).
+                const float px = kHexCellSize * static_cast<float>(cx + k / 2);
+                const float pz = kHexCellSize * static_cast<float>(cz + k % 2);
+                const float d = std::hypot(px - centreX, pz - centreZ);
+                if (d > radius) continue;
+                const float t = d / radius;
+                const float profile = peak - t * slope - t * t * curve;
+                if (mode == 0) {
+                    m_cornerHeights[at].h[k] += profile;
+                    m_builtCornerHeights[at].h[k] += profile;
+                } else {
+                    m_cornerHeights[at].h[k] = m_builtCornerHeights[at].h[k] = profile + offset;
+                }
+                ++changed;
+            }
+        }
+    }
+    return changed;
 }

@@ -122,6 +122,27 @@ TEST_F(BattleEntryTest, TheRecordsTheRosterAndTheCountersStartClean) {
     for (int32_t i = 0; i < 3; ++i) g_GameWork.roster[i].battleBytes[0] = 0;
 }
 
+TEST_F(BattleEntryTest, TheTurnStartsAtOneAndTheBattleCountersAtZero) {
+    stcGameWork& game = g_GameWork;
+    game.battleTurn = 37;
+    game.battleMoney = INT64_C(123456789012);
+    game.capturedSpecialUnits = 4;
+    game.words3276226[kEntryGameWorkWord] = 0x7F7F;
+    game.words3276226[kEntryGameWorkWord - 1] = 12;
+    g_BattleWork.battleMenuEntryByte = 1;
+    gResetBattleOnEntry();
+    EXPECT_EQ(game.battleTurn, 1);
+    EXPECT_EQ(game.battleMoney, 0);
+    EXPECT_EQ(game.capturedSpecialUnits, 0);
+    EXPECT_EQ(game.words3276226[kEntryGameWorkWord], 0) << "the word at byte 3,276,348";
+    EXPECT_EQ(game.words3276226[kEntryGameWorkWord - 1], 12) << "its neighbour stays";
+    EXPECT_EQ(g_BattleWork.battleMenuEntryByte, 0);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&game.words3276226[kEntryGameWorkWord]) -
+                  reinterpret_cast<const uint8_t*>(&game),
+              3276348);
+    game.words3276226[kEntryGameWorkWord - 1] = 0;
+}
+
 // The money entries of the rolled table tell the level they were rolled for.
 void ExpectMoneyForLevel(int32_t level, const char* what) {
     int32_t money = 0;

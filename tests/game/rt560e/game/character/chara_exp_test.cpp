@@ -97,6 +97,21 @@ TEST_F(ExpTables, StepTableAndQuadraticCost) {
     EXPECT_EQ(gCalcQuadraticCost(4), 500);
 }
 
+TEST_F(ExpTables, LevelFactorsRiseByTheirBands) {
+    const struct {
+        int32_t level;
+        int64_t hpSp, gear;
+    } cases[] = {
+        {1, 100, 101},     {100, 100, 200},   {101, 100, 200},   {120, 101, 210},   {500, 120, 400},
+        {501, 120, 400},   {520, 121, 404},   {2000, 195, 700},  {2079, 195, 707},  {2080, 196, 708},
+        {9999, 294, 1499},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gCalcHpSpLevelFactor(c.level), c.hpSp) << "level " << c.level;
+        EXPECT_EQ(gCalcLevelGearFactor(c.level), c.gear) << "level " << c.level;
+    }
+}
+
 // ---------------------------------------------------------------- defeats
 
 // A defeated record of level 10; class row 0 (experience factor 100) with the

@@ -144,4 +144,70 @@ TEST_F(TerrainQueryTest, ABlockHeightClosesTheCellInBothCornerGrids) {
     EXPECT_EQ(g_HexMap.m_builtCornerHeights[clsHexMap::mCellIndex(10, 2)].h[0], 0.0f) << "outside the map";
 }
 
+TEST_F(TerrainQueryTest, ShiftedHeightsChooseTheCellHalfACellBackFromTheArray) {
+    const float x0 = 3 * 12.0f, z0 = 4 * 12.0f;
+    Corners(3, 4, 0, 0, 12, 12, 0);  // the height rises with x across the cell
+    EXPECT_FLOAT_EQ(g_HexMap.mGetHeightAt(x0 + 3, z0 + 3), 3.0f);
+    EXPECT_EQ(g_HexMap.mGetHeightAtShifted(x0 + 3, z0 + 3), 0.0f) << "half a cell back: the flat cell (2, 3)";
+    EXPECT_FLOAT_EQ(g_HexMap.mGetHeightAtShifted(x0 + 9, z0 + 9), 9.0f) << "cell (3, 4) itself";
+    EXPECT_TRUE(IsNegativeZero(g_HexMap.mGetHeightAtShifted(5, 30))) << "before the first cell";
+    // With the array a cell further on, the same cell answers for points a
+    // cell further on, on its plane carried beyond its edge.
+    g_HexMap.mRaiseTerrain(12, 0, 12);
+    EXPECT_FLOAT_EQ(g_HexMap.mGetHeightAtShifted(x0 + 21, z0 + 21), 21.0f);
+    EXPECT_TRUE(IsNegativeZero(g_HexMap.mGetHeightAtShifted(14, 30)));
+}
+
+TEST_F(TerrainQueryTest, RaisingLiftsTheMapWithItsBorderAndMovesTheArray) {
+    g_HexMap.mRaiseTerrain(1, 5, 2);
+    EXPECT_EQ(g_HexMap.m_terrainArray.mPosition[0], 1.0f);
+    EXPECT_EQ(g_HexMap.m_terrainArray.mPosition[1], 5.0f);
+    EXPECT_EQ(g_HexMap.m_terrainArray.mPosition[2], 2.0f);
+    const struct {
+        int32_t cx, cz;
+        float h;
+    } cells[] = {{-1, -1, 5}, {0, 0, 5}, {9, 9, 5}, {9, -1, 5}, {10, 0, 0}, {0, 10, 0}, {40, 40, 0}};
+    for (const auto& c : cells) {
+        for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(g_HexMap.mCorners(c.cx, c.cz).h[k], c.h) << c.cx << ", " << c.cz;
+        EXPECT_EQ(g_HexMap.m_builtCornerHeights[clsHexMap::mCellIndex(c.cx, c.cz)].h[0], 0.0f) << "built heights stay";
+    }
+    EXPECT_EQ(g_HexMap.mGetHeightAt(50, 50), 5.0f);
+    g_HexMap.mRaiseTerrain(0, -2, 0);
+    EXPECT_EQ(g_HexMap.mCorners(4, 4).h[2], 3.0f) << "raises add up";
+}
+
+TEST_F(TerrainQueryTest, DeformingShapesTheCornersWithinTheRadius) {
+    EXPECT_EQ(g_HexMap.mDeformTerrain(36, 36, 0, 0, 10, 0, 4, 0), 0) << "radius 0 changes nothing";
+    EXPECT_EQ(g_HexMap.mDeformTerrain(36, 36, 0, 0, 10, -12, 4, 0), 0) << "nor does a negative one";
+    EXPECT_EQ(g_HexMap.mDeformTerrain(NAN, 36, 0, 0, 10, 12, 4, 0), 0) << "nor a centre that is not a number";
+    EXPECT_EQ(g_HexMap.mCorners(3, 3).h[0], 0.0f);
+    // Peak 10, slope 4 over a radius of one cell about the corner point
+    // (36, 36): the four cells meeting there take 10 on it, the corners a
+    // cell away 6, the diagonal ones (d = 17) nothing.
+    EXPECT_EQ(g_HexMap.mDeformTerrain(36, 36, 0, 0, 10, 12, 4, 0), 4 + 4 * 4);
+    const struct {
+        int32_t cx, cz, k;
+        float h;
+    } corners[] = {{3, 3, 0, 10}, {2, 2, 3, 10}, {3, 2, 1, 10}, {3, 3, 2, 6}, {3, 3, 1, 6}, {3, 3, 3, 0}, {1, 3, 0, 0}};
+    for (const auto& c : corners) {
+        EXPECT_FLOAT_EQ(g_HexMap.mCorners(c.cx, c.cz).h[c.k], c.h) << c.cx << ", " << c.cz << " corner " << c.k;
+        EXPECT_FLOAT_EQ(g_HexMap.m_builtCornerHeights[clsHexMap::mCellIndex(c.cx, c.cz)].h[c.k], c.h);
+    }
+    // A curve term of 8 at half the radius: 10 - 0.5 x 4 - 0.25 x 8 = 6,
+    // added to what stands.
+    g_HexMap.mDeformTerrain(36, 42, 0, 0, 10, 12, 4, 8);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(3, 3).h[0], 16.0f);
+    // A replacing deformation takes the array's height less the base as
+    // its reference.
+    g_HexMap.mRaiseTerrain(0, 20, 0);
+    g_HexMap.mDeformTerrain(36, 36, 5, 1, 10, 12, 4, 0);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(3, 3).h[0], 25.0f);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(3, 3).h[2], 21.0f);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(3, 3).h[3], 20.0f) << "beyond the radius: raised only";
+    // Cells outside the map are never touched.
+    EXPECT_EQ(g_HexMap.mDeformTerrain(0, 0, 0, 0, 10, 12, 0, 0), 5)
+        << "three corners of cell (0, 0), one each of (1, 0) and (0, 1)";
+    EXPECT_EQ(g_HexMap.mCorners(-1, -1).h[3], 20.0f);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,7 @@ protected:
     void SetUp() override {
         UnitScene::SetUp();
         gBuildExpTable();
+        gBuildStepTable();
         g_RecalcCharacterHook = gRecalcCharacterSteps;
         Fresh();
     }
@@ -52,6 +54,7 @@ protected:
         mRecord->throwRangeBase = 2;
         for (int32_t i = 0; i < 8; ++i) mRecord->stat[8 + i] = 1000;
         mRecord->sp = 0;
+        g_GameWork.playHours = 0;
     }
     void TearDown() override {
         g_RecalcCharacterHook = nullptr;
@@ -76,6 +79,7 @@ protected:
 
     stcCharaRecord* mRecord = nullptr;
     std::vector<uint8_t> mSkills;
+    std::vector<uint8_t> mPosts;
 };
 
 // ---------------------------------------------------------------- steps 3 and 4
@@ -108,6 +112,43 @@ TEST_F(Recalc, LevelsAndGrowthTakeOneDrawPerStatOnEveryCall) {
             EXPECT_EQ(mRecord->stat[8 + i], c.base) << "base stat " << i;
             EXPECT_EQ(mRecord->growthRemainder[i], c.remainder) << "remainder " << i;
         }
+    }
+}
+
+// Step 2: the growth bonuses of one level gained at growth rate 10 with
+// every draw 0, so each hundredth above 400 is bonus x 10.
+TEST_F(Recalc, GrowthBonusesComeFromHalvedPassives) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint8_t>> passives;
+        uint8_t team;
+        int64_t stat2;
+        int32_t remainder2;
+        int64_t stat3;
+        int32_t remainder3;
+    } cases[] = {
+        {"none", {}, 0, 1004, 0, 1004, 0},
+        {"v(500) 21 adds 10 to every stat", {{500, 21}}, 0, 1005, 0, 1005, 0},
+        {"v(493) adds 15 to stat 2 only", {{493, 30}}, 0, 1005, 50, 1004, 0},
+        {"v(503) adds 5 to stat 2 only", {{503, 10}}, 0, 1004, 50, 1004, 0},
+        {"v(499), v(509) and v(510): 2 + 3 + 4", {{499, 4}, {509, 6}, {510, 8}}, 0, 1004, 90, 1004, 90},
+        {"another team has none", {{500, 20}, {493, 30}}, 1, 1004, 0, 1004, 0},
+        {"v(835) moves 20 from stat 3 to stat 2 on any team", {{835, 40}}, 1, 1006, 0, 1002, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        mRecord->origin = c.team;
+        Passives(mRecord, c.passives);
+        mRecord->level = 5;
+        mRecord->exp = gGetExpForLevel(mRecord->classRow, 6);
+        for (uint8_t& rate : mRecord->growthRate) rate = 10;
+        fixtures::RuleDraws draws(1, std::vector<int32_t>(8, 0));
+        gRecalcCharacter(mRecord, 0, 0);
+        EXPECT_EQ(mRecord->stat[8 + 2], c.stat2);
+        EXPECT_EQ(mRecord->growthRemainder[2], c.remainder2);
+        EXPECT_EQ(mRecord->stat[8 + 3], c.stat3);
+        EXPECT_EQ(mRecord->growthRemainder[3], c.remainder3);
     }
 }
 
@@ -238,37 +279,65 @@ TEST_F(Recalc, AttackRangeCriticalAndMove) {
 
 // ---------------------------------------------------------------- steps 15 and 16
 
-// Unclamped habit totals above 16 bits are held at 65,535.
-TEST_F(Recalc, HabitTotalsBeyondSixteenBitsAreHeld) {
-    std::vector<uint8_t> habits = fixtures::MakePlainMember({fixtures::HabitRow(30, 30000)});
+// Each habit id's total, clamped by its band; unclamped totals above 16
+// bits are held at 65,535.
+TEST_F(Recalc, HabitTotalsAreClampedByTheirBands) {
+    std::vector<uint8_t> habits = fixtures::MakePlainMember({fixtures::HabitRow(22, 30000), fixtures::HabitRow(30, 30000),
+                                                             fixtures::HabitRow(52, 30000), fixtures::HabitRow(62, 30000),
+                                                             fixtures::HabitRow(67, 30000)});
     ASSERT_TRUE(gBindDataBase(&g_HabitDat, habits.data(), habits.size(), "HABIT.dat"));
     const struct {
         const char* name;
+        uint16_t habitId;
+        uint16_t level;
         int32_t items;
         int32_t total;
     } cases[] = {
-        {"one entry of 30,000", 1, 30000},
-        {"three entries: 90,000 held at 65,535", 3, 65535},
-        {"four entries: capped at 99,999, held at 65,535", 4, 65535},
+        {"one entry of 30,000", 30, 30000, 1, 30000},
+        {"three entries: 90,000 held at 65,535", 30, 30000, 3, 65535},
+        {"four entries: capped at 99,999, held at 65,535", 30, 30000, 4, 65535},
+        {"id 22: 0..100", 22, 70, 2, 100},
+        {"id 22 below its band's top", 22, 45, 2, 90},
+        {"id 52: 0..500", 52, 300, 2, 500},
+        {"id 62: 0..4,900", 62, 3000, 2, 4900},
+        {"id 67 adds nothing here", 67, 300, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int32_t s = 0; s < 4; ++s) mRecord->equip[s].mClear();
+        Fresh();
         for (int32_t s = 0; s < c.items; ++s) {
             Equip(mRecord, s, static_cast<uint16_t>(3001 + s), 9);
             mRecord->equip[s].habitSlots = 1;
-            mRecord->equip[s].habit[0].habitId = 30;
-            mRecord->equip[s].habit[0].habitLevel = 30000;
+            mRecord->equip[s].habit[0].habitId = c.habitId;
+            mRecord->equip[s].habit[0].habitLevel = c.level;
         }
         fixtures::RuleDraws draws;
         gRecalcCharacter(mRecord, 0, 0);
-        EXPECT_EQ(static_cast<uint16_t>(mRecord->derived[30 - 21]), c.total);
+        EXPECT_EQ(static_cast<uint16_t>(mRecord->derived[c.habitId - 21]), c.total);
     }
 }
 
 // ---------------------------------------------------------------- steps 18-21
 
 TEST_F(Recalc, BattleTermsNeedTheBattleFlag) {
+    using Self = std::remove_pointer_t<decltype(this)>;
+    using Setup = void (*)(Self*, stcCharaRecord*);
+    const Setup storedBonus = [](Self*, stcCharaRecord* r) { r->battleTotals[2] = 77; };
+    // A unit of class 340 on the same team, base stat 2 at 2,000.
+    const Setup class340 = [](Self* t, stcCharaRecord*) {
+        stcCharaRecord* other = t->Record(1, 1010);
+        other->origin = 0;
+        other->stat[8 + 2] = 2000;
+        t->Place(1, other, 1010, 6, 6);
+        other->classId = 340;
+    };
+    // Post 3 of MinistryMap.dat held by the character.
+    const Setup minister = [](Self* t, stcCharaRecord* r) {
+        t->mPosts = fixtures::MakePlainMember({fixtures::MinistryRow(3)});
+        ASSERT_TRUE(gBindDataBase(&g_MinistryMapData, t->mPosts.data(), t->mPosts.size(), "MinistryMap.dat"));
+        r->charaNumber = 41;
+        g_GameWork.worldBlock.mAssign(3, 41);
+    };
     const struct {
         const char* name;
         int32_t bonus;
@@ -276,6 +345,8 @@ TEST_F(Recalc, BattleTermsNeedTheBattleFlag) {
         int16_t modifier2;
         std::vector<std::pair<uint16_t, uint8_t>> passives;
         int64_t stat2;
+        Setup setup = nullptr;
+        uint8_t team = 0;
     } cases[] = {
         {"the bonus percent without the battle flag: nothing", 50, 0, 0, {}, 1000},
         {"the bonus percent with the battle flag", 50, 1, 0, {}, 1500},
@@ -283,16 +354,30 @@ TEST_F(Recalc, BattleTermsNeedTheBattleFlag) {
         {"the situational modifier without it: nothing", 0, 0, 20, {}, 1000},
         {"modifier -50 and terms -80: -100 %, the stat ends at 1", 0, 1, -50, {{430, 80}}, 1},
         {"terms -80 without the battle flag", 0, 0, -50, {{430, 80}}, 200},
+        {"step 23: a minister's v(726)", 0, 0, 0, {{726, 10}}, 1100, minister},
+        {"step 23: v(726) without a post", 0, 0, 0, {{726, 10}}, 1000},
+        {"step 23: a minister of another team", 0, 0, 0, {{726, 10}}, 1000, minister, 1},
+        {"step 25: has(815) adds the stored bonus", 0, 1, 0, {{815, 1}}, 1077, storedBonus},
+        {"step 25: not without the battle flag", 0, 0, 0, {{815, 1}}, 1000, storedBonus},
+        {"step 25: v(852) takes a share of the class-340 unit's base stat", 0, 1, 0, {{852, 50}}, 2000, class340},
+        {"step 25: no share without the battle flag", 0, 0, 0, {{852, 50}}, 1000, class340},
+        {"step 25: no share for a unit of another team", 0, 1, 0, {{852, 50}}, 1000, class340, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
+        g_GameWork.worldBlock.mReset();
+        mRecord->origin = c.team;
         Passives(mRecord, c.passives);
         mRecord->situational[2] = c.modifier2;
+        if (c.setup != nullptr) c.setup(this, mRecord);
         fixtures::RuleDraws draws;
         gRecalcCharacter(mRecord, c.bonus, c.battle);
         EXPECT_EQ(mRecord->stat[2], c.stat2);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
     }
+    g_GameWork.worldBlock.mReset();
+    g_MinistryMapData.mClear();
 }
 
 // ---------------------------------------------------------------- step 27
@@ -457,14 +542,72 @@ TEST_F(Recalc, SingleStepTerms) {
         Read read;
         int64_t expected;
     } cases[] = {
+        {"step 1: v(74) raises the overall percent", {{74, 20}}, [](stcCharaRecord*) {},
+         [](const stcCharaRecord* r) { return r->stat[2]; }, 1200},
+        {"step 1: v(856) per ten hours of play", {{856, 5}}, [](stcCharaRecord*) { g_GameWork.playHours = 45; },
+         [](const stcCharaRecord* r) { return r->stat[3]; }, 1200},
+        {"step 1: at most a hundred of them", {{856, 5}}, [](stcCharaRecord*) { g_GameWork.playHours = 5000; },
+         [](const stcCharaRecord* r) { return r->stat[7]; }, 6000},
+        {"step 1: has(75) makes it 50 whatever v(74) adds", {{75, 1}, {74, 40}}, [](stcCharaRecord*) {},
+         [](const stcCharaRecord* r) { return r->stat[2]; }, 500},
+        {"step 6: mastery experience 299 reaches level 1", {}, [](stcCharaRecord* r) { r->masteryExp[2] = 299; },
+         [](const stcCharaRecord* r) { return int64_t{r->masteryLevel[2]}; }, 1},
+        {"step 6: 300 reaches level 2", {}, [](stcCharaRecord* r) { r->masteryExp[2] = 300; },
+         [](const stcCharaRecord* r) { return int64_t{r->masteryLevel[2]}; }, 2},
+        {"step 6: levels stop at 255", {}, [](stcCharaRecord* r) { r->masteryExp[5] = UINT32_MAX; },
+         [](const stcCharaRecord* r) { return int64_t{r->masteryLevel[5]}; }, 255},
+        {"step 6: the rate falls back to its base",
+         {},
+         [](stcCharaRecord* r) {
+             r->aptitude[4] = 9;
+             r->baseAptitude[4] = 3;
+         },
+         [](const stcCharaRecord* r) { return int64_t{r->aptitude[4]}; }, 3},
+        {"step 7: v(163) raises base stat 2 by its percent", {{163, 50}}, [](stcCharaRecord*) {},
+         [](const stcCharaRecord* r) { return r->stat[2]; }, 1500},
+        {"step 7: every committee share adds to its stat",
+         {},
+         [](stcCharaRecord* r) {
+             r->pairCount = 2;
+             r->pairPartner[0] = r->pairPartner[1] = 255;
+             r->bonus[0].values[5] = 30;
+             r->bonus[1].values[5] = 20;
+         },
+         [](const stcCharaRecord* r) { return r->stat[5]; }, 1050},
+        {"step 7: the raw maximum HP stops at 99,999,999", {}, [](stcCharaRecord* r) { r->stat[8] = 200000000; },
+         [](const stcCharaRecord* r) { return r->stat[0]; }, 99999999},
+        {"step 9: jump is its base and its bonus", {}, [](stcCharaRecord* r) { r->attributeBonus[0] = 5; },
+         [](const stcCharaRecord* r) { return int64_t{r->param662}; }, 25},
+        {"step 9: the counter", {},
+         [](stcCharaRecord* r) {
+             r->param666Base = 2;
+             r->attributeBonus[2] = 1;
+         },
+         [](const stcCharaRecord* r) { return int64_t{r->param666}; }, 3},
+        {"step 9: the throw range", {}, [](stcCharaRecord* r) { r->attributeBonus[3] = 2; },
+         [](const stcCharaRecord* r) { return int64_t{r->throwRange}; }, 4},
+        {"step 9: the move, an 8-bit sum", {},
+         [](stcCharaRecord* r) {
+             r->moveBase = 250;
+             r->attributeBonus[1] = 10;
+         },
+         [](const stcCharaRecord* r) { return int64_t{r->move}; }, 4},
+        {"step 11: class flag 2 gives habit 43 its 99", {}, [](stcCharaRecord* r) { r->classValue = 5; },
+         [](const stcCharaRecord* r) { return int64_t{r->derived[43 - 21]}; }, 99},
+        {"step 11: an unset flag gives 1", {}, [](stcCharaRecord* r) { r->classValue = 5; },
+         [](const stcCharaRecord* r) { return int64_t{r->derived[42 - 21]}; }, 1},
+        {"step 11: only flags 0-4 count", {}, [](stcCharaRecord* r) { r->classValue = 32; },
+         [](const stcCharaRecord* r) { return int64_t{r->derived[46 - 21]}; }, 0},
         {"step 10: level 1 keeps the maximum HP", {}, [](stcCharaRecord*) {},
          [](const stcCharaRecord* r) { return r->stat[0]; }, 1000},
         {"step 10: level 35 doubles it", {}, [](stcCharaRecord* r) { r->level = 35; },
          [](const stcCharaRecord* r) { return r->stat[0]; }, 2000},
-        {"step 10: level 200 gives 365 %", {}, [](stcCharaRecord* r) { r->level = 200; },
-         [](const stcCharaRecord* r) { return r->stat[0]; }, 3650},
-        {"step 10: at most 400 %", {}, [](stcCharaRecord* r) { r->level = 900; },
-         [](const stcCharaRecord* r) { return r->stat[0]; }, 4000},
+        {"steps 7 and 10: level 200, HP factor 105 %, then 365 %", {}, [](stcCharaRecord* r) { r->level = 200; },
+         [](const stcCharaRecord* r) { return r->stat[0]; }, 3832},
+        {"steps 7 and 10: level 900, HP factor 140 %, then at most 400 %", {},
+         [](stcCharaRecord* r) { r->level = 900; }, [](const stcCharaRecord* r) { return r->stat[0]; }, 5600},
+        {"step 7: the SP factor at level 2080 is 196 %", {}, [](stcCharaRecord* r) { r->level = 2080; },
+         [](const stcCharaRecord* r) { return r->stat[1]; }, 1960},
         {"step 13: the flag byte from its base", {}, [](stcCharaRecord* r) { r->classByte422 = 2; },
          [](const stcCharaRecord* r) { return int64_t{r->byte4441}; }, 2},
         {"step 13: status 42 sets it to 1", {},

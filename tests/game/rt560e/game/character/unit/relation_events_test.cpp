@@ -16,6 +16,7 @@
 #include "game/rt560e/game/character/unit/chara_recalc.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -33,7 +34,9 @@ using fixtures::RelatedChartRow;
 // Rows: 1 kill (progress 3, effect 4, value 20), 2 joint attack (progress 1,
 // effect 1), 3 chain (progress 2, effect 2), 4 step-in (progress 8), 5 battle
 // end (progress 4), 6 shared equipment (progress 10), 7 help (progress 0).
-// Row 8 is missing from the table.
+// Row 8 is missing from the table. Rows 9 borrowed magic (progress 11), 10
+// skill target (progress 5) and 11 combo (progress 9) are named by no slot
+// until a test gives one their id.
 std::vector<fixtures::RowBytes> RelationRows() {
     return {
         RelatedChartRow({.id = 1, .effectKind = 4, .value = 20, .progressKind = 3, .threshold = 2, .talkKey = 901,
@@ -45,6 +48,9 @@ std::vector<fixtures::RowBytes> RelationRows() {
         RelatedChartRow({.id = 5, .effectKind = 6, .progressKind = 4}),
         RelatedChartRow({.id = 6, .effectKind = 7, .progressKind = 10}),
         RelatedChartRow({.id = 7, .effectKind = 9, .progressKind = 0}),
+        RelatedChartRow({.id = 9, .effectKind = 9, .progressKind = 11}),
+        RelatedChartRow({.id = 10, .effectKind = 9, .progressKind = 5}),
+        RelatedChartRow({.id = 11, .effectKind = 9, .progressKind = 9}),
     };
 }
 
@@ -262,6 +268,127 @@ TEST_F(Relations, PlainHelpAdvancesTowardsThePartner) {
     heal.mResult[0] = 30;
     heal.mAdvanceRelationsOnPlainHelp();
     EXPECT_EQ(R(0).relation.mGetProgress(6), 1) << "damage is no help";
+}
+
+// A skill action: the actor's borrowed magic (kind 11), then per team-0
+// target a healing skill's help (kind 0, the actor's slot) or a
+// strengthening skill's support (kind 5, the target's slot).
+TEST_F(Relations, SkillActionsAdvanceBorrowedHelpAndSupportSlots) {
+    std::vector<uint8_t> magic = fixtures::MakePlainMember(
+        {fixtures::MagicRow(10040, 4), fixtures::MagicRow(10050, 5), fixtures::MagicRow(10060, 1)});
+    ASSERT_TRUE(gBindDataBase(&g_MagicDat, magic.data(), magic.size(), "magic.dat"));
+    const struct {
+        const char* name;
+        int16_t skill;
+        uint8_t gainKind;  // of the actor's entry for the skill
+        uint8_t actorTeam, targetTeam;
+        int32_t borrowed, help, support;
+    } cases[] = {
+        {"healing: the actor's help slot", 10040, 0, 0, 0, 0, 1, 0},
+        {"borrowed healing: kind 11 as well", 10040, 3, 0, 0, 1, 1, 0},
+        {"strengthening: the target's kind-5 slot", 10050, 0, 0, 0, 0, 0, 1},
+        {"borrowed strengthening", 10050, 3, 0, 0, 1, 0, 1},
+        {"an attack skill: nothing", 10060, 0, 0, 0, 0, 0, 0},
+        {"a target of another team takes no part", 10050, 3, 0, 1, 1, 0, 0},
+        {"an actor of another team: nothing at all", 10040, 3, 1, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t i = 0; i < 2; ++i) R(i).relation.mReset();
+        R(0).origin = c.actorTeam;
+        R(1).origin = c.targetTeam;
+        Put(0);
+        Put(1);
+        R(0).relation.mStartSlot(6, R(1).charaNumber);  // row 7: progress kind 0
+        R(0).relation.mSetRowId(7, 9);
+        R(0).relation.mStartSlot(7, R(1).charaNumber);  // row 9: progress kind 11
+        R(1).relation.mSetRowId(7, 10);
+        R(1).relation.mStartSlot(7, R(0).charaNumber);  // row 10: progress kind 5
+        R(0).magicCount = 1;
+        R(0).magicId[0] = gLearnIdFromSkillId(static_cast<uint16_t>(c.skill));
+        R(0).magicGainKind[0] = c.gainKind;
+        stcBattleAction action = Action({0}, {1});
+        action.mSkillId = c.skill;
+        gAdvanceRelationsOnAction(&action);
+        EXPECT_EQ(R(0).relation.mGetProgress(7), c.borrowed);
+        EXPECT_EQ(R(0).relation.mGetProgress(6), c.help);
+        EXPECT_EQ(R(1).relation.mGetProgress(7), c.support);
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        R(i).origin = 0;
+        R(i).magicCount = 0;
+        R(i).magicId[0] = 0;
+        R(i).magicGainKind[0] = 0;
+    }
+    g_MagicDat.mClear();
+}
+
+// Progress kind 9: a plain attack of combo index 2 or more on the partner.
+TEST_F(Relations, ComboAttacksOnThePartnerAdvanceKindNine) {
+    const struct {
+        const char* name;
+        int32_t combo;
+        int16_t skill;
+        int32_t target;
+        uint8_t attackerSide;
+        int32_t progress;
+    } cases[] = {
+        {"combo index 2 on the partner", 2, 0, 1, 0, 1},
+        {"combo index 5", 5, 0, 1, 0, 1},
+        {"combo index 1", 1, 0, 1, 0, 0},
+        {"a skill", 2, 10040, 1, 0, 0},
+        {"a target that is not the partner", 2, 0, 2, 0, 0},
+        {"an attacker of another side", 2, 0, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        R(0).relation.mReset();
+        R(0).relation.mSetRowId(7, 11);
+        R(0).relation.mStartSlot(7, R(1).charaNumber);  // row 11: progress kind 9
+        clsCharacter* attacker = Put(0);
+        Put(1);
+        Put(2);
+        attacker->mSide = c.attackerSide;
+        stcBattleAction action = Action({0}, {c.target});
+        action.mSkillId = c.skill;
+        gAdvanceRelationOnComboAttack(&action, c.combo);
+        EXPECT_EQ(R(0).relation.mGetProgress(7), c.progress);
+    }
+}
+
+// A group's leader keeps the pending relations with the group's members and
+// its established ones; a pending relation with anyone else ends.
+TEST_F(Relations, SteppingOutOfTheGroupEndsTheLeadersPendingRelations) {
+    stcBaseLayout& layout = g_GameWork.baseLayout;
+    layout.groupCount = 1;
+    layout.groups[0].id = 17;
+    layout.groups[0].inUse = 1;
+    layout.groups[0].leader = 0;
+    for (uint8_t& m : layout.groups[0].members) m = 255;
+    layout.groups[0].members[0] = 0;
+    layout.groups[0].members[1] = 1;
+    layout.groups[0].memberCount = 2;
+    R(0).relation.mStartSlot(0, R(1).charaNumber);  // a member
+    R(0).relation.mStartSlot(1, R(2).charaNumber);  // stepped out
+    R(0).relation.mStartSlot(2, R(3).charaNumber);
+    R(0).relation.mEstablishSlot(2);                // established: kept
+    R(0).relation.mStartSlot(3, R(0).charaNumber);  // the leader is no member of its own
+    R(1).relation.mStartSlot(0, R(2).charaNumber);  // not the leader
+    gDropPendingRelationsOutsideGroup(18);
+    EXPECT_TRUE(R(0).relation.mIsSlotActive(1)) << "another group: nothing";
+    gDropPendingRelationsOutsideGroup(17);
+    EXPECT_TRUE(R(0).relation.mIsSlotActive(0));
+    EXPECT_FALSE(R(0).relation.mIsSlotActive(1));
+    EXPECT_EQ(R(0).relation.mGetRowId(1), 2) << "the row id stays";
+    EXPECT_TRUE(R(0).relation.mIsSlotActive(2));
+    EXPECT_FALSE(R(0).relation.mIsSlotActive(3));
+    EXPECT_TRUE(R(1).relation.mIsSlotActive(0));
+    layout.groups[0].leader = 200;
+    R(0).relation.mStartSlot(1, R(2).charaNumber);
+    gDropPendingRelationsOutsideGroup(17);
+    EXPECT_TRUE(R(0).relation.mIsSlotActive(1)) << "a leader outside the roster: nothing";
+    layout.groupCount = 0;
+    layout.groups[0] = stcLayoutGroup{};
 }
 
 // ---------------------------------------------------------------- effects

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
@@ -33,6 +34,11 @@ struct Case {
     std::vector<Other> others;
     int32_t result;
     int16_t modifier2;
+    // Unit fields, records or flags the family reads, set after the scene.
+    void (*setup)(clsCharacter* unit) = nullptr;
+    // A further field the family writes, and its value.
+    int32_t (*check)(const clsCharacter* unit) = nullptr;
+    int32_t checked = 0;
 };
 
 class Situational : public unittest::UnitScene {
@@ -79,7 +85,28 @@ protected:
 };
 
 TEST_F(Situational, TermFamilies) {
-    Values({{181, 80}, {128, 30}, {694, 50}, {121, 15}, {677, 5}, {101, 12}, {201, 9}, {211, 4}, {112, 7}});
+    Values({{181, 80}, {128, 30}, {694, 50}, {121, 15}, {677, 5}, {101, 12}, {201, 9}, {211, 4}, {112, 7}, {613, 25},
+            {818, 15}, {133, 3}, {803, 7}, {879, 6}, {108, 4}, {141, 9}, {898, 2}, {900, 11}, {895, 5}, {812, 2},
+            {122, 3}, {676, 2}, {110, 6}, {216, 30}, {187, 3}, {114, 2}, {896, 1}, {117, 15}, {118, 1}, {859, 70},
+            {183, 12}, {841, 2}, {123, 5}, {670, 4}, {860, 3}, {858, 1}, {690, 3}});
+    using Read = int32_t (*)(const clsCharacter*);
+    const Read modifier1 = [](const clsCharacter* u) { return int32_t{u->mRecord->situational[1]}; };
+    const Read modifier4 = [](const clsCharacter* u) { return int32_t{u->mRecord->situational[4]}; };
+    const Read modifier5 = [](const clsCharacter* u) { return int32_t{u->mRecord->situational[5]}; };
+    const Read modifier7 = [](const clsCharacter* u) { return int32_t{u->mRecord->situational[7]}; };
+    const Read modifier8 = [](const clsCharacter* u) { return int32_t{u->mRecord->word6148}; };
+    const Read adjustment0 = [](const clsCharacter* u) { return int32_t{u->mRecord->word4492}; };
+    const Read adjustment1 = [](const clsCharacter* u) { return int32_t{u->mRecord->word4494}; };
+    using Setup = void (*)(clsCharacter*);
+    const Setup kindsB = [](clsCharacter*) {
+        for (int32_t i = 1; i <= 2; ++i) g_BattleUnits[i].mRecord->classKind = 12;
+    };
+    const Setup kindsA = [](clsCharacter*) { g_BattleUnits[1].mRecord->classKind = 1; };
+    const Other adjacentEnemy{21, 20, 1, 1020, {}};
+    auto with = [](Other o, std::vector<uint16_t> passives) {
+        o.passives = std::move(passives);
+        return o;
+    };
     const Other ally181{21, 20, 0, 1020, {181}};
     const Other enemy128{30, 30, 1, 1020, {}};
     const Case cases[] = {
@@ -94,12 +121,83 @@ TEST_F(Situational, TermFamilies) {
         {"adjacent kind-A boost 101 and the whole side's 201", {},
          {{21, 20, 0, 1020, {101, 201}}}, 12 + 9, 0},
         {"an adjacent opponent's 112 and 211 lower it", {}, {{21, 20, 1, 1020, {112, 211}}}, -11, 0},
+        {"the three-turn mark: 613 on modifiers 2 and 6", {613}, {}, 0, 25,
+         [](clsCharacter* u) { u->mCountdown = 2; }, [](const clsCharacter* u) { return int32_t{u->mRecord->situational[6]}; },
+         25},
+        {"turn 0 is even: 818 goes to modifier 4", {818}, {}, 0, 0, nullptr,
+         [](const clsCharacter* u) { return int32_t{u->mRecord->situational[4]}; }, 15},
+        {"133 per throw this turn", {133}, {}, 3 * 4, 0, [](clsCharacter* u) { u->mRecord->battleBytes[2] = 4; }},
+        {"803 while charged", {803}, {}, 7, 0, [](clsCharacter* u) { u->mRecord->battleBytes[3] = 2; }},
+        {"803 uncharged: nothing", {803}, {}, 0, 0},
+        {"879 once moved", {879}, {}, 6, 0, [](clsCharacter* u) { u->mReviveMark = 1; }},
+        {"108 per adjacent enemy", {108}, {{21, 20, 1, 1020, {}}, {20, 21, 1, 1020, {}}, {25, 20, 1, 1020, {}}}, 2 * 4,
+         0},
+        {"141 with no adjacent enemy: modifier 2", {141}, {{25, 20, 1, 1020, {}}}, 0, 9},
+        {"141 beside an enemy: nothing", {141}, {{21, 20, 1, 1020, {}}}, 0, 0},
+        {"898 per unit in the run of adjacent units, any side", {898},
+         {{21, 20, 0, 1020, {}}, {22, 20, 0, 1020, {}}, {23, 20, 1, 1020, {}}, {25, 20, 1, 1020, {}}}, 3 * 2, 0},
+        {"900 with the skill-hit flag", {900}, {}, 11, 0, [](clsCharacter* u) { u->mRecord->statusTurns[44] = 1; }},
+        {"895 per adjacent unit", {895}, {{21, 20, 0, 1020, {}}, {19, 20, 1, 1020, {}}, {22, 22, 1, 1020, {}}},
+         2 * 5, 0},
+        {"812: a tenth of the class-10 ally's missing HP percent", {812}, {{30, 30, 0, 10, {}}}, 2 * (50 / 10), 0,
+         [](clsCharacter*) { g_BattleUnits[1].mRecord->hp = 50; }},
+        {"122 per kind-A unit of the team, itself left out", {122},
+         {{30, 30, 0, 1020, {}}, {32, 30, 0, 1020, {}}, {34, 30, 1, 1020, {}}}, 2 * 3, 0,
+         [](clsCharacter*) {
+             for (int32_t i = 1; i <= 3; ++i) g_BattleUnits[i].mRecord->classKind = 11;
+         }},
+        {"a team-3 unit is an opponent", {}, {{30, 30, 3, 1020, {201}}}, 0, 0},
+        {"with game flag 1400 it is an ally", {}, {{30, 30, 3, 1020, {201}}}, 9, 0,
+         [](clsCharacter*) { gPutGameFlag(1400, 1); }},
+        {"an adjacent ally's 110", {}, {{21, 20, 0, 1020, {110}}}, 6, 0},
+        {"an opponent's 216 lowers modifier 1", {}, {{30, 30, 1, 1020, {216}}}, 0, 0, nullptr, modifier1, -30},
+        {"four of them: not below -100", {},
+         {{30, 30, 1, 1020, {216}}, {32, 30, 1, 1020, {216}}, {34, 30, 1, 1020, {216}}, {36, 30, 1, 1020, {216}}}, 0,
+         0, nullptr, modifier1, -100},
+        {"an adjacent ally's 187 raises the adjustments", {}, {{21, 20, 0, 1020, {187}}}, 0, 0, nullptr, adjustment1,
+         3},
+        {"an adjacent opponent's 114 lowers them", {}, {with(adjacentEnemy, {114})}, 0, 0, nullptr, adjustment1, -2},
+        {"any other unit's 896 lowers adjustment 0", {}, {{30, 30, 1, 1020, {896}}}, 0, 0, nullptr, adjustment0, -1},
+        {"adjacent opponents' 117: modifier 8 at most 20", {},
+         {with(adjacentEnemy, {117}), {19, 20, 1, 1020, {117}}}, 0, 0, nullptr, modifier8, 20},
+        {"an adjacent opponent's 118: modifier 5 is -50", {}, {with(adjacentEnemy, {118})}, 0, 0, nullptr, modifier5,
+         -50},
+        {"an adjacent opponent's 859: modifier 7 not below -50", {}, {with(adjacentEnemy, {859})}, 0, 0, nullptr,
+         modifier7, -50},
+        {"an adjacent ally's 183 on modifier 4", {}, {{21, 20, 0, 1020, {183}}}, 0, 0, nullptr, modifier4, 12},
+        {"841 once six units of the team hold it", {841},
+         {{30, 30, 0, 1020, {841}}, {32, 30, 0, 1020, {841}}, {34, 30, 0, 1020, {841}}, {36, 30, 0, 1020, {841}},
+          {38, 30, 0, 1020, {841}}, {40, 30, 0, 1020, {841}}},
+         2, 0},
+        {"841 with five: nothing", {841},
+         {{30, 30, 0, 1020, {841}}, {32, 30, 0, 1020, {841}}, {34, 30, 0, 1020, {841}}, {36, 30, 0, 1020, {841}},
+          {38, 30, 0, 1020, {841}}},
+         0, 0},
+        {"123 per kind-B unit of the team", {123}, {{30, 30, 0, 1020, {}}, {32, 30, 0, 1020, {}}}, 2 * 5, 0, kindsB},
+        {"670 for a team of kind B without kind A", {670}, {{30, 30, 0, 1020, {}}, {32, 30, 0, 1020, {}}}, 2 * 4, 0,
+         kindsB},
+        {"860 for a team of kind A without kind B", {860}, {{30, 30, 0, 1020, {}}}, 3, 0, kindsA},
+        {"858: the last heal percent", {858}, {}, 35, 0, [](clsCharacter* u) { u->mRecoverPercent = 35; }},
+        {"690: modifier 5 per cell moved", {690}, {}, 0, 0, [](clsCharacter* u) { u->mMoveCount = 4; }, modifier5,
+         3 * 4},
+        {"676 once acted: the move adjustment", {676}, {}, 0, 0, [](clsCharacter* u) { u->mTurnState = 2; },
+         [](const clsCharacter* u) { return int32_t{u->mRecord->byte6131}; }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const clsCharacter* unit = Scene(c);
+        clsCharacter* unit = Scene(c);
+        if (c.setup != nullptr) c.setup(unit);
         EXPECT_EQ(gCalcSituationalBonus(unit), c.result);
         EXPECT_EQ(unit->mRecord->situational[2], c.modifier2);
+        if (c.check != nullptr) {
+            EXPECT_EQ(c.check(unit), c.checked);
+        }
+        gPutGameFlag(1400, 0);
+        unit->mCountdown = 0;
+        unit->mReviveMark = 0;
+        unit->mTurnState = 0;
+        unit->mRecoverPercent = 0;
+        unit->mMoveCount = 0;
     }
 }
 
