@@ -67,8 +67,8 @@ stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
 
 // ---- the battle task's popup counts
-int32_t EffectPopupCount() { return gIsEffectPopupActive() ? 1 : 0; }
-int32_t CharaPopupCount() { return g_EffectPopup.mNamePopups; }
+int32_t EffectPopupCount() { return g_EffectPopupCount; }
+int32_t CharaPopupCount() { return g_EffectCharaPopupCount; }
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount};
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
@@ -133,7 +133,7 @@ void LoadMapLightSlot(const float* lights) { gLoadSceneColorSlot(0, lights); }
 
 void ShowTreasureWindow(const char* line1, const char* line2) {
     static constexpr int32_t kWhite[4] = {128, 128, 128, 128};
-    gEffectMessageWindow(kWhite, line1, line2, -1);
+    gEffectMessageWindow(-1, 164, -1, 2, 160, kWhite, line1, line2, 0);
 }
 void PlayTreasureSound(int32_t number, int32_t delayFrames) {
     if (delayFrames > 0) gPlaySeDelayed(number, delayFrames);

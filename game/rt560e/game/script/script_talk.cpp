@@ -79,27 +79,6 @@ bool TalkMessagePress() {
     return script.mIsAutoAdvanceDue();
 }
 
-// The speaker values of a class (its char.dat row): the icon word at 416,
-// rounded down to tens unless the class is unique, and the pose byte at 660.
-const uint8_t* TalkClassRow(int32_t classId) {
-    if (classId == 0 || g_CharacterDat.mRows == nullptr) return nullptr;
-    for (uint32_t i = 0; i < g_CharacterDat.mCount; ++i) {
-        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
-        if (Zant::Core::ReadU16(row + kCharDatClassId) == static_cast<uint32_t>(classId & 0xFFFF)) return row;
-    }
-    return nullptr;
-}
-int32_t TalkClassIcon(int32_t classId) {
-    const uint8_t* row = TalkClassRow(classId);
-    if (row == nullptr) return -1;
-    const int32_t icon = Zant::Core::ReadU16(row + 416);
-    return gIsUniqueClassId(classId) ? icon : icon / 10 * 10;
-}
-int32_t TalkClassPose(int32_t classId) {
-    const uint8_t* row = TalkClassRow(classId);
-    return row != nullptr ? row[660] : -1;
-}
-
 // The speaker pair of a character record: the word at 4452, the byte at 4444.
 void TalkRecordSpeaker(const uint8_t* record) {
     script.SpeakerIcon = static_cast<int16_t>(Zant::Core::ReadU16(record + 4452));
@@ -738,7 +717,7 @@ void clsScriptManager::mSpeakerIcon(int16_t s) {
     const stcScriptServices& services = TalkScriptServices();
     if (s >= 1 && s <= 9) {
         if (gCheckGameFlag(2900) != 0) {
-            SpeakerIcon = TalkClassIcon(TalkKeyA % 10000);
+            SpeakerIcon = gGetClassIconIdOf(TalkKeyA % 10000);
             SpeakerParam = 0;
         } else {
             SpeakerIcon = -1;
@@ -761,8 +740,8 @@ void clsScriptManager::mSpeakerIcon(int16_t s) {
         SavedSpeakerIcon = -1;
         SavedSpeakerParam = 0;
     } else {
-        SpeakerIcon = TalkClassIcon(s);
-        SpeakerParam = TalkClassPose(s);
+        SpeakerIcon = gGetClassIconIdOf(s);
+        SpeakerParam = gGetClassPoseByte(s);
     }
     if (SpeakerIcon < 0) {
         TalkWindowPart(kWindowSpeaker, kWindowPartHide, 0, 0);

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/unit/magic_borrowing.h"
 #include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -301,7 +302,7 @@ bool GaugeFill() {
         gSetBattlePhase(BATTLE_PHASE_FIELD);
         gBuildCellHeightGrid(true);
         g_BattleUnits[kBattleUnitCount - 1].mRefreshAreas(0);
-        gRefreshAllUnits(1);
+        gRefreshAllUnits(0, true);
         gLearnMagicInBattle(1);
         gTeachMagicToAllies();
         if (Flag(3433)) {

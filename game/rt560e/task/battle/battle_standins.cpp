@@ -57,8 +57,6 @@ void gAnnounceUnlocksAfterDefeat(int32_t) {}
 void gAnnounceUnlocks(int32_t) {}
 void gMarkBattleEnded() {}
 
-void gRefreshAllUnits(int32_t) {}
-
 void gRetryRestrictedStep() {}
 void gPartySnapshotChoiceStep() {}
 void gDrawPartySnapshotChoice() {}

@@ -38,11 +38,6 @@ void gAnnounceUnlocksAfterDefeat(int32_t delay);
 void gAnnounceUnlocks(int32_t delay);
 void gMarkBattleEnded();
 
-// ---- units
-// Stand-in until the unit refresh of the battle is built: nothing is
-// refreshed.
-void gRefreshAllUnits(int32_t mode);
-
 // ---- retry and party snapshot
 // Stand-in until the battle menu's retry and the party snapshot's choice
 // window are built: the restricted step, the choice step and its drawing do
