@@ -1,6 +1,9 @@
-#include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
 
 #include <array>
+
+#include "anm/tovanm.h"
+#include "game/rt560e/game/traceobj/chranm_services.h"
 
 #include "game/rt560e/game/database/database_tables.h"
 
@@ -9,87 +12,66 @@ namespace chranmtest {
 namespace {
 
 std::vector<uint8_t> g_ClassMember, g_FlipMember, g_ItemMember;
-
-clsAnimPlayManager* Take() {
-    FakeAnm& f = Fake();
-    if (static_cast<int32_t>(f.inUse.size()) >= f.capacity) return nullptr;
-    f.managers.push_back(std::make_unique<clsAnimPlayManager>());
-    clsAnimPlayManager* m = f.managers.back().get();
-    m->links = {};
-    m->item = nullptr;
-    m->tweens = nullptr;
-    m->mReset();
-    f.inUse.insert(m);
-    ++f.taken;
-    return m;
-}
-
-void Release(clsAnimPlayManager* m) {
-    if (m == nullptr) return;
-    FakeAnm& f = Fake();
-    m->mStop();
-    m->mClearTweens();
-    f.inUse.erase(m);
-    ++f.released;
-}
-
-int32_t FindTable(int32_t id) { return Fake().tables.count(id) != 0 ? 1 : -1; }
-
-int32_t Request(int32_t bank, int32_t id) {
-    FakeAnm& f = Fake();
-    f.requests.emplace_back(bank, id);
-    auto it = f.loading.find({bank, id});
-    return it == f.loading.end() ? -1 : it->second;
-}
-
-bool Ready(int32_t bank, int32_t slot) { return Fake().ready.count({bank, slot}) != 0; }
-void RequestAndWait(int32_t bank, int32_t id) { Fake().requests.emplace_back(bank, id); }
-void Wait() { ++Fake().waits; }
-void CharaFile(int32_t n) { Fake().charaFiles.push_back(n); }
-
-stcPoolModel* MakeModel(int32_t kind, int32_t number) {
-    FakeAnm& f = Fake();
-    if (f.modelsRunDry) return nullptr;
-    f.modelsMade.emplace_back(kind, number);
-    f.models.push_back(std::make_unique<stcPoolModel>());
-    stcPoolModel* m = f.models.back().get();
-    m->mInUse = 1;
-    m->mKind = kind;
-    m->mNumber = number;
-    m->mMotion = -1;
-    return m;
-}
-
-void ResetModel(stcPoolModel* m) {
-    if (m != nullptr) m->mInUse = 0;
-}
-
-const stcChrAnmServices kFakes = {Take, Release, FindTable, Request, Ready, RequestAndWait, Wait, CharaFile,
-                                  MakeModel, ResetModel};
+std::vector<clsAnimPlayManager*> g_HeldManagers;
+std::vector<stcPoolModel*> g_HeldModels;
 
 }  // namespace
 
-FakeAnm& Fake() {
-    static FakeAnm fake;
-    return fake;
-}
-
 void Install() {
-    Fake() = FakeAnm{};
+    g_HeldManagers.clear();
+    g_HeldModels.clear();
     anmInitTweenPool();
     g_AnmTableControl.mInit();
     g_AnmTableControl.mReleaseAll();
     gClearModelSlots();
+    for (stcPoolModel& m : g_PoolModels) m = stcPoolModel{};
     g_ChrAnmGameState = {};
-    gSetChrAnmServices(&kFakes);
 }
 
 void Uninstall() {
-    for (clsAnimPlayManager* m : std::set<clsAnimPlayManager*>(Fake().inUse)) Release(m);
+    ReleaseHeldManagers();
+    ReleaseHeldModels();
+    g_AnmTableControl.mReleaseAll();
     gClearModelSlots();
-    gSetChrAnmServices(nullptr);
+    for (stcPoolModel& m : g_PoolModels) m = stcPoolModel{};
     ClearTables();
-    Fake() = FakeAnm{};
+}
+
+int32_t ManagersInUse() { return g_AnmTableControl.managers.mUsed; }
+
+bool IsManagerInUse(const clsAnimPlayManager* manager) {
+    for (clsAnimPlayManager* m = g_AnmTableControl.mFirstManager(); m != nullptr; m = m->mGetNext()) {
+        if (m == manager) return true;
+    }
+    return false;
+}
+
+void HoldManagersLeaving(int32_t left) {
+    while (g_AnmTableControl.managers.mCapacity - ManagersInUse() > left) {
+        clsAnimPlayManager* m = anmCreatePlayManager();
+        if (m == nullptr) break;
+        g_HeldManagers.push_back(m);
+    }
+}
+
+void ReleaseHeldManagers() {
+    for (clsAnimPlayManager* m : g_HeldManagers) anmReleasePlayManager(m);
+    g_HeldManagers.clear();
+}
+
+int32_t PoolModelsInUse() {
+    int32_t n = 0;
+    for (const stcPoolModel& m : g_PoolModels) n += m.mInUse != 0 ? 1 : 0;
+    return n;
+}
+
+void HoldAllPoolModels() {
+    while (stcPoolModel* m = gCreatePoolModel(0, 0)) g_HeldModels.push_back(m);
+}
+
+void ReleaseHeldModels() {
+    for (stcPoolModel* m : g_HeldModels) gResetPoolModel(m);
+    g_HeldModels.clear();
 }
 
 void BindClasses(const std::vector<ClassRowDesc>& rows) {

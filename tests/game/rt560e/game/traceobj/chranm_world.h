@@ -1,15 +1,12 @@
 #pragma once
-// Fake services for the character display objects: a small pool of real
-// play manager records that can run dry, animation tables that hold a
-// chosen set of ids, animation banks whose loads finish when a test says so,
-// and a model pool; plus the class, item and flip-table rows a scene needs,
-// written with the database fixture writers.
+// The world of the character display objects: the animation library's own
+// play-manager pool (made and emptied), the game's model pool and model
+// slots, and the class, item and flip-table rows a scene needs, written with
+// the database fixture writers. A pool runs dry for real: the test takes
+// managers or models until the number it wants is left.
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -27,29 +24,25 @@ struct ClassRowDesc {
     uint16_t modelKind;
 };
 
-struct FakeAnm {
-    int32_t capacity = 16;
-    std::vector<std::unique_ptr<clsAnimPlayManager>> managers;
-    std::set<clsAnimPlayManager*> inUse;
-    int32_t taken = 0;
-    int32_t released = 0;
-    std::set<int32_t> tables;  // animation ids some table holds
-    // (bank, id) -> the loading slot; absent ids are "already there".
-    std::map<std::pair<int32_t, int32_t>, int32_t> loading;
-    std::set<std::pair<int32_t, int32_t>> ready;  // (bank, slot)
-    std::vector<std::pair<int32_t, int32_t>> requests;
-    std::vector<int32_t> charaFiles;
-    int32_t waits = 0;
-    bool modelsRunDry = false;
-    std::vector<std::pair<int32_t, int32_t>> modelsMade;  // (kind, number)
-    std::vector<std::unique_ptr<stcPoolModel>> models;
-};
-
-FakeAnm& Fake();
-// Installs the fakes over a clean state, with the transition and item pools
-// of the animation library made (nothing is drawn).
+// Makes and empties the animation library's pools (nothing is drawn), and
+// clears the model pool, the model slots and the display state.
 void Install();
+// Gives back every manager and model still held and clears the tables.
 void Uninstall();
+
+// Play managers of the library's pool in use.
+int32_t ManagersInUse();
+bool IsManagerInUse(const clsAnimPlayManager* manager);
+// Takes managers from the pool until only `left` are free; the test's own
+// hold, given back by ReleaseHeldManagers (and Uninstall).
+void HoldManagersLeaving(int32_t left);
+void ReleaseHeldManagers();
+
+// Models of the model pool in use.
+int32_t PoolModelsInUse();
+// Takes every free model of the pool (until ReleaseHeldModels).
+void HoldAllPoolModels();
+void ReleaseHeldModels();
 
 // Binds the class table to these rows (and the mascot flip table rows).
 void BindClasses(const std::vector<ClassRowDesc>& rows);
