@@ -2,12 +2,15 @@
 
 #include <cstdio>
 
+#include "game/add/pc/pc_status_layouts.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"
 #include "game/rt560e/system/arc_motion.h"
+#include "game/rt560e/system/name_entry_tables.h"
 #include "game/rt560e/system/task.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
@@ -40,6 +43,7 @@ void BootOnDemandModels() {
 
 bool RunOneTimeBlock() {
     if (!gLoadNowloadingTexture()) return false;
+    gMakeNameEntryTables();
     BootOnDemandModels();
     const uint64_t before = tovGetTimeMicroseconds();
     g_StartPack = HoldPack(kStartPack);
@@ -63,6 +67,8 @@ int32_t gGameBoot() {
     if (gStartupFailed()) return 0;
     if (g_BootFirstCall == 0 && !RunOneTimeBlock()) return 0;
     if (gGameStartupLoad() != 0) return 0;
+    // The status window opens on its first page.
+    g_StatusPage = 1;
     gSetScreenCaptureMode(0, 0, 0);
     gStartScreenCaptureFade(0, 128, 128, 128, 112);
     ChangeTask(TASK_TITLE);
@@ -76,5 +82,7 @@ void gReleaseStartupResources() {
     gSetNoResidentArchive(nullptr);
     gReleaseStartupItems();
     gBgReleaseLayers();
+    // The script data the start-up loaded is the run's.
+    script.mFreeData();
     g_BootFirstCall = 0;
 }
