@@ -2,13 +2,16 @@
 
 #include <cstdio>
 
+#include "game/add/pc/pc_status_layouts.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/effects/particle_manager.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"
 #include "game/rt560e/system/arc_motion.h"
+#include "game/rt560e/system/name_entry_tables.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/task.h"
 #include "game/wrap/tisk/common/tov_file.h"
@@ -49,6 +52,7 @@ uint8_t ParticleDrawCallback(void*) {
 
 bool RunOneTimeBlock() {
     if (!gLoadNowloadingTexture()) return false;
+    gMakeNameEntryTables();
     BootOnDemandModels();
     const uint64_t before = tovGetTimeMicroseconds();
     g_StartPack = HoldPack(kStartPack);
@@ -76,6 +80,8 @@ int32_t gGameBoot() {
     // the end of the start-up on.
     gGetParticleManager();
     gRegisterDrawCallback(ParticleDrawCallback, nullptr);
+    // The status window opens on its first page.
+    g_StatusPage = 1;
     gSetScreenCaptureMode(0, 0, 0);
     gStartScreenCaptureFade(0, 128, 128, 128, 112);
     ChangeTask(TASK_TITLE);
@@ -89,5 +95,7 @@ void gReleaseStartupResources() {
     gSetNoResidentArchive(nullptr);
     gReleaseStartupItems();
     gBgReleaseLayers();
+    // The script data the start-up loaded is the run's.
+    script.mFreeData();
     g_BootFirstCall = 0;
 }

@@ -172,7 +172,7 @@ const stcAnimeRefSource kAnimeRefs = {CountMapRefs, ForEachRosterAnime};
 // A character's extra animation file into bank 2; none on screen task 47.
 void RequestCharaAnimeFile(const stcCharaRecord* record) {
     if (gGetCurrentTaskId() == 47) return;
-    gChrAnmServices().mRequestCharaAnimeFile(gGetCharaAnimeNo(record));
+    gRequestCharaAnimeFileNo(gGetCharaAnimeNo(record));
 }
 
 // ---- the script interpreter

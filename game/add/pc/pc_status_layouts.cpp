@@ -10,6 +10,8 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
 
+int32_t g_StatusPage = 0;
+
 namespace {
 
 constexpr int32_t kLarge = 10008;

@@ -9,6 +9,9 @@
 
 struct stcCharaRecord;
 
+// The character status window's current page, 1-4: 1 from the start-up on.
+extern int32_t g_StatusPage;
+
 // Page 0 HP, SP and stats, page 1 the equipment; page 2 only the parts every
 // page shares.
 void gDrawCharaStatusPagePc(int32_t x, int32_t y, stcCharaRecord record, int32_t page);

@@ -12,6 +12,8 @@
 #include "game/wrap/tisk/sound/tov_sound_voice.h"
 
 stcSoundLevels g_SoundLevels = {};
+int32_t g_DefaultBgmVolume = 0;
+int32_t g_DefaultSeVolume = 0;
 
 namespace {
 
@@ -75,6 +77,12 @@ int32_t gGetMsgLevel() { return g_SoundLevels.mMsg; }
 int32_t gGetVoiceLevel() { return g_SoundLevels.mVoice; }
 int32_t gGetSeLevel() { return g_SoundLevels.mSe; }
 void gResetSoundLevels() { g_SoundLevels = {}; }
+
+void gResetCurrentBgm() {
+    g_SoundLevels.mBgmVolume = 0;
+    g_SoundLevels.mBgmPosition = 0;
+    g_SoundLevels.mStoredNumber = 0;
+}
 
 int32_t gSoundLevelScale(int32_t volume, int32_t level) { return volume * level / kMaxLevel; }
 int32_t gSoundLevelScalePlus(int32_t volume, int32_t level) {

@@ -26,6 +26,11 @@ struct stcSoundLevels {
 };
 extern stcSoundLevels g_SoundLevels;
 
+// The volumes the screens pass to gPlayBgm and gPlaySeById (0 until the
+// start-up sets 90 and 115).
+extern int32_t g_DefaultBgmVolume;
+extern int32_t g_DefaultSeVolume;
+
 // Hands the game's voice language (option 1) and its random draw to the
 // sound players; the game's init calls it.
 void gInstallSoundHooks();
@@ -56,6 +61,9 @@ void gSetBgmVolume(int32_t volume, int32_t fade, int32_t ignored);
 void gStopBgm();
 int32_t gIsBgmPlaying();
 int32_t gIsBgmLoading();
+// Clears the current music state: the last music volume, the stored
+// (preloaded) number and its position go back to 0.
+void gResetCurrentBgm();
 
 // ---- Message voices (channel 0 or 1) ----
 int32_t gPlayMsgVoice(int32_t channel, int32_t number, int32_t volume);

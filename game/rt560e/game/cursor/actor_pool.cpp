@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/system/game_camera.h"
 
@@ -105,8 +106,8 @@ void gStartMapEffectObject(stcMapEffectObject* record, int32_t type, int32_t ani
     record->mType = type;
     record->mAnimId = static_cast<int16_t>(animId);
     // A record started again gives its old manager back first.
-    if (record->mAnim != nullptr) gChrAnmServices().mReleaseManager(record->mAnim);
-    record->mAnim = gChrAnmServices().mTakeManager();
+    if (record->mAnim != nullptr) anmReleasePlayManager(record->mAnim);
+    record->mAnim = anmCreatePlayManager();
     if (record->mAnim != nullptr) {
         record->mAnim->mSetAnimation(animFile, animId, 255, 255);
         record->mAnim->mPlay(0);
@@ -127,7 +128,7 @@ void gResetMapEffectObject(stcMapEffectObject* record) {
     ClearEffectState(record);
     record->mAnimId = 0;
     if (record->mAnim != nullptr) {
-        gChrAnmServices().mReleaseManager(record->mAnim);
+        anmReleasePlayManager(record->mAnim);
         record->mAnim = nullptr;
     }
 }

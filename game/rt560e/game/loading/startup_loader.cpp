@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "anm/anm_file.h"
 #include "core/system_frame.h"
 #include "file/file_handle.h"
 #include "game/add/system/load/loadqueue/game_text_file.h"
@@ -17,13 +18,16 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/loading/startup_items.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"
+#include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/common/tov_memory.h"
@@ -51,6 +55,13 @@ constexpr int32_t kEffectFadeFrames = 40;
 // last map-data item.
 constexpr int32_t kFadeIndex = 3;
 constexpr int32_t kLastMapDataIndex = 8;
+// The start-up's animation file, in the first of the four general slots of
+// the animation file tables (the game reset empties them).
+constexpr const char* kStartupAnimeFile = "anm09015.lzs";
+constexpr int32_t kStartupAnimeSlot = 2;
+// The volumes the screens pass from the start-up on.
+constexpr int32_t kStartupBgmVolume = 90;
+constexpr int32_t kStartupSeVolume = 115;
 
 clsGameStartupItemLoadFullLoadPack g_MapDataPackItem;
 clsGameStartupItemLoadFullLoadPack g_EffectPackItem;
@@ -109,6 +120,23 @@ uint32_t StartupRgba(int32_t r, int32_t g, int32_t b, int32_t a) {
 
 void DrawBlackScreen() { tovDrawRect(0, 0, 3.0f / 65535.0f, 960, 544, StartupRgba(0, 0, 0, 255), kBlackLayer, 1, 0); }
 
+// Loads the start-up's animation file into its slot at once, from the
+// archive that holds it; a file no archive holds leaves the slot empty.
+void LoadStartupAnime() {
+    clsAnimeFileTable& table = g_AnimeFileTables[kStartupAnimeSlot];
+    gSelectArchive(kStartupAnimeFile);
+    table.mClear();
+    const clsFileBasePtr archive = gGetMainArchive();
+    if (!archive || !table.mLoadLzs(archive.get(), kStartupAnimeFile)) {
+        std::fprintf(stderr, "startup: \"%s\" could not be loaded; its animations are not shown\n", kStartupAnimeFile);
+    }
+}
+
+void UnloadStartupAnime() {
+    g_AnimeFileTables[kStartupAnimeSlot].mUnload();
+    g_AnimeFileTables[kStartupAnimeSlot].mClear();
+}
+
 }  // namespace
 
 int32_t gStepStartupPulse() {
@@ -163,6 +191,7 @@ void SetUp() {
     g_SymbolSmallItem.mSetup(mapData, "symbol_small.pak", &g_ItemSymbolsSmall, kMapDataModeItemSymbols);
     for (clsGameStartupItemBase* item : kItems) item->mPhase = 0;
     g_Current = 0;
+    LoadStartupAnime();
     DrawBlackScreen();
     gRunStartupLoadProgram();
 }
@@ -196,6 +225,7 @@ bool StepItems() {
         if (g_Current < kItemCount) return false;
     }
     if (g_LoadQueueMgr != nullptr && g_LoadQueueMgr->mIsAnyQueued()) return false;
+    gResetCurrentBgm();
     g_AllItemsDone = true;
     return true;
 }
@@ -218,10 +248,14 @@ bool FinalSteps() {
     gAllocEnvParticles();
     if (g_NowloadingTexture != nullptr) gReleaseTexture(g_NowloadingTexture);
     g_NowloadingTexture = nullptr;
+    UnloadStartupAnime();
     gSetScreenCaptureMode(0, 0, 0);
     gStartScreenCaptureFade(0, 128, 128, 128, 112);
     // The game texts replace the list's previous binding.
     if (!LoadGameTexts()) return false;
+    // The script data the load program read, parsed now that the whole load
+    // is over (this clears every game flag; the new game sets its own).
+    script.mLoadData();
     gBuildModelRow(2);
     const int64_t t = StartupNow();
     std::srand(static_cast<unsigned>(t));
@@ -233,6 +267,9 @@ bool FinalSteps() {
     gBuildStepTable();
     gInitCellIndexTable();
     gNewGame();
+    gResetSoundQueues();
+    g_DefaultBgmVolume = kStartupBgmVolume;
+    g_DefaultSeVolume = kStartupSeVolume;
     gInitGameInput();
     return true;
 }
@@ -323,6 +360,7 @@ void gReleaseStartupItems() {
         if (g_Current <= kFadeIndex) g_EffectPackItem.mRelease();
         if (g_Current <= kLastMapDataIndex) g_MapDataPackItem.mRelease();
         g_EffectArchive.reset();
+        UnloadStartupAnime();
     }
     gReleaseStartupSharedFiles();
     if (g_FileRegistry && g_StartArchive && g_StartOpenedHere) g_FileRegistry->mRemove(kStartPack);

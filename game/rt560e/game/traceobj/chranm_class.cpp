@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "anm/anm_play.h"
+#include "anm/tovanm.h"
+#include "anm/anm_file.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "core/byte_order.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
@@ -155,7 +158,7 @@ namespace {
 int32_t TakeModel(ChrAnmObj* o, int32_t kind, int32_t number, int32_t stored) {
     const int32_t i = gCountUsedModelSlots();
     if (i < 0) return 0;
-    stcPoolModel* model = gChrAnmServices().mCreateModel(kind, number);
+    stcPoolModel* model = gCreatePoolModel(kind, number);
     if (model == nullptr) return 0;
     o->mModelNumber = static_cast<int16_t>(stored);
     gTakeModelSlot(i, model);
@@ -254,12 +257,11 @@ void ChrAnmObj::mLoadClassDisplay(int32_t pose, int32_t variant, bool keep, bool
         if (mAttachModel(kind, number) != 0) mSetPose(row[kClassRowDefaultPose]);
         return;
     }
-    const stcChrAnmServices& services = gChrAnmServices();
     const int32_t anime = RowAnimeNo(row);
     if (mRecord != nullptr && gGetCurrentTaskId() != 47)
-        services.mRequestCharaAnimeFile(gGetCharaAnimeNo(mRecord));
+        gRequestCharaAnimeFileNo(gGetCharaAnimeNo(mRecord));
     if (request && variant != 4 && IsClassAnimeNumber(anime))
-        mBodyTicket = services.mRequestAnime(0, anime + variant);
+        mBodyTicket = gRequestBankAnime(0, anime + variant);
     if (mBodyTicket == -1) {
         mAnimVariant = static_cast<int16_t>(variant);
         mPose = static_cast<int16_t>(pose);
@@ -363,12 +365,11 @@ void ChrAnmObj::mRebuildAnimation() {
         }
         return;
     }
-    const stcChrAnmServices& services = gChrAnmServices();
     const int32_t anime = RowAnimeNo(mGetClassRow());
     mAnimVariant = mGetAnimeVariant();
-    if (IsClassAnimeNumber(anime)) services.mRequestAndWait(0, anime + mAnimVariant);
+    if (IsClassAnimeNumber(anime)) gRequestBankAnimeAndWait(0, anime + mAnimVariant);
     mLoadWeaponModels();
-    services.mWaitAnimeBanks();
+    gWaitAnimeTables();
     mBodyTicket = -1;
     mWeaponTickets[0] = -1;
     const int32_t n = anime + mAnimVariant;
@@ -477,14 +478,13 @@ void ChrAnmObj::mClearLoadTickets() {
 }
 
 void ChrAnmObj::mPollAnimLoads() {
-    const stcChrAnmServices& services = gChrAnmServices();
-    if (mBodyTicket != -1 && services.mIsAnimeReady(0, mBodyTicket)) {
+    if (mBodyTicket != -1 && gIsBankAnimeReady(0, mBodyTicket)) {
         mBodyTicket = -1;
         mApplyBodyAnimation();
     }
     if (!mIsWeaponAnimLoading()) return;
     for (int32_t s = 0; s < 2; ++s) {
-        if (mWeaponTickets[s] == -1 || !services.mIsAnimeReady(1, mWeaponTickets[s])) continue;
+        if (mWeaponTickets[s] == -1 || !gIsBankAnimeReady(1, mWeaponTickets[s])) continue;
         mWeaponTickets[s] = -1;
         mApplyWeaponLayer(s, false);
     }
@@ -496,7 +496,7 @@ void ChrAnmObj::mLoadWeaponModel(int32_t slot) {
     if (!item.mIsKind1To7() || item.mIsKind8()) return;
     const int32_t icon = item.mGetIconId();
     if (icon == 9100 || icon < 0) return;
-    mWeaponTickets[slot] = gChrAnmServices().mRequestAnime(1, icon);
+    mWeaponTickets[slot] = gRequestBankAnime(1, icon);
 }
 
 void ChrAnmObj::mLoadWeaponModels() {
@@ -506,7 +506,7 @@ void ChrAnmObj::mLoadWeaponModels() {
 
 void ChrAnmObj::mLoadWeaponModelsAndWait() {
     mLoadWeaponModels();
-    gChrAnmServices().mWaitAnimeBanks();
+    gWaitAnimeTables();
     mWeaponTickets[0] = mWeaponTickets[1] = -1;
 }
 
@@ -606,7 +606,7 @@ void ChrAnmObj::mApplyWeaponLayer(int32_t slot, bool keep) {
                 mHideRange(i, i + 1, !flagOnly);
             } else if (flagOnly) {
                 mLayerHidden[i] = 0;
-            } else if (gChrAnmServices().mFindTableIndex(icon) >= 0) {
+            } else if (anmFindTableIndex(icon) >= 0) {
                 mSetLayerAnimation(i, icon, item.mGetRank());
                 mLayerHidden[i] = 0;
             } else {

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "anm/anm_file.h"
-#include "anm/tovanm.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
@@ -11,9 +10,7 @@
 stcPoolModel g_PoolModels[kPoolModelCount];
 stcChrAnmGameState g_ChrAnmGameState = {};
 
-namespace {
-
-int32_t RequestAnime(int32_t bank, int32_t animId) {
+int32_t gRequestBankAnime(int32_t bank, int32_t animId) {
     stcAnimeTableBank* b = gGetAnimeTableBank(bank);
     if (b == nullptr || animId < 0 || animId > 0xFFFF) return -1;
     const uint16_t id = static_cast<uint16_t>(animId);
@@ -23,19 +20,19 @@ int32_t RequestAnime(int32_t bank, int32_t animId) {
     return b->mFindSlot(id);
 }
 
-bool IsAnimeReady(int32_t bank, int32_t slot) {
+bool gIsBankAnimeReady(int32_t bank, int32_t slot) {
     stcAnimeTableBank* b = gGetAnimeTableBank(bank);
     if (b == nullptr || slot < 0 || slot >= b->mCount) return true;
     // A failed load is as finished as a loaded one: nothing waits on it for ever.
     return b->mSlots[slot].mState == kAnimeSlotLoaded || b->mSlots[slot].mState == kAnimeSlotFailed;
 }
 
-void RequestAndWait(int32_t bank, int32_t animId) {
+void gRequestBankAnimeAndWait(int32_t bank, int32_t animId) {
     stcAnimeTableBank* b = gGetAnimeTableBank(bank);
     if (b != nullptr && animId >= 0 && animId <= 0xFFFF) b->mRequestAndWait(static_cast<uint16_t>(animId), 1, 0);
 }
 
-void RequestCharaAnimeFile(int32_t animeNo) {
+void gRequestCharaAnimeFileNo(int32_t animeNo) {
     if (animeNo < 0 || animeNo > 0xFFFF) return;
     char name[32];
     std::snprintf(name, sizeof name, "anm%05d.lzs", animeNo);
@@ -44,7 +41,7 @@ void RequestCharaAnimeFile(int32_t animeNo) {
     if (stcAnimeTableBank* b = gGetAnimeTableBank(2)) b->mRequest(static_cast<uint16_t>(animeNo), 1, 0);
 }
 
-stcPoolModel* CreateModel(int32_t kind, int32_t number) {
+stcPoolModel* gCreatePoolModel(int32_t kind, int32_t number) {
     for (stcPoolModel& m : g_PoolModels) {
         if (m.mInUse != 0) continue;
         m = stcPoolModel{};
@@ -59,21 +56,8 @@ stcPoolModel* CreateModel(int32_t kind, int32_t number) {
     return nullptr;
 }
 
-void ResetModel(stcPoolModel* model) {
+void gResetPoolModel(stcPoolModel* model) {
     if (model != nullptr) *model = stcPoolModel{};
 }
-
-const stcChrAnmServices kDefaults = {
-    anmCreatePlayManager, anmReleasePlayManager, anmFindTableIndex, RequestAnime, IsAnimeReady,
-    RequestAndWait,       gWaitAnimeTables,      RequestCharaAnimeFile, CreateModel, ResetModel,
-};
-
-const stcChrAnmServices* g_Services = &kDefaults;
-
-}  // namespace
-
-const stcChrAnmServices& gChrAnmServices() { return *g_Services; }
-
-void gSetChrAnmServices(const stcChrAnmServices* services) { g_Services = services != nullptr ? services : &kDefaults; }
 
 // gResolveAnmBank is the script roster's (script/script_roster.cpp).

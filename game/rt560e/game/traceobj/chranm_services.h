@@ -1,10 +1,7 @@
 #pragma once
-// What the character display objects take from the rest of the game, in one
-// replaceable table: play managers from the animation library's pool, the
+// What the character display objects take from the rest of the game: the
 // animation-table banks that load character and weapon animations, the
 // model pool the 3D figures come from, and a few facts of the running game.
-// The defaults are the real services; tests install their own and put the
-// defaults back with gSetChrAnmServices(nullptr).
 //
 // The model pool here is a stand-in until the game's own model pool is
 // built: models are records of what a figure shows (scale, colour, rotation,
@@ -36,31 +33,24 @@ struct stcPoolModel {
 inline constexpr int32_t kPoolModelCount = 160;
 extern stcPoolModel g_PoolModels[kPoolModelCount];
 
-struct stcChrAnmServices {
-    // Null when the pool is dry.
-    clsAnimPlayManager* (*mTakeManager)();
-    void (*mReleaseManager)(clsAnimPlayManager* manager);
-    // The first loaded animation table holding the id, -1 none.
-    int32_t (*mFindTableIndex)(int32_t animId);
-    // Asks bank n for the animation id: the slot it loads in, -1 when it is
-    // there already.
-    int32_t (*mRequestAnime)(int32_t bank, int32_t animId);
-    // The slot of bank n has finished loading.
-    bool (*mIsAnimeReady)(int32_t bank, int32_t slot);
-    void (*mRequestAndWait)(int32_t bank, int32_t animId);
-    void (*mWaitAnimeBanks)();
-    // The character's extra animation file in bank 2, when the main
-    // archive holds it.
-    void (*mRequestCharaAnimeFile)(int32_t animeNo);
-    // Kind 1 by model number, other kinds by kind and number; null when the
-    // pool has none.
-    stcPoolModel* (*mCreateModel)(int32_t kind, int32_t number);
-    void (*mResetModel)(stcPoolModel* model);
-};
+// The animation banks as the figures use them (the play managers are the
+// animation library's own: anmCreatePlayManager, anmReleasePlayManager,
+// anmFindTableIndex; the wait for every bank is gWaitAnimeTables).
+// Asks bank n for the animation id: the slot it loads in, -1 when it is
+// there already (or bank or id is out of range).
+int32_t gRequestBankAnime(int32_t bank, int32_t animId);
+// The slot of bank n has finished loading (a failed load counts as finished).
+bool gIsBankAnimeReady(int32_t bank, int32_t slot);
+void gRequestBankAnimeAndWait(int32_t bank, int32_t animId);
+// The character's extra animation file "anm<number>.lzs" in bank 2, when the
+// main archive holds it.
+void gRequestCharaAnimeFileNo(int32_t animeNo);
 
-const stcChrAnmServices& gChrAnmServices();
-// Null puts the defaults back.
-void gSetChrAnmServices(const stcChrAnmServices* services);
+// The model pool: kind 1 by model number, other kinds by kind and number;
+// null when the pool has none free.
+stcPoolModel* gCreatePoolModel(int32_t kind, int32_t number);
+// Gives the model back to the pool.
+void gResetPoolModel(stcPoolModel* model);
 
 // The file number handed to the animation library for display type 0:
 // numbers above 9 become 1 while option 31 is 1, else 2.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -170,7 +171,7 @@ int32_t gCountUsedModelSlots() {
 void gReleaseModelSlotAt(int32_t i) {
     if (i < 0 || i >= kModelSlotCount) return;
     stcModelSlot& slot = g_ModelSlots[i];
-    if (slot.mModel != nullptr) gChrAnmServices().mResetModel(slot.mModel);
+    if (slot.mModel != nullptr) gResetPoolModel(slot.mModel);
     slot = stcModelSlot{};
 }
 
@@ -249,7 +250,7 @@ void ChrAnmObj::mInitAnimState(uint8_t kind) {
 }
 
 void ChrAnmObj::mReleaseAnim() {
-    if (mAnim != nullptr) gChrAnmServices().mReleaseManager(mAnim);
+    if (mAnim != nullptr) anmReleasePlayManager(mAnim);
     mAnim = nullptr;
 }
 
@@ -287,7 +288,7 @@ void ChrAnmObj::mSetDelayedMotion(int16_t motion, int16_t frames) {
 
 bool ChrAnmObj::mEnsureManager() {
     if (mAnim != nullptr) return true;
-    mAnim = gChrAnmServices().mTakeManager();
+    mAnim = anmCreatePlayManager();
     if (mAnim != nullptr) {
         mPoolDryReported = false;
         return true;

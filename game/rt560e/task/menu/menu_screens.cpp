@@ -1,6 +1,7 @@
 #include "game/rt560e/task/menu/menu_screens.h"
 
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/titlereload/title_reload.h"
 
@@ -11,8 +12,12 @@ void TitleReloadTask(int32_t firstCall) {
         ReloadStartupData();
         return;
     }
-    // The title comes back once everything the reload queued has finished.
-    if (g_LoadQueueMgr == nullptr || !g_LoadQueueMgr->mIsAnyQueued()) ChangeTask(TASK_TITLE);
+    // The title comes back once everything the reload queued has finished,
+    // with the reloaded script data parsed.
+    if (g_LoadQueueMgr == nullptr || !g_LoadQueueMgr->mIsAnyQueued()) {
+        script.mLoadData();
+        ChangeTask(TASK_TITLE);
+    }
 }
 
 void gDungeonSelectTask(int32_t) {}

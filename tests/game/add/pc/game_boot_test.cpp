@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "anm/anm_file.h"
 #include "core/system_frame.h"
 #include "game/add/pc/game_main.h"
+#include "game/add/pc/pc_status_layouts.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -21,8 +24,11 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/name_entry_tables.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "tests/file/file_system_fixture.h"
@@ -42,6 +48,8 @@ struct BootFrame {
     float fadeFramesLeft;
     int32_t pulseAlpha;
     int32_t pendingTask;
+    int32_t scriptCount;       // scripts parsed
+    bool startupAnimeLoaded;  // the start-up's animation file in its slot
 };
 
 class GameBootTest : public filetest::FileSystemTest {
@@ -80,7 +88,8 @@ protected:
         g_BootNow += 16667;
         gGameLoopPass();
         return {gGetStartupItemsDone(), g_LoadQueueMgr != nullptr && g_LoadQueueMgr->mIsAnyQueued(),
-                gGetFadeTarget(), g_ScreenFade.mFramesLeft, gGetStartupPulseAlpha(), gGetPendingTaskId()};
+                gGetFadeTarget(), g_ScreenFade.mFramesLeft, gGetStartupPulseAlpha(), gGetPendingTaskId(),
+                script.ScriptCount, g_AnimeFileTables[2].mFindEntry(fixtures::kSampleStartupAnimeId) != nullptr};
     }
 
     // The opening hands over to the boot; the boot's frames until it asks for
@@ -158,6 +167,54 @@ TEST_F(GameBootTest, TheSpritePulsesFromFortyUpward) {
     EXPECT_EQ(frames[1].pulseAlpha, 45);
     EXPECT_EQ(frames[2].pulseAlpha, 48);
     EXPECT_NE(gGetNowloadingTexture(), nullptr);
+}
+
+// What the start-up keeps for the run and what it sets up on its last frame:
+// the name-entry pages of the text language from the first frame, the
+// start-up's animation file until the last, the script data parsed on the
+// last frame only (not as its load ends), the status page, the music state
+// and the screens' volumes; the script data goes at shut-down.
+TEST_F(GameBootTest, TheLastFrameParsesTheScriptDataAndSetsUpTheRunsState) {
+    g_StatusPage = 3;
+    g_DefaultBgmVolume = g_DefaultSeVolume = 0;
+    g_BgmChange.mNext = 12;
+    g_BgmChange.mPending = 1;
+    g_SoundLevels.mStoredNumber = 77;
+    g_SoundLevels.mBgmPosition = 500;
+    g_DelayedSe[0] = {30, 9};
+    std::memset(g_NameEntryPageLabels, 0, sizeof g_NameEntryPageLabels);
+
+    testing::internal::CaptureStderr();
+    const std::vector<BootFrame> frames = RunBoot();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_GE(frames.size(), 2u);
+    ASSERT_EQ(frames.back().pendingTask, TASK_TITLE) << err;
+
+    EXPECT_TRUE(frames.front().startupAnimeLoaded) << err;
+    for (size_t i = 0; i + 1 < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].scriptCount, 0) << "frame " << i << ": parsed before the last frame";
+        EXPECT_TRUE(frames[i].startupAnimeLoaded) << "frame " << i;
+    }
+    EXPECT_EQ(frames.back().scriptCount, fixtures::kSampleScriptCount);
+    EXPECT_FALSE(frames.back().startupAnimeLoaded) << "the last frame unloads the slot";
+    EXPECT_STREQ(g_NameEntryPageLabels[0], "English");
+    EXPECT_STREQ(g_NameEntryPageLabels[3], "Icon");
+
+    EXPECT_EQ(g_StatusPage, 1);
+    EXPECT_EQ(g_DefaultBgmVolume, 90);
+    EXPECT_EQ(g_DefaultSeVolume, 115);
+    EXPECT_EQ(g_BgmChange.mPending, 0);
+    EXPECT_EQ(g_BgmChange.mNext, 0);
+    EXPECT_EQ(g_DelayedSe[0].mNumber, 0);
+    EXPECT_EQ(g_SoundLevels.mStoredNumber, 0);
+    EXPECT_EQ(g_SoundLevels.mBgmPosition, 0);
+
+    ASSERT_NE(script.mScriptData, nullptr);
+    gGameTerm();
+    EXPECT_EQ(script.mScriptData, nullptr) << "the shut-down gives the script data back";
+    EXPECT_EQ(script.mTalkData, nullptr);
+    EXPECT_EQ(script.ScriptCount, 0);
+    gGameInit();
 }
 
 int64_t g_SeedClock = 0;

@@ -221,8 +221,9 @@ bool clsLoadQueue_Script::mIsDone() {
             mStep = 4;
             return false;
         case 4:
+            // The blocks are parsed by whoever waits for the whole load (the
+            // start-up's last frame, the title reload).
             if (!tovIsFileIdle(mArchive.get())) return false;
-            script.mLoadData();
             mStep = 5;
             return true;
         case 5:

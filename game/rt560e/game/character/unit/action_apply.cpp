@@ -549,8 +549,6 @@ int32_t gApplyActionToTarget(clsCharacter* actor, clsCharacter* target, stcBattl
     if (target == nullptr || target->mRecord == nullptr || action == nullptr || position < 0 ||
         position >= kActionTargetCapacity)
         return 0;
-    // A substitute's fall runs through the whole application again.
-    g_SubstituteApplyHook = gApplyActionToTarget;
     return Apply(actor, target, action, position, kind, quiet);
 }
 

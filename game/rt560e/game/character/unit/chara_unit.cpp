@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "core/assert.h"
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
@@ -64,7 +65,7 @@ void EndLinksAndSplit(stcCharaRecord& record) {
 
 // A play manager for a marker, stopped and hidden; null when the pool is dry.
 clsAnimPlayManager* TakeMarker(int32_t anim) {
-    clsAnimPlayManager* m = gChrAnmServices().mTakeManager();
+    clsAnimPlayManager* m = anmCreatePlayManager();
     if (m == nullptr) return nullptr;
     m->mSetAnimation(anim, 0, 255, 255);
     m->mStop();
@@ -75,7 +76,7 @@ clsAnimPlayManager* TakeMarker(int32_t anim) {
 }
 
 void ReleaseMarker(clsAnimPlayManager*& marker, bool borrowed) {
-    if (marker != nullptr && !borrowed) gChrAnmServices().mReleaseManager(marker);
+    if (marker != nullptr && !borrowed) anmReleasePlayManager(marker);
     marker = nullptr;
 }
 
@@ -272,7 +273,7 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     if (mDisplayType == 1) {
         if (mAnim != nullptr) mAnim->mApplyVisible();
     } else if (mDisplayType == 2 && classId == 4811 && mAnim == nullptr) {
-        mAnim = gChrAnmServices().mTakeManager();
+        mAnim = anmCreatePlayManager();
         if (mAnim != nullptr) {
             mAnim->mSetAnimation(2910, mMotionId, 255, 255);
             mAnim->mPlay(0);
@@ -477,7 +478,7 @@ void clsCharacter::mRelease() {
 
     // 8. A copy's display handles are its source's: forgotten, not released.
     const bool borrowed = mMarkerOwnership.mBorrowed != 0;
-    if (mAnim != nullptr && !borrowed) gChrAnmServices().mReleaseManager(mAnim);
+    if (mAnim != nullptr && !borrowed) anmReleasePlayManager(mAnim);
     mAnim = nullptr;
     if (mModelSlot != nullptr && !borrowed) {
         for (int32_t i = 0; i < kModelSlotCount; ++i) {

@@ -7,6 +7,7 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
@@ -19,8 +20,6 @@
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 
-int32_t (*g_SubstituteApplyHook)(clsCharacter* actor, clsCharacter* target, stcBattleAction* action, int32_t position,
-                                 int32_t kind, bool quiet) = nullptr;
 
 namespace {
 
@@ -224,7 +223,8 @@ void FallOfSubstitute(clsCharacter* A, clsCharacter& T, const stcBattleAction& a
     const int32_t saved = gCheckGameFlag(kIgnoreAreaFlag);
     gPutGameFlag(kIgnoreAreaFlag, 1);
     ++g_SubstituteDepth;
-    if (g_SubstituteApplyHook != nullptr) g_SubstituteApplyHook(nullptr, &sub, &local, 0, 1, false);
+    // The fall runs through the whole application again.
+    gApplyActionToTarget(nullptr, &sub, &local, 0, 1, false);
     --g_SubstituteDepth;
     gPutGameFlag(kIgnoreAreaFlag, saved);
     if (!quiet) gShowBattleNotice(gGetText(kSubstituteText), nullptr, -1, 246, -1, 60, kNoticeBlue, 0);

@@ -23,9 +23,3 @@ void gApplyDamageToStats(clsCharacter* actor, clsCharacter* target, stcBattleAct
 void gApplyActionStatusEffects(clsCharacter* actor, clsCharacter* target, const stcBattleAction* action,
                                int32_t position);
 
-// The application that a substitute's fall runs through (actor, target,
-// action, position, kind, quiet); installed by the action application, so
-// that this step stays below it. Null: the substitute takes the leader's
-// place without falling.
-extern int32_t (*g_SubstituteApplyHook)(clsCharacter* actor, clsCharacter* target, stcBattleAction* action,
-                                        int32_t position, int32_t kind, bool quiet);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -231,8 +232,8 @@ void clsCharacter::mShowMarkers(bool show) {
 
 void clsCharacter::mReleaseExtraMarkers() {
     const bool borrowed = mMarkerOwnership.mBorrowed != 0;
-    if (mSpecialMarker != nullptr && !borrowed) gChrAnmServices().mReleaseManager(mSpecialMarker);
-    if (mExtraMarker != nullptr && !borrowed) gChrAnmServices().mReleaseManager(mExtraMarker);
+    if (mSpecialMarker != nullptr && !borrowed) anmReleasePlayManager(mSpecialMarker);
+    if (mExtraMarker != nullptr && !borrowed) anmReleasePlayManager(mExtraMarker);
     mSpecialMarker = mExtraMarker = nullptr;
     mSpecialMarkerMotion = mExtraMarkerMotion = 0;
 }
@@ -249,7 +250,7 @@ void clsCharacter::mCreateSpecialMarker() {
 }
 
 void clsCharacter::mEnsureSpecialMarker() {
-    if (mSpecialMarker == nullptr) mSpecialMarker = gChrAnmServices().mTakeManager();
+    if (mSpecialMarker == nullptr) mSpecialMarker = anmCreatePlayManager();
     if (mSpecialMarker == nullptr) return;
     mSpecialMarkerMotion = kMarkerMotion;
     StartHalfScale(mSpecialMarker, kSpecialAnim, kMarkerMotion);
@@ -258,8 +259,8 @@ void clsCharacter::mEnsureSpecialMarker() {
 void clsCharacter::mCreateExtraMarker() {
     // The marker it replaces goes back to the pool first; a copy's borrowed
     // one is only forgotten.
-    if (mExtraMarker != nullptr && mMarkerOwnership.mBorrowed == 0) gChrAnmServices().mReleaseManager(mExtraMarker);
-    mExtraMarker = gChrAnmServices().mTakeManager();
+    if (mExtraMarker != nullptr && mMarkerOwnership.mBorrowed == 0) anmReleasePlayManager(mExtraMarker);
+    mExtraMarker = anmCreatePlayManager();
     if (mExtraMarker == nullptr) {
         mExtraMarkerMotion = 0;
         return;
@@ -270,7 +271,7 @@ void clsCharacter::mCreateExtraMarker() {
 
 void clsCharacter::mReleasePartyTurnMarker() {
     if (mActive == 0 || mRecord == nullptr || mSide != 0) return;
-    if (mTurnMarker != nullptr && mMarkerOwnership.mBorrowed == 0) gChrAnmServices().mReleaseManager(mTurnMarker);
+    if (mTurnMarker != nullptr && mMarkerOwnership.mBorrowed == 0) anmReleasePlayManager(mTurnMarker);
     mTurnMarker = nullptr;
     mTurnMarkerMotion = 0;
 }
@@ -300,8 +301,8 @@ int32_t TurnMotionForAnime(int32_t animeNo) {
 }  // namespace
 
 void clsCharacter::mCreateTurnMarkerByClass() {
-    if (mTurnMarker != nullptr && mMarkerOwnership.mBorrowed == 0) gChrAnmServices().mReleaseManager(mTurnMarker);
-    mTurnMarker = gChrAnmServices().mTakeManager();
+    if (mTurnMarker != nullptr && mMarkerOwnership.mBorrowed == 0) anmReleasePlayManager(mTurnMarker);
+    mTurnMarker = anmCreatePlayManager();
     if (mTurnMarker == nullptr) {
         mTurnMarkerMotion = 0;
         return;

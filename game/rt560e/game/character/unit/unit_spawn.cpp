@@ -17,6 +17,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/reserved_areas.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/battle/battle_state.h"
@@ -35,10 +36,9 @@ void NoPoints(bool present[6], float points[6][2], float further[4][2]) {
     for (int32_t i = 0; i < 6; ++i) present[i] = false, points[i][0] = points[i][1] = -1000.0f;
     for (int32_t i = 0; i < 4; ++i) further[i][0] = further[i][1] = -1000.0f;
 }
-bool NoCell(int32_t, int32_t) { return false; }
 void NoRequest(int32_t) {}
 
-const stcSpawnHooks kDefaultHooks = {NoPoints, NoCell, NoRequest};
+const stcSpawnHooks kDefaultHooks = {NoPoints, NoRequest};
 const stcSpawnHooks* g_Hooks = &kDefaultHooks;
 
 constexpr int32_t kMapCells = 80;
@@ -371,7 +371,7 @@ void gPlaceRandomFloorObjects() {
     while (placed < wanted && g_FloorCandidateCount > 0) {
         const stcFloorCandidate& c = g_FloorCandidates[gRand(g_FloorCandidateCount)];
         const int32_t cx = static_cast<int32_t>(c.cx), cz = static_cast<int32_t>(c.cz);
-        if (g_Hooks->mIsReservedCell(cx, cz) || used[cx][cz] || g_MapGimmicks.mIsAnyOnCell(cx, cz)) {
+        if (gFindReservedRectOfCell(cx, cz) >= 0 || used[cx][cz] || g_MapGimmicks.mIsAnyOnCell(cx, cz)) {
             if (++failures > 16) break;
             continue;
         }

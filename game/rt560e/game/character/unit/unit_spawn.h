@@ -17,15 +17,13 @@ struct stcSpawnHooks {
     // The battle state's six optional special points (present flag and x, z
     // in world units) and its four further points.
     void (*mSpecialPoints)(bool present[6], float points[6][2], float further[4][2]);
-    // The reserved rectangles are enabled and hold the cell.
-    bool (*mIsReservedCell)(int32_t cx, int32_t cz);
     // Asks the on-demand models for a class's model.
     void (*mRequestClassModel)(int32_t classId);
 };
 
 const stcSpawnHooks& gSpawnHooks();
-// Null puts the defaults back (no special points, no reserved cells; the
-// rest does nothing).
+// Null puts the defaults back (no special points; the rest does nothing).
+// The reserved areas are the game rules' own (gamefuncs/reserved_areas.h).
 // Stand-in until the battle field and state are built.
 // The situational bonus and the magic the unit and the allies around it
 // lend each other are direct calls (unit/situational_bonus.h,

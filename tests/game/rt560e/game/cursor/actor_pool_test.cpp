@@ -9,7 +9,7 @@
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
-#include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
 
 namespace {
 
@@ -17,7 +17,6 @@ class ActorPoolTest : public cursortest::CursorScene {
 protected:
     void SetUp() override {
         CursorScene::SetUp();
-        chranmtest::Fake().capacity = 64;
         gResetActorPool();
     }
     void TearDown() override {
@@ -54,14 +53,14 @@ TEST_F(ActorPoolTest, SpawningStoresTheCellOfThePosition) {
 
 TEST_F(ActorPoolTest, ReleasingInactivatesEverySpawnedActor) {
     const float position[3] = {6, 10, 6};
+    const int32_t before = chranmtest::ManagersInUse();
     for (int32_t i = 0; i < 3; ++i) gSpawnPoolActor(1010, position, 0, 1001);
-    const int32_t taken = chranmtest::Fake().taken;
-    EXPECT_GT(taken, 0);
+    EXPECT_GT(chranmtest::ManagersInUse(), before);
     gSetActorPoolVisible(0);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(g_ActorPool.mActors[i].mVisible, 0);
     gReleaseActorPool();
     EXPECT_EQ(g_ActorPool.mCount, 0);
-    EXPECT_EQ(chranmtest::Fake().released, taken) << "every play manager went back";
+    EXPECT_EQ(chranmtest::ManagersInUse(), before) << "every play manager went back";
     for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(g_ActorPool.mActors[i].mIsActive());
     EXPECT_FALSE(gActorPoolHasClass(1010));
 }
@@ -104,9 +103,11 @@ TEST_F(MapEffectTest, StartTakesAManagerAndResetGivesItBack) {
     effect.mColour[0] = 3;
     effect.mValuesA[5] = 9;
     effect.mFlagB = 1;
+    const int32_t before = chranmtest::ManagersInUse();
     gStartMapEffectObject(&effect, 12, 2, 1001, 7, 200);
     ASSERT_NE(effect.mAnim, nullptr);
-    EXPECT_EQ(chranmtest::Fake().taken, 1);
+    EXPECT_EQ(chranmtest::ManagersInUse(), before + 1);
+    EXPECT_TRUE(chranmtest::IsManagerInUse(effect.mAnim));
     EXPECT_EQ(effect.mActive, 1);
     EXPECT_EQ(effect.mType, 12);
     EXPECT_EQ(effect.mAnimId, 1001);
@@ -118,7 +119,7 @@ TEST_F(MapEffectTest, StartTakesAManagerAndResetGivesItBack) {
 
     // Started again, it does not keep two managers.
     gStartMapEffectObject(&effect, 13, 2, 1001, 0, 0);
-    EXPECT_EQ(chranmtest::Fake().taken - chranmtest::Fake().released, 1);
+    EXPECT_EQ(chranmtest::ManagersInUse(), before + 1);
 
     effect.mVel[2] = 2.0f;
     gUpdateMapEffectObject(&effect);
@@ -129,7 +130,7 @@ TEST_F(MapEffectTest, StartTakesAManagerAndResetGivesItBack) {
     gResetMapEffectObject(&effect);
     EXPECT_EQ(effect.mAnim, nullptr);
     EXPECT_EQ(effect.mActive, 0);
-    EXPECT_EQ(chranmtest::Fake().taken, chranmtest::Fake().released);
+    EXPECT_EQ(chranmtest::ManagersInUse(), before);
 }
 
 TEST_F(MapEffectTest, ResettingWithoutAnAnimationLeavesThePoolAlone) {
@@ -137,15 +138,16 @@ TEST_F(MapEffectTest, ResettingWithoutAnAnimationLeavesThePoolAlone) {
     effect.mActive = 1;
     effect.mAnimId = 5;
     effect.mOwner = 77;
+    const int32_t before = chranmtest::ManagersInUse();
     gResetMapEffectObject(&effect);
     EXPECT_EQ(effect.mAnim, nullptr);
     EXPECT_EQ(effect.mAnimId, 0);
     EXPECT_EQ(effect.mOwner, 0);
-    EXPECT_EQ(chranmtest::Fake().released, 0);
+    EXPECT_EQ(chranmtest::ManagersInUse(), before);
 }
 
 TEST_F(MapEffectTest, ADryPoolLeavesTheRecordWithoutAnAnimation) {
-    chranmtest::Fake().capacity = 0;
+    chranmtest::HoldManagersLeaving(0);
     stcMapEffectObject effect{};
     gStartMapEffectObject(&effect, 10, 2, 1001, 0, 0);
     EXPECT_EQ(effect.mAnim, nullptr);

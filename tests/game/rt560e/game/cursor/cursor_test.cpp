@@ -17,7 +17,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
-#include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
 
 namespace {
 
@@ -97,7 +97,6 @@ TEST_F(CursorTest, TheCellCursorAndTheLeadCharactersLook) {
 }
 
 TEST_F(CursorTest, SubCursorsStartHiddenWithoutGravity) {
-    chranmtest::Fake().capacity = 64;
     gInitSubCursors();
     for (const clsCursor& cursor : g_SubCursors) {
         EXPECT_EQ(cursor.mAppearance, 1);

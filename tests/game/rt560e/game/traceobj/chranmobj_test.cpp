@@ -7,36 +7,104 @@
 #include <memory>
 #include <string>
 
+#include "anm/anm_file.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/traceobj/chranm_services.h"
+#include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
-#include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+#include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/anm_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
 
 using chranmtest::ClassRowDesc;
-using chranmtest::Fake;
 
 namespace {
 
 // Classes of the scenes: 1010 a generic 2D class of display type 1, 1020 one
 // of display type 0, 275 a unique type-0 class whose number drives part 21,
 // 5100 a 3D class of model kind 3, 5200 a 3D class of kind 4, 1030 the
-// display-type-0 class a flip row is written for.
+// display-type-0 class a flip row is written for, 1040 a 2D class whose
+// animation no bank holds yet.
 const std::vector<ClassRowDesc> kClasses = {
     {1010, 1010, 1, 2, 0}, {1020, 1020, 0, 1, 0}, {275, 275, 0, 0, 0},
-    {5100, 640, 2, 3, 3},  {5200, 650, 2, 1, 4},  {1030, 1030, 0, 0, 0},
+    {5100, 640, 2, 3, 3},  {5200, 650, 2, 1, 4},  {1030, 1030, 0, 0, 0}, {1040, 1040, 1, 0, 0},
 };
 
-class DisplayScene : public ::testing::Test {
+// The animation files of the archive: the class bodies (bank 0), the
+// weapon graphics (bank 1). The scene loads kResident into bank 0 at once;
+// the rest load when a figure asks for them.
+const uint16_t kBodyFiles[] = {275, 1010, 1011, 1012, 1020, 1030, 1040};
+const uint16_t kResident[] = {275, 1010, 1011, 1020, 1030};
+const uint16_t kWeaponFiles[] = {3000, 3001, 3002, 3803, 3813};
+
+std::vector<uint8_t> PlainAnm(uint16_t id) {
+    fixtures::AnmRecordDesc record;
+    record.id = id;
+    record.anims = {{{1, 0}}};
+    record.headers = {fixtures::AnmHeaderDesc{}};
+    return fixtures::MakeAnmFile({record});
+}
+
+std::vector<int32_t> ResidentIds() { return {std::begin(kResident), std::end(kResident)}; }
+
+// The ids in the used slots of a bank, in slot order.
+std::vector<int32_t> BankIds(int32_t bank) {
+    std::vector<int32_t> ids;
+    const stcAnimeTableBank* b = gGetAnimeTableBank(bank);
+    for (int32_t i = 0; b != nullptr && i < b->mCount; ++i) {
+        if (b->mSlots[i].mState != kAnimeSlotFree) ids.push_back(b->mSlots[i].mAnimeId);
+    }
+    return ids;
+}
+
+class DisplayScene : public filetest::FileSystemTest {
 protected:
     void SetUp() override {
         chranmtest::Install();
         chranmtest::BindClasses(kClasses);
         mRecord = std::make_unique<stcCharaRecord>();
+        // The animation archive, with the character's extra file.
+        start();
+        g_FileRegistry = new clsFileRegistry;
+        mLanguage = *gGetLanguageInfo();
+        gGetLanguageInfo()->mTextLanguage = 1;  // the base archive only
+        mCharaFile = gGetCharaAnimeNo(mRecord.get());
+        std::vector<fixtures::ArchiveEntryBytes> entries;
+        char name[32];
+        const auto add = [&](int32_t id) {
+            std::snprintf(name, sizeof name, "anm%05d.lzs", id);
+            entries.push_back({name, fixtures::MakeAnmLzs(PlainAnm(static_cast<uint16_t>(id)))});
+        };
+        for (uint16_t id : kBodyFiles) add(id);
+        for (uint16_t id : kWeaponFiles) add(id);
+        add(mCharaFile);
+        writeFile("Data/DATA/ANM_HI.dat", fixtures::MakeArchive(entries));
+        gLoadAnmHiTables();
+        gInitAnimeTables();
+        gEnableAnimeTables(1);
+        for (uint16_t id : kResident) gGetAnimeTableBank(0)->mRequestAndWait(id, 1, 0);
     }
     void TearDown() override {
         mObj.mReset();
+        for (int32_t b = 0; b < 3; ++b) gGetAnimeTableBank(b)->mClearAll(1);
+        gEnableAnimeTables(0);
+        gReleaseAnmHiTables();
+        *gGetLanguageInfo() = mLanguage;
+        delete g_FileRegistry;
+        g_FileRegistry = nullptr;
         chranmtest::Uninstall();
+        stop();
+    }
+
+    // Loads weapon graphics into bank 1, so a table holds them.
+    static void LoadWeapons(std::initializer_list<uint16_t> ids) {
+        for (uint16_t id : ids) gGetAnimeTableBank(1)->mRequestAndWait(id, 1, 0);
     }
 
     // Equips weapon slot s with an item of the kind and icon.
@@ -57,6 +125,8 @@ protected:
 
     ChrAnmObj mObj;
     std::unique_ptr<stcCharaRecord> mRecord;
+    stcLanguageInfo mLanguage;
+    int32_t mCharaFile = 0;
 };
 
 TEST_F(DisplayScene, A2DClassWhoseAnimationIsThereStartsAtOnce) {
@@ -68,8 +138,7 @@ TEST_F(DisplayScene, A2DClassWhoseAnimationIsThereStartsAtOnce) {
     EXPECT_EQ(mObj.mAnim->variant1, 2) << "the row's default pose";
     EXPECT_EQ(mObj.mAnimNumberInUse, 1011);
     EXPECT_FALSE(mObj.mIsBodyAnimLoading());
-    ASSERT_EQ(Fake().requests.size(), 1u);
-    EXPECT_EQ(Fake().requests[0], std::make_pair(0, 1011));
+    EXPECT_EQ(BankIds(0), ResidentIds()) << "the body's file was there: nothing more is loaded";
     EXPECT_EQ(mObj.mDisplayKind, 1);
     EXPECT_FLOAT_EQ(mObj.mClassHeight, 24);
 }
@@ -104,32 +173,33 @@ TEST_F(DisplayScene, A3DClassAttachesAModelAndNeverAsksForA2DAnimation) {
     };
     for (const Case& c : {Case{5100, 3, 640, 643}, Case{5200, 23, 650, 651}}) {
         SCOPED_TRACE(c.classId);
-        Fake().requests.clear();
-        Fake().modelsMade.clear();
         mObj.mSetClass(c.classId, -1, 0, false, true, true);
-        EXPECT_TRUE(Fake().requests.empty());
-        EXPECT_TRUE(Fake().charaFiles.empty());
+        EXPECT_EQ(BankIds(0), ResidentIds());
+        EXPECT_TRUE(BankIds(1).empty());
+        EXPECT_TRUE(BankIds(2).empty());
         EXPECT_EQ(mObj.mAnim, nullptr);
         ASSERT_TRUE(mObj.mHas3DModel());
-        ASSERT_EQ(Fake().modelsMade.size(), 1u);
-        EXPECT_EQ(Fake().modelsMade[0], std::make_pair(c.kind, c.number));
+        EXPECT_EQ(chranmtest::PoolModelsInUse(), 1);
+        EXPECT_EQ(mObj.mModelSlot->mModel->mKind, c.kind);
+        EXPECT_EQ(mObj.mModelSlot->mModel->mNumber, c.number);
         EXPECT_EQ(mObj.mModelSlot->mModel->mMotion, c.motion);
         EXPECT_EQ(mObj.mDisplayKind, 2);
         mObj.mReset();
     }
     EXPECT_EQ(gCountUsedModelSlots(), 0) << "the reset gave every slot back";
+    EXPECT_EQ(chranmtest::PoolModelsInUse(), 0) << "and every model";
 }
 
 TEST_F(DisplayScene, APlaceholderShowsWhileTheBodyLoadsAndTheLastMotionWins) {
-    Fake().loading[{0, 1010}] = 7;
     mObj.mRecord = mRecord.get();
-    mObj.mSetClass(1010, 0, 0, false, true, true);
+    mObj.mSetClass(1040, 0, 0, false, true, true);
     ASSERT_NE(mObj.mAnim, nullptr);
     EXPECT_TRUE(mObj.mIsBodyAnimLoading());
-    EXPECT_EQ(mObj.mAnim->entryId, 1014) << "the row's number + 4";
+    EXPECT_EQ(mObj.mBodyTicket, gGetAnimeTableBank(0)->mFindSlot(1040)) << "bank 0 loads the body";
+    EXPECT_EQ(mObj.mAnim->entryId, 1044) << "the row's number + 4";
     EXPECT_EQ(mObj.mPendingMotion, 100);
     EXPECT_EQ(mObj.mMotionCode, 0) << "the base motion of display type 1";
-    ASSERT_EQ(Fake().charaFiles.size(), 1u) << "the character's extra file is asked for";
+    EXPECT_EQ(BankIds(2), std::vector<int32_t>{mCharaFile}) << "the character's extra file is asked for";
 
     mObj.mRequestMotion(106);
     EXPECT_EQ(mObj.mSetMotion(nullptr, 113, true, 0), 0);
@@ -139,21 +209,21 @@ TEST_F(DisplayScene, APlaceholderShowsWhileTheBodyLoadsAndTheLastMotionWins) {
     mObj.mPollAnimLoads();
     EXPECT_TRUE(mObj.mIsBodyAnimLoading()) << "not ready yet";
 
-    Fake().ready.insert({0, 7});
+    gWaitAnimeTables();
     mObj.mPollAnimLoads();
     EXPECT_FALSE(mObj.mIsBodyAnimLoading());
     EXPECT_EQ(mObj.mMotionCode, 100);
-    EXPECT_EQ(mObj.mAnim->entryId, 1010);
+    EXPECT_EQ(mObj.mAnim->entryId, 1040);
     EXPECT_EQ(mObj.mAnim->animId, mObj.mMotionId);
     EXPECT_EQ(std::abs(mObj.mMotionId) / 10, 100);
     mObj.mPollAnimLoads();
-    EXPECT_EQ(mObj.mAnim->entryId, 1010) << "a finished load is applied once";
+    EXPECT_EQ(mObj.mAnim->entryId, 1040) << "a finished load is applied once";
 }
 
 TEST_F(DisplayScene, WithoutPlaceholderALoadingClassTakesAManagerAndWaits) {
-    Fake().loading[{0, 1012}] = 2;
     mObj.mSetClass(1010, 4, 2, false, true, false);
     ASSERT_NE(mObj.mAnim, nullptr);
+    EXPECT_TRUE(mObj.mIsBodyAnimLoading()) << "variant 2's file is not in the bank yet";
     EXPECT_EQ(mObj.mPendingMotion, 100);
     EXPECT_EQ(mObj.mAnim->variant1, 4);
     EXPECT_EQ(mObj.mAnimVariant, 2);
@@ -169,7 +239,7 @@ TEST_F(DisplayScene, AClassMissingFromTheTableIsAPlainAnimationOfItsNumber) {
 }
 
 TEST_F(DisplayScene, AnEmptyPoolLeavesNo2DDisplayAndIsReportedOnce) {
-    Fake().capacity = 0;
+    chranmtest::HoldManagersLeaving(0);
     testing::internal::CaptureStderr();
     mObj.mSetClass(1010, 0, 0, false, true, true);
     mObj.mSetClass(1020, 0, 0, false, true, true);
@@ -189,7 +259,8 @@ TEST_F(DisplayScene, AnEmptyPoolLeavesNo2DDisplayAndIsReportedOnce) {
     mObj.mSetVisible(0);
     EXPECT_EQ(mObj.mSetMotion(nullptr, 100, true, 0), 0);
 
-    Fake().capacity = 1;
+    chranmtest::ReleaseHeldManagers();
+    chranmtest::HoldManagersLeaving(1);
     mObj.mCreateAnimation(77, 0, 0);
     EXPECT_NE(mObj.mAnim, nullptr) << "a manager back in the pool is taken again";
 }
@@ -199,13 +270,15 @@ TEST_F(DisplayScene, AttachingAModelReturnsTheHeld2DAnimationToThePool) {
     ASSERT_NE(mObj.mAnim, nullptr);
     EXPECT_EQ(mObj.mAttachModel(2, 620), 1);
     EXPECT_EQ(mObj.mAnim, nullptr);
-    EXPECT_EQ(Fake().released, 1);
-    EXPECT_TRUE(Fake().inUse.empty());
+    EXPECT_EQ(chranmtest::ManagersInUse(), 0);
     EXPECT_EQ(mObj.mModelNumber, 620);
 
-    Fake().modelsRunDry = true;
-    EXPECT_EQ(mObj.mAttachModel(2, 621), 0);
-    EXPECT_EQ(gCountUsedModelSlots(), 0) << "no slot is held without a model";
+    // The pool run dry: a figure holding no model gets none and holds no slot.
+    chranmtest::HoldAllPoolModels();
+    ChrAnmObj other;
+    EXPECT_EQ(other.mAttachModel(2, 621), 0);
+    EXPECT_EQ(other.mModelSlot, nullptr);
+    EXPECT_EQ(gCountUsedModelSlots(), 1) << "only the first figure's slot is held";
 }
 
 TEST_F(DisplayScene, ModelNumbersChooseTheirKind) {
@@ -220,10 +293,12 @@ TEST_F(DisplayScene, ModelNumbersChooseTheirKind) {
                           {800, 1, 800, 800}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        Fake().modelsMade.clear();
         mObj.mAttachModelByNumber(c.number, 0);
-        ASSERT_EQ(Fake().modelsMade.size(), 1u);
-        EXPECT_EQ(Fake().modelsMade[0], std::make_pair(c.kind, c.made));
+        ASSERT_NE(mObj.mModelSlot, nullptr);
+        ASSERT_NE(mObj.mModelSlot->mModel, nullptr);
+        EXPECT_EQ(chranmtest::PoolModelsInUse(), 1) << "the model before it went back";
+        EXPECT_EQ(mObj.mModelSlot->mModel->mKind, c.kind);
+        EXPECT_EQ(mObj.mModelSlot->mModel->mNumber, c.made);
         EXPECT_EQ(mObj.mModelNumber, c.stored);
     }
 }
@@ -233,7 +308,7 @@ TEST_F(DisplayScene, ModelSlotsRunOutAtTheirEnd) {
     EXPECT_EQ(gTakeModelSlot(5, nullptr), -1) << "in use";
     EXPECT_EQ(gCountUsedModelSlots(), -1);
     EXPECT_EQ(mObj.mAttachModel(2, 620), 0);
-    EXPECT_TRUE(Fake().modelsMade.empty()) << "no model is made without a slot";
+    EXPECT_EQ(chranmtest::PoolModelsInUse(), 0) << "no model is made without a slot";
     gReleaseModelSlotAt(17);
     EXPECT_EQ(gCountUsedModelSlots(), 17);
 }
@@ -253,7 +328,7 @@ class WeaponLayers : public DisplayScene, public ::testing::WithParamInterface<L
 
 TEST_P(WeaponLayers, ShowTheKindsLayerOfTheSlotsSetAndHideTheRest) {
     const LayerCase& c = GetParam();
-    Fake().tables = {3000};
+    LoadWeapons({3000});
     mObj.mRecord = mRecord.get();
     mObj.mSetClass(1020, 0, 0, false, true, true);
     ASSERT_NE(mObj.mAnim, nullptr);
@@ -284,7 +359,7 @@ TEST_F(DisplayScene, AWeaponLayerStaysHiddenWhenNoTableHoldsItsGraphicOrTheSlotH
     Equip(0, 500, 2, 3000);
     mObj.mApplyWeaponLayer(0, false);
     for (int32_t i = 1; i < 8; ++i) EXPECT_EQ(mObj.mLayerHidden[i], 1) << i;
-    Fake().tables = {3000};
+    LoadWeapons({3000});
     Equip(0, 500, 9, 3000);
     mObj.mApplyWeaponLayer(0, false);
     for (int32_t i = 1; i < 8; ++i) EXPECT_EQ(mObj.mLayerHidden[i], 1) << "kind 9 is no weapon: " << i;
@@ -295,18 +370,17 @@ TEST_F(DisplayScene, AWeaponLayerStaysHiddenWhenNoTableHoldsItsGraphicOrTheSlotH
 }
 
 TEST_F(DisplayScene, AWeaponStillLoadingIsMarkedShownAndDrawnWhenItArrives) {
-    Fake().tables = {3001};
-    Fake().loading[{1, 3001}] = 5;
     mObj.mRecord = mRecord.get();
     mObj.mSetClass(1020, 0, 0, false, true, true);
     Equip(0, 500, 4, 3001);
     mObj.mLoadWeaponModels();
-    EXPECT_EQ(mObj.mWeaponTickets[0], 5);
+    EXPECT_EQ(mObj.mWeaponTickets[0], gGetAnimeTableBank(1)->mFindSlot(3001));
+    EXPECT_NE(mObj.mWeaponTickets[0], -1) << "bank 1 loads the graphic";
     EXPECT_EQ(mObj.mWeaponTickets[1], -1) << "slot 1 is empty";
     mObj.mApplyWeaponLayer(0, false);
     EXPECT_EQ(mObj.mLayerHidden[4], 0) << "flag only";
     EXPECT_EQ(Part(13), nullptr) << "the animation is not touched while loading";
-    Fake().ready.insert({1, 5});
+    gWaitAnimeTables();
     mObj.mPollAnimLoads();
     EXPECT_EQ(mObj.mWeaponTickets[0], -1);
     ASSERT_NE(Part(13), nullptr);
@@ -318,15 +392,14 @@ TEST_F(DisplayScene, WeaponsOfKind8OrGraphic9100AreNeverRequested) {
     Equip(0, 500, 8, 3000);
     Equip(1, 501, 2, 9100);
     mObj.mLoadWeaponModels();
-    EXPECT_TRUE(Fake().requests.empty());
+    EXPECT_TRUE(BankIds(1).empty());
     Equip(1, 501, 2, 3002);
     mObj.mWeaponPartCheck = 1;
     mObj.mLoadWeaponModels();
-    EXPECT_TRUE(Fake().requests.empty()) << "the part check holds the loads";
+    EXPECT_TRUE(BankIds(1).empty()) << "the part check holds the loads";
     mObj.mWeaponPartCheck = 0;
     mObj.mLoadWeaponModels();
-    ASSERT_EQ(Fake().requests.size(), 1u);
-    EXPECT_EQ(Fake().requests[0], std::make_pair(1, 3002));
+    EXPECT_EQ(BankIds(1), std::vector<int32_t>{3002});
 }
 
 TEST_F(DisplayScene, ShowOnlyLayerHidesBothSetsAndShowsOne) {
@@ -368,7 +441,7 @@ TEST_P(FlipTable, ChoosesTheWeaponGraphicBySectorAndMotion) {
     flips[kWeaponKind + 9] = c.tableBack;
     chranmtest::BindFlipRows({{1030, flips}});
     chranmtest::BindItems({{{700, 3803, kWeaponKind}}});
-    Fake().tables = {3803, 3813};
+    LoadWeapons({3803, 3813});
     mObj.mRecord = mRecord.get();
     mObj.mSetClass(1030, 0, 0, false, true, true);
     ASSERT_NE(mObj.mAnim, nullptr);

@@ -321,7 +321,7 @@ TEST_F(LoadProgramTest, TheFontItemsOwnLanguageChoosesTheLoader) {
     }
 }
 
-TEST_F(LoadProgramTest, TheScriptItemReadsBothMembersInFivePollsAndParsesTheScripts) {
+TEST_F(LoadProgramTest, TheScriptItemReadsBothMembersInFivePollsAndLeavesTheParse) {
     // Two scripts of 13 and 6 bytes behind the 20-byte table.
     const Bytes scriptBytes = fixtures::WriteScriptDat({{77, Bytes(13, 0x48)}, {78, Bytes(6, 0)}});
     ASSERT_EQ(scriptBytes.size(), 39u);
@@ -341,10 +341,13 @@ TEST_F(LoadProgramTest, TheScriptItemReadsBothMembersInFivePollsAndParsesTheScri
     EXPECT_EQ(polls, 4) << "false four times, true at the fifth poll";
     ASSERT_EQ(script.mScriptSize, 39);
     EXPECT_EQ(Bytes(script.mScriptData, script.mScriptData + 39), scriptBytes);
-    EXPECT_EQ(script.ScriptCount, 2) << "the item parses the loaded data";
-    EXPECT_EQ(gFindScriptIndex(78), 1);
-    EXPECT_EQ(gCheckGameFlag(100), 0) << "loading the scripts clears the game flags";
     EXPECT_EQ(Bytes(script.mTalkData, script.mTalkData + 30), talkBytes);
+    // The item only reads: the parse is for whoever waits for the whole load.
+    EXPECT_EQ(script.ScriptCount, 0);
+    EXPECT_EQ(gCheckGameFlag(100), 1);
+    script.mLoadData();
+    EXPECT_EQ(gFindScriptIndex(78), 1);
+    EXPECT_EQ(gCheckGameFlag(100), 0) << "parsing the scripts clears the game flags";
 }
 
 TEST_F(LoadProgramTest, AScriptItemWithoutItsMembersAllocatesNothing) {

@@ -12,9 +12,9 @@
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 #include "tests/game/rt560e/game/table_fixture.h"
-#include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
 
-using chranmtest::Fake;
+using chranmtest::ManagersInUse;
 using unittest::AreaOfCell;
 using unittest::PaintCell;
 using unittest::SetAreaEffect;
@@ -75,7 +75,7 @@ TEST_F(UnitScene, SetupGivesEachKindOfUnitItsDisplayAndMarkers) {
         stcPoolModel* model = u.mModelSlot != nullptr ? u.mModelSlot->mModel : nullptr;
         u.mActive = 1;
         u.mRelease();
-        EXPECT_EQ(Fake().inUse.size(), 0u) << "release hands every play manager back";
+        EXPECT_EQ(ManagersInUse(), 0) << "release hands every play manager back";
         EXPECT_EQ(u.mModelSlot, nullptr);
         for (int32_t i = 0; i < kModelSlotCount; ++i) EXPECT_FALSE(gIsModelSlotUsed(i)) << i;
         if (model != nullptr) {
@@ -89,38 +89,37 @@ TEST_F(UnitScene, ClassOnlySetupStopsAtTheRowIndex) {
     EXPECT_EQ(u.mSetup(1020, Record(0, 1020), -1, true), 1);
     EXPECT_EQ(u.mAnim, nullptr);
     EXPECT_EQ(MarkerCount(u), 0);
-    EXPECT_EQ(Fake().taken, 0);
+    EXPECT_EQ(ManagersInUse(), 0);
 }
 
 TEST_F(UnitScene, AMarkerThePoolCannotGiveIsLeftOut) {
-    Fake().capacity = 2;  // the body animation and one marker
+    chranmtest::HoldManagersLeaving(2);  // the body animation and one marker
+    const int32_t held = ManagersInUse();
     clsCharacter* u = Place(0, Record(0, 1010), 1010, 3, 3);
     EXPECT_NE(u->mAnim, nullptr);
     EXPECT_EQ(MarkerCount(*u), 1);
     u->mRelease();
-    EXPECT_EQ(Fake().released, Fake().taken);
-    EXPECT_TRUE(Fake().inUse.empty());
+    EXPECT_EQ(ManagersInUse(), held) << "every manager the unit took went back";
 }
 
 TEST_F(UnitScene, ACopyBorrowsItsSourcesMarkersAndForgetsThemOnRelease) {
     clsCharacter* source = Place(0, Record(0, 1010), 1010, 3, 3);
-    const int32_t heldBySource = static_cast<int32_t>(Fake().inUse.size());
+    const int32_t heldBySource = ManagersInUse();
     ASSERT_EQ(heldBySource, 4);
     clsCharacter& copy = g_BattleUnits[1];
     copy = *source;
     EXPECT_EQ(copy.mTurnMarker, source->mTurnMarker) << "handles are shared, not duplicated";
     copy.mRelease();
-    EXPECT_EQ(Fake().released, 0) << "the copy hands back nothing of its source's";
+    EXPECT_EQ(ManagersInUse(), heldBySource) << "the copy hands back nothing of its source's";
     EXPECT_EQ(copy.mTurnMarker, nullptr);
     EXPECT_EQ(copy.mAnim, nullptr);
     source->mRelease();
-    EXPECT_EQ(Fake().released, heldBySource);
-    EXPECT_TRUE(Fake().inUse.empty());
+    EXPECT_EQ(ManagersInUse(), 0);
     // A unit set up again owns what it takes.
     copy.mSetup(1010, Record(1, 1010), -1, false);
     copy.mActive = 1;
     copy.mRelease();
-    EXPECT_TRUE(Fake().inUse.empty());
+    EXPECT_EQ(ManagersInUse(), 0);
 }
 
 // ---------------------------------------------------------------- update

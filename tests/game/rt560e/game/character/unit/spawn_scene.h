@@ -4,8 +4,8 @@
 // the recalculation copies the base values to the maxima, and both count
 // their calls. Extra class rows: map objects, the station class, and one
 // class for each turn-marker animation number (class id 3000 + the
-// animation's place in kTurnAnimes). Random floors, points,
-// gimmicks and reserved cells come from the spawn fakes a test sets.
+// animation's place in kTurnAnimes). Random floors and points come from
+// the spawn fakes a test sets; gimmicks and reserved areas are the game's.
 
 #include <cstdint>
 #include <set>
@@ -25,7 +25,6 @@ struct SpawnWorld {
     bool present[6] = {};
     float points[6][2] = {};
     float further[4][2] = {{-100, -100}, {-100, -100}, {-100, -100}, {-100, -100}};
-    std::set<std::pair<int32_t, int32_t>> reserved;
     std::vector<int32_t> modelRequests;
 };
 

@@ -58,7 +58,6 @@ class UnitMarkerGpuTest : public anm_test::AnimatedPresentationTest {
 protected:
     void SetUp() override {
         if (!startAnimated({Marker(9003, {13, 14}, kRed), Marker(9010, {14, 15}, kGreen)})) return;
-        gSetChrAnmServices(nullptr);
         gClearGameFlags();
         // World x and y to pixels: x / 480 - 1 and 1 - y / 272 in clip
         // space, at depth 0.5.
@@ -115,8 +114,8 @@ protected:
         c.mSide = side;
         c.mClassHeight = 60.0f;
         c.mPos[0] = x, c.mPos[1] = y, c.mPos[2] = z;
-        c.mStatusMarker = gChrAnmServices().mTakeManager();
-        c.mTurnMarker = gChrAnmServices().mTakeManager();
+        c.mStatusMarker = anmCreatePlayManager();
+        c.mTurnMarker = anmCreatePlayManager();
         ASSERT_NE(c.mStatusMarker, nullptr);
         ASSERT_NE(c.mTurnMarker, nullptr);
         c.mStatusMarker->screenMode = 1;

@@ -14,10 +14,10 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/game/rt560e/game/character/unit/spawn_scene.h"
-#include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+#include "anm/tovanm.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
 #include "tests/game/wrap/tisk/sound/game_sound_fixture.h"
 
-using chranmtest::Fake;
 using unittest::SpawnScene;
 
 namespace {
@@ -26,7 +26,6 @@ class MarkerScene : public SpawnScene {
 protected:
     void SetUp() override {
         SpawnScene::SetUp();
-        Fake().capacity = 64;
     }
     // A 2D fighter on the map with its three set-up markers.
     clsCharacter& Fighter(int32_t index = 0, int64_t hp = 100, int64_t maxHp = 100) {
@@ -113,7 +112,7 @@ TEST_F(MarkerScene, TurnSharedAndAlertMarkersFollowTheUnitsState) {
 
     clsCharacter& u = Fighter();
     u.mSide = 0;
-    u.mSharedMarker = gChrAnmServices().mTakeManager();
+    u.mSharedMarker = anmCreatePlayManager();
     for (const auto& [kind, motion] : std::vector<std::pair<uint8_t, uint8_t>>{{3, 31}, {11, 39}, {12, 39}, {0, 0}}) {
         u.mSharedMarkerKind = kind;
         u.mUpdateSharedMarker(0.0f);
@@ -260,21 +259,21 @@ TEST_F(MarkerScene, RecreatingAMarkerGivesTheOldOneBack) {
         SCOPED_TRACE(c.name);
         (u.*c.create)();
         ASSERT_NE(u.*c.handle, nullptr);
-        const size_t held = Fake().inUse.size();
+        const int32_t held = chranmtest::ManagersInUse();
         (u.*c.create)();
         (u.*c.create)();
-        EXPECT_EQ(Fake().inUse.size(), held) << "no handle lost";
-        EXPECT_EQ(Fake().inUse.count(u.*c.handle), 1u);
+        EXPECT_EQ(chranmtest::ManagersInUse(), held) << "no handle lost";
+        EXPECT_TRUE(chranmtest::IsManagerInUse(u.*c.handle));
     }
     u.mReleaseMarkers();
     EXPECT_EQ(u.mMarkersShown, 0);
-    EXPECT_EQ(Fake().inUse.size(), 1u) << "only the body animation is left";
+    EXPECT_EQ(chranmtest::ManagersInUse(), 1) << "only the body animation is left";
 }
 
 TEST_F(MarkerScene, ADryPoolLeavesTheMarkerOutAndTheUnitGoesOn) {
     clsCharacter& u = Fighter();
-    Fake().capacity = static_cast<int32_t>(Fake().inUse.size());
     u.mReleaseExtraMarkers();
+    chranmtest::HoldManagersLeaving(0);
     u.mCreateExtraMarker();
     u.mEnsureSpecialMarker();
     EXPECT_EQ(u.mExtraMarker, nullptr);

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/reserved_areas.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_roster.h"
@@ -392,7 +393,11 @@ TEST_F(RandomFloorScene, PlacementStopsAfterSeventeenFailuresInARow) {
             g_MapGimmicks.mKind11 = {240.0f, 240.0f, 1};
             g_MapGimmicks.mFloor[0] = {360.0f, 240.0f, 1};
         }
-        if (c.reserved) TheSpawnWorld().reserved = {{20, 20}, {30, 20}};
+        // The map's reserved areas: one rectangle over cells (20..30, 20).
+        stcReservedAreaState* areas = gGetReservedAreaState();
+        *areas = stcReservedAreaState{};
+        g_ReservedRects[0] = stcReservedRect{20, 20, 0, 11, 1};
+        if (c.reserved) areas->mEnabled = 1, areas->mCount = 1;
         FillTempRecords(c.recordsFull);
         // Five wanted, a floor object class (5100) each time.
         std::vector<int32_t> values = {5};
@@ -412,6 +417,8 @@ TEST_F(RandomFloorScene, PlacementStopsAfterSeventeenFailuresInARow) {
         for (const clsCharacter& u : g_BattleUnits) EXPECT_EQ(u.mStackCount, 0);
         FillTempRecords(false);
         g_MapGimmicks.mClear();
+        *areas = stcReservedAreaState{};
+        g_ReservedRects[0] = stcReservedRect{};
     }
 }
 

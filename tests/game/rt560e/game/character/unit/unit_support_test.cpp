@@ -346,29 +346,16 @@ void MakeTwoLeadersInEachOthersGroups() {
     g_GameWork.roster[1].hp = 20;
 }
 
-int32_t g_SubstituteFalls = 0;
-// The application of a substitute's fall, cut down to its HP step.
-int32_t FallThroughDamage(clsCharacter* actor, clsCharacter* target, stcBattleAction* action, int32_t position,
-                          int32_t, bool quiet) {
-    if (++g_SubstituteFalls > 16) return 1;  // a chain that never ends
-    gApplyDamageToStats(actor, target, action, position, quiet);
-    return 1;
-}
-
 // Characters 0 and 1 each lead a group the other belongs to: 0 falls, 1
 // stands in and falls, 0 stands in for 1 and falls, and then nobody is
 // left who has not stood in.
 TEST_F(Substitutes, TwoLeadersInEachOthersGroupsEndTheChain) {
     MakeTwoLeadersInEachOthersGroups();
     stcBaseLayout& layout = g_GameWork.baseLayout;
-    g_SubstituteFalls = 0;
-    g_SubstituteApplyHook = FallThroughDamage;
-
     stcBattleAction action;
     action.mAddTarget(0, 0);
     action.mSetResult(0, 99);
     gApplyDamageToStats(nullptr, &g_BattleUnits[0], &action, 0, true);
-    EXPECT_EQ(g_SubstituteFalls, 2);
     // 1 took the leader's fall with its own HP and gave it back: 0 holds
     // 1's former 20 and fell for 1, whose HP was 0's 20.
     EXPECT_EQ(g_GameWork.roster[0].hp, 0);
@@ -376,11 +363,12 @@ TEST_F(Substitutes, TwoLeadersInEachOthersGroupsEndTheChain) {
 
     // The next application starts afresh: both may stand in again.
     g_GameWork.roster[0].hp = 30;
-    g_SubstituteFalls = 0;
+    g_BattleUnits[0].mRemoveTimer = 0;
     gApplyDamageToStats(nullptr, &g_BattleUnits[0], &action, 0, true);
-    EXPECT_EQ(g_SubstituteFalls, 2);
+    EXPECT_EQ(g_GameWork.roster[0].hp, 0);
+    EXPECT_EQ(g_GameWork.roster[1].hp, 20);
+    EXPECT_EQ(g_BattleUnits[0].mRemoveTimer, 20) << "the last fall ran the whole application";
 
-    g_SubstituteApplyHook = nullptr;
     layout.pieces[1] = stcLayoutPiece{};
     layout.groups[1] = stcLayoutGroup{};
 }

@@ -14,7 +14,7 @@
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/rt560e/system/pause.h"
 #include "tests/fixtures/database_rows.h"
-#include "tests/game/rt560e/game/traceobj/chranm_fakes.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
 
 namespace unittest {
 
