@@ -54,6 +54,7 @@ constexpr stcFlagVoice kRandomVoicesB[] = {
 constexpr int32_t kFlagRandomVoicesB = 1300;
 
 int32_t PlayVoiceKind(int32_t character, int32_t kind, int32_t partner, int32_t volume) {
+    if (!g_SoundVoice) return 0;
     const float factor = Factor(gSoundLevelScale(volume, g_SoundLevels.mVoice));
     g_SoundVoice->play(character, kind, partner, 0, factor, 1.0f);
     return 1;
@@ -91,8 +92,11 @@ int32_t gSoundLevelScalePlus(int32_t volume, int32_t level) {
 }
 
 // ---- Music ----
+// Before the game sound starts (or after it has gone) there is no music or
+// message-voice player: requests are refused and nothing plays.
 
 int32_t gStartBgm(int32_t number, int32_t position, int32_t volume) {
+    if (!g_SoundBGM) return 0;
     g_SoundBGM->request(number, Factor(volume), position, 0, 0, 0);
     g_SoundBGM->play(g_SoundLevels.mBgm != 0 ? Factor(volume) : 0.0f, 0);
     return 1;
@@ -116,38 +120,45 @@ int32_t gPlayBgmFrom(int32_t number, int32_t position, int32_t volume) {
 
 int32_t gPreloadBgm(int32_t number, int32_t position) {
     g_SoundLevels.mStoredNumber = number;
+    if (!g_SoundBGM) return 0;
     g_SoundBGM->load(number, position);
     return 1;
 }
 
 void gSetBgmVolume(int32_t volume, int32_t fade, int32_t) {
     g_SoundLevels.mBgmVolume = volume;
-    g_SoundBGM->play(LevelFactorPlus(volume, g_SoundLevels.mBgm), fade);
+    if (g_SoundBGM) g_SoundBGM->play(LevelFactorPlus(volume, g_SoundLevels.mBgm), fade);
 }
 
-void gStopBgm() { g_SoundBGM->stop(); }
-int32_t gIsBgmPlaying() { return g_SoundBGM->isPlaying() ? 1 : 0; }
-int32_t gIsBgmLoading() { return g_SoundBGM->isReady() ? 0 : 1; }
+void gStopBgm() {
+    if (g_SoundBGM) g_SoundBGM->stop();
+}
+int32_t gIsBgmPlaying() { return g_SoundBGM && g_SoundBGM->isPlaying() ? 1 : 0; }
+int32_t gIsBgmLoading() { return g_SoundBGM && !g_SoundBGM->isReady() ? 1 : 0; }
 
 // ---- Message voices ----
 
 int32_t gPlayMsgVoice(int32_t channel, int32_t number, int32_t volume) {
+    if (!g_SoundMsg) return 0;
     g_SoundMsg->play(channel, number, LevelFactorPlus(volume, g_SoundLevels.mMsg), 0, 0);
     return 1;
 }
 
 int32_t gRequestMsgVoice(int32_t channel, int32_t number) {
+    if (!g_SoundMsg) return 0;
     g_SoundMsg->request(channel, number);
     return 1;
 }
 
 void gSetMsgVoiceVolume(int32_t channel, int32_t volume, int32_t fade) {
-    g_SoundMsg->setVolume(channel, LevelFactorPlus(volume, g_SoundLevels.mMsg), fade);
+    if (g_SoundMsg) g_SoundMsg->setVolume(channel, LevelFactorPlus(volume, g_SoundLevels.mMsg), fade);
 }
 
-void gStopMsgVoice(int32_t channel) { g_SoundMsg->stop(channel); }
-int32_t gIsMsgVoicePlaying(int32_t channel) { return g_SoundMsg->isPlaying(channel) ? 1 : 0; }
-int32_t gIsMsgVoiceStopped(int32_t channel) { return g_SoundMsg->isPlaying(channel) ? 0 : 1; }
+void gStopMsgVoice(int32_t channel) {
+    if (g_SoundMsg) g_SoundMsg->stop(channel);
+}
+int32_t gIsMsgVoicePlaying(int32_t channel) { return g_SoundMsg && g_SoundMsg->isPlaying(channel) ? 1 : 0; }
+int32_t gIsMsgVoiceStopped(int32_t channel) { return gIsMsgVoicePlaying(channel) ? 0 : 1; }
 int32_t gIsMsgVoiceLoading(int32_t) { return 0; }
 
 void gPlayRandomMsgVoice() {
@@ -161,7 +172,7 @@ void gPlayRandomMsgVoice() {
     }
     // The choice ranges over the first `count` entries, whichever flags are set.
     const uint32_t index = gRandClock(count);
-    g_SoundMsg->play(0, list[index].voice, LevelFactorPlus(127, g_SoundLevels.mMsg), 0, 0);
+    if (g_SoundMsg) g_SoundMsg->play(0, list[index].voice, LevelFactorPlus(127, g_SoundLevels.mMsg), 0, 0);
 }
 
 // ---- Sound effects ----
@@ -201,6 +212,7 @@ void gStopAllSe() {
 // ---- Voices ----
 
 int32_t gPlayVoice(int32_t, int32_t number, int32_t volume, int32_t) {
+    if (!g_SoundVoice) return 0;
     // A rate factor of 0 plays at the data's own sample rate.
     g_SoundVoice->request(number, 0, Factor(gSoundLevelScale(volume, g_SoundLevels.mVoice)), 0.0f);
     return 1;

@@ -440,4 +440,37 @@ TEST(SoundVoicesWithoutAPlayer, StopAllIsANoOp) {
     g_SoundVoice = saved;
 }
 
+// Music and message voices are asked for by screens and scripts that may run
+// before the game sound starts (a talk's voice test, a battle's crew music):
+// without their players every request is refused, every query answers
+// "nothing plays", and nothing is reached through a missing player.
+TEST(SoundMusicAndMessageVoicesWithoutAPlayer, RequestsAreRefusedAndQueriesAnswerSilence) {
+    auto* savedBgm = g_SoundBGM;
+    auto* savedMsg = g_SoundMsg;
+    auto* savedVoice = g_SoundVoice;
+    g_SoundBGM = nullptr;
+    g_SoundMsg = nullptr;
+    g_SoundVoice = nullptr;
+    EXPECT_EQ(gStartBgm(3, 0, 255), 0);
+    EXPECT_EQ(gPlayBgm(3, 255), 0);
+    EXPECT_EQ(gPlayBgmFrom(3, 100, 255), 0);
+    EXPECT_EQ(gPreloadBgm(3, 0), 0);
+    gSetBgmVolume(100, 10, 0);
+    gStopBgm();
+    EXPECT_EQ(gIsBgmPlaying(), 0);
+    EXPECT_EQ(gIsBgmLoading(), 0);
+    EXPECT_EQ(gPlayMsgVoice(0, 7, 127), 0);
+    EXPECT_EQ(gRequestMsgVoice(1, 7), 0);
+    gSetMsgVoiceVolume(0, 100, 10);
+    gStopMsgVoice(0);
+    gPlayRandomMsgVoice();
+    EXPECT_EQ(gIsMsgVoicePlaying(0), 0);
+    EXPECT_EQ(gIsMsgVoiceStopped(0), 1);
+    EXPECT_EQ(gPlayVoice(0, 5, 255, 0), 0);
+    EXPECT_EQ(gPlayVoiceKind(100, 1, 255, 2, -1), 0);
+    g_SoundBGM = savedBgm;
+    g_SoundMsg = savedMsg;
+    g_SoundVoice = savedVoice;
+}
+
 }  // namespace
