@@ -339,7 +339,12 @@ TEST_F(HeapPairTest, LargeCachedBlocksComeBackForTheirSizeOnly) {
         heaps.free(block);
         EXPECT_EQ(mainNotInUse() + smallNotInUse(), before);
         void* larger = heaps.alloc(size + 64);
-        EXPECT_NE(larger, block);
+        if (Zant::Core::Memory::kHeapCachesBuilt) {
+            // A slot keeps the block from a larger request; without the
+            // caches (the AddressSanitizer build) the block went back to its
+            // heap, which may carve the larger one at the same place.
+            EXPECT_NE(larger, block);
+        }
         void* again = heaps.alloc(size);
         if (Zant::Core::Memory::kHeapCachesBuilt) {
             EXPECT_EQ(again, block);
