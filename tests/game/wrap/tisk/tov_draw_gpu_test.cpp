@@ -426,65 +426,10 @@ TEST_F(TovDrawGpu, AntiAliasingLayerOnAndOff) {
     EXPECT_EQ(differing, 0u) << "pixels of the packet above the layer differ";
 }
 
-uint32_t FloatBits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
-
-// Two nodes of one model, each showing the same square of half size 0.2
-// (cameras at identity: world positions are clip positions), its normal
-// tilted towards +x; the nodes are placed at x -0.5 and +0.5. Vertex
-// colours are black, so the lit program shows the material colour times
-// the light.
+// The two squares of the fixture writer, their normal tilted towards +x.
 fixtures::ObfSpec LitSquaresSpec() {
-    fixtures::ObfSpec spec;
-    spec.modelIds = {{1, 0}};
-    spec.meshIds = {{1, 0}};
-    fixtures::ObfModel model;
-    model.lastFrame = 0;
-    model.nodes = {0, 1};
-    spec.models = {model};
-    fixtures::ObfNode leftNode, rightNode;
-    leftNode.mesh = rightNode.mesh = 0;
-    leftNode.keySets = {0};
-    rightNode.keySets = {1};
-    spec.nodes = {leftNode, rightNode};
-    // Keys: 0 = 0; 1 = 1; 2 = -0.05; 3 = 0.05.
-    spec.keys = {{0.0f, 0, 0}, {1.0f, 0, 0}, {-0.05f, 0, 0}, {0.05f, 0, 0}};
-    fixtures::ObfKeySet at;
-    for (int c = 6; c < 10; ++c) at.keys[c] = 1;
-    at.keys[0] = 2;
-    fixtures::ObfKeySet right = at;
-    right.keys[0] = 3;
-    spec.keySets = {at, right};
-    fixtures::ObfMesh mesh;
-    mesh.primitives = {0};
-    spec.meshes = {mesh};
-    fixtures::ObfPrimitive square;
-    square.texture = 0;
-    // Material: ambient and diffuse weights 1, no specular, power 1.
-    const uint32_t material[4] = {FloatBits(1.0f), FloatBits(1.0f), FloatBits(0.0f), FloatBits(1.0f)};
-    std::memcpy(square.extra, material, sizeof material);
-    const float corners[6][2] = {{-0.2f, -0.2f}, {0.2f, -0.2f}, {-0.2f, 0.2f},
-                                 {0.2f, -0.2f},  {0.2f, 0.2f},  {-0.2f, 0.2f}};
-    for (uint32_t v = 0; v < 6; ++v) {
-        square.indices.push_back(v);
-        fixtures::ObfVertex vertex;
-        vertex.position[0] = corners[v][0];
-        vertex.position[1] = corners[v][1];
-        vertex.position[2] = 0.5f;
-        const float normal[3] = {0.8f, 0.0f, 0.6f};
-        std::memcpy(vertex.normal, normal, sizeof normal);
-        const float colour[4] = {1.0f, 0.0f, 0.0f, 0.0f};  // alpha first: seen, but black
-        std::memcpy(vertex.colour, colour, sizeof colour);
-        spec.vertices.push_back(vertex);
-    }
-    spec.primitives = {square};
-    fixtures::ObfTexture texture;
-    texture.image = {0, 0, 0, 0};  // no image the converter takes: the node brings its own
-    spec.textures = {texture};
-    return spec;
+    const float normal[3] = {0.8f, 0.0f, 0.6f};
+    return fixtures::TwoLitSquaresSpec(1, normal);
 }
 
 TEST_F(TovDrawGpu, ALitModelShowsItsMaterialColourTimesTheLight) {

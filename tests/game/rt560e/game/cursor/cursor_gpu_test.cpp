@@ -26,26 +26,6 @@
 
 namespace {
 
-using fixtures::AnmKeyDesc;
-using fixtures::AnmRecordDesc;
-
-// The cursor animation: motion 2, a 64 x 64 red square centred on the
-// cursor.
-AnmRecordDesc CursorAnimation() {
-    AnmRecordDesc r;
-    r.id = kCursorAnimation;
-    r.anims = {{2, 0}};
-    r.headers = {{0, 0, 0, 0, 1}, {0, 0, 0, 1}};
-    AnmKeyDesc key;
-    key.sprite = 0;
-    r.keys.push_back(key);
-    r.images.push_back({0, 8, 8, std::vector<uint32_t>(64, 0xFFFF0000u)});
-    r.sprites.push_back({0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 1});
-    r.transforms = {{0, 0, 0, 800, 800, 0}};
-    r.points = {{4, 4}};
-    return r;
-}
-
 // On the X server the test run shares, presses went unanswered while the
 // windows of other tests were opened beside this one (not so on a server of
 // its own): the test runs again in a child process with an X server of its
@@ -55,7 +35,7 @@ protected:
     void SetUp() override {
         if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
         if (!fixtures::InOwnDisplay()) return;
-        if (!startAnimated({CursorAnimation()})) return;
+        if (!startAnimated({cursortest::RedCursorSquare()})) return;
         gClearModelSlots();
         cursortest::InstallFakeServices();
         terraintest::ResetFlatMap(80, 80);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "game/rt560e/game/cursor/cursor_services.h"
+#include "tests/fixtures/anm_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
 namespace cursortest {
@@ -32,6 +33,10 @@ struct Input {
 };
 
 Input& TheInput();
+
+// The cursor animation for drawn scenes: motion 2, a 64 x 64 red square
+// centred on the cursor.
+fixtures::AnmRecordDesc RedCursorSquare();
 
 // The game buttons and the fake services alone (a clean input), for scenes
 // without the unit world; and everything back.

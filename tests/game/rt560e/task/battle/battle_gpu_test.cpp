@@ -28,28 +28,8 @@
 
 namespace {
 
-using fixtures::AnmKeyDesc;
-using fixtures::AnmRecordDesc;
-
 constexpr int32_t kCell = 40;
 constexpr float kGround = 300.0f;
-
-// The cursor animation: motion 2, a 64 x 64 red square centred on the
-// cursor.
-AnmRecordDesc CursorSquare() {
-    AnmRecordDesc r;
-    r.id = kCursorAnimation;
-    r.anims = {{2, 0}};
-    r.headers = {{0, 0, 0, 0, 1}, {0, 0, 0, 1}};
-    AnmKeyDesc key;
-    key.sprite = 0;
-    r.keys.push_back(key);
-    r.images.push_back({0, 8, 8, std::vector<uint32_t>(64, 0xFFFF0000u)});
-    r.sprites.push_back({0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 1});
-    r.transforms = {{0, 0, 0, 800, 800, 0}};
-    r.points = {{4, 4}};
-    return r;
-}
 
 // A map object (no record) standing on the cell at height y and world x.
 void UnitAt(int32_t i, float y, float x) {
@@ -71,7 +51,7 @@ protected:
     void SetUp() override {
         if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
         if (!fixtures::InOwnDisplay()) return;
-        if (!startAnimated({CursorSquare()})) return;
+        if (!startAnimated({cursortest::RedCursorSquare()})) return;
         cursortest::InstallFakeServices();
         terraintest::ResetFlatMap(80, 80);
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);

@@ -38,60 +38,12 @@ using fixtures::Imm;
 using fixtures::ScriptAssembler;
 using tisk_test::Rgb;
 
-uint32_t FxFloatBits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
-
-// Effect 5: one model of two nodes, each a square of half size 0.2 at
-// x -0.5 and +0.5 (cameras at identity: world positions are clip
-// positions), lit by its material colour (the model's colour) times the
-// light; vertex colours black.
+// Effect 5: two squares at x -0.5 and +0.5 (cameras at identity: world
+// positions are clip positions), lit by their material colour (the model's
+// colour) times the light; vertex colours black.
 std::vector<uint8_t> SquaresEffectBank() {
-    fixtures::ObfSpec spec;
-    spec.modelIds = {{5, 0}};
-    spec.meshIds = {{5, 0}};
-    fixtures::ObfModel model;
-    model.nodes = {0, 1};
-    spec.models = {model};
-    fixtures::ObfNode left, right;
-    left.mesh = right.mesh = 0;
-    left.keySets = {0};
-    right.keySets = {1};
-    spec.nodes = {left, right};
-    spec.keys = {{0.0f, 0, 0}, {1.0f, 0, 0}, {-0.05f, 0, 0}, {0.05f, 0, 0}};
-    fixtures::ObfKeySet at;
-    for (int c = 6; c < 10; ++c) at.keys[c] = 1;
-    at.keys[0] = 2;
-    fixtures::ObfKeySet atRight = at;
-    atRight.keys[0] = 3;
-    spec.keySets = {at, atRight};
-    fixtures::ObfMesh mesh;
-    mesh.primitives = {0};
-    spec.meshes = {mesh};
-    fixtures::ObfPrimitive square;
-    square.texture = 0;
-    const uint32_t material[4] = {FxFloatBits(1.0f), FxFloatBits(1.0f), FxFloatBits(0.0f), FxFloatBits(1.0f)};
-    std::memcpy(square.extra, material, sizeof material);
-    const float corners[6][2] = {{-0.2f, -0.2f}, {0.2f, -0.2f}, {-0.2f, 0.2f},
-                                 {0.2f, -0.2f},  {0.2f, 0.2f},  {-0.2f, 0.2f}};
-    for (uint32_t v = 0; v < 6; ++v) {
-        square.indices.push_back(v);
-        fixtures::ObfVertex vertex;
-        vertex.position[0] = corners[v][0];
-        vertex.position[1] = corners[v][1];
-        vertex.position[2] = 0.5f;
-        const float normal[3] = {0.0f, 0.0f, 1.0f};
-        std::memcpy(vertex.normal, normal, sizeof normal);
-        const float colour[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-        std::memcpy(vertex.colour, colour, sizeof colour);
-        spec.vertices.push_back(vertex);
-    }
-    spec.primitives = {square};
-    fixtures::ObfTexture texture;
-    texture.image = {0, 0, 0, 0};  // the nodes bring their own
-    spec.textures = {texture};
+    const float normal[3] = {0.0f, 0.0f, 1.0f};
+    const fixtures::ObfSpec spec = fixtures::TwoLitSquaresSpec(5, normal);
     std::vector<uint8_t> file = {0, 0, 0, 0};
     const std::vector<uint8_t> stream = fixtures::EncodeLzs(fixtures::WriteObf(spec));
     file.insert(file.end(), stream.begin(), stream.end());
