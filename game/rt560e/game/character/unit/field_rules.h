@@ -31,7 +31,8 @@ struct stcFieldRuleHooks {
 
 const stcFieldRuleHooks& gFieldRuleHooks();
 // Stand-in until the battle field and state is built (special points,
-// command switch, followers behind the base field's cursor).
+// command switch, followers behind the base field's cursor) and the shared
+// archive of the geo object files is reached (none: nothing is loaded).
 void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks);
 
 // Followers: the follower units on the field are released
