@@ -22,8 +22,10 @@
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
@@ -65,6 +67,7 @@ stcBattleNoticeHooks g_BattleNotices;
 stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
+stcStationHooks g_StationWork;
 
 // ---- the battle task's popup counts
 int32_t EffectPopupCount() { return g_EffectPopupCount; }
@@ -140,6 +143,12 @@ void PlayTreasureSound(int32_t number, int32_t delayFrames) {
     else gPlaySe(number);
 }
 const stcTreasureMessageHooks kTreasureMessages = {ShowTreasureWindow, PlayTreasureSound};
+
+// ---- the station unit
+
+// The station unit and its route markers take their depth from the terrain
+// beside them as every figure on the map does.
+void StationDepth(ChrAnmObj* object) { gUpdateUnitDepthBias(object, 0); }
 
 // ---- on-demand models
 
@@ -368,6 +377,11 @@ void gInstallGameHooks() {
     g_BattleEntry.mCountDeployableMembers = gCountDeployableMembers;
     gSetBattleEntryHooks(&g_BattleEntry);
 
+    gSetStationHooks(nullptr);
+    g_StationWork = gStationHooks();
+    g_StationWork.mUpdateDepthBias = StationDepth;
+    gSetStationHooks(&g_StationWork);
+
     g_PendingScreenTaskHook = gGetPendingTaskId;
     g_RequestCharaAnimeFileHook = RequestCharaAnimeFile;
     g_FollowHooks.mCursorPosition = CursorPoint;
@@ -393,6 +407,7 @@ void gRemoveGameHooks() {
     gSetNewGameHooks(nullptr);
     gSetSpawnHooks(nullptr);
     gSetBattleEntryHooks(nullptr);
+    gSetStationHooks(nullptr);
     g_PendingScreenTaskHook = [] { return -1; };
     g_RequestCharaAnimeFileHook = nullptr;
     g_FollowHooks.mCursorPosition = nullptr;

@@ -11,6 +11,7 @@
 #include "game/add/pc/effect_popups.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/system/pause.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/add/pc/popup_text_probe.h"
@@ -64,6 +65,30 @@ TEST(GameHooks, TheStartUpInstallsTheMessageWindowsOfTheBattleRules) {
     for (int32_t i = 0; i < 200; ++i) gRunDrawCallbacks();
     gResetEffectPopups();
     gRemoveGameHooks();
+}
+
+// The station unit's depth follows the terrain rule of every figure on the
+// map once the start-up has run: a wide figure on flat ground is raised by
+// 20.
+TEST(GameHooks, TheStartUpGivesTheStationUnitItsDepth) {
+    Station::clsStationUnit& unit = g_Station.unit;
+    const int16_t markers = g_Station.markerCount;
+    unit.mActive = 1;
+    unit.mVisible = 1;
+    unit.mClassWidth = 8.0f;
+    unit.mDepthValue = 0.0f;
+    g_Station.markerCount = 0;
+    gInstallGameHooks();
+    Station::clsStationUnit::mUpdateDepth(g_Station);
+    EXPECT_EQ(unit.mDepthValue, 20.0f);
+    gRemoveGameHooks();
+    unit.mDepthValue = 0.0f;
+    Station::clsStationUnit::mUpdateDepth(g_Station);
+    EXPECT_EQ(unit.mDepthValue, 0.0f) << "without the start-up the depth stays";
+    unit.mActive = 0;
+    unit.mVisible = 0;
+    unit.mClassWidth = 0.0f;
+    g_Station.markerCount = markers;
 }
 
 }  // namespace

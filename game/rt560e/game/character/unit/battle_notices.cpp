@@ -1,5 +1,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 
+#include "game/rt560e/system/sound_changes.h"
+
 int32_t g_SpecialEnemyCounts[4] = {};
 uint8_t g_SpecialDefeatByte = 0;
 
@@ -20,5 +22,6 @@ void gShowBattleNotice(const char* first, const char* second, int32_t x, int32_t
 }
 
 void gPlayBattleSound(int32_t id, int32_t delay) {
-    if (g_Hooks->mSound != nullptr) g_Hooks->mSound(id, delay);
+    if (delay > 0) gPlaySeDelayed(id, delay);
+    else gPlaySe(id);
 }

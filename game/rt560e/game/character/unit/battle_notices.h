@@ -1,8 +1,9 @@
 #pragma once
 // The windows, sounds and item popups that the defeat rules announce with,
 // and the battle-record services they feed (special-enemy counts, survival
-// score and clock), in one replaceable table: the message and sound
-// systems and the survival run install theirs.
+// score and clock). The sounds are the game's own sound effects, called
+// directly; the rest lies above the units, in one replaceable table: the
+// message windows, the item popups and the survival run install theirs.
 // Without an installed table the announcements go nowhere and the counts
 // are kept in g_SpecialEnemyCounts. Main thread only.
 
@@ -18,7 +19,6 @@ struct stcBattleNoticeHooks {
     // A window of one line (second null) or two, already formatted.
     void (*mWindow)(const char* first, const char* second, int32_t x, int32_t y, int32_t width, int32_t frames,
                     int32_t colour, int32_t delay);
-    void (*mSound)(int32_t id, int32_t delay);
     // An item shown with a text over it.
     void (*mItemPopup)(const stcItemWork* item, const char* text, int32_t x, int32_t y, int32_t frames,
                        int32_t colour, int32_t sound);
@@ -39,13 +39,16 @@ struct stcBattleNoticeHooks {
 const stcBattleNoticeHooks& gBattleNoticeHooks();
 // Null puts the silent defaults back. The game's start-up installs the
 // message windows, their count and the stacking slot (gInstallGameHooks).
-// Stand-in until the sound and item popups and the survival attack mode are
-// built: silent, no score.
+// Stand-in until the item popups, the survival attack mode and the level
+// column pick of the item-world table are built: no popup, no score, column
+// value 0.
 void gSetBattleNoticeHooks(const stcBattleNoticeHooks* hooks);
 
 // Through the installed table; a null hook does nothing.
 void gShowBattleNotice(const char* first, const char* second, int32_t x, int32_t y, int32_t width, int32_t frames,
                        int32_t colour, int32_t delay);
+// The game's sound effect, at once (delay 0 or less) or that many frames
+// later.
 void gPlayBattleSound(int32_t id, int32_t delay);
 
 // The battle's special-enemy counts 1-4 (32-bit, not capped) and its

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/window_kit.h"
 
@@ -22,14 +23,12 @@ constexpr size_t kClassRowFormParam = 671;
 constexpr int32_t kGeoRow = 23;
 
 void NoSpawn(const uint16_t*, stcCharaRecord* const*, int32_t) {}
-void NoWait() {}
 bool SpecialPointThere() { return true; }
 bool SwitchOff() { return false; }
 clsFile_Archive* NoArchive() { return nullptr; }
 
 const stcFieldRuleHooks kDefaults = {
     .mSpawnFollowerUnits = NoSpawn,
-    .mWaitAnimeTables = NoWait,
     .mHasSpecialPoint0 = SpecialPointThere,
     .mBattleCommandSwitch = SwitchOff,
     .mSharedArchive = NoArchive,
@@ -70,7 +69,7 @@ void gSpawnFieldFollowers() {
         ++count;
     }
     g_FieldHooks->mSpawnFollowerUnits(classIds, records, count);
-    g_FieldHooks->mWaitAnimeTables();
+    gWaitAnimeTables();
 }
 
 int32_t gRemoveFollowerUid(const stcCharaRecord* record) {

@@ -16,10 +16,9 @@ inline constexpr int32_t kFollowerCount = 10;
 
 struct stcFieldRuleHooks {
     // Followers: spawn the listed characters behind the map cursor (default:
-    // nothing until the cursor installs it); wait until no animation table
-    // is loading (default: nothing).
+    // nothing until the cursor installs it). The wait for the animation
+    // tables that follows is a direct call.
     void (*mSpawnFollowerUnits)(const uint16_t* classIds, stcCharaRecord* const* records, int32_t count);
-    void (*mWaitAnimeTables)();
     // The battle menu's conditions: special point 0 of the battle state is
     // there; the battle's command switch is on. (Team 2's marked count is
     // read from its team record.)
@@ -32,7 +31,8 @@ struct stcFieldRuleHooks {
 
 const stcFieldRuleHooks& gFieldRuleHooks();
 // Stand-in until the battle field and state is built (special points,
-// command switch, followers behind the base field's cursor).
+// command switch, followers behind the base field's cursor) and the shared
+// archive of the geo object files is reached (none: nothing is loaded).
 void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks);
 
 // Followers: the follower units on the field are released

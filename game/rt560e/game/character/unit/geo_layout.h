@@ -28,8 +28,9 @@ struct stcGeoLayoutHooks {
 const stcGeoLayoutHooks& gGeoLayoutHooks();
 // Null puts the defaults back: every cell colourable, no display, no
 // appearance lists, no editor kind unlocked.
-// Stand-in until the cell markers are built (colourable cells, panel display;
-// the random floors' symbol lists and the map editor's kinds come later).
+// Stand-in until the terrain's colourable-cell grid and panel display, the
+// random floors' symbol appearance lists and the map editor's kinds are
+// built. (The cell markers themselves are built and called directly.)
 void gSetGeoLayoutHooks(const stcGeoLayoutHooks* hooks);
 
 inline constexpr int32_t kPlacementCandidateCapacity = 6400;

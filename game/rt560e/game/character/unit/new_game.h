@@ -7,8 +7,9 @@
 // What lies above the game rules is reached through the hooks below. The
 // game's start-up installs the map cursor (gInstallGameHooks); the others are
 // stand-ins until the encyclopedia, the game flow's mode animation banks, the
-// base field, the save data, the play records and music list and the script
-// work's name tables are built.
+// base layout's new-game set-up (committees, powers, group 1), the base
+// field's follower list, the save data, the play records and music list and
+// the script work's name tables are built.
 
 #include <cstdint>
 

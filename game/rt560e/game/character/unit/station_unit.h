@@ -21,14 +21,17 @@ struct stcStationHooks {
     // The tactics map's size check for a unit at its cell; the cells it
     // fits on get tactics cell code 255.
     void (*mSizeCheck)(clsCharacter* unit);
-    // The depth offset of an object from the terrain beside it.
+    // The depth offset of an object from the terrain beside it (the map
+    // cursor's depth rule; installed by the game's start-up,
+    // gInstallGameHooks).
     void (*mUpdateDepthBias)(ChrAnmObj* object);
 };
 
 const stcStationHooks& gStationHooks();
 // Null puts the defaults back: no route.
-// Stand-in until the battle field and state (move ranges and routes, the
-// tactics map's size check) are built.
+// The depth member is installed by the game's start-up (gInstallGameHooks).
+// The others are stand-ins until the battle field and state (move ranges and
+// routes, the tactics map's size check) are built.
 void gSetStationHooks(const stcStationHooks* hooks);
 
 namespace Station {

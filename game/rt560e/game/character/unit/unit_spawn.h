@@ -15,9 +15,11 @@ struct stcCharaRecord;
 
 struct stcSpawnHooks {
     // The battle state's six optional special points (present flag and x, z
-    // in world units) and its four further points.
+    // in world units) and its four further points. Stand-in until the battle
+    // field and state are built (no special points).
     void (*mSpecialPoints)(bool present[6], float points[6][2], float further[4][2]);
-    // Asks the on-demand models for a class's model.
+    // Asks the on-demand models for a class's model (installed by the game's
+    // start-up, gInstallGameHooks).
     void (*mRequestClassModel)(int32_t classId);
 };
 

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
@@ -34,7 +35,6 @@ struct Popup {
 struct Heard {
     std::vector<Window> windows;
     std::vector<Popup> popups;
-    std::vector<int32_t> sounds;
     int32_t score = 0, seconds = 0;
     int32_t killScore = 0, killTime = 0;
     int32_t column441 = 0;
@@ -45,7 +45,6 @@ void OnWindow(const char* first, const char* second, int32_t, int32_t, int32_t, 
               int32_t delay) {
     g_Heard.windows.push_back({first != nullptr ? first : "", second != nullptr ? second : "", colour, delay});
 }
-void OnSound(int32_t id, int32_t) { g_Heard.sounds.push_back(id); }
 void OnItem(const stcItemWork*, const char* text, int32_t, int32_t, int32_t, int32_t colour, int32_t sound) {
     g_Heard.popups.push_back({text, colour, sound});
 }
@@ -55,8 +54,8 @@ int32_t KillScore(const clsCharacter*) { return g_Heard.killScore; }
 int32_t KillTime(const clsCharacter*) { return g_Heard.killTime; }
 int32_t Column(int32_t, int32_t column) { return column == 441 ? g_Heard.column441 : 0; }
 
-const stcBattleNoticeHooks kHooks = {OnWindow, OnSound, OnItem,   nullptr, nullptr,
-                                     OnScore,  OnTime,  KillScore, KillTime, Column};
+const stcBattleNoticeHooks kHooks = {OnWindow, OnItem,   nullptr, nullptr, OnScore,
+                                     OnTime,   KillScore, KillTime, Column};
 
 constexpr uint16_t kKeyItem = 3001;
 
@@ -88,6 +87,7 @@ protected:
     void TearDown() override {
         gSetBattleNoticeHooks(nullptr);
         gLoadGameText(nullptr, 0);
+        gResetSoundQueues();
         for (stcItemWork& item : g_GameWork.bag) item.mClear();
         for (stcItemWork& item : g_GameWork.warehouse) item.mClear();
         g_GameWork.g_ItemListCounts[0] = g_GameWork.g_ItemListCounts[1] = 0;
@@ -281,8 +281,13 @@ TEST_F(DefeatHooks, AFloorEndingIn99GivesTwentySurvivalPoints) {
         g_Heard = Heard{};
         g_GameWork.randomFloorLevel = c.floor;
         mTarget->mRecord->rankValue = c.rank;
+        gResetSoundQueues();
         gDefeatHookMapKind5(mActor, mTarget);
         EXPECT_EQ(g_Heard.score, c.score);
+        // The second window's sound waits for it in the game's delayed effects.
+        bool delayed = false;
+        for (const stcDelayedSe& entry : g_DelayedSe) delayed |= entry.mNumber == 25 && entry.mFramesLeft == 150;
+        EXPECT_EQ(delayed, c.text != nullptr);
         if (c.text != nullptr) {
             ASSERT_EQ(g_Heard.windows.size(), 2u);
             EXPECT_EQ(g_Heard.windows[1].first, c.text);
