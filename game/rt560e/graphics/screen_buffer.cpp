@@ -85,7 +85,10 @@ void StepRipple() {
         const float a = std::atan(s * 0.03125f);
         const float ratio = index != 0.0f ? std::clamp(std::sin(a) / index, -1.0f, 1.0f) : 0.0f;
         const float b = std::asin(ratio);
-        const int32_t magnitude = static_cast<int32_t>(std::fabs(std::tan(b) * s));
+        // Near the critical angle the tangent grows without bound: held to the
+        // screen's width (every displacement is held inside the screen below)
+        // before it becomes an integer.
+        const int32_t magnitude = static_cast<int32_t>(std::min(std::fabs(std::tan(b) * s), 1280.0f));
         return step < 0 ? -magnitude : magnitude;
     };
     for (int32_t j = 1; j < kRippleRows - 1; ++j) {
