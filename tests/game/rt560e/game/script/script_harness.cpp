@@ -10,6 +10,8 @@ namespace script_test {
 
 void LoadScriptDat(const Bytes& dat) {
     ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), 16));
+    // No talks: an empty talk archive.
+    std::memset(script.mTalkData, 0, 16);
     std::memcpy(script.mScriptData, dat.data(), dat.size());
     script.mLoadData();
 }

@@ -85,6 +85,9 @@ protected:
             delete g_FileRegistry;
             g_FileRegistry = nullptr;
             g_ScreenFade = {};
+            // The texture's frames hold the engine texture: both go before
+            // the graphics do.
+            texture.mClearFrames();
             engineTexture.reset();
         }
         stopPresentation();
@@ -95,6 +98,8 @@ protected:
         a.End();
         const std::vector<uint8_t> dat = fixtures::WriteScriptDat({{1, a.Bytes()}});
         ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), 16));
+        // No talks: an empty talk archive.
+        std::memset(script.mTalkData, 0, 16);
         std::memcpy(script.mScriptData, dat.data(), dat.size());
         script.mLoadData();
         gStartScript(1, nullptr);

@@ -70,6 +70,8 @@ void FxTest::Run(ScriptAssembler& a) {
     a.End();
     const Bytes dat = fixtures::WriteScriptDat({{1, a.Bytes()}});
     ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), 16));
+    // No talks: an empty talk archive.
+    std::memset(script.mTalkData, 0, 16);
     std::memcpy(script.mScriptData, dat.data(), dat.size());
     script.mLoadData();
     gStartScript(1, nullptr);
