@@ -23,6 +23,13 @@ int32_t Load(clsFile_Archive* archive, const char* name, int32_t row, bool packe
     return g_Tov3DManager->mLoadObjectFile(share.get(), name, row, packed);
 }
 
+// The whole file at once (0 loaded, 1 failed).
+int32_t LoadNow(clsFile_Archive* archive, const char* name, int32_t row, bool packed) {
+    if (!g_Tov3DManager || !archive) return 0;
+    clsFileArchivePtr share(archive);
+    return g_Tov3DManager->mLoadArchiveSync(share.get(), name, row, packed);
+}
+
 void Normalise(float v[3]) {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (length <= 0.0f) return;
@@ -41,10 +48,10 @@ int32_t gLoad3DObjectAlt(clsFile_Archive* archive, const char* name, int32_t row
     return Load(archive, name, row, true);
 }
 int32_t gLoad3DTextures(clsFile_Archive* archive, const char* name, int32_t row) {
-    return Load(archive, name, row, false);
+    return LoadNow(archive, name, row, false);
 }
 int32_t gLoad3DTexturesAlt(clsFile_Archive* archive, const char* name, int32_t row) {
-    return Load(archive, name, row, true);
+    return LoadNow(archive, name, row, true);
 }
 
 int32_t gLoad3DObjectFromMemory(const void* data, uint32_t size, int32_t row) {

@@ -14,7 +14,8 @@ struct stcTovMutex;
 // packed form. 0 while it goes on, 1 finished, -1 failed.
 int32_t gLoad3DObject(clsFile_Archive* archive, const char* name, int32_t row);
 int32_t gLoad3DObjectAlt(clsFile_Archive* archive, const char* name, int32_t row);
-// The textures of a row come with its object file: the same load.
+// The whole object file (with its textures) loaded into the row at once,
+// without pacing: 0 loaded, 1 failed.
 int32_t gLoad3DTextures(clsFile_Archive* archive, const char* name, int32_t row);
 int32_t gLoad3DTexturesAlt(clsFile_Archive* archive, const char* name, int32_t row);
 // A row built over a file image in memory of `size` bytes (mode 1: the

@@ -1,5 +1,7 @@
 #include "game/rt560e/game/character/unit/field_rules.h"
 
+#include <cstdio>
+
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -16,22 +18,22 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/wrap/tisk/common/tov_file.h"
 
 namespace {
 
 constexpr size_t kClassRowFormParam = 671;
 constexpr int32_t kGeoRow = 23;
+constexpr const char* kStartPack = "Data/DATA/START.dat";
 
 void NoSpawn(const uint16_t*, stcCharaRecord* const*, int32_t) {}
 bool SpecialPointThere() { return true; }
 bool SwitchOff() { return false; }
-clsFile_Archive* NoArchive() { return nullptr; }
 
 const stcFieldRuleHooks kDefaults = {
     .mSpawnFollowerUnits = NoSpawn,
     .mHasSpecialPoint0 = SpecialPointThere,
     .mBattleCommandSwitch = SwitchOff,
-    .mSharedArchive = NoArchive,
 };
 const stcFieldRuleHooks* g_FieldHooks = &kDefaults;
 
@@ -181,10 +183,17 @@ void gSelectGeoObjectFile(int32_t mode) {
         gUnloadModelRow(kGeoRow, 0);
     }
     const char* name = mode == 1 ? "geo_default.obf" : mode == 2 ? "geo_edit_2.obf" : nullptr;
-    clsFile_Archive* archive = g_FieldHooks->mSharedArchive();
-    if (name != nullptr && archive != nullptr) {
-        gLoad3DTextures(archive, name, kGeoRow);
-        gBuildModelRow(kGeoRow);
+    if (name != nullptr) {
+        // The start pack stays open from the boot on; without it there is
+        // nothing to load from.
+        const clsFileArchivePtr archive = g_FileRegistry ? g_FileRegistry->mFind(kStartPack) : clsFileArchivePtr();
+        if (!archive) {
+            std::fprintf(stderr, "geo object file \"%s\": pack \"%s\" is not open\n", name, kStartPack);
+        } else if (archive->mGetSize(name) < 0 || gLoad3DTextures(archive.get(), name, kGeoRow) != 0) {
+            std::fprintf(stderr, "geo object file \"%s\" could not be loaded\n", name);
+        } else {
+            gBuildModelRow(kGeoRow);
+        }
     }
     g_GeoObjectFileMode = mode;
 }

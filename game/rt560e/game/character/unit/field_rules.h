@@ -9,7 +9,6 @@
 #include <cstdint>
 
 class clsCharacter;
-class clsFile_Archive;
 struct stcCharaRecord;
 
 inline constexpr int32_t kFollowerCount = 10;
@@ -24,15 +23,11 @@ struct stcFieldRuleHooks {
     // read from its team record.)
     bool (*mHasSpecialPoint0)();
     bool (*mBattleCommandSwitch)();
-    // The shared data archive the geo object files come from (none: nothing
-    // is loaded).
-    clsFile_Archive* (*mSharedArchive)();
 };
 
 const stcFieldRuleHooks& gFieldRuleHooks();
 // Stand-in until the battle field and state is built (special points,
-// command switch, followers behind the base field's cursor) and the shared
-// archive of the geo object files is reached (none: nothing is loaded).
+// command switch, followers behind the base field's cursor).
 void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks);
 
 // Followers: the follower units on the field are released

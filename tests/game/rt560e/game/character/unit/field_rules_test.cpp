@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -10,9 +12,14 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/obf_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
+#include "tests/game/wrap/tisk/archive_fixture.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
 using fixtures::MakePlainMember;
@@ -144,6 +151,69 @@ TEST_F(Followers, PositionsAreSavedFromActiveUnitsAndRestored) {
 }
 
 // ---------------------------------------------------------------- classes of a unit
+
+// ---------------------------------------------------------------- geo object file
+
+// The start pack of a temporary Data folder, open in the file registry as
+// the boot leaves it, and a 3D manager without a graphics device.
+class GeoObjectFile : public tisktest::ArchiveTest {
+protected:
+    void SetUp() override {
+        ArchiveTest::SetUp();
+        writeFile("Data/DATA/START.dat",
+                  fixtures::MakeArchive({{"geo_edit_2.obf", fixtures::WriteObf(fixtures::SmallObfSpec())}}));
+        tovCreateTexturePool();
+        mManager = std::make_unique<clsTov3DManager>();
+        mManager->mInit(nullptr, 0);
+        gClearGeoObjectFile();
+    }
+    void TearDown() override {
+        gClearGeoObjectFile();
+        mManager.reset();
+        g_Tov3DManager = nullptr;
+        tovDestroyTexturePool();
+        ArchiveTest::TearDown();
+    }
+    const stcObfFile* Row23() const { return mManager->mGetRow(23); }
+
+    std::unique_ptr<clsTov3DManager> mManager;
+};
+
+TEST_F(GeoObjectFile, TheEditFileIsLoadedWholeFromTheOpenStartPackAndFreedOnTheWayBack) {
+    ASSERT_TRUE(g_FileRegistry->mGetTovArchive("Data/DATA/START.dat"));
+    gSelectGeoObjectFile(2);
+    EXPECT_EQ(gGetGeoObjectFileMode(), 2);
+    ASSERT_NE(Row23()->modelData, nullptr) << "one call loads the whole file";
+    EXPECT_GT(Row23()->modelDataSize, 0u);
+    gSelectGeoObjectFile(0);
+    EXPECT_EQ(gGetGeoObjectFileMode(), 0);
+    EXPECT_EQ(Row23()->modelData, nullptr);
+}
+
+TEST_F(GeoObjectFile, WithoutTheStartPackOrTheFileNothingIsLoadedButTheModeMoves) {
+    struct Case {
+        const char* what;
+        bool packOpen;
+        int32_t mode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"pack not open", false, 2, "pack \"Data/DATA/START.dat\" is not open"},
+        {"file not in the pack", true, 1, "\"geo_default.obf\" could not be loaded"},
+    };
+    for (const Case& c : cases) {
+        if (c.packOpen) {
+            ASSERT_TRUE(g_FileRegistry->mGetTovArchive("Data/DATA/START.dat"));
+        }
+        testing::internal::CaptureStderr();
+        gSelectGeoObjectFile(c.mode);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gGetGeoObjectFileMode(), c.mode) << c.what;
+        EXPECT_EQ(Row23()->modelData, nullptr) << c.what;
+        EXPECT_NE(err.find(c.line), std::string::npos) << c.what << ": " << err;
+        gSelectGeoObjectFile(0);
+    }
+}
 
 TEST(UnitClasses, ModelNumbersOfTheUnitItsPartnersAndMembers) {
     BoundTable<clsDataBase<stcCharacterDat>> classes(
