@@ -19,6 +19,9 @@ namespace {
 constexpr int32_t kScriptPriority = 10;
 constexpr int32_t kFirstStopFlag = 3501;
 constexpr int32_t kLastStopFlag = 3596;
+// Starts under way whose first step is running (a child starts inside its
+// parent's step).
+int32_t g_NestedStarts = 0;
 
 bool IsOneShot(uint32_t number) { return number >= kFirstOneShotScript && number <= kLastOneShotScript; }
 
@@ -195,6 +198,10 @@ int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork
     }
     if (index < 0) return -1;
     if (IsOneShot(number) && script.RunningMarks[index] != 0) return -1;
+    if (g_NestedStarts >= kMaxNestedScriptStarts) {
+        std::fprintf(stderr, "script %u: started %d calls deep in first steps, refused\n", number, g_NestedStarts);
+        return -1;
+    }
 
     const uint8_t markBefore = script.RunningMarks[index];
     script.RunningMarks[index] = 1;
@@ -251,7 +258,10 @@ int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork
     if (!IsOneShot(number)) ++script.RunningCount;
     if (values != nullptr && count > 0) work->mCopyRegisters(values, count < 16 ? count : 16);
 
-    if (work->mRun() != 0) {
+    ++g_NestedStarts;
+    const int32_t ended = work->mRun();
+    --g_NestedStarts;
+    if (ended != 0) {
         gFreeScriptWork(work);
         gRunScriptResetRequest();
         Unregister(callback);

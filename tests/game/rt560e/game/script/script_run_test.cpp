@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -467,6 +468,21 @@ TEST_F(ScriptRun, ChildrenRunFirstAndTheParentContinuesInTheFrameTheyEnd) {
     EXPECT_EQ(Values(), (std::vector<int32_t>{2, 3, 1})) << "the child ends and is freed before the parent decodes";
     EXPECT_EQ(script.WorkCount, 0);
     EXPECT_EQ(script.RunningCount, 0);
+}
+
+TEST_F(ScriptRun, AScriptCallingItselfStopsNestingAtTheCapAndEveryWorkEnds) {
+    LoadScripts({{1, ScriptAssembler().Op(kCall, {Imm(1)}).Op(kNote, {Imm(1)}).Op(kYield).End().Bytes()}});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gStartScript(1, nullptr), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("script 1: started 32 calls deep in first steps, refused"), std::string::npos) << err;
+    EXPECT_EQ(script.WorkCount, kMaxNestedScriptStarts) << "the root and 31 children";
+    EXPECT_EQ(Values(), std::vector<int32_t>(size_t(kMaxNestedScriptStarts), 1)) << "each went on past its call";
+    for (int i = 0; i < 4 && script.WorkCount > 0; ++i) StepFrame();
+    EXPECT_EQ(script.WorkCount, 0);
+    // Later starts are not held back by the refused one.
+    LoadScripts({{2, ScriptAssembler().Op(kNote, {Imm(2)}).End().Bytes()}});
+    EXPECT_EQ(gStartScript(2, nullptr), 0);
 }
 
 TEST_F(ScriptRun, AStoppedRootEndsOnceItsChildrenAreGone) {
