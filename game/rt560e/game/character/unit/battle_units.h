@@ -1,0 +1,31 @@
+#pragma once
+// The small cell operations of the battle unit update: the movement value
+// of a cell and the pushes that make room for a unit covering several
+// cells. Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+
+// 255 outside 0..79, on a cell without standing height or under a gimmick;
+// else the cell's step count in the reach grid.
+int32_t gGetBattleCellValue(int32_t cx, int32_t cz);
+
+// The push marks of the tactics map: 1 on a cell where a unit covering
+// several cells fits only when the units on its footprint give way.
+// Stand-in until the tactics map is built: no cell carries a mark until its
+// unit-size check writes them.
+void gSetUnitPushMark(int32_t cx, int32_t cz, uint8_t mark);
+uint8_t gGetUnitPushMark(int32_t cx, int32_t cz);
+void gClearUnitPushMarks();
+
+// The step that leads a unit at (ux, uz) away from the cell (cx, cz): along
+// z when |dz| >= |dx|, else along x.
+void gGetPushStep(int32_t ux, int32_t uz, int32_t cx, int32_t cz, int32_t step[2]);
+// The frames of a push: 24, 18 with battle speed option 1, 12 with 2.
+int32_t gGetPushFrames();
+
+// Pushes the units on the pusher's footprint (placed on the cell) one cell
+// away from the cell, at most 32; the pusher's turn state becomes 2 when one
+// moved. Nothing unless the cell carries a push mark.
+void gPushUnitsFromCell(clsCharacter* pusher, int32_t cx, int32_t cz);
