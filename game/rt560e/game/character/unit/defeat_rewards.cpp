@@ -84,20 +84,9 @@ void AppendText(stcRewardLine* line, const char* text) {
 
 bool UnitRefusesReward(const clsCharacter* unit) { return gRecordRefusesReward(unit->mRecord); }
 
-int64_t ItemRank(int32_t level) {
-    int64_t rank = (gRand(level + 1) + gRand(9) + 2 * static_cast<int64_t>(level)) / 4 + 1;
-    if (rank >= 38 && gRand(100) < 70) rank = 37 + gRand(2);
-    return gCapEnemyItemRank(static_cast<int32_t>(rank));
-}
 
 int32_t GiveRandomReward(clsCharacter* defeater, clsCharacter* defeated, int32_t level) {
-    // 3. The level.
-    if (gIsSpecialRewardMap()) level = gAdjustRewardLevel(level);
-    if (passive::Has(defeater->mRecord, 411)) level += 1;
-    if (Flag(3430)) {
-        level -= 4;
-        if (level < 1) level = 1;
-    }
+    level = gGetRewardLevel(defeater, level);
     // 4. The kind.
     const int32_t r = gRand(100);
     int32_t kind = r < 50 ? kRewardLineItem : (r < 80 ? kRewardLineMoney : kRewardLineExp);
@@ -112,7 +101,7 @@ int32_t GiveRandomReward(clsCharacter* defeater, clsCharacter* defeated, int32_t
         return 1;
     }
     const int32_t q = gRand(4);
-    const int32_t rank = static_cast<int32_t>(ItemRank(level));
+    const int32_t rank = gRollRewardItemRank(level);
     uint16_t id = g_ItemDat.mPickRandomItem(rank, -1, 1);
     if (Flag(3434) && id >= 2001 && id <= 2084) {
         const int32_t pick = gRand(100);
@@ -143,6 +132,23 @@ void stcAttachedEffect::mClear() {
     mItem.mClear();
     mFlag = 0;
     mSecondFlag = -1;
+}
+
+int32_t gGetRewardLevel(const clsCharacter* defeater, int32_t level) {
+    if (gIsSpecialRewardMap()) level = gAdjustRewardLevel(level);
+    if (defeater != nullptr && passive::Has(defeater->mRecord, 411)) level += 1;
+    if (Flag(3430)) {
+        level -= 4;
+        if (level < 1) level = 1;
+    }
+    return level;
+}
+
+int32_t gRollRewardItemRank(int32_t level) {
+    int64_t rank = (gRand(level + 1) + gRand(9) + 2 * static_cast<int64_t>(level)) / 4 + 1;
+    if (rank >= 38 && gRand(100) < 70) rank = 37 + gRand(2);
+    if (rank > 1000000) rank = 1000000;
+    return gCapEnemyItemRank(static_cast<int32_t>(rank));
 }
 
 bool gRecordRefusesReward(const stcCharaRecord* record) { return record != nullptr && record->byte4445 != 0; }

@@ -73,6 +73,14 @@ void gRemoveAttachedEffect(stcAttachedEffect* record);
 int32_t gDecideDefeatReward(clsCharacter* defeater, clsCharacter* defeated, int32_t level);
 int32_t gGiveAttachedReward(clsCharacter* defeater, clsCharacter* defeated);
 
+// The level a reward is decided at: the reward-map adjustment, one more
+// for a defeater with passive skill 411, four less (at least 1) under game
+// flag 3430.
+int32_t gGetRewardLevel(const clsCharacter* defeater, int32_t level);
+// The rank of a rewarded item at a level: (rand(L + 1) + rand(9) + 2L) / 4
+// + 1, from 38 on mostly 37 or 38, within the enemy item rank cap.
+int32_t gRollRewardItemRank(int32_t level);
+
 // Each gives its reward and adds its line.
 void gAddItemRewardLine(const stcItemWork* item);
 void gAddMoneyRewardLine(int64_t amount);
