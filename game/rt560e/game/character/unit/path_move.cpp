@@ -136,7 +136,8 @@ int32_t Step(int32_t unitIndex, bool player) {
     if (p < 0) p = 0;
     if (p >= kRouteCapacity) p = kRouteCapacity - 1;
     const float target[3] = {unit->mRouteX[p] * kPathCell + 6.0f, 0.0f, unit->mRouteZ[p] * kPathCell + 6.0f};
-    const float h = gGetStandHeightOnUnits(target[0], target[2]);
+    // Over the other units: the walker's own body is never ground to it.
+    const float h = gGetStandHeightExcept(target[0], target[2], unitIndex);
     const float placed[3] = {target[0], h, target[2]};
     const float y = unit->mPos[1];
 
