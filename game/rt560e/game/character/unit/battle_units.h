@@ -29,3 +29,20 @@ int32_t gGetPushFrames();
 // away from the cell, at most 32; the pusher's turn state becomes 2 when one
 // moved. Nothing unless the cell carries a push mark.
 void gPushUnitsFromCell(clsCharacter* pusher, int32_t cx, int32_t cz);
+
+// ---- the per-frame unit update
+
+// The flash of the units whose flash flag is set: state 0 none, 1 fading
+// in, 2 fading out, and its timer in frames.
+extern int32_t g_UnitFlashState;
+extern int32_t g_UnitFlashTimer;
+// Units that vanished this frame so far (the defeat effects stop at 32).
+extern int32_t g_UnitVanishCount;
+
+// Places, fits and draws every unit on the field and carries out what
+// follows a unit's defeat once its animation ends: carried units fall, the
+// reward is decided, the unit may come back split or copied, the attacker
+// may take an item, and the unit is released. Then the waiting reward
+// lines are stepped. The alphas are the scene update's: the terrain fit
+// takes the first, the markers are drawn above it.
+void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha);

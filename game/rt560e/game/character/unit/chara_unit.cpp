@@ -147,6 +147,10 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mPathMotion = mJumpCount = mMovedCells = mStoredAnimId = 0;
     mPathSubState = mFallFlag = mDistanceBonus = 0;
     mLastMoveState[0] = mLastMoveState[1] = 0;
+    mLastAttacker = -1;
+    mRespawnWords[0] = mRespawnWords[1] = mRespawnWords[2] = 0;
+    mFlashFlag = 0;
+    mHudVisible = 1;
 
     // 2. Set-up values.
     mSenator = nullptr;

@@ -48,7 +48,7 @@ constexpr int32_t kRewardWarehouseFull = 998;
 stcRewardLine g_RewardLines[kRewardLineStore];
 int32_t g_RewardLineStored = 0;
 
-bool Flag(int32_t n) { return gCheckGameFlag(n) != 0; }
+bool RewardFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
 
 const char* TextOf(uint32_t id) {
     const char* t = gGetText(id);
@@ -90,7 +90,7 @@ int32_t GiveRandomReward(clsCharacter* defeater, clsCharacter* defeated, int32_t
     // 4. The kind.
     const int32_t r = gRand(100);
     int32_t kind = r < 50 ? kRewardLineItem : (r < 80 ? kRewardLineMoney : kRewardLineExp);
-    if (Flag(3434) && defeated->mSpecialDropWord != 0) kind = kRewardLineItem;
+    if (RewardFlag(3434) && defeated->mSpecialDropWord != 0) kind = kRewardLineItem;
 
     if (kind == kRewardLineMoney) {
         gAddMoneyRewardLine(gGetLevelMoneyValue(level, gRand(10)));
@@ -103,13 +103,13 @@ int32_t GiveRandomReward(clsCharacter* defeater, clsCharacter* defeated, int32_t
     const int32_t q = gRand(4);
     const int32_t rank = gRollRewardItemRank(level);
     uint16_t id = g_ItemDat.mPickRandomItem(rank, -1, 1);
-    if (Flag(3434) && id >= 2001 && id <= 2084) {
+    if (RewardFlag(3434) && id >= 2001 && id <= 2084) {
         const int32_t pick = gRand(100);
         if (pick < 10) id = g_ItemDat.mPickRandomItem(rank, 8, 1);
         else if (pick < 30) id = g_ItemDat.mPickRandomItem(rank, 9, 1);
         else id = 2301;
     }
-    int32_t grade = Flag(3312) || defeated->mRichDrop != 0 ? 6 : q + 3;
+    int32_t grade = RewardFlag(3312) || defeated->mRichDrop != 0 ? 6 : q + 3;
     if (defeated->mSpecialDropWord == 2) grade = 1000 + gRand(8);
     else if (defeated->mSpecialDropWord == 1) grade = 1008 + gRand(24);
     stcItemWork item;
@@ -137,7 +137,7 @@ void stcAttachedEffect::mClear() {
 int32_t gGetRewardLevel(const clsCharacter* defeater, int32_t level) {
     if (gIsSpecialRewardMap()) level = gAdjustRewardLevel(level);
     if (defeater != nullptr && passive::Has(defeater->mRecord, 411)) level += 1;
-    if (Flag(3430)) {
+    if (RewardFlag(3430)) {
         level -= 4;
         if (level < 1) level = 1;
     }
@@ -154,7 +154,7 @@ int32_t gRollRewardItemRank(int32_t level) {
 bool gRecordRefusesReward(const stcCharaRecord* record) { return record != nullptr && record->byte4445 != 0; }
 bool gRecordRefusesExp(const stcCharaRecord* record) { return record != nullptr && record->byte9073 != 0; }
 
-bool gIsSpecialRewardMap() { return Flag(1380) || Flag(1300) || Flag(1400) || Flag(8611); }
+bool gIsSpecialRewardMap() { return RewardFlag(1380) || RewardFlag(1300) || RewardFlag(1400) || RewardFlag(8611); }
 int32_t gAdjustRewardLevel(int32_t level) { return level; }
 
 int32_t gGetRewardLineCount() { return g_RewardLineStored; }
