@@ -41,9 +41,14 @@ void gSetupBattleKeepUnits() {
     gSetBattlePhaseClear(BATTLE_PHASE_START_BASE);
 }
 
-void gUpdateBattleScene() {
-    if (g_BattleWork.mPanelBusyFrames > 0) --g_BattleWork.mPanelBusyFrames;
-}
+bool gCheckPlayerDefeated() { return false; }
+void gHandleEnemyDefeated() {}
+void gOpenFloorExit() {}
+void gFloorEventStep() {}
+void gSurvivalFloorEventStep() {}
+void gModePointsFloorStep() {}
+
+void gEffectBanner(int32_t, int32_t) {}
 
 bool gStepTurnGauge() {
     g_BattleWork.mGaugePoints = 0;

@@ -18,10 +18,20 @@ void gSetupBattleStandard();
 void gSetupBattleResume();
 void gSetupBattleKeepUnits();
 
-// ---- scene update
-// Stand-in until the battle scene update is built: counts the panel
-// effect's busy frames down by one.
-void gUpdateBattleScene();
+// ---- end tests of the scene update
+// Stand-in until the battle field's end tests are built: the player's side
+// is never reported lost, and the victory test and the floor exit and event
+// steps do nothing.
+bool gCheckPlayerDefeated();
+void gHandleEnemyDefeated();
+void gOpenFloorExit();
+void gFloorEventStep();
+void gSurvivalFloorEventStep();
+void gModePointsFloorStep();
+
+// ---- banners
+// Stand-in until the effect banners are built: nothing shows.
+void gEffectBanner(int32_t kind, int32_t arg);
 
 // ---- battle field and state
 // Moves pending gauge points into the bonus gauge; true when none is left.
