@@ -31,6 +31,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/task/battle/battle_scene.h"
+#include "game/rt560e/task/battle/battle_setup.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 
 int32_t g_CameraFocus = 0;

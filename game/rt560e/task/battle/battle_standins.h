@@ -6,17 +6,15 @@
 #include <cstdint>
 
 class clsPirate;
+struct stcCharaRecord;
 
-// ---- first frame
-// Stand-in until the battle set-up on the first frame is built: the reset
-// clears the battle statistics and the team records; each set-up runs the
-// battle entry (all but the keep-units set-up), sets the HUD mode 0 and the
-// camera focus 0 (the cursor), and sets phase 10001 with the stack cleared
-// (0 under game flag 3400 for the standard and resume set-ups).
-void gBattleFirstFrameReset();
-void gSetupBattleStandard();
-void gSetupBattleResume();
-void gSetupBattleKeepUnits();
+// ---- the squad of squad mode
+// The squad's leader list and its members (slot i of the members is member
+// i, null for an empty slot); the number written.
+// Stand-in until the squad object is built: no leader and no member.
+inline constexpr int32_t kSquadLeaderCapacity = 16;
+int32_t gGetSquadLeaders(stcCharaRecord** out, int32_t capacity);
+int32_t gGetSquadMembers(stcCharaRecord** out, int32_t capacity);
 
 // ---- end tests of the scene update
 // Stand-in until the battle field's end tests are built: the player's side
