@@ -30,9 +30,12 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/task/battle/battle_scene.h"
+#include "game/rt560e/task/battle/battle_setup.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 
 int32_t g_CameraFocus = 0;
+int32_t g_BattleEndTimer = 0;
 int32_t g_GeoEventCount = 0;
 int32_t g_GeoEventPos = 0;
 int32_t g_GeoStepState = 0;
@@ -66,7 +69,6 @@ constexpr int32_t kFirstActorFocus = 1001;
 constexpr int32_t kRosterSize = 64;
 
 // Counters of the phases written here.
-int32_t g_BattleEndTimer = 0;
 int32_t g_ShortWaitCounter = -1;
 
 bool EffectPopupShown() { return g_BattleTaskHooks->mEffectPopupCount() > 0; }
@@ -477,6 +479,7 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_END_1006: return EndWhenNoCharaPopup(BATTLE_PHASE_EXIT);
     case BATTLE_PHASE_END_TO_REWARDS: return EndWhenNoCharaPopup(BATTLE_PHASE_REWARD_DISPATCH);
     case BATTLE_PHASE_SURVIVAL_END: return SurvivalEnd();
+    case BATTLE_PHASE_SCORE_RESULT: gScoreResultPhase(); return false;
     case BATTLE_PHASE_SCORE_RESULT2: return AfterScoreWindow();
     case BATTLE_PHASE_REWARD_SKIP: gSetBattlePhase(BATTLE_PHASE_REWARD_NEXT2); return false;
     case BATTLE_PHASE_FADE_OUT: return FadeOut(true);

@@ -11,39 +11,19 @@ namespace {
 
 constexpr int32_t kPlainCrewBgm = 13;
 
-// The set-ups' common view reset: HUD flags off, the camera on the cursor.
-void InitBattleCommon() {
-    g_BattleWork.mHudMode = 0;
-    g_CameraFocus = 0;
-}
-
 }  // namespace
 
-void gBattleFirstFrameReset() {
-    gResetBattleStats();
-    gClearTeamRecords(g_BattleTeams);
-}
+int32_t gGetSquadLeaders(stcCharaRecord**, int32_t) { return 0; }
+int32_t gGetSquadMembers(stcCharaRecord**, int32_t) { return 0; }
 
-void gSetupBattleStandard() {
-    InitBattleCommon();
-    gResetBattleOnEntry();
-    gSetBattlePhaseClear(gCheckGameFlag(3400) != 0 ? BATTLE_PHASE_FIELD : BATTLE_PHASE_START_BASE);
-}
+bool gCheckPlayerDefeated() { return false; }
+void gHandleEnemyDefeated() {}
+void gOpenFloorExit() {}
+void gFloorEventStep() {}
+void gSurvivalFloorEventStep() {}
+void gModePointsFloorStep() {}
 
-void gSetupBattleResume() {
-    InitBattleCommon();
-    gResetBattleOnEntry();
-    gSetBattlePhaseClear(gCheckGameFlag(3400) != 0 ? BATTLE_PHASE_FIELD : BATTLE_PHASE_START_BASE);
-}
-
-void gSetupBattleKeepUnits() {
-    InitBattleCommon();
-    gSetBattlePhaseClear(BATTLE_PHASE_START_BASE);
-}
-
-void gUpdateBattleScene() {
-    if (g_BattleWork.mPanelBusyFrames > 0) --g_BattleWork.mPanelBusyFrames;
-}
+void gEffectBanner(int32_t, int32_t) {}
 
 bool gStepTurnGauge() {
     g_BattleWork.mGaugePoints = 0;

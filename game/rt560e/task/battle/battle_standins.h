@@ -6,22 +6,30 @@
 #include <cstdint>
 
 class clsPirate;
+struct stcCharaRecord;
 
-// ---- first frame
-// Stand-in until the battle set-up on the first frame is built: the reset
-// clears the battle statistics and the team records; each set-up runs the
-// battle entry (all but the keep-units set-up), sets the HUD mode 0 and the
-// camera focus 0 (the cursor), and sets phase 10001 with the stack cleared
-// (0 under game flag 3400 for the standard and resume set-ups).
-void gBattleFirstFrameReset();
-void gSetupBattleStandard();
-void gSetupBattleResume();
-void gSetupBattleKeepUnits();
+// ---- the squad of squad mode
+// The squad's leader list and its members (slot i of the members is member
+// i, null for an empty slot); the number written.
+// Stand-in until the squad object is built: no leader and no member.
+inline constexpr int32_t kSquadLeaderCapacity = 16;
+int32_t gGetSquadLeaders(stcCharaRecord** out, int32_t capacity);
+int32_t gGetSquadMembers(stcCharaRecord** out, int32_t capacity);
 
-// ---- scene update
-// Stand-in until the battle scene update is built: counts the panel
-// effect's busy frames down by one.
-void gUpdateBattleScene();
+// ---- end tests of the scene update
+// Stand-in until the battle field's end tests are built: the player's side
+// is never reported lost, and the victory test and the floor exit and event
+// steps do nothing.
+bool gCheckPlayerDefeated();
+void gHandleEnemyDefeated();
+void gOpenFloorExit();
+void gFloorEventStep();
+void gSurvivalFloorEventStep();
+void gModePointsFloorStep();
+
+// ---- banners
+// Stand-in until the effect banners are built: nothing shows.
+void gEffectBanner(int32_t kind, int32_t arg);
 
 // ---- battle field and state
 // Moves pending gauge points into the bonus gauge; true when none is left.

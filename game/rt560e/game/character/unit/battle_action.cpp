@@ -4,6 +4,7 @@
 
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/sink_terrain.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr int32_t kSunkMapType = 5;
-constexpr int32_t kFlagNoSinking = 4230;
-constexpr float kSunkHeight = -24.0f;
 constexpr int32_t kRemovalAmount = -120;
 
 bool IsUnit(int32_t unit) { return unit >= 0 && unit < kBattleUnitCount; }
@@ -38,11 +36,6 @@ void MoveDownBlock(T (&a)[kActionTargetCapacity], int32_t i, int32_t n) {
 stcBattleAction g_BattleActions[kBattleActionQueueCapacity];
 stcBattleAction g_BattleSubActions[kBattleSubActionCount];
 stcBattleAction g_GuardAction;
-
-bool gIsCellSunk(int32_t x, int32_t z) {
-    if (g_GameWork.g_MapType != kSunkMapType || gCheckGameFlag(kFlagNoSinking) != 0) return false;
-    return g_HexMap.mGetHeightAt(static_cast<float>(x), static_cast<float>(z)) <= kSunkHeight;
-}
 
 stcBattleAction::stcBattleAction() {
     std::memset(static_cast<void*>(this), 0, sizeof *this);

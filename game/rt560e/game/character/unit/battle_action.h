@@ -242,6 +242,3 @@ extern stcBattleAction g_BattleActions[kBattleActionQueueCapacity];
 extern stcBattleAction g_BattleSubActions[kBattleSubActionCount];
 extern stcBattleAction g_GuardAction;
 
-// Whether the terrain at the world point lies sunk: map kind 5 with game
-// flag 4230 clear and the terrain (g_HexMap) at -24 or lower.
-bool gIsCellSunk(int32_t x, int32_t z);

@@ -2,6 +2,7 @@
 // and revival.
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/defeat_rewards.h"
 
 #include <cstring>
 
@@ -141,6 +142,15 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mMarkerOwnership.mBorrowed = 0;
     mAttachedEffect = nullptr;
     mClassId = static_cast<int16_t>(classId);
+    mRewardWord = mSpecialDropWord = mChainWord = mSpawnWord = 0;
+    mRichDrop = 0;
+    mPathMotion = mJumpCount = mMovedCells = mStoredAnimId = 0;
+    mPathSubState = mFallFlag = mDistanceBonus = 0;
+    mLastMoveState[0] = mLastMoveState[1] = 0;
+    mLastAttacker = -1;
+    mRespawnWords[0] = mRespawnWords[1] = mRespawnWords[2] = 0;
+    mFlashFlag = 0;
+    mHudVisible = 1;
 
     // 2. Set-up values.
     mSenator = nullptr;
@@ -842,11 +852,9 @@ void clsCharacter::mReleaseAttachedEffect(bool setSecondFlag) {
     mAttachedEffect = nullptr;
     if (e == nullptr) return;
     gPutGameFlag(e->mFlag, 0);
-    if (setSecondFlag) gPutGameFlag(e->mSecondFlag, 1);
-    e->mWords[0] = e->mWords[1] = 0;
-    e->mItem = nullptr;
-    e->mWord = 0;
-    e->mId = -1;
+    if (setSecondFlag && e->mSecondFlag >= 0) gPutGameFlag(e->mSecondFlag, 1);
+    e->mClear();
+    gRemoveAttachedEffect(e);
 }
 
 // ---------------------------------------------------------------- display after actions

@@ -38,16 +38,8 @@ struct stcMarkerOwnership {
     }
 };
 
-// The effect record a unit carries: the game flag it keeps set, a second
-// flag set when it ends early, and its own values.
-struct stcAttachedEffect {
-    int32_t mWords[2];
-    stcItemWork* mItem;
-    int32_t mWord;
-    int32_t mId;  // -1 free
-    int16_t mFlag;
-    int16_t mSecondFlag;
-};
+// The reward a unit carries (unit/defeat_rewards.h).
+struct stcAttachedEffect;
 
 inline constexpr int32_t kFootprintCapacity = 32;
 inline constexpr int32_t kUnitAreaCapacity = 32;
@@ -185,7 +177,8 @@ public:
     int32_t mSetObjectPose(int16_t v);
     void mSetEditorObjectPose(int32_t pose, int32_t variant);
 
-    // The attached effect: a timed effect on the unit that names game flags.
+    // The attached reward (unit/defeat_rewards.h): releasing it clears its
+    // game flag, sets its second flag when asked and frees its record.
     void mSetAttachedEffect(struct stcAttachedEffect* p) { mAttachedEffect = p; }
     struct stcAttachedEffect* mGetAttachedEffect() const { return mAttachedEffect; }
     void mReleaseAttachedEffect(bool setSecondFlag);
@@ -602,6 +595,35 @@ public:
     uint16_t mPirateId = 0;
     // Where the unit stood when the battle's start phase 10001 ended.
     float mRestPos[3] = {};
+    // What the defeat rewards read of a defeated unit: its reward word (-1
+    // gives none), its special-drop word (1 or 2 force a graded item), its
+    // rich-drop byte, and the chain and spawn words of the bonus objects.
+    int16_t mRewardWord = 0;
+    int16_t mSpecialDropWord = 0;
+    uint8_t mRichDrop = 0;
+    int16_t mChainWord = 0;
+    int16_t mSpawnWord = 0;
+    // The route walk (unit/path_move.cpp): the motion of the current step
+    // (0 stand, 1 walk, 10 and 11 warp, 100 rise, 103 jump), its sub-state,
+    // the jumps of the route, the fall flag, the cells moved and the
+    // distance bonus of the last route, the move-state bytes it ended with
+    // and the stored animation id a climb turns.
+    int16_t mPathMotion = 0;
+    uint8_t mPathSubState = 0;
+    int16_t mJumpCount = 0;
+    uint8_t mFallFlag = 0;
+    int16_t mMovedCells = 0;
+    uint8_t mDistanceBonus = 0;
+    uint8_t mLastMoveState[2] = {};
+    int16_t mStoredAnimId = 0;
+    // What the battle unit update reads (unit/battle_unit_update.cpp): the
+    // unit that struck it last (-1 none), the respawn words that bring it
+    // back when it falls (split, copy, keep stats), its flash flag and its
+    // HUD visible byte.
+    int16_t mLastAttacker = -1;
+    int32_t mRespawnWords[3] = {};
+    int16_t mFlashFlag = 0;
+    uint8_t mHudVisible = 1;
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

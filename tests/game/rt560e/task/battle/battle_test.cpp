@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/task.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
@@ -35,6 +36,10 @@ protected:
         g_GeoBlockMode = 0;
         g_CameraFocus = 0;
         PutCursorOn(kCell, kCell);
+        // The battle is the requested task, as when it runs in the game.
+        gResetTasks();
+        RegisterTask(TASK_BATTLE, BattleTask);
+        ChangeTask(TASK_BATTLE);
     }
     void TearDown() override {
         cursortest::ReleaseButtons();
@@ -47,6 +52,7 @@ protected:
         g_PirateMusicState = {0, 255, {0, 0}};
         g_GeoEventCount = 0;
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        gResetTasks();
         CursorScene::TearDown();
     }
     static void PutCursorOn(int32_t cx, int32_t cz) {
@@ -72,6 +78,9 @@ protected:
 };
 
 TEST_F(BattleTaskTest, UnitsOnTheCursorCellTopmostFirstAndButtonFiveCycles) {
+    // The units stand in the air at the heights given: no task is requested,
+    // so the scene update leaves them there.
+    gResetTasks();
     UnitAt(3, 12.0f, 2.0f);
     UnitAt(5, 0.0f, 5.0f);
     UnitAt(7, 0.0f, 9.0f);

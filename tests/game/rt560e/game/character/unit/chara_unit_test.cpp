@@ -1,4 +1,5 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/defeat_rewards.h"
 
 #include <gtest/gtest.h>
 
@@ -487,14 +488,19 @@ TEST_F(UnitScene, ReleasingTheAttachedEffectClearsItsFlag) {
     } cases[] = {{false, 0}, {true, 1}};
     for (const auto& c : cases) {
         gClearGameFlags();
-        stcAttachedEffect effect{{3, 4}, nullptr, 5, 12, 1500, 1501};
+        stcAttachedEffect effect;
+        effect.mKind = 1;
+        effect.mValue = 40;
+        effect.mFlag = 1500;
+        effect.mSecondFlag = 1501;
         gPutGameFlag(1500, 1);
         clsCharacter* u = Place(0, Record(0, 1010), 1010, 3, 3);
         u->mSetAttachedEffect(&effect);
         u->mReleaseAttachedEffect(c.second);
         EXPECT_EQ(gCheckGameFlag(1500), 0);
         EXPECT_EQ(gCheckGameFlag(1501), c.secondFlag);
-        EXPECT_EQ(effect.mId, -1);
+        EXPECT_EQ(effect.mValue, 0);
+        EXPECT_EQ(effect.mSecondFlag, -1);
         EXPECT_EQ(u->mGetAttachedEffect(), nullptr);
         u->mRelease();
     }

@@ -8,6 +8,7 @@
 
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/defeat_rewards.h"
 #include "game/rt560e/game/character/unit/status_effects.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "tests/fixtures/database_rows.h"
@@ -321,7 +322,9 @@ TEST_F(SkillEffects, ResetWhereItStands) {
     gApplySkillEffectSlot(args, 0);
     EXPECT_EQ(Text(Written()), Text({{50, 0, kDur}}));
 
-    stcAttachedEffect effect{{1, 2}, nullptr, 3, 7, 0, 0};
+    stcAttachedEffect effect;
+    effect.mKind = 2;
+    effect.mValue = 7;
     mTarget->mSetAttachedEffect(&effect);
     mTarget->mMoveState = 1;
     mTarget->mTurnState = 2;
@@ -342,7 +345,7 @@ TEST_F(SkillEffects, ResetWhereItStands) {
     EXPECT_EQ(mTarget->mRecord->statusValue[50], 100);
     EXPECT_EQ(mTarget->mRecord->statusTurns[50], 1);
     EXPECT_EQ(mTarget->mGetAttachedEffect(), nullptr);
-    EXPECT_EQ(effect.mId, -1);
+    EXPECT_EQ(effect.mValue, 0);
 
     // Once reset, a further one only writes its entry.
     mTarget->mTurnState = 1;

@@ -1,0 +1,204 @@
+#include <cstring>
+
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/passive_skill.h"
+#include "game/rt560e/game/character/unit/battle_cell_units.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/battle_units.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/defeat_rewards.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/sound_changes.h"
+
+int32_t g_UnitFlashState = 0;
+int32_t g_UnitFlashTimer = 0;
+int32_t g_UnitVanishCount = 0;
+
+namespace {
+
+constexpr int32_t kDefeatEffectLimit = 32;
+constexpr int32_t kDefeatSoundClass = 481;
+constexpr int32_t kDefeatSound = 86;
+constexpr uint32_t kBonusObjectName = 50308;
+constexpr int32_t kItemDropPassive = 252;
+constexpr int32_t kItemPopupFrames = 90;
+
+// The units the update has dropped items of this frame, for the popups'
+// rows and waves.
+int32_t g_DropPopups = 0;
+int32_t g_DefeatSounds = 0;
+
+bool UnitUpdateFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
+
+// Carried units fall when the unit under them goes: the one on top lets go
+// of it and every unit up the chain lands on the one below.
+bool DropCarriedUnits(clsCharacter& unit) {
+    clsCharacter* top = gGetBattleUnit(unit.mCarrying);
+    if (top == nullptr) return false;
+    top->mCarriedBy = -1;
+    top->mMotionTimer = 5;
+    top->mSetGravity(-1.0f, false);
+    float below = unit.mGroundY;
+    int32_t guard = 0;
+    for (clsCharacter* c = top; c != nullptr && guard < kBattleUnitCount; c = gGetBattleUnit(c->mCarrying), ++guard) {
+        if (c->mRecord != nullptr && gIsObjectUnit(c->mRecord)) {
+            c->mPos[1] = below;
+            c->mGroundY = below;
+        }
+        below = c->mPos[1] - c->mClassHeight;
+        if (c->mTurnState == 1) c->mTurnState = 2;
+    }
+    top->mRefreshAreas(true);
+    top->mSetShadowSize(1.0f);
+    unit.mCarrying = -1;
+    return true;
+}
+
+// An item of the defeated unit's equipment taken by the attacker.
+void DropItem(clsCharacter& unit, clsCharacter* attacker) {
+    if (attacker == nullptr || attacker->mSide == 0 || unit.mRecord == nullptr) return;
+    int64_t chance = passive::Val(attacker->mRecord, kItemDropPassive);
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (mapType == 6 || mapType == 7 || unit.mRespawnWords[0] != 0) chance = 0;
+    if (chance <= 0 || gRand(100) >= chance) return;
+    int32_t held[4];
+    int32_t count = 0;
+    for (int32_t s = 0; s < 4; ++s) {
+        if (unit.mRecord->equip[s].itemId != 0) held[count++] = s;
+    }
+    if (count == 0) return;
+    const stcItemWork item = unit.mRecord->equip[held[gRand(count)]];
+    uint32_t text = 10261;
+    if (gInsertItem(kItemListBag, &item) < 0) {
+        text = gInsertItem(kItemListWarehouse, &item) >= 0 ? 10262 : 10263;
+    }
+    const stcBattleNoticeHooks& hooks = gBattleNoticeHooks();
+    const int32_t n = g_DropPopups++ % 5;
+    if (hooks.mItemPopup != nullptr) {
+        const char* t = gGetText(text);
+        hooks.mItemPopup(&item, t != nullptr ? t : "", -1, 82 + 78 * n, kItemPopupFrames, kNoticeBlue, 0);
+    }
+}
+
+void Respawn(clsCharacter& unit, int32_t index, clsCharacter* attacker) {
+    const int32_t* words = unit.mRespawnWords;
+    if (words[0] == 0 && words[1] == 0 && words[2] == 0) {
+        if (gDecideDefeatReward(attacker, &unit, g_GameWork.g_ItemRankLevel) != 0) return;
+        if (attacker == nullptr || attacker->mSide != 0 || unit.mSide == 0) return;
+        const int32_t chance = gGetBonusSpawnChance(attacker, &unit);
+        if (gRand(100) >= chance || g_BattleTeams[1].mUnitCount <= 0) return;
+        const int32_t level = attacker->mRecord != nullptr ? attacker->mRecord->level : 1;
+        const int32_t k = gSpawnMapObjectUnit(unit.mCellX, unit.mCellZ, level, 0, unit.mFacing / 90);
+        clsCharacter* spawned = gGetBattleUnit(k);
+        if (spawned != nullptr && spawned->mRecord != nullptr) {
+            const char* name = gGetText(kBonusObjectName);
+            std::strncpy(spawned->mRecord->name, name != nullptr ? name : "", 62);
+            spawned->mRecord->name[62] = '\0';
+        }
+        (void)index;
+        return;
+    }
+    if (words[0] != 0 || unit.mRecord == nullptr) return;
+    const int32_t k = gSpawnUnitFromRecord(unit.mRecord, unit.mPos[0], unit.mPos[1], unit.mPos[2], unit.mFacing, false);
+    clsCharacter* again = gGetBattleUnit(k);
+    if (again == nullptr) return;
+    if (words[1] != 0) {
+        again->mSide = 3;
+        if (again->mRecord != nullptr) again->mRecord->hp = 1;
+    } else {
+        again->mCopyStatsFrom(unit);
+    }
+}
+
+void DrawUnit(clsCharacter& unit, int32_t firstAlpha) {
+    clsCharacter* carrier = gGetBattleUnit(unit.mCarriedBy);
+    if (carrier != nullptr) {
+        unit.mPos[0] = carrier->mPos[0];
+        unit.mPos[2] = carrier->mPos[2];
+        if (unit.mRecord != nullptr && gIsObjectUnit(unit.mRecord)) unit.mPos[1] = carrier->mPos[1] - carrier->mClassHeight;
+    }
+    if (unit.mFlashFlag != 0) {
+        if (g_UnitFlashState == 1) unit.mSetColour(128, 128, 128, 6 * g_UnitFlashTimer, 0);
+        else if (g_UnitFlashState == 2) unit.mSetColour(128, 128, 128, 6 * (20 - g_UnitFlashTimer), 0);
+    }
+    gSetUnitCellFromPosition(&unit);
+    const float fit = static_cast<float>(firstAlpha);
+    unit.mUpdateDepthAndShadow(fit);
+    if (!UnitUpdateFlag(4092)) unit.mDrawHpGauge(&g_GameCamera);
+    if (unit.mHudVisible == 0 || (unit.mFlashFlag != 0 && g_UnitFlashState != 0)) return;
+    unit.mUpdateStatusMarker(fit + 135.0f);
+    unit.mUpdateSpecialMarker(fit + 135.0f);
+    unit.mUpdateExtraMarker(fit + 135.0f);
+    unit.mUpdateAlertMarker(fit + 145.0f);
+    if (unit.mSide == gGetBattleKindCode() || unit.mIsSide3SpecialClass()) {
+        unit.mUpdateTurnStateMarker(fit + 135.0f);
+    } else {
+        unit.mDrawMarkerA(fit + 125.0f);
+        unit.mDrawMarkerB(fit + 125.0f);
+    }
+}
+
+}  // namespace
+
+void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
+    (void)secondAlpha;
+    g_UnitVanishCount = 0;
+    g_DropPopups = 0;
+    bool vanished = false;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        clsCharacter& unit = g_BattleUnits[i];
+        if (!unit.mIsActive() || unit.mRemoved != 0) continue;
+        // The status counter's hooks are empty: the call point stays here.
+        unit.mUpdateGroundHeight();
+        const int32_t ended = unit.mUpdate(&g_GameCamera, 0, false);
+        if (ended == 0) {
+            if (unit.mPresent != 0) DrawUnit(unit, firstAlpha);
+            continue;
+        }
+        // The defeat animation has ended.
+        ++g_UnitVanishCount;
+        vanished = true;
+        if (unit.mRecord != nullptr && gIsObjectUnit(unit.mRecord)) gMoveTowerWithUnit(&unit);
+        const bool fell = DropCarriedUnits(unit);
+        if (!fell && unit.mCellX >= 0 && unit.mCellZ >= 0) {
+            gSetCellStandHeight(unit.mCellX, unit.mCellZ, gGetStandHeightOnUnits(unit.mPos[0], unit.mPos[2]));
+        }
+        if (unit.mSide == 0) gCountPutDown();
+        clsCharacter* attacker = gGetBattleUnit(unit.mLastAttacker);
+        Respawn(unit, i, attacker);
+        DropItem(unit, attacker);
+        // The defeat sound class is the record's class family.
+        if (unit.mRecord != nullptr && unit.mRecord->classFamily == kDefeatSoundClass &&
+            g_UnitVanishCount <= kDefeatEffectLimit && g_DefeatSounds++ % 5 == 0) {
+            gPlaySe(kDefeatSound);
+        }
+        unit.mRelease();
+    }
+    if (vanished) gRebuildCellOccupancy();
+    if (g_UnitFlashTimer > 0) {
+        g_UnitFlashTimer -= gIsGameRunning();
+        if (g_UnitFlashTimer <= 0 && g_UnitFlashState == 2) {
+            g_UnitFlashState = 0;
+            for (clsCharacter& unit : g_BattleUnits) {
+                if (unit.mFlashFlag == 0) continue;
+                unit.mFlashFlag = 0;
+                unit.mSetColour(128, 128, 128, 128, 0);
+            }
+        }
+    }
+    gStepDefeatRewardLines();
+}

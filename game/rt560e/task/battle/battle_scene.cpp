@@ -1,0 +1,225 @@
+#include "game/rt560e/task/battle/battle_scene.h"
+
+#include <cstdio>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/battle_units.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/thrown_objects.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/battle/battle_helpers.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_standins.h"
+
+stcScoreResult g_ScoreResult = {};
+int32_t g_ScoreSkip = 0;
+int32_t g_OnlineRetry = 0;
+
+namespace {
+
+constexpr int32_t kMarkerButton = 5;
+constexpr int32_t kCancelButtonScene = 7;
+constexpr int32_t kDecideButtonScene = 8;
+constexpr uint8_t kMarkerAlphaOn = 80;
+constexpr int32_t kFarDistanceWord = 1900;
+
+// The marker overlay: on, and shown.
+uint8_t g_MarkerOverlay = 1;
+uint8_t g_MarkerShown = 1;
+
+bool SceneFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
+
+int32_t SceneCellOf(float v) {
+    int32_t c = static_cast<int32_t>(v) / 12;
+    if (v < 0.0f) --c;
+    return c;
+}
+
+void MarkerSwitch(int32_t phase) {
+    if (g_BattleWork.cursorUnit != -1 || phase == 50 || phase == 17) return;
+    if (!gIsButtonTriggered(kMarkerButton, 0)) return;
+    gDisableInputThisFrame();
+    g_MarkerOverlay = g_MarkerOverlay != 0 ? 0 : 1;
+    g_MarkerShown = g_MarkerOverlay;
+    gSetCellMarkerAlpha(g_MarkerOverlay != 0 ? kMarkerAlphaOn : 0);
+    gRebuildCellMarkers();
+}
+
+// The cursor stands at the height of the unit it points at in the phases
+// that aim at one, else at its cell's standing height.
+void CursorHeight(int32_t phase) {
+    if (phase == 150) return;
+    float target = gGetCellStandHeight(SceneCellOf(g_Cursor.mPos[0]), SceneCellOf(g_Cursor.mPos[2]));
+    const clsCharacter* unit = nullptr;
+    if (phase == 30 || phase == 130 || phase == 141) unit = gGetBattleUnit(g_BattleWork.cursorUnit);
+    if (unit != nullptr && unit->mIsActive()) target = unit->mPos[1];
+    g_Cursor.mPos[1] = target;
+}
+
+// The first unit an object defeated this frame draws the cursor and the
+// camera to it.
+void FollowObjectDefeat() {
+    const clsCharacter* unit = gGetBattleUnit(g_ThrownFirstDefeat);
+    if (unit == nullptr) return;
+    const int32_t frames = gIsQuickModeActive() ? 10 : 20;
+    g_Cursor.mMoveTo(unit->mPos[0], unit->mPos[1], unit->mPos[2], static_cast<float>(frames));
+    g_GameCamera.mSetDistance(1300.0f, static_cast<float>(frames));
+}
+
+void PanelSettle() {
+    stcBattleWork& w = g_BattleWork;
+    if (w.mPanelBusyFrames <= 0) return;
+    if (--w.mPanelBusyFrames != 0) return;
+    gBuildCellHeightGrid(true);
+    gRefreshAllUnits(0, true);
+}
+
+bool OutsideVictoryTest(int32_t phase) {
+    return phase >= 500 || phase == 200 || phase == 40 || (phase >= 150 && phase <= 159) || phase == 160 || phase == 80;
+}
+
+void EndTests(int32_t phase) {
+    if (gCheckPlayerDefeated()) {
+        if (phase == 0) gBeginDefeatRoute();
+        return;
+    }
+    if (OutsideVictoryTest(phase)) return;
+    gHandleEnemyDefeated();
+    gOpenFloorExit();
+    const bool survival = SceneFlag(3433);
+    const bool points = SceneFlag(3434);
+    if (!survival && !points && !SceneFlag(3435)) gFloorEventStep();
+    else if (survival) gSurvivalFloorEventStep();
+    else if (points) {
+        gFloorEventStep();
+        gModePointsFloorStep();
+    }
+}
+
+void ShowMessage(uint32_t first, uint32_t second, int32_t y, int32_t frames, int32_t colour) {
+    const char* a = gGetText(first);
+    const char* b = second != 0 ? gGetText(second) : nullptr;
+    gShowBattleNotice(a != nullptr ? a : "", b, -1, y, 120, frames, colour, 0);
+}
+
+void Achievement(int32_t number) {
+    if (g_AchievementHook != nullptr) g_AchievementHook(number);
+}
+
+}  // namespace
+
+void gGetUnitHudAlphas(int32_t phase, int32_t distanceWord, float viewDistance, int32_t* first, int32_t* second) {
+    const bool far = distanceWord == kFarDistanceWord;
+    const bool near = viewDistance <= 1000.0f;
+    if (phase == 40 || phase == 200) {
+        *first = far ? 15 : (near ? 60 : 20);
+        *second = 0;
+        return;
+    }
+    *first = far ? 40 : (near ? 120 : 80);
+    *second = far ? 30 : (near ? 80 : 10);
+}
+
+void gUpdateBattleScene() {
+    MarkerSwitch(gGetBattlePhase());
+    const int32_t requested = gGetPendingTaskId();
+    if (requested != TASK_BATTLE && requested != TASK_BASE_FIELD && requested != TASK_ASSEMBLY_SESSION) return;
+    int32_t first = 0;
+    int32_t second = 0;
+    gGetUnitHudAlphas(gGetBattlePhase(), g_GameWork.g_CameraDistance, g_GameCamera.mGetEasedDistance(), &first,
+                      &second);
+    CursorHeight(gGetBattlePhase());
+    gUpdateBattleUnits(first, second);
+    gUpdateThrownObjectHits();
+    FollowObjectDefeat();
+    PanelSettle();
+    EndTests(gGetBattlePhase());
+}
+
+void gBeginDefeatRoute() {
+    stcBattleWork& w = g_BattleWork;
+    if (SceneFlag(3437)) return;
+    if (SceneFlag(3433)) {
+        gSetBattlePhaseClear(1104);
+        return;
+    }
+    if (gIsSquadModeOn() != 0) {
+        w.frameTimer = 0;
+        gSetBattlePhaseClear(10131);
+        gEffectBanner(3, 0);
+        return;
+    }
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (mapType == 6 || mapType == 7) {
+        ShowMessage(20383, 0, 164, 90, kNoticeRed);
+        if (mapType == 7) {
+            g_OnlineRetry = 1;
+            ShowMessage(20001, 20182, 246, 180, kNoticeBlue);
+        }
+        gSetBattlePhaseClear(1300);
+        return;
+    }
+    if (mapType != 4 && script.mStartTalk(1149, g_GameWork.currentMap.mapId, 0, nullptr) >= 0) {
+        Achievement(39);
+        gSetBattlePhaseClear(1002);
+        return;
+    }
+    w.frameTimer = 0;
+    gPlayBgm(9, g_DefaultBgmVolume);
+    gSetBattlePhaseClear(600);
+    Achievement(39);
+    gEffectBanner(3, 0);
+}
+
+void gScoreResultPhase() {
+    gDrawPirateBattleHud(1);
+    if (gBattleTaskHooks().mEffectPopupCount() > 0 || SceneFlag(3439)) return;
+    if (g_ScoreSkip == 0) {
+        static const int32_t kNormal[4] = {128, 128, 128, 128};
+        static const int32_t kRed[4] = {128, 32, 32, 128};
+        const int32_t* titleColour = g_ScoreResult.mWon != 0 ? kNormal : kRed;
+        gDrawUiPanel(22, 204, 82, 35);
+        for (int32_t i = 0; i < 8; ++i) gDrawUiPanel(226, 179 + 29 * i, 508, 24);
+        const char* title = gGetText(g_ScoreResult.mWon != 0 ? 70034 : 70035);
+        if (title == nullptr) title = "";
+        const int32_t tw = gGetTextWidth(title, 1.5f);
+        gDrawTextScaled(480 - tw / 2, 122, 0, titleColour, title, 1.5f, 1.5f, 0, 0);
+        if (g_ScoreResult.mWon != 0) {
+            const char* t = gGetText(10260);
+            gDrawText(336, 182, 0, kNormal, t != nullptr ? t : "", 0, 0);
+        }
+        char count[96];
+        const char* unit = gGetText(60161);
+        std::snprintf(count, sizeof count, "%d%s", g_ScoreResult.mCount, unit != nullptr ? unit : "");
+        gDrawText(480 - gGetTextWidth(count, 1.0f) / 2, 238, 0, kNormal, count, 0, 0);
+        if (g_ScoreResult.mWon != 0) {
+            gDrawText(360, 296, 0, kNormal, g_ScoreResult.mItem.name, 0, 0);
+            if (g_ScoreResult.mKind >= 0 && g_ScoreResult.mKind <= 2) {
+                const char* k = gGetText(static_cast<uint32_t>(10261 + g_ScoreResult.mKind));
+                gDrawText(360, 325, 0, kNormal, k != nullptr ? k : "", 0, 0);
+            }
+        }
+        if (!gIsButtonTriggered(kDecideButtonScene, 0) && !gIsButtonTriggered(kCancelButtonScene, 0)) return;
+        gDisableInputThisFrame();
+        gPlaySe(1);
+    }
+    g_BattleEndTimer = 1;
+    gSetBattlePhase(1051);
+}

@@ -1,0 +1,326 @@
+#include "game/rt560e/task/battle/battle_setup.h"
+
+#include <initializer_list>
+
+#include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/defeat_rewards.h"
+#include "game/rt560e/game/character/unit/thrown_objects.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/map_load_standins.h"
+
+namespace {
+
+constexpr int32_t kSetupCell = 12;
+constexpr float kStartDistance = 1300.0f;
+constexpr int32_t kIntroClass = 5222;
+constexpr int16_t kIntroId = 1000;
+
+bool SetupFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
+
+bool InsideBattleMap(int32_t x, int32_t z) { return x >= 0 && z >= 0 && x < 80 && z < 80; }
+
+float Centre(int32_t cell) { return static_cast<float>(cell * kSetupCell + 6); }
+
+// What the intro list reads of a record that no other rule names: the intro
+// byte (signed) is record byte 9076, the intro id record word 9058.
+int8_t IntroByte(const stcCharaRecord* r) { return static_cast<int8_t>(r->byte9076); }
+int16_t IntroId(const stcCharaRecord* r) { return r->word9058; }
+
+void MoveCursorAndCamera(float x, float y, float z) {
+    g_Cursor.mMoveTo(x, y, z, 0.0f);
+    g_GameCamera.mSetTarget(x, y, z, 0.0f);
+}
+
+void StartDistance() {
+    g_GameWork.g_CameraDistance = static_cast<int16_t>(kStartDistance);
+    g_GameCamera.mSetDistance(kStartDistance, 0.0f);
+}
+
+// The start marker at its stored position, the cursor and the camera on it;
+// absent when no position is stored.
+void PlaceStartMarker(bool moveCursor) {
+    clsMapGimmickSet& g = g_MapGimmicks;
+    if (g.mStart.mX < 0.0f || g.mStart.mZ < 0.0f) {
+        g.mStart.mPresent = 0;
+        return;
+    }
+    g.mPlaceStartMarker(static_cast<int32_t>(g.mStart.mX), static_cast<int32_t>(g.mStart.mZ));
+    if (!moveCursor) return;
+    const float x = g.mStart.mX + 6.0f;
+    const float z = g.mStart.mZ + 6.0f;
+    MoveCursorAndCamera(x, gGetStandHeight(x, z), z);
+}
+
+void PlaceSubGimmicks() {
+    clsMapGimmickSet& g = g_MapGimmicks;
+    for (int32_t n = 0; n < 4; ++n) {
+        stcGimmickPos& sub = g.mSub[n];
+        if (sub.mX < 0.0f || sub.mZ < 0.0f) {
+            sub.mPresent = 0;
+            continue;
+        }
+        const int32_t x = static_cast<int32_t>(sub.mX);
+        const int32_t z = static_cast<int32_t>(sub.mZ);
+        g.mPlaceSub(x, z, n);
+        g_HexMap.mSetCellAttr(clsMapGimmickSet::mMarkerCellOf(sub.mX), clsMapGimmickSet::mMarkerCellOf(sub.mZ), 1);
+    }
+}
+
+// The squad of squad mode: its leader list and members.
+void PlaceSquad() {
+    stcInitialPositionRow row{};
+    if (!gFindInitialPosition(g_GameWork.currentMap.mapId, &row)) return;
+    stcCharaRecord* leaders[kSquadLeaderCapacity] = {};
+    stcCharaRecord* members[kSquadMemberSlots] = {};
+    const int32_t leaderCount = gGetSquadLeaders(leaders, kSquadLeaderCapacity);
+    const int32_t memberCount = gGetSquadMembers(members, kSquadMemberSlots);
+    gPlaceSquadFromRow(row, leaders, leaderCount, members, memberCount);
+    if (InsideBattleMap(row.mLeaderX, row.mLeaderZ)) {
+        const float x = Centre(row.mLeaderX);
+        const float z = Centre(row.mLeaderZ);
+        MoveCursorAndCamera(x, gGetStandHeight(x, z), z);
+    }
+    StartDistance();
+    g_MapGimmicks.mStart.mPresent = 0;
+}
+
+void RefreshField() {
+    gSetCellMarkerAlpha(80);
+    gRebuildCellMarkers();
+}
+
+void FinishCommon() {
+    gBuildCellHeightGrid(false);
+    gRebuildCellOccupancy();
+    gRefreshAllUnits(0, true);
+}
+
+}  // namespace
+
+stcInitialPositionRow gReadInitialPositionRow(const uint8_t* bytes) {
+    stcInitialPositionRow row{};
+    row.mMapId = Zant::Core::ReadU16(bytes);
+    row.mLeaderX = static_cast<int8_t>(bytes[2]);
+    row.mLeaderZ = static_cast<int8_t>(bytes[3]);
+    row.mLeaderFacing = static_cast<int8_t>(bytes[4]);
+    for (int32_t i = 0; i < kSquadMemberSlots; ++i) {
+        row.mMemberX[i] = static_cast<int8_t>(bytes[5 + i]);
+        row.mMemberZ[i] = static_cast<int8_t>(bytes[14 + i]);
+        row.mMemberFacing[i] = static_cast<int8_t>(bytes[23 + i]);
+    }
+    return row;
+}
+
+bool gFindInitialPosition(uint16_t mapId, stcInitialPositionRow* out) {
+    const auto& table = g_InitialPositionDat;
+    if (table.mRows == nullptr) return false;
+    for (uint16_t i = 0; i < table.mCount; ++i) {
+        if (Zant::Core::ReadU16(table.mRows[i].mBytes) != mapId) continue;
+        *out = gReadInitialPositionRow(table.mRows[i].mBytes);
+        return true;
+    }
+    return false;
+}
+
+int32_t gPlaceSquadFromRow(const stcInitialPositionRow& row, stcCharaRecord* const* leaders, int32_t leaderCount,
+                           stcCharaRecord* const* members, int32_t memberCount) {
+    int32_t placed = 0;
+    const auto place = [&placed](const stcCharaRecord* r, int32_t x, int32_t z, int32_t facing) {
+        if (r == nullptr || !InsideBattleMap(x, z)) return;
+        const float cx = Centre(x);
+        const float cz = Centre(z);
+        if (gSpawnUnitFromRecord(r, cx, gGetStandHeight(cx, cz), cz, facing * 90, false) >= 0) ++placed;
+    };
+    for (int32_t i = 0; i < leaderCount; ++i) place(leaders[i], row.mLeaderX, row.mLeaderZ, row.mLeaderFacing);
+    for (int32_t i = 0; i < memberCount && i < kSquadMemberSlots; ++i) {
+        const stcCharaRecord* r = members[i];
+        if (r == nullptr || !r->mIsInUse() || r->hp <= 0) continue;
+        place(r, row.mMemberX[i], row.mMemberZ[i], row.mMemberFacing[i]);
+    }
+    return placed;
+}
+
+bool gAppendIntroUnit(int32_t unit) {
+    stcBattleWork& w = g_BattleWork;
+    if (w.introListCount < 0) w.introListCount = 0;
+    if (w.introListCount >= kIntroListSize) return false;
+    w.introList[w.introListCount++] = unit;
+    return true;
+}
+
+void gBuildIntroUnitList() {
+    g_BattleWork.introListCount = 0;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        const clsCharacter& u = g_BattleUnits[i];
+        if (u.mIsActive() && u.mPresent != 0 && u.mRecord != nullptr && u.mRecord->classId == kIntroClass) {
+            gAppendIntroUnit(i);
+        }
+    }
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        const clsCharacter& u = g_BattleUnits[i];
+        if (!u.mIsActive() || u.mPresent == 0 || u.mRecord == nullptr) continue;
+        if (IntroByte(u.mRecord) >= 0) gAppendIntroUnit(i);
+        if (IntroId(u.mRecord) == kIntroId) gAppendIntroUnit(i);
+    }
+}
+
+int32_t gChooseRandomFloorOpening(int32_t mapType, bool slot12Present, int32_t mode3432Floors, int32_t introCount) {
+    const bool slot12Opening = (mapType == 5 && slot12Present && mode3432Floors == 8) || (mapType == 3 && slot12Present);
+    if (slot12Opening && introCount == 0) return BATTLE_PHASE_INTRO_10012;
+    if (introCount > 0) return BATTLE_PHASE_INTRO_10010;
+    return 0;
+}
+
+void gGetEncounterCursorStart(float out[3]) {
+    // The height at the cursor's own place: the encounter maps are not flat
+    // everywhere, and (30, 30) lies far from (360, 360).
+    out[0] = 360.0f;
+    out[1] = gGetStandHeight(360.0f, 360.0f);
+    out[2] = 360.0f;
+}
+
+void gBattleFirstFrameReset() {
+    gResetBattleStats();
+    gClearTeamRecords(g_BattleTeams);
+    g_Cursor.mReset();
+    g_Cursor.mShow(0);
+}
+
+void gInitBattleCommon() {
+    g_Cursor.mReset();
+    g_Cursor.mShow(0);
+    g_BattleWork.mHudMode = 0;
+    gSetCellMarkerAlpha(80);
+    gResetCameraRotation();
+    g_CameraFocus = 0;
+    gResetDefeatRewardLines();
+    for (stcThrownObject& o : g_ThrownObjects) gResetThrownObject(&o);
+}
+
+void gSetupBattleResume() {
+    gInitBattleCommon();
+    RefreshField();
+    gResetBattleOnEntry();
+    if (g_GameWork.g_MapType == 4) PlaceStartMarker(false);
+    gSetBattlePhaseClear(SetupFlag(3400) ? BATTLE_PHASE_FIELD : BATTLE_PHASE_START_BASE);
+    const uint16_t second = g_GameWork.currentMap.mapId;
+    if (static_cast<uint16_t>(second - 5301) <= 298) {
+        g_BattleWork.frameTimer = 0;
+        gSetBattlePhaseClear(BATTLE_PHASE_SETUP_10100);
+    }
+    gClearGameFlag(3600);
+    FinishCommon();
+}
+
+void gSetupBattleStandard() {
+    gInitBattleCommon();
+    RefreshField();
+    gResetBattleOnEntry();
+    const uint8_t mapType = g_GameWork.g_MapType;
+    int32_t phase = BATTLE_PHASE_START_BASE;
+    if (SetupFlag(3437)) {
+        g_MapGimmicks.mStart.mX = g_MapGimmicks.mStart.mZ = 361.0f;
+        g_MapGimmicks.mPlaceStartMarker(361, 361);
+        float at[3];
+        gGetEncounterCursorStart(at);
+        MoveCursorAndCamera(at[0], at[1], at[2]);
+        StartDistance();
+    } else if (gIsSquadModeOn() != 0) {
+        PlaceSquad();
+    } else {
+        PlaceStartMarker(true);
+        if (!((mapType == 3 || mapType == 5) && g_GameWork.randomFloorLevel >= 1)) StartDistance();
+    }
+    PlaceSubGimmicks();
+    if (mapType == 3 || mapType == 5) {
+        gBuildCellHeightGrid(false);
+        g_BattleWork.frameTimer = 90;
+        if (!SetupFlag(3430)) gBuildIntroUnitList();
+        const int32_t intro = g_BattleWork.introListCount;
+        const int32_t opening =
+            gChooseRandomFloorOpening(mapType, g_MapGimmicks.mKind12.mPresent != 0, g_GameWork.randomFloorLevel, intro);
+        if (opening != 0) {
+            g_BattleWork.introListTotal = intro;
+            g_BattleWork.introTimer = -1;
+            phase = opening;
+        } else if (SetupFlag(3437)) {
+            phase = BATTLE_PHASE_SETUP_10050;
+        }
+    }
+    gSetBattlePhaseClear(phase);
+    if (SetupFlag(3400)) gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    if (SetupFlag(3430)) {
+        gSetTeamRelations(4);
+        g_BattleWork.introTimer = -2;
+        gSetBattlePhaseClear(BATTLE_PHASE_INTRO_10011);
+    }
+    if (mapType == 6 || mapType == 7) gSetTeamRelations(3);
+    gClearGameFlag(3600);
+    FinishCommon();
+    gStartBattleTalks();
+}
+
+void gSetupBattleKeepUnits() {
+    if (g_GameWork.currentMap.mapId != 40030) gSetTeamRelations(3);
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive() || u.mPresent == 0) continue;
+        gSetUnitCellFromPosition(&u);
+    }
+    g_Cursor.mReset();
+    g_Cursor.mShow(0);
+    if (!SetupFlag(3413)) {
+        const int32_t cx = static_cast<int32_t>(g_Cursor.mPos[0]) / kSetupCell - (g_Cursor.mPos[0] < 0.0f ? 1 : 0);
+        const int32_t cz = static_cast<int32_t>(g_Cursor.mPos[2]) / kSetupCell - (g_Cursor.mPos[2] < 0.0f ? 1 : 0);
+        g_MapGimmicks.mStart.mX = static_cast<float>(cx * kSetupCell);
+        g_MapGimmicks.mStart.mZ = static_cast<float>(cz * kSetupCell);
+    }
+    PlaceStartMarker(true);
+    RefreshField();
+    gResetBattleOnEntry();
+    gResetCameraRotation();
+    gResetDefeatRewardLines();
+    g_CameraFocus = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_START_BASE);
+    gClearGameFlag(3600);
+    FinishCommon();
+}
+
+void gStartBattleTalks() {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    const uint16_t mapId = g_GameWork.currentMap.mapId;
+    const auto clear = [](std::initializer_list<int32_t> flags) {
+        for (int32_t f : flags) {
+            if (SetupFlag(f)) return false;
+        }
+        return true;
+    };
+    if (mapType == 3 && SetupFlag(3431) && clear({3432, 3430, 3433, 3434, 3435, 3437, 3221})) {
+        script.mStartTalk(2002119, mapId, 0, nullptr);
+        if (g_GameWork.randomFloorLevel == 4) script.mStartTalk(2002031, mapId, 0, nullptr);
+    }
+    if (mapType == 5 && SetupFlag(3432) && clear({3431, 3430, 3433, 3434, 3435, 3437, 3221})) {
+        script.mStartTalk(2002299, mapId, 0, nullptr);
+    }
+    if (mapId == 6001 && !SetupFlag(5252)) script.mStartTalk(3500001, mapId, 0, nullptr);
+}

@@ -1,0 +1,213 @@
+#include "game/rt560e/game/character/unit/defeat_rewards.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "tests/game/rt560e/game/character/unit/unit_world.h"
+
+namespace {
+
+// The popups the reward lines open, observed through the notice table.
+struct Shown {
+    std::string text;
+    int32_t x, y;
+};
+std::vector<Shown> g_ShownRewards;
+
+void ObserveWindow(const char* first, const char*, int32_t x, int32_t y, int32_t, int32_t, int32_t, int32_t) {
+    g_ShownRewards.push_back({first != nullptr ? first : "", x, y});
+}
+void ObserveItem(const stcItemWork*, const char* text, int32_t x, int32_t y, int32_t, int32_t, int32_t) {
+    g_ShownRewards.push_back({text != nullptr ? text : "", x, y});
+}
+
+class DefeatRewards : public unittest::UnitScene {
+protected:
+    void SetUp() override {
+        UnitScene::SetUp();
+        mHooks = gBattleNoticeHooks();
+        mHooks.mWindow = ObserveWindow;
+        mHooks.mItemPopup = ObserveItem;
+        mHooks.mOpenWindowCount = nullptr;
+        gSetBattleNoticeHooks(&mHooks);
+        g_ShownRewards.clear();
+        gResetDefeatRewardLines();
+        gClearAttachedEffects();
+        g_GameWork.money = 0;
+        mDefeater = Place(0, Record(0, 1010), 1010, 3, 3);
+        mDefeater->mSide = 0;
+        mDefeated = Place(1, Record(1, 5000), 5000, 4, 3);
+        mDefeated->mSide = 1;
+    }
+    void TearDown() override {
+        gSetRandScript(nullptr);
+        gSetBattleNoticeHooks(nullptr);
+        gResetDefeatRewardLines();
+        gClearAttachedEffects();
+        UnitScene::TearDown();
+    }
+    stcBattleNoticeHooks mHooks{};
+    clsCharacter* mDefeater = nullptr;
+    clsCharacter* mDefeated = nullptr;
+};
+
+TEST_F(DefeatRewards, OnlyThePlayersSideIsRewardedForAnotherSidesUnit) {
+    const struct {
+        uint8_t defeaterSide, defeatedSide;
+        int32_t given;
+    } cases[] = {{0, 1, 1}, {1, 1, 0}, {0, 0, 0}, {2, 1, 0}};
+    for (const auto& c : cases) {
+        mDefeater->mSide = c.defeaterSide;
+        mDefeated->mSide = c.defeatedSide;
+        gResetDefeatRewardLines();
+        EXPECT_EQ(gDecideDefeatReward(mDefeater, mDefeated, 5), c.given) << int(c.defeaterSide) << int(c.defeatedSide);
+        EXPECT_EQ(gGetRewardLineCount(), c.given);
+    }
+    mDefeater->mSide = 0;
+    mDefeated->mSide = 1;
+    mDefeated->mRewardWord = -1;
+    EXPECT_EQ(gDecideDefeatReward(mDefeater, mDefeated, 5), 0);
+    EXPECT_EQ(gDecideDefeatReward(nullptr, mDefeated, 5), 0);
+}
+
+TEST_F(DefeatRewards, ItemRankAndLevel) {
+    // Level 10: rand(11) and rand(9) from 0, 0 to 10, 8 give ranks 6 to 10.
+    const struct {
+        int32_t draws[2];
+        int32_t rank;
+    } ranks[] = {{{0, 0}, 6}, {{10, 8}, 10}, {{5, 3}, 8}};
+    for (const auto& c : ranks) {
+        stcRandScript script;
+        script.values = c.draws;
+        script.count = 2;
+        gSetRandScript(&script);
+        EXPECT_EQ(gRollRewardItemRank(10), c.rank);
+        EXPECT_EQ(script.asked[0], 11);
+        EXPECT_EQ(script.asked[1], 9);
+        gSetRandScript(nullptr);
+    }
+    EXPECT_EQ(gGetRewardLevel(mDefeater, 3), 3);
+    gPutGameFlag(3430, 1);
+    EXPECT_EQ(gGetRewardLevel(mDefeater, 3), 1);
+    EXPECT_EQ(gGetRewardLevel(mDefeater, 10), 6);
+}
+
+TEST_F(DefeatRewards, PlacesOfOneToTwelveLines) {
+    const std::vector<std::vector<std::pair<int32_t, int32_t>>> places = {
+        {{-1, 194}},
+        {{-1, 194}, {-1, 272}},
+        {{-1, 116}, {-1, 194}, {-1, 272}},
+        {{-1, 38}, {-1, 116}, {-1, 194}, {-1, 272}},
+        {{48, 27}, {48, 105}, {48, 183}, {342, 27}, {342, 105}},
+        {{48, 27}, {48, 105}, {48, 183}, {342, 27}, {342, 105}, {342, 183}},
+        {{48, 27}, {48, 105}, {48, 183}, {48, 261}, {342, 27}, {342, 105}, {342, 183}},
+        {{48, 27}, {48, 105}, {48, 183}, {48, 261}, {342, 27}, {342, 105}, {342, 183}, {342, 261}},
+        {{48, 27}, {48, 105}, {48, 183}, {48, 261}, {342, 27}, {342, 105}, {342, 183}, {342, 261}, {636, 27}},
+    };
+    for (size_t k = 0; k < places.size(); ++k) {
+        const int32_t count = static_cast<int32_t>(k) + 1;
+        for (int32_t n = 0; n < count; ++n) {
+            int32_t x = 0, y = 0;
+            gGetRewardLinePlace(count, n, &x, &y);
+            EXPECT_EQ(x, places[k][n].first) << count << " lines, line " << n;
+            EXPECT_EQ(y, places[k][n].second) << count << " lines, line " << n;
+        }
+    }
+    int32_t x = 0, y = 0;
+    gGetRewardLinePlace(12, 11, &x, &y);
+    EXPECT_EQ(x, 636);
+    EXPECT_EQ(y, 261);
+}
+
+TEST_F(DefeatRewards, TwoDefeatsShowTwoCentredLines) {
+    clsCharacter* second = Place(2, Record(2, 5001), 5001, 5, 3);
+    second->mSide = 1;
+    EXPECT_EQ(gDecideDefeatReward(mDefeater, mDefeated, 4), 1);
+    EXPECT_EQ(gDecideDefeatReward(mDefeater, second, 4), 1);
+    gStepDefeatRewardLines();
+    ASSERT_EQ(g_ShownRewards.size(), 2u);
+    EXPECT_EQ(g_ShownRewards[0].x, -1);
+    EXPECT_EQ(g_ShownRewards[0].y, 194);
+    EXPECT_EQ(g_ShownRewards[1].y, 272);
+    EXPECT_EQ(gGetRewardLineCount(), 0);
+}
+
+TEST_F(DefeatRewards, ALineBeyondTwelveWaitsAndItsRewardIsGiven) {
+    for (int32_t i = 0; i < 12; ++i) gAddMoneyRewardLine(10);
+    EXPECT_EQ(g_GameWork.money, 120);
+    gAddMoneyRewardLine(5);
+    EXPECT_EQ(g_GameWork.money, 125);
+    EXPECT_EQ(gGetRewardLineCount(), 13);
+
+    gStepDefeatRewardLines();
+    EXPECT_EQ(g_ShownRewards.size(), 12u);
+    ASSERT_EQ(gGetRewardLineCount(), 1);
+    EXPECT_EQ(std::string(gGetRewardLine(0)->mText).rfind("5", 0), 0u);
+    gStepDefeatRewardLines();
+    ASSERT_EQ(g_ShownRewards.size(), 13u);
+    EXPECT_EQ(g_ShownRewards[12].x, -1);
+    EXPECT_EQ(g_ShownRewards[12].y, 194);
+    EXPECT_EQ(gGetRewardLineCount(), 0);
+}
+
+TEST_F(DefeatRewards, AttachedRewardIsGivenAndReleasedEvenWithTwelveLinesWaiting) {
+    for (int32_t i = 0; i < 12; ++i) gAddMoneyRewardLine(1);
+    stcAttachedEffect* e = gAllocAttachedEffect();
+    ASSERT_NE(e, nullptr);
+    e->mKind = 1;
+    e->mValue = 300;
+    e->mFlag = 1500;
+    e->mSecondFlag = 1501;
+    gPutGameFlag(1500, 1);
+    mDefeated->mSetAttachedEffect(e);
+    EXPECT_EQ(gDecideDefeatReward(mDefeater, mDefeated, 5), 1);
+    EXPECT_EQ(g_GameWork.money, 312);
+    EXPECT_EQ(gGetRewardLineCount(), 13);
+    EXPECT_EQ(g_AttachedEffectCount, 0);
+    EXPECT_EQ(mDefeated->mGetAttachedEffect(), nullptr);
+    EXPECT_EQ(gCheckGameFlag(1500), 0);
+    EXPECT_EQ(gCheckGameFlag(1501), 1);
+}
+
+TEST_F(DefeatRewards, RemovingAnAttachedRewardMovesTheLaterOnesAndTheirUnits) {
+    stcAttachedEffect* a = gAllocAttachedEffect();
+    stcAttachedEffect* b = gAllocAttachedEffect();
+    stcAttachedEffect* c = gAllocAttachedEffect();
+    a->mValue = 1;
+    b->mValue = 2;
+    c->mValue = 3;
+    mDefeated->mSetAttachedEffect(c);
+    gRemoveAttachedEffect(a);
+    EXPECT_EQ(g_AttachedEffectCount, 2);
+    EXPECT_EQ(g_AttachedEffects[0].mValue, 2);
+    EXPECT_EQ(g_AttachedEffects[1].mValue, 3);
+    EXPECT_EQ(g_AttachedEffects[2].mValue, 0);
+    EXPECT_EQ(g_AttachedEffects[2].mSecondFlag, -1);
+    // The unit still holds its own reward.
+    ASSERT_NE(mDefeated->mGetAttachedEffect(), nullptr);
+    EXPECT_EQ(mDefeated->mGetAttachedEffect()->mValue, 3);
+    // A record outside the used ones changes nothing.
+    gRemoveAttachedEffect(&g_AttachedEffects[5]);
+    EXPECT_EQ(g_AttachedEffectCount, 2);
+    for (int32_t i = 2; i < kAttachedEffectCount; ++i) EXPECT_NE(gAllocAttachedEffect(), nullptr);
+    EXPECT_EQ(gAllocAttachedEffect(), nullptr);
+}
+
+TEST_F(DefeatRewards, BonusSpawnChance) {
+    EXPECT_EQ(gGetBonusSpawnChance(mDefeater, mDefeated), 0);
+    mDefeated->mSpawnWord = 3;
+    EXPECT_EQ(gGetBonusSpawnChance(mDefeater, mDefeated), 30);
+    mDefeated->mChainWord = 1;
+    EXPECT_EQ(gGetBonusSpawnChance(mDefeater, mDefeated), 0);
+    GivePassive(mDefeater->mRecord, 651);
+    EXPECT_EQ(gGetBonusSpawnChance(mDefeater, mDefeated), 100);
+}
+
+}  // namespace

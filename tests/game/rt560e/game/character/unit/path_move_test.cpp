@@ -1,0 +1,161 @@
+#include "game/rt560e/game/character/unit/path_move.h"
+
+#include <gtest/gtest.h>
+
+#include "game/rt560e/game/character/unit/battle_units.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/game/rt560e/game/character/unit/unit_world.h"
+
+namespace {
+
+constexpr float kGround = -10.0f;
+
+class PathMove : public unittest::UnitScene {
+protected:
+    void SetUp() override {
+        UnitScene::SetUp();
+        mOption = gGetOption(15);
+        gSetOption(15, 0);
+        g_BattleFreeTurn = 0;
+        // The ground lies above the zero plane (y grows downward), as a
+        // battle map's does.
+        for (int32_t z = 0; z < 80; ++z)
+            for (int32_t x = 0; x < 80; ++x) g_HexMap.mSetCellHeight(x, z, kGround), gSetCellStandHeight(x, z, kGround);
+        mUnit = Place(0, Record(0, 1010), 1010, 10, 10);
+        mUnit->mMoveTo(10 * 12 + 6.0f, kGround, 10 * 12 + 6.0f, 0.0f);
+        mUnit->mSide = 0;
+        mUnit->mRecord->param662 = 10;
+    }
+    void TearDown() override {
+        gSetOption(15, mOption);
+        UnitScene::TearDown();
+    }
+    void Route(std::initializer_list<std::pair<int32_t, int32_t>> cells) {
+        int32_t n = 0;
+        for (const auto& c : cells) {
+            mUnit->mRouteX[n] = static_cast<int16_t>(c.first);
+            mUnit->mRouteZ[n] = static_cast<int16_t>(c.second);
+            ++n;
+        }
+        mUnit->mRouteLength = static_cast<int16_t>(n - 1);
+        mUnit->mRouteStep = 0;
+    }
+    // Runs frames of the move, stepping the unit's own motion between calls,
+    // until the route ends; the number of calls made.
+    int32_t WalkToEnd(bool player, int32_t bound = 400) {
+        for (int32_t i = 1; i <= bound; ++i) {
+            const int32_t done = player ? gMoveUnitAlongPath(0) : gStepUnitAlongPath(0);
+            if (done == 1) return i;
+            mUnit->mStepMotion();
+        }
+        return -1;
+    }
+    int32_t mOption = 0;
+    clsCharacter* mUnit = nullptr;
+};
+
+TEST_F(PathMove, WalkFramesByOption15) {
+    const struct {
+        int32_t option, computer, player;
+    } cases[] = {{0, 12, 12}, {1, 6, 5}, {2, 4, 3}};
+    for (const auto& c : cases) {
+        gSetOption(15, c.option);
+        EXPECT_EQ(gPathWalkFrames(false), c.computer) << c.option;
+        EXPECT_EQ(gPathWalkFrames(true), c.player) << c.option;
+    }
+}
+
+TEST_F(PathMove, ThePlayersMoveAnswersOneAtTheRoutesEndAndEndsOnItsCell) {
+    Route({{10, 10}, {11, 10}, {12, 10}});
+    int32_t calls = 0;
+    int32_t result = 0;
+    for (; calls < 200 && result == 0; ++calls) {
+        result = gMoveUnitAlongPath(0);
+        if (result == 0) mUnit->mStepMotion();
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(mUnit->mRouteLength, 0);
+    EXPECT_EQ(mUnit->mRouteX[0], 12);
+    EXPECT_EQ(mUnit->mRouteZ[0], 10);
+    while (mUnit->mMoveFramesLeft > 0) mUnit->mStepMotion();
+    EXPECT_FLOAT_EQ(mUnit->mPos[0], 12 * 12 + 6.0f);
+    EXPECT_FLOAT_EQ(mUnit->mPos[2], 10 * 12 + 6.0f);
+    // Called again after the end it still answers 1.
+    EXPECT_EQ(gMoveUnitAlongPath(0), 1);
+}
+
+TEST_F(PathMove, TurningWaitsForTheComputerOnly) {
+    Route({{10, 10}, {11, 10}});
+    mUnit->mFacing = 350;
+    mUnit->mTurnTarget = 10;
+    EXPECT_EQ(gStepUnitAlongPath(0), 0);
+    EXPECT_EQ(mUnit->mRouteStep, 0);
+    gMoveUnitAlongPath(0);
+    EXPECT_EQ(mUnit->mRouteStep, 1);
+}
+
+TEST_F(PathMove, MotionForHeightSteps) {
+    // y grows downward: a target 7 units higher is a step up.
+    const struct {
+        float targetHeight;
+        uint8_t moveType;
+        int16_t motion;
+    } cases[] = {{kGround - 7.0f, 1, kPathMotionRise}, {kGround + 7.0f, 1, kPathMotionJump},
+                 {kGround - 7.0f, 0, kPathMotionJump}, {kGround + 3.0f, 1, kPathMotionWalk},
+                 {kGround - 7.0f, 2, kPathMotionWarpOut}};
+    for (const auto& c : cases) {
+        g_HexMap.mSetCellHeight(11, 10, c.targetHeight);
+        gSetCellStandHeight(11, 10, c.targetHeight);
+        gBuildCellHeightGrid(false);
+        mUnit->mRecord->flag9060 = c.moveType;
+        mUnit->mPathMotion = 0;
+        mUnit->mPathSubState = 0;
+        mUnit->mMoveTo(10 * 12 + 6.0f, kGround, 10 * 12 + 6.0f, 0.0f);
+        Route({{11, 10}, {12, 10}});
+        gStepUnitAlongPath(0);
+        EXPECT_EQ(mUnit->mPathMotion, c.motion) << c.targetHeight << " type " << int(c.moveType);
+    }
+}
+
+TEST_F(PathMove, ClimbValue99ReachesEachCellAtOnce) {
+    mUnit->mRecord->param662 = 99;
+    Route({{10, 10}, {11, 10}, {12, 10}, {13, 10}});
+    for (int32_t x = 10; x <= 12; ++x) {
+        EXPECT_EQ(gStepUnitAlongPath(0), 0);
+        EXPECT_FLOAT_EQ(mUnit->mPos[0], x * 12 + 6.0f);
+    }
+    EXPECT_EQ(gStepUnitAlongPath(0), 1);
+    EXPECT_FLOAT_EQ(mUnit->mPos[0], 13 * 12 + 6.0f);
+}
+
+TEST_F(PathMove, PushStepsAndFrames) {
+    const struct {
+        int32_t dx, dz, sx, sz;
+    } steps[] = {{2, 1, 1, 0}, {1, -1, 0, -1}, {0, 0, 0, -1}, {-3, 2, -1, 0}, {1, 1, 0, 1}};
+    for (const auto& c : steps) {
+        int32_t step[2];
+        gGetPushStep(20 + c.dx, 20 + c.dz, 20, 20, step);
+        EXPECT_EQ(step[0], c.sx) << c.dx << "," << c.dz;
+        EXPECT_EQ(step[1], c.sz) << c.dx << "," << c.dz;
+    }
+    const struct {
+        int32_t option, frames;
+    } frames[] = {{0, 24}, {1, 18}, {2, 12}, {3, 24}};
+    for (const auto& c : frames) {
+        gSetOption(15, c.option);
+        EXPECT_EQ(gGetPushFrames(), c.frames);
+    }
+}
+
+TEST_F(PathMove, CellValue) {
+    EXPECT_EQ(gGetBattleCellValue(80, 0), 255);
+    EXPECT_EQ(gGetBattleCellValue(-1, 5), 255);
+    EXPECT_EQ(gGetBattleCellValue(0, 80), 255);
+    gSetCellStandHeight(5, 5, 0.0f);
+    EXPECT_EQ(gGetBattleCellValue(5, 5), 255);
+    EXPECT_LT(gGetBattleCellValue(6, 6), 256);
+}
+
+}  // namespace

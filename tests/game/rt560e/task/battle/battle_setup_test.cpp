@@ -1,0 +1,143 @@
+#include "game/rt560e/task/battle/battle_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/task/battle/battle_scene.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+
+namespace {
+
+class BattleSetup : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        mRecords.resize(16);
+        g_BattleWork.introListCount = 0;
+    }
+    void TearDown() override {
+        g_InitialPositionDat.mClear();
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        CursorScene::TearDown();
+    }
+    // Binds the rows as the table's.
+    void BindRows(const std::vector<fixtures::RowBytes>& rows) {
+        mTable.clear();
+        for (const fixtures::RowBytes& r : rows) mTable.insert(mTable.end(), r.bytes().begin(), r.bytes().end());
+        g_InitialPositionDat.mRows = reinterpret_cast<stcInitialPositionDat*>(mTable.data());
+        g_InitialPositionDat.mCount = static_cast<uint16_t>(rows.size());
+    }
+    static int32_t UnitOnCell(int32_t x, int32_t z) {
+        for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+            const clsCharacter& u = g_BattleUnits[i];
+            if (u.mIsActive() && static_cast<int32_t>(u.mPos[0]) / 12 == x && static_cast<int32_t>(u.mPos[2]) / 12 == z)
+                return i;
+        }
+        return -1;
+    }
+    std::vector<uint8_t> mTable;
+};
+
+TEST_F(BattleSetup, InitialPositionRowsAreFoundByMapId) {
+    fixtures::InitialPositionFields a;
+    a.mapId = 1201;
+    a.leader[0] = 5;
+    a.leader[1] = 6;
+    a.leader[2] = 2;
+    a.members = {{7, 8, 1}, {-3, 9, 3}};
+    fixtures::InitialPositionFields b;
+    b.mapId = 1302;
+    b.members = {{0, 0, 0}, {0, 0, 0}, {40, 41, 2}};
+    BindRows({fixtures::InitialPositionRow(a), fixtures::InitialPositionRow(b)});
+
+    stcInitialPositionRow row{};
+    ASSERT_TRUE(gFindInitialPosition(1201, &row));
+    EXPECT_EQ(row.mLeaderX, 5);
+    EXPECT_EQ(row.mLeaderZ, 6);
+    EXPECT_EQ(row.mLeaderFacing, 2);
+    EXPECT_EQ(row.mMemberX[1], -3);
+    EXPECT_EQ(row.mMemberZ[1], 9);
+    EXPECT_EQ(row.mMemberFacing[1], 3);
+    ASSERT_TRUE(gFindInitialPosition(1302, &row));
+    EXPECT_EQ(row.mMemberX[2], 40);
+    EXPECT_EQ(row.mMemberFacing[2], 2);
+    EXPECT_FALSE(gFindInitialPosition(999, &row));
+}
+
+TEST_F(BattleSetup, SquadMembersUseTheirOwnSlotsAndSkipTheFallen) {
+    stcInitialPositionRow row{};
+    row.mLeaderX = 2;
+    row.mLeaderZ = 2;
+    const int8_t xs[] = {10, 11, 12, 13};
+    for (int32_t i = 0; i < 4; ++i) {
+        row.mMemberX[i] = xs[i];
+        row.mMemberZ[i] = 20;
+    }
+    row.mMemberX[3] = 80;  // outside the map
+    stcCharaRecord* leader = Record(0, 1010);
+    stcCharaRecord* members[4] = {Record(1, 1010), Record(2, 1010, 0), Record(3, 1010), Record(4, 1010)};
+    stcCharaRecord* leaders[1] = {leader};
+    EXPECT_EQ(gPlaceSquadFromRow(row, leaders, 1, members, 4), 3);
+    EXPECT_GE(UnitOnCell(2, 2), 0);
+    EXPECT_GE(UnitOnCell(10, 20), 0) << "member 0 on slot 0";
+    EXPECT_EQ(UnitOnCell(11, 20), -1) << "member 1 at 0 HP is skipped";
+    EXPECT_GE(UnitOnCell(12, 20), 0) << "member 2 keeps slot 2";
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        if (g_BattleUnits[i].mIsActive()) {
+            EXPECT_LT(g_BattleUnits[i].mPos[0], 80 * 12.0f);
+        }
+    }
+}
+
+TEST_F(BattleSetup, IntroListStopsAtItsCapacity) {
+    const int32_t timer = g_BattleWork.introTimer = 1234;
+    for (int32_t i = 0; i < 40; ++i) EXPECT_EQ(gAppendIntroUnit(i), i < kIntroListSize);
+    EXPECT_EQ(g_BattleWork.introListCount, kIntroListSize);
+    EXPECT_EQ(g_BattleWork.introList[kIntroListSize - 1], kIntroListSize - 1);
+    EXPECT_EQ(g_BattleWork.introTimer, timer) << "nothing written past the list";
+}
+
+TEST_F(BattleSetup, OpeningPhaseByMapTypeAndIntroUnits) {
+    const struct {
+        int32_t mapType;
+        bool slot12;
+        int32_t floors, intro, phase;
+    } cases[] = {{3, true, 0, 0, BATTLE_PHASE_INTRO_10012}, {3, true, 0, 1, BATTLE_PHASE_INTRO_10010},
+                 {3, false, 0, 0, 0},                       {3, false, 0, 2, BATTLE_PHASE_INTRO_10010},
+                 {5, true, 8, 0, BATTLE_PHASE_INTRO_10012}, {5, true, 7, 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(gChooseRandomFloorOpening(c.mapType, c.slot12, c.floors, c.intro), c.phase)
+            << c.mapType << " " << c.slot12 << " " << c.floors << " " << c.intro;
+    }
+}
+
+TEST_F(BattleSetup, EncounterCursorTakesTheHeightAtItsOwnPlace) {
+    g_HexMap.mSetCellHeight(2, 2, -40.0f);
+    g_HexMap.mSetCellHeight(30, 30, -20.0f);
+    float at[3];
+    gGetEncounterCursorStart(at);
+    EXPECT_FLOAT_EQ(at[0], 360.0f);
+    EXPECT_FLOAT_EQ(at[2], 360.0f);
+    EXPECT_FLOAT_EQ(at[1], -20.0f);
+}
+
+TEST_F(BattleSetup, StartKindTwoLeavesTheViewAsItWas) {
+    g_BattleWork.startKind = 2;
+    g_CameraFocus = 5;
+    g_GameWork.g_MapType = 0;
+    gSetBattlePhaseClear(77);
+    BattleTask(0);
+    EXPECT_EQ(g_CameraFocus, 5);
+    EXPECT_EQ(gGetBattlePhase(), 77);
+}
+
+}  // namespace
