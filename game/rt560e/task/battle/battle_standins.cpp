@@ -74,5 +74,5 @@ int32_t gSurvivalFloorBonus(int32_t, int32_t) { return 0; }
 int32_t gSurvivalAnnounceCrew(int32_t) { return 0; }
 void gSurvivalEnd() {}
 
-void gEffectAnimeStopAll() {}
-void gEffectAnimeStopAllOff() {}
+// gEffectAnimeStopAll and gEffectAnimeStopAllOff are the effect tasks' own
+// (game/rt560e/game/script/effects/effect_tasks.h).
