@@ -136,6 +136,26 @@ void FreeArray(T*& items, int32_t count) {
 
 }  // namespace
 
+void gParticleKeys(const stcParticleEmitter* e, int32_t fadeIn, int32_t life, float t, float* size, float* alpha) {
+    const float f = static_cast<float>(fadeIn);
+    const float l = static_cast<float>(life);
+    if (f > 0.0f && t < f) {
+        const float k = t / f;
+        *size = (1.0f - k) * e->SizeStart + k * e->SizeMid;
+        *alpha = (1.0f - k) * e->AlphaStart + k * e->AlphaMid;
+        return;
+    }
+    const float k = l > f ? (t - f) / (l - f) : 1.0f;
+    *size = (1.0f - k) * e->SizeMid + k * e->SizeEnd;
+    *alpha = (1.0f - k) * e->AlphaMid + k * e->AlphaEnd;
+}
+
+uint32_t gPackParticleColour(const float c[4], float alpha, bool trace) {
+    const uint32_t a = ColourByte(c[3] * alpha);
+    if (trace) return ColourByte(c[0]) << 24 | ColourByte(c[1]) << 16 | ColourByte(c[2]) << 8 | a;
+    return ColourByte(c[2]) << 24 | ColourByte(c[1]) << 16 | ColourByte(c[0]) << 8 | a;
+}
+
 float gParticleRandom() {
     g_ParticleRandomState = g_ParticleRandomState * 1103515245u + 12345u;
     return static_cast<float>((g_ParticleRandomState >> 16) & 0x7FFF) * 3.0518509e-5f;
@@ -274,30 +294,12 @@ float clsParticlePlayer_Base::mDistance(const stcParticle& p, float t) const {
 void clsParticlePlayer_Base::mDrawParticle(clsTovTexture* texture, const float position[3], float t,
                                           const stcParticle& p, bool traceColours) const {
     const stcParticleEmitter* e = mEmitter;
-    const float f = static_cast<float>(mFadeIn);
-    const float life = static_cast<float>(mLife);
     float size;
     float alpha;
-    if (t < f) {
-        const float k = t / f;
-        size = (1.0f - k) * e->SizeStart + k * e->SizeMid;
-        alpha = (1.0f - k) * e->AlphaStart + k * e->AlphaMid;
-    } else {
-        // A life no longer than the fade-in leaves the end keys.
-        const float k = life > f ? (t - f) / (life - f) : 1.0f;
-        size = (1.0f - k) * e->SizeMid + k * e->SizeEnd;
-        alpha = (1.0f - k) * e->AlphaMid + k * e->AlphaEnd;
-    }
+    gParticleKeys(e, mFadeIn, mLife, t, &size, &alpha);
     const float sx = e->SizeScale.mCurrent[0] * size;
     const float sy = e->SizeScale.mCurrent[1] * size;
-    const float* c = e->Colour.mCurrent;
-    const uint32_t a = ColourByte(c[3] * alpha);
-    uint32_t colour;
-    if (traceColours) {
-        colour = ColourByte(c[0]) << 24 | ColourByte(c[1]) << 16 | ColourByte(c[2]) << 8 | a;
-    } else {
-        colour = ColourByte(c[2]) << 24 | ColourByte(c[1]) << 16 | ColourByte(c[0]) << 8 | a;
-    }
+    const uint32_t colour = gPackParticleColour(e->Colour.mCurrent, alpha, traceColours);
     const int32_t deg = WholeDegrees(t * p.mSpin + p.mAngle);
     const float cs = g_CosTable[deg];
     const float sn = g_SinTable[deg];

@@ -84,6 +84,17 @@ struct stcParticle {
 extern uint32_t g_ParticleRandomState;
 float gParticleRandom();
 
+// The size and alpha factors at age t of a player whose middle keys fall at
+// the fade-in frame: from the start keys to the middle ones before it, from
+// the middle keys to the end ones after it (a life no longer than the
+// fade-in takes the end keys).
+void gParticleKeys(const stcParticleEmitter* e, int32_t fadeIn, int32_t life, float t, float* size, float* alpha);
+// The quad colour of the emitter's current colour (channels 0-1) at the
+// alpha factor, alpha in the low byte. An ordinary player packs the third
+// channel into the top byte, a trace player the first; every byte is held
+// to 0-255.
+uint32_t gPackParticleColour(const float colour[4], float alpha, bool trace);
+
 struct stcParticleManager;
 
 class clsParticlePlayer_Base {

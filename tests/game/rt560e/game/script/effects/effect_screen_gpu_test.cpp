@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rt560e/system/game_camera.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -147,6 +149,12 @@ TEST_F(EffectScreenGpu, AScriptShowsAnEffectAndFadesTheScreenToAColour) {
         textures_[0] = tex;
         node->textureOverride = override;
     }
+    // The pool's cull test reads the game camera: its eye stands back from
+    // the effect and looks at it.
+    g_GameCamera.mEye[0] = g_GameCamera.mEye[1] = 0.0f;
+    g_GameCamera.mEye[2] = -100.0f;
+    g_GameCamera.mViewDir[0] = g_GameCamera.mViewDir[1] = 0.0f;
+    g_GameCamera.mViewDir[2] = 1.0f;
     gUpdateEffectObjects();
     gUpdateModelEffects();
     const auto shown = frame([] {

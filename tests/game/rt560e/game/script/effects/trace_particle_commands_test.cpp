@@ -242,6 +242,7 @@ TEST_F(FxTest, AFullPlayerPoolRestartsPlayerZero) {
 
 TEST_F(FxTest, TracePlayersFollowTheirObject) {
     Script::clsEffectObj* o = Active(9);
+    gGetParticleManager().mGetEmitter(1)->TimeStep = 1.0f;
     ScriptAssembler a;
     a.Op(0x44b0, {Imm(1), Imm(709), Imm(8), Imm(2), Imm(30), Imm(10), Imm(5)});
     Run(a);
