@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/rt560e/system/game_camera.h"
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +18,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
 #include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/rt560e/system/pause.h"
 #include "game/wrap/tisk/common/tov_file.h"
