@@ -258,7 +258,8 @@ void gDrawEnvLayers(stcEnvLayers* layers) {
             float screen[4];
             gWorldToScreen(screen, point);
             // Behind the eye nothing is shown.
-            if (!(screen[3] > 0.0f) || !std::isfinite(screen[0]) || !std::isfinite(screen[1])) continue;
+            if (!(screen[3] > 0.0f) || !(std::fabs(screen[0]) < 65536.0f) || !(std::fabs(screen[1]) < 65536.0f))
+                continue;
             const int32_t u = p.mSizeKind == 3 ? 64 : 0;
             const float angle = std::trunc(p.mRotation / 3.14f * 360.0f);
             tovDrawSpriteRotated(static_cast<int32_t>(screen[0]), static_cast<int32_t>(screen[1]), gUiDepth(kEnvDepth),

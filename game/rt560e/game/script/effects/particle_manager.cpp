@@ -443,7 +443,7 @@ void clsParticleTracePlayer::mUpdate() {
     mTime = b;
     if (a == 0.0f) return;
     if (mStopTime > 0) {
-        if (b > static_cast<float>(mStopTime + mLife)) {
+        if (b > static_cast<float>(static_cast<int64_t>(mStopTime) + mLife)) {
             mStop();
             return;
         }
