@@ -39,7 +39,6 @@ set(ZANT_LAYER_TABLE
   zant_game_mappack     51
   zant_game_graphics    52
   zant_game_bg          52
-  zant_game_environmental 52
   zant_game_object      52
   zant_game_loadqueue   53
   zant_game_unit        53

@@ -5,9 +5,8 @@
 #include <new>
 
 #include "game/rt560e/game/game/game_random.h"
-#include "game/rt560e/system/scene_helpers.h"
-#include "game/rt560e/system/ui_part.h"
 #include "game/wrap/tisk/common/tov_memory.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 
 stcEnvLayers g_EnvLayers{};
@@ -16,18 +15,19 @@ clsTovTexture* g_EnvParticleTexture = nullptr;
 namespace {
 
 constexpr uint16_t kEnvSortKey = 7 * 4096;
-constexpr uint32_t kEnvDepth = 61;
+// Depth 61 of the game's 0-65535.
+constexpr float kEnvDepth = 61.0f / 65535.0f;
 
 constexpr uint8_t kEnvColours[12][3] = {{0, 0, 0},   {127, 127, 127}, {127, 127, 127}, {127, 127, 127},
                                         {0, 0, 0},   {127, 0, 0},     {0, 127, 0},     {0, 0, 127},
                                         {127, 127, 0}, {127, 0, 127}, {0, 127, 127},   {127, 64, 0}};
 
-stcEnvLayer* Layer(stcEnvLayers* layers, int32_t layer) {
+stcEnvLayer* EnvLayerAt(stcEnvLayers* layers, int32_t layer) {
     if (layers == nullptr || layer < 0 || layer >= kEnvLayerCount) return nullptr;
     return &layers->mLayers[layer];
 }
 
-void ResetSettings(stcEnvLayer& l) {
+void EnvResetSettings(stcEnvLayer& l) {
     std::memset(&l.mSettings, 0, sizeof l.mSettings);
     std::memset(&l.mBackup, 0, sizeof l.mBackup);
     l.mSettings.mOn = 1;
@@ -37,7 +37,7 @@ void ResetSettings(stcEnvLayer& l) {
     l.mAreaDepth = 0;
 }
 
-void ClearParticles(stcEnvLayer& l) {
+void EnvClearParticles(stcEnvLayer& l) {
     if (l.mParticles == nullptr) return;
     for (int32_t i = 0; i < l.mParticleCount; ++i) {
         l.mParticles[i] = stcEnvParticle{};
@@ -45,12 +45,12 @@ void ClearParticles(stcEnvLayer& l) {
     }
 }
 
-float RandBelow(int32_t range) {
+float EnvRandBelow(int32_t range) {
     if (range <= 0) return 0.0f;
     return static_cast<float>(gRandClock(static_cast<uint32_t>(range)));
 }
 
-void SpawnParticle(stcEnvLayer& l, stcEnvParticle& p) {
+void EnvSpawnParticle(stcEnvLayer& l, stcEnvParticle& p) {
     const stcEnvLayerSettings& s = l.mSettings;
     float speed = (static_cast<float>(gRand(2)) + s.mSpeedBase) * 0.5f;
     if (speed <= 0.1f) speed = 0.5f;
@@ -60,8 +60,8 @@ void SpawnParticle(stcEnvLayer& l, stcEnvParticle& p) {
     p.mSpeed = s.mMotionKind == 4 ? -speed : speed;
     p.mSpeedCopy = p.mSpeed;
     p.mY = s.mMotionKind == 4 ? -100.0f : -200.0f;
-    p.mX = RandBelow(l.mAreaWidth * 12);
-    p.mZ = RandBelow(l.mAreaDepth * 12);
+    p.mX = EnvRandBelow(l.mAreaWidth * 12);
+    p.mZ = EnvRandBelow(l.mAreaDepth * 12);
     p.mRotation = s.mAngle + static_cast<float>(static_cast<int32_t>(gRandClock(4)) - 2) * 0.01f;
     switch (s.mSizeKind) {
     case 1:
@@ -84,7 +84,7 @@ void SpawnParticle(stcEnvLayer& l, stcEnvParticle& p) {
     p.mMotionKind = s.mMotionKind;
 }
 
-void UpdateParticle(stcEnvParticle& p) {
+void EnvUpdateParticle(stcEnvParticle& p) {
     if (p.mAge == 0) return;
     ++p.mAge;
     if (p.mAge > kEnvParticleMaxAge || p.mY == 0.0f) {
@@ -110,10 +110,10 @@ void UpdateParticle(stcEnvParticle& p) {
     }
 }
 
-void UpdateLayer(stcEnvLayer& l) {
+void EnvUpdateLayer(stcEnvLayer& l) {
     stcEnvLayerSettings& s = l.mSettings;
     if (l.mConfigured && l.mParticles != nullptr) {
-        for (int32_t i = 0; i < l.mParticleCount; ++i) UpdateParticle(l.mParticles[i]);
+        for (int32_t i = 0; i < l.mParticleCount; ++i) EnvUpdateParticle(l.mParticles[i]);
     }
     s.mAccumulator += s.mRate;
     if (s.mAccumulator >= 1.0f) {
@@ -121,7 +121,7 @@ void UpdateLayer(stcEnvLayer& l) {
         int32_t started = 0;
         for (int32_t i = 0; l.mParticles != nullptr && i < l.mParticleCount && started < wanted; ++i) {
             if (l.mParticles[i].mAge != 0) continue;
-            SpawnParticle(l, l.mParticles[i]);
+            EnvSpawnParticle(l, l.mParticles[i]);
             ++started;
         }
         s.mAccumulator -= static_cast<float>(wanted);
@@ -154,22 +154,22 @@ void gAllocEnvParticles(stcEnvLayers* layers, int32_t n) {
                 l.mAllocated = 1;
             }
         }
-        ClearParticles(l);
-        ResetSettings(l);
+        EnvClearParticles(l);
+        EnvResetSettings(l);
     }
 }
 
 void gResetEnvLayers(stcEnvLayers* layers) {
     if (layers == nullptr) return;
     for (stcEnvLayer& l : layers->mLayers) {
-        ResetSettings(l);
-        ClearParticles(l);
+        EnvResetSettings(l);
+        EnvClearParticles(l);
     }
 }
 
 void gSetEnvPreset(stcEnvLayers* layers, int32_t layer, int32_t preset, float rate, float speedBase, float angle,
                    int32_t sizeB, int32_t sizeC, int32_t colourIndex, int32_t alpha) {
-    stcEnvLayer* l = Layer(layers, layer);
+    stcEnvLayer* l = EnvLayerAt(layers, layer);
     if (l == nullptr) return;
     static constexpr uint8_t kKinds[7][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {0, 0}, {0, 0}, {0, 0}};
     stcEnvLayerSettings& s = l->mSettings;
@@ -192,7 +192,7 @@ void gSetEnvPreset(stcEnvLayers* layers, int32_t layer, int32_t preset, float ra
 }
 
 void gRampEnvRate(stcEnvLayers* layers, int32_t layer, float rate, float target, int32_t n) {
-    stcEnvLayer* l = Layer(layers, layer);
+    stcEnvLayer* l = EnvLayerAt(layers, layer);
     if (l == nullptr) return;
     stcEnvLayerSettings& s = l->mSettings;
     l->mConfigured = 1;
@@ -214,7 +214,7 @@ void gRampEnvRate(stcEnvLayers* layers, int32_t layer, float rate, float target,
 }
 
 void gEnvLayerCommand(stcEnvLayers* layers, int32_t layer, int32_t command) {
-    stcEnvLayer* l = Layer(layers, layer);
+    stcEnvLayer* l = EnvLayerAt(layers, layer);
     if (l == nullptr) return;
     const auto restore = [l] {
         // The rate step is not part of the saved settings.
@@ -244,7 +244,7 @@ void gEnvLayerCommand(stcEnvLayers* layers, int32_t layer, int32_t command) {
 
 void gUpdateEnvLayers(stcEnvLayers* layers) {
     if (layers == nullptr) return;
-    for (stcEnvLayer& l : layers->mLayers) UpdateLayer(l);
+    for (stcEnvLayer& l : layers->mLayers) EnvUpdateLayer(l);
 }
 
 void gDrawEnvLayers(stcEnvLayers* layers) {
@@ -254,18 +254,25 @@ void gDrawEnvLayers(stcEnvLayers* layers) {
         for (int32_t i = 0; i < l.mParticleCount; ++i) {
             const stcEnvParticle& p = l.mParticles[i];
             if (p.mAge == 0) continue;
+            // Each coordinate truncated, then through the camera's view and
+            // projection onto the 960 x 544 screen.
             const float point[4] = {std::trunc(p.mX), std::trunc(p.mY), std::trunc(p.mZ), 1.0f};
-            float screen[4];
-            gWorldToScreen(screen, point);
+            const float* vp = tovGetViewProjMatrix();
+            float clip[4];
+            for (int j = 0; j < 4; ++j)
+                clip[j] = point[0] * vp[j] + point[1] * vp[4 + j] + point[2] * vp[8 + j] + point[3] * vp[12 + j];
+            const float screen[4] = {(clip[0] / clip[3] + 1.0f) * 0.5f * 960.0f,
+                                     (clip[1] / clip[3] + 1.0f) * 0.5f * 544.0f, clip[2], clip[3]};
             // Behind the eye nothing is shown.
             if (!(screen[3] > 0.0f) || !(std::fabs(screen[0]) < 65536.0f) || !(std::fabs(screen[1]) < 65536.0f))
                 continue;
             const int32_t u = p.mSizeKind == 3 ? 64 : 0;
             const float angle = std::trunc(p.mRotation / 3.14f * 360.0f);
-            tovDrawSpriteRotated(static_cast<int32_t>(screen[0]), static_cast<int32_t>(screen[1]), gUiDepth(kEnvDepth),
-                                 p.mWidth, p.mHeight, g_EnvParticleTexture, u, 0, 64, 64,
-                                 gPackColor(p.mColour[0], p.mColour[1], p.mColour[2], p.mColour[3]), kEnvSortKey, 1,
-                                 angle, 0, 0, 0);
+            // Packed blue, green, red, alpha from the top byte down.
+            const uint32_t colour = static_cast<uint32_t>(p.mColour[2]) << 24 | static_cast<uint32_t>(p.mColour[1]) << 16 |
+                                    static_cast<uint32_t>(p.mColour[0]) << 8 | p.mColour[3];
+            tovDrawSpriteRotated(static_cast<int32_t>(screen[0]), static_cast<int32_t>(screen[1]), kEnvDepth, p.mWidth,
+                                 p.mHeight, g_EnvParticleTexture, u, 0, 64, 64, colour, kEnvSortKey, 1, angle, 0, 0, 0);
         }
     }
 }
