@@ -168,7 +168,9 @@ TEST_F(CharaPopupFrames, AnItemPopupIsDrawnForItsFrames) {
     int32_t updates = 0;
     while (gGetDrawCallbackCount() > 0 && updates < 100) {
         const Frame f = frame();
-        if (updates == 20) EXPECT_EQ(Cover(f.quads, 6).y, 238);
+        if (updates == 20) {
+            EXPECT_EQ(Cover(f.quads, 6).y, 238);
+        }
         ++updates;
     }
     EXPECT_EQ(updates, 40);
