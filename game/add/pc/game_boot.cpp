@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/add/pc/pc_status_layouts.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/loading/startup_loader.h"
@@ -76,10 +77,12 @@ int32_t gGameBoot() {
     if (gStartupFailed()) return 0;
     if (g_BootFirstCall == 0 && !RunOneTimeBlock()) return 0;
     if (gGameStartupLoad() != 0) return 0;
-    // The particle manager is made and steps by its own draw callback from
-    // the end of the start-up on.
-    gGetParticleManager();
-    gRegisterDrawCallback(ParticleDrawCallback, nullptr);
+    // The particle manager is made, given the particle texture, and steps
+    // and draws by its own draw callback from the end of the start-up on.
+    stcParticleManager& particles = gGetParticleManager();
+    particles.mInit();
+    particles.mSetTexture(g_ParticleTexture);
+    if (stcDrawCallback* slot = gRegisterDrawCallback(ParticleDrawCallback, nullptr)) slot->mSetPriority(10);
     // The status window opens on its first page.
     g_StatusPage = 1;
     gSetScreenCaptureMode(0, 0, 0);

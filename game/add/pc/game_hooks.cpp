@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "core/byte_order.h"
+#include "game/add/pc/effect_banners.h"
+#include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
@@ -72,7 +74,7 @@ stcStationHooks g_StationWork;
 // ---- the battle task's popup counts
 int32_t EffectPopupCount() { return g_EffectPopupCount; }
 int32_t CharaPopupCount() { return g_EffectCharaPopupCount; }
-const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount};
+const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount, gEffectBanner};
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
 
@@ -322,6 +324,12 @@ void NoticeWindow(const char* first, const char* second, int32_t x, int32_t y, i
     gEffectMessageWindow(x, y, width, lines, frames, NoticeColour(colour), first, second, delay);
 }
 int32_t OpenMessageWindows() { return g_EffectMessageCount; }
+// The item over its text, then the sound (-1 none).
+void NoticeItemPopup(const stcItemWork* item, const char* text, int32_t x, int32_t y, int32_t frames, int32_t colour,
+                     int32_t sound) {
+    gEffectItemPopup(x, y, frames, NoticeColour(colour), text, item, 0);
+    if (sound >= 0) gPlaySe(sound);
+}
 void MessageSlot(int32_t* y, int32_t* wave) { gGetEffectMessageSlot(y, wave); }
 // Two lines, the heading over the text, centred at y 164; then the sound.
 void HeadedMessage(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound) {
@@ -354,6 +362,7 @@ void gInstallGameHooks() {
     gSetBattleNoticeHooks(nullptr);
     g_BattleNotices = gBattleNoticeHooks();
     g_BattleNotices.mWindow = NoticeWindow;
+    g_BattleNotices.mItemPopup = NoticeItemPopup;
     g_BattleNotices.mOpenWindowCount = OpenMessageWindows;
     g_BattleNotices.mPopupStagger = MessageSlot;
     gSetBattleNoticeHooks(&g_BattleNotices);

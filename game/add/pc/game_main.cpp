@@ -33,6 +33,7 @@
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
+#include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -218,7 +219,7 @@ void MeasureFrame() {
 void RunServices() {
     const bool paused = gIsGamePaused();
     if (!paused) {
-        gUpdateEnvironmentLayers();
+        gUpdateEnvLayers(&g_EnvLayers);
         for (stcVec4Fade& fade : g_SharedFades) gVec4FadeStep(&fade);
         gStepBgTextureColourFade();
         gUpdateArcMotions();
@@ -246,7 +247,7 @@ void RunServices() {
     gUpdateDungeonClock();
     gUpdateAnimeTables();
     gUpdateModelEffects();
-    gDrawEnvironmentLayers();
+    gDrawEnvLayers(&g_EnvLayers);
     gUpdateActorPool();
     gUpdateActorPoolDepth();
 }

@@ -8,7 +8,10 @@
 #include <new>
 
 #include "core/byte_order.h"
+#include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -43,6 +46,9 @@ constexpr int64_t kThresholds[] = {40,     90,     150,    250,    400,    700, 
 void gGameReset() {
     gResetScripts();
     gResetEffectPopups();
+    gResetEffectPopupCharas();
+    gEffectAnimeStopAllOff();
+    gResetMapEffects();
     gSetGamePaused(0);
     gSetScriptedInputMode(0);
 }
@@ -65,45 +71,6 @@ const char* gUiText(int32_t id) {
     const char* text = gGetUiSources().mGetText ? gGetUiSources().mGetText(id) : nullptr;
     return text ? text : "";
 }
-
-// ---- Popups ----
-
-namespace {
-
-constexpr int32_t kNamePopupFrames = 60;
-
-struct stcNamePopup {
-    int32_t mFramesLeft;
-    uint32_t mGeneration;
-};
-
-uint8_t NamePopupUpdate(void* block) {
-    auto* popup = static_cast<stcNamePopup*>(block);
-    popup->mFramesLeft -= gIsGameRunning();
-    if (popup->mFramesLeft > 0) return 1;
-    if (gIsCurrentEffectGeneration(popup->mGeneration) && g_EffectCharaPopupCount > 0) --g_EffectCharaPopupCount;
-    tovMemFree(popup);
-    return 0;
-}
-
-}  // namespace
-
-int32_t gEffectCharaNamePopup(int32_t, int32_t, const stcUnlockedClass*, int32_t delay) {
-    void* memory = tovMemAlloc(sizeof(stcNamePopup), 16, __FILE__, __LINE__);
-    if (memory == nullptr) return 0;
-    stcDrawCallback* slot = gRegisterDrawCallback(NamePopupUpdate, memory);
-    if (slot == nullptr) {
-        tovMemFree(memory);
-        return 0;
-    }
-    slot->mSetPriority(kEffectTaskPriority);
-    auto* popup = new (memory) stcNamePopup{std::max(delay, 0) + kNamePopupFrames, gEffectPopupGeneration()};
-    (void)popup;
-    ++g_EffectCharaPopupCount;
-    return 1;
-}
-
-void gEffectDelayedSE(int32_t sound, int32_t, int32_t, int32_t delay) { gPlaySeDelayed(sound, delay); }
 
 const char* gGetNameTableEntry(int32_t) { return ""; }
 

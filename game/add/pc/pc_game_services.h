@@ -20,8 +20,8 @@ struct stcItemWork;
 struct stcUnlockedClass;
 
 // ---- Game flow ----
-// Stops the popups and scripted input and lifts the pause; the option values
-// stay.
+// Stops the popups, the effect animations' stop switch, the map effects and
+// scripted input and lifts the pause; the option values stay.
 void gGameReset();
 
 // The options screen's cursor row: 0-10 page 0, 11-20 page 1, 21-28 page 2.
@@ -34,14 +34,9 @@ int32_t gGetHalfWidthTextWidth(const char* text);
 const char* gUiText(int32_t id);
 
 // ---- Popups ----
-// The message windows and notice rows are the effect tasks of
-// effect_popups.h. A character-name popup of an unlocked entry after
-// `delay` frames: it holds g_EffectCharaPopupCount for the popup time and
-// draws nothing. Answers the number of popups shown (1).
-// Stand-in until the character and icon popups are built.
-int32_t gEffectCharaNamePopup(int32_t mode, int32_t x, const stcUnlockedClass* entry, int32_t delay);
-// A sound effect after `delay` frames.
-void gEffectDelayedSE(int32_t sound, int32_t argument1, int32_t argument2, int32_t delay);
+// The message windows and notice rows are effect_popups.h, the character,
+// icon, item and confirm popups effect_chara_popups.h, the delayed sounds
+// game/rt560e/game/script/effects/effect_tasks.h.
 
 // Entry n of the random floors' table of 128-byte names.
 // Stand-in until the random floors and pirates are built: the empty name.

@@ -7,7 +7,10 @@
 
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/window_widgets.h"
+#include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/trophy.h"
@@ -87,7 +90,7 @@ void Announce(stcRosterUseWindow& w) {
         for (int32_t k = 0; k < inRow; ++k) {
             gEffectCharaNamePopup(0, kXs[inRow - 1][k], &g_GameWork.unlockedClasses[first + row * 3 + k], delay);
         }
-        gEffectDelayedSE(25, 0, 0, delay);
+        gEffectDelayedSE(25, g_DefaultSeVolume, 0, delay);
     }
     w.mAnnounce = 0;
     w.mAnnounceCount = 0;

@@ -9,7 +9,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
-#include "game/rt560e/game/game/map_particles.h"
+#include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/game/squad_progress.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
@@ -104,19 +104,10 @@ void SetDeployLimit() {
 }
 
 // Step 10: rain or snow over the map.
+// The layers reset, then rain (1) or snow (2) on layer 0.
 void StartWeather() {
-    switch (MapRecordBytes()[kMapWeatherAt]) {
-    case 1:
-        gSetEnvPreset(0, 1, 0.0f, 25.0f, 1.57f, 4, 64, 3, 32);
-        gRampEnvRate(0, -1.0f, 3.0f, 60);
-        break;
-    case 2:
-        gSetEnvPreset(0, 2, 0.0f, 1.0f, 1.57f, 20, 20, 3, 24);
-        gRampEnvRate(0, -1.0f, 1.0f, 4);
-        break;
-    default:
-        break;
-    }
+    gResetEnvLayers(&g_EnvLayers);
+    gSetEnvWeather(&g_EnvLayers, MapRecordBytes()[kMapWeatherAt]);
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ void ClearEffectState(stcMapEffectObject* record) {
     std::memset(record->mAfterAccel, 0, sizeof record->mAfterAccel);
     for (int32_t& c : record->mColour) c = 128;
     record->mOwner = 0;
+    record->mKindCode = 0;
     record->mHitDelay = record->mLifetime = 0;
 }
 

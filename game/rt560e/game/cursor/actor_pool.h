@@ -47,6 +47,8 @@ struct stcMapEffectObject {
     float mAccel[3];
     float mAfterAccel[4];
     int32_t mColour[4];
+    // What the flying-object drawing shows it as (2070 for every map effect).
+    int16_t mKindCode;
     uint8_t mParam1, mParam2;
     int32_t mActive;
     int32_t mType;

@@ -18,10 +18,7 @@ void gIdleTask(int32_t) {}
 
 void gResetGameFlowState() { gResetBattleWork(); }
 
-void gAllocEnvParticles() {}
 void gUpdateContentMarks() {}
 
-void gUpdateEnvironmentLayers() {}
-void gDrawEnvironmentLayers() {}
 
 void gLoadModeAnmDat(int32_t, int32_t) {}

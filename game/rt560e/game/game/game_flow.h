@@ -1,12 +1,9 @@
 #pragma once
 // The game flow as the game framework calls it: the game flags
-// (game_flags.h), the idle task, the boot's reset of the game flow and the
-// environment particle layers. (The pool of 3D model effects stands above
-// the trace objects, with the script effects:
-// game/rt560e/game/script/effects/model_effect_pool.h.)
-//
-// Stand-in until the environment particle layers are built: the layers do
-// nothing.
+// (game_flags.h), the idle task and the boot's reset of the game flow. (The
+// pool of 3D model effects stands above the trace objects, with the script
+// effects: game/rt560e/game/script/effects/model_effect_pool.h; the
+// environment particle layers are game/rt560e/game/environmental.)
 
 #include <cstdint>
 
@@ -33,17 +30,10 @@ void gIdleTask(int32_t firstCall);
 // Clears the game-flow state at boot: the battle work, among others.
 void gResetGameFlowState();
 
-// Gives each of the three environment particle layers a pool of 256
-// particles. Stand-in until the environment particle layers are built: no
-// layer is kept, so nothing is allocated.
-void gAllocEnvParticles();
 // Marks the content the loaded game cannot offer. Stand-in until the content
 // checks after a load are built: nothing is marked.
 void gUpdateContentMarks();
 
-// Step and draw the three environment particle layers.
-void gUpdateEnvironmentLayers();
-void gDrawEnvironmentLayers();
 // Loads a game mode's animation pack and rebuilds what shows animations.
 // Stand-in until the game flow is built: no pack is loaded.
 void gLoadModeAnmDat(int32_t pack, int32_t flag);

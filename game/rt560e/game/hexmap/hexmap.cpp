@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/rt560e/game/game/map_particles.h"
+#include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
@@ -223,10 +223,8 @@ bool clsHexMap::mReadHex(const void* entry, uint32_t size, int32_t row, int32_t 
         gRebuildCellMarkers();
     }
 
-    for (stcMapParticleLayer& layer : g_MapParticleLayers) {
-        layer.width = m_width;
-        layer.height = m_height;
-    }
+    gEnvMapSizeHook(&g_EnvLayers, 0);
+    gSetEnvMapSize(&g_EnvLayers, m_width, m_height);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/loading/startup_items.h"
@@ -245,7 +246,8 @@ bool FinalSteps() {
     StartupDebugLine("not draw time = %llu \n", g_EffectEndTime - g_StartTime);
     StartupDebugLine("draw time = %llu \n", end - g_EffectEndTime);
     StartupDebugLine("Fulltime = %llu \n", end - g_StartTime);
-    gAllocEnvParticles();
+    gAllocEnvParticles(&g_EnvLayers, kEnvParticlesPerLayer);
+    g_EnvParticleTexture = g_WeatherPicTexture;
     if (g_NowloadingTexture != nullptr) gReleaseTexture(g_NowloadingTexture);
     g_NowloadingTexture = nullptr;
     UnloadStartupAnime();

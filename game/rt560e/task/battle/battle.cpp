@@ -21,6 +21,7 @@
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/fade.h"
@@ -45,7 +46,8 @@ stcPirateMusicState g_PirateMusicState = {0, 255, {0, 0}};
 namespace {
 
 int32_t NoPopups() { return 0; }
-const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups, NoPopups};
+void NoBanner(int32_t, int32_t) {}
+const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups, NoPopups, NoBanner};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.

@@ -41,13 +41,16 @@ struct stcPirateMusicState {
 };
 extern stcPirateMusicState g_PirateMusicState;
 
-// What the battle task asks of the PC layer's message popups. Installed by
-// the game's start-up (gInstallGameHooks); the defaults report no popup.
+// What the battle task asks of the PC layer's popups and banners. Installed
+// by the game's start-up (gInstallGameHooks); the defaults report no popup
+// and show no banner.
 struct stcBattleTaskHooks {
     // Message popups on screen (g_EffectPopupCount); 0 none.
     int32_t (*mEffectPopupCount)();
     // Character-name popups waiting or shown (g_EffectCharaPopupCount).
     int32_t (*mCharaPopupCount)();
+    // A banner of the banner table after `delay` frames (gEffectBanner).
+    void (*mEffectBanner)(int32_t index, int32_t delay);
 };
 const stcBattleTaskHooks& gBattleTaskHooks();
 // Null puts the defaults back.

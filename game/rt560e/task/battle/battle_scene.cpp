@@ -163,7 +163,7 @@ void gBeginDefeatRoute() {
     if (gIsSquadModeOn() != 0) {
         w.frameTimer = 0;
         gSetBattlePhaseClear(10131);
-        gEffectBanner(3, 0);
+        gBattleTaskHooks().mEffectBanner(3, 0);
         return;
     }
     const uint8_t mapType = g_GameWork.g_MapType;
@@ -185,7 +185,7 @@ void gBeginDefeatRoute() {
     gPlayBgm(9, g_DefaultBgmVolume);
     gSetBattlePhaseClear(600);
     Achievement(39);
-    gEffectBanner(3, 0);
+    gBattleTaskHooks().mEffectBanner(3, 0);
 }
 
 void gScoreResultPhase() {

@@ -23,7 +23,6 @@ void gFloorEventStep() {}
 void gSurvivalFloorEventStep() {}
 void gModePointsFloorStep() {}
 
-void gEffectBanner(int32_t, int32_t) {}
 
 bool gStepTurnGauge() {
     g_BattleWork.mGaugePoints = 0;
@@ -54,5 +53,3 @@ int32_t gSurvivalFloorBonus(int32_t, int32_t) { return 0; }
 int32_t gSurvivalAnnounceCrew(int32_t) { return 0; }
 void gSurvivalEnd() {}
 
-void gEffectAnimeStopAll() {}
-void gEffectAnimeStopAllOff() {}

@@ -27,10 +27,6 @@ void gFloorEventStep();
 void gSurvivalFloorEventStep();
 void gModePointsFloorStep();
 
-// ---- banners
-// Stand-in until the effect banners are built: nothing shows.
-void gEffectBanner(int32_t kind, int32_t arg);
-
 // ---- battle field and state
 // Moves pending gauge points into the bonus gauge; true when none is left.
 // Stand-in until the battle field's gauge is built: the points are taken
@@ -77,9 +73,3 @@ bool gSurvivalIsGoalUnit(int32_t unit);
 int32_t gSurvivalFloorBonus(int32_t floors, int32_t delay);
 int32_t gSurvivalAnnounceCrew(int32_t delay);
 void gSurvivalEnd();
-
-// ---- effect animations
-// Stand-in until the effect animations are built: nothing plays, so there
-// is nothing to stop.
-void gEffectAnimeStopAll();
-void gEffectAnimeStopAllOff();

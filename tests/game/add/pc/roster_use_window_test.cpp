@@ -67,6 +67,7 @@ protected:
     }
     void TearDown() override {
         g_CharacterDat.mClear();
+        for (stcUnlockedClass& entry : g_GameWork.unlockedClasses) entry = {};
         g_RosterUseWindow = {};
         sound.stop();
         gSetUiSources(stcUiSources{});
@@ -388,17 +389,13 @@ TEST_F(RosterUseWindow, UnlockedEntriesAreAnnouncedInRowsOfThree) {
         g_RosterUseWindow.mAnnounce = 1;
         g_RosterUseWindow.mAnnounceFirst = 10;
         g_RosterUseWindow.mAnnounceCount = c.count;
+        // The entries name the class of the bound row (class 1).
+        for (int32_t i = 0; i < c.count; ++i) g_GameWork.unlockedClasses[10 + i].classId = 1;
         EXPECT_EQ(frame(), 0) << c.count;
         EXPECT_EQ(g_RosterUseWindow.mAnnounce, 0) << c.count << ": the mode ends";
         EXPECT_EQ(g_EffectCharaPopupCount, c.count);
-        std::vector<int32_t> delays;
-        for (const stcDelayedSe& entry : g_DelayedSe) {
-            if (entry.mNumber == 25) delays.push_back(entry.mFramesLeft);
-        }
-        std::sort(delays.begin(), delays.end());
-        std::vector<int32_t> expected;
-        for (int32_t row = 0; row < c.rows; ++row) expected.push_back(row == 0 ? 1 : 120 * row);
-        EXPECT_EQ(delays, expected) << c.count << ": one sound a row, the first at the next step";
+        // One name popup an entry and one delayed sound task a row.
+        EXPECT_EQ(gGetDrawCallbackCount(), c.count + c.rows) << c.count;
         EXPECT_TRUE(gIsEffectPopupActive());
         EXPECT_EQ(frame(true), 0) << "input waits while the names are shown";
         EXPECT_TRUE(g_Played.empty());
@@ -409,6 +406,7 @@ TEST_F(RosterUseWindow, UnlockedEntriesAreAnnouncedInRowsOfThree) {
     g_RosterUseWindow.mAnnounce = 1;
     g_RosterUseWindow.mAnnounceFirst = kUnlockedClassCapacity - 2;
     g_RosterUseWindow.mAnnounceCount = 50;
+    for (int32_t i = kUnlockedClassCapacity - 2; i < kUnlockedClassCapacity; ++i) g_GameWork.unlockedClasses[i].classId = 1;
     frame();
     EXPECT_EQ(g_EffectCharaPopupCount, 2);
     gResetSoundQueues();

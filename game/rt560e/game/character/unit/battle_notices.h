@@ -38,10 +38,9 @@ struct stcBattleNoticeHooks {
 
 const stcBattleNoticeHooks& gBattleNoticeHooks();
 // Null puts the silent defaults back. The game's start-up installs the
-// message windows, their count and the stacking slot (gInstallGameHooks).
-// Stand-in until the item popups, the survival attack mode and the level
-// column pick of the item-world table are built: no popup, no score, column
-// value 0.
+// message windows, their count, the stacking slot and the item popups
+// (gInstallGameHooks). Stand-in until the survival attack mode and the level
+// column pick of the item-world table are built: no score, column value 0.
 void gSetBattleNoticeHooks(const stcBattleNoticeHooks* hooks);
 
 // Through the installed table; a null hook does nothing.

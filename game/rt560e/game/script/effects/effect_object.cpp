@@ -280,7 +280,7 @@ void clsEffectObj::mSetFrame(int32_t frame) {
 }
 
 void clsEffectObj::mSetHoldFrames(int16_t frames) {
-    if (Model != nullptr) Model->mHoldFrames = frames;
+    if (Model != nullptr) Model->mDelay = frames;
 }
 
 }  // namespace Script

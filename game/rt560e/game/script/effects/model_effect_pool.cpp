@@ -1,5 +1,8 @@
 #include "game/rt560e/game/script/effects/model_effect_pool.h"
 
+#include <cmath>
+
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/rt560e/system/pause.h"
 
@@ -10,14 +13,19 @@ namespace {
 
 void ClearPlayback(stcModelEffect* slot) {
     slot->mInUse = 0;
+    slot->mCullTest = 0;
     slot->mState = 0;
-    slot->mHoldFrames = 0;
+    slot->mDelay = 0;
     slot->mPositionSource = nullptr;
     slot->mRangeStart = slot->mRangeEnd = slot->mRangeHoldFrame = slot->mRangeHoldLength = 0;
     slot->mRangeOn = 0;
     slot->mRangePosition = 0.0f;
     slot->mRangeHoldLeft = 0.0f;
     slot->mRow = -1;
+    slot->mLifetime = -1;
+    slot->mVisibleResult = 0;
+    slot->mReleaseFlag = 0;
+    slot->mPlayingCopy = 0;
     slot->mDepthBias = 0;
     slot->mDrawVariant = 0;
     slot->mDrawSwitch = 0;
@@ -86,16 +94,14 @@ bool StepRange(stcModelEffect* slot) {
 
 }  // namespace
 
-stcModelEffect* gSpawnModelEffectSimple(int32_t effectId) {
-    const stcEffectModelRef found = g_LoadEffectTable.mFindModel(effectId);
-    if (!found.mFound) return nullptr;
+stcModelEffect* gSpawnModelEffectById(int32_t modelId, int32_t row) {
     const int32_t index = FindFreeSlot();
     if (index < 0) return nullptr;
     stcModelEffect* slot = &g_ModelEffects[index];
     slot->mModel.mInit();
     // A row whose model cannot be bound (no data, no free nodes) gives no
     // effect rather than a slot that shows nothing.
-    if (!slot->mModel.mSetupById(found.mRow, effectId)) {
+    if (!slot->mModel.mSetupById(row, modelId)) {
         slot->mModel.mInit();
         return nullptr;
     }
@@ -103,9 +109,21 @@ stcModelEffect* gSpawnModelEffectSimple(int32_t effectId) {
     ClearPlayback(slot);
     slot->mModel.mVisible = 1;
     slot->mModel.mLoopCount = -1;
-    slot->mRow = found.mRow;
+    slot->mRow = row;
     slot->mInUse = 1;
+    slot->mLifetime = -1;
+    slot->mCullTest = 1;
     return slot;
+}
+
+stcModelEffect* gSpawnModelEffect(int32_t effectIndex, int32_t, const clsGameCamera*, int32_t) {
+    const stcEffectModelRef found = g_LoadEffectTable.mFindModel(effectIndex);
+    if (!found.mFound) return nullptr;
+    return gSpawnModelEffectById(effectIndex, found.mRow);
+}
+
+stcModelEffect* gSpawnModelEffectSimple(int32_t effectIndex) {
+    return gSpawnModelEffect(effectIndex, 0, &g_GameCamera, 0);
 }
 
 void gStartModelEffect(stcModelEffect* slot) {
@@ -143,6 +161,34 @@ void gModelEffectSetDrawSwitch(stcModelEffect* slot, int32_t value) {
     if (slot != nullptr) slot->mDrawSwitch = value;
 }
 
+void gSetModelDrawByteC(stcModelEffect* slot, int32_t value) { gModelEffectSetDrawSwitch(slot, value); }
+
+void gSetModelEffectCull(stcModelEffect* slot, int32_t value) {
+    if (slot != nullptr) slot->mCullTest = value;
+}
+
+int32_t gModelEffectRebind(stcModelEffect* slot, int32_t id) {
+    if (slot == nullptr) return -1;
+    C_TovModel& m = slot->mModel;
+    float position[3], rotation[3], scale[3];
+    for (int i = 0; i < 3; ++i) {
+        position[i] = m.mPosition[i];
+        rotation[i] = m.mRotation[i];
+        scale[i] = m.mScale[i];
+    }
+    tovReleaseModelInstances(&m);
+    m.mInit();
+    m.mSetupById(slot->mRow, id);
+    m.mVisible = 1;
+    for (int i = 0; i < 3; ++i) {
+        m.mPosition[i] = position[i];
+        m.mRotation[i] = rotation[i];
+        m.mScale[i] = scale[i];
+    }
+    m.mLoopCount = -1;
+    return -1;
+}
+
 void gModelEffectSlotReset(stcModelEffect* slot) {
     if (slot == nullptr) return;
     FreeSlot(slot);
@@ -153,14 +199,42 @@ void gResetModelEffects() {
     g_ModelEffectNext = 0;
 }
 
+void gResetModelEffectsRelease() { gResetModelEffects(); }
+
+void gReleaseMarkedModelEffects() {
+    for (stcModelEffect& slot : g_ModelEffects)
+        if (slot.mInUse && slot.mReleaseFlag) FreeSlot(&slot);
+}
+
+namespace {
+
+// 0 while the effect lies behind the camera's view (cosine below 0.4) or
+// within 20 units of its eye.
+int32_t CullResult(const stcModelEffect& slot) {
+    if (!slot.mCullTest) return 1;
+    float d[3];
+    for (int i = 0; i < 3; ++i) d[i] = slot.mModel.mPosition[i] - g_GameCamera.mEye[i];
+    const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (len < 20.0f) return 0;
+    const float* v = g_GameCamera.mViewDir;
+    const float vlen = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (vlen <= 0.0f) return 1;
+    const float cosine = (d[0] * v[0] + d[1] * v[1] + d[2] * v[2]) / (len * vlen);
+    return cosine < 0.4f ? 0 : 1;
+}
+
+}  // namespace
+
 void gUpdateModelEffects() {
     const bool paused = gIsGamePaused();
     for (stcModelEffect& slot : g_ModelEffects) {
         if (!slot.mInUse) continue;
         C_TovModel& m = slot.mModel;
+        slot.mPlayingCopy = m.mActive;
         if (slot.mPositionSource != nullptr) {
             for (int i = 0; i < 3; ++i) m.mPosition[i] = slot.mPositionSource[i];
         }
+        const int32_t visible = CullResult(slot);
         if (slot.mState == 3) {
             FreeSlot(&slot);
             continue;
@@ -176,12 +250,19 @@ void gUpdateModelEffects() {
             FreeSlot(&slot);
             continue;
         }
-        bool held = paused;
-        if (slot.mHoldFrames > 0) {
+        bool held = false;
+        if (slot.mDelay > 0) {
             held = true;
-            if (!paused) --slot.mHoldFrames;
+            if (!paused) --slot.mDelay;
+        } else if ((slot.mRangeStart == slot.mRangeEnd && slot.mRangeStart != 0) || paused) {
+            held = true;
+        } else {
+            if (slot.mLifetime != -1 && --slot.mLifetime <= 0) {
+                slot.mState = 3;
+                continue;
+            }
+            if (slot.mRangeOn) held = StepRange(&slot);
         }
-        if (!held && slot.mRangeOn) held = StepRange(&slot);
         if (held) {
             slot.mSavedSpeed = m.mSpeed;
             m.mSpeed = 0.0f;
@@ -189,14 +270,22 @@ void gUpdateModelEffects() {
             slot.mSavedSpeed = -1.0f;
         }
         m.mUpdate();
+        // The speed comes back at once, whether or not the effect is drawn
+        // this frame (a culled effect would otherwise keep speed 0).
         if (held) m.mSpeed = slot.mSavedSpeed;
         if (m.mActive) slot.mRangePosition = m.mFrame;
+        slot.mVisibleResult = visible;
     }
 }
 
 void gDrawModelEffects() {
     for (stcModelEffect& slot : g_ModelEffects) {
-        if (!slot.mInUse || slot.mState != 1) continue;
+        if (!slot.mInUse) continue;
+        if (slot.mState == 2) {
+            slot.mModel.mActive = static_cast<uint8_t>(slot.mPlayingCopy);
+            continue;
+        }
+        if (slot.mState != 1 || slot.mVisibleResult != 1) continue;
         slot.mModel.mDraw();
     }
 }

@@ -25,21 +25,21 @@ stcParticleEmitter* Emitter(signed char e) {
     return emitter;
 }
 
-void SetTriple(stcEaseTriple* t, float x, float y, float z) {
-    *t = stcEaseTriple{};
+void SetTriple(stcParticleTrack* t, float x, float y, float z) {
+    *t = stcParticleTrack{};
     const float v[3] = {x, y, z};
-    for (int i = 0; i < 3; ++i) t->mStart[i] = t->mTarget[i] = t->mCurrent[i] = v[i];
+    for (int i = 0; i < 3; ++i) t->mFrom[i] = t->mTo[i] = t->mCurrent[i] = v[i];
 }
 
 // Ease mode 2 toward the target over n frames with ratio q and step s.
-void EaseTo(stcEaseTriple* t, const float target[3], short frames, float q, short step) {
+void EaseTo(stcParticleTrack* t, const float target[3], short frames, float q, short step) {
     for (int i = 0; i < 3; ++i) {
-        t->mStart[i] = t->mCurrent[i];
-        t->mTarget[i] = target[i];
+        t->mFrom[i] = t->mCurrent[i];
+        t->mTo[i] = target[i];
     }
-    t->mMode = 2;
+    t->mEaseKind = 2;
     t->mCurve.mInit(q, frames, step);
-    gEaseTripleStart(t, frames);
+    gParticleTrackStart(t, frames);
 }
 
 // The ease ratio of a percent in tenths: 1 + r for r >= 0, else 1 / (1 - r).
@@ -106,17 +106,20 @@ void StartPlayer(D* d, C* c, signed char e, short t, short x, short y, short z, 
         Direction(d, c, pitch, yaw, dir);
     }
     stcParticleManager& m = gGetParticleManager();
-    Emitter(e);
-    clsParticlePlayer* player = m.mPlayer(m.mFirstFreePlayer());
+    stcParticleEmitter* emitter = Emitter(e);
+    clsParticlePlayer* player = m.mFindPlayer(m.mFindFreePlayerIndex());
+    if (player == nullptr || emitter == nullptr) return;
     if (player->mIsRunning()) player->mStop();
-    player->mStart(&m, e, s.count);
+    player->mStart(&m, emitter, s.count);
     player->mLife = s.life;
-    player->mMiddle = s.middle;
+    player->mFadeIn = s.middle;
     player->mDelay = s.delay;
     for (int i = 0; i < 3; ++i) {
-        player->mOrigin[i] = v[i];
+        player->mPosition[i] = v[i];
         player->mDirection[i] = dir[i];
     }
+    player->mPosition[3] = 1.0f;
+    player->mDirection[3] = 0.0f;
     m.mAdvanceRing(player);
 }
 
@@ -139,20 +142,30 @@ void StartTrace(D* d, C* c, signed char e, short t, short x, short y, short z, s
     float dir[3];
     Direction(d, c, pitch, yaw, dir);
     stcParticleManager& m = gGetParticleManager();
-    Emitter(e);
-    clsParticleTracePlayer* player = m.mTracePlayer(m.mFirstFreeTracePlayer());
+    stcParticleEmitter* emitter = Emitter(e);
+    clsParticleTracePlayer* player = m.mFindTracePlayer(m.mFindFreeTracePlayerIndex());
+    if (player == nullptr || emitter == nullptr) return;
     if (player->mIsRunning()) player->mStop();
-    player->mStart(&m, e, count);
-    player->mDuration = duration;
+    player->mStart(&m, emitter, count);
+    // Emitting for `duration` frames, then fading out; 0 or less: until
+    // stopped.
+    player->mStopTime = duration > 0 ? duration : -1;
     player->mPerFrame = perFrame;
     player->mLife = life;
-    player->mMiddle = middle;
+    player->mFadeIn = middle;
+    player->mFollowed = FollowedObject(c->mWork, target, found);
+    const float offset[3] = {static_cast<float>(d->mMirror[5] ? -x : x) / 10.0f, static_cast<float>(y) / 10.0f,
+                             static_cast<float>(z) / 10.0f};
     for (int i = 0; i < 3; ++i) {
-        player->mOrigin[i] = player->mPrevious[i] = v[i];
+        // A followed object's path is its position, the offset lies in the
+        // transform; a fixed point already holds its offset.
+        player->mOffset[i] = player->mFollowed != nullptr ? offset[i] : 0.0f;
+        player->mLastPoint[i] = v[i];
         player->mDirection[i] = dir[i];
     }
-    player->mFollowed = FollowedObject(c->mWork, target, found);
-    player->mPositionSource = gTraceTargetPosition;
+    if (player->mFollowed != nullptr) player->mFollowed->mGetPosition(player->mLastPoint);
+    player->mUserData = player;
+    player->mPositionCallback = gTraceFollowPosition;
     m.mAdvanceRing(player);
 }
 
@@ -188,9 +201,9 @@ int32_t ParticleSetup(D*, C*, signed char e, signed char cell, short spreadA, sh
     p->DrawMode = 2;
     p->TimeStep = 1.0f;
     p->SphereSpawn = 0;
-    p->SpawnRadius = 0;
+    p->SpawnRadius = 0.0f;
     p->SpeedRandom = 1.0f;
-    p->DepthOffset = 0;
+    p->DepthOffset = 0.0f;
     p->SpinRange = 0.1f;
     return 1;
 }
@@ -218,7 +231,7 @@ int32_t ParticleTimeStep(D*, C*, signed char e, short percent) {
 
 int32_t ParticleSpawnArea(D*, C*, signed char e, short radius, short randomness) {
     if (stcParticleEmitter* p = Emitter(e)) {
-        p->SpawnRadius = radius;
+        p->SpawnRadius = static_cast<float>(radius);
         p->SpeedRandom = static_cast<float>(randomness) / 100.0f;
     }
     return 1;
@@ -246,7 +259,7 @@ int32_t ParticleSpin(D*, C*, signed char e, short degrees) {
 }
 
 int32_t ParticleDepthBias(D*, C*, signed char e, short value) {
-    if (stcParticleEmitter* p = Emitter(e)) p->DepthOffset = value;
+    if (stcParticleEmitter* p = Emitter(e)) p->DepthOffset = static_cast<float>(value);
     return 1;
 }
 
@@ -276,9 +289,9 @@ int32_t ParticleEmitFull(D* d, C* c, signed char e, short t, short count, short 
                          short delay) {
     stcParticleEmitter* p = gGetParticleManager().mGetEmitter(e);
     if (p == nullptr) return 1;
-    p->SpawnRadius = radius;
+    p->SpawnRadius = static_cast<float>(radius);
     p->SpeedRandom = static_cast<float>(randomness) * 0.01f;
-    p->DepthOffset = depthBias;
+    p->DepthOffset = static_cast<float>(depthBias);
     StartPlayer(d, c, e, t, x, y, z, nullptr, pitch, yaw, {count, life, middle, delay});
     return 1;
 }
@@ -296,12 +309,12 @@ int32_t ParticleTrailAt(D* d, C* c, signed char e, short t, short x, short y, sh
 }
 
 int32_t ParticleStop(D*, C*, signed char e) {
-    gGetParticleManager().mStopEmitter(e);
+    gGetParticleManager().mStopEmitterPlayers(e);
     return 1;
 }
 
 int32_t ParticleClear(D*, C*) {
-    gGetParticleManager().mClear();
+    gGetParticleManager().mClearAll();
     return 1;
 }
 
@@ -380,7 +393,7 @@ int32_t ParticleResetPools(D*, C*, int32_t emitters, int32_t players, int32_t tr
     const int64_t t = tracePlayers < 0 ? kParticleTracePlayerCount : tracePlayers;
     const int64_t r = ring < 0 ? kParticleRingCount : ring;
     const int64_t bytes = (4 * p + r) * 44 + 208 * t + 388 * e;
-    if (bytes < 1048576) gGetParticleManager().mClear();
+    if (bytes < 1048576) gGetParticleManager().mClearAllSized(static_cast<int32_t>(e), static_cast<int32_t>(p), static_cast<int32_t>(t));
     return 1;
 }
 

@@ -18,7 +18,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
-#include "game/rt560e/game/game/map_particles.h"
+#include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 
@@ -54,7 +54,7 @@ struct Snapshot {
 } g_AtLimit, g_AtCount;
 
 Snapshot Take() {
-    return {g_MapBackdropCurrentTextureId, g_MapParticleLayers[0].preset, g_BattleWork.supportedCount,
+    return {g_MapBackdropCurrentTextureId, g_EnvLayers.mLayers[0].mSettings.mSizeKind, g_BattleWork.supportedCount,
             g_GameWork.g_MapType, g_GameWork.bonusGaugeLevel, g_GameWork.roster[0].battleBytes[kEntryStateByteA]};
 }
 void ObserveLimit(int16_t limit) {
@@ -80,7 +80,7 @@ protected:
         g_GameWork.g_MapType = 0;
         g_GameWork.rosterCount = 0;
         g_GameWork.state1505514[0] = g_GameWork.state1505514[1] = 0;
-        for (stcMapParticleLayer& layer : g_MapParticleLayers) layer = {};
+        gResetEnvLayers(&g_EnvLayers);
         g_MapBackdropTextureId = 0;
         g_MapBackdropCurrentTextureId = 0;
         gClearSupportedList();
@@ -250,36 +250,38 @@ TEST_F(BattleEntryTest, TheDeployLimitFollowsTheFlagsAndTheMapsPropertyCodes) {
 TEST_F(BattleEntryTest, TheWeatherByteStartsRainOrSnowOnLayerZero) {
     MapBytes()[160] = 1;
     gResetBattleOnEntry();
-    const stcMapParticleLayer& rain = g_MapParticleLayers[0];
-    EXPECT_EQ(rain.preset, 1);
-    EXPECT_EQ(rain.rate, 0.0f);
-    EXPECT_EQ(rain.speedBase, 25.0f);
-    EXPECT_EQ(rain.angle, 1.57f);
-    EXPECT_EQ(rain.sizeB, 4);
-    EXPECT_EQ(rain.sizeC, 64);
-    EXPECT_EQ(rain.colourIndex, 3);
-    EXPECT_EQ(rain.alpha, 32);
-    EXPECT_EQ(rain.rampTarget, 3.0f);
-    EXPECT_EQ(rain.rampSteps, 60);
+    // Preset 1: rain streaks (size and motion kinds 1).
+    const stcEnvLayerSettings& rain = g_EnvLayers.mLayers[0].mSettings;
+    EXPECT_EQ(rain.mSizeKind, 1);
+    EXPECT_EQ(rain.mMotionKind, 1);
+    EXPECT_EQ(rain.mRate, 0.0f);
+    EXPECT_EQ(rain.mSpeedBase, 25.0f);
+    EXPECT_EQ(rain.mAngle, 1.57f);
+    EXPECT_EQ(rain.mSizeB, 4);
+    EXPECT_EQ(rain.mSizeC, 64);
+    EXPECT_EQ(rain.mColour[0], 127);  // colour index 3
+    EXPECT_EQ(rain.mColour[3], 32);
+    EXPECT_EQ(rain.mTargetRate, 3.0f);
+    EXPECT_EQ(rain.mStepsLeft, 60);
 
     Clean();
     MapBytes()[160] = 2;
     gResetBattleOnEntry();
-    const stcMapParticleLayer& snow = g_MapParticleLayers[0];
-    EXPECT_EQ(snow.preset, 2);
-    EXPECT_EQ(snow.speedBase, 1.0f);
-    EXPECT_EQ(snow.sizeB, 20);
-    EXPECT_EQ(snow.sizeC, 20);
-    EXPECT_EQ(snow.alpha, 24);
-    EXPECT_EQ(snow.rampTarget, 1.0f);
-    EXPECT_EQ(snow.rampSteps, 4);
+    const stcEnvLayerSettings& snow = g_EnvLayers.mLayers[0].mSettings;
+    EXPECT_EQ(snow.mSizeKind, 2);
+    EXPECT_EQ(snow.mSpeedBase, 1.0f);
+    EXPECT_EQ(snow.mSizeB, 20);
+    EXPECT_EQ(snow.mSizeC, 20);
+    EXPECT_EQ(snow.mColour[3], 24);
+    EXPECT_EQ(snow.mTargetRate, 1.0f);
+    EXPECT_EQ(snow.mStepsLeft, 4);
 
     for (uint8_t other : {0, 3}) {
         Clean();
         MapBytes()[160] = other;
         gResetBattleOnEntry();
-        EXPECT_EQ(g_MapParticleLayers[0].preset, 0) << int(other);
-        EXPECT_EQ(g_MapParticleLayers[0].rampSteps, 0) << int(other);
+        EXPECT_EQ(g_EnvLayers.mLayers[0].mConfigured, 0) << int(other);
+        EXPECT_EQ(g_EnvLayers.mLayers[0].mSettings.mStepsLeft, 0) << int(other);
     }
 }
 
@@ -306,7 +308,7 @@ TEST_F(BattleEntryTest, TheStepsRunInOrder) {
         EXPECT_EQ(s.supportedCount, 1);
         EXPECT_EQ(s.mapType, 1);
     }
-    EXPECT_EQ(g_MapParticleLayers[0].preset, 2);
+    EXPECT_EQ(g_EnvLayers.mLayers[0].mSettings.mSizeKind, 2);
     EXPECT_EQ(g_BattleWork.supportedCount, 0);
     EXPECT_EQ(g_GameWork.g_MapType, 3);
 }

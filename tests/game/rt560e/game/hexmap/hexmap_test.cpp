@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/rt560e/game/game/map_particles.h"
+#include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
@@ -77,9 +77,9 @@ TEST_F(HexMapTest, CornerRecordsFillGridRowsAndColumnsUpToTheSize) {
     EXPECT_EQ(g_HexMap.mCorners(0, 0).h[0], 1.0f);
     EXPECT_EQ(g_HexMap.mCorners(0, 0).h[1], 1.0f);
     EXPECT_EQ(g_HexMap.mCorners(-1, -1).h[2], 0.0f) << "the border record";
-    for (stcMapParticleLayer& layer : g_MapParticleLayers) {
-        EXPECT_EQ(layer.width, 10);
-        EXPECT_EQ(layer.height, 6);
+    for (const stcEnvLayer& layer : g_EnvLayers.mLayers) {
+        EXPECT_EQ(layer.mAreaWidth, 10);
+        EXPECT_EQ(layer.mAreaDepth, 6);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
 #include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/rt560e/system/pause.h"
 #include "game/wrap/tisk/common/tov_file.h"
@@ -147,6 +148,12 @@ TEST_F(EffectScreenGpu, AScriptShowsAnEffectAndFadesTheScreenToAColour) {
         textures_[0] = tex;
         node->textureOverride = override;
     }
+    // The pool's cull test reads the game camera: its eye stands back from
+    // the effect and looks at it.
+    g_GameCamera.mEye[0] = g_GameCamera.mEye[1] = 0.0f;
+    g_GameCamera.mEye[2] = -100.0f;
+    g_GameCamera.mViewDir[0] = g_GameCamera.mViewDir[1] = 0.0f;
+    g_GameCamera.mViewDir[2] = 1.0f;
     gUpdateEffectObjects();
     gUpdateModelEffects();
     const auto shown = frame([] {

@@ -43,6 +43,7 @@ void FxTest::SetUp() {
     for (int32_t bank : {5, 7}) g_LoadEffectTable.mLoadFile(bank);
     gClearDrawCallbacks();
     gSetGamePaused(0);
+    gGetParticleManager().mInit();
     gInstallGameHooks();
     std::memset(g_ScriptPositionSlots, 0, sizeof g_ScriptPositionSlots);
 }
@@ -50,7 +51,7 @@ void FxTest::SetUp() {
 void FxTest::TearDown() {
     gReleaseAllEffectObjects();
     gResetModelEffects();
-    gGetParticleManager().mClear();
+    gGetParticleManager().mInit();
     script.mFreeData();
     script.mDecoder.mInit();
     script.AllReset = 0;

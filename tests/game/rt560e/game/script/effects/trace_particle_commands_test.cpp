@@ -200,11 +200,11 @@ TEST_F(FxTest, ParticlePlayersStartFromTheTarget) {
     stcParticleManager& m = gGetParticleManager();
     const clsParticlePlayer& p = m.mPlayers[0];
     ASSERT_TRUE(p.mIsRunning());
-    EXPECT_FLOAT_EQ(p.mOrigin[0], 47.0f);  // x - 3.0 under the mirror
+    EXPECT_FLOAT_EQ(p.mPosition[0], 47.0f);  // x - 3.0 under the mirror
     EXPECT_EQ(p.mLife, 60);
-    EXPECT_EQ(p.mMiddle, 20);
+    EXPECT_EQ(p.mFadeIn, 20);
     EXPECT_FLOAT_EQ(p.mDirection[2], 1.0f);
-    EXPECT_EQ(m.mRingWrite, 10);
+    EXPECT_EQ(m.mRingWrite - m.mRing, 10);
     EXPECT_EQ(EmitterAt(2).Active, 1);
     // It lives its 60 frames.
     for (int i = 0; i < 60; ++i) m.mUpdateAll();
@@ -225,24 +225,24 @@ TEST_F(FxTest, NegativeEmittersStartNoPlayer) {
                      Imm(0)});
     Run(a);
     stcParticleManager& m = gGetParticleManager();
-    for (const clsParticlePlayer& p : m.mPlayers) ASSERT_FALSE(p.mIsRunning());
-    for (const clsParticleTracePlayer& p : m.mTracePlayers) ASSERT_FALSE(p.mIsRunning());
-    EXPECT_EQ(m.mRingWrite, 0);
+    EXPECT_EQ(m.mActiveList, nullptr);
+    EXPECT_EQ(m.mRingWrite, m.mRing);
 }
 
 TEST_F(FxTest, AFullPlayerPoolRestartsPlayerZero) {
     stcParticleManager& m = gGetParticleManager();
-    for (clsParticlePlayer& p : m.mPlayers) p.mStart(&m, 9, 1);
+    for (int32_t i = 0; i < m.mPlayerCount; ++i) m.mPlayers[i].mStart(&m, m.mGetEmitter(9), 1);
     m.mPlayers[0].mLife = 999;
     ScriptAssembler a;
     a.Op(0x4482, {Imm(4), Imm(300), Imm(3), Imm(7), Imm(2)});
     Run(a);
-    EXPECT_EQ(m.mPlayers[0].mEmitter, 4);
+    EXPECT_EQ(m.mPlayers[0].mEmitter, m.mGetEmitter(4));
     EXPECT_EQ(m.mPlayers[0].mLife, 7);
 }
 
 TEST_F(FxTest, TracePlayersFollowTheirObject) {
     Script::clsEffectObj* o = Active(9);
+    gGetParticleManager().mGetEmitter(1)->TimeStep = 1.0f;
     ScriptAssembler a;
     a.Op(0x44b0, {Imm(1), Imm(709), Imm(8), Imm(2), Imm(30), Imm(10), Imm(5)});
     Run(a);
@@ -251,10 +251,13 @@ TEST_F(FxTest, TracePlayersFollowTheirObject) {
     ASSERT_TRUE(p.mIsRunning());
     EXPECT_EQ(p.mFollowed, static_cast<clsTraceObj*>(o));
     o->mSetPosition(12.0f, 0.0f, 4.0f);
+    // Its first update (time 0) emits nothing; the second follows the object.
     m.mUpdateAll();
-    EXPECT_FLOAT_EQ(p.mOrigin[0], 12.0f);
+    EXPECT_FLOAT_EQ(p.mLastPoint[0], 0.0f);
+    m.mUpdateAll();
+    EXPECT_FLOAT_EQ(p.mLastPoint[0], 12.0f);
     EXPECT_EQ(p.mPerFrame, 2);
-    EXPECT_EQ(p.mDuration, 5);
+    EXPECT_EQ(p.mStopTime, 5);
 }
 
 TEST_F(FxTest, ParticleStopClearAndPoolReset) {
@@ -274,7 +277,7 @@ TEST_F(FxTest, ParticleStopClearAndPoolReset) {
     c.Op(0x44df, {Imm(-1), Imm(-1), Imm(-1), Imm(-1)});
     Run(c);
     EXPECT_FALSE(m.mPlayers[1].mIsRunning());
-    EXPECT_EQ(m.mRingWrite, 0);
+    EXPECT_EQ(m.mRingWrite, m.mRing);
     EXPECT_EQ(EmitterAt(5).Active, 0);
 }
 

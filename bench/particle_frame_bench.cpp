@@ -1,0 +1,162 @@
+// One frame of the scripted particles and the weather: 1,276 players (1,020
+// bursts and 256 trails) sharing a full 4,096-entry ring, updated and drawn
+// (the draws build every camera-facing quad; no frame is open, so none is
+// queued), and 768 weather particles of three layers updated and drawn;
+// beside a plain loop over flat arrays that moves the same number of
+// particles by the same formulas and builds the same quads. The frame
+// budget (1/60 s) is printed with the share one frame takes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "bench/by_turns.h"
+#include "game/rt560e/game/environmental/environmental.h"
+#include "game/rt560e/game/script/effects/particle_manager.h"
+#include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
+
+namespace {
+
+constexpr int kFramesPerTurn = 10;
+constexpr double kFrameBudget = 1.0 / 60.0;
+constexpr int kPlayers = kParticlePlayerCount + kParticleTracePlayerCount;
+constexpr int kWeather = 3 * kEnvParticlesPerLayer;
+
+struct PlainParticle {
+    float dir[3], offset[3], speed, spin, angle;
+};
+
+struct PlainWorld {
+    std::vector<PlainParticle> ring;
+    std::vector<float> time;
+    std::vector<float> weather;  // x, y, z, speed
+    float quad[4][3];
+};
+
+void PlainFrame(PlainWorld& w) {
+    const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0};
+    const int per = static_cast<int>(w.ring.size()) / kPlayers;
+    for (int p = 0; p < kPlayers; ++p) {
+        const float t = w.time[p] += 1.0f;
+        if (t > 60.0f) w.time[p] = 0.0f;
+        for (int i = 0; i < per; ++i) {
+            const PlainParticle& q = w.ring[static_cast<size_t>(p * per + i)];
+            const float d = 0.01f * t * t * 0.5f + q.speed * t;
+            float at[3];
+            for (int k = 0; k < 3; ++k) at[k] = q.offset[k] + d * q.dir[k];
+            const float a = t * q.spin + q.angle;
+            const float c = std::cos(a), s = std::sin(a);
+            static constexpr float kCorners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+            for (int k = 0; k < 4; ++k) {
+                const float x = kCorners[k][0] * c - kCorners[k][1] * s;
+                const float y = kCorners[k][0] * s + kCorners[k][1] * c;
+                for (int j = 0; j < 3; ++j) w.quad[k][j] = at[j] + right[j] * x + up[j] * y;
+            }
+            benchmark::DoNotOptimize(w.quad);
+        }
+    }
+    for (size_t i = 0; i + 3 < w.weather.size(); i += 4) {
+        w.weather[i + 1] += std::sin(1.57f) * w.weather[i + 3];
+        if (w.weather[i + 1] > 0.0f) w.weather[i + 1] = -200.0f;
+        benchmark::DoNotOptimize(w.weather[i + 1]);
+    }
+}
+
+void SetUpParticles() {
+    gInitSinTable();
+    stcParticleManager& m = gGetParticleManager();
+    m.mInit();
+    for (int32_t i = 0; i < 8; ++i) {
+        stcParticleEmitter* e = m.mGetEmitter(i);
+        e->Active = 1;
+        e->Cell = i;
+        e->SizeStart = 1.0f, e->SizeMid = 2.0f, e->SizeEnd = 0.5f;
+        e->AlphaStart = 0.0f, e->AlphaMid = 1.0f, e->AlphaEnd = 0.0f;
+        gVec4FadeStart(&e->Colour, 100.0f, 80.0f, 60.0f, 100.0f, 0.0f);
+        e->TimeStep = 1.0f;
+        e->Accel = 0.01f;
+        e->Speed = 1.5f;
+        e->SpreadA = 90;
+        e->SpreadB = 360;
+        e->SpawnRadius = 4.0f;
+        e->SpinRange = 0.2f;
+        for (stcParticleTrack* t : {&e->SizeScale, &e->Scale}) {
+            for (int k = 0; k < 3; ++k) t->mFrom[k] = t->mTo[k] = t->mCurrent[k] = 1.0f;
+        }
+    }
+    // Every player holds its share of the ring: the ring is full.
+    const int32_t per = static_cast<int32_t>(kParticleRingCount) / kPlayers;
+    for (int32_t i = 0; i < m.mPlayerCount; ++i) {
+        clsParticlePlayer* p = &m.mPlayers[i];
+        p->mStart(&m, m.mGetEmitter(i % 8), per);
+        p->mLife = 1000000;
+        p->mFadeIn = 30;
+        p->mDirection[2] = 1.0f;
+        m.mAdvanceRing(p);
+    }
+    struct Path {
+        static void Points(void*, float a[3], float b[3]) {
+            a[0] = 10.0f, a[1] = 0.0f, a[2] = 5.0f;
+            b[0] = 8.0f, b[1] = 0.0f, b[2] = 5.0f;
+        }
+    };
+    for (int32_t i = 0; i < m.mTracePlayerCount; ++i) {
+        clsParticleTracePlayer* p = &m.mTracePlayers[i];
+        p->mStart(&m, m.mGetEmitter(i % 8), per);
+        p->mPerFrame = 1;
+        p->mLife = 1000000;
+        p->mFadeIn = 10;
+        p->mDirection[1] = 1.0f;
+        p->mPositionCallback = Path::Points;
+        m.mAdvanceRing(p);
+    }
+}
+
+void SetUpWeather() {
+    gAllocEnvParticles(&g_EnvLayers, kEnvParticlesPerLayer);
+    gSetEnvMapSize(&g_EnvLayers, 40, 40);
+    for (int32_t layer = 0; layer < 3; ++layer) {
+        gSetEnvPreset(&g_EnvLayers, layer, 2, 64.0f, 1.0f, 1.57f, 20, 20, 3, 24);
+    }
+    // Every particle alive.
+    for (int i = 0; i < 8; ++i) gUpdateEnvLayers(&g_EnvLayers);
+    for (int32_t layer = 0; layer < 3; ++layer) gRampEnvRate(&g_EnvLayers, layer, 4.0f, 4.0f, 0);
+}
+
+void ParticleAndWeatherFrame(benchmark::State& state) {
+    SetUpParticles();
+    SetUpWeather();
+    PlainWorld plain;
+    plain.ring.resize(kParticleRingCount);
+    for (size_t i = 0; i < plain.ring.size(); ++i) {
+        PlainParticle& q = plain.ring[i];
+        q = {{0.0f, 0.6f, 0.8f}, {1.0f, 2.0f, 3.0f}, 1.5f, 0.1f, static_cast<float>(i % 7)};
+    }
+    plain.time.assign(kPlayers, 0.0f);
+    plain.weather.assign(kWeather * 4, -100.0f);
+    stcParticleManager& m = gGetParticleManager();
+    auto project = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < kFramesPerTurn; ++f) {
+            m.mUpdateAll();
+            m.mDrawAll();
+            gUpdateEnvLayers(&g_EnvLayers);
+            gDrawEnvLayers(&g_EnvLayers);
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto peer = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < kFramesPerTurn; ++f) PlainFrame(plain);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bench::CompareTurns(state, project, peer, kFramesPerTurn);
+    state.counters["budget_share"] = state.counters["project_ns"] * 1e-9 / kFrameBudget;
+    m.mClearAll();
+    gAllocEnvParticles(&g_EnvLayers, 0);
+}
+
+BENCHMARK(ParticleAndWeatherFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
