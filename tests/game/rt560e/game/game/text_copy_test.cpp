@@ -29,7 +29,9 @@ TEST_P(TextCopy, KeepsTheFieldsLimitAndTheBuffersEnd) {
     EXPECT_EQ(std::string(buffer), c.expected);
     EXPECT_EQ(copied, c.expected.size());
     EXPECT_EQ(log.find("max > len") != std::string::npos, c.reported) << log;
-    if (c.reported) EXPECT_NE(log.find("rt560gamedefine"), std::string::npos) << log;
+    if (c.reported) {
+        EXPECT_NE(log.find("rt560gamedefine"), std::string::npos) << log;
+    }
     // The rest of the buffer is zero, the byte after it untouched.
     for (size_t i = copied; i < c.targetSize; ++i) EXPECT_EQ(buffer[i], '\0') << i;
     EXPECT_EQ(buffer[c.targetSize], 'x');
