@@ -43,8 +43,10 @@
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "game/rt560e/game/townedit/town_edit.h"
@@ -519,8 +521,11 @@ void gResetBattleScene() {
         unit.mRecord = nullptr;
     }
     gClearTempCharaRecords();
+    gBgReleaseImage();
+    gSetDirectionInputMode(1);
     gPutGameFlag(3600, 0);
     gPutGameFlag(2360, 0);
+    gSetWindowSkin(0);
     if (g_NoResidentObjMgr != nullptr) {
         g_NoResidentObjMgr->mReleaseList(0);
         g_NoResidentObjMgr->mReleaseList(1);

@@ -22,6 +22,8 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/chr_entry_writer.h"
@@ -290,7 +292,11 @@ TEST_F(BattleMapLoad, TheSceneResetTakesEveryUnitOff) {
     ASSERT_EQ(ActiveUnits(), 2);
     gPutGameFlag(2550, 1);
     gPutGameFlag(3796, 1);
+    gSetWindowSkin(2);
+    gSetDirectionInputMode(0);
     gResetBattleScene();
+    EXPECT_EQ(gGetWindowSkin(), 0);
+    EXPECT_EQ(gGetDirectionInputMode(), 1);
     EXPECT_EQ(ActiveUnits(), 0);
     EXPECT_EQ(gCheckGameFlag(2550), 0);
     EXPECT_EQ(gCheckGameFlag(3796), 0);
