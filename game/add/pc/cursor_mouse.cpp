@@ -1,6 +1,7 @@
 #include "game/add/pc/cursor_mouse.h"
 
 #include "game/add/pc/effect_popups.h"
+#include "game/add/pc/mouse_over_cell.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 
@@ -33,6 +34,7 @@ void gInstallCursorMouse() {
     g_Services.mMousePosition = Position;
     g_Services.mMouseInClient = InClient;
     g_Services.mMouseClearEvents = ClearEvents;
+    g_Services.mMouseOverCell = gIsMouseOverCell;
     g_Services.mOpenPopups = OpenPopups;
     gSetCursorServices(&g_Services);
 }

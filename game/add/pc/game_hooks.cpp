@@ -13,6 +13,7 @@
 #include "game/add/pc/talk_hooks.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
@@ -155,6 +156,11 @@ void StationDepth(ChrAnmObj* object) { gUpdateUnitDepthBias(object, 0); }
 // ---- on-demand models
 
 // A random floor's object class asks for its model on request list 1.
+// The end of a pirate raid lets every on-demand model go.
+void ReleaseAllObjModels() {
+    if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mReleaseAll();
+}
+
 void RequestClassModel(int32_t classId) {
     if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mRequest(classId, 1);
 }
@@ -400,6 +406,7 @@ void gInstallGameHooks() {
     g_MapLightSlotHook = LoadMapLightSlot;
     gSetTreasureMessageHooks(&kTreasureMessages);
     gSetBattleTaskHooks(&kBattleTaskPopups);
+    g_ReleaseAllObjModelsHook = ReleaseAllObjModels;
 }
 
 void gRemoveGameHooks() {
@@ -425,4 +432,5 @@ void gRemoveGameHooks() {
     g_MapLightSlotHook = nullptr;
     gSetTreasureMessageHooks(nullptr);
     gSetBattleTaskHooks(nullptr);
+    g_ReleaseAllObjModelsHook = nullptr;
 }

@@ -27,12 +27,6 @@ bool gAreTeamsOpposed(int32_t teamA, int32_t teamB) {
 
 bool gIsPirateBattle() { return gCheckGameFlag(3439) != 0; }
 
-int32_t gGetBattleKindCode() {
-    if (gIsPirateBattle()) return 2;
-    if (gIsSquadModeOn() != 0) return 3;
-    return 0;
-}
-
 int32_t gGetFacingAngle(int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
     const int32_t dx = x0 - x1;
     const int32_t dz = z0 - z1;

@@ -9,11 +9,12 @@
 
 #include <cstdint>
 
+// The battle kind code lives with the other mode checks.
+#include "game/rt560e/game/battle/battle_mode_checks.h"
+
 // The 4 x 4 team relations of the battle; entry (a, b) non-zero: opposed.
 extern uint8_t g_TeamRelations[4][4];
 bool gAreTeamsOpposed(int32_t teamA, int32_t teamB);
-// 2 in a pirate battle (game flag 3439), else 3 in squad mode (8611), else 0.
-int32_t gGetBattleKindCode();
 // True in a pirate battle: while game flag 3439 is set.
 bool gIsPirateBattle();
 // 90 or -90 when the x distance is the larger, else 0 or 180 by the z

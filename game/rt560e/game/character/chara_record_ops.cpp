@@ -22,6 +22,7 @@
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 namespace {
 
@@ -788,14 +789,5 @@ void stcCharaRecord::mSetSpecialTitle() {
     constexpr size_t kMaxTitle = 62;
     origin = 0;
     word8916 = 1;
-    const char* text = gGetText(kSpecialTitleText);
-    size_t length = 0;
-    if (text != nullptr)
-        while (text[length] != '\0' && length <= kMaxTitle) ++length;
-    if (length > kMaxTitle) {
-        ::Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        length = kMaxTitle;
-    }
-    std::memset(title, 0, sizeof title);
-    if (length > 0) std::memcpy(title, text, length);
+    gCopyText(title, sizeof title, gGetText(kSpecialTitleText), kMaxTitle);
 }

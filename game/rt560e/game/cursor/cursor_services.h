@@ -1,9 +1,9 @@
 #pragma once
 // What the map cursor, the cursor and camera input and the actor pool take
 // from work above them, in one replaceable table: the PC mouse and the open
-// popups (the PC layer installs them with gInstallCursorMouse), and the
-// pointer-over-cell test, the base field's facility query and field objects
-// and the play-record jump count, whose work is not built yet. The game
+// popups and the pointer-over-cell test (the PC layer installs them with
+// gInstallCursorMouse), and the base field's facility query and field
+// objects and the play-record jump count, whose work is not built yet. The game
 // buttons, sticks and stand heights are called directly. Tests put the
 // defaults back with gSetCursorServices(nullptr). Main thread only.
 
@@ -21,8 +21,8 @@ struct stcCursorServices {
     void (*mMousePosition)(int32_t* x, int32_t* y);
     bool (*mMouseInClient)();
     void (*mMouseClearEvents)();
-    // The pointer lies over the cell's screen projection.
-    // Stand-in until the mouse's cell picking is built: no cell.
+    // The pointer lies over the cell's screen projection (installed by the
+    // PC layer with gInstallCursorMouse; the default: no cell).
     bool (*mMouseOverCell)(int32_t cx, int32_t cz);
     // Popups, message windows and character popups open (the default: none).
     int32_t (*mOpenPopups)();

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 namespace {
 
@@ -511,14 +512,7 @@ void gInitPlacedSeat(stcPlacedSeat* seat, const uint8_t* row) {
     constexpr size_t kNameField = 116 - kNameAt;
     constexpr size_t kMaxName = 62;
     seat->taken = 0;
-    size_t length = 0;
-    while (length < kNameField && row[kNameAt + length] != 0) ++length;
-    if (length > kMaxName) {
-        ::Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        length = kMaxName;
-    }
-    std::memset(seat->name, 0, sizeof seat->name);
-    std::memcpy(seat->name, row + kNameAt, length);
+    gCopyText(seat->name, sizeof seat->name, reinterpret_cast<const char*>(row + kNameAt), kMaxName, kNameField);
     seat->seatType = Zant::Core::ReadU16(row);
     seat->value68 = Zant::Core::ReadU16(row + 4);
     seat->value70 = row[6];

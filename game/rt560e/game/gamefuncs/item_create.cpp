@@ -9,6 +9,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 namespace {
 
@@ -87,14 +88,7 @@ const uint8_t* CreateBase(stcItemWork* item, uint16_t id, int32_t rollMode, bool
     const bool rare = static_cast<int8_t>(item->rowRank) >= 40 || (idRollsLikeRank40 && (id == 5101 || id == 5102));
     item->rarity = static_cast<uint8_t>(rare ? gRand(8) : gRollItemRarity(rollMode));
 
-    size_t length = 0;
-    while (length < kRowNameField && row[kRowName + length] != 0) ++length;
-    if (length > kMaxName) {
-        ::Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        length = kMaxName;
-    }
-    std::memset(item->name, 0, sizeof item->name);
-    std::memcpy(item->name, row + kRowName, length);
+    gCopyText(item->name, sizeof item->name, reinterpret_cast<const char*>(row + kRowName), kMaxName, kRowNameField);
 
     const int32_t percent = gGetRarityStatPercent(item->rarity);
     for (int32_t j = 0; j < 8; ++j) item->baseStat[j] = RowStat(row, j) * percent / 100;

@@ -10,6 +10,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 namespace {
 
@@ -58,16 +59,7 @@ const stcCharacterHelpDat* HelpRowOf(int32_t charaId) {
     return nullptr;
 }
 
-void CopyText(char* target, size_t size, const char* text) {
-    size_t length = 0;
-    while (text[length] != '\0' && length <= kMaxName) ++length;
-    if (length > kMaxName) {
-        Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        length = kMaxName;
-    }
-    std::memset(target, 0, size);
-    std::memcpy(target, text, length);
-}
+void CopyText(char* target, size_t size, const char* text) { gCopyText(target, size, text, kMaxName); }
 
 int32_t g_EditorMarker = 0;
 

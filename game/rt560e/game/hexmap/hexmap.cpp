@@ -299,3 +299,5 @@ bool clsHexMap::mAdvanceTerrainEvents(int32_t cx, float height, int32_t cz) {
     }
     return any;
 }
+
+int32_t clsHexMap::mStorePlacementEntry(const void*, int32_t) { return 0; }

@@ -167,6 +167,10 @@ public:
     bool mTriggerTerrainEvents(int32_t cx, float height, int32_t cz);
     bool mAdvanceTerrainEvents(int32_t cx, float height, int32_t cz);
 
+    // Copies a reserve placement entry "chr2".."chr5" (kind 2..5) into its
+    // table; 0. Stand-in until the map parts are built: nothing is stored.
+    int32_t mStorePlacementEntry(const void* entry, int32_t kind);
+
     int32_t m_width = -1;
     int32_t m_height = -1;
     stcMapPartSlot m_partSlots[kMapPartSlotCount] = {};

@@ -19,6 +19,7 @@
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 clsFileBasePtr g_BgArchive;
 clsFileBasePtr g_ShipPartArchive;
@@ -82,11 +83,7 @@ void Log(const char* text) { std::fputs(text, stderr); }
 // Copies a name into a 24-byte cell; names must be shorter than `max`, and
 // a longer one is reported and cut there.
 void CopyCell(char (&cell)[kStartupNameCell], const char* name, size_t max) {
-    const size_t len = name ? std::strlen(name) : 0;
-    ZANT_ASSERT(max > len);
-    const size_t kept = len < max ? len : max - 1;
-    if (kept) std::memcpy(cell, name, kept);
-    cell[kept] = '\0';
+    gCopyText(cell, sizeof cell, name, max - 1);
 }
 
 clsFileArchivePtr OpenShared(const char* path) {

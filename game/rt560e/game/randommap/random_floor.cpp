@@ -30,5 +30,6 @@ stcPirateCrewPlace g_CurrentCrew = {};
 stcShipPoint g_FloorSpecialPoints[2] = {};
 int32_t g_RandomFloorPirateId = 0;
 bool g_RandomFloorMode = false;
+uint8_t g_RandomFloorModeByte = 0;
 
 bool gIsRandomFloorMode() { return g_RandomFloorMode; }

@@ -71,3 +71,7 @@ extern stcShipPoint g_FloorSpecialPoints[2];
 extern int32_t g_RandomFloorPirateId;
 extern bool g_RandomFloorMode;
 bool gIsRandomFloorMode();
+// The random floor's mode byte, which chooses the floor gimmicks of its
+// special floors (0..2 the dungeon kinds). Stand-in until random floors are
+// built: mode 0.
+extern uint8_t g_RandomFloorModeByte;

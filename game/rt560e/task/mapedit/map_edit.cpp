@@ -3,3 +3,8 @@
 clsMapEdit* g_MapEdit = nullptr;
 
 void MapEditTask(int32_t) {}
+
+int32_t gMapEditShopNth(clsMapEdit*, int32_t, int32_t, int32_t) { return 0; }
+int32_t gMapEditFindPart(clsMapEdit*, int32_t, int32_t) { return -1; }
+void gMapEditPlaceObjects(clsMapEdit*) {}
+void gMapEditReleaseObjectUnits(clsMapEdit*) {}

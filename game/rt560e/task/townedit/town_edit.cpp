@@ -4,3 +4,6 @@ clsTownEdit* g_TownEdit = nullptr;
 
 void TownEditTask(int32_t) {}
 void PirateEditTask(int32_t) {}
+
+void gTownEditLoadBaseTerrain(clsTownEdit*, int32_t, int32_t) {}
+void gTownEditBuildBaseTerrain(clsTownEdit*) {}

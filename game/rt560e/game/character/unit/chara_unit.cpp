@@ -28,6 +28,7 @@
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 using Zant::Core::ReadU16;
 
@@ -81,14 +82,7 @@ void ReleaseMarker(clsAnimPlayManager*& marker, bool borrowed) {
     marker = nullptr;
 }
 
-void CopyTitle(char* title, const char* text) {
-    const size_t max = 62;
-    size_t len = text != nullptr ? std::strlen(text) : 0;
-    ZANT_ASSERT(max > len);
-    if (len > max) len = max;
-    if (len > 0) std::memcpy(title, text, len);
-    title[len] = '\0';
-}
+void CopyTitle(char (&title)[64], const char* text) { gCopyText(title, sizeof title, text, kMaxNameText); }
 
 }  // namespace
 

@@ -624,6 +624,20 @@ public:
     int32_t mRespawnWords[3] = {};
     int16_t mFlashFlag = 0;
     uint8_t mHudVisible = 1;
+    // What a map's placement record gives the unit for the battle flow
+    // (battle/battle_map_load.cpp): the start and special placement flags,
+    // the display value, the version filter it was placed under, the four
+    // low bytes, the editor object number, the skill level of its skills,
+    // the story flag of map 40014, the pile level of an object unit, and the
+    // two values an edited map's panel objects and 3D characters take.
+    struct stcPlacementValues {
+        uint8_t startFlag, specialPlacement, displayValue, placementFlag;
+        uint8_t lowBytes[4];
+        int16_t editorObject, skillLevel;
+        uint8_t storyFlag, pileLevel;
+        int32_t panelValue;
+        int16_t panelWord;
+    } mPlacement = {};
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

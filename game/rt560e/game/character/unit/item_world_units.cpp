@@ -23,6 +23,7 @@
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 int16_t g_DeployLimit = 0;
 
@@ -35,14 +36,7 @@ constexpr int32_t kHabitOfferCount = 16;
 constexpr size_t kDeployCountByte = 1505508 - 1505498;
 
 // Copies at most 62 bytes of the text; a longer one is reported and cut.
-void CopyText(char* dst, const char* text) {
-    const size_t max = 62;
-    size_t len = text != nullptr ? std::strlen(text) : 0;
-    ZANT_ASSERT(max > len);
-    if (len > max) len = max;
-    if (len > 0) std::memcpy(dst, text, len);
-    dst[len] = '\0';
-}
+void CopyText(char (&dst)[64], const char* text) { gCopyText(dst, sizeof dst, text, kMaxNameText); }
 
 // The name text of a HABIT.dat row, "" without one.
 const char* HabitRowName(uint16_t habitId) {

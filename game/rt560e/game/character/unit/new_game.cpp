@@ -27,6 +27,7 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 namespace {
 
@@ -53,23 +54,13 @@ const stcNewGameHooks* g_Hooks = &kDefaultHooks;
 // and cut.
 void CopyText(char* target, size_t size, const char* text) {
     if (text == nullptr) return;
-    size_t length = 0;
-    while (text[length] != '\0' && length <= kMaxText) ++length;
-    if (length > kMaxText) {
-        Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        length = kMaxText;
-    }
-    std::memset(target, 0, size);
-    std::memcpy(target, text, length);
+    gCopyText(target, size, text, kMaxText);
 }
 
 // A text of a row at a byte offset, bounded by the row.
 void CopyRowText(char* target, size_t size, const uint8_t* row, size_t offset, size_t rowSize) {
     if (row == nullptr || offset >= rowSize) return;
-    char text[kMaxText + 2] = {};
-    const size_t room = rowSize - offset < sizeof text - 1 ? rowSize - offset : sizeof text - 1;
-    std::memcpy(text, row + offset, room);
-    CopyText(target, size, text);
+    gCopyText(target, size, reinterpret_cast<const char*>(row + offset), kMaxText, rowSize - offset);
 }
 
 void WriteI32(stcGameWork* work, size_t offset, int32_t value) {

@@ -27,6 +27,7 @@
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/character/unit/magic_borrowing.h"
 #include "game/rt560e/game/character/unit/situational_bonus.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 int32_t g_SpawnedEnemyCount = 0;
 
@@ -292,15 +293,8 @@ int32_t gSpawnMapObjectUnit(int32_t cx, int32_t cz, int32_t level, int32_t type,
     const int32_t i = gSpawnEnemy(classId, 2, level, 0.0f, 0.0f, 0.0f, facingStep * 90, 0, false);
     if (i < 0) return -1;
     clsCharacter* unit = &g_BattleUnits[i];
-    if (unit->mRecord != nullptr) {
-        const char* text = gGetText(50308);
-        const size_t max = 62;
-        size_t len = text != nullptr ? std::strlen(text) : 0;
-        ZANT_ASSERT(max > len);
-        if (len > max) len = max;
-        if (len > 0) std::memcpy(unit->mRecord->name, text, len);
-        unit->mRecord->name[len] = '\0';
-    }
+    if (unit->mRecord != nullptr)
+        gCopyText(unit->mRecord->name, sizeof unit->mRecord->name, gGetText(50308), kMaxNameText);
     unit->mCellX = static_cast<int16_t>(cx);
     unit->mCellZ = static_cast<int16_t>(cz);
     const float x = static_cast<float>(cx * 12 + 6), z = static_cast<float>(cz * 12 + 6);

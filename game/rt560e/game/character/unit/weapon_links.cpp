@@ -22,6 +22,7 @@
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 namespace {
 
@@ -84,16 +85,7 @@ int32_t ItemCategory(const stcItemWork& item) {
     return row != nullptr ? row[kItemRowCategory] : 0;
 }
 
-void CopyName(char* target, const char* name) {
-    size_t length = 0;
-    while (length < 64 && name[length] != '\0') ++length;
-    if (length > kMaxName) {
-        Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        length = kMaxName;
-    }
-    std::memset(target, 0, 64);
-    std::memcpy(target, name, length);
-}
+void CopyName(char* target, const char* name) { gCopyText(target, 64, name, kMaxName, 64); }
 
 // Appends an innate passive to the equipped list (past the six entries it
 // only counts).

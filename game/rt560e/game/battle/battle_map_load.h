@@ -1,0 +1,171 @@
+#pragma once
+// Setting up a battle map: the map pack of a map number (area, sub) is read,
+// its "hex" and "obf" entries build g_HexMap, the previous scene's units and
+// actors are taken off the board, and the units and actors of the map are
+// created from the pack's placement entry "chr". The set-up runs in one call
+// or one step per frame; the scene reset clears it all again, and the start
+// kind tells the battle task how to begin. Main thread only.
+//
+// "chr" entry: a 16-byte header {2 unread bytes, s16 record count, the
+// header mode and parameter bytes, 10 unread bytes} and then 192-byte
+// stcUnitPlacement records; the 16-bit fields of both are big-endian. Packs
+// come from outside: the count is held to 0..160 and to the records the
+// entry holds, and the pack's bytes are never written.
+
+#include <cstddef>
+#include <cstdint>
+
+struct stcEditedMap;
+
+// ---------------------------------------------------------------- records
+
+inline constexpr int32_t kUnitPlacementCapacity = 160;
+
+#pragma pack(push, 1)
+struct stcChrEntryHeader {
+    uint8_t unused0[2];
+    int16_t count;
+    uint8_t mode;
+    uint8_t param;
+    uint8_t unused6[10];
+};
+
+struct stcPlacementEquipment {
+    int16_t itemId;
+    uint8_t unused;
+    uint8_t merge;
+    int16_t classId;
+    int16_t level;
+};
+
+struct stcPlacementMagic {
+    int16_t id;
+    uint8_t unused[2];
+};
+
+// One unit or actor of a "chr" entry, in host order once converted.
+struct stcUnitPlacement {
+    int16_t classId;  // the animation id of an actor
+    int16_t level;
+    int16_t facing;  // 0..3, times 90 degrees
+    int16_t x, y, z;
+    uint8_t side;
+    uint8_t stateKind1;
+    uint8_t stateKind2;
+    uint8_t difficulty;
+    // 0 always, 1 first version only, 2 revisit only.
+    uint8_t versionFilter;
+    uint8_t special;
+    uint8_t displayValue;
+    uint8_t unused19;
+    int16_t stateParam;
+    int16_t objectNumber;
+    int16_t objectVariant;
+    int16_t skillLevel;
+    int16_t lowValues[4];
+    uint8_t unused36[16];
+    int16_t passives[4];
+    uint8_t unused60;
+    uint8_t merge;
+    uint8_t actor;
+    uint8_t startFlag;
+    stcPlacementMagic magic[16];
+    stcPlacementEquipment equipment[8];
+};
+#pragma pack(pop)
+static_assert(sizeof(stcChrEntryHeader) == 16);
+static_assert(sizeof(stcPlacementEquipment) == 8);
+static_assert(sizeof(stcUnitPlacement) == 192);
+static_assert(offsetof(stcUnitPlacement, x) == 6);
+static_assert(offsetof(stcUnitPlacement, stateParam) == 20);
+static_assert(offsetof(stcUnitPlacement, passives) == 52);
+static_assert(offsetof(stcUnitPlacement, actor) == 62);
+static_assert(offsetof(stcUnitPlacement, magic) == 64);
+static_assert(offsetof(stcUnitPlacement, equipment) == 128);
+
+// Reverses the byte order of the record's 16-bit fields (every equipment
+// entry, every magic id).
+void gSwapPlacementRecord(stcUnitPlacement* record);
+
+// The records an entry of `size` bytes holds: its count, held to 0..160 and
+// to the bytes after the header; 0 for an entry shorter than its header.
+int32_t gChrEntryRecordCount(const uint8_t* entry, uint32_t size);
+
+// ------------------------------------------------------------- map set-up
+
+// The lighting mode the terrain draw reads: 0 normal, 1 and 2 the specially
+// lit maps, 3 map (200, 6) (hexmap/cell_markers.cpp).
+extern uint8_t g_MapDrawMode;
+// The step of gLoadBattleMapAsync, 0 when none is under way.
+extern int32_t g_LoadMapAsyncState;
+
+// The whole set-up in one call.
+void gLoadBattleMap(int32_t area, int32_t sub, bool withUnits);
+// One step of the same set-up: true while it is under way, false on the
+// step that finishes it. A pack that cannot be read, or lacks "hex" or
+// "obf", is released and reported, the steps start again from 0 and the
+// call answers false with gBattleMapLoadFailed set.
+bool gLoadBattleMapAsync(int32_t area, int32_t sub, bool withUnits);
+// Whether the last set-up (either form) ended without a map; a caller that
+// changes maps abandons the change.
+bool gBattleMapLoadFailed();
+// Re-reads the terrain of a map without touching the units' records.
+void gReloadBattleMapTerrain(int32_t area, int32_t sub);
+// The stage's map: the terrain of the battle's map number, or the base (town)
+// terrain with the base layout's objects as units of side 2.
+void gLoadStageBattleMap();
+// The terrain and floor gimmick requests of a random floor.
+void gBuildRandomFloorTerrain();
+// Random layouts tried before the floor set-up gives up.
+inline constexpr int32_t kRandomLayoutTries = 200;
+// One random floor layout on g_HexMap; non-zero when it succeeded.
+// Stand-in until the random floor layout is built: every try succeeds and
+// lays out nothing.
+int32_t gBuildRandomLayout();
+// Runs the layout until it succeeds, at most `tries` times; false (reported)
+// when every try failed.
+bool gRepeatRandomLayout(int32_t (*build)(), int32_t tries);
+// Releases the map pack and empties the terrain.
+void gReleaseBattleMap();
+// Clears the scene: actors, cursors, units, temporary records, scene flags.
+void gResetBattleScene();
+// How the battle task begins on its first frame.
+void gSetBattleStartKind(int32_t kind);
+int32_t gGetBattleStartKind();
+
+// ------------------------------------------------------- unit placement
+
+// The unit set-up after the terrain (the loaders' withUnits).
+void gPlaceMapUnits();
+// Creates the units and actors of entry "chr"; 1 when the pack has none,
+// else 0.
+int32_t gPlaceChrUnits();
+// The same over a "chr" entry of `size` bytes (the bytes the pack holds
+// from the entry on); the entry is only read.
+void gPlaceChrEntry(const uint8_t* entry, uint32_t size);
+// The level a unit record is created at (before gScaleEnemyLevel), with the
+// levels past 9999 kept in the game work's enemy level excess.
+int32_t gPlacementLevel(int32_t classId, int32_t level);
+
+// ------------------------------------------------------------ edited maps
+
+// A stored map of the map editor (game work's editedMaps, the map editor's
+// record layout). Saved data: every count is held to its array (64 parts,
+// 32 objects, 15 characters, 50 geo symbols, 512 geo panels).
+inline constexpr int32_t kEditedMapParts = 64;
+inline constexpr int32_t kEditedMapObjects = 32;
+inline constexpr int32_t kEditedMapCharacters = 15;
+inline constexpr int32_t kEditedMapGeoSymbols = 50;
+inline constexpr int32_t kEditedMapGeoPanels = 512;
+struct stcEditedMapCounts {
+    int32_t parts, objects, characters, geoSymbols, geoPanels;
+};
+stcEditedMapCounts gGetEditedMapCounts(const stcEditedMap* record);
+
+// The battle map of an edited map: 20 x 20 cells, its lights, background
+// and parts, then its units.
+void gBuildEditedMapTerrain(const stcEditedMap* record);
+// The units of an edited map: its characters (team 1), its geo symbols as
+// objects of side 2, its geo panels as cell markers, its markers and its
+// objects.
+void gPlaceEditedMapUnits(const stcEditedMap* record);

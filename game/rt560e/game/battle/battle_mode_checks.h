@@ -1,0 +1,53 @@
+#pragma once
+// The battle's mode queries and switches that many rules consult: which
+// team the player commands, the turn limit of the placement header, the
+// pirate raid's automatic turn-end switches and counters, and whether the
+// current map lets defeated enemies be captured. Game flags 3437 and 3438
+// together mark a pirate raid, 3439 a pirate battle, 8611 the squad mode.
+// Main thread only.
+
+#include <cstdint>
+
+struct stcMapRecord;
+
+// The team the player commands: 2 in a pirate battle, else 3 in squad
+// mode, else 0.
+int32_t gGetBattleKindCode();
+
+// Header mode 1 with a limit above 0, and the turn number past it.
+bool gIsTurnLimitPassed();
+// The limit less the turn number, plus 1.
+int32_t gGetTurnsLeft();
+void gSetChrHeaderMode(int32_t mode);
+void gSetChrHeaderParam(int32_t param);
+void gClearChrHeader();
+
+// Game flags 3437 and 3438 both set.
+bool gIsRaidBothFlags();
+// The raid's automatic turn-end switches: read as 0 and left unchanged
+// outside a raid.
+int32_t gGetAutoEndTurn();
+void gSetAutoEndTurn(int32_t value);
+int32_t gGetAutoEndTurn2();
+void gSetAutoEndTurn2(int32_t value);
+
+// The raid menu's use count against the crew's value.
+void gCountRaidUse();
+bool gCanRaidUse();
+void gSetRaidCrewValue(int32_t value);
+void gResetRaidCounters();
+// Counters and header to 0, then every model of the on-demand model
+// manager released.
+void gEndPirateRaid();
+// Releases every on-demand model; installed by the game's start-up
+// (gInstallGameHooks), nothing until then.
+extern void (*g_ReleaseAllObjModelsHook)();
+
+// The 32-bit value of a map record that lets the story maps allow
+// captures (bytes 124..127, which no other rule reads).
+inline constexpr int32_t kMapRecordCaptureValueOffset = 124;
+uint32_t gGetMapRecordCaptureValue(const stcMapRecord& record);
+// False on map types 4, 6 and 7 and while game flag 3437 or 3416 is set; on
+// the story maps that ask for it only while the current map record's
+// capture value is not 0; otherwise true.
+bool gMapAllowsCapture();

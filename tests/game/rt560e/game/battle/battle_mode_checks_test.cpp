@@ -1,0 +1,159 @@
+#include "game/rt560e/game/battle/battle_mode_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "tests/fixtures/game_work_writer.h"
+
+namespace {
+
+using fixtures::SavedRecord;
+using fixtures::SavedRecordBytes;
+
+class BattleModeChecks : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override {
+        Reset();
+        g_ReleaseAllObjModelsHook = nullptr;
+    }
+    static void Reset() {
+        const SavedRecordBytes image(SavedRecord::kGameWork);
+        ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+        std::memset(&g_BattleWork, 0, sizeof g_BattleWork);
+    }
+};
+
+struct TurnLimitCase {
+    const char* name;
+    uint8_t mode, limit;
+    uint16_t turn;
+    bool passed;
+    int32_t left;
+};
+
+class TurnLimit : public BattleModeChecks, public ::testing::WithParamInterface<TurnLimitCase> {};
+
+TEST_P(TurnLimit, CountsOnlyInHeaderModeOneWithALimit) {
+    const TurnLimitCase& c = GetParam();
+    gSetChrHeaderMode(c.mode);
+    gSetChrHeaderParam(c.limit);
+    g_GameWork.battleTurn = c.turn;
+    EXPECT_EQ(gIsTurnLimitPassed(), c.passed);
+    EXPECT_EQ(gGetTurnsLeft(), c.left);
+}
+
+const TurnLimitCase kTurnLimitCases[] = {
+    {"PirateBattleTurn10OfLimit9", 1, 9, 10, true, 0},
+    {"LastTurn", 1, 9, 9, false, 1},
+    {"NoLimit", 1, 0, 10, false, -9},
+    {"VictoryStepMode", 2, 9, 10, false, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Turns, TurnLimit, ::testing::ValuesIn(kTurnLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BattleModeChecks, TheAutoEndSwitchesAnswerOnlyInARaid) {
+    gPutGameFlag(3437, 1);  // 3438 clear: no raid
+    gSetAutoEndTurn(5);
+    gSetAutoEndTurn2(6);
+    EXPECT_EQ(g_BattleWork.autoEndTurn, 0);
+    EXPECT_EQ(g_BattleWork.autoEndTurn2, 0);
+    EXPECT_EQ(gGetAutoEndTurn(), 0);
+    EXPECT_FALSE(gIsRaidBothFlags());
+
+    gPutGameFlag(3438, 1);
+    EXPECT_TRUE(gIsRaidBothFlags());
+    gSetAutoEndTurn(5);
+    gSetAutoEndTurn2(6);
+    EXPECT_EQ(gGetAutoEndTurn(), 5);
+    EXPECT_EQ(gGetAutoEndTurn2(), 6);
+    gPutGameFlag(3437, 0);
+    EXPECT_EQ(gGetAutoEndTurn(), 0);
+}
+
+struct KindCase {
+    const char* name;
+    bool pirate, squad;
+    int32_t code;
+};
+
+class KindCode : public BattleModeChecks, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(KindCode, NamesTheTeamThePlayerCommands) {
+    const KindCase& c = GetParam();
+    gPutGameFlag(3439, c.pirate ? 1 : 0);
+    gPutGameFlag(8611, c.squad ? 1 : 0);
+    EXPECT_EQ(gGetBattleKindCode(), c.code);
+}
+
+const KindCase kKindCases[] = {
+    {"Plain", false, false, 0},
+    {"Squad", false, true, 3},
+    {"Pirate", true, false, 2},
+    {"PirateUnderSquadMode", true, true, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Modes, KindCode, ::testing::ValuesIn(kKindCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+int g_ReleasedAll = 0;
+
+TEST_F(BattleModeChecks, TheRaidCountersLimitTheMenuAndTheEndClearsThemAndReleasesTheModels) {
+    gSetRaidCrewValue(2);
+    EXPECT_TRUE(gCanRaidUse());
+    gCountRaidUse();
+    gCountRaidUse();
+    EXPECT_FALSE(gCanRaidUse());
+    gSetChrHeaderMode(1);
+    gSetChrHeaderParam(9);
+    g_ReleasedAll = 0;
+    g_ReleaseAllObjModelsHook = [] { ++g_ReleasedAll; };
+    gEndPirateRaid();
+    EXPECT_EQ(g_BattleWork.raidUseCount, 0);
+    EXPECT_EQ(g_BattleWork.raidCrewValue, 0);
+    EXPECT_EQ(g_BattleWork.g_ChrHeaderMode, 0);
+    EXPECT_EQ(g_BattleWork.g_ChrHeaderParam, 0);
+    EXPECT_EQ(g_ReleasedAll, 1);
+}
+
+struct CaptureCase {
+    const char* name;
+    uint8_t mapType;
+    int32_t flag;  // set, 0 none
+    uint16_t mapId;
+    uint32_t value;
+    bool allowed;
+};
+
+class Capture : public BattleModeChecks, public ::testing::WithParamInterface<CaptureCase> {};
+
+TEST_P(Capture, FollowsTheMapKindFlagsAndStoryMaps) {
+    const CaptureCase& c = GetParam();
+    g_GameWork.g_MapType = c.mapType;
+    g_GameWork.currentMap.mapId = c.mapId;
+    std::memcpy(reinterpret_cast<uint8_t*>(&g_GameWork.currentMap) + kMapRecordCaptureValueOffset, &c.value,
+                sizeof c.value);
+    if (c.flag != 0) gPutGameFlag(c.flag, 1);
+    EXPECT_EQ(gMapAllowsCapture(), c.allowed);
+}
+
+const CaptureCase kCaptureCases[] = {
+    {"PlainMap", 1, 0, 101, 0, true},
+    {"MapKind4", 4, 0, 101, 1, false},
+    {"MapKind6", 6, 0, 101, 1, false},
+    {"MapKind7", 7, 0, 101, 1, false},
+    {"Flag3437", 1, 3437, 101, 1, false},
+    {"Flag3416", 1, 3416, 101, 1, false},
+    {"StoryMapWithoutValue", 1, 0, 1203, 0, false},
+    {"StoryMapWithValue", 1, 0, 1203, 7, true},
+    {"LastStoryMap", 1, 0, 1601, 0, false},
+    {"NextToAStoryMap", 1, 0, 1207, 0, true},
+};
+INSTANTIATE_TEST_SUITE_P(Maps, Capture, ::testing::ValuesIn(kCaptureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,590 @@
+// The battle map set-up over a map archive in a temporary folder, read by the
+// real file manager: loads in one call and over frames, the second version
+// of a revisited map, packs without terrain, and the units placed from the
+// "chr" entry on the unit tests' world.
+
+#include "game/rt560e/game/battle/battle_map_load.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "file/file_mgr.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/map_backdrop.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/map/mappack/mappack.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "tests/fixtures/chr_entry_writer.h"
+#include "tests/fixtures/edited_map_writer.h"
+#include "tests/fixtures/game_work_writer.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/map_pack_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
+#include "tests/fixtures/wait.h"
+#include "tests/game/rt560e/game/character/unit/spawn_scene.h"
+
+// The entry layout the packs are written in.
+static_assert(sizeof(stcUnitPlacement) == fixtures::kChrRecordSize);
+static_assert(sizeof(stcChrEntryHeader) == fixtures::kChrHeaderSize);
+static_assert(offsetof(stcUnitPlacement, x) == 6 && offsetof(stcUnitPlacement, actor) == 62);
+static_assert(offsetof(stcUnitPlacement, equipment) == 128);
+
+namespace {
+
+using fixtures::MapPackEntryBytes;
+using fixtures::MapPackEntryName;
+using fixtures::UnitPlacementRecord;
+
+constexpr uint16_t kFighter = 1010;
+
+// A terrain of w x h cells, every corner at the height.
+std::vector<uint8_t> Hex(uint32_t w, uint32_t h, float height) {
+    fixtures::HexEntry hex;
+    hex.Resize(w, h);
+    for (fixtures::HexCorner& c : hex.corners)
+        for (float& v : c.h) v = height;
+    return fixtures::MakeHexEntry(hex);
+}
+
+struct PackSpec {
+    int32_t area, sub;
+    uint32_t width = 6, height = 5;
+    bool withObf = true, withHex = true;
+    std::vector<uint8_t> chr = {};  // empty: no "chr" entry
+};
+
+std::vector<uint8_t> PackMember(const PackSpec& spec) {
+    std::vector<MapPackEntryBytes> entries;
+    if (spec.withHex) entries.push_back({MapPackEntryName(spec.area, spec.sub, "hex"), Hex(spec.width, spec.height, -24)});
+    if (spec.withObf) entries.push_back({MapPackEntryName(spec.area, spec.sub, "obf"), std::vector<uint8_t>(32, 0)});
+    if (!spec.chr.empty()) entries.push_back({MapPackEntryName(spec.area, spec.sub, "chr"), spec.chr});
+    return fixtures::MakeMapPackMember(fixtures::MakeMapPackImage(entries));
+}
+
+std::string MemberName(int32_t area, int32_t sub) {
+    char name[32];
+    std::snprintf(name, sizeof name, "map%03d%02d.lzs", area, sub);
+    return name;
+}
+
+UnitPlacementRecord Fighter(int16_t cx, int16_t cz) {
+    UnitPlacementRecord r;
+    r.classId = kFighter;
+    r.level = 10;
+    r.x = static_cast<int16_t>(cx * 12 + 6);
+    r.y = -24;
+    r.z = static_cast<int16_t>(cz * 12 + 6);
+    return r;
+}
+
+class BattleMapLoad : public unittest::SpawnScene {
+protected:
+    void SetUp() override {
+        SpawnScene::SetUp();
+        const FileInitParams params = {64, 1, 4, 1, nullptr};
+        InitFile(&params);
+        g_FileRegistry = new clsFileRegistry;
+        g_MapBackdropTextureId = 0;
+        g_LoadMapAsyncState = 0;
+        std::memset(&g_BattleWork, 0, sizeof g_BattleWork);
+        g_GameWork.currentMap = stcMapRecord{};
+        for (stcMapRecord& r : g_GameWork.mapRecords) r = stcMapRecord{};
+    }
+    void TearDown() override {
+        g_MapPack.mClose();
+        g_HexMap.mReset();
+        delete g_FileRegistry;
+        g_FileRegistry = nullptr;
+        TermFile();
+        for (int32_t flag : {3221, 8611, 1380}) gPutGameFlag(flag, 0);
+        g_GameWork.strengthLevel = 0;
+        g_GameWork.enemyStatBoost = 0;
+        g_GameWork.currentMap = stcMapRecord{};
+        for (stcMapRecord& r : g_GameWork.mapRecords) r = stcMapRecord{};
+        g_LoadMapAsyncState = 0;
+        SpawnScene::TearDown();
+    }
+
+    void Archive(const std::vector<PackSpec>& packs) {
+        std::vector<fixtures::ArchiveEntryBytes> members;
+        for (const PackSpec& p : packs) members.push_back({MemberName(p.area, p.sub), PackMember(p)});
+        fixtures::WriteFileBytes(folder.path() / kMapPackArchivePath, fixtures::MakeArchive(members));
+        g_MapPack.mOpen();
+        ASSERT_TRUE(g_MapPack.mIsOpen());
+    }
+
+    // The answers of the stepped set-up, one a frame with the file
+    // deliveries between, up to and with the first false.
+    static std::vector<bool> StepLoad(int32_t area, int32_t sub, bool withUnits) {
+        std::vector<bool> answers;
+        fixtures::WaitUntil([&] {
+            UpdateFile();
+            answers.push_back(gLoadBattleMapAsync(area, sub, withUnits));
+            return !answers.back();
+        });
+        return answers;
+    }
+
+    static std::pair<int32_t, int32_t> LoadedNumber() {
+        int32_t area = -1, sub = -1;
+        g_MapPack.mGetMapNumber(&area, &sub);
+        return {area, sub};
+    }
+
+    static int32_t ActiveUnits() {
+        int32_t n = 0;
+        for (const clsCharacter& u : g_BattleUnits) n += u.mIsActive() ? 1 : 0;
+        return n;
+    }
+
+    fixtures::TempFolder folder;
+    fixtures::CurrentFolder current{folder.path()};
+};
+
+// ------------------------------------------------------------------ loading
+
+TEST_F(BattleMapLoad, OneCallBuildsTheTerrainAndPlacesTheUnits) {
+    Archive({{.area = 2, .sub = 1, .width = 7, .height = 4, .chr = fixtures::MakeChrEntry({Fighter(1, 1), Fighter(3, 2)})}});
+    gLoadBattleMap(2, 1, true);
+    EXPECT_FALSE(gBattleMapLoadFailed());
+    EXPECT_EQ(LoadedNumber(), std::make_pair(2, 1));
+    EXPECT_EQ(g_HexMap.m_width, 7);
+    EXPECT_EQ(g_HexMap.m_height, 4);
+    EXPECT_EQ(ActiveUnits(), 2);
+    EXPECT_EQ(g_MapDrawMode, 0);
+}
+
+TEST_F(BattleMapLoad, ARevisitedMapOfTheSixHundredsLoadsItsSecondVersion) {
+    Archive({{.area = 6, .sub = 3, .width = 5}, {.area = 6, .sub = 53, .width = 9}});
+    stcMapRecord& record = g_GameWork.mapRecords[4];
+    record.mapId = 603;
+    record.active = 1;
+    record.value48 = 0;
+    gLoadBattleMap(6, 3, false);
+    EXPECT_EQ(LoadedNumber(), std::make_pair(6, 3));
+    EXPECT_EQ(g_HexMap.m_width, 5);
+
+    record.value48 = 1;
+    gLoadBattleMap(6, 3, false);
+    EXPECT_EQ(LoadedNumber(), std::make_pair(6, 53));
+    EXPECT_EQ(g_HexMap.m_width, 9);
+
+    ASSERT_EQ(StepLoad(6, 3, false).back(), false);
+    EXPECT_EQ(LoadedNumber(), std::make_pair(6, 53));
+}
+
+TEST_F(BattleMapLoad, TheSteppedSetUpAnswersTrueUntilItsLastStepOnce) {
+    Archive({{.area = 3, .sub = 2, .width = 8, .height = 6, .chr = fixtures::MakeChrEntry({Fighter(2, 2)})}});
+    const std::vector<bool> answers = StepLoad(3, 2, true);
+    ASSERT_GE(answers.size(), 5u);
+    for (size_t i = 0; i + 1 < answers.size(); ++i) EXPECT_TRUE(answers[i]) << i;
+    EXPECT_FALSE(answers.back());
+    EXPECT_EQ(g_LoadMapAsyncState, 0);
+    EXPECT_FALSE(gBattleMapLoadFailed());
+    EXPECT_EQ(g_HexMap.m_width, 8);
+    EXPECT_EQ(g_HexMap.m_height, 6);
+    EXPECT_EQ(ActiveUnits(), 1);
+    // A second set-up starts again from the beginning.
+    EXPECT_TRUE(gLoadBattleMapAsync(3, 2, true));
+    EXPECT_EQ(g_LoadMapAsyncState, 1);
+}
+
+// The end-to-end road: the real file manager delivers the pack over frames
+// and the map matches what its fixture wrote, corner heights and units.
+TEST_F(BattleMapLoad, APackReadOverFramesMatchesItsFixture) {
+    UnitPlacementRecord a = Fighter(1, 2), b = Fighter(4, 3);
+    b.side = 2;
+    b.facing = 1;
+    Archive({{.area = 12, .sub = 4, .width = 6, .height = 5, .chr = fixtures::MakeChrEntry({a, b}, fixtures::kCountOfRecords, 1, 9)}});
+    ASSERT_FALSE(StepLoad(12, 4, true).back());
+    EXPECT_EQ(g_HexMap.m_width, 6);
+    EXPECT_EQ(g_HexMap.m_height, 5);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(3, 3).h[0], -24.0f);
+    EXPECT_EQ(g_BattleWork.g_ChrHeaderMode, 1);
+    EXPECT_EQ(g_BattleWork.g_ChrHeaderParam, 9);
+    ASSERT_EQ(ActiveUnits(), 2);
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    for (const clsCharacter& u : g_BattleUnits)
+        if (u.mIsActive()) cells.push_back({u.mCellX, u.mCellZ});
+    EXPECT_NE(std::find(cells.begin(), cells.end(), std::make_pair(1, 2)), cells.end());
+    EXPECT_NE(std::find(cells.begin(), cells.end(), std::make_pair(4, 3)), cells.end());
+}
+
+struct MissingCase {
+    const char* name;
+    bool withHex, withObf, inArchive;
+};
+
+class MissingTerrain : public BattleMapLoad, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingTerrain, ReleasesThePackAndReportsInBothForms) {
+    const MissingCase& c = GetParam();
+    if (c.inArchive)
+        Archive({{.area = 4, .sub = 1, .withObf = c.withObf, .withHex = c.withHex,
+                  .chr = fixtures::MakeChrEntry({Fighter(1, 1)})}});
+    else
+        Archive({{.area = 9, .sub = 9}});
+    testing::internal::CaptureStderr();
+    gLoadBattleMap(4, 1, true);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(gBattleMapLoadFailed());
+    EXPECT_FALSE(g_MapPack.mIsLoaded());
+    EXPECT_EQ(ActiveUnits(), 0);
+    EXPECT_NE(log.find("battle map 4-1"), std::string::npos) << log;
+
+    testing::internal::CaptureStderr();
+    const std::vector<bool> answers = StepLoad(4, 1, true);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(answers.back());
+    EXPECT_EQ(g_LoadMapAsyncState, 0);
+    EXPECT_TRUE(gBattleMapLoadFailed());
+    EXPECT_FALSE(g_MapPack.mIsLoaded());
+    EXPECT_EQ(ActiveUnits(), 0);
+    EXPECT_NE(log.find("battle map 4-1"), std::string::npos) << log;
+}
+
+const MissingCase kMissingCases[] = {
+    {"NoObf", true, false, true},
+    {"NoHex", false, true, true},
+    {"NoPack", true, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Packs, MissingTerrain, ::testing::ValuesIn(kMissingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BattleMapLoad, TheStageMapReloadsTheTerrainAndKeepsTheUnits) {
+    Archive({{.area = 2, .sub = 1, .width = 7, .chr = fixtures::MakeChrEntry({Fighter(1, 1)})},
+             {.area = 5, .sub = 2, .width = 11}});
+    gLoadBattleMap(2, 1, true);
+    ASSERT_EQ(ActiveUnits(), 1);
+    g_BattleWork.mapArea = 5;
+    g_BattleWork.mapSub = 2;
+    gLoadStageBattleMap();
+    EXPECT_FALSE(gBattleMapLoadFailed());
+    EXPECT_EQ(g_HexMap.m_width, 11);
+    EXPECT_EQ(LoadedNumber(), std::make_pair(5, 2));
+    // The battle's map number took the pack that was loaded before.
+    EXPECT_EQ(g_BattleWork.mapArea, 2);
+    EXPECT_EQ(g_BattleWork.mapSub, 1);
+    EXPECT_EQ(ActiveUnits(), 1);
+}
+
+TEST_F(BattleMapLoad, TheStartKindIsKeptForTheBattleTask) {
+    gSetBattleStartKind(3);
+    EXPECT_EQ(gGetBattleStartKind(), 3);
+    EXPECT_EQ(g_BattleWork.startKind, 3);
+}
+
+TEST_F(BattleMapLoad, TheSceneResetTakesEveryUnitOff) {
+    Archive({{.area = 2, .sub = 1, .chr = fixtures::MakeChrEntry({Fighter(1, 1), Fighter(2, 1)})}});
+    gLoadBattleMap(2, 1, true);
+    ASSERT_EQ(ActiveUnits(), 2);
+    gPutGameFlag(2550, 1);
+    gPutGameFlag(3796, 1);
+    gSetWindowSkin(2);
+    gSetDirectionInputMode(0);
+    gResetBattleScene();
+    EXPECT_EQ(gGetWindowSkin(), 0);
+    EXPECT_EQ(gGetDirectionInputMode(), 1);
+    EXPECT_EQ(ActiveUnits(), 0);
+    EXPECT_EQ(gCheckGameFlag(2550), 0);
+    EXPECT_EQ(gCheckGameFlag(3796), 0);
+    for (const clsCharacter& u : g_BattleUnits) EXPECT_EQ(u.mRecord, nullptr);
+}
+
+int g_LayoutTries = 0;
+
+TEST(RandomFloorTerrain, GivesUpAfterTheTriesAndSaysSo) {
+    g_LayoutTries = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(gRepeatRandomLayout([] { return ++g_LayoutTries, 0; }, kRandomLayoutTries));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_LayoutTries, 200);
+    EXPECT_NE(log.find("no layout after 200 tries"), std::string::npos) << log;
+
+    g_LayoutTries = 0;
+    EXPECT_TRUE(gRepeatRandomLayout([] { return ++g_LayoutTries == 3 ? 1 : 0; }, kRandomLayoutTries));
+    EXPECT_EQ(g_LayoutTries, 3);
+}
+
+TEST_F(BattleMapLoad, ARandomFloorRequestsItsFloorGimmicks) {
+    gPutGameFlag(3431, 1);
+    g_GameWork.randomFloorLevel = 12;
+    gBuildRandomFloorTerrain();
+    EXPECT_EQ(g_MapGimmicks.mFloorRequests[0], 1);
+    g_GameWork.randomFloorLevel = 14;  // a special floor of mode 0
+    gBuildRandomFloorTerrain();
+    EXPECT_EQ(g_MapGimmicks.mFloorRequests[0], 0);
+    EXPECT_EQ(g_MapGimmicks.mFloorRequests[2], 1);
+    EXPECT_EQ(g_MapGimmicks.mFloorRequests[3], 1);
+    gPutGameFlag(3431, 0);
+    g_GameWork.randomFloorLevel = 0;
+}
+
+// ---------------------------------------------------------------- placement
+
+TEST(ChrEntry, TheRecordCountIsHeldToTheCapacityAndTheEntry) {
+    const std::vector<uint8_t> announced200 = fixtures::MakeChrEntry(std::vector<UnitPlacementRecord>(200), 200);
+    EXPECT_EQ(gChrEntryRecordCount(announced200.data(), static_cast<uint32_t>(announced200.size())), 160);
+    const std::vector<uint8_t> negative = fixtures::MakeChrEntry(std::vector<UnitPlacementRecord>(3), -5);
+    EXPECT_EQ(gChrEntryRecordCount(negative.data(), static_cast<uint32_t>(negative.size())), 0);
+    const std::vector<uint8_t> short10 = fixtures::MakeChrEntry(std::vector<UnitPlacementRecord>(2), 10);
+    EXPECT_EQ(gChrEntryRecordCount(short10.data(), static_cast<uint32_t>(short10.size())), 2);
+    EXPECT_EQ(gChrEntryRecordCount(short10.data(), 15), 0);
+    EXPECT_EQ(gChrEntryRecordCount(nullptr, 400), 0);
+}
+
+TEST(ChrEntry, ARecordReadsBackInHostOrder) {
+    UnitPlacementRecord r;
+    r.classId = 1234;
+    r.level = 9000;
+    r.facing = 3;
+    r.x = 300;
+    r.y = -36;
+    r.z = 7;
+    r.objectNumber = 90;
+    r.passives = {11, 12, 13, 14};
+    r.magic[15] = 10501;
+    r.equipment[3] = {.itemId = 360, .merge = 2, .classId = 110, .level = 77};
+    r.actor = 1;
+    const std::vector<uint8_t> bytes = fixtures::MakeUnitPlacementRecord(r);
+    stcUnitPlacement p;
+    std::memcpy(&p, bytes.data(), sizeof p);
+    gSwapPlacementRecord(&p);
+    EXPECT_EQ(p.classId, 1234);
+    EXPECT_EQ(p.level, 9000);
+    EXPECT_EQ(p.facing, 3);
+    EXPECT_EQ(p.x, 300);
+    EXPECT_EQ(p.y, -36);
+    EXPECT_EQ(p.z, 7);
+    EXPECT_EQ(p.objectNumber, 90);
+    EXPECT_EQ(p.passives[3], 14);
+    EXPECT_EQ(p.magic[15].id, 10501);
+    EXPECT_EQ(p.equipment[3].itemId, 360);
+    EXPECT_EQ(p.equipment[3].merge, 2);
+    EXPECT_EQ(p.equipment[3].classId, 110);
+    EXPECT_EQ(p.equipment[3].level, 77);
+    EXPECT_EQ(p.actor, 1);
+}
+
+struct FilterCase {
+    const char* name;
+    uint16_t revisitWord;
+    int32_t expectedUnits;  // of one record of each filter 0, 1, 2
+};
+
+class VersionFilter : public BattleMapLoad, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(VersionFilter, PlacesTheRecordsOfThisVisit) {
+    UnitPlacementRecord always = Fighter(1, 1), first = Fighter(2, 1), revisit = Fighter(3, 1);
+    first.versionFilter = 1;
+    revisit.versionFilter = 2;
+    Archive({{.area = 2, .sub = 2, .chr = fixtures::MakeChrEntry({always, first, revisit}, fixtures::kCountOfRecords, 1, 5)}});
+    g_GameWork.currentMap.value48 = GetParam().revisitWord;
+    gLoadBattleMap(2, 2, true);
+    std::vector<int32_t> cellsX;
+    for (const clsCharacter& u : g_BattleUnits)
+        if (u.mIsActive()) cellsX.push_back(u.mCellX);
+    std::sort(cellsX.begin(), cellsX.end());
+    if (GetParam().revisitWord == 0) {
+        EXPECT_EQ(cellsX, (std::vector<int32_t>{1, 2}));
+        EXPECT_EQ(g_BattleWork.g_ChrHeaderMode, 1);
+        EXPECT_EQ(g_BattleWork.g_ChrHeaderParam, 5);
+    } else {
+        EXPECT_EQ(cellsX, (std::vector<int32_t>{1, 3}));
+        // The header counts only on a first version.
+        EXPECT_EQ(g_BattleWork.g_ChrHeaderMode, 0);
+        EXPECT_EQ(g_BattleWork.g_ChrHeaderParam, 0);
+    }
+}
+
+const FilterCase kFilterCases[] = {{"FirstVisit", 0, 2}, {"Revisit", 1, 2}};
+INSTANTIATE_TEST_SUITE_P(Visits, VersionFilter, ::testing::ValuesIn(kFilterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BattleMapLoad, AnActorRecordTakesAPooledActorNotAUnit) {
+    UnitPlacementRecord actor = Fighter(2, 2);
+    actor.actor = 1;
+    Archive({{.area = 2, .sub = 3, .chr = fixtures::MakeChrEntry({actor, Fighter(1, 1)})}});
+    gLoadBattleMap(2, 3, true);
+    EXPECT_EQ(ActiveUnits(), 1);
+    for (const clsCharacter& u : g_BattleUnits)
+        if (u.mIsActive()) {
+            EXPECT_EQ(u.mCellX, 1);
+        }
+}
+
+TEST_F(BattleMapLoad, AnAnnouncedCountPastTheCapacityPlacesWhatTheEntryHolds) {
+    // 200 announced, 3 written: the pack's bytes are never read past.
+    Archive({{.area = 2, .sub = 4, .chr = fixtures::MakeChrEntry({Fighter(1, 1), Fighter(2, 1), Fighter(3, 1)}, 200)}});
+    gLoadBattleMap(2, 4, true);
+    EXPECT_EQ(ActiveUnits(), 3);
+    Archive({{.area = 2, .sub = 4, .chr = fixtures::MakeChrEntry({Fighter(1, 1), Fighter(2, 1)}, -5)}});
+    gLoadBattleMap(2, 4, true);
+    EXPECT_EQ(ActiveUnits(), 0);
+}
+
+TEST_F(BattleMapLoad, AnEditorObjectNumberFrom81OnIsKeptAs82) {
+    // Class group 48 (classes 4800..4899) are the editor's placed objects.
+    UnitPlacementRecord object90 = Fighter(1, 1), object50 = Fighter(2, 1), fighter90 = Fighter(3, 1);
+    object90.classId = 4820;
+    object90.objectNumber = 90;
+    object50.classId = 4820;
+    object50.objectNumber = 50;
+    fighter90.objectNumber = 90;
+    Archive({{.area = 2, .sub = 6, .chr = fixtures::MakeChrEntry({object90, object50, fighter90})}});
+    gLoadBattleMap(2, 6, true);
+    ASSERT_EQ(ActiveUnits(), 3);
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive()) continue;
+        const int32_t expected = u.mCellX == 1 ? 82 : u.mCellX == 2 ? 50 : 0;
+        EXPECT_EQ(u.mPlacement.editorObject, expected) << u.mCellX;
+    }
+}
+
+TEST_F(BattleMapLoad, AMapWithoutUnitRecordsAnswersOne) {
+    Archive({{.area = 2, .sub = 5}});
+    gLoadBattleMap(2, 5, false);
+    EXPECT_EQ(gPlaceChrUnits(), 1);
+    EXPECT_EQ(ActiveUnits(), 0);
+}
+
+struct LevelCase {
+    const char* name;
+    bool flag3221;
+    int8_t difficulty;
+    int32_t classId, level;
+    int32_t excess;
+};
+
+class PlacementLevel : public BattleMapLoad, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(PlacementLevel, KeepsTheLevelsPastTheTopAsExcess) {
+    const LevelCase& c = GetParam();
+    gPutGameFlag(3221, c.flag3221 ? 1 : 0);
+    g_GameWork.strengthLevel = static_cast<uint8_t>(c.difficulty);
+    g_GameWork.enemyStatBoost = 77;
+    EXPECT_EQ(gPlacementLevel(c.classId, c.level), c.level);
+    EXPECT_EQ(g_GameWork.enemyStatBoost, c.excess);
+}
+
+const LevelCase kLevelCases[] = {
+    {"Flag3221Difficulty3Level9000", true, 3, 1010, 9000, 4407},
+    {"Class5405Doubles", true, 3, 5405, 9000, 8814},
+    {"BelowTheTop", true, 3, 1010, 100, 0},
+    {"WithoutTheFlag", false, 3, 1010, 9000, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Levels, PlacementLevel, ::testing::ValuesIn(kLevelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// -------------------------------------------------------------- edited maps
+
+std::vector<uint8_t> CharaBytes(uint16_t classId, int16_t level) {
+    fixtures::SavedRecordBytes chara(fixtures::SavedRecord::kChara);
+    chara.set("classId", classId).set("level", level).set("inUse", 1).set("hp", 50);
+    return chara.bytes();
+}
+
+const stcEditedMap* AsEditedMap(const std::vector<uint8_t>& bytes) {
+    static_assert(sizeof(stcEditedMap) == fixtures::kEditedMapSize);
+    return reinterpret_cast<const stcEditedMap*>(bytes.data());
+}
+
+TEST(EditedMapCounts, AreHeldToTheirArrays) {
+    fixtures::EditedMapRecord r;
+    r.partCount = 300;
+    r.objectCount = 99;
+    r.characterCount = 200;
+    r.geoSymbolCount = 255;
+    r.panelCount = 9999;
+    const std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(r);
+    const stcEditedMapCounts counts = gGetEditedMapCounts(AsEditedMap(bytes));
+    EXPECT_EQ(counts.parts, 64);
+    EXPECT_EQ(counts.objects, 32);
+    EXPECT_EQ(counts.characters, 15);
+    EXPECT_EQ(counts.geoSymbols, 50);
+    EXPECT_EQ(counts.geoPanels, 512);
+
+    r.partCount = r.objectCount = r.characterCount = r.geoSymbolCount = r.panelCount = -1;
+    r.panels.resize(3);
+    const std::vector<uint8_t> small = fixtures::MakeEditedMapRecord(r);
+    const stcEditedMapCounts none = gGetEditedMapCounts(AsEditedMap(small));
+    EXPECT_EQ(none.parts, 0);
+    EXPECT_EQ(none.characters, 0);
+    EXPECT_EQ(none.geoPanels, 3);
+}
+
+TEST_F(BattleMapLoad, AnEditedMapPlacesItsCharactersGeoSymbolsAndPanels) {
+    fixtures::EditedMapRecord r;
+    r.characters.push_back({.record = CharaBytes(kFighter, 10), .cx = 2, .y = -24, .cz = 3, .facing = 90});
+    r.characters.push_back({.record = CharaBytes(kFighter, 30), .cx = 5, .y = -24, .cz = 3, .facing = 180});
+    r.geoSymbols.push_back({.cx = 7, .cz = 7, .y = -24, .code = 5});
+    r.geoSymbols.push_back({.cx = 8, .cz = 7, .y = -24, .code = 10205});
+    r.panels.push_back({.cx = 1, .cz = 1, .colour = 3});
+    r.panels.push_back({.cx = 2, .cz = 1, .colour = 5});
+    r.layoutByte = 10;  // layout kind 0, geo symbols at 50 % of the mean level
+    r.leader = 1;
+    r.markers[0] = {4, 4, 1};
+    // Counts claimed past what the lists hold read zeroed entries only.
+    r.characterCount = 2;
+    const std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(r);
+    gPlaceEditedMapUnits(AsEditedMap(bytes));
+
+    ASSERT_EQ(ActiveUnits(), 4);
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive()) continue;
+        ASSERT_NE(u.mRecord, nullptr);
+        if (u.mCellX == 2) {
+            EXPECT_EQ(u.mFacing, 90);
+            EXPECT_EQ(u.mPlacement.startFlag, 0);
+        } else if (u.mCellX == 5) {
+            EXPECT_EQ(u.mPlacement.startFlag, 1);  // the leader
+        } else if (u.mCellX == 7) {
+            EXPECT_EQ(u.mRecord->classId, 4810);
+            EXPECT_EQ(u.mRecord->level, 10);
+            EXPECT_EQ(u.mPlacement.editorObject, 5);
+            EXPECT_EQ(u.mPlacement.panelValue, 4700000);
+            EXPECT_EQ(u.mPlacement.panelWord, 3);
+        } else {
+            EXPECT_EQ(u.mCellX, 8);
+            EXPECT_EQ(u.mRecord->classId, 4811);
+            EXPECT_EQ(u.mStateKind1, 8);
+            EXPECT_EQ(u.mStateParam, 2);
+            EXPECT_EQ(u.mPlacement.editorObject, 5);
+        }
+    }
+    EXPECT_EQ(gGetCellMarker(1, 1), 3);
+    EXPECT_EQ(gGetCellMarker(2, 1), 5);
+}
+
+TEST_F(BattleMapLoad, AnEditedMapOfLayoutKindOneShowsNoPanels) {
+    fixtures::EditedMapRecord r;
+    r.panels.push_back({.cx = 1, .cz = 1, .colour = 3});
+    r.layoutByte = 1;
+    const std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(r);
+    gPlaceEditedMapUnits(AsEditedMap(bytes));
+    EXPECT_EQ(gGetCellMarker(1, 1), kCellMarkerNone);
+}
+
+TEST_F(BattleMapLoad, AnEditedMapTerrainIsTwentyCellsSquare) {
+    fixtures::EditedMapRecord r;
+    r.characters.push_back({.record = CharaBytes(kFighter, 10), .cx = 2, .y = -24, .cz = 3});
+    const std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(r);
+    gBuildEditedMapTerrain(AsEditedMap(bytes));
+    EXPECT_EQ(g_HexMap.m_width, 20);
+    EXPECT_EQ(g_HexMap.m_height, 20);
+    EXPECT_EQ(ActiveUnits(), 1);
+}
+
+}  // namespace
