@@ -63,7 +63,7 @@ protected:
         group.set("id", kGroup).set("inUse", 1).set("x", 4).set("y", 5).set("rotation", 1).set("cellCount", 4);
         const int32_t cells[4][2] = {{0, 0}, {0, 1}, {-1, 0}, {-1, 2}};
         for (size_t i = 0; i < 4; ++i) group.set("cells", cells[i][0], 2 * i).set("cells", cells[i][1], 2 * i + 1);
-        group.set("memberCount", 2).set("members", 4, 0).set("members", 9, 1).set("leader", 9);
+        group.set("capacity", 4).set("memberCount", 2).set("members", 4, 0).set("members", 9, 1).set("leader", 9);
         for (size_t i = 2; i < 15; ++i) group.set("members", 255, i);
         SavedRecordBytes other(SavedRecord::kLayoutGroup);
         other.set("id", 3);
