@@ -116,3 +116,7 @@ void RebuildAfterAPlacement(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(RebuildAfterAPlacement)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The fixture writers' library carries the tests' main as well: this
+// program's own comes first.
+BENCHMARK_MAIN();

@@ -219,3 +219,95 @@ void gPulseGroupHighlights(stcBaseFieldObjects* objects) {
         objects->groupAlpha[i] = static_cast<uint16_t>(alpha);
     }
 }
+
+// ------------------------------------------------------------- the overlay
+
+namespace {
+
+constexpr uint32_t kFloorTileColour = 0xFFFFFF43u;
+
+// A tile over cell (x, y) at a scale, lifted by its stack.
+stcLayoutTile Tile(const stcBaseFieldObjects* objects, LayoutTileKind kind, int32_t x, int32_t y, float scale,
+                   uint32_t colour, int32_t stack) {
+    const float inset = 12.0f * (1.0f - scale);
+    const uint8_t variant = objects->grids.variant[x * kLayoutGridSize + y];
+    stcLayoutTile tile{};
+    tile.kind = kind;
+    tile.x = x;
+    tile.y = y;
+    tile.x0 = static_cast<float>(24 * x) + inset;
+    tile.z0 = static_cast<float>(24 * y) + inset;
+    tile.x1 = static_cast<float>(24 * x + 24) - inset;
+    tile.z1 = static_cast<float>(24 * y + 24) - inset;
+    tile.height = gGetCellStandHeight(2 * x, 2 * y) - 0.3f - 0.2f * static_cast<float>(stack);
+    tile.u = 32 * (variant % 8);
+    tile.v = 32 * (variant / 8);
+    tile.w = tile.h = 32;
+    tile.colour = colour;
+    tile.stack = stack;
+    return tile;
+}
+
+}  // namespace
+
+int32_t gBuildLayoutOverlayTiles(const stcBaseFieldObjects* objects, stcLayoutTile* out, int32_t max) {
+    int32_t count = 0;
+    auto put = [&count, out, max](const stcLayoutTile& tile) {
+        if (count < max) out[count++] = tile;
+    };
+    for (int32_t x = 0; x < kLayoutGridSize; ++x) {
+        for (int32_t y = 0; y < kLayoutGridSize; ++y) {
+            if (objects->grids.floor[x * kLayoutGridSize + y] == 0)
+                put(Tile(objects, LayoutTileKind::kFloor, x, y, 1.0f, kFloorTileColour, 0));
+        }
+    }
+    uint8_t tiles[kLayoutGridSize][kLayoutGridSize] = {};
+    uint8_t leaders[kLayoutGridSize][kLayoutGridSize] = {};
+    const stcBaseLayout& layout = g_GameWork.baseLayout;
+    for (int32_t g = 0; g < layout.mGetGroupCount(); ++g) {
+        const stcLayoutGroup& group = layout.groups[g];
+        if (group.inUse == 0) continue;
+        // Group 1's colour is 0 whole, its alpha included.
+        const uint32_t colour =
+            group.id == 1 ? 0u : (gLayoutGroupColour(group.id) & 0xFFFFFF00u) | (objects->groupAlpha[g] & 0xFFu);
+        for (int32_t i = 0; i < group.mGetCellCount(); ++i) {
+            const stcLayoutCell cell = group.mGetGridCell(i);
+            const uint16_t ux = static_cast<uint16_t>(cell.x);
+            const uint16_t uy = static_cast<uint16_t>(cell.y);
+            if (ux > 31 || uy > 31) continue;
+            const int16_t seatRow = objects->grids.seat[ux * kLayoutGridSize + uy];
+            if (seatRow < 0) continue;
+            const stcPlacedSeat* seat = gFindSeatAt(ux, uy);
+            if (seat == nullptr || seat->mIsBlocked() || !seat->mIsUsable()) continue;
+            const int32_t n = tiles[ux][uy];
+            put(Tile(objects, LayoutTileKind::kGroup, ux, uy, 1.0f - static_cast<float>(n) / 10.0f, colour, n));
+            if (i == 1) {
+                const float k = static_cast<float>(leaders[ux][uy]);
+                stcLayoutTile mark = Tile(objects, LayoutTileKind::kLeader, ux, uy, 1.0f, colour, n);
+                mark.x0 = static_cast<float>(24 * ux) + 4.0f + 0.4f * k;
+                mark.z0 = static_cast<float>(24 * uy) + 4.0f + 0.4f * k;
+                mark.x1 = static_cast<float>(24 * ux) + 20.0f + 0.4f * k;
+                mark.z1 = static_cast<float>(24 * uy) + 20.0f + 0.4f * k;
+                mark.height = gGetCellStandHeight(2 * ux, 2 * uy) - 0.3f - 0.4f * k - 0.2f * k;
+                mark.u = mark.v = 0;
+                mark.w = mark.h = 16;
+                mark.stack = leaders[ux][uy];
+                put(mark);
+                if (leaders[ux][uy] < 9) ++leaders[ux][uy];
+            }
+            if (tiles[ux][uy] < 9) ++tiles[ux][uy];
+        }
+    }
+    const stcGameWork& work = g_GameWork;
+    const int32_t first = work.floorFirstSeat < 0 ? 0 : work.floorFirstSeat;
+    for (int32_t s = first; s <= work.mGetLastFloorSeatIndex() && s < kSeatCount; ++s) {
+        const stcPlacedSeat& seat = work.seats[s];
+        if (!seat.mIsBlocked()) continue;
+        const int32_t cell = seat.mGetPackedPosition();
+        const int32_t x = gLayoutCellX(cell);
+        const int32_t y = gLayoutCellY(cell);
+        if (x < 0 || x >= kLayoutGridSize || y < 0 || y >= kLayoutGridSize) continue;
+        put(Tile(objects, LayoutTileKind::kBlocked, x, y, 1.0f, kFloorTileColour, 0));
+    }
+    return count;
+}

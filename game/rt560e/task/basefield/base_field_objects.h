@@ -63,5 +63,23 @@ void gSetLayoutCursorMark(stcBaseFieldObjects* objects, int32_t value);
 void gSetGroupHighlight(stcBaseFieldObjects* objects, int32_t group, int32_t value);
 // The highlighted groups' alpha steps by 3 between 37 and 112.
 void gPulseGroupHighlights(stcBaseFieldObjects* objects);
+// One tile of the layout overlay: the layout cell, the quad's corners in
+// the world (x0, z0)-(x1, z1) at height y, the atlas piece (u, v, 32 x 32
+// texels of the variant), the colour (the group colour with the alpha in
+// its low byte) and the stack (the n-th tile on its cell).
+enum class LayoutTileKind : uint8_t { kFloor, kGroup, kLeader, kBlocked };
+struct stcLayoutTile {
+    LayoutTileKind kind;
+    int32_t x, y;
+    float x0, z0, x1, z1, height;
+    int32_t u, v, w, h;
+    uint32_t colour;
+    int32_t stack;
+};
+// The overlay's tiles in drawing order (floor tiles, then each in-use
+// group's cells with their leader marks, then blocked seats), at most `max`;
+// returns how many were written.
+int32_t gBuildLayoutOverlayTiles(const stcBaseFieldObjects* objects, stcLayoutTile* out, int32_t max);
+
 // The offset of a piece's centre from its cell's centre: 0.
 inline int32_t gGetPieceCentreOffset() { return 0; }

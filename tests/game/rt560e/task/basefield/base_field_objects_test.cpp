@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -123,6 +125,45 @@ TEST_F(BaseFieldObjects, HighlightedGroupsPulse) {
     gSetGroupHighlight(&objects, 2, 0);
     EXPECT_EQ(objects.groupAlpha[2], 112);
     EXPECT_EQ(objects.groupPulseStep[2], -1);
+}
+
+// Three in-use groups on one cell: their tiles shrink to scales 1, 0.9 and
+// 0.8 and rise by 0.2 each; the leader mark sits on the group's cell 1.
+TEST_F(BaseFieldObjects, StackedGroupTilesShrinkAndRise) {
+    stcBaseLayout& layout = g_GameWork.baseLayout;
+    for (int32_t g = 0; g < 3; ++g) {
+        stcLayoutGroup& group = layout.groups[g];
+        group.inUse = 1;
+        group.anchor = {4, 4};
+        group.rotation = 0;
+    }
+    std::vector<stcLayoutTile> tiles(64);
+    const int32_t n = gBuildLayoutOverlayTiles(&g_BaseFieldObjects, tiles.data(), 64);
+    std::vector<stcLayoutTile> atCell;
+    for (int32_t i = 0; i < n; ++i) {
+        if (tiles[i].kind == LayoutTileKind::kGroup && tiles[i].x == 4 && tiles[i].y == 4) atCell.push_back(tiles[i]);
+    }
+    ASSERT_EQ(atCell.size(), 3u);
+    const float ground = atCell[0].height + 0.3f;
+    for (int32_t k = 0; k < 3; ++k) {
+        const float inset = 12.0f * (static_cast<float>(k) / 10.0f);
+        EXPECT_FLOAT_EQ(atCell[k].x0, 96.0f + inset) << k;
+        EXPECT_FLOAT_EQ(atCell[k].x1, 120.0f - inset) << k;
+        EXPECT_NEAR(atCell[k].height, ground - 0.3f - 0.2f * static_cast<float>(k), 1e-4f) << k;
+        EXPECT_EQ(atCell[k].stack, k);
+    }
+    EXPECT_EQ(atCell[0].colour, 0u) << "group 1: 0 whole";
+    EXPECT_EQ(atCell[1].colour, 0x00FFFF70u) << "group 5 at alpha 112";
+    EXPECT_EQ(atCell[2].colour, 0xFF00FF70u) << "group 28";
+    int32_t leaders = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (tiles[i].kind != LayoutTileKind::kLeader) continue;
+        EXPECT_EQ(tiles[i].x, 5);
+        EXPECT_EQ(tiles[i].y, 4);
+        EXPECT_FLOAT_EQ(tiles[i].x0, 120.0f + 4.0f + 0.4f * static_cast<float>(leaders));
+        ++leaders;
+    }
+    EXPECT_EQ(leaders, 3) << "each group's cell 1 is (5, 4)";
 }
 
 }  // namespace
