@@ -82,8 +82,9 @@ TEST_F(BaseFieldObjects, APlacementShowsOneObjectPerCoveredSeat) {
     gClearGameFlag(2246);
 }
 
-// More covered seats than the 48 piece objects: the rest are left out.
-TEST_F(BaseFieldObjects, PieceObjectsStopAt48) {
+// More covered seats than the 48 piece objects, and more decorations than
+// 16 (committee 25 has one on each of its seats): the rest are left out.
+TEST_F(BaseFieldObjects, PieceObjectsStopAt48AndDecorationsAt16) {
     std::vector<fixtures::RowBytes> rows;
     for (uint16_t i = 1; i <= 60; ++i)
         rows.push_back(fixtures::SeatRow(i, static_cast<int8_t>(2 * (i % 10)), static_cast<int8_t>(2 * (i / 10))));
@@ -91,11 +92,13 @@ TEST_F(BaseFieldObjects, PieceObjectsStopAt48) {
     g_GameWork.floorSeatCount = 60;
     for (uint32_t i = 0; i < 60; ++i) {
         gInitPlacedSeat(&g_GameWork.seats[i], g_SeatDat.mRows[i].mBytes);
-        g_GameWork.seats[i].mSetCoveringPiece(1);
+        g_GameWork.seats[i].mSetCoveringPiece(25);
     }
+    g_GameWork.baseLayout.pieces[0].id = 25;
     g_GameWork.baseLayout.pieces[0].placed = 1;
     gRebuildPieceObjects(&g_BaseFieldObjects);
     EXPECT_EQ(g_BaseFieldObjects.pieceObjectCount, 48);
+    EXPECT_EQ(g_BaseFieldObjects.decorationCount, 16);
     EXPECT_TRUE(g_BaseFieldObjects.overflowReported);
     g_SeatDat.mClear();
     gBindDataBase(&g_SeatDat, mFloor.seats.data(), mFloor.seats.size(), "seat.dat");
