@@ -14,6 +14,8 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
 
 namespace {
@@ -31,6 +33,22 @@ const std::vector<uint8_t>& ConstructedImage() {
         return bytes;
     }();
     return image;
+}
+
+// committee.dat: committee c (1-127) hosts group c.
+void BindCommitteeGroups() {
+    static std::vector<uint8_t> member = [] {
+        constexpr size_t kRow = stcCommitteeDat::kRowSize;
+        std::vector<uint8_t> bytes(kDataBaseHeadSize + 127 * kRow);
+        bytes[0] = 127;
+        for (size_t c = 1; c <= 127; ++c) {
+            uint8_t* row = bytes.data() + kDataBaseHeadSize + (c - 1) * kRow;
+            row[CommitteeRow::kId] = static_cast<uint8_t>(c);
+            row[CommitteeRow::kGroupKey] = static_cast<uint8_t>(c);
+        }
+        return bytes;
+    }();
+    if (g_CommitteeDat.mRows == nullptr) gBindDataBase(&g_CommitteeDat, member.data(), member.size(), "committee.dat");
 }
 
 void Lookups(uint32_t key) {
@@ -88,7 +106,7 @@ void Lookups(uint32_t key) {
     }
     // The base layout: a piece's group is taken from the piece id, so that
     // stored groups are reached.
-    g_CommitteeGroupKey = [](uint16_t committee) { return static_cast<int32_t>(committee % 128); };
+    BindCommitteeGroups();
     stcBaseLayout& layout = work.baseLayout;
     uint16_t mapIds[20];
     Sink(gListPieceSeatMapIds(key16, mapIds, static_cast<int32_t>(key % 21)));

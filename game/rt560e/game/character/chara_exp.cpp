@@ -142,7 +142,7 @@ bool CommitteeCarries(int32_t key, uint16_t effect) {
     for (int32_t i = 0; i < layout.mGetPieceCount(); ++i) {
         const stcLayoutPiece& piece = layout.pieces[i];
         if (piece.id == 0 || static_cast<uint16_t>(piece.grantedSkill) != effect) continue;
-        if (g_CommitteeGroupKey(piece.id) == key) return true;
+        if (gGetCommitteeGroupKey(piece.id) == key) return true;
     }
     return false;
 }

@@ -195,7 +195,7 @@ bool stcCharaRecord::mPairListHasKey(int32_t committeeId) const {
         if (pairKey[i] == kNoPair) continue;
         for (int32_t p = 0; p < layout.mGetPieceCount(); ++p) {
             const stcLayoutPiece& piece = layout.pieces[p];
-            if (piece.id != 0 && piece.id == committeeId && g_CommitteeGroupKey(piece.id) == pairKey[i]) return true;
+            if (piece.id != 0 && piece.id == committeeId && gGetCommitteeGroupKey(piece.id) == pairKey[i]) return true;
         }
     }
     return false;

@@ -5,16 +5,20 @@
 // cells; the seat of a layout cell is the placed seat whose halved position is
 // that cell.
 //
-// Least form until the base field is built: the record, its lookups and the
-// group fields the game data reads. Placing pieces, re-marking members and
-// the group bonuses belong to the base field; where the game data needs one
-// of its answers (a committee's group, the free seat, the re-marking), a hook
-// stands in with the neutral answer.
+// Every piece hosts one group (its committee row's group key, a WorldPower.dat
+// id). Placing a piece covers the seats under its shape, and its group takes
+// the same anchor and rotation: the characters seated on the group's cells
+// become its members, the one on cell 1 its leader. Each member's pair list
+// holds the group's key, the member's place in the list and the leader.
+// Shapes are areas of AttackMap.dat; rotation r turns an offset (dx, dy) into
+// (dx, dy), (dy, -dx), (-dx, -dy), (-dy, dx) for r = 0..3. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
 
 struct stcCharaRecord;
+struct stcGameWork;
+struct stcPlacedSeat;
 
 inline constexpr int32_t kLayoutPieceCapacity = 48;
 inline constexpr int32_t kLayoutGroupCapacity = 48;
@@ -40,8 +44,23 @@ struct stcLayoutPiece {
     int16_t grantedSkill;
     uint8_t mPad78[2];
     int32_t level;  // -1 none, else 0-3
+
+    // The committee row's movable byte is not 0 (false without a row).
+    bool mIsMovable() const;
+    // The level from the map values of the seats under the piece: the first
+    // of the row's four thresholds (0xFFFF skipped) that is 0 or below the
+    // sum; -1 when none.
+    void mUpdateLevel();
+    // The row's level word, height and radius at the piece's level; 0 at
+    // level -1 or without a row.
+    int32_t mGetLevelValue() const;
+    float mGetLevelHeight() const;
+    int32_t mGetLevelRadius() const;
+    // The skill id when the piece grants it (not 0), else 0.
+    int32_t mGrantsSkill(int32_t skill) const;
 };
 static_assert(sizeof(stcLayoutPiece) == 84 && offsetof(stcLayoutPiece, anchor) == 68);
+static_assert(offsetof(stcLayoutPiece, rotation) == 72);
 static_assert(offsetof(stcLayoutPiece, grantedSkill) == 76 && offsetof(stcLayoutPiece, level) == 80);
 
 // A group (WorldPower.dat row): its shape, members and leader.
@@ -73,6 +92,22 @@ struct stcLayoutGroup {
     stcLayoutCell mGetGridCell(int32_t i) const;
     // True while in use and one of its cells on the grid is (x, y).
     bool mContainsCell(int32_t x, int32_t y) const;
+    // Cell i turned by the rotation (any value outside 0-3 leaves it).
+    stcLayoutCell mGetRotatedCell(int32_t i, int32_t rotation) const;
+    // (x, y) is cell 1 turned by the group's rotation (above 3: none) and
+    // moved to the anchor.
+    bool mIsLeaderCell(int32_t x, int32_t y) const;
+    // Cells, marks and counts rebuilt from the WorldPower.dat row's shape.
+    void mRebuildShape();
+    // Adds a member (its pair entry, then every member's leader byte and
+    // bonus block brought up to date); false when it is one already or the
+    // group is full.
+    bool mAddMember(int32_t rosterIndex);
+    // Members rebuilt from the characters seated on the group's cells.
+    void mRemark();
+    // The member count and capacity held to the member list.
+    int32_t mGetMemberCount() const;
+    int32_t mGetCapacity() const;
 };
 static_assert(sizeof(stcLayoutGroup) == 214 && offsetof(stcLayoutGroup, cells) == 78);
 static_assert(offsetof(stcLayoutGroup, cellCount) == 142 && offsetof(stcLayoutGroup, memberCount) == 162);
@@ -101,13 +136,53 @@ struct stcBaseLayout {
     uint16_t mFindPieceKeyOfChara(const stcCharaRecord* record, uint16_t id) const;
 
     // What the character recalculation reads of the committees and seats:
-    // the summed passive value of the leaders of the character's committees,
-    // the number of occupied seats linked to its seat and the number of its
-    // fellow committee members. Stand-in until the base field's committees
-    // and seats are built (each answers 0).
+    // the summed passive value of the leaders of the character's committees
+    // (gSumLeaderSkillValue), the number of occupied seats linked to its seat
+    // (gCountLinkedSeatsHeld) and the number of its fellow committee members
+    // (gCountGroupFellows).
     int32_t mSumCommitteeLeaderPassive(const stcCharaRecord* record, int32_t id) const;
     int32_t mCountOccupiedLinkedSeats(const stcCharaRecord* record) const;
     int32_t mCountCommitteeFellows(const stcCharaRecord* record) const;
+
+    // Every piece and group free, both counts and every key 0.
+    void mClear();
+    // Appends the committee as a piece that is not placed (nothing for id 0,
+    // an id without a row or a full list).
+    void mAddPiece(uint16_t committeeId);
+    // Appends the WorldPower.dat row's group with its shape and capacity and
+    // its key slot (nothing without a row or for a full list).
+    void mAddGroup(int16_t groupId);
+    stcLayoutPiece* mGetPiece(int32_t i);
+    uint16_t mGetPieceId(int32_t i) const { return pieces[i].id; }
+    // The first piece whose committee row names the group; null.
+    stcLayoutPiece* mFindPieceOfGroup(int32_t groupId);
+    // The first placed piece one of whose cells is (x, y); null.
+    stcLayoutPiece* mFindPieceAtCell(int32_t x, int32_t y);
+    int32_t mFindGroupIndex(int32_t groupId) const;
+    uint16_t* mGetKeySlot(int32_t i) { return &keys[i]; }
+    // The key slot whose first naming piece is this committee; null.
+    uint16_t* mFindKeySlotOfPiece(uint16_t committeeId);
+    // The first key slot whose group provides the skill; null.
+    uint16_t* mFindKeySlotOfSkill(int32_t skill);
+    // The skill id when the first piece naming the group grants it; 0.
+    int32_t mGroupPieceGrantsSkill(int32_t groupId, int32_t skill) const;
+    int32_t mAnyGroupGrantsSkill(int32_t skill) const;
+    // The skill id when a piece grants it and the character's pair list
+    // holds that piece's group; 0.
+    int32_t mCharaGetsPieceSkill(const stcCharaRecord* record, int32_t skill) const;
+    bool mCheckGroupsInUse() const { return true; }
+
+    // Placing and taking off (base_layout_place.cpp). Nothing for a
+    // committee that is not in the list. The callers run gUpdateLayoutFlags,
+    // gRecalcLayoutBonuses and the field objects' rebuild after.
+    void mPlacePiece(uint16_t committeeId, int32_t cell, int32_t rotation);
+    void mRemovePiece(uint16_t committeeId);
+    // Empties the group and takes it off the grid (members leave, are
+    // recalculated and drop their pending relations).
+    void mClearGroup(int32_t groupId);
+    // The cell's seat exists, is usable and is held by this piece, which is
+    // not placed or movable.
+    bool mCanTakePieceAt(uint16_t committeeId, int32_t cell) const;
 };
 static_assert(sizeof(stcBaseLayout) == 14436 && offsetof(stcBaseLayout, groups) == 4034);
 static_assert(offsetof(stcBaseLayout, groupCount) == 14306 && offsetof(stcBaseLayout, keys) == 14308);
@@ -128,14 +203,49 @@ static_assert(offsetof(stcCommitteeBlock, leaderRoster) == 4034);
 // leaders.
 void gClearLayoutPieces(stcCommitteeBlock* block);
 
-// The group key (WorldPower.dat id) of a committee; -1 when it hosts none.
-// The base field installs its reader of the committee rows; until then no
-// committee hosts a group.
-// Stand-in until the base field is built.
-extern int32_t (*g_CommitteeGroupKey)(uint16_t committeeId);
+// ------------------------------------------------------------ table rows
+// committee.dat (616-byte rows) fields: granted passive skill (s16) 0, unlock
+// game flag (s16) 2, id 4, name 6 (128 bytes), icon number 134, shape id
+// (s16, an AttackMap.dat area) 136, movable byte 138, four level words from
+// 140, four level thresholds from 148 (0xFFFF none), four level heights (s8)
+// from 156, four level radii (s8) from 160, group key (s8) 164; the three
+// description lines of 128 bytes from 204.
+namespace CommitteeRow {
+inline constexpr size_t kSkill = 0, kFlag = 2, kId = 4, kName = 6, kNameSize = 128, kIcon = 134, kShape = 136;
+inline constexpr size_t kMovable = 138, kLevelWords = 140, kThresholds = 148, kHeights = 156, kRadii = 160;
+inline constexpr size_t kGroupKey = 164;
+}  // namespace CommitteeRow
+// WorldPower.dat (150-byte rows): id (s16) 0, name 2 (64 bytes), capacity
+// 66, second text 68 (64 bytes), shape id (s16) 132.
+namespace WorldPowerRow {
+inline constexpr size_t kId = 0, kName = 2, kNameSize = 64, kCapacity = 66, kText = 68, kTextSize = 64;
+inline constexpr size_t kShape = 132;
+}  // namespace WorldPowerRow
+// mskill.dat: the sharing byte (1: one member's skill counts for its group).
+inline constexpr size_t kSkillDatSharing = 206;
+
+// The committee row with the id, the WorldPower.dat row with the id; null.
+const uint8_t* gFindCommitteeRow(uint16_t committeeId);
+const uint8_t* gFindWorldPowerRow(int32_t groupId);
+// The group key (WorldPower.dat id) of a committee; -1 when it has no row or
+// names no group.
+int32_t gGetCommitteeGroupKey(uint16_t committeeId);
+// The cells of a committee's shape turned by the rotation and moved to the
+// anchor, in shape order, at most `max`; returns how many.
+int32_t gGetCommitteeCells(uint16_t committeeId, int32_t rotation, int32_t x, int32_t y, stcLayoutCell* out,
+                           int32_t max);
+// An offset (dx, dy) turned by rotation 0-3; any other rotation leaves it.
+stcLayoutCell gRotateLayoutOffset(int32_t dx, int32_t dy, int32_t rotation);
+// A cell value: x in the low 16 bits, y in the high 16 bits, both signed.
+inline int32_t gPackLayoutCell(int32_t x, int32_t y) {
+    return static_cast<int32_t>(static_cast<uint32_t>(y) << 16 | (static_cast<uint32_t>(x) & 0xFFFFu));
+}
+inline int32_t gLayoutCellX(int32_t cell) { return static_cast<int16_t>(cell & 0xFFFF); }
+inline int32_t gLayoutCellY(int32_t cell) { return static_cast<int16_t>(static_cast<uint32_t>(cell) >> 16); }
 
 // Groups by index and through key slots of the game's layout.
 int32_t gGetLayoutGroupTotal(const stcBaseLayout* layout);
+int32_t gGetLayoutGroupId(const stcBaseLayout* layout, int32_t i);
 // Group i, or null when i is negative or not below the count.
 stcLayoutGroup* gGetLayoutGroup(stcBaseLayout* layout, int32_t i);
 // The first of the 64 key slots holding the id; null.
@@ -153,6 +263,79 @@ int32_t gFindLayoutGroupMember(const uint16_t* keySlot, int32_t rosterIndex);
 // True when some key of a's pair list is a key of b's pair list.
 bool gCharasShareCommittee(const stcCharaRecord* a, const stcCharaRecord* b);
 
+int32_t gGetLayoutKeyId(const uint16_t* keySlot);
+// The slot's id's index among the game layout's keys; -1.
+int32_t gGetLayoutKeyIndex(const uint16_t* keySlot);
+bool gIsLayoutKeySet(const uint16_t* keySlot);
+// Always null: no seat names a committee by its roster index.
+uint16_t* gFindLayoutKeyOfRosterIndex(int32_t rosterIndex);
+int32_t gGetLayoutGroupCapacity(const uint16_t* keySlot);
+int32_t gGetLayoutGroupLevel(const uint16_t* keySlot);
+// The group row's second text; "" without a group or row.
+const char* gGetLayoutGroupText(const uint16_t* keySlot);
+// The icon number of the committee hosting the group; 0.
+int32_t gGetLayoutGroupIcon(const uint16_t* keySlot);
+// The name shown for the group: the hosting committee row's, else its own.
+const char* gFindLayoutGroupOfEntry(const uint16_t* keySlot);
+void gSetLayoutGroupLeader(const uint16_t* keySlot, int32_t rosterIndex);
+void gSetLayoutGroupMember(const uint16_t* keySlot, int32_t i, int32_t rosterIndex);
+// Capacity and expansion level one higher (the capacity never past 15).
+void gExpandLayoutGroup(const uint16_t* keySlot);
+void gRecalcLayoutGroupOfKey(const uint16_t* keySlot);
+// A member's value of the skill when the skill is shared and a member has
+// it; else the skill id when the hosting piece grants it; else 0.
+int32_t gGetLayoutGroupSkill(const uint16_t* keySlot, int32_t skill);
+bool gLayoutGroupHasSkill(const uint16_t* keySlot, int32_t skill);
+
+// Membership.
+// Removes a member (its pair entry; those after it move up and learn their
+// place); false when it is none.
+bool gRemoveLayoutGroupMember(stcLayoutGroup* group, int32_t rosterIndex);
+// Each group covering the seat's layout cell is re-marked and recalculated.
+void gRemarkGroupsAtSeat(const stcPlacedSeat* seat);
+void gRecalcLayoutGroupMembers(const stcLayoutGroup* group);
+void gRecalcGroupsLedBy(const stcCharaRecord* record);
+// Every in-use group's leader takes, value by value, the best values of
+// the members of every group it holds a key of.
+void gRecalcLayoutBonuses(stcBaseLayout* layout);
+// One in-use group holds the layout cells of both seats.
+bool gSeatsShareGroup(const stcBaseLayout* layout, const stcPlacedSeat* a, const stcPlacedSeat* b);
+int32_t gSumLeaderSkillValue(const stcBaseLayout* layout, const stcCharaRecord* record, int32_t skill);
+int32_t gCountGroupFellows(const stcBaseLayout* layout, const stcCharaRecord* record);
+int32_t gCountLinkedSeatsHeld(const stcCharaRecord* record);
+// The current floor's seats with a type, not blocked, covered by no piece
+// and usable; the same without the covering test.
+int32_t gCountFreeSeats();
+int32_t gCountUsableSeats();
+// Game flags 4150-4160 of the placed committees.
+void gUpdateLayoutFlags();
+// The new game's layout: cleared, seats refreshed, committees 1, 5 and 28
+// with their unlock flags, a group per WorldPower.dat row, committee 1
+// placed at (6, 6).
+void gInitNewGameBaseLayout(stcGameWork* work);
+// The piece list with each piece's group leader into an editor's block.
+void gCopyLayoutPieces(stcCommitteeBlock* block);
+
+// Placement (base_layout_place.cpp). Codes of gCheckPiecePlacement.
+inline constexpr uint32_t kPlaceSeatNotUsable = 0x80000001u;
+inline constexpr uint32_t kPlaceNoSeat = 0x80000002u;
+inline constexpr uint32_t kPlaceFixedPiece = 0x80000003u;
+inline constexpr uint32_t kPlaceSameAnchor = 0x80000004u;
+inline constexpr uint32_t kPlaceOverFixedPiece = 0x80000005u;
+inline constexpr uint32_t kPlaceTooFewSeats = 0x80000006u;
+// 1 when the piece may stand at the cell with the rotation; else 0 with the
+// code written through `code` when it is not null. Nothing changes.
+int32_t gCheckPiecePlacement(const stcBaseLayout* layout, uint16_t committeeId, int32_t cell, int32_t rotation,
+                             uint32_t* code);
+struct stcPiecePose {
+    uint16_t committeeId;
+    int32_t rotation;
+    int32_t x, y;
+};
+bool gPiecesOverlap(const stcPiecePose& first, const stcPiecePose& second);
+bool gCanSeatJoinGroup(const stcBaseLayout* layout, int32_t groupId, int32_t cell);
+void gJoinGroupAtSeat(stcBaseLayout* layout, int32_t groupId, int32_t cell);
+
 // The seat-neighbour terms of the recalculation: the sum N of passive 603
 // of the first roster character on each seat type linked to the record's
 // seat (for kind 1 and 11 records) and the largest M of their passive 604.
@@ -164,17 +347,12 @@ void gSumSeatNeighbourPassives(const stcCharaRecord* record, int64_t* n, int64_t
 // (nothing is added).
 void gAddFallenCommitteeStats(const stcCharaRecord* record, int64_t values[8]);
 
-// The base field's work on seats and members, through hooks it installs
-// (none: nothing is done): the placed seats refreshed from the layout; every
-// group re-marked from the seats after the roster changed; the free seat of
-// the current floor that a new roster character takes (absolute index, -1
-// none; without a hook the rule of gFindFreeFloorSeat).
-// Stand-in until the base field is built.
-extern void (*g_RefreshSeatsHook)();
-extern void (*g_RemarkAllLayoutGroupsHook)(stcBaseLayout* layout);
-extern int32_t (*g_FindFreeSeatIndexHook)();
+// Every placed seat usable and not blocked.
 void gRefreshSeats();
+// Every group re-marked from the seats, its members recalculated.
 void gRemarkAllLayoutGroups(stcBaseLayout* layout);
+// The free seat of the current floor that a new roster character takes
+// (absolute index, -1 none: gFindFreeFloorSeat).
 int32_t gFindFreeSeatIndex();
 
 // For each cell of the group that the piece's committee hosts, the map id of

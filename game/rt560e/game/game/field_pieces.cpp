@@ -1,24 +1,23 @@
 #include "game/rt560e/game/game/field_pieces.h"
 
-namespace {
+#include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/layout_grid.h"
 
-stcFieldPiece g_Pieces[kFieldPieceCapacity];
-int32_t g_PieceCount = 0;
-
-}  // namespace
-
-bool gPlaceFieldPiece(const stcFieldPiece& piece) {
-    if (g_PieceCount >= kFieldPieceCapacity) return false;
-    g_Pieces[g_PieceCount++] = piece;
-    return true;
-}
-
-void gClearFieldPieces() { g_PieceCount = 0; }
+int32_t g_PieceGroundRaise = 0;
 
 float gFieldHeightAtPiece(float x, float z) {
-    for (int32_t i = 0; i < g_PieceCount; ++i) {
-        const stcFieldPiece& p = g_Pieces[i];
-        if (x >= p.mX0 && x < p.mX1 && z >= p.mZ0 && z < p.mZ1) return p.mOffset;
-    }
+    if (g_PieceGroundRaise == 0) return 0.0f;
+    const int32_t cell = gWorldToBaseGridCell(x, z);
+    const int32_t cx = gLayoutCellX(cell);
+    const int32_t cz = gLayoutCellY(cell);
+    const stcPlacedSeat* seat = gFindSeatAt(cx, cz);
+    if (seat == nullptr || seat->mGetCoveringPiece() == 0) return 0.0f;
+    const stcLayoutPiece* piece = g_GameWork.baseLayout.mFindPiece(seat->mGetCoveringPiece());
+    if (piece == nullptr) return 0.0f;
+    const float dx = x - static_cast<float>(cx * 2 * 12 + 12);
+    const float dz = z - static_cast<float>(cz * 2 * 12 + 12);
+    const float radius = static_cast<float>(piece->mGetLevelRadius());
+    if (dx * dx + dz * dz < radius * radius) return -piece->mGetLevelHeight();
     return 0.0f;
 }

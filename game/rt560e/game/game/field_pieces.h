@@ -1,23 +1,16 @@
 #pragma once
-// The placed pieces of the base field as the stand heights read them: a
-// piece raises (or lowers) the ground over its rectangle by its offset.
-//
-// Stand-in until the base field is built: the rectangles are placed by whoever
-// sets up a field (tests, a tool); none is placed at the start.
+// The placed committee pieces of the base layout as the stand heights read
+// them: while the base field raises its pieces, a point within a piece's
+// level radius of its layout cell's centre stands on the piece's level
+// height (y grows downward: the height is negated, so a positive height
+// raises the ground).
 
 #include <cstdint>
 
-inline constexpr int32_t kFieldPieceCapacity = 16;
+// Non-zero while the base field shows its pieces raised (set by the base
+// field's set-up and its mode changes; 0 elsewhere).
+extern int32_t g_PieceGroundRaise;
 
-// World rectangle x0 <= x < x1, z0 <= z < z1 and its height offset (y grows
-// downward: a negative offset raises the ground).
-struct stcFieldPiece {
-    float mX0, mZ0, mX1, mZ1;
-    float mOffset;
-};
-
-// Places a piece; false when every place is taken.
-bool gPlaceFieldPiece(const stcFieldPiece& piece);
-void gClearFieldPieces();
-// The offset of the first placed piece at the point, 0 outside every piece.
+// The ground offset of the piece at the world point, 0 outside every piece
+// or while the pieces are not raised.
 float gFieldHeightAtPiece(float x, float z);

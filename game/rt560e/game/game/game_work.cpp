@@ -172,6 +172,36 @@ void CheckChara(stcCharaRecord& record, int32_t firstSeat, stcImageRepairs& repa
     }
 }
 
+// The base layout: counts held to their lists, rotations to 0-3, anchors
+// to the grid, members and leaders to the roster (or 255 for none).
+void CheckLayout(stcBaseLayout& layout, stcImageRepairs& repairs) {
+    constexpr int64_t kGridLast = 31;
+    Clamp(layout.pieceCount, 0, kLayoutPieceCapacity, repairs);
+    Clamp(layout.groupCount, 0, kLayoutGroupCapacity, repairs);
+    auto holdMember = [&repairs](uint8_t& member) {
+        if (member >= kRosterCapacity && member != kNoLayoutMember) {
+            member = kNoLayoutMember;
+            ++repairs.mCount;
+        }
+    };
+    for (stcLayoutPiece& piece : layout.pieces) {
+        Hold(piece.rotation, 0, 3, 0, repairs);
+        Hold(piece.anchor.x, 0, kGridLast, static_cast<int16_t>(0), repairs);
+        Hold(piece.anchor.y, 0, kGridLast, static_cast<int16_t>(0), repairs);
+    }
+    for (stcLayoutGroup& group : layout.groups) {
+        Clamp(group.cellCount, 0, kLayoutCellCapacity, repairs);
+        Clamp(group.markCount, 0, kLayoutCellCapacity, repairs);
+        Clamp(group.capacity, 0, kLayoutMemberCapacity, repairs);
+        Clamp(group.memberCount, 0, group.capacity, repairs);
+        Hold(group.rotation, 0, 3, static_cast<uint8_t>(0), repairs);
+        Hold(group.anchor.x, 0, kGridLast, static_cast<int16_t>(0), repairs);
+        Hold(group.anchor.y, 0, kGridLast, static_cast<int16_t>(0), repairs);
+        for (uint8_t& member : group.members) holdMember(member);
+        holdMember(group.leader);
+    }
+}
+
 // The bag and the warehouse may have holes: their count is the number of
 // entries that hold an item, as insertion and removal keep it.
 uint16_t CountItems(const stcItemWork* items, int32_t capacity) {
@@ -236,15 +266,7 @@ void gCheckGameWork(stcGameWork* work, stcImageRepairs* repairsOut) {
     CheckChara(w.fieldChara2, firstSeat, repairs);
     CheckChara(w.fieldChara3, firstSeat, repairs);
     CheckChara(w.spareChara[0], firstSeat, repairs);
-    stcBaseLayout& layout = w.baseLayout;
-    Clamp(layout.pieceCount, 0, kLayoutPieceCapacity, repairs);
-    Clamp(layout.groupCount, 0, kLayoutGroupCapacity, repairs);
-    for (stcLayoutGroup& group : layout.groups) {
-        Clamp(group.cellCount, 0, kLayoutCellCapacity, repairs);
-        Clamp(group.markCount, 0, kLayoutCellCapacity, repairs);
-        Clamp(group.memberCount, 0, kLayoutMemberCapacity, repairs);
-        Clamp(group.capacity, 0, kLayoutMemberCapacity, repairs);
-    }
+    CheckLayout(w.baseLayout, repairs);
     if (repairsOut != nullptr) *repairsOut = repairs;
 }
 

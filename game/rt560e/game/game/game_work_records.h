@@ -138,6 +138,18 @@ struct stcPlacedSeat {
     uint8_t mGetFlag94() const { return flag94; }
     uint8_t mGetFlag95() const { return flag95; }
     bool mHasFlag96() const { return flag96 != 0; }
+
+    // The base layout's view: byte 94 blocked, byte 95 usable, bytes 96-97
+    // the id of the committee piece covering the seat (0 none).
+    bool mIsBlocked() const { return flag94 != 0; }
+    bool mIsUsable() const { return flag95 != 0; }
+    uint16_t mGetCoveringPiece() const { return static_cast<uint16_t>(flag96 | bytes97[0] << 8); }
+    void mSetCoveringPiece(uint16_t id) {
+        flag96 = static_cast<uint8_t>(id & 0xFF);
+        bytes97[0] = static_cast<uint8_t>(id >> 8);
+    }
+    // Usable and not blocked.
+    void mReset() { mSetAvailable(); }
 };
 static_assert(sizeof(stcPlacedSeat) == 100 && offsetof(stcPlacedSeat, seatType) == 66);
 static_assert(offsetof(stcPlacedSeat, cells) == 76 && offsetof(stcPlacedSeat, x) == 84);

@@ -132,7 +132,7 @@ bool gIsPieceMemberState1(const stcGroupData* group, int32_t piece, int32_t n) {
 int32_t gFindPieceByCommitteeKind(const stcGroupData* group, int32_t kind) {
     const int32_t pieces = PieceCount(*group);
     for (int32_t p = 0; p < pieces; ++p) {
-        const int32_t rowKind = g_CommitteeGroupKey(group->block.pieces[p].id);
+        const int32_t rowKind = gGetCommitteeGroupKey(group->block.pieces[p].id);
         if (rowKind < 0) continue;
         if (static_cast<int8_t>(rowKind) == kind) return p;
     }

@@ -65,7 +65,7 @@ int32_t gGetPieceMemberCount(const stcGroupData* group, int32_t piece);
 bool gIsPieceMemberStateZero(const stcGroupData* group, int32_t piece, int32_t n);
 bool gIsPieceMemberState1(const stcGroupData* group, int32_t piece, int32_t n);
 // The first piece whose committee's kind (the committee row's group byte,
-// read through g_CommitteeGroupKey) equals kind; -1 none. Pieces whose
+// read through gGetCommitteeGroupKey) equals kind; -1 none. Pieces whose
 // committee has no row are skipped.
 int32_t gFindPieceByCommitteeKind(const stcGroupData* group, int32_t kind);
 // value when the piece's special value is not 0 and equals it, else 0.

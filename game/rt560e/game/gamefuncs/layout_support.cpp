@@ -65,7 +65,7 @@ const stcLayoutGroup* gFindGrantingLayoutGroup(int32_t key, uint16_t id) {
     if (key < 0 || key > 0xFFFF) return nullptr;
     for (int32_t p = 0; p < layout.mGetPieceCount(); ++p) {
         const stcLayoutPiece& piece = layout.pieces[p];
-        if (piece.id != 0 && piece.grantedSkill == id && g_CommitteeGroupKey(piece.id) == key)
+        if (piece.id != 0 && piece.grantedSkill == id && gGetCommitteeGroupKey(piece.id) == key)
             return layout.mFindGroup(static_cast<uint16_t>(key));
     }
     return nullptr;

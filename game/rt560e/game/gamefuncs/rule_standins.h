@@ -6,6 +6,7 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 
 // The class unlock lookup: every class passes.
@@ -17,8 +18,6 @@ bool gIsClassInUnlockTable(int32_t classId);
 // The game flow's run-time switch: off (0).
 int32_t gGetRuntimeSwitch();
 
-// Two records share a committee key (game/base_layout.cpp).
-bool gCharasShareCommittee(const stcCharaRecord* a, const stcCharaRecord* b);
 
 struct stcPassiveValue;
 // Fills a passive-value entry for the passive skill: values and steps A and

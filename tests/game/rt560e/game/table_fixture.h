@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "tests/fixtures/base_layout_writer.h"
 
 namespace game_test {
 
@@ -38,6 +39,16 @@ private:
     Table* mTable;
     std::vector<uint8_t> mBytes;
 };
+
+// Binds committee.dat to one row per (committee id, group key) pair, each
+// committee hosting that group; an empty list leaves the table empty.
+inline void BindCommitteeGroups(const std::vector<std::pair<uint16_t, int8_t>>& committeeGroups) {
+    static std::vector<uint8_t> bytes;
+    g_CommitteeDat.mClear();
+    if (committeeGroups.empty()) return;
+    bytes = fixtures::MakeCommitteeGroupMember(committeeGroups);
+    EXPECT_TRUE(gBindDataBase(&g_CommitteeDat, bytes.data(), bytes.size(), "committee.dat"));
+}
 
 // gRand answers the values in turn while the object lives (the generator's
 // own draws after them) and notes the ranges asked.

@@ -99,7 +99,6 @@ stcCharaRecord g_Leaving;
 }  // namespace
 
 bool (*g_ClassUnlockFlagsHook)(int32_t classId, stcClassUnlockFlags* out) = NoUnlockRow;
-void (*g_RecalcLayoutGroupHook)(stcLayoutGroup* group) = nullptr;
 void (*g_MarkFormItemSeenHook)(const stcItemWork* item) = nullptr;
 
 void gSwapFormInRoster(stcCharaRecord* record, int32_t direction) {
@@ -212,7 +211,7 @@ void gRemoveCharaFromLayoutGroups(int32_t rosterSlot) {
         }
         if (!removed) continue;
         if (group.leader == rosterSlot) group.leader = kNoLayoutMember;
-        if (g_RecalcLayoutGroupHook != nullptr) g_RecalcLayoutGroupHook(&group);
+        gRecalcLayoutGroupMembers(&group);
     }
 }
 

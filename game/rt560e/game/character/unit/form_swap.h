@@ -40,10 +40,7 @@ extern bool (*g_ClassUnlockFlagsHook)(int32_t classId, stcClassUnlockFlags* out)
 void gResetClassStoryFlags(const stcCharaRecord* record);
 
 // Takes the roster slot out of every layout group of the base layout; each
-// group it left is recalculated through g_RecalcLayoutGroupHook (none:
-// nothing more).
-// Stand-in until the base field is built.
-extern void (*g_RecalcLayoutGroupHook)(stcLayoutGroup* group);
+// group it left has its members recalculated.
 void gRemoveCharaFromLayoutGroups(int32_t rosterSlot);
 
 // Items seen in the encyclopedia when a new form 160 is made (none: nothing).

@@ -1,5 +1,7 @@
 #include "game/rt560e/game/character/unit/new_game.h"
 
+#include "game/rt560e/game/game/base_layout.h"
+
 #include "anm/anm_play.h"
 
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -43,10 +46,9 @@ void NoInt(int32_t) {}
 void NoPlace(float, float, float) {}
 int32_t NoFacing() { return 0; }
 void NoPosition(float* x, float* y, float* z) { *x = *y = *z = 0.0f; }
-void NoWork(stcGameWork*) {}
 void Nothing() {}
 
-const stcNewGameHooks kDefaultHooks = {NoInt,   NoInt,   NoPlace, NoInt,   NoFacing, NoPosition, NoWork,
+const stcNewGameHooks kDefaultHooks = {NoInt,   NoInt,   NoPlace, NoInt,   NoFacing, NoPosition,
                                        Nothing, Nothing, Nothing, NoInt,   Nothing,  Nothing};
 const stcNewGameHooks* g_Hooks = &kDefaultHooks;
 
@@ -385,7 +387,7 @@ void gInitNewGameWork(void*, stcGameWork* work) {
 void gNewGame() { gInitNewGameWork(nullptr, &g_GameWork); }
 
 void gInitBaseLayoutDefaults(void*, stcGameWork* work) {
-    g_Hooks->mInitBaseLayout(work);
+    gInitNewGameBaseLayout(work);
     gAddCommitteeKey(2);
     gAddCommitteeKey(29);
 }

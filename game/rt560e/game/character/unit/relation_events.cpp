@@ -234,7 +234,7 @@ void gAdvanceRelationsAtBattleEnd() {
 // ---- establishment
 
 int64_t gCheckRelationEstablished(stcBattleAction* action) {
-    const int32_t key = g_CommitteeGroupKey(kRelationCommittee);
+    const int32_t key = gGetCommitteeGroupKey(kRelationCommittee);
     if (key < 0) return -1;
     const uint16_t* keySlot = gFindLayoutKey(&g_GameWork.baseLayout, static_cast<uint16_t>(key));
     if (keySlot == nullptr) return -1;

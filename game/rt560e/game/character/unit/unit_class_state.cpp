@@ -211,7 +211,7 @@ bool clsCharacter::mHasCommittee703() const {
     for (int32_t i = 0; i < layout.mGetPieceCount(); ++i) {
         const stcLayoutPiece& piece = layout.pieces[i];
         if (piece.id == 0 || piece.placed == 0 || piece.grantedSkill != kCommitteeSkill703) continue;
-        const int32_t key = g_CommitteeGroupKey(piece.id);
+        const int32_t key = gGetCommitteeGroupKey(piece.id);
         if (key >= 0 && mRecord->mPairListContains(key)) return true;
     }
     return false;

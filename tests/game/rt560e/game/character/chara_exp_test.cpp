@@ -261,7 +261,7 @@ protected:
             g_GameWork.roster[i].linkPartner[0] = g_GameWork.roster[i].linkPartner[1] = -1;
         }
         g_GameWork.baseLayout = stcBaseLayout{};
-        g_CommitteeGroupKey = [](uint16_t) { return -1; };
+        game_test::BindCommitteeGroups({});
     }
     static stcCharaRecord& R(int32_t i) { return g_GameWork.roster[i]; }
 };
@@ -363,7 +363,7 @@ protected:
         std::memcpy(layout.groups[0].members, members, sizeof members);
         layout.pieceCount = 1;
         layout.pieces[0].id = 9;
-        g_CommitteeGroupKey = [](uint16_t id) { return id == 9 ? 40 : -1; };
+        game_test::BindCommitteeGroups({{9, 40}});
         R(0).pairCount = 1;
         R(0).pairKey[0] = 40;
     }

@@ -222,12 +222,10 @@ TEST_F(MagicUse, InnateMagicGrowsByTheClassByteAndPassive404) {
 
 // ---------------------------------------------------------------- committee keys
 
-int32_t GroupOfCommittee(uint16_t committeeId) { return committeeId == 4 ? 17 : committeeId == 9 ? 21 : -1; }
 
 TEST(CharaRecordPairs, TheCommitteeOfAPairKey) {
     stcBaseLayout& layout = g_GameWork.baseLayout;
-    const auto savedKey = g_CommitteeGroupKey;
-    g_CommitteeGroupKey = GroupOfCommittee;
+    game_test::BindCommitteeGroups({{4, 17}, {9, 21}});
     layout.pieceCount = 2;
     layout.pieces[0].id = 4;
     layout.pieces[1].id = 12;
@@ -243,7 +241,7 @@ TEST(CharaRecordPairs, TheCommitteeOfAPairKey) {
     layout.pieceCount = 0;
     layout.pieces[0].id = 0;
     layout.pieces[1].id = 0;
-    g_CommitteeGroupKey = savedKey;
+    game_test::BindCommitteeGroups({});
 }
 
 // ---------------------------------------------------------------- ending a link

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/game_work_writer.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ using fixtures::SavedRecordBytes;
 
 constexpr uint16_t kPiece = 30;
 constexpr uint16_t kGroup = 7;
-
-int32_t PieceHostsGroup(uint16_t committee) { return committee == kPiece ? kGroup : -1; }
 
 void Load(const SavedRecordBytes& image) {
     ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
@@ -39,11 +38,11 @@ protected:
         seatRows = fixtures::MakePlainMember(rows);
         g_SeatDat.mCount = 3;
         g_SeatDat.mRows = reinterpret_cast<stcSeatDat*>(seatRows.data() + 4);
-        g_CommitteeGroupKey = PieceHostsGroup;
+        game_test::BindCommitteeGroups({{kPiece, kGroup}});
     }
     void TearDown() override {
         g_SeatDat.mClear();
-        g_CommitteeGroupKey = savedGroupKey;
+        game_test::BindCommitteeGroups({});
         Load(SavedRecordBytes(SavedRecord::kGameWork));
     }
 
@@ -64,7 +63,7 @@ protected:
         group.set("id", kGroup).set("inUse", 1).set("x", 4).set("y", 5).set("rotation", 1).set("cellCount", 4);
         const int32_t cells[4][2] = {{0, 0}, {0, 1}, {-1, 0}, {-1, 2}};
         for (size_t i = 0; i < 4; ++i) group.set("cells", cells[i][0], 2 * i).set("cells", cells[i][1], 2 * i + 1);
-        group.set("memberCount", 2).set("members", 4, 0).set("members", 9, 1).set("leader", 9);
+        group.set("capacity", 4).set("memberCount", 2).set("members", 4, 0).set("members", 9, 1).set("leader", 9);
         for (size_t i = 2; i < 15; ++i) group.set("members", 255, i);
         SavedRecordBytes other(SavedRecord::kLayoutGroup);
         other.set("id", 3);
@@ -77,7 +76,6 @@ protected:
     }
 
     std::vector<uint8_t> seatRows;
-    int32_t (*savedGroupKey)(uint16_t) = g_CommitteeGroupKey;
 };
 
 struct SeatIndexCase {
@@ -178,9 +176,9 @@ const PieceSeatCase kPieceSeatCases[] = {
 INSTANTIATE_TEST_SUITE_P(Pieces, PieceSeats, ::testing::ValuesIn(kPieceSeatCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BaseLayout, WithoutTheCommitteeReaderNoPieceHostsAGroup) {
+TEST_F(BaseLayout, WithoutACommitteeRowNoPieceHostsAGroup) {
     Load(Base());
-    g_CommitteeGroupKey = savedGroupKey;
+    game_test::BindCommitteeGroups({});
     uint16_t out[4] = {};
     EXPECT_EQ(gListPieceSeatMapIds(kPiece, out, 4), 0);
     stcCharaRecord& chara = g_GameWork.roster[0];

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/field_pieces.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_terrain_fixture.h"
@@ -54,14 +57,47 @@ TEST_F(TerrainGrid, TheGridHoldsTheHighestOfGroundAndPiece) {
         EXPECT_EQ(g_CellCentreX[c.cz * 80 + c.cx], CellCentre(c.cx)) << c.name;
         EXPECT_EQ(g_CellCentreZ[c.cz * 80 + c.cx], CellCentre(c.cz)) << c.name;
     }
-    // A piece raises the ground over its rectangle; one that would lower it
-    // is held at the ground (the highest counts).
-    ASSERT_TRUE(gPlaceFieldPiece({12.0f * 3, 12.0f * 3, 12.0f * 4, 12.0f * 4, -6.5f}));
-    ASSERT_TRUE(gPlaceFieldPiece({12.0f * 4, 12.0f * 4, 12.0f * 5, 12.0f * 5, 6.0f}));
+    // While the base field raises its pieces, a placed piece raises the
+    // ground within its level radius of its layout cell's centre by its
+    // level height; one that would lower it is held at the ground (the
+    // highest counts). Committee 9 (height 6) covers the seat of layout cell
+    // (1, 1), map cells 2-3; committee 10 (height -6) that of (2, 2).
+    fixtures::CommitteeFields raise;
+    raise.id = 9;
+    raise.thresholds[0] = 0;
+    raise.heights[0] = 6;
+    raise.radii[0] = 13;
+    fixtures::CommitteeFields lower = raise;
+    lower.id = 10;
+    lower.heights[0] = -6;
+    game_test::BoundTable<clsDataBase<stcCommitteeDat>> committees{
+        &g_CommitteeDat, fixtures::MakePlainMember({fixtures::LayoutCommitteeRow(raise), fixtures::LayoutCommitteeRow(lower)})};
+    stcBaseLayout& layout = g_GameWork.baseLayout;
+    layout.mClear();
+    g_GameWork.floorFirstSeat = 0;
+    g_GameWork.floorSeatCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        stcPlacedSeat& seat = g_GameWork.seats[i];
+        seat.seatType = static_cast<uint16_t>(i + 1);
+        seat.x = seat.z = static_cast<int16_t>(2 * (i + 1));
+        seat.mSetCoveringPiece(static_cast<uint16_t>(9 + i));
+        layout.pieces[i].id = static_cast<uint16_t>(9 + i);
+        layout.pieces[i].placed = 1;
+        layout.pieces[i].level = 0;
+    }
+    layout.pieceCount = 2;
+    g_PieceGroundRaise = 1;
     gBuildCellHeightGrid(false);
-    EXPECT_EQ(gGetCellStandHeight(3, 3), -30) << "-30.5 truncates toward zero";
+    EXPECT_EQ(gGetCellStandHeight(3, 3), -30);
     EXPECT_EQ(gGetCellStandHeight(4, 4), -24);
-    EXPECT_FLOAT_EQ(gGetStandHeight(CellCentre(3), CellCentre(3)), -30.5f);
+    EXPECT_FLOAT_EQ(gGetStandHeight(CellCentre(3), CellCentre(3)), -30.0f);
+    EXPECT_FLOAT_EQ(gGetStandHeight(47.0f, 25.0f), -24.0f) << "on the cell, outside the radius";
+    g_PieceGroundRaise = 0;
+    gBuildCellHeightGrid(false);
+    EXPECT_EQ(gGetCellStandHeight(3, 3), -24) << "pieces not raised";
+    layout.mClear();
+    for (int i = 0; i < 2; ++i) g_GameWork.seats[i] = stcPlacedSeat{};
+    g_GameWork.floorSeatCount = 0;
 }
 
 TEST_F(TerrainGrid, CellHeightsOutsideTheMapAreZero) {

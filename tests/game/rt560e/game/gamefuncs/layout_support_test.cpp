@@ -16,11 +16,9 @@ namespace {
 // members, 3 is outside the group.
 class FallenMembers : public ::testing::Test {
 protected:
-    static int32_t GroupOf(uint16_t committee) { return committee == 40 ? 50 : -1; }
-
+    
     void SetUp() override {
-        mSavedKey = g_CommitteeGroupKey;
-        g_CommitteeGroupKey = GroupOf;
+        game_test::BindCommitteeGroups({{40, 50}});
         stcBaseLayout& layout = g_GameWork.baseLayout;
         layout.pieceCount = 1;
         layout.pieces[0].id = 40;
@@ -54,9 +52,8 @@ protected:
         layout.pieceCount = 0;
         layout.groupCount = 0;
         for (int i = 0; i < 4; ++i) g_GameWork.roster[i].mClear();
-        g_CommitteeGroupKey = mSavedKey;
+        game_test::BindCommitteeGroups({});
     }
-    int32_t (*mSavedKey)(uint16_t) = nullptr;
 };
 
 TEST_F(FallenMembers, FallenMembersLendATenthOfTheirBaseStats) {

@@ -264,11 +264,10 @@ struct GroupAsk {
 
 TEST(ArmySkillValue, SourceBySideAndMapType) {
     auto savedHook = g_GroupDataPieceKeyHook;
-    auto savedKey = g_CommitteeGroupKey;
     const uint8_t savedMapType = g_GameWork.g_MapType;
     g_GroupDataPieceKeyHook = GroupAsk::Answer;
     // The player's army: a piece of committee 5 granting 714, committee 5 hosting group 9.
-    g_CommitteeGroupKey = [](uint16_t committee) { return committee == 5 ? 9 : -1; };
+    game_test::BindCommitteeGroups({{5, 9}});
     stcBaseLayout& layout = g_GameWork.baseLayout;
     const stcLayoutPiece savedPiece = layout.pieces[0];
     const int16_t savedCount = layout.pieceCount;
@@ -310,7 +309,7 @@ TEST(ArmySkillValue, SourceBySideAndMapType) {
     layout.pieces[0] = savedPiece;
     layout.pieceCount = savedCount;
     g_GameWork.g_MapType = savedMapType;
-    g_CommitteeGroupKey = savedKey;
+    game_test::BindCommitteeGroups({});
     g_GroupDataPieceKeyHook = savedHook;
 }
 

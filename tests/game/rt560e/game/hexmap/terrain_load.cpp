@@ -39,7 +39,7 @@ void LoadTerrain(const fixtures::MapTerrain& t, bool randomFloor) {
     for (int32_t i = 0; i < 4; ++i) g_MapGimmicks.mSub[i] = Gimmick(t.sub[i]);
     g_MapGimmicks.mKind11 = Gimmick(t.slot11);
     g_MapGimmicks.mKind12 = Gimmick(t.slot12);
-    gClearFieldPieces();
+    g_PieceGroundRaise = 0;
     gClearAreaEffects();
     gBuildCellHeightGrid(false);
 }
@@ -50,7 +50,7 @@ void UnloadTerrain() {
     g_HexMap.mRandomFloor = 0;
     gClearCellMarkers();
     g_MapGimmicks.mClear();
-    gClearFieldPieces();
+    g_PieceGroundRaise = 0;
     gClearAreaEffects();
     gBuildCellHeightGrid(false);
 }

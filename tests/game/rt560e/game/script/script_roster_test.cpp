@@ -22,11 +22,9 @@ void Load(const SavedRecordBytes& image) {
     ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
 }
 
-// What the hooks saw.
+// What the recalculation hook saw.
 struct Seen {
     std::vector<const stcCharaRecord*> recalculated;
-    int32_t remarks = 0;
-    int32_t freeSeat = -1;
 };
 Seen g_Seen;
 
@@ -36,15 +34,36 @@ protected:
         Load(SavedRecordBytes(SavedRecord::kGameWork));
         g_Seen = Seen();
         g_RecalcCharacterHook = [](stcCharaRecord* record, int32_t, int32_t) { g_Seen.recalculated.push_back(record); };
-        g_RemarkAllLayoutGroupsHook = [](stcBaseLayout*) { ++g_Seen.remarks; };
-        g_FindFreeSeatIndexHook = [] { return g_Seen.freeSeat; };
     }
     void TearDown() override {
         g_RecalcCharacterHook = nullptr;
-        g_RemarkAllLayoutGroupsHook = nullptr;
-        g_FindFreeSeatIndexHook = nullptr;
         for (stcCharaRecord& record : g_TempCharaRecords) record.mClear();
         Load(SavedRecordBytes(SavedRecord::kGameWork));
+    }
+
+    // Seats first..last of the floor from 76 exist; those before `free` are
+    // taken, the rest usable.
+    static void Floor(int32_t last, int32_t free) {
+        g_GameWork.floorFirstSeat = 76;
+        g_GameWork.floorSeatCount = static_cast<int16_t>(last - 76 + 1);
+        for (int32_t i = 76; i <= last; ++i) {
+            g_GameWork.seats[i].seatType = static_cast<uint16_t>(i);
+            g_GameWork.seats[i].mReset();
+            g_GameWork.seats[i].taken = i < free ? 1 : 0;
+        }
+    }
+    // A group in use that still lists character 0, who sits nowhere: a
+    // re-marking of the layout empties it.
+    static stcLayoutGroup& StaleGroup() {
+        stcBaseLayout& layout = g_GameWork.baseLayout;
+        layout.groupCount = 1;
+        stcLayoutGroup& group = layout.groups[0];
+        group.id = 3;
+        group.inUse = 1;
+        group.capacity = 4;
+        group.memberCount = 1;
+        group.members[0] = 0;
+        return group;
     }
 
     static stcCharaRecord Named(int32_t number) {
@@ -57,9 +76,9 @@ protected:
 };
 
 TEST_F(ScriptRoster, AppendingGivesTheFreeSeatRelativeToTheFloor) {
-    g_GameWork.floorFirstSeat = 76;
+    Floor(83, 80);
     g_GameWork.rosterCount = 2;
-    g_Seen.freeSeat = 80;
+    const stcLayoutGroup& group = StaleGroup();
     const stcCharaRecord record = Named(123);
     EXPECT_EQ(gAppendRosterCharacter(&record), 2);
     const stcCharaRecord& added = g_GameWork.roster[2];
@@ -69,20 +88,20 @@ TEST_F(ScriptRoster, AppendingGivesTheFreeSeatRelativeToTheFloor) {
     EXPECT_EQ(added.mGetSeatIndex(), 80);
     EXPECT_EQ(g_GameWork.seats[80].taken, 1);
     EXPECT_EQ(g_GameWork.rosterCount, 3);
-    EXPECT_EQ(g_Seen.remarks, 1);
+    EXPECT_EQ(group.memberCount, 0) << "the layout was re-marked";
     ASSERT_EQ(g_Seen.recalculated.size(), 1u);
     EXPECT_EQ(g_Seen.recalculated[0], &added);
 }
 
 TEST_F(ScriptRoster, WithoutAFreeSeatTheCharacterHasNone) {
-    g_GameWork.floorFirstSeat = 76;
-    g_Seen.freeSeat = -1;
+    Floor(79, 80);
     const stcCharaRecord record = Named(5);
     EXPECT_EQ(gAppendRosterCharacter(&record), 0);
     EXPECT_EQ(g_GameWork.roster[0].seatIndex, -1);
     EXPECT_EQ(g_GameWork.roster[0].mGetSeatIndex(), -1);
-    // A seat before the floor is not one of its seats.
-    g_Seen.freeSeat = 10;
+    // A free seat before the floor is not one of its seats.
+    g_GameWork.seats[10].seatType = 10;
+    g_GameWork.seats[10].mReset();
     EXPECT_EQ(gAppendRosterCharacter(&record), 1);
     EXPECT_EQ(g_GameWork.roster[1].seatIndex, -1);
     EXPECT_EQ(g_GameWork.seats[10].taken, 0);
@@ -91,11 +110,12 @@ TEST_F(ScriptRoster, WithoutAFreeSeatTheCharacterHasNone) {
 TEST_F(ScriptRoster, AFullRosterRefusesAndChangesNothing) {
     g_GameWork.rosterCount = 62;
     g_GameWork.tailGuestCount = 2;
+    const stcLayoutGroup& group = StaleGroup();
     const stcCharaRecord record = Named(7);
     EXPECT_EQ(gAppendRosterCharacter(&record), -1);
     EXPECT_EQ(gAddRosterCharacterFromClass(2010, 5), nullptr);
     EXPECT_EQ(g_GameWork.rosterCount, 62);
-    EXPECT_EQ(g_Seen.remarks, 0);
+    EXPECT_EQ(group.memberCount, 1) << "no re-marking";
     EXPECT_TRUE(g_Seen.recalculated.empty());
 }
 

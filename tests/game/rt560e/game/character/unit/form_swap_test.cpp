@@ -11,6 +11,7 @@
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -184,8 +185,8 @@ TEST_F(FormSwap, TheUnlockRowsDungeonIsReopened) {
 
 // ---------------------------------------------------------------- layout groups
 
-std::vector<stcLayoutGroup*> g_Recalculated;
-void NoteRecalc(stcLayoutGroup* group) { g_Recalculated.push_back(group); }
+std::vector<const stcCharaRecord*> g_Recalculated;
+void NoteRecalc(stcCharaRecord* record, int32_t, int32_t) { g_Recalculated.push_back(record); }
 
 TEST_F(FormSwap, ALeavingCharacterLeavesEveryLayoutGroup) {
     stcBaseLayout& layout = g_GameWork.baseLayout;
@@ -198,7 +199,8 @@ TEST_F(FormSwap, ALeavingCharacterLeavesEveryLayoutGroup) {
         layout.groups[g].leader = members[g][0];
     }
     g_Recalculated.clear();
-    g_RecalcLayoutGroupHook = NoteRecalc;
+    const auto savedRecalc = g_RecalcCharacterHook;
+    g_RecalcCharacterHook = NoteRecalc;
     gRemoveCharaFromLayoutGroups(1);
     EXPECT_EQ(layout.groups[0].members[0], 4);
     EXPECT_EQ(layout.groups[0].members[1], 6);
@@ -207,10 +209,9 @@ TEST_F(FormSwap, ALeavingCharacterLeavesEveryLayoutGroup) {
     EXPECT_EQ(layout.groups[1].memberCount, 0);
     EXPECT_EQ(layout.groups[1].leader, kNoLayoutMember) << "its leader left";
     EXPECT_EQ(layout.groups[2].memberCount, 2);
-    ASSERT_EQ(g_Recalculated.size(), 2u);
-    EXPECT_EQ(g_Recalculated[0], &layout.groups[0]);
-    EXPECT_EQ(g_Recalculated[1], &layout.groups[1]);
-    g_RecalcLayoutGroupHook = nullptr;
+    // The members left in the groups it left are recalculated: 4 and 6.
+    EXPECT_EQ(g_Recalculated, (std::vector<const stcCharaRecord*>{&g_GameWork.roster[4], &g_GameWork.roster[6]}));
+    g_RecalcCharacterHook = savedRecalc;
     for (int g = 0; g < 3; ++g) layout.groups[g] = stcLayoutGroup{};
     layout.groupCount = 0;
 }

@@ -348,11 +348,10 @@ TEST_F(DamageScene, UnitsWithoutRecordsAreLeftAlone) {
 }
 
 TEST_F(DamageScene, LayoutPieceLowersAMetSkillWithoutGroupData) {
-    auto savedKey = g_CommitteeGroupKey;
     stcBaseLayout& layout = g_GameWork.baseLayout;
     const stcLayoutPiece savedPiece = layout.pieces[0];
     const int16_t savedCount = layout.pieceCount;
-    g_CommitteeGroupKey = [](uint16_t committee) { return committee == 5 ? 9 : -1; };
+    game_test::BindCommitteeGroups({{5, 9}});
     layout.pieces[0].id = 5;
     layout.pieces[0].grantedSkill = 723;
     layout.pieceCount = 1;
@@ -366,7 +365,7 @@ TEST_F(DamageScene, LayoutPieceLowersAMetSkillWithoutGroupData) {
     EXPECT_EQ(Apply(kWeapon, 1000), 1000);
     layout.pieces[0] = savedPiece;
     layout.pieceCount = savedCount;
-    g_CommitteeGroupKey = savedKey;
+    game_test::BindCommitteeGroups({});
 }
 
 TEST_F(DamageScene, DrawsNoRandomNumbers) {

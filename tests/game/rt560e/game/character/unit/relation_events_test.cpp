@@ -25,6 +25,7 @@
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
 
@@ -54,7 +55,6 @@ std::vector<fixtures::RowBytes> RelationRows() {
     };
 }
 
-int32_t RelationGroupOfCommittee(uint16_t committeeId) { return committeeId == 4 ? 17 : -1; }
 
 class Relations : public unittest::UnitScene {
 protected:
@@ -63,8 +63,7 @@ protected:
         mRows = fixtures::MakePlainMember(RelationRows());
         ASSERT_TRUE(gBindDataBase(&g_RelatedChartData, mRows.data(), mRows.size(), "RelatedChart.dat"));
         // Committee 4 hosts group 17, placed in the layout; key slot 0.
-        mSavedKey = g_CommitteeGroupKey;
-        g_CommitteeGroupKey = RelationGroupOfCommittee;
+        game_test::BindCommitteeGroups({{4, 17}});
         stcBaseLayout& layout = g_GameWork.baseLayout;
         layout.pieceCount = 1;
         layout.pieces[0].id = 4;
@@ -82,7 +81,7 @@ protected:
         gClearChainActors();
     }
     void TearDown() override {
-        g_CommitteeGroupKey = mSavedKey;
+        game_test::BindCommitteeGroups({});
         g_GameWork.baseLayout.pieceCount = 0;
         g_GameWork.baseLayout.pieces[0].id = 0;
         for (int32_t i = 0; i < 4; ++i) g_GameWork.roster[i].mClear();
@@ -104,7 +103,6 @@ protected:
     }
 
     std::vector<uint8_t> mRows;
-    int32_t (*mSavedKey)(uint16_t) = nullptr;
 };
 
 // ---------------------------------------------------------------- the slot record

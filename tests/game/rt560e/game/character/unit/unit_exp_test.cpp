@@ -11,6 +11,7 @@
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
 
@@ -39,13 +40,13 @@ protected:
         std::memcpy(layout.groups[0].members, members, sizeof members);
         layout.pieceCount = 1;
         layout.pieces[0].id = 9;
-        g_CommitteeGroupKey = [](uint16_t id) { return id == 9 ? 40 : -1; };
+        game_test::BindCommitteeGroups({{9, 40}});
         R(0).pairCount = 1;
         R(0).pairKey[0] = 40;
     }
     void TearDown() override {
         g_GameWork.baseLayout = stcBaseLayout{};
-        g_CommitteeGroupKey = [](uint16_t) { return -1; };
+        game_test::BindCommitteeGroups({});
         g_RefreshCommitteeMemberHook = nullptr;
         for (int32_t i = 0; i < 6; ++i) g_GameWork.roster[i].mClear();
         UnitScene::TearDown();

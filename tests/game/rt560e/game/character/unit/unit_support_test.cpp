@@ -155,11 +155,9 @@ TEST_F(UnitSupport, RankFreeNeedsNoStatusAndNoMerge) {
     gSetUnitStateHooks(nullptr);
 }
 
-int32_t GroupOfCommittee(uint16_t committeeId) { return committeeId == 30 ? 12 : committeeId == 31 ? 13 : -1; }
 
 TEST_F(UnitSupport, Committee703MustBePlacedAndOneOfTheCharacters) {
-    const auto savedKey = g_CommitteeGroupKey;
-    g_CommitteeGroupKey = GroupOfCommittee;
+    game_test::BindCommitteeGroups({{30, 12}, {31, 13}});
     stcBaseLayout& layout = g_GameWork.baseLayout;
     stcCharaRecord* r = Record(0, 1010);
     r->mClearPairList();
@@ -187,7 +185,7 @@ TEST_F(UnitSupport, Committee703MustBePlacedAndOneOfTheCharacters) {
     }
     layout.pieceCount = 0;
     layout.pieces[0] = stcLayoutPiece{};
-    g_CommitteeGroupKey = savedKey;
+    game_test::BindCommitteeGroups({});
 }
 
 // ---------------------------------------------------------------- skill use
@@ -225,7 +223,6 @@ TEST_F(UnitSupport, TheSkillRowsWeaponKindMustMatchTheAttackType) {
 
 namespace {
 
-int32_t LeaderGroupOf(uint16_t committee) { return committee == 60 ? 70 : -1; }
 
 // Roster characters 0-3 in group 70 (committee 60 grants 729), led by 0;
 // each has a unit of the same index.
@@ -233,8 +230,7 @@ class Substitutes : public UnitSupport {
 protected:
     void SetUp() override {
         UnitSupport::SetUp();
-        mSavedKey = g_CommitteeGroupKey;
-        g_CommitteeGroupKey = LeaderGroupOf;
+        game_test::BindCommitteeGroups({{60, 70}});
         stcBaseLayout& layout = g_GameWork.baseLayout;
         layout.pieceCount = 1;
         layout.pieces[0].id = 60;
@@ -264,11 +260,10 @@ protected:
         layout.groups[0] = stcLayoutGroup{};
         layout.pieceCount = 0;
         layout.groupCount = 0;
-        g_CommitteeGroupKey = mSavedKey;
+        game_test::BindCommitteeGroups({});
         UnitSupport::TearDown();
         for (int i = 0; i < 4; ++i) g_GameWork.roster[i].mClear();
     }
-    int32_t (*mSavedKey)(uint16_t) = nullptr;
 };
 
 TEST_F(Substitutes, TheFirstFitMemberStepsIn) {
@@ -321,12 +316,11 @@ TEST_F(Substitutes, ASubstitutesFallFindsAnotherButNeverOneThatStoodIn) {
     EXPECT_EQ(action.mFindSubstitute(&g_GameWork.roster[1], stoodIn), 2);
 }
 
-int32_t TwoGroupsOf(uint16_t committee) { return committee == 60 ? 70 : committee == 61 ? 71 : -1; }
 
 // Characters 0 and 1 each lead a group (70, 71) of the two of them, and the
 // layout grants the stand-in passive 729; 1 has 20 HP.
 void MakeTwoLeadersInEachOthersGroups() {
-    g_CommitteeGroupKey = TwoGroupsOf;
+    game_test::BindCommitteeGroups({{60, 70}, {61, 71}});
     stcBaseLayout& layout = g_GameWork.baseLayout;
     layout.pieceCount = 2;
     layout.pieces[1].id = 61;

@@ -23,7 +23,6 @@ using unittest::UnitScene;
 namespace {
 
 // Committee 80 hosts group 90; its piece grants the id a test gives it.
-int32_t GroupOf(uint16_t committee) { return committee == 80 ? 90 : -1; }
 
 void GrantToGroup90(int16_t id) {
     stcBaseLayout& layout = g_GameWork.baseLayout;
@@ -44,8 +43,7 @@ void ClearLayout() {
 class LinkRecords : public ::testing::Test {
 protected:
     void SetUp() override {
-        mSavedKey = g_CommitteeGroupKey;
-        g_CommitteeGroupKey = GroupOf;
+        game_test::BindCommitteeGroups({{80, 90}});
         for (int i = 0; i < 4; ++i) {
             stcCharaRecord& r = g_GameWork.roster[i];
             r.mClear();
@@ -68,7 +66,7 @@ protected:
         for (int i = 0; i < 4; ++i) g_GameWork.roster[i].mClear();
         g_GameWork.rosterCount = 0;
         ClearLayout();
-        g_CommitteeGroupKey = mSavedKey;
+        game_test::BindCommitteeGroups({});
         g_DeployLimit = mSavedLimit;
         gSetDeployableCount(0);
     }
@@ -79,7 +77,6 @@ protected:
         MakePlainMember({fixtures::ClassRow(1010).u16(436, 501), fixtures::ClassRow(1020).u16(436, 502)})};
     BoundTable<clsItemDat> mItems{&g_ItemDat, MakePlainMember({fixtures::ItemRow(104, 1, 0).u8(235, 4),
                                                                fixtures::ItemRow(101, 1, 0).u8(235, 1)})};
-    int32_t (*mSavedKey)(uint16_t) = nullptr;
     int16_t mSavedLimit = 0;
 };
 
@@ -236,15 +233,14 @@ protected:
             r.mClearPairList();
         }
         g_GameWork.rosterCount = 6;
-        mSavedKey = g_CommitteeGroupKey;
-        g_CommitteeGroupKey = GroupOf;
+        game_test::BindCommitteeGroups({{80, 90}});
         mSavedLimit = g_DeployLimit;
         g_DeployLimit = 99;
         gSetDeployableCount(0);
     }
     void TearDown() override {
         ClearLayout();
-        g_CommitteeGroupKey = mSavedKey;
+        game_test::BindCommitteeGroups({});
         g_DeployLimit = mSavedLimit;
         gSetDeployableCount(0);
         UnitScene::TearDown();
@@ -252,7 +248,6 @@ protected:
         g_GameWork.rosterCount = 0;
     }
     stcCharaRecord& R(int i) { return g_GameWork.roster[i]; }
-    int32_t (*mSavedKey)(uint16_t) = nullptr;
     int16_t mSavedLimit = 0;
 };
 

@@ -1,0 +1,85 @@
+#pragma once
+// The base layout made visible on the base map: a 3D object on every seat a
+// placed piece covers, markers above seats whose maps are listed, the
+// decorations and hidden talk units of committees 4, 25 and 27, and the
+// grids of the layout overlay (seats, floor tiles, autotile variants) with
+// the groups' overlay alpha. One instance, g_BaseFieldObjects; the base
+// field sets it up when the base opens, rebuilds it after every layout
+// change and clears it when the base closes. Main thread only.
+
+#include <cstdint>
+
+#include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/layout_autotile.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
+
+inline constexpr int32_t kFieldPieceObjectCapacity = 48;
+inline constexpr int32_t kFieldMarkerCapacity = 16;
+inline constexpr int32_t kFieldDecorationCapacity = 16;
+
+struct stcBaseFieldObjects {
+    int32_t active = 0;
+    int32_t showPieces = 0;
+    int32_t showOverlay = 0;
+    int32_t showMarkers = 0;
+    int32_t showDecorations = 0;
+    ChrAnmObj pieceObjects[kFieldPieceObjectCapacity];
+    int16_t pieceObjectCount = 0;
+    ChrAnmObj markers[kFieldMarkerCapacity];
+    int16_t markerCount = 0;
+    ChrAnmObj decorations[kFieldDecorationCapacity];
+    int16_t decorationCount = 0;
+    stcLayoutFloorGrids grids = {};
+    uint16_t groupAlpha[kLayoutGroupCapacity] = {};
+    int32_t groupHighlight[kLayoutGroupCapacity] = {};
+    int8_t groupPulseStep[kLayoutGroupCapacity] = {};
+    int32_t cursorMark = 0;
+    // Set when more were asked for than the arrays hold (reported once).
+    bool overflowReported = false;
+
+    // Active, everything shown, actors fresh, the grids from seat.dat, the
+    // groups at rest.
+    void mSetup();
+};
+
+extern stcBaseFieldObjects g_BaseFieldObjects;
+
+void gSetupBaseFieldObjects(stcBaseFieldObjects* objects);
+// Inactive; every actor reset, the counts 0; the map's cell markers rebuilt.
+void gClearBaseFieldObjects(stcBaseFieldObjects* objects);
+// Seats refreshed, piece objects rebuilt, the variant grid rebuilt (9 where
+// a cell has none), markers placed.
+void gRebuildFieldGrid(stcBaseFieldObjects* objects);
+// One object per seat a placed piece covers (nothing while game flag 2246
+// is set), at most 48; the decorations and talk units of committees 4, 25
+// and 27, at most 16.
+void gRebuildPieceObjects(stcBaseFieldObjects* objects);
+// A marker over each seat of the current floor whose map is listed in the
+// game work's listed items, at most 16.
+void gPlaceRosterOnLayout(stcBaseFieldObjects* objects);
+void gSetFieldObjectsMode(stcBaseFieldObjects* objects, int32_t value);
+void gSetLayoutCursorMark(stcBaseFieldObjects* objects, int32_t value);
+// Group i pulses while value is not 0; 0 puts it back at rest (alpha 112).
+void gSetGroupHighlight(stcBaseFieldObjects* objects, int32_t group, int32_t value);
+// The highlighted groups' alpha steps by 3 between 37 and 112.
+void gPulseGroupHighlights(stcBaseFieldObjects* objects);
+// One tile of the layout overlay: the layout cell, the quad's corners in
+// the world (x0, z0)-(x1, z1) at height y, the atlas piece (u, v, 32 x 32
+// texels of the variant), the colour (the group colour with the alpha in
+// its low byte) and the stack (the n-th tile on its cell).
+enum class LayoutTileKind : uint8_t { kFloor, kGroup, kLeader, kBlocked };
+struct stcLayoutTile {
+    LayoutTileKind kind;
+    int32_t x, y;
+    float x0, z0, x1, z1, height;
+    int32_t u, v, w, h;
+    uint32_t colour;
+    int32_t stack;
+};
+// The overlay's tiles in drawing order (floor tiles, then each in-use
+// group's cells with their leader marks, then blocked seats), at most `max`;
+// returns how many were written.
+int32_t gBuildLayoutOverlayTiles(const stcBaseFieldObjects* objects, stcLayoutTile* out, int32_t max);
+
+// The offset of a piece's centre from its cell's centre: 0.
+inline int32_t gGetPieceCentreOffset() { return 0; }
