@@ -515,8 +515,6 @@ int32_t SetColourVariant(D*, C* c, short sel, unsigned char colour) {
     ForEachActor(c, sel, [&](ChrAnmObj* o) {
         if (o->mHas3DModel() || o->mRecord == nullptr) return;
         o->mRecord->variant = colour;
-        if (const uint8_t* row = gFindClassRow(o->mRecord->classId))
-            o->mRecord->modelId = static_cast<int16_t>(gGetClassIconIdOf2(RowAnime(row)));
         if (o->mAnim == nullptr) return;
         o->mAnim->mSetVariant(colour, 255, 1);
         o->mAnim->mApplyVisible();

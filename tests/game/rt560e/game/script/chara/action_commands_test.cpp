@@ -23,8 +23,7 @@ namespace chara_test {
 namespace action_cases {
 
 enum : int32_t {
-    kPutFlag3900 = 0x1424,
-    kCopyDisplay = 0x6400,
+        kCopyDisplay = 0x6400,
     kSetClass = 0x6402,
     kCopyUnscaled = 0x6406,
     kWaitAnim = 0x640a,
@@ -42,31 +41,12 @@ enum : int32_t {
     kLevelCode = 0x64f0,
 };
 
-// A mark the scripts leave: game flag 3900 + n.
-ScriptAssembler& Mark(ScriptAssembler& a, int32_t n) { return a.Op(kPutFlag3900, {Imm(n), Imm(1)}); }
-bool Marked(int32_t n) { return gCheckGameFlag(3900 + n) != 0; }
-
 class ActionCommands : public CharaCommands {
 protected:
     void SetUp() override {
         CharaCommands::SetUp();
         // 1010 a 2D class, 5100 a 3D class.
         chranmtest::BindClasses({{1010, 1010, 1, 2, 0}, {5100, 640, 2, 3, 3}});
-    }
-    // The wait starts on the first step and goes on while `loading`; the
-    // load finishes before frame n: the mark after the wait appears on
-    // that frame, not before.
-    void ExpectWaitEndsOnFrame(ScriptAssembler& a, int32_t n, const std::function<void()>& finish) {
-        Mark(a, 0);
-        ASSERT_NE(Run(a), nullptr) << "the wait yields on its first step";
-        EXPECT_FALSE(Marked(0));
-        for (int32_t frame = 1; frame < n; ++frame) {
-            Frame();
-            EXPECT_FALSE(Marked(0)) << "frame " << frame;
-        }
-        finish();
-        Frame();
-        EXPECT_TRUE(Marked(0)) << "frame " << n;
     }
 };
 
@@ -329,7 +309,6 @@ TEST_F(ActionCommands, WaitingForAnActorsAnimationsGoesOnTheFrameTheyLoad) {
     s.Op(kWaitAnim, {Imm(1007)});
     ExpectWaitEndsOnFrame(s, 3, [&] { a->mBodyTicket = -1; });
     a->mWeaponTickets[1] = 2;
-    gClearGameFlag(3900);
     ScriptAssembler t;
     t.Op(kWaitAnim, {Imm(1007)});
     ExpectWaitEndsOnFrame(t, 2, [&] { a->mWeaponTickets[1] = -1; });

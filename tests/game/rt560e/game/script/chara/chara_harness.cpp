@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "anm/tovanm.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/script/script_position.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
@@ -72,6 +73,24 @@ void CharaCommands::Stand(ChrAnmObj* o, float x, float y, float z, int16_t facin
     o->mSetPosition(x, y, z);
     o->mSetOriginHere();
     o->mSetFacing(facing);
+}
+
+ScriptAssembler& CharaCommands::Mark(ScriptAssembler& a, int32_t n) { return a.Op(0x1424, {Imm(n), Imm(1)}); }
+
+bool CharaCommands::Marked(int32_t n) { return gCheckGameFlag(3900 + n) != 0; }
+
+void CharaCommands::ExpectWaitEndsOnFrame(ScriptAssembler& a, int32_t n, const std::function<void()>& finish) {
+    gClearGameFlag(3900);
+    Mark(a, 0);
+    ASSERT_NE(Run(a), nullptr) << "the wait yields on its first step";
+    EXPECT_FALSE(Marked(0));
+    for (int32_t frame = 1; frame < n; ++frame) {
+        Frame();
+        EXPECT_FALSE(Marked(0)) << "frame " << frame;
+    }
+    finish();
+    Frame();
+    EXPECT_TRUE(Marked(0)) << "frame " << n;
 }
 
 stcBattleAction* CharaCommands::Action(std::initializer_list<int32_t> actors, std::initializer_list<int32_t> targets) {

@@ -41,6 +41,13 @@ protected:
     static void Give3D(ChrAnmObj* o);
     // Places and activates the object.
     static void Stand(ChrAnmObj* o, float x, float y, float z, int16_t facing = 0);
+    // A mark the scripts leave: game flag 3900 + n.
+    static ScriptAssembler& Mark(ScriptAssembler& a, int32_t n);
+    static bool Marked(int32_t n);
+    // The wait (the script so far) yields on the first step and goes on
+    // yielding; `finish` ends what it waits for before frame n: the mark
+    // after the wait appears on that frame, not before.
+    void ExpectWaitEndsOnFrame(ScriptAssembler& a, int32_t n, const std::function<void()>& finish);
     // The action's actors and targets (units), in order.
     stcBattleAction* Action(std::initializer_list<int32_t> actors, std::initializer_list<int32_t> targets);
 

@@ -21,6 +21,8 @@ enum : int32_t {
     kTurn = 0x01a8,
     kPlayMotionId = 0x6500,
     kSetMotion = 0x6510,
+    kWaitMotionEnd = 0x6540,
+    kWaitKey = 0x6550,
     kAnimSpeedById = 0x6560,
     kAnimSpeed = 0x6570,
     kClassMotion = 0x6590,
@@ -196,6 +198,58 @@ TEST_F(MotionCommands, ModelRotationMirrorsYAndZ) {
     EXPECT_NEAR(o->mModelSlot->mRotation.mCurrent[0], 0.17453f, 1e-5f);
     EXPECT_NEAR(o->mModelSlot->mRotation.mCurrent[1], -0.34906f, 1e-5f);
     EXPECT_NEAR(o->mModelSlot->mRotation.mCurrent[2], -0.52359f, 1e-5f);
+}
+
+TEST_F(MotionCommands, WaitingForMotionsGoesOnTheFrameNoneStillPlays) {
+    // Two playing figures (no key reached yet, visible, running); the wait
+    // ends when the last one is hidden or paused.
+    ChrAnmObj* a = Actor(1010);
+    ChrAnmObj* b = Actor(1011);
+    for (ChrAnmObj* o : {a, b}) {
+        Give2D(o);
+        o->mVisible = 1;
+        o->mSetAnimSpeed(1.0f);
+    }
+    a->mVisible = 0;
+    ScriptAssembler s;
+    s.Op(kWaitMotionEnd, {Imm(25000)});
+    ExpectWaitEndsOnFrame(s, 3, [&] { b->mSetAnimSpeed(0.0f); });
+    // A selection without 2D animations goes on at once.
+    gClearGameFlag(3900);
+    ScriptAssembler t;
+    t.Op(kWaitMotionEnd, {Imm(1020)});
+    Mark(t, 0);
+    EXPECT_EQ(Run(t), nullptr);
+    EXPECT_TRUE(Marked(0));
+}
+
+TEST_F(MotionCommands, WaitingOnAKeyYieldsForAnyModeButGoesOnWithoutAFigure) {
+    const struct {
+        const char* name;
+        int16_t actor;
+        bool figure;
+        uint8_t mode;
+        bool waits;
+    } cases[] = {
+        {"a missing actor", 1200, false, 100, false},
+        {"no 2D animation", 1012, false, 100, false},
+        {"mode 100 before a counted key", 1012, true, 100, true},
+        {"any other mode", 1012, true, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlag(3900);
+        Actor(1012)->mReset();
+        if (c.figure) Give2D(Actor(1012));
+        ScriptAssembler s;
+        s.Op(kWaitKey, {Imm(c.actor), Imm(c.mode)});
+        Mark(s, 0);
+        Run(s);
+        Frame();
+        Frame();
+        EXPECT_EQ(Marked(0), !c.waits);
+        script.mFreeData();
+    }
 }
 
 class ClassMotions : public CharaCommands {
