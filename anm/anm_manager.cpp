@@ -226,6 +226,10 @@ void clsAnimPlayManager::mResetPlay() {
     rotation = 0;
     for (stcAnmPartEntry& part : parts) part = {0, 0, 0, -1, -1};
     reservedByte = 0;
+    directionIndex = 0;
+    scriptByte = 0;
+    flagByte = 0;
+    sizeFlag = 0;
     mirrorY = 0;
     layer = 0;
     depthStep = 0;

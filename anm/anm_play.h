@@ -306,6 +306,13 @@ public:
     int16_t rotation;
     uint8_t reservedByte;
     uint8_t mirrorY;
+    // Stored for the drawing code by the script's character commands: the
+    // direction index, one further byte, the first flag byte (a figure shown
+    // by a bare animation number) and the size flag.
+    uint8_t directionIndex;
+    int8_t scriptByte;
+    uint8_t flagByte;
+    uint8_t sizeFlag;
     int32_t layer;
     int32_t depthStep;
     float screenX, screenY, screenZ, screenW;

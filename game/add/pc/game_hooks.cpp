@@ -40,6 +40,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/script/chara/chara_handlers.h"
 #include "game/rt560e/game/script/effects/effect_handlers.h"
 #include "game/rt560e/game/script/effects/effect_object.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -350,6 +351,7 @@ void gInstallGameHooks() {
     gSetScriptServices(&kScriptServices);
     gInstallTalkHooks();
     gInstallScriptEffectCommands();
+    gInstallScriptCharaCommands();
     gSetAnimeRefSource(&kAnimeRefs);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;

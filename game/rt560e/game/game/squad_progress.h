@@ -12,3 +12,12 @@ int32_t gGetSquadGrade();
 // flags, at least 1. Stand-in until the story progress factors are built:
 // the value itself, at least 1.
 int32_t gScaleByProgress(int32_t value);
+
+// A hundreds-coded level: the hundreds kept, the last two digits scaled by
+// the story progress (gScaleByProgress); for codes in the 800s whose last
+// two digits exceed 50, 50 is taken off before the scaling and added back.
+int32_t gAdjustLevelCodeByProgress(int32_t code);
+// An enemy level adjusted by the extra chapters and modes (game flags 1380,
+// 1300, 1400 and 8611). Stand-in until the extra-chapter modes are built:
+// the level unchanged.
+int32_t gAdjustEnemyLevel(int32_t classId, int32_t level);

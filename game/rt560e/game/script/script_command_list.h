@@ -14,9 +14,13 @@
 // light, effect, effect-object, particle and trace-object groups are
 // installed over them by the game's start-up (gInstallScriptEffectCommands,
 // game/rt560e/game/script/effects). Stand-in until each other group's
-// commands are built: camera, sound, map, cursor, character actions,
-// motions, moving objects, characters, battle, system and
+// commands are built: camera, sound, map, cursor,
+// battle, system and
 // payment commands.
+// The character action, motion, moving-object, character and
+// character-object groups are installed by gInstallScriptCharaCommands
+// (game/rt560e/game/script/chara), all but 0x64c9 and 0x64cd: stand-in until
+// the class row's item value is built.
 //
 // X(opcode, handler, operand codes...)
 #define ZANT_SCRIPT_COMMAND_LIST(X) \

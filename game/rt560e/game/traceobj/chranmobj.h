@@ -317,6 +317,16 @@ public:
     int32_t mDepthProbeQuadrant = -1;
     float mDepthProbes[2] = {};
     float mDepthProbePos[3] = {};
+    // What the script commands set for the drawing code: the size flag
+    // (scaled with the script's scale factors), two display bytes, the
+    // follow values, the draw order, the two eased display factors and, for
+    // units, the hover flag.
+    uint8_t mSizeFlag = 0;
+    int8_t mDisplayBytes[2] = {0, 0};
+    int16_t mFollowValues[2] = {0, 0};
+    int32_t mDrawOrder = 0;
+    stcTween2 mDisplayFactors = {};
+    uint8_t mHover = 0;
 
 private:
     void mReleaseAnim();

@@ -1,0 +1,443 @@
+// The character action commands (0x64): displays copied and placed, coded
+// appearances, colours through the display filter, visibility, size flags
+// under the scale switch, registers of level codes, the waits on loading
+// animations, and enemies generated into battle units.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "anm/anm_play.h"
+#include "chara_harness.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
+
+namespace chara_test {
+namespace action_cases {
+
+enum : int32_t {
+        kCopyDisplay = 0x6400,
+    kSetClass = 0x6402,
+    kCopyUnscaled = 0x6406,
+    kWaitAnim = 0x640a,
+    kWaitModel = 0x640e,
+    kAppearance = 0x6410,
+    kAppearanceHigh = 0x6414,
+    kGenerate = 0x6418,
+    kGenerate2 = 0x6419,
+    kSizeFlag = 0x6460,
+    kAnimMode = 0x6468,
+    kColour = 0x6480,
+    kAlpha = 0x6482,
+    kShow = 0x6488,
+    kWaitItemAnim = 0x64cc,
+    kLevelCode = 0x64f0,
+};
+
+class ActionCommands : public CharaCommands {
+protected:
+    void SetUp() override {
+        CharaCommands::SetUp();
+        // 1010 a 2D class, 5100 a 3D class.
+        chranmtest::BindClasses({{1010, 1010, 1, 2, 0}, {5100, 640, 2, 3, 3}});
+    }
+};
+
+// ---- displays copied and placed
+
+TEST_F(ActionCommands, CopyingADisplayPlacesTheActorAtItsSource) {
+    ChrAnmObj* a = Actor(1000);
+    Stand(Unit(2), 36, -3, 48);
+    Unit(2)->mActive = 1;
+    Unit(2)->mSetClass(1010, 0, 0, true, true, true);
+    ScriptAssembler s;
+    s.Op(kCopyDisplay, {Imm(1000), Imm(2)});
+    Run(s);
+    EXPECT_EQ(a->mClassId, 1010);
+    EXPECT_FLOAT_EQ(a->mPos[0], 36.0f);
+    EXPECT_FLOAT_EQ(a->mPos[2], 48.0f);
+    EXPECT_FLOAT_EQ(a->mOriginX, 36.0f) << "the place is its move origin";
+    EXPECT_EQ(a->mShadowMode, 1);
+}
+
+TEST_F(ActionCommands, AnActiveActorKeepsItsDisplayAndIsPlacedWithoutSource) {
+    ChrAnmObj* a = Actor(1000);
+    Stand(a, 5, 0, 5);
+    Stand(Unit(2), 36, 0, 48);
+    Unit(2)->mSetClass(1010, 0, 0, true, true, true);
+    Stand(Unit(4), 12, 0, 24);
+    ScriptAssembler s;
+    s.Op(kCopyDisplay, {Imm(1000), Imm(2)});
+    Run(s, Action({4}, {}));
+    EXPECT_NE(a->mClassId, 1010);
+    EXPECT_FLOAT_EQ(a->mPos[0], 12.0f) << "at script actor 101";
+    EXPECT_FLOAT_EQ(a->mPos[2], 24.0f);
+}
+
+// Without an actor, or from a 3D source that is no battle unit, the copy
+// has no object to place or no unit to take the model from: the commands
+// do nothing, and the script goes on.
+TEST_F(ActionCommands, CopyingWithoutAnActorOrFromA3DNonUnitDoesNothing) {
+    const struct {
+        const char* name;
+        int32_t opcode;
+        int16_t actor, source;
+    } cases[] = {
+        {"no actor", kCopyDisplay, 1200, 1001},
+        {"no actor, unscaled form", kCopyUnscaled, 1200, 1001},
+        {"a 3D event actor as source", kCopyDisplay, 1000, 1001},
+        {"a 3D event actor as source, unscaled form", kCopyUnscaled, 1000, 1001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* a = Actor(1000);
+        a->mSetPosition(5, 0, 7);
+        ChrAnmObj* s = Actor(1001);
+        Stand(s, 30, 0, 30);
+        Give3D(s);
+        ScriptAssembler sc;
+        sc.Op(c.opcode, {Imm(c.actor), Imm(c.source)});
+        Mark(sc, 1);
+        Run(sc);
+        EXPECT_TRUE(Marked(1));
+        EXPECT_FLOAT_EQ(a->mPos[0], 5.0f) << "not placed";
+        EXPECT_FLOAT_EQ(a->mPos[2], 7.0f);
+        EXPECT_NE(a->mDisplayType, 2);
+        gClearGameFlag(3901);
+    }
+}
+
+TEST_F(ActionCommands, A3DUnitSourceGivesItsClassModel) {
+    ChrAnmObj* a = Actor(1000);
+    clsCharacter* u = Unit(6);
+    Stand(u, 24, 0, 24);
+    u->mSetClass(5100, 0, 0, true, true, true);
+    Give3D(u);
+    u->mPose = 2;
+    ScriptAssembler s;
+    s.Op(kCopyDisplay, {Imm(1000), Imm(6)});
+    Run(s);
+    EXPECT_EQ(a->mDisplayType, 2);
+    EXPECT_FLOAT_EQ(a->mPos[0], 24.0f);
+}
+
+TEST_F(ActionCommands, ClassesArePlacedWithoutSource) {
+    ChrAnmObj* a = Actor(1003);
+    ScriptAssembler s;
+    s.Op(kSetClass, {Imm(1003), Imm(1010)});
+    Run(s);
+    EXPECT_EQ(a->mClassId, 1010);
+    EXPECT_EQ(a->mRecord, nullptr);
+}
+
+// ---- appearance codes
+
+TEST_F(ActionCommands, AppearanceCodesByKindAndActorRange) {
+    const struct {
+        const char* name;
+        int32_t opcode;
+        int16_t actor;
+        uint16_t code;
+        int16_t classId;  // after the command (-1: unchanged)
+    } cases[] = {
+        {"kind 3: a class", kAppearance, 1002, 31010, 1010},
+        {"an actor outside 1000-1063 takes nothing", kAppearance, 1064, 31010, -1},
+        {"the second form: kind 3", kAppearanceHigh, 1070, 31010, 1010},
+        {"the second form outside 1064-1095 does nothing", kAppearanceHigh, 1010, 31010, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* a = Actor(c.actor);
+        a->mReset();
+        a->mClassId = 77;
+        auto record = std::make_unique<stcCharaRecord>();
+        a->mRecord = record.get();
+        ScriptAssembler s;
+        s.Op(c.opcode, {Imm(c.actor), Imm(c.code)});
+        Run(s);
+        EXPECT_EQ(a->mClassId, c.classId >= 0 ? c.classId : 77);
+        EXPECT_EQ(a->mRecord == nullptr, c.classId >= 0) << "the record is cleared first";
+        a->mRecord = nullptr;
+    }
+}
+
+TEST_F(ActionCommands, AppearanceKindFiveWithoutARowShowsTheBareAnimation) {
+    ChrAnmObj* a = Actor(1004);
+    a->mSetPosition(9, 0, 9);
+    ScriptAssembler s;
+    s.Op(kAppearance, {Imm(1004), Imm(50000)});
+    Run(s);
+    ASSERT_NE(a->mAnim, nullptr);
+    EXPECT_EQ(a->mAnim->flagByte, 1);
+    EXPECT_FLOAT_EQ(a->mPos[0], 0.0f) << "placed with no source: the origin";
+}
+
+// ---- colour, visibility, size
+
+TEST_F(ActionCommands, PercentColoursThroughTheDisplayFilter) {
+    const struct {
+        const char* name;
+        int16_t percent;
+        bool model;
+        bool carried;
+        bool flag3599;
+        int32_t expected;  // -1: left alone
+    } cases[] = {
+        {"100 % is neutral", 100, false, false, false, 128},
+        {"250 % is held to 255", 250, false, false, false, 255},
+        {"a negative percent is 0", -10, false, false, false, 0},
+        {"a 3D unit outside the action is passed over", 50, true, false, false, -1},
+        {"a carried unit under flag 3599 is passed over", 50, false, true, true, -1},
+        {"a carried unit without the flag passes", 50, false, true, false, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsCharacter* u = Unit(9);
+        u->mReset();
+        Stand(u, 0, 0, 0);
+        if (c.model) Give3D(u);
+        else Give2D(u);
+        u->mSetColour(1, 1, 1, 1, 0);
+        u->mCarriedBy = c.carried ? 3 : -1;
+        ScriptAssembler s;
+        s.Op(kColour, {Imm(9), Imm(c.percent), Imm(c.percent), Imm(c.percent), Imm(c.percent), Imm(0)});
+        Run(s, nullptr, [&] {
+            if (c.flag3599) gSetGameFlag(3599);
+        });
+        const int32_t expected = c.expected >= 0 ? c.expected : 1;
+        if (c.model) {
+            EXPECT_FLOAT_EQ(u->mModelSlot->mColour.mCurrent[0] * 128.0f, static_cast<float>(expected));
+        } else {
+            EXPECT_EQ(u->mAnim->mGetColour() >> 24 & 255, static_cast<uint32_t>(expected));
+        }
+    }
+}
+
+TEST_F(ActionCommands, AlphaKeepsTheColour) {
+    clsCharacter* u = Unit(9);
+    Stand(u, 0, 0, 0);
+    Give2D(u);
+    u->mSetColour(10, 20, 30, 40, 0);
+    ScriptAssembler s;
+    s.Op(kAlpha, {Imm(9), Imm(50), Imm(0)});
+    Run(s);
+    const uint32_t packed = u->mAnim->mGetColour();
+    EXPECT_EQ(packed >> 24 & 255, 10u);
+    EXPECT_EQ(packed >> 16 & 255, 20u);
+    EXPECT_EQ(packed >> 8 & 255, 30u);
+    EXPECT_EQ(packed & 255, 64u);
+}
+
+TEST_F(ActionCommands, ShowingAndHiding) {
+    ChrAnmObj* a = Actor(1005);
+    Stand(a, 0, 0, 0);
+    Give2D(a);
+    ScriptAssembler s;
+    s.Op(kShow, {Imm(1005), Imm(0)});
+    Run(s);
+    EXPECT_EQ(a->mVisible, 0);
+    ScriptAssembler t;
+    t.Op(kShow, {Imm(1005), Imm(1)});
+    Run(t);
+    EXPECT_EQ(a->mVisible, 1);
+    ChrAnmObj* b = Actor(1006);
+    Give2D(b);
+    b->mVisible = 1;
+    ScriptAssembler u;
+    u.Op(kShow, {Imm(1006), Imm(0)});
+    Run(u);
+    EXPECT_EQ(b->mVisible, 1) << "an inactive object is passed over";
+}
+
+TEST_F(ActionCommands, TheSizeFlagStopsAtTheFirstObjectWithoutA2DAnimation) {
+    // Selector 25000: actors 1000, 1001 (no animation), 1002 in order.
+    Give2D(Actor(1000));
+    Give2D(Actor(1002));
+    Actor(1002)->mSizeFlag = 0;
+    script.mDecoder.mScaleCharacters = 1;
+    script.mDecoder.mScaleX = 2.0f;
+    script.mDecoder.mScaleY = 3.0f;
+    ScriptAssembler s;
+    s.Op(kSizeFlag, {Imm(25000), Imm(1)});
+    Run(s);
+    EXPECT_EQ(Actor(1000)->mSizeFlag, 1);
+    EXPECT_EQ(Actor(1000)->mAnim->sizeFlag, 1);
+    EXPECT_FLOAT_EQ(Actor(1000)->mScaleFade.mCurrent[0], 2.0f) << "its scale times the factors";
+    EXPECT_FLOAT_EQ(Actor(1000)->mScaleFade.mCurrent[1], 3.0f);
+    EXPECT_EQ(Actor(1002)->mSizeFlag, 0);
+}
+
+TEST_F(ActionCommands, AnimationModes) {
+    ChrAnmObj* a = Actor(1000);
+    clsAnimPlayManager* m = Give2D(a);
+    const struct {
+        int8_t mode;
+        int32_t expected;
+    } cases[] = {{3, 3}, {-1, 6}, {12, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ScriptAssembler s;
+        s.Op(kAnimMode, {Imm(1000), Imm(c.mode)});
+        Run(s);
+        EXPECT_EQ(m->drawClass, c.expected) << "the play mode";
+    }
+}
+
+TEST_F(ActionCommands, LevelCodesGoIntoTheRegisterNamed) {
+    ScriptAssembler s;
+    // Register 3 = the adjusted code; register operand 0 names none.
+    s.Op(kLevelCode, {Imm(875), Imm(3)}).Op(kLevelCode, {Imm(875), Imm(0)}).Op(0x0a00, {Imm(5)});
+    clsScriptWork* work = Run(s);
+    ASSERT_NE(work, nullptr);
+    EXPECT_FLOAT_EQ(work->Registers[2], 875.0f);
+    EXPECT_FLOAT_EQ(work->Registers[15], 0.0f);
+}
+
+// ---- waits
+
+TEST_F(ActionCommands, WaitingForAnActorsAnimationsGoesOnTheFrameTheyLoad) {
+    ChrAnmObj* a = Actor(1007);
+    a->mBodyTicket = 4;
+    ScriptAssembler s;
+    s.Op(kWaitAnim, {Imm(1007)});
+    ExpectWaitEndsOnFrame(s, 3, [&] { a->mBodyTicket = -1; });
+    a->mWeaponTickets[1] = 2;
+    ScriptAssembler t;
+    t.Op(kWaitAnim, {Imm(1007)});
+    ExpectWaitEndsOnFrame(t, 2, [&] { a->mWeaponTickets[1] = -1; });
+}
+
+TEST_F(ActionCommands, WaitingForAnItemAnimationGoesOnTheFrameItLoads) {
+    gInitAnimeTables();
+    chranmtest::BindItems({{55, 777, 0}});
+    stcAnimeTableBank* bank = gGetAnimeTableBank(1);
+    ASSERT_NE(bank, nullptr);
+    bank->mSlots[0].mAnimeId = 777;
+    bank->mSlots[0].mState = kAnimeSlotLoading;
+    ScriptAssembler s;
+    s.Op(kWaitItemAnim, {Imm(55)});
+    ExpectWaitEndsOnFrame(s, 4, [&] { bank->mSlots[0].mState = kAnimeSlotLoaded; });
+    bank->mSlots[0].mState = kAnimeSlotFree;
+    // An item without a row, and item 0, go on at once.
+    for (int32_t item : {56, 0}) {
+        gClearGameFlag(3900);
+        ScriptAssembler t;
+        t.Op(kWaitItemAnim, {Imm(item)});
+        Mark(t, 0);
+        EXPECT_EQ(Run(t), nullptr);
+        EXPECT_TRUE(Marked(0));
+    }
+}
+
+TEST_F(ActionCommands, WaitingForAModelOfAClassWithoutOneGoesOnAtOnce) {
+    ScriptAssembler s;
+    s.Op(kWaitModel, {Imm(1010)});
+    Mark(s, 0);
+    Run(s);
+    EXPECT_TRUE(Marked(0));
+}
+
+// ---- enemies
+
+class EnemyGeneration : public ActionCommands {
+protected:
+    // The unit's record and the ranges gRand was asked, for a seed.
+    struct Built {
+        stcCharaRecord record;
+        std::vector<int32_t> asked;
+        int32_t spawned;
+    };
+    Built ByScript(int32_t opcode, int32_t unit, int32_t code, int32_t level, int32_t kind, int32_t flag = 0) {
+        Built b{};
+        game_test::SeededRand seed(1234);
+        game_test::ScopedRandScript log;
+        ScriptAssembler s;
+        s.Op(opcode, {Imm(unit), Imm(code), Imm(level), Imm(kind)});
+        Run(s, nullptr, [&] {
+            if (flag != 0) gSetGameFlag(flag);
+        });
+        if (Unit(unit)->mRecord != nullptr) b.record = *Unit(unit)->mRecord;
+        b.asked = log.Asked();
+        return b;
+    }
+    Built Directly(int32_t unit, int32_t classId, int32_t level, int32_t kind, bool second) {
+        Built b{};
+        game_test::SeededRand seed(1234);
+        game_test::ScopedRandScript log;
+        clsCharacter* u = Unit(unit);
+        b.spawned = gSpawnEnemyIntoUnit(u, classId, kind, level, u->mPos[0], u->mPos[1], u->mPos[2], u->mFacing, 0,
+                                        second);
+        if (u->mRecord != nullptr) b.record = *u->mRecord;
+        b.asked = log.Asked();
+        return b;
+    }
+    void Clear(int32_t unit) {
+        Unit(unit)->mRelease();
+        Unit(unit)->mRecord = nullptr;
+    }
+};
+
+TEST_F(EnemyGeneration, TheEnemyIsBuiltIntoTheUnitWithTheSameDraws) {
+    const struct {
+        const char* name;
+        int32_t opcode;
+        uint16_t code;
+        uint16_t level;
+        int32_t classId;
+        int32_t expectedLevel;
+        bool second;
+    } cases[] = {
+        {"class code", kGenerate, 1010, 7, 1010, 7, false},
+        {"a code of 10000 and more names class code - 10000", kGenerate, 11010, 9, 1010, 9, false},
+        {"the second form", kGenerate2, 1010, 5, 1010, 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stand(Unit(20), 36, 0, 36);
+        const Built expected = Directly(20, c.classId, c.expectedLevel, 1, c.second);
+        ASSERT_EQ(expected.spawned, 0);
+        Clear(20);
+        Stand(Unit(20), 36, 0, 36);
+        const Built built = ByScript(c.opcode, 20, c.code, c.level, 1);
+        EXPECT_EQ(built.record.classId, c.classId);
+        EXPECT_EQ(built.record.level, c.expectedLevel);
+        EXPECT_EQ(built.asked, expected.asked) << "the same draws in the same order";
+        EXPECT_EQ(built.record.hp, expected.record.hp);
+        EXPECT_EQ(Unit(20)->mUnitIndex, 20);
+        Clear(20);
+    }
+}
+
+TEST_F(EnemyGeneration, ClassThreeSeventyTakesItsLevelFromTheStory) {
+    chranmtest::BindClasses({{1010, 1010, 1, 2, 0}, {370, 370, 1, 0, 0}});
+    const struct {
+        int32_t flag;
+        int32_t level;
+    } cases[] = {{1470, 150}, {1467, 250}, {1464, 300}, {0, 350}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        Stand(Unit(21), 36, 0, 36);
+        const Built built = ByScript(kGenerate, 21, 370, 2, 1, c.flag);
+        EXPECT_EQ(built.record.level, c.level);
+        Clear(21);
+    }
+}
+
+TEST_F(EnemyGeneration, AUnitIndexAbove161DoesNothing) {
+    ScriptAssembler s;
+    s.Op(kGenerate, {Imm(162), Imm(1010), Imm(3), Imm(1)});
+    Mark(s, 0);
+    Run(s);
+    EXPECT_TRUE(Marked(0));
+    for (const clsCharacter& u : g_BattleUnits) EXPECT_EQ(u.mRecord, nullptr);
+}
+
+}  // namespace action_cases
+}  // namespace chara_test

@@ -1,0 +1,336 @@
+// The character motion commands (0x65): motion ids and codes with facing
+// codes under the group's mirror switch, animation speed by id, the 2D
+// animation's rotation, offset and scale, the 3D model's rotation and
+// scale under the decoder's scale switch, and the class motions read
+// through script actor 101.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "anm/anm_play.h"
+#include "chara_harness.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/script/chara/chara_handlers.h"
+
+namespace chara_test {
+namespace motion_cases {
+
+enum : int32_t {
+    kTurn = 0x01a8,
+    kPlayMotionId = 0x6500,
+    kSetMotion = 0x6510,
+    kWaitMotionEnd = 0x6540,
+    kWaitKey = 0x6550,
+    kAnimSpeedById = 0x6560,
+    kAnimSpeed = 0x6570,
+    kClassMotion = 0x6590,
+    kClassMotionSel = 0x6598,
+    kScale = 0x65a0,
+    kScaleXY = 0x65b0,
+    kRotateBy = 0x65b4,
+    kRotateByLong = 0x65b6,
+    kRotateTo = 0x65b8,
+    kOffsetBy = 0x65ba,
+    kOffsetTo = 0x65bc,
+    kModelRotate = 0x65c0,
+    kMirror = 0x65f0,
+};
+
+using MotionCommands = CharaCommands;
+
+TEST_F(MotionCommands, MotionIdsAndFacingCodesFollowTheMirror) {
+    const struct {
+        const char* name;
+        bool mirror;
+        int32_t rootQuarters;
+        int8_t code;
+        int16_t id;
+        int16_t facing;   // after the facing code, from a stored facing of 30 and a current one of 60
+        int16_t playedId;  // by 0x6500
+    } cases[] = {
+        {"root + 90", false, 0, 1, 1200, 90, 1200},
+        {"mirrored: root - 90 and the id negated", true, 0, 1, 1200, -90, -1200},
+        {"root 180 + 180", false, 2, 2, 1200, 0, 1200},
+        {"stored facing - 90", false, 0, 13, 1200, -60, 1200},
+        {"current facing", false, 0, 20, 1200, 60, 1200},
+        {"base 30 changes nothing", false, 0, 31, 1200, 60, 1200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1006);
+        Stand(o, 0, 0, 0, 30);
+        o->mNormTurnTarget = 30;
+        o->mSetFacing(60);
+        Give2D(o);
+        o->mDirMode = 9;
+        ScriptAssembler a;
+        a.Op(kTurn, {Imm(c.rootQuarters)}).Op(kMirror, {Imm(c.mirror ? 1 : 0)});
+        a.Op(kSetMotion, {Imm(1006), Imm(100), Imm(c.code)});
+        Run(a);
+        EXPECT_EQ(o->mFacing, c.facing);
+        EXPECT_EQ(o->mDirMode, 1) << "the motion-state byte";
+        EXPECT_EQ(o->mMotionCode, 100);
+        ScriptAssembler b;
+        b.Op(kMirror, {Imm(c.mirror ? 1 : 0)}).Op(kPlayMotionId, {Imm(1006), Imm(c.id)});
+        Run(b);
+        EXPECT_EQ(o->mMotionId, c.playedId);
+        EXPECT_EQ(o->mDirMode, 0) << "cleared before the id plays";
+        script.mDecoder.mInit();
+    }
+}
+
+TEST_F(MotionCommands, ClassesTwoFortyAndTwoFiftyTakeMotionStateFour) {
+    ChrAnmObj* o = Actor(1006);
+    Stand(o, 0, 0, 0);
+    Give2D(o);
+    o->mClassId = 250;
+    ScriptAssembler a;
+    a.Op(kSetMotion, {Imm(1006), Imm(100), Imm(20)});
+    Run(a);
+    EXPECT_EQ(o->mDirMode, 4);
+}
+
+TEST_F(MotionCommands, AnimationSpeedByIdPausesAllButOne) {
+    for (int32_t id : {1000, 1005}) Give2D(Actor(id));
+    Give2D(Unit(7));
+    ScriptAssembler a;
+    a.Op(kAnimSpeedById, {Imm(11005), Imm(0)});
+    Run(a);
+    EXPECT_EQ(Actor(1000)->mAnim->speed, 0);
+    EXPECT_EQ(Unit(7)->mAnim->speed, 0);
+    EXPECT_EQ(Actor(1005)->mAnim->speed, 65536) << "the one named is resumed";
+    ScriptAssembler b;
+    b.Op(kAnimSpeed, {Imm(1000), Imm(50)});
+    Run(b);
+    EXPECT_EQ(Actor(1000)->mAnim->speed, 32768);
+}
+
+TEST_F(MotionCommands, RotationsTurnFromTheCurrentAngleAboutTheScaledPivot) {
+    const struct {
+        const char* name;
+        int32_t opcode;
+        bool mirror;
+        int16_t current;
+        int16_t angle;
+        int16_t rotation;  // the angle set (at once: frames 0)
+        int32_t pivotSign;
+    } cases[] = {
+        {"by: relative", kRotateBy, false, 30, 20, 50, 1},
+        {"by, mirrored", kRotateBy, true, 30, 20, 10, -1},
+        {"to: the shorter way from 350", kRotateTo, false, 350, 20, 20, 1},
+        {"to: -170 to 170 turns by -20", kRotateTo, false, -170, 170, -190, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1007);
+        clsAnimPlayManager* m = Give2D(o);
+        m->rotation = c.current;
+        ScriptAssembler a;
+        a.Op(kMirror, {Imm(c.mirror ? 1 : 0)}).Op(c.opcode, {Imm(1007), Imm(0), Imm(2), Imm(4), Imm(c.angle)});
+        Run(a);
+        EXPECT_EQ(m->rotation, c.rotation);
+        // Pivots in pixels x 3 / s, kept in sixteenths.
+        EXPECT_EQ(m->pivotX, static_cast<int32_t>(c.pivotSign * 2 * 3.0f / m->mGetScaleFactor() * 16.0f));
+        EXPECT_EQ(m->pivotY, static_cast<int32_t>(4 * 3.0f / m->mGetScaleFactor() * 16.0f));
+        script.mDecoder.mInit();
+    }
+}
+
+TEST_F(MotionCommands, OffsetsMoveOrSetInScaledSixteenths) {
+    ChrAnmObj* o = Actor(1007);
+    clsAnimPlayManager* m = Give2D(o);
+    const float k = 3.0f / m->mGetScaleFactor();
+    ScriptAssembler a;
+    a.Op(kOffsetTo, {Imm(1007), Imm(0), Imm(10), Imm(4)});
+    Run(a);
+    EXPECT_EQ(m->offsetX, static_cast<int32_t>(10 * k));
+    EXPECT_EQ(m->offsetY, static_cast<int32_t>(4 * k));
+    ScriptAssembler b;
+    b.Op(kMirror, {Imm(1)}).Op(kOffsetBy, {Imm(1007), Imm(0), Imm(10), Imm(4)});
+    Run(b);
+    EXPECT_EQ(m->offsetX, 0) << "moved back by the mirrored x";
+    EXPECT_EQ(m->offsetY, static_cast<int32_t>(8 * k));
+}
+
+TEST_F(MotionCommands, ScaleFollowsTheSizeFlagAndTheScaleSwitch) {
+    const struct {
+        const char* name;
+        bool sizeFlag;
+        uint8_t scaleCharacters;
+        float x, y;  // the fade's factors (percent / 100)
+    } cases[] = {
+        {"plain", false, 1, 0.5f, 2.0f},
+        {"size flag and switch: scaled", true, 1, 1.0f, 1.0f},
+        {"size flag, switch off", true, 0, 0.5f, 2.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1008);
+        Give2D(o);
+        o->mSizeFlag = c.sizeFlag ? 1 : 0;
+        script.mDecoder.mScaleX = 2.0f;
+        script.mDecoder.mScaleY = 0.5f;
+        script.mDecoder.mScaleCharacters = c.scaleCharacters;
+        ScriptAssembler a;
+        a.Op(kScaleXY, {Imm(1008), Imm(0), Imm(50), Imm(200)});
+        Run(a);
+        EXPECT_FLOAT_EQ(o->mScaleFade.mCurrent[0], c.x);
+        EXPECT_FLOAT_EQ(o->mScaleFade.mCurrent[1], c.y);
+    }
+    // A 3D figure: the model's scale fade, z = x for the two-value form.
+    ChrAnmObj* m = Actor(1009);
+    Give3D(m);
+    ScriptAssembler b;
+    b.Op(kScaleXY, {Imm(1009), Imm(0), Imm(70), Imm(80)});
+    Run(b);
+    EXPECT_FLOAT_EQ(m->mScaleFade.mCurrent[2], 0.7f);
+}
+
+TEST_F(MotionCommands, ModelRotationMirrorsYAndZ) {
+    ChrAnmObj* o = Actor(1009);
+    Give3D(o);
+    ScriptAssembler a;
+    a.Op(kMirror, {Imm(1)}).Op(kModelRotate, {Imm(1009), Imm(0), Imm(10), Imm(20), Imm(30)});
+    Run(a);
+    // Degrees as the model's rotation (x 1.7453, held as a factor of 100).
+    EXPECT_NEAR(o->mModelSlot->mRotation.mCurrent[0], 0.17453f, 1e-5f);
+    EXPECT_NEAR(o->mModelSlot->mRotation.mCurrent[1], -0.34906f, 1e-5f);
+    EXPECT_NEAR(o->mModelSlot->mRotation.mCurrent[2], -0.52359f, 1e-5f);
+}
+
+TEST_F(MotionCommands, WaitingForMotionsGoesOnTheFrameNoneStillPlays) {
+    // Two playing figures (no key reached yet, visible, running); the wait
+    // ends when the last one is hidden or paused.
+    ChrAnmObj* a = Actor(1010);
+    ChrAnmObj* b = Actor(1011);
+    for (ChrAnmObj* o : {a, b}) {
+        Give2D(o);
+        o->mVisible = 1;
+        o->mSetAnimSpeed(1.0f);
+    }
+    a->mVisible = 0;
+    ScriptAssembler s;
+    s.Op(kWaitMotionEnd, {Imm(25000)});
+    ExpectWaitEndsOnFrame(s, 3, [&] { b->mSetAnimSpeed(0.0f); });
+    // A selection without 2D animations goes on at once.
+    gClearGameFlag(3900);
+    ScriptAssembler t;
+    t.Op(kWaitMotionEnd, {Imm(1020)});
+    Mark(t, 0);
+    EXPECT_EQ(Run(t), nullptr);
+    EXPECT_TRUE(Marked(0));
+}
+
+TEST_F(MotionCommands, WaitingOnAKeyYieldsForAnyModeButGoesOnWithoutAFigure) {
+    const struct {
+        const char* name;
+        int16_t actor;
+        bool figure;
+        uint8_t mode;
+        bool waits;
+    } cases[] = {
+        {"a missing actor", 1200, false, 100, false},
+        {"no 2D animation", 1012, false, 100, false},
+        {"mode 100 before a counted key", 1012, true, 100, true},
+        {"any other mode", 1012, true, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlag(3900);
+        Actor(1012)->mReset();
+        if (c.figure) Give2D(Actor(1012));
+        ScriptAssembler s;
+        s.Op(kWaitKey, {Imm(c.actor), Imm(c.mode)});
+        Mark(s, 0);
+        Run(s);
+        Frame();
+        Frame();
+        EXPECT_EQ(Marked(0), !c.waits);
+        script.mFreeData();
+    }
+}
+
+class ClassMotions : public CharaCommands {
+protected:
+    void SetUp() override {
+        CharaCommands::SetUp();
+        // Class 600: slot 2 is group 12, restart frame 5.
+        mRow.assign(kClassMotionRowSize, 0);
+        mRow[0] = 600 & 255;
+        mRow[1] = 600 >> 8;
+        mRow[6] = 12;
+        mRow[34 + 2] = 5;
+        g_ClassMotionRows = mRow.data();
+        g_ClassMotionRowCount = 1;
+        mRecord = std::make_unique<stcCharaRecord>();
+        mRecord->mClear();
+        Unit(4)->mRecord = mRecord.get();
+    }
+    void TearDown() override {
+        g_ClassMotionRows = nullptr;
+        g_ClassMotionRowCount = 0;
+        CharaCommands::TearDown();
+    }
+    std::vector<uint8_t> mRow;
+    std::unique_ptr<stcCharaRecord> mRecord;
+};
+
+TEST_F(ClassMotions, TheReferenceUnitsFormPicksTheMotionGroup) {
+    ChrAnmObj* o = Actor(1001);
+    Give2D(o);
+    const struct {
+        const char* name;
+        int16_t form;
+        int16_t motion;
+        int16_t expected;
+    } cases[] = {
+        {"no form: the operand motion", 0, 1203, 1203},
+        {"form 600: group 12 x 10 + 3", 600, 1203, 123},
+        {"bit 15 negates", 600, -1203, -123},
+        {"a form without a row: group 0", 700, 1203, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mRecord->formId = c.form;
+        ScriptAssembler a;
+        a.Op(kClassMotion, {Imm(1001), Imm(c.motion), Imm(2)});
+        Run(a, Action({4}, {}));
+        EXPECT_EQ(o->mMotionId, c.expected);
+    }
+}
+
+TEST_F(ClassMotions, AReferenceUnitWithoutARecordDoesNothing) {
+    ChrAnmObj* o = Actor(1001);
+    Give2D(o);
+    Stand(o, 0, 0, 0, 45);
+    o->mMotionId = 77;
+    Unit(4)->mRecord = nullptr;
+    ScriptAssembler a;
+    a.Op(kClassMotion, {Imm(1001), Imm(1203), Imm(2)});
+    a.Op(kClassMotionSel, {Imm(1001), Imm(1203), Imm(0), Imm(2)});
+    Run(a, Action({4}, {}));
+    EXPECT_EQ(o->mMotionId, 77);
+    EXPECT_EQ(o->mFacing, 45) << "no facing code applied";
+}
+
+TEST_F(ClassMotions, SelectedObjectsTakeTheRowsMotionOrTheOperand) {
+    ChrAnmObj* o = Actor(1001);
+    Give2D(o);
+    Stand(o, 0, 0, 0, 45);
+    mRecord->formId = 600;
+    ScriptAssembler a;
+    a.Op(kClassMotionSel, {Imm(1001), Imm(100), Imm(20), Imm(2)});
+    Run(a, Action({4}, {}));
+    EXPECT_EQ(o->mMotionCode, 12) << "the row's value of slot 2";
+    mRecord->formId = 0;
+    ScriptAssembler b;
+    b.Op(kClassMotionSel, {Imm(1001), Imm(100), Imm(20), Imm(2)});
+    Run(b, Action({4}, {}));
+    EXPECT_EQ(o->mMotionCode, 100);
+    EXPECT_EQ(o->mDirMode, 1);
+}
+
+}  // namespace motion_cases
+}  // namespace chara_test

@@ -1,0 +1,297 @@
+// The moving-object commands (0x66): moves, jumps and placements to
+// position operands under the group's two mirror switches, the 2D screen
+// placement with its 1280 - x mirror and the scale switch, interpolation,
+// gravity and landing, hovering along a carried chain and the stored
+// script positions.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "chara_harness.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/script/effects/effect_object.h"
+#include "game/rt560e/game/script/script_position.h"
+
+namespace chara_test {
+namespace move_cases {
+
+enum : int32_t {
+    kTurn = 0x01a8,
+    kLanding = 0x6600,
+    kGravity = 0x6610,
+    kPlaceAt = 0x6630,
+    kMoveTo = 0x6642,
+    kStop = 0x6648,
+    kCircle = 0x6650,
+    kScreenTenths = 0x6660,
+    kScreenWhole = 0x6662,
+    kMoveOrJump = 0x6672,
+    kArc = 0x6684,
+    kSettle = 0x6688,
+    kInterpolate = 0x668a,
+    kHover = 0x66a0,
+    kStore = 0x66b0,
+    kStoreAdd = 0x66b8,
+    kArcMirror = 0x66f0,
+    kPositionMirror = 0x66f8,
+};
+
+using MoveCommands = CharaCommands;
+
+TEST_F(MoveCommands, MovesToThePositionOperandByKindAndMirror) {
+    const struct {
+        const char* name;
+        bool mirror;
+        uint8_t kind;
+        int32_t curve;    // the curve mode started (0 a straight move)
+        float dx, dz;     // the destination's offset from the target
+        bool moves;
+    } cases[] = {
+        {"kind 0: a straight move", false, 0, 0, 1.5f, 2.0f, true},
+        {"kind 0 mirrored", true, 0, 0, -1.5f, 2.0f, true},
+        {"kind 1: an arc to the ground", false, 1, 4, 1.5f, 2.0f, true},
+        {"kind 2: an arc to the target's own height", false, 2, 4, 1.5f, 2.0f, true},
+        {"kind 3 moves nothing", false, 3, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1000);
+        Stand(o, 6, 0, 6);
+        o->mStopAll();
+        Stand(Unit(9), 60, -10, 60);
+        ScriptAssembler a;
+        a.Op(kPositionMirror, {Imm(c.mirror ? 1 : 0)});
+        // To unit 9 (its origin), offset (1.5, 3.0 up, 2.0), over 10 frames.
+        a.Op(kMoveTo, {Imm(1000), Imm(9), Imm(15), Imm(30), Imm(20), Imm(10), Imm(c.kind)});
+        Run(a);
+        if (!c.moves) {
+            EXPECT_FLOAT_EQ(o->mDest[0], 6.0f);
+            EXPECT_EQ(o->mMoveFramesLeft, 0);
+            EXPECT_EQ(o->mCurveMode, 0);
+        } else {
+            EXPECT_EQ(o->mCurveMode, c.curve);
+            if (c.kind == 0) {
+                EXPECT_FLOAT_EQ(o->mDest[0], 60.0f + c.dx);
+                EXPECT_FLOAT_EQ(o->mDest[1], -13.0f);
+                EXPECT_FLOAT_EQ(o->mDest[2], 60.0f + c.dz);
+            } else {
+                EXPECT_FLOAT_EQ(o->mDest[0], 60.0f + c.dx);
+                EXPECT_FLOAT_EQ(o->mDest[1], c.kind == 1 ? 0.0f : -10.0f) << "the landing height";
+            }
+        }
+        script.mDecoder.mInit();
+    }
+}
+
+TEST_F(MoveCommands, OwnPositionTargetsMoveEachObjectRelativeToItself) {
+    Stand(Actor(1000), 12, 0, 12);
+    Stand(Actor(1001), 24, 0, 36);
+    ScriptAssembler a;
+    a.Op(kMoveTo, {Imm(25000), Imm(10202), Imm(10), Imm(0), Imm(0), Imm(0), Imm(0)});
+    Run(a);
+    EXPECT_FLOAT_EQ(Actor(1000)->mPos[0], 13.0f);
+    EXPECT_FLOAT_EQ(Actor(1001)->mPos[0], 25.0f);
+    EXPECT_FLOAT_EQ(Actor(1001)->mPos[2], 36.0f);
+}
+
+TEST_F(MoveCommands, PlacingAtATargetIsAtOnce) {
+    Stand(Actor(1002), 0, 0, 0);
+    Stand(Unit(3), 30, -5, 42);
+    ScriptAssembler a;
+    a.Op(kPlaceAt, {Imm(1002), Imm(3)});
+    Run(a);
+    EXPECT_FLOAT_EQ(Actor(1002)->mPos[0], 30.0f);
+    EXPECT_FLOAT_EQ(Actor(1002)->mPos[1], -5.0f);
+    EXPECT_FLOAT_EQ(Actor(1002)->mPos[2], 42.0f);
+}
+
+TEST_F(MoveCommands, ScreenPlacementMirrorsTo1280MinusXAndScales) {
+    const struct {
+        const char* name;
+        int32_t opcode;
+        bool mirror;
+        bool sizeFlag;
+        uint8_t scaleObjects;
+        int32_t x, y, z;
+        float ex, ey, ez;
+    } cases[] = {
+        {"whole values", kScreenWhole, false, false, 0, 100, 200, 10, 100, 200, 50},
+        {"mirrored: 1280 - x", kScreenWhole, true, false, 0, 100, 200, 10, 1180, 200, 50},
+        {"tenths", kScreenTenths, false, false, 0, 1000, 2000, 100, 100, 200, 50},
+        {"scaled by the decoder's factors", kScreenWhole, false, true, 1, 100, 200, 0, 200, 100, 60},
+        {"size flag without the switch", kScreenWhole, false, true, 0, 100, 200, 0, 100, 200, 60},
+        {"mirrored, then scaled", kScreenWhole, true, true, 1, 100, 200, 0, 2360, 100, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1004);
+        o->mSizeFlag = c.sizeFlag ? 1 : 0;
+        script.mDecoder.mScaleX = 2.0f;
+        script.mDecoder.mScaleY = 0.5f;
+        script.mDecoder.mScaleObjects = c.scaleObjects;
+        ScriptAssembler a;
+        a.Op(kPositionMirror, {Imm(c.mirror ? 1 : 0)}).Op(c.opcode, {Imm(1004), Imm(c.x), Imm(c.y), Imm(c.z), Imm(0)});
+        Run(a);
+        EXPECT_FLOAT_EQ(o->mPos[0], c.ex);
+        EXPECT_FLOAT_EQ(o->mPos[1], c.ey);
+        EXPECT_FLOAT_EQ(o->mPos[2], c.ez);
+    }
+}
+
+TEST_F(MoveCommands, InterpolationRunsFromBToA) {
+    Stand(Unit(1), 100, 0, 0);
+    Stand(Unit(2), 0, 0, 100);
+    const struct {
+        int16_t rate;  // percent in tenths
+        float x, z;
+    } cases[] = {{0, 0, 100}, {1000, 100, 0}, {250, 25, 75}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        ChrAnmObj* o = Actor(1003);
+        ScriptAssembler a;
+        a.Op(kInterpolate, {Imm(1003), Imm(1), Imm(2), Imm(c.rate), Imm(0)});
+        Run(a);
+        EXPECT_FLOAT_EQ(o->mPos[0], c.x);
+        EXPECT_FLOAT_EQ(o->mPos[2], c.z);
+    }
+}
+
+TEST_F(MoveCommands, GravityLandingAndStopping) {
+    ChrAnmObj* o = Actor(1005);
+    o->mVel[1] = 3.0f;
+    ScriptAssembler b;
+    b.Op(kGravity, {Imm(1005), Imm(25)}).Op(kLanding, {Imm(1005), Imm(1)});
+    Run(b);
+    EXPECT_FLOAT_EQ(o->mGravity, 0.25f);
+    EXPECT_FLOAT_EQ(o->mVel[1], 0.0f);
+    EXPECT_EQ(o->mLanding, 1);
+    ScriptAssembler d;
+    d.Op(kGravity, {Imm(1005), Imm(-1)});
+    Run(d);
+    EXPECT_FLOAT_EQ(o->mGravity, 0.163f) << "a negative gravity is the default";
+    o->mVel[0] = 1.0f;
+    o->mVel[1] = 2.0f;
+    ScriptAssembler e;
+    e.Op(kStop, {Imm(1005), Imm(1)});
+    Run(e);
+    EXPECT_FLOAT_EQ(o->mVel[0], 0.0f);
+    EXPECT_FLOAT_EQ(o->mVel[1], 2.0f) << "kept";
+}
+
+TEST_F(MoveCommands, CirclingTurnsTheOffsetAndMirrorsTheAngle) {
+    const struct {
+        const char* name;
+        bool arcMirror;
+        int32_t rootQuarters;
+        float step;  // degrees per frame
+    } cases[] = {{"plain", false, 0, 9.0f}, {"mirrored angle", true, 0, -9.0f}, {"root 90", false, 1, 9.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1006);
+        Stand(o, 20, 0, 20);
+        ScriptAssembler a;
+        a.Op(kTurn, {Imm(c.rootQuarters)}).Op(kArcMirror, {Imm(c.arcMirror ? 1 : 0)});
+        // About itself (215), offset (1.0, 0, 2.0), radius 3.0, 90 degrees over 10 frames.
+        a.Op(kCircle, {Imm(1006), Imm(10), Imm(215), Imm(10), Imm(20), Imm(30), Imm(90)});
+        Run(a);
+        EXPECT_EQ(o->mPathMode, 1);
+        EXPECT_FLOAT_EQ(o->mOrbitStep, c.step);
+        EXPECT_FLOAT_EQ(o->mOrbitEndRadius, 3.0f);
+        EXPECT_FLOAT_EQ(o->mOrbitOffset[0], 20.0f + (c.rootQuarters == 1 ? 2.0f : 1.0f));
+        script.mDecoder.mInit();
+    }
+}
+
+TEST_F(MoveCommands, StoredPositionsTakeTheResolvedPointAndTurnedOffsets) {
+    Stand(Unit(5), 30, -4, 60);
+    ScriptAssembler a;
+    a.Op(kStore, {Imm(300), Imm(5), Imm(10), Imm(0), Imm(0), Imm(0)});
+    a.Op(kStore, {Imm(301), Imm(5), Imm(0), Imm(0), Imm(0), Imm(1)});
+    Run(a);
+    EXPECT_FLOAT_EQ(g_ScriptPositionSlots[0][0], 31.0f);
+    EXPECT_FLOAT_EQ(g_ScriptPositionSlots[0][1], -4.0f);
+    EXPECT_FLOAT_EQ(g_ScriptPositionSlots[1][1], 0.0f) << "onto the ground";
+    // (1, 0, 0) with a root facing of 90 adds (0, 0, -1).
+    ScriptAssembler b;
+    b.Op(kTurn, {Imm(1)}).Op(kStoreAdd, {Imm(300), Imm(10), Imm(0), Imm(0)});
+    Run(b);
+    EXPECT_FLOAT_EQ(g_ScriptPositionSlots[0][0], 31.0f);
+    EXPECT_FLOAT_EQ(g_ScriptPositionSlots[0][2], 59.0f);
+}
+
+// Hovering walks the chain a unit carries and ends it at a unit that is
+// inactive or defeated: units beyond it keep their flags.
+TEST_F(MoveCommands, HoveringEndsTheCarriedChainAtAnInactiveOrDefeatedUnit) {
+    auto object = std::make_unique<stcCharaRecord>();
+    object->mClear();
+    object->classId = 5100;
+    object->classGroup = 51;
+    object->hp = 10;
+    auto defeated = std::make_unique<stcCharaRecord>();
+    *defeated = *object;
+    defeated->hp = 0;
+    const struct {
+        const char* name;
+        bool secondActive;
+        bool secondDefeated;
+        bool thirdHovers;
+        int16_t stack;  // standing object units in the cell
+    } cases[] = {
+        {"the whole chain", true, false, true, 3},
+        {"an inactive link ends it", false, false, false, 2},
+        {"a defeated link ends it", true, true, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t i : {10, 11, 12}) {
+            Stand(Unit(i), 30, 0, 30);
+            Unit(i)->mRecord = object.get();
+            Unit(i)->mHover = 0;
+            Unit(i)->mCarrying = -1;
+            Unit(i)->mFootprintCount = 1;
+            Unit(i)->mFootprint[0] = {0, 0};
+        }
+        Unit(10)->mCarrying = 11;
+        Unit(11)->mCarrying = 12;
+        Unit(11)->mActive = c.secondActive ? 1 : 0;
+        for (int32_t i : {10, 11, 12}) gSetUnitCellFromPosition(Unit(i));
+        if (c.secondDefeated) Unit(11)->mRecord = defeated.get();
+        ScriptAssembler a;
+        a.Op(kHover, {Imm(10), Imm(1)});
+        Run(a);
+        EXPECT_EQ(Unit(10)->mHover, 1);
+        EXPECT_EQ(Unit(12)->mHover, c.thirdHovers ? 1 : 0);
+        EXPECT_EQ(Unit(10)->mStackCount, c.stack);
+    }
+    for (int32_t i : {10, 11, 12}) {
+        Unit(i)->mRecord = nullptr;
+        Unit(i)->mFootprintCount = 0;
+    }
+}
+
+TEST_F(MoveCommands, SettlingPutsUnitsOutsideTheActionOnTheGround) {
+    Stand(Unit(6), 30, -20, 30);
+    Stand(Unit(7), 54, -20, 30);
+    ScriptAssembler a;
+    a.Op(kSettle);
+    Run(a, Action({7}, {}));
+    EXPECT_FLOAT_EQ(Unit(6)->mPos[1], 0.0f);
+    EXPECT_FLOAT_EQ(Unit(7)->mPos[1], -20.0f) << "an actor of the action stays";
+}
+
+TEST_F(MoveCommands, EffectObjectsMoveByTheirObjectIds) {
+    Script::clsEffectObj* e = gGetEffectObject(3);
+    ASSERT_NE(e, nullptr);
+    e->mSetPosition(0, 0, 0);
+    Stand(Unit(8), 40, 0, 50);
+    ScriptAssembler a;
+    a.Op(kMoveTo, {Imm(703), Imm(8), Imm(0), Imm(0), Imm(0), Imm(0), Imm(0)});
+    Run(a);
+    EXPECT_FLOAT_EQ(e->mPos[0], 40.0f);
+    EXPECT_FLOAT_EQ(e->mPos[2], 50.0f);
+}
+
+}  // namespace move_cases
+}  // namespace chara_test
