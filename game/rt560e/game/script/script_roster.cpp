@@ -143,7 +143,9 @@ void RemoveFromMemberIdLists(int32_t number, int32_t limit) {
     }
 }
 
+// Records on their way between places (too large for the stack).
 stcCharaRecord g_MovedRecord;
+stcCharaRecord g_SwapRecord;
 
 }  // namespace
 
@@ -318,9 +320,9 @@ void gSwapRosterCharacters(int32_t a, int32_t b) {
     if (g_RosterHooks.relinkUnits != nullptr) {
         g_RosterHooks.relinkUnits(work.roster[a].charaNumber, b, work.roster[b].charaNumber, a);
     }
-    g_MovedRecord = work.roster[a];
+    g_SwapRecord = work.roster[a];
     work.roster[a] = work.roster[b];
-    work.roster[b] = g_MovedRecord;
+    work.roster[b] = g_SwapRecord;
     RenumberRoster();
     // The groups the records belong to take their new indices; a leader set
     // for slot a is not set again for slot b.

@@ -144,6 +144,18 @@ TEST_F(PartyRoster, DismissedMembersDepartAndReturn) {
     EXPECT_EQ(gRosterReturnMember(1, 0), -1);
 }
 
+// With the roster full the departed slot is the last active one: the pair
+// entries naming the leaving member end on it all the same.
+TEST_F(PartyRoster, ADismissalIntoTheLastActiveSlotKeepsItsPartners) {
+    Load({62, 2, 0, 0});
+    gRosterDismissMember(0, 0);
+    ExpectSound("dismiss into slot 61");
+    EXPECT_EQ(g_GameWork.tailGuestCount, 3);
+    EXPECT_EQ(NumberAt(61), 101);
+    EXPECT_EQ(NumberAt(0), 102);
+    EXPECT_EQ(g_GameWork.roster[0].pairPartner[0], 61);
+}
+
 TEST_F(PartyRoster, ReturningClassesSetTheirFlags) {
     const struct {
         uint16_t classId;

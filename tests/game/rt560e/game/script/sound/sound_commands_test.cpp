@@ -303,6 +303,52 @@ TEST_F(CharacterVoices, NoClassOrNoRowPlaysNothing) {
     }
 }
 
+// The linked character lends its voice; one whose class is 0 or has no row
+// has none to lend and nothing plays; without its record the character's
+// own voice plays.
+TEST_F(CharacterVoices, LinkedCharactersLendTheirVoice) {
+    g_GameWork.roster[5].mClear();
+    g_GameWork.roster[5].classId = 2010;
+    g_GameWork.roster[5].variant = 2;  // key 7 + 2 = 9: no voice of that key
+    record_.linkActive = 1;
+    record_.linkPartner[0] = 5;
+    struct Case {
+        const char* name;
+        uint16_t linkedClass;
+        int16_t linked;
+        int32_t expected;  // the voice that plays, 0 none
+    } cases[] = {
+        {"ClassZeroPlaysNothing", 0, 5, 0},
+        {"ClassWithoutARowPlaysNothing", 2030, 5, 0},
+        {"NoRecordKeepsTheOwnVoice", 2010, -1, 1004},
+        {"TheLinkedKeyHasNoRecording", 2010, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NextWindow();
+        g_SoundVoice->reset();
+        g_GameWork.roster[5].classId = c.linkedClass;
+        record_.linkPartner[0] = c.linked;
+        ScriptAssembler a;
+        a.Op(0x4636, {Imm(40007), Imm(1), Imm(255)});
+        Run(a);
+        for (int32_t k = 0; k < 12; ++k) {
+            EXPECT_EQ(Voice(1000 + k) != nullptr, 1000 + k == c.expected) << k;
+        }
+    }
+    // The linked character of key 10 lends kind 4.
+    NextWindow();
+    g_SoundVoice->reset();
+    g_GameWork.roster[5].classId = 2010;
+    g_GameWork.roster[5].variant = 3;
+    record_.variant = 0;
+    record_.linkPartner[0] = 5;
+    ScriptAssembler b;
+    b.Op(0x4636, {Imm(40007), Imm(1), Imm(255)});
+    Run(b);
+    EXPECT_NE(Voice(1004), nullptr);
+}
+
 TEST_F(CharacterVoices, KindsAboveElevenPlayNothing) {
     ScriptAssembler a;
     a.Op(0x4632, {Imm(120007), Imm(255)});
