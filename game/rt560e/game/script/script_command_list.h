@@ -13,9 +13,9 @@
 // StandIn handlers decode the command fully and continue. The screen,
 // light, effect, effect-object, particle and trace-object groups are
 // installed over them by the game's start-up (gInstallScriptEffectCommands,
-// game/rt560e/game/script/effects), and the sound group likewise
-// (gInstallScriptSoundCommands, game/rt560e/game/script/sound). Stand-in
-// until each other group's commands are built: camera, map, cursor, character actions,
+// game/rt560e/game/script/effects; the sound group: gInstallScriptSoundCommands,
+// game/rt560e/game/script/sound). Stand-in until each other group's
+// commands are built: camera, map, cursor, character actions,
 // motions, moving objects, characters, battle, system and
 // payment commands.
 //
