@@ -26,6 +26,7 @@
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
@@ -46,6 +47,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/script/script_services.h"
+#include "game/rt560e/game/script/sound/sound_commands.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -72,6 +74,24 @@ stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
 stcStationHooks g_StationWork;
+
+// ---- the party's moves: the battle units follow the characters they show
+
+clsCharacter* FirstUnitShowing(int32_t uid) {
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mActive != 0 && unit.mRecord != nullptr && unit.mRecord->charaNumber == uid) return &unit;
+    }
+    return nullptr;
+}
+
+void RelinkUnits(int32_t uidA, int32_t slotA, int32_t uidB, int32_t slotB) {
+    clsCharacter* unitA = FirstUnitShowing(uidA);
+    clsCharacter* unitB = FirstUnitShowing(uidB);
+    stcCharaRecord* recordA = gGetRosterCharacter(slotA, 0);
+    stcCharaRecord* recordB = gGetRosterCharacter(slotB, 0);
+    if (unitA != nullptr && recordA != nullptr) unitA->mRecord = recordA;
+    if (unitB != nullptr && recordB != nullptr) unitB->mRecord = recordB;
+}
 
 // ---- the battle task's popup counts
 int32_t EffectPopupCount() { return g_EffectPopupCount; }
@@ -352,6 +372,8 @@ void gInstallGameHooks() {
     gInstallTalkHooks();
     gInstallScriptEffectCommands();
     gInstallScriptCharaCommands();
+    gInstallScriptSoundCommands();
+    g_RosterHooks = {RelinkUnits, gRecalcLinkedSeatOccupants, gRegisterItemInEncyclopedia};
     gSetAnimeRefSource(&kAnimeRefs);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
@@ -428,6 +450,7 @@ void gRemoveGameHooks() {
     gSetStationHooks(nullptr);
     g_PendingScreenTaskHook = [] { return -1; };
     g_RequestCharaAnimeFileHook = nullptr;
+    g_RosterHooks = {};
     g_FollowHooks.mCursorPosition = nullptr;
     gSetGimmickActorHooks(nullptr);
     g_CellMarkerTextureHook = NoCellMarkerTexture;

@@ -157,6 +157,15 @@ void gSetMsgVoiceVolume(int32_t channel, int32_t volume, int32_t fade) {
 void gStopMsgVoice(int32_t channel) {
     if (g_SoundMsg) g_SoundMsg->stop(channel);
 }
+int32_t gStartMsgVoice(int32_t channel, int32_t volume, int32_t) {
+    if (!g_SoundMsg || channel < 0 || channel >= clsSound_Msg::kChannels) return 0;
+    const clsSound_Msg::QueuePtr& record = g_SoundMsg->mRecords[channel];
+    if (!record || record->mNumber == 0) return 0;
+    const int32_t number = static_cast<int32_t>(record->mNumber);
+    g_SoundMsg->play(channel, number, LevelFactorPlus(volume, g_SoundLevels.mMsg), 0, 0);
+    return 1;
+}
+
 int32_t gIsMsgVoicePlaying(int32_t channel) { return g_SoundMsg && g_SoundMsg->isPlaying(channel) ? 1 : 0; }
 int32_t gIsMsgVoiceStopped(int32_t channel) { return gIsMsgVoicePlaying(channel) ? 0 : 1; }
 int32_t gIsMsgVoiceLoading(int32_t) { return 0; }
@@ -203,6 +212,10 @@ int32_t gSetSeVolume(int32_t number, int32_t volume, int32_t fade) {
     if (!g_SoundSE) return 0;
     g_SoundSE->setVolume(number, Factor(gSoundLevelScale(volume, g_SoundLevels.mSe)), fade);
     return 1;
+}
+
+void gStopSe(int32_t number, int32_t, int32_t) {
+    if (g_SoundSE) g_SoundSE->stop(number);
 }
 
 void gStopAllSe() {

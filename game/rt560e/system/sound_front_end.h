@@ -70,6 +70,10 @@ int32_t gPlayMsgVoice(int32_t channel, int32_t number, int32_t volume);
 int32_t gRequestMsgVoice(int32_t channel, int32_t number);
 void gSetMsgVoiceVolume(int32_t channel, int32_t volume, int32_t fade);
 void gStopMsgVoice(int32_t channel);
+// Starts the line already requested on the channel at the volume (scaled
+// further by the line's own table percentage); nothing when the channel
+// holds no line. The value is the caller's and changes nothing here.
+int32_t gStartMsgVoice(int32_t channel, int32_t volume, int32_t value);
 int32_t gIsMsgVoicePlaying(int32_t channel);
 int32_t gIsMsgVoiceStopped(int32_t channel);
 // Always 0: callers that would wait for the load never wait.
@@ -84,6 +88,9 @@ int32_t gPlaySeById(int32_t number, int32_t volume, int32_t rate, int32_t ignore
 int32_t gPlaySeByIdRaw(int32_t number, int32_t volume, int32_t rate);
 int32_t gSetSeVolume(int32_t number, int32_t volume, int32_t fade);
 void gStopAllSe();
+// Stops the players of the effect number; the volume and the frames are the
+// caller's, the players stop at once.
+void gStopSe(int32_t number, int32_t volume, int32_t frames);
 
 // ---- Voices; the character key is base + offset. Every call answers 1.
 int32_t gPlayVoice(int32_t ignored, int32_t number, int32_t volume, int32_t ignored2);

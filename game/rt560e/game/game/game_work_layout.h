@@ -1,6 +1,13 @@
 #pragma once
 // The field list of the game work: offset, type, name and dimensions of
 // every member, padding included, in the order of the saved image.
+//
+// Offsets that other rules quote and that fall inside another field here are
+// mapped to the field they mean: the party's character-number counter quoted
+// at 3,227,768 (inside entries152) is charaNumberCounter at 3,203,192; the
+// party's three member-id lists quoted at 2,151,704 (where the last charas2
+// record begins) are the three uint16[64] lists nothing else reads, words82,
+// words4136 and words1471148 (gGetMemberIdList, script/script_roster.h).
 
 #define ZANT_GAME_WORK_FIELDS(F, P)                                  \
     F(0, uint32_t, version, )                                        \

@@ -13,9 +13,9 @@
 // StandIn handlers decode the command fully and continue. The screen,
 // light, effect, effect-object, particle and trace-object groups are
 // installed over them by the game's start-up (gInstallScriptEffectCommands,
-// game/rt560e/game/script/effects). Stand-in until each other group's
-// commands are built: camera, sound, map, cursor,
-// battle, system and
+// game/rt560e/game/script/effects; the sound group: gInstallScriptSoundCommands,
+// game/rt560e/game/script/sound). Stand-in until each other group's
+// commands are built: camera, map, cursor, battle, system and
 // payment commands.
 // The character action, motion, moving-object, character and
 // character-object groups are installed by gInstallScriptCharaCommands

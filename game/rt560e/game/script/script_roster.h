@@ -39,9 +39,84 @@ stcCharaRecord* gAddRosterCharacterFromClass(uint16_t classId, int32_t level);
 // list) to the roster's tail guests; those behind it move up one place.
 // Nothing for a place not in use or when no place is left at the tail.
 void gMoveCharacterToTail(int32_t place, int32_t secondList);
-// Removes the roster character at a slot: its equipment released, later
-// characters moved down one place, the count lowered.
+// Removes the active member at a slot: it leaves the layout groups, pair
+// entries naming it are unlinked, its seat is freed, the story flags its
+// items hold are cleared, the later members move forward one place (every
+// reference following them) and the freed last record is cleared.
 void gRemoveRosterCharacter(int32_t slot);
+// ---------------------------------------------------------------------------
+// The party's areas. The roster holds the active members at its front
+// (g_GameWork.rosterCount) and the departed members at its end
+// (tailGuestCount); the second list holds the guests at its front
+// (charas2Count) and the reserve at its end (words3276226[0]). Counts read
+// from the game work are held to the 64 records wherever they are used.
+
+// The work the party's moves reach in the layers above: the battle units that
+// show roster characters, the seats linked to a joining character's seat and
+// the encyclopedia. Installed by the game's start-up (gInstallGameHooks);
+// before it nothing is relinked, recalculated or registered.
+struct stcRosterHooks {
+    // Links the first battle unit in use showing unique id `uidA` to roster
+    // slot `slotA` and the first showing `uidB` to `slotB`; both units are
+    // found before either is linked.
+    void (*relinkUnits)(int32_t uidA, int32_t slotA, int32_t uidB, int32_t slotB);
+    void (*recalcLinkedSeatOccupants)(const stcCharaRecord* record);
+    void (*registerItem)(const struct stcItemWork* item);
+};
+extern stcRosterHooks g_RosterHooks;
+
+inline constexpr int32_t kMemberIdListCount = 3;
+inline constexpr int32_t kMemberIdListSize = 64;
+// The three member-id lists (character numbers, 0 ends a list).
+uint16_t* gGetMemberIdList(int32_t list);
+
+// The counts as used: active members, departed members (at most 64 with the
+// active ones), guests and reserve (at most 64 together).
+int32_t gRosterActiveCount();
+int32_t gRosterDepartedCount();
+int32_t gRosterGuestCount();
+int32_t gRosterReserveCount();
+
+// As gAppendRosterCharacter, without a seat, with the pair list and the
+// relations cleared and the groups not re-marked (copies made in battle).
+int32_t gAppendRosterCopy(const stcCharaRecord* record);
+// area 0: active member i becomes the newest departed member; area 1: guest
+// i becomes the newest reserve record.
+void gRosterDismissMember(int32_t index, int32_t area);
+// area 0: departed slot (64 - departed .. 63) back into the roster; area 1:
+// reserve slot (64 - reserve .. 63) back among the guests. 0, or -1 when the
+// slot is not one of its area or no room is left.
+int32_t gRosterReturnMember(int32_t slot, int32_t area);
+// Active member i into the next guest slot; that slot, or -1 when i is not an
+// active member or guests and reserve fill the second list.
+int32_t gMoveMemberToGuests(int32_t index);
+// Guest i appended to the roster; its roster slot, or -1 (nothing changes)
+// when i is not a guest or the roster is full.
+int32_t gTakeGuestIntoRoster(int32_t index);
+void gRemoveGuest(int32_t index);
+bool gIsClassAmongDepartedOrGuests(uint16_t classId);
+int32_t gGetSecondListRoom();
+// Every used pair entry of the 64 roster records that names `from` names `to`.
+void gRelinkPairs(int32_t from, int32_t to);
+// Exchanges two roster slots with every reference to them: pair partners,
+// battle units, roster index bytes and layout group members and leaders.
+void gSwapRosterCharacters(int32_t a, int32_t b);
+// Orders the active members by descending key of the criterion (Shell sort
+// through swaps); 1.
+int32_t gSortRoster(int32_t criterion);
+// Fills the senator records from senator.dat at a new game.
+void gInitSenators();
+bool gGetClassWeaponMode(uint16_t classId, int32_t mode, int32_t* out, int32_t* out2);
+// The level a returning character is rebuilt at by story progress.
+int32_t gLevelByStoryProgress(int32_t level);
+// A returning character brought up to the story: marked, or rebuilt from its
+// class row when the class's story flag is clear.
+void gRefreshByStory(stcCharaRecord* record);
+// The story flag of a class in the class-to-flag table; -1 when the class is
+// not listed. Stand-in until the game rules' class-to-flag table is built: no
+// class is listed, so a returning character is only marked.
+int32_t gFindClassStoryFlag(uint16_t classId);
+
 // The animation file number for display type 0 characters: above 9, 1 when
 // option 31 is 1, else 2.
 int32_t gResolveAnmBank(int32_t number);

@@ -382,6 +382,8 @@ void gInitNewGameWork(void*, stcGameWork* work) {
     gPutGameFlag(2230, 1);
     g_Hooks->mResetSaveCounters();
     work->words3276226[0] = 0;
+    // Last, so that the senators' draws follow every other draw of the set-up.
+    gInitSenators();
 }
 
 void gNewGame() { gInitNewGameWork(nullptr, &g_GameWork); }

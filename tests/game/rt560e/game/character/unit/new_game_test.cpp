@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "anm/anm_play.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
@@ -74,6 +75,19 @@ TEST_F(NewGame, StartsWithTheFirstPartyAndTheBasics) {
     EXPECT_EQ(w.gameWorkWords[6], 110);
     EXPECT_EQ(w.partyLimit, 10 | (10 << 16));
     for (int32_t flag : {3410, 3609, 2502, 2520, 2529, 2230, 6325, 8342}) EXPECT_EQ(gCheckGameFlag(flag), 1) << flag;
+}
+
+TEST_F(NewGame, FillsTheSenatorsFromTheirRows) {
+    std::vector<uint8_t> rows(2 * 102, 0);
+    std::memcpy(rows.data() + 6, "First", 5);
+    std::memcpy(rows.data() + 102 + 6, "Second", 6);
+    g_SenatorDat.mCount = 2;
+    g_SenatorDat.mRows = reinterpret_cast<stcSenatorDat*>(rows.data());
+    gInitNewGameWork(nullptr, &g_GameWork);
+    g_SenatorDat.mClear();
+    EXPECT_EQ(g_GameWork.word1505482, 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(g_GameWork.block659624 + 82 + 15), "Second");
+    EXPECT_EQ(g_GameWork.block659624[82 + 80], 1);
 }
 
 TEST_F(NewGame, NewCycleKeepsWhatTheNextStoryNeeds) {
