@@ -47,6 +47,7 @@ set(ZANT_LAYER_TABLE
   zant_game_loading     54
   zant_game_noresident  54
   zant_game_cursor      54
+  zant_game_battle_field 54
   zant_game_task        55
   zant_game_pc          58
   zant_app              60
