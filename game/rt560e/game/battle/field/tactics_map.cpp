@@ -38,6 +38,14 @@ void CloseGimmickCell(const stcGimmickPos& g) {
     CloseCell(static_cast<int32_t>(g.mX / 12.0f), static_cast<int32_t>(g.mZ / 12.0f));
 }
 
+// A working height as the grid keeps it; a height far off any map stays at
+// the grid's ends instead of overflowing the conversion.
+int16_t HeightOf(float y) {
+    if (!(y > -32768.0f)) return -32768;
+    if (!(y < 32767.0f)) return 32767;
+    return static_cast<int16_t>(y);
+}
+
 bool IsObjectUnit(const clsCharacter& u) { return u.mRecord != nullptr && gIsObjectUnit(u.mRecord); }
 int32_t Side(const clsCharacter& u) { return u.mSide; }
 
@@ -124,8 +132,7 @@ void clsTacticsMap::mMarkUnits(const clsCharacter& mover, int32_t flags) {
             const clsCharacter* top = gGetBattleUnit(gGetTowerObjectTop(&u, &mover));
             if (top != nullptr && IsObjectUnit(*top)) {
                 if (OnGrid(u.mCellX, u.mCellZ)) {
-                    g_ReachHeights[gBattleCellIndex(u.mCellX, u.mCellZ)] =
-                        static_cast<int16_t>(top->mPos[1] - top->mClassHeight);
+                    g_ReachHeights[gBattleCellIndex(u.mCellX, u.mCellZ)] = HeightOf(top->mPos[1] - top->mClassHeight);
                     Code(u.mCellX, u.mCellZ) = 253;
                 }
                 continue;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
@@ -20,6 +21,8 @@ class ReachOverlay : public packet_test::PacketTest {
 protected:
     void SetUp() override {
         PacketTest::SetUp();
+        // The table of cell numbers the mask fills read, as the start-up makes it.
+        gInitCellIndexTable();
         g_HexMap.mInit();
         terraintest::ResetFlatMap(10, 8);
         std::memset(g_ReachSteps, 255, sizeof g_ReachSteps);
