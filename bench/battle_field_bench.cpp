@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/by_turns.h"
+#include "core/intrusive_ptr.h"
 #include "game/rt560e/game/battle/field/move_range.h"
 #include "game/rt560e/game/battle/field/tactics_map.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -157,9 +158,11 @@ void MoveRange(benchmark::State& state) {
 }
 BENCHMARK(MoveRange)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// One program for every draw; the reference kept here holds it for the run
+// (the packets take and drop references of their own).
 Zant::Gra::CGraShaderBase* AnyProgram(int32_t, int32_t, int32_t) {
-    static Zant::Gra::CGraShader* program = new Zant::Gra::CGraShader;
-    return program;
+    static auto* program = new Zant::Core::intrusive_ptr<Zant::Gra::CGraShaderBase>(new Zant::Gra::CGraShader);
+    return program->get();
 }
 
 // A frame of packets over a renderer without a device.
@@ -167,6 +170,8 @@ struct PacketFrame {
     PacketFrame() {
         g_GraFrameHeap = heap.get();
         g_GraFrameAllocator = allocator.get();
+        // The renderer takes its lists from the frame heap and allocator.
+        renderer = std::make_unique<Zant::Gra::Renderer::CGraRenderer>();
         renderer->beginFrame();
         tovSetDrawProgramLookup(AnyProgram);
         tovCreateDrawPacketManager(renderer.get());
@@ -174,6 +179,7 @@ struct PacketFrame {
     ~PacketFrame() {
         tovDestroyDrawPacketManager();
         tovSetDrawProgramLookup(nullptr);
+        renderer.reset();
         g_GraFrameAllocator = nullptr;
         g_GraFrameHeap = nullptr;
     }
@@ -185,8 +191,7 @@ struct PacketFrame {
     }
     std::unique_ptr<Zant::Gra::CGraFrameHeap> heap = std::make_unique<Zant::Gra::CGraFrameHeap>(8, 16);
     std::unique_ptr<Zant::Gra::CGraFrameAllocator> allocator = std::make_unique<Zant::Gra::CGraFrameAllocator>(4, 4);
-    std::unique_ptr<Zant::Gra::Renderer::CGraRenderer> renderer =
-        std::make_unique<Zant::Gra::Renderer::CGraRenderer>();
+    std::unique_ptr<Zant::Gra::Renderer::CGraRenderer> renderer;
 };
 
 void TerrainDraw(benchmark::State& state) {
