@@ -21,6 +21,7 @@
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -581,6 +582,7 @@ void gBattleFrameHook() {
     if (requested != TASK_BATTLE && requested != TASK_BASE_FIELD && requested != TASK_ASSEMBLY_SESSION) return;
     // The terrain steps and then draws with its models, cell markers and
     // overlays, at the camera's yaw in whole degrees.
+    gRebuildRangeOverlay();
     g_HexMap.mUpdate();
     g_HexMap.mDraw(CameraYawDegrees());
     if (gGetCellMarkerAlpha() != 0 && !Flag(3599)) gUpdateCellMarkers();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/rt560e/game/battle/field/tactics_map.h"
+#include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/game/rt560e/game/battle/field/field_scene.h"
 
@@ -61,6 +62,26 @@ TEST_F(MoveRange, OneLevelUpIsAStepTwoAreNot) {
     EXPECT_EQ(Steps(1, 0), 1);
     EXPECT_EQ(Steps(2, 0), 2);
     EXPECT_EQ(Steps(3, 0), 3) << "any drop is allowed";
+}
+
+TEST_F(MoveRange, AUnitThatHasMovedClimbsWhereTheClimbFillArrivesWithinItsMove) {
+    // (1, 0) stands two levels above (0, 0); the climb fill reaches it in 5
+    // steps round the lower row and up the ramp (2, 0).
+    Draw({"0210",
+          "0000"});
+    struct {
+        uint8_t moveState, move;
+        int32_t steps;
+    } const cases[] = {{1, 5, 1}, {1, 4, 5}, {0, 5, 5}};
+    for (const auto& c : cases) {
+        clsCharacter* u = Unit(0, 0, 0, 0);
+        u->mRecord->move = c.move;
+        u->mMoveState = c.moveState;
+        gBuildUnitClimbRange(&g_HexMap, *u, 0);
+        EXPECT_EQ(g_ClimbReachSteps[gBattleCellIndex(1, 0)], 5);
+        gBuildUnitMoveRange(&g_HexMap, *u, 0);
+        EXPECT_EQ(Steps(1, 0), c.steps) << int32_t{c.moveState} << " " << int32_t{c.move};
+    }
 }
 
 TEST_F(MoveRange, ACellKeepsTheLowestLevelThatReachesIt) {
