@@ -15,12 +15,15 @@
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/move_range.h"
+#include "game/rt560e/game/battle/field/tactics_map.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_recalc.h"
+#include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
@@ -40,6 +43,8 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/hexmap_draw.h"
+#include "game/rt560e/game/hexmap/reach_overlay.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/chara/chara_handlers.h"
 #include "game/rt560e/game/script/effects/effect_handlers.h"
@@ -63,6 +68,7 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/field/field.h"
 
@@ -74,6 +80,7 @@ stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
 stcStationHooks g_StationWork;
+stcUnitHooks g_UnitWork;
 
 // ---- the party's moves: the battle units follow the characters they show
 
@@ -173,6 +180,28 @@ const stcTreasureMessageHooks kTreasureMessages = {ShowTreasureWindow, PlayTreas
 // The station unit and its route markers take their depth from the terrain
 // beside them as every figure on the map does.
 void StationDepth(ChrAnmObj* object) { gUpdateUnitDepthBias(object, 0); }
+// The station unit's reachability tests and the lifting test reach the
+// battle field's move range, route and tactics map.
+void StationMoveRange(clsCharacter* unit) { gBuildUnitMoveRange(&g_HexMap, *unit, 0); }
+bool StationRoute(clsCharacter* unit, int32_t x, int32_t z) { return gFindUnitRoute(*unit, x, z) == 0; }
+void StationSizeCheck(clsCharacter* unit) { g_TacticsMap.mBuildBasic(*unit, 0); }
+bool UnitMayEnterCell(const clsCharacter* unit, int32_t x, int32_t z) {
+    return g_TacticsMap.mIsCellFreeFor(unit, *unit, x, z);
+}
+bool PushStandCell(int32_t x, int32_t z) { return g_TacticsMap.mIsPushStand(x, z); }
+
+// ---- the terrain draw: the screen task and the highlight sprite
+
+bool InterfaceSpriteRect(int32_t id, int32_t rect[4]) {
+    const stcTextureInfo* info = gFindTextureInfo(id);
+    if (info == nullptr) return false;
+    rect[0] = info->mU;
+    rect[1] = info->mV;
+    rect[2] = info->mTexelWidth;
+    rect[3] = info->mTexelHeight;
+    return true;
+}
+const stcHexMapDrawHooks kHexMapDraw = {gGetCurrentTaskId, InterfaceSpriteRect};
 
 // ---- on-demand models
 
@@ -419,7 +448,15 @@ void gInstallGameHooks() {
     gSetStationHooks(nullptr);
     g_StationWork = gStationHooks();
     g_StationWork.mUpdateDepthBias = StationDepth;
+    g_StationWork.mBuildMoveRange = StationMoveRange;
+    g_StationWork.mFindRoute = StationRoute;
+    g_StationWork.mSizeCheck = StationSizeCheck;
     gSetStationHooks(&g_StationWork);
+
+    gSetUnitHooks(nullptr);
+    g_UnitWork = gUnitHooks();
+    g_UnitWork.mCanEnterCell = UnitMayEnterCell;
+    gSetUnitHooks(&g_UnitWork);
 
     g_PendingScreenTaskHook = gGetPendingTaskId;
     g_RequestCharaAnimeFileHook = RequestCharaAnimeFile;
@@ -427,6 +464,8 @@ void gInstallGameHooks() {
 
     gInstallGimmickActors();
     g_CellMarkerTextureHook = CellMarkerTexture;
+    g_PushStandCellHook = PushStandCell;
+    gSetHexMapDrawHooks(&kHexMapDraw);
     g_MapLightSlotHook = LoadMapLightSlot;
     gSetTreasureMessageHooks(&kTreasureMessages);
     gSetBattleTaskHooks(&kBattleTaskPopups);
@@ -448,12 +487,15 @@ void gRemoveGameHooks() {
     gSetSpawnHooks(nullptr);
     gSetBattleEntryHooks(nullptr);
     gSetStationHooks(nullptr);
+    gSetUnitHooks(nullptr);
     g_PendingScreenTaskHook = [] { return -1; };
     g_RequestCharaAnimeFileHook = nullptr;
     g_RosterHooks = {};
     g_FollowHooks.mCursorPosition = nullptr;
     gSetGimmickActorHooks(nullptr);
     g_CellMarkerTextureHook = NoCellMarkerTexture;
+    g_PushStandCellHook = [](int32_t, int32_t) { return false; };
+    gSetHexMapDrawHooks(nullptr);
     g_MapLightSlotHook = nullptr;
     gSetTreasureMessageHooks(nullptr);
     gSetBattleTaskHooks(nullptr);

@@ -2,4 +2,3 @@
 
 stcBattleEffectValues g_BattleEffectValues = {};
 
-void gClearPlannedAreaCells() {}

@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-// Stand-in until the move ranges and routes are built: the computer units
-// plan no attack cells yet, so there are none to empty.
-void gClearPlannedAreaCells();
+#include "game/rt560e/game/battle/planned_area_cells.h"
 
 // Values of the effect layer that the battle entry sets: one it clears, one
 // it sets to -1, and a counter it clears. Stand-in until the effect layer is

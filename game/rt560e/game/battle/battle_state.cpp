@@ -3,7 +3,6 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 
-uint8_t g_TeamRelations[4][4] = {};
 int32_t g_RevivePermissionCount = 0;
 
 namespace {
@@ -20,21 +19,7 @@ bool MapAsksForPermission(int32_t mapId) {
 
 }  // namespace
 
-bool gAreTeamsOpposed(int32_t teamA, int32_t teamB) {
-    if (teamA < 0 || teamA > 3 || teamB < 0 || teamB > 3) return false;
-    return g_TeamRelations[teamA][teamB] != 0;
-}
-
 bool gIsPirateBattle() { return gCheckGameFlag(3439) != 0; }
-
-int32_t gGetFacingAngle(int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
-    const int32_t dx = x0 - x1;
-    const int32_t dz = z0 - z1;
-    const int32_t adx = dx < 0 ? -dx : dx;
-    const int32_t adz = dz < 0 ? -dz : dz;
-    if (adx > adz) return dx > 0 ? 90 : -90;
-    return dz > 0 ? 0 : 180;
-}
 
 bool gIsReviveAllowed() {
     const uint8_t kind = g_GameWork.g_MapType;

@@ -2,24 +2,19 @@
 // What the saved records and game rules read of the battle state and the
 // battle flow.
 //
-// Stand-in until the battle is built: the team relations are a table that
-// nothing fills (no team opposes another), the revive permission count is
-// 0, and the party snapshot is taken and given back as the battles with
-// special rules will.
+// Stand-in until the battle is built: the revive permission count is 0,
+// and the party snapshot is taken and given back as the battles with
+// special rules will. The team relations and facings are
+// battle/team_relations.h.
 
 #include <cstdint>
 
 // The battle kind code lives with the other mode checks.
 #include "game/rt560e/game/battle/battle_mode_checks.h"
+#include "game/rt560e/game/battle/team_relations.h"
 
-// The 4 x 4 team relations of the battle; entry (a, b) non-zero: opposed.
-extern uint8_t g_TeamRelations[4][4];
-bool gAreTeamsOpposed(int32_t teamA, int32_t teamB);
 // True in a pirate battle: while game flag 3439 is set.
 bool gIsPirateBattle();
-// 90 or -90 when the x distance is the larger, else 0 or 180 by the z
-// direction (cell coordinates).
-int32_t gGetFacingAngle(int32_t x0, int32_t z0, int32_t x1, int32_t z1);
 // The battle's revive permission count, read on the maps that ask for it.
 extern int32_t g_RevivePermissionCount;
 // False in map kinds 4, 6 and 7 and while game flag 3437 or 3416 is set; on

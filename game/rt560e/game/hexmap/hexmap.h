@@ -153,6 +153,24 @@ public:
     void mSetCellHeight(int32_t cx, int32_t cz, float height);
     float mGetCellHeight(int32_t cx, int32_t cz) const;
 
+    // ---- the per-frame step and the draw (hexmap/hexmap_draw.h): every
+    // screen with a 3D field calls mUpdate and then mDraw once a frame.
+    // mUpdate steps the six models, runs the colour fade and hands the map
+    // colour to the models and the surface; mDraw, with the camera's yaw in
+    // degrees, draws the surface, the models (the side models by the yaw),
+    // the cell overlays, the highlights and the part meshes, nothing while
+    // m_drawEnabled is 0.
+    void mUpdate();
+    void mDraw(int32_t yawDegrees);
+    // One highlight quad on a cell of the map, with the texture and colour.
+    void mDrawCellHighlight(int32_t cx, int32_t cz, clsTovTexture* texture, uint32_t colour);
+    // One highlight quad at the cell; 1.
+    int32_t mSetHighlightCell(int32_t cx, int32_t cz);
+    // The marker overlay draws nothing while the map has markers.
+    void mHideMarkerOverlay();
+    // The surface's texture; a null texture raises an assertion.
+    void mSetTerrainTexture(clsTovTexture* texture);
+
     // The highlight cells that show where a unit would stand: up to 32.
     void mClearCellList() { m_highlightCount = 0; }
     // Appends a cell; a full list keeps its 32.

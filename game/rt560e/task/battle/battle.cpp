@@ -20,6 +20,8 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -569,10 +571,24 @@ void BattleTask(int32_t frame) {
     gUpdateBattleScene();
 }
 
+namespace {
+
+int32_t CameraYawDegrees() {
+    const float degrees = g_GameCamera.mGetYaw() * (180.0f / 3.14159265f);
+    if (!(degrees > -100000.0f && degrees < 100000.0f)) return 0;
+    return static_cast<int32_t>(degrees);
+}
+
+}  // namespace
+
 void gBattleFrameHook() {
     if (gGetCurrentTaskId() != TASK_BATTLE) return;
     const int32_t requested = gGetPendingTaskId();
     if (requested != TASK_BATTLE && requested != TASK_BASE_FIELD && requested != TASK_ASSEMBLY_SESSION) return;
-    gDrawCellMarkers();
+    // The terrain steps and then draws with its models, cell markers and
+    // overlays, at the camera's yaw in whole degrees.
+    gRebuildRangeOverlay();
+    g_HexMap.mUpdate();
+    g_HexMap.mDraw(CameraYawDegrees());
     if (gGetCellMarkerAlpha() != 0 && !Flag(3599)) gUpdateCellMarkers();
 }

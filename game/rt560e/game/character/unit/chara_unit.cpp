@@ -519,6 +519,7 @@ void clsCharacter::mResetUnitState() {
     mReviveMark = mCaptureMark = 0;
     mScoreValue = 0;
     mDropMark = 0;
+    mDropLimit = mLineMoveMode = mLineMoveDir = mDirectMove = 0;
     mRecord = nullptr;
     mInitDisplay();
 }

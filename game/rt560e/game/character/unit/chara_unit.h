@@ -248,7 +248,9 @@ public:
     void mClearHeldCell();
     bool mHasHeldCellSet() const { return mHasHeldCell != 0; }
     void mGetEffectiveCell(int32_t out[2]) const;
+    // Route entry 0 the cell under the unit's world position, route length 0.
     void mStartRoute();
+    void mResetRoute() { mStartRoute(); }
     bool mFootprintCovers(int32_t ox, int32_t oz, int32_t x, int32_t z) const;
     bool mOccupiesCell(int32_t x, int32_t z) const;
     bool mIsAtCell(int32_t x, int32_t z) const;
@@ -638,6 +640,22 @@ public:
         int32_t panelValue;
         int16_t panelWord;
     } mPlacement = {};
+    // How the move range treats the unit (battle/field/move_range.h): steps
+    // down are limited by the jump too (drop limit); a line mover keeps to
+    // the lines of its footprint (mode 1; direction 255 column or row, 0 or
+    // 2 column, other values row); a direct mover (2) goes straight to its
+    // target.
+    uint8_t mDropLimit = 0;
+    uint8_t mLineMoveMode = 0;
+    uint8_t mLineMoveDir = 0;
+    uint8_t mDirectMove = 0;
+
+    // Turns this unit, the target of an attack, toward the attacker when its
+    // passive skills say so (804 when the attacker's facing is within 45
+    // degrees of its own; 614 while guarding): 1 when it turned, or when
+    // 614 would have turned it but it is not guarding; else 0
+    // (unit/unit_facing.cpp).
+    int32_t mTurnToAttacker(const clsCharacter& attacker);
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

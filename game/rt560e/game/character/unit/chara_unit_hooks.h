@@ -1,7 +1,7 @@
 #pragma once
 // What a battle unit asks of the battle field and state and of the survival
-// attack mode, whose own work lies above the units and is not built yet, in
-// one replaceable table: the battle's model list and score and the route
+// attack mode, whose own work lies above the units, in one replaceable
+// table: the battle's model list and score and the tactics map's cell
 // test. The units' own rules (record operations,
 // ally sums, class rows, stand heights, map areas and their effects, random
 // floors) are direct calls. gSetUnitHooks(nullptr) puts the defaults back.
@@ -20,14 +20,15 @@ struct stcUnitHooks {
     // score. Stand-in until the survival attack mode is built (default:
     // nothing).
     void (*mSurvivalAddScore)(int32_t moves, int32_t actions);
-    // Whether the route search lets the unit into a cell. Stand-in until
-    // the battle state's routes are built (default: every cell of the
-    // 80 x 80 map open).
+    // Whether the tactics map lets the unit into a cell (the lifting test).
+    // Installed by the game's start-up (gInstallGameHooks) from the battle
+    // field's tactics map; the default opens every cell of the 80 x 80 map.
     bool (*mCanEnterCell)(const clsCharacter* unit, int32_t x, int32_t z);
 };
 
 const stcUnitHooks& gUnitHooks();
-// Stand-in until the battle field and state (tactics map, routes, the
-// battle's model list) and the survival attack mode are built; their owners
-// install their members at their start-up.
+// Installed by the game's start-up (gInstallGameHooks), which sets the
+// members whose work exists; the model list and the survival score are
+// stand-ins until the battle's model list and the survival attack mode are
+// built.
 void gSetUnitHooks(const stcUnitHooks* hooks);

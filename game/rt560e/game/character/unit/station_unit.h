@@ -28,10 +28,10 @@ struct stcStationHooks {
 };
 
 const stcStationHooks& gStationHooks();
-// Null puts the defaults back: no route.
-// The depth member is installed by the game's start-up (gInstallGameHooks).
-// The others are stand-ins until the battle field and state (move ranges and
-// routes, the tactics map's size check) are built.
+// Null puts the defaults back: no route, no size check, no depth offset.
+// Installed by the game's start-up (gInstallGameHooks): the move range, the
+// route and the size check are the battle field's (battle/field/), the depth
+// offset the map cursor's.
 void gSetStationHooks(const stcStationHooks* hooks);
 
 namespace Station {

@@ -140,6 +140,19 @@ int32_t gCountUnitsAbove(const clsCharacter* unit) {
     return n;
 }
 
+int32_t gGetUnitTower(const clsCharacter* unit, int32_t* list) {
+    if (unit == nullptr) return 0;
+    int32_t n = 0;
+    for (const clsCharacter* c = gGetBattleUnit(unit->mCarrying); c != nullptr && n < kBattleUnitCount;
+         c = gGetBattleUnit(c->mCarrying)) {
+        if (!Alive(*c) || (c->mRecord != nullptr && gIsObjectChara(c->mRecord))) break;
+        if (list != nullptr) list[n] = c->mUnitIndex;
+        ++n;
+        if (c->mSide != unit->mSide) return -n;
+    }
+    return n;
+}
+
 int32_t gCountUnitsBelow(const clsCharacter* unit) {
     if (unit == nullptr) return 0;
     int32_t n = 0;

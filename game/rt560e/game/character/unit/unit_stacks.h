@@ -26,6 +26,12 @@ int32_t gCountUnitsInCellAll(int32_t cx, int32_t cz, int32_t excluded);
 // up to the first that is not.
 int32_t gCountUnitsAbove(const clsCharacter* unit);
 int32_t gCountUnitsBelow(const clsCharacter* unit);
+// The units stacked on the unit, bottom-up into list (may be null; room for
+// 162): the walk follows the carrying links and ends, unlisted, at a unit
+// that is inactive or down or an object character; a unit of another side
+// than the given unit's is listed and ends the walk. The count, negated when
+// the walk ended on another side; 0 with nothing on the unit.
+int32_t gGetUnitTower(const clsCharacter* unit, int32_t* list);
 // The lowest active, alive carrier below the unit; -1 when it is not carried.
 int32_t gGetTowerBottomIndex(const clsCharacter* unit);
 // Numbers the tower upward from the unit's own tower height; the top's.

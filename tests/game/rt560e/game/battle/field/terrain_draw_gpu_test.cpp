@@ -1,0 +1,181 @@
+// The terrain drawn under an X server of its own and read back at chosen
+// pixels: the map's ground model, a cell marker, the reach mask (a cell a
+// unit holds left out) and two range cells, as one frame of the terrain's
+// step and draw. The camera looks straight down: world x and z map onto
+// screen x and y, two pixels to a world unit, and higher points (a smaller
+// y) lie nearer. The overlays' texture comes through the game's own wiring
+// from the resource registry, as texture 19: white here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "game/add/pc/game_hooks.h"
+#include "game/add/system/load/loadqueue/resource_registry.h"
+#include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/range_overlay.h"
+#include "game/wrap/tisk/common/tov_math.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
+#include "game/wrap/tisk/other/tov3dobject.h"
+#include "gra/gra_tex.h"
+#include "gra/gra_tex_format.h"
+#include "tests/fixtures/map_terrain_fixture.h"
+#include "tests/fixtures/obf_writer.h"
+#include "tests/fixtures/own_display.h"
+#include "tests/game/rt560e/game/hexmap/terrain_load.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+
+namespace {
+
+constexpr float kPixelsPerUnit = 2.0f;
+constexpr float kClipW = 1000.0f;
+constexpr int32_t kGroundRow = 7;
+constexpr int16_t kGroundId = 1;
+
+class TerrainDrawGpu : public tisk_test::PresentationGpuTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        // The parent process only starts the child on its own X server.
+        if (!fixtures::InOwnDisplay() || IsSkipped()) return;
+        if (!startPresentation()) return;
+        started = true;
+        stcTovMatrix view{}, projection{};
+        for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
+        // Every clip coordinate scaled by a w of 1000, as far as a real
+        // camera stands: the overlays' depth bias then moves them a little
+        // nearer, as in the game.
+        projection.m[0][0] = kClipW * kPixelsPerUnit / 480.0f;
+        projection.m[3][0] = -kClipW;
+        projection.m[2][1] = -kClipW * kPixelsPerUnit / 272.0f;
+        projection.m[3][1] = kClipW;
+        projection.m[1][2] = kClipW * 0.01f;
+        projection.m[3][2] = kClipW * 0.5f;
+        projection.m[3][3] = kClipW;
+        tovSetCameraMatrices(&view, &projection);
+        terraintest::LoadTerrain(terrain);
+        gSetCellMarkerAlpha(128);
+        gRebuildCellMarkers();
+        for (const fixtures::TerrainReach& r : terrain.reach) {
+            g_HexMap.m_reachMask[r.cx * 80 + r.cz] = 1;
+            g_TacticsCellCode[gBattleCellIndex(r.cx, r.cz)] = r.code;
+        }
+        for (const fixtures::TerrainRange& r : terrain.range) gSetRangeOverlayCell(r.cx, r.cz, r.kind, r.mode);
+        // A white 4 x 4 texture as the registry's texture 19 and the ground's.
+        const std::vector<uint8_t> texels(4 * 4 * 4, 255);
+        engineTexture = g_GraTexMgr->createTexture(texels.data(), 4, 4, static_cast<uint32_t>(texels.size()),
+                                                   Zant::Gra::kTexFormatB8G8R8A8, 0, "TerrainDrawTest", 0, false, false);
+        ASSERT_TRUE(engineTexture);
+        white = std::make_unique<clsTovTexture>();
+        white->mAppendFrame(engineTexture.get());
+        white->mWidth = white->mHeight = 4;
+        savedRegistry = g_ResourceRegistry;
+        g_ResourceRegistry = &registry;
+        registry.mSetTexture(19, white.get());
+        gInstallGameHooks();
+        // The ground model: lit by an ambient half light alone.
+        const std::vector<uint8_t> file = fixtures::WriteObf(
+            fixtures::GroundModelSpec(kGroundId, 12.0f * static_cast<float>(terrain.groundCells), terrain.Height(0, 0)));
+        ASSERT_TRUE(tovBuildObjectRowFromImage(file.data(), file.size(), kGroundRow));
+        tovSetLightDirection(0.0f, 0.0f, 1.0f);
+        tovSetLightColor(0.5f, 0.5f, 0.5f);
+        tovSetLightColor2(0.0f, 0.0f, 0.0f);
+        tovSetLightColor3(1.0f, 1.0f, 1.0f);
+        C_TovModel& ground = g_HexMap.m_groundModel;
+        ground.mInit();
+        ASSERT_EQ(ground.mSetupById(kGroundRow, kGroundId), 1);
+        ground.mSpeed = 0.0f;
+        ground.mUpdate();
+        for (stcTovModelNode* node = ground.mFirstNode; node; node = node->next) node->textureOverride = groundTextures;
+        groundTextures[0] = white.get();
+    }
+    void TearDown() override {
+        if (started) {
+            tovReleaseModelInstances(&g_HexMap.m_groundModel);
+            g_HexMap.m_groundModel.mInit();
+            tovUnloadObjectRow(kGroundRow);
+            gRemoveGameHooks();
+            g_ResourceRegistry = savedRegistry;
+            g_HexMap.mInit();
+            std::fill(std::begin(g_TacticsCellCode), std::end(g_TacticsCellCode), uint8_t{255});
+            terraintest::UnloadTerrain();
+            gSetCellMarkerAlpha(0);
+            white.reset();
+            engineTexture = nullptr;
+            stopPresentation();
+        }
+        GraphicsTest::TearDown();
+    }
+
+    // The pixel at the centre of a cell.
+    static int PixelX(int32_t cx) { return static_cast<int>((cx * 12 + 6) * kPixelsPerUnit); }
+    static int PixelY(int32_t cz) { return static_cast<int>((cz * 12 + 6) * kPixelsPerUnit); }
+
+    // What a 3D quad's colour bytes (128 full strength) with an alpha byte
+    // (128 opaque) leave over a grey ground of 128.
+    static tisk_test::Rgb Over(const uint8_t rgb[3], int alpha) {
+        const double a = alpha / 128.0;
+        auto channel = [&](int c) {
+            const double v = std::min(1.0, rgb[c] / 128.0) * 255.0;
+            return static_cast<int>(std::lround(v * a + 128.0 * (1.0 - a)));
+        };
+        return {channel(0), channel(1), channel(2)};
+    }
+
+    static void Expect(const tisk_test::Rgb& got, const tisk_test::Rgb& want, const char* what) {
+        EXPECT_NEAR(got.r, want.r, 4) << what;
+        EXPECT_NEAR(got.g, want.g, 4) << what;
+        EXPECT_NEAR(got.b, want.b, 4) << what;
+    }
+
+    const fixtures::MapTerrain terrain = fixtures::MakeOverlayTerrain();
+    bool started = false;
+    Zant::Gra::CGraTexPtr engineTexture;
+    std::unique_ptr<clsTovTexture> white;
+    clsTovTexture* groundTextures[1] = {};
+    clsResourceRegistry registry;
+    clsResourceRegistry* savedRegistry = nullptr;
+};
+
+TEST_F(TerrainDrawGpu, TheGroundModelCarriesTheMarkersAndOverlays) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1024x768x24");
+    if (IsSkipped() || HasFailure()) return;
+    const auto image = frame([] {
+        g_HexMap.mUpdate();
+        g_HexMap.mDraw(0);
+    });
+    static constexpr uint8_t kReach[3] = {64, 64, 128};
+    static constexpr uint8_t kRed[3] = {255, 80, 80};
+    static constexpr uint8_t kBlue[3] = {80, 80, 255};
+    Expect(at(image, PixelX(5), PixelY(5)), {128, 128, 128}, "the ground model, lit by half the light");
+    Expect(at(image, PixelX(12), PixelY(5)), {64, 64, 64}, "beyond the ground model: the background");
+    Expect(at(image, PixelX(1), PixelY(1)), Over(kCellMarkerColours[3], 128), "the marker of kind 3");
+    Expect(at(image, PixelX(3), PixelY(1)), Over(kReach, kOverlayAlphaDefault), "a reach cell");
+    Expect(at(image, PixelX(5), PixelY(1)), {128, 128, 128}, "a reach cell a unit holds is not drawn");
+    Expect(at(image, PixelX(1), PixelY(3)), Over(kRed, kOverlayAlphaDefault), "a range cell of kind 3");
+    Expect(at(image, PixelX(3), PixelY(3)), Over(kBlue, kOverlayAlphaDefault), "a range cell of kind 1");
+}
+
+TEST_F(TerrainDrawGpu, NothingOfTheMapShowsWhileItsDrawIsOff) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1024x768x24");
+    if (IsSkipped() || HasFailure()) return;
+    g_HexMap.m_drawEnabled = 0;
+    const auto image = frame([] {
+        g_HexMap.mUpdate();
+        g_HexMap.mDraw(0);
+    });
+    for (const auto& [cx, cz] : {std::pair{5, 5}, std::pair{1, 1}, std::pair{3, 1}, std::pair{1, 3}})
+        Expect(at(image, PixelX(cx), PixelY(cz)), {64, 64, 64}, "the background");
+}
+
+}  // namespace
