@@ -5,6 +5,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/defeat_rewards.h"
@@ -27,7 +28,6 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
-#include "game/rt560e/task/battle/map_load_standins.h"
 
 namespace {
 
