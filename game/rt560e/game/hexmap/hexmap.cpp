@@ -14,8 +14,6 @@ void (*g_MapLightSlotHook)(const float* lights) = nullptr;
 
 namespace {
 
-// The row of the part meshes, unloaded by every reset.
-constexpr int32_t kPartMeshRow = 15;
 // The draw mode and flag the two overlay arrays start with.
 constexpr int32_t kOverlayDrawMode = 5;
 constexpr int32_t kOverlayDrawFlag = 1;
@@ -130,7 +128,7 @@ void clsHexMap::mReset() {
     m_terrainArray.mReset();
     gClearCellMarkers();
     gClearRangeOverlay();
-    if (g_Tov3DManager != nullptr) g_Tov3DManager->mUnloadRow(kPartMeshRow);
+    if (g_Tov3DManager != nullptr) g_Tov3DManager->mUnloadRow(kHexMapPartMeshRow);
     m_width = -1;
     m_height = -1;
     mReleaseModels();

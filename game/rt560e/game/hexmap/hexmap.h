@@ -25,6 +25,8 @@ inline constexpr int32_t kHexMapCells = 80;  // grid rows and columns
 inline constexpr int32_t kHexMapGridSize = kHexMapCells * kHexMapCells;
 inline constexpr int32_t kHexMapMaxCells = 79;  // cells along x or z
 inline constexpr float kHexCellSize = 12.0f;
+// The 3D-manager row of the part meshes, unloaded by every reset.
+inline constexpr int32_t kHexMapPartMeshRow = 15;
 
 // Four corner heights of a cell: [0] (x0, z0), [1] (x0, z1), [2] (x1, z0),
 // [3] (x1, z1), x1 = x0 + 12, z1 = z0 + 12.

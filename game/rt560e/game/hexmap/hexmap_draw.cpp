@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kPartMeshRow = 15;
 constexpr int32_t kHighlightTexture = 18;
 constexpr int32_t kHighlightSprite = 10653;
 constexpr int32_t kBaseFieldTask = 7;
@@ -44,7 +43,7 @@ void SetColour(C_Tov3DObject& object, float r, float g, float b, float a) {
 int32_t Bounded(int32_t n, int32_t capacity) { return n < 0 ? 0 : (n > capacity ? capacity : n); }
 
 void SetPartRowRelease(uint32_t atOnce) {
-    if (g_Tov3DManager != nullptr) g_Tov3DManager->mSetReleaseImmediate(kPartMeshRow, atOnce);
+    if (g_Tov3DManager != nullptr) g_Tov3DManager->mSetReleaseImmediate(kHexMapPartMeshRow, atOnce);
 }
 
 }  // namespace
