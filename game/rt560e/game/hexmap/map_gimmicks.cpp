@@ -1,5 +1,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 
+#include <initializer_list>
+
 #include "game/rt560e/game/game/game_flow.h"
 
 clsMapGimmickSet g_MapGimmicks;

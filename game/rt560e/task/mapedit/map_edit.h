@@ -15,3 +15,14 @@ public:
 extern clsMapEdit* g_MapEdit;
 
 void MapEditTask(int32_t firstCall);
+
+// ---- What the map script commands use of the map editor: the shop walk.
+struct stcMapEditShopData;
+// The n-th (from 0) offered MapEditShop.dat row of the category (0: ids
+// 0-99, 1-3: ids 100-199, 200-299, 300-399) that passes the filter (0 every
+// row, 1 rows whose game flag 2000 + flagNo is set, other none); null when
+// there are fewer. With the text language English or French a row is
+// offered only when its offerEnFr byte is set.
+const stcMapEditShopData* gMapEditShopNth(clsMapEdit* editor, int32_t n, int32_t category, int32_t filter);
+// The class of a category-1 row: its link word modulo 10000.
+int32_t gMapEditShopClass(const stcMapEditShopData* row);

@@ -4,3 +4,24 @@ clsTownEdit* g_TownEdit = nullptr;
 
 void TownEditTask(int32_t) {}
 void PirateEditTask(int32_t) {}
+
+#include <cmath>
+
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_colour.h"
+
+void clsTownEdit::mClearMap() {
+    gResetCellMarkers();
+    g_MapColour.mApply = 0;
+    g_HexMap.mReset();
+}
+
+void clsTownEdit::mSetupLight() {
+    const float ax = 5.3232546f, ay = 1.5707964f;
+    // (0, 0, 1) about x: (0, -sin ax, cos ax); then about y.
+    const float y = -std::sin(ax), z = std::cos(ax);
+    mLightDir[0] = z * std::sin(ay);
+    mLightDir[1] = y;
+    mLightDir[2] = z * std::cos(ay);
+}

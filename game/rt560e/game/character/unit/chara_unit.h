@@ -602,6 +602,10 @@ public:
     uint16_t mPirateId = 0;
     // Where the unit stood when the battle's start phase 10001 ended.
     float mRestPos[3] = {};
+    // The scripted battle hit: it handles the unit as a target only while
+    // PendingHit is negative, and leaves the damage of its slot in LastDamage.
+    int16_t PendingHit = -1;
+    int64_t LastDamage = 0;
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;
