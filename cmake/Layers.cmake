@@ -48,6 +48,7 @@ set(ZANT_LAYER_TABLE
   zant_game_noresident  54
   zant_game_cursor      54
   zant_game_task        55
+  zant_game_script_stage 56
   zant_game_pc          58
   zant_app              60
   zant_test_support     90

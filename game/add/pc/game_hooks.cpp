@@ -42,6 +42,8 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/script/script_services.h"
+#include "game/rt560e/game/script/stage/battle_hit.h"
+#include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -336,6 +338,8 @@ void gInstallGameHooks() {
     gSetScriptServices(&kScriptServices);
     gInstallTalkHooks();
     gInstallScriptEffectCommands();
+    gInstallScriptStageCommands();
+    g_ScriptNoticeRowHook = [](const char* text) { gEffectNoticeRowAuto(0, text, 0); };
     gSetAnimeRefSource(&kAnimeRefs);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
@@ -394,6 +398,7 @@ void gInstallGameHooks() {
 }
 
 void gRemoveGameHooks() {
+    g_ScriptNoticeRowHook = nullptr;
     g_RecalcCharacterHook = nullptr;
     gSetScriptServices(nullptr);
     gRemoveTalkHooks();

@@ -13,9 +13,12 @@
 // StandIn handlers decode the command fully and continue. The screen,
 // light, effect, effect-object, particle and trace-object groups are
 // installed over them by the game's start-up (gInstallScriptEffectCommands,
-// game/rt560e/game/script/effects). Stand-in until each other group's
-// commands are built: camera, sound, map, cursor, character actions,
-// motions, moving objects, characters, battle, system and
+// game/rt560e/game/script/effects), and so are the camera, map, cursor and
+// battle groups (gInstallScriptStageCommands,
+// game/rt560e/game/script/stage; its 0x7260 stays a stand-in until the unit
+// merge into equipment is built). Stand-in until each other group's
+// commands are built: sound, character actions,
+// motions, moving objects, characters, system and
 // payment commands.
 //
 // X(opcode, handler, operand codes...)
