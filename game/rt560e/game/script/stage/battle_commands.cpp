@@ -40,6 +40,15 @@ void BatNotice(uint32_t message) {
     if (g_ScriptNoticeRowHook != nullptr) g_ScriptNoticeRowHook(gGetText(message));
 }
 
+// The battle unit an iterated object is; null for any other object.
+clsCharacter* BatUnitOf(ChrAnmObj* object) {
+    if (object == nullptr) return nullptr;
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (static_cast<ChrAnmObj*>(&unit) == object) return &unit;
+    }
+    return nullptr;
+}
+
 void BatNoticeSound() { gPlaySeById(417, g_DefaultSeVolume / 2, 35000, 0); }
 
 int32_t BatEntry(const stcBattleAction* a, int32_t t, int32_t e) { return a->mStatusAmount[t].amount[e]; }
@@ -146,6 +155,8 @@ void BatPopupFor(clsScriptWork* work, stcBattleAction* a, const clsCharacter* ac
                 a->mScriptMark = 1;
             }
         }
+        // A miss shows 0 and adds 0, whatever its result holds.
+        if (a->mHitKind[t] == 0) share = 0;
         g_ActionDamagePrevTotal = g_ActionDamageTotal;
         g_ActionDamageTotal += share;
         g_ActionDamageTimers[0] = g_ActionDamageTimers[1] = 10;
@@ -175,7 +186,7 @@ void BatPopups(clsScriptWork* work, int32_t selector, int32_t target, int32_t pe
     clsScriptCharaIterator it(selector, work, eScriptResolver::kUnits);
     stcScriptCharaCursor cursor;
     for (it.mBegin(&cursor); cursor.mIterator != nullptr; it.mNext(&cursor)) {
-        clsCharacter* unit = gGetBattleUnit(it.mGetUnitIndex(cursor));
+        clsCharacter* unit = BatUnitOf(cursor.mObject);
         if (unit == nullptr) continue;
         const int32_t t = work->mFindParticipant(unit);
         if (t < 0 || a->mSkillId == kNoPopupSkill) continue;
@@ -210,7 +221,7 @@ int32_t BattlePopupsRest(D*, C* c) {
     clsScriptCharaIterator it(kScriptHitAllTargets, work, eScriptResolver::kUnits);
     stcScriptCharaCursor cursor;
     for (it.mBegin(&cursor); cursor.mIterator != nullptr; it.mNext(&cursor)) {
-        const clsCharacter* unit = gGetBattleUnit(it.mGetUnitIndex(cursor));
+        const clsCharacter* unit = BatUnitOf(cursor.mObject);
         if (unit == nullptr) continue;
         const int32_t t = work->mFindParticipant(unit);
         const int32_t slot = work->mFindTargetSlot(unit);

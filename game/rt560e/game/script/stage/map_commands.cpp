@@ -243,7 +243,10 @@ int32_t MapColourMode(D*, C* c, unsigned char what, unsigned char on) {
     clsScriptCharaIterator it(10000, c->mWork, eScriptResolver::kUnits);
     stcScriptCharaCursor cursor;
     for (it.mBegin(&cursor); cursor.mIterator != nullptr; it.mNext(&cursor)) {
-        clsCharacter* unit = gGetBattleUnit(it.mGetUnitIndex(cursor));
+        clsCharacter* unit = nullptr;
+        for (clsCharacter& u : g_BattleUnits) {
+            if (static_cast<ChrAnmObj*>(&u) == cursor.mObject) unit = &u;
+        }
         if (unit == nullptr) continue;
         if (on != 0) {
             if (unit->mHas3DModel()) MapColourUnit(unit, colour, 128, 0);
