@@ -53,6 +53,8 @@
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/game/script/sound/sound_commands.h"
+#include "game/rt560e/game/script/stage/battle_hit.h"
+#include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -403,6 +405,8 @@ void gInstallGameHooks() {
     gInstallScriptCharaCommands();
     gInstallScriptSoundCommands();
     g_RosterHooks = {RelinkUnits, gRecalcLinkedSeatOccupants, gRegisterItemInEncyclopedia};
+    gInstallScriptStageCommands();
+    g_ScriptNoticeRowHook = [](const char* text) { gEffectNoticeRowAuto(0, text, 0); };
     gSetAnimeRefSource(&kAnimeRefs);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
@@ -473,6 +477,7 @@ void gInstallGameHooks() {
 }
 
 void gRemoveGameHooks() {
+    g_ScriptNoticeRowHook = nullptr;
     g_RecalcCharacterHook = nullptr;
     gSetScriptServices(nullptr);
     gRemoveTalkHooks();

@@ -145,6 +145,9 @@ void TalkSetCameraYaw(float yaw) {
     g_GameCamera.mGetAngles(angles);
     g_GameCamera.mSetAngles(angles[0], yaw, angles[2], 0.0f);
 }
+
+void TalkClearCameraExtraMotion() { g_GameCamera.mStopAngleAnimation(); }
+
 void TalkStopUnitMotions() {
     for (clsCharacter& unit : g_BattleUnits) {
         if (unit.mIsActive()) unit.mStopMotion(false);
@@ -187,7 +190,7 @@ const stcTalkServices kTalkServices = {
     .mNameTagAnchorX = nullptr,
     .mIsSceneLoading = TalkSceneLoading,
     .mSetCameraYaw = TalkSetCameraYaw,
-    .mClearCameraExtraMotion = nullptr,
+    .mClearCameraExtraMotion = TalkClearCameraExtraMotion,
     .mStopUnitMotions = TalkStopUnitMotions,
     .mResetScreenTransition = TalkResetScreenTransition,
 };

@@ -8,6 +8,7 @@
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 
 clsGameCamera g_GameCamera;
+int32_t g_CameraFollowUnit = 0;
 
 namespace {
 

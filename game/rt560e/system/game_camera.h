@@ -134,3 +134,7 @@ private:
 void gSetCameraSceneBusyQuery(bool (*query)());
 
 extern clsGameCamera g_GameCamera;
+
+// The unit the camera follows: 0 none, -1 released, otherwise a battle unit
+// index or an event actor id, plus 1. Scripts set it.
+extern int32_t g_CameraFollowUnit;

@@ -435,7 +435,7 @@ void gLoadStageBattleMap() {
         int16_t v[4], facing;
         std::memcpy(v, entry, sizeof v);
         std::memcpy(&facing, entry + 10, sizeof facing);
-        const int32_t classId = gMapEditShopNth(g_MapEdit, v[0], 1, 0) % 10000;
+        const int32_t classId = gMapEditShopClass(gMapEditShopNth(g_MapEdit, v[0], 1, 0));
         if (classId <= 0) continue;  // no shop entry
         if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mRequest(classId, 1);
         const int32_t i = FirstFreeBaseUnit();
@@ -806,7 +806,7 @@ void gPlaceEditedMapUnits(const stcEditedMap* r) {
     gMapEditReleaseObjectUnits(g_MapEdit);
     for (int32_t j = 0; j < counts.objects; ++j) {
         const size_t at = kEmObjects + 14 * static_cast<size_t>(j);
-        const int32_t classId = gMapEditShopNth(g_MapEdit, U16(r, at), 1, 0) % 10000;
+        const int32_t classId = gMapEditShopClass(gMapEditShopNth(g_MapEdit, U16(r, at), 1, 0));
         if (classId <= 0) continue;
         const int32_t u = gSpawnEnemy(classId, 2, 1, S16(r, at + 4), S16(r, at + 6), S16(r, at + 8),
                                       S16(r, at + 12), 0, false);

@@ -126,3 +126,12 @@ int32_t gSaveCameraState() {
     return gSetFieldPosition(static_cast<int16_t>(g_Cursor.mPos[0]), static_cast<int16_t>(g_Cursor.mPos[1]),
                              static_cast<int16_t>(g_Cursor.mPos[2]), g_Cursor.mFacing);
 }
+
+void gSaveCameraStateB() {
+    int16_t* slot = g_GameWork.baseFieldPos;
+    slot[0] = static_cast<int16_t>(static_cast<int32_t>(g_GameCamera.mAngles[0] * 180.0f / kPi));
+    slot[1] = static_cast<int16_t>(gRoundSavedYaw(g_GameCamera.mAngles[1] * 180.0f / kPi));
+    slot[2] = g_GameWork.g_CameraDistance;
+    slot[3] = static_cast<int16_t>(g_GameCamera.mTarget[0]);
+    slot[4] = static_cast<int16_t>(g_GameCamera.mTarget[2]);
+}

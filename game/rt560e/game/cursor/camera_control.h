@@ -31,3 +31,6 @@ void gCameraRotateStep(clsGameCamera* camera);
 // The yaw kept for the field, rounded to 45 degrees at 15-degree steps.
 int32_t gRoundSavedYaw(float yawDegrees);
 int32_t gSaveCameraState();
+// The second kept view (the game work's baseFieldPos): pitch in degrees, the
+// yaw rounded as above, the zoom distance and the camera target's x and z.
+void gSaveCameraStateB();

@@ -150,6 +150,9 @@ public:
     // Types 4, 5 and 6 (healing, strengthening, weakening) cannot be evaded.
     static bool mIsEvadable(const stcMagicDatRow* row);
     bool mIsWeakeningSkill(uint16_t id) const;
+    // The skill only causes effects: its row has type 6, or it is one of
+    // the listed effect skills. An id without a row is not effect-only.
+    bool mIsEffectOnlySkill(uint16_t id) const;
     // The first name, then the second when it differs, within out[0 .. size - 1]
     // (always terminated when size > 0); returns out.
     static char* mGetDisplayName(const stcMagicDatRow* row, char* out, size_t size);

@@ -167,6 +167,8 @@ bool clsMagicDat::mIsWeakeningSkill(uint16_t id) const {
     }
 }
 
+bool clsMagicDat::mIsEffectOnlySkill(uint16_t id) const { return mFindRow(id) != nullptr && mIsWeakeningSkill(id); }
+
 char* clsMagicDat::mGetDisplayName(const stcMagicDatRow* row, char* out, size_t size) {
     if (out == nullptr || size == 0) return out;
     out[0] = '\0';

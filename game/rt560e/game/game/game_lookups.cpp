@@ -165,6 +165,16 @@ stcFieldPosition gGetBaseFieldPosition() {
     return {LoadWord(kBaseFieldX), LoadWord(kBaseFieldY), LoadWord(kBaseFieldZ), LoadWord(kFieldFacing)};
 }
 
+void gSetAltFieldPoint(int16_t x, int16_t y, int16_t z) {
+    StoreWord(kAltFieldX, x);
+    StoreWord(kAltFieldY, y);
+    StoreWord(kAltFieldZ, z);
+}
+
+stcFieldPosition gGetAltFieldPosition() {
+    return {LoadWord(kAltFieldX), LoadWord(kAltFieldY), LoadWord(kAltFieldZ), LoadWord(kFieldFacing)};
+}
+
 int32_t gGetRandomFloorLevel() { return g_GameWork.randomFloorLevel; }
 bool gIsOption31Clear() { return g_GameWork.optionBytes[31] == 0; }
 bool gIsOption31One() { return g_GameWork.optionBytes[31] == 1; }

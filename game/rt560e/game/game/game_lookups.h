@@ -22,6 +22,10 @@ struct stcFieldPosition {
     int16_t mX, mY, mZ, mFacing;
 };
 stcFieldPosition gGetBaseFieldPosition();
+// The alternate set (flag 3413's), with the one facing both sets share.
+stcFieldPosition gGetAltFieldPosition();
+// x, y, z of the alternate set alone.
+void gSetAltFieldPoint(int16_t x, int16_t y, int16_t z);
 int32_t gGetRandomFloorLevel();
 bool gIsOption31Clear();
 bool gIsOption31One();

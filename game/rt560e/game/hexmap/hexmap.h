@@ -270,6 +270,16 @@ public:
     int16_t mTerrainEventCount = 0;
     void (*mFireTerrainEvent)(const stcTerrainEvent& event) = nullptr;
 
+    // ---- what the scene commands use (hexmap/hexmap_keep.cpp)
+    // The size, attribute grid and corner heights copied into the keep area.
+    void mKeepState();
+    // mReset, then every cell closed for the editors to open.
+    void mResetForEdit();
+    int32_t m_keptWidth = -1;
+    int32_t m_keptHeight = -1;
+    uint8_t m_keptCellAttr[kHexMapGridSize] = {};
+    stcHexVertex m_keptCornerHeights[kHexMapGridSize] = {};
+
 private:
     // The height at (x, z) on the cell that holds (cellX, cellZ).
     float mHeightOnCell(float cellX, float cellZ, float x, float z) const;

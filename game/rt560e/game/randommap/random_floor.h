@@ -6,7 +6,14 @@
 // Stand-in until random floors and pirates are built: no floor or crew
 // exists and no special dungeon runs.
 
-struct stcFloorModelList {};
+struct stcFloorModelList {
+    // The item symbols of the list: how many are placed, whether they take
+    // the map colour, and that colour (1.0 neutral) with its fade frames.
+    int32_t mPlaced = 0;
+    uint8_t mColourSwitch = 0;
+    float mColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t mFadeFrames = 0;
+};
 struct stcPirateShared {};
 
 // The two model lists of the random floors, and the three shared pirate
@@ -57,6 +64,16 @@ struct stcPirateShipPlace {
     int32_t mSecondPart;
     stcShipPoint mSlots[kShipPartSlotCount];
     int32_t mSideKind[2];
+    // The part id of each slot (-1 none) and the parts' colour.
+    int32_t mPartIds[kShipPartSlotCount];
+    float mColour[4];
+    int32_t mColourFrames;
+    // Releases the parts' models: every slot's id -1 (the flag also takes
+    // the side slots, which the stand-in has none of).
+    void mReleaseParts(int32_t flag);
+    void mSetPartId(int32_t slot, int32_t id);
+    int32_t mGetPartId(int32_t slot) const;
+    void mFadeColour(float r, float g, float b, float a, int32_t frames);
 };
 extern stcPirateShipPlace g_PirateShip;
 struct stcPirateCrewPlace {
@@ -75,3 +92,68 @@ bool gIsRandomFloorMode();
 // special floors (0..2 the dungeon kinds). Stand-in until random floors are
 // built: mode 0.
 extern uint8_t g_RandomFloorModeByte;
+
+// ---- What the camera and map script commands use of the random floors and
+// pirates, in their least form.
+// Stand-in until random floors and pirates are built: the floor's camera
+// distance is the middle band; the floor information keeps its pirate rate,
+// light values and item byte; the start marker goes on the first free cell
+// of the terrain; the extra gimmick, the optional object, the floor objects
+// and the properties roll place nothing; the route search walks free cells.
+class clsHexMap;
+struct stcItemWork;
+
+int32_t gGetFloorCameraDistance();
+
+struct stcRandomFloorInfo {
+    uint32_t mPirateRate;
+    // Ambient, key and third light.
+    float mLight[3];
+    uint8_t mItemByte;
+    // Rates 100, lights as the map had them, no item byte.
+    void mInit();
+    void mTakeItemByte(const stcItemWork* item);
+};
+extern stcRandomFloorInfo g_RandomFloorInfo;
+void gRollFloorProperties(stcRandomFloorInfo* info, const stcItemWork* item);
+// Ambient 0.1, key 0.5, third 0.7.
+void gSetFloorLightDark(stcRandomFloorInfo* info);
+// Ambient 0.1 - level / 100 x 0.1, key 0.5, third 0.7.
+void gSetFloorLightByLevel(stcRandomFloorInfo* info, int32_t level);
+
+// The two ship slots: in use (a word of 100 holds a ship), a state byte,
+// the ship id and six part colour entries each.
+struct stcShipSlotState {
+    int32_t mInUse[2];
+    uint8_t mState[2];
+    int32_t mShipId[2];
+    uint8_t mPartColour[2][6];
+};
+extern stcShipSlotState g_ShipSlotState;
+
+// The item symbol lists are g_FloorModelLists.
+void gReleaseItemSymbolModels(stcFloorModelList* list);
+void gPlaceItemSymbols(stcFloorModelList* list);
+void gSetItemSymbolColourSwitch(stcFloorModelList* list, int32_t value);
+void gFadeItemSymbolColour(stcFloorModelList* list, float r, float g, float b, float a, int32_t frames);
+
+// Six floor-state values: two -1, four 0.
+extern int32_t g_FloorCounters[6];
+void gResetFloorCounters();
+
+// The placement record of one floor build.
+struct stcFloorPlacement {
+    int32_t mStartX = -1;
+    int32_t mStartZ = -1;
+    bool mRouteFound = false;
+};
+// 1 when placed.
+int32_t gPlaceFloorStartMarker(stcFloorPlacement* record);
+int32_t gPlaceFloorExtraGimmick(stcFloorPlacement* record);
+void gPlaceFloorOptionalObject(stcFloorPlacement* record);
+// Whether free cells of the terrain join the two cells; kept in the record.
+bool gFindFloorRoute(stcFloorPlacement* record, int32_t x1, int32_t z1, int32_t x2, int32_t z2);
+// The floor set up for its number (the number kept).
+extern int32_t g_RandomFloorNumber;
+void gSetupRandomFloor(const stcItemWork* item, int32_t floor);
+void gPlaceFloorObjects(const stcItemWork* item, int32_t floor);

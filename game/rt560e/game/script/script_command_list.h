@@ -14,8 +14,11 @@
 // light, effect, effect-object, particle and trace-object groups are
 // installed over them by the game's start-up (gInstallScriptEffectCommands,
 // game/rt560e/game/script/effects; the sound group: gInstallScriptSoundCommands,
-// game/rt560e/game/script/sound). Stand-in until each other group's
-// commands are built: camera, map, cursor, battle, system and
+// game/rt560e/game/script/sound), and so are the camera, map, cursor and
+// battle groups (gInstallScriptStageCommands,
+// game/rt560e/game/script/stage; its 0x7260 stays a stand-in until the unit
+// merge into equipment is built). Stand-in until each other group's
+// commands are built: system and
 // payment commands.
 // The character action, motion, moving-object, character and
 // character-object groups are installed by gInstallScriptCharaCommands

@@ -208,7 +208,7 @@ struct stcTalkServices {
     // or its texture, a 3D model.
     bool (*mIsSceneLoading)(int32_t firstSlot, int32_t lastSlot);
     void (*mSetCameraYaw)(float yaw);
-    // Stand-in until the game camera's extra motion is built: nothing.
+    // The game camera's angle animation stops.
     void (*mClearCameraExtraMotion)();
     void (*mStopUnitMotions)();
     // The screen-transition grid 1 x 1 and its pattern flags 1, 4, 8 off.

@@ -16,14 +16,22 @@ extern clsMapEdit* g_MapEdit;
 
 void MapEditTask(int32_t firstCall);
 
-// ---- What the battle map set-up uses of the map editor: the n-th entry of
-// a category of the editor's shop table (its 16-bit value, whose value
-// modulo 10000 is a class id), the placed part of a table row at a rotation
-// (its model index), the 3D objects of the placed parts, and the editor's
-// own object units taken off the board.
-// Stand-in until the map editor is built: no shop entry (0), no part (-1),
-// no objects and no object units of its own.
-int32_t gMapEditShopNth(clsMapEdit* editor, int32_t index, int32_t category, int32_t flag);
+// ---- What the battle map set-up uses of the map editor: the placed part of
+// a table row at a rotation (its model index), the 3D objects of the placed
+// parts, and the editor's own object units taken off the board.
+// Stand-in until the map editor is built: no part (-1), no objects and no
+// object units of its own.
 int32_t gMapEditFindPart(clsMapEdit* editor, int32_t row, int32_t rotation);
 void gMapEditPlaceObjects(clsMapEdit* editor);
 void gMapEditReleaseObjectUnits(clsMapEdit* editor);
+
+// ---- What the map script commands use of the map editor: the shop walk.
+struct stcMapEditShopData;
+// The n-th (from 0) offered MapEditShop.dat row of the category (0: ids
+// 0-99, 1-3: ids 100-199, 200-299, 300-399) that passes the filter (0 every
+// row, 1 rows whose game flag 2000 + flagNo is set, other none); null when
+// there are fewer. With the text language English or French a row is
+// offered only when its offerEnFr byte is set.
+const stcMapEditShopData* gMapEditShopNth(clsMapEdit* editor, int32_t n, int32_t category, int32_t filter);
+// The class of a category-1 row: its link word modulo 10000.
+int32_t gMapEditShopClass(const stcMapEditShopData* row);

@@ -656,6 +656,10 @@ public:
     // 614 would have turned it but it is not guarding; else 0
     // (unit/unit_facing.cpp).
     int32_t mTurnToAttacker(const clsCharacter& attacker);
+    // The scripted battle hit: it handles the unit as a target only while
+    // PendingHit is negative, and leaves the damage of its slot in LastDamage.
+    int16_t PendingHit = -1;
+    int64_t LastDamage = 0;
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

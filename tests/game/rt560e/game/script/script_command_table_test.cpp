@@ -53,7 +53,10 @@ Outcome OutcomeOf(int32_t opcode) {
         case 0x0a30:
         case 0x1e20: return Outcome::kStops;
         case 0x0a10:
-        case 0x0a14: return Outcome::kWaits;
+        case 0x0a14:
+        // A map change runs over frames (its state lives in the decoder).
+        case 0x5000:
+        case 0x5008: return Outcome::kWaits;
         default: return Outcome::kContinues;
     }
 }
@@ -112,6 +115,9 @@ class ScriptCommandLengths : public ScriptHarness {};
 TEST_F(ScriptCommandLengths, EveryCommandDecodesToItsLengthWithImmediatesAndVariables) {
     for (const bool variables : {false, true}) {
         SCOPED_TRACE(variables ? "all variables" : "all immediates");
+        // Each pass starts with no map change in progress (the two map
+        // changes leave theirs in the decoder).
+        script.mDecoder.mMapState = 0;
         Scripts scripts;
         fixtures::ScriptAssembler all;
         std::vector<size_t> starts;

@@ -1,0 +1,219 @@
+// SCRIPT_OP_FLOOR_BUILD: the floor of the current map built in one frame:
+// the plain terrain of the loaded pack, a random layout, or the random
+// floor with its pirates. Every repeated build is bounded.
+
+#include <cstdio>
+
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/hexmap/dimensionmap.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_colour.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/stage/map_commands.h"
+#include "game/rt560e/game/script/stage/map_load_standins.h"
+#include "game/rt560e/game/script/stage/stage_handlers.h"
+#include "game/rt560e/system/scene_helpers.h"
+
+namespace Script {
+namespace StageHandlers {
+
+namespace {
+
+constexpr int32_t kFloorBaseMap = 30001;
+constexpr int32_t kShipHeld = 100;
+
+void FloorGaveUp(const char* what) {
+    std::fprintf(stderr, "floor build: %s did not fit after %d tries; the last build is kept\n", what,
+                 kFloorBuildTryCap);
+}
+
+int32_t FloorCounter() { return gGetRandomFloorLevel(); }
+
+// The lighting of the floor from the mode flags.
+void FloorLight() {
+    if (gCheckGameFlag(3431) != 0 && gCheckGameFlag(3437) == 0 && gCheckGameFlag(3430) == 0) return;
+    if (gCheckGameFlag(3437) != 0) {
+        gSetFloorLightDark(&g_RandomFloorInfo);
+    } else if (gCheckGameFlag(3430) != 0) {
+        gSetFloorLightByLevel(&g_RandomFloorInfo, FloorCounter());
+    } else if (gCheckGameFlag(3432) != 0 || gCheckGameFlag(3433) != 0) {
+        gSetFloorLightDark(&g_RandomFloorInfo);
+    }
+}
+
+// Steps 1-4: the floor prepared, whatever its kind.
+void FloorPrepare(int32_t kind) {
+    gUnloadModelRow(0, 1);
+    stcItemWork& item = g_GameWork.floorItem;
+    if (kind != 0 && g_ItemDat.mFindRow(static_cast<uint16_t>(kind)) != nullptr) {
+        item.mCreate(static_cast<uint16_t>(kind), 2, 0);
+    }
+    g_ShipSlotState = stcShipSlotState{};
+    for (int32_t& entry : g_RandomFloorFamilies) entry = -1;
+    for (int32_t& entry : g_RandomFloorClasses) entry = -1;
+    if (gCheckGameFlag(3413) == 0) {
+        gClearGameFlag(4221);
+        gClearGameFlag(4222);
+    }
+    if (g_GameWork.g_MapType == 3) gRollFloorProperties(&g_RandomFloorInfo, &item);
+    FloorLight();
+    for (int32_t n = 0; n < 4; ++n) g_MapGimmicks.mResetSub(n);
+    for (stcFloorModelList& list : g_FloorModelLists) gReleaseItemSymbolModels(&list);
+}
+
+void FloorRandomLayout() {
+    g_GameWork.currentMap.mapId = kFloorBaseMap;
+    g_HexMap.mReset();
+    g_PirateShip.mReleaseParts(1);
+    gReleaseItemSymbolModels(&g_FloorModelLists[1]);
+    int32_t tries = 0;
+    while (gBuildRandomLayout(&g_HexMap) == 0) {
+        if (++tries >= kFloorBuildTryCap) {
+            FloorGaveUp("the random layout");
+            break;
+        }
+    }
+    gPlaceFloorObjects(&g_GameWork.floorItem, FloorCounter());
+}
+
+// The pirate kind byte and the ship slots of a random floor (steps b and d).
+int32_t FloorPirates() {
+    const int32_t floor = FloorCounter();
+    int32_t pirateKind = 0;
+    if (g_GameWork.g_MapType != 3) {
+        g_ShipSlotState.mShipId[0] = g_ShipSlotState.mShipId[1] = -1;
+        gSetBattleStartKind(0);
+        return 0;
+    }
+    if (gCheckGameFlag(3430) != 0) {
+        pirateKind = 0;
+    } else {
+        pirateKind = 1;
+        if (gCheckGameFlag(3437) != 0) pirateKind = gIsPirateBattle() || gRand(100) < 50 ? 2 : 1;
+    }
+    gSetBattleStartKind(0);
+    if (gCheckGameFlag(3433) == 0) {
+        bool pending = false;
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            if (g_ShipSlotState.mState[slot] != 1) continue;
+            g_ShipSlotState.mState[slot] = 2;
+            pending = true;
+        }
+        // Whether pirates appear: the draws are made in this order only
+        // where the test reaches them.
+        const bool appear =
+            pending || (gCheckGameFlag(4607) != 0 &&
+                        ((gCheckGameFlag(3434) == 0 && gRandClock(100) < g_RandomFloorInfo.mPirateRate && floor % 10 != 9) ||
+                         (gCheckGameFlag(3434) != 0 && gRandClock(100) < 50 && floor % 10 != 9)));
+        (void)appear;
+    } else if (floor % 10 != 9) {
+        gSurvivalFloorsCleared();
+    }
+    const bool plain = gCheckGameFlag(3431) != 0 && gCheckGameFlag(3432) == 0 && gCheckGameFlag(3430) == 0 &&
+                       gCheckGameFlag(3437) == 0 && gCheckGameFlag(3433) == 0;
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        if (plain || (gCheckGameFlag(3430) != 0 && slot == 1) ||
+            (gCheckGameFlag(3430) == 0 && gCheckGameFlag(3433) == 0 && gCheckGameFlag(3437) == 0)) {
+            g_ShipSlotState.mState[slot] = 255;
+            g_ShipSlotState.mShipId[slot] = -1;
+        } else if (gCheckGameFlag(3437) != 0 && gCheckGameFlag(3430) == 0 && gCheckGameFlag(3433) == 0) {
+            g_ShipSlotState.mState[slot] = kShipHeld;
+            g_ShipSlotState.mShipId[slot] = kShipHeld;
+        }
+    }
+    return pirateKind;
+}
+
+// The last column holding a free cell and, from the other side, the first:
+// in each the first free row with a blocked cell behind it.
+bool FloorShipEnds(int32_t* x1, int32_t* z1, int32_t* x2, int32_t* z2) {
+    const auto freeCell = [](int32_t x, int32_t z) { return g_HexMap.mGetCellAttr(x, z) == 0; };
+    *x1 = *x2 = -1;
+    for (int32_t x = kHexMapMaxCells - 1; x >= 0 && *x1 < 0; --x) {
+        for (int32_t z = 0; z < kHexMapMaxCells; ++z) {
+            if (!freeCell(x, z) || freeCell(x + 1, z)) continue;
+            *x1 = x, *z1 = z;
+            break;
+        }
+    }
+    for (int32_t x = 0; x < kHexMapMaxCells && *x2 < 0; ++x) {
+        for (int32_t z = 0; z < kHexMapMaxCells; ++z) {
+            if (!freeCell(x, z) || freeCell(x - 1, z)) continue;
+            *x2 = x, *z2 = z;
+            break;
+        }
+    }
+    return *x1 >= 0 && *x2 >= 0;
+}
+
+void FloorTerrain(int32_t pirateKind) {
+    stcFloorPlacement record;
+    if (gCheckGameFlag(3437) == 0) {
+        bool placed = false;
+        for (int32_t tries = 0; !placed; ++tries) {
+            if (tries >= kFloorBuildTryCap) {
+                FloorGaveUp("the start marker and the extra gimmick");
+                break;
+            }
+            gBuildRandomFloorTerrain();
+            for (int32_t n = 0; n < kFloorPlacementTries && !placed; ++n) {
+                record = stcFloorPlacement{};
+                placed = gPlaceFloorStartMarker(&record) == 1 && gPlaceFloorExtraGimmick(&record) == 1;
+            }
+        }
+        if (gCheckGameFlag(3431) != 0 && gCheckGameFlag(3430) == 0) gPlaceFloorOptionalObject(&record);
+        return;
+    }
+    if (pirateKind == 2) {
+        gBuildRandomFloorTerrain();
+        return;
+    }
+    for (int32_t tries = 0;; ++tries) {
+        if (tries >= kFloorBuildTryCap) {
+            FloorGaveUp("the route between the ships");
+            return;
+        }
+        gBuildRandomFloorTerrain();
+        int32_t x1 = 0, z1 = 0, x2 = 0, z2 = 0;
+        if (FloorShipEnds(&x1, &z1, &x2, &z2) && gFindFloorRoute(&record, x1, z1, x2, z2)) return;
+    }
+}
+
+void FloorRandom() {
+    if (gCheckGameFlag(3431) != 0) g_GameWork.g_MapType = 3;
+    if (gCheckGameFlag(3432) != 0) g_GameWork.g_MapType = 5;
+    gResetFloorCounters();
+    const int32_t pirateKind = FloorPirates();
+    gCountDeployableMembers();
+    g_MapColour.mApply = 1;
+    for (clsDimensionMap& grid : g_DimensionMaps) grid.mVisible = 1;
+    g_RandomFloorInfo.mTakeItemByte(&g_GameWork.floorItem);
+    FloorTerrain(pirateKind);
+    gSetupRandomFloor(&g_GameWork.floorItem, g_GameWork.g_MapType == 3 ? FloorCounter() : g_RandomFloorNumber);
+}
+
+}  // namespace
+
+int32_t FloorBuild(D*, C*, signed char kind) {
+    FloorPrepare(kind);
+    if (kind == 0) {
+        g_GameWork.currentMap.mapId = kFloorBaseMap;
+        gPlaceItemSymbols(&g_FloorModelLists[1]);
+    } else if (kind == -1) {
+        FloorRandomLayout();
+    } else if (kind == -2) {
+        FloorRandom();
+    }
+    return 1;
+}
+
+}  // namespace StageHandlers
+}  // namespace Script

@@ -1,0 +1,12 @@
+#pragma once
+// What the map commands share between their files: the bound of the
+// random floor's repeated builds.
+
+#include <cstdint>
+
+// A floor build that keeps failing (the layout, the terrain with its start
+// marker and gimmick, the route between the ships) stops after this many
+// tries, keeps the last build and reports it on the error stream.
+inline constexpr int32_t kFloorBuildTryCap = 1000;
+// Tries of the start marker and the extra gimmick on one terrain.
+inline constexpr int32_t kFloorPlacementTries = 16;

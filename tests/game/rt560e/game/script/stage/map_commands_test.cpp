@@ -1,0 +1,381 @@
+// The map commands: the map change stepped over frames, its flag rules and
+// the town map, the random floor builds bounded, the map colour and the two
+// background grids.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/dimensionmap.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_colour.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/script/script_position.h"
+#include "game/rt560e/game/script/stage/map_load_standins.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
+#include "stage_scene.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+
+namespace stage_test {
+namespace {
+
+// The marker command after the one under test: the map colour's second
+// byte, which nothing else here writes.
+constexpr int32_t kMarker = 0x5060;
+
+class MapCommands : public StageScene {
+protected:
+    void SetUp() override {
+        StageScene::SetUp();
+        g_MapColour = stcMapColour{};
+        g_MapColourSwitchCopy = 0;
+        ASSERT_TRUE(gStartupBindMapTextures());
+        for (clsDimensionMap& grid : g_DimensionMaps) ResetGrid(&grid);
+        g_GameWork.currentMap.mapId = 0;
+        g_GameWork.g_MapType = 0;
+    }
+    void TearDown() override {
+        for (clsDimensionMap& grid : g_DimensionMaps) ResetGrid(&grid);
+        for (auto& slot : g_ScriptPositionSlots)
+            for (float& v : slot) v = 0.0f;
+        g_MapColour = stcMapColour{};
+        g_GameWork.currentMap.mapId = 0;
+        g_GameWork.g_MapType = 0;
+        g_GameWork.mapRecords[3].mapId = 0;
+        g_GameWork.floorItem = stcItemWork{};
+        g_ItemDat.mClear();
+        g_MapEditShopData.mClear();
+        StageScene::TearDown();
+    }
+    static void ResetGrid(clsDimensionMap* grid) {
+        gResetDimensionMap(grid);
+        grid->mInUse = 0;
+        grid->mVisible = 0;
+        grid->mColumns = grid->mRows = 0;
+        for (float& c : grid->mColour) c = 1.0f;
+        grid->mFadeFrames = 0;
+    }
+    // Runs the command, then the marker: the frame (1 = the start) on which
+    // the marker ran, or 0 when it had not after `frames` frames.
+    int32_t RunUntilMarker(int32_t opcode, std::vector<fixtures::ScriptOperand> operands, int32_t frames = 20) {
+        ScriptAssembler a;
+        a.Op(opcode, operands).Op(kMarker, {Imm(7)});
+        g_MapColour.mSecond = 0;
+        Start(a);
+        for (int32_t frame = 1; frame <= frames; ++frame) {
+            if (g_MapColour.mSecond == 7) return frame;
+            Frame();
+        }
+        return 0;
+    }
+    void Run(int32_t opcode, std::vector<fixtures::ScriptOperand> operands = {}) {
+        ScriptAssembler a;
+        a.Op(opcode, operands);
+        Start(a);
+    }
+    std::vector<uint8_t> mShopBytes;
+    std::vector<uint8_t> mItemBytes;
+};
+
+// The change takes one frame for each of its first three states and one
+// for every call of the load; the next command runs on the frame the load
+// answers that it finished. (The load's frame count is set on the
+// stand-in of the battle map loading.)
+TEST_F(MapCommands, AMapChangeStepsFrameByFrame) {
+    g_GameWork.mapRecords[3].mapId = 30105;
+    for (int32_t steps : {0, 1, 3}) {
+        g_StandInMapLoadSteps = steps;
+        g_GameWork.currentMap.mapId = 0;
+        EXPECT_EQ(RunUntilMarker(0x5008, {Imm(30105), Imm(1)}), 4 + steps) << steps;
+        EXPECT_EQ(script.mDecoder.mMapState, 0);
+        EXPECT_EQ(g_GameWork.currentMap.mapId, 30105);
+        EXPECT_EQ(g_GameWork.g_MapType, 1);
+        EXPECT_EQ(g_MapColour.mApply, 1) << "the colour mode is switched on at the end";
+    }
+    g_StandInMapLoadSteps = 0;
+}
+
+TEST_F(MapCommands, TheStatesAdvanceOncePerFrameAndTheMapKindFollowsTheArea) {
+    const struct {
+        uint16_t id;
+        int8_t withUnits;
+        uint8_t kind;
+    } cases[] = {{30001, 1, 0}, {40003, 1, 2}, {1203, 1, 1}, {1203, 0, 9}};
+    for (const auto& c : cases) {
+        g_GameWork.mapRecords[3].mapId = c.id;
+        g_GameWork.g_MapType = 9;
+        ScriptAssembler a;
+        a.Op(0x5008, {Imm(c.id), Imm(c.withUnits)});
+        Start(a);
+        EXPECT_EQ(script.mDecoder.mMapState, 1);
+        Frame();
+        EXPECT_EQ(script.mDecoder.mMapState, 2);
+        Frame();
+        EXPECT_EQ(script.mDecoder.mMapState, 3);
+        EXPECT_EQ(g_GameWork.g_MapType, c.kind) << c.id << " " << int(c.withUnits);
+        // The load holds state 3 until it finishes.
+        for (int32_t frame = 0; frame < 20 && script.mDecoder.mMapState == 3; ++frame) Frame();
+        EXPECT_EQ(script.mDecoder.mMapState, 0);
+    }
+}
+
+TEST_F(MapCommands, AnUnknownMapIdKeepsTheCurrentMap) {
+    g_GameWork.currentMap.mapId = 1203;
+    EXPECT_GE(RunUntilMarker(0x5008, {Imm(4444), Imm(1)}), 4);
+    EXPECT_EQ(g_GameWork.currentMap.mapId, 1203);
+}
+
+TEST_F(MapCommands, TheReturnFlagRules) {
+    gSetGameFlag(1400);
+    gSetGameFlag(3799);
+    EXPECT_GE(RunUntilMarker(0x5000, {Imm(30041)}), 4);
+    EXPECT_EQ(gCheckGameFlag(3799), 0);
+    EXPECT_EQ(gCheckGameFlag(3791), 1);
+    EXPECT_EQ(gCheckGameFlag(3790), 1);
+    // The next entry sets 3799 again; 30001 then is the town (built at once).
+    EXPECT_EQ(RunUntilMarker(0x5000, {Imm(30001)}), 1);
+    EXPECT_EQ(gCheckGameFlag(3791), 0);
+    EXPECT_EQ(gCheckGameFlag(3799), 1);
+}
+
+TEST_F(MapCommands, TheTownMapIsBuiltInTheSameFrame) {
+    // One shop object (category 1, class 1010) placed at (60, 0, 84).
+    fixtures::RowBytes shop(88);
+    shop.u16(0, 100).u16(2, 1010).u8(84, 1);
+    mShopBytes = fixtures::MakePlainMember({shop});
+    ASSERT_TRUE(gBindDataBase(&g_MapEditShopData, mShopBytes.data(), mShopBytes.size(), "MapEditShop.dat"));
+    uint8_t* town = reinterpret_cast<uint8_t*>(&g_GameWork) + 3203408;
+    const int16_t entry[6] = {0, 60, 0, 84, 0, 90};
+    std::memcpy(town + 2248, entry, sizeof entry);
+    const int16_t count = 1;
+    std::memcpy(town + 2632, &count, sizeof count);
+    gSetGameFlag(3799);
+    EXPECT_EQ(RunUntilMarker(0x5000, {Imm(30011)}), 1);
+    EXPECT_EQ(g_HexMap.m_width, 20);
+    EXPECT_EQ(g_HexMap.m_height, 20);
+    EXPECT_EQ(g_MapColour.mApply, 1);
+    const clsCharacter& unit = g_BattleUnits[0];
+    EXPECT_TRUE(unit.mIsActive()) << "the first free unit outside the reserved ones";
+    EXPECT_EQ(unit.mCellX, 5);
+    EXPECT_EQ(unit.mCellZ, 7);
+    EXPECT_EQ(unit.mUnitIndex, 0);
+    std::memset(town + 2248, 0, sizeof entry);
+    std::memset(town + 2632, 0, sizeof count);
+}
+
+TEST_F(MapCommands, AStoredTownMapLoadsLikeAMapChange) {
+    uint8_t* town = reinterpret_cast<uint8_t*>(&g_GameWork) + 3203408;
+    const int32_t id = 1203;
+    std::memcpy(town + 2636, &id, sizeof id);
+    g_GameWork.mapRecords[3].mapId = 1203;
+    gSetGameFlag(3799);
+    EXPECT_GE(RunUntilMarker(0x5000, {Imm(30021)}), 4);
+    EXPECT_EQ(g_GameWork.currentMap.mapId, 1203);
+    std::memset(town + 2636, 0, sizeof id);
+}
+
+// A floor that never fits stops at the bound and the script goes on in
+// the same frame. (The layout build is the stand-in's, which never fits.)
+TEST_F(MapCommands, FloorBuildsThatNeverFitEndAtTheirCap) {
+    const struct {
+        int8_t kind;
+        int32_t flag;
+        const char* what;
+    } cases[] = {
+        {-1, 0, "the random layout"},
+        {-2, 0, "the start marker and the extra gimmick"},
+        {-2, 3437, "the route between the ships"},
+    };
+    for (const auto& c : cases) {
+        gClearGameFlags();
+        if (c.flag != 0) gSetGameFlag(c.flag);
+        g_HexMap.mReset();  // no terrain: no start marker and no route fit
+        testing::internal::CaptureStderr();
+        const int32_t frame = RunUntilMarker(0x5010, {Imm(c.kind)});
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(frame, 1) << c.what;
+        EXPECT_NE(log.find(c.what), std::string::npos) << log;
+        EXPECT_NE(log.find("1000 tries"), std::string::npos) << log;
+    }
+}
+
+TEST_F(MapCommands, AFloorThatFitsIsBuiltOnce) {
+    // The flat map of the world, its border column closed: the start marker
+    // fits at once, and a route joins the map's two sides.
+    for (int32_t z = -1; z < kHexMapMaxCells; ++z) g_HexMap.m_cellAttr[clsHexMap::mCellIndex(-1, z)] = 1;
+    for (int32_t flag : {0, 3437}) {
+        gClearGameFlags();
+        if (flag != 0) gSetGameFlag(flag);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << flag;
+        EXPECT_EQ(g_MapColour.mApply, 1);
+    }
+}
+
+TEST_F(MapCommands, APlainFloorKindPreparesAndCreatesItsItem) {
+    mItemBytes = fixtures::MakePlainMember({fixtures::ItemRow(5, 1, 1)});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, mItemBytes.data(), mItemBytes.size(), "mitem.dat"));
+    gSetGameFlag(4221);
+    EXPECT_EQ(RunUntilMarker(0x5010, {Imm(5)}), 1);
+    EXPECT_EQ(g_GameWork.floorItem.itemId, 5);
+    EXPECT_EQ(gCheckGameFlag(4221), 0);
+    g_GameWork.floorItem = stcItemWork{};
+    EXPECT_EQ(RunUntilMarker(0x5010, {Imm(6)}), 1);
+    EXPECT_EQ(g_GameWork.floorItem.itemId, 0) << "no row: no item";
+    EXPECT_EQ(RunUntilMarker(0x5010, {Imm(0)}), 1);
+    EXPECT_EQ(g_GameWork.currentMap.mapId, 30001);
+}
+
+TEST_F(MapCommands, MapColourAtOnceAndOverFrames) {
+    g_DimensionMaps[1].mInUse = 1;
+    Run(0x5020, {Imm(50), Imm(50), Imm(50), Imm(0)});
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(g_MapColour.mColour[i], 0.5f);
+    EXPECT_FLOAT_EQ(g_MapColour.mColour[3], 1.0f);
+    EXPECT_FLOAT_EQ(g_DimensionMaps[0].mColour[0], 0.5f);
+    EXPECT_FLOAT_EQ(g_DimensionMaps[1].mColour[2], 0.5f);
+    Run(0x5020, {Imm(100), Imm(0), Imm(150), Imm(10)});
+    EXPECT_FLOAT_EQ(g_MapColour.mColour[0], 0.5f) << "a fade starts";
+    EXPECT_EQ(g_MapColour.mFadeFrames, 10);
+    EXPECT_FLOAT_EQ(g_MapColour.mStep[0], 0.05f);
+    EXPECT_FLOAT_EQ(g_MapColour.mStep[1], -0.05f);
+    EXPECT_FLOAT_EQ(g_MapColour.mStep[2], 0.1f);
+    EXPECT_FLOAT_EQ(g_MapColour.mStep[3], 0.0f);
+    EXPECT_EQ(g_DimensionMaps[0].mFadeFrames, 10);
+    EXPECT_FLOAT_EQ(g_DimensionMaps[0].mColourStep[2], 0.1f);
+}
+
+TEST_F(MapCommands, TheApplySwitchColoursTheUnitsOutsideTheAction) {
+    stcCharaRecord* r = Record(0, 5100);
+    clsCharacter* unit = Place(3, r, 5100, 4, 4);
+    ASSERT_TRUE(unit->mHas3DModel());
+    Run(0x5030, {Imm(0), Imm(1)});
+    EXPECT_EQ(g_MapColour.mApply, 1);
+    EXPECT_EQ(g_MapColourSwitchCopy, 1);
+    Run(0x5020, {Imm(50), Imm(50), Imm(50), Imm(0)});
+    // (64, 64, 64, 128) of 128.
+    EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[0], 0.5f);
+    EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[3], 1.0f);
+    Run(0x5030, {Imm(0), Imm(0)});
+    EXPECT_EQ(g_MapColour.mApply, 0);
+    EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[0], 0.0f);
+    EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[3], 0.0f);
+}
+
+TEST_F(MapCommands, GridsShownOnlyWhileInUseAndFreedTogether) {
+    g_DimensionMaps[0].mInUse = 1;
+    Run(0x5030, {Imm(1), Imm(3)});
+    EXPECT_EQ(g_DimensionMaps[0].mVisible, 3);
+    EXPECT_EQ(g_DimensionMaps[1].mVisible, 0);
+    Run(0x5030, {Imm(1), Imm(0)});
+    for (const clsDimensionMap& grid : g_DimensionMaps) {
+        EXPECT_EQ(grid.mVisible, 0);
+        EXPECT_EQ(grid.mInUse, 0);
+    }
+}
+
+TEST_F(MapCommands, AGridAtAPositionTable) {
+    g_ScriptPositionSlots[0][0] = 100.0f;
+    g_ScriptPositionSlots[0][1] = 20.0f;
+    g_ScriptPositionSlots[0][2] = 200.0f;
+    const struct {
+        int32_t grid, width, depth;
+        bool built;
+        int32_t columns, rows;
+    } cases[] = {
+        {0, 10, 20, true, 10, 20},
+        {1, 63, 1, true, 63, 1},
+        // 81 is held to 79 and 80 stays: both too large, the grid stays free.
+        {0, 81, 80, false, 0, 0},
+        {0, 64, 5, false, 0, 0},
+        // Only grids 0 and 1 exist.
+        {2, 10, 10, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        for (clsDimensionMap& grid : g_DimensionMaps) ResetGrid(&grid);
+        Run(0x5048, {Imm(c.grid), Imm(300), Imm(c.width), Imm(5), Imm(c.depth), Imm(2)});
+        for (int32_t g = 0; g < 2; ++g) {
+            const clsDimensionMap& grid = g_DimensionMaps[g];
+            const bool expected = c.built && g == c.grid;
+            EXPECT_EQ(grid.mInUse, expected ? 1 : 0) << c.grid << " " << c.width << " grid " << g;
+            if (!expected) continue;
+            EXPECT_EQ(grid.mColumns, c.columns);
+            EXPECT_EQ(grid.mRows, c.rows);
+            EXPECT_EQ(grid.mNumber, 2);
+            EXPECT_FLOAT_EQ(grid.mHeightOffset, -5.0f);
+            EXPECT_FLOAT_EQ(grid.mPos[0], 101.0f - 6.0f * c.columns);
+            EXPECT_FLOAT_EQ(grid.mPos[1], 25.0f);
+            EXPECT_FLOAT_EQ(grid.mPos[2], 201.0f - 6.0f * c.rows);
+        }
+    }
+    // A grid in use is left alone.
+    for (clsDimensionMap& grid : g_DimensionMaps) ResetGrid(&grid);
+    g_DimensionMaps[0].mInUse = 1;
+    Run(0x5048, {Imm(0), Imm(300), Imm(10), Imm(5), Imm(10), Imm(2)});
+    EXPECT_EQ(g_DimensionMaps[0].mColumns, 0);
+}
+
+TEST_F(MapCommands, AGridAroundAnActorTable) {
+    stcCharaRecord* r = Record(0, 1010);
+    clsCharacter* unit = Place(3, r, 1010, 4, 6);
+    unit->mSetPosition(54.5f, 10.0f, 78.5f);  // x, z + 1 truncate to 55, 79
+    const struct {
+        uint8_t shape;
+        int32_t columns, rows;
+        float x, z;
+    } cases[] = {
+        {11, 11, 3, 55 - 66, 79 - 18}, {13, 3, 11, 55 - 18, 79 - 66}, {2, 3, 3, 55 - 18, 79 - 18},
+    };
+    for (const auto& c : cases) {
+        for (clsDimensionMap& grid : g_DimensionMaps) ResetGrid(&grid);
+        g_DimensionMaps[0].mInUse = 1;  // the second grid is taken
+        Run(0x5040, {Imm(3), Imm(c.shape), Imm(1), Imm(4)});
+        const clsDimensionMap& grid = g_DimensionMaps[1];
+        EXPECT_EQ(grid.mInUse, 1) << int(c.shape);
+        EXPECT_EQ(grid.mColumns, c.columns) << int(c.shape);
+        EXPECT_EQ(grid.mRows, c.rows) << int(c.shape);
+        EXPECT_FLOAT_EQ(grid.mPos[0], c.x) << int(c.shape);
+        EXPECT_FLOAT_EQ(grid.mPos[1], 14.0f) << int(c.shape);
+        EXPECT_FLOAT_EQ(grid.mPos[2], c.z) << int(c.shape);
+    }
+    // A shape of 63 cells a side or more is refused: the grid stays free.
+    for (clsDimensionMap& grid : g_DimensionMaps) ResetGrid(&grid);
+    Run(0x5040, {Imm(3), Imm(63), Imm(1), Imm(4)});
+    EXPECT_EQ(g_DimensionMaps[0].mInUse, 0);
+    // No free grid, or no actor: nothing.
+    g_DimensionMaps[0].mInUse = g_DimensionMaps[1].mInUse = 1;
+    Run(0x5040, {Imm(3), Imm(2), Imm(1), Imm(4)});
+    EXPECT_EQ(g_DimensionMaps[0].mColumns, 0);
+    g_DimensionMaps[0].mInUse = 0;
+    Run(0x5040, {Imm(1099), Imm(2), Imm(1), Imm(4)});
+    EXPECT_EQ(g_DimensionMaps[0].mInUse, 0);
+}
+
+TEST_F(MapCommands, GridClearFreesBoth) {
+    Run(0x5048, {Imm(0), Imm(300), Imm(4), Imm(0), Imm(4), Imm(1)});
+    ASSERT_EQ(g_DimensionMaps[0].mInUse, 1);
+    g_DimensionMaps[0].mVisible = 1;
+    Run(0x5050);
+    for (const clsDimensionMap& grid : g_DimensionMaps) {
+        EXPECT_EQ(grid.mInUse, 0);
+        EXPECT_EQ(grid.mVisible, 0);
+        EXPECT_EQ(grid.mNumber, -1);
+    }
+}
+
+TEST_F(MapCommands, FreeingTheMapAndTheColourByte) {
+    ASSERT_TRUE(g_HexMap.mIsLoaded());
+    Run(0x5018);
+    EXPECT_FALSE(g_HexMap.mIsLoaded());
+    Run(0x5060, {Imm(-3)});
+    EXPECT_EQ(g_MapColour.mSecond, 253);
+}
+
+}  // namespace
+}  // namespace stage_test
