@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/rt560e/game/battle/battle_map_load.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/script/script_roster.h"

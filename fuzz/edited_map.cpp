@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/battle/battle_map_load.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"

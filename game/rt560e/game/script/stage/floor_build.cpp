@@ -18,7 +18,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
-#include "game/rt560e/game/script/stage/map_load_standins.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/system/scene_helpers.h"
 

@@ -23,7 +23,7 @@
 #include "game/rt560e/game/script/script_selector.h"
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
-#include "game/rt560e/game/script/stage/map_load_standins.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/game/townedit/town_edit.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
@@ -132,7 +132,9 @@ int32_t MapChange(D* d, C* c, int32_t m, int32_t withUnits) {
         default: {
             const int32_t id = MapCurrentId();
             if (gLoadBattleMapAsync(id / 100, id % 100, withUnits != 0)) break;
-            MapColourMode(d, c, 0, 1);
+            // A map that could not be loaded (reported by the load) is
+            // given up: the script goes on without the new map's colours.
+            if (!gBattleMapLoadFailed()) MapColourMode(d, c, 0, 1);
             d->mMapState = 0;
             return 1;
         }

@@ -3,7 +3,7 @@
 // of a revisited map, packs without terrain, and the units placed from the
 // "chr" entry on the unit tests' world.
 
-#include "game/rt560e/game/battle/battle_map_load.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 
 #include <gtest/gtest.h>
 

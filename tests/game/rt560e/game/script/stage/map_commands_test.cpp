@@ -16,7 +16,7 @@
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
-#include "game/rt560e/game/script/stage/map_load_standins.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "stage_scene.h"
 #include "tests/fixtures/database_rows.h"

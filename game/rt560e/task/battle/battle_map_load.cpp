@@ -1,7 +1,7 @@
 // The battle map set-up stands above the map pack, the units, the cursor
 // and the on-demand models; it is built into the task library
 // (game/rt560e/task/CMakeLists.txt).
-#include "game/rt560e/game/battle/battle_map_load.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 
 #include <cstdio>
 #include "core/assert.h"
@@ -459,7 +459,7 @@ void gLoadStageBattleMap() {
     g_Cursor.mPos[1] = g_Cursor.mGroundY;
 }
 
-int32_t gBuildRandomLayout() { return 1; }
+int32_t gBuildRandomLayout(clsHexMap*) { return 1; }
 
 bool gRepeatRandomLayout(int32_t (*build)(), int32_t tries) {
     for (int32_t n = 0; n < tries; ++n)
@@ -471,9 +471,9 @@ bool gRepeatRandomLayout(int32_t (*build)(), int32_t tries) {
 void gBuildRandomFloorTerrain() {
     g_HexMap.mReset();
     if (gCheckGameFlag(3437) != 0)
-        gBuildRandomLayout();
+        gBuildRandomLayout(&g_HexMap);
     else
-        gRepeatRandomLayout(gBuildRandomLayout, kRandomLayoutTries);
+        gRepeatRandomLayout([] { return gBuildRandomLayout(&g_HexMap); }, kRandomLayoutTries);
     g_MapGimmicks.mClear();
     int32_t* requests = g_MapGimmicks.mFloorRequests;
     if (gCheckGameFlag(3431) != 0) {
