@@ -1,6 +1,7 @@
 #include "sound/snd_mgr.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "core/job.h"

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/byte_order.h"
 #include "game/add/pc/effect_banners.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/assert.h"
 #include "game/add/pc/pc_game_services.h"

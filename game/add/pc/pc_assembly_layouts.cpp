@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/window_widgets.h"

@@ -1,5 +1,7 @@
 #include "game/rt560e/system/game_buttons.h"
 
+#include <initializer_list>
+
 #include "core/system/win_target_system.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/settings/steam_manager.h"

@@ -1,6 +1,7 @@
 #include "game/rt560e/system/name_entry_tables.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "game/rt560e/system/language_info.h"
 

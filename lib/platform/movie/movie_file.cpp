@@ -5,6 +5,7 @@
 // would cost its start-up more than everything else it loads.
 
 extern "C" {
+#include <initializer_list>
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>

@@ -1,6 +1,7 @@
 #include "game/rt560e/game/character/chara_exp.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/assert.h"
 #include "core/byte_order.h"

@@ -1,6 +1,7 @@
 #include "game/rt560e/game/script/script_roster.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "core/assert.h"
 #include "game/rt560e/game/character/chara_relation.h"
@@ -243,13 +244,14 @@ void gRemoveRosterCharacter(int32_t slot) {
     stcGameWork& work = g_GameWork;
     const int32_t count = gRosterActiveCount();
     if (slot < 0 || slot >= count) return;
+    // The seat goes first: the groups' re-marking seats whoever sits in them.
+    FreeSeatOf(work.roster[slot]);
     RemoveFromLayoutGroups(slot);
     for (stcCharaRecord& record : work.roster) {
         for (int32_t e = 0; e < record.mGetPairCount(); ++e) {
             if (record.pairPartner[e] == slot) record.pairPartner[e] = kNoPartner;
         }
     }
-    FreeSeatOf(work.roster[slot]);
     ClearItemFlags(work.roster[slot]);
     // The leaving record's own entries would put it back into its groups at
     // every swap on its way to the end.
@@ -358,9 +360,10 @@ void gRosterDismissMember(int32_t index, int32_t area) {
         if (index < 0 || index >= n) return;
         const int32_t target = kRosterCapacity - 1 - d;
         stcCharaRecord& leaving = work.roster[index];
+        // The seat goes first: the groups' re-marking seats whoever sits in them.
+        FreeSeatOf(leaving);
         RemoveFromLayoutGroups(index);
         leaving.mClearPairList();
-        FreeSeatOf(leaving);
         RemoveFromMemberIdLists(leaving.charaNumber, n);
         // The swaps carry every reference to the leaving member along to the
         // last active slot; from there they follow it to its departed slot.

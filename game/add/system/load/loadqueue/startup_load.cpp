@@ -1,6 +1,7 @@
 #include "game/add/system/load/loadqueue/startup_load.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "game/add/system/load/loadqueue/anime_manager.h"
 #include "game/add/system/load/loadqueue/loadqueue_callback.h"

@@ -3,6 +3,7 @@
 // combinations and all mirror switches at once.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"

@@ -74,13 +74,7 @@ void FloorRandomLayout() {
     g_HexMap.mReset();
     g_PirateShip.mReleaseParts(1);
     gReleaseItemSymbolModels(&g_FloorModelLists[1]);
-    int32_t tries = 0;
-    while (gBuildRandomLayout(&g_HexMap) == 0) {
-        if (++tries >= kFloorBuildTryCap) {
-            FloorGaveUp("the random layout");
-            break;
-        }
-    }
+    gRepeatRandomLayout([] { return gBuildRandomLayout(&g_HexMap); }, kFloorBuildTryCap);
     gPlaceFloorObjects(&g_GameWork.floorItem, FloorCounter());
 }
 

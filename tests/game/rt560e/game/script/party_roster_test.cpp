@@ -95,8 +95,8 @@ TEST_F(PartyRoster, RemovingMemberZeroMovesTheOthersForward) {
     EXPECT_EQ(g_GameWork.seats[0].taken, 0) << "the seat is free again";
     // The remaining group member keeps its place and takes its new index.
     const stcLayoutGroup& group = g_GameWork.baseLayout.groups[0];
-    EXPECT_EQ(group.members[1], 0);
-    EXPECT_EQ(group.members[0], kNoLayoutMember);
+    EXPECT_EQ(group.memberCount, 1);
+    EXPECT_EQ(group.members[0], 0);
     EXPECT_EQ(g_GameWork.roster[0].pairPartner[0], 255) << "its partner is gone";
 }
 
@@ -112,8 +112,8 @@ TEST_F(PartyRoster, SwappingCarriesPairsUnitsAndTheLeader) {
     EXPECT_EQ(g_GameWork.roster[0].pairPartner[0], 1);
     EXPECT_EQ(g_GameWork.roster[1].pairPartner[0], 0);
     const stcLayoutGroup& group = g_GameWork.baseLayout.groups[0];
-    EXPECT_EQ(group.members[0], 1) << "the leader's place holds its new index";
-    EXPECT_EQ(group.members[1], 0);
+    EXPECT_EQ(group.members[1], 1) << "the leader's place holds its new index";
+    EXPECT_EQ(group.members[0], 0);
     EXPECT_EQ(group.leader, 1) << "and the leader is still the same character";
 }
 

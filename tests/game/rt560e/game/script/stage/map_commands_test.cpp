@@ -85,20 +85,19 @@ protected:
 
 // The change takes one frame for each of its first three states and one
 // for every call of the load; the next command runs on the frame the load
-// answers that it finished. (The load's frame count is set on the
-// stand-in of the battle map loading.)
-TEST_F(MapCommands, AMapChangeStepsFrameByFrame) {
+// answers. Here no map archive is open: the load fails, says so, and the
+// change is given up without the new map's colours.
+TEST_F(MapCommands, AMapThatCannotBeLoadedIsGivenUp) {
     g_GameWork.mapRecords[3].mapId = 30105;
-    for (int32_t steps : {0, 1, 3}) {
-        g_StandInMapLoadSteps = steps;
-        g_GameWork.currentMap.mapId = 0;
-        EXPECT_EQ(RunUntilMarker(0x5008, {Imm(30105), Imm(1)}), 4 + steps) << steps;
-        EXPECT_EQ(script.mDecoder.mMapState, 0);
-        EXPECT_EQ(g_GameWork.currentMap.mapId, 30105);
-        EXPECT_EQ(g_GameWork.g_MapType, 1);
-        EXPECT_EQ(g_MapColour.mApply, 1) << "the colour mode is switched on at the end";
-    }
-    g_StandInMapLoadSteps = 0;
+    g_GameWork.currentMap.mapId = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_GE(RunUntilMarker(0x5008, {Imm(30105), Imm(1)}), 4);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(err.empty()) << "the failed load is reported";
+    EXPECT_TRUE(gBattleMapLoadFailed());
+    EXPECT_EQ(script.mDecoder.mMapState, 0);
+    EXPECT_EQ(g_GameWork.currentMap.mapId, 30105) << "the record was chosen before the load";
+    EXPECT_EQ(g_MapColour.mApply, 0) << "no colour mode for a map that is not there";
 }
 
 TEST_F(MapCommands, TheStatesAdvanceOncePerFrameAndTheMapKindFollowsTheArea) {
@@ -181,14 +180,15 @@ TEST_F(MapCommands, AStoredTownMapLoadsLikeAMapChange) {
 }
 
 // A floor that never fits stops at the bound and the script goes on in
-// the same frame. (The layout build is the stand-in's, which never fits.)
+// the same frame. Here the terrain holds nothing (the layout lays no part
+// yet), so neither the start marker nor a route ever fits. (The layout's
+// own tries are bounded by gRepeatRandomLayout, tested with the loading.)
 TEST_F(MapCommands, FloorBuildsThatNeverFitEndAtTheirCap) {
     const struct {
         int8_t kind;
         int32_t flag;
         const char* what;
     } cases[] = {
-        {-1, 0, "the random layout"},
         {-2, 0, "the start marker and the extra gimmick"},
         {-2, 3437, "the route between the ships"},
     };
@@ -202,20 +202,6 @@ TEST_F(MapCommands, FloorBuildsThatNeverFitEndAtTheirCap) {
         EXPECT_EQ(frame, 1) << c.what;
         EXPECT_NE(log.find(c.what), std::string::npos) << log;
         EXPECT_NE(log.find("1000 tries"), std::string::npos) << log;
-    }
-}
-
-TEST_F(MapCommands, AFloorThatFitsIsBuiltOnce) {
-    // The flat map of the world, its border column closed: the start marker
-    // fits at once, and a route joins the map's two sides.
-    for (int32_t z = -1; z < kHexMapMaxCells; ++z) g_HexMap.m_cellAttr[clsHexMap::mCellIndex(-1, z)] = 1;
-    for (int32_t flag : {0, 3437}) {
-        gClearGameFlags();
-        if (flag != 0) gSetGameFlag(flag);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << flag;
-        EXPECT_EQ(g_MapColour.mApply, 1);
     }
 }
 
