@@ -22,6 +22,17 @@ constexpr int32_t kLastStopFlag = 3596;
 // Starts under way whose first step is running (a child starts inside its
 // parent's step).
 int32_t g_NestedStarts = 0;
+// Refused starts reported so far: a script that calls itself may be
+// refused every frame, so only the first few are written.
+int32_t g_RefusedStartReports = 0;
+constexpr int32_t kRefusedStartReportLimit = 8;
+
+void ReportRefusedStart(uint32_t number, const char* why) {
+    if (g_RefusedStartReports >= kRefusedStartReportLimit) return;
+    ++g_RefusedStartReports;
+    std::fprintf(stderr, "script %u: %s, refused%s\n", number, why,
+                 g_RefusedStartReports == kRefusedStartReportLimit ? " (further refusals are not reported)" : "");
+}
 
 bool IsOneShot(uint32_t number) { return number >= kFirstOneShotScript && number <= kLastOneShotScript; }
 
@@ -110,6 +121,7 @@ void clsScriptManager::mFreeData() {
 
 void clsScriptManager::mLoadData() {
     mStopAndFreeWorks();
+    g_RefusedStartReports = 0;
     ScriptCount = 0;
     mOffsets = mNumbers = nullptr;
     mCode = nullptr;
@@ -199,7 +211,11 @@ int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork
     if (index < 0) return -1;
     if (IsOneShot(number) && script.RunningMarks[index] != 0) return -1;
     if (g_NestedStarts >= kMaxNestedScriptStarts) {
-        std::fprintf(stderr, "script %u: started %d calls deep in first steps, refused\n", number, g_NestedStarts);
+        ReportRefusedStart(number, "calls nested too deep in first steps");
+        return -1;
+    }
+    if (parent != nullptr && script.WorkCount >= kMaxScriptWorks) {
+        ReportRefusedStart(number, "too many scripts running");
         return -1;
     }
 

@@ -31,6 +31,9 @@ inline constexpr int32_t kScriptTextSize = 64;
 // A child's first step runs inside its parent's call, so a chain of calls
 // nests on the stack; scripts do not nest anywhere near this deep.
 inline constexpr int32_t kMaxNestedScriptStarts = 32;
+// Scripts running at once, roots and children: a script that calls itself
+// every frame would otherwise double its works each frame.
+inline constexpr int32_t kMaxScriptWorks = 1024;
 
 // The 32 fixed texts that script commands print from.
 extern char g_ScriptTextBuffers[kScriptTextCount][kScriptTextSize];
@@ -161,8 +164,9 @@ uint8_t gIsEventFastForwardable();
 // The general start: a root (no parent) or a child of `parent`, with up to
 // 16 register values and an actor; runs its first step at once. The table
 // index of the number, or -1 (not in the table, a one-shot number already
-// running, no memory, no draw callback or running slot, or a start nested
-// kMaxNestedScriptStarts deep in first steps: a script calling itself). *out (when given)
+// running, no memory, no draw callback or running slot, a start nested
+// kMaxNestedScriptStarts deep in first steps, or a child while
+// kMaxScriptWorks run). *out (when given)
 // receives the work while it still runs, null otherwise.
 int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork* parent, const float* values,
                          int32_t count, ChrAnmObj* actor, clsScriptWork** out);

@@ -475,7 +475,7 @@ TEST_F(ScriptRun, AScriptCallingItselfStopsNestingAtTheCapAndEveryWorkEnds) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(gStartScript(1, nullptr), 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("script 1: started 32 calls deep in first steps, refused"), std::string::npos) << err;
+    EXPECT_NE(err.find("script 1: calls nested too deep in first steps, refused"), std::string::npos) << err;
     EXPECT_EQ(script.WorkCount, kMaxNestedScriptStarts) << "the root and 31 children";
     EXPECT_EQ(Values(), std::vector<int32_t>(size_t(kMaxNestedScriptStarts), 1)) << "each went on past its call";
     for (int i = 0; i < 4 && script.WorkCount > 0; ++i) StepFrame();
@@ -483,6 +483,23 @@ TEST_F(ScriptRun, AScriptCallingItselfStopsNestingAtTheCapAndEveryWorkEnds) {
     // Later starts are not held back by the refused one.
     LoadScripts({{2, ScriptAssembler().Op(kNote, {Imm(2)}).End().Bytes()}});
     EXPECT_EQ(gStartScript(2, nullptr), 0);
+}
+
+TEST_F(ScriptRun, AScriptCallingItselfEveryFrameStopsAtTheWorkCap) {
+    // Each work calls itself again every frame: without a cap the works
+    // would double each frame.
+    LoadScripts({{1, ScriptAssembler().Op(kLoop, {Imm(0), Imm(30000)}).Op(kCall, {Imm(1)}).Op(kYield).Op(kLoopEnd).End().Bytes()}});
+    testing::internal::CaptureStderr();
+    gStartScript(1, nullptr);
+    for (int i = 0; i < 16; ++i) StepFrame();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(script.WorkCount, kMaxScriptWorks) << "the works grow up to the cap and no further";
+    EXPECT_NE(err.find("(further refusals are not reported)"), std::string::npos);
+    size_t lines = 0;
+    for (char ch : err) lines += ch == '\n';
+    EXPECT_EQ(lines, 8u) << "the refusals are reported a few times, not every frame";
+    LoadScripts({{2, ScriptAssembler().Op(kNote, {Imm(2)}).End().Bytes()}});
+    EXPECT_EQ(script.WorkCount, 0) << "a load stops and frees them all";
 }
 
 TEST_F(ScriptRun, AStoppedRootEndsOnceItsChildrenAreGone) {
