@@ -49,7 +49,6 @@ constexpr size_t kCpCommitteeName = 6;
 constexpr size_t kCpCommitteeNameSize = 64;
 constexpr size_t kCpCommitteeIcon = 70;
 
-int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 
 void CopyColour4(int32_t out[4], const int32_t colour[4]) {
     static constexpr int32_t kWhite[4] = {128, 128, 128, 128};
@@ -167,14 +166,14 @@ int32_t gEffectCharaPopup(int32_t x, int32_t y, int32_t modelDx, int32_t modelDy
     if (x < 0) x = (960 - width) / 2;
     const int32_t slot = TakeSlot();
     CopyColour4(p->mColour, colour);
-    p->mX = Clamp16(x);
-    p->mY = Clamp16(y);
-    p->mWidth = Clamp16(width);
-    p->mLines = Clamp16(lines);
+    p->mX = gEffectShort(x);
+    p->mY = gEffectShort(y);
+    p->mWidth = gEffectShort(width);
+    p->mLines = gEffectShort(lines);
     p->mElapsed = 0;
-    p->mFramesTotal = Clamp16(framesTotal);
-    p->mDelay = Clamp16(delay);
-    p->mKindOrFirstSlot = Clamp16(kind);
+    p->mFramesTotal = gEffectShort(framesTotal);
+    p->mDelay = gEffectShort(delay);
+    p->mKindOrFirstSlot = gEffectShort(kind);
     p->mSlot = static_cast<int16_t>(slot);
     p->mScale = scale;
     p->mGeneration = gEffectPopupGeneration();
@@ -194,7 +193,7 @@ uint8_t gEffectCharaPopupUpdate(void* block) {
     gSetScriptedInputMode(1);
     const int32_t running = gIsGameRunning();
     if (p->mDelay > 0) {
-        p->mDelay = Clamp16(p->mDelay - running);
+        p->mDelay = gEffectShort(p->mDelay - running);
         return 1;
     }
     ChrAnmObj& obj = g_EffectPopupCharas[p->mSlot];
@@ -209,7 +208,7 @@ uint8_t gEffectCharaPopupUpdate(void* block) {
     } else {
         ShowModel(obj, false, 0.0f);
     }
-    p->mElapsed = Clamp16(p->mElapsed + running);
+    p->mElapsed = gEffectShort(p->mElapsed + running);
     if (p->mElapsed <= p->mFramesTotal) return 1;
     gSetScriptedInputMode(0);
     obj.mReset();
@@ -238,12 +237,12 @@ int32_t gEffectCharaPairPopup(int32_t x, int32_t y, int32_t modelDx, int32_t mod
     const int32_t first = TakeSlot();
     const int32_t second = TakeSlot();
     CopyColour4(p->mColour, colour);
-    p->mX = Clamp16(x);
-    p->mY = Clamp16(y);
-    p->mWidth = Clamp16(width);
-    p->mLines = Clamp16(lines);
-    p->mFramesTotal = Clamp16(framesTotal);
-    p->mDelay = Clamp16(delay);
+    p->mX = gEffectShort(x);
+    p->mY = gEffectShort(y);
+    p->mWidth = gEffectShort(width);
+    p->mLines = gEffectShort(lines);
+    p->mFramesTotal = gEffectShort(framesTotal);
+    p->mDelay = gEffectShort(delay);
     p->mKindOrFirstSlot = static_cast<int16_t>(first);
     p->mSlot = static_cast<int16_t>(second);
     p->mScale = 1.0f;
@@ -260,7 +259,7 @@ uint8_t gEffectCharaPairPopupUpdate(void* block) {
     gSetScriptedInputMode(1);
     const int32_t running = gIsGameRunning();
     if (p->mDelay > 0) {
-        p->mDelay = Clamp16(p->mDelay - running);
+        p->mDelay = gEffectShort(p->mDelay - running);
         return 1;
     }
     ChrAnmObj& a = g_EffectPopupCharas[p->mKindOrFirstSlot];
@@ -279,7 +278,7 @@ uint8_t gEffectCharaPairPopupUpdate(void* block) {
         ShowModel(a, false, 0.0f);
         ShowModel(b, false, 0.0f);
     }
-    p->mElapsed = Clamp16(p->mElapsed + running);
+    p->mElapsed = gEffectShort(p->mElapsed + running);
     if (p->mElapsed <= p->mFramesTotal) return 1;
     gSetScriptedInputMode(0);
     a.mReset();
@@ -355,14 +354,14 @@ void gEffectIconPopup(int32_t x, int32_t y, int32_t width, const int32_t colour[
     if (iconType < 9 || iconType >= 100) width += 80;
     if (x < 0) x = (960 - width) / 2;
     CopyColour4(p->mColour, colour);
-    p->mX = Clamp16(x);
-    p->mY = Clamp16(y);
-    p->mWidth = Clamp16(width);
+    p->mX = gEffectShort(x);
+    p->mY = gEffectShort(y);
+    p->mWidth = gEffectShort(width);
     p->mLines = 2;
     p->mElapsed = 0;
     p->mFramesTotal = kCpIconFrames;
-    p->mDelay = Clamp16(delay);
-    p->mIconType = Clamp16(iconType);
+    p->mDelay = gEffectShort(delay);
+    p->mIconType = gEffectShort(iconType);
     p->mSlot = -1;
     p->mGeneration = gEffectPopupGeneration();
     if (animated) {
@@ -395,7 +394,7 @@ uint8_t gEffectIconPopupUpdate(void* block) {
     if (ScriptOrTalkRunning()) return 1;
     const int32_t running = gIsGameRunning();
     if (p->mDelay > 0) {
-        p->mDelay = Clamp16(p->mDelay - running);
+        p->mDelay = gEffectShort(p->mDelay - running);
         return 1;
     }
     const int32_t h = 28 * p->mLines + 12;
@@ -419,7 +418,7 @@ uint8_t gEffectIconPopupUpdate(void* block) {
     } else if (obj != nullptr) {
         obj->mSetVisibleQuiet(0);
     }
-    p->mElapsed = Clamp16(p->mElapsed + running);
+    p->mElapsed = gEffectShort(p->mElapsed + running);
     if (p->mElapsed <= kCpIconFrames) return 1;
     if (obj != nullptr && obj->mAnim != nullptr) obj->mReset();
     if (gIsCurrentEffectGeneration(p->mGeneration)) {
@@ -447,7 +446,7 @@ stcEffectItemPopup* MakeItemPopup(const stcItemWork* item, uint8_t (*update)(voi
 uint8_t ItemPopupStep(stcEffectItemPopup* p, bool oneLine) {
     const int32_t running = gIsGameRunning();
     if (p->mDelay > 0) {
-        p->mDelay = Clamp16(p->mDelay - running);
+        p->mDelay = gEffectShort(p->mDelay - running);
         return 1;
     }
     const int32_t ph = FallingPhase(p->mFrames, p->mFramesTotal);
@@ -461,7 +460,7 @@ uint8_t ItemPopupStep(stcEffectItemPopup* p, bool oneLine) {
             gDrawText(p->mX + 10, p->mY + 34, kCpDepth, p->mColour, p->mText, kCpLayer, 0);
         }
     }
-    p->mFrames = Clamp16(p->mFrames - running);
+    p->mFrames = gEffectShort(p->mFrames - running);
     if (p->mFrames > 0) return 1;
     if (gIsCurrentEffectGeneration(p->mGeneration)) {
         LowerCount(g_EffectPopupCount, 1);
@@ -484,13 +483,13 @@ void gEffectItemPopup(int32_t x, int32_t y, int32_t frames, const int32_t colour
     if (x < 0) x = (960 - width) / 2;
     if (y < 0) y = 238;
     CopyColour4(p->mColour, colour);
-    p->mX = Clamp16(x);
-    p->mY = Clamp16(y);
-    p->mWidth = Clamp16(width);
+    p->mX = gEffectShort(x);
+    p->mY = gEffectShort(y);
+    p->mWidth = gEffectShort(width);
     p->mLines = 2;
-    p->mFrames = p->mFramesTotal = Clamp16(frames);
-    p->mNameWidth = Clamp16(nameWidth);
-    p->mDelay = Clamp16(delay);
+    p->mFrames = p->mFramesTotal = gEffectShort(frames);
+    p->mNameWidth = gEffectShort(nameWidth);
+    p->mDelay = gEffectShort(delay);
     ++g_EffectPopupCount;
     ++g_EffectMessageCount;
 }
@@ -505,13 +504,13 @@ void gEffectItemLinePopup(int32_t x, int32_t y, int32_t width, int32_t lines, in
     if (x < 0) x = (960 - width) / 2;
     if (y < 0) y = (532 - 28 * lines) / 2;
     CopyColour4(p->mColour, colour);
-    p->mX = Clamp16(x);
-    p->mY = Clamp16(y);
-    p->mWidth = Clamp16(width);
-    p->mLines = Clamp16(lines);
-    p->mFrames = p->mFramesTotal = Clamp16(frames);
-    p->mNameWidth = Clamp16(nameWidth);
-    p->mDelay = Clamp16(delay);
+    p->mX = gEffectShort(x);
+    p->mY = gEffectShort(y);
+    p->mWidth = gEffectShort(width);
+    p->mLines = gEffectShort(lines);
+    p->mFrames = p->mFramesTotal = gEffectShort(frames);
+    p->mNameWidth = gEffectShort(nameWidth);
+    p->mDelay = gEffectShort(delay);
     ++g_EffectPopupCount;
     ++g_EffectMessageCount;
 }
@@ -537,12 +536,12 @@ void gEffectConfirmWindow(int32_t x, int32_t y, int32_t width, int32_t lines, in
     if (x < 0) x = (960 - width) / 2;
     if (y < 0) y = (476 - 28 * lines) / 2;
     CopyColour4(p->mColour, colour);
-    p->mX = Clamp16(x);
-    p->mY = Clamp16(y);
-    p->mWidth = Clamp16(width);
-    p->mRows = Clamp16(lines + 2);
-    p->mFrames = p->mFramesTotal = Clamp16(frames);
-    p->mDelay = Clamp16(delay);
+    p->mX = gEffectShort(x);
+    p->mY = gEffectShort(y);
+    p->mWidth = gEffectShort(width);
+    p->mRows = gEffectShort(lines + 2);
+    p->mFrames = p->mFramesTotal = gEffectShort(frames);
+    p->mDelay = gEffectShort(delay);
     p->mConfirmed = 0;
     p->mGeneration = gEffectPopupGeneration();
     // Counted like every other popup: one up now, one down when it ends.
@@ -560,7 +559,7 @@ uint8_t gEffectConfirmWindowUpdate(void* block) {
     auto* p = static_cast<stcEffectConfirmWindow*>(block);
     const int32_t running = gIsGameRunning();
     if (p->mDelay > 0) {
-        p->mDelay = Clamp16(p->mDelay - running);
+        p->mDelay = gEffectShort(p->mDelay - running);
         return 1;
     }
     const int32_t lines = p->mRows - 2;
@@ -576,7 +575,7 @@ uint8_t gEffectConfirmWindowUpdate(void* block) {
     }
     if (!p->mConfirmed) {
         if (p->mFrames > 10) {
-            p->mFrames = Clamp16(p->mFrames - running);
+            p->mFrames = gEffectShort(p->mFrames - running);
             return 1;
         }
         const bool decided = gIsButtonPressed(g_DecideButton, 0) == 2;
@@ -589,7 +588,7 @@ uint8_t gEffectConfirmWindowUpdate(void* block) {
         }
         return 1;
     }
-    p->mFrames = Clamp16(p->mFrames - running);
+    p->mFrames = gEffectShort(p->mFrames - running);
     if (p->mFrames > 0) return 1;
     p->mConfirmed = 0;
     if (gIsCurrentEffectGeneration(p->mGeneration)) {

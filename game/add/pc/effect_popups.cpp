@@ -51,7 +51,6 @@ void Lower(int32_t& counter) {
     if (counter > 0) --counter;
 }
 
-int16_t Short(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 
 void CopyColour(int32_t out[4], const int32_t colour[4]) {
     static constexpr int32_t kWhite[4] = {128, 128, 128, 128};
@@ -134,12 +133,12 @@ void gEffectMessageWindow(int32_t x, int32_t y, int32_t width, int32_t lines, in
     if (x < 0) x = (960 - width) / 2;
     if (y < 0) y = (532 - 28 * lines) / 2;
     CopyColour(w->mColour, colour);
-    w->mX = Short(x);
-    w->mY = Short(y);
-    w->mWidth = Short(width);
-    w->mLines = Short(lines);
-    w->mFrames = w->mFramesTotal = Short(frames);
-    w->mDelay = Short(delay);
+    w->mX = gEffectShort(x);
+    w->mY = gEffectShort(y);
+    w->mWidth = gEffectShort(width);
+    w->mLines = gEffectShort(lines);
+    w->mFrames = w->mFramesTotal = gEffectShort(frames);
+    w->mDelay = gEffectShort(delay);
     ++g_EffectPopupCount;
     ++g_EffectMessageCount;
 }
@@ -154,7 +153,7 @@ uint8_t gEffectMessageWindowUpdate(void* block) {
     auto* w = static_cast<stcEffectMessageWindow*>(block);
     const int32_t running = gIsGameRunning();
     if (w->mDelay > 0) {
-        w->mDelay = Short(w->mDelay - running);
+        w->mDelay = gEffectShort(w->mDelay - running);
         return 1;
     }
     const int32_t p = Phase(w->mFrames, w->mFramesTotal);
@@ -165,7 +164,7 @@ uint8_t gEffectMessageWindowUpdate(void* block) {
         gDrawText(r.x + 10, r.y + 6, kWindowDepth, w->mColour, w->mText1, kPopupLayer, 0);
         gDrawText(r.x + 10, r.y + 34, kWindowDepth, w->mColour, w->mText2, kPopupLayer, 0);
     }
-    w->mFrames = Short(w->mFrames - running);
+    w->mFrames = gEffectShort(w->mFrames - running);
     if (w->mFrames >= 0) return 1;
     if (gIsCurrentEffectGeneration(w->mGeneration)) {
         Lower(g_EffectPopupCount);
@@ -195,12 +194,12 @@ void gEffectTitledMessageWindow(int32_t x, int32_t y, int32_t width, int32_t lin
     if (x < 0) x = (960 - width) / 2;
     if (y < 0) y = (532 - 28 * lines) / 2;
     CopyColour(w->mColour, colour);
-    w->mX = Short(x);
-    w->mY = Short(y);
-    w->mWidth = Short(width);
-    w->mRows = Short(lines + 1);
-    w->mFrames = w->mFramesTotal = Short(frames);
-    w->mDelay = Short(delay);
+    w->mX = gEffectShort(x);
+    w->mY = gEffectShort(y);
+    w->mWidth = gEffectShort(width);
+    w->mRows = gEffectShort(lines + 1);
+    w->mFrames = w->mFramesTotal = gEffectShort(frames);
+    w->mDelay = gEffectShort(delay);
     ++g_EffectPopupCount;
     ++g_EffectMessageCount;
 }
@@ -209,7 +208,7 @@ uint8_t gEffectTitledMessageWindowUpdate(void* block) {
     auto* w = static_cast<stcEffectTitledWindow*>(block);
     const int32_t running = gIsGameRunning();
     if (w->mDelay > 0) {
-        w->mDelay = Short(w->mDelay - running);
+        w->mDelay = gEffectShort(w->mDelay - running);
         return 1;
     }
     const int32_t p = Phase(w->mFrames, w->mFramesTotal);
@@ -224,7 +223,7 @@ uint8_t gEffectTitledMessageWindowUpdate(void* block) {
         gDrawText(r.x + 10, r.y + 34, kWindowDepth, w->mColour, w->mText1, kPopupLayer, 0);
         gDrawText(r.x + 10, r.y + 62, kWindowDepth, w->mColour, w->mText2, kPopupLayer, 0);
     }
-    w->mFrames = Short(w->mFrames - running);
+    w->mFrames = gEffectShort(w->mFrames - running);
     if (w->mFrames > 0) return 1;
     if (gIsCurrentEffectGeneration(w->mGeneration)) {
         Lower(g_EffectPopupCount);
@@ -240,10 +239,10 @@ void gEffectNoticeRow(int32_t y, int32_t delay, const char* text, int32_t mode) 
     if (text == nullptr) return;
     stcEffectNoticeRow* n = MakeTask<stcEffectNoticeRow>(gEffectNoticeRowUpdate);
     if (n == nullptr) return;
-    n->mY = Short(y);
+    n->mY = gEffectShort(y);
     n->mElapsed = 0;
     n->mTotal = kNoticeFrames;
-    n->mDelay = Short(delay);
+    n->mDelay = gEffectShort(delay);
     n->mRow = -1;
     if (mode == 0) {
         for (int32_t row = 0; row < kNoticeRowCount; ++row) {
@@ -275,7 +274,7 @@ uint8_t gEffectNoticeRowUpdate(void* block) {
     auto* n = static_cast<stcEffectNoticeRow*>(block);
     const int32_t running = gIsGameRunning();
     if (n->mDelay > 0) {
-        n->mDelay = Short(n->mDelay - running);
+        n->mDelay = gEffectShort(n->mDelay - running);
         return 1;
     }
     const int32_t t = n->mElapsed;
@@ -285,7 +284,7 @@ uint8_t gEffectNoticeRowUpdate(void* block) {
     tovDrawSprite(0, n->mY, gUiDepth(kWindowDepth), 960, 28, nullptr, 0, 0, 0, 0, gPackColor(0, 0, 0, 2 * fade),
                   PopupSortKey(), 1, 0);
     gDrawText(48 + slide * 912 / 30, n->mY, kTitleDepth, kNoticeTextColour, n->mText, kPopupLayer, 0);
-    n->mElapsed = Short(n->mElapsed + running);
+    n->mElapsed = gEffectShort(n->mElapsed + running);
     if (n->mElapsed <= total) return 1;
     if (gIsCurrentEffectGeneration(n->mGeneration)) {
         Lower(g_EffectPopupCount);

@@ -16,6 +16,10 @@
 #include <cstdint>
 
 inline constexpr int32_t kEffectTaskPriority = 10;
+// A popup record's 16-bit field set from a wider value: held to the range.
+inline int16_t gEffectShort(int32_t v) {
+    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+}
 inline constexpr int32_t kEffectTextSize = 256;
 inline constexpr int32_t kNoticeRowCount = 12;
 inline constexpr int32_t kNoticeFrames = 90;
