@@ -5,6 +5,8 @@
 #include <initializer_list>
 
 #include "core/byte_order.h"
+#include "game/add/pc/chara_status_window.h"
+#include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
@@ -72,6 +74,7 @@
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/field/field.h"
 
@@ -107,6 +110,21 @@ void RelinkUnits(int32_t uidA, int32_t slotA, int32_t uidB, int32_t slotB) {
 int32_t EffectPopupCount() { return g_EffectPopupCount; }
 int32_t CharaPopupCount() { return g_EffectCharaPopupCount; }
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount, gEffectBanner};
+
+// ---- the base field's windows
+int32_t BaseStatusWindow(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode, clsCharacter* unit) {
+    return gCharaStatusWindow(x, y, record, mode, unit);
+}
+void BaseUnitSummary(int32_t x, int32_t y, clsCharacter* unit, int32_t mode) {
+    gDrawUnitSummaryWindow(x, y, unit, 0, mode);
+}
+void BaseCommitteeIcons(int32_t x, int32_t y, const stcCharaRecord* record) { gDrawCharaCommitteeIcons(x, y, record); }
+void BaseRedMessage(int32_t y, int32_t frames, int32_t text1, int32_t text2) {
+    static constexpr int32_t kRed[4] = {128, 32, 32, 128};
+    gEffectMessageWindowAuto(-1, y, frames, kRed, gUiText(text1), gUiText(text2), 0);
+}
+const stcBaseFieldHooks kBaseFieldWindows = {EffectPopupCount, BaseStatusWindow, BaseUnitSummary, BaseCommitteeIcons,
+                                             BaseRedMessage};
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
 
@@ -474,6 +492,7 @@ void gInstallGameHooks() {
     g_MapLightSlotHook = LoadMapLightSlot;
     gSetTreasureMessageHooks(&kTreasureMessages);
     gSetBattleTaskHooks(&kBattleTaskPopups);
+    gSetBaseFieldHooks(&kBaseFieldWindows);
     g_ReleaseAllObjModelsHook = ReleaseAllObjModels;
 }
 
@@ -505,5 +524,6 @@ void gRemoveGameHooks() {
     g_MapLightSlotHook = nullptr;
     gSetTreasureMessageHooks(nullptr);
     gSetBattleTaskHooks(nullptr);
+    gSetBaseFieldHooks(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;
 }

@@ -65,6 +65,7 @@
 #include "game/wrap/tisk/common/tov_code.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/rt560e/task/facility/facility_screens.h"

@@ -215,11 +215,3 @@ bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const c
     *text = RowText(row, 3, stcCharPersonalData::kRowSize - 3);
     return true;
 }
-
-// ---- Information windows ----
-
-void gCharaStatusWindow(int32_t x, int32_t y, const stcCharaRecord* chara, uint32_t depth, int32_t) {
-    gDrawWindowFrame(x, y, depth, 486, 120, 7);
-    if (chara) gDrawText(x + 10, y + 6, depth > 15 ? depth - 15 : 0, g_UiColorBase, chara->name, 7, 1);
-}
-

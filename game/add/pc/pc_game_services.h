@@ -3,7 +3,7 @@
 // the PC layer's screens and layouts call: the game reset, the character-name
 // popups, the unlock refresh, the encyclopedia's item records, views of
 // record fields and table rows nothing else names yet, and the character
-// status window. The message popups are effect_popups.h, the widgets
+// status window's rows. The message popups are effect_popups.h, the widgets
 // window_widgets.h and the panels info_panels.h.
 //
 // Stand-in until the game flow, game rules and the remaining information
@@ -105,5 +105,5 @@ const char* gCharacterHelpLine(const uint8_t* row, int32_t line);
 bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const char** text);
 
 // ---- Information windows ----
-// Status window of a character: a window frame with the name.
-void gCharaStatusWindow(int32_t x, int32_t y, const stcCharaRecord* chara, uint32_t depth, int32_t options);
+// The character status window is chara_status_window.h, the summary window
+// chara_summary_window.h.

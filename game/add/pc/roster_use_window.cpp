@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/add/pc/effect_chara_popups.h"
@@ -316,7 +317,7 @@ void Draw(const stcRosterUseWindow& w) {
     gDrawCursorArrow(48, w.mCursor * 29 + 57, 10, 1);
     gDrawScrollArrowsUD(48, 27, 486, rows * 29 + 35, w.mTop, kRosterUseRows, count);
     const int32_t selected = w.mTop + w.mCursor;
-    if (selected >= 0 && selected < count) gCharaStatusWindow(48, 281, &g_GameWork.roster[selected], 35, 0);
+    if (selected >= 0 && selected < count) gCharaStatusWindow(48, 281, &g_GameWork.roster[selected], 0, nullptr);
     gDrawItemHelpLine(w.mItem, 477);
     const int32_t width = CloseButtonWidth();
     gDrawWindowFrame(892 - width, 409, 35, width + 20, 68, 7);

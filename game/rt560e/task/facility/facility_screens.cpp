@@ -1,6 +1,5 @@
 #include "game/rt560e/task/facility/facility_screens.h"
 
-void gBaseFieldTask(int32_t) {}
 void gFacilityScriptMenuTask(int32_t) {}
 void gHospitalTask(int32_t) {}
 void gSkillFacilityTask(int32_t) {}

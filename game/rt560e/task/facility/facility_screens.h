@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-void gBaseFieldTask(int32_t firstCall);
 void gFacilityScriptMenuTask(int32_t firstCall);
 void gHospitalTask(int32_t firstCall);
 void gSkillFacilityTask(int32_t firstCall);

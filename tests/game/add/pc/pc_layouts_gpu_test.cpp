@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/pc_assembly_layouts.h"
@@ -616,6 +617,43 @@ TEST_F(PcLayoutsGpu, ReferenceScreenOfTheCommonWindows) {
     g_ItemDat.mClear();
     g_HabitDat.mClear();
     g_Textures[9] = g_Textures[20] = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The status window's second page: the experience still needed, or icon 11
+// (part 10037 of texture 1, cell 30 here) for a character at the top level;
+// and the page box, which moves from y 437 to 477 below a committee page.
+TEST_F(PcLayoutsGpu, StatusWindowTopLevelIconAndPageBox) {
+    part(10037, 30, 20, 20);
+    const int x = 48, y = 27;
+    auto record = std::make_unique<stcCharaRecord>(Character(9999, 0));
+    g_StatusPage = 2;
+    auto pixels = frame([&] { gCharaStatusWindow(x, y, record.get(), 10, nullptr); });
+    expectPoints(pixels, {{"icon 11 in place of the experience still needed", x + 649 + 10, y + 252 + 10, Cell(1, 30)}},
+                 "level 9999");
+    record->level = 10;
+    g_StatusPage = 2;
+    pixels = frame([&] { gCharaStatusWindow(x, y, record.get(), 10, nullptr); });
+    EXPECT_FALSE(near(at(pixels, x + 649 + 10, y + 252 + 10), Cell(1, 30))) << "no icon below the top level";
+
+    // The page box spans x 772-911 (English): at y 437 on page 1, at 477 on
+    // page 4 of a character with a committee key. Its frame is skin 0's
+    // nine parts, all cell 40 of texture 9 here.
+    g_Textures[9] = cellTexture(9);
+    for (int32_t id = 10321; id <= 10329; ++id) part(id, 40, 10, 6);
+    g_StatusPage = 1;
+    pixels = frame([&] { gCharaStatusWindow(x, y, record.get(), 10, nullptr); });
+    expectPoints(pixels, {{"page box at 437", 905, 457, Cell(9, 40)}}, "page 1");
+    record->pairCount = 1;
+    record->pairKey[0] = 5;
+    g_StatusPage = 4;
+    pixels = frame([&] { gCharaStatusWindow(x, y, record.get(), 10, nullptr); });
+    expectPoints(pixels, {{"page box at 477", 905, 497, Cell(9, 40)}}, "page 4");
+    EXPECT_FALSE(near(at(pixels, 905, 447), Cell(9, 40))) << "no page box at 437 on a committee page";
+    g_StatusPage = 1;
 }
 
 }  // namespace

@@ -1,0 +1,691 @@
+#include "game/rt560e/task/basefield/base_field.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/byte_order.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/field_pieces.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/layout_grid.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/convenience/convenience.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/basefield/base_field_objects.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
+
+stcBaseField g_BaseField;
+
+int32_t g_BaseFieldMode = 0;
+int32_t g_BaseFieldModeStack[kBaseFieldModeStackSize] = {};
+int32_t g_BaseFieldModeDepth = 0;
+int32_t g_LeaderRosterIndex = 0;
+int32_t g_LeaderUnit = -1;
+int32_t g_TalkTarget = -1;
+int32_t g_SeatUnderAvatar = -1;
+int32_t g_ProposerUnit = -1;
+int32_t g_BaseCommandRow = 0;
+int32_t g_BaseCommandSavedRow = 0;
+uint8_t g_SelectedSeatCount = 0;
+int32_t g_SelectedSeats[16] = {};
+int32_t g_CameraFollowTarget = 0;
+
+namespace {
+
+constexpr int32_t kBaseLeaderClassId = 10;
+constexpr int32_t kBaseDecideButton = 8;
+constexpr int32_t kBaseCancelButton = 7;
+constexpr uint32_t kBaseMouseRightPress = 0x400;
+constexpr uint32_t kBaseMouseMiddlePress = 0x100000;
+constexpr int32_t kBaseLayoutSize = 32;
+// seat.dat row: WorldSuppress.dat row id at 4, facing at 10.
+constexpr size_t kBaseSeatRowSuppressId = 4;
+constexpr size_t kBaseSeatRowFacing = 10;
+// WorldSuppress.dat row: id at 0, eight 32-bit requirement values from 4.
+constexpr size_t kBaseSuppressValues = 4;
+
+int32_t BaseNoPopups() { return 0; }
+int32_t BaseNoStatusWindow(int32_t, int32_t, const stcCharaRecord*, int32_t, clsCharacter*) { return 0; }
+void BaseNoSummary(int32_t, int32_t, clsCharacter*, int32_t) {}
+void BaseNoCommitteeIcons(int32_t, int32_t, const stcCharaRecord*) {}
+void BaseNoRedMessage(int32_t, int32_t, int32_t, int32_t) {}
+
+const stcBaseFieldHooks kDefaultBaseFieldHooks = {BaseNoPopups, BaseNoStatusWindow, BaseNoSummary, BaseNoCommitteeIcons, BaseNoRedMessage};
+stcBaseFieldHooks g_BaseFieldHookTable = kDefaultBaseFieldHooks;
+
+bool BaseTalkRunning() { return script.mIsTalkActive(); }
+bool BaseScriptRunning() { return script.mIsAnyScriptRunning(); }
+
+bool BasePressed(int32_t button) { return gIsButtonPressed(button, 0) == 2; }
+
+bool BaseMouseEvent(uint32_t mask) {
+    const stcCursorServices& s = gCursorServices();
+    return s.mMouseButtons != nullptr && s.mMouseButtons(mask);
+}
+
+void BaseClearMouseEvents() {
+    const stcCursorServices& s = gCursorServices();
+    if (s.mMouseClearEvents != nullptr) s.mMouseClearEvents();
+}
+
+stcCharaRecord* BaseRosterRecord(int32_t i) {
+    if (i < 0 || i >= g_GameWork.rosterCount || i >= 64) return nullptr;
+    return &g_GameWork.roster[i];
+}
+
+int32_t BaseRosterCount() {
+    const int32_t n = g_GameWork.rosterCount;
+    return n < 0 ? 0 : (n > 64 ? 64 : n);
+}
+
+const stcPlacedSeat* BaseSeatOfRecord(const stcCharaRecord* record) {
+    if (record == nullptr) return nullptr;
+    const int32_t s = record->mGetSeatIndex();
+    return s < 0 ? nullptr : &g_GameWork.seats[s];
+}
+
+int32_t BaseSeatFacing(const stcPlacedSeat* seat) {
+    const uint8_t* row = seat != nullptr ? gFindSeatRow(seat->seatType) : nullptr;
+    return row == nullptr ? 0 : static_cast<int16_t>(Zant::Core::ReadU16(row + kBaseSeatRowFacing));
+}
+
+bool BaseIsLeader(const stcCharaRecord* record) { return record != nullptr && record->classId == kBaseLeaderClassId; }
+
+// The avatar's layout cell as (x, z).
+void BaseAvatarCell(int32_t* x, int32_t* z) {
+    const int32_t cell = gWorldToBaseGridCell(g_Cursor.mPos[0], g_Cursor.mPos[2]);
+    *x = static_cast<int16_t>(cell & 0xFFFF);
+    *z = static_cast<int16_t>(static_cast<uint32_t>(cell) >> 16);
+}
+
+void BaseReleaseLeaderUnit() {
+    if (g_LeaderUnit >= 0 && g_LeaderUnit < kBattleUnitCount) g_BattleUnits[g_LeaderUnit].mRelease();
+    g_LeaderUnit = -1;
+}
+
+void BaseStopAvatar() {
+    g_Cursor.mVel[0] = 0.0f;
+    g_Cursor.mVel[2] = 0.0f;
+    g_Cursor.mStopWalking();
+}
+
+}  // namespace
+
+const stcBaseFieldHooks& gBaseFieldHooks() { return g_BaseFieldHookTable; }
+
+void gSetBaseFieldHooks(const stcBaseFieldHooks* hooks) {
+    g_BaseFieldHookTable = hooks != nullptr ? *hooks : kDefaultBaseFieldHooks;
+}
+
+// ---------------------------------------------------------------- mode stack
+
+int32_t gGetBaseFieldMode() { return g_BaseFieldMode; }
+
+void gSetBaseFieldMode(int32_t mode) {
+    g_BaseFieldModeDepth = 0;
+    g_BaseFieldMode = mode;
+}
+
+int32_t gPushBaseFieldMode(int32_t mode) {
+    const int32_t previous = g_BaseFieldMode;
+    if (g_BaseFieldModeDepth < 0 || g_BaseFieldModeDepth >= kBaseFieldModeStackSize) {
+        std::fprintf(stderr, "base field: mode %d not pushed, the mode stack is full\n", mode);
+        return previous;
+    }
+    g_BaseFieldModeStack[g_BaseFieldModeDepth++] = previous;
+    g_BaseFieldMode = mode;
+    return previous;
+}
+
+int32_t gPeekBaseFieldMode(int32_t n) {
+    if (n < 1 || g_BaseFieldModeDepth < n) return 0;
+    return g_BaseFieldModeStack[g_BaseFieldModeDepth - n];
+}
+
+void gPopBaseFieldMode(int32_t n) {
+    for (int32_t i = 0; i < n && g_BaseFieldModeDepth > 0; ++i) {
+        --g_BaseFieldModeDepth;
+        g_BaseFieldMode = g_BaseFieldModeStack[g_BaseFieldModeDepth];
+    }
+}
+
+// ---------------------------------------------------------------- record views
+
+int32_t gCharaTypeWord(const stcCharaRecord* record) { return record != nullptr ? record->classFamily : 0; }
+int32_t gCharaVoiceByte(const stcCharaRecord* record) { return record != nullptr ? record->variant : 0; }
+int32_t gCharaTalkLock(const stcCharaRecord* record) { return record != nullptr ? record->byte4417 : 0; }
+int32_t gUnitActionWord(const clsCharacter* unit) { return unit != nullptr ? unit->mTalkMode : 0; }
+
+// ---------------------------------------------------------------- rules
+
+int32_t gFindSeatUnderAvatar() {
+    int32_t x = 0, z = 0;
+    BaseAvatarCell(&x, &z);
+    return gFindSeatIndexAt(x, z);
+}
+
+int32_t gChooseTalkTarget() {
+    float ref[3] = {g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2]};
+    if (gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker || g_BaseFieldMode == kBaseModeStatus) {
+        const int32_t index = gFindSeatUnderAvatar();
+        if (index < 0) return -1;
+        const stcPlacedSeat& seat = g_GameWork.seats[index];
+        ref[0] = static_cast<float>(seat.x * 12);
+        ref[2] = static_cast<float>((seat.z + 1) * 12);
+        ref[1] = std::trunc(gGetStandHeight(ref[0], ref[2]));
+    }
+    int32_t target = -1;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        const clsCharacter& unit = g_BattleUnits[i];
+        if (!unit.mIsActive() || gIsObjectChara(unit.mRecord)) continue;
+        if (unit.mRecord != nullptr && unit.mRecord->mIsClass5000Group() && std::fabs(ref[1] - unit.mPos[1]) > 15.0f) {
+            continue;
+        }
+        const float reach = std::trunc(unit.mClassWidth + 5.0f);
+        const float dx = unit.mPos[0] - ref[0];
+        const float dz = unit.mPos[2] - ref[2];
+        if (reach * reach > dx * dx + dz * dz) target = i;
+    }
+    return target;
+}
+
+int32_t gGetSeatRating(const stcPlacedSeat* seat) {
+    return seat == nullptr ? 0 : seat->bytes97[1] | seat->bytes97[2] << 8;
+}
+
+void gSetSeatRating(stcPlacedSeat* seat, int32_t rating) {
+    if (seat == nullptr) return;
+    seat->bytes97[1] = static_cast<uint8_t>(rating & 0xFF);
+    seat->bytes97[2] = static_cast<uint8_t>((rating >> 8) & 0xFF);
+}
+
+int32_t gRateSeat(const stcPlacedSeat* seat) {
+    if (seat == nullptr || seat->seatType == 0) return 0;
+    const uint8_t* seatRow = gFindSeatRow(seat->seatType);
+    if (seatRow == nullptr) return 0;
+    const uint16_t suppressId = Zant::Core::ReadU16(seatRow + kBaseSeatRowSuppressId);
+    const uint8_t* suppress = nullptr;
+    for (uint32_t i = 0; g_WorldSuppressData.mRows != nullptr && i < g_WorldSuppressData.mCount; ++i) {
+        const uint8_t* row = g_WorldSuppressData.mRows[i].mBytes;
+        if (Zant::Core::ReadU16(row) == suppressId) {
+            suppress = row;
+            break;
+        }
+    }
+    if (suppress == nullptr) return 0;
+    const stcMapRecord* map = gFindMapRecord(gGetSeatMapId(seat));
+    float factor = 0.0f;
+    if (map != nullptr && map->value48 < 100) factor = static_cast<float>(100 - map->value48) / 100.0f;
+    const stcCharaRecord* chara = g_GameWork.mFindCharacterOnSeatType(seat->seatType);
+    if (chara == nullptr) return 0;
+    int32_t ratio[8] = {};
+    for (int32_t k = 0; k < 8; ++k) {
+        const auto value = static_cast<int32_t>(Zant::Core::ReadU32(suppress + kBaseSuppressValues + 4 * k));
+        float requirement = std::trunc(static_cast<float>(value) * factor);
+        if (requirement < 1.0f) requirement = 1.0f;
+        if (requirement > 99999999.0f) requirement = 99999999.0f;
+        float r = std::trunc(static_cast<float>(chara->stat[k]) / requirement * 100.0f);
+        if (!(r >= 0.0f)) r = 0.0f;  // also a NaN
+        if (r > 100.0f) r = 100.0f;
+        ratio[k] = static_cast<int32_t>(r);
+    }
+    int32_t b = ratio[0];
+    for (int32_t k = 1; k <= 5; ++k) b = (b + ratio[k]) / 2;
+    return ((b + ratio[6]) / 2 + ratio[7]) / 2;
+}
+
+void gUpdateSeatRatings() {
+    for (int32_t z = 0; z < kBaseLayoutSize; ++z) {
+        for (int32_t x = 0; x < kBaseLayoutSize; ++x) {
+            stcPlacedSeat* seat = gFindSeatAt(x, z);
+            if (seat != nullptr) gSetSeatRating(seat, gRateSeat(seat));
+        }
+    }
+}
+
+void gLayoutCellToWorld(int32_t x, int32_t z, float out[3]) {
+    out[0] = static_cast<float>(x * 12);
+    out[2] = static_cast<float>(z * 12 + 12);
+    out[1] = std::trunc(gGetStandHeight(out[0], out[2]));
+}
+
+int32_t gGetFieldDepthBias() {
+    const bool close = gCheckGameFlag(2067) != 0;
+    if (g_GameWork.g_CameraDistance == 1900) return close ? 15 : 40;
+    if (g_GameCamera.mGetEasedDistance() <= 1000.0f) return close ? 60 : 120;
+    return close ? 20 : 80;
+}
+
+int32_t gGetProposerUnit() { return g_ProposerUnit; }
+void gSetProposerUnit(int32_t unit) { g_ProposerUnit = unit; }
+
+bool gIsLayoutEditAvailable() { return gCheckGameFlag(2246) == 0 && gCheckGameFlag(2510) == 0; }
+
+bool gIsGroupMenuAvailable() {
+    return gCheckGameFlag(2246) == 0 && gCheckGameFlag(2512) == 0 && g_GameWork.baseLayout.mGetGroupCount() > 0;
+}
+
+bool gIsAssemblyClass(int32_t classId) { return !(classId <= 60 || classId == 370 || classId == 490 || classId == 500); }
+
+int32_t gIsRoomEditBlocked() { return 0; }
+
+// ---------------------------------------------------------------- roster
+
+int32_t gSpawnRosterUnitAtSeat(int32_t rosterIndex) {
+    const stcCharaRecord* record = BaseRosterRecord(rosterIndex);
+    const stcPlacedSeat* seat = BaseSeatOfRecord(record);
+    if (seat == nullptr) return -1;
+    const float x = static_cast<float>(seat->x * 12);
+    const float z = static_cast<float>((seat->z + 1) * 12);
+    const float y = std::trunc(gGetStandHeight(x, z));
+    const int32_t unit = gSpawnUnitFromRoster(rosterIndex, x, y, z, BaseSeatFacing(seat));
+    if (unit >= 0) {
+        g_BattleUnits[unit].mPollAnimLoads();
+        g_BattleUnits[unit].mRefreshAfterAction(85);
+    }
+    return unit;
+}
+
+void gPlaceLeaderAtSeatKeepUnit() {
+    for (int32_t i = 0; i < BaseRosterCount(); ++i) {
+        const stcCharaRecord* record = BaseRosterRecord(i);
+        if (!BaseIsLeader(record)) continue;
+        g_LeaderRosterIndex = i;
+        const stcPlacedSeat* seat = BaseSeatOfRecord(record);
+        if (seat != nullptr) {
+            float p[3];
+            gLayoutCellToWorld(seat->x, seat->z, p);
+            g_Cursor.mSetPosition(p[0], p[1], p[2]);
+            g_Cursor.mGroundY = p[1];
+            g_Cursor.mFacing = static_cast<int16_t>(BaseSeatFacing(seat));
+        }
+        return;
+    }
+}
+
+void gPlaceLeaderAtSeat(int32_t release) {
+    if (release != 0) BaseReleaseLeaderUnit();
+    g_Cursor.mReset();
+    g_Cursor.mSetLeaderAppearance();
+    g_Cursor.mDisplayScale[0] = 0.85f;
+    g_Cursor.mDisplayScale[1] = 0.85f;
+    gPlaceLeaderAtSeatKeepUnit();
+}
+
+void gSpawnLeaderUnit(int32_t rosterIndex) {
+    BaseReleaseLeaderUnit();
+    g_LeaderUnit = gSpawnRosterUnitAtSeat(g_LeaderRosterIndex);
+    g_Cursor.mReset();
+    g_Cursor.mShow(2);
+    const stcPlacedSeat* seat = BaseSeatOfRecord(BaseRosterRecord(rosterIndex));
+    if (seat != nullptr) {
+        float p[3];
+        gLayoutCellToWorld(seat->x, seat->z, p);
+        g_Cursor.mSetPosition(p[0], p[1], p[2]);
+    }
+}
+
+void gSpawnBaseFieldRoster() {
+    const int32_t seats = g_GameWork.floorSeatCount;
+    bool leaderPlaced = false;
+    for (int32_t i = 0; i < BaseRosterCount() && i < seats; ++i) {
+        if (!leaderPlaced && BaseIsLeader(BaseRosterRecord(i))) {
+            leaderPlaced = true;
+            gPlaceLeaderAtSeatKeepUnit();
+            continue;
+        }
+        gSpawnRosterUnitAtSeat(i);
+    }
+}
+
+void gRespawnBaseFieldRoster() {
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive()) unit.mRelease();
+    }
+    g_LeaderUnit = -1;
+    gSpawnBaseFieldRoster();
+    gClearBaseFieldObjects(&g_BaseFieldObjects);
+    gSetupBaseFieldObjects(&g_BaseFieldObjects);
+    gRebuildFieldGrid(&g_BaseFieldObjects);
+}
+
+void gResetBaseFieldToWalk() {
+    gSetLayoutCursorMark(&g_BaseFieldObjects, 0);
+    gSetBaseFieldMode(kBaseModeWalk);
+    gSetDirectionInputMode(1);
+    BaseReleaseLeaderUnit();
+    gPlaceLeaderAtSeat(0);
+}
+
+void gSetBaseFieldObjectsMode(int32_t mode) {
+    if (g_BaseField.active == 0) return;
+    gSetFieldObjectsMode(&g_BaseFieldObjects, mode);
+    g_PieceGroundRaise = mode;
+    gPlaceRosterOnLayout(&g_BaseFieldObjects);
+}
+
+// ---------------------------------------------------------------- talking
+
+int32_t gGetTalkKind(stcBaseField*, const clsCharacter* unit) {
+    const stcCharaRecord* record = unit != nullptr ? unit->mRecord : nullptr;
+    if (record == nullptr) return 0;
+    if (gCharaTypeWord(record) == 481 || gIsObjectUnit(record)) return 0;
+    return record->hp > 0 ? 1 : 2;
+}
+
+int32_t gTalkScriptNumber(const clsCharacter* unit, int32_t r) {
+    const stcCharaRecord* record = unit != nullptr ? unit->mRecord : nullptr;
+    if (record == nullptr) return 0;
+    const bool flag = gCheckGameFlag(1300) != 0;
+    const int32_t base = gUnitActionWord(unit) == -1 ? (flag ? 360000 : 340000) : (flag ? 350000 : 320000);
+    return 10 * (base + 1000 * gCharaVoiceByte(record) + gCharaTypeWord(record)) + r;
+}
+
+int32_t gStartTalkWithUnit(stcBaseField*, clsCharacter* unit) {
+    stcCharaRecord* record = unit != nullptr ? unit->mRecord : nullptr;
+    if (record == nullptr) return 0;
+    const int32_t lock = gCharaTalkLock(record);
+    if (lock != 0 && lock != 2) return 0;
+    if (record->hp <= 0) {
+        gPlaySeRate(14, 16000);
+        return 0;
+    }
+    int32_t number = gTalkScriptNumber(unit, gRand(5));
+    if (record->mIsClass6500Group()) {
+        int32_t x = 0, z = 0;
+        BaseAvatarCell(&x, &z);
+        const stcPlacedSeat* seat = gFindSeatAt(x, z);
+        const uint16_t pieceId = seat != nullptr ? seat->mGetCoveringPiece() : 0;
+        if (pieceId == 0 || g_GameWork.baseLayout.mFindPiece(pieceId) == nullptr) return 0;
+        if (unit->mTalkScript == 2000000) {
+            const stcBaseLayout& layout = g_GameWork.baseLayout;
+            const stcLayoutGroup* group = layout.mFindGroupOfPiece(layout.mFindPiece(4));
+            bool open = true;
+            if (group != nullptr && group->leader != kNoLayoutMember) {
+                open = false;
+                for (int32_t m = 0; m < group->mGetMemberCount(); ++m) {
+                    if (group->members[m] == group->leader) open = true;
+                }
+            }
+            if (open) {
+                gSetDirectionInputMode(2);
+                gPushBaseFieldMode(kBaseModeRelationChart);
+            } else {
+                gPlaySe(4);
+                gBaseFieldHooks().mRedMessageWindow(164, 90, 20197, 20247);
+            }
+        } else {
+            number = static_cast<int32_t>(unit->mTalkScript);
+        }
+    }
+    if (number == 0) return 0;
+    g_BattleActions[0].mClear();
+    g_BattleActions[0].mAddActor(unit->mUnitIndex);
+    script.mStartTalk(number, 0, 0, &g_BattleActions[0]);
+    gPlaySe(1);
+    const uint8_t* row = gFindClassRow(record->classId);
+    if (row != nullptr) {
+        gPlayVoiceKind11(Zant::Core::ReadU16(row + kCharDatModelNumber), gCharaVoiceByte(record), 128, -1);
+    }
+    return number;
+}
+
+// ---------------------------------------------------------------- walk mode
+
+void gWalkModeStep(stcBaseField* field) {
+    const stcBaseFieldHooks& hooks = gBaseFieldHooks();
+    clsCharacter* target = g_TalkTarget >= 0 && g_TalkTarget < kBattleUnitCount ? &g_BattleUnits[g_TalkTarget] : nullptr;
+    if (target != nullptr && !BaseTalkRunning() && target->mRecord != nullptr && !target->mRecord->mIsClass6500Group()) {
+        hooks.mDrawCharaCommitteeIcons(48, 281, target->mRecord);
+        hooks.mDrawUnitSummaryWindow(48, 321, target, 0);
+    }
+    BaseStopAvatar();
+    const bool flag3400 = gCheckGameFlag(3400) != 0;
+    const bool open = (!BaseTalkRunning() && hooks.mEffectPopupCount() == 0) || flag3400;
+    if (open) {
+        g_Cursor.mUpdate();
+        if (BasePressed(kBaseCancelButton) || BaseMouseEvent(kBaseMouseRightPress)) g_Cursor.mUpdateJump();
+
+        const bool cameraIdle = !gIsCameraRotating() && !gIsCameraZooming();
+        bool request = false;
+        if (g_TalkTarget >= 0 && cameraIdle && BasePressed(kBaseDecideButton)) {
+            request = true;
+            gDisableInputThisFrame();
+        }
+        if (request && target != nullptr) {
+            const int32_t kind = gGetTalkKind(field, target);
+            if (kind == 1) {
+                const float angle = gAtan2Deg(g_Cursor.mPos[0] - target->mPos[0], g_Cursor.mPos[2] - target->mPos[2]);
+                if (!target->mRecord->mIsClass5000Group() && target->mTalkScript < 4800001u) {
+                    target->mTurnTo(static_cast<int32_t>(angle));
+                }
+                BaseStopAvatar();
+                const int32_t number = gStartTalkWithUnit(field, target);
+                const int32_t classId = target->mRecord != nullptr ? target->mRecord->classId : 0;
+                if (number != 0 && !(classId >= 4810 && classId <= 4819)) {
+                    g_Cursor.mTurnToward(target->mPos[0], target->mPos[2]);
+                }
+            } else if (kind == 2) {
+                gPlaySe(14);
+            }
+        }
+
+        if (BasePressed(9) || BaseMouseEvent(kBaseMouseMiddlePress)) {
+            if (std::fabs(g_Cursor.mPos[1] - g_Cursor.mGroundY) < 0.2f) {
+                gDisableInputThisFrame();
+                gPlaySe(7);
+                g_BaseCommandRow = 0;
+                gSetBaseFieldMode(kBaseModeCommandMenu);
+                BaseStopAvatar();
+                gSetDirectionInputMode(2);
+            }
+        }
+        if (BasePressed(11)) {
+            gDisableInputThisFrame();
+            if (gIsLayoutEditAvailable()) {
+                gPlaySe(1);
+                gSpawnLeaderUnit(g_LeaderRosterIndex);
+                g_BaseCommandSavedRow = g_BaseCommandRow;
+                g_SelectedSeatCount = 0;
+                gPushBaseFieldMode(kBaseModeSeatEditMarker);
+                gPushBaseFieldMode(kBaseModeSeatEdit);
+                gSetDirectionInputMode(1);
+            } else {
+                gPlaySe(4);
+            }
+        } else if (BasePressed(14)) {
+            gDisableInputThisFrame();
+            if (gIsGroupMenuAvailable()) {
+                gPlaySe(1);
+                gPushBaseFieldMode(kBaseModeRoomEditInit);
+                gSetDirectionInputMode(2);
+            } else {
+                gPlaySe(4);
+            }
+        }
+    }
+    int32_t touched = -1;
+    g_Cursor.mPushOutOfUnits(&touched);
+    g_TalkTarget = touched;
+    g_Cursor.mBlockAtEdges();
+    if (!BaseTalkRunning()) gReadCameraRotateInput();
+}
+
+// ---------------------------------------------------------------- frame
+
+void gBaseFieldSetup(stcBaseField* field) {
+    if (gCheckGameFlag(2319) != 0) {
+        gClearGameFlag(2319);
+        return;
+    }
+    field->active = 1;
+    field->removeDialogOpen = 0;
+    field->removeDialogCursor = 1;
+    g_GameCamera.mApply();
+    if (gCheckGameFlag(2246) != 0) {
+        gLoadBattleMap(200, 6, false);
+    } else {
+        gLoadBattleMap(200, 4, false);
+    }
+    g_GameWork.g_MapType = 1;
+    g_Cursor.mReset();
+    gPlaceLeaderAtSeat(0);
+    g_CameraFollowTarget = 0;
+    gSetGameFlag(3415);
+    gSpawnBaseFieldRoster();
+    gSetupBaseFieldObjects(&g_BaseFieldObjects);
+    gRebuildFieldGrid(&g_BaseFieldObjects);
+    g_PieceGroundRaise = 1;
+    if (gCheckGameFlag(2246) != 0) {
+        gSetFieldObjectsMode(&g_BaseFieldObjects, 0);
+        g_PieceGroundRaise = 0;
+    }
+    int32_t start = kBaseModeWalk;
+    if (gAssemblyGetState() == 12) {
+        start = g_BaseFieldMode;
+    } else if (gCheckGameFlag(3400) == 0 && gCheckGameFlag(2246) == 0) {
+        gSpawnLeaderUnit(g_LeaderRosterIndex);
+        start = kBaseModeEntryTalks;
+    }
+    gSetBaseFieldMode(start);
+    gUpdateSeatRatings();
+    field->groupPanelToggle = 1;
+}
+
+void gLeaveBaseField(stcBaseField* field) {
+    g_PieceGroundRaise = 0;
+    g_Cursor.mReset();
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive()) unit.mRelease();
+    }
+    g_LeaderUnit = -1;
+    gClearBaseFieldObjects(&g_BaseFieldObjects);
+    gUpdateLayoutFlags();
+    field->active = 0;
+}
+
+namespace {
+
+void BaseFollowWithCamera() {
+    const int32_t t = g_CameraFollowTarget;
+    if (t < 0) return;
+    float p[3] = {g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2]};
+    if (t >= 1 && t <= 999 && t - 1 < kBattleUnitCount) {
+        const clsCharacter& unit = g_BattleUnits[t - 1];
+        p[0] = unit.mPos[0];
+        p[1] = unit.mPos[1];
+        p[2] = unit.mPos[2];
+    }
+    g_GameCamera.mSetTarget(p[0], p[1], p[2], 5.0f);
+    g_GameCamera.mUpdate();
+    g_GameCamera.mApply();
+}
+
+void BaseStatusMode() {
+    const stcBaseFieldHooks& hooks = gBaseFieldHooks();
+    clsCharacter* target = g_TalkTarget >= 0 && g_TalkTarget < kBattleUnitCount ? &g_BattleUnits[g_TalkTarget] : nullptr;
+    if (target != nullptr) {
+        gSetDirectionInputMode(2);
+        hooks.mCharaStatusWindow(48, 27, target->mRecord, kBaseModeStatus, target);
+    }
+    if (BasePressed(kBaseCancelButton) || BaseMouseEvent(kBaseMouseRightPress)) {
+        gPlaySe(3);
+        BaseClearMouseEvents();
+        gPopBaseFieldMode(1);
+    }
+}
+
+void BaseEntryTalks() {
+    if (BaseTalkRunning()) return;
+    gPlaceLeaderAtSeat(1);
+    gSetBaseFieldMode(kBaseModeWalk);
+}
+
+void BaseDispatch(stcBaseField* field) {
+    switch (g_BaseFieldMode) {
+        case kBaseModeWalk: gWalkModeStep(field); break;
+        case kBaseModeStatus: BaseStatusMode(); break;
+        case kBaseModeAssemblyWait:
+            if (gAssemblyGetState() == 11) gAssemblyStepState11();
+            if (!BaseScriptRunning()) gPopBaseFieldMode(1);
+            break;
+        case kBaseModeTalkWait:
+            if (!BaseTalkRunning()) gPopBaseFieldMode(1);
+            break;
+        case kBaseModeTalkRelease:
+            if (!BaseTalkRunning()) {
+                gPlaceRosterOnLayout(&g_BaseFieldObjects);
+                gPopBaseFieldMode(1);
+            }
+            break;
+        case kBaseModeTalkToWalk:
+            if (!BaseTalkRunning()) gSetBaseFieldMode(kBaseModeWalk);
+            break;
+        case kBaseModeTortureEntry: gPushBaseFieldMode(kBaseModeTorture); break;
+        case kBaseModeEntryTalks: BaseEntryTalks(); break;
+        default: break;  // screens not built yet
+    }
+}
+
+}  // namespace
+
+void gBaseFieldUpdateScene(stcBaseField*) {
+    const int32_t pending = gGetPendingTaskId();
+    if (pending >= 0 && pending != kBaseFieldTaskId) return;
+    const int32_t state = gAssemblyGetState();
+    if (state == 47 || state == 21) return;
+    gPulseGroupHighlights(&g_BaseFieldObjects);
+    g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
+    gSetLayoutCursorMark(&g_BaseFieldObjects, gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker ? 1 : 0);
+    const int32_t pulse = std::abs(static_cast<int32_t>(g_PlayTime.mTotalFrames % 60) - 30);
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        clsCharacter& unit = g_BattleUnits[i];
+        if (!unit.mIsActive()) continue;
+        unit.mUpdate(&g_GameCamera, 0, false);
+        if (BaseTalkRunning() && gCheckGameFlag(3400) == 0) continue;
+        unit.mSetColour(128, 128, 128, 128, 0);
+        const bool saved30 = gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker;
+        const bool showTarget = saved30 || gPeekBaseFieldMode(1) == kBaseModeAssembly || g_BaseFieldMode == kBaseModeStatus;
+        if (i == g_TalkTarget && showTarget && !gIsObjectChara(unit.mRecord)) {
+            unit.mSetColour(128 + 3 * pulse, 128 - 2 * pulse, 128 - 2 * pulse, 128, 0);
+        }
+    }
+}
+
+void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {
+    if (firstCall == 0) {
+        gLoadModeAnmDat(gGetPendingTaskId(), 1);
+        gBaseFieldSetup(field);
+    }
+    BaseFollowWithCamera();
+    g_TalkTarget = gChooseTalkTarget();
+    g_SeatUnderAvatar = -1;
+    if (g_BaseFieldMode != kBaseModeAssembly && g_BaseFieldMode != kBaseModeAssemblyWait) {
+        g_SeatUnderAvatar = gFindSeatUnderAvatar();
+    }
+    BaseDispatch(field);
+    gCameraRotateStep(&g_GameCamera);
+    gBaseFieldUpdateScene(field);
+}
+
+void gBaseFieldTask(int32_t firstCall) { gBaseFieldMain(&g_BaseField, firstCall); }

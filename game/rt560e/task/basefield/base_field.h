@@ -1,0 +1,164 @@
+#pragma once
+// The base field: screen task 7, the walkable base between battles. The
+// player walks the avatar (g_Cursor, dressed as the leader) among the
+// characters seated on the base layout; everything the base offers is a
+// numbered mode of this one task, and modes nest through a 16-entry stack so
+// that a screen opened from another returns to it. This module holds the
+// state object, the mode stack, the frame step with its table of modes, the
+// talk-target and seat rules, the set-up of the scene and the walk mode with
+// the talk start. Modes whose screens are not built yet do nothing in the
+// dispatch. Main thread only.
+
+#include <cstdint>
+
+#include "game/rt560e/game/game/field_pieces.h"
+
+class clsCharacter;
+struct stcCharaRecord;
+struct stcPlacedSeat;
+
+inline constexpr int32_t kBaseFieldTaskId = 7;
+inline constexpr int32_t kBaseFieldModeStackSize = 16;
+
+// The modes the frame step dispatches on (the others have no row yet).
+enum : int32_t {
+    kBaseModeWalk = 0,
+    kBaseModeStatus = 10,
+    kBaseModeSeatEdit = 20,
+    kBaseModeSeatEditMarker = 30,
+    kBaseModeCommandMenu = 50,
+    kBaseModeAssembly = 60,
+    kBaseModeAssemblyWait = 70,
+    kBaseModeTalkWait = 100,
+    kBaseModeTalkRelease = 120,
+    kBaseModeTalkToWalk = 160,
+    kBaseModeRoomEditInit = 190,
+    kBaseModeTortureEntry = 220,
+    kBaseModeTorture = 221,
+    kBaseModeRelationChart = 270,
+    kBaseModeEntryTalks = 280,
+};
+
+// The one base field state object, alive for the whole run.
+struct stcBaseField {
+    // 1 between the set-up and gLeaveBaseField.
+    int32_t active = 0;
+    // The yes/no dialog of seat editing.
+    int32_t removeDialogOpen = 0;
+    int32_t removeDialogCursor = 0;
+    int32_t removeDialogScroll = 0;
+    // 1 after the set-up: the walk and edit screens show the seat panels.
+    uint8_t groupPanelToggle = 0;
+};
+extern stcBaseField g_BaseField;
+
+// Module state.
+extern int32_t g_BaseFieldMode;
+extern int32_t g_BaseFieldModeStack[kBaseFieldModeStackSize];
+extern int32_t g_BaseFieldModeDepth;
+extern int32_t g_LeaderRosterIndex;
+extern int32_t g_LeaderUnit;
+extern int32_t g_TalkTarget;
+extern int32_t g_SeatUnderAvatar;
+extern int32_t g_ProposerUnit;
+extern int32_t g_BaseCommandRow;
+extern int32_t g_BaseCommandSavedRow;
+extern uint8_t g_SelectedSeatCount;
+extern int32_t g_SelectedSeats[16];
+// What the camera follows: below 0 nothing, 0 the avatar, 1-999 battle unit
+// t - 1, 1001 and up event actor t - 1001.
+extern int32_t g_CameraFollowTarget;
+
+// ---- Task entry and frame ----
+void gBaseFieldTask(int32_t firstCall);
+void gBaseFieldMain(stcBaseField* field, int32_t firstCall);
+void gBaseFieldSetup(stcBaseField* field);
+void gBaseFieldUpdateScene(stcBaseField* field);
+// Before the switch to the field script task: the scene is taken down.
+void gLeaveBaseField(stcBaseField* field);
+
+// ---- Mode stack ----
+int32_t gGetBaseFieldMode();
+// Empties the stack.
+void gSetBaseFieldMode(int32_t mode);
+// Saves the current mode and makes `mode` current; answers the mode that was
+// current. A push onto a full stack is refused (reported, nothing changes).
+int32_t gPushBaseFieldMode(int32_t mode);
+// The mode saved n pushes ago (1: the last); 0 when fewer are saved.
+int32_t gPeekBaseFieldMode(int32_t n);
+// Restores saved modes, up to n of them, while any is saved.
+void gPopBaseFieldMode(int32_t n);
+
+// ---- Rules ----
+// The talk target for the frame: the highest-indexed active unit in reach
+// of the reference point (the seat under the avatar while seat editing or
+// showing a status, else the avatar), -1 when none.
+int32_t gChooseTalkTarget();
+// The placed-seat index under the avatar's layout cell, -1 when none.
+int32_t gFindSeatUnderAvatar();
+// The seat ratings of every placed seat of the layout grid.
+void gUpdateSeatRatings();
+// One seat's rating (0-100) as gUpdateSeatRatings computes it.
+int32_t gRateSeat(const stcPlacedSeat* seat);
+// The rating word of a placed seat (bytes 98-99 of the record).
+int32_t gGetSeatRating(const stcPlacedSeat* seat);
+void gSetSeatRating(stcPlacedSeat* seat, int32_t rating);
+// The world point of a layout cell: (x * 12, stand height, z * 12 + 12).
+void gLayoutCellToWorld(int32_t x, int32_t z, float out[3]);
+int32_t gGetFieldDepthBias();
+int32_t gGetProposerUnit();
+void gSetProposerUnit(int32_t unit);
+bool gIsLayoutEditAvailable();
+bool gIsGroupMenuAvailable();
+bool gIsAssemblyClass(int32_t classId);
+int32_t gIsRoomEditBlocked();
+
+// ---- Roster on the field ----
+void gSpawnBaseFieldRoster();
+int32_t gSpawnRosterUnitAtSeat(int32_t rosterIndex);
+void gRespawnBaseFieldRoster();
+void gSpawnLeaderUnit(int32_t rosterIndex);
+void gPlaceLeaderAtSeat(int32_t release);
+void gPlaceLeaderAtSeatKeepUnit();
+void gResetBaseFieldToWalk();
+void gSetBaseFieldObjectsMode(int32_t mode);
+
+// ---- Walk mode and talking ----
+void gWalkModeStep(stcBaseField* field);
+// Starts the talk of the unit's character; the script number, 0 when no
+// talk started.
+int32_t gStartTalkWithUnit(stcBaseField* field, clsCharacter* unit);
+// 0 no talk (a geo symbol or an object), 1 a talk, 2 downed.
+int32_t gGetTalkKind(stcBaseField* field, const clsCharacter* unit);
+// The script number of an ordinary character's talk, with r in 0..4.
+int32_t gTalkScriptNumber(const clsCharacter* unit, int32_t r);
+
+// ---- Record views ----
+// Fields of the character record the talk rules read that the record does
+// not name: the type word is the class family (`classFamily`), the voice
+// byte the display variant (`variant`, as the voice commands read it), the
+// talk-lock byte `byte4417`. The action word of a unit is its talk mode
+// (`mTalkMode`).
+int32_t gCharaTypeWord(const stcCharaRecord* record);
+int32_t gCharaVoiceByte(const stcCharaRecord* record);
+int32_t gCharaTalkLock(const stcCharaRecord* record);
+int32_t gUnitActionWord(const clsCharacter* unit);
+
+// What the base field asks of the PC layer's windows and popups. Installed
+// by the game's start-up (gInstallGameHooks).
+struct stcBaseFieldHooks {
+    // Message popups on screen (g_EffectPopupCount).
+    int32_t (*mEffectPopupCount)();
+    // The character status window (x, y, record, mode, unit): its page.
+    int32_t (*mCharaStatusWindow)(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode,
+                                  clsCharacter* unit);
+    // The summary window of a unit (x, y, unit, mode).
+    void (*mDrawUnitSummaryWindow)(int32_t x, int32_t y, clsCharacter* unit, int32_t mode);
+    // The row of a character's committee icons.
+    void (*mDrawCharaCommitteeIcons)(int32_t x, int32_t y, const stcCharaRecord* record);
+    // A red message window of two texts at y for a number of frames.
+    void (*mRedMessageWindow)(int32_t y, int32_t frames, int32_t text1, int32_t text2);
+};
+const stcBaseFieldHooks& gBaseFieldHooks();
+// Null puts the defaults back.
+void gSetBaseFieldHooks(const stcBaseFieldHooks* hooks);

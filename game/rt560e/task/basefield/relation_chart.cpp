@@ -1,0 +1,3 @@
+#include "game/rt560e/task/basefield/relation_chart.h"
+
+void gDrawCharaRelationChart(const stcCharaRecord*) {}

@@ -1,0 +1,241 @@
+#include "game/add/pc/chara_status_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "game/add/pc/chara_summary_window.h"
+#include "game/add/pc/pc_status_layouts.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "tests/game/add/pc/pc_screen_fixture.h"
+
+namespace {
+
+std::unique_ptr<stcCharaRecord> Record() {
+    auto record = std::make_unique<stcCharaRecord>();
+    record->mClear();
+    record->classId = 120;
+    record->level = 10;
+    return record;
+}
+
+// The window over the program's game buttons with scripted presses.
+class StatusWindow : public pc_test::PcScreenTest {
+protected:
+    void SetUp() override {
+        PcScreenTest::SetUp();
+        g_StatusPage = 1;
+        g_StatusRelationView = 0;
+        gClearGameFlag(2512);
+    }
+    void TearDown() override {
+        g_StatusPage = 1;
+        g_StatusRelationView = 0;
+        gClearGameFlag(2512);
+        PcScreenTest::TearDown();
+    }
+    // One frame with the button newly pressed (-1: none): the page shown.
+    int32_t frame(int32_t button, int32_t mode = 10) {
+        if (button >= 0) press(button);
+        poll();
+        return gCharaStatusWindow(48, 27, record.get(), mode, nullptr);
+    }
+    std::unique_ptr<stcCharaRecord> record = Record();
+};
+
+TEST_F(StatusWindow, ButtonTwoCyclesFourPagesOrThreeWithFlag2512) {
+    const struct {
+        bool flag;
+        int32_t mode;
+        std::vector<int32_t> pages;
+    } cases[] = {
+        {false, 10, {2, 3, 4, 1, 2}},
+        {true, 10, {2, 3, 1, 2}},
+        {false, 11, {2, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        if (c.flag) gSetGameFlag(2512); else gClearGameFlag(2512);
+        g_StatusPage = 1;
+        EXPECT_EQ(frame(-1, c.mode), 1);
+        for (int32_t expected : c.pages) EXPECT_EQ(frame(2, c.mode), expected) << "flag " << c.flag;
+    }
+}
+
+TEST_F(StatusWindow, ButtonZeroGoesBackFromPageOneToTheLast) {
+    EXPECT_EQ(frame(0), 4);
+    EXPECT_EQ(frame(0), 3);
+    gSetGameFlag(2512);
+    g_StatusPage = 1;
+    EXPECT_EQ(frame(0), 3);
+}
+
+TEST_F(StatusWindow, AStoredPageOutOfRangeShowsPageOne) {
+    g_StatusPage = 5;
+    EXPECT_EQ(frame(-1), 1);
+    g_StatusPage = 4;
+    EXPECT_EQ(frame(-1, 11), 1);
+    // Under mode 10 a stored page 4 stays while flag 2512 is set; the next
+    // switch goes on to 1, a backward one to 3.
+    gSetGameFlag(2512);
+    g_StatusPage = 4;
+    EXPECT_EQ(frame(-1), 4);
+    EXPECT_EQ(frame(2), 1);
+    g_StatusPage = 4;
+    EXPECT_EQ(frame(0), 3);
+}
+
+TEST_F(StatusWindow, ASwitchResetsTheListCursorAndTop) {
+    g_StatusListCursor = 3;
+    g_StatusListTop = 5;
+    frame(2);
+    EXPECT_EQ(g_StatusListCursor, 0);
+    EXPECT_EQ(g_StatusListTop, 0);
+}
+
+TEST_F(StatusWindow, SummaryModesNoRecordAndTheRelationViewAnswerOrHold) {
+    poll();
+    EXPECT_EQ(gCharaStatusWindow(48, 281, record.get(), 0, nullptr), 0);
+    EXPECT_EQ(gCharaStatusWindow(48, 281, record.get(), 100, nullptr), 0);
+    EXPECT_EQ(gCharaStatusWindow(48, 27, nullptr, 10, nullptr), 0);
+    // A unit's record is taken in place of the argument.
+    clsCharacter unit;
+    unit.mRecord = record.get();
+    EXPECT_EQ(gCharaStatusWindow(48, 27, nullptr, 10, &unit), 1);
+    // The relation view holds the page; a character without relations
+    // turns it off.
+    record->relation.active[2] = 1;
+    gSetStatusRelationView(1);
+    EXPECT_EQ(frame(2), 1);
+    EXPECT_EQ(gGetStatusRelationView(), 1);
+    record->relation.active[2] = 0;
+    EXPECT_EQ(frame(-1), 1);
+    EXPECT_EQ(gGetStatusRelationView(), 0);
+}
+
+TEST(StatusWindowRules, ThePageBoxMovesBelowACommitteePage) {
+    auto record = Record();
+    EXPECT_EQ(gStatusPageBoxY(4, record.get()), 437);
+    record->pairCount = 1;
+    record->pairKey[0] = 5;
+    EXPECT_EQ(gStatusPageBoxY(4, record.get()), 477);
+    for (int32_t page : {1, 2, 3}) EXPECT_EQ(gStatusPageBoxY(page, record.get()), 437);
+}
+
+TEST(StatusWindowRules, TheScrollBarNeverDividesByZero) {
+    // Every row fits: the first row stays 0, whatever the pointer.
+    EXPECT_EQ(gStatusScrollRow(300, 223, 229, 7, 7), 0);
+    EXPECT_EQ(gStatusScrollRow(223, 223, 229, 7, 7), 0);  // 0 / 0 before the mend
+    EXPECT_EQ(gStatusScrollRow(300, 223, 61, 1, 1), 0);
+    EXPECT_EQ(gStatusScrollRow(300, 223, 229, 7, 0), 0);
+    // 14 entries, 7 shown, H 229: the span is 229 - 114 = 115.
+    EXPECT_EQ(gStatusScrollRow(223, 223, 229, 7, 14), 0);
+    EXPECT_EQ(gStatusScrollRow(223 + 115, 223, 229, 7, 14), 7);
+    EXPECT_EQ(gStatusScrollRow(223 + 60, 223, 229, 7, 14), 3);
+    EXPECT_EQ(gStatusScrollRow(900, 223, 229, 7, 14), 7);
+    EXPECT_EQ(gStatusScrollRow(0, 223, 229, 7, 14), 0);
+}
+
+TEST(StatusWindowRules, TheMagicListLeavesOutForgottenEntriesAndThePartysLearnId10904) {
+    auto record = Record();
+    record->magicCount = 4;
+    const uint16_t ids[4] = {101, 10904, 102, 103};
+    const int8_t levels[4] = {1, 2, -1, 0};
+    for (int32_t i = 0; i < 4; ++i) {
+        record->magicId[i] = ids[i];
+        record->magicLevel[i] = levels[i];
+    }
+    int32_t list[96];
+    record->origin = 0;
+    ASSERT_EQ(gStatusMagicList(record.get(), list), 2);
+    EXPECT_EQ(list[0], 0);
+    EXPECT_EQ(list[1], 3);
+    record->origin = 1;
+    ASSERT_EQ(gStatusMagicList(record.get(), list), 3);
+    EXPECT_EQ(list[1], 1);
+    record->magicCount = -3;
+    EXPECT_EQ(gStatusMagicList(record.get(), list), 0);
+}
+
+TEST(StatusWindowRules, SpecialClassIds) {
+    for (int32_t id : {3001, 3199, 3400, 3549, 3600, 3639, 3700, 3705, 4300, 4400, 5300, 5396, 4990, 20}) {
+        EXPECT_TRUE(gIsSpecialClassId(id)) << id;
+    }
+    for (int32_t id : {3000, 3200, 3550, 3706, 4401, 4991, 5397}) EXPECT_FALSE(gIsSpecialClassId(id)) << id;
+}
+
+// ---------------------------------------------------------------- summary
+
+TEST(SummaryWindow, TheClassTextShrinksAbove288Pixels) {
+    EXPECT_FLOAT_EQ(gSummaryClassScale(289), 288.0f / 289.0f);
+    EXPECT_FLOAT_EQ(gSummaryClassScale(288), 1.0f);
+    EXPECT_FLOAT_EQ(gSummaryClassScale(0), 1.0f);
+}
+
+TEST(SummaryWindow, CommitteeIconsGoUpBesideALongStatusLine) {
+    int32_t iconY = 0, boxX = 0;
+    // 14 icons: f = 568; a box of 86 fits (654), one of 87 does not.
+    gUnitCommitteeIconsLayout(48, 281, 86, 14, &iconY, &boxX);
+    EXPECT_EQ(iconY, 281);
+    EXPECT_EQ(boxX, 48 + 568);
+    gUnitCommitteeIconsLayout(48, 281, 87, 14, &iconY, &boxX);
+    EXPECT_EQ(iconY, 241);
+    EXPECT_EQ(boxX, 48);
+    gUnitCommitteeIconsLayout(48, 281, 300, 0, &iconY, &boxX);
+    EXPECT_EQ(iconY, 281);
+    EXPECT_EQ(boxX, 48);
+}
+
+TEST(SummaryWindow, ObjectsAndGeoSymbolsAreNamedAsSuch) {
+    auto record = Record();
+    std::strcpy(record->name, "Ayla");
+    std::strcpy(record->title, "Warden");
+    char name[128];
+    char className[128];
+    bool ordinary = false;
+    gComposeSummaryNames(record.get(), nullptr, name, className, &ordinary);
+    EXPECT_STREQ(name, "Ayla");
+    EXPECT_STREQ(className, "Warden");
+    EXPECT_TRUE(ordinary);
+    record->classId = 4812;  // 4810-4819 keep their texts and show no badge
+    gComposeSummaryNames(record.get(), nullptr, name, className, &ordinary);
+    EXPECT_STREQ(className, "Warden");
+    EXPECT_FALSE(ordinary);
+    clsCharacter unit;
+    unit.mRecord = record.get();
+    record->classFamily = 481;
+    unit.mObjectVariant = 0;  // no effect object
+    gComposeSummaryNames(record.get(), &unit, name, className, &ordinary);
+    EXPECT_FALSE(ordinary);
+    EXPECT_STRNE(name, "Ayla");
+}
+
+TEST(SummaryWindow, StatusLinesAreBoundedAndEmptyWithoutABonus) {
+    auto record = Record();
+    clsCharacter unit;
+    unit.mRecord = record.get();
+    unit.mComboCount = 0;
+    unit.mLinked = 0;
+    unit.mLinkCount = 0;
+    unit.mBonusLevel = 0;
+    unit.mPos[1] = 0.0f;
+    char line[64];
+    EXPECT_EQ(gBuildUnitStatusLine(&unit, line, sizeof line), 0);
+    EXPECT_STREQ(line, "");
+    unit.mLinked = 3;
+    const int32_t length = gBuildUnitStatusLine(&unit, line, sizeof line);
+    EXPECT_GT(length, 0);
+    EXPECT_NE(std::string(line).find("60"), std::string::npos);  // 20 per link
+    char small[6];
+    std::memset(small, 'x', sizeof small);
+    const int32_t cut = gBuildUnitStatusLine(&unit, small, sizeof small);
+    EXPECT_LE(cut, 5);
+    EXPECT_EQ(small[cut], 0);
+    EXPECT_EQ(gBuildUnitStatusLine(nullptr, line, sizeof line), 0);
+}
+
+}  // namespace

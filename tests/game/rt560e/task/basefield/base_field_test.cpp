@@ -1,0 +1,280 @@
+#include "game/rt560e/task/basefield/base_field.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "tests/fixtures/base_layout_writer.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/game_work_writer.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+
+namespace {
+
+using fixtures::RowBytes;
+using fixtures::SavedRecord;
+using fixtures::SavedRecordBytes;
+using game_test::BoundTable;
+
+// ---------------------------------------------------------------- mode stack
+
+class BaseFieldModes : public ::testing::Test {
+protected:
+    void SetUp() override { gSetBaseFieldMode(0); }
+    void TearDown() override { gSetBaseFieldMode(0); }
+};
+
+TEST_F(BaseFieldModes, PeekAnswersWalkOnAnEmptyStackAndTheSavedModesOtherwise) {
+    EXPECT_EQ(gPeekBaseFieldMode(1), 0);
+    gSetBaseFieldMode(50);
+    EXPECT_EQ(gPushBaseFieldMode(30), 50);
+    EXPECT_EQ(gPushBaseFieldMode(20), 30);
+    EXPECT_EQ(gGetBaseFieldMode(), 20);
+    EXPECT_EQ(gPeekBaseFieldMode(1), 30);
+    EXPECT_EQ(gPeekBaseFieldMode(2), 50);
+    EXPECT_EQ(gPeekBaseFieldMode(3), 0);
+    gSetBaseFieldMode(0);
+    EXPECT_EQ(gPeekBaseFieldMode(1), 0);
+}
+
+TEST_F(BaseFieldModes, PopStopsWhenTheStackIsEmpty) {
+    gSetBaseFieldMode(50);
+    gPushBaseFieldMode(140);
+    gPopBaseFieldMode(2);
+    EXPECT_EQ(gGetBaseFieldMode(), 50);
+    EXPECT_EQ(g_BaseFieldModeDepth, 0);
+    gPopBaseFieldMode(1);
+    EXPECT_EQ(gGetBaseFieldMode(), 50);
+}
+
+TEST_F(BaseFieldModes, APushPastSixteenSavedModesIsRefused) {
+    for (int32_t i = 0; i < kBaseFieldModeStackSize; ++i) gPushBaseFieldMode(100 + i);
+    EXPECT_EQ(g_BaseFieldModeDepth, 16);
+    EXPECT_EQ(gGetBaseFieldMode(), 115);
+    testing::internal::CaptureStderr();
+    gPushBaseFieldMode(999);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("mode stack is full"), std::string::npos);
+    EXPECT_EQ(g_BaseFieldModeDepth, 16);
+    EXPECT_EQ(gGetBaseFieldMode(), 115);
+    // The stack is whole: the saved modes come back in order.
+    gPopBaseFieldMode(1);
+    EXPECT_EQ(gGetBaseFieldMode(), 114);
+    gPopBaseFieldMode(16);
+    EXPECT_EQ(gGetBaseFieldMode(), 0);
+}
+
+TEST_F(BaseFieldModes, FlagTwentyThreeNineteenSkipsTheSetUpOnceAndIsCleared) {
+    stcBaseField field;
+    gSetGameFlag(2319);
+    gSetBaseFieldMode(60);
+    gBaseFieldSetup(&field);
+    EXPECT_EQ(gCheckGameFlag(2319), 0);
+    EXPECT_EQ(field.active, 0);
+    EXPECT_EQ(field.groupPanelToggle, 0);
+    EXPECT_EQ(gGetBaseFieldMode(), 60);
+}
+
+TEST(BaseFieldRules, AssemblyClassesAndAvailability) {
+    for (int32_t id : {0, 10, 60, 370, 490, 500}) EXPECT_FALSE(gIsAssemblyClass(id)) << id;
+    for (int32_t id : {61, 369, 371, 1000}) EXPECT_TRUE(gIsAssemblyClass(id)) << id;
+    gClearGameFlag(2246);
+    gClearGameFlag(2510);
+    EXPECT_TRUE(gIsLayoutEditAvailable());
+    gSetGameFlag(2510);
+    EXPECT_FALSE(gIsLayoutEditAvailable());
+    gClearGameFlag(2510);
+    EXPECT_EQ(gIsRoomEditBlocked(), 0);
+}
+
+// ---------------------------------------------------------------- talk target
+
+class TalkTarget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gSetBaseFieldMode(0);
+        for (auto& r : records) r = game_test::NewRecord();
+        g_Cursor.mPos[0] = 100.0f;
+        g_Cursor.mPos[1] = 0.0f;
+        g_Cursor.mPos[2] = 100.0f;
+    }
+    void TearDown() override {
+        for (clsCharacter& unit : g_BattleUnits) {
+            unit.mActive = 0;
+            unit.mRecord = nullptr;
+        }
+        gSetBaseFieldMode(0);
+    }
+    // An active unit of class `classId` at (x, y, z) reaching `width`.
+    clsCharacter& Unit(int32_t i, float x, float y, float z, int32_t classId = 100, float width = 10.0f) {
+        clsCharacter& u = g_BattleUnits[i];
+        stcCharaRecord* r = records[i % 4].get();
+        r->classId = static_cast<uint16_t>(classId);
+        r->classGroup = static_cast<uint16_t>(classId / 100);
+        r->classFamily = static_cast<int16_t>(classId / 10);
+        u.mRecord = r;
+        u.mActive = 1;
+        u.mClassWidth = width;
+        u.mPos[0] = x;
+        u.mPos[1] = y;
+        u.mPos[2] = z;
+        return u;
+    }
+    std::unique_ptr<stcCharaRecord> records[4];
+};
+
+TEST_F(TalkTarget, TheHigherIndexWinsOverTheNearerUnit) {
+    Unit(3, 101.0f, 0.0f, 100.0f);  // 1 away
+    Unit(9, 110.0f, 0.0f, 100.0f);  // 10 away, reach 15
+    EXPECT_EQ(gChooseTalkTarget(), 9);
+}
+
+TEST_F(TalkTarget, ReachIsTheSquareOfTheWholeRadiusPlusFive) {
+    // Radius 10.9 + 5 = 15.9, taken as 15: 14 is in reach, 15 is not.
+    Unit(2, 114.0f, 0.0f, 100.0f, 100, 10.9f);
+    EXPECT_EQ(gChooseTalkTarget(), 2);
+    g_BattleUnits[2].mPos[0] = 115.0f;
+    EXPECT_EQ(gChooseTalkTarget(), -1);
+}
+
+TEST_F(TalkTarget, SkipsInactiveAndObjectUnitsAndClassFiveThousandUnitsOutOfHeight) {
+    Unit(1, 100.0f, 0.0f, 100.0f, 5100);  // class group 51: an object
+    Unit(4, 100.0f, -16.0f, 100.0f, 5000);  // 16 above the avatar
+    Unit(6, 100.0f, 0.0f, 100.0f).mActive = 0;
+    EXPECT_EQ(gChooseTalkTarget(), -1);
+    g_BattleUnits[4].mPos[1] = -15.0f;
+    EXPECT_EQ(gChooseTalkTarget(), 4);
+}
+
+TEST_F(TalkTarget, SeatEditingWithoutASeatUnderTheAvatarChoosesNobody) {
+    Unit(5, 100.0f, 0.0f, 100.0f);
+    gSetBaseFieldMode(50);
+    gPushBaseFieldMode(30);
+    gPushBaseFieldMode(20);
+    const int16_t seats = g_GameWork.floorSeatCount;
+    g_GameWork.floorSeatCount = 0;
+    EXPECT_EQ(gChooseTalkTarget(), -1);
+    g_GameWork.floorSeatCount = seats;
+}
+
+// ---------------------------------------------------------------- talk numbers
+
+TEST_F(TalkTarget, TalkKindsByTypeWordObjectAndHp) {
+    clsCharacter& u = Unit(0, 0.0f, 0.0f, 0.0f, 4810);
+    EXPECT_EQ(gGetTalkKind(&g_BaseField, &u), 0);  // type word 481
+    Unit(0, 0.0f, 0.0f, 0.0f, 5200);
+    EXPECT_EQ(gGetTalkKind(&g_BaseField, &u), 0);  // class group 52
+    Unit(0, 0.0f, 0.0f, 0.0f, 120);
+    u.mRecord->hp = 5;
+    EXPECT_EQ(gGetTalkKind(&g_BaseField, &u), 1);
+    u.mRecord->hp = 0;
+    EXPECT_EQ(gGetTalkKind(&g_BaseField, &u), 2);
+    EXPECT_EQ(gGetTalkKind(&g_BaseField, nullptr), 0);
+}
+
+TEST_F(TalkTarget, TalkNumbersFollowFlagThirteenHundredAndTheActionWord) {
+    clsCharacter& u = Unit(0, 0.0f, 0.0f, 0.0f, 1230);  // type word 123
+    u.mRecord->variant = 2;                               // voice byte
+    const struct {
+        bool flag;
+        int16_t action;
+        int32_t base;
+    } cases[] = {{false, -1, 340000}, {true, -1, 360000}, {false, 0, 320000}, {true, 7, 350000}};
+    for (const auto& c : cases) {
+        if (c.flag) gSetGameFlag(1300); else gClearGameFlag(1300);
+        u.mTalkMode = c.action;
+        for (int32_t r = 0; r < 5; ++r) {
+            EXPECT_EQ(gTalkScriptNumber(&u, r), 10 * (c.base + 2000 + 123) + r) << c.base << " r " << r;
+        }
+    }
+    gClearGameFlag(1300);
+}
+
+TEST_F(TalkTarget, DownedAndLockedCharactersStartNoTalk) {
+    clsCharacter& u = Unit(0, 0.0f, 0.0f, 0.0f, 120);
+    u.mRecord->hp = 0;
+    EXPECT_EQ(gStartTalkWithUnit(&g_BaseField, &u), 0);
+    u.mRecord->hp = 10;
+    u.mRecord->byte4417 = 1;  // talk lock
+    EXPECT_EQ(gStartTalkWithUnit(&g_BaseField, &u), 0);
+}
+
+// ---------------------------------------------------------------- seat ratings
+
+// One seat (type 7, on layout cell (3, 4)) whose seat.dat row names
+// WorldSuppress.dat row 21 and map 512.
+class SeatRatings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SavedRecordBytes image(SavedRecord::kGameWork);
+        ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+        g_GameWork.floorFirstSeat = 0;
+        g_GameWork.floorSeatCount = 2;
+        gInitPlacedSeat(&g_GameWork.seats[0], g_SeatDat.mRows[0].mBytes);
+        gInitPlacedSeat(&g_GameWork.seats[1], g_SeatDat.mRows[1].mBytes);
+        g_GameWork.mapRecords[0].mapId = 512;
+        g_GameWork.mapRecords[0].value48 = 50;
+        g_GameWork.rosterCount = 1;
+        stcCharaRecord& c = g_GameWork.roster[0];
+        c.mClear();
+        c.seatIndex = 0;
+        const int64_t stats[8] = {100, 25, 50, 75, 100, 0, 50, 50};
+        for (int32_t k = 0; k < 8; ++k) c.stat[k] = stats[k];
+    }
+    void TearDown() override {
+        SavedRecordBytes image(SavedRecord::kGameWork);
+        ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+    }
+    static std::vector<uint8_t> Seats() {
+        RowBytes seat = fixtures::SeatRow(7, 6, 8, 512);
+        seat.u16(4, 21);
+        RowBytes other = fixtures::SeatRow(8, 10, 8, 512);
+        other.u16(4, 99);  // no such suppression row
+        return fixtures::MakePlainMember({seat, other});
+    }
+    static std::vector<uint8_t> Suppression() {
+        RowBytes row(36);
+        row.u16(0, 21).u32(4, 200);
+        for (int32_t k = 1; k < 8; ++k) row.u32(4 + 4 * static_cast<size_t>(k), 100);
+        return fixtures::MakePlainMember({row});
+    }
+    BoundTable<clsDataBase<stcSeatDat>> mSeats{&g_SeatDat, Seats()};
+    BoundTable<clsDataBase<stcWorldSuppressData>> mSuppress{&g_WorldSuppressData, Suppression()};
+};
+
+TEST_F(SeatRatings, TheWorkedExampleRatesEightySeven) {
+    // Requirements {100, 50 x 7}: ratios {100, 50, 100, 100, 100, 0, 100, 100}.
+    EXPECT_EQ(gRateSeat(&g_GameWork.seats[0]), 87);
+    gUpdateSeatRatings();
+    EXPECT_EQ(gGetSeatRating(&g_GameWork.seats[0]), 87);
+    EXPECT_EQ(gGetSeatRating(&g_GameWork.seats[1]), 0);
+}
+
+TEST_F(SeatRatings, AnEmptySeatAndAMissingSuppressionRowRateZero) {
+    g_GameWork.roster[0].seatIndex = -1;
+    gSetSeatRating(&g_GameWork.seats[0], 55);
+    gUpdateSeatRatings();
+    EXPECT_EQ(gGetSeatRating(&g_GameWork.seats[0]), 0);
+    g_GameWork.roster[0].seatIndex = 1;
+    EXPECT_EQ(gRateSeat(&g_GameWork.seats[1]), 0);
+}
+
+TEST_F(SeatRatings, AtProgressOneHundredAnyPositiveStatRatesFull) {
+    g_GameWork.mapRecords[0].value48 = 100;
+    for (int32_t k = 0; k < 8; ++k) g_GameWork.roster[0].stat[k] = 1;
+    EXPECT_EQ(gRateSeat(&g_GameWork.seats[0]), 100);
+    // Huge and negative stats stay within 0..100.
+    g_GameWork.mapRecords[0].value48 = 0;
+    g_GameWork.roster[0].stat[0] = INT64_MAX;
+    g_GameWork.roster[0].stat[1] = -5;
+    EXPECT_LE(gRateSeat(&g_GameWork.seats[0]), 100);
+    EXPECT_GE(gRateSeat(&g_GameWork.seats[0]), 0);
+}
+
+}  // namespace
