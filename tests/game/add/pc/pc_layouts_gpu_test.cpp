@@ -17,6 +17,10 @@
 
 #include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/pc_assembly_layouts.h"
 #include "game/add/pc/window_widgets.h"
@@ -654,6 +658,62 @@ TEST_F(PcLayoutsGpu, StatusWindowTopLevelIconAndPageBox) {
     expectPoints(pixels, {{"page box at 477", 905, 497, Cell(9, 40)}}, "page 4");
     EXPECT_FALSE(near(at(pixels, 905, 447), Cell(9, 40))) << "no page box at 437 on a committee page";
     g_StatusPage = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// Task 7 with the program's own hooks: in walk mode the character in reach
+// shows its summary at (48, 321); with the status mode pushed the status
+// window shows it at (48, 27) instead. The status block's background is
+// part 10000 (cell 0 of texture 0).
+TEST_F(PcLayoutsGpu, BaseFieldShowsTheTargetsSummaryThenItsStatusWindow) {
+    for (int32_t id = 10000; id <= 10007; ++id) part(id, id - 10000, id <= 10001 ? 40 : 30, id == 10005 ? 10 : 20);
+    gInstallGameHooks();
+    auto record = std::make_unique<stcCharaRecord>(Character(10, 0));
+    clsCharacter& unit = g_BattleUnits[3];
+    unit.mRecord = record.get();
+    unit.mActive = 1;
+    unit.mClassWidth = 10.0f;
+    unit.mClassHeight = 20.0f;
+    unit.mLanding = 1;
+    unit.mSetPosition(105.0f, 0.0f, 100.0f);
+    g_Cursor.mSetPosition(100.0f, 0.0f, 100.0f);
+    // A seat under the avatar's layout cell (4, 4): the status mode takes
+    // its target from there.
+    const stcPlacedSeat savedSeat = g_GameWork.seats[0];
+    const auto savedFirst = g_GameWork.floorFirstSeat;
+    const auto savedCount = g_GameWork.floorSeatCount;
+    g_GameWork.floorFirstSeat = 0;
+    g_GameWork.floorSeatCount = 1;
+    g_GameWork.seats[0].seatType = 1;
+    g_GameWork.seats[0].x = 8;
+    g_GameWork.seats[0].z = 8;
+    g_BaseField.active = 1;
+    gSetBaseFieldMode(kBaseModeWalk);
+    g_CameraFollowTarget = -1;
+
+    auto pixels = frame([] { gBaseFieldTask(1); });
+    EXPECT_EQ(g_TalkTarget, 3);
+    expectPoints(pixels, {{"summary at 321", 48 + 5, 321 + 5, Cell(0, 0)}}, "walk mode");
+    EXPECT_FALSE(near(at(pixels, 48 + 5, 27 + 5), Cell(0, 0))) << "no status window while walking";
+
+    gPushBaseFieldMode(kBaseModeStatus);
+    g_StatusPage = 1;
+    pixels = frame([] { gBaseFieldTask(1); });
+    expectPoints(pixels, {{"status window at 27", 48 + 5, 27 + 5, Cell(0, 0)}}, "status mode");
+    EXPECT_FALSE(near(at(pixels, 48 + 5, 321 + 5), Cell(0, 0))) << "no walk summary in the status mode";
+
+    gSetBaseFieldMode(kBaseModeWalk);
+    g_BaseField.active = 0;
+    g_CameraFollowTarget = 0;
+    unit.mActive = 0;
+    unit.mRecord = nullptr;
+    g_GameWork.seats[0] = savedSeat;
+    g_GameWork.floorFirstSeat = savedFirst;
+    g_GameWork.floorSeatCount = savedCount;
+    gRemoveGameHooks();
 }
 
 }  // namespace
