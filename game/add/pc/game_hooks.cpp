@@ -14,6 +14,7 @@
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/talk_hooks.h"
+#include "game/add/pc/window_widgets.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
@@ -123,8 +124,17 @@ void BaseRedMessage(int32_t y, int32_t frames, int32_t text1, int32_t text2) {
     static constexpr int32_t kRed[4] = {128, 32, 32, 128};
     gEffectMessageWindowAuto(-1, y, frames, kRed, gUiText(text1), gUiText(text2), 0);
 }
-const stcBaseFieldHooks kBaseFieldWindows = {EffectPopupCount, BaseStatusWindow, BaseUnitSummary, BaseCommitteeIcons,
-                                             BaseRedMessage};
+int32_t BaseCloseRelationView() {
+    if (gGetStatusRelationView() == 0) return 0;
+    gSetStatusRelationView(0);
+    return 1;
+}
+void BaseNameSmall(int32_t x, int32_t y, const int32_t colour[4], const stcCharaRecord* record) {
+    gDrawCharaNameSmall(x, y, 20, colour, record);
+}
+const stcBaseFieldHooks kBaseFieldWindows = {EffectPopupCount,   BaseStatusWindow, BaseUnitSummary,
+                                             BaseCommitteeIcons, BaseRedMessage,   BaseCloseRelationView,
+                                             BaseNameSmall};
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
 

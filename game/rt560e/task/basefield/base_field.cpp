@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -13,6 +14,7 @@
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -22,9 +24,15 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/layout_grid.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/convenience/convenience.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -56,6 +64,7 @@ constexpr int32_t kBaseLeaderClassId = 10;
 constexpr int32_t kBaseDecideButton = 8;
 constexpr int32_t kBaseCancelButton = 7;
 constexpr uint32_t kBaseMouseRightPress = 0x400;
+constexpr uint32_t kBaseMouseLeftClick = 0x1;
 constexpr uint32_t kBaseMouseMiddlePress = 0x100000;
 constexpr int32_t kBaseLayoutSize = 32;
 // seat.dat row: WorldSuppress.dat row id at 4, facing at 10.
@@ -69,8 +78,11 @@ int32_t BaseNoStatusWindow(int32_t, int32_t, const stcCharaRecord*, int32_t, cls
 void BaseNoSummary(int32_t, int32_t, clsCharacter*, int32_t) {}
 void BaseNoCommitteeIcons(int32_t, int32_t, const stcCharaRecord*) {}
 void BaseNoRedMessage(int32_t, int32_t, int32_t, int32_t) {}
+int32_t BaseNoRelationView() { return 0; }
+void BaseNoName(int32_t, int32_t, const int32_t*, const stcCharaRecord*) {}
 
-const stcBaseFieldHooks kDefaultBaseFieldHooks = {BaseNoPopups, BaseNoStatusWindow, BaseNoSummary, BaseNoCommitteeIcons, BaseNoRedMessage};
+const stcBaseFieldHooks kDefaultBaseFieldHooks = {BaseNoPopups, BaseNoStatusWindow, BaseNoSummary, BaseNoCommitteeIcons, BaseNoRedMessage,
+                                                  BaseNoRelationView, BaseNoName};
 stcBaseFieldHooks g_BaseFieldHookTable = kDefaultBaseFieldHooks;
 
 bool BaseTalkRunning() { return script.mIsTalkActive(); }
@@ -450,6 +462,150 @@ int32_t gStartTalkWithUnit(stcBaseField*, clsCharacter* unit) {
     return number;
 }
 
+// ---------------------------------------------------------------- panels
+
+void gDrawLayoutGroupPanel(int32_t key, int32_t x, int32_t y, int32_t rightAligned) {
+    static constexpr int32_t kHighlight[4] = {128, 96, 32, 128};
+    stcBaseLayout& layout = g_GameWork.baseLayout;
+    const stcLayoutGroup* group = layout.mFindGroup(static_cast<uint16_t>(key));
+    if (group == nullptr) return;
+    const stcLayoutPiece* host = layout.mFindPieceOfGroup(key);
+    if (host != nullptr && host->id == 1) return;
+    if (rightAligned == 1) x -= 302;
+    int32_t members = 0;
+    for (uint8_t m : group->members) members += m != kNoLayoutMember ? 1 : 0;
+    gDrawWindowFrameSkin3(x, y, 35, 302, (members > 1 ? members : 1) * 29 + 76, 6);
+    gDrawWindowPanelSkin3(x, y + 34, 35, 302);
+    char name[sizeof group->name + 1] = {};
+    std::memcpy(name, group->name, sizeof group->name);
+    gDrawText(x + 10, y + 6, 20, g_UiColorBase, name, 7, 0);
+    gDrawText(x + 10, y + 42, 20, g_UiColorBase, gGetText(10161), 7, 0);
+    for (int32_t i = 0; i < kLayoutMemberCapacity; ++i) {
+        const uint8_t member = group->members[i];
+        if (member == kNoLayoutMember || member >= 64) continue;
+        gBaseFieldHooks().mDrawCharaNameSmall(x + 10, y + 70 + 29 * i,
+                                              member == group->leader ? kHighlight : g_UiColorBase,
+                                              &g_GameWork.roster[member]);
+    }
+}
+
+void gDrawPieceUnderAvatar() {
+    int32_t x = 0, z = 0;
+    BaseAvatarCell(&x, &z);
+    const stcPlacedSeat* seat = gFindSeatAt(x, z);
+    const uint16_t pieceId = seat != nullptr ? seat->mGetCoveringPiece() : 0;
+    if (pieceId == 0 || g_GameWork.baseLayout.mFindPiece(pieceId) == nullptr) return;
+    const uint8_t* row = gFindCommitteeRow(pieceId);
+    if (row == nullptr) return;
+    constexpr size_t kCommitteeGroupKey = 164;
+    constexpr size_t kCommitteeLines = 232;
+    gDrawLayoutGroupPanel(static_cast<int8_t>(row[kCommitteeGroupKey]), 912, 27, 1);
+    const uint32_t language = gGetLanguageInfo()->mTextLanguage;
+    gDrawWindowFrame(48, 421, 35, (language == 3 ? 24 : 23) * 24 + 20, 96, 7);
+    const float scale = language == 2 || language == 3 ? 1.0f : 0.9f;
+    for (int32_t i = 0; i < 3; ++i) {
+        char line[129] = {};
+        std::memcpy(line, row + kCommitteeLines + 128 * static_cast<size_t>(i), 128);
+        gDrawTextScaled(58, 427 + 28 * i, 35, g_UiColorBase, line, scale, scale, 7, 0);
+    }
+}
+
+// ---------------------------------------------------------------- hint window
+
+stcBaseHintLayout gBaseHintLayout() {
+    stcBaseHintLayout h{0, 0, -1, -1};
+    const bool layout = gIsLayoutEditAvailable();
+    const bool group = gIsGroupMenuAvailable();
+    h.rows = (layout ? 1 : 0) + (group ? 1 : 0);
+    if (h.rows == 0) return h;
+    h.top = 517 - (h.rows * 28 + 12);
+    if (layout) h.layoutY = h.top + 6;
+    if (group) h.groupY = layout ? h.top + 34 : h.top + 6;
+    return h;
+}
+
+void gDrawBaseHintWindow() {
+    const stcBaseHintLayout h = gBaseHintLayout();
+    if (h.rows == 0) return;
+    gDrawWindowFrame(640, h.top, 35, 272, h.rows * 28 + 12, 7);
+    const float scale = gGetLanguageInfo()->mTextLanguage == 2 ? 0.9f : 1.0f;
+    auto row = [scale](int32_t y, int32_t first, int32_t second) {
+        if (y < 0) return;
+        gDrawTextScaled(650, y, 20, g_UiColorBase, gGetText(first), scale, scale, 7, 0);
+        gDrawTextScaled(650, y, 20, g_UiColorBase, gGetText(second), scale, scale, 7, 0);
+    };
+    row(h.layoutY, 10342, 80200);
+    row(h.groupY, 10343, 80201);
+}
+
+namespace {
+
+// Which hint row a left click this frame landed in: 1 layout, 2 group, 0
+// none. A click in a row clears the frame's mouse events.
+int32_t BaseClickedHintRow() {
+    const stcBaseHintLayout h = gBaseHintLayout();
+    if (h.rows == 0 || !BaseMouseEvent(kBaseMouseLeftClick)) return 0;
+    const stcCursorServices& s = gCursorServices();
+    if (s.mMousePosition == nullptr) return 0;
+    int32_t px = 0, py = 0;
+    s.mMousePosition(&px, &py);
+    const bool french = gGetLanguageInfo()->mTextLanguage == 2;
+    const float rowH = french ? 25.2f : 28.0f;
+    const int32_t right = french ? 884 : 912;
+    const float firstTop = static_cast<float>(h.top);
+    auto inRow = [&](float top) {
+        return px >= 640 && px <= right && static_cast<float>(py) >= top && static_cast<float>(py) <= top + rowH;
+    };
+    const bool layout = h.layoutY >= 0;
+    if (layout && inRow(firstTop)) {
+        BaseClearMouseEvents();
+        return 1;
+    }
+    if (h.groupY >= 0 && inRow(layout ? firstTop + rowH : firstTop)) {
+        BaseClearMouseEvents();
+        return 2;
+    }
+    return 0;
+}
+
+// Edge function of (a, b) at p, truncated to an integer.
+int32_t BaseEdge(const float a[2], const float b[2], float px, float py) {
+    return static_cast<int32_t>((b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0]));
+}
+
+bool BaseInTriangle(const float a[2], const float b[2], const float c[2], float px, float py) {
+    const int32_t e0 = BaseEdge(a, b, px, py), e1 = BaseEdge(b, c, px, py), e2 = BaseEdge(c, a, px, py);
+    return (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
+}
+
+// The pointer lies on the unit's figure: the 24-wide quad of its display
+// height around its anchor, projected to the screen.
+bool BasePointerOnFigure(clsCharacter* unit) {
+    const stcCursorServices& s = gCursorServices();
+    if (s.mMousePosition == nullptr) return false;
+    int32_t px = 0, py = 0;
+    s.mMousePosition(&px, &py);
+    float anchor[3];
+    unit->mGetAnchorPosition(anchor);
+    const float h = unit->mClassHeight;
+    const float corners[4][3] = {{anchor[0] - 12.0f, anchor[1], anchor[2]},
+                                 {anchor[0] - 12.0f, anchor[1] - h, anchor[2]},
+                                 {anchor[0] + 12.0f, anchor[1] - h, anchor[2]},
+                                 {anchor[0] + 12.0f, anchor[1], anchor[2]}};
+    float screen[4][2];
+    for (int32_t i = 0; i < 4; ++i) {
+        const float point[4] = {corners[i][0], corners[i][1], corners[i][2], 1.0f};
+        float out[4];
+        gWorldToScreen(out, point);
+        screen[i][0] = out[0];
+        screen[i][1] = 544.0f - out[1];
+    }
+    const auto x = static_cast<float>(px), y = static_cast<float>(py);
+    return BaseInTriangle(screen[0], screen[1], screen[2], x, y) || BaseInTriangle(screen[0], screen[2], screen[3], x, y);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- walk mode
 
 void gWalkModeStep(stcBaseField* field) {
@@ -462,15 +618,24 @@ void gWalkModeStep(stcBaseField* field) {
     BaseStopAvatar();
     const bool flag3400 = gCheckGameFlag(3400) != 0;
     const bool open = (!BaseTalkRunning() && hooks.mEffectPopupCount() == 0) || flag3400;
+    int32_t clickedRow = 0;
     if (open) {
+        if (!flag3400) gDrawBaseHintWindow();
+        clickedRow = BaseClickedHintRow();
         g_Cursor.mUpdate();
-        if (BasePressed(kBaseCancelButton) || BaseMouseEvent(kBaseMouseRightPress)) g_Cursor.mUpdateJump();
+        g_Cursor.mUpdateJump();  // cancel or a right click
 
         const bool cameraIdle = !gIsCameraRotating() && !gIsCameraZooming();
         bool request = false;
         if (g_TalkTarget >= 0 && cameraIdle && BasePressed(kBaseDecideButton)) {
             request = true;
             gDisableInputThisFrame();
+        } else if (target != nullptr && cameraIdle && BaseMouseEvent(kBaseMouseLeftClick) &&
+                   BasePointerOnFigure(target)) {
+            request = true;
+            g_Cursor.mWalkTargetX = -1.0f;
+            g_Cursor.mWalkTargetZ = -1.0f;
+            g_Cursor.mClickLatch = 1;
         }
         if (request && target != nullptr) {
             const int32_t kind = gGetTalkKind(field, target);
@@ -498,9 +663,10 @@ void gWalkModeStep(stcBaseField* field) {
                 gSetBaseFieldMode(kBaseModeCommandMenu);
                 BaseStopAvatar();
                 gSetDirectionInputMode(2);
+                gUpdateClassTierUnlocks(0);
             }
         }
-        if (BasePressed(11)) {
+        if (BasePressed(11) || clickedRow == 1) {
             gDisableInputThisFrame();
             if (gIsLayoutEditAvailable()) {
                 gPlaySe(1);
@@ -513,7 +679,7 @@ void gWalkModeStep(stcBaseField* field) {
             } else {
                 gPlaySe(4);
             }
-        } else if (BasePressed(14)) {
+        } else if (BasePressed(14) || clickedRow == 2) {
             gDisableInputThisFrame();
             if (gIsGroupMenuAvailable()) {
                 gPlaySe(1);
@@ -548,10 +714,22 @@ void gBaseFieldSetup(stcBaseField* field) {
         gLoadBattleMap(200, 4, false);
     }
     g_GameWork.g_MapType = 1;
+    static constexpr int32_t kWarmTop[4] = {128, 32, 32, 128};
+    static constexpr int32_t kCoolTop[4] = {64, 64, 128, 128};
+    static constexpr int32_t kBottom[4] = {0, 0, 0, 128};
+    const int32_t* top = gCheckGameFlag(3414) != 0 ? kWarmTop : kCoolTop;
+    gBgSetGradientColours(top, top, kBottom, kBottom);
     g_Cursor.mReset();
     gPlaceLeaderAtSeat(0);
+    if (gCheckGameFlag(2311) == 0) {
+        // One of the seven base pictures, as the runtime's generator picks.
+        char name[32];
+        std::snprintf(name, sizeof name, "illustbg%02d.qbtx", std::rand() % 7);
+        gBgLoadImage(name);
+    }
     g_CameraFollowTarget = 0;
     gSetGameFlag(3415);
+    gSetWindowSkin(0);
     gSpawnBaseFieldRoster();
     gSetupBaseFieldObjects(&g_BaseFieldObjects);
     gRebuildFieldGrid(&g_BaseFieldObjects);
@@ -590,11 +768,13 @@ void BaseFollowWithCamera() {
     const int32_t t = g_CameraFollowTarget;
     if (t < 0) return;
     float p[3] = {g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2]};
-    if (t >= 1 && t <= 999 && t - 1 < kBattleUnitCount) {
-        const clsCharacter& unit = g_BattleUnits[t - 1];
-        p[0] = unit.mPos[0];
-        p[1] = unit.mPos[1];
-        p[2] = unit.mPos[2];
+    const ChrAnmObj* object = nullptr;
+    if (t >= 1 && t <= 999 && t - 1 < kBattleUnitCount) object = &g_BattleUnits[t - 1];
+    if (t >= 1001 && t - 1001 < kEventActorCount) object = &g_EventActors[t - 1001];
+    if (object != nullptr) {
+        p[0] = object->mPos[0];
+        p[1] = object->mPos[1];
+        p[2] = object->mPos[2];
     }
     g_GameCamera.mSetTarget(p[0], p[1], p[2], 5.0f);
     g_GameCamera.mUpdate();
@@ -609,8 +789,10 @@ void BaseStatusMode() {
         hooks.mCharaStatusWindow(48, 27, target->mRecord, kBaseModeStatus, target);
     }
     if (BasePressed(kBaseCancelButton) || BaseMouseEvent(kBaseMouseRightPress)) {
-        gPlaySe(3);
         BaseClearMouseEvents();
+        // Cancel first closes the relation chart the window shows.
+        if (hooks.mCloseRelationView() != 0) return;
+        gPlaySe(3);
         gPopBaseFieldMode(1);
     }
 }
@@ -655,6 +837,10 @@ void gBaseFieldUpdateScene(stcBaseField*) {
     const int32_t state = gAssemblyGetState();
     if (state == 47 || state == 21) return;
     gPulseGroupHighlights(&g_BaseFieldObjects);
+    if (g_BaseFieldMode == kBaseModeWalk && !BaseTalkRunning()) {
+        if (gCheckGameFlag(2246) == 0) gDrawPieceUnderAvatar();
+        gDrawBaseHintWindow();
+    }
     g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
     gSetLayoutCursorMark(&g_BaseFieldObjects, gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker ? 1 : 0);
     const int32_t pulse = std::abs(static_cast<int32_t>(g_PlayTime.mTotalFrames % 60) - 30);

@@ -113,6 +113,14 @@ bool gIsGroupMenuAvailable();
 bool gIsAssemblyClass(int32_t classId);
 int32_t gIsRoomEditBlocked();
 
+// The panel of a piece group: its name, text 10161 and its members (the
+// leader highlighted); nothing for the group hosted by piece 1. With
+// rightAligned set the panel ends at x.
+void gDrawLayoutGroupPanel(int32_t key, int32_t x, int32_t y, int32_t rightAligned);
+// The description window of the committee piece under the avatar and its
+// group panel (walk mode).
+void gDrawPieceUnderAvatar();
+
 // ---- Roster on the field ----
 void gSpawnBaseFieldRoster();
 int32_t gSpawnRosterUnitAtSeat(int32_t rosterIndex);
@@ -122,6 +130,19 @@ void gPlaceLeaderAtSeat(int32_t release);
 void gPlaceLeaderAtSeatKeepUnit();
 void gResetBaseFieldToWalk();
 void gSetBaseFieldObjectsMode(int32_t mode);
+
+// The hint window of walk mode: its rows (layout editing first, then the
+// group menu, each shown while available), the window's top and each row's
+// text y (-1 for a row not shown). French rows are 25.2 apart.
+struct stcBaseHintLayout {
+    int32_t rows;
+    int32_t top;
+    int32_t layoutY;
+    int32_t groupY;
+};
+stcBaseHintLayout gBaseHintLayout();
+// The hint window and its texts (drawn by the scene step in walk mode).
+void gDrawBaseHintWindow();
 
 // ---- Walk mode and talking ----
 void gWalkModeStep(stcBaseField* field);
@@ -158,6 +179,10 @@ struct stcBaseFieldHooks {
     void (*mDrawCharaCommitteeIcons)(int32_t x, int32_t y, const stcCharaRecord* record);
     // A red message window of two texts at y for a number of frames.
     void (*mRedMessageWindow)(int32_t y, int32_t frames, int32_t text1, int32_t text2);
+    // Turns the status window's relation view off; whether it was on.
+    int32_t (*mCloseRelationView)();
+    // A character's name in the small style, in the given colour.
+    void (*mDrawCharaNameSmall)(int32_t x, int32_t y, const int32_t colour[4], const stcCharaRecord* record);
 };
 const stcBaseFieldHooks& gBaseFieldHooks();
 // Null puts the defaults back.

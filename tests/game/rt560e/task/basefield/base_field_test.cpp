@@ -93,6 +93,29 @@ TEST(BaseFieldRules, AssemblyClassesAndAvailability) {
     EXPECT_EQ(gIsRoomEditBlocked(), 0);
 }
 
+TEST(BaseFieldRules, TheHintWindowShowsTheAvailableRowsOnly) {
+    const int16_t groups = g_GameWork.baseLayout.groupCount;
+    g_GameWork.baseLayout.groupCount = 1;
+    for (int32_t f : {2246, 2510, 2512}) gClearGameFlag(f);
+    stcBaseHintLayout h = gBaseHintLayout();
+    EXPECT_EQ(h.rows, 2);
+    EXPECT_EQ(h.top, 517 - 68);
+    EXPECT_EQ(h.layoutY, h.top + 6);
+    EXPECT_EQ(h.groupY, h.top + 34);
+    // Layout editing unavailable: one row, the group row, at top + 6.
+    gSetGameFlag(2510);
+    h = gBaseHintLayout();
+    EXPECT_EQ(h.rows, 1);
+    EXPECT_EQ(h.top, 517 - 40);
+    EXPECT_EQ(h.layoutY, -1);
+    EXPECT_EQ(h.groupY, h.top + 6);
+    // Nothing available: no window.
+    g_GameWork.baseLayout.groupCount = 0;
+    EXPECT_EQ(gBaseHintLayout().rows, 0);
+    gClearGameFlag(2510);
+    g_GameWork.baseLayout.groupCount = groups;
+}
+
 // ---------------------------------------------------------------- talk target
 
 class TalkTarget : public ::testing::Test {
