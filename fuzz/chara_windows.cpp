@@ -5,7 +5,8 @@
 // offset (taken modulo the record size) and 4 bytes to write there. The
 // record sits on the seat as the roster's only character; then the seat
 // rating, the talk rules, the summary names, the unit status line, the
-// magic list, the scroll rows and the status window's four pages run on it.
+// magic list, the scroll rows, the effect list and the status window's four
+// pages run on it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -95,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     gCharaStatusWindow(48, 281, &record, 0, nullptr);
     gDrawUnitCommitteeIcons(48, 281, &unit, 1);
+    g_WindowSink = g_WindowSink + gDrawUnitSkillEffectList(&unit, 48, 100);
     gDrawCharaCommitteeIcons(48, 281, &record);
     g_StatusPage = 1;
     g_WindowSink = g_WindowSink + (name[127] == 0 && className[127] == 0);

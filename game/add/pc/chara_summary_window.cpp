@@ -11,6 +11,8 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/hit_pieces.h"
+#include "game/rt560e/game/character/unit/skill_effect_list.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -25,6 +27,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "core/byte_order.h"
@@ -319,6 +322,60 @@ int32_t gBuildUnitStatusLine(clsCharacter* unit, char* text, int32_t size) {
     return 0;
 }
 
+void gSkillEffectRowPosition(int32_t i, int32_t x, int32_t y, int32_t* rowX, int32_t* rowY) {
+    int32_t rx = x, ry = y - 25;
+    for (int32_t k = 0; k < i; ++k) {
+        if (ry < 52) {
+            rx += 480;
+            ry = y - 25;
+        } else {
+            ry -= 25;
+        }
+    }
+    *rowX = rx;
+    *rowY = ry;
+}
+
+int32_t gDrawUnitSkillEffectList(clsCharacter* unit, int32_t x, int32_t y) {
+    static constexpr int32_t kGreen[4] = {32, 128, 32, 128};
+    static constexpr int32_t kRed[4] = {128, 32, 32, 128};
+    constexpr int32_t kMostRows = 24;
+    constexpr size_t kSkillIconKind = 10;
+    constexpr size_t kSkillName = 15;
+    if (unit == nullptr) return x;
+    static stcSkillLine lines[kSkillLineCapacity];
+    int32_t count = gListUnitSkillEffectsEntry(lines, unit);
+    if (count > kMostRows) count = kMostRows;
+    int32_t lastX = x;
+    for (int32_t i = 0; i < count; ++i) {
+        const stcSkillLine& line = lines[i];
+        int32_t rx = 0, ry = 0;
+        gSkillEffectRowPosition(i, x, y, &rx, &ry);
+        lastX = rx;
+        const int32_t* colour = line.mKind % 2 == 0 ? kGreen : kRed;
+        gDrawWindowFrameSkin3(rx, ry, 19, 480, 25, 6);
+        char text[80] = {};
+        if (line.mId != 0) {
+            const uint8_t* skill = gFindSkillRow(line.mId);
+            if (skill != nullptr) {
+                gDrawUiPart(14, rx + 8, ry - 1, 18, 27, 27, 10375 + skill[kSkillIconKind], kUiColorWhite, kSummaryLayer,
+                            1);
+                std::memcpy(text, skill + kSkillName, 64);
+            }
+            gDrawTextScaled(rx + 35, ry + 1, 18, colour, text, 0.8f, 0.8f, kSummaryLayer, 0);
+        } else {
+            std::memcpy(text, line.mFirstText, sizeof line.mFirstText);
+            text[sizeof line.mFirstText - 1] = 0;
+            gDrawTextScaled(rx + 8, ry + 1, 18, colour, text, 0.8f, 0.8f, kSummaryLayer, 0);
+        }
+        char value[sizeof line.mValueText + 1] = {};
+        std::memcpy(value, line.mValueText, sizeof line.mValueText);
+        gDrawTextScaled(rx + 472 - gGetTextWidth(value, 0.8f), ry + 1, 18, colour, value, 0.8f, 0.8f, kSummaryLayer,
+                        0);
+    }
+    return lastX;
+}
+
 int32_t gDrawUnitStatusLine(int32_t x, int32_t y, clsCharacter* unit) {
     if (gCheckGameFlag(3400) != 0) return 0;
     char line[64];
@@ -340,7 +397,7 @@ void gUnitCommitteeIconsLayout(int32_t x, int32_t y, int32_t c, int32_t n, int32
     }
 }
 
-int32_t gDrawUnitCommitteeIcons(int32_t x, int32_t y, clsCharacter* unit, int32_t) {
+int32_t gDrawUnitCommitteeIcons(int32_t x, int32_t y, clsCharacter* unit, int32_t showEffects) {
     if (gCheckGameFlag(3400) != 0 || unit == nullptr || unit->mRecord == nullptr) return 0;
     const stcCharaRecord* record = unit->mRecord;
     char line[64];
@@ -362,6 +419,9 @@ int32_t gDrawUnitCommitteeIcons(int32_t x, int32_t y, clsCharacter* unit, int32_
     if (c > 0) {
         gDrawWindowFrameSkin3(boxX, y, 35, c, 40, 6);
         gDrawText(boxX + 10, y + 6, 20, kWhite, line, kSummaryLayer, 0);
+    }
+    if (showEffects != 0 && gIsButtonHeldRaw(6, 0)) {
+        gDrawUnitSkillEffectList(unit, x, n > 0 || c > 0 ? y : y + 40);
     }
     return 0;
 }

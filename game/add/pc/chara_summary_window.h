@@ -34,6 +34,12 @@ int32_t gDrawUnitCommitteeIcons(int32_t x, int32_t y, clsCharacter* unit, int32_
 // its length, 0 when the unit has no line.
 int32_t gBuildUnitStatusLine(clsCharacter* unit, char* text, int32_t size);
 int32_t gDrawUnitStatusLine(int32_t x, int32_t y, clsCharacter* unit);
+// The unit's passive-skill effects (at most 24) as rows 480 x 25 going up
+// from y - 25; a row drawn above y 52 ends its column, and the next row
+// starts a new column 480 to the right at y - 25. Answers the last x used.
+int32_t gDrawUnitSkillEffectList(clsCharacter* unit, int32_t x, int32_t y);
+// Where row i of that list lies.
+void gSkillEffectRowPosition(int32_t i, int32_t x, int32_t y, int32_t* rowX, int32_t* rowY);
 // The badge above a summary of a character flagged in mode 6; its width, 0
 // when none.
 int32_t gDrawModeSixBadge(int32_t x, int32_t y, const stcCharaRecord* record, int32_t extra);

@@ -190,6 +190,18 @@ TEST(SummaryWindow, CommitteeIconsGoUpBesideALongStatusLine) {
     EXPECT_EQ(boxX, 48);
 }
 
+TEST(SummaryWindow, TheEffectListClimbsThenStartsANewColumn) {
+    const struct {
+        int32_t i, x, y;
+    } rows[] = {{0, 10, 75}, {1, 10, 50}, {2, 490, 75}, {3, 490, 50}, {4, 970, 75}};
+    for (const auto& r : rows) {
+        int32_t x = 0, y = 0;
+        gSkillEffectRowPosition(r.i, 10, 100, &x, &y);
+        EXPECT_EQ(x, r.x) << "row " << r.i;
+        EXPECT_EQ(y, r.y) << "row " << r.i;
+    }
+}
+
 TEST(SummaryWindow, ObjectsAndGeoSymbolsAreNamedAsSuch) {
     auto record = Record();
     std::strcpy(record->name, "Ayla");

@@ -228,6 +228,20 @@ TEST_F(TalkTarget, DownedAndLockedCharactersStartNoTalk) {
     EXPECT_EQ(gStartTalkWithUnit(&g_BaseField, &u), 0);
 }
 
+TEST_F(TalkTarget, ARoomCharacterTalksOnlyWhileTheAvatarStandsOnAPiece) {
+    // Class 6500 with the relationship chart's script id, and no seat (so
+    // no piece) under the avatar: nothing happens, no mode is pushed.
+    clsCharacter& u = Unit(0, 0.0f, 0.0f, 0.0f, 6500);
+    u.mRecord->hp = 10;
+    u.mTalkScript = 2000000;
+    const int16_t seats = g_GameWork.floorSeatCount;
+    g_GameWork.floorSeatCount = 0;
+    EXPECT_EQ(gStartTalkWithUnit(&g_BaseField, &u), 0);
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeWalk);
+    EXPECT_EQ(g_BaseFieldModeDepth, 0);
+    g_GameWork.floorSeatCount = seats;
+}
+
 // ---------------------------------------------------------------- seat ratings
 
 // One seat (type 7, on layout cell (3, 4)) whose seat.dat row names
