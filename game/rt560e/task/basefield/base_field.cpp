@@ -841,18 +841,33 @@ void gBaseFieldUpdateScene(stcBaseField*) {
         if (gCheckGameFlag(2246) == 0) gDrawPieceUnderAvatar();
         gDrawBaseHintWindow();
     }
-    g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
-    gSetLayoutCursorMark(&g_BaseFieldObjects, gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker ? 1 : 0);
     const int32_t pulse = std::abs(static_cast<int32_t>(g_PlayTime.mTotalFrames % 60) - 30);
+    // The avatar: in the status, edit and assembly modes it bobs up to 6
+    // units above its stand height, each second.
+    const int32_t mode = g_BaseFieldMode;
+    const float stand = gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2]);
+    g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
+    if (mode == kBaseModeStatus || mode == kBaseModeSeatEdit || mode == kBaseModeAssembly ||
+        mode == kBaseModeAssemblyWait) {
+        const float saved = g_Cursor.mPos[1];
+        g_Cursor.mPos[1] = stand - static_cast<float>(pulse) / 5.0f;
+        g_Cursor.mSyncDisplayPosition();
+        g_Cursor.mPos[1] = mode == kBaseModeAssembly ? stand : saved;
+    } else {
+        g_Cursor.mGroundY = stand;
+    }
+    gSetLayoutCursorMark(&g_BaseFieldObjects, gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker ? 1 : 0);
     for (int32_t i = 0; i < kBattleUnitCount; ++i) {
         clsCharacter& unit = g_BattleUnits[i];
         if (!unit.mIsActive()) continue;
         unit.mUpdate(&g_GameCamera, 0, false);
         if (BaseTalkRunning() && gCheckGameFlag(3400) == 0) continue;
         unit.mSetColour(128, 128, 128, 128, 0);
+        if (gIsObjectChara(unit.mRecord) || gUnitActionWord(&unit) == -1) continue;
+        unit.mRequestMotion(100);
         const bool saved30 = gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker;
         const bool showTarget = saved30 || gPeekBaseFieldMode(1) == kBaseModeAssembly || g_BaseFieldMode == kBaseModeStatus;
-        if (i == g_TalkTarget && showTarget && !gIsObjectChara(unit.mRecord)) {
+        if (i == g_TalkTarget && showTarget) {
             unit.mSetColour(128 + 3 * pulse, 128 - 2 * pulse, 128 - 2 * pulse, 128, 0);
         }
     }
