@@ -404,7 +404,7 @@ void gDrawPassiveSkillList(int32_t x, int32_t y, const stcCharaRecord* record, i
 
 void gDrawStatusCommitteePage(int32_t x, int32_t y, const stcCharaRecord* record, int32_t detail,
                               clsCharacter* unit) {
-    if (unit != nullptr && unit->mRecord != nullptr) record = unit->mRecord;
+    if (unit != nullptr) record = unit->mRecord;
     if (record == nullptr) return;
     const int32_t c = record->mGetPairCount();
     if (c <= 0) {
@@ -485,7 +485,7 @@ void gDrawStatusCommitteePage(int32_t x, int32_t y, const stcCharaRecord* record
 }
 
 int32_t gCharaStatusWindow(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode, clsCharacter* unit) {
-    if (unit != nullptr && unit->mRecord != nullptr) record = unit->mRecord;
+    if (unit != nullptr) record = unit->mRecord;
     if (record == nullptr) return 0;
     if (g_StatusRelationView == 0) gDrawCharaSummaryWindow(x, y, record, 0, 2, unit);
     if (mode == 0 || mode == 100) return 0;

@@ -106,6 +106,9 @@ TEST_F(StatusWindow, SummaryModesNoRecordAndTheRelationViewAnswerOrHold) {
     clsCharacter unit;
     unit.mRecord = record.get();
     EXPECT_EQ(gCharaStatusWindow(48, 27, nullptr, 10, &unit), 1);
+    clsCharacter bare;
+    bare.mRecord = nullptr;
+    EXPECT_EQ(gCharaStatusWindow(48, 27, record.get(), 10, &bare), 0);
     // The relation view holds the page; a character without relations
     // turns it off.
     record->relation.active[2] = 1;
