@@ -135,6 +135,7 @@ void clsHexMap::mReset() {
     mClearGrids();
     m_partMode = 0;
     m_eventAreaFlag = 1;
+    mPlacementCounter = 0;
 }
 
 bool clsHexMap::mReadObf(const void* entry, uint32_t size, int32_t row) {
