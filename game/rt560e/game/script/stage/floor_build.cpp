@@ -35,9 +35,8 @@ namespace {
 constexpr int32_t kFloorBaseMap = 30001;
 constexpr int32_t kShipHeld = 100;
 
-void FloorGaveUp(const char* what) {
-    std::fprintf(stderr, "floor build: %s did not fit after %d tries; the last build is kept\n", what,
-                 kFloorBuildTryCap);
+void FloorGaveUp(const char* what, int32_t tries = kFloorBuildTryCap) {
+    std::fprintf(stderr, "floor build: %s did not fit after %d tries; the last build is kept\n", what, tries);
 }
 
 int32_t FloorCounter() { return gGetRandomFloorLevel(); }
@@ -87,8 +86,8 @@ void FloorRandomLayout() {
     g_PirateShip.mReleaseParts(1);
     gReleaseItemSymbolModels(&g_FloorModelLists[1]);
     for (int32_t tries = 0;; ++tries) {
-        if (tries >= kFloorBuildTryCap) {
-            FloorGaveUp("the floor set-up");
+        if (tries >= kFloorSetupTries) {
+            FloorGaveUp("the floor set-up", kFloorSetupTries);
             break;
         }
         gRepeatRandomLayout([] { return gBuildRandomLayout(&g_HexMap); }, kFloorBuildTryCap);
@@ -188,16 +187,16 @@ bool FloorMarkers() {
         }
         return true;
     }
-    FloorGaveUp("the start marker and the gimmicks");
+    FloorGaveUp("the start marker and the extra gimmick");
     return false;
 }
 
 // The ship floors: a layout whose two ship ends are joined by a route.
-void FloorShipTerrain() {
+bool FloorShipTerrain() {
     for (int32_t tries = 0;; ++tries) {
         if (tries >= kFloorBuildTryCap) {
             FloorGaveUp("the route between the ships");
-            return;
+            return false;
         }
         gBuildRandomFloorTerrain();
         int32_t x1 = 0, z1 = 0, x2 = 0, z2 = 0;
@@ -205,7 +204,7 @@ void FloorShipTerrain() {
         g_HexMap.mRouteReached = 0;
         stcReachWork work;
         gCellReachFlag(&work, x1, z1, x2, z2);
-        if (g_HexMap.mRouteReached == 1) return;
+        if (g_HexMap.mRouteReached == 1) return true;
     }
 }
 
@@ -220,18 +219,20 @@ void FloorRandom() {
     gSetItemWorldBonusValue(&g_RandomFloorInfo, &g_GameWork.floorItem);
     const int32_t floor = g_GameWork.g_MapType == 3 ? FloorCounter() : g_RandomFloorNumber;
     for (int32_t tries = 0;; ++tries) {
-        if (tries >= kFloorBuildTryCap) {
-            FloorGaveUp("the floor set-up");
+        if (tries >= kFloorSetupTries) {
+            FloorGaveUp("the floor set-up", kFloorSetupTries);
             break;
         }
+        bool fitted = true;
         if (gCheckGameFlag(3437) == 0) {
-            FloorMarkers();
+            fitted = FloorMarkers();
         } else if (pirateKind == 2) {
             gBuildRandomFloorTerrain();
         } else {
-            FloorShipTerrain();
+            fitted = FloorShipTerrain();
         }
-        if (gSetupRandomFloor(&g_GameWork.floorItem, floor) == 1) break;
+        // A layout that never fitted is set up as it stands.
+        if (gSetupRandomFloor(&g_GameWork.floorItem, floor) == 1 || !fitted) break;
         // A placement gave up: the floor's units go and the layout is built again.
         gReleaseBattleUnits(1);
     }
