@@ -265,6 +265,7 @@ public:
     stcCellMarkerSet m_markers;
 
     // Set while a random floor is played: every cell is its own map area.
+    // Set by the random floor's set-up, cleared by mReset.
     int32_t mRandomFloor = 0;
 
     // ---- what random-floor placement keeps with the map (randommap/)

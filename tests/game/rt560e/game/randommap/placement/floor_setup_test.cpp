@@ -58,6 +58,9 @@ TEST_F(FloorSetup, SpecialFloorsByTheCounter) {
     EXPECT_EQ(g_RandomFloorInfo.mSpecialKind, 2);
     EXPECT_EQ(gSetupRandomFloor(&mItem, 50), 1);
     EXPECT_EQ(g_RandomFloorInfo.mSpecialKind, 0);
+    // The next map read is no generated floor.
+    g_HexMap.mReset();
+    EXPECT_EQ(g_HexMap.mRandomFloor, 0);
 }
 
 TEST_F(FloorSetup, ALevelPast9999KeepsTheExcessAndAFloorWithoutRoomIsBuiltAgain) {
