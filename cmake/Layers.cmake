@@ -51,6 +51,7 @@ set(ZANT_LAYER_TABLE
   zant_game_battle_field 54
   zant_game_task        55
   zant_game_script_chara 55
+  zant_game_randommap   55
   zant_game_script_stage 56
   zant_game_pc          58
   zant_app              60

@@ -135,6 +135,9 @@ void clsHexMap::mReset() {
     mClearGrids();
     m_partMode = 0;
     m_eventAreaFlag = 1;
+    mPlacementCounter = 0;
+    // Only the random floor's set-up makes the map a generated floor.
+    mRandomFloor = 0;
 }
 
 bool clsHexMap::mReadObf(const void* entry, uint32_t size, int32_t row) {

@@ -265,7 +265,31 @@ public:
     stcCellMarkerSet m_markers;
 
     // Set while a random floor is played: every cell is its own map area.
+    // Set by the random floor's set-up, cleared by mReset.
     int32_t mRandomFloor = 0;
+
+    // ---- what random-floor placement keeps with the map (randommap/)
+    // The layout rectangle of the random layout, in cells; the ring
+    // distance of the layout (0 none); the least Manhattan distance a reach
+    // test must find; a placement counter (cleared with the map).
+    int32_t mLayoutX0 = 0, mLayoutZ0 = 0, mLayoutWidth = 0, mLayoutDepth = 0;
+    int32_t mRingDistance = 0;
+    int16_t mMinReachDistance = 0;
+    int16_t mPlacementCounter = 0;
+    // The reach state per search index 0..3 (0 the kind-11 gimmick, 2 and 3
+    // floor gimmicks 1 and 3): reached, and whether the last cell examined
+    // matched the target's x and z; the route search's own three.
+    int32_t mReached[4] = {};
+    int32_t mReachMatchX[4] = {};
+    int32_t mReachMatchZ[4] = {};
+    int32_t mRouteReached = 0;
+    int32_t mRouteMatchX = 0;
+    int32_t mRouteMatchZ = 0;
+    // The free cells counted by the floor set-up and the event-area byte of
+    // every cell (indexed x * 80 + z). The floor's start (boss) cell is
+    // m_floorValues[1], [2].
+    int16_t mFreeCellCount = 0;
+    uint8_t mEventAreaCells[kHexMapGridSize] = {};
     stcTerrainEvent mTerrainEvents[kTerrainEventCapacity] = {};
     int16_t mTerrainEventCount = 0;
     void (*mFireTerrainEvent)(const stcTerrainEvent& event) = nullptr;

@@ -217,6 +217,8 @@ void clsMapGimmickSet::mClear() {
     Unset(mStart);
     for (stcGimmickPos& g : mSub) Unset(g);
     mSubCount = 0;
+    for (int16_t& c : mSubClass) c = -1;
+    for (int16_t& v : mSubValue) v = 0;
     Unset(mKind11);
     Unset(mKind12);
     for (stcGimmickPos& g : mFloor) Unset(g);

@@ -130,6 +130,10 @@ public:
     stcGimmickPos mSub[4];
     // Sub markers the per-frame update walks (0-4).
     int32_t mSubCount = 0;
+    // The sub markers as reinforcement points of a random floor: the class
+    // each spawns (-1 rolled when it spawns) and the reinforcements left.
+    int16_t mSubClass[4] = {-1, -1, -1, -1};
+    int16_t mSubValue[4] = {};
     stcGimmickPos mKind11;
     stcGimmickPos mKind12;
     stcGimmickPos mKind11Companion;
@@ -138,6 +142,8 @@ public:
     // Set by the random floor set-up, read by its gimmick placement; the set
     // only clears them.
     int32_t mFloorRequests[4] = {};
+    // Set by the random floor's ordinary-floor preparation.
+    uint8_t mFloorPrepared = 0;
 
 private:
     int32_t mPlace(stcGimmickPos& g, int32_t index, int32_t modelId, int32_t x, int32_t z, bool settle,

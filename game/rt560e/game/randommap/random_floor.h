@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Random floors and pirates as the game's frame and shut-down reach them.
@@ -86,40 +87,169 @@ extern stcPirateCrewPlace g_PirateCrew1;
 extern stcPirateCrewPlace g_CurrentCrew;
 extern stcShipPoint g_FloorSpecialPoints[2];
 extern int32_t g_RandomFloorPirateId;
-extern bool g_RandomFloorMode;
+// True while game flag 3430 or game flag 3433 is set.
 bool gIsRandomFloorMode();
 // The random floor's mode byte, which chooses the floor gimmicks of its
 // special floors (0..2 the dungeon kinds). Stand-in until random floors are
 // built: mode 0.
 extern uint8_t g_RandomFloorModeByte;
 
-// ---- What the camera and map script commands use of the random floors and
-// pirates, in their least form.
-// Stand-in until random floors and pirates are built: the floor's camera
-// distance is the middle band; the floor information keeps its pirate rate,
-// light values and item byte; the start marker goes on the first free cell
-// of the terrain; the extra gimmick, the optional object, the floor objects
-// and the properties roll place nothing; the route search walks free cells.
+// ---- What the camera and map script commands use of the pirates, in their
+// least form.
+// Stand-in until the pirates are built: the floor's camera distance is the
+// middle band.
 class clsHexMap;
 struct stcItemWork;
 
 int32_t gGetFloorCameraDistance();
 
+// ---- Random floors: the floor information record and its tables.
+//
+// The floors of an item form a pyramid of cells, 210 cells in 20 rows at
+// most: row r (1-based) holds cells r(r-1)/2 .. r(r+1)/2 - 1; every cell
+// stands for five floors. The level-indexed tables (ItemWorldInfo.dat,
+// PirateAppearance.dat, RoomAppearance.dat) hold one number per cell in
+// blocks of 20 rows with consecutive keys from a base key.
+inline constexpr int32_t kPyramidCells = 210;
+inline constexpr int32_t kFloorSlotCount = 12;
+inline constexpr int32_t kFloorKindCount = 6;
+
+// One row of the three tables: a 16-bit key and 40 16-bit values (82 bytes
+// little-endian).
+inline constexpr size_t kItemWorldInfoKey = 0;
+inline constexpr size_t kItemWorldInfoValues = 2;
+inline constexpr int32_t kItemWorldInfoValueCount = 40;
+
+// The pyramid map window's state; its drawing belongs to the floor map window.
+struct stcRandomFloorInfo;
+struct stcFloorMapWindow {
+    stcRandomFloorInfo* mOwner = nullptr;
+    uint8_t mZoom = 0;
+    float mScaleX = 1.0f;
+    float mScaleY = 1.0f;
+    int32_t mCellWidth = 16;
+    int32_t mRowHeight = 8;
+    int32_t mAnchorRow = 0;
+    int32_t mUpdates = 0;
+    // After every roll. Stand-in until the floor map window is built: it
+    // only counts the updates.
+    void mUpdate();
+};
+
+struct stcFloorKindMarker {
+    int32_t mColumn[2];
+    int32_t mRow[2];
+};
+
 struct stcRandomFloorInfo {
-    uint32_t mPirateRate;
-    // Ambient, key and third light.
-    float mLight[3];
-    uint8_t mItemByte;
-    // Rates 100, lights as the map had them, no item byte.
+    uint8_t mSlotsPerKind[kFloorKindCount];
+    int32_t mEnemySkillLevel;
+    int32_t mEnemyLevel;
+    const stcItemWork* mItem;
+    int32_t mFloorNumber;
+    int32_t mRarityClass;
+    int32_t mSpecialKind;
+    int32_t mSpecialKindCopy;
+    int32_t mTenthFloorValue;
+    int32_t mItemTableValue;
+    int32_t mFloorCode;
+    int32_t mStartX, mStartZ;
+    int32_t mExtraIds[4];
+    int32_t mBlock81;
+    int32_t mBlock461Rest;
+    int32_t mBlock461, mBlock481;
+    int32_t mBlock301, mBlock281, mBlock321;
+    int32_t mBlock21;
+    int32_t mBlock101;
+    int32_t mValue20;
+    int32_t mBlock61;
+    int32_t mValue40;
+    int32_t mMarkerValue;
+    int32_t mBlock381;
+    int32_t mBlock341, mBlock361;
+    // 100 after the reset: the chance (percent) that a floor draws pirates.
+    int32_t mBaseRate;
+    int32_t mBlock41Gain;
+    int32_t mKindRate[kFloorKindCount];
+    int32_t mFloorEvent[4];
+    int32_t mSlotActive[kFloorSlotCount];
+    uint8_t mSlotState[kFloorSlotCount];
+    int16_t mCurrentCell;
+    uint8_t mBattleFlag;
+    int16_t mStartCell;
+    int16_t mSlotCell[kFloorSlotCount];
+    int32_t mSlotFloor[kFloorSlotCount];
+    int32_t mSlotWander[2];
+    int32_t mPathVisited[20];
+    int32_t mPathColumn[20];
+    int32_t mPathRow[20];
+    stcFloorKindMarker mKindMarker[kFloorKindCount];
+    int32_t mRolled;
+    float mAmbient[3];
+    float mDirectional[3];
+    float mColourPercent[3];
+    uint8_t mLayoutChoiceA;
+    int16_t mFloorPirateIds[2];
+    uint8_t mLayoutChoiceB;
+    int16_t mLayoutPartId;
+    stcFloorMapWindow mMapWindow;
+
+    stcRandomFloorInfo();
+    ~stcRandomFloorInfo() {}
+    // Every value from mEnemySkillLevel up to the window cleared, except:
+    // base rate 100, the current, start and slot cells -1, colour percents
+    // 100.0. The slots per kind and the window stay.
     void mInit();
-    void mTakeItemByte(const stcItemWork* item);
+    // The cells of the cone below the current cell (this cell and the next
+    // two rows between its diagonals); false with one cell or none.
+    bool mPickConeCell(int16_t* outCell, int32_t rarityClass) const;
+    // Whether the cell lies outside the cone of up to 20 rows.
+    bool mIsOutsideCone(int32_t cell, int32_t rarityClass) const;
 };
 extern stcRandomFloorInfo g_RandomFloorInfo;
+
+// The run's floor counter, raised and lowered (never below 0) by the battle
+// flow and script calls and cleared when a run starts.
+extern int32_t g_FloorRunCount;
+
+template <class Row>
+class clsDataBase;
+struct stcItemWorldInfo;
+using ItemWorldTable = clsDataBase<stcItemWorldInfo>;
+
+// The row with the key (null for key 0 or a missing key) and its index (-1).
+const stcItemWorldInfo* gFindItemWorldInfoRow(const ItemWorldTable* table, int32_t key);
+int32_t gFindItemWorldInfoIndex(const ItemWorldTable* table, int32_t key);
+// Value n (1..40) of a row; 0 for a null row or n outside.
+int32_t gItemWorldInfoValue(const stcItemWorldInfo* row, int32_t n);
+// The value of the pyramid cell in the block with base key baseKey, read as
+// a signed 16-bit number; 0 for cells outside 0..209 or a row the table
+// lacks.
+int16_t gPickByLevelColumn(const stcRandomFloorInfo* info, const ItemWorldTable* table, int32_t cell, int32_t baseKey);
+// The low byte of value 1 of ItemWorldInfo.dat row r (the cell's 1-based
+// row); 0 outside the pyramid.
+uint8_t gGetCellRowValue(const stcRandomFloorInfo* info, int32_t cell);
+// 0-based pyramid row of a cell (-1 outside 0..209).
+int32_t gPyramidRowOf(int32_t cell);
+// 6, 12 or 20 rows (class 0, 1, anything else).
+int32_t gGetPyramidRowCount(int32_t rarityClass);
+// Moves a wandering slot's cell one step within the cone (10 tries).
+void gWanderSlotCell(const stcRandomFloorInfo* info, int16_t* inOutCell, int32_t rarityClass);
+// Rolls the floor values and the appearance slots for the item's current
+// cell, then the lights and the map window.
 void gRollFloorProperties(stcRandomFloorInfo* info, const stcItemWork* item);
-// Ambient 0.1, key 0.5, third 0.7.
-void gSetFloorLightDark(stcRandomFloorInfo* info);
-// Ambient 0.1 - level / 100 x 0.1, key 0.5, third 0.7.
-void gSetFloorLightByLevel(stcRandomFloorInfo* info, int32_t level);
+// mItemTableValue := the item's kind byte.
+void gSetItemWorldBonusValue(stcRandomFloorInfo* info, const stcItemWork* item);
+// Ambient 0.1, directional 0.5 (and the renderer's lights, third 0.7).
+void gResetFloorLights(stcRandomFloorInfo* info);
+// As gResetFloorLights, the ambient 0.1 - level / 100 x 0.1.
+void gSetFloorAmbientByLevel(stcRandomFloorInfo* info, int32_t level);
+
+// The item record's fields the floors read: the current pyramid cell
+// (word400) and the level bonus byte (byte392, signed; raised by survival
+// floors).
+int32_t gItemCurrentCell(const stcItemWork* item);
+int32_t gItemLevelBonus(const stcItemWork* item);
 
 // The two ship slots: in use (a word of 100 holds a ship), a state byte,
 // the ship id and six part colour entries each.
@@ -141,19 +271,19 @@ void gFadeItemSymbolColour(stcFloorModelList* list, float r, float g, float b, f
 extern int32_t g_FloorCounters[6];
 void gResetFloorCounters();
 
-// The placement record of one floor build.
-struct stcFloorPlacement {
-    int32_t mStartX = -1;
-    int32_t mStartZ = -1;
-    bool mRouteFound = false;
-};
-// 1 when placed.
-int32_t gPlaceFloorStartMarker(stcFloorPlacement* record);
-int32_t gPlaceFloorExtraGimmick(stcFloorPlacement* record);
-void gPlaceFloorOptionalObject(stcFloorPlacement* record);
-// Whether free cells of the terrain join the two cells; kept in the record.
-bool gFindFloorRoute(stcFloorPlacement* record, int32_t x1, int32_t z1, int32_t x2, int32_t z2);
-// The floor set up for its number (the number kept).
+// The random floors' game-work values: floors since the last kind-12
+// gimmick and since the last class-5222 unit, the guard-suppression byte,
+// the habit-unit and object counts of the ship floors (game flag 3430), and
+// the stage counter of the mode-points run (game flag 3434).
+// Stand-in until the random floors' game-work bytes are laid out: values of
+// their own, not saved.
+extern int16_t g_FloorsSinceKind12;
+extern uint8_t g_FloorsSinceClass5222;
+extern uint8_t g_FloorGuardSuppress;
+extern uint8_t g_FloorHabitUnitCount;
+extern uint8_t g_FloorObjectCount;
+extern int32_t g_ModeStageCounter;
+
+// The floor set-up's number for maps other than type 3 (a game-work floor
+// value kept by the script commands).
 extern int32_t g_RandomFloorNumber;
-void gSetupRandomFloor(const stcItemWork* item, int32_t floor);
-void gPlaceFloorObjects(const stcItemWork* item, int32_t floor);

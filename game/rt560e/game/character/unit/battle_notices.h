@@ -32,15 +32,13 @@ struct stcBattleNoticeHooks {
     void (*mAddSurvivalTime)(int32_t seconds);
     int32_t (*mSurvivalKillScore)(const clsCharacter* unit);
     int32_t (*mSurvivalKillTime)(const clsCharacter* unit);
-    // The item-world table's value of a column for a level.
-    int32_t (*mItemWorldColumn)(int32_t level, int32_t column);
 };
 
 const stcBattleNoticeHooks& gBattleNoticeHooks();
 // Null puts the silent defaults back. The game's start-up installs the
 // message windows, their count, the stacking slot and the item popups
-// (gInstallGameHooks). Stand-in until the survival attack mode and the level
-// column pick of the item-world table are built: no score, column value 0.
+// (gInstallGameHooks). Stand-in until the survival attack mode is built: no
+// score.
 void gSetBattleNoticeHooks(const stcBattleNoticeHooks* hooks);
 
 // Through the installed table; a null hook does nothing.

@@ -16,6 +16,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/savedata/save_counts.h"
 
 namespace {
@@ -144,7 +145,7 @@ void gSubdueItemHabit(stcItemWork* item, clsCharacter* actor, clsCharacter* targ
     int32_t bonus = 0;
     const int32_t type = RowFormulaType(row);
     if (type == 0 || type == 1 || type == 2 || type == 4 || type == 5 || type == 7) {
-        const int32_t percent = H().mItemWorldColumn != nullptr ? H().mItemWorldColumn(item->word400, 441) : 0;
+        const int32_t percent = gPickByLevelColumn(&g_RandomFloorInfo, &g_ItemWorldInfo, gItemCurrentCell(item), 441);
         bonus = static_cast<int32_t>(static_cast<double>(e.habitLevel) * percent / 100.0);
     }
     e.habitLevel += bonus;

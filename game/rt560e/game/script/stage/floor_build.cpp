@@ -6,6 +6,7 @@
 
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
@@ -16,8 +17,12 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/placement/floor_markers.h"
+#include "game/rt560e/game/randommap/placement/floor_setup.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/reach_checks.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/system/scene_helpers.h"
@@ -30,9 +35,8 @@ namespace {
 constexpr int32_t kFloorBaseMap = 30001;
 constexpr int32_t kShipHeld = 100;
 
-void FloorGaveUp(const char* what) {
-    std::fprintf(stderr, "floor build: %s did not fit after %d tries; the last build is kept\n", what,
-                 kFloorBuildTryCap);
+void FloorGaveUp(const char* what, int32_t tries = kFloorBuildTryCap) {
+    std::fprintf(stderr, "floor build: %s did not fit after %d tries; the last build is kept\n", what, tries);
 }
 
 int32_t FloorCounter() { return gGetRandomFloorLevel(); }
@@ -41,11 +45,11 @@ int32_t FloorCounter() { return gGetRandomFloorLevel(); }
 void FloorLight() {
     if (gCheckGameFlag(3431) != 0 && gCheckGameFlag(3437) == 0 && gCheckGameFlag(3430) == 0) return;
     if (gCheckGameFlag(3437) != 0) {
-        gSetFloorLightDark(&g_RandomFloorInfo);
+        gResetFloorLights(&g_RandomFloorInfo);
     } else if (gCheckGameFlag(3430) != 0) {
-        gSetFloorLightByLevel(&g_RandomFloorInfo, FloorCounter());
+        gSetFloorAmbientByLevel(&g_RandomFloorInfo, FloorCounter());
     } else if (gCheckGameFlag(3432) != 0 || gCheckGameFlag(3433) != 0) {
-        gSetFloorLightDark(&g_RandomFloorInfo);
+        gResetFloorLights(&g_RandomFloorInfo);
     }
 }
 
@@ -69,13 +73,29 @@ void FloorPrepare(int32_t kind) {
     for (stcFloorModelList& list : g_FloorModelLists) gReleaseItemSymbolModels(&list);
 }
 
+// The geo mode of a random floor: block mode on map type 5, panel mode on
+// map type 3.
+void FloorGeoMode() {
+    if (g_GameWork.g_MapType == 5) g_GeoBlockMode = 1;
+    if (g_GameWork.g_MapType == 3) g_GeoBlockMode = 0;
+}
+
 void FloorRandomLayout() {
     g_GameWork.currentMap.mapId = kFloorBaseMap;
     g_HexMap.mReset();
     g_PirateShip.mReleaseParts(1);
     gReleaseItemSymbolModels(&g_FloorModelLists[1]);
-    gRepeatRandomLayout([] { return gBuildRandomLayout(&g_HexMap); }, kFloorBuildTryCap);
-    gPlaceFloorObjects(&g_GameWork.floorItem, FloorCounter());
+    for (int32_t tries = 0;; ++tries) {
+        if (tries >= kFloorSetupTries) {
+            FloorGaveUp("the floor set-up", kFloorSetupTries);
+            break;
+        }
+        gRepeatRandomLayout([] { return gBuildRandomLayout(&g_HexMap); }, kFloorBuildTryCap);
+        if (gPrepareRandomFloor(&g_GameWork.floorItem, FloorCounter()) == 1) break;
+        // A placement gave up: the floor's units go and the layout is built again.
+        gReleaseBattleUnits(1);
+    }
+    FloorGeoMode();
 }
 
 // The pirate kind byte and the ship slots of a random floor (steps b and d).
@@ -105,7 +125,7 @@ int32_t FloorPirates() {
         // where the test reaches them.
         const bool appear =
             pending || (gCheckGameFlag(4607) != 0 &&
-                        ((gCheckGameFlag(3434) == 0 && gRandClock(100) < g_RandomFloorInfo.mPirateRate && floor % 10 != 9) ||
+                        ((gCheckGameFlag(3434) == 0 && gRandClock(100) < static_cast<uint32_t>(g_RandomFloorInfo.mBaseRate) && floor % 10 != 9) ||
                          (gCheckGameFlag(3434) != 0 && gRandClock(100) < 50 && floor % 10 != 9)));
         (void)appear;
     } else if (floor % 10 != 9) {
@@ -148,36 +168,43 @@ bool FloorShipEnds(int32_t* x1, int32_t* z1, int32_t* x2, int32_t* z2) {
     return *x1 >= 0 && *x2 >= 0;
 }
 
-void FloorTerrain(int32_t pirateKind) {
-    stcFloorPlacement record;
-    if (gCheckGameFlag(3437) == 0) {
-        bool placed = false;
-        for (int32_t tries = 0; !placed; ++tries) {
-            if (tries >= kFloorBuildTryCap) {
-                FloorGaveUp("the start marker and the extra gimmick");
-                break;
-            }
-            gBuildRandomFloorTerrain();
-            for (int32_t n = 0; n < kFloorPlacementTries && !placed; ++n) {
-                record = stcFloorPlacement{};
-                placed = gPlaceFloorStartMarker(&record) == 1 && gPlaceFloorExtraGimmick(&record) == 1;
-            }
-        }
-        if (gCheckGameFlag(3431) != 0 && gCheckGameFlag(3430) == 0) gPlaceFloorOptionalObject(&record);
-        return;
-    }
-    if (pirateKind == 2) {
+// The start marker and the gimmicks: up to kFloorPlacementTries tries on one
+// layout, then a new layout; the optional kind-12 gimmick. False when every
+// layout failed.
+bool FloorMarkers() {
+    for (int32_t tries = 0; tries < kFloorBuildTryCap; ++tries) {
         gBuildRandomFloorTerrain();
-        return;
+        bool placed = false;
+        stcFloorPlaceTry record;
+        for (int32_t n = 0; n < kFloorPlacementTries && !placed; ++n) {
+            record = stcFloorPlaceTry{};
+            placed = gPlaceFloorStartMarker(&record) == 1 && gPlaceFloorExtraGimmick(&record) == 1;
+        }
+        if (!placed) continue;
+        if (gCheckGameFlag(3431) != 0 && gCheckGameFlag(3430) == 0) {
+            record = stcFloorPlaceTry{};
+            if (gPlaceFloorOptionalObject(&record) < 0) continue;
+        }
+        return true;
     }
+    FloorGaveUp("the start marker and the extra gimmick");
+    return false;
+}
+
+// The ship floors: a layout whose two ship ends are joined by a route.
+bool FloorShipTerrain() {
     for (int32_t tries = 0;; ++tries) {
         if (tries >= kFloorBuildTryCap) {
             FloorGaveUp("the route between the ships");
-            return;
+            return false;
         }
         gBuildRandomFloorTerrain();
         int32_t x1 = 0, z1 = 0, x2 = 0, z2 = 0;
-        if (FloorShipEnds(&x1, &z1, &x2, &z2) && gFindFloorRoute(&record, x1, z1, x2, z2)) return;
+        if (!FloorShipEnds(&x1, &z1, &x2, &z2)) continue;
+        g_HexMap.mRouteReached = 0;
+        stcReachWork work;
+        gCellReachFlag(&work, x1, z1, x2, z2);
+        if (g_HexMap.mRouteReached == 1) return true;
     }
 }
 
@@ -189,9 +216,27 @@ void FloorRandom() {
     gCountDeployableMembers();
     g_MapColour.mApply = 1;
     for (clsDimensionMap& grid : g_DimensionMaps) grid.mVisible = 1;
-    g_RandomFloorInfo.mTakeItemByte(&g_GameWork.floorItem);
-    FloorTerrain(pirateKind);
-    gSetupRandomFloor(&g_GameWork.floorItem, g_GameWork.g_MapType == 3 ? FloorCounter() : g_RandomFloorNumber);
+    gSetItemWorldBonusValue(&g_RandomFloorInfo, &g_GameWork.floorItem);
+    const int32_t floor = g_GameWork.g_MapType == 3 ? FloorCounter() : g_RandomFloorNumber;
+    for (int32_t tries = 0;; ++tries) {
+        if (tries >= kFloorSetupTries) {
+            FloorGaveUp("the floor set-up", kFloorSetupTries);
+            break;
+        }
+        bool fitted = true;
+        if (gCheckGameFlag(3437) == 0) {
+            fitted = FloorMarkers();
+        } else if (pirateKind == 2) {
+            gBuildRandomFloorTerrain();
+        } else {
+            fitted = FloorShipTerrain();
+        }
+        // A layout that never fitted is set up as it stands.
+        if (gSetupRandomFloor(&g_GameWork.floorItem, floor) == 1 || !fitted) break;
+        // A placement gave up: the floor's units go and the layout is built again.
+        gReleaseBattleUnits(1);
+    }
+    FloorGeoMode();
 }
 
 }  // namespace

@@ -10,3 +10,5 @@
 inline constexpr int32_t kFloorBuildTryCap = 1000;
 // Tries of the start marker and the extra gimmick on one terrain.
 inline constexpr int32_t kFloorPlacementTries = 16;
+// Layouts built again because the floor set-up found no room in them.
+inline constexpr int32_t kFloorSetupTries = 16;

@@ -10,6 +10,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -328,7 +329,7 @@ protected:
         g_SideShipKind[0] = g_SideShipKind[1] = 0;
         g_ShipBattleSide = 0;
         g_RandomFloorPirateId = 0;
-        g_RandomFloorMode = false;
+        gClearGameFlag(3430);
         ScriptActors::TearDown();
     }
 };
@@ -362,7 +363,7 @@ TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
         {"209: boarding cell 1 (2, 3)", 209, nullptr, {31, -8, 43}},
         {"271: crew 0's mount when its pirate is the player's", 271, [] { g_RandomFloorPirateId = 200; },
          {103, -5, 207}},
-        {"271: the current crew's mount in a random floor", 271, [] { g_RandomFloorMode = true; }, {151, -9, 201}},
+        {"271: the current crew's mount in a random floor", 271, [] { gSetGameFlag(3430); }, {151, -9, 201}},
         {"271: another pirate's mounts are not read", 271, [] { g_RandomFloorPirateId = 7; }, {1, 1, 1}},
         {"283: the second part", 283, nullptr, {301, -19, 401}},
         {"290 outside a pirate battle", 290, nullptr, {1, 1, 1}},
@@ -384,7 +385,7 @@ TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
         g_SideShipKind[1] = 0;
         g_ShipBattleSide = 0;
         g_RandomFloorPirateId = 0;
-        g_RandomFloorMode = false;
+        gClearGameFlag(3430);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/item_table_writer.h"
+#include "tests/fixtures/random_floor_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
@@ -52,10 +53,8 @@ void OnScore(int32_t n) { g_Heard.score += n; }
 void OnTime(int32_t n) { g_Heard.seconds += n; }
 int32_t KillScore(const clsCharacter*) { return g_Heard.killScore; }
 int32_t KillTime(const clsCharacter*) { return g_Heard.killTime; }
-int32_t Column(int32_t, int32_t column) { return column == 441 ? g_Heard.column441 : 0; }
 
-const stcBattleNoticeHooks kHooks = {OnWindow, OnItem,   nullptr, nullptr, OnScore,
-                                     OnTime,   KillScore, KillTime, Column};
+const stcBattleNoticeHooks kHooks = {OnWindow, OnItem, nullptr, nullptr, OnScore, OnTime, KillScore, KillTime};
 
 constexpr uint16_t kKeyItem = 3001;
 
@@ -185,6 +184,12 @@ TEST_F(Subdue, OneHabitEntry) {
         SCOPED_TRACE(c.name);
         g_Heard = Heard{};
         g_Heard.column441 = c.column441;
+        // The item world's column 441 at the item's current pyramid cell.
+        mItem.word400 = 3;
+        game_test::BoundTable columns(&g_ItemWorldInfo, fixtures::MakePlainMember(fixtures::ItemWorldInfoBlock(
+                                                            441, [&](int32_t cell) {
+                                                                return static_cast<uint16_t>(cell == 3 ? c.column441 : 0);
+                                                            })));
         gClearAreaEffects();
         if (c.area43) unittest::SetAreaEffect(unittest::AreaOfCell(10, 10), 43, 1);
         mTarget->mRefreshAreas(true);

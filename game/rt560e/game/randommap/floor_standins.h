@@ -1,0 +1,30 @@
+#pragma once
+// What random-floor placement calls of work that other hands build, in the
+// least form it needs.
+
+#include <cstdint>
+
+class clsHexMap;
+
+// The width and depth in cells of the random layout's part with the id (the
+// special room of the tenth floors).
+// Stand-in until the random floor layout is built: no part (0 cells).
+int32_t gLayoutPartWidth(const clsHexMap* map, int32_t partId);
+int32_t gLayoutPartDepth(const clsHexMap* map, int32_t partId);
+
+// The dock cell of the ship of a side: 1 with the cell when the side has a
+// ship, 0 when not.
+// Stand-in until the pirate ship is built: no side has a ship.
+int32_t gFloorShipDockCell(int32_t side, int32_t* x, int32_t* z);
+// The cell of the side's ship model (its world position / 12): 1 with the
+// cell when the side has a ship, 0 when not.
+// Stand-in until the pirate ship is built: no side has a ship.
+int32_t gFloorShipModelCell(int32_t side, int32_t* x, int32_t* z);
+
+// The survival attack run's sub-mode (0..4) and its boss list counter and
+// current boss class.
+// Stand-in until the survival attack mode is built: sub-mode 0; the counter
+// and class are kept here.
+int32_t gSurvivalSubMode();
+extern int32_t g_SurvivalBossCounter;
+extern int32_t g_SurvivalBossClass;

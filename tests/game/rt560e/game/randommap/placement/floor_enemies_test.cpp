@@ -1,0 +1,135 @@
+#include "game/rt560e/game/randommap/placement/floor_enemies.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/floor_standins.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "tests/fixtures/random_floor_writer.h"
+#include "tests/game/rt560e/game/randommap/placement/placement_scene.h"
+
+namespace {
+
+using floortest::PlacementScene;
+using FloorEnemies = PlacementScene;
+
+TEST_F(FloorEnemies, TheBossTakesSlotZeroOnItsCell) {
+    g_RandomFloorInfo.mSpecialKind = g_RandomFloorInfo.mSpecialKindCopy = 1;
+    g_RandomFloorInfo.mStartX = 33;
+    g_RandomFloorInfo.mStartZ = 34;
+    g_RandomFloorInfo.mEnemyLevel = 100;
+    gSetGameFlag(3431);
+    auto list = std::make_unique<stcFloorCellList>();
+    EXPECT_EQ(gPlaceFloorEnemies(list.get(), 4), 4);
+    int32_t bosses = 0, guards = 0;
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (u.mActive == 0 || u.mSide != 1) continue;
+        if (u.mAiType == 1) {
+            ++bosses;
+            EXPECT_EQ(u.mCellX, 33);
+            EXPECT_EQ(u.mCellZ, 34);
+            // (K + 12) x L / 10 + K.
+            EXPECT_EQ(u.mRecord->level, 13 * 100 / 10 + 1);
+            EXPECT_EQ(u.mRecord->byte4439, 131);
+        }
+        guards += u.mStandingGuard != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(bosses, 1);
+    EXPECT_EQ(guards, 0) << "a boss floor has no guards";
+}
+
+TEST_F(FloorEnemies, UnderTheModePointsEveryBossTakesTheNextClassOfTheListInTurn) {
+    std::vector<uint8_t> bosses = fixtures::MakePlainMember(
+        {fixtures::SurvivalFloorBossRow(1, 1010), fixtures::SurvivalFloorBossRow(2, 1020)});
+    ASSERT_TRUE(gBindDataBase(&g_SurvivalAttackFloorBossDat, bosses.data(), bosses.size(), "bosses"));
+    gSetGameFlag(3434);
+    g_SurvivalBossCounter = 0;
+    g_RandomFloorInfo.mEnemyLevel = 50;
+    const int32_t expected[] = {1010, 1020, 1010};
+    for (int32_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        g_RandomFloorInfo.mStartX = 30 + n;
+        g_RandomFloorInfo.mStartZ = 30;
+        stcFloorCellList list;
+        ASSERT_EQ(gPlaceFloorEnemy(&list, 0, 0, 1, 0), 1);
+        const clsCharacter* boss = nullptr;
+        for (const clsCharacter& u : g_BattleUnits)
+            if (u.mActive != 0 && u.mCellX == 30 + n && u.mCellZ == 30) boss = &u;
+        ASSERT_NE(boss, nullptr);
+        EXPECT_EQ(boss->mRecord->classId, expected[n]);
+        EXPECT_EQ(g_SurvivalBossClass, expected[n]);
+    }
+    EXPECT_EQ(g_SurvivalBossCounter, 3);
+    g_SurvivalAttackFloorBossDat.mClear();
+}
+
+TEST_F(FloorEnemies, OrdinaryFloorsFillTheirSlotsOnFreeInnerCells) {
+    g_RandomFloorInfo.mEnemyLevel = 40;
+    gSetGameFlag(3431);
+    stcFloorCellList list;
+    const int32_t placed = gPlaceFloorEnemies(&list, 6);
+    EXPECT_EQ(placed, 6);
+    EXPECT_EQ(CountEnemies(), 6);
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (u.mActive == 0 || u.mSide != 1) continue;
+        EXPECT_GE(u.mCellX, 24);
+        EXPECT_LE(u.mCellX, 45);
+        EXPECT_EQ(g_HexMap.mGetCellAttr(u.mCellX, u.mCellZ), 0);
+        EXPECT_GE(u.mRecord->level, 40 * 85 / 100);
+        EXPECT_LE(u.mRecord->level, 40 * 115 / 100 + 1);
+    }
+}
+
+TEST_F(FloorEnemies, ThePickedListStopsAtItsCapacity) {
+    stcFloorCellList list;
+    list.mCellCount = 400;
+    for (int32_t n = 0; n < kFloorPickedCapacity; ++n) ASSERT_GE(list.mDraw(), 0) << n;
+    EXPECT_EQ(list.mDraw(), -1);
+    EXPECT_EQ(list.mPickedCount, kFloorPickedCapacity);
+}
+
+TEST_F(FloorEnemies, EveryLoopEndsOnAFloorWithoutFreeCells) {
+    LoadBlocked();
+    gSetGameFlag(3431);
+    g_RandomFloorInfo.mEnemyLevel = 30;
+    g_RandomFloorInfo.mBlock81 = 100;
+    g_FloorsSinceClass5222 = 5;
+    stcFloorCellList list;
+    EXPECT_EQ(gPlaceFloorEnemies(&list, 8), 0);
+    EXPECT_EQ(gScatterClass5222Units(&list, 2, 30), 0);
+    // A ship floor's boss finds no cell: the floor is to be built again.
+    gSetGameFlag(3430);
+    g_RandomFloorInfo.mSpecialKind = g_RandomFloorInfo.mSpecialKindCopy = 2;
+    EXPECT_EQ(gPlaceFloorEnemies(&list, 8), -1);
+    // Without a boss the ship floor places nothing, its empty class-5222
+    // list included.
+    g_RandomFloorInfo.mSpecialKind = g_RandomFloorInfo.mSpecialKindCopy = 0;
+    EXPECT_EQ(gPlaceFloorEnemies(&list, 8), 0);
+    EXPECT_EQ(CountEnemies(), 0);
+}
+
+TEST_F(FloorEnemies, ReinforcementsComeFromThePlacedPointsUntilTheyRunOut) {
+    g_RandomFloorInfo.mEnemyLevel = 20;
+    ASSERT_EQ(g_MapGimmicks.mPlaceSub(12 * 30, 12 * 31, 0), 1);
+    g_MapGimmicks.mSubCount = 1;
+    g_MapGimmicks.mSubClass[0] = 1020;
+    g_MapGimmicks.mSubValue[0] = 1;
+    EXPECT_EQ(gSpawnReinforcements(), 1);
+    EXPECT_EQ(g_MapGimmicks.mSubValue[0], 0);
+    const clsCharacter* u = nullptr;
+    for (const clsCharacter& c : g_BattleUnits)
+        if (c.mActive != 0 && c.mSide == 1) u = &c;
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->mRecord->classId, 1020);
+    EXPECT_EQ(u->mAiType, 2);
+    EXPECT_EQ(gSpawnReinforcements(), 0) << "none left";
+}
+
+}  // namespace

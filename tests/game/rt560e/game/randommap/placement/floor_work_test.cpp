@@ -1,0 +1,144 @@
+#include "game/rt560e/game/randommap/placement/floor_work.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/random_floor_writer.h"
+#include "tests/game/rt560e/game/randommap/placement/placement_scene.h"
+
+namespace {
+
+using floortest::PlacementScene;
+
+class FloorWork : public PlacementScene {
+protected:
+    void SetUp() override {
+        PlacementScene::SetUp();
+        g_GameWork.rosterCount = 1;
+        g_GameWork.state1505791 = 0;
+        g_GameWork.roster[0].mClear();
+        g_GameWork.roster[0].classId = 1010;
+        mSpheres = fixtures::MakePlainMember({fixtures::SkillSphereRow(1, 501, 2, {1010}),
+                                              fixtures::SkillSphereRow(2, 502, 1, {1000}),
+                                              fixtures::SkillSphereRow(3, 503, 5, {2000})});
+        EXPECT_TRUE(gBindDataBase(&g_CharWorldSkillSphere, mSpheres.data(), mSpheres.size(), "spheres"));
+        mWork = stcRandomFloorWork{};
+    }
+    void TearDown() override {
+        g_CharWorldSkillSphere.mClear();
+        g_GameWork.rosterCount = 0;
+        g_GameWork.roster[0].mClear();
+        PlacementScene::TearDown();
+    }
+    std::vector<uint8_t> mSpheres;
+    stcRandomFloorWork mWork;
+};
+
+TEST_F(FloorWork, TheSkillListHoldsWhatTheLeaderCanStillLearnByWeight) {
+    ASSERT_TRUE(gBuildFloorSkillList(&mWork));
+    // 501 for class 1010 twice, 502 for the family 1000..1009 (1010 / 10 is
+    // not 100: no), 503 for another class: only 501.
+    EXPECT_EQ(mWork.mSkillCount, 2);
+    EXPECT_EQ(mWork.mSkillList[0], 501);
+    // A skill taken on this floor does not enter.
+    mWork.mTally.mSkillsTaken[0] = 501;
+    mWork.mTally.mSkillsTakenCount = 1;
+    EXPECT_FALSE(gBuildFloorSkillList(&mWork));
+    EXPECT_EQ(gPickFloorSkill(&mWork), 0);
+}
+
+TEST_F(FloorWork, AtRunCountNineOneOwedSphereGroupIsAlwaysBuried) {
+    g_FloorRunCount = 9;
+    mWork.mOwedSpheres = 1;
+    mWork.mSphereRate = 0;
+    gPlaceBuriedObjects(&mWork);
+    EXPECT_EQ(mWork.mBuriedCount, 3);
+    EXPECT_EQ(mWork.mOwedSpheres, 0);
+    std::set<std::pair<int32_t, int32_t>> cells;
+    for (int32_t i = 0; i < mWork.mBuriedCount; ++i) {
+        const stcBuriedObject& b = mWork.mBuried[i];
+        EXPECT_EQ(b.mKind, kSkillSphereClass);
+        EXPECT_GE(b.mX, kBuriedRegionX0);
+        EXPECT_LE(b.mX, kBuriedRegionX1);
+        EXPECT_EQ(b.mLevel, -1) << "one cell below a floor two cells deep";
+        EXPECT_FLOAT_EQ(mWork.mBuriedY[i], -18.0f);
+        cells.insert({b.mX, b.mZ});
+    }
+    EXPECT_EQ(cells.size(), 3u);
+    // At run count 8 with rate 0 it is not owed enough.
+    mWork = stcRandomFloorWork{};
+    g_FloorRunCount = 8;
+    mWork.mOwedSpheres = 1;
+    gPlaceBuriedObjects(&mWork);
+    EXPECT_EQ(mWork.mBuriedCount, 0);
+    g_FloorRunCount = 0;
+}
+
+TEST_F(FloorWork, AColouredGroupUsesOneClassAndNineEntriesAreTheMost) {
+    mWork.mOwedColoured = 3;
+    mWork.mColouredRate = 100;
+    for (int32_t n = 0; n < 4; ++n) gPlaceBuriedObjects(&mWork);
+    EXPECT_EQ(mWork.mBuriedCount, kBuriedCapacity);
+    for (int32_t g = 0; g < 3; ++g) {
+        EXPECT_EQ(mWork.mBuried[3 * g].mKind, mWork.mBuried[3 * g + 1].mKind);
+        EXPECT_EQ(mWork.mBuried[3 * g].mKind, mWork.mBuried[3 * g + 2].mKind);
+        EXPECT_GE(mWork.mBuried[3 * g].mKind, kColouredClassFirst);
+        EXPECT_LT(mWork.mBuried[3 * g].mKind, kColouredClassFirst + 8);
+    }
+    EXPECT_EQ(mWork.mOwedColoured, 0);
+}
+
+TEST_F(FloorWork, DiggingUpOneObjectOfAGroupRemovesTheOthers) {
+    ASSERT_TRUE(mWork.mPlaceBuriedGroup(0));
+    ASSERT_EQ(mWork.mBuriedCount, 3);
+    const stcBuriedObject first = mWork.mBuried[0];
+    g_RandomFloorInfo.mEnemyLevel = 10;
+    // The ground at the column comes down to the object's level.
+    EXPECT_TRUE(mWork.mRevealBuried(first.mX, -12.0f, first.mZ));
+    EXPECT_EQ(mWork.mBuriedCount, 0);
+    EXPECT_EQ(mWork.mDigState, 1);
+    EXPECT_EQ(g_DigEvent.mUnitCount, 1);
+    EXPECT_EQ(CountEnemies(), 0) << "the double stands on side 2";
+    const clsCharacter& u = g_BattleUnits[g_DigEvent.mUnits[0]];
+    EXPECT_EQ(u.mActive, 1);
+    EXPECT_EQ(u.mRecord->classId, 1010);
+    EXPECT_EQ(u.mSide, 2);
+}
+
+TEST_F(FloorWork, ARaisedEntryThatReachesTheSurfaceIsOwedAgain) {
+    ASSERT_TRUE(mWork.mPushBuried(30 * 12.0f, -12.0f, 30 * 12.0f, kSkillSphereClass));
+    ASSERT_TRUE(mWork.mPushBuried(31 * 12.0f, -24.0f, 30 * 12.0f, kColouredClassFirst));
+    EXPECT_TRUE(mWork.mRaiseBuried(30, -12.0f, 30));
+    EXPECT_EQ(mWork.mOwedSpheres, 1);
+    EXPECT_EQ(mWork.mBuriedCount, 1);
+    EXPECT_FALSE(mWork.mRaiseBuried(31, -24.0f, 30)) << "from level -2 to -1";
+    EXPECT_EQ(mWork.mBuried[0].mLevel, -1);
+    EXPECT_EQ(mWork.mOwedColoured, 0);
+}
+
+TEST_F(FloorWork, TheTallyKeepsThirtyTwoSkillsAndCountsColouredDefeats) {
+    clsCharacter& unit = g_BattleUnits[0];
+    for (int32_t n = 0; n < 33; ++n) {
+        unit.mWordAfterBonus = static_cast<int16_t>(600 + n);
+        mWork.mTally.mAddSkill(&unit);
+    }
+    EXPECT_EQ(mWork.mTally.mSkillsTakenCount, 32);
+    EXPECT_EQ(mWork.mTally.mGetSkill(31), 631);
+    EXPECT_EQ(mWork.mTally.mGetSkill(32), 0);
+    stcCharaRecord* record = Record(0, 5243);
+    unit.mRecord = record;
+    mWork.mTally.mCountDefeat(&unit);
+    EXPECT_EQ(mWork.mTally.mDefeated, 1);
+    EXPECT_EQ(mWork.mTally.mGetCounter(3), 1);
+    unit.mRecord = nullptr;
+    unit.mWordAfterBonus = 0;
+}
+
+}  // namespace
