@@ -9,11 +9,13 @@
 //   phase 1, for each skill slot in order (at most 96):
 //     a skill without an area shape of its own draws its shape level,
 //     gRand(skill level) + 1 (at most 9), once per slot;
-//     then, for each unit it scores (index order), after the estimate:
+//     then, for each unit it scores (index order), the estimate's own
+//     draws (gEstimateSkillScore: its hit draws) and after them:
 //       a unit not opposed that passes the same-side test, with a support
 //       skill: one gRand(100) (below 60: preference 7 doubles a unit at
 //       full HP);
-//       an opposed unit: one gRand(100) (below 60: the preference rules).
+//       any other unit (an opposed one, or one of another side under a
+//       support skill): one gRand(100) (below 60: the preference rules).
 //   phases 2-4 draw nothing.
 //
 // The score table (96 skill rows by 162 units) and the area options are

@@ -77,6 +77,23 @@ TEST_F(AiSkills, AUnitThatIsNotOpposedScoresMinusThreeTimesTheEstimate) {
     }
 }
 
+TEST_F(AiSkills, AShapelessSkillDrawsItsLevelBeforeItsTargetsDraws) {
+    // No area of its own: the shape is the level drawn, gRand(skill level 2) + 1.
+    BindSkills({DamageSkillRow(100, 0, 0)}, {AttackAreaEntry(1, 0, 1), AttackAreaEntry(2, 1, 1)},
+               {AttackCell(0, 0, 1), AttackCell(0, 0, 1)});
+    clsCharacter* u = AiUnit(0, 1, 2, 2, 1);
+    Learn(u, 100);
+    u->mRecord->magicSkillLevel[0] = 2;
+    AiUnit(1, 0, 4, 2, 1);
+    Prepare(u);
+    fixtures::RuleDraws draws(1, {1, 0, 99});
+    gBuildTacticsMap(&g_AiWork, 0, -1, -1);
+    // The level, the estimate's hit draw, the preference draw.
+    EXPECT_EQ(draws.asked(), (std::vector<int32_t>{2, 101, 100}));
+    ASSERT_GT(g_AiWork.mOptionCount, 0);
+    EXPECT_EQ(g_AiWork.mOptions[0].mShape, 2);
+}
+
 TEST_F(AiSkills, APlacementWithAFreeCellOnAMarkerIsDropped) {
     // The area's second cell must be free and standable.
     BindSkills({DamageSkillRow(100, 1, 4)}, {AttackAreaEntry(1, 0, 2)}, {AttackCell(0, 0, 1), AttackCell(1, 0, 2)});
