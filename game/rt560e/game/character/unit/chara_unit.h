@@ -136,6 +136,12 @@ public:
     void mSettle();
     void mSetRecoverPercent(int64_t amount);
     int32_t mCalcSkillRange(const uint8_t* skillRow) const;
+    // The reach of a skill without an area shape of its own (the range
+    // above, by the name the computer units' planning uses).
+    int32_t mGetSkillReach(const uint8_t* skillRow) const { return mCalcSkillRange(skillRow); }
+    // Gives a link or lift unit of the computer sides its special skill
+    // (911 or 915) at set-up (battle/field/ai_choice.cpp).
+    void mGiveAiSkills();
     // 10000 + the animation number in use + the pose (unit/unit_lookups.cpp).
     int32_t mGetCurrentAnimeNo() const;
 
@@ -649,6 +655,16 @@ public:
     uint8_t mLineMoveMode = 0;
     uint8_t mLineMoveDir = 0;
     uint8_t mDirectMove = 0;
+    // What the computer units' planning keeps on a unit
+    // (battle/field/ai_choice.h): the target cell of the target-point AI
+    // types (-1 none), the idle mark (its marker shows the idle form), the
+    // unit the battle flow remembers for it (255 none), the support byte and
+    // the two once-flags of the passive triggers.
+    int16_t mAiTargetCell[2] = {-1, -1};
+    uint8_t mIdleMark = 0;
+    uint8_t mRememberedUnit = 255;
+    uint8_t mSupportByte = 0;
+    uint8_t mOnceFlags[2] = {};
 
     // Turns this unit, the target of an attack, toward the attacker when its
     // passive skills say so (804 when the attacker's facing is within 45
