@@ -132,6 +132,7 @@ bool gOrderUnitMove(clsCharacter& u, int32_t x, int32_t z, int32_t budget, bool 
         }
         if (w.liftOnArrival != 0) {
             marks.mLiftOnArrival = 1;
+            marks.mLiftOnto = static_cast<int16_t>(v != nullptr ? v->mUnitIndex : -1);
             u.mStoreHomePosition();
         }
     } else {
@@ -146,7 +147,10 @@ bool gOrderUnitMove(clsCharacter& u, int32_t x, int32_t z, int32_t budget, bool 
                 u.mMoveState = 1;
                 u.mAddMoveCount(-1);
             }
-            if (w.liftOnArrival != 0) marks.mLiftOnArrival = 1;
+            if (w.liftOnArrival != 0) {
+                marks.mLiftOnArrival = 1;
+                marks.mLiftOnto = static_cast<int16_t>(v != nullptr ? v->mUnitIndex : -1);
+            }
             TurnTowardFirstStep(u);
             u.mCellX = u.mCellZ = -50;
             gRefreshUnitAndNeighbours(&u, 0);
@@ -279,11 +283,16 @@ void gBattleUnitWalk() {
     if (marks.mLiftOnArrival != 0 || w.liftOnArrival != 0) {
         marks.mLiftOnArrival = 0;
         w.liftOnArrival = 0;
-        for (clsCharacter& v : g_BattleUnits) {
-            if (&v == u || !v.mIsActive() || v.mCarrying >= 0 || v.mCellX != u->mCellX || v.mCellZ != u->mCellZ) continue;
-            v.mLiftUnit(u);
-            break;
+        // The mover walked up to the unit (the route ends beside a held
+        // cell) and is lifted onto it.
+        clsCharacter* v = gGetBattleUnit(marks.mLiftOnto);
+        if (v != nullptr && v != u && v->mIsActive() && v->mCarrying < 0) {
+            u->mPos[0] = v->mPos[0];
+            u->mPos[2] = v->mPos[2];
+            v->mLiftUnit(u);
+            gSetUnitCellFromPosition(u);
         }
+        marks.mLiftOnto = -1;
     }
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
     g_CameraFocus = 0;

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/character/unit/unit_class_state.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 
@@ -120,9 +121,12 @@ TEST(GameHooks, TheStartUpWiresTheActionQueueAndTheBaseList) {
     gSetDeployableCount(3);
     gWeaponLinkHooks().mRecountDeployable();
     EXPECT_EQ(gGetDeployableCount(), 0) << "no base panel on this map";
+    const int16_t roster = g_GameWork.rosterCount;
+    g_GameWork.rosterCount = 0;
     g_BattleWork.baseListCount = 5;
     gWeaponLinkHooks().mRefreshBaseCharacters();
-    EXPECT_EQ(g_BattleWork.baseListCount, 0) << "the base list was rebuilt";
+    EXPECT_EQ(g_BattleWork.baseListCount, 0) << "the base list was rebuilt: nobody waits";
+    g_GameWork.rosterCount = roster;
     gRemoveGameHooks();
 }
 

@@ -4,7 +4,7 @@
 // this turn, it came out of the base panel this turn, it was sent back to
 // the base, and the two bytes of a move order that ends with the mover
 // lifted onto another unit (the walk has started; the mover is to be lifted
-// on arrival). Index as g_BattleUnits. Main thread only.
+// on arrival, and onto which unit). Index as g_BattleUnits. Main thread only.
 
 #include <cstdint>
 
@@ -14,6 +14,7 @@ struct stcUnitTurnMarks {
     uint8_t mReturnedToBase;
     uint8_t mWalkStarted;
     uint8_t mLiftOnArrival;
+    int16_t mLiftOnto;  // the unit the mover is to be lifted onto
 };
 
 inline constexpr int32_t kUnitTurnMarkCount = 162;

@@ -13,8 +13,12 @@
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "game/rt560e/game/character/chara_utils.h"
 
 namespace {
+
+constexpr float kHudGround = -10.0f;
 
 using fixtures::BattlePhaseDriver;
 
@@ -23,6 +27,11 @@ protected:
     void SetUp() override {
         CursorScene::SetUp();
         mRecords.resize(8);
+        // A 40 x 40 map with its ground at -10 (y grows downwards; 0 is no
+        // ground), the terrain's cell index table made as at start-up.
+        terraintest::ResetFlatMap(40, 40);
+        cursortest::ResetHeights(kHudGround);
+        gInitCellIndexTable();
         g_MapGimmicks.mClear();
         g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
         gResetFieldHud();
@@ -33,6 +42,8 @@ protected:
         gResetFieldHud();
         gClearReachMask();
         cursortest::ReleaseButtons();
+        terraintest::ResetFlatMap(0, 0);
+        cursortest::ResetHeights();
         CursorScene::TearDown();
     }
     clsCharacter* Fighter(int32_t i, int32_t side, int32_t cx, int32_t cz) {
@@ -41,7 +52,7 @@ protected:
         r->move = 3;
         r->param662 = 12;
         clsCharacter* u = Place(i, r, 1010, cx, cz);
-        u->mPos[1] = u->mGroundY = 10.0f;
+        u->mPos[1] = u->mGroundY = kHudGround;
         return u;
     }
 };

@@ -27,8 +27,12 @@
 #include "game/rt560e/task/battle/field_hud.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "game/rt560e/game/character/chara_utils.h"
 
 namespace {
+
+constexpr float kFieldGround = -10.0f;
 
 using fixtures::BattlePhaseDriver;
 
@@ -40,6 +44,11 @@ protected:
     void SetUp() override {
         CursorScene::SetUp();
         mRecords.resize(8);
+        // A 40 x 40 map with its ground at -10 (y grows downwards; 0 is no
+        // ground), the terrain's cell index table made as at start-up.
+        terraintest::ResetFlatMap(40, 40);
+        cursortest::ResetHeights(kFieldGround);
+        gInitCellIndexTable();
         g_MapGimmicks.mClear();
         stcBattleWork& w = g_BattleWork;
         w.effectBusy = w.busyCountdown = 0;
@@ -65,6 +74,8 @@ protected:
         gClearReachMask();
         for (int32_t i = 0; i < 8; ++i) g_GameWork.roster[i].mClear();
         g_GameWork.rosterCount = 0;
+        terraintest::ResetFlatMap(0, 0);
+        cursortest::ResetHeights();
         CursorScene::TearDown();
     }
     // A fighter of class 1010 on the cell, of the side, move 3, jump 12.
@@ -74,7 +85,7 @@ protected:
         r->move = 3;
         r->param662 = 12;
         clsCharacter* u = Place(i, r, 1010, cx, cz);
-        u->mPos[1] = u->mGroundY = 10.0f;
+        u->mPos[1] = u->mGroundY = kFieldGround;
         gRecountTeams(g_BattleTeams);
         return u;
     }

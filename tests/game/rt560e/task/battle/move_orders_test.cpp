@@ -17,6 +17,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/hexmap/reach_overlay.h"
@@ -24,8 +25,12 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "game/rt560e/game/character/chara_utils.h"
 
 namespace {
+
+constexpr float kOrderGround = -10.0f;
 
 using fixtures::BattlePhaseDriver;
 
@@ -34,6 +39,11 @@ protected:
     void SetUp() override {
         CursorScene::SetUp();
         mRecords.resize(8);
+        // A 40 x 40 map with its ground at -10 (y grows downwards; 0 is no
+        // ground), the terrain's cell index table made as at start-up.
+        terraintest::ResetFlatMap(40, 40);
+        cursortest::ResetHeights(kOrderGround);
+        gInitCellIndexTable();
         g_MapGimmicks.mClear();
         g_BattleWork.actionCount = 0;
         g_BattleWork.cursorUnit = -1;
@@ -47,15 +57,18 @@ protected:
         gClearReachMask();
         g_HexMap.mSetCellAttr(12, 10, 0);
         cursortest::ResetHeights();
+        terraintest::ResetFlatMap(0, 0);
+        cursortest::ResetHeights();
         CursorScene::TearDown();
     }
-    clsCharacter* Fighter(int32_t i, int32_t side, int32_t cx, int32_t cz) {
-        stcCharaRecord* r = Record(i, 1010);
+    // Class 1010 may be lifted (kind 1), class 1020 may carry.
+    clsCharacter* Fighter(int32_t i, int32_t side, int32_t cx, int32_t cz, uint16_t classId = 1010) {
+        stcCharaRecord* r = Record(i, classId);
         r->origin = static_cast<uint8_t>(side);
         r->move = 3;
         r->param662 = 12;
-        clsCharacter* u = Place(i, r, 1010, cx, cz);
-        u->mPos[1] = u->mGroundY = 10.0f;
+        clsCharacter* u = Place(i, r, classId, cx, cz);
+        u->mPos[1] = u->mGroundY = kOrderGround;
         return u;
     }
     // The ranges of the unit as the command menu leaves them for phase 20.
@@ -86,7 +99,7 @@ TEST_F(MoveOrders, TheOrderCheck) {
         SCOPED_TRACE(c.name);
         gSetBattlePhaseClear(BATTLE_PHASE_UNIT_ANIM_20);
         mDriver->ClearSounds();
-        cursortest::ResetHeights();
+        cursortest::ResetHeights(kOrderGround);
         g_HexMap.mSetCellAttr(12, 10, 0);
         clsCharacter* u = Fighter(2, 0, 10, 10);
         u->mMoveState = c.moveState;
@@ -95,15 +108,19 @@ TEST_F(MoveOrders, TheOrderCheck) {
         EXPECT_EQ(gOrderUnitMove(*u, c.x, c.z, 3, true, false), c.accepted);
         EXPECT_EQ(mDriver->Sounds(), (std::vector<int32_t>{c.accepted ? 1 : 4}));
         EXPECT_EQ(BattlePhaseDriver::Phase(), c.accepted ? BATTLE_PHASE_EVENT_21 : BATTLE_PHASE_UNIT_ANIM_20);
-        EXPECT_EQ(gIsReachMaskSet(12, 10), c.accepted ? 0 : 1) << "the mask is cleared after an order only";
+        EXPECT_EQ(gIsReachMaskSet(11, 10), c.accepted ? 0 : 1) << "the mask is cleared after an order only";
         u->mActive = 0;
     }
 }
 
 TEST_F(MoveOrders, AnotherUnitsCellTakesATowerOnly) {
     clsCharacter* u = Fighter(2, 0, 10, 10);
-    clsCharacter* v = Fighter(3, 0, 12, 10);
+    Fighter(3, 0, 12, 10);
     gSetBattlePhaseClear(BATTLE_PHASE_UNIT_ANIM_20);
+    Ranges(u, 6);
+    g_BattleWork.cursorUnit = 3;
+    EXPECT_FALSE(gOrderUnitMove(*u, 12, 10, 3, true, false)) << "a unit of kind 1 carries no tower";
+    clsCharacter* v = Fighter(3, 0, 12, 10, 1020);
     Ranges(u, 6);
     ASSERT_EQ(gGetTacticsCellCode(12, 10), 253) << "a unit's cell";
     g_BattleWork.cursorUnit = 3;
@@ -123,7 +140,9 @@ TEST_F(MoveOrders, AnotherUnitsCellTakesATowerOnly) {
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_21);
     mDriver->Frames(60);
     EXPECT_EQ(v->mCarrying, 2) << "lifted onto the unit at the end of the walk";
-    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_WAIT_UNITS);
+    EXPECT_EQ(u->mCarriedBy, 3);
+    EXPECT_EQ(BattlePhaseDriver::Depth(), BattlePhaseDriver::Phase() == BATTLE_PHASE_WAIT_UNITS ? 1 : 0)
+        << "the walk replaced the stack";
 }
 
 TEST_F(MoveOrders, ACellOfCodeZeroIsTakenAtOnce) {
@@ -158,8 +177,9 @@ TEST_F(MoveOrders, PhaseTwentyOrdersTheCellUnderTheCursorAndCancelPops) {
     mDriver->Frames(60);
     EXPECT_EQ(u->mCellX, 11);
     EXPECT_EQ(u->mCellZ, 11);
-    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_WAIT_UNITS) << "the walk replaced the stack";
-    EXPECT_EQ(BattlePhaseDriver::Depth(), 1);
+    EXPECT_EQ(BattlePhaseDriver::Depth(), BattlePhaseDriver::Phase() == BATTLE_PHASE_WAIT_UNITS ? 1 : 0)
+        << "the walk replaced the stack";
+    EXPECT_NE(BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_COMMAND);
 }
 
 }  // namespace

@@ -27,6 +27,14 @@ protected:
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         FieldScene::TearDown();
     }
+    // A fighter of class 1020 (not of kind 1: it may link) on the cell.
+    clsCharacter* Linker(int32_t i, int32_t cx, int32_t cz) {
+        clsCharacter* u = Unit(i, 0, cx, cz);
+        stcCharaRecord* r = Record(i, 1020);
+        u = Place(i, r, 1020, cx, cz);
+        u->mPos[1] = u->mGroundY = fieldtest::LevelHeight(0);
+        return u;
+    }
     static void QueueOrderOf(int32_t unit) {
         stcBattleAction* a = gNextActionSlot();
         a->mClear();
@@ -75,8 +83,8 @@ TEST_F(SmallOps, TheTurnBannerMotions) {
 }
 
 TEST_F(SmallOps, LinkOptionsLeaveOutUnitsWithQueuedOrders) {
-    clsCharacter* u = Unit(0, 0, 1, 1);
-    clsCharacter* partner = Unit(1, 0, 2, 1);
+    clsCharacter* u = Linker(0, 1, 1);
+    clsCharacter* partner = Linker(1, 2, 1);
     ASSERT_TRUE(partner->mCanLinkWith(*u)) << "the scene's neighbours may link";
     EXPECT_EQ(gGetLinkLiftOptions(u) & 1, 1);
     QueueOrderOf(1);
