@@ -223,6 +223,26 @@ TEST_F(FieldPhase, AQuickClickDecidesADragDrops) {
     EXPECT_EQ(g_BattleUnits[2].mCellX, 12) << "walked to the drop cell";
 }
 
+// While a unit is dragged the cursor may pass over other units, whose move
+// ranges the HUD builds; the drop is checked against the picked unit's own.
+TEST_F(FieldPhase, TheDropChecksThePickedUnitsOwnRange) {
+    Fighter(2, 0, 10, 10);
+    Fighter(4, 0, 30, 30);
+    PointerOn(10, 10);
+    mDriver->Frame();
+    Press({}, kMouseLeftPress | kMouseLeftHeld);
+    ASSERT_EQ(g_FieldPickedUnit, 2);
+    BattlePhaseDriver::PutCursorOn(30, 30);
+    cursortest::TheInput().mouseMoved = true;
+    PointerOn(12, 10);
+    Press({}, kMouseLeftHeld);
+    EXPECT_EQ(g_BattleWork.panelUnit, 4) << "the HUD looked at the other unit";
+    Press({}, kMouseLeftRelease);
+    EXPECT_EQ(mDriver->Sounds(), (std::vector<int32_t>{kAccept}));
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_21);
+    EXPECT_EQ(g_BattleWork.activeUnit, 2);
+}
+
 TEST_F(FieldPhase, TheLatchKeepsButtonFourteenFromJumpingUntilLetGo) {
     Fighter(2, 1, 14, 14);
     BattlePhaseDriver::PutCursorOn(3, 3);
