@@ -277,8 +277,10 @@ void gBattleUnitWalk() {
     if (u->mRouteLength > 0 && u->mRouteStep > 0) {
         marks.mWalkStarted = 1;
         if (gMoveUnitAlongPath(u->mUnitIndex) != 1) return;
+        u->mRouteStep = 0;
     }
-    // Arrival.
+    // Arrival waits until the unit has finished its last glide.
+    if (u->mMoveFramesLeft != 0) return;
     gSetUnitCellFromPosition(u);
     if (marks.mLiftOnArrival != 0 || w.liftOnArrival != 0) {
         marks.mLiftOnArrival = 0;
