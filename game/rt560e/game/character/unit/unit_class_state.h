@@ -1,7 +1,8 @@
 #pragma once
-// What the units' class and state tests read of subsystems whose own work is
-// not built yet, in one replaceable table: each default answers neutrally
-// (no queued keys, no start marker, the switches off).
+// What the units' class and state tests read of work above them, in one
+// replaceable table: the battle's action queue (installed at start-up) and
+// the work not built yet, whose defaults answer neutrally (no start marker,
+// the switches off).
 // gSetUnitStateHooks(nullptr) puts the defaults back. Main thread only.
 
 #include <cstdint>
