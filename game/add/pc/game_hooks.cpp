@@ -19,6 +19,8 @@
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/base_list.h"
 #include "game/rt560e/game/battle/field/move_range.h"
 #include "game/rt560e/game/battle/field/tactics_map.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -33,8 +35,10 @@
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
+#include "game/rt560e/game/character/unit/unit_class_state.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -88,6 +92,8 @@ stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
 stcStationHooks g_StationWork;
 stcUnitHooks g_UnitWork;
+stcUnitStateHooks g_UnitState;
+stcWeaponLinkHooks g_WeaponLinks;
 
 // ---- the party's moves: the battle units follow the characters they show
 
@@ -491,6 +497,18 @@ void gInstallGameHooks() {
     g_UnitWork.mCanEnterCell = UnitMayEnterCell;
     gSetUnitHooks(&g_UnitWork);
 
+    // The units ask the battle's action queue; the weapon links rebuild the
+    // base list and recount the deployable members through the battle.
+    gSetUnitStateHooks(nullptr);
+    g_UnitState = gUnitStateHooks();
+    g_UnitState.mIsUnitKeyQueued = gIsUnitKeyQueued;
+    gSetUnitStateHooks(&g_UnitState);
+    gSetWeaponLinkHooks(nullptr);
+    g_WeaponLinks = gWeaponLinkHooks();
+    g_WeaponLinks.mRefreshBaseCharacters = [] { set_base_chrs(); };
+    g_WeaponLinks.mRecountDeployable = gRecountDeployable;
+    gSetWeaponLinkHooks(&g_WeaponLinks);
+
     g_PendingScreenTaskHook = gGetPendingTaskId;
     g_RequestCharaAnimeFileHook = RequestCharaAnimeFile;
     g_FollowHooks.mCursorPosition = CursorPoint;
@@ -523,6 +541,8 @@ void gRemoveGameHooks() {
     gSetBattleEntryHooks(nullptr);
     gSetStationHooks(nullptr);
     gSetUnitHooks(nullptr);
+    gSetUnitStateHooks(nullptr);
+    gSetWeaponLinkHooks(nullptr);
     g_PendingScreenTaskHook = [] { return -1; };
     g_RequestCharaAnimeFileHook = nullptr;
     g_RosterHooks = {};

@@ -92,7 +92,16 @@ void gUpdateBgmChange() {
     gSetBgmVolume(g_BgmChange.mNextVolume, g_BgmChange.mFade, 1);
 }
 
-int32_t gPlaySe(int32_t number) { return gPlaySeById(number, g_SeVolume, 0, 0); }
+namespace {
+SePlayedHook g_SePlayedHook = nullptr;
+}  // namespace
+
+void gSetSePlayedHook(SePlayedHook hook) { g_SePlayedHook = hook; }
+
+int32_t gPlaySe(int32_t number) {
+    if (g_SePlayedHook != nullptr) g_SePlayedHook(number);
+    return gPlaySeById(number, g_SeVolume, 0, 0);
+}
 int32_t gPlaySeRate(int32_t number, int32_t rate) { return gPlaySeById(number, g_SeVolume, rate, 0); }
 
 int32_t gPlaySeDelayed(int32_t number, int32_t frames) {

@@ -44,6 +44,10 @@ void gScheduleBgmChangeVol(int32_t number, int32_t frames, int32_t volume);
 void gUpdateBgmChange();
 
 int32_t gPlaySe(int32_t number);
+// Optional hook: told the number of every effect gPlaySe plays (a sound log;
+// the tests of the screens that sound their choices). Null for none.
+using SePlayedHook = void (*)(int32_t number);
+void gSetSePlayedHook(SePlayedHook hook);
 int32_t gPlaySeRate(int32_t number, int32_t rate);
 // Plays the effect `frames` steps later (a delay of 0 or less: at the next
 // step); answers the entry taken, -1 when all 16 wait and it is dropped.

@@ -36,6 +36,9 @@
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle_setup.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/move_orders.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 
 int32_t g_CameraFocus = 0;
 int32_t g_BattleEndTimer = 0;
@@ -466,6 +469,10 @@ bool TextScreen() {
 bool Dispatch(int32_t phase) {
     stcBattleWork& w = g_BattleWork;
     switch (phase) {
+    case BATTLE_PHASE_FIELD: gBattleField(); return false;
+    case BATTLE_PHASE_UNIT_ANIM_20: gBattleMoveDestination(); return false;
+    case BATTLE_PHASE_EVENT_21: gBattleUnitWalk(); return false;
+    case BATTLE_PHASE_SETUP_10061: gBattlePhaseWaitTalk(); return false;
     case BATTLE_PHASE_DELAYED_SWITCH: return DelayedSwitch();
     case BATTLE_PHASE_RETRY_CHOICE: return RetryChoice();
     case BATTLE_PHASE_WAIT_5F: return ShortWait();

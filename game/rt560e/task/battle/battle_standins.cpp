@@ -53,3 +53,17 @@ int32_t gSurvivalFloorBonus(int32_t, int32_t) { return 0; }
 int32_t gSurvivalAnnounceCrew(int32_t) { return 0; }
 void gSurvivalEnd() {}
 
+
+void gEndPlayerTurn() {
+    stcBattleWork& w = g_BattleWork;
+    w.mDelayFrames = 1;
+    w.mDelayNextPhase = BATTLE_PHASE_TURN_FLOW;
+    gPushBattlePhase(BATTLE_PHASE_DELAYED_SWITCH);
+}
+void gResetCommandMenu() {}
+void gOpenWeaponKindList() {}
+bool gFloorMapIsEnlarged() { return false; }
+void gFloorMapToggleZoom() {}
+void gDrawUnitSummaryWindow(int32_t, int32_t, int32_t) {}
+void gDrawBattleGaugePanel(int32_t, int32_t) {}
+void gDrawFieldHintWindow(int32_t, int32_t) {}

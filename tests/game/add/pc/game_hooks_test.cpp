@@ -13,6 +13,13 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/unit_class_state.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 
@@ -89,6 +96,38 @@ TEST(GameHooks, TheStartUpGivesTheStationUnitItsDepth) {
     unit.mVisible = 0;
     unit.mClassWidth = 0.0f;
     g_Station.markerCount = markers;
+}
+
+}  // namespace
+
+namespace {
+
+// The battle units ask the battle's own action queue once the start-up has
+// run, and the weapon links recount the deployable members through the
+// battle, which knows whether the map has a base panel.
+TEST(GameHooks, TheStartUpWiresTheActionQueueAndTheBaseList) {
+    gInstallGameHooks();
+    g_BattleWork.actionCount = 0;
+    EXPECT_FALSE(gUnitStateHooks().mIsUnitKeyQueued(7));
+    stcBattleAction* order = gNextActionSlot();
+    ASSERT_NE(order, nullptr);
+    order->mClear();
+    order->mAddActor(7);
+    gAppendActionSlot();
+    EXPECT_TRUE(gUnitStateHooks().mIsUnitKeyQueued(7)) << "the queue itself answers";
+    EXPECT_TRUE(gRemoveActionByKey(7));
+
+    g_MapGimmicks.mClear();
+    gSetDeployableCount(3);
+    gWeaponLinkHooks().mRecountDeployable();
+    EXPECT_EQ(gGetDeployableCount(), 0) << "no base panel on this map";
+    const int16_t roster = g_GameWork.rosterCount;
+    g_GameWork.rosterCount = 0;
+    g_BattleWork.baseListCount = 5;
+    gWeaponLinkHooks().mRefreshBaseCharacters();
+    EXPECT_EQ(g_BattleWork.baseListCount, 0) << "the base list was rebuilt: nobody waits";
+    g_GameWork.rosterCount = roster;
+    gRemoveGameHooks();
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ void stcBattleAction::mClear() {
     mAttackMode = mApplyFlagA = mExecuted = mApplyFlagB = 0;
     mDrainPercent = mHpCostPercent = 0;
     mSpRefundDone = 0;
+    mFollowCount = 0;
     mClearSunkCells();
     mWeaponSlot = -1;
 }

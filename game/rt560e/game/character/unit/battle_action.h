@@ -107,6 +107,9 @@ struct stcBattleAction {
     int32_t mSpRefundDone;
     bool mIsSpRefundDone() const { return mSpRefundDone != 0; }
     void mSetSpRefundDone() { mSpRefundDone = 1; }
+    // How many records after this one in the queue belong to the same order
+    // (taken out with it when the order is undone).
+    uint8_t mFollowCount;
     // A partner's strike of a combined attack: its hits leave hit counters.
     bool mIsPartnerStrike() const { return mTeamMember != 0; }
 

@@ -1,7 +1,8 @@
 #pragma once
-// What the units' class and state tests read of subsystems whose own work is
-// not built yet, in one replaceable table: each default answers neutrally
-// (no queued keys, no start marker, the switches off).
+// What the units' class and state tests read of work above them, in one
+// replaceable table: the battle's action queue (installed at start-up) and
+// the work not built yet, whose defaults answer neutrally (no start marker,
+// the switches off).
 // gSetUnitStateHooks(nullptr) puts the defaults back. Main thread only.
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 class clsCharacter;
 
 struct stcUnitStateHooks {
-    // The unit's index waits in the battle's key queue.
+    // The unit's index issued an order waiting in the battle's action
+    // queue. Installed by the game's start-up (gInstallGameHooks); the
+    // default answers that none did.
     bool (*mIsUnitKeyQueued)(int32_t index);
     // The status check of a value over the unit's record and its place.
     int32_t (*mStatusCheck)(const clsCharacter* unit, int32_t value);
@@ -28,5 +31,7 @@ struct stcUnitStateHooks {
 };
 
 const stcUnitStateHooks& gUnitStateHooks();
-// Stand-in until the battle flow and the battle field and state are built.
+// Stand-in until the battle flow and the battle field and state are built
+// (the status check, the start points, the target cells, the call count and
+// the battle switches).
 void gSetUnitStateHooks(const stcUnitStateHooks* hooks);

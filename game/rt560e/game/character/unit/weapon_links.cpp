@@ -47,11 +47,14 @@ clsCharacter* PlaceFreeUnit(stcCharaRecord* record, float x, float y, float z, i
     return unit;
 }
 
+void RecountDeployable();
+
 const stcWeaponLinkHooks kDefaults = {
     .mBuildCharaWeaponItem = EmptyItem,
     .mMarkItemSeen = NoMark,
     .mTellGroupData = NoGroupData,
     .mRefreshBaseCharacters = Nothing,
+    .mRecountDeployable = RecountDeployable,
     .mRegisterReturnedUnit = NoRegistry,
 };
 
@@ -233,7 +236,7 @@ bool gReleaseWeaponLinks(stcCharaRecord* record) {
             cameBack = true;
         }
     }
-    if (PartyOrigin(r)) RecountDeployable();
+    if (PartyOrigin(r)) g_LinkHooks->mRecountDeployable();
     return cameBack;
 }
 
@@ -275,7 +278,7 @@ bool gReleaseWeaponLinksEx(clsCharacter* unit, bool lost) {
             RaiseDeployable();
         }
     }
-    if (PartyOrigin(r)) RecountDeployable();
+    if (PartyOrigin(r)) g_LinkHooks->mRecountDeployable();
     return cameBack;
 }
 

@@ -24,16 +24,23 @@ struct stcWeaponLinkHooks {
     // The character's group data learns its record number (default:
     // nothing).
     void (*mTellGroupData)(const stcCharaRecord* chara);
-    // The battle refreshes its base characters.
+    // The battle rebuilds its base list. Installed by the game's start-up
+    // (gInstallGameHooks); the default rebuilds nothing.
     void (*mRefreshBaseCharacters)();
+    // The deployable members are counted again once links end; the count
+    // never rises through it. Installed by the game's start-up
+    // (gInstallGameHooks) with the battle's recount, which also clears the
+    // count on a map without a base panel; the default recounts the army.
+    void (*mRecountDeployable)();
     // A partner that comes back is handed to the battle's unit registry
     // (default: nothing).
     void (*mRegisterReturnedUnit)(stcCharaRecord* partner);
 };
 
 const stcWeaponLinkHooks& gWeaponLinkHooks();
-// Stand-in until the battle flow, the battle field and state and the
-// encyclopedia are built. The situational bonus is a direct call
+// Stand-in until the battle flow and the encyclopedia are built (the item
+// of a character turned weapon, the seen marks, the group data and the unit
+// registry). The situational bonus is a direct call
 // (unit/situational_bonus.h).
 void gSetWeaponLinkHooks(const stcWeaponLinkHooks* hooks);
 

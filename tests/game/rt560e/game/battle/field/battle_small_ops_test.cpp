@@ -1,0 +1,116 @@
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
+
+#include <gtest/gtest.h>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "tests/game/rt560e/game/battle/field/field_scene.h"
+
+namespace {
+
+using fieldtest::FieldScene;
+
+class SmallOps : public FieldScene {
+protected:
+    void SetUp() override {
+        FieldScene::SetUp();
+        Draw({"00000", "00000", "00000"});
+        g_BattleWork.actionCount = 0;
+    }
+    void TearDown() override {
+        g_BattleWork.actionCount = 0;
+        script.mSetTalkLock(0);
+        gClearGameFlag(3402);
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        FieldScene::TearDown();
+    }
+    // A fighter of class 1020 (not of kind 1: it may link) on the cell.
+    clsCharacter* Linker(int32_t i, int32_t cx, int32_t cz) {
+        clsCharacter* u = Unit(i, 0, cx, cz);
+        stcCharaRecord* r = Record(i, 1020);
+        u = Place(i, r, 1020, cx, cz);
+        u->mPos[1] = u->mGroundY = fieldtest::LevelHeight(0);
+        return u;
+    }
+    static void QueueOrderOf(int32_t unit) {
+        stcBattleAction* a = gNextActionSlot();
+        a->mClear();
+        a->mAddActor(unit);
+        gAppendActionSlot();
+    }
+};
+
+TEST_F(SmallOps, TheOpeningTalkWaitReturnsToTheFieldOnTheFirstFreeFrame) {
+    gSetBattlePhaseClear(BATTLE_PHASE_TURN_FLOW);
+    gPushBattlePhase(BATTLE_PHASE_SETUP_10060);
+    gPushBattlePhase(BATTLE_PHASE_SETUP_10061);
+    script.mSetTalkLock(1);
+    for (int32_t frame = 0; frame < 3; ++frame) EXPECT_EQ(gBattlePhaseWaitTalk(), 1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SETUP_10061);
+    EXPECT_EQ(g_BattleWork.phaseDepth, 2);
+    script.mSetTalkLock(0);
+    EXPECT_EQ(gBattlePhaseWaitTalk(), 0);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_BattleWork.phaseDepth, 0) << "the stack is emptied";
+}
+
+TEST_F(SmallOps, TheTurnBannerMotions) {
+    const struct {
+        const char* name;
+        int32_t command;
+        int32_t side;
+        int32_t answer;
+        int32_t motion;
+    } steps[] = {
+        {"reset", 0, 0, 1, 0},
+        {"side -1 after a reset shows motion 100", 1, -1, 0, 100},
+        {"a change from side -1's banner to side 1's", 1, 1, 0, 302},
+        {"close", 2, 0, 0, 402},
+        {"a negative side counts as -1", 0, 0, 1, 0},
+        {"side -7", 1, -7, 0, 100},
+        {"an unknown command", 9, 0, -1, 100},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(gTurnBanner(s.command, s.side), s.answer);
+        EXPECT_EQ(gTurnBannerMotion(), s.motion);
+    }
+    gTurnBanner(3, 0);
+    EXPECT_FALSE(gTurnBannerObject().mIsActive()) << "released";
+}
+
+TEST_F(SmallOps, LinkOptionsLeaveOutUnitsWithQueuedOrders) {
+    clsCharacter* u = Linker(0, 1, 1);
+    clsCharacter* partner = Linker(1, 2, 1);
+    ASSERT_TRUE(partner->mCanLinkWith(*u)) << "the scene's neighbours may link";
+    EXPECT_EQ(gGetLinkLiftOptions(u) & 1, 1);
+    QueueOrderOf(1);
+    EXPECT_EQ(gGetLinkLiftOptions(u) & 1, 0) << "the only partner has queued an order";
+    EXPECT_EQ(gGetLinkLiftOptions(nullptr), 0);
+}
+
+TEST_F(SmallOps, AUnitWithoutSpNeverOffersTheLift) {
+    clsCharacter* u = Unit(0, 0, 1, 1);
+    Unit(1, 0, 2, 1);
+    Unit(2, 0, 1, 2);
+    u->mRecord->sp = 0;
+    EXPECT_EQ(gGetLinkLiftOptions(u) & 2, 0);
+}
+
+TEST_F(SmallOps, JoiningATower) {
+    clsCharacter* u = Unit(0, 0, 1, 1);
+    EXPECT_EQ(gCanJoinTower(u), 1);
+    u->mRecord->merge.memberCount = 2;
+    EXPECT_EQ(gCanJoinTower(u), 0) << "a merged character";
+    u->mRecord->merge.memberCount = 0;
+    gSetGameFlag(3402);
+    EXPECT_EQ(gCanJoinTower(u), 0);
+    gClearGameFlag(3402);
+    clsCharacter* object = Place(3, nullptr, 0, 2, 2);
+    EXPECT_EQ(gCanJoinTower(object), 1) << "a unit without a record";
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The field phase under an X server of its own: a battle driven through the
+// battle task by the program's own input poll and the cursor's mouse
+// services. A key steps the map cursor one cell; a drag picks the unit
+// under the cursor and drops it on a reachable cell, where the accepted
+// order puts the cursor and the unit walks. The cursor's square is drawn
+// straight on the screen (world x as x, its height as y), so every move
+// shows as a shift across the window, read back at chosen pixels.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "anm/anm_play.h"
+#include "anm/tovanm.h"
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/chara_utils.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/hexmap/reach_overlay.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/field_phase.h"
+#include "tests/anm/anm_presentation_fixture.h"
+#include "tests/fixtures/battle_phase_driver.h"
+#include "tests/fixtures/own_display.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/gra/gra_fixture.h"
+
+namespace {
+
+constexpr float kScreenY = 300.0f;
+constexpr float kFieldGroundY = -10.0f;
+
+class FieldGpuTest : public anm_test::AnimatedPresentationTest {
+protected:
+    void SetUp() override {
+        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
+        if (!fixtures::InOwnDisplay()) return;
+        if (!startAnimated({cursortest::RedCursorSquare()})) return;
+        cursortest::InstallFakeServices();
+        terraintest::ResetFlatMap(40, 40);
+        cursortest::ResetHeights(kFieldGroundY);
+        gInitCellIndexTable();
+        mDriver = std::make_unique<fixtures::BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        g_CameraFocus = -1;
+        g_BattleWork.mCellCycleIndex = 0;
+        g_BattleWork.mGaugePoints = 0;
+    }
+    void TearDown() override {
+        if (started) {
+            mDriver.reset();
+            cursortest::ReleaseButtons();
+            cursortest::TheInput() = {};
+            g_Cursor.mReset();
+            for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+            cursortest::RemoveFakeServices();
+            terraintest::ResetFlatMap(0, 0);
+            cursortest::ResetHeights();
+            g_CameraFocus = 0;
+        }
+        stopAnimated();
+    }
+    // An own fighter without a display: move 3, jump 12.
+    void Fighter(int32_t i, int32_t cx, int32_t cz) {
+        stcCharaRecord& r = mRecord;
+        r.mClear();
+        r.inUse = 1;
+        r.hp = r.stat[0] = 50;
+        r.move = 3;
+        r.param662 = 12;
+        clsCharacter& u = g_BattleUnits[i];
+        u.mRecord = &r;
+        u.mActive = u.mPresent = u.mVisible = 1;
+        u.mUnitIndex = static_cast<int16_t>(i);
+        u.mSide = 0;
+        u.mFootprintCount = 1;
+        u.mFootprint[0] = {0, 0};
+        u.mCarriedBy = u.mCarrying = -1;
+        u.mMoveState = u.mActionState = 0;
+        u.mSetPosition(static_cast<float>(cx * 12 + 6), kFieldGroundY, static_cast<float>(cz * 12 + 6));
+        gSetUnitCellFromPosition(&u);
+        gRecountTeams(g_BattleTeams);
+    }
+    // One battle frame with the input given; the objects step as the game
+    // frame steps them; the cursor is drawn and the window read back.
+    std::vector<gra_test::Texel> frameWith(const std::map<int32_t, int32_t>& pressed, uint32_t mouse) {
+        cursortest::SetButtons({}, pressed);
+        cursortest::TheInput().mouseBits = mouse;
+        mDriver->Frame();
+        cursortest::ReleaseButtons();
+        cursortest::TheInput().mouseBits = 0;
+        cursortest::TheInput().mouseMoved = false;
+        g_Cursor.clsMoveObj::mUpdate(0, 0);
+        return drawCursor();
+    }
+    std::vector<gra_test::Texel> drawCursor() {
+        g_Cursor.mPos[1] = kScreenY;
+        g_Cursor.mGroundY = kScreenY;
+        g_Cursor.mUpdateDisplay(nullptr, 0);
+        anmStepAll();
+        return frame([] { anmDrawAll(5120.0f); });
+    }
+    bool redAt(const std::vector<gra_test::Texel>& pixels, int x, int y) {
+        const tisk_test::Rgb c = at(pixels, x, y);
+        return c.r == 255 && c.g == 0 && c.b == 0;
+    }
+    // The square spans x - 32 .. x + 31 around the cursor's world x.
+    void expectSquareAt(const std::vector<gra_test::Texel>& pixels, int x, const char* what) {
+        EXPECT_TRUE(redAt(pixels, x + 30, static_cast<int>(kScreenY))) << what;
+        EXPECT_FALSE(redAt(pixels, x + 34, static_cast<int>(kScreenY))) << what;
+    }
+    static void pointerOn(int32_t cx, int32_t cz) {
+        cursortest::TheInput().underPointer.clear();
+        cursortest::TheInput().underPointer.insert({cx, cz});
+    }
+    std::unique_ptr<fixtures::BattlePhaseDriver> mDriver;
+    stcCharaRecord mRecord;
+};
+
+TEST_F(FieldGpuTest, AKeyStepsTheCursorAndADragDropsTheUnitOnAReachableCell) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    g_Cursor.mShow(2);
+    ASSERT_NE(g_Cursor.mAnim, nullptr);
+    g_Cursor.mAnim->screenMode = 1;
+    Fighter(2, 10, 10);
+    fixtures::BattlePhaseDriver::PutCursorOn(9, 10);
+
+    std::vector<gra_test::Texel> pixels = frameWith({}, 0);
+    expectSquareAt(pixels, 9 * 12 + 6, "the cursor on its first cell");
+
+    // The direction key: one cell toward +x, over the frames of a step.
+    pixels = frameWith({{2, 2}}, 0);
+    for (int32_t i = 0; i < 12; ++i) pixels = frameWith({}, 0);
+    EXPECT_EQ(fixtures::BattlePhaseDriver::CursorCellX(), 10);
+    EXPECT_EQ(g_BattleWork.cursorUnit, 2) << "the unit is under the cursor";
+    expectSquareAt(pixels, 10 * 12 + 6, "the cursor stepped onto the unit's cell");
+
+    // The drag: picked on the cursor's cell, the pointer moved, let go over
+    // a cell two steps away.
+    pointerOn(10, 10);
+    frameWith({}, kMouseLeftPress | kMouseLeftHeld);
+    ASSERT_EQ(g_FieldPickedUnit, 2);
+    cursortest::TheInput().mouseMoved = true;
+    pointerOn(12, 10);
+    frameWith({}, kMouseLeftHeld);
+    EXPECT_EQ(gIsReachMaskSet(12, 10), 1) << "the picked unit's reach is shown";
+    pixels = frameWith({}, kMouseLeftRelease);
+    EXPECT_TRUE(mDriver->Played(1)) << "the order was accepted";
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_21);
+    expectSquareAt(pixels, 12 * 12 + 6, "the cursor on the drop cell");
+    for (int32_t i = 0; i < 80 && fixtures::BattlePhaseDriver::Phase() == BATTLE_PHASE_EVENT_21; ++i) frameWith({}, 0);
+    EXPECT_NE(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_21) << "the walk ended";
+    EXPECT_EQ(g_BattleUnits[2].mCellX, 12) << "the unit walked there";
+    EXPECT_EQ(g_BattleUnits[2].mCellZ, 10) << "the unit walked there";
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The order check of a move order, on the cursor tests' flat map (every cell
+// at height 10): the unit's ranges are built as the command menu builds them
+// before phase 20, then the order is given for a cell.
+
+#include "game/rt560e/task/battle/move_orders.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/move_range.h"
+#include "game/rt560e/game/battle/field/unit_turn_marks.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/hexmap/reach_overlay.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "tests/fixtures/battle_phase_driver.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "game/rt560e/game/character/chara_utils.h"
+
+namespace {
+
+constexpr float kOrderGround = -10.0f;
+
+using fixtures::BattlePhaseDriver;
+
+class MoveOrders : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        mRecords.resize(8);
+        // A 40 x 40 map with its ground at -10 (y grows downwards; 0 is no
+        // ground), the terrain's cell index table made as at start-up.
+        terraintest::ResetFlatMap(40, 40);
+        cursortest::ResetHeights(kOrderGround);
+        gInitCellIndexTable();
+        g_MapGimmicks.mClear();
+        g_BattleWork.actionCount = 0;
+        g_BattleWork.cursorUnit = -1;
+        gClearUnitTurnMarks();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_UNIT_COMMAND);
+    }
+    void TearDown() override {
+        mDriver.reset();
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        g_BattleWork.actionCount = 0;
+        gClearReachMask();
+        g_HexMap.mSetCellAttr(12, 10, 0);
+        cursortest::ResetHeights();
+        terraintest::ResetFlatMap(0, 0);
+        cursortest::ResetHeights();
+        CursorScene::TearDown();
+    }
+    // Class 1010 may be lifted (kind 1), class 1020 may carry.
+    clsCharacter* Fighter(int32_t i, int32_t side, int32_t cx, int32_t cz, uint16_t classId = 1010) {
+        stcCharaRecord* r = Record(i, classId);
+        r->origin = static_cast<uint8_t>(side);
+        r->move = 3;
+        r->param662 = 12;
+        clsCharacter* u = Place(i, r, classId, cx, cz);
+        u->mPos[1] = u->mGroundY = kOrderGround;
+        return u;
+    }
+    // The ranges of the unit as the command menu leaves them for phase 20.
+    static void Ranges(clsCharacter* u, int32_t maskLimit) {
+        gBuildUnitClimbRange(&g_HexMap, *u, 0);
+        gBuildUnitMoveRange(&g_HexMap, *u, 0);
+        gBuildJumpReachMask(maskLimit);
+    }
+    std::unique_ptr<BattlePhaseDriver> mDriver;
+};
+
+TEST_F(MoveOrders, TheOrderCheck) {
+    const struct {
+        const char* name;
+        int32_t x, z;
+        uint8_t moveState;
+        bool accepted;
+        void (*arrange)();
+    } cases[] = {
+        {"a cell within the move", 12, 10, 0, true, [] {}},
+        {"the unit's own cell", 10, 10, 0, false, [] {}},
+        {"a cell without ground", 12, 10, 0, false, [] { cursortest::SetCellHeight(12, 10, 0.0f); }},
+        {"a blocked cell", 12, 10, 0, false, [] { g_HexMap.mSetCellAttr(12, 10, 1); }},
+        {"five steps are past a first move of 3", 15, 10, 0, false, [] {}},
+        {"after a first move the budget is doubled", 15, 10, 1, true, [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetBattlePhaseClear(BATTLE_PHASE_UNIT_ANIM_20);
+        mDriver->ClearSounds();
+        cursortest::ResetHeights(kOrderGround);
+        g_HexMap.mSetCellAttr(12, 10, 0);
+        clsCharacter* u = Fighter(2, 0, 10, 10);
+        u->mMoveState = c.moveState;
+        c.arrange();
+        Ranges(u, 6);
+        EXPECT_EQ(gOrderUnitMove(*u, c.x, c.z, 3, true, false), c.accepted);
+        EXPECT_EQ(mDriver->Sounds(), (std::vector<int32_t>{c.accepted ? 1 : 4}));
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.accepted ? BATTLE_PHASE_EVENT_21 : BATTLE_PHASE_UNIT_ANIM_20);
+        EXPECT_EQ(gIsReachMaskSet(11, 10), c.accepted ? 0 : 1) << "the mask is cleared after an order only";
+        u->mActive = 0;
+    }
+}
+
+TEST_F(MoveOrders, AnotherUnitsCellTakesATowerOnly) {
+    clsCharacter* u = Fighter(2, 0, 10, 10);
+    Fighter(3, 0, 12, 10);
+    gSetBattlePhaseClear(BATTLE_PHASE_UNIT_ANIM_20);
+    Ranges(u, 6);
+    g_BattleWork.cursorUnit = 3;
+    EXPECT_FALSE(gOrderUnitMove(*u, 12, 10, 3, true, false)) << "a unit of kind 1 carries no tower";
+    clsCharacter* v = Fighter(3, 0, 12, 10, 1020);
+    Ranges(u, 6);
+    ASSERT_EQ(gGetTacticsCellCode(12, 10), 253) << "a unit's cell";
+    g_BattleWork.cursorUnit = 3;
+    EXPECT_FALSE(gOrderUnitMove(*u, 12, 10, 3, false, false)) << "without the tower the cell is held";
+
+    stcBattleAction* order = gNextActionSlot();
+    order->mClear();
+    order->mAddActor(3);
+    gAppendActionSlot();
+    Ranges(u, 6);
+    EXPECT_FALSE(gOrderUnitMove(*u, 12, 10, 3, true, false)) << "the unit below has an order";
+
+    g_BattleWork.actionCount = 0;
+    Ranges(u, 6);
+    EXPECT_TRUE(gOrderUnitMove(*u, 12, 10, 3, true, false));
+    EXPECT_EQ(g_BattleWork.liftOnArrival, 1);
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_21);
+    mDriver->Frames(60);
+    EXPECT_EQ(v->mCarrying, 2) << "lifted onto the unit at the end of the walk";
+    EXPECT_EQ(u->mCarriedBy, 3);
+    EXPECT_EQ(BattlePhaseDriver::Depth(), BattlePhaseDriver::Phase() == BATTLE_PHASE_WAIT_UNITS ? 1 : 0)
+        << "the walk replaced the stack";
+}
+
+TEST_F(MoveOrders, ACellOfCodeZeroIsTakenAtOnce) {
+    clsCharacter* u = Fighter(2, 0, 10, 10);
+    gSetBattlePhaseClear(BATTLE_PHASE_UNIT_ANIM_20);
+    Ranges(u, 6);
+    g_TacticsCellCode[gBattleCellIndex(11, 10)] = 0;
+    EXPECT_TRUE(gOrderUnitMove(*u, 11, 10, 3, false, false));
+    EXPECT_FLOAT_EQ(u->mPos[0], 11 * 12 + 6.0f) << "set down without a walk";
+    EXPECT_EQ(u->mMoveState, 1);
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_21);
+}
+
+TEST_F(MoveOrders, PhaseTwentyOrdersTheCellUnderTheCursorAndCancelPops) {
+    clsCharacter* u = Fighter(2, 0, 10, 10);
+    g_BattleWork.activeUnit = 2;
+    gBuildUnitClimbRange(&g_HexMap, *u, 0);
+    gBuildUnitMoveRange(&g_HexMap, *u, 0);
+    gPushBattlePhase(BATTLE_PHASE_UNIT_ANIM_20);
+    BattlePhaseDriver::PutCursorOn(11, 11);
+    cursortest::SetButtons({}, {{7, 2}});
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_COMMAND) << "cancel pops";
+    EXPECT_EQ(mDriver->Sounds(), (std::vector<int32_t>{3}));
+
+    gPushBattlePhase(BATTLE_PHASE_UNIT_ANIM_20);
+    BattlePhaseDriver::PutCursorOn(11, 11);
+    cursortest::SetButtons({}, {{8, 2}});
+    mDriver->Frame();
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_21);
+    mDriver->Frames(60);
+    EXPECT_EQ(u->mCellX, 11);
+    EXPECT_EQ(u->mCellZ, 11);
+    EXPECT_EQ(BattlePhaseDriver::Depth(), BattlePhaseDriver::Phase() == BATTLE_PHASE_WAIT_UNITS ? 1 : 0)
+        << "the walk replaced the stack";
+    EXPECT_NE(BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_COMMAND);
+}
+
+}  // namespace

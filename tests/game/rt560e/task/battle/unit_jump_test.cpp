@@ -1,0 +1,135 @@
+#include "game/rt560e/task/battle/unit_jump.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/unit_turn_marks.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "tests/fixtures/battle_phase_driver.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "game/rt560e/game/character/chara_utils.h"
+
+namespace {
+
+constexpr float kJumpGround = -10.0f;
+
+using fixtures::BattlePhaseDriver;
+
+class UnitJump : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        mRecords.resize(8);
+        // A 40 x 40 map with its ground at -10 (y grows downwards; 0 is no
+        // ground), the terrain's cell index table made as at start-up.
+        terraintest::ResetFlatMap(40, 40);
+        cursortest::ResetHeights(kJumpGround);
+        gInitCellIndexTable();
+        g_MapGimmicks.mClear();
+        gClearUnitTurnMarks();
+        g_BattleWork.actionCount = 0;
+    }
+    void TearDown() override {
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        g_MapGimmicks.mClear();
+        gClearUnitTurnMarks();
+        gSetDeployableCount(0);
+        cursortest::ReleaseButtons();
+        terraintest::ResetFlatMap(0, 0);
+        cursortest::ResetHeights();
+        CursorScene::TearDown();
+    }
+    clsCharacter* Fighter(int32_t i, int32_t side, int32_t cx, int32_t cz) {
+        stcCharaRecord* r = Record(i, 1010);
+        r->origin = static_cast<uint8_t>(side);
+        r->move = 3;
+        clsCharacter* u = Place(i, r, 1010, cx, cz);
+        u->mPos[1] = u->mGroundY = kJumpGround;
+        return u;
+    }
+    static void CursorOn(int32_t cx, int32_t cz) { BattlePhaseDriver::PutCursorOn(cx, cz); }
+    // The cursor arrives where the jump sent it.
+    static void Arrive() {
+        for (int32_t k = 0; k < 3; ++k) g_Cursor.mPos[k] = g_Cursor.mDest[k];
+        g_Cursor.mMoveFramesLeft = 0;
+    }
+};
+
+TEST_F(UnitJump, ForwardFromTheLastUnitVisitsTheMarkedPointsThenUnitZero) {
+    Fighter(0, 0, 2, 2);
+    Fighter(5, 0, 4, 2);
+    g_MapGimmicks.mPlaceStartMarker(6 * 12, 6 * 12);
+    g_MapGimmicks.mPlaceKind11(8 * 12, 6 * 12);
+    g_MapGimmicks.mPlaceKind12(10 * 12, 6 * 12);
+    g_MapGimmicks.mPlaceKind11Companion(12 * 12, 6 * 12);
+    g_MapGimmicks.mPlaceKind12Companion(14 * 12, 6 * 12);
+    CursorOn(4, 2);
+    std::vector<int32_t> visited;
+    int32_t at = 5;
+    for (int32_t i = 0; i < 6; ++i) {
+        at = gJumpToNextUnit(at, 0, -1);
+        visited.push_back(at);
+        EXPECT_EQ(g_Cursor.mJumpFlag, 1);
+        Arrive();
+    }
+    EXPECT_EQ(visited, (std::vector<int32_t>{-5, -4, -3, -2, -1, 0}));
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 2 * 12 + 6.0f);
+}
+
+TEST_F(UnitJump, ALoneEnemyUnderTheCursorGivesMinusTwo) {
+    Fighter(3, 1, 7, 7);
+    CursorOn(7, 7);
+    EXPECT_EQ(gJumpToNextUnit(3, 0, 1), -2);
+    EXPECT_EQ(g_Cursor.mMoveFramesLeft, 0) << "the cursor stays";
+    EXPECT_EQ(gJumpToNextUnit(-1, 0, 2), -1) << "a team with nobody";
+    Fighter(4, 1, 9, 9);
+    EXPECT_EQ(gJumpToNextUnit(3, 0, 1), 4);
+}
+
+TEST_F(UnitJump, AnOccupiedOriginRefusesTheUndo) {
+    BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    clsCharacter* u = Fighter(2, 0, 10, 10);
+    u->mSetSavedPosition(8 * 12 + 6.0f, 10.0f, 10 * 12 + 6.0f, 0);
+    u->mMoveState = 1;
+    Fighter(3, 0, 8, 10);  // an ally took the cell the unit came from
+    CursorOn(10, 10);
+    driver.Frame();
+    cursortest::SetButtons({}, {{g_CancelButton, 2}});
+    driver.Frame();
+    EXPECT_EQ(driver.Sounds(), (std::vector<int32_t>{4}));
+    EXPECT_EQ(u->mCellX, 10);
+    EXPECT_EQ(u->mMoveState, 1);
+
+    g_BattleUnits[3].mActive = 0;
+    driver.ClearSounds();
+    cursortest::ReleaseButtons();
+    driver.Frame();
+    cursortest::SetButtons({}, {{g_CancelButton, 2}});
+    driver.Frame();
+    EXPECT_EQ(driver.Sounds(), (std::vector<int32_t>{3}));
+    EXPECT_EQ(u->mCellX, 8) << "back where its move began";
+    EXPECT_EQ(u->mMoveState, 0);
+}
+
+TEST_F(UnitJump, AUnitFromTheBaseGoesBackAndMayComeOutAgain) {
+    g_MapGimmicks.mPlaceStartMarker(3 * 12, 3 * 12);
+    clsCharacter* u = Fighter(2, 0, 5, 5);
+    u->mMoveState = 1;
+    gUnitTurnMarks(2).mFromBase = 1;
+    gSetUnitsOutCount(1);
+    gSetDeployableCount(2);
+    EXPECT_EQ(gUndoUnitAction(2, false), 1);
+    EXPECT_FALSE(u->mIsActive()) << "off the board";
+    EXPECT_EQ(gGetDeployableCount(), 3);
+    EXPECT_EQ(gGetUnitsOutCount(), 0);
+    EXPECT_FLOAT_EQ(g_Cursor.mDest[0], 3 * 12 + 6.0f) << "the cursor goes to the base panel";
+}
+
+}  // namespace
