@@ -25,3 +25,7 @@ void gSquadSelectTask(int32_t firstCall);
 // tables; with clearCounters set, clears its record counters first. The
 // encyclopedia is not built yet: nothing to rebuild.
 void gRebuildEncyclopedia(int32_t clearCounters);
+
+// The task id of a facility screen number in the fixed table of the facility
+// screens, 0 for a number the table does not hold.
+int32_t FacilityTaskId(int32_t screen);
