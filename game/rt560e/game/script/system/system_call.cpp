@@ -25,6 +25,15 @@
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/magic_learning.h"
+#include "game/rt560e/game/gamefuncs/magic_lists.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
+#include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
@@ -134,6 +143,8 @@ int32_t FindRosterClassFrom(int32_t classId, int32_t from) {
     return -1;
 }
 
+void TutorialUndo();
+
 void TutorialMap(uint32_t argument) {
     const bool onTutorialMap = g_GameWork.currentMap.mapId == kTutorialMapId;
     switch (argument) {
@@ -156,6 +167,7 @@ void TutorialMap(uint32_t argument) {
         case 2:
             for (int32_t k = 0; k < 4; ++k) gSetOption(kSavedOptionNumbers[k], gSystemCallStatics().SavedOptions[k]);
             break;
+        case 3: TutorialUndo(); break;
         case 4: {
             gRestoreRosterHpSp();
             if (!onTutorialMap) break;
@@ -427,6 +439,109 @@ void ShipPartSet() {
     gPlaySe(23);
 }
 
+void SettleUnit(clsCharacter* unit) {
+    if (unit == nullptr) return;
+    gSnapToCellCentre(unit);
+    gSetUnitCellFromPosition(unit);
+    for (int32_t k = 0; k < 3; ++k) unit->mHomePos[k] = unit->mPos[k];
+    gRefreshUnitAndNeighbours(unit, 0);
+}
+
+void Ground(clsCharacter& unit) { unit.mSetPosition(unit.mPos[0], unit.mGroundY, unit.mPos[2]); }
+
+// Nothing for a work without an action.
+void GroundNonTargets(clsScriptWork* work) {
+    const stcBattleAction* action = ActionOf(work);
+    if (action == nullptr) return;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        bool target = false;
+        for (int32_t t = 0; t < action->mTargetCount && t < kActionTargetCapacity; ++t) {
+            if (action->mTargets[t] == i) target = true;
+        }
+        if (!target) Ground(g_BattleUnits[i]);
+    }
+}
+
+void CameraSlot(uint32_t argument) {
+    if (argument != 0) {
+        gSaveCameraState();
+        return;
+    }
+    const int16_t* slot = &g_GameWork.fieldState[0];
+    g_GameWork.g_CameraDistance = slot[2];
+    g_GameCamera.mSetAngles(static_cast<float>(slot[0]) * 3.1415927f / 180.0f,
+                            static_cast<float>(slot[1]) * 3.1415927f / 180.0f, 0.0f, 0.0f);
+    g_GameCamera.mSetDistance(static_cast<float>(slot[2]), 0.0f);
+}
+
+// Slot B while flag 3413 is set, slot A otherwise; the return takes slot A's
+// facing in either case.
+void CursorSlot(uint32_t argument) {
+    const bool slotB = gCheckGameFlag(3413) != 0;
+    if (argument == 0) {
+        gSetFieldPosition(static_cast<int16_t>(g_Cursor.mPos[0]), static_cast<int16_t>(g_Cursor.mPos[1]),
+                          static_cast<int16_t>(g_Cursor.mPos[2]), g_Cursor.mFacing);
+        if (slotB) g_HexMap.mKeepState();
+    } else if (argument == 1) {
+        const stcFieldPosition a = gGetBaseFieldPosition();
+        const stcFieldPosition kept = slotB ? gGetAltFieldPosition() : a;
+        const float x = kept.mX;
+        const float z = kept.mZ;
+        const float y = gGetStandHeight(x, z);
+        g_Cursor.mSetPosition(x, y, z);
+        g_Cursor.mGroundY = y;
+        g_Cursor.mSetFacing(a.mFacing);
+    } else if (argument == 2) {
+        g_GameWork.fieldState[7] = -45;
+        g_GameWork.fieldState[8] = g_GameWork.g_CameraDistance;
+        const float x = g_MapGimmicks.mStart.mX + 6.0f;
+        const float z = g_MapGimmicks.mStart.mZ + 6.0f;
+        gSetAltFieldPoint(static_cast<int16_t>(x), static_cast<int16_t>(gGetStandHeight(x, z)),
+                          static_cast<int16_t>(z));
+    }
+}
+
+// Tutorial step 3: the tutorial's characters give back what the tutorial
+// gave them.
+void TutorialUndo() {
+    if (g_GameWork.currentMap.mapId != kTutorialMapId) return;
+    for (int32_t i = 0; i < gRosterActiveCount(); ++i) {
+        stcCharaRecord* record = &g_GameWork.roster[i];
+        if (record->classId == 10) {
+            gForgetMagic(record, 22061, 0);
+            gForgetMagic(record, 22062, 0);
+            gReleaseWeaponLinks(record);
+        }
+        if (record->classId == 2070) gUpdateCharaWrapper(record);
+        gCountDeployableMembers();
+    }
+}
+
+void TransferUnit(clsScriptWork* work) {
+    clsCharacter* to = UnitOfActor(101, work);
+    clsCharacter* from = UnitOfActor(151, work);
+    if (to == nullptr || from == nullptr) return;
+    gTransferUnit(to, from);
+    gRebuildCellOccupancy();
+    gRefreshAllUnits(0, false);
+}
+
+void CheckPartner(clsScriptWork* work) {
+    gClearArcMotions();
+    gClearGameFlag(3608);
+    const clsCharacter* unit = UnitOfActor(101, work);
+    if (unit == nullptr) return;
+    if ((unit->mRecord != nullptr && unit->mRecord->formId != 0) || gCheckGameFlag(4090) != 0) gSetGameFlag(3608);
+}
+
+void UnlockAllClasses() {
+    for (int32_t i = 0; i < g_CharacterDat.mCount; ++i) {
+        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
+        const int32_t classId = row[kCharDatClassId] | row[kCharDatClassId + 1] << 8;
+        if (classId >= 1000 && classId <= 2299) gAddNewClass(classId);
+    }
+}
+
 }  // namespace
 
 void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
@@ -451,7 +566,9 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
                 gSetDeployableCount(0);
             }
             break;
+        case 4: SettleUnit(UnitOfActor(static_cast<int32_t>(argument), work)); break;
         case 7: gSetBattlePhaseClear(0); break;
+        case 11: CameraSlot(argument); break;
         case 9: SystemParty::TestItemSpace(static_cast<int32_t>(argument)); break;
         case 10: {
             const int32_t before = gCheckGameFlag(1508);
@@ -501,6 +618,8 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 28:
             if (argument <= 3) g_Cursor.mSetFacing(argument == 3 ? -90 : static_cast<int32_t>(argument) * 90);
             break;
+        case 27: GroundNonTargets(work); break;
+        case 29: CursorSlot(argument); break;
         case 30: gSetFieldMode(10); break;
         case 32: g_Bg.mEnabled = argument != 0 ? 1 : 0; break;
         case 35:
@@ -518,6 +637,13 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 53: ShowUnits(argument, 1); break;
         case 54: ShowUnits(argument, 2); break;
         case 55: PlaceUnitRandomly(argument); break;
+        case 56:
+            for (clsCharacter& unit : g_BattleUnits) {
+                if (!unit.mIsActive()) continue;
+                if (unit.mRecord != nullptr && unit.mRecord->mIsClassFamily370or523()) continue;
+                Ground(unit);
+            }
+            break;
         case 80: FixedName(argument); break;
         case 81: TalkNames(work); break;
         case 98: gPrepareSaveSummary(); break;
@@ -528,6 +654,11 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 102: gDungeonListSetKind(gGetDungeonListState(), static_cast<int32_t>(argument)); break;
         case 150: break;
         case 151: g_MapGimmicks.mStart.mPresent = 0; break;
+        case 152: {
+            ChrAnmObj* object = gResolveScriptActor(static_cast<int32_t>(argument), work);
+            if (object != nullptr) gProjectObjectToScreen(object, &g_GameCamera);
+            break;
+        }
         case 153: {
             clsCharacter* unit = UnitOfActor(static_cast<int32_t>(argument), work);
             if (unit == nullptr) break;
@@ -564,8 +695,10 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
             break;
         case 191: g_BattleTrackedActor = -1; break;
         case 193: TakeRolledItem(); break;
+        case 194: TransferUnit(work); break;
         case 196: RandomTalk(); break;
         case 198: gRemoveBaseObjects7001(); break;
+        case 200: CheckPartner(work); break;
         case 201: gResetScripts(); break;
         case 205:
             for (clsCharacter& unit : g_BattleUnits) {
@@ -576,6 +709,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 210: MarkParticipant(argument, work, 0); break;
         case 211: ShipPartSet(); break;
         case 213: gRemoveBaseObjects1701(); break;
+        case 250: UnlockAllClasses(); break;
         case 253: gAddLearnedSkill(static_cast<int32_t>(argument)); break;
         default: break;
     }
@@ -585,6 +719,11 @@ namespace SystemHandlers {
 
 int32_t SystemCall(D*, C* context, short number, Int24 argument) {
     gScriptSystemCall(number, argument.mValue(), context->mWork);
+    return 1;
+}
+
+int32_t BattleStart(D*, C*, signed char kind) {
+    if (kind == 0 || kind == 1) BattleStartCall(static_cast<uint32_t>(kind));
     return 1;
 }
 

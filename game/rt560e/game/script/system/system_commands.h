@@ -88,6 +88,7 @@ int32_t AllMarkers(D*, C*, signed char show);
 int32_t CellMarkers(D*, C*, signed char on);
 int32_t FieldLock(D*, C*, signed char value);
 int32_t CountKind25Items(D*, C*);
+int32_t BattleStart(D*, C*, signed char kind);
 int32_t WorldmapTutorialStart(D*, C*);
 int32_t WorldmapTutorialEnd(D*, C*);
 int32_t FieldPush220(D*, C*);

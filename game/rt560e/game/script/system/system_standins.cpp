@@ -62,3 +62,5 @@ const char* gGetBattleStageName() { return ""; }
 int16_t g_UnitFieldWalkValues[162] = {};
 uint8_t g_FacilityGradeByte = 0;
 void gSetFacilityGradeByte(int32_t grade) { g_FacilityGradeByte = static_cast<uint8_t>(grade); }
+
+void gClearArcMotions() {}

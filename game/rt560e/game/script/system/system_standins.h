@@ -115,3 +115,8 @@ extern int16_t g_UnitFieldWalkValues[162];
 // a byte of its own.
 extern uint8_t g_FacilityGradeByte;
 void gSetFacilityGradeByte(int32_t grade);
+
+// ---- framework
+// Stops every arc motion. Stand-in until the arc motions are built: there is
+// none to stop.
+void gClearArcMotions();

@@ -225,6 +225,23 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_EQ(g_GameWork.roster[1].statusValue[8], 0);
              EXPECT_EQ(g_GameWork.roster[0].statusValue[8], 0);
          }},
+        {"27 without an action does nothing", 27, 0, [] { Stand(4)->mGroundY = 9.0f; },
+         [] { EXPECT_FLOAT_EQ(g_BattleUnits[4].mPos[1], 0.0f); }},
+        {"56 grounds the active units", 56, 0, [] { Stand(4)->mGroundY = 9.0f; },
+         [] { EXPECT_FLOAT_EQ(g_BattleUnits[4].mPos[1], 9.0f); }},
+        {"200 sets flag 3608 with flag 4090", 200, 0,
+         [] {
+             Stand(4);
+             gSetGameFlag(4090);
+         },
+         [] { EXPECT_EQ(gCheckGameFlag(3608), 0) << "no acting unit without an action"; }},
+        {"11 with 0 returns to the first camera slot", 11, 0,
+         [] {
+             g_GameWork.fieldState[0] = -30;
+             g_GameWork.fieldState[1] = 45;
+             g_GameWork.fieldState[2] = 300;
+         },
+         [] { EXPECT_EQ(g_GameWork.g_CameraDistance, 300); }},
         {"51 sets the dungeon list's mode 0", 51, 0, [] { gGetDungeonListState()->mMode = 4; },
          [] { EXPECT_EQ(gGetDungeonListState()->mMode, 0); }},
         {"52 with 0 hides every active unit", 52, 0, [] { Stand(5)->mVisible = 1; },
@@ -417,6 +434,43 @@ TEST_F(SystemCalls, RandomPlacementTakesAnOpenCellOrNone) {
     for (int32_t x = 4; x <= 6; ++x) {
         for (int32_t z = 8; z <= 10; ++z) gSetCellStandHeight(x, z, 0.0f);
     }
+}
+
+// Call 27 grounds every unit that is not a target of the work's action.
+TEST_F(SystemCalls, NonTargetsAreGrounded) {
+    Call(27, 0, Action({5}), [] {
+        Stand(4)->mGroundY = 9.0f;
+        Stand(5)->mGroundY = 9.0f;
+    });
+    EXPECT_FLOAT_EQ(g_BattleUnits[4].mPos[1], 9.0f);
+    EXPECT_FLOAT_EQ(g_BattleUnits[5].mPos[1], 0.0f);
+}
+
+// Call 29: slot B prepared at the start marker's cell centre; with flag 3413
+// the return takes slot B's position and slot A's facing.
+TEST_F(SystemCalls, CursorReturnTakesSlotAsFacing) {
+    Call(29, 0, nullptr, [] {
+        g_Cursor.mSetPosition(24.0f, 0.0f, 36.0f);
+        g_Cursor.mSetFacing(90);
+    });
+    Call(29, 2, nullptr, [] {
+        g_MapGimmicks.mStart.mX = 48.0f;
+        g_MapGimmicks.mStart.mZ = 60.0f;
+        g_GameWork.g_CameraDistance = 250;
+    });
+    EXPECT_EQ(g_GameWork.fieldState[7], -45);
+    EXPECT_EQ(g_GameWork.fieldState[8], 250);
+    Call(29, 1, nullptr, [] {
+        gSetGameFlag(3413);
+        g_Cursor.mSetPosition(0.0f, 0.0f, 0.0f);
+        g_Cursor.mSetFacing(0);
+    });
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 54.0f);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[2], 66.0f);
+    EXPECT_EQ(g_Cursor.mFacing, 90);
+    Call(29, 1);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 24.0f) << "slot A without the flag";
+    g_MapGimmicks.mStart = stcGimmickPos();
 }
 
 // Call 35 keeps flags 2244 and 2247 once and gives them back once.
