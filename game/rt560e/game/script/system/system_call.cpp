@@ -26,6 +26,7 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/gamefuncs/magic_lists.h"
+#include "anm/anm_play.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
@@ -542,6 +543,30 @@ void UnlockAllClasses() {
     }
 }
 
+void BecomeClass2928(clsCharacter* unit) {
+    if (unit == nullptr) return;
+    unit->mSetClassAndKeep(2928, -1, 0, true);
+    if (unit->mAnim != nullptr) unit->mAnim->mPlay(0);
+    if (unit->mRecord == nullptr) return;
+    unit->mRecord->hp = 0;
+    CopyName(unit->mRecord->title, Text(50072));
+}
+
+// The stored level serves as a percentage of the floor's enemy level; the
+// recalculation raises the level from the experience.
+void LevelEnemy(clsCharacter* unit) {
+    if (unit == nullptr || unit->mRecord == nullptr) return;
+    stcCharaRecord* record = unit->mRecord;
+    int64_t level = static_cast<int64_t>(gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel())) *
+                    record->level / 100;
+    if (level > 9999) level = 9999;
+    record->exp = gGetExpForLevel(record->classRow, static_cast<int32_t>(level));
+    gRollElementResists(record);
+    gRecalcCharacter(record, 0, 0);
+    record->hp = record->stat[0];
+    record->sp = record->stat[1];
+}
+
 }  // namespace
 
 void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
@@ -630,6 +655,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 40: TutorialMap(argument); break;
         case 41: gSetTeamRelations(static_cast<int32_t>(argument)); break;
         case 42: WeakenLeader(argument); break;
+        case 45: BecomeClass2928(UnitOfActor(static_cast<int32_t>(argument), work)); break;
         case 46: break;
         case 49: SystemParty::CountKind25Items(true); break;
         case 51: gDungeonListSetMode(gGetDungeonListState(), 0); break;
@@ -673,6 +699,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 163: SystemScreens::FieldPartyStep(static_cast<int32_t>(argument)); break;
         case 164: SystemScreens::RollFloor(); break;
         case 166: EquipEnemy(UnitOfActor(static_cast<int32_t>(argument), work)); break;
+        case 167: LevelEnemy(UnitOfActor(static_cast<int32_t>(argument), work)); break;
         case 168: BattleStartCall(argument); break;
         case 170: SystemScreens::ChangeDifficulty(argument == 0); break;
         case 171: SystemScreens::Gamble(static_cast<int32_t>(argument), gRand(101), false, false); break;
@@ -696,6 +723,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 191: g_BattleTrackedActor = -1; break;
         case 193: TakeRolledItem(); break;
         case 194: TransferUnit(work); break;
+        case 195: gMarkMusicHeard(static_cast<int32_t>(argument)); break;
         case 196: RandomTalk(); break;
         case 198: gRemoveBaseObjects7001(); break;
         case 200: CheckPartner(work); break;

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_standins.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/script/system/system_world.h"
 
@@ -363,6 +364,27 @@ TEST_F(SystemCalls, ParticipantMarksStayWithinTheTargetList) {
     }
     Call(209, 162, Action({11, 9}));  // entry 2: no unit
     EXPECT_EQ(g_BattleUnits[11].mScriptFlag, 0);
+}
+
+// Call 195 marks the music heard through the music list's hook.
+TEST_F(SystemCalls, MusicHeardGoesToTheMusicList) {
+    static std::vector<int32_t> heard;
+    heard.clear();
+    gSetMusicHeardHook([](int32_t number) { heard.push_back(number); });
+    Call(195, 42);
+    gSetMusicHeardHook(nullptr);
+    EXPECT_EQ(heard, std::vector<int32_t>{42});
+}
+
+// Call 45: the unit's character is down and carries the title of message
+// 50072, cut to 62 characters.
+TEST_F(SystemCalls, TheUnitBecomesClass2928) {
+    static stcCharaRecord record;
+    record.hp = 40;
+    Call(45, 6, nullptr, [] { Stand(6)->mRecord = &record; });
+    EXPECT_EQ(record.hp, 0);
+    EXPECT_STREQ(record.title, M(50072).c_str());
+    Call(45, 7);  // no unit: nothing
 }
 
 TEST_F(SystemCalls, TargetUnitsResetWithAnAction) {
