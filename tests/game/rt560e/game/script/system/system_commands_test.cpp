@@ -377,16 +377,19 @@ TEST_F(JoinCommands, TheDepartedMemberComesBackFirst) {
     Command(0x7850, {2020, 1}, nullptr, [] {
         g_GameWork.rosterCount = 1;
         g_GameWork.roster[0].classId = 2010;
-        g_GameWork.tailGuestCount = 1;
-        g_GameWork.roster[63].classId = 2020;
-        g_GameWork.roster[63].charaNumber = 501;
+        g_GameWork.tailGuestCount = 2;
+        g_GameWork.roster[62].classId = 2020;
+        g_GameWork.roster[62].charaNumber = 501;
+        g_GameWork.roster[63].classId = 60;
+        g_GameWork.roster[63].charaNumber = 503;
         g_GameWork.words3276226[0] = 1;
         g_GameWork.charas2[63].classId = 2020;
         g_GameWork.charas2[63].charaNumber = 502;
     });
     EXPECT_EQ(g_GameWork.rosterCount, 2);
     EXPECT_EQ(g_GameWork.roster[1].classId, 2020);
-    EXPECT_EQ(g_GameWork.tailGuestCount, 0) << "the departed member came back";
+    EXPECT_EQ(g_GameWork.tailGuestCount, 1) << "the departed member came back";
+    EXPECT_EQ(g_GameWork.roster[63].classId, 60) << "the other departed member stays";
     EXPECT_EQ(g_GameWork.charas2Count, 0);
     EXPECT_EQ(g_GameWork.words3276226[0], 1);
     EXPECT_EQ(g_GameWork.charas2[63].charaNumber, 502) << "the reserve record stays";
