@@ -1,7 +1,9 @@
 #pragma once
-// The base's facility screens as the task table reaches them.
+// The base's facility screens as the task table reaches them, and the table
+// that turns a facility screen number into its task.
 //
-// Stand-in until the facility screens are built: each task does nothing.
+// The tasks: stand-in until the facility screens are built: each task does
+// nothing.
 
 #include <cstdint>
 

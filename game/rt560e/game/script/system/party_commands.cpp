@@ -140,8 +140,10 @@ int32_t LiftUnit(D*, C* context, short actorA, short actorB) {
     clsCharacter* lifted = UnitOfActor(actorB, context->mWork);
     if (lifter == nullptr || lifted == nullptr) return 1;
     int32_t tower[64];
-    const int32_t count = gGetUnitTower(lifter, tower);
-    if (count > 0) {
+    // The count comes negated when the tower ends on a unit of another side.
+    int32_t count = gGetUnitTower(lifter, tower);
+    if (count < 0) count = -count;
+    if (count > 0 && count <= 64) {
         clsCharacter* top = gGetBattleUnit(tower[count - 1]);
         if (top != nullptr) lifter = top;
     }
