@@ -318,6 +318,14 @@ void EquipEnemy(clsCharacter* unit) {
     unit->mSetWeaponLayers(false);
 }
 
+// Direction mode 1, a turn step toward the camera and the animation player
+// on the motion the direction choice keeps.
+void FaceTheCamera(clsCharacter& unit) {
+    unit.mDirMode = 1;
+    unit.mStepTurn(&g_GameCamera);
+    if (unit.mAnim != nullptr) unit.mAnim->mChangeAnimation(unit.mMotionId, false, 0);
+}
+
 void BattleStartCall(uint32_t argument) {
     if (argument == 0) {
         gSetBattleStartKind(3);
@@ -329,7 +337,7 @@ void BattleStartCall(uint32_t argument) {
             gSnapToCellCentre(&unit);
             unit.mActionState = 2;
             unit.mRequestMotion(100);
-            unit.mStepTurn(&g_GameCamera);
+            FaceTheCamera(unit);
         }
     }
 }
@@ -647,6 +655,13 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 29: CursorSlot(argument); break;
         case 30: gSetFieldMode(10); break;
         case 32: g_Bg.mEnabled = argument != 0 ? 1 : 0; break;
+        case 34:
+            for (clsCharacter& unit : g_BattleUnits) {
+                if (!unit.mIsActive() || unit.mDisplayKind != 1) continue;
+                unit.mSetIdleMotion();
+                FaceTheCamera(unit);
+            }
+            break;
         case 35:
             KeepNoticeFlags(argument);
             gDoNothingRules();

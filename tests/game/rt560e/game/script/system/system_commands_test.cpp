@@ -522,13 +522,17 @@ TEST_F(ScreenCommands, GameResetEndsTheScript) {
     EXPECT_EQ(gCheckGameFlag(2308), 0) << "nothing after the reset runs";
 }
 
-// The program's own popups, with no recorder: the fee opens a message window.
-TEST(SystemCommandsWiring, TheGamesPopupsShowTheNotices) {
+// The program's own popups, with no recorder: the fee opens a message window
+// and the given item its popup.
+TEST_F(PaymentCommands, TheGamesOwnPopupsShowTheNotices) {
     gInstallGameHooks();
-    EXPECT_NE(gSystemCommandHooks().mMessageWindow, nullptr);
-    EXPECT_NE(gSystemCommandHooks().mItemPopup, nullptr);
+    const int32_t before = g_EffectMessageCount;
+    Command(0x7c28, {0}, nullptr, [] { g_GameWork.money = 5000; });
+    EXPECT_EQ(g_EffectMessageCount, before + 1);
+    EXPECT_TRUE(g_Notices.empty());
     gRemoveGameHooks();
     EXPECT_EQ(gSystemCommandHooks().mMessageWindow, nullptr);
+    gInstallGameHooks();
 }
 
 }  // namespace
