@@ -53,6 +53,7 @@ set(ZANT_LAYER_TABLE
   zant_game_script_chara 55
   zant_game_randommap   55
   zant_game_script_stage 56
+  zant_game_script_system 57
   zant_game_pc          58
   zant_app              60
   zant_test_support     90

@@ -63,6 +63,8 @@
 #include "game/rt560e/game/script/sound/sound_commands.h"
 #include "game/rt560e/game/script/stage/battle_hit.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
+#include "game/rt560e/game/script/system/system_commands.h"
+#include "game/rt560e/game/script/system/system_hooks.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -433,6 +435,8 @@ void HeadedMessage(uint32_t heading, const char* text, int32_t frames, int32_t c
 
 }  // namespace
 
+const stcSystemCommandHooks kSystemCommandHooks = {gEffectMessageWindow, gEffectItemPopup};
+
 void gInstallGameHooks() {
     gSetScriptServices(&kScriptServices);
     gInstallTalkHooks();
@@ -441,6 +445,8 @@ void gInstallGameHooks() {
     gInstallScriptSoundCommands();
     g_RosterHooks = {RelinkUnits, gRecalcLinkedSeatOccupants, gRegisterItemInEncyclopedia};
     gInstallScriptStageCommands();
+    gInstallScriptSystemCommands();
+    gSetSystemCommandHooks(&kSystemCommandHooks);
     g_ScriptNoticeRowHook = [](const char* text) { gEffectNoticeRowAuto(0, text, 0); };
     gSetAnimeRefSource(&kAnimeRefs);
     gSetRolledItemNameHook(gDrawItemName);
@@ -528,6 +534,7 @@ void gRemoveGameHooks() {
     g_ScriptNoticeRowHook = nullptr;
     g_RecalcCharacterHook = nullptr;
     gSetScriptServices(nullptr);
+    gSetSystemCommandHooks(nullptr);
     gRemoveTalkHooks();
     gSetAnimeRefSource(nullptr);
     gSetRolledItemNameHook(nullptr);

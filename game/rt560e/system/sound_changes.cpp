@@ -33,6 +33,8 @@ bool IsFree(const stcDelayedSe& entry) { return entry.mFramesLeft == -1 && entry
 
 void gSetMusicHeardHook(MusicHeardHook hook) { g_MusicHeard = hook; }
 
+void gMarkMusicHeard(int32_t number) { MarkHeard(number); }
+
 void gApplyBgmVolume(int32_t) {
     const float factor = g_SoundLevels.mBgm != 0
                              ? static_cast<float>(gSoundLevelScalePlus(g_SoundLevels.mBgmVolume, g_SoundLevels.mBgm)) *

@@ -32,6 +32,8 @@ extern stcDelayedSe g_DelayedSe[kDelayedSeCount];
 // that keeps the list (nothing is marked until then).
 using MusicHeardHook = void (*)(int32_t number);
 void gSetMusicHeardHook(MusicHeardHook hook);
+// Marks the music number through the installed hook (nothing without one).
+void gMarkMusicHeard(int32_t number);
 
 void gApplyBgmVolume(int32_t ignored);
 void gSetBgmIdAndVolume(int32_t number, int32_t volume);

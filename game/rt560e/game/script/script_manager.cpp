@@ -180,6 +180,13 @@ bool clsScriptManager::mIsScriptRunning(uint32_t number) const {
 
 uint8_t gIsEventFastForwardable() { return g_EventSkipAvailable; }
 
+const char* gScriptFixedText(uint32_t id) {
+    for (int32_t i = 0; i < kScriptTextCount; ++i) {
+        if (kScriptTextIds[i] == id) return g_ScriptTextBuffers[i];
+    }
+    return "";
+}
+
 void gLoadScriptTexts() {
     for (int32_t i = 0; i < kScriptTextCount; ++i) {
         const char* text = gGetText(kScriptTextIds[i]);

@@ -193,5 +193,8 @@ void gResetScripts();
 void gStopOneShotScripts();
 // The fixed texts into g_ScriptTextBuffers.
 void gLoadScriptTexts();
+// The kept copy of message `id` (fixed text id); the empty text for a
+// message the fixed texts do not hold.
+const char* gScriptFixedText(uint32_t id);
 // When a full reset was requested: the request cleared and the game reset.
 void gRunScriptResetRequest();

@@ -1,7 +1,9 @@
 #pragma once
-// The base's facility screens as the task table reaches them.
+// The base's facility screens as the task table reaches them, and the table
+// that turns a facility screen number into its task.
 //
-// Stand-in until the facility screens are built: each task does nothing.
+// The tasks: stand-in until the facility screens are built: each task does
+// nothing.
 
 #include <cstdint>
 
@@ -24,3 +26,7 @@ void gSquadSelectTask(int32_t firstCall);
 // tables; with clearCounters set, clears its record counters first. The
 // encyclopedia is not built yet: nothing to rebuild.
 void gRebuildEncyclopedia(int32_t clearCounters);
+
+// The task id of a facility screen number in the fixed table of the facility
+// screens, 0 for a number the table does not hold.
+int32_t FacilityTaskId(int32_t screen);

@@ -41,15 +41,16 @@ Bytes TailOf(int32_t opcode) {
 }
 
 // What a command does with zero operands in a work without children,
-// action or flags: most continue; the ends end, the button waits and the
-// yielding press stop for the frame past the command, and the flag waits
-// rewind to their own start.
+// action or flags: most continue; the ends and the game reset end, the
+// button waits and the yielding press stop for the frame past the command,
+// and the flag waits rewind to their own start.
 enum class Outcome { kContinues, kStops, kEnds, kWaits };
 Outcome OutcomeOf(int32_t opcode) {
     switch (opcode) {
         case 0x0108:
         case 0x0118:
-        case 0x01a0: return Outcome::kEnds;
+        case 0x01a0:
+        case 0x78a8: return Outcome::kEnds;
         case 0x0a30:
         case 0x1e20: return Outcome::kStops;
         case 0x0a10:

@@ -1,0 +1,774 @@
+// The numbered game system calls of command 0x7808.
+
+#include <cstring>
+
+#include "core/assert.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/team_relations.h"
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/chara_utils.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/enemy_generation.h"
+#include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/character/unit/unit_stacks.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/item_roll_table.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/magic_learning.h"
+#include "game/rt560e/game/gamefuncs/magic_lists.h"
+#include "anm/anm_play.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
+#include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/game/script/script_services.h"
+#include "game/rt560e/game/script/script_work.h"
+#include "game/rt560e/game/script/system/system_commands.h"
+#include "game/rt560e/game/script/system/system_common.h"
+#include "game/rt560e/game/script/system/system_party.h"
+#include "game/rt560e/game/script/system/system_screens.h"
+#include "game/rt560e/game/script/system/system_standins.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/system/task.h"
+
+namespace Script {
+
+using namespace SystemCommon;
+
+stcSystemCallStatics& gSystemCallStatics() {
+    static stcSystemCallStatics statics = {{0, 0, 0, 0}, -1, 0};
+    return statics;
+}
+
+namespace {
+
+constexpr int32_t kTutorialMapId = 107;
+constexpr int32_t kSavedOptionNumbers[4] = {12, 13, 14, 16};
+
+stcBattleAction* ActionOf(clsScriptWork* work) { return work != nullptr ? work->Action : nullptr; }
+
+void ShowMarkersOf(clsCharacter* unit, bool show) {
+    if (unit == nullptr || !unit->mIsActive()) return;
+    unit->mMarkersShown = show ? 1 : 0;
+    unit->mShowMarkers(show);
+}
+
+// Calls 21 (hide) and 22 (show): below 10000 the actor's unit alone; from
+// 10000 every active unit, then the actor (argument - 10000) the other way.
+void MarkerCall(uint32_t argument, bool show, clsScriptWork* work) {
+    if (argument < 10000) {
+        ShowMarkersOf(UnitOfActor(static_cast<int32_t>(argument), work), show);
+        return;
+    }
+    for (clsCharacter& unit : g_BattleUnits) ShowMarkersOf(&unit, show);
+    ShowMarkersOf(UnitOfActor(static_cast<int32_t>(argument - 10000), work), !show);
+}
+
+// Calls 52-54: which 0 every active unit, 1 those that are no object units,
+// 2 object units only.
+void ShowUnits(uint32_t argument, int32_t which) {
+    const uint8_t on = argument != 0 ? 1 : 0;
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (!unit.mIsActive()) continue;
+        if (which != 0) {
+            const bool object = gIsObjectUnit(unit.mRecord);
+            if ((which == 1) == object) continue;
+        }
+        unit.mVisible = on;
+        unit.mSetVisible(on);
+    }
+}
+
+void Prize(uint32_t argument) {
+    static constexpr uint32_t kLine1[6] = {20008, 20004, 20006, 20009, 20007, 20275};
+    static constexpr int32_t kItems[6] = {1509, 1610, 1207, 883, 910, 1857};
+    if (argument > 5) return;
+    Notice(246, 2, 150, kNoticeBlue, Text(kLine1[argument]), Text(20187), 0);
+    gPlaySe(25);
+    if (argument == 4) {
+        Notice(246, 2, 150, kNoticeBlue, Text(20133), Text(20187), 270);
+        gEffectDelayedSE(25, g_SeVolume, 0, 270);
+    }
+    const int32_t quality = argument == 5 ? 0 : 1000 + gRand(8);
+    GrantItem(kItems[argument], quality, 246, 120, 150, true);
+}
+
+void KeepNoticeFlags(uint32_t argument) {
+    int8_t& saved = gSystemCallStatics().SavedNoticeFlags;
+    if (argument == 0) {
+        if (saved < 0) {
+            saved = static_cast<int8_t>((gCheckGameFlag(2244) != 0 ? 2 : 0) | (gCheckGameFlag(2247) != 0 ? 1 : 0));
+            gClearGameFlag(2244);
+            gClearGameFlag(2247);
+        }
+    } else if (saved >= 0) {
+        gPutGameFlag(2247, saved & 1);
+        gPutGameFlag(2244, (saved >> 1) & 1);
+        saved = -1;
+    }
+}
+
+
+// The first roster member of the class from position `from` on, or -1.
+int32_t FindRosterClassFrom(int32_t classId, int32_t from) {
+    for (int32_t i = from < 0 ? 0 : from; i < gRosterActiveCount(); ++i) {
+        if (g_GameWork.roster[i].classId == classId) return i;
+    }
+    return -1;
+}
+
+void TutorialUndo();
+
+void TutorialMap(uint32_t argument) {
+    const bool onTutorialMap = g_GameWork.currentMap.mapId == kTutorialMapId;
+    switch (argument) {
+        case 0: {
+            gRestoreRosterHpSp();
+            gSortRoster(10);
+            if (!onTutorialMap) break;
+            const int32_t i = FindRosterClassFrom(2060, 0);
+            if (i < 0) break;
+            gAddMagic(&g_GameWork.roster[i], 22061, 1, 0, 0, 1);
+            gSwapRosterCharacters(1, i);
+            break;
+        }
+        case 1:
+            for (int32_t k = 0; k < 4; ++k) {
+                gSystemCallStatics().SavedOptions[k] = gGetOption(kSavedOptionNumbers[k]);
+                gSetOption(kSavedOptionNumbers[k], 0);
+            }
+            break;
+        case 2:
+            for (int32_t k = 0; k < 4; ++k) gSetOption(kSavedOptionNumbers[k], gSystemCallStatics().SavedOptions[k]);
+            break;
+        case 3: TutorialUndo(); break;
+        case 4: {
+            gRestoreRosterHpSp();
+            if (!onTutorialMap) break;
+            int32_t from = 0;
+            for (int32_t k = 0; k < 2; ++k) {
+                const int32_t i = FindRosterClassFrom(2070, from);
+                if (i < 0) break;
+                gAddMagic(&g_GameWork.roster[i], 12071, 1, 0, 0, 1);
+                gSwapRosterCharacters(k + 2, i);
+                from = k + 2;
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+// Nothing when no roster member has the leader class.
+void WeakenLeader(uint32_t argument) {
+    stcCharaRecord* record = gFindRosterCharacterByClass(static_cast<uint16_t>(gGetLeaderClassId()));
+    if (record == nullptr) return;
+    for (int32_t s = 8; s <= 11; ++s) record->statusValue[s] = static_cast<int8_t>(argument == 0 ? -50 : 0);
+    gRecalcCharacter(record, 0, 0);
+}
+
+bool UnitStandsOn(int32_t x, int32_t z) {
+    for (const clsCharacter& unit : g_BattleUnits) {
+        if (!unit.mIsActive()) continue;
+        if (static_cast<int32_t>(unit.mPos[0] / 12.0f) == x && static_cast<int32_t>(unit.mPos[2] / 12.0f) == z)
+            return true;
+    }
+    return false;
+}
+
+bool CellOpen(int32_t x, int32_t z) {
+    return gGetCellStandHeight(x, z) != 0.0f && g_HexMap.mGetCellAttr(x, z) == 0;
+}
+
+// A cell qualifies when it and its eight neighbours are open and free of
+// units. A unit index outside 0-161 does nothing; with no cell qualifying
+// the unit stays where it is.
+void PlaceUnitRandomly(uint32_t argument) {
+    if (argument >= static_cast<uint32_t>(kBattleUnitCount)) return;
+    static float candidates[6400][2];
+    int32_t count = 0;
+    for (int32_t z = 0; z < 80; ++z) {
+        for (int32_t x = 0; x < 80; ++x) {
+            if (!CellOpen(x, z)) continue;
+            bool blocked = false;
+            for (int32_t dx = -1; dx <= 1 && !blocked; ++dx) {
+                for (int32_t dz = -1; dz <= 1; ++dz) {
+                    const int32_t cx = x + dx;
+                    const int32_t cz = z + dz;
+                    if (cx < 0 || cz < 0 || cx >= 80 || cz >= 80 || !CellOpen(cx, cz)) {
+                        blocked = true;
+                        break;
+                    }
+                    if (UnitStandsOn(cx, cz)) blocked = true;
+                }
+            }
+            if (blocked) continue;
+            candidates[count][0] = static_cast<float>(x);
+            candidates[count][1] = static_cast<float>(z);
+            ++count;
+        }
+    }
+    if (count == 0) return;
+    const int32_t pick = gRand(count);
+    clsCharacter& unit = g_BattleUnits[argument];
+    const float x = candidates[pick][0] * 12.0f + 6.0f;
+    const float z = candidates[pick][1] * 12.0f + 6.0f;
+    unit.mSetPosition(x, gGetStandHeight(x, z), z);
+}
+
+void FixedName(uint32_t argument) {
+    static constexpr uint32_t kTitles[3] = {50115, 50272, 50046};
+    if (argument == 1 || argument == 5) {
+        stcCharaRecord* record = gFindRosterCharacterByClass(60);
+        if (record != nullptr) CopyName(record->name, Text(argument == 1 ? 50062 : 50139));
+    } else if (argument >= 2 && argument <= 4) {
+        stcCharaRecord* record = gFindRosterCharacterByClass(80);
+        if (record != nullptr) CopyName(record->title, Text(kTitles[argument - 2]));
+    }
+}
+
+// Nothing unless both acting units resolve to units with characters.
+void TalkNames(clsScriptWork* work) {
+    clsCharacter* a = UnitOfActor(101, work);
+    clsCharacter* b = UnitOfActor(102, work);
+    if (a == nullptr || b == nullptr || a->mRecord == nullptr || b->mRecord == nullptr) return;
+    script.mSetTalkTexts(a->mRecord->name, b->mRecord->name);
+}
+
+void FloorNoticeCall(uint32_t argument) {
+    char text[kNoticeTextSize] = {};
+    if (argument < 2) {
+        char first[kNoticeTextSize] = {};
+        AppendPart(first, sizeof first, Text(80934));
+        AppendPart(text, sizeof text, first);
+        AppendPart(text, sizeof text, Text(80358));
+    } else if (argument == 2) {
+        const char* name = gGetCurrentCrewName();
+        const stcFormatArg arg = stcFormatArg::Text(name != nullptr ? name : "");
+        char formatted[kNoticeTextSize] = {};
+        gFormatMessage(formatted, sizeof formatted, Text(60106), &arg, 1);
+        AppendPart(text, sizeof text, formatted);
+    } else {
+        return;
+    }
+    Notice(164, 1, 150, kNoticeRed, text, nullptr, 0);
+}
+
+void FeeCall(uint32_t argument) {
+    if (argument == 0) {
+        gClearGameFlag(2308);
+        gClearGameFlag(2309);
+        if (g_GameWork.money < 1000) gSetGameFlag(2308);
+        if (g_GameWork.money < 100000) gSetGameFlag(2309);
+        return;
+    }
+    if (argument != 1 && argument != 2) return;
+    g_GameWork.mAddMoney(argument == 1 ? -1000 : -100000);
+    gSetGameFlag(argument == 1 ? 3315 : 3316);
+    Notice(164, 2, 150, kNoticeBlue, Text(20296), Text(20276), 0);
+    gPlaySe(25);
+}
+
+void BonusCounterCall(uint32_t argument) {
+    static constexpr int32_t kChange[4] = {5, 3, -3, -5};
+    static constexpr uint32_t kLine2[4] = {20349, 20341, 20263, 20348};
+    if (argument > 3) return;
+    g_BattleBonusCounter += kChange[argument];
+    if (g_BattleBonusCounter < 0) g_BattleBonusCounter = 0;
+    const bool decrease = argument >= 2;
+    Notice(164, 2, 150, decrease ? kNoticeRed : kNoticeBlue, Text(20026), Text(kLine2[argument]), 0);
+    gPlaySe(decrease ? 81 : 25);
+}
+
+void EquipEnemy(clsCharacter* unit) {
+    if (unit == nullptr || unit->mRecord == nullptr) return;
+    stcCharaRecord* record = unit->mRecord;
+    gEquipGeneratedEnemy(record, 0);
+    gRollElementResists(record);
+    gRecalcCharacter(record, 0, 0);
+    record->hp = record->stat[0];
+    record->sp = record->stat[1];
+    unit->mSetWeaponLayers(false);
+}
+
+// Direction mode 1, a turn step toward the camera and the animation player
+// on the motion the direction choice keeps.
+void FaceTheCamera(clsCharacter& unit) {
+    unit.mDirMode = 1;
+    unit.mStepTurn(&g_GameCamera);
+    if (unit.mAnim != nullptr) unit.mAnim->mChangeAnimation(unit.mMotionId, false, 0);
+}
+
+void BattleStartCall(uint32_t argument) {
+    if (argument == 0) {
+        gSetBattleStartKind(3);
+        ChangeTask(TASK_BATTLE);
+    } else if (argument == 1) {
+        gSetTeamRelations(3);
+        for (clsCharacter& unit : g_BattleUnits) {
+            if (!unit.mIsActive() || unit.mSide == 0 || unit.mDisplayKind != 1) continue;
+            gSnapToCellCentre(&unit);
+            unit.mActionState = 2;
+            unit.mRequestMotion(100);
+            FaceTheCamera(unit);
+        }
+    }
+}
+
+// Shown only while the base field's notice counter is 0; a habit row that
+// no name matches shows the empty text.
+void HabitNotice(uint32_t argument) {
+    if (g_BaseNoticeCounter != 0) return;
+    ++g_BaseNoticeCounter;
+    char text[kNoticeTextSize] = {};
+    if (argument == 0) {
+        AppendPart(text, sizeof text, gGetHabitName(g_BaseHabitBytes[0]));
+        AppendPart(text, sizeof text, Text(80360));
+        Notice(164, 2, 120, g_UiColorBlue, Text(20047), text, 0);
+    } else if (argument == 1) {
+        AppendPart(text, sizeof text, gGetHabitName(gGetHabitEntryWord(g_BaseHabitBytes[1])));
+        AppendPart(text, sizeof text, Text(80356));
+        Notice(164, 2, 120, g_UiColorBlue, text, Text(20307), 0);
+    } else {
+        return;
+    }
+    gPlaySe(25);
+}
+
+void FacilityNoticeCall(uint32_t argument) {
+    static constexpr uint32_t kLine1[9] = {20134, 20165, 20145, 20068, 20084, 20157, 20274, 20154, 20159};
+    if (argument > 8) return;
+    Notice(164, 2, 150, kNoticeBlue, Text(kLine1[argument]), Text(20285), 0);
+    gPlaySe(51);
+}
+
+// Bag, else warehouse, else the shop list; arguments outside 0-3 do nothing.
+void RareItem(uint32_t argument) {
+    static constexpr int32_t kItems[4] = {324, 737, 238, 1909};
+    if (argument > 3) return;
+    stcItemWork item;
+    std::memset(static_cast<void*>(&item), 0, sizeof item);
+    item.mCreate(static_cast<uint16_t>(kItems[argument]), 1000 + gRand(32), 0);
+    uint32_t text = 10261;
+    const int32_t* colour = g_UiColorBlue;
+    if (gInsertItem(0, &item) < 0) {
+        if (gInsertItem(1, &item) >= 0) {
+            text = 10262;
+        } else {
+            gInsertItem(2, &item);
+            text = 70004;
+            colour = g_UiColorRed;
+        }
+    }
+    ItemPopup(82, 120, colour, Text(text), &item, 0);
+}
+
+void Fee50000(uint32_t argument) {
+    if (argument == 0) {
+        gPutGameFlag(2308, g_GameWork.money < 50000 ? 1 : 0);
+    } else if (argument == 1) {
+        g_GameWork.mAddMoney(-50000);
+        gSetFacilityGradeByte(5);
+        Notice(164, 2, 120, kNoticeBlue, Text(20085), Text(20138), 0);
+        gPlaySe(25);
+    }
+}
+
+// Nothing for a work without an action.
+void ResetTargetUnits(clsScriptWork* work) {
+    const stcBattleAction* action = ActionOf(work);
+    if (action == nullptr) return;
+    for (int32_t i = 0; i < kActionTargetCapacity; ++i) {
+        const int32_t index = action->mTargets[i];
+        if (index >= 0 && index < kBattleUnitCount) g_BattleUnits[index].mReset();
+    }
+}
+
+void TakeRolledItem() {
+    int32_t open[kRolledItemCount];
+    int32_t count = 0;
+    for (int32_t i = 0; i < kRolledItemCount; ++i) {
+        if (g_RolledItems[i].kind != 10) open[count++] = i;
+    }
+    if (count == 0) return;
+    g_RolledItems[open[gRand(count)]].kind = 10;
+}
+
+void RandomTalk() {
+    int32_t& key = gSystemCallStatics().RandomTalkKey;
+    script.mSetTalkLock(0);
+    if (gCheckGameFlag(2400) == 0) key = 2007002 + gRand(89);
+    if (script.mFindTalkIfIdle(key, 0, 0, true) < 0) {
+        script.mStartTalk(2007001, 0, 0, nullptr);
+    } else {
+        script.mStartTalk(key, 0, 0, nullptr);
+    }
+}
+
+// Target-list entries 0-95 (arguments 160-255); nothing for a work without an
+// action or an entry without a unit.
+void MarkParticipant(uint32_t argument, clsScriptWork* work, int32_t value) {
+    const stcBattleAction* action = ActionOf(work);
+    if (action == nullptr || argument < 160 || argument > 255) return;
+    const int32_t index = action->mTargets[argument - 160];
+    if (index < 0 || index >= kBattleUnitCount) return;
+    g_BattleUnits[index].mScriptFlag = value;
+}
+
+void ShipPartSet() {
+    Notice(164, 2, 60, g_UiColorBlue, Text(20066), Text(20219), 0);
+    for (uint16_t part = 100; part <= 600; part += 100) gObtainShipPart(part);
+    gPlaySe(23);
+}
+
+void SettleUnit(clsCharacter* unit) {
+    if (unit == nullptr) return;
+    gSnapToCellCentre(unit);
+    gSetUnitCellFromPosition(unit);
+    for (int32_t k = 0; k < 3; ++k) unit->mHomePos[k] = unit->mPos[k];
+    gRefreshUnitAndNeighbours(unit, 0);
+}
+
+void Ground(clsCharacter& unit) { unit.mSetPosition(unit.mPos[0], unit.mGroundY, unit.mPos[2]); }
+
+// Nothing for a work without an action.
+void GroundNonTargets(clsScriptWork* work) {
+    const stcBattleAction* action = ActionOf(work);
+    if (action == nullptr) return;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        bool target = false;
+        for (int32_t t = 0; t < action->mTargetCount && t < kActionTargetCapacity; ++t) {
+            if (action->mTargets[t] == i) target = true;
+        }
+        if (!target) Ground(g_BattleUnits[i]);
+    }
+}
+
+void CameraSlot(uint32_t argument) {
+    if (argument != 0) {
+        gSaveCameraState();
+        return;
+    }
+    const int16_t* slot = &g_GameWork.fieldState[0];
+    g_GameWork.g_CameraDistance = slot[2];
+    g_GameCamera.mSetAngles(static_cast<float>(slot[0]) * 3.1415927f / 180.0f,
+                            static_cast<float>(slot[1]) * 3.1415927f / 180.0f, 0.0f, 0.0f);
+    g_GameCamera.mSetDistance(static_cast<float>(slot[2]), 0.0f);
+}
+
+// Slot B while flag 3413 is set, slot A otherwise; the return takes slot A's
+// facing in either case.
+void CursorSlot(uint32_t argument) {
+    const bool slotB = gCheckGameFlag(3413) != 0;
+    if (argument == 0) {
+        gSetFieldPosition(static_cast<int16_t>(g_Cursor.mPos[0]), static_cast<int16_t>(g_Cursor.mPos[1]),
+                          static_cast<int16_t>(g_Cursor.mPos[2]), g_Cursor.mFacing);
+        if (slotB) g_HexMap.mKeepState();
+    } else if (argument == 1) {
+        const stcFieldPosition a = gGetBaseFieldPosition();
+        const stcFieldPosition kept = slotB ? gGetAltFieldPosition() : a;
+        const float x = kept.mX;
+        const float z = kept.mZ;
+        const float y = gGetStandHeight(x, z);
+        g_Cursor.mSetPosition(x, y, z);
+        g_Cursor.mGroundY = y;
+        g_Cursor.mSetFacing(a.mFacing);
+    } else if (argument == 2) {
+        g_GameWork.fieldState[7] = -45;
+        g_GameWork.fieldState[8] = g_GameWork.g_CameraDistance;
+        const float x = g_MapGimmicks.mStart.mX + 6.0f;
+        const float z = g_MapGimmicks.mStart.mZ + 6.0f;
+        gSetAltFieldPoint(static_cast<int16_t>(x), static_cast<int16_t>(gGetStandHeight(x, z)),
+                          static_cast<int16_t>(z));
+    }
+}
+
+// Tutorial step 3: the tutorial's characters give back what the tutorial
+// gave them.
+void TutorialUndo() {
+    if (g_GameWork.currentMap.mapId != kTutorialMapId) return;
+    for (int32_t i = 0; i < gRosterActiveCount(); ++i) {
+        stcCharaRecord* record = &g_GameWork.roster[i];
+        if (record->classId == 10) {
+            gForgetMagic(record, 22061, 0);
+            gForgetMagic(record, 22062, 0);
+            gReleaseWeaponLinks(record);
+        }
+        if (record->classId == 2070) gUpdateCharaWrapper(record);
+        gCountDeployableMembers();
+    }
+}
+
+void TransferUnit(clsScriptWork* work) {
+    clsCharacter* to = UnitOfActor(101, work);
+    clsCharacter* from = UnitOfActor(151, work);
+    if (to == nullptr || from == nullptr) return;
+    gTransferUnit(to, from);
+    gRebuildCellOccupancy();
+    gRefreshAllUnits(0, false);
+}
+
+void CheckPartner(clsScriptWork* work) {
+    gClearArcMotions();
+    gClearGameFlag(3608);
+    const clsCharacter* unit = UnitOfActor(101, work);
+    if (unit == nullptr) return;
+    if ((unit->mRecord != nullptr && unit->mRecord->formId != 0) || gCheckGameFlag(4090) != 0) gSetGameFlag(3608);
+}
+
+void UnlockAllClasses() {
+    for (int32_t i = 0; i < g_CharacterDat.mCount; ++i) {
+        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
+        const int32_t classId = row[kCharDatClassId] | row[kCharDatClassId + 1] << 8;
+        if (classId >= 1000 && classId <= 2299) gAddNewClass(classId);
+    }
+}
+
+void BecomeClass2928(clsCharacter* unit) {
+    if (unit == nullptr) return;
+    unit->mSetClassAndKeep(2928, -1, 0, true);
+    if (unit->mAnim != nullptr) unit->mAnim->mPlay(0);
+    if (unit->mRecord == nullptr) return;
+    unit->mRecord->hp = 0;
+    CopyName(unit->mRecord->title, Text(50072));
+}
+
+// The stored level serves as a percentage of the floor's enemy level; the
+// recalculation raises the level from the experience.
+void LevelEnemy(clsCharacter* unit) {
+    if (unit == nullptr || unit->mRecord == nullptr) return;
+    stcCharaRecord* record = unit->mRecord;
+    int64_t level = static_cast<int64_t>(gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel())) *
+                    record->level / 100;
+    if (level > 9999) level = 9999;
+    record->exp = gGetExpForLevel(record->classRow, static_cast<int32_t>(level));
+    gRollElementResists(record);
+    gRecalcCharacter(record, 0, 0);
+    record->hp = record->stat[0];
+    record->sp = record->stat[1];
+}
+
+}  // namespace
+
+void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
+    switch (number) {
+        case 1: gRestoreRosterHpSp(); break;
+        case 3: break;
+        case 6:
+            if (argument == 2) {
+                stcItemWork item;
+                const ItemPlace place = CreateAndInsert(&item, 2201, 0);
+                if (place == ItemPlace::kNowhere) {
+                    std::memcpy(static_cast<void*>(&g_OverflowItem), &item, sizeof item);
+                    Notice(164, 2, 90, g_UiColorRed, Text(20096), Text(20203), 0);
+                    gPlaySe(4);
+                } else {
+                    gPlaySe(15);
+                    ItemPopup(164, 90, g_UiColorBlue, Text(10261), &item, 0);
+                }
+            } else if (argument == 3) {
+                g_MapGimmicks.mStart.mPresent = 0;
+                g_MapGimmicks.mResetStartMarker();
+                gSetDeployableCount(0);
+            }
+            break;
+        case 4: SettleUnit(UnitOfActor(static_cast<int32_t>(argument), work)); break;
+        case 7: gSetBattlePhaseClear(0); break;
+        case 11: CameraSlot(argument); break;
+        case 9: SystemParty::TestItemSpace(static_cast<int32_t>(argument)); break;
+        case 10: {
+            const int32_t before = gCheckGameFlag(1508);
+            if (argument < 5 && gCheckGameFlag(1504 + static_cast<int32_t>(argument)) == 0) {
+                const ItemPlace place = GrantItem(1851 + static_cast<int32_t>(argument), 0, 82, 90, 0, false);
+                if (place != ItemPlace::kNowhere) gSetGameFlag(1504 + static_cast<int32_t>(argument));
+            }
+            if (gCheckGameFlag(1508) != before) {
+                gCheckTrophyBaseObjects(6);
+                gIncPlayRecordCounter();
+            }
+            break;
+        }
+        case 12:
+            if (argument == 6) {
+                g_Bg.mMode = 0;
+            } else {
+                SystemScreens::SetBgMode(static_cast<int32_t>(argument));
+            }
+            break;
+        case 13:
+        case 18:
+            if (argument == 0) GrantItem(908, 0, 82, 90, 0, false);
+            if (argument == 1) GrantItem(906, 0, 82, 90, 0, false);
+            if (argument == 2) g_GameWork.mAddMoney(-10000);
+            break;
+        case 14:
+            if (g_GameWork.g_MapType == 4) {
+                SystemScreens::SetMapType4Gradient();
+            } else {
+                gBgSetGradientForMap();
+            }
+            SystemScreens::FinishGradient(static_cast<int32_t>(argument));
+            break;
+        case 15:
+            if (work != nullptr) g_GameCamera.mSetAngles(-0.5235988f, work->BaseYaw, 0.0f, static_cast<float>(argument));
+            break;
+        case 16: Prize(argument); break;
+        case 17:
+            Notice(246, 2, 150, g_UiColorBlue, Text(20179), Text(20251), 0);
+            gPlaySe(25);
+            break;
+        case 20: g_FieldLockMask = static_cast<int32_t>(argument); break;
+        case 21: MarkerCall(argument, false, work); break;
+        case 22: MarkerCall(argument, true, work); break;
+        case 24: SystemParty::SetCellMarkers(argument != 0, 1); break;
+        case 28:
+            if (argument <= 3) g_Cursor.mSetFacing(argument == 3 ? -90 : static_cast<int32_t>(argument) * 90);
+            break;
+        case 27: GroundNonTargets(work); break;
+        case 29: CursorSlot(argument); break;
+        case 30: gSetFieldMode(10); break;
+        case 32: g_Bg.mEnabled = argument != 0 ? 1 : 0; break;
+        case 34:
+            for (clsCharacter& unit : g_BattleUnits) {
+                if (!unit.mIsActive() || unit.mDisplayKind != 1) continue;
+                unit.mSetIdleMotion();
+                FaceTheCamera(unit);
+            }
+            break;
+        case 35:
+            KeepNoticeFlags(argument);
+            gDoNothingRules();
+            break;
+        case 39: gRecalcBaseValues(); break;
+        case 40: TutorialMap(argument); break;
+        case 41: gSetTeamRelations(static_cast<int32_t>(argument)); break;
+        case 42: WeakenLeader(argument); break;
+        case 45: BecomeClass2928(UnitOfActor(static_cast<int32_t>(argument), work)); break;
+        case 46: break;
+        case 49: SystemParty::CountKind25Items(true); break;
+        case 51: gDungeonListSetMode(gGetDungeonListState(), 0); break;
+        case 52: ShowUnits(argument, 0); break;
+        case 53: ShowUnits(argument, 1); break;
+        case 54: ShowUnits(argument, 2); break;
+        case 55: PlaceUnitRandomly(argument); break;
+        case 56:
+            for (clsCharacter& unit : g_BattleUnits) {
+                if (!unit.mIsActive()) continue;
+                if (unit.mRecord != nullptr && unit.mRecord->mIsClassFamily370or523()) continue;
+                Ground(unit);
+            }
+            break;
+        case 80: FixedName(argument); break;
+        case 81: TalkNames(work); break;
+        case 98: gPrepareSaveSummary(); break;
+        case 99:
+            if (gScriptServices().mGameReset != nullptr) gScriptServices().mGameReset();
+            break;
+        case 100: gStartNewCycle(); break;
+        case 102: gDungeonListSetKind(gGetDungeonListState(), static_cast<int32_t>(argument)); break;
+        case 150: break;
+        case 151: g_MapGimmicks.mStart.mPresent = 0; break;
+        case 152: {
+            ChrAnmObj* object = gResolveScriptActor(static_cast<int32_t>(argument), work);
+            if (object != nullptr) gProjectObjectToScreen(object, &g_GameCamera);
+            break;
+        }
+        case 153: {
+            clsCharacter* unit = UnitOfActor(static_cast<int32_t>(argument), work);
+            if (unit == nullptr) break;
+            unit->mTowerHeight = static_cast<uint8_t>(gCountUnitsInCell(
+                static_cast<int32_t>(unit->mPos[0] / 12.0f), static_cast<int32_t>(unit->mPos[2] / 12.0f),
+                static_cast<int32_t>(unit - g_BattleUnits)));
+            break;
+        }
+        case 160: FloorNoticeCall(argument); break;
+        case 161: FeeCall(argument); break;
+        case 162: BonusCounterCall(argument); break;
+        case 163: SystemScreens::FieldPartyStep(static_cast<int32_t>(argument)); break;
+        case 164: SystemScreens::RollFloor(); break;
+        case 166: EquipEnemy(UnitOfActor(static_cast<int32_t>(argument), work)); break;
+        case 167: LevelEnemy(UnitOfActor(static_cast<int32_t>(argument), work)); break;
+        case 168: BattleStartCall(argument); break;
+        case 170: SystemScreens::ChangeDifficulty(argument == 0); break;
+        case 171: SystemScreens::Gamble(static_cast<int32_t>(argument), gRand(101), false, false); break;
+        case 172: gBattleEndBookkeeping(); break;
+        case 173: GrantItem(2201, 0, 164, 90, 0, false); break;
+        case 174: GrantItem(1610, 0, 164, 90, 0, false); break;
+        case 175: HabitNotice(argument); break;
+        case 177: FacilityNoticeCall(argument); break;
+        case 178: RareItem(argument); break;
+        case 179: {
+            clsCharacter* unit = UnitOfActor(static_cast<int32_t>(argument), work);
+            if (unit != nullptr) unit->mTalkScript = 0xFFFFFFFFu;
+            break;
+        }
+        case 180: Fee50000(argument); break;
+        case 181: gBuildCellHeightGrid(true); break;
+        case 184: ResetTargetUnits(work); break;
+        case 190:
+            if (argument >= 1000 && argument <= 1063) g_BattleTrackedActor = static_cast<int16_t>(argument - 1000);
+            break;
+        case 191: g_BattleTrackedActor = -1; break;
+        case 193: TakeRolledItem(); break;
+        case 194: TransferUnit(work); break;
+        case 195: gMarkMusicHeard(static_cast<int32_t>(argument)); break;
+        case 196: RandomTalk(); break;
+        case 198: gRemoveBaseObjects7001(); break;
+        case 200: CheckPartner(work); break;
+        case 201: gResetScripts(); break;
+        case 205:
+            for (clsCharacter& unit : g_BattleUnits) {
+                if (unit.mIsActive()) unit.mSetIdleMotion();
+            }
+            break;
+        case 209: MarkParticipant(argument, work, 1); break;
+        case 210: MarkParticipant(argument, work, 0); break;
+        case 211: ShipPartSet(); break;
+        case 213: gRemoveBaseObjects1701(); break;
+        case 250: UnlockAllClasses(); break;
+        case 253: gAddLearnedSkill(static_cast<int32_t>(argument)); break;
+        default: break;
+    }
+}
+
+namespace SystemHandlers {
+
+int32_t SystemCall(D*, C* context, short number, Int24 argument) {
+    gScriptSystemCall(number, argument.mValue(), context->mWork);
+    return 1;
+}
+
+int32_t BattleStart(D*, C*, signed char kind) {
+    if (kind == 0 || kind == 1) BattleStartCall(static_cast<uint32_t>(kind));
+    return 1;
+}
+
+}  // namespace SystemHandlers
+}  // namespace Script

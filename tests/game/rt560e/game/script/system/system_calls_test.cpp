@@ -1,0 +1,598 @@
+// The numbered system calls of command 0x7808, each with its argument and
+// set-up, and what it left in the game work, the units and the popups.
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/item_roll_table.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/system/system_commands.h"
+#include "game/rt560e/game/script/system/system_standins.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/game/script/system/system_world.h"
+
+namespace system_test {
+namespace {
+
+const uint8_t* WorkBytes() { return reinterpret_cast<const uint8_t*>(&g_GameWork); }
+std::vector<uint8_t> WorkSnapshot() { return std::vector<uint8_t>(WorkBytes(), WorkBytes() + sizeof(stcGameWork)); }
+
+int32_t BagId(int32_t i) { return g_GameWork.bag[i].itemId; }
+
+clsCharacter* Stand(int32_t index, float x = 6.0f, float z = 6.0f) {
+    clsCharacter& unit = g_BattleUnits[index];
+    unit.mActive = 1;
+    unit.mSetPosition(x, 0.0f, z);
+    return &unit;
+}
+
+using SystemCalls = SystemCommands;
+
+// One row per case: the call, its argument, the set-up after the script
+// load and what must hold afterwards.
+struct CallCase {
+    const char* name;
+    int32_t number;
+    int64_t argument;
+    std::function<void()> prepare;
+    std::function<void()> check;
+    bool withAction = false;
+};
+
+TEST_F(SystemCalls, EveryListedCall) {
+    const std::vector<CallCase> cases = {
+        {"1 restores HP, SP and statuses", 1, 0,
+         [] {
+             g_GameWork.rosterCount = 1;
+             g_GameWork.roster[0].stat[0] = 50;
+             g_GameWork.roster[0].hp = 3;
+             g_GameWork.roster[0].statusValue[4] = 7;
+         },
+         [] {
+             EXPECT_EQ(g_GameWork.roster[0].hp, 50);
+             EXPECT_EQ(g_GameWork.roster[0].statusValue[4], 0);
+         }},
+        {"6 with 2 gives item 2201", 6, 2, nullptr,
+         [] {
+             EXPECT_EQ(BagId(0), 2201);
+             ASSERT_EQ(g_Items.size(), 1u);
+             EXPECT_EQ(g_Items[0].text, M(10261));
+             EXPECT_EQ(g_Items[0].y, 164);
+         }},
+        {"6 with 2 and no room keeps it as the overflow item", 6, 2, [] { FillBoth(); },
+         [] {
+             EXPECT_EQ(g_OverflowItem.itemId, 2201);
+             ASSERT_EQ(g_Notices.size(), 1u);
+             EXPECT_EQ(g_Notices[0].text1, M(20096));
+             EXPECT_EQ(g_Notices[0].text2, M(20203));
+             EXPECT_TRUE(g_Items.empty());
+         }},
+        {"6 with 3 takes the start marker away", 6, 3,
+         [] {
+             g_MapGimmicks.mStart.mPresent = 1;
+             gSetDeployableCount(5);
+         },
+         [] {
+             EXPECT_EQ(g_MapGimmicks.mStart.mPresent, 0);
+             EXPECT_EQ(gGetDeployableCount(), 0);
+         }},
+        {"6 with 4 does nothing", 6, 4, [] { g_MapGimmicks.mStart.mPresent = 1; },
+         [] {
+             EXPECT_EQ(g_MapGimmicks.mStart.mPresent, 1);
+             EXPECT_EQ(BagId(0), 0);
+         }},
+        {"9 with 0 clears flag 1586", 9, 0, [] { gSetGameFlag(1586); },
+         [] { EXPECT_EQ(gCheckGameFlag(1586), 0); }},
+        {"9 with 1 sets flag 1586 when both lists are full", 9, 1, [] { FillBoth(); },
+         [] { EXPECT_EQ(gCheckGameFlag(1586), 1); }},
+        {"9 with 1 and room clears flag 1586", 9, 1, [] { gSetGameFlag(1586); },
+         [] { EXPECT_EQ(gCheckGameFlag(1586), 0); }},
+        {"10 with 2 gives item 1853 once", 10, 2, nullptr,
+         [] {
+             EXPECT_EQ(BagId(0), 1853);
+             EXPECT_EQ(gCheckGameFlag(1506), 1);
+         }},
+        {"10 with 2 and flag 1506 set gives nothing", 10, 2, [] { gSetGameFlag(1506); },
+         [] {
+             EXPECT_EQ(BagId(0), 0);
+             EXPECT_TRUE(g_Items.empty());
+         }},
+        {"10 with 5 does nothing", 10, 5, nullptr, [] { EXPECT_EQ(BagId(0), 0); }},
+        {"12 with 6 stores 0", 12, 6, [] { g_Bg.mMode = 3; }, [] { EXPECT_EQ(g_Bg.mMode, 0); }},
+        {"12 with 0 takes the saved mode", 12, 0, [] { g_SavedBgMode = 4; }, [] { EXPECT_EQ(g_Bg.mMode, 4); }},
+        {"12 with 3 stores 3", 12, 3, nullptr, [] { EXPECT_EQ(g_Bg.mMode, 3); }},
+        {"13 with 0 gives item 908", 13, 0, nullptr, [] { EXPECT_EQ(BagId(0), 908); }},
+        {"18 with 1 gives item 906", 18, 1, nullptr, [] { EXPECT_EQ(BagId(0), 906); }},
+        {"13 with 2 takes 10000", 13, 2, [] { g_GameWork.money = 15000; },
+         [] { EXPECT_EQ(g_GameWork.money, 5000); }},
+        {"13 with 3 does nothing", 13, 3, [] { g_GameWork.money = 15000; },
+         [] {
+             EXPECT_EQ(g_GameWork.money, 15000);
+             EXPECT_EQ(BagId(0), 0);
+         }},
+        {"14 with 0 ends the fade at once", 14, 0, nullptr,
+         [] {
+             EXPECT_EQ(g_Bg.mFadeFrames, 1);
+             EXPECT_EQ(g_Bg.mFadeFramesLeft, 1);
+         }},
+        {"14 with 12 fades over 12 frames", 14, 12, nullptr, [] { EXPECT_EQ(g_Bg.mFadeFramesLeft, 12); }},
+        {"16 with 0 shows the prize and gives item 1509", 16, 0, nullptr,
+         [] {
+             ASSERT_EQ(g_Notices.size(), 1u);
+             EXPECT_EQ(g_Notices[0].text1, M(20008));
+             EXPECT_EQ(g_Notices[0].text2, M(20187));
+             EXPECT_EQ(g_Notices[0].y, 246);
+             EXPECT_EQ(BagId(0), 1509);
+             EXPECT_GE(g_GameWork.bag[0].rarity, 0);
+             EXPECT_LT(g_GameWork.bag[0].rarity, 8);
+             ASSERT_EQ(g_Items.size(), 1u);
+             EXPECT_EQ(g_Items[0].delay, 150);
+         }},
+        {"16 with 4 shows two notices", 16, 4, nullptr,
+         [] {
+             ASSERT_EQ(g_Notices.size(), 2u);
+             EXPECT_EQ(g_Notices[1].text1, M(20133));
+             EXPECT_EQ(g_Notices[1].delay, 270);
+             EXPECT_EQ(BagId(0), 910);
+         }},
+        {"16 with 5 gives item 1857 of quality 0", 16, 5, nullptr,
+         [] {
+             EXPECT_EQ(BagId(0), 1857);
+             EXPECT_EQ(g_Notices.at(0).text1, M(20275));
+         }},
+        {"16 with 6 does nothing", 16, 6, nullptr,
+         [] {
+             EXPECT_TRUE(g_Notices.empty());
+             EXPECT_EQ(BagId(0), 0);
+         }},
+        {"17 shows its notice", 17, 0, nullptr,
+         [] {
+             ASSERT_EQ(g_Notices.size(), 1u);
+             EXPECT_EQ(g_Notices[0].text1, M(20179));
+             EXPECT_EQ(g_Notices[0].text2, M(20251));
+             EXPECT_EQ(g_Notices[0].colour, SkinBlue());
+         }},
+        {"20 stores the mask", 20, 0x123456, nullptr, [] { EXPECT_EQ(g_FieldLockMask, 0x123456); }},
+        {"21 hides the actor's markers", 21, 3,
+         [] {
+             Stand(3)->mMarkersShown = 1;
+             Stand(4)->mMarkersShown = 1;
+         },
+         [] {
+             EXPECT_EQ(g_BattleUnits[3].mMarkersShown, 0);
+             EXPECT_EQ(g_BattleUnits[4].mMarkersShown, 1);
+         }},
+        {"21 with 10000 + actor hides all and shows the actor's", 21, 10003, [] {
+             Stand(3);
+             Stand(4)->mMarkersShown = 1;
+         },
+         [] {
+             EXPECT_EQ(g_BattleUnits[3].mMarkersShown, 1);
+             EXPECT_EQ(g_BattleUnits[4].mMarkersShown, 0);
+         }},
+        {"22 with 10000 + actor shows all and hides the actor's", 22, 10003, [] {
+             Stand(3)->mMarkersShown = 1;
+             Stand(4);
+         },
+         [] {
+             EXPECT_EQ(g_BattleUnits[3].mMarkersShown, 0);
+             EXPECT_EQ(g_BattleUnits[4].mMarkersShown, 1);
+         }},
+        {"24 switches the cell markers on with 1", 24, 7, [] { g_CellMarkerSetting = 3; },
+         [] {
+             EXPECT_EQ(g_CellMarkerSwitch, 1);
+             EXPECT_EQ(gGetCellMarkerAlpha(), 80);
+         }},
+        {"28 with 3 faces -90", 28, 3, nullptr, [] { EXPECT_EQ(g_Cursor.mFacing, -90); }},
+        {"28 with 2 faces 180", 28, 2, nullptr, [] { EXPECT_EQ(g_Cursor.mFacing, 180); }},
+        {"30 sets field mode 10", 30, 0, [] { gSetFieldMode(3); }, [] { EXPECT_EQ(g_FieldMode, 10); }},
+        {"32 switches the background off", 32, 0, [] { g_Bg.mEnabled = 1; }, [] { EXPECT_EQ(g_Bg.mEnabled, 0); }},
+        {"40 with 1 keeps and clears four options", 40, 1,
+         [] {
+             for (int32_t n : {12, 13, 14, 16}) gSetOption(n, 1);
+         },
+         [] {
+             for (int32_t n : {12, 13, 14, 16}) EXPECT_EQ(gGetOption(n), 0) << n;
+             for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(Script::gSystemCallStatics().SavedOptions[k], 1);
+         }},
+        {"42 with 0 weakens the leader", 42, 0,
+         [] {
+             g_GameWork.rosterCount = 2;
+             g_GameWork.roster[1].classId = static_cast<uint16_t>(gGetLeaderClassId());
+         },
+         [] {
+             for (int32_t s = 8; s <= 11; ++s) EXPECT_EQ(g_GameWork.roster[1].statusValue[s], -50);
+             EXPECT_EQ(g_GameWork.roster[0].statusValue[8], 0);
+         }},
+        {"42 without the leader class does nothing", 42, 0,
+         [] {
+             g_GameWork.rosterCount = 2;
+             g_GameWork.roster[0].classId = 3;
+             g_GameWork.roster[1].classId = 4;
+         },
+         [] {
+             EXPECT_EQ(g_GameWork.roster[1].statusValue[8], 0);
+             EXPECT_EQ(g_GameWork.roster[0].statusValue[8], 0);
+         }},
+        {"27 without an action does nothing", 27, 0, [] { Stand(4)->mGroundY = 9.0f; },
+         [] { EXPECT_FLOAT_EQ(g_BattleUnits[4].mPos[1], 0.0f); }},
+        {"56 grounds the active units", 56, 0, [] { Stand(4)->mGroundY = 9.0f; },
+         [] { EXPECT_FLOAT_EQ(g_BattleUnits[4].mPos[1], 9.0f); }},
+        {"200 sets flag 3608 with flag 4090", 200, 0,
+         [] {
+             Stand(4);
+             gSetGameFlag(4090);
+         },
+         [] { EXPECT_EQ(gCheckGameFlag(3608), 0) << "no acting unit without an action"; }},
+        {"11 with 0 returns to the first camera slot", 11, 0,
+         [] {
+             g_GameWork.fieldState[0] = -30;
+             g_GameWork.fieldState[1] = 45;
+             g_GameWork.fieldState[2] = 300;
+         },
+         [] { EXPECT_EQ(g_GameWork.g_CameraDistance, 300); }},
+        {"51 sets the dungeon list's mode 0", 51, 0, [] { gGetDungeonListState()->mMode = 4; },
+         [] { EXPECT_EQ(gGetDungeonListState()->mMode, 0); }},
+        {"52 with 0 hides every active unit", 52, 0, [] { Stand(5)->mVisible = 1; },
+         [] { EXPECT_EQ(g_BattleUnits[5].mVisible, 0); }},
+        {"55 outside 0-161 does nothing", 55, 162, nullptr, [] {}},
+        {"80 with 1 names the class-60 character", 80, 1,
+         [] {
+             g_GameWork.rosterCount = 1;
+             g_GameWork.roster[0].classId = 60;
+         },
+         [] { EXPECT_STREQ(g_GameWork.roster[0].name, M(50062).c_str()); }},
+        {"80 with 3 titles the class-80 character", 80, 3,
+         [] {
+             g_GameWork.rosterCount = 1;
+             g_GameWork.roster[0].classId = 80;
+         },
+         [] { EXPECT_STREQ(g_GameWork.roster[0].title, M(50272).c_str()); }},
+        {"102 sets the dungeon list's kind", 102, 9, nullptr, [] { EXPECT_EQ(gGetDungeonListState()->mKind, 9); }},
+        {"151 hides the start marker", 151, 0, [] { g_MapGimmicks.mStart.mPresent = 1; },
+         [] { EXPECT_EQ(g_MapGimmicks.mStart.mPresent, 0); }},
+        {"153 without a unit does nothing", 153, 5, nullptr, [] {}},
+        {"170 with 0 raises the difficulty", 170, 0, [] { g_GameWork.strengthLevel = 7; },
+         [] {
+             EXPECT_EQ(g_GameWork.strengthLevel, 107);
+             EXPECT_EQ(gCheckGameFlag(3414), 1);
+             EXPECT_EQ(gCheckGameFlag(3410), 0);
+         }},
+        {"170 with 1 lowers it with an 8-bit wrap", 170, 1, [] { g_GameWork.strengthLevel = 7; },
+         [] {
+             EXPECT_EQ(g_GameWork.strengthLevel, 163);
+             EXPECT_EQ(gCheckGameFlag(3410), 1);
+         }},
+        {"172 runs the bookkeeping", 172, 0, nullptr, [] {}},
+        {"173 gives item 2201", 173, 0, nullptr, [] { EXPECT_EQ(BagId(0), 2201); }},
+        {"174 gives item 1610", 174, 0, nullptr, [] { EXPECT_EQ(BagId(0), 1610); }},
+        {"177 with 8 shows message 20159", 177, 8, nullptr,
+         [] {
+             ASSERT_EQ(g_Notices.size(), 1u);
+             EXPECT_EQ(g_Notices[0].text1, M(20159));
+             EXPECT_EQ(g_Notices[0].text2, M(20285));
+         }},
+        {"177 with 9 does nothing", 177, 9, nullptr, [] { EXPECT_TRUE(g_Notices.empty()); }},
+        {"178 with 3 gives item 1909 of quality 1000 + r", 178, 3, nullptr,
+         [] {
+             EXPECT_EQ(BagId(0), 1909);
+             EXPECT_LT(g_GameWork.bag[0].rarity, 32);
+             EXPECT_EQ(g_Items.at(0).text, M(10261));
+         }},
+        {"178 with both lists full puts it into the shop list", 178, 0, [] { FillBoth(); },
+         [] {
+             ASSERT_EQ(g_Items.size(), 1u);
+             EXPECT_EQ(g_Items[0].text, M(70004));
+             EXPECT_EQ(g_Items[0].colour, SkinRed());
+             EXPECT_EQ(gFindItemInList(0, 324), -1);
+         }},
+        {"178 with 4 does nothing", 178, 4, nullptr,
+         [] {
+             EXPECT_TRUE(g_Items.empty());
+             EXPECT_EQ(BagId(0), 0);
+         }},
+        {"179 clears the talk script", 179, 7, [] { Stand(7)->mTalkScript = 55; },
+         [] { EXPECT_EQ(g_BattleUnits[7].mTalkScript, 0xFFFFFFFFu); }},
+        {"180 with 0 tests 50000", 180, 0, [] { g_GameWork.money = 49999; },
+         [] { EXPECT_EQ(gCheckGameFlag(2308), 1); }},
+        {"180 with 1 pays 50000", 180, 1, [] { g_GameWork.money = 60000; },
+         [] {
+             EXPECT_EQ(g_GameWork.money, 10000);
+             EXPECT_EQ(g_FacilityGradeByte, 5);
+             EXPECT_EQ(g_Notices.at(0).text1, M(20085));
+         }},
+        {"184 without an action does nothing", 184, 0, [] { Stand(2); },
+         [] { EXPECT_TRUE(g_BattleUnits[2].mIsActive()); }},
+        {"190 with 1005 tracks actor 5", 190, 1005, nullptr, [] { EXPECT_EQ(g_BattleTrackedActor, 5); }},
+        {"190 with 999 changes nothing", 190, 999, [] { g_BattleTrackedActor = 3; },
+         [] { EXPECT_EQ(g_BattleTrackedActor, 3); }},
+        {"190 with 1064 changes nothing", 190, 1064, [] { g_BattleTrackedActor = 3; },
+         [] { EXPECT_EQ(g_BattleTrackedActor, 3); }},
+        {"191 untracks", 191, 0, [] { g_BattleTrackedActor = 3; }, [] { EXPECT_EQ(g_BattleTrackedActor, -1); }},
+        {"193 with all ten taken changes nothing", 193, 0,
+         [] {
+             for (stcRolledItem& entry : g_RolledItems) entry.kind = 10;
+         },
+         [] {
+             for (const stcRolledItem& entry : g_RolledItems) EXPECT_EQ(entry.kind, 10);
+         }},
+        {"193 takes the one open entry", 193, 0,
+         [] {
+             for (stcRolledItem& entry : g_RolledItems) entry.kind = 10;
+             g_RolledItems[6].kind = 1;
+         },
+         [] { EXPECT_EQ(g_RolledItems[6].kind, 10); }},
+        {"209 without an action does nothing", 209, 160, [] { Stand(4); },
+         [] { EXPECT_EQ(g_BattleUnits[4].mScriptFlag, 0); }},
+    };
+    for (const CallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Notices.clear();
+        g_Items.clear();
+        Call(c.number, c.argument, nullptr, c.prepare);
+        c.check();
+        TearDown();
+        SetUp();
+    }
+}
+
+// Calls 209 and 210 mark the unit of target-list entry (argument - 160);
+// arguments outside 160-255 and entries without a unit do nothing.
+TEST_F(SystemCalls, ParticipantMarksStayWithinTheTargetList) {
+    Stand(9);
+    Stand(11);
+    Call(209, 161, Action({11, 9}));
+    EXPECT_EQ(g_BattleUnits[9].mScriptFlag, 1);
+    EXPECT_EQ(g_BattleUnits[11].mScriptFlag, 0);
+    Call(210, 161, Action({11, 9}));
+    EXPECT_EQ(g_BattleUnits[9].mScriptFlag, 0);
+    for (int64_t argument : {159, 256, 16777215}) {
+        Call(209, argument, Action({11, 9}));
+        EXPECT_EQ(g_BattleUnits[11].mScriptFlag, 0) << argument;
+    }
+    Call(209, 162, Action({11, 9}));  // entry 2: no unit
+    EXPECT_EQ(g_BattleUnits[11].mScriptFlag, 0);
+}
+
+// Call 195 marks the music heard through the music list's hook.
+TEST_F(SystemCalls, MusicHeardGoesToTheMusicList) {
+    static std::vector<int32_t> heard;
+    heard.clear();
+    gSetMusicHeardHook([](int32_t number) { heard.push_back(number); });
+    Call(195, 42);
+    gSetMusicHeardHook(nullptr);
+    EXPECT_EQ(heard, std::vector<int32_t>{42});
+}
+
+// Call 45: the unit's character is down and carries the title of message
+// 50072, cut to 62 characters.
+TEST_F(SystemCalls, TheUnitBecomesClass2928) {
+    static stcCharaRecord record;
+    record.hp = 40;
+    Call(45, 6, nullptr, [] { Stand(6)->mRecord = &record; });
+    EXPECT_EQ(record.hp, 0);
+    EXPECT_STREQ(record.title, M(50072).c_str());
+    Call(45, 7);  // no unit: nothing
+}
+
+TEST_F(SystemCalls, TargetUnitsResetWithAnAction) {
+    Stand(2);
+    Stand(3);
+    Call(184, 0, Action({3}));
+    EXPECT_TRUE(g_BattleUnits[2].mIsActive());
+    EXPECT_FALSE(g_BattleUnits[3].mIsActive());
+}
+
+// The argument is three bytes taken unsigned: FF FF FF is 16777215, so the
+// marker calls take their 10000 + actor branch.
+TEST_F(SystemCalls, TheArgumentIsAnUnsigned24BitValue) {
+    Call(21, 16777215, nullptr, [] {
+        Stand(3)->mMarkersShown = 1;
+        Stand(4)->mMarkersShown = 1;
+    });
+    EXPECT_EQ(g_BattleUnits[3].mMarkersShown, 0);
+    EXPECT_EQ(g_BattleUnits[4].mMarkersShown, 0);
+    Call(20, 16777215);
+    EXPECT_EQ(g_FieldLockMask, 16777215);
+}
+
+// The numbers the calls leave out do nothing at all.
+TEST_F(SystemCalls, UnlistedNumbersDoNothing) {
+    std::vector<int32_t> numbers = {-1, 0, 5, 8, 19, 25, 26, 31, 36, 37, 38, 43, 44, 50, 101, 154, 155, 156,
+                                    165, 176, 187, 197, 199, 202, 203, 212, 251, 254, 300, 32767};
+    for (int32_t n = 57; n <= 79; ++n) numbers.push_back(n);
+    for (int32_t n = 82; n <= 97; ++n) numbers.push_back(n);
+    for (int32_t n = 103; n <= 149; n += 7) numbers.push_back(n);
+    for (int32_t n = 214; n <= 249; n += 5) numbers.push_back(n);
+    for (int32_t number : numbers) {
+        SCOPED_TRACE(number);
+        g_GameWork.money = 777;
+        Stand(1);
+        Call(number, 1, Action({1}), [] {
+            gSetGameFlag(1586);
+            g_GameWork.money = 777;
+        });
+        const std::vector<uint8_t> before = WorkSnapshot();
+        Call(number, 2, Action({1}));
+        gSetGameFlag(1586);
+        g_GameWork.money = 777;
+        EXPECT_EQ(g_GameWork.money, 777);
+        EXPECT_TRUE(g_Notices.empty());
+        EXPECT_TRUE(g_Items.empty());
+        EXPECT_TRUE(g_BattleUnits[1].mIsActive());
+        EXPECT_EQ(std::memcmp(before.data(), WorkBytes(), before.size()), 0);
+    }
+}
+
+// Call 55: the one cell whose 3 x 3 neighbourhood stands open and free; with
+// none the unit stays where it is.
+TEST_F(SystemCalls, RandomPlacementTakesAnOpenCellOrNone) {
+    terraintest::ResetFlatMap(20, 20);
+    for (int32_t x = 4; x <= 6; ++x) {
+        for (int32_t z = 8; z <= 10; ++z) gSetCellStandHeight(x, z, 2.0f);
+    }
+    Call(55, 12, nullptr, [] { Stand(12, 100.0f, 100.0f); });
+    EXPECT_FLOAT_EQ(g_BattleUnits[12].mPos[0], 5 * 12 + 6);
+    EXPECT_FLOAT_EQ(g_BattleUnits[12].mPos[2], 9 * 12 + 6);
+    // A unit standing in the neighbourhood closes it.
+    Call(55, 12, nullptr, [] {
+        Stand(12, 100.0f, 100.0f);
+        Stand(13, 4 * 12 + 1.0f, 8 * 12 + 1.0f);
+    });
+    EXPECT_FLOAT_EQ(g_BattleUnits[12].mPos[0], 100.0f);
+    EXPECT_FLOAT_EQ(g_BattleUnits[12].mPos[2], 100.0f);
+    for (int32_t x = 4; x <= 6; ++x) {
+        for (int32_t z = 8; z <= 10; ++z) gSetCellStandHeight(x, z, 0.0f);
+    }
+}
+
+// Call 27 grounds every unit that is not a target of the work's action.
+TEST_F(SystemCalls, NonTargetsAreGrounded) {
+    Call(27, 0, Action({5}), [] {
+        Stand(4)->mGroundY = 9.0f;
+        Stand(5)->mGroundY = 9.0f;
+    });
+    EXPECT_FLOAT_EQ(g_BattleUnits[4].mPos[1], 9.0f);
+    EXPECT_FLOAT_EQ(g_BattleUnits[5].mPos[1], 0.0f);
+}
+
+// Call 29: slot B prepared at the start marker's cell centre; with flag 3413
+// the return takes slot B's position and slot A's facing.
+TEST_F(SystemCalls, CursorReturnTakesSlotAsFacing) {
+    Call(29, 0, nullptr, [] {
+        g_Cursor.mSetPosition(24.0f, 0.0f, 36.0f);
+        g_Cursor.mSetFacing(90);
+    });
+    Call(29, 2, nullptr, [] {
+        g_MapGimmicks.mStart.mX = 48.0f;
+        g_MapGimmicks.mStart.mZ = 60.0f;
+        g_GameWork.g_CameraDistance = 250;
+    });
+    EXPECT_EQ(g_GameWork.fieldState[7], -45);
+    EXPECT_EQ(g_GameWork.fieldState[8], 250);
+    Call(29, 1, nullptr, [] {
+        gSetGameFlag(3413);
+        g_Cursor.mSetPosition(0.0f, 0.0f, 0.0f);
+        g_Cursor.mSetFacing(0);
+    });
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 54.0f);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[2], 66.0f);
+    EXPECT_EQ(g_Cursor.mFacing, 90);
+    Call(29, 1);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 24.0f) << "slot A without the flag";
+    g_MapGimmicks.mStart = stcGimmickPos();
+}
+
+// Call 35 keeps flags 2244 and 2247 once and gives them back once.
+TEST_F(SystemCalls, NoticeFlagsAreKeptOnceAndGivenBackOnce) {
+    Script::gSystemCallStatics().SavedNoticeFlags = -1;
+    Call(35, 0, nullptr, [] { gSetGameFlag(2244); });
+    EXPECT_EQ(Script::gSystemCallStatics().SavedNoticeFlags, 2);
+    EXPECT_EQ(gCheckGameFlag(2244), 0);
+    Call(35, 0, nullptr, [] { gSetGameFlag(2247); });  // a second save changes nothing
+    EXPECT_EQ(Script::gSystemCallStatics().SavedNoticeFlags, 2);
+    EXPECT_EQ(gCheckGameFlag(2247), 1);
+    Call(35, 1);
+    EXPECT_EQ(gCheckGameFlag(2244), 1);
+    EXPECT_EQ(gCheckGameFlag(2247), 0);
+    EXPECT_EQ(Script::gSystemCallStatics().SavedNoticeFlags, -1);
+    Call(35, 1, nullptr, [] { gSetGameFlag(2247); });  // nothing kept: nothing changes
+    EXPECT_EQ(gCheckGameFlag(2247), 1);
+    EXPECT_EQ(gCheckGameFlag(2244), 0);
+}
+
+// Call 171 draws gRand(101): 50000 for 0-9, 5000 for 10-29, 500 for 30-100.
+TEST_F(SystemCalls, GambleBands) {
+    const struct {
+        int32_t r;
+        int64_t amount;
+    } bands[] = {{0, 50000}, {9, 50000}, {10, 5000}, {29, 5000}, {30, 500}, {100, 500}};
+    for (const auto& band : bands) {
+        SCOPED_TRACE(band.r);
+        stcRandScript draws;
+        draws.values = &band.r;
+        draws.count = 1;
+        gSetRandScript(&draws);
+        g_Notices.clear();
+        Call(171, 1, nullptr, [] { g_GameWork.money = 100000; });
+        gSetRandScript(nullptr);
+        EXPECT_EQ(draws.asked[0], 101);
+        EXPECT_EQ(g_GameWork.money, 100000 + band.amount);
+        ASSERT_EQ(g_Notices.size(), 1u);
+        EXPECT_EQ(g_Notices[0].text1, std::to_string(band.amount) + M(80098));
+        EXPECT_EQ(g_Notices[0].text2, M(20136));
+        EXPECT_EQ(g_Notices[0].colour, SkinRed());
+    }
+    Call(171, 2, nullptr, [] { g_GameWork.money = 100000; });
+    EXPECT_EQ(g_GameWork.money, 100000);
+}
+
+// Call 49 and command 0x7890 by the count of marked maps: the call sets 1954
+// for 15-24 as well.
+TEST_F(SystemCalls, Kind25FlagsByCount) {
+    const struct {
+        int32_t n;
+        int32_t f1955, f1956, f1957, callF1954, commandF1954;
+    } rows[] = {{0, 0, 0, 0, 0, 0},   {1, 1, 0, 0, 0, 0},   {4, 1, 0, 0, 0, 0},   {5, 0, 1, 0, 0, 0},
+                {14, 0, 1, 0, 0, 0},  {15, 0, 0, 1, 1, 0},  {24, 0, 0, 1, 1, 0},  {25, 0, 0, 0, 1, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.n);
+        const auto prepare = [&row] {
+            for (int32_t i = 0; i < 30; ++i) {
+                g_GameWork.mapRecords[i].mapId = static_cast<uint16_t>(5301 + i);
+                g_GameWork.mapRecords[i].active = i < row.n ? 1 : 0;
+                g_GameWork.mapRecords[i].value48 = 1;
+            }
+            gSetGameFlag(3220);
+        };
+        for (bool call : {true, false}) {
+            if (call) {
+                Call(49, 0, nullptr, prepare);
+            } else {
+                Command(0x7890, {}, nullptr, prepare);
+            }
+            EXPECT_EQ(gCheckGameFlag(1955), row.f1955);
+            EXPECT_EQ(gCheckGameFlag(1956), row.f1956);
+            EXPECT_EQ(gCheckGameFlag(1957), row.f1957);
+            const int32_t f1954 = call ? row.callF1954 : row.commandF1954;
+            EXPECT_EQ(gCheckGameFlag(1954), f1954) << (call ? "call" : "command");
+            EXPECT_EQ(gCheckGameFlag(2060), f1954) << "the ship-part check follows 1954";
+        }
+    }
+}
+
+// Calls 160 and 175 show an empty text where no crew or habit row matches;
+// the crew's message 60106 goes through the restricted formatter.
+TEST_F(SystemCalls, MissingNamesShowAsEmptyTexts) {
+    Call(160, 2);
+    ASSERT_EQ(g_Notices.size(), 1u);
+    EXPECT_EQ(g_Notices[0].text1, "[]");
+    EXPECT_EQ(g_Notices[0].lines, 1);
+    EXPECT_EQ(g_Notices[0].colour, kNoticeRed);
+    g_Notices.clear();
+    Call(160, 0);
+    EXPECT_EQ(g_Notices.at(0).text1, M(80934) + M(80358));
+    g_Notices.clear();
+    Call(175, 0, nullptr, [] { g_BaseNoticeCounter = 0; });
+    ASSERT_EQ(g_Notices.size(), 1u);
+    EXPECT_EQ(g_Notices[0].text2, M(80360));
+    EXPECT_EQ(g_BaseNoticeCounter, 1);
+    Call(175, 1);
+    EXPECT_EQ(g_Notices.size(), 1u) << "once per base visit";
+    g_BaseNoticeCounter = 0;
+}
+
+}  // namespace
+}  // namespace system_test
