@@ -46,7 +46,9 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/game/gamefuncs/treasure.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -451,6 +453,7 @@ void gInstallGameHooks() {
     gSetAnimeRefSource(&kAnimeRefs);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
+    g_SquadDirectionInputHook = gSetDirectionInputMode;
     g_MoneyTrophyHook = gCheckMoneyTrophy;
     gSetClassSetSource(&kClassSet);
 
@@ -539,6 +542,7 @@ void gRemoveGameHooks() {
     gSetAnimeRefSource(nullptr);
     gSetRolledItemNameHook(nullptr);
     g_AchievementHook = nullptr;
+    g_SquadDirectionInputHook = nullptr;
     g_MoneyTrophyHook = nullptr;
     gSetClassSetSource(nullptr);
     gSetActionApplyHooks(nullptr);

@@ -10,7 +10,8 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
 #include "game/rt560e/game/environmental/environmental.h"
-#include "game/rt560e/game/game/squad_progress.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -68,12 +69,12 @@ void RollBonusRewards() {
     if (gCheckGameFlag(3432) != 0) {
         gRollItemTable(level, 2, 0);
     } else if (gCheckGameFlag(8611) != 0) {
-        const int32_t grade = gGetSquadGrade();
+        const int32_t grade = gGetSquad()->mGetMode();
         if (grade >= 0 && grade <= 3) gRollItemTable(level + 10 * grade, 0, 0);
     } else if (gCheckGameFlag(1400) != 0 || gCheckGameFlag(1300) != 0 || gCheckGameFlag(1380) != 0) {
         gRollItemTable(gAdjustRankByChapter(level), 0, 0);
     } else {
-        gRollItemTable(gScaleByProgress(level), 0, 0);
+        gRollItemTable(gScaleLevelByProgress2(level), 0, 0);
     }
     const uint8_t type = g_GameWork.g_MapType;
     if (type == 6 || type == 7) {

@@ -18,7 +18,6 @@ void gIdleTask(int32_t) {}
 
 void gResetGameFlowState() { gResetBattleWork(); }
 
-void gUpdateContentMarks() {}
 
 
 void gLoadModeAnmDat(int32_t, int32_t) {}

@@ -30,10 +30,6 @@ void gIdleTask(int32_t firstCall);
 // Clears the game-flow state at boot: the battle work, among others.
 void gResetGameFlowState();
 
-// Marks the content the loaded game cannot offer. Stand-in until the content
-// checks after a load are built: nothing is marked.
-void gUpdateContentMarks();
-
 // Loads a game mode's animation pack and rebuilds what shows animations.
 // Stand-in until the game flow is built: no pack is loaded.
 void gLoadModeAnmDat(int32_t pack, int32_t flag);

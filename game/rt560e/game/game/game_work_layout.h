@@ -76,7 +76,7 @@
     F(1505496, int16_t, g_CurrentBgmId, )                            \
     F(1505498, uint8_t, state1505498, [11])                          \
     F(1505509, uint8_t, g_MapType, )                                 \
-    F(1505510, uint8_t, state1505510, )                              \
+    F(1505510, uint8_t, g_ExtraModeMultiplier, )                     \
     F(1505511, uint8_t, itemRankCap, )                               \
     F(1505512, uint8_t, g_ItemRankLevel, )                           \
     F(1505513, uint8_t, strengthLevel, )                             \

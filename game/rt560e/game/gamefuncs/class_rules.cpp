@@ -8,6 +8,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 
 using Zant::Core::ReadU16;

@@ -7,17 +7,7 @@
 
 using Zant::Core::ReadU32;
 
-namespace {
-
-bool NoClassInUnlockTable(int32_t) { return false; }
-
-}  // namespace
-
-bool gFindClassUnlockEntry(int32_t) { return true; }
-
-bool (*g_ClassInUnlockTable)(int32_t classId) = NoClassInUnlockTable;
-
-bool gIsClassInUnlockTable(int32_t classId) { return g_ClassInUnlockTable(classId); }
+bool gIsIdRegistered(int32_t) { return false; }
 
 int32_t gGetRuntimeSwitch() { return 0; }
 

@@ -9,12 +9,9 @@
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 
-// The class unlock lookup: every class passes.
-bool gFindClassUnlockEntry(int32_t classId);
-// Membership of the class unlock table, installed by the game flow; the
-// stand-in answers false for every class.
-extern bool (*g_ClassInUnlockTable)(int32_t classId);
-bool gIsClassInUnlockTable(int32_t classId);
+// Whether an active entry of the game work's id list holds the id.
+// Stand-in until the game work's id list is built: no id is registered.
+bool gIsIdRegistered(int32_t id);
 // The game flow's run-time switch: off (0).
 int32_t gGetRuntimeSwitch();
 

@@ -18,6 +18,7 @@
 #include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/loading/startup_items.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
 #include "game/rt560e/game/script/script_manager.h"

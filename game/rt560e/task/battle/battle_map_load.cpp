@@ -28,7 +28,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/game/squad_progress.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -182,7 +182,7 @@ void StoryAdjustments(clsCharacter* unit, const stcUnitPlacement& p) {
     if (map == 1601 && !flag3221 && classId == 5405)
         AddStats(r, {1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000});
     if (gCheckGameFlag(1380) != 0 && (r->classId == 370 || r->classId == 5386) && unit->mSide == 3) {
-        const int64_t v = gScaleByProgress(4000000);
+        const int64_t v = gScaleLevelByProgress3(4000000);
         AddStats(r, {v, v, v, v, v, v, v, v});
         if (r->classId == 5386) r->mSetStatus(nullptr, 1, 1, 3);
     }

@@ -20,6 +20,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -91,10 +92,11 @@ void PlaceSubGimmicks() {
 void PlaceSquad() {
     stcInitialPositionRow row{};
     if (!gFindInitialPosition(g_GameWork.currentMap.mapId, &row)) return;
-    stcCharaRecord* leaders[kSquadLeaderCapacity] = {};
+    stcCharaRecord* leaders[1] = {};
     stcCharaRecord* members[kSquadMemberSlots] = {};
-    const int32_t leaderCount = gGetSquadLeaders(leaders, kSquadLeaderCapacity);
-    const int32_t memberCount = gGetSquadMembers(members, kSquadMemberSlots);
+    stcSquad* squad = gGetSquad();
+    const int32_t leaderCount = squad->mGetLeaders(leaders, 1);
+    const int32_t memberCount = squad->mGetMembers(members, kSquadMemberSlots);
     gPlaceSquadFromRow(row, leaders, leaderCount, members, memberCount);
     if (InsideBattleMap(row.mLeaderX, row.mLeaderZ)) {
         const float x = Centre(row.mLeaderX);

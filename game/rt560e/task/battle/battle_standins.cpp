@@ -13,8 +13,6 @@ constexpr int32_t kPlainCrewBgm = 13;
 
 }  // namespace
 
-int32_t gGetSquadLeaders(stcCharaRecord**, int32_t) { return 0; }
-int32_t gGetSquadMembers(stcCharaRecord**, int32_t) { return 0; }
 
 bool gCheckPlayerDefeated() { return false; }
 void gHandleEnemyDefeated() {}

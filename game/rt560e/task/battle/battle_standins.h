@@ -6,15 +6,6 @@
 #include <cstdint>
 
 class clsPirate;
-struct stcCharaRecord;
-
-// ---- the squad of squad mode
-// The squad's leader list and its members (slot i of the members is member
-// i, null for an empty slot); the number written.
-// Stand-in until the squad object is built: no leader and no member.
-inline constexpr int32_t kSquadLeaderCapacity = 16;
-int32_t gGetSquadLeaders(stcCharaRecord** out, int32_t capacity);
-int32_t gGetSquadMembers(stcCharaRecord** out, int32_t capacity);
 
 // ---- end tests of the scene update
 // Stand-in until the battle field's end tests are built: the player's side

@@ -9,19 +9,16 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/treasure.h"
 #include "game/rt560e/game/script/script_roster.h"
-#include "core/byte_order.h"
 
 namespace {
 
 constexpr int32_t kNewFormLevel = 1500;
 constexpr int64_t kNewFormPoints = 1500;
 constexpr uint16_t kNewFormItems[3] = {531, 1032, 1406};
-constexpr size_t kDungeonRowKey = 16;
 constexpr int32_t kStashCapacity = 1;
-
-bool NoUnlockRow(int32_t, stcClassUnlockFlags*) { return false; }
 
 int32_t StashCount() {
     const int32_t n = g_GameWork.spareCharaCount;
@@ -98,7 +95,6 @@ stcCharaRecord g_Leaving;
 
 }  // namespace
 
-bool (*g_ClassUnlockFlagsHook)(int32_t classId, stcClassUnlockFlags* out) = NoUnlockRow;
 void (*g_MarkFormItemSeenHook)(const stcItemWork* item) = nullptr;
 
 void gSwapFormInRoster(stcCharaRecord* record, int32_t direction) {
@@ -178,22 +174,19 @@ void gResetClassStoryFlags(const stcCharaRecord* record) {
     if (classId == 90)
         for (int32_t flag : {8615, 2220, 2221}) gPutGameFlag(flag, 0);
 
-    stcClassUnlockFlags row{};
-    const int32_t lookup = gIsUniqueClassId(classId) ? classId : classId / 10 * 10;
-    if (!g_ClassUnlockFlagsHook(lookup, &row) || row.enableSwitch == 0) return;
-    if (row.firstFlag != -1) gPutGameFlag(row.firstFlag, 0);
-    if (row.secondFlag != -1) gPutGameFlag(row.secondFlag, 0);
-    if (row.dungeonId != 0 && row.dungeonSwitch == 0) {
-        bool known = false;
-        for (uint32_t i = 0; g_DungeonDat.mRows != nullptr && i < g_DungeonDat.mCount; ++i)
-            if (Zant::Core::ReadU16(g_DungeonDat.mRows[i].mBytes + kDungeonRowKey) == row.dungeonId) known = true;
-        stcMapRecord* map = known ? gFindMapRecord(row.dungeonId) : nullptr;
+    const stcClassUnlockRow* row = gGetClassUnlockRowByClass(classId);
+    if (row == nullptr || row->rosterCount == 0) return;
+    if (row->gateFlag != -1) gPutGameFlag(row->gateFlag, 0);
+    if (row->closingFlag != -1) gPutGameFlag(row->closingFlag, 0);
+    if (row->mapId != 0 && row->thirdValue == 0) {
+        const uint16_t mapId = static_cast<uint16_t>(row->mapId);
+        stcMapRecord* map = gFindDungeonRowByMap(mapId) != nullptr ? gFindMapRecord(mapId) : nullptr;
         if (map != nullptr) {
             map->value48 = 0;
             map->bytes50[0] = map->bytes50[1] = 0;
         }
     }
-    if (row.thirdFlag != -1) gPutGameFlag(row.thirdFlag, 0);
+    if (row->rosterFlag != -1) gPutGameFlag(row->rosterFlag, 0);
 }
 
 void gRemoveCharaFromLayoutGroups(int32_t rosterSlot) {

@@ -22,21 +22,11 @@ void gSwapFormInCharas2(int32_t index, int32_t direction);
 // Every class-160 form of the roster and of charas2 back to 150.
 void gRevertClass160();
 
-// The class unlock row of a class as the story-flag bookkeeping reads it;
-// -1 in a flag field means no flag.
-struct stcClassUnlockFlags {
-    uint16_t dungeonId;
-    int32_t firstFlag;
-    int32_t secondFlag;
-    int32_t enableSwitch;
-    int32_t dungeonSwitch;
-    int32_t thirdFlag;
-};
-// Fills the row for the id looked up (the class id for unique classes, the
-// class id rounded down to tens otherwise); false when the class unlock table
-// has none (the default until the unlock rules install their reader).
-// Stand-in until the game flow's progress tables are built.
-extern bool (*g_ClassUnlockFlagsHook)(int32_t classId, stcClassUnlockFlags* out);
+// The story-flag bookkeeping of a character leaving the party, from its class
+// and its class unlock row (by class id for unique classes, by family
+// otherwise): while the row's roster count is set its gate and closing flags
+// clear, its map's record is marked unplayed unless the row's third value
+// keeps it, and its roster flag clears.
 void gResetClassStoryFlags(const stcCharaRecord* record);
 
 // Takes the roster slot out of every layout group of the base layout; each

@@ -22,7 +22,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
-#include "game/rt560e/game/gamefuncs/class_unlock_table.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -35,7 +35,6 @@
 namespace {
 
 using Zant::Core::ReadU16;
-using Zant::Core::ReadU32;
 
 constexpr size_t kMaxText = 62;
 constexpr int32_t kRosterSize = 64;
@@ -467,9 +466,9 @@ void gStartNewCycle() {
     // The classes the later story lends: they go back to the tail, and the
     // flag that kept them off the roster count opens again for the new cycle.
     for (int32_t k = 0; k < gGetClassUnlockRowCount(); ++k) {
-        const uint8_t* row = gGetClassUnlockRow(k);
-        if (static_cast<int32_t>(ReadU32(row + kClassUnlockRowNewCycle)) != 1) continue;
-        const uint16_t c = ReadU16(row + kClassUnlockRowClass);
+        const stcClassUnlockRow* row = gGetClassUnlockRow(k);
+        if (row->newCycleValue != 1) continue;
+        const uint16_t c = static_cast<uint16_t>(row->classId);
         const int32_t i = FirstOfClass(work.roster, work.rosterCount, c);
         if (i >= 0) {
             gMoveCharacterToTail(i, 0);
@@ -477,8 +476,7 @@ void gStartNewCycle() {
             const int32_t j = FirstOfClass(work.charas2, work.charas2Count, c);
             if (j >= 0) gMoveCharacterToTail(j, 1);
         }
-        const int32_t flag = static_cast<int32_t>(ReadU32(row + kClassUnlockRowRosterFlag));
-        if (flag != -1) gPutGameFlag(flag, 0);
+        if (row->rosterFlag != -1) gPutGameFlag(row->rosterFlag, 0);
     }
     ClearFlags(3312, 3312);
     ClearFlags(8651, 8651);

@@ -16,7 +16,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/game/squad_progress.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -207,7 +207,7 @@ void GenerateEnemy(uint8_t index, uint16_t code, uint16_t level, uint8_t kind, b
     int32_t lv = level;
     if (!second && classId == 370) {
         lv = gCheckGameFlag(1470) ? 150 : gCheckGameFlag(1467) ? 250 : gCheckGameFlag(1464) ? 300 : 350;
-        lv = gAdjustEnemyLevel(classId, lv);
+        lv = gApplyExtraModeLevelById(classId, lv);
     }
     if (gSpawnEnemyIntoUnit(unit, classId, kind, lv, unit->mPos[0], unit->mPos[1], unit->mPos[2], unit->mFacing, 0,
                             second) != 0)

@@ -163,9 +163,8 @@ TEST(ClassValues, VariantKeyAndDigit) {
     record->origin = 1;
     record->classId = 1017;
     EXPECT_EQ(gGetClassVariantDigit(record.get()), 7);  // generated: the last digit
-    g_ClassInUnlockTable = [](int32_t id) { return id == 1017; };
-    EXPECT_EQ(gGetClassVariantDigit(record.get()), 0);
-    g_ClassInUnlockTable = [](int32_t) { return false; };
+    record->classId = 263;  // unique, and not a class of the class unlock table
+    EXPECT_EQ(gGetClassVariantDigit(record.get()), 3);
 }
 
 TEST(SmallRules, NamePoolIndex) {

@@ -129,13 +129,10 @@ TEST_F(FormSwap, AnEntryOfTheSecondListSwapsInPlace) {
 
 // ---------------------------------------------------------------- story flags
 
-// Unique class 300 and generic class 3000 share a row.
-bool UnlockRowOf300(int32_t classId, stcClassUnlockFlags* out) {
-    if (classId != 300 && classId != 3000) return false;
-    *out = {2101, 4001, -1, 1, 0, 4003};
-    return true;
-}
-
+// The class unlock table's rows as the bookkeeping reads them: class 300's
+// row (gate 1221, closing 1222, map 3008) counts in the roster; class 370's
+// keeps its map and names roster flag 8651; the families' rows (1210 for
+// 1215) and class 160's row do not count.
 TEST_F(FormSwap, StoryFlagsOfALeavingClass) {
     const struct {
         const char* name;
@@ -147,11 +144,12 @@ TEST_F(FormSwap, StoryFlagsOfALeavingClass) {
         {"510", 510, {2231}, {8623}, {2231}},
         {"520 after 510 clears the pair", 520, {8623, 2232, 8620, 2233, 2234}, {}, {8620, 8622, 8623, 2233, 2234, 2232}},
         {"90", 90, {8615, 2220, 2221, 2222}, {2222}, {8615, 2220, 2221}},
-        {"a generic class found by its tens", 3004, {4001, 4002, 4003}, {4002}, {4001, 4003}},
+        {"a unique class of the table", 300, {1221, 1222, 1223}, {1223}, {1221, 1222}},
+        {"a row with a roster flag", 370, {8651, 1221}, {1221}, {8651}},
+        {"a generic class whose family row does not count", 1215, {1221, 1222}, {1221, 1222}, {}},
+        {"a row that does not count", 160, {1215, 1216}, {1215, 1216}, {}},
         {"a class without a row", 1010, {4001}, {4001}, {}},
     };
-    const auto saved = g_ClassUnlockFlagsHook;
-    g_ClassUnlockFlagsHook = UnlockRowOf300;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gClearGameFlags();
@@ -163,24 +161,28 @@ TEST_F(FormSwap, StoryFlagsOfALeavingClass) {
         for (int flag : c.setAfter) EXPECT_NE(gCheckGameFlag(flag), 0) << flag;
         for (int flag : c.clearAfter) EXPECT_EQ(gCheckGameFlag(flag), 0) << flag;
     }
-    g_ClassUnlockFlagsHook = saved;
 }
 
-TEST_F(FormSwap, TheUnlockRowsDungeonIsReopened) {
-    BoundTable<clsDataBase<stcDungeonDat>> dungeons(&g_DungeonDat,
-                                                    MakePlainMember({fixtures::RowBytes(156).u16(16, 2101)}));
+TEST_F(FormSwap, TheUnlockRowsMapIsMarkedUnplayedUnlessTheRowKeepsIt) {
+    BoundTable<clsDataBase<stcDungeonDat>> dungeons(
+        &g_DungeonDat, MakePlainMember({fixtures::RowBytes(156).u16(16, 3008), fixtures::RowBytes(156).u16(16, 6004)}));
     stcMapRecord& map = g_GameWork.mapRecords[5];
-    map.mapId = 2101;
+    stcMapRecord& kept = g_GameWork.mapRecords[6];
+    map.mapId = 3008;
     map.value48 = 1;
-    const auto saved = g_ClassUnlockFlagsHook;
-    g_ClassUnlockFlagsHook = UnlockRowOf300;
-    stcCharaRecord record;
-    record.mClear();
-    record.classId = 300;
-    gResetClassStoryFlags(&record);
+    kept.mapId = 6004;
+    kept.value48 = 1;
+    map.active = kept.active = 1;
+    for (uint16_t classId : {300, 370}) {
+        stcCharaRecord record;
+        record.mClear();
+        record.classId = classId;
+        gResetClassStoryFlags(&record);
+    }
     EXPECT_EQ(map.value48, 0);
-    g_ClassUnlockFlagsHook = saved;
+    EXPECT_EQ(kept.value48, 1);
     map = stcMapRecord{};
+    kept = stcMapRecord{};
 }
 
 // ---------------------------------------------------------------- layout groups

@@ -33,7 +33,6 @@ void SetClass(stcCharaRecord& r, uint16_t classId) {
     r.classGroup = static_cast<uint16_t>(classId / 100);
 }
 
-bool UnlockAll(int32_t) { return true; }
 
 // The passive skill in the record's own equipped list.
 void Give(stcCharaRecord& r, uint16_t id) {
@@ -143,13 +142,13 @@ const PredicateCase kCases[] = {
     {"a throw candidate of an unlock class", 1010,
      [](clsCharacter&, stcCharaRecord& r) {
          r.byte4439 = 255;
-         g_ClassInUnlockTable = UnlockAll;
+         r.classId = 260;  // a class of the class unlock table
      },
      UNIT(mIsThrowCandidate), true},
     {"a boss is no throw candidate", 1010,
      [](clsCharacter& u, stcCharaRecord& r) {
          r.byte4439 = 255;
-         g_ClassInUnlockTable = UnlockAll;
+         r.classId = 260;  // a class of the class unlock table
          u.mBossMark = 1;
      },
      UNIT(mIsThrowCandidate), false},
@@ -309,7 +308,6 @@ const PredicateCase kCases[] = {
 class UnitPredicates : public UnitScene {};
 
 TEST_F(UnitPredicates, ClassAndStateTests) {
-    bool (*const unlockTable)(int32_t) = g_ClassInUnlockTable;
     for (const PredicateCase& c : kCases) {
         SCOPED_TRACE(c.name);
         TearDown();
@@ -325,7 +323,6 @@ TEST_F(UnitPredicates, ClassAndStateTests) {
         u->mCounterTarget = -1;
         c.arrange(*u, *r);
         EXPECT_EQ(c.test(*u), c.expected);
-        g_ClassInUnlockTable = unlockTable;
     }
 }
 

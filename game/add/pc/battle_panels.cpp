@@ -1,0 +1,151 @@
+#include "game/add/pc/battle_panels.h"
+
+#include <cstdio>
+
+#include "game/add/pc/pc_game_services.h"
+#include "game/rt560e/game/battle/battle_estimates.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+
+uint8_t g_BonusPanelMode = 0;
+
+namespace {
+
+constexpr int32_t kPanelGaugeTexture = 24;
+constexpr int32_t kPanelGaugeBlend = 7;
+constexpr int32_t kPanelForecastRows = 7;
+constexpr int32_t kPanelForecastBarWidth = 336;
+constexpr int32_t kPanelWhite[4] = {128, 128, 128, 128};
+
+constexpr int32_t kPanelGaugeColours[10][3] = {
+    {0, 0, 120},   {6, 25, 83},   {12, 51, 64},   {18, 76, 45},   {24, 102, 26},
+    {50, 103, 19}, {76, 104, 13}, {101, 105, 7},  {127, 106, 1},  {127, 127, 127},
+};
+
+// HP bar colour pairs by the target's party byte (first, second).
+constexpr int32_t kPanelPartyBarColours[5][2][4] = {
+    {{0, 0, 54, 128}, {20, 118, 44, 128}},  {{0, 0, 14, 128}, {120, 48, 85, 128}},
+    {{2, 15, 0, 128}, {128, 118, 0, 128}},  {{2, 15, 0, 128}, {128, 118, 0, 128}},
+    {{32, 32, 64, 96}, {64, 64, 128, 128}},
+};
+constexpr int32_t kPanelHealGreen[4] = {64, 128, 64, 128};
+constexpr int32_t kPanelHitYellow[4] = {128, 128, 64, 128};
+constexpr int32_t kPanelLethalRed[4] = {128, 32, 32, 128};
+constexpr int32_t kPanelHiddenGrey[4] = {64, 64, 64, 128};
+constexpr int32_t kPanelBarFrame[4] = {0, 0, 0, 128};
+constexpr int32_t kPanelHpVeil[4] = {0, 0, 0, 16};
+constexpr int32_t kPanelDamageVeil[4] = {0, 0, 0, 32};
+
+void PanelCopyColour(int32_t out[4], const int32_t in[4]) {
+    for (int32_t i = 0; i < 4; ++i) out[i] = in[i];
+}
+
+int64_t PanelCombatStatSum(const stcCharaRecord& r) {
+    int64_t sum = 0;
+    for (int32_t i = 2; i <= 7; ++i) sum += r.stat[i];
+    return sum;
+}
+
+void PanelForecastRow(int32_t x, int32_t y, const stcBattleAction* action, const clsCharacter* actor,
+                 const clsCharacter& target, int32_t targetCount, int32_t passed, int32_t magicId) {
+    const stcCharaRecord& r = *target.mRecord;
+    const bool known = gIsForecastTargetKnown(actor->mRecord, &r);
+    const int64_t estimate = gEstimateDamage(action, actor, &target, passed);
+    const stcForecastBars bars = gMeasureForecastBars(r.hp, r.stat[0], estimate, known);
+
+    int32_t party = r.origin;
+    if (party == 3 && gIsSquadModeOn() != 0) party = 0;
+    if (party < 0 || party > 4) party = 0;
+    const int32_t(*pair)[4] = kPanelPartyBarColours[party];
+    gDrawRect(x + 9, y + 14, 20, bars.hpWidth + 2, 8, kPanelBarFrame, kPanelGaugeBlend);
+    if (bars.hpWidth > 0) {
+        uint32_t corners[4];
+        if (known) {
+            corners[0] = corners[2] = gPackColor(pair[0]);
+            corners[1] = corners[3] = gPackColor(pair[1]);
+        } else {
+            corners[0] = corners[1] = corners[2] = corners[3] = gPackColor(kPanelHiddenGrey);
+        }
+        tovDrawRectGradient(x + 10, y + 15, gUiDepth(20), bars.hpWidth, 6, corners, 0x7000, 1, 1);
+    }
+    gDrawRect(x + 9, y + 14, 20, bars.hpWidth + 2, 8, kPanelHpVeil, kPanelGaugeBlend);
+
+    gDrawRect(x + 9, y + 20, 20, bars.damageWidth + 2, 7, kPanelBarFrame, kPanelGaugeBlend);
+    gDrawRect(x + 10, y + 21, 20, bars.damageWidth, 5, bars.damageColour, kPanelGaugeBlend);
+    gDrawRect(x + 9, y + 20, 20, bars.damageWidth + 2, 7, kPanelDamageVeil, kPanelGaugeBlend);
+
+    gDrawText(x + 10, y, 20, kPanelWhite, r.name, 0, 1);
+    char chance[64];
+    std::snprintf(chance, sizeof chance, "%2d%s",
+                  gCalcHitChance(actor, &target, targetCount, passed, magicId), gUiText(80467));
+    gDrawText(x + 274, y, 20, kPanelWhite, chance, 0, 0);
+}
+
+}  // namespace
+
+void gResetBonusPanelMode() { g_BonusPanelMode = 0; }
+
+uint32_t gBattleGaugeColour(int32_t level) {
+    const int32_t* c = kPanelGaugeColours[level < 0 ? 0 : (level > 9 ? 9 : level)];
+    return gPackColor(c[0], c[1], c[2], 110);
+}
+
+void gDrawBattleGaugePanel(int32_t x, int32_t y, uint32_t depth) {
+    const int32_t value = g_GameWork.bonusGaugeFraction;
+    const int32_t level = g_GameWork.bonusGaugeLevel;
+    const uint32_t colour = gBattleGaugeColour(level);
+    gDrawUiPart(kPanelGaugeTexture, x + 96, y - 3, depth, 125, 29, 10735, kUiColorWhite, 0, kPanelGaugeBlend);
+    gDrawUiPart(kPanelGaugeTexture, x - 8, y + 15, depth, 109, 58, 10731, kUiColorWhite, 0, kPanelGaugeBlend);
+    gDrawUiPart(kPanelGaugeTexture, x + 19, y + 20, depth, 48, 33, 10721 + (level > 9 ? 9 : level), kUiColorWhite, 0,
+                kPanelGaugeBlend);
+    const int32_t width = static_cast<int32_t>(static_cast<float>(value) * 1.197f);
+    gDrawUiPart(kPanelGaugeTexture, x + 77, y + 40, depth, width, 16, 10733, colour, 0, kPanelGaugeBlend);
+    gDrawUiPart(kPanelGaugeTexture, x + 77 + width, y + 40, depth, 10, 16, 10734, colour, 0, kPanelGaugeBlend);
+    gDrawUiPart(kPanelGaugeTexture, x + 56, y + 26, depth, 184, 58, 10732, kUiColorWhite, 0, kPanelGaugeBlend);
+}
+
+bool gIsForecastTargetKnown(const stcCharaRecord* actor, const stcCharaRecord* target) {
+    if (actor == nullptr || target == nullptr) return false;
+    return PanelCombatStatSum(*actor) * 120 / 100 >= PanelCombatStatSum(*target);
+}
+
+stcForecastBars gMeasureForecastBars(int64_t hp, int64_t maxHp, int64_t estimate, bool known) {
+    stcForecastBars bars{};
+    if (!known) {
+        bars.hpWidth = bars.damageWidth = kPanelForecastBarWidth;
+        PanelCopyColour(bars.damageColour, kPanelHiddenGrey);
+        return bars;
+    }
+    int64_t amount = estimate < 0 ? -estimate : estimate;
+    const bool lethal = hp - amount < 0;
+    PanelCopyColour(bars.damageColour, estimate < 0 ? kPanelHealGreen : (lethal ? kPanelLethalRed : kPanelHitYellow));
+    // A target without a maximum HP shows empty bars rather than a division
+    // by zero.
+    if (maxHp <= 0) return bars;
+    if (lethal && amount > maxHp) amount = maxHp;
+    bars.hpWidth = static_cast<int32_t>(hp * kPanelForecastBarWidth / maxHp);
+    bars.damageWidth = static_cast<int32_t>(amount * kPanelForecastBarWidth / maxHp);
+    return bars;
+}
+
+void gDrawDamageForecast(int32_t x, int32_t y, const stcBattleAction* action, const clsCharacter* actor,
+                         const int32_t* targets, int32_t targetCount, int32_t passed, int32_t magicId) {
+    const int32_t rows = targetCount < 0 ? 0 : (targetCount > kPanelForecastRows ? kPanelForecastRows : targetCount);
+    gDrawWindowFrameSkin3(x, y, 35, 356, 28 * rows + 48, 6);
+    gDrawText(x + 10, y + 6, 20, kPanelWhite, gUiText(10146), 0, 0);
+    gDrawWindowPanelSkin3(x, y + 34, 35, 356);
+    if (actor == nullptr || actor->mRecord == nullptr || targets == nullptr) return;
+    for (int32_t i = 0; i < rows; ++i) {
+        const int32_t index = targets[i];
+        if (index < 0 || index >= kBattleUnitCount) continue;
+        const clsCharacter& target = g_BattleUnits[index];
+        if (target.mRecord == nullptr) continue;
+        PanelForecastRow(x, y + 42 + 28 * i, action, actor, target, targetCount, passed, magicId);
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The fixed panels of the battle screens: the battle gauge in a corner and
+// the damage forecast under a selected action (its bar widths and hit
+// chance for each target). Free functions the battle screens call every
+// frame; positions on the 960 x 544 screen. Main thread.
+
+#include <cstdint>
+
+class clsCharacter;
+struct stcBattleAction;
+struct stcCharaRecord;
+
+// 0 shows the damage forecast, 1 the bonus explanation; only
+// gResetBonusPanelMode clears it.
+extern uint8_t g_BonusPanelMode;
+void gResetBonusPanelMode();
+
+// The gauge of the game work (value 0-99, level 0-9) at (x, y): the level's
+// badge and a bar of trunc(value x 1.197) pixels in the level's colour.
+void gDrawBattleGaugePanel(int32_t x, int32_t y, uint32_t depth);
+// The level's colour, packed with alpha 110 (levels above 9 as 9).
+uint32_t gBattleGaugeColour(int32_t level);
+
+// At most seven target rows; the targets are indices into the battle units.
+void gDrawDamageForecast(int32_t x, int32_t y, const stcBattleAction* action, const clsCharacter* actor,
+                         const int32_t* targets, int32_t targetCount, int32_t passed, int32_t magicId);
+
+// One row's bars as the forecast measures them.
+struct stcForecastBars {
+    int32_t hpWidth;
+    int32_t damageWidth;
+    int32_t damageColour[4];
+};
+// A known target's bars from its HP, maximum HP and the estimate (negative
+// heals); a hidden target's are full and grey. A maximum HP of 0 or less
+// gives empty bars.
+stcForecastBars gMeasureForecastBars(int64_t hp, int64_t maxHp, int64_t estimate, bool known);
+// Whether the actor knows the target's values: its six combat stats
+// (entries 2-7) summed, times 120 / 100, reach the target's.
+bool gIsForecastTargetKnown(const stcCharaRecord* actor, const stcCharaRecord* target);

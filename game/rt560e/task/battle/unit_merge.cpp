@@ -1,0 +1,116 @@
+#include "game/rt560e/task/battle/unit_merge.h"
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/cursor/actor_pool.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+
+int32_t g_MergeStage = 0;
+int32_t g_MergeChunks[kMergeChunkCapacity] = {};
+int32_t g_MergeChunkCount = 0;
+int32_t g_MergeNextChunk = 0;
+
+namespace {
+
+bool MergeIsStoryClass(int32_t classId) { return classId >= 1000 && classId <= 2299; }
+
+int32_t MergeClassOf(const clsCharacter* unit) { return unit->mRecord != nullptr ? unit->mRecord->classId : 0; }
+int32_t MergeLevelOf(const clsCharacter* unit) { return unit->mRecord != nullptr ? unit->mRecord->level : 0; }
+int64_t MergeStateOf(const clsCharacter* unit) { return unit->mShareLink; }
+int32_t MergeRankOf(const clsCharacter* unit) {
+    return unit->mRecord != nullptr ? static_cast<uint8_t>(unit->mRecord->rankValue) : 0;
+}
+
+int64_t MergeMin(int64_t a, int64_t b) { return a < b ? a : b; }
+
+}  // namespace
+
+int32_t gMergeBase(const clsCharacter* a, const clsCharacter* b) {
+    if (a == nullptr || b == nullptr) return 0;
+    int32_t r = !MergeIsStoryClass(MergeClassOf(b)) || b->mBossMark != 0 ? 1 : 0;
+    if (!MergeIsStoryClass(MergeClassOf(a))) {
+        if (MergeStateOf(b) >= 0) r = 1;
+        if (MergeStateOf(a) >= 0) r = 0;
+        return r;
+    }
+    if (b->mBossMark > a->mBossMark) r = 1;
+    if (MergeRankOf(b) > MergeRankOf(a)) r = 1;
+    if (MergeRankOf(b) >= MergeRankOf(a) && MergeLevelOf(b) > MergeLevelOf(a)) r = 1;
+    if (MergeStateOf(b) >= 0) r = 1;
+    return MergeStateOf(a) < 0 ? r : 0;
+}
+
+int32_t gMergeLevelStep(clsCharacter* a, clsCharacter* b, stcCharaRecord* out, int32_t factor) {
+    if (a == nullptr || b == nullptr || out == nullptr || a->mRecord == nullptr || b->mRecord == nullptr) return 1;
+    if (g_MergeStage == 0) {
+        const bool bIsBase = gMergeBase(a, b) != 0;
+        const stcCharaRecord& base = *(bIsBase ? b : a)->mRecord;
+        const stcCharaRecord& other = *(bIsBase ? a : b)->mRecord;
+        const int64_t sum = (static_cast<int64_t>(base.level) + other.level) * factor;
+        const int32_t target = gClampLevel(static_cast<int32_t>(sum > 99999 ? 99999 : (sum < -99999 ? -99999 : sum)));
+        *out = base;
+        const int32_t gain = target - base.level;
+        g_MergeChunkCount = 0;
+        if (gain < 1000) {
+            g_MergeChunks[g_MergeChunkCount++] = gain;
+        } else {
+            for (int32_t n = gain / 1000; n > 0 && g_MergeChunkCount < kMergeChunkCapacity - 1; --n)
+                g_MergeChunks[g_MergeChunkCount++] = 1000;
+            g_MergeChunks[g_MergeChunkCount++] = gain % 1000;
+        }
+        g_MergeNextChunk = 0;
+        g_MergeStage = 1;
+        return 0;
+    }
+    if (g_MergeStage == 1) {
+        if (g_MergeNextChunk < g_MergeChunkCount) {
+            const int32_t level = out->level + g_MergeChunks[g_MergeNextChunk];
+            out->exp = gGetExpForLevel(out->classRow, gClampLevel(level));
+            gRecalcCharacter(out, 0, 1);
+            ++g_MergeNextChunk;
+            return 0;
+        }
+        out->hp = MergeMin(a->mRecord->hp + b->mRecord->hp, out->stat[0]);
+        out->sp = MergeMin(a->mRecord->sp + b->mRecord->sp, out->stat[1]);
+        g_MergeStage = 2;
+        return 1;
+    }
+    return 1;
+}
+
+void gDefeatWithNumber(clsCharacter* unit, int32_t factor, uint8_t display) {
+    if (unit == nullptr || unit->mRecord == nullptr) return;
+    const float x = unit->mPos[0];
+    const float z = unit->mPos[2];
+    const float y = gGetStandHeightExcept(x, z, unit->mUnitIndex) - 3.0f;
+    gEffectSpawnMapEffect(0, 10, factor * gGetHalvedHp(unit->mRecord), x, y, z, 0.0f, 0.0f, 0.0f, 2, display);
+    gEffectDelayedSE(205, 128, 25000, 0);
+    gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, 1, nullptr, -1);
+}
+
+void gDefeatWithNumberChain(clsCharacter* unit, int32_t factor, int32_t chain, uint8_t display, int32_t sound) {
+    if (unit == nullptr || unit->mRecord == nullptr) return;
+    const float x = unit->mPos[0];
+    const float z = unit->mPos[2];
+    const int32_t classId = unit->mRecord->classId;
+    const float ground = classId == 5211 || classId == 5215
+                             ? gGetStandHeightWithUnits(x, z, unit->mUnitIndex, unit->mTowerHeight)
+                             : gGetStandHeightExcept(x, z, unit->mUnitIndex);
+    const int32_t effect = gEffectSpawnMapEffect(0, 10, factor * gGetHalvedHp(unit->mRecord), x, ground - 3.0f, z,
+                                                 0.0f, 0.0f, 0.0f, 2, display);
+    if (effect >= 0) {
+        const int32_t count = chain + 1;
+        gMapEffectSetCount(gGetMapEffect(effect), static_cast<int16_t>(count));
+        if (count >= 10 && g_AchievementHook != nullptr) g_AchievementHook(kChainTrophy);
+    }
+    if (sound != 0) gEffectDelayedSE(205, 128, 25000, 0);
+    gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, 1, nullptr, -1);
+}

@@ -1,0 +1,124 @@
+// The battle gauge and the damage forecast read back as the quads they
+// queue.
+#include "game/add/pc/battle_panels.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/ui_part.h"
+#include "tests/game/rt560e/system/ui_draw_fixture.h"
+
+namespace {
+
+class BattlePanels : public ui_test::UiDrawTest {
+protected:
+    void SetUp() override {
+        UiDrawTest::SetUp();
+        std::vector<stcTextureInfo> parts;
+        for (int32_t id = 10721; id <= 10735; ++id) parts.push_back({id, 0, 0, 8, 8, 8, 8});
+        setParts(parts);
+        savedValue = g_GameWork.bonusGaugeFraction;
+        savedLevel = g_GameWork.bonusGaugeLevel;
+    }
+    void TearDown() override {
+        g_GameWork.bonusGaugeFraction = savedValue;
+        g_GameWork.bonusGaugeLevel = savedLevel;
+        for (clsCharacter& unit : g_BattleUnits) unit.mRecord = nullptr;
+        UiDrawTest::TearDown();
+    }
+    uint16_t savedValue = 0, savedLevel = 0;
+};
+
+TEST_F(BattlePanels, TheGaugeBarIsTheValueTimes1197Thousandths) {
+    const struct {
+        uint16_t value, level;
+        int32_t bar;
+        uint32_t colour;  // as the vertices hold it: alpha, blue, green, red
+    } cases[] = {
+        {99, 9, 118, 0x6e7f7f7f},
+        {50, 0, 59, 0x6e780000},
+        {0, 4, 0, 0x6e1a6618},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        g_GameWork.bonusGaugeFraction = c.value;
+        g_GameWork.bonusGaugeLevel = c.level;
+        gDrawBattleGaugePanel(100, 200, 35);
+        const std::vector<ui_test::Quad> quads = take();
+        std::vector<const ui_test::Quad*> bars;
+        for (const ui_test::Quad& q : quads)
+            if (q.y == 240 && q.h == 16 && q.w > 0) bars.push_back(&q);
+        ASSERT_FALSE(bars.empty());
+        const ui_test::Quad& cap = *bars.back();
+        EXPECT_EQ(cap.x, 100 + 77 + c.bar);  // the end cap follows the bar
+        EXPECT_EQ(cap.w, 10);
+        EXPECT_EQ(cap.top, c.colour);  // the level's colour, alpha 110
+        if (c.bar > 0) {
+            ASSERT_EQ(bars.size(), 2u);
+            EXPECT_EQ(bars.front()->x, 177);
+            EXPECT_EQ(bars.front()->w, c.bar);
+        }
+    }
+}
+
+TEST_F(BattlePanels, ForecastBars) {
+    const struct {
+        const char* name;
+        int64_t hp, maxHp, estimate;
+        bool known;
+        int32_t hpWidth, damageWidth;
+        int32_t colour[4];
+    } cases[] = {
+        {"a survivable hit", 100, 200, 50, true, 168, 84, {128, 128, 64, 128}},
+        {"healing", 100, 200, -20, true, 168, 33, {64, 128, 64, 128}},
+        {"a lethal hit beyond the maximum", 100, 200, 1000, true, 168, 336, {128, 32, 32, 128}},
+        {"a hidden target", 100, 200, 1000, false, 336, 336, {64, 64, 64, 128}},
+        {"no maximum HP", 0, 0, 10, true, 0, 0, {128, 32, 32, 128}},
+        {"a negative maximum HP", 5, -3, 1, true, 0, 0, {128, 128, 64, 128}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const stcForecastBars bars = gMeasureForecastBars(c.hp, c.maxHp, c.estimate, c.known);
+        EXPECT_EQ(bars.hpWidth, c.hpWidth);
+        EXPECT_EQ(bars.damageWidth, c.damageWidth);
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(bars.damageColour[i], c.colour[i]);
+    }
+}
+
+TEST_F(BattlePanels, ATargetIsKnownWithinATwentiethMoreOfTheActorsStats) {
+    stcCharaRecord actor, target;
+    actor.mClear();
+    target.mClear();
+    for (int32_t i = 2; i <= 7; ++i) actor.stat[i] = 100;  // 600 x 1.2 = 720
+    target.stat[4] = 720;
+    EXPECT_TRUE(gIsForecastTargetKnown(&actor, &target));
+    target.stat[4] = 721;
+    EXPECT_FALSE(gIsForecastTargetKnown(&actor, &target));
+}
+
+TEST_F(BattlePanels, NineTargetsListSevenRows) {
+    static stcCharaRecord records[10];
+    for (int32_t i = 0; i < 10; ++i) {
+        records[i].mClear();
+        records[i].hp = 50;
+        records[i].stat[0] = 100;
+        g_BattleUnits[i].mRecord = &records[i];
+    }
+    const int32_t targets[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    take();
+    gDrawDamageForecast(10, 20, nullptr, &g_BattleUnits[0], targets, 9, 0, 0);
+    const std::vector<ui_test::Quad> quads = take();
+    // The HP bar of each row is one gradient quad 6 high at x + 10.
+    std::vector<int32_t> rows;
+    for (const ui_test::Quad& q : quads)
+        if (q.x == 20 && q.h == 6 && q.w == 168) rows.push_back(q.y);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows.front(), 20 + 42 + 15);
+    EXPECT_EQ(rows.back(), 20 + 42 + 28 * 6 + 15);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Merging two units over several frames and the defeat with a flying value,
+// in the cursor tests' world.
+#include "game/rt560e/task/battle/unit_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rt560e/game/character/chara_exp.h"
+#include "game/rt560e/game/character/chara_record_ops.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/pause.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+
+namespace {
+
+constexpr uint16_t kMergeClass = 5100;  // no story class: the state values choose the base
+
+class UnitMerge : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        savedRows = g_CharacterDat.mRows;
+        savedCount = g_CharacterDat.mCount;
+        table = fixtures::MakePlainMember({fixtures::ClassGrowthRow(kMergeClass, 1)});
+        ASSERT_TRUE(gBindDataBase(&g_CharacterDat, table.data(), table.size(), "char.dat"));
+        gBuildExpTable();
+        gClearDrawCallbacks();
+        gResetMapEffects();
+    }
+    void TearDown() override {
+        gResetMapEffects();
+        gClearDrawCallbacks();
+        g_CharacterDat.mRows = savedRows;
+        g_CharacterDat.mCount = savedCount;
+        g_AchievementHook = savedAchievement;
+        CursorScene::TearDown();
+    }
+    // A unit of the merge class at the level, on cell (x, 5).
+    clsCharacter* Unit(int32_t i, int32_t level, int64_t hp, int64_t maxHp) {
+        stcCharaRecord* r = Record(i, kMergeClass, hp, maxHp);
+        r->classRow = 0;
+        r->level = static_cast<int16_t>(level);
+        r->exp = gGetExpForLevel(0, level);
+        clsCharacter* unit = Place(i, r, kMergeClass, 4 + 2 * i, 5);
+        unit->mShareLink = -1;
+        return unit;
+    }
+    // Calls until the merged record is finished; the number of calls.
+    static int32_t RunMerge(clsCharacter* a, clsCharacter* b, stcCharaRecord* out, std::vector<int32_t>* chunks) {
+        g_MergeStage = 0;
+        int32_t calls = 1;
+        EXPECT_EQ(gMergeLevelStep(a, b, out, 1), 0);
+        chunks->assign(g_MergeChunks, g_MergeChunks + g_MergeChunkCount);
+        while (gMergeLevelStep(a, b, out, 1) == 0 && calls < 1000) ++calls;
+        return calls + 1;
+    }
+    std::vector<uint8_t> table;
+    stcCharacterDat* savedRows = nullptr;
+    uint16_t savedCount = 0;
+    void (*savedAchievement)(int32_t) = g_AchievementHook;
+};
+
+TEST_F(UnitMerge, LevelsAreAddedAThousandAFrame) {
+    const struct {
+        int32_t levelA, levelB;
+        std::vector<int32_t> chunks;
+        int32_t calls, level;
+    } cases[] = {
+        {5000, 5000, {1000, 1000, 1000, 1000, 999}, 7, 9999},
+        {10, 20, {10}, 3, 30},
+        {1000, 1000, {1000, 0}, 4, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levelA);
+        clsCharacter* a = Unit(0, c.levelA, 70, 100);
+        clsCharacter* b = Unit(1, c.levelB, 50, 100);
+        stcCharaRecord out;
+        out.mClear();
+        std::vector<int32_t> chunks;
+        EXPECT_EQ(RunMerge(a, b, &out, &chunks), c.calls);
+        EXPECT_EQ(chunks, c.chunks);
+        EXPECT_EQ(out.level, c.level);
+        EXPECT_EQ(out.hp, 100);  // 70 + 50 held to the merged maximum
+        EXPECT_EQ(g_MergeStage, 2);
+        EXPECT_EQ(gMergeLevelStep(a, b, &out, 1), 1);  // done stays done
+    }
+}
+
+TEST_F(UnitMerge, TheUnitWithAStateValueIsTheBase) {
+    clsCharacter* a = Unit(0, 10, 10, 100);
+    clsCharacter* b = Unit(1, 20, 10, 100);
+    EXPECT_EQ(gMergeBase(a, b), 1);  // neither a story class: B
+    a->mShareLink = 4;
+    EXPECT_EQ(gMergeBase(a, b), 0);
+    a->mShareLink = -1;
+    b->mShareLink = 2;
+    EXPECT_EQ(gMergeBase(a, b), 1);
+}
+
+int32_t g_Unlocked = -1;
+void NoteTrophy(int32_t key) { g_Unlocked = key; }
+
+TEST_F(UnitMerge, TheTenthDefeatInAChainUnlocksItsTrophy) {
+    g_AchievementHook = NoteTrophy;
+    for (int32_t chain : {8, 9}) {
+        SCOPED_TRACE(chain);
+        g_Unlocked = -1;
+        gResetMapEffects();
+        clsCharacter* unit = Unit(2, 10, 40, 100);
+        gDefeatWithNumberChain(unit, 3, chain, 0, 1);
+        EXPECT_LE(unit->mRecord->hp, 0);
+        ASSERT_EQ(gCountMapEffects(), 1);
+        EXPECT_EQ(gMapEffectGetCount(gGetMapEffect(0)), chain + 1);
+        EXPECT_EQ(g_Unlocked, chain == 9 ? kChainTrophy : -1);
+    }
+}
+
+TEST_F(UnitMerge, AFullEffectPoolStillDefeats) {
+    g_AchievementHook = NoteTrophy;
+    g_Unlocked = -1;
+    for (int32_t i = 0; i < kMapEffectCount; ++i) g_MapEffects[i].mActive = 1;
+    clsCharacter* unit = Unit(2, 10, 40, 100);
+    gDefeatWithNumberChain(unit, 1, 20, 0, 0);
+    EXPECT_LE(unit->mRecord->hp, 0);
+    EXPECT_EQ(g_Unlocked, -1);  // no popup, no count
+    for (int32_t i = 0; i < kMapEffectCount; ++i) g_MapEffects[i].mActive = 0;
+}
+
+}  // namespace
