@@ -36,6 +36,11 @@
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle_setup.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/placement_skills.h"
+#include "game/rt560e/task/battle/skill_list.h"
+#include "game/rt560e/task/battle/status_phases.h"
+#include "game/rt560e/task/battle/target_area.h"
 
 int32_t g_CameraFocus = 0;
 int32_t g_BattleEndTimer = 0;
@@ -466,6 +471,17 @@ bool TextScreen() {
 bool Dispatch(int32_t phase) {
     stcBattleWork& w = g_BattleWork;
     switch (phase) {
+    case BATTLE_PHASE_UNIT_COMMAND: gUnitCommandMenu(); return false;
+    case BATTLE_PHASE_COMMAND_SHORTCUT: gUnitCommandShortcut(w.mShortcutKind); return false;
+    case BATTLE_PHASE_STATUS_VIEW: gRosterStatusPhase(); return false;
+    case BATTLE_PHASE_SKILL_REFRESH: gUnitItemPhase(); return false;
+    case BATTLE_PHASE_STATUS_VIEW2: gUnitStatusPhase(); return false;
+    case BATTLE_PHASE_UNIT_INFO: gCursorUnitStatusPhase(); return false;
+    case BATTLE_PHASE_SKILL_LIST: gSkillList(); return false;
+    case BATTLE_PHASE_SKILL_CONFIRM: gSkillAreaChoice(); return false;
+    case BATTLE_PHASE_TARGET_AREA: gBattlePhaseTargetArea(); return false;
+    case BATTLE_PHASE_EVENT_2000: gBattlePhaseSummon(); return false;
+    case BATTLE_PHASE_EVENT_2001: gBattlePhaseSkillEnd(); return false;
     case BATTLE_PHASE_DELAYED_SWITCH: return DelayedSwitch();
     case BATTLE_PHASE_RETRY_CHOICE: return RetryChoice();
     case BATTLE_PHASE_WAIT_5F: return ShortWait();
