@@ -73,12 +73,14 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/field/field.h"
 
 namespace {
 
 stcActionApplyHooks g_ActionApply;
 stcBattleNoticeHooks g_BattleNotices;
+stcStatusPhaseHooks g_StatusPhases;
 stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
@@ -390,6 +392,12 @@ void NoticeItemPopup(const stcItemWork* item, const char* text, int32_t x, int32
     if (sound >= 0) gPlaySe(sound);
 }
 void MessageSlot(int32_t* y, int32_t* wave) { gGetEffectMessageSlot(y, wave); }
+// The battle's status phases show the character's status window; its page
+// state is not reported (0).
+int32_t BattleStatusWindow(int32_t x, int32_t y, int32_t, const stcCharaRecord* chara, const clsCharacter*) {
+    if (chara != nullptr) gCharaStatusWindow(x, y, chara, 40, 0);
+    return 0;
+}
 // Two lines, the heading over the text, centred at y 164; then the sound.
 void HeadedMessage(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound) {
     gEffectMessageWindow(-1, 164, -1, 2, frames, NoticeColour(colour), gUiText(static_cast<int32_t>(heading)), text,
@@ -475,6 +483,11 @@ void gInstallGameHooks() {
     gSetTreasureMessageHooks(&kTreasureMessages);
     gSetBattleTaskHooks(&kBattleTaskPopups);
     g_ReleaseAllObjModelsHook = ReleaseAllObjModels;
+
+    gSetStatusPhaseHooks(nullptr);
+    g_StatusPhases = gStatusPhaseHooks();
+    g_StatusPhases.mStatusWindow = BattleStatusWindow;
+    gSetStatusPhaseHooks(&g_StatusPhases);
 }
 
 void gRemoveGameHooks() {
@@ -506,4 +519,5 @@ void gRemoveGameHooks() {
     gSetTreasureMessageHooks(nullptr);
     gSetBattleTaskHooks(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;
+    gSetStatusPhaseHooks(nullptr);
 }

@@ -92,7 +92,8 @@ bool gCannotBeLifted(const clsCharacter& unit) {
 int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32_t capacity, int32_t) {
     if (record == nullptr) return 0;
     int32_t n = 0;
-    for (int32_t slot = 0; slot < kMagicCapacity && n < capacity; ++slot) {
+    const int32_t count = record->magicCount < 0 ? 0 : (record->magicCount > kMagicCapacity ? kMagicCapacity : record->magicCount);
+    for (int32_t slot = 0; slot < count && n < capacity; ++slot) {
         const uint16_t learnId = record->magicId[slot];
         if (learnId == 0 || g_MagicDat.mFindRow(gSkillIdFromLearnId(learnId)) == nullptr) continue;
         outSlots[n++] = static_cast<int16_t>(slot);

@@ -50,7 +50,8 @@ bool gCannotBeLifted(const clsCharacter& unit);
 
 // ---- game rules (skills)
 // Stand-in until the character's skill rules are built: every learned slot
-// whose learn id names a magic.dat row, in slot order, at most `capacity`.
+// (of the record's magic count) whose learn id names a magic.dat row, in slot
+// order, at most `capacity`.
 int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32_t capacity, int32_t mode);
 // Stand-in until the per-skill map and mode refusals are built: none.
 bool gIsSkillBlockedHere(const stcMagicDatRow* row);
