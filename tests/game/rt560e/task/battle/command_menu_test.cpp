@@ -14,9 +14,8 @@
 
 namespace {
 
-using commandtest::CommandScene;
+using namespace commandtest;
 
-constexpr int32_t kDown = 1, kUp = 3, kCancel = 7, kDecide = 8;
 
 // ------------------------------------------------------------------ rows
 

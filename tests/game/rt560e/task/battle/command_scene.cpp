@@ -63,6 +63,7 @@ void CommandScene::TearDown() {
     g_AttackMapDataBase.mClear();
     g_MagicSpendSPDat.mClear();
     g_MagicPowerDat.mClear();
+    g_SkillDat.mClear();
     g_BattleWork.actionCount = 0;
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
     gResetTasks();
@@ -74,6 +75,7 @@ void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
     g_AttackMapDataBase.mClear();
     g_MagicSpendSPDat.mClear();
     g_MagicPowerDat.mClear();
+    g_SkillDat.mClear();
     mTables.clear();
     std::vector<fixtures::RowBytes> rows;
     for (const SkillDesc& s : skills) {
@@ -96,6 +98,10 @@ void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
     bind(&g_AttackMapDataBase, AttackAreas());
     bind(&g_MagicSpendSPDat, fixtures::MakePlainMember({fixtures::CostRow(1, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90})}));
     bind(&g_MagicPowerDat, fixtures::MakePlainMember({fixtures::CostRow(1, {0, 25, 50, 75, 100})}));
+    // The passive skills the command phases test, each worth 1.
+    std::vector<fixtures::RowBytes> passives;
+    for (uint16_t id : {115, 664, 867, 876, 881}) passives.push_back(fixtures::SkillRow(id, 1));
+    bind(&g_SkillDat, fixtures::MakePlainMember(passives));
 }
 
 clsCharacter* CommandScene::Actor(int32_t index, int32_t cx, int32_t cz, const std::vector<uint16_t>& skillIds,

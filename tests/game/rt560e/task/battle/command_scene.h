@@ -26,6 +26,9 @@ namespace commandtest {
 // its four neighbours (kind 1); 3 a landing cell (kind 2) in front of an
 // effect cell; 4 one effect cell whose height counts (kind 3). Areas 5..9
 // repeat area 1 so that every area size exists.
+// The game buttons the phases read.
+inline constexpr int32_t kLeft = 0, kDown = 1, kRight = 2, kUp = 3, kCancel = 7, kDecide = 8;
+
 inline constexpr int16_t kAreaCentre = 1, kAreaCross = 2, kAreaLanding = 3, kAreaHeight = 4;
 
 struct SkillDesc {
