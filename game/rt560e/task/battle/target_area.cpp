@@ -114,10 +114,13 @@ bool Settle(clsCharacter& u) {
             const bool hadDamage = u.mGetDamageTotal() != 0 || u.mGetSpDamageTotal() != 0;
             gUndoTrialDamage(u);
             const int32_t cx = u.mCellX, cz = u.mCellZ;
-            int32_t steps = gFindUnitRoute(u, cx, cz);
-            if (steps < 0) steps = 0;
+            // The route from the move origin: entry 0 is the origin, each
+            // later entry one step.
+            u.mRouteLength = static_cast<int16_t>(kRouteCapacity - 1);
+            int32_t steps = gFindUnitRoute(u, cx, cz) >= 0 ? u.mRouteLength : 0;
+            if (steps < 0 || steps >= kRouteCapacity) steps = 0;
             int64_t hp = 0, sp = 0;
-            gTrialRouteDamage(u, u.mRouteX, u.mRouteZ, steps < kRouteCapacity ? steps : kRouteCapacity, &hp, &sp);
+            gTrialRouteDamage(u, u.mRouteX + 1, u.mRouteZ + 1, steps, &hp, &sp);
             DealTrial(u, sp, true);
             DealTrial(u, hp, false);
             if (hadDamage && u.mRecord != nullptr) u.mSetHpGauge(u.mRecord->hp, 60);

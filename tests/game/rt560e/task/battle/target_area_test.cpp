@@ -142,6 +142,44 @@ TEST_F(TargetArea, RepeatsFillFollowingRecordsWhileRoomRemains) {
     EXPECT_EQ(gQueueActionWithRepeats(action, 3), 0);
 }
 
+TEST_F(TargetArea, ALinkActionChainsOnceThenEndsTheCommand) {
+    clsCharacter* u = Aim(commandtest::kAreaCentre);
+    u->mRecord->linkActive = 1;
+    u->mRecord->linkPartner[1] = 0;
+    ASSERT_TRUE(u->mCanUseLinkAction());
+    Enemy(1, 22, 20);
+    CursorOn(22, 20);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+    EXPECT_EQ(g_BattleWork.mLinkCount, 1);
+    EXPECT_EQ(g_BattleWork.mSavedSelection[3], 3);  // the range kept
+    EXPECT_EQ(g_BattleWork.actionCount, 1);
+
+    gPushBattlePhase(BATTLE_PHASE_TARGET_AREA);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_BattleWork.phaseDepth, 0);
+    EXPECT_EQ(g_BattleWork.mLinkCount, 1);
+    EXPECT_EQ(g_BattleWork.actionCount, 2);
+}
+
+TEST_F(TargetArea, CancellingTheSecondLinkStepTakesBackTheFirst) {
+    clsCharacter* u = Aim(commandtest::kAreaCentre);
+    u->mRecord->linkActive = 1;
+    u->mRecord->linkPartner[1] = 0;
+    Enemy(1, 22, 20);
+    CursorOn(22, 20);
+    Press(kDecide);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+    ASSERT_EQ(g_BattleWork.actionCount, 1);
+    g_BattleWork.mRange = 1;  // the list would change it for the next skill
+    Press(kCancel);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.actionCount, 0);
+    EXPECT_EQ(g_BattleWork.mLinkCount, 0);
+    EXPECT_EQ(g_BattleWork.mRange, 3);
+}
+
 TEST_F(TargetArea, CancelPutsTheUnitBackAndPops) {
     clsCharacter* u = Aim(commandtest::kAreaCentre);
     for (int32_t k = 0; k < 3; ++k) u->mHomePos[k] = u->mPos[k];
@@ -209,6 +247,47 @@ TEST_F(TrialMove, EffectFortyTwoOnTheUnitTakesSp) {
     gTrialRouteDamage(*u, kXs, kZs, 3, &hp, &sp);
     EXPECT_EQ(hp, 0);
     EXPECT_EQ(sp, 5);
+}
+
+// A trial step of the move-while-aiming mode as the step leaves it: the
+// unit on the new cell, the move active, nothing locked.
+void StepTo(clsCharacter* u, int32_t cx, int32_t cz) {
+    u->mSetPosition(static_cast<float>(cx * 12 + 6), 10.0f, static_cast<float>(cz * 12 + 6));
+    gSetUnitCellFromPosition(u);
+    g_TargetSelect.mMoveActive = 1;
+    g_TargetSelect.mMoveLock = 0;
+}
+
+TEST_F(TrialMove, SettlingChargesTheRouteAndAMoveElsewhereGivesItBack) {
+    BindSkills({{10001, commandtest::kAreaCentre, 0}});
+    clsCharacter* u = Actor(0, 20, 20, {10001});
+    u->mGetMove();
+    Effect(21, 20, 57, 2);
+    gPrepareTargetMove(*u);
+    for (int32_t k = 0; k < 3; ++k) u->mHomePos[k] = u->mPos[k];
+    g_BattleWork.mSkillSlot = 0;
+    g_BattleWork.mRange = 0;
+    g_TargetSelect.mStartCellX = 20;
+    g_TargetSelect.mStartCellZ = 20;
+    Enter(BATTLE_PHASE_SKILL_LIST, BATTLE_PHASE_TARGET_AREA);
+
+    StepTo(u, 22, 20);  // through (21, 20): 2 x 5 %
+    Frames(1);
+    EXPECT_EQ(g_TargetSelect.mMoveActive, 0);
+    EXPECT_EQ(u->mRecord->hp, 90);
+    EXPECT_EQ(u->mGetDamageTotal(), 10);
+
+    StepTo(u, 20, 21);  // elsewhere: the first walk is given back
+    Frames(1);
+    EXPECT_EQ(u->mRecord->hp, 100);
+    EXPECT_EQ(u->mGetDamageTotal(), 0);
+
+    StepTo(u, 21, 20);
+    Frames(1);
+    EXPECT_EQ(u->mRecord->hp, 90);
+    Press(kCancel);  // the cancel gives it back too
+    EXPECT_EQ(u->mRecord->hp, 100);
+    EXPECT_EQ(u->mCellX, 20);
 }
 
 TEST_F(TrialMove, UndoGivesTheDamageBack) {
