@@ -131,7 +131,7 @@ void gSelectPlacementCell(bool cannotStay, bool outOfRange) {
     clsCharacter& u = *up;
     const int32_t skillId = SkillId(u);
     const int32_t cx = gWorldToCell(g_Cursor.mPos[0]), cz = gWorldToCell(g_Cursor.mPos[2]);
-    gMarkAttackAreaCells(W().mAreaChoice + 1, W().mAreaFacing, cx, cz);
+    gMarkTargetArea(W().mAreaChoice + 1, W().mAreaFacing, cx, cz);
     const int32_t problems = gPlacementProblems(u, skillId, cx, cz);
     gDrawPlacementHelp(skillId, outOfRange, problems);
     if (!(NewPress(kConfirm) || MouseDown(kLeftButton)) || T().mMoveLock != 0) return;

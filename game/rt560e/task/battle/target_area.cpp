@@ -42,6 +42,11 @@ stcTargetSelectState g_TargetSelect = {};
 
 namespace {
 
+// The overlay cells the area marking set last, removed before the next.
+constexpr int32_t kMarkedCapacity = 256;
+int16_t g_MarkedCells[kMarkedCapacity][2];
+int32_t g_MarkedCount = 0;
+
 constexpr int32_t kMapCells = 80;
 constexpr int32_t kConfirm = 8, kCancel = 7, kHoldMove = 6, kRotate = 9;
 constexpr uint32_t kLeftButton = 1, kRightButton = 0x400, kRotateMouse = 0x100000;
@@ -354,6 +359,29 @@ bool Cancel(clsCharacter& u) {
 
 // ---------------------------------------------------------------- small rules
 
+void gMarkTargetArea(int32_t areaId, int32_t facing, int32_t cx, int32_t cz) {
+    for (int32_t i = 0; i < g_MarkedCount; ++i) gSetOverlayCellMarker(g_MarkedCells[i][0], g_MarkedCells[i][1], 0x80, 0);
+    g_MarkedCount = 0;
+    const int32_t count = g_AttackMapDataBase.mGetCellCount(static_cast<int16_t>(areaId));
+    for (int32_t k = 0; k < count && g_MarkedCount < kMarkedCapacity; ++k) {
+        const int32_t index = g_AttackMapDataBase.mGetCellIndex(static_cast<int16_t>(areaId), k);
+        if (index < 0) continue;
+        uint8_t cell[3];
+        g_AttackMapDataBase.mGetCell(cell, index, facing, static_cast<uint8_t>(cx), static_cast<uint8_t>(cz));
+        if (!gIsCellOnMap(cell[0], cell[1]) || gGetCellStandHeight(cell[0], cell[1]) == 0.0f) continue;
+        gSetOverlayCellMarker(cell[0], cell[1], gAttackCellOverlayKind(cell[2]), 1);
+        g_MarkedCells[g_MarkedCount][0] = cell[0];
+        g_MarkedCells[g_MarkedCount][1] = cell[1];
+        ++g_MarkedCount;
+    }
+}
+
+void gClearTargetMarks() {
+    for (int32_t i = 0; i < g_MarkedCount; ++i) gSetOverlayCellMarker(g_MarkedCells[i][0], g_MarkedCells[i][1], 0x80, 0);
+    g_MarkedCount = 0;
+    gClearRangeOverlay();
+}
+
 int32_t gWorldToCell(float v) {
     int32_t c = static_cast<int32_t>(v) / 12;
     if (v < 0.0f) --c;
@@ -480,7 +508,7 @@ void gSelectSkillArea(int32_t moveValue, bool cannotStay, bool outOfRange) {
     const int32_t skillId = SkillIdOf(u);
     const stcMagicDatRow* row = g_MagicDat.mFindRow(static_cast<uint16_t>(skillId));
     const int32_t cx = gWorldToCell(g_Cursor.mPos[0]), cz = gWorldToCell(g_Cursor.mPos[2]);
-    gMarkAttackAreaCells(w.mAreaChoice + 1, w.mAreaFacing, cx, cz);
+    gMarkTargetArea(w.mAreaChoice + 1, w.mAreaFacing, cx, cz);
 
     stcBattleAction trial;
     trial.mClear();
@@ -607,6 +635,7 @@ int32_t gSelectTargetArea() {
 
     // The range.
     const int32_t cx = gWorldToCell(g_Cursor.mPos[0]), cz = gWorldToCell(g_Cursor.mPos[2]);
+    gClearRangeOverlay();
     if (!moving) gMarkRangeCells(u, w.mRange, w.mRangeShape);
     const bool outOfRange = !gIsCellInRange(u.mCellX, u.mCellZ, cx, cz, w.mRange, w.mRangeShape);
 
@@ -614,11 +643,13 @@ int32_t gSelectTargetArea() {
         gSelectPlacementCell(cannotStay, outOfRange);
     } else if (skillId == kReviveSkill) {
         gSelectReviveTarget(cannotStay, outOfRange);
+        if (gGetBattlePhase() != BATTLE_PHASE_TARGET_AREA) gClearTargetMarks();
         return 0;  // the revive list has a cancel of its own
     } else {
         gSelectSkillArea(moving ? moveValue : 0, cannotStay, outOfRange);
     }
     if (gGetBattlePhase() == BATTLE_PHASE_TARGET_AREA) Cancel(u);
+    if (gGetBattlePhase() != BATTLE_PHASE_TARGET_AREA) gClearTargetMarks();
     return 0;
 }
 

@@ -55,6 +55,12 @@ bool gIsCellInRange(int32_t ux, int32_t uz, int32_t x, int32_t z, int32_t range,
 // Marks every cell with ground within the range of the unit's cell for the
 // range display (the battle menus' range marking).
 void gMarkRangeCells(const clsCharacter& unit, int32_t distance, int32_t shape);
+// The attack area of the selection placed at the cell on the map's overlay
+// (marker kind by cell kind, cells with ground only), replacing the cells
+// the last call marked; and the range display and the area cleared, when
+// the selection ends.
+void gMarkTargetArea(int32_t areaId, int32_t facing, int32_t cx, int32_t cz);
+void gClearTargetMarks();
 // The cell of a world coordinate: truncated / 12, one lower when negative.
 int32_t gWorldToCell(float v);
 

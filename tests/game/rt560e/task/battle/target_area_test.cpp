@@ -7,6 +7,7 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_standins.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
@@ -178,6 +179,21 @@ TEST_F(TargetArea, CancellingTheSecondLinkStepTakesBackTheFirst) {
     EXPECT_EQ(g_BattleWork.actionCount, 0);
     EXPECT_EQ(g_BattleWork.mLinkCount, 0);
     EXPECT_EQ(g_BattleWork.mRange, 3);
+}
+
+TEST_F(TargetArea, TheMarkedAreaFollowsTheCursorAndGoesWithTheSelection) {
+    Aim(commandtest::kAreaCross);
+    uint8_t kind = 0, value = 0;
+    CursorOn(22, 20);
+    Frames(1);
+    EXPECT_TRUE(gGetOverlayMarker(23, 20, &kind, &value));
+    EXPECT_EQ(kind, 3);  // an effect cell
+    CursorOn(22, 23);
+    Frames(1);
+    EXPECT_FALSE(gGetOverlayMarker(23, 20, &kind, &value));
+    EXPECT_TRUE(gGetOverlayMarker(22, 24, &kind, &value));
+    Press(kCancel);
+    EXPECT_FALSE(gGetOverlayMarker(22, 24, &kind, &value));
 }
 
 TEST_F(TargetArea, CancelPutsTheUnitBackAndPops) {
