@@ -284,7 +284,6 @@ void CarryOut(clsCharacter& u, int32_t entry) {
     case 0: {
         const bool first = u.mMenuTestMove();
         gPlaySe(kSeDecide);
-        u.mMoveState = first ? u.mMoveState : u.mMoveState;
         if (first) {
             for (int32_t k = 0; k < 3; ++k) u.mHomePos[k] = u.mPos[k];
         }
@@ -299,7 +298,6 @@ void CarryOut(clsCharacter& u, int32_t entry) {
         gPlaySe(kSeDecide);
         u.mSetPosition(x, y, z);
         for (int32_t k = 0; k < 3; ++k) u.mHomePos[k] = u.mPos[k];
-        if (u.mRecord != nullptr) u.mRecord->battleBytes[0] = 2;
         MoveCursorOnto(u, 2);
         Recalculate(u);
         gSetDirectionInputMode(1);

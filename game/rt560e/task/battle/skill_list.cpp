@@ -7,7 +7,9 @@
 #include "game/rt560e/game/battle/field/tactics_map.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/geo_layout.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
@@ -15,12 +17,15 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_standins.h"
 
@@ -111,12 +116,16 @@ void CancelList(clsCharacter& u) {
     }
 }
 
-void UseSkillAtOnce(clsCharacter& u, int32_t skillId, int64_t cost) {
+// Skill 10901: the geo symbols are set down and the geo layout rolled again.
+void UseSkillAtOnce(clsCharacter& u, int64_t cost) {
     stcCharaRecord* r = u.mRecord;
     u.mTurnState = 2;
     u.mAddActionCount(1);
     gPlaySe(110);
-    if (r != nullptr) r->sp -= cost;
+    if (r != nullptr) {
+        r->sp -= cost;
+        gLevelUpMagic(r);
+    }
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
     for (clsCharacter& sym : g_BattleUnits) {
         if (!sym.mIsActive() || sym.mRecord == nullptr || sym.mRecord->classGroup != 48 || sym.mCarriedBy < 0) continue;
@@ -124,7 +133,16 @@ void UseSkillAtOnce(clsCharacter& u, int32_t skillId, int64_t cost) {
         if (carrier != nullptr) carrier->mCarrying = -1;
         sym.mCarriedBy = -1;
     }
-    (void)skillId;
+    if (g_GeoBlockMode == 0) {
+        gRollGeoLayout(&g_HexMap, r != nullptr ? r->level : 1);
+        gBuildCellHeightGrid(false);
+    }
+}
+
+// The red popup of a refused skill that has a reason to tell.
+void RefusedPopup(int32_t skillId, bool enoughSp) {
+    if ((skillId == 13202 && enoughSp) || skillId == 13132 || skillId == 13081)
+        gBattleNoticeHooks().mWindow(gGetText(kBlockedSkillText), nullptr, -1, -1, -1, 90, kNoticeRed, 0);
 }
 
 void Decide(clsCharacter& u, int32_t slot, int32_t tower) {
@@ -136,12 +154,13 @@ void Decide(clsCharacter& u, int32_t slot, int32_t tower) {
     w.mSkillSlot = slot;
     if (row == nullptr || !u.mCanUseSkill(row->mBytes, cost, tower) || gIsSkillBlockedHere(row)) {
         gPlaySe(kSeRefused);
+        RefusedPopup(skillId, r != nullptr && r->sp >= cost);
         return;
     }
     w.mSavedListCursor = static_cast<int64_t>(static_cast<uint32_t>(g_BattleMenuWork.mSkillListRow)) |
                          (static_cast<int64_t>(g_BattleMenuWork.mSkillListFirst) << 32);
     if (skillId == 10901) {
-        UseSkillAtOnce(u, skillId, cost);
+        UseSkillAtOnce(u, cost);
         return;
     }
     const bool placed = skillId == 960 || skillId == 10903 || skillId == 10905 || skillId == 10906 ||

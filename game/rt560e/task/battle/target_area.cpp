@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/move_range.h"
@@ -295,6 +296,17 @@ void Commit(clsCharacter& u, const stcBattleAction& action, int32_t skillId, int
     gPlaySe(kSeDecide);
     u.mTurnState = 1;
     int32_t repeats = u.mGetActionRepeatCount(skillId);
+    if (skillId != 0 && passive::Has(u.mRecord, 883)) {
+        const stcMagicDatRow* row = g_MagicDat.mFindRow(static_cast<uint16_t>(skillId));
+        const int32_t kind = row != nullptr ? row->mBytes[kMagicDatType] : 0;
+        bool weak = false;
+        for (int32_t i = 0; kind >= 1 && kind <= 3 && i < action.mTargetCount; ++i) {
+            const clsCharacter* t = gGetBattleUnit(action.mTargets[i]);
+            if (t != nullptr && t->mRecord != nullptr && (static_cast<uint8_t>(t->mRecord->elementValue[kind - 1]) & 0x80) != 0)
+                weak = true;
+        }
+        if (weak) ++repeats;
+    }
     gQueueActionWithRepeats(action, repeats < 1 ? 1 : repeats);
     const float dx = u.mPos[0] - u.mHomePos[0], dz = u.mPos[2] - u.mHomePos[2];
     if (static_cast<int32_t>(std::fabs(dz) + std::fabs(dx)) > 6) {
@@ -525,6 +537,18 @@ void gSelectSkillArea(int32_t moveValue, bool cannotStay, bool outOfRange) {
     const bool confirm = NewPress(kConfirm) || MouseDown(kLeftButton);
     const uint32_t message = gTargetAreaMessage(walk.mCheck);
     if (message != 0) gDrawHelpBar(gGetText(message), g_UiColorBase, 27, 40, 480);
+    if (message == 0 && walk.mCheck.mTargets > 0) {
+        // Targets on the player's side: a friendly-fire warning, unless the
+        // skill heals or strengthens.
+        const int32_t type = row != nullptr ? row->mBytes[kMagicDatType] : 0;
+        int32_t friends = 0;
+        for (int32_t i = 0; i < trial.mTargetCount; ++i) {
+            const clsCharacter* t = gGetBattleUnit(trial.mTargets[i]);
+            if (t != nullptr && t->mRecord != nullptr && t->mRecord->origin == gGetBattleKindCode()) ++friends;
+        }
+        if (friends > 0 && skillId != 13081 && type != 4 && type != 5)
+            gDrawHelpBar(gGetText(30059), g_UiColorRed, 67, 40, 480);
+    }
     (void)moveValue;
     if (!confirm || u.mMoveFramesLeft > 0 || T().mMoveLock != 0) return;
     gDisableInputThisFrame();

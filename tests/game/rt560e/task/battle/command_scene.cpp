@@ -79,7 +79,7 @@ void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
     mTables.clear();
     std::vector<fixtures::RowBytes> rows;
     for (const SkillDesc& s : skills) {
-        fixtures::RowBytes row = fixtures::MagicRow(s.skillId);
+        fixtures::RowBytes row = fixtures::MagicRow(s.skillId, s.type);
         fixtures::MagicAreaFields f;
         f.powerRow = s.powerRow;
         f.spCostRow = s.spCostRow;
@@ -100,7 +100,7 @@ void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
     bind(&g_MagicPowerDat, fixtures::MakePlainMember({fixtures::CostRow(1, {0, 25, 50, 75, 100})}));
     // The passive skills the command phases test, each worth 1.
     std::vector<fixtures::RowBytes> passives;
-    for (uint16_t id : {115, 664, 867, 876, 881}) passives.push_back(fixtures::SkillRow(id, 1));
+    for (uint16_t id : {115, 664, 867, 876, 881, 883}) passives.push_back(fixtures::SkillRow(id, 1));
     bind(&g_SkillDat, fixtures::MakePlainMember(passives));
 }
 

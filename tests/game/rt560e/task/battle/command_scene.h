@@ -38,6 +38,7 @@ struct SkillDesc {
     uint8_t heightUp = 20, heightDown = 20;
     uint16_t spCostRow = 1;   // magicspendSP.dat row 1: 10 SP a level
     uint16_t powerRow = 1;    // magicpower.dat row 1: 25 % a level
+    uint8_t type = 0;         // the kind byte (327)
 };
 
 class CommandScene : public cursortest::CursorScene {

@@ -181,6 +181,29 @@ TEST_F(TargetArea, CancellingTheSecondLinkStepTakesBackTheFirst) {
     EXPECT_EQ(g_BattleWork.mRange, 3);
 }
 
+TEST_F(TargetArea, PassiveEightEightyThreeRepeatsOnATargetWeakToTheKind) {
+    for (const bool weak : {false, true}) {
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        g_BattleWork.actionCount = 0;
+        commandtest::SkillDesc s{10001, commandtest::kAreaCentre};
+        s.type = 2;
+        BindSkills({s});
+        clsCharacter* u = Actor(0, 20, 20, {10001});
+        GivePassive(u->mRecord, 883);
+        gPrepareTargetMove(*u);
+        g_BattleWork.mSkillSlot = 0;
+        g_BattleWork.mRange = 3;
+        g_BattleWork.mAreaChoice = 0;
+        g_BattleWork.mHeightLimitUp = g_BattleWork.mHeightLimitDown = 20;
+        clsCharacter* foe = Enemy(1, 22, 20);
+        foe->mRecord->elementValue[1] = static_cast<int8_t>(weak ? -20 : 20);
+        CursorOn(22, 20);
+        Enter(BATTLE_PHASE_SKILL_LIST, BATTLE_PHASE_TARGET_AREA);
+        Press(kDecide);
+        EXPECT_EQ(g_BattleWork.actionCount, weak ? 2 : 1) << (weak ? "weak" : "not weak");
+    }
+}
+
 TEST_F(TargetArea, TheMarkedAreaFollowsTheCursorAndGoesWithTheSelection) {
     Aim(commandtest::kAreaCross);
     uint8_t kind = 0, value = 0;
