@@ -380,11 +380,11 @@ void DrawMenu(const clsCharacter& u, const stcCommandMenuState& s) {
         const int32_t* colour = gIsCommandEntryUsable(entry) ? g_UiColorBase : g_UiColorShade;
         uint32_t text = gCommandEntryText(entry);
         if (entry == 7) text = Entry7(u, s, &colour).mText;
-        gDrawText(left + 10, RowY(s, r), 44, colour, gGetText(text), 0, 0);
+        gDrawText(left + 10, RowY(s, r), 20, colour, gGetText(text), 7, 0);
         if (entry == 2 || entry == 10) gDrawWindowRule(left + 4, RowY(s, r) - 6, 44, width - 8);
     }
     const int32_t row = g_BattleMenuWork.mCursorRow;
-    gDrawCursorArrow(left + 10, RowY(s, row), 43, 1);
+    gDrawCursorArrow(left + 10, RowY(s, row), 19, 1);
     const int32_t entry = gCommandMenuEntryOfRow(s, row);
     uint32_t help = kEntryTexts[entry].mHelp;
     if (entry == 7) {

@@ -219,13 +219,13 @@ void DrawList(const clsCharacter& u, int32_t entries, int32_t tower) {
         clsMagicDat::mGetDisplayName(row, name, sizeof name);
         const int32_t* colour = Usable(u, id, tower) ? g_UiColorBase : g_UiColorShade;
         const int32_t y = 57 + 28 * k;
-        gDrawText(58, y - 3, 34, colour, name, 0, 0);
+        gDrawText(58, y - 3, 20, colour, name, 7, 0);
         char cost[24];
         std::snprintf(cost, sizeof cost, "%lld", static_cast<long long>(LevelOneCost(u.mRecord, id)));
-        gDrawText(576, y - 3, 34, colour, cost, 0, 0);
+        gDrawText(576, y - 3, 20, colour, cost, 7, 0);
     }
-    if (entries > kRows) gDrawScrollBar(602, 54, 34, 16, rows * 28, m.mSkillListFirst, kRows, entries);
-    gDrawCursorArrow(58, 54 + 28 * m.mSkillListRow, 33, 1);
+    if (entries > kRows) gDrawScrollBar(602, 54, 20, 16, rows * 28, m.mSkillListFirst, kRows, entries);
+    gDrawCursorArrow(58, 54 + 28 * m.mSkillListRow, 19, 1);
 }
 
 }  // namespace
@@ -372,6 +372,6 @@ void gSkillAreaChoice() {
         return;
     }
     gDrawWindowFrame(48, 27, 35, 270, 259, 0);
-    gDrawCursorArrow(68 + 80 * (w.mAreaChoice / 3), 71 + 74 * (w.mAreaChoice % 3), 33, 1);
+    gDrawCursorArrow(68 + 80 * (w.mAreaChoice / 3), 71 + 74 * (w.mAreaChoice % 3), 19, 1);
     gDrawHelpBar(gGetText(40305), g_UiColorBase, 508, 40, 480);
 }
