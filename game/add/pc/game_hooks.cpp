@@ -30,6 +30,7 @@
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
+#include "game/rt560e/game/character/unit/unit_class_state.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -73,6 +74,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/command_standins.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/field/field.h"
 
@@ -81,6 +83,7 @@ namespace {
 stcActionApplyHooks g_ActionApply;
 stcBattleNoticeHooks g_BattleNotices;
 stcStatusPhaseHooks g_StatusPhases;
+stcUnitStateHooks g_UnitState;
 stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
@@ -488,6 +491,13 @@ void gInstallGameHooks() {
     g_StatusPhases = gStatusPhaseHooks();
     g_StatusPhases.mStatusWindow = BattleStatusWindow;
     gSetStatusPhaseHooks(&g_StatusPhases);
+
+    // The command menu greys a unit's lift, throw and link entry while an
+    // action of the unit waits in the queue.
+    gSetUnitStateHooks(nullptr);
+    g_UnitState = gUnitStateHooks();
+    g_UnitState.mIsUnitKeyQueued = gIsUnitActionQueued;
+    gSetUnitStateHooks(&g_UnitState);
 }
 
 void gRemoveGameHooks() {
@@ -520,4 +530,5 @@ void gRemoveGameHooks() {
     gSetBattleTaskHooks(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;
     gSetStatusPhaseHooks(nullptr);
+    gSetUnitStateHooks(nullptr);
 }
