@@ -22,6 +22,7 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -34,7 +35,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/command_standins.h"
+#include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/target_area.h"
 
 namespace {
@@ -339,6 +340,7 @@ void gBattlePhaseSummon() {
             unit->mRecord->hp = unit->mRecord->stat[0];
             unit->mRecord->sp = unit->mRecord->stat[1];
             unit->mSetHpGauge(unit->mRecord->hp, 0);
+            gCopyText(unit->mRecord->name, sizeof unit->mRecord->name, gGetText(80561));
         }
     }
     gStartScript(12000003, nullptr);

@@ -27,6 +27,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/command_standins.h"
 
 namespace {

@@ -36,6 +36,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/command_standins.h"
 #include "game/rt560e/task/battle/placement_skills.h"
 

@@ -8,7 +8,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/task/battle/command_standins.h"
+#include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/target_area.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 

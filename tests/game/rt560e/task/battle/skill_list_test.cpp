@@ -7,7 +7,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/task/battle/command_menu.h"
-#include "game/rt560e/task/battle/command_standins.h"
+#include "game/rt560e/task/battle/command_services.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/task/battle/command_menu.h"
-#include "game/rt560e/task/battle/command_standins.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
