@@ -6,6 +6,7 @@
 
 #include "core/byte_order.h"
 #include "game/add/pc/chara_status_window.h"
+#include "game/add/pc/battle_panels.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_chara_popups.h"
@@ -85,12 +86,15 @@
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/field/field.h"
 
 namespace {
 
 stcActionApplyHooks g_ActionApply;
 stcBattleNoticeHooks g_BattleNotices;
+stcStatusPhaseHooks g_StatusPhases;
+stcUnitStateHooks g_UnitState;
 stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
@@ -120,7 +124,11 @@ void RelinkUnits(int32_t uidA, int32_t slotA, int32_t uidB, int32_t slotB) {
 // ---- the battle task's popup counts
 int32_t EffectPopupCount() { return g_EffectPopupCount; }
 int32_t CharaPopupCount() { return g_EffectCharaPopupCount; }
-const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount, gEffectBanner};
+void BattleUnitSummary(int32_t x, int32_t y, int32_t unit, int32_t mode) {
+    if (clsCharacter* u = gGetBattleUnit(unit)) gDrawUnitSummaryWindow(x, y, u, 0, mode);
+}
+const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount, gEffectBanner, BattleUnitSummary,
+                                              gDrawBattleGaugePanel};
 
 // ---- the base field's windows
 int32_t BaseStatusWindow(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode, clsCharacter* unit) {
@@ -428,6 +436,12 @@ void NoticeItemPopup(const stcItemWork* item, const char* text, int32_t x, int32
     if (sound >= 0) gPlaySe(sound);
 }
 void MessageSlot(int32_t* y, int32_t* wave) { gGetEffectMessageSlot(y, wave); }
+// The battle's status phases show the character's status window; its page
+// state is not reported (0).
+int32_t BattleStatusWindow(int32_t x, int32_t y, int32_t, const stcCharaRecord* chara, const clsCharacter*) {
+    if (chara != nullptr) gCharaStatusWindow(x, y, chara, 40, 0);
+    return 0;
+}
 // Two lines, the heading over the text, centred at y 164; then the sound.
 void HeadedMessage(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound) {
     gEffectMessageWindow(-1, 164, -1, 2, frames, NoticeColour(colour), gUiText(static_cast<int32_t>(heading)), text,
@@ -531,6 +545,11 @@ void gInstallGameHooks() {
     gSetBattleTaskHooks(&kBattleTaskPopups);
     gSetBaseFieldHooks(&kBaseFieldWindows);
     g_ReleaseAllObjModelsHook = ReleaseAllObjModels;
+
+    gSetStatusPhaseHooks(nullptr);
+    g_StatusPhases = gStatusPhaseHooks();
+    g_StatusPhases.mStatusWindow = BattleStatusWindow;
+    gSetStatusPhaseHooks(&g_StatusPhases);
 }
 
 void gRemoveGameHooks() {
@@ -567,4 +586,6 @@ void gRemoveGameHooks() {
     gSetBattleTaskHooks(nullptr);
     gSetBaseFieldHooks(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;
+    gSetStatusPhaseHooks(nullptr);
+    gSetUnitStateHooks(nullptr);
 }

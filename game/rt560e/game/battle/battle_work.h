@@ -241,6 +241,45 @@ struct stcBattleWork {
     int8_t mSavedZoomByte;                      // 10 until a phase saves one
     int32_t mFieldResume;                       // consumed by the field on its next frame
     int32_t mHudMode;                           // display flags of the battle HUD
+
+    // The command of the acting unit (task/battle/command_menu.h,
+    // skill_list.h, target_area.h): the preparation frames of phases 10 and
+    // 11, the shortcut kind (-1 from the menu, 0 skill list, 1 lift, throw
+    // or link), the frames the skill list ignores input, and the selection
+    // the skill list fills for the target area.
+    uint8_t mMenuStep;
+    int8_t mShortcutKind;
+    uint8_t mInputHoldFrames;
+    int32_t mSkillSlot;
+    int32_t mRange;
+    int32_t mRangeShape;       // 0 diamond with the user's cell, 1 the four lines
+    int32_t mAreaFacing;       // 0..3
+    int32_t mAreaChoice;       // attack area id - 1
+    int32_t mAreaChoiceLimit;
+    int32_t mHeightLimitUp, mHeightLimitDown;
+    int16_t mLinkCount;
+    // Up and down limits, skill slot, range, facing, area choice limit,
+    // range shape and area choice, kept while a link action chains.
+    int32_t mSavedSelection[8];
+    int64_t mSavedListCursor;  // the skill list's row and first row
+    int32_t mPreviewUnit;      // -1 none
+    // What the command menu collects for the acting unit.
+    int16_t mAttackTargetCounts[2];
+    int16_t mAttackTargets[2][162];
+    int16_t mLiftCandidateCount;
+    int16_t mLiftCandidates[162];
+    int16_t mLiftObjectFlagCount;
+    int16_t mLiftObjectFlags[162];
+    int16_t mLinkPartnerCount;
+    int16_t mLinkPartners[64];
+    int16_t mLiftPartnerCount;
+    int16_t mLiftPartners[64];
+    int16_t mPartnerCount;
+    int16_t mPartners[128];
+    int32_t mThrower;
+    int16_t mTowerList[162];
+    int16_t mTowerCount;
+    uint8_t mThrowInParts;
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);

@@ -39,6 +39,11 @@
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/move_orders.h"
 #include "game/rt560e/game/battle/field/battle_small_ops.h"
+#include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/placement_skills.h"
+#include "game/rt560e/task/battle/skill_list.h"
+#include "game/rt560e/task/battle/status_phases.h"
+#include "game/rt560e/task/battle/target_area.h"
 
 int32_t g_CameraFocus = 0;
 int32_t g_BattleEndTimer = 0;
@@ -52,7 +57,9 @@ namespace {
 
 int32_t NoPopups() { return 0; }
 void NoBanner(int32_t, int32_t) {}
-const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups, NoPopups, NoBanner};
+void NoSummary(int32_t, int32_t, int32_t, int32_t) {}
+void NoGaugePanel(int32_t, int32_t, uint32_t) {}
+const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups, NoPopups, NoBanner, NoSummary, NoGaugePanel};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.
@@ -473,6 +480,17 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_UNIT_ANIM_20: gBattleMoveDestination(); return false;
     case BATTLE_PHASE_EVENT_21: gBattleUnitWalk(); return false;
     case BATTLE_PHASE_SETUP_10061: gBattlePhaseWaitTalk(); return false;
+    case BATTLE_PHASE_UNIT_COMMAND: gUnitCommandMenu(); return false;
+    case BATTLE_PHASE_COMMAND_SHORTCUT: gUnitCommandShortcut(w.mShortcutKind); return false;
+    case BATTLE_PHASE_STATUS_VIEW: gRosterStatusPhase(); return false;
+    case BATTLE_PHASE_SKILL_REFRESH: gUnitItemPhase(); return false;
+    case BATTLE_PHASE_STATUS_VIEW2: gUnitStatusPhase(); return false;
+    case BATTLE_PHASE_UNIT_INFO: gCursorUnitStatusPhase(); return false;
+    case BATTLE_PHASE_SKILL_LIST: gSkillList(); return false;
+    case BATTLE_PHASE_SKILL_CONFIRM: gSkillAreaChoice(); return false;
+    case BATTLE_PHASE_TARGET_AREA: gBattlePhaseTargetArea(); return false;
+    case BATTLE_PHASE_EVENT_2000: gBattlePhaseSummon(); return false;
+    case BATTLE_PHASE_EVENT_2001: gBattlePhaseSkillEnd(); return false;
     case BATTLE_PHASE_DELAYED_SWITCH: return DelayedSwitch();
     case BATTLE_PHASE_RETRY_CHOICE: return RetryChoice();
     case BATTLE_PHASE_WAIT_5F: return ShortWait();

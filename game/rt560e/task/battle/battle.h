@@ -43,7 +43,7 @@ extern stcPirateMusicState g_PirateMusicState;
 
 // What the battle task asks of the PC layer's popups and banners. Installed
 // by the game's start-up (gInstallGameHooks); the defaults report no popup
-// and show no banner.
+// and show no banner or window.
 struct stcBattleTaskHooks {
     // Message popups on screen (g_EffectPopupCount); 0 none.
     int32_t (*mEffectPopupCount)();
@@ -51,6 +51,11 @@ struct stcBattleTaskHooks {
     int32_t (*mCharaPopupCount)();
     // A banner of the banner table after `delay` frames (gEffectBanner).
     void (*mEffectBanner)(int32_t index, int32_t delay);
+    // The summary window of battle unit `unit` at (x, y) in the given mode
+    // (gDrawUnitSummaryWindow).
+    void (*mDrawUnitSummary)(int32_t x, int32_t y, int32_t unit, int32_t mode);
+    // The battle gauge panel at (x, y) (gDrawBattleGaugePanel).
+    void (*mDrawGaugePanel)(int32_t x, int32_t y, uint32_t depth);
 };
 const stcBattleTaskHooks& gBattleTaskHooks();
 // Null puts the defaults back.

@@ -58,10 +58,7 @@ void gEndPlayerTurn() {
     w.mDelayNextPhase = BATTLE_PHASE_TURN_FLOW;
     gPushBattlePhase(BATTLE_PHASE_DELAYED_SWITCH);
 }
-void gResetCommandMenu() {}
 void gOpenWeaponKindList() {}
 bool gFloorMapIsEnlarged() { return false; }
 void gFloorMapToggleZoom() {}
-void gDrawUnitSummaryWindow(int32_t, int32_t, int32_t) {}
-void gDrawBattleGaugePanel(int32_t, int32_t) {}
 void gDrawFieldHintWindow(int32_t, int32_t) {}

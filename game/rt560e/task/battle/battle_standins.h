@@ -70,8 +70,6 @@ void gSurvivalEnd();
 // through phase 43, which hands over to the turn flow (phase 200) on its
 // next frame; the cursor position and the per-turn counters are not kept.
 void gEndPlayerTurn();
-// Stand-in until the unit command menu is built: nothing to reset.
-void gResetCommandMenu();
 // Stand-in until the raid's weapon-kind list is built: nothing is listed.
 void gOpenWeaponKindList();
 // Stand-in until the random floor's map panel is built: never enlarged.
@@ -79,8 +77,5 @@ bool gFloorMapIsEnlarged();
 void gFloorMapToggleZoom();
 
 // ---- field HUD
-// Stand-in until the information windows are built: the unit's summary,
-// the gauge panel and the field's button hint window draw nothing.
-void gDrawUnitSummaryWindow(int32_t x, int32_t y, int32_t unit);
-void gDrawBattleGaugePanel(int32_t x, int32_t y);
+// Stand-in until the field's button hint window is built: nothing drawn.
 void gDrawFieldHintWindow(int32_t unit, int32_t linkLiftOptions);

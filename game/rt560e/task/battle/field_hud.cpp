@@ -39,6 +39,8 @@ constexpr int32_t kTurnButton = 6;
 constexpr int32_t kStackButtonIcon = 8;
 constexpr uint32_t kStackTitleText = 10255;
 constexpr int32_t kStripIconSize = 24;
+// The gauge panel sits above the map and below the windows.
+constexpr uint32_t kHudGaugeDepth = 35;
 
 stcFieldHudState g_HudState;
 ChrAnmObj g_FacingMarker;
@@ -158,11 +160,12 @@ int32_t gDrawFieldHud(int32_t mode) {
 
     if (cursorUnit != nullptr && (mode == 0 || mode == 2) && phase != BATTLE_PHASE_COMMAND_SHORTCUT &&
         !(mode == 0 && (gIsButtonHeldRaw(kTurnButton, 0) || g_FieldPickedUnit >= 0))) {
-        gDrawUnitSummaryWindow(48, 321, w.cursorUnit);
+        gBattleTaskHooks().mDrawUnitSummary(48, 321, w.cursorUnit, mode);
     }
     if (!HudFlag(3400)) {
         gDrawActionQueueStrip(cursorUnit != nullptr ? 206 : 0, cursorUnit != nullptr ? 10 : 0, 0);
-        if (mode == 0 || mode == 1) gDrawBattleGaugePanel(686, cursorUnit != nullptr && IsObjectOrPrize(*cursorUnit) ? 147 : 107);
+        if (mode == 0 || mode == 1) gBattleTaskHooks().mDrawGaugePanel(686, cursorUnit != nullptr && IsObjectOrPrize(*cursorUnit) ? 147 : 107,
+                                                           kHudGaugeDepth);
     }
 
     bool chooser = false;

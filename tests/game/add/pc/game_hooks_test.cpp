@@ -12,6 +12,10 @@
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
+#include "game/rt560e/game/character/unit/unit_class_state.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
@@ -72,6 +76,26 @@ TEST(GameHooks, TheStartUpInstallsTheMessageWindowsOfTheBattleRules) {
     for (int32_t i = 0; i < 200; ++i) gRunDrawCallbacks();
     gResetEffectPopups();
     gRemoveGameHooks();
+}
+
+// The battle's command phases: the status phases show the character's
+// status window, and the command menu's unit tests see the queued actions.
+TEST(GameHooks, TheStartUpWiresTheCommandPhases) {
+    EXPECT_EQ(gStatusPhaseHooks().mStatusWindow(48, 27, 10, nullptr, nullptr), 0);
+    g_BattleActions[0].mClear();
+    g_BattleActions[0].mAddActor(5);
+    g_BattleWork.actionCount = 1;
+    EXPECT_FALSE(gUnitStateHooks().mIsUnitKeyQueued(5)) << "no queue is read before the start-up";
+    const stcStatusPhaseHooks defaults = gStatusPhaseHooks();
+    gInstallGameHooks();
+    EXPECT_NE(gStatusPhaseHooks().mStatusWindow, defaults.mStatusWindow);
+    EXPECT_TRUE(gUnitStateHooks().mIsUnitKeyQueued(5));
+    EXPECT_FALSE(gUnitStateHooks().mIsUnitKeyQueued(6));
+    gRemoveGameHooks();
+    EXPECT_EQ(gStatusPhaseHooks().mStatusWindow, defaults.mStatusWindow);
+    EXPECT_FALSE(gUnitStateHooks().mIsUnitKeyQueued(5));
+    g_BattleWork.actionCount = 0;
+    g_BattleActions[0].mClear();
 }
 
 // The station unit's depth follows the terrain rule of every figure on the

@@ -1,0 +1,73 @@
+#pragma once
+// What the unit command menu, the skill list and the target area call of
+// battle work that is not built yet, each in the least form they need; the
+// work's own code replaces them. Also the magic.dat fields these phases
+// read. Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+
+class clsCharacter;
+struct stcBattleAction;
+struct stcCharaRecord;
+struct stcMagicDatRow;
+
+// ---- the battle field's rules (battle field and state)
+// Stand-in until the battle field's attack test is built: an active unit
+// other than the attacker, of another side in passes 0 and 1 and of its side
+// in passes 2 and 3, an object unit in passes 1 and 3 only, within the range
+// of the attacker's cell.
+bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, int32_t range, bool objectScan,
+                      int32_t pass, int32_t slot);
+// The five cell-check counts of an area.
+struct stcAreaCellCounts {
+    int16_t mShielded, mOutOfReach, mLandingBlocked, mExcluded, mBlocked;
+};
+// Stand-in until the battle field's area target test is built: the active
+// unit standing on the cell (-1 none); a fighter on a landing cell (kind 2)
+// raises the landing-blocked count instead.
+int32_t gFindAreaCellTarget(const stcBattleAction& action, const stcMagicDatRow* row, const uint8_t cell[3],
+                            int32_t heightDiff, stcAreaCellCounts& counts);
+// Stand-in until the battle field's map-wide target test is built: an
+// active unit that is not an object unit.
+int32_t gCheckMapWideTarget(const stcBattleAction& action, const stcMagicDatRow* row, int32_t unit,
+                            stcAreaCellCounts& counts);
+// Stand-in until the battle field's start marker return is built: the
+// refusal code 0x80000001 (no start-marker object).
+int32_t gCanReturnToStartMarker(const clsCharacter& unit, int32_t cx, int32_t cz);
+// Stand-in until the lift rules are built: class families 370 and 523
+// cannot be lifted.
+bool gCannotBeLifted(const clsCharacter& unit);
+
+// ---- game rules (skills)
+// Stand-in until the character's skill rules are built: every learned slot
+// (of the record's magic count) whose learn id names a magic.dat row, in slot
+// order, at most `capacity`.
+int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32_t capacity, int32_t mode);
+// Stand-in until the per-skill map and mode refusals are built: none.
+bool gIsSkillBlockedHere(const stcMagicDatRow* row);
+// Stand-in until the skill range shapes are built: shape 0.
+int32_t gGetMagicRangeShapeForUnit(const clsCharacter& unit, const stcMagicDatRow* row);
+// Stand-in until the free-area skill range is built: the row's range for the
+// unit.
+int32_t gGetFreeSkillRange(const clsCharacter& unit, const stcMagicDatRow* row);
+// Stand-in until the base layout values are built: the tower throw is off.
+bool gIsTowerThrowEnabled(const clsCharacter& unit);
+
+// ---- encyclopedia and the placement skills' station
+// Stand-in until the encyclopedia is built: nothing is marked seen.
+bool gIsMagicSeen(int32_t skillId);
+void gRegisterMagicInEncyclopedia(int32_t skillId);
+
+// ---- map script command
+// 1 for every map whose id / 100 is not 300. Stand-in until the map script
+// command sets it: 1.
+extern int32_t g_OrdinaryMapFlag;
+
+// ---- magic.dat fields the command phases read
+// The skill id (u16 at 40), the height limits up and down (bytes 340 and
+// 341) and the kind byte (326) of a magic.dat row; 0 for no row.
+inline constexpr size_t kMagicDatSkillId = 40;
+inline constexpr size_t kMagicDatHeightUp = 340;
+inline constexpr size_t kMagicDatHeightDown = 341;
+int32_t gMagicRowId(const stcMagicDatRow* row);

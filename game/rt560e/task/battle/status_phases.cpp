@@ -1,0 +1,148 @@
+#include "game/rt560e/task/battle/status_phases.h"
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/magic_borrowing.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_input.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/hexmap/reach_overlay.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/task/battle/command_menu.h"
+
+namespace {
+
+constexpr int32_t kCancel = 7, kNext = 13, kPrevious = 10;
+constexpr uint32_t kRightButton = 0x400;
+constexpr int32_t kSeCancel = 3, kSePage = 9;
+constexpr int32_t kStatusMode = 10;
+
+int32_t NoStatusWindow(int32_t, int32_t, int32_t, const stcCharaRecord*, const clsCharacter*) { return 0; }
+int32_t ItemMenuClosed(int32_t, stcCharaRecord*, clsCharacter*) { return 1; }
+void NoPreview() {}
+
+const stcStatusPhaseHooks kDefaults = {NoStatusWindow, ItemMenuClosed, NoPreview, NoPreview};
+const stcStatusPhaseHooks* g_Hooks = &kDefaults;
+
+// The preview byte of phases 17, 19 and 22.
+uint8_t g_RosterPreview = 0, g_UnitPreview = 0, g_CursorPreview = 0;
+
+void OpenPreview(uint8_t& byte) {
+    if (byte != 0) return;
+    byte = 1;
+    g_Hooks->mPreviewOpen();
+}
+
+bool CancelPressed() { return gIsButtonPressed(kCancel, 0) == 2 || gCursorServices().mMouseButtons(kRightButton); }
+
+void ClosePreview(uint8_t& byte) {
+    g_Hooks->mPreviewClose();
+    byte = 0;
+}
+
+// The common cancel: true when the phase was popped.
+bool CommonCancel(uint8_t& byte) {
+    if (!CancelPressed()) return false;
+    gDisableInputThisFrame();
+    gPlaySe(kSeCancel);
+    gPopBattlePhase();
+    ClosePreview(byte);
+    return true;
+}
+
+clsCharacter* Acting() { return gGetBattleUnit(g_BattleWork.activeUnit); }
+
+}  // namespace
+
+const stcStatusPhaseHooks& gStatusPhaseHooks() { return *g_Hooks; }
+void gSetStatusPhaseHooks(const stcStatusPhaseHooks* hooks) { g_Hooks = hooks != nullptr ? hooks : &kDefaults; }
+
+void gStepRosterStatusCursor(int32_t* row, int32_t* top, int32_t count, bool next) {
+    if (count <= 0) return;
+    if (next) {
+        ++*row;
+        if (*row + *top >= count) *row = *top = 0;
+    } else {
+        --*row;
+        if (*row + *top < 0) {
+            *row = count - 1;
+            *top = 0;
+        }
+    }
+}
+
+void gRosterStatusPhase() {
+    stcBattleWork& w = g_BattleWork;
+    OpenPreview(g_RosterPreview);
+    if (CommonCancel(g_RosterPreview)) return;
+    const int32_t count = w.baseListCount;
+    if (gIsButtonPressed(kNext, 0) != 0) {
+        gDisableInputThisFrame();
+        gPlaySe(kSePage);
+        gStepRosterStatusCursor(&w.rosterListCursor, &w.rosterListTop, count, true);
+    } else if (gIsButtonPressed(kPrevious, 0) != 0) {
+        gDisableInputThisFrame();
+        gPlaySe(kSePage);
+        gStepRosterStatusCursor(&w.rosterListCursor, &w.rosterListTop, count, false);
+    }
+    const int32_t entry = w.rosterListCursor + w.rosterListTop;
+    if (w.activeUnit < 0 || entry < 0 || entry >= count || entry >= kBaseListSize) return;
+    const int32_t roster = w.baseList[entry];
+    if (roster < 0 || roster >= 64) return;
+    g_Hooks->mStatusWindow(48, 27, kStatusMode, &g_GameWork.roster[roster], nullptr);
+}
+
+void gUnitItemPhase() {
+    clsCharacter* u = Acting();
+    if (u == nullptr) {
+        gPopBattlePhase();
+        return;
+    }
+    if (g_Hooks->mItemMenu(1, u->mRecord, u) == 0) return;
+    gRefreshUnitParams(u);
+    if (u->mRecord != nullptr) u->mSetHpGauge(u->mRecord->hp, 0);
+    gRefreshAllUnits(0, true);
+    gLearnMagicInBattle(1);
+    gTeachMagicToAllies();
+    g_BattleWork.mMenuStep = 0;
+    gPopBattlePhase();
+}
+
+void gUnitStatusPhase() {
+    OpenPreview(g_UnitPreview);
+    if (CommonCancel(g_UnitPreview)) return;
+    const clsCharacter* u = Acting();
+    if (g_BattleWork.activeUnit >= 0 && u != nullptr) g_Hooks->mStatusWindow(48, 27, kStatusMode, u->mRecord, nullptr);
+}
+
+void gCursorUnitStatusPhase() {
+    stcBattleWork& w = g_BattleWork;
+    OpenPreview(g_CursorPreview);
+    gReadCameraRotateInput();
+    clsCharacter* acting = Acting();
+    if (acting != nullptr && acting->mRecord != nullptr && !gIsObjectChara(acting->mRecord))
+        gBuildJumpReachMask(acting->mGetJump());
+    if (CancelPressed()) {
+        gDisableInputThisFrame();
+        g_Cursor.mClearMouseState();
+        gPlaySe(kSeCancel);
+        gPopBattlePhase();
+        if (acting != nullptr && w.activeUnit != w.cursorUnit)
+            g_Cursor.mMoveTo(acting->mPos[0], acting->mPos[1], acting->mPos[2], 15.0f);
+        gSetDirectionInputMode(1);
+        ClosePreview(g_CursorPreview);
+        return;
+    }
+    const clsCharacter* shown = gGetBattleUnit(w.cursorUnit);
+    if (shown == nullptr || shown->mSide == 0) return;
+    const bool withUnit = shown->mRecord != nullptr && shown->mRecord->classId >= 4810 && shown->mRecord->classId <= 4819;
+    if (g_Hooks->mStatusWindow(48, 27, kStatusMode, shown->mRecord, withUnit ? shown : nullptr) == 5)
+        gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+}

@@ -1,0 +1,201 @@
+#include "game/rt560e/task/battle/command_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/task/battle/target_area.h"
+#include "tests/game/rt560e/task/battle/command_scene.h"
+
+namespace {
+
+using namespace commandtest;
+
+
+// ------------------------------------------------------------------ rows
+
+TEST(CommandMenuRows, OptionalEntriesTakeRowsOnlyWhenShown) {
+    struct Case {
+        int32_t marker, returnAlly, objectSwap, script;
+        std::vector<int32_t> entries;  // entry of each visible row
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, {0, 2, 3, 7, 8, 9, 10, 11}},
+        {1, 1, 1, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {0, 0, 1, 0, {0, 2, 3, 5, 7, 8, 9, 10, 11}},
+        {0, 1, 0, 1, {0, 2, 3, 4, 6, 7, 8, 9, 10, 11}},
+        {1, 0, 0, 0, {0, 1, 2, 3, 7, 8, 9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        stcCommandMenuState s{};
+        s.mCanReturnToMarker = c.marker;
+        s.mShowReturnAlly = c.returnAlly;
+        s.mShowObjectSwap = c.objectSwap;
+        s.mShowScriptCommand = c.script;
+        ASSERT_EQ(gCommandMenuRowCount(s), static_cast<int32_t>(c.entries.size()));
+        for (size_t r = 0; r < c.entries.size(); ++r)
+            EXPECT_EQ(gCommandMenuEntryOfRow(s, static_cast<int32_t>(r)), c.entries[r]) << "row " << r;
+    }
+}
+
+TEST(TowerAttackRange, GrowsWithTheTowerAndFollowsFlag3609) {
+    gClearGameFlag(3609);
+    EXPECT_EQ(gGetTowerAttackRange(9, nullptr), 10);
+    EXPECT_EQ(gGetTowerAttackRange(1, nullptr), 2);
+    gSetGameFlag(3609);
+    EXPECT_EQ(gGetTowerAttackRange(9, nullptr), 3);
+    EXPECT_EQ(gGetTowerAttackRange(3, nullptr), 2);
+    EXPECT_EQ(gGetTowerAttackRange(4, nullptr), 3);
+    gClearGameFlag(3609);
+}
+
+// ------------------------------------------------------------------ the menu through the battle task
+
+class CommandMenu : public CommandScene {
+protected:
+    clsCharacter* Open(const std::vector<uint16_t>& skills = {}) {
+        clsCharacter* u = Actor(0, 20, 20, skills);
+        gResetCommandMenu();
+        g_BattleWork.mMenuStep = 0;
+        g_BattleWork.mShortcutKind = -1;
+        Enter(BATTLE_PHASE_FIELD, BATTLE_PHASE_UNIT_COMMAND);
+        Frames(1);
+        return u;
+    }
+};
+
+TEST_F(CommandMenu, PassiveSkillsShowTheirEntriesOnOrdinaryMaps) {
+    const uint16_t passives[] = {867, 876, 881};
+    stcCharaRecord* r = Record(0, 1020);
+    for (uint16_t p : passives) GivePassive(r, p);
+    clsCharacter* u = Place(0, r, 1020, 20, 20);
+    u->mSide = 0;
+    g_BattleWork.activeUnit = 0;
+    gResetCommandMenu();
+    Enter(BATTLE_PHASE_FIELD, BATTLE_PHASE_UNIT_COMMAND);
+    Frames(1);
+    EXPECT_EQ(g_BattleWork.mMenuStep, 1);
+    EXPECT_EQ(g_CommandMenuState.mShowReturnAlly, 1);
+    EXPECT_EQ(g_CommandMenuState.mShowObjectSwap, 1);
+    EXPECT_EQ(g_CommandMenuState.mShowScriptCommand, 1);
+    EXPECT_EQ(gCommandMenuRowCount(g_CommandMenuState), 11);
+
+    // Maps 300xx show only the script command.
+    g_OrdinaryMapFlag = 0;
+    g_BattleWork.mMenuStep = 0;
+    Frames(1);
+    g_OrdinaryMapFlag = 1;
+    EXPECT_EQ(g_CommandMenuState.mShowReturnAlly, 0);
+    EXPECT_EQ(g_CommandMenuState.mShowObjectSwap, 0);
+    EXPECT_EQ(g_CommandMenuState.mShowScriptCommand, 1);
+    EXPECT_EQ(gCommandMenuRowCount(g_CommandMenuState), 9);
+}
+
+TEST_F(CommandMenu, SecondRowIsTheAttackWhenEntryOneIsHidden) {
+    Enemy(1, 21, 20);
+    Open();
+    ASSERT_EQ(g_BattleWork.mAttackTargetCounts[0], 1);
+    EXPECT_EQ(g_BattleWork.mAttackTargets[0][0], 1);
+    Press(kDown);
+    EXPECT_EQ(g_BattleMenuWork.mCursorRow, 1);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_ATTACK_TARGET);
+    EXPECT_EQ(g_BattleWork.mPreviewUnit, -1);
+}
+
+TEST_F(CommandMenu, AGreyedEntryRefusesAndTheMenuStays) {
+    Enemy(1, 30, 30);  // out of reach: no attack target
+    Open();
+    EXPECT_FALSE(gIsCommandEntryUsable(2));
+    EXPECT_TRUE(gIsCommandEntryUsable(11));
+    Press(kDown);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_UNIT_COMMAND);
+}
+
+TEST_F(CommandMenu, UpFromTheTopWrapsToTheLastRowAndDownWrapsBack) {
+    Open();
+    Press(kUp);
+    EXPECT_EQ(g_BattleMenuWork.mCursorRow, 7);
+    Press(kDown);
+    EXPECT_EQ(g_BattleMenuWork.mCursorRow, 0);
+}
+
+TEST_F(CommandMenu, CancelPopsAndClearsTheMenuWork) {
+    Open();
+    Press(kDown);
+    Press(kCancel);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_BattleMenuWork.mCursorRow, 0);
+}
+
+TEST_F(CommandMenu, SkillEntryOpensTheSkillListAndKeepsTheOrigin) {
+    BindSkills({{10001, commandtest::kAreaCentre}});
+    clsCharacter* u = Open({10001});
+    ASSERT_EQ(g_CommandMenuState.mUsableSkillCount, 1);
+    Press(kDown);
+    Press(kDown);
+    EXPECT_EQ(gCommandMenuEntryOfRow(g_CommandMenuState, g_BattleMenuWork.mCursorRow), 3);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+    EXPECT_EQ(g_TargetSelect.mOriginX, static_cast<int32_t>(u->mPos[0]));
+    EXPECT_EQ(g_TargetSelect.mOriginZ, static_cast<int32_t>(u->mPos[2]));
+}
+
+TEST_F(CommandMenu, EquipmentAndStatusEntriesPushTheirPhases) {
+    Open();
+    g_BattleMenuWork.mCursorRow = 7;  // entry 11
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_STATUS_VIEW2);
+}
+
+TEST_F(CommandMenu, LiftCandidatesListOtherSidesFirst) {
+    clsCharacter* actor = Actor(0, 20, 20, {});
+    stcCharaRecord* ally = Record(1, 1020);
+    clsCharacter* a = Place(1, ally, 1020, 21, 20);
+    a->mSide = 0;
+    Enemy(2, 19, 20);
+    Enemy(3, 25, 20);  // too far
+    gCollectLiftCandidates(actor->mUnitIndex);
+    ASSERT_EQ(g_BattleWork.mLiftCandidateCount, 2);
+    EXPECT_EQ(g_BattleWork.mLiftCandidates[0], 2);
+    EXPECT_EQ(g_BattleWork.mLiftCandidates[1], 1);
+}
+
+// ------------------------------------------------------------------ the shortcut
+
+class CommandShortcut : public CommandScene {};
+
+TEST_F(CommandShortcut, SkillShortcutOpensTheListOnTheThirdFrame) {
+    BindSkills({{10001, commandtest::kAreaCentre}});
+    Actor(0, 20, 20, {10001});
+    g_BattleWork.mMenuStep = 0;
+    g_BattleWork.mShortcutKind = 0;
+    Enter(BATTLE_PHASE_FIELD, BATTLE_PHASE_COMMAND_SHORTCUT);
+    Frames(2);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_COMMAND_SHORTCUT);
+    Frames(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+}
+
+TEST_F(CommandShortcut, SkillsLockedByAnAdjacentOpponentPopOnTheThirdFrame) {
+    BindSkills({{10001, commandtest::kAreaCentre}});
+    Actor(0, 20, 20, {10001});
+    clsCharacter* foe = Enemy(1, 21, 20);
+    GivePassive(foe->mRecord, 115);
+    g_BattleWork.mMenuStep = 0;
+    g_BattleWork.mShortcutKind = 0;
+    Enter(BATTLE_PHASE_FIELD, BATTLE_PHASE_COMMAND_SHORTCUT);
+    Frames(2);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_COMMAND_SHORTCUT);
+    Frames(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_ShortcutMenuState.mSkillsUsable, 0);
+}
+
+}  // namespace

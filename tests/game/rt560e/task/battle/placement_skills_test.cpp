@@ -1,0 +1,183 @@
+#include "game/rt560e/task/battle/placement_skills.h"
+
+#include <gtest/gtest.h>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/task/battle/target_area.h"
+#include "tests/game/rt560e/task/battle/command_scene.h"
+
+namespace {
+
+using namespace commandtest;
+
+
+TEST(PlacementHelp, EachSkillNamesItsRefusalAndItsReadyText) {
+    struct Case {
+        int32_t skill;
+        uint32_t refused, ready;
+    };
+    const Case cases[] = {{955, 30015, 30032}, {960, 30016, 30033}, {10906, 30014, 30030},
+                          {13091, 30017, 30070}, {13092, 30013, 30024}, {10001, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(gPlacementHelpText(c.skill, false, 1), c.refused) << c.skill;
+        EXPECT_EQ(gPlacementHelpText(c.skill, false, 0), c.ready) << c.skill;
+    }
+    EXPECT_EQ(gPlacementHelpText(955, true, 0), 30058u);
+}
+
+TEST(ReviveHp, AtLeastOneAndAtLeastThePercentOfTheMaximum) {
+    EXPECT_EQ(gReviveHp(0, 100, 0), 1);
+    EXPECT_EQ(gReviveHp(-40, 100, 0), 1);
+    EXPECT_EQ(gReviveHp(0, 100, 25), 25);
+    EXPECT_EQ(gReviveHp(-5, 200, 25), 50);
+    EXPECT_EQ(gReviveHp(0, 3, 10), 1);
+    EXPECT_EQ(gReviveHp(70, 100, 25), 70);
+}
+
+class Placement : public CommandScene {
+protected:
+    clsCharacter* Placer(uint16_t skill) {
+        BindSkills({{skill, commandtest::kAreaCentre, 3, 5, 5}});
+        clsCharacter* u = Actor(0, 20, 20, {skill});
+        g_BattleWork.mSkillSlot = 0;
+        g_BattleWork.mRange = 3;
+        g_BattleWork.mAreaChoice = 0;
+        g_BattleWork.mHeightLimitUp = g_BattleWork.mHeightLimitDown = 5;
+        return u;
+    }
+};
+
+TEST_F(Placement, ACellIsRefusedForEachProblem) {
+    clsCharacter* u = Placer(13091);
+    EXPECT_EQ(gPlacementProblems(*u, 13091, 22, 20), 0);
+    cursortest::SetCellHeight(23, 20, 0.0f);  // no ground
+    EXPECT_GT(gPlacementProblems(*u, 13091, 23, 20), 0);
+    cursortest::SetCellHeight(24, 20, 30.0f);  // 20 below the actor, limit 5
+    EXPECT_GT(gPlacementProblems(*u, 13091, 24, 20), 0);
+    cursortest::SetCellHeight(25, 20, 0.5f);  // 9.5 above
+    EXPECT_GT(gPlacementProblems(*u, 13091, 25, 20), 0);
+    Enemy(1, 22, 21);  // a fighter covers the cell
+    EXPECT_GT(gPlacementProblems(*u, 13091, 22, 21), 0);
+}
+
+TEST_F(Placement, ARefusedConfirmKeepsTheSelection) {
+    Placer(13091);
+    Enemy(1, 22, 20);
+    g_Cursor.mSetPosition(22 * 12 + 6, 10.0f, 20 * 12 + 6);
+    Enter(BATTLE_PHASE_SKILL_LIST, BATTLE_PHASE_TARGET_AREA);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleUnits[0].mTurnState, 0);
+    EXPECT_EQ(g_BattleUnits[0].mRecord->sp, 100);
+}
+
+// ------------------------------------------------------------------ revive
+
+class Revive : public CommandScene {
+protected:
+    void SetUp() override {
+        CommandScene::SetUp();
+        mSavedCount = g_GameWork.rosterCount;
+        for (int32_t i = 0; i < 4; ++i) {
+            g_GameWork.roster[i].mClear();
+            g_GameWork.roster[i].stat[0] = 120;
+            g_GameWork.roster[i].hp = 120;
+        }
+        g_GameWork.rosterCount = 4;
+        BindSkills({{13212, commandtest::kAreaCentre, 0}});
+        Actor(0, 20, 20, {13212});
+        g_BattleWork.mSkillSlot = 0;
+        g_BattleWork.mRange = 0;
+        Enter(BATTLE_PHASE_SKILL_LIST, BATTLE_PHASE_TARGET_AREA);
+    }
+    void TearDown() override {
+        for (int32_t i = 0; i < 4; ++i) g_GameWork.roster[i].mClear();
+        g_GameWork.rosterCount = mSavedCount;
+        gClearGameFlag(2070);
+        gClearGameFlag(3599);
+        CommandScene::TearDown();
+    }
+    int16_t mSavedCount = 0;
+};
+
+TEST_F(Revive, AnEmptyListRefusesTheConfirm) {
+    int16_t list[64];
+    EXPECT_EQ(gListReviveEntries(list, 64), 0);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleUnits[0].mRecord->sp, 100);
+}
+
+TEST_F(Revive, TheChosenCharacterComesBackWithTheSkillsShare) {
+    g_GameWork.roster[2].hp = 0;
+    int16_t list[64];
+    ASSERT_EQ(gListReviveEntries(list, 64), 1);
+    EXPECT_EQ(list[0], 2);
+    Press(kDecide);
+    EXPECT_EQ(g_GameWork.roster[2].hp, 30);  // 25 % of 120 at skill level 1
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_EVENT_2001);
+    EXPECT_EQ(g_BattleWork.phaseDepth, 0);
+    EXPECT_NE(gCheckGameFlag(2070), 0);
+    EXPECT_NE(gCheckGameFlag(3599), 0);
+    EXPECT_EQ(g_BattleSubActions[0].mSkillId, 13212);
+    EXPECT_EQ(g_BattleUnits[0].mRecord->sp, 90);
+}
+
+TEST_F(Revive, CancelLeavesTheTargetArea) {
+    Press(kCancel);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+}
+
+// ------------------------------------------------------------------ phases 2000 and 2001
+
+struct NoticeLog {
+    int32_t windows = 0, y = 0, frames = 0, delay = 0;
+};
+NoticeLog g_NoticeLog;
+void LogWindow(const char*, const char*, int32_t, int32_t y, int32_t, int32_t frames, int32_t, int32_t delay) {
+    ++g_NoticeLog.windows;
+    g_NoticeLog.y = y;
+    g_NoticeLog.frames = frames;
+    g_NoticeLog.delay = delay;
+}
+
+class SummonPhase : public CommandScene {};
+
+TEST_F(SummonPhase, WithoutAFreeUnitTheMessageShowsAndTheBattleGoesOn) {
+    Actor(0, 20, 20, {});
+    for (clsCharacter& unit : g_BattleUnits) unit.mActive = 1;
+    stcBattleNoticeHooks hooks = gBattleNoticeHooks();
+    hooks.mWindow = LogWindow;
+    gSetBattleNoticeHooks(&hooks);
+    g_NoticeLog = {};
+    gSetGameFlag(3605);
+    Enter(BATTLE_PHASE_FIELD, BATTLE_PHASE_EVENT_2000);
+    Frames(1);
+    gSetBattleNoticeHooks(nullptr);
+    EXPECT_EQ(g_NoticeLog.windows, 1);
+    EXPECT_EQ(g_NoticeLog.y, 246);
+    EXPECT_EQ(g_NoticeLog.frames, 90);
+    EXPECT_EQ(g_NoticeLog.delay, 10);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(gCheckGameFlag(3605), 0);
+}
+
+TEST_F(SummonPhase, TheReviveEndClearsItsFlagsAndReturnsToTheField) {
+    Actor(0, 20, 20, {});
+    gSetGameFlag(2070);
+    gSetGameFlag(3599);
+    gSetBattlePhaseClear(BATTLE_PHASE_EVENT_2001);
+    Frames(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(gCheckGameFlag(2070), 0);
+    EXPECT_EQ(gCheckGameFlag(3599), 0);
+}
+
+}  // namespace

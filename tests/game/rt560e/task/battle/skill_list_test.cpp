@@ -1,0 +1,160 @@
+#include "game/rt560e/task/battle/skill_list.h"
+
+#include <gtest/gtest.h>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/command_services.h"
+#include "tests/game/rt560e/task/battle/command_scene.h"
+
+namespace {
+
+using namespace commandtest;
+
+
+// The magic.dat fields the phases read lie where the row writer puts them.
+static_assert(kMagicDatHeightUp == fixtures::kMagicRowHeightUp);
+static_assert(kMagicDatHeightDown == fixtures::kMagicRowHeightDown);
+static_assert(kMagicDatSkillId == 40);
+
+TEST(AreaSizeChoice, StepsInColumnsOfThreeAndWraps) {
+    struct Case {
+        int32_t n, from, direction, to;
+    };
+    const Case cases[] = {
+        {5, 1, kRight, 4}, {5, 4, kRight, 1}, {5, 0, kLeft, 3}, {5, 2, kLeft, 4}, {5, 4, kLeft, 1},
+        {5, 0, kUp, 2},    {5, 3, kUp, 4},    {5, 4, kDown, 3}, {5, 2, kDown, 0}, {5, 0, kDown, 1},
+        {9, 8, kRight, 2}, {9, 6, kDown, 7},  {1, 0, kRight, 0}, {1, 0, kUp, 0},
+    };
+    for (const Case& c : cases) {
+        bool reset = false;
+        EXPECT_EQ(gStepAreaChoice(c.from, c.n, c.direction, &reset), c.to)
+            << "n " << c.n << " from " << c.from << " direction " << c.direction;
+    }
+}
+
+TEST(SkillListWheel, PagesBySixWithinTheList) {
+    EXPECT_EQ(gSkillListWheel(0, 7, true), 1);
+    EXPECT_EQ(gSkillListWheel(0, 20, true), 6);
+    EXPECT_EQ(gSkillListWheel(6, 20, true), 12);
+    EXPECT_EQ(gSkillListWheel(12, 20, true), 14);
+    EXPECT_EQ(gSkillListWheel(1, 7, false), 0);
+    EXPECT_EQ(gSkillListWheel(12, 20, false), 6);
+}
+
+class SkillList : public CommandScene {
+protected:
+    void Open(int8_t shortcut = -1) {
+        g_BattleWork.mShortcutKind = shortcut;
+        Enter(BATTLE_PHASE_UNIT_COMMAND, BATTLE_PHASE_SKILL_LIST);
+    }
+};
+
+TEST_F(SkillList, SevenSkillsShowSixRowsAndTheWheelScrollsByOne) {
+    std::vector<SkillDesc> skills;
+    std::vector<uint16_t> ids;
+    for (uint16_t id : {10001, 10002, 10003, 10004, 10011, 10012, 10013}) {
+        skills.push_back({id, commandtest::kAreaCentre});
+        ids.push_back(id);
+    }
+    BindSkills(skills);
+    Actor(0, 20, 20, ids);
+    Open();
+    cursortest::TheInput().mouseBits = 0x400000;  // wheel down
+    Frames(1);
+    cursortest::TheInput().mouseBits = 0;
+    EXPECT_EQ(g_BattleMenuWork.mSkillListFirst, 1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+}
+
+TEST_F(SkillList, DecideFillsTheSelectionFromTheRow) {
+    SkillDesc s{10001, commandtest::kAreaCross, 4, 15, 7};
+    BindSkills({s});
+    clsCharacter* u = Actor(0, 20, 20, {10001});
+    Open();
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.mSkillSlot, 0);
+    EXPECT_EQ(g_BattleWork.mRange, 4);
+    EXPECT_EQ(g_BattleWork.mHeightLimitUp, 15);
+    EXPECT_EQ(g_BattleWork.mHeightLimitDown, 7);
+    EXPECT_EQ(g_BattleWork.mAreaChoice, commandtest::kAreaCross - 1);
+    EXPECT_EQ(g_BattleWork.mAreaFacing, u->mGetFacingDirection());
+}
+
+TEST_F(SkillList, AFreeAreaSkillGoesToTheSizeChoiceLimitedByItsLevel) {
+    BindSkills({{10001, 0}});
+    Actor(0, 20, 20, {10001}, 100, 3);
+    Open();
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_CONFIRM);
+    EXPECT_EQ(g_BattleWork.mAreaChoiceLimit, 4);
+    EXPECT_EQ(g_BattleWork.mAreaChoice, 0);
+
+    gSetGameFlag(4094);
+    Open();
+    Press(kDecide);
+    EXPECT_EQ(g_BattleWork.mAreaChoiceLimit, 9);
+}
+
+TEST_F(SkillList, UnderFlag3400EverySkillCostsNothing) {
+    BindSkills({{10001, commandtest::kAreaCentre}});
+    Actor(0, 20, 20, {10001}, 0);
+    Open();
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);  // 10 SP it does not have
+    gSetGameFlag(3400);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+}
+
+TEST_F(SkillList, CancelReturnsToTheMenuOrToTheField) {
+    BindSkills({{10001, commandtest::kAreaCentre}});
+    Actor(0, 20, 20, {10001});
+    Open(-1);
+    Press(kCancel);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_UNIT_COMMAND);
+    Open(0);
+    Press(kCancel);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_BattleWork.phaseDepth, 0);
+}
+
+class AreaChoicePhase : public CommandScene {};
+
+TEST_F(AreaChoicePhase, DecideRefusesASizeTheSpCannotPay) {
+    BindSkills({{10001, 0}});
+    Actor(0, 20, 20, {10001}, 30);
+    g_BattleWork.mSkillSlot = 0;
+    g_BattleWork.mAreaChoiceLimit = 5;
+    g_BattleWork.mAreaChoice = 3;  // size 4: 40 SP
+    Enter(BATTLE_PHASE_SKILL_LIST, BATTLE_PHASE_SKILL_CONFIRM);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_CONFIRM);
+    Press(kLeft);  // size 1: 10 SP
+    EXPECT_EQ(g_BattleWork.mAreaChoice, 0);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+}
+
+TEST_F(AreaChoicePhase, RightStepsAColumnAndCancelReturnsToTheList) {
+    BindSkills({{10001, 0}});
+    Actor(0, 20, 20, {10001});
+    g_BattleWork.mSkillSlot = 0;
+    g_BattleWork.mAreaChoiceLimit = 5;
+    g_BattleWork.mAreaChoice = 1;
+    Enter(BATTLE_PHASE_SKILL_LIST, BATTLE_PHASE_SKILL_CONFIRM);
+    Press(kRight);
+    EXPECT_EQ(g_BattleWork.mAreaChoice, 4);
+    Press(kRight);
+    EXPECT_EQ(g_BattleWork.mAreaChoice, 1);
+    Press(kDown);
+    EXPECT_EQ(g_BattleWork.mAreaChoice, 2);
+    Press(kCancel);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+}
+
+}  // namespace

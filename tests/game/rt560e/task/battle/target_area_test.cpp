@@ -1,0 +1,343 @@
+#include "game/rt560e/task/battle/target_area.h"
+
+#include <gtest/gtest.h>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/task/battle/command_menu.h"
+#include "tests/game/rt560e/task/battle/command_scene.h"
+
+namespace {
+
+using namespace commandtest;
+
+
+TEST(TargetRange, ShapeZeroIsADiamondWithTheUserShapeOneTheFourLines) {
+    struct Case {
+        int32_t range, shape, dx, dz;
+        bool in;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, true},  {0, 0, 1, 0, false}, {1, 1, 0, 0, false}, {1, 1, 1, 0, true},  {1, 1, 0, -1, true},
+        {1, 1, 1, 1, false}, {2, 0, 1, 1, true},  {2, 1, 1, 1, false}, {2, 1, 0, 2, true},  {2, 0, 2, 1, false},
+        {3, 1, -3, 0, true}, {3, 1, -4, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gIsCellInRange(20, 20, 20 + c.dx, 20 + c.dz, c.range, c.shape), c.in)
+            << "range " << c.range << " shape " << c.shape << " at " << c.dx << "," << c.dz;
+    }
+}
+
+TEST(TargetRange, HeldDirectionStepsAtFramesOneTwentyThenEveryFive) {
+    int32_t counter = 0;
+    std::vector<int32_t> steps;
+    for (int32_t frame = 1; frame <= 36; ++frame) {
+        if (gStepDirectionRepeat(counter, true)) steps.push_back(frame);
+    }
+    EXPECT_EQ(steps, (std::vector<int32_t>{1, 20, 25, 30, 35}));
+    gStepDirectionRepeat(counter, false);
+    EXPECT_TRUE(gStepDirectionRepeat(counter, true));
+}
+
+TEST(TargetAreaMessages, TheFirstThatAppliesIsShown) {
+    struct Case {
+        stcAreaCheck check;
+        uint32_t text;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1, 0, 3, true, true, true}, 30071},      // a fighter on a landing cell comes first
+        {{0, 2, 0, 0, 0, 0, false, false, false}, 30053},   // out of reach, no target
+        {{0, 0, 0, 0, 0, 0, false, false, false}, 30052},   // nothing at all
+        {{0, 0, 0, 0, 0, 2, true, false, false}, 30035},    // targets, yet a cell too high
+        {{0, 0, 0, 0, 0, 2, false, true, false}, 30072},
+        {{1, 0, 0, 0, 0, 0, false, false, false}, 30018},
+        {{0, 0, 0, 1, 0, 1, false, false, false}, 30012},
+        {{0, 0, 0, 0, 0, 1, false, false, true}, 30058},
+        {{0, 0, 0, 0, 0, 1, false, false, false}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gTargetAreaMessage(c.check), c.text);
+}
+
+// ------------------------------------------------------------------ the phase through the battle task
+
+class TargetArea : public CommandScene {
+protected:
+    // The acting unit at (20, 20) with a skill of the area, aiming at range
+    // 3 in shape 0.
+    clsCharacter* Aim(int16_t area, int32_t range = 3) {
+        BindSkills({{10001, static_cast<uint16_t>(area), static_cast<uint8_t>(range)}});
+        clsCharacter* u = Actor(0, 20, 20, {10001});
+        gPrepareTargetMove(*u);
+        stcBattleWork& w = g_BattleWork;
+        w.mSkillSlot = 0;
+        w.mRange = range;
+        w.mRangeShape = 0;
+        w.mAreaChoice = area - 1;
+        w.mAreaFacing = 0;
+        w.mHeightLimitUp = w.mHeightLimitDown = 20;
+        Enter(BATTLE_PHASE_SKILL_LIST, BATTLE_PHASE_TARGET_AREA);
+        return u;
+    }
+    static void CursorOn(int32_t cx, int32_t cz) {
+        g_Cursor.mSetPosition(static_cast<float>(cx * 12 + 6), 10.0f, static_cast<float>(cz * 12 + 6));
+    }
+};
+
+TEST_F(TargetArea, DecideOnATargetFillsARecordAndReturnsToTheField) {
+    clsCharacter* u = Aim(commandtest::kAreaCentre);
+    Enemy(1, 22, 20);
+    CursorOn(22, 20);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    ASSERT_EQ(g_BattleWork.actionCount, 1);
+    const stcBattleAction& a = g_BattleActions[0];
+    EXPECT_EQ(a.mGetActor(0), 0);
+    EXPECT_EQ(a.mSkillId, 10001);
+    ASSERT_EQ(a.mTargetCount, 1);
+    EXPECT_EQ(a.mTargets[0], 1);
+    EXPECT_EQ(a.mTargetX, 22 * 12 + 6);
+    EXPECT_EQ(a.mTargetZ, 20 * 12 + 6);
+    EXPECT_EQ(a.mSpCost, 10);
+    EXPECT_EQ(u->mTurnState, 1);
+}
+
+TEST_F(TargetArea, DecideWithoutATargetOrOutOfRangeCommitsNothing) {
+    Aim(commandtest::kAreaCentre);
+    Enemy(1, 25, 20);
+    CursorOn(21, 20);  // an empty cell
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    CursorOn(25, 20);  // five cells away, range 3
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.actionCount, 0);
+}
+
+TEST_F(TargetArea, AFullQueueRefusesTheCommit) {
+    Aim(commandtest::kAreaCentre);
+    Enemy(1, 22, 20);
+    CursorOn(22, 20);
+    g_BattleWork.actionCount = kBattleActionQueueCapacity;
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.actionCount, kBattleActionQueueCapacity);
+}
+
+TEST_F(TargetArea, RepeatsFillFollowingRecordsWhileRoomRemains) {
+    Actor(0, 20, 20, {});
+    stcBattleAction action;
+    action.mClear();
+    action.mAddActor(0);
+    action.mSkillId = 10001;
+    EXPECT_EQ(gQueueActionWithRepeats(action, 3), 3);
+    EXPECT_EQ(g_BattleWork.actionCount, 3);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(g_BattleActions[i].mSkillId, 10001);
+    g_BattleWork.actionCount = kBattleActionQueueCapacity - 2;
+    EXPECT_EQ(gQueueActionWithRepeats(action, 3), 2);
+    EXPECT_EQ(g_BattleWork.actionCount, kBattleActionQueueCapacity);
+    EXPECT_EQ(gQueueActionWithRepeats(action, 3), 0);
+}
+
+TEST_F(TargetArea, ALinkActionChainsOnceThenEndsTheCommand) {
+    clsCharacter* u = Aim(commandtest::kAreaCentre);
+    u->mRecord->linkActive = 1;
+    u->mRecord->linkPartner[1] = 0;
+    ASSERT_TRUE(u->mCanUseLinkAction());
+    Enemy(1, 22, 20);
+    CursorOn(22, 20);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+    EXPECT_EQ(g_BattleWork.mLinkCount, 1);
+    EXPECT_EQ(g_BattleWork.mSavedSelection[3], 3);  // the range kept
+    EXPECT_EQ(g_BattleWork.actionCount, 1);
+
+    gPushBattlePhase(BATTLE_PHASE_TARGET_AREA);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_BattleWork.phaseDepth, 0);
+    EXPECT_EQ(g_BattleWork.mLinkCount, 1);
+    EXPECT_EQ(g_BattleWork.actionCount, 2);
+}
+
+TEST_F(TargetArea, CancellingTheSecondLinkStepTakesBackTheFirst) {
+    clsCharacter* u = Aim(commandtest::kAreaCentre);
+    u->mRecord->linkActive = 1;
+    u->mRecord->linkPartner[1] = 0;
+    Enemy(1, 22, 20);
+    CursorOn(22, 20);
+    Press(kDecide);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+    ASSERT_EQ(g_BattleWork.actionCount, 1);
+    g_BattleWork.mRange = 1;  // the list would change it for the next skill
+    Press(kCancel);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.actionCount, 0);
+    EXPECT_EQ(g_BattleWork.mLinkCount, 0);
+    EXPECT_EQ(g_BattleWork.mRange, 3);
+}
+
+TEST_F(TargetArea, PassiveEightEightyThreeRepeatsOnATargetWeakToTheKind) {
+    for (const bool weak : {false, true}) {
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        g_BattleWork.actionCount = 0;
+        commandtest::SkillDesc s{10001, commandtest::kAreaCentre};
+        s.type = 2;
+        BindSkills({s});
+        clsCharacter* u = Actor(0, 20, 20, {10001});
+        GivePassive(u->mRecord, 883);
+        gPrepareTargetMove(*u);
+        g_BattleWork.mSkillSlot = 0;
+        g_BattleWork.mRange = 3;
+        g_BattleWork.mAreaChoice = 0;
+        g_BattleWork.mHeightLimitUp = g_BattleWork.mHeightLimitDown = 20;
+        clsCharacter* foe = Enemy(1, 22, 20);
+        foe->mRecord->elementValue[1] = static_cast<int8_t>(weak ? -20 : 20);
+        CursorOn(22, 20);
+        Enter(BATTLE_PHASE_SKILL_LIST, BATTLE_PHASE_TARGET_AREA);
+        Press(kDecide);
+        EXPECT_EQ(g_BattleWork.actionCount, weak ? 2 : 1) << (weak ? "weak" : "not weak");
+    }
+}
+
+TEST_F(TargetArea, TheMarkedAreaFollowsTheCursorAndGoesWithTheSelection) {
+    Aim(commandtest::kAreaCross);
+    uint8_t kind = 0, value = 0;
+    CursorOn(22, 20);
+    Frames(1);
+    EXPECT_TRUE(gGetOverlayMarker(23, 20, &kind, &value));
+    EXPECT_EQ(kind, 3);  // an effect cell
+    CursorOn(22, 23);
+    Frames(1);
+    EXPECT_FALSE(gGetOverlayMarker(23, 20, &kind, &value));
+    EXPECT_TRUE(gGetOverlayMarker(22, 24, &kind, &value));
+    Press(kCancel);
+    EXPECT_FALSE(gGetOverlayMarker(22, 24, &kind, &value));
+}
+
+TEST_F(TargetArea, CancelPutsTheUnitBackAndPops) {
+    clsCharacter* u = Aim(commandtest::kAreaCentre);
+    for (int32_t k = 0; k < 3; ++k) u->mHomePos[k] = u->mPos[k];
+    u->mSetPosition(static_cast<float>(21 * 12 + 6), 10.0f, static_cast<float>(20 * 12 + 6));
+    gSetUnitCellFromPosition(u);
+    u->mRecord->hp = 90;
+    u->mSetDamageTotal(10);
+    Press(kCancel);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+    EXPECT_EQ(u->mCellX, 20);
+    EXPECT_EQ(u->mRecord->hp, 100);
+    EXPECT_EQ(u->mGetDamageTotal(), 0);
+}
+
+// ------------------------------------------------------------------ trial moves
+
+class TrialMove : public CommandScene {
+protected:
+    clsCharacter* Walker(int64_t hp = 100) {
+        clsCharacter* u = Actor(0, 20, 20, {});
+        u->mRecord->hp = hp;
+        return u;
+    }
+    static void Effect(int32_t cx, int32_t cz, int32_t kind, int32_t count) {
+        unittest::SetAreaEffect(unittest::AreaOfCell(cx, cz), kind, count);
+    }
+    static constexpr int16_t kXs[3] = {21, 22, 23};
+    static constexpr int16_t kZs[3] = {20, 20, 20};
+};
+
+TEST_F(TrialMove, EffectFiftySevenCostsFivePercentPerCountAndStep) {
+    clsCharacter* u = Walker();
+    Effect(21, 20, 57, 1);
+    Effect(22, 20, 57, 2);
+    int64_t hp = 0, sp = 0;
+    gTrialRouteDamage(*u, kXs, kZs, 3, &hp, &sp);
+    EXPECT_EQ(hp, 15);
+    EXPECT_EQ(sp, 0);
+}
+
+TEST_F(TrialMove, NeverLeavesLessThanOneHp) {
+    clsCharacter* u = Walker(8);
+    Effect(21, 20, 57, 3);
+    int64_t hp = 0, sp = 0;
+    gTrialRouteDamage(*u, kXs, kZs, 3, &hp, &sp);
+    EXPECT_EQ(hp, 7);
+}
+
+TEST_F(TrialMove, EffectThirtySevenHealsUpToTheMaximum) {
+    clsCharacter* u = Walker(97);
+    Effect(21, 20, 57, 1);
+    Effect(21, 20, 37, 1);
+    int64_t hp = 0, sp = 0;
+    gTrialRouteDamage(*u, kXs, kZs, 3, &hp, &sp);
+    EXPECT_EQ(hp, -3);
+}
+
+TEST_F(TrialMove, EffectFortyTwoOnTheUnitTakesSp) {
+    clsCharacter* u = Walker();
+    Effect(20, 20, 42, 1);
+    Effect(21, 20, 57, 1);
+    u->mRefreshAreas(true);
+    ASSERT_TRUE(u->mHasAreaEffect42());
+    int64_t hp = 0, sp = 0;
+    gTrialRouteDamage(*u, kXs, kZs, 3, &hp, &sp);
+    EXPECT_EQ(hp, 0);
+    EXPECT_EQ(sp, 5);
+}
+
+// A trial step of the move-while-aiming mode as the step leaves it: the
+// unit on the new cell, the move active, nothing locked.
+void StepTo(clsCharacter* u, int32_t cx, int32_t cz) {
+    u->mSetPosition(static_cast<float>(cx * 12 + 6), 10.0f, static_cast<float>(cz * 12 + 6));
+    gSetUnitCellFromPosition(u);
+    g_TargetSelect.mMoveActive = 1;
+    g_TargetSelect.mMoveLock = 0;
+}
+
+TEST_F(TrialMove, SettlingChargesTheRouteAndAMoveElsewhereGivesItBack) {
+    BindSkills({{10001, commandtest::kAreaCentre, 0}});
+    clsCharacter* u = Actor(0, 20, 20, {10001});
+    u->mGetMove();
+    Effect(21, 20, 57, 2);
+    gPrepareTargetMove(*u);
+    for (int32_t k = 0; k < 3; ++k) u->mHomePos[k] = u->mPos[k];
+    g_BattleWork.mSkillSlot = 0;
+    g_BattleWork.mRange = 0;
+    g_TargetSelect.mStartCellX = 20;
+    g_TargetSelect.mStartCellZ = 20;
+    Enter(BATTLE_PHASE_SKILL_LIST, BATTLE_PHASE_TARGET_AREA);
+
+    StepTo(u, 22, 20);  // through (21, 20): 2 x 5 %
+    Frames(1);
+    EXPECT_EQ(g_TargetSelect.mMoveActive, 0);
+    EXPECT_EQ(u->mRecord->hp, 90);
+    EXPECT_EQ(u->mGetDamageTotal(), 10);
+
+    StepTo(u, 20, 21);  // elsewhere: the first walk is given back
+    Frames(1);
+    EXPECT_EQ(u->mRecord->hp, 100);
+    EXPECT_EQ(u->mGetDamageTotal(), 0);
+
+    StepTo(u, 21, 20);
+    Frames(1);
+    EXPECT_EQ(u->mRecord->hp, 90);
+    Press(kCancel);  // the cancel gives it back too
+    EXPECT_EQ(u->mRecord->hp, 100);
+    EXPECT_EQ(u->mCellX, 20);
+}
+
+TEST_F(TrialMove, UndoGivesTheDamageBack) {
+    clsCharacter* u = Walker(80);
+    u->mRecord->sp = 40;
+    u->mSetDamageTotal(20);
+    u->mSetSpDamageTotal(-5);
+    gUndoTrialDamage(*u);
+    EXPECT_EQ(u->mRecord->hp, 100);
+    EXPECT_EQ(u->mRecord->sp, 35);
+    EXPECT_EQ(u->mGetDamageTotal(), 0);
+    EXPECT_EQ(u->mGetSpDamageTotal(), 0);
+}
+
+}  // namespace
