@@ -94,7 +94,6 @@ namespace {
 stcActionApplyHooks g_ActionApply;
 stcBattleNoticeHooks g_BattleNotices;
 stcStatusPhaseHooks g_StatusPhases;
-stcUnitStateHooks g_UnitState;
 stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;

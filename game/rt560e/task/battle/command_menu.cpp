@@ -32,6 +32,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/game/battle/field/ai_skill_candidates.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/task/battle/target_area.h"
 

@@ -86,6 +86,3 @@ void gRegisterMagicInEncyclopedia(int32_t) {}
 
 int32_t g_OrdinaryMapFlag = 1;
 
-int32_t gMagicRowId(const stcMagicDatRow* row) {
-    return row != nullptr ? Zant::Core::ReadU16(row->mBytes + kMagicDatSkillId) : 0;
-}

@@ -70,4 +70,4 @@ extern int32_t g_OrdinaryMapFlag;
 inline constexpr size_t kMagicDatSkillId = 40;
 inline constexpr size_t kMagicDatHeightUp = 340;
 inline constexpr size_t kMagicDatHeightDown = 341;
-int32_t gMagicRowId(const stcMagicDatRow* row);
+// (gMagicRowId, with the computer units' skill candidates, reads the id.)

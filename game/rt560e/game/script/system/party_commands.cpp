@@ -13,7 +13,7 @@
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/game/squad_progress.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -79,13 +79,13 @@ bool Join(int32_t classId, int32_t level, int32_t points, const int16_t* items) 
         gRosterReturnMember(reserve, 1);
     } else {
         stcCharaRecord* record = gAddRosterCharacterFromClass(
-            static_cast<uint16_t>(classId), items != nullptr ? gScaleByProgress(level) : level);
+            static_cast<uint16_t>(classId), items != nullptr ? gScaleLevelByProgress(level) : level);
         if (record == nullptr) {
             gSetGameFlag(3);
             return false;
         }
         if (items != nullptr) {
-            record->mAddPoints(static_cast<int64_t>(gScaleByProgress(points)), 1.0f);
+            record->mAddPoints(static_cast<int64_t>(gScaleLevelByProgress(points)), 1.0f);
             for (int32_t s = 0; s < 4; ++s) {
                 record->equip[s].mCreate(static_cast<uint16_t>(gAdjustLevelCodeByProgress(items[s])), 0, 0);
             }
