@@ -301,6 +301,21 @@ TEST_F(MapParts, AWeightedPickIsOneDrawOverTheTotal) {
     EXPECT_EQ(rand.Asked(), std::vector<int32_t>{5});
 }
 
+TEST_F(MapParts, WeightsBeyondTheOldListStillPickTheirRow) {
+    // Six rows of 255: 1,530 entries, more than a list of 1,024 would hold.
+    std::vector<std::vector<uint8_t>> rows;
+    for (uint16_t id = 1; id <= 6; ++id) rows.push_back(fixtures::PartTableRow(id, 0, {255}));
+    PartTables tables(rows, {});
+    const struct {
+        int32_t draw, expected;
+    } cases[] = {{0, 1}, {254, 1}, {255, 2}, {1023, 5}, {1024, 5}, {1529, 6}};
+    for (const auto& c : cases) {
+        ScopedRandScript rand({c.draw});
+        EXPECT_EQ(gPickWeightedPart(0), c.expected) << c.draw;
+        EXPECT_EQ(rand.Asked(), std::vector<int32_t>{1530});
+    }
+}
+
 // ---- placements and the floor backup -------------------------------------------------
 
 TEST_F(MapParts, ReservePlacementsAreStoredInHostOrder) {
