@@ -282,12 +282,6 @@ const stcTovGameHooks kTovGameHooks = [] {
     return hooks;
 }();
 
-// The camera's yaw in whole degrees, truncated.
-int32_t CameraYawDegrees() {
-    const float degrees = g_GameCamera.mGetYaw() * 180.0f / 3.14159265f;
-    return std::isfinite(degrees) ? static_cast<int32_t>(degrees) : 0;
-}
-
 }  // namespace
 
 void gGameMain() {
@@ -370,8 +364,10 @@ void gGameFrame() {
     gDrawFade();
     anmSetPaused(gIsGamePaused());
     anmDrawAll(g_GameCamera.mGetEasedDistance());
-    const int32_t yaw = CameraYawDegrees();
-    for (clsDimensionMap& map : g_DimensionMaps) gDrawDimensionMap(&map, yaw);
+    for (clsDimensionMap& map : g_DimensionMaps) {
+        gStepDimensionMapColour(&map);
+        gDrawDimensionMap(&map);
+    }
     gDrawScreenEffects();
     gDrawModelEffects();
 

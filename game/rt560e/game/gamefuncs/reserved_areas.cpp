@@ -81,7 +81,8 @@ void gCreateReservedArea(int32_t i) {
     } else {
         levels = gRand(4) + f + 2;
     }
-    g_EventArea.mSetArea(rect.mWidth, rect.mDepth, 12 * levels, 12.0f * rect.mX, 0.0f, 12.0f * rect.mZ);
+    gBuildEventAreaMesh(&g_EventArea, 0, rect.mWidth, rect.mDepth, -12 * levels);
+    gStampEventArea(&g_EventArea, 12.0f * rect.mX, 0.0f, 12.0f * rect.mZ);
     state->mRequired[i] = static_cast<uint8_t>(gCheckGameFlag(kFlagSpecialDungeon) ? FloorRequirement() : gRand(4) + 3);
     state->mProgress[i] = 0;
 }

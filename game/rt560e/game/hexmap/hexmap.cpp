@@ -114,9 +114,15 @@ void clsHexMap::mInit() {
     for (C_TovMesh& mesh : m_partMeshes2) mesh.mInit();
     for (C_TovMesh& mesh : m_savedPartMeshes) mesh.mInit();
     std::memset(m_partTextures, 0, sizeof m_partTextures);
+    std::memset(m_eventAreas, 0, sizeof m_eventAreas);
+    m_eventAreaCount = 0;
+    m_eventAreaMode = 0;
+    m_eventAreaSwitch = 0;
     std::memset(m_cellTaken, 0, sizeof m_cellTaken);
     std::memset(m_meshIds, 0, sizeof m_meshIds);
     std::memset(m_partRecords, 0, sizeof m_partRecords);
+    m_partRecordCount = 0;
+    m_partInfoCount = 0;
     std::memset(m_partDataRecords, 0, sizeof m_partDataRecords);
     std::memset(mTerrainEvents, 0, sizeof mTerrainEvents);
     mTerrainEventCount = 0;
@@ -245,7 +251,13 @@ float clsHexMap::mGetCellHeight(int32_t cx, int32_t cz) const {
     return (v.h[0] + v.h[1] + v.h[2] + v.h[3]) * 0.25f;
 }
 
-void clsHexMap::mAppendCellList(int32_t cx, int32_t cz) {
+void clsHexMap::mClearHighlightCells() {
+    std::memset(m_highlightX, 0, sizeof m_highlightX);
+    std::memset(m_highlightZ, 0, sizeof m_highlightZ);
+    m_highlightCount = 0;
+}
+
+void clsHexMap::mPushHighlightCell(int32_t cx, int32_t cz) {
     if (m_highlightCount < 0 || m_highlightCount >= 32) return;
     m_highlightX[m_highlightCount] = cx;
     m_highlightZ[m_highlightCount] = cz;
@@ -301,4 +313,3 @@ bool clsHexMap::mAdvanceTerrainEvents(int32_t cx, float height, int32_t cz) {
     return any;
 }
 
-int32_t clsHexMap::mStorePlacementEntry(const void*, int32_t) { return 0; }

@@ -21,6 +21,9 @@
 #include "game/rt560e/game/graphics/tovvertexarray.h"
 #include "game/wrap/tisk/other/tov3dobject.h"
 
+class clsFileBase;
+class clsTovTexture;
+
 inline constexpr int32_t kHexMapCells = 80;  // grid rows and columns
 inline constexpr int32_t kHexMapGridSize = kHexMapCells * kHexMapCells;
 inline constexpr int32_t kHexMapMaxCells = 79;  // cells along x or z
@@ -74,6 +77,26 @@ inline constexpr uint8_t kOverlayAlphaDefault = 96;
 inline constexpr int32_t kPlacementTableCount = 4;
 inline constexpr int32_t kPlacementTableRows = 160;
 inline constexpr int32_t kPlacementRecordSize = 192;
+
+// The map part data ("cube.pak"): at most 128 information records of 16
+// bytes, 512 part records, 128 textures in a table of 32 rows of four.
+inline constexpr int32_t kPartInfoCapacity = 128;
+inline constexpr int32_t kPartInfoSize = 16;
+inline constexpr int32_t kPartRecordCapacity = 512;
+inline constexpr int32_t kPartTextureCapacity = 128;
+inline constexpr int32_t kPartTextureRows = 32;
+inline constexpr int32_t kPartTextureColumns = 4;
+// A part record: u16 first value, u16 type (0-3), int32 value, int16
+// extents along x and z, 4 bytes, int32 id, then the terrain data.
+inline constexpr int32_t kPartRecordHead = 20;
+inline constexpr int32_t kPartMeshCapacity = 90;
+
+// A raised rectangle of a random floor: first cell, height (negative is
+// raised), width and depth in cells; first x and z both 0 is empty.
+struct stcEventArea {
+    int32_t x, z, height, width, depth;
+};
+inline constexpr int32_t kEventAreaCapacity = 3;
 
 class clsHexMap {
 public:
@@ -149,8 +172,9 @@ public:
     // is not above 0.
     int32_t mDeformTerrain(float centreX, float centreZ, float baseHeight, int32_t mode, float peak, float radius,
                            float slope, float curve);
-    // Cells outside the map are ignored; a height sets all four corners in
-    // both corner grids.
+    // Sets the attribute of a cell of the map (0 <= cx < width, 0 <= cz <
+    // height); nothing otherwise. A height sets all four corners in both
+    // corner grids.
     void mSetCellAttr(int32_t cx, int32_t cz, uint8_t value);
     void mSetCellHeight(int32_t cx, int32_t cz, float height);
     float mGetCellHeight(int32_t cx, int32_t cz) const;
@@ -174,9 +198,79 @@ public:
     void mSetTerrainTexture(clsTovTexture* texture);
 
     // The highlight cells that show where a unit would stand: up to 32.
-    void mClearCellList() { m_highlightCount = 0; }
-    // Appends a cell; a full list keeps its 32.
-    void mAppendCellList(int32_t cx, int32_t cz);
+    // Clearing zeroes both coordinate lists and the count; a push to a full
+    // list keeps its 32.
+    void mClearHighlightCells();
+    void mPushHighlightCell(int32_t cx, int32_t cz);
+
+    // ---- event areas of the map (hexmap/part_stamp.cpp)
+    // 1 when the rectangle overlaps a non-empty event area other than
+    // number skip (-1 none), with a margin of one cell under game flag 3433
+    // while the event-area flag is 0.
+    int32_t mOverlapsEventArea(int32_t x, int32_t z, int32_t width, int32_t depth, int32_t skip) const;
+    int32_t mIsCellInEventArea(int32_t cx, int32_t cz) const;
+
+    // ---- map part stamping (hexmap/part_stamp.cpp)
+    // Every part slot free (record -1).
+    void mResetPartSlots();
+    // Adds delta to each corner of the cell, storing a sum only when it is
+    // -1.0 or less; cells the grids do not hold (outside -1..78) are ignored.
+    void mRaiseCellCorners(int32_t cx, int32_t cz, float delta);
+    // True when the rectangle overlaps an event area or holds an open cell
+    // (attribute 0) of the map.
+    bool mIsAreaTaken(int32_t x, int32_t z, int32_t width, int32_t depth) const;
+
+    // ---- map part data and lookups (hexmap/map_parts.cpp)
+    // One step of the "cube.pak" read from the archive: 0 step done (step 3:
+    // textures remain), 1 when step 3 made the last texture, -1 when the
+    // archive is busy, the step is not 0-3, or the member is damaged (a
+    // count beyond its table, an offset or a record outside the data block,
+    // a texture place outside the table, bytes that end early); a damaged
+    // member leaves no part records. `offsets` is the caller's 4,096 bytes.
+    int32_t mReadPartDataStep(clsFileBase* archive, const char* member, int32_t step, uint32_t* offsets);
+    // The part records listed by type (0-3).
+    void mIndexPartsByType();
+    // The record of part `index` (0..count-1), null otherwise.
+    const uint8_t* mPartRecord(int32_t index) const;
+    int32_t mPartRecordCount() const { return m_partRecordCount; }
+    // Lookups by id over the records of the part table's rows: -1 when no
+    // record has the id (mFindPartIndex also raises its assertion).
+    int32_t mFindPartIndex(int32_t id) const;
+    int32_t mGetPartValue(int32_t id) const;
+    int32_t mGetPartExtentX(int32_t id) const;
+    int32_t mGetPartExtentZ(int32_t id) const;
+    int32_t mGetPartType(int32_t id) const;
+    int32_t mGetPartFirstValue(int32_t id) const;
+    int32_t mFindPartSlot(int32_t x, int32_t z) const;
+    // One of the part ids whose table row has the type, drawn with gRand;
+    // -1 when none.
+    int32_t mPickPartOfType(uint16_t type) const;
+    // An empty 80 x 80 floor of blocked cells, no parts, no event areas.
+    void mPrepareEmptyFloor();
+    void mClearPartArea(int32_t slot);
+    // One mesh of 3D-manager row 15 per placed part, placed on its slot; 1.
+    int32_t mPlacePartMeshes();
+    void mSetPartMeshHeight(int32_t slot, float height);
+    // A place for an area of width x depth cells on blocked ground right
+    // against the open floor, scanning in one of twelve orders.
+    bool mFindAreaSpot(int32_t direction, int32_t width, int32_t depth, int32_t* outX, int32_t* outZ);
+    // Releases the part textures and the part data block.
+    void mReleasePartTextures();
+
+    // ---- floor backup and reserve placements (hexmap/floor_backup.cpp)
+    void mBackupFloor();
+    void mRestoreFloor();
+    // Copies entry "chr2".."chr5" (kind 2..5) of `size` bytes into its
+    // table: at most 160 records, never past the entry's end. Other kinds
+    // do nothing. 0.
+    int32_t mStorePlacementEntry(const void* entry, uint32_t size, int32_t kind);
+    void mClearPlacementTables();
+
+    // ---- plain field (hexmap/plain_field.cpp)
+    void mResetToSize(int32_t width, int32_t depth, bool full);
+    // A W x D field (each at most 79) at height h, roughened by up to r.
+    void mMakePlainField(int32_t textureIndex, int32_t width, int32_t depth, int32_t height, int32_t roughness);
+    void mBuildTerrainMesh();
 
     // The random floor's terrain events. Trigger: fires, lowest threshold
     // first, each event of the cell whose threshold is not above height / 12
@@ -186,10 +280,6 @@ public:
     bool mAddTerrainEvent(const stcTerrainEvent& event);
     bool mTriggerTerrainEvents(int32_t cx, float height, int32_t cz);
     bool mAdvanceTerrainEvents(int32_t cx, float height, int32_t cz);
-
-    // Copies a reserve placement entry "chr2".."chr5" (kind 2..5) into its
-    // table; 0. Stand-in until the map parts are built: nothing is stored.
-    int32_t mStorePlacementEntry(const void* entry, int32_t kind);
 
     int32_t m_width = -1;
     int32_t m_height = -1;
@@ -245,19 +335,37 @@ public:
     uint8_t m_partMode = 0;
     int32_t m_partMeshCount = 0;
     int32_t m_partModelCount = 0;
-    C_TovMesh m_partMeshes[90];
+    // The part data of "cube.pak": information records, part records in
+    // the owned data block, textures.
+    int32_t m_partInfoCount = 0;
+    int32_t m_partRecordCount = 0;
+    uint32_t m_partDataSize = 0;
+    uint8_t* m_partData = nullptr;
+    int32_t m_partTextureCount = 0;
+    // The plain field's height.
+    float m_plainFieldHeight = 0.0f;
+    C_TovMesh m_partMeshes[kPartMeshCapacity];
     C_TovModel m_partModels[16];
-    void* m_partTextures[32][4] = {};
+    clsTovTexture* m_partTextures[kPartTextureRows][kPartTextureColumns] = {};
     int16_t m_floorValues[3] = {};  // [1], [2]: the floor's reserved cell
-    C_TovMesh m_partMeshes2[90];
-    void* m_partTextures2[4][4] = {};
+    C_TovMesh m_partMeshes2[kPartMeshCapacity];
+    clsTovTexture* m_partTextures2[4][4] = {};
+    // The random floor's part count and set number (the layout keeps them).
+    int32_t m_floorPartCount = 0;
+    int32_t m_partSetNumber = 0;
+    // The event areas with their count, layout mode and test switch.
+    stcEventArea m_eventAreas[kEventAreaCapacity] = {};
+    int16_t m_eventAreaCount = 0;
+    int16_t m_eventAreaMode = 0;
+    uint8_t m_eventAreaSwitch = 0;
     uint8_t m_cellTaken[kHexMapGridSize] = {};
     C_TovMesh m_savedPartMeshes[90];
     int16_t m_meshIds[94] = {};
     int32_t m_savedWidth = 0;
     int32_t m_savedHeight = 0;
-    const void* m_partRecords[512] = {};
-    uint8_t m_partDataRecords[2048] = {};
+    const uint8_t* m_partRecords[kPartRecordCapacity] = {};
+    // The information records, kept as they stand.
+    uint8_t m_partDataRecords[kPartInfoCapacity * kPartInfoSize] = {};
     int32_t m_eventAreaFlag = 0;
     uint8_t m_placementTables[kPlacementTableCount][kPlacementTableRows][kPlacementRecordSize] = {};
     uint8_t m_placementCounts[kPlacementTableCount] = {};

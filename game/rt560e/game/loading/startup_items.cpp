@@ -56,6 +56,19 @@ int32_t LoadModelFile(clsFileBase* archive, const char* name, int32_t row) {
 
 void UnloadModelRow(int32_t row) { gUnloadModelRow(row, 0); }
 
+void InitMapParts(void* target) {
+    if (target != nullptr) static_cast<clsHexMap*>(target)->mInit();
+}
+
+int32_t ReadMapParts(void* target, clsFileBase* archive, const char* pack, int32_t step, uint8_t* work) {
+    if (target == nullptr) return -1;
+    return static_cast<clsHexMap*>(target)->mReadPartDataStep(archive, pack, step, reinterpret_cast<uint32_t*>(work));
+}
+
+void IndexMapParts(void* target) {
+    if (target != nullptr) static_cast<clsHexMap*>(target)->mIndexPartsByType();
+}
+
 const stcStartupItemServices kGameServices = {
     Now,
     LoadEffectFile,
@@ -66,9 +79,9 @@ const stcStartupItemServices kGameServices = {
     UnloadModelRow,
     gReleaseModelRow,
     gBuildModelRow,
-    gResetCubeModels,
-    gLoadCubeModels,
-    gSortCubeModels,
+    InitMapParts,
+    ReadMapParts,
+    IndexMapParts,
     gLoadShipPartPack,
     gResetItemSymbolStore,
     gLoadItemSymbolPack,
@@ -323,8 +336,7 @@ void clsGameStartupItemLoadMapData::mRelease() {
 
 void clsGameStartupItemLoadMapData::mStart() {
     // The map parts are read into the terrain's initial state.
-    if (mMode == kMapDataModeCubes) g_HexMap.mInit();
-    if (mMode == kMapDataModeCubes) Services().mResetCubeModels(mTarget);
+    if (mMode == kMapDataModeCubes) Services().mInitMapParts(mTarget);
     if (mMode == kMapDataModeItemSymbols) Services().mResetItemSymbols(mTarget);
 }
 
@@ -340,15 +352,15 @@ bool clsGameStartupItemLoadMapData::mIsDone() {
 bool clsGameStartupItemLoadMapData::mCubes() {
     if (mPart != 0) return true;
     if (!mArchive) {
-        std::fprintf(stderr, "startup: no map data archive; cube models \"%s\" left out\n", mNames[0]);
+        std::fprintf(stderr, "startup: no map data archive; map parts \"%s\" left out\n", mNames[0]);
         ++mPart;
         return true;
     }
     if (mCall) {
-        mResult = Services().mLoadCubeModels(mTarget, mArchive.get(), mNames[0], mStepIndex, mWork);
+        mResult = Services().mReadMapParts(mTarget, mArchive.get(), mNames[0], mStepIndex, mWork);
         mCall = 0;
     }
-    if (mStepIndex != 3) {
+    if (mStepIndex != 3 && mResult != -1) {
         ++mStepIndex;
         mCall = 1;
         return false;
@@ -360,7 +372,7 @@ bool clsGameStartupItemLoadMapData::mCubes() {
     // -1 from an idle archive is a pack that cannot be read: asking again
     // would hold the start-up for ever.
     if (mResult == -1 && tovIsFileIdle(mArchive.get())) {
-        std::fprintf(stderr, "startup: cube models \"%s\" could not be loaded\n", mNames[0]);
+        std::fprintf(stderr, "startup: map parts \"%s\" could not be loaded\n", mNames[0]);
         ++mPart;
         return true;
     }
@@ -412,7 +424,7 @@ bool clsGameStartupItemLoadMapData::mItemSymbols() {
 }
 
 void clsGameStartupItemLoadMapData::mFinish() {
-    if (mMode == kMapDataModeCubes) Services().mSortCubeModels(mTarget);
+    if (mMode == kMapDataModeCubes) Services().mIndexMapParts(mTarget);
     mFreeWork();
 }
 

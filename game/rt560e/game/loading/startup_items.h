@@ -32,10 +32,12 @@ struct stcStartupItemServices {
     void (*mUnloadModelRow)(int32_t row);
     void (*mReleaseModelRow)(int32_t row);
     int32_t (*mBuildModelRow)(int32_t row);
-    // The map-data loaders, by steps (see the map-data item).
-    void (*mResetCubeModels)(void* target);
-    int32_t (*mLoadCubeModels)(void* target, clsFileBase* archive, const char* pack, int32_t step, uint8_t* work);
-    void (*mSortCubeModels)(void* target);
+    // The map-data loaders, by steps (see the map-data item). The map
+    // parts: the terrain's initial state, one step of the "cube.pak" read
+    // (clsHexMap::mReadPartDataStep) and the index of the parts by type.
+    void (*mInitMapParts)(void* target);
+    int32_t (*mReadMapParts)(void* target, clsFileBase* archive, const char* pack, int32_t step, uint8_t* work);
+    void (*mIndexMapParts)(void* target);
     int32_t (*mLoadShipPart)(void* target, clsFileBase* archive, const char* name, int32_t part, int32_t step,
                              int32_t* value0, int32_t* value1, uint8_t* work, void** output);
     void (*mResetItemSymbols)(void* target);

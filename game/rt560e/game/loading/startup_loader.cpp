@@ -189,7 +189,7 @@ void SetUp() {
     g_3DObjectItem.mSetup(g_StartArchive);
     const clsFileBasePtr mapData = g_MapDataPackItem.mShare.get();
     g_ShipPartsItem.mSetup(mapData, nullptr, &g_PirateShipParts, kMapDataModeShipParts);
-    g_CubeItem.mSetup(mapData, "cube.pak", &g_HexMapCubeModels, kMapDataModeCubes);
+    g_CubeItem.mSetup(mapData, "cube.pak", &g_HexMap, kMapDataModeCubes);
     g_SymbolBigItem.mSetup(mapData, "symbol_big.pak", &g_ItemSymbolsBig, kMapDataModeItemSymbols);
     g_SymbolSmallItem.mSetup(mapData, "symbol_small.pak", &g_ItemSymbolsSmall, kMapDataModeItemSymbols);
     for (clsGameStartupItemBase* item : kItems) item->mPhase = 0;

@@ -4,7 +4,6 @@
 
 #include "game/wrap/tisk/common/tov_file.h"
 
-stcCubeModelStore g_HexMapCubeModels{};
 stcShipPartStore g_PirateShipParts{};
 stcItemSymbolStore g_ItemSymbolsBig{};
 stcItemSymbolStore g_ItemSymbolsSmall{};
@@ -18,25 +17,6 @@ bool Holds(clsFileBase* archive, const char* name) {
 void KeepName(char (&out)[24], const char* name) { std::snprintf(out, sizeof out, "%s", name ? name : ""); }
 
 }  // namespace
-
-void gResetCubeModels(void* store) {
-    if (store) *static_cast<stcCubeModelStore*>(store) = {};
-}
-
-int32_t gLoadCubeModels(void* store, clsFileBase* archive, const char* pack, int32_t step, uint8_t*) {
-    if (!tovIsFileIdle(archive) || step < 0 || step > 3 || !Holds(archive, pack)) return -1;
-    if (step < 3) return 0;
-    if (auto* cubes = static_cast<stcCubeModelStore*>(store)) {
-        cubes->mLoaded = 1;
-        KeepName(cubes->mPack, pack);
-    }
-    return 1;
-}
-
-void gSortCubeModels(void* store) {
-    auto* cubes = static_cast<stcCubeModelStore*>(store);
-    if (cubes && cubes->mLoaded) cubes->mSorted = 1;
-}
 
 int32_t gLoadShipPartPack(void* ship, clsFileBase* archive, const char* name, int32_t part, int32_t step, int32_t*,
                           int32_t*, uint8_t*, void**) {

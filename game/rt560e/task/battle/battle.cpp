@@ -20,6 +20,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -615,5 +616,8 @@ void gBattleFrameHook() {
     gRebuildRangeOverlay();
     g_HexMap.mUpdate();
     g_HexMap.mDraw(CameraYawDegrees());
+    // The raised event area's block fades and draws with the terrain.
+    gStepEventAreaColour(&g_EventArea);
+    gDrawEventAreaMesh(&g_EventArea);
     if (gGetCellMarkerAlpha() != 0 && !Flag(3599)) gUpdateCellMarkers();
 }

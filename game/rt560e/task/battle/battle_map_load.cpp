@@ -40,6 +40,7 @@
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
@@ -459,8 +460,6 @@ void gLoadStageBattleMap() {
     g_Cursor.mPos[1] = g_Cursor.mGroundY;
 }
 
-int32_t gBuildRandomLayout(clsHexMap*) { return 1; }
-
 bool gRepeatRandomLayout(int32_t (*build)(), int32_t tries) {
     for (int32_t n = 0; n < tries; ++n)
         if (build() != 0) return true;
@@ -616,12 +615,12 @@ void gPlaceChrEntry(const uint8_t* entry, uint32_t size) {
     }
     gRecountAnimeRefsRoster();
 
-    std::memset(g_HexMap.m_placementTables, 0, sizeof g_HexMap.m_placementTables);
-    std::memset(g_HexMap.m_placementCounts, 0, sizeof g_HexMap.m_placementCounts);
+    g_HexMap.mClearPlacementTables();
     static const char* const kReserve[] = {"chr2", "chr3", "chr4", "chr5"};
     for (int32_t k = 0; k < 4; ++k) {
-        const uint8_t* reserve = g_MapPack.mFindEntry(kReserve[k]);
-        if (reserve != nullptr) g_HexMap.mStorePlacementEntry(reserve, k + 2);
+        uint32_t bytes = 0;
+        const uint8_t* reserve = g_MapPack.mFindEntry(kReserve[k], &bytes);
+        if (reserve != nullptr) g_HexMap.mStorePlacementEntry(reserve, bytes, k + 2);
     }
 }
 

@@ -119,11 +119,6 @@ void gLoadStageBattleMap();
 void gBuildRandomFloorTerrain();
 // Random layouts tried before the floor set-up gives up.
 inline constexpr int32_t kRandomLayoutTries = 200;
-// One random floor layout on the map: the parts placed, 0 when the layout
-// must be built again.
-// Stand-in until the random floor layout is built: every try succeeds and
-// lays out nothing.
-int32_t gBuildRandomLayout(clsHexMap* map);
 // Runs the layout until it succeeds, at most `tries` times; false (reported)
 // when every try failed.
 bool gRepeatRandomLayout(int32_t (*build)(), int32_t tries);

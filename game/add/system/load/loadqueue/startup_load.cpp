@@ -235,7 +235,6 @@ bool gStartupBindMapTextures() {
         gResetDimensionMap(&map);
         map.mTextureSet = g_DimensionTextures;
     }
-    gResetEventArea(&g_EventArea);
     g_EventArea.mTexture = &g_EventAreaTexture;
     return true;
 }

@@ -269,21 +269,21 @@ clsCharacter* gGetNearUnit(int32_t i) {
 // ---------------------------------------------------------------- footprint cells
 
 void gPushUnitFootprintCells(int32_t cx, int32_t cz, const clsCharacter* unit, bool shapeFlag) {
-    g_HexMap.mClearCellList();
+    g_HexMap.mClearHighlightCells();
     if (unit == nullptr) {
-        g_HexMap.mAppendCellList(cx, cz);
+        g_HexMap.mPushHighlightCell(cx, cz);
         return;
     }
     if (shapeFlag) {
         stcFootprintCell shape[kFootprintCapacity];
         int16_t count = 0;
         clsCharacter::mBuildFootprint(shape, &count, unit->mIsMerged() ? 1 : 0);
-        for (int32_t i = 0; i < count; ++i) g_HexMap.mAppendCellList(cx + shape[i].dx, cz + shape[i].dz);
+        for (int32_t i = 0; i < count; ++i) g_HexMap.mPushHighlightCell(cx + shape[i].dx, cz + shape[i].dz);
         return;
     }
     for (int32_t i = 0; i < unit->mGetFootprintCount() && i < kFootprintCapacity; ++i) {
         int32_t cell[2];
         unit->mGetFootprintCell(i, cx, cz, cell);
-        g_HexMap.mAppendCellList(cell[0], cell[1]);
+        g_HexMap.mPushHighlightCell(cell[0], cell[1]);
     }
 }

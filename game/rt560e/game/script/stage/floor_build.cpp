@@ -14,6 +14,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
+#include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"

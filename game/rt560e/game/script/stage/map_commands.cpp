@@ -210,7 +210,7 @@ int32_t MapColour(D*, C* c, short r, short g, short b, short frames) {
         for (int32_t i = 0; i < 4; ++i) g_MapColour.mColour[i] = target[i];
     }
     for (clsDimensionMap& grid : g_DimensionMaps) {
-        gFadeMapGridColour(&grid, target[0], target[1], target[2], 1.0f, frames);
+        gSetDimensionMapColour(&grid, target[0], target[1], target[2], 1.0f, frames);
     }
     if (g_MapColour.mApply != 1) return 1;
     for (clsCharacter& unit : g_BattleUnits) {
@@ -292,12 +292,12 @@ int32_t MapGridAtActor(D*, C* c, short actorId, unsigned char shape, unsigned ch
     if (shape == 11) columns = 11, rows = 3, left = x - 66, front = z - 18;
     if (shape == 13) columns = 3, rows = 11, left = x - 18, front = z - 66;
     grid->mInUse = 1;
-    if (gSetupMapGrid(grid, pattern, columns, rows, -height) == 0) {
+    if (!gBuildDimensionMap(grid, pattern, columns, rows, -height)) {
         // A grid the set-up refused holds nothing: it stays free.
         grid->mInUse = 0;
         return 1;
     }
-    gPlaceMapGrid(grid, static_cast<float>(left), y, static_cast<float>(front));
+    gMoveDimensionMap(grid, static_cast<float>(left), y, static_cast<float>(front));
     return 1;
 }
 
@@ -314,11 +314,11 @@ int32_t MapGridAt(D*, C* c, unsigned char index, short target, unsigned char wid
     clsDimensionMap* grid = &g_DimensionMaps[index];
     if (grid->mInUse != 0) return 1;
     grid->mInUse = 1;
-    if (gSetupMapGrid(grid, pattern, w, d, -height) == 0) {
+    if (!gBuildDimensionMap(grid, pattern, w, d, -height)) {
         grid->mInUse = 0;
         return 1;
     }
-    gPlaceMapGrid(grid, v[0] + 1.0f - 6.0f * static_cast<float>(w), v[1] + static_cast<float>(height),
+    gMoveDimensionMap(grid, v[0] + 1.0f - 6.0f * static_cast<float>(w), v[1] + static_cast<float>(height),
                   v[2] + 1.0f - 6.0f * static_cast<float>(d));
     return 1;
 }
@@ -328,7 +328,7 @@ int32_t MapGridClear(D*, C*) {
         grid.mVisible = 0;
         grid.mInUse = 0;
     }
-    for (clsDimensionMap& grid : g_DimensionMaps) gClearMapGrid(&grid);
+    for (clsDimensionMap& grid : g_DimensionMaps) gResetDimensionMap(&grid);
     return 1;
 }
 

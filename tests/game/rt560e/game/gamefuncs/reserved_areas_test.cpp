@@ -23,7 +23,7 @@ protected:
         gClearGameFlags();
         std::memset(gGetReservedAreaState(), 0, sizeof(stcReservedAreaState));
         std::memset(g_ReservedRects, 0, sizeof g_ReservedRects);
-        g_EventArea.mSetArea(0, 0, 0, 0, 0, 0);
+        gResetEventAreaMesh(&g_EventArea);
         terraintest::ResetFlatMap(0, 0);
     }
     // Two rectangles: (2, 3) 4 wide and 2 deep; (10, 10) 1 x 1.
@@ -83,16 +83,23 @@ TEST_F(ReservedAreas, CreatingRaisesTheBlockAndSetsARequirement) {
         g_HexMap.mSetCellHeight(3, 4, -36.0f);
         g_HexMap.mSetCellHeight(4, 4, -12.0f);
         for (int32_t flag : c.flags) gPutGameFlag(flag, 1);
-        ScopedRandScript rand(c.draws);
+        // The block's mesh draws a texture column (3) for each of its 4 x 2
+        // cells after the level draw.
+        std::vector<int32_t> draws = c.draws, ranges = c.ranges;
+        draws.insert(draws.begin() + 1, 8, 0);
+        ranges.insert(ranges.begin() + 1, 8, 3);
+        ScopedRandScript rand(draws);
         gCreateReservedArea(0);
-        EXPECT_EQ(rand.Asked(), c.ranges);
+        EXPECT_EQ(rand.Asked(), ranges);
         EXPECT_EQ(gGetReservedAreaState()->mEnabled, 1);
-        EXPECT_EQ(g_EventArea.mHeight, 12 * c.levels);
+        EXPECT_EQ(g_EventArea.mBaseHeight, -12 * c.levels);
         EXPECT_EQ(g_EventArea.mWidth, 4);
         EXPECT_EQ(g_EventArea.mDepth, 2);
-        EXPECT_FLOAT_EQ(g_EventArea.mPlacement[0], 24.0f);
-        EXPECT_FLOAT_EQ(g_EventArea.mPlacement[2], 36.0f);
-        EXPECT_EQ(g_EventArea.mRefresh[0], 1);
+        EXPECT_FLOAT_EQ(g_EventArea.mMesh.mPosition[0], 24.0f);
+        EXPECT_FLOAT_EQ(g_EventArea.mMesh.mPosition[2], 36.0f);
+        // The block is stamped: its cells open, at the block's height.
+        EXPECT_EQ(g_HexMap.mGetCellAttr(2, 3), 0);
+        EXPECT_FLOAT_EQ(g_HexMap.mCorners(5, 4).h[3], static_cast<float>(-12 * c.levels));
         EXPECT_EQ(gGetReservedAreaState()->mRequired[0], c.required);
         EXPECT_EQ(gGetReservedAreaState()->mProgress[0], 0);
     }

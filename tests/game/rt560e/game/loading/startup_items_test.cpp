@@ -400,7 +400,7 @@ TEST_F(StartupItemTest, AFailedMapDataLoadEndsItsItemWithALine) {
         const char* line;
     };
     const Case cases[] = {
-        {"cubes refused", kMapDataModeCubes, true, {}, -1, "cube models \"cube.pak\" could not be loaded"},
+        {"cubes refused", kMapDataModeCubes, true, {}, -1, "map parts \"cube.pak\" could not be loaded"},
         {"cubes without archive", kMapDataModeCubes, false, {}, 1, "no map data archive"},
         {"ship parts refused", kMapDataModeShipParts, true, std::vector<int32_t>(6, -1), 1,
          "ship part \"ship_top.pak\" could not be loaded"},

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
+#include "tests/fixtures/map_part_writer.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
@@ -36,7 +37,9 @@ bool ItemsStepped() {
 
 // The map-data pack with every member the start-up reads from it.
 std::vector<uint8_t> MapDataPack() {
-    std::vector<fixtures::ArchiveEntryBytes> entries = {{"cube.pak", Bytes(40, 1)},
+    fixtures::CubePak cube;
+    cube.parts = {fixtures::FlatMapPart(1, 0, 2, 2), fixtures::FlatMapPart(9, 1, 1, 1)};
+    std::vector<fixtures::ArchiveEntryBytes> entries = {{"cube.pak", fixtures::MakeCubePak(cube)},
                                                         {"symbol_big.pak", Bytes(12, 2)},
                                                         {"symbol_small.pak", Bytes(12, 3)}};
     for (const char* part : {"ship_body.pak", "ship_head.pak", "ship_rear.pak", "ship_lside.pak", "ship_rside.pak",
@@ -52,7 +55,6 @@ protected:
         start();
         g_FileRegistry = new clsFileRegistry;
         gSetLanguageInfo(gGetLanguageInfo(), 0);
-        g_HexMapCubeModels = {};
         g_PirateShipParts = {};
         g_ItemSymbolsBig = {};
         g_ItemSymbolsSmall = {};
@@ -162,10 +164,6 @@ TEST_F(StartupPackTest, TheMapDataLoadersAnswerByStepsAndRefuseWhatThePackLacks)
         std::vector<int32_t> answers;  // steps 0, 1, 2, ...
     };
     const Case cases[] = {
-        {"cubes", [](clsFileBase* a, const char* p, int32_t s) { return gLoadCubeModels(nullptr, a, p, s, nullptr); },
-         "cube.pak", {0, 0, 0, 1, -1}},
-        {"cubes missing", [](clsFileBase* a, const char* p, int32_t s) { return gLoadCubeModels(nullptr, a, p, s, nullptr); },
-         "none.pak", {-1, -1, -1, -1}},
         {"ship part",
          [](clsFileBase* a, const char* p, int32_t s) {
              return gLoadShipPartPack(nullptr, a, p, 0, s, nullptr, nullptr, nullptr, nullptr);
@@ -213,9 +211,11 @@ TEST_F(StartupPackTest, TheLoaderRunsEveryItemAndFillsTheStoresFromTheMapDataPac
     EXPECT_EQ(gGetStartupItemsDone(), gGetStartupItemCount());
     // Each of the nine items takes three frames at the least.
     EXPECT_GE(frames, 27);
-    EXPECT_EQ(g_HexMapCubeModels.mLoaded, 1);
-    EXPECT_EQ(g_HexMapCubeModels.mSorted, 1);
-    // The cube item put the terrain in its initial state first.
+    // The map parts were read and indexed by type, into the terrain's
+    // initial state.
+    EXPECT_EQ(g_HexMap.mPartRecordCount(), 2);
+    EXPECT_EQ(g_HexMap.m_partTypeCounts[0], 1);
+    EXPECT_EQ(g_HexMap.m_partTypeCounts[1], 1);
     EXPECT_EQ(g_HexMap.m_width, -1);
     EXPECT_EQ(g_HexMap.m_cellZone[0], 255);
     EXPECT_EQ(g_PirateShipParts.mLoadedParts, 0x3Fu);
@@ -245,7 +245,7 @@ TEST_F(StartupPackTest, WithoutAnyPackTheLoaderStillEnds) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(done) << err;
     for (const char* line : {"pack \"Data/DATA/MAPDATA.dat\" could not be opened", "could not be loaded",
-                             "3 files left out", "cube models \"cube.pak\" could not be loaded",
+                             "3 files left out", "map parts \"cube.pak\" could not be loaded",
                              "ship part \"ship_top.pak\" could not be loaded",
                              "item symbols \"symbol_small.pak\" could not be loaded"}) {
         EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;

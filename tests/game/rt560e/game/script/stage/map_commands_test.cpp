@@ -57,7 +57,6 @@ protected:
         gResetDimensionMap(grid);
         grid->mInUse = 0;
         grid->mVisible = 0;
-        grid->mColumns = grid->mRows = 0;
         for (float& c : grid->mColour) c = 1.0f;
         grid->mFadeFrames = 0;
     }
@@ -291,20 +290,20 @@ TEST_F(MapCommands, AGridAtAPositionTable) {
             const bool expected = c.built && g == c.grid;
             EXPECT_EQ(grid.mInUse, expected ? 1 : 0) << c.grid << " " << c.width << " grid " << g;
             if (!expected) continue;
-            EXPECT_EQ(grid.mColumns, c.columns);
-            EXPECT_EQ(grid.mRows, c.rows);
-            EXPECT_EQ(grid.mNumber, 2);
-            EXPECT_FLOAT_EQ(grid.mHeightOffset, -5.0f);
-            EXPECT_FLOAT_EQ(grid.mPos[0], 101.0f - 6.0f * c.columns);
-            EXPECT_FLOAT_EQ(grid.mPos[1], 25.0f);
-            EXPECT_FLOAT_EQ(grid.mPos[2], 201.0f - 6.0f * c.rows);
+            EXPECT_EQ(grid.mWidth, c.columns);
+            EXPECT_EQ(grid.mHeight, c.rows);
+            EXPECT_EQ(grid.mMesh.mTexture, g_DimensionTextures[2]);
+            EXPECT_EQ(grid.mBaseHeight, -5);
+            EXPECT_FLOAT_EQ(grid.mMesh.mPosition[0], 101.0f - 6.0f * c.columns);
+            EXPECT_FLOAT_EQ(grid.mMesh.mPosition[1], 25.0f);
+            EXPECT_FLOAT_EQ(grid.mMesh.mPosition[2], 201.0f - 6.0f * c.rows);
         }
     }
     // A grid in use is left alone.
     for (clsDimensionMap& grid : g_DimensionMaps) ResetGrid(&grid);
     g_DimensionMaps[0].mInUse = 1;
     Run(0x5048, {Imm(0), Imm(300), Imm(10), Imm(5), Imm(10), Imm(2)});
-    EXPECT_EQ(g_DimensionMaps[0].mColumns, 0);
+    EXPECT_EQ(g_DimensionMaps[0].mWidth, -1);
 }
 
 TEST_F(MapCommands, AGridAroundAnActorTable) {
@@ -324,11 +323,11 @@ TEST_F(MapCommands, AGridAroundAnActorTable) {
         Run(0x5040, {Imm(3), Imm(c.shape), Imm(1), Imm(4)});
         const clsDimensionMap& grid = g_DimensionMaps[1];
         EXPECT_EQ(grid.mInUse, 1) << int(c.shape);
-        EXPECT_EQ(grid.mColumns, c.columns) << int(c.shape);
-        EXPECT_EQ(grid.mRows, c.rows) << int(c.shape);
-        EXPECT_FLOAT_EQ(grid.mPos[0], c.x) << int(c.shape);
-        EXPECT_FLOAT_EQ(grid.mPos[1], 14.0f) << int(c.shape);
-        EXPECT_FLOAT_EQ(grid.mPos[2], c.z) << int(c.shape);
+        EXPECT_EQ(grid.mWidth, c.columns) << int(c.shape);
+        EXPECT_EQ(grid.mHeight, c.rows) << int(c.shape);
+        EXPECT_FLOAT_EQ(grid.mMesh.mPosition[0], c.x) << int(c.shape);
+        EXPECT_FLOAT_EQ(grid.mMesh.mPosition[1], 14.0f) << int(c.shape);
+        EXPECT_FLOAT_EQ(grid.mMesh.mPosition[2], c.z) << int(c.shape);
     }
     // A shape of 63 cells a side or more is refused: the grid stays free.
     for (clsDimensionMap& grid : g_DimensionMaps) ResetGrid(&grid);
@@ -337,7 +336,7 @@ TEST_F(MapCommands, AGridAroundAnActorTable) {
     // No free grid, or no actor: nothing.
     g_DimensionMaps[0].mInUse = g_DimensionMaps[1].mInUse = 1;
     Run(0x5040, {Imm(3), Imm(2), Imm(1), Imm(4)});
-    EXPECT_EQ(g_DimensionMaps[0].mColumns, 0);
+    EXPECT_EQ(g_DimensionMaps[0].mWidth, -1);
     g_DimensionMaps[0].mInUse = 0;
     Run(0x5040, {Imm(1099), Imm(2), Imm(1), Imm(4)});
     EXPECT_EQ(g_DimensionMaps[0].mInUse, 0);
@@ -351,7 +350,7 @@ TEST_F(MapCommands, GridClearFreesBoth) {
     for (const clsDimensionMap& grid : g_DimensionMaps) {
         EXPECT_EQ(grid.mInUse, 0);
         EXPECT_EQ(grid.mVisible, 0);
-        EXPECT_EQ(grid.mNumber, -1);
+        EXPECT_EQ(grid.mWidth, -1);
     }
 }
 
