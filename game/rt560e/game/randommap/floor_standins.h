@@ -6,12 +6,6 @@
 
 class clsHexMap;
 
-// The width and depth in cells of the random layout's part with the id (the
-// special room of the tenth floors).
-// Stand-in until the random floor layout is built: no part (0 cells).
-int32_t gLayoutPartWidth(const clsHexMap* map, int32_t partId);
-int32_t gLayoutPartDepth(const clsHexMap* map, int32_t partId);
-
 // The dock cell of the ship of a side: 1 with the cell when the side has a
 // ship, 0 when not.
 // Stand-in until the pirate ship is built: no side has a ship.

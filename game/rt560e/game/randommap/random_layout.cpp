@@ -116,6 +116,8 @@ int32_t PickPart(Layout& b, int32_t i, int32_t attempt) {
                     g_LayoutRoomType = kRooms[gRand(n)];
                 }
                 id = b.map->mPickPartOfType(static_cast<uint16_t>(g_LayoutRoomType));
+                // The start marker's placement looks for its cell in this room.
+                g_RandomFloorInfo.mLayoutPartId = static_cast<int16_t>(id);
             } else if (b.stagePlaced == 1) {
                 id = b.map->mPickPartOfType(static_cast<uint16_t>(g_LayoutRoomType + 1));
             } else if (b.stagePlaced <= 5) {
@@ -476,6 +478,7 @@ int32_t Finish(int32_t answer) {
 
 int32_t gBuildRandomLayout(clsHexMap* map) {
     if (map == nullptr) return 0;
+    g_RandomFloorInfo.mLayoutPartId = 0;
     // 1. Preparation.
     gSetFloorTemplateLevel();
     const int32_t level = Flag(kFlagModePoints) ? g_FloorTemplateLevel : gGetRandomFloorLevel();
@@ -531,6 +534,7 @@ int32_t gBuildRandomLayout(clsHexMap* map) {
             if (!gRollEventArea(k, b.mode, route)) return Finish(0);
     }
     if (b.mode == 1) g_LayoutPatternVariant = gRand(3);
+    g_RandomFloorInfo.mLayoutChoiceA = static_cast<uint8_t>(g_LayoutPatternVariant);
     const int32_t c = gRand(100);
     b.category = c < 50 ? 0 : c < 70 ? 1 : c < 90 ? 2 : 3;
     if (b.kind == 5) {
@@ -539,6 +543,7 @@ int32_t gBuildRandomLayout(clsHexMap* map) {
             s = gRand(5);
         } while (s == g_LayoutPreviousSelector);
         g_LayoutSelector = g_LayoutPreviousSelector = s;
+        g_RandomFloorInfo.mLayoutChoiceB = static_cast<uint8_t>(s);
         map->m_floorPartCount = s == 0 ? 7 : s == 1 ? 8 : 10;
     }
     for (stcFloorModelList& list : g_FloorModelLists) gReleaseItemSymbolModels(&list);

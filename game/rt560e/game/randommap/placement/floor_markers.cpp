@@ -41,7 +41,7 @@ bool PlaceMarker(stcFloorPlaceTry* t, int32_t x, int32_t z) {
 // the boss cell is above 8.
 void MarkerInSpecialRoom(stcFloorPlaceTry* t) {
     const int32_t id = g_RandomFloorInfo.mLayoutPartId;
-    const int32_t w = gLayoutPartWidth(&g_HexMap, id), d = gLayoutPartDepth(&g_HexMap, id);
+    const int32_t w = g_HexMap.mGetPartExtentX(id), d = g_HexMap.mGetPartExtentZ(id);
     if (w < 1 || d < 1 || w > kHexMapCells || d > kHexMapCells) {
         t->mTries = kStartMarkerTries;
         return;

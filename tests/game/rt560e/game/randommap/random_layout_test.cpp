@@ -14,6 +14,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_parts.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
@@ -100,6 +101,11 @@ TEST_F(RandomLayout, LevelNineteenBuildsTheRoomWithItsSecondLayer) {
     const int32_t parts = gBuildRandomLayout(&g_HexMap);
     ASSERT_GT(parts, 2);
     EXPECT_EQ(g_LayoutRoomType, 100);
+    // The floor set-up's start marker finds the room by the part id kept
+    // in the floor's values.
+    EXPECT_GE(g_HexMap.mFindPartIndex(g_RandomFloorInfo.mLayoutPartId), 0);
+    EXPECT_GT(g_HexMap.mGetPartExtentX(g_RandomFloorInfo.mLayoutPartId), 0);
+    EXPECT_GT(g_HexMap.mGetPartExtentZ(g_RandomFloorInfo.mLayoutPartId), 0);
     EXPECT_EQ(g_HexMap.m_width, 68);
     EXPECT_EQ(g_HexMap.m_partSlots[0].firstX, 27);
     EXPECT_EQ(g_HexMap.m_partSlots[0].firstZ, 27);

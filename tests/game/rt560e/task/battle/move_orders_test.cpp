@@ -116,6 +116,8 @@ TEST_F(MoveOrders, TheOrderCheck) {
 TEST_F(MoveOrders, AnotherUnitsCellTakesATowerOnly) {
     clsCharacter* u = Fighter(2, 0, 10, 10);
     Fighter(3, 0, 12, 10);
+    // The field decided on unit 2: it is the acting unit the walk moves.
+    g_BattleWork.activeUnit = 2;
     gSetBattlePhaseClear(BATTLE_PHASE_UNIT_ANIM_20);
     Ranges(u, 6);
     g_BattleWork.cursorUnit = 3;
