@@ -27,7 +27,7 @@
 
 namespace {
 
-volatile int32_t g_Sink = 0;
+volatile uint32_t g_Sink = 0;  // wraps: only keeps the calls from being dropped
 constexpr size_t kHead = 8;
 constexpr int32_t kMapSize = 70;
 

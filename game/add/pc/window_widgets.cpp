@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/assert.h"
 #include "core/byte_order.h"
@@ -274,16 +275,27 @@ void gDrawRosterRow(int32_t x, int32_t y, uint32_t depth, const stcCharaRecord* 
 
 // ---- gauges
 
+namespace {
+// value x width / max, with the product in 128 bits: a record's damaged
+// 64-bit value must not overflow it; a quotient past 64 bits is held there.
+int64_t ScaledLength(int64_t value, int64_t width, int64_t max) {
+    const __int128 q = static_cast<__int128>(value) * width / max;
+    if (q > std::numeric_limits<int64_t>::max()) return std::numeric_limits<int64_t>::max();
+    if (q < std::numeric_limits<int64_t>::min()) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(q);
+}
+}  // namespace
+
 int64_t gGaugeFillLength(int32_t w, int64_t value, int64_t max) {
     if (max == 0) return 0;
-    int64_t length = value * (w - 6) / max;
+    int64_t length = ScaledLength(value, w - 6, max);
     if (length == 0 && value > 0) length = 1;
     return length;
 }
 
 int64_t gGradientGaugeLength(int32_t w, int64_t value, int64_t max) {
     if (max == 0) return 0;
-    int64_t length = std::min(value, max) * w / max;
+    int64_t length = ScaledLength(std::min(value, max), w, max);
     if (length == 0 && value > 0) length = 1;
     return length;
 }

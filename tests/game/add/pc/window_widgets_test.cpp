@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,30 @@ TEST_F(Widgets, GaugeFillsFollowTheirLengthRules) {
             if (isFill) fill = q.w;
         }
         EXPECT_EQ(fill, c.fill) << c.name;
+    }
+}
+
+// A damaged record's 64-bit value or maximum does not overflow the length
+// (found by the character windows' fuzz target); ordinary values keep their
+// lengths.
+TEST(GaugeLengths, ExtremeValuesDoNotOverflow) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct Case {
+        int32_t w;
+        int64_t value, max, fill, gradient;
+    } cases[] = {
+        {106, 50, 100, 50, 53},
+        {106, 1, 1000, 1, 1},
+        {265, kMin + 1, 1, kMin, kMin},
+        {265, kMax, 1, kMax, 265},
+        {265, kMin + 1, 2, kMin, kMin},
+        {265, kMax, kMax, 259, 265},
+        {265, -9223372032559808512LL, kMax, -258, -264},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gGaugeFillLength(c.w, c.value, c.max), c.fill) << c.value << " of " << c.max;
+        EXPECT_EQ(gGradientGaugeLength(c.w, c.value, c.max), c.gradient) << c.value << " of " << c.max;
     }
 }
 
