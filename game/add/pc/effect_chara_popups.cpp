@@ -110,6 +110,20 @@ int32_t FreeSlotCount() {
 
 bool ScriptOrTalkRunning() { return script.mIsAnyScriptRunning() || script.mIsTalkActive(); }
 
+// A character popup waits while a script or a talk runs (holding the
+// scripted input), then for its delay in running frames; `running` is this
+// frame's step once it may open.
+bool WaitsToOpen(stcEffectCharaPopup* p, int32_t* running) {
+    if (ScriptOrTalkRunning()) return true;
+    gSetScriptedInputMode(1);
+    *running = gIsGameRunning();
+    if (p->mDelay > 0) {
+        p->mDelay = gEffectShort(p->mDelay - *running);
+        return true;
+    }
+    return false;
+}
+
 // The slot's object shows class `classId` in `motion`, hidden, placed on the
 // screen at (x, y).
 void SetUpClassModel(ChrAnmObj& obj, int32_t classId, int32_t motion, float scale, int32_t x, int32_t y) {
@@ -189,13 +203,8 @@ int32_t gEffectCharaPopup(int32_t x, int32_t y, int32_t modelDx, int32_t modelDy
 
 uint8_t gEffectCharaPopupUpdate(void* block) {
     auto* p = static_cast<stcEffectCharaPopup*>(block);
-    if (ScriptOrTalkRunning()) return 1;
-    gSetScriptedInputMode(1);
-    const int32_t running = gIsGameRunning();
-    if (p->mDelay > 0) {
-        p->mDelay = gEffectShort(p->mDelay - running);
-        return 1;
-    }
+    int32_t running = 0;
+    if (WaitsToOpen(p, &running)) return 1;
     ChrAnmObj& obj = g_EffectPopupCharas[p->mSlot];
     const int32_t ph = RisingPhase(p->mElapsed, p->mFramesTotal);
     const CpRect r = OpeningRect(p->mX, p->mY, p->mWidth, 28 * p->mLines + 12, ph);
@@ -255,13 +264,8 @@ int32_t gEffectCharaPairPopup(int32_t x, int32_t y, int32_t modelDx, int32_t mod
 
 uint8_t gEffectCharaPairPopupUpdate(void* block) {
     auto* p = static_cast<stcEffectCharaPopup*>(block);
-    if (ScriptOrTalkRunning()) return 1;
-    gSetScriptedInputMode(1);
-    const int32_t running = gIsGameRunning();
-    if (p->mDelay > 0) {
-        p->mDelay = gEffectShort(p->mDelay - running);
-        return 1;
-    }
+    int32_t running = 0;
+    if (WaitsToOpen(p, &running)) return 1;
     ChrAnmObj& a = g_EffectPopupCharas[p->mKindOrFirstSlot];
     ChrAnmObj& b = g_EffectPopupCharas[p->mSlot];
     const int32_t ph = RisingPhase(p->mElapsed, p->mFramesTotal);
