@@ -84,7 +84,9 @@
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/game/gamefuncs/tutorial.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/field/field.h"
@@ -471,6 +473,7 @@ void gInstallGameHooks() {
     gSetClassSetSource(&kClassSet);
 
     g_RecalcCharacterHook = gRecalcCharacterSteps;
+    g_RebuildBaseFieldObjectsHook = [] { gRebuildFieldGrid(&g_BaseFieldObjects); };
 
     gSetActionApplyHooks(nullptr);
     g_ActionApply = gActionApplyHooks();
@@ -553,6 +556,7 @@ void gInstallGameHooks() {
 
 void gRemoveGameHooks() {
     g_ScriptNoticeRowHook = nullptr;
+    g_RebuildBaseFieldObjectsHook = nullptr;
     g_RecalcCharacterHook = nullptr;
     gSetScriptServices(nullptr);
     gSetSystemCommandHooks(nullptr);

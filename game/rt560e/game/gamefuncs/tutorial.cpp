@@ -121,48 +121,6 @@ stcCharaRecord* FindCountedMember(uint16_t classId, int32_t number, bool byNumbe
 constexpr size_t kCharaSaveSize = kTutorialCharaSaveSize + 16;
 bool g_CharaCopied = false;
 
-// --- The fresh base of the base-layout tutorial: the least of the layout's
-// own operations it needs, on the record itself.
-void ClearLayout(stcBaseLayout* layout) {
-    std::memset(Bytes(layout), 0, sizeof *layout);
-    for (stcLayoutPiece& piece : layout->pieces) piece.level = -1;
-    for (stcLayoutGroup& group : layout->groups) {
-        std::memset(group.members, kNoLayoutMember, sizeof group.members);
-        group.leader = kNoLayoutMember;
-    }
-}
-
-void AddPiece(stcBaseLayout* layout, uint16_t committeeId) {
-    const int32_t count = layout->mGetPieceCount();
-    if (committeeId == 0 || count >= kLayoutPieceCapacity) return;
-    layout->pieces[count].id = committeeId;
-    layout->pieceCount = static_cast<int16_t>(count + 1);
-}
-
-void AddGroup(stcBaseLayout* layout, uint16_t groupId) {
-    const int32_t count = layout->mGetGroupCount();
-    if (groupId == 0 || count >= kLayoutGroupCapacity) return;
-    stcLayoutGroup& group = layout->groups[count];
-    group.id = groupId;
-    group.inUse = 1;
-    layout->groupCount = static_cast<int16_t>(count + 1);
-    for (uint16_t& key : layout->keys) {
-        if (key == 0) {
-            key = groupId;
-            break;
-        }
-    }
-}
-
-void PlacePiece(stcBaseLayout* layout, uint16_t committeeId, int32_t packedCell, int32_t rotation) {
-    stcLayoutPiece* piece = layout->mFindPiece(committeeId);
-    if (piece == nullptr) return;
-    piece->anchor.x = static_cast<int16_t>(packedCell & 0xFFFF);
-    piece->anchor.y = static_cast<int16_t>(packedCell >> 16);
-    piece->rotation = rotation;
-    piece->placed = 1;
-}
-
 void RebuildBaseField() {
     if (g_RebuildBaseFieldObjectsHook != nullptr) g_RebuildBaseFieldObjectsHook();
 }
@@ -272,11 +230,11 @@ void gTutorialWorldmapSetup() {
     static stcBaseLayout saved;
     std::memcpy(Bytes(&saved), save + kWorldLayoutAt, kLayoutBytes);
 
-    ClearLayout(&layout);
+    layout.mClear();
     gRefreshSeats();
-    for (int32_t i = 0; i < saved.mGetPieceCount(); ++i) AddPiece(&layout, saved.pieces[i].id);
-    for (int32_t i = 0; i < saved.mGetGroupCount(); ++i) AddGroup(&layout, saved.groups[i].id);
-    PlacePiece(&layout, 1, 0x60006, 0);
+    for (int32_t i = 0; i < saved.mGetPieceCount(); ++i) layout.mAddPiece(saved.pieces[i].id);
+    for (int32_t i = 0; i < saved.mGetGroupCount(); ++i) layout.mAddGroup(static_cast<int16_t>(saved.groups[i].id));
+    layout.mPlacePiece(1, gPackLayoutCell(6, 6), 0);
 
     ClearSeatFlags();
     ClearRoster();

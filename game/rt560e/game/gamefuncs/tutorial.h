@@ -45,5 +45,5 @@ void gTutorialWorldmapSetup();
 bool gTutorialWorldmapRestore();
 
 // The base field's rebuild of its objects and grids after the layout
-// changed. Stand-in until the base field is built (nothing is rebuilt).
+// changed; the base field installs it at start-up (null: nothing rebuilt).
 extern void (*g_RebuildBaseFieldObjectsHook)();

@@ -24,6 +24,8 @@
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/tutorial.h"
+#include "game/rt560e/task/basefield/base_field_objects.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 
@@ -152,6 +154,19 @@ TEST(GameHooks, TheStartUpWiresTheActionQueueAndTheBaseList) {
     EXPECT_EQ(g_BattleWork.baseListCount, 0) << "the base list was rebuilt: nobody waits";
     g_GameWork.rosterCount = roster;
     gRemoveGameHooks();
+}
+
+// The base-layout tutorial rebuilds the base field's objects through the
+// start-up's wiring: a stale piece count is rebuilt from the (empty) layout.
+TEST(GameHooks, TheStartUpLetsTheLayoutTutorialRebuildTheBaseField) {
+    gInstallGameHooks();
+    ASSERT_NE(g_RebuildBaseFieldObjectsHook, nullptr);
+    g_GameWork.baseLayout.mClear();
+    g_BaseFieldObjects.pieceObjectCount = 3;
+    g_RebuildBaseFieldObjectsHook();
+    EXPECT_EQ(g_BaseFieldObjects.pieceObjectCount, 0);
+    gRemoveGameHooks();
+    EXPECT_EQ(g_RebuildBaseFieldObjectsHook, nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "item_test_tables.h"
+#include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/fixtures/roster_fixture.h"
 
@@ -49,7 +50,7 @@ protected:
         fixtures::SavedRecordBytes piece(fixtures::SavedRecord::kLayoutPiece);
         piece.set("id", 1).set("placed", 1).set("x", 3).set("y", 4).set("rotation", 2).set("level", -1);
         image.place("layoutPieces", 0, piece);
-        piece.set("id", 9).set("placed", 0);
+        piece.set("id", 5).set("placed", 0);
         image.place("layoutPieces", 1, piece);
         image.set("layoutPieceCount", 2);
         ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
@@ -59,6 +60,14 @@ protected:
                     fixtures::MakeItemTable({fixtures::ItemTableRow(401).kind(1), fixtures::ItemTableRow(801).kind(1),
                                              fixtures::ItemTableRow(1001).kind(20)}),
                     "mitem.dat");
+        // The layout's tables: the fixture floor, with the roster's group.
+        const fixtures::LayoutFloor floor = fixtures::MakeLayoutFloor();
+        tables.bind(&g_SeatDat, floor.seats, "seat.dat");
+        tables.bind(&g_CommitteeDat, floor.committees, "committee.dat");
+        tables.bind(&g_WorldPowerData,
+                    fixtures::MakePlainMember({fixtures::WorldPowerRow({fixtures::kRosterGroupKey, "Roster group", 4, "", 1})}),
+                    "WorldPower.dat");
+        tables.bind(&g_AttackMapDataBase, floor.shapes, "AttackMap.dat");
     }
     void TearDown() override {
         gTutorialRestoreParty();
@@ -111,12 +120,14 @@ TEST_F(Tutorials, TheBaseLayoutPartyAndBack) {
     EXPECT_EQ(layout.pieces[0].anchor.x, 6);
     EXPECT_EQ(layout.pieces[0].anchor.y, 6);
     EXPECT_EQ(layout.pieces[0].rotation, 0);
-    EXPECT_EQ(layout.pieces[1].id, 9);
+    EXPECT_EQ(layout.pieces[1].id, 5);
     EXPECT_EQ(layout.pieces[1].placed, 0);
+
     ASSERT_EQ(layout.groupCount, 1);
     EXPECT_EQ(layout.groups[0].id, fixtures::kRosterGroupKey);
     EXPECT_EQ(layout.groups[0].members[0], kNoLayoutMember);
     EXPECT_EQ(layout.groups[0].leader, kNoLayoutMember);
+    EXPECT_EQ(layout.groups[0].capacity, 4) << "the group is made from its WorldPower.dat row";
     // The counter started again from 0: the generic members hold 100 on.
     EXPECT_EQ(g_GameWork.roster[2].charaNumber, 100);
 
