@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "core/memory/heap.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -133,6 +135,37 @@ TEST_F(Tutorials, TheBaseLayoutPartyAndBack) {
 
     EXPECT_TRUE(gTutorialWorldmapRestore());
     EXPECT_TRUE(Take() == before);
+}
+
+// With both engine heaps exhausted no tutorial save can get its buffer: each
+// is refused and the player's state stays as it was. Run in a child process,
+// which ends without touching the heap again.
+void SavesWithTheHeapsExhausted() {
+    const Kept before = Take();
+    MemUseMainHeap(true);
+    for (size_t size = size_t{1} << 30; size >= 16; size /= 2) {
+        while (MemAlloc(size) != nullptr) {
+        }
+    }
+    MemUseMainHeap(false);
+    for (size_t size = kMemSmallBlockThreshold; size >= 16; size /= 2) {
+        while (MemAlloc(size) != nullptr) {
+        }
+    }
+    if (gTutorialSetupParty() || gTutorialWorldmapSave() || gTutorialSaveChara()) std::_Exit(1);
+    const stcGameWork& w = g_GameWork;
+    const bool same = std::memcmp(before.roster.data(), &w.roster, before.roster.size()) == 0 &&
+                      std::memcmp(before.seats.data(), &w.seats, before.seats.size()) == 0 &&
+                      std::memcmp(before.layout.data(), &w.baseLayout, before.layout.size()) == 0 &&
+                      before.rosterCount == w.rosterCount && before.counter == w.charaNumberCounter;
+    std::_Exit(same ? 0 : 2);
+}
+
+using TutorialsDeathTest = Tutorials;
+
+TEST_F(TutorialsDeathTest, SavesTheHeapCannotHoldAreRefusedAndChangeNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SavesWithTheHeapsExhausted(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Tutorials, ASecondSaveIsRefusedAndAMissingOneChangesNothing) {
