@@ -310,6 +310,11 @@ struct stcCharaRecord {
     // The throw range as the rules read it: `throwRange`, doubled for a
     // merged character and then held to 15.
     int32_t mGetThrowRange() const;
+    // The item id of the character's class: the class row's item value, plus
+    // 10 when the record's alternate flag is set. Stand-in until the class
+    // row's item value is placed (no row layout names it): no class names an
+    // item, 0.
+    int32_t mGetClassItemId() const { return 0; }
 
     // Skills by skill id (learned and forgotten lists hold learn ids;
     // database/table_accessors.cpp).

@@ -24,8 +24,7 @@
 // pirate ship's slots are built).
 // The character action, motion, moving-object, character and
 // character-object groups are installed by gInstallScriptCharaCommands
-// (game/rt560e/game/script/chara), all but 0x64c9 and 0x64cd: stand-in until
-// the class row's item value is built.
+// (game/rt560e/game/script/chara).
 //
 // X(opcode, handler, operand codes...)
 #define ZANT_SCRIPT_COMMAND_LIST(X) \

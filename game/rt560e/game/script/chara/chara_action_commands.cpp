@@ -799,6 +799,23 @@ int32_t RequestItemAnim(D*, C*, unsigned short itemId) {
 
 int32_t WaitItemAnim(D*, C* c, unsigned short itemId) { return WaitItemLoading(c, itemId); }
 
+namespace {
+
+// The item of the actor's class; 0 without an actor or record, or (when
+// asked) for a class that is not of kind 1.
+uint16_t ClassItemOf(C* c, short actor, bool kind1Only) {
+    const ChrAnmObj* a = gResolveScriptActor(actor, c->mWork);
+    if (a == nullptr || a->mRecord == nullptr) return 0;
+    if (kind1Only && !gIsKind1Chara(a->mRecord)) return 0;
+    return static_cast<uint16_t>(a->mRecord->mGetClassItemId());
+}
+
+}  // namespace
+
+int32_t RequestClassItemAnim(D* d, C* c, short actor) { return RequestItemAnim(d, c, ClassItemOf(c, actor, true)); }
+
+int32_t WaitClassItemAnim(D*, C* c, short actor) { return WaitItemLoading(c, ClassItemOf(c, actor, false)); }
+
 int32_t LevelCodeRegister(D*, C* c, unsigned short code, short reg) {
     if (c->mWork != nullptr && reg >= 1 && reg <= 16)
         c->mWork->mSetRegister(reg - 1, static_cast<float>(gAdjustLevelCodeByProgress(code)));

@@ -66,6 +66,8 @@ int32_t Unfollow(D*, C*, short actor);
 int32_t Fallen(D*, C*, short index);
 int32_t RequestItemAnim(D*, C*, unsigned short itemId);
 int32_t WaitItemAnim(D*, C*, unsigned short itemId);
+int32_t RequestClassItemAnim(D*, C*, short actor);
+int32_t WaitClassItemAnim(D*, C*, short actor);
 int32_t LevelCodeRegister(D*, C*, unsigned short code, short reg);
 
 // Group 0x65: character motions.

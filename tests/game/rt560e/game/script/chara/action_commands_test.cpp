@@ -37,7 +37,9 @@ enum : int32_t {
     kColour = 0x6480,
     kAlpha = 0x6482,
     kShow = 0x6488,
+    kRequestClassItemAnim = 0x64c9,
     kWaitItemAnim = 0x64cc,
+    kWaitClassItemAnim = 0x64cd,
     kLevelCode = 0x64f0,
 };
 
@@ -334,6 +336,29 @@ TEST_F(ActionCommands, WaitingForAnItemAnimationGoesOnTheFrameItLoads) {
         EXPECT_EQ(Run(t), nullptr);
         EXPECT_TRUE(Marked(0));
     }
+}
+
+// No class names an item yet: the class item commands read their actor and
+// go on at once, with a record or without an actor, requesting nothing.
+TEST_F(ActionCommands, ClassItemAnimationCommandsGoOnAtOnce) {
+    stcAnimeTableBank* bank = gGetAnimeTableBank(1);
+    ASSERT_NE(bank, nullptr);
+    stcCharaRecord record;
+    record.mClear();
+    record.classId = 1010;
+    Actor(1003)->mRecord = &record;
+    for (int32_t actor : {1003, 1004, -5}) {
+        for (int32_t op : {kRequestClassItemAnim, kWaitClassItemAnim}) {
+            ScriptAssembler s;
+            s.Op(op, {Imm(actor)});
+            Mark(s, 0);
+            EXPECT_EQ(Run(s), nullptr) << op << " " << actor;
+            EXPECT_TRUE(Marked(0)) << op << " " << actor;
+            gClearGameFlag(3900);
+        }
+    }
+    for (int32_t i = 0; i < bank->mCount; ++i) EXPECT_NE(bank->mSlots[i].mState, kAnimeSlotLoading) << "nothing was requested";
+    Actor(1003)->mRecord = nullptr;
 }
 
 TEST_F(ActionCommands, WaitingForAModelOfAClassWithoutOneGoesOnAtOnce) {
