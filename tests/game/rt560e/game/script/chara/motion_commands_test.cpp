@@ -8,11 +8,13 @@
 
 #include <memory>
 
+#include "anm/anm_file.h"
 #include "anm/anm_play.h"
 #include "chara_harness.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/chara/chara_handlers.h"
+#include "tests/fixtures/anm_writer.h"
 
 namespace chara_test {
 namespace motion_cases {
@@ -250,6 +252,55 @@ TEST_F(MotionCommands, WaitingOnAKeyYieldsForAnyModeButGoesOnWithoutAFigure) {
         EXPECT_EQ(Marked(0), !c.waits);
         script.mFreeData();
     }
+}
+
+// Mode 100 over a real animation: entry 500's animation 1 has control keys
+// at frames 0 and 4, the second counting 2. The wait yields until the play
+// item's current control key is that one, then goes on.
+TEST_F(MotionCommands, WaitingOnACountedKeyGoesOnWhenTheAnimationReachesIt) {
+    fixtures::AnmRecordDesc r;
+    r.id = 500;
+    r.anims = {{1, 0}};
+    fixtures::AnmKeyDesc first;
+    first.control = 1;
+    fixtures::AnmKeyDesc counted;
+    counted.frame = 4;
+    counted.control = 1;
+    counted.action = 2;
+    r.keys = {first, counted};
+    r.headers = {{0, 0, 0, 2}, {}};
+    r.sprites = {{}};
+    r.transforms = {{}};
+    const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(fixtures::MakeAnmFile({r}));
+    clsAnimeFileTable& table = g_AnimeFileTables[kAnmFileTableCount - 1];
+    ASSERT_TRUE(table.mLoadLzsImage(packed.data(), packed.size()));
+
+    ChrAnmObj* a = Actor(1012);
+    a->mReset();
+    clsAnimPlayManager* m = Give2D(a);
+    m->mSetAnimation(500, 1, 255, 255);
+    m->mPlay(0);
+    anmStepAll();
+    ASSERT_NE(m->item, nullptr);
+    ASSERT_EQ(m->item->controlKey, 0);
+
+    gClearGameFlag(3900);
+    ScriptAssembler s;
+    s.Op(kWaitKey, {Imm(1012), Imm(100)});
+    Mark(s, 0);
+    ASSERT_NE(Run(s), nullptr) << "the first key counts 0: it yields";
+    int32_t frames = 0;
+    while (!Marked(0) && frames < 30) {
+        const bool atCounted = m->item != nullptr && m->item->controlKey == 1;
+        Frame();
+        EXPECT_EQ(Marked(0), atCounted) << "frame " << frames;
+        anmStepAll();
+        ++frames;
+    }
+    EXPECT_TRUE(Marked(0));
+    EXPECT_GE(frames, 3) << "it waited for the animation";
+    a->mReset();
+    table.mClear();
 }
 
 class ClassMotions : public CharaCommands {
