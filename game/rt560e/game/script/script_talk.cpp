@@ -11,6 +11,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_services.h"
 
@@ -210,6 +211,7 @@ int32_t clsScriptManager::mBeginTalk(int32_t index, int32_t a, int32_t b, int32_
     TalkKeyB = b;
     TalkKeyC = c;
     TalkAction = action;
+    gUpdateClassUnlocks();
     TalkActive = 1;
     WindowType = 0;
     TalkCursor = gReadTalkEntry(TalkRecords, index).CodeOffset;

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -178,6 +179,7 @@ void MapColourUnit(ChrAnmObj* unit, const float colour[3], int32_t alpha, int32_
 }  // namespace
 
 int32_t MapEnter(D* d, C* c, unsigned short id) {
+    gUpdateClassUnlocks();
     MapFlagRule(id);
     if (gCheckGameFlag(3799) == 0 || !MapIsTownId(id)) return MapChange(d, c, id, 1);
     const int32_t townMap = gGetTownMapId();

@@ -179,6 +179,15 @@ TEST_F(TalkTest, FreeingTheDataEndsTheTalk) {
     EXPECT_EQ(script.mStartTalk(1, 0, 0, nullptr), -1);
 }
 
+// Every talk start refreshes the class unlocks, which begin by clearing the
+// four extra-map flags.
+TEST_F(TalkTest, StartingATalkRefreshesTheClassUnlocks) {
+    Load({Talk(1, TalkStream().Line("abc").EndWait())});
+    gSetGameFlag(8700);
+    ASSERT_EQ(script.mStartTalk(1, 0, 0, nullptr), 0);
+    EXPECT_EQ(gCheckGameFlag(8700), 0);
+}
+
 // ---- the stream
 
 TEST_F(TalkTest, TextSpeedsTakeTheirCharactersPerFrame) {

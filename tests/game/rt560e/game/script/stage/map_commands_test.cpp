@@ -129,6 +129,14 @@ TEST_F(MapCommands, AnUnknownMapIdKeepsTheCurrentMap) {
     EXPECT_EQ(g_GameWork.currentMap.mapId, 1203);
 }
 
+// Entering a map refreshes the class unlocks first (they begin by clearing
+// the four extra-map flags).
+TEST_F(MapCommands, EnteringAMapRefreshesTheClassUnlocks) {
+    gSetGameFlag(8603);
+    RunUntilMarker(0x5000, {Imm(4444)});
+    EXPECT_EQ(gCheckGameFlag(8603), 0);
+}
+
 TEST_F(MapCommands, TheReturnFlagRules) {
     gSetGameFlag(1400);
     gSetGameFlag(3799);
