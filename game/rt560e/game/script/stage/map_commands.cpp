@@ -29,6 +29,7 @@
 #include "game/rt560e/game/townedit/town_edit.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
@@ -99,6 +100,9 @@ void MapSetUp(int32_t m, int32_t withUnits) {
         const int32_t area = MapCurrentId() / 100;
         g_GameWork.g_MapType = static_cast<uint8_t>(area == 300 ? 0 : area == 400 ? 2 : 1);
     }
+    // Story maps whose word lies in 5301-5599 take the light window skin.
+    const uint16_t skinWord = g_GameWork.currentMap.value56;
+    gSetWindowSkin(skinWord >= 5301 && skinWord <= 5599 ? 1 : 0);
     if (g_GameWork.g_MapType == 0 || g_GameWork.g_MapType > 2) g_RandomFloorInfo.mInit();
     g_HexMap.mReset();
     g_PirateShip.mReleaseParts(0);

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -135,6 +138,20 @@ TEST_F(MapCommands, EnteringAMapRefreshesTheClassUnlocks) {
     gSetGameFlag(8603);
     RunUntilMarker(0x5000, {Imm(4444)});
     EXPECT_EQ(gCheckGameFlag(8603), 0);
+}
+
+// The map set-up picks the window skin by the current map record's word:
+// light (1) for 5301-5599, dark (0) otherwise.
+TEST_F(MapCommands, TheWindowSkinFollowsTheMapRecordsWord) {
+    g_GameWork.currentMap.mapId = 1203;
+    for (const auto& [word, skin] : {std::pair{5301, 1}, std::pair{5599, 1}, std::pair{5300, 0}, std::pair{5600, 0}}) {
+        g_GameWork.currentMap.value56 = static_cast<uint16_t>(word);
+        gSetWindowSkin(1 - skin);
+        RunUntilMarker(0x5008, {Imm(4444), Imm(1)});
+        EXPECT_EQ(gGetWindowSkin(), skin) << word;
+    }
+    g_GameWork.currentMap.value56 = 0;
+    gSetWindowSkin(0);
 }
 
 TEST_F(MapCommands, TheReturnFlagRules) {
