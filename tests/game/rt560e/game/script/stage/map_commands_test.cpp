@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include <string>
+#include <utility>
 
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
