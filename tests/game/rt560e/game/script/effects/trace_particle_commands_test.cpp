@@ -25,6 +25,23 @@ TEST_F(FxTest, TraceRotateToTakesTheShortWay) {
     EXPECT_NEAR(o->mRotationTween.mTarget[1], 190.0f * kDeg, 1e-4f);
 }
 
+// Mirror switch 9 (set by 0x6880) turns the y and z angles of the rotation
+// commands the other way; x keeps its sign.
+TEST_F(FxTest, TraceRotationsFollowMirrorSwitchNine) {
+    for (const int32_t mirror : {0, 1}) {
+        for (const int32_t opcode : {0x6c10, 0x6c14}) {
+            Script::clsEffectObj* o = Active(5);
+            ScriptAssembler a;
+            a.Op(0x6880, {Imm(mirror)}).Op(opcode, {Imm(705), Imm(0), Imm(10), Imm(20), Imm(30)});
+            Run(a);
+            const float sign = mirror != 0 ? -1.0f : 1.0f;
+            EXPECT_NEAR(o->mRotationTween.mTarget[0], 10.0f * kDeg, 1e-5f) << opcode << " mirror " << mirror;
+            EXPECT_NEAR(o->mRotationTween.mTarget[1], sign * 20.0f * kDeg, 1e-5f) << opcode << " mirror " << mirror;
+            EXPECT_NEAR(o->mRotationTween.mTarget[2], sign * 30.0f * kDeg, 1e-5f) << opcode << " mirror " << mirror;
+        }
+    }
+}
+
 TEST_F(FxTest, TraceScaleToAndBy) {
     const struct {
         const char* name;
