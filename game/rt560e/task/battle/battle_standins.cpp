@@ -52,12 +52,6 @@ int32_t gSurvivalAnnounceCrew(int32_t) { return 0; }
 void gSurvivalEnd() {}
 
 
-void gEndPlayerTurn() {
-    stcBattleWork& w = g_BattleWork;
-    w.mDelayFrames = 1;
-    w.mDelayNextPhase = BATTLE_PHASE_TURN_FLOW;
-    gPushBattlePhase(BATTLE_PHASE_DELAYED_SWITCH);
-}
 void gOpenWeaponKindList() {}
 bool gFloorMapIsEnlarged() { return false; }
 void gFloorMapToggleZoom() {}

@@ -66,10 +66,6 @@ int32_t gSurvivalAnnounceCrew(int32_t delay);
 void gSurvivalEnd();
 
 // ---- field phase
-// Stand-in until the battle flow's turn end is built: the player's turn ends
-// through phase 43, which hands over to the turn flow (phase 200) on its
-// next frame; the cursor position and the per-turn counters are not kept.
-void gEndPlayerTurn();
 // Stand-in until the raid's weapon-kind list is built: nothing is listed.
 void gOpenWeaponKindList();
 // Stand-in until the random floor's map panel is built: never enlarged.
