@@ -100,13 +100,6 @@ bool CellRejected(const clsCharacter& u, int32_t index, int32_t x, int32_t z) {
     return gGetCellStandHeight(x, z) == 0.0f || FootprintBlocked(u, index, x, z) || gIsCellReserved(x, z);
 }
 
-void ReserveCell(int32_t x, int32_t z) {
-    if (g_ReservedCount >= kReservedCapacity || gIsCellReserved(x, z)) return;
-    g_ReservedX[g_ReservedCount] = static_cast<int16_t>(x);
-    g_ReservedZ[g_ReservedCount] = static_cast<int16_t>(z);
-    ++g_ReservedCount;
-}
-
 // Step 6: the plan's targets and area units into the unit's plan. The
 // cell records' two restriction flags have no reader yet: the targets are
 // copied as planned.
@@ -173,6 +166,13 @@ bool gIsCellReserved(int32_t x, int32_t z) {
     return false;
 }
 
+void gReserveCell(int32_t x, int32_t z) {
+    if (g_ReservedCount >= kReservedCapacity || gIsCellReserved(x, z)) return;
+    g_ReservedX[g_ReservedCount] = static_cast<int16_t>(x);
+    g_ReservedZ[g_ReservedCount] = static_cast<int16_t>(z);
+    ++g_ReservedCount;
+}
+
 bool gIsPassiveAiType(int32_t type) { return type == 19 || type == 20 || type == 26; }
 
 bool gIsPlanEligible(const clsCharacter& unit, int32_t index, int32_t team, bool anyActive) {
@@ -235,20 +235,19 @@ int32_t gPlanEnemyMovesStep(stcTurnFlowWork* work) {
             continue;
         }
         // 5.
-        bool accepted = false;
-        while (true) {
+        // A unit that does not move stays on its own cell.
+        bool accepted = u->mRouteLength <= 0;
+        while (!accepted) {
             const int32_t p = u->mRouteLength;
-            const int32_t x = u->mRouteX[p], z = u->mRouteZ[p];
-            if (!CellRejected(*u, index, x, z)) {
+            if (!CellRejected(*u, index, u->mRouteX[p], u->mRouteZ[p])) {
                 accepted = true;
-                break;
-            }
-            if (p <= 1) {
+            } else if (p == 1) {
                 u->mRouteLength = 0;
                 break;
+            } else {
+                SetAttackAfterMove(*u, plan, false);
+                --u->mRouteLength;
             }
-            SetAttackAfterMove(*u, plan, false);
-            --u->mRouteLength;
         }
         if (!accepted) continue;
         // 6.
@@ -282,7 +281,7 @@ int32_t gPlanEnemyMovesStep(stcTurnFlowWork* work) {
         // 10.
         if (work->mPlannedCount < kTurnFlowUnitCount) work->mPlannedUnits[work->mPlannedCount++] = static_cast<int16_t>(index);
         // 11.
-        if (gIsPirateBattle() && plan.mAttackAfterMove != 0) ReserveCell(plan.mAimX, plan.mAimZ);
+        if (gIsPirateBattle() && plan.mAttackAfterMove != 0) gReserveCell(plan.mAimX, plan.mAimZ);
         // 12.
         if (mode != kPlanModeMoveOnly) return 0;
     }

@@ -50,6 +50,8 @@ void gClearUnitPlans();
 // The cells later routes must not end on (filled in a pirate battle).
 void gClearReservedCells();
 bool gIsCellReserved(int32_t x, int32_t z);
+// Adds the cell (once; nothing once 128 are kept).
+void gReserveCell(int32_t x, int32_t z);
 
 // AI types that plan only when their team has no other kind (19, 20, 26).
 bool gIsPassiveAiType(int32_t type);

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/sink_terrain.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
@@ -208,6 +209,18 @@ void TeamRegeneration871(clsCharacter& u) {
     }
 }
 
+// Passive 864 (value v): the roster characters alive and off the map
+// regain v % of their HP and SP.
+void OffMapRecovery(int32_t v) {
+    if (v <= 0) return;
+    for (int32_t k = 0; k < g_GameWork.rosterCount && k < 64; ++k) {
+        stcCharaRecord& c = g_GameWork.roster[k];
+        if (c.hp <= 0 || gFindBattleUnitByCharacter(&c) != nullptr) continue;
+        RaiseTo(c.hp, c.stat[0] * v / 100, c.stat[0]);
+        RaiseTo(c.sp, c.stat[1] * v / 100, c.stat[1]);
+    }
+}
+
 // Steps 1-21 for one unit; true when the pass ends here (a defeat or
 // victory area fired).
 bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
@@ -238,7 +251,12 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
     // 8, 9.
     LevelArea(u);
     HpGeoAreas(u);
-    // 10, 11.
+    // 10.
+    if (!TcLifted(u)) {
+        const int64_t amount = u.mGetHp() * gSumAdjacentOpposedPassiveValue(&u, 682) / 100;
+        if (amount != 0) gApplyFixedDamage(nullptr, &u, u.mGetAreaEffect(37) != 0 ? -amount : amount, 0, nullptr, -1);
+    }
+    // 11.
     int64_t drain = 0;
     const int32_t own = Passive(u, 682);
     if (!TcLifted(u) && own > 0) {
@@ -252,6 +270,8 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
     HpRegeneration(u, drain);
     SpAreas(u);
     SpRegeneration(u);
+    // 16.
+    OffMapRecovery(Passive(u, 864));
     // 17.
     TeamRegeneration871(u);
     // 18.
@@ -360,7 +380,6 @@ void gDrainLinkedForm(stcTurnChangeWork* work, clsCharacter* unit) {
 void gRelocateByArea(stcTurnChangeWork* work, clsCharacter* unit) {
     if (unit == nullptr || TcObject(*unit) || TcLifted(*unit) || TcDead(*unit)) return;
     if (unit->mGetAreaEffect(14) == 0 || g_RelocationCells.mCount <= 0) return;
-    if (work->mUsedCount >= kTurnChangeUsedCells) return;
     for (int32_t t = 0; t < kRelocateTries; ++t) {
         const int32_t r = gRand(g_RelocationCells.mCount);
         bool used = false;
@@ -369,7 +388,14 @@ void gRelocateByArea(stcTurnChangeWork* work, clsCharacter* unit) {
         const int32_t x = g_RelocationCells.mX[r], z = g_RelocationCells.mZ[r];
         if (unit->mIsMerged() && !unit->mCanStandAt(x, z)) continue;
         if (g_GeoBlockMode == 0 && !unit->mIsOnArea(gGetCellIndex(x, z))) continue;
-        work->mUsedCells[work->mUsedCount++] = r;
+        if (g_GeoBlockMode != 0) {
+            bool coloured = false;
+            for (int16_t c : work->mCells[r].mColourCount) coloured = coloured || c != 0;
+            if (!coloured) continue;
+        }
+        // Once the list of taken cells is full the unit still moves; the
+        // cell is not marked.
+        if (work->mUsedCount < kTurnChangeUsedCells) work->mUsedCells[work->mUsedCount++] = r;
         unit->mPos[0] = static_cast<float>(x * kTcCellSize + 6);
         unit->mPos[2] = static_cast<float>(z * kTcCellSize + 6);
         unit->mPos[1] = gGetCellStandHeight(x, z);
@@ -403,7 +429,14 @@ void gSummonAndClone(stcTurnChangeWork* work) {
             const int32_t classId = gPickSummonClass(collected, count);
             const int32_t index = gSpawnEnemy(classId, s.mSide, level, s.mPos[0] + 12.0f, s.mPos[1], s.mPos[2],
                                               0, 0, false);
-            if (index >= 0) {
+            clsCharacter* summoned = gGetBattleUnit(index);
+            if (summoned != nullptr && summoned->mRecord != nullptr) {
+                gEquipGeneratedEnemy(summoned->mRecord, 0);
+                gGiveGeneratedEnemySkill(summoned->mRecord, 60 + gRand(41));
+                gGiveGeneratedEnemyMagic(summoned->mRecord, 60 + gRand(41));
+                summoned->mSetAiType(2);
+                summoned->mRecord->hp = summoned->mGetMaxHp();
+                summoned->mRecord->sp = summoned->mRecord->stat[1];
                 gPlaySeRate(414, 30000);
                 gPlaySeRate(414, 22050);
                 gPlaySeRate(405, 30000);
@@ -424,6 +457,13 @@ void gInstantDefeatAreas(stcTurnChangeWork* work) {
         gEffectSpawnMapEffect(0, 10, gGetHalvedHp(u.mRecord), u.mPos[0], u.mPos[1], u.mPos[2], 0, 0, 0, 0, 0);
         PopNumber(u, 0, u.mRecord->hp);
         u.mRecord->hp = 0;
+        g_BattleWork.mPanelBusyFrames = 90;
+    }
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive() || u.mRecord == nullptr || TcFamily370or523(u) || TcObject(u) || TcLifted(u)) continue;
+        if (Passive(u, 802) == 0) continue;
+        gEffectSpawnMapEffect(0, 12, gGetHalvedHp(u.mRecord), u.mPos[0], u.mPos[1], u.mPos[2], 0, 0, 0, 0, 0);
+        gApplyFixedDamage(nullptr, &u, u.mGetHp(), 0, nullptr, -1);
         g_BattleWork.mPanelBusyFrames = 90;
     }
     if (any) {

@@ -161,7 +161,7 @@ void PrepareBattleKindTeam() {
 void EventCells() {
     if (gIsEventCellScriptRunning() != 0) return;
     gBuildReachCountGrids();
-    if (gFindActiveEventCell() < 0) g_TurnFlowState = TURN_FLOW_REINFORCE;
+    if (gFindActiveEventCell() == 0) g_TurnFlowState = TURN_FLOW_REINFORCE;
 }
 
 void ChooseTeam(stcTurnFlowWork* work) {
@@ -253,9 +253,6 @@ void BuildActionRecords(stcTurnFlowWork* work) {
             a->mClear();
             a->mAddActor(i);
             for (int32_t k = 0; k < plan.mTargetCount; ++k) a->mAddTarget(k, plan.mTargets[k]);
-            for (int32_t k = 0; k < kPlanTargetCapacity && k < kActionTargetCapacity; ++k) {
-                a->mTargetTriple[0][k] = plan.mAreaUnits[k];
-            }
             const stcMagicDatRow* row =
                 plan.mSkillId != 0 ? g_MagicDat.mFindRow(static_cast<uint16_t>(plan.mSkillId)) : nullptr;
             if (plan.mSkillId == 0) {
@@ -385,8 +382,7 @@ void gTurnFlowMoveUnits(stcTurnFlowWork* work) {
     int32_t moving = -1;
     for (int32_t i = 0; i < kBattleUnitCount; ++i) {
         clsCharacter& u = g_BattleUnits[i];
-        if (!u.mIsActive() || u.mSide == 0 || IsDead(u) || u.mPathMotion != 0 || u.mCarriedBy >= 0 ||
-            u.mSide == code) {
+        if (!u.mIsActive() || u.mSide == 0 || IsDead(u) || u.mCarriedBy >= 0 || u.mSide == code) {
             continue;
         }
         if (gStepUnitAlongPath(i) == 0 || u.mMoveFramesLeft > 0) {
@@ -396,7 +392,7 @@ void gTurnFlowMoveUnits(stcTurnFlowWork* work) {
         stcUnitPlan& plan = g_UnitPlans[i];
         if (plan.mArrived != 0) continue;
         plan.mArrived = 1;
-        u.mRequestMotion(0);
+        u.mSetIdleMotion();
         if (u.mCellX == plan.mStartX && u.mCellZ == plan.mStartZ) plan.mPlanned = 0;
     }
     if (moving >= 0) {
@@ -409,7 +405,7 @@ void gTurnFlowMoveUnits(stcTurnFlowWork* work) {
     BuildActionRecords(work);
 }
 
-void gSpawnReinforcements() {
+void gTurnFlowReinforcements() {
     if (!gIsOpposingSideWipedOut()) {
         const int32_t spawned = gTurnFlowHooks().mSpawnFloorReinforcements();
         if (spawned > 0) {
@@ -450,7 +446,7 @@ void gBattleTurnFlow(stcTurnFlowWork* work) {
     case TURN_FLOW_GAUGE: GaugeAndBanner(); break;
     case TURN_FLOW_PREPARE: PrepareBattleKindTeam(); break;
     case TURN_FLOW_EVENT_CELLS: EventCells(); break;
-    case TURN_FLOW_REINFORCE: gSpawnReinforcements(); break;
+    case TURN_FLOW_REINFORCE: gTurnFlowReinforcements(); break;
     case TURN_FLOW_NEXT_TEAM: ChooseTeam(work); break;
     case TURN_FLOW_PLAN: gPlanEnemyMoves(work); break;
     case TURN_FLOW_CARRY_OUT: CarryOutPlan(work); break;

@@ -61,7 +61,9 @@ bool gIsOpposingSideWipedOut();
 
 // The steps of states 8, 14 and 105.
 void gTurnFlowMoveUnits(stcTurnFlowWork* work);
-void gSpawnReinforcements();
+// (The random floors' own reinforcement step, which this one calls
+// through its hook, holds the name gSpawnReinforcements.)
+void gTurnFlowReinforcements();
 void gTurnFlowNextTeam();
 
 // The game work's side byte of the special battles (0: the opposing side is
