@@ -495,6 +495,12 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_EVENT_2000: gBattlePhaseSummon(); return false;
     case BATTLE_PHASE_EVENT_2001: gBattlePhaseSkillEnd(); return false;
     case BATTLE_PHASE_BATTLE_MENU: gBattleMenu(); return false;
+    case BATTLE_PHASE_MENU_1600: gReturnAllyPhase(); return false;
+    case BATTLE_PHASE_MENU_1601: gReturnAllyDonePhase(); return false;
+    case BATTLE_PHASE_MENU_1610: gObjectSwapPhase(); return false;
+    case BATTLE_PHASE_MENU_1611: gObjectSwapDonePhase(); return false;
+    case BATTLE_PHASE_EVENT_1620: gScriptCommandPhase(); return false;
+    case BATTLE_PHASE_EVENT_1621: gScriptCommandDonePhase(); return false;
     case BATTLE_PHASE_NOTICE_90: gBonusGaugePhase(); return false;
     case BATTLE_PHASE_TURN_FLOW: gBattlePhaseTurnFlow(); return false;
     case BATTLE_PHASE_DELAYED_SWITCH: return DelayedSwitch();

@@ -3,7 +3,19 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/magic_borrowing.h"
+#include "game/rt560e/game/character/unit/unit_lookups.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/cursor/cursor_input.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -15,6 +27,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
@@ -43,10 +56,7 @@ bool MayEndTurn() { return gPartyHasDeployed() || MenuFlag(3437) || SquadMode();
 
 int32_t& MenuRow() { return g_BattleMenuValues[0]; }
 
-bool RetryRestricted() {
-    const uint8_t mapType = g_GameWork.g_MapType;
-    return MenuFlag(3437) || mapType == 6 || mapType == 7 || MenuFlag(3433) || SquadMode();
-}
+bool RetryRestricted() { return gIsRetryRestricted(); }
 
 // The per-turn counters that the execute entry and the end of the turn
 // clear alike.
@@ -228,4 +238,276 @@ void gEndPlayerTurn() {
         gUpdateCursorCellInfo(1);
         gDrawPirateBattleHud(0);
     }
+}
+
+// ---------------------------------------------------------------- give-up confirmation
+
+uint8_t g_GiveUpChoice = 1;
+
+bool gIsRetryRestricted() {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    return MenuFlag(3437) || mapType == 6 || mapType == 7 || MenuFlag(3433) || SquadMode();
+}
+
+namespace {
+
+uint32_t GiveUpMessage() {
+    if (MenuFlag(3433)) return 50171;
+    if (SquadMode()) return 50278;
+    if (MenuFlag(3437)) return 50171;
+    return 50149;
+}
+
+void GiveUp() {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (!MenuFlag(3433) && mapType != 6 && !SquadMode()) gCountSaveGiveUp();
+    g_GiveUpChoice = 1;
+    gMarkBattleEnded();
+    gAnnounceUnlocks(0);
+    if (MenuFlag(3437)) {
+        gSetBattlePhaseClear(BATTLE_PHASE_SCORE_RESULT);
+        return;
+    }
+    if (mapType == 6 || mapType == 7) {
+        gRestorePartySnapshot();
+        gSetBattlePhase(BATTLE_PHASE_FADE_OUT2);
+    }
+    if (MenuFlag(3433)) gSetBattlePhase(BATTLE_PHASE_REWARD_NEXT2);
+    if (SquadMode()) gSetBattlePhase(BATTLE_PHASE_EXIT);
+}
+
+}  // namespace
+
+void gRetryRestrictedStep() {
+    static const int32_t kWhite[4] = {128, 128, 128, 128};
+    const char* message = gGetText(GiveUpMessage());
+    gDrawText(480 - 150, 182, 17, kWhite, message, 0, 0);
+    gDrawText(480 - 40, 210, 17, kWhite, gGetText(10003), 0, 0);
+    gDrawText(480 - 40, 238, 17, kWhite, gGetText(10004), 0, 0);
+    gDrawText(480 - 60, g_GiveUpChoice == 0 ? 210 : 238, 17, kWhite, ">", 0, 0);
+    if (gBattleTaskHooks().mEffectPopupCount() != 0) return;
+    if (gIsButtonTriggered(kMenuUp, 0) || gIsButtonTriggered(kMenuDown, 0)) {
+        g_GiveUpChoice = static_cast<uint8_t>(g_GiveUpChoice == 0 ? 1 : 0);
+        gPlaySe(kSeCursor);
+    }
+    if (gIsButtonTriggered(kMenuCancel, 0)) {
+        gDisableInputThisFrame();
+        gPlaySe(kSeCancel);
+        gPopBattlePhase();
+        return;
+    }
+    if (!gIsButtonTriggered(kMenuDecide, 0)) return;
+    gDisableInputThisFrame();
+    gPlaySe(kSeDecide);
+    if (g_GiveUpChoice == 1) {
+        gPopBattlePhase();
+        return;
+    }
+    GiveUp();
+}
+
+// ---------------------------------------------------------------- special unit commands
+
+namespace {
+
+constexpr int32_t kCommandRange = 3;
+constexpr int32_t kReturnEffect = 186;
+constexpr int32_t kSwapClass = 450;
+constexpr uint32_t kCommandScript = 3600060;
+constexpr int32_t kActedState = 2;
+
+stcBattleAction g_CommandScriptAction;
+
+clsCharacter* Actor() { return gGetBattleUnit(g_BattleWork.activeUnit); }
+int32_t CursorCellX() { return gFieldCellOf(g_Cursor.mPos[0]); }
+int32_t CursorCellZ() { return gFieldCellOf(g_Cursor.mPos[2]); }
+
+bool OutOfRange(const clsCharacter& actor, int32_t cx, int32_t cz) {
+    return actor.mDistanceToCell(cx, cz) > kCommandRange;
+}
+
+void QuadAt(const clsCharacter& u) {
+    static const int32_t kRotation[3] = {0, 0, 0};
+    static const int32_t kColour[4] = {128, 128, 128, 128};
+    static const int32_t kScale[3] = {100, 100, 100};
+    gEffectQuad(kReturnEffect, u.mPos, kRotation, kColour, 0, kScale, 100, 0, 0, 60, 1);
+}
+
+// The acting unit has acted.
+void ActorActed(clsCharacter& actor) {
+    actor.mActionState = kActedState;
+    actor.mAddActionCount(1);
+}
+
+// The unit leaves the map for the base: its saved states kept, released,
+// one more member may be deployed.
+void SendToBase(clsCharacter& u) {
+    if (u.mRecord != nullptr) {
+        u.mRecord->battleBytes[kEntryStateByteA] = u.mActionState;
+        u.mRecord->battleBytes[kEntryStateByteB] = u.mMoveState;
+    }
+    u.mBonusLevel = 0;
+    u.mRelease();
+    gSetDeployableCount(gGetDeployableCount() + 1);
+}
+
+void CommandCancel() {
+    gDisableInputThisFrame();
+    gPlaySe(kSeCancel);
+    gSetDirectionInputMode(2);
+    gPopBattlePhase();
+}
+
+void RefreshAfterCommand() {
+    gRefreshAllUnits(0, true);
+    gLearnMagicInBattle(1);
+    gTeachMagicToAllies();
+}
+
+}  // namespace
+
+int32_t gReturnAllyCandidate(int32_t actorIndex, int32_t cx, int32_t cz) {
+    const clsCharacter* actor = gGetBattleUnit(actorIndex);
+    if (actor == nullptr) return -1;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        const clsCharacter& u = g_BattleUnits[i];
+        if (i == actorIndex || !u.mIsActive() || u.mRecord == nullptr || gIsObjectUnit(u.mRecord)) continue;
+        if (u.mRecord->mIsClassFamily370or523() || u.mCarriedBy >= 0 || u.mSide != actor->mSide) continue;
+        bool foreign = false;
+        for (int32_t k = u.mCarrying, n = 0; k >= 0 && n < kBattleUnitCount; ++n) {
+            const clsCharacter* c = gGetBattleUnit(k);
+            if (c == nullptr) break;
+            foreign = foreign || c->mSide != actor->mSide;
+            k = c->mCarrying;
+        }
+        if (foreign || !u.mOccupiesCell(cx, cz)) continue;
+        return i;
+    }
+    return -1;
+}
+
+int32_t gReturnAllyHelp(int32_t actorIndex, int32_t cx, int32_t cz) {
+    const clsCharacter* actor = gGetBattleUnit(actorIndex);
+    if (actor == nullptr || gReturnAllyCandidate(actorIndex, cx, cz) < 0) return 30056;
+    return OutOfRange(*actor, cx, cz) ? 30058 : 30055;
+}
+
+void gReturnAllyPhase() {
+    clsCharacter* actor = Actor();
+    if (actor == nullptr) {
+        gPopBattlePhase();
+        return;
+    }
+    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+    const int32_t cx = CursorCellX(), cz = CursorCellZ();
+    gDrawHelpBar(gGetText(static_cast<uint32_t>(gReturnAllyHelp(actor->mUnitIndex, cx, cz))), g_UiColorBase, 40, 40, 480);
+    if (gIsButtonTriggered(kMenuCancel, 0)) {
+        CommandCancel();
+        return;
+    }
+    if (!gIsButtonTriggered(kMenuDecide, 0) || g_Cursor.mDragging != 0) return;
+    gDisableInputThisFrame();
+    const int32_t candidate = gReturnAllyCandidate(actor->mUnitIndex, cx, cz);
+    if (candidate < 0 || OutOfRange(*actor, cx, cz)) {
+        gPlaySe(kSeRefuse);
+        return;
+    }
+    clsCharacter& u = g_BattleUnits[candidate];
+    ActorActed(*actor);
+    QuadAt(u);
+    gPlaySe(kSeDecide);
+    // The carried units, bottom to top, then the unit itself.
+    int32_t carried[kBattleUnitCount];
+    int32_t count = 0;
+    for (int32_t k = u.mCarrying; k >= 0 && count < kBattleUnitCount;) {
+        clsCharacter* c = gGetBattleUnit(k);
+        if (c == nullptr) break;
+        carried[count++] = k;
+        k = c->mCarrying;
+    }
+    for (int32_t n = 0; n < count; ++n) SendToBase(g_BattleUnits[carried[n]]);
+    const int32_t ux = u.mCellX, uz = u.mCellZ;
+    SendToBase(u);
+    u.mCellX = u.mCellZ = -50;
+    gRefreshUnitsInArea(ux, uz);
+    RefreshAfterCommand();
+    gSetBattlePhaseClear(BATTLE_PHASE_MENU_1601);
+}
+
+void gReturnAllyDonePhase() {
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_WAIT_UNITS);
+}
+
+void gObjectSwapPhase() {
+    clsCharacter* actor = Actor();
+    if (actor == nullptr) {
+        gPopBattlePhase();
+        return;
+    }
+    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+    const int32_t cx = CursorCellX(), cz = CursorCellZ();
+    int32_t candidate = -1;
+    for (int32_t i = 0; i < kBattleUnitCount && candidate < 0; ++i) {
+        const clsCharacter& u = g_BattleUnits[i];
+        if (u.mIsActive() && u.mRecord != nullptr && gIsObjectChara(u.mRecord) && u.mOccupiesCell(cx, cz)) candidate = i;
+    }
+    const uint32_t help = candidate < 0 ? 30056u : (OutOfRange(*actor, cx, cz) ? 30058u : 30054u);
+    gDrawHelpBar(gGetText(help), g_UiColorBase, 40, 40, 480);
+    if (gIsButtonTriggered(kMenuCancel, 0)) {
+        CommandCancel();
+        return;
+    }
+    if (!gIsButtonTriggered(kMenuDecide, 0) || g_Cursor.mDragging != 0) return;
+    gDisableInputThisFrame();
+    if (candidate < 0 || OutOfRange(*actor, cx, cz)) {
+        gPlaySe(kSeRefuse);
+        return;
+    }
+    clsCharacter& object = g_BattleUnits[candidate];
+    ActorActed(*actor);
+    QuadAt(object);
+    gPlaySe(kSeDecide);
+    const float at[3] = {object.mPos[0], object.mPos[1], object.mPos[2]};
+    const int32_t facing = object.mFacing;
+    object.mRelease();
+    int32_t roster = -1;
+    const stcCharaRecord* wanted = gFindRosterCharacterByClass(kSwapClass);
+    for (int32_t k = 0; k < g_GameWork.rosterCount && k < 64 && wanted != nullptr; ++k) {
+        if (&g_GameWork.roster[k] == wanted) roster = k;
+    }
+    const int32_t index = roster >= 0 ? gSpawnUnitFromRoster(roster, at[0], at[1], at[2], facing) : -1;
+    clsCharacter* swapped = gGetBattleUnit(index);
+    if (swapped != nullptr && swapped->mRecord != nullptr) {
+        swapped->mActionState = swapped->mRecord->battleBytes[kEntryStateByteA];
+        swapped->mMoveState = swapped->mRecord->battleBytes[kEntryStateByteB];
+        swapped->mSetIdleMotion();
+        gSetDeployableCount(gGetDeployableCount() - 1);
+        RefreshAfterCommand();
+    }
+    gSetBattlePhaseClear(BATTLE_PHASE_MENU_1611);
+}
+
+void gObjectSwapDonePhase() { gSetBattlePhaseClear(BATTLE_PHASE_FIELD); }
+
+void gScriptCommandPhase() {
+    clsCharacter* actor = Actor();
+    if (actor == nullptr) {
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        return;
+    }
+    gRefreshUnitAndNeighbours(actor, 1);
+    g_CommandScriptAction.mClear();
+    g_CommandScriptAction.mAddActor(actor->mUnitIndex);
+    g_CommandScriptAction.mFacing = actor->mFacing;
+    g_CommandScriptAction.mScriptDone = 0;
+    const bool started = gStartScript(kCommandScript, &g_CommandScriptAction) >= 0;
+    gSetBattlePhaseClear(started ? BATTLE_PHASE_EVENT_1621 : BATTLE_PHASE_FIELD);
+}
+
+void gScriptCommandDonePhase() {
+    if (g_CommandScriptAction.mScriptDone != 1 || gIsAnyUnitMoving() || gBattleTaskHooks().mEffectPopupCount() != 0) {
+        return;
+    }
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
 }

@@ -26,3 +26,26 @@ bool gPartyHasDeployed();
 bool gBattleMenuEntryUsable(int32_t entry);
 // The help text of the entry.
 int32_t gBattleMenuHelp(int32_t entry);
+
+// The retry is replaced by a give-up confirmation: under game flags 3437
+// and 3433, on map types 6 and 7 and in squad mode.
+bool gIsRetryRestricted();
+// One frame of the give-up confirmation (phase 99 while restricted); its
+// choice (0 yes, 1 no) opens on no.
+void gRetryRestrictedStep();
+extern uint8_t g_GiveUpChoice;
+
+// The commands passive skills add to the unit command menu: returning an
+// ally within range 3 to the base (phases 1600, 1601), turning an object
+// into the roster character of class 450 (1610, 1611) and the unit's
+// command script (1620, 1621).
+void gReturnAllyPhase();
+void gReturnAllyDonePhase();
+void gObjectSwapPhase();
+void gObjectSwapDonePhase();
+void gScriptCommandPhase();
+void gScriptCommandDonePhase();
+// The unit an ally-return on the cursor's cell would send back (-1 none),
+// and the help of phase 1600 for the cursor's cell.
+int32_t gReturnAllyCandidate(int32_t actor, int32_t cx, int32_t cz);
+int32_t gReturnAllyHelp(int32_t actor, int32_t cx, int32_t cz);

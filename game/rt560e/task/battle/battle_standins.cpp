@@ -34,7 +34,6 @@ void gAnnounceUnlocksAfterDefeat(int32_t) {}
 void gAnnounceUnlocks(int32_t) {}
 void gMarkBattleEnded() {}
 
-void gRetryRestrictedStep() {}
 void gPartySnapshotChoiceStep() {}
 void gDrawPartySnapshotChoice() {}
 int32_t gRetryMenu() { return 1; }

@@ -34,10 +34,9 @@ void gAnnounceUnlocks(int32_t delay);
 void gMarkBattleEnded();
 
 // ---- retry and party snapshot
-// Stand-in until the battle menu's retry and the party snapshot's choice
-// window are built: the restricted step, the choice step and its drawing do
-// nothing, and the retry menu answers done (1) at once.
-void gRetryRestrictedStep();
+// Stand-in until the party snapshot's choice window is built: the choice
+// step and its drawing do nothing, and the retry menu answers done (1) at
+// once.
 void gPartySnapshotChoiceStep();
 void gDrawPartySnapshotChoice();
 int32_t gRetryMenu();

@@ -26,6 +26,8 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/savedata/save_counts.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_menu.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
@@ -221,6 +223,79 @@ TEST_F(TurnScene, EndTurnCountsDownIntoTheTurnFlow) {
         EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_TURN_FLOW);
         EXPECT_EQ(BattlePhaseDriver::Depth(), 0);
     }
+}
+
+// ---------------------------------------------------------------- special commands
+
+TEST_F(TurnScene, ReturningAnAllyWithinRangeOnly) {
+    Fighter(0, 0, 10, 10);
+    Fighter(1, 0, 14, 10);
+    Fighter(2, 0, 12, 10);
+    EXPECT_EQ(gReturnAllyHelp(0, 14, 10), 30058) << "four cells away";
+    EXPECT_EQ(gReturnAllyHelp(0, 12, 10), 30055);
+    EXPECT_EQ(gReturnAllyHelp(0, 11, 10), 30056) << "nobody there";
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    g_BattleWork.activeUnit = 0;
+    gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+    gPushBattlePhase(BATTLE_PHASE_MENU_1600);
+    BattlePhaseDriver::PutCursorOn(14, 10);
+    Press({kDecideButton});
+    EXPECT_TRUE(mDriver->Played(kRefused));
+    EXPECT_TRUE(g_BattleUnits[1].mIsActive()) << "still on the map";
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_MENU_1600);
+}
+
+TEST_F(TurnScene, ReturningAnAllyCarryingTwoReturnsAllThree) {
+    Fighter(0, 0, 10, 10);
+    clsCharacter* bottom = Fighter(1, 0, 12, 10);
+    clsCharacter* middle = Fighter(2, 0, 12, 10);
+    clsCharacter* top = Fighter(3, 0, 12, 10);
+    bottom->mCarrying = 2;
+    middle->mCarriedBy = 1;
+    middle->mCarrying = 3;
+    top->mCarriedBy = 2;
+    gSetDeployableCount(1);
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    g_BattleWork.activeUnit = 0;
+    gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+    gPushBattlePhase(BATTLE_PHASE_MENU_1600);
+    BattlePhaseDriver::PutCursorOn(12, 10);
+    Press({kDecideButton});
+    EXPECT_TRUE(mDriver->Played(1));
+    for (clsCharacter* u : {bottom, middle, top}) EXPECT_FALSE(u->mIsActive());
+    EXPECT_EQ(gGetDeployableCount(), 4) << "three more members may be deployed";
+    EXPECT_EQ(g_BattleUnits[0].mActionState, 2) << "the acting unit has acted";
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_MENU_1601);
+    EXPECT_EQ(BattlePhaseDriver::Depth(), 0);
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_WAIT_UNITS);
+    gSetDeployableCount(0);
+}
+
+TEST_F(TurnScene, TheGiveUpConfirmationOpensOnNo) {
+    Fighter(0, 0, 10, 10);
+    g_GameWork.g_MapType = 6;
+    ASSERT_TRUE(gIsRetryRestricted());
+    const int32_t giveUps = g_SaveCounts.mGiveUps;
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+    gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
+    g_GiveUpChoice = 1;
+    Press({kDecideButton});
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU) << "no: back to the menu";
+    gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
+    Press({3});
+    EXPECT_EQ(g_GiveUpChoice, 0);
+    Press({kDecideButton});
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FADE_OUT2) << "yes on map type 6";
+    EXPECT_EQ(g_GiveUpChoice, 1) << "the next confirmation opens on no again";
+    EXPECT_EQ(g_SaveCounts.mGiveUps, giveUps) << "map type 6 keeps no given-up record";
+    g_GameWork.g_MapType = 7;
+    gSetBattlePhaseClear(BATTLE_PHASE_RETRY_CHOICE);
+    g_GiveUpChoice = 0;
+    Press({kDecideButton});
+    EXPECT_EQ(g_SaveCounts.mGiveUps, giveUps + 1) << "a given-up battle on map type 7";
+    g_GameWork.g_MapType = 0;
 }
 
 // ---------------------------------------------------------------- turn flow
