@@ -34,10 +34,14 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/turn_standins.h"
+#include "game/rt560e/task/battle/unit_merge.h"
 
 stcTurnChangeWork g_TurnChangeWork = {};
 stcTurnChangeCellList g_RelocationCells = {};
 stcTurnChangeCellList g_SpawnCells = {};
+uint8_t g_PairingFlag = 0;
+int16_t g_MergePair[2] = {-1, -1};
+stcCharaRecord g_MergeRecord;
 
 namespace {
 
@@ -302,6 +306,7 @@ void UnitPass(stcTurnChangeWork* work) {
             return;
         }
     }
+    g_PairingFlag = 0;
     work->mState = 2;
 }
 
@@ -405,7 +410,52 @@ void gRelocateByArea(stcTurnChangeWork* work, clsCharacter* unit) {
     }
 }
 
-void gPairAreaUnits(stcTurnChangeWork* work) { work->mState = 3; }
+void gPairAreaUnits(stcTurnChangeWork* work) {
+    if (g_PairingFlag == 0) {
+        int32_t list[kBattleUnitCount];
+        int32_t n = 0;
+        for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+            const clsCharacter& u = g_BattleUnits[i];
+            if (!u.mIsActive() || u.mRecord == nullptr || u.mSide != 1 || TcLifted(u) || TcFamily370or523(u)) continue;
+            if (TcObject(u) || TcDead(u) || u.mGetAreaEffect(36) == 0) continue;
+            list[n++] = i;
+        }
+        if (n < 2) {
+            work->mState = 3;
+            return;
+        }
+        int32_t a = list[gRand(n)];
+        int32_t b = a;
+        while (b == a) b = list[gRand(n)];
+        if (gMergeBase(&g_BattleUnits[a], &g_BattleUnits[b]) != 0) {
+            const int32_t t = a;
+            a = b;
+            b = t;
+        }
+        g_MergePair[0] = static_cast<int16_t>(a);
+        g_MergePair[1] = static_cast<int16_t>(b);
+        g_PairingFlag = 1;
+        g_MergeStage = 0;
+        return;
+    }
+    clsCharacter* a = gGetBattleUnit(g_MergePair[0]);
+    clsCharacter* b = gGetBattleUnit(g_MergePair[1]);
+    if (a == nullptr || b == nullptr || a->mRecord == nullptr || b->mRecord == nullptr) {
+        work->mState = 3;
+        return;
+    }
+    if (gMergeLevelStep(a, b, &g_MergeRecord, 1) == 0) return;
+    // The base of the merge stays on the map with the merged record; the
+    // other unit joins it.
+    clsCharacter* base = gMergeBase(a, b) != 0 ? b : a;
+    clsCharacter* other = base == a ? b : a;
+    *base->mRecord = g_MergeRecord;
+    base->mMergeWith(other, 0);
+    other->mRelease();
+    base->mSide = base->mRecord->origin;
+    base->mSetHpGauge(base->mGetHp(), 0);
+    work->mState = 3;
+}
 
 void gSummonAndClone(stcTurnChangeWork* work) {
     for (clsCharacter& s : g_BattleUnits) {

@@ -45,6 +45,11 @@ struct stcTurnChangeCellList {
 extern stcTurnChangeCellList g_RelocationCells;
 extern stcTurnChangeCellList g_SpawnCells;
 
+// The pair of team-1 units on merge areas (effect 36) that merges in this
+// turn change, once the pairing flag is set; the record the merge builds.
+extern uint8_t g_PairingFlag;
+extern int16_t g_MergePair[2];
+
 // One step on g_TurnChangeWork: 1 once the change has finished.
 int32_t gRunTurnChange();
 int32_t gTurnChangeStep(stcTurnChangeWork* work);

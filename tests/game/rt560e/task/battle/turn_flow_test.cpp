@@ -524,6 +524,18 @@ protected:
         u->mRefreshAreas(true);
         return u;
     }
+    // A geo symbol of the effect kind on the cell, painted into area 1.
+    static void GeoSymbol(int32_t i, int32_t kind, int32_t cx, int32_t cz) {
+        clsCharacter& s = g_BattleUnits[i];
+        s.mRecord = nullptr;
+        s.mActive = 1;
+        s.mUnitIndex = static_cast<int16_t>(i);
+        s.mObjectVariant = static_cast<int16_t>(kind + 1);
+        s.mCarriedBy = s.mCarrying = -1;
+        s.mSetPosition(static_cast<float>(cx * 12 + 6), kGround, static_cast<float>(cz * 12 + 6));
+        gSetUnitCellFromPosition(&s);
+        unittest::PaintCell(cx, cz, 1);
+    }
     void TearDown() override {
         for (int32_t kind = 0; kind < 81; ++kind) unittest::SetAreaEffect(1, kind, 0);
         TurnScene::TearDown();
@@ -593,6 +605,30 @@ TEST_F(TurnChange, SpAreasAndTeamRegenerationStopAtTheMaximum) {
     EXPECT_EQ(ally->mRecord->hp, 100);
     EXPECT_EQ(ally->mRecord->sp, 50);
     EXPECT_EQ(healer->mRecord->hp, 70);
+}
+
+TEST_F(TurnChange, ExactlyOnePairMergesPerTurnChange) {
+    // The merge area's effect comes from a geo symbol of kind 36 standing in
+    // the area, as the units' recount finds it.
+    GeoSymbol(20, 36, 20, 20);
+    OnArea(1, 1, {{36, 1}});
+    for (int32_t i = 2; i <= 4; ++i) {
+        clsCharacter* u = Fighter(i, 1, 10 + i, 10);
+        unittest::PaintCell(10 + i, 10, 1);
+        u->mRefreshAreas(true);
+    }
+    Fighter(5, 1, 30, 30);
+    g_TurnChangeWork.mState = 0;
+    ASSERT_GT(RunTurnChange(), 0);
+    int32_t left = 0, merged = 0;
+    for (int32_t i = 1; i <= 4; ++i) {
+        left += g_BattleUnits[i].mIsActive() ? 1 : 0;
+        merged += g_BattleUnits[i].mIsActive() && g_BattleUnits[i].mIsMerged() ? 1 : 0;
+    }
+    EXPECT_EQ(left, 3) << "one unit of the four joined another";
+    EXPECT_EQ(merged, 1);
+    EXPECT_TRUE(g_BattleUnits[5].mIsActive()) << "a unit off the area stays";
+    EXPECT_EQ(g_PairingFlag, 1);
 }
 
 TEST_F(TurnChange, LevelAreaGainsStopAt9999) {
