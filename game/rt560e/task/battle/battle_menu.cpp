@@ -5,6 +5,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/magic_borrowing.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
@@ -237,6 +238,9 @@ void gEndPlayerTurn() {
         w.cursorUnit = -1;
         gUpdateCursorCellInfo(1);
         gDrawPirateBattleHud(0);
+    }
+    if (MenuFlag(3431) && !MenuFlag(3432) && !MenuFlag(3430) && MenuFlag(3433)) {
+        gBattleNoticeHooks().mAddSurvivalScore(5);
     }
 }
 

@@ -27,6 +27,9 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -139,6 +142,11 @@ void LevelArea(clsCharacter& u) {
     if (gain == 0 || r->level >= kLevelLimit) return;
     r->exp = gGetExpForLevel(r->classRow, r->level + gain);
     r->level = static_cast<int16_t>(r->level + gain);
+    if (Passive(u, 431) != 0) {
+        gRecalcCharacter(r, 0, 1);
+        r->hp = r->stat[0];
+        r->sp = r->stat[1];
+    }
 }
 
 void HpRegeneration(clsCharacter& u, int64_t drain) {
@@ -231,12 +239,21 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
     clsCharacter& u = g_BattleUnits[i];
     stcCharaRecord* r = u.mRecord;
     // 2.
-    if (r->classFamily != 481 && u.mSavedAiType != -1) {
-        u.mAiType = u.mSavedAiType;
-        u.mSavedAiType = -1;
+    if (r->classFamily != 481) {
+        const stcBattleTeam* team = gGetTeamRecord(g_BattleTeams, u.mSide);
+        if (g_GameWork.g_MapType == 5 && team != nullptr && team->mAiType2Count == 0) u.mAiType = 2;
+        if (u.mSavedAiType != -1) {
+            u.mAiType = u.mSavedAiType;
+            u.mSavedAiType = -1;
+        }
     }
     // 3.
-    if (IsPlayerSide(u) && u.mWeaponChangeCountdown != 0) --u.mWeaponChangeCountdown;
+    if (IsPlayerSide(u) && u.mWeaponChangeCountdown != 0) {
+        if (--u.mWeaponChangeCountdown == 0) {
+            gReleaseWeaponLinksEx(&u, false);
+            u.mRestartMarkers();
+        }
+    }
     // 4.
     gDrainLinkedForm(work, &u);
     u.mSetIdleMotion();
@@ -248,9 +265,16 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
         work->mState = 0;
         return true;
     }
+    // 6.
+    if (u.mSide == 0 && !TcObject(u) && !TcDead(u) && u.mGetAreaEffect(34) != 0) {
+        gBeginVictory();
+        work->mState = 0;
+        return true;
+    }
     // 7.
     if (r->statusTurns[kPoisonSlot] > 0 && !TcLifted(u)) {
         gApplyFixedDamage(nullptr, &u, u.mGetTurnHpAmount(), 0, nullptr, -1);
+        if (gCheckGameFlag(3434) != 0 && r->hp <= 0) gAddModePoints(u.mGetModePoints());
     }
     // 8, 9.
     LevelArea(u);

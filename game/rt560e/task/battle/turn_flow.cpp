@@ -132,7 +132,7 @@ void GeoSteps() {
 
 void GaugeAndBanner() {
     if (FlowPopupShown()) return;
-    if (!gStepTurnGauge()) {
+    if (gBonusGaugeStep() == 0) {
         gBattleTaskHooks().mDrawGaugePanel(686, 107, 35);
         return;
     }

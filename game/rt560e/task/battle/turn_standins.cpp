@@ -35,3 +35,4 @@ int32_t gBonusGaugeStep() {
 }
 
 int32_t gEndLinkedForm(clsCharacter*) { return 0; }
+void gBeginVictory() {}

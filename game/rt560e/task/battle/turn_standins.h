@@ -44,3 +44,8 @@ int32_t gBonusGaugeStep();
 // nothing changes (0).
 class clsCharacter;
 int32_t gEndLinkedForm(clsCharacter* unit);
+
+// ---- battle end
+// Starts the victory of a unit standing on a victory area (effect 34).
+// Stand-in until the battle end flow is built: nothing starts.
+void gBeginVictory();
