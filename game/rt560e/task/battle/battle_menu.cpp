@@ -24,7 +24,9 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
@@ -134,18 +136,38 @@ void Decide(int32_t entry) {
     gPlaySe(kSeDecide);
 }
 
+// The menu window's top: below the information windows of the map.
+int32_t MenuTop() {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (mapType != 3 && mapType != 5) return 27;
+    return MenuFlag(3430) ? 151 : 39;
+}
+
 void DrawMenu() {
     static const int32_t kWhite[4] = {128, 128, 128, 128};
     static const int32_t kGrey[4] = {64, 64, 64, 128};
     static const uint32_t kTexts[kBattleMenuRows] = {10323, 10324, 10251, 10325, 10024, 10026, 10025};
-    const int32_t top = 27;
-    const int32_t left = 912 - (6 * 24 + 20);
+    const uint32_t language = gGetLanguageInfo()->mTextLanguage;
+    const int32_t width = (language == 2 || language == 3 ? 7 : 6) * 24 + 20;
+    const int32_t left = 912 - width;
+    const int32_t top = MenuTop();
+    gDrawWindowFrame(left, top, 45, width, kBattleMenuRows * 28 + 48, 7);
+    char line[96];
+    const int32_t turn = g_GameWork.battleTurn > 999 ? 999 : g_GameWork.battleTurn;
+    gFormatMessageV(line, sizeof line, gGetText(60250), turn);
+    gDrawText(left + 10, top + 6, 45, kWhite, line, 0, 0);
+    gDrawWindowRule(left, top + 34, 45, width);
     for (int32_t k = 0; k < kBattleMenuRows; ++k) {
         const int32_t entry = kBattleMenuEntries[k];
         uint32_t text = kTexts[k];
         if (entry == 6 && RetryRestricted()) text = 10326;
-        const bool usable = entry == 0 ? !QueueEmpty() : gBattleMenuEntryUsable(entry);
-        gDrawText(left + 24, top + 42 + 28 * k, 45, usable ? kWhite : kGrey, gGetText(text), 0, 0);
+        gDrawText(left + 24, top + 42 + 28 * k, 45, gBattleMenuEntryUsable(entry) ? kWhite : kGrey, gGetText(text), 0,
+                  0);
+    }
+    gDrawText(left + 10, top + 42 + 28 * MenuRow(), 45, kWhite, ">", 0, 0);
+    if (!MenuFlag(4093)) {
+        const int32_t help = gBattleMenuHelp(kBattleMenuEntries[MenuRow()]);
+        gDrawHelpBar(gGetText(static_cast<uint32_t>(help)), g_UiColorBase, 508, 40, 480);
     }
 }
 
@@ -193,16 +215,21 @@ int32_t gBattleMenuHelp(int32_t entry) {
 }
 
 void gBattleMenu() {
+    if (MenuRow() < 0 || MenuRow() >= kBattleMenuRows) MenuRow() = 0;
     DrawMenu();
     if (gBattleTaskHooks().mEffectPopupCount() != 0) return;
     int32_t& row = MenuRow();
-    if (row < 0 || row >= kBattleMenuRows) row = 0;
-    if (gIsButtonTriggered(kMenuUp, 0)) {
+    // Held, the cursor stops at the ends; a new press wraps.
+    const int32_t up = gIsButtonPressed(kMenuUp, 0);
+    const int32_t down = gIsButtonPressed(kMenuDown, 0);
+    if (up != 0 && (row > 0 || up == 2)) {
         row = row == 0 ? kBattleMenuRows - 1 : row - 1;
         gPlaySe(kSeCursor);
-    } else if (gIsButtonTriggered(kMenuDown, 0)) {
+        if (row == 0) gResetButtonStates();
+    } else if (down != 0 && (row < kBattleMenuRows - 1 || down == 2)) {
         row = row == kBattleMenuRows - 1 ? 0 : row + 1;
         gPlaySe(kSeCursor);
+        if (row == kBattleMenuRows - 1) gResetButtonStates();
     }
     if (gIsButtonTriggered(kMenuCancel, 0)) {
         gDisableInputThisFrame();
