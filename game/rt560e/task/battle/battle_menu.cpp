@@ -1,9 +1,9 @@
 #include "game/rt560e/task/battle/battle_menu.h"
 
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -12,22 +12,22 @@
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
-#include "game/rt560e/game/cursor/cursor_input.h"
-#include "game/rt560e/game/database/table_accessors.h"
-#include "game/rt560e/game/gamefuncs/class_rules.h"
-#include "game/rt560e/game/savedata/save_counts.h"
-#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
-#include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
@@ -70,8 +70,11 @@ void ClearTurnCounters() {
     g_GeoRespawnDefeats = 0;
 }
 
+bool CameraBusy() { return gIsCameraRotating() || gIsCameraZooming(); }
+
 void Execute() {
     stcBattleWork& w = g_BattleWork;
+    if (w.cameraDistance != kOverview && CameraBusy()) return;
     if (QueueEmpty()) {
         gPlaySe(kSeRefuse);
         return;
@@ -91,6 +94,7 @@ void Execute() {
 
 void EndTurnEntry() {
     stcBattleWork& w = g_BattleWork;
+    if (w.cameraDistance != kOverview && CameraBusy()) return;
     if (!MayEndTurn()) {
         gPlaySe(kSeRefuse);
         return;

@@ -2,35 +2,35 @@
 
 #include <cstring>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
 #include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/battle_cell_units.h"
-#include "game/rt560e/game/database/table_accessors.h"
-#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_cell_units.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/sink_terrain.h"
-#include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
-#include "game/rt560e/game/gamefuncs/starting_roster.h"
-#include "game/rt560e/game/battle/battle_counters.h"
-#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -481,6 +481,75 @@ void gPairAreaUnits(stcTurnChangeWork* work) {
     work->mState = 3;
 }
 
+namespace {
+
+constexpr int32_t kCloneVariant = 13;
+constexpr int32_t kClonePicks = 10;
+constexpr int32_t kCloneCellTries = 100;
+
+// Present, alive, not lifted, not special and not of the battle-kind team.
+bool IsPlainOpponent(const clsCharacter& u) {
+    return u.mIsActive() && u.mRecord != nullptr && !TcDead(u) && !TcLifted(u) && !u.mIsSpecialObject() &&
+           u.mSide != gGetBattleKindCode();
+}
+
+// A clone of a unit in the area next to it on a free spawn cell: true when
+// one was made.
+bool CloneFrom(clsCharacter& source) {
+    for (int32_t t = 0; t < kCloneCellTries; ++t) {
+        const int32_t k = gRand(g_SpawnCells.mCount);
+        const int32_t x = g_SpawnCells.mX[k], z = g_SpawnCells.mZ[k];
+        if (!source.mCanStandAt(x, z)) continue;
+        if (g_GeoBlockMode == 0 && gGetCellIndex(x, z) == 0) continue;
+        const int32_t index =
+            gSpawnEnemy(source.mRecord->classId, source.mSide, source.mRecord->level, static_cast<float>(x * 12 + 6),
+                        gGetCellStandHeight(x, z), static_cast<float>(z * 12 + 6), gRand(4) * 90 - 90, 0, false);
+        return index >= 0;
+    }
+    return false;
+}
+
+// Every present object of variant 13 standing on an area of effect 13
+// clones a plain opponent standing in that area.
+void CloneOnAreas() {
+    if (g_SpawnCells.mCount <= 0) return;
+    bool cloned = false;
+    for (clsCharacter& object : g_BattleUnits) {
+        if (!object.mIsActive() || object.mGetObjectVariant() != kCloneVariant) continue;
+        int16_t areas[kUnitAreaCapacity];
+        const int32_t count = object.mCollectAreas(object.mCellX, object.mCellZ, areas);
+        int32_t area = -1;
+        for (int32_t k = 0; k < count && area < 0; ++k) {
+            if (gGetCellRecordByte(areas[k], 13) > 0) area = areas[k];
+        }
+        if (area < 0) continue;
+        int32_t listed[kBattleUnitCount];
+        int32_t n = 0;
+        for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+            const clsCharacter& u = g_BattleUnits[i];
+            if (u.mIsActive() && u.mRecord != nullptr && !TcObject(u)) listed[n++] = i;
+        }
+        if (n >= kUnitLimit || n == 0) break;
+        int32_t previous = -1;
+        for (int32_t pick = 0; pick < kClonePicks; ++pick) {
+            const int32_t i = listed[gRand(n)];
+            if (i == previous) continue;
+            previous = i;
+            clsCharacter& source = g_BattleUnits[i];
+            if (!IsPlainOpponent(source) || !source.mIsOnArea(area)) continue;
+            if (CloneFrom(source)) cloned = true;
+            break;
+        }
+    }
+    if (cloned) {
+        gPlaySeRate(414, 30000);
+        gPlaySeRate(414, 22050);
+        gPlaySeRate(405, 30000);
+    }
+}
+
+}  // namespace
+
 void gSummonAndClone(stcTurnChangeWork* work) {
     for (clsCharacter& s : g_BattleUnits) {
         if (!s.mIsActive() || s.mRecord == nullptr || TcFamily370or523(s) || Passive(s, 820) == 0) continue;
@@ -488,7 +557,7 @@ void gSummonAndClone(stcTurnChangeWork* work) {
         int32_t collected[kSummonRows];
         int32_t count = 0;
         for (const clsCharacter& u : g_BattleUnits) {
-            if (!u.mIsActive() || TcObject(u)) continue;
+            if (!u.mIsActive() || u.mRecord == nullptr || TcObject(u)) continue;
             ++present;
             if (u.mSide == 0 || u.mRecord == nullptr || count >= kSummonRows) continue;
             const int32_t id = u.mRecord->classId;
@@ -518,6 +587,7 @@ void gSummonAndClone(stcTurnChangeWork* work) {
         }
         break;
     }
+    CloneOnAreas();
     work->mState = 4;
 }
 
@@ -578,12 +648,14 @@ int32_t gTurnChangeStep(stcTurnChangeWork* work) {
                     if (gIsCellSunk(x, z)) gRaiseCell(x, z, 1);
                 }
             }
+            gBuildReachCountGrids();
             work->mState = 6;
         } else {
             work->mState = 8;
         }
         return 0;
     case 6:
+        if (gIsAnyUnitMoving()) return 0;
         g_GeoEventPos = 0;
         g_GeoStepState = 0;
         work->mState = 7;

@@ -7,9 +7,6 @@
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
 #include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/battle_cell_units.h"
-#include "game/rt560e/game/database/table_accessors.h"
-#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
@@ -27,9 +24,11 @@
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
@@ -392,6 +391,7 @@ void gTurnFlowMoveUnits(stcTurnFlowWork* work) {
         stcUnitPlan& plan = g_UnitPlans[i];
         if (plan.mArrived != 0) continue;
         plan.mArrived = 1;
+        gSetUnitCellFromPosition(&u);
         u.mSetIdleMotion();
         if (u.mCellX == plan.mStartX && u.mCellZ == plan.mStartZ) plan.mPlanned = 0;
     }
@@ -425,7 +425,7 @@ void gTurnFlowNextTeam() {
         gHandleEnemyDefeated();
     } else if (!FlowFlag(3437)) {
         Banner(1);
-    } else {
+    } else if (!(gIsPirateBattle() && gIsTurnLimitPassed())) {
         Banner(11);
     }
     gClearGameFlag(3600);
@@ -439,7 +439,13 @@ void gTurnFlowNextTeam() {
 }
 
 void gBattleTurnFlow(stcTurnFlowWork* work) {
-    if (gIsPirateHudOn()) gDrawPirateBattleHud(g_TurnFlowState == TURN_FLOW_QUEUE ? 1 : 0);
+    if (gIsPirateHudOn()) {
+        if (g_TurnFlowState != TURN_FLOW_QUEUE) {
+            gDrawPirateBattleHud(0);
+        } else if (LivingFighters(2) <= 0 || LivingFighters(1) <= 0 || gGetOption(13) != 0) {
+            gDrawPirateBattleHud(1);
+        }
+    }
     switch (g_TurnFlowState) {
     case TURN_FLOW_START: StartComputerTurns(work); break;
     case TURN_FLOW_GEO: GeoSteps(); break;

@@ -532,6 +532,8 @@ protected:
         s.mUnitIndex = static_cast<int16_t>(i);
         s.mObjectVariant = static_cast<int16_t>(kind + 1);
         s.mCarriedBy = s.mCarrying = -1;
+        s.mFootprintCount = 1;
+        s.mFootprint[0] = {0, 0};
         s.mSetPosition(static_cast<float>(cx * 12 + 6), kGround, static_cast<float>(cz * 12 + 6));
         gSetUnitCellFromPosition(&s);
         unittest::PaintCell(cx, cz, 1);
@@ -629,6 +631,27 @@ TEST_F(TurnChange, ExactlyOnePairMergesPerTurnChange) {
     EXPECT_EQ(merged, 1);
     EXPECT_TRUE(g_BattleUnits[5].mIsActive()) << "a unit off the area stays";
     EXPECT_EQ(g_PairingFlag, 1);
+}
+
+TEST_F(TurnChange, AVariant13ObjectClonesAUnitOfItsArea) {
+    // The object is a geo symbol of kind 13: its area carries effect 13.
+    GeoSymbol(20, 13, 20, 20);
+    clsCharacter* source = OnArea(1, 1, {});
+    source->mRecord->level = 7;
+    for (int32_t x = 30; x < 34; ++x) unittest::PaintCell(x, 30, 2);
+    Fighter(0, 0, 5, 5);
+    g_TurnChangeWork.mState = 0;
+    ASSERT_GT(RunTurnChange(), 0);
+    int32_t clones = 0;
+    for (int32_t i = 2; i < kBattleUnitCount; ++i) {
+        const clsCharacter& u = g_BattleUnits[i];
+        if (i == 20 || !u.mIsActive() || u.mRecord == nullptr) continue;
+        ++clones;
+        EXPECT_EQ(u.mRecord->classId, 1010);
+        EXPECT_EQ(u.mRecord->level, 7);
+        EXPECT_EQ(u.mCellZ, 30) << "on a free spawn cell";
+    }
+    EXPECT_EQ(clones, 1);
 }
 
 TEST_F(TurnChange, LevelAreaGainsStopAt9999) {
