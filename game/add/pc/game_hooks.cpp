@@ -89,6 +89,9 @@
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/status_phases.h"
+#include "game/rt560e/task/battle/turn_flow.h"
+#include "game/rt560e/game/character/unit/skill_effect_list.h"
+#include "game/rt560e/game/randommap/placement/floor_enemies.h"
 #include "game/rt560e/task/field/field.h"
 
 namespace {
@@ -103,6 +106,8 @@ stcStationHooks g_StationWork;
 stcUnitHooks g_UnitWork;
 stcUnitStateHooks g_UnitState;
 stcWeaponLinkHooks g_WeaponLinks;
+stcSkillListSources g_SkillListSources;
+const stcTurnFlowHooks kTurnFlowHooks = {gSpawnReinforcements};
 
 // ---- the party's moves: the battle units follow the characters they show
 
@@ -552,6 +557,13 @@ void gInstallGameHooks() {
     g_StatusPhases = gStatusPhaseHooks();
     g_StatusPhases.mStatusWindow = BattleStatusWindow;
     gSetStatusPhaseHooks(&g_StatusPhases);
+
+    // The passives that read the parity of the turn count the battle's turns.
+    gSetSkillListSources(nullptr);
+    g_SkillListSources = gSkillListSources();
+    g_SkillListSources.mTurnCounter = [] { return static_cast<int32_t>(g_GameWork.battleTurn); };
+    gSetSkillListSources(&g_SkillListSources);
+    gSetTurnFlowHooks(&kTurnFlowHooks);
 }
 
 void gRemoveGameHooks() {
@@ -591,4 +603,6 @@ void gRemoveGameHooks() {
     g_ReleaseAllObjModelsHook = nullptr;
     gSetStatusPhaseHooks(nullptr);
     gSetUnitStateHooks(nullptr);
+    gSetSkillListSources(nullptr);
+    gSetTurnFlowHooks(nullptr);
 }

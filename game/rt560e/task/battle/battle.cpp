@@ -35,6 +35,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/task/battle/battle_scene.h"
+#include "game/rt560e/task/battle/battle_menu.h"
 #include "game/rt560e/task/battle/battle_setup.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
@@ -45,6 +46,7 @@
 #include "game/rt560e/task/battle/skill_list.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/target_area.h"
+#include "game/rt560e/task/battle/turn_flow.h"
 
 int32_t g_CameraFocus = 0;
 int32_t g_BattleEndTimer = 0;
@@ -492,6 +494,15 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_TARGET_AREA: gBattlePhaseTargetArea(); return false;
     case BATTLE_PHASE_EVENT_2000: gBattlePhaseSummon(); return false;
     case BATTLE_PHASE_EVENT_2001: gBattlePhaseSkillEnd(); return false;
+    case BATTLE_PHASE_BATTLE_MENU: gBattleMenu(); return false;
+    case BATTLE_PHASE_MENU_1600: gReturnAllyPhase(); return false;
+    case BATTLE_PHASE_MENU_1601: gReturnAllyDonePhase(); return false;
+    case BATTLE_PHASE_MENU_1610: gObjectSwapPhase(); return false;
+    case BATTLE_PHASE_MENU_1611: gObjectSwapDonePhase(); return false;
+    case BATTLE_PHASE_EVENT_1620: gScriptCommandPhase(); return false;
+    case BATTLE_PHASE_EVENT_1621: gScriptCommandDonePhase(); return false;
+    case BATTLE_PHASE_NOTICE_90: gBonusGaugePhase(); return false;
+    case BATTLE_PHASE_TURN_FLOW: gBattlePhaseTurnFlow(); return false;
     case BATTLE_PHASE_DELAYED_SWITCH: return DelayedSwitch();
     case BATTLE_PHASE_RETRY_CHOICE: return RetryChoice();
     case BATTLE_PHASE_WAIT_5F: return ShortWait();

@@ -34,7 +34,6 @@ void gAnnounceUnlocksAfterDefeat(int32_t) {}
 void gAnnounceUnlocks(int32_t) {}
 void gMarkBattleEnded() {}
 
-void gRetryRestrictedStep() {}
 void gPartySnapshotChoiceStep() {}
 void gDrawPartySnapshotChoice() {}
 int32_t gRetryMenu() { return 1; }
@@ -52,12 +51,6 @@ int32_t gSurvivalAnnounceCrew(int32_t) { return 0; }
 void gSurvivalEnd() {}
 
 
-void gEndPlayerTurn() {
-    stcBattleWork& w = g_BattleWork;
-    w.mDelayFrames = 1;
-    w.mDelayNextPhase = BATTLE_PHASE_TURN_FLOW;
-    gPushBattlePhase(BATTLE_PHASE_DELAYED_SWITCH);
-}
 void gOpenWeaponKindList() {}
 bool gFloorMapIsEnlarged() { return false; }
 void gFloorMapToggleZoom() {}

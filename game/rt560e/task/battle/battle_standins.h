@@ -34,10 +34,9 @@ void gAnnounceUnlocks(int32_t delay);
 void gMarkBattleEnded();
 
 // ---- retry and party snapshot
-// Stand-in until the battle menu's retry and the party snapshot's choice
-// window are built: the restricted step, the choice step and its drawing do
-// nothing, and the retry menu answers done (1) at once.
-void gRetryRestrictedStep();
+// Stand-in until the party snapshot's choice window is built: the choice
+// step and its drawing do nothing, and the retry menu answers done (1) at
+// once.
 void gPartySnapshotChoiceStep();
 void gDrawPartySnapshotChoice();
 int32_t gRetryMenu();
@@ -66,10 +65,6 @@ int32_t gSurvivalAnnounceCrew(int32_t delay);
 void gSurvivalEnd();
 
 // ---- field phase
-// Stand-in until the battle flow's turn end is built: the player's turn ends
-// through phase 43, which hands over to the turn flow (phase 200) on its
-// next frame; the cursor position and the per-turn counters are not kept.
-void gEndPlayerTurn();
 // Stand-in until the raid's weapon-kind list is built: nothing is listed.
 void gOpenWeaponKindList();
 // Stand-in until the random floor's map panel is built: never enlarged.

@@ -30,6 +30,7 @@
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/battle_menu.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/move_orders.h"

@@ -1,10 +1,15 @@
 #include "game/rt560e/task/mapedit/map_edit.h"
 
+#include <cstring>
+
 clsMapEdit* g_MapEdit = nullptr;
 
 void MapEditTask(int32_t) {}
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -52,3 +57,20 @@ int32_t gMapEditShopClass(const stcMapEditShopData* row) {
 int32_t gMapEditFindPart(clsMapEdit*, int32_t, int32_t) { return -1; }
 void gMapEditPlaceObjects(clsMapEdit*) {}
 void gMapEditReleaseObjectUnits(clsMapEdit*) {}
+
+void gDrawEditCharaRow(clsMapEdit*, int32_t x, int32_t y, int32_t depth, const int32_t colour[4],
+                       const stcCharaRecord* character, int32_t, int32_t, int32_t) {
+    if (character == nullptr) return;
+    gDrawText(x, y, static_cast<uint32_t>(depth), colour, character->name, 0, 0);
+}
+
+void gSetSpecialClassTitle(char* name, int32_t classId) {
+    if (name == nullptr || classId != 60) return;
+    const bool story = gCheckGameFlag(910) != 0 || gCheckGameFlag(1300) != 0;
+    const char* text = gGetText(story ? 50062u : 50139u);
+    if (text == nullptr) text = "";
+    constexpr size_t kNameMax = 62;
+    const size_t n = std::strlen(text) < kNameMax ? std::strlen(text) : kNameMax;
+    std::memcpy(name, text, n);
+    name[n] = '\0';
+}

@@ -35,3 +35,16 @@ struct stcMapEditShopData;
 const stcMapEditShopData* gMapEditShopNth(clsMapEdit* editor, int32_t n, int32_t category, int32_t filter);
 // The class of a category-1 row: its link word modulo 10000.
 int32_t gMapEditShopClass(const stcMapEditShopData* row);
+
+// ---- What the battle menu and the pirate crews use of the map editor: a
+// character's row and the special class title.
+struct stcCharaRecord;
+// A character's row at (x, y): its name in the colour.
+// Stand-in until the map editor is built: the name only, without the
+// editor's row frame and icons.
+void gDrawEditCharaRow(clsMapEdit* editor, int32_t x, int32_t y, int32_t depth, const int32_t colour[4],
+                       const stcCharaRecord* character, int32_t a, int32_t b, int32_t c);
+// For class 60 the title into the name buffer (room for 62 characters and
+// the terminator): text 50062 while game flag 910 or 1300 is set, else text
+// 50139. Other classes leave the buffer as it is.
+void gSetSpecialClassTitle(char* name, int32_t classId);

@@ -26,6 +26,9 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/tutorial.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
+#include "game/rt560e/game/character/unit/skill_effect_list.h"
+#include "game/rt560e/game/randommap/placement/floor_enemies.h"
+#include "game/rt560e/task/battle/turn_flow.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 
@@ -53,6 +56,18 @@ TEST(GameHooks, TheStartUpInstallsTheCharacterRecalculation) {
 // start-up has run: a window opens, counts as open and takes the stacking
 // slot; the defeat application's headed message is two lines, its heading
 // over its text.
+// The passives that read the turn's parity count the battle's turns, and
+// the turn flow's reinforcements reach the random floors' points.
+TEST(GameHooks, TheStartUpGivesTheTurnCountAndTheFloorReinforcements) {
+    gInstallGameHooks();
+    g_GameWork.battleTurn = 7;
+    EXPECT_EQ(gSkillListSources().mTurnCounter(), 7);
+    EXPECT_EQ(gTurnFlowHooks().mSpawnFloorReinforcements, &gSpawnReinforcements);
+    gRemoveGameHooks();
+    EXPECT_EQ(gSkillListSources().mTurnCounter(), 0);
+    g_GameWork.battleTurn = 0;
+}
+
 TEST(GameHooks, TheStartUpInstallsTheMessageWindowsOfTheBattleRules) {
     gInstallGameHooks();
     gClearDrawCallbacks();

@@ -62,7 +62,8 @@ struct stcSkillListSources {
     int32_t (*mPairGroupPassiveSum)(const stcCharaRecord* record, int32_t id);
 };
 const stcSkillListSources& gSkillListSources();
-// Stand-in until the battle flow (throw counts, gauge, turn, marked point)
+// The turn counter is installed by the game's start-up (gInstallGameHooks).
+// Stand-in until the battle flow (throw counts, gauge, marked point)
 // and the base field (seats, layout groups) are built.
 void gSetSkillListSources(const stcSkillListSources* sources);
 

@@ -1,0 +1,548 @@
+#include "game/rt560e/task/battle/battle_menu.h"
+
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/magic_borrowing.h"
+#include "game/rt560e/game/character/unit/unit_lookups.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_input.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/turn_flow.h"
+#include "game/rt560e/task/battle/turn_standins.h"
+
+namespace {
+
+constexpr int32_t kMenuUp = 3;
+constexpr int32_t kMenuDown = 1;
+constexpr int32_t kMenuCancel = 7;
+constexpr int32_t kMenuDecide = 8;
+constexpr int32_t kSeDecide = 1;
+constexpr int32_t kSeCursor = 2;
+constexpr int32_t kSeCancel = 3;
+constexpr int32_t kSeRefuse = 4;
+constexpr int32_t kOverview = 1900;
+constexpr int32_t kNearView = 1300;
+constexpr int32_t kTalkKey = 2008000;
+constexpr int32_t kSavedActByte = kEntryStateByteA;
+
+bool MenuFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
+bool SquadMode() { return gIsSquadModeOn() != 0; }
+bool QueueEmpty() { return g_BattleWork.actionCount <= 0; }
+bool MayEndTurn() { return gPartyHasDeployed() || MenuFlag(3437) || SquadMode(); }
+
+int32_t& MenuRow() { return g_BattleMenuValues[0]; }
+
+bool RetryRestricted() { return gIsRetryRestricted(); }
+
+// The per-turn counters that the execute entry and the end of the turn
+// clear alike.
+void ClearTurnCounters() {
+    gGeoBuildGroups();
+    gClearStatValues();
+    g_BattleWork.actionPos = 0;
+    g_GeoRespawnDefeats = 0;
+}
+
+bool CameraBusy() { return gIsCameraRotating() || gIsCameraZooming(); }
+
+void Execute() {
+    stcBattleWork& w = g_BattleWork;
+    if (w.cameraDistance != kOverview && CameraBusy()) return;
+    if (QueueEmpty()) {
+        gPlaySe(kSeRefuse);
+        return;
+    }
+    w.mSavedZoomBand = static_cast<int16_t>(w.cameraDistance);
+    ClearTurnCounters();
+    gPlaySe(kSeDecide);
+    if (w.cameraDistance == kOverview) {
+        gSetCameraZoomBand(kNearView, 10);
+        w.mDelayFrames = 10;
+        w.mDelayNextPhase = BATTLE_PHASE_PANEL_EFFECT;
+        gPushBattlePhase(BATTLE_PHASE_DELAYED_SWITCH);
+    } else {
+        gPushBattlePhase(BATTLE_PHASE_PANEL_EFFECT);
+    }
+}
+
+void EndTurnEntry() {
+    stcBattleWork& w = g_BattleWork;
+    if (w.cameraDistance != kOverview && CameraBusy()) return;
+    if (!MayEndTurn()) {
+        gPlaySe(kSeRefuse);
+        return;
+    }
+    w.mSavedZoomBand = static_cast<int16_t>(w.cameraDistance);
+    if (w.cameraDistance == kOverview) {
+        w.cameraDistance = kNearView;
+        gSetCameraZoomBand(kNearView, 10);
+    }
+    gEndPlayerTurn();
+}
+
+void Decide(int32_t entry) {
+    gDisableInputThisFrame();
+    switch (entry) {
+    case 0: Execute(); return;
+    case 1: EndTurnEntry(); return;
+    default: break;
+    }
+    if (!gBattleMenuEntryUsable(entry)) {
+        gPlaySe(kSeRefuse);
+        return;
+    }
+    switch (entry) {
+    case 2:
+        g_BattleWork.unitListReturnX = g_Cursor.mPos[0];
+        g_BattleWork.unitListReturnZ = g_Cursor.mPos[2];
+        g_BattleWork.unitListCursor = 0;
+        gPushBattlePhase(BATTLE_PHASE_UNIT_LIST);
+        break;
+    case 3: gPushBattlePhase(BATTLE_PHASE_NOTICE_90); break;
+    case 5:
+        if (script.mStartTalk(kTalkKey, 0, 0, nullptr) == 0) {
+            gPlaySe(kSeRefuse);
+            return;
+        }
+        gPushBattlePhase(BATTLE_PHASE_SCRIPT_WAIT_9000);
+        break;
+    case 6: gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE); break;
+    case 7: gPushBattlePhase(BATTLE_PHASE_INFO_WINDOW); break;
+    default: return;
+    }
+    gPlaySe(kSeDecide);
+}
+
+// The menu window's top: below the information windows of the map.
+int32_t MenuTop() {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (mapType != 3 && mapType != 5) return 27;
+    return MenuFlag(3430) ? 151 : 39;
+}
+
+void DrawMenu() {
+    static const int32_t kWhite[4] = {128, 128, 128, 128};
+    static const int32_t kGrey[4] = {64, 64, 64, 128};
+    static const uint32_t kTexts[kBattleMenuRows] = {10323, 10324, 10251, 10325, 10024, 10026, 10025};
+    const uint32_t language = gGetLanguageInfo()->mTextLanguage;
+    const int32_t width = (language == 2 || language == 3 ? 7 : 6) * 24 + 20;
+    const int32_t left = 912 - width;
+    const int32_t top = MenuTop();
+    gDrawWindowFrame(left, top, 45, width, kBattleMenuRows * 28 + 48, 7);
+    char line[96];
+    const int32_t turn = g_GameWork.battleTurn > 999 ? 999 : g_GameWork.battleTurn;
+    gFormatMessageV(line, sizeof line, gGetText(60250), turn);
+    gDrawText(left + 10, top + 6, 45, kWhite, line, 0, 0);
+    gDrawWindowRule(left, top + 34, 45, width);
+    for (int32_t k = 0; k < kBattleMenuRows; ++k) {
+        const int32_t entry = kBattleMenuEntries[k];
+        uint32_t text = kTexts[k];
+        if (entry == 6 && RetryRestricted()) text = 10326;
+        gDrawText(left + 24, top + 42 + 28 * k, 45, gBattleMenuEntryUsable(entry) ? kWhite : kGrey, gGetText(text), 0,
+                  0);
+    }
+    gDrawText(left + 10, top + 42 + 28 * MenuRow(), 45, kWhite, ">", 0, 0);
+    if (!MenuFlag(4093)) {
+        const int32_t help = gBattleMenuHelp(kBattleMenuEntries[MenuRow()]);
+        gDrawHelpBar(gGetText(static_cast<uint32_t>(help)), g_UiColorBase, 508, 40, 480);
+    }
+}
+
+}  // namespace
+
+bool gPartyHasDeployed() {
+    const int32_t side = MenuFlag(3438) ? 2 : 0;
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive() && u.mRecord != nullptr && u.mSide == side) return true;
+    }
+    if (MenuFlag(3437)) return false;
+    for (int32_t k = 0; k < g_GameWork.rosterCount && k < 64; ++k) {
+        if (g_GameWork.roster[k].battleBytes[kSavedActByte] == 2) return true;
+    }
+    return false;
+}
+
+bool gBattleMenuEntryUsable(int32_t entry) {
+    switch (entry) {
+    case 0: return !QueueEmpty();
+    case 1: return MayEndTurn();
+    case 3: return !MenuFlag(3437);
+    case 5: return !MenuFlag(3433);
+    default: return true;
+    }
+}
+
+int32_t gBattleMenuHelp(int32_t entry) {
+    switch (entry) {
+    case 0:
+        if (QueueEmpty()) return 30037;
+        return gGetOption(12) == 0 ? 30039 : 30038;
+    case 1: return gPartyHasDeployed() || SquadMode() ? 30022 : 30028;
+    case 2: return 30029;
+    case 3: return 30011;
+    case 5: return 30051;
+    case 6:
+        if (!RetryRestricted()) return MenuFlag(3431) || MenuFlag(3432) ? 30023 : 80881;
+        if (MenuFlag(3433)) return 30034;
+        if (SquadMode()) return 30064;
+        return g_GameWork.g_MapType == 6 || g_GameWork.g_MapType == 7 ? 30062 : 30063;
+    case 7: return 30009;
+    default: return 0;
+    }
+}
+
+void gBattleMenu() {
+    if (MenuRow() < 0 || MenuRow() >= kBattleMenuRows) MenuRow() = 0;
+    DrawMenu();
+    if (gBattleTaskHooks().mEffectPopupCount() != 0) return;
+    int32_t& row = MenuRow();
+    // Held, the cursor stops at the ends; a new press wraps.
+    const int32_t up = gIsButtonPressed(kMenuUp, 0);
+    const int32_t down = gIsButtonPressed(kMenuDown, 0);
+    if (up != 0 && (row > 0 || up == 2)) {
+        row = row == 0 ? kBattleMenuRows - 1 : row - 1;
+        gPlaySe(kSeCursor);
+        if (row == 0) gResetButtonStates();
+    } else if (down != 0 && (row < kBattleMenuRows - 1 || down == 2)) {
+        row = row == kBattleMenuRows - 1 ? 0 : row + 1;
+        gPlaySe(kSeCursor);
+        if (row == kBattleMenuRows - 1) gResetButtonStates();
+    }
+    if (gIsButtonTriggered(kMenuCancel, 0)) {
+        gDisableInputThisFrame();
+        gPlaySe(kSeCancel);
+        gPopBattlePhase();
+        gSetDirectionInputMode(1);
+        return;
+    }
+    if (gIsButtonTriggered(kMenuDecide, 0)) Decide(kBattleMenuEntries[row]);
+}
+
+void gBonusGaugePhase() {
+    gBattleTaskHooks().mDrawGaugePanel(686, 107, 35);
+    if (gIsButtonTriggered(kMenuCancel, 0) || gIsButtonTriggered(kMenuDecide, 0)) {
+        gDisableInputThisFrame();
+        gPlaySe(kSeCancel);
+        gPopBattlePhase();
+    }
+}
+
+void gEndPlayerTurn() {
+    stcBattleWork& w = g_BattleWork;
+    g_TurnFlowSavedCursor[0] = g_Cursor.mPos[0];
+    g_TurnFlowSavedCursor[1] = g_Cursor.mPos[1];
+    g_TurnFlowSavedCursor[2] = g_Cursor.mPos[2];
+    ClearTurnCounters();
+    w.mGaugePoints = 0;
+    gResetTurnFlow();
+    w.mDelayFrames = 10;
+    w.mDelayNextPhase = BATTLE_PHASE_TURN_FLOW;
+    gPushBattlePhase(BATTLE_PHASE_DELAYED_SWITCH);
+    if (MenuFlag(3437) && MenuFlag(3438)) {
+        w.cursorUnit = -1;
+        gUpdateCursorCellInfo(1);
+        gDrawPirateBattleHud(0);
+    }
+    if (MenuFlag(3431) && !MenuFlag(3432) && !MenuFlag(3430) && MenuFlag(3433)) {
+        gBattleNoticeHooks().mAddSurvivalScore(5);
+    }
+}
+
+// ---------------------------------------------------------------- give-up confirmation
+
+uint8_t g_GiveUpChoice = 1;
+
+bool gIsRetryRestricted() {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    return MenuFlag(3437) || mapType == 6 || mapType == 7 || MenuFlag(3433) || SquadMode();
+}
+
+namespace {
+
+uint32_t GiveUpMessage() {
+    if (MenuFlag(3433)) return 50171;
+    if (SquadMode()) return 50278;
+    if (MenuFlag(3437)) return 50171;
+    return 50149;
+}
+
+void GiveUp() {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (!MenuFlag(3433) && mapType != 6 && !SquadMode()) gCountSaveGiveUp();
+    g_GiveUpChoice = 1;
+    gMarkBattleEnded();
+    gAnnounceUnlocks(0);
+    if (MenuFlag(3437)) {
+        gSetBattlePhaseClear(BATTLE_PHASE_SCORE_RESULT);
+        return;
+    }
+    if (mapType == 6 || mapType == 7) {
+        gRestorePartySnapshot();
+        gSetBattlePhase(BATTLE_PHASE_FADE_OUT2);
+    }
+    if (MenuFlag(3433)) gSetBattlePhase(BATTLE_PHASE_REWARD_NEXT2);
+    if (SquadMode()) gSetBattlePhase(BATTLE_PHASE_EXIT);
+}
+
+}  // namespace
+
+void gRetryRestrictedStep() {
+    static const int32_t kWhite[4] = {128, 128, 128, 128};
+    const char* message = gGetText(GiveUpMessage());
+    gDrawText(480 - 150, 182, 17, kWhite, message, 0, 0);
+    gDrawText(480 - 40, 210, 17, kWhite, gGetText(10003), 0, 0);
+    gDrawText(480 - 40, 238, 17, kWhite, gGetText(10004), 0, 0);
+    gDrawText(480 - 60, g_GiveUpChoice == 0 ? 210 : 238, 17, kWhite, ">", 0, 0);
+    if (gBattleTaskHooks().mEffectPopupCount() != 0) return;
+    if (gIsButtonTriggered(kMenuUp, 0) || gIsButtonTriggered(kMenuDown, 0)) {
+        g_GiveUpChoice = static_cast<uint8_t>(g_GiveUpChoice == 0 ? 1 : 0);
+        gPlaySe(kSeCursor);
+    }
+    if (gIsButtonTriggered(kMenuCancel, 0)) {
+        gDisableInputThisFrame();
+        gPlaySe(kSeCancel);
+        gPopBattlePhase();
+        return;
+    }
+    if (!gIsButtonTriggered(kMenuDecide, 0)) return;
+    gDisableInputThisFrame();
+    gPlaySe(kSeDecide);
+    if (g_GiveUpChoice == 1) {
+        gPopBattlePhase();
+        return;
+    }
+    GiveUp();
+}
+
+// ---------------------------------------------------------------- special unit commands
+
+namespace {
+
+constexpr int32_t kCommandRange = 3;
+constexpr int32_t kReturnEffect = 186;
+constexpr int32_t kSwapClass = 450;
+constexpr uint32_t kCommandScript = 3600060;
+constexpr int32_t kActedState = 2;
+
+stcBattleAction g_CommandScriptAction;
+
+clsCharacter* Actor() { return gGetBattleUnit(g_BattleWork.activeUnit); }
+int32_t CursorCellX() { return gFieldCellOf(g_Cursor.mPos[0]); }
+int32_t CursorCellZ() { return gFieldCellOf(g_Cursor.mPos[2]); }
+
+bool OutOfRange(const clsCharacter& actor, int32_t cx, int32_t cz) {
+    return actor.mDistanceToCell(cx, cz) > kCommandRange;
+}
+
+void QuadAt(const clsCharacter& u) {
+    static const int32_t kRotation[3] = {0, 0, 0};
+    static const int32_t kColour[4] = {128, 128, 128, 128};
+    static const int32_t kScale[3] = {100, 100, 100};
+    gEffectQuad(kReturnEffect, u.mPos, kRotation, kColour, 0, kScale, 100, 0, 0, 60, 1);
+}
+
+// The acting unit has acted.
+void ActorActed(clsCharacter& actor) {
+    actor.mActionState = kActedState;
+    actor.mAddActionCount(1);
+}
+
+// The unit leaves the map for the base: its saved states kept, released,
+// one more member may be deployed.
+void SendToBase(clsCharacter& u) {
+    if (u.mRecord != nullptr) {
+        u.mRecord->battleBytes[kEntryStateByteA] = u.mActionState;
+        u.mRecord->battleBytes[kEntryStateByteB] = u.mMoveState;
+    }
+    u.mBonusLevel = 0;
+    u.mRelease();
+    gSetDeployableCount(gGetDeployableCount() + 1);
+}
+
+void CommandCancel() {
+    gDisableInputThisFrame();
+    gPlaySe(kSeCancel);
+    gSetDirectionInputMode(2);
+    gPopBattlePhase();
+}
+
+void RefreshAfterCommand() {
+    gRefreshAllUnits(0, true);
+    gLearnMagicInBattle(1);
+    gTeachMagicToAllies();
+}
+
+}  // namespace
+
+int32_t gReturnAllyCandidate(int32_t actorIndex, int32_t cx, int32_t cz) {
+    const clsCharacter* actor = gGetBattleUnit(actorIndex);
+    if (actor == nullptr) return -1;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        const clsCharacter& u = g_BattleUnits[i];
+        if (i == actorIndex || !u.mIsActive() || u.mRecord == nullptr || gIsObjectUnit(u.mRecord)) continue;
+        if (u.mRecord->mIsClassFamily370or523() || u.mCarriedBy >= 0 || u.mSide != actor->mSide) continue;
+        bool foreign = false;
+        for (int32_t k = u.mCarrying, n = 0; k >= 0 && n < kBattleUnitCount; ++n) {
+            const clsCharacter* c = gGetBattleUnit(k);
+            if (c == nullptr) break;
+            foreign = foreign || c->mSide != actor->mSide;
+            k = c->mCarrying;
+        }
+        if (foreign || !u.mOccupiesCell(cx, cz)) continue;
+        return i;
+    }
+    return -1;
+}
+
+int32_t gReturnAllyHelp(int32_t actorIndex, int32_t cx, int32_t cz) {
+    const clsCharacter* actor = gGetBattleUnit(actorIndex);
+    if (actor == nullptr || gReturnAllyCandidate(actorIndex, cx, cz) < 0) return 30056;
+    return OutOfRange(*actor, cx, cz) ? 30058 : 30055;
+}
+
+void gReturnAllyPhase() {
+    clsCharacter* actor = Actor();
+    if (actor == nullptr) {
+        gPopBattlePhase();
+        return;
+    }
+    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+    const int32_t cx = CursorCellX(), cz = CursorCellZ();
+    gDrawHelpBar(gGetText(static_cast<uint32_t>(gReturnAllyHelp(actor->mUnitIndex, cx, cz))), g_UiColorBase, 40, 40, 480);
+    if (gIsButtonTriggered(kMenuCancel, 0)) {
+        CommandCancel();
+        return;
+    }
+    if (!gIsButtonTriggered(kMenuDecide, 0) || g_Cursor.mDragging != 0) return;
+    gDisableInputThisFrame();
+    const int32_t candidate = gReturnAllyCandidate(actor->mUnitIndex, cx, cz);
+    if (candidate < 0 || OutOfRange(*actor, cx, cz)) {
+        gPlaySe(kSeRefuse);
+        return;
+    }
+    clsCharacter& u = g_BattleUnits[candidate];
+    ActorActed(*actor);
+    QuadAt(u);
+    gPlaySe(kSeDecide);
+    // The carried units, bottom to top, then the unit itself.
+    int32_t carried[kBattleUnitCount];
+    int32_t count = 0;
+    for (int32_t k = u.mCarrying; k >= 0 && count < kBattleUnitCount;) {
+        clsCharacter* c = gGetBattleUnit(k);
+        if (c == nullptr) break;
+        carried[count++] = k;
+        k = c->mCarrying;
+    }
+    for (int32_t n = 0; n < count; ++n) SendToBase(g_BattleUnits[carried[n]]);
+    const int32_t ux = u.mCellX, uz = u.mCellZ;
+    SendToBase(u);
+    u.mCellX = u.mCellZ = -50;
+    gRefreshUnitsInArea(ux, uz);
+    RefreshAfterCommand();
+    gSetBattlePhaseClear(BATTLE_PHASE_MENU_1601);
+}
+
+void gReturnAllyDonePhase() {
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_WAIT_UNITS);
+}
+
+void gObjectSwapPhase() {
+    clsCharacter* actor = Actor();
+    if (actor == nullptr) {
+        gPopBattlePhase();
+        return;
+    }
+    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+    const int32_t cx = CursorCellX(), cz = CursorCellZ();
+    int32_t candidate = -1;
+    for (int32_t i = 0; i < kBattleUnitCount && candidate < 0; ++i) {
+        const clsCharacter& u = g_BattleUnits[i];
+        if (u.mIsActive() && u.mRecord != nullptr && gIsObjectChara(u.mRecord) && u.mOccupiesCell(cx, cz)) candidate = i;
+    }
+    const uint32_t help = candidate < 0 ? 30056u : (OutOfRange(*actor, cx, cz) ? 30058u : 30054u);
+    gDrawHelpBar(gGetText(help), g_UiColorBase, 40, 40, 480);
+    if (gIsButtonTriggered(kMenuCancel, 0)) {
+        CommandCancel();
+        return;
+    }
+    if (!gIsButtonTriggered(kMenuDecide, 0) || g_Cursor.mDragging != 0) return;
+    gDisableInputThisFrame();
+    if (candidate < 0 || OutOfRange(*actor, cx, cz)) {
+        gPlaySe(kSeRefuse);
+        return;
+    }
+    clsCharacter& object = g_BattleUnits[candidate];
+    ActorActed(*actor);
+    QuadAt(object);
+    gPlaySe(kSeDecide);
+    const float at[3] = {object.mPos[0], object.mPos[1], object.mPos[2]};
+    const int32_t facing = object.mFacing;
+    object.mRelease();
+    int32_t roster = -1;
+    const stcCharaRecord* wanted = gFindRosterCharacterByClass(kSwapClass);
+    for (int32_t k = 0; k < g_GameWork.rosterCount && k < 64 && wanted != nullptr; ++k) {
+        if (&g_GameWork.roster[k] == wanted) roster = k;
+    }
+    const int32_t index = roster >= 0 ? gSpawnUnitFromRoster(roster, at[0], at[1], at[2], facing) : -1;
+    clsCharacter* swapped = gGetBattleUnit(index);
+    if (swapped != nullptr && swapped->mRecord != nullptr) {
+        swapped->mActionState = swapped->mRecord->battleBytes[kEntryStateByteA];
+        swapped->mMoveState = swapped->mRecord->battleBytes[kEntryStateByteB];
+        swapped->mSetIdleMotion();
+        gSetDeployableCount(gGetDeployableCount() - 1);
+        RefreshAfterCommand();
+    }
+    gSetBattlePhaseClear(BATTLE_PHASE_MENU_1611);
+}
+
+void gObjectSwapDonePhase() { gSetBattlePhaseClear(BATTLE_PHASE_FIELD); }
+
+void gScriptCommandPhase() {
+    clsCharacter* actor = Actor();
+    if (actor == nullptr) {
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        return;
+    }
+    gRefreshUnitAndNeighbours(actor, 1);
+    g_CommandScriptAction.mClear();
+    g_CommandScriptAction.mAddActor(actor->mUnitIndex);
+    g_CommandScriptAction.mFacing = actor->mFacing;
+    g_CommandScriptAction.mScriptDone = 0;
+    const bool started = gStartScript(kCommandScript, &g_CommandScriptAction) >= 0;
+    gSetBattlePhaseClear(started ? BATTLE_PHASE_EVENT_1621 : BATTLE_PHASE_FIELD);
+}
+
+void gScriptCommandDonePhase() {
+    if (g_CommandScriptAction.mScriptDone != 1 || gIsAnyUnitMoving() || gBattleTaskHooks().mEffectPopupCount() != 0) {
+        return;
+    }
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}

@@ -1,0 +1,468 @@
+#include "game/rt560e/task/battle/turn_flow.h"
+
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/ai_choice.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_cell_units.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/event_cells.h"
+#include "game/rt560e/game/character/unit/magic_borrowing.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/path_move.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/character/unit/unit_stacks.h"
+#include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/enemy_planning.h"
+#include "game/rt560e/task/battle/turn_change.h"
+#include "game/rt560e/task/battle/turn_standins.h"
+
+stcTurnFlowWork g_TurnFlowWork = {};
+int32_t g_TurnFlowState = 0;
+uint8_t g_OpposingSideByte = 0;
+float g_TurnFlowSavedCursor[3] = {};
+
+namespace {
+int32_t NoFloorReinforcements() { return 0; }
+const stcTurnFlowHooks kDefaultTurnFlowHooks = {NoFloorReinforcements};
+const stcTurnFlowHooks* g_TurnFlowHooks = &kDefaultTurnFlowHooks;
+}  // namespace
+
+const stcTurnFlowHooks& gTurnFlowHooks() { return *g_TurnFlowHooks; }
+void gSetTurnFlowHooks(const stcTurnFlowHooks* hooks) {
+    g_TurnFlowHooks = hooks != nullptr ? hooks : &kDefaultTurnFlowHooks;
+}
+
+namespace {
+
+constexpr int32_t kTurnCounterLimit = 999;
+constexpr int32_t kBannerSound = 71;
+constexpr int32_t kCameraDistance = 1300;
+constexpr int32_t kCameraFrames = 20;
+constexpr int32_t kFlowCellSize = 12;
+
+bool FlowFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
+bool FlowPopupShown() { return gBattleTaskHooks().mEffectPopupCount() > 0; }
+
+void Banner(int32_t index) {
+    gBattleTaskHooks().mEffectBanner(index, 0);
+    gPlaySe(kBannerSound);
+}
+
+int32_t LivingUnits(int32_t team) {
+    const stcBattleTeam* record = gGetTeamRecord(g_BattleTeams, team);
+    return record != nullptr ? record->mUnitCount : 0;
+}
+int32_t LivingFighters(int32_t team) {
+    const stcBattleTeam* record = gGetTeamRecord(g_BattleTeams, team);
+    return record != nullptr ? record->mFighterCount : 0;
+}
+
+bool IsDead(const clsCharacter& u) { return gGetCharacterLifeState(u.mRecord) == 2; }
+bool IsFamily370or523(const clsCharacter& u) { return u.mRecord != nullptr && u.mRecord->mIsClassFamily370or523(); }
+bool IsObjectUnit(const clsCharacter& u) { return gUnitIsObject(u); }
+
+int32_t FlowCellOf(float v) {
+    int32_t c = static_cast<int32_t>(v) / kFlowCellSize;
+    if (v < 0.0f) --c;
+    return c;
+}
+
+// The recount, refresh and magic of states 8 and 105.
+void RefreshField() {
+    gRebuildCellOccupancy();
+    gRefreshAllUnits(0, true);
+    gLearnMagicInBattle(1);
+    gTeachMagicToAllies();
+}
+
+// ---------------------------------------------------------------- states
+
+void StartComputerTurns(stcTurnFlowWork* work) {
+    work->mTeamDone[0] = 1;
+    work->mTeamDone[1] = work->mTeamDone[2] = work->mTeamDone[3] = 0;
+    if (gRunActionQueue(0) != 1) return;
+    if (g_GeoBlockMode == 0) {
+        if (g_GeoEventCount < 1) {
+            g_TurnFlowState = TURN_FLOW_GAUGE;
+            return;
+        }
+        g_GeoEventPos = 0;
+        g_GeoStepState = 0;
+    } else {
+        g_GeoStepState = 0;
+    }
+    g_TurnFlowState = TURN_FLOW_GEO;
+}
+
+void GeoSteps() {
+    if (g_GeoBlockMode == 0) {
+        if (gGeoPanelChainStep() != 1) return;
+    } else if (gGeoBlockClearStep() != 1) {
+        return;
+    }
+    gBuildCellHeightGrid(false);
+    g_TurnFlowState = TURN_FLOW_GAUGE;
+    if (g_GeoBlockMode != 0) gOpenFloorExit();
+}
+
+void GaugeAndBanner() {
+    if (FlowPopupShown()) return;
+    if (gBonusGaugeStep() == 0) {
+        gBattleTaskHooks().mDrawGaugePanel(686, 107, 35);
+        return;
+    }
+    if (gIsOpposingSideWipedOut()) {
+        if (FlowFlag(3437)) Banner(11);
+    } else if (!FlowFlag(3437)) {
+        Banner(2);
+    } else if (LivingFighters(2) > 0) {
+        Banner(11);
+    }
+    gGeoBuildGroups();
+    g_TurnFlowState = TURN_FLOW_PREPARE;
+    g_BattleWork.mHudMode = 3;
+    gSetCameraZoomBand(kCameraDistance, kCameraFrames);
+    gSetGameFlag(3600);
+}
+
+void PrepareBattleKindTeam() {
+    const int32_t code = gGetBattleKindCode();
+    for (clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive() && u.mSide == code) u.mStartRoute();
+    }
+    g_TurnFlowState = TURN_FLOW_EVENT_CELLS;
+}
+
+void EventCells() {
+    if (gIsEventCellScriptRunning() != 0) return;
+    gBuildReachCountGrids();
+    if (gFindActiveEventCell() == 0) g_TurnFlowState = TURN_FLOW_REINFORCE;
+}
+
+void ChooseTeam(stcTurnFlowWork* work) {
+    if (gIsAnimeTableLoading()) return;
+    work->mTeam = -1;
+    for (int32_t t = 1; t <= 3; ++t) {
+        if (work->mTeamDone[t] == 0 && LivingUnits(t) > 0) work->mTeam = t;
+    }
+    if (work->mTeam >= 0) gClearTeamStandingGuard(work->mTeam);
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive() || u.mSide == 0 || u.mRecord == nullptr || IsDead(u)) continue;
+        // The goal cells of the pirate AI types belong to the pirate battle
+        // (its goal cells are kept there); a unit of type 27 holds its cell.
+        if (u.mAiType == 27) {
+            u.mAiTargetCell[0] = u.mCellX;
+            u.mAiTargetCell[1] = u.mCellZ;
+        }
+    }
+    if (work->mTeam < 0) {
+        g_BattleWork.mHudMode = 0;
+        g_GeoEventPos = 0;
+        g_GeoStepState = 0;
+        g_TurnFlowState = TURN_FLOW_NO_TEAM;
+        return;
+    }
+    work->mTeamDone[work->mTeam] = 1;
+    gBuildAiTurnSummary(&g_AiWork);
+    for (clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive()) u.mStartRoute();
+    }
+    work->mPlanScore = 0;
+    work->mPlanResume = 0;
+    for (int16_t& n : g_AiWork.mNearest) n = -1;
+    gClearPlannedUnits(work);
+    gClearReservedCells();
+    gClearUnitPlans();
+    gResetAiWork(&g_AiWork);
+    g_TurnFlowState = TURN_FLOW_PLAN;
+    gPlanEnemyMoves(work);
+}
+
+void CarryOutPlan(stcTurnFlowWork* work) {
+    if (gPlanEnemyMovesStep(work) != 0) return;
+    gResetAiWork(&g_AiWork);
+    g_TurnFlowState = TURN_FLOW_PLAN;
+    gPlanEnemyMoves(work);
+}
+
+// A skill whose element is not 4, 5 or 6 (healing, strengthening,
+// weakening).
+bool SkillIsPlain(int32_t id) {
+    const uint16_t skill = static_cast<uint16_t>(id);
+    return g_MagicDat.mFindRow(skill) != nullptr && !g_MagicDat.mHasElement(skill, 4) &&
+           !g_MagicDat.mHasElement(skill, 5) && !g_MagicDat.mHasElement(skill, 6);
+}
+
+// Step 4.2: the extra attack of passive 883.
+int32_t ExtraAttack(const clsCharacter& u, const stcUnitPlan& plan) {
+    if (plan.mSkillId == 0 || u.mRecord == nullptr || u.mRecord->mGetPassiveSkillValue(883) == 0) return 0;
+    if (!SkillIsPlain(plan.mSkillId)) return 0;
+    const stcMagicDatRow* row = g_MagicDat.mFindRow(static_cast<uint16_t>(plan.mSkillId));
+    for (int32_t type = 1; type <= 3; ++type) {
+        if (!clsMagicDat::mRowHasType(row, type)) continue;
+        for (int32_t k = 0; k < plan.mTargetCount; ++k) {
+            const clsCharacter* t = gGetBattleUnit(plan.mTargets[k]);
+            if (t != nullptr && t->mRecord != nullptr && t->mRecord->effectiveElementValue[type - 1] < 0) return 1;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+void BuildActionRecords(stcTurnFlowWork* work) {
+    g_BattleWork.actionCount = 0;
+    for (int32_t n = 0; n < work->mPlannedCount; ++n) {
+        const int32_t i = gGetPlannedUnit(work, n);
+        clsCharacter* u = gGetBattleUnit(i);
+        if (u == nullptr || !u->mIsActive() || u->mSide != work->mTeam || u->mCarriedBy >= 0) continue;
+        u->mRefreshAreas(false);
+        stcUnitPlan& plan = g_UnitPlans[i];
+        if (u->mIsGuarding() || plan.mAttackAfterMove == 0) continue;
+        u->mActionState = 1;
+        if (plan.mTargetCount == 0) continue;
+        const int32_t repeats = u->mGetActionRepeatCount(plan.mSkillId) + ExtraAttack(*u, plan);
+        const int32_t facing = (plan.mFacing == 3 ? -1 : plan.mFacing) * 90;
+        for (int32_t r = 0; r < repeats; ++r) {
+            stcBattleAction* a = gNextActionSlot();
+            if (a == nullptr) continue;
+            a->mClear();
+            a->mAddActor(i);
+            for (int32_t k = 0; k < plan.mTargetCount; ++k) a->mAddTarget(k, plan.mTargets[k]);
+            const stcMagicDatRow* row =
+                plan.mSkillId != 0 ? g_MagicDat.mFindRow(static_cast<uint16_t>(plan.mSkillId)) : nullptr;
+            if (plan.mSkillId == 0) {
+                a->mSetWeaponSlot(0);
+            } else {
+                a->mSetSkill(plan.mSkillId, -1);
+            }
+            a->mFacing = static_cast<int16_t>(facing);
+            a->mTargetX = static_cast<int16_t>(plan.mAimX * kFlowCellSize + 6);
+            a->mTargetZ = static_cast<int16_t>(plan.mAimZ * kFlowCellSize + 6);
+            if (row != nullptr) {
+                const int32_t level = plan.mLevel < 10 ? plan.mLevel : 1;
+                const uint16_t skill = static_cast<uint16_t>(plan.mSkillId);
+                a->mSpCost = u->mRecord != nullptr ? u->mRecord->mCalcSkillSpCostAtLevel(level, skill, 1) : 0;
+                if (plan.mLevel >= 10) u->mTurnTo(facing);
+            } else {
+                u->mTurnTo(facing);
+            }
+            u->mCellX = static_cast<int16_t>(FlowCellOf(u->mPos[0]));
+            u->mCellZ = static_cast<int16_t>(FlowCellOf(u->mPos[2]));
+            gAppendActionSlot();
+        }
+    }
+    RefreshField();
+    g_TurnFlowState = TURN_FLOW_QUEUE;
+    g_BattleWork.actionPos = 0;
+}
+
+void RunComputerQueue() {
+    if (gRunActionQueue(1) != 1) return;
+    g_TurnFlowState = TURN_FLOW_NEXT_TEAM;
+}
+
+void NoTeamLeft() {
+    if (g_GeoBlockMode != 0) {
+        if (gGeoBlockTurnEndStep() != 1) return;
+        g_GeoEventPos = 0;
+        g_GeoStepState = 0;
+    }
+    g_TurnFlowState = TURN_FLOW_TURN_CHANGE;
+}
+
+void Passive802(clsCharacter& u) {
+    const float h = gGetCellStandHeight(u.mCellX, u.mCellZ);
+    gEffectSpawnMapEffect(0, 12, gGetHalvedHp(u.mRecord), u.mPos[0], h - 3.0f, u.mPos[2], 0.0f, 0.0f, 0.0f, 0, 0);
+    gApplyFixedDamage(nullptr, &u, u.mGetHp(), 0, nullptr, -1);
+    g_BattleWork.mPanelBusyFrames = 90;
+}
+
+void TurnChange() {
+    if (FlowPopupShown()) return;
+    if (gRunTurnChange() == 0) return;
+    bool hit = false;
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive() || u.mRecord == nullptr || IsFamily370or523(u) || IsObjectUnit(u) || u.mCarriedBy >= 0) {
+            continue;
+        }
+        if (u.mRecord->mGetPassiveSkillValue(802, u.mGetMaxHp()) == 0) continue;
+        Passive802(u);
+        hit = true;
+    }
+    if (hit) {
+        gPlaySeRate(414, 30000);
+        gPlaySeRate(414, 22050);
+        gPlaySeRate(405, 30000);
+    }
+    g_TurnFlowState = TURN_FLOW_WAIT;
+}
+
+void WaitFrames() {
+    // The battle's scene update counts the wait down.
+    if (g_BattleWork.mPanelBusyFrames > 0) return;
+    g_GeoEventPos = 0;
+    g_GeoStepState = 0;
+    g_TurnFlowState = TURN_FLOW_COUNTDOWNS;
+}
+
+void GeoCountdowns() {
+    if (g_GeoBlockMode != 0) {
+        if (gGeoCountdownStep(0) != 1) return;
+        g_TurnFlowState = TURN_FLOW_HAND_BACK;
+        g_GeoEventPos = 0;
+        g_GeoStepState = 0;
+        return;
+    }
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive() || u.mRecord == nullptr || IsDead(u)) continue;
+        if (u.mRecord->classFamily != 481 || u.mCountdown == 0 || !gIsObjectStack(&u)) continue;
+        const int32_t colour = u.mGetObjectVariant();
+        if (colour == 0 || colour == 7) continue;
+        --u.mCountdown;
+        if (colour > 0) u.mSetPose(u.mCountdown + colour * 10);
+        if (u.mCountdown == 0) u.mRecord->hp = 0;
+    }
+    gBuildCellHeightGrid(false);
+    g_TurnFlowState = TURN_FLOW_HAND_BACK;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+int32_t gGetPlannedUnit(const stcTurnFlowWork* work, int32_t n) {
+    if (n < 0 || n >= work->mPlannedCount) return -1;
+    return work->mPlannedUnits[n];
+}
+int32_t gGetPlannedCount(const stcTurnFlowWork* work) { return work->mPlannedCount; }
+void gClearPlannedUnits(stcTurnFlowWork* work) {
+    for (int16_t& u : work->mPlannedUnits) u = -1;
+    work->mPlannedCount = 0;
+}
+void gClearTeamStandingGuard(int32_t team) {
+    for (clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive() && u.mSide == team) u.mClearStandingGuard();
+    }
+}
+bool gIsOpposingSideWipedOut() {
+    return g_OpposingSideByte == 0 ? LivingUnits(1) <= 0 : LivingUnits(3) <= 0;
+}
+
+void gResetTurnFlow() { g_TurnFlowState = TURN_FLOW_START; }
+void gBattlePhaseTurnFlow() { gBattleTurnFlow(&g_TurnFlowWork); }
+
+void gTurnFlowMoveUnits(stcTurnFlowWork* work) {
+    if (FlowPopupShown()) return;
+    const int32_t code = gGetBattleKindCode();
+    int32_t moving = -1;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        clsCharacter& u = g_BattleUnits[i];
+        if (!u.mIsActive() || u.mSide == 0 || IsDead(u) || u.mCarriedBy >= 0 || u.mSide == code) {
+            continue;
+        }
+        if (gStepUnitAlongPath(i) == 0 || u.mMoveFramesLeft > 0) {
+            moving = i;
+            continue;
+        }
+        stcUnitPlan& plan = g_UnitPlans[i];
+        if (plan.mArrived != 0) continue;
+        plan.mArrived = 1;
+        gSetUnitCellFromPosition(&u);
+        u.mSetIdleMotion();
+        if (u.mCellX == plan.mStartX && u.mCellZ == plan.mStartZ) plan.mPlanned = 0;
+    }
+    if (moving >= 0) {
+        const clsCharacter& u = g_BattleUnits[moving];
+        g_Cursor.mPos[0] = u.mPos[0];
+        g_Cursor.mPos[1] = u.mPos[1];
+        g_Cursor.mPos[2] = u.mPos[2];
+        return;
+    }
+    BuildActionRecords(work);
+}
+
+void gTurnFlowReinforcements() {
+    if (!gIsOpposingSideWipedOut()) {
+        const int32_t spawned = gTurnFlowHooks().mSpawnFloorReinforcements();
+        if (spawned > 0) {
+            gBattleNoticeHooks().mWindow(gGetText(20361), gGetText(20342), -1, 82, -1, 120, kNoticeRed, 0);
+        }
+    }
+    g_TurnFlowState = TURN_FLOW_NEXT_TEAM;
+}
+
+void gTurnFlowNextTeam() {
+    if (g_GameWork.battleTurn < kTurnCounterLimit) ++g_GameWork.battleTurn;
+    RefreshField();
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    if (gCheckPlayerDefeated()) {
+        // The defeat has its own phases.
+    } else if (gIsOpposingSideWipedOut()) {
+        gHandleEnemyDefeated();
+    } else if (!FlowFlag(3437)) {
+        Banner(1);
+    } else if (!(gIsPirateBattle() && gIsTurnLimitPassed())) {
+        Banner(11);
+    }
+    gClearGameFlag(3600);
+    gSetDirectionInputMode(1);
+    if (!FlowFlag(3437)) {
+        g_Cursor.mPos[0] = g_TurnFlowSavedCursor[0];
+        g_Cursor.mPos[1] = g_TurnFlowSavedCursor[1];
+        g_Cursor.mPos[2] = g_TurnFlowSavedCursor[2];
+    }
+    if (g_BattleWork.mSavedZoomBand != 0) gSetCameraZoomBand(g_BattleWork.mSavedZoomBand, 10);
+}
+
+void gBattleTurnFlow(stcTurnFlowWork* work) {
+    if (gIsPirateHudOn()) {
+        if (g_TurnFlowState != TURN_FLOW_QUEUE) {
+            gDrawPirateBattleHud(0);
+        } else if (LivingFighters(2) <= 0 || LivingFighters(1) <= 0 || gGetOption(13) != 0) {
+            gDrawPirateBattleHud(1);
+        }
+    }
+    switch (g_TurnFlowState) {
+    case TURN_FLOW_START: StartComputerTurns(work); break;
+    case TURN_FLOW_GEO: GeoSteps(); break;
+    case TURN_FLOW_GAUGE: GaugeAndBanner(); break;
+    case TURN_FLOW_PREPARE: PrepareBattleKindTeam(); break;
+    case TURN_FLOW_EVENT_CELLS: EventCells(); break;
+    case TURN_FLOW_REINFORCE: gTurnFlowReinforcements(); break;
+    case TURN_FLOW_NEXT_TEAM: ChooseTeam(work); break;
+    case TURN_FLOW_PLAN: gPlanEnemyMoves(work); break;
+    case TURN_FLOW_CARRY_OUT: CarryOutPlan(work); break;
+    case TURN_FLOW_MOVE: gTurnFlowMoveUnits(work); break;
+    case TURN_FLOW_QUEUE: RunComputerQueue(); break;
+    case TURN_FLOW_NO_TEAM: NoTeamLeft(); break;
+    case TURN_FLOW_TURN_CHANGE: TurnChange(); break;
+    case TURN_FLOW_WAIT: WaitFrames(); break;
+    case TURN_FLOW_COUNTDOWNS: GeoCountdowns(); break;
+    case TURN_FLOW_HAND_BACK: gTurnFlowNextTeam(); break;
+    default: break;
+    }
+}

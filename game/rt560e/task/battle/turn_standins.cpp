@@ -1,0 +1,38 @@
+#include "game/rt560e/task/battle/turn_standins.h"
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/task/battle/battle.h"
+
+int32_t g_StandInQueueFrames = 0;
+int32_t g_GeoRespawnDefeats = 0;
+
+namespace {
+int32_t g_StandInQueueElapsed = 0;
+}  // namespace
+
+int32_t gRunActionQueue(int32_t) {
+    if (g_StandInQueueElapsed++ < g_StandInQueueFrames) return 0;
+    g_StandInQueueElapsed = 0;
+    g_BattleWork.actionCount = 0;
+    g_BattleWork.actionPos = 0;
+    return 1;
+}
+
+int32_t gGeoPanelChainStep() {
+    g_GeoEventCount = 0;
+    return 1;
+}
+int32_t gGeoBlockClearStep() { return 1; }
+int32_t gGeoBlockTurnEndStep() { return 1; }
+int32_t gGeoCountdownStep(int32_t) { return 1; }
+void gGeoBuildGroups() {}
+void gGeoSpreadRings() {}
+void gGeoSpreadColours() {}
+
+int32_t gBonusGaugeStep() {
+    g_BattleWork.mGaugePoints = 0;
+    return 1;
+}
+
+int32_t gEndLinkedForm(clsCharacter*) { return 0; }
+void gBeginVictory() {}

@@ -1,0 +1,765 @@
+// The battle menu, the end of the player's turn, the computer teams' turn
+// flow with their move planning, and the change of turns, driven through the
+// battle task frame by frame over the cursor tests' world: a flat 40 x 40
+// map, the program's own game buttons over a filled input back end, the
+// sounds recorded.
+
+#include "game/rt560e/task/battle/turn_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/team_relations.h"
+#include "game/rt560e/game/battle/field/ai_choice.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_menu.h"
+#include "game/rt560e/task/battle/enemy_planning.h"
+#include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/turn_change.h"
+#include "game/rt560e/task/battle/turn_standins.h"
+#include "tests/fixtures/battle_phase_driver.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/character/unit/unit_world.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+
+namespace {
+
+using fixtures::BattlePhaseDriver;
+
+constexpr float kGround = -10.0f;
+constexpr int32_t kRefused = 4;
+constexpr int32_t kDecideButton = 8;
+constexpr int32_t kDownButton = 1;
+
+class TurnScene : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        mRecords.resize(12);
+        terraintest::ResetFlatMap(40, 40);
+        cursortest::ResetHeights(kGround);
+        gInitCellIndexTable();
+        g_MapGimmicks.mClear();
+        stcBattleWork& w = g_BattleWork;
+        w.effectBusy = w.busyCountdown = 0;
+        w.actionCount = w.actionPos = 0;
+        w.mGaugePoints = 0;
+        w.mPanelBusyFrames = 0;
+        w.cameraDistance = 800;
+        g_GameWork.battleTurn = 1;
+        g_GameWork.g_MapType = 0;
+        gSetTeamRelations(0);
+        gClearTeamRecords(g_BattleTeams);
+        g_TurnFlowState = 0;
+        g_TurnFlowWork = {};
+        g_StandInQueueFrames = 0;
+        g_TurnChangeWork.mState = 0;
+        gClearUnitPlans();
+        gClearReservedCells();
+        gResetAiWork(&g_AiWork);
+    }
+    void TearDown() override {
+        mDriver.reset();
+        cursortest::ReleaseButtons();
+        cursortest::TheInput() = {};
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        for (int32_t flag : {3433, 3437, 3438, 3439, 8611}) gClearGameFlag(flag);
+        g_SkillDat.mClear();
+        g_GeoEffectDat.mClear();
+        g_MapGimmicks.mClear();
+        g_BattleWork.actionCount = 0;
+        terraintest::ResetFlatMap(0, 0);
+        cursortest::ResetHeights();
+        CursorScene::TearDown();
+    }
+    // A fighter of class 1010 of the team on the cell: move 3, jump 12.
+    clsCharacter* Fighter(int32_t i, int32_t team, int32_t cx, int32_t cz, int64_t hp = 100) {
+        stcCharaRecord* r = Record(i, 1010, hp, 100);
+        r->origin = static_cast<uint8_t>(team);
+        r->move = 3;
+        r->param662 = 12;
+        r->stat[1] = 50;
+        r->sp = 10;
+        r->level = 10;
+        clsCharacter* u = Place(i, r, 1010, cx, cz);
+        u->mPos[1] = u->mGroundY = kGround;
+        u->mSide = static_cast<uint8_t>(team);
+        gRecountTeams(g_BattleTeams);
+        return u;
+    }
+    // Passive skill values (mskill.dat rows).
+    void Passives(std::initializer_list<std::pair<uint16_t, uint8_t>> values) {
+        std::vector<fixtures::RowBytes> rows;
+        for (const auto& [id, value] : values) rows.push_back(fixtures::SkillRow(id, value));
+        mSkillBytes = fixtures::MakePlainMember(rows);
+        ASSERT_TRUE(gBindDataBase(&g_SkillDat, mSkillBytes.data(), mSkillBytes.size(), "mskill.dat"));
+    }
+    // GE.dat rows 0..80 with multiplier 1.
+    void PlainGeoEffects() {
+        std::vector<fixtures::RowBytes> rows;
+        for (int32_t i = 0; i <= 80; ++i) rows.push_back(fixtures::GeoEffectRow("geo", 1));
+        mGeoBytes = fixtures::MakePlainMember(rows);
+        ASSERT_TRUE(gBindDataBase(&g_GeoEffectDat, mGeoBytes.data(), mGeoBytes.size(), "GE.dat"));
+    }
+    // One frame with the game buttons given newly pressed.
+    void Press(std::initializer_list<int32_t> buttons) {
+        std::map<int32_t, int32_t> pressed;
+        for (int32_t b : buttons) pressed[b] = 2;
+        cursortest::SetButtons({}, pressed);
+        mDriver->Frame();
+        cursortest::ReleaseButtons();
+    }
+    // Runs the turn change until it reports finished (bounded).
+    static int32_t RunTurnChange() {
+        for (int32_t n = 1; n <= 400; ++n) {
+            if (gTurnChangeStep(&g_TurnChangeWork) != 0) return n;
+        }
+        return -1;
+    }
+    std::unique_ptr<BattlePhaseDriver> mDriver;
+    std::vector<uint8_t> mSkillBytes, mGeoBytes;
+};
+
+// ---------------------------------------------------------------- battle menu
+
+TEST_F(TurnScene, MenuEntriesFollowTheirFlags) {
+    const struct {
+        const char* name;
+        bool partyUnit;
+        std::vector<int32_t> flags;
+        int32_t queued;
+        int32_t entry;
+        bool usable;
+        int32_t help;
+    } cases[] = {
+        {"execute with an empty queue", true, {}, 0, 0, false, 30037},
+        {"execute with an order queued", true, {}, 1, 0, true, 30039},
+        {"end turn with a party unit on the map", true, {}, 0, 1, true, 30022},
+        {"end turn without party units", false, {}, 0, 1, false, 30028},
+        {"end turn without party units under flag 3437", false, {3437}, 0, 1, true, 30028},
+        {"end turn without party units in squad mode", false, {8611}, 0, 1, true, 30022},
+        {"the talk greyed in survival mode", true, {3433}, 0, 5, false, 30051},
+        {"the talk otherwise", true, {}, 0, 5, true, 30051},
+        {"the bonus gauge greyed under flag 3437", true, {3437}, 0, 3, false, 30011},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        Fighter(1, 1, 20, 20);
+        if (c.partyUnit) Fighter(0, 0, 10, 10);
+        for (int32_t f : c.flags) gSetGameFlag(f);
+        g_BattleWork.actionCount = c.queued;
+        EXPECT_EQ(gBattleMenuEntryUsable(c.entry), c.usable);
+        EXPECT_EQ(gBattleMenuHelp(c.entry), c.help);
+        for (int32_t f : c.flags) gClearGameFlag(f);
+    }
+}
+
+TEST_F(TurnScene, ExecuteWithAnEmptyQueueIsRefused) {
+    Fighter(0, 0, 10, 10);
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+    g_BattleMenuValues[0] = 0;
+    Press({kDecideButton});
+    EXPECT_TRUE(mDriver->Played(kRefused));
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU);
+}
+
+TEST_F(TurnScene, EndTurnCountsDownIntoTheTurnFlow) {
+    const struct {
+        const char* name;
+        bool partyUnit;
+        uint16_t distance;
+        bool ends;
+        uint16_t distanceAfter;
+    } cases[] = {
+        {"a party unit on the map", true, 800, true, 800},
+        {"from the overview the camera comes back to 1300", true, 1900, true, 1300},
+        {"no party unit: refused", false, 800, false, 800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        Fighter(1, 1, 20, 20);
+        if (c.partyUnit) Fighter(0, 0, 10, 10);
+        g_BattleWork.cameraDistance = c.distance;
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        g_BattleMenuValues[0] = 0;
+        g_TurnFlowState = 77;
+        Press({kDownButton});
+        Press({kDecideButton});
+        EXPECT_EQ(g_BattleWork.cameraDistance, c.distanceAfter);
+        if (!c.ends) {
+            EXPECT_TRUE(mDriver->Played(kRefused));
+            EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU);
+            continue;
+        }
+        EXPECT_EQ(g_TurnFlowState, 0) << "every computer turn starts at state 0";
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_DELAYED_SWITCH);
+        mDriver->Frames(9);
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_DELAYED_SWITCH) << "ten frames of countdown";
+        mDriver->Frame();
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_TURN_FLOW);
+        EXPECT_EQ(BattlePhaseDriver::Depth(), 0);
+    }
+}
+
+// ---------------------------------------------------------------- special commands
+
+TEST_F(TurnScene, ReturningAnAllyWithinRangeOnly) {
+    Fighter(0, 0, 10, 10);
+    Fighter(1, 0, 14, 10);
+    Fighter(2, 0, 12, 10);
+    EXPECT_EQ(gReturnAllyHelp(0, 14, 10), 30058) << "four cells away";
+    EXPECT_EQ(gReturnAllyHelp(0, 12, 10), 30055);
+    EXPECT_EQ(gReturnAllyHelp(0, 11, 10), 30056) << "nobody there";
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    g_BattleWork.activeUnit = 0;
+    gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+    gPushBattlePhase(BATTLE_PHASE_MENU_1600);
+    BattlePhaseDriver::PutCursorOn(14, 10);
+    Press({kDecideButton});
+    EXPECT_TRUE(mDriver->Played(kRefused));
+    EXPECT_TRUE(g_BattleUnits[1].mIsActive()) << "still on the map";
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_MENU_1600);
+}
+
+TEST_F(TurnScene, ReturningAnAllyCarryingTwoReturnsAllThree) {
+    Fighter(0, 0, 10, 10);
+    clsCharacter* bottom = Fighter(1, 0, 12, 10);
+    clsCharacter* middle = Fighter(2, 0, 12, 10);
+    clsCharacter* top = Fighter(3, 0, 12, 10);
+    bottom->mCarrying = 2;
+    middle->mCarriedBy = 1;
+    middle->mCarrying = 3;
+    top->mCarriedBy = 2;
+    gSetDeployableCount(1);
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    g_BattleWork.activeUnit = 0;
+    gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+    gPushBattlePhase(BATTLE_PHASE_MENU_1600);
+    BattlePhaseDriver::PutCursorOn(12, 10);
+    Press({kDecideButton});
+    EXPECT_TRUE(mDriver->Played(1));
+    for (clsCharacter* u : {bottom, middle, top}) EXPECT_FALSE(u->mIsActive());
+    EXPECT_EQ(gGetDeployableCount(), 4) << "three more members may be deployed";
+    EXPECT_EQ(g_BattleUnits[0].mActionState, 2) << "the acting unit has acted";
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_MENU_1601);
+    EXPECT_EQ(BattlePhaseDriver::Depth(), 0);
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_WAIT_UNITS);
+    gSetDeployableCount(0);
+}
+
+TEST_F(TurnScene, TheGiveUpConfirmationOpensOnNo) {
+    Fighter(0, 0, 10, 10);
+    g_GameWork.g_MapType = 6;
+    ASSERT_TRUE(gIsRetryRestricted());
+    const int32_t giveUps = g_SaveCounts.mGiveUps;
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+    gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
+    g_GiveUpChoice = 1;
+    Press({kDecideButton});
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU) << "no: back to the menu";
+    gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
+    Press({3});
+    EXPECT_EQ(g_GiveUpChoice, 0);
+    Press({kDecideButton});
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FADE_OUT2) << "yes on map type 6";
+    EXPECT_EQ(g_GiveUpChoice, 1) << "the next confirmation opens on no again";
+    EXPECT_EQ(g_SaveCounts.mGiveUps, giveUps) << "map type 6 keeps no given-up record";
+    g_GameWork.g_MapType = 7;
+    gSetBattlePhaseClear(BATTLE_PHASE_RETRY_CHOICE);
+    g_GiveUpChoice = 0;
+    Press({kDecideButton});
+    EXPECT_EQ(g_SaveCounts.mGiveUps, giveUps + 1) << "a given-up battle on map type 7";
+    g_GameWork.g_MapType = 0;
+}
+
+// ---------------------------------------------------------------- turn flow
+
+TEST_F(TurnScene, ComputerTeamsActInTheOrderThreeTwoOne) {
+    Fighter(0, 0, 5, 5);
+    clsCharacter* one = Fighter(1, 1, 30, 30);
+    clsCharacter* three = Fighter(2, 3, 32, 30);
+    // Units that only wait: no plan moves them.
+    one->mForceAiType(3);
+    three->mForceAiType(3);
+    g_TurnFlowWork.mTeamDone[0] = 1;
+    g_TurnFlowState = TURN_FLOW_NEXT_TEAM;
+    gBattleTurnFlow(&g_TurnFlowWork);
+    EXPECT_EQ(g_TurnFlowWork.mTeam, 3);
+    g_TurnFlowState = TURN_FLOW_NEXT_TEAM;
+    gBattleTurnFlow(&g_TurnFlowWork);
+    EXPECT_EQ(g_TurnFlowWork.mTeam, 1) << "team 2 has no living unit";
+    g_TurnFlowState = TURN_FLOW_NEXT_TEAM;
+    gBattleTurnFlow(&g_TurnFlowWork);
+    EXPECT_EQ(g_TurnFlowWork.mTeam, -1);
+    EXPECT_EQ(g_TurnFlowState, TURN_FLOW_NO_TEAM);
+}
+
+TEST_F(TurnScene, NoComputerTeamGoesStraightToTheTurnChange) {
+    Fighter(0, 0, 5, 5);
+    g_TurnFlowState = TURN_FLOW_NEXT_TEAM;
+    gBattleTurnFlow(&g_TurnFlowWork);
+    EXPECT_EQ(g_TurnFlowState, TURN_FLOW_NO_TEAM);
+}
+
+TEST_F(TurnScene, AiType27HoldsItsOwnCellAsGoal) {
+    Fighter(0, 0, 5, 5);
+    clsCharacter* u = Fighter(1, 1, 12, 17);
+    u->mForceAiType(27);
+    u->mAiTargetCell[0] = u->mAiTargetCell[1] = -1;
+    g_TurnFlowState = TURN_FLOW_NEXT_TEAM;
+    g_TurnFlowWork.mTeamDone[1] = 1;
+    gBattleTurnFlow(&g_TurnFlowWork);
+    EXPECT_EQ(u->mAiTargetCell[0], 12);
+    EXPECT_EQ(u->mAiTargetCell[1], 17);
+}
+
+TEST_F(TurnScene, TheTurnCounterStopsAt999) {
+    Fighter(0, 0, 5, 5);
+    Fighter(1, 1, 30, 30);
+    for (const auto& [before, after] : {std::pair<uint16_t, uint16_t>{1, 2}, {998, 999}, {999, 999}}) {
+        g_GameWork.battleTurn = before;
+        gTurnFlowNextTeam();
+        EXPECT_EQ(g_GameWork.battleTurn, after);
+        EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    }
+}
+
+TEST_F(TurnScene, RepeatCountAndExtraAttackQueueOneRecordEach) {
+    const struct {
+        const char* name;
+        bool extra;
+        int32_t records;
+    } cases[] = {
+        {"repeat count 3", false, 3},
+        {"repeat count 3 and the extra attack of passive 883", true, 4},
+    };
+    std::vector<fixtures::RowBytes> magic = {fixtures::MagicRow(120, 1, 1)};
+    std::vector<uint8_t> magicBytes = fixtures::MakePlainMember(magic);
+    ASSERT_TRUE(gBindDataBase(&g_MagicDat, magicBytes.data(), magicBytes.size(), "magic.dat"));
+    Passives({{636, 2}, {883, 1}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsCharacter* target = Fighter(0, 0, 10, 11);
+        clsCharacter* u = Fighter(1, 1, 10, 10);
+        GivePassive(u->mRecord, 636);
+        if (c.extra) GivePassive(u->mRecord, 883);
+        target->mRecord->effectiveElementValue[0] = -10;
+        g_TurnFlowWork.mTeam = 1;
+        gClearPlannedUnits(&g_TurnFlowWork);
+        g_TurnFlowWork.mPlannedUnits[0] = 1;
+        g_TurnFlowWork.mPlannedCount = 1;
+        gClearUnitPlans();
+        stcUnitPlan& plan = g_UnitPlans[1];
+        plan.mPlanned = plan.mAttackAfterMove = plan.mArrived = 1;
+        plan.mTargetCount = 1;
+        plan.mTargets[0] = 0;
+        plan.mSkillId = 120;
+        plan.mAimX = 10;
+        plan.mAimZ = 11;
+        g_BattleWork.actionCount = 0;
+        g_TurnFlowState = TURN_FLOW_MOVE;
+        gTurnFlowMoveUnits(&g_TurnFlowWork);
+        ASSERT_EQ(g_TurnFlowState, TURN_FLOW_QUEUE);
+        ASSERT_EQ(g_BattleWork.actionCount, c.records);
+        for (int32_t k = 0; k < c.records; ++k) {
+            EXPECT_EQ(g_BattleActions[k].mGetActor(0), 1);
+            EXPECT_EQ(g_BattleActions[k].mGetTargetCount(), 1);
+            EXPECT_EQ(g_BattleActions[k].mGetTarget(0), 0);
+        }
+        g_SkillDat.mClear();
+        Passives({{636, 2}, {883, 1}});
+    }
+    g_MagicDat.mClear();
+}
+
+TEST_F(TurnScene, APlanWithoutAttackAfterMoveQueuesNothing) {
+    Fighter(0, 0, 10, 11);
+    Fighter(1, 1, 10, 10);
+    g_TurnFlowWork.mTeam = 1;
+    gClearPlannedUnits(&g_TurnFlowWork);
+    g_TurnFlowWork.mPlannedUnits[0] = 1;
+    g_TurnFlowWork.mPlannedCount = 1;
+    stcUnitPlan& plan = g_UnitPlans[1];
+    plan.mPlanned = plan.mArrived = 1;
+    plan.mAttackAfterMove = 0;
+    plan.mTargetCount = 1;
+    plan.mTargets[0] = 0;
+    gTurnFlowMoveUnits(&g_TurnFlowWork);
+    EXPECT_EQ(g_BattleWork.actionCount, 0);
+    EXPECT_EQ(g_TurnFlowState, TURN_FLOW_QUEUE);
+}
+
+// ---------------------------------------------------------------- planning
+
+class Planning : public TurnScene {
+protected:
+    // A candidate of the AI work for the unit: stand cell, score, kind.
+    static int32_t Candidate(int32_t unit, int32_t x, int32_t z, int32_t score, int32_t kind, int32_t target = -1) {
+        const int32_t n = gNewAiCandidate(&g_AiWork);
+        g_AiWork.mActor[n] = static_cast<uint8_t>(unit);
+        g_AiWork.mStandX[n] = static_cast<uint8_t>(x);
+        g_AiWork.mStandZ[n] = static_cast<uint8_t>(z);
+        g_AiWork.mScore[n] = score;
+        g_AiWork.mKind[n] = kind;
+        if (target >= 0) {
+            g_AiWork.mTargets[n][0] = static_cast<uint8_t>(target);
+            g_AiWork.mTargetCount[n] = 1;
+        }
+        return n;
+    }
+    void Prepare(int32_t team) {
+        g_TurnFlowWork.mTeam = team;
+        gClearPlannedUnits(&g_TurnFlowWork);
+        for (clsCharacter& u : g_BattleUnits) {
+            if (u.mIsActive()) u.mStartRoute();
+        }
+    }
+};
+
+TEST_F(Planning, ARouteBlockedBackToItsFirstStepLeavesTheUnitAndTriesTheNextPlan) {
+    Fighter(0, 0, 20, 20);
+    clsCharacter* a = Fighter(1, 1, 5, 5);
+    clsCharacter* b = Fighter(2, 1, 5, 8);
+    Prepare(1);
+    Candidate(1, 8, 5, 50, kAiActFromStand, 0);
+    Candidate(2, 6, 8, 10, kAiActFromStand, 0);
+    for (int32_t x = 6; x <= 8; ++x) gReserveCell(x, 5);
+    EXPECT_EQ(gPlanEnemyMovesStep(&g_TurnFlowWork), 0);
+    EXPECT_EQ(g_UnitPlans[1].mPlanned, 0) << "the blocked unit has no plan";
+    EXPECT_EQ(a->mRouteLength, 0) << "it stays where it is";
+    EXPECT_EQ(g_UnitPlans[2].mPlanned, 1);
+    EXPECT_EQ(b->mRouteX[b->mRouteLength], 6);
+    ASSERT_EQ(g_TurnFlowWork.mPlannedCount, 1);
+    EXPECT_EQ(g_TurnFlowWork.mPlannedUnits[0], 2);
+}
+
+TEST_F(Planning, AMoveOnlyPlanGoesOnToTheNextPlanInTheSameStep) {
+    Fighter(0, 0, 20, 20);
+    Fighter(1, 1, 5, 5);
+    Fighter(2, 1, 5, 8);
+    Prepare(1);
+    Candidate(1, 7, 5, 50, kAiSupportPosition);
+    Candidate(2, 6, 8, 10, kAiActFromStand, 0);
+    EXPECT_EQ(gPlanEnemyMovesStep(&g_TurnFlowWork), 0);
+    EXPECT_EQ(g_UnitPlans[1].mPlanned, 1);
+    EXPECT_EQ(g_UnitPlans[1].mAttackAfterMove, 0) << "it moves without an attack";
+    EXPECT_EQ(g_UnitPlans[2].mPlanned, 1);
+    EXPECT_EQ(g_UnitPlans[2].mAttackAfterMove, 1);
+    EXPECT_EQ(g_TurnFlowWork.mPlannedCount, 2);
+    EXPECT_EQ(gPlanEnemyMovesStep(&g_TurnFlowWork), 1) << "no plan left";
+    EXPECT_EQ(g_TurnFlowState, TURN_FLOW_MOVE);
+}
+
+TEST_F(Planning, APlainAttackAimsAtItsLastTarget) {
+    Fighter(0, 0, 6, 6);
+    Fighter(1, 1, 5, 5);
+    Prepare(1);
+    Candidate(1, 6, 5, 50, kAiActFromStand, 0);
+    EXPECT_EQ(gPlanEnemyMovesStep(&g_TurnFlowWork), 0);
+    EXPECT_EQ(g_UnitPlans[1].mAimX, 6);
+    EXPECT_EQ(g_UnitPlans[1].mAimZ, 6);
+}
+
+TEST_F(Planning, TeamTwoPlansNothingInAPirateBattle) {
+    Fighter(0, 0, 20, 20);
+    Fighter(1, 2, 5, 5);
+    gSetGameFlag(3439);
+    Prepare(2);
+    g_TurnFlowState = TURN_FLOW_PLAN;
+    gPlanEnemyMoves(&g_TurnFlowWork);
+    EXPECT_EQ(g_TurnFlowState, TURN_FLOW_CARRY_OUT);
+    EXPECT_EQ(g_AiWork.mCount, 0) << "the action choice did not run";
+    gClearGameFlag(3439);
+    g_TurnFlowState = TURN_FLOW_PLAN;
+    gPlanEnemyMoves(&g_TurnFlowWork);
+    EXPECT_GT(g_AiWork.mCount, 0) << "outside a pirate battle team 2 plans";
+}
+
+TEST_F(Planning, OnlyPassiveTypesStillPlan) {
+    Fighter(0, 0, 20, 20);
+    clsCharacter* u = Fighter(1, 1, 5, 5);
+    for (int32_t type : {19, 20, 26}) {
+        u->mForceAiType(static_cast<int16_t>(type));
+        EXPECT_TRUE(gIsPlanEligible(*u, 1, 1, false)) << type;
+        EXPECT_FALSE(gIsPlanEligible(*u, 1, 1, true)) << type;
+    }
+}
+
+// ---------------------------------------------------------------- turn change
+
+class TurnChange : public TurnScene {
+protected:
+    // The unit on area 1 of the cell, the area carrying the effects given.
+    clsCharacter* OnArea(int32_t i, int32_t team, std::initializer_list<std::pair<int32_t, int32_t>> effects,
+                         int64_t hp = 50) {
+        clsCharacter* u = Fighter(i, team, 10 + i, 10, hp);
+        unittest::PaintCell(10 + i, 10, 1);
+        for (const auto& [kind, count] : effects) unittest::SetAreaEffect(1, kind, count);
+        u->mRefreshAreas(true);
+        return u;
+    }
+    // A geo symbol of the effect kind on the cell, painted into area 1.
+    static void GeoSymbol(int32_t i, int32_t kind, int32_t cx, int32_t cz) {
+        clsCharacter& s = g_BattleUnits[i];
+        s.mRecord = nullptr;
+        s.mActive = 1;
+        s.mUnitIndex = static_cast<int16_t>(i);
+        s.mObjectVariant = static_cast<int16_t>(kind + 1);
+        s.mCarriedBy = s.mCarrying = -1;
+        s.mFootprintCount = 1;
+        s.mFootprint[0] = {0, 0};
+        s.mSetPosition(static_cast<float>(cx * 12 + 6), kGround, static_cast<float>(cz * 12 + 6));
+        gSetUnitCellFromPosition(&s);
+        unittest::PaintCell(cx, cz, 1);
+    }
+    void TearDown() override {
+        for (int32_t kind = 0; kind < 81; ++kind) unittest::SetAreaEffect(1, kind, 0);
+        TurnScene::TearDown();
+    }
+};
+
+TEST_F(TurnChange, HpGeoAreasHealDamageAndStopAtTheMaximum) {
+    PlainGeoEffects();
+    const struct {
+        const char* name;
+        std::initializer_list<std::pair<int32_t, int32_t>> effects;
+        bool passive800;
+        int64_t hp;
+        int64_t after;
+    } cases[] = {
+        {"effect 0 damages 10 %", {{0, 10}}, false, 50, 40},
+        {"effect 1 heals 10 %", {{1, 10}}, false, 50, 60},
+        {"effect 37 turns the damage into healing", {{0, 10}, {37, 1}}, false, 50, 60},
+        {"effect 37 turns the healing into damage", {{1, 10}, {37, 1}}, false, 50, 40},
+        {"passive 800 takes no damage", {{0, 10}}, true, 50, 50},
+        {"passive 800 also cancels the healing", {{1, 10}}, true, 50, 50},
+        {"a heal stops at the maximum", {{1, 30}}, false, 95, 100},
+    };
+    Passives({{800, 1}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t kind = 0; kind < 81; ++kind) unittest::SetAreaEffect(1, kind, 0);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        clsCharacter* u = OnArea(1, 0, c.effects, c.hp);
+        if (c.passive800) GivePassive(u->mRecord, 800);
+        g_TurnChangeWork.mState = 0;
+        ASSERT_GT(RunTurnChange(), 0);
+        EXPECT_EQ(u->mRecord->hp, c.after);
+    }
+}
+
+TEST_F(TurnChange, RegenerationNeverPassesTheMaximum) {
+    const struct {
+        const char* name;
+        int64_t hp;
+        int64_t after;
+    } cases[] = {
+        {"below the maximum: 50 % of 100", 20, 70},
+        {"close to the maximum: stops at 100", 95, 100},
+        {"at the maximum: nothing", 100, 100},
+    };
+    Passives({{421, 50}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        clsCharacter* u = Fighter(1, 0, 10, 10, c.hp);
+        GivePassive(u->mRecord, 421);
+        g_TurnChangeWork.mState = 0;
+        ASSERT_GT(RunTurnChange(), 0);
+        EXPECT_EQ(u->mRecord->hp, c.after);
+    }
+}
+
+TEST_F(TurnChange, SpAreasAndTeamRegenerationStopAtTheMaximum) {
+    Passives({{871, 50}});
+    clsCharacter* healer = Fighter(1, 1, 10, 10, 20);
+    GivePassive(healer->mRecord, 871);
+    clsCharacter* ally = Fighter(2, 1, 14, 10, 90);
+    ally->mRecord->sp = 45;
+    g_TurnChangeWork.mState = 0;
+    ASSERT_GT(RunTurnChange(), 0);
+    EXPECT_EQ(ally->mRecord->hp, 100);
+    EXPECT_EQ(ally->mRecord->sp, 50);
+    EXPECT_EQ(healer->mRecord->hp, 70);
+}
+
+TEST_F(TurnChange, ExactlyOnePairMergesPerTurnChange) {
+    // The merge area's effect comes from a geo symbol of kind 36 standing in
+    // the area, as the units' recount finds it.
+    GeoSymbol(20, 36, 20, 20);
+    OnArea(1, 1, {{36, 1}});
+    for (int32_t i = 2; i <= 4; ++i) {
+        clsCharacter* u = Fighter(i, 1, 10 + i, 10);
+        unittest::PaintCell(10 + i, 10, 1);
+        u->mRefreshAreas(true);
+    }
+    Fighter(5, 1, 30, 30);
+    g_TurnChangeWork.mState = 0;
+    ASSERT_GT(RunTurnChange(), 0);
+    int32_t left = 0, merged = 0;
+    for (int32_t i = 1; i <= 4; ++i) {
+        left += g_BattleUnits[i].mIsActive() ? 1 : 0;
+        merged += g_BattleUnits[i].mIsActive() && g_BattleUnits[i].mIsMerged() ? 1 : 0;
+    }
+    EXPECT_EQ(left, 3) << "one unit of the four joined another";
+    EXPECT_EQ(merged, 1);
+    EXPECT_TRUE(g_BattleUnits[5].mIsActive()) << "a unit off the area stays";
+    EXPECT_EQ(g_PairingFlag, 1);
+}
+
+TEST_F(TurnChange, AVariant13ObjectClonesAUnitOfItsArea) {
+    // The object is a geo symbol of kind 13: its area carries effect 13.
+    GeoSymbol(20, 13, 20, 20);
+    clsCharacter* source = OnArea(1, 1, {});
+    source->mRecord->level = 7;
+    for (int32_t x = 30; x < 34; ++x) unittest::PaintCell(x, 30, 2);
+    Fighter(0, 0, 5, 5);
+    g_TurnChangeWork.mState = 0;
+    ASSERT_GT(RunTurnChange(), 0);
+    int32_t clones = 0;
+    for (int32_t i = 2; i < kBattleUnitCount; ++i) {
+        const clsCharacter& u = g_BattleUnits[i];
+        if (i == 20 || !u.mIsActive() || u.mRecord == nullptr) continue;
+        ++clones;
+        EXPECT_EQ(u.mRecord->classId, 1010);
+        EXPECT_EQ(u.mRecord->level, 7);
+        EXPECT_EQ(u.mCellZ, 30) << "on a free spawn cell";
+    }
+    EXPECT_EQ(clones, 1);
+}
+
+TEST_F(TurnChange, LevelAreaGainsStopAt9999) {
+    const struct {
+        int32_t level, value, gain;
+    } cases[] = {{10, 1, 1}, {100, 2, 20}, {9990, 5, 9}, {9999, 5, 0}, {1, 1, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(gLevelAreaGain(c.level, c.value), c.gain) << c.level << " " << c.value;
+    }
+}
+
+TEST_F(TurnChange, TheLinkedFormCostsFifteenPercentRoundedUp) {
+    const struct {
+        int64_t maxSp, sp, after;
+    } cases[] = {{100, 50, 35}, {10, 5, 3}, {1, 1, 0}, {101, 100, 84}, {100, 5, 0}};
+    for (const auto& c : cases) {
+        clsCharacter* u = Fighter(1, 0, 10, 10);
+        u->mRecord->stat[1] = c.maxSp;
+        u->mRecord->sp = c.sp;
+        u->mRecord->linkActive = 1;
+        gDrainLinkedForm(&g_TurnChangeWork, u);
+        EXPECT_EQ(u->mRecord->sp, c.after) << c.maxSp << " " << c.sp;
+    }
+    clsCharacter* enemy = Fighter(2, 1, 12, 10);
+    enemy->mRecord->linkActive = 1;
+    enemy->mRecord->stat[1] = 100;
+    enemy->mRecord->sp = 50;
+    gDrainLinkedForm(&g_TurnChangeWork, enemy);
+    EXPECT_EQ(enemy->mRecord->sp, 50) << "only the player's side pays";
+}
+
+TEST_F(TurnChange, ASummonWithFifteenUnsummonableRowsStillPicksAClass) {
+    int32_t rows[15];
+    for (int32_t& r : rows) r = -1;
+    for (int32_t n = 0; n < 50; ++n) {
+        const int32_t id = gPickSummonClass(rows, 15);
+        EXPECT_GE(id, 5330);
+        EXPECT_LE(id, 5368);
+    }
+    rows[7] = 5340;
+    for (int32_t n = 0; n < 20; ++n) EXPECT_EQ(gPickSummonClass(rows, 15), 5340);
+    for (int32_t n = 0; n < 20; ++n) {
+        const int32_t id = gPickSummonClass(rows, 3);
+        EXPECT_GE(id, 5330);
+        EXPECT_LE(id, 5368);
+    }
+}
+
+TEST_F(TurnChange, RelocationWithEveryUsedCellTakenStillMovesWithoutOverrunning) {
+    g_RelocationCells.mCount = 100;
+    for (int32_t k = 0; k < 100; ++k) {
+        g_RelocationCells.mX[k] = static_cast<int16_t>(k % 20 + 5);
+        g_RelocationCells.mZ[k] = static_cast<int16_t>(k / 20 + 20);
+        unittest::PaintCell(k % 20 + 5, k / 20 + 20, 1);
+    }
+    clsCharacter* u = OnArea(1, 1, {{14, 1}});
+    g_TurnChangeWork.mUsedCount = kTurnChangeUsedCells;
+    for (int32_t k = 0; k < kTurnChangeUsedCells; ++k) g_TurnChangeWork.mUsedCells[k] = k;
+    const int32_t guard = g_TurnChangeWork.mUsedCount;
+    gRelocateByArea(&g_TurnChangeWork, u);
+    EXPECT_EQ(g_TurnChangeWork.mUsedCount, kTurnChangeUsedCells);
+    EXPECT_EQ(guard, kTurnChangeUsedCells);
+    EXPECT_GE(u->mCellZ, 20) << "the unit moved to a cell of the list";
+    bool onUsed = false;
+    for (int32_t k = 0; k < kTurnChangeUsedCells; ++k) {
+        onUsed = onUsed || (u->mCellX == g_RelocationCells.mX[k] && u->mCellZ == g_RelocationCells.mZ[k]);
+    }
+    EXPECT_FALSE(onUsed) << "not onto a cell taken before";
+    g_RelocationCells.mCount = 0;
+}
+
+TEST_F(TurnChange, FinishesAndCountsTheStatusTurns) {
+    clsCharacter* u = Fighter(1, 0, 10, 10);
+    u->mRecord->statusTurns[3] = 2;
+    u->mRecord->statusValue[3] = 5;
+    g_TurnChangeWork.mState = 0;
+    EXPECT_GT(RunTurnChange(), 0);
+    EXPECT_EQ(g_TurnChangeWork.mState, 0);
+    EXPECT_LT(u->mRecord->statusTurns[3], 2) << "one turn of the status counters";
+}
+
+// ---------------------------------------------------------------- a whole turn
+
+TEST_F(TurnScene, AWholeComputerTurnWalksAttacksAndHandsBack) {
+    clsCharacter* party = Fighter(0, 0, 10, 10);
+    clsCharacter* enemy = Fighter(1, 1, 10, 14);
+    for (clsCharacter* u : {party, enemy}) {
+        u->mRecord->attackRange = 1;
+        for (int32_t k = 2; k <= 7; ++k) u->mRecord->stat[k] = 100;
+    }
+    enemy->mForceAiType(2);
+    enemy->mSavedAiType = -1;
+    g_StandInQueueFrames = 3;
+    g_GameWork.battleTurn = 4;
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    gEndPlayerTurn();
+    int32_t queued = 0;
+    bool sawTurnFlow = false;
+    for (int32_t n = 0; n < 2000 && !(sawTurnFlow && BattlePhaseDriver::Phase() == BATTLE_PHASE_FIELD); ++n) {
+        mDriver->Frame();
+        sawTurnFlow = sawTurnFlow || BattlePhaseDriver::Phase() == BATTLE_PHASE_TURN_FLOW;
+        if (g_TurnFlowState == TURN_FLOW_QUEUE && g_BattleWork.actionCount > queued) queued = g_BattleWork.actionCount;
+    }
+    EXPECT_TRUE(sawTurnFlow);
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_GameWork.battleTurn, 5);
+    EXPECT_EQ(enemy->mCellZ, 11) << "the computer unit walked up to the party";
+    EXPECT_GT(queued, 0) << "and queued its attack";
+}
+
+}  // namespace
