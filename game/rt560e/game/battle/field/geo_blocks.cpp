@@ -59,13 +59,15 @@ bool PresentLiving(const clsCharacter& u) { return u.mIsActive() && gGetUnitLife
 
 bool Is370or523(const clsCharacter& u) { return u.mRecord != nullptr && u.mRecord->mIsClassFamily370or523(); }
 
-// The second of the two lift flags (set while the unit is lifted).
-uint8_t SecondLiftFlag(const clsCharacter& u) { return static_cast<uint8_t>(u.mThreeWords[2] != 0); }
-
-void ClearLiftFlags(clsCharacter& u) {
-    u.mThreeWords[1] = 0;
-    u.mThreeWords[2] = 0;
+// The two lift states of a unit: it lifts another (the lifter's mark), and
+// it is lifted (its carrier is a lifter, not a tower it stands on).
+uint8_t SecondLiftFlag(const clsCharacter& u) {
+    const clsCharacter* carrier = gGetBattleUnit(u.mCarriedBy);
+    return static_cast<uint8_t>(carrier != nullptr && carrier->mThreeWords[1] != 0);
 }
+
+// Both end with the carry links, which the callers cut too.
+void ClearLiftFlags(clsCharacter& u) { u.mThreeWords[1] = 0; }
 
 // Membership of each current group, for the test on insert.
 struct stcGroupBits {
@@ -136,7 +138,7 @@ void LinkPass(bool forgetPrevious, bool samePlaceByFootprint, bool nearByFootpri
         gCountStackedUnits(&a);
         for (int32_t j = 0; j < kBlockUnits; ++j) {
             const clsCharacter& b = g_BattleUnits[j];
-            if (j == i || !PresentLiving(b) || !gIsGeoBlockSymbol(b) || b.mPose != a.mPose) continue;
+            if (j == i || !PresentLiving(b) || !gIsGeoBlockSymbol(b) || b.mGeoColour != a.mGeoColour) continue;
             if (ShouldLink(a, b, samePlaceByFootprint, nearByFootprint)) gGeoLinkPair(i, j);
         }
     }
@@ -247,7 +249,7 @@ bool ClearingPass(eGeoMachine kind, stcGeoMachine& m) {
             u.mGeoGroupSize = static_cast<int16_t>(n);
             if (u.mGeoClearLimit >= n || InRemovals(index) || g_GeoRemovalCount >= kBlockUnits) continue;
             if (kind == kClearing && !joiningFound) {
-                if (const clsCharacter* j = gGetBattleUnit(gGeoFindJoiningSymbol(u.mPose))) {
+                if (const clsCharacter* j = gGetBattleUnit(gGeoFindJoiningSymbol(u.mGeoColour))) {
                     SetOriginAt(*j);
                     joiningFound = true;
                 }
@@ -404,7 +406,7 @@ bool Countdown(int32_t skip, stcGeoMachine& m) {
         clsCharacter& u = g_BattleUnits[i];
         if (!PresentLiving(u) || !gIsGeoBlockSymbol(u) || u.mAiParam1 <= 0) continue;
         if (skip != 1) --u.mAiParam1;
-        if (u.mPose > 0) u.ChrAnmObj::mSetPose(u.mAiParam1 + 10 * u.mPose);
+        if (u.mGeoColour > 0) u.ChrAnmObj::mSetPose(u.mAiParam1 + 10 * u.mGeoColour);
         if (u.mAiParam1 != 0) continue;
         if (!broke) {
             SetOriginAt(u);
@@ -460,7 +462,7 @@ void Closing() {
 }  // namespace
 
 bool gIsGeoBlockSymbol(const clsCharacter& unit) {
-    return unit.mRecord != nullptr && unit.mRecord->classFamily == 481 && unit.mPose != 0 && unit.mPose != 7 &&
+    return unit.mRecord != nullptr && unit.mRecord->classFamily == 481 && unit.mGeoColour != 0 && unit.mGeoColour != 7 &&
            gIsObjectStack(&unit);
 }
 
@@ -470,7 +472,7 @@ void gGeoSaveGroups() {
     for (int32_t g = 0; g < g_GeoGroupCount; ++g) {
         std::memcpy(g_GeoPrevGroups[g], g_GeoGroups[g], sizeof(int16_t) * static_cast<size_t>(g_GeoGroupSize[g]));
         g_GeoPrevGroupSize[g] = g_GeoGroupSize[g];
-        g_GeoPrevGroupColour[g] = g_GeoGroupSize[g] > 0 ? g_BattleUnits[g_GeoGroups[g][0]].mPose : int16_t{0};
+        g_GeoPrevGroupColour[g] = g_GeoGroupSize[g] > 0 ? g_BattleUnits[g_GeoGroups[g][0]].mGeoColour : int16_t{0};
     }
     g_GeoPrevGroupCount = g_GeoGroupCount;
     for (int32_t g = 0; g < kGeoGroupCapacity; ++g) GroupEmpty(g);
@@ -527,7 +529,7 @@ int32_t gGeoFindJoiningSymbol(int32_t colour) {
             prev = g;
     }
     for (int32_t g = 0; g < g_GeoGroupCount; ++g) {
-        if (g_GeoGroupSize[g] > 0 && g_BattleUnits[g_GeoGroups[g][0]].mPose == colour &&
+        if (g_GeoGroupSize[g] > 0 && g_BattleUnits[g_GeoGroups[g][0]].mGeoColour == colour &&
             (cur < 0 || g_GeoGroupSize[g] > g_GeoGroupSize[cur]))
             cur = g;
     }

@@ -341,7 +341,7 @@ int32_t gEffectOnUnitCell(int32_t unit, int32_t attacker) {
     }
     const int32_t cx = u->mCellX, cz = u->mCellZ;
     const int32_t value = gGeoPanelValue(cx, cz);
-    if (!gGeoCellHasGround(cx, cz) || value == 0 || value == u->mPose) return -1;
+    if (!gGeoCellHasGround(cx, cz) || value == 0 || value == u->mGeoColour) return -1;
     if (g_GeoEventCount >= kGeoEventCapacity) return -1;
     for (int32_t i = 0; i < g_GeoEventCount; ++i) {
         const stcGeoEvent& e = g_GeoEvents[i];

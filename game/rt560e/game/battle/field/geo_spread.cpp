@@ -65,8 +65,8 @@ int32_t ScanSymbols() {
         if (!LivingSymbol(u)) continue;
         ++count;
         bool known = false;
-        for (int32_t i = 0; i < colours && !known; ++i) known = g_GeoRespawnKinds[i].mColour == u.mPose;
-        if (!known && colours < kGeoRespawnKindCapacity) g_GeoRespawnKinds[colours++] = {u.mPose, u.mRecord->level};
+        for (int32_t i = 0; i < colours && !known; ++i) known = g_GeoRespawnKinds[i].mColour == u.mGeoColour;
+        if (!known && colours < kGeoRespawnKindCapacity) g_GeoRespawnKinds[colours++] = {u.mGeoColour, u.mRecord->level};
     }
     return count;
 }
@@ -104,7 +104,7 @@ void SetUpNewSymbol(clsCharacter& u, int32_t index, int32_t kind) {
     u.mAiParam1 = 0;
     u.mObjectVariant = static_cast<int16_t>(event + 1);
     u.mObjectPose = static_cast<int16_t>(colour - 1);
-    u.mPose = static_cast<int16_t>(colour);
+    u.mGeoColour = static_cast<int16_t>(colour);
     if (u.mDisplayType == 1 && u.mAnim != nullptr) {
         u.mAnim->mSetVariant(static_cast<uint8_t>(colour), 255, 0);
     } else if (colour > 0) {
@@ -113,7 +113,7 @@ void SetUpNewSymbol(clsCharacter& u, int32_t index, int32_t kind) {
     gSetGeoClassId(&u, kNewSymbolClass + colour);
     u.mVel[1] = 0.0f;
     u.mGravity = 0.0f;
-    gCallMoveTo(&u, u.mPos[0], stand - 200.0f, u.mPos[2], 0.0f);
+    gCallMoveTo(&u, u.mPos[0], stand + 200.0f, u.mPos[2], 0.0f);
     gCallMoveTo(&u, u.mPos[0], stand, u.mPos[2], 30.0f);
 }
 

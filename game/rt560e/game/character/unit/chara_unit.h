@@ -678,14 +678,16 @@ public:
     int64_t LastDamage = 0;
 
     // ------------------------------------------------------------ geo symbols
-    // A geo symbol keeps its colour in mPose (the panel value scale, colour
-    // + 1), the colour its breaking paints in mObjectPose (negative: the
-    // panels are removed), its event byte in mObjectVariant and its
-    // countdown in mAiParam1; its remove timer is mRemoveTimer. The link
+    // A geo symbol keeps its colour in mGeoColour (the panel value scale,
+    // colour + 1; its display pose also shows the countdown), the colour its
+    // breaking paints in mObjectPose (negative: the panels are removed), its
+    // event byte in mObjectVariant and its countdown in mAiParam1; its
+    // remove timer is mRemoveTimer. The link
     // groups of the block mode (battle/field/geo_blocks.h) keep on it: the
     // object units of its cell at or above it, the size of its group now
     // and before the regrouping, and the group size from which its group
     // clears. A variant-32 symbol widens the marker kind mGeoSpreadKind.
+    int16_t mGeoColour = 0;
     uint8_t mGeoStackPos = 0;
     int16_t mGeoGroupSize = 0;
     int16_t mGeoPrevGroupSize = 0;

@@ -169,7 +169,7 @@ void gSinkCommitCandidates(int32_t keep) {
 }
 
 bool gIsSinkSpecialObject(const clsCharacter* unit) {
-    return unit != nullptr && unit->mIsActive() && gGetUnitLifeState(unit) != 2 && unit->mPose == 7 &&
+    return unit != nullptr && unit->mIsActive() && gGetUnitLifeState(unit) != 2 && unit->mGeoColour == 7 &&
            unit->mIsSpecialObject();
 }
 
