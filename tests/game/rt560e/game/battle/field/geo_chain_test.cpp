@@ -8,6 +8,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/system/pause.h"
 #include "tests/game/rt560e/game/battle/field/geo_scene.h"
@@ -41,6 +42,20 @@ TEST_F(GeoPanelChain, TheSpiralListsTheNearestRingFirst) {
     EXPECT_EQ(g_GeoStepState, 1);
     EXPECT_EQ(g_BattleWork.mGeoTimer, 40);
     EXPECT_EQ(g_BattleWork.mHudMode, 3);
+}
+
+TEST_F(GeoPanelChain, AMapOfOneColourListsEveryCell) {
+    for (int32_t z = 0; z < 80; ++z)
+        for (int32_t x = 0; x < 80; ++x) gSetCellMarker(x, z, 1);
+    Break(PatchSymbol(100, 40, 40));
+    gGeoPanelChainStep();
+    // The 65 rings reach every cell with ground from the middle of the map
+    // (all but the last row and column): far more than 512.
+    int32_t ground = 0;
+    for (int32_t z = 0; z < 80; ++z)
+        for (int32_t x = 0; x < 80; ++x) ground += gGetCellStandHeight(x, z) != 0.0f ? 1 : 0;
+    EXPECT_EQ(ground, 79 * 79);
+    EXPECT_EQ(g_GeoPanelCellCount, ground);
 }
 
 TEST_F(GeoPanelChain, WhichBreaksQueueAnEvent) {
