@@ -22,6 +22,8 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/base_list.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/game/battle/field/move_range.h"
 #include "game/rt560e/game/battle/field/tactics_map.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -42,6 +44,7 @@
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
@@ -459,6 +462,14 @@ void HeadedMessage(uint32_t heading, const char* text, int32_t frames, int32_t c
 
 const stcSystemCommandHooks kSystemCommandHooks = {gEffectMessageWindow, gEffectItemPopup};
 
+// The geo steps move the map cursor and start map effects.
+const stcGeoPresentationHooks kGeoPresentation = {
+    [](float x, float y, float z, int32_t frames) { g_Cursor.mMoveTo(x, y, z, static_cast<float>(frames)); },
+    [](int32_t type, int64_t strength, float x, float y, float z) {
+        gEffectSpawnMapEffect(0, type, strength, x, y, z, 0.0f, 0.0f, 0.0f, 0, 0);
+    },
+};
+
 void gInstallGameHooks() {
     gSetScriptServices(&kScriptServices);
     gInstallTalkHooks();
@@ -485,7 +496,10 @@ void gInstallGameHooks() {
     g_ActionApply.mDamageTrophies = gCheckDamageTrophies;
     g_ActionApply.mDefeatTrophies = DefeatTrophies;
     g_ActionApply.mShowMessage = HeadedMessage;
+    g_ActionApply.mEffectOnUnitCell = [](int32_t unit, int32_t killedBy) { gEffectOnUnitCell(unit, killedBy); };
+    g_ActionApply.mCountEnemyDefeated = gCountGeoRespawnDefeat;
     gSetActionApplyHooks(&g_ActionApply);
+    gSetGeoPresentationHooks(&kGeoPresentation);
 
     gSetBattleNoticeHooks(nullptr);
     g_BattleNotices = gBattleNoticeHooks();
@@ -580,6 +594,7 @@ void gRemoveGameHooks() {
     g_MoneyTrophyHook = nullptr;
     gSetClassSetSource(nullptr);
     gSetActionApplyHooks(nullptr);
+    gSetGeoPresentationHooks(nullptr);
     gSetBattleNoticeHooks(nullptr);
     gSetNewGameHooks(nullptr);
     gSetSpawnHooks(nullptr);

@@ -280,6 +280,10 @@ struct stcBattleWork {
     int16_t mTowerList[162];
     int16_t mTowerCount;
     uint8_t mThrowInParts;
+    // The geo steps (battle/field/geo_chain.h): frames until the panel
+    // chain's next step, and the bonus level 1-5 that the gauge gives.
+    int32_t mGeoTimer;
+    int16_t mBonusLevel;
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);

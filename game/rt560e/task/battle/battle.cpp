@@ -39,6 +39,7 @@
 #include "game/rt560e/task/battle/battle_setup.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/geo_phase.h"
 #include "game/rt560e/task/battle/move_orders.h"
 #include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/task/battle/command_menu.h"
@@ -50,10 +51,6 @@
 
 int32_t g_CameraFocus = 0;
 int32_t g_BattleEndTimer = 0;
-int32_t g_GeoEventCount = 0;
-int32_t g_GeoEventPos = 0;
-int32_t g_GeoStepState = 0;
-int32_t g_GeoBlockMode = 0;
 stcPirateMusicState g_PirateMusicState = {0, 255, {0, 0}};
 
 namespace {
@@ -492,6 +489,9 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_SKILL_LIST: gSkillList(); return false;
     case BATTLE_PHASE_SKILL_CONFIRM: gSkillAreaChoice(); return false;
     case BATTLE_PHASE_TARGET_AREA: gBattlePhaseTargetArea(); return false;
+    case BATTLE_PHASE_PANEL_STEP: gBattlePhaseGeoRespawn(); return false;
+    case BATTLE_PHASE_PANEL_CHAIN: gBattlePhaseGeoPanelChain(); return false;
+    case BATTLE_PHASE_PANEL_CHAIN2: gBattlePhaseGeoBlockClear(); return false;
     case BATTLE_PHASE_EVENT_2000: gBattlePhaseSummon(); return false;
     case BATTLE_PHASE_EVENT_2001: gBattlePhaseSkillEnd(); return false;
     case BATTLE_PHASE_BATTLE_MENU: gBattleMenu(); return false;

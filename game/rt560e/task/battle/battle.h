@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/battle/field/geo_chain.h"
+
 // Task entry of TASK_BATTLE: frame is 0 on the first call after the task
 // became current, non-zero afterwards.
 void BattleTask(int32_t frame);
@@ -26,10 +28,8 @@ extern int32_t g_CameraFocus;
 // mode (g_GeoBlockMode 0) a queued event starts the panel chain (phase 150),
 // in block mode 1 the block clearing (151, then the unit wait 180 and the
 // cell scripts 190).
-extern int32_t g_GeoEventCount;
-extern int32_t g_GeoEventPos;
-extern int32_t g_GeoStepState;
-extern int32_t g_GeoBlockMode;
+// (g_GeoEventCount, g_GeoEventPos, g_GeoStepState, g_GeoBlockMode:
+// battle/field/geo_chain.h)
 
 // The last pirate music state: the side that leads in hit points (0 none,
 // 1, 2), the state whose music was last started (255: none yet), and the two

@@ -64,16 +64,18 @@ void NoRecord(const stcCharaRecord*) {}
 void NoRecords(int32_t) {}
 int32_t NoScore(clsCharacter*, clsCharacter*) { return 0; }
 void NoMessage(uint32_t, const char*, int32_t, int32_t, int32_t) {}
-void NoEffect(int32_t, int32_t) {}
 stcItemWork* NoItem() { return nullptr; }
 int64_t NoBonus(const stcCharaRecord*, int32_t) { return 0; }
 bool NoFlag(const stcCharaRecord*) { return false; }
 int32_t NoKind(const stcCharaRecord*) { return 0; }
 
+// The geo work above the units installs the cell effect and the count of
+// fallen team-1 units; without it (a test of the application alone) they
+// are left out.
 const stcActionApplyHooks kDefaults = {
-    NoUnitAction, NoValue,     NoPair,    Zero,        NoSkillHit, NoCount,
+    NoUnitAction, NoValue,     NoPair,    Zero,        NoSkillHit, nullptr,
     NoUnit,       NoRecord,    NoRecords, NoRecords,   NoRecords,
-    NoScore,      Zero,        NoMessage, NoEffect,    NoCount,
+    NoScore,      Zero,        NoMessage, nullptr,     NoCount,
     NoUnit,       NoItem,      NoBonus,   NoFlag,      NoKind,
 };
 const stcActionApplyHooks* g_Hooks = &kDefaults;
@@ -239,7 +241,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
     stcCharaRecord* ra = A != nullptr ? A->mRecord : nullptr;
     const int32_t skill = a->mSkillId;
 
-    if (T->mSide == 1) H().mCountEnemyDefeated();
+    if (T->mSide == 1 && H().mCountEnemyDefeated != nullptr) H().mCountEnemyDefeated();
     if (T != A) gApplyDefeatPassives(T);
 
     if (skill != 0 && !a->mIsSpRefundDone() && ra != nullptr) {
@@ -395,7 +397,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
     default: break;
     }
     const stcUnitDefeatInfo* info = Info(T);
-    H().mEffectOnUnitCell(IndexOf(T), info != nullptr ? info->killedBy : -1);
+    if (H().mEffectOnUnitCell != nullptr) H().mEffectOnUnitCell(IndexOf(T), info != nullptr ? info->killedBy : -1);
 }
 
 // Step 28 and 29: a small share of experience for support skills and for

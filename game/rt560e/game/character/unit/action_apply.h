@@ -32,12 +32,14 @@ void gProvokeTarget(clsCharacter* actor, clsCharacter* target, const stcBattleAc
 void gApplyDefeatPassives(clsCharacter* target);
 
 // What the application asks of the work above the units, in one table. The
-// game's start-up installs the trophies and the message window
-// (gInstallGameHooks); the other members are stand-ins until the battle flow
-// (battle record, contest, bonus conditions), the battle field
-// and state (protection, group data, skill hits), the play records, the game
-// flow's cell effects, the random floors' special defeats, the assembly's
-// senators, the item world and the recalculation's bonus words are built.
+// game's start-up installs the trophies, the message window, the geo
+// symbols' cell effect and the count of fallen team-1 units that the geo
+// respawn reads (gInstallGameHooks; null when the table is left at its
+// defaults, and then not called); the other members are stand-ins until the
+// battle flow (battle record, contest, bonus conditions), the battle field
+// and state (protection, group data, skill hits), the play records, the
+// random floors' special defeats, the assembly's senators, the item world
+// and the recalculation's bonus words are built.
 // The character relations, the stored stat bonuses and the battle
 // statistics (battle/battle_counters.h) are direct calls. gSetActionApplyHooks(nullptr) puts the defaults
 // back.
@@ -64,6 +66,7 @@ struct stcActionApplyHooks {
     // A message window: heading text over the formatted text, frames, colour
     // (0 blue, 1 red), then the sound (-1 none).
     void (*mShowMessage)(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound);
+    // A defeat's geo effect (battle/field/geo_chain.h gEffectOnUnitCell).
     void (*mEffectOnUnitCell)(int32_t unit, int32_t killedBy);
     // Map kind 1's count of the current map; map kind 4's senator entry.
     void (*mCountMapDefeat)();

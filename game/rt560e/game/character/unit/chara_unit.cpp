@@ -823,6 +823,7 @@ int32_t clsCharacter::mSetObjectPose(int16_t v) {
 
 void clsCharacter::mSetEditorObjectPose(int32_t pose, int32_t variant) {
     mPose = static_cast<int16_t>(pose);
+    mGeoColour = static_cast<int16_t>(pose);
     mObjectVariant = static_cast<int16_t>(variant + 1);
     mObjectPose = static_cast<int16_t>(pose - 1);
     gMapEditSelectVariant(variant);

@@ -676,6 +676,37 @@ public:
     // PendingHit is negative, and leaves the damage of its slot in LastDamage.
     int16_t PendingHit = -1;
     int64_t LastDamage = 0;
+
+    // ------------------------------------------------------------ geo symbols
+    // A geo symbol keeps its colour in mGeoColour (the panel value scale,
+    // colour + 1; its display pose also shows the countdown), the colour its
+    // breaking paints in mObjectPose (negative: the panels are removed), its
+    // event byte in mObjectVariant and its countdown in mAiParam1; its
+    // remove timer is mRemoveTimer. The link
+    // groups of the block mode (battle/field/geo_blocks.h) keep on it: the
+    // object units of its cell at or above it, the size of its group now
+    // and before the regrouping, and the group size from which its group
+    // clears. A variant-32 symbol widens the marker kind mGeoSpreadKind.
+    int16_t mGeoColour = 0;
+    uint8_t mGeoStackPos = 0;
+    int16_t mGeoGroupSize = 0;
+    int16_t mGeoPrevGroupSize = 0;
+    int16_t mGeoClearLimit = 0;
+    int16_t mGeoSpreadKind = 0;
+    // Frames of the hit reaction a geo effect started.
+    int16_t mHitTimer = 0;
+    // Marks this unit's landing on the sinking terrain (unit/sink_terrain.cpp).
+    void mSinkMarkLanding();
+    // Appends the candidate landing cells around this unit; mode 1 for a
+    // unit defeated in the fill (unit/sink_terrain.cpp).
+    void mSinkCollectCandidates(int32_t mode);
+    // Whether the sinking terrain and the geo clearing leave the unit alone:
+    // geo symbols and object units other than classes 5211, 5215, 5290-5294
+    // and 5296-5299 (unit/sink_terrain.cpp).
+    bool mIsGeoExempt() const;
+    // The clearing effect on a unit of class 5290-5299: its effect, then it
+    // falls (battle/field/geo_blocks.cpp).
+    void mGeoHitSpecialClass();
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

@@ -473,6 +473,7 @@ void gPlaceGeoSymbols(clsHexMap* map, int32_t theme, int32_t countArg, int32_t l
                 pose = c;
             }
             symbol->mPose = static_cast<int16_t>(pose);
+            symbol->mGeoColour = static_cast<int16_t>(pose);
             if (symbol->mHas2DAnimation()) {
                 symbol->mAnim->mSetVariant(static_cast<uint8_t>(pose), 255, 0);
             } else if (pose > 0) {

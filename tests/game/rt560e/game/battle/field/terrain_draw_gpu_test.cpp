@@ -18,6 +18,7 @@
 
 #include "game/add/pc/game_hooks.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -176,6 +177,43 @@ TEST_F(TerrainDrawGpu, NothingOfTheMapShowsWhileItsDrawIsOff) {
     });
     for (const auto& [cx, cz] : {std::pair{5, 5}, std::pair{1, 1}, std::pair{3, 1}, std::pair{1, 3}})
         Expect(at(image, PixelX(cx), PixelY(cz)), {64, 64, 64}, "the background");
+}
+
+// A geo event repaints the panels of its colour one cell after another in
+// the spiral's order: each drawn frame shows the cells repainted so far in
+// the paint colour and the rest still in the old one.
+TEST_F(TerrainDrawGpu, AGeoChainRepaintsItsCellsInSpiralOrder) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1024x768x24");
+    if (IsSkipped() || HasFailure()) return;
+    for (int32_t z = 5; z <= 7; ++z)
+        for (int32_t x = 2; x <= 4; ++x) gSetCellMarker(x, z, 1);
+    gRebuildCellMarkers();
+    g_GeoBlockMode = 0;
+    g_GeoEventCount = 1;
+    g_GeoEventPos = 0;
+    g_GeoStepState = 0;
+    g_GeoEvents[0] = {3, 6, 0, 1, 161, 1, 1, -1};  // paints colour 1: marker kind 2
+    const std::pair<int32_t, int32_t> spiral[9] = {{3, 6}, {3, 7}, {4, 7}, {4, 6}, {4, 5},
+                                                   {3, 5}, {2, 5}, {2, 6}, {2, 7}};
+    const tisk_test::Rgb oldColour = Over(kCellMarkerColours[1], 128), newColour = Over(kCellMarkerColours[2], 128);
+    auto distance = [](const tisk_test::Rgb& a, const tisk_test::Rgb& b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    int32_t shown = -1;
+    for (int32_t step = 0; step < 2000 && shown < 9; ++step) {
+        gGeoPanelChainStep();
+        if (g_GeoPanelCellPos == shown) continue;
+        shown = g_GeoPanelCellPos;
+        const auto image = frame([] { g_HexMap.mDraw(0); });
+        for (int32_t i = 0; i < 9; ++i) {
+            const tisk_test::Rgb got = at(image, PixelX(spiral[i].first), PixelY(spiral[i].second));
+            const bool repainted = distance(got, newColour) < distance(got, oldColour);
+            EXPECT_EQ(repainted, i < shown) << "cell " << i << " after " << shown << " repaints";
+        }
+    }
+    EXPECT_EQ(shown, 9);
+    g_GeoEventCount = 0;
+    g_GeoStepState = 0;
 }
 
 }  // namespace

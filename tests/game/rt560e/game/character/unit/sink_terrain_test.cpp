@@ -1,5 +1,7 @@
 #include "game/rt560e/game/character/unit/sink_terrain.h"
 
+#include "game/rt560e/game/character/unit/chara_unit.h"
+
 #include <gtest/gtest.h>
 
 #include "game/rt560e/game/game/game_flags.h"
@@ -67,6 +69,71 @@ TEST_F(SinkTerrain, RaiseCellAndLiftAll) {
     gLiftAllSunkCells();
     EXPECT_FLOAT_EQ(g_HexMap.mGetHeightAt(360.0f, 360.0f), -12.0f);
     EXPECT_FLOAT_EQ(g_HexMap.mGetHeightAt(372.0f, 360.0f), -18.0f);
+}
+
+class SinkLandings : public SinkTerrain {
+protected:
+    void SetUp() override {
+        SinkTerrain::SetUp();
+        gSinkClearLandingMarks();
+        gSinkClearCandidates();
+    }
+    // A fighter standing on the ground of its cell.
+    clsCharacter* Lander(int32_t index, int32_t cx, int32_t cz) {
+        clsCharacter* u = Place(index, Record(index % 8, 1010), 1010, cx, cz);
+        u->mPos[1] = gGetGroundHeight(u->mPos[0], u->mPos[2]);
+        return u;
+    }
+};
+
+TEST_F(SinkLandings, ALandingMarksItsCellAndTheCellsOneLevelBelow) {
+    Sink(30, 30, -24.0f);
+    Sink(31, 30, -36.0f);  // one level below: marked
+    Sink(29, 30, -48.0f);  // two levels below: not
+    Lander(0, 30, 30)->mSinkMarkLanding();
+    EXPECT_EQ(g_SinkLandingMarks[30][30], 1);
+    EXPECT_EQ(g_SinkLandingCount[30][30], 1);
+    EXPECT_EQ(g_SinkLandingHeights[30][30][0], -24);
+    EXPECT_EQ(g_SinkLandingMarks[30][31], 1);
+    EXPECT_EQ(g_SinkLandingHeights[30][31][0], -36);
+    EXPECT_EQ(g_SinkLandingMarks[30][29], 0);
+    EXPECT_EQ(g_GeoCellHits[30][30], 1);
+    // Outside the sinking mode nothing is marked.
+    gSinkClearLandingMarks();
+    g_GameWork.g_MapType = 3;
+    Lander(0, 30, 30)->mSinkMarkLanding();
+    EXPECT_EQ(g_SinkLandingMarks[30][30], 0);
+}
+
+TEST_F(SinkLandings, ACellKeepsEightHeightsAndTheCandidatesFitEveryUnit) {
+    Sink(30, 30, -36.0f);
+    for (int32_t i = 0; i < 12; ++i) {
+        gSinkClearCandidates();
+        Lander(0, 30, 30)->mSinkCollectCandidates(0);
+        gSinkCommitCandidates(1);
+    }
+    EXPECT_EQ(g_SinkLandingMarks[30][30], 12);
+    EXPECT_EQ(g_SinkLandingCount[30][30], kSinkHeightsPerCell);
+    EXPECT_EQ(g_SinkLandingCount[30][31], 0);
+    // Every battle unit on a cell whose twelve neighbours lie at its level:
+    // 37 candidates each, all kept.
+    gSinkClearCandidates();
+    for (int32_t z = 8; z <= 16; ++z)
+        for (int32_t x = 8; x <= 51; ++x) Sink(x, z, -12.0f);
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        clsCharacter* u = Lander(i, 10 + i % 40, 10 + i / 40);
+        u->mSinkCollectCandidates(0);
+    }
+    EXPECT_EQ(g_SinkCandidateCount, 13 * kBattleUnitCount);
+    gSinkClearCandidates();
+    // The worst case: each neighbour offers three levels.
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        const int32_t before = g_SinkCandidateCount;
+        clsCharacter* u = Lander(i, 20, 20);
+        u->mSinkCollectCandidates(0);
+        EXPECT_LE(g_SinkCandidateCount - before, kSinkCandidatesPerUnit);
+    }
+    EXPECT_LE(g_SinkCandidateCount, kSinkCandidateCapacity);
 }
 
 }  // namespace

@@ -1,0 +1,384 @@
+#include "game/rt560e/game/battle/field/geo_chain.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "game/rt560e/game/battle/battle_helpers.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/geo_blocks.h"
+#include "game/rt560e/game/battle/field/geo_standins.h"
+#include "game/rt560e/game/character/passive_skill.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/character/unit/unit_lookups.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
+
+int32_t g_GeoBlockMode = 0;
+int32_t g_GeoEventCount = 0;
+int32_t g_GeoEventPos = 0;
+int32_t g_GeoStepState = 0;
+stcGeoEvent g_GeoEvents[kGeoEventCapacity];
+uint8_t g_GeoPanelCells[kGeoPanelCellCapacity][2];
+int32_t g_GeoPanelCellCount = 0;
+int32_t g_GeoPanelCellPos = 0;
+int32_t g_GeoPanelsChanged = 0;
+uint32_t g_GeoChainCount = 0;
+
+const float kGeoPaintColours[8][3] = {
+    {1.0f, 0.22f, 0.31f}, {0.53f, 1.0f, 0.03f}, {0.22f, 0.375f, 1.0f}, {1.0f, 0.78f, 0.156f},
+    {1.0f, 0.25f, 1.0f},  {0.25f, 1.0f, 1.0f},  {1.0f, 1.0f, 1.0f},    {1.0f, 1.0f, 1.0f},
+};
+
+namespace {
+
+using passive::Has;
+using passive::Val;
+
+constexpr int32_t kChainCells = 80;
+constexpr int32_t kSymbolClassGroup = 48;
+constexpr int32_t kSymbolFamily = 481;
+constexpr float kFocusDistance = 1500.0f;
+
+void NoCursor(float, float, float, int32_t) {}
+void NoMapEffect(int32_t, int64_t, float, float, float) {}
+const stcGeoPresentationHooks kDefaultGeoPresentation = {NoCursor, NoMapEffect};
+const stcGeoPresentationHooks* g_GeoPresentation = &kDefaultGeoPresentation;
+
+bool Quick() { return gIsQuickModeActive(); }
+
+float CellCentre(int32_t c) { return static_cast<float>(c * 12 + 6); }
+
+void MoveCursorToCell(int32_t cx, int32_t cz, int32_t frames) {
+    g_GeoPresentation->mMoveCursor(CellCentre(cx), gGetCellStandHeight(cx, cz), CellCentre(cz), frames);
+}
+
+// The event's symbol level term: (level x 2 + 3) x (chain level + 1),
+// raised by the attacker's passive skill 801.
+int64_t PanelDamage(const stcGeoEvent& e) {
+    const clsCharacter* symbol = gGetBattleUnit(e.mUnit);
+    const int64_t level = symbol != nullptr && symbol->mRecord != nullptr ? symbol->mRecord->level : 0;
+    int64_t d = (level * 2 + 3) * (g_GeoEventPos + 1);
+    const clsCharacter* attacker = gGetBattleUnit(e.mAttacker);
+    if (attacker != nullptr && attacker->mRecord != nullptr) d = d * (100 + Val(attacker->mRecord, 801)) / 100;
+    return d;
+}
+
+// Panel damage on a unit other than a symbol, with the mode points of a
+// fall and the finishing rule.
+void DamageUnit(clsCharacter& u, int64_t amount) {
+    if (Has(u.mRecord, 800)) return;
+    gApplyFixedDamage(nullptr, &u, amount, 0, nullptr, -1);
+    if (gCheckGameFlag(3434) != 0 && gGetUnitLifeState(&u) == 2) gAddModePoints(u.mGetModePoints());
+    gGeoFinishingRule(&u);
+}
+
+void BreakSymbol(clsCharacter& u, const stcGeoEvent& e) {
+    if (u.mRecord == nullptr) return;
+    int64_t g = static_cast<int32_t>(u.mRecord->hp);
+    const clsCharacter* attacker = gGetBattleUnit(e.mAttacker);
+    if (attacker != nullptr && attacker->mRecord != nullptr) g = g * (100 + Val(attacker->mRecord, 801)) / 100;
+    const int32_t index = gUnitOwnIndex(&u);
+    if (index >= 0) {
+        g_UnitDefeatInfo[index].killedBy = e.mAttacker;
+        g_UnitDefeatInfo[index].killedBySkill = 0;
+    }
+    gApplyFixedDamage(nullptr, &u, g, 1, nullptr, -1);
+}
+
+void PaintCell(int32_t cx, int32_t cz, int32_t paint) {
+    gSetCellMarker(cx, cz, static_cast<uint8_t>(paint >= 0 ? paint + 1 : kCellMarkerNone));
+}
+
+// ---- state 0
+
+// The spiral around the event cell, nearest ring first.
+void CollectSpiral(const stcGeoEvent& e, int32_t replaced) {
+    static constexpr int32_t kDirs[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+    int32_t x = e.mX, z = e.mZ + 1;
+    for (int32_t r = 0; r < kGeoSpiralRings; ++r) {
+        const int32_t steps[4] = {2 * r + 1, 2 * r + 2, 2 * r + 2, 2 * r + 3};
+        for (int32_t side = 0; side < 4; ++side) {
+            for (int32_t s = 0; s < steps[side]; ++s) {
+                if (gGeoCellHasGround(x, z) && gGeoPanelValue(x, z) != 0 && gGeoPanelValue(x, z) == replaced &&
+                    g_GeoPanelCellCount < kGeoPanelCellCapacity) {
+                    g_GeoPanelCells[g_GeoPanelCellCount][0] = static_cast<uint8_t>(x);
+                    g_GeoPanelCells[g_GeoPanelCellCount][1] = static_cast<uint8_t>(z);
+                    ++g_GeoPanelCellCount;
+                }
+                x += kDirs[side][0];
+                z += kDirs[side][1];
+            }
+        }
+    }
+}
+
+void StartEvent() {
+    stcGeoEvent& e = g_GeoEvents[g_GeoEventPos];
+    g_GeoPanelCells[0][0] = e.mX;
+    g_GeoPanelCells[0][1] = e.mZ;
+    g_GeoPanelCellCount = 1;
+    const int32_t value = gGeoPanelValue(e.mX, e.mZ);
+    const int32_t d = gGeoCellHasGround(e.mX, e.mZ) && value != 0 ? value : -1;
+    e.mReplacedColour = static_cast<int8_t>(d);
+    if (d != e.mPaintColour + 1) CollectSpiral(e, d);
+    int32_t sx = 0, sz = 0;
+    for (int32_t i = 0; i < g_GeoPanelCellCount; ++i) {
+        sx += g_GeoPanelCells[i][0];
+        sz += g_GeoPanelCells[i][1];
+    }
+    const int32_t fx = sx / g_GeoPanelCellCount, fz = sz / g_GeoPanelCellCount;
+    g_GeoPanelCellPos = 0;
+    const int32_t frames = Quick() ? 5 : 20;
+    g_BattleWork.mGeoTimer = Quick() ? 10 : 40;
+    g_BattleWork.mHudMode = 3;
+    MoveCursorToCell(fx, fz, frames);
+    g_GameCamera.mSetDistance(kFocusDistance, static_cast<float>(frames));
+    gStartTurnBanner(1, e.mPaintColour);
+    g_GeoStepState = 1;
+}
+
+void EndChain() {
+    gRebuildCellOccupancy();
+    g_GeoPanelsChanged = 0;
+    g_GeoEventCount = 0;
+    g_BattleWork.mHudMode = 0;
+    if (const clsCharacter* first = gGetBattleUnit(g_GeoEvents[0].mUnit)) {
+        g_GeoPresentation->mMoveCursor(first->mPos[0], first->mPos[1], first->mPos[2], 20);
+    }
+    g_GameCamera.mSetDistance(static_cast<float>(g_GameWork.g_CameraDistance), 20.0f);
+    gGeoUpdateBonusLevel();
+    gStartTurnBanner(2, -1);
+}
+
+// ---- state 1
+
+void RepaintEffect(int32_t cx, int32_t cz, int32_t paint) {
+    static constexpr int32_t kAnimByPaint[6] = {6, 3, 0, 2, 5, 4};
+    const float* rgb = kGeoPaintColours[paint >= 0 && paint < 8 ? paint : 7];
+    const float at[3] = {CellCentre(cx), gGetCellStandHeight(cx, cz), CellCentre(cz)};
+    const int32_t rotation[3] = {0, 0, 0};
+    const int32_t colour[4] = {static_cast<int32_t>(rgb[0] * 100.0f), static_cast<int32_t>(rgb[1] * 100.0f),
+                               static_cast<int32_t>(rgb[2] * 100.0f), 100};
+    const int32_t scale[3] = {100, 100, 100};
+    const int32_t anim = paint >= 0 && paint < 6 ? kAnimByPaint[paint] : 1;
+    gEffectQuad(187, at, rotation, colour, anim, scale, Quick() ? 200 : 100, 0, 0, Quick() ? 30 : 60, 1);
+    gPlaySeById(102, 64, 26000, 0);
+}
+
+void RepaintNext() {
+    const stcGeoEvent& e = g_GeoEvents[g_GeoEventPos];
+    const int32_t pos = g_GeoPanelCellPos;
+    const bool last = pos == g_GeoPanelCellCount - 1;
+    g_BattleWork.mGeoTimer = Quick() ? (last ? 30 : 1) : (last ? 45 : std::max(10 - pos / 4, 4));
+    const int32_t step = g_GeoEventPos + 1;
+    g_BattleWork.mGaugePoints += step;
+    g_GeoPanelsChanged = std::min(g_GeoPanelsChanged + step, kGeoPanelsChangedCap);
+    gRecordPanelChain(g_GeoPanelsChanged);
+    const int32_t cx = g_GeoPanelCells[pos][0], cz = g_GeoPanelCells[pos][1];
+    RepaintEffect(cx, cz, e.mPaintColour);
+    PaintCell(cx, cz, e.mPaintColour);
+    gRebuildCellMarkers();
+    if (!Quick()) MoveCursorToCell(cx, cz, 8);
+    const int64_t d = PanelDamage(e);
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive() || u.mCarriedBy >= 0 || !u.mOccupiesCell(cx, cz)) continue;
+        gPlaySeRate(209, 22050);
+        if (gIsGeoSymbolUnit(u)) {
+            BreakSymbol(u, e);
+        } else {
+            DamageUnit(u, d);
+        }
+        u.mRequestMotion(115);
+        u.mHitTimer = static_cast<int16_t>(Quick() ? 5 : 10);
+    }
+    ++g_GeoPanelCellPos;
+}
+
+void AllClear(const stcGeoEvent& e) {
+    bool seen[8] = {};
+    uint32_t colours = 0;
+    for (int32_t i = 0; i < g_GeoEventCount; ++i) {
+        const int32_t c = g_GeoEvents[i].mStartColour;
+        if (c < 8 && !seen[c]) {
+            seen[c] = true;
+            ++colours;
+        }
+    }
+    g_GeoChainCount = colours;
+    g_BattleWork.mGaugePoints += 15 * static_cast<int32_t>(colours);
+    const stcGeoEvent& lastEvent = g_GeoEvents[g_GeoEventCount - 1];
+    const int32_t frames = Quick() ? 5 : 20;
+    MoveCursorToCell(lastEvent.mX, lastEvent.mZ, frames);
+    g_GameCamera.mSetDistance(kFocusDistance, static_cast<float>(frames));
+    stcBattleAction& action = g_BattleSubActions[0];
+    action.mClear();
+    action.mSetSkill(0, -1);
+    action.mTargetX = static_cast<int16_t>(CellCentre(lastEvent.mX));
+    action.mTargetY = 0;
+    action.mTargetZ = static_cast<int16_t>(CellCentre(lastEvent.mZ));
+    gStartScript(3600000, &action);
+    g_BattleWork.mGeoTimer = 176;
+    gPlaySeRate(309, 22050);
+    gEffectDelayedSE(306, 128, 22050, 25);
+    gEffectDelayedSE(52, 90, 22050, 30);
+    gEffectDelayedSE(912, 128, 22050, 70);
+    g_GeoAllClearCount = std::min(g_GeoAllClearCount + 1, 30000);
+    (void)e;
+}
+
+// Cells beyond the spiral change too; then the all-clear test.
+void FinishEvent() {
+    const stcGeoEvent& e = g_GeoEvents[g_GeoEventPos];
+    int32_t left = 0;
+    for (int32_t z = 0; z < kChainCells; ++z) {
+        for (int32_t x = 0; x < kChainCells; ++x) {
+            if (!gGeoCellHasGround(x, z)) continue;
+            if (gGeoPanelValue(x, z) == e.mReplacedColour) PaintCell(x, z, e.mPaintColour);
+            if (gGeoPanelValue(x, z) != 0) ++left;
+        }
+    }
+    gRebuildCellMarkers();
+    for (clsCharacter& u : g_BattleUnits) gUpdateUnitOwnerRecord(&u, 0, &g_HexMap);
+    g_GeoChainCount = 0;
+    if (left > 0) {
+        g_BattleWork.mGeoTimer = 0;
+        return;
+    }
+    AllClear(e);
+}
+
+// ---- state 2
+
+void AfterEvent() {
+    g_BattleWork.mGeoTimer -= gIsGameRunning();
+    if (g_BattleWork.mGeoTimer >= 0) return;
+    if (g_GeoChainCount != 0) {
+        const int64_t d = PanelDamage(g_GeoEvents[g_GeoEventPos]);
+        for (clsCharacter& u : g_BattleUnits) {
+            if (!u.mIsActive() || u.mSide == 0 || u.mCarriedBy >= 0) continue;
+            if (u.mRecord == nullptr || u.mRecord->mIsClassFamily370or523()) continue;
+            DamageUnit(u, d);
+        }
+        g_GeoEventPos = g_GeoEventCount;
+    } else {
+        ++g_GeoEventPos;
+    }
+    g_GeoStepState = 0;
+}
+
+}  // namespace
+
+const stcGeoPresentationHooks& gGeoPresentationHooks() { return *g_GeoPresentation; }
+void gSetGeoPresentationHooks(const stcGeoPresentationHooks* hooks) {
+    g_GeoPresentation = hooks != nullptr ? hooks : &kDefaultGeoPresentation;
+}
+
+bool gIsGeoSymbolUnit(const clsCharacter& unit) {
+    return unit.mRecord != nullptr && unit.mRecord->classFamily == kSymbolFamily;
+}
+
+bool gGeoCellHasGround(int32_t cx, int32_t cz) {
+    return cx >= 0 && cx < kChainCells && cz >= 0 && cz < kChainCells && gGetCellStandHeight(cx, cz) != 0.0f;
+}
+
+int32_t gGeoPanelValue(int32_t cx, int32_t cz) {
+    if (cx < 0 || cx >= kChainCells || cz < 0 || cz >= kChainCells) return 0;
+    if (g_GeoBlockMode != 0) return gGetCellIndex(cx, cz);
+    // In panel mode a panel is the cell's marker, on every kind of map.
+    const int32_t kind = gGetCellMarkerKind(cx, cz);
+    return kind < 0 ? 0 : kind;
+}
+
+int32_t gGeoPanelChainStep() {
+    gDrawGeoChainHud(std::min(g_GeoPanelsChanged, 9999), g_GeoEventPos + 1);
+    switch (g_GeoStepState) {
+    case 0:
+        if (g_GeoEventPos >= g_GeoEventCount) {
+            EndChain();
+            return 1;
+        }
+        StartEvent();
+        return 0;
+    case 1:
+        g_BattleWork.mGeoTimer -= gIsGameRunning();
+        if (g_BattleWork.mGeoTimer > 0) return 0;
+        if (g_GeoPanelCellPos < g_GeoPanelCellCount) {
+            RepaintNext();
+        } else {
+            FinishEvent();
+            g_GeoStepState = 2;
+        }
+        return 0;
+    case 2: AfterEvent(); return 0;
+    default: g_GeoStepState = 0; return 0;
+    }
+}
+
+int32_t gEffectOnUnitCell(int32_t unit, int32_t attacker) {
+    clsCharacter* u = gGetBattleUnit(unit);
+    if (u == nullptr || u->mRecord == nullptr || u->mRecord->classGroup != kSymbolClassGroup) return -1;
+    if (g_GeoBlockMode != 0) {
+        ++g_GeoEventCount;
+        g_GeoOriginCell[0] = u->mCellX;
+        g_GeoOriginCell[1] = u->mCellZ;
+        g_GeoOriginCell[2] = static_cast<int16_t>((u->mGroundY - 6.0f) / 12.0f);
+        return 0;
+    }
+    const int32_t cx = u->mCellX, cz = u->mCellZ;
+    const int32_t value = gGeoPanelValue(cx, cz);
+    if (!gGeoCellHasGround(cx, cz) || value == 0 || value == u->mGeoColour) return -1;
+    if (g_GeoEventCount >= kGeoEventCapacity) return -1;
+    for (int32_t i = 0; i < g_GeoEventCount; ++i) {
+        const stcGeoEvent& e = g_GeoEvents[i];
+        if (e.mUnit == unit || e.mPaintColour == u->mObjectPose || e.mPaintColour == -1) return -1;
+    }
+    stcGeoEvent& e = g_GeoEvents[g_GeoEventCount++];
+    e.mX = static_cast<uint8_t>(cx);
+    e.mZ = static_cast<uint8_t>(cz);
+    e.mEventByte = static_cast<uint8_t>(u->mObjectVariant);
+    e.mStartColour = static_cast<uint8_t>(value);
+    e.mUnit = static_cast<uint8_t>(unit);
+    e.mPaintColour = static_cast<int8_t>(u->mObjectPose);
+    e.mReplacedColour = static_cast<int8_t>(value);
+    e.mAttacker = static_cast<int8_t>(attacker >= 0 && attacker < kBattleUnitCount ? attacker : -1);
+    u->mObjectVariant = 0;
+    return 0;
+}
+
+bool gGeoFinishingRule(clsCharacter* unit) {
+    if (unit == nullptr || unit->mRecord == nullptr) return false;
+    stcCharaRecord* r = unit->mRecord;
+    if (r->mGetPassiveSkillValue(802, r->stat[0]) == 0) return false;
+    const float stand = gGetStandHeight(unit->mPos[0], unit->mPos[2]);
+    g_GeoPresentation->mSpawnMapEffect(12, gGetHalvedHp(r), unit->mPos[0], stand + 3.0f, unit->mPos[2]);
+    gApplyFixedDamage(nullptr, unit, r->hp, 1, nullptr, -1);
+    g_BattleWork.mPanelBusyFrames = 90;
+    return true;
+}
+
+void gGeoUpdateBonusLevel() {
+    const int32_t q = g_BattleWork.mGaugePoints / 100;
+    int16_t& level = g_BattleWork.mBonusLevel;
+    if (q >= 5) {
+        level = 5;
+    } else if (q >= 0) {
+        level = static_cast<int16_t>(q + 1);
+    } else if (level < 1) {
+        level = 1;
+    }
+}

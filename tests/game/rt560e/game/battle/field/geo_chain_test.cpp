@@ -1,0 +1,226 @@
+#include "game/rt560e/game/battle/field/geo_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/system/pause.h"
+#include "tests/game/rt560e/game/battle/field/geo_scene.h"
+
+namespace {
+
+using geotest::GeoScene;
+
+class GeoPanelChain : public GeoScene {
+protected:
+    // A symbol of colour 2 (painting colour 1, marker 2) of level 10 on the
+    // colour-1 patch.
+    clsCharacter* PatchSymbol(int32_t index, int32_t cx, int32_t cz) { return Symbol(index, cx, cz, 2, 1, 10); }
+    static int32_t RunChain() { return Run([] { return gGeoPanelChainStep(); }); }
+};
+
+TEST_F(GeoPanelChain, TheSpiralListsTheNearestRingFirst) {
+    Break(PatchSymbol(100, 12, 12));
+    ASSERT_EQ(g_GeoEventCount, 1);
+    gGeoPanelChainStep();
+    const std::vector<std::pair<int32_t, int32_t>> first = {{12, 12}, {12, 13}, {13, 13}, {13, 12}, {13, 11},
+                                                            {12, 11}, {11, 11}, {11, 12}, {11, 13}, {11, 14},
+                                                            {12, 14}, {13, 14}, {14, 14}, {14, 13}};
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(g_GeoPanelCells[i][0], first[i].first) << i;
+        EXPECT_EQ(g_GeoPanelCells[i][1], first[i].second) << i;
+    }
+    // The whole patch, nothing of another colour, and not the panel 66
+    // rings away.
+    EXPECT_EQ(g_GeoPanelCellCount, 100);
+    EXPECT_EQ(g_GeoStepState, 1);
+    EXPECT_EQ(g_BattleWork.mGeoTimer, 40);
+    EXPECT_EQ(g_BattleWork.mHudMode, 3);
+}
+
+TEST_F(GeoPanelChain, AMapOfOneColourListsEveryCell) {
+    for (int32_t z = 0; z < 80; ++z)
+        for (int32_t x = 0; x < 80; ++x) gSetCellMarker(x, z, 1);
+    Break(PatchSymbol(100, 40, 40));
+    gGeoPanelChainStep();
+    // The 65 rings reach every cell with ground from the middle of the map
+    // (all but the last row and column): far more than 512.
+    int32_t ground = 0;
+    for (int32_t z = 0; z < 80; ++z)
+        for (int32_t x = 0; x < 80; ++x) ground += gGetCellStandHeight(x, z) != 0.0f ? 1 : 0;
+    EXPECT_EQ(ground, 79 * 79);
+    EXPECT_EQ(g_GeoPanelCellCount, ground);
+}
+
+TEST_F(GeoPanelChain, WhichBreaksQueueAnEvent) {
+    struct Case {
+        const char* name;
+        int32_t cx, cz;
+        int16_t colour, paint;
+        bool queued;
+    };
+    const Case cases[] = {
+        {"another colour on a panel", 12, 12, 2, 1, true},
+        {"its own colour", 12, 12, 1, 0, false},
+        {"no panel", 30, 12, 2, 1, false},
+        {"no ground", 45, 12, 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        g_GeoEventCount = 0;
+        if (c.cx == 45) gSetCellMarker(45, 12, 1), gSetCellStandHeight(45, 12, 0.0f);
+        Break(Symbol(100, c.cx, c.cz, c.colour, c.paint));
+        EXPECT_EQ(g_GeoEventCount, c.queued ? 1 : 0) << c.name;
+        if (c.queued) {
+            EXPECT_EQ(g_GeoEvents[0].mStartColour, 1) << c.name;
+            EXPECT_EQ(g_GeoEvents[0].mPaintColour, c.paint) << c.name;
+            EXPECT_EQ(g_GeoEvents[0].mUnit, 100) << c.name;
+            EXPECT_EQ(g_BattleUnits[100].mObjectVariant, 0) << c.name;
+        }
+    }
+}
+
+TEST_F(GeoPanelChain, APaintColourQueuedOnceAndARemovalBlocksTheRest) {
+    Fighter(0, 0, 5, 5);
+    Break(PatchSymbol(100, 12, 12), 0);
+    Break(PatchSymbol(101, 14, 14));  // the same paint colour
+    EXPECT_EQ(g_GeoEventCount, 1);
+    EXPECT_EQ(g_GeoEvents[0].mAttacker, 0);
+    Break(Symbol(102, 16, 16, 3, -1));  // removes panels
+    EXPECT_EQ(g_GeoEventCount, 2);
+    Break(Symbol(103, 17, 17, 5, 4));  // after a removal nothing more
+    EXPECT_EQ(g_GeoEventCount, 2);
+    // The engine's application does not queue a unit of another class.
+    Break(Fighter(1, 1, 18, 18));
+    EXPECT_EQ(g_GeoEventCount, 2);
+}
+
+TEST_F(GeoPanelChain, PanelDamageGrowsWithTheChainLevel) {
+    clsCharacter* near = Fighter(0, 1, 15, 15, 100, 100);
+    Break(PatchSymbol(100, 12, 12));
+    ASSERT_GT(RunChain(), 0);
+    EXPECT_EQ(near->mRecord->hp, 100 - 23);
+    EXPECT_EQ(gGetCellMarkerKind(15, 15), 2);
+    // The panel 66 rings away changed at the end of the event.
+    EXPECT_EQ(gGetCellMarkerKind(78, 78), 2);
+    EXPECT_EQ(g_GeoEventCount, 0);
+    EXPECT_EQ(g_GeoPanelsChanged, 0);
+
+    // The third event of a chain: level 10 gives 69.
+    clsCharacter* far = Fighter(1, 1, 41, 10, 100, 100);
+    clsCharacter* symbol = Symbol(101, 40, 10, 5, 4, 10);
+    symbol->mRecord->hp = 0;
+    g_GeoEventCount = 3;
+    for (int32_t i = 0; i < 3; ++i) g_GeoEvents[i] = {40, 10, 21, 3, 101, 4, 3, -1};
+    g_GeoEventPos = 2;
+    g_GeoStepState = 0;
+    ASSERT_GT(RunChain(), 0);
+    EXPECT_EQ(far->mRecord->hp, 100 - 69);
+}
+
+TEST_F(GeoPanelChain, BrokenSymbolsOnRepaintedCellsLengthenTheChain) {
+    Fighter(0, 0, 5, 5);
+    Break(PatchSymbol(100, 12, 12), 0);
+    clsCharacter* second = Symbol(101, 16, 16, 1, 0);  // breaks on a repainted (colour 2) panel
+    ASSERT_GT(RunChain(), 0);
+    EXPECT_EQ(second->mRecord->hp, 0);
+    // Its event ran at level 1 and repainted the patch back to colour 1.
+    EXPECT_EQ(gGetCellMarkerKind(15, 15), 1);
+    // 100 cells at level 0; at level 1 its own cell, the 99 others of the
+    // patch and the far panel, now within 65 rings of the event.
+    EXPECT_EQ(g_BattleWork.mGaugePoints, 100 * 1 + 101 * 2);
+}
+
+TEST_F(GeoPanelChain, ClearingTheLastPanelGivesTheAllClearBonus) {
+    gClearCellMarkers();
+    gSetCellMarker(20, 20, 1);
+    gSetCellMarker(21, 20, 1);
+    gSetCellMarker(22, 20, 1);
+    clsCharacter* symbol = Symbol(100, 20, 20, 2, -1, 10);
+    symbol->mRecord->hp = 0;
+    clsCharacter* enemy = Fighter(0, 1, 60, 60, 100, 100);
+    clsCharacter* ally = Fighter(1, 0, 61, 60, 100, 100);
+    const uint8_t starts[3] = {1, 1, 3};
+    g_GeoEventCount = 3;
+    for (int32_t i = 0; i < 3; ++i) g_GeoEvents[i] = {20, 20, 21, starts[i], 100, -1, 1, -1};
+    ASSERT_GT(RunChain(), 0);
+    // Three panels removed at level 0, then 15 for each of the two start
+    // colours.
+    EXPECT_EQ(g_BattleWork.mGaugePoints, 3 + 30);
+    EXPECT_EQ(gGetCellMarkerKind(21, 20), -1);
+    EXPECT_EQ(enemy->mRecord->hp, 100 - 23);
+    EXPECT_EQ(ally->mRecord->hp, 100);
+}
+
+TEST_F(GeoPanelChain, ARepaintLeavesPanelsSoNoAllClear) {
+    gClearCellMarkers();
+    gSetCellMarker(20, 20, 1);
+    clsCharacter* enemy = Fighter(0, 1, 60, 60, 100, 100);
+    Break(Symbol(100, 20, 20, 2, 1));
+    ASSERT_GT(RunChain(), 0);
+    EXPECT_EQ(gGetCellMarkerKind(20, 20), 2);
+    EXPECT_EQ(enemy->mRecord->hp, 100);
+    EXPECT_EQ(g_BattleWork.mGaugePoints, 1);
+}
+
+TEST_F(GeoPanelChain, WaitsBetweenRepaints) {
+    Break(PatchSymbol(100, 12, 12));
+    gGeoPanelChainStep();
+    EXPECT_EQ(g_BattleWork.mGeoTimer, 40);
+    int32_t frames = 0;
+    while (g_GeoPanelCellPos == 0 && frames < 100) gGeoPanelChainStep(), ++frames;
+    EXPECT_EQ(frames, 40);
+    EXPECT_EQ(g_BattleWork.mGeoTimer, 10);  // max(10 - 0 / 4, 4)
+    for (int32_t i = 0; i < 10; ++i) gGeoPanelChainStep();
+    EXPECT_EQ(g_GeoPanelCellPos, 2);
+    EXPECT_EQ(g_BattleWork.mGeoTimer, 10);
+    // A paused game holds the timer.
+    gSetGamePaused(1);
+    for (int32_t i = 0; i < 50; ++i) gGeoPanelChainStep();
+    EXPECT_EQ(g_GeoPanelCellPos, 2);
+    gSetGamePaused(0);
+}
+
+TEST_F(GeoPanelChain, BonusLevelFromTheGauge) {
+    const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {99, 1}, {100, 2}, {499, 5}, {1200, 5}};
+    for (const auto& [points, level] : cases) {
+        g_BattleWork.mGaugePoints = points;
+        gGeoUpdateBonusLevel();
+        EXPECT_EQ(g_BattleWork.mBonusLevel, level) << points;
+    }
+    g_BattleWork.mBonusLevel = 0;
+    g_BattleWork.mGaugePoints = -150;
+    gGeoUpdateBonusLevel();
+    EXPECT_EQ(g_BattleWork.mBonusLevel, 1);
+    g_BattleWork.mBonusLevel = 3;
+    gGeoUpdateBonusLevel();
+    EXPECT_EQ(g_BattleWork.mBonusLevel, 3);
+}
+
+TEST_F(GeoPanelChain, TheQueueHoldsOneEventPerUnit) {
+    // Symbols of every paint colour on panels they differ from: the queue
+    // takes each once and never more than its capacity.
+    for (int32_t i = 0; i < 8; ++i) {
+        gSetCellMarker(50 + i, 50, static_cast<uint8_t>(1 + (i + 1) % 8));
+        Break(Symbol(100 + i, 50 + i, 50, static_cast<int16_t>(i + 1), static_cast<int16_t>(i)));
+    }
+    EXPECT_EQ(g_GeoEventCount, 8);
+    EXPECT_EQ(gEffectOnUnitCell(100, -1), -1);  // queued already
+    EXPECT_EQ(gEffectOnUnitCell(-1, -1), -1);
+    EXPECT_EQ(gEffectOnUnitCell(162, -1), -1);
+}
+
+TEST_F(GeoPanelChain, BlockModeCountsTheBreakAndStoresTheOrigin) {
+    g_GeoBlockMode = 1;
+    Break(Symbol(100, 33, 34, 4, 3, 10, 50, 1));
+    EXPECT_EQ(g_GeoEventCount, 1);
+    EXPECT_EQ(g_GeoOriginCell[0], 33);
+    EXPECT_EQ(g_GeoOriginCell[1], 34);
+}
+
+}  // namespace
