@@ -35,6 +35,8 @@
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/turn_flow.h"
+#include "game/rt560e/game/battle/field/geo_blocks.h"
+#include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/task/battle/turn_standins.h"
 
 namespace {
@@ -67,7 +69,7 @@ void ClearTurnCounters() {
     gGeoBuildGroups();
     gClearStatValues();
     g_BattleWork.actionPos = 0;
-    g_GeoRespawnDefeats = 0;
+    g_GeoRespawnDefeatCount = 0;
 }
 
 bool CameraBusy() { return gIsCameraRotating() || gIsCameraZooming(); }

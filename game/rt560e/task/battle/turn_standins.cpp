@@ -4,7 +4,6 @@
 #include "game/rt560e/task/battle/battle.h"
 
 int32_t g_StandInQueueFrames = 0;
-int32_t g_GeoRespawnDefeats = 0;
 
 namespace {
 int32_t g_StandInQueueElapsed = 0;
@@ -17,17 +16,6 @@ int32_t gRunActionQueue(int32_t) {
     g_BattleWork.actionPos = 0;
     return 1;
 }
-
-int32_t gGeoPanelChainStep() {
-    g_GeoEventCount = 0;
-    return 1;
-}
-int32_t gGeoBlockClearStep() { return 1; }
-int32_t gGeoBlockTurnEndStep() { return 1; }
-int32_t gGeoCountdownStep(int32_t) { return 1; }
-void gGeoBuildGroups() {}
-void gGeoSpreadRings() {}
-void gGeoSpreadColours() {}
 
 int32_t gBonusGaugeStep() {
     g_BattleWork.mGaugePoints = 0;

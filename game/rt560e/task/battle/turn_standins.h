@@ -1,7 +1,7 @@
 #pragma once
 // What the turn flow, the turn change and the battle menu call of battle
-// work being built beside them: the action queue, the geo steps and the
-// bonus gauge's fill. Each is the least the callers need; the work's own
+// work being built beside them: the action queue and the bonus gauge's
+// fill. Each is the least the callers need; the work's own
 // code replaces it. Main thread only.
 
 #include <cstdint>
@@ -15,22 +15,6 @@
 // the first call).
 int32_t gRunActionQueue(int32_t side);
 extern int32_t g_StandInQueueFrames;
-
-// ---- geo steps
-// Stand-in until the geo panel chain is built: done at once, the events
-// dropped.
-int32_t gGeoPanelChainStep();
-// Stand-in until the geo block links and clearing are built: the steps are
-// done at once and the groups are not rebuilt.
-int32_t gGeoBlockClearStep();
-int32_t gGeoBlockTurnEndStep();
-int32_t gGeoCountdownStep(int32_t skip);
-void gGeoBuildGroups();
-// Stand-in until the geo symbol respawn and panel spreading are built:
-// nothing spreads and the respawn's defeat count is a value of its own.
-void gGeoSpreadRings();
-void gGeoSpreadColours();
-extern int32_t g_GeoRespawnDefeats;
 
 // ---- bonus gauge
 // One frame of the gauge fill; 0 while points remain, 1 when done.
