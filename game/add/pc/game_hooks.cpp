@@ -30,6 +30,7 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_recalc.h"
+#include "game/rt560e/game/character/unit/battle_formulas.h"
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
@@ -85,6 +86,8 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/battle/action_execute.h"
+#include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/field/field.h"
@@ -101,6 +104,13 @@ stcStationHooks g_StationWork;
 stcUnitHooks g_UnitWork;
 stcUnitStateHooks g_UnitState;
 stcWeaponLinkHooks g_WeaponLinks;
+stcBattleFormulaHooks g_BattleFormulas;
+
+// The action queue's banners: a notice row of its own kind, and a message
+// line over the action.
+void QueueNoticeRow(const char* text, int32_t kind) { gEffectNoticeRow(kind, 0, text, 0); }
+void QueueActionBanner(const char* text) { gEffectNoticeRowAuto(0, text, 0); }
+const stcActionQueueHooks kActionQueueHooks = {QueueNoticeRow, QueueActionBanner};
 
 // ---- the party's moves: the battle units follow the characters they show
 
@@ -549,6 +559,16 @@ void gInstallGameHooks() {
     g_StatusPhases = gStatusPhaseHooks();
     g_StatusPhases.mStatusWindow = BattleStatusWindow;
     gSetStatusPhaseHooks(&g_StatusPhases);
+
+    // The attack formula reads the tower inputs the battle task's tower
+    // attacks write; the action queue shows its banners here.
+    gSetBattleFormulaHooks(nullptr);
+    g_BattleFormulas = gBattleFormulaHooks();
+    g_BattleFormulas.mBattleComboCount = gTowerComboCount;
+    g_BattleFormulas.mBattleBoostCount = gTowerBoostCount;
+    g_BattleFormulas.mBattleAttackPowerLevel = gTowerSkillLevel;
+    gSetBattleFormulaHooks(&g_BattleFormulas);
+    gSetActionQueueHooks(&kActionQueueHooks);
 }
 
 void gRemoveGameHooks() {
@@ -587,4 +607,6 @@ void gRemoveGameHooks() {
     g_ReleaseAllObjModelsHook = nullptr;
     gSetStatusPhaseHooks(nullptr);
     gSetUnitStateHooks(nullptr);
+    gSetBattleFormulaHooks(nullptr);
+    gSetActionQueueHooks(nullptr);
 }
