@@ -287,23 +287,25 @@ void DrawNumberAt(int32_t y, int64_t value) {
 void DrawChainPanel(const stcBattleAction& action) {
     const stcBattleWork& w = W();
     const int32_t layer = gGetDrawLayer();
-    gSetDrawLayer(10);  // layer 10, sub-layer 7
+    gSetDrawLayer(10 * 16 + 7);  // layer 10, sub-layer 7
     constexpr uint32_t kColour = 0x80808080u;
+    // Layer 10 of the interface, over the map and the units.
+    constexpr int32_t kPanelLayer = 10;
     int32_t next = 419;
     if (w.mChainCounter > 0) {
-        gDrawUiPart(15, 48, 419, 6, 166, 52, 10302, kColour, 0, 0);
+        gDrawUiPart(15, 48, 419, 6, 166, 52, 10302, kColour, kPanelLayer, 0);
         DrawNumberAt(419, w.mChainCounter);
         next = 370;
     }
-    gDrawUiPart(15, 48, 468, 6, 166, 52, 10301, kColour, 0, 0);
-    gDrawUiPart(15, 214, 468, 6, 208, 52, 10303, kColour, 0, 0);
+    gDrawUiPart(15, 48, 468, 6, 166, 52, 10301, kColour, kPanelLayer, 0);
+    gDrawUiPart(15, 214, 468, 6, 208, 52, 10303, kColour, kPanelLayer, 0);
     stcChainDisplayTotal& t = g_ActionQueue.mChainTotal;
     if (t.mFramesLeft > 0) --t.mFramesLeft;
     const int32_t total = t.mFramesTotal > 0 ? t.mFramesTotal : 1;
     const int64_t shown = (t.mFramesLeft * t.mStart + (total - t.mFramesLeft) * t.mTarget) / total;
     DrawNumberAt(468, shown);
     if (action.mJoinCount > 0) {
-        gDrawUiPart(15, 48, next, 6, 218, 52, 10300, kColour, 0, 0);
+        gDrawUiPart(15, 48, next, 6, 218, 52, 10300, kColour, kPanelLayer, 0);
         DrawNumberAt(next, action.mJoinCount + 1);
     }
     gRestoreDrawLayer(layer);

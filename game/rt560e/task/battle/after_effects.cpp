@@ -214,9 +214,8 @@ void ApplyLoose(clsCharacter& u, int64_t amount, bool damageStyle) {
     rec.mClear();
     rec.mAddTarget(0, u.mUnitIndex);
     rec.mSetResult(0, amount);
-    rec.mSetIndirect();
     const float at[4] = {u.mPos[0], u.mPos[1], u.mPos[2], 1.0f};
-    gPopDamageNumber(damageStyle || amount >= 0 ? 0 : 1, amount < 0 ? -amount : amount, at, 0, &u);
+    gPopDamageNumber(damageStyle || amount >= 0 ? 0 : 1, amount, at, 0, &u);
     gApplyActionToTarget(nullptr, &u, &rec, 0, 0, false);
     if (gIsUnitDefeated(u) && Flag(3434)) gAddModePoints(u.mGetModePoints());
 }
@@ -655,7 +654,14 @@ void HurtOnCell(clsCharacter& u, int32_t drop, bool onlyFoes) {
     const int64_t damage = gTerrainRiseDamage(drop, max, current);
     if (damage <= 0 || gUnitPassive(u, 800) > 0) return;
     const int64_t amount = gUnitPassive(u, 477) > 0 ? -damage : damage;
-    gApplyFixedDamage(nullptr, &u, amount, sp ? 1 : 0, nullptr, -1);
+    if (sp) {
+        // The SP pool takes it the same way; the HP application has no SP form.
+        int64_t left = u.mRecord->sp - amount;
+        if (left > max) left = max;
+        u.mRecord->sp = left;
+        return;
+    }
+    gApplyFixedDamage(nullptr, &u, amount, 0, nullptr, -1);
 }
 
 }  // namespace
