@@ -3,7 +3,7 @@
 //
 // - ExecutionSpread96: one skill execution's damage transfer and spread
 //   over 96 targets of class 10, each beside units that share with passive
-//   skill 813 and some holding passive 699; the peer keeps the shares the
+//   skill 813 and the first holding passive 699; the peer keeps the shares the
 //   way one would write it first, a std::vector of (unit, amount) appended
 //   per share and summed into a std::map when applied.
 // - Queue96: a queue of 96 records of 96 targets each, one record started
@@ -58,10 +58,10 @@ void SetUpUnits(std::vector<stcCharaRecord>& records) {
         r.origin = 1;
         if (i >= kTargets) {
             r.equippedPassive[0] = 813;
-            r.equippedPassiveCount = 1;
-        } else if (i % 8 == 0) {
+            r.equippedPassiveCount = r.equippedPassiveSlots = 1;
+        } else if (i == 0) {
             r.equippedPassive[0] = 699;
-            r.equippedPassiveCount = 1;
+            r.equippedPassiveCount = r.equippedPassiveSlots = 1;
         }
         clsCharacter& u = g_BattleUnits[i];
         u.mRecord = &r;

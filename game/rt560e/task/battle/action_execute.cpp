@@ -317,8 +317,10 @@ void gTakeSpreadShares(const clsCharacter& target, int64_t& result) {
     if (target.mRecord == nullptr || !target.mRecord->mIsClass10or370()) return;
     for (int32_t i = 0; i < kBattleUnitCount; ++i) {
         const clsCharacter& u = g_BattleUnits[i];
-        if (i == target.mUnitIndex || !u.mIsActive() || gIsUnitDefeated(u) || u.mSide != target.mSide) continue;
-        if (gIsObjectBattleUnit(u) || gIsUnitHeld(u) || u.mCarrying >= 0 || !gUnitsWithinDistance(u, target, 1)) continue;
+        // The cheap placement tests first: most units stand elsewhere.
+        if (i == target.mUnitIndex || !u.mIsActive() || u.mSide != target.mSide || gIsUnitHeld(u) || u.mCarrying >= 0)
+            continue;
+        if (!gUnitsWithinDistance(u, target, 1) || gIsUnitDefeated(u) || gIsObjectBattleUnit(u)) continue;
         const int32_t v = gUnitPassive(u, 813);
         if (result <= 0 || v <= 0) continue;
         const int64_t share = result * v / 100;
