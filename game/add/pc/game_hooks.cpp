@@ -32,6 +32,7 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_recalc.h"
+#include "game/rt560e/game/character/unit/battle_formulas.h"
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
@@ -90,6 +91,8 @@
 #include "game/rt560e/game/gamefuncs/tutorial.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
+#include "game/rt560e/task/battle/action_execute.h"
+#include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/turn_flow.h"
@@ -111,6 +114,13 @@ stcUnitStateHooks g_UnitState;
 stcWeaponLinkHooks g_WeaponLinks;
 stcSkillListSources g_SkillListSources;
 const stcTurnFlowHooks kTurnFlowHooks = {gSpawnReinforcements};
+stcBattleFormulaHooks g_BattleFormulas;
+
+// The action queue's banners: a notice row of its own kind, and a message
+// line over the action.
+void QueueNoticeRow(const char* text, int32_t kind) { gEffectNoticeRow(kind, 0, text, 0); }
+void QueueActionBanner(const char* text) { gEffectNoticeRowAuto(0, text, 0); }
+const stcActionQueueHooks kActionQueueHooks = {QueueNoticeRow, QueueActionBanner};
 
 // ---- the party's moves: the battle units follow the characters they show
 
@@ -578,6 +588,16 @@ void gInstallGameHooks() {
     g_SkillListSources.mTurnCounter = [] { return static_cast<int32_t>(g_GameWork.battleTurn); };
     gSetSkillListSources(&g_SkillListSources);
     gSetTurnFlowHooks(&kTurnFlowHooks);
+
+    // The attack formula reads the tower inputs the battle task's tower
+    // attacks write; the action queue shows its banners here.
+    gSetBattleFormulaHooks(nullptr);
+    g_BattleFormulas = gBattleFormulaHooks();
+    g_BattleFormulas.mBattleComboCount = gTowerComboCount;
+    g_BattleFormulas.mBattleBoostCount = gTowerBoostCount;
+    g_BattleFormulas.mBattleAttackPowerLevel = gTowerSkillLevel;
+    gSetBattleFormulaHooks(&g_BattleFormulas);
+    gSetActionQueueHooks(&kActionQueueHooks);
 }
 
 void gRemoveGameHooks() {
@@ -620,4 +640,6 @@ void gRemoveGameHooks() {
     gSetUnitStateHooks(nullptr);
     gSetSkillListSources(nullptr);
     gSetTurnFlowHooks(nullptr);
+    gSetBattleFormulaHooks(nullptr);
+    gSetActionQueueHooks(nullptr);
 }

@@ -284,6 +284,23 @@ struct stcBattleWork {
     // chain's next step, and the bonus level 1-5 that the gauge gives.
     int32_t mGeoTimer;
     int16_t mBonusLevel;
+
+    // The action queue's chain (task/battle/action_run.h): actions in a row
+    // that hit a target of the action before, the previous action's targets,
+    // the chain's no-bonus flag, the word cleared at each action start, the
+    // HUD flash state and its timer, the chain value of the last action
+    // started, the skill name and result word the action's HUD shows, and
+    // whether button 14 was held when a skill started.
+    int32_t mChainCounter;
+    int32_t mPrevTargets[96];
+    int32_t mPrevTargetCount;
+    int16_t mActionStartWord;
+    int32_t mNoBonusChain;
+    int32_t mHudFlashState, mHudFlashTimer;
+    int32_t mLastChainCount;
+    char mSkillName[64];
+    int32_t mResultWord;
+    uint8_t mButton14Held;
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);

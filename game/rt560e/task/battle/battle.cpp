@@ -34,6 +34,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle_menu.h"
 #include "game/rt560e/task/battle/battle_setup.h"
@@ -503,6 +504,7 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_EVENT_1621: gScriptCommandDonePhase(); return false;
     case BATTLE_PHASE_NOTICE_90: gBonusGaugePhase(); return false;
     case BATTLE_PHASE_TURN_FLOW: gBattlePhaseTurnFlow(); return false;
+    case BATTLE_PHASE_ACTIONS: gBattlePhaseActions(0); return false;
     case BATTLE_PHASE_DELAYED_SWITCH: return DelayedSwitch();
     case BATTLE_PHASE_RETRY_CHOICE: return RetryChoice();
     case BATTLE_PHASE_WAIT_5F: return ShortWait();

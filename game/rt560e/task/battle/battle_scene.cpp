@@ -223,3 +223,5 @@ void gScoreResultPhase() {
     g_BattleEndTimer = 1;
     gSetBattlePhase(1051);
 }
+
+bool gIsMarkerOverlayOn() { return g_MarkerOverlay != 0; }

@@ -35,3 +35,5 @@ void gGetUnitHudAlphas(int32_t phase, int32_t distanceWord, float viewDistance, 
 void gBeginDefeatRoute();
 // Handler of phase 1050.
 void gScoreResultPhase();
+// Whether the cell-marker overlay is switched on (button 5 on the field).
+bool gIsMarkerOverlayOn();

@@ -41,6 +41,7 @@
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
+#include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/turn_standins.h"
 
 stcTurnFlowWork g_TurnFlowWork = {};

@@ -3,20 +3,6 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/task/battle/battle.h"
 
-int32_t g_StandInQueueFrames = 0;
-
-namespace {
-int32_t g_StandInQueueElapsed = 0;
-}  // namespace
-
-int32_t gRunActionQueue(int32_t) {
-    if (g_StandInQueueElapsed++ < g_StandInQueueFrames) return 0;
-    g_StandInQueueElapsed = 0;
-    g_BattleWork.actionCount = 0;
-    g_BattleWork.actionPos = 0;
-    return 1;
-}
-
 int32_t gBonusGaugeStep() {
     g_BattleWork.mGaugePoints = 0;
     return 1;

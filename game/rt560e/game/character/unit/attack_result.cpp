@@ -49,6 +49,10 @@ void StatLoss(stcBattleAction& a, const stcCharaRecord& rt, int32_t attackType, 
     if (static_cast<int64_t>(gRand(100)) >= levelGap && a.mTargetCount > 0) a.mSetStatusEntry(0, entry, amount, 3);
 }
 
+// A tower input through its installed reader; 0 before the start-up
+// installed one.
+int32_t TowerInput(int32_t (*reader)()) { return reader != nullptr ? reader() : 0; }
+
 }  // namespace
 
 void stcBattleAction::mCalcAttackResult(clsCharacter* U, clsCharacter* T, bool estimate) {
@@ -71,8 +75,8 @@ void stcBattleAction::mCalcAttackResult(clsCharacter* U, clsCharacter* T, bool e
     const int64_t levelGap = LevelGap(Ra, Rt);
     const int64_t W = Has(Rt, 386) ? 0 : -static_cast<int64_t>(mHeightBonus[0]);
     const bool battleWide = gCheckGameFlag(3610) != 0;
-    const int64_t Cb = battleWide ? gComboBonusOfCount(hooks.mBattleComboCount()) : U->mGetComboBonus();
-    const int64_t Bs = battleWide ? 20 * static_cast<int64_t>(hooks.mBattleBoostCount())
+    const int64_t Cb = battleWide ? gComboBonusOfCount(TowerInput(hooks.mBattleComboCount)) : U->mGetComboBonus();
+    const int64_t Bs = battleWide ? 20 * static_cast<int64_t>(TowerInput(hooks.mBattleBoostCount))
                                   : (U->mBoostCount > 0 ? 20 * U->mBoostCount : 0);
     const int64_t X = U->mGetHitBonus(T, 0, this, 0);
     const int64_t Y = Val(Rt, 633);
@@ -130,7 +134,7 @@ void stcBattleAction::mCalcAttackResult(clsCharacter* U, clsCharacter* T, bool e
     const stcMagicDatRow* row = g_MagicDat.mFindRow(static_cast<uint16_t>(mSkillId));
     int64_t E = 0;
     if (gCheckGameFlag(3621) != 0)
-        E = gGetMagicPowerValue(&Ra, row, hooks.mBattleAttackPowerLevel()) +
+        E = gGetMagicPowerValue(&Ra, row, TowerInput(hooks.mBattleAttackPowerLevel)) +
             LearnedBonus(Ra, static_cast<uint16_t>(mSkillId));
 
     const int32_t type = U->mAttackType;

@@ -13,8 +13,12 @@ class clsCharacter;
 struct stcBattleAction;
 
 struct stcBattleFormulaHooks {
-    // The battle-wide combo and boost counts used under game flag 3610, and
-    // the power level a plain attack carries under flag 3621. Defaults 0.
+    // The tower inputs: the tower leader's combo count and second combo byte
+    // used under game flag 3610, and its level of the tower skill, which a
+    // plain attack carries under flag 3621. The battle task's tower skill
+    // execution and tower attack write them; the game's start-up installs
+    // their readers (gInstallGameHooks). Read only while those flags are
+    // set; not installed, they count 0.
     int32_t (*mBattleComboCount)();
     int32_t (*mBattleBoostCount)();
     int32_t (*mBattleAttackPowerLevel)();
@@ -28,8 +32,7 @@ struct stcBattleFormulaHooks {
 };
 
 const stcBattleFormulaHooks& gBattleFormulaHooks();
-// Stand-in until the battle flow is built (its counts, damage modes and
-// guard stance).
+// Stand-in until the battle flow's damage modes and guard stance are built.
 void gSetBattleFormulaHooks(const stcBattleFormulaHooks* hooks);
 
 // The combo bonus of a count of steps: 10 per step up to 10, 5 up to 20, 3

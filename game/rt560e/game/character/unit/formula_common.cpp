@@ -10,7 +10,6 @@
 
 namespace {
 
-int32_t NoCount() { return 0; }
 int32_t NoMode(const clsCharacter*) { return 0; }
 int32_t PlainDivisor(const clsCharacter*) { return 1; }
 void SetGuardFlags(clsCharacter* unit, bool) {
@@ -18,7 +17,7 @@ void SetGuardFlags(clsCharacter* unit, bool) {
     unit->mStandingGuard = 1;
 }
 
-const stcBattleFormulaHooks kDefaults = {NoCount, NoCount, NoCount, NoMode, PlainDivisor, SetGuardFlags};
+const stcBattleFormulaHooks kDefaults = {nullptr, nullptr, nullptr, NoMode, PlainDivisor, SetGuardFlags};
 
 const stcBattleFormulaHooks* g_Hooks = &kDefaults;
 

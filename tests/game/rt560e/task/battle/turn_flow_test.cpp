@@ -71,7 +71,6 @@ protected:
         gClearTeamRecords(g_BattleTeams);
         g_TurnFlowState = 0;
         g_TurnFlowWork = {};
-        g_StandInQueueFrames = 0;
         g_TurnChangeWork.mState = 0;
         gClearUnitPlans();
         gClearReservedCells();
@@ -744,7 +743,6 @@ TEST_F(TurnScene, AWholeComputerTurnWalksAttacksAndHandsBack) {
     }
     enemy->mForceAiType(2);
     enemy->mSavedAiType = -1;
-    g_StandInQueueFrames = 3;
     g_GameWork.battleTurn = 4;
     mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
     gEndPlayerTurn();

@@ -66,7 +66,6 @@ protected:
         g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
         g_BattleWork.mGaugePoints = 0;
         g_BattleWork.cameraDistance = 800;
-        g_StandInQueueFrames = 5;
         g_Banners.clear();
         gSetBattleTaskHooks(&kObservedBanners);
         mDriver = std::make_unique<fixtures::BattlePhaseDriver>(BATTLE_PHASE_FIELD);
@@ -76,7 +75,6 @@ protected:
         if (started) {
             mDriver.reset();
             gSetBattleTaskHooks(nullptr);
-            g_StandInQueueFrames = 0;
             cursortest::ReleaseButtons();
             cursortest::TheInput() = {};
             g_Cursor.mReset();

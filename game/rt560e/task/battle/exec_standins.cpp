@@ -1,0 +1,49 @@
+#include "game/rt560e/task/battle/exec_standins.h"
+
+#include <cstring>
+
+#include "game/rt560e/game/character/unit/chara_unit.h"
+
+stcBattleFlowCounters g_BattleFlowCounters = {};
+
+namespace {
+stcUnitActionFields g_UnitActionFields[kBattleUnitCount + 1];
+}  // namespace
+
+stcUnitActionFields& gUnitActionFields(int32_t unit) {
+    // Out-of-range units share a spare entry that is cleared on each use.
+    if (unit < 0 || unit >= kBattleUnitCount) {
+        g_UnitActionFields[kBattleUnitCount] = {};
+        return g_UnitActionFields[kBattleUnitCount];
+    }
+    return g_UnitActionFields[unit];
+}
+void gClearUnitActionFields() { std::memset(g_UnitActionFields, 0, sizeof g_UnitActionFields); }
+
+void gSettleUnitPositions() {}
+int32_t gFindAssistUnits(const clsCharacter&, const clsCharacter&, int16_t*) { return 0; }
+int32_t gFindTeamAttackMembers(const clsCharacter&, int32_t, const clsCharacter&, int16_t*) { return 0; }
+int32_t gGetTeamAttackChance(const clsCharacter&, const clsCharacter&) { return 0; }
+void gNoteAssistLeader(const clsCharacter&) {}
+void gRegisterBattleParticipant(const clsCharacter&) {}
+bool gIsBattleAnimeSkipped(int32_t) { return false; }
+bool gObjectCellTest(const clsCharacter&) { return false; }
+bool gIsPlacedToGuard(const clsCharacter& guard, const clsCharacter& target) {
+    return gUnitsWithinDistance(guard, target, 1);
+}
+bool gCanTeamAttackReach(const clsCharacter&, const clsCharacter&) { return true; }
+void gRunEventCellHook(clsCharacter&) {}
+void gEffectCellGlow(int32_t, int32_t) {}
+void gAdvanceRelationsOnCounter(const stcBattleAction*) {}
+bool gNeedsLineOfFire(const clsCharacter&, int32_t) { return false; }
+bool gHasLineOfFire(const clsCharacter&, int32_t, int32_t) { return true; }
+void gPlayEvadeReaction(clsCharacter&) {}
+void gShowLevelUpDisplay(clsCharacter&, int32_t) {}
+void gGeoHitSpecialClass(clsCharacter&) {}
+bool gIsAnyUnitFalling() { return false; }
+void gPlayDefeatBurst(clsCharacter&, bool) {}
+void gCountGeoDefeat() {}
+void gRefreshEncyclopediaCounters() {}
+bool gSkillEndsMovement(int32_t) { return false; }
+void gSkillSpecialObjectHook(stcBattleAction*) {}
+bool gMeetTowerChallenge(int32_t, int32_t*) { return false; }

@@ -1,0 +1,225 @@
+// The action queue under an X server of its own: a battle in phase 300
+// with two plain attacks queued on one target, driven through the battle
+// task's own dispatch one frame at a time, with the program's hooks and
+// action scripts that strike the target and end a few frames later. The
+// chain panel's parts are solid green regions of texture 15, read back at
+// chosen pixels: the chain row shows only while the second attack, which
+// continues the chain, plays.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/team_relations.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/task/battle/action_run.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/exec_standins.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "gra/gra_tex.h"
+#include "gra/gra_tex_format.h"
+#include "tests/fixtures/own_display.h"
+#include "tests/fixtures/rule_draws.h"
+#include "tests/fixtures/script_writer.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+
+namespace {
+
+using fixtures::Imm;
+using tisk_test::Rgb;
+
+constexpr uint32_t kPanelGreen = 0xFF00C000;
+constexpr int32_t kWaitFrames = 0x0a00;
+constexpr int32_t kBattleHit = 0x7228;
+
+// The attack strikes every target, then waits and ends.
+std::vector<uint8_t> StrikeScript() {
+    fixtures::ScriptAssembler a;
+    a.Op(kBattleHit, {Imm(202), Imm(30)}).Op(kWaitFrames, {Imm(4)}).End();
+    return a.Bytes();
+}
+std::vector<uint8_t> WaitScript(int32_t frames) {
+    fixtures::ScriptAssembler a;
+    a.Op(kWaitFrames, {Imm(frames)}).End();
+    return a.Bytes();
+}
+
+bool Near(const Rgb& a, const Rgb& b) {
+    return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
+}
+
+class ActionGpu : public tisk_test::PresentationGpuTest {
+protected:
+    void SetUp() override {
+        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
+        if (!fixtures::InOwnDisplay()) return;
+        GraphicsTest::SetUp();
+        if (IsSkipped()) return;
+        if (!startPresentation()) return;
+        started = true;
+        cursortest::InstallFakeServices();
+        terraintest::ResetFlatMap(80, 80);
+        g_BattleWork = stcBattleWork{};
+        gSetTeamRelations(0);
+        gClearDrawCallbacks();
+        gSetGamePaused(0);
+        gInstallGameHooks();
+        buildPanel();  // over the start-up's interface sources
+        g_ActionQueue = {};
+        gClearUnitActionFields();
+        for (stcBattleAction& a : g_BattleActions) a.mClear();
+        loadScripts({{12000100, StrikeScript()}, {12000003, WaitScript(1)}});
+    }
+    void TearDown() override {
+        if (started) {
+            gResetScripts();
+            for (int32_t i = 0; i < 20; ++i) gRunDrawCallbacks();
+            script.mFreeData();
+            gClearDrawCallbacks();
+            gRemoveGameHooks();
+            for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+            g_BattleWork.actionCount = 0;
+            cursortest::RemoveFakeServices();
+            terraintest::ResetFlatMap(0, 0);
+            gSetUiSources(stcUiSources{});
+            gBindTextureInfoTable(nullptr, 0);
+            textures.clear();
+            stopPresentation();
+            GraphicsTest::TearDown();
+        }
+    }
+
+    void loadScripts(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& scripts) {
+        const std::vector<uint8_t> dat = fixtures::WriteScriptDat(scripts);
+        ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), 16));
+        std::memset(script.mTalkData, 0, 16);
+        std::memcpy(script.mScriptData, dat.data(), dat.size());
+        script.mLoadData();
+    }
+
+    // Texture 15 solid green; the chain panel's parts 10300-10303 cover it.
+    void buildPanel() {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 16 * 16; ++i) {
+            const uint32_t c = kPanelGreen;
+            bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
+        }
+        Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), 16, 16, uint32_t(bytes.size()),
+                                                                  Zant::Gra::kTexFormatB8G8R8A8, 0, "ActionGpu", 0,
+                                                                  false, false);
+        ASSERT_TRUE(engine);
+        textures.push_back(std::make_unique<clsTovTexture>());
+        textures.back()->mAppendFrame(engine.get());
+        textures.back()->mWidth = 16;
+        textures.back()->mHeight = 16;
+        g_Panel = textures.back().get();
+        for (int32_t id = 10300; id <= 10303; ++id) parts.push_back({id, 0, 0, 16, 16, 16, 16});
+        gBindTextureInfoTable(parts.data(), int32_t(parts.size()));
+        stcUiSources sources{};
+        sources.mGetTexture = [](int32_t id) -> clsTovTexture* { return id == 15 ? g_Panel : nullptr; };
+        gSetUiSources(sources);
+    }
+
+    clsCharacter* unit(int32_t i, int32_t cx, int32_t cz, uint8_t side) {
+        stcCharaRecord& r = records[size_t(i)];
+        r.mClear();
+        r.inUse = 1;
+        r.classId = 1020;
+        r.hp = r.stat[0] = 100;
+        r.stat[2] = 30;
+        r.level = 10;
+        r.origin = side;
+        clsCharacter& u = g_BattleUnits[i];
+        u.mRecord = &r;
+        u.mActive = u.mPresent = 1;
+        u.mUnitIndex = int16_t(i);
+        u.mSide = side;
+        u.mFootprintCount = 1;
+        u.mFootprint[0] = {0, 0};
+        u.mCarriedBy = u.mCarrying = -1;
+        u.mSetPosition(float(cx * 12 + 6), 10.0f, float(cz * 12 + 6));
+        gSetUnitCellFromPosition(&u);
+        return &u;
+    }
+    static void queueAttack(int32_t actor, int32_t target) {
+        stcBattleAction* a = gNextActionSlot();
+        ASSERT_NE(a, nullptr);
+        a->mClear();
+        a->mAddActor(actor);
+        a->mAddTarget(0, target);
+        a->mTargetX = int16_t(g_BattleUnits[target].mCellX * 12 + 6);
+        a->mTargetZ = int16_t(g_BattleUnits[target].mCellZ * 12 + 6);
+        gAppendActionSlot();
+    }
+    // One battle frame through the task's dispatch, drawn and read back,
+    // then the scripts' step.
+    std::vector<gra_test::Texel> battleFrame() {
+        std::vector<gra_test::Texel> pixels = frame([] { BattleTask(1); });
+        gRunDrawCallbacks();
+        return pixels;
+    }
+
+    bool started = false;
+    static inline clsTovTexture* g_Panel = nullptr;
+    std::vector<std::unique_ptr<clsTovTexture>> textures;
+    std::vector<stcTextureInfo> parts;
+    std::vector<stcCharaRecord> records = std::vector<stcCharaRecord>(4);
+};
+
+TEST_F(ActionGpu, TwoAttacksOnOneTargetChainAndStrike) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    unit(0, 10, 10, 0);
+    unit(2, 12, 10, 0);
+    clsCharacter* target = unit(1, 11, 10, 1);
+    queueAttack(0, 1);
+    queueAttack(2, 1);
+    gSetBattlePhaseClear(BATTLE_PHASE_ACTIONS);
+    fixtures::RuleDraws draws(11);
+
+    const Rgb green = {0, 192, 0};
+    bool sawFirst = false, sawSecond = false;
+    int32_t frames = 0;
+    for (; frames < 300 && gGetBattlePhase() == BATTLE_PHASE_ACTIONS; ++frames) {
+        const int32_t pos = g_BattleWork.actionPos;
+        const int32_t state = pos < g_BattleWork.actionCount ? g_BattleActions[pos].mQueueState : -1;
+        const std::vector<gra_test::Texel> pixels = battleFrame();
+        if (state != 3) continue;
+        // The frame a record waits for its script: the panel shows.
+        EXPECT_TRUE(Near(at(pixels, 100, 490), green)) << "the total row, record " << pos;
+        if (pos == 0 && !sawFirst) {
+            sawFirst = true;
+            EXPECT_FALSE(Near(at(pixels, 100, 440), green)) << "no chain row on the first attack";
+        }
+        if (pos == 1 && !sawSecond) {
+            sawSecond = true;
+            EXPECT_TRUE(Near(at(pixels, 100, 440), green)) << "the chain row on the second attack";
+        }
+    }
+    EXPECT_TRUE(sawFirst);
+    EXPECT_TRUE(sawSecond);
+    EXPECT_NE(gGetBattlePhase(), BATTLE_PHASE_ACTIONS) << "phase 300 handed back to the field";
+    EXPECT_EQ(g_BattleActions[0].mScriptDone, 1);
+    EXPECT_EQ(g_BattleActions[1].mScriptDone, 1);
+    EXPECT_EQ(g_BattleActions[1].mChainCount, 1);
+    EXPECT_LT(target->mRecord->hp, 100) << "the strikes landed";
+    const std::vector<gra_test::Texel> after = battleFrame();
+    EXPECT_FALSE(Near(at(after, 100, 490), green)) << "no panel once the queue is done";
+}
+
+}  // namespace

@@ -1,0 +1,529 @@
+// The action queue, the execution and the after-effects over the command
+// phases' world, with the program's own hooks installed: action scripts
+// that end after a number of frames (the script archive built by the
+// fixture writer), gRand answered by a draw script that also records the
+// ranges asked, one queue step a frame.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_formulas.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/task/battle/action_execute.h"
+#include "game/rt560e/task/battle/action_run.h"
+#include "game/rt560e/task/battle/after_effects.h"
+#include "game/rt560e/task/battle/exec_standins.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/rule_draws.h"
+#include "tests/fixtures/script_writer.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/task/battle/command_scene.h"
+
+namespace {
+
+using fixtures::Imm;
+
+constexpr int32_t kWaitFrames = 0x0a00;
+
+// A script that waits n frames and ends.
+std::vector<uint8_t> WaitScript(int32_t frames) {
+    fixtures::ScriptAssembler a;
+    a.Op(kWaitFrames, {Imm(frames)}).End();
+    return a.Bytes();
+}
+
+class ActionQueue : public commandtest::CommandScene {
+protected:
+    void SetUp() override {
+        CommandScene::SetUp();
+        gClearDrawCallbacks();
+        gSetGamePaused(0);
+        gInstallGameHooks();
+        g_ActionQueue = {};
+        gClearSpreadList();
+        gResetChainDisplayTotal();
+        gClearUnitActionFields();
+        g_BattleFlowCounters = {};
+        for (stcBattleAction& a : g_BattleSubActions) a.mClear();
+        LoadScripts({{12000003, WaitScript(5)}, {12000100, WaitScript(3)}, {11000000, WaitScript(2)}});
+    }
+    void TearDown() override {
+        gResetScripts();
+        for (int32_t i = 0; i < 20; ++i) gRunDrawCallbacks();
+        script.mFreeData();
+        gClearDrawCallbacks();
+        gLoadGameText(nullptr, 0);
+        gRemoveGameHooks();
+        for (int32_t f : {2212, 3599, 3601, 3605, 3610, 3621, 3622, 3900, 4001, 4002, 4003, 8611}) gClearGameFlag(f);
+        CommandScene::TearDown();
+    }
+
+    void LoadScripts(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& scripts) {
+        script.mFreeData();
+        const std::vector<uint8_t> dat = fixtures::WriteScriptDat(scripts);
+        ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), 16));
+        std::memset(script.mTalkData, 0, 16);
+        std::memcpy(script.mScriptData, dat.data(), dat.size());
+        script.mLoadData();
+    }
+    void BindPassives(const std::vector<std::pair<uint16_t, uint8_t>>& values) {
+        std::vector<fixtures::RowBytes> rows;
+        for (const auto& [id, value] : values) rows.push_back(fixtures::SkillRow(id, value));
+        g_SkillDat.mClear();
+        mTables.push_back(std::make_unique<std::vector<uint8_t>>(fixtures::MakePlainMember(rows)));
+        ASSERT_TRUE(gBindDataBase(&g_SkillDat, mTables.back()->data(), mTables.back()->size(), "passives"));
+    }
+    void BindTexts(const std::vector<std::pair<uint32_t, const char*>>& texts) {
+        std::vector<fixtures::GameTextEntry> entries;
+        for (const auto& [id, text] : texts) entries.push_back({id, 0, text});
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+        mTextBytes = fixtures::MakeGameStringFile(entries);
+        gLoadGameText(mTextBytes.data(), mTextBytes.size());
+    }
+
+    // A plain attack of the actor on the unit's cell, queued.
+    static stcBattleAction* QueueAttack(int32_t actor, int32_t target) {
+        stcBattleAction* a = gNextActionSlot();
+        if (a == nullptr) return nullptr;
+        a->mClear();
+        a->mAddActor(actor);
+        a->mAddTarget(0, target);
+        const clsCharacter& t = g_BattleUnits[target];
+        a->mTargetX = static_cast<int16_t>(t.mCellX * 12 + 6);
+        a->mTargetZ = static_cast<int16_t>(t.mCellZ * 12 + 6);
+        gAppendActionSlot();
+        return a;
+    }
+    // One frame: the queue's step, then the scripts' draw pass.
+    static int32_t Step() {
+        const int32_t done = gRunActionQueue(0);
+        gRunDrawCallbacks();
+        return done;
+    }
+    // Frames until the queue reports done; the frames taken, or -1.
+    static int32_t RunQueue(int32_t limit = 600) {
+        for (int32_t f = 1; f <= limit; ++f) {
+            if (Step() == 1) return f;
+        }
+        return -1;
+    }
+
+    std::vector<uint8_t> mTextBytes;
+};
+
+// ---------------------------------------------------------------- the queue
+
+TEST_F(ActionQueue, EmptyQueueFinishesAtOnce) {
+    g_BattleWork.actionCount = 0;
+    g_BattleWork.actionPos = 0;
+    g_BattleWork.mHudFlashState = 1;
+    EXPECT_EQ(gRunActionQueue(0), 1);
+    EXPECT_EQ(g_BattleWork.actionCount, 0);
+    EXPECT_EQ(g_BattleWork.actionPos, 0);
+    EXPECT_TRUE(script.mIsScriptRunning(12000003));
+    EXPECT_EQ(gCheckGameFlag(3599), 0);
+    EXPECT_EQ(g_BattleWork.mHudFlashState, 2);
+    EXPECT_EQ(g_BattleWork.mHudFlashTimer, 20);
+}
+
+TEST_F(ActionQueue, FullQueuePlaysEveryRecordWithoutCounters) {
+    Actor(0, 10, 10, {});
+    Actor(2, 10, 12, {});
+    Actor(3, 12, 10, {});
+    Enemy(1, 11, 10);
+    Enemy(4, 11, 12);
+    stcBattleAction* first = QueueAttack(0, 1);
+    stcBattleAction* second = QueueAttack(2, 4);
+    stcBattleAction* third = QueueAttack(3, 1);
+    ASSERT_NE(third, nullptr);
+    fixtures::RuleDraws draws(7);
+    int32_t most = 0, frames = 0;
+    for (frames = 1; frames <= 600; ++frames) {
+        most = std::max(most, g_BattleWork.actionCount);
+        if (Step() == 1) break;
+    }
+    ASSERT_LE(frames, 600) << "the queue never finished";
+    EXPECT_EQ(most, 3) << "no counter or assist was appended";
+    EXPECT_EQ(g_BattleWork.actionCount, 0);
+    for (stcBattleAction* a : {first, second, third}) {
+        EXPECT_EQ(a->mScriptDone, 1);
+        EXPECT_EQ(a->mAttackMode, 1);
+        EXPECT_EQ(a->mScriptNumber, 12000100) << "weapon kind 0 counts as kind 1";
+        EXPECT_NE(a->mAfterEffectDone, 0);
+    }
+    EXPECT_EQ(Step(), 1) << "the next frame finds the queue empty again";
+}
+
+TEST_F(ActionQueue, ChainCounterFollowsTheTargets) {
+    const struct {
+        const char* name;
+        int32_t secondTarget;
+        int16_t chainOfSecond;
+    } cases[] = {{"same target", 1, 1}, {"new target", 4, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+        g_BattleWork.mChainCounter = 0;
+        g_BattleWork.mPrevTargetCount = 0;
+        Actor(0, 10, 10, {});
+        Actor(2, 12, 10, {});
+        Enemy(1, 11, 10);
+        Enemy(4, 11, 11);
+        for (stcBattleAction& a : g_BattleActions) a.mClear();
+        QueueAttack(0, 1);
+        stcBattleAction* second = QueueAttack(2, c.secondTarget);
+        // A chain display total left over: a broken chain resets it.
+        gSetChainDisplayTotal(5, 9, 30);
+        fixtures::RuleDraws draws(3);
+        ASSERT_GT(RunQueue(), 0);
+        EXPECT_EQ(second->mChainCount, c.chainOfSecond);
+        if (c.chainOfSecond == 0) {
+            EXPECT_EQ(g_ActionQueue.mChainTotal.mTarget, 0);
+            EXPECT_EQ(g_ActionQueue.mChainTotal.mFramesTotal, 1);
+        }
+    }
+}
+
+TEST_F(ActionQueue, SkipsLowerTheChainNeverBelowZeroAndSetPiecesBreakIt) {
+    const struct {
+        const char* name;
+        int16_t skill;
+        int32_t chainBefore;
+        int32_t chainAfter;
+    } cases[] = {
+        {"skipped on a new chain", 0, 0, 0},
+        {"skipped while chained", 0, 2, 2},  // same targets: 3, then the skip takes one
+        {"set piece 10903", 10903, 2, 0},
+        {"set piece 10904", 10904, 2, 0},
+    };
+    Actor(0, 10, 10, {});
+    Enemy(1, 11, 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+        g_BattleWork.mChainCounter = c.chainBefore;
+        g_BattleWork.mPrevTargetCount = c.chainBefore > 0 ? 1 : 0;
+        g_BattleWork.mPrevTargets[0] = 1;
+        stcBattleAction* a = QueueAttack(0, 1);
+        a->mSkillId = c.skill;
+        a->mSkipAction = 1;
+        EXPECT_EQ(gRunActionQueue(0), 0);
+        EXPECT_EQ(g_BattleWork.actionPos, 1) << "the record was skipped";
+        EXPECT_EQ(g_BattleWork.mChainCounter, c.chainAfter);
+        EXPECT_EQ(gRunActionQueue(0), 1);
+    }
+}
+
+TEST_F(ActionQueue, HeightWindowsByRangeIndex) {
+    const struct {
+        int32_t index;
+        bool bow;
+        int32_t difference;
+        bool allowed;
+    } cases[] = {
+        {0, false, 12, true},   {0, false, 13, false},  {0, true, 24, true},    {1, false, -12, true},
+        {3, false, -37, false}, {10, true, 132, true},  {10, false, 121, false}, {11, false, 0, true},
+        {11, true, 1, false},   {144, false, 0, true},  {144, false, 12, false}, {20, true, -1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gHeightWindowAllows(c.index, c.bow, c.difference), c.allowed)
+            << "index " << c.index << " bow " << c.bow << " difference " << c.difference;
+    }
+}
+
+TEST_F(ActionQueue, RetargetPicksTheRememberedUnitOrTheHighest) {
+    Actor(0, 10, 10, {});
+    clsCharacter* low = Enemy(1, 11, 10);
+    clsCharacter* high = Enemy(2, 11, 10);
+    low->mPos[1] = 10.0f;
+    high->mPos[1] = 4.0f;  // smaller y stands higher
+    stcBattleAction a;
+    a.mClear();
+    a.mAddActor(0);
+    a.mAddTarget(0, 1);
+    a.mTargetX = 11 * 12 + 6;
+    a.mTargetZ = 10 * 12 + 6;
+    ASSERT_TRUE(gRetargetPlainAttack(&a));
+    EXPECT_EQ(a.mGetTarget(0), 1) << "the remembered unit is in reach";
+
+    a.mResetTargets();
+    a.mAddTarget(0, 7);  // not on the cell
+    ASSERT_TRUE(gRetargetPlainAttack(&a));
+    EXPECT_EQ(a.mGetTarget(0), 2) << "the candidate with the smallest height coordinate";
+
+    // From afar the last window holds: the same standing height is in reach.
+    clsCharacter* far = Enemy(3, 30, 10);
+    a.mResetTargets();
+    a.mAddTarget(0, 3);
+    a.mTargetX = 30 * 12 + 6;
+    ASSERT_TRUE(gRetargetPlainAttack(&a));
+    EXPECT_EQ(a.mGetTarget(0), 3);
+    (void)far;
+
+    a.mResetTargets();
+    a.mTargetX = 40 * 12 + 6;  // an empty cell
+    EXPECT_FALSE(gRetargetPlainAttack(&a));
+}
+
+TEST_F(ActionQueue, ActionWithoutAnyScriptCountsAsPlayed) {
+    LoadScripts({{12000003, WaitScript(1)}});  // no action script, no fallback
+    Actor(0, 10, 10, {});
+    Enemy(1, 11, 10);
+    stcBattleAction* a = QueueAttack(0, 1);
+    fixtures::RuleDraws draws(5);
+    ASSERT_GT(RunQueue(60), 0) << "the queue waited for a script that never ran";
+    EXPECT_EQ(a->mScriptDone, 1);
+}
+
+// ---------------------------------------------------------------- scripts
+
+TEST_F(ActionQueue, ScriptNumbersAndFallbacks) {
+    BindSkills({{123}});
+    clsCharacter* u = Actor(0, 10, 10, {123});
+    Enemy(1, 11, 10);
+    stcBattleAction a;
+    a.mClear();
+    a.mAddActor(0);
+    a.mAddTarget(0, 1);
+    const struct {
+        int16_t skill;
+        uint8_t weaponKind;
+        bool skip;
+        uint32_t number;
+    } cases[] = {{0, 0, false, 12000100}, {0, 3, false, 12000300}, {0, 0, true, 12100100},
+                 {123, 0, false, 12000123}, {123, 0, true, 12100123}};
+    for (const auto& c : cases) {
+        a.mSkillId = c.skill;
+        u->mRecord->attackType = c.weaponKind;
+        EXPECT_EQ(gActionScriptNumber(a, c.skip), c.number) << "skill " << c.skill << " kind " << int(c.weaponKind);
+    }
+    u->mRecord->attackType = 0;
+
+    LoadScripts({{12100120, WaitScript(1)}, {11000000, WaitScript(1)}, {11100000, WaitScript(1)}});
+    a.mSkillId = 123;
+    EXPECT_EQ(gStartActionScript(&a, true), 12100120u) << "the short script rounded to a multiple of 10";
+    EXPECT_EQ(gStartActionScript(&a, false), 11000000u);
+    a.mSkillId = 0;
+    EXPECT_EQ(gStartActionScript(&a, true), 11100000u);
+    LoadScripts({});
+    a.mScriptDone = 0;
+    EXPECT_EQ(gStartActionScript(&a, false), 0u);
+    EXPECT_EQ(a.mScriptDone, 1);
+}
+
+// ---------------------------------------------------------------- counters
+
+TEST_F(ActionQueue, CounterBannerTexts) {
+    BindTexts({{50287, "O"}, {50286, "S"}, {80551, "m"}, {600018, "E"}, {80552, "H"}});
+    const struct {
+        int32_t depth;
+        std::string text;
+    } cases[] = {{0, "H"}, {1, "O"}, {2, "SmE"}, {3, "SmmE"}, {20, "S" + std::string(14, 'm') + "E"}};
+    for (const auto& c : cases) {
+        char out[128];
+        gFormatCounterBanner(c.depth, out, sizeof out);
+        EXPECT_EQ(out, c.text) << "depth " << c.depth;
+    }
+    // A long text is cut at the buffer.
+    char small[4];
+    gFormatCounterBanner(20, small, sizeof small);
+    EXPECT_STREQ(small, "Smm");
+}
+
+TEST_F(ActionQueue, CounterCheckRollsAgainstTheActionCount) {
+    clsCharacter* a = Actor(0, 10, 10, {});
+    clsCharacter* t = Actor(1, 11, 10, {});
+    t->mSide = 1;
+    t->mRecord->attackRange = 1;
+    gUnitActionFields(1).mCounterStat = 1;
+    stcBattleAction action;
+    action.mClear();
+    const struct {
+        const char* name;
+        int32_t roll;
+        int32_t actions;
+        uint8_t guaranteed;
+        bool counters;
+    } cases[] = {
+        {"roll passes", 99, 0, 0, true},
+        {"limit used", 0, 1, 0, false},
+        {"guaranteed", 99, 5, 1, true},
+    };
+    for (const auto& c : cases) {
+        t->mActionCount = c.actions;
+        gUnitActionFields(1).mGuaranteedCounters = c.guaranteed;
+        fixtures::RuleDraws draws(1, {c.roll == 99 ? 0 : 99});
+        EXPECT_EQ(gCanCounterAttack(*a, *t, &action), c.counters) << c.name;
+        EXPECT_EQ(draws.asked(), std::vector<int32_t>{100}) << c.name;
+    }
+    t->mRecord->attackRange = 0;
+    fixtures::RuleDraws draws(1);
+    EXPECT_FALSE(gCanCounterAttack(*a, *t, &action)) << "out of the target's reach";
+    EXPECT_EQ(draws.count(), 0);
+}
+
+TEST_F(ActionQueue, FullQueueLeavesCounterAndAssistOut) {
+    Actor(0, 10, 10, {});
+    clsCharacter* t = Actor(1, 11, 10, {});
+    t->mSide = 1;
+    t->mRecord->attackRange = 1;
+    gUnitActionFields(1).mCounterStat = 3;
+    gUnitActionFields(1).mGuaranteedCounters = 1;
+    for (int32_t i = 0; i < kBattleActionQueueCapacity; ++i) {
+        stcBattleAction* a = QueueAttack(0, 1);
+        ASSERT_NE(a, nullptr);
+        if (i > 0) a->mSkipAction = 1;
+    }
+    fixtures::RuleDraws draws(2);
+    ASSERT_GT(RunQueue(), 0);
+    EXPECT_EQ(g_BattleActions[0].mScriptDone, 1) << "the attack still played";
+}
+
+TEST_F(ActionQueue, CounterRecordIsAppended) {
+    Actor(0, 10, 10, {});
+    clsCharacter* t = Actor(1, 11, 10, {});
+    t->mSide = 1;
+    t->mRecord->attackRange = 1;
+    gUnitActionFields(1).mCounterStat = 3;
+    gUnitActionFields(1).mGuaranteedCounters = 1;
+    QueueAttack(0, 1);
+    fixtures::RuleDraws draws(2);
+    for (int32_t f = 0; f < 40 && g_BattleWork.actionCount < 2; ++f) Step();
+    ASSERT_EQ(g_BattleWork.actionCount, 2);
+    const stcBattleAction& c = g_BattleActions[1];
+    EXPECT_EQ(c.mGetActor(0), 1);
+    EXPECT_EQ(c.mGetTarget(0), 0);
+    EXPECT_EQ(c.mCounterDepth, 1);
+    EXPECT_EQ(c.mCountedCounter, 0);
+}
+
+// ---------------------------------------------------------------- execution pieces
+
+TEST_F(ActionQueue, PassiveSixNinetyNineTakesHalfOfTheOtherTarget) {
+    BindPassives({{699, 50}});
+    clsCharacter* taker = Enemy(1, 11, 10);
+    Enemy(2, 12, 10);
+    unittest::UnitScene::GivePassive(taker->mRecord, 699);
+    stcBattleAction a;
+    a.mClear();
+    a.mAddActor(0);
+    a.mAddTarget(0, 1);
+    a.mAddTarget(1, 2);
+    a.mResult[0] = 0;
+    a.mResult[1] = 100;
+    gTransferSkillDamage(&a);
+    EXPECT_EQ(a.mResult[0], 50);
+    EXPECT_EQ(a.mResult[1], 50);
+}
+
+TEST_F(ActionQueue, SpreadListKeepsOneSummedEntryPerUnit) {
+    gClearSpreadList();
+    for (int32_t round = 0; round < 3; ++round) {
+        for (int32_t u = 0; u < kBattleUnitCount; ++u) gAddSpreadShare(u, u + 1);
+    }
+    const stcSpreadList& s = g_ActionQueue.mSpread;
+    ASSERT_EQ(s.mCount, kBattleUnitCount) << "every unit has its entry";
+    for (int32_t i = 0; i < s.mCount; ++i) EXPECT_EQ(s.mAmounts[i], 3 * (s.mUnits[i] + 1));
+    gAddSpreadShare(kBattleUnitCount, 5);
+    gAddSpreadShare(-1, 5);
+    EXPECT_EQ(s.mCount, kBattleUnitCount);
+}
+
+// ---------------------------------------------------------------- follow-ups
+
+TEST_F(ActionQueue, TeamVariantWithFlag4002IsAlwaysOne) {
+    gSetGameFlag(4002);
+    for (int32_t roll : {0, 1, 2}) {
+        for (int32_t button : {-1, 0, 1, 3}) {
+            if (button >= 0) cursortest::SetButtons({button});
+            fixtures::RuleDraws draws(1, {roll});
+            EXPECT_EQ(gChooseTeamVariant(2), 1) << "roll " << roll << " button " << button;
+            EXPECT_EQ(draws.asked(), std::vector<int32_t>{3});
+            cursortest::ReleaseButtons();
+        }
+    }
+    gClearGameFlag(4002);
+    gSetGameFlag(3900);
+    EXPECT_EQ(gChooseTeamVariant(2), 2);
+    gClearGameFlag(3900);
+    fixtures::RuleDraws draws(1, {3});
+    EXPECT_EQ(gChooseTeamVariant(3), 3) << "three members have four variants";
+}
+
+TEST_F(ActionQueue, BonusPoints) {
+    const struct {
+        const char* name;
+        int32_t chain;
+        bool defeated;
+        bool ownTeam;
+        bool object;
+        int32_t points;
+    } cases[] = {
+        {"chain 2 with a defeat", 2, true, false, false, 60},
+        {"chain 0 without a defeat", 0, false, false, false, 4},
+        {"own-team target", 2, true, true, false, 15},
+        {"own-team object", 2, true, true, true, 7},
+    };
+    for (const auto& c : cases) {
+        Actor(0, 10, 10, {});
+        clsCharacter* t = c.ownTeam ? Actor(1, 11, 10, {}) : Enemy(1, 11, 10);
+        if (c.object) t->mRecord->classGroup = 51;
+        t->mRecord->hp = c.defeated ? 0 : 50;
+        g_BattleWork.mChainCounter = c.chain;
+        g_BattleWork.mGaugePoints = 0;
+        g_BattleWork.mNoBonusChain = 0;
+        stcBattleAction a;
+        a.mClear();
+        a.mAddActor(0);
+        a.mAddTarget(0, 1);
+        EXPECT_EQ(gAwardBonusPoints(&a), c.points) << c.name;
+        EXPECT_EQ(g_BattleWork.mGaugePoints, c.points) << c.name;
+    }
+    g_BattleWork.mNoBonusChain = 1;
+    g_BattleWork.mGaugePoints = 0;
+    stcBattleAction a;
+    a.mClear();
+    a.mAddActor(0);
+    a.mAddTarget(0, 1);
+    gAwardBonusPoints(&a);
+    EXPECT_EQ(g_BattleWork.mGaugePoints, 0) << "a no-bonus chain keeps its points";
+}
+
+TEST_F(ActionQueue, TerrainRiseDamageIsNeverLethal) {
+    const struct {
+        int32_t drop;
+        int64_t max, current, damage;
+    } cases[] = {{1, 100, 15, 14}, {1, 100, 40, 20}, {2, 100, 100, 40}, {1, 100, 1, 0}, {1, 100, 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(gTerrainRiseDamage(c.drop, c.max, c.current), c.damage) << "HP " << c.current;
+    }
+}
+
+TEST_F(ActionQueue, TowerInputsReachTheAttackFormula) {
+    // The start-up installed the readers of the tower inputs.
+    const stcBattleFormulaHooks& hooks = gBattleFormulaHooks();
+    ASSERT_NE(hooks.mBattleComboCount, nullptr);
+    g_TowerInputs = {7, 3, 2};
+    EXPECT_EQ(hooks.mBattleComboCount(), 7);
+    EXPECT_EQ(hooks.mBattleBoostCount(), 3);
+    EXPECT_EQ(hooks.mBattleAttackPowerLevel(), 2);
+    g_TowerInputs = {};
+}
+
+}  // namespace
