@@ -219,7 +219,7 @@ int32_t gGetStealChance(const clsCharacter& thief, const clsCharacter& target, i
     }
     const int32_t mapType = g_GameWork.g_MapType;
     if (rt->rankValue >= 1000 || gRecordStealExclusion(*rt) != 0 || target.mIsRecordlessSpecial() || mapType == 6 ||
-        mapType == 7 || (loot.itemId >= 4000 && loot.itemId <= 4999) || loot.byte232 == 1 ||
+        mapType == 7 || (loot.itemId >= 4000 && loot.itemId <= 4999) || loot.mGetTableFlag() == 1 ||
         (slot == 0 && target.mLinked != 0))
         chance = 0;
     return static_cast<int32_t>(chance < 0 ? 0 : (chance > 99 ? 99 : chance));
