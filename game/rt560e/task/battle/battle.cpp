@@ -36,6 +36,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle_setup.h"
+#include "game/rt560e/task/battle/attack_target.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/move_orders.h"
@@ -488,6 +489,7 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_STATUS_VIEW2: gUnitStatusPhase(); return false;
     case BATTLE_PHASE_UNIT_INFO: gCursorUnitStatusPhase(); return false;
     case BATTLE_PHASE_SKILL_LIST: gSkillList(); return false;
+    case BATTLE_PHASE_ATTACK_TARGET: gBattlePhaseAttackTarget(); return false;
     case BATTLE_PHASE_SKILL_CONFIRM: gSkillAreaChoice(); return false;
     case BATTLE_PHASE_TARGET_AREA: gBattlePhaseTargetArea(); return false;
     case BATTLE_PHASE_EVENT_2000: gBattlePhaseSummon(); return false;
