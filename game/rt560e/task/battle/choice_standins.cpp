@@ -7,3 +7,5 @@ void gSurvivalAddScore(int32_t) {}
 void gHudRefresh() {}
 bool gIsItemUsableInBattle(const stcItemWork* item) { return item != nullptr && item->itemId != 0; }
 void gDrawCellEffectInfo(int32_t) {}
+void gCountLinkCommand() {}
+void gCountSpecialModeLink() {}

@@ -21,3 +21,10 @@ bool gIsItemUsableInBattle(const struct stcItemWork* item);
 // The cell effect line of the field HUD for an item kind. Stand-in until
 // the field HUD's cell effect window is built: nothing drawn.
 void gDrawCellEffectInfo(int32_t kind);
+// The game work's count of link and joint commands (held to 1,000,000,000).
+// Stand-in until the game work's link counter is laid out: not counted.
+void gCountLinkCommand();
+// The special mode of game flag 3434 counts a link command toward its goal
+// and pays its points. Stand-in until that mode's values are built: nothing
+// is counted.
+void gCountSpecialModeLink();
