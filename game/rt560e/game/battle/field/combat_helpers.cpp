@@ -30,6 +30,16 @@ using passive::Val;
 // Reserve bytes of the record (see forecasts.cpp for 16-21).
 constexpr int32_t kSupportLimitByte = 22, kTeamAttackByte = 23, kStealExclusionByte = 24;
 
+// The reach table: rows 0 and 1 the lowest and highest height difference
+// by distance, rows 2 and 3 the same for weapon kinds 4 and 5; the last
+// column closed.
+constexpr int16_t kReachTable[4][kReachTableColumns] = {
+    {-12, -12, -24, -36, -48, -60, -72, -84, -96, -108, -120, 0},
+    {12, 12, 24, 36, 48, 60, 72, 84, 96, 108, 120, 0},
+    {-12, -12, -24, -36, -48, -60, -72, -84, -96, -108, -120, 0},
+    {24, 24, 36, 48, 60, 72, 84, 96, 108, 120, 132, 0},
+};
+
 constexpr int32_t kHelperMapCells = 80;
 constexpr int32_t kHelperFighterLimit = 32;
 
@@ -66,23 +76,16 @@ uint8_t& gRecordStealExclusion(stcCharaRecord& r) { return r.reserve[kStealExclu
 
 int32_t gReachTableValue(int32_t row, int32_t distance) {
     if (distance < 0 || distance >= kReachTableColumns || row < 0 || row > 3) return 0;
-    if (distance == kReachTableColumns - 1) return 0;
-    const int32_t step = 12 * (distance > 1 ? distance : 1);
-    switch (row) {
-    case 0:
-    case 2: return -step;
-    case 1: return step;
-    default: return step + 12;
-    }
+    return kReachTable[row][distance];
 }
 
 void gReachWindow(int32_t distance, bool longWeapon, int32_t* low, int32_t* high) {
     // Distances past the table take its last column, whose window is
-    // closed; reading beyond the table would take whatever follows it.
+    // closed; reading beyond the table would take the next row's values.
     int32_t d = distance < 0 ? 0 : distance;
     if (d > kReachTableColumns - 1) d = kReachTableColumns - 1;
-    *low = gReachTableValue(longWeapon ? 2 : 0, d);
-    *high = gReachTableValue(longWeapon ? 3 : 1, d);
+    *low = kReachTable[longWeapon ? 2 : 0][d];
+    *high = kReachTable[longWeapon ? 3 : 1][d];
 }
 
 int32_t gFindTeamAttackPartners(const clsCharacter& unit, int16_t out[3], int32_t facing, int32_t exclude) {

@@ -215,11 +215,6 @@ protected:
 bool Near(const Rgb& a, const Rgb& b) {
     return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
 }
-// The glyph's colour under a text colour (128 full).
-Rgb Tinted(const int32_t colour[4]) {
-    const Rgb g = ToRgb(kGlyph);
-    return {g.r * colour[0] / 128, g.g * colour[1] / 128, g.b * colour[2] / 128};
-}
 
 TEST_F(AttackTargetGpu, TheListAndForecastShowAndAnAllyChosenByKeyIsWarnedOf) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
