@@ -52,7 +52,6 @@ constexpr uint32_t kFrameEdge = 0xFFC00000;
 constexpr uint32_t kFrameCentre = 0xFF0000A0;
 constexpr uint32_t kGlyph = 0xFFE0E0E0;  // the glyph cell's colour (RGB 224)
 
-Rgb ToRgb(uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)}; }
 
 uint32_t TextLanguage() { return 0; }
 

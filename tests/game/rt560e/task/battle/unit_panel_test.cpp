@@ -142,7 +142,9 @@ TEST_F(UnitPanel, UsesGoToTheirPhasesByCategory) {
         g_BattleWork.bagCursor = 3;
         Press({kDecideKey});
         EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
-        if (c.phase != BATTLE_PHASE_UNIT_PANEL) EXPECT_EQ(g_BattleWork.itemIndex, 3);
+        if (c.phase != BATTLE_PHASE_UNIT_PANEL) {
+            EXPECT_EQ(g_BattleWork.itemIndex, 3);
+        }
     }
 }
 
