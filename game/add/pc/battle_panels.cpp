@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "game/add/pc/pc_game_services.h"
-#include "game/rt560e/game/battle/battle_estimates.h"
+#include "game/rt560e/game/battle/field/forecasts.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -56,7 +56,11 @@ void PanelForecastRow(int32_t x, int32_t y, const stcBattleAction* action, const
                  const clsCharacter& target, int32_t targetCount, int32_t passed, int32_t magicId) {
     const stcCharaRecord& r = *target.mRecord;
     const bool known = gIsForecastTargetKnown(actor->mRecord, &r);
-    const int64_t estimate = gEstimateDamage(action, actor, &target, passed);
+    // The forecast turns the target toward the attacker as the attack would;
+    // both are units of the battle's own array.
+    clsCharacter* attacker = const_cast<clsCharacter*>(actor);
+    clsCharacter* aimed = const_cast<clsCharacter*>(&target);
+    const int64_t estimate = gForecastDamage(action, attacker, aimed, passed, action != nullptr);
     const stcForecastBars bars = gMeasureForecastBars(r.hp, r.stat[0], estimate, known);
 
     int32_t party = r.origin;
@@ -83,7 +87,7 @@ void PanelForecastRow(int32_t x, int32_t y, const stcBattleAction* action, const
     gDrawText(x + 10, y, 20, kPanelWhite, r.name, 0, 1);
     char chance[64];
     std::snprintf(chance, sizeof chance, "%2d%s",
-                  gCalcHitChance(actor, &target, targetCount, passed, magicId), gUiText(80467));
+                  gForecastHitRate(actor->mUnitIndex, target.mUnitIndex, targetCount, passed, magicId), gUiText(80467));
     gDrawText(x + 274, y, 20, kPanelWhite, chance, 0, 0);
 }
 

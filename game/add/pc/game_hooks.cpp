@@ -11,6 +11,8 @@
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/add/pc/info_panels.h"
+#include "game/add/pc/mouse_over_cell.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_mouse.h"
@@ -78,6 +80,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/item_roll_draw.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
@@ -148,6 +151,16 @@ void BattleUnitSummary(int32_t x, int32_t y, int32_t unit, int32_t mode) {
 }
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount, gEffectBanner, BattleUnitSummary,
                                               gDrawBattleGaugePanel};
+
+// ---- the attack, item and partner choices' windows
+void ChoiceForecast(int32_t x, int32_t y, const clsCharacter* actor, const int32_t* targets, int32_t count) {
+    gDrawDamageForecast(x, y, nullptr, actor, targets, count, 0, 0);
+}
+void ChoiceCommitteeIcons(int32_t x, int32_t y, clsCharacter* unit) { gDrawUnitCommitteeIcons(x, y, unit, 0); }
+void ChoiceItemName(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth, int32_t style) {
+    gDrawItemName(item, x, y, depth, style, 0);
+}
+stcChoiceWindowHooks g_ChoiceWindows;
 
 // ---- the base field's windows
 int32_t BaseStatusWindow(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode, clsCharacter* unit) {
@@ -598,6 +611,20 @@ void gInstallGameHooks() {
     g_BattleFormulas.mBattleAttackPowerLevel = gTowerSkillLevel;
     gSetBattleFormulaHooks(&g_BattleFormulas);
     gSetActionQueueHooks(&kActionQueueHooks);
+    gSetChoiceWindowHooks(nullptr);
+    g_ChoiceWindows = gChoiceWindowHooks();
+    g_ChoiceWindows.mTopHelpBar = gDrawTopHelpBar;
+    g_ChoiceWindows.mNameWithPortrait = gDrawNameWithPortrait;
+    g_ChoiceWindows.mScrollArrows = gDrawScrollArrowsUD;
+    g_ChoiceWindows.mAttackForecast = ChoiceForecast;
+    g_ChoiceWindows.mUnitCommitteeIcons = ChoiceCommitteeIcons;
+    g_ChoiceWindows.mMouseOverCursorCell = gIsMouseOverCursorCell;
+    g_ChoiceWindows.mItemName = ChoiceItemName;
+    g_ChoiceWindows.mItemEntryPages = gDrawItemEntryPages;
+    g_ChoiceWindows.mItemHelpLine = gDrawItemHelpLine;
+    g_ChoiceWindows.mMessageWindow = gEffectMessageWindow;
+    g_ChoiceWindows.mRegisterItem = gRegisterItemInEncyclopedia;
+    gSetChoiceWindowHooks(&g_ChoiceWindows);
 }
 
 void gRemoveGameHooks() {
@@ -642,4 +669,5 @@ void gRemoveGameHooks() {
     gSetTurnFlowHooks(nullptr);
     gSetBattleFormulaHooks(nullptr);
     gSetActionQueueHooks(nullptr);
+    gSetChoiceWindowHooks(nullptr);
 }

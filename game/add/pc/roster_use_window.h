@@ -9,13 +9,12 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/gamefuncs/item_use_caps.h"
+
 struct stcCharaRecord;
 struct stcItemWork;
 
 inline constexpr int32_t kRosterUseRows = 7;
-inline constexpr int64_t kExpCap = int64_t{1} << 56;
-inline constexpr uint32_t kPointCap = 9999999;
-inline constexpr int64_t kBaseStatCap = 99999999;
 
 // The item kinds the window applies: restore HP and SP, add points, add
 // experience or levels, raise the eight base stats.

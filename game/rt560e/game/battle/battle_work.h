@@ -301,6 +301,13 @@ struct stcBattleWork {
     char mSkillName[64];
     int32_t mResultWord;
     uint8_t mButton14Held;
+
+    // The attack target list's cursor row and first row
+    // (task/battle/attack_target.h), and the partner choices' cursor, first
+    // row and display mode, one triple per phase 141, 145 and 146
+    // (task/battle/partner_phases.h).
+    int32_t targetListCursor, targetListTop;
+    int32_t partnerList141[3], partnerList145[3], partnerList146[3];
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);

@@ -38,7 +38,11 @@
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle_menu.h"
 #include "game/rt560e/task/battle/battle_setup.h"
+#include "game/rt560e/task/battle/attack_target.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/item_target.h"
+#include "game/rt560e/task/battle/partner_phases.h"
+#include "game/rt560e/task/battle/unit_panel.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/geo_phase.h"
 #include "game/rt560e/task/battle/move_orders.h"
@@ -488,6 +492,12 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_STATUS_VIEW2: gUnitStatusPhase(); return false;
     case BATTLE_PHASE_UNIT_INFO: gCursorUnitStatusPhase(); return false;
     case BATTLE_PHASE_SKILL_LIST: gSkillList(); return false;
+    case BATTLE_PHASE_ATTACK_TARGET: gBattlePhaseAttackTarget(); return false;
+    case BATTLE_PHASE_UNIT_PANEL: gUnitPanel(); return false;
+    case BATTLE_PHASE_STEAL_TARGET: gBattlePhaseItemTarget(0); return false;
+    case BATTLE_PHASE_SELECT_141: gBattlePhaseLinkPartner(); return false;
+    case BATTLE_PHASE_SELECT_145: gBattlePhaseJointPartner(); return false;
+    case BATTLE_PHASE_SELECT_146: gBattlePhaseMergedPartner(); return false;
     case BATTLE_PHASE_SKILL_CONFIRM: gSkillAreaChoice(); return false;
     case BATTLE_PHASE_TARGET_AREA: gBattlePhaseTargetArea(); return false;
     case BATTLE_PHASE_PANEL_STEP: gBattlePhaseGeoRespawn(); return false;

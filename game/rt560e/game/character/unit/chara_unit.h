@@ -666,6 +666,27 @@ public:
     uint8_t mSupportByte = 0;
     uint8_t mOnceFlags[2] = {};
 
+    // What the attack and partner choices keep on a unit
+    // (battle/field/forecasts.h, task/battle/attack_target.h): the team-up
+    // lock word (with the name of message 70033 it makes a team-up sure),
+    // the start cell of its chosen attack, the linked-attack switch with the
+    // start cell of its linked attack, and the cell its attack aims at.
+    int16_t mTeamUpLock = 0;
+    int16_t mAttackStartCell[2] = {};
+    int16_t mLinkedAttackSwitch = 0;
+    int16_t mLinkedStartCell[2] = {};
+    int16_t mAttackTargetCell[2] = {};
+
+    // (unit/team_attack.cpp) Whether the unit may join an attack: not of
+    // class family 523 or 370, not an object character, class id not
+    // 5000-5002, unit class not 180, 220 or 5405, no ailment, at most one
+    // footprint cell.
+    bool mCanTeamAttack() const;
+    // A footprint cell of the other placed at (ox, oz) shares a column
+    // (axis 1) or row (axis 2) with this unit's footprint placed at (x, z).
+    bool mFootprintInLine(int32_t x, int32_t z, const clsCharacter& other, int32_t ox, int32_t oz,
+                          int32_t axis) const;
+
     // Turns this unit, the target of an attack, toward the attacker when its
     // passive skills say so (804 when the attacker's facing is within 45
     // degrees of its own; 614 while guarding): 1 when it turned, or when

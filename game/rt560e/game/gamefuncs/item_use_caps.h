@@ -1,0 +1,10 @@
+#pragma once
+// The ceilings a consumable item raises a character's values to, the same
+// for a use from the field menus and in battle: experience, the point
+// counter and each of the eight permanent stat bonuses.
+
+#include <cstdint>
+
+inline constexpr int64_t kExpCap = int64_t{1} << 56;
+inline constexpr uint32_t kPointCap = 9999999;
+inline constexpr int64_t kBaseStatCap = 99999999;

@@ -1,0 +1,30 @@
+#pragma once
+// What the attack, item and partner choices call of work that is not built
+// yet, each in the least form they need; that work's own code replaces
+// them. Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+
+// The number of attacks the unit makes with one attack order (mode 0 the
+// plain attack). Stand-in until the character's attack count is built: one.
+int32_t gUnitAttackCount(const clsCharacter& unit, int32_t mode);
+// Stand-in until the survival attack mode is built: the run's score is not
+// kept.
+void gSurvivalAddScore(int32_t amount);
+// Stand-in until the battle flow's HUD is built: nothing is refreshed.
+void gHudRefresh();
+// The battle-use test of an item in the bag. Stand-in until the battle
+// flow's item rules are built: every item with an id may be used.
+bool gIsItemUsableInBattle(const struct stcItemWork* item);
+// The cell effect line of the field HUD for an item kind. Stand-in until
+// the field HUD's cell effect window is built: nothing drawn.
+void gDrawCellEffectInfo(int32_t kind);
+// The game work's count of link and joint commands (held to 1,000,000,000).
+// Stand-in until the game work's link counter is laid out: not counted.
+void gCountLinkCommand();
+// The special mode of game flag 3434 counts a link command toward its goal
+// and pays its points. Stand-in until that mode's values are built: nothing
+// is counted.
+void gCountSpecialModeLink();

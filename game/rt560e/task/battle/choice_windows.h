@@ -1,0 +1,39 @@
+#pragma once
+// What the attack, item and partner choices (task/battle/attack_target.h,
+// unit_panel.h, item_target.h, partner_phases.h) draw and ask of the PC
+// layer above the battle task: the help bar, name plates, list arrows, the
+// attack forecast, committee icons, the pointer over the cursor's cell, the
+// item rows and pages, the message popup, the item encyclopedia and the
+// partner previews. Installed by the game's start-up (gInstallGameHooks);
+// the defaults draw nothing and answer no.
+
+#include <cstdint>
+
+class clsCharacter;
+struct stcItemWork;
+
+struct stcChoiceWindowHooks {
+    void (*mTopHelpBar)(const char* text, const int32_t colour[4]);
+    void (*mNameWithPortrait)(int32_t x, int32_t y, uint32_t depth, const char* name, int32_t classId,
+                              int32_t colourNumber, int32_t colourType, int32_t large);
+    void (*mScrollArrows)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t top, int32_t visible, int32_t total);
+    // The attack forecast window of the actor against the listed units.
+    void (*mAttackForecast)(int32_t x, int32_t y, const clsCharacter* actor, const int32_t* targets, int32_t count);
+    void (*mUnitCommitteeIcons)(int32_t x, int32_t y, clsCharacter* unit);
+    bool (*mMouseOverCursorCell)();
+    // An item row (style 0 plain, 1 dimmed).
+    void (*mItemName)(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth, int32_t style);
+    void (*mItemEntryPages)(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth);
+    void (*mItemHelpLine)(const stcItemWork* item, int32_t y);
+    void (*mMessageWindow)(int32_t x, int32_t y, int32_t width, int32_t lines, int32_t frames,
+                           const int32_t colour[4], const char* text1, const char* text2, int32_t delay);
+    void (*mRegisterItem)(const stcItemWork* item);
+    // Stand-in until the partner previews of the information windows are
+    // built: nothing is drawn.
+    void (*mLinkPreview)(const clsCharacter* partner, const clsCharacter* unit);
+    void (*mJointPreview)(const clsCharacter* unit, const clsCharacter* partner);
+};
+
+const stcChoiceWindowHooks& gChoiceWindowHooks();
+// Null puts the defaults back.
+void gSetChoiceWindowHooks(const stcChoiceWindowHooks* hooks);
