@@ -9,6 +9,8 @@
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/combat_helpers.h"
+#include "game/rt560e/game/battle/field/forecasts.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -132,7 +134,7 @@ void QueueCounter(clsCharacter& counterer, const clsCharacter& leader, const stc
 int32_t QueueAssists(const stcBattleAction& a, const clsCharacter& leader, const clsCharacter& first) {
     if (a.mCounterDepth != 0 || ObjectBlocks(first)) return 0;
     int16_t units[kBattleUnitCount];
-    const int32_t n = gFindAssistUnits(leader, first, units);
+    const int32_t n = gFindSupportAttackers(leader, first, units);
     int32_t queued = 0;
     for (int32_t i = 0; i < n && i < kBattleUnitCount; ++i) {
         clsCharacter* u = gGetBattleUnit(units[i]);
@@ -607,11 +609,11 @@ int32_t gExecuteAttack(int32_t side, stcBattleAction* action) {
         NextRecordBonuses(*leader);
         if (mayJoin && gCanTeamAttackReach(*leader, *first) && !ObjectBlocks(*first)) {
             int16_t cands[kBattleUnitCount];
-            const int32_t n = gFindTeamAttackMembers(*leader, a.mFacing, *first, cands);
+            const int32_t n = gFindTeamAttackPartners(*leader, cands, a.mFacing, first->mUnitIndex);
             for (int32_t i = 0; i < n && i < kBattleUnitCount; ++i) {
                 clsCharacter* u = gGetBattleUnit(cands[i]);
                 if (u == nullptr || u->mUnitIndex == first->mUnitIndex) continue;
-                const bool joins = gGetTeamAttackChance(*leader, *u) >= gRand(100) + 1 ||
+                const bool joins = gCalcTeamUpChance(leader->mUnitIndex, u->mUnitIndex) >= gRand(100) + 1 ||
                                    gUnitActionFields(leader->mUnitIndex).mAlwaysJoin != 0;
                 if (!joins) continue;
                 if (!AddMember(a, *u, *leader, 5)) break;

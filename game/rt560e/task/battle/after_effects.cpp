@@ -7,6 +7,7 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -645,7 +646,7 @@ void HurtOnCell(clsCharacter& u, int32_t drop, bool onlyFoes) {
         return;
     }
     if (u.mRecord->mIsClass5290Group()) {
-        gGeoHitSpecialClass(u);
+        u.mGeoHitSpecialClass();
         return;
     }
     const bool sp = u.mHasAreaEffect42();

@@ -3,7 +3,6 @@
 #include "game/rt560e/game/character/item_work.h"
 
 int32_t gUnitAttackCount(const clsCharacter&, int32_t) { return 1; }
-void gSurvivalAddScore(int32_t) {}
 void gHudRefresh() {}
 bool gIsItemUsableInBattle(const stcItemWork* item) { return item != nullptr && item->itemId != 0; }
 void gDrawCellEffectInfo(int32_t) {}

@@ -10,9 +10,6 @@ class clsCharacter;
 // The number of attacks the unit makes with one attack order (mode 0 the
 // plain attack). Stand-in until the character's attack count is built: one.
 int32_t gUnitAttackCount(const clsCharacter& unit, int32_t mode);
-// Stand-in until the survival attack mode is built: the run's score is not
-// kept.
-void gSurvivalAddScore(int32_t amount);
 // Stand-in until the battle flow's HUD is built: nothing is refreshed.
 void gHudRefresh();
 // The battle-use test of an item in the bag. Stand-in until the battle

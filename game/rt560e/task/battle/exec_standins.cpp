@@ -21,9 +21,6 @@ stcUnitActionFields& gUnitActionFields(int32_t unit) {
 void gClearUnitActionFields() { std::memset(g_UnitActionFields, 0, sizeof g_UnitActionFields); }
 
 void gSettleUnitPositions() {}
-int32_t gFindAssistUnits(const clsCharacter&, const clsCharacter&, int16_t*) { return 0; }
-int32_t gFindTeamAttackMembers(const clsCharacter&, int32_t, const clsCharacter&, int16_t*) { return 0; }
-int32_t gGetTeamAttackChance(const clsCharacter&, const clsCharacter&) { return 0; }
 void gNoteAssistLeader(const clsCharacter&) {}
 void gRegisterBattleParticipant(const clsCharacter&) {}
 bool gIsBattleAnimeSkipped(int32_t) { return false; }
@@ -39,10 +36,8 @@ bool gNeedsLineOfFire(const clsCharacter&, int32_t) { return false; }
 bool gHasLineOfFire(const clsCharacter&, int32_t, int32_t) { return true; }
 void gPlayEvadeReaction(clsCharacter&) {}
 void gShowLevelUpDisplay(clsCharacter&, int32_t) {}
-void gGeoHitSpecialClass(clsCharacter&) {}
 bool gIsAnyUnitFalling() { return false; }
 void gPlayDefeatBurst(clsCharacter&, bool) {}
-void gCountGeoDefeat() {}
 void gRefreshEncyclopediaCounters() {}
 bool gSkillEndsMovement(int32_t) { return false; }
 void gSkillSpecialObjectHook(stcBattleAction*) {}

@@ -60,12 +60,6 @@ extern stcBattleFlowCounters g_BattleFlowCounters;
 // ---- battle field and state
 // Stand-in until the battle field's unit settling is built: nothing moves.
 void gSettleUnitPositions();
-// Stand-in until the battle field's assist search is built: no unit assists.
-int32_t gFindAssistUnits(const clsCharacter& leader, const clsCharacter& target, int16_t* out);
-// Stand-in until the battle field's team-attack search is built: no
-// candidates, and every candidate's join chance is 0.
-int32_t gFindTeamAttackMembers(const clsCharacter& leader, int32_t facing, const clsCharacter& target, int16_t* out);
-int32_t gGetTeamAttackChance(const clsCharacter& leader, const clsCharacter& unit);
 // Stand-in until the battle field's assist record is built: nothing noted.
 void gNoteAssistLeader(const clsCharacter& leader);
 // Stand-in until the battle field's participant list is built: nothing kept.
@@ -101,16 +95,12 @@ bool gHasLineOfFire(const clsCharacter& unit, int32_t cx, int32_t cz);
 // Stand-in until the units' reactions are built: nothing plays.
 void gPlayEvadeReaction(clsCharacter& unit);
 void gShowLevelUpDisplay(clsCharacter& unit, int32_t number);
-// Stand-in until the geo block effects are built: the special geo hit of
-// classes 5290-5294 and 5296-5299 does nothing.
-void gGeoHitSpecialClass(clsCharacter& unit);
 // Stand-in until the falling units of the script commands are built: none
 // falls.
 bool gIsAnyUnitFalling();
-// Stand-in until the defeat bursts and the geo-defeat play record are built:
-// nothing plays or counts.
+// Stand-in until the defeat bursts are built: nothing plays. (The geo
+// defeats are counted by gCountGeoDefeat, battle/field/geo_standins.h.)
 void gPlayDefeatBurst(clsCharacter& unit, bool ex);
-void gCountGeoDefeat();
 // Stand-in until the encyclopedia's counters are built: nothing refreshed.
 void gRefreshEncyclopediaCounters();
 
