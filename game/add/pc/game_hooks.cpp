@@ -421,7 +421,10 @@ const stcScriptServices kScriptServices = {
 
 // ---- the message popups of the battle rules
 
-const int32_t* NoticeColour(int32_t colour) { return colour == kNoticeRed ? g_UiColorRed : g_UiColorBlue; }
+const int32_t* NoticeColour(int32_t colour) {
+    if (colour == kNoticeBase) return g_UiColorBase;
+    return colour == kNoticeRed ? g_UiColorRed : g_UiColorBlue;
+}
 void NoticeWindow(const char* first, const char* second, int32_t x, int32_t y, int32_t width, int32_t frames,
                   int32_t colour, int32_t delay) {
     const int32_t lines = second != nullptr && second[0] != '\0' ? 2 : 1;
