@@ -68,6 +68,7 @@
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_hooks.h"
+#include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -126,8 +127,9 @@ int32_t CharaPopupCount() { return g_EffectCharaPopupCount; }
 void BattleUnitSummary(int32_t x, int32_t y, int32_t unit, int32_t mode) {
     if (clsCharacter* u = gGetBattleUnit(unit)) gDrawUnitSummaryWindow(x, y, u, 0, mode);
 }
+void BattleDungeonListMode(int32_t mode) { gDungeonListSetMode(gGetDungeonListState(), mode); }
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount, gEffectBanner, BattleUnitSummary,
-                                              gDrawBattleGaugePanel};
+                                              gDrawBattleGaugePanel, BattleDungeonListMode};
 
 // ---- the base field's windows
 int32_t BaseStatusWindow(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode, clsCharacter* unit) {

@@ -66,7 +66,9 @@ int32_t NoPopups() { return 0; }
 void NoBanner(int32_t, int32_t) {}
 void NoSummary(int32_t, int32_t, int32_t, int32_t) {}
 void NoGaugePanel(int32_t, int32_t, uint32_t) {}
-const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups, NoPopups, NoBanner, NoSummary, NoGaugePanel};
+void NoDungeonListMode(int32_t) {}
+const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups, NoPopups, NoBanner, NoSummary, NoGaugePanel,
+                                                    NoDungeonListMode};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.

@@ -26,7 +26,6 @@
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_manager.h"
-#include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
@@ -56,7 +55,7 @@ bool TalkExists(int32_t a, int32_t b, int32_t c) { return script.mFindTalkIfIdle
 
 void EnterDungeonList() {
     gSetGameFlag(2303);
-    gDungeonListSetMode(gGetDungeonListState(), 1);
+    gBattleTaskHooks().mSetDungeonListMode(1);
     gStartScript(kDungeonListScript, nullptr);
     gSetBattlePhase(BATTLE_PHASE_END_1002);
 }
@@ -264,7 +263,7 @@ void EditorReturn() {
         g_GameWork.currentMap.mapId = kTestBattleMap;
         g_MapLoadedByte = 1;
         ChangeTask(TASK_DUNGEON_SELECT);
-        gDungeonListSetMode(gGetDungeonListState(), 2);
+        gBattleTaskHooks().mSetDungeonListMode(2);
     }
 }
 

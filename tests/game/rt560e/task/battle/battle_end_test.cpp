@@ -240,6 +240,17 @@ TEST_F(BattleEnd, Flag3310TriplesTheExperienceOfOneUnitOnce) {
     EXPECT_EQ(gCheckGameFlag(3310), 0);
 }
 
+TEST_F(BattleEnd, AGaugeLevelPastTheTenRowsPaysTheTenOnly) {
+    for (int32_t i = 0; i < kRolledItemCount; ++i) g_RolledItems[i].value = 1;
+    StartTally(12, 0);
+    RunToClock();
+    Confirm();
+    Confirm();
+    mDriver->Frames(30);
+    ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_RETURN_SELECT);
+    EXPECT_EQ(g_GameWork.money, kRolledItemCount) << "no row read past the table";
+}
+
 TEST_F(BattleEnd, PopupsHoldTheTally) {
     StartTally(1, 0);
     RunToClock();
