@@ -74,6 +74,7 @@
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_hooks.h"
+#include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -149,8 +150,9 @@ int32_t CharaPopupCount() { return g_EffectCharaPopupCount; }
 void BattleUnitSummary(int32_t x, int32_t y, int32_t unit, int32_t mode) {
     if (clsCharacter* u = gGetBattleUnit(unit)) gDrawUnitSummaryWindow(x, y, u, 0, mode);
 }
+void BattleDungeonListMode(int32_t mode) { gDungeonListSetMode(gGetDungeonListState(), mode); }
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount, gEffectBanner, BattleUnitSummary,
-                                              gDrawBattleGaugePanel};
+                                              gDrawBattleGaugePanel, BattleDungeonListMode};
 
 // ---- the attack, item and partner choices' windows
 void ChoiceForecast(int32_t x, int32_t y, const clsCharacter* actor, const int32_t* targets, int32_t count) {
@@ -454,7 +456,10 @@ const stcScriptServices kScriptServices = {
 
 // ---- the message popups of the battle rules
 
-const int32_t* NoticeColour(int32_t colour) { return colour == kNoticeRed ? g_UiColorRed : g_UiColorBlue; }
+const int32_t* NoticeColour(int32_t colour) {
+    if (colour == kNoticeBase) return g_UiColorBase;
+    return colour == kNoticeRed ? g_UiColorRed : g_UiColorBlue;
+}
 void NoticeWindow(const char* first, const char* second, int32_t x, int32_t y, int32_t width, int32_t frames,
                   int32_t colour, int32_t delay) {
     const int32_t lines = second != nullptr && second[0] != '\0' ? 2 : 1;

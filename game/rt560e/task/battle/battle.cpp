@@ -53,6 +53,12 @@
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/target_area.h"
 #include "game/rt560e/task/battle/turn_flow.h"
+#include "game/rt560e/task/battle/unit_walk.h"
+#include "game/rt560e/task/battle/result_tally.h"
+#include "game/rt560e/task/battle/battle_exit.h"
+#include "game/rt560e/task/battle/item_growth.h"
+#include "game/rt560e/task/battle/chara_growth.h"
+#include "game/rt560e/task/battle/survival_results.h"
 
 int32_t g_CameraFocus = 0;
 int32_t g_BattleEndTimer = 0;
@@ -64,7 +70,9 @@ int32_t NoPopups() { return 0; }
 void NoBanner(int32_t, int32_t) {}
 void NoSummary(int32_t, int32_t, int32_t, int32_t) {}
 void NoGaugePanel(int32_t, int32_t, uint32_t) {}
-const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups, NoPopups, NoBanner, NoSummary, NoGaugePanel};
+void NoDungeonListMode(int32_t) {}
+const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups, NoPopups, NoBanner, NoSummary, NoGaugePanel,
+                                                    NoDungeonListMode};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.
@@ -483,7 +491,7 @@ bool Dispatch(int32_t phase) {
     switch (phase) {
     case BATTLE_PHASE_FIELD: gBattleField(); return false;
     case BATTLE_PHASE_UNIT_ANIM_20: gBattleMoveDestination(); return false;
-    case BATTLE_PHASE_EVENT_21: gBattleUnitWalk(); return false;
+    case BATTLE_PHASE_EVENT_21: gBattleUnitWalk(0); return false;
     case BATTLE_PHASE_SETUP_10061: gBattlePhaseWaitTalk(); return false;
     case BATTLE_PHASE_UNIT_COMMAND: gUnitCommandMenu(); return false;
     case BATTLE_PHASE_COMMAND_SHORTCUT: gUnitCommandShortcut(w.mShortcutKind); return false;
@@ -569,6 +577,20 @@ bool Dispatch(int32_t phase) {
         if (!script.mIsScriptRunning(3704020)) gSetBattlePhase(BATTLE_PHASE_SCORE_RESULT);
         return false;
     case BATTLE_PHASE_DEBUG_20000: return TextScreen();
+    case BATTLE_PHASE_RESULT_TALLY: gResultTallyPhase(0); return false;
+    case BATTLE_PHASE_EXIT: gBattleExitPhase(); return false;
+    case BATTLE_PHASE_EXIT_TO_EDITOR: gEditorExitPhase(); return false;
+    case BATTLE_PHASE_REWARD_DISPATCH: gRewardDispatchPhase(); return false;
+    case BATTLE_PHASE_REWARD_ITEMS: gItemGrowthPhase(); return false;
+    case BATTLE_PHASE_REWARD_NEXT: gSurvivalResultPhase(); return false;
+    case BATTLE_PHASE_REWARD_NEXT2: gSurvivalResultResetPhase(); return false;
+    case BATTLE_PHASE_REWARD_SUMMARY: gSurvivalSummaryPhase(); return false;
+    case BATTLE_PHASE_BONUS_ITEMS: gBonusItemGrowthPhase(); return false;
+    case BATTLE_PHASE_BONUS_SCRIPT: gBonusItemStorePhase(); return false;
+    case BATTLE_PHASE_VICTORY_START: gGrowthStartPhase(); return false;
+    case BATTLE_PHASE_VICTORY_GROWTH: gGrowthStepPhase(); return false;
+    case BATTLE_PHASE_VICTORY_NOP1:
+    case BATTLE_PHASE_VICTORY_NOP2: return false;
     default: return false;
     }
 }

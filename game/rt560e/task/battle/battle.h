@@ -56,6 +56,9 @@ struct stcBattleTaskHooks {
     void (*mDrawUnitSummary)(int32_t x, int32_t y, int32_t unit, int32_t mode);
     // The battle gauge panel at (x, y) (gDrawBattleGaugePanel).
     void (*mDrawGaugePanel)(int32_t x, int32_t y, uint32_t depth);
+    // The entry mode of the dungeon list the battle leaves for
+    // (gDungeonListSetMode on gGetDungeonListState); the default keeps none.
+    void (*mSetDungeonListMode)(int32_t mode);
 };
 const stcBattleTaskHooks& gBattleTaskHooks();
 // Null puts the defaults back.

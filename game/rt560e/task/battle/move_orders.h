@@ -18,13 +18,6 @@ bool gOrderUnitMove(clsCharacter& unit, int32_t x, int32_t z, int32_t budget, bo
 void gBattleMoveDestination();
 // The field phase's drop of the picked unit on the cell under the pointer.
 void gMouseDropUnit(int32_t picked);
-// One frame of phase 21, the walk of an accepted order. The least form: the
-// unit walks its route; on arrival a mover headed for another unit is lifted
-// onto it, a unit on the base panel goes back to the base, and the field
-// phase comes back with the unit wait (phase 180) on top. The exits of the
-// floor and the end of the battle on arrival come with the leaving of the
-// battle.
-void gBattleUnitWalk();
 
 // The play record's count of orders whose destination lies in the start
 // cell's row or column (held to 9,999).

@@ -15,6 +15,10 @@ struct stcUnitTurnMarks {
     uint8_t mWalkStarted;
     uint8_t mLiftOnArrival;
     int16_t mLiftOnto;  // the unit the mover is to be lifted onto
+    // The walk's lift on arrival: the unit below lifted a mover after its
+    // own move (its lifter byte), and the unit that lifted this one.
+    uint8_t mLiftedOther;
+    int16_t mLifter;
 };
 
 inline constexpr int32_t kUnitTurnMarkCount = 162;

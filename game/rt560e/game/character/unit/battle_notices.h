@@ -14,6 +14,8 @@ struct stcItemWork;
 
 inline constexpr int32_t kNoticeBlue = 0;
 inline constexpr int32_t kNoticeRed = 1;
+// The windows' base colour (g_UiColorBase).
+inline constexpr int32_t kNoticeBase = 2;
 
 struct stcBattleNoticeHooks {
     // A window of one line (second null) or two, already formatted.

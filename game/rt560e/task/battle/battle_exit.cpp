@@ -1,0 +1,350 @@
+#include "game/rt560e/task/battle/battle_exit.h"
+
+#include <algorithm>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/exit_standins.h"
+
+uint8_t g_EditorExitStep = 0;
+uint8_t g_EditorExitWait = 0;
+
+namespace {
+
+constexpr int32_t kClearCountCap = 9999;
+constexpr int32_t kNextFloorScript = 13;
+constexpr int32_t kDungeonListScript = 14;
+constexpr int32_t kRaidEndScript = 27;
+constexpr int32_t kNextFloorMessageScript = 24;
+constexpr int32_t kEditorBgm = 56;
+constexpr int32_t kReviveClass = 10;
+constexpr int32_t kTestBattleMap = 1801;
+
+bool ExitFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
+int32_t MapId() { return g_GameWork.currentMap.mapId; }
+bool TalkExists(int32_t a, int32_t b, int32_t c) { return script.mFindTalkIfIdle(a, b, c, false) >= 0; }
+
+void EnterDungeonList() {
+    gSetGameFlag(2303);
+    gBattleTaskHooks().mSetDungeonListMode(1);
+    gStartScript(kDungeonListScript, nullptr);
+    gSetBattlePhase(BATTLE_PHASE_END_1002);
+}
+
+// The cleared map's bookkeeping after a story battle.
+void StoryBookkeeping() {
+    stcMapRecord& map = g_GameWork.currentMap;
+    if (map.value48 < kClearCountCap) ++map.value48;
+    map.bytes50[0] = 1;
+    const int32_t slot = g_GameWork.currentMapIndex;
+    if (slot >= 0 && slot < 500) g_GameWork.mapRecords[slot] = map;
+    gRecordBattleCleared();
+    if (map.value56 >= 5301 && map.value56 <= 5599) gRecordAreaBattleCleared();
+    if (slot >= 0 && slot < 500) g_GameWork.mapRecords[slot] = map;
+    g_ExitCounters.areaMapsCleared = static_cast<uint8_t>(gCountMapRecordsOfArea(&g_GameWork, map.mapId / 100 - 1));
+    gRefreshSeats();
+}
+
+void StoryMapExit() {
+    if (ExitFlag(3413)) {
+        gClearGameFlag(3413);
+        g_GameWork.g_MapType = 3;
+        gSetBgmVolume(0, 30, 0);
+        gStartScript(kNextFloorScript, nullptr);
+        gSetBattlePhase(BATTLE_PHASE_END_1002);
+        return;
+    }
+    script.mStartTalk(10, 0, 0, nullptr);
+    const bool squad = gIsSquadModeOn() != 0;
+    const int32_t s = squad ? gSquadResultValue() : 0;
+    const int32_t mapId = MapId();
+    bool fullSteps = mapId < 2000 && ExitFlag(3221);
+    if (!fullSteps) {
+        if (TalkExists(0, mapId, 2) && s == 0) {
+            if (ExitFlag(2202)) {
+                script.mStartTalk(0, mapId, 2, nullptr);
+                gSetBattlePhase(BATTLE_PHASE_END_1002);
+            } else {
+                gSetBattlePhase(mapId == 9405 ? BATTLE_PHASE_SETUP_10135 : BATTLE_PHASE_EXIT_CONFIRM);
+            }
+        } else {
+            fullSteps = true;
+        }
+    }
+    if (fullSteps) {
+        g_ExitCounters.resumeFlag = 0;
+        if (TalkExists(0, mapId, 3)) {
+            script.mStartTalk(0, mapId, 3, nullptr);
+            gSetBattlePhase(BATTLE_PHASE_END_1002);
+        } else if (ExitFlag(2360)) {
+            gClearGameFlag(2360);
+            gStartScript(200202, nullptr);
+            gSetBattlePhase(BATTLE_PHASE_END_1002);
+        } else if (squad) {
+            gClearGameFlag(2061);
+            if (s != 0) {
+                gSetBattlePhase(BATTLE_PHASE_SETUP_10134);
+            } else {
+                if (mapId == 9105) gSetGameFlag(2161);
+                if (mapId == 9205) gSetGameFlag(2162);
+                if (mapId == 9305) gSetGameFlag(2163);
+                if (mapId == 9405) gSetGameFlag(2164);
+                gSetBattlePhase(BATTLE_PHASE_SETUP_10135);
+            }
+        } else {
+            gClearGameFlag(2061);
+            EnterDungeonList();
+        }
+        gSetWindowSkin(0);
+    }
+    StoryBookkeeping();
+}
+
+void NextFloorStep() {
+    gPlaySe(29);
+    gShowBattleNotice(gGetText(20046), nullptr, -1, 246, -1, 90, kNoticeBlue, 0);
+    gStartScript(kNextFloorMessageScript, nullptr);
+    gSetBattlePhase(BATTLE_PHASE_END_1002);
+}
+
+void ContinueOrLeave(bool extraVisit) {
+    stcItemWork& item = g_GameWork.floorItem;
+    if (gRand(100) >= g_FloorContinueChance) {
+        gSetBattlePhase(BATTLE_PHASE_EXIT_CONFIRM2);
+        return;
+    }
+    if (extraVisit && gRand(100) < 50) {
+        gSetItemExtraVisits(&item, gItemExtraVisitBase(&item), gItemExtraVisitCount(&item) + 1);
+        gSetGameFlag(2346);
+    }
+    NextFloorStep();
+}
+
+void RandomFloorExit(uint8_t mapType) {
+    stcBattleWork& w = g_BattleWork;
+    stcItemWork& item = g_GameWork.floorItem;
+    const int32_t floor = gGetRandomFloorLevel();
+    const int32_t n = floor % 10;
+    const int32_t a = w.leftByGoalCell != 0 && n != 9 ? 9 - n : 1;
+    const int32_t next = floor + a;
+    g_GameWork.randomFloorLevel = static_cast<uint16_t>(next);
+    g_ExitCounters.floorsAdvanced = static_cast<int16_t>(g_ExitCounters.floorsAdvanced + a);
+    g_PendingLevelGain += a;
+    if (mapType == 3) {
+        g_ExitCounters.itemFloorsAdvanced = static_cast<int16_t>(g_ExitCounters.itemFloorsAdvanced + a);
+        if (next >= 20) g_ExitCounters.deepFloorsAdvanced = static_cast<uint8_t>(g_ExitCounters.deepFloorsAdvanced + a);
+        g_ExitCounters.floorCountdown = static_cast<uint8_t>(std::max(0, g_ExitCounters.floorCountdown - a));
+        gRecordDeepestItemFloor(ExitFlag(3433) ? gSurvivalFloorsCleared() : g_PendingLevelGain);
+        gRecordItemFloorVisit();
+        gCountBaseVisitKind2();
+    } else {
+        gRecordDeepestCharaFloor(g_PendingLevelGain);
+        gRecordCharaFloorVisit();
+    }
+    if (gSurvivalIsRunOver()) {
+        g_RewardMode = 1;
+        gSetBattlePhase(BATTLE_PHASE_REWARD_DISPATCH);
+        return;
+    }
+    if (gItemMaxFloor(&item) < next) {
+        if (mapType == 5) {
+            gSetBattlePhase(BATTLE_PHASE_VICTORY_START);
+        } else {
+            g_RewardMode = 1;
+            gSetBattlePhase(BATTLE_PHASE_REWARD_DISPATCH);
+        }
+        return;
+    }
+    if (next % 10 != 0) {
+        gStartScript(kNextFloorScript, nullptr);
+        gSetBattlePhase(BATTLE_PHASE_END_1002);
+        return;
+    }
+    if (mapType == 5) {
+        gSetBattlePhase(BATTLE_PHASE_VICTORY_START);
+        return;
+    }
+    const int32_t m = gPickByLevelColumn(&g_RandomFloorInfo, &g_ItemWorldInfo, gItemFloorDepth(&item), 401);
+    const int32_t base = gItemExtraVisitBase(&item);
+    const int32_t count = gItemExtraVisitCount(&item);
+    if (count >= m + base || ExitFlag(3433) || ExitFlag(3434)) {
+        if (ExitFlag(3433)) {
+            gStartScript(kNextFloorScript, nullptr);
+            gSetBattlePhase(BATTLE_PHASE_END_1002);
+        } else if (gRand(100) >= g_FloorContinueChance) {
+            gSetBattlePhase(BATTLE_PHASE_EXIT_CONFIRM2);
+        } else {
+            NextFloorStep();
+        }
+    } else if (gItemMaxFloor(&item) / 10 - next / 10 <= base - count) {
+        gSetItemExtraVisits(&item, base, count + 1);
+        gSetGameFlag(2346);
+        NextFloorStep();
+    } else {
+        ContinueOrLeave(true);
+    }
+}
+
+// Half the maximum HP for the first class-10 character when every roster
+// character is dead.
+void ReviveWhenAllDead() {
+    const int32_t count = std::clamp<int32_t>(g_GameWork.rosterCount, 0, 64);
+    if (count == 0) return;
+    for (int32_t i = 0; i < count; ++i) {
+        if (gGetCharacterLifeState(&g_GameWork.roster[i]) != 2) return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        stcCharaRecord& c = g_GameWork.roster[i];
+        if (c.classId != kReviveClass) continue;
+        c.hp = c.stat[0] / 2;
+        gRecalcCharacter(&c, 0, 0);
+        return;
+    }
+}
+
+// The editor's test battle taken apart: its objects and test units released,
+// the markers rebuilt and the gimmicks back at their rest.
+void TearDownTestBattle() {
+    g_HexMap.mResetPartSlots();
+    gMapEditReleaseTestBattle();
+    g_EditorMarkerValue = 0;
+    g_MapLoadedByte = 0;
+    g_Cursor.mSetVisibleQuiet(0);
+    gResetCellMarkers();
+    gRebuildCellMarkers();
+    clsMapGimmickSet& g = g_MapGimmicks;
+    g.mStart.mX = g.mStart.mZ = 0.0f;
+    g.mStart.mPresent = 0;
+    g.mSub[0].mPresent = 0;
+    g.mSub[0].mX = g.mSub[0].mZ = -1.0f;
+    g.mKind11.mX = g.mKind11.mZ = 0.0f;
+    gMapEditClearTestFlags();
+}
+
+void EditorReturn() {
+    gResetBattleScene();
+    TearDownTestBattle();
+    gSetGameModeType(2);
+    ReviveWhenAllDead();
+    if (g_MapEditReturnToEditor != 0) {
+        gScheduleBgmChange(kEditorBgm, 30);
+        ChangeTask(TASK_MAP_EDIT);
+        g_MapEditReturnToEditor = 0;
+    } else {
+        g_GameWork.currentMap.mapId = kTestBattleMap;
+        g_MapLoadedByte = 1;
+        ChangeTask(TASK_DUNGEON_SELECT);
+        gBattleTaskHooks().mSetDungeonListMode(2);
+    }
+}
+
+}  // namespace
+
+void gBattleExitPhase() {
+    if (gBattleTaskHooks().mEffectPopupCount() > 0 || gBattleTaskHooks().mCharaPopupCount() > 0) return;
+    gEffectAnimeStopAllOff();
+    gClearGameFlag(3312);
+    if (ExitFlag(3437)) {
+        gBattleTaskHooks().mEffectBanner(6, 0);
+        gShowBattleNotice(gGetText(20001), gGetText(20245), -1, 246, -1, 180, kNoticeRed, 0);
+        gEffectAnimeStopAllOff();
+        for (clsCharacter& unit : g_BattleUnits) {
+            if (unit.mIsActive()) unit.mReleaseExtraMarkers();
+        }
+        for (int32_t flag : {3431, 3437, 3438, 3439}) gClearGameFlag(flag);
+        gBgResetGradient();
+        g_EditorMarkerValue = 0;
+        gStartScript(kRaidEndScript, nullptr);
+        gSetBattlePhase(BATTLE_PHASE_END_1002);
+        return;
+    }
+    const uint8_t mapType = g_GameWork.g_MapType;
+    switch (mapType) {
+    case 0:
+        if (TalkExists(0, MapId(), 2)) {
+            gSetBattlePhase(BATTLE_PHASE_EXIT_CONFIRM);
+        } else {
+            g_Cursor.mPos[0] = g_MapGimmicks.mStart.mX + 6.0f;
+            g_Cursor.mPos[2] = g_MapGimmicks.mStart.mZ + 6.0f;
+            ++g_ExitCounters.deployCount;
+            g_ExitCounters.resumeFlag = 0;
+            EnterDungeonList();
+            gSetWindowSkin(0);
+        }
+        break;
+    case 1:
+    case 2: StoryMapExit(); break;
+    case 3:
+    case 5: RandomFloorExit(mapType); break;
+    case 4:
+        gAssemblySetResultA(0);
+        gAssemblySetResultB(1);
+        ChangeTask(TASK_ASSEMBLY_SESSION);
+        break;
+    case 6: gSetBattlePhase(BATTLE_PHASE_EXIT_TO_EDITOR); break;
+    case 7: EditorReturn(); break;
+    default: break;
+    }
+}
+
+void gEditorExitPhase() {
+    if (g_EditorExitWait > 0) {
+        --g_EditorExitWait;
+        return;
+    }
+    switch (g_EditorExitStep) {
+    case 0:
+        g_EditorMarkerValue = 0;
+        g_MapLoadedByte = 0;
+        g_EventAreaByte = 0;
+        gBgResetGradient();
+        g_Cursor.mSetVisibleQuiet(0);
+        for (clsCharacter& unit : g_BattleUnits) {
+            if (unit.mIsActive()) unit.mSetVisibleQuiet(0);
+        }
+        g_EditorExitStep = 1;
+        break;
+    case 1:
+        TearDownTestBattle();
+        g_EditorExitWait = 10;
+        g_EditorExitStep = 2;
+        break;
+    default:
+        gResetBattleScene();
+        ReviveWhenAllDead();
+        gScheduleBgmChange(kEditorBgm, 30);
+        gSetGameModeType(2);
+        ChangeTask(TASK_MAP_EDIT);
+        g_EditorExitStep = 0;
+        break;
+    }
+}

@@ -1,0 +1,141 @@
+#include "game/rt560e/task/battle/exit_standins.h"
+
+#include <algorithm>
+
+#include "game/rt560e/game/character/item_work.h"
+
+int32_t g_RewardMode = 0;
+int32_t g_CaptureBonus = 0;
+int32_t g_FloorBonusRate = 0;
+int32_t g_FloorContinueChance = 0;
+int32_t g_CharaFloorExtraSteps[8] = {};
+int32_t g_CharaFloorPassiveIds[32] = {};
+stcExitRecords g_ExitRecords = {};
+int32_t g_AssemblyResults[2] = {};
+float g_HudArrivalHeight = 0.0f;
+
+namespace {
+
+int32_t g_BattleEndCalls = 0;
+int32_t g_BattleVictoryCalls = 0;
+stcItemWork g_StandInBonusItem;
+int32_t g_SurvivalValues[64] = {};
+
+constexpr int32_t kRecordCap = 999999999;
+constexpr int32_t kFloorRecordCap = 100;
+
+void CountUp(int32_t& record) {
+    if (record < kRecordCap) ++record;
+}
+void RaiseTo(int32_t& record, int32_t value) { record = std::max(record, std::min(value, kFloorRecordCap)); }
+
+}  // namespace
+
+void gBattleEnd() { ++g_BattleEndCalls; }
+void gBattleVictory() { ++g_BattleVictoryCalls; }
+int32_t gShowUnlockNotices(int32_t delay) { return delay; }
+int32_t gBattleEndCallCount() { return g_BattleEndCalls; }
+int32_t gBattleVictoryCallCount() { return g_BattleVictoryCalls; }
+void gDrawBonusRewardList(int32_t, int32_t, int32_t, int32_t) {}
+
+bool gSurvivalIsRunOver() { return false; }
+bool gSurvivalIsGoal(int32_t) { return false; }
+int32_t gSurvivalEndBonus(int32_t) { return 0; }
+int32_t gSurvivalGoalFloor() { return 0; }
+int32_t gSurvivalPoints() { return 0; }
+bool gSurvivalIsNewRecord() { return false; }
+bool gSurvivalFillPrize(stcItemWork*) { return false; }
+stcItemWork* gSurvivalBonusItem() { return &g_StandInBonusItem; }
+int32_t gSurvivalScore() { return 0; }
+void gSurvivalGetTime(int32_t* minutes, int32_t* seconds) {
+    if (minutes != nullptr) *minutes = 0;
+    if (seconds != nullptr) *seconds = 0;
+}
+const char* gSurvivalModeName() { return nullptr; }
+int32_t gCurrentCrewMemberIds(int32_t*) { return 0; }
+int32_t gCharaSurvivalValue(int32_t rosterIndex) {
+    return rosterIndex >= 0 && rosterIndex < 64 ? g_SurvivalValues[rosterIndex] : 0;
+}
+void gAddCharaSurvivalValue(int32_t rosterIndex, int32_t raise) {
+    if (rosterIndex < 0 || rosterIndex >= 64) return;
+    g_SurvivalValues[rosterIndex] = std::clamp(g_SurvivalValues[rosterIndex] + raise, 0, 99);
+}
+
+void gRefreshFloorPresenceFlags() {}
+int32_t gCharaFloorValue() { return 0; }
+int32_t gCharaFloorExtraSteps(int32_t stat) { return stat >= 0 && stat < 8 ? g_CharaFloorExtraSteps[stat] : 0; }
+int32_t gCharaFloorPassiveId(int32_t i) { return i >= 0 && i < 32 ? g_CharaFloorPassiveIds[i] : 0; }
+
+void gRecordBattleCleared() { CountUp(g_ExitRecords.battlesCleared); }
+void gRecordAreaBattleCleared() { CountUp(g_ExitRecords.areaBattlesCleared); }
+void gRecordDeepestItemFloor(int32_t value) { RaiseTo(g_ExitRecords.deepestItemFloor, value); }
+void gRecordDeepestCharaFloor(int32_t value) { RaiseTo(g_ExitRecords.deepestCharaFloor, value); }
+void gRecordItemFloorVisit() { CountUp(g_ExitRecords.itemFloorVisits); }
+void gRecordCharaFloorVisit() { CountUp(g_ExitRecords.charaFloorVisits); }
+void gCountBaseVisitKind2() { CountUp(g_ExitRecords.baseVisits2); }
+void gCountBaseVisitKind5() { CountUp(g_ExitRecords.baseVisits5); }
+
+int32_t gSquadResultValue() { return 0; }
+void gAssemblySetResultA(int32_t value) { g_AssemblyResults[0] = value; }
+void gAssemblySetResultB(int32_t value) { g_AssemblyResults[1] = value; }
+void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
+void gUpdateRaidZoneCounts() {}
+
+namespace {
+int32_t g_FrameGateCounter = 0;
+}  // namespace
+
+bool gFrameGate(int32_t n) {
+    if (g_FrameGateCounter < n) {
+        ++g_FrameGateCounter;
+        return false;
+    }
+    g_FrameGateCounter = 0;
+    return true;
+}
+void gResetFrameGate() { g_FrameGateCounter = 0; }
+
+stcExitCounters g_ExitCounters = {};
+uint8_t g_MapEditTestFlags[3] = {};
+uint8_t g_MapEditReturnToEditor = 0;
+int32_t g_EditorMarkerValue = 0;
+uint8_t g_MapLoadedByte = 0;
+uint8_t g_EventAreaByte = 0;
+
+void gMapEditReleaseTestBattle() {}
+void gMapEditClearTestFlags() {
+    for (uint8_t& flag : g_MapEditTestFlags) flag = 0;
+}
+
+uint8_t g_ExploredCharacter = 0;
+
+namespace {
+int32_t g_CharaGrowthBase[64][8] = {};
+int32_t g_CharaGrowthCount[64][8] = {};
+bool GrowthSlot(int32_t rosterIndex, int32_t stat) {
+    return rosterIndex >= 0 && rosterIndex < 64 && stat >= 0 && stat < 8;
+}
+}  // namespace
+
+int32_t gCharaGrowthBase(int32_t rosterIndex, int32_t stat) {
+    return GrowthSlot(rosterIndex, stat) ? g_CharaGrowthBase[rosterIndex][stat] : 0;
+}
+void gSetCharaGrowthBase(int32_t rosterIndex, int32_t stat, int32_t value) {
+    if (GrowthSlot(rosterIndex, stat)) g_CharaGrowthBase[rosterIndex][stat] = value;
+}
+int32_t gCharaGrowthCount(int32_t rosterIndex, int32_t stat) {
+    return GrowthSlot(rosterIndex, stat) ? g_CharaGrowthCount[rosterIndex][stat] : 0;
+}
+void gSetCharaGrowthCount(int32_t rosterIndex, int32_t stat, int32_t value) {
+    if (GrowthSlot(rosterIndex, stat)) g_CharaGrowthCount[rosterIndex][stat] = value;
+}
+const char* gSkillRowName(int32_t) { return ""; }
+
+int32_t gSurvivalLevelGain(int32_t floorsCleared) {
+    const int64_t n = std::max(floorsCleared, 0) / 10;
+    return static_cast<int32_t>(n * (n + 1) / 2);
+}
+int32_t gSurvivalCrewRaise(int32_t floorsCleared) {
+    const int32_t tens = std::max(floorsCleared, 0) / 10;
+    return tens < 10 ? tens * 10 : 99;
+}

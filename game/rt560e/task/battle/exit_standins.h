@@ -1,0 +1,154 @@
+#pragma once
+// What the end of a battle (the walk's arrival, the tally, leaving the
+// battle, the floor reward, the survival results and the character growth)
+// calls of work other developers build: each in the least form those phases
+// need; the work's own code replaces them. Main thread only.
+
+#include <cstdint>
+
+struct stcItemWork;
+struct stcCharaRecord;
+
+// ---- battle end flow and bonus gauge
+// Stand-in until the battle end flow is built: the reward mode the end chain
+// reads and the capture count of the battle; gBattleEnd (clean-up,
+// post-battle flag, autosave request) and gBattleVictory do nothing but count
+// their calls; no unlock notice is queued (the delay is answered unchanged).
+extern int32_t g_RewardMode;
+extern int32_t g_CaptureBonus;
+void gBattleEnd();
+void gBattleVictory();
+int32_t gShowUnlockNotices(int32_t delay);
+int32_t gBattleEndCallCount();
+int32_t gBattleVictoryCallCount();
+// Stand-in until the bonus gauge is built: the bonus reward list of the
+// tally draws nothing.
+void gDrawBonusRewardList(int32_t x, int32_t y, int32_t mode, int32_t litRows);
+
+// ---- survival attack mode
+// Stand-in until the survival attack mode is built: the run is never over
+// and no unit is its goal; no points or new record, no prize; the bonus item
+// is a record of its own; score 0, time 0:00, no name. (The floors cleared
+// and the sub-mode are the random floors' own.)
+bool gSurvivalIsRunOver();
+bool gSurvivalIsGoal(int32_t unit);
+int32_t gSurvivalEndBonus(int32_t value);
+// The floor the survival run ends on (a floor no run reaches here).
+int32_t gSurvivalGoalFloor();
+int32_t gSurvivalPoints();
+bool gSurvivalIsNewRecord();
+bool gSurvivalFillPrize(stcItemWork* item);
+stcItemWork* gSurvivalBonusItem();
+int32_t gSurvivalScore();
+void gSurvivalGetTime(int32_t* minutes, int32_t* seconds);
+const char* gSurvivalModeName();
+// The members of the current pirate crew: their ids into `ids` (room for
+// 64), the count answered. Stand-in until the pirate crews are built: none.
+int32_t gCurrentCrewMemberIds(int32_t* ids);
+// The survival value of a roster character (0..99). Stand-in until the
+// survival attack mode is built: kept here by roster index.
+int32_t gCharaSurvivalValue(int32_t rosterIndex);
+void gAddCharaSurvivalValue(int32_t rosterIndex, int32_t raise);
+
+// ---- random floors
+// Stand-in until the random floors are built: the floor state's presence
+// flags are not kept; the floor set's bonus rate and continue chance are
+// values of their own (0 and 0).
+void gRefreshFloorPresenceFlags();
+extern int32_t g_FloorBonusRate;
+extern int32_t g_FloorContinueChance;
+// The character floor record: its floor value, extra growth steps per stat
+// and passive skill ids. Stand-in until the character floors are built:
+// values of their own, all 0.
+int32_t gCharaFloorValue();
+int32_t gCharaFloorExtraSteps(int32_t stat);
+int32_t gCharaFloorPassiveId(int32_t i);
+extern int32_t g_CharaFloorExtraSteps[8];
+extern int32_t g_CharaFloorPassiveIds[32];
+
+// ---- play records and base counters
+// Stand-in until the play records are built: counted here, each capped as
+// the records are (999,999,999; the deepest floors at 100).
+void gRecordBattleCleared();
+void gRecordAreaBattleCleared();
+void gRecordDeepestItemFloor(int32_t value);
+void gRecordDeepestCharaFloor(int32_t value);
+void gRecordItemFloorVisit();
+void gRecordCharaFloorVisit();
+void gCountBaseVisitKind2();
+void gCountBaseVisitKind5();
+struct stcExitRecords {
+    int32_t battlesCleared, areaBattlesCleared, deepestItemFloor, deepestCharaFloor, itemFloorVisits,
+        charaFloorVisits, baseVisits2, baseVisits5;
+};
+extern stcExitRecords g_ExitRecords;
+
+// ---- squad, assembly, HUD, raid
+// Stand-in until the squad object is built: its result value is 0.
+int32_t gSquadResultValue();
+// Stand-in until the assembly vote is built: its two result values are kept
+// here.
+void gAssemblySetResultA(int32_t value);
+void gAssemblySetResultB(int32_t value);
+extern int32_t g_AssemblyResults[2];
+// Stand-in until the field HUD's arrival height is built: kept here.
+void gHudSetArrivalHeight(float height);
+extern float g_HudArrivalHeight;
+// Stand-in until the raid's zones are built: nothing is recounted.
+void gUpdateRaidZoneCounts();
+
+// ---- game framework
+// The shared frame gate: false while its one counter is below n (the counter
+// advances), else the counter returns to 0 and the answer is true. Stand-in
+// until the game framework's frame gate is built: a counter of its own.
+bool gFrameGate(int32_t n);
+void gResetFrameGate();
+
+// ---- game work bytes of leaving the battle
+// Stand-in until these game-work bytes are laid out: values of their own.
+// The deploy counter (incremented without a cap on map type 0), the resume
+// flag, the cleared maps of the current area, and the random floors'
+// advance counters.
+struct stcExitCounters {
+    uint8_t deployCount;
+    uint8_t resumeFlag;
+    uint8_t areaMapsCleared;
+    int16_t floorsAdvanced;
+    int16_t itemFloorsAdvanced;
+    uint8_t deepFloorsAdvanced;
+    uint8_t floorCountdown;
+};
+extern stcExitCounters g_ExitCounters;
+
+// ---- map editor
+// Stand-in until the map editor is built: its placed-object lists and its
+// test-unit table are empty, its three test flags and its return-to-editor
+// byte are kept here, and the editor marker value and the map-loaded byte
+// are values of their own.
+void gMapEditReleaseTestBattle();
+void gMapEditClearTestFlags();
+extern uint8_t g_MapEditTestFlags[3];
+extern uint8_t g_MapEditReturnToEditor;
+extern int32_t g_EditorMarkerValue;
+extern uint8_t g_MapLoadedByte;
+extern uint8_t g_EventAreaByte;
+
+// ---- character floors
+// The explored character's roster index (a game-work byte) and its growth
+// values: the eight base bonus values and the eight bonus counts (below 500)
+// that the floor growth raises. Stand-in until the character floors and
+// these record fields are laid out: kept here by roster index.
+extern uint8_t g_ExploredCharacter;
+int32_t gCharaGrowthBase(int32_t rosterIndex, int32_t stat);
+void gSetCharaGrowthBase(int32_t rosterIndex, int32_t stat, int32_t value);
+int32_t gCharaGrowthCount(int32_t rosterIndex, int32_t stat);
+void gSetCharaGrowthCount(int32_t rosterIndex, int32_t stat, int32_t value);
+// The name of a skill's table row. Stand-in until the skill table's name
+// field is read: the empty text.
+const char* gSkillRowName(int32_t id);
+// The bonus item's level gain and the crew's survival value raise for the
+// floors cleared: T(floors / 10) with T(n) = n (n + 1) / 2, and
+// (floors / 10) x 10 below 100 floors, else 99. Stand-in until the survival
+// attack mode is built (the formulas are its own).
+int32_t gSurvivalLevelGain(int32_t floorsCleared);
+int32_t gSurvivalCrewRaise(int32_t floorsCleared);

@@ -1,0 +1,497 @@
+// The end of a won battle, stepped frame by frame through the battle task:
+// the tally (phase 1000), leaving the battle (1001, 1012), the explored
+// item's growth (1100, 1101), the survival results (1102-1111) and the
+// explored character's growth (1200-1203).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_roll_table.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_exit.h"
+#include "game/rt560e/task/battle/chara_growth.h"
+#include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/battle/item_growth.h"
+#include "game/rt560e/task/battle/result_tally.h"
+#include "game/rt560e/task/battle/survival_results.h"
+#include "tests/fixtures/battle_phase_driver.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+
+namespace {
+
+using fixtures::BattlePhaseDriver;
+
+// The notices shown (both lines and the delay), observed through the notice
+// table; and a popup count the tests set to hold the screens.
+struct Notice {
+    std::string first, second;
+    int32_t colour, delay;
+};
+std::vector<Notice> g_EndNotices;
+int32_t g_EndPopups = 0;
+void RecordEndNotice(const char* first, const char* second, int32_t, int32_t, int32_t, int32_t, int32_t colour,
+                     int32_t delay) {
+    g_EndNotices.push_back({first != nullptr ? first : "", second != nullptr ? second : "", colour, delay});
+}
+int32_t EndPopupCount() { return g_EndPopups; }
+
+class BattleEnd : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        gResetBattleResults();
+        gResetFrameGate();
+        g_EndNotices.clear();
+        g_EndPopups = 0;
+        mNotices = gBattleNoticeHooks();
+        mNotices.mWindow = RecordEndNotice;
+        gSetBattleNoticeHooks(&mNotices);
+        mTaskHooks = gBattleTaskHooks();
+        mTaskHooks.mEffectPopupCount = EndPopupCount;
+        gSetBattleTaskHooks(&mTaskHooks);
+        for (stcRolledItem& row : g_RolledItems) {
+            row.item.mClear();
+            row.kind = 1;
+            row.value = 0;
+        }
+        ClearLists();
+        g_GameWork.money = 0;
+        g_GameWork.g_MapType = 3;
+        g_GameWork.randomFloorLevel = 0;
+        g_GameWork.capturedSpecialUnits = 0;
+        g_GameWork.floorItem.mClear();
+        g_DefeatCounts.battleMoney = 0;
+        g_ExitRecords = {};
+        g_ExitCounters = {};
+        g_RewardMode = 0;
+        g_CaptureBonus = 0;
+        g_FloorBonusRate = 0;
+        for (int32_t flag : {2313, 3310, 3430, 3433, 3434, 3435, 3437, 8609}) gClearGameFlag(flag);
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    }
+    void TearDown() override {
+        mDriver.reset();
+        gSetBattleTaskHooks(nullptr);
+        gSetBattleNoticeHooks(nullptr);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        ClearLists();
+        g_GameWork.g_MapType = 0;
+        g_GameWork.randomFloorLevel = 0;
+        g_DefeatCounts.battleMoney = 0;
+        cursortest::ReleaseButtons();
+        CursorScene::TearDown();
+    }
+    static void ClearLists() {
+        for (int32_t list : {kItemListBag, kItemListWarehouse}) {
+            int32_t capacity = 0;
+            stcItemWork* items = gGetItemList(list, &capacity);
+            for (int32_t i = 0; i < capacity; ++i) items[i].mClear();
+        }
+        g_GameWork.g_ItemListCounts[0] = g_GameWork.g_ItemListCounts[1] = 0;
+    }
+    static void FillLists() {
+        stcItemWork filler;
+        filler.itemId = 1;
+        while (gInsertItem(kItemListBag, &filler) >= 0) {
+        }
+        while (gInsertItem(kItemListWarehouse, &filler) >= 0) {
+        }
+    }
+    // A tally about to start with the gauge at the end of the battle.
+    static void StartTally(int32_t level, int32_t fraction) {
+        stcBattleWork& w = g_BattleWork;
+        w.endTimer = -1;
+        w.tallyRowsShown = 0;
+        w.tallyGaugeLevel = level;
+        w.tallyGaugeValue = level * 100 + fraction;
+        g_GameWork.bonusGaugeLevel = static_cast<uint16_t>(level);
+        g_GameWork.bonusGaugeFraction = static_cast<uint16_t>(fraction);
+        gSetBattlePhaseClear(BATTLE_PHASE_RESULT_TALLY);
+    }
+    void RunToClock() {
+        for (int32_t i = 0; i < 40 && g_BattleWork.endTimer == -1; ++i) mDriver->Frame();
+    }
+    void Confirm() {
+        cursortest::SetButtons({}, {{8, 2}});
+        mDriver->Frame();
+        cursortest::ReleaseButtons();
+    }
+    stcBattleNoticeHooks mNotices{};
+    stcBattleTaskHooks mTaskHooks{};
+    std::unique_ptr<BattlePhaseDriver> mDriver;
+};
+
+// ---------------------------------------------------------------- tally
+
+TEST_F(BattleEnd, TheTallyDrainsTheGaugeIntoTheRowsAndPaysThemOnConfirmation) {
+    StartTally(3, 40);
+    const int64_t amounts[] = {1, 10, 100, 1000, 10000};
+    for (int32_t i = 0; i < 5; ++i) g_RolledItems[i].value = amounts[i];
+    g_DefeatCounts.battleMoney = 500;
+    RunToClock();
+    ASSERT_EQ(g_BattleWork.endTimer, 0) << "a gauge to drain starts the clock at 0";
+
+    std::vector<int32_t> rowsSeen{g_BattleWork.tallyRowsShown};
+    while (g_BattleWork.endTimer < 300) {
+        mDriver->Frame();
+        if (g_BattleWork.tallyRowsShown != rowsSeen.back()) rowsSeen.push_back(g_BattleWork.tallyRowsShown);
+        if (g_BattleWork.endTimer == 150) {
+            EXPECT_EQ(g_GameWork.bonusGaugeLevel, 1);
+            EXPECT_EQ(g_GameWork.bonusGaugeFraction, 70) << "half of 3.40";
+        }
+    }
+    EXPECT_EQ(rowsSeen, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(g_GameWork.bonusGaugeLevel, 0);
+    EXPECT_EQ(g_GameWork.bonusGaugeFraction, 0);
+
+    mDriver->Frames(20);
+    EXPECT_EQ(g_BattleWork.endTimer, 300) << "the clock waits for a confirmation";
+    Confirm();
+    mDriver->Frames(28);
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_RESULT_TALLY) << "closing over 30 frames";
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_RETURN_SELECT);
+    EXPECT_EQ(g_GameWork.money, 1111 + 500) << "rows 0..3 and the battle money, row 4 unpaid";
+}
+
+TEST_F(BattleEnd, AnEmptyGaugeStartsTheClockAtThreeHundred) {
+    StartTally(0, 0);
+    RunToClock();
+    EXPECT_EQ(g_BattleWork.endTimer, 300);
+    mDriver->Frames(5);
+    EXPECT_EQ(g_BattleWork.endTimer, 300);
+    EXPECT_EQ(g_BattleWork.tallyRowsShown, 1) << "row 0 is lit from 300 on";
+}
+
+TEST_F(BattleEnd, AConfirmationBeforeTheEndJumpsToThreeHundred) {
+    StartTally(2, 0);
+    RunToClock();
+    mDriver->Frames(10);
+    Confirm();
+    EXPECT_EQ(g_BattleWork.endTimer, 300);
+    EXPECT_EQ(g_BattleWork.tallySlideX, 300);
+}
+
+TEST_F(BattleEnd, TheMoneyLineGivesWayToAMessageFromThreeBillion) {
+    char text[64];
+    g_DefeatCounts.battleMoney = 9999999;
+    gTallyMoneyText(text, sizeof text, 300);
+    EXPECT_STREQ(text, "    9999999");
+    g_DefeatCounts.battleMoney = 10000000;
+    gTallyMoneyText(text, sizeof text, 150);
+    EXPECT_STREQ(text, "    5000000");
+    EXPECT_TRUE(gTallyShowsMoneyMessage(300));
+    EXPECT_FALSE(gTallyShowsMoneyMessage(299));
+    gTallyMoneyText(text, sizeof text, 300);
+    const char* message = gGetText(60004);
+    EXPECT_STREQ(text, message != nullptr ? message : "") << "the message, not the number";
+}
+
+TEST_F(BattleEnd, FullListsCountTheLostItemsAfterTheCaptureMessage) {
+    FillLists();
+    for (int32_t i = 0; i < 4; ++i) {
+        g_RolledItems[i].kind = 0;
+        g_RolledItems[i].item.itemId = 7;
+    }
+    g_GameWork.capturedSpecialUnits = 1;
+    g_GameWork.g_MapType = 4;  // no captures counted again on this map
+    StartTally(3, 0);
+    RunToClock();
+    Confirm();
+    Confirm();
+    mDriver->Frames(30);
+    ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_RETURN_SELECT);
+    EXPECT_EQ(gTallyLostItems(), 4);
+    ASSERT_EQ(g_EndNotices.size(), 2u);
+    EXPECT_EQ(g_EndNotices[0].delay, 0) << "the capture message first";
+    EXPECT_EQ(g_EndNotices[1].colour, kNoticeRed);
+    EXPECT_EQ(g_EndNotices[1].delay, 180) << "the lost items after it";
+}
+
+TEST_F(BattleEnd, Flag3310TriplesTheExperienceOfOneUnitOnce) {
+    stcCharaRecord* a = Record(0, 1020);
+    stcCharaRecord* b = Record(1, 1020);
+    Place(0, a, 1020, 5, 5)->mSide = 0;
+    Place(1, b, 1020, 6, 5)->mSide = 0;
+    a->exp = b->exp = 0;
+    g_RolledItems[0].kind = 2;
+    g_RolledItems[0].value = 100;
+    gSetGameFlag(3310);
+    StartTally(0, 0);
+    RunToClock();
+    Confirm();
+    mDriver->Frames(30);
+    ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_RETURN_SELECT);
+    EXPECT_EQ(a->exp, 300);
+    EXPECT_EQ(b->exp, 100);
+    EXPECT_EQ(gCheckGameFlag(3310), 0);
+}
+
+TEST_F(BattleEnd, AGaugeLevelPastTheTenRowsPaysTheTenOnly) {
+    for (int32_t i = 0; i < kRolledItemCount; ++i) g_RolledItems[i].value = 1;
+    StartTally(12, 0);
+    RunToClock();
+    Confirm();
+    Confirm();
+    mDriver->Frames(30);
+    ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_RETURN_SELECT);
+    EXPECT_EQ(g_GameWork.money, kRolledItemCount) << "no row read past the table";
+}
+
+TEST_F(BattleEnd, PopupsHoldTheTally) {
+    StartTally(1, 0);
+    RunToClock();
+    g_EndPopups = 1;
+    const int32_t t = g_BattleWork.endTimer;
+    mDriver->Frames(10);
+    EXPECT_EQ(g_BattleWork.endTimer, t);
+}
+
+// ---------------------------------------------------------------- leaving
+
+TEST_F(BattleEnd, LeavingARandomFloorAdvancesIt) {
+    const struct {
+        const char* name;
+        int32_t floor, maxFloor;
+        bool byGoal, survival;
+        int32_t next, gain, phase, rewardMode;
+    } cases[] = {
+        {"the exit on floor 13 goes to 19", 13, 99, true, false, 19, 6, BATTLE_PHASE_END_1002, 0},
+        {"the exit on floor 19 goes one floor", 19, 99, true, true, 20, 1, BATTLE_PHASE_END_1002, 0},
+        {"a plain floor advances one", 13, 99, false, false, 14, 1, BATTLE_PHASE_END_1002, 0},
+        {"past the item's deepest floor the visit ends", 13, 15, true, false, 19, 6, BATTLE_PHASE_REWARD_DISPATCH, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_PendingLevelGain = 0;
+        g_RewardMode = 0;
+        g_GameWork.randomFloorLevel = static_cast<uint16_t>(c.floor);
+        gSetItemMaxFloor(&g_GameWork.floorItem, c.maxFloor);
+        g_BattleWork.leftByGoalCell = c.byGoal ? 1 : 0;
+        if (c.survival) gSetGameFlag(3433);
+        gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
+        mDriver->Frame();
+        EXPECT_EQ(g_GameWork.randomFloorLevel, c.next);
+        EXPECT_EQ(g_PendingLevelGain, c.gain);
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
+        EXPECT_EQ(g_RewardMode, c.rewardMode);
+        gClearGameFlag(3433);
+    }
+}
+
+TEST_F(BattleEnd, RecordsStopAtTheirCaps) {
+    g_ExitRecords.itemFloorVisits = 999999999;
+    g_PendingLevelGain = 150;
+    g_GameWork.randomFloorLevel = 3;
+    gSetItemMaxFloor(&g_GameWork.floorItem, 99);
+    gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
+    mDriver->Frame();
+    EXPECT_EQ(g_ExitRecords.itemFloorVisits, 999999999);
+    EXPECT_EQ(g_ExitRecords.deepestItemFloor, 100);
+
+    g_GameWork.g_MapType = 1;
+    g_GameWork.currentMap.value48 = 9999;
+    g_ExitRecords.battlesCleared = 999999999;
+    gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
+    mDriver->Frame();
+    EXPECT_EQ(g_GameWork.currentMap.value48, 9999);
+    EXPECT_EQ(g_ExitRecords.battlesCleared, 999999999);
+    g_GameWork.currentMap.value48 = 4;
+    gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
+    mDriver->Frame();
+    EXPECT_EQ(g_GameWork.currentMap.value48, 5);
+}
+
+TEST_F(BattleEnd, ATestBattleLeftWithEveryoneDeadRevivesAClassTenCharacter) {
+    g_GameWork.rosterCount = 3;
+    const uint16_t classes[] = {20, 10, 10};
+    for (int32_t i = 0; i < 3; ++i) {
+        g_GameWork.roster[i] = {};
+        g_GameWork.roster[i].classId = classes[i];
+        g_GameWork.roster[i].hp = 0;
+        g_GameWork.roster[i].stat[0] = 51;
+    }
+    g_GameWork.g_MapType = 7;
+    gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
+    mDriver->Frame();
+    EXPECT_EQ(g_GameWork.roster[0].hp, 0);
+    EXPECT_EQ(g_GameWork.roster[1].hp, 25) << "half of 51";
+    EXPECT_EQ(g_GameWork.roster[2].hp, 0) << "the first only";
+    g_GameWork.rosterCount = 0;
+}
+
+// ---------------------------------------------------------------- item growth
+
+TEST_F(BattleEnd, TheItemGrowsOneLevelPerStepAndIsStored) {
+    stcItemWork& item = g_GameWork.floorItem;
+    item.itemId = 7;
+    item.level = 10;
+    g_PendingLevelGain = 3;
+    gSetBattlePhaseClear(BATTLE_PHASE_REWARD_DISPATCH);
+    mDriver->Frame();
+    ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_REWARD_ITEMS);
+    EXPECT_EQ(g_StepDelay, 90) << "300 / 3 capped at 90";
+    std::vector<int32_t> stepFrames;
+    for (int32_t f = 1; f <= 300 && item.level < 13; ++f) {
+        const int32_t before = item.level;
+        mDriver->Frame();
+        if (item.level != before) stepFrames.push_back(f);
+    }
+    EXPECT_EQ(stepFrames, (std::vector<int32_t>{90, 180, 270}));
+    mDriver->Frames(100);
+    Confirm();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_END_1002);
+    EXPECT_EQ(g_ItemDestination, 0);
+    int32_t capacity = 0;
+    EXPECT_EQ(gGetItemList(kItemListBag, &capacity)[0].level, 13);
+}
+
+TEST_F(BattleEnd, TheLevelStopsAtThreeHundred) {
+    stcItemWork& item = g_GameWork.floorItem;
+    item.itemId = 7;
+    item.level = 299;
+    g_PendingLevelGain = 5;
+    gSetBattlePhaseClear(BATTLE_PHASE_REWARD_DISPATCH);
+    mDriver->Frames(200);
+    EXPECT_EQ(item.level, 300);
+    EXPECT_EQ(g_PendingLevelGain, 0) << "the rest of the gain is dropped";
+}
+
+TEST_F(BattleEnd, DecideShortensTheStepDelay) {
+    g_GameWork.floorItem.itemId = 7;
+    g_PendingLevelGain = 5;
+    gSetBattlePhaseClear(BATTLE_PHASE_REWARD_DISPATCH);
+    mDriver->Frame();
+    EXPECT_EQ(g_StepDelay, 60);
+    Confirm();
+    EXPECT_EQ(g_StepDelay, 10);
+}
+
+TEST_F(BattleEnd, TheBonusAddsHabitEntriesOnlyBelowEight) {
+    stcItemWork item;
+    item.habitSlots = 8;
+    g_SpecialDefeats[1] = 1;
+    EXPECT_FALSE(gApplyItemGrowthBonus(&item));
+    EXPECT_EQ(item.habitSlots, 8);
+    item.habitSlots = 5;
+    g_SpecialDefeats[2] = 4;
+    EXPECT_TRUE(gApplyItemGrowthBonus(&item));
+    EXPECT_EQ(item.habitSlots, 8) << "at most 8";
+}
+
+TEST_F(BattleEnd, FullListsWarnAndTheItemGoesToTheOverflowRecord) {
+    FillLists();
+    EXPECT_TRUE(gItemListsFull());
+    g_GameWork.floorItem.itemId = 9;
+    g_GameWork.floorItem.level = 4;
+    gSetBattlePhaseClear(BATTLE_PHASE_REWARD_DISPATCH);
+    mDriver->Frames(100);
+    Confirm();
+    EXPECT_EQ(g_ItemDestination, 2);
+    EXPECT_EQ(g_OverflowItem.itemId, 9);
+}
+
+// ---------------------------------------------------------------- survival
+
+TEST_F(BattleEnd, SurvivalGainsByFloorsCleared) {
+    const struct {
+        int32_t floors, levels, raise;
+    } cases[] = {{35, 6, 30}, {120, 78, 99}, {9, 0, 0}, {99, 45, 90}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(gSurvivalLevelGain(c.floors), c.levels) << c.floors;
+        EXPECT_EQ(gSurvivalCrewRaise(c.floors), c.raise) << c.floors;
+    }
+}
+
+TEST_F(BattleEnd, WithoutAPrizeTheStorePhaseHoldsUntilAPopupFreeFrame) {
+    gSetGameFlag(3433);
+    gSetBattlePhaseClear(BATTLE_PHASE_REWARD_NEXT2);
+    mDriver->Frame();
+    ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_REWARD_SUMMARY);
+    EXPECT_EQ(g_SurvivalResults.firstFlag, 1);
+    g_EndPopups = 1;
+    Confirm();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_REWARD_SUMMARY) << "popups hold the summary";
+    g_EndPopups = 0;
+    Confirm();
+    ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BONUS_ITEMS);
+    mDriver->Frames(40);
+    Confirm();
+    ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BONUS_SCRIPT);
+    g_EndPopups = 1;
+    mDriver->Frames(3);
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BONUS_SCRIPT);
+    EXPECT_EQ(g_SurvivalResults.stored, 1);
+    g_EndPopups = 0;
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_END_1002);
+    EXPECT_EQ(gCheckGameFlag(3433), 0);
+}
+
+// ---------------------------------------------------------------- character growth
+
+TEST_F(BattleEnd, CharacterGrowthSteps) {
+    g_ExploredCharacter = 4;
+    g_GameWork.roster[4] = {};
+    g_GameWork.roster[4].level = 25;
+    gSetBattlePhaseClear(BATTLE_PHASE_VICTORY_START);
+    mDriver->Frame();
+    EXPECT_EQ(g_GrowthSteps.total, 2) << "level 25: two steps";
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_VICTORY_GROWTH);
+
+    gSetGameFlag(3435);
+    gSetBattlePhaseClear(BATTLE_PHASE_VICTORY_START);
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_VICTORY_NOP1);
+    mDriver->Frames(3);
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_VICTORY_NOP1) << "1202 does nothing";
+    gClearGameFlag(3435);
+}
+
+TEST_F(BattleEnd, AStatAtThreeHundredPassesItsStepOn) {
+    g_ExploredCharacter = 4;
+    for (int32_t s = 0; s < 8; ++s) {
+        gSetCharaGrowthBase(4, s, 0);
+        gSetCharaGrowthCount(4, s, 0);
+    }
+    gSetCharaGrowthBase(4, 7, 290);
+    gSetCharaGrowthCount(4, 7, 10);
+    g_GrowthSteps = {};
+    gAddGrowthStep(7);
+    g_BattleWork.endTimer = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_VICTORY_GROWTH);
+    mDriver->Frame();
+    EXPECT_EQ(gCharaGrowthCount(4, 7), 10);
+    EXPECT_EQ(gCharaGrowthCount(4, 0), 1) << "7 wraps to 0";
+
+    for (int32_t s = 0; s < 8; ++s) gSetCharaGrowthBase(4, s, 300);
+    g_GrowthSteps = {};
+    gAddGrowthStep(3);
+    g_BattleWork.endTimer = 0;
+    mDriver->Frame();
+    EXPECT_EQ(gCharaGrowthCount(4, 3), 1) << "all at 300: the drawn stat itself";
+    for (int32_t s = 0; s < 8; ++s) gSetCharaGrowthBase(4, s, 0);
+    for (int32_t s = 0; s < 8; ++s) gSetCharaGrowthCount(4, s, 0);
+}
+
+TEST_F(BattleEnd, DrawsPastSixtyFourAreDropped) {
+    g_GrowthSteps = {};
+    for (int32_t i = 0; i < 70; ++i) gAddGrowthStep(i % 8);
+    EXPECT_EQ(g_GrowthSteps.total, 64);
+    EXPECT_EQ(g_GrowthSteps.counts[0] + g_GrowthSteps.counts[7], 16);
+}
+
+}  // namespace
