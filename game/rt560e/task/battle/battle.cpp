@@ -49,6 +49,7 @@
 #include "game/rt560e/task/battle/small_phases.h"
 #include "game/rt560e/task/battle/base_list_phase.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
+#include "game/rt560e/task/battle/crew_arrival.h"
 #include "game/rt560e/task/battle/turn_status.h"
 #include "game/rt560e/task/battle/unit_list.h"
 
@@ -555,6 +556,17 @@ bool Dispatch(int32_t phase) {
         gUpdateCursorCellInfo(0);
         return false;
     case BATTLE_PHASE_SETUP_10060: gOpeningTalkStep(); return false;
+    case BATTLE_PHASE_SETUP_UNITS:
+        if (gPlaceCrewUnits(g_FloorCrews.mPlaced) != 0) gSetBattlePhase(BATTLE_PHASE_START_10003);
+        return false;
+    case BATTLE_PHASE_SETUP_10050: gCrewJoinStep(0); return false;
+    case BATTLE_PHASE_SETUP_10052: gCrewJoinStep(1); return false;
+    case BATTLE_PHASE_SETUP_10051:
+        if (gPlaceCrewUnits(0) != 0) gSetBattlePhase(BATTLE_PHASE_SETUP_10052);
+        return false;
+    case BATTLE_PHASE_SETUP_10053:
+        if (gPlaceCrewUnits(1) != 0) gSetBattlePhase(BATTLE_PHASE_START_10003);
+        return false;
     default: return false;
     }
 }

@@ -67,3 +67,15 @@ int32_t gSpawnFloorResident(void*, int32_t cx, int32_t cz, int32_t slot, int32_t
 int32_t gPlaceFloorBoss(int32_t, int32_t, int32_t, int32_t) { return -1; }
 void gCharaFloorAddValue(void*, int32_t n) { g_CharaFloorValue += n; }
 int32_t gCharaFloorValue() { return g_CharaFloorValue; }
+
+int32_t g_ActiveShipIndex = 0;
+void gPirateReset(clsPirate*) {}
+void gPreparePirateCrew(clsPirate*, int32_t, bool) {}
+int32_t gBuildPirateCrew(clsPirate*, int32_t) { return -1; }
+int32_t gPirateMemberCount(const clsPirate*) { return 0; }
+int32_t gSpawnPirateMember(clsPirate*, int32_t, int32_t, bool) { return -1; }
+bool gIsPirateBattleCrewSlot(int32_t) { return false; }
+int32_t gShipPartAtCell(int32_t, int32_t) { return -1; }
+void gFindZoneCentres() {}
+void gCountRaidTeamUnits() {}
+void gUpdateRaidZoneCounts() {}

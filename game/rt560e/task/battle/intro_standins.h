@@ -75,3 +75,20 @@ int32_t gSpawnFloorResident(void* record, int32_t cx, int32_t cz, int32_t slot, 
 int32_t gPlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind);
 void gCharaFloorAddValue(void* record, int32_t n);
 int32_t gCharaFloorValue();
+
+// The pirate record's operations and the crews' battle services.
+// Stand-in until the pirate crews are built: the record is only cleared, no
+// crew member is prepared, built or spawned (no captain: -1), no member
+// count, the pirate battle takes no crew slot, no ship part covers a cell,
+// and the raid zone counts are not kept.
+extern int32_t g_ActiveShipIndex;
+void gPirateReset(clsPirate* pirate);
+void gPreparePirateCrew(clsPirate* pirate, int32_t slot, bool ownCrew);
+int32_t gBuildPirateCrew(clsPirate* pirate, int32_t slot);
+int32_t gPirateMemberCount(const clsPirate* pirate);
+int32_t gSpawnPirateMember(clsPirate* pirate, int32_t slot, int32_t n, bool ownCrew);
+bool gIsPirateBattleCrewSlot(int32_t slot);
+int32_t gShipPartAtCell(int32_t cx, int32_t cz);
+void gFindZoneCentres();
+void gCountRaidTeamUnits();
+void gUpdateRaidZoneCounts();

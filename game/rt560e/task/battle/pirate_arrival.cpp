@@ -279,4 +279,15 @@ void gPickFloorCrew(int32_t slot) {
     g_RandomFloorInfo.mFloorPirateIds[slot] = static_cast<int16_t>(drawn);
 }
 
+void gCrewJoinStep(int32_t slot) {
+    if (slot == 1) g_FloorCrews.mPlaced = 1;
+    if (gTryPirateJoin(slot) == 0) {
+        gSetBattlePhase(BATTLE_PHASE_START_10003);
+        return;
+    }
+    const bool first = g_FloorCrews.mShipByte == 2;
+    gPlaceJoinedShipPart(slot, slot == 0 ? (first ? 3 : 0) : (first ? 4 : 2));
+    gSetBattlePhase(slot == 0 ? BATTLE_PHASE_SETUP_10051 : BATTLE_PHASE_SETUP_10053);
+}
+
 void gPlaceJoinedShipPart(int32_t slot, int32_t mode) { gPlaceShipPart(slot, mode, g_FloorCrews.mShipPart[slot]); }

@@ -27,6 +27,7 @@ struct stcFloorCrews {
     uint8_t mNextRoom;                   // the room kind gPickNextRoom chose
     uint8_t mRoomByte;                   // the room the pending level counter asks for
     int16_t mRequestedCrew;              // a crew asked for by the story (0 none)
+    uint8_t mShipByte;                   // 2 chooses the first mode of each pair
 };
 extern stcFloorCrews g_FloorCrews;
 
@@ -64,5 +65,10 @@ int32_t gPickNextRoom(int32_t kind);
 bool gIsSpecialRestart();
 // Draws the crew of a slot while the floor is built.
 void gPickFloorCrew(int32_t slot);
+// Phases 10050 (slot 0) and 10052 (slot 1, the crews placed set to 1): the
+// join test; on a join the ship part is placed (mode 3 or 0, 4 or 2, the
+// first when the floor's ship byte is 2) and the crew's placement follows
+// (10051, 10053); otherwise the turn start (10003).
+void gCrewJoinStep(int32_t slot);
 // The joined crew's ship part placed on the map after a join test.
 void gPlaceJoinedShipPart(int32_t slot, int32_t mode);
