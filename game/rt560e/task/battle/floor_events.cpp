@@ -449,7 +449,9 @@ void gRunSurvivalExitEvent() {
 }
 
 void gRunModePointsEvent() {
-    if (gBattleTaskHooks().mEffectPopupCount() > 0 || gBattleNoticeHooks().mOpenWindowCount() > 0) return;
+    const stcBattleNoticeHooks& notices = gBattleNoticeHooks();
+    const int32_t windows = notices.mOpenWindowCount != nullptr ? notices.mOpenWindowCount() : 0;
+    if (gBattleTaskHooks().mEffectPopupCount() > 0 || windows > 0) return;
     if (gCountMapEffects() != 0 || gGetBattlePhase() == 135) return;
     if (gGetModePointValue() < g_FloorEventState.mPointsNeeded || script.mIsAnyScriptRunning()) return;
     if (g_MapGimmicks.mKind11.mPresent != 0) return;

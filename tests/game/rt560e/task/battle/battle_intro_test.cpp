@@ -30,6 +30,7 @@ class BattleIntro : public CommandScene {
 protected:
     void SetUp() override {
         CommandScene::SetUp();
+        mRecords.resize(48);  // the tours list up to 40 units
         g_IntroSounds.clear();
         gSetSePlayedHook(LogIntroSound);
         g_GameWork.g_MapType = 0;
@@ -48,7 +49,7 @@ protected:
     // Units 0..n-1 at cells (10 + 3i, 12), listed in index order.
     void ListUnits(int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
-            Enemy(i, 10 + 3 * (i % 20), 12 + i / 20);
+            Enemy(i, 10 + 3 * (i % 20), 12 + i / 20)->mPresent = 1;
             gAppendIntroUnit(i);
         }
         g_BattleWork.introListTotal = g_BattleWork.introListCount;
@@ -131,7 +132,7 @@ TEST_F(BattleIntro, FortyUnitsShowTheFirstThirtyTwo) {
     ListUnits(40);
     EXPECT_EQ(g_BattleWork.introListTotal, 32);
     std::vector<float> targets;
-    const std::vector<int32_t> frames = ShowFrames(30 * 32 + 40, &targets);
+    const std::vector<int32_t> frames = ShowFrames(30 * 32 + 41, &targets);
     ASSERT_EQ(frames.size(), 32u);
     EXPECT_EQ(frames.back(), 31 * 30 + 1);
     // Unit 31 (the last of the first 32) first, unit 0 last.
@@ -181,7 +182,7 @@ TEST_F(BattleIntro, TheScriptEventEndsOnlyAfter115OnceItsScriptFinished) {
 }
 
 TEST_F(BattleIntro, TheShipTourListsAtMost32Units) {
-    for (int32_t i = 0; i < 40; ++i) Enemy(i, 5 + (i % 30), 5 + i / 30);
+    for (int32_t i = 0; i < 40; ++i) Enemy(i, 5 + (i % 30), 5 + i / 30)->mPresent = 1;
     g_BattleWork.introTimer = -1;
     gSetBattlePhaseClear(BATTLE_PHASE_INTRO_10011);
     Frames(1);

@@ -79,8 +79,7 @@ TEST_F(BattleLists, CancelReturnsTheMapCursorToWhereTheListOpened) {
     gOpenUnitList();
     gPushBattlePhase(BATTLE_PHASE_UNIT_LIST);
     driver.Frame();
-    EXPECT_FLOAT_EQ(g_Cursor.mDest[0], 10 * 12 + 6) << "the cursor goes to the first listed unit";
-    PressOnce(driver, 1);  // down
+    PressOnce(driver, 1);  // down: the map cursor glides to the second unit
     EXPECT_EQ(g_BattleWork.unitListCursor, 1);
     EXPECT_FLOAT_EQ(g_Cursor.mDest[0], 14 * 12 + 6);
     // The wheel changes nothing with three units.

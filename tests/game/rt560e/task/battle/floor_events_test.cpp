@@ -12,6 +12,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/reserved_areas.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "tests/fixtures/rule_draws.h"
@@ -37,6 +38,7 @@ protected:
         g_GameWork.g_MapType = 3;
         for (int32_t f : {3430, 3431, 3432, 3433, 3434, 3435}) gClearGameFlag(f);
         g_FloorEventState = {};
+        gResetMapEffects();
         g_RandomFloorInfo.mInit();
         g_MapGimmicks.mKind11.mPresent = g_MapGimmicks.mKind12.mPresent = 0;
         g_MapGimmicks.mStart.mPresent = 1;

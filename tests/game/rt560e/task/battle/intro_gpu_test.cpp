@@ -134,7 +134,7 @@ TEST_F(IntroGpuTest, TheTourVisitsTheListedUnitsLastFirstThenTheStartMarker) {
     expectSquareAt(pixels, 20 * 12 + 6, "the last listed unit first");
     for (int32_t f = 0; f < 30; ++f) pixels = frameWith({});
     expectSquareAt(pixels, 10 * 12 + 6, "then the first");
-    for (int32_t f = 0; f < 50; ++f) pixels = frameWith({});
+    for (int32_t f = 0; f < 51; ++f) pixels = frameWith({});  // the tour ends at frame 100
     expectSquareAt(pixels, 30 * 12 + 6, "back on the start marker");
     EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_START_BASE);
 }

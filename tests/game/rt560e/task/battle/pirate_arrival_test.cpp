@@ -126,7 +126,8 @@ TEST_F(PirateArrival, NoCrewJoinsOnceEverySlotIsPlacedOrOffTheRandomFloors) {
 std::vector<fixtures::RowBytes> RoomRows() {
     std::vector<fixtures::RowBytes> rows;
     int32_t result = 1000;
-    for (int16_t kind : {1, 21, 28, 29, 30, 32, 50, 60, 100, 101}) rows.push_back(fixtures::RoomRow(result++, kind, {}, 1));
+    for (int16_t kind : {1, 21, 28, 29, 30, 32, 100, 101}) rows.push_back(fixtures::RoomRow(result++, kind, {}, 1));
+    for (int16_t kind = 50; kind <= 79; ++kind) rows.push_back(fixtures::RoomRow(result++, kind, {}, 1));
     return rows;
 }
 

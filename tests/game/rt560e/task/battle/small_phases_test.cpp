@@ -9,7 +9,10 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "input/pad.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
@@ -35,6 +38,8 @@ protected:
         gSetOption(13, mSavedOptions[1]);
         gSetOption(14, mSavedOptions[2]);
         cursortest::ReleaseButtons();
+        Zant::Input::g_InputPadSlots[0].pressed = 0;
+        gResetMapEffects();
         CommandScene::TearDown();
     }
     int32_t mSavedOptions[3] = {};
@@ -56,6 +61,10 @@ TEST_F(SmallPhases, QuickModeIsTheOptionInvertedByButton14OrAKeyPressOfButton9) 
         std::map<int32_t, int32_t> pressed;
         if (c.press9) pressed[9] = 2;
         cursortest::SetButtons(held, pressed);
+        // The keyboard press reads the pad's newly pressed bits, which the
+        // scene's poll leaves to the device update.
+        const uint64_t key9 = gPadBitToMask(gPadAssignToBit(9));
+        Zant::Input::g_InputPadSlots[0].pressed = c.press9 ? key9 : 0;
         EXPECT_EQ(gIsQuickModeActive(), c.quick);
     }
 }

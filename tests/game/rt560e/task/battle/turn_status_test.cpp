@@ -32,8 +32,9 @@ protected:
         g_GameWork.battleTurn = 1;
         gSetOption(0, 1);
         for (stcBattleTeam& t : g_BattleTeams) t.mUnitCount = 0;
-        mTexts = fixtures::MakeGameStringFile({{60350, 0, "Turns left %d"}, {60054, 0, "%d/%d"}, {60368, 0, "Pirates"},
-                                                {60113, 0, "%s"}, {60422, 0, "F%d"}});
+        // Entries by id, as the game's file keeps them.
+        mTexts = fixtures::MakeGameStringFile({{60054, 0, "%d/%d"}, {60113, 0, "%s"}, {60350, 0, "Turns left %d"},
+                                                {60368, 0, "Pirates"}, {60422, 0, "F%d"}});
         gLoadGameText(mTexts.data(), mTexts.size());
     }
     void TearDown() override {
@@ -83,7 +84,7 @@ TEST_F(TurnStatus, APirateBattleShowsTurnsLeftAndCappedCounts) {
     EXPECT_EQ(l.mWidth, 188);
     g_BattleWork.g_ChrHeaderParam = 255;
     g_GameWork.battleTurn = 1;
-    mTexts = fixtures::MakeGameStringFile({{60350, 0, "Turns left in this battle: %d"}, {60054, 0, "%d/%d"}});
+    mTexts = fixtures::MakeGameStringFile({{60054, 0, "%d/%d"}, {60350, 0, "Turns left in this battle: %d"}});
     gLoadGameText(mTexts.data(), mTexts.size());
     gLayoutTurnStatus(&l, TenPerByte);
     EXPECT_STREQ(l.mText[2], "Turns left in this battle: 255");
