@@ -79,3 +79,6 @@ int32_t gShipPartAtCell(int32_t, int32_t) { return -1; }
 void gFindZoneCentres() {}
 void gCountRaidTeamUnits() {}
 void gUpdateRaidZoneCounts() {}
+
+void gEndNameEntryReset() {}
+void gClearTurnFlowCounters() {}

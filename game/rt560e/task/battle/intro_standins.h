@@ -77,7 +77,7 @@ void gCharaFloorAddValue(void* record, int32_t n);
 int32_t gCharaFloorValue();
 
 // The pirate record's operations and the crews' battle services.
-// Stand-in until the pirate crews are built: the record is only cleared, no
+// Stand-in until the pirate crews are built: the record is left as it is, no
 // crew member is prepared, built or spawned (no captain: -1), no member
 // count, the pirate battle takes no crew slot, no ship part covers a cell,
 // and the raid zone counts are not kept.
@@ -92,3 +92,10 @@ int32_t gShipPartAtCell(int32_t cx, int32_t cz);
 void gFindZoneCentres();
 void gCountRaidTeamUnits();
 void gUpdateRaidZoneCounts();
+
+// The name-entry reset of phase 1030.
+// Stand-in until the battle end flow is built: nothing to reset.
+void gEndNameEntryReset();
+// The two turn-flow counters that phase 40 clears on character floors.
+// Stand-in until the turn flow is built: none are kept.
+void gClearTurnFlowCounters();

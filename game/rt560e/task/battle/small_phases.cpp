@@ -111,7 +111,8 @@ void gEndOfActionsPhase() {
     gSetCameraZoomBand(w.mSavedZoomBand, kZoomFrames);
     w.holdLatchRequest = 1;
     if (g_GameWork.g_MapType == 5 && gCheckGameFlag(3435) != 0) {
-        gSetBattlePhase(BATTLE_PHASE_PANEL_EFFECT + 1);
+        gClearTurnFlowCounters();
+        gSetBattlePhase(BATTLE_PHASE_PANEL_STEP);
     } else {
         w.stepSpeed = 1;
         gSetBattlePhase(BATTLE_PHASE_GAUGE_FILL);
@@ -144,6 +145,11 @@ int64_t gCalcContestDamage(const clsCharacter* attacker, const clsCharacter* def
 }
 
 void gSetBattlePhaseClearTo(int32_t phase) { gSetBattlePhaseClear(phase); }
+
+void gEndNameResetTo(int32_t phase) {
+    gEndNameEntryReset();
+    gSetBattlePhase(phase);
+}
 
 void gGetGrowthLimits(int32_t* a, int32_t* b, int32_t* c) {
     if (a != nullptr) *a = 9999;

@@ -30,5 +30,7 @@ int64_t gCalcDamageDiff(int64_t a, int64_t b, int32_t c, int32_t d);
 int64_t gCalcContestDamage(const clsCharacter* attacker, const clsCharacter* defender);
 // Sets the phase and empties the stack.
 void gSetBattlePhaseClearTo(int32_t phase);
+// The name-entry reset of phase 1030, then the phase.
+void gEndNameResetTo(int32_t phase);
 // 9999, 300 and 100.
 void gGetGrowthLimits(int32_t* a, int32_t* b, int32_t* c);
