@@ -102,6 +102,7 @@
 #include "game/rt560e/task/battle/turn_flow.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
+#include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/field/field.h"
 
 namespace {
@@ -475,6 +476,22 @@ void NoticeItemPopup(const stcItemWork* item, const char* text, int32_t x, int32
 void MessageSlot(int32_t* y, int32_t* wave) { gGetEffectMessageSlot(y, wave); }
 // The battle's status phases show the character's status window; its page
 // state is not reported (0).
+// The battle's unit and base lists.
+void ListNameWithPortrait(int32_t x, int32_t y, uint32_t depth, const char* name, int32_t classId, int32_t portrait,
+                          int32_t colourType, int32_t highlighted) {
+    gDrawNameWithPortrait(x, y, depth, name, classId, portrait, colourType, highlighted);
+}
+void ListCharaName(int32_t x, int32_t y, uint32_t depth, const stcCharaRecord* chara, int32_t colourType,
+                   int32_t highlighted) {
+    gDrawCharaNameWithPortrait(x, y, depth, chara, colourType, highlighted);
+}
+void ListCommitteeIcons(int32_t x, int32_t y, const stcCharaRecord* chara) { gDrawCharaCommitteeIcons(x, y, chara); }
+bool ListClickInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return g_PcMouse != nullptr && g_PcMouse->mIsClickInRect(x0, y0, x1, y1, 0);
+}
+constexpr stcBattleListHooks kBattleLists = {ListNameWithPortrait, ListCharaName, gDrawCharaNameClassLine,
+                                             ListCommitteeIcons, gDrawScrollArrowsUD, ListClickInRect};
+
 int32_t BattleStatusWindow(int32_t x, int32_t y, int32_t, const stcCharaRecord* chara, const clsCharacter*) {
     if (chara != nullptr) gCharaStatusWindow(x, y, chara, 40, 0);
     return 0;
@@ -630,6 +647,7 @@ void gInstallGameHooks() {
     g_ChoiceWindows.mMessageWindow = gEffectMessageWindow;
     g_ChoiceWindows.mRegisterItem = gRegisterItemInEncyclopedia;
     gSetChoiceWindowHooks(&g_ChoiceWindows);
+    gSetBattleListHooks(&kBattleLists);
 }
 
 void gRemoveGameHooks() {
@@ -669,6 +687,7 @@ void gRemoveGameHooks() {
     gSetBaseFieldHooks(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;
     gSetStatusPhaseHooks(nullptr);
+    gSetBattleListHooks(nullptr);
     gSetUnitStateHooks(nullptr);
     gSetSkillListSources(nullptr);
     gSetTurnFlowHooks(nullptr);

@@ -5,6 +5,7 @@
 #include "core/system/win_target_system.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/settings/steam_manager.h"
+#include "game/rt560e/game/battle/battle_helpers.h"
 #include "input/keyboard_mouse.h"
 #include "input/pad.h"
 #include "platform/input/input.h"
@@ -392,6 +393,13 @@ void gClearInputState() {
     }
 }
 
+namespace {
+// The battle's quick display reads the keyboard press of one button and the
+// held state of another.
+bool QuickKeyTriggered(int32_t button) { return gIsKeyTriggered(button, 0, true); }
+bool QuickButtonHeld(int32_t button) { return gIsKeyHeld(button, 0); }
+}  // namespace
+
 void gInitGameInput() {
     gClearInputState();
     for (int32_t bit = 0; bit < kPadBitCount; ++bit) {
@@ -403,6 +411,8 @@ void gInitGameInput() {
         g_Input.keyRepeatInterval[key] = kRepeatInterval;
     }
     g_Input.directionInputMode = 1;
+    static constexpr stcQuickModeInput kQuickInput = {QuickKeyTriggered, QuickButtonHeld};
+    gSetQuickModeInput(&kQuickInput);
 }
 
 void gSetStickAsButtons(uint8_t on) { g_Input.stickAsButtons = on; }

@@ -104,7 +104,10 @@ int32_t gPlaySe(int32_t number) {
     if (g_SePlayedHook != nullptr) g_SePlayedHook(number);
     return gPlaySeById(number, g_SeVolume, 0, 0);
 }
-int32_t gPlaySeRate(int32_t number, int32_t rate) { return gPlaySeById(number, g_SeVolume, rate, 0); }
+int32_t gPlaySeRate(int32_t number, int32_t rate) {
+    if (g_SePlayedHook != nullptr) g_SePlayedHook(number);
+    return gPlaySeById(number, g_SeVolume, rate, 0);
+}
 
 int32_t gPlaySeDelayed(int32_t number, int32_t frames) {
     for (int32_t i = 0; i < kDelayedSeCount; ++i) {

@@ -46,7 +46,7 @@ void gScheduleBgmChangeVol(int32_t number, int32_t frames, int32_t volume);
 void gUpdateBgmChange();
 
 int32_t gPlaySe(int32_t number);
-// Optional hook: told the number of every effect gPlaySe plays (a sound log;
+// Optional hook: told the number of every effect gPlaySe and gPlaySeRate play (a sound log;
 // the tests of the screens that sound their choices). Null for none.
 using SePlayedHook = void (*)(int32_t number);
 void gSetSePlayedHook(SePlayedHook hook);

@@ -42,6 +42,8 @@ void stcRandomFloorInfo::mInit() {
     mBlock41Gain = 0;
     for (int32_t& v : mKindRate) v = 0;
     for (int32_t& v : mFloorEvent) v = 0;
+    mObjectRateA = mObjectRateB = mEventShareS1 = mEventShareS2 = 0;
+    mEventThresholdT3 = mEventThresholdT0 = mEventThresholdT2 = 0;
     for (int32_t& v : mSlotActive) v = 0;
     for (uint8_t& v : mSlotState) v = 0;
     mCurrentCell = -1;

@@ -192,6 +192,13 @@ struct stcRandomFloorInfo {
     int16_t mFloorPirateIds[2];
     uint8_t mLayoutChoiceB;
     int16_t mLayoutPartId;
+    // The floor events' rates (percent): the object types a and b of the
+    // intro's object event, and the shares and thresholds the exit-area and
+    // survival events roll against (S1, S2, T3, T0, T2).
+    int32_t mObjectRateA;
+    int32_t mObjectRateB;
+    int32_t mEventShareS1, mEventShareS2;
+    int32_t mEventThresholdT3, mEventThresholdT0, mEventThresholdT2;
     stcFloorMapWindow mMapWindow;
 
     stcRandomFloorInfo();

@@ -59,6 +59,13 @@
 #include "game/rt560e/task/battle/item_growth.h"
 #include "game/rt560e/task/battle/chara_growth.h"
 #include "game/rt560e/task/battle/survival_results.h"
+#include "game/rt560e/task/battle/battle_intro.h"
+#include "game/rt560e/task/battle/small_phases.h"
+#include "game/rt560e/task/battle/base_list_phase.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
+#include "game/rt560e/task/battle/crew_arrival.h"
+#include "game/rt560e/task/battle/turn_status.h"
+#include "game/rt560e/task/battle/unit_list.h"
 
 int32_t g_CameraFocus = 0;
 int32_t g_BattleEndTimer = 0;
@@ -294,10 +301,7 @@ bool DelayedSwitch() {
     return false;
 }
 
-bool IsRetryRestricted() {
-    const uint8_t mapType = g_GameWork.g_MapType;
-    return Flag(3437) || mapType == 6 || mapType == 7 || Flag(3433) || gIsSquadModeOn() != 0;
-}
+bool IsRetryRestricted() { return gIsSpecialRestart(); }
 
 bool UsesPartySnapshot() { return (!Flag(3431) || g_BattleWork.startKind == 1) && !Flag(3432); }
 
@@ -459,20 +463,6 @@ bool StartBase() {
     return false;
 }
 
-bool TurnStartCountdown() {
-    stcBattleWork& w = g_BattleWork;
-    w.frameTimer -= gIsGameRunning();
-    if (EffectPopupShown()) return true;
-    if (w.frameTimer > 0) return false;
-    if (Flag(3439) && !Flag(4620)) {
-        gSetBattlePhase(BATTLE_PHASE_FIELD);
-        gPushBattlePhase(BATTLE_PHASE_SCRIPT_WAIT_9000);
-    } else {
-        gSetBattlePhase(BATTLE_PHASE_FIELD);
-    }
-    return false;
-}
-
 bool TextScreen() {
     static const int32_t kWhite[4] = {128, 128, 128, 128};
     gDrawText(24, 20, 0, kWhite, gGetText(kScreenText), 0, 0);
@@ -565,7 +555,7 @@ bool Dispatch(int32_t phase) {
         if (EffectPopupShown()) return true;
         gPopBattlePhase();
         return false;
-    case BATTLE_PHASE_START_10003: return TurnStartCountdown();
+    case BATTLE_PHASE_START_10003: return gTurnStartPhase();
     case BATTLE_PHASE_WAIT_10004:
         if (g_BattleSubActions[0].mScriptDone != 1) return false;
         return ResumeField();
@@ -591,6 +581,37 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_VICTORY_GROWTH: gGrowthStepPhase(); return false;
     case BATTLE_PHASE_VICTORY_NOP1:
     case BATTLE_PHASE_VICTORY_NOP2: return false;
+    case BATTLE_PHASE_INTRO_10010: gIntroShowUnitsPhase(); return false;
+    case BATTLE_PHASE_INTRO_10011: gIntroShipTourPhase(); return false;
+    case BATTLE_PHASE_INTRO_10012: gIntroGimmickViewStep(); return false;
+    case BATTLE_PHASE_INTRO_10013: gIntroObjectEventPhase(); return false;
+    case BATTLE_PHASE_INTRO_10014: gIntroHabitEventPhase(); return false;
+    case BATTLE_PHASE_INTRO_10015: gIntroSpecialEnemyEventPhase(); return false;
+    case BATTLE_PHASE_INTRO_10016: gIntroReturnPhase(); return false;
+    case BATTLE_PHASE_INTRO_10017: gIntroScriptEventPhase(); return false;
+    case BATTLE_PHASE_INTRO_10018: gIntroTalkEventPhase(); return false;
+    case BATTLE_PHASE_EVENT_1630: gAmbushEventPhase(); return false;
+    case BATTLE_PHASE_EVENT_1631: gAmbushWaitPhase(); return false;
+    case BATTLE_PHASE_PANEL_EFFECT: gEndOfActionsPhase(); return false;
+    case BATTLE_PHASE_IDLE_80: gIdlePhase80(); return false;
+    case BATTLE_PHASE_ROSTER_LIST: gBaseListPhase(); return false;
+    case BATTLE_PHASE_UNIT_LIST:
+        gReadCameraRotateInput();
+        gUnitList();
+        gUpdateCursorCellInfo(0);
+        return false;
+    case BATTLE_PHASE_SETUP_10060: gOpeningTalkStep(); return false;
+    case BATTLE_PHASE_SETUP_UNITS:
+        if (gPlaceCrewUnits(g_FloorCrews.mPlaced) != 0) gSetBattlePhase(BATTLE_PHASE_START_10003);
+        return false;
+    case BATTLE_PHASE_SETUP_10050: gCrewJoinStep(0); return false;
+    case BATTLE_PHASE_SETUP_10052: gCrewJoinStep(1); return false;
+    case BATTLE_PHASE_SETUP_10051:
+        if (gPlaceCrewUnits(0) != 0) gSetBattlePhase(BATTLE_PHASE_SETUP_10052);
+        return false;
+    case BATTLE_PHASE_SETUP_10053:
+        if (gPlaceCrewUnits(1) != 0) gSetBattlePhase(BATTLE_PHASE_START_10003);
+        return false;
     default: return false;
     }
 }

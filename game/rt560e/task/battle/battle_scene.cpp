@@ -27,6 +27,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/floor_events.h"
 
 stcScoreResult g_ScoreResult = {};
 int32_t g_ScoreSkip = 0;
@@ -102,15 +103,7 @@ void EndTests(int32_t phase) {
     }
     if (OutsideVictoryTest(phase)) return;
     gHandleEnemyDefeated();
-    gOpenFloorExit();
-    const bool survival = SceneFlag(3433);
-    const bool points = SceneFlag(3434);
-    if (!survival && !points && !SceneFlag(3435)) gFloorEventStep();
-    else if (survival) gSurvivalFloorEventStep();
-    else if (points) {
-        gFloorEventStep();
-        gModePointsFloorStep();
-    }
+    gRunFloorEvents();
 }
 
 void ShowMessage(uint32_t first, uint32_t second, int32_t y, int32_t frames, int32_t colour) {

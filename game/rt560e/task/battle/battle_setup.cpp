@@ -29,6 +29,8 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/battle_intro.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 
 namespace {
 
@@ -255,13 +257,18 @@ void gSetupBattleStandard() {
         if (!((mapType == 3 || mapType == 5) && g_GameWork.randomFloorLevel >= 1)) StartDistance();
     }
     PlaceSubGimmicks();
+    gPlaceFloorMarker();
     if (mapType == 3 || mapType == 5) {
         gBuildCellHeightGrid(false);
         g_BattleWork.frameTimer = 90;
         if (!SetupFlag(3430)) gBuildIntroUnitList();
         const int32_t intro = g_BattleWork.introListCount;
-        const int32_t opening =
+        int32_t opening =
             gChooseRandomFloorOpening(mapType, g_MapGimmicks.mKind12.mPresent != 0, g_GameWork.randomFloorLevel, intro);
+        // Without a tour the first floor event opens the battle (the event
+        // area's talk not on ship floors).
+        if (opening == 0) opening = gIntroNextEventPhase(false);
+        if (opening == BATTLE_PHASE_INTRO_10018 && SetupFlag(3430)) opening = 0;
         if (opening != 0) {
             g_BattleWork.introListTotal = intro;
             g_BattleWork.introTimer = -1;

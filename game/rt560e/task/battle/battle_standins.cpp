@@ -16,10 +16,6 @@ constexpr int32_t kPlainCrewBgm = 13;
 
 bool gCheckPlayerDefeated() { return false; }
 void gHandleEnemyDefeated() {}
-void gOpenFloorExit() {}
-void gFloorEventStep() {}
-void gSurvivalFloorEventStep() {}
-void gModePointsFloorStep() {}
 
 
 bool gStepTurnGauge() {

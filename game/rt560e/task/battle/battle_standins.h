@@ -9,14 +9,9 @@ class clsPirate;
 
 // ---- end tests of the scene update
 // Stand-in until the battle field's end tests are built: the player's side
-// is never reported lost, and the victory test and the floor exit and event
-// steps do nothing.
+// is never reported lost, and the victory test does nothing.
 bool gCheckPlayerDefeated();
 void gHandleEnemyDefeated();
-void gOpenFloorExit();
-void gFloorEventStep();
-void gSurvivalFloorEventStep();
-void gModePointsFloorStep();
 
 // ---- battle field and state
 // Moves pending gauge points into the bonus gauge; true when none is left.

@@ -1,0 +1,24 @@
+#pragma once
+// The camera tour before the first turn of a random floor (phases 10010 to
+// 10018): the listed units one by one, the floor's kind-12 gimmick, at most
+// one floor event (an object, a habit unit or a special enemy placed on a
+// random cell, a scripted event or the event-area talk) and the way back to
+// the start marker, ending in the start phase 10001. One handler a frame,
+// each counting `introTimer` by the running frames. Main thread only.
+
+#include <cstdint>
+
+void gIntroShowUnitsPhase();          // 10010
+void gIntroShipTourPhase();           // 10011
+void gIntroGimmickViewStep();         // 10012
+void gIntroObjectEventPhase();        // 10013
+void gIntroHabitEventPhase();         // 10014
+void gIntroSpecialEnemyEventPhase();  // 10015
+void gIntroReturnPhase();             // 10016
+void gIntroScriptEventPhase();        // 10017
+void gIntroTalkEventPhase();          // 10018
+
+// The phase that follows the shown units: 10012 for the kind-12 gimmick
+// (when `withGimmick`), else the first floor event whose switch is set
+// (10013, 10014, 10015, 10017), else 10018 with an event area; 0 for none.
+int32_t gIntroNextEventPhase(bool withGimmick);

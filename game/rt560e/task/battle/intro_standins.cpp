@@ -1,0 +1,84 @@
+#include "game/rt560e/task/battle/intro_standins.h"
+
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+
+namespace {
+constexpr int32_t kSpecialEnemyClass = 5222;
+constexpr int32_t kEnemySide = 2;
+constexpr int32_t kCellSize = 12;
+}  // namespace
+
+int32_t gRunActionQueue(int32_t) { return 1; }
+
+int32_t gPickObjectType(int32_t a, int32_t b) {
+    const int32_t r = gRand(100);
+    if (r < a) return 0;
+    return r < a + b ? 1 : 2;
+}
+
+int32_t gPlaceFloorMapObject(int32_t cx, int32_t cz, int32_t level, int32_t type) {
+    return gSpawnMapObjectUnit(cx, cz, level, type, 0);
+}
+
+int32_t gPlaceFloorHabitUnit(int32_t, int32_t) { return -1; }
+
+int32_t gPlaceFloorSpecialEnemy(void*, int32_t cx, int32_t cz, int32_t level) {
+    const float x = static_cast<float>(cx * kCellSize + kCellSize / 2);
+    const float z = static_cast<float>(cz * kCellSize + kCellSize / 2);
+    return gSpawnEnemy(kSpecialEnemyClass, kEnemySide, level, x, gGetCellStandHeight(cx, cz), z, gRand(4) * 90, 0, false);
+}
+
+void gCheckShipBoarding(clsCharacter*) {}
+void gSetShipFloorState(int32_t, int32_t) {}
+const char* gFormatPassiveSkillText(int32_t, int32_t) { return nullptr; }
+
+stcTurnStatusInputs gGetTurnStatusInputs() {
+    stcTurnStatusInputs in{};
+    in.mChosenChara = -1;
+    in.mSurvivalTitle = "";
+    return in;
+}
+
+int32_t gGetPendingLevelGain() { return gGetTurnStatusInputs().mPendingLevel; }
+bool gIsRoom28Allowed() { return false; }
+int32_t gGetBaseLayoutGroupCount(int32_t) { return 0; }
+
+bool gPirateHasCrew(const clsPirate&) { return false; }
+void gPlaceShipPart(int32_t, int32_t, int32_t) {}
+
+namespace {
+int32_t g_CharaFloorValue = 0;
+}  // namespace
+
+bool gSpawnFloorPrizeObject(void*, int32_t cx, int32_t cz, int32_t level, int32_t type) {
+    return gSpawnMapObjectUnit(cx, cz, level > 9999 ? 9999 : level, type, 0) >= 0;
+}
+
+int32_t gSpawnFloorResident(void*, int32_t cx, int32_t cz, int32_t slot, int32_t) {
+    gSpawnHabitUnit(g_GameWork.floorItem.habit, slot, cx, cz, 1, 0);
+    return 1;
+}
+
+int32_t gPlaceFloorBoss(int32_t, int32_t, int32_t, int32_t) { return -1; }
+void gCharaFloorAddValue(void*, int32_t n) { g_CharaFloorValue += n; }
+int32_t gCharaFloorValue() { return g_CharaFloorValue; }
+
+int32_t g_ActiveShipIndex = 0;
+void gPirateReset(clsPirate*) {}
+void gPreparePirateCrew(clsPirate*, int32_t, bool) {}
+int32_t gBuildPirateCrew(clsPirate*, int32_t) { return -1; }
+int32_t gPirateMemberCount(const clsPirate*) { return 0; }
+int32_t gSpawnPirateMember(clsPirate*, int32_t, int32_t, bool) { return -1; }
+bool gIsPirateBattleCrewSlot(int32_t) { return false; }
+int32_t gShipPartAtCell(int32_t, int32_t) { return -1; }
+void gFindZoneCentres() {}
+void gCountRaidTeamUnits() {}
+void gUpdateRaidZoneCounts() {}
+
+void gEndNameEntryReset() {}
+void gClearTurnFlowCounters() {}

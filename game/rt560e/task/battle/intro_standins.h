@@ -1,0 +1,101 @@
+#pragma once
+// What the battle intro, the small phases and the lists call of work that
+// other parts of the battle build, each in the least form these phases
+// need. Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+
+// One step of the action queue for a side; 1 on the frame it finished.
+// Stand-in until the action queue execution is built: the queue is always
+// finished.
+int32_t gRunActionQueue(int32_t side);
+
+// The random floor's placements of the intro events.
+// Stand-in until the random floors' placements are built: an object or a
+// special enemy is spawned plainly on the cell, no habit unit is placed.
+int32_t gPickObjectType(int32_t a, int32_t b);
+int32_t gPlaceFloorMapObject(int32_t cx, int32_t cz, int32_t level, int32_t type);
+int32_t gPlaceFloorHabitUnit(int32_t cx, int32_t cz);
+int32_t gPlaceFloorSpecialEnemy(void* record, int32_t cx, int32_t cz, int32_t level);
+
+// The ship floor's tour end: the ship-boarding state of a unit and the ship
+// floor's first and third state words.
+// Stand-in until the pirate ship is built: nothing is boarded or kept.
+void gCheckShipBoarding(clsCharacter* unit);
+void gSetShipFloorState(int32_t first, int32_t third);
+
+// The effect text of a passive skill (the unit list's object variants).
+// Stand-in until the information windows' skill texts are built: none.
+const char* gFormatPassiveSkillText(int32_t skill, int32_t mode);
+
+// What the turn-start windows show of special floors beyond the game work:
+// the pending item-level counter, the roster character chosen for the floor,
+// the second turn limit, the floor event on show (kind 1-8, value, two show
+// flags) and the survival mode's title.
+struct stcTurnStatusInputs {
+    int32_t mPendingLevel;
+    int32_t mChosenChara;  // roster index, -1 none
+    int8_t mSecondTurnLimit;
+    int16_t mEventKind, mEventValue, mEventShown, mEventShownAlt;
+    const char* mSurvivalTitle;
+};
+// Stand-in until the item world's floor effects and the survival attack
+// mode are built: nothing pending, no chosen character, no event, no title.
+stcTurnStatusInputs gGetTurnStatusInputs();
+
+// The pending item-level counter (on character floors the stage index).
+// Stand-in until the floor reward and item growth is built: the value the
+// turn-start inputs give.
+int32_t gGetPendingLevelGain();
+// Whether the room table's kind 28 may be drawn.
+// Stand-in until the game flow's room test is built: never.
+bool gIsRoom28Allowed();
+// The member count of a group of the base layout.
+// Stand-in until the base layout's groups are built: none.
+int32_t gGetBaseLayoutGroupCount(int32_t group);
+
+class clsPirate;
+// Whether the player's pirate record holds a crew (members, a leader).
+// Stand-in until the pirate crews are built: none.
+bool gPirateHasCrew(const clsPirate& pirate);
+// The joined crew's ship part placed on the map by slot and mode.
+// Stand-in until the pirate ship is built: nothing is placed.
+void gPlaceShipPart(int32_t slot, int32_t mode, int32_t part);
+
+// The floor events' placements of subsystem 15: a prize object of class
+// 5000 + type, a resident of the item's slot (a new one first when asked),
+// the floor boss, and the character floor's value.
+// Stand-in until the random floors' placements are built: the object and
+// the resident are spawned plainly on the cell, no boss is placed and the
+// floor value is kept here.
+bool gSpawnFloorPrizeObject(void* record, int32_t cx, int32_t cz, int32_t level, int32_t type);
+int32_t gSpawnFloorResident(void* record, int32_t cx, int32_t cz, int32_t slot, int32_t isNew);
+int32_t gPlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind);
+void gCharaFloorAddValue(void* record, int32_t n);
+int32_t gCharaFloorValue();
+
+// The pirate record's operations and the crews' battle services.
+// Stand-in until the pirate crews are built: the record is left as it is, no
+// crew member is prepared, built or spawned (no captain: -1), no member
+// count, the pirate battle takes no crew slot, no ship part covers a cell,
+// and the raid zone counts are not kept.
+extern int32_t g_ActiveShipIndex;
+void gPirateReset(clsPirate* pirate);
+void gPreparePirateCrew(clsPirate* pirate, int32_t slot, bool ownCrew);
+int32_t gBuildPirateCrew(clsPirate* pirate, int32_t slot);
+int32_t gPirateMemberCount(const clsPirate* pirate);
+int32_t gSpawnPirateMember(clsPirate* pirate, int32_t slot, int32_t n, bool ownCrew);
+bool gIsPirateBattleCrewSlot(int32_t slot);
+int32_t gShipPartAtCell(int32_t cx, int32_t cz);
+void gFindZoneCentres();
+void gCountRaidTeamUnits();
+void gUpdateRaidZoneCounts();
+
+// The name-entry reset of phase 1030.
+// Stand-in until the battle end flow is built: nothing to reset.
+void gEndNameEntryReset();
+// The two turn-flow counters that phase 40 clears on character floors.
+// Stand-in until the turn flow is built: none are kept.
+void gClearTurnFlowCounters();

@@ -1,0 +1,222 @@
+// The unit list (phase 170) and the base list (phase 50), driven through the
+// battle task by the phase driver.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/base_list.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/task/battle/base_list_phase.h"
+#include "game/rt560e/task/battle/battle_list_hooks.h"
+#include "game/rt560e/task/battle/unit_list.h"
+#include "tests/fixtures/battle_phase_driver.h"
+#include "tests/game/rt560e/task/battle/command_scene.h"
+
+namespace {
+
+using commandtest::CommandScene;
+
+struct DrawnRow {
+    int32_t colourType;
+    int32_t highlighted;
+};
+std::vector<DrawnRow> g_DrawnRows;
+void LogCharaRow(int32_t, int32_t, uint32_t, const stcCharaRecord*, int32_t colourType, int32_t highlighted) {
+    g_DrawnRows.push_back({colourType, highlighted});
+}
+
+class BattleLists : public CommandScene {
+protected:
+    void SetUp() override {
+        CommandScene::SetUp();
+        g_DrawnRows.clear();
+        mHooks = gBattleListHooks();
+        mHooks.mCharaNameWithPortrait = LogCharaRow;
+        gSetBattleListHooks(&mHooks);
+    }
+    void TearDown() override {
+        gSetBattleListHooks(nullptr);
+        cursortest::ReleaseButtons();
+        CommandScene::TearDown();
+    }
+    clsCharacter* UnitOf(int32_t index, int32_t side, uint16_t classId, int32_t cx) {
+        stcCharaRecord* r = Record(index, classId, 100, 100);
+        clsCharacter* u = Place(index, r, classId, cx, 10);
+        u->mSide = static_cast<uint8_t>(side);
+        return u;
+    }
+    static void PressOnce(fixtures::BattlePhaseDriver& driver, int32_t button) {
+        cursortest::SetButtons({}, {{button, 2}});
+        driver.Frame();
+        cursortest::ReleaseButtons();
+    }
+    stcBattleListHooks mHooks{};
+};
+
+TEST_F(BattleLists, TheUnitListGoesBySideThenClass5222) {
+    UnitOf(0, 2, 1020, 10);
+    UnitOf(1, 0, 1020, 12);
+    UnitOf(2, 1, 1020, 14);
+    UnitOf(3, 2, 5222, 16);
+    UnitOf(4, 3, 1020, 18);
+    int16_t list[kBattleUnitCount];
+    const int32_t n = gBuildUnitList(list, kBattleUnitCount);
+    EXPECT_EQ(std::vector<int16_t>(list, list + n), (std::vector<int16_t>{1, 4, 2, 3, 0}));
+}
+
+TEST_F(BattleLists, CancelReturnsTheMapCursorToWhereTheListOpened) {
+    for (int32_t i = 0; i < 3; ++i) UnitOf(i, 0, 1020, 10 + 4 * i);
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    fixtures::BattlePhaseDriver::PutCursorOn(30, 30);
+    gOpenUnitList();
+    gPushBattlePhase(BATTLE_PHASE_UNIT_LIST);
+    driver.Frame();
+    PressOnce(driver, 1);  // down: the map cursor glides to the second unit
+    EXPECT_EQ(g_BattleWork.unitListCursor, 1);
+    EXPECT_FLOAT_EQ(g_Cursor.mDest[0], 14 * 12 + 6);
+    // The wheel changes nothing with three units.
+    cursortest::TheInput().mouseBits = 0x400000;
+    driver.Frame();
+    cursortest::TheInput().mouseBits = 0;
+    EXPECT_EQ(g_BattleWork.unitListTop, 0);
+    PressOnce(driver, 7);
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+    EXPECT_TRUE(driver.Played(3));
+    EXPECT_FLOAT_EQ(g_Cursor.mDest[0], 30 * 12 + 6);
+    EXPECT_FLOAT_EQ(g_Cursor.mDest[2], 30 * 12 + 6);
+}
+
+class BaseList : public BattleLists {
+protected:
+    void SetUp() override {
+        BattleLists::SetUp();
+        mSavedRosterCount = g_GameWork.rosterCount;
+        mSavedFilter = g_BaseListSquadFilter;
+        for (int32_t i = 0; i < 3; ++i) {
+            stcCharaRecord& r = g_GameWork.roster[i];
+            r.mClear();
+            r.inUse = 1;
+            r.classId = 1020;
+            r.hp = r.stat[0] = 100;
+            r.charaNumber = 100 + i;
+        }
+        g_GameWork.rosterCount = 3;
+        for (auto& list : g_BaseListSquadLists) {
+            for (int32_t& id : list) id = 0;
+        }
+        // Only group 1 holds someone: characters 100 and 101.
+        g_BaseListSquadLists[1][0] = 100;
+        g_BaseListSquadLists[1][1] = 101;
+        g_BaseListSquadFilter = 1;
+        g_MapGimmicks.mStart.mPresent = 1;
+        g_MapGimmicks.mStart.mX = g_MapGimmicks.mStart.mZ = 20 * 12;
+        gSetDeployableCount(2);
+        g_BattleWork.baseListState = 0;
+        g_BattleWork.baseListSortKey = 0;
+        g_BattleWork.rosterListCursor = g_BattleWork.rosterListTop = 0;
+        set_base_chrs();
+    }
+    void TearDown() override {
+        g_GameWork.rosterCount = mSavedRosterCount;
+        g_BaseListSquadFilter = mSavedFilter;
+        gClearGameFlag(2512);
+        BattleLists::TearDown();
+    }
+    int16_t mSavedRosterCount = 0;
+    uint8_t mSavedFilter = 0;
+};
+
+TEST_F(BaseList, WithNoDeployLeftEveryRowIsGreyAndDecideRefuses) {
+    ASSERT_EQ(g_BattleWork.baseListCount, 2);
+    gSetDeployableCount(0);
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_ROSTER_LIST);
+    g_DrawnRows.clear();
+    driver.Frame();
+    ASSERT_EQ(g_DrawnRows.size(), 2u);
+    for (const DrawnRow& row : g_DrawnRows) EXPECT_EQ(row.colourType, 4);
+    PressOnce(driver, 8);
+    EXPECT_TRUE(driver.Played(4));
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_ROSTER_LIST);
+}
+
+TEST_F(BaseList, PagingSkipsEmptyGroupsAndStaysWhenNoOtherPageHoldsAnyone) {
+    g_BaseListSquadFilter = kBaseFilterEveryone;
+    set_base_chrs();
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_ROSTER_LIST);
+    driver.Frame();
+    PressOnce(driver, 13);  // page 0 is empty: on to page 1
+    EXPECT_EQ(g_BaseListSquadFilter, 1);
+    EXPECT_TRUE(driver.Played(9));
+
+    // No group holds anyone: only the page of everyone lists characters.
+    for (auto& list : g_BaseListSquadLists) list[0] = list[1] = 0;
+    g_BaseListSquadFilter = kBaseFilterEveryone;
+    set_base_chrs();
+    driver.ClearSounds();
+    PressOnce(driver, 13);
+    EXPECT_EQ(g_BaseListSquadFilter, kBaseFilterEveryone);
+    EXPECT_FALSE(driver.Played(9));
+    PressOnce(driver, 10);
+    EXPECT_EQ(g_BaseListSquadFilter, kBaseFilterEveryone);
+    EXPECT_FALSE(driver.Played(9));
+
+    // An empty roster: every page is empty and the step still ends.
+    g_GameWork.rosterCount = 0;
+    set_base_chrs();
+    PressOnce(driver, 13);
+    EXPECT_EQ(g_BaseListSquadFilter, kBaseFilterEveryone);
+}
+
+TEST_F(BaseList, CancelReturnsToThePhaseThatPushedTheList) {
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_ROSTER_LIST);
+    driver.Frame();
+    PressOnce(driver, 7);
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+    EXPECT_TRUE(driver.Played(3));
+}
+
+TEST_F(BaseList, SortKey7IsRefusedWhileFlag2512IsSet) {
+    gPutGameFlag(2512, 1);
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_ROSTER_LIST);
+    g_BattleWork.baseListState = 1;
+    g_BattleWork.baseListSortKey = 7;
+    driver.ClearSounds();
+    PressOnce(driver, 8);
+    EXPECT_TRUE(driver.Played(4));
+    EXPECT_EQ(g_BattleWork.baseListState, 1);
+    g_BattleWork.baseListSortKey = 6;
+    PressOnce(driver, 8);
+    EXPECT_TRUE(driver.Played(1));
+    EXPECT_EQ(g_BattleWork.baseListState, 2);
+    driver.Frame();
+    EXPECT_EQ(g_BattleWork.baseListState, 1) << "the sort of two entries ends at once";
+}
+
+TEST_F(BaseList, DecideSendsTheCharacterOutOntoTheBasePanel) {
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_ROSTER_LIST);
+    driver.Frame();
+    PressOnce(driver, 8);
+    EXPECT_TRUE(driver.Played(1));
+    const clsCharacter* u = gGetBattleUnit(g_BattleWork.activeUnit);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->mCellX, 20);
+    EXPECT_EQ(u->mCellZ, 20);
+    EXPECT_EQ(gGetDeployableCount(), 1);
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_COMMAND);
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Depth(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "game/rt560e/task/battle/crew_arrival.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/pirate_rows.h"
+#include "tests/fixtures/rule_draws.h"
+#include "tests/game/rt560e/task/battle/command_scene.h"
+
+namespace {
+
+using commandtest::CommandScene;
+
+class CrewArrival : public CommandScene {
+protected:
+    void SetUp() override {
+        CommandScene::SetUp();
+        g_FloorCrews = {};
+        g_CrewPlacement = {};
+        g_BattleWork.pirateSetupByte = 0;
+        g_MapGimmicks.mStart.mPresent = 1;
+        g_MapGimmicks.mStart.mX = g_MapGimmicks.mStart.mZ = 0.0f;
+        for (int32_t f : {3437, 3995, 4608}) gClearGameFlag(f);
+        mSavedMapType = g_GameWork.g_MapType;
+        g_GameWork.g_MapType = 3;
+    }
+    void TearDown() override {
+        g_PirateDat.mClear();
+        gClearGameFlag(3995);
+        g_GameWork.g_MapType = mSavedMapType;
+        CommandScene::TearDown();
+    }
+    uint8_t mSavedMapType = 0;
+};
+
+TEST_F(CrewArrival, NoMoreThan32UnitsJoinOneCrew) {
+    fixtures::PirateRowDesc d;
+    d.key = 5;
+    d.objects = 40;
+    d.extraClasses = {1020, 1020};
+    mTables.push_back(std::make_unique<std::vector<uint8_t>>(fixtures::MakePlainMember({fixtures::PirateRow(d)})));
+    ASSERT_TRUE(gBindDataBase(&g_PirateDat, mTables.back()->data(), mTables.back()->size(), "pirate.dat"));
+    g_FloorCrews.mCrewId[0] = 5;
+    g_FloorCrews.mShipPart[0] = kNoShipPart;
+    fixtures::RuleDraws draws(21);
+    EXPECT_EQ(gPlaceCrewUnits(0), 0);
+    EXPECT_LE(g_CrewPlacement.mUnitCount, kCrewUnitCapacity);
+    int32_t active = 0;
+    for (const clsCharacter& u : g_BattleUnits) active += u.mIsActive() ? 1 : 0;
+    EXPECT_LE(active, kCrewUnitCapacity);
+    EXPECT_EQ(g_BattleSubActions[0].mGetTargetCount(), g_CrewPlacement.mUnitCount);
+    // No talk can start in the scene: the placement ends on its next step.
+    EXPECT_EQ(gPlaceCrewUnits(0), 1);
+    EXPECT_EQ(g_FloorCrews.mPlaced, 1);
+    EXPECT_EQ(g_BattleWork.pirateSetupByte, 0);
+}
+
+TEST_F(CrewArrival, ARaidCrewWithNothingToWaitForFinishesOnTheNextStep) {
+    gPutGameFlag(3437, 1);
+    g_FloorCrews.mCrewId[0] = 7;
+    g_FloorCrews.mShipPart[0] = kNoShipPart;
+    fixtures::RuleDraws draws(2);
+    EXPECT_EQ(gPlaceCrewUnits(0), 0);
+    EXPECT_EQ(gPlaceCrewUnits(0), 1);
+    gClearGameFlag(3437);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include "game/rt560e/task/battle/floor_events.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/reserved_areas.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "tests/fixtures/rule_draws.h"
+#include "tests/game/rt560e/task/battle/command_scene.h"
+
+namespace {
+
+using commandtest::CommandScene;
+
+constexpr int16_t kUntouched = 9999;
+
+// A 20 x 20 floor (ground at height 10, nothing around it) with one
+// reserved rectangle of 3 x 3 cells at (5, 5) that needs two units.
+class FloorEvents : public CommandScene {
+protected:
+    void SetUp() override {
+        CommandScene::SetUp();
+        mSavedItem = g_GameWork.floorItem;
+        mSavedMapType = g_GameWork.g_MapType;
+        cursortest::ResetHeights(0.0f);
+        for (int32_t z = 0; z < 20; ++z)
+            for (int32_t x = 0; x < 20; ++x) cursortest::SetCellHeight(x, z, 10.0f);
+        g_GameWork.g_MapType = 3;
+        for (int32_t f : {3430, 3431, 3432, 3433, 3434, 3435}) gClearGameFlag(f);
+        g_FloorEventState = {};
+        gResetMapEffects();
+        g_RandomFloorInfo.mInit();
+        g_MapGimmicks.mKind11.mPresent = g_MapGimmicks.mKind12.mPresent = 0;
+        g_MapGimmicks.mStart.mPresent = 1;
+        g_MapGimmicks.mStart.mX = g_MapGimmicks.mStart.mZ = 0.0f;
+        stcReservedAreaState& area = *gGetReservedAreaState();
+        area = {};
+        area.mEnabled = 1;
+        area.mCount = 1;
+        area.mRequired[0] = 2;
+        g_ReservedRects[0] = {5, 5, 0, 3, 3};
+        gResetCellMarkers();
+        g_BattleSubActions[0].mClear();
+        g_BattleSubActions[0].mTargetX = kUntouched;
+    }
+    void TearDown() override {
+        *gGetReservedAreaState() = {};
+        g_GameWork.floorItem = mSavedItem;
+        g_GameWork.g_MapType = mSavedMapType;
+        cursortest::ResetHeights();
+        CommandScene::TearDown();
+    }
+    clsCharacter* Player(int32_t i, int32_t cx, int32_t cz) {
+        clsCharacter* u = Actor(i, cx, cz, {});
+        u->mMoveState = 1;
+        return u;
+    }
+    bool Fired() const { return g_FloorEventState.mExitFired != 0; }
+    static bool ScriptStarted() { return g_BattleSubActions[0].mTargetX != kUntouched; }
+
+    stcItemWork mSavedItem{};
+    uint8_t mSavedMapType = 0;
+};
+
+TEST_F(FloorEvents, AMovingUnitAnywhereDelaysTheExitEvent) {
+    Player(0, 5, 5);
+    Player(1, 6, 6);
+    clsCharacter* far = Enemy(2, 15, 15);
+    far->mMoveFramesLeft = 3;
+    g_RandomFloorInfo.mEventThresholdT0 = 100;  // always prizes
+    fixtures::RuleDraws draws(5);
+    gRunExitAreaEvent();
+    EXPECT_FALSE(Fired());
+    EXPECT_EQ(gGetReservedAreaState()->mProgress[0], 2);
+    far->mMoveFramesLeft = 0;
+    gRunExitAreaEvent();
+    EXPECT_TRUE(Fired());
+    EXPECT_EQ(g_BattleUnits[0].mMoveState, 2) << "a unit that moved once in the rectangle has used its move";
+    EXPECT_TRUE(ScriptStarted());
+    const int32_t x = (g_BattleSubActions[0].mTargetX - 6) / 12;
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, 20) << "the first prize's cell is on the floor";
+}
+
+TEST_F(FloorEvents, TooFewUnitsInTheRectangleOnlyUpdateTheCount) {
+    Player(0, 5, 5);
+    Player(1, 12, 12);
+    for (int32_t frame = 0; frame < 3; ++frame) gRunExitAreaEvent();
+    EXPECT_FALSE(Fired());
+    EXPECT_EQ(gGetReservedAreaState()->mProgress[0], 1);
+    g_BattleUnits[1].mSetPosition(6 * 12 + 6, 10.0f, 7 * 12 + 6);
+    g_BattleUnits[1].mCellX = 6;
+    g_BattleUnits[1].mCellZ = 7;
+    gRunExitAreaEvent();
+    EXPECT_TRUE(Fired());
+}
+
+TEST_F(FloorEvents, AFloorWhoseResidentsAreAllSubduedNeverYieldsTheResidentEvent) {
+    Player(0, 5, 5);
+    Player(1, 6, 6);
+    stcItemWork& item = g_GameWork.floorItem;
+    item.habitSlots = 2;
+    for (int32_t i = 0; i < 2; ++i) {
+        item.habit[i].habitId = static_cast<uint16_t>(30 + i);
+        item.habit[i].multiplier = 1;  // subdued
+    }
+    g_RandomFloorInfo.mEventThresholdT2 = 100;
+    g_RandomFloorInfo.mEventThresholdT3 = 100;
+    g_FloorEventState.mSpawn5222 = 1;
+    fixtures::RuleDraws draws(9);
+    gRunExitAreaEvent();
+    ASSERT_TRUE(Fired());
+    EXPECT_EQ(item.habit[0].habitId, 30);
+    EXPECT_EQ(item.habit[1].habitId, 31);
+    EXPECT_EQ(g_FloorEventState.mSpawn5222, 0) << "the class-5222 enemy came instead";
+}
+
+TEST(FloorEventResidents, ANewResidentTakesTheFirstEmptySlotAndOverwritesNone) {
+    stcItemWork item{};
+    item.habitSlots = 4;
+    item.habit[1].habitId = 40;
+    // One slot filled: its count (1) names the filled slot 1.
+    EXPECT_EQ(gFirstEmptyResidentSlot(item), 0);
+    item.habit[0].habitId = 41;
+    EXPECT_EQ(gFirstEmptyResidentSlot(item), 2);
+    item.habit[2].habitId = 42;
+    item.habit[3].habitId = 43;
+    EXPECT_EQ(gFirstEmptyResidentSlot(item), -1);
+}
+
+TEST_F(FloorEvents, WhenNoUnmarkedCellTakesTheExitGimmickPrizesComeInstead) {
+    Player(0, 5, 5);
+    Player(1, 6, 6);
+    for (int32_t z = 0; z < 20; ++z)
+        for (int32_t x = 0; x < 20; ++x) gSetCellMarker(x, z, 1);
+    fixtures::RuleDraws draws(11);
+    g_BattleWork.roomEventKind = 2;
+    gRunExitAreaEvent();  // thresholds 0: the exit gimmick
+    ASSERT_TRUE(Fired());
+    EXPECT_EQ(g_MapGimmicks.mKind12.mPresent, 0);
+    EXPECT_EQ(g_BattleWork.roomEventKind, 2);
+    EXPECT_TRUE(ScriptStarted());
+    EXPECT_NE(g_BattleSubActions[0].mTargetX, 0) << "a prize's cell, not the gimmick's 0, 0";
+}
+
+TEST_F(FloorEvents, AnEmptyCandidateListSkipsThePlacementWithoutDrawing) {
+    Player(0, 5, 5);
+    Player(1, 6, 6);
+    cursortest::ResetHeights(0.0f);  // no ground anywhere
+    g_RandomFloorInfo.mEventThresholdT0 = 100;
+    fixtures::RuleDraws draws(13);
+    gRunExitAreaEvent();
+    EXPECT_TRUE(Fired()) << "the event is spent for the floor";
+    EXPECT_FALSE(ScriptStarted());
+    // The choice and the prize count were drawn, nothing from the list.
+    for (int32_t range : draws.asked()) EXPECT_LE(range, 101);
+}
+
+TEST(FloorEventDraws, AnEmptyOrUsedUpListGivesNothingWithin1000Draws) {
+    fixtures::RuleDraws draws(3);
+    bool used[4] = {true, true, true, true};
+    EXPECT_EQ(gDrawUnusedCell(0, used), -1);
+    EXPECT_EQ(draws.count(), 0);
+    EXPECT_EQ(gDrawUnusedCell(4, used), -1);
+    EXPECT_EQ(draws.count(), 1000);
+    used[2] = false;
+    draws.restart();
+    EXPECT_EQ(gDrawUnusedCell(4, used), 2);
+    EXPECT_TRUE(used[2]);
+}
+
+TEST_F(FloorEvents, TheStageExitPlacesTheGimmickOncePerBattle) {
+    g_GameWork.g_MapType = 5;
+    fixtures::RuleDraws draws(17);
+    gRunStageExitEvent();
+    EXPECT_EQ(g_MapGimmicks.mKind12.mPresent, 1);
+    EXPECT_EQ(g_BattleWork.roomEventKind, 2);
+    EXPECT_EQ(g_FloorEventState.mStageEventDone, 1);
+    g_MapGimmicks.mKind12.mPresent = 0;
+    gRunStageExitEvent();
+    EXPECT_EQ(g_MapGimmicks.mKind12.mPresent, 0);
+}
+
+TEST_F(FloorEvents, TheModeFlagsChooseTheEvents) {
+    Player(0, 5, 5);
+    Player(1, 6, 6);
+    g_RandomFloorInfo.mEventThresholdT0 = 100;
+    gPutGameFlag(3435, 1);
+    gRunFloorEvents();
+    EXPECT_FALSE(Fired()) << "no event in the 3435 mode";
+    gPutGameFlag(3434, 1);
+    gRunFloorEvents();
+    EXPECT_FALSE(Fired()) << "3435 wins over the mode points";
+    gClearGameFlag(3435);
+    gRunFloorEvents();
+    EXPECT_TRUE(Fired());
+    gClearGameFlag(3434);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "game/rt560e/task/battle/small_phases.h"
+
+#include <gtest/gtest.h>
+
+#include "game/rt560e/game/battle/battle_helpers.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "input/pad.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/task/battle/command_scene.h"
+
+namespace {
+
+using commandtest::CommandScene;
+
+class SmallPhases : public CommandScene {
+protected:
+    void SetUp() override {
+        CommandScene::SetUp();
+        mSavedOptions[0] = gGetOption(12);
+        mSavedOptions[1] = gGetOption(13);
+        mSavedOptions[2] = gGetOption(14);
+        std::vector<fixtures::RowBytes> passives;
+        for (uint16_t id : {115, 664, 802, 867, 876, 881, 883, 887}) passives.push_back(fixtures::SkillRow(id, 1));
+        mTables.push_back(std::make_unique<std::vector<uint8_t>>(fixtures::MakePlainMember(passives)));
+        ASSERT_TRUE(gBindDataBase(&g_SkillDat, mTables.back()->data(), mTables.back()->size(), "passives"));
+        for (stcBattleAction& a : g_BattleSubActions) a.mClear();
+    }
+    void TearDown() override {
+        gSetOption(12, mSavedOptions[0]);
+        gSetOption(13, mSavedOptions[1]);
+        gSetOption(14, mSavedOptions[2]);
+        cursortest::ReleaseButtons();
+        Zant::Input::g_InputPadSlots[0].pressed = 0;
+        gResetMapEffects();
+        CommandScene::TearDown();
+    }
+    int32_t mSavedOptions[3] = {};
+};
+
+TEST_F(SmallPhases, QuickModeIsTheOptionInvertedByButton14OrAKeyPressOfButton9) {
+    struct Case {
+        int32_t option;
+        bool hold14;
+        bool press9;
+        bool quick;
+    };
+    for (const Case& c : {Case{0, false, false, false}, Case{0, true, false, true}, Case{1, false, false, true},
+                          Case{1, true, false, false}, Case{0, false, true, true}, Case{1, true, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.option << c.hold14 << c.press9);
+        gSetOption(14, c.option);
+        std::set<int32_t> held;
+        if (c.hold14) held.insert(14);
+        std::map<int32_t, int32_t> pressed;
+        if (c.press9) pressed[9] = 2;
+        cursortest::SetButtons(held, pressed);
+        // The keyboard press reads the pad's newly pressed bits, which the
+        // scene's poll leaves to the device update.
+        const uint64_t key9 = gPadBitToMask(gPadAssignToBit(9));
+        Zant::Input::g_InputPadSlots[0].pressed = c.press9 ? key9 : 0;
+        EXPECT_EQ(gIsQuickModeActive(), c.quick);
+    }
+}
+
+TEST_F(SmallPhases, AnimationSkipReadsOption13ForTheKindAnd12Otherwise) {
+    gSetOption(12, 1);
+    gSetOption(13, 0);
+    cursortest::SetButtons({});
+    EXPECT_TRUE(gIsAnimSkipActive(0));
+    EXPECT_FALSE(gIsAnimSkipActive(1));
+    cursortest::SetButtons({14});
+    EXPECT_FALSE(gIsAnimSkipActive(0));
+    EXPECT_TRUE(gIsAnimSkipActive(1));
+}
+
+TEST_F(SmallPhases, AmbushWithoutAPassive887UnitPopsAtOnce) {
+    Actor(0, 20, 20, {});
+    Enemy(1, 22, 20);
+    g_MapGimmicks.mStart.mPresent = 1;
+    EXPECT_FALSE(gIsAmbushReady());
+    Enter(BATTLE_PHASE_UNIT_COMMAND, BATTLE_PHASE_EVENT_1630);
+    Frames(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_UNIT_COMMAND);
+}
+
+TEST_F(SmallPhases, TheAmbushUnitIsTheFirstStandingTeam1UnitWithPassive887) {
+    Actor(0, 20, 20, {});
+    clsCharacter* plain = Enemy(1, 22, 20);
+    clsCharacter* down = Enemy(2, 23, 20);
+    clsCharacter* ally = Enemy(3, 24, 20);
+    clsCharacter* ambusher = Enemy(4, 25, 20);
+    (void)plain;
+    GivePassive(down->mRecord, 887);
+    down->mRecord->hp = 0;
+    GivePassive(ally->mRecord, 887);
+    ally->mSide = 2;
+    GivePassive(ambusher->mRecord, 887);
+    EXPECT_EQ(gFindAmbushUnit(), 4);
+    g_MapGimmicks.mStart.mPresent = 0;
+    EXPECT_FALSE(gIsAmbushReady());
+    g_MapGimmicks.mStart.mPresent = 1;
+    EXPECT_TRUE(gIsAmbushReady());
+}
+
+TEST_F(SmallPhases, AHeldUnitTakesNoPassive802BlowAtTheEndOfTheActions) {
+    clsCharacter* free = Actor(0, 20, 20, {});
+    clsCharacter* held = Actor(1, 21, 20, {});
+    clsCharacter* carrier = Actor(2, 22, 20, {});
+    GivePassive(free->mRecord, 802);
+    GivePassive(held->mRecord, 802);
+    held->mCarriedBy = 2;
+    carrier->mCarrying = 1;
+    gSetBattlePhaseClear(BATTLE_PHASE_PANEL_EFFECT);
+    Frames(1);
+    EXPECT_LE(free->mRecord->hp, 0);
+    EXPECT_EQ(held->mRecord->hp, 100);
+    EXPECT_EQ(carrier->mRecord->hp, 100);
+    EXPECT_EQ(g_BattleWork.effectBusy, 90);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_GAUGE_FILL);
+    EXPECT_EQ(g_BattleWork.stepSpeed, 1);
+}
+
+TEST(SmallFormulas, DamageDifferenceAndGrowthLimits) {
+    EXPECT_EQ(gCalcDamageDiff(1000, 0, 0, 0), 100);
+    EXPECT_EQ(gCalcDamageDiff(1000, 500, 0, 0), 50);
+    EXPECT_EQ(gCalcDamageDiff(100, 1000, 0, 0), 0);
+    int32_t a = 0, b = 0, c = 0;
+    gGetGrowthLimits(&a, &b, &c);
+    EXPECT_EQ(a, 9999);
+    EXPECT_EQ(b, 300);
+    EXPECT_EQ(c, 100);
+}
+
+}  // namespace

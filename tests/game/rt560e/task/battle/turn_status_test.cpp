@@ -1,0 +1,107 @@
+#include "game/rt560e/task/battle/turn_status.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "tests/fixtures/database_writer.h"
+
+namespace {
+
+// Every text 10 pixels a byte.
+int32_t TenPerByte(const char* text) { return static_cast<int32_t>(std::strlen(text)) * 10; }
+
+class TurnStatus : public testing::Test {
+protected:
+    void SetUp() override {
+        mSavedItem = g_GameWork.floorItem;
+        mSavedMapType = g_GameWork.g_MapType;
+        mSavedTurn = g_GameWork.battleTurn;
+        mSavedLanguage = gGetOption(0);
+        for (int32_t f : {3430, 3433, 3434, 3435, 3437, 3439}) gClearGameFlag(f);
+        g_GameWork.floorItem.itemId = 0;
+        g_GameWork.g_MapType = 3;
+        g_GameWork.battleTurn = 1;
+        gSetOption(0, 1);
+        for (stcBattleTeam& t : g_BattleTeams) t.mUnitCount = 0;
+        // Entries by id, as the game's file keeps them.
+        mTexts = fixtures::MakeGameStringFile({{60054, 0, "%d/%d"}, {60113, 0, "%s"}, {60350, 0, "Turns left %d"},
+                                                {60368, 0, "Pirates"}, {60422, 0, "F%d"}});
+        gLoadGameText(mTexts.data(), mTexts.size());
+    }
+    void TearDown() override {
+        for (int32_t f : {3433, 3434, 3437, 3439}) gClearGameFlag(f);
+        g_GameWork.floorItem = mSavedItem;
+        g_GameWork.g_MapType = mSavedMapType;
+        g_GameWork.battleTurn = mSavedTurn;
+        gSetOption(0, mSavedLanguage);
+        gLoadGameText(nullptr, 0);
+    }
+    stcItemWork mSavedItem{};
+    uint8_t mSavedMapType = 0;
+    uint16_t mSavedTurn = 0;
+    int32_t mSavedLanguage = 0;
+    std::vector<uint8_t> mTexts;
+};
+
+TEST_F(TurnStatus, NoExploredItemDrawsNothing) {
+    stcTurnStatusLayout l;
+    gLayoutTurnStatus(&l, TenPerByte);
+    EXPECT_EQ(l.mRows, 0);
+    EXPECT_EQ(gDrawTurnStatus(), 0);
+    gLayoutTurnStatusAlt(&l, TenPerByte);
+    EXPECT_EQ(l.mRows, 0);
+}
+
+TEST_F(TurnStatus, APirateBattleShowsTurnsLeftAndCappedCounts) {
+    g_GameWork.floorItem.itemId = 12;
+    gPutGameFlag(3439, 1);
+    g_BattleWork.g_ChrHeaderParam = 9;
+    g_GameWork.battleTurn = 9;
+    g_BattleTeams[2].mUnitCount = 1500;
+    g_BattleTeams[1].mUnitCount = 7;
+    stcTurnStatusLayout l;
+    gLayoutTurnStatus(&l, TenPerByte);
+    EXPECT_EQ(l.mRows, 4);
+    EXPECT_EQ(l.mHeight, 124);
+    EXPECT_STREQ(l.mText[0], "Pirates");
+    EXPECT_STREQ(l.mText[1], "") << "the second row stays empty";
+    EXPECT_STREQ(l.mText[2], "Turns left 1") << "turn 9 of 9";
+    EXPECT_STREQ(l.mText[3], "999/7") << "counts above 999 show as 999";
+    EXPECT_EQ(l.mWidth, 188);
+    // Languages 0 and 2 widen the window to the turns-left row: 12 bytes,
+    // 120 + 20 pixels, below the minimum; 14 bytes with 255 turns left.
+    gSetOption(0, 0);
+    gLayoutTurnStatus(&l, TenPerByte);
+    EXPECT_EQ(l.mWidth, 188);
+    g_BattleWork.g_ChrHeaderParam = 255;
+    g_GameWork.battleTurn = 1;
+    mTexts = fixtures::MakeGameStringFile({{60054, 0, "%d/%d"}, {60350, 0, "Turns left in this battle: %d"}});
+    gLoadGameText(mTexts.data(), mTexts.size());
+    gLayoutTurnStatus(&l, TenPerByte);
+    EXPECT_STREQ(l.mText[2], "Turns left in this battle: 255");
+    EXPECT_EQ(l.mWidth, 320);
+}
+
+TEST_F(TurnStatus, Language3GivesTheFloorWindow168) {
+    g_GameWork.floorItem.itemId = 12;
+    std::strcpy(g_GameWork.floorItem.name, "Ax");
+    gSetOption(0, 3);
+    stcTurnStatusLayout l;
+    gLayoutTurnStatus(&l, TenPerByte);
+    EXPECT_EQ(l.mRows, 2);
+    EXPECT_EQ(l.mWidth, 168);
+    gSetOption(0, 1);
+    gLayoutTurnStatus(&l, TenPerByte);
+    EXPECT_EQ(l.mWidth, 144);
+}
+
+}  // namespace
