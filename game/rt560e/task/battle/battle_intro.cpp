@@ -1,6 +1,7 @@
 #include "game/rt560e/task/battle/battle_intro.h"
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -116,7 +117,7 @@ int32_t ListedTotal() {
 bool GimmickOpening() {
     const uint8_t mapType = g_GameWork.g_MapType;
     const bool present = g_MapGimmicks.mKind12.mPresent != 0;
-    return (mapType == 3 && present) || (mapType == 5 && present && gGetPendingLevelGain() == 8);
+    return (mapType == 3 && present) || (mapType == 5 && present && g_PendingLevelGain == 8);
 }
 
 // The follow-up after the tour: an event phase (timer -1), else the way

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -468,7 +469,7 @@ void gRunStageExitEvent() {
     for (const clsCharacter& u : g_BattleUnits) {
         if (u.mIsActive() && u.mRecord != nullptr && gGetUnitLifeState(&u) != 2 && u.mRecord->classId / 100 == 48) return;
     }
-    const int32_t stage = gGetPendingLevelGain();
+    const int32_t stage = g_PendingLevelGain;
     bool othersDone = false;
     if (stage != 8) {
         for (int32_t i = 0; i < 10; ++i) othersDone = othersDone || (i != 8 && st.mStageDone[i] != 0);

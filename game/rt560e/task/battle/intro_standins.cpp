@@ -1,5 +1,7 @@
 #include "game/rt560e/task/battle/intro_standins.h"
 
+#include "game/rt560e/game/battle/field/battle_results.h"
+
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -12,8 +14,6 @@ constexpr int32_t kSpecialEnemyClass = 5222;
 constexpr int32_t kEnemySide = 2;
 constexpr int32_t kCellSize = 12;
 }  // namespace
-
-int32_t gRunActionQueue(int32_t) { return 1; }
 
 int32_t gPickObjectType(int32_t a, int32_t b) {
     const int32_t r = gRand(100);
@@ -41,10 +41,10 @@ stcTurnStatusInputs gGetTurnStatusInputs() {
     stcTurnStatusInputs in{};
     in.mChosenChara = -1;
     in.mSurvivalTitle = "";
+    in.mPendingLevel = g_PendingLevelGain;
     return in;
 }
 
-int32_t gGetPendingLevelGain() { return gGetTurnStatusInputs().mPendingLevel; }
 bool gIsRoom28Allowed() { return false; }
 int32_t gGetBaseLayoutGroupCount(int32_t) { return 0; }
 

@@ -7,11 +7,6 @@
 
 class clsCharacter;
 
-// One step of the action queue for a side; 1 on the frame it finished.
-// Stand-in until the action queue execution is built: the queue is always
-// finished.
-int32_t gRunActionQueue(int32_t side);
-
 // The random floor's placements of the intro events.
 // Stand-in until the random floors' placements are built: an object or a
 // special enemy is spawned plainly on the cell, no habit unit is placed.
@@ -45,10 +40,6 @@ struct stcTurnStatusInputs {
 // mode are built: nothing pending, no chosen character, no event, no title.
 stcTurnStatusInputs gGetTurnStatusInputs();
 
-// The pending item-level counter (on character floors the stage index).
-// Stand-in until the floor reward and item growth is built: the value the
-// turn-start inputs give.
-int32_t gGetPendingLevelGain();
 // Whether the room table's kind 28 may be drawn.
 // Stand-in until the game flow's room test is built: never.
 bool gIsRoom28Allowed();

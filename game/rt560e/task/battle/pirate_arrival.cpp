@@ -6,6 +6,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -68,7 +69,7 @@ bool AllowedLowRoom(int32_t kind) {
 
 bool AllowedHighRoom(int32_t kind) {
     if (kind <= 80) return false;
-    if (gGetPendingLevelGain() == 8) {
+    if (g_PendingLevelGain == 8) {
         const int32_t b = g_FloorCrews.mRoomByte;
         return kind == b || (PaFlag(3221) && kind == b + 10);
     }
@@ -141,7 +142,7 @@ void gOpeningTalkStep() {
 
 void gPlaceFloorMarker() {
     if (g_GameWork.g_MapType != 5 || PaFlag(3435) || g_MapGimmicks.mKind12.mPresent != 0) return;
-    if (gGetPendingLevelGain() != 8) return;
+    if (g_PendingLevelGain != 8) return;
     int32_t sx = 0, sz = 0;
     g_MapGimmicks.mGetStartMarkerCell(&sx, &sz);
     const int32_t kx = clsMapGimmickSet::mCellOf(g_MapGimmicks.mKind11.mX);

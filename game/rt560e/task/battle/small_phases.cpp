@@ -22,6 +22,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/field_hud.h"
+#include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 
 namespace {
