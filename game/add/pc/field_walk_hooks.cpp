@@ -33,5 +33,10 @@ const stcFieldWalkHooks kFieldWalkPc = {FieldPopupCount, FieldMessageCount, Fiel
 
 }  // namespace
 
-void gInstallFieldWalkHooks() { gSetFieldWalkHooks(&kFieldWalkPc); }
-void gRemoveFieldWalkHooks() { gSetFieldWalkHooks(nullptr); }
+void gInstallFieldWalkHooks() {
+    gSetFieldWalkHooks(&kFieldWalkPc);
+}
+
+void gRemoveFieldWalkHooks() {
+    gSetFieldWalkHooks(nullptr);
+}

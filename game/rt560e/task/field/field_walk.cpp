@@ -85,6 +85,11 @@ const stcFieldWalkHooks kFieldWalkDefaults = {FieldNoCount,     FieldNoCount,   
 stcFieldWalkHooks g_FieldWalkHookTable = kFieldWalkDefaults;
 
 bool FieldTalkRunning() { return script.mIsTalkActive(); }
+// A game text, the empty text while the list is not loaded.
+const char* FieldText(int32_t id) {
+    const char* text = gGetText(static_cast<uint32_t>(id));
+    return text != nullptr ? text : "";
+}
 bool FieldPressed(int32_t button) { return gIsButtonPressed(button, 0) == 2; }
 bool FieldHeld(int32_t button) { return gIsButtonHeldRaw(button, 0); }
 
@@ -544,8 +549,8 @@ void gTreasureReward(clsCharacter* u, int32_t m) {
         const int32_t amount = gGetLevelMoneyValue(m, gRand(10));
         g_GameWork.mAddMoney(amount);
         char line[128];
-        std::snprintf(line, sizeof line, "%d%s", amount, gGetText(70050));
-        hooks.mMessageWindow(164, 90, kFieldBlue, line, gGetText(20304), 10);
+        std::snprintf(line, sizeof line, "%d%s", amount, FieldText(70050));
+        hooks.mMessageWindow(164, 90, kFieldBlue, line, FieldText(20304), 10);
         return;
     }
     gPlaySe(16);
@@ -554,7 +559,7 @@ void gTreasureReward(clsCharacter* u, int32_t m) {
     const int32_t k = gTreasureItemRank(m);
     uint16_t id = 0;
     if (gCheckGameFlag(1998) == 0) {
-        id = g_ItemDat.mPickRandomItem(k, 0, 0);
+        id = g_ItemDat.mPickRandomItem(k, -1, 0);
     } else {
         uint16_t candidates[21];
         int32_t count = 0;
@@ -572,16 +577,21 @@ void gTreasureReward(clsCharacter* u, int32_t m) {
         q = 1008 + gRand(24);
         mark = 1;
     }
-    item.mCreate(id, q, mark);
+    // No row to make the item from (no candidate among 901-921, or an id
+    // without a row) gives nothing rather than a full-bag notice.
+    if (id == 0 || item.mCreate(id, q, mark) != 0) {
+        std::fprintf(stderr, "field: treasure item %u of rank %d could not be made\n", static_cast<unsigned>(id), k);
+        return;
+    }
     item.mRecalc();
     if (gInsertItem(0, &item) >= 0) {
-        hooks.mItemPopup(82, 90, kFieldBlue, gGetText(10261), &item);
+        hooks.mItemPopup(82, 90, kFieldBlue, FieldText(10261), &item);
         gPlaySe(15);
     } else if (gInsertItem(1, &item) >= 0) {
-        hooks.mItemPopup(82, 90, kFieldBlue, gGetText(10262), &item);
+        hooks.mItemPopup(82, 90, kFieldBlue, FieldText(10262), &item);
         gPlaySe(15);
     } else {
-        hooks.mItemPopup(82, 90, kFieldRed, gGetText(50163), &item);
+        hooks.mItemPopup(82, 90, kFieldRed, FieldText(50163), &item);
         gPlaySe(4);
     }
 }

@@ -23,14 +23,14 @@
 
 namespace {
 
-constexpr float kGround = -90.0f;
+constexpr float kSetupGround = -90.0f;
 
 class FieldSetup : public cursortest::CursorScene {
 protected:
     void SetUp() override {
         CursorScene::SetUp();
         if (HasFatalFailure()) return;
-        cursortest::ResetHeights(kGround);
+        cursortest::ResetHeights(kSetupGround);
         for (int32_t flag : {3413, 2060, 3799, 3221, 1400, 1300, 2312, 3798, 3416, 3414}) gClearGameFlag(flag);
         gSetFieldMode(0);
         g_FieldShipBuilt = 0;
@@ -74,7 +74,7 @@ TEST_F(FieldSetup, SlotAPutsTheAvatarOnTheGroundWhenSavedBelowItAndLeavesItAbove
     };
     // The ground stands at -90 (y grows downward): -60 lies below it, -120
     // above.
-    for (const Case& c : {Case{-60, kGround}, Case{-120, -120.0f}}) {
+    for (const Case& c : {Case{-60, kSetupGround}, Case{-120, -120.0f}}) {
         SaveSlotA(120, c.savedY, 240, 30, 45, 700);
         gFieldSetup();
         EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 120.0f);
@@ -154,11 +154,11 @@ TEST_F(FieldShip, AMountSetPastTheRowPlacesNothingAndReadsNothingBeyondIt) {
 TEST_F(FieldSetup, TwoResetsInARowLeaveTheSameEmptyField) {
     for (int32_t i : {0, 5, 161}) {
         g_BattleUnits[i].mActive = 1;
-        g_BattleUnits[i].mSetPosition(10.0f, kGround, 10.0f);
+        g_BattleUnits[i].mSetPosition(10.0f, kSetupGround, 10.0f);
     }
     g_EventActors[3].mActive = 1;
     g_FacilityCode = 11;
-    g_Cursor.mSetPosition(200.0f, kGround, 200.0f);
+    g_Cursor.mSetPosition(200.0f, kSetupGround, 200.0f);
     gResetFieldState();
     auto snapshot = [] {
         std::vector<int32_t> s;

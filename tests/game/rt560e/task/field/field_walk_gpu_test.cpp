@@ -25,6 +25,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/task.h"
 #include "game/add/pc/effect_popups.h"
@@ -34,6 +35,7 @@
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/gra/gra_fixture.h"
 
@@ -49,6 +51,7 @@ protected:
         if (!fixtures::InOwnDisplay()) return;
         if (!startAnimated({cursortest::RedCursorSquare()})) return;
         cursortest::InstallFakeServices();
+        terraintest::ResetFlatMap(40, 40);
         cursortest::ResetHeights(kFieldGround);
         gInstallFieldWalkHooks();
         items = std::make_unique<game_test::BoundTable<clsItemDat>>(
@@ -59,8 +62,11 @@ protected:
         g_Cursor.mGroundY = kFieldGround;
         g_FieldKeepSetup = 1;
         gSetFieldMode(kFieldModeWalk);
+        // Entered as the game enters it: the switch requested, then applied
+        // at the end of a frame.
         RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
-        StartTask(kFieldWalkTaskId);
+        ChangeTask(kFieldWalkTaskId);
+        RunTasks();
     }
     void TearDown() override {
         if (started) {
@@ -77,6 +83,7 @@ protected:
             g_FieldKeepSetup = 0;
             gSetFieldMode(0);
             cursortest::RemoveFakeServices();
+            terraintest::ResetFlatMap(0, 0);
             cursortest::ResetHeights();
             gResetTasks();
         }
@@ -88,6 +95,8 @@ protected:
         cursortest::SetButtons(held, pressed);
         RunTasks();
         cursortest::ReleaseButtons();
+        // The objects step as the game frame steps them.
+        g_Cursor.clsMoveObj::mUpdate(0, 0);
         const float worldY = g_Cursor.mPos[1], ground = g_Cursor.mGroundY;
         g_Cursor.mPos[1] = kFieldScreenY;
         g_Cursor.mGroundY = kFieldScreenY;
@@ -141,7 +150,9 @@ TEST_F(FieldWalkGpuTest, TheAvatarWalksPicksUpATreasureAndOpensTheMenuAndTheOpti
     Treasure(20, g_Cursor.mPos[0] + 4.0f, g_Cursor.mPos[2]);
     frameWith({}, {});
     ASSERT_EQ(g_FieldTalkTarget, 20);
-    game_test::ScopedRandScript rolls({0, 0, 0});
+    // Rarity 3, rank 1, both pick draws past the kind filters, the first row,
+    // the special rarity.
+    game_test::ScopedRandScript rolls({0, 0, 50, 50, 0, 0});
     frameWith({}, {{g_DecideButton, 2}});
     EXPECT_EQ(g_BattleUnits[20].mActive, 0) << "the object left the field";
     EXPECT_EQ(g_GameWork.bag[0].mGetItemId(), 101) << "the item is in the bag";

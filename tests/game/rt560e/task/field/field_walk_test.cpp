@@ -25,22 +25,22 @@
 
 namespace {
 
-constexpr float kGround = -90.0f;
+constexpr float kWalkGround = -90.0f;
 
 class FieldWalk : public cursortest::CursorScene {
 protected:
     void SetUp() override {
         CursorScene::SetUp();
         if (HasFatalFailure()) return;
-        cursortest::ResetHeights(kGround);
+        cursortest::ResetHeights(kWalkGround);
         for (int32_t i = 0; i < 3; ++i) {
             records[i] = game_test::NewRecord();
             records[i]->classId = 1230;
             records[i]->classFamily = 123;
         }
         g_Cursor.mReset();
-        g_Cursor.mSetPosition(100.0f, kGround, 100.0f);
-        g_Cursor.mGroundY = kGround;
+        g_Cursor.mSetPosition(100.0f, kWalkGround, 100.0f);
+        g_Cursor.mGroundY = kWalkGround;
         gSetFieldMode(0);
     }
     void TearDown() override {
@@ -91,14 +91,14 @@ TEST_F(FieldWalk, TheSmallerMarginWinsAndAnEqualMarginKeepsTheLowerUnit) {
     // The avatar stands at (100, 100). r = trunc(radius + 3); margin r² - d².
     const Case cases[] = {
         // unit 4: r 13, d 10: margin 69; unit 7: r 13, d 12: margin 25.
-        {"nearer the rim wins", 110.0f, kGround, 10.0f, 112.0f, kGround, 10.0f, 7},
+        {"nearer the rim wins", 110.0f, kWalkGround, 10.0f, 112.0f, kWalkGround, 10.0f, 7},
         // equal margins: the earlier unit.
-        {"tie keeps the lower", 110.0f, kGround, 10.0f, 90.0f, kGround, 10.0f, 4},
+        {"tie keeps the lower", 110.0f, kWalkGround, 10.0f, 90.0f, kWalkGround, 10.0f, 4},
         // unit 7 16 above the avatar is never a target, however close.
-        {"16 above never", 112.0f, kGround, 10.0f, 100.0f, kGround - 16.0f, 10.0f, 4},
+        {"16 above never", 112.0f, kWalkGround, 10.0f, 100.0f, kWalkGround - 16.0f, 10.0f, 4},
         // 15 above still counts.
-        {"15 above counts", 150.0f, kGround, 10.0f, 112.0f, kGround - 15.0f, 10.0f, 7},
-        {"outside both circles", 150.0f, kGround, 10.0f, 160.0f, kGround, 10.0f, -1},
+        {"15 above counts", 150.0f, kWalkGround, 10.0f, 112.0f, kWalkGround - 15.0f, 10.0f, 7},
+        {"outside both circles", 150.0f, kWalkGround, 10.0f, 160.0f, kWalkGround, 10.0f, -1},
     };
     for (const Case& c : cases) {
         PlaceUnit(4, 0, c.x4, c.y4, 100.0f, c.r4);
@@ -153,7 +153,7 @@ protected:
         gSetFieldWalkHooks(&hooks);
         for (stcItemWork& i : g_GameWork.bag) i.mClear();
         for (stcItemWork& i : g_GameWork.warehouse) i.mClear();
-        PlaceUnit(9, 2, 100.0f, kGround, 100.0f, 0.0f);
+        PlaceUnit(9, 2, 100.0f, kWalkGround, 100.0f, 0.0f);
         g_BattleUnits[9].mTreasureKind = 1;  // never money
     }
     void TearDown() override {
@@ -184,6 +184,7 @@ TEST_F(FieldTreasure, AFullBagSendsTheItemToTheWarehouseAndBothFullShow50163InRe
         Fill(g_GameWork.bag, c.bagFill);
         Fill(g_GameWork.warehouse, c.warehouseFill);
         log = {};
+        game_test::ScopedRandScript rolls({0, 0, 50, 50, 0, 0});
         gTreasureReward(&g_BattleUnits[9], 1);
         int32_t bag = 0, warehouse = 0;
         for (const stcItemWork& i : g_GameWork.bag) bag += i.mGetItemId() != 0;
@@ -219,8 +220,8 @@ TEST_F(FieldWalk, TheMenuButtonOpensTheMenuOnlyOnTheGroundAndNotUnderFlag3434) {
     for (const Case& c : cases) {
         gSetFieldMode(kFieldModeWalk);
         gPutGameFlag(3434, c.flag3434 ? 1 : 0);
-        g_Cursor.mSetPosition(100.0f, kGround - c.yAboveGround, 100.0f);
-        g_Cursor.mGroundY = kGround;
+        g_Cursor.mSetPosition(100.0f, kWalkGround - c.yAboveGround, 100.0f);
+        g_Cursor.mGroundY = kWalkGround;
         g_Cursor.mVel[1] = 0.0f;
         cursortest::SetButtons({}, {{9, 2}});
         gFieldWalkTask(1);
