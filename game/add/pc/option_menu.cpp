@@ -534,10 +534,12 @@ int32_t gOptionMenu(int32_t, int32_t) {
         const int32_t top = g_OptionMenuCursor == 2 ? 111 : 167;
         st.mOverApply = OptMouseIn(745, top, 855, top + 40) ? 1 : 0;
     }
-    int32_t help = st.mListOpen != 0 ? 0 : OptRowRule(g_OptionMenuCursor, clicked);
+    // The list opened by this frame's input takes input from the next frame.
+    int32_t help = 50042;
     if (st.mListOpen != 0) {
         OptSaveIconList();
-        help = 50042;
+    } else {
+        help = OptRowRule(g_OptionMenuCursor, clicked);
     }
     char helpText[128] = {};
     const char* source = gUiText(help);

@@ -29,6 +29,7 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -682,8 +683,12 @@ void gFieldSceneHook() {
     if (FieldAssemblyHidesScene()) return;
     const int32_t pending = gGetPendingTaskId();
     if (pending != 6 && pending != 11 && pending != 13 && pending != kFieldWalkTaskId && pending != 52) return;
-    // The terrain, the pirate ship and the item symbols draw with the
-    // battle's map; the field's own ship shows its placed side parts.
+    // The terrain; the field's own ship shows its placed side parts. (The
+    // random floors' pirate ship and item symbols are drawn by their own
+    // screens.)
+    const float degrees = g_GameCamera.mGetYaw() * 180.0f / kFieldPi;
+    g_HexMap.mUpdate();
+    g_HexMap.mDraw(degrees > -100000.0f && degrees < 100000.0f ? static_cast<int32_t>(degrees) : 0);
     if (g_FieldShipBuilt != 0 && gCheckGameFlag(3413) == 0 && gCheckGameFlag(2060) != 0) {
         for (int32_t i = 0; i < kFieldShipSideCount; ++i) g_FieldShip.mSideShown[i] = g_FieldShip.mSidePlaced[i];
     }

@@ -78,18 +78,21 @@ TEST_F(GameReset, OptionsAreKeptButOption21AndTheFlagsAreThoseOfANewGame) {
     EXPECT_FALSE(gIsGamePaused());
 }
 
-TEST_F(GameReset, PopupsStillRunningNeverDriveTheCountersBelowZero) {
+TEST_F(GameReset, PopupsStillRunningKeepTheirHandsOffTheCountersOfTheNewGame) {
     static constexpr int32_t kWhite[4] = {128, 128, 128, 128};
-    gEffectMessageWindow(-1, 200, -1, 1, 20, kWhite, "one", "", 0);
-    gEffectNoticeRow(31, 0, "notice", 0);
+    gEffectMessageWindow(-1, 200, -1, 1, 20, kWhite, "old", "", 0);
+    gEffectNoticeRow(31, 0, "old notice", 0);
     ASSERT_GT(g_EffectPopupCount, 0);
     ASSERT_GT(g_EffectMessageCount, 0);
     gGameReset();
     EXPECT_EQ(g_EffectPopupCount, 0);
     EXPECT_EQ(g_EffectMessageCount, 0);
-    for (int32_t i = 0; i < 400 && gGetDrawCallbackCount() > 0; ++i) gRunDrawCallbacks();
-    EXPECT_EQ(g_EffectPopupCount, 0);
-    EXPECT_EQ(g_EffectMessageCount, 0);
+    // A popup of the new game, still up when the old ones end.
+    gEffectMessageWindow(-1, 200, -1, 1, 600, kWhite, "new", "", 0);
+    ASSERT_EQ(g_EffectMessageCount, 1);
+    for (int32_t i = 0; i < 200; ++i) gRunDrawCallbacks();
+    EXPECT_EQ(g_EffectMessageCount, 1) << "an old popup's end lowered the new one's count";
+    EXPECT_EQ(g_EffectPopupCount, 1);
     EXPECT_EQ(g_EffectCharaPopupCount, 0);
 }
 

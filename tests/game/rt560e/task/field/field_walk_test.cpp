@@ -196,6 +196,14 @@ TEST_F(FieldTreasure, AFullBagSendsTheItemToTheWarehouseAndBothFullShow50163InRe
     }
 }
 
+TEST_F(FieldTreasure, AnItemThatCannotBeMadeGivesNothingAndNoFullBagNotice) {
+    // Level 40 asks for rank 21 or more: the table's one row is rank 1.
+    game_test::ScopedRandScript rolls({0, 0, 50, 50, 0, 0});
+    gTreasureReward(&g_BattleUnits[9], 40);
+    EXPECT_TRUE(log.texts.empty());
+    for (const stcItemWork& i : g_GameWork.bag) EXPECT_EQ(i.mGetItemId(), 0);
+}
+
 TEST_F(FieldWalk, TheFirstFrameAfterEntryRunsNoWalkingStep) {
     g_FieldKeepSetup = 1;
     gSetFieldMode(kFieldModeFreshEntry);
