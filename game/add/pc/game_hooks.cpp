@@ -13,6 +13,7 @@
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/mouse_over_cell.h"
+#include "game/add/pc/field_walk_hooks.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_mouse.h"
@@ -49,6 +50,7 @@
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
@@ -85,6 +87,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/item_roll_draw.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -610,6 +613,8 @@ void gInstallGameHooks() {
     gSetTreasureMessageHooks(&kTreasureMessages);
     gSetBattleTaskHooks(&kBattleTaskPopups);
     gSetBaseFieldHooks(&kBaseFieldWindows);
+    gInstallFieldWalkHooks();
+    gSetModeAnmDatLoader(gLoadModeAnmDat);
     g_ReleaseAllObjModelsHook = ReleaseAllObjModels;
 
     gSetStatusPhaseHooks(nullptr);
@@ -685,6 +690,8 @@ void gRemoveGameHooks() {
     gSetTreasureMessageHooks(nullptr);
     gSetBattleTaskHooks(nullptr);
     gSetBaseFieldHooks(nullptr);
+    gRemoveFieldWalkHooks();
+    gSetModeAnmDatLoader(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;
     gSetStatusPhaseHooks(nullptr);
     gSetBattleListHooks(nullptr);

@@ -43,17 +43,6 @@ constexpr int64_t kThresholds[] = {40,     90,     150,    250,    400,    700, 
 
 // ---- Game flow ----
 
-void gGameReset() {
-    gResetScripts();
-    gResetEffectPopups();
-    gResetEffectPopupCharas();
-    gEffectAnimeStopAllOff();
-    gResetMapEffects();
-    gSetGamePaused(0);
-    gSetScriptedInputMode(0);
-}
-
-int32_t g_OptionMenuCursor = 0;
 
 // ---- Texts ----
 

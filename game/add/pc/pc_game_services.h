@@ -19,13 +19,9 @@ struct stcCharaRecord;
 struct stcItemWork;
 struct stcUnlockedClass;
 
-// ---- Game flow ----
-// Stops the popups, the effect animations' stop switch, the map effects and
-// scripted input and lifts the pause; the option values stay.
-void gGameReset();
-
-// The options screen's cursor row: 0-10 page 0, 11-20 page 1, 21-28 page 2.
-extern int32_t g_OptionMenuCursor;
+// The game reset is game_reset.h, the options screen option_menu.h.
+#include "game/add/pc/game_reset.h"
+#include "game/add/pc/option_menu.h"
 
 // ---- Texts ----
 // The width of a text at scale 1 in the half-width font.

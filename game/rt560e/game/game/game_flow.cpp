@@ -20,4 +20,11 @@ void gResetGameFlowState() { gResetBattleWork(); }
 
 
 
-void gLoadModeAnmDat(int32_t, int32_t) {}
+
+namespace {
+void NoModeAnmDat(int32_t, int32_t) {}
+void (*g_ModeAnmDatLoader)(int32_t, int32_t) = NoModeAnmDat;
+}  // namespace
+
+void gRequestModeAnmDat(int32_t taskId, int32_t ignored) { g_ModeAnmDatLoader(taskId, ignored); }
+void gSetModeAnmDatLoader(void (*loader)(int32_t, int32_t)) { g_ModeAnmDatLoader = loader != nullptr ? loader : NoModeAnmDat; }

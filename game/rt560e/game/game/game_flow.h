@@ -30,6 +30,9 @@ void gIdleTask(int32_t firstCall);
 // Clears the game-flow state at boot: the battle work, among others.
 void gResetGameFlowState();
 
-// Loads a game mode's animation pack and rebuilds what shows animations.
-// Stand-in until the game flow is built: no pack is loaded.
-void gLoadModeAnmDat(int32_t pack, int32_t flag);
+// Asks for the mode animation bank of a task (gLoadModeAnmDat of
+// loadanimetable/mode_anime_banks.h, which lies above the game rules). The
+// game's start-up installs the loader (gInstallGameHooks); null puts back
+// the default, which loads nothing.
+void gRequestModeAnmDat(int32_t taskId, int32_t ignored);
+void gSetModeAnmDatLoader(void (*loader)(int32_t taskId, int32_t ignored));

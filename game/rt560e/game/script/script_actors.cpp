@@ -77,9 +77,9 @@ int32_t gGetGameModeType() { return g_GameModeType; }
 
 void gSetGameModeType(int32_t type) {
     g_GameModeType = type;
-    if (type == 2) gLoadModeAnmDat(14, 0);
-    if (type == 4) gLoadModeAnmDat(9, 0);
-    if (type == 5) gLoadModeAnmDat(7, 0);
+    if (type == 2) gRequestModeAnmDat(14, 0);
+    if (type == 4) gRequestModeAnmDat(9, 0);
+    if (type == 5) gRequestModeAnmDat(7, 0);
 }
 
 int32_t gGetStatusIconIndex(int32_t status) {

@@ -37,6 +37,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"

@@ -1,14 +1,16 @@
 #pragma once
-// The base field as the task table and the frame step reach it.
-//
-// Stand-in until the base field is built: the tasks and the hook do nothing.
+// The walkable field as the task table and the frame step reach it: task 14
+// (the field walk, field_walk.h), task 52 (the field script task) and the
+// field scene hook the game frame calls.
 
 #include <cstdint>
 
 // Task entries of TASK_FIELD_WALK and TASK_FIELD_SCRIPT.
-void gFieldWalkTask(int32_t firstCall);
+void gFieldWalkTask(int32_t first);
+// Stand-in until the field script task is built: it does nothing.
 void gFieldScriptTask(int32_t firstCall);
-// Per-frame hook; works only while task 14 or 52 is current.
+// Per-frame hook of the game frame; works only while task 14 or 52 is
+// current (gFieldSceneHook).
 void gFieldFrameHook();
 // The battle unit index the base field keeps as its current unit; -1 none.
 // Stand-in until the base field is built: there is none.

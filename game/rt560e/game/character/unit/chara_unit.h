@@ -616,6 +616,12 @@ public:
     // the jumps of the route, the fall flag, the cells moved and the
     // distance bonus of the last route, the move-state bytes it ended with
     // and the stored animation id a climb turns.
+    // What the walkable field reads of a unit: the game flag a treasure
+    // object sets when picked up (0 none), its treasure kind (0 normal, 1
+    // and 2 special) and the class whose voice row it speaks with.
+    uint16_t mPickupFlag = 0;
+    int16_t mTreasureKind = 0;
+    int16_t mVoiceClass = 0;
     int16_t mPathMotion = 0;
     uint8_t mPathSubState = 0;
     int16_t mJumpCount = 0;

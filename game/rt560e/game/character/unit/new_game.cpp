@@ -1,5 +1,7 @@
 #include "game/rt560e/game/character/unit/new_game.h"
 
+#include "game/rt560e/game/character/unit/field_rules.h"
+
 #include "game/rt560e/game/game/base_layout.h"
 
 #include "anm/anm_play.h"
@@ -48,7 +50,7 @@ void NoPosition(float* x, float* y, float* z) { *x = *y = *z = 0.0f; }
 void Nothing() {}
 
 const stcNewGameHooks kDefaultHooks = {NoInt,   NoInt,   NoPlace, NoInt,   NoFacing, NoPosition,
-                                       Nothing, Nothing, Nothing, NoInt,   Nothing,  Nothing};
+                                       Nothing, Nothing, NoInt,   Nothing, Nothing};
 const stcNewGameHooks* g_Hooks = &kDefaultHooks;
 
 // Texts into a 64-byte name or title: at most 62 bytes, longer ones reported
@@ -350,7 +352,7 @@ void gInitNewGameWork(void*, stcGameWork* work) {
     work->unlock2238038 = 1;
     work->followers[0] = work->roster[1].charaNumber;
     work->followers[1] = work->roster[2].charaNumber;
-    g_Hooks->mPlaceFieldFollowers();
+    gSpawnFieldFollowers();
     work->followerSpawnCount = 1;
     work->followerCount = 1;
     work->editPoints = 1000;

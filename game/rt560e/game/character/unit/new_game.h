@@ -7,7 +7,7 @@
 // What lies above the game rules is reached through the hooks below. The
 // game's start-up installs the map cursor (gInstallGameHooks); the others are
 // stand-ins until the encyclopedia, the game flow's mode animation banks, the
-// base field's follower list, the save data, the play records and music list and
+// save data, the play records and music list and
 // the script work's name tables are built.
 
 #include <cstdint>
@@ -24,8 +24,6 @@ struct stcNewGameHooks {
     void (*mSetCursorFacing)(int32_t facing);
     int32_t (*mGetCursorFacing)();
     void (*mGetCursorPosition)(float* x, float* y, float* z);
-    // The base field's follower list behind the map cursor.
-    void (*mPlaceFieldFollowers)();
     void (*mResetSaveCounters)();
     void (*mRefreshPlayRecords)();
     void (*mMarkMusicHeard)(int32_t music);

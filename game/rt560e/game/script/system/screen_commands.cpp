@@ -115,7 +115,7 @@ int32_t OpenFacility(D*, C*, short type) {
         case 22:
             gSetAssemblyEntryMode(0);
             if (t == 22) gSetFieldKeepSetup(0);
-            gPrepareFieldEntry();
+            gFieldEntryCamera();
             break;
         case 30: gDungeonListSetMode(gGetDungeonListState(), 0); break;
         case 52:

@@ -1,14 +1,5 @@
 #include "game/rt560e/game/script/system/system_standins.h"
 
-int32_t g_FieldMode = 0;
-int32_t g_FieldModeStep = 0;
-void gSetFieldMode(int32_t mode) {
-    g_FieldMode = mode;
-    g_FieldModeStep = 0;
-}
-void gResetFieldState() {}
-void gPrepareFieldEntry() {}
-void gSetFieldKeepSetup(int32_t) {}
 void gFieldPartySetup() {}
 void gFieldCollectParty() {}
 void gFieldRestoreParty() {}

@@ -5,19 +5,16 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/field/field_setup.h"
+#include "game/rt560e/task/field/field_walk.h"
+
 class clsCharacter;
 
 // ---- base field
-// Stand-in until the base field's mode, state and party steps are built: the
-// field mode value and its step counter are kept here, the field state reset,
-// the entry preparation, the keep-set-up flag, the party steps and the return
-// stack do nothing.
-extern int32_t g_FieldMode;
-extern int32_t g_FieldModeStep;
-void gSetFieldMode(int32_t mode);
-void gResetFieldState();
-void gPrepareFieldEntry();
-void gSetFieldKeepSetup(int32_t keep);
+// The field mode, the field state reset, the keep-set-up flag and the
+// entry camera are the field's own (field_walk.h, field_setup.h).
+// Stand-in until the base field's party steps are built: the party steps
+// and the return stack do nothing.
 void gFieldPartySetup();
 void gFieldCollectParty();
 void gFieldRestoreParty();

@@ -1,0 +1,37 @@
+#pragma once
+// The game reset: returns the whole game state to that of a fresh new game
+// while keeping the player's options 0-63 (all but option 21). Event
+// scripts, the save-data screens and the game framework call it before a new
+// game starts or a saved game is loaded over the running one. It runs 28
+// steps in a fixed order, one subsystem's reset after another. Main thread
+// only.
+
+#include <cstdint>
+
+inline constexpr int32_t kGameResetStepCount = 28;
+
+void gGameReset();
+
+// Called with the step number (1-28) before each step runs; null for none.
+// For observing the order only.
+void gSetGameResetObserver(void (*observer)(int32_t step));
+
+// ---- What the reset calls of work that is not built yet.
+// Stand-in until the assembly's display objects are built: the assembly's
+// reset clears game flag 3285 only.
+void gResetAssemblyState();
+// Stand-in until the animation play manager's global stop is built: there
+// is nothing to stop.
+void gStopAllPlayAnimations();
+// Stand-in until the 3D manager's row display values are built: nothing is
+// kept.
+void gSetModelRowFlag(int32_t row, int32_t value);
+// Stand-in until the trophy arguments are built: there is none pending.
+void gClearTrophyArg();
+// Stand-in until the battle field's reset is built: the battle units are
+// released.
+void gResetBattleFieldState();
+// Stand-in until the autosave and the screens' shared state object are
+// built: nothing is pending.
+void gCancelPendingAutoSave();
+void gClearSharedScreenPending();

@@ -1,0 +1,113 @@
+// The base menu driven by the game buttons and the PC mouse: its entry count
+// by the story flags, closing by cancel or a right click, the options entry,
+// the status viewer's roster stepping, and the save path's popup, fade and
+// task switch.
+
+#include "game/add/pc/field_menu_flow.h"
+
+#include <gtest/gtest.h>
+
+#include "game/add/pc/option_menu.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/task.h"
+#include "tests/game/add/pc/pc_screen_fixture.h"
+
+namespace {
+
+class FieldMenu : public pc_test::PcScreenTest {
+protected:
+    void SetUp() override {
+        PcScreenTest::SetUp();
+        for (int32_t flag : {3413, 3799, 3221}) gClearGameFlag(flag);
+        g_FieldMenuState = {};
+        gFieldMenuReset(0);
+        RegisterTask(23, [](int32_t) {});
+        RegisterTask(25, [](int32_t) {});
+        savedRoster = g_GameWork.rosterCount;
+    }
+    void TearDown() override {
+        for (int32_t flag : {3413, 3799, 3221}) gClearGameFlag(flag);
+        g_GameWork.rosterCount = savedRoster;
+        g_FieldMenuState = {};
+        PcScreenTest::TearDown();
+    }
+    int32_t frame(int32_t button = -1) {
+        if (button >= 0) press(button);
+        poll();
+        return gFieldMenuFlow();
+    }
+    int16_t savedRoster = 0;
+};
+
+TEST_F(FieldMenu, TheStoryFlagsGiveNineTenOrElevenEntries) {
+    struct Case {
+        bool f3413, f3799, f3221;
+        int32_t count;
+    };
+    const Case cases[] = {{false, false, false, 10}, {true, false, false, 9}, {true, true, false, 9},
+                          {false, true, false, 11},  {false, true, true, 10}};
+    for (const Case& c : cases) {
+        gPutGameFlag(3413, c.f3413);
+        gPutGameFlag(3799, c.f3799);
+        gPutGameFlag(3221, c.f3221);
+        EXPECT_EQ(gFieldMainListCount(), c.count) << c.f3413 << c.f3799 << c.f3221;
+        // Up from the first row lands on the last.
+        g_FieldMenuState.mMainCursor = 0;
+        frame(3);
+        EXPECT_EQ(g_FieldMenuState.mMainCursor, c.count - 1);
+    }
+}
+
+TEST_F(FieldMenu, CancelAndARightClickCloseTheMenuAlike) {
+    EXPECT_EQ(frame(g_CancelButton), 1);
+    gFieldMenuReset(0);
+    mouseAt(100, 100, kMouseRightPress, false);
+    EXPECT_EQ(gFieldMenuFlow(), 1);
+    mouseIdle();
+}
+
+TEST_F(FieldMenu, TheOptionsEntryOpensTheOptionsOnTheFirstRowAndCancelComesBack) {
+    g_OptionMenuCursor = 17;
+    g_FieldMenuState.mMainCursor = 7;
+    frame(g_DecideButton);
+    EXPECT_EQ(g_FieldMenuState.mState, FIELD_MENU_OPTIONS);
+    EXPECT_EQ(g_OptionMenuCursor, -1);
+    frame();
+    EXPECT_EQ(g_OptionMenuCursor, 0);
+    EXPECT_EQ(frame(g_CancelButton), 0);
+    EXPECT_EQ(g_FieldMenuState.mState, FIELD_MENU_MAIN);
+}
+
+TEST_F(FieldMenu, TheStatusViewerStepsThroughTheRosterWithWrapAround) {
+    g_GameWork.rosterCount = 4;
+    g_FieldMenuState.mState = FIELD_MENU_STATUS;
+    g_FieldMenuChara = 0;
+    frame(10);
+    EXPECT_EQ(g_FieldMenuChara, 3);
+    frame(13);
+    EXPECT_EQ(g_FieldMenuChara, 0);
+    frame(g_CancelButton);
+    EXPECT_EQ(g_FieldMenuState.mState, FIELD_MENU_CHARA_SELECT);
+    EXPECT_EQ(g_FieldMenuState.mCharaCursor, 0);
+}
+
+TEST_F(FieldMenu, SaveShowsItsPopupFadesAndSwitchesOnThe121stFrame) {
+    g_FieldMenuState.mMainCursor = 9;
+    frame(g_DecideButton);
+    ASSERT_EQ(g_FieldMenuState.mSubOpen, 1);
+    frame(g_DecideButton);  // the decision: kind 3, save
+    ASSERT_EQ(g_FieldMenuState.mCountdown, 90);
+    EXPECT_GT(g_EffectMessageCount, 0);
+    int32_t switched = -1;
+    int32_t fadeStart = -1;
+    for (int32_t f = 1; f <= 130 && switched < 0; ++f) {
+        EXPECT_EQ(frame(g_CancelButton), 0) << "cancel must not close the menu during the countdown";
+        if (fadeStart < 0 && g_FieldMenuState.mPending != 3) fadeStart = f;
+        if (gGetPendingTaskId() == 23) switched = f;
+    }
+    EXPECT_EQ(fadeStart, 90);
+    EXPECT_EQ(switched, 121);
+}
+
+}  // namespace

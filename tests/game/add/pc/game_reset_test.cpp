@@ -1,0 +1,99 @@
+// The game reset: its 28 steps in order, the options it keeps, the flags of
+// a new game, the sound levels, and the popups still running when it comes.
+
+#include "game/add/pc/game_reset.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/add/pc/effect_popups.h"
+#include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/task/field/field_walk.h"
+#include "tests/game/add/pc/pc_screen_fixture.h"
+
+namespace {
+
+std::vector<int32_t> g_Steps;
+
+class GameReset : public pc_test::PcScreenTest {
+protected:
+    void SetUp() override {
+        PcScreenTest::SetUp();
+        for (int32_t i = 0; i < 64; ++i) saved[i] = gGetOption(i);
+        g_Steps.clear();
+    }
+    void TearDown() override {
+        gSetGameResetObserver(nullptr);
+        for (int32_t i = 0; i < 64; ++i) gSetOption(i, saved[i]);
+        PcScreenTest::TearDown();
+    }
+    int32_t saved[64] = {};
+};
+
+TEST_F(GameReset, TheStepsRunOnceEachInTheirOrder) {
+    gSetGameResetObserver([](int32_t step) { g_Steps.push_back(step); });
+    gGameReset();
+    std::vector<int32_t> expected;
+    for (int32_t i = 1; i <= kGameResetStepCount; ++i) expected.push_back(i);
+    EXPECT_EQ(g_Steps, expected);
+}
+
+TEST_F(GameReset, OptionsAreKeptButOption21AndTheFlagsAreThoseOfANewGame) {
+    gNewGame();
+    std::vector<uint8_t> newGameFlags(std::begin(g_GameWork.GameFlags), std::end(g_GameWork.GameFlags));
+
+    gSetOption(1, 1);
+    gSetOption(18, 60);
+    gSetOption(21, 4);
+    gSetOption(25, 3);
+    gSetOption(26, 5);
+    gSetOption(27, 6);
+    gSetOption(28, 2);
+    std::vector<int32_t> before;
+    for (int32_t i = 0; i < 64; ++i) before.push_back(gGetOption(i));
+    for (int32_t flag : {3413, 2246, 1300, 9600}) gSetGameFlag(flag);
+    gSetFieldMode(40);
+
+    gGameReset();
+
+    for (int32_t i = 0; i < 64; ++i) {
+        if (i == 21) continue;
+        EXPECT_EQ(gGetOption(i), before[static_cast<size_t>(i)]) << "option " << i;
+    }
+    EXPECT_EQ(gGetOption(21), 0);
+    EXPECT_EQ(std::vector<uint8_t>(std::begin(g_GameWork.GameFlags), std::end(g_GameWork.GameFlags)), newGameFlags);
+    EXPECT_EQ(gGetBgmLevel(), 3);
+    EXPECT_EQ(gGetSeLevel(), 5);
+    EXPECT_EQ(gGetMsgLevel(), 6);
+    EXPECT_EQ(gGetVoiceLevel(), 2);
+    EXPECT_EQ(g_FieldMode, 0);
+    EXPECT_FALSE(script.mIsAnyScriptRunning());
+    EXPECT_FALSE(gIsGamePaused());
+}
+
+TEST_F(GameReset, PopupsStillRunningKeepTheirHandsOffTheCountersOfTheNewGame) {
+    static constexpr int32_t kWhite[4] = {128, 128, 128, 128};
+    gEffectMessageWindow(-1, 200, -1, 1, 20, kWhite, "old", "", 0);
+    gEffectNoticeRow(31, 0, "old notice", 0);
+    ASSERT_GT(g_EffectPopupCount, 0);
+    ASSERT_GT(g_EffectMessageCount, 0);
+    gGameReset();
+    EXPECT_EQ(g_EffectPopupCount, 0);
+    EXPECT_EQ(g_EffectMessageCount, 0);
+    // A popup of the new game, still up when the old ones end.
+    gEffectMessageWindow(-1, 200, -1, 1, 600, kWhite, "new", "", 0);
+    ASSERT_EQ(g_EffectMessageCount, 1);
+    for (int32_t i = 0; i < 200; ++i) gRunDrawCallbacks();
+    EXPECT_EQ(g_EffectMessageCount, 1) << "an old popup's end lowered the new one's count";
+    EXPECT_EQ(g_EffectPopupCount, 1);
+    EXPECT_EQ(g_EffectCharaPopupCount, 0);
+}
+
+}  // namespace

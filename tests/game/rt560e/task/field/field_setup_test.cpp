@@ -1,0 +1,180 @@
+// The walkable field's set-up over the cursor tests' world: the mode it
+// starts in, the avatar and camera from saved slots A and B, the field ship
+// from ShipParts.dat rows, and the reset that clears the field.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/task/field/field_setup.h"
+#include "game/rt560e/task/field/field_walk.h"
+#include "tests/fixtures/item_table_writer.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+
+namespace {
+
+constexpr float kSetupGround = -90.0f;
+
+class FieldSetup : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        if (HasFatalFailure()) return;
+        cursortest::ResetHeights(kSetupGround);
+        for (int32_t flag : {3413, 2060, 3799, 3221, 1400, 1300, 2312, 3798, 3416, 3414}) gClearGameFlag(flag);
+        gSetFieldMode(0);
+        g_FieldShipBuilt = 0;
+        g_FieldShip = stcFieldShip{};
+    }
+    void TearDown() override {
+        for (int32_t flag : {3413, 2060, 3799, 3221, 1400, 1300, 2312, 3798, 3416, 3414}) gClearGameFlag(flag);
+        gSetFieldMode(0);
+        gResetFieldState();
+        g_FieldShipBuilt = 0;
+        g_FieldShip = stcFieldShip{};
+        cursortest::ResetHeights();
+        CursorScene::TearDown();
+    }
+    static void SaveSlotA(int16_t x, int16_t y, int16_t z, int16_t pitch, int16_t yaw, int16_t distance) {
+        gClearGameFlag(3413);
+        gSetFieldPosition(x, y, z, 90);
+        g_GameWork.fieldState[0] = pitch;
+        g_GameWork.fieldState[1] = yaw;
+        g_GameWork.fieldState[2] = distance;
+    }
+};
+
+TEST_F(FieldSetup, ModeZeroBecomesAFreshEntryAndAnyOtherModeIsKept) {
+    struct Case {
+        int32_t before;
+        int32_t after;
+    };
+    for (const Case& c : {Case{0, kFieldModeFreshEntry}, Case{40, 40}, Case{20, 20}}) {
+        gSetFieldMode(c.before);
+        gFieldSetup();
+        EXPECT_EQ(g_FieldMode, c.after) << c.before;
+        EXPECT_EQ(g_FieldModeDepth, 0);
+    }
+}
+
+TEST_F(FieldSetup, SlotAPutsTheAvatarOnTheGroundWhenSavedBelowItAndLeavesItAboveToFall) {
+    struct Case {
+        int16_t savedY;
+        float expectedY;
+    };
+    // The ground stands at -90 (y grows downward): -60 lies below it, -120
+    // above.
+    for (const Case& c : {Case{-60, kSetupGround}, Case{-120, -120.0f}}) {
+        SaveSlotA(120, c.savedY, 240, 30, 45, 700);
+        gFieldSetup();
+        EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 120.0f);
+        EXPECT_FLOAT_EQ(g_Cursor.mPos[2], 240.0f);
+        EXPECT_FLOAT_EQ(g_Cursor.mPos[1], c.expectedY) << c.savedY;
+        EXPECT_FLOAT_EQ(g_Cursor.mGroundY, c.expectedY);
+        EXPECT_EQ(g_GameWork.g_CameraDistance, 700);
+        EXPECT_NEAR(g_GameCamera.mGetEasedDistance(), 700.0f, 0.5f);
+    }
+}
+
+TEST_F(FieldSetup, SlotBWithoutFlag2312ResetsTheCameraDistanceTo1300OnEveryEntry) {
+    gSetGameFlag(3413);
+    gSetAltFieldPoint(60, -100, 60);
+    for (int32_t entry = 0; entry < 2; ++entry) {
+        g_GameWork.fieldState[8] = 500;
+        g_GameWork.g_CameraDistance = 500;
+        gFieldSetup();
+        EXPECT_EQ(g_GameWork.fieldState[8], 1300);
+        EXPECT_EQ(g_GameWork.g_CameraDistance, 1300);
+    }
+    gSetGameFlag(2312);
+    g_GameWork.fieldState[8] = 500;
+    gFieldSetup();
+    EXPECT_EQ(g_GameWork.g_CameraDistance, 500);
+    EXPECT_EQ(gCheckGameFlag(2312), 0);
+}
+
+class FieldShip : public FieldSetup {
+protected:
+    void BindRows(int16_t set) {
+        std::vector<fixtures::ShipPartRow> rows;
+        rows.push_back(fixtures::ShipPartRow(106).mountSet(set));
+        for (int32_t i = 0; i < kFieldShipSideCount; ++i) {
+            rows.push_back(fixtures::ShipPartRow(kFieldShipSideRows[i]).position(0, 1, 2, 3).position(2, 10 * i, -5, 7));
+        }
+        table = std::make_unique<game_test::BoundTable<clsDataBase<stcShipPartsData>>>(
+            &g_ShipPartsData, fixtures::MakeShipPartTable(rows));
+    }
+    std::unique_ptr<game_test::BoundTable<clsDataBase<stcShipPartsData>>> table;
+};
+
+TEST_F(FieldShip, TheShipIsBuiltOnceAndItsSidePartsTakeThePositionsOfTheRowsSet) {
+    BindRows(2);
+    gSetGameFlag(2060);
+    gFieldSetup();
+    gFieldSetup();
+    EXPECT_EQ(g_FieldShipBuilt, 1);
+    EXPECT_EQ(g_FieldShip.mBuiltRows, 6);
+    for (int32_t i = 0; i < kFieldShipSideCount; ++i) {
+        EXPECT_EQ(g_FieldShip.mSidePlaced[i], 1) << i;
+        EXPECT_FLOAT_EQ(g_FieldShip.mSidePos[i][0], 10.0f * i);
+        EXPECT_FLOAT_EQ(g_FieldShip.mSidePos[i][1], -5.0f);
+        EXPECT_FLOAT_EQ(g_FieldShip.mSidePos[i][2], 7.0f);
+    }
+    // Away from the harbour the ship turns 1.5 radians about y.
+    EXPECT_NEAR(g_FieldShip.mMatrix[0][0], std::cos(1.5f), 1e-5f);
+
+    // Without flag 2060 the ship is cleared and keeps its built mark.
+    gClearGameFlag(2060);
+    gFieldSetup();
+    EXPECT_EQ(g_FieldShip.mCleared, 1);
+    EXPECT_EQ(g_FieldShipBuilt, 1);
+}
+
+TEST_F(FieldShip, AMountSetPastTheRowPlacesNothingAndReadsNothingBeyondIt) {
+    for (int16_t set : {int16_t{45}, int16_t{-1}, int16_t{32767}}) {
+        g_FieldShip = stcFieldShip{};
+        g_FieldShipBuilt = 0;
+        BindRows(set);
+        gSetGameFlag(2060);
+        gFieldSetup();
+        for (int32_t i = 0; i < kFieldShipSideCount; ++i) EXPECT_EQ(g_FieldShip.mSidePlaced[i], 0) << set;
+    }
+}
+
+TEST_F(FieldSetup, TwoResetsInARowLeaveTheSameEmptyField) {
+    for (int32_t i : {0, 5, 161}) {
+        g_BattleUnits[i].mActive = 1;
+        g_BattleUnits[i].mSetPosition(10.0f, kSetupGround, 10.0f);
+    }
+    g_EventActors[3].mActive = 1;
+    g_FacilityCode = 11;
+    g_Cursor.mSetPosition(200.0f, kSetupGround, 200.0f);
+    gResetFieldState();
+    auto snapshot = [] {
+        std::vector<int32_t> s;
+        for (const clsCharacter& u : g_BattleUnits) s.push_back(u.mActive);
+        for (const ChrAnmObj& a : g_EventActors) s.push_back(a.mActive);
+        s.push_back(g_FacilityCode);
+        s.push_back(static_cast<int32_t>(g_Cursor.mPos[0]));
+        return s;
+    };
+    const std::vector<int32_t> once = snapshot();
+    gResetFieldState();
+    EXPECT_EQ(snapshot(), once);
+    for (int32_t v : std::vector<int32_t>(once.begin(), once.begin() + kBattleUnitCount + kEventActorCount)) {
+        EXPECT_EQ(v, 0);
+    }
+    EXPECT_EQ(g_FacilityCode, 0);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// Task 14 over the cursor tests' world: the mode stack, the talk-target
+// margin rule, mode 40's diagonal, the treasure rank and reward, and the
+// first frames of the task.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/task/field/field_setup.h"
+#include "game/rt560e/task/field/field_walk.h"
+#include "tests/fixtures/item_table_writer.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+
+namespace {
+
+constexpr float kWalkGround = -90.0f;
+
+class FieldWalk : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        if (HasFatalFailure()) return;
+        cursortest::ResetHeights(kWalkGround);
+        for (int32_t i = 0; i < 3; ++i) {
+            records[i] = game_test::NewRecord();
+            records[i]->classId = 1230;
+            records[i]->classFamily = 123;
+        }
+        g_Cursor.mReset();
+        g_Cursor.mSetPosition(100.0f, kWalkGround, 100.0f);
+        g_Cursor.mGroundY = kWalkGround;
+        gSetFieldMode(0);
+    }
+    void TearDown() override {
+        cursortest::ReleaseButtons();
+        for (clsCharacter& u : g_BattleUnits) {
+            u.mActive = 0;
+            u.mRecord = nullptr;
+        }
+        gSetFieldMode(0);
+        gSetFieldWalkHooks(nullptr);
+        cursortest::ResetHeights();
+        CursorScene::TearDown();
+    }
+    void PlaceUnit(int32_t i, int32_t record, float x, float y, float z, float radius) {
+        clsCharacter& u = g_BattleUnits[i];
+        u.mRecord = records[record].get();
+        u.mActive = 1;
+        u.mUnitIndex = static_cast<int16_t>(i);
+        u.mClassWidth = radius;
+        u.mAttachTarget = nullptr;
+        u.mSetPosition(x, y, z);
+    }
+    std::unique_ptr<stcCharaRecord> records[3];
+};
+
+TEST_F(FieldWalk, ThePushPastSixteenIsRefusedAndTheStackStaysWhole) {
+    gSetFieldMode(1);
+    for (int32_t i = 0; i < kFieldModeStackSize; ++i) EXPECT_EQ(gPushFieldMode(100 + i), i == 0 ? 1 : 99 + i);
+    EXPECT_EQ(g_FieldModeDepth, kFieldModeStackSize);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gPushFieldMode(999), 115);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("999"), std::string::npos);
+    EXPECT_EQ(g_FieldMode, 115);
+    EXPECT_EQ(g_FieldModeDepth, kFieldModeStackSize);
+    EXPECT_EQ(gPeekFieldMode(1), 114);
+    gPopFieldMode();
+    EXPECT_EQ(g_FieldMode, 114);
+}
+
+TEST_F(FieldWalk, TheSmallerMarginWinsAndAnEqualMarginKeepsTheLowerUnit) {
+    struct Case {
+        const char* name;
+        float x4, y4, r4;  // unit 4
+        float x7, y7, r7;  // unit 7
+        int32_t expected;
+    };
+    // The avatar stands at (100, 100). r = trunc(radius + 3); margin r² - d².
+    const Case cases[] = {
+        // unit 4: r 13, d 10: margin 69; unit 7: r 13, d 12: margin 25.
+        {"nearer the rim wins", 110.0f, kWalkGround, 10.0f, 112.0f, kWalkGround, 10.0f, 7},
+        // equal margins: the earlier unit.
+        {"tie keeps the lower", 110.0f, kWalkGround, 10.0f, 90.0f, kWalkGround, 10.0f, 4},
+        // unit 7 16 above the avatar is never a target, however close.
+        {"16 above never", 112.0f, kWalkGround, 10.0f, 100.0f, kWalkGround - 16.0f, 10.0f, 4},
+        // 15 above still counts.
+        {"15 above counts", 150.0f, kWalkGround, 10.0f, 112.0f, kWalkGround - 15.0f, 10.0f, 7},
+        {"outside both circles", 150.0f, kWalkGround, 10.0f, 160.0f, kWalkGround, 10.0f, -1},
+    };
+    for (const Case& c : cases) {
+        PlaceUnit(4, 0, c.x4, c.y4, 100.0f, c.r4);
+        PlaceUnit(7, 1, c.x7, c.y7, 100.0f, c.r7);
+        EXPECT_EQ(gFindFieldTalkTarget(), c.expected) << c.name;
+    }
+}
+
+TEST_F(FieldWalk, ADiagonalInModeFortyGivesEachAxis071428573OfTheSpeed) {
+    float vx = 0.0f, vz = 0.0f;
+    int32_t facing = 0;
+    gFieldWalkOnlyVelocity(1, 1, 0.0f, &vx, &vz, &facing);
+    EXPECT_FLOAT_EQ(vx, 1.5f * 0.71428573f);
+    EXPECT_FLOAT_EQ(vz, -1.5f * (1.0f / 1.4f));
+    EXPECT_EQ(facing % 15, 0);
+    gFieldWalkOnlyVelocity(1, 0, 0.0f, &vx, &vz, &facing);
+    EXPECT_FLOAT_EQ(vx, 1.5f);
+    EXPECT_FLOAT_EQ(vz, 0.0f);
+}
+
+TEST_F(FieldWalk, TheTreasureRankOfLevelFortyFollowsItsDraw) {
+    struct Case {
+        int32_t draw;
+        int32_t rank;
+    };
+    for (const Case& c : {Case{0, 21}, Case{20, 26}}) {
+        game_test::ScopedRandScript rolls({c.draw});
+        EXPECT_EQ(gTreasureItemRank(40), c.rank) << c.draw;
+        EXPECT_EQ(rolls.Asked().front(), 21);
+    }
+}
+
+struct PopupLog {
+    std::vector<int32_t> colourRed;
+    std::vector<std::string> texts;
+};
+PopupLog* g_PopupLog = nullptr;
+
+class FieldTreasure : public FieldWalk {
+protected:
+    void SetUp() override {
+        FieldWalk::SetUp();
+        if (HasFatalFailure()) return;
+        items = std::make_unique<game_test::BoundTable<clsItemDat>>(
+            &g_ItemDat, fixtures::MakeItemTable({fixtures::ItemTableRow(101).rank(1).name("Stone").price(5)}));
+        g_PopupLog = &log;
+        hooks = gFieldWalkHooks();
+        hooks.mItemPopup = [](int32_t, int32_t, const int32_t colour[4], const char* text, const stcItemWork*) {
+            g_PopupLog->colourRed.push_back(colour[0] == 128 && colour[1] == 32 ? 1 : 0);
+            g_PopupLog->texts.push_back(text);
+        };
+        gSetFieldWalkHooks(&hooks);
+        for (stcItemWork& i : g_GameWork.bag) i.mClear();
+        for (stcItemWork& i : g_GameWork.warehouse) i.mClear();
+        PlaceUnit(9, 2, 100.0f, kWalkGround, 100.0f, 0.0f);
+        g_BattleUnits[9].mTreasureKind = 1;  // never money
+    }
+    void TearDown() override {
+        for (stcItemWork& i : g_GameWork.bag) i.mClear();
+        for (stcItemWork& i : g_GameWork.warehouse) i.mClear();
+        g_PopupLog = nullptr;
+        items.reset();
+        FieldWalk::TearDown();
+    }
+    void Fill(stcItemWork* list, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) list[i].mCreate(101, 0, 0);
+    }
+    std::unique_ptr<game_test::BoundTable<clsItemDat>> items;
+    stcFieldWalkHooks hooks{};
+    PopupLog log;
+};
+
+TEST_F(FieldTreasure, AFullBagSendsTheItemToTheWarehouseAndBothFullShow50163InRed) {
+    struct Case {
+        int32_t bagFill, warehouseFill;
+        int32_t bagAfter, warehouseAfter;
+        bool red;
+    };
+    const Case cases[] = {{0, 0, 1, 0, false}, {64, 0, 64, 1, false}, {64, 999, 64, 999, true}};
+    for (const Case& c : cases) {
+        for (stcItemWork& i : g_GameWork.bag) i.mClear();
+        for (stcItemWork& i : g_GameWork.warehouse) i.mClear();
+        Fill(g_GameWork.bag, c.bagFill);
+        Fill(g_GameWork.warehouse, c.warehouseFill);
+        log = {};
+        game_test::ScopedRandScript rolls({0, 0, 50, 50, 0, 0});
+        gTreasureReward(&g_BattleUnits[9], 1);
+        int32_t bag = 0, warehouse = 0;
+        for (const stcItemWork& i : g_GameWork.bag) bag += i.mGetItemId() != 0;
+        for (const stcItemWork& i : g_GameWork.warehouse) warehouse += i.mGetItemId() != 0;
+        EXPECT_EQ(bag, c.bagAfter) << c.bagFill << "/" << c.warehouseFill;
+        EXPECT_EQ(warehouse, c.warehouseAfter);
+        ASSERT_EQ(log.colourRed.size(), 1u);
+        EXPECT_EQ(log.colourRed[0] != 0, c.red);
+    }
+}
+
+TEST_F(FieldTreasure, AnItemThatCannotBeMadeGivesNothingAndNoFullBagNotice) {
+    // Level 40 asks for rank 21 or more: the table's one row is rank 1.
+    game_test::ScopedRandScript rolls({0, 0, 50, 50, 0, 0});
+    gTreasureReward(&g_BattleUnits[9], 40);
+    EXPECT_TRUE(log.texts.empty());
+    for (const stcItemWork& i : g_GameWork.bag) EXPECT_EQ(i.mGetItemId(), 0);
+}
+
+TEST_F(FieldWalk, TheFirstFrameAfterEntryRunsNoWalkingStep) {
+    g_FieldKeepSetup = 1;
+    gSetFieldMode(kFieldModeFreshEntry);
+    cursortest::Hold({2});
+    const float x = g_Cursor.mPos[0];
+    gFieldWalkTask(0);
+    EXPECT_EQ(g_FieldMode, kFieldModeWalk);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], x);
+    g_FieldKeepSetup = 0;
+}
+
+TEST_F(FieldWalk, TheMenuButtonOpensTheMenuOnlyOnTheGroundAndNotUnderFlag3434) {
+    struct Case {
+        const char* name;
+        float yAboveGround;
+        bool flag3434;
+        int32_t mode;
+    };
+    const Case cases[] = {{"on the ground", 0.0f, false, kFieldModeMenu},
+                          {"jumping", 5.0f, false, kFieldModeWalk},
+                          {"flag 3434", 0.0f, true, kFieldModeWalk}};
+    for (const Case& c : cases) {
+        gSetFieldMode(kFieldModeWalk);
+        gPutGameFlag(3434, c.flag3434 ? 1 : 0);
+        g_Cursor.mSetPosition(100.0f, kWalkGround - c.yAboveGround, 100.0f);
+        g_Cursor.mGroundY = kWalkGround;
+        g_Cursor.mVel[1] = 0.0f;
+        cursortest::SetButtons({}, {{9, 2}});
+        gFieldWalkTask(1);
+        cursortest::ReleaseButtons();
+        EXPECT_EQ(g_FieldMode, c.mode) << c.name;
+    }
+    gClearGameFlag(3434);
+}
+
+}  // namespace
