@@ -11,6 +11,9 @@
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/add/pc/info_panels.h"
+#include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_mouse.h"
@@ -22,6 +25,8 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/base_list.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
+#include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/battle/field/move_range.h"
 #include "game/rt560e/game/battle/field/tactics_map.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -101,6 +106,7 @@ stcStationHooks g_StationWork;
 stcUnitHooks g_UnitWork;
 stcUnitStateHooks g_UnitState;
 stcWeaponLinkHooks g_WeaponLinks;
+stcSkillListSources g_SkillSources;
 
 // ---- the party's moves: the battle units follow the characters they show
 
@@ -126,8 +132,30 @@ int32_t CharaPopupCount() { return g_EffectCharaPopupCount; }
 void BattleUnitSummary(int32_t x, int32_t y, int32_t unit, int32_t mode) {
     if (clsCharacter* u = gGetBattleUnit(unit)) gDrawUnitSummaryWindow(x, y, u, 0, mode);
 }
-const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount, gEffectBanner, BattleUnitSummary,
-                                              gDrawBattleGaugePanel};
+int32_t MessageWindowCount() { return g_EffectMessageCount; }
+void BattleMessageWindow(int32_t x, int32_t y, int32_t frames, const int32_t colour[4], const char* text1,
+                         const char* text2) {
+    gEffectMessageWindowAuto(x, y, frames, colour, text1, text2, 0);
+}
+void BattleItemName(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth) { gDrawItemName(item, x, y, depth, 0, 0); }
+void BattleCharaNamePopup(int32_t x, int32_t y, const stcUnlockedClass* entry, int32_t delay) {
+    gEffectCharaNamePopup(x, y, entry, delay);
+}
+void BattleCommitteePopup(int32_t x, int32_t y, int32_t committeeId, int32_t delay) {
+    gEffectCharaTypePopup(x, y, committeeId, delay);
+}
+const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
+                                              BattleUnitSummary,    gDrawBattleGaugePanel, MessageWindowCount,
+                                              BattleMessageWindow,  gDrawHabitLine,        BattleItemName,
+                                              BattleCharaNamePopup, BattleCommitteePopup,  gEffectIconPopup};
+
+// ---- the battle end's popups, mouse, banner and autosave request
+bool EndMouseButtons(uint32_t mask) { return gCursorServices().mMouseButtons(mask); }
+void RequestAutoSave() {
+    if (g_AutoSave != nullptr) g_AutoSave->pending = 1;
+}
+const stcBattleEndHooks kBattleEndServices = {EffectPopupCount, gIsEffectPopupActive, EndMouseButtons, gEffectBanner,
+                                              RequestAutoSave};
 
 // ---- the base field's windows
 int32_t BaseStatusWindow(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode, clsCharacter* unit) {
@@ -542,6 +570,11 @@ void gInstallGameHooks() {
     g_MapLightSlotHook = LoadMapLightSlot;
     gSetTreasureMessageHooks(&kTreasureMessages);
     gSetBattleTaskHooks(&kBattleTaskPopups);
+    gSetBattleEndHooks(&kBattleEndServices);
+    gSetSkillListSources(nullptr);
+    g_SkillSources = gSkillListSources();
+    g_SkillSources.mGaugeLevel = gBonusGaugeLevel;
+    gSetSkillListSources(&g_SkillSources);
     gSetBaseFieldHooks(&kBaseFieldWindows);
     g_ReleaseAllObjModelsHook = ReleaseAllObjModels;
 
@@ -583,6 +616,8 @@ void gRemoveGameHooks() {
     g_MapLightSlotHook = nullptr;
     gSetTreasureMessageHooks(nullptr);
     gSetBattleTaskHooks(nullptr);
+    gSetBattleEndHooks(nullptr);
+    gSetSkillListSources(nullptr);
     gSetBaseFieldHooks(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;
     gSetStatusPhaseHooks(nullptr);

@@ -14,25 +14,15 @@ constexpr int32_t kPlainCrewBgm = 13;
 }  // namespace
 
 
-bool gCheckPlayerDefeated() { return false; }
-void gHandleEnemyDefeated() {}
 void gOpenFloorExit() {}
 void gFloorEventStep() {}
 void gSurvivalFloorEventStep() {}
 void gModePointsFloorStep() {}
 
 
-bool gStepTurnGauge() {
-    g_BattleWork.mGaugePoints = 0;
-    return true;
-}
-
 void gUpdateCursorCellInfo(int32_t) {}
 bool gIsPirateHudOn() { return false; }
 void gDrawPirateBattleHud(int32_t) {}
-void gAnnounceUnlocksAfterDefeat(int32_t) {}
-void gAnnounceUnlocks(int32_t) {}
-void gMarkBattleEnded() {}
 
 void gRetryRestrictedStep() {}
 void gPartySnapshotChoiceStep() {}

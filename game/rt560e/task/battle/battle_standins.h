@@ -7,31 +7,20 @@
 
 class clsPirate;
 
-// ---- end tests of the scene update
-// Stand-in until the battle field's end tests are built: the player's side
-// is never reported lost, and the victory test and the floor exit and event
-// steps do nothing.
-bool gCheckPlayerDefeated();
-void gHandleEnemyDefeated();
+// ---- floor steps of the scene update
+// Stand-in until the floor events are built: the floor exit and event steps
+// do nothing.
 void gOpenFloorExit();
 void gFloorEventStep();
 void gSurvivalFloorEventStep();
 void gModePointsFloorStep();
 
 // ---- battle field and state
-// Moves pending gauge points into the bonus gauge; true when none is left.
-// Stand-in until the battle field's gauge is built: the points are taken
-// at once.
-bool gStepTurnGauge();
 // Stand-in until the battle field and state is built: the cursor's cell
-// information, the pirate battle HUD (off), the defeat announcements and the
-// battle-end mark do nothing.
+// information and the pirate battle HUD (off) do nothing.
 void gUpdateCursorCellInfo(int32_t mode);
 bool gIsPirateHudOn();
 void gDrawPirateBattleHud(int32_t mode);
-void gAnnounceUnlocksAfterDefeat(int32_t delay);
-void gAnnounceUnlocks(int32_t delay);
-void gMarkBattleEnded();
 
 // ---- retry and party snapshot
 // Stand-in until the battle menu's retry and the party snapshot's choice

@@ -62,8 +62,9 @@ struct stcSkillListSources {
     int32_t (*mPairGroupPassiveSum)(const stcCharaRecord* record, int32_t id);
 };
 const stcSkillListSources& gSkillListSources();
-// Stand-in until the battle flow (throw counts, gauge, turn, marked point)
-// and the base field (seats, layout groups) are built.
+// Stand-in until the battle flow (throw counts, turn, marked point) and the
+// base field (seats, layout groups) are built; the gauge level is installed
+// by the game's start-up (gInstallGameHooks) with the battle field's gauge.
 void gSetSkillListSources(const stcSkillListSources* sources);
 
 // Collects the indices of the battle units that match into out (room for

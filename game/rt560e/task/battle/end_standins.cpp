@@ -1,0 +1,18 @@
+#include "game/rt560e/task/battle/end_standins.h"
+
+uint8_t g_FloorRouteByte = 0;
+uint8_t g_FloorLastKind = 0;
+uint8_t g_EndScriptSkip = 0;
+
+int32_t gPickNextRoom(int32_t) { return 0; }
+void gFloorMapResetZoom() {}
+void gDrawFloorMap() {}
+
+int32_t gGetTeamScore(int32_t) { return 0; }
+void gDrawClassIconFrame(int32_t, int32_t, uint32_t, int32_t, int32_t, const clsCharacter*) {}
+void gDrawAiTypeIcon(int32_t, int32_t, int32_t) {}
+const int32_t* gHpBarGradient(int32_t) {
+    static const int32_t kGreen[8] = {32, 128, 32, 128, 16, 96, 16, 128};
+    return kGreen;
+}
+void gCheckUnlockedClassesTrophy() {}
