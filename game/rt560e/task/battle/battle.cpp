@@ -539,6 +539,11 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_REWARD_NOP2:
     case BATTLE_PHASE_VICTORY_NOP1:
     case BATTLE_PHASE_VICTORY_NOP2: gEndEmptyPhase(); return false;
+    case BATTLE_PHASE_SETUP_10131: gSquadLostStep(); return false;
+    case BATTLE_PHASE_SETUP_10132: gSquadStageMessageStep(); return false;
+    case BATTLE_PHASE_SETUP_10133: gSquadPopupWaitStep(); return false;
+    case BATTLE_PHASE_SETUP_10134: gSquadHandOverStep(); return false;
+    case BATTLE_PHASE_SETUP_10135: gSquadGrowthPhaseStep(); return false;
     case BATTLE_PHASE_SCORE_RESULT: gScoreResultPhase(); return false;
     case BATTLE_PHASE_SCORE_RESULT2: return AfterScoreWindow();
     case BATTLE_PHASE_REWARD_SKIP: gSetBattlePhase(BATTLE_PHASE_REWARD_NEXT2); return false;

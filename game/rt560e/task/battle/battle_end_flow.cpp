@@ -11,6 +11,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/add/task/savetask/savetask.h"
@@ -18,6 +19,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
@@ -51,6 +53,10 @@ constexpr int32_t kTalkKey = 0;
 constexpr int32_t kTalkKind = 2;
 constexpr int32_t kLeaveScript = 13;
 constexpr int32_t kItemLeaveScript = 16;
+constexpr int32_t kSquadLostFrames = 120;
+constexpr int32_t kSquadScript = 551;
+constexpr int32_t kDungeonListScript = 14;
+constexpr int32_t kSquadTalkMap = 9405;
 
 bool Flag(int32_t n) { return gCheckGameFlag(n) != 0; }
 bool NewPress(int32_t b) { return gIsButtonPressed(b, 0) == 2; }
@@ -405,3 +411,42 @@ void gLeaveFloorConfirmPhase() {
 }
 
 void gEndEmptyPhase() {}
+
+void gSquadLostStep() {
+    stcBattleWork& w = g_BattleWork;
+    if (w.frameTimer < kSquadLostFrames) w.frameTimer += gIsGameRunning();
+    if (w.frameTimer < kSquadLostFrames || !AnyButton()) return;
+    gDisableInputThisFrame();
+    gSquadSetResultValue(1);
+    gEffectAnimeStopAll();
+    gPlaySe(kCancelSound);
+    gSetBattlePhaseClear(BATTLE_PHASE_FADE_TABLE);
+}
+
+void gSquadStageMessageStep() {
+    gSquadShowStageMessage();
+    gSetBattlePhaseClear(BATTLE_PHASE_SETUP_10133);
+}
+
+void gSquadPopupWaitStep() {
+    if (AnyPopup()) return;
+    gSetBattlePhaseClear(BATTLE_PHASE_SETUP_10134);
+}
+
+void gSquadHandOverStep() {
+    gSetGameFlag(2303);
+    if (Flag(8611)) {
+        gStartScript(kSquadScript, nullptr);
+    } else {
+        gSetDungeonListEntryMode(1);
+        gStartScript(kDungeonListScript, nullptr);
+    }
+    gSetBattlePhaseClear(BATTLE_PHASE_END_1002);
+}
+
+void gSquadGrowthPhaseStep() {
+    stcSquad* squad = gGetSquad();
+    if (!gSquadGrowthStep(squad, gGetSquadBonus(squad) / 5)) return;
+    gSetBattlePhaseClear(g_GameWork.currentMap.mapId == kSquadTalkMap ? BATTLE_PHASE_EXIT_CONFIRM
+                                                                      : BATTLE_PHASE_SETUP_10132);
+}

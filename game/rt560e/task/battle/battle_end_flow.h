@@ -26,6 +26,17 @@ void gLeaveFloorConfirmPhase();
 // The handlers of 1106, 1107, 1202 and 1203 do nothing.
 void gEndEmptyPhase();
 
+// The squad's end phases, which the battle task steps itself: a lost squad
+// battle waits 120 frames and then for a button (10131, then 1301); the
+// growth screen (10135, then 1003 on map 9405, else 10132), the stage
+// message (10132), the wait for the popups (10133) and the hand-over to the
+// script of the squad or of the dungeon list (10134, then 1002).
+void gSquadLostStep();
+void gSquadStageMessageStep();
+void gSquadPopupWaitStep();
+void gSquadHandOverStep();
+void gSquadGrowthPhaseStep();
+
 // The end flow's own state.
 struct stcEndFlowState {
     int32_t mLeaveCursor;     // phase 75: 0 yes, 1 no

@@ -4,6 +4,11 @@ uint8_t g_FloorRouteByte = 0;
 uint8_t g_FloorLastKind = 0;
 uint8_t g_EndScriptSkip = 0;
 
+namespace {
+int32_t g_SquadResultValue = 0;
+int32_t g_DungeonListEntryMode = 0;
+}  // namespace
+
 int32_t gPickNextRoom(int32_t) { return 0; }
 void gFloorMapResetZoom() {}
 void gDrawFloorMap() {}
@@ -16,3 +21,10 @@ const int32_t* gHpBarGradient(int32_t) {
     return kGreen;
 }
 void gCheckUnlockedClassesTrophy() {}
+
+void gSquadSetResultValue(int32_t value) { g_SquadResultValue = value; }
+int32_t gSquadResultValue() { return g_SquadResultValue; }
+void gSquadShowStageMessage() {}
+bool gSquadGrowthStep(stcSquad*, int32_t) { return true; }
+void gSetDungeonListEntryMode(int32_t mode) { g_DungeonListEntryMode = mode; }
+int32_t gGetDungeonListEntryMode() { return g_DungeonListEntryMode; }

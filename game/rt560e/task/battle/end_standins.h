@@ -38,3 +38,17 @@ void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType);
 const int32_t* gHpBarGradient(int32_t index);
 // Stand-in until the trophies of unlocked classes are built: nothing.
 void gCheckUnlockedClassesTrophy();
+
+// The squad's services of the facility screens. Stand-in until the squad's
+// result value, stage message and growth screen are built: the result value
+// is kept, the message shows nothing and the growth screen is confirmed at
+// once.
+struct stcSquad;
+void gSquadSetResultValue(int32_t value);
+int32_t gSquadResultValue();
+void gSquadShowStageMessage();
+bool gSquadGrowthStep(stcSquad* squad, int32_t steps);
+// The dungeon list's entry mode. Stand-in until the dungeon list is built:
+// a value of its own.
+void gSetDungeonListEntryMode(int32_t mode);
+int32_t gGetDungeonListEntryMode();

@@ -4,14 +4,11 @@
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
@@ -46,9 +43,6 @@ constexpr int32_t kRewardRowHeight = 28;
 constexpr int32_t kRosterSlots = 64;
 constexpr int32_t kRaidRewardItem = 2340;
 constexpr int32_t kRaidBanner = 6;
-constexpr int32_t kWinStatusFirst = 629;
-constexpr int32_t kWinStatusLast = 637;
-constexpr int32_t kBattleCountCap = 200;
 
 bool EndFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
 
@@ -131,17 +125,11 @@ void gBattleCleanup() {
         if (unit.mIsActive()) unit.mMarkWord = 1;
     }
     stcGameWork& gw = g_GameWork;
+    // Each character's battle-only state, battle count, form magic, links
+    // and the one-battle item of a fallen character.
     for (int32_t i = 0; i < kRosterSlots; ++i) {
         stcCharaRecord& record = gw.roster[i];
-        if (record.classId == 0) continue;
-        for (int8_t& status : record.statusValue) {
-            if (status >= kWinStatusFirst && status <= kWinStatusLast) status = kWinStatusFirst;
-        }
-        record.mResetAfterBattle();
-        if (record.battleCount < kBattleCountCap) ++record.battleCount;
-        gForgetFormMagic(&record);
-        gReleaseWeaponLinks(&record);
-        gRecalcCharacter(&record, 1, 0);
+        if (record.classId != 0) record.mResetAfterBattle();
     }
     gClearTeamRecords(g_BattleTeams);
     gClearGameFlag(4213);

@@ -342,3 +342,53 @@ TEST(EndFlowTexts, TheLastFloorOfAKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EndFlow, TheSquadsRoads) {
+    const struct {
+        const char* name;
+        int32_t start;
+        uint16_t mapId;
+        std::vector<int32_t> road;  // the phases after each frame
+    } cases[] = {
+        {"a won squad battle", BATTLE_PHASE_SETUP_10135, 100,
+         {BATTLE_PHASE_SETUP_10132, BATTLE_PHASE_SETUP_10133, BATTLE_PHASE_SETUP_10134, BATTLE_PHASE_END_1002}},
+        {"on map 9405 the after-battle talk", BATTLE_PHASE_SETUP_10135, 9405, {BATTLE_PHASE_EXIT_CONFIRM}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetGameFlag(8611);
+        gClearGameFlag(2303);
+        g_GameWork.currentMap.mapId = c.mapId;
+        BattlePhaseDriver driver(c.start);
+        for (int32_t phase : c.road) {
+            driver.Frame();
+            EXPECT_EQ(BattlePhaseDriver::Phase(), phase);
+        }
+        if (c.road.back() == BATTLE_PHASE_END_1002) {
+            EXPECT_NE(gCheckGameFlag(2303), 0);
+        }
+    }
+    gClearGameFlag(8611);
+    gClearGameFlag(2303);
+    g_GameWork.currentMap.mapId = 0;
+}
+
+TEST_F(EndFlow, ALostSquadBattleWaitsThenTakesAButton) {
+    gSquadSetResultValue(0);
+    g_BattleWork.frameTimer = 0;
+    BattlePhaseDriver driver(BATTLE_PHASE_SETUP_10131);
+    driver.Script([](int32_t) { cursortest::SetButtons({}, {{kFlowDecide, 2}}); });
+    driver.Frames(119);
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_10131) << "no button counts before 120 frames";
+    EXPECT_EQ(gSquadResultValue(), 0);
+    driver.Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FADE_TABLE);
+    EXPECT_EQ(gSquadResultValue(), 1);
+    EXPECT_TRUE(driver.Played(3));
+    driver.Script(nullptr);
+    cursortest::ReleaseButtons();
+}
+
+}  // namespace

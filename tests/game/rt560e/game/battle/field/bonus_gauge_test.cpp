@@ -209,3 +209,32 @@ TEST_F(BattleEnd, TheOtherEndsRequestTheSaveAndLeaveThePhase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleEnd, TheCleanUpTakesTheOneBattleItemOfAFallenCharacter) {
+    stcCharaRecord& fallen = g_GameWork.roster[3];
+    stcCharaRecord& standing = g_GameWork.roster[4];
+    for (stcCharaRecord* record : {&fallen, &standing}) {
+        record->mClear();
+        record->classId = 1010;
+        record->level = 1;
+        record->linkPartner[0] = record->linkPartner[1] = -1;
+        record->equip[1].itemId = 1603;
+        record->equip[2].itemId = 1605;
+        record->battleCount = 199;
+    }
+    standing.stat[0] = standing.hp = 50;
+    fallen.hp = 0;
+    gBattleCleanup();
+    EXPECT_EQ(fallen.equip[1].itemId, 0) << "the first one-battle item goes";
+    EXPECT_EQ(fallen.equip[2].itemId, 1605) << "only the first";
+    EXPECT_EQ(standing.equip[1].itemId, 1603);
+    EXPECT_EQ(fallen.battleCount, 200);
+    gBattleCleanup();
+    EXPECT_EQ(fallen.battleCount, 200) << "the battle count stops at 200";
+    fallen.mClear();
+    standing.mClear();
+}
+
+}  // namespace
