@@ -14,6 +14,8 @@
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/mouse_over_cell.h"
 #include "game/add/pc/field_walk_hooks.h"
+#include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_mouse.h"
@@ -27,6 +29,8 @@
 #include "game/rt560e/game/battle/field/base_list.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
+#include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/battle/field/move_range.h"
 #include "game/rt560e/game/battle/field/tactics_map.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -155,9 +159,6 @@ void BattleUnitSummary(int32_t x, int32_t y, int32_t unit, int32_t mode) {
     if (clsCharacter* u = gGetBattleUnit(unit)) gDrawUnitSummaryWindow(x, y, u, 0, mode);
 }
 void BattleDungeonListMode(int32_t mode) { gDungeonListSetMode(gGetDungeonListState(), mode); }
-const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount, CharaPopupCount, gEffectBanner, BattleUnitSummary,
-                                              gDrawBattleGaugePanel, BattleDungeonListMode};
-
 // ---- the attack, item and partner choices' windows
 void ChoiceForecast(int32_t x, int32_t y, const clsCharacter* actor, const int32_t* targets, int32_t count) {
     gDrawDamageForecast(x, y, nullptr, actor, targets, count, 0, 0);
@@ -167,6 +168,31 @@ void ChoiceItemName(const stcItemWork* item, int32_t x, int32_t y, uint32_t dept
     gDrawItemName(item, x, y, depth, style, 0);
 }
 stcChoiceWindowHooks g_ChoiceWindows;
+int32_t MessageWindowCount() { return g_EffectMessageCount; }
+void BattleMessageWindow(int32_t x, int32_t y, int32_t frames, const int32_t colour[4], const char* text1,
+                         const char* text2) {
+    gEffectMessageWindowAuto(x, y, frames, colour, text1, text2, 0);
+}
+void BattleItemName(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth) { gDrawItemName(item, x, y, depth, 0, 0); }
+void BattleCharaNamePopup(int32_t x, int32_t y, const stcUnlockedClass* entry, int32_t delay) {
+    gEffectCharaNamePopup(x, y, entry, delay);
+}
+void BattleCommitteePopup(int32_t x, int32_t y, int32_t committeeId, int32_t delay) {
+    gEffectCharaTypePopup(x, y, committeeId, delay);
+}
+const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
+                                              BattleUnitSummary,    gDrawBattleGaugePanel, BattleDungeonListMode,
+                                              MessageWindowCount,
+                                              BattleMessageWindow,  gDrawHabitLine,        BattleItemName,
+                                              BattleCharaNamePopup, BattleCommitteePopup,  gEffectIconPopup};
+
+// ---- the battle end's popups, mouse, banner and autosave request
+bool EndMouseButtons(uint32_t mask) { return gCursorServices().mMouseButtons(mask); }
+void RequestAutoSave() {
+    if (g_AutoSave != nullptr) g_AutoSave->pending = 1;
+}
+const stcBattleEndHooks kBattleEndServices = {EffectPopupCount, gIsEffectPopupActive, EndMouseButtons, gEffectBanner,
+                                              RequestAutoSave};
 
 // ---- the base field's windows
 int32_t BaseStatusWindow(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode, clsCharacter* unit) {
@@ -612,6 +638,7 @@ void gInstallGameHooks() {
     g_MapLightSlotHook = LoadMapLightSlot;
     gSetTreasureMessageHooks(&kTreasureMessages);
     gSetBattleTaskHooks(&kBattleTaskPopups);
+    gSetBattleEndHooks(&kBattleEndServices);
     gSetBaseFieldHooks(&kBaseFieldWindows);
     gInstallFieldWalkHooks();
     gSetModeAnmDatLoader(gLoadModeAnmDat);
@@ -622,10 +649,12 @@ void gInstallGameHooks() {
     g_StatusPhases.mStatusWindow = BattleStatusWindow;
     gSetStatusPhaseHooks(&g_StatusPhases);
 
-    // The passives that read the parity of the turn count the battle's turns.
+    // The passives that read the parity of the turn count the battle's turns;
+    // passive 130 reads the bonus gauge's level.
     gSetSkillListSources(nullptr);
     g_SkillListSources = gSkillListSources();
     g_SkillListSources.mTurnCounter = [] { return static_cast<int32_t>(g_GameWork.battleTurn); };
+    g_SkillListSources.mGaugeLevel = gBonusGaugeLevel;
     gSetSkillListSources(&g_SkillListSources);
     gSetTurnFlowHooks(&kTurnFlowHooks);
 
@@ -689,6 +718,8 @@ void gRemoveGameHooks() {
     g_MapLightSlotHook = nullptr;
     gSetTreasureMessageHooks(nullptr);
     gSetBattleTaskHooks(nullptr);
+    gSetBattleEndHooks(nullptr);
+    gSetSkillListSources(nullptr);
     gSetBaseFieldHooks(nullptr);
     gRemoveFieldWalkHooks();
     gSetModeAnmDatLoader(nullptr);

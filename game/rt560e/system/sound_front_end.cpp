@@ -200,7 +200,14 @@ int32_t PlaySe(int32_t number, float factor, int32_t rate) {
 }
 }  // namespace
 
+namespace {
+SeByIdPlayedHook g_SeByIdPlayedHook = nullptr;
+}  // namespace
+
+void gSetSeByIdPlayedHook(SeByIdPlayedHook hook) { g_SeByIdPlayedHook = hook; }
+
 int32_t gPlaySeById(int32_t number, int32_t volume, int32_t rate, int32_t) {
+    if (g_SeByIdPlayedHook != nullptr) g_SeByIdPlayedHook(number, volume);
     return PlaySe(number, Factor(gSoundLevelScale(volume, g_SoundLevels.mSe)), rate);
 }
 

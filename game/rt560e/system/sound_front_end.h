@@ -83,6 +83,11 @@ int32_t gIsMsgVoiceLoading(int32_t channel);
 void gPlayRandomMsgVoice();
 
 // ---- Sound effects ----
+// Optional hook: told the number and volume of every effect gPlaySeById
+// plays, whoever asked (a sound log for the tests of steps that play
+// effects at a volume of their own). Null for none.
+using SeByIdPlayedHook = void (*)(int32_t number, int32_t volume);
+void gSetSeByIdPlayedHook(SeByIdPlayedHook hook);
 // Rate in Hz, 0 for the row's base rate. 0 when the number has no row.
 int32_t gPlaySeById(int32_t number, int32_t volume, int32_t rate, int32_t ignored);
 int32_t gPlaySeByIdRaw(int32_t number, int32_t volume, int32_t rate);

@@ -20,3 +20,10 @@ void gDeleteSaveTaskObject() {
 void gSaveTaskSaveEntry(int32_t) {}
 void gSaveTaskLoadEntry(int32_t) {}
 void gSaveTaskDeleteEntry(int32_t) {}
+
+namespace {
+uint8_t g_RecordCheckSkip = 0;
+}  // namespace
+
+void gSetRecordCheckSkip(int32_t value) { g_RecordCheckSkip = static_cast<uint8_t>(value); }
+int32_t gGetRecordCheckSkip() { return g_RecordCheckSkip; }

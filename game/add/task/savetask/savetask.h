@@ -18,7 +18,15 @@ void gSaveTaskDeleteEntry(int32_t firstCall);
 
 // The autosave controller.
 struct stcAutoSave {
+    // Set at every battle end: the save the battle end asks for.
+    uint8_t pending = 0;
     // Releases what it holds before it is deleted.
     void mRelease() {}
 };
 extern stcAutoSave* g_AutoSave;
+
+// The one-shot skip byte of the record check: set, its next run only clears
+// it. Stand-in until the save data's record check is built: a byte of its
+// own.
+void gSetRecordCheckSkip(int32_t value);
+int32_t gGetRecordCheckSkip();

@@ -234,8 +234,6 @@ struct stcBattleWork {
     int16_t mCellUnitCount;
     int16_t mCellCycleIndex;                    // the entry button 5 moved to
     int16_t mMarkedUnit;                        // -1 on every frame outside phase 0
-    int32_t mGaugePoints;                       // bonus gauge points phase 160 fills
-    int32_t mPanelBusyFrames;                   // frames left of a panel effect
     int32_t mDelayFrames, mDelayNextPhase;      // phase 43's countdown and target
     int16_t mSavedZoomBand;
     int8_t mSavedZoomByte;                      // 10 until a phase saves one

@@ -182,7 +182,7 @@ inline constexpr int32_t kMergeMemberCapacity = 4;
     F(4448, uint8_t, byte4448, )                         \
     F(4449, uint8_t, origin, )                           \
     F(4450, uint8_t, classByte667, )                     \
-    P(4451, 1)                                           \
+    F(4451, uint8_t, squadFlag, )                        \
     F(4452, int16_t, modelId, )                          \
     P(4454, 2)                                           \
     F(4456, uint32_t, word4456, )                        \

@@ -67,7 +67,8 @@ inline constexpr int32_t kItemHabitCount = 8;
     P(397, 1)                                      \
     F(398, uint16_t, bonus, )                      \
     F(400, uint16_t, word400, )                    \
-    P(402, 6)                                      \
+    F(402, uint16_t, floorDepth, )                 \
+    P(404, 4)                                      \
     F(408, uint8_t, block408, [8])                 \
     F(416, stcText<56>, note, )                    \
     F(472, uint8_t, tail, [40])

@@ -15,3 +15,13 @@ int32_t gAssemblyGetState();
 // The menu's step of its state 11, run by the base field while it waits for
 // the return from the assembly.
 void gAssemblyStepState11();
+
+// The two result values of the assembly vote that an assembly battle's end
+// stores (0 and 1), and the frame of a special defeat window: 198 high,
+// 308 wide for text languages 0 and 2, else 332. Stand-in until the assembly
+// is built: values of their own, which nothing reads yet.
+void gAssemblySetResultA(int32_t value);
+void gAssemblySetResultB(int32_t value);
+int32_t gAssemblyResultA();
+int32_t gAssemblyResultB();
+void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth);

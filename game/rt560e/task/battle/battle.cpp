@@ -35,6 +35,8 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/task/battle/action_run.h"
+#include "game/rt560e/task/battle/battle_end_flow.h"
+#include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle_menu.h"
 #include "game/rt560e/task/battle/battle_setup.h"
@@ -43,10 +45,12 @@
 #include "game/rt560e/task/battle/item_target.h"
 #include "game/rt560e/task/battle/partner_phases.h"
 #include "game/rt560e/task/battle/unit_panel.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/geo_phase.h"
 #include "game/rt560e/task/battle/move_orders.h"
 #include "game/rt560e/game/battle/field/battle_small_ops.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/placement_skills.h"
 #include "game/rt560e/task/battle/skill_list.h"
@@ -78,8 +82,16 @@ void NoBanner(int32_t, int32_t) {}
 void NoSummary(int32_t, int32_t, int32_t, int32_t) {}
 void NoGaugePanel(int32_t, int32_t, uint32_t) {}
 void NoDungeonListMode(int32_t) {}
-const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups, NoPopups, NoBanner, NoSummary, NoGaugePanel,
-                                                    NoDungeonListMode};
+void NoMessageWindow(int32_t, int32_t, int32_t, const int32_t*, const char*, const char*) {}
+void NoResidentEntry(int32_t, int32_t, const stcItemHabit*) {}
+void NoItemName(const stcItemWork*, int32_t, int32_t, uint32_t) {}
+void NoCharaNamePopup(int32_t, int32_t, const stcUnlockedClass*, int32_t) {}
+void NoCommitteePopup(int32_t, int32_t, int32_t, int32_t) {}
+void NoIconPopup(int32_t, int32_t, int32_t, const int32_t*, int32_t, int32_t, const char*, const char*) {}
+const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups,         NoPopups,        NoBanner,    NoSummary,
+                                                    NoGaugePanel,     NoDungeonListMode, NoPopups, NoMessageWindow,
+                                                    NoResidentEntry,  NoItemName,      NoCharaNamePopup,
+                                                    NoCommitteePopup, NoIconPopup};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.
@@ -331,8 +343,8 @@ bool ShortWait() {
 
 bool GaugeFill() {
     stcBattleWork& w = g_BattleWork;
-    if (w.mPanelBusyFrames <= 0 && gStepTurnGauge()) {
-        gSetBattlePhase(BATTLE_PHASE_FIELD);
+    if (w.effectBusy <= 0 && gBonusGaugeStep() == 1) {
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         gBuildCellHeightGrid(true);
         g_BattleUnits[kBattleUnitCount - 1].mRefreshAreas(0);
         gRefreshAllUnits(0, true);
@@ -342,15 +354,16 @@ bool GaugeFill() {
             for (int32_t i = 0; i < kBattleUnitCount; ++i) {
                 if (!g_BattleUnits[i].mIsActive() || !gSurvivalIsGoalUnit(i)) continue;
                 const int32_t f = gSurvivalFloorBonus(gSurvivalFloorsCleared(), 0);
-                gAnnounceUnlocks(f + gSurvivalAnnounceCrew(f));
-                gSetBattlePhase(BATTLE_PHASE_END_1006);
-                gMarkBattleEnded();
+                gShowUnlockNotices(f + gSurvivalAnnounceCrew(f));
+                gSetBattlePhaseClear(BATTLE_PHASE_END_1006);
+                gBattleEnd();
                 break;
             }
         }
     }
+    // Whatever the step answered, the field HUD shows the gauge filling.
     w.cursorUnit = -1;
-    gUpdateCursorCellInfo(1);
+    gDrawFieldHud(1);
     return false;
 }
 
@@ -359,7 +372,7 @@ bool DefeatWait() {
     if (w.frameTimer < 180) w.frameTimer += gIsGameRunning();
     if (w.frameTimer >= 180) {
         gSetBattlePhase(BATTLE_PHASE_SNAPSHOT_601);
-        gAnnounceUnlocksAfterDefeat(0);
+        gShowUnlockNoticesAlt(0);
     }
     return false;
 }
@@ -530,6 +543,27 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_END_1006: return EndWhenNoCharaPopup(BATTLE_PHASE_EXIT);
     case BATTLE_PHASE_END_TO_REWARDS: return EndWhenNoCharaPopup(BATTLE_PHASE_REWARD_DISPATCH);
     case BATTLE_PHASE_SURVIVAL_END: return SurvivalEnd();
+    case BATTLE_PHASE_EXIT_CONFIRM: gEndTalkChoicePhase(); return false;
+    case BATTLE_PHASE_REWARD_START: gFloorResultPhase(); return false;
+    case BATTLE_PHASE_RETURN_SELECT: gEndRoutePhase(); return false;
+    case BATTLE_PHASE_REWARD_START2: gEndWaitRewardPhase(); return false;
+    case BATTLE_PHASE_EXIT_CONFIRM2: gFloorContinuePhase(); return false;
+    case BATTLE_PHASE_END_NOTICE: gFloorRouteChoicePhase(); return false;
+    case BATTLE_PHASE_END_WAIT: gEndNameResetPhase(); return false;
+    case BATTLE_PHASE_END_WAIT2: gEndNameResetFollowUp(); return false;
+    case BATTLE_PHASE_END_SCRIPT: gEndScriptPhase(); return false;
+    case BATTLE_PHASE_LEAVE_WAIT: gLeaveNameResetPhase(); return false;
+    case BATTLE_PHASE_LEAVE_WAIT2: gLeaveNameResetFollowUp(); return false;
+    case BATTLE_PHASE_LEAVE_CONFIRM: gLeaveFloorConfirmPhase(); return false;
+    case BATTLE_PHASE_REWARD_NOP1:
+    case BATTLE_PHASE_REWARD_NOP2:
+    case BATTLE_PHASE_VICTORY_NOP1:
+    case BATTLE_PHASE_VICTORY_NOP2: gEndEmptyPhase(); return false;
+    case BATTLE_PHASE_SETUP_10131: gSquadLostStep(); return false;
+    case BATTLE_PHASE_SETUP_10132: gSquadStageMessageStep(); return false;
+    case BATTLE_PHASE_SETUP_10133: gSquadPopupWaitStep(); return false;
+    case BATTLE_PHASE_SETUP_10134: gSquadHandOverStep(); return false;
+    case BATTLE_PHASE_SETUP_10135: gSquadGrowthPhaseStep(); return false;
     case BATTLE_PHASE_SCORE_RESULT: gScoreResultPhase(); return false;
     case BATTLE_PHASE_SCORE_RESULT2: return AfterScoreWindow();
     case BATTLE_PHASE_REWARD_SKIP: gSetBattlePhase(BATTLE_PHASE_REWARD_NEXT2); return false;
@@ -632,7 +666,7 @@ void IdleFieldFollowUps() {
             gPushBattlePhase(BATTLE_PHASE_WAIT_UNITS);
             gPushBattlePhase(BATTLE_PHASE_PANEL_CHAIN2);
         }
-    } else if (g_BattleWork.mGaugePoints >= 1) {
+    } else if (g_BattleWork.busyCountdown >= 1) {
         gSetBattlePhase(BATTLE_PHASE_GAUGE_FILL);
     }
 }

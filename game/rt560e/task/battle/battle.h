@@ -10,6 +10,9 @@
 #include <cstdint>
 
 #include "game/rt560e/game/battle/field/geo_chain.h"
+struct stcItemHabit;
+struct stcItemWork;
+struct stcUnlockedClass;
 
 // Task entry of TASK_BATTLE: frame is 0 on the first call after the task
 // became current, non-zero afterwards.
@@ -59,6 +62,22 @@ struct stcBattleTaskHooks {
     // The entry mode of the dungeon list the battle leaves for
     // (gDungeonListSetMode on gGetDungeonListState); the default keeps none.
     void (*mSetDungeonListMode)(int32_t mode);
+    // Message windows on screen (g_EffectMessageCount).
+    int32_t (*mMessageWindowCount)();
+    // A message window (gEffectMessageWindow, width -1): x -1 centres it.
+    void (*mMessageWindow)(int32_t x, int32_t y, int32_t frames, const int32_t colour[4], const char* text1,
+                           const char* text2);
+    // One resident (habit) entry: icon, name and value (gDrawHabitLine).
+    void (*mDrawResidentEntry)(int32_t x, int32_t y, const stcItemHabit* entry);
+    // An item's name with its icon (gDrawItemName).
+    void (*mDrawItemName)(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth);
+    // The popups of an unlocked character, of a class (committee) and of a
+    // feature (gEffectCharaNamePopup, gEffectCharaTypePopup,
+    // gEffectIconPopup); x -1 centres them.
+    void (*mCharaNamePopup)(int32_t x, int32_t y, const stcUnlockedClass* entry, int32_t delay);
+    void (*mCommitteePopup)(int32_t x, int32_t y, int32_t committeeId, int32_t delay);
+    void (*mIconPopup)(int32_t x, int32_t y, int32_t width, const int32_t colour[4], int32_t iconType, int32_t delay,
+                       const char* text1, const char* text2);
 };
 const stcBattleTaskHooks& gBattleTaskHooks();
 // Null puts the defaults back.

@@ -26,6 +26,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/floor_events.h"
 
@@ -86,8 +87,8 @@ void FollowObjectDefeat() {
 
 void PanelSettle() {
     stcBattleWork& w = g_BattleWork;
-    if (w.mPanelBusyFrames <= 0) return;
-    if (--w.mPanelBusyFrames != 0) return;
+    if (w.effectBusy <= 0) return;
+    if (--w.effectBusy != 0) return;
     gBuildCellHeightGrid(true);
     gRefreshAllUnits(0, true);
 }
@@ -97,12 +98,12 @@ bool OutsideVictoryTest(int32_t phase) {
 }
 
 void EndTests(int32_t phase) {
-    if (gCheckPlayerDefeated()) {
+    if (gCheckPlayerDefeat() == 1) {
         if (phase == 0) gBeginDefeatRoute();
         return;
     }
     if (OutsideVictoryTest(phase)) return;
-    gHandleEnemyDefeated();
+    gCheckModeBattleEnd();
     gRunFloorEvents();
 }
 

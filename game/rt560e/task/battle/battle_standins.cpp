@@ -13,22 +13,9 @@ constexpr int32_t kPlainCrewBgm = 13;
 
 }  // namespace
 
-
-bool gCheckPlayerDefeated() { return false; }
-void gHandleEnemyDefeated() {}
-
-
-bool gStepTurnGauge() {
-    g_BattleWork.mGaugePoints = 0;
-    return true;
-}
-
 void gUpdateCursorCellInfo(int32_t) {}
 bool gIsPirateHudOn() { return false; }
 void gDrawPirateBattleHud(int32_t) {}
-void gAnnounceUnlocksAfterDefeat(int32_t) {}
-void gAnnounceUnlocks(int32_t) {}
-void gMarkBattleEnded() {}
 
 void gPartySnapshotChoiceStep() {}
 void gDrawPartySnapshotChoice() {}
@@ -45,7 +32,6 @@ bool gSurvivalIsGoalUnit(int32_t) { return false; }
 int32_t gSurvivalFloorBonus(int32_t, int32_t) { return 0; }
 int32_t gSurvivalAnnounceCrew(int32_t) { return 0; }
 void gSurvivalEnd() {}
-
 
 void gOpenWeaponKindList() {}
 bool gFloorMapIsEnlarged() { return false; }

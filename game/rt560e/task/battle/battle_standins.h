@@ -7,26 +7,12 @@
 
 class clsPirate;
 
-// ---- end tests of the scene update
-// Stand-in until the battle field's end tests are built: the player's side
-// is never reported lost, and the victory test does nothing.
-bool gCheckPlayerDefeated();
-void gHandleEnemyDefeated();
-
 // ---- battle field and state
-// Moves pending gauge points into the bonus gauge; true when none is left.
-// Stand-in until the battle field's gauge is built: the points are taken
-// at once.
-bool gStepTurnGauge();
 // Stand-in until the battle field and state is built: the cursor's cell
-// information, the pirate battle HUD (off), the defeat announcements and the
-// battle-end mark do nothing.
+// information and the pirate battle HUD (off) do nothing.
 void gUpdateCursorCellInfo(int32_t mode);
 bool gIsPirateHudOn();
 void gDrawPirateBattleHud(int32_t mode);
-void gAnnounceUnlocksAfterDefeat(int32_t delay);
-void gAnnounceUnlocks(int32_t delay);
-void gMarkBattleEnded();
 
 // ---- retry and party snapshot
 // Stand-in until the party snapshot's choice window is built: the choice

@@ -313,7 +313,7 @@ void CarryOut(clsCharacter& u, int32_t entry) {
         w.mLinkCount = 0;
         u.mCommandWords2[0] = u.mCommandWords2[1] = 0;
         if (u.mCanUseLinkAction() && w.mAttackTargetCounts[0] == 0) w.mLinkCount = 1;
-        w.mGaugePoints = 0;
+        w.busyCountdown = 0;
         g_Cursor.mShow(-1);
         w.mPreviewUnit = -1;
         break;

@@ -29,3 +29,13 @@ void gEventViewerSetupTask(int32_t) {}
 void gEventViewerTask(int32_t) {}
 void gFieldOverlayTask(int32_t) {}
 void gFieldOverlayFrameHook() {}
+
+namespace {
+char g_NameEntryText[kNameEntryTextCapacity] = {};
+int32_t g_NameEntryMode = 0;
+}  // namespace
+
+void gNameEntryClearText() { g_NameEntryText[0] = '\0'; }
+void gSetNameEntryMode(int32_t mode) { g_NameEntryMode = mode; }
+const char* gNameEntryText() { return g_NameEntryText; }
+int32_t gGetNameEntryMode() { return g_NameEntryMode; }

@@ -21,3 +21,12 @@ void gEventViewerTask(int32_t firstCall);
 void gFieldOverlayTask(int32_t firstCall);
 // Per-frame hook; works only while TASK_FIELD_OVERLAY is current.
 void gFieldOverlayFrameHook();
+
+// The name entry as the battle end resets it: the text buffer is cleared and
+// the entry mode set. Stand-in until the name entry screen is built: a
+// buffer and a mode of its own, which nothing reads yet.
+inline constexpr int32_t kNameEntryTextCapacity = 64;
+void gNameEntryClearText();
+void gSetNameEntryMode(int32_t mode);
+const char* gNameEntryText();
+int32_t gGetNameEntryMode();

@@ -734,6 +734,21 @@ public:
     // The clearing effect on a unit of class 5290-5299: its effect, then it
     // falls (battle/field/geo_blocks.cpp).
     void mGeoHitSpecialClass();
+    // On a ship floor (game flag 3430; unit/ship_boarding.h): 1 a prize
+    // object (class 5000-5002) on the ship; 2 a unit on the ship that boards
+    // it (aboard 1, marker 0); -1 one on the ship that cannot board (no
+    // resident number, or a resident id of group 13); 0 off the ship, where
+    // a unit that could board gets aboard 0 and marker 3, or aboard 1 and
+    // marker 0 inside the deck rectangle. 0 at once off ship floors.
+    int32_t mCheckShipBoarding();
+    uint8_t mAboard = 0;
+    int16_t mAboardMarker = 0;
+    // 10 once the end of a ship floor left the unit behind.
+    int16_t mStateWord = 0;
+    // The display state the battle end gives the raid's fighters (22), and
+    // the state it replaced (-1 none saved).
+    int16_t mDisplayState = 0;
+    int16_t mSavedDisplayState = -1;
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

@@ -62,9 +62,9 @@ struct stcSkillListSources {
     int32_t (*mPairGroupPassiveSum)(const stcCharaRecord* record, int32_t id);
 };
 const stcSkillListSources& gSkillListSources();
-// The turn counter is installed by the game's start-up (gInstallGameHooks).
-// Stand-in until the battle flow (throw counts, gauge, marked point)
-// and the base field (seats, layout groups) are built.
+// The turn counter and the gauge level are installed by the game's start-up
+// (gInstallGameHooks). Stand-in until the battle flow (throw counts, marked
+// point) and the base field (seats, layout groups) are built.
 void gSetSkillListSources(const stcSkillListSources* sources);
 
 // Collects the indices of the battle units that match into out (room for

@@ -131,7 +131,7 @@ void gUpdateThrownObjectHits() {
                 gRefreshAllUnits(0, true);
             }
             if ((o.mKind == 10 || o.mKind == 12) && dead) {
-                g_BattleWork.mPanelBusyFrames = 90;
+                g_BattleWork.effectBusy = 90;
                 u.mRequestMotion(106);
                 u.mMotionTimer = 60;
                 if (g_ThrownFirstDefeat < 0) g_ThrownFirstDefeat = i;

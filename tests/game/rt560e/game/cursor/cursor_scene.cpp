@@ -165,6 +165,31 @@ void SetCameraYawDegrees(int32_t degrees) {
     g_GameCamera.mAngles[1] = g_GameCamera.mAngleGoals[1] = g_GameCamera.mFinalAngles[1] = yaw;
 }
 
+void KeepBattleGoing() {
+    static stcCharaRecord keeperRecord;
+    keeperRecord = stcCharaRecord();
+    keeperRecord.inUse = 1;
+    keeperRecord.classId = 1010;
+    keeperRecord.hp = keeperRecord.stat[0] = 100;
+    const struct {
+        int32_t slot;
+        stcCharaRecord* record;
+        uint8_t side;
+        int32_t cx;
+    } keepers[] = {{160, &keeperRecord, 0, 77}, {161, nullptr, 1, 78}};
+    for (const auto& k : keepers) {
+        clsCharacter& unit = g_BattleUnits[k.slot];
+        unit.mRecord = k.record;
+        unit.mActive = 1;
+        unit.mUnitIndex = static_cast<int16_t>(k.slot);
+        unit.mSide = k.side;
+        unit.mCarriedBy = unit.mCarrying = -1;
+        unit.mFootprintCount = 0;
+        unit.mSetPosition(static_cast<float>(k.cx * 12 + 6), 10.0f, static_cast<float>(78 * 12 + 6));
+        gSetUnitCellFromPosition(&unit);
+    }
+}
+
 void CursorScene::SetUp() {
     unittest::UnitScene::SetUp();
     InstallFakeServices();

@@ -64,6 +64,13 @@ void ResetHeights(float level = 10.0f);
 // Camera yaw in the input's degrees (radians times -180 / pi).
 void SetCameraYawDegrees(int32_t degrees);
 
+// A battle in progress for the scenes that run the battle task, whose end
+// tests would otherwise end a battle without enemies (a win) or without the
+// player's fighters (a loss) on its first frame: a fighter of side 0 in unit
+// slot 160 and an object of side 1 in slot 161, both on the far corner cells
+// (77, 78) and (78, 78). The other slots stay free for the scenes.
+void KeepBattleGoing();
+
 class CursorScene : public unittest::UnitScene {
 protected:
     void SetUp() override;

@@ -56,7 +56,7 @@ protected:
         terraintest::ResetFlatMap(80, 80);
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         g_BattleWork.mCellCycleIndex = 0;
-        g_BattleWork.mGaugePoints = 0;
+        g_BattleWork.busyCountdown = 0;
         g_CameraFocus = -1;
     }
     void TearDown() override {

@@ -28,7 +28,7 @@ protected:
         mRecords.resize(8);
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         stcBattleWork& w = g_BattleWork;
-        w.mGaugePoints = w.mPanelBusyFrames = 0;
+        w.busyCountdown = w.effectBusy = 0;
         w.mCellCycleIndex = 0;
         w.frameTimer = 0;
         w.startKind = 0;
@@ -127,7 +127,13 @@ struct Timing {
     int32_t next;
 };
 
-class PhaseTimings : public BattleTaskTest, public ::testing::WithParamInterface<Timing> {};
+class PhaseTimings : public BattleTaskTest, public ::testing::WithParamInterface<Timing> {
+protected:
+    void SetUp() override {
+        BattleTaskTest::SetUp();
+        cursortest::KeepBattleGoing();
+    }
+};
 
 TEST_P(PhaseTimings, ChangeOnTheirFrame) {
     const Timing& t = GetParam();
@@ -135,8 +141,10 @@ TEST_P(PhaseTimings, ChangeOnTheirFrame) {
     gSetBattlePhaseClear(t.phase);
     w.mDelayFrames = t.setting;
     w.mDelayNextPhase = BATTLE_PHASE_TURN_FLOW;
-    w.mPanelBusyFrames = t.phase == BATTLE_PHASE_GAUGE_FILL ? t.setting : 0;
-    w.mGaugePoints = t.phase == BATTLE_PHASE_GAUGE_FILL ? 5 : 0;
+    w.effectBusy = t.phase == BATTLE_PHASE_GAUGE_FILL ? t.setting : 0;
+    // Five points at five a frame: one frame fills them, the next ends.
+    w.busyCountdown = t.phase == BATTLE_PHASE_GAUGE_FILL ? 5 : 0;
+    w.stepSpeed = 5;
     for (int32_t visit = 0; visit < 2; ++visit) {
         for (int32_t f = 1; f < t.frames; ++f) {
             BattleTask(1);
@@ -153,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
     Battle, PhaseTimings,
     ::testing::Values(Timing{"delayed switch", BATTLE_PHASE_DELAYED_SWITCH, 3, 3, BATTLE_PHASE_TURN_FLOW},
                       Timing{"short wait, twice", BATTLE_PHASE_WAIT_5F, 0, 6, BATTLE_PHASE_FIELD},
-                      Timing{"gauge fill after the panel effect", BATTLE_PHASE_GAUGE_FILL, 2, 3, BATTLE_PHASE_FIELD},
+                      Timing{"gauge fill after the panel effect", BATTLE_PHASE_GAUGE_FILL, 2, 4, BATTLE_PHASE_FIELD},
                       Timing{"defeat wait", BATTLE_PHASE_SNAPSHOT_600, 0, 180, BATTLE_PHASE_SNAPSHOT_601}),
     [](const ::testing::TestParamInfo<Timing>& info) {
         std::string name = info.param.name;
@@ -185,6 +193,7 @@ TEST_F(BattleTaskTest, DelayedSwitchPopsAndPushesItsTarget) {
 }
 
 TEST_F(BattleTaskTest, IdleFieldFollowUps) {
+    cursortest::KeepBattleGoing();
     stcBattleWork& w = g_BattleWork;
     // Block mode: 151 runs first, then 180, 190 and the field.
     g_GeoEventCount = 2;
@@ -207,7 +216,7 @@ TEST_F(BattleTaskTest, IdleFieldFollowUps) {
     g_GeoEventCount = 0;
     BattleTask(1);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD) << "no points, no events";
-    w.mGaugePoints = 1;
+    w.busyCountdown = 1;
     BattleTask(1);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_GAUGE_FILL);
 }

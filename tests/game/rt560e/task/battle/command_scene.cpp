@@ -49,6 +49,7 @@ void CommandScene::SetUp() {
     g_TargetSelect = {};
     for (stcBattleAction& a : g_BattleActions) a.mClear();
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    cursortest::KeepBattleGoing();
     gResetTasks();
     RegisterTask(TASK_BATTLE, BattleTask);
     ChangeTask(TASK_BATTLE);

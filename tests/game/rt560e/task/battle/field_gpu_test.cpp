@@ -47,9 +47,10 @@ protected:
         cursortest::ResetHeights(kFieldGroundY);
         gInitCellIndexTable();
         mDriver = std::make_unique<fixtures::BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        cursortest::KeepBattleGoing();
         g_CameraFocus = -1;
         g_BattleWork.mCellCycleIndex = 0;
-        g_BattleWork.mGaugePoints = 0;
+        g_BattleWork.busyCountdown = 0;
     }
     void TearDown() override {
         if (started) {

@@ -26,6 +26,7 @@ class FieldHud : public cursortest::CursorScene {
 protected:
     void SetUp() override {
         CursorScene::SetUp();
+        cursortest::KeepBattleGoing();
         mRecords.resize(8);
         // A 40 x 40 map with its ground at -10 (y grows downwards; 0 is no
         // ground), the terrain's cell index table made as at start-up.

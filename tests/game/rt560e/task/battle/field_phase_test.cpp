@@ -43,6 +43,7 @@ class FieldPhase : public cursortest::CursorScene {
 protected:
     void SetUp() override {
         CursorScene::SetUp();
+        cursortest::KeepBattleGoing();
         mRecords.resize(8);
         // A 40 x 40 map with its ground at -10 (y grows downwards; 0 is no
         // ground), the terrain's cell index table made as at start-up.
@@ -55,7 +56,7 @@ protected:
         w.holdLatchRequest = 0;
         w.actionCount = w.actionPos = 0;
         w.mCellCycleIndex = 0;
-        w.mGaugePoints = 0;
+        w.busyCountdown = 0;
         g_FieldPickedUnit = -1;
         g_FieldPickMoved = 0;
         g_FieldHoldLatch = 0;
@@ -165,18 +166,22 @@ TEST_F(FieldPhase, ABusyFrameIgnoresButtonsButDrawsTheHud) {
     const struct {
         const char* name;
         void (*busy)(bool on);
+        int32_t phase;  // after the frame
     } cases[] = {
-        {"an effect runs", [](bool on) { g_BattleWork.effectBusy = on ? 5 : 0; }},
-        {"gauge points wait", [](bool on) { g_BattleWork.busyCountdown = on ? 3 : 0; }},
-        {"the cursor glides", [](bool on) { g_Cursor.mMoveFramesLeft = static_cast<int16_t>(on ? 4 : 0); }},
+        {"an effect runs", [](bool on) { g_BattleWork.effectBusy = on ? 5 : 0; }, BATTLE_PHASE_FIELD},
+        // The battle task hands the pending points over to the gauge fill.
+        {"gauge points wait", [](bool on) { g_BattleWork.busyCountdown = on ? 3 : 0; }, BATTLE_PHASE_GAUGE_FILL},
+        {"the cursor glides", [](bool on) { g_Cursor.mMoveFramesLeft = static_cast<int16_t>(on ? 4 : 0); },
+         BATTLE_PHASE_FIELD},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gResetFieldHud();
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         c.busy(true);
         Press({g_DecideButton, 9});
         c.busy(false);
-        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
         EXPECT_TRUE(mDriver->Sounds().empty());
         EXPECT_EQ(gFieldHudState().mLastHoveredUnit, 2) << "the HUD still looked at the cursor's unit";
     }

@@ -95,6 +95,7 @@ TEST_F(UnitJump, ALoneEnemyUnderTheCursorGivesMinusTwo) {
 
 TEST_F(UnitJump, AnOccupiedOriginRefusesTheUndo) {
     BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    cursortest::KeepBattleGoing();
     clsCharacter* u = Fighter(2, 0, 10, 10);
     u->mSetSavedPosition(8 * 12 + 6.0f, 10.0f, 10 * 12 + 6.0f, 0);
     u->mMoveState = 1;

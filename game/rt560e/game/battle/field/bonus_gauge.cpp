@@ -1,0 +1,200 @@
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
+
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_roll_table.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/item_roll_draw.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/window_kit.h"
+
+uint8_t g_PostBattleFlag = 0;
+uint16_t g_RaidRewardResult = 0;
+
+namespace {
+
+int32_t NoEndPopups() { return 0; }
+bool NoEndMouse(uint32_t) { return false; }
+bool NoEndPopupActive() { return false; }
+void NoEndBanner(int32_t, int32_t) {}
+void NoEndAutoSave() {}
+const stcBattleEndHooks kDefaultBattleEndHooks = {NoEndPopups, NoEndPopupActive, NoEndMouse, NoEndBanner, NoEndAutoSave};
+const stcBattleEndHooks* g_BattleEndHooksInUse = &kDefaultBattleEndHooks;
+
+constexpr int32_t kGaugeTickSound = 26;
+constexpr int32_t kGaugeTickVolume = 70;
+constexpr int32_t kGaugeValuePerLevel = 100;
+constexpr int32_t kEndCancelSound = 3;
+constexpr uint32_t kMouseLeftPress = 0x1;
+constexpr uint32_t kMouseRightPress = 0x400;
+constexpr uint32_t kRewardListTitle = 10247;
+constexpr int32_t kRewardRowHeight = 28;
+constexpr int32_t kRosterSlots = 64;
+constexpr int32_t kRaidRewardItem = 2340;
+constexpr int32_t kRaidBanner = 6;
+
+bool EndFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
+
+// Game-work word 11: the low half of word1505814.
+int32_t GameWorkWord11() { return static_cast<int32_t>(static_cast<uint32_t>(g_GameWork.word1505814.mGet()) & 0xFFFFu); }
+
+}  // namespace
+
+const stcBattleEndHooks& gBattleEndHooks() { return *g_BattleEndHooksInUse; }
+void gSetBattleEndHooks(const stcBattleEndHooks* hooks) {
+    g_BattleEndHooksInUse = hooks != nullptr ? hooks : &kDefaultBattleEndHooks;
+}
+
+int32_t gBonusGaugeLevel() { return g_GameWork.bonusGaugeLevel; }
+
+int32_t gBonusGaugeStep() {
+    if (g_BattleEndHooksInUse->mEffectPopupCount() > 0) return 0;
+    stcBattleWork& w = g_BattleWork;
+    stcGameWork& gw = g_GameWork;
+    if (gw.bonusGaugeLevel < kBonusGaugeTopLevel && w.busyCountdown > 0) {
+        // The battle entry leaves the speed 0; the tick divides by it.
+        const int32_t speed = w.stepSpeed < 1 ? 1 : w.stepSpeed;
+        if ((w.busyCountdown / speed) % 5 == 0) gPlaySeById(kGaugeTickSound, kGaugeTickVolume, 0, 0);
+        w.busyCountdown -= speed;
+        int32_t value = gw.bonusGaugeFraction + speed;
+        if (value >= kGaugeValuePerLevel) {
+            value -= kGaugeValuePerLevel;
+            if (gw.bonusGaugeLevel < kBonusGaugeTopLevel) ++gw.bonusGaugeLevel;
+        }
+        gw.bonusGaugeFraction = static_cast<uint16_t>(value);
+        return 0;
+    }
+    w.busyCountdown = 0;
+    return 1;
+}
+
+int32_t gDrawBonusRewardList(int32_t x, int32_t y, int32_t mode, int32_t rows) {
+    if (mode == 0) {
+        const stcBattleEndHooks& hooks = *g_BattleEndHooksInUse;
+        if (gIsButtonPressed(g_CancelButton, 0) == 2 || gIsButtonPressed(g_DecideButton, 0) == 2 ||
+            hooks.mMouseButtons(kMouseLeftPress) || hooks.mMouseButtons(kMouseRightPress)) {
+            gDisableInputThisFrame();
+            gPlaySe(kEndCancelSound);
+            gPopBattlePhase();
+        }
+    }
+    gDrawWindowFrameColor(x, y, 35, 332, mode == 1 ? 292 : 328, g_UiColorBase, 7);
+    int32_t top = y;
+    if (mode == 0) {
+        gDrawWindowPanelCore(x, y + 34, 35, 332, -1, 0, 7);
+        const char* title = gGetText(kRewardListTitle);
+        if (title != nullptr) gDrawText(x + 176 - gGetTextWidth(title, 1.0f) / 2, y + 6, 20, g_UiColorBase, title, 7, 0);
+        top += 36;
+    }
+    const int32_t level = g_GameWork.bonusGaugeLevel;
+    for (int32_t i = 0; i < kRolledItemCount; ++i) {
+        const int32_t rowY = top + 6 + kRewardRowHeight * i;
+        bool dimmed = false;
+        if (mode == 1) {
+            if (i < rows) {
+                static const int32_t kBarTop[4] = {0x10, 0x20, 0x20, 0x0C};
+                static const int32_t kBarBottom[4] = {0x10, 0x20, 0x00, 0x0C};
+                gDrawGradientBox(x + 10, rowY + 2, 35, 312, 12, kBarTop, kBarBottom, 0x0C, 7);
+                gDrawGradientBox(x + 10, rowY + 14, 35, 312, 12, kBarBottom, kBarTop, 0x0C, 7);
+            } else {
+                dimmed = true;
+            }
+        } else {
+            dimmed = level < i;
+        }
+        char index[8] = {static_cast<char>('0' + i), '\0'};
+        gDrawText(x + 10, rowY, 20, dimmed ? g_UiColorShade : g_UiColorBase, index, 7, 0);
+        gDrawRolledEntry(&g_RolledItems[i], x + 58, rowY, 20, dimmed ? 1 : 0);
+    }
+    return 0x7000;
+}
+
+void gBattleCleanup() {
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive()) unit.mMarkWord = 1;
+    }
+    stcGameWork& gw = g_GameWork;
+    // Each character's battle-only state, battle count, form magic, links
+    // and the one-battle item of a fallen character.
+    for (int32_t i = 0; i < kRosterSlots; ++i) {
+        stcCharaRecord& record = gw.roster[i];
+        if (record.classId != 0) record.mResetAfterBattle();
+    }
+    gClearTeamRecords(g_BattleTeams);
+    gClearGameFlag(4213);
+}
+
+void gBattleEnd() {
+    gBattleCleanup();
+    g_PostBattleFlag = 1;
+    g_BattleEndHooksInUse->mRequestAutoSave();
+}
+
+namespace {
+
+// The raid's reward: item 2340 into the bag, else the warehouse.
+void GiveRaidReward() {
+    static stcItemWork reward;
+    reward.mCreate(kRaidRewardItem, 0, 0);
+    if (gInsertItem(0, &reward) >= 0) {
+        g_RaidRewardResult = 0;
+    } else if (gInsertItem(1, &reward) >= 0) {
+        g_RaidRewardResult = 1;
+    } else {
+        g_RaidRewardResult = 2;
+    }
+}
+
+void VictoryPose() {
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (!unit.mIsActive() || unit.mSide != 0 || unit.mPresent == 0) continue;
+        if (unit.mCarriedBy >= 0 || unit.mCarrying >= 0) continue;
+        unit.mRequestMotion(105);
+    }
+}
+
+}  // namespace
+
+void gBattleVictory() {
+    gBattleCleanup();
+    VictoryPose();
+    stcBattleWork& w = g_BattleWork;
+    stcGameWork& gw = g_GameWork;
+    w.tallyGaugeLevel = gw.bonusGaugeLevel;
+    w.endTimer = -1;
+    w.tallyRowsShown = 0;
+    w.tallyGaugeValue = gw.bonusGaugeLevel * kGaugeValuePerLevel + gw.bonusGaugeFraction;
+    if (!EndFlag(3437)) {
+        w.phase = BATTLE_PHASE_RESULT_TALLY;
+        w.phaseDepth = 0;
+    } else if (gIsPirateBattle()) {
+        w.phase = BATTLE_PHASE_SETUP_10110;
+        w.phaseDepth = 0;
+    } else {
+        w.phaseDepth = 0;
+        w.phase = BATTLE_PHASE_SCORE_RESULT;
+        g_BattleEndHooksInUse->mEffectBanner(kRaidBanner, 0);
+        GiveRaidReward();
+    }
+    g_BattleEndHooksInUse->mRequestAutoSave();
+    g_PostBattleFlag = 1;
+    if (!EndFlag(3431) && !EndFlag(3432) && GameWorkWord11() == 1) {
+        for (int32_t i = 0; i < kRosterSlots; ++i) {
+            stcCharaRecord& record = gw.roster[i];
+            if (record.classId == 0) continue;
+            record.hp = record.stat[0];
+            record.sp = record.stat[1];
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Small windows and popups several battle phases share: the floor's prize
+// and captured-resident lists (phase 1004), the notices of newly unlocked
+// characters, classes and features after a battle, the contested battle's
+// side panel with its turns-left window and the unit HP bars in it, and the
+// blinking wait notice. The popups and item lines are the PC layer's,
+// reached through the battle task's hooks (task/battle/battle.h). Main
+// thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+
+void gDrawCapturedResidents(int32_t x, int32_t y);
+void gDrawFloorPrizes(int32_t x, int32_t y);
+// Queue the unlock notices starting `delay` frames from now; both 0. The
+// twin refreshes only the new-class list, uses 356 wide feature popups and
+// runs no trophy check.
+int32_t gShowUnlockNotices(int32_t delay);
+int32_t gShowUnlockNoticesAlt(int32_t delay);
+// Mode 0 adds the turns-left window.
+void gDrawSidePanel(int32_t mode);
+void gDrawUnitHpBar(const clsCharacter* unit, int32_t x, int32_t y);
+void gDrawWaitNotice();
+
+// How far the notices went through the unlock lists: new characters (the
+// unlocked-class list, count g_UnlockedClassCount) and new classes (the
+// committee list, count unlockBytes[0]). Stand-in until the unlock lists'
+// shown indexes are laid out in the game work: indexes of their own.
+struct stcUnlockNoticeState {
+    uint16_t mCharactersShown;
+    uint8_t mClassesShown;
+};
+extern stcUnlockNoticeState g_UnlockNotices;

@@ -1,0 +1,30 @@
+#include "game/rt560e/task/battle/end_standins.h"
+
+uint8_t g_FloorRouteByte = 0;
+uint8_t g_FloorLastKind = 0;
+uint8_t g_EndScriptSkip = 0;
+
+namespace {
+int32_t g_SquadResultValue = 0;
+int32_t g_DungeonListEntryMode = 0;
+}  // namespace
+
+int32_t gPickNextRoom(int32_t) { return 0; }
+void gFloorMapResetZoom() {}
+void gDrawFloorMap() {}
+
+int32_t gGetTeamScore(int32_t) { return 0; }
+void gDrawClassIconFrame(int32_t, int32_t, uint32_t, int32_t, int32_t, const clsCharacter*) {}
+void gDrawAiTypeIcon(int32_t, int32_t, int32_t) {}
+const int32_t* gHpBarGradient(int32_t) {
+    static const int32_t kGreen[8] = {32, 128, 32, 128, 16, 96, 16, 128};
+    return kGreen;
+}
+void gCheckUnlockedClassesTrophy() {}
+
+void gSquadSetResultValue(int32_t value) { g_SquadResultValue = value; }
+int32_t gSquadResultValue() { return g_SquadResultValue; }
+void gSquadShowStageMessage() {}
+bool gSquadGrowthStep(stcSquad*, int32_t) { return true; }
+void gSetDungeonListEntryMode(int32_t mode) { g_DungeonListEntryMode = mode; }
+int32_t gGetDungeonListEntryMode() { return g_DungeonListEntryMode; }

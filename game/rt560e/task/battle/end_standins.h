@@ -1,0 +1,54 @@
+#pragma once
+// What the battle end flow calls of work that is not built yet, each in the
+// least form the flow needs. Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+
+// Stand-in until the pirate arrivals and special-floor steps are built: the
+// next room's end script is 0 (none starts).
+int32_t gPickNextRoom(int32_t kind);
+
+// Stand-in until the random floor's map panel is built: the view is neither
+// reset nor drawn.
+void gFloorMapResetZoom();
+void gDrawFloorMap();
+
+// The random floor's route byte (1 or 2, chosen every fifth floor) and the
+// current floor row's last-floor kind (0, 1 or 2). Stand-in until the random
+// floors' state record is built: values of their own, kind 0.
+extern uint8_t g_FloorRouteByte;
+extern uint8_t g_FloorLastKind;
+
+// The game work's end-script skip byte, cleared at every battle start.
+// Stand-in until the random floors' game-work bytes are laid out: a byte of
+// its own.
+extern uint8_t g_EndScriptSkip;
+
+// Stand-in until the pirate battle is built: every side scores 0.
+int32_t gGetTeamScore(int32_t side);
+// Stand-in until the class icon frames and the AI type icons of the 2D
+// layer are built: nothing is drawn.
+void gDrawClassIconFrame(int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t height, const clsCharacter* unit);
+void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType);
+// The two colours (top, bottom; R, G, B, A each) of the HP bar's gradient
+// of a gauge colour index. Stand-in until the 2D layer's gauge colour table
+// is built: one green for every index.
+const int32_t* gHpBarGradient(int32_t index);
+// Stand-in until the trophies of unlocked classes are built: nothing.
+void gCheckUnlockedClassesTrophy();
+
+// The squad's services of the facility screens. Stand-in until the squad's
+// result value, stage message and growth screen are built: the result value
+// is kept, the message shows nothing and the growth screen is confirmed at
+// once.
+struct stcSquad;
+void gSquadSetResultValue(int32_t value);
+int32_t gSquadResultValue();
+void gSquadShowStageMessage();
+bool gSquadGrowthStep(stcSquad* squad, int32_t steps);
+// The dungeon list's entry mode. Stand-in until the dungeon list is built:
+// a value of its own.
+void gSetDungeonListEntryMode(int32_t mode);
+int32_t gGetDungeonListEntryMode();

@@ -1,0 +1,240 @@
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "game/add/pc/effect_popups.h"
+#include "game/add/pc/game_hooks.h"
+#include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/skill_effect_list.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/system/sound_front_end.h"
+#include "tests/fixtures/item_table_writer.h"
+#include "tests/game/rt560e/game/gamefuncs/item_test_tables.h"
+
+namespace {
+
+std::vector<std::pair<int32_t, int32_t>> g_GaugeSounds;
+void RecordGaugeSound(int32_t number, int32_t volume) { g_GaugeSounds.emplace_back(number, volume); }
+
+int32_t Ticks() {
+    int32_t n = 0;
+    for (const auto& [number, volume] : g_GaugeSounds) n += number == 26 && volume == 70 ? 1 : 0;
+    return n;
+}
+
+class BonusGauge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gInstallGameHooks();
+        g_EffectPopupCount = 0;
+        g_GaugeSounds.clear();
+        gSetSeByIdPlayedHook(RecordGaugeSound);
+        g_GameWork.bonusGaugeLevel = 0;
+        g_GameWork.bonusGaugeFraction = 0;
+        g_BattleWork.busyCountdown = 0;
+        g_BattleWork.stepSpeed = 0;
+    }
+    void TearDown() override {
+        gSetSeByIdPlayedHook(nullptr);
+        g_EffectPopupCount = 0;
+        g_GameWork.bonusGaugeLevel = 0;
+        g_GameWork.bonusGaugeFraction = 0;
+        g_BattleWork.busyCountdown = 0;
+        g_BattleWork.stepSpeed = 0;
+        gRemoveGameHooks();
+    }
+    static void Start(int32_t level, int32_t value, int32_t pending, int16_t speed) {
+        g_GameWork.bonusGaugeLevel = static_cast<uint16_t>(level);
+        g_GameWork.bonusGaugeFraction = static_cast<uint16_t>(value);
+        g_BattleWork.busyCountdown = pending;
+        g_BattleWork.stepSpeed = speed;
+    }
+};
+
+TEST_F(BonusGauge, FillsStepByStepAndDropsWhatIsLeftAtTheTopLevel) {
+    const struct {
+        const char* name;
+        int32_t level, value, pending;
+        int16_t speed;
+        int32_t framesUntilDone;  // frames answering 0 before the 1
+        int32_t endLevel, endValue, ticks;
+    } cases[] = {
+        {"level 8, value 95, 12 at speed 5: level 9 after one frame, the 7 left dropped", 8, 95, 12, 5, 1, 9, 0, 0},
+        {"25 at speed 1 ticks on 25, 20, 15, 10 and 5 pending", 0, 0, 25, 1, 25, 0, 25, 5},
+        {"speed 0, as the battle entry leaves it, counts as 1", 0, 0, 3, 0, 3, 0, 3, 0},
+        {"a negative speed counts as 1", 2, 98, 4, -3, 4, 3, 2, 0},
+        {"nothing pending is done at once", 4, 10, 0, 5, 0, 4, 10, 0},
+        {"a full gauge takes nothing", 9, 40, 30, 5, 0, 9, 40, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GaugeSounds.clear();
+        Start(c.level, c.value, c.pending, c.speed);
+        int32_t frames = 0;
+        while (gBonusGaugeStep() == 0 && frames < 1000) ++frames;
+        EXPECT_EQ(frames, c.framesUntilDone);
+        EXPECT_EQ(g_GameWork.bonusGaugeLevel, c.endLevel);
+        EXPECT_EQ(g_GameWork.bonusGaugeFraction, c.endValue);
+        EXPECT_EQ(g_BattleWork.busyCountdown, 0);
+        EXPECT_EQ(Ticks(), c.ticks);
+    }
+}
+
+TEST_F(BonusGauge, TheFirstFrameAtLevelEight) {
+    Start(8, 95, 12, 5);
+    EXPECT_EQ(gBonusGaugeStep(), 0);
+    EXPECT_EQ(g_GameWork.bonusGaugeLevel, 9);
+    EXPECT_EQ(g_GameWork.bonusGaugeFraction, 0);
+    EXPECT_EQ(g_BattleWork.busyCountdown, 7);
+    EXPECT_EQ(gBonusGaugeStep(), 1);
+    EXPECT_EQ(g_BattleWork.busyCountdown, 0);
+}
+
+TEST_F(BonusGauge, AMessagePopupHoldsTheGauge) {
+    Start(3, 50, 10, 5);
+    g_EffectPopupCount = 1;
+    for (int32_t frame = 0; frame < 4; ++frame) EXPECT_EQ(gBonusGaugeStep(), 0);
+    EXPECT_EQ(g_GameWork.bonusGaugeFraction, 50);
+    EXPECT_EQ(g_BattleWork.busyCountdown, 10);
+    g_EffectPopupCount = 0;
+    EXPECT_EQ(gBonusGaugeStep(), 0);
+    EXPECT_EQ(g_GameWork.bonusGaugeFraction, 55);
+}
+
+TEST_F(BonusGauge, TheSkillListReadsTheGaugeLevelThroughTheProgramsWiring) {
+    g_GameWork.bonusGaugeLevel = 7;
+    ASSERT_NE(gSkillListSources().mGaugeLevel, nullptr);
+    EXPECT_EQ(gSkillListSources().mGaugeLevel(), 7);
+}
+
+// ---------------------------------------------------------------- battle end
+
+class BattleEnd : public BonusGauge {
+protected:
+    void SetUp() override {
+        BonusGauge::SetUp();
+        for (int32_t flag : {3430, 3431, 3432, 3437, 3438, 3439}) gClearGameFlag(flag);
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        if (g_AutoSave == nullptr) {
+            mOwnSave = true;
+            g_AutoSave = new stcAutoSave();
+        }
+        g_AutoSave->pending = 0;
+        g_PostBattleFlag = 0;
+        g_RaidRewardResult = 99;
+        mTables.bind(&g_ItemDat, fixtures::MakeItemTable({fixtures::ItemTableRow(2340).price(10).kind(3).rank(5)}),
+                     "mitem.dat");
+        ClearLists();
+    }
+    void TearDown() override {
+        for (int32_t flag : {3437, 3439}) gClearGameFlag(flag);
+        ClearLists();
+        if (mOwnSave) {
+            delete g_AutoSave;
+            g_AutoSave = nullptr;
+        }
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        BonusGauge::TearDown();
+    }
+    static void ClearLists() {
+        for (stcItemWork& item : g_GameWork.bag) item.mClear();
+        for (stcItemWork& item : g_GameWork.warehouse) item.mClear();
+        g_GameWork.g_ItemListCounts[0] = g_GameWork.g_ItemListCounts[1] = 0;
+    }
+    static void Fill(int32_t list) {
+        int32_t capacity = 0;
+        stcItemWork* items = gGetItemList(list, &capacity);
+        stcItemWork filler;
+        filler.itemId = 1;
+        for (int32_t i = 0; i < capacity; ++i) {
+            if (items[i].itemId == 0) gInsertItem(list, &filler);
+        }
+    }
+    item_tests::BoundTables mTables;
+    bool mOwnSave = false;
+};
+
+TEST_F(BattleEnd, VictoryRoutesByTheRaidFlags) {
+    const struct {
+        const char* name;
+        bool raid, pirateBattle, bagFull, warehouseFull;
+        int32_t phase, reward;
+    } cases[] = {
+        {"an ordinary battle goes to the tally", false, false, false, false, BATTLE_PHASE_RESULT_TALLY, 99},
+        {"a pirate battle's raid goes to its victory script", true, true, false, false, BATTLE_PHASE_SETUP_10110, 99},
+        {"a raid's reward goes into the bag", true, false, false, false, BATTLE_PHASE_SCORE_RESULT, 0},
+        {"with the bag full into the warehouse", true, false, true, false, BATTLE_PHASE_SCORE_RESULT, 1},
+        {"with both full nowhere, and the raid still ends", true, false, true, true, BATTLE_PHASE_SCORE_RESULT, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLists();
+        if (c.bagFull) Fill(0);
+        if (c.warehouseFull) Fill(1);
+        c.raid ? gSetGameFlag(3437) : gClearGameFlag(3437);
+        c.pirateBattle ? gSetGameFlag(3439) : gClearGameFlag(3439);
+        g_RaidRewardResult = 99;
+        g_AutoSave->pending = 0;
+        g_PostBattleFlag = 0;
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+        g_GameWork.bonusGaugeLevel = 4;
+        g_GameWork.bonusGaugeFraction = 37;
+        gBattleVictory();
+        EXPECT_EQ(g_BattleWork.phase, c.phase);
+        EXPECT_EQ(g_BattleWork.phaseDepth, 0);
+        EXPECT_EQ(g_RaidRewardResult, c.reward);
+        EXPECT_EQ(g_BattleWork.tallyGaugeLevel, 4);
+        EXPECT_EQ(g_BattleWork.tallyGaugeValue, 437);
+        EXPECT_EQ(g_BattleWork.endTimer, -1);
+        EXPECT_EQ(g_BattleWork.tallyRowsShown, 0);
+        EXPECT_EQ(g_AutoSave->pending, 1) << "every battle end asks for the autosave";
+        EXPECT_EQ(g_PostBattleFlag, 1);
+    }
+}
+
+TEST_F(BattleEnd, TheOtherEndsRequestTheSaveAndLeaveThePhase) {
+    gSetBattlePhaseClear(BATTLE_PHASE_LEAVE_CONFIRM);
+    gBattleEnd();
+    EXPECT_EQ(g_BattleWork.phase, BATTLE_PHASE_LEAVE_CONFIRM);
+    EXPECT_EQ(g_AutoSave->pending, 1);
+    EXPECT_EQ(g_PostBattleFlag, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleEnd, TheCleanUpTakesTheOneBattleItemOfAFallenCharacter) {
+    stcCharaRecord& fallen = g_GameWork.roster[3];
+    stcCharaRecord& standing = g_GameWork.roster[4];
+    for (stcCharaRecord* record : {&fallen, &standing}) {
+        record->mClear();
+        record->classId = 1010;
+        record->level = 1;
+        record->linkPartner[0] = record->linkPartner[1] = -1;
+        record->equip[1].itemId = 1603;
+        record->equip[2].itemId = 1605;
+        record->battleCount = 199;
+    }
+    standing.stat[0] = standing.hp = 50;
+    fallen.hp = 0;
+    gBattleCleanup();
+    EXPECT_EQ(fallen.equip[1].itemId, 0) << "the first one-battle item goes";
+    EXPECT_EQ(fallen.equip[2].itemId, 1605) << "only the first";
+    EXPECT_EQ(standing.equip[1].itemId, 1603);
+    EXPECT_EQ(fallen.battleCount, 200);
+    gBattleCleanup();
+    EXPECT_EQ(fallen.battleCount, 200) << "the battle count stops at 200";
+    fallen.mClear();
+    standing.mClear();
+}
+
+}  // namespace

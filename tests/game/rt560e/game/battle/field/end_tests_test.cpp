@@ -1,0 +1,286 @@
+#include "game/rt560e/game/battle/field/end_tests.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/ship_boarding.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "tests/fixtures/item_table_writer.h"
+#include "tests/game/rt560e/game/battle/field/field_scene.h"
+#include "tests/game/rt560e/game/gamefuncs/item_test_tables.h"
+
+namespace {
+
+using fieldtest::FieldScene;
+
+constexpr int32_t kModeFlags[] = {3430, 3433, 3434, 3435, 3437, 3438, 3439, 3796, 8611};
+
+class EndTests : public FieldScene {
+protected:
+    void SetUp() override {
+        FieldScene::SetUp();
+        gInstallGameHooks();
+        Draw({"00000000", "00000000", "00000000", "00000000", "00000000"});
+        for (int32_t flag : kModeFlags) gClearGameFlag(flag);
+        gClearTeamRecords(g_BattleTeams);
+        gSetDeployableCount(0);
+        g_BattleWork.effectBusy = 0;
+        g_BattleWork.busyCountdown = 0;
+        g_BattleWork.g_ChrHeaderMode = 0;
+        g_GameWork.battleTurn = 1;
+        g_ShipFloor = {};
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    }
+    void TearDown() override {
+        for (int32_t flag : kModeFlags) gClearGameFlag(flag);
+        gClearTeamRecords(g_BattleTeams);
+        gSetDeployableCount(0);
+        for (stcCharaRecord& record : g_GameWork.roster) record.squadFlag = 0;
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        gRemoveGameHooks();
+        FieldScene::TearDown();
+    }
+    // Team t with n fighters (and as many units).
+    static void Team(int32_t t, int16_t fighters) {
+        g_BattleTeams[t].mUnitCount = fighters;
+        g_BattleTeams[t].mFighterCount = fighters;
+    }
+};
+
+TEST_F(EndTests, APlayerSideLosesWhenNoFighterAndNoDeployableIsLeft) {
+    const struct {
+        const char* name;
+        int16_t fighters;
+        int32_t deployable;
+        int32_t busy;
+        int32_t lost;
+    } cases[] = {
+        {"no fighter, none to deploy", 0, 0, 0, 1},
+        {"no fighter on the map, two to deploy", 0, 2, 0, 0},
+        {"one fighter", 1, 0, 0, 0},
+        {"a running effect hides the loss", 0, 0, 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Team(0, c.fighters);
+        gSetDeployableCount(c.deployable);
+        g_BattleWork.effectBusy = c.busy;
+        EXPECT_EQ(gCheckPlayerDefeat(), c.lost);
+    }
+}
+
+TEST_F(EndTests, ARunningEffectOrPendingGaugeHidesAWin) {
+    Team(0, 1);
+    Team(1, 0);
+    g_BattleWork.effectBusy = 3;
+    gCheckModeBattleEnd();
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    g_BattleWork.effectBusy = 0;
+    g_BattleWork.busyCountdown = 4;
+    gCheckModeBattleEnd();
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    g_BattleWork.busyCountdown = 0;
+    gCheckModeBattleEnd();
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_RESULT_TALLY);
+}
+
+TEST_F(EndTests, SquadMembersLinkedIntoAUnitKeepTheSideAlive) {
+    gSetGameFlag(8611);
+    Team(0, 1);
+    clsCharacter* wielder = Unit(0, 0, 1, 1);
+    stcCharaRecord& linked = g_GameWork.roster[5];
+    stcCharaRecord& merged = g_GameWork.roster[6];
+    const struct {
+        const char* name;
+        uint8_t ownFlag, linkedFlag, mergedFlag;
+        bool link, merge;
+        int32_t lost;
+    } cases[] = {
+        {"no squad member on the map", 0, 0, 0, false, false, 1},
+        {"the unit itself is a squad member", 1, 0, 0, false, false, 0},
+        {"a squad member linked as its weapon", 0, 1, 0, true, false, 0},
+        {"the linked character's flag counts only while linked", 0, 1, 0, false, false, 1},
+        {"a squad member merged into it", 0, 0, 1, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wielder->mRecord->squadFlag = c.ownFlag;
+        linked.squadFlag = c.linkedFlag;
+        merged.squadFlag = c.mergedFlag;
+        wielder->mRecord->linkActive = c.link ? 1 : 0;
+        wielder->mRecord->linkPartner[0] = c.link ? 5 : -1;
+        wielder->mRecord->linkPartner[1] = -1;
+        for (int16_t& m : wielder->mRecord->merge.member) m = -1;
+        if (c.merge) wielder->mRecord->merge.member[0] = 6;
+        EXPECT_EQ(gCheckPlayerDefeat(), c.lost);
+    }
+}
+
+TEST_F(EndTests, TheRaidDimsItsFightersWhenTheSideHasNoneLeft) {
+    gSetGameFlag(3437);
+    Team(0, 0);
+    g_GameWork.battleTurn = 2;
+    clsCharacter* fighter = Unit(0, 1, 1, 1);
+    fighter->mDisplayState = 4;
+    fighter->mSavedDisplayState = -1;
+    EXPECT_EQ(gCheckPlayerDefeat(), 0);
+    EXPECT_EQ(fighter->mDisplayState, 22);
+    EXPECT_EQ(fighter->mSavedDisplayState, 4);
+}
+
+// ---------------------------------------------------------------- ship floor
+
+// The ship covers cells x 0..3 of every row; the deck rectangle is unused.
+class ShipFloor : public EndTests {
+protected:
+    void SetUp() override {
+        EndTests::SetUp();
+        gSetGameFlag(3430);
+        g_PirateShip.mFirstPart = 5;
+        std::memset(g_ShipPartGrid, 0, sizeof g_ShipPartGrid);
+        for (int32_t x = 0; x < 4; ++x)
+            for (int32_t z = 0; z < 5; ++z) g_ShipPartGrid[x * kShipGridSide + z] = 5;
+        g_ShipFloor.mTurnLimit = 0;  // below the turn number: the floor is over
+        mTables.bind(&g_ItemDat, fixtures::MakeItemTable({fixtures::ItemTableRow(300).price(10).kind(3).rank(5)}),
+                     "mitem.dat");
+        for (stcItemWork& prize : g_GameWork.g_ItemOffers) prize.mClear();
+        for (stcItemHabit& entry : g_GameWork.g_HabitOffers) entry = {};
+        ClearStore();
+        g_GameWork.floorItem.mClear();
+        g_GameWork.floorItem.habitSlots = 2;
+        g_CaptureOverflowCount = 0;
+        g_CaptureOverflowFlag = 0;
+        ClearLists();
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+    }
+    void TearDown() override {
+        std::memset(g_ShipPartGrid, 0, sizeof g_ShipPartGrid);
+        g_PirateShip.mFirstPart = 0;
+        ClearLists();
+        ClearStore();
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        EndTests::TearDown();
+    }
+    static void ClearStore() { std::memset(g_GameWork.block3274176, 0, sizeof g_GameWork.block3274176); }
+    static void ClearLists() {
+        for (stcItemWork& item : g_GameWork.bag) item.mClear();
+        for (stcItemWork& item : g_GameWork.warehouse) item.mClear();
+        g_GameWork.g_ItemListCounts[0] = g_GameWork.g_ItemListCounts[1] = 0;
+    }
+    static int32_t Count(int32_t list) {
+        int32_t capacity = 0;
+        const stcItemWork* items = gGetItemList(list, &capacity);
+        int32_t n = 0;
+        for (int32_t i = 0; i < capacity; ++i) n += items[i].itemId == 300 ? 1 : 0;
+        return n;
+    }
+    // A resident of the floor's table entry `resident` on the cell.
+    clsCharacter* Resident(int32_t index, int32_t resident, int32_t cx, int32_t cz) {
+        stcCharaRecord& record = mResidents[index];
+        record = stcCharaRecord();
+        record.classId = 1010;
+        record.hp = record.stat[0] = 50;
+        record.byte4439 = static_cast<uint8_t>(resident);
+        record.rankValue = static_cast<uint16_t>(200 + resident);
+        clsCharacter* u = Place(index, &record, 1010, cx, cz);
+        u->mSide = 1;
+        g_GameWork.g_HabitOffers[resident] = {100 + resident, static_cast<uint16_t>(200 + resident), 0, 0};
+        return u;
+    }
+    clsCharacter* Prize(int32_t index, int32_t cx, int32_t cz) {
+        clsCharacter* u = Place(index, nullptr, 5000, cx, cz);
+        u->mClassId = 5000;
+        u->mSide = 1;
+        return u;
+    }
+    item_tests::BoundTables mTables;
+    std::vector<stcCharaRecord> mResidents = std::vector<stcCharaRecord>(40);
+};
+
+TEST_F(ShipFloor, APlayerUnitLeftOffTheShipFallsAndAnEnemyKeepsItsHp) {
+    clsCharacter* behind = Unit(0, 0, 6, 1);
+    clsCharacter* enemy = Unit(1, 1, 6, 2);
+    enemy->mSide = 1;
+    clsCharacter* aboard = Unit(2, 0, 1, 1);
+    aboard->mRecord->byte4439 = 0xFF;  // no resident: on the ship it cannot board
+    gCheckModeBattleEnd();
+    EXPECT_EQ(behind->mRecord->hp, 0);
+    EXPECT_EQ(behind->mStateWord, 10);
+    EXPECT_EQ(enemy->mRecord->hp, 100);
+    EXPECT_EQ(enemy->mStateWord, 0);
+    EXPECT_EQ(aboard->mRecord->hp, 100);
+    EXPECT_EQ(g_BattleActions[0].mGetTargetCount(), 1) << "the player unit aboard is collected";
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SCRIPT_WAIT_9001);
+    EXPECT_EQ(g_BattleWork.phaseStack[0], BATTLE_PHASE_RESULT_TALLY) << "the victory comes after the script";
+}
+
+TEST_F(ShipFloor, PrizeObjectsBeyondTheFilledRecordsGiveNoItem) {
+    for (int32_t k = 0; k < 8; ++k) g_GameWork.g_ItemOffers[k].itemId = 300;
+    for (int32_t i = 0; i < 20; ++i) Prize(i, i % 4, i / 4);
+    gCheckModeBattleEnd();
+    EXPECT_EQ(g_ShipFloor.mPrizeCount, 8);
+    EXPECT_EQ(Count(0), 8);
+    EXPECT_EQ(g_BattleActions[0].mGetTargetCount(), 20) << "every prize object is still collected";
+}
+
+TEST_F(ShipFloor, AFullBagSendsPrizesToTheWarehouse) {
+    stcItemWork filler;
+    filler.itemId = 1;
+    while (gInsertItem(0, &filler) >= 0) {}
+    g_GameWork.g_ItemOffers[0].itemId = 300;
+    g_GameWork.g_ItemOffers[1].itemId = 300;
+    Prize(0, 0, 0);
+    Prize(1, 1, 0);
+    gCheckModeBattleEnd();
+    EXPECT_EQ(Count(1), 2);
+}
+
+TEST_F(ShipFloor, CapturedResidentsFillTheItemThenTheStoreThenOnlyFlagTheOverflow) {
+    Resident(0, 0, 0, 0);
+    Resident(1, 1, 1, 0);
+    Resident(2, 2, 2, 0);
+    // The store has one free entry left.
+    stcItemHabit* store = gHabitStorage();
+    for (int32_t i = 0; i < kHabitStorageCount - 1; ++i) store[i] = {1, 999, 0, 1};
+    Resident(3, 3, 3, 0);
+    gCheckModeBattleEnd();
+    const stcItemHabit* slots = g_GameWork.floorItem.habit;
+    EXPECT_EQ(slots[0].habitId, 200);
+    EXPECT_EQ(slots[1].habitId, 201);
+    EXPECT_EQ(slots[0].multiplier, 1) << "the capture subdues it";
+    EXPECT_EQ(store[kHabitStorageCount - 1].habitId, 202);
+    EXPECT_EQ(g_CaptureOverflowCount, 2);
+    EXPECT_EQ(g_CaptureOverflowFlag, 1);
+    ASSERT_EQ(g_ShipFloor.mCapturedCount, 3) << "the resident that found no room is not listed";
+    EXPECT_EQ(g_ShipFloor.mCaptured[2], 2);
+    EXPECT_EQ(g_ShipFloor.mBoardingTally, 4);
+}
+
+TEST_F(ShipFloor, AResidentNumberOutsideTheTableCapturesNothing) {
+    clsCharacter* u = Resident(0, 0, 0, 0);
+    u->mRecord->byte4439 = 40;
+    gCheckModeBattleEnd();
+    EXPECT_EQ(g_GameWork.floorItem.habit[0].habitId, 0);
+    EXPECT_EQ(g_ShipFloor.mCapturedCount, 0);
+}
+
+TEST_F(ShipFloor, TheCapturedListNeverGrowsPastItsRoom) {
+    g_GameWork.floorItem.habitSlots = 8;
+    for (int32_t i = 0; i < 20; ++i) Resident(i, i % 16, i % 4, i / 4);
+    gCheckModeBattleEnd();
+    EXPECT_EQ(g_ShipFloor.mCapturedCount, kCapturedResidentCapacity);
+}
+
+}  // namespace

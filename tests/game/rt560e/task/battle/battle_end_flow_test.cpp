@@ -1,0 +1,394 @@
+#include "game/rt560e/task/battle/battle_end_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/end_standins.h"
+#include "game/rt560e/task/menu/menu_screens.h"
+#include "tests/fixtures/battle_phase_driver.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+
+namespace {
+
+using fixtures::BattlePhaseDriver;
+
+constexpr int32_t kFlowDown = 1, kFlowUp = 3, kFlowCancel = 7, kFlowDecide = 8;
+constexpr int32_t kFlowFlags[] = {2061, 2200, 3312, 3413, 3430, 3431, 3432, 3433, 3434, 3435};
+
+// What the PC layer's popup counters answer, for the waits on them.
+int32_t g_FlowMessagePopups = 0, g_FlowCharaPopups = 0;
+int32_t FlowMessagePopups() { return g_FlowMessagePopups; }
+int32_t FlowCharaPopups() { return g_FlowCharaPopups; }
+
+class EndFlow : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        g_BattleWork = stcBattleWork{};
+        for (int32_t flag : kFlowFlags) gClearGameFlag(flag);
+        g_GameWork.g_MapType = 0;
+        g_GameWork.randomFloorLevel = 0;
+        g_GameWork.capturedSpecialUnits = 0;
+        g_FloorLastKind = 0;
+        g_EndFlow = {};
+        g_EndTalkCursor = 1;
+        g_RewardMode = -1;
+        g_CaptureBonus = 0;
+        g_FlowMessagePopups = g_FlowCharaPopups = 0;
+        mHooks = gBattleTaskHooks();
+        mHooks.mEffectPopupCount = FlowMessagePopups;
+        mHooks.mCharaPopupCount = FlowCharaPopups;
+        gSetBattleTaskHooks(&mHooks);
+    }
+    void TearDown() override {
+        cursortest::ReleaseButtons();
+        gSetBattleTaskHooks(nullptr);
+        for (int32_t flag : kFlowFlags) gClearGameFlag(flag);
+        g_GameWork.g_MapType = 0;
+        g_GameWork.randomFloorLevel = 0;
+        for (stcItemWork& item : g_GameWork.bag) item.mClear();
+        g_GameWork.g_ItemListCounts[0] = 0;
+        CursorScene::TearDown();
+    }
+    // One frame per entry: the buttons newly pressed on it (none: a frame
+    // without input).
+    static void Play(BattlePhaseDriver& driver, const std::vector<std::set<int32_t>>& frames) {
+        for (const std::set<int32_t>& pressed : frames) {
+            std::map<int32_t, int32_t> press;
+            for (int32_t b : pressed) press[b] = 2;
+            cursortest::SetButtons({}, press);
+            driver.Frame();
+            cursortest::ReleaseButtons();
+        }
+    }
+    stcBattleTaskHooks mHooks{};
+};
+
+TEST_F(EndFlow, TheAfterBattleTalkQuestion) {
+    const struct {
+        const char* name;
+        std::vector<std::set<int32_t>> frames;
+        bool flag2200;
+        int32_t lastSound;
+    } cases[] = {
+        {"yes sets flag 2200", {{kFlowUp}, {kFlowDecide}}, true, 1},
+        {"no leaves it clear", {{kFlowDecide}}, false, 3},
+        {"cancel leaves it clear", {{kFlowCancel}}, false, 3},
+        {"down twice comes back to no", {{kFlowDown}, {kFlowDown}, {kFlowDecide}}, false, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlag(2200);
+        BattlePhaseDriver driver(BATTLE_PHASE_EXIT_CONFIRM);
+        EXPECT_EQ(g_EndTalkCursor, 1) << "the question starts on no";
+        Play(driver, c.frames);
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_END_1002);
+        EXPECT_EQ(gCheckGameFlag(2200) != 0, c.flag2200);
+        ASSERT_FALSE(driver.Sounds().empty());
+        EXPECT_EQ(driver.Sounds().back(), c.lastSound);
+        EXPECT_EQ(g_EndTalkCursor, 1) << "and is on no again after the answer";
+    }
+}
+
+TEST_F(EndFlow, TheRouteAfterTheTally) {
+    const struct {
+        const char* name;
+        uint8_t mapType;
+        std::vector<int32_t> flags;
+        uint16_t floor;
+        uint8_t lastKind;
+        int32_t phase;
+    } cases[] = {
+        {"a story map leaves the battle", 0, {}, 0, 0, BATTLE_PHASE_EXIT},
+        {"every fifth item floor asks the route", 3, {}, 4, 0, BATTLE_PHASE_END_NOTICE},
+        {"the fifteenth too", 3, {}, 14, 1, BATTLE_PHASE_END_NOTICE},
+        {"but not the last floor of kind 0", 3, {}, 29, 0, BATTLE_PHASE_EXIT},
+        {"nor of kind 1", 3, {}, 59, 1, BATTLE_PHASE_EXIT},
+        {"nor of kind 2", 3, {}, 99, 2, BATTLE_PHASE_EXIT},
+        {"floor 59 of kind 2 asks", 3, {}, 59, 2, BATTLE_PHASE_END_NOTICE},
+        {"another floor goes on", 3, {}, 5, 0, BATTLE_PHASE_EXIT},
+        {"survival attack never asks", 3, {3433}, 4, 0, BATTLE_PHASE_EXIT},
+        {"a kind outside 0..2 counts as kind 2: floor 99 is the last", 3, {}, 99, 7, BATTLE_PHASE_EXIT},
+        {"and floor 29 asks", 3, {}, 29, 7, BATTLE_PHASE_END_NOTICE},
+        {"a ship floor shows its results", 3, {3430}, 4, 0, BATTLE_PHASE_REWARD_START},
+        {"a ship floor of flag 3434 waits for a button", 3, {3430, 3434}, 4, 0, BATTLE_PHASE_REWARD_START2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t flag : kFlowFlags) gClearGameFlag(flag);
+        for (int32_t flag : c.flags) gSetGameFlag(flag);
+        g_GameWork.g_MapType = c.mapType;
+        g_GameWork.randomFloorLevel = c.floor;
+        g_FloorLastKind = c.lastKind;
+        BattlePhaseDriver driver(BATTLE_PHASE_RETURN_SELECT);
+        driver.Frame();
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
+    }
+}
+
+TEST_F(EndFlow, AnAssemblyBattleHandsOverToTheVote) {
+    g_GameWork.g_MapType = 4;
+    gSetGameFlag(3312);
+    BattlePhaseDriver driver(BATTLE_PHASE_RETURN_SELECT);
+    RegisterTask(TASK_ASSEMBLY_SESSION, gAssemblySessionTask);
+    g_FlowMessagePopups = 1;
+    driver.Frame();
+    EXPECT_NE(gGetPendingTaskId(), TASK_ASSEMBLY_SESSION) << "nothing while a popup shows";
+    g_FlowMessagePopups = 0;
+    driver.Frame();
+    EXPECT_EQ(gGetPendingTaskId(), TASK_ASSEMBLY_SESSION);
+    EXPECT_EQ(gAssemblyResultA(), 0);
+    EXPECT_EQ(gAssemblyResultB(), 1);
+    EXPECT_EQ(gCheckGameFlag(3312), 0);
+}
+
+TEST_F(EndFlow, TheContinueQuestionsAnswers) {
+    const struct {
+        const char* name;
+        std::vector<std::set<int32_t>> frames;
+        int32_t phase, rewardMode;
+    } cases[] = {
+        {"go on to the floor reward", {{kFlowDecide}}, BATTLE_PHASE_REWARD_DISPATCH, 0},
+        {"the second answer leaves", {{kFlowDown}, {kFlowDecide}}, BATTLE_PHASE_END_1002, -1},
+        {"cancel leaves", {{kFlowCancel}}, BATTLE_PHASE_END_1002, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RewardMode = -1;
+        g_EndFlow.mContinueCursor = 0;
+        BattlePhaseDriver driver(BATTLE_PHASE_EXIT_CONFIRM2);
+        Play(driver, c.frames);
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
+        EXPECT_EQ(g_RewardMode, c.rewardMode);
+        EXPECT_EQ(g_EndFlow.mContinueCursor, 0);
+    }
+}
+
+TEST_F(EndFlow, TheRouteChoiceOfEveryFifthFloor) {
+    g_GameWork.randomFloorLevel = 9;
+    const struct {
+        const char* name;
+        std::vector<std::set<int32_t>> frames;
+        int32_t phase;
+        uint8_t route;
+        int32_t depthAdded;
+    } cases[] = {
+        {"cancel only sounds", {{kFlowCancel}}, BATTLE_PHASE_END_NOTICE, 0, 0},
+        {"the first route", {{kFlowDecide}}, BATTLE_PHASE_EXIT, 2, 3},
+        {"the second route", {{kFlowDown}, {kFlowDecide}}, BATTLE_PHASE_EXIT, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_FloorRouteByte = 0;
+        g_GameWork.floorItem.floorDepth = 10;
+        g_EndFlow.mRouteCursor = 0;
+        BattlePhaseDriver driver(BATTLE_PHASE_END_NOTICE);
+        Play(driver, c.frames);
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
+        EXPECT_EQ(g_FloorRouteByte, c.route);
+        EXPECT_EQ(g_GameWork.floorItem.floorDepth, 10 + c.depthAdded);
+    }
+}
+
+TEST_F(EndFlow, LeavingAFloorWithAnItemRemovesTheUsedEntry) {
+    const struct {
+        const char* name;
+        uint8_t mapType;
+        std::vector<int32_t> flags;
+        int32_t phase;
+    } cases[] = {
+        {"an item floor goes to the reward", 3, {}, BATTLE_PHASE_REWARD_DISPATCH},
+        {"with flag 3434 after the popups", 3, {3434}, BATTLE_PHASE_END_TO_REWARDS},
+        {"in survival attack to its end", 3, {3433}, BATTLE_PHASE_SURVIVAL_END},
+        {"elsewhere the script of the exit", 0, {3432, 3435}, BATTLE_PHASE_END_1002},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t flag : kFlowFlags) gClearGameFlag(flag);
+        for (int32_t flag : c.flags) gSetGameFlag(flag);
+        g_GameWork.g_MapType = c.mapType;
+        for (stcItemWork& item : g_GameWork.bag) item.mClear();
+        g_GameWork.g_ItemListCounts[0] = 0;
+        stcItemWork item;
+        item.itemId = 77;
+        for (int32_t i = 0; i < 5; ++i) gInsertItem(0, &item);
+        g_BattleWork.itemIndex = 3;
+        g_EndFlow.mLeaveCursor = 0;
+        gSetBattlePhaseClear(BATTLE_PHASE_UNIT_PANEL);
+        BattlePhaseDriver driver(BATTLE_PHASE_UNIT_PANEL);
+        gPushBattlePhase(BATTLE_PHASE_LEAVE_CONFIRM);
+        Play(driver, {{kFlowDecide}});
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
+        EXPECT_EQ(g_RewardMode, 2);
+        for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(g_GameWork.bag[i].itemId, i == 3 ? 0 : 77) << "entry " << i;
+        if (c.mapType != 3) {
+            EXPECT_EQ(gCheckGameFlag(3432), 0);
+            EXPECT_EQ(gCheckGameFlag(3435), 0);
+        }
+    }
+}
+
+TEST_F(EndFlow, NoOrCancelGoesBackToTheUnitPanel) {
+    for (const auto& frames : std::vector<std::vector<std::set<int32_t>>>{{{kFlowDown}, {kFlowDecide}}, {{kFlowCancel}}}) {
+        stcItemWork item;
+        item.itemId = 77;
+        gInsertItem(0, &item);
+        g_BattleWork.itemIndex = 0;
+        g_EndFlow.mLeaveCursor = 0;
+        BattlePhaseDriver driver(BATTLE_PHASE_UNIT_PANEL);
+        gPushBattlePhase(BATTLE_PHASE_LEAVE_CONFIRM);
+        Play(driver, frames);
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_PANEL);
+        EXPECT_EQ(g_GameWork.bag[0].itemId, 77);
+    }
+}
+
+TEST_F(EndFlow, TheEndWaitsHoldWhileACharacterPopupShows) {
+    const struct {
+        int32_t phase, next;
+    } cases[] = {{BATTLE_PHASE_END_1006, BATTLE_PHASE_EXIT}, {BATTLE_PHASE_END_TO_REWARDS, BATTLE_PHASE_REWARD_DISPATCH}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        BattlePhaseDriver driver(c.phase);
+        g_FlowCharaPopups = 2;
+        driver.Frames(5);
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
+        g_FlowCharaPopups = 0;
+        driver.Frame();
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.next);
+    }
+}
+
+TEST_F(EndFlow, TheFloorResultsGiveTheCaptureBonusOnAButton) {
+    const struct {
+        int32_t phase;
+        uint8_t captured;
+        int32_t bonus;
+    } cases[] = {
+        {BATTLE_PHASE_REWARD_START, 1, 2}, {BATTLE_PHASE_REWARD_START, 2, 3}, {BATTLE_PHASE_REWARD_START, 3, 5},
+        {BATTLE_PHASE_REWARD_START, 4, 7}, {BATTLE_PHASE_REWARD_START2, 2, 3}, {BATTLE_PHASE_REWARD_START2, 3, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.phase << " with " << int32_t{c.captured});
+        g_CaptureBonus = 7;
+        g_GameWork.capturedSpecialUnits = c.captured;
+        gSetGameFlag(3413);
+        BattlePhaseDriver driver(c.phase);
+        g_FlowMessagePopups = 1;
+        Play(driver, {{kFlowDecide}});
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase) << "a popup holds it";
+        g_FlowMessagePopups = 0;
+        Play(driver, {{}, {kFlowDecide}});
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_REWARD_DISPATCH);
+        EXPECT_EQ(g_CaptureBonus, c.bonus);
+        EXPECT_EQ(gCheckGameFlag(3413), 0);
+    }
+}
+
+TEST_F(EndFlow, TheNameEntryResets) {
+    const struct {
+        int32_t phase, follow, next;
+    } cases[] = {{BATTLE_PHASE_END_WAIT, BATTLE_PHASE_END_WAIT2, BATTLE_PHASE_RETURN_SELECT},
+                 {BATTLE_PHASE_LEAVE_WAIT, BATTLE_PHASE_LEAVE_WAIT2, BATTLE_PHASE_FADE_OUT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        g_EndFlow.mNameEntryStep = 4;
+        g_EndFlow.mNameEntryDone = 1;
+        g_BattleWork.endTimer = 9;
+        gSetNameEntryMode(0);
+        BattlePhaseDriver driver(c.phase);
+        driver.Frame();
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.follow);
+        EXPECT_EQ(g_EndFlow.mNameEntryStep, 0);
+        EXPECT_EQ(g_EndFlow.mNameEntryMode, 2);
+        EXPECT_EQ(g_EndFlow.mNameEntryDone, 0);
+        EXPECT_EQ(g_BattleWork.endTimer, 0);
+        EXPECT_EQ(gGetNameEntryMode(), 1);
+        EXPECT_STREQ(gNameEntryText(), "");
+        driver.Frame();
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.next);
+    }
+}
+
+TEST(EndFlowTexts, ALongQuestionIsCutAtAWholeCharacter) {
+    char out[kEndQuestionCapacity];
+    std::string text(125, 'a');
+    text += "\xC3\xA9\xC3\xA9";  // two 2-byte characters across the end
+    gCopyEndQuestion(out, text.c_str());
+    EXPECT_EQ(std::string(out), std::string(125, 'a'));
+    gCopyEndQuestion(out, "short");
+    EXPECT_STREQ(out, "short");
+    gCopyEndQuestion(out, nullptr);
+    EXPECT_STREQ(out, "");
+}
+
+TEST(EndFlowTexts, TheLastFloorOfAKind) {
+    EXPECT_EQ(gLastFloorOfKind(0), 29);
+    EXPECT_EQ(gLastFloorOfKind(1), 59);
+    EXPECT_EQ(gLastFloorOfKind(2), 99);
+    EXPECT_EQ(gLastFloorOfKind(3), 99);
+    EXPECT_EQ(gLastFloorOfKind(255), 99);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EndFlow, TheSquadsRoads) {
+    const struct {
+        const char* name;
+        int32_t start;
+        uint16_t mapId;
+        std::vector<int32_t> road;  // the phases after each frame
+    } cases[] = {
+        {"a won squad battle", BATTLE_PHASE_SETUP_10135, 100,
+         {BATTLE_PHASE_SETUP_10132, BATTLE_PHASE_SETUP_10133, BATTLE_PHASE_SETUP_10134, BATTLE_PHASE_END_1002}},
+        {"on map 9405 the after-battle talk", BATTLE_PHASE_SETUP_10135, 9405, {BATTLE_PHASE_EXIT_CONFIRM}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetGameFlag(8611);
+        gClearGameFlag(2303);
+        g_GameWork.currentMap.mapId = c.mapId;
+        BattlePhaseDriver driver(c.start);
+        for (int32_t phase : c.road) {
+            driver.Frame();
+            EXPECT_EQ(BattlePhaseDriver::Phase(), phase);
+        }
+        if (c.road.back() == BATTLE_PHASE_END_1002) {
+            EXPECT_NE(gCheckGameFlag(2303), 0);
+        }
+    }
+    gClearGameFlag(8611);
+    gClearGameFlag(2303);
+    g_GameWork.currentMap.mapId = 0;
+}
+
+TEST_F(EndFlow, ALostSquadBattleWaitsThenTakesAButton) {
+    gSquadSetResultValue(0);
+    g_BattleWork.frameTimer = 0;
+    BattlePhaseDriver driver(BATTLE_PHASE_SETUP_10131);
+    driver.Script([](int32_t) { cursortest::SetButtons({}, {{kFlowDecide, 2}}); });
+    driver.Frames(119);
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_10131) << "no button counts before 120 frames";
+    EXPECT_EQ(gSquadResultValue(), 0);
+    driver.Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FADE_TABLE);
+    EXPECT_EQ(gSquadResultValue(), 1);
+    EXPECT_TRUE(driver.Played(3));
+    driver.Script(nullptr);
+    cursortest::ReleaseButtons();
+}
+
+}  // namespace
