@@ -581,7 +581,7 @@ int32_t gAwardBonusPoints(stcBattleAction* action) {
         const int32_t digit = g_BattleFlowCounters.mBonusMultiplier % 10;
         if (digit >= 1 && digit <= 5) points *= digit + 1;
     }
-    if (W().mNoBonusChain == 0) W().mGaugePoints += static_cast<int32_t>(points);
+    if (W().mNoBonusChain == 0) W().busyCountdown += static_cast<int32_t>(points);
     return static_cast<int32_t>(points);
 }
 

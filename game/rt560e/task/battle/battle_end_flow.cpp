@@ -29,6 +29,7 @@
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/end_standins.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/menu/menu_screens.h"
 
 stcEndFlowState g_EndFlow = {};
@@ -358,8 +359,9 @@ void gEndScriptPhase() {
     gEffectAnimeStopAllOff();
     gClearGameFlag(3312);
     if (g_EndScriptSkip == 0) {
+        // -1: no room could be chosen, and no end script starts.
         const int32_t number = gPickNextRoom(g_BattleWork.roomEventKind);
-        if (number != 0) gStartScript(static_cast<uint32_t>(number), nullptr);
+        if (number > 0) gStartScript(static_cast<uint32_t>(number), nullptr);
     }
     gSetBattlePhaseClear(BATTLE_PHASE_END_1002);
 }

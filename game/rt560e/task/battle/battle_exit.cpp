@@ -31,6 +31,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/exit_standins.h"

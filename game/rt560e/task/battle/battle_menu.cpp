@@ -262,7 +262,7 @@ void gEndPlayerTurn() {
     g_TurnFlowSavedCursor[1] = g_Cursor.mPos[1];
     g_TurnFlowSavedCursor[2] = g_Cursor.mPos[2];
     ClearTurnCounters();
-    w.mGaugePoints = 0;
+    w.busyCountdown = 0;
     gResetTurnFlow();
     w.mDelayFrames = 10;
     w.mDelayNextPhase = BATTLE_PHASE_TURN_FLOW;

@@ -9,7 +9,6 @@ int32_t g_SquadResultValue = 0;
 int32_t g_DungeonListEntryMode = 0;
 }  // namespace
 
-int32_t gPickNextRoom(int32_t) { return 0; }
 void gFloorMapResetZoom() {}
 void gDrawFloorMap() {}
 

@@ -6,10 +6,6 @@
 
 class clsCharacter;
 
-// Stand-in until the pirate arrivals and special-floor steps are built: the
-// next room's end script is 0 (none starts).
-int32_t gPickNextRoom(int32_t kind);
-
 // Stand-in until the random floor's map panel is built: the view is neither
 // reset nor drawn.
 void gFloorMapResetZoom();

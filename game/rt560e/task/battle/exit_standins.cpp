@@ -4,8 +4,6 @@
 
 #include "game/rt560e/game/character/item_work.h"
 
-int32_t g_RewardMode = 0;
-int32_t g_CaptureBonus = 0;
 int32_t g_FloorBonusRate = 0;
 int32_t g_FloorContinueChance = 0;
 int32_t g_CharaFloorExtraSteps[8] = {};
@@ -16,8 +14,6 @@ float g_HudArrivalHeight = 0.0f;
 
 namespace {
 
-int32_t g_BattleEndCalls = 0;
-int32_t g_BattleVictoryCalls = 0;
 stcItemWork g_StandInBonusItem;
 int32_t g_SurvivalValues[64] = {};
 
@@ -31,12 +27,6 @@ void RaiseTo(int32_t& record, int32_t value) { record = std::max(record, std::mi
 
 }  // namespace
 
-void gBattleEnd() { ++g_BattleEndCalls; }
-void gBattleVictory() { ++g_BattleVictoryCalls; }
-int32_t gShowUnlockNotices(int32_t delay) { return delay; }
-int32_t gBattleEndCallCount() { return g_BattleEndCalls; }
-int32_t gBattleVictoryCallCount() { return g_BattleVictoryCalls; }
-void gDrawBonusRewardList(int32_t, int32_t, int32_t, int32_t) {}
 
 bool gSurvivalIsRunOver() { return false; }
 bool gSurvivalIsGoal(int32_t) { return false; }

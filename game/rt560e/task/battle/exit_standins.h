@@ -9,22 +9,6 @@
 struct stcItemWork;
 struct stcCharaRecord;
 
-// ---- battle end flow and bonus gauge
-// Stand-in until the battle end flow is built: the reward mode the end chain
-// reads and the capture count of the battle; gBattleEnd (clean-up,
-// post-battle flag, autosave request) and gBattleVictory do nothing but count
-// their calls; no unlock notice is queued (the delay is answered unchanged).
-extern int32_t g_RewardMode;
-extern int32_t g_CaptureBonus;
-void gBattleEnd();
-void gBattleVictory();
-int32_t gShowUnlockNotices(int32_t delay);
-int32_t gBattleEndCallCount();
-int32_t gBattleVictoryCallCount();
-// Stand-in until the bonus gauge is built: the bonus reward list of the
-// tally draws nothing.
-void gDrawBonusRewardList(int32_t x, int32_t y, int32_t mode, int32_t litRows);
-
 // ---- survival attack mode
 // Stand-in until the survival attack mode is built: the run is never over
 // and no unit is its goal; no points or new record, no prize; the bonus item

@@ -25,7 +25,7 @@ void gBattlePhaseGeoPanelChain() {
 }
 
 void gBattlePhaseGeoBlockClear() {
-    if (g_BattleWork.mPanelBusyFrames > 0) return;
+    if (g_BattleWork.effectBusy > 0) return;
     if (gGeoBlockClearStep() == 1) {
         if (g_GeoChainCount != 0) {
             GeoStepsToEndCheck();

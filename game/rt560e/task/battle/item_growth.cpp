@@ -6,6 +6,7 @@
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -22,6 +23,7 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "core/byte_order.h"

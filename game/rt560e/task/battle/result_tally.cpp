@@ -5,6 +5,7 @@
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
@@ -27,6 +28,8 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_end_flow.h"
+#include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/exit_standins.h"

@@ -36,6 +36,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_scene.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
@@ -270,7 +271,7 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
     }
     // 6.
     if (u.mSide == 0 && !TcObject(u) && !TcDead(u) && u.mGetAreaEffect(34) != 0) {
-        gBeginVictory();
+        gBattleVictory();
         work->mState = 0;
         return true;
     }
@@ -604,14 +605,14 @@ void gInstantDefeatAreas(stcTurnChangeWork* work) {
         gEffectSpawnMapEffect(0, 10, gGetHalvedHp(u.mRecord), u.mPos[0], u.mPos[1], u.mPos[2], 0, 0, 0, 0, 0);
         PopNumber(u, 0, u.mRecord->hp);
         u.mRecord->hp = 0;
-        g_BattleWork.mPanelBusyFrames = 90;
+        g_BattleWork.effectBusy = 90;
     }
     for (clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive() || u.mRecord == nullptr || TcFamily370or523(u) || TcObject(u) || TcLifted(u)) continue;
         if (Passive(u, 802) == 0) continue;
         gEffectSpawnMapEffect(0, 12, gGetHalvedHp(u.mRecord), u.mPos[0], u.mPos[1], u.mPos[2], 0, 0, 0, 0, 0);
         gApplyFixedDamage(nullptr, &u, u.mGetHp(), 0, nullptr, -1);
-        g_BattleWork.mPanelBusyFrames = 90;
+        g_BattleWork.effectBusy = 90;
     }
     if (any) {
         gPlaySeRate(414, 30000);
@@ -644,7 +645,7 @@ int32_t gTurnChangeStep(stcTurnChangeWork* work) {
     case 4: gInstantDefeatAreas(work); return 0;
     case 5:
         // The battle's scene update counts the wait down.
-        if (g_BattleWork.mPanelBusyFrames >= 1) return 0;
+        if (g_BattleWork.effectBusy >= 1) return 0;
         if (gIsSinkTerrainMode()) {
             for (int32_t z = 6; z <= 954; z += kTcCellSize) {
                 for (int32_t x = 6; x <= 954; x += kTcCellSize) {

@@ -38,6 +38,7 @@
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
 #include "game/rt560e/task/battle/turn_change.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
@@ -302,7 +303,7 @@ void Passive802(clsCharacter& u) {
     const float h = gGetCellStandHeight(u.mCellX, u.mCellZ);
     gEffectSpawnMapEffect(0, 12, gGetHalvedHp(u.mRecord), u.mPos[0], h - 3.0f, u.mPos[2], 0.0f, 0.0f, 0.0f, 0, 0);
     gApplyFixedDamage(nullptr, &u, u.mGetHp(), 0, nullptr, -1);
-    g_BattleWork.mPanelBusyFrames = 90;
+    g_BattleWork.effectBusy = 90;
 }
 
 void TurnChange() {
@@ -327,7 +328,7 @@ void TurnChange() {
 
 void WaitFrames() {
     // The battle's scene update counts the wait down.
-    if (g_BattleWork.mPanelBusyFrames > 0) return;
+    if (g_BattleWork.effectBusy > 0) return;
     g_GeoEventPos = 0;
     g_GeoStepState = 0;
     g_TurnFlowState = TURN_FLOW_COUNTDOWNS;

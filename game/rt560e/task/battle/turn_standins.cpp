@@ -3,10 +3,4 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/task/battle/battle.h"
 
-int32_t gBonusGaugeStep() {
-    g_BattleWork.mGaugePoints = 0;
-    return 1;
-}
-
 int32_t gEndLinkedForm(clsCharacter*) { return 0; }
-void gBeginVictory() {}

@@ -225,9 +225,9 @@ void ClearBonus(int32_t entry) {
     if (g_GameWork.g_MapType == 5) {
         ++g_GeoBlockClearCount;
         g_GeoLastChainValue = step;
-        g_BattleWork.mGaugePoints += step * step * (entry + 6);
+        g_BattleWork.busyCountdown += step * step * (entry + 6);
     } else {
-        g_BattleWork.mGaugePoints += 2 * step * step;
+        g_BattleWork.busyCountdown += 2 * step * step;
     }
 }
 
@@ -334,7 +334,7 @@ void ClearDamage(clsCharacter& u, int32_t c) {
 }
 
 void DefeatSpecial(clsCharacter& u) {
-    g_BattleWork.mPanelBusyFrames = 90;
+    g_BattleWork.effectBusy = 90;
     if (u.mIsClass190Group()) gCountGeoDefeat();
     gGeoPlayDefeatBurst(&u, u.mIsClass190Group());
     u.mRequestMotion(106);
@@ -439,7 +439,7 @@ int32_t TurnSteps(eGeoMachine kind, stcGeoMachine& m) {
         if (WaitAndDamage(kind, m)) g_GeoStepState = 3;
         return 0;
     case 3:
-        if (g_BattleWork.mPanelBusyFrames > 0) return 0;
+        if (g_BattleWork.effectBusy > 0) return 0;
         if (m.mPendingFill && AnyUnitMovingVertically()) return 0;
         LinkPass(false, false, false);
         g_GeoStepState = 4;
@@ -612,7 +612,7 @@ int32_t gGeoChainScore(int32_t v) {
 }
 
 void clsCharacter::mGeoHitSpecialClass() {
-    g_BattleWork.mPanelBusyFrames = 90;
+    g_BattleWork.effectBusy = 90;
     const int32_t id = mRecord != nullptr ? mRecord->classId : 0;
     int32_t kind = 20;
     switch (id) {

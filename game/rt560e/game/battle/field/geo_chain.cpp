@@ -186,7 +186,7 @@ void RepaintNext() {
     const bool last = pos == g_GeoPanelCellCount - 1;
     g_BattleWork.mGeoTimer = Quick() ? (last ? 30 : 1) : (last ? 45 : std::max(10 - pos / 4, 4));
     const int32_t step = g_GeoEventPos + 1;
-    g_BattleWork.mGaugePoints += step;
+    g_BattleWork.busyCountdown += step;
     g_GeoPanelsChanged = std::min(g_GeoPanelsChanged + step, kGeoPanelsChangedCap);
     gRecordPanelChain(g_GeoPanelsChanged);
     const int32_t cx = g_GeoPanelCells[pos][0], cz = g_GeoPanelCells[pos][1];
@@ -220,7 +220,7 @@ void AllClear(const stcGeoEvent& e) {
         }
     }
     g_GeoChainCount = colours;
-    g_BattleWork.mGaugePoints += 15 * static_cast<int32_t>(colours);
+    g_BattleWork.busyCountdown += 15 * static_cast<int32_t>(colours);
     const stcGeoEvent& lastEvent = g_GeoEvents[g_GeoEventCount - 1];
     const int32_t frames = Quick() ? 5 : 20;
     MoveCursorToCell(lastEvent.mX, lastEvent.mZ, frames);
@@ -367,12 +367,12 @@ bool gGeoFinishingRule(clsCharacter* unit) {
     const float stand = gGetStandHeight(unit->mPos[0], unit->mPos[2]);
     g_GeoPresentation->mSpawnMapEffect(12, gGetHalvedHp(r), unit->mPos[0], stand + 3.0f, unit->mPos[2]);
     gApplyFixedDamage(nullptr, unit, r->hp, 1, nullptr, -1);
-    g_BattleWork.mPanelBusyFrames = 90;
+    g_BattleWork.effectBusy = 90;
     return true;
 }
 
 void gGeoUpdateBonusLevel() {
-    const int32_t q = g_BattleWork.mGaugePoints / 100;
+    const int32_t q = g_BattleWork.busyCountdown / 100;
     int16_t& level = g_BattleWork.mBonusLevel;
     if (q >= 5) {
         level = 5;

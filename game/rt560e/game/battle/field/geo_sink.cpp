@@ -77,7 +77,7 @@ void FillDamage(clsCharacter& u, int32_t count) {
 }
 
 void DefeatInFill(clsCharacter& u) {
-    g_BattleWork.mPanelBusyFrames = 90;
+    g_BattleWork.effectBusy = 90;
     if (u.mIsClass190Group()) gCountGeoDefeat();
     gGeoPlayDefeatBurst(&u, u.mIsClass190Group());
     u.mRequestMotion(106);

@@ -486,23 +486,23 @@ TEST_F(ActionQueue, BonusPoints) {
         if (c.object) t->mRecord->classGroup = 51;
         t->mRecord->hp = c.defeated ? 0 : 50;
         g_BattleWork.mChainCounter = c.chain;
-        g_BattleWork.mGaugePoints = 0;
+        g_BattleWork.busyCountdown = 0;
         g_BattleWork.mNoBonusChain = 0;
         stcBattleAction a;
         a.mClear();
         a.mAddActor(0);
         a.mAddTarget(0, 1);
         EXPECT_EQ(gAwardBonusPoints(&a), c.points) << c.name;
-        EXPECT_EQ(g_BattleWork.mGaugePoints, c.points) << c.name;
+        EXPECT_EQ(g_BattleWork.busyCountdown, c.points) << c.name;
     }
     g_BattleWork.mNoBonusChain = 1;
-    g_BattleWork.mGaugePoints = 0;
+    g_BattleWork.busyCountdown = 0;
     stcBattleAction a;
     a.mClear();
     a.mAddActor(0);
     a.mAddTarget(0, 1);
     gAwardBonusPoints(&a);
-    EXPECT_EQ(g_BattleWork.mGaugePoints, 0) << "a no-bonus chain keeps its points";
+    EXPECT_EQ(g_BattleWork.busyCountdown, 0) << "a no-bonus chain keeps its points";
 }
 
 TEST_F(ActionQueue, TerrainRiseDamageIsNeverLethal) {

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         CursorScene::SetUp();
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
-        g_BattleWork.mGaugePoints = g_BattleWork.mPanelBusyFrames = 0;
+        g_BattleWork.busyCountdown = g_BattleWork.effectBusy = 0;
         g_BattleWork.mBonusLevel = 3;
         g_GeoEventCount = g_GeoEventPos = g_GeoStepState = 0;
         g_GeoBlockMode = 0;
@@ -66,11 +66,11 @@ TEST_F(GeoPhases, ThePanelChainEndsInTheUnitWaitBeforeTheEndCheck) {
 TEST_F(GeoPhases, TheBlockClearingWaitsForPanelEffectsAndPopsWithoutAChain) {
     g_GeoBlockMode = 1;
     gPushBattlePhase(BATTLE_PHASE_PANEL_CHAIN2);
-    g_BattleWork.mPanelBusyFrames = 50;
+    g_BattleWork.effectBusy = 50;
     gBattlePhaseGeoBlockClear();
     gBattlePhaseGeoBlockClear();
     EXPECT_EQ(g_GeoStepState, 0);
-    g_BattleWork.mPanelBusyFrames = 0;
+    g_BattleWork.effectBusy = 0;
     for (int32_t i = 0; i < 100 && gGetBattlePhase() == BATTLE_PHASE_PANEL_CHAIN2; ++i) gBattlePhaseGeoBlockClear();
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(g_GeoChainCount, 0U);

@@ -62,8 +62,8 @@ protected:
         stcBattleWork& w = g_BattleWork;
         w.effectBusy = w.busyCountdown = 0;
         w.actionCount = w.actionPos = 0;
-        w.mGaugePoints = 0;
-        w.mPanelBusyFrames = 0;
+        w.busyCountdown = 0;
+        w.effectBusy = 0;
         w.cameraDistance = 800;
         g_GameWork.battleTurn = 1;
         g_GameWork.g_MapType = 0;

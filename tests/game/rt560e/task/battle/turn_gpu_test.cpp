@@ -64,7 +64,7 @@ protected:
         g_GameWork.g_MapType = 0;
         g_GameWork.battleTurn = 1;
         g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
-        g_BattleWork.mGaugePoints = 0;
+        g_BattleWork.busyCountdown = 0;
         g_BattleWork.cameraDistance = 800;
         g_Banners.clear();
         gSetBattleTaskHooks(&kObservedBanners);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
@@ -152,13 +153,13 @@ TEST_F(UnitWalk, ExitGimmicks) {
         g_WalkNotices.clear();
         g_MapGimmicks.mClear();
         g_GameWork.randomFloorLevel = static_cast<uint16_t>(c.level);
-        const int32_t ends = gBattleEndCallCount();
+        g_PostBattleFlag = 0;
         clsCharacter* u = Walker(2, c.side, 10, 10);
         g_MapGimmicks.mPlaceFloorGimmick1(10 * 12, 10 * 12);
         gBattleUnitWalk(0);
         EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
         EXPECT_EQ(g_WalkNotices.size(), c.notices);
-        EXPECT_EQ(gBattleEndCallCount() - ends, c.phase == BATTLE_PHASE_END_1006 ? 1 : 0);
+        EXPECT_EQ(g_PostBattleFlag, c.phase == BATTLE_PHASE_END_1006 ? 1 : 0) << "the battle ended";
         if (c.phase == BATTLE_PHASE_END_1006) {
             EXPECT_EQ(BattlePhaseDriver::Depth(), 0) << "the end replaces the stack";
             EXPECT_EQ(g_FloorExitGimmick, 1);

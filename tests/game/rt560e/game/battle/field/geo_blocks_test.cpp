@@ -34,7 +34,7 @@ TEST_F(GeoBlocks, TwoSinglesPlacedSideBySideClear) {
     EXPECT_FALSE(b->mIsActive());
     EXPECT_EQ(g_GeoChainCount, 1U);
     // One pass on an ordinary map: 2 per cleared symbol.
-    EXPECT_EQ(g_BattleWork.mGaugePoints, 4);
+    EXPECT_EQ(g_BattleWork.busyCountdown, 4);
 }
 
 TEST_F(GeoBlocks, AGroupOfThreeThatLosesOneKeepsTwo) {
@@ -118,7 +118,7 @@ TEST_F(GeoBlocks, ObjectUnitsOnlySettleWhateverTheSpeed) {
     ASSERT_GT(RunClearing(), 0);
     EXPECT_EQ(c->mRecord->hp, 100);
     EXPECT_EQ(s->mRecord->hp, 0);
-    EXPECT_EQ(g_BattleWork.mPanelBusyFrames, 90);
+    EXPECT_EQ(g_BattleWork.effectBusy, 90);
 }
 
 TEST_F(GeoBlocks, ChainedPassesFeedTheGaugeTwoEightEighteen) {
@@ -143,7 +143,7 @@ TEST_F(GeoBlocks, ChainedPassesFeedTheGaugeTwoEightEighteen) {
     g_GeoOriginCell[1] = 50;
     ASSERT_GT(RunClearing(), 0);
     EXPECT_EQ(g_GeoChainCount, 3U);
-    EXPECT_EQ(g_BattleWork.mGaugePoints, 2 * 2 + 2 * 8 + 2 * 18);
+    EXPECT_EQ(g_BattleWork.busyCountdown, 2 * 2 + 2 * 8 + 2 * 18);
     for (int32_t i = 100; i <= 105; ++i) EXPECT_FALSE(g_BattleUnits[i].mIsActive()) << i;
 }
 
@@ -156,7 +156,7 @@ TEST_F(GeoBlocks, TheChainValueOnARandomFloorScoresBySurvivalTable) {
     Symbol(101, 51, 50, 4, 3);
     ASSERT_GT(RunClearing(), 0);
     EXPECT_EQ(g_GeoLastChainValue, 1);
-    EXPECT_EQ(g_BattleWork.mGaugePoints, 6 + 7);
+    EXPECT_EQ(g_BattleWork.busyCountdown, 6 + 7);
 }
 
 TEST_F(GeoBlocks, CountdownsBreakSymbolsAndTheTurnEndRegroups) {

@@ -133,7 +133,7 @@ TEST_F(GeoPanelChain, BrokenSymbolsOnRepaintedCellsLengthenTheChain) {
     EXPECT_EQ(gGetCellMarkerKind(15, 15), 1);
     // 100 cells at level 0; at level 1 its own cell, the 99 others of the
     // patch and the far panel, now within 65 rings of the event.
-    EXPECT_EQ(g_BattleWork.mGaugePoints, 100 * 1 + 101 * 2);
+    EXPECT_EQ(g_BattleWork.busyCountdown, 100 * 1 + 101 * 2);
 }
 
 TEST_F(GeoPanelChain, ClearingTheLastPanelGivesTheAllClearBonus) {
@@ -151,7 +151,7 @@ TEST_F(GeoPanelChain, ClearingTheLastPanelGivesTheAllClearBonus) {
     ASSERT_GT(RunChain(), 0);
     // Three panels removed at level 0, then 15 for each of the two start
     // colours.
-    EXPECT_EQ(g_BattleWork.mGaugePoints, 3 + 30);
+    EXPECT_EQ(g_BattleWork.busyCountdown, 3 + 30);
     EXPECT_EQ(gGetCellMarkerKind(21, 20), -1);
     EXPECT_EQ(enemy->mRecord->hp, 100 - 23);
     EXPECT_EQ(ally->mRecord->hp, 100);
@@ -165,7 +165,7 @@ TEST_F(GeoPanelChain, ARepaintLeavesPanelsSoNoAllClear) {
     ASSERT_GT(RunChain(), 0);
     EXPECT_EQ(gGetCellMarkerKind(20, 20), 2);
     EXPECT_EQ(enemy->mRecord->hp, 100);
-    EXPECT_EQ(g_BattleWork.mGaugePoints, 1);
+    EXPECT_EQ(g_BattleWork.busyCountdown, 1);
 }
 
 TEST_F(GeoPanelChain, WaitsBetweenRepaints) {
@@ -189,12 +189,12 @@ TEST_F(GeoPanelChain, WaitsBetweenRepaints) {
 TEST_F(GeoPanelChain, BonusLevelFromTheGauge) {
     const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {99, 1}, {100, 2}, {499, 5}, {1200, 5}};
     for (const auto& [points, level] : cases) {
-        g_BattleWork.mGaugePoints = points;
+        g_BattleWork.busyCountdown = points;
         gGeoUpdateBonusLevel();
         EXPECT_EQ(g_BattleWork.mBonusLevel, level) << points;
     }
     g_BattleWork.mBonusLevel = 0;
-    g_BattleWork.mGaugePoints = -150;
+    g_BattleWork.busyCountdown = -150;
     gGeoUpdateBonusLevel();
     EXPECT_EQ(g_BattleWork.mBonusLevel, 1);
     g_BattleWork.mBonusLevel = 3;

@@ -31,8 +31,8 @@ void GeoScene::SetUp() {
     g_GeoRespawnDefeatCount = 0;
     g_GeoLastChainValue = 0;
     g_GeoOriginCell[0] = g_GeoOriginCell[1] = g_GeoOriginCell[2] = 0;
-    g_BattleWork.mGaugePoints = 0;
-    g_BattleWork.mPanelBusyFrames = 0;
+    g_BattleWork.busyCountdown = 0;
+    g_BattleWork.effectBusy = 0;
     g_BattleWork.mBonusLevel = 1;
     g_BattleWork.mGeoTimer = 0;
     g_GameWork.g_MapType = 0;

@@ -86,11 +86,11 @@ TEST_F(GeoSpread, NewSymbolsTakeTheFloorLevelWhenNoSymbolIsLeft) {
 
 TEST_F(GeoSpread, NothingSpawnsPastNinetyEightSymbolsOrWhileAPanelEffectRuns) {
     g_GeoRespawnDefeatCount = 3;
-    g_BattleWork.mPanelBusyFrames = 5;
+    g_BattleWork.effectBusy = 5;
     g_GeoStepState = 0;
     EXPECT_EQ(gGeoRespawnStep(), 0);
     EXPECT_EQ(NewSymbols(), 0);
-    g_BattleWork.mPanelBusyFrames = 0;
+    g_BattleWork.effectBusy = 0;
     for (int32_t i = 0; i < 99; ++i) Symbol(i, i % 80, 50 + i / 80, 4, 3);
     EXPECT_EQ(RunRespawn(), 1);
     EXPECT_EQ(NewSymbols(), 0);
