@@ -17,6 +17,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
+#include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/team_recount.h"
