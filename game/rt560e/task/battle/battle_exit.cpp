@@ -34,6 +34,7 @@
 #include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/end_standins.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 
 uint8_t g_EditorExitStep = 0;

@@ -26,6 +26,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
 
 stcGrowthSteps g_GrowthSteps = {};

@@ -52,7 +52,6 @@ void gAddCharaSurvivalValue(int32_t rosterIndex, int32_t raise) {
 }
 
 void gRefreshFloorPresenceFlags() {}
-int32_t gCharaFloorValue() { return 0; }
 int32_t gCharaFloorExtraSteps(int32_t stat) { return stat >= 0 && stat < 8 ? g_CharaFloorExtraSteps[stat] : 0; }
 int32_t gCharaFloorPassiveId(int32_t i) { return i >= 0 && i < 32 ? g_CharaFloorPassiveIds[i] : 0; }
 
@@ -65,11 +64,9 @@ void gRecordCharaFloorVisit() { CountUp(g_ExitRecords.charaFloorVisits); }
 void gCountBaseVisitKind2() { CountUp(g_ExitRecords.baseVisits2); }
 void gCountBaseVisitKind5() { CountUp(g_ExitRecords.baseVisits5); }
 
-int32_t gSquadResultValue() { return 0; }
 void gAssemblySetResultA(int32_t value) { g_AssemblyResults[0] = value; }
 void gAssemblySetResultB(int32_t value) { g_AssemblyResults[1] = value; }
 void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
-void gUpdateRaidZoneCounts() {}
 
 namespace {
 int32_t g_FrameGateCounter = 0;

@@ -41,10 +41,9 @@ void gAddCharaSurvivalValue(int32_t rosterIndex, int32_t raise);
 void gRefreshFloorPresenceFlags();
 extern int32_t g_FloorBonusRate;
 extern int32_t g_FloorContinueChance;
-// The character floor record: its floor value, extra growth steps per stat
-// and passive skill ids. Stand-in until the character floors are built:
-// values of their own, all 0.
-int32_t gCharaFloorValue();
+// The character floor record's extra growth steps per stat and passive
+// skill ids (its floor value: gCharaFloorValue, intro_standins.h). Stand-in
+// until the character floors are built: values of their own, all 0.
 int32_t gCharaFloorExtraSteps(int32_t stat);
 int32_t gCharaFloorPassiveId(int32_t i);
 extern int32_t g_CharaFloorExtraSteps[8];
@@ -68,8 +67,6 @@ struct stcExitRecords {
 extern stcExitRecords g_ExitRecords;
 
 // ---- squad, assembly, HUD, raid
-// Stand-in until the squad object is built: its result value is 0.
-int32_t gSquadResultValue();
 // Stand-in until the assembly vote is built: its two result values are kept
 // here.
 void gAssemblySetResultA(int32_t value);
@@ -78,8 +75,6 @@ extern int32_t g_AssemblyResults[2];
 // Stand-in until the field HUD's arrival height is built: kept here.
 void gHudSetArrivalHeight(float height);
 extern float g_HudArrivalHeight;
-// Stand-in until the raid's zones are built: nothing is recounted.
-void gUpdateRaidZoneCounts();
 
 // ---- game framework
 // The shared frame gate: false while its one counter is below n (the counter
