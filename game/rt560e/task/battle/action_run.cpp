@@ -4,6 +4,7 @@
 
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
@@ -208,7 +209,7 @@ int32_t Start(stcBattleAction& action) {
     gBuildCellHeightGrid(true);
     UpdateChain(action);
 
-    if (actor == nullptr || gCheckPlayerDefeated() || action.mSkipAction != 0 || gIsObjectBattleUnit(*actor) ||
+    if (actor == nullptr || gCheckPlayerDefeat() == 1 || action.mSkipAction != 0 || gIsObjectBattleUnit(*actor) ||
         gIsClass5000Unit(*actor) || gUnitActionFields(actor->mUnitIndex).mCannotAct > 0 || gIsUnitHeld(*actor)) {
         SkipRecord();
         return 0;

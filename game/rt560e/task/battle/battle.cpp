@@ -613,8 +613,6 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_BONUS_SCRIPT: gBonusItemStorePhase(); return false;
     case BATTLE_PHASE_VICTORY_START: gGrowthStartPhase(); return false;
     case BATTLE_PHASE_VICTORY_GROWTH: gGrowthStepPhase(); return false;
-    case BATTLE_PHASE_VICTORY_NOP1:
-    case BATTLE_PHASE_VICTORY_NOP2: return false;
     case BATTLE_PHASE_INTRO_10010: gIntroShowUnitsPhase(); return false;
     case BATTLE_PHASE_INTRO_10011: gIntroShipTourPhase(); return false;
     case BATTLE_PHASE_INTRO_10012: gIntroGimmickViewStep(); return false;

@@ -30,6 +30,7 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/battle_map_load.h"

@@ -32,9 +32,11 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/turn_flow.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/task/battle/turn_standins.h"
@@ -299,8 +301,8 @@ void GiveUp() {
     const uint8_t mapType = g_GameWork.g_MapType;
     if (!MenuFlag(3433) && mapType != 6 && !SquadMode()) gCountSaveGiveUp();
     g_GiveUpChoice = 1;
-    gMarkBattleEnded();
-    gAnnounceUnlocks(0);
+    gBattleEnd();
+    gShowUnlockNotices(0);
     if (MenuFlag(3437)) {
         gSetBattlePhaseClear(BATTLE_PHASE_SCORE_RESULT);
         return;

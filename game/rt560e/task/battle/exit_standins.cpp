@@ -9,7 +9,6 @@ int32_t g_FloorContinueChance = 0;
 int32_t g_CharaFloorExtraSteps[8] = {};
 int32_t g_CharaFloorPassiveIds[32] = {};
 stcExitRecords g_ExitRecords = {};
-int32_t g_AssemblyResults[2] = {};
 float g_HudArrivalHeight = 0.0f;
 
 namespace {
@@ -64,8 +63,6 @@ void gRecordCharaFloorVisit() { CountUp(g_ExitRecords.charaFloorVisits); }
 void gCountBaseVisitKind2() { CountUp(g_ExitRecords.baseVisits2); }
 void gCountBaseVisitKind5() { CountUp(g_ExitRecords.baseVisits5); }
 
-void gAssemblySetResultA(int32_t value) { g_AssemblyResults[0] = value; }
-void gAssemblySetResultB(int32_t value) { g_AssemblyResults[1] = value; }
 void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
 
 namespace {

@@ -67,11 +67,6 @@ struct stcExitRecords {
 extern stcExitRecords g_ExitRecords;
 
 // ---- squad, assembly, HUD, raid
-// Stand-in until the assembly vote is built: its two result values are kept
-// here.
-void gAssemblySetResultA(int32_t value);
-void gAssemblySetResultB(int32_t value);
-extern int32_t g_AssemblyResults[2];
 // Stand-in until the field HUD's arrival height is built: kept here.
 void gHudSetArrivalHeight(float height);
 extern float g_HudArrivalHeight;

@@ -68,7 +68,6 @@ int32_t gPlaceFloorBoss(int32_t, int32_t, int32_t, int32_t) { return -1; }
 void gCharaFloorAddValue(void*, int32_t n) { g_CharaFloorValue += n; }
 int32_t gCharaFloorValue() { return g_CharaFloorValue; }
 
-int32_t g_ActiveShipIndex = 0;
 void gPirateReset(clsPirate*) {}
 void gPreparePirateCrew(clsPirate*, int32_t, bool) {}
 int32_t gBuildPirateCrew(clsPirate*, int32_t) { return -1; }

@@ -72,7 +72,6 @@ int32_t gCharaFloorValue();
 // crew member is prepared, built or spawned (no captain: -1), no member
 // count, the pirate battle takes no crew slot, no ship part covers a cell,
 // and the raid zone counts are not kept.
-extern int32_t g_ActiveShipIndex;
 void gPirateReset(clsPirate* pirate);
 void gPreparePirateCrew(clsPirate* pirate, int32_t slot, bool ownCrew);
 int32_t gBuildPirateCrew(clsPirate* pirate, int32_t slot);

@@ -6,6 +6,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -37,6 +38,7 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
+#include "game/rt560e/task/battle/floor_events.h"
 #include "game/rt560e/task/battle/turn_change.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
@@ -131,7 +133,7 @@ void GeoSteps() {
     }
     gBuildCellHeightGrid(false);
     g_TurnFlowState = TURN_FLOW_GAUGE;
-    if (g_GeoBlockMode != 0) gOpenFloorExit();
+    if (g_GeoBlockMode != 0) gRunStageExitEvent();
 }
 
 void GaugeAndBanner() {
@@ -424,10 +426,10 @@ void gTurnFlowNextTeam() {
     if (g_GameWork.battleTurn < kTurnCounterLimit) ++g_GameWork.battleTurn;
     RefreshField();
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
-    if (gCheckPlayerDefeated()) {
+    if (gCheckPlayerDefeat() == 1) {
         // The defeat has its own phases.
     } else if (gIsOpposingSideWipedOut()) {
-        gHandleEnemyDefeated();
+        gCheckModeBattleEnd();
     } else if (!FlowFlag(3437)) {
         Banner(1);
     } else if (!(gIsPirateBattle() && gIsTurnLimitPassed())) {

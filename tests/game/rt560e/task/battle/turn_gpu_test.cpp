@@ -44,11 +44,17 @@ constexpr int32_t kDecideButton = 8;
 
 // The banners the battle asks for (observed; no popup is ever shown).
 std::vector<int32_t> g_Banners;
-int32_t NoPopup() { return 0; }
 void RecordBanner(int32_t index, int32_t) { g_Banners.push_back(index); }
-void NoSummary(int32_t, int32_t, int32_t, int32_t) {}
-void NoPanel(int32_t, int32_t, uint32_t) {}
-const stcBattleTaskHooks kObservedBanners = {NoPopup, NoPopup, RecordBanner, NoSummary, NoPanel};
+// The battle task's defaults with the banners observed.
+const stcBattleTaskHooks& ObservedBanners() {
+    static stcBattleTaskHooks hooks = [] {
+        gSetBattleTaskHooks(nullptr);
+        stcBattleTaskHooks h = gBattleTaskHooks();
+        h.mEffectBanner = RecordBanner;
+        return h;
+    }();
+    return hooks;
+}
 
 class TurnGpuTest : public anm_test::AnimatedPresentationTest {
 protected:
@@ -67,7 +73,7 @@ protected:
         g_BattleWork.busyCountdown = 0;
         g_BattleWork.cameraDistance = 800;
         g_Banners.clear();
-        gSetBattleTaskHooks(&kObservedBanners);
+        gSetBattleTaskHooks(&ObservedBanners());
         mDriver = std::make_unique<fixtures::BattlePhaseDriver>(BATTLE_PHASE_FIELD);
         g_CameraFocus = -1;
     }
