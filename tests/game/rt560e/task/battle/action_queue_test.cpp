@@ -62,6 +62,8 @@ protected:
         g_BattleFlowCounters = {};
         for (stcBattleAction& a : g_BattleSubActions) a.mClear();
         LoadScripts({{12000003, WaitScript(5)}, {12000100, WaitScript(3)}, {11000000, WaitScript(2)}});
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         gResetScripts();

@@ -45,6 +45,8 @@ protected:
         w.mLinkCount = 0;
         w.mAttackTargetCounts[0] = w.mAttackTargetCounts[1] = 0;
         mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_UNIT_COMMAND);
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         mDriver.reset();

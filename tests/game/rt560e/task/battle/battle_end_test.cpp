@@ -81,6 +81,8 @@ protected:
         g_FloorBonusRate = 0;
         for (int32_t flag : {2313, 3310, 3430, 3433, 3434, 3435, 3437, 8609}) gClearGameFlag(flag);
         mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         mDriver.reset();
@@ -212,7 +214,8 @@ TEST_F(BattleEnd, FullListsCountTheLostItemsAfterTheCaptureMessage) {
     RunToClock();
     Confirm();
     Confirm();
-    mDriver->Frames(30);
+    // The tally hands over to 1005 (whose own handler then moves on).
+    for (int32_t n = 0; n < 30 && BattlePhaseDriver::Phase() == BATTLE_PHASE_RESULT_TALLY; ++n) mDriver->Frame();
     ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_RETURN_SELECT);
     EXPECT_EQ(gTallyLostItems(), 4);
     ASSERT_EQ(g_EndNotices.size(), 2u);
@@ -233,7 +236,8 @@ TEST_F(BattleEnd, Flag3310TriplesTheExperienceOfOneUnitOnce) {
     StartTally(0, 0);
     RunToClock();
     Confirm();
-    mDriver->Frames(30);
+    // The tally hands over to 1005 (whose own handler then moves on).
+    for (int32_t n = 0; n < 30 && BattlePhaseDriver::Phase() == BATTLE_PHASE_RESULT_TALLY; ++n) mDriver->Frame();
     ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_RETURN_SELECT);
     EXPECT_EQ(a->exp, 300);
     EXPECT_EQ(b->exp, 100);
@@ -246,7 +250,8 @@ TEST_F(BattleEnd, AGaugeLevelPastTheTenRowsPaysTheTenOnly) {
     RunToClock();
     Confirm();
     Confirm();
-    mDriver->Frames(30);
+    // The tally hands over to 1005 (whose own handler then moves on).
+    for (int32_t n = 0; n < 30 && BattlePhaseDriver::Phase() == BATTLE_PHASE_RESULT_TALLY; ++n) mDriver->Frame();
     ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_RETURN_SELECT);
     EXPECT_EQ(g_GameWork.money, kRolledItemCount) << "no row read past the table";
 }

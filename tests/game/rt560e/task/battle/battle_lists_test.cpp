@@ -18,6 +18,7 @@
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/battle/unit_list.h"
 #include "tests/fixtures/battle_phase_driver.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -41,6 +42,8 @@ protected:
         mHooks = gBattleListHooks();
         mHooks.mCharaNameWithPortrait = LogCharaRow;
         gSetBattleListHooks(&mHooks);
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         gSetBattleListHooks(nullptr);
@@ -62,6 +65,8 @@ protected:
 };
 
 TEST_F(BattleLists, TheUnitListGoesBySideThenClass5222) {
+    // Only this test's units: the two that keep the battle going leave.
+    for (int32_t keeper : {160, 161}) g_BattleUnits[keeper].mActive = 0;
     UnitOf(0, 2, 1020, 10);
     UnitOf(1, 0, 1020, 12);
     UnitOf(2, 1, 1020, 14);
@@ -123,6 +128,8 @@ protected:
         g_BattleWork.baseListSortKey = 0;
         g_BattleWork.rosterListCursor = g_BattleWork.rosterListTop = 0;
         set_base_chrs();
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         g_GameWork.rosterCount = mSavedRosterCount;

@@ -16,6 +16,7 @@
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/pirate_rows.h"
 #include "tests/fixtures/rule_draws.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -34,6 +35,8 @@ protected:
         for (int32_t f : {3437, 3995, 4608}) gClearGameFlag(f);
         mSavedMapType = g_GameWork.g_MapType;
         g_GameWork.g_MapType = 3;
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         g_PirateDat.mClear();
@@ -45,6 +48,8 @@ protected:
 };
 
 TEST_F(CrewArrival, NoMoreThan32UnitsJoinOneCrew) {
+    // Only this test's units: the two that keep the battle going leave.
+    for (int32_t keeper : {160, 161}) g_BattleUnits[keeper].mActive = 0;
     fixtures::PirateRowDesc d;
     d.key = 5;
     d.objects = 40;

@@ -58,6 +58,8 @@ protected:
         g_MapGimmicks.mStart.mPresent = 1;
         g_MapGimmicks.mStart.mX = g_MapGimmicks.mStart.mZ = 30 * 12;
         g_GameWork.g_MapType = 0;
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         if (started) {

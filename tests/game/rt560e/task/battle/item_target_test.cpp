@@ -43,6 +43,8 @@ protected:
         mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_UNIT_COMMAND);
         gPushBattlePhase(BATTLE_PHASE_UNIT_PANEL);
         gPushBattlePhase(BATTLE_PHASE_STEAL_TARGET);
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         mDriver.reset();

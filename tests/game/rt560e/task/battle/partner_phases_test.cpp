@@ -70,6 +70,8 @@ protected:
         script.mLoadData();
         mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
         gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         mDriver.reset();

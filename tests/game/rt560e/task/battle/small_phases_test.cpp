@@ -14,6 +14,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "input/pad.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -32,6 +33,8 @@ protected:
         mTables.push_back(std::make_unique<std::vector<uint8_t>>(fixtures::MakePlainMember(passives)));
         ASSERT_TRUE(gBindDataBase(&g_SkillDat, mTables.back()->data(), mTables.back()->size(), "passives"));
         for (stcBattleAction& a : g_BattleSubActions) a.mClear();
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         gSetOption(12, mSavedOptions[0]);
@@ -122,7 +125,7 @@ TEST_F(SmallPhases, AHeldUnitTakesNoPassive802BlowAtTheEndOfTheActions) {
     EXPECT_LE(free->mRecord->hp, 0);
     EXPECT_EQ(held->mRecord->hp, 100);
     EXPECT_EQ(carrier->mRecord->hp, 100);
-    EXPECT_EQ(g_BattleWork.effectBusy, 90);
+    EXPECT_EQ(g_BattleWork.effectBusy, 89) << "90, counted down once by the frame's scene update";
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_GAUGE_FILL);
     EXPECT_EQ(g_BattleWork.stepSpeed, 1);
 }

@@ -76,6 +76,8 @@ protected:
         gClearUnitPlans();
         gClearReservedCells();
         gResetAiWork(&g_AiWork);
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         mDriver.reset();
@@ -321,6 +323,8 @@ TEST_F(TurnScene, ComputerTeamsActInTheOrderThreeTwoOne) {
 }
 
 TEST_F(TurnScene, NoComputerTeamGoesStraightToTheTurnChange) {
+    // Only this test's units: the two that keep the battle going leave.
+    for (int32_t keeper : {160, 161}) g_BattleUnits[keeper].mActive = 0;
     Fighter(0, 0, 5, 5);
     g_TurnFlowState = TURN_FLOW_NEXT_TEAM;
     gBattleTurnFlow(&g_TurnFlowWork);
@@ -634,6 +638,8 @@ TEST_F(TurnChange, ExactlyOnePairMergesPerTurnChange) {
 }
 
 TEST_F(TurnChange, AVariant13ObjectClonesAUnitOfItsArea) {
+    // Only this test's units: the two that keep the battle going leave.
+    for (int32_t keeper : {160, 161}) g_BattleUnits[keeper].mActive = 0;
     // The object is a geo symbol of kind 13: its area carries effect 13.
     GeoSymbol(20, 13, 20, 20);
     clsCharacter* source = OnArea(1, 1, {});

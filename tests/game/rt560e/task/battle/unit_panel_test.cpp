@@ -51,6 +51,8 @@ protected:
         hooks = gChoiceWindowHooks();
         hooks.mMessageWindow = CountPopup;
         gSetChoiceWindowHooks(&hooks);
+        // The end tests would end a battle without a unit on each side.
+        cursortest::KeepBattleGoing();
     }
     void TearDown() override {
         gSetChoiceWindowHooks(nullptr);

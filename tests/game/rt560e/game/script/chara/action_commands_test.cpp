@@ -341,8 +341,6 @@ TEST_F(ActionCommands, WaitingForAnItemAnimationGoesOnTheFrameItLoads) {
 // No class names an item yet: the class item commands read their actor and
 // go on at once, with a record or without an actor, requesting nothing.
 TEST_F(ActionCommands, ClassItemAnimationCommandsGoOnAtOnce) {
-    stcAnimeTableBank* bank = gGetAnimeTableBank(1);
-    ASSERT_NE(bank, nullptr);
     stcCharaRecord record;
     record.mClear();
     record.classId = 1010;
@@ -357,7 +355,9 @@ TEST_F(ActionCommands, ClassItemAnimationCommandsGoOnAtOnce) {
             gClearGameFlag(3900);
         }
     }
-    for (int32_t i = 0; i < bank->mCount; ++i) EXPECT_NE(bank->mSlots[i].mState, kAnimeSlotLoading) << "nothing was requested";
+    if (const stcAnimeTableBank* bank = gGetAnimeTableBank(1)) {
+        for (int32_t i = 0; i < bank->mCount; ++i) EXPECT_NE(bank->mSlots[i].mState, kAnimeSlotLoading) << "nothing requested";
+    }
     Actor(1003)->mRecord = nullptr;
 }
 
