@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_formulas.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -112,8 +114,10 @@ protected:
         gAppendActionSlot();
         return a;
     }
-    // One frame: the queue's step, then the scripts' draw pass.
+    // One frame: the team records recounted (as the battle task does before
+    // its phase), the queue's step, then the scripts' draw pass.
     static int32_t Step() {
+        gRecountTeams(g_BattleTeams);
         const int32_t done = gRunActionQueue(0);
         gRunDrawCallbacks();
         return done;
