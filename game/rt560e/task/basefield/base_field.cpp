@@ -569,42 +569,6 @@ int32_t BaseClickedHintRow() {
     return 0;
 }
 
-// Edge function of (a, b) at p, truncated to an integer.
-int32_t BaseEdge(const float a[2], const float b[2], float px, float py) {
-    return static_cast<int32_t>((b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0]));
-}
-
-bool BaseInTriangle(const float a[2], const float b[2], const float c[2], float px, float py) {
-    const int32_t e0 = BaseEdge(a, b, px, py), e1 = BaseEdge(b, c, px, py), e2 = BaseEdge(c, a, px, py);
-    return (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
-}
-
-// The pointer lies on the unit's figure: the 24-wide quad of its display
-// height around its anchor, projected to the screen.
-bool BasePointerOnFigure(clsCharacter* unit) {
-    const stcCursorServices& s = gCursorServices();
-    if (s.mMousePosition == nullptr) return false;
-    int32_t px = 0, py = 0;
-    s.mMousePosition(&px, &py);
-    float anchor[3];
-    unit->mGetAnchorPosition(anchor);
-    const float h = unit->mClassHeight;
-    const float corners[4][3] = {{anchor[0] - 12.0f, anchor[1], anchor[2]},
-                                 {anchor[0] - 12.0f, anchor[1] - h, anchor[2]},
-                                 {anchor[0] + 12.0f, anchor[1] - h, anchor[2]},
-                                 {anchor[0] + 12.0f, anchor[1], anchor[2]}};
-    float screen[4][2];
-    for (int32_t i = 0; i < 4; ++i) {
-        const float point[4] = {corners[i][0], corners[i][1], corners[i][2], 1.0f};
-        float out[4];
-        gWorldToScreen(out, point);
-        screen[i][0] = out[0];
-        screen[i][1] = 544.0f - out[1];
-    }
-    const auto x = static_cast<float>(px), y = static_cast<float>(py);
-    return BaseInTriangle(screen[0], screen[1], screen[2], x, y) || BaseInTriangle(screen[0], screen[2], screen[3], x, y);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- walk mode
@@ -632,7 +596,7 @@ void gWalkModeStep(stcBaseField* field) {
             request = true;
             gDisableInputThisFrame();
         } else if (target != nullptr && cameraIdle && BaseMouseEvent(kBaseMouseLeftClick) &&
-                   BasePointerOnFigure(target)) {
+                   gIsPointerOnFigure(target, false)) {
             request = true;
             g_Cursor.mWalkTargetX = -1.0f;
             g_Cursor.mWalkTargetZ = -1.0f;
@@ -891,3 +855,52 @@ void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {
 }
 
 void gBaseFieldTask(int32_t firstCall) { gBaseFieldMain(&g_BaseField, firstCall); }
+
+// ---------------------------------------------------------------- the pointer on a figure
+
+namespace {
+
+// Edge function of (a, b) at p, truncated to an integer.
+int32_t FigureEdge(const float a[2], const float b[2], float px, float py) {
+    return static_cast<int32_t>((b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0]));
+}
+
+bool FigureInTriangle(const float a[2], const float b[2], const float c[2], float px, float py) {
+    const int32_t e0 = FigureEdge(a, b, px, py), e1 = FigureEdge(b, c, px, py), e2 = FigureEdge(c, a, px, py);
+    return (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
+}
+
+}  // namespace
+
+bool gIsPointerOnFigure(clsCharacter* unit, bool levelEdges) {
+    const stcCursorServices& s = gCursorServices();
+    if (s.mMousePosition == nullptr) return false;
+    int32_t px = 0, py = 0;
+    s.mMousePosition(&px, &py);
+    float anchor[3];
+    unit->mGetAnchorPosition(anchor);
+    const float h = unit->mClassHeight;
+    const float corners[4][3] = {{anchor[0] - 12.0f, anchor[1], anchor[2]},
+                                 {anchor[0] - 12.0f, anchor[1] - h, anchor[2]},
+                                 {anchor[0] + 12.0f, anchor[1] - h, anchor[2]},
+                                 {anchor[0] + 12.0f, anchor[1], anchor[2]}};
+    float screen[4][2];
+    for (int32_t i = 0; i < 4; ++i) {
+        const float point[4] = {corners[i][0], corners[i][1], corners[i][2], 1.0f};
+        float out[4];
+        gWorldToScreen(out, point);
+        screen[i][0] = out[0];
+        screen[i][1] = 544.0f - out[1];
+    }
+    if (levelEdges) {
+        // The lower edge (c0, c3) at the larger value, the upper (c1, c2) at
+        // the smaller.
+        const float low = std::fmax(screen[0][1], screen[3][1]);
+        screen[0][1] = screen[3][1] = low;
+        const float high = std::fmin(screen[1][1], screen[2][1]);
+        screen[1][1] = screen[2][1] = high;
+    }
+    const auto x = static_cast<float>(px), y = static_cast<float>(py);
+    return FigureInTriangle(screen[0], screen[1], screen[2], x, y) ||
+           FigureInTriangle(screen[0], screen[2], screen[3], x, y);
+}

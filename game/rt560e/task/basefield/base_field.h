@@ -106,6 +106,11 @@ void gSetSeatRating(stcPlacedSeat* seat, int32_t rating);
 // The world point of a layout cell: (x * 12, stand height, z * 12 + 12).
 void gLayoutCellToWorld(int32_t x, int32_t z, float out[3]);
 int32_t gGetFieldDepthBias();
+// The mouse pointer lies on the unit's figure: the 24-wide quad of its
+// display height around its anchor, projected to the screen; with
+// levelEdges its lower and upper edges are levelled first (the field walk's
+// talk quad).
+bool gIsPointerOnFigure(clsCharacter* unit, bool levelEdges);
 int32_t gGetProposerUnit();
 void gSetProposerUnit(int32_t unit);
 bool gIsLayoutEditAvailable();

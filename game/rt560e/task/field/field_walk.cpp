@@ -129,48 +129,6 @@ void FieldNoticeSteps() {
     gFieldNamePopups(n + m);
 }
 
-// ---- edge functions of the mouse talk quad
-
-int32_t FieldEdge(const float a[2], const float b[2], float px, float py) {
-    return static_cast<int32_t>((b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0]));
-}
-
-bool FieldInTriangle(const float a[2], const float b[2], const float c[2], float px, float py) {
-    const int32_t e0 = FieldEdge(a, b, px, py), e1 = FieldEdge(b, c, px, py), e2 = FieldEdge(c, a, px, py);
-    return (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
-}
-
-bool FieldPointerOnUnit(clsCharacter* unit) {
-    const stcCursorServices& s = gCursorServices();
-    if (s.mMousePosition == nullptr) return false;
-    int32_t px = 0, py = 0;
-    s.mMousePosition(&px, &py);
-    float anchor[3];
-    unit->mGetAnchorPosition(anchor);
-    const float h = unit->mClassHeight;
-    const float corners[4][3] = {{anchor[0] - 12.0f, anchor[1], anchor[2]},
-                                 {anchor[0] - 12.0f, anchor[1] - h, anchor[2]},
-                                 {anchor[0] + 12.0f, anchor[1] - h, anchor[2]},
-                                 {anchor[0] + 12.0f, anchor[1], anchor[2]}};
-    float screen[4][2];
-    for (int32_t i = 0; i < 4; ++i) {
-        const float point[4] = {corners[i][0], corners[i][1], corners[i][2], 1.0f};
-        float out[4];
-        gWorldToScreen(out, point);
-        screen[i][0] = out[0];
-        screen[i][1] = 544.0f - out[1];
-    }
-    // Level the lower edge (c0, c3) at the larger value, the upper (c1, c2)
-    // at the smaller.
-    const float low = std::fmax(screen[0][1], screen[3][1]);
-    screen[0][1] = screen[3][1] = low;
-    const float high = std::fmin(screen[1][1], screen[2][1]);
-    screen[1][1] = screen[2][1] = high;
-    const auto x = static_cast<float>(px), y = static_cast<float>(py);
-    return FieldInTriangle(screen[0], screen[1], screen[2], x, y) ||
-           FieldInTriangle(screen[0], screen[2], screen[3], x, y);
-}
-
 // ---- modes
 
 void FieldAutoSaveAndCare() {
@@ -207,7 +165,7 @@ void FieldWalkMode() {
     if (target != nullptr && FieldCameraStill()) {
         if (FieldPressed(kFieldDecide)) {
             talkRequest = true;
-        } else if (FieldMouse(kFieldMouseLeftClick) && FieldPointerOnUnit(target)) {
+        } else if (FieldMouse(kFieldMouseLeftClick) && gIsPointerOnFigure(target, true)) {
             talkRequest = true;
             g_Cursor.mWalkTargetX = -1.0f;
             g_Cursor.mWalkTargetZ = -1.0f;

@@ -46,7 +46,6 @@ int32_t g_GeoLastChainValue = 0;
 
 namespace {
 
-using passive::Has;
 using passive::Val;
 
 constexpr int32_t kBlockUnits = kBattleUnitCount;
@@ -311,28 +310,6 @@ bool ClearingPass(eGeoMachine kind, stcGeoMachine& m) {
     return true;
 }
 
-// Damage on a unit standing in a cell where c symbols cleared: c fifths of
-// its maximum, never its last point.
-void ClearDamage(clsCharacter& u, int32_t c) {
-    stcCharaRecord* r = u.mRecord;
-    if (r == nullptr || Has(r, 800)) return;
-    const bool sp = u.mHasAreaEffect42();
-    const int64_t current = sp ? r->sp : r->hp;
-    const int64_t maximum = sp ? r->stat[1] : r->stat[0];
-    int64_t amount = static_cast<int64_t>(c) * maximum / 5;
-    if (current <= 1) {
-        amount = 0;
-    } else if (amount >= current) {
-        amount = current - 1;
-    }
-    if (Has(r, 477)) {
-        gApplyFixedDamage(nullptr, &u, -amount, 1, nullptr, -1);
-    } else {
-        gApplyFixedDamage(nullptr, &u, amount, 0, nullptr, -1);
-        gGeoFinishingRule(&u);
-    }
-}
-
 void DefeatSpecial(clsCharacter& u) {
     g_BattleWork.effectBusy = 90;
     if (u.mIsClass190Group()) gCountGeoDefeat();
@@ -366,7 +343,7 @@ void DamageSweep() {
         } else if (r != nullptr && r->mIsClass5290Group()) {
             u.mGeoHitSpecialClass();
         } else {
-            ClearDamage(u, c);
+            gGeoDamageByFifths(&u, c);
         }
     }
 }

@@ -371,6 +371,26 @@ bool gGeoFinishingRule(clsCharacter* unit) {
     return true;
 }
 
+void gGeoDamageByFifths(clsCharacter* unit, int32_t fifths) {
+    stcCharaRecord* r = unit->mRecord;
+    if (r == nullptr || passive::Has(r, 800)) return;
+    const bool sp = unit->mHasAreaEffect42();
+    const int64_t current = sp ? r->sp : r->hp;
+    const int64_t maximum = sp ? r->stat[1] : r->stat[0];
+    int64_t amount = static_cast<int64_t>(fifths) * maximum / 5;
+    if (current <= 1) {
+        amount = 0;
+    } else if (amount >= current) {
+        amount = current - 1;
+    }
+    if (passive::Has(r, 477)) {
+        gApplyFixedDamage(nullptr, unit, -amount, 1, nullptr, -1);
+    } else {
+        gApplyFixedDamage(nullptr, unit, amount, 0, nullptr, -1);
+        gGeoFinishingRule(unit);
+    }
+}
+
 void gGeoUpdateBonusLevel() {
     const int32_t q = g_BattleWork.busyCountdown / 100;
     int16_t& level = g_BattleWork.mBonusLevel;

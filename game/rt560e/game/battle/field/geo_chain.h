@@ -72,6 +72,10 @@ int32_t gEffectOnUnitCell(int32_t unit, int32_t attacker);
 // value falls with its burst effect, and the panel effect keeps the field
 // busy for 90 frames. True when it applied.
 bool gGeoFinishingRule(clsCharacter* unit);
+// The clearing and sinking damage: fifths of the unit's maximum HP (SP under
+// area effect 42), never its last point; passive skill 800 keeps it whole,
+// 477 turns it into a heal. A unit without a record is left alone.
+void gGeoDamageByFifths(clsCharacter* unit, int32_t fifths);
 // The bonus level from the gauge: 1 per 100 points from 1, at most 5.
 void gGeoUpdateBonusLevel();
 // A geo symbol of the chain: a unit of class family 481.

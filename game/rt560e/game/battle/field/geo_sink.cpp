@@ -20,7 +20,6 @@
 
 namespace {
 
-using passive::Has;
 using passive::Val;
 
 constexpr int32_t kFillCell = 12;
@@ -54,28 +53,6 @@ bool IsFillTarget(const clsCharacter& u) {
            !u.mRecord->mIsClassFamily370or523() && !u.mIsGeoExempt() && FillCellInside(u.mCellX, u.mCellZ);
 }
 
-// count fifths of the unit's maximum HP (SP under area effect 42), never
-// its last point; passive skill 800 keeps it whole, 477 turns it to a heal.
-void FillDamage(clsCharacter& u, int32_t count) {
-    stcCharaRecord* r = u.mRecord;
-    if (Has(r, 800)) return;
-    const bool sp = u.mHasAreaEffect42();
-    const int64_t current = sp ? r->sp : r->hp;
-    const int64_t maximum = sp ? r->stat[1] : r->stat[0];
-    int64_t amount = static_cast<int64_t>(count) * maximum / 5;
-    if (current <= 1) {
-        amount = 0;
-    } else if (amount >= current) {
-        amount = current - 1;
-    }
-    if (Has(r, 477)) {
-        gApplyFixedDamage(nullptr, &u, -amount, 1, nullptr, -1);
-    } else {
-        gApplyFixedDamage(nullptr, &u, amount, 0, nullptr, -1);
-        gGeoFinishingRule(&u);
-    }
-}
-
 void DefeatInFill(clsCharacter& u) {
     g_BattleWork.effectBusy = 90;
     if (u.mIsClass190Group()) gCountGeoDefeat();
@@ -97,7 +74,7 @@ bool DamageMarkedCells() {
         } else if (u.mRecord->mIsClass5290Group()) {
             u.mGeoHitSpecialClass();
         } else {
-            FillDamage(u, g_SinkLandingCount[u.mCellZ][u.mCellX]);
+            gGeoDamageByFifths(&u, g_SinkLandingCount[u.mCellZ][u.mCellX]);
         }
     }
     return defeated;
@@ -133,7 +110,7 @@ bool SpecialObjectsReact() {
         } else if (u.mRecord->mIsClass5290Group()) {
             u.mGeoHitSpecialClass();
         } else {
-            FillDamage(u, 1);
+            gGeoDamageByFifths(&u, 1);
         }
     }
     return reacted > 0;
