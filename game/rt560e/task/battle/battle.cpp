@@ -6,6 +6,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_cell_units.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/event_cells.h"
 #include "game/rt560e/game/character/unit/magic_borrowing.h"
@@ -445,7 +446,10 @@ bool AfterScoreWindow() {
 
 bool WaitUnits() {
     if (gIsAnyUnitRising() || gIsAnyUnitMoving() || gIsEventCellScriptRunning() != 0) return false;
-    if (gFindActiveEventCell() < 0) gPopBattlePhase();
+    gBuildReachCountGrids();
+    // A ready event cell fires here and its script is waited for on the next
+    // frames; the wait ends once no cell is left to fire.
+    if (gFindActiveEventCell() == 0) gPopBattlePhase();
     return false;
 }
 

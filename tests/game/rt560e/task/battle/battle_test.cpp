@@ -9,6 +9,7 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/event_cells.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -219,6 +220,19 @@ TEST_F(BattleTaskTest, IdleFieldFollowUps) {
     w.busyCountdown = 1;
     BattleTask(1);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_GAUGE_FILL);
+}
+
+TEST_F(BattleTaskTest, TheUnitWaitEndsOnceEveryUnitIsIdleAndNoEventCellIsLeft) {
+    gClearEventCells();
+    cursortest::KeepBattleGoing();
+    clsCharacter* mover = UnitAt(0, 0.0f, 6.0f);
+    mover->mMoveFramesLeft = 2;
+    gPushBattlePhase(BATTLE_PHASE_WAIT_UNITS);
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_WAIT_UNITS) << "a unit still walks";
+    mover->mMoveFramesLeft = 0;
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD) << "idle, and no cell waits to fire";
 }
 
 TEST_F(BattleTaskTest, StartKindsChooseTheSetUp) {
