@@ -13,6 +13,7 @@
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/mouse_over_cell.h"
+#include "game/add/pc/option_menu.h"
 #include "game/add/pc/field_walk_hooks.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
@@ -184,7 +185,8 @@ const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCo
                                               BattleUnitSummary,    gDrawBattleGaugePanel, BattleDungeonListMode,
                                               MessageWindowCount,
                                               BattleMessageWindow,  gDrawHabitLine,        BattleItemName,
-                                              BattleCharaNamePopup, BattleCommitteePopup,  gEffectIconPopup};
+                                              BattleCharaNamePopup, BattleCommitteePopup,  gEffectIconPopup,
+                                              gOptionMenu};
 
 // ---- the battle end's popups, mouse, banner and autosave request
 bool EndMouseButtons(uint32_t mask) { return gCursorServices().mMouseButtons(mask); }

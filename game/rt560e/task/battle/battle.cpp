@@ -14,6 +14,7 @@
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -89,10 +90,11 @@ void NoItemName(const stcItemWork*, int32_t, int32_t, uint32_t) {}
 void NoCharaNamePopup(int32_t, int32_t, const stcUnlockedClass*, int32_t) {}
 void NoCommitteePopup(int32_t, int32_t, int32_t, int32_t) {}
 void NoIconPopup(int32_t, int32_t, int32_t, const int32_t*, int32_t, int32_t, const char*, const char*) {}
+int32_t NoOptionMenu(int32_t, int32_t) { return 1; }
 const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups,         NoPopups,        NoBanner,    NoSummary,
                                                     NoGaugePanel,     NoDungeonListMode, NoPopups, NoMessageWindow,
                                                     NoResidentEntry,  NoItemName,      NoCharaNamePopup,
-                                                    NoCommitteePopup, NoIconPopup};
+                                                    NoCommitteePopup, NoIconPopup,     NoOptionMenu};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.
@@ -521,6 +523,10 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_EVENT_2000: gBattlePhaseSummon(); return false;
     case BATTLE_PHASE_EVENT_2001: gBattlePhaseSkillEnd(); return false;
     case BATTLE_PHASE_BATTLE_MENU: gBattleMenu(); return false;
+    case BATTLE_PHASE_INFO_WINDOW:
+        if (g_BattleTaskHooks->mOptionMenu(220, 27) != 0) gPopBattlePhase();
+        return false;
+    case BATTLE_PHASE_CAMERA: gMoveCursorByInput(&g_GameCamera, &g_Cursor, true); return false;
     case BATTLE_PHASE_MENU_1600: gReturnAllyPhase(); return false;
     case BATTLE_PHASE_MENU_1601: gReturnAllyDonePhase(); return false;
     case BATTLE_PHASE_MENU_1610: gObjectSwapPhase(); return false;

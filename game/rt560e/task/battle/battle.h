@@ -78,6 +78,9 @@ struct stcBattleTaskHooks {
     void (*mCommitteePopup)(int32_t x, int32_t y, int32_t committeeId, int32_t delay);
     void (*mIconPopup)(int32_t x, int32_t y, int32_t width, const int32_t colour[4], int32_t iconType, int32_t delay,
                        const char* text1, const char* text2);
+    // One frame of the options screen (gOptionMenu); non-zero once it has
+    // closed. The default closes at once.
+    int32_t (*mOptionMenu)(int32_t x, int32_t y);
 };
 const stcBattleTaskHooks& gBattleTaskHooks();
 // Null puts the defaults back.

@@ -16,6 +16,8 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/task/battle/status_phases.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/add/pc/option_menu.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
@@ -113,6 +115,15 @@ TEST(GameHooks, TheStartUpWiresTheCommandPhases) {
     EXPECT_FALSE(gUnitStateHooks().mIsUnitKeyQueued(5));
     g_BattleWork.actionCount = 0;
     g_BattleActions[0].mClear();
+}
+
+// The battle menu's options entry opens the program's options screen.
+TEST(GameHooks, TheStartUpGivesTheBattleItsOptionsScreen) {
+    const auto closesAtOnce = gBattleTaskHooks().mOptionMenu;
+    gInstallGameHooks();
+    EXPECT_EQ(gBattleTaskHooks().mOptionMenu, &gOptionMenu);
+    gRemoveGameHooks();
+    EXPECT_EQ(gBattleTaskHooks().mOptionMenu, closesAtOnce);
 }
 
 // The station unit's depth follows the terrain rule of every figure on the

@@ -235,6 +235,19 @@ TEST_F(BattleTaskTest, TheUnitWaitEndsOnceEveryUnitIsIdleAndNoEventCellIsLeft) {
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD) << "idle, and no cell waits to fire";
 }
 
+// The battle menu's options entry: the screen runs a frame at a time until it
+// answers that it has closed (without the PC layer it closes at once), and
+// the free camera phase keeps the phase.
+TEST_F(BattleTaskTest, TheOptionsScreenPopsOnceItHasClosed) {
+    cursortest::KeepBattleGoing();
+    gPushBattlePhase(BATTLE_PHASE_INFO_WINDOW);
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_CAMERA);
+    Frames(3);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_CAMERA);
+}
+
 TEST_F(BattleTaskTest, StartKindsChooseTheSetUp) {
     const struct {
         int32_t kind;
