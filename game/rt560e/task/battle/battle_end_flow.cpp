@@ -152,12 +152,7 @@ int32_t CameraYawDegrees() {
 
 void NameReset(int32_t next) {
     if (MessagePopups() != 0) return;
-    g_EndFlow.mNameEntryStep = 0;
-    g_BattleWork.endTimer = 0;
-    g_EndFlow.mNameEntryMode = 2;
-    gNameEntryClearText();
-    gSetNameEntryMode(1);
-    g_EndFlow.mNameEntryDone = 0;
+    gEndNameEntryReset();
     gSetBattlePhaseClear(next);
 }
 
@@ -347,6 +342,15 @@ void gFloorRouteChoicePhase() {
         item.floorDepth = static_cast<uint16_t>(item.floorDepth + (floor + 1) / 5);
     }
     gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
+}
+
+void gEndNameEntryReset() {
+    g_EndFlow.mNameEntryStep = 0;
+    g_BattleWork.endTimer = 0;
+    g_EndFlow.mNameEntryMode = 2;
+    gNameEntryClearText();
+    gSetNameEntryMode(1);
+    g_EndFlow.mNameEntryDone = 0;
 }
 
 void gEndNameResetPhase() { NameReset(BATTLE_PHASE_END_WAIT2); }

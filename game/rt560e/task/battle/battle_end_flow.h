@@ -18,6 +18,8 @@ void gEndWaitRewardPhase();
 void gFloorContinuePhase();
 void gFloorRouteChoicePhase();
 void gEndNameResetPhase();
+// The name-entry state that phase 1030 resets, without its phase change.
+void gEndNameEntryReset();
 void gEndNameResetFollowUp();   // 1031: sets 1005
 void gEndScriptPhase();
 void gLeaveNameResetPhase();

@@ -79,5 +79,3 @@ void gFindZoneCentres() {}
 void gCountRaidTeamUnits() {}
 void gUpdateRaidZoneCounts() {}
 
-void gEndNameEntryReset() {}
-void gClearTurnFlowCounters() {}

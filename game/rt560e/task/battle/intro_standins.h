@@ -83,9 +83,3 @@ void gFindZoneCentres();
 void gCountRaidTeamUnits();
 void gUpdateRaidZoneCounts();
 
-// The name-entry reset of phase 1030.
-// Stand-in until the battle end flow is built: nothing to reset.
-void gEndNameEntryReset();
-// The two turn-flow counters that phase 40 clears on character floors.
-// Stand-in until the turn flow is built: none are kept.
-void gClearTurnFlowCounters();

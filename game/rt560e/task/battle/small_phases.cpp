@@ -1,6 +1,7 @@
 #include "game/rt560e/task/battle/small_phases.h"
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
@@ -23,6 +24,7 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/action_run.h"
+#include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 
 namespace {
@@ -112,7 +114,10 @@ void gEndOfActionsPhase() {
     gSetCameraZoomBand(w.mSavedZoomBand, kZoomFrames);
     w.holdLatchRequest = 1;
     if (g_GameWork.g_MapType == 5 && gCheckGameFlag(3435) != 0) {
-        gClearTurnFlowCounters();
+        // The respawn of phase 41 starts from its first step, as the geo
+        // chain does when phase 0 starts it.
+        g_GeoStepState = 0;
+        g_GeoEventPos = 0;
         gSetBattlePhase(BATTLE_PHASE_PANEL_STEP);
     } else {
         w.stepSpeed = 1;

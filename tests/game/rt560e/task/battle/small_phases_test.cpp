@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rt560e/game/battle/field/geo_chain.h"
+
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -128,6 +130,25 @@ TEST_F(SmallPhases, AHeldUnitTakesNoPassive802BlowAtTheEndOfTheActions) {
     EXPECT_EQ(g_BattleWork.effectBusy, 89) << "90, counted down once by the frame's scene update";
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_GAUGE_FILL);
     EXPECT_EQ(g_BattleWork.stepSpeed, 1);
+}
+
+// On a character floor's geo mode the end of the actions hands over to the
+// geo respawn, which must start from its first step.
+TEST_F(SmallPhases, OnACharacterFloorTheActionsEndInTheRespawnFromItsFirstStep) {
+    Actor(0, 20, 20, {});
+    const uint8_t mapType = g_GameWork.g_MapType;
+    g_GameWork.g_MapType = 5;
+    gSetGameFlag(3435);
+    g_GeoStepState = 1;
+    g_GeoEventPos = 3;
+    g_BattleWork.effectBusy = 5;  // the respawn waits on the effects; this frame ends in phase 41
+    gSetBattlePhaseClear(BATTLE_PHASE_PANEL_EFFECT);
+    Frames(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_PANEL_STEP);
+    EXPECT_EQ(g_GeoStepState, 0);
+    EXPECT_EQ(g_GeoEventPos, 0);
+    gClearGameFlag(3435);
+    g_GameWork.g_MapType = mapType;
 }
 
 TEST(SmallFormulas, DamageDifferenceAndGrowthLimits) {
