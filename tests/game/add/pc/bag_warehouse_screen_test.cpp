@@ -160,7 +160,9 @@ TEST_F(BagScreen, UsingAnItemWhoseTalkStartsSpendsItAndClosesTheMenu) {
     putItem(0, 1, pc_test::kTalkItemId);
     moveCursor(0, 1);
     frame(g_DecideButton);
-    EXPECT_EQ(frame(g_DecideButton), 1);
+    // Through the base menu, which closes when the talk starts.
+    pressFrame(g_DecideButton);
+    EXPECT_EQ(gFieldMenuFlow(), 1);
     EXPECT_TRUE(script.mIsTalkActive());
     EXPECT_EQ(g_GameWork.bag[1].itemId, 0);
     EXPECT_EQ(g_FieldMenuState.mState, 0);
