@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
-#include "game/add/pc/chara_status_window.h"
+#include "game/add/pc/bag_warehouse_screen.h"
+#include "game/add/pc/chara_lists.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_mouse.h"
+#include "game/add/pc/roster_order_screen.h"
 #include "game/add/pc/roster_use_window.h"
+#include "game/add/pc/squad_group_screen.h"
+#include "game/add/pc/unit_screens.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -51,7 +55,8 @@ int32_t MenuLanguage() { return static_cast<int32_t>(gGetLanguageInfo()->mTextLa
 int32_t MenuRosterCount() { return std::clamp<int32_t>(g_GameWork.rosterCount, 0, 64); }
 
 // Buttons 13 and 10 step the shown character through the roster, wrapping.
-bool MenuStepCharacter() {
+// The unit screens of states 2, 6 and 7 step with it.
+[[maybe_unused]] bool MenuStepCharacter() {
     const int32_t count = MenuRosterCount();
     int32_t delta = 0;
     if (MenuStep(13)) delta = 1;
@@ -186,36 +191,6 @@ void MenuDecide(int32_t entry) {
             break;
         default: break;
     }
-}
-
-// The status viewer (state 10).
-int32_t MenuStatusViewer() {
-    stcFieldMenuState& m = g_FieldMenuState;
-    if (m.mPreviewOpen == 0) {
-        gMenuPreviewOpen();
-        m.mPreviewOpen = 1;
-    }
-    if (MenuStepCharacter()) gDisableInputThisFrame();
-    if (MenuCancel()) {
-        gDisableInputThisFrame();
-        MenuClearMouse();
-        if (gGetStatusRelationView() == 1) {
-            gSetStatusRelationView(0);
-        } else {
-            m.mCharaCursor = g_FieldMenuChara;
-            m.mCharaTop = 0;
-            gPlaySe(3);
-            m.mState = FIELD_MENU_CHARA_SELECT;
-            gMenuPreviewClose();
-            m.mPreviewOpen = 0;
-            return 0;
-        }
-    }
-    const int32_t count = MenuRosterCount();
-    if (count > 0 && g_FieldMenuChara >= 0 && g_FieldMenuChara < count) {
-        gCharaStatusWindow(48, 27, g_GameWork.mGetCharacter(g_FieldMenuChara), 10, nullptr);
-    }
-    return 0;
 }
 
 }  // namespace
@@ -486,13 +461,34 @@ int32_t gFieldMenuFlow() {
                 return 1;
             }
             return 0;
+        case FIELD_MENU_BAG:
+            if (gBagWarehouseScreen() > 0) {
+                gSetDirectionInputMode(1);
+                return 1;
+            }
+            return 0;
+        case FIELD_MENU_ROSTER_ORDER:
+            gRosterOrderScreen();
+            return 0;
+        case FIELD_MENU_SQUADS:
+            if (gSquadGroupScreen() != 0) {
+                m.mState = FIELD_MENU_CHARA_SELECT;
+                m.mListCursor[0] = m.mListCursor[1] = 0;
+                m.mListTop[0] = m.mListTop[1] = 0;
+            }
+            return 0;
+        case FIELD_MENU_CHARA_SELECT:
+            gRosterSelectList();
+            return 0;
         case FIELD_MENU_WAIT_TALK:
             if (!script.mIsTalkActive()) m.mState = FIELD_MENU_MAIN;
             return 0;
         case FIELD_MENU_OPTIONS:
             if (gOptionMenu(220, 27) != 0) m.mState = FIELD_MENU_MAIN;
             return 0;
-        case FIELD_MENU_STATUS: return MenuStatusViewer();
+        case FIELD_MENU_STATUS:
+            gStatusViewer();
+            return 0;
         case FIELD_MENU_PARTY_PICK:
             if (gRunRosterUseWindow() == -1) m.mState = FIELD_MENU_BAG;
             return 0;
@@ -512,9 +508,8 @@ int32_t gFieldMenuFlow() {
             return 0;
         }
         default:
-            // The bag, unit, roster order, squad and character selection
-            // screens come with their own work; until then their states
-            // hold still.
+            // The unit item, skill and magic screens come with their own
+            // work; until then their states hold still.
             return 0;
     }
 }
