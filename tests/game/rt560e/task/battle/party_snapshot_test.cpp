@@ -133,10 +133,14 @@ TEST_P(RetryChoiceRows, DecideStartsTheRowsScript) {
         EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SNAPSHOT_602);
         EXPECT_EQ(g_BattleWork.phaseDepth, 0);
     }
-    for (int32_t f : c.setAfter)
-        if (f != 0) EXPECT_NE(gCheckGameFlag(f), 0) << f;
-    for (int32_t f : c.clearedAfter)
-        if (f != 0) EXPECT_EQ(gCheckGameFlag(f), 0) << f;
+    for (int32_t f : c.setAfter) {
+        if (f == 0) continue;
+        EXPECT_NE(gCheckGameFlag(f), 0) << f;
+    }
+    for (int32_t f : c.clearedAfter) {
+        if (f == 0) continue;
+        EXPECT_EQ(gCheckGameFlag(f), 0) << f;
+    }
 }
 
 const ChoiceCase kChoiceCases[] = {
