@@ -40,6 +40,7 @@ constexpr int32_t kContestDust = 186;
 constexpr int32_t kStatOffence1 = 2, kStatDefence1 = 3, kStatOffence2 = 4, kStatDefence2 = 7;
 constexpr int32_t kNoKnockOutPassive = 679;
 constexpr uint16_t kCapturedName = 50299;
+constexpr uint16_t kLinkMagic = 911, kJointMagic = 915;
 
 stcCharaRecord* RosterRecord(int32_t i) {
     return i >= 0 && i < g_GameWork.rosterCount && i < 64 ? &g_GameWork.roster[i] : nullptr;
@@ -312,6 +313,8 @@ void gConvertCapturedCharacter(clsCharacter* captured, int32_t r) {
     stcCharaRecord* record = RosterRecord(r);
     if (record != nullptr) {
         stcCharaRecord& c = *record;
+        gForgetMagic(&c, kLinkMagic, 0);
+        gForgetMagic(&c, kJointMagic, 0);
         c.mClearPairList();
         c.relation.mReset();
         for (stcItemWork& item : c.equip) item.mClear();
