@@ -1,7 +1,11 @@
 #include "game/rt560e/game/battle/battle_state.h"
 
+#include <cstring>
+
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
 
 int32_t g_RevivePermissionCount = 0;
 
@@ -29,28 +33,92 @@ bool gIsReviveAllowed() {
     return true;
 }
 
-void gSavePartySnapshot() {
-    if (gIsSquadModeOn() != 0) return;
-    const stcGameWork& work = g_GameWork;
-    stcPartySnapshot& snapshot = *gGetPartySnapshot();
-    gCopyMember(snapshot.roster, work.roster);
-    gCopyMember(snapshot.guests, work.guests);
-    snapshot.floorItem = work.floorItem;
-    gCopyMember(snapshot.bag, work.bag);
-    gCopyMember(snapshot.warehouse, work.warehouse);
-    snapshot.listedItems = work.listedItemList;
+void gCopyObtainedList(stcListedItemList* destination, const stcListedItemList* source) {
+    if (destination == nullptr || source == nullptr) return;
+    *destination = *source;
 }
 
-void gRestorePartySnapshot() {
-    if (gIsSquadModeOn() != 0) return;
-    stcGameWork& work = g_GameWork;
-    const stcPartySnapshot& snapshot = *gGetPartySnapshot();
-    gCopyMember(work.roster, snapshot.roster);
-    gCopyMember(work.guests, snapshot.guests);
-    work.floorItem = snapshot.floorItem;
-    gCopyMember(work.bag, snapshot.bag);
-    gCopyMember(work.warehouse, snapshot.warehouse);
-    work.listedItemList = snapshot.listedItems;
+namespace {
+
+// The version-110 block as the snapshot's four blocks.
+constexpr size_t kBlockB = sizeof(stcPartySnapshot::mWorkBlockB);
+constexpr size_t kBlockC = sizeof(stcPartySnapshot::mWorkBlockC);
+static_assert(kBlockB + 3 * kBlockC == sizeof(stcVersion110Block));
+
+// The ship parts obtained on the current map: entries of kind 3 of the
+// obtained-item list whose map is the current one, ten at most.
+void NoteShipParts(stcPartySnapshot& snapshot, const stcGameWork& work) {
+    for (int16_t& part : snapshot.mShipParts) part = 0;
+    snapshot.mShipPartCount = 0;
+    const stcListedItemList& list = work.listedItemList;
+    const int32_t n = list.listedItemCount < 16 ? list.listedItemCount : 16;
+    for (int32_t i = 0; i < n && snapshot.mShipPartCount < kSnapshotShipPartCapacity; ++i) {
+        const stcItemSlot536& entry = list.listedItems[i];
+        if (entry.value0 != kObtainedShipPart || entry.mapId != work.currentMap.mapId) continue;
+        snapshot.mShipParts[snapshot.mShipPartCount++] = static_cast<int16_t>(entry.value4);
+    }
+}
+
+}  // namespace
+
+void gSavePartySnapshot(stcPartySnapshot* snapshot, stcGameWork* work) {
+    if (snapshot == nullptr || work == nullptr || gIsSquadModeOn() != 0) return;
+    stcPartySnapshot& s = *snapshot;
+    stcGameWork& w = *work;
+    gCopyMember(s.mRoster, w.roster);
+    s.mRosterCount = w.rosterCount;
+    gCopyMember(s.mStoredCharacters, w.guests);
+    s.mWorkBlockA = w.floorItem;
+    gCopyMember(s.mBag, w.bag);
+    gCopyMember(s.mWarehouse, w.warehouse);
+    gCopyMember(s.mItemCounts, w.g_ItemListCounts);
+    gCopyObtainedList(&s.mObtainedList, &w.listedItemList);
+    s.mWorkValue = w.word1506424;
+    s.mMoney = w.money;
+    s.mBaseReserve = static_cast<uint8_t>(gDeployableByte(w));
+    NoteShipParts(s, w);
+    const uint8_t* block = w.version110Block.bytes;
+    std::memcpy(s.mWorkBlockB, block, kBlockB);
+    std::memcpy(s.mWorkBlockC, block + kBlockB, kBlockC);
+    std::memcpy(s.mWorkBlockD, block + kBlockB + kBlockC, kBlockC);
+    std::memcpy(s.mWorkBlockE, block + kBlockB + 2 * kBlockC, kBlockC);
+}
+
+void gRestorePartySnapshot(stcPartySnapshot* snapshot, stcGameWork* work) {
+    if (snapshot == nullptr || work == nullptr || gIsSquadModeOn() != 0) return;
+    const stcPartySnapshot& s = *snapshot;
+    stcGameWork& w = *work;
+    gCopyMember(w.roster, s.mRoster);
+    // The count goes back with its records: a character captured or recruited
+    // during the battle is not left counted over a record the copy replaced.
+    w.rosterCount = s.mRosterCount < 0 ? 0 : s.mRosterCount > 64 ? 64 : s.mRosterCount;
+    for (int32_t i = 0; i < w.rosterCount; ++i) w.roster[i].flag8403 = 0;
+    gCopyMember(w.guests, s.mStoredCharacters);
+    w.floorItem = s.mWorkBlockA;
+    gCopyMember(w.bag, s.mBag);
+    gCopyMember(w.warehouse, s.mWarehouse);
+    gCopyMember(w.g_ItemListCounts, s.mItemCounts);
+    gCopyObtainedList(&w.listedItemList, &s.mObtainedList);
+    w.word1506424 = s.mWorkValue;
+    w.money = s.mMoney;
+    gDeployableByte(w) = static_cast<int8_t>(s.mBaseReserve);
+    const int32_t parts = s.mShipPartCount < kSnapshotShipPartCapacity ? s.mShipPartCount : kSnapshotShipPartCapacity;
+    for (int32_t i = 0; i < parts; ++i) gRemoveShipPart(static_cast<uint16_t>(s.mShipParts[i]));
+    uint8_t* block = w.version110Block.bytes;
+    std::memcpy(block, s.mWorkBlockB, kBlockB);
+    std::memcpy(block + kBlockB, s.mWorkBlockC, kBlockC);
+    std::memcpy(block + kBlockB + kBlockC, s.mWorkBlockD, kBlockC);
+    std::memcpy(block + kBlockB + 2 * kBlockC, s.mWorkBlockE, kBlockC);
+}
+
+void gSetSnapshotFlag(stcPartySnapshot*, int32_t on) { gPutGameFlag(kSnapshotFlag, on != 0 ? 1 : 0); }
+
+void gResetRetryChoice(stcPartySnapshot* snapshot) {
+    if (snapshot == nullptr) return;
+    snapshot->mChoiceCursor = 0;
+    snapshot->mChoiceCursor2 = 0;
+    snapshot->mChoiceState = 0;
+    snapshot->mChoiceShown = 0;
 }
 
 int32_t gGetCellUnit(int32_t, int32_t) { return -1; }

@@ -2,12 +2,15 @@
 // What the saved records and game rules read of the battle state and the
 // battle flow.
 //
-// Stand-in until the battle is built: the revive permission count is 0,
-// and the party snapshot is taken and given back as the battles with
-// special rules will. The team relations and facings are
+// Stand-in until the battle is built: the revive permission count is 0.
+// The team relations and facings are
 // battle/team_relations.h.
 
 #include <cstdint>
+
+struct stcGameWork;
+struct stcListedItemList;
+struct stcPartySnapshot;
 
 // The battle kind code lives with the other mode checks.
 #include "game/rt560e/game/battle/battle_mode_checks.h"
@@ -21,12 +24,22 @@ extern int32_t g_RevivePermissionCount;
 // the story maps that ask for it, only while the permission count is not 0.
 bool gIsReviveAllowed();
 
-// The army part of the game work (roster, guests, floor item, bag,
-// warehouse, listed items) copied into the party snapshot and back; both do
-// nothing in squad mode (game flag 8611). The version-110 values wait for the
-// save data, whose block they are.
-void gSavePartySnapshot();
-void gRestorePartySnapshot();
+// The party snapshot (game/game_work.h): the roster with its count, the
+// stored characters, the items, the money, the base-reserve count, the ship
+// parts obtained on the current map and the save records' blocks, taken out
+// of the game work and given back. Both do nothing in squad mode (game flag
+// 8611). A restore removes the noted ship parts again.
+void gSavePartySnapshot(stcPartySnapshot* snapshot, stcGameWork* work);
+void gRestorePartySnapshot(stcPartySnapshot* snapshot, stcGameWork* work);
+// The count byte and the 16 entries of an obtained-item list.
+void gCopyObtainedList(stcListedItemList* destination, const stcListedItemList* source);
+// Entry kind of an obtained ship part in the obtained-item list.
+inline constexpr uint32_t kObtainedShipPart = 3;
+// Game flag 2061: a snapshot was taken for the coming battle.
+inline constexpr int32_t kSnapshotFlag = 2061;
+void gSetSnapshotFlag(stcPartySnapshot* snapshot, int32_t on);
+// The retry choice back to its first row, closed (at every battle start).
+void gResetRetryChoice(stcPartySnapshot* snapshot);
 
 // The unit that the battle's 80 x 80 cell grid records on a cell, -1 none
 // (always none until the battle's grid is built).

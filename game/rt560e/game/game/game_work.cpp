@@ -94,20 +94,23 @@ stcGameWork& stcGameWork::operator=(const stcGameWork& other) {
     return *this;
 }
 
-stcPartySnapshot::stcPartySnapshot() {
-    for (int64_t& value : values64) value = 0;
-    value32 = 0;
-    for (stcEntry32& entry : entries) {
-        for (uint8_t& byte : entry.bytes) byte = 0;
-        entry.value24 = 0;
-    }
-    for (int64_t& value : entryValues) value = 0;
-    entryValue32 = 0;
-    for (stcPair& pair : pairs) {
-        pair.value64 = 0;
-        pair.value32 = 0;
-    }
-    final32 = 0;
+stcPartySnapshot::stcPartySnapshot()
+    : mItemCounts{},
+      mWorkValue(0),
+      mMoney(0),
+      mBaseReserve(0),
+      mShipParts{},
+      mShipPartCount(0),
+      mWorkBlockB{},
+      mWorkBlockC{},
+      mWorkBlockD{},
+      mWorkBlockE{},
+      mRosterCount(0),
+      mChoiceCursor(0),
+      mChoiceCursor2(0),
+      mChoiceState(0),
+      mChoiceShown(0) {
+    mObtainedList.listedItemCount = 0;
 }
 
 stcPartySnapshot* gGetPartySnapshot() {

@@ -93,33 +93,47 @@ extern stcGameWork g_GameWork;
 extern stcItemWork* const g_Bag;
 extern stcItemWork* const g_Warehouse;
 
-// The army part of the game work that battles with special rules take
-// before they start and give back afterwards; not part of the saved image.
+// The deployable count (the base-reserve count): roster members that may
+// still come out of the base panel, a signed byte at 1,505,508.
+inline int8_t& gDeployableByte(stcGameWork& work) {
+    return reinterpret_cast<int8_t&>(work.state1505498[1505508 - 1505498]);
+}
+
+// The party snapshot: what a battle that can be retried gives back (the
+// roster, the stored characters, the items, the money and the other blocks a
+// battle can change), and the state of the retry choice shown after a lost
+// battle. Not part of the saved image.
+inline constexpr int32_t kSnapshotShipPartCapacity = 10;
 struct stcPartySnapshot {
-    struct stcEntry32 {
-        uint8_t bytes[24];
-        int64_t value24;  // cleared in the snapshot
-    };
-    struct stcPair {
-        int64_t value64;
-        int32_t value32;
-    };
+    stcCharaRecord mRoster[64];
+    stcGuestRecord mStoredCharacters[16];
+    // The 512 bytes before the bag (`floorItem`), copied as they stand.
+    stcItemWork mWorkBlockA;
+    stcItemWork mBag[64];
+    stcItemWork mWarehouse[999];
+    uint16_t mItemCounts[2];
+    stcListedItemList mObtainedList;
+    int16_t mWorkValue;  // `word1506424`, written by the battle menus
+    int64_t mMoney;
+    uint8_t mBaseReserve;  // the deployable count
+    int16_t mShipParts[kSnapshotShipPartCapacity];
+    int16_t mShipPartCount;
+    // The version-110 block of the save records: 64 bytes, then three
+    // blocks of 1,024.
+    uint8_t mWorkBlockB[64];
+    uint8_t mWorkBlockC[1024];
+    uint8_t mWorkBlockD[1024];
+    uint8_t mWorkBlockE[1024];
+    // The roster count taken with the roster, so that a restore never leaves
+    // a count without its records.
+    int16_t mRosterCount;
+    // The retry choice of a lost battle.
+    int32_t mChoiceCursor;
+    int32_t mChoiceCursor2;
+    int32_t mChoiceState;  // 0 choosing, 1 retry menu open
+    uint8_t mChoiceShown;
 
-    stcCharaRecord roster[64];
-    stcGuestRecord guests[16];
-    stcItemWork floorItem;
-    stcItemWork bag[64];
-    stcItemWork warehouse[999];
-    stcListedItemList listedItems;
-    int64_t values64[3];
-    int32_t value32;
-    stcEntry32 entries[20];
-    int64_t entryValues[20];
-    int32_t entryValue32;
-    stcPair pairs[20];
-    int32_t final32;
-
-    // Builds the records and sets the version-110 values to 0.
+    // Builds the records; every other field 0.
     stcPartySnapshot();
 };
 // The one snapshot, built on first use.

@@ -42,6 +42,9 @@
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle_menu.h"
 #include "game/rt560e/task/battle/battle_setup.h"
+#include "game/rt560e/task/battle/contest.h"
+#include "game/rt560e/task/battle/lift_target.h"
+#include "game/rt560e/task/battle/party_snapshot.h"
 #include "game/rt560e/task/battle/attack_target.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/item_target.h"
@@ -324,8 +327,8 @@ bool RetryChoice() {
     if (IsRetryRestricted()) {
         gRetryRestrictedStep();
     } else if (UsesPartySnapshot()) {
-        gPartySnapshotChoiceStep();
-        gDrawPartySnapshotChoice();
+        gPartySnapshotChoiceStep(gGetPartySnapshot());
+        gDrawPartySnapshotChoice(gGetPartySnapshot());
         if (Pressed(kCancelButton)) {
             gPlaySe(kCancelSound);
             gPopBattlePhase();
@@ -383,8 +386,8 @@ bool DefeatWait() {
 bool DefeatRetry() {
     if (CharaPopupShown()) return false;
     if (UsesPartySnapshot()) {
-        gPartySnapshotChoiceStep();
-        gDrawPartySnapshotChoice();
+        gPartySnapshotChoiceStep(gGetPartySnapshot());
+        gDrawPartySnapshotChoice(gGetPartySnapshot());
     } else if (Pressed(kDecideButton) || Pressed(kCancelButton)) {
         gDisableInputThisFrame();
         gPlaySe(kCancelSound);
@@ -515,6 +518,11 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_SELECT_141: gBattlePhaseLinkPartner(); return false;
     case BATTLE_PHASE_SELECT_145: gBattlePhaseJointPartner(); return false;
     case BATTLE_PHASE_SELECT_146: gBattlePhaseMergedPartner(); return false;
+    case BATTLE_PHASE_SELECT_130: gLiftTargetList(); return false;
+    case BATTLE_PHASE_LIFT_MENU: gTowerThrowChoice(); return false;
+    case BATTLE_PHASE_CONTEST:
+        if (gContestPhase() != 0) gSetBattlePhase(BATTLE_PHASE_FIELD);
+        return false;
     case BATTLE_PHASE_SKILL_CONFIRM: gSkillAreaChoice(); return false;
     case BATTLE_PHASE_TARGET_AREA: gBattlePhaseTargetArea(); return false;
     case BATTLE_PHASE_PANEL_STEP: gBattlePhaseGeoRespawn(); return false;

@@ -308,7 +308,7 @@ void GiveUp() {
         return;
     }
     if (mapType == 6 || mapType == 7) {
-        gRestorePartySnapshot();
+        gRestorePartySnapshot(gGetPartySnapshot(), &g_GameWork);
         gSetBattlePhase(BATTLE_PHASE_FADE_OUT2);
     }
     if (MenuFlag(3433)) gSetBattlePhase(BATTLE_PHASE_REWARD_NEXT2);

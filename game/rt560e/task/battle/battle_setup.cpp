@@ -4,6 +4,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -209,6 +210,7 @@ void gBattleFirstFrameReset() {
     gClearTeamRecords(g_BattleTeams);
     g_Cursor.mReset();
     g_Cursor.mShow(0);
+    gResetRetryChoice(gGetPartySnapshot());
 }
 
 void gInitBattleCommon() {

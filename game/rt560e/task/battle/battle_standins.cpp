@@ -17,8 +17,6 @@ void gUpdateCursorCellInfo(int32_t) {}
 bool gIsPirateHudOn() { return false; }
 void gDrawPirateBattleHud(int32_t) {}
 
-void gPartySnapshotChoiceStep() {}
-void gDrawPartySnapshotChoice() {}
 int32_t gRetryMenu() { return 1; }
 
 clsPirate* gGetPirateCrew(int32_t) { return nullptr; }

@@ -14,12 +14,8 @@ void gUpdateCursorCellInfo(int32_t mode);
 bool gIsPirateHudOn();
 void gDrawPirateBattleHud(int32_t mode);
 
-// ---- retry and party snapshot
-// Stand-in until the party snapshot's choice window is built: the choice
-// step and its drawing do nothing, and the retry menu answers done (1) at
-// once.
-void gPartySnapshotChoiceStep();
-void gDrawPartySnapshotChoice();
+// ---- retry menu
+// Stand-in until the retry menu is built: it answers done (1) at once.
 int32_t gRetryMenu();
 
 // ---- pirate battle

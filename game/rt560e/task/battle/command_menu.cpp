@@ -1,4 +1,5 @@
 #include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/lift_target.h"
 
 #include <cstring>
 
@@ -86,6 +87,7 @@ void ListTower(const clsCharacter& u) {
     int32_t list[kBattleUnitCount];
     int32_t n = gGetUnitTower(&u, list);
     if (n < 0) n = ~n;
+    g_TowerChoice = 0;
     w.mTowerList[0] = static_cast<int16_t>(u.mUnitIndex);
     int32_t count = 1;
     for (int32_t i = 0; i < n && count < kBattleUnitCount; ++i) w.mTowerList[count++] = static_cast<int16_t>(list[i]);

@@ -30,7 +30,6 @@ constexpr size_t kClassRowInnatePassive = 436;
 constexpr size_t kItemRowCategory = 235;
 constexpr size_t kMaxName = 62;
 constexpr int32_t kLinkCountLimit = 10;
-constexpr size_t kDeployableOffset = 1505508 - 1505498;
 
 void EmptyItem(stcItemWork* item, const stcCharaRecord*) { item->mClear(); }
 void NoMark(const stcItemWork*) {}
@@ -60,7 +59,7 @@ const stcWeaponLinkHooks kDefaults = {
 
 const stcWeaponLinkHooks* g_LinkHooks = &kDefaults;
 
-int8_t& DeployableByte() { return reinterpret_cast<int8_t&>(g_GameWork.state1505498[kDeployableOffset]); }
+int8_t& DeployableByte() { return gDeployableByte(g_GameWork); }
 
 // One more unit may be deployed, within the map's limit.
 void RaiseDeployable() {

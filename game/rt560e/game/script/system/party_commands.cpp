@@ -102,7 +102,7 @@ bool Join(int32_t classId, int32_t level, int32_t points, const int16_t* items) 
         }
         RaiseDeployable();
     }
-    gSavePartySnapshot();
+    gSavePartySnapshot(gGetPartySnapshot(), &g_GameWork);
     return true;
 }
 
@@ -205,12 +205,12 @@ int32_t TestItemSpace(D*, C*, signed char count) {
 }
 
 int32_t SaveParty(D*, C*) {
-    gSavePartySnapshot();
+    gSavePartySnapshot(gGetPartySnapshot(), &g_GameWork);
     return 1;
 }
 
 int32_t RestoreParty(D*, C*) {
-    gRestorePartySnapshot();
+    gRestorePartySnapshot(gGetPartySnapshot(), &g_GameWork);
     return 1;
 }
 

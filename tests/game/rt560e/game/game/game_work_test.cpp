@@ -428,10 +428,11 @@ TEST(PartySnapshot, IsBuiltOnceWithItsRecordsConstructed) {
     stcPartySnapshot* snapshot = gGetPartySnapshot();
     ASSERT_NE(snapshot, nullptr);
     EXPECT_EQ(gGetPartySnapshot(), snapshot);
-    EXPECT_EQ(snapshot->warehouse[998].rankOverride, 255);
-    EXPECT_EQ(snapshot->roster[63].merge.member[0], -1);
-    EXPECT_EQ(snapshot->guests[15].chara.equip[3].rankOverride, 255);
-    EXPECT_EQ(snapshot->pairs[19].value64, 0);
+    EXPECT_EQ(snapshot->mWarehouse[998].rankOverride, 255);
+    EXPECT_EQ(snapshot->mRoster[63].merge.member[0], -1);
+    EXPECT_EQ(snapshot->mStoredCharacters[15].chara.equip[3].rankOverride, 255);
+    EXPECT_EQ(snapshot->mMoney, 0);
+    EXPECT_EQ(snapshot->mChoiceState, 0);
 }
 
 }  // namespace

@@ -356,7 +356,7 @@ TEST_F(JoinCommands, JoinMakesACharacterAndTakesTheSnapshot) {
     EXPECT_EQ(g_GameWork.rosterCount, 1);
     EXPECT_EQ(g_GameWork.roster[0].classId, 2010);
     EXPECT_EQ(gGetDeployableCount(), 3);
-    EXPECT_EQ(gGetPartySnapshot()->roster[0].classId, 2010);
+    EXPECT_EQ(gGetPartySnapshot()->mRoster[0].classId, 2010);
     // A class already among the active members makes a second character.
     Command(0x7850, {2010, 4});
     EXPECT_EQ(g_GameWork.rosterCount, 2);

@@ -1,0 +1,20 @@
+#include "game/rt560e/task/battle/lift_standins.h"
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/task/battle/command_services.h"
+
+void gRequestRetryMenu() {}
+void gPrepareBattleReturn() {}
+
+int32_t gGetThrowHeight(const clsCharacter& unit) {
+    return 4 * unit.mGetThrowRange() + (gIsTowerThrowEnabled(unit) ? 24 : 12);
+}
+
+int32_t g_CapturedUnit = -1;
+int32_t g_CapturedRosterIndex = -1;
+
+bool gIsCapturable(const stcCharaRecord* record) {
+    return record != nullptr && record->origin == 1 && record->level <= g_GameWork.leaderLevel;
+}

@@ -1,0 +1,178 @@
+// The contest of phase 140 over a small roster: party characters (side 0)
+// and a captured character (side 1) whose battle unit stands on the map.
+// Every bout in which the struck character cannot be captured counts in the
+// record's bout count, which these scenes use to see the exchanges.
+
+#include "game/rt560e/task/battle/contest.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/task/battle/lift_standins.h"
+#include "tests/fixtures/battle_phase_driver.h"
+#include "tests/fixtures/game_work_writer.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+
+namespace {
+
+using fixtures::BattlePhaseDriver;
+
+constexpr int32_t kCapturedUnitIndex = 5;
+
+class ContestScene : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        terraintest::ResetFlatMap(30, 30);
+        cursortest::ResetHeights(-10.0f);
+        g_GameWork.rosterCount = 0;
+        g_GameWork.guestCount = 0;
+        gClearGameFlag(3434);
+        gClearGameFlag(3433);
+        gResetContestRecord();
+    }
+    void TearDown() override {
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        const fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
+        ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+        g_CapturedUnit = g_CapturedRosterIndex = -1;
+        terraintest::ResetFlatMap(0, 0);
+        cursortest::ResetHeights();
+        CursorScene::TearDown();
+    }
+    // A roster character of the side; its index.
+    int32_t Member(uint8_t side, int64_t hp = 100, int16_t level = 1) {
+        const int32_t i = g_GameWork.rosterCount++;
+        g_GameWork.roster[i] = *Record(0, 1010, hp, 100);
+        g_GameWork.roster[i].origin = side;
+        g_GameWork.roster[i].level = level;
+        g_GameWork.roster[i].stat[2] = g_GameWork.roster[i].stat[3] = 10;
+        return i;
+    }
+    // The capture: the enemy's unit on the map, its copy in the roster (at a
+    // level no leader reaches, so it cannot be captured and its bouts count).
+    int32_t Captured(int64_t hp = 100) {
+        stcCharaRecord* own = Record(1, 1010, hp, 100);
+        own->origin = 1;
+        clsCharacter* unit = Place(kCapturedUnitIndex, own, 1010, 12, 12);
+        unit->mSetVisibleQuiet(0);
+        const int32_t r = Member(1, hp, 9999);
+        g_CapturedUnit = unit->mUnitIndex;
+        g_CapturedRosterIndex = r;
+        return r;
+    }
+    // Runs the phase until the pass count moves on or the contest ends; the
+    // phase's answer of the last frame.
+    static int32_t Pass() {
+        const int16_t pass = g_Contest.mPass;
+        for (int32_t frame = 0; frame < 200; ++frame) {
+            if (gContestPhase() != 0) return 1;
+            if (g_Contest.mPass != pass) return 0;
+        }
+        ADD_FAILURE() << "no pass in 200 frames";
+        return 0;
+    }
+};
+
+TEST_F(ContestScene, TheFirstTwoPassesOnlyPlayTheEffectsThenTwoExchangesAPass) {
+    Member(0);
+    Captured();
+    ASSERT_EQ(Pass(), 0);
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_EQ(g_Contest.mPass, 2);
+    EXPECT_EQ(g_Contest.mBoutCount, 0) << "no exchange in passes 0 and 1";
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_EQ(g_Contest.mBoutCount, 2) << "the strike and the strike back";
+}
+
+TEST_F(ContestScene, TwentyOneExchangesWithANonCapturableCharacterFailTheCapture) {
+    const int32_t party = Member(0);
+    Captured();
+    g_Contest.mBoutCount = kContestBoutLimit;
+    EXPECT_EQ(gContestPhase(), 1);
+    EXPECT_EQ(g_GameWork.roster[party].hp, 0) << "the party's members fall at the choice";
+    EXPECT_EQ(g_GameWork.rosterCount, 1) << "the captured character left the roster";
+    EXPECT_EQ(g_CapturedRosterIndex, -1);
+    const clsCharacter& unit = g_BattleUnits[kCapturedUnitIndex];
+    EXPECT_TRUE(unit.mIsActive());
+    EXPECT_EQ(unit.mVisible, 1) << "the captured unit is back on the field";
+}
+
+TEST_F(ContestScene, WithAnEmptyContestGroupEveryPartyCharacterOffTheMapFights) {
+    Member(0);
+    Member(0);
+    const int32_t onMap = Member(0);
+    Place(7, &g_GameWork.roster[onMap], 1010, 14, 14);
+    Captured();
+    EXPECT_EQ(gContestPhase(), 0);
+    EXPECT_EQ(g_Contest.mMemberCount[0], 2);
+    EXPECT_EQ(g_Contest.mMemberCount[1], 1);
+    EXPECT_EQ(g_Contest.mState, 1);
+}
+
+struct OutcomeCase {
+    const char* name;
+    bool flag3434;
+    int16_t rosterAfter;
+    int16_t guestsAfter;
+};
+
+class ContestOutcome : public ContestScene, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(ContestOutcome, TheCapturedCharacterIsStoredUnlessFlag3434) {
+    const OutcomeCase& c = GetParam();
+    if (c.flag3434) gSetGameFlag(3434);
+    Member(0);
+    Captured(0);  // already beaten: only the party is left
+    EXPECT_EQ(gContestPhase(), 1);
+    EXPECT_EQ(g_GameWork.rosterCount, c.rosterAfter);
+    EXPECT_EQ(g_GameWork.guestCount, c.guestsAfter);
+}
+INSTANTIATE_TEST_SUITE_P(Flags, ContestOutcome,
+                         ::testing::Values(OutcomeCase{"Stored", false, 1, 1}, OutcomeCase{"Kept", true, 2, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The contest waits on the battle state's frame timer, which nothing else
+// of the battle task counts down: the wait is as long as it was set.
+TEST_F(ContestScene, TheWaitRunsItsFullLengthUnderTheBattleTask) {
+    Member(0);
+    Captured();
+    cursortest::KeepBattleGoing();
+    BattlePhaseDriver driver(BATTLE_PHASE_CONTEST);
+    driver.Frame();
+    ASSERT_EQ(g_Contest.mState, 1);
+    const int32_t wait = g_BattleWork.frameTimer;
+    ASSERT_GT(wait, 1);
+    driver.Frames(wait - 1);
+    EXPECT_EQ(g_Contest.mPass, 0) << "one frame of the wait is left";
+    driver.Frame();
+    EXPECT_EQ(g_Contest.mPass, 1);
+}
+
+// Without two free battle units no bout is fought: the contest ends as when
+// the party lost.
+TEST_F(ContestScene, ABoutWithoutTwoFreeUnitsEndsTheContestAsALoss) {
+    const int32_t party = Member(0);
+    Captured();
+    for (clsCharacter& unit : g_BattleUnits) unit.mActive = 1;
+    g_BattleUnits[kBattleUnitCount - 1].mActive = 0;  // one free unit only
+    g_Contest.mState = 1;
+    g_Contest.mPass = 2;
+    g_Contest.mFighterA = static_cast<int16_t>(party);
+    g_Contest.mFighterB = static_cast<int16_t>(party + 1);
+    g_BattleWork.frameTimer = 1;
+    EXPECT_EQ(gContestPhase(), 1);
+    EXPECT_EQ(g_BattleUnits[kBattleUnitCount - 1].mActive, 0) << "the unit taken was given back";
+    EXPECT_EQ(g_GameWork.roster[party].hp, 100) << "nothing was fought";
+    EXPECT_EQ(g_GameWork.rosterCount, 1) << "the captured character returned to its unit";
+    EXPECT_EQ(g_CapturedRosterIndex, -1);
+}
+
+}  // namespace

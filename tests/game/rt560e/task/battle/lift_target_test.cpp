@@ -1,0 +1,235 @@
+// The lift target list (phase 130) and the tower choice (phase 131), driven
+// through the battle task. The message window hook is observed for the
+// refusals' texts.
+
+#include "game/rt560e/task/battle/lift_target.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/hexmap/range_overlay.h"
+#include "game/rt560e/task/battle/choice_windows.h"
+#include "game/rt560e/task/battle/command_menu.h"
+#include "tests/fixtures/battle_phase_driver.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+
+namespace {
+
+constexpr float kLiftGround = -10.0f;
+constexpr int32_t kLiftDecideKey = 8, kLiftCancelKey = 7, kTowerNextKey = 5;
+constexpr uint32_t kLiftWheelDown = 0x400000;
+
+using fixtures::BattlePhaseDriver;
+
+std::vector<std::string> g_LiftMessages;
+void RecordMessage(int32_t, int32_t, int32_t, int32_t, int32_t, const int32_t*, const char*, const char* text2,
+                   int32_t) {
+    g_LiftMessages.push_back(text2 != nullptr ? text2 : "");
+}
+
+class LiftPhases : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        mRecords.resize(16);
+        terraintest::ResetFlatMap(30, 30);
+        cursortest::ResetHeights(kLiftGround);
+        hooks = gChoiceWindowHooks();
+        hooks.mMessageWindow = RecordMessage;
+        gSetChoiceWindowHooks(&hooks);
+        g_LiftMessages.clear();
+        stcBattleWork& w = g_BattleWork;
+        w.activeUnit = 0;
+        w.mShortcutKind = -1;
+        w.mPreviewUnit = -1;
+        u = Fighter(0, 10, 10);
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+        cursortest::KeepBattleGoing();
+    }
+    void TearDown() override {
+        mDriver.reset();
+        gSetChoiceWindowHooks(nullptr);
+        cursortest::ReleaseButtons();
+        cursortest::TheInput() = {};
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        g_BattleWork.mLiftCandidateCount = g_BattleWork.mLiftObjectFlagCount = 0;
+        g_BattleWork.mTowerCount = 0;
+        gClearRangeOverlay();
+        terraintest::ResetFlatMap(0, 0);
+        cursortest::ResetHeights();
+        CursorScene::TearDown();
+    }
+    clsCharacter* Fighter(int32_t i, int32_t cx, int32_t cz) {
+        stcCharaRecord* r = Record(i, 1010);
+        clsCharacter* f = Place(i, r, 1010, cx, cz);
+        f->mPos[1] = f->mGroundY = kLiftGround;
+        return f;
+    }
+    // n candidates beside the acting unit with their lift object flags.
+    void Candidates(std::initializer_list<int16_t> flags) {
+        stcBattleWork& w = g_BattleWork;
+        int16_t i = 0;
+        for (int16_t flag : flags) {
+            Fighter(i + 1, 11 + i % 3, 9 + i / 3);
+            w.mLiftCandidates[i] = static_cast<int16_t>(i + 1);
+            w.mLiftObjectFlags[i] = flag;
+            ++i;
+        }
+        w.mLiftCandidateCount = w.mLiftObjectFlagCount = i;
+        g_BattleMenuWork.mLiftListRow = g_BattleMenuWork.mLiftListFirst = 0;
+        gPushBattlePhase(BATTLE_PHASE_SELECT_130);
+    }
+    // A tower of n: the acting unit at the bottom, each carrying the next.
+    void Tower(int32_t n) {
+        stcBattleWork& w = g_BattleWork;
+        w.mTowerList[0] = 0;
+        for (int32_t i = 1; i < n; ++i) {
+            clsCharacter* c = Fighter(i, 10, 10);
+            gGetBattleUnit(i - 1)->mLiftUnit(c);
+            w.mTowerList[i] = static_cast<int16_t>(i);
+        }
+        w.mTowerCount = static_cast<int16_t>(n);
+        g_TowerChoice = 0;
+        gPushBattlePhase(BATTLE_PHASE_LIFT_MENU);
+    }
+    void Press(std::initializer_list<int32_t> buttons, uint32_t mouse = 0) {
+        std::map<int32_t, int32_t> pressed;
+        for (int32_t b : buttons) pressed[b] = 2;
+        cursortest::SetButtons({}, pressed);
+        cursortest::TheInput().mouseBits = mouse;
+        mDriver->Frame();
+        cursortest::ReleaseButtons();
+        cursortest::TheInput().mouseBits = 0;
+    }
+    clsCharacter* u = nullptr;
+    stcChoiceWindowHooks hooks{};
+    std::unique_ptr<BattlePhaseDriver> mDriver;
+};
+
+TEST(TowerChoice, ATowerOfFourOffersChoicesZeroToTwoAndWraps) {
+    EXPECT_EQ(gNextTowerChoice(0, 4), 1);
+    EXPECT_EQ(gNextTowerChoice(1, 4), 2);
+    EXPECT_EQ(gNextTowerChoice(2, 4), 0);
+    EXPECT_EQ(gPreviousTowerChoice(0, 4), 2);
+    EXPECT_EQ(gPreviousTowerChoice(2, 4), 1);
+    EXPECT_EQ(gNextTowerChoice(0, 2), 0) << "a pair has one choice";
+}
+
+TEST_F(LiftPhases, NextStepsThroughTheTowerOfFourAndTheThrowerFollows) {
+    Tower(4);
+    Press({});
+    EXPECT_EQ(g_BattleWork.mThrower, 0);
+    const int32_t expected[] = {1, 2, 0};
+    for (int32_t choice : expected) {
+        Press({kTowerNextKey});
+        EXPECT_EQ(g_TowerChoice, choice);
+        EXPECT_EQ(g_BattleWork.mThrower, g_BattleWork.mTowerList[choice]);
+    }
+    EXPECT_TRUE(mDriver->Played(2));
+}
+
+TEST_F(LiftPhases, AMemberThatSpentItsActionCannotThrow) {
+    Tower(4);
+    gGetBattleUnit(0)->mActionState = 2;
+    Press({});
+    Press({kLiftDecideKey});
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_LIFT_MENU);
+    EXPECT_TRUE(mDriver->Played(4));
+    ASSERT_EQ(g_LiftMessages.size(), 1u);
+    EXPECT_EQ(g_LiftMessages[0], gGetText(20330) != nullptr ? gGetText(20330) : "");
+}
+
+TEST_F(LiftPhases, DecideThrowsFromTheChosenMemberOverTheBase) {
+    Tower(4);
+    Press({kTowerNextKey});
+    gGetBattleUnit(1)->mGroundY = -40.0f;
+    Press({kLiftDecideKey});
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_THROW_TARGET);
+    EXPECT_EQ(gGetBattleUnit(1)->mGroundY, gGetBattleUnit(0)->mGroundY) << "the landing height of the base";
+    EXPECT_TRUE(mDriver->Played(1));
+}
+
+TEST_F(LiftPhases, CancelReturnsToTheMenuOrToTheField) {
+    Tower(3);
+    Press({kLiftCancelKey});
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_COMMAND) << "opened from the menu: popped";
+    g_BattleWork.mShortcutKind = 1;
+    gPushBattlePhase(BATTLE_PHASE_LIFT_MENU);
+    Press({kLiftCancelKey});
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD) << "opened by the shortcut: the field";
+    EXPECT_EQ(BattlePhaseDriver::Depth(), 0);
+}
+
+struct RefusalCase {
+    const char* name;
+    int16_t flag;
+    uint32_t text;  // 0: nothing happens
+};
+
+class LiftRefusals : public LiftPhases, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LiftRefusals, ACandidateThatCannotBeLiftedStaysDown) {
+    const RefusalCase& c = GetParam();
+    Candidates({c.flag});
+    Press({});
+    Press({kLiftDecideKey});
+    EXPECT_EQ(u->mCarrying, -1);
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_SELECT_130);
+    if (c.text == 0) {
+        EXPECT_TRUE(g_LiftMessages.empty());
+        return;
+    }
+    EXPECT_TRUE(mDriver->Played(4));
+    ASSERT_EQ(g_LiftMessages.size(), 1u);
+    EXPECT_EQ(g_LiftMessages[0], gGetText(c.text) != nullptr ? gGetText(c.text) : "");
+}
+INSTANTIATE_TEST_SUITE_P(Flags, LiftRefusals,
+                         ::testing::Values(RefusalCase{"ObjectStack", 1, 20422}, RefusalCase{"Blocked", 2, 20115},
+                                           RefusalCase{"Other", 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LiftPhases, DecideLiftsTheCandidateOntoTheActingUnit) {
+    Candidates({0, 0});
+    Press({});
+    EXPECT_EQ(g_BattleWork.cursorUnit, 1);
+    Press({1 /* down */});
+    Press({kLiftDecideKey});
+    clsCharacter* lifted = gGetBattleUnit(2);
+    EXPECT_EQ(u->mCarrying, 2);
+    EXPECT_EQ(lifted->mCarriedBy, 0);
+    EXPECT_EQ(u->mActionState, 1);
+    EXPECT_EQ(lifted->mPos[0], u->mPos[0]);
+    EXPECT_EQ(lifted->mPos[2], u->mPos[2]);
+    EXPECT_LT(lifted->mPos[1], u->mPos[1]) << "on the lifter's head";
+    EXPECT_TRUE(mDriver->Played(31));
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_WAIT_UNITS);
+    EXPECT_EQ(BattlePhaseDriver::Depth(), 1) << "phase 180 over the field";
+}
+
+TEST_F(LiftPhases, NineCandidatesShowEightRowsAndTheWheelMovesTheFirstRowToOne) {
+    Candidates({0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Press({});
+    Press({}, kLiftWheelDown);
+    EXPECT_EQ(g_BattleMenuWork.mLiftListFirst, 1);
+}
+
+TEST_F(LiftPhases, CancelLeavesTheListWithoutLifting) {
+    Candidates({0});
+    Press({});
+    Press({kLiftCancelKey});
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_COMMAND);
+    EXPECT_EQ(u->mCarrying, -1);
+    EXPECT_TRUE(mDriver->Played(3));
+}
+
+}  // namespace
