@@ -7,10 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "game/add/pc/pc_game_services.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/ui_part.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/game/add/pc/popup_text_probe.h"
 
 namespace {
 
@@ -160,6 +170,123 @@ TEST_F(MapCompletion, TheFlagsFollowOneAnotherAtMostOneACall) {
         gDrawMapCompletionWindow(0, 0, 1);
         for (int32_t f = 2251; f <= 2255; ++f) EXPECT_EQ(gCheckGameFlag(f) != 0, f <= 2251 + step) << step << " " << f;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The windows' lines as a player reads them, from fixture magic.dat,
+// magicpower.dat, magicspendSP.dat, dungeon.dat and mitem.dat rows.
+const char* InfoText(int32_t id) {
+    switch (id) {
+        case 60370: return "SP ";
+        case 60286: return "%s at %d";
+        case 60285: return "%s";
+        case 60162: return "Fair";
+        case 60282: return "Slash";
+        case 60409: return "Foe";
+        case 80487: return "Elements";
+        case 10498: return " none";
+        case 600013: return " Fire";
+        case 60358: return "Reach %d";
+        case 60264: return "Lv";
+        default: return "";
+    }
+}
+
+class MagicInfoText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stcUiSources sources{};
+        sources.mGetText = InfoText;
+        gSetUiSources(sources);
+        savedLanguage = gGetLanguageInfo()->mTextLanguage;
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        fixtures::RowBytes magic = fixtures::MagicRow(10, 2);
+        fixtures::MagicAreaFields area;
+        area.powerRow = 5;
+        area.spCostRow = 6;
+        area.range = 2;
+        fixtures::WithMagicArea(magic, area);
+        magic.u8(312, 1).u8(313, 21).u8(317, 14).u8(kMagicRowTargetKind, 2).u8(kMagicRowAttackKind, 3);
+        magicRows = fixtures::MakePlainMember({magic});
+        ASSERT_TRUE(gBindDataBase(&g_MagicDat, magicRows.data(), magicRows.size(), "magic.dat"));
+        powerRows = fixtures::MakePlainMember({fixtures::CostRow(5, {0, 20, 40})});
+        ASSERT_TRUE(gBindDataBase(&g_MagicPowerDat, powerRows.data(), powerRows.size(), "magicpower.dat"));
+        costRows = fixtures::MakePlainMember({fixtures::CostRow(6, {3, 4, 5})});
+        ASSERT_TRUE(gBindDataBase(&g_MagicSpendSPDat, costRows.data(), costRows.size(), "magicspendSP.dat"));
+    }
+    void TearDown() override {
+        g_MagicDat.mClear();
+        g_MagicPowerDat.mClear();
+        g_MagicSpendSPDat.mClear();
+        g_DungeonDat.mClear();
+        gSetUiSources(stcUiSources{});
+        gSetLanguageInfo(gGetLanguageInfo(), savedLanguage);
+    }
+    std::vector<uint8_t> magicRows, powerRows, costRows, dungeonRows;
+    uint32_t savedLanguage = 0;
+    pc_test::TextProbeFont probe;
+};
+
+TEST_F(MagicInfoText, TheBareRowWindowReadsItsCostPowerAndReach) {
+    const stcMagicDatRow* row = g_MagicDat.mFindRow(10);
+    ASSERT_NE(row, nullptr);
+    gDrawMagicRowInfoWindow(400, 100, row, 1);
+    const auto lines = probe.takeLines();
+    std::vector<std::string> shown;
+    for (const auto& [y, text] : lines) shown.push_back(text);
+    // English moves the window 120 to the left; lines 28 apart from y + 6.
+    ASSERT_GE(shown.size(), 6u);
+    EXPECT_EQ(shown[0], "SP4") << "the SP row's value at level 1";
+    EXPECT_EQ(shown[1], "Fairat120") << "sum 14 is index 2; power 20 + 100";
+    EXPECT_EQ(shown[2], "Slash");
+    EXPECT_EQ(shown[3], "Foe");
+    EXPECT_EQ(shown[4], "ElementsFire");
+    EXPECT_EQ(shown[5], "Reach2");
+    EXPECT_EQ(probe.firstX(106), 290) << "text x = window x - 120 + 10";
+}
+
+TEST_F(MagicInfoText, TheLevelWindowDrawsNothingForAnIdThatIsNoMagic) {
+    stcCharaRecord record;
+    record.mClear();
+    gDrawMagicLevelInfoWindow(&record, 9999, 1, 1);
+    EXPECT_TRUE(probe.takeLines().empty());
+    gDrawMagicInfoWindow(0, 0, &record, nullptr, 1);
+    EXPECT_TRUE(probe.takeLines().empty());
+}
+
+TEST_F(MagicInfoText, TheDungeonWindowLowersTheLevelOfChapterMaps) {
+    fixtures::RowBytes chapter = fixtures::DungeonMapRow(1705, 0);
+    chapter.u16(kDungeonRowBaseLevel, 30).u16(kDungeonRowCount1, 7);
+    fixtures::RowBytes plain = fixtures::DungeonMapRow(5000, 0);
+    plain.u16(kDungeonRowBaseLevel, 30);
+    dungeonRows = fixtures::MakePlainMember({chapter, plain});
+    ASSERT_TRUE(gBindDataBase(&g_DungeonDat, dungeonRows.data(), dungeonRows.size(), "dungeon.dat"));
+    const stcDungeonDat* rows = g_DungeonDat.mRows;
+    EXPECT_EQ(gDungeonInfoLevel(&rows[0]), gAdjustRankByChapter(30));
+    EXPECT_EQ(gDungeonInfoLevel(&rows[1]), 30);
+    gDrawDungeonInfoWindow(&rows[1], 100, 50, 0);
+    const auto lines = probe.takeLines();
+    bool levelShown = false;
+    for (const auto& [y, text] : lines)
+        if (text.find("Lv") != std::string::npos && text.find("30") != std::string::npos) levelShown = true;
+    EXPECT_TRUE(levelShown);
+}
+
+TEST_F(MagicInfoText, TheItemProgressWindowShowsTheItemsName) {
+    std::vector<uint8_t> items = fixtures::MakePlainMember({fixtures::ItemRow(700, 12, 1)});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+    stcItemWork item;
+    item.itemId = 700;
+    std::strcpy(item.name, "Lantern");
+    gDrawItemProgressWindow(&item, 10, 10);
+    bool named = false;
+    for (const auto& [y, text] : probe.takeLines())
+        if (text.find("Lantern") != std::string::npos) named = true;
+    EXPECT_TRUE(named);
+    g_ItemDat.mClear();
 }
 
 }  // namespace
