@@ -148,6 +148,7 @@ TEST_F(MapCompletion, OnlyCountedMapsOfTheFirst400RecordsCount) {
     Map(2, true, 5600);
     g_GameWork.mapRecords[3].mapId = 5400;  // not open
     g_GameWork.mapRecords[3].value48 = 1;
+    Map(4, false);         // visited, not cleared
     Map(400, true, 5500);  // stored, never searched
     const stcMapCompletion c = gCountMapCompletion();
     EXPECT_EQ(c.total, 2);
@@ -245,7 +246,8 @@ TEST_F(MagicInfoText, TheBareRowWindowReadsItsCostPowerAndReach) {
     EXPECT_EQ(shown[3], "Foe");
     EXPECT_EQ(shown[4], "ElementsFire");
     EXPECT_EQ(shown[5], "Reach2");
-    EXPECT_EQ(probe.firstX(106), 290) << "text x = window x - 120 + 10";
+    gDrawMagicRowInfoWindow(400, 100, row, 1);
+    EXPECT_EQ(probe.firstX(lines.begin()->first), 290) << "text x = window x - 120 + 10";
 }
 
 TEST_F(MagicInfoText, TheLevelWindowDrawsNothingForAnIdThatIsNoMagic) {

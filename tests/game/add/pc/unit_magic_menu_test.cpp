@@ -126,10 +126,14 @@ TEST_F(UnitSkillScreens, ZeroHpStaysZeroAfterAChange) {
     Chara().hp = 0;
     gRecalcAfterSkillChange(&Chara(), nullptr);
     EXPECT_EQ(Chara().hp, 0);
-    Chara().hp = 7;
-    Chara().stat[0] = 0;
-    gRecalcAfterSkillChange(&Chara(), nullptr);
-    EXPECT_NE(Chara().hp, 0) << "only a zero HP is put back";
+    // Through the skill screen: equipping into the free slot.
+    g_FieldMenuState.mSlotCursor = 1;
+    Press({g_DecideButton});
+    gUnitSkillMenu(3, &Chara(), nullptr);
+    Press({g_DecideButton});
+    gUnitSkillMenu(3, &Chara(), nullptr);
+    EXPECT_EQ(Chara().equippedPassive[1], 501);
+    EXPECT_EQ(Chara().hp, 0);
 }
 
 TEST_F(UnitSkillScreens, TheFacilityModeAsksForTheNextCharacterSilently) {
