@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/add/pc/field_menu_flow.h"
+#include "game/add/pc/game_hooks.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/skill_equip_screen.h"
 #include "game/rt560e/game/character/chara_exp.h"
@@ -123,6 +124,14 @@ TEST_F(UnitSkillScreens, PlacingAnEntryOnItselfStillSounds) {
 }
 
 TEST_F(UnitSkillScreens, ZeroHpStaysZeroAfterAChange) {
+    // An item whose HP effect (row effect type 17, -10 %) holds the
+    // recalculated HP at 1 or more.
+    Chara().equip[2].itemId = 800;
+    Chara().equip[2].kind = 12;
+    Chara().equip[2].rowBytes[2] = 17;
+    Chara().equip[2].rowBytes[0] = static_cast<uint8_t>(-10);
+    Chara().stat[0] = 50;
+    gInstallGameHooks();  // the real recalculation
     Chara().hp = 0;
     gRecalcAfterSkillChange(&Chara(), nullptr);
     EXPECT_EQ(Chara().hp, 0);
@@ -134,6 +143,7 @@ TEST_F(UnitSkillScreens, ZeroHpStaysZeroAfterAChange) {
     gUnitSkillMenu(3, &Chara(), nullptr);
     EXPECT_EQ(Chara().equippedPassive[1], 501);
     EXPECT_EQ(Chara().hp, 0);
+    gRemoveGameHooks();
 }
 
 TEST_F(UnitSkillScreens, TheFacilityModeAsksForTheNextCharacterSilently) {

@@ -122,10 +122,10 @@ TEST_F(UnitMenusGpu, TheItemMenuShowsTheGaugeOpensItsListAndEquipsWithAPreview) 
         gPollInput();
         return frame([] { gUnitItemMenu(0, &g_GameWork.roster[0], nullptr); });
     };
-    // Half-way to the next level: the gauge is filled at its start and
-    // empty near its end (x 88 to 179, at y 156).
+    // Half-way to the next level: the gauge's fill runs from x 91 over
+    // half of its 85 pixels, from y 160.
     const auto first = step({});
-    const Rgb filled = at(first, 92, 159), empty = at(first, 175, 159);
+    const Rgb filled = at(first, 96, 162), empty = at(first, 170, 162);
     EXPECT_FALSE(near(filled, empty, 4)) << "the gauge's two halves";
 
     g_FieldMenuState.mSlotCursor = 1;
