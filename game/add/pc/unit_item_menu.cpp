@@ -33,6 +33,7 @@
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 
 namespace {
@@ -636,6 +637,7 @@ int32_t gDrawUnitEquipPreview(const clsCharacter* wearer, const clsCharacter* ta
             gDrawText(276, y, 20, g_UiColorShade, gUiText(s == 0 ? 10073 : 10074), kItemMenuLayer, 0);
     }
     gDrawCharaStatusPanel(8, 40, w, g_ItemMenuPreview, w.move);
+    gDrawUiPartRgba2(595, 231, 34, 0, kItemMenuWhite);
     gDrawCharaPortrait(614, 239, 20, 104, 104, taken->mRecord->classId, 0);
     gDrawItemPanel(&made, 595, 352, 20, 3);
     return 0;
