@@ -23,7 +23,6 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
-#include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/language_info.h"
@@ -191,11 +190,12 @@ void gRecalcAfterSkillChange(stcCharaRecord* record, clsCharacter* unit) {
 }
 
 void gRecalcForMovedSkill(const stcCharaRecord* record, int32_t id) {
-    if (id == 603 || id == 604 || id == 605) {
-        stcCharaRecord* members[64] = {};
-        const int32_t n = gGetSquad()->mGetMembers(members, 64);
-        for (int32_t i = 0; i < n; ++i)
-            if (members[i] != nullptr) gRecalcCharacter(members[i], 0, 0);
+    if (record != nullptr && (id == 603 || id == 604 || id == 605)) {
+        // Every roster character of the same squad.
+        for (int32_t i = 0; i < g_GameWork.rosterCount && i < 64; ++i) {
+            stcCharaRecord* member = g_GameWork.mGetCharacter(i);
+            if (member->squadFlag == record->squadFlag) gRecalcCharacter(member, 0, 0);
+        }
     }
     if (id == 658) gRecalcGroupsLedBy(record);
 }

@@ -24,8 +24,9 @@ int32_t gUnitSkillMenu(int32_t mode, stcCharaRecord* record, clsCharacter* unit)
 // kept at 0 when it was 0; with a unit its situational bonus is stored in
 // it and passed in.
 void gRecalcAfterSkillChange(stcCharaRecord* record, clsCharacter* unit);
-// The same for a moved passive id without a unit: the squad members for 603-
-// 605, the members of the groups the character leads for 658.
+// The same for a moved passive id without a unit: the roster characters of
+// the character's squad for 603-605, the members of the groups the
+// character leads for 658.
 void gRecalcForMovedSkill(const stcCharaRecord* record, int32_t id);
 // Every roster character's equipped passives past its equipped count go
 // back to its learned list (when it takes them), its lists recounted.
