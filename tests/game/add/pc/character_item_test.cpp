@@ -10,11 +10,13 @@
 #include <cstring>
 
 #include "game/add/pc/game_hooks.h"
+#include "game/add/pc/unit_item_menu.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/task/battle/status_phases.h"
 
 namespace {
 
@@ -154,6 +156,7 @@ TEST_F(CharacterItem, StatsStopAtTheCap) {
 TEST_F(CharacterItem, TheStartUpMakesLinkedWeaponsByTheRule) {
     gInstallGameHooks();
     EXPECT_EQ(gWeaponLinkHooks().mBuildCharaWeaponItem, &gMakeCharacterItem);
+    EXPECT_EQ(gStatusPhaseHooks().mItemMenu, &gUnitItemMenu) << "the battle's item phase runs the item menu";
     stcItemWork item;
     SecondSet({200, 0, 0, 0, 0, 0, 0, 0});
     gWeaponLinkHooks().mBuildCharaWeaponItem(&item, &mChara, &mWielder);
