@@ -8,6 +8,8 @@
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/pc_game_services.h"
+#include "game/add/pc/unit_item_menu.h"
+#include "game/add/pc/unit_magic_menu.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/roster_order_screen.h"
 #include "game/add/pc/roster_use_window.h"
@@ -56,7 +58,7 @@ int32_t MenuRosterCount() { return std::clamp<int32_t>(g_GameWork.rosterCount, 0
 
 // Buttons 13 and 10 step the shown character through the roster, wrapping.
 // The unit screens of states 2, 6 and 7 step with it.
-[[maybe_unused]] bool MenuStepCharacter() {
+bool MenuStepCharacter() {
     const int32_t count = MenuRosterCount();
     int32_t delta = 0;
     if (MenuStep(13)) delta = 1;
@@ -191,6 +193,27 @@ void MenuDecide(int32_t entry) {
             break;
         default: break;
     }
+}
+
+// The unit item, skill and magic screens (states 2, 6 and 7) for the
+// character g_FieldMenuChara; done, the character selection list again.
+int32_t MenuUnitScreen(int32_t state) {
+    stcFieldMenuState& m = g_FieldMenuState;
+    if (state == FIELD_MENU_SKILLS || m.mMode == 0) {
+        if (MenuStepCharacter() && state == FIELD_MENU_ITEMS) gDisableInputThisFrame();
+    }
+    const int32_t count = MenuRosterCount();
+    if (count <= 0 || g_FieldMenuChara < 0 || g_FieldMenuChara >= count) {
+        m.mState = FIELD_MENU_CHARA_SELECT;
+        return 0;
+    }
+    stcCharaRecord* record = g_GameWork.mGetCharacter(g_FieldMenuChara);
+    bool done = false;
+    if (state == FIELD_MENU_ITEMS) done = gUnitItemMenu(0, record, nullptr) != 0;
+    else if (state == FIELD_MENU_SKILLS) done = gUnitSkillMenu(3, record, nullptr) == 1;
+    else done = gUnitMagicMenu(nullptr, 1, record, nullptr) != 0;
+    if (done) m.mState = FIELD_MENU_CHARA_SELECT;
+    return 0;
 }
 
 }  // namespace
@@ -489,6 +512,9 @@ int32_t gFieldMenuFlow() {
         case FIELD_MENU_STATUS:
             gStatusViewer();
             return 0;
+        case FIELD_MENU_ITEMS:
+        case FIELD_MENU_SKILLS:
+        case FIELD_MENU_MAGIC: return MenuUnitScreen(m.mState);
         case FIELD_MENU_PARTY_PICK:
             if (gRunRosterUseWindow() == -1) m.mState = FIELD_MENU_BAG;
             return 0;

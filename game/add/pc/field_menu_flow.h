@@ -43,6 +43,10 @@ struct stcFieldMenuState {
     uint8_t mGroupColumn;
     uint8_t mPreviewOpen;
     uint8_t mPreviewOpen2;
+    // The unit item menu's question cursor (0 yes, 1 no) and item detail
+    // page (0-2).
+    int32_t mConfirmCursor;
+    int32_t mDetailPage;
 };
 
 extern stcFieldMenuState g_FieldMenuState;

@@ -7,6 +7,8 @@
 #include "core/byte_order.h"
 #include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/battle_panels.h"
+#include "game/add/pc/character_item.h"
+#include "game/add/pc/unit_item_menu.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_chara_popups.h"
@@ -627,6 +629,7 @@ void gInstallGameHooks() {
     g_WeaponLinks = gWeaponLinkHooks();
     g_WeaponLinks.mRefreshBaseCharacters = [] { set_base_chrs(); };
     g_WeaponLinks.mRecountDeployable = gRecountDeployable;
+    g_WeaponLinks.mBuildCharaWeaponItem = gMakeCharacterItem;
     gSetWeaponLinkHooks(&g_WeaponLinks);
 
     g_PendingScreenTaskHook = gGetPendingTaskId;
@@ -649,6 +652,7 @@ void gInstallGameHooks() {
     gSetStatusPhaseHooks(nullptr);
     g_StatusPhases = gStatusPhaseHooks();
     g_StatusPhases.mStatusWindow = BattleStatusWindow;
+    g_StatusPhases.mItemMenu = gUnitItemMenu;
     gSetStatusPhaseHooks(&g_StatusPhases);
 
     // The passives that read the parity of the turn count the battle's turns;
@@ -682,6 +686,12 @@ void gInstallGameHooks() {
     g_ChoiceWindows.mItemHelpLine = gDrawItemHelpLine;
     g_ChoiceWindows.mMessageWindow = gEffectMessageWindow;
     g_ChoiceWindows.mRegisterItem = gRegisterItemInEncyclopedia;
+    g_ChoiceWindows.mLinkPreview = [](const clsCharacter* partner, const clsCharacter* unit) {
+        gDrawUnitEquipPreview(unit, partner);
+    };
+    g_ChoiceWindows.mJointPreview = [](const clsCharacter* unit, const clsCharacter* partner) {
+        if (unit != nullptr) unit->mDrawCombinationPreview(partner);
+    };
     gSetChoiceWindowHooks(&g_ChoiceWindows);
     gSetBattleListHooks(&kBattleLists);
 }

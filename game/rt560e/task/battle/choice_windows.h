@@ -28,8 +28,9 @@ struct stcChoiceWindowHooks {
     void (*mMessageWindow)(int32_t x, int32_t y, int32_t width, int32_t lines, int32_t frames,
                            const int32_t colour[4], const char* text1, const char* text2, int32_t delay);
     void (*mRegisterItem)(const stcItemWork* item);
-    // Stand-in until the partner previews of the information windows are
-    // built: nothing is drawn.
+    // The partner previews (the unit taken up by the acting one, and the
+    // partner after a combination). Installed by the game's start-up
+    // (gInstallGameHooks); the defaults draw nothing.
     void (*mLinkPreview)(const clsCharacter* partner, const clsCharacter* unit);
     void (*mJointPreview)(const clsCharacter* unit, const clsCharacter* partner);
 };

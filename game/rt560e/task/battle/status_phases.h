@@ -25,8 +25,8 @@ struct stcStatusPhaseHooks {
     // start-up (gInstallGameHooks).
     int32_t (*mStatusWindow)(int32_t x, int32_t y, int32_t mode, const stcCharaRecord* chara,
                              const clsCharacter* unit);
-    // The item and equipment screen; non-zero when it closed.
-    // Stand-in until the item and equipment screen is built: closes at once.
+    // The item and equipment screen; non-zero when it closed. Installed by
+    // the game's start-up (gInstallGameHooks); the default closes at once.
     int32_t (*mItemMenu)(int32_t mode, stcCharaRecord* chara, clsCharacter* unit);
     // The menu preview the status phases open and close.
     // Stand-in until the menu preview is built: nothing opens.

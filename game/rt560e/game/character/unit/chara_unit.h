@@ -191,6 +191,10 @@ public:
 
     // ------------------------------------------------------------ absorbing, copying
     void mMergeWith(clsCharacter* other, int32_t amount);
+    // The battle's panel of the partner after a combination with this unit,
+    // drawn from copies (neither unit nor record changes); 0. Defined with
+    // the unit preview panels (game/add/pc/unit_previews.cpp).
+    int32_t mDrawCombinationPreview(const clsCharacter* partner) const;
     void mCopyStatsFrom(const clsCharacter& other);
     void mRefreshAfterAction(int32_t scalePercent);
     void mSetupGuestDisplay(int32_t scalePercent);

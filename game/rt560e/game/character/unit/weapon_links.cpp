@@ -31,7 +31,7 @@ constexpr size_t kItemRowCategory = 235;
 constexpr size_t kMaxName = 62;
 constexpr int32_t kLinkCountLimit = 10;
 
-void EmptyItem(stcItemWork* item, const stcCharaRecord*) { item->mClear(); }
+void EmptyItem(stcItemWork* item, const stcCharaRecord*, const stcCharaRecord*) { item->mClear(); }
 void NoMark(const stcItemWork*) {}
 void NoGroupData(const stcCharaRecord*) {}
 void Nothing() {}
@@ -131,7 +131,7 @@ void gLinkCharaAsWeapon(stcCharaRecord* chara, stcCharaRecord* wielder) {
 
     w.savedEquip[s] = w.equip[s];
     stcItemWork item;
-    g_LinkHooks->mBuildCharaWeaponItem(&item, &c);
+    g_LinkHooks->mBuildCharaWeaponItem(&item, &c, &w);
     item.word226 = c.modelVariant;
     CopyName(item.name, c.name);
     CopyName(item.text325, c.name);

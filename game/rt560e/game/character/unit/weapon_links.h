@@ -16,9 +16,10 @@ struct stcCharaRecord;
 struct stcItemWork;
 
 struct stcWeaponLinkHooks {
-    // Builds the item that stands for a character turned weapon (default:
-    // an empty item record).
-    void (*mBuildCharaWeaponItem)(stcItemWork* item, const stcCharaRecord* chara);
+    // Builds the item that stands for a character turned weapon in the
+    // wielder's hands. Installed by the game's start-up (gInstallGameHooks)
+    // with the character item rule; the default makes an empty item record.
+    void (*mBuildCharaWeaponItem)(stcItemWork* item, const stcCharaRecord* chara, const stcCharaRecord* wielder);
     // Marks an item as seen in the encyclopedia (default: nothing).
     void (*mMarkItemSeen)(const stcItemWork* item);
     // The character's group data learns its record number (default:
@@ -38,9 +39,8 @@ struct stcWeaponLinkHooks {
 };
 
 const stcWeaponLinkHooks& gWeaponLinkHooks();
-// Stand-in until the battle flow and the encyclopedia are built (the item
-// of a character turned weapon, the seen marks, the group data and the unit
-// registry). The situational bonus is a direct call
+// Stand-in until the battle flow and the encyclopedia are built (the seen
+// marks, the group data and the unit registry). The situational bonus is a direct call
 // (unit/situational_bonus.h).
 void gSetWeaponLinkHooks(const stcWeaponLinkHooks* hooks);
 
