@@ -31,6 +31,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/survival_units.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/environmental/environmental.h"
@@ -245,7 +246,7 @@ void RunServices() {
             if (gCheckGameFlag(kFlagFirstNumberedScript + i)) gStartScript(kFirstNumberedScript + i, nullptr);
         }
     }
-    gUpdateDungeonClock();
+    gSurvivalTick();
     gUpdateAnimeTables();
     gUpdateModelEffects();
     gDrawEnvLayers(&g_EnvLayers);

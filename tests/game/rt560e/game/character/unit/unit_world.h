@@ -23,7 +23,6 @@ namespace unittest {
 // a unit hands over (observed).
 struct World {
     std::set<std::pair<int32_t, int32_t>> closedCells;          // the route search refuses these
-    int32_t scoredMoves = 0, scoredActions = 0;
 };
 
 World& TheWorld();
