@@ -480,7 +480,7 @@ void gGameTerm() {
     gTermScreenBuffers();
     gReleaseMapPack(&g_MapPack);
     gReleaseAnmHiTables();
-    for (stcFloorModelList& list : g_FloorModelLists) gReleaseFloorModels(&list);
+    for (stcItemSymbolSet& list : g_FloorModelLists) list.mReleaseModels();
     for (stcPirateShared& shared : g_PirateShared) gReleasePirateShared(&shared, nullptr);
     gReleaseStartupResources();
     // The backdrop's textures go before the graphics that made them.

@@ -8,10 +8,8 @@
 #include "game/rt560e/game/randommap/survival_mode.h"
 
 
-stcFloorModelList g_FloorModelLists[2];
 stcPirateShared g_PirateShared[3];
 
-void gReleaseFloorModels(stcFloorModelList*) {}
 void gReleasePirateShared(stcPirateShared*, void*) {}
 void gEnterRandomFloorBattle() {}
 
@@ -54,15 +52,6 @@ int32_t gGetFloorCameraDistance() { return 1300; }
 
 stcShipSlotState g_ShipSlotState = {};
 
-void gReleaseItemSymbolModels(stcFloorModelList* list) { list->mPlaced = 0; }
-void gPlaceItemSymbols(stcFloorModelList*) {}
-void gSetItemSymbolColourSwitch(stcFloorModelList* list, int32_t value) {
-    list->mColourSwitch = static_cast<uint8_t>(value);
-}
-void gFadeItemSymbolColour(stcFloorModelList* list, float r, float g, float b, float a, int32_t frames) {
-    list->mColour[0] = r, list->mColour[1] = g, list->mColour[2] = b, list->mColour[3] = a;
-    list->mFadeFrames = frames;
-}
 
 int32_t g_FloorCounters[6] = {};
 

@@ -2,28 +2,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/rt560e/game/randommap/item_symbols.h"
+
 // Random floors and pirates as the game's frame and shut-down reach them.
 //
 // Stand-in until random floors and pirates are built: no floor or crew
 // exists and no special dungeon runs.
 
-struct stcFloorModelList {
-    // The item symbols of the list: how many are placed, whether they take
-    // the map colour, and that colour (1.0 neutral) with its fade frames.
-    int32_t mPlaced = 0;
-    uint8_t mColourSwitch = 0;
-    float mColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    int32_t mFadeFrames = 0;
-};
 struct stcPirateShared {};
 
-// The two model lists of the random floors, and the three shared pirate
-// objects.
-extern stcFloorModelList g_FloorModelLists[2];
+// The three shared pirate objects (the item symbol sets, g_FloorModelLists,
+// are in item_symbols.h).
 extern stcPirateShared g_PirateShared[3];
 
-// Releases the list's model instances and its shared reference.
-void gReleaseFloorModels(stcFloorModelList* list);
 // Releases the pirate crews' shared reference.
 void gReleasePirateShared(stcPirateShared* object, void* unused);
 
@@ -260,11 +251,7 @@ struct stcShipSlotState {
 };
 extern stcShipSlotState g_ShipSlotState;
 
-// The item symbol lists are g_FloorModelLists.
-void gReleaseItemSymbolModels(stcFloorModelList* list);
-void gPlaceItemSymbols(stcFloorModelList* list);
-void gSetItemSymbolColourSwitch(stcFloorModelList* list, int32_t value);
-void gFadeItemSymbolColour(stcFloorModelList* list, float r, float g, float b, float a, int32_t frames);
+// The item symbol sets are g_FloorModelLists (item_symbols.h).
 
 // Six floor-state values: two -1, four 0.
 extern int32_t g_FloorCounters[6];
