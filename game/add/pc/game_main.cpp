@@ -31,6 +31,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/survival_units.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/environmental/environmental.h"
@@ -245,7 +246,7 @@ void RunServices() {
             if (gCheckGameFlag(kFlagFirstNumberedScript + i)) gStartScript(kFirstNumberedScript + i, nullptr);
         }
     }
-    gUpdateDungeonClock();
+    gSurvivalTick();
     gUpdateAnimeTables();
     gUpdateModelEffects();
     gDrawEnvLayers(&g_EnvLayers);
@@ -479,7 +480,7 @@ void gGameTerm() {
     gTermScreenBuffers();
     gReleaseMapPack(&g_MapPack);
     gReleaseAnmHiTables();
-    for (stcFloorModelList& list : g_FloorModelLists) gReleaseFloorModels(&list);
+    for (stcItemSymbolSet& list : g_FloorModelLists) list.mReleaseModels();
     for (stcPirateShared& shared : g_PirateShared) gReleasePirateShared(&shared, nullptr);
     gReleaseStartupResources();
     // The backdrop's textures go before the graphics that made them.

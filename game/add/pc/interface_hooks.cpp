@@ -8,6 +8,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/text_core.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/wrap/tisk/utility/tov_utility_font.h"
@@ -99,4 +100,6 @@ void gRemoveInterfaceHooks() {
 void gAfterDatabaseTables(int32_t clearCounters) {
     gBindInterfaceParts();
     gRebuildEncyclopedia(clearCounters);
+    // The survival run's mode names come from the texts just read.
+    gSurvivalReset();
 }

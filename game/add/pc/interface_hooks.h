@@ -18,5 +18,6 @@ void gBindInterfaceParts();
 void gRemoveInterfaceHooks();
 
 // The database program's last step as the game runs it: the part rows
-// rebound, then the encyclopedia rebuilt.
+// rebound, then the encyclopedia rebuilt and the survival run reset (its
+// mode names come from the texts).
 void gAfterDatabaseTables(int32_t clearCounters);

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
@@ -69,6 +70,16 @@ void IndexMapParts(void* target) {
     if (target != nullptr) static_cast<clsHexMap*>(target)->mIndexPartsByType();
 }
 
+void ResetItemSymbols(void* target) {
+    if (target != nullptr) static_cast<stcItemSymbolSet*>(target)->mReset();
+}
+
+int32_t LoadItemSymbols(void* target, clsFileBase* archive, const char* pack, int32_t step, int32_t* count,
+                        int32_t* blobSize, uint8_t* work, void** output) {
+    return gLoadItemSymbolDataStep(static_cast<stcItemSymbolSet*>(target), archive, pack, step, count, blobSize, work,
+                                   output);
+}
+
 const stcStartupItemServices kGameServices = {
     Now,
     LoadEffectFile,
@@ -83,8 +94,8 @@ const stcStartupItemServices kGameServices = {
     ReadMapParts,
     IndexMapParts,
     gLoadShipPartPack,
-    gResetItemSymbolStore,
-    gLoadItemSymbolPack,
+    ResetItemSymbols,
+    LoadItemSymbols,
 };
 
 const stcStartupItemServices* g_Services = &kGameServices;

@@ -21,6 +21,7 @@
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/loading/startup_items.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"
 #include "game/rt560e/system/arc_motion.h"
@@ -190,8 +191,10 @@ void SetUp() {
     const clsFileBasePtr mapData = g_MapDataPackItem.mShare.get();
     g_ShipPartsItem.mSetup(mapData, nullptr, &g_PirateShipParts, kMapDataModeShipParts);
     g_CubeItem.mSetup(mapData, "cube.pak", &g_HexMap, kMapDataModeCubes);
-    g_SymbolBigItem.mSetup(mapData, "symbol_big.pak", &g_ItemSymbolsBig, kMapDataModeItemSymbols);
-    g_SymbolSmallItem.mSetup(mapData, "symbol_small.pak", &g_ItemSymbolsSmall, kMapDataModeItemSymbols);
+    // The big symbols go to the first set (model kind 21), the small ones to
+    // the second (kind 22).
+    g_SymbolBigItem.mSetup(mapData, "symbol_big.pak", &g_FloorModelLists[0], kMapDataModeItemSymbols);
+    g_SymbolSmallItem.mSetup(mapData, "symbol_small.pak", &g_FloorModelLists[1], kMapDataModeItemSymbols);
     for (clsGameStartupItemBase* item : kItems) item->mPhase = 0;
     g_Current = 0;
     LoadStartupAnime();

@@ -5,16 +5,12 @@
 #include "game/wrap/tisk/common/tov_file.h"
 
 stcShipPartStore g_PirateShipParts{};
-stcItemSymbolStore g_ItemSymbolsBig{};
-stcItemSymbolStore g_ItemSymbolsSmall{};
 
 namespace {
 
 bool Holds(clsFileBase* archive, const char* name) {
     return archive != nullptr && name != nullptr && archive->mGetSize(name) > 0;
 }
-
-void KeepName(char (&out)[24], const char* name) { std::snprintf(out, sizeof out, "%s", name ? name : ""); }
 
 }  // namespace
 
@@ -23,20 +19,5 @@ int32_t gLoadShipPartPack(void* ship, clsFileBase* archive, const char* name, in
     if (part < 0 || part > 5 || step < 0 || step > 1 || !Holds(archive, name)) return -1;
     if (step == 0) return 0;
     if (auto* parts = static_cast<stcShipPartStore*>(ship)) parts->mLoadedParts |= 1u << part;
-    return 1;
-}
-
-void gResetItemSymbolStore(void* store) {
-    if (store) *static_cast<stcItemSymbolStore*>(store) = {};
-}
-
-int32_t gLoadItemSymbolPack(void* store, clsFileBase* archive, const char* pack, int32_t step, int32_t*, int32_t*,
-                            uint8_t*, void**) {
-    if (step < 0 || step > 2 || !Holds(archive, pack)) return -1;
-    if (step < 2) return 0;
-    if (auto* symbols = static_cast<stcItemSymbolStore*>(store)) {
-        symbols->mLoaded = 1;
-        KeepName(symbols->mPack, pack);
-    }
     return 1;
 }

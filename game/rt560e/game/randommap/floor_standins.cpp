@@ -2,6 +2,5 @@
 
 int32_t gFloorShipDockCell(int32_t, int32_t*, int32_t*) { return 0; }
 int32_t gFloorShipModelCell(int32_t, int32_t*, int32_t*) { return 0; }
-int32_t gSurvivalSubMode() { return 0; }
 int32_t g_SurvivalBossCounter = 0;
 int32_t g_SurvivalBossClass = 0;

@@ -15,10 +15,7 @@ int32_t gFloorShipDockCell(int32_t side, int32_t* x, int32_t* z);
 // Stand-in until the pirate ship is built: no side has a ship.
 int32_t gFloorShipModelCell(int32_t side, int32_t* x, int32_t* z);
 
-// The survival attack run's sub-mode (0..4) and its boss list counter and
-// current boss class.
-// Stand-in until the survival attack mode is built: sub-mode 0; the counter
-// and class are kept here.
-int32_t gSurvivalSubMode();
+// The survival attack run's boss row counter and current boss class (the
+// floor boss table's rows taken in turn), kept with the floor placement.
 extern int32_t g_SurvivalBossCounter;
 extern int32_t g_SurvivalBossClass;

@@ -2,33 +2,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/rt560e/game/randommap/item_symbols.h"
+
 // Random floors and pirates as the game's frame and shut-down reach them.
 //
 // Stand-in until random floors and pirates are built: no floor or crew
 // exists and no special dungeon runs.
 
-struct stcFloorModelList {
-    // The item symbols of the list: how many are placed, whether they take
-    // the map colour, and that colour (1.0 neutral) with its fade frames.
-    int32_t mPlaced = 0;
-    uint8_t mColourSwitch = 0;
-    float mColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    int32_t mFadeFrames = 0;
-};
 struct stcPirateShared {};
 
-// The two model lists of the random floors, and the three shared pirate
-// objects.
-extern stcFloorModelList g_FloorModelLists[2];
+// The three shared pirate objects (the item symbol sets, g_FloorModelLists,
+// are in item_symbols.h).
 extern stcPirateShared g_PirateShared[3];
 
-// Releases the list's model instances and its shared reference.
-void gReleaseFloorModels(stcFloorModelList* list);
 // Releases the pirate crews' shared reference.
 void gReleasePirateShared(stcPirateShared* object, void* unused);
-// While game flag 3433 is set: steps the special-dungeon rules and, unless
-// paused, their play clock.
-void gUpdateDungeonClock();
 
 // The random-floor mode's own work when a battle is entered. Stand-in until
 // the random floors are built: there is none yet.
@@ -36,17 +24,12 @@ void gEnterRandomFloorBattle();
 
 // True in map kind 5 while game flag 4230 is clear (sinking terrain).
 bool gIsSinkTerrainMode();
-// The special-floor rule slots of the current floor holding a passive skill:
-// their two values added to `values` and the percent stored; true when one
-// matched. None matches until the random floors install their rules
-// (and never outside game flag 3433).
-// Stand-in until the random floors are built.
-extern bool (*g_FloorRulePassiveHook)(int32_t passiveId, int32_t values[2], int32_t* percent);
+// The survival run's six crew-skill entries holding a passive skill (the
+// special-floor rules): their two values added to `values` and the entry's
+// level byte stored in `percent`; true when one matched. Never outside game
+// flag 3433 (gSurvivalSkillValue, survival_mode.h).
 bool gFindFloorRulePassive(int32_t passiveId, int32_t values[2], int32_t* percent);
-// Floors cleared in the survival run (current floor minus its start); 0
-// until the survival run installs its count.
-// Stand-in until the survival attack mode is built.
-extern int32_t (*g_SurvivalFloorsClearedHook)();
+// Floors cleared in the survival run (survival_mode.h).
 int32_t gSurvivalFloorsCleared();
 
 // The pirate ship and crews as the script position targets read them: the
@@ -268,11 +251,7 @@ struct stcShipSlotState {
 };
 extern stcShipSlotState g_ShipSlotState;
 
-// The item symbol lists are g_FloorModelLists.
-void gReleaseItemSymbolModels(stcFloorModelList* list);
-void gPlaceItemSymbols(stcFloorModelList* list);
-void gSetItemSymbolColourSwitch(stcFloorModelList* list, int32_t value);
-void gFadeItemSymbolColour(stcFloorModelList* list, float r, float g, float b, float a, int32_t frames);
+// The item symbol sets are g_FloorModelLists (item_symbols.h).
 
 // Six floor-state values: two -1, four 0.
 extern int32_t g_FloorCounters[6];

@@ -546,7 +546,7 @@ int32_t gBuildRandomLayout(clsHexMap* map) {
         g_RandomFloorInfo.mLayoutChoiceB = static_cast<uint8_t>(s);
         map->m_floorPartCount = s == 0 ? 7 : s == 1 ? 8 : 10;
     }
-    for (stcFloorModelList& list : g_FloorModelLists) gReleaseItemSymbolModels(&list);
+    for (stcItemSymbolSet& list : g_FloorModelLists) gReleaseItemSymbolModels(&list);
     // 5. Main stage.
     for (int32_t i = 0; i <= b.limit && b.placed < kMaxParts; ++i) {
         if (b.sink) {

@@ -2,6 +2,9 @@
 
 #include <initializer_list>
 
+#include "game/rt560e/game/character/unit/survival_units.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -732,6 +735,11 @@ void gBattleFrameHook() {
     gRebuildRangeOverlay();
     g_HexMap.mUpdate();
     g_HexMap.mDraw(CameraYawDegrees());
+    // The two item symbol sets: colour step, then draw.
+    for (stcItemSymbolSet& set : g_FloorModelLists) {
+        gUpdateItemSymbols(&set);
+        gDrawItemSymbols(&set);
+    }
     // The raised event area's block fades and draws with the terrain.
     gStepEventAreaColour(&g_EventArea);
     gDrawEventAreaMesh(&g_EventArea);

@@ -40,6 +40,7 @@
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/task/battle/turn_standins.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 
 namespace {
 
@@ -275,7 +276,7 @@ void gEndPlayerTurn() {
         gDrawPirateBattleHud(0);
     }
     if (MenuFlag(3431) && !MenuFlag(3432) && !MenuFlag(3430) && MenuFlag(3433)) {
-        gBattleNoticeHooks().mAddSurvivalScore(5);
+        gSurvivalAddScore(5);
     }
 }
 

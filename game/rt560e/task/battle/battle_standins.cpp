@@ -24,12 +24,6 @@ bool gIsPlayerCrew(int32_t side) { return gCheckGameFlag(3439) != 0 && side == 0
 int32_t gGetCrewBgm(const clsPirate*) { return kPlainCrewBgm; }
 void gResetPirateBattle() {}
 
-void gSurvivalSetHudFlag(int32_t) {}
-void gSurvivalDrawHud(int32_t, int32_t, int32_t, int32_t) {}
-bool gSurvivalIsGoalUnit(int32_t) { return false; }
-int32_t gSurvivalFloorBonus(int32_t, int32_t) { return 0; }
-int32_t gSurvivalAnnounceCrew(int32_t) { return 0; }
-void gSurvivalEnd() {}
 
 void gOpenWeaponKindList() {}
 bool gFloorMapIsEnlarged() { return false; }

@@ -31,16 +31,6 @@ bool gIsPlayerCrew(int32_t side);
 // a byte of its own.
 extern uint8_t g_PirateKindByte;
 
-// ---- survival attack mode
-// Stand-in until the survival attack mode is built: no HUD, no goal unit, no
-// bonus frames, and its end does nothing.
-void gSurvivalSetHudFlag(int32_t flag);
-void gSurvivalDrawHud(int32_t x, int32_t y, int32_t scale, int32_t alpha);
-bool gSurvivalIsGoalUnit(int32_t unit);
-int32_t gSurvivalFloorBonus(int32_t floors, int32_t delay);
-int32_t gSurvivalAnnounceCrew(int32_t delay);
-void gSurvivalEnd();
-
 // ---- field phase
 // Stand-in until the raid's weapon-kind list is built: nothing is listed.
 void gOpenWeaponKindList();

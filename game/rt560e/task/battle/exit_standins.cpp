@@ -13,7 +13,6 @@ float g_HudArrivalHeight = 0.0f;
 
 namespace {
 
-stcItemWork g_StandInBonusItem;
 int32_t g_SurvivalValues[64] = {};
 
 constexpr int32_t kRecordCap = 999999999;
@@ -27,20 +26,6 @@ void RaiseTo(int32_t& record, int32_t value) { record = std::max(record, std::mi
 }  // namespace
 
 
-bool gSurvivalIsRunOver() { return false; }
-bool gSurvivalIsGoal(int32_t) { return false; }
-int32_t gSurvivalEndBonus(int32_t) { return 0; }
-int32_t gSurvivalGoalFloor() { return 0; }
-int32_t gSurvivalPoints() { return 0; }
-bool gSurvivalIsNewRecord() { return false; }
-bool gSurvivalFillPrize(stcItemWork*) { return false; }
-stcItemWork* gSurvivalBonusItem() { return &g_StandInBonusItem; }
-int32_t gSurvivalScore() { return 0; }
-void gSurvivalGetTime(int32_t* minutes, int32_t* seconds) {
-    if (minutes != nullptr) *minutes = 0;
-    if (seconds != nullptr) *seconds = 0;
-}
-const char* gSurvivalModeName() { return nullptr; }
 int32_t gCurrentCrewMemberIds(int32_t*) { return 0; }
 int32_t gCharaSurvivalValue(int32_t rosterIndex) {
     return rosterIndex >= 0 && rosterIndex < 64 ? g_SurvivalValues[rosterIndex] : 0;
@@ -115,11 +100,3 @@ void gSetCharaGrowthCount(int32_t rosterIndex, int32_t stat, int32_t value) {
 }
 const char* gSkillRowName(int32_t) { return ""; }
 
-int32_t gSurvivalLevelGain(int32_t floorsCleared) {
-    const int64_t n = std::max(floorsCleared, 0) / 10;
-    return static_cast<int32_t>(n * (n + 1) / 2);
-}
-int32_t gSurvivalCrewRaise(int32_t floorsCleared) {
-    const int32_t tens = std::max(floorsCleared, 0) / 10;
-    return tens < 10 ? tens * 10 : 99;
-}

@@ -9,23 +9,7 @@
 struct stcItemWork;
 struct stcCharaRecord;
 
-// ---- survival attack mode
-// Stand-in until the survival attack mode is built: the run is never over
-// and no unit is its goal; no points or new record, no prize; the bonus item
-// is a record of its own; score 0, time 0:00, no name. (The floors cleared
-// and the sub-mode are the random floors' own.)
-bool gSurvivalIsRunOver();
-bool gSurvivalIsGoal(int32_t unit);
-int32_t gSurvivalEndBonus(int32_t value);
-// The floor the survival run ends on (a floor no run reaches here).
-int32_t gSurvivalGoalFloor();
-int32_t gSurvivalPoints();
-bool gSurvivalIsNewRecord();
-bool gSurvivalFillPrize(stcItemWork* item);
-stcItemWork* gSurvivalBonusItem();
-int32_t gSurvivalScore();
-void gSurvivalGetTime(int32_t* minutes, int32_t* seconds);
-const char* gSurvivalModeName();
+// ---- pirate crews
 // The members of the current pirate crew: their ids into `ids` (room for
 // 64), the count answered. Stand-in until the pirate crews are built: none.
 int32_t gCurrentCrewMemberIds(int32_t* ids);
@@ -120,9 +104,3 @@ void gSetCharaGrowthCount(int32_t rosterIndex, int32_t stat, int32_t value);
 // The name of a skill's table row. Stand-in until the skill table's name
 // field is read: the empty text.
 const char* gSkillRowName(int32_t id);
-// The bonus item's level gain and the crew's survival value raise for the
-// floors cleared: T(floors / 10) with T(n) = n (n + 1) / 2, and
-// (floors / 10) x 10 below 100 floors, else 99. Stand-in until the survival
-// attack mode is built (the formulas are its own).
-int32_t gSurvivalLevelGain(int32_t floorsCleared);
-int32_t gSurvivalCrewRaise(int32_t floorsCleared);

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 
 namespace {
 constexpr int32_t kSpecialEnemyClass = 5222;
@@ -40,7 +41,7 @@ const char* gFormatPassiveSkillText(int32_t, int32_t) { return nullptr; }
 stcTurnStatusInputs gGetTurnStatusInputs() {
     stcTurnStatusInputs in{};
     in.mChosenChara = -1;
-    in.mSurvivalTitle = "";
+    in.mSurvivalTitle = gSurvivalModeText();
     in.mPendingLevel = g_PendingLevelGain;
     return in;
 }

@@ -28,7 +28,7 @@ const char* gFormatPassiveSkillText(int32_t skill, int32_t mode);
 // What the turn-start windows show of special floors beyond the game work:
 // the pending item-level counter, the roster character chosen for the floor,
 // the second turn limit, the floor event on show (kind 1-8, value, two show
-// flags) and the survival mode's title.
+// flags) and the survival mode's title (the survival run's mode text).
 struct stcTurnStatusInputs {
     int32_t mPendingLevel;
     int32_t mChosenChara;  // roster index, -1 none
@@ -36,8 +36,8 @@ struct stcTurnStatusInputs {
     int16_t mEventKind, mEventValue, mEventShown, mEventShownAlt;
     const char* mSurvivalTitle;
 };
-// Stand-in until the item world's floor effects and the survival attack
-// mode are built: nothing pending, no chosen character, no event, no title.
+// Stand-in until the item world's floor effects are built: nothing pending
+// beyond the level gain, no chosen character, no event.
 stcTurnStatusInputs gGetTurnStatusInputs();
 
 // Whether the room table's kind 28 may be drawn.

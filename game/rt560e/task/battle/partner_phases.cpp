@@ -1,5 +1,7 @@
 #include "game/rt560e/task/battle/partner_phases.h"
 
+#include "game/rt560e/game/character/unit/survival_units.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"

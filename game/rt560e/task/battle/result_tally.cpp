@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/rt560e/game/character/unit/survival_units.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"

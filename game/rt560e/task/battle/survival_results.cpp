@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/rt560e/game/character/unit/survival_units.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -41,7 +43,7 @@ bool SurvivalButton() {
 }
 
 void DrawSummaryTitle() {
-    const char* name = gSurvivalModeName();
+    const char* name = gSurvivalCurrentModeName();
     if (name != nullptr) gDrawText(204, 77, 17, g_UiColorBase, name, 0, 0);
     if (g_SurvivalResults.newRecord != 0) gDrawText(300, 168, 15, g_UiColorRed, gGetText(50210), 0, 0);
 }
@@ -64,12 +66,12 @@ void gSurvivalTallyResults() {
         gSetGameFlag(8609);
         s.milestone = 1;
     }
-    s.newRecord = gSurvivalIsNewRecord() ? 1 : 0;
+    s.newRecord = gSurvivalRecordBest() ? 1 : 0;
     s.stored = 0;
-    s.points = gSurvivalPoints();
+    s.points = gSurvivalFloorScore();
     g_GameWork.mAddPoints(s.points);
     const int32_t floors = gSurvivalFloorsCleared();
-    s.crewRaise = gSurvivalCrewRaise(floors);
+    s.crewRaise = gSurvivalDecade(floors);
     int32_t ids[64];
     const int32_t count = std::clamp(gCurrentCrewMemberIds(ids), 0, 64);
     for (int32_t i = 0; i < count; ++i) {
@@ -99,7 +101,7 @@ void gSurvivalSummaryPhase() {
     if (SurvivalPopupShown() || !SurvivalButton()) return;
     gDisableInputThisFrame();
     gPlaySe(1);
-    const int32_t gain = gSurvivalLevelGain(gSurvivalFloorsCleared());
+    const int32_t gain = gSurvivalRewardLimit(gSurvivalFloorsCleared());
     g_SurvivalResults.levels = static_cast<int16_t>(std::min(gain, 32767));
     g_PendingLevelGain = gain;
     g_BattleWork.endTimer = 30;
@@ -109,7 +111,7 @@ void gSurvivalSummaryPhase() {
 
 void gBonusItemGrowthPhase() {
     stcBattleWork& w = g_BattleWork;
-    stcItemWork* item = gSurvivalBonusItem();
+    stcItemWork* item = gSurvivalReward();
     DrawSummaryTitle();
     if (w.endTimer > 0) {
         w.endTimer -= gIsGameRunning();
@@ -146,7 +148,7 @@ void gBonusItemStorePhase() {
     if (s.stored == 0) {
         s.stored = 1;
         stcItemWork prize;
-        if (!gSurvivalFillPrize(&prize)) return;
+        if (!gSurvivalGrade(&prize)) return;
         if (gInsertItem(kItemListBag, &prize) >= 0) {
             PrizePopup(prize, 10261, kNoticeBlue, 15);
         } else if (gInsertItem(kItemListWarehouse, &prize) >= 0) {

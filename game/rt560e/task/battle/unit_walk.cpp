@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "game/rt560e/game/character/unit/survival_units.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
@@ -236,9 +238,9 @@ int32_t gBattleUnitWalk(int32_t value) {
     } else {
         value = ExitGimmicks(*u, cx, cz, value);
         // 9. The survival goal.
-        if (gSurvivalIsGoal(u->mUnitIndex)) {
+        if (gSurvivalIsGoalUnit(u->mUnitIndex)) {
             const int32_t bonus = gSurvivalFloorBonus(gSurvivalFloorsCleared(), value);
-            const int32_t extra = gSurvivalEndBonus(value + bonus);
+            const int32_t extra = gSurvivalAnnounceCrew(value + bonus);
             gBattleEnd();
             gShowUnlockNotices(value + bonus + extra);
             gSetBattlePhaseClear(BATTLE_PHASE_END_1006);

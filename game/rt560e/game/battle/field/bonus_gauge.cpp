@@ -12,6 +12,7 @@
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/item_roll_draw.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -143,9 +144,10 @@ void gBattleEnd() {
 
 namespace {
 
-// The raid's reward: item 2340 into the bag, else the warehouse.
+// The raid's reward: item 2340, made in the survival record's item slot,
+// into the bag, else the warehouse.
 void GiveRaidReward() {
-    static stcItemWork reward;
+    stcItemWork& reward = *gSurvivalReward();
     reward.mCreate(kRaidRewardItem, 0, 0);
     if (gInsertItem(0, &reward) >= 0) {
         g_RaidRewardResult = 0;

@@ -58,7 +58,8 @@ void gBattleVictory();
 // request; no reward and no phase change.
 void gBattleEnd();
 
-// The survival record's result word of a raid's reward item 2340: 0 in the
-// bag, 1 in the warehouse, 2 neither. Stand-in until the survival attack
-// mode is built: a word of its own.
+// The survival record's result word of a raid's reward item 2340 (made in
+// the survival record's item slot, gSurvivalReward): 0 in the bag, 1 in the
+// warehouse, 2 neither. The survival work's layout has no such word: it is a
+// word of its own.
 extern uint16_t g_RaidRewardResult;

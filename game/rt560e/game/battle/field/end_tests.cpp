@@ -22,6 +22,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/savedata/save_counts.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/convenience/convenience.h"
 
 stcShipFloorState g_ShipFloor = {};
@@ -30,8 +31,6 @@ uint8_t g_CaptureOverflowFlag = 0;
 int32_t g_ActiveShipIndex = 0;
 
 namespace {
-
-bool NeverOver() { return false; }
 
 constexpr int32_t kDeadState = 2;
 constexpr int32_t kLeftBehindState = 10;
@@ -91,7 +90,6 @@ void DimRaidFighters() {
 
 }  // namespace
 
-bool (*g_SurvivalIsRunOverHook)() = NeverOver;
 bool (*g_PirateScoreBehindHook)() = NeverBehind;
 
 stcItemHabit* gHabitStorage() { return reinterpret_cast<stcItemHabit*>(g_GameWork.block3274176); }
@@ -255,7 +253,7 @@ void gCheckModeBattleEnd() {
     if (w.g_ChrHeaderMode == 2 && TestFlag(3796)) gBattleVictory();
     if (TestFlag(3433)) {
         if (IsSurvivalEndPhase(w.phase) && !gBattleEndHooks().mEffectPopupActive() && !AnyUnitMoving() &&
-            g_SurvivalIsRunOverHook()) {
+            gSurvivalIsRunOver()) {
             gBattleCleanup();
             g_PostBattleFlag = 1;
             gSetBattlePhaseClear(BATTLE_PHASE_REWARD_DISPATCH);

@@ -51,9 +51,6 @@ stcItemHabit* gHabitStorage();
 // The pirate ship whose floor just ended (set to 0 by the ship-floor end).
 extern int32_t g_ActiveShipIndex;
 
-// Whether the survival run's time or target is used up. Stand-in until the
-// survival attack mode is built: never.
-extern bool (*g_SurvivalIsRunOverHook)();
 // Whether the pirate battle's side-1 score is below its side-2 score.
 // Stand-in until the pirate battle is built: never.
 extern bool (*g_PirateScoreBehindHook)();

@@ -24,6 +24,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/pause.h"
 
 int16_t g_GeoGroups[kGeoGroupCapacity][kGeoGroupMemberCapacity];

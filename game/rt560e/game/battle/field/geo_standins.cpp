@@ -9,7 +9,6 @@ void gStartTurnBanner(int32_t, int32_t) {}
 void gDrawGeoChainHud(int32_t, int32_t) {}
 void gRecordPanelChain(int32_t) {}
 void gCountGeoDefeat() {}
-void gSurvivalAddScore(int32_t) {}
 void gUpdateUnitOwnerRecord(clsCharacter*, int32_t, clsHexMap*) {}
 void gDrawActionQueuePanel(int32_t, int32_t, int32_t, int32_t) {}
 void gGeoPlayDefeatBurst(clsCharacter* unit, bool) {

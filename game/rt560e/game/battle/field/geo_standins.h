@@ -22,9 +22,6 @@ extern int32_t g_GeoAllClearCount;
 // Stand-in until the facility records are built: geo defeats are not
 // counted.
 void gCountGeoDefeat();
-// Stand-in until the survival attack mode is built: outside it the score
-// ignores every addition, so nothing is added.
-void gSurvivalAddScore(int32_t points);
 // Stand-in until the unit records' owner refresh is built: nothing.
 void gUpdateUnitOwnerRecord(clsCharacter* unit, int32_t flag, clsHexMap* map);
 // Stand-in until the battle field and state's action-queue panel is built:

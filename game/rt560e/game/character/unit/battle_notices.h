@@ -1,9 +1,10 @@
 #pragma once
 // The windows, sounds and item popups that the defeat rules announce with,
-// and the battle-record services they feed (special-enemy counts, survival
-// score and clock). The sounds are the game's own sound effects, called
+// and the battle-record services they feed (special-enemy counts). The
+// survival score and clock are the survival mode's own (survival_mode.h).
+// The sounds are the game's own sound effects, called
 // directly; the rest lies above the units, in one replaceable table: the
-// message windows, the item popups and the survival run install theirs.
+// message windows and the item popups install theirs.
 // Without an installed table the announcements go nowhere and the counts
 // are kept in g_SpecialEnemyCounts. Main thread only.
 
@@ -28,19 +29,12 @@ struct stcBattleNoticeHooks {
     int32_t (*mOpenWindowCount)();
     // The next free height and delay index of stacked popups.
     void (*mPopupStagger)(int32_t* y, int32_t* delayIndex);
-    // Survival run: score (clamped 0..19999 by the run), clock seconds,
-    // the points and seconds a defeated unit is worth.
-    void (*mAddSurvivalScore)(int32_t amount);
-    void (*mAddSurvivalTime)(int32_t seconds);
-    int32_t (*mSurvivalKillScore)(const clsCharacter* unit);
-    int32_t (*mSurvivalKillTime)(const clsCharacter* unit);
 };
 
 const stcBattleNoticeHooks& gBattleNoticeHooks();
 // Null puts the silent defaults back. The game's start-up installs the
 // message windows, their count, the stacking slot and the item popups
-// (gInstallGameHooks). Stand-in until the survival attack mode is built: no
-// score.
+// (gInstallGameHooks).
 void gSetBattleNoticeHooks(const stcBattleNoticeHooks* hooks);
 
 // Through the installed table; a null hook does nothing.

@@ -2,6 +2,7 @@
 // and revival.
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/character/unit/defeat_rewards.h"
 
 #include <cstring>
@@ -202,6 +203,8 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mCountdown = 0;
     std::memset(mTurnBytes3, 0, sizeof mTurnBytes3);
     mModePoints = 0;
+    mSurvivalKind[0] = mSurvivalKind[1] = 0;
+    mSurvivalValue[0] = mSurvivalValue[1] = 0;
     mCounterTarget = -1;
     mCounterCell[0] = mCounterCell[1] = 0;
     mCounterCount = 0;
@@ -457,7 +460,8 @@ void clsCharacter::mRelease() {
     }
 
     // 5.
-    gUnitHooks().mSurvivalAddScore(mMoveCount, mActionCount);
+    gSurvivalAddScore(mMoveCount);
+    gSurvivalAddScore(mActionCount);
     mMoveCount = mActionCount = 0;
     mReviveMark = mCaptureMark = 0;
 
@@ -602,7 +606,8 @@ void clsCharacter::mSettle() {
         w = static_cast<uint16_t>((w & 0xFF00u) | 1u);
         mRecord->word9061.mSet(w);
     }
-    gUnitHooks().mSurvivalAddScore(mMoveCount, mActionCount);
+    gSurvivalAddScore(mMoveCount);
+    gSurvivalAddScore(mActionCount);
     mMoveCount = mActionCount = 0;
     mSetSavedPosition(mPos[0], mPos[1], mPos[2], mFacing);
 }

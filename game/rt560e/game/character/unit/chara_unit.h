@@ -547,6 +547,10 @@ public:
     uint8_t mCountdown;
     uint8_t mTurnBytes3[3];
     int16_t mModePoints;
+    // The survival run's two point pairs the unit carries: kind 1 adds the
+    // value to the run's unit points A, kind 2 to B, any other kind nothing.
+    uint8_t mSurvivalKind[2];
+    int32_t mSurvivalValue[2];
     uint8_t mBytesAfterMode[3];
     uint32_t mWordAfterMode;
     int16_t mFootprintHeader;

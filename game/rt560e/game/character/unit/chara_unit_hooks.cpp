@@ -3,12 +3,10 @@
 namespace {
 
 void NoUnit(clsCharacter*) {}
-void NoScore(int32_t, int32_t) {}
 bool EveryCellOpen(const clsCharacter*, int32_t x, int32_t z) { return x >= 0 && z >= 0 && x < 80 && z < 80; }
 
 const stcUnitHooks kDefaults = {
     .mLeaveModelList = NoUnit,
-    .mSurvivalAddScore = NoScore,
     .mCanEnterCell = EveryCellOpen,
 };
 

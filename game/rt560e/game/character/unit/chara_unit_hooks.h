@@ -1,8 +1,7 @@
 #pragma once
-// What a battle unit asks of the battle field and state and of the survival
-// attack mode, whose own work lies above the units, in one replaceable
-// table: the battle's model list and score and the tactics map's cell
-// test. The units' own rules (record operations,
+// What a battle unit asks of the battle field and state, whose own work
+// lies above the units, in one replaceable table: the battle's model list
+// and the tactics map's cell test. The units' own rules (record operations,
 // ally sums, class rows, stand heights, map areas and their effects, random
 // floors) are direct calls. gSetUnitHooks(nullptr) puts the defaults back.
 // Main thread only.
@@ -16,10 +15,6 @@ struct stcUnitHooks {
     // another active unit still uses them. Stand-in until the battle's model
     // list in the battle state is built (default: nothing).
     void (*mLeaveModelList)(clsCharacter* unit);
-    // Hands a party unit's moves and actions of the turn to the survival
-    // score. Stand-in until the survival attack mode is built (default:
-    // nothing).
-    void (*mSurvivalAddScore)(int32_t moves, int32_t actions);
     // Whether the tactics map lets the unit into a cell (the lifting test).
     // Installed by the game's start-up (gInstallGameHooks) from the battle
     // field's tactics map; the default opens every cell of the 80 x 80 map.
@@ -28,7 +23,6 @@ struct stcUnitHooks {
 
 const stcUnitHooks& gUnitHooks();
 // Installed by the game's start-up (gInstallGameHooks), which sets the
-// members whose work exists; the model list and the survival score are
-// stand-ins until the battle's model list and the survival attack mode are
-// built.
+// members whose work exists; the model list is a stand-in until the
+// battle's model list is built.
 void gSetUnitHooks(const stcUnitHooks* hooks);

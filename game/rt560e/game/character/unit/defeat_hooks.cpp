@@ -17,6 +17,7 @@
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/savedata/save_counts.h"
 
 namespace {
@@ -171,20 +172,20 @@ void gDefeatHookSpecialEnemy(clsCharacter* actor, clsCharacter* target) {
     (void)actor;
     if (target == nullptr || target->mRecord == nullptr) return;
     if (gCheckGameFlag(kSurvivalFlag) != 0) {
-        const int32_t s = H().mSurvivalKillScore != nullptr ? H().mSurvivalKillScore(target) : 0;
+        const int32_t s = gSurvivalMoveBonus(target->mRecord);
         char line[256];
         if (s != 0) {
             NumberThenText(line, sizeof line, s, 20094);
             gShowBattleNotice(Text(20093), line, -1, 164, -1, 150, kNoticeBlue, 0);
             gPlayBattleSound(23, 0);
-            if (H().mAddSurvivalScore != nullptr) H().mAddSurvivalScore(s);
+            gSurvivalAddScore(s);
         }
-        const int32_t t = H().mSurvivalKillTime != nullptr ? H().mSurvivalKillTime(target) : 0;
+        const int32_t t = gSurvivalMoveBonus4(target->mRecord);
         if (t != 0) {
             NumberThenText(line, sizeof line, t, 80436);
             gShowBattleNotice(Text(20146), line, -1, 164, -1, 150, kNoticeBlue, 0);
             gPlayBattleSound(23, 0);
-            if (H().mAddSurvivalTime != nullptr) H().mAddSurvivalTime(t);
+            gSurvivalAddTime(t);
         }
         return;
     }
@@ -214,7 +215,7 @@ void gDefeatHookMapKind5(clsCharacter* actor, clsCharacter* target) {
         gPlayBattleSound(23, 0);
         gShowBattleNotice(Text(r == 99 ? 20017 : 20019), Text(20094), -1, 164, -1, 150, kNoticeBlue, 150);
         gPlayBattleSound(25, 150);
-        if (H().mAddSurvivalScore != nullptr) H().mAddSurvivalScore(r == 99 ? 20 : 5);
+        gSurvivalAddScore(r == 99 ? 20 : 5);
         return;
     }
     int32_t count, text;

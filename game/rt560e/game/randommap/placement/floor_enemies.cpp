@@ -27,6 +27,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/floor_standins.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/randommap/placement/floor_work.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/reach_checks.h"

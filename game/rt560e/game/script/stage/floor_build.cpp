@@ -71,7 +71,7 @@ void FloorPrepare(int32_t kind) {
     if (g_GameWork.g_MapType == 3) gRollFloorProperties(&g_RandomFloorInfo, &item);
     FloorLight();
     for (int32_t n = 0; n < 4; ++n) g_MapGimmicks.mResetSub(n);
-    for (stcFloorModelList& list : g_FloorModelLists) gReleaseItemSymbolModels(&list);
+    for (stcItemSymbolSet& list : g_FloorModelLists) gReleaseItemSymbolModels(&list);
 }
 
 // The geo mode of a random floor: block mode on map type 5, panel mode on
@@ -246,7 +246,7 @@ int32_t FloorBuild(D*, C*, signed char kind) {
     FloorPrepare(kind);
     if (kind == 0) {
         g_GameWork.currentMap.mapId = kFloorBaseMap;
-        gPlaceItemSymbols(&g_FloorModelLists[1]);
+        gReplayItemSymbols(&g_FloorModelLists[0]);
     } else if (kind == -1) {
         FloorRandomLayout();
     } else if (kind == -2) {

@@ -85,7 +85,7 @@ void MapSelectRecord(int32_t m) {
     gBgSetGradientForMap();
 }
 
-void MapReleaseSymbolRow(int32_t row, stcFloorModelList* list) {
+void MapReleaseSymbolRow(int32_t row, stcItemSymbolSet* list) {
     gReleaseModelRow(row);
     gReleaseItemSymbolModels(list);
     gUnloadModelRow(row, 1);
@@ -124,7 +124,7 @@ int32_t MapChange(D* d, C* c, int32_t m, int32_t withUnits) {
                 if (g_ShipSlotState.mInUse[slot] == 0) continue;
                 for (uint8_t& entry : g_ShipSlotState.mPartColour[slot]) entry = 0;
             }
-            for (stcFloorModelList& list : g_FloorModelLists) gSetItemSymbolColourSwitch(&list, 0);
+            for (stcItemSymbolSet& list : g_FloorModelLists) gSetItemSymbolColourSwitch(&list, 0);
             d->mMapState = 1;
             break;
         case 1:
@@ -226,7 +226,7 @@ int32_t MapColour(D*, C* c, short r, short g, short b, short frames) {
     g_ActorPool.mSetColour(static_cast<int32_t>(target[0] * 128.0f), static_cast<int32_t>(target[1] * 128.0f),
                            static_cast<int32_t>(target[2] * 128.0f), 128, frames);
     g_PirateShip.mFadeColour(target[0], target[1], target[2], 1.0f, frames);
-    for (stcFloorModelList& list : g_FloorModelLists) {
+    for (stcItemSymbolSet& list : g_FloorModelLists) {
         gFadeItemSymbolColour(&list, target[0], target[1], target[2], 1.0f, frames);
     }
     return 1;
@@ -276,7 +276,7 @@ int32_t MapColourMode(D*, C* c, unsigned char what, unsigned char on) {
         }
     }
     if (on != 0) g_PirateShip.mFadeColour(colour[0], colour[1], colour[2], 1.0f, 0);
-    for (stcFloorModelList& list : g_FloorModelLists) {
+    for (stcItemSymbolSet& list : g_FloorModelLists) {
         gSetItemSymbolColourSwitch(&list, on != 0 ? 1 : 0);
         if (on != 0) gFadeItemSymbolColour(&list, colour[0], colour[1], colour[2], 1.0f, 0);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/game_work_writer.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -51,21 +53,19 @@ struct MapFake {
     }
 };
 
-// Floor rules: passive kObject with values (9, 1) at 100 percent, kLowHp
-// with (12, 0) at 200 percent.
-bool FloorRules(int32_t id, int32_t values[2], int32_t* percent) {
-    if (id == kObject) {
-        values[0] += 9;
-        values[1] += 1;
-        *percent = 100;
-        return true;
-    }
-    if (id == kLowHp) {
-        values[0] += 12;
-        *percent = 200;
-        return true;
-    }
-    return false;
+// Floor rules: the survival run's crew skills, passive kObject with values
+// (9, 1) at 100 percent, kLowHp with (12, 0) at 200 percent.
+void UseFloorRules() {
+    g_SurvivalWork.mSubMode = 0;
+    auto fill = [](stcPassiveValue& s, int32_t id, int8_t a, int8_t b, uint8_t percent) {
+        std::memset(&s, 0, sizeof s);
+        s.skillId = static_cast<int16_t>(id);
+        s.valueA = a;
+        s.valueB = b;
+        reinterpret_cast<uint8_t*>(&s.word4)[1] = percent;
+    };
+    fill(g_SurvivalWork.mSkills[0], kObject, 9, 1, 100);
+    fill(g_SurvivalWork.mSkills[3], kLowHp, 12, 0, 200);
 }
 
 // The group data of map type 6 grants kArmy to whoever asks for kArmyAsked,
@@ -101,7 +101,7 @@ protected:
         g_GameWork.rosterCount = 1;
     }
     void TearDown() override {
-        g_FloorRulePassiveHook = nullptr;
+        gSurvivalReset();
         g_GroupDataPieceKeyHook = mSavedGroupHook;
         g_PassiveUnitCellHook = nullptr;
         g_MapCellCodeHook = nullptr;
@@ -210,20 +210,20 @@ TEST_F(PassiveLookup, EachSourceAlone) {
         {"floor rule", kObject,
          [](stcCharaRecord& r) {
              gPutGameFlag(3433, 1);
-             g_FloorRulePassiveHook = FloorRules;
+             UseFloorRules();
              MapFake::units[&r] = {3, 3};
          },
          true, 9},
         {"floor rule outside the special floors", kObject,
          [](stcCharaRecord& r) {
-             g_FloorRulePassiveHook = FloorRules;
+             UseFloorRules();
              MapFake::units[&r] = {3, 3};
          },
          false, 0},
         {"floor rule without a battle unit", kObject,
          [](stcCharaRecord&) {
              gPutGameFlag(3433, 1);
-             g_FloorRulePassiveHook = FloorRules;
+             UseFloorRules();
          },
          false, 0},
         {"army skill replaces the value", kArmyAsked,
@@ -342,7 +342,7 @@ TEST_F(PassiveLookup, FloorRuleScalesTheBaseOfAnotherSourcesThreshold) {
     mRecord->equip[1].itemId = 5;
     mRecord->equip[1].habitExtra = kLowHp;
     gPutGameFlag(3433, 1);
-    g_FloorRulePassiveHook = FloorRules;
+    UseFloorRules();
     MapFake::units[mRecord] = {2, 2};
     EXPECT_EQ(mRecord->mGetPassiveSkillValue(kLowHp), 12);
     mRecord->hp = 1000;

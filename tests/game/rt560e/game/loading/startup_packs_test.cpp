@@ -17,6 +17,8 @@
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
+#include "tests/fixtures/item_symbol_writer.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/rt560e/system/language_info.h"
@@ -36,12 +38,24 @@ bool ItemsStepped() {
 }
 
 // The map-data pack with every member the start-up reads from it.
+// The big symbols: two blocks; the small ones: one.
+std::vector<uint8_t> BigSymbols() {
+    fixtures::ItemSymbolFile f;
+    f.blocks = {fixtures::FlatItemSymbolBlock(2, 2, 0.0f), fixtures::FlatItemSymbolBlock(1, 3, 12.0f)};
+    return fixtures::MakeItemSymbolFile(f);
+}
+std::vector<uint8_t> SmallSymbols() {
+    fixtures::ItemSymbolFile f;
+    f.blocks = {fixtures::FlatItemSymbolBlock(1, 1, 0.0f)};
+    return fixtures::MakeItemSymbolFile(f);
+}
+
 std::vector<uint8_t> MapDataPack() {
     fixtures::CubePak cube;
     cube.parts = {fixtures::FlatMapPart(1, 0, 2, 2), fixtures::FlatMapPart(9, 1, 1, 1)};
     std::vector<fixtures::ArchiveEntryBytes> entries = {{"cube.pak", fixtures::MakeCubePak(cube)},
-                                                        {"symbol_big.pak", Bytes(12, 2)},
-                                                        {"symbol_small.pak", Bytes(12, 3)}};
+                                                        {"symbol_big.pak", BigSymbols()},
+                                                        {"symbol_small.pak", SmallSymbols()}};
     for (const char* part : {"ship_body.pak", "ship_head.pak", "ship_rear.pak", "ship_lside.pak", "ship_rside.pak",
                              "ship_top.pak"}) {
         entries.push_back({part, Bytes(8, 4)});
@@ -56,8 +70,7 @@ protected:
         g_FileRegistry = new clsFileRegistry;
         gSetLanguageInfo(gGetLanguageInfo(), 0);
         g_PirateShipParts = {};
-        g_ItemSymbolsBig = {};
-        g_ItemSymbolsSmall = {};
+        for (stcItemSymbolSet& set : g_FloorModelLists) set.mReset();
     }
     void TearDown() override {
         gReleaseStartupItems();
@@ -90,7 +103,7 @@ TEST_F(StartupPackTest, AFullLoadPackIsReadWholeAndLeavesTheRegistryOnRelease) {
     EXPECT_GE(RunToEnd(item), 3);
     ASSERT_TRUE(item.mGetArchive());
     EXPECT_TRUE(item.mGetArchive()->mIsImageValid());
-    EXPECT_EQ(item.mGetArchive()->mGetSize("symbol_small.pak"), 12);
+    EXPECT_EQ(item.mGetArchive()->mGetSize("symbol_small.pak"), int32_t(SmallSymbols().size()));
     // The reference kept at set-up is the archive that was read.
     EXPECT_EQ(item.mShare.get(), item.mGetArchive().get());
     EXPECT_GE(item.mPolls, 1);
@@ -154,7 +167,7 @@ TEST_F(StartupPackTest, TheSharedFilesOpenWhatIsThereAndResetTheBackdrop) {
 
 TEST_F(StartupPackTest, TheMapDataLoadersAnswerByStepsAndRefuseWhatThePackLacks) {
     writeFile("pack.dat", fixtures::MakeArchive({{"cube.pak", Bytes(4, 1)}, {"ship_body.pak", Bytes(4, 1)},
-                                                {"symbol_big.pak", Bytes(4, 1)}}));
+                                                {"symbol_big.pak", BigSymbols()}}));
     clsFileBasePtr archive(new clsFile_Archive());
     ASSERT_TRUE(archive->mOpen("pack.dat"));
     struct Case {
@@ -176,12 +189,17 @@ TEST_F(StartupPackTest, TheMapDataLoadersAnswerByStepsAndRefuseWhatThePackLacks)
          "ship_top.pak", {-1, -1}},
         {"symbols",
          [](clsFileBase* a, const char* p, int32_t s) {
-             return gLoadItemSymbolPack(nullptr, a, p, s, nullptr, nullptr, nullptr, nullptr);
+             static stcItemSymbolSet set;
+             if (s == 0) set.mReset();
+             int32_t count = 0, size = 0;
+             uint8_t offsets[256] = {};
+             return gLoadItemSymbolDataStep(&set, a, p, s, &count, &size, offsets, nullptr);
          },
          "symbol_big.pak", {0, 0, 1, -1}},
         {"symbols missing",
          [](clsFileBase* a, const char* p, int32_t s) {
-             return gLoadItemSymbolPack(nullptr, a, p, s, nullptr, nullptr, nullptr, nullptr);
+             static stcItemSymbolSet set;
+             return gLoadItemSymbolDataStep(&set, a, p, s, nullptr, nullptr, nullptr, nullptr);
          },
          "symbol_small.pak", {-1, -1, -1}},
     };
@@ -219,8 +237,9 @@ TEST_F(StartupPackTest, TheLoaderRunsEveryItemAndFillsTheStoresFromTheMapDataPac
     EXPECT_EQ(g_HexMap.m_width, -1);
     EXPECT_EQ(g_HexMap.m_cellZone[0], 255);
     EXPECT_EQ(g_PirateShipParts.mLoadedParts, 0x3Fu);
-    EXPECT_STREQ(g_ItemSymbolsBig.mPack, "symbol_big.pak");
-    EXPECT_STREQ(g_ItemSymbolsSmall.mPack, "symbol_small.pak");
+    // The big symbols went to the first set, the small ones to the second.
+    EXPECT_EQ(g_FloorModelLists[0].mDataCount, 2);
+    EXPECT_EQ(g_FloorModelLists[1].mDataCount, 1);
     // Both packs left the registry once their items were through.
     EXPECT_FALSE(g_FileRegistry->mFind("Data/DATA/MAPDATA.dat"));
     EXPECT_FALSE(g_FileRegistry->mFind("Data/DATA/EN/EFFECT.dat"));

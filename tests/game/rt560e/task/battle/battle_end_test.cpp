@@ -27,6 +27,7 @@
 #include "game/rt560e/task/battle/item_growth.h"
 #include "game/rt560e/task/battle/result_tally.h"
 #include "game/rt560e/task/battle/survival_results.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
@@ -415,9 +416,11 @@ TEST_F(BattleEnd, SurvivalGainsByFloorsCleared) {
     const struct {
         int32_t floors, levels, raise;
     } cases[] = {{35, 6, 30}, {120, 78, 99}, {9, 0, 0}, {99, 45, 90}};
+    // A reward item of level 0: the gain is not capped here.
+    gSurvivalReward()->level = 0;
     for (const auto& c : cases) {
-        EXPECT_EQ(gSurvivalLevelGain(c.floors), c.levels) << c.floors;
-        EXPECT_EQ(gSurvivalCrewRaise(c.floors), c.raise) << c.floors;
+        EXPECT_EQ(gSurvivalRewardLimit(c.floors), c.levels) << c.floors;
+        EXPECT_EQ(gSurvivalDecade(c.floors), c.raise) << c.floors;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/gamefuncs/item_test_tables.h"
 
@@ -181,6 +182,7 @@ TEST_F(BattleEnd, VictoryRoutesByTheRaidFlags) {
         c.raid ? gSetGameFlag(3437) : gClearGameFlag(3437);
         c.pirateBattle ? gSetGameFlag(3439) : gClearGameFlag(3439);
         g_RaidRewardResult = 99;
+        gSurvivalReward()->mClear();
         g_AutoSave->pending = 0;
         g_PostBattleFlag = 0;
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
@@ -191,6 +193,8 @@ TEST_F(BattleEnd, VictoryRoutesByTheRaidFlags) {
         EXPECT_EQ(g_BattleWork.phase, c.phase);
         EXPECT_EQ(g_BattleWork.phaseDepth, 0);
         EXPECT_EQ(g_RaidRewardResult, c.reward);
+        // The raid's reward is made in the survival record's item slot.
+        EXPECT_EQ(gSurvivalReward()->itemId, c.reward != 99 ? 2340 : 0);
         EXPECT_EQ(g_BattleWork.tallyGaugeLevel, 4);
         EXPECT_EQ(g_BattleWork.tallyGaugeValue, 437);
         EXPECT_EQ(g_BattleWork.endTimer, -1);

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/pause.h"
 #include "tests/fixtures/database_rows.h"
@@ -235,12 +236,16 @@ TEST_F(UnitScene, TemporaryRecordsAreFreedUnlessAbsorbed) {
 }
 
 TEST_F(UnitScene, ReleaseHandsTheTurnCountsToTheScore) {
+    // The survival run's score (sub-mode 0 counts it) takes the moves and
+    // the actions of the turn.
+    gSurvivalStartMode0(nullptr);
+    gSetGameFlag(3433);
     clsCharacter* u = Place(0, Record(0, 1010), 1010, 3, 3);
     u->mAddMoveCount(2);
     u->mAddActionCount(-1);
     u->mRelease();
-    EXPECT_EQ(TheWorld().scoredMoves, 2);
-    EXPECT_EQ(TheWorld().scoredActions, 1);
+    EXPECT_EQ(g_SurvivalWork.mScore, 3);
+    gSurvivalEnd();
     EXPECT_EQ(u->mPresent, 0);
     EXPECT_EQ(u->mFootprintCount, 0);
     EXPECT_EQ(u->mClassId, 0);

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/item_table_writer.h"
@@ -36,8 +37,6 @@ struct Popup {
 struct Heard {
     std::vector<Window> windows;
     std::vector<Popup> popups;
-    int32_t score = 0, seconds = 0;
-    int32_t killScore = 0, killTime = 0;
     int32_t column441 = 0;
 };
 Heard g_Heard;
@@ -49,12 +48,11 @@ void OnWindow(const char* first, const char* second, int32_t, int32_t, int32_t, 
 void OnItem(const stcItemWork*, const char* text, int32_t, int32_t, int32_t, int32_t colour, int32_t sound) {
     g_Heard.popups.push_back({text, colour, sound});
 }
-void OnScore(int32_t n) { g_Heard.score += n; }
-void OnTime(int32_t n) { g_Heard.seconds += n; }
-int32_t KillScore(const clsCharacter*) { return g_Heard.killScore; }
-int32_t KillTime(const clsCharacter*) { return g_Heard.killTime; }
+const stcBattleNoticeHooks kHooks = {OnWindow, OnItem, nullptr, nullptr};
 
-const stcBattleNoticeHooks kHooks = {OnWindow, OnItem, nullptr, nullptr, OnScore, OnTime, KillScore, KillTime};
+// The survival run's score and bonus seconds.
+int32_t SurvivalScore() { return g_SurvivalWork.mScore; }
+int32_t SurvivalSeconds() { return g_SurvivalWork.mBonusMinutes * 60 + g_SurvivalWork.mBonusSeconds; }
 
 constexpr uint16_t kKeyItem = 3001;
 
@@ -91,6 +89,7 @@ protected:
         for (stcItemWork& item : g_GameWork.warehouse) item.mClear();
         g_GameWork.g_ItemListCounts[0] = g_GameWork.g_ItemListCounts[1] = 0;
         g_GameWork.randomFloorLevel = 0;
+        gSurvivalEnd();
         UnitScene::TearDown();
     }
 
@@ -227,26 +226,28 @@ TEST_F(Subdue, OnlyThePartySubduesAndOnlyHabitUnits) {
 }
 
 TEST_F(DefeatHooks, SurvivalScores) {
-    gPutGameFlag(3433, 1);
+    using Start = void (*)(const clsPirate*);
     const struct {
         const char* name;
-        int32_t killScore, killTime;
+        Start start;
+        uint16_t rank;
         int32_t score, seconds;
         std::vector<std::string> secondLines;
     } cases[] = {
-        {"points only", 5, 0, 5, 0, {"5 points"}},
-        {"points and time", 5, 10, 5, 10, {"5 points", "10 seconds"}},
-        {"nothing worth", 0, 0, 0, 0, {}},
+        {"points in the score run", gSurvivalStartMode0, 131, 5, 0, {"5 points"}},
+        {"time in the countdown run", gSurvivalStartMode4, 134, 0, 10, {"10 seconds"}},
+        {"nothing in the time run", gSurvivalStartMode1, 131, 0, 0, {}},
+        {"nothing worth", gSurvivalStartMode0, 135, 0, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_Heard = Heard{};
-        g_Heard.killScore = c.killScore;
-        g_Heard.killTime = c.killTime;
-        mTarget->mRecord->rankValue = 131;
+        c.start(nullptr);
+        gPutGameFlag(3433, 1);
+        mTarget->mRecord->rankValue = c.rank;
         gDefeatHookSpecialEnemy(mActor, mTarget);
-        EXPECT_EQ(g_Heard.score, c.score);
-        EXPECT_EQ(g_Heard.seconds, c.seconds);
+        EXPECT_EQ(SurvivalScore(), c.score);
+        EXPECT_EQ(SurvivalSeconds(), c.seconds);
         ASSERT_EQ(g_Heard.windows.size(), c.secondLines.size());
         for (size_t i = 0; i < c.secondLines.size(); ++i) EXPECT_EQ(g_Heard.windows[i].second, c.secondLines[i]);
         // The survival mode counts nothing of the battle's own.
@@ -275,6 +276,7 @@ TEST_F(DefeatHooks, SpecialEnemiesAreCounted) {
 
 TEST_F(DefeatHooks, AFloorEndingIn99GivesTwentySurvivalPoints) {
     gPutGameFlag(3435, 1);
+    gPutGameFlag(3433, 1);
     const struct {
         int32_t floor;
         uint16_t rank;
@@ -284,11 +286,12 @@ TEST_F(DefeatHooks, AFloorEndingIn99GivesTwentySurvivalPoints) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.floor);
         g_Heard = Heard{};
+        gSurvivalStartMode0(nullptr);
         g_GameWork.randomFloorLevel = c.floor;
         mTarget->mRecord->rankValue = c.rank;
         gResetSoundQueues();
         gDefeatHookMapKind5(mActor, mTarget);
-        EXPECT_EQ(g_Heard.score, c.score);
+        EXPECT_EQ(SurvivalScore(), c.score);
         // The second window's sound waits for it in the game's delayed effects.
         bool delayed = false;
         for (const stcDelayedSe& entry : g_DelayedSe) delayed |= entry.mNumber == 25 && entry.mFramesLeft == 150;

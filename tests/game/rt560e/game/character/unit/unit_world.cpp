@@ -51,15 +51,10 @@ int32_t Lookup(const Map& map, const Key& key, int32_t fallback) {
 }
 
 void NoModelList(clsCharacter*) {}
-void Score(int32_t moves, int32_t actions) {
-    TheWorld().scoredMoves += moves;
-    TheWorld().scoredActions += actions;
-}
 bool Enter(const clsCharacter*, int32_t x, int32_t z) { return TheWorld().closedCells.count({x, z}) == 0; }
 
 const stcUnitHooks kHooks = {
     .mLeaveModelList = NoModelList,
-    .mSurvivalAddScore = Score,
     .mCanEnterCell = Enter,
 };
 

@@ -3,7 +3,7 @@
 // animation banks, model pool), class rows written with the database
 // writers, a flat terrain, the program's own map areas and area effect table
 // (emptied for each test), and fakes only in the unit hooks whose work is
-// not built (the tactics map's cell codes and refusals, the survival score).
+// not built (the tactics map's cell codes and refusals).
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,9 @@
 namespace unittest {
 
 // What the fakes of the hooks whose work is not built yet hold: the cells
-// the route search refuses (to force the refusals), and the survival score
-// a unit hands over (observed).
+// the route search refuses (to force the refusals).
 struct World {
     std::set<std::pair<int32_t, int32_t>> closedCells;          // the route search refuses these
-    int32_t scoredMoves = 0, scoredActions = 0;
 };
 
 World& TheWorld();

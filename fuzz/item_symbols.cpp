@@ -1,0 +1,67 @@
+// An item symbol data file as the start-up reads it into a symbol set by
+// steps (0, 1, 2), served from memory, read twice so that the second copy
+// appends to the first; then symbols stamped from every block the set took,
+// at cells and heights drawn from the input (a fifth and any placement past
+// the grids refused), and the remembered ones replayed. Counts, offsets and
+// block sizes come from the input: nothing may be read outside the file,
+// outside the blob, or written outside the map's grids.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/wrap/tisk/common/tov_file.h"
+
+namespace {
+
+class FuzzSymbolFile : public clsFileBase {
+public:
+    FuzzSymbolFile(const uint8_t* data, size_t size) : mBytes(data, data + size) {}
+    int32_t mGetSize(const char*) override { return static_cast<int32_t>(mBytes.size()); }
+    bool mRead(const char*, void* destination, uint32_t size, int32_t offset) override {
+        if (offset < 0 || uint64_t(offset) + size > mBytes.size()) return false;
+        if (size > 0) std::memcpy(destination, mBytes.data() + offset, size);
+        return true;
+    }
+
+private:
+    std::vector<uint8_t> mBytes;
+};
+
+volatile float g_SymbolSink = 0.0f;
+
+bool LoadInto(stcItemSymbolSet* set, clsFileBase* file) {
+    int32_t count = 0, blobSize = 0;
+    uint8_t offsets[4096] = {};
+    for (int32_t step = 0; step < 3; ++step) {
+        const int32_t answer = gLoadItemSymbolDataStep(set, file, "symbol_big.pak", step, &count, &blobSize, offsets, nullptr);
+        if (answer != 0) return answer == 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    FuzzSymbolFile file(data, size);
+    auto set = std::make_unique<stcItemSymbolSet>();
+    g_HexMap.mReset();
+    if (LoadInto(set.get(), &file)) LoadInto(set.get(), &file);
+    // Placements: cell and height from the input's first bytes, five tries.
+    for (int32_t i = 0; i < 5; ++i) {
+        const uint8_t b = size > size_t(i) ? data[i] : 0;
+        const int32_t x = static_cast<int32_t>(b % 90) - 5;
+        const int32_t z = static_cast<int32_t>((b * 7) % 90) - 5;
+        const int32_t block = set->mDataCount > 0 ? i % (set->mDataCount + 1) : i;
+        gAddItemSymbol(set.get(), i, block, kItemSymbolKindFirst, x, static_cast<float>(b) - 128.0f, z, 1);
+    }
+    gReleaseItemSymbolModels(set.get());
+    gReplayItemSymbols(set.get());
+    g_SymbolSink = g_SymbolSink + g_HexMap.m_cornerHeights[kHexMapGridSize - 1].h[3];
+    gReleaseItemSymbolModels(set.get());
+    return 0;
+}
