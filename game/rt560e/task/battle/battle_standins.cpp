@@ -34,6 +34,4 @@ int32_t gSurvivalAnnounceCrew(int32_t) { return 0; }
 void gSurvivalEnd() {}
 
 void gOpenWeaponKindList() {}
-bool gFloorMapIsEnlarged() { return false; }
-void gFloorMapToggleZoom() {}
 void gDrawFieldHintWindow(int32_t, int32_t) {}
