@@ -160,7 +160,7 @@ void PlaceSummon(clsCharacter& user, stcItemCommandState& s) {
         entry = g_GameWork.block659624 + static_cast<size_t>(candidates[gRandClock(static_cast<uint32_t>(n))]) *
                                              kSummonEntrySize;
         const int32_t level = gSummonLevel(user.mRecord->level);
-        unit = gSpawnEnemyAtRandomCell(Zant::Core::ReadU16(entry + kSummonClassId), level, 3,
+        unit = gSpawnEnemyAtRandomCell(Zant::Core::ReadU16(entry + kSummonClassId), level, 2,
                                        static_cast<int32_t>(user.mPos[0]), static_cast<int32_t>(user.mPos[2]), 1, false);
     }
     clsCharacter* placed = gGetBattleUnit(unit);
@@ -338,11 +338,11 @@ void gFloorItemConfirm() {
         gPlaySe(kCmdSeCursor);
     }
     const int32_t over = PointerOption(layout);
-    if (over >= 0 && over != s.mConfirmChoice76) {
+    const bool click = over >= 0 && gCursorServices().mMouseButtons(kCmdLeftPress);
+    if (over >= 0 && over != s.mConfirmChoice76 && (gCursorServices().mMouseMoved() || click)) {
         s.mConfirmChoice76 = static_cast<int16_t>(over);
         gPlaySe(kCmdSeCursor);
     }
-    const bool click = over >= 0 && gCursorServices().mMouseButtons(kCmdLeftPress);
     // 3.
     if (CmdNew(kCmdCancel) || (click && over == 1) || gCursorServices().mMouseButtons(kCmdRightPress)) {
         gDisableInputThisFrame();

@@ -117,6 +117,8 @@ protected:
     }
     void Start(int32_t phase) {
         mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_UNIT_COMMAND);
+        // The battle task takes the cursor unit from the cursor's cell.
+        BattlePhaseDriver::PutCursorOn(11, 10);
         gPushBattlePhase(BATTLE_PHASE_UNIT_PANEL);
         gPushBattlePhase(phase);
     }
@@ -224,7 +226,7 @@ TEST_F(ItemCommands, TheStatAmountIsTheSmallerOfGrowthAndTheDraw) {
         {10, 30, 9, 30, 8},   // the draw: 30 / 10 + min(10, 3) + 2
         {10, 30, 9, 9, 5},    // 0 + 3 + 2
         {10, 6, 90, 20, 6},   // 2 + min(2, 30) + 2
-        {200, 999, 999, 30, 338},
+        {200, 999, 999, 30, 205},  // growth bounds it at any level
     };
     for (const auto& c : cases) {
         thief->mRecord->growthRate[3] = c.growth;
@@ -315,7 +317,8 @@ TEST_F(ItemCommands, AFullBagUsesTheStealItemButTheStolenItemStays) {
 TEST_F(ItemCommands, TheStealListRefusesAnEmptySlotAndCancelsBack) {
     BagItem(900, 21);
     for (stcItemWork& e : target->mRecord->equip) e.mClear();
-    Start(BATTLE_PHASE_STEAL);
+    Start(BATTLE_PHASE_STEAL_TARGET);
+    gPushBattlePhase(BATTLE_PHASE_STEAL);
     mDriver->Frame();
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_STEAL);
     Press({{kDecideKey, 2}});
@@ -333,7 +336,8 @@ TEST_F(ItemCommands, AStealAttemptEndsTheThiefsTurnWhetherOrNotItWorks) {
     BagItem(900, 21);
     target->mRecord->equip[0].mClear();
     target->mRecord->equip[0].itemId = 777;
-    Start(BATTLE_PHASE_STEAL);
+    Start(BATTLE_PHASE_STEAL_TARGET);
+    gPushBattlePhase(BATTLE_PHASE_STEAL);
     mDriver->Frame();
     {
         fixtures::RuleDraws draws(1, {99});  // gRand(100) 99: a miss unless the chance is 100
@@ -380,6 +384,8 @@ TEST_F(ItemCommands, ASummonPicksAnAvailableEntryOfTheSummonTable) {
     mDriver->Frame();
     EXPECT_EQ(g_ItemCommandState.mSummonState, 9);
     mDriver->Frame();
+    // The free cells beside the user take the summon (a free cell is one the
+    // placement test answers 0 for).
     ASSERT_EQ(g_ItemCommandState.mSummonState, 10) << "placed";
     const clsCharacter* summoned = gGetBattleUnit(g_ItemCommandState.mSummonedUnit);
     ASSERT_NE(summoned, nullptr);
