@@ -71,6 +71,7 @@
 #include "game/rt560e/task/battle/turn_status.h"
 #include "game/rt560e/task/battle/unit_list.h"
 #include "game/rt560e/task/battle/item_commands.h"
+#include "game/rt560e/task/battle/weapon_kind_menus.h"
 
 int32_t g_CameraFocus = 0;
 int32_t g_BattleEndTimer = 0;
@@ -511,6 +512,7 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_CONFIRM_73: gItemUseConfirm(); return false;
     case BATTLE_PHASE_EVENT_74: gItemUseResult(); return false;
     case BATTLE_PHASE_CONFIRM_76: gFloorItemConfirm(); return false;
+    case BATTLE_PHASE_MENU_700: gWeaponKindList(); return false;
     case BATTLE_PHASE_SELECT_141: gBattlePhaseLinkPartner(); return false;
     case BATTLE_PHASE_SELECT_145: gBattlePhaseJointPartner(); return false;
     case BATTLE_PHASE_SELECT_146: gBattlePhaseMergedPartner(); return false;

@@ -33,5 +33,4 @@ int32_t gSurvivalFloorBonus(int32_t, int32_t) { return 0; }
 int32_t gSurvivalAnnounceCrew(int32_t) { return 0; }
 void gSurvivalEnd() {}
 
-void gOpenWeaponKindList() {}
 void gDrawFieldHintWindow(int32_t, int32_t) {}

@@ -46,8 +46,6 @@ int32_t gSurvivalAnnounceCrew(int32_t delay);
 void gSurvivalEnd();
 
 // ---- field phase
-// Stand-in until the raid's weapon-kind list is built: nothing is listed.
-void gOpenWeaponKindList();
 
 // ---- field HUD
 // Stand-in until the field's button hint window is built: nothing drawn.

@@ -1,4 +1,5 @@
 #include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/weapon_kind_menus.h"
 
 #include <cstring>
 
@@ -533,6 +534,8 @@ void gUnitCommandMenu() {
         gPopBattlePhase();
         return;
     }
+    // Side 2's weapon kinds take the menu's place under game flag 3438.
+    if (gWeaponKindMenusOn()) return gWeaponKindCommandMenu();
     FrameStart(*u, g_CommandMenuState);
     if (W().mMenuStep == 0) Prepare(*u);
     if (!Handle(*u)) DrawMenu(*u, g_CommandMenuState);

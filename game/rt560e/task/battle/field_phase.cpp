@@ -33,6 +33,7 @@
 #include "game/rt560e/task/battle/battle_menu.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/weapon_kind_menus.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/move_orders.h"
 #include "game/rt560e/task/battle/unit_jump.h"

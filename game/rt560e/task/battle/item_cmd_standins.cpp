@@ -17,3 +17,5 @@ void gCountItemObtained() {
 uint8_t g_FieldMenuReturnFlag = 0;
 
 void gClearFieldMenuReturnFlag() { g_FieldMenuReturnFlag = 0; }
+
+void gApplyWeaponKindSkills(clsCharacter&) {}

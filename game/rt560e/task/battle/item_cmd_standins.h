@@ -22,3 +22,8 @@ void gCountItemObtained();
 // until the field menu's return flag is built: a byte of its own.
 extern uint8_t g_FieldMenuReturnFlag;
 void gClearFieldMenuReturnFlag();
+
+class clsCharacter;
+// The skills of the unit's weapon kind after a change of kind. Stand-in
+// until the character's weapon-kind skills are built: nothing changes.
+void gApplyWeaponKindSkills(clsCharacter& unit);
