@@ -16,17 +16,10 @@
 stcRandomFloorInfo g_RandomFloorInfo;
 int32_t g_FloorRunCount = 0;
 
-void stcFloorMapWindow::mUpdate() { ++mUpdates; }
-
 stcRandomFloorInfo::stcRandomFloorInfo() {
     for (uint8_t& n : mSlotsPerKind) n = 1;
     mInit();
-    mMapWindow.mOwner = this;
-    mMapWindow.mZoom = 0;
-    mMapWindow.mScaleX = mMapWindow.mScaleY = 1.0f;
-    mMapWindow.mCellWidth = 16;
-    mMapWindow.mRowHeight = 8;
-    mMapWindow.mAnchorRow = 0;
+    mMapWindow.mInit(this);
 }
 
 void stcRandomFloorInfo::mInit() {

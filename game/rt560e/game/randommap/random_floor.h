@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/rt560e/game/randommap/floor_map_window.h"
 
 // Random floors and pirates as the game's frame and shut-down reach them.
 //
@@ -102,22 +103,6 @@ inline constexpr int32_t kFloorKindCount = 6;
 inline constexpr size_t kItemWorldInfoKey = 0;
 inline constexpr size_t kItemWorldInfoValues = 2;
 inline constexpr int32_t kItemWorldInfoValueCount = 40;
-
-// The pyramid map window's state; its drawing belongs to the floor map window.
-struct stcRandomFloorInfo;
-struct stcFloorMapWindow {
-    stcRandomFloorInfo* mOwner = nullptr;
-    uint8_t mZoom = 0;
-    float mScaleX = 1.0f;
-    float mScaleY = 1.0f;
-    int32_t mCellWidth = 16;
-    int32_t mRowHeight = 8;
-    int32_t mAnchorRow = 0;
-    int32_t mUpdates = 0;
-    // After every roll. Stand-in until the floor map window is built: it
-    // only counts the updates.
-    void mUpdate();
-};
 
 struct stcFloorKindMarker {
     int32_t mColumn[2];

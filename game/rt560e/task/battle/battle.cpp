@@ -78,6 +78,8 @@
 #include "game/rt560e/task/battle/crew_arrival.h"
 #include "game/rt560e/task/battle/turn_status.h"
 #include "game/rt560e/task/battle/unit_list.h"
+#include "game/rt560e/task/battle/item_commands.h"
+#include "game/rt560e/task/battle/weapon_kind_menus.h"
 
 int32_t g_CameraFocus = 0;
 int32_t g_BattleEndTimer = 0;
@@ -518,6 +520,11 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_ATTACK_TARGET: gBattlePhaseAttackTarget(); return false;
     case BATTLE_PHASE_UNIT_PANEL: gUnitPanel(); return false;
     case BATTLE_PHASE_STEAL_TARGET: gBattlePhaseItemTarget(0); return false;
+    case BATTLE_PHASE_STEAL: gStealPhase(); return false;
+    case BATTLE_PHASE_CONFIRM_73: gItemUseConfirm(); return false;
+    case BATTLE_PHASE_EVENT_74: gItemUseResult(); return false;
+    case BATTLE_PHASE_CONFIRM_76: gFloorItemConfirm(); return false;
+    case BATTLE_PHASE_MENU_700: gWeaponKindList(); return false;
     case BATTLE_PHASE_SELECT_141: gBattlePhaseLinkPartner(); return false;
     case BATTLE_PHASE_SELECT_145: gBattlePhaseJointPartner(); return false;
     case BATTLE_PHASE_SELECT_146: gBattlePhaseMergedPartner(); return false;

@@ -29,6 +29,8 @@
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/end_standins.h"
+#include "game/rt560e/task/battle/floor_map_draw.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/menu/menu_screens.h"
 
@@ -255,7 +257,7 @@ void gEndRoutePhase() {
     const int32_t floor = gGetRandomFloorLevel();
     if (gw.g_MapType == 3 && !Flag(3433) && (floor + 1) % 5 == 0) {
         if (floor != gLastFloorOfKind(g_FloorLastKind)) {
-            gFloorMapResetZoom();
+            gResetFloorMapWindow();
             gSetBattlePhaseClear(BATTLE_PHASE_END_NOTICE);
             return;
         }
@@ -308,7 +310,7 @@ void gFloorRouteChoicePhase() {
     const YesNoWindow window{x, width, {210, 238}};
     int32_t cursor = g_EndFlow.mRouteCursor;
     Answer answer = Answer::kNone;
-    if (gFloorMapIsEnlarged()) {
+    if (g_RandomFloorInfo.mMapWindow.mIsZoomed() != 0) {
         static const int32_t kStill[4] = {128, 128, 128, 64};
         gDrawCursorArrowColor(window.mX + 58, window.mRowY[cursor == 0 ? 0 : 1], kTextDepth, kStill, 0);
     } else {
@@ -326,9 +328,9 @@ void gFloorRouteChoicePhase() {
     if (zoom) {
         gDisableInputThisFrame();
         gPlaySe(kDecideSound);
-        gFloorMapToggleZoom();
+        g_RandomFloorInfo.mMapWindow.mToggleZoom();
     }
-    gDrawFloorMap();
+    gDrawFloorMapWindow(&g_RandomFloorInfo.mMapWindow);
     if (answer != Answer::kDecide) return;
     gPlaySe(kDecideSound);
     g_EndFlow.mRouteCursor = 0;

@@ -25,7 +25,4 @@ int32_t gGetCrewBgm(const clsPirate*) { return kPlainCrewBgm; }
 void gResetPirateBattle() {}
 
 
-void gOpenWeaponKindList() {}
-bool gFloorMapIsEnlarged() { return false; }
-void gFloorMapToggleZoom() {}
 void gDrawFieldHintWindow(int32_t, int32_t) {}

@@ -32,11 +32,6 @@ bool gIsPlayerCrew(int32_t side);
 extern uint8_t g_PirateKindByte;
 
 // ---- field phase
-// Stand-in until the raid's weapon-kind list is built: nothing is listed.
-void gOpenWeaponKindList();
-// Stand-in until the random floor's map panel is built: never enlarged.
-bool gFloorMapIsEnlarged();
-void gFloorMapToggleZoom();
 
 // ---- field HUD
 // Stand-in until the field's button hint window is built: nothing drawn.

@@ -4,7 +4,6 @@
 
 int32_t gUnitAttackCount(const clsCharacter&, int32_t) { return 1; }
 void gHudRefresh() {}
-bool gIsItemUsableInBattle(const stcItemWork* item) { return item != nullptr && item->itemId != 0; }
 void gDrawCellEffectInfo(int32_t) {}
 void gCountLinkCommand() {}
 void gCountSpecialModeLink() {}

@@ -12,9 +12,6 @@ class clsCharacter;
 int32_t gUnitAttackCount(const clsCharacter& unit, int32_t mode);
 // Stand-in until the battle flow's HUD is built: nothing is refreshed.
 void gHudRefresh();
-// The battle-use test of an item in the bag. Stand-in until the battle
-// flow's item rules are built: every item with an id may be used.
-bool gIsItemUsableInBattle(const struct stcItemWork* item);
 // The cell effect line of the field HUD for an item kind. Stand-in until
 // the field HUD's cell effect window is built: nothing drawn.
 void gDrawCellEffectInfo(int32_t kind);

@@ -1,5 +1,6 @@
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/lift_target.h"
+#include "game/rt560e/task/battle/weapon_kind_menus.h"
 
 #include <cstring>
 
@@ -535,6 +536,8 @@ void gUnitCommandMenu() {
         gPopBattlePhase();
         return;
     }
+    // Side 2's weapon kinds take the menu's place under game flag 3438.
+    if (gWeaponKindMenusOn()) return gWeaponKindCommandMenu();
     FrameStart(*u, g_CommandMenuState);
     if (W().mMenuStep == 0) Prepare(*u);
     if (!Handle(*u)) DrawMenu(*u, g_CommandMenuState);

@@ -9,8 +9,6 @@ int32_t g_SquadResultValue = 0;
 int32_t g_DungeonListEntryMode = 0;
 }  // namespace
 
-void gFloorMapResetZoom() {}
-void gDrawFloorMap() {}
 
 int32_t gGetTeamScore(int32_t) { return 0; }
 void gDrawClassIconFrame(int32_t, int32_t, uint32_t, int32_t, int32_t, const clsCharacter*) {}

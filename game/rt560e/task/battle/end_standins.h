@@ -6,11 +6,6 @@
 
 class clsCharacter;
 
-// Stand-in until the random floor's map panel is built: the view is neither
-// reset nor drawn.
-void gFloorMapResetZoom();
-void gDrawFloorMap();
-
 // The random floor's route byte (1 or 2, chosen every fifth floor) and the
 // current floor row's last-floor kind (0, 1 or 2). Stand-in until the random
 // floors' state record is built: values of their own, kind 0.

@@ -31,7 +31,9 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/battle_menu.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/weapon_kind_menus.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/move_orders.h"
 #include "game/rt560e/task/battle/unit_jump.h"
@@ -302,7 +304,7 @@ void MenuOrCursor(bool handled) {
         w.unitListCursor = 0;
         w.unitListTop = 0;
         gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
-        if (gFloorMapIsEnlarged()) gFloorMapToggleZoom();
+        if (g_RandomFloorInfo.mMapWindow.mIsZoomed() != 0) g_RandomFloorInfo.mMapWindow.mToggleZoom();
         gOnlineNop(0);
         return;
     }

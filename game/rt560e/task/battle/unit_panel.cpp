@@ -24,6 +24,7 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/choice_standins.h"
 #include "game/rt560e/task/battle/choice_windows.h"
+#include "game/rt560e/task/battle/item_commands.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ uint32_t BagLanguage() {
 stcItemWork* BagEntry(int32_t i) { return i >= 0 && i < kBagEntries ? &g_GameWork.bag[i] : nullptr; }
 
 bool BagMayUse(const clsCharacter* u, const stcItemWork& item) {
-    return u != nullptr && u->mTurnState == 0 && item.itemId != 0 && gIsItemUsableInBattle(&item);
+    return u != nullptr && u->mTurnState == 0 && item.itemId != 0 && gIsBattleUsableItem(&item);
 }
 
 void BagUse(const clsCharacter* u, int32_t entry) {
@@ -201,7 +202,7 @@ void BagDraw(const clsCharacter* u) {
     for (int32_t i = 0; i < kBagRows; ++i) {
         const stcItemWork* item = BagEntry(w.bagTop + i);
         if (item == nullptr) continue;
-        const bool dimmed = u == nullptr || u->mTurnState != 0 || !gIsItemUsableInBattle(item);
+        const bool dimmed = u == nullptr || u->mTurnState != 0 || !gIsBattleUsableItem(item);
         hooks.mItemName(item, 56, 236 + 28 * i, 20, dimmed ? 1 : 0);
     }
     hooks.mScrollArrows(48, 228, 284, 238, w.bagTop, kBagRows, kBagEntries);

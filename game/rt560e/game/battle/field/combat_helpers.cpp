@@ -260,7 +260,7 @@ int32_t gSpawnEnemyAtRandomCell(int32_t classId, int32_t level, int32_t kind, in
     for (int32_t x = cx - spread; x <= cx + spread; ++x) {
         for (int32_t z = cz - spread; z <= cz + spread; ++z) {
             if (x < 0 || x >= kHelperMapCells || z < 0 || z >= kHelperMapCells) continue;
-            if (gGetCellStandHeight(x, z) == 0.0f || gIsCellFreeForPlacement(&g_HexMap, x, z) == 0) continue;
+            if (gGetCellStandHeight(x, z) == 0.0f || gIsCellFreeForPlacement(&g_HexMap, x, z) != 0) continue;
             if (g_MapGimmicks.mIsStartMarkerOnCell(x, z)) continue;
             bool taken = false;
             for (const clsCharacter& u : g_BattleUnits) {

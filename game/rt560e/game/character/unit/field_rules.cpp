@@ -37,7 +37,6 @@ const stcFieldRuleHooks kDefaults = {
 };
 const stcFieldRuleHooks* g_FieldHooks = &kDefaults;
 
-float g_FollowerPositions[kFollowerCount][3];
 int32_t g_GeoObjectFileMode = 0;
 
 int32_t ModelNumberOfClass(int32_t classId) {
@@ -85,33 +84,6 @@ int32_t gRemoveFollowerUid(const stcCharaRecord* record) {
         return i;
     }
     return kFollowerCount;
-}
-
-void gSaveFollowerPositions() {
-    for (int32_t i = 0; i < kFollowerCount; ++i) {
-        const int32_t number = g_GameWork.followers[i];
-        if (number == -1) continue;
-        for (const clsCharacter& unit : g_BattleUnits) {
-            if (unit.mActive == 0 || unit.mRecord == nullptr || unit.mRecord->charaNumber != number) continue;
-            for (int32_t k = 0; k < 3; ++k) g_FollowerPositions[i][k] = unit.mPos[k];
-            break;
-        }
-    }
-}
-
-void gClearFollowerPositions() {
-    for (float(&position)[3] : g_FollowerPositions) position[0] = position[1] = position[2] = 0.0f;
-}
-
-void gRestoreFollowerPosition(int32_t slot, clsCharacter* unit) {
-    if (unit == nullptr || slot < 0 || slot >= kFollowerCount) return;
-    const float* p = g_FollowerPositions[slot];
-    if (p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f) return;
-    unit->mSetPosition(p[0], p[1], p[2]);
-}
-
-const float* gGetFollowerPosition(int32_t slot) {
-    return slot >= 0 && slot < kFollowerCount ? g_FollowerPositions[slot] : nullptr;
 }
 
 // ------------------------------------------------------------------ classes of a unit

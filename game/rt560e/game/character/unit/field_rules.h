@@ -37,11 +37,6 @@ void gSpawnFieldFollowers();
 // Removes the record's number from the follower list: the position it had,
 // or kFollowerCount when it was not there.
 int32_t gRemoveFollowerUid(const stcCharaRecord* record);
-void gSaveFollowerPositions();
-void gClearFollowerPositions();
-void gRestoreFollowerPosition(int32_t slot, clsCharacter* unit);
-// The saved position of a slot (null outside 0-9).
-const float* gGetFollowerPosition(int32_t slot);
 
 // The model numbers of the unit's class, its link partners' classes and its
 // merge members' classes; the number written (at most `capacity`).

@@ -11,6 +11,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/character/unit/unit_class_state.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -24,7 +25,6 @@
 
 using Zant::Core::ReadU16;
 
-stcFollowerSpot g_FollowerSpots[kFollowerSpotCount];
 int16_t g_FollowerUnits[kFollowerSpotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t g_FollowerCount = 0;
 
@@ -493,23 +493,29 @@ void gSpawnFollowerUnits(clsCharacter* leader, const int32_t* classIds, stcChara
             unit = &u;
             break;
         }
-        const stcFollowerSpot& spot = g_FollowerSpots[i];
+        // A preset slot in use gives the place; otherwise the unit spawns at
+        // the origin and keeps the place it has.
+        const stcFollowerSlot* preset = gGetFollowerPreset(i);
+        const bool placed = preset != nullptr && preset->mState > 0;
+        const float spot[3] = {placed ? static_cast<float>(preset->mX) : 0.0f,
+                               placed ? static_cast<float>(preset->mY) : 0.0f,
+                               placed ? static_cast<float>(preset->mZ) : 0.0f};
         if (unit == nullptr) {
             clsCharacter* slot = gAllocBattleUnit(true);
             if (slot == nullptr) break;
             const int32_t index = static_cast<int32_t>(slot - g_BattleUnits);
-            if (gSpawnUnitFromRecordAt(index, record, spot.mPos[0], spot.mPos[1], spot.mPos[2], spot.mFacing, false) <
-                0)
-                break;
+            if (gSpawnUnitFromRecordAt(index, record, spot[0], spot[1], spot[2], 0, false) < 0) break;
             unit = slot;
         }
-        if (spot.mPos[0] != 0.0f || spot.mPos[1] != 0.0f || spot.mPos[2] != 0.0f) {
-            unit->mSetPosition(spot.mPos[0], spot.mPos[1], spot.mPos[2]);
-            unit->mSetFacing(spot.mFacing);
+        if (placed) {
+            unit->mSetPosition(spot[0], spot[1], spot[2]);
+            unit->mSetFacing(0);
         }
         if (unit->mAnim != nullptr)
             for (int32_t p = 0; p <= 6; ++p) unit->mAnim->mSetPartShown(10 + p, 0), unit->mAnim->mSetPartShown(110 + p, 0);
         unit->mFollowerFlag = 1;
+        g_FollowerSlots.mSetTarget(leader);
+        g_FollowerSlots.mSetObject(i, unit);
         g_FollowerUnits[i] = unit->mUnitIndex;
         if (g_FollowerCount < i + 1) g_FollowerCount = i + 1;
         unit->mStartFollowing(previous, 1.0f, 1.0f, true);

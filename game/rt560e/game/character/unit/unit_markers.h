@@ -40,12 +40,8 @@ bool gLayoutHpGauge(const clsCharacter& unit, float x, float y, float distance, 
 
 // Followers of the base field.
 inline constexpr int32_t kFollowerSpotCount = 10;
-struct stcFollowerSpot {
-    float mPos[3];
-    int16_t mFacing;
-};
-// The preset spots the chain takes its places from (set by the base field).
-extern stcFollowerSpot g_FollowerSpots[kFollowerSpotCount];
+// The chain takes its places from the follower slots' preset positions
+// (gGetFollowerPreset, follower_slots.h) and registers its units there.
 // The registered followers (-1 none) and their count.
 extern int16_t g_FollowerUnits[kFollowerSpotCount];
 extern int32_t g_FollowerCount;

@@ -173,7 +173,8 @@ TEST_F(FloorRoll, TheFloorValuesComeFromTheCurrentCell) {
     EXPECT_FLOAT_EQ(mInfo.mDirectional[0], 0.5f);
     EXPECT_FLOAT_EQ(mInfo.mAmbient[0], 0.1f - 25.0f / 100.0f * 0.1f) << "row value 25 of cell 12";
     EXPECT_EQ(mInfo.mRolled, 1);
-    EXPECT_EQ(mInfo.mMapWindow.mUpdates, 1);
+    EXPECT_EQ(mInfo.mPathVisited[0], 1) << "the roll records the path in the map window";
+    EXPECT_EQ(mInfo.mPathRow[0], 25 / 5 - 1);
     // A gain below the start cell's value is 0; a negative counter clears
     // the blocks 61 and 81.
     mInfo.mStartCell = 20;

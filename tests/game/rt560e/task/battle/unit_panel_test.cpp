@@ -131,10 +131,12 @@ TEST_F(UnitPanel, UsesGoToTheirPhasesByCategory) {
         {2001, 20, BATTLE_PHASE_STEAL_TARGET},
         {2201, 20, BATTLE_PHASE_STEAL_TARGET},  // the category comes first
         {2201, 5, BATTLE_PHASE_LEAVE_CONFIRM},
-        {3000, 23, BATTLE_PHASE_CONFIRM_73},
-        {3001, 32, BATTLE_PHASE_CONFIRM_76},
+        {2305, 23, BATTLE_PHASE_CONFIRM_73},
+        {3000, 23, BATTLE_PHASE_UNIT_PANEL},  // from 2320 no kind-23 use
+        {3001, 32, BATTLE_PHASE_CONFIRM_76},  // on a random floor (map type 3)
         {3002, 5, BATTLE_PHASE_UNIT_PANEL},
     };
+    g_GameWork.g_MapType = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " of category " << int(c.kind));
         gSetBattlePhaseClear(BATTLE_PHASE_UNIT_COMMAND);
@@ -148,9 +150,11 @@ TEST_F(UnitPanel, UsesGoToTheirPhasesByCategory) {
             EXPECT_EQ(g_BattleWork.itemIndex, 3);
         }
     }
+    g_GameWork.g_MapType = 0;
 }
 
 TEST_F(UnitPanel, ACategory32ItemHandsOverItsValueAndText) {
+    g_GameWork.g_MapType = 3;  // floor items are used on random floors
     Bag(0, 3001, 32);
     for (int32_t k = 0; k < 8; ++k) g_GameWork.bag[0].block408[k] = static_cast<uint8_t>(k + 1);
     char* text = reinterpret_cast<char*>(&g_GameWork.bag[0].note);
@@ -158,6 +162,7 @@ TEST_F(UnitPanel, ACategory32ItemHandsOverItsValueAndText) {
     Press({kDecideKey});
     EXPECT_EQ(g_BattleWork.pickedItemData[7], 8);
     EXPECT_EQ(std::string(g_BattleWork.pickedItemName), std::string(55, 'a')) << "55 characters and a terminator";
+    g_GameWork.g_MapType = 0;
 }
 
 TEST_F(UnitPanel, AFullWarehouseRefusesTheTransfer) {

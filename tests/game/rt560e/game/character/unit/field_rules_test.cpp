@@ -60,7 +60,6 @@ protected:
         for (int i = 0; i < 3; ++i) g_GameWork.roster[i].mClear();
         g_GameWork.rosterCount = 0;
         gClearGameFlags();
-        gClearFollowerPositions();
         UnitScene::TearDown();
     }
     stcFieldRuleHooks mHooks{};
@@ -125,29 +124,6 @@ TEST_F(Followers, RemovingANumberClosesTheGap) {
     EXPECT_EQ(g_GameWork.followerCount, 3);
     EXPECT_EQ(gRemoveFollowerUid(&record), kFollowerCount) << "absent: nothing changes";
     EXPECT_EQ(g_GameWork.followerCount, 3);
-}
-
-TEST_F(Followers, PositionsAreSavedFromActiveUnitsAndRestored) {
-    g_GameWork.followers[0] = 5;
-    g_GameWork.followers[1] = 77;  // no unit: its slot keeps its value
-    clsCharacter& unit = g_BattleUnits[30];
-    unit.mActive = 1;
-    unit.mRecord = &g_GameWork.roster[1];
-    unit.mSetPosition(12.0f, 3.0f, 24.0f);
-    gSaveFollowerPositions();
-    EXPECT_EQ(gGetFollowerPosition(0)[0], 12.0f);
-    EXPECT_EQ(gGetFollowerPosition(0)[2], 24.0f);
-    EXPECT_EQ(gGetFollowerPosition(1)[0], 0.0f);
-
-    clsCharacter& other = g_BattleUnits[31];
-    other.mSetPosition(1.0f, 1.0f, 1.0f);
-    gRestoreFollowerPosition(1, &other);
-    EXPECT_EQ(other.mPos[0], 1.0f) << "an empty slot leaves the unit";
-    gRestoreFollowerPosition(0, &other);
-    EXPECT_EQ(other.mPos[0], 12.0f);
-    gRestoreFollowerPosition(10, &other);  // outside: nothing
-    unit.mActive = 0;
-    unit.mRecord = nullptr;
 }
 
 // ---------------------------------------------------------------- classes of a unit

@@ -1,4 +1,5 @@
 #include "game/rt560e/game/character/unit/unit_markers.h"
+#include "game/rt560e/game/character/unit/follower_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -511,8 +512,9 @@ TEST_F(FollowerScene, TheChainReusesOrSpawnsFromTheEndAndReleasesTogether) {
     clsCharacter* standing = Place(5, Record(5, 1010), 1010, 30, 30);
     stcCharaRecord* a = Record(1, 1010);
     stcCharaRecord* b = Record(2, 1020);
-    g_FollowerSpots[0] = {{100.0f, -10.0f, 100.0f}, 0};
-    g_FollowerSpots[1] = {{0.0f, 0.0f, 0.0f}, 0};
+    // Preset slot 0 holds a place; slot 1 is empty.
+    g_FollowerSlots.mPresetSlots[0] = {100, -10, 100, 0, 1, nullptr};
+    g_FollowerSlots.mSetSlot(0, g_FollowerSlots.mPresetSlots[0]);
     const int32_t classIds[] = {1010, -1020};
     stcCharaRecord* records[] = {a, b};
     EXPECT_EQ(standing->mFollowerFlag, 0);
@@ -528,12 +530,15 @@ TEST_F(FollowerScene, TheChainReusesOrSpawnsFromTheEndAndReleasesTogether) {
     EXPECT_EQ(second.mClassId, 1020);
     EXPECT_NE(second.mRecord, b) << "a copy of the record";
     EXPECT_EQ(g_FollowerCount, 0) << "the scratch list is cleared";
+    EXPECT_EQ(g_FollowerSlots.mTarget, leader) << "the slots follow the leader";
+    ASSERT_NE(g_FollowerSlots.mGetSlot(0), nullptr);
+    EXPECT_EQ(g_FollowerSlots.mGetSlot(0)->mObject, standing) << "the used slot knows its walker";
 
     gReleaseFollowerUnits();
     EXPECT_EQ(standing->mActive, 0);
     EXPECT_EQ(second.mActive, 0);
     EXPECT_EQ(leader->mActive, 1);
-    g_FollowerSpots[0] = {};
+    g_FollowerSlots = stcFollowerSlots{};
 }
 
 }  // namespace

@@ -1,0 +1,267 @@
+// Phase 72: the steal list of a thief using a steal item on a target.
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/combat_helpers.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/passive_skill.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/damage_numbers.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/choice_windows.h"
+#include "game/rt560e/task/battle/item_cmd_standins.h"
+#include "game/rt560e/task/battle/item_commands.h"
+#include "game/rt560e/task/battle/unit_panel.h"
+
+namespace {
+
+constexpr int32_t kStealDecide = 8, kStealCancel = 7, kStealUp = 3, kStealDown = 1;
+constexpr uint32_t kStealLeftPress = 0x1, kStealRightPress = 0x400;
+constexpr int32_t kStealSeDecide = 1, kStealSeCursor = 2, kStealSeCancel = 3, kStealSeRefused = 4;
+constexpr int32_t kStealSeSuccess = 15, kStealSeMiss = 12;
+
+bool StealNew(int32_t b) { return gIsButtonPressed(b, 0) == 2; }
+bool StealHeldOrNew(int32_t b) { return gIsButtonPressed(b, 0) != 0; }
+
+// The row's name, cut at its field's end.
+void ThiefRowName(const uint8_t* row, char* out, size_t room) {
+    size_t n = 0;
+    while (n + 1 < room && kThiefRowName + n < kThiefRowSize && row[kThiefRowName + n] != 0) {
+        out[n] = static_cast<char>(row[kThiefRowName + n]);
+        ++n;
+    }
+    out[n] = '\0';
+}
+
+int32_t StealBonus(const stcItemWork& item) {
+    return static_cast<int32_t>(item.stat[6] > 2147483647 ? 2147483647 : item.stat[6] < 0 ? 0 : item.stat[6]);
+}
+
+void ShowMessage(const char* title, const char* line) {
+    gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 2, 120, g_UiColorBase, title, line, 0);
+}
+
+// The fifth row's stat, experience or money, moved from target to thief.
+void StealFromRow(clsCharacter& thief, clsCharacter& target, stcStealOutcome& out) {
+    stcCharaRecord& rt = *target.mRecord;
+    stcCharaRecord& ru = *thief.mRecord;
+    const uint8_t* row = gThiefRowOfWord(target.mThiefRow);
+    if (row == nullptr) return;
+    const int32_t kind = row[kThiefRowStatKind];
+    // A row of another kind takes nothing: the word stays with the target.
+    if (!(kind <= 7 || kind == 10 || kind == 11)) return;
+    out.mTaken = true;
+    out.mStatKind = kind;
+    target.mThiefRow = 0;
+    char rowName[72];
+    ThiefRowName(row, rowName, sizeof rowName);
+    char title[256];
+    std::snprintf(title, sizeof title, gGetText(60102), rt.name, rowName);
+    char line[256];
+    if (kind <= 7) {
+        const int64_t amount = gStealStatAmount(thief, target, kind);
+        int64_t& from = rt.stat[8 + kind];
+        const int64_t taken = from - amount < 1 ? (from > 1 ? from - 1 : 0) : amount;
+        from -= taken;
+        const int64_t before = ru.stat[8 + kind];
+        ru.stat[8 + kind] += taken;
+        gRecalcCharacter(&ru, 0, 0);
+        out.mAmount = taken;
+        std::snprintf(line, sizeof line, gGetText(60100), ru.name, gGetText(80584 + kind),
+                      static_cast<long long>(ru.stat[8 + kind] - before));
+    } else if (kind == 10) {
+        const int64_t amount = rt.mCalcExpForDefeat() / 2;
+        ru.mAddExp(amount, 1.0f);
+        gRecalcCharacter(&ru, 0, 0);
+        out.mAmount = amount;
+        std::snprintf(line, sizeof line, "%s%lld", gGetText(50191), static_cast<long long>(amount));
+    } else {
+        const int64_t amount = rt.mCalcPointsForDefeat() / 2;
+        g_GameWork.mAddMoney(amount);
+        out.mAmount = amount;
+        std::snprintf(line, sizeof line, gGetText(60262), static_cast<long long>(amount));
+    }
+    ShowMessage(title, line);
+}
+
+void DrawStealList(clsCharacter& thief, clsCharacter& target, const stcItemWork& stealItem, int32_t rows) {
+    const stcChoiceWindowHooks& hooks = gChoiceWindowHooks();
+    gDrawWindowFrame(48, 67, 35, 404, 28 * rows + 12, 7);
+    const int32_t bonus = StealBonus(stealItem);
+    const char* percent = gGetText(80467);
+    char line[64];
+    for (int32_t i = 0; i < 4; ++i) {
+        const stcItemWork& entry = target.mRecord->equip[i];
+        hooks.mItemName(&entry, 58, 73 + 28 * i, 20, 0);
+        if (entry.itemId == 0) continue;
+        std::snprintf(line, sizeof line, "%2d%s", gGetStealChance(thief, target, i, bonus, &stealItem), percent);
+        gDrawText(442 - gGetTextWidth(line, 1.0f), 73 + 28 * i, 20, g_UiColorBase, line, 0, 0);
+    }
+    if (rows == 5) {
+        char name[72];
+        ThiefRowName(gThiefRowOfWord(target.mThiefRow), name, sizeof name);
+        gDrawText(58, 185, 20, g_UiColorBlue, name, 0, 0);
+        std::snprintf(line, sizeof line, "%2d%s", gGetStealChance(thief, target, 4, bonus, &stealItem), percent);
+        gDrawText(442 - gGetTextWidth(line, 1.0f), 185, 20, g_UiColorBase, line, 0, 0);
+    }
+    const int32_t row = g_ItemCommandState.mStealRow;
+    char help[256];
+    if (row == 4) {
+        char name[72];
+        const uint8_t* r = gThiefRowOfWord(target.mThiefRow);
+        ThiefRowName(r, name, sizeof name);
+        const int32_t kind = r[kThiefRowStatKind];
+        const int32_t kindText = kind <= 7 ? 80584 + kind : kind == 10 ? 50190 : 80098;
+        std::snprintf(help, sizeof help, gGetText(60099), target.mRecord->name, name, gGetText(kindText));
+        hooks.mTopHelpBar(help, g_UiColorBase);
+        hooks.mUnitCommitteeIcons(48, 281, &target);
+    } else if (target.mRecord->equip[row].itemId != 0) {
+        const stcItemWork& entry = target.mRecord->equip[row];
+        std::snprintf(help, sizeof help, gGetText(60101), target.mRecord->name, entry.name);
+        hooks.mTopHelpBar(help, g_UiColorBase);
+        hooks.mItemEntryPages(&entry, 48, 320, 20);
+        hooks.mItemHelpLine(&entry, 477);
+    } else {
+        hooks.mTopHelpBar(gGetText(60127), g_UiColorBase);
+    }
+    gDrawCursorArrowColor(58, 73 + 28 * row, 19, g_UiColorBase, 0);
+}
+
+}  // namespace
+
+const uint8_t* gThiefRowOfWord(int32_t word) {
+    if (word <= 0 || g_ThiefSkillDat.mRows == nullptr || word > g_ThiefSkillDat.mCount) return nullptr;
+    return g_ThiefSkillDat.mRows[word - 1].mBytes;
+}
+
+int32_t gStealRowCount(const clsCharacter& thief, const clsCharacter& target) {
+    const bool fifth = thief.mRecord != nullptr && gHasPassiveSkill(thief.mRecord, kThiefPassive) &&
+                       gThiefRowOfWord(target.mThiefRow) != nullptr;
+    return fifth ? 5 : 4;
+}
+
+int64_t gStealStatAmount(const clsCharacter& thief, const clsCharacter& target, int32_t stat) {
+    const int64_t growth = static_cast<int64_t>(thief.mRecord->growthRate[stat]) + 5;
+    const int32_t a = thief.mRecord->level / 3, b = target.mRecord->level / 3;
+    const int64_t drawn = gRand(31) / 10 + (a < b ? a : b) + 2;
+    return growth < drawn ? growth : drawn;
+}
+
+stcStealOutcome gApplySteal(clsCharacter& thief, clsCharacter& target, int32_t row, int32_t stealItem) {
+    stcStealOutcome out;
+    if (thief.mRecord == nullptr || target.mRecord == nullptr || row < 0 || row > 4) return out;
+    // Whether the stolen item fits is judged on the bag as it was at the
+    // attempt: a full bag keeps it out although the steal item leaves.
+    const bool bagFull = gGetItemListCount(kItemListBag) >= kBagEntries;
+    gRemoveItem(kItemListBag, stealItem);
+    gCountSteal();
+    if (row < 4) {
+        stcItemWork& entry = target.mRecord->equip[row];
+        if (entry.itemId == 0) return out;
+        if (bagFull || gInsertItem(kItemListBag, &entry) < 0) {
+            out.mBagFull = true;
+        } else {
+            out.mTaken = true;
+            char line[256];
+            std::snprintf(line, sizeof line, gGetText(80592), entry.name);
+            gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 1, 90, g_UiColorBlue, line, nullptr, 0);
+            if (entry.rarity != 0) gCountRareItem();
+            gCountItemObtained();
+            gUpdateItemOwnedFlags();
+            gSetItemLinkedFlag(entry.itemId, false);
+            entry.mClear();
+        }
+    } else {
+        StealFromRow(thief, target, out);
+    }
+    gRecalcCharacter(target.mRecord, 0, 0);
+    target.mSetHpGauge(target.mRecord->hp, 0);
+    gPlaySe(kStealSeSuccess);
+    return out;
+}
+
+void gStealPhase() {
+    stcBattleWork& w = g_BattleWork;
+    stcItemCommandState& s = g_ItemCommandState;
+    clsCharacter* thief = gGetBattleUnit(w.activeUnit);
+    clsCharacter* target = gGetBattleUnit(w.cursorUnit);
+    stcItemWork* stealItem = w.itemIndex >= 0 && w.itemIndex < 64 ? &g_GameWork.bag[w.itemIndex] : nullptr;
+    if (thief == nullptr || target == nullptr || thief->mRecord == nullptr || target->mRecord == nullptr ||
+        stealItem == nullptr) {
+        s.mStealRow = 0;
+        gPopBattlePhase();
+        return;
+    }
+    // 1.
+    const int32_t rows = gStealRowCount(*thief, *target);
+    if (s.mStealRow < 0 || s.mStealRow >= rows) s.mStealRow = 0;
+    // 2.
+    int32_t mx = 0, my = 0;
+    gCursorServices().mMousePosition(&mx, &my);
+    const bool press = gCursorServices().mMouseButtons(kStealLeftPress);
+    bool pointerDecide = false;
+    for (int32_t i = 0; i < rows; ++i) {
+        if (mx < 48 || mx >= 444 || my < 67 + 28 * i || my >= 95 + 28 * i) continue;
+        if (i != s.mStealRow) gPlaySe(kStealSeCursor);
+        s.mStealRow = static_cast<int16_t>(i);
+        pointerDecide = press;
+    }
+    if (StealHeldOrNew(kStealUp)) {
+        s.mStealRow = static_cast<int16_t>(s.mStealRow == 0 ? rows - 1 : s.mStealRow - 1);
+        gPlaySe(kStealSeCursor);
+        if (s.mStealRow == 0) gResetButtonStates();
+    } else if (StealHeldOrNew(kStealDown)) {
+        s.mStealRow = static_cast<int16_t>(s.mStealRow == rows - 1 ? 0 : s.mStealRow + 1);
+        gPlaySe(kStealSeCursor);
+        if (s.mStealRow == rows - 1) gResetButtonStates();
+    }
+    // 3.
+    if (StealNew(kStealCancel) || gCursorServices().mMouseButtons(kStealRightPress)) {
+        gDisableInputThisFrame();
+        s.mStealRow = 0;
+        gSetDirectionInputMode(1);
+        gPlaySe(kStealSeCancel);
+        gPopBattlePhase();
+        return;
+    }
+    // 4.
+    if (StealNew(kStealDecide) || pointerDecide) {
+        gDisableInputThisFrame();
+        const int32_t row = s.mStealRow;
+        if (row != 4 && target->mRecord->equip[row].itemId == 0) {
+            gPlaySe(kStealSeRefused);
+        } else {
+            gPlaySe(kStealSeDecide);
+            gSetDirectionInputMode(1);
+            thief->mTurnState = 2;
+            if (thief->mMoveState == 1) thief->mMoveState = 2;
+            thief->mAddActionCount(-1);
+            const int32_t chance = gGetStealChance(*thief, *target, row, StealBonus(*stealItem), stealItem);
+            if (gRand(100) < chance) {
+                gApplySteal(*thief, *target, row, w.itemIndex);
+            } else {
+                const float at[4] = {target->mPos[0], target->mPos[1], target->mPos[2], 0.0f};
+                gPopDamageNumber(2, 0, at, 0, target);
+                gPlaySe(kStealSeMiss);
+            }
+            gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+            s.mStealRow = 0;
+            return;
+        }
+    }
+    // 5.
+    DrawStealList(*thief, *target, *stealItem, rows);
+}
