@@ -70,6 +70,8 @@
 #include "game/rt560e/task/battle/crew_arrival.h"
 #include "game/rt560e/task/battle/turn_status.h"
 #include "game/rt560e/task/battle/unit_list.h"
+#include "game/rt560e/task/battle/throw_landing.h"
+#include "game/rt560e/task/battle/throw_target.h"
 
 int32_t g_CameraFocus = 0;
 int32_t g_BattleEndTimer = 0;
@@ -509,6 +511,8 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_SELECT_141: gBattlePhaseLinkPartner(); return false;
     case BATTLE_PHASE_SELECT_145: gBattlePhaseJointPartner(); return false;
     case BATTLE_PHASE_SELECT_146: gBattlePhaseMergedPartner(); return false;
+    case BATTLE_PHASE_THROW_TARGET: gBattlePhaseThrowTarget(); return false;
+    case BATTLE_PHASE_THROW: gBattlePhaseThrow(0); return false;
     case BATTLE_PHASE_SKILL_CONFIRM: gSkillAreaChoice(); return false;
     case BATTLE_PHASE_TARGET_AREA: gBattlePhaseTargetArea(); return false;
     case BATTLE_PHASE_PANEL_STEP: gBattlePhaseGeoRespawn(); return false;
