@@ -73,9 +73,12 @@ int32_t NormaliseAngle360(int32_t a) {
     return a < 0 ? a + 360 : a;
 }
 
+// The facing the thrower aims along: where a turn in progress ends.
+int32_t AimFacing(const clsCharacter& t) { return t.mTurnLeft > 0 ? t.mTurnTarget : t.mFacing; }
+
 // The landing point of the thrower's aim: its facing and throw distance.
 void AimPoint(const clsCharacter& t, int32_t distance, float* x, float* z) {
-    const double a = NormaliseAngle360(t.mFacing) * 3.14159265358979323846 / 180.0;
+    const double a = NormaliseAngle360(AimFacing(t)) * 3.14159265358979323846 / 180.0;
     const double n = distance * 12.0;
     int32_t lx = static_cast<int32_t>(t.mPos[0] + std::sin(a) * n);
     int32_t lz = static_cast<int32_t>(t.mPos[2] + std::cos(a) * n);
@@ -113,7 +116,8 @@ bool KnockOnAllows(clsCharacter& thrower, clsCharacter& held, clsCharacter& rece
     copy.mSetPosition(ThrowCellCentre(g_ThrowJudgement.mCellX), held.mPos[1], ThrowCellCentre(g_ThrowJudgement.mCellZ));
     copy.mCellX = static_cast<int16_t>(g_ThrowJudgement.mCellX);
     copy.mCellZ = static_cast<int16_t>(g_ThrowJudgement.mCellZ);
-    copy.mFacing = thrower.mFacing;
+    copy.mSetFacing(AimFacing(thrower));
+    copy.mTurnLeft = 0;
     const stcThrowChain saved = g_ThrowChain;
     g_ThrowChain.mSetUnit(held.mUnitIndex);
     float x = 0.0f, z = 0.0f;
@@ -162,7 +166,9 @@ int32_t RelayUnitOf(const clsCharacter& p, bool flag) {
 void TurnBack(clsCharacter& t, const int16_t* facings, const int32_t* units, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         clsCharacter* u = gGetBattleUnit(units[i]);
-        if (u != nullptr) u->mSetFacing(facings[i]);
+        if (u == nullptr) continue;
+        u->mSetFacing(facings[i]);
+        u->mTurnLeft = 0;
     }
     (void)t;
 }
@@ -201,7 +207,7 @@ void AimByInput(clsCharacter& t) {
         if (!gStepDirectionRepeat(w.mThrowAimRepeat, true)) return;
         static const int32_t kForward[4] = {180, -90, 0, 90};
         static const int32_t kBackward[4] = {0, 90, 180, -90};
-        const int32_t facing = gNormaliseAngle180(t.mFacing);
+        const int32_t facing = gNormaliseAngle180(AimFacing(t));
         if (facing == gNormaliseAngle180(kForward[d])) {
             if (distance < t.mGetThrowRange()) ++distance;
         } else if (facing == gNormaliseAngle180(kBackward[d])) {
@@ -307,7 +313,7 @@ void StartThrow(clsCharacter& t, clsCharacter& held) {
         }
     }
     // 9.
-    w.mThrowFacing = t.mFacing;
+    w.mThrowFacing = AimFacing(t);
     // 10.
     gSetDirectionInputMode(1);
     gSetBattlePhaseClear(BATTLE_PHASE_THROW);
@@ -561,7 +567,7 @@ void gSelectThrowTarget() {
     int16_t facings[kBattleUnitCount + 1];
     units[0] = t.mUnitIndex;
     const int32_t carried = gListTowerFromBottom(&t, units + 1) + 1;
-    for (int32_t i = 0; i < carried; ++i) facings[i] = gGetBattleUnit(units[i])->mFacing;
+    for (int32_t i = 0; i < carried; ++i) facings[i] = static_cast<int16_t>(AimFacing(*gGetBattleUnit(units[i])));
     const int16_t distanceBefore = t.mThreeWords[1];
     AimByInput(t);
     // 4. The landing point.
@@ -569,7 +575,8 @@ void gSelectThrowTarget() {
     AimPoint(t, t.mThreeWords[1] < 1 ? 1 : t.mThreeWords[1], &lx, &lz);
     const int32_t lcx = ThrowCellOfPos(lx), lcz = ThrowCellOfPos(lz);
     if (lcx >= 0 && lcz >= 0 && lcx < kThrowMapCells && lcz < kThrowMapCells) {
-        t.mThreeWords[1] = static_cast<int16_t>(std::abs(lcx - t.mCellX) + std::abs(lcz - t.mCellZ));
+        const int32_t cells = std::abs(lcx - t.mCellX) + std::abs(lcz - t.mCellZ);
+        t.mThreeWords[1] = static_cast<int16_t>(cells < 1 ? 1 : cells);
         g_Cursor.mMoveTo(lx, gGetStandHeight(lx, lz), lz, 5.0f);
     } else {
         TurnBack(t, facings, units, carried);

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -191,44 +192,64 @@ TEST_F(Throw, TheHeightLimitIsFourCellsARangeStepPlusTwelve) {
 TEST_F(Throw, TheFacedDirectionRaisesTheDistanceToTheRangeAndTheOppositeTurnsAroundAtOne) {
     Thrower(3, 1);
     const int16_t facing = mThrower->mFacing;
-    // Find the button that faces the thrower's way: it raises the distance.
-    int32_t forward = -1;
-    for (int32_t b : {kLeft, kDown, kRight, kUp}) {
+    const auto aimAgain = [&] {
         mThrower->mSetFacing(facing);
+        mHeld->mSetFacing(facing);
         mThrower->mThreeWords[1] = 1;
+    };
+    // A press, then a frame without it (a held button repeats only later).
+    const auto tap = [](int32_t b) {
         Press(b);
         Frames(1);
+    };
+    // The button of the thrower's facing raises the distance.
+    int32_t forward = -1;
+    for (int32_t b : {kLeft, kDown, kRight, kUp}) {
+        aimAgain();
+        tap(b);
         if (mThrower->mFacing == facing && mThrower->mThreeWords[1] == 2) forward = b;
     }
     ASSERT_GE(forward, 0);
-    mThrower->mSetFacing(facing);
-    mThrower->mThreeWords[1] = 1;
-    for (int32_t i = 0; i < 5; ++i) Press(forward);
+    aimAgain();
+    for (int32_t i = 0; i < 5; ++i) tap(forward);
     EXPECT_EQ(mThrower->mThreeWords[1], 3);  // held at the range
     EXPECT_EQ(g_ThrowJudgement.mCellZ, 23);
     const int32_t backward = forward == kUp ? kDown : (forward == kDown ? kUp : (forward == kLeft ? kRight : kLeft));
-    Press(backward);
-    Press(backward);
+    tap(backward);
+    tap(backward);
     EXPECT_EQ(mThrower->mThreeWords[1], 1);
     EXPECT_EQ(mThrower->mFacing, facing);
-    Press(backward);  // at 1 the thrower turns around, the distance stays 1
+    tap(backward);  // at 1 the thrower turns around, the distance stays 1
+    Frames(20);      // the turn takes its frames
     EXPECT_EQ(mThrower->mThreeWords[1], 1);
-    EXPECT_NE(mThrower->mFacing, facing);
+    EXPECT_EQ(gNormaliseAngle180(mThrower->mFacing), gNormaliseAngle180(facing + 180));
     EXPECT_EQ(mHeld->mFacing, mThrower->mFacing);  // the carried unit turns along
+    EXPECT_EQ(g_ThrowJudgement.mCellZ, 19);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_THROW_TARGET);
 }
 
-TEST_F(Throw, AimingPastTheMapEdgeKeepsTheAimAndTheCursor) {
-    mThrower = nullptr;
-    Thrower(4, 1);
-    // The thrower on the edge row facing -z.
+TEST_F(Throw, AimingPastTheMapEdgeLeavesTheCursorAndTheDistance) {
+    Thrower(4, 2);
+    // On the last column facing +x: two cells on lie outside the map.
+    mThrower->mSetPosition(79 * 12 + 6, 10.0f, 20 * 12 + 6);
+    gSetUnitCellFromPosition(mThrower);
+    mThrower->mSetFacing(90);
+    mHeld->mSetFacing(90);
+    fixtures::BattlePhaseDriver::PutCursorOn(5, 5);
+    Frames(1);
+    EXPECT_EQ(mThrower->mThreeWords[1], 2);
+    EXPECT_EQ(mThrower->mFacing, 90);
+    EXPECT_EQ(fixtures::BattlePhaseDriver::CursorCellX(), 5);
+    EXPECT_EQ(g_Cursor.mMoveFramesLeft, 0);
+    // Toward a negative coordinate the landing is held to cell 0, at least a
+    // cell away.
     mThrower->mSetPosition(20 * 12 + 6, 10.0f, 6.0f);
-    mThrower->mCellZ = 0;
+    gSetUnitCellFromPosition(mThrower);
     mThrower->mSetFacing(180);
     mHeld->mSetFacing(180);
     Frames(1);
+    EXPECT_EQ(g_ThrowJudgement.mCellZ, 0);
     EXPECT_EQ(mThrower->mThreeWords[1], 1);
-    EXPECT_EQ(g_ThrowJudgement.mCellZ, 0);  // a negative coordinate lands in cell 0
 }
 
 TEST_F(Throw, AConfirmOnTheThrowersOwnFootprintIsRefusedWithSoundFour) {
