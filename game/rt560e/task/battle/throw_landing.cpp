@@ -528,7 +528,8 @@ int32_t gExecuteThrow(int32_t value) {
     // 3.
     for (const clsCharacter& u : g_BattleUnits)
         if (u.mIsActive() && u.mMoveFramesLeft > 0) return value;
-    // 4. The landing.
+    // 4. The landing, at the cell the flight ended on.
+    gSetUnitCellFromPosition(&l);
     if (gIsThrowObjectUnit(l)) l.mGroundY = gGetCellStandHeight(l.mCellX, l.mCellZ);
     if (gIsOnPlayerSide(l)) {
         gCountBattleKindThrow();
