@@ -10,6 +10,7 @@
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/throw_towers.h"
+#include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
@@ -298,6 +299,7 @@ void StartThrow(clsCharacter& t, clsCharacter& held) {
     held.mCarriedBy = -2;
     held.mGroundY = 0.0f;
     if (held.mMoveState == 1) held.mMoveState = 2;
+    gUnitTurnMarks(held.mUnitIndex).mThrown = 1;  // what the undo of the field takes back
     // 8. The thrower has acted.
     t.mTurnState = 2;
     t.mAddActionCount(1);

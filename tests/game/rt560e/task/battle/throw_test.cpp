@@ -5,6 +5,7 @@
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -285,6 +286,8 @@ TEST_F(Throw, AnAllyInRelayStanceZeroCatchesAndCarriesTheThrownUnit) {
     Press(kDecide);
     ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_THROW);
     EXPECT_EQ(g_ThrowChain.mCount, 2);
+    EXPECT_EQ(gUnitTurnMarks(1).mThrown, 1);  // the field's undo may take it back
+    EXPECT_EQ(mThrower->mTurnState, 2);
     EXPECT_EQ(mThrower->mCarrying, -2);
     EXPECT_EQ(mHeld->mCarriedBy, -2);
     RunWhile(BATTLE_PHASE_THROW);
