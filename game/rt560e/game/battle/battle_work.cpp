@@ -6,6 +6,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_entry_services.h"
+#include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
@@ -175,9 +176,12 @@ void gResetBattleWork() {
     std::memcpy(w.pickedItemData, old.pickedItemData, sizeof w.pickedItemData);
     std::memcpy(w.pickedItemName, old.pickedItemName, sizeof w.pickedItemName);
     g_BattleThrowRecord.mClear();
+    g_ThrowChain.mReset();
     w.cameraZoomFrames = 10;
     w.mSavedZoomByte = 10;
     w.mMarkedUnit = -1;
+    w.mThrownUnit = w.mThrowingActor = w.mCapturedRosterIndex = w.mCapturedUnit = -1;
+    w.mMergeUnits[0] = w.mMergeUnits[1] = -1;
 }
 
 const stcBattleEntryHooks& gBattleEntryHooks() { return *g_EntryHooks; }

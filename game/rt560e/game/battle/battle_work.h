@@ -306,6 +306,30 @@ struct stcBattleWork {
     // (task/battle/partner_phases.h).
     int32_t targetListCursor, targetListTop;
     int32_t partnerList141[3], partnerList145[3], partnerList146[3];
+
+    // The throw (task/battle/throw_target.h, throw_landing.h): the unit at
+    // the bottom of the thrower's tower and whether the whole tower is
+    // marked when the throw starts; the return flag (-1: cancel pops back
+    // to the lift menu, else it clears to phase 0); the unit in flight, the
+    // acting unit that threw it and the throw's facing; the stack marker
+    // (thrown unit + 1, 0 while no throw runs); a merge request of two
+    // units with its step counter; the roster index a capture on the base
+    // panel took (-1 none) and the battle unit captured; the units sent to
+    // the base; and the direction repeat counter of the aim.
+    int32_t mTowerBase;
+    int8_t mTowerFlag;
+    int32_t mThrowReturnFlag;
+    int32_t mThrownUnit;
+    int32_t mThrowingActor;
+    int32_t mThrowFacing;
+    int32_t mStackMarker;
+    int8_t mMergeRequest;
+    int32_t mMergeUnits[2];
+    int32_t mMergeStepCount;
+    int32_t mCapturedRosterIndex;
+    int32_t mCapturedUnit;
+    uint8_t mSentToBaseCount;
+    int32_t mThrowAimRepeat;
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);

@@ -80,6 +80,8 @@
 #include "game/rt560e/task/battle/unit_list.h"
 #include "game/rt560e/task/battle/item_commands.h"
 #include "game/rt560e/task/battle/weapon_kind_menus.h"
+#include "game/rt560e/task/battle/throw_landing.h"
+#include "game/rt560e/task/battle/throw_target.h"
 
 int32_t g_CameraFocus = 0;
 int32_t g_BattleEndTimer = 0;
@@ -533,6 +535,8 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_CONTEST:
         if (gContestPhase() != 0) gSetBattlePhase(BATTLE_PHASE_FIELD);
         return false;
+    case BATTLE_PHASE_THROW_TARGET: gBattlePhaseThrowTarget(); return false;
+    case BATTLE_PHASE_THROW: gBattlePhaseThrow(0); return false;
     case BATTLE_PHASE_SKILL_CONFIRM: gSkillAreaChoice(); return false;
     case BATTLE_PHASE_TARGET_AREA: gBattlePhaseTargetArea(); return false;
     case BATTLE_PHASE_PANEL_STEP: gBattlePhaseGeoRespawn(); return false;

@@ -7,6 +7,7 @@
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
+#include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/defeat_rewards.h"
@@ -222,6 +223,7 @@ void gInitBattleCommon() {
     g_CameraFocus = 0;
     gResetDefeatRewardLines();
     for (stcThrownObject& o : g_ThrownObjects) gResetThrownObject(&o);
+    g_ThrowChain.mReset();
 }
 
 void gSetupBattleResume() {

@@ -152,6 +152,16 @@ void DrawUnit(clsCharacter& unit, int32_t firstAlpha) {
     }
 }
 
+// A thrown, caught or merged unit keeps its motion for the frames of its
+// landing lock, then returns to its stance.
+void StepLandingLock(clsCharacter& unit) {
+    if (unit.mLandingLock <= 0) return;
+    unit.mLandingLock = static_cast<int16_t>(unit.mLandingLock - gIsGameRunning());
+    if (unit.mLandingLock > 0) return;
+    unit.mLandingLock = 0;
+    unit.mRequestMotion(unit.mCarrying >= 0 ? 113 : (unit.mCarriedBy >= 0 ? 106 : 100));
+}
+
 }  // namespace
 
 void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
@@ -164,6 +174,7 @@ void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
         if (!unit.mIsActive() || unit.mRemoved != 0) continue;
         // The status counter's hooks are empty: the call point stays here.
         unit.mUpdateGroundHeight();
+        StepLandingLock(unit);
         const int32_t ended = unit.mUpdate(&g_GameCamera, 0, false);
         if (ended == 0) {
             if (unit.mPresent != 0) DrawUnit(unit, firstAlpha);

@@ -757,6 +757,29 @@ public:
     // the state it replaced (-1 none saved).
     int16_t mDisplayState = 0;
     int16_t mSavedDisplayState = -1;
+
+    // What a throw keeps on a unit (task/battle/throw_target.h,
+    // throw_landing.h): its relay stance (1: ready to pass a caught unit
+    // on) and relay-ready byte, whether its last landing came down on a
+    // unit and has finished, the byte a script command that places the unit
+    // sets, how many relays passed it on, and the landing lock: frames until
+    // the unit update returns it to its stance motion (113 carrying, 106
+    // carried, else 100).
+    // Whether a thrown unit may knock this unit on: not merged, no senator,
+    // not of rank 13, on map kind 4 only a unit of team 0, and not standing
+    // on the kind-11, kind-12 or floor gimmick 1 or 3 cell while that
+    // gimmick is present (unit/unit_throw_rules.cpp).
+    bool mCanBeLifted() const;
+    // Whether a thrown unit may land on a gimmick's cell: not an object
+    // unit, no object kind, not of class 5000 to 5002.
+    bool mCanLandOnGimmick() const;
+    int16_t mRelayStance = 0;
+    uint8_t mRelayReady = 0;
+    uint8_t mLandedOnUnit = 0;
+    uint8_t mLandingFinished = 0;
+    uint8_t mScriptPlaced = 0;
+    uint8_t mRelayCount = 0;
+    int16_t mLandingLock = 0;
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

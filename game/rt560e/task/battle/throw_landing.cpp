@@ -1,0 +1,633 @@
+#include "game/rt560e/task/battle/throw_landing.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
+#include "game/rt560e/game/battle/field/geo_blocks.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/battle/field/throw_towers.h"
+#include "game/rt560e/game/battle/throw_chain.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/passive_skill.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/magic_borrowing.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/character/unit/unit_stacks.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/task/battle/battle_notices.h"
+#include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/task/battle/throw_standins.h"
+#include "game/rt560e/task/battle/throw_target.h"
+
+namespace {
+
+stcBattleWork& LW() { return g_BattleWork; }
+float LandCentre(int32_t c) { return static_cast<float>(c * 12 + 6); }
+
+int32_t LandCellOf(float v) {
+    int32_t c = static_cast<int32_t>(v) / 12;
+    if (v < 0.0f) --c;
+    return c;
+}
+
+bool LandAlive(const clsCharacter& u) { return u.mRecord == nullptr || gGetCharacterLifeState(u.mRecord) != 2; }
+
+void LandNotice(uint32_t first, const char* name, uint32_t second) {
+    char line[128] = {};
+    gFormatMessageV(line, sizeof line, gGetText(first), name != nullptr ? name : "");
+    gShowBattleNotice(line, gGetText(second), -1, 164, -1, 150, kNoticeBlue, 0);
+}
+
+const char* LandName(const clsCharacter& u) { return u.mRecord != nullptr ? u.mRecord->name : ""; }
+
+// The receiver a landing at a candidate cell meets, by the search's rules:
+// -1 free, -2 blocked, else the unit that takes the lander (a merge
+// request is noted when it merges).
+int32_t SearchReceiver(clsCharacter& lander, int32_t u) {
+    clsCharacter* found = gGetBattleUnit(u);
+    if (found == nullptr) return -1;
+    int32_t list[kBattleUnitCount];
+    const int32_t tower = gListTowerFromBottom(found, list);
+    clsCharacter& r = *gGetBattleUnit(gGetTowerTop(found));
+    if (tower > 0 && gIsUnitKeyQueued(found->mUnitIndex)) return -2;
+    bool takes = false;
+    if (!gIsOnPlayerSide(lander) && lander.mCarrying < 0 && !gThrowMergeBlocked(lander, r)) {
+        takes = true;
+    } else if (gIsOnPlayerSide(r) && r.mRelayStance == 0) {
+        const clsCharacter* top = gGetBattleUnit(gGetTowerTop(&r));
+        takes = r.mCarrying < 0 || (top != nullptr && !gIsThrowObjectUnit(*top) && top->mRelayStance == 0);
+    } else if (gIsReadyToRelay(r) && (tower == 0 || gIsTowerThrowEnabled(r))) {
+        takes = true;
+    }
+    if (!takes) return -2;
+    if (g_MapGimmicks.mIsStartMarkerOnCell(r.mCellX, r.mCellZ) || gIsUnitKeyQueued(r.mUnitIndex)) return -2;
+    if (gGetTopObjectUnit(&r) >= 0 && !gIsThrowObjectUnit(lander)) return -2;
+    if (gIsSpecialThrowUnit(lander)) return -2;
+    return r.mUnitIndex;
+}
+
+bool CandidateCellAccepts(clsCharacter& lander, int32_t cx, int32_t cz) {
+    if (gGetCellStandHeight(cx, cz) == 0.0f || g_HexMap.mGetCellAttr(cx, cz) != 0) return false;
+    if (g_MapGimmicks.mIsStartMarkerOnCell(cx, cz)) {
+        if (!gThrowCanEnterBase(lander)) return false;
+        if (g_GameWork.g_MapType == 4 && lander.mSide != 0) return false;
+        if (lander.mSide != 0 && (gCheckGameFlag(4156) == 0 || !gThrowRosterTestPasses() ||
+                                  !g_GameWork.mHasRosterRoom(false)))
+            return false;
+    }
+    if (g_MapGimmicks.mIsSubOnCell(cx, cz) && (!gThrowCanEnterBase(lander) || lander.mSide != 0)) return false;
+    if ((g_MapGimmicks.mIsKind11OnCell(cx, cz) || g_MapGimmicks.mIsKind12OnCell(cx, cz) ||
+         g_MapGimmicks.mIsOtherOnCell(cx, cz)) &&
+        !lander.mCanLandOnGimmick())
+        return false;
+    return true;
+}
+
+bool SearchPathClear(clsCharacter& mover, clsCharacter& lander, float tx, float tz, int32_t n, const int32_t table[36]) {
+    const int32_t limit = gGetThrowHeight(mover);
+    for (int32_t i = 1; i <= n; ++i) {
+        const float px = std::trunc(mover.mPos[0] + (tx - mover.mPos[0]) * static_cast<float>(i) / static_cast<float>(n));
+        const float pz = std::trunc(mover.mPos[2] + (tz - mover.mPos[2]) * static_cast<float>(i) / static_cast<float>(n));
+        const int32_t cx = LandCellOf(px), cz = LandCellOf(pz);
+        if (gGetCellStandHeight(cx, cz) == 0.0f) continue;
+        if (gCanStandOnCell(&lander, cx, cz) == 0) return false;
+        if (gThrowPanelRefuses(lander, cx, cz, table)) return false;
+        if (g_MapGimmicks.mIsStartMarkerOnCell(cx, cz) && lander.mSide != 0 && !gThrowCanEnterBase(lander))
+            return false;
+        if (mover.mPos[1] - gGetStandHeightOnUnits(px, pz) > static_cast<float>(limit)) return false;
+    }
+    return true;
+}
+
+float ReceiverTop(const clsCharacter* r) {
+    const clsCharacter* top = r != nullptr ? gGetBattleUnit(gGetTowerTop(r)) : nullptr;
+    return top != nullptr ? top->mPos[1] - top->mClassHeight : 0.0f;
+}
+
+bool SearchLanding(clsCharacter* mover, clsCharacter* lander, float* outX, float* outZ, int32_t* offsetX,
+                   int32_t* offsetZ, bool preview) {
+    if (mover == nullptr || lander == nullptr) return false;
+    clsCharacter& m = *mover;
+    clsCharacter& l = *lander;
+    const int32_t snapped = gNormaliseAngle180(gSnapAngleTo90(m.mFacing));
+    m.mSetFacing(snapped);
+    const int32_t dx = snapped == -90 ? -1 : (snapped == 90 ? 1 : 0);
+    const int32_t dz = snapped == 0 ? 1 : (snapped == 180 || snapped == -180 ? -1 : 0);
+    const int32_t ox = offsetX != nullptr ? *offsetX : 0, oz = offsetZ != nullptr ? *offsetZ : 0;
+    const float arc = static_cast<float>(3 * m.mGetThrowRange() + 6);
+    stcThrowChain& chain = g_ThrowChain;
+    if (chain.mGetMode() == 1) {
+        // Back along the recorded points.
+        chain.mUndo();
+        const stcThrowChainEntry* e = chain.mGetEntry(chain.mCount);
+        if (e == nullptr) return false;
+        const float x = e->mX + static_cast<float>(e->mOffsetX * 12), z = e->mZ + static_cast<float>(e->mOffsetZ * 12);
+        const int32_t cx = LandCellOf(x), cz = LandCellOf(z);
+        int32_t receiver = -1;
+        for (const clsCharacter& u : g_BattleUnits) {
+            if (&u == &m || &u == &l || !u.mIsActive() || !LandAlive(u) || u.mCarriedBy >= 0) continue;
+            if ((u.mRecord != nullptr && u.mRecord->mIsClassFamily370or523()) || gIsThrowObjectUnit(u)) continue;
+            if (u.mFootprintCovers(u.mCellX, u.mCellZ, cx, cz)) {
+                receiver = SearchReceiver(l, u.mUnitIndex);
+                break;
+            }
+        }
+        *outX = x;
+        *outZ = z;
+        l.mLandingLock = static_cast<int16_t>(5 * e->mDistance + 30);
+        if (!preview) {
+            const clsCharacter* r = gGetBattleUnit(receiver);
+            const float h = r != nullptr ? ReceiverTop(r) : gGetStandHeight(x, z);
+            l.mJumpTo(x, h, z, arc, static_cast<float>(5 * e->mDistance + 15));
+        }
+        return true;
+    }
+    int32_t table[36];
+    gMarkSidesOnColourAreas(l.mUnitIndex, table);
+    // The step table ends at 15 cells.
+    int32_t range = m.mGetThrowRange();
+    if (range > kLandingSearchMaxCells) range = kLandingSearchMaxCells;
+    for (int32_t n = range; n >= 1; --n) {
+        const int32_t cx = m.mCellX + n * dx + ox, cz = m.mCellZ + n * dz + oz;
+        // 1.
+        if (m.mFootprintCovers(m.mCellX, m.mCellZ, cx, cz)) continue;
+        const float x = LandCentre(cx), z = LandCentre(cz);
+        // 2.
+        const int32_t u = gFindUnitNearLanding(&m, &l, x, z);
+        if (u >= 0 && chain.mContains(u)) continue;
+        const int32_t receiver = SearchReceiver(l, u);
+        if (receiver == -2) continue;
+        // 3-4.
+        if (!CandidateCellAccepts(l, cx, cz)) continue;
+        if (!SearchPathClear(m, l, x, z, n, table)) continue;
+        // 5.
+        if (!gObjectStackFits(&l, receiver)) continue;
+        *outX = x;
+        *outZ = z;
+        l.mLandingLock = static_cast<int16_t>(5 * n + 30);
+        if (!preview) {
+            const clsCharacter* r = gGetBattleUnit(receiver);
+            const float h = r != nullptr ? ReceiverTop(r) : gGetStandHeight(x, z);
+            l.mJumpTo(x, h, z, arc, static_cast<float>(5 * n + 15));
+        }
+        chain.mSetDistance(n);
+        chain.mSetPoint(x, z);
+        chain.mSetOffsets(ox, oz);
+        chain.mCommit();
+        return true;
+    }
+    return false;
+}
+
+// The thrown unit in flight again (after a relay or a knock-on).
+void FlyOn(clsCharacter& unit, float x, float z) {
+    stcBattleWork& w = LW();
+    g_Cursor.mMoveTo(x, gGetStandHeight(x, z), z, 5.0f);
+    unit.mStackCount = static_cast<int16_t>(gCountUnitsInCellAll(LandCellOf(x), LandCellOf(z), unit.mUnitIndex));
+    gCountStackedUnits(&unit);
+    unit.mShadowMode = 1;
+    unit.mLanding = 0;
+    w.mThrownUnit = unit.mUnitIndex;
+    w.mThrowingActor = w.activeUnit;
+    w.mStackMarker = unit.mUnitIndex + 1;
+    w.mThrowFacing = unit.mFacing;
+    gPlaySeRate(32, 22050);
+}
+
+void RebuildAfterLanding() {
+    gRebuildCellOccupancy();
+    gRefreshAllUnits(0, true);
+    gLearnMagicInBattle(1);
+}
+
+// A unit landing on an object tower whose top is o, the tower standing on
+// j.
+void LandOnObjectTower(clsCharacter& l, clsCharacter& o) {
+    l.mLandedOnUnit = 0;
+    l.mPos[1] = o.mPos[1] - o.mClassHeight;
+    gUpdateCellStandHeight(l.mCellX, l.mCellZ);
+    const clsCharacter* b = gGetBattleUnit(gGetTowerBottomIndex(&o));
+    if (b == nullptr) b = &o;
+    if (b->mRelayStance == 0) {
+        clsCharacter& bottom = *gGetBattleUnit(b->mUnitIndex);
+        bottom.mMoveState = 2;
+    }
+}
+
+void MergeInto(clsCharacter& first, clsCharacter& second, int32_t flag, bool landedOn) {
+    clsCharacter* merged = gThrowMerge(first, second, &g_BattleThrowRecord, flag);
+    if (merged == nullptr) return;
+    gThrowPlayMergeEffect(*merged, 0);
+    if (merged->mRecord != nullptr) {
+        merged->mSide = merged->mRecord->origin;
+        merged->mSetHpGauge(merged->mRecord->hp, 0);
+    }
+    merged->mLandedOnUnit = landedOn ? 1 : 0;
+    gCountThrow();
+}
+
+bool UnitLeftByGimmick(clsCharacter& l, int32_t* value) {
+    const clsMapGimmickSet& g = g_MapGimmicks;
+    const int32_t x = l.mCellX, z = l.mCellZ;
+    if (g.mKind11.mPresent != 0 && g.mIsKind11OnCell(x, z)) {
+        *value = gLeaveFloorByExit(&l, *value);
+        return true;
+    }
+    const int32_t level = g_RandomFloorInfo.mFloorNumber;
+    if (g.mFloor[0].mPresent != 0 && g.mIsFloorGimmick1OnCell(x, z)) {
+        g_FloorExitKind = 1;
+        g_FloorSkipCount = static_cast<int16_t>(g_FloorSkipCount + (level + 1) / 5);
+        *value = gLeaveFloorByExit(&l, *value);
+        return true;
+    }
+    if (g.mFloor[2].mPresent != 0 && g.mIsFloorGimmick3OnCell(x, z)) {
+        g_FloorExitKind = 2;
+        g_FloorSkipCount = static_cast<int16_t>(g_FloorSkipCount + (level + 1) / 5 + 1);
+        *value = gLeaveFloorByExit(&l, *value);
+        return true;
+    }
+    if (g.mKind12.mPresent != 0 && g.mIsKind12OnCell(x, z)) {
+        LandNotice(60093, LandName(l), 50289);
+        gPlaySe(29);
+        gBattleEnd();
+        gSetBattlePhaseClear(BATTLE_PHASE_END_SCRIPT);
+        gClearThrowLinks();
+        return true;
+    }
+    return false;
+}
+
+// Step 8 of a frame: after the landing of the thrown unit.
+int32_t AfterLanding(clsCharacter& l, int32_t value, bool landedOn, bool onObject) {
+    stcBattleWork& w = LW();
+    if (gIsSpecialThrowUnit(l)) {
+        value = gBurstThrownUnit(&l, value);
+    } else if (gIsClass5290Group(l)) {
+        l.mGeoHitSpecialClass();
+    } else if (l.mSide == 0 && UnitLeftByGimmick(l, &value)) {
+        return value;
+    }
+    if (gCheckGameFlag(3433) != 0) {
+        bool goal = gSurvivalIsGoalUnit(l.mUnitIndex);
+        int32_t list[kBattleUnitCount];
+        const int32_t n = gListTowerFromBottom(&l, list);
+        for (int32_t i = 0; i < n && !goal; ++i) goal = gSurvivalIsGoalUnit(list[i]);
+        if (goal) {
+            value += gSurvivalFloorBonus(gSurvivalFloorsCleared(), value);
+            value += gSurvivalAnnounceCrew(value);
+            gShowUnlockNotices(value);
+            gSetBattlePhaseClear(BATTLE_PHASE_END_1006);
+            gBattleEnd();
+            gClearThrowLinks();
+            return value;
+        }
+    }
+    if (l.mLineMoveMode == 1 && gIsOnPlayerSide(l)) {
+        const clsCharacter* actor = gGetBattleUnit(w.mThrowingActor);
+        if (actor != nullptr)
+            l.mLineMoveDir = static_cast<uint8_t>(gGetCellDirection(l.mCellX, l.mCellZ, actor->mCellX, actor->mCellZ));
+    }
+    gSetBattlePhaseClear(BATTLE_PHASE_WAIT_5F);
+    gFinishThrowLanding(&l, value, landedOn, onObject, 0, -1);
+    return value;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- searches
+
+bool gSearchLanding(clsCharacter* mover, clsCharacter* lander, float* outX, float* outZ, int32_t* offsetX,
+                    int32_t* offsetZ, bool preview) {
+    return SearchLanding(mover, lander, outX, outZ, offsetX, offsetZ, preview);
+}
+
+bool gSearchRelayLanding(clsCharacter* mover, clsCharacter* lander, float* outX, float* outZ, int32_t* offsetX,
+                         int32_t* offsetZ) {
+    return SearchLanding(mover, lander, outX, outZ, offsetX, offsetZ, false);
+}
+
+bool gPreviewKnockOn(clsCharacter* mover, clsCharacter* lander, float* outX, float* outZ, int32_t* offsetX,
+                     int32_t* offsetZ) {
+    return SearchLanding(mover, lander, outX, outZ, offsetX, offsetZ, true);
+}
+
+// ---------------------------------------------------------------- outcomes
+
+void gClearThrowLinks() {
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive()) continue;
+        if (u.mCarrying == -2) u.mCarrying = -1;
+        if (u.mCarriedBy == -2) u.mCarriedBy = -1;
+    }
+}
+
+void gCatchThrownUnit(clsCharacter* receiver, clsCharacter* base, clsCharacter* thrown) {
+    if (receiver == nullptr || thrown == nullptr) return;
+    if (base == nullptr) base = receiver;
+    gPlaySe(31);
+    thrown->mStoreHomePosition();
+    base->mStoreHomePosition();
+    receiver->mStoreHomePosition();
+    for (clsCharacter* u : {base, receiver}) {
+        if (u->mTurnState == 1) u->mTurnState = 2;
+        if (u->mMoveState == 1) u->mMoveState = 2;
+    }
+    if (receiver->mRelayReady == 1) receiver->mRelayReady = 0;
+    receiver->mRequestMotion(110);
+    if (thrown->mCarrying < 0) thrown->mRequestMotion(106);
+    thrown->mCarriedBy = receiver->mUnitIndex;
+    thrown->mShadowMode = 0;
+    receiver->mCarrying = thrown->mUnitIndex;
+    receiver->mThreeWords[1] = 1;
+    gRebuildCellOccupancy();
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+void gRelayThrow(clsCharacter* relay, clsCharacter* base, clsCharacter* thrown, int32_t* out, int32_t* offsetX,
+                 int32_t* offsetZ) {
+    if (relay == nullptr || thrown == nullptr) return;
+    if (base == nullptr) base = relay;
+    stcThrowChain& chain = g_ThrowChain;
+    float x = thrown->mPos[0], z = thrown->mPos[2];
+    if (chain.mGetMode() == 0) {
+        chain.mSetUnit(base->mUnitIndex);
+        if (!gSearchRelayLanding(relay, thrown, &x, &z, offsetX, offsetZ)) {
+            chain.mSetMode(1);
+            chain.mUndo();
+            gSearchRelayLanding(relay, thrown, &x, &z, offsetX, offsetZ);
+        }
+    } else {
+        gSearchRelayLanding(relay, thrown, &x, &z, offsetX, offsetZ);
+    }
+    FlyOn(*thrown, x, z);
+    const int32_t relays = chain.mCount - 2;
+    thrown->mRelayCount = static_cast<uint8_t>(relays > 0 ? relays : 0);
+    if (out != nullptr) *out = gGetTopObjectUnitAt(LandCellOf(x), LandCellOf(z));
+}
+
+int32_t gEnterBasePanel(clsCharacter* unit, int32_t value) {
+    stcBattleWork& w = LW();
+    if (unit == nullptr) return value;
+    w.mCapturedRosterIndex = -1;
+    int32_t list[kBattleUnitCount + 1];
+    list[0] = unit->mUnitIndex;
+    const int32_t n = gListTowerFromBottom(unit, list + 1) + 1;
+    for (int32_t i = 0; i < n; ++i) {
+        clsCharacter* u = gGetBattleUnit(list[i]);
+        if (u == nullptr) continue;
+        if (u->mSide == 0) {
+            gWithdrawUnit(u);
+            u->mRelease();
+            if (w.mSentToBaseCount < 255) ++w.mSentToBaseCount;
+        } else {
+            const int32_t index = gAddCharaToRoster(u->mRecord);
+            w.mCapturedRosterIndex = index;
+            if (index < 0) {
+                u->mCarriedBy = -1;
+            } else {
+                w.mCapturedUnit = u->mUnitIndex;
+                u->mSetVisibleQuiet(0);
+                u->mShowMarkers(false);
+            }
+        }
+    }
+    w.mStackMarker = 0;
+    gClearThrowLinks();
+    if (w.mCapturedRosterIndex < 0) {
+        unit->mLandingLock = 10;
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    } else {
+        gResetContestRecord();
+        gSetBattlePhaseClear(BATTLE_PHASE_CONTEST);
+    }
+    RebuildAfterLanding();
+    for (clsCharacter& u : g_BattleUnits)
+        if (u.mIsActive()) u.mSetIdleMotion();
+    return value;
+}
+
+int32_t gBurstThrownUnit(clsCharacter* unit, int32_t value) {
+    stcBattleWork& w = LW();
+    if (unit == nullptr) return value;
+    w.effectBusy = 90;
+    if (unit->mRecord != nullptr && unit->mRecord->hp > 0) gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, -1, nullptr, -1);
+    unit->mRequestMotion(106);
+    unit->mLandingLock = 10;
+    return value;
+}
+
+int32_t gLeaveFloorByExit(clsCharacter* unit, int32_t value) {
+    if (unit == nullptr) return value;
+    gUpdatePirateCrewAlive();
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (mapType == 6 || mapType == 7) {
+        LandNotice(60093, LandName(*unit), 20089);
+        gPlaySe(73);
+        gBattleVictory();
+        gClearThrowLinks();
+        return value;
+    }
+    if (g_RandomFloorInfo.mFloorNumber % 10 != 9) {
+        LandNotice(60093, LandName(*unit), 20297);
+        gPlaySe(29);
+    }
+    gCountClass5222CarriedOut();
+    const int32_t base = 150;
+    gShowUnlockNotices(base + gSurvivalFloorBonus(gSurvivalFloorsCleared(), base));
+    gSetBattlePhaseClear(BATTLE_PHASE_END_1006);
+    gBattleEnd();
+    gClearThrowLinks();
+    return value;
+}
+
+void gFinishThrowLanding(clsCharacter* thrown, int32_t, bool landedOnUnit, bool onObject, int32_t, int32_t) {
+    stcBattleWork& w = LW();
+    if (thrown == nullptr) return;
+    clsCharacter& l = *thrown;
+    l.mLandingLock = 10;
+    w.mStackMarker = 0;
+    gClearThrowLinks();
+    for (clsCharacter& u : g_BattleUnits)
+        if (u.mIsActive()) u.mSetIdleMotion();
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive() || u.mScriptPlaced != 0 || u.mCarriedBy >= 0 || u.mLanding == 0) continue;
+        if (gIsThrowObjectUnit(u)) {
+            u.mGroundY = gGetStandHeightWithUnits(u.mPos[0], u.mPos[2], u.mUnitIndex, -1);
+        } else if (u.mMoveFramesLeft > 0) {
+            u.mGroundY = gGetStandHeightOnUnits(u.mPos[0], u.mPos[2]);
+        } else {
+            u.mGroundY = gGetStandHeightExcept(u.mPos[0], u.mPos[2], u.mUnitIndex);
+        }
+    }
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive() || u.mScriptPlaced != 0) continue;
+        const clsCharacter* below = gGetBattleUnit(u.mCarriedBy);
+        if (below == nullptr) continue;
+        u.mPos[0] = below->mPos[0];
+        u.mPos[1] = below->mPos[1] - below->mClassHeight;
+    }
+    if (!onObject) gSetCellStandHeight(l.mCellX, l.mCellZ, std::trunc(gGetStandHeight(l.mPos[0], l.mPos[2])));
+    l.mLandingFinished = 1;
+    if (l.mMoveState != 0) l.mMoveState = 2;
+    RebuildAfterLanding();
+    if ((!landedOnUnit || gIsSpecialThrowUnit(l)) && g_GeoBlockMode == 1) {
+        g_GeoOriginCell[0] = static_cast<int16_t>(static_cast<int32_t>(l.mPos[0]) / 12);
+        g_GeoOriginCell[1] = static_cast<int16_t>(static_cast<int32_t>(l.mPos[2]) / 12);
+        g_GeoOriginCell[2] = static_cast<int16_t>(static_cast<int32_t>(l.mGroundY - 6.0f) / 12);
+        g_GeoStepState = 0;
+        gPushBattlePhase(BATTLE_PHASE_WAIT_SCRIPT);
+        gPushBattlePhase(BATTLE_PHASE_WAIT_UNITS);
+        gPushBattlePhase(BATTLE_PHASE_PANEL_CHAIN2);
+    }
+}
+
+// ---------------------------------------------------------------- the phase
+
+int32_t gExecuteThrow(int32_t value) {
+    stcBattleWork& w = LW();
+    clsCharacter* lp = gGetBattleUnit(w.mThrownUnit);
+    if (lp == nullptr) {
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        return value;
+    }
+    clsCharacter& l = *lp;
+    // 1.
+    l.mLandingFinished = 0;
+    // 2. A merge waits for its preparation.
+    if (w.mMergeRequest != 0) {
+        clsCharacter* a = gGetBattleUnit(w.mMergeUnits[0]);
+        clsCharacter* b = gGetBattleUnit(w.mMergeUnits[1]);
+        if (a != nullptr && b != nullptr && gThrowMergeStep(*a, *b, &g_BattleThrowRecord) == 0) {
+            ++w.mMergeStepCount;
+            return value;
+        }
+        w.mMergeRequest = 0;
+    }
+    // 3.
+    for (const clsCharacter& u : g_BattleUnits)
+        if (u.mIsActive() && u.mMoveFramesLeft > 0) return value;
+    // 4. The landing, at the cell the flight ended on.
+    gSetUnitCellFromPosition(&l);
+    if (gIsThrowObjectUnit(l)) l.mGroundY = gGetCellStandHeight(l.mCellX, l.mCellZ);
+    if (gIsOnPlayerSide(l)) {
+        gCountBattleKindThrow();
+        gSetLandingHeight(std::fabs(gGetStandHeight(l.mPos[0], l.mPos[2])));
+    }
+    const int64_t heal = passive::Val(l.mRecord, 681);
+    if (heal > 0 && l.mRecord != nullptr) {
+        const int64_t amount = l.mGetMaxHp() * heal / 100;
+        gApplyFixedDamage(nullptr, &l, -amount, -1, nullptr, -1);
+    }
+    l.mRelayReady = 0;
+    l.mLandedOnUnit = 0;
+    gUpdateCellStandHeight(l.mCellX, l.mCellZ);
+    l.mLanding = 1;
+    l.mGravity = 0.163f;
+    if (!gIsSpecialThrowUnit(l)) gPlaySe(33);
+    // 5. The base panel.
+    if (g_MapGimmicks.mIsStartMarkerOnCell(l.mCellX, l.mCellZ)) return gEnterBasePanel(&l, value);
+    // 6. The unit landed on.
+    clsCharacter* j = nullptr;
+    if (!gIsSpecialThrowUnit(l) || w.mapArea == 11) {
+        for (clsCharacter& u : g_BattleUnits) {
+            if (&u == &l || !u.mIsActive() || u.mCarriedBy >= 0 || !LandAlive(u)) continue;
+            if ((u.mRecord != nullptr && u.mRecord->mIsClassFamily370or523()) || gIsThrowObjectUnit(u)) continue;
+            const bool touches = l.mFootprintCount > 0 ? u.mFootprintTouches(u.mCellX, u.mCellZ, l, l.mCellX, l.mCellZ)
+                                                       : u.mFootprintCovers(u.mCellX, u.mCellZ, l.mCellX, l.mCellZ);
+            if (touches) {
+                j = &u;
+                break;
+            }
+        }
+    }
+    if (j == nullptr) return AfterLanding(l, value, false, false);
+    int32_t ox = 0, oz = 0;
+    if (j->mIsMerged()) {
+        ox = l.mCellX - j->mCellX;
+        oz = l.mCellZ - j->mCellZ;
+    }
+    l.mLandedOnUnit = 1;
+    // 7.
+    if (!gIsOnPlayerSide(*j)) {
+        if (!gIsOnPlayerSide(l)) {
+            MergeInto(*j, l, 0, false);
+            return AfterLanding(*j, value, true, false);
+        }
+        // Knock-on: the foe flies on from the thrown unit's place.
+        g_ThrowChain.mSetUnit(l.mUnitIndex);
+        float x = j->mPos[0], z = j->mPos[2];
+        gSearchLanding(&l, j, &x, &z, &ox, &oz, false);
+        j->mLanding = 0;
+        FlyOn(*j, x, z);
+        gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+        return value;
+    }
+    int32_t list[kBattleUnitCount];
+    const int32_t tower = gGetUnitTower(j, list);
+    clsCharacter* topObject = gGetBattleUnit(gGetTopObjectUnit(j));
+    if (tower == 0) {
+        if (gIsReadyToRelay(*j)) {
+            gRelayThrow(j, j, &l, nullptr, &ox, &oz);
+            gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+            return value;
+        }
+        gCatchThrownUnit(j, j, &l);
+        return AfterLanding(l, value, true, false);
+    }
+    if (topObject != nullptr) {
+        LandOnObjectTower(l, *topObject);
+        return AfterLanding(l, value, true, true);
+    }
+    if (tower < 0) {
+        // A foe in the ally's tower: the thrown unit merges with it.
+        clsCharacter* foe = nullptr;
+        for (int32_t i = 0; i < -tower && foe == nullptr; ++i) {
+            clsCharacter* u = gGetBattleUnit(list[i]);
+            if (u != nullptr && u->mSide != j->mSide) foe = u;
+        }
+        if (foe != nullptr) {
+            l.mSetPosition(foe->mPos[0], foe->mPos[1], foe->mPos[2]);
+            l.mStopMotion(false);
+            MergeInto(*foe, l, 1, true);
+            gCountThrowStack();
+            gPlaySe(31);
+            if (j->mTurnState == 1) j->mTurnState = 2;
+            if (j->mMoveState == 1) j->mMoveState = 2;
+            gRebuildCellOccupancy();
+            gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+            return AfterLanding(*foe, value, true, false);
+        }
+    }
+    clsCharacter* top = gGetBattleUnit(gGetTowerTop(j));
+    if (top != nullptr && gIsReadyToRelay(*top)) {
+        gRelayThrow(top, j, &l, nullptr, &ox, &oz);
+        gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+        return value;
+    }
+    gCatchThrownUnit(top != nullptr ? top : j, j, &l);
+    return AfterLanding(l, value, true, false);
+}
+
+void gBattlePhaseThrow(int32_t value) { gExecuteThrow(value); }

@@ -1,0 +1,52 @@
+#pragma once
+// What the throw target and the throw landing call of work that is not
+// built yet, each in the least form they need; the work's own code replaces
+// them. Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+struct stcCharaRecord;
+
+// Stand-in until the contest is built: the contest record has nothing to
+// reset.
+void gResetContestRecord();
+
+// Stand-in until the character's base-entry test is built: a unit that
+// carries nobody, is no object unit, not of class 5000 to 5002 and not on
+// team 2 may enter the base panel.
+bool gThrowCanEnterBase(const clsCharacter& unit);
+// Stand-in until the merge of two units is built: two units may not merge
+// when either is on team 0 or 3, is an object unit, of the class 5000
+// group, at level 9999 or already merged.
+bool gThrowMergeBlocked(const clsCharacter& a, const clsCharacter& b);
+// Stand-in until the merge of two units is built: the preparation reports
+// that it has finished at once.
+int32_t gThrowMergeStep(clsCharacter& a, clsCharacter& b, stcCharaRecord* record);
+// Stand-in until the merge of two units is built: the second unit leaves
+// the map and the first stands for the merged unit.
+clsCharacter* gThrowMerge(clsCharacter& a, clsCharacter& b, stcCharaRecord* record, int32_t flag);
+// Stand-in until the merge effect is built: no effect; the unit keeps its
+// motion for 90 frames.
+void gThrowPlayMergeEffect(clsCharacter& unit, int32_t flag);
+
+// Stand-in until the party roster's add is built: the character copied
+// into the roster place after the last one; -1, changing nothing, when the
+// roster count plus the reserved places reach 64 or the place is taken by
+// the roster's departed tail.
+int32_t gAddCharaToRoster(const stcCharaRecord* record);
+// Stand-in until the game work's roster test is built: it passes.
+bool gThrowRosterTestPasses();
+// Stand-in until the battle field's withdraw is built: the unit's queued
+// orders are removed and its carry links put back to none.
+void gWithdrawUnit(clsCharacter* unit);
+
+// Stand-in until the random floor's exit record is built: the game work's
+// floor-skip count and the random floor's exit kind.
+extern int16_t g_FloorSkipCount;
+extern int32_t g_FloorExitKind;
+// Stand-in until the pirate crews' side state is built: nothing to update.
+void gUpdatePirateCrewAlive();
+// Stand-in until the carried-out count of the battle field is built:
+// nothing is counted.
+void gCountClass5222CarriedOut();

@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/unit_turn_marks.h"
+#include "game/rt560e/game/battle/throw_chain.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/task/battle/throw_landing.h"
+#include "game/rt560e/task/battle/throw_standins.h"
+#include "game/rt560e/task/battle/throw_target.h"
+#include "tests/fixtures/battle_phase_driver.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/task/battle/command_scene.h"
+
+namespace {
+
+using namespace commandtest;
+
+class Throw : public CommandScene {
+protected:
+    void SetUp() override {
+        CommandScene::SetUp();
+        g_ThrowChain.mReset();
+        g_MapGimmicks.mClear();
+        g_GameWork.g_MapType = 0;
+        g_GameWork.rosterCount = 0;
+        g_GameWork.reservedPlaces = 0;
+        g_GameWork.tailGuestCount = 0;
+        g_FloorSkipCount = 0;
+        g_FloorExitKind = 0;
+        g_RandomFloorInfo.mFloorNumber = 0;
+        g_BattleWork.mCapturedRosterIndex = -1;
+        mDriver = std::make_unique<fixtures::BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        // The passive skills of the throw: 719 (knock-on) and 681 (healing
+        // on landing) at 20.
+        mSkills = std::make_unique<std::vector<uint8_t>>(
+            fixtures::MakePlainMember({fixtures::SkillRow(719, 1), fixtures::SkillRow(681, 20)}));
+        g_SkillDat.mClear();
+        EXPECT_TRUE(gBindDataBase(&g_SkillDat, mSkills->data(), mSkills->size(), "test member"));
+    }
+    void TearDown() override {
+        mDriver.reset();
+        g_MapGimmicks.mClear();
+        for (int32_t flag : {4156, 3433}) gClearGameFlag(flag);
+        g_GameWork.rosterCount = 0;
+        CommandScene::TearDown();
+    }
+
+public:
+    using unittest::UnitScene::Place;
+    using unittest::UnitScene::Record;
+    bool Played(int32_t n) const { return mDriver->Played(n); }
+
+    // The thrower at (20, 20) facing +z with throw range `range`, carrying
+    // the held unit (side `heldSide`), aiming `distance` cells ahead; the
+    // phase 132 current over phase 0.
+    void Thrower(int32_t range = 4, int32_t distance = 2, int32_t heldSide = 0) {
+        mThrower = Actor(0, 20, 20, {});
+        mThrower->mThrowRange = static_cast<int16_t>(range);
+        mHeld = heldSide == 0 ? Actor(1, 20, 20, {}) : Enemy(1, 20, 20);
+        g_BattleWork.activeUnit = 0;
+        mHeld->mSide = static_cast<uint8_t>(heldSide);
+        mHeld->mPos[1] = mThrower->mPos[1] - mThrower->mClassHeight;
+        mThrower->mCarrying = 1;
+        mHeld->mCarriedBy = 0;
+        mThrower->mThreeWords[1] = static_cast<int16_t>(distance);
+        g_BattleWork.mThrower = 0;
+        g_BattleWork.mThrowReturnFlag = 0;
+        Enter(BATTLE_PHASE_FIELD, BATTLE_PHASE_THROW_TARGET);
+    }
+    clsCharacter* Ally(int32_t index, int32_t cx, int32_t cz) {
+        clsCharacter* u = Actor(index, cx, cz, {});
+        g_BattleWork.activeUnit = 0;
+        return u;
+    }
+    // Runs frames until the phase leaves `phase` (at most `limit`).
+    static void RunWhile(int32_t phase, int32_t limit = 200) {
+        for (int32_t i = 0; i < limit && gGetBattlePhase() == phase; ++i) Frames(1);
+    }
+
+    clsCharacter* mThrower = nullptr;
+    clsCharacter* mHeld = nullptr;
+    std::unique_ptr<std::vector<uint8_t>> mSkills;
+    std::unique_ptr<fixtures::BattlePhaseDriver> mDriver;
+};
+
+// ------------------------------------------------------------------ judging
+
+TEST_F(Throw, TheLandingIsJudgedIntoTheCodeOfItsFirstRefusal) {
+    struct Case {
+        const char* what;
+        void (*arrange)(Throw&);
+        int32_t code;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"an empty cell", [](Throw&) {}, THROW_OK, true},
+        {"an ally ready to relay", [](Throw& t) { t.Ally(2, 20, 22)->mRelayStance = 1; }, THROW_OK, true},
+        {"an ally in relay stance 0 catches", [](Throw& t) { t.Ally(2, 20, 22); }, THROW_OK, true},
+        {"an ally with a queued action",
+         [](Throw& t) {
+             t.Ally(2, 20, 22);
+             stcBattleAction* a = gNextActionSlot();
+             a->mClear();
+             a->mAddActor(2);
+             gAppendActionSlot();
+         },
+         THROW_RECEIVER_QUEUED, false},
+        {"a cell without ground", [](Throw&) { cursortest::SetCellHeight(20, 22, 0.0f); }, THROW_BLOCKED, false},
+        {"an enemy onto the base panel with the roster full",
+         [](Throw& t) {
+             t.mHeld->mSide = 1;
+             gSetGameFlag(4156);
+             g_GameWork.rosterCount = 64;
+             g_MapGimmicks.mPlaceStartMarker(20 * 12, 22 * 12);
+         },
+         THROW_ROSTER_FULL, false},
+        {"an enemy onto the base panel without captures",
+         [](Throw& t) {
+             t.mHeld->mSide = 1;
+             g_MapGimmicks.mPlaceStartMarker(20 * 12, 22 * 12);
+         },
+         THROW_NO_CAPTURE, false},
+        {"an enemy onto the base panel on map kind 4",
+         [](Throw& t) {
+             t.mHeld->mSide = 1;
+             g_GameWork.g_MapType = 4;
+             g_MapGimmicks.mPlaceStartMarker(20 * 12, 22 * 12);
+         },
+         THROW_MAP4_NOT_PARTY, false},
+        {"a party unit onto a reinforcement point",
+         [](Throw&) { g_MapGimmicks.mPlaceSub(20 * 12, 22 * 12, 0); }, THROW_BASE_REFUSED, false},
+        {"a flight over a panel whose colour has a variant-58 symbol, carrying a unit",
+         [](Throw& t) {
+             unittest::PaintCell(20, 21, 3);
+             unittest::PaintCell(30, 30, 3);
+             stcCharaRecord* r = t.Record(4, 1020);
+             r->classFamily = 481;
+             clsCharacter* symbol = t.Place(4, r, 1020, 30, 30);
+             symbol->mObjectVariant = 58;
+             clsCharacter* top = t.Ally(3, 20, 20);
+             t.mHeld->mCarrying = 3;
+             top->mCarriedBy = 1;
+         },
+         THROW_PATH_BLOCKED, false},
+        {"a flight above the height limit",
+         [](Throw&) { cursortest::SetCellHeight(20, 21, -40.0f); }, THROW_TOO_HIGH, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Thrower();
+        c.arrange(*this);
+        gJudgeThrowLanding(*mThrower);
+        EXPECT_EQ(g_ThrowJudgement.mCode, c.code);
+        EXPECT_EQ(g_ThrowJudgement.mAllowed, c.allowed);
+        EXPECT_EQ(g_ThrowJudgement.mCellX, 20);
+        EXPECT_EQ(g_ThrowJudgement.mCellZ, 22);
+        EXPECT_EQ(gThrowHelpText(g_ThrowJudgement.mCode) != 0, true);
+    }
+}
+
+TEST_F(Throw, CodeNineHasAHelpTextButNoJudgementSetsIt) {
+    EXPECT_EQ(gThrowHelpText(THROW_CODE_9), 50283u);
+    EXPECT_EQ(gThrowHelpText(THROW_MAP4_COMMITTEE), 50247u);
+    EXPECT_EQ(gThrowHelpText(15), 0u);
+    EXPECT_EQ(gThrowHelpText(-1), 0u);
+}
+
+TEST_F(Throw, TheHeightLimitIsFourCellsARangeStepPlusTwelve) {
+    Thrower(3);
+    EXPECT_EQ(gGetThrowHeight(*mThrower), 24);
+    mThrower->mThrowRange = 5;
+    EXPECT_EQ(gGetThrowHeight(*mThrower), 32);
+}
+
+// ------------------------------------------------------------------ aiming and confirming
+
+TEST_F(Throw, TheFacedDirectionRaisesTheDistanceToTheRangeAndTheOppositeTurnsAroundAtOne) {
+    Thrower(3, 1);
+    const int16_t facing = mThrower->mFacing;
+    const auto aimAgain = [&] {
+        mThrower->mSetFacing(facing);
+        mHeld->mSetFacing(facing);
+        mThrower->mThreeWords[1] = 1;
+    };
+    // A press, then a frame without it (a held button repeats only later).
+    const auto tap = [](int32_t b) {
+        Press(b);
+        Frames(1);
+    };
+    // The button of the thrower's facing raises the distance.
+    int32_t forward = -1;
+    for (int32_t b : {kLeft, kDown, kRight, kUp}) {
+        aimAgain();
+        tap(b);
+        if (mThrower->mFacing == facing && mThrower->mThreeWords[1] == 2) forward = b;
+    }
+    ASSERT_GE(forward, 0);
+    aimAgain();
+    for (int32_t i = 0; i < 5; ++i) tap(forward);
+    EXPECT_EQ(mThrower->mThreeWords[1], 3);  // held at the range
+    EXPECT_EQ(g_ThrowJudgement.mCellZ, 23);
+    const int32_t backward = forward == kUp ? kDown : (forward == kDown ? kUp : (forward == kLeft ? kRight : kLeft));
+    tap(backward);
+    tap(backward);
+    EXPECT_EQ(mThrower->mThreeWords[1], 1);
+    EXPECT_EQ(mThrower->mFacing, facing);
+    tap(backward);  // at 1 the thrower turns around, the distance stays 1
+    Frames(20);      // the turn takes its frames
+    EXPECT_EQ(mThrower->mThreeWords[1], 1);
+    EXPECT_EQ(gNormaliseAngle180(mThrower->mFacing), gNormaliseAngle180(facing + 180));
+    EXPECT_EQ(mHeld->mFacing, mThrower->mFacing);  // the carried unit turns along
+    EXPECT_EQ(g_ThrowJudgement.mCellZ, 19);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_THROW_TARGET);
+}
+
+TEST_F(Throw, AimingPastTheMapEdgeLeavesTheCursorAndTheDistance) {
+    Thrower(4, 2);
+    // On the last column facing +x: two cells on lie outside the map.
+    mThrower->mSetPosition(79 * 12 + 6, 10.0f, 20 * 12 + 6);
+    gSetUnitCellFromPosition(mThrower);
+    mThrower->mSetFacing(90);
+    mHeld->mSetFacing(90);
+    fixtures::BattlePhaseDriver::PutCursorOn(5, 5);
+    Frames(1);
+    EXPECT_EQ(mThrower->mThreeWords[1], 2);
+    EXPECT_EQ(mThrower->mFacing, 90);
+    EXPECT_EQ(fixtures::BattlePhaseDriver::CursorCellX(), 5);
+    EXPECT_EQ(g_Cursor.mMoveFramesLeft, 0);
+    // Toward a negative coordinate the landing is held to cell 0, at least a
+    // cell away.
+    mThrower->mSetPosition(20 * 12 + 6, 10.0f, 6.0f);
+    gSetUnitCellFromPosition(mThrower);
+    mThrower->mSetFacing(180);
+    mHeld->mSetFacing(180);
+    Frames(1);
+    EXPECT_EQ(g_ThrowJudgement.mCellZ, 0);
+    EXPECT_EQ(mThrower->mThreeWords[1], 1);
+}
+
+TEST_F(Throw, AConfirmOnTheThrowersOwnFootprintIsRefusedWithSoundFour) {
+    Thrower(4, 1);
+    // A two-cell thrower whose footprint reaches the cell in front.
+    mThrower->mFootprint[mThrower->mFootprintCount++] = {0, 1};
+    Frames(1);
+    mDriver->ClearSounds();
+    Press(kDecide);
+    EXPECT_TRUE(Played(4));
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_THROW_TARGET);
+}
+
+TEST_F(Throw, CancelClearsToTheFieldOrPopsBackToTheLiftMenu) {
+    Thrower();
+    Frames(1);
+    Press(kCancel);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_BattleWork.phaseDepth, 0);
+    Enter(BATTLE_PHASE_LIFT_MENU, BATTLE_PHASE_THROW_TARGET);
+    g_BattleWork.mThrowReturnFlag = -1;
+    Frames(1);
+    Press(kCancel);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_LIFT_MENU);
+}
+
+// ------------------------------------------------------------------ landings
+
+TEST_F(Throw, AnAllyInRelayStanceZeroCatchesAndCarriesTheThrownUnit) {
+    Thrower(4, 2);
+    clsCharacter* ally = Ally(2, 20, 22);
+    Frames(1);
+    Press(kDecide);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_THROW);
+    EXPECT_EQ(g_ThrowChain.mCount, 2);
+    EXPECT_EQ(gUnitTurnMarks(1).mThrown, 1);  // the field's undo may take it back
+    EXPECT_EQ(mThrower->mTurnState, 2);
+    EXPECT_EQ(mThrower->mCarrying, -2);
+    EXPECT_EQ(mHeld->mCarriedBy, -2);
+    RunWhile(BATTLE_PHASE_THROW);
+    EXPECT_EQ(ally->mCarrying, 1);
+    EXPECT_EQ(mHeld->mCarriedBy, 2);
+    EXPECT_EQ(mThrower->mCarrying, -1);  // no -2 link is left
+    EXPECT_TRUE(Played(31));
+    RunWhile(BATTLE_PHASE_WAIT_5F);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+}
+
+TEST_F(Throw, AThrownPartyUnitEntersTheBaseAndAnEnemyIsCapturedIntoTheContest) {
+    Thrower(4, 2);
+    g_MapGimmicks.mPlaceStartMarker(20 * 12, 22 * 12);
+    // The party unit is put down on the panel: it goes to the base.
+    g_BattleWork.mThrownUnit = 1;
+    mThrower->mCarrying = -2;
+    mHeld->mCarriedBy = -2;
+    mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
+    gSetUnitCellFromPosition(mHeld);
+    gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+    gExecuteThrow(0);
+    EXPECT_FALSE(mHeld->mIsActive());
+    EXPECT_EQ(g_BattleWork.mCapturedRosterIndex, -1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(mThrower->mCarrying, -1);
+
+    // An enemy on the panel joins the roster and the contest follows.
+    clsCharacter* enemy = Enemy(3, 20, 22);
+    gSetGameFlag(4156);
+    g_GameWork.rosterCount = 5;
+    g_BattleWork.mThrownUnit = 3;
+    gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+    gExecuteThrow(0);
+    EXPECT_EQ(g_BattleWork.mCapturedRosterIndex, 5);
+    EXPECT_EQ(g_GameWork.rosterCount, 6);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_CONTEST);
+    EXPECT_EQ(enemy->mVisible, 0);
+
+    // With the roster full the enemy stays on the map and the battle goes on.
+    clsCharacter* second = Enemy(4, 20, 22);
+    g_GameWork.rosterCount = 64;
+    g_BattleWork.mThrownUnit = 4;
+    gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+    gExecuteThrow(0);
+    EXPECT_EQ(g_BattleWork.mCapturedRosterIndex, -1);
+    EXPECT_TRUE(second->mIsActive());
+    EXPECT_EQ(second->mLandingLock, 10);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+}
+
+TEST_F(Throw, APartyUnitOnExtraGimmickThreeOfFloorFourteenSkipsFourFloors) {
+    Thrower(4, 2);
+    g_RandomFloorInfo.mFloorNumber = 14;
+    g_MapGimmicks.mPlaceFloorGimmick3(20 * 12, 22 * 12);
+    g_MapGimmicks.mFloor[2].mPresent = 1;
+    mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
+    gSetUnitCellFromPosition(mHeld);
+    g_BattleWork.mThrownUnit = 1;
+    gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+    gExecuteThrow(0);
+    EXPECT_EQ(g_FloorSkipCount, 4);
+    EXPECT_EQ(g_FloorExitKind, 2);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_END_1006);
+}
+
+TEST_F(Throw, PassiveSixEightyOneAtTwentyHealsAFifthOfTheMaximumOnLanding) {
+    Thrower(4, 2);
+    mHeld->mRecord->stat[0] = 500;
+    mHeld->mRecord->hp = 300;
+    GivePassive(mHeld->mRecord, 681);
+    mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
+    gSetUnitCellFromPosition(mHeld);
+    g_BattleWork.mThrownUnit = 1;
+    gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+    gExecuteThrow(0);
+    EXPECT_EQ(mHeld->mRecord->hp, 400);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_WAIT_5F);
+}
+
+// ------------------------------------------------------------------ the landing search
+
+TEST_F(Throw, AKnockOnAtRangeThreeTakesTheFarthestFreeCellAndNoChainUnitTwice) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> noGround;  // cells ahead (1..3) without ground
+        bool chainUnitAtThree;
+        int32_t expected;  // cells ahead, 0 none
+    };
+    const Case cases[] = {
+        {"all free", {}, false, 3},
+        {"three without ground", {3}, false, 2},
+        {"three and two without ground", {3, 2}, false, 1},
+        {"none with ground", {3, 2, 1}, false, 0},
+        {"a unit of the chain at three", {}, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        clsCharacter* mover = Ally(0, 20, 20);
+        mover->mThrowRange = 3;
+        clsCharacter* foe = Enemy(1, 20, 20);
+        for (int32_t n : c.noGround) cursortest::SetCellHeight(20, 20 + n, 0.0f);
+        if (c.chainUnitAtThree) {
+            Ally(2, 20, 23);
+            g_ThrowChain.mSetUnit(2);
+            g_ThrowChain.mCommit();
+        }
+        const int32_t before = g_ThrowChain.mCount;
+        float x = 0.0f, z = 0.0f;
+        int32_t ox = 0, oz = 0;
+        const bool found = gSearchLanding(mover, foe, &x, &z, &ox, &oz, false);
+        EXPECT_EQ(found, c.expected != 0);
+        if (c.expected != 0) {
+            EXPECT_EQ(z, static_cast<float>((20 + c.expected) * 12 + 6));
+            EXPECT_EQ(foe->mLandingLock, 5 * c.expected + 30);
+            EXPECT_EQ(g_ThrowChain.mCount, before + 1);
+            EXPECT_EQ(g_ThrowChain.mGetEntry(before)->mDistance, c.expected);
+        } else {
+            EXPECT_EQ(g_ThrowChain.mCount, before);
+        }
+    }
+}
+
+TEST_F(Throw, TheLandingSearchHoldsARangeAboveFifteenToFifteenCells) {
+    clsCharacter* mover = Ally(0, 2, 40);
+    mover->mThrowRange = 20;
+    mover->mSetFacing(90);  // +x
+    clsCharacter* lander = Enemy(1, 2, 40);
+    float x = 0.0f, z = 0.0f;
+    int32_t ox = 0, oz = 0;
+    ASSERT_TRUE(gPreviewKnockOn(mover, lander, &x, &z, &ox, &oz));
+    EXPECT_EQ(x, static_cast<float>((2 + kLandingSearchMaxCells) * 12 + 6));
+    EXPECT_EQ(z, static_cast<float>(40 * 12 + 6));
+}
+
+TEST_F(Throw, ARelayWithoutAFreeCellFallsBackToThePreviousChainPoint) {
+    clsCharacter* thrower = Ally(0, 20, 20);
+    clsCharacter* relay = Ally(2, 20, 22);
+    relay->mRelayStance = 1;
+    relay->mThrowRange = 2;
+    clsCharacter* thrown = Ally(1, 20, 22);
+    thrown->mPos[1] = relay->mPos[1] - relay->mClassHeight;
+    // Nothing ahead of the relay has ground.
+    for (int32_t n = 1; n <= 2; ++n) cursortest::SetCellHeight(20, 22 + n, 0.0f);
+    g_ThrowChain.mReset();
+    g_ThrowChain.mSetDistance(2);
+    g_ThrowChain.mSetPoint(thrower->mPos[0], thrower->mPos[2]);
+    g_ThrowChain.mCommit();
+    g_ThrowChain.mSetDistance(2);
+    g_ThrowChain.mSetPoint(relay->mPos[0], relay->mPos[2]);
+    g_ThrowChain.mCommit();
+    gRelayThrow(relay, relay, thrown, nullptr, nullptr, nullptr);
+    EXPECT_EQ(g_ThrowChain.mGetMode(), 1);
+    EXPECT_EQ(thrown->mDest[0], thrower->mPos[0]);
+    EXPECT_EQ(thrown->mDest[2], thrower->mPos[2]);
+    EXPECT_EQ(g_BattleWork.mThrownUnit, 1);
+    EXPECT_TRUE(Played(32));
+}
+
+TEST_F(Throw, ARelayReadyAllyPassesTheThrowOnAlongItsFacing) {
+    Thrower(4, 2);
+    clsCharacter* relay = Ally(2, 20, 22);
+    relay->mRelayStance = 1;
+    relay->mThrowRange = 3;
+    Frames(1);
+    ASSERT_EQ(g_ThrowJudgement.mCode, THROW_OK);
+    Press(kDecide);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_THROW);
+    // The first landing reaches the relay, which throws on 3 cells.
+    for (int32_t i = 0; i < 200 && g_ThrowChain.mCount < 3; ++i) Frames(1);
+    EXPECT_EQ(g_ThrowChain.mCount, 3);
+    EXPECT_EQ(g_ThrowChain.mGetEntry(2)->mUnit, 2);
+    EXPECT_EQ(g_ThrowChain.mGetEntry(2)->mDistance, 3);
+    RunWhile(BATTLE_PHASE_THROW);
+    EXPECT_EQ(mHeld->mCellZ, 25);
+    EXPECT_EQ(mHeld->mRelayCount, 1);
+}
+
+}  // namespace
