@@ -97,8 +97,8 @@ void CaptureFails() {
     g_MapGimmicks.mStart.mPresent = 0;
     g_MapGimmicks.mResetStartMarker();
     gRecountDeployable();
-    const int32_t r = g_CapturedRosterIndex;
-    clsCharacter* unit = gGetBattleUnit(g_CapturedUnit);
+    const int32_t r = g_BattleWork.mCapturedRosterIndex;
+    clsCharacter* unit = gGetBattleUnit(g_BattleWork.mCapturedUnit);
     if (RosterRecord(r) == nullptr) return;
     if (unit != nullptr && unit->mRecord != nullptr) {
         const uint8_t display = unit->mRecord->modelVariant;
@@ -111,7 +111,7 @@ void CaptureFails() {
         unit->mShowMarkers(true);
     }
     gRemoveRosterCharacter(r);
-    g_CapturedRosterIndex = -1;
+    g_BattleWork.mCapturedRosterIndex = -1;
 }
 
 void ContestEffects() {
@@ -190,7 +190,7 @@ bool gContestChoose() {
         reserve = static_cast<int8_t>(std::min<int32_t>(reserve, partyTakingPart));
         if (c.mMemberCount[0] > 0 || f == 0) {
             if (gCheckGameFlag(3434) == 0)
-                gConvertCapturedCharacter(gGetBattleUnit(g_CapturedUnit), g_CapturedRosterIndex);
+                gConvertCapturedCharacter(gGetBattleUnit(g_BattleWork.mCapturedUnit), g_BattleWork.mCapturedRosterIndex);
         } else {
             CaptureFails();
         }
@@ -331,5 +331,5 @@ void gConvertCapturedCharacter(clsCharacter* captured, int32_t r) {
         g_GameWork.mAddGuest(record);
         gRemoveRosterCharacter(r);
     }
-    g_CapturedRosterIndex = -1;
+    g_BattleWork.mCapturedRosterIndex = -1;
 }

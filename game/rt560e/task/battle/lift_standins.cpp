@@ -8,12 +8,6 @@
 void gRequestRetryMenu() {}
 void gPrepareBattleReturn() {}
 
-int32_t gGetThrowHeight(const clsCharacter& unit) {
-    return 4 * unit.mGetThrowRange() + (gIsTowerThrowEnabled(unit) ? 24 : 12);
-}
-
-int32_t g_CapturedUnit = -1;
-int32_t g_CapturedRosterIndex = -1;
 
 bool gIsCapturable(const stcCharaRecord* record) {
     return record != nullptr && record->origin == 1 && record->level <= g_GameWork.leaderLevel;

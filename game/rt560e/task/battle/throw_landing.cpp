@@ -38,6 +38,7 @@
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/task/battle/contest.h"
 #include "game/rt560e/task/battle/throw_standins.h"
 #include "game/rt560e/task/battle/throw_target.h"
 

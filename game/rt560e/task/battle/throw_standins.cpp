@@ -12,7 +12,6 @@
 int16_t g_FloorSkipCount = 0;
 int32_t g_FloorExitKind = 0;
 
-void gResetContestRecord() {}
 
 bool gThrowCanEnterBase(const clsCharacter& unit) {
     return unit.mCarrying < 0 && !gIsThrowObjectUnit(unit) && !unit.mIsClass5000Group() && unit.mSide != 2;

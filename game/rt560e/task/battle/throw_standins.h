@@ -8,10 +8,6 @@
 class clsCharacter;
 struct stcCharaRecord;
 
-// Stand-in until the contest is built: the contest record has nothing to
-// reset.
-void gResetContestRecord();
-
 // Stand-in until the character's base-entry test is built: a unit that
 // carries nobody, is no object unit, not of class 5000 to 5002 and not on
 // team 2 may enter the base panel.

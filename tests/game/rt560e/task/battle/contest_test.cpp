@@ -42,7 +42,7 @@ protected:
         for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
         const fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
         ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
-        g_CapturedUnit = g_CapturedRosterIndex = -1;
+        g_BattleWork.mCapturedUnit = g_BattleWork.mCapturedRosterIndex = -1;
         terraintest::ResetFlatMap(0, 0);
         cursortest::ResetHeights();
         CursorScene::TearDown();
@@ -64,8 +64,8 @@ protected:
         clsCharacter* unit = Place(kCapturedUnitIndex, own, 1010, 12, 12);
         unit->mSetVisibleQuiet(0);
         const int32_t r = Member(1, hp, 9999);
-        g_CapturedUnit = unit->mUnitIndex;
-        g_CapturedRosterIndex = r;
+        g_BattleWork.mCapturedUnit = unit->mUnitIndex;
+        g_BattleWork.mCapturedRosterIndex = r;
         return r;
     }
     // Runs the phase until the pass count moves on or the contest ends; the
@@ -99,7 +99,7 @@ TEST_F(ContestScene, TwentyOneExchangesWithANonCapturableCharacterFailTheCapture
     EXPECT_EQ(gContestPhase(), 1);
     EXPECT_EQ(g_GameWork.roster[party].hp, 0) << "the party's members fall at the choice";
     EXPECT_EQ(g_GameWork.rosterCount, 1) << "the captured character left the roster";
-    EXPECT_EQ(g_CapturedRosterIndex, -1);
+    EXPECT_EQ(g_BattleWork.mCapturedRosterIndex, -1);
     const clsCharacter& unit = g_BattleUnits[kCapturedUnitIndex];
     EXPECT_TRUE(unit.mIsActive());
     EXPECT_EQ(unit.mVisible, 1) << "the captured unit is back on the field";
@@ -172,7 +172,7 @@ TEST_F(ContestScene, ABoutWithoutTwoFreeUnitsEndsTheContestAsALoss) {
     EXPECT_EQ(g_BattleUnits[kBattleUnitCount - 1].mActive, 0) << "the unit taken was given back";
     EXPECT_EQ(g_GameWork.roster[party].hp, 100) << "nothing was fought";
     EXPECT_EQ(g_GameWork.rosterCount, 1) << "the captured character returned to its unit";
-    EXPECT_EQ(g_CapturedRosterIndex, -1);
+    EXPECT_EQ(g_BattleWork.mCapturedRosterIndex, -1);
 }
 
 }  // namespace
