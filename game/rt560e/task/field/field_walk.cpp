@@ -46,8 +46,10 @@
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/field/field.h"
+#include "game/rt560e/task/field/field_script.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_standins.h"
+#include "game/rt560e/task/field/field_tally.h"
 
 int32_t g_FieldMode = 0;
 int32_t g_FieldModeStack[kFieldModeStackSize] = {};
@@ -311,7 +313,7 @@ void FieldModeStep(int32_t first) {
                 gSetFieldMode(kFieldModeWalk);
             }
             break;
-        case kFieldModeTally: gFieldTallyStep(); break;
+        case kFieldModeTally: gFieldResultTally(); break;
         case kFieldModeWalkOnly: FieldWalkOnlyMode(); break;
         case kFieldModeTorture: {
             const int32_t open = gTortureRoomStep();
@@ -321,7 +323,7 @@ void FieldModeStep(int32_t first) {
         }
         case kFieldModePendingTalks:
             if (FieldTalkRunning()) break;
-            if (gFieldPendingTalkCheck() == 0) {
+            if (gFieldPendingTalks() == 0) {
                 gSetFieldMode(kFieldModeWalk);
                 FieldNoticeSteps();
             }
