@@ -14,6 +14,8 @@ void ScreenNoPages(const stcItemWork*, int32_t, int32_t, uint32_t) {}
 void ScreenNoStatus(int32_t, int32_t, const stcCharaRecord*, int32_t) {}
 void ScreenNoReset() {}
 int32_t ScreenFirstChara() { return 0; }
+void ScreenNoTrophy(int32_t) {}
+void ScreenNoAuto(int32_t, int32_t, int32_t, const int32_t*, const char*) {}
 
 // Stand-in until the character lists are built: the decide button picks
 // the list's current guest, the cancel button cancels.
@@ -27,7 +29,8 @@ int32_t ScreenGuestPicker() {
 // (gInstallGameHooks): nothing shows and the first guest is the chosen one.
 const stcFieldScreenHooks kFieldScreenDefaults = {ScreenNoIcon,    ScreenNoChara,  ScreenNoPair,  ScreenNoEntry,
                                                   ScreenNoEntry,   ScreenNoMessage, ScreenNoPages, ScreenNoStatus,
-                                                  ScreenNoReset,   ScreenFirstChara, ScreenGuestPicker};
+                                                  ScreenNoReset,   ScreenFirstChara, ScreenGuestPicker,
+                                                  ScreenNoTrophy,  ScreenNoAuto};
 stcFieldScreenHooks g_FieldScreenHookTable = kFieldScreenDefaults;
 
 }  // namespace

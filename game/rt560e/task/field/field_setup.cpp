@@ -38,6 +38,7 @@
 #include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/field/field_standins.h"
 #include "game/rt560e/task/field/field_tally.h"
+#include "game/rt560e/task/field/torture_room.h"
 #include "game/rt560e/task/field/field_walk.h"
 #include "game/wrap/tisk/common/tov_math.h"
 

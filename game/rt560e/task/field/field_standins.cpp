@@ -1,8 +1,5 @@
 #include "game/rt560e/task/field/field_standins.h"
 
-void gRefreshTortureRoomFlag() {}
-int32_t gTortureRoomStep() { return 0; }
-void gTortureRoomPose() {}
 void gSurvivalSyncChapter() {}
 void gBuildPirateShip(int32_t) {}
 void gStepIllustCounter() {}

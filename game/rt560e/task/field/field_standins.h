@@ -7,13 +7,6 @@
 
 class clsCharacter;
 
-// ---- field residents, talk scripts and the torture room
-// Stand-in until the torture and negotiation room is built: the room is
-// never open (its step answers 0) and poses nobody.
-void gRefreshTortureRoomFlag();
-int32_t gTortureRoomStep();
-void gTortureRoomPose();
-
 // ---- random floors, pirates and facility records
 // Stand-in until the survival mode object is built: nothing to sync.
 void gSurvivalSyncChapter();
