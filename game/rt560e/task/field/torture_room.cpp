@@ -147,7 +147,7 @@ void RoomGuestStatus() {
 
 // ---- state 0
 
-void RoomGuestChoice() {
+void RoomGuestChoiceStep() {
     if (RoomScriptRunning()) return;
     const int32_t pick = gFieldScreenHooks().mGuestListPicker();
     if (pick == -1) {
@@ -164,11 +164,7 @@ void RoomGuestChoice() {
         if (g_TortureRoom.mGuestUnit != nullptr) g_TortureRoom.mGuestUnit->mSetVisibleQuiet(0);
         return;
     }
-    const char* caption = RoomText(10382);
-    const int32_t w = gGetTextWidth(caption, 1.0f);
-    const int32_t x = (940 - w) / 2;
-    gDrawWindowFrame(x, 27, 35, w + 20, 40, 7);
-    gDrawText(x + 10, 33, 20, kRoomCaptionColour, caption, 0, 0);
+    gTortureRoomCaption();
 }
 
 // ---- state 1
@@ -414,12 +410,10 @@ void RoomAfterTorture() {
         }
         if (!any) gFieldScreenHooks().mMessageWindowAuto(-1, 164, 90, g_UiColorBase, RoomText(20426));
     }
-    if (r.mSkipDraw != 0 || !g_TortureRoomActor.mIsActive()) return;
-    g_TortureRoomActor.mStepAnimation();
-    g_TortureRoomActor.mUpdateDepthAndShadow(static_cast<float>(gGetFieldDepthBias()));
+    if (r.mSkipDraw == 0) gTortureRoomActorStep();
 }
 
-void RoomAfterNegotiation() {
+void RoomAfterNegotiationStep() {
     stcTortureRoom& r = g_TortureRoom;
     if (RoomBusy()) return;
     const int32_t kind = r.mLastKind;
@@ -451,7 +445,7 @@ void RoomAfterNegotiation() {
     r.mChosenEffect = 0;
 }
 
-void RoomLeaving() {
+void RoomLeavingStep() {
     gTortureRoomPose();
     if (RoomScriptRunning()) {
         if (g_TortureRoom.mSkipDraw == 0) RoomMainDraw();
@@ -466,30 +460,68 @@ void RoomLeaving() {
 void RoomRun() {
     stcTortureRoom& r = g_TortureRoom;
     switch (gTortureRoomGetState()) {
-        case 0: RoomGuestChoice(); break;
+        case 0: gTortureRoomChoose(); break;
         case 1: RoomMainMenu(); break;
         case 2: RoomTortureList(); break;
         case 3: RoomAfterTorture(); break;
-        case 4:
-            if (!RoomPopups()) gTortureRoomSetState(2, 1);
-            break;
+        case 4: gTortureRoomWaitPopups(); break;
         case 5: RoomNegotiationList(); break;
-        case 6: RoomAfterNegotiation(); break;
-        case 7:
-            if (!RoomBusy()) gTortureRoomSetState(8, 1);
-            break;
-        case 9: RoomLeaving(); break;
+        case 6: gTortureRoomAfterNegotiation(); break;
+        case 7: gTortureRoomCloseAll(); break;
+        case 9: gTortureRoomExit(); break;
         default: break;
     }
     r.mSkipDraw = 0;
     gTortureRoomApplyRequest();
 }
 
+// (The state bodies as operations follow the namespace.)
 int32_t RoomStaffSlotGroupMembers(const stcLayoutGroup* group) {
     return group != nullptr ? group->mGetMemberCount() : 0;
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- states
+
+void gTortureRoomChoose() { RoomGuestChoiceStep(); }
+
+void gTortureRoomCaption() {
+    const char* caption = RoomText(10382);
+    const int32_t w = gGetTextWidth(caption, 1.0f);
+    const int32_t x = (940 - w) / 2;
+    gDrawWindowFrame(x, 27, 35, w + 20, 40, 7);
+    gDrawText(x + 10, 33, 20, kRoomCaptionColour, caption, 0, 0);
+}
+
+void gTortureRoomActorStep() {
+    if (!g_TortureRoomActor.mIsActive()) return;
+    g_TortureRoomActor.mStepAnimation();
+    g_TortureRoomActor.mUpdateDepthAndShadow(static_cast<float>(gGetFieldDepthBias()));
+}
+
+void gTortureRoomWaitPopups() {
+    if (!RoomPopups()) gTortureRoomSetState(2, 1);
+}
+
+void gTortureRoomAfterNegotiation() { RoomAfterNegotiationStep(); }
+
+void gTortureRoomCloseAll() {
+    if (!RoomBusy()) gTortureRoomSetState(8, 1);
+}
+
+void gTortureRoomExit() { RoomLeavingStep(); }
+
+int32_t gTortureRoomRollReward(int32_t* range, int32_t values[4]) {
+    return gRollItemReward(60, 9999, range, values);
+}
+
+int32_t gTortureRoomPickRecord(int32_t range) {
+    if (range == 1) return gPickUnlockedRecord(1);
+    if (range == 2) return gPickUnlockedRecord(0);
+    const int32_t one = gPickUnlockedRecord(1), zero = gPickUnlockedRecord(0);
+    return one >= 0 && (zero < 0 || gRand(4) <= 2) ? one : zero;
+}
 
 // ---------------------------------------------------------------- stack
 
@@ -858,16 +890,8 @@ void gNegotiationApply(int32_t rowIndex) {
             int32_t range = 0;
             int32_t values[4] = {};
             gPlaySe(22);
-            if (gRollItemReward(60, 9999, &range, values) == 0) return;
-            int32_t record = -1;
-            if (range == 1) {
-                record = gPickUnlockedRecord(1);
-            } else if (range == 2) {
-                record = gPickUnlockedRecord(0);
-            } else {
-                const int32_t one = gPickUnlockedRecord(1), zero = gPickUnlockedRecord(0);
-                record = one >= 0 && (zero < 0 || gRand(4) <= 2) ? one : zero;
-            }
+            if (gTortureRoomRollReward(&range, values) == 0) return;
+            const int32_t record = gTortureRoomPickRecord(range);
             if (record >= 0) {
                 gGrantReward(record, values);
                 gShowRewardNotice(record);

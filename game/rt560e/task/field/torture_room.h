@@ -78,6 +78,19 @@ stcGuestRecord* gTortureRoomGuest();
 int32_t gTortureRoomGuestMoney();
 int32_t gTortureRoomChanceBase();
 bool gTortureRoomCanTorture();
+// The reward roll of a kind-3 negotiation (0: none) and the record it
+// grants by the roll's range (1, 2, or 0 for either); -1 for none.
+int32_t gTortureRoomRollReward(int32_t* range, int32_t values[4]);
+int32_t gTortureRoomPickRecord(int32_t range);
+// The bodies of states 0 (the choice and its caption), 3 (the actor), 4, 6,
+// 7 and 9 as operations.
+void gTortureRoomChoose();
+void gTortureRoomCaption();
+void gTortureRoomActorStep();
+void gTortureRoomWaitPopups();
+void gTortureRoomAfterNegotiation();
+void gTortureRoomCloseAll();
+void gTortureRoomExit();
 
 // ---- rules
 // The staff: the members of the group hosted by the piece of committee 27

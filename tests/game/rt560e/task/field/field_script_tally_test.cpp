@@ -17,12 +17,15 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/field/field_screen_hooks.h"
 #include "game/rt560e/task/field/field_script.h"
 #include "game/rt560e/task/field/field_tally.h"
+#include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/task/field/script_standins.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/script_writer.h"
@@ -143,6 +146,45 @@ TEST_F(FieldTalk, AResidentsTalkTakesTheTownRowsTextsAndSetsFlag8604) {
     gFieldTalkScript(&unit);
     EXPECT_EQ(gCheckGameFlag(8604), 0);
     EXPECT_STREQ(script.TalkTextB, "");
+}
+
+TEST_F(FieldTalk, TheScriptTaskFollowsTheAssemblysResult) {
+    const game_test::BoundTable<clsDataBase<stcCharacterDat>> classes(
+        &g_CharacterDat, fixtures::MakePlainMember({fixtures::TortureClassRow(1230, 300, 0)}));
+    LoadTalks({3100300});
+    g_GameWork.roster[0].mClear();
+    g_GameWork.roster[0].classId = 1230;
+    g_GameWork.roster[0].classRow = 0;
+    g_GameWork.roster[0].seatIndex = -1;
+    g_GameWork.rosterCount = 1;
+    struct Case {
+        int32_t result;
+        int32_t mode;
+    };
+    for (const Case& c : {Case{-1, kFieldModeWalk}, Case{3, kFieldModeAssemblyReturn}, Case{7, kFieldModeScript}}) {
+        gSetFieldMode(kFieldModeScript);
+        gAssemblySetResultA(c.result);
+        gFieldScriptTask(1);
+        EXPECT_EQ(g_FieldMode, c.mode) << c.result;
+    }
+    // 1: the proposer speaks its talk 3100000 + its class row's word 406.
+    gSetFieldMode(kFieldModeScript);
+    gClearGameFlag(3900);
+    gSetAssemblyProposerStandIn(0);
+    gAssemblySetResultA(1);
+    gFieldScriptTask(1);
+    EXPECT_EQ(g_FieldMode, kFieldModeReleaseModels);
+    EXPECT_TRUE(script.mIsTalkActive());
+    EXPECT_EQ(script.mGetTalkKey(), 3100300);
+    EXPECT_NE(gCheckGameFlag(3900), 0);
+    gAssemblySetResultA(0);
+    gSetAssemblyProposerStandIn(-1);
+    gClearGameFlag(3900);
+    for (clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive()) u.mRelease();
+    }
+    g_GameWork.rosterCount = 0;
+    gSetFieldMode(kFieldModeWalk);
 }
 
 // ---- tally
