@@ -97,6 +97,7 @@ bool BindIndexed(Table* table, uint8_t* buffer, uint64_t size, const char* membe
     table->mCount = ReadU16(buffer);
     table->mIndex = reinterpret_cast<uint16_t*>(buffer + kDataBaseHeadSize);
     table->mData = buffer + Table::kDataOffset;
+    table->mDataSize = size - Table::kDataOffset;
     return true;
 }
 

@@ -75,10 +75,21 @@ inline constexpr size_t kCharDatCategory = 664;
 ZANT_DATABASE_ROW(stcMagicPowerDat, 52);
 ZANT_DATABASE_ROW(stcMagicSpendSPDat, 52);
 ZANT_DATABASE_ROW(stcHabitDatRow, 224);
+// HABIT.dat: the value cap (s32 0) and the formula type (byte 220).
+inline constexpr size_t kHabitDatCap = 0;
+inline constexpr size_t kHabitDatFormula = 220;
 ZANT_DATABASE_ROW(stcCharacterDat, 684);
 // char.dat row bytes: the 16-bit class id, the 16-bit model number.
 inline constexpr size_t kCharDatClassId = 404;
 inline constexpr size_t kCharDatModelNumber = 442;
+// char.dat: the 16-bit talk base (the class's reaction and proposal talks
+// add it to their keys), the 16-bit lift of a torture effect above the
+// unit, the class kind byte (0-31) that picks a torture row's per-kind
+// values.
+inline constexpr size_t kCharDatTalkBase = 406;
+inline constexpr size_t kCharDatEffectLift = 410;
+inline constexpr size_t kCharDatTortureKind = 674;
+static_assert(kCharDatTortureKind < stcCharacterDat::kRowSize);
 ZANT_DATABASE_ROW(stcCharacterHelpDat, 386);
 ZANT_DATABASE_ROW(stcItemDatRow, 244);
 ZANT_DATABASE_ROW(stcRMDungeonDat, 24);
@@ -107,7 +118,36 @@ ZANT_DATABASE_ROW(stcWorldPowerData, 150);
 ZANT_DATABASE_ROW(stcWorldSuppressData, 36);
 ZANT_DATABASE_OPEN_ROW(stcWorldMapEvent);
 ZANT_DATABASE_ROW(stcTortureData, 436);
+// Torture.dat: id (u16 0), name (text from 2), help (text from 66), sound
+// effect (u16 200), four required class words (u16 from 202, 0 none); per
+// class kind k (0-31) the damage low and high bytes (s8 at 212 + k and
+// 244 + k), the reaction talk digit (s8 at 276 + k), the effect motion and
+// the guest motion (u16 at 308 + 2k and 372 + 2k).
+inline constexpr size_t kTortureId = 0;
+inline constexpr size_t kTortureName = 2;
+inline constexpr size_t kTortureHelp = 66;
+inline constexpr size_t kTortureSe = 200;
+inline constexpr size_t kTortureClasses = 202;
+inline constexpr size_t kTortureDamageLow = 212;
+inline constexpr size_t kTortureDamageHigh = 244;
+inline constexpr size_t kTortureReaction = 276;
+inline constexpr size_t kTortureEffectMotion = 308;
+inline constexpr size_t kTortureGuestMotion = 372;
+inline constexpr int32_t kTortureKindCount = 32;
+static_assert(kTortureGuestMotion + 2 * kTortureKindCount == stcTortureData::kRowSize);
+static_assert(kTortureDamageHigh == kTortureDamageLow + kTortureKindCount &&
+              kTortureReaction == kTortureDamageHigh + kTortureKindCount &&
+              kTortureEffectMotion == kTortureReaction + kTortureKindCount);
 ZANT_DATABASE_ROW(stcTortureNegotiationData, 208);
+// TortureNegotiation.dat: id (u16 0), name (text from 2), help (text from
+// 66), try limit (byte 204), kind (byte 205: 1 money, 2 a message, 3 a
+// reward record, 4 recruit, 5 release).
+inline constexpr size_t kNegotiationId = 0;
+inline constexpr size_t kNegotiationName = 2;
+inline constexpr size_t kNegotiationHelp = 66;
+inline constexpr size_t kNegotiationTryLimit = 204;
+inline constexpr size_t kNegotiationKind = 205;
+static_assert(kNegotiationKind < stcTortureNegotiationData::kRowSize);
 ZANT_DATABASE_ROW(stcTreasureData, 270);
 ZANT_DATABASE_ROW(stcShipPartsData, 616);
 ZANT_DATABASE_ROW(stcRandomDungeonEnemyData, 44);
@@ -120,6 +160,15 @@ ZANT_DATABASE_OPEN_ROW(stcNetworkHistory);
 ZANT_DATABASE_ROW(stcRelatedChartData, 468);
 ZANT_DATABASE_ROW(stcCharPersonalData, 70);
 ZANT_DATABASE_ROW(stcTownEditMessageData, 390);
+// TownEditMessage.dat: row id (u16 0), class key (u16 2: class id / 10,
+// plus 1000 for rows that apply under game flag 1300), facility index
+// (byte 4), voice type (byte 5), three texts of 128 bytes from 6, 134, 262.
+inline constexpr size_t kTownEditClassKey = 2;
+inline constexpr size_t kTownEditFacility = 4;
+inline constexpr size_t kTownEditVoice = 5;
+inline constexpr size_t kTownEditTexts[3] = {6, 134, 262};
+inline constexpr size_t kTownEditTextSize = 128;
+static_assert(262 + kTownEditTextSize == stcTownEditMessageData::kRowSize);
 ZANT_DATABASE_ROW(stcMascotWeaponData, 34);
 ZANT_DATABASE_ROW(stcInitialPositionDat, 32);
 ZANT_DATABASE_ROW(stcShipPartsSkillData, 6);
@@ -192,11 +241,31 @@ public:
         mCount = 0;
         mIndex = nullptr;
         mData = nullptr;
+        mDataSize = 0;
+    }
+
+    // Entry (row, column) of an N x N block of bytes: the row and the column
+    // are positions among the N index values. 0 for a position outside
+    // 0..N-1 or past the end of the loaded block.
+    uint8_t mGetCell(int32_t row, int32_t column) const {
+        if (mData == nullptr || row < 0 || row >= N || column < 0 || column >= N) return 0;
+        const uint64_t at = static_cast<uint64_t>(row) * N + static_cast<uint64_t>(column);
+        return at < mDataSize ? static_cast<uint8_t>(mData[at]) : 0;
+    }
+    // The position of a value among the N index values; -1 when absent.
+    int32_t mFindIndex(uint16_t value) const {
+        if (mIndex == nullptr) return -1;
+        for (int32_t i = 0; i < N; ++i) {
+            const auto* p = reinterpret_cast<const uint8_t*>(mIndex + i);
+            if (static_cast<uint16_t>(p[0] | p[1] << 8) == value) return i;
+        }
+        return -1;
     }
 
     uint16_t mCount = 0;
     uint16_t* mIndex = nullptr;  // the N values
     T* mData = nullptr;
+    uint64_t mDataSize = 0;  // bytes of the data block as loaded
 };
 
 template <class T, int N>

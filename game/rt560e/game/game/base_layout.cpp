@@ -816,6 +816,17 @@ void gUpdateLayoutFlags() {
         if (piece.id == 27) gSetGameFlag(4156);
         if (piece.id == 25) gSetGameFlag(4157);
     }
+    gRefreshTortureRoomFlag();
+}
+
+bool gIsTortureRoomOpen() { return gCheckGameFlag(4156) != 0 && g_GameWork.guestCount > 0; }
+
+void gRefreshTortureRoomFlag() {
+    if (gIsTortureRoomOpen()) {
+        gSetGameFlag(4158);
+    } else {
+        gClearGameFlag(4158);
+    }
 }
 
 void gInitNewGameBaseLayout(stcGameWork* work) {

@@ -309,6 +309,10 @@ int32_t gCountFreeSeats();
 int32_t gCountUsableSeats();
 // Game flags 4150-4160 of the placed committees.
 void gUpdateLayoutFlags();
+// The torture room exists: game flag 4156 (the piece of committee 27 is
+// placed) and a guest in the guest list; game flag 4158 mirrors it.
+bool gIsTortureRoomOpen();
+void gRefreshTortureRoomFlag();
 // The new game's layout: cleared, seats refreshed, committees 1, 5 and 28
 // with their unlock flags, a group per WorldPower.dat row, committee 1
 // placed at (6, 6).

@@ -146,6 +146,16 @@ void stcGuestRecord::mChangeSp(int32_t percent) {
     chara.sp = sp;
 }
 
+void stcGuestRecord::mChangeHpPercent(int32_t percent) {
+    const int64_t maximum = chara.stat[0];
+    int64_t change = static_cast<int64_t>(percent) * maximum / 100;
+    if (change == 0 && maximum != 0) change = percent > 0 ? 1 : percent < 0 ? -1 : 0;
+    int64_t hp = chara.hp + change;
+    if (hp > maximum) hp = maximum;
+    if (hp < 0) hp = 0;
+    chara.hp = hp;
+}
+
 // ---------------------------------------------------------------- game work
 
 int32_t gSetFieldPosition(int16_t x, int16_t y, int16_t z, int16_t facing) {

@@ -48,6 +48,10 @@ struct stcGuestRecord {
     // direction of the sign when that rounds to 0), held to 0..maximum SP
     // (game_lookups.cpp).
     void mChangeSp(int32_t percent);
+    // Current HP changes by percent x maximum HP / 100 (at least 1 point in
+    // the direction of the sign when that rounds to 0), held to 0..maximum
+    // HP (game_lookups.cpp).
+    void mChangeHpPercent(int32_t percent);
 };
 static_assert(sizeof(stcGuestRecord) == 10344 && offsetof(stcGuestRecord, chara) == 104);
 static_assert(offsetof(stcGuestRecord, values) == 66 && offsetof(stcGuestRecord, idCount) == 98);

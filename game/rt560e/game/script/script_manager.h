@@ -64,6 +64,14 @@ public:
     void mSetNameSource(const stcNameSource* record) { NameSource = record; }
     void mSetNameSourceOn(int32_t on) { NameSourceOn = TalkActive != 0 ? 0 : on; }
     void mSetTalkTexts(const char* a, const char* b);
+    // The town-edit values of the speaker of a resident's talk: its record's
+    // class id and voice type byte.
+    void mSetTownEditValues(uint16_t word, uint8_t byte) {
+        mTownEditWord = word;
+        mTownEditByte = byte;
+    }
+    uint16_t mTownEditWord = 0;
+    uint8_t mTownEditByte = 0;
     void mSetTalkTexts3(const char* b, const char* c, const char* d);
     void mSetTalkTextsNumber(const char* a, const char* b, int64_t n);
     // One frame of the message stream.

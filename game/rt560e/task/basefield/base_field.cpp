@@ -42,6 +42,7 @@
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/field/torture_room.h"
 
 stcBaseField g_BaseField;
 
@@ -768,6 +769,9 @@ void BaseEntryTalks() {
     gSetBaseFieldMode(kBaseModeWalk);
 }
 
+// The torture room latch: 0 on the first frame of mode 221, 1 after.
+int32_t g_BaseTortureLatch = 0;
+
 void BaseDispatch(stcBaseField* field) {
     switch (g_BaseFieldMode) {
         case kBaseModeWalk: gWalkModeStep(field); break;
@@ -789,6 +793,11 @@ void BaseDispatch(stcBaseField* field) {
             if (!BaseTalkRunning()) gSetBaseFieldMode(kBaseModeWalk);
             break;
         case kBaseModeTortureEntry: gPushBaseFieldMode(kBaseModeTorture); break;
+        case kBaseModeTorture:
+            if (!BaseScriptRunning() && !BaseTalkRunning()) gTortureRoomPose();
+            g_BaseTortureLatch = gTortureRoomStep(g_BaseTortureLatch != 0) ? 1 : 0;
+            if (g_BaseTortureLatch == 0) gPopBaseFieldMode(2);
+            break;
         case kBaseModeEntryTalks: BaseEntryTalks(); break;
         default: break;  // screens not built yet
     }

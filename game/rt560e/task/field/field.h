@@ -7,8 +7,8 @@
 
 // Task entries of TASK_FIELD_WALK and TASK_FIELD_SCRIPT.
 void gFieldWalkTask(int32_t first);
-// Stand-in until the field script task is built: it does nothing.
-void gFieldScriptTask(int32_t firstCall);
+// The field script task (field_script.h).
+void gFieldScriptTask(int32_t first);
 // Per-frame hook of the game frame; works only while task 14 or 52 is
 // current (gFieldSceneHook).
 void gFieldFrameHook();

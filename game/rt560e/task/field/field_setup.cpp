@@ -35,7 +35,10 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/field/field_standins.h"
+#include "game/rt560e/task/field/field_tally.h"
+#include "game/rt560e/task/field/torture_room.h"
 #include "game/rt560e/task/field/field_walk.h"
 #include "game/wrap/tisk/common/tov_math.h"
 
@@ -204,7 +207,7 @@ void gFieldSetup() {
 
     // 4: the mode the task starts in.
     if (g_FieldMode == 0) gSetFieldMode(kFieldModeFreshEntry);
-    if (gFieldPendingTalkCheck() != 0) gSetFieldMode(kFieldModePendingTalks);
+    if (gFieldPendingTalks() != 0) gSetFieldMode(kFieldModePendingTalks);
 
     if (gCheckGameFlag(3413) == 0) {
         // 5: slot A.
@@ -219,7 +222,7 @@ void gFieldSetup() {
         g_FacilityCode = 0;
         const stcFieldPosition slot = gGetBaseFieldPosition();
         g_Cursor.mSetFacing(slot.mFacing);
-        if (gCheckGameFlag(3799) != 0 && gCheckGameFlag(3221) == 0) gLoadFieldTownObjects();
+        if (gCheckGameFlag(3799) != 0 && gCheckGameFlag(3221) == 0) gPlaceTownResidents();
         if (gIsFeatureAvailable(4, 0) && gCheckGameFlag(8607) != 0) FieldRebuildClass3001();
         if (gCheckGameFlag(3798) != 0) {
             if (gCheckGameFlag(3414) == 0) {

@@ -1,16 +1,5 @@
 #include "game/rt560e/task/field/field_standins.h"
 
-int32_t gFieldPendingTalkCheck() { return 0; }
-int32_t gFieldUnlockNotices(int32_t) { return 0; }
-int32_t gFieldClassNotices(int32_t) { return 0; }
-int32_t gFieldNamePopups(int32_t) { return 0; }
-void gFieldTallyStep() {}
-void gClearFieldTallyCounters() {}
-void gLoadFieldTownObjects() {}
-void gFieldTalkScript(clsCharacter*) {}
-void gRefreshTortureRoomFlag() {}
-int32_t gTortureRoomStep() { return 0; }
-void gTortureRoomPose() {}
 void gSurvivalSyncChapter() {}
 void gBuildPirateShip(int32_t) {}
 void gStepIllustCounter() {}

@@ -7,28 +7,6 @@
 
 class clsCharacter;
 
-// ---- field result tally and notices
-// Stand-in until the field result tally and notices are built: no talk is
-// pending, nothing is queued, the tally keeps no counters.
-int32_t gFieldPendingTalkCheck();
-int32_t gFieldUnlockNotices(int32_t placed);
-int32_t gFieldClassNotices(int32_t placed);
-int32_t gFieldNamePopups(int32_t placed);
-void gFieldTallyStep();
-void gClearFieldTallyCounters();
-
-// ---- field residents, talk scripts and the torture room
-// Stand-in until the field residents and floor population are built: no
-// town object is loaded.
-void gLoadFieldTownObjects();
-// Stand-in until the field talk scripts are built: no talk starts.
-void gFieldTalkScript(clsCharacter* unit);
-// Stand-in until the torture and negotiation room is built: the room is
-// never open (its step answers 0) and poses nobody.
-void gRefreshTortureRoomFlag();
-int32_t gTortureRoomStep();
-void gTortureRoomPose();
-
 // ---- random floors, pirates and facility records
 // Stand-in until the survival mode object is built: nothing to sync.
 void gSurvivalSyncChapter();

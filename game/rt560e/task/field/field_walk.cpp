@@ -46,8 +46,11 @@
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/field/field.h"
+#include "game/rt560e/task/field/field_script.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_standins.h"
+#include "game/rt560e/task/field/field_tally.h"
+#include "game/rt560e/task/field/torture_room.h"
 
 int32_t g_FieldMode = 0;
 int32_t g_FieldModeStack[kFieldModeStackSize] = {};
@@ -58,6 +61,7 @@ uint8_t g_AvatarUpdateMask = 0;
 int32_t g_FieldPopupList[64] = {};
 int32_t g_FieldPopupCount = 0;
 int32_t g_FieldPopupNext = 0;
+int32_t g_FieldTortureOpen = 0;
 
 namespace {
 
@@ -311,17 +315,16 @@ void FieldModeStep(int32_t first) {
                 gSetFieldMode(kFieldModeWalk);
             }
             break;
-        case kFieldModeTally: gFieldTallyStep(); break;
+        case kFieldModeTally: gFieldResultTally(); break;
         case kFieldModeWalkOnly: FieldWalkOnlyMode(); break;
-        case kFieldModeTorture: {
-            const int32_t open = gTortureRoomStep();
-            if (open == 0) gSetFieldMode(kFieldModeWalk);
+        case kFieldModeTorture:
+            g_FieldTortureOpen = gTortureRoomStep(g_FieldTortureOpen != 0) ? 1 : 0;
+            if (g_FieldTortureOpen == 0) gSetFieldMode(kFieldModeWalk);
             if (!script.mIsAnyScriptRunning() && !FieldTalkRunning()) gTortureRoomPose();
             break;
-        }
         case kFieldModePendingTalks:
             if (FieldTalkRunning()) break;
-            if (gFieldPendingTalkCheck() == 0) {
+            if (gFieldPendingTalks() == 0) {
                 gSetFieldMode(kFieldModeWalk);
                 FieldNoticeSteps();
             }

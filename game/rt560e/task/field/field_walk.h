@@ -42,6 +42,8 @@ extern uint8_t g_AvatarUpdateMask;
 extern int32_t g_FieldPopupList[64];
 extern int32_t g_FieldPopupCount;
 extern int32_t g_FieldPopupNext;
+// The torture room's open flag while field mode 50 runs it.
+extern int32_t g_FieldTortureOpen;
 
 // ---- mode stack
 void gSetFieldMode(int32_t mode);

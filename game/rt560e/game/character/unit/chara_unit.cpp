@@ -431,6 +431,7 @@ void clsCharacter::mRelease() {
     mObjectKind = mObjectSub = mReleaseValue = 0;
     std::memset(mBytesAfterMode, 0, sizeof mBytesAfterMode);
     mReleaseWord = 0;
+    mResidentMark = 0;
     mPresent = 0;
     mTurnMarkerMotion = 0;
     mFootprintHeader = 0;

@@ -630,6 +630,9 @@ public:
     uint16_t mPickupFlag = 0;
     int16_t mTreasureKind = 0;
     int16_t mVoiceClass = 0;
+    // Non-zero while the unit stands in the town as a resident the town
+    // editor placed (its talks then take the town's message rows).
+    uint32_t mResidentMark = 0;
     int16_t mPathMotion = 0;
     uint8_t mPathSubState = 0;
     int16_t mJumpCount = 0;

@@ -1,0 +1,42 @@
+#include "game/rt560e/task/field/field_screen_hooks.h"
+
+#include "game/rt560e/system/game_buttons.h"
+
+namespace {
+
+void ScreenNoIcon(int32_t, int32_t, const int32_t*, int32_t, int32_t, const char*, const char*) {}
+void ScreenNoChara(int32_t, int32_t, int32_t, int32_t, const int32_t*, const char*, const char*, int32_t) {}
+void ScreenNoPair(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const int32_t*, const char*, const char*,
+                  int32_t) {}
+void ScreenNoEntry(int32_t, int32_t, int32_t) {}
+void ScreenNoMessage(int32_t, int32_t, int32_t, int32_t, int32_t, const int32_t*, const char*, const char*) {}
+void ScreenNoPages(const stcItemWork*, int32_t, int32_t, uint32_t) {}
+void ScreenNoStatus(int32_t, int32_t, const stcCharaRecord*, int32_t) {}
+void ScreenNoReset() {}
+int32_t ScreenFirstChara() { return 0; }
+void ScreenNoTrophy(int32_t) {}
+void ScreenNoAuto(int32_t, int32_t, int32_t, const int32_t*, const char*) {}
+
+// Stand-in until the character lists are built: the decide button picks
+// the list's current guest, the cancel button cancels.
+int32_t ScreenGuestPicker() {
+    if (gIsButtonPressed(g_DecideButton, 0) == 2) return 1;
+    if (gIsButtonPressed(g_CancelButton, 0) == 2) return -1;
+    return 0;
+}
+
+// Stand-in until the PC layer installs its popups, panels and lists
+// (gInstallGameHooks): nothing shows and the first guest is the chosen one.
+const stcFieldScreenHooks kFieldScreenDefaults = {ScreenNoIcon,    ScreenNoChara,  ScreenNoPair,  ScreenNoEntry,
+                                                  ScreenNoEntry,   ScreenNoMessage, ScreenNoPages, ScreenNoStatus,
+                                                  ScreenNoReset,   ScreenFirstChara, ScreenGuestPicker,
+                                                  ScreenNoTrophy,  ScreenNoAuto};
+stcFieldScreenHooks g_FieldScreenHookTable = kFieldScreenDefaults;
+
+}  // namespace
+
+const stcFieldScreenHooks& gFieldScreenHooks() { return g_FieldScreenHookTable; }
+
+void gSetFieldScreenHooks(const stcFieldScreenHooks* hooks) {
+    g_FieldScreenHookTable = hooks != nullptr ? *hooks : kFieldScreenDefaults;
+}

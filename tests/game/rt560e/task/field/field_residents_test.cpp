@@ -1,0 +1,161 @@
+// The field's residents over the cursor tests' world: the town's resident
+// list and its 64-entry bound, the snapshot of a floor put back, and the
+// combination event of a generated floor.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/task/field/field_residents.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+
+namespace {
+
+class FieldResidents : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        if (HasFatalFailure()) return;
+        gSetTownResidentCount(0);
+    }
+    void TearDown() override {
+        gSetTownResidentCount(0);
+        for (uint8_t& a : g_HexMap.m_cellAttr) a = 0;
+        g_FieldSnapshotCount = 0;
+        g_GameWork.floorItem.mClear();
+        gClearGameFlag(4222);
+        gClearGameFlag(4221);
+        CursorScene::TearDown();
+    }
+    void Block(int32_t cx, int32_t cz) { g_HexMap.m_cellAttr[clsHexMap::mCellIndex(cx, cz)] = 1; }
+};
+
+TEST_F(FieldResidents, ABlockedResidentMovesToAFreeSpotUnlessTheListIsFull) {
+    struct Case {
+        const char* name;
+        int32_t stored;
+        bool stays;
+        int32_t countAfter;
+    };
+    const Case cases[] = {
+        {"63 stored: the resident moves and is appended", 63, true, 64},
+        {"64 stored: the 65th is released as without a spot", 64, false, 64},
+    };
+    for (const Case& c : cases) {
+        for (int32_t i = 0; i < c.stored; ++i) gSetTownResident(i, {4000, -1.0f, 0.0f, -1.0f, 0, 0, 0});
+        gSetTownResidentCount(c.stored);
+        stcCharaRecord* record = Record(0, 1010);
+        clsCharacter* unit = Place(5, record, 1010, 10, 10);
+        ASSERT_NE(unit, nullptr);
+        Block(10, 10);
+        gPlaceTownResidents();
+        EXPECT_EQ(unit->mIsActive(), c.stays) << c.name;
+        EXPECT_EQ(gGetTownResidentCount(), c.countAfter) << c.name;
+        if (c.stays) {
+            const stcTownResident e = gGetTownResident(63);
+            EXPECT_EQ(e.mClassId, 1010) << c.name;
+            EXPECT_EQ(e.mKept, 1) << c.name;
+            EXPECT_NE(static_cast<int32_t>(unit->mPos[0] / 12), 10) << c.name;
+            unit->mRelease();
+        }
+        g_HexMap.m_cellAttr[clsHexMap::mCellIndex(10, 10)] = 0;
+    }
+}
+
+TEST_F(FieldResidents, TheSnapshotSkipsAnEntryWhoseCellIsTaken) {
+    stcCharaRecord* standing = Record(0, 1010);
+    ASSERT_NE(Place(3, standing, 1010, 5, 5), nullptr);
+    stcCharaRecord* copy = Record(1, 1020);
+    g_FieldSnapshotCount = 2;
+    g_FieldSnapshot[0].mRecord = *copy;
+    g_FieldSnapshot[0].mCellX = 5;
+    g_FieldSnapshot[0].mCellZ = 5;
+    g_FieldSnapshot[0].mTalkScript = 111;
+    g_FieldSnapshot[1].mRecord = *copy;
+    g_FieldSnapshot[1].mCellX = 8;
+    g_FieldSnapshot[1].mCellZ = 9;
+    g_FieldSnapshot[1].mTalkScript = 222;
+    int32_t before = 0;
+    for (const clsCharacter& u : g_BattleUnits) before += u.mIsActive() ? 1 : 0;
+    gRestoreFieldSnapshot();
+    int32_t after = 0;
+    int32_t talk111 = 0, talk222 = 0;
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive()) continue;
+        ++after;
+        talk111 += u.mTalkScript == 111 ? 1 : 0;
+        if (u.mTalkScript == 222) {
+            ++talk222;
+            EXPECT_EQ(static_cast<int32_t>(u.mPos[0] / 12), 8);
+            EXPECT_EQ(static_cast<int32_t>(u.mPos[2] / 12), 9);
+        }
+    }
+    EXPECT_EQ(after, before + 1);
+    EXPECT_EQ(talk111, 0);
+    EXPECT_EQ(talk222, 1);
+}
+
+TEST_F(FieldResidents, AFullHabitCapacityNeverStagesACombination) {
+    const game_test::BoundTable<clsHabitComb<unsigned char, 128>> chances(
+        &g_HabitComb, fixtures::MakeHabitCombMember({5, 6}, {{0, 1, 100}}));
+    const game_test::BoundTable<clsHabitCombChild<unsigned char, 128>> children(
+        &g_HabitCombChild, fixtures::MakeHabitCombMember({5, 6}, {{0, 1, 40}}));
+    struct Case {
+        const char* name;
+        uint8_t capacity;
+        bool staged;
+    };
+    for (const Case& c : {Case{"room for a child", 4, true}, Case{"capacity full", 3, false}}) {
+        gClearGameFlag(4222);
+        stcItemWork& item = g_GameWork.floorItem;
+        item.mClear();
+        item.habitSlots = c.capacity;
+        const uint16_t kinds[3] = {111, 5, 6};
+        for (int32_t i = 0; i < 3; ++i) {
+            item.habit[i].habitId = kinds[i];
+            item.habit[i].habitLevel = 100;
+            item.habit[i].multiplier = 1;  // subdued
+        }
+        // b, d1, d2; the base habit's roll; the combination's chance.
+        game_test::ScopedRandScript rolls({0, 0, 0, 0, 0});
+        gPopulateRunFloor();
+        EXPECT_EQ(gCheckGameFlag(4222) != 0, c.staged) << c.name;
+        EXPECT_EQ(g_FloorPopulation.mCombination != 0, c.staged) << c.name;
+        if (c.staged) {
+            EXPECT_EQ(item.habit[3].habitId, 40) << c.name;
+        } else {
+            EXPECT_EQ(item.habit[3].habitId, 0) << c.name;
+        }
+    }
+}
+
+TEST_F(FieldResidents, ReservedCellsOccupiedCellsAndTheCornerAreNeverCandidates) {
+    stcCharaRecord* standing = Record(0, 1010);
+    ASSERT_NE(Place(3, standing, 1010, 20, 20), nullptr);
+    Block(30, 30);
+    gCollectFloorCandidates();
+    bool seen[80][80] = {};
+    for (int32_t i = 0; i < g_FloorPopulation.mCandidateCount; ++i) {
+        seen[static_cast<int32_t>(g_FloorPopulation.mCandidates[i][0])]
+            [static_cast<int32_t>(g_FloorPopulation.mCandidates[i][1])] = true;
+    }
+    EXPECT_FALSE(seen[41][42]);
+    EXPECT_FALSE(seen[39][40]);
+    EXPECT_FALSE(seen[17][17]);
+    EXPECT_FALSE(seen[20][20]);
+    EXPECT_FALSE(seen[31][30]) << "a neighbour of a blocked cell";
+    EXPECT_FALSE(seen[0][5]) << "the map's edge has no neighbour outside";
+    EXPECT_TRUE(seen[10][10]);
+    EXPECT_TRUE(seen[32][30]);
+}
+
+}  // namespace

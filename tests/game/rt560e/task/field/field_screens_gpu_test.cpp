@@ -1,0 +1,223 @@
+// The field's result tally and the torture room under an X server of their
+// own, driven through the program's own input poll (and the fake mouse of
+// the cursor tests) with the PC layer's hooks installed as the game
+// installs them. Every glyph is a solid block, so the counted values and
+// the rows of the room's windows read back at chosen pixels.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/task/battle/battle_end_flow.h"
+#include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/field/field_tally.h"
+#include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/task/field/torture_room.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/utility/font/font_ffm.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/own_display.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+
+namespace {
+
+using tisk_test::Rgb;
+
+constexpr int32_t kFieldGlyph = 14;
+
+// Every glyph but the space is a solid block of the text's colour.
+class FieldBlockFont : public clsTextFont {
+public:
+    int32_t mClassifyChar(uint8_t) const override { return 1; }
+    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
+    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
+    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
+    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t*, int32_t, int32_t,
+                    int32_t) const override {
+        if (code == ' ') return;
+        tovDrawRect(x + 2, y + 2, static_cast<float>(depth) / 65535.0f, kFieldGlyph - 4, 16, 0xF0F0F080, 0x1000, 0,
+                    1);
+    }
+    int32_t mGetAdvance(uint32_t) const override { return kFieldGlyph; }
+    int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
+};
+
+uint32_t FieldScreensEnglish() { return 0; }
+
+class FieldScreensGpu : public tisk_test::PresentationGpuTest {
+protected:
+    void SetUp() override {
+        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
+        if (!fixtures::InOwnDisplay()) return;
+        GraphicsTest::SetUp();
+        if (IsSkipped()) return;
+        if (!startPresentation()) return;
+        started = true;
+        tovSetTextLanguageQuery(FieldScreensEnglish);
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        gSetTextFont(&font);
+        cursortest::InstallFakeServices();
+        gInstallGameHooks();
+        // An absent id reads the first entry: the empty text.
+        texts = fixtures::MakeGameStringFile({{1, 0, ""},
+                                              {10363, 0, "LEAVE"},
+                                              {10382, 0, "PICK"},
+                                              {10383, 0, "HURT"},
+                                              {10384, 0, "TALK"},
+                                              {60352, 0, "USES %d"}});
+        gLoadGameText(texts.data(), texts.size());
+    }
+    void TearDown() override {
+        if (started) {
+            gLoadGameText(nullptr, 0);
+            gRemoveGameHooks();
+            cursortest::ReleaseButtons();
+            cursortest::TheInput() = {};
+            cursortest::RemoveFakeServices();
+            gSetTextFont(nullptr);
+            tovSetTextLanguageQuery(nullptr);
+            gResetBattleResults();
+            g_GameWork.floorItem.mClear();
+            g_GameWork.mClearGuests();
+            gClearGameFlag(4156);
+            gSetFieldMode(0);
+        }
+        stopPresentation();
+        GraphicsTest::TearDown();
+    }
+    static bool near(Rgb a, Rgb b, int tolerance = 16) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    }
+    // The centre of the block of a glyph drawn at (x, y).
+    static Rgb glyph(const std::vector<gra_test::Texel>& pixels, int x, int y) {
+        return at(pixels, x + kFieldGlyph / 2, y + 10);
+    }
+
+    bool started = false;
+    FieldBlockFont font;
+    std::vector<uint8_t> texts;
+};
+
+TEST_F(FieldScreensGpu, TheTallyCountsTheLevelsUpAndDecideSpeedsItAndStoresTheItem) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    gResetBattleResults();
+    g_PendingLevelGain = 12;
+    g_FloorBonusRate = 0;
+    g_CaptureBonus = 0;
+    stcItemWork& item = g_GameWork.floorItem;
+    item.mClear();
+    item.itemId = 101;
+    gClearFieldTallyCounters();
+    gSetFieldMode(kFieldModeTally);
+    // Row 185 shows T - P right-aligned at 551.
+    std::vector<gra_test::Texel> pixels = frame([] { gFieldResultTally(); });
+    pixels = frame([] { gFieldResultTally(); });
+    const Rgb bar = at(pixels, 300, 195);
+    // The units digit: the rightmost block on the row, left of the bars' end.
+    int unitsRight = -1;
+    for (int x = 560; x > 400 && unitsRight < 0; --x) {
+        if (!near(at(pixels, x, 195), bar)) unitsRight = x;
+    }
+    ASSERT_GT(unitsRight, 500) << "the units digit";
+    const int unitsX = unitsRight - 5;
+    const int tensX = unitsX - kFieldGlyph;
+    EXPECT_TRUE(near(at(pixels, tensX, 195), bar)) << "0 levels: no tens digit";
+    EXPECT_EQ(g_StepDelay, 30);
+
+    // Decide speeds the ticks to every 10 frames.
+    cursortest::SetButtons({}, {{8, 2}});
+    pixels = frame([] { gFieldResultTally(); });
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(g_StepDelay, 10);
+    int32_t frames = 0;
+    for (; g_PendingLevelGain > 0 && frames < 400; ++frames) pixels = frame([] { gFieldResultTally(); });
+    EXPECT_EQ(g_PendingLevelGain, 0);
+    EXPECT_LT(frames, 200);
+    EXPECT_EQ(item.level, 12);
+    EXPECT_FALSE(near(at(pixels, tensX, 195), bar)) << "12 levels: two digits";
+    EXPECT_FALSE(near(at(pixels, unitsX, 195), bar));
+
+    // The last tick's interval runs out; a press then ends it.
+    for (int32_t i = 0; i < 20 && g_FieldTally.mCountdown > 0; ++i) frame([] { gFieldResultTally(); });
+    EXPECT_EQ(g_FieldTally.mCountdown, 0);
+    cursortest::SetButtons({}, {{8, 2}});
+    pixels = frame([] { gFieldResultTally(); });
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(g_FieldTally.mSubStep, 2);
+    frame([] { gFieldResultTally(); });
+    EXPECT_EQ(g_FieldPendingResult, 0) << "into the bag";
+    EXPECT_EQ(g_FieldMode, kFieldModeAfterTally);
+    g_FieldPendingResult = -1;
+    for (stcItemWork& i : g_GameWork.bag) i.mClear();
+}
+
+TEST_F(FieldScreensGpu, TheRoomShowsItsCaptionMenuAndTortureListAsThePlayerPicks) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    std::vector<fixtures::RowBytes> rows;
+    for (uint16_t i = 1; i <= 9; ++i) {
+        fixtures::TortureFields f;
+        f.id = i;
+        f.name = "ROW";
+        rows.push_back(fixtures::TortureRow(f));
+    }
+    const game_test::BoundTable<clsDataBase<stcTortureData>> tortures(&g_TortureData, fixtures::MakePlainMember(rows));
+    g_GameWork.mClearGuests();
+    auto guest = game_test::NewRecord();
+    guest->mMarkInUse();
+    ASSERT_TRUE(g_GameWork.mAddGuest(guest.get()));
+    gSetGameFlag(4156);
+    g_TortureUseCount = 0;
+
+    bool open = false;
+    std::vector<gra_test::Texel> pixels = frame([&open] { open = gTortureRoomStep(open); });
+    ASSERT_TRUE(open);
+    const Rgb background = at(pixels, 900, 500);
+    const int captionX = (940 - 4 * kFieldGlyph) / 2 + 10;
+    EXPECT_FALSE(near(glyph(pixels, captionX, 33), background)) << "the caption";
+    EXPECT_TRUE(near(glyph(pixels, 58, 73), background)) << "no menu before the pick";
+
+    cursortest::SetButtons({}, {{8, 2}});
+    frame([&open] { open = gTortureRoomStep(open); });
+    cursortest::ReleaseButtons();
+    pixels = frame([&open] { open = gTortureRoomStep(open); });
+    EXPECT_EQ(gTortureRoomGetState(), 1);
+    const Rgb text = glyph(pixels, 58 + kFieldGlyph, 73);
+    EXPECT_FALSE(near(text, background)) << "HURT";
+    EXPECT_TRUE(near(glyph(pixels, 58 + kFieldGlyph, 73 + 2 * 28), text)) << "LEAVE";
+    EXPECT_FALSE(near(glyph(pixels, 58 + kFieldGlyph, 73 + 3 * 28), text)) << "three rows";
+
+    cursortest::TheInput().mouseX = 100;
+    cursortest::TheInput().mouseY = 80;
+    cursortest::TheInput().mouseBits = 0x1;
+    frame([&open] { open = gTortureRoomStep(open); });
+    cursortest::TheInput().mouseBits = 0;
+    cursortest::TheInput().mouseX = 700;
+    pixels = frame([&open] { open = gTortureRoomStep(open); });
+    ASSERT_EQ(gTortureRoomGetState(), 2);
+    EXPECT_TRUE(near(glyph(pixels, 58 + kFieldGlyph, 73 + 6 * 28), text)) << "the seventh row";
+    EXPECT_FALSE(near(glyph(pixels, 58 + kFieldGlyph, 73 + 7 * 28), text)) << "seven rows visible";
+    EXPECT_TRUE(open);
+    gTortureRoomReleaseGuest();
+}
+
+}  // namespace
