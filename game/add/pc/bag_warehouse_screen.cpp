@@ -10,7 +10,7 @@
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/roster_use_window.h"
 #include "game/add/pc/unit_screen_input.h"
-#include "game/add/pc/unit_screen_standins.h"
+#include "game/rt560e/task/field/script_standins.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
