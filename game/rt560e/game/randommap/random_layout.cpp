@@ -1,6 +1,7 @@
 #include "game/rt560e/game/randommap/random_layout.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
