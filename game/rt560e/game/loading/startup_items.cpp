@@ -11,6 +11,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
@@ -82,7 +83,7 @@ const stcStartupItemServices kGameServices = {
     InitMapParts,
     ReadMapParts,
     IndexMapParts,
-    gLoadShipPartPack,
+    gLoadShipPartPackService,
     gResetItemSymbolStore,
     gLoadItemSymbolPack,
 };
@@ -453,6 +454,7 @@ void gLoadStartupSharedFiles() {
 
 void gReleaseStartupSharedFiles() {
     g_BgArchive.reset();
+    g_PirateShip.mArchive = nullptr;
     g_ShipPartArchive.reset();
     g_ItemSymbolArchive.reset();
 }

@@ -21,6 +21,7 @@
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/loading/startup_items.h"
 #include "game/rt560e/game/loading/startup_stand_ins.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"
 #include "game/rt560e/system/arc_motion.h"
@@ -188,7 +189,7 @@ void SetUp() {
     }
     g_3DObjectItem.mSetup(g_StartArchive);
     const clsFileBasePtr mapData = g_MapDataPackItem.mShare.get();
-    g_ShipPartsItem.mSetup(mapData, nullptr, &g_PirateShipParts, kMapDataModeShipParts);
+    g_ShipPartsItem.mSetup(mapData, nullptr, &g_PirateShip, kMapDataModeShipParts);
     g_CubeItem.mSetup(mapData, "cube.pak", &g_HexMap, kMapDataModeCubes);
     g_SymbolBigItem.mSetup(mapData, "symbol_big.pak", &g_ItemSymbolsBig, kMapDataModeItemSymbols);
     g_SymbolSmallItem.mSetup(mapData, "symbol_small.pak", &g_ItemSymbolsSmall, kMapDataModeItemSymbols);

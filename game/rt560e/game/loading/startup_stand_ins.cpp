@@ -4,7 +4,6 @@
 
 #include "game/wrap/tisk/common/tov_file.h"
 
-stcShipPartStore g_PirateShipParts{};
 stcItemSymbolStore g_ItemSymbolsBig{};
 stcItemSymbolStore g_ItemSymbolsSmall{};
 
@@ -17,14 +16,6 @@ bool Holds(clsFileBase* archive, const char* name) {
 void KeepName(char (&out)[24], const char* name) { std::snprintf(out, sizeof out, "%s", name ? name : ""); }
 
 }  // namespace
-
-int32_t gLoadShipPartPack(void* ship, clsFileBase* archive, const char* name, int32_t part, int32_t step, int32_t*,
-                          int32_t*, uint8_t*, void**) {
-    if (part < 0 || part > 5 || step < 0 || step > 1 || !Holds(archive, name)) return -1;
-    if (step == 0) return 0;
-    if (auto* parts = static_cast<stcShipPartStore*>(ship)) parts->mLoadedParts |= 1u << part;
-    return 1;
-}
 
 void gResetItemSymbolStore(void* store) {
     if (store) *static_cast<stcItemSymbolStore*>(store) = {};

@@ -12,7 +12,6 @@ void gRefreshTortureRoomFlag() {}
 int32_t gTortureRoomStep() { return 0; }
 void gTortureRoomPose() {}
 void gSurvivalSyncChapter() {}
-void gBuildPirateShip(int32_t) {}
 void gStepIllustCounter() {}
 void gStepRewardCounter() {}
 void gCheckTreasureTrophy() {}

@@ -54,6 +54,7 @@ extern int32_t g_ActiveShipIndex;
 // Whether the survival run's time or target is used up. Stand-in until the
 // survival attack mode is built: never.
 extern bool (*g_SurvivalIsRunOverHook)();
-// Whether the pirate battle's side-1 score is below its side-2 score.
-// Stand-in until the pirate battle is built: never.
+// Whether the pirate battle's side-1 score is below its side-2 score: the
+// battle task's gIsTeam2Ahead, installed by the game's start-up
+// (gInstallGameHooks).
 extern bool (*g_PirateScoreBehindHook)();
