@@ -23,16 +23,17 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 
 namespace {
 
 class PirateBattle : public ::testing::Test {
 protected:
+    static constexpr int32_t kUsedUnits = 3;
     void SetUp() override {
         gClearGameFlags();
         gResetPirateBattle();
-        g_HexMap.mInit();
-        g_HexMap.m_width = g_HexMap.m_height = 20;
+        terraintest::ResetFlatMap(20, 20);
         std::memset(g_ShipPartGrid, 0, sizeof g_ShipPartGrid);
         for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
         // Side 0's deck: x 0..4; side 1's deck: x 5..9; open cells of z 0..4.
@@ -44,12 +45,12 @@ protected:
         }
     }
     void TearDown() override {
-        for (clsCharacter& unit : g_BattleUnits) {
-            unit.mActive = 0;
-            unit.mRecord = nullptr;
+        for (int32_t i = 0; i < kUsedUnits; ++i) {
+            g_BattleUnits[i].mActive = 0;
+            g_BattleUnits[i].mRecord = nullptr;
         }
         std::memset(g_ShipPartGrid, 0, sizeof g_ShipPartGrid);
-        g_HexMap.mInit();
+        terraintest::ResetFlatMap(0, 0);
         gResetPirateBattle();
         gClearGameFlags();
     }
@@ -98,6 +99,7 @@ TEST_F(PirateBattle, TheGameStartUpRoutesDefeatsAndTheEndTestToThePirateBattle) 
     gInstallGameHooks();
     EXPECT_EQ(gActionApplyHooks().mContestScore, &gScorePirateDefeat);
     EXPECT_EQ(g_PirateScoreBehindHook, &gIsTeam2Ahead);
+    gRemoveGameHooks();
 }
 
 TEST_F(PirateBattle, AUnitOnTheEnemyDeckEarnsTenTwentyThirtyAndItsStreakEndsAtHome) {
@@ -105,7 +107,7 @@ TEST_F(PirateBattle, AUnitOnTheEnemyDeckEarnsTenTwentyThirtyAndItsStreakEndsAtHo
     clsCharacter& boarder = Unit(0, 2, 0, 6, 2);   // side 0's unit on side 1's deck
     Unit(1, 1, 1, 7, 2);                           // at home
     clsCharacter& object = Unit(2, 2, 0, 8, 2);
-    object.mRecord->classId = 5000;                // object units never score
+    object.mRecord->classFamily = 481;             // object units never score
     const int32_t expected[] = {10, 30, 60};
     for (int32_t turn = 0; turn < 3; ++turn) {
         gPirateTurnEnd();
