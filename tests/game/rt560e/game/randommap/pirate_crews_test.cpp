@@ -86,9 +86,16 @@ TEST(PirateCrewRecord, CopyingTheShipLeavesNoMembersAndKeepsTheEditorHeights) {
 }
 
 TEST(PirateCrewTables, RowsAreFoundByKeyAndAMissingOneIsNull) {
-    BoundTable pirates(&g_PirateDat, fixtures::MakePlainMember({fixtures::PirateCrewRow({"A", 3}),
-                                                               fixtures::PirateCrewRow({"B", 101})}));
-    BoundTable ships(&g_ShipDat, fixtures::MakePlainMember({fixtures::ShipDatRow({7})}));
+    auto pirate = [](const char* name, uint16_t id) {
+        fixtures::PirateCrewRowDesc d;
+        d.name = name;
+        d.id = id;
+        return fixtures::PirateCrewRow(d);
+    };
+    fixtures::ShipDatRowDesc ship;
+    ship.key = 7;
+    BoundTable pirates(&g_PirateDat, fixtures::MakePlainMember({pirate("A", 3), pirate("B", 101)}));
+    BoundTable ships(&g_ShipDat, fixtures::MakePlainMember({fixtures::ShipDatRow(ship)}));
     BoundTable parts(&g_ShipPartsData,
                      fixtures::MakeShipPartTable({fixtures::ShipPartRow(100).mountSet(2).position(2, 4, 5, 6)}));
     ASSERT_NE(gFindPirateDatRow(101), nullptr);

@@ -176,7 +176,9 @@ TEST_F(PirateShip, PacksAreCheckedBeforeTheirBlocksAreTaken) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(LoadPack(mShip, &reader, bad, 2), -1);
         const std::string err = testing::internal::GetCapturedStderr();
-        if (std::string(bad) != "absent") EXPECT_NE(err.find("refused"), std::string::npos) << err;
+        if (std::string(bad) != "absent") {
+            EXPECT_NE(err.find("refused"), std::string::npos) << err;
+        }
         EXPECT_EQ(mShip.mKindBlockCount[2], 0);
         EXPECT_EQ(mShip.mKindBlob[2], nullptr);
     }
