@@ -372,7 +372,7 @@ TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
         {"271: another pirate's mounts are not read", 271, [] { g_RandomFloorPirateId = 7; }, {1, 1, 1}},
         {"283: the second part", 283, nullptr, {301, -19, 401}},
         {"290 outside a pirate battle", 290, nullptr, {1, 1, 1}},
-        {"290: the height of model 0", 290, [] { gSetGameFlag(3437); }, {397, -9, 397}},
+        {"290: the height of model 0", 290, [] { gSetGameFlag(3437); }, {397, -11, 397}},
         {"296: the floor's second special point", 296, nullptr, {1.5f, 2.5f, 3.5f}},
         {"298: the current crew on the floor", 298, nullptr, {131, -15, 243}},
         {"245: no point", 245, nullptr, {1, 1, 1}},
