@@ -30,6 +30,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/base_list.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
@@ -90,6 +91,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/item_roll_draw.h"
@@ -576,6 +578,8 @@ void gInstallGameHooks() {
     g_ActionApply.mShowMessage = HeadedMessage;
     g_ActionApply.mEffectOnUnitCell = [](int32_t unit, int32_t killedBy) { gEffectOnUnitCell(unit, killedBy); };
     g_ActionApply.mCountEnemyDefeated = gCountGeoRespawnDefeat;
+    g_ActionApply.mContestScore = gScorePirateDefeat;
+    g_PirateScoreBehindHook = gIsTeam2Ahead;
     gSetActionApplyHooks(&g_ActionApply);
     gSetGeoPresentationHooks(&kGeoPresentation);
 

@@ -71,9 +71,61 @@ int16_t stcEditedMap::mGetMapId() const {
 
 clsPirate& clsPirate::operator=(const clsPirate& other) {
     if (this == &other) return *this;
-    gCopyMember(members, other.members);
-    gCopyMember(fields, other.fields);
+    gCopyMember(mTableSlot, other.mTableSlot);
+    gCopyMember(mMembers, other.mMembers);
+    gCopyMember(mMemberX, other.mMemberX);
+    gCopyMember(mMemberY, other.mMemberY);
+    gCopyMember(mMemberZ, other.mMemberZ);
+    gCopyMember(mMemberDir, other.mMemberDir);
+    gCopyMember(mMemberMark, other.mMemberMark);
+    gCopyMember(mPad153863, other.mPad153863);
+    mKind = other.mKind;
+    mMemberCount = other.mMemberCount;
+    mBgm = other.mBgm;
+    mCrewSide = other.mCrewSide;
+    gCopyMember(mPad153869, other.mPad153869);
+    gCopyMember(mPartIds, other.mPartIds);
+    gCopyMember(mPad153882, other.mPad153882);
+    gCopyMember(mPartValueA, other.mPartValueA);
+    gCopyMember(mPartValueB, other.mPartValueB);
+    gCopyMember(mPartValueC, other.mPartValueC);
+    gCopyMember(mShipValues, other.mShipValues);
+    gCopyMember(mName, other.mName);
+    gCopyMember(mEditorData0, other.mEditorData0);
+    mStartHeight = other.mStartHeight;
+    mEditorValue = other.mEditorValue;
+    gCopyMember(mProfileTexts, other.mProfileTexts);
+    mStartColumn = other.mStartColumn;
+    mStartRow = other.mStartRow;
+    mCrewCapacity = other.mCrewCapacity;
+    mTurnValue = other.mTurnValue;
+    mPartChangeTurn = other.mPartChangeTurn;
+    mPartTotal = other.mPartTotal;
+    gCopyMember(mPad154481, other.mPad154481);
+    gCopyMember(mCrewSkills, other.mCrewSkills);
+    mProfileNumber = other.mProfileNumber;
+    mProfileSpare = other.mProfileSpare;
+    mLocation = other.mLocation;
+    mFavouriteFood = other.mFavouriteFood;
+    mHobby = other.mHobby;
+    gCopyMember(mEditorWords, other.mEditorWords);
+    mResetValue = other.mResetValue;
+    gCopyMember(mEditorBytes, other.mEditorBytes);
+    gCopyMember(mPad154898, other.mPad154898);
+    gCopyMember(mLayout, other.mLayout);
+    mLayoutCount = other.mLayoutCount;
+    gCopyMember(mLayoutTail, other.mLayoutTail);
     return *this;
+}
+
+void clsPirate::mReset() {
+    uint8_t slot[sizeof mTableSlot];
+    std::memcpy(slot, mTableSlot, sizeof slot);
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    std::memcpy(mTableSlot, slot, sizeof slot);
+    mProfileNumber = 20;
+    mHobby = 0;
+    mBgm = 13;
 }
 
 stcGameWorkEntry152& stcGameWorkEntry152::operator=(const stcGameWorkEntry152& other) {
@@ -260,7 +312,7 @@ void gCheckGameWork(stcGameWork* work, stcImageRepairs* repairsOut) {
     }
     for (stcItemWork& item : w.items64) CheckItem(item, repairs);
     for (clsPirate& crew : w.pirates) {
-        for (stcCharaRecord& record : crew.members) CheckChara(record, firstSeat, repairs);
+        for (stcCharaRecord& record : crew.mMembers) CheckChara(record, firstSeat, repairs);
     }
     for (stcEditedMap& map : w.editedMaps) {
         for (stcCharaRecord& record : map.units) CheckChara(record, firstSeat, repairs);

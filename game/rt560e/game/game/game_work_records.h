@@ -183,16 +183,71 @@ struct stcEditedMap {
 static_assert(sizeof(stcEditedMap) == 161368 && offsetof(stcEditedMap, units) == 1136);
 static_assert(offsetof(stcEditedMap, settings) == 154736 && offsetof(stcEditedMap, layoutList) == 157232);
 
-// A pirate crew: 15 members and the crew's own fields, which belong to the
-// random floors (stand-in until they are built: the fields are bytes).
+// A pirate crew: a captain and up to fourteen members with their ship. The
+// first 8 bytes are the crew object's table slot in the saved image: plain
+// data here (written as it stands, never read). Copies are member-wise, the
+// slot included, so a save written and loaded again is byte-identical.
+inline constexpr int32_t kPirateMemberCount = 15;
+inline constexpr int32_t kPiratePartCount = 6;
+inline constexpr int32_t kPirateLayoutPieces = 48;
 class clsPirate {
 public:
-    stcCharaRecord members[15];
-    uint8_t fields[5432];
+    uint8_t mTableSlot[8];
+    stcCharaRecord mMembers[kPirateMemberCount];  // member 0 is the captain
+    int32_t mMemberX[kPirateMemberCount];
+    int32_t mMemberY[kPirateMemberCount];
+    int32_t mMemberZ[kPirateMemberCount];
+    int32_t mMemberDir[kPirateMemberCount];  // handed to the unit spawn
+    uint8_t mMemberMark[kPirateMemberCount];
+    uint8_t mPad153863[1];
+    uint16_t mKind;  // pirate.dat id; 200 the crew the player designed
+    uint8_t mMemberCount;
+    uint8_t mBgm;
+    uint8_t mCrewSide;
+    uint8_t mPad153869[1];
+    uint16_t mPartIds[kPiratePartCount];  // ShipParts.dat keys, 0 none
+    uint8_t mPad153882[2];
+    int32_t mPartValueA[kPiratePartCount];  // attachment offsets x, y, z
+    int32_t mPartValueB[kPiratePartCount];
+    int32_t mPartValueC[kPiratePartCount];
+    int32_t mShipValues[8];
+    char mName[64];
+    uint8_t mEditorData0[24];
+    int32_t mStartHeight;
+    int32_t mEditorValue;
+    char mProfileTexts[3][128];
+    int32_t mStartColumn;
+    int32_t mStartRow;
+    int16_t mCrewCapacity;
+    int8_t mTurnValue;
+    int8_t mPartChangeTurn;
+    int8_t mPartTotal;
+    uint8_t mPad154481[3];
+    int32_t mCrewSkills[6];
+    int16_t mProfileNumber;
+    int16_t mProfileSpare;
+    int16_t mLocation;
+    int16_t mFavouriteFood;
+    int16_t mHobby;
+    int16_t mEditorWords[187];
+    int32_t mResetValue;
+    uint8_t mEditorBytes[2];
+    uint8_t mPad154898[2];
+    stcLayoutPiece mLayout[kPirateLayoutPieces];
+    int16_t mLayoutCount;
+    uint8_t mLayoutTail[98];
 
     clsPirate& operator=(const clsPirate& other);
+    // Every field zeroed, the texts empty, profile number 20, BGM 13 and the
+    // layout pieces cleared (the table slot stays).
+    void mReset();
 };
-static_assert(sizeof(clsPirate) == 159032);
+static_assert(sizeof(clsPirate) == 159032 && offsetof(clsPirate, mMembers) == 8);
+static_assert(offsetof(clsPirate, mMemberX) == 153608 && offsetof(clsPirate, mKind) == 153864);
+static_assert(offsetof(clsPirate, mPartIds) == 153870 && offsetof(clsPirate, mShipValues) == 153956);
+static_assert(offsetof(clsPirate, mName) == 153988 && offsetof(clsPirate, mProfileTexts) == 154084);
+static_assert(offsetof(clsPirate, mTurnValue) == 154478 && offsetof(clsPirate, mCrewSkills) == 154484);
+static_assert(offsetof(clsPirate, mResetValue) == 154892 && offsetof(clsPirate, mLayout) == 154900);
 
 // The data added with image version 110 (stand-in until the save data is
 // built: its bytes).

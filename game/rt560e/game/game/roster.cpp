@@ -141,7 +141,7 @@ bool gIsCharaInEditedMap(const stcCharaRecord* record) {
 bool gIsCharaInPirateCrew(const stcCharaRecord* record) {
     if (record == nullptr) return false;
     for (const clsPirate& crew : g_GameWork.pirates) {
-        for (const stcCharaRecord& member : crew.members) {
+        for (const stcCharaRecord& member : crew.mMembers) {
             if (member.inUse != 0 && member.charaNumber == record->charaNumber) return true;
         }
     }

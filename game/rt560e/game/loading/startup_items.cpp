@@ -10,8 +10,8 @@
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/game/loading/startup_stand_ins.h"
 #include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
@@ -93,7 +93,7 @@ const stcStartupItemServices kGameServices = {
     InitMapParts,
     ReadMapParts,
     IndexMapParts,
-    gLoadShipPartPack,
+    gLoadShipPartPackService,
     ResetItemSymbols,
     LoadItemSymbols,
 };
@@ -464,6 +464,7 @@ void gLoadStartupSharedFiles() {
 
 void gReleaseStartupSharedFiles() {
     g_BgArchive.reset();
+    g_PirateShip.mArchive = nullptr;
     g_ShipPartArchive.reset();
     g_ItemSymbolArchive.reset();
 }

@@ -20,8 +20,8 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/loading/startup_items.h"
-#include "game/rt560e/game/loading/startup_stand_ins.h"
 #include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"
 #include "game/rt560e/system/arc_motion.h"
@@ -189,7 +189,7 @@ void SetUp() {
     }
     g_3DObjectItem.mSetup(g_StartArchive);
     const clsFileBasePtr mapData = g_MapDataPackItem.mShare.get();
-    g_ShipPartsItem.mSetup(mapData, nullptr, &g_PirateShipParts, kMapDataModeShipParts);
+    g_ShipPartsItem.mSetup(mapData, nullptr, &g_PirateShip, kMapDataModeShipParts);
     g_CubeItem.mSetup(mapData, "cube.pak", &g_HexMap, kMapDataModeCubes);
     // The big symbols go to the first set (model kind 21), the small ones to
     // the second (kind 22).

@@ -1,6 +1,4 @@
 #include "game/rt560e/game/randommap/floor_standins.h"
 
-int32_t gFloorShipDockCell(int32_t, int32_t*, int32_t*) { return 0; }
-int32_t gFloorShipModelCell(int32_t, int32_t*, int32_t*) { return 0; }
 int32_t g_SurvivalBossCounter = 0;
 int32_t g_SurvivalBossClass = 0;

@@ -6,14 +6,9 @@
 
 class clsHexMap;
 
-// The dock cell of the ship of a side: 1 with the cell when the side has a
-// ship, 0 when not.
-// Stand-in until the pirate ship is built: no side has a ship.
-int32_t gFloorShipDockCell(int32_t side, int32_t* x, int32_t* z);
-// The cell of the side's ship model (its world position / 12): 1 with the
-// cell when the side has a ship, 0 when not.
-// Stand-in until the pirate ship is built: no side has a ship.
-int32_t gFloorShipModelCell(int32_t side, int32_t* x, int32_t* z);
+// The ship's dock cell and model cell of a side: gFloorShipDockCell and
+// gFloorShipModelCell (randommap/pirate_ship.h).
+#include "game/rt560e/game/randommap/pirate_ship.h"
 
 // The survival attack run's boss row counter and current boss class (the
 // floor boss table's rows taken in turn), kept with the floor placement.

@@ -20,7 +20,6 @@ bool gFindFloorRulePassive(int32_t passiveId, int32_t values[2], int32_t* percen
     return gSurvivalSkillValue(passiveId, values, percent);
 }
 
-stcPirateShipPlace g_PirateShip = {};
 stcPirateCrewPlace g_PirateCrew0 = {};
 stcPirateCrewPlace g_PirateCrew1 = {};
 stcPirateCrewPlace g_CurrentCrew = {};
@@ -29,23 +28,6 @@ int32_t g_RandomFloorPirateId = 0;
 uint8_t g_RandomFloorModeByte = 0;
 
 bool gIsRandomFloorMode() { return gCheckGameFlag(3430) != 0 || gCheckGameFlag(3433) != 0; }
-
-void stcPirateShipPlace::mReleaseParts(int32_t) {
-    for (int32_t& id : mPartIds) id = -1;
-}
-
-void stcPirateShipPlace::mSetPartId(int32_t slot, int32_t id) {
-    if (slot >= 0 && slot < kShipPartSlotCount) mPartIds[slot] = id;
-}
-
-int32_t stcPirateShipPlace::mGetPartId(int32_t slot) const {
-    return slot >= 0 && slot < kShipPartSlotCount ? mPartIds[slot] : -1;
-}
-
-void stcPirateShipPlace::mFadeColour(float r, float g, float b, float a, int32_t frames) {
-    mColour[0] = r, mColour[1] = g, mColour[2] = b, mColour[3] = a;
-    mColourFrames = frames;
-}
 
 int32_t gGetFloorCameraDistance() { return 1300; }
 

@@ -33,34 +33,15 @@ bool gFindFloorRulePassive(int32_t passiveId, int32_t values[2], int32_t* percen
 // Floors cleared in the survival run (survival_mode.h).
 int32_t gSurvivalFloorsCleared();
 
-// The pirate ship and crews as the script position targets read them: the
-// ship's part slots (points in world units) with the slots its first and
-// second parts take and the kind of each side's ship, two crew places and
-// the current crew of the random floor, the floor's two special points, the
-// floor's pirate id and the random-floor mode.
-// Stand-in until random floors and pirates are built: nothing places a ship
-// or a crew (every value 0) and no random-floor mode is on.
-inline constexpr int32_t kShipPartSlotCount = 12;
+// The crews' places as the script position targets read them: two crew
+// places and the current crew of the random floor, the floor's two special
+// points, the floor's pirate id and the random-floor mode. The ship itself
+// is g_PirateShip (randommap/pirate_ship.h).
+// Stand-in until random floors and pirates are built: nothing places a
+// crew (every value 0) and no random-floor mode is on.
 struct stcShipPoint {
     float mX, mY, mZ;
 };
-struct stcPirateShipPlace {
-    int32_t mFirstPart;
-    int32_t mSecondPart;
-    stcShipPoint mSlots[kShipPartSlotCount];
-    int32_t mSideKind[2];
-    // The part id of each slot (-1 none) and the parts' colour.
-    int32_t mPartIds[kShipPartSlotCount];
-    float mColour[4];
-    int32_t mColourFrames;
-    // Releases the parts' models: every slot's id -1 (the flag also takes
-    // the side slots, which the stand-in has none of).
-    void mReleaseParts(int32_t flag);
-    void mSetPartId(int32_t slot, int32_t id);
-    int32_t mGetPartId(int32_t slot) const;
-    void mFadeColour(float r, float g, float b, float a, int32_t frames);
-};
-extern stcPirateShipPlace g_PirateShip;
 struct stcPirateCrewPlace {
     int32_t mShipCellX, mShipCellZ, mShipHeight, mShipSpanX, mShipSpanZ;
     int32_t mFloorCellX, mFloorCellZ, mFloorHeight;

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/hexmap/map_parts.h"
 #include "game/rt560e/game/hexmap/part_stamp.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
@@ -486,7 +487,12 @@ int32_t gBuildRandomLayout(clsHexMap* map) {
     map->mReset();
     std::memset(map->m_cellClosed, 1, sizeof map->m_cellClosed);
     map->mResetPartSlots();
-    g_PirateShip.mFirstPart = g_PirateShip.mSecondPart = 0;
+    // No ship model or part stands on a new layout.
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mModelActive[0] = g_PirateShip.mModelActive[1] = 0;
+    for (auto& side : g_PirateShip.mPartActive) {
+        for (int32_t& active : side) active = 0;
+    }
     for (clsDimensionMap& d : g_DimensionMaps) d.mInUse = 0;
     for (stcGimmickPos* g : {&g_MapGimmicks.mKind11, &g_MapGimmicks.mKind12, &g_MapGimmicks.mFloor[0],
                              &g_MapGimmicks.mFloor[1], &g_MapGimmicks.mFloor[2]}) {

@@ -12,7 +12,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
-#include "game/rt560e/game/randommap/survival_standins.h"
+#include "game/rt560e/game/game/game_work_records.h"
 
 namespace {
 stcSurvivalWork IdleSurvivalWork() {
@@ -100,7 +100,7 @@ void Start(int32_t subMode, const clsPirate* crew) {
     if (w.mScoreOn != 0) w.mBudget = 100;
     if (w.mClockOn != 0) w.mLimitMinutes = 5;
     for (int32_t i = 0; i < kSurvivalSkillCount; ++i) {
-        const int32_t id = gSurvivalCrewSkill(crew, i);
+        const int32_t id = crew != nullptr ? crew->mCrewSkills[i] : 0;
         if (id > 0) gMakeSkillInfo(&w.mSkills[i], id);
     }
 }

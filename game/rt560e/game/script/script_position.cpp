@@ -8,6 +8,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_services.h"
@@ -105,11 +106,12 @@ bool TargetHeight(clsScriptWork* work, bool highest, float* out) {
     return true;
 }
 
-// A part slot of the pirate ship; a slot number outside the slots gives the
-// origin.
+// Where ship model `slot` of the pirate ship stands; a slot number outside
+// its two models gives the origin.
 stcShipPoint ShipSlot(int32_t slot) {
-    if (slot < 0 || slot >= kShipPartSlotCount) return {0.0f, 0.0f, 0.0f};
-    return g_PirateShip.mSlots[slot];
+    if (slot < 0 || slot >= 2) return {0.0f, 0.0f, 0.0f};
+    const float* p = g_PirateShip.mModels[slot].mPosition;
+    return {p[0], p[1], p[2]};
 }
 
 void AddPoint(float v[4], const stcShipPoint& p) {
@@ -145,8 +147,8 @@ void ShipSidePoint(int32_t side, int32_t entry, float v[4]) {
         v[1] += static_cast<float>(e[1]);
         v[2] += static_cast<float>(e[2]);
     }
-    if (g_SideShipKind[side] != 200) AddPoint(v, SideKindShift(g_PirateShip.mSideKind[side]));
-    AddPoint(v, ShipSlot(side == 0 ? g_PirateShip.mFirstPart : g_PirateShip.mSecondPart));
+    if (g_SideShipKind[side] != 200) AddPoint(v, SideKindShift(g_PirateShip.mSideShipId[side]));
+    AddPoint(v, ShipSlot(side == 0 ? g_PirateShip.mSideModel[0] : g_PirateShip.mSideModel[1]));
 }
 
 // Mount point i of the ship: from the current crew in a random-floor mode,
@@ -161,7 +163,7 @@ void ShipMountPoint(int32_t i, float v[4]) {
         crew = &g_PirateCrew0;
     }
     if (crew == nullptr) return;
-    AddPoint(v, ShipSlot(g_PirateShip.mFirstPart));
+    AddPoint(v, ShipSlot(g_PirateShip.mSideModel[0]));
     v[0] += static_cast<float>(crew->mMount[i][0]);
     v[1] += static_cast<float>(crew->mMount[i][1]);
     v[2] += static_cast<float>(crew->mMount[i][2]);
@@ -170,12 +172,12 @@ void ShipMountPoint(int32_t i, float v[4]) {
 // The ship's and crews' points (205-209, 230-298); false for other ids.
 bool ShipPoint(int32_t n, float v[4]) {
     if (n == 205 || n == 206) {
-        const stcShipPoint slot = ShipSlot(n == 205 ? g_PirateShip.mFirstPart : g_PirateShip.mSecondPart);
+        const stcShipPoint slot = ShipSlot(n == 205 ? g_PirateShip.mSideModel[0] : g_PirateShip.mSideModel[1]);
         v[0] += slot.mX;
         v[2] += slot.mZ;
         v[1] = slot.mY;
     } else if (n == 207) {
-        const stcShipPoint slot = ShipSlot(g_PirateShip.mSecondPart);
+        const stcShipPoint slot = ShipSlot(g_PirateShip.mSideModel[1]);
         v[0] += static_cast<float>(g_PirateCrew0.mShipCellX * 12) + slot.mX;
         v[2] += static_cast<float>(g_PirateCrew0.mShipCellZ * 12) + slot.mZ;
         v[1] += slot.mY - static_cast<float>(g_PirateCrew0.mShipHeight);
@@ -193,7 +195,7 @@ bool ShipPoint(int32_t n, float v[4]) {
     } else if (n >= 270 && n <= 275) {
         ShipMountPoint(n - 270, v);
     } else if (n >= 280 && n <= 285) {
-        AddPoint(v, ShipSlot(g_PirateShip.mSecondPart));
+        AddPoint(v, ShipSlot(g_PirateShip.mSideModel[1]));
     } else if (n == 290) {
         if (gCheckGameFlag(3437) == 0) return true;
         const stcPirateCrewPlace& crew = g_PirateCrew1;
@@ -203,7 +205,7 @@ bool ShipPoint(int32_t n, float v[4]) {
     } else if (n == 295 || n == 296) {
         AddPoint(v, g_FloorSpecialPoints[n - 295]);
     } else if (n == 298) {
-        const stcShipPoint slot = ShipSlot(g_PirateShip.mFirstPart);
+        const stcShipPoint slot = ShipSlot(g_PirateShip.mSideModel[0]);
         v[0] += static_cast<float>(g_CurrentCrew.mFloorCellX * 12) + slot.mX + 6.0f;
         v[1] += static_cast<float>(g_CurrentCrew.mFloorHeight) + slot.mY;
         v[2] += static_cast<float>(g_CurrentCrew.mFloorCellZ * 12) + slot.mZ + 6.0f;

@@ -1,6 +1,7 @@
 // The battle map set-up stands above the map pack, the units, the cursor
 // and the on-demand models; it is built into the task library
 // (game/rt560e/task/CMakeLists.txt).
+#include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "game/rt560e/game/character/unit/pirate_crew_units.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
@@ -568,6 +570,12 @@ void gPlaceMapUnits() {
     gRebuildCellOccupancy();
     gBuildCellHeightGrid(false);
     gBuildReachCountGrids();
+    // The pirate battle counts the placed fighters and boarders and sets its
+    // goal cells (the counts only under its rules).
+    gCountPirateFighters();
+    gCountPirateBoarders();
+    gPlacePirateGoals();
+    gUpdatePirateCrewAlive(&g_PirateSideState);
 }
 
 int32_t gPlaceChrUnits() {

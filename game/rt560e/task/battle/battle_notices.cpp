@@ -19,6 +19,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/end_standins.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
 
 stcUnlockNoticeState g_UnlockNotices = {};
 

@@ -5,31 +5,24 @@
 
 #include <cstdint>
 
-class clsPirate;
+#include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
 
 // ---- battle field and state
 // Stand-in until the battle field and state is built: the cursor's cell
-// information and the pirate battle HUD (off) do nothing.
+// information and the pirate battle HUD do nothing (whether the HUD is on is
+// the pirate battle's, battle/pirate_battle.h).
 void gUpdateCursorCellInfo(int32_t mode);
-bool gIsPirateHudOn();
 void gDrawPirateBattleHud(int32_t mode);
 
 // ---- retry menu
 // Stand-in until the retry menu is built: it answers done (1) at once.
 int32_t gRetryMenu();
 
-// ---- pirate battle
-// Stand-in until the pirate battle is built: no side has a crew, the crew
-// music is the reset value 13, and the clean-up does nothing.
-clsPirate* gGetPirateCrew(int32_t side);
-int32_t gGetCrewBgm(const clsPirate* crew);
-void gResetPirateBattle();
+// ---- pirate battle (the crews, their music and the record: pirate_battle.h)
 // A side of the player's crew: side 0 in a pirate battle (game flag 3439).
 bool gIsPlayerCrew(int32_t side);
-// The pirate kind byte of the game work (0; 1 or 2 in the encounters that
-// use it). Stand-in until the random floors' game-work bytes are laid out:
-// a byte of its own.
-extern uint8_t g_PirateKindByte;
+// The pirate kind byte of the game work: g_PirateKindByte (randommap/pirate_ship.h).
 
 // ---- field phase
 

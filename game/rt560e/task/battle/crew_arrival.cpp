@@ -1,6 +1,7 @@
 #include "game/rt560e/task/battle/crew_arrival.h"
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/character/unit/pirate_crew_units.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -20,6 +21,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/battle/floor_events.h"
@@ -127,7 +129,7 @@ int32_t StepZero(int32_t slot) {
     stcCrewPlacement& p = g_CrewPlacement;
     stcFloorCrews& crews = g_FloorCrews;
     clsPirate* pirate = &g_GameWork.pirates[0];
-    gPirateReset(pirate);
+    pirate->mReset();
     p.mTalkWait = 0;
     p.mUnitCount = 0;
     const int32_t crew = crews.mCrewId[slot];
@@ -148,11 +150,11 @@ int32_t StepZero(int32_t slot) {
         p.mLandingHeight = gGetCellStandHeight(p.mLandingX, p.mLandingZ);
     }
     const int8_t part = static_cast<int8_t>(crews.mShipPart[slot]);
-    if (part >= 0 && part < kShipPartSlotCount) {
-        const stcShipPoint& at = g_PirateShip.mSlots[part];
-        p.mLandingX = static_cast<int32_t>(at.mX) / kCaCell;
-        p.mLandingZ = static_cast<int32_t>(at.mZ) / kCaCell;
-        p.mLandingHeight = at.mY;
+    if (part >= 0 && part < 2) {
+        const float* at = g_PirateShip.mModels[part].mPosition;
+        p.mLandingX = static_cast<int32_t>(at[0]) / kCaCell;
+        p.mLandingZ = static_cast<int32_t>(at[2]) / kCaCell;
+        p.mLandingHeight = at[1];
     }
     int32_t nB = 0;
     for (int32_t z = p.mLandingZ - kCaRing; z <= p.mLandingZ + kCaRing; ++z) {
@@ -178,12 +180,23 @@ int32_t StepZero(int32_t slot) {
 
     if (!gIsPirateBattleCrewSlot(slot)) {
         const bool own = crew == kOwnCrew;
-        gPreparePirateCrew(pirate, slot, own);
-        const int32_t captain = gBuildPirateCrew(pirate, slot);
+        // The captain from crew A for the own crew, else from the slot's
+        // pirate.dat row; then each member likewise.
+        if (own) {
+            gCopyPlayerCaptain(pirate, 0);
+        } else {
+            gBuildPirateCaptain(pirate, slot);
+        }
+        const int32_t captain = gSpawnPirateCaptain(pirate, slot);
         if (captain >= 0) Join(captain, 0, group);
-        const int32_t members = gPirateMemberCount(pirate);
+        const int32_t members = gCrewMemberCount(pirate);
         for (int32_t n = p.mUnitCount; n < members && p.mUnitCount < kCrewUnitCapacity; n = p.mUnitCount) {
-            const int32_t unit = gSpawnPirateMember(pirate, slot, n, own);
+            if (own) {
+                gCopyPlayerMember(pirate, n, 0);
+            } else {
+                gBuildPirateMember(pirate, slot, n);
+            }
+            const int32_t unit = gSpawnPirateMember(pirate, slot, n);
             if (unit < 0) break;
             Join(unit, n, group);
             if (clsCharacter* u = gGetBattleUnit(unit)) u->mUpdatePassiveSkillFlag730();

@@ -10,7 +10,6 @@ int32_t g_DungeonListEntryMode = 0;
 }  // namespace
 
 
-int32_t gGetTeamScore(int32_t) { return 0; }
 void gDrawClassIconFrame(int32_t, int32_t, uint32_t, int32_t, int32_t, const clsCharacter*) {}
 void gDrawAiTypeIcon(int32_t, int32_t, int32_t) {}
 const int32_t* gHpBarGradient(int32_t) {

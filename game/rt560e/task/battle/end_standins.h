@@ -17,8 +17,6 @@ extern uint8_t g_FloorLastKind;
 // its own.
 extern uint8_t g_EndScriptSkip;
 
-// Stand-in until the pirate battle is built: every side scores 0.
-int32_t gGetTeamScore(int32_t side);
 // Stand-in until the class icon frames and the AI type icons of the 2D
 // layer are built: nothing is drawn.
 void gDrawClassIconFrame(int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t height, const clsCharacter* unit);

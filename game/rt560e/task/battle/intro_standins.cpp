@@ -49,7 +49,6 @@ stcTurnStatusInputs gGetTurnStatusInputs() {
 bool gIsRoom28Allowed() { return false; }
 int32_t gGetBaseLayoutGroupCount(int32_t) { return 0; }
 
-bool gPirateHasCrew(const clsPirate&) { return false; }
 void gPlaceShipPart(int32_t, int32_t, int32_t) {}
 
 namespace {
@@ -69,11 +68,6 @@ int32_t gPlaceFloorBoss(int32_t, int32_t, int32_t, int32_t) { return -1; }
 void gCharaFloorAddValue(void*, int32_t n) { g_CharaFloorValue += n; }
 int32_t gCharaFloorValue() { return g_CharaFloorValue; }
 
-void gPirateReset(clsPirate*) {}
-void gPreparePirateCrew(clsPirate*, int32_t, bool) {}
-int32_t gBuildPirateCrew(clsPirate*, int32_t) { return -1; }
-int32_t gPirateMemberCount(const clsPirate*) { return 0; }
-int32_t gSpawnPirateMember(clsPirate*, int32_t, int32_t, bool) { return -1; }
 bool gIsPirateBattleCrewSlot(int32_t) { return false; }
 int32_t gShipPartAtCell(int32_t, int32_t) { return -1; }
 void gFindZoneCentres() {}

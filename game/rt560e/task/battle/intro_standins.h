@@ -48,9 +48,6 @@ bool gIsRoom28Allowed();
 int32_t gGetBaseLayoutGroupCount(int32_t group);
 
 class clsPirate;
-// Whether the player's pirate record holds a crew (members, a leader).
-// Stand-in until the pirate crews are built: none.
-bool gPirateHasCrew(const clsPirate& pirate);
 // The joined crew's ship part placed on the map by slot and mode.
 // Stand-in until the pirate ship is built: nothing is placed.
 void gPlaceShipPart(int32_t slot, int32_t mode, int32_t part);
@@ -67,16 +64,11 @@ int32_t gPlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKi
 void gCharaFloorAddValue(void* record, int32_t n);
 int32_t gCharaFloorValue();
 
-// The pirate record's operations and the crews' battle services.
-// Stand-in until the pirate crews are built: the record is left as it is, no
-// crew member is prepared, built or spawned (no captain: -1), no member
-// count, the pirate battle takes no crew slot, no ship part covers a cell,
-// and the raid zone counts are not kept.
-void gPirateReset(clsPirate* pirate);
-void gPreparePirateCrew(clsPirate* pirate, int32_t slot, bool ownCrew);
-int32_t gBuildPirateCrew(clsPirate* pirate, int32_t slot);
-int32_t gPirateMemberCount(const clsPirate* pirate);
-int32_t gSpawnPirateMember(clsPirate* pirate, int32_t slot, int32_t n, bool ownCrew);
+// The crews' battle services (the crews themselves:
+// character/unit/pirate_crew_units.h).
+// Stand-in until the pirate battle's saved crews and the raid are built: the
+// pirate battle takes no crew slot, no ship part covers a cell, and the raid
+// zone counts are not kept.
 bool gIsPirateBattleCrewSlot(int32_t slot);
 int32_t gShipPartAtCell(int32_t cx, int32_t cz);
 void gFindZoneCentres();

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -17,6 +18,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "platform/os/debug_output.h"
@@ -110,7 +112,7 @@ int32_t gTryPirateJoin(int32_t slot) {
     const uint8_t* ship = row != nullptr ? FindShipRow(row[kPirateRowShip]) : nullptr;
     const uint8_t part = ship != nullptr ? ship[kShipRowPart] : kNoShipPart;
     c.mShipPart[slot] = part;
-    g_PirateShip.mSetPartId(slot, part == kNoShipPart ? -1 : part);
+    g_PirateShip.mSetSideShipId(slot, part == kNoShipPart ? -1 : part);
     c.mJoined[slot] = 1;
     c.mCrewId[slot] = static_cast<uint8_t>(drawn & 0xFF);
     g_BattleWork.pirateSetupByte = 0;
@@ -246,7 +248,7 @@ void gPickFloorCrew(int32_t slot) {
         if (key == kOwnCrew && c.mOwnCrewSwitch == 0) continue;
         if (PaFlag(3430) && (key < 101 || key > 199)) continue;
         if (slot == 1 && key == g_RandomFloorInfo.mFloorPirateIds[0]) continue;
-        if (key == kOwnCrew && !gPirateHasCrew(own)) continue;
+        if (key == kOwnCrew && (gCrewMemberCount(&own) == 0 || own.mMembers[0].classId == 0)) continue;
         int32_t weight;
         if (key >= 100 && key <= 199) {
             const int32_t cat = ItemCategory();

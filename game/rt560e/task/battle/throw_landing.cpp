@@ -18,7 +18,9 @@
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/pirate_crew_units.h"
 #include "game/rt560e/game/character/unit/survival_units.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/character/unit/magic_borrowing.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
@@ -443,7 +445,7 @@ int32_t gBurstThrownUnit(clsCharacter* unit, int32_t value) {
 
 int32_t gLeaveFloorByExit(clsCharacter* unit, int32_t value) {
     if (unit == nullptr) return value;
-    gUpdatePirateCrewAlive();
+    gUpdatePirateCrewAlive(&g_PirateSideState);
     const uint8_t mapType = g_GameWork.g_MapType;
     if (mapType == 6 || mapType == 7) {
         LandNotice(60093, LandName(*unit), 20089);

@@ -55,5 +55,4 @@ void gWithdrawUnit(clsCharacter* unit) {
     unit->mCarriedBy = unit->mCarrying = -1;
 }
 
-void gUpdatePirateCrewAlive() {}
 void gCountClass5222CarriedOut() {}

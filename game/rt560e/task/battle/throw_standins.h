@@ -41,8 +41,6 @@ void gWithdrawUnit(clsCharacter* unit);
 // floor-skip count and the random floor's exit kind.
 extern int16_t g_FloorSkipCount;
 extern int32_t g_FloorExitKind;
-// Stand-in until the pirate crews' side state is built: nothing to update.
-void gUpdatePirateCrewAlive();
 // Stand-in until the carried-out count of the battle field is built:
 // nothing is counted.
 void gCountClass5222CarriedOut();

@@ -45,7 +45,9 @@
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/task/battle/action_run.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/turn_standins.h"
+#include "game/rt560e/game/character/unit/pirate_crew_units.h"
 
 stcTurnFlowWork g_TurnFlowWork = {};
 int32_t g_TurnFlowState = 0;
@@ -179,8 +181,16 @@ void ChooseTeam(stcTurnFlowWork* work) {
     if (work->mTeam >= 0) gClearTeamStandingGuard(work->mTeam);
     for (clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive() || u.mSide == 0 || u.mRecord == nullptr || IsDead(u)) continue;
-        // The goal cells of the pirate AI types belong to the pirate battle
-        // (its goal cells are kept there); a unit of type 27 holds its cell.
+        // The pirate AI types head for a goal cell of the pirate battle; a
+        // unit of type 27 holds its cell.
+        if (FlowFlag(3437) && u.mAiType >= 22 && u.mAiType <= 24) {
+            const int32_t side = gRecordPirateSideOf(*u.mRecord);
+            const int16_t* goal = gGetPirateGoalCell(u.mAiType == 22 ? (side == 0 ? 1 : 0) : side);
+            if (goal != nullptr) {
+                u.mAiTargetCell[0] = goal[0];
+                u.mAiTargetCell[1] = goal[1];
+            }
+        }
         if (u.mAiType == 27) {
             u.mAiTargetCell[0] = u.mCellX;
             u.mAiTargetCell[1] = u.mCellZ;
@@ -424,6 +434,7 @@ void gTurnFlowReinforcements() {
 
 void gTurnFlowNextTeam() {
     if (g_GameWork.battleTurn < kTurnCounterLimit) ++g_GameWork.battleTurn;
+    gPirateTurnEnd();
     RefreshField();
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
     if (gCheckPlayerDefeat() == 1) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -86,7 +87,7 @@ void FieldPlaceShip() {
     if (g_FieldShipBuilt == 0) {
         g_FieldShip.mClear();
         for (int32_t row : kFieldShipBuildRows) {
-            gBuildPirateShip(row);
+            gBuildPirateShip(&g_PirateShip, row, 0);
             ++g_FieldShip.mBuiltRows;
         }
         g_FieldShipBuilt = 1;

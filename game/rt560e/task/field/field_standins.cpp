@@ -1,7 +1,6 @@
 #include "game/rt560e/task/field/field_standins.h"
 
 void gSurvivalSyncChapter() {}
-void gBuildPirateShip(int32_t) {}
 void gStepIllustCounter() {}
 void gStepRewardCounter() {}
 void gCheckTreasureTrophy() {}

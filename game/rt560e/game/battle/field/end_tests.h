@@ -51,6 +51,7 @@ stcItemHabit* gHabitStorage();
 // The pirate ship whose floor just ended (set to 0 by the ship-floor end).
 extern int32_t g_ActiveShipIndex;
 
-// Whether the pirate battle's side-1 score is below its side-2 score.
-// Stand-in until the pirate battle is built: never.
+// Whether the pirate battle's side-1 score is below its side-2 score: the
+// battle task's gIsTeam2Ahead, installed by the game's start-up
+// (gInstallGameHooks).
 extern bool (*g_PirateScoreBehindHook)();

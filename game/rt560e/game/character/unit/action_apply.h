@@ -33,8 +33,8 @@ void gApplyDefeatPassives(clsCharacter* target);
 
 // What the application asks of the work above the units, in one table. The
 // game's start-up installs the trophies, the message window, the geo
-// symbols' cell effect and the count of fallen team-1 units that the geo
-// respawn reads (gInstallGameHooks; null when the table is left at its
+// symbols' cell effect, the count of fallen team-1 units that the geo
+// respawn reads and the pirate battle's defeat points (gInstallGameHooks; null when the table is left at its
 // defaults, and then not called); the other members are stand-ins until the
 // battle flow (battle record, contest, bonus conditions), the battle field
 // and state (protection, group data, skill hits), the play records, the
@@ -58,7 +58,9 @@ struct stcActionApplyHooks {
     void (*mAllyDefeatRecords)(int32_t n);
     void (*mEnemyDefeatRecords)(int32_t n);
     void (*mRecordDefeatKind)(int32_t bit);
-    // Contest score with its first-score messages; the score given.
+    // The pirate battle's points for a defeat under game flag 3437 (the
+    // battle task's gScorePirateDefeat, installed by the game's start-up);
+    // the points given.
     int32_t (*mContestScore)(clsCharacter* actor, clsCharacter* target);
     // The battle's bonus condition of type 2 not met yet: marks it met and
     // gives its points; else 0.

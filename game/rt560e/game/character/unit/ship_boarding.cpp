@@ -6,7 +6,6 @@
 #include "game/rt560e/game/gamefuncs/reserved_areas.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 
-uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide] = {};
 
 namespace {
 
@@ -28,7 +27,7 @@ bool MayBoard(const stcCharaRecord* record) {
 
 bool gIsCellOnShip(int32_t x, int32_t z) {
     if (x < 0 || z < 0 || x > kShipLastCell || z > kShipLastCell) return false;
-    return g_ShipPartGrid[x * kShipGridSide + z] == static_cast<uint8_t>(g_PirateShip.mFirstPart);
+    return g_ShipPartGrid[x * kShipGridSide + z] == static_cast<uint8_t>(g_PirateShip.mSideModel[0]);
 }
 
 int32_t clsCharacter::mCheckShipBoarding() {

@@ -3,16 +3,15 @@
 // test (clsCharacter::mCheckShipBoarding): the ship-part grid, 80 x 80 bytes
 // indexed x * 80 + z, each the number of the ship part that covers the cell.
 // A cell is on the ship when its byte equals the ship's own part number (the
-// first byte of g_PirateShip); cells with x or z outside 0..78 are off it.
+// first byte of g_PirateShip, its side-0 model index); cells with x or z outside 0..78 are off it.
 // Reserved rectangle 0 of the map (gamefuncs/reserved_areas.h) is the deck
 // area that also counts as aboard. Main thread only.
 
 #include <cstdint>
 
-inline constexpr int32_t kShipGridSide = 80;
-// Stand-in until the random floors' ship is built: a grid of its own that
-// nothing fills yet (all 0).
-extern uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide];
+// The grid is the pirate ship's deck side grid (g_ShipPartGrid), which
+// stamping a side's parts fills.
+#include "game/rt560e/game/randommap/pirate_ship.h"
 
 // Whether cell (x, z) is covered by the ship's own part.
 bool gIsCellOnShip(int32_t x, int32_t z);

@@ -11,7 +11,7 @@
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
-#include "game/rt560e/game/randommap/survival_standins.h"
+#include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/pause.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
@@ -97,9 +97,9 @@ int32_t gSurvivalFloorBonus(int32_t floor, int32_t delay) {
 int32_t gSurvivalAnnounceCrew(int32_t delay) {
     if (gCheckGameFlag(kSurvivalModeFlag) == 0 || gSurvivalIsRunOver()) return 0;
     const clsPirate* crew = gGetSelectedCrew();
-    const int32_t count = std::clamp(gSurvivalCrewMemberCount(crew), 0, 15);
+    const int32_t count = crew != nullptr ? std::clamp<int32_t>(crew->mMemberCount, 0, kPirateMemberCount) : 0;
     for (int32_t i = 0; i < count; ++i) {
-        const stcCharaRecord* member = gSurvivalCrewMember(crew, i);
+        const stcCharaRecord* member = &crew->mMembers[i];
         if (member == nullptr) continue;
         const int32_t index = g_GameWork.mFindRosterIndexById(member->charaNumber);
         if (index < 0 || index >= g_GameWork.rosterCount) continue;

@@ -20,6 +20,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/placement/floor_markers.h"
 #include "game/rt560e/game/randommap/placement/floor_setup.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/reach_checks.h"
 #include "game/rt560e/game/script/stage/map_commands.h"

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_decoder.h"
@@ -225,7 +226,7 @@ int32_t MapColour(D*, C* c, short r, short g, short b, short frames) {
     }
     g_ActorPool.mSetColour(static_cast<int32_t>(target[0] * 128.0f), static_cast<int32_t>(target[1] * 128.0f),
                            static_cast<int32_t>(target[2] * 128.0f), 128, frames);
-    g_PirateShip.mFadeColour(target[0], target[1], target[2], 1.0f, frames);
+    g_PirateShip.mSetColourFade(target[0], target[1], target[2], 1.0f, frames);
     for (stcItemSymbolSet& list : g_FloorModelLists) {
         gFadeItemSymbolColour(&list, target[0], target[1], target[2], 1.0f, frames);
     }
@@ -275,7 +276,7 @@ int32_t MapColourMode(D*, C* c, unsigned char what, unsigned char on) {
             for (uint8_t& entry : g_ShipSlotState.mPartColour[slot]) entry = on != 0 ? 1 : 0;
         }
     }
-    if (on != 0) g_PirateShip.mFadeColour(colour[0], colour[1], colour[2], 1.0f, 0);
+    if (on != 0) g_PirateShip.mSetColourFade(colour[0], colour[1], colour[2], 1.0f, 0);
     for (stcItemSymbolSet& list : g_FloorModelLists) {
         gSetItemSymbolColourSwitch(&list, on != 0 ? 1 : 0);
         if (on != 0) gFadeItemSymbolColour(&list, colour[0], colour[1], colour[2], 1.0f, 0);

@@ -154,12 +154,12 @@ TEST(FloorSeats, TheFirstUsedFreeAvailableSeat) {
 
 TEST(PirateCrews, TheCrewsMoveForward) {
     clsPirate* crews = g_GameWork.pirates;
-    for (int i = 0; i < 3; ++i) crews[i].members[0].level = static_cast<int16_t>(i + 1);
+    for (int i = 0; i < 3; ++i) crews[i].mMembers[0].level = static_cast<int16_t>(i + 1);
     gShiftPirateCrews();
-    EXPECT_EQ(crews[0].members[0].level, 2);
-    EXPECT_EQ(crews[1].members[0].level, 3);
-    EXPECT_EQ(crews[2].members[0].level, 2);
-    for (int i = 0; i < 3; ++i) crews[i].members[0].level = 0;
+    EXPECT_EQ(crews[0].mMembers[0].level, 2);
+    EXPECT_EQ(crews[1].mMembers[0].level, 3);
+    EXPECT_EQ(crews[2].mMembers[0].level, 2);
+    for (int i = 0; i < 3; ++i) crews[i].mMembers[0].level = 0;
 }
 
 TEST(GameWorkCounters, ModePointsAndTheBoundedCounter) {

@@ -16,20 +16,30 @@
 #include "game/rt560e/game/loading/startup_items.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/game/loading/startup_stand_ins.h"
 #include "game/rt560e/game/randommap/item_symbols.h"
 #include "tests/fixtures/item_symbol_writer.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/pirate_rows.h"
 #include "tests/fixtures/tov_archive_writer.h"
 
 namespace {
 
 std::vector<uint8_t> Bytes(size_t n, uint8_t fill) { return std::vector<uint8_t>(n, fill); }
+
+// Steps of the ship part loader over kind 0 with the loader's own state, as
+// the start-up item keeps it between steps.
+int32_t ShipPartStep(clsFileBase* archive, const char* pack, int32_t step) {
+    static int32_t count = 0, size = 0;
+    static uint8_t offsets[256];
+    static void* blob = nullptr;
+    return gLoadShipKindPackStep(&g_PirateShip, archive, pack, 0, step, &count, &size, offsets, &blob);
+}
 
 // One start-up frame; true once every item has finished.
 bool ItemsStepped() {
@@ -58,7 +68,7 @@ std::vector<uint8_t> MapDataPack() {
                                                         {"symbol_small.pak", SmallSymbols()}};
     for (const char* part : {"ship_body.pak", "ship_head.pak", "ship_rear.pak", "ship_lside.pak", "ship_rside.pak",
                              "ship_top.pak"}) {
-        entries.push_back({part, Bytes(8, 4)});
+        entries.push_back({part, fixtures::MakeShipPack({fixtures::MakeShipBlock({})})});
     }
     return fixtures::MakeArchive(entries);
 }
@@ -69,10 +79,11 @@ protected:
         start();
         g_FileRegistry = new clsFileRegistry;
         gSetLanguageInfo(gGetLanguageInfo(), 0);
-        g_PirateShipParts = {};
+        g_PirateShip.mFreePacks();
         for (stcItemSymbolSet& set : g_FloorModelLists) set.mReset();
     }
     void TearDown() override {
+        g_PirateShip.mFreePacks();
         gReleaseStartupItems();
         g_MapPack.mClose();
         g_LoadEffectTable.mInit();
@@ -166,7 +177,9 @@ TEST_F(StartupPackTest, TheSharedFilesOpenWhatIsThereAndResetTheBackdrop) {
 }
 
 TEST_F(StartupPackTest, TheMapDataLoadersAnswerByStepsAndRefuseWhatThePackLacks) {
-    writeFile("pack.dat", fixtures::MakeArchive({{"cube.pak", Bytes(4, 1)}, {"ship_body.pak", Bytes(4, 1)},
+    writeFile("pack.dat", fixtures::MakeArchive({{"cube.pak", Bytes(4, 1)},
+                                                {"ship_body.pak", fixtures::MakeShipPack({fixtures::MakeShipBlock({})})},
+                                                {"ship_rear.pak", Bytes(4, 1)},
                                                 {"symbol_big.pak", BigSymbols()}}));
     clsFileBasePtr archive(new clsFile_Archive());
     ASSERT_TRUE(archive->mOpen("pack.dat"));
@@ -177,16 +190,9 @@ TEST_F(StartupPackTest, TheMapDataLoadersAnswerByStepsAndRefuseWhatThePackLacks)
         std::vector<int32_t> answers;  // steps 0, 1, 2, ...
     };
     const Case cases[] = {
-        {"ship part",
-         [](clsFileBase* a, const char* p, int32_t s) {
-             return gLoadShipPartPack(nullptr, a, p, 0, s, nullptr, nullptr, nullptr, nullptr);
-         },
-         "ship_body.pak", {0, 1}},
-        {"ship part missing",
-         [](clsFileBase* a, const char* p, int32_t s) {
-             return gLoadShipPartPack(nullptr, a, p, 0, s, nullptr, nullptr, nullptr, nullptr);
-         },
-         "ship_top.pak", {-1, -1}},
+        {"ship part", ShipPartStep, "ship_body.pak", {0, 1}},
+        {"ship part missing", ShipPartStep, "ship_top.pak", {-1, -1}},
+        {"ship part damaged (4 bytes)", ShipPartStep, "ship_rear.pak", {-1, -1}},
         {"symbols",
          [](clsFileBase* a, const char* p, int32_t s) {
              static stcItemSymbolSet set;
@@ -210,7 +216,12 @@ TEST_F(StartupPackTest, TheMapDataLoadersAnswerByStepsAndRefuseWhatThePackLacks)
         EXPECT_EQ(c.load(nullptr, c.pack, 0), -1) << c.name << " without an archive";
         EXPECT_EQ(c.load(archive.get(), c.pack, -1), -1) << c.name << " at step -1";
     }
-    EXPECT_EQ(gLoadShipPartPack(nullptr, archive.get(), "ship_body.pak", 6, 1, nullptr, nullptr, nullptr, nullptr), -1);
+    int32_t count = 0, size = 0;
+    uint8_t offsets[256];
+    void* blob = nullptr;
+    EXPECT_EQ(gLoadShipKindPackStep(&g_PirateShip, archive.get(), "ship_body.pak", 6, 0, &count, &size, offsets, &blob),
+              -1);
+    EXPECT_EQ(g_PirateShip.mKindBlockCount[0], 1) << "the one good pack of body parts";
 }
 
 TEST_F(StartupPackTest, TheLoaderRunsEveryItemAndFillsTheStoresFromTheMapDataPack) {
@@ -236,7 +247,7 @@ TEST_F(StartupPackTest, TheLoaderRunsEveryItemAndFillsTheStoresFromTheMapDataPac
     EXPECT_EQ(g_HexMap.m_partTypeCounts[1], 1);
     EXPECT_EQ(g_HexMap.m_width, -1);
     EXPECT_EQ(g_HexMap.m_cellZone[0], 255);
-    EXPECT_EQ(g_PirateShipParts.mLoadedParts, 0x3Fu);
+    for (int32_t kind = 0; kind < kShipKindCount; ++kind) EXPECT_EQ(g_PirateShip.mKindBlockCount[kind], 1) << kind;
     // The big symbols went to the first set, the small ones to the second.
     EXPECT_EQ(g_FloorModelLists[0].mDataCount, 2);
     EXPECT_EQ(g_FloorModelLists[1].mDataCount, 1);
@@ -269,7 +280,7 @@ TEST_F(StartupPackTest, WithoutAnyPackTheLoaderStillEnds) {
                              "item symbols \"symbol_small.pak\" could not be loaded"}) {
         EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
     }
-    EXPECT_EQ(g_PirateShipParts.mLoadedParts, 0u);
+    for (int32_t kind = 0; kind < kShipKindCount; ++kind) EXPECT_EQ(g_PirateShip.mKindBlockCount[kind], 0) << kind;
     gReleaseStartupItems();
     EXPECT_EQ(gGetStartupItemsDone(), 0);
     EXPECT_EQ(g_FileRegistry->mArchiveCount(), 0u);

@@ -15,6 +15,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_position.h"
@@ -281,19 +282,23 @@ TEST_F(ScriptActors, PositionTargetsByIdRange) {
     }
 }
 
-// A ship whose first part takes slot 1 at (100, -10, 200) and whose second
-// part takes slot 2 at (300, -20, 400); the player's crew place 0 stands at
+// A ship whose side-0 model stands at (100, -10, 200) and whose side-1
+// model at (300, -20, 400); the player's crew place 0 stands at
 // cell (5, 6) with height 4 and mounts (1, 2, 3) apart.
 class ScriptShipPoints : public ScriptActors {
 protected:
+    static void SetModel(int32_t i, float x, float y, float z) {
+        g_PirateShip.mModels[i].mPosition[0] = x;
+        g_PirateShip.mModels[i].mPosition[1] = y;
+        g_PirateShip.mModels[i].mPosition[2] = z;
+    }
     void SetUp() override {
         ScriptActors::SetUp();
-        g_PirateShip = {};
-        g_PirateShip.mFirstPart = 1;
-        g_PirateShip.mSecondPart = 2;
-        g_PirateShip.mSlots[0] = {7.0f, -30.0f, 8.0f};
-        g_PirateShip.mSlots[1] = {100.0f, -10.0f, 200.0f};
-        g_PirateShip.mSlots[2] = {300.0f, -20.0f, 400.0f};
+        g_PirateShip.mReset();
+        g_PirateShip.mSideModel[0] = 0;
+        g_PirateShip.mSideModel[1] = 1;
+        SetModel(0, 100.0f, -10.0f, 200.0f);
+        SetModel(1, 300.0f, -20.0f, 400.0f);
         g_PirateCrew0 = {};
         g_PirateCrew0.mShipCellX = 5;
         g_PirateCrew0.mShipCellZ = 6;
@@ -321,7 +326,7 @@ protected:
         g_FloorSpecialPoints[1] = {0.5f, 1.5f, 2.5f};
     }
     void TearDown() override {
-        g_PirateShip = {};
+        g_PirateShip.mReset();
         g_PirateCrew0 = g_PirateCrew1 = g_CurrentCrew = {};
         for (auto& e : g_ShipPointTable) e[0] = e[1] = e[2] = 0;
         g_PirateBattleCells[0] = g_PirateBattleCells[1] = 0;
@@ -342,21 +347,21 @@ TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
         void (*setUp)();
         float expected[3];  // for the offset (1, 1, 1)
     } rows[] = {
-        {"250: second side, kind 2", 250, [] { g_PirateShip.mSideKind[1] = 2; }, {356, -36.2f, 494}},
+        {"250: second side, kind 2", 250, [] { g_PirateShip.mSideShipId[1] = 2; }, {356, -36.2f, 494}},
         {"250 mirrored in a pirate battle on side 2", 250,
          [] {
-             g_PirateShip.mSideKind[1] = 2;
+             g_PirateShip.mSideShipId[1] = 2;
              gSetGameFlag(3437);
              g_ShipBattleSide = 2;
          },
          {354, -36.2f, 488}},
         {"250: the player's own ship takes no shift", 250,
          [] {
-             g_PirateShip.mSideKind[1] = 2;
+             g_PirateShip.mSideShipId[1] = 2;
              g_SideShipKind[1] = 200;
          },
          {302, -17, 404}},
-        {"233: first side, kind 4", 233, [] { g_PirateShip.mSideKind[0] = 4; }, {189, -9, 267}},
+        {"233: first side, kind 4", 233, [] { g_PirateShip.mSideShipId[0] = 4; }, {189, -9, 267}},
         {"205: the first part's height replaces y", 205, nullptr, {101, -10, 201}},
         {"206", 206, nullptr, {301, -20, 401}},
         {"207: placed by crew 0", 207, nullptr, {361, -23, 473}},
@@ -367,7 +372,7 @@ TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
         {"271: another pirate's mounts are not read", 271, [] { g_RandomFloorPirateId = 7; }, {1, 1, 1}},
         {"283: the second part", 283, nullptr, {301, -19, 401}},
         {"290 outside a pirate battle", 290, nullptr, {1, 1, 1}},
-        {"290", 290, [] { gSetGameFlag(3437); }, {397, -31, 397}},
+        {"290: the height of model 0", 290, [] { gSetGameFlag(3437); }, {397, -11, 397}},
         {"296: the floor's second special point", 296, nullptr, {1.5f, 2.5f, 3.5f}},
         {"298: the current crew on the floor", 298, nullptr, {131, -15, 243}},
         {"245: no point", 245, nullptr, {1, 1, 1}},
@@ -381,7 +386,7 @@ TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
         EXPECT_FLOAT_EQ(v[1], r.expected[1]);
         EXPECT_FLOAT_EQ(v[2], r.expected[2]);
         gClearGameFlags();
-        g_PirateShip.mSideKind[0] = g_PirateShip.mSideKind[1] = 0;
+        g_PirateShip.mSideShipId[0] = g_PirateShip.mSideShipId[1] = 0;
         g_SideShipKind[1] = 0;
         g_ShipBattleSide = 0;
         g_RandomFloorPirateId = 0;

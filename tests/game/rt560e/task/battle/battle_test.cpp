@@ -1,3 +1,4 @@
+#include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/battle.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,9 @@ TEST_F(BattleTaskTest, PirateMusicWithoutACrewOnSideOneStays) {
     // The plain music plays (no sound system here to start it again).
     g_PirateMusicState.mApplied = 0;
     g_LastBgmId = 55;
+    // Outside a pirate battle a side value other than 1 or 2 names no crew
+    // (and is reported).
+    g_PirateSideValue = 0;
     BattleTask(1);
     EXPECT_EQ(g_PirateMusicState.mLeader, 0) << "level sides";
     theirs->mRecord->hp = 1000;
@@ -299,6 +303,7 @@ TEST_F(BattleTaskTest, PirateMusicWithoutACrewOnSideOneStays) {
     EXPECT_EQ(g_PirateMusicState.mLeader, 2);
     EXPECT_EQ(g_PirateMusicState.mSums[1], 1000);
     EXPECT_EQ(g_LastBgmId, 55) << "no music of a missing crew";
+    g_PirateSideValue = 1;
 }
 
 }  // namespace

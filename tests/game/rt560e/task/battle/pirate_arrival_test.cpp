@@ -10,6 +10,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/pirate_rows.h"
@@ -88,7 +89,7 @@ TEST_F(PirateArrival, ACrewJoinsWithItsShipPartAndNeverOnATenthFloor) {
     EXPECT_EQ(gTryPirateJoin(0), 5);
     EXPECT_EQ(g_FloorCrews.mJoined[0], 1);
     EXPECT_EQ(g_FloorCrews.mShipPart[0], 4);
-    EXPECT_EQ(g_PirateShip.mGetPartId(0), 4);
+    EXPECT_EQ(g_PirateShip.mGetSideShipId(0), 4);
     EXPECT_EQ(g_BattleWork.pirateSetupByte, 0);
     EXPECT_EQ(gTryPirateJoin(0), 0) << "a slot joins once";
     EXPECT_EQ(gTryPirateJoin(2), 0);

@@ -16,6 +16,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/battle/field/field_scene.h"
@@ -148,7 +149,7 @@ protected:
     void SetUp() override {
         EndTests::SetUp();
         gSetGameFlag(3430);
-        g_PirateShip.mFirstPart = 5;
+        g_PirateShip.mSideModel[0] = 5;
         std::memset(g_ShipPartGrid, 0, sizeof g_ShipPartGrid);
         for (int32_t x = 0; x < 4; ++x)
             for (int32_t z = 0; z < 5; ++z) g_ShipPartGrid[x * kShipGridSide + z] = 5;
@@ -167,7 +168,7 @@ protected:
     }
     void TearDown() override {
         std::memset(g_ShipPartGrid, 0, sizeof g_ShipPartGrid);
-        g_PirateShip.mFirstPart = 0;
+        g_PirateShip.mSideModel[0] = 0;
         ClearLists();
         ClearStore();
         for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
