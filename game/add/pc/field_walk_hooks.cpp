@@ -1,5 +1,7 @@
 #include "game/add/pc/field_walk_hooks.h"
 
+#include "game/add/pc/chara_lists.h"
+
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
@@ -71,7 +73,7 @@ int32_t ScreenSelectedChara() { return g_FieldMenuChara; }
 void gInstallFieldWalkHooks() {
     gSetFieldWalkHooks(&kFieldWalkPc);
     // The popups, panels and windows of the tally, the notices and the
-    // torture room; the guest list picker keeps its default.
+    // torture room, and its guest list.
     gSetFieldScreenHooks(nullptr);
     stcFieldScreenHooks screens = gFieldScreenHooks();
     screens.mIconPopup = ScreenIcon;
@@ -86,6 +88,7 @@ void gInstallFieldWalkHooks() {
     screens.mResetCharaList = gFieldMenuResetCharaList;
     screens.mSelectedChara = ScreenSelectedChara;
     screens.mUnlockTrophy = gUnlockTrophy;
+    screens.mGuestListPicker = gGuestListPicker;
     gSetFieldScreenHooks(&screens);
 }
 

@@ -125,6 +125,13 @@ stcStatusPhaseHooks g_StatusPhases;
 stcNewGameHooks g_NewGame;
 stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
+// A pirate battle's entry: its record and result start empty and the turn
+// limit comes from the crew.
+void EnterPirateBattle() {
+    gResetPirateBattle();
+    gClearPirateResult();
+    gSetPirateTurnLimit();
+}
 stcStationHooks g_StationWork;
 stcUnitHooks g_UnitWork;
 stcUnitStateHooks g_UnitState;
@@ -608,6 +615,7 @@ void gInstallGameHooks() {
     g_BattleEntry = gBattleEntryHooks();
     g_BattleEntry.mSetDeployLimit = SetDeployLimit;
     g_BattleEntry.mCountDeployableMembers = gCountDeployableMembers;
+    g_BattleEntry.mEnterPirateBattle = EnterPirateBattle;
     gSetBattleEntryHooks(&g_BattleEntry);
 
     gSetStationHooks(nullptr);

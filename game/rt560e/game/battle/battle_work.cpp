@@ -38,7 +38,8 @@ int32_t RosterIndexOf(const stcCharaRecord* record) {
 
 void NoDeployLimit(int16_t) {}
 void NoDeployCount() {}
-const stcBattleEntryHooks kDefaultEntryHooks = {NoDeployLimit, NoDeployCount};
+void NoPirateEntry() {}
+const stcBattleEntryHooks kDefaultEntryHooks = {NoDeployLimit, NoDeployCount, NoPirateEntry};
 const stcBattleEntryHooks* g_EntryHooks = &kDefaultEntryHooks;
 
 // Fields of the current map record that the battle entry reads (offsets of
@@ -253,6 +254,7 @@ void gResetBattleOnEntry() {
         w.autoEndTurn = 0;
         w.g_ChrHeaderMode = 1;
         w.g_ChrHeaderParam = 9;
+        g_EntryHooks->mEnterPirateBattle();
     }
 }
 

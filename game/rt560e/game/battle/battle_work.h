@@ -367,6 +367,10 @@ void gResetBattleOnEntry();
 struct stcBattleEntryHooks {
     void (*mSetDeployLimit)(int16_t limit);
     void (*mCountDeployableMembers)();
+    // A pirate battle's own entry (the battle task's pirate battle): its
+    // record and result cleared, the turn limit taken from the crew. The
+    // default does nothing.
+    void (*mEnterPirateBattle)();
 };
 const stcBattleEntryHooks& gBattleEntryHooks();
 // Null puts the defaults back.

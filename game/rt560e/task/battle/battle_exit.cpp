@@ -1,4 +1,5 @@
 #include "game/rt560e/task/battle/battle_exit.h"
+#include "game/rt560e/task/field/torture_room.h"
 
 #include <algorithm>
 
@@ -278,6 +279,9 @@ void gBattleExitPhase() {
     if (gBattleTaskHooks().mEffectPopupCount() > 0 || gBattleTaskHooks().mCharaPopupCount() > 0) return;
     gEffectAnimeStopAllOff();
     gClearGameFlag(3312);
+    // The torture room's uses run from one battle to the next; only the
+    // maps of kind 6 keep them.
+    if (g_GameWork.g_MapType != 6) g_TortureUseCount = 0;
     if (ExitFlag(3437)) {
         gBattleTaskHooks().mEffectBanner(6, 0);
         gShowBattleNotice(gGetText(20001), gGetText(20245), -1, 246, -1, 180, kNoticeRed, 0);

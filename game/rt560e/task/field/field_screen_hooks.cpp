@@ -17,8 +17,8 @@ int32_t ScreenFirstChara() { return 0; }
 void ScreenNoTrophy(int32_t) {}
 void ScreenNoAuto(int32_t, int32_t, int32_t, const int32_t*, const char*) {}
 
-// Stand-in until the character lists are built: the decide button picks
-// the list's current guest, the cancel button cancels.
+// Without the PC layer's list: the decide button picks the current guest,
+// the cancel button cancels.
 int32_t ScreenGuestPicker() {
     if (gIsButtonPressed(g_DecideButton, 0) == 2) return 1;
     if (gIsButtonPressed(g_CancelButton, 0) == 2) return -1;

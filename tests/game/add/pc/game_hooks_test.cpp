@@ -18,6 +18,8 @@
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/add/pc/option_menu.h"
+#include "game/add/pc/chara_lists.h"
+#include "game/rt560e/task/field/field_screen_hooks.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
@@ -124,6 +126,14 @@ TEST(GameHooks, TheStartUpGivesTheBattleItsOptionsScreen) {
     EXPECT_EQ(gBattleTaskHooks().mOptionMenu, &gOptionMenu);
     gRemoveGameHooks();
     EXPECT_EQ(gBattleTaskHooks().mOptionMenu, closesAtOnce);
+}
+
+// The torture room picks its guest from the program's guest list.
+TEST(GameHooks, TheStartUpGivesTheTortureRoomTheGuestList) {
+    gInstallGameHooks();
+    EXPECT_EQ(gFieldScreenHooks().mGuestListPicker, &gGuestListPicker);
+    gRemoveGameHooks();
+    EXPECT_NE(gFieldScreenHooks().mGuestListPicker, &gGuestListPicker);
 }
 
 // The station unit's depth follows the terrain rule of every figure on the

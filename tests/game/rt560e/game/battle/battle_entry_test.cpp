@@ -65,7 +65,8 @@ void ObserveCount() {
     g_EntryCalls.push_back("count");
     g_AtCount = Take();
 }
-const stcBattleEntryHooks kObserver = {ObserveLimit, ObserveCount};
+void ObservePirateEntry() { g_EntryCalls.push_back("pirate"); }
+const stcBattleEntryHooks kObserver = {ObserveLimit, ObserveCount, ObservePirateEntry};
 
 class BattleEntryTest : public testing::Test {
 protected:
@@ -299,7 +300,7 @@ TEST_F(BattleEntryTest, TheStepsRunInOrder) {
     gAddSupportedChara(&g_GameWork.roster[0]);
     g_GameWork.g_MapType = 1;
     gResetBattleOnEntry();
-    ASSERT_EQ(g_EntryCalls, (std::vector<std::string>{"limit 10", "count"}));
+    ASSERT_EQ(g_EntryCalls, (std::vector<std::string>{"limit 10", "count", "pirate"}));
     for (const Snapshot& s : {g_AtLimit, g_AtCount}) {
         EXPECT_EQ(s.gaugeLevel, 3);
         EXPECT_EQ(s.rosterByte, 0);

@@ -39,6 +39,7 @@
 #include "tests/fixtures/own_display.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
@@ -54,27 +55,6 @@ Rgb ToRgb(uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF)
 
 uint32_t TextLanguage() { return 0; }
 
-// The text core over the presentation layer's bitmap font: every character
-// a 14-wide cell.
-class OneGlyphFont : public clsTextFont {
-public:
-    explicit OneGlyphFont(const clsFont_ffm* font) : font(font) {}
-    int32_t mClassifyChar(uint8_t) const override { return 1; }
-    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
-    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
-    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t w, int32_t h,
-                    int32_t layer) const override {
-        const stcTovColour c = {colour[0], colour[1], colour[2], colour[3]};
-        font->mDrawGlyph(code, x, y, static_cast<int32_t>(depth), c, w, h, layer);
-    }
-    int32_t mGetAdvance(uint32_t) const override { return 14; }
-    int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
-
-private:
-    const clsFont_ffm* font;
-};
 
 class CommandGpu : public tisk_test::PresentationGpuTest {
 protected:
@@ -116,18 +96,7 @@ protected:
     }
 
     clsTovTexture* image(int w, int h, const std::vector<uint32_t>& argb) {
-        std::vector<uint8_t> bytes;
-        for (uint32_t c : argb) bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
-        Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), uint32_t(w), uint32_t(h),
-                                                                  uint32_t(bytes.size()), Zant::Gra::kTexFormatB8G8R8A8,
-                                                                  0, "CommandGpu", 0, false, false);
-        EXPECT_TRUE(engine);
-        textures.push_back(std::make_unique<clsTovTexture>());
-        clsTovTexture* texture = textures.back().get();
-        texture->mAppendFrame(engine.get());
-        texture->mWidth = w;
-        texture->mHeight = h;
-        return texture;
+        return battlegpu::MakeImage(textures, w, h, argb, "CommandGpu");
     }
 
     // Texture 9: the frame sheet, its centre 8 x 8 blue, the rest red.
@@ -161,7 +130,7 @@ protected:
         font->mLoadGlyphPage(0, 0);
         font->mSetPageLayout(32, 1);
         font->mReleaseArchive(0);
-        glyphFont = std::make_unique<OneGlyphFont>(font.get());
+        glyphFont = std::make_unique<battlegpu::OneGlyphFont>(font.get());
         gSetTextFont(glyphFont.get());
     }
 
@@ -205,7 +174,7 @@ protected:
     bool started = false;
     static inline clsTovTexture* g_Textures[64] = {};
     std::unique_ptr<clsFont_ffm> font = std::make_unique<clsFont_ffm>();
-    std::unique_ptr<OneGlyphFont> glyphFont;
+    std::unique_ptr<battlegpu::OneGlyphFont> glyphFont;
     std::vector<std::unique_ptr<clsTovTexture>> textures;
     std::vector<stcTextureInfo> parts;
     std::vector<uint8_t> textBytes;

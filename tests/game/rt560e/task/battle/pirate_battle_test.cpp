@@ -14,6 +14,7 @@
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
@@ -99,6 +100,30 @@ TEST_F(PirateBattle, TheGameStartUpRoutesDefeatsAndTheEndTestToThePirateBattle) 
     gInstallGameHooks();
     EXPECT_EQ(gActionApplyHooks().mContestScore, &gScorePirateDefeat);
     EXPECT_EQ(g_PirateScoreBehindHook, &gIsTeam2Ahead);
+    gRemoveGameHooks();
+}
+
+// The battle entry of a requested pirate battle clears the record and the
+// result and takes the turn limit from the crew of side 0.
+TEST_F(PirateBattle, TheEntryOfAPirateBattleStartsItsRecordsAndItsTurnLimit) {
+    gInstallGameHooks();
+    gSetPirateWon(1);
+    gSetGameFlag(3437);
+    Unit(0, 2, 0, 1, 1);
+    gScorePirateDefeat(&g_BattleUnits[0], &Unit(1, 1, 1, 6, 1));
+    ASSERT_EQ(gGetTeamScore(2), 2);
+    g_FloorPirateCrewB.mTurnValue = 6;
+    gSetGameFlag(3439);
+    gResetBattleOnEntry();
+    EXPECT_EQ(gGetPirateResult()->mWon, 0);
+    EXPECT_EQ(gGetTeamScore(2), 0);
+    EXPECT_EQ(g_GameWork.g_MapType, 3);
+    ASSERT_EQ(g_GameWork.battleTurn, 1);
+    EXPECT_EQ(gGetTurnsLeft(), 7) << "the crew's turn value 6, plus one";
+    gClearChrHeader();
+    g_FloorPirateCrewB.mTurnValue = 0;
+    g_GameWork.g_MapType = 0;
+    g_GameWork.battleTurn = 0;
     gRemoveGameHooks();
 }
 

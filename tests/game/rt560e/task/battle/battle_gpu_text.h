@@ -1,0 +1,57 @@
+#pragma once
+// What the battle task's drawn tests share: the text core over the
+// presentation layer's bitmap font (every character a 14-wide cell) and
+// textures made from plain ARGB pixels.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rt560e/system/text_core.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/utility/font/font_ffm.h"
+#include "gra/gra_tex.h"
+#include "gra/gra_tex_format.h"
+
+namespace battlegpu {
+
+class OneGlyphFont : public clsTextFont {
+public:
+    explicit OneGlyphFont(const clsFont_ffm* font) : font(font) {}
+    int32_t mClassifyChar(uint8_t) const override { return 1; }
+    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
+    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
+    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
+    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t w, int32_t h,
+                    int32_t layer) const override {
+        const stcTovColour c = {colour[0], colour[1], colour[2], colour[3]};
+        font->mDrawGlyph(code, x, y, static_cast<int32_t>(depth), c, w, h, layer);
+    }
+    int32_t mGetAdvance(uint32_t) const override { return 14; }
+    int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
+
+private:
+    const clsFont_ffm* font;
+};
+
+// A w x h texture of the pixels (ARGB, row by row), kept in `store`.
+inline clsTovTexture* MakeImage(std::vector<std::unique_ptr<clsTovTexture>>& store, int w, int h,
+                                const std::vector<uint32_t>& argb, const char* name) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t c : argb) bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
+    Zant::Gra::CGraTexPtr engine =
+        g_GraTexMgr->createTexture(bytes.data(), uint32_t(w), uint32_t(h), uint32_t(bytes.size()),
+                                   Zant::Gra::kTexFormatB8G8R8A8, 0, name, 0, false, false);
+    EXPECT_TRUE(engine);
+    store.push_back(std::make_unique<clsTovTexture>());
+    clsTovTexture* texture = store.back().get();
+    texture->mAppendFrame(engine.get());
+    texture->mWidth = w;
+    texture->mHeight = h;
+    return texture;
+}
+
+}  // namespace battlegpu
