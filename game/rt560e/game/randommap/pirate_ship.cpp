@@ -65,7 +65,14 @@ float ReadF32(const uint8_t* p) {
     return f;
 }
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-int32_t Trunc(float v) { return static_cast<int32_t>(v); }
+// Whole world units of a position read from a pack; a value no map reaches
+// (or not a number) is held at +-1,000,000, so that sums stay in range and
+// the stamping refuses the block.
+int32_t Trunc(float v) {
+    constexpr float kFar = 1000000.0f;
+    if (v > -kFar && v < kFar) return static_cast<int32_t>(v);
+    return v > 0.0f ? 1000000 : (v < 0.0f ? -1000000 : 0);
+}
 
 void ResetModel(C_TovModel& model) {
     tovReleaseModelInstances(&model);
