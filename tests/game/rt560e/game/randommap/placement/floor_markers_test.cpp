@@ -50,14 +50,22 @@ TEST_F(FloorMarkers, AnOrdinaryFloorPutsTheMarkerAndTheKind11GimmickWithinReach)
 }
 
 TEST_F(FloorMarkers, ARingPutsTheGimmickExactlyRingCellsAwayAndIsUsedUp) {
-    g_HexMap.mRingDistance = 5;
-    g_MapGimmicks.mFloorRequests[0] = 1;
-    stcFloorPlaceTry t;
-    ASSERT_EQ(gPlaceFloorStartMarker(&t), 1);
-    // The ring puts the marker near an edge of the inner area.
-    const Cell s = StartCell();
-    EXPECT_TRUE(s.x <= 26 || s.x >= 43 || s.z <= 26 || s.z >= 43) << s.x << "," << s.z;
-    ASSERT_EQ(gPlaceFloorExtraGimmick(&t), 1);
+    // As the floor command does: up to 16 tries of the marker and gimmicks
+    // (a drawn ring cell may be blocked, which fails its try).
+    bool placed = false;
+    Cell s{};
+    for (int32_t n = 0; n < 16 && !placed; ++n) {
+        g_MapGimmicks.mClear();
+        g_HexMap.mRingDistance = 5;
+        g_MapGimmicks.mFloorRequests[0] = 1;
+        stcFloorPlaceTry t;
+        ASSERT_EQ(gPlaceFloorStartMarker(&t), 1);
+        // The ring puts the marker near an edge of the inner area.
+        s = StartCell();
+        EXPECT_TRUE(s.x <= 26 || s.x >= 43 || s.z <= 26 || s.z >= 43) << s.x << "," << s.z;
+        placed = gPlaceFloorExtraGimmick(&t) == 1;
+    }
+    ASSERT_TRUE(placed);
     EXPECT_EQ(Manhattan(s, CellOf(g_MapGimmicks.mKind11)), 5);
     EXPECT_EQ(g_HexMap.mRingDistance, 0);
 }
