@@ -41,6 +41,7 @@
 #include "tests/fixtures/own_display.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/add/pc/pc_glyph_font.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
@@ -124,15 +125,7 @@ protected:
     void buildFont() {
         const std::vector<uint32_t> codes = {fixtures::GlyphCode(U'A')};
         const std::vector<uint32_t> colours(16, kGlyph & 0xFFFFFF);
-        const std::vector<uint8_t> page = fixtures::MakeCellGlyphPage(32, 32, 1, colours);
-        fixtures::WriteFileBytes(folder.path() / "font.dat",
-                                 fixtures::MakeFontArchive(fixtures::MakeFfmTable(32, 32, codes), {page}));
-        clsFileArchivePtr archive = g_FileRegistry->mGetTovArchive("font.dat");
-        ASSERT_TRUE(archive);
-        font->mLoad(0, archive);
-        font->mLoadGlyphPage(0, 0);
-        font->mSetPageLayout(32, 1);
-        font->mReleaseArchive(0);
+        pc_test::LoadCellFont(folder.path(), font.get(), codes, colours);
         glyphFont = std::make_unique<battlegpu::OneGlyphFont>(font.get());
         gSetTextFont(glyphFont.get());
     }
