@@ -19,6 +19,8 @@
 #include "tests/fixtures/anm_writer.h"
 #include "tests/gra/gra_fixture.h"
 
+namespace anm_gpu_test {
+
 namespace {
 
 using fixtures::AnmKeyDesc;
@@ -163,3 +165,5 @@ TEST_F(AnmGpuTest, TheHigherPriorityIsDrawnOverTheLower) {
 }
 
 }  // namespace
+
+}  // namespace anm_gpu_test

@@ -22,6 +22,8 @@
 #include "tests/fixtures/moji_font_writer.h"
 #include "tests/gra/gra_fixture.h"
 
+namespace anm_scene_test {
+
 namespace {
 
 using Matrix = std::array<std::array<float, 4>, 4>;
@@ -206,3 +208,5 @@ TEST_F(AnmSceneTest, TheDebugTextReadsFontBinAndMakesItsTarget) {
 }
 
 }  // namespace
+
+}  // namespace anm_scene_test

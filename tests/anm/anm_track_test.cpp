@@ -7,6 +7,8 @@
 
 #include "tests/anm/anm_test_util.h"
 
+namespace anm_track_test {
+
 namespace {
 
 using anmtest::AnmTest;
@@ -263,3 +265,5 @@ TEST_F(ChildTest, SkipToHoldMovesPastTheNextHoldKey) {
 }
 
 }  // namespace
+
+}  // namespace anm_track_test

@@ -10,6 +10,8 @@
 #include "tests/fixtures/environment.h"
 #include "tests/fixtures/wait.h"
 
+namespace time_test {
+
 namespace os = platform::os;
 
 namespace {
@@ -164,3 +166,5 @@ TEST(VirtualVBlank, StopWithoutStartReturns) {
     EXPECT_TRUE(fixtures::WaitUntil([&] { return Zant::Core::GetVirtualVBlankTickCount() > ticksBefore; }));
     StopVirtualVBlank();
 }
+
+}  // namespace time_test

@@ -9,6 +9,8 @@
 #include "tests/file/cmp_test_util.h"
 #include "tests/fixtures/cmp_fixtures.h"
 
+namespace cmp_format_test {
+
 namespace {
 
 using namespace Zant::Core;
@@ -386,3 +388,5 @@ TEST(CmpLz4Library, WithoutItLz4LayersAreNeitherWrittenNorRead) {
 }
 
 }  // namespace
+
+}  // namespace cmp_format_test

@@ -12,6 +12,8 @@
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/pack_writer.h"
 
+namespace dsarc_test {
+
 namespace {
 
 using Zant::Core::intrusive_ptr;
@@ -354,3 +356,5 @@ TEST_F(DsarcThroughManagerTest, TheArchiveSlotsServeMemoryHandles) {
 }
 
 }  // namespace through_manager
+
+}  // namespace dsarc_test

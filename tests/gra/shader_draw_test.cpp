@@ -28,6 +28,7 @@
 #include "tests/platform/gpu/test_programs.h"
 
 namespace gra_test {
+namespace shader_draw_test {
 namespace {
 
 namespace gpu = platform::gpu;
@@ -971,4 +972,5 @@ TEST(ShaderGlobals, ThreadEndingWithABoundVertexBufferReleasesItOnce) {
 }
 
 }  // namespace
+}  // namespace shader_draw_test
 }  // namespace gra_test

@@ -6,6 +6,8 @@
 #include "platform/input/input.h"
 #include "tests/fixtures/input_backend.h"
 
+namespace keyboard_mouse_test {
+
 namespace pi = platform::input;
 using namespace Zant::Input;
 
@@ -167,3 +169,5 @@ TEST(Mouse, WithoutADeviceStaysStill) {
 }
 
 }  // namespace
+
+}  // namespace keyboard_mouse_test

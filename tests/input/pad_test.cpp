@@ -14,6 +14,8 @@
 #include "tests/fixtures/input_backend.h"
 #include "tests/fixtures/wait.h"
 
+namespace pad_test {
+
 namespace pi = platform::input;
 namespace ps = platform::steam;
 using namespace Zant::Input;
@@ -454,3 +456,5 @@ TEST(PadKinds, XInputPadsAreThoseThePlugAndPlayQueryListsWithAnXInputId) {
 }
 
 }  // namespace
+
+}  // namespace pad_test

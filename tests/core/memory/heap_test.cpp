@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace heap_test {
+
 namespace {
 
 // Built while the program's globals are initialised, in whatever order that
@@ -186,3 +188,5 @@ TEST(EngineHeapsDeathTest, BlocksStayUsableAfterTheProgramEntryEnds) {
 }
 
 }  // namespace
+
+}  // namespace heap_test

@@ -12,6 +12,8 @@
 
 #include "tests/core/memory/heap_test_region.h"
 
+namespace mspace_test {
+
 using Zant::Core::Memory::CMspace;
 
 namespace {
@@ -388,3 +390,5 @@ TEST_F(MspaceTest, DoubleFreeIsCaughtByTheDebugChecks) {
 #endif
 
 }  // namespace
+
+}  // namespace mspace_test

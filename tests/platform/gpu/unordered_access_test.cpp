@@ -10,6 +10,7 @@
 #include "tests/platform/gpu/test_programs.h"
 
 namespace gpu_test {
+namespace unordered_access_test {
 namespace {
 
 using gpu::Format;
@@ -270,4 +271,5 @@ TEST_F(UnorderedAccessTest, TableThatDisagreesOnUnorderedAccessIsFound) {
 }
 
 }  // namespace
+}  // namespace unordered_access_test
 }  // namespace gpu_test

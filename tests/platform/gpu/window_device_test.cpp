@@ -15,6 +15,7 @@
 #include "tests/platform/gpu/gpu_test_support.h"
 
 namespace gpu_test {
+namespace window_device_test {
 namespace {
 
 namespace pw = platform::window;
@@ -660,4 +661,5 @@ TEST(GpuThreadsTest, MainThreadPresentsWhileTheWindowThreadMovesAndClosesTheWind
 }
 
 }  // namespace
+}  // namespace window_device_test
 }  // namespace gpu_test

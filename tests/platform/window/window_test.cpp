@@ -7,6 +7,8 @@
 
 #include "tests/platform/window/window_thread.h"
 
+namespace window_test {
+
 namespace {
 
 namespace pw = platform::window;
@@ -312,3 +314,5 @@ TEST(Window, WindowMadeAtTheFullScreenModeSizeIsFullScreen) {
 }
 
 }  // namespace
+
+}  // namespace window_test

@@ -26,6 +26,8 @@
 #include "platform/gpu/ref.h"
 #include "tests/gra/gra_fixture.h"
 
+namespace tov_shader_gpu_test {
+
 namespace {
 
 namespace gpu = platform::gpu;
@@ -433,3 +435,5 @@ INSTANTIATE_TEST_SUITE_P(Programs, TovProgramDrawTest, testing::ValuesIn(DrawCas
                          [](const testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace tov_shader_gpu_test

@@ -39,6 +39,8 @@
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 #include "tests/gra/gra_fixture.h"
 
+namespace tov_text_gpu_test {
+
 namespace {
 
 using fixtures::GlyphCode;
@@ -401,3 +403,5 @@ TEST_F(TovTextGpu, DebugFontPrintsItsQueueAtCharacterPositions) {
 }
 
 }  // namespace
+
+}  // namespace tov_text_gpu_test
