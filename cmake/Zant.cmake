@@ -130,11 +130,12 @@ function(zant_test name)
   # Batched as the libraries are: each test file compiled alone pays some
   # seconds for GoogleTest's code before its own.
   zant_unity_build(${name} NO_UNITY ${ARG_NO_UNITY})
-  # The tests' own sources are most of the build: they are compiled at -O1
-  # with line tables only, which halves their build time and keeps file and
-  # line in every stack trace. The libraries they drive keep the build type's
-  # flags, so what is tested is what ships.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
+  # The tests' own sources are most of the build: they are compiled without
+  # optimisation and with line tables only, which takes a third less
+  # processor time than -O1 and keeps file and line in every stack trace.
+  # The libraries they drive keep the build type's flags, so what is tested
+  # is what ships.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0> $<$<CONFIG:RelWithDebInfo>:-g1>)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zant_test_support GTest::gtest GTest::gmock)
   zant_executable_defaults(${name})
   # CTest names are the test names alone: a parameter's printed value (which
