@@ -14,6 +14,7 @@
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/info_panels.h"
+#include "game/add/pc/script_system_values.h"
 #include "game/add/pc/mouse_over_cell.h"
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/field_walk_hooks.h"
@@ -56,6 +57,7 @@
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
+#include "game/rt560e/game/cursor/display_rebuild.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -127,9 +129,14 @@ stcSpawnHooks g_Spawn;
 stcBattleEntryHooks g_BattleEntry;
 // A pirate battle's entry: its record and result start empty and the turn
 // limit comes from the crew.
+// A pirate battle's entry: its record and result cleared, the raid's use
+// limit taken from the crew of side 0 (its signed part-change byte), then the
+// turn limit from the same crew.
 void EnterPirateBattle() {
     gResetPirateBattle();
     gClearPirateResult();
+    const clsPirate* crew = gGetPirateCrew(0);
+    gSetRaidCrewValue(crew != nullptr ? crew->mPartChangeTurn : 0);
     gSetPirateTurnLimit();
 }
 stcStationHooks g_StationWork;
@@ -361,12 +368,10 @@ void ForEachRosterAnime(void (*add)(uint16_t id, void* user), void* user) {
     for (int32_t i = 0; i < count; ++i) add(static_cast<uint16_t>(gGetCharaAnimeNo(&g_GameWork.roster[i])), user);
 }
 const stcAnimeRefSource kAnimeRefs = {CountMapRefs, ForEachRosterAnime};
+stcModeBankHooks g_ModeBanks;
 
 // A character's extra animation file into bank 2; none on screen task 47.
-void RequestCharaAnimeFile(const stcCharaRecord* record) {
-    if (gGetCurrentTaskId() == 47) return;
-    gRequestCharaAnimeFileNo(gGetCharaAnimeNo(record));
-}
+void RequestCharaAnimeFile(const stcCharaRecord* record) { gRequestCharaAnimation(record); }
 
 // ---- the script interpreter
 
@@ -495,6 +500,7 @@ const stcScriptServices kScriptServices = {
     .mScriptButtonToGameButton = gScriptButtonToGameButton,
     .mIsButtonHeld = IsButtonHeld,
     .mGetButtonPress = ButtonPress,
+    .mGetUpperSystemValue = gGetUpperSystemValue,
 };
 
 // ---- the message popups of the battle rules
@@ -569,6 +575,10 @@ void gInstallGameHooks() {
     gSetSystemCommandHooks(&kSystemCommandHooks);
     g_ScriptNoticeRowHook = [](const char* text) { gEffectNoticeRowAuto(0, text, 0); };
     gSetAnimeRefSource(&kAnimeRefs);
+    gSetModeBankHooks(nullptr);
+    g_ModeBanks = gModeBankHooks();
+    g_ModeBanks.mRebindScreenAnimations = gRebuildAllDisplays;
+    gSetModeBankHooks(&g_ModeBanks);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
     g_SquadDirectionInputHook = gSetDirectionInputMode;
@@ -616,6 +626,7 @@ void gInstallGameHooks() {
     g_BattleEntry.mSetDeployLimit = SetDeployLimit;
     g_BattleEntry.mCountDeployableMembers = gCountDeployableMembers;
     g_BattleEntry.mEnterPirateBattle = EnterPirateBattle;
+    g_BattleEntry.mClearGeoChainCounters = gClearGeoChainCounters;
     gSetBattleEntryHooks(&g_BattleEntry);
 
     gSetStationHooks(nullptr);
@@ -716,6 +727,7 @@ void gRemoveGameHooks() {
     gSetSystemCommandHooks(nullptr);
     gRemoveTalkHooks();
     gSetAnimeRefSource(nullptr);
+    gSetModeBankHooks(nullptr);
     gSetRolledItemNameHook(nullptr);
     g_AchievementHook = nullptr;
     g_SquadDirectionInputHook = nullptr;

@@ -7,6 +7,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/cursor/display_rebuild.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -42,11 +43,14 @@ void ResetBackground() {
     for (int32_t& image : g_Bg.mLayerImage) image = -1;
 }
 
+// The pack slots 2-5 emptied, then what still shows an animation binds it
+// again to the tables left.
 void ResetBankSlots() {
     for (int32_t slot = 2; slot <= 5; ++slot) {
         g_AnimeFileTables[slot].mUnload();
         g_AnimeFileTables[slot].mClear();
     }
+    gRebuildAllDisplays();
 }
 
 void ResetModelPools() {

@@ -39,7 +39,8 @@ int32_t RosterIndexOf(const stcCharaRecord* record) {
 void NoDeployLimit(int16_t) {}
 void NoDeployCount() {}
 void NoPirateEntry() {}
-const stcBattleEntryHooks kDefaultEntryHooks = {NoDeployLimit, NoDeployCount, NoPirateEntry};
+void NoGeoChainCounters() {}
+const stcBattleEntryHooks kDefaultEntryHooks = {NoDeployLimit, NoDeployCount, NoPirateEntry, NoGeoChainCounters};
 const stcBattleEntryHooks* g_EntryHooks = &kDefaultEntryHooks;
 
 // Fields of the current map record that the battle entry reads (offsets of
@@ -221,12 +222,16 @@ void gResetBattleOnEntry() {
         game.roster[i].battleBytes[kEntryStateByteA] = 0;
         game.roster[i].battleBytes[kEntryStateByteB] = 0;
     }
-    // 5. The battle's own counters.
+    // 5. The battle's own counters, the game work's entry counter and the
+    // throw value, and the geo panel chain's counters.
+    game.battleEntryCounter = 0;
     w.effectBusy = 0;
     w.actionPos = 0;
     w.actionCount = 0;
+    game.throwValue.mSet(0);
     w.rosterListCursor = 0;
     w.rosterListTop = 0;
+    if (g_EntryHooks->mClearGeoChainCounters != nullptr) g_EntryHooks->mClearGeoChainCounters();
     g_BattleEffectValues.entryFlag = 0;
     w.busyCountdown = 0;
     w.actionFlag = 0;

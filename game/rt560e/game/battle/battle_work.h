@@ -371,6 +371,10 @@ struct stcBattleEntryHooks {
     // record and result cleared, the turn limit taken from the crew. The
     // default does nothing.
     void (*mEnterPirateBattle)();
+    // The geo panel chain's counters (events queued, the event being
+    // processed, panels changed) cleared. The default does nothing; a table
+    // without it (null) is passed over.
+    void (*mClearGeoChainCounters)();
 };
 const stcBattleEntryHooks& gBattleEntryHooks();
 // Null puts the defaults back.

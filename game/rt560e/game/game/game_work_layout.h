@@ -61,7 +61,8 @@
     F(1505344, uint8_t, capturedSpecialUnits, )                      \
     F(1505345, uint8_t, state1505345, [7])                           \
     F(1505352, int64_t, battleMoney, )                               \
-    F(1505360, uint8_t, state1505360, [114])                         \
+    F(1505360, uint16_t, battleEntryCounter, )                       \
+    F(1505362, uint8_t, state1505362, [112])                         \
     F(1505474, uint16_t, shopItemCount, )                            \
     F(1505476, uint16_t, sharedSkillCount, )                         \
     F(1505478, int16_t, rosterCount, )                               \

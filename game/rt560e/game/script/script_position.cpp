@@ -1,5 +1,6 @@
 #include "game/rt560e/game/script/script_position.h"
 
+#include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -8,6 +9,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_actors.h"
@@ -153,8 +155,11 @@ void ShipSidePoint(int32_t side, int32_t entry, float v[4]) {
 
 // Mount point i of the ship: from the current crew in a random-floor mode,
 // else from the first crew place when the floor's pirate is the player's
-// own (200). Other pirates' mounts come from the pirate and ship tables,
-// whose mount columns are not read yet: nothing is added for them.
+// own (200). Another pirate's mounts come from its tables: its pirate.dat
+// row names a ship.dat row with six mount part ids; the ShipParts.dat row
+// of the first gives the mount column, and mount part i (when above 0) its
+// offset triple in that column. A pirate, ship or part without its row, a
+// part id of 0 or less, or a column outside the part row adds nothing.
 void ShipMountPoint(int32_t i, float v[4]) {
     const stcPirateCrewPlace* crew = nullptr;
     if (gIsRandomFloorMode()) {
@@ -162,11 +167,29 @@ void ShipMountPoint(int32_t i, float v[4]) {
     } else if (g_RandomFloorPirateId == 200) {
         crew = &g_PirateCrew0;
     }
-    if (crew == nullptr) return;
+    if (crew != nullptr) {
+        AddPoint(v, ShipSlot(g_PirateShip.mSideModel[0]));
+        v[0] += static_cast<float>(crew->mMount[i][0]);
+        v[1] += static_cast<float>(crew->mMount[i][1]);
+        v[2] += static_cast<float>(crew->mMount[i][2]);
+        return;
+    }
+    const uint8_t* pirate = gFindPirateDatRow(g_RandomFloorPirateId);
+    if (pirate == nullptr) return;
+    const uint8_t* ship = gFindShipDatRow(pirate[kPirateRowShipId]);
+    if (ship == nullptr) return;
+    auto partId = [ship](int32_t k) {
+        return static_cast<int16_t>(Zant::Core::ReadU16(ship + kShipRowPartIds + 2 * static_cast<size_t>(k)));
+    };
+    const uint8_t* first = gFindShipPartsRow(partId(0));
+    if (first == nullptr || partId(i) <= 0) return;
+    const int32_t column = static_cast<int16_t>(Zant::Core::ReadU16(first + kShipPartRowColumn));
+    int32_t offset[3];
+    if (!gShipPartTriple(gFindShipPartsRow(partId(i)), column, offset)) return;
     AddPoint(v, ShipSlot(g_PirateShip.mSideModel[0]));
-    v[0] += static_cast<float>(crew->mMount[i][0]);
-    v[1] += static_cast<float>(crew->mMount[i][1]);
-    v[2] += static_cast<float>(crew->mMount[i][2]);
+    v[0] += static_cast<float>(offset[0]);
+    v[1] += static_cast<float>(offset[1]);
+    v[2] += static_cast<float>(offset[2]);
 }
 
 // The ship's and crews' points (205-209, 230-298); false for other ids.

@@ -12,6 +12,7 @@
 
 class ChrAnmObj;
 class clsCharacter;
+class clsScriptWork;
 struct stcBattleAction;
 struct stcCharaRecord;
 struct stcItemWork;
@@ -95,6 +96,11 @@ struct stcScriptServices {
     int32_t (*mScriptButtonToGameButton)(int32_t code);
     bool (*mIsButtonHeld)(int32_t button);
     int32_t (*mGetButtonPress)(int32_t button);
+    // The system values the layers above keep (the units' weapon slot and
+    // direction codes, the camera's lens and distance, the screen fade, the
+    // event actors' loads, the text language): true with the value stored,
+    // false for an id they do not answer.
+    bool (*mGetUpperSystemValue)(clsScriptWork* work, int32_t id, int16_t* out);
 };
 
 // Null restores the empty table. The table is copied.

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_forms.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/game/script/script_work.h"
 
@@ -75,6 +79,40 @@ int32_t TargetWeaponKind(clsScriptWork* work, int32_t slot, bool other) {
     if (index < 0 || s.mGetBattleUnit == nullptr) return 0;
     const bool pass = s.mGetActionSkillId != nullptr && s.mGetActionSkillId(work->Action) == 911;
     return clsScriptWork::mGetWeaponKind(s.mGetBattleUnit(index), pass ? work->Action : nullptr, other);
+}
+
+// The split selector of a 100-id block: 0-50 the target slots (160 + o),
+// 51-96 the ids o + 50 (acting units 0-9, then battle units 111-146), 98 the
+// first target-list entry, 99 the first acting unit; 97 names the base
+// field's current unit where the block allows it, else nothing (-1).
+int32_t SplitSelector(int32_t o, bool currentUnit) {
+    if (o <= 50) return 160 + o;
+    if (o <= 96) return o + 50;
+    if (o == 97) return currentUnit ? 999 : -1;
+    return o == 98 ? 151 : 101;
+}
+
+const stcCharaRecord* SelectedRecord(clsScriptWork* work, int32_t id) {
+    return id < 0 ? nullptr : ValueRecordOf(gResolveScriptUnit(id, work));
+}
+
+// The item in the attack weapon slot (or the other slot) of the unit a
+// script unit id names, as the action strikes with it; null without one.
+const stcItemWork* UnitWeapon(clsScriptWork* work, int32_t id, bool other) {
+    const stcScriptServices& s = gScriptServices();
+    if (work->Action == nullptr || s.mGetUnitWeapon == nullptr || s.mGetObjectUnitIndex == nullptr ||
+        s.mGetBattleUnit == nullptr)
+        return nullptr;
+    const int32_t index = s.mGetObjectUnitIndex(gResolveScriptUnit(id, work));
+    if (index < 0) return nullptr;
+    const stcItemWork* item = s.mGetUnitWeapon(s.mGetBattleUnit(index), work->Action, other);
+    return item != nullptr && item->itemId != 0 ? item : nullptr;
+}
+
+// A game-work byte by its offset in the saved image.
+uint8_t GameWorkByte(size_t offset) { return reinterpret_cast<const uint8_t*>(&g_GameWork)[offset]; }
+int16_t GameWorkWord(size_t offset) {
+    return static_cast<int16_t>(Zant::Core::ReadU16(reinterpret_cast<const uint8_t*>(&g_GameWork) + offset));
 }
 
 }  // namespace
@@ -185,9 +223,64 @@ void clsScriptWork::mGetSystemValue(int32_t id, int16_t* value) {
         }
         return put(0);
     }
-    // The values of the battle flow, the camera's lens and distance, the
-    // map, the crews and the screen that are not kept yet read 0, as every
-    // other id from 60000 up does.
+    if (u == 60100) return put(script.ChoiceIndex);
+    if (u == 60303 || u == 60304) {
+        const stcItemWork* item = UnitWeapon(this, 101, u == 60304);
+        return put(item != nullptr && item->mIsCategory4Low() ? 1 : 0);
+    }
+    if (u == 60310 || u == 60311) {
+        const stcItemWork* item = UnitWeapon(this, 101, u == 60311);
+        return put(item != nullptr ? item->mGetTableFlag() : 0);
+    }
+    if (u == 60320 || u == 60321) {
+        const stcItemWork* item = UnitWeapon(this, 101, u == 60321);
+        return put(item != nullptr ? item->mGetItemId() : 0);
+    }
+    if (u == 60600) return put(GameWorkWord(1505506));
+    if (u == 60700) {
+        const int32_t distance = g_GameWork.g_CameraDistance;
+        return put(distance == 800 ? 0 : (distance == 1300 ? 1 : 2));
+    }
+    if (u >= 60800 && u <= 60899) {
+        const stcCharaRecord* record = SelectedRecord(this, SplitSelector(u - 60800, false));
+        if (record == nullptr) return put(-1);
+        if (record->merge.memberCount != 0) return put(10);
+        const uint8_t* row = record->mGetClassRow();
+        return put(row != nullptr ? row[664] : -1);
+    }
+    if (u >= 61100 && u <= 61199) {
+        const int32_t o = u - 61100;
+        const stcCharaRecord* record = SelectedRecord(this, o == 99 ? 151 : 160 + o);
+        return put(record != nullptr && record->equip[0].itemId != 0 && record->equip[0].kind == 6 ? 1 : 0);
+    }
+    if (u == 61500) return put(g_GameWork.currentMap.mapId);
+    if (u == 61560) return put(g_GameWork.currentMap.value48);
+    if (u >= 61800 && u <= 61899) {
+        const stcCharaRecord* record = SelectedRecord(this, SplitSelector(u - 61800, false));
+        if (record == nullptr) return put(0);
+        return put(gIsClassInUnlockTable(record->classId) ? record->classId : 10 * record->classFamily);
+    }
+    if (u >= 62100 && u <= 62199) {
+        const stcCharaRecord* record = SelectedRecord(this, SplitSelector(u - 62100, false));
+        if (record == nullptr) return put(0);
+        if (record->classId == 430) return put(50);
+        if (record->classId == 420) return put(2120);
+        const uint8_t* row = record->mGetClassRow();
+        return put(row != nullptr ? Zant::Core::ReadU16(row + 406) : 0);
+    }
+    if (u == 62700) {
+        const stcItemWork* item = UnitWeapon(this, 101, false);
+        return put(item != nullptr ? reinterpret_cast<const uint8_t*>(item)[210] : -1);
+    }
+    if (u == 62800) {
+        if (gCheckGameFlag(1380) != 0 || gCheckGameFlag(1300) != 0) return put(0);
+        return put((g_GameWork.currentMap.mapId / 10) % 10);
+    }
+    if (u == 64800) return put(GameWorkByte(1505520));
+    if (u == 64802) return put(GameWorkByte(1505519) == 2 ? 1 : 0);
+    if (s.mGetUpperSystemValue != nullptr && s.mGetUpperSystemValue(this, u, value)) return;
+    // The values of the battle flow, the unit placement list and the crews
+    // that are not kept yet read 0, as every other id from 60000 up does.
     if (u >= 60000) return put(0);
 }
 

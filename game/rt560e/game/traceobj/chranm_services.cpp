@@ -4,11 +4,15 @@
 
 #include "anm/anm_file.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "game/rt560e/system/task.h"
 
 stcPoolModel g_PoolModels[kPoolModelCount];
 stcChrAnmGameState g_ChrAnmGameState = {};
+
+void gSetDirectionVariantSwitch(int32_t value) { g_ChrAnmGameState.mStagger = static_cast<uint8_t>(value & 0xFF); }
 
 int32_t gRequestBankAnime(int32_t bank, int32_t animId) {
     stcAnimeTableBank* b = gGetAnimeTableBank(bank);
@@ -39,6 +43,17 @@ void gRequestCharaAnimeFileNo(int32_t animeNo) {
     clsFileBasePtr archive = gGetMainArchive();
     if (!archive || archive->mGetSize(name) <= 0) return;
     if (stcAnimeTableBank* b = gGetAnimeTableBank(2)) b->mRequest(static_cast<uint16_t>(animeNo), 1, 0);
+}
+
+void gRequestCharaAnimation(const stcCharaRecord* record) {
+    if (record == nullptr || gGetCurrentTaskId() == 47) return;
+    gRequestCharaAnimeFileNo(gGetCharaAnimeNo(record));
+}
+
+void gRequestRosterAnimations() {
+    const int32_t count = g_GameWork.rosterCount < 0 ? 0 : (g_GameWork.rosterCount > 64 ? 64 : g_GameWork.rosterCount);
+    for (int32_t i = 0; i < count; ++i) gRequestCharaAnimation(&g_GameWork.roster[i]);
+    if (stcAnimeTableBank* bank = gGetAnimeTableBank(2)) bank->mWait();
 }
 
 stcPoolModel* gCreatePoolModel(int32_t kind, int32_t number) {

@@ -11,6 +11,7 @@
 
 class clsAnimPlayManager;
 struct stcModelSlot;
+struct stcCharaRecord;
 
 // One model of the pool as a figure drives it.
 struct stcPoolModel {
@@ -45,6 +46,11 @@ void gRequestBankAnimeAndWait(int32_t bank, int32_t animId);
 // The character's extra animation file "anm<number>.lzs" in bank 2, when the
 // main archive holds it.
 void gRequestCharaAnimeFileNo(int32_t animeNo);
+// A character's animation file by its animation number, unless the current
+// screen task is 47; and the same for every roster character, then waits
+// until bank 2 has finished loading.
+void gRequestCharaAnimation(const stcCharaRecord* record);
+void gRequestRosterAnimations();
 
 // The model pool: kind 1 by model number, other kinds by kind and number;
 // null when the pool has none free.
@@ -66,3 +72,8 @@ struct stcChrAnmGameState {
     uint8_t mStagger;
 };
 extern stcChrAnmGameState g_ChrAnmGameState;
+// The direction variant switch that a game system call sets: its low byte
+// becomes the stagger switch (g_ChrAnmGameState.mStagger), so while it is
+// not 0 the direction each unit resolves also offsets its animation frame
+// by the unit's index.
+void gSetDirectionVariantSwitch(int32_t value);

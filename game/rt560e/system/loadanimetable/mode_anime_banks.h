@@ -26,8 +26,9 @@ void gForgetModeBank();
 // What the bank switch asks of the screens above the system layer.
 struct stcModeBankHooks {
     // Re-binds the animations of the objects on screen (the cursors, the
-    // 162 battle units and the 96 map objects) to the tables just loaded.
-    // Stand-in until the display objects' re-binding is built: nothing.
+    // 162 battle units and the event actors) to the tables just loaded.
+    // Installed by the game's start-up (gRebuildAllDisplays); the default
+    // does nothing.
     void (*mRebindScreenAnimations)();
     // Restarts the base field objects' animations. Stand-in until the base
     // field objects' restart is built: nothing.

@@ -43,6 +43,7 @@
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/random_layout.h"
+#include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
@@ -622,6 +623,7 @@ void gPlaceChrEntry(const uint8_t* entry, uint32_t size) {
             unit.mPlacement.pileLevel = static_cast<uint8_t>(gCountUnitsInCell(unit.mCellX, unit.mCellZ, unit.mUnitIndex));
     }
     gRecountAnimeRefsRoster();
+    if (count != 0) gRequestRosterAnimations();
 
     g_HexMap.mClearPlacementTables();
     static const char* const kReserve[] = {"chr2", "chr3", "chr4", "chr5"};
@@ -828,6 +830,7 @@ void gPlaceEditedMapUnits(const stcEditedMap* r) {
         unit.mPlacement.pileLevel = static_cast<uint8_t>(gCountUnitsInCell(unit.mCellX, unit.mCellZ, unit.mUnitIndex));
     }
     gRecountAnimeRefsRoster();
+    gRequestRosterAnimations();
     gBuildCellHeightGrid(false);
     gBuildCellHeightGrid(true);
     gRebuildCellOccupancy();

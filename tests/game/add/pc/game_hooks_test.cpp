@@ -23,6 +23,7 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/unit_class_state.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
@@ -33,6 +34,8 @@
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
 #include "game/rt560e/task/battle/turn_flow.h"
+#include "game/rt560e/game/cursor/display_rebuild.h"
+#include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 
@@ -62,6 +65,28 @@ TEST(GameHooks, TheStartUpInstallsTheCharacterRecalculation) {
 // over its text.
 // The passives that read the turn's parity count the battle's turns, and
 // the turn flow's reinforcements reach the random floors' points.
+TEST(GameHooks, TheStartUpRebindsTheDisplaysWhenAModeBankIsSwapped) {
+    gInstallGameHooks();
+    EXPECT_EQ(gModeBankHooks().mRebindScreenAnimations, &gRebuildAllDisplays);
+    gRemoveGameHooks();
+    EXPECT_NE(gModeBankHooks().mRebindScreenAnimations, &gRebuildAllDisplays);
+}
+
+TEST(GameHooks, TheBattleEntryClearsTheGeoChainCounters) {
+    gInstallGameHooks();
+    g_GeoEventCount = 4;
+    g_GeoEventPos = 2;
+    g_GeoPanelsChanged = 300;
+    g_GeoBlockMode = 1;
+    gResetBattleOnEntry();
+    EXPECT_EQ(g_GeoEventCount, 0);
+    EXPECT_EQ(g_GeoEventPos, 0);
+    EXPECT_EQ(g_GeoPanelsChanged, 0);
+    EXPECT_EQ(g_GeoBlockMode, 1) << "the mode is the map's";
+    g_GeoBlockMode = 0;
+    gRemoveGameHooks();
+}
+
 TEST(GameHooks, TheStartUpGivesTheTurnCountAndTheFloorReinforcements) {
     gInstallGameHooks();
     g_GameWork.battleTurn = 7;

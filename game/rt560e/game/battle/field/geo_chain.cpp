@@ -39,6 +39,12 @@ int32_t g_GeoPanelCellPos = 0;
 int32_t g_GeoPanelsChanged = 0;
 uint32_t g_GeoChainCount = 0;
 
+void gClearGeoChainCounters() {
+    g_GeoEventCount = 0;
+    g_GeoEventPos = 0;
+    g_GeoPanelsChanged = 0;
+}
+
 const float kGeoPaintColours[8][3] = {
     {1.0f, 0.22f, 0.31f}, {0.53f, 1.0f, 0.03f}, {0.22f, 0.375f, 1.0f}, {1.0f, 0.78f, 0.156f},
     {1.0f, 0.25f, 1.0f},  {0.25f, 1.0f, 1.0f},  {1.0f, 1.0f, 1.0f},    {1.0f, 1.0f, 1.0f},

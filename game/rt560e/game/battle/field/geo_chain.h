@@ -62,6 +62,8 @@ extern const float kGeoPaintColours[8][3];
 
 // One frame of the chain; 1 when every queued event has been processed.
 int32_t gGeoPanelChainStep();
+// At battle entry: no event queued or in process, no panel changed.
+void gClearGeoChainCounters();
 // The defeat handling of a geo symbol (the unit application's cell effect):
 // in block mode the break is counted and its cell becomes the geo origin;
 // in panel mode an event is queued for a symbol that broke on a panel of

@@ -77,6 +77,13 @@ clsCharacter* gTakeFreeBattleUnitFromEnd() {
     return i >= 0 ? &g_BattleUnits[i] : nullptr;
 }
 
+bool gIsAnyUnitCounting() {
+    for (const clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive() && (unit.mMotionTimer > 0 || unit.mDelayedTimer > 0)) return true;
+    }
+    return false;
+}
+
 bool gIsAnyUnitRising() {
     for (const clsCharacter& unit : g_BattleUnits) {
         if (unit.mIsActive() && unit.mVel[1] > 0.0f) return true;
@@ -109,6 +116,14 @@ bool gIsCellFreeForUnit(int32_t cx, int32_t cz) {
         if (x == cx && z == cz) return false;
     }
     return true;
+}
+
+void gSyncUnitRosterLinks() {
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (!unit.mIsActive() || unit.mRecord == nullptr || unit.mRecordIndex == -1) continue;
+        unit.mRecord->tempSlot = unit.mRecord->byte4448;
+        unit.mRecordIndex = static_cast<int16_t>(unit.mRecord->byte4448);
+    }
 }
 
 void gRefreshEventActorMotions() {

@@ -32,9 +32,11 @@ clsCharacter* gFindUnitByClassId(int32_t classId, int32_t team);
 clsCharacter* gTakeFreeBattleUnit();
 int32_t gGetFreeBattleUnitIndex();
 clsCharacter* gTakeFreeBattleUnitFromEnd();
-// Busy tests of the battle flow: an active unit still rising (a positive
+// Busy tests of the battle flow: an active unit still counting down one of
+// its two motion timers (the timed motion and the delayed motion), still rising (a positive
 // vertical speed) or still moving (move frames left), an active event actor
 // still loading its body or weapon animation.
+bool gIsAnyUnitCounting();
 bool gIsAnyUnitRising();
 bool gIsAnyUnitMoving();
 bool gIsAnyEventActorAnimLoading();
@@ -42,6 +44,10 @@ bool gIsAnyEventActorAnimLoading();
 // 0, a unit may stand there, and no unit in use other than an object unit
 // stands on it.
 bool gIsCellFreeForUnit(int32_t cx, int32_t cz);
+// After the roster was reordered: every unit in use that has a record and a
+// roster link (not -1) takes its record's roster-index byte as its link, and
+// the record's second roster-index byte (the slot byte) takes it too.
+void gSyncUnitRosterLinks();
 // After the camera turned: every active event actor (ids 1000-1095), or
 // every active battle unit, refreshes its motion for the game camera.
 void gRefreshEventActorMotions();

@@ -289,9 +289,16 @@ Script::clsEffectObj* gGetEffectObject(int32_t id) {
     return static_cast<uint32_t>(id) < static_cast<uint32_t>(kEffectObjectCount) ? &g_EffectObjects[id] : nullptr;
 }
 
-Script::clsEffectObj* gSelectEffectObject(int32_t id) {
+Script::clsEffectObj* clsScriptEffectIterator::mFirst(int32_t id) {
     Script::clsEffectObj* object = gGetEffectObject(id);
-    return object != nullptr && object->Active ? object : nullptr;
+    if (object == nullptr || !object->Active) return mEnd();
+    mObject = object;
+    return mObject;
+}
+
+Script::clsEffectObj* gSelectEffectObject(int32_t id) {
+    clsScriptEffectIterator it;
+    return it.mFirst(id);
 }
 
 void gUpdateEffectObjects() {

@@ -93,7 +93,26 @@ extern Script::clsEffectObj g_EffectObjects[kEffectObjectCount];
 
 // Object id (0-127), null for any other value.
 Script::clsEffectObj* gGetEffectObject(int32_t id);
-// The objects an effect command selects: the object when it is active.
+// The loop the effect and effect-object commands run over the objects an
+// id operand names. An id names at most one: mFirst yields the object of
+// that id when it exists and has an effect (is active), else the loop ends
+// at once; mNext always ends it. An ended iterator yields null.
+class clsScriptEffectIterator {
+public:
+    Script::clsEffectObj* mFirst(int32_t id);
+    Script::clsEffectObj* mNext() { return mEnd(); }
+    Script::clsEffectObj* mCurrent() const { return mObject; }
+    // The ended iterator.
+    Script::clsEffectObj* mEnd() {
+        mReset();
+        return nullptr;
+    }
+    void mReset() { mObject = nullptr; }
+
+private:
+    Script::clsEffectObj* mObject = nullptr;
+};
+// The objects an effect command selects: the first step of the loop.
 Script::clsEffectObj* gSelectEffectObject(int32_t id);
 // The game frame's step: every active object's update, in id order.
 void gUpdateEffectObjects();

@@ -26,6 +26,7 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/gamefuncs/magic_lists.h"
+#include "game/rt560e/game/traceobj/chranm_services.h"
 #include "anm/anm_play.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
@@ -655,6 +656,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 29: CursorSlot(argument); break;
         case 30: gSetFieldMode(10); break;
         case 32: g_Bg.mEnabled = argument != 0 ? 1 : 0; break;
+        case 33: gSetDirectionVariantSwitch(static_cast<int32_t>(argument)); break;
         case 34:
             for (clsCharacter& unit : g_BattleUnits) {
                 if (!unit.mIsActive() || unit.mDisplayKind != 1) continue;

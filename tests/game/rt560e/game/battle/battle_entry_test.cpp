@@ -66,7 +66,7 @@ void ObserveCount() {
     g_AtCount = Take();
 }
 void ObservePirateEntry() { g_EntryCalls.push_back("pirate"); }
-const stcBattleEntryHooks kObserver = {ObserveLimit, ObserveCount, ObservePirateEntry};
+const stcBattleEntryHooks kObserver = {ObserveLimit, ObserveCount, ObservePirateEntry, nullptr};
 
 class BattleEntryTest : public testing::Test {
 protected:
@@ -142,6 +142,32 @@ TEST_F(BattleEntryTest, TheTurnStartsAtOneAndTheBattleCountersAtZero) {
                   reinterpret_cast<const uint8_t*>(&game),
               3276348);
     game.words3276226[kEntryGameWorkWord - 1] = 0;
+}
+
+TEST_F(BattleEntryTest, TheEntryCounterTheThrowValueAndTheGeoChainCountersAreCleared) {
+    stcGameWork& game = g_GameWork;
+    game.battleEntryCounter = 0x1234;
+    game.state1505362[0] = 9;
+    game.throwValue.mSet(0xA1B2C3D4u);
+    game.unlockByte = 3;
+    static int32_t geoClears = 0;
+    geoClears = 0;
+    stcBattleEntryHooks hooks = kObserver;
+    hooks.mClearGeoChainCounters = [] { ++geoClears; };
+    gSetBattleEntryHooks(&hooks);
+    gResetBattleOnEntry();
+    EXPECT_EQ(game.battleEntryCounter, 0);
+    EXPECT_EQ(game.state1505362[0], 9) << "the bytes after it stay";
+    EXPECT_EQ(game.throwValue.mGet(), 0u);
+    EXPECT_EQ(game.unlockByte, 3) << "the byte before the throw value stays";
+    EXPECT_EQ(geoClears, 1);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&game.battleEntryCounter) - reinterpret_cast<const uint8_t*>(&game),
+              1505360);
+    gSetBattleEntryHooks(&kObserver);
+    gResetBattleOnEntry();  // a table without the geo step passes it over
+    EXPECT_EQ(geoClears, 1);
+    game.state1505362[0] = 0;
+    game.unlockByte = 0;
 }
 
 // The money entries of the rolled table tell the level they were rolled for.

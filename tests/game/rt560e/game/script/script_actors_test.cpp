@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_state.h"
@@ -18,15 +19,20 @@
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/script/script_selector.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/language_info.h"
 #include "script_harness.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/item_table_writer.h"
+#include "tests/fixtures/pirate_rows.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
@@ -369,7 +375,7 @@ TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
         {"271: crew 0's mount when its pirate is the player's", 271, [] { g_RandomFloorPirateId = 200; },
          {103, -5, 207}},
         {"271: the current crew's mount in a random floor", 271, [] { gSetGameFlag(3430); }, {151, -9, 201}},
-        {"271: another pirate's mounts are not read", 271, [] { g_RandomFloorPirateId = 7; }, {1, 1, 1}},
+        {"271: another pirate without its pirate.dat row", 271, [] { g_RandomFloorPirateId = 7; }, {1, 1, 1}},
         {"283: the second part", 283, nullptr, {301, -19, 401}},
         {"290 outside a pirate battle", 290, nullptr, {1, 1, 1}},
         {"290: the height of model 0", 290, [] { gSetGameFlag(3437); }, {397, -11, 397}},
@@ -391,6 +397,69 @@ TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
         g_ShipBattleSide = 0;
         g_RandomFloorPirateId = 0;
         gClearGameFlag(3430);
+    }
+}
+
+// Another pirate's mounts: pirate 7 sails ship 3, whose mount parts are
+// 100 (column 2), 0, 310, 320 (no row), 330 (column 45 does not exist in a
+// part row: its first part names it) and -1.
+TEST_F(ScriptShipPoints, AnotherPiratesMountsComeFromItsShipTables) {
+    fixtures::PirateCrewRowDesc pirate;
+    pirate.id = 7;
+    pirate.ship = 3;
+    fixtures::ShipDatRowDesc ship;
+    ship.key = 3;
+    ship.parts = {100, 0, 310, 320, 330, 0xFFFF};
+    game_test::BoundTable pirates(&g_PirateDat, fixtures::MakePlainMember({fixtures::PirateCrewRow(pirate)}));
+    game_test::BoundTable ships(&g_ShipDat, fixtures::MakePlainMember({fixtures::ShipDatRow(ship)}));
+    game_test::BoundTable parts(&g_ShipPartsData,
+                                fixtures::MakeShipPartTable({fixtures::ShipPartRow(100).mountSet(2).position(2, 4, 5, 6),
+                                                             fixtures::ShipPartRow(310).position(2, -7, 8, 9).position(0, 1, 1, 1),
+                                                             fixtures::ShipPartRow(330).mountSet(45).position(2, 3, 3, 3)}));
+    const struct {
+        int32_t pirateId;
+        int32_t id;
+        float expected[3];  // for the offset (1, 1, 1), from model 0 at (100, -10, 200)
+    } rows[] = {
+        {7, 270, {105, -4, 207}},  // the first part's own triple in its column
+        {7, 271, {1, 1, 1}},       // part id 0
+        {7, 272, {94, -1, 210}},   // column 2 of part 310, not column 0
+        {7, 273, {1, 1, 1}},       // part 320 has no row
+        {7, 274, {104, -6, 204}},  // column 2 of part 330 although its own column is 45
+        {7, 275, {1, 1, 1}},       // part id -1
+        {8, 270, {1, 1, 1}},       // pirate 8 has no row
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "pirate " << r.pirateId << " id " << r.id);
+        g_RandomFloorPirateId = r.pirateId;
+        float v[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+        EXPECT_EQ(gResolveScriptPosition(Work(nullptr), r.id, v), nullptr);
+        EXPECT_FLOAT_EQ(v[0], r.expected[0]);
+        EXPECT_FLOAT_EQ(v[1], r.expected[1]);
+        EXPECT_FLOAT_EQ(v[2], r.expected[2]);
+    }
+}
+
+// A ship whose first mount part names a column outside the 45 of a part
+// row (0-44) adds nothing for any mount.
+TEST_F(ScriptShipPoints, AMountColumnOutsideThePartRowAddsNothing) {
+    fixtures::PirateCrewRowDesc pirate;
+    pirate.id = 7;
+    pirate.ship = 3;
+    fixtures::ShipDatRowDesc ship;
+    ship.key = 3;
+    ship.parts = {100, 100, 0, 0, 0, 0};
+    game_test::BoundTable pirates(&g_PirateDat, fixtures::MakePlainMember({fixtures::PirateCrewRow(pirate)}));
+    game_test::BoundTable ships(&g_ShipDat, fixtures::MakePlainMember({fixtures::ShipDatRow(ship)}));
+    for (int16_t column : {int16_t{45}, int16_t{-1}, int16_t{44}}) {
+        SCOPED_TRACE(column);
+        game_test::BoundTable parts(&g_ShipPartsData,
+                                    fixtures::MakeShipPartTable({fixtures::ShipPartRow(100).mountSet(column).position(44, 2, 2, 2)}));
+        g_RandomFloorPirateId = 7;
+        float v[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+        gResolveScriptPosition(Work(nullptr), 271, v);
+        EXPECT_FLOAT_EQ(v[0], column == 44 ? 103.0f : 1.0f);
+        EXPECT_FLOAT_EQ(v[2], column == 44 ? 203.0f : 1.0f);
     }
 }
 
@@ -480,6 +549,8 @@ TEST_F(ScriptActors, TheSelectionPositionTargetTakesEachObjectsOwnPosition) {
 
 // ---- system values
 
+uint8_t* GameWorkBytes() { return reinterpret_cast<uint8_t*>(&g_GameWork); }
+
 TEST_F(ScriptActors, SystemValues) {
     stcBattleAction action;
     Targets(&action);
@@ -505,6 +576,9 @@ TEST_F(ScriptActors, SystemValues) {
     g_BattleUnits[2].mOriginX = 13.0f;
     g_BattleUnits[2].mOriginZ = 20.0f;
     clsScriptWork* work = Work(&action);
+    const float lens = g_GameCamera.mLensEase.mCurrent;
+    const float distance = g_GameCamera.mDistanceEase.mCurrent;
+    const uint32_t language = gGetLanguageInfo()->mTextLanguage;
     const struct {
         const char* name;
         int32_t id;
@@ -538,6 +612,53 @@ TEST_F(ScriptActors, SystemValues) {
         {"61996 reads 0", 61996, nullptr, 0},
         {"61997 reads 0", 61997, nullptr, 0},
         {"62300 reads 0", 62300, nullptr, 0},
+        {"the talk's choice", 60100, [] { script.ChoiceIndex = 2; }, 2},
+        {"the game-work word at 1,505,506", 60600, [] { GameWorkBytes()[1505506] = 0x34, GameWorkBytes()[1505507] = 0x12; },
+         0x1234},
+        {"distance 800", 60700, [] { g_GameWork.g_CameraDistance = 800; }, 0},
+        {"distance 1300", 60700, [] { g_GameWork.g_CameraDistance = 1300; }, 1},
+        {"distance 1000", 60700, [] { g_GameWork.g_CameraDistance = 1000; }, 2},
+        {"slot 0's class has no row", 60800, nullptr, -1},
+        {"slot 0 is merged", 60800, [] { g_TempCharaRecords[0].merge.memberCount = 2; }, 10},
+        {"97 names no unit in the split selector", 60897, nullptr, -1},
+        {"slot 0's first item is of kind 6", 61100,
+         [] {
+             g_TempCharaRecords[0].equip[0].itemId = 5;
+             g_TempCharaRecords[0].equip[0].kind = 6;
+         },
+         1},
+        {"slot 0's first item is of kind 5", 61100,
+         [] {
+             g_TempCharaRecords[0].equip[0].itemId = 5;
+             g_TempCharaRecords[0].equip[0].kind = 5;
+         },
+         0},
+        {"no first item", 61100, [] { g_TempCharaRecords[0].equip[0].kind = 6; }, 0},
+        {"the current map", 61500, [] { g_GameWork.currentMap.mapId = 1234; }, 1234},
+        {"the word before the current map id", 61560, [] { g_GameWork.currentMap.value48 = 77; }, 77},
+        {"a class outside the unlock table: ten times its family", 61800,
+         [] { g_TempCharaRecords[0].classFamily = 123; }, 1230},
+        {"class 430", 62100, [] { g_TempCharaRecords[0].classId = 430; }, 50},
+        {"class 420 (acting unit 0 by 99)", 62199, [] { g_TempCharaRecords[1].classId = 420; }, 2120},
+        {"the tens of the map id", 62800, [] { g_GameWork.currentMap.mapId = 1234; }, 3},
+        {"the tens of the map id under flag 1300", 62800,
+         [] {
+             g_GameWork.currentMap.mapId = 1234;
+             gSetGameFlag(1300);
+         },
+         0},
+        {"the crew byte index", 64800, [] { GameWorkBytes()[1505520] = 7; }, 7},
+        {"the game-work byte at 1,505,519 is 2", 64802, [] { GameWorkBytes()[1505519] = 2; }, 1},
+        {"the game-work byte at 1,505,519 is 3", 64802, [] { GameWorkBytes()[1505519] = 3; }, 0},
+        {"the fade's target", 60750, [] { gStartFade(64, 10); }, 64},
+        {"the fade's level before its first step", 60751, [] { gStartFade(64, 10); }, 0},
+        {"the camera's lens", 60701, [] { g_GameCamera.mLensEase.mCurrent = 5120.75f; }, 5120},
+        {"the camera's distance", 60702, [] { g_GameCamera.mDistanceEase.mCurrent = 799.5f; }, 799},
+        {"slot 5 holds no unit to face", 61905, nullptr, 0},
+        {"event actor 1064 loads its body", 62900, [] { g_EventActors[64].mBodyTicket = 3; }, 1},
+        {"event actor 1095 loads a weapon", 62931, [] { g_EventActors[95].mWeaponTickets[1] = 2; }, 1},
+        {"event actor 1065 loads nothing", 62901, nullptr, 0},
+        {"the text language", 64900, [] { gGetLanguageInfo()->mTextLanguage = 4; }, 4},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -550,6 +671,28 @@ TEST_F(ScriptActors, SystemValues) {
         gClearBattleFlags(1);
         for (int32_t b : {0, 3, 6}) gSetButtonHeld(b, false);
         gSetButtonHeld(g_CancelButton, false);
+        script.ChoiceIndex = 0;
+        for (size_t at : {1505506, 1505507, 1505519, 1505520}) GameWorkBytes()[at] = 0;
+        g_GameWork.g_CameraDistance = 0;
+        g_GameWork.currentMap.mapId = 0;
+        g_GameWork.currentMap.value48 = 0;
+        g_TempCharaRecords[0].merge.memberCount = 0;
+        g_TempCharaRecords[0].equip[0].mClear();
+        g_TempCharaRecords[0].classFamily = 0;
+        g_TempCharaRecords[0].classId = 1234;
+        g_TempCharaRecords[1].classId = static_cast<uint16_t>(gGetLeaderClassId());
+        gStartFade(0, 0);
+        g_GameCamera.mLensEase.mCurrent = lens;
+        g_GameCamera.mDistanceEase.mCurrent = distance;
+        g_EventActors[64].mBodyTicket = -1;
+        g_EventActors[95].mWeaponTickets[1] = -1;
+        gGetLanguageInfo()->mTextLanguage = language;
+    }
+    // The direction codes of the units through the game camera.
+    for (const auto& [id, unit] : {std::pair{61900, 4}, std::pair{61999, 2}}) {
+        int16_t direction = -99;
+        work->mGetSystemValue(id, &direction);
+        EXPECT_EQ(direction, g_BattleUnits[unit].mGetDiagonalDirection(&g_GameCamera)) << id;
     }
     // Ids that name no system value leave the slot alone.
     for (int32_t id : {10050, 10001, 10100, -1}) {

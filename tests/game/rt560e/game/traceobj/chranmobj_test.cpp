@@ -9,6 +9,7 @@
 
 #include "anm/anm_file.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/system/arc_motion.h"
@@ -162,6 +163,30 @@ TEST_F(DisplayScene, Numbers270To279AlsoDrivePart21) {
     EXPECT_EQ(part21.part, 0x8000 | 21);
     EXPECT_EQ(part21.entry, 275);
     EXPECT_EQ(mObj.mLayerHidden[8], 0);
+}
+
+// The roster's animation files go to bank 2, and the request waits for
+// them: a file the archive lacks is not asked for.
+TEST_F(DisplayScene, TheRosterAnimationsAreRequestedIntoBank2AndWaitedFor) {
+    const auto savedCount = g_GameWork.rosterCount;
+    g_GameWork.roster[0].mClear();
+    g_GameWork.roster[1].mClear();
+    g_GameWork.roster[1].classRow = 6;  // class 1040: its file is not in the archive
+    g_GameWork.rosterCount = 2;
+    ASSERT_NE(gGetCharaAnimeNo(&g_GameWork.roster[1]), mCharaFile);
+    gRequestRosterAnimations();
+    EXPECT_FALSE(gGetAnimeTableBank(2)->mIsBusy());
+    EXPECT_EQ(BankIds(2), std::vector<int32_t>{mCharaFile});
+    const int32_t slot = gGetAnimeTableBank(2)->mFindSlot(static_cast<uint16_t>(mCharaFile));
+    ASSERT_GE(slot, 0);
+    EXPECT_TRUE(gGetAnimeTableBank(2)->mIsLoaded(slot));
+    gGetAnimeTableBank(2)->mClearAll(1);
+    g_GameWork.rosterCount = 0;
+    gRequestRosterAnimations();
+    EXPECT_TRUE(BankIds(2).empty()) << "an empty roster asks for nothing";
+    g_GameWork.roster[0].mClear();
+    g_GameWork.roster[1].mClear();
+    g_GameWork.rosterCount = savedCount;
 }
 
 TEST_F(DisplayScene, A3DClassAttachesAModelAndNeverAsksForA2DAnimation) {

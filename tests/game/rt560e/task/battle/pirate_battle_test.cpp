@@ -113,8 +113,10 @@ TEST_F(PirateBattle, TheEntryOfAPirateBattleStartsItsRecordsAndItsTurnLimit) {
     gScorePirateDefeat(&g_BattleUnits[0], &Unit(1, 1, 1, 6, 1));
     ASSERT_EQ(gGetTeamScore(2), 2);
     g_FloorPirateCrewB.mTurnValue = 6;
+    g_FloorPirateCrewB.mPartChangeTurn = 3;
     gSetGameFlag(3439);
     gResetBattleOnEntry();
+    EXPECT_EQ(g_BattleWork.raidCrewValue, 3) << "the crew's value";
     EXPECT_EQ(gGetPirateResult()->mWon, 0);
     EXPECT_EQ(gGetTeamScore(2), 0);
     EXPECT_EQ(g_GameWork.g_MapType, 3);
@@ -122,6 +124,8 @@ TEST_F(PirateBattle, TheEntryOfAPirateBattleStartsItsRecordsAndItsTurnLimit) {
     EXPECT_EQ(gGetTurnsLeft(), 7) << "the crew's turn value 6, plus one";
     gClearChrHeader();
     g_FloorPirateCrewB.mTurnValue = 0;
+    g_FloorPirateCrewB.mPartChangeTurn = 0;
+    g_BattleWork.raidCrewValue = g_BattleWork.raidUseCount = 0;
     g_GameWork.g_MapType = 0;
     g_GameWork.battleTurn = 0;
     gRemoveGameHooks();

@@ -6,6 +6,8 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/game_camera.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
 using unittest::TheWorld;
@@ -127,6 +129,106 @@ TEST_F(UnitFinds, BusyTestsAndFreeCells) {
     EXPECT_FALSE(gIsCellFreeForUnit(8, 7)) << "an attribute blocks it";
     gSetCellStandHeight(9, 7, 0.0f);
     EXPECT_FALSE(gIsCellFreeForUnit(9, 7)) << "no ground";
+}
+
+TEST_F(UnitFinds, UnitsCountingDownATimedOrDelayedMotionKeepTheBattleBusy) {
+    clsCharacter* u = Place(3, Record(0, 100), 100, 6, 7);
+    clsCharacter* other = Place(4, Record(1, 100), 100, 8, 7);
+    const struct {
+        int16_t motionTimer, delayedTimer;
+        bool active, counting;
+    } rows[] = {{0, 0, true, false}, {5, 0, true, true},  {0, 3, true, true},
+                {-1, -2, true, false}, {5, 3, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.motionTimer << " " << r.delayedTimer << " active " << r.active);
+        u->mMotionTimer = r.motionTimer;
+        u->mDelayedTimer = r.delayedTimer;
+        u->mActive = r.active ? 1 : 0;
+        EXPECT_EQ(gIsAnyUnitCounting(), r.counting);
+    }
+    u->mActive = 1;
+    u->mMotionTimer = u->mDelayedTimer = 0;
+    other->mDelayedTimer = 1;
+    EXPECT_TRUE(gIsAnyUnitCounting()) << "any active unit";
+    other->mDelayedTimer = 0;
+}
+
+TEST_F(UnitFinds, RosterLinksFollowTheRecordsRosterIndex) {
+    clsCharacter* linked = Place(3, Record(0, 100), 100, 6, 7);
+    clsCharacter* unlinked = Place(4, Record(1, 100), 100, 8, 7);
+    clsCharacter* idle = Place(5, Record(2, 100), 100, 10, 7);
+    clsCharacter* object = Place(6, nullptr, 100, 12, 7);
+    for (clsCharacter* u : {linked, unlinked, idle}) {
+        u->mRecord->byte4448 = 9;
+        u->mRecord->tempSlot = 4;
+        u->mRecordIndex = 4;
+    }
+    unlinked->mRecordIndex = -1;
+    idle->mActive = 0;
+    object->mRecordIndex = 2;
+    gSyncUnitRosterLinks();
+    EXPECT_EQ(linked->mRecordIndex, 9);
+    EXPECT_EQ(linked->mRecord->tempSlot, 9);
+    EXPECT_EQ(unlinked->mRecordIndex, -1) << "a unit without a link keeps none";
+    EXPECT_EQ(unlinked->mRecord->tempSlot, 4);
+    EXPECT_EQ(idle->mRecordIndex, 4) << "units not in use are left";
+    EXPECT_EQ(idle->mRecord->tempSlot, 4);
+    EXPECT_EQ(object->mRecordIndex, 2) << "a unit without a record is left";
+    idle->mActive = 1;
+}
+
+// After the camera turns, every active unit (and every active event actor)
+// takes the motion id its facing shows from the new yaw; inactive ones keep
+// theirs.
+TEST_F(UnitFinds, MotionRefreshesFollowTheCameraYaw) {
+    clsCharacter* u = Place(3, Record(0, 100), 100, 6, 7);
+    clsCharacter* idle = Place(4, Record(1, 100), 100, 8, 7);
+    ChrAnmObj& actor = g_EventActors[2];
+    ChrAnmObj& idleActor = g_EventActors[3];
+    const float savedYaw = g_GameCamera.mFinalAngles[1];
+    const float savedSecond = g_GameCamera.mTiltOffsets[1];
+    g_GameCamera.mTiltOffsets[1] = 0.0f;
+    for (ChrAnmObj* o : {static_cast<ChrAnmObj*>(u), static_cast<ChrAnmObj*>(idle), &actor, &idleActor}) {
+        o->mMotionCode = 10;
+        o->mFacing = 0;
+        o->mMotionId = 0;
+    }
+    u->mDirMode = idle->mDirMode = 2;
+    actor.mDirMode = idleActor.mDirMode = 4;
+    idle->mActive = 0;
+    actor.mActive = 1;
+    idleActor.mActive = 0;
+    const struct {
+        float yawDegrees;
+        int16_t facing;
+        int16_t unitMotion, actorMotion;
+    } rows[] = {
+        {0.0f, 0, 108, -107},    // eight sectors: 202 / 45 = 4; four: 202 / 90 = 2
+        {0.0f, 90, -104, 103},   // 292
+        {90.0f, 0, -104, 103},   // the yaw turns the same way
+        {180.0f, -45, -101, 103},  // 337: eight sectors 7, four 3
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "yaw " << r.yawDegrees << " facing " << r.facing);
+        g_GameCamera.mFinalAngles[1] = r.yawDegrees * 3.1415927f / 180.0f;
+        u->mFacing = actor.mFacing = r.facing;
+        gRefreshUnitMotions();
+        EXPECT_EQ(u->mMotionId, r.unitMotion);
+        EXPECT_EQ(actor.mMotionId, 0) << "the units' refresh leaves the event actors";
+        gRefreshEventActorMotions();
+        EXPECT_EQ(actor.mMotionId, r.actorMotion);
+        EXPECT_EQ(idle->mMotionId, 0);
+        EXPECT_EQ(idleActor.mMotionId, 0);
+        actor.mMotionId = 0;
+    }
+    g_GameCamera.mFinalAngles[1] = savedYaw;
+    g_GameCamera.mTiltOffsets[1] = savedSecond;
+    for (ChrAnmObj* o : {&actor, &idleActor}) {
+        o->mActive = 0;
+        o->mDirMode = 0;
+        o->mMotionCode = o->mMotionId = o->mFacing = o->mDirSector = 0;
+    }
+    idle->mActive = 1;
 }
 
 }  // namespace

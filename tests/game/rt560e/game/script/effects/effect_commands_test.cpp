@@ -62,6 +62,28 @@ TEST_F(FxTest, IdsOutsideTheObjectsOrInactiveSelectNothing) {
     EXPECT_EQ(gGetEffectObject(-1), nullptr);
 }
 
+TEST_F(FxTest, TheEffectIteratorYieldsOneActiveObjectThenEnds) {
+    Script::clsEffectObj* o = Active(3);
+    const struct {
+        int32_t id;
+        Script::clsEffectObj* first;
+    } rows[] = {{3, o}, {4, nullptr}, {127, nullptr}, {128, nullptr}, {-1, nullptr}, {703, nullptr}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.id);
+        clsScriptEffectIterator it;
+        EXPECT_EQ(it.mFirst(r.id), r.first);
+        EXPECT_EQ(it.mCurrent(), r.first);
+        EXPECT_EQ(it.mNext(), nullptr) << "an id names one object at most";
+        EXPECT_EQ(it.mCurrent(), nullptr);
+        EXPECT_EQ(gSelectEffectObject(r.id), r.first);
+    }
+    clsScriptEffectIterator it;
+    ASSERT_EQ(it.mFirst(3), o);
+    it.mReset();
+    EXPECT_EQ(it.mCurrent(), nullptr);
+    EXPECT_EQ(it.mEnd(), nullptr);
+}
+
 TEST_F(FxTest, FrameCommandSetsTheFrameOfAnActiveObject) {
     Script::clsEffectObj* o = Active(2);
     ScriptAssembler a;

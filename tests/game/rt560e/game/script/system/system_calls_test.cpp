@@ -19,6 +19,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_standins.h"
+#include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/script/system/system_world.h"
@@ -199,6 +200,13 @@ TEST_F(SystemCalls, EveryListedCall) {
         {"28 with 2 faces 180", 28, 2, nullptr, [] { EXPECT_EQ(g_Cursor.mFacing, 180); }},
         {"30 sets field mode 10", 30, 0, [] { gSetFieldMode(3); }, [] { EXPECT_EQ(g_FieldMode, 10); }},
         {"32 switches the background off", 32, 0, [] { g_Bg.mEnabled = 1; }, [] { EXPECT_EQ(g_Bg.mEnabled, 0); }},
+        {"33 keeps the low byte as the direction variant switch", 33, 0x1203, nullptr,
+         [] {
+             EXPECT_EQ(g_ChrAnmGameState.mStagger, 3);
+             g_ChrAnmGameState.mStagger = 0;
+         }},
+        {"33 with 0x100 switches it off", 33, 0x100, [] { g_ChrAnmGameState.mStagger = 1; },
+         [] { EXPECT_EQ(g_ChrAnmGameState.mStagger, 0); }},
         {"40 with 1 keeps and clears four options", 40, 1,
          [] {
              for (int32_t n : {12, 13, 14, 16}) gSetOption(n, 1);

@@ -1,0 +1,52 @@
+#include "game/add/pc/script_system_values.h"
+
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/script/script_work.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/language_info.h"
+
+namespace {
+
+// The battle unit a script unit id names; null for none or another object.
+clsCharacter* ValueUnit(clsScriptWork* work, int32_t id) {
+    ChrAnmObj* object = gResolveScriptUnit(id, work);
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (&unit == object) return &unit;
+    }
+    return nullptr;
+}
+
+int32_t DirectionOf(clsScriptWork* work, int32_t id) {
+    ChrAnmObj* object = gResolveScriptUnit(id, work);
+    return object != nullptr ? object->mGetDiagonalDirection(&g_GameCamera) : 0;
+}
+
+}  // namespace
+
+bool gGetUpperSystemValue(clsScriptWork* work, int32_t id, int16_t* out) {
+    auto put = [out](int32_t v) {
+        *out = static_cast<int16_t>(v);
+        return true;
+    };
+    if (work == nullptr || out == nullptr) return false;
+    if (id == 60302) {
+        const clsCharacter* unit = ValueUnit(work, 101);
+        return put(unit != nullptr && unit->mGetAttackWeaponSlot(work->Action) == 1 ? 1 : 0);
+    }
+    if (id == 60701) return put(static_cast<int32_t>(g_GameCamera.mLensEase.mCurrent));
+    if (id == 60702) return put(static_cast<int32_t>(g_GameCamera.mDistanceEase.mCurrent));
+    if (id == 60750) return put(gGetFadeTarget());
+    if (id == 60751) return put(gGetFadeLevel());
+    if (id >= 61900 && id <= 61995) return put(DirectionOf(work, 160 + (id - 61900)));
+    if (id == 61998) return put(DirectionOf(work, 151));
+    if (id == 61999) return put(DirectionOf(work, 101));
+    if (id >= 62900 && id <= 62931) {
+        const ChrAnmObj& actor = g_EventActors[64 + (id - 62900)];
+        return put(actor.mIsBodyAnimLoading() || actor.mIsWeaponAnimLoading() ? 1 : 0);
+    }
+    if (id == 64900) return put(static_cast<int32_t>(gGetLanguageInfo()->mTextLanguage));
+    return false;
+}

@@ -1,0 +1,26 @@
+#include "game/rt560e/game/cursor/display_rebuild.h"
+
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/actor_pool.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+
+// Stand-in until the title and menu screens' object pool (15 figures) and
+// the assembly's object pool (9 figures) are built: there are no such
+// figures to rebind yet; each pool adds its own rebuild here.
+void gRebuildAllDisplays() {
+    if (g_Cursor.mGetClassDisplayType() != 2) g_Cursor.mRestartAnimation();
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive()) unit.mRestartMarkers();
+    }
+    for (ChrAnmObj& actor : g_EventActors) {
+        if (actor.mIsActive() && !actor.mHas3DModel()) actor.mRebuildAnimation();
+    }
+    for (ChrAnmObj& actor : g_EventActors2) {
+        if (actor.mIsActive() && !actor.mHas3DModel()) actor.mRebuildAnimation();
+    }
+    for (clsCursor& marker : g_SubCursors) {
+        if (marker.mIsActive() && !marker.mHas3DModel()) marker.mRestartAnimation();
+    }
+    g_ActorPool.mRebuild();
+}
