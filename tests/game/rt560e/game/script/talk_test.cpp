@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/add/pc/pc_mouse.h"
@@ -16,6 +17,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_talk.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/wrap/tisk/sound/tov_sound.h"
 #include "script_harness.h"
 #include "tests/fixtures/database_writer.h"
@@ -577,6 +579,37 @@ TEST_F(TalkTest, TheAutoIndicatorNamesTheMode) {
     }
     g_AutoIndicatorOn = 0;
     g_GameText.mRelease();
+}
+
+// The speaker's portrait is the class icon the game's portrait drawing
+// fetches (observed at the texture source it asks).
+std::vector<std::pair<int32_t, int32_t>> g_IconAsks;
+clsTovTexture* ObserveIconTexture(int32_t icon, int32_t variant) {
+    g_IconAsks.emplace_back(icon, variant);
+    return nullptr;
+}
+
+TEST_F(TalkTest, TheSpeakerPortraitIsDrawnWithTheWindowTypes1To4) {
+    const stcUiSources saved = gGetUiSources();
+    stcUiSources sources = saved;
+    sources.mGetWfTexture = ObserveIconTexture;
+    sources.mIsUniqueClassId = nullptr;
+    gSetUiSources(sources);
+    for (uint8_t type : {1, 4, 0, 5}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Load({Talk(1, TalkStream().Code(0x07).U8(type).U8(0).Line("x").EndWait())});
+        ASSERT_EQ(script.mStartTalk(1, 0, 0, nullptr), 0);
+        UntilOpen();
+        script.SpeakerIcon = 420;
+        script.SpeakerParam = 3;
+        g_IconAsks.clear();
+        Frame();
+        using Asks = std::vector<std::pair<int32_t, int32_t>>;
+        const Asks expected = type >= 1 && type <= 4 ? Asks{{420, 3}} : Asks{};
+        EXPECT_EQ(g_IconAsks, expected);
+        gResetScripts();
+    }
+    gSetUiSources(saved);
 }
 
 // ---- portraits
