@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -26,6 +27,7 @@
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/system/scene_helpers.h"
 
@@ -71,8 +73,10 @@ void FloorPrepare(int32_t kind) {
     }
     if (g_GameWork.g_MapType == 3) gRollFloorProperties(&g_RandomFloorInfo, &item);
     FloorLight();
+    gReleaseShipPartModels();
     for (int32_t n = 0; n < 4; ++n) g_MapGimmicks.mResetSub(n);
     for (stcItemSymbolSet& list : g_FloorModelLists) gReleaseItemSymbolModels(&list);
+    gResetFieldState();
 }
 
 // The geo mode of a random floor: block mode on map type 5, panel mode on
@@ -106,15 +110,20 @@ int32_t FloorPirates() {
     int32_t pirateKind = 0;
     if (g_GameWork.g_MapType != 3) {
         g_ShipSlotState.mShipId[0] = g_ShipSlotState.mShipId[1] = -1;
+        gSetTeamRelations(4);
+        g_PirateKindByte = 0;
         gSetBattleStartKind(0);
         return 0;
     }
     if (gCheckGameFlag(3430) != 0) {
+        gSetTeamRelations(4);
         pirateKind = 0;
     } else {
+        gSetTeamRelations(2);
         pirateKind = 1;
         if (gCheckGameFlag(3437) != 0) pirateKind = gIsPirateBattle() || gRand(100) < 50 ? 2 : 1;
     }
+    g_PirateKindByte = static_cast<uint8_t>(pirateKind);
     gSetBattleStartKind(0);
     if (gCheckGameFlag(3433) == 0) {
         bool pending = false;

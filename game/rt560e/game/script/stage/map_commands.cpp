@@ -5,10 +5,13 @@
 #include <cstdio>
 
 #include "core/assert.h"
+#include "core/byte_order.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
@@ -17,6 +20,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_actors.h"
@@ -32,6 +36,7 @@
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
+#include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 
@@ -86,6 +91,14 @@ void MapSelectRecord(int32_t m) {
     gBgSetGradientForMap();
 }
 
+// The model row of a ship part: for rows 30-273 only, its data unloaded
+// and the row released.
+void MapShipPartRow(int32_t row, uint8_t flag) {
+    if (row < kShipFirstRow || row > kShipLastPartRow) return;
+    gUnloadModelRow(row, flag);
+    gReleaseModelRow(row);
+}
+
 void MapReleaseSymbolRow(int32_t row, stcItemSymbolSet* list) {
     gReleaseModelRow(row);
     gReleaseItemSymbolModels(list);
@@ -96,7 +109,10 @@ void MapReleaseSymbolRow(int32_t row, stcItemSymbolSet* list) {
 void MapSetUp(int32_t m, int32_t withUnits) {
     g_MapPack.mFree();
     MapSelectRecord(m);
-    if (withUnits == 1) gSetBattleStartKind(0);
+    if (withUnits == 1) {
+        gSetTeamRelations(reinterpret_cast<const uint8_t*>(&g_GameWork.currentMap)[kMapRecordRelationModeByte]);
+        gSetBattleStartKind(0);
+    }
     if (withUnits == 1) {
         const int32_t area = MapCurrentId() / 100;
         g_GameWork.g_MapType = static_cast<uint8_t>(area == 300 ? 0 : area == 400 ? 2 : 1);
@@ -110,6 +126,8 @@ void MapSetUp(int32_t m, int32_t withUnits) {
     MapReleaseSymbolRow(21, &g_FloorModelLists[0]);
     MapReleaseSymbolRow(22, &g_FloorModelLists[1]);
     if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mReleaseAll();
+    gReleaseShipPartModels();
+    gReleaseFieldShipParts();
     gReleaseModelRow(0);
 }
 
@@ -182,6 +200,19 @@ void MapColourUnit(ChrAnmObj* unit, const float colour[3], int32_t alpha, int32_
 }
 
 }  // namespace
+
+void gReleaseShipPartModels() {
+    for (auto& side : g_PirateShip.mPartModels) {
+        for (C_TovModel& model : side) tovReleaseModelInstances(&model);
+    }
+    if (g_ShipPartsData.mRows == nullptr) return;
+    for (uint32_t i = g_ShipPartsData.mCount; i-- > 0;) {
+        const uint16_t id = Zant::Core::ReadU16(g_ShipPartsData.mRows[i].mBytes + kShipPartRowId);
+        const int32_t kind = gShipPartKind(id);
+        if (id == 0 || kind < 0) continue;
+        MapShipPartRow(id - gShipKindRowBase(kind), kind == 0 ? 1 : 0);
+    }
+}
 
 int32_t MapEnter(D* d, C* c, unsigned short id) {
     gUpdateClassUnlocks();

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -18,6 +21,8 @@
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
+#include "game/rt560e/game/script/stage/map_commands.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "stage_scene.h"
@@ -153,6 +158,25 @@ TEST_F(MapCommands, TheWindowSkinFollowsTheMapRecordsWord) {
     gSetWindowSkin(0);
 }
 
+// A change that brings the units sets the team relations from the map
+// record's relation-mode byte (byte 123); one without units leaves them.
+TEST_F(MapCommands, AChangeWithUnitsTakesTheRecordsRelationMode) {
+    g_GameWork.mapRecords[3].mapId = 1203;
+    uint8_t* record = reinterpret_cast<uint8_t*>(&g_GameWork.mapRecords[3]);
+    for (const auto& [withUnits, mode, expected] : {std::tuple{1, 2, 2}, std::tuple{1, 5, 5}, std::tuple{0, 2, 9}}) {
+        record[kMapRecordRelationModeByte] = static_cast<uint8_t>(mode);
+        gSetTeamRelations(9);
+        RunUntilMarker(0x5008, {Imm(1203), Imm(withUnits)});
+        EXPECT_EQ(g_TeamRelationMode, expected) << withUnits << " " << mode;
+    }
+    // Mode 2: sides 0, 2 and 3 against 1 only.
+    record[kMapRecordRelationModeByte] = 2;
+    RunUntilMarker(0x5008, {Imm(1203), Imm(1)});
+    EXPECT_TRUE(gAreTeamsOpposed(0, 1));
+    EXPECT_FALSE(gAreTeamsOpposed(0, 2));
+    record[kMapRecordRelationModeByte] = 0;
+}
+
 TEST_F(MapCommands, TheReturnFlagRules) {
     gSetGameFlag(1400);
     gSetGameFlag(3799);
@@ -226,6 +250,34 @@ TEST_F(MapCommands, FloorBuildsThatNeverFitEndAtTheirCap) {
         EXPECT_NE(log.find(c.what), std::string::npos) << log;
         EXPECT_NE(log.find("1000 tries"), std::string::npos) << log;
     }
+}
+
+// The random floor sets the team relations and the pirate kind byte by its
+// mode: a plain random floor (3431) fights the pirates (2, kind 1), an
+// item world (3430) relation mode 4 and kind 0, other map kinds 4 and 0.
+TEST_F(MapCommands, TheRandomFloorSetsTheRelationsAndThePirateKind) {
+    const struct {
+        std::vector<int32_t> flags;
+        uint8_t mapType;
+        int32_t relations, pirateKind;
+    } cases[] = {
+        {{3431}, 3, 2, 1},
+        {{3431, 3430}, 3, 4, 0},
+        {{3432}, 5, 4, 0},
+    };
+    for (const auto& c : cases) {
+        gClearGameFlags();
+        for (int32_t flag : c.flags) gSetGameFlag(flag);
+        gSetTeamRelations(9);
+        g_PirateKindByte = 7;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_GameWork.g_MapType, c.mapType);
+        EXPECT_EQ(g_TeamRelationMode, c.relations) << c.flags.size();
+        EXPECT_EQ(g_PirateKindByte, c.pirateKind) << c.flags.size();
+    }
+    g_PirateKindByte = 0;
 }
 
 TEST_F(MapCommands, APlainFloorKindPreparesAndCreatesItsItem) {
