@@ -27,6 +27,7 @@
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/system/scene_helpers.h"
@@ -250,12 +251,31 @@ void FloorRandom() {
     FloorGeoMode();
 }
 
+// The plain floor: the terrain built again from the loaded map pack's "obf"
+// and "hex" entries. A pack that is not loaded, or lacks either entry or
+// holds a damaged one, leaves the terrain as it was and says so.
+void FloorTerrainFromPack() {
+    uint32_t hexSize = 0, obfSize = 0;
+    const uint8_t* hex = g_MapPack.mIsLoaded() ? g_MapPack.mFindEntry("hex", &hexSize) : nullptr;
+    const uint8_t* obf = g_MapPack.mIsLoaded() ? g_MapPack.mFindEntry("obf", &obfSize) : nullptr;
+    if (hex == nullptr || obf == nullptr) {
+        std::fprintf(stderr, "floor build: no loaded map pack with \"hex\" and \"obf\"; the terrain stays\n");
+        return;
+    }
+    g_HexMap.mReset();
+    g_HexMap.mReadObf(obf, obfSize, 0);
+    if (!g_HexMap.mReadHex(hex, hexSize, 0, 0)) {
+        std::fprintf(stderr, "floor build: the map pack's \"hex\" entry is damaged\n");
+    }
+}
+
 }  // namespace
 
 int32_t FloorBuild(D*, C*, signed char kind) {
     FloorPrepare(kind);
     if (kind == 0) {
         g_GameWork.currentMap.mapId = kFloorBaseMap;
+        FloorTerrainFromPack();
         gReplayItemSymbols(&g_FloorModelLists[0]);
     } else if (kind == -1) {
         FloorRandomLayout();

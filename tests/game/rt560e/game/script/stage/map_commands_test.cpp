@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "file/file_mgr.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -24,10 +25,15 @@
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/battle/map/mappack/mappack.h"
+#include "game/wrap/tisk/common/tov_file.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "stage_scene.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/map_pack_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
 
 namespace stage_test {
 namespace {
@@ -292,6 +298,46 @@ TEST_F(MapCommands, APlainFloorKindPreparesAndCreatesItsItem) {
     EXPECT_EQ(g_GameWork.floorItem.itemId, 0) << "no row: no item";
     EXPECT_EQ(RunUntilMarker(0x5010, {Imm(0)}), 1);
     EXPECT_EQ(g_GameWork.currentMap.mapId, 30001);
+}
+
+// The plain floor (kind 0) builds the terrain again from the loaded map
+// pack; without a loaded pack the terrain stays and the build says so.
+TEST_F(MapCommands, APlainFloorBuildsTheTerrainOfTheLoadedPack) {
+    const FileInitParams params = {64, 1, 4, 1, nullptr};
+    InitFile(&params);
+    g_FileRegistry = new clsFileRegistry;
+    {
+        fixtures::TempFolder folder;
+        fixtures::CurrentFolder current{folder.path()};
+        fixtures::HexEntry hex;
+        hex.Resize(7, 4);
+        for (fixtures::HexCorner& corner : hex.corners)
+            for (float& v : corner.h) v = -24.0f;
+        const std::vector<fixtures::MapPackEntryBytes> entries = {
+            {fixtures::MapPackEntryName(300, 1, "hex"), fixtures::MakeHexEntry(hex)},
+            {fixtures::MapPackEntryName(300, 1, "obf"), std::vector<uint8_t>(32, 0)}};
+        fixtures::WriteFileBytes(folder.path() / kMapPackArchivePath,
+                                 fixtures::MakeArchive({{"map30001.lzs", fixtures::MakeMapPackMember(
+                                                                             fixtures::MakeMapPackImage(entries))}}));
+        g_MapPack.mOpen();
+        ASSERT_TRUE(g_MapPack.mIsOpen());
+        ASSERT_FALSE(g_MapPack.mLoad(300, 1));
+        g_HexMap.mReset();
+        EXPECT_EQ(RunUntilMarker(0x5010, {Imm(0)}), 1);
+        EXPECT_EQ(g_HexMap.m_width, 7);
+        EXPECT_EQ(g_HexMap.m_height, 4);
+
+        g_MapPack.mClose();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunUntilMarker(0x5010, {Imm(0)}), 1);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("the terrain stays"), std::string::npos) << log;
+        EXPECT_EQ(g_HexMap.m_width, 7);
+        g_HexMap.mReset();
+    }
+    delete g_FileRegistry;
+    g_FileRegistry = nullptr;
+    TermFile();
 }
 
 TEST_F(MapCommands, MapColourAtOnceAndOverFrames) {
