@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/byte_order.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -21,12 +22,14 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/placement/floor_markers.h"
 #include "game/rt560e/game/randommap/placement/floor_setup.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/reach_checks.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
@@ -105,6 +108,27 @@ void FloorRandomLayout() {
     FloorGeoMode();
 }
 
+// A crew drawn for ship slot `slot` and, when one came, the six parts of
+// its ship built: the crew's pirate.dat row names its ship.dat row, whose
+// part j (the player's own ship's for crew 200) is built when positive.
+void FloorChooseCrew(int32_t slot) {
+    gPickFloorCrew(slot);
+    const int32_t crew = g_RandomFloorInfo.mFloorPirateIds[slot];
+    if (crew <= 0) return;
+    const uint8_t* shipRow = nullptr;
+    if (crew != kOwnCrew) {
+        const uint8_t* pirateRow = gFindPirateRow(crew);
+        if (pirateRow == nullptr) return;
+        shipRow = gFindShipDatRow(pirateRow[kPirateRowShip]);
+        if (shipRow == nullptr) return;
+    }
+    for (int32_t kind = 0; kind < kShipKindCount; ++kind) {
+        const int32_t part = crew == kOwnCrew ? g_GameWork.pirates[0].mPartIds[kind]
+                                              : Zant::Core::ReadU16(shipRow + kShipRowPart + 2 * kind);
+        if (part > 0) gBuildPirateShip(&g_PirateShip, part - gShipKindRowBase(kind), 0);
+    }
+}
+
 // The pirate kind byte and the ship slots of a random floor (steps b and d).
 int32_t FloorPirates() {
     const int32_t floor = FloorCounter();
@@ -150,6 +174,7 @@ int32_t FloorPirates() {
             (gCheckGameFlag(3430) == 0 && gCheckGameFlag(3433) == 0 && gCheckGameFlag(3437) == 0)) {
             g_ShipSlotState.mState[slot] = 255;
             g_ShipSlotState.mShipId[slot] = -1;
+            if (plain || (gCheckGameFlag(3430) != 0 && slot == 1)) FloorChooseCrew(slot);
         } else if (gCheckGameFlag(3437) != 0 && gCheckGameFlag(3430) == 0 && gCheckGameFlag(3433) == 0) {
             g_ShipSlotState.mState[slot] = kShipHeld;
             g_ShipSlotState.mShipId[slot] = kShipHeld;

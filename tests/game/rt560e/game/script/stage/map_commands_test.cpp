@@ -24,6 +24,7 @@
 #include "game/rt560e/game/script/script_position.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_file.h"
@@ -266,23 +267,30 @@ TEST_F(MapCommands, TheRandomFloorSetsTheRelationsAndThePirateKind) {
         std::vector<int32_t> flags;
         uint8_t mapType;
         int32_t relations, pirateKind;
+        // The crews drawn for the two ship slots (no pirate.dat here: none
+        // comes, 0; 77 where no draw was made).
+        int16_t crews[2];
     } cases[] = {
-        {{3431}, 3, 2, 1},
-        {{3431, 3430}, 3, 4, 0},
-        {{3432}, 5, 4, 0},
+        {{3431}, 3, 2, 1, {0, 0}},
+        {{3431, 3430}, 3, 4, 0, {77, 0}},
+        {{3432}, 5, 4, 0, {77, 77}},
     };
     for (const auto& c : cases) {
         gClearGameFlags();
         for (int32_t flag : c.flags) gSetGameFlag(flag);
         gSetTeamRelations(9);
         g_PirateKindByte = 7;
+        g_RandomFloorInfo.mFloorPirateIds[0] = g_RandomFloorInfo.mFloorPirateIds[1] = 77;
         testing::internal::CaptureStderr();
         EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(g_GameWork.g_MapType, c.mapType);
         EXPECT_EQ(g_TeamRelationMode, c.relations) << c.flags.size();
         EXPECT_EQ(g_PirateKindByte, c.pirateKind) << c.flags.size();
+        EXPECT_EQ(g_RandomFloorInfo.mFloorPirateIds[0], c.crews[0]) << c.flags.size();
+        EXPECT_EQ(g_RandomFloorInfo.mFloorPirateIds[1], c.crews[1]) << c.flags.size();
     }
+    g_RandomFloorInfo.mFloorPirateIds[0] = g_RandomFloorInfo.mFloorPirateIds[1] = 0;
     g_PirateKindByte = 0;
 }
 
