@@ -756,6 +756,38 @@ TEST_F(TalkTest, PortraitCommands) {
         script.mPortraitCommand(0, c.picture, c.motion, 0);
         c.check(script.Portraits[0]);
     }
+    // The vertical modes (7-10) rise to the eased y only with flag bit 2;
+    // the others always follow it.
+    static std::vector<float> placedY;
+    const stcTalkServices saved = gTalkServices();
+    stcTalkServices services = saved;
+    services.mPortraitPlace = [](int32_t, float, float y, float, float, const int32_t*, int32_t) {
+        placedY.push_back(y);
+    };
+    gSetTalkServices(&services);
+    Load({Talk(1, TalkStream().Line("x").EndWait())});
+    ASSERT_EQ(script.mStartTalk(1, 0, 0, nullptr), 0);
+    const struct {
+        int16_t motion;
+        uint8_t flags;
+        float y;
+    } vertical[] = {{507, 0, 388.0f}, {507, 4, 438.0f}, {510, 0, 388.0f}, {505, 0, 438.0f}};
+    for (const auto& c : vertical) {
+        SCOPED_TRACE(testing::Message() << c.motion << " flags " << int(c.flags));
+        script.mResetPortraits();
+        script.PortraitLoaded[0] = 1;
+        script.mPortraitCommand(0, 1, c.motion, c.flags);
+        script.Portraits[0].PosY.mStart(50.0f, 0);
+        script.Portraits[0].Phase = 0;  // at its anchor
+        placedY.clear();
+        script.mUpdateTalk();
+        ASSERT_FALSE(placedY.empty());
+        EXPECT_FLOAT_EQ(placedY.front(), c.y);
+        script.PortraitLoaded[0] = 0;
+    }
+    gResetScripts();
+    gSetTalkServices(&saved);
+
     // A leaving position is reset when its phase runs out.
     script.mResetPortraits();
     Load({Talk(1, TalkStream().Code(0x0E).U16(1).U16(3605).U8(0).Code(0x0E).U16(0).U16(3605).U8(0).EndWait())});
