@@ -26,6 +26,7 @@
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/reach_checks.h"
+#include "game/rt560e/game/script/stage/hB_standins.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
@@ -68,6 +69,7 @@ void FloorPrepare(int32_t kind) {
     if (kind != 0 && g_ItemDat.mFindRow(static_cast<uint16_t>(kind)) != nullptr) {
         item.mCreate(static_cast<uint16_t>(kind), 2, 0);
     }
+    gRunPendingMapLayerReset(&g_MapObjectLayer);
     g_ShipSlotState = stcShipSlotState{};
     for (int32_t& entry : g_RandomFloorFamilies) entry = -1;
     for (int32_t& entry : g_RandomFloorClasses) entry = -1;
@@ -80,6 +82,8 @@ void FloorPrepare(int32_t kind) {
     gReleaseShipPartModels();
     for (int32_t n = 0; n < 4; ++n) g_MapGimmicks.mResetSub(n);
     for (stcItemSymbolSet& list : g_FloorModelLists) gReleaseItemSymbolModels(&list);
+    gSetMapLayerMode(&g_MapObjectLayer, 0);
+    gSetMapLayerValue(&g_MapObjectLayer, 0);
     gResetFieldState();
 }
 
@@ -106,6 +110,12 @@ void FloorRandomLayout() {
         gReleaseBattleUnits(1);
     }
     FloorGeoMode();
+}
+
+// An encounter on the floor: the map object layer takes mode 1, value 0.
+void FloorEncounterLayer() {
+    gSetMapLayerMode(&g_MapObjectLayer, 1);
+    gSetMapLayerValue(&g_MapObjectLayer, 0);
 }
 
 // A crew drawn for ship slot `slot` and, when one came, the six parts of
@@ -141,6 +151,7 @@ int32_t FloorPirates() {
         return 0;
     }
     if (gCheckGameFlag(3430) != 0) {
+        FloorEncounterLayer();
         gSetTeamRelations(4);
         pirateKind = 0;
     } else {
@@ -163,9 +174,12 @@ int32_t FloorPirates() {
             pending || (gCheckGameFlag(4607) != 0 &&
                         ((gCheckGameFlag(3434) == 0 && gRandClock(100) < static_cast<uint32_t>(g_RandomFloorInfo.mBaseRate) && floor % 10 != 9) ||
                          (gCheckGameFlag(3434) != 0 && gRandClock(100) < 50 && floor % 10 != 9)));
-        (void)appear;
+        if (appear) FloorEncounterLayer();
     } else if (floor % 10 != 9) {
+        // The survival run's encounter: the floors cleared give the layer's
+        // mode (1) and value (0).
         gSurvivalFloorsCleared();
+        FloorEncounterLayer();
     }
     const bool plain = gCheckGameFlag(3431) != 0 && gCheckGameFlag(3432) == 0 && gCheckGameFlag(3430) == 0 &&
                        gCheckGameFlag(3437) == 0 && gCheckGameFlag(3433) == 0;

@@ -30,9 +30,11 @@
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/game/script/stage/hB_standins.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/game/townedit/town_edit.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
@@ -91,6 +93,13 @@ void MapSelectRecord(int32_t m) {
     gBgSetGradientForMap();
 }
 
+// The map's extra actors (the event actors in use) take a colour.
+void MapSetExtraActorsColour(int32_t r, int32_t g, int32_t b, int32_t a, int32_t frames) {
+    for (ChrAnmObj& actor : g_EventActors) {
+        if (actor.mIsActive()) actor.mSetColour(r, g, b, a, frames);
+    }
+}
+
 // The model row of a ship part: for rows 30-273 only, its data unloaded
 // and the row released.
 void MapShipPartRow(int32_t row, uint8_t flag) {
@@ -128,6 +137,7 @@ void MapSetUp(int32_t m, int32_t withUnits) {
     if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mReleaseAll();
     gReleaseShipPartModels();
     gReleaseFieldShipParts();
+    gRunPendingMapLayerReset(&g_MapObjectLayer);
     gReleaseModelRow(0);
 }
 
@@ -138,6 +148,7 @@ int32_t MapChange(D* d, C* c, int32_t m, int32_t withUnits) {
         case 0:
             g_MapColour.mApply = 0;
             g_MapColourSwitchCopy = 0;
+            MapSetExtraActorsColour(0, 0, 0, 0, 0);
             g_ActorPool.mSetColour(0, 0, 0, 0, 0);
             for (int32_t slot = 0; slot < 2; ++slot) {
                 if (g_ShipSlotState.mInUse[slot] == 0) continue;
@@ -247,6 +258,7 @@ int32_t MapColour(D*, C* c, short r, short g, short b, short frames) {
     } else {
         for (int32_t i = 0; i < 4; ++i) g_MapColour.mColour[i] = target[i];
     }
+    gFadeMapLayerColour(&g_MapObjectLayer, target[0], target[1], target[2], 1.0f, frames);
     for (clsDimensionMap& grid : g_DimensionMaps) {
         gSetDimensionMapColour(&grid, target[0], target[1], target[2], 1.0f, frames);
     }
@@ -255,6 +267,8 @@ int32_t MapColour(D*, C* c, short r, short g, short b, short frames) {
         if (!unit.mIsActive() || !unit.mHas3DModel() || c->mWork->mIsActionUnitObject(&unit)) continue;
         MapColourUnit(&unit, target, 128, frames);
     }
+    MapSetExtraActorsColour(static_cast<int32_t>(target[0] * 128.0f), static_cast<int32_t>(target[1] * 128.0f),
+                            static_cast<int32_t>(target[2] * 128.0f), 128, frames);
     g_ActorPool.mSetColour(static_cast<int32_t>(target[0] * 128.0f), static_cast<int32_t>(target[1] * 128.0f),
                            static_cast<int32_t>(target[2] * 128.0f), 128, frames);
     g_PirateShip.mSetColourFade(target[0], target[1], target[2], 1.0f, frames);
@@ -297,9 +311,12 @@ int32_t MapColourMode(D*, C* c, unsigned char what, unsigned char on) {
         }
     }
     if (on != 0) {
+        MapSetExtraActorsColour(static_cast<int32_t>(colour[0] * 128.0f), static_cast<int32_t>(colour[1] * 128.0f),
+                                static_cast<int32_t>(colour[2] * 128.0f), 128, 0);
         g_ActorPool.mSetColour(static_cast<int32_t>(colour[0] * 128.0f), static_cast<int32_t>(colour[1] * 128.0f),
                                static_cast<int32_t>(colour[2] * 128.0f), 128, 0);
     } else {
+        MapSetExtraActorsColour(0, 0, 0, 0, 0);
         g_ActorPool.mSetColour(0, 0, 0, 0, 0);
     }
     for (int32_t slot = 0; slot < 2; ++slot) {

@@ -22,6 +22,7 @@
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
+#include "game/rt560e/game/script/stage/hB_standins.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -29,6 +30,7 @@
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "stage_scene.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -381,6 +383,65 @@ TEST_F(MapCommands, TheApplySwitchColoursTheUnitsOutsideTheAction) {
     EXPECT_EQ(g_MapColour.mApply, 0);
     EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[0], 0.0f);
     EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[3], 0.0f);
+}
+
+// The map's extra actors (the event actors in use) follow the map colour
+// with the units; those not in use are left alone.
+TEST_F(MapCommands, TheExtraActorsTakeTheMapColour) {
+    ChrAnmObj& shown = g_EventActors[5];
+    ChrAnmObj& idle = g_EventActors[6];
+    for (ChrAnmObj* actor : {&shown, &idle}) {
+        actor->mInitDisplay();
+        ASSERT_GE(actor->mAttachClassModel(5100, 0), 0);
+        ASSERT_NE(actor->mModelSlot, nullptr);
+        actor->mModelSlot->mColour.mTarget[0] = 0.25f;
+    }
+    shown.mActive = 1;
+    idle.mActive = 0;
+    Run(0x5030, {Imm(0), Imm(1)});
+    Run(0x5020, {Imm(50), Imm(50), Imm(50), Imm(0)});
+    EXPECT_FLOAT_EQ(shown.mModelSlot->mColour.mTarget[0], 0.5f);
+    EXPECT_FLOAT_EQ(shown.mModelSlot->mColour.mTarget[3], 1.0f);
+    EXPECT_FLOAT_EQ(idle.mModelSlot->mColour.mTarget[0], 0.25f);
+    Run(0x5030, {Imm(0), Imm(0)});
+    EXPECT_FLOAT_EQ(shown.mModelSlot->mColour.mTarget[3], 0.0f);
+    for (ChrAnmObj* actor : {&shown, &idle}) actor->mReset();
+}
+
+// The map object layer: a pending reset runs with the map change and the
+// floor build, the floor's encounter gives it mode 1, the floor's
+// preparation mode and value 0, and the map colour fades it with the grids.
+TEST_F(MapCommands, TheMapObjectLayerFollowsTheMapCommands) {
+    stcMapObjectLayer& layer = g_MapObjectLayer;
+    for (float& c : layer.mColour) c = 1.0f;
+    layer.mId = 7;
+    layer.mBytes[100] = 9;
+    layer.mPendingReset = 1;
+    RunUntilMarker(0x5008, {Imm(4444), Imm(1)});
+    EXPECT_EQ(layer.mId, -1);
+    EXPECT_EQ(layer.mBytes[100], 0);
+    EXPECT_EQ(layer.mPendingReset, 0);
+
+    layer.mMode = 3;
+    layer.mValue = 5;
+    EXPECT_EQ(RunUntilMarker(0x5010, {Imm(5)}), 1);
+    EXPECT_EQ(layer.mMode, 0);
+    EXPECT_EQ(layer.mValue, 0);
+    gSetGameFlag(3431);
+    gSetGameFlag(3430);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(layer.mMode, 1) << "the item world's encounter";
+    EXPECT_EQ(layer.mValue, 0);
+
+    Run(0x5020, {Imm(50), Imm(40), Imm(30), Imm(10)});
+    EXPECT_EQ(layer.mFadeFrames, 10);
+    EXPECT_FLOAT_EQ(layer.mColourStep[0], -0.05f);
+    Run(0x5020, {Imm(50), Imm(40), Imm(30), Imm(0)});
+    EXPECT_FLOAT_EQ(layer.mColour[1], 0.4f);
+    for (float& c : layer.mColour) c = 1.0f;
+    layer.mMode = layer.mValue = layer.mFadeFrames = 0;
 }
 
 TEST_F(MapCommands, GridsShownOnlyWhileInUseAndFreedTogether) {
