@@ -4,6 +4,7 @@
 
 #include "anm/anm_file.h"
 #include "game/add/pc/pc_mouse.h"
+#include "game/add/pc/window_widgets.h"
 #include "game/add/system/load/loadqueue/anime_manager.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -21,6 +22,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/tovtxffile.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
 namespace {
@@ -148,6 +150,10 @@ void TalkSetCameraYaw(float yaw) {
 
 void TalkClearCameraExtraMotion() { g_GameCamera.mStopAngleAnimation(); }
 
+void TalkDrawSpeaker(int32_t x, int32_t y, uint32_t depth, int32_t size, int32_t icon, int32_t pose) {
+    gDrawCharaPortrait(x, y, depth, size, size, icon, pose);
+}
+
 void TalkStopUnitMotions() {
     for (clsCharacter& unit : g_BattleUnits) {
         if (unit.mIsActive()) unit.mStopMotion(false);
@@ -186,7 +192,7 @@ const stcTalkServices kTalkServices = {
     .mDrawBox = TalkDrawBox,
     .mDrawWindowFrame = TalkDrawFrame,
     .mDrawCursorArrow = TalkDrawArrow,
-    .mDrawCharaPortrait = nullptr,
+    .mDrawCharaPortrait = TalkDrawSpeaker,
     .mNameTagAnchorX = nullptr,
     .mIsSceneLoading = TalkSceneLoading,
     .mSetCameraYaw = TalkSetCameraYaw,
@@ -297,8 +303,7 @@ const stcSceneServices kSceneServices = {
     .mBgCreateTexture = SceneBgCreateTexture,
     .mBgShowSlot = SceneBgShowSlot,
     .mUnitDamageRule = SceneUnitDamageRule,
-    .mBaseLayoutGroup = nullptr,
-    .mGetEpisode = nullptr,
+    .mBaseLayoutGroup = gSetBaseFieldObjectsMode,
     .mGetCurrentMapId = SceneCurrentMapId,
 };
 

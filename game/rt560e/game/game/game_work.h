@@ -99,6 +99,13 @@ inline int8_t& gDeployableByte(stcGameWork& work) {
     return reinterpret_cast<int8_t&>(work.state1505498[1505508 - 1505498]);
 }
 
+// The episode the episode list picked: its chapter and its entry within the
+// chapter. No rule places these two bytes of the game work, so they take
+// bytes 40 and 41 of the first reserve (3,295,500 and 3,295,501), which
+// nothing else reads; the background command's image 10000 reads them.
+inline uint8_t& g_EpisodeChapter = g_GameWork.reserveA[40];
+inline uint8_t& g_EpisodeEntry = g_GameWork.reserveA[41];
+
 // The party snapshot: what a battle that can be retried gives back (the
 // roster, the stored characters, the items, the money and the other blocks a
 // battle can change), and the state of the retry choice shown after a lost

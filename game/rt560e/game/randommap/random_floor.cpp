@@ -29,7 +29,6 @@ uint8_t g_RandomFloorModeByte = 0;
 
 bool gIsRandomFloorMode() { return gCheckGameFlag(3430) != 0 || gCheckGameFlag(3433) != 0; }
 
-int32_t gGetFloorCameraDistance() { return 1300; }
 
 
 stcShipSlotState g_ShipSlotState = {};

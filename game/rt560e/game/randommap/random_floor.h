@@ -59,14 +59,8 @@ bool gIsRandomFloorMode();
 // built: mode 0.
 extern uint8_t g_RandomFloorModeByte;
 
-// ---- What the camera and map script commands use of the pirates, in their
-// least form.
-// Stand-in until the pirates are built: the floor's camera distance is the
-// middle band.
 class clsHexMap;
 struct stcItemWork;
-
-int32_t gGetFloorCameraDistance();
 
 // ---- Random floors: the floor information record and its tables.
 //

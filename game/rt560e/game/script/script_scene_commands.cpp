@@ -7,6 +7,7 @@
 #include "core/assert.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_decoder.h"
 #include "game/rt560e/game/script/script_manager.h"
 
@@ -279,9 +280,7 @@ int32_t BgImageLoad(clsScriptDecoder*, stcScriptCallContext*, unsigned char laye
     const stcSceneServices& scene = SceneHooks();
     int32_t id = image;
     if (image == 10000) {
-        int32_t chapter = 0, entry = 0;
-        if (scene.mGetEpisode != nullptr) scene.mGetEpisode(&chapter, &entry);
-        id = gEpisodeBackgroundImage(chapter, entry);
+        id = gEpisodeBackgroundImage(g_EpisodeChapter, g_EpisodeEntry);
     }
     if (scene.mBgLayerImage != nullptr && scene.mBgLayerImage(layer) == id) return 1;
     if (scene.mBgSwapNow != nullptr) scene.mBgSwapNow(layer);

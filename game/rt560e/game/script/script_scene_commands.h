@@ -39,10 +39,9 @@ struct stcSceneServices {
     // the value and refreshes its HP gauge at once; other modes set its
     // damage rule and value.
     void (*mUnitDamageRule)(int32_t classId, int32_t mode, int32_t value);
-    // Stand-in until the base field's seat layouts are built: nothing moves.
+    // While the base field is active: its objects' layout group becomes the
+    // group, kept, and the roster placed on the seats again.
     void (*mBaseLayoutGroup)(int32_t group);
-    // Stand-in until the episode list is built: chapter 0, entry 0.
-    void (*mGetEpisode)(int32_t* chapter, int32_t* entry);
     // The current map id (key b 0xffff of a talk start).
     int32_t (*mGetCurrentMapId)();
 };
@@ -50,7 +49,7 @@ void gSetSceneServices(const stcSceneServices* services);
 const stcSceneServices& gSceneServices();
 
 // The image a background command's id 10000 stands for in the episode's
-// chapter and entry.
+// chapter and entry (g_EpisodeChapter, g_EpisodeEntry of the game work).
 int32_t gEpisodeBackgroundImage(int32_t chapter, int32_t entry);
 // The pending-load flag of 0x6e10.
 extern uint8_t g_SceneAnimeLoadPending;

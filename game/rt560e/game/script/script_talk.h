@@ -197,7 +197,7 @@ struct stcTalkServices {
     void (*mDrawBox)(int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t height, const int32_t colour[4]);
     void (*mDrawWindowFrame)(int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t height);
     void (*mDrawCursorArrow)(int32_t x, int32_t y, uint32_t depth);
-    // Stand-in until the character portrait drawing is built: nothing drawn.
+    // The speaker's portrait: class icon id and pose, square of `size`.
     void (*mDrawCharaPortrait)(int32_t x, int32_t y, uint32_t depth, int32_t size, int32_t icon, int32_t param);
     // The x of the name tag's anchor i (0-4) on the screen.
     // Stand-in until the name tag's animation with its anchors is built: the

@@ -180,8 +180,11 @@ void clsScriptManager::mDrawPortraits() {
         if (p == 1) anchorX -= 170.0f;
         if (p == 2) anchorX += 170.0f;
         if (p == 0) anchorX += position.Side < 0 ? -20.0f : 20.0f;
-        const float anchorY = position.PosY.Value + 520.0f - 132.0f;
         const int32_t mode = position.Mode;
+        // The vertical modes follow the eased y only with flag bit 2.
+        const bool vertical = mode >= 7 && mode <= 10;
+        const float easedY = vertical && (position.Flags & 4) == 0 ? 0.0f : position.PosY.Value;
+        const float anchorY = easedY + 520.0f - 132.0f;
         if (mode == 11 || mode == 12 || mode == 16 || mode == 17) position.Shifted = 1;
         if (mode == 20) position.Shifted = 0;
         if (position.Shifted != 0 && p == 1) anchorX += 320.0f;

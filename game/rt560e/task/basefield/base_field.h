@@ -134,6 +134,9 @@ void gSpawnLeaderUnit(int32_t rosterIndex);
 void gPlaceLeaderAtSeat(int32_t release);
 void gPlaceLeaderAtSeatKeepUnit();
 void gResetBaseFieldToWalk();
+// The script command's layout group (gBaseFieldSetLayoutGroup): only while
+// the base field is active, the field objects' show values become `mode`,
+// kept as the piece ground raise, and the seat markers are placed again.
 void gSetBaseFieldObjectsMode(int32_t mode);
 
 // The hint window of walk mode: its rows (layout editing first, then the

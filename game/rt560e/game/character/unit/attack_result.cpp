@@ -63,10 +63,10 @@ void stcBattleAction::mCalcAttackResult(clsCharacter* U, clsCharacter* T, bool e
     const int64_t side = mFacingClass[0];
 
     const int64_t chainBonus = ChainBonus(*this, *U);
-    if (hooks.mDamageMode(T) == 1) {
+    if (T->DamageRule == 1) {
         // A divisor below 1 would divide by zero or turn the damage round;
         // it counts as 1.
-        int64_t d = hooks.mDamageDivisor(T);
+        int64_t d = T->DamageRuleValue;
         if (d < 1) d = 1;
         mResult[0] = Rt.stat[0] / d + 1;
         mHitKind[0] = 1;
@@ -226,7 +226,7 @@ void stcBattleAction::mCalcAttackResult(clsCharacter* U, clsCharacter* T, bool e
     if (Has(Ra, 891)) R = -R;
     if (Has(Rt, 379) && Rt.origin == Ra.origin && R > 0) R = 0;
     if (Has(Rt, 378) && mHitKind[0] == 2) R = 0;
-    if (hooks.mDamageMode(U) == 2) {
+    if (U->DamageRule == 2) {
         if (R >= Rt.hp && Rt.hp >= 2) R = Rt.hp - 1;
         for (int32_t e = 1; e <= 5; ++e) mSetStatusEntry(0, e, 0, 0);
     }

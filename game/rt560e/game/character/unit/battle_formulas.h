@@ -1,9 +1,12 @@
 #pragma once
 // What the result formulas of skills and plain attacks read or do outside
-// the records and units: the battle flow's battle-wide counts, a unit's
-// fixed-damage mode and the guard stance. The battle flow is not built yet; each default is the least
-// the formulas need (see below), and the owners install their own. gSetBattleFormulaHooks(nullptr)
-// puts the defaults back. Main thread only.
+// the records and units: the battle flow's battle-wide counts and the guard
+// stance. The battle flow is not built yet; each default is the least the
+// formulas need (see below), and the owners install their own.
+// gSetBattleFormulaHooks(nullptr) puts the defaults back. A unit's damage
+// mode is its own `DamageRule`, set by the scene command: in mode 1 a target
+// takes its maximum HP / `DamageRuleValue` + 1, an attacker in mode 2 never
+// defeats. Main thread only.
 
 #include <cstdint>
 
@@ -22,10 +25,6 @@ struct stcBattleFormulaHooks {
     int32_t (*mBattleComboCount)();
     int32_t (*mBattleBoostCount)();
     int32_t (*mBattleAttackPowerLevel)();
-    // A unit's damage mode (1 takes a fixed part of its maximum HP, 2 never
-    // defeats) and the divisor of mode 1. Defaults 0 and 1.
-    int32_t (*mDamageMode)(const clsCharacter* unit);
-    int32_t (*mDamageDivisor)(const clsCharacter* unit);
     // The unit takes its guard stance; raiseCounter is false when its record
     // has passive 615. Default: the guard flags are set.
     void (*mTakeGuardStance)(clsCharacter* unit, bool raiseCounter);

@@ -10,14 +10,12 @@
 
 namespace {
 
-int32_t NoMode(const clsCharacter*) { return 0; }
-int32_t PlainDivisor(const clsCharacter*) { return 1; }
 void SetGuardFlags(clsCharacter* unit, bool) {
     unit->mGuarding = 1;
     unit->mStandingGuard = 1;
 }
 
-const stcBattleFormulaHooks kDefaults = {nullptr, nullptr, nullptr, NoMode, PlainDivisor, SetGuardFlags};
+const stcBattleFormulaHooks kDefaults = {nullptr, nullptr, nullptr, SetGuardFlags};
 
 const stcBattleFormulaHooks* g_Hooks = &kDefaults;
 

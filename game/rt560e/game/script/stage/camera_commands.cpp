@@ -7,6 +7,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_decoder.h"
 #include "game/rt560e/game/script/script_position.h"
@@ -202,7 +203,8 @@ int32_t CameraRestoreB(D*, C*) {
 
 int32_t CameraFloorDistance(D*, C*, short frames) {
     if (gCheckGameFlag(3433) == 0) return 1;
-    g_GameWork.g_CameraDistance = static_cast<int16_t>(gGetFloorCameraDistance());
+    // The survival run keeps its own camera distance.
+    g_GameWork.g_CameraDistance = static_cast<int16_t>(gSurvivalCameraDistance());
     gSetCameraZoomBand(g_GameWork.g_CameraDistance, frames);
     return 1;
 }

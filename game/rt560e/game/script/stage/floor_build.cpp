@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/byte_order.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -13,6 +14,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -20,12 +22,17 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/placement/floor_markers.h"
 #include "game/rt560e/game/randommap/placement/floor_setup.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/reach_checks.h"
+#include "game/rt560e/game/script/stage/hB_standins.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
+#include "game/rt560e/task/battle/map/mappack/mappack.h"
+#include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/system/scene_helpers.h"
 
@@ -62,6 +69,7 @@ void FloorPrepare(int32_t kind) {
     if (kind != 0 && g_ItemDat.mFindRow(static_cast<uint16_t>(kind)) != nullptr) {
         item.mCreate(static_cast<uint16_t>(kind), 2, 0);
     }
+    gRunPendingMapLayerReset(&g_MapObjectLayer);
     g_ShipSlotState = stcShipSlotState{};
     for (int32_t& entry : g_RandomFloorFamilies) entry = -1;
     for (int32_t& entry : g_RandomFloorClasses) entry = -1;
@@ -71,8 +79,12 @@ void FloorPrepare(int32_t kind) {
     }
     if (g_GameWork.g_MapType == 3) gRollFloorProperties(&g_RandomFloorInfo, &item);
     FloorLight();
+    gReleaseShipPartModels();
     for (int32_t n = 0; n < 4; ++n) g_MapGimmicks.mResetSub(n);
     for (stcItemSymbolSet& list : g_FloorModelLists) gReleaseItemSymbolModels(&list);
+    gSetMapLayerMode(&g_MapObjectLayer, 0);
+    gSetMapLayerValue(&g_MapObjectLayer, 0);
+    gResetFieldState();
 }
 
 // The geo mode of a random floor: block mode on map type 5, panel mode on
@@ -100,21 +112,54 @@ void FloorRandomLayout() {
     FloorGeoMode();
 }
 
+// An encounter on the floor: the map object layer takes mode 1, value 0.
+void FloorEncounterLayer() {
+    gSetMapLayerMode(&g_MapObjectLayer, 1);
+    gSetMapLayerValue(&g_MapObjectLayer, 0);
+}
+
+// A crew drawn for ship slot `slot` and, when one came, the six parts of
+// its ship built: the crew's pirate.dat row names its ship.dat row, whose
+// part j (the player's own ship's for crew 200) is built when positive.
+void FloorChooseCrew(int32_t slot) {
+    gPickFloorCrew(slot);
+    const int32_t crew = g_RandomFloorInfo.mFloorPirateIds[slot];
+    if (crew <= 0) return;
+    const uint8_t* shipRow = nullptr;
+    if (crew != kOwnCrew) {
+        const uint8_t* pirateRow = gFindPirateRow(crew);
+        if (pirateRow == nullptr) return;
+        shipRow = gFindShipDatRow(pirateRow[kPirateRowShip]);
+        if (shipRow == nullptr) return;
+    }
+    for (int32_t kind = 0; kind < kShipKindCount; ++kind) {
+        const int32_t part = crew == kOwnCrew ? g_GameWork.pirates[0].mPartIds[kind]
+                                              : Zant::Core::ReadU16(shipRow + kShipRowPart + 2 * kind);
+        if (part > 0) gBuildPirateShip(&g_PirateShip, part - gShipKindRowBase(kind), 0);
+    }
+}
+
 // The pirate kind byte and the ship slots of a random floor (steps b and d).
 int32_t FloorPirates() {
     const int32_t floor = FloorCounter();
     int32_t pirateKind = 0;
     if (g_GameWork.g_MapType != 3) {
         g_ShipSlotState.mShipId[0] = g_ShipSlotState.mShipId[1] = -1;
+        gSetTeamRelations(4);
+        g_PirateKindByte = 0;
         gSetBattleStartKind(0);
         return 0;
     }
     if (gCheckGameFlag(3430) != 0) {
+        FloorEncounterLayer();
+        gSetTeamRelations(4);
         pirateKind = 0;
     } else {
+        gSetTeamRelations(2);
         pirateKind = 1;
         if (gCheckGameFlag(3437) != 0) pirateKind = gIsPirateBattle() || gRand(100) < 50 ? 2 : 1;
     }
+    g_PirateKindByte = static_cast<uint8_t>(pirateKind);
     gSetBattleStartKind(0);
     if (gCheckGameFlag(3433) == 0) {
         bool pending = false;
@@ -129,9 +174,12 @@ int32_t FloorPirates() {
             pending || (gCheckGameFlag(4607) != 0 &&
                         ((gCheckGameFlag(3434) == 0 && gRandClock(100) < static_cast<uint32_t>(g_RandomFloorInfo.mBaseRate) && floor % 10 != 9) ||
                          (gCheckGameFlag(3434) != 0 && gRandClock(100) < 50 && floor % 10 != 9)));
-        (void)appear;
+        if (appear) FloorEncounterLayer();
     } else if (floor % 10 != 9) {
+        // The survival run's encounter: the floors cleared give the layer's
+        // mode (1) and value (0).
         gSurvivalFloorsCleared();
+        FloorEncounterLayer();
     }
     const bool plain = gCheckGameFlag(3431) != 0 && gCheckGameFlag(3432) == 0 && gCheckGameFlag(3430) == 0 &&
                        gCheckGameFlag(3437) == 0 && gCheckGameFlag(3433) == 0;
@@ -140,6 +188,7 @@ int32_t FloorPirates() {
             (gCheckGameFlag(3430) == 0 && gCheckGameFlag(3433) == 0 && gCheckGameFlag(3437) == 0)) {
             g_ShipSlotState.mState[slot] = 255;
             g_ShipSlotState.mShipId[slot] = -1;
+            if (plain || (gCheckGameFlag(3430) != 0 && slot == 1)) FloorChooseCrew(slot);
         } else if (gCheckGameFlag(3437) != 0 && gCheckGameFlag(3430) == 0 && gCheckGameFlag(3433) == 0) {
             g_ShipSlotState.mState[slot] = kShipHeld;
             g_ShipSlotState.mShipId[slot] = kShipHeld;
@@ -241,12 +290,31 @@ void FloorRandom() {
     FloorGeoMode();
 }
 
+// The plain floor: the terrain built again from the loaded map pack's "obf"
+// and "hex" entries. A pack that is not loaded, or lacks either entry or
+// holds a damaged one, leaves the terrain as it was and says so.
+void FloorTerrainFromPack() {
+    uint32_t hexSize = 0, obfSize = 0;
+    const uint8_t* hex = g_MapPack.mIsLoaded() ? g_MapPack.mFindEntry("hex", &hexSize) : nullptr;
+    const uint8_t* obf = g_MapPack.mIsLoaded() ? g_MapPack.mFindEntry("obf", &obfSize) : nullptr;
+    if (hex == nullptr || obf == nullptr) {
+        std::fprintf(stderr, "floor build: no loaded map pack with \"hex\" and \"obf\"; the terrain stays\n");
+        return;
+    }
+    g_HexMap.mReset();
+    g_HexMap.mReadObf(obf, obfSize, 0);
+    if (!g_HexMap.mReadHex(hex, hexSize, 0, 0)) {
+        std::fprintf(stderr, "floor build: the map pack's \"hex\" entry is damaged\n");
+    }
+}
+
 }  // namespace
 
 int32_t FloorBuild(D*, C*, signed char kind) {
     FloorPrepare(kind);
     if (kind == 0) {
         g_GameWork.currentMap.mapId = kFloorBaseMap;
+        FloorTerrainFromPack();
         gReplayItemSymbols(&g_FloorModelLists[0]);
     } else if (kind == -1) {
         FloorRandomLayout();

@@ -5,10 +5,13 @@
 #include <cstdio>
 
 #include "core/assert.h"
+#include "core/byte_order.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
@@ -17,6 +20,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_actors.h"
@@ -26,12 +30,15 @@
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/game/script/stage/hB_standins.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/game/townedit/town_edit.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
+#include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 
@@ -86,6 +93,21 @@ void MapSelectRecord(int32_t m) {
     gBgSetGradientForMap();
 }
 
+// The map's extra actors (the event actors in use) take a colour.
+void MapSetExtraActorsColour(int32_t r, int32_t g, int32_t b, int32_t a, int32_t frames) {
+    for (ChrAnmObj& actor : g_EventActors) {
+        if (actor.mIsActive()) actor.mSetColour(r, g, b, a, frames);
+    }
+}
+
+// The model row of a ship part: for rows 30-273 only, its data unloaded
+// and the row released.
+void MapShipPartRow(int32_t row, uint8_t flag) {
+    if (row < kShipFirstRow || row > kShipLastPartRow) return;
+    gUnloadModelRow(row, flag);
+    gReleaseModelRow(row);
+}
+
 void MapReleaseSymbolRow(int32_t row, stcItemSymbolSet* list) {
     gReleaseModelRow(row);
     gReleaseItemSymbolModels(list);
@@ -96,7 +118,10 @@ void MapReleaseSymbolRow(int32_t row, stcItemSymbolSet* list) {
 void MapSetUp(int32_t m, int32_t withUnits) {
     g_MapPack.mFree();
     MapSelectRecord(m);
-    if (withUnits == 1) gSetBattleStartKind(0);
+    if (withUnits == 1) {
+        gSetTeamRelations(reinterpret_cast<const uint8_t*>(&g_GameWork.currentMap)[kMapRecordRelationModeByte]);
+        gSetBattleStartKind(0);
+    }
     if (withUnits == 1) {
         const int32_t area = MapCurrentId() / 100;
         g_GameWork.g_MapType = static_cast<uint8_t>(area == 300 ? 0 : area == 400 ? 2 : 1);
@@ -110,6 +135,9 @@ void MapSetUp(int32_t m, int32_t withUnits) {
     MapReleaseSymbolRow(21, &g_FloorModelLists[0]);
     MapReleaseSymbolRow(22, &g_FloorModelLists[1]);
     if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mReleaseAll();
+    gReleaseShipPartModels();
+    gReleaseFieldShipParts();
+    gRunPendingMapLayerReset(&g_MapObjectLayer);
     gReleaseModelRow(0);
 }
 
@@ -120,6 +148,7 @@ int32_t MapChange(D* d, C* c, int32_t m, int32_t withUnits) {
         case 0:
             g_MapColour.mApply = 0;
             g_MapColourSwitchCopy = 0;
+            MapSetExtraActorsColour(0, 0, 0, 0, 0);
             g_ActorPool.mSetColour(0, 0, 0, 0, 0);
             for (int32_t slot = 0; slot < 2; ++slot) {
                 if (g_ShipSlotState.mInUse[slot] == 0) continue;
@@ -183,6 +212,19 @@ void MapColourUnit(ChrAnmObj* unit, const float colour[3], int32_t alpha, int32_
 
 }  // namespace
 
+void gReleaseShipPartModels() {
+    for (auto& side : g_PirateShip.mPartModels) {
+        for (C_TovModel& model : side) tovReleaseModelInstances(&model);
+    }
+    if (g_ShipPartsData.mRows == nullptr) return;
+    for (uint32_t i = g_ShipPartsData.mCount; i-- > 0;) {
+        const uint16_t id = Zant::Core::ReadU16(g_ShipPartsData.mRows[i].mBytes + kShipPartRowId);
+        const int32_t kind = gShipPartKind(id);
+        if (id == 0 || kind < 0) continue;
+        MapShipPartRow(id - gShipKindRowBase(kind), kind == 0 ? 1 : 0);
+    }
+}
+
 int32_t MapEnter(D* d, C* c, unsigned short id) {
     gUpdateClassUnlocks();
     MapFlagRule(id);
@@ -216,6 +258,7 @@ int32_t MapColour(D*, C* c, short r, short g, short b, short frames) {
     } else {
         for (int32_t i = 0; i < 4; ++i) g_MapColour.mColour[i] = target[i];
     }
+    gFadeMapLayerColour(&g_MapObjectLayer, target[0], target[1], target[2], 1.0f, frames);
     for (clsDimensionMap& grid : g_DimensionMaps) {
         gSetDimensionMapColour(&grid, target[0], target[1], target[2], 1.0f, frames);
     }
@@ -224,6 +267,8 @@ int32_t MapColour(D*, C* c, short r, short g, short b, short frames) {
         if (!unit.mIsActive() || !unit.mHas3DModel() || c->mWork->mIsActionUnitObject(&unit)) continue;
         MapColourUnit(&unit, target, 128, frames);
     }
+    MapSetExtraActorsColour(static_cast<int32_t>(target[0] * 128.0f), static_cast<int32_t>(target[1] * 128.0f),
+                            static_cast<int32_t>(target[2] * 128.0f), 128, frames);
     g_ActorPool.mSetColour(static_cast<int32_t>(target[0] * 128.0f), static_cast<int32_t>(target[1] * 128.0f),
                            static_cast<int32_t>(target[2] * 128.0f), 128, frames);
     g_PirateShip.mSetColourFade(target[0], target[1], target[2], 1.0f, frames);
@@ -266,9 +311,12 @@ int32_t MapColourMode(D*, C* c, unsigned char what, unsigned char on) {
         }
     }
     if (on != 0) {
+        MapSetExtraActorsColour(static_cast<int32_t>(colour[0] * 128.0f), static_cast<int32_t>(colour[1] * 128.0f),
+                                static_cast<int32_t>(colour[2] * 128.0f), 128, 0);
         g_ActorPool.mSetColour(static_cast<int32_t>(colour[0] * 128.0f), static_cast<int32_t>(colour[1] * 128.0f),
                                static_cast<int32_t>(colour[2] * 128.0f), 128, 0);
     } else {
+        MapSetExtraActorsColour(0, 0, 0, 0, 0);
         g_ActorPool.mSetColour(0, 0, 0, 0, 0);
     }
     for (int32_t slot = 0; slot < 2; ++slot) {

@@ -9,9 +9,12 @@
 
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/field_pieces.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_scene_commands.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/wrap/tisk/sound/tov_sound.h"
 #include "script_harness.h"
 #include "tests/fixtures/database_writer.h"
@@ -34,6 +37,7 @@ enum : int32_t {
     kBgShow = 0x6e70,
     kBgSlotShow = 0x6e68,
     kDamageRule = 0x6eb0,
+    kBaseLayout = 0x6ec0,
 };
 
 class SceneCommands : public script_test::ScriptHarness {
@@ -196,6 +200,47 @@ TEST_F(SceneCommands, BackgroundCommandsKeepToLayers0To2) {
     const std::vector<std::string> expected = {"texture 1", "texture 1", "show 0 1", "show 0 -1",
                                                "load 2 bg0012.qbtx"};
     EXPECT_EQ(g_SceneCalls, expected);
+}
+
+TEST_F(SceneCommands, Image10000IsTheBackgroundOfThePickedEpisode) {
+    stcSceneServices services = gSceneServices();
+    services.mBgLayerImage = [](int32_t) { return -1; };
+    services.mBgLayerLoading = [](int32_t) { return false; };
+    services.mBgLoadImage = [](int32_t, int32_t, const char* name) { SceneRecord(name); };
+    gSetSceneServices(&services);
+    struct {
+        uint8_t chapter, entry;
+        const char* loaded;
+    } cases[] = {{8, 0, "bg0901.qbtx"}, {16, 7, "bg1203.qbtx"}, {3, 1, "bg0401.qbtx"}};
+    for (const auto& c : cases) {
+        g_EpisodeChapter = c.chapter;
+        g_EpisodeEntry = c.entry;
+        g_SceneCalls.clear();
+        Run(ScriptAssembler().Op(kBgImageLoad, {Imm(1), Imm(10000)}));
+        EXPECT_EQ(g_SceneCalls, std::vector<std::string>{c.loaded});
+        gResetScripts();
+    }
+    // The two bytes are the game work's, saved with it.
+    const auto* base = reinterpret_cast<const uint8_t*>(&g_GameWork);
+    EXPECT_EQ(&g_EpisodeChapter - base, 3295500);
+    EXPECT_EQ(&g_EpisodeEntry - base, 3295501);
+    g_EpisodeChapter = g_EpisodeEntry = 0;
+}
+
+TEST_F(SceneCommands, TheBaseLayoutCommandActsOnlyWhileTheBaseFieldIsActive) {
+    for (int32_t active : {0, 1}) {
+        SCOPED_TRACE(active);
+        g_BaseField.active = active;
+        gSetFieldObjectsMode(&g_BaseFieldObjects, 0);
+        g_PieceGroundRaise = 0;
+        Run(ScriptAssembler().Op(kBaseLayout, {Imm(1)}));
+        EXPECT_EQ(g_BaseFieldObjects.showPieces, active);
+        EXPECT_EQ(g_BaseFieldObjects.showMarkers, active);
+        EXPECT_EQ(g_PieceGroundRaise, active);
+        gResetScripts();
+    }
+    g_BaseField.active = 0;
+    g_PieceGroundRaise = 0;
 }
 
 TEST_F(SceneCommands, DamageRule1RefusesAValueOfZeroOrLess) {

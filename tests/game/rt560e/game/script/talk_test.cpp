@@ -6,19 +6,28 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/system/win_target_system.h"
 #include "game/add/pc/pc_mouse.h"
+#include "game/add/settings/configmanager.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_talk.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/wrap/tisk/sound/tov_sound.h"
+#include "input/pad.h"
+#include "platform/window/window.h"
 #include "script_harness.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/input_backend.h"
 #include "tests/fixtures/talk_writer.h"
 
 namespace {
@@ -423,6 +432,107 @@ TEST_F(TalkTest, ChoicesByMouseAndCancel) {
     }
 }
 
+// The game's input over pad 0 of a hand-filled back end with the default
+// bindings: each Poll holds the buttons given and lets the others go.
+class TalkPad {
+public:
+    TalkPad() : savedSystem(g_WinTargetSystem), savedConfig(g_ConfigManager) {
+        if (savedSystem == nullptr) {
+            backend = std::make_unique<fixtures::FakeInputBackend>();
+            system = std::make_unique<Zant::Core::System::CWinTargetSystem>(platform::window::GetModuleHandle());
+            system->hWnd = reinterpret_cast<platform::input::WindowHandle>(uintptr_t{0x4000});
+            g_WinTargetSystem = system.get();
+            backend->setForeground(system->hWnd);
+        }
+        config.mSetDefaultKeys();
+        g_ConfigManager = &config;
+        gInitGameInput();
+        gSetScriptedInputMode(0);
+        gSetStickAsButtons(0);
+        Poll({});
+    }
+    ~TalkPad() {
+        Zant::Input::g_InputPadSlots[0] = Zant::Input::CPad{};
+        gInitGameInput();
+        gSetStickAsButtons(1);
+        g_ConfigManager = savedConfig;
+        g_WinTargetSystem = savedSystem;
+    }
+    void Poll(std::initializer_list<int32_t> buttons) {
+        Zant::Input::CPad& pad = Zant::Input::g_InputPadSlots[0];
+        pad.held = 0;
+        for (int32_t b : buttons) {
+            const int32_t bit = gPadAssignToBit(b);
+            if (bit >= 0 && bit < 16) pad.held |= gPadBitToMask(bit);
+        }
+        gPollInput();
+    }
+
+private:
+    Zant::Core::System::CWinTargetSystem* savedSystem;
+    clsConfigManager* savedConfig;
+    std::unique_ptr<fixtures::FakeInputBackend> backend;
+    std::unique_ptr<Zant::Core::System::CWinTargetSystem> system;
+    clsConfigManager config;
+};
+
+// Game button 1 moves the choice down and 3 up, each wrapping; the decide
+// button takes the row.
+TEST_F(TalkTest, ChoicesByKeys) {
+    TalkPad pad;
+    Load({Talk(1, ChoiceStream().Code(0x03))});
+    ASSERT_EQ(script.mStartTalk(1, 0, 0, nullptr), 0);
+    for (int i = 0; i < 40 && script.TalkState != 3; ++i) Frame();
+    ASSERT_EQ(script.TalkState, 3);
+    const struct {
+        int32_t button;
+        int16_t row;
+    } presses[] = {{1, 1}, {1, 2}, {1, 0}, {3, 2}, {3, 1}};
+    for (const auto& p : presses) {
+        pad.Poll({p.button});
+        Frame();
+        EXPECT_EQ(script.ChoiceIndex, p.row) << "button " << p.button;
+        pad.Poll({});
+        Frame();
+    }
+    EXPECT_EQ(script.TalkState, 3);
+    pad.Poll({g_DecideButton});
+    script.mUpdateTalk();
+    EXPECT_NE(script.TalkState, 3);
+    for (int32_t f = 21; f <= 28; ++f) EXPECT_EQ(gCheckGameFlag(f) != 0, f == 22) << f;
+}
+
+// Game button 6 flips the auto mode while flag 2209 allows it, and shows
+// its indicator; a second press waits for the indicator to go.
+TEST_F(TalkTest, TheAutoModeKey) {
+    TalkPad pad;
+    Load({Talk(1, TalkStream().Line("x").EndWait())});
+    ASSERT_EQ(script.mStartTalk(1, 0, 0, nullptr), 0);
+    pad.Poll({6});
+    Frame();
+    EXPECT_EQ(script.AutoMode, 0) << "without flag 2209";
+    EXPECT_EQ(g_AutoIndicatorOn, 0);
+    pad.Poll({});
+    Frame();
+    gSetGameFlag(2209);
+    pad.Poll({6});
+    Frame();
+    EXPECT_EQ(script.AutoMode, 1);
+    EXPECT_EQ(g_AutoIndicatorOn, 1);
+    pad.Poll({});
+    Frame();
+    pad.Poll({6});
+    Frame();
+    EXPECT_EQ(script.AutoMode, 1) << "the indicator still shows";
+    pad.Poll({});
+    for (int i = 0; i < 80 && g_AutoIndicatorOn != 0; ++i) Frame();
+    ASSERT_EQ(g_AutoIndicatorOn, 0);
+    pad.Poll({6});
+    Frame();
+    EXPECT_EQ(script.AutoMode, 0);
+    pad.Poll({});
+}
+
 TEST_F(TalkTest, AChoiceCountIsHeldToOneToEight) {
     TalkStream stream;
     stream.Code(0x14).U8(20);
@@ -579,6 +689,37 @@ TEST_F(TalkTest, TheAutoIndicatorNamesTheMode) {
     g_GameText.mRelease();
 }
 
+// The speaker's portrait is the class icon the game's portrait drawing
+// fetches (observed at the texture source it asks).
+std::vector<std::pair<int32_t, int32_t>> g_IconAsks;
+clsTovTexture* ObserveIconTexture(int32_t icon, int32_t variant) {
+    g_IconAsks.emplace_back(icon, variant);
+    return nullptr;
+}
+
+TEST_F(TalkTest, TheSpeakerPortraitIsDrawnWithTheWindowTypes1To4) {
+    const stcUiSources saved = gGetUiSources();
+    stcUiSources sources = saved;
+    sources.mGetWfTexture = ObserveIconTexture;
+    sources.mIsUniqueClassId = nullptr;
+    gSetUiSources(sources);
+    for (uint8_t type : {1, 4, 0, 5}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Load({Talk(1, TalkStream().Code(0x07).U8(type).U8(0).Line("x").EndWait())});
+        ASSERT_EQ(script.mStartTalk(1, 0, 0, nullptr), 0);
+        UntilOpen();
+        script.SpeakerIcon = 420;
+        script.SpeakerParam = 3;
+        g_IconAsks.clear();
+        Frame();
+        using Asks = std::vector<std::pair<int32_t, int32_t>>;
+        const Asks expected = type >= 1 && type <= 4 ? Asks{{420, 3}} : Asks{};
+        EXPECT_EQ(g_IconAsks, expected);
+        gResetScripts();
+    }
+    gSetUiSources(saved);
+}
+
 // ---- portraits
 
 TEST_F(TalkTest, PortraitCommands) {
@@ -615,6 +756,38 @@ TEST_F(TalkTest, PortraitCommands) {
         script.mPortraitCommand(0, c.picture, c.motion, 0);
         c.check(script.Portraits[0]);
     }
+    // The vertical modes (7-10) rise to the eased y only with flag bit 2;
+    // the others always follow it.
+    static std::vector<float> placedY;
+    const stcTalkServices saved = gTalkServices();
+    stcTalkServices services = saved;
+    services.mPortraitPlace = [](int32_t, float, float y, float, float, const int32_t*, int32_t) {
+        placedY.push_back(y);
+    };
+    gSetTalkServices(&services);
+    Load({Talk(1, TalkStream().Line("x").EndWait())});
+    ASSERT_EQ(script.mStartTalk(1, 0, 0, nullptr), 0);
+    const struct {
+        int16_t motion;
+        uint8_t flags;
+        float y;
+    } vertical[] = {{507, 0, 388.0f}, {507, 4, 438.0f}, {510, 0, 388.0f}, {505, 0, 438.0f}};
+    for (const auto& c : vertical) {
+        SCOPED_TRACE(testing::Message() << c.motion << " flags " << int(c.flags));
+        script.mResetPortraits();
+        script.PortraitLoaded[0] = 1;
+        script.mPortraitCommand(0, 1, c.motion, c.flags);
+        script.Portraits[0].PosY.mStart(50.0f, 0);
+        script.Portraits[0].Phase = 0;  // at its anchor
+        placedY.clear();
+        script.mUpdateTalk();
+        ASSERT_FALSE(placedY.empty());
+        EXPECT_FLOAT_EQ(placedY.front(), c.y);
+        script.PortraitLoaded[0] = 0;
+    }
+    gResetScripts();
+    gSetTalkServices(&saved);
+
     // A leaving position is reset when its phase runs out.
     script.mResetPortraits();
     Load({Talk(1, TalkStream().Code(0x0E).U16(1).U16(3605).U8(0).Code(0x0E).U16(0).U16(3605).U8(0).EndWait())});

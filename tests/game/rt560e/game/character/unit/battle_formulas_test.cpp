@@ -78,8 +78,6 @@ void Give(stcCharaRecord* r, uint16_t id) {
 
 // What a case's battle flow answers through the formula hooks.
 struct Flow {
-    int32_t damageMode = 0;
-    int32_t divisor = 1;
     int32_t guardStances = 0;
 };
 Flow g_Flow;
@@ -88,8 +86,6 @@ const stcBattleFormulaHooks kFlowHooks = {
     [] { return 0; },
     [] { return 0; },
     [] { return 0; },
-    [](const clsCharacter* unit) { return unit == &g_BattleUnits[1] ? g_Flow.damageMode : 0; },
-    [](const clsCharacter*) { return g_Flow.divisor; },
     [](clsCharacter* unit, bool) {
         ++g_Flow.guardStances;
         unit->mGuarding = 1;
@@ -538,14 +534,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, AttackFormulaTest, ::testing::ValuesIn(kAttackCa
 
 TEST_F(FormulaScene, FixedModeTakesAPartOfTheMaximum) {
     mRt->stat[0] = 1000;
-    g_Flow.damageMode = 1;
+    // The target's own damage rule, as the scene command sets it.
+    mT->DamageRule = 1;
     // divisor 3: 1000 / 3 + 1; a divisor below 1 counts as 1
     const struct {
         int32_t divisor;
         int64_t expected;
     } cases[] = {{3, 334}, {1, 1001}, {0, 1001}, {-4, 1001}};
     for (const auto& c : cases) {
-        g_Flow.divisor = c.divisor;
+        mT->DamageRuleValue = static_cast<int16_t>(c.divisor);
         ScopedRandScript script;
         EXPECT_EQ(Attack(false), c.expected) << "divisor " << c.divisor;
         EXPECT_EQ(mAction->mHitKind[0], 1);
@@ -580,12 +577,7 @@ TEST_F(FormulaScene, AttackTypesFiveAndSixLowerAStat) {
 TEST_F(FormulaScene, AttackerInModeTwoNeverDefeats) {
     AttackStats(*mRa, *mRt);
     mRt->hp = 50;
-    const stcBattleFormulaHooks hooks = [] {
-        stcBattleFormulaHooks h = kFlowHooks;
-        h.mDamageMode = [](const clsCharacter* unit) { return unit == &g_BattleUnits[0] ? 2 : 0; };
-        return h;
-    }();
-    gSetBattleFormulaHooks(&hooks);
+    mU->DamageRule = 2;
     ScopedRandScript script(std::vector<int32_t>(40, 0));  // every status roll lands
     EXPECT_EQ(Attack(true), 49);
     for (int32_t e = 1; e <= 5; ++e) EXPECT_EQ(mAction->mGetStatusAmount(0, e), 0) << "entry " << e;

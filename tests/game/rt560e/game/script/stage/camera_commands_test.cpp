@@ -10,6 +10,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "stage_scene.h"
 
 namespace stage_test {
@@ -256,6 +257,11 @@ TEST_F(CameraCommands, FloorDistanceOnlyInTheSurvivalMode) {
     gSetGameFlag(3433);
     Run(0x32e0, {Imm(0)});
     EXPECT_EQ(g_GameWork.g_CameraDistance, 1300);
+    // The distance the survival run keeps.
+    g_SurvivalWork.mCameraDistance = 800;
+    Run(0x32e0, {Imm(0)});
+    EXPECT_EQ(g_GameWork.g_CameraDistance, 800);
+    g_SurvivalWork.mCameraDistance = 1300;
 }
 
 }  // namespace

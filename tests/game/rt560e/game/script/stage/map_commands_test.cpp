@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
+#include "file/file_mgr.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -18,11 +22,21 @@
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
+#include "game/rt560e/game/script/stage/hB_standins.h"
+#include "game/rt560e/game/script/stage/map_commands.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/battle/map/mappack/mappack.h"
+#include "game/wrap/tisk/common/tov_file.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "stage_scene.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/map_pack_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
 
 namespace stage_test {
 namespace {
@@ -153,6 +167,25 @@ TEST_F(MapCommands, TheWindowSkinFollowsTheMapRecordsWord) {
     gSetWindowSkin(0);
 }
 
+// A change that brings the units sets the team relations from the map
+// record's relation-mode byte (byte 123); one without units leaves them.
+TEST_F(MapCommands, AChangeWithUnitsTakesTheRecordsRelationMode) {
+    g_GameWork.mapRecords[3].mapId = 1203;
+    uint8_t* record = reinterpret_cast<uint8_t*>(&g_GameWork.mapRecords[3]);
+    for (const auto& [withUnits, mode, expected] : {std::tuple{1, 2, 2}, std::tuple{1, 5, 5}, std::tuple{0, 2, 9}}) {
+        record[kMapRecordRelationModeByte] = static_cast<uint8_t>(mode);
+        gSetTeamRelations(9);
+        RunUntilMarker(0x5008, {Imm(1203), Imm(withUnits)});
+        EXPECT_EQ(g_TeamRelationMode, expected) << withUnits << " " << mode;
+    }
+    // Mode 2: sides 0, 2 and 3 against 1 only.
+    record[kMapRecordRelationModeByte] = 2;
+    RunUntilMarker(0x5008, {Imm(1203), Imm(1)});
+    EXPECT_TRUE(gAreTeamsOpposed(0, 1));
+    EXPECT_FALSE(gAreTeamsOpposed(0, 2));
+    record[kMapRecordRelationModeByte] = 0;
+}
+
 TEST_F(MapCommands, TheReturnFlagRules) {
     gSetGameFlag(1400);
     gSetGameFlag(3799);
@@ -228,6 +261,41 @@ TEST_F(MapCommands, FloorBuildsThatNeverFitEndAtTheirCap) {
     }
 }
 
+// The random floor sets the team relations and the pirate kind byte by its
+// mode: a plain random floor (3431) fights the pirates (2, kind 1), an
+// item world (3430) relation mode 4 and kind 0, other map kinds 4 and 0.
+TEST_F(MapCommands, TheRandomFloorSetsTheRelationsAndThePirateKind) {
+    const struct {
+        std::vector<int32_t> flags;
+        uint8_t mapType;
+        int32_t relations, pirateKind;
+        // The crews drawn for the two ship slots (no pirate.dat here: none
+        // comes, 0; 77 where no draw was made).
+        int16_t crews[2];
+    } cases[] = {
+        {{3431}, 3, 2, 1, {0, 0}},
+        {{3431, 3430}, 3, 4, 0, {77, 0}},
+        {{3432}, 5, 4, 0, {77, 77}},
+    };
+    for (const auto& c : cases) {
+        gClearGameFlags();
+        for (int32_t flag : c.flags) gSetGameFlag(flag);
+        gSetTeamRelations(9);
+        g_PirateKindByte = 7;
+        g_RandomFloorInfo.mFloorPirateIds[0] = g_RandomFloorInfo.mFloorPirateIds[1] = 77;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_GameWork.g_MapType, c.mapType);
+        EXPECT_EQ(g_TeamRelationMode, c.relations) << c.flags.size();
+        EXPECT_EQ(g_PirateKindByte, c.pirateKind) << c.flags.size();
+        EXPECT_EQ(g_RandomFloorInfo.mFloorPirateIds[0], c.crews[0]) << c.flags.size();
+        EXPECT_EQ(g_RandomFloorInfo.mFloorPirateIds[1], c.crews[1]) << c.flags.size();
+    }
+    g_RandomFloorInfo.mFloorPirateIds[0] = g_RandomFloorInfo.mFloorPirateIds[1] = 0;
+    g_PirateKindByte = 0;
+}
+
 TEST_F(MapCommands, APlainFloorKindPreparesAndCreatesItsItem) {
     mItemBytes = fixtures::MakePlainMember({fixtures::ItemRow(5, 1, 1)});
     ASSERT_TRUE(gBindDataBase(&g_ItemDat, mItemBytes.data(), mItemBytes.size(), "mitem.dat"));
@@ -240,6 +308,46 @@ TEST_F(MapCommands, APlainFloorKindPreparesAndCreatesItsItem) {
     EXPECT_EQ(g_GameWork.floorItem.itemId, 0) << "no row: no item";
     EXPECT_EQ(RunUntilMarker(0x5010, {Imm(0)}), 1);
     EXPECT_EQ(g_GameWork.currentMap.mapId, 30001);
+}
+
+// The plain floor (kind 0) builds the terrain again from the loaded map
+// pack; without a loaded pack the terrain stays and the build says so.
+TEST_F(MapCommands, APlainFloorBuildsTheTerrainOfTheLoadedPack) {
+    const FileInitParams params = {64, 1, 4, 1, nullptr};
+    InitFile(&params);
+    g_FileRegistry = new clsFileRegistry;
+    {
+        fixtures::TempFolder folder;
+        fixtures::CurrentFolder current{folder.path()};
+        fixtures::HexEntry hex;
+        hex.Resize(7, 4);
+        for (fixtures::HexCorner& corner : hex.corners)
+            for (float& v : corner.h) v = -24.0f;
+        const std::vector<fixtures::MapPackEntryBytes> entries = {
+            {fixtures::MapPackEntryName(300, 1, "hex"), fixtures::MakeHexEntry(hex)},
+            {fixtures::MapPackEntryName(300, 1, "obf"), std::vector<uint8_t>(32, 0)}};
+        fixtures::WriteFileBytes(folder.path() / kMapPackArchivePath,
+                                 fixtures::MakeArchive({{"map30001.lzs", fixtures::MakeMapPackMember(
+                                                                             fixtures::MakeMapPackImage(entries))}}));
+        g_MapPack.mOpen();
+        ASSERT_TRUE(g_MapPack.mIsOpen());
+        ASSERT_FALSE(g_MapPack.mLoad(300, 1));
+        g_HexMap.mReset();
+        EXPECT_EQ(RunUntilMarker(0x5010, {Imm(0)}), 1);
+        EXPECT_EQ(g_HexMap.m_width, 7);
+        EXPECT_EQ(g_HexMap.m_height, 4);
+
+        g_MapPack.mClose();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunUntilMarker(0x5010, {Imm(0)}), 1);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("the terrain stays"), std::string::npos) << log;
+        EXPECT_EQ(g_HexMap.m_width, 7);
+        g_HexMap.mReset();
+    }
+    delete g_FileRegistry;
+    g_FileRegistry = nullptr;
+    TermFile();
 }
 
 TEST_F(MapCommands, MapColourAtOnceAndOverFrames) {
@@ -275,6 +383,65 @@ TEST_F(MapCommands, TheApplySwitchColoursTheUnitsOutsideTheAction) {
     EXPECT_EQ(g_MapColour.mApply, 0);
     EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[0], 0.0f);
     EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[3], 0.0f);
+}
+
+// The map's extra actors (the event actors in use) follow the map colour
+// with the units; those not in use are left alone.
+TEST_F(MapCommands, TheExtraActorsTakeTheMapColour) {
+    ChrAnmObj& shown = g_EventActors[5];
+    ChrAnmObj& idle = g_EventActors[6];
+    for (ChrAnmObj* actor : {&shown, &idle}) {
+        actor->mInitDisplay();
+        ASSERT_GE(actor->mAttachClassModel(5100, 0), 0);
+        ASSERT_NE(actor->mModelSlot, nullptr);
+        actor->mModelSlot->mColour.mTarget[0] = 0.25f;
+    }
+    shown.mActive = 1;
+    idle.mActive = 0;
+    Run(0x5030, {Imm(0), Imm(1)});
+    Run(0x5020, {Imm(50), Imm(50), Imm(50), Imm(0)});
+    EXPECT_FLOAT_EQ(shown.mModelSlot->mColour.mTarget[0], 0.5f);
+    EXPECT_FLOAT_EQ(shown.mModelSlot->mColour.mTarget[3], 1.0f);
+    EXPECT_FLOAT_EQ(idle.mModelSlot->mColour.mTarget[0], 0.25f);
+    Run(0x5030, {Imm(0), Imm(0)});
+    EXPECT_FLOAT_EQ(shown.mModelSlot->mColour.mTarget[3], 0.0f);
+    for (ChrAnmObj* actor : {&shown, &idle}) actor->mReset();
+}
+
+// The map object layer: a pending reset runs with the map change and the
+// floor build, the floor's encounter gives it mode 1, the floor's
+// preparation mode and value 0, and the map colour fades it with the grids.
+TEST_F(MapCommands, TheMapObjectLayerFollowsTheMapCommands) {
+    stcMapObjectLayer& layer = g_MapObjectLayer;
+    for (float& c : layer.mColour) c = 1.0f;
+    layer.mId = 7;
+    layer.mBytes[100] = 9;
+    layer.mPendingReset = 1;
+    RunUntilMarker(0x5008, {Imm(4444), Imm(1)});
+    EXPECT_EQ(layer.mId, -1);
+    EXPECT_EQ(layer.mBytes[100], 0);
+    EXPECT_EQ(layer.mPendingReset, 0);
+
+    layer.mMode = 3;
+    layer.mValue = 5;
+    EXPECT_EQ(RunUntilMarker(0x5010, {Imm(5)}), 1);
+    EXPECT_EQ(layer.mMode, 0);
+    EXPECT_EQ(layer.mValue, 0);
+    gSetGameFlag(3431);
+    gSetGameFlag(3430);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(layer.mMode, 1) << "the item world's encounter";
+    EXPECT_EQ(layer.mValue, 0);
+
+    Run(0x5020, {Imm(50), Imm(40), Imm(30), Imm(10)});
+    EXPECT_EQ(layer.mFadeFrames, 10);
+    EXPECT_FLOAT_EQ(layer.mColourStep[0], -0.05f);
+    Run(0x5020, {Imm(50), Imm(40), Imm(30), Imm(0)});
+    EXPECT_FLOAT_EQ(layer.mColour[1], 0.4f);
+    for (float& c : layer.mColour) c = 1.0f;
+    layer.mMode = layer.mValue = layer.mFadeFrames = 0;
 }
 
 TEST_F(MapCommands, GridsShownOnlyWhileInUseAndFreedTogether) {
