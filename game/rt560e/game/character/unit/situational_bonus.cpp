@@ -143,7 +143,7 @@ int32_t gCalcSituationalBonus(const clsCharacter* unit) {
             const stcCharaRecord& Z = *X.mRecord;
             auto vX = [&](int32_t id) -> int64_t { return Z.mGetPassiveSkillValue(id); };
             const int32_t zt = Team(Z.origin);
-            // 1. Every distinct pose of a family-481 unit is counted.
+            // 1. Distinct poses of family-481 units, while the list has room.
             if (Z.classFamily == 481) {
                 bool known = false;
                 for (int32_t k = 0; k < t.poseCount; ++k) known = known || t.poses[k] == X.mPose;
