@@ -39,6 +39,10 @@ inline constexpr size_t kClassRowCounter = 666;
 inline constexpr size_t kClassRowByte667 = 667;
 inline constexpr size_t kClassRowLearnCount = 668;  // s8
 inline constexpr size_t kClassRowFifth = 678;
+// The weapon kind (1-7) of a category-1 (monster) class, which the monster
+// weapon picks read: no row layout places it, so it takes byte 670, which
+// no other rule reads.
+inline constexpr size_t kClassRowWeaponKind = 670;
 
 // The growth thresholds of inheritance (42 entries, ascending).
 inline constexpr int32_t kGrowthThresholdCount = 42;
