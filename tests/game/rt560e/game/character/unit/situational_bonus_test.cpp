@@ -16,6 +16,8 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
@@ -209,7 +211,7 @@ TEST_F(Situational, TermFamiliesOfCommitteesRelationsItemsAndTallies) {
     Values({{816, 4}, {999, 5}, {803, 7}, {849, 3}, {701, 6}, {840, 2}, {102, 8}, {103, 5}, {209, 7}, {207, 4},
             {105, 6}, {654, 5}, {104, 9}, {202, 3}, {655, 4}, {107, 4}, {131, 3}, {656, 2}, {875, 3}, {837, 2},
             {602, 3}, {678, 2}, {616, 2}, {659, 3}, {877, 2}, {878, 5}, {881, 4}, {885, 3}, {685, 2}, {124, 3},
-            {125, 4}, {126, 5}, {127, 4}, {821, 30}, {818, 15}, {121, 15}});
+            {125, 4}, {126, 5}, {127, 4}, {821, 30}, {818, 15}, {121, 15}, {808, 3}, {675, 6}, {641, 9}});
     // Items 101 (category 1) and 107 (category 7); relation rows 3 (kind 2,
     // value 12) and 5 (kind 6, value 3), which slots 2 and 4 name.
     game_test::BoundTable<clsItemDat> items(
@@ -317,6 +319,32 @@ TEST_F(Situational, TermFamiliesOfCommitteesRelationsItemsAndTallies) {
          {{30, 30, 1, 5330, {}}, {32, 30, 1, 5331, {}}, {34, 30, 1, 5340, {}}, {36, 30, 1, 5350, {}}}, 100, 0},
         {"a class-5000 unit: 0, its turn terms kept", {818, 121}, {}, 0, 0,
          [](clsCharacter* u) { u->mRecord->classId = 5000; }, modifier4, 15},
+        {"808 by the start marker's distance: 10 - (2 + 1) steps", {808}, {}, 7 * 3, 0,
+         [](clsCharacter*) {
+             g_MapGimmicks.mStart.mPresent = 1;
+             g_MapGimmicks.mStart.mX = 22 * 12.0f;
+             g_MapGimmicks.mStart.mZ = 21 * 12.0f - 6.0f;  // rounds to cell 21
+         }},
+        {"808 without the start marker: nothing", {808}, {}, 0, 0,
+         [](clsCharacter*) {
+             g_MapGimmicks.mStart.mX = 22 * 12.0f;
+             g_MapGimmicks.mStart.mZ = 21 * 12.0f;
+         }},
+        {"808 ten steps away: nothing", {808}, {}, 0, 0,
+         [](clsCharacter*) {
+             g_MapGimmicks.mStart.mPresent = 1;
+             g_MapGimmicks.mStart.mX = 30 * 12.0f;
+             g_MapGimmicks.mStart.mZ = 20 * 12.0f;
+         }},
+        {"675 per knock-out of the team in the game work", {675}, {}, 3 * 6, 0,
+         [](clsCharacter*) {
+             g_GameWork.throwValue.mBytes[0] = 3;
+             g_GameWork.throwValue.mBytes[1] = 5;
+         }},
+        {"odd battle turns: 641 lowers modifier 7", {641}, {}, 0, 0,
+         [](clsCharacter*) { g_GameWork.battleTurn = 3; }, modifier7, -9},
+        {"even battle turns: 641 raises modifier 4", {641}, {}, 0, 0,
+         [](clsCharacter*) { g_GameWork.battleTurn = 4; }, modifier4, 9},
         {"a kind-2 bond with the partner on the map", {}, {far0}, 12, 0, bond2},
         {"a pending kind-2 bond: nothing", {}, {far0}, 0, 0,
          [](clsCharacter* u) {
@@ -356,6 +384,9 @@ TEST_F(Situational, TermFamiliesOfCommitteesRelationsItemsAndTallies) {
             EXPECT_EQ(c.check(unit), c.checked);
         }
         for (clsCharacter& u : g_BattleUnits) u.mLinked = 0, u.mLinkCount = 0;
+        g_MapGimmicks.mStart = stcGimmickPos{};
+        g_GameWork.throwValue.mSet(0);
+        g_GameWork.battleTurn = 0;
     }
     gResetBattleStats();
 }
