@@ -65,6 +65,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
@@ -570,6 +571,9 @@ void gInstallGameHooks() {
     gInstallScriptCharaCommands();
     gInstallScriptSoundCommands();
     g_RosterHooks = {RelinkUnits, gRecalcLinkedSeatOccupants, gRegisterItemInEncyclopedia};
+    // Items put into the bag or the warehouse, and the equipment of a joining
+    // character, are marked in the encyclopedia's item records.
+    g_RegisterItemInEncyclopedia = gRegisterItemInEncyclopedia;
     gInstallScriptStageCommands();
     gInstallScriptSystemCommands();
     gSetSystemCommandHooks(&kSystemCommandHooks);
@@ -746,6 +750,7 @@ void gRemoveGameHooks() {
     g_PendingScreenTaskHook = [] { return -1; };
     g_RequestCharaAnimeFileHook = nullptr;
     g_RosterHooks = {};
+    g_RegisterItemInEncyclopedia = [](const stcItemWork*) {};
     g_FollowHooks.mCursorPosition = nullptr;
     gSetGimmickActorHooks(nullptr);
     g_CellMarkerTextureHook = NoCellMarkerTexture;

@@ -112,6 +112,19 @@ inline constexpr int32_t kClassMagicCapacity = 64;
 inline constexpr int32_t kExtraMagicCapacity = 128;
 inline constexpr int32_t kMergeMemberCapacity = 4;
 
+// `bonusWords` (6480-6489) are the five reward percents the defeat rewards
+// add (kRecordBonus*): money, points, experience, experience value and the
+// second experience bonus. They take the first bytes of a block that no
+// other rule reads; a new record has them 0.
+inline constexpr int32_t kRecordBonusMoney = 0;
+inline constexpr int32_t kRecordBonusPoints = 1;
+inline constexpr int32_t kRecordBonusExp = 2;
+inline constexpr int32_t kRecordBonusExpValue = 3;
+inline constexpr int32_t kRecordBonusExp2 = 4;
+// The reserve byte of the quarter-experience flag, which the pirate
+// battle's scoring also reads as the no-score flag (reserve byte 1043).
+inline constexpr size_t kRecordQuarterExpReserveByte = 1043;
+
 // `unitMarkerFlags` (6608-6610) are the three bytes a unit built from a
 // class row copies into its marker switches; they open a block that no
 // other rule reads, and a new record has them 0.
@@ -227,7 +240,8 @@ inline constexpr int32_t kMergeMemberCapacity = 4;
     P(6303, 1)                                           \
     F(6304, uint16_t, classValues, [24])                 \
     F(6352, uint16_t, classMagic, [64])                  \
-    F(6480, uint8_t, block6480, [64])                    \
+    F(6480, int16_t, bonusWords, [5])                    \
+    F(6490, uint8_t, block6490, [54])                    \
     F(6544, uint8_t, classMagicLevel, [64])              \
     F(6608, uint8_t, unitMarkerFlags, [3])               \
     F(6611, uint8_t, block6611, [29])                    \
@@ -315,6 +329,12 @@ struct stcCharaRecord {
     // row's item value is placed (no row layout names it): no class names an
     // item, 0.
     int32_t mGetClassItemId() const { return 0; }
+    // The special-kind word (`rankValue`: 131-138 and 1000 mark special
+    // enemies), one of the five reward percents (kRecordBonus*; 0 for any
+    // other index) and the quarter-experience flag.
+    int32_t mGetSpecialKind() const { return rankValue; }
+    int64_t mGetBonusWord(int32_t which) const { return which >= 0 && which < 5 ? bonusWords[which] : 0; }
+    bool mHasQuarterExpFlag() const { return reserve[kRecordQuarterExpReserveByte] != 0; }
 
     // Skills by skill id (learned and forgotten lists hold learn ids;
     // database/table_accessors.cpp).

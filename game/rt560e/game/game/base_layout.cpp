@@ -884,5 +884,25 @@ int32_t gListPieceSeatMapIds(uint16_t pieceId, uint16_t* out, int32_t max) {
     return count;
 }
 
-void gSumSeatNeighbourPassives(const stcCharaRecord*, int64_t*, int64_t*) {}
-void gAddFallenCommitteeStats(const stcCharaRecord*, int64_t*) {}
+void gSumSeatNeighbourPassives(const stcCharaRecord* record, int64_t* n, int64_t* m) {
+    if (record == nullptr || n == nullptr || m == nullptr) return;
+    const int32_t seat = record->mGetSeatIndex();
+    if (seat < 0 || seat >= kSeatCount) return;
+    const stcPlacedSeat& own = g_GameWork.seats[seat];
+    const int32_t links = own.cellCount < 4 ? own.cellCount : 4;
+    const int32_t roster = Held(g_GameWork.rosterCount, kRosterCapacity);
+    const bool kindTakesN = record->classKind == 1 || record->classKind == 11;
+    for (int32_t l = 0; l < links; ++l) {
+        for (int32_t r = 0; r < roster; ++r) {
+            const stcCharaRecord& other = g_GameWork.roster[r];
+            const int32_t otherSeat = other.mGetSeatIndex();
+            if (otherSeat < 0 || otherSeat >= kSeatCount || g_GameWork.seats[otherSeat].seatType != own.cells[l])
+                continue;
+            const int64_t v603 = other.mGetPassiveSkillValue(603, 0);
+            if (kindTakesN && v603 > 0) *n += v603;
+            const int64_t v604 = other.mGetPassiveSkillValue(604, 0);
+            if (v604 > *m) *m = v604;
+            break;  // later characters on the same seat type are not looked at
+        }
+    }
+}

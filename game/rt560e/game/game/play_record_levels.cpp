@@ -37,3 +37,7 @@ void gRecordMaxHitDamage(int64_t value) { KeepLargerDamage(kMaxHitDamageRecordOf
 void gRecordMaxDamageTotal(int64_t value) { KeepLargerDamage(kMaxDamageTotalRecordOffset, value); }
 int64_t gGetMaxHitDamageRecord() { return ReadRecord<int64_t>(kMaxHitDamageRecordOffset); }
 int64_t gGetMaxDamageTotalRecord() { return ReadRecord<int64_t>(kMaxDamageTotalRecordOffset); }
+void gRecordFlag1508Change() {
+    WriteRecord(kFlag1508ChangeRecordOffset, ReadRecord<uint64_t>(kFlag1508ChangeRecordOffset) + 1);
+}
+uint64_t gGetFlag1508ChangeRecord() { return ReadRecord<uint64_t>(kFlag1508ChangeRecordOffset); }

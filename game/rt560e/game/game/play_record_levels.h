@@ -11,6 +11,9 @@ inline constexpr int32_t kMaxHitDamageRecordOffset = 0;
 inline constexpr int32_t kMaxDamageTotalRecordOffset = 8;
 // The highest level a player character reached (16-bit).
 inline constexpr int32_t kHighestLevelRecordOffset = 32;
+// The changes of game flag 1508 by the script's set-item system call
+// (64-bit, no cap).
+inline constexpr int32_t kFlag1508ChangeRecordOffset = 160;
 inline constexpr int64_t kMaxDamageRecordCap = INT64_C(99999999999999);
 
 // When the level is above the recorded value, the record becomes
@@ -23,3 +26,6 @@ void gRecordMaxHitDamage(int64_t value);
 void gRecordMaxDamageTotal(int64_t value);
 int64_t gGetMaxHitDamageRecord();
 int64_t gGetMaxDamageTotalRecord();
+// Adds 1 to the count of flag 1508 changes.
+void gRecordFlag1508Change();
+uint64_t gGetFlag1508ChangeRecord();

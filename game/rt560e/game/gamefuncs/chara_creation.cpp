@@ -502,6 +502,29 @@ int32_t gGetClassPoseByte(int32_t classId) {
     return row != nullptr ? row[kClassRowPose] : -1;
 }
 
+stcWfTextureIds g_WfTextureIds = {};
+
+void gRegisterWfTextureId(int32_t iconId) {
+    if (g_WfTextureIds.mCount < 0) g_WfTextureIds.mCount = 0;
+    if (g_WfTextureIds.mCount >= kWfTextureIdCapacity) return;
+    g_WfTextureIds.mIds[g_WfTextureIds.mCount++] = static_cast<int16_t>(iconId);
+}
+
+void gClearWfTextureIds() { g_WfTextureIds = {}; }
+
+int32_t gFindClassFaceTextureSlot(int32_t classId) {
+    if (classId >= 2020 && classId <= 2024) classId = 120;
+    const uint8_t* row = classId != 0 ? gFindClassRow(classId) : nullptr;
+    if (row == nullptr) return -1;
+    const int16_t icon = static_cast<int16_t>(ReadU16(row + kClassRowIconId));
+    const int32_t count = g_WfTextureIds.mCount < 0                     ? 0
+                          : g_WfTextureIds.mCount > kWfTextureIdCapacity ? kWfTextureIdCapacity
+                                                                        : g_WfTextureIds.mCount;
+    for (int32_t slot = 0; slot < count; ++slot)
+        if (g_WfTextureIds.mIds[slot] == icon) return slot;
+    return -1;
+}
+
 int32_t gFindMagicEntryBySkillId(const stcCharaRecord* record, int32_t skillId) {
     if (record == nullptr) return -1;
     const int32_t count = record->magicCount < 0 ? 0 : record->magicCount > kMagicCapacity ? kMagicCapacity : record->magicCount;

@@ -39,6 +39,10 @@ inline constexpr size_t kClassRowCounter = 666;
 inline constexpr size_t kClassRowByte667 = 667;
 inline constexpr size_t kClassRowLearnCount = 668;  // s8
 inline constexpr size_t kClassRowFifth = 678;
+// The weapon kind (1-7) of a category-1 (monster) class, which the monster
+// weapon picks read: no row layout places it, so it takes byte 670, which
+// no other rule reads.
+inline constexpr size_t kClassRowWeaponKind = 670;
 
 // The growth thresholds of inheritance (42 entries, ascending).
 inline constexpr int32_t kGrowthThresholdCount = 42;
@@ -89,6 +93,22 @@ int32_t gGetClassIconIdOf(int32_t classId);
 int32_t gGetClassIconIdOf2(int32_t classId);
 // Byte 660 of the class row; -1 for class 0 or a class without a row.
 int32_t gGetClassPoseByte(int32_t classId);
+
+// The icon ids of the face (WF) textures the start-up loads, in the order
+// they are queued; a slot is a place in this list.
+inline constexpr int32_t kWfTextureIdCapacity = 1024;
+struct stcWfTextureIds {
+    int32_t mCount;
+    int16_t mIds[kWfTextureIdCapacity];
+};
+extern stcWfTextureIds g_WfTextureIds;
+// Appends an id while there is room; the clear empties the list.
+void gRegisterWfTextureId(int32_t iconId);
+void gClearWfTextureIds();
+// The slot of the class row's icon id in g_WfTextureIds (classes 2020-2024
+// count as class 120); -1 for class 0, a class without a row or an icon id
+// that was not loaded.
+int32_t gFindClassFaceTextureSlot(int32_t classId);
 // Magic list and forgotten list by skill id (learn ids converted): the
 // index, -1; the level, 0.
 int32_t gFindMagicEntryBySkillId(const stcCharaRecord* record, int32_t skillId);

@@ -21,9 +21,10 @@ extern stcItemWork g_ShopItemList[kShopCapacity];
 // The item that found no place: screens read it to tell the player.
 extern stcItemWork g_OverflowItem;
 
-// The encyclopedia's mark for an item put into the bag or the warehouse. The
-// facility screens install theirs; nothing is marked until then.
-// Stand-in until the encyclopedia is built.
+// The encyclopedia's mark for an item put into the bag or the warehouse (and
+// for the equipment of a character joining with it). Installed by the game's
+// start-up (gInstallGameHooks: the PC layer's item records); nothing is
+// marked without it.
 extern void (*g_RegisterItemInEncyclopedia)(const stcItemWork* item);
 
 // Entries and capacity of list 0-2; null for another number.

@@ -15,9 +15,10 @@ stcPirateSideState g_PirateSideState;
 
 namespace {
 
-// Bytes of the record's reserve that hold the crew fields.
-constexpr size_t kCrewFlagByte = 1040, kCrewSideByte = 1041, kPirateSideByte = 1042, kNoScoreByte = 1043,
-                 kDeckStreakByte = 1044, kCrewSlotByte = 1045, kCrewId14Byte = 1046, kCrewValueByte = 1047,
+// Bytes of the record's reserve that hold the crew fields. The no-score flag
+// is the record's quarter-experience flag.
+constexpr size_t kCrewFlagByte = 1040, kCrewSideByte = 1041, kPirateSideByte = 1042,
+                 kNoScoreByte = kRecordQuarterExpReserveByte, kDeckStreakByte = 1044, kCrewSlotByte = 1045, kCrewId14Byte = 1046, kCrewValueByte = 1047,
                  kCrewSkillWords = 1048;  // six 16-bit words
 
 // Crews are reset before first use; the three globals are reset once here.

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/character/unit/chara_recalc.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/add/pc/pc_game_services.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
@@ -29,6 +30,7 @@
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/tutorial.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
@@ -57,6 +59,28 @@ TEST(GameHooks, TheStartUpInstallsTheCharacterRecalculation) {
     EXPECT_EQ(record.hp, 1) << "current HP is held to the new maximum (at least 1)";
     gRemoveGameHooks();
     EXPECT_EQ(g_RecalcCharacterHook, nullptr);
+}
+
+// Items that reach the bag are marked in the encyclopedia's item records
+// once the start-up has run, and not after the hooks are removed.
+TEST(GameHooks, TheStartUpMarksStoredItemsInTheEncyclopedia) {
+    gClearItemRecords();
+    stcItemWork item;
+    item.mClear();
+    item.itemId = 101;
+    gInstallGameHooks();
+    const int32_t first = gInsertItem(kItemListBag, &item);
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(gIsItemRecorded(&item));
+    gRemoveGameHooks();
+    gClearItemRecords();
+    item.itemId = 102;
+    const int32_t second = gInsertItem(kItemListBag, &item);
+    ASSERT_GE(second, 0);
+    EXPECT_FALSE(gIsItemRecorded(&item));
+    gRemoveItem(kItemListBag, second);
+    gRemoveItem(kItemListBag, first);
+    gClearItemRecords();
 }
 
 // The battle rules' announcements are the game's message windows once the

@@ -8,6 +8,7 @@
 #include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/add/system/load/loadqueue/loadqueue_items.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/system/language_info.h"
@@ -81,6 +82,8 @@ void QueueWf(clsFileBase* pack, int32_t file, int32_t number) {
     char member[32];
     std::snprintf(member, sizeof member, "swf%04d.qbtx", file);
     QueueTexture<clsLoadQueue_WF>(pack, static_cast<const char*>(member), number, kKindWf);
+    // The face texture list the class lookups search (gFindClassFaceTextureSlot).
+    if (pack && g_LoadQueueMgr) gRegisterWfTextureId(number);
 }
 
 }  // namespace
@@ -264,6 +267,7 @@ bool gStartupWaitSoundBank() {
 
 bool gLoadWfTextures() {
     clsFileBase* pack = FindPack(kWfPack, "WF textures");
+    gClearWfTextureIds();
     for (int32_t n = 10; n <= 520; n += 10) {
         if (n != 240 && n != 250) QueueWf(pack, n, n);
     }

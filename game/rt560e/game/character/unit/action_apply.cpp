@@ -65,9 +65,6 @@ void NoRecords(int32_t) {}
 int32_t NoScore(clsCharacter*, clsCharacter*) { return 0; }
 void NoMessage(uint32_t, const char*, int32_t, int32_t, int32_t) {}
 stcItemWork* NoItem() { return nullptr; }
-int64_t NoBonus(const stcCharaRecord*, int32_t) { return 0; }
-bool NoFlag(const stcCharaRecord*) { return false; }
-int32_t NoKind(const stcCharaRecord*) { return 0; }
 
 // The geo work above the units installs the cell effect and the count of
 // fallen team-1 units; without it (a test of the application alone) they
@@ -76,7 +73,7 @@ const stcActionApplyHooks kDefaults = {
     NoUnitAction, NoValue,     NoPair,    Zero,        NoSkillHit, nullptr,
     NoUnit,       NoRecord,    NoRecords, NoRecords,   NoRecords,
     NoScore,      Zero,        NoMessage, nullptr,     NoCount,
-    NoUnit,       NoItem,      NoBonus,   NoFlag,      NoKind,
+    NoUnit,       NoItem,
 };
 const stcActionApplyHooks* g_Hooks = &kDefaults;
 
@@ -87,7 +84,7 @@ int32_t MapKind() { return g_GameWork.g_MapType; }
 
 using passive::Has;
 using passive::Val;
-int64_t Bonus(const stcCharaRecord* r, int32_t which) { return H().mBonusWord(r, which); }
+int64_t Bonus(const stcCharaRecord* r, int32_t which) { return r->mGetBonusWord(which); }
 
 int32_t IndexOf(const clsCharacter* unit) {
     if (unit == nullptr) return -1;
@@ -177,8 +174,9 @@ void PointsPerHit(clsCharacter* actor, clsCharacter* target, const stcBattleActi
     ForActors(actor, a, [&](clsCharacter* u) {
         stcCharaRecord* r = u->mRecord;
         if (!Has(r, 414)) return;
-        const int64_t gain = B * (clsCharacter::mGetRewardBonus(u, 0) + r->statusValue[22] + Bonus(r, kBonusPoints) + 100) /
-                             100 * Val(r, 414) / 100;
+        const int64_t percent =
+            clsCharacter::mGetRewardBonus(u, 0) + r->statusValue[22] + Bonus(r, kRecordBonusPoints) + 100;
+        const int64_t gain = B * percent / 100 * Val(r, 414) / 100;
         int64_t total = static_cast<int64_t>(r->points) + gain;
         if (total > kPointCap) total = kPointCap;
         if (total < 0) total = 0;
@@ -224,7 +222,7 @@ int32_t DefeatKindBit(const clsCharacter* target) {
     case 5408: return 512;
     default: break;
     }
-    const int32_t k = H().mSpecialKind(target->mRecord);
+    const int32_t k = target->mRecord->mGetSpecialKind();
     if (k >= 131 && k <= 138) return 1 << (k - 131);
     return k == 1000 ? 256 : 0;
 }
@@ -283,7 +281,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
             if (gCheckGameFlag(3435) != 0 && gCheckGameFlag(3436) != 0 && rt->classGroup == 48)
                 CountUpTo(g_DefeatCounts.specialDefeats, kCountCap);
             if (T->mSide != 0) {
-                if (H().mSpecialKind(rt) == 132) g_DefeatCounts.defeatRecord[0] = 1;
+                if (rt->mGetSpecialKind() == 132) g_DefeatCounts.defeatRecord[0] = 1;
                 if (A->mIsMerged() && rt->level >= 100) g_DefeatCounts.defeatRecord[1] = 1;
                 if (ra != nullptr && ra->mIsLinked() && rt->level >= 1000) g_DefeatCounts.defeatRecord[2] = 1;
             }
@@ -317,7 +315,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         }
     }
     if (A != nullptr && squad && A->mSide == gGetBattleKindCode() && T->mSide == gGetBattleKindCode()) m = 4;
-    if (H().mQuarterExp(rt)) m = 4;
+    if (rt->mHasQuarterExpFlag()) m = 4;
 
     T->mRemoveTimer = 20;
     rt->hp = 0;
@@ -327,7 +325,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         reward = gPassesModeTargetTest(A, T, a->mLethal[i]) != 0;
         int64_t M = reward ? rt->mCalcDefeatTally() : 0;
         M = M * (50 * T->mGetAreaEffect(3) + ra->statusValue[21] + 100) / 100;
-        M = M * (Bonus(ra, kBonusMoney) + 100) / 100;
+        M = M * (Bonus(ra, kRecordBonusMoney) + 100) / 100;
         const int64_t extra = Val(ra, 401) + Val(ra, 705);
         if (extra > 0) M = M * (extra + 100) / 100;
         M = M * gGetGameWorkWord(4) / 100;
@@ -352,8 +350,9 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         if (c > 0) P = P / (c + 1) > 1 ? P / (c + 1) : 1;
         ForActors(A, a, [&](clsCharacter* u) {
             const stcCharaRecord* r = u->mRecord;
-            u->mGainPoints(P * (clsCharacter::mGetRewardBonus(u, 1) + r->statusValue[22] + Bonus(r, kBonusPoints) + 100) /
-                           100);
+            u->mGainPoints(
+                P * (clsCharacter::mGetRewardBonus(u, 1) + r->statusValue[22] + Bonus(r, kRecordBonusPoints) + 100) /
+                100);
         });
 
         const stcUnitDefeatInfo* info = Info(T);
@@ -365,11 +364,13 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
             ForActors(A, a, [&](clsCharacter* u) { N += Val(u->mRecord, 443); });
             E = E / (c + 1) > 1 ? E / (c + 1) : 1;
         }
-        const int64_t valueBonus = Bonus(rt, kBonusExpValue);
+        const int64_t valueBonus = Bonus(rt, kRecordBonusExpValue);
         ForActors(A, a, [&](clsCharacter* u) {
             const stcCharaRecord* r = u->mRecord;
             if (r->statusValue[5] != 0) return;
-            u->mGainExp(E * (r->statusValue[20] + N + valueBonus + Bonus(r, kBonusExp2) + 100 + Bonus(r, kBonusExp)) /
+            u->mGainExp(E *
+                        (r->statusValue[20] + N + valueBonus + Bonus(r, kRecordBonusExp2) + 100 +
+                         Bonus(r, kRecordBonusExp)) /
                         100);
         });
     }
@@ -409,12 +410,12 @@ int64_t SupportExp(const stcCharaRecord* r) {
 
 void SupportExpForActor(clsCharacter* A, clsCharacter* T) {
     stcCharaRecord* ra = A->mRecord;
-    int64_t E = SupportExp(ra) * (Bonus(ra, kBonusExp2) + clsCharacter::mGetGeoExpBonus(T) + ra->statusValue[20] + 100) /
-                100;
+    int64_t E = SupportExp(ra) *
+                (Bonus(ra, kRecordBonusExp2) + clsCharacter::mGetGeoExpBonus(T) + ra->statusValue[20] + 100) / 100;
     E = TripleOnce(E);
     const int64_t N = ExpPassiveBonus(A);
     if (ra->statusValue[5] == 0)
-        ra->mAddExp(E * (Bonus(ra, kBonusExpValue) + 100 + N + Bonus(ra, kBonusExp)) / 100, 0.5f);
+        ra->mAddExp(E * (Bonus(ra, kRecordBonusExpValue) + 100 + N + Bonus(ra, kRecordBonusExp)) / 100, 0.5f);
 }
 
 void GuardExp(clsCharacter* T) {
@@ -423,7 +424,7 @@ void GuardExp(clsCharacter* T) {
     E = TripleOnce(E);
     const int64_t N = ExpPassiveBonus(T);
     if (rt->statusValue[5] == 0)
-        rt->mAddExp(E * (Bonus(rt, kBonusExpValue) + 100 + N + Bonus(rt, kBonusExp)) / 100, 0.5f);
+        rt->mAddExp(E * (Bonus(rt, kRecordBonusExpValue) + 100 + N + Bonus(rt, kRecordBonusExp)) / 100, 0.5f);
 }
 
 void LevelUp(clsCharacter* u) {

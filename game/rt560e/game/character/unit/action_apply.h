@@ -38,9 +38,10 @@ void gApplyDefeatPassives(clsCharacter* target);
 // defaults, and then not called); the other members are stand-ins until the
 // battle flow (battle record, contest, bonus conditions), the battle field
 // and state (protection, group data, skill hits), the play records, the
-// random floors' special defeats, the assembly's senators, the item world
-// and the recalculation's bonus words are built.
-// The character relations, the stored stat bonuses and the battle
+// random floors' special defeats, the assembly's senators and the item world
+// are built.
+// The character relations, the stored stat bonuses, the record's reward
+// percents, quarter-experience flag and special-kind word, and the battle
 // statistics (battle/battle_counters.h) are direct calls. gSetActionApplyHooks(nullptr) puts the defaults
 // back.
 struct stcActionApplyHooks {
@@ -75,20 +76,7 @@ struct stcActionApplyHooks {
     void (*mSenatorDefeated)(clsCharacter* target);
     // The item of the item world whose habits fallen units stand for.
     stcItemWork* (*mCurrentItem)();
-    // Record values of the stat recalculation that no record field holds
-    // yet: the bonus word (kBonus*), the quarter-experience flag and the
-    // special-kind word. Stand-in until the recalculation's bonus words are
-    // laid out (no bonus, no flag, kind 0).
-    int64_t (*mBonusWord)(const stcCharaRecord* record, int32_t which);
-    bool (*mQuarterExp)(const stcCharaRecord* record);
-    int32_t (*mSpecialKind)(const stcCharaRecord* record);
 };
-
-inline constexpr int32_t kBonusMoney = 0;
-inline constexpr int32_t kBonusPoints = 1;
-inline constexpr int32_t kBonusExp = 2;
-inline constexpr int32_t kBonusExpValue = 3;
-inline constexpr int32_t kBonusExp2 = 4;
 
 const stcActionApplyHooks& gActionApplyHooks();
 void gSetActionApplyHooks(const stcActionApplyHooks* hooks);

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/layout_support.h"
 #include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 
@@ -155,7 +156,7 @@ void gRecalcStepRawStats(stcRecalcWork& w) {
         for (int32_t m = 0; m < memberships; ++m) value += r.bonus[m].values[i];
         w.V[i] = Min(value, kStatCap);
     }
-    gAddFallenCommitteeStats(w.record, w.V);
+    gAddFallenMemberBonus(w.record, w.V);
 }
 
 void gRecalcStepCommitteeCounts(stcRecalcWork& w) {

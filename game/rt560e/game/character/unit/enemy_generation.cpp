@@ -2,11 +2,15 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/magic_learning.h"
@@ -24,6 +28,11 @@ constexpr int16_t kLevelTiers[60] = {1,    3,    6,    10,   15,   20,   25,   3
 constexpr int32_t kPlainDifficultyFlag = 3400;
 constexpr int32_t kNoGenerationFlag = 3437;
 constexpr uint16_t kNoItem = 2001;
+// The monster weapon: its chance in 100, the class ids' last digits allowed
+// and the candidates kept.
+constexpr int32_t kMonsterWeaponChance = 70;
+constexpr int32_t kMonsterClassDigitLimit = 5;
+constexpr int32_t kMonsterCandidateRoom = 2000;
 // enemymagic.dat (132 bytes): class id, 32 learn ids, 32 required levels,
 // the count.
 constexpr size_t kEnemyMagicIds = 2;
@@ -208,6 +217,42 @@ void gGiveGeneratedItem(stcCharaRecord* record, uint16_t itemId) {
 }
 
 int32_t gRandomWeaponKind() { return 1 + gRand(7); }
+
+int32_t gPickRandomMonsterClass(int32_t weaponKind, int32_t limit) {
+    uint16_t candidates[kMonsterCandidateRoom];
+    int32_t count = 0;
+    for (uint32_t i = 0; i < g_CharacterDat.mCount && count < kMonsterCandidateRoom; ++i) {
+        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
+        const uint16_t classId = ReadU16(row + kCharDatClassId);
+        if (classId == 0 || row[kCharDatCategory] != 1) continue;
+        if (weaponKind != -1 && row[kClassRowWeaponKind] != weaponKind) continue;
+        if (classId % 10 > limit) continue;
+        candidates[count++] = classId;
+    }
+    return count > 0 ? candidates[gRand(count)] : 0;
+}
+
+int32_t gGiveMonsterWeapon(stcCharaRecord* record, int32_t slot, int32_t weaponKind) {
+    if (record == nullptr || slot < 0 || slot > 3 || gIsKind1Chara(record)) return 0;
+    if (gRand(100) >= kMonsterWeaponChance) return 0;
+    stcItemWork& held = record->equip[slot];
+    if (held.itemId != 0) {
+        const int32_t kind = held.kind;
+        held.mClear();
+        if (kind >= 1 && kind <= 8) record->masteryExp[kind - 1] = 0;
+    }
+    const int32_t drawn = gRand(7);
+    if (weaponKind == -1) weaponKind = drawn + 1;
+    const int32_t classId = gPickRandomMonsterClass(weaponKind, kMonsterClassDigitLimit);
+    if (classId == 0) return -1;
+    const int32_t unit = gSpawnEnemy(classId, record->origin, record->level, 0.0f, 0.0f, 0.0f, 0, 0, false);
+    if (unit < 0) return -1;
+    clsCharacter& monster = g_BattleUnits[unit];
+    gLinkCharaAsWeapon(monster.mRecord, record);
+    monster.mRelease();
+    if (weaponKind >= 1 && weaponKind <= 8) SetMasteryExp(record, weaponKind - 1);
+    return record->level * 4 + 3;
+}
 
 void gGiveGeneratedEnemySpells(stcCharaRecord* record, int32_t chance) {
     if (record == nullptr) return;

@@ -41,6 +41,20 @@ void gEquipGeneratedEnemyDefault(stcCharaRecord* record, int32_t a, int32_t weap
 void gGiveGeneratedItem(stcCharaRecord* record, uint16_t itemId);
 // 1 + a number below 7.
 int32_t gRandomWeaponKind();
+// A random class id among the category-1 class rows of the weapon kind (any
+// kind for -1; class row byte kClassRowWeaponKind) whose last digit is at
+// most the limit, at most 2000 candidates in row order; 0 when none (then
+// nothing is drawn).
+int32_t gPickRandomMonsterClass(int32_t weaponKind, int32_t limit);
+// For a record whose class is not of category 1, 70 times in 100: the item
+// in the slot (0-3) goes with its kind's mastery experience, and a monster of
+// the weapon kind (-1: a drawn kind 1-7; a number below 7 is drawn in any
+// case) whose class id ends in 0-5 and of the record's level is spawned,
+// linked into the record as its weapon (gLinkCharaAsWeapon) and its unit
+// released; the kind's mastery experience is set for the level. The result
+// is level x 4 + 3; 0 when nothing is given (category 1, the draw, a slot
+// outside 0-3); -1 when no class qualifies or the spawn fails.
+int32_t gGiveMonsterWeapon(stcCharaRecord* record, int32_t slot, int32_t weaponKind);
 // With the chance in 100: one to three spells of the record's strongest
 // element or a random one, or of the 801 row.
 void gGiveGeneratedEnemySpells(stcCharaRecord* record, int32_t chance);

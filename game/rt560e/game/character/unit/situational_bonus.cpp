@@ -9,12 +9,13 @@
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
-#include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 
 namespace {
 
@@ -115,12 +116,11 @@ int32_t gCalcSituationalBonus(const clsCharacter* unit) {
     ClearFields(R);
     auto v = [&](int32_t id) -> int64_t { return R.mGetPassiveSkillValue(id); };
     auto has = [&](int32_t id) { return gHasPassiveSkill(&R, id); };
-    const stcSkillListSources& sources = gSkillListSources();
     if (unit->mCountdown != 0 && v(613) > 0) {
         SetModifier(R, 2, v(613));
         SetModifier(R, 6, v(613));
     }
-    const bool odd = (sources.mTurnCounter() & 1) != 0;
+    const bool odd = (g_GameWork.battleTurn & 1) != 0;
     if (odd) {
         if (has(641)) SetModifier(R, 7, -v(641));
         if (has(818)) SetModifier(R, 2, v(818));
@@ -143,7 +143,7 @@ int32_t gCalcSituationalBonus(const clsCharacter* unit) {
             const stcCharaRecord& Z = *X.mRecord;
             auto vX = [&](int32_t id) -> int64_t { return Z.mGetPassiveSkillValue(id); };
             const int32_t zt = Team(Z.origin);
-            // 1. Every distinct pose of a family-481 unit is counted.
+            // 1. Distinct poses of family-481 units, while the list has room.
             if (Z.classFamily == 481) {
                 bool known = false;
                 for (int32_t k = 0; k < t.poseCount; ++k) known = known || t.poses[k] == X.mPose;
@@ -271,9 +271,10 @@ int32_t gCalcSituationalBonus(const clsCharacter* unit) {
         const int32_t charge = R.battleBytes[3];
         if (has(803) && charge > 0) s += v(803);
         if (has(999)) s += MinI(charge, 5) * v(803);
-        float mx = 0, mz = 0;
-        if (T == 0 && v(808) > 0 && sources.mMarkedPoint(&mx, &mz)) {
-            const int32_t cx = static_cast<int32_t>(mx + 6.0f) / 12, cz = static_cast<int32_t>(mz + 6.0f) / 12;
+        const stcGimmickPos& marker = g_MapGimmicks.mStart;
+        if (T == 0 && v(808) > 0 && marker.mPresent != 0) {
+            const int32_t cx = static_cast<int32_t>(marker.mX + 6.0f) / 12;
+            const int32_t cz = static_cast<int32_t>(marker.mZ + 6.0f) / 12;
             const int32_t ux = static_cast<int32_t>(unit->mPos[0] / 12.0f), uz = static_cast<int32_t>(unit->mPos[2] / 12.0f);
             const int32_t k = 10 - ((cx > ux ? cx - ux : ux - cx) + (cz > uz ? cz - uz : uz - cz));
             if (k > 0) s += k * v(808);
@@ -336,7 +337,7 @@ int32_t gCalcSituationalBonus(const clsCharacter* unit) {
         if (R.mHasTimedState() && v(881) > 0) s += v(881);
         const int32_t ailments = static_cast<int8_t>(R.word9069.mGet() & 0xFF);
         if (ailments != 0 && v(885) > 0) s += v(885) * ailments;
-        addTimes(675, sources.mSideThrowCount(T));
+        addTimes(675, g_GameWork.throwValue.mBytes[T]);
         addTimes(685, t.linked[T]);
         addTimes(125, gGetLosses(T));
         addTimes(124, gGetDefeats(T));

@@ -21,6 +21,6 @@ class clsCharacter;
 // record, or an object class (groups 51 and 52, family 481).
 int32_t gCalcSituationalBonus(const clsCharacter* unit);
 
-// The number of distinct poses of family-481 units the pass counts (the
-// list holds every distinct pose, up to one per unit).
-inline constexpr int32_t kSituationalPoseCapacity = 162;
+// The number of distinct poses of family-481 units the pass keeps: the list
+// has room for 16, and poses beyond them are neither kept nor counted.
+inline constexpr int32_t kSituationalPoseCapacity = 16;

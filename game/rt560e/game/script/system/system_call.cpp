@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -612,7 +613,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
             }
             if (gCheckGameFlag(1508) != before) {
                 gCheckTrophyBaseObjects(6);
-                gIncPlayRecordCounter();
+                gRecordFlag1508Change();
             }
             break;
         }

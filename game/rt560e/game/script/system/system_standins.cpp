@@ -35,7 +35,6 @@ void gResetTitleActors() {}
 void gResetBaseWalk() {}
 
 void gCheckTrophyBaseObjects(int32_t) {}
-void gIncPlayRecordCounter() {}
 
 void gRemoveBaseObjects7001() {}
 void gRemoveBaseObjects1701() {}

@@ -68,11 +68,9 @@ void gResetTitleActors();
 void gResetBaseWalk();
 
 // ---- facility screens
-// Stand-in until the play records and the encyclopedia's trophy checks are
-// built: the trophy check of the base objects and the play-record counter do
-// nothing.
+// Stand-in until the encyclopedia's trophy checks are built: the trophy
+// check of the base objects does nothing.
 void gCheckTrophyBaseObjects(int32_t trophy);
-void gIncPlayRecordCounter();
 
 // ---- game rules
 // Stand-in until the placed base objects, the learned skill list and the unit

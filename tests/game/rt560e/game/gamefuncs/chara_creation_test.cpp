@@ -509,4 +509,28 @@ TEST_F(CharaCreation, LookupsByUniqueIdClassAndMagic) {
     g_GameWork.rosterCount = 0;
 }
 
+// The face texture slot: the place of the class row's icon id (not rounded
+// to tens) in the list the start-up loaded; classes 2020-2024 look up 120.
+TEST_F(CharaCreation, FaceTextureSlotsByTheClassRowsIconId) {
+    CreationClassFields shared = Soldier(120);
+    shared.iconId = 120;
+    CreationClassFields odd = Soldier(1010);
+    odd.iconId = 1013;
+    CreationClassFields unloaded = Soldier(1020);
+    unloaded.iconId = 555;
+    BindClasses({shared, odd, unloaded, Soldier(2021)});
+    gClearWfTextureIds();
+    for (int32_t id : {10, 1013, 120, 1010}) gRegisterWfTextureId(id);
+    const struct {
+        int32_t classId, slot;
+    } cases[] = {{0, -1}, {120, 2}, {2020, 2}, {2024, 2}, {2025, -1}, {1010, 1}, {1020, -1}, {3000, -1}};
+    for (const auto& c : cases) EXPECT_EQ(gFindClassFaceTextureSlot(c.classId), c.slot) << c.classId;
+    // The list keeps its first 1,024 ids.
+    for (int32_t i = 0; i < 2000; ++i) gRegisterWfTextureId(555);
+    EXPECT_EQ(g_WfTextureIds.mCount, kWfTextureIdCapacity);
+    EXPECT_EQ(gFindClassFaceTextureSlot(1020), 4);
+    gClearWfTextureIds();
+    EXPECT_EQ(gFindClassFaceTextureSlot(120), -1);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // over fixture packs built here; and the file items on their own.
 
 #include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,12 @@ TEST_F(StartupProgramTest, RunsToItsEndThroughTheQueueAtTheStepsFinishLimits) {
     EXPECT_EQ(registry.mGetIcon(1), nullptr);
     EXPECT_NE(registry.mGetWfTexture(930, 0), nullptr) << "930 shows swf0830";
     EXPECT_EQ(registry.mGetWfTexture(240, 0), nullptr) << "240 is never queued";
+    // The face texture list of the class lookups: every WF number queued, in
+    // order, whether its pack member exists or not.
+    EXPECT_EQ(g_WfTextureIds.mCount, 535);
+    EXPECT_EQ(g_WfTextureIds.mIds[0], 10);
+    EXPECT_EQ(g_WfTextureIds.mIds[84], 930);
+    EXPECT_EQ(g_WfTextureIds.mIds[534], 2209);
     EXPECT_NE(g_MapWfTextures[3], nullptr);
     EXPECT_NE(g_Sys1ZttTexture, nullptr);
     EXPECT_NE(g_DimensionTextures[0], nullptr);

@@ -167,6 +167,52 @@ TEST_F(ActionApply, ForcedDefeatFellsAFullTargetAndRewards) {
     EXPECT_EQ(g_DefeatCounts.enemiesDefeatedByParty, 1);
 }
 
+// The record's own reward percents, quarter-experience flag and special-kind
+// word change what a forced defeat of the foe above (50 points, 60
+// experience, 3,906 money, defeat kind bit 0) gives.
+TEST_F(ActionApply, RewardPercentsQuarterFlagAndSpecialKindOfTheRecords) {
+    using Setup = void (*)(stcCharaRecord* actor, stcCharaRecord* foe);
+    const struct {
+        const char* name;
+        Setup setup;
+        uint32_t points;
+        int64_t exp;
+        int64_t money;
+        uint8_t specialRecord;
+    } cases[] = {
+        {"nothing set", [](stcCharaRecord*, stcCharaRecord*) {}, 50, 60, 3906, 0},
+        {"money percent of the actor",
+         [](stcCharaRecord* a, stcCharaRecord*) { a->bonusWords[kRecordBonusMoney] = 50; }, 50, 60, 5859, 0},
+        {"points percent of the actor",
+         [](stcCharaRecord* a, stcCharaRecord*) { a->bonusWords[kRecordBonusPoints] = 20; }, 60, 60, 3906, 0},
+        {"experience percents of the actor", [](stcCharaRecord* a, stcCharaRecord*) {
+             a->bonusWords[kRecordBonusExp] = 50;
+             a->bonusWords[kRecordBonusExp2] = 50;
+         }, 50, 120, 3906, 0},
+        {"experience-value percent of the foe", [](stcCharaRecord*, stcCharaRecord* f) {
+             f->bonusWords[kRecordBonusExpValue] = -50;
+         }, 50, 30, 3906, 0},
+        {"the foe's quarter-experience flag", [](stcCharaRecord*, stcCharaRecord* f) {
+             f->reserve[kRecordQuarterExpReserveByte] = 1;
+         }, 50, 15, 3906, 0},
+        {"special kind 132 sets the first defeat record",
+         [](stcCharaRecord*, stcCharaRecord* f) { f->rankValue = 132; }, 50, 60, 3906, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup(mParty[0]->mRecord, mFoes[0]->mRecord);
+        mFoes[0]->mRecord->hp = 100;
+        stcBattleAction a = Action(1, {5}, 0);
+        EXPECT_EQ(gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 2, false), 1);
+        EXPECT_EQ(mParty[0]->mRecord->points, c.points);
+        EXPECT_EQ(mParty[0]->mRecord->exp, c.exp);
+        EXPECT_EQ(g_DefeatCounts.battleMoney, c.money);
+        EXPECT_EQ(g_DefeatCounts.defeatRecord[0], c.specialRecord);
+        TearDown();
+        SetUp();
+    }
+}
+
 // The preview (simulation flag) keeps a falling target at 1 in its pool and
 // answers 1, while the result value keeps what the hit does; a target
 // without SP is not lifted by a hit that leaves it standing.

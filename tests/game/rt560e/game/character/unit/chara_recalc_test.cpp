@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/play_record_levels.h"
@@ -23,6 +25,7 @@
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
 
@@ -505,6 +508,162 @@ TEST_F(Recalc, CommitteeLeaderSharingTerminates) {
     EXPECT_LE(draws.count(), 8 * 4);
     a.mClear();
     b.mClear();
+}
+
+// ---------------------------------------------------------------- steps 7 and 8 (base layout)
+
+// Roster character 0 (class 1010, base stats 1000, kind byte 1) among three,
+// its committee group 50 and the placed seats 0-2 of the current floor: the
+// committee leader's passive 658 (L), the fellows' count (F), the linked
+// seats held (S), the seat neighbours' passives 603 and 604 (N, M) and the
+// fallen members of a 714 committee.
+TEST_F(Recalc, CommitteeAndSeatTermsOfTheBaseLayout) {
+    using Setup = void (*)(stcCharaRecord* roster, stcBaseLayout* layout);
+    const struct {
+        const char* name;
+        std::vector<uint16_t> own;     // passive skills of character 0
+        std::vector<uint16_t> others;  // of characters 1 and 2
+        Setup setup;
+        int64_t stat2, stat7, critical;
+    } cases[] = {
+        {"nothing placed", {}, {658, 603, 604}, [](stcCharaRecord*, stcBaseLayout*) {}, 1000, 1000, 12},
+        {"L: the group leader's passive 658", {}, {658},
+         [](stcCharaRecord*, stcBaseLayout* l) { l->groups[0].leader = 1; }, 1100, 1100, 12},
+        {"L: never the character's own 658", {658}, {},
+         [](stcCharaRecord*, stcBaseLayout* l) { l->groups[0].leader = 0; }, 1000, 1000, 12},
+        {"F: passive 857 per fellow of a counted class", {857}, {},
+         [](stcCharaRecord* r, stcBaseLayout*) { r[1].classId = r[2].classId = 40; }, 1100, 1100, 12},
+        {"F: other classes are no fellows", {857}, {}, [](stcCharaRecord*, stcBaseLayout*) {}, 1000, 1000, 12},
+        {"S: passive 854 per linked seat held", {854}, {},
+         [](stcCharaRecord*, stcBaseLayout*) {
+             g_GameWork.seats[0].cellCount = 2;
+             g_GameWork.seats[0].cells[0] = 33;
+             g_GameWork.seats[0].cells[1] = 34;
+             g_GameWork.seats[1].seatType = 33;
+         },
+         1070, 1070, 12},
+        {"N and M: the neighbour on a linked seat type", {}, {603, 604},
+         [](stcCharaRecord*, stcBaseLayout*) {
+             g_GameWork.seats[0].cellCount = 1;
+             g_GameWork.seats[0].cells[0] = 33;
+             g_GameWork.seats[1].seatType = 33;
+         },
+         1040, 1040, 18},
+        {"N: only for kind bytes 1 and 11, M for every kind", {}, {603, 604},
+         [](stcCharaRecord* r, stcBaseLayout*) {
+             r[0].classKind = 2;
+             g_GameWork.seats[0].cellCount = 1;
+             g_GameWork.seats[0].cells[0] = 33;
+             g_GameWork.seats[1].seatType = 33;
+         },
+         1000, 1000, 18},
+        {"N: the first roster character of a seat type only", {}, {603},
+         [](stcCharaRecord* r, stcBaseLayout*) {
+             g_GameWork.seats[0].cellCount = 1;
+             g_GameWork.seats[0].cells[0] = 33;
+             g_GameWork.seats[1].seatType = 33;
+             g_GameWork.seats[2].seatType = 33;
+             r[1].equippedPassiveSlots = r[1].equippedPassiveCount = 0;  // sits there first, without 603
+         },
+         1000, 1000, 12},
+        {"N: each linked type once, in order", {}, {603},
+         [](stcCharaRecord*, stcBaseLayout*) {
+             g_GameWork.seats[0].cellCount = 2;
+             g_GameWork.seats[0].cells[0] = 33;
+             g_GameWork.seats[0].cells[1] = 35;
+             g_GameWork.seats[1].seatType = 33;
+             g_GameWork.seats[2].seatType = 35;
+         },
+         1080, 1080, 12},
+        {"another team: no committee or seat term", {857}, {603},
+         [](stcCharaRecord* r, stcBaseLayout*) {
+             r[0].origin = 1;
+             r[1].classId = r[2].classId = 40;
+             g_GameWork.seats[0].cellCount = 1;
+             g_GameWork.seats[0].cells[0] = 33;
+             g_GameWork.seats[1].seatType = 33;
+         },
+         1000, 1000, 12},
+        {"step 7: a fallen member of a 714 committee lends a tenth", {}, {},
+         [](stcCharaRecord* r, stcBaseLayout* l) {
+             l->pieceCount = 1;
+             l->pieces[0].id = 40;
+             l->pieces[0].grantedSkill = 714;
+             r[1].hp = 0;
+             r[1].stat[8 + 2] = 1230;
+             r[2].stat[8 + 7] = 5000;  // standing: lends nothing
+         },
+         1123, 1100, 12},
+    };
+    game_test::BindCommitteeGroups({{40, 50}});
+    stcCharaRecord* roster = g_GameWork.roster;
+    stcBaseLayout& layout = g_GameWork.baseLayout;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GameWork.rosterCount = 3;
+        g_GameWork.floorFirstSeat = 0;
+        for (int32_t i = 0; i < 3; ++i) {
+            stcCharaRecord& r = roster[i];
+            r.mClear();
+            r.inUse = 1;
+            r.classId = 1010;
+            r.classRow = 0;
+            r.level = 1;
+            r.hp = 100;
+            r.byte4448 = static_cast<uint8_t>(i);
+            r.classKind = 1;
+            r.linkPartner[0] = r.linkPartner[1] = -1;
+            r.seatIndex = static_cast<int16_t>(i);
+            r.criticalRateBase = 7;
+            for (int32_t k = 0; k < 8; ++k) {
+                r.classValues[8 + k] = 100;
+                r.stat[8 + k] = 1000;
+            }
+            r.mClearPairList();
+            r.mAddPairEntry(50, 0);
+            r.pairPartner[0] = 255;  // no stat share with a leader
+        }
+        for (int32_t i = 0; i < 3; ++i) g_GameWork.seats[i] = stcPlacedSeat{};
+        layout.mClear();
+        layout.groupCount = 1;
+        stcLayoutGroup& group = layout.groups[0];
+        group.id = 50;
+        group.inUse = 1;
+        std::memset(group.members, kNoLayoutMember, sizeof group.members);
+        group.members[0] = 0;
+        group.members[1] = 1;
+        group.members[2] = 2;
+        group.memberCount = 3;
+        group.leader = kNoLayoutMember;
+        std::vector<std::pair<uint16_t, uint8_t>> rows;
+        for (uint16_t id : {658, 857, 854, 603, 604}) {
+            const uint8_t value = id == 658 ? 10 : id == 857 ? 5 : id == 854 ? 7 : id == 603 ? 4 : 6;
+            rows.emplace_back(id, value);
+        }
+        {
+            std::vector<fixtures::RowBytes> bound;
+            for (const auto& [id, value] : rows) bound.push_back(fixtures::SkillRow(id, value));
+            mSkills = fixtures::MakePlainMember(bound);
+            ASSERT_TRUE(gBindDataBase(&g_SkillDat, mSkills.data(), mSkills.size(), "mskill.dat"));
+        }
+        for (uint16_t id : c.own) GivePassive(&roster[0], id);
+        for (uint16_t id : c.others) {
+            GivePassive(&roster[1], id);
+            GivePassive(&roster[2], id);
+        }
+        c.setup(roster, &layout);
+        fixtures::RuleDraws draws;
+        gRecalcCharacter(&roster[0], 0, 0);
+        EXPECT_EQ(roster[0].stat[2], c.stat2);
+        EXPECT_EQ(roster[0].stat[7], c.stat7);
+        EXPECT_EQ(roster[0].battleBytes[7], c.critical);
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        roster[i].mClear();
+        g_GameWork.seats[i] = stcPlacedSeat{};
+    }
+    layout.mClear();
+    game_test::BindCommitteeGroups({});
 }
 
 // ---------------------------------------------------------------- step 16 (battle allies)

@@ -15,9 +15,11 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/rule_draws.h"
+#include "tests/game/rt560e/game/character/unit/spawn_scene.h"
 
 namespace {
 
@@ -263,6 +265,119 @@ TEST_F(EnemyGeneration, EquipmentDrawsTheWeaponKindAndThreeItemChances) {
     EXPECT_EQ(draws.asked(), (std::vector<int32_t>{2, 100, 3, 100, 7, 100, 100, 100}));
     EXPECT_EQ(mRecord.masteryExp[2], (1u * 4 + 3) * (8 + 2));
     EXPECT_EQ(mRecord.equip[1].itemId, 0);
+}
+
+// ---------------------------------------------------------------- monster weapons
+
+// A 1020 wielder (category 0, level 10, mastery rate 5 for kind 3) holding a
+// kind-5 item in its weapon slot, among class rows of category 1 (monsters)
+// with their weapon kinds.
+class MonsterWeapon : public unittest::SpawnScene {
+protected:
+    void SetUp() override {
+        SpawnScene::SetUp();
+        std::vector<fixtures::RowBytes> rows;
+        auto add = [&](uint16_t classId, uint8_t category, uint8_t weaponKind) {
+            fixtures::RowBytes row = fixtures::ClassRow(classId, static_cast<int16_t>(classId), 0, category);
+            row.u8(kClassRowDisplayType, 1).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+            // HP 100 and SP 10 by level, the row's own resistances: a spawn
+            // makes no draw of its own.
+            row.u16(kClassRowStats, 100).u16(kClassRowStats + 2, 10).u8(kClassRowFixedResists, 1);
+            row.u8(kClassRowWeaponKind, weaponKind);
+            rows.push_back(row);
+        };
+        add(1020, 0, 3);
+        add(2013, 1, 3);
+        add(2016, 1, 3);  // last digit above 5
+        add(2023, 1, 2);
+        add(2035, 1, 3);
+        add(1030, 0, 3);  // no monster
+        mRows = MakePlainMember(rows);
+        g_CharacterDat.mCount = static_cast<uint16_t>(rows.size());
+        g_CharacterDat.mRows = reinterpret_cast<stcCharacterDat*>(mRows.data() + 4);
+        mWielder = Record(0, 1020);
+        mWielder->origin = 1;
+        mWielder->level = 10;
+        mWielder->linkPartner[0] = mWielder->linkPartner[1] = -1;
+        mWielder->aptitude[2] = 5;
+        mWielder->equip[0].mClear();
+        mWielder->equip[0].itemId = 501;
+        mWielder->equip[0].kind = 5;
+        mWielder->masteryExp[4] = 999;
+    }
+    stcCharaRecord* mWielder = nullptr;
+    std::vector<uint8_t> mRows;
+};
+
+TEST_F(MonsterWeapon, ClassesOfTheKindUpToTheDigitLimit) {
+    const struct {
+        const char* name;
+        int32_t kind, limit;
+        std::vector<int32_t> answers, asked;
+        int32_t classId;
+    } cases[] = {
+        {"kind 3, digits 0-5", 3, 5, {1}, {2}, 2035},
+        {"kind 3, every digit", 3, 9, {1}, {3}, 2016},
+        {"any kind", -1, 5, {1}, {3}, 2023},
+        {"no class of kind 7: nothing drawn", 7, 9, {}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::RuleDraws draws(1, c.answers);
+        EXPECT_EQ(gPickRandomMonsterClass(c.kind, c.limit), c.classId);
+        EXPECT_EQ(draws.asked(), c.asked);
+    }
+}
+
+TEST_F(MonsterWeapon, AMonsterOfTheKindBecomesTheWeapon) {
+    const struct {
+        const char* name;
+        int32_t kind;
+        std::vector<int32_t> answers, asked;
+        int32_t result;
+        int16_t linkedClass;
+    } cases[] = {
+        // The last draw is the spawned unit's own set-up draw (its thief row,
+        // of the scene's empty THIEF table).
+        {"a drawn kind: 2 + 1", -1, {10, 2, 0}, {100, 7, 2, 0}, 43, 2013},
+        {"the given kind; the kind draw is made all the same", 2, {69, 6, 0}, {100, 7, 1, 0}, 43, 2023},
+        {"no monster of the kind", 7, {10, 0}, {100, 7}, -1, -1},
+        {"the chance fails", -1, {70}, {100}, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        fixtures::RuleDraws draws(1, c.answers);
+        EXPECT_EQ(gGiveMonsterWeapon(mWielder, 0, c.kind), c.result);
+        EXPECT_EQ(draws.asked(), c.asked);
+        EXPECT_EQ(mWielder->linkClassId[0], c.result > 0 ? c.linkedClass : 0);
+        if (c.result == 0) {
+            EXPECT_EQ(mWielder->equip[0].itemId, 501) << "the held item stays";
+            EXPECT_EQ(mWielder->masteryExp[4], 999u);
+            continue;
+        }
+        EXPECT_EQ(mWielder->masteryExp[4], 0u) << "the held item went with its kind's experience";
+        if (c.result < 0) {
+            EXPECT_EQ(mWielder->equip[0].itemId, 0);
+            continue;
+        }
+        EXPECT_NE(mWielder->linkActive, 0);
+        EXPECT_EQ(mWielder->linkPartner[0], g_BattleUnits[0].mRecord->byte4448);
+        EXPECT_EQ(g_BattleUnits[0].mActive, 0) << "the monster's unit is released";
+        const int32_t kind = c.kind == -1 ? 3 : c.kind;
+        EXPECT_EQ(mWielder->masteryExp[kind - 1], 43u * (mWielder->aptitude[kind - 1] + 2u));
+    }
+}
+
+TEST_F(MonsterWeapon, NotForAMonsterOrASlotOutsideTheFour) {
+    fixtures::RuleDraws draws;
+    stcCharaRecord* monster = Record(1, 2013);
+    EXPECT_EQ(gGiveMonsterWeapon(monster, 0, 3), 0);
+    EXPECT_EQ(gGiveMonsterWeapon(mWielder, 4, 3), 0);
+    EXPECT_EQ(gGiveMonsterWeapon(nullptr, 0, 3), 0);
+    EXPECT_EQ(draws.count(), 0);
+    EXPECT_EQ(mWielder->equip[0].itemId, 501);
 }
 
 }  // namespace

@@ -10,14 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
 
@@ -201,16 +205,207 @@ TEST_F(Situational, TermFamilies) {
     }
 }
 
-// More than sixteen distinct poses of family-481 units all count.
-TEST_F(Situational, EveryDistinctPoseCounts) {
-    Values({{129, 5}});
+// The term families that read committees, relation rows, item rows, class
+// families and the battle tallies.
+TEST_F(Situational, TermFamiliesOfCommitteesRelationsItemsAndTallies) {
+    Values({{816, 4}, {999, 5}, {803, 7}, {849, 3}, {701, 6}, {840, 2}, {102, 8}, {103, 5}, {209, 7}, {207, 4},
+            {105, 6}, {654, 5}, {104, 9}, {202, 3}, {655, 4}, {107, 4}, {131, 3}, {656, 2}, {875, 3}, {837, 2},
+            {602, 3}, {678, 2}, {616, 2}, {659, 3}, {877, 2}, {878, 5}, {881, 4}, {885, 3}, {685, 2}, {124, 3},
+            {125, 4}, {126, 5}, {127, 4}, {821, 30}, {818, 15}, {121, 15}, {808, 3}, {675, 6}, {641, 9}});
+    // Items 101 (category 1) and 107 (category 7); relation rows 3 (kind 2,
+    // value 12) and 5 (kind 6, value 3), which slots 2 and 4 name.
+    game_test::BoundTable<clsItemDat> items(
+        &g_ItemDat, fixtures::MakePlainMember({fixtures::ItemRow(101, 1, 0).u8(235, 1),
+                                               fixtures::ItemRow(107, 1, 0).u8(235, 7)}));
+    game_test::BoundTable<clsDataBase<stcRelatedChartData>> chart(
+        &g_RelatedChartData,
+        fixtures::MakePlainMember({fixtures::RelatedChartRow({.id = 3, .effectKind = 2, .value = 12}),
+                                   fixtures::RelatedChartRow({.id = 5, .effectKind = 6, .value = 3})}));
+    using Read = int32_t (*)(const clsCharacter*);
+    const Read modifier3 = [](const clsCharacter* u) { return int32_t{u->mRecord->situational[3]}; };
+    const Read modifier4 = [](const clsCharacter* u) { return int32_t{u->mRecord->situational[4]}; };
+    const Read modifier7 = [](const clsCharacter* u) { return int32_t{u->mRecord->situational[7]}; };
+    using Setup = void (*)(clsCharacter*);
+    const Setup sharedCommittee = [](clsCharacter*) {
+        for (int32_t i = 0; i <= 3; ++i) {
+            g_BattleUnits[i].mRecord->pairKey[0] = 9;
+            g_BattleUnits[i].mRecord->pairCount = 1;
+        }
+    };
+    const Setup kindBAllies = [](clsCharacter*) {
+        for (int32_t i = 1; i <= 3; ++i) g_BattleUnits[i].mRecord->classKind = 12;
+    };
+    const Setup bond2 = [](clsCharacter* u) {
+        u->mRecord->relation.mReset();
+        u->mRecord->relation.mStartSlot(2, 501);
+        u->mRecord->relation.mEstablishSlot(2);
+    };
+    const Setup losses2 = [](clsCharacter*) {
+        gCountLoss(0);
+        gCountLoss(0);
+    };
+    const Other far0{30, 30, 0, 1020, {}};
+    const Other far1{32, 30, 1, 1020, {}};
+    const Case cases[] = {
+        {"816 per fallen family-207 unit", {816}, {}, 3 * 4, 0,
+         [](clsCharacter*) {
+             for (int32_t i = 0; i < 3; ++i) gCountFamily207Defeat();
+         }},
+        {"999: the charge, at most 5, times 803, besides 803 itself", {999, 803}, {}, 7 + 5 * 7, 0,
+         [](clsCharacter* u) { u->mRecord->battleBytes[3] = 7; }},
+        {"849 per time targeted", {849}, {}, 5 * 3, 0,
+         [](clsCharacter* u) { u->mRecord->word9064 = static_cast<int16_t>(5 << 8); }},
+        {"701 per adjacent committee fellow, 840 per committee ally", {701, 840},
+         {{21, 20, 0, 1020, {}}, far0, {22, 22, 1, 1020, {}}}, 6 * 1 + 2 * 2, 0, sharedCommittee},
+        {"an adjacent ally's 102 for a kind-B unit", {}, {{21, 20, 0, 1020, {102}}}, 8, 0,
+         [](clsCharacter* u) { u->mRecord->classKind = 2; }},
+        {"an adjacent ally's 102 not for kind A", {}, {{21, 20, 0, 1020, {102}}}, 0, 0},
+        {"an adjacent ally's 103 for a 2D unit", {}, {{21, 20, 0, 1020, {103}}}, 5, 0},
+        {"allies' 209 on modifier 2 of a 2D unit", {}, {{30, 30, 0, 1020, {209}}}, 0, 7},
+        {"family 205: the allies' 207 and an adjacent 105", {}, {{30, 30, 0, 1020, {207}}, {21, 20, 0, 1020, {105}}},
+         4 + 6, 0, [](clsCharacter* u) { u->mRecord->classFamily = 205; }},
+        {"family 208: an adjacent 654", {}, {{21, 20, 0, 1020, {654}}}, 5, 0,
+         [](clsCharacter* u) { u->mRecord->classFamily = 208; }},
+        {"family 207: the allies' 202 and an adjacent 104", {}, {{30, 30, 0, 1020, {202}}, {21, 20, 0, 1020, {104}}},
+         3 + 9, 0, [](clsCharacter* u) { u->mRecord->classFamily = 207; }},
+        {"an adjacent 655 for a class-100 unit", {}, {{21, 20, 0, 1020, {655}}}, 4, 0,
+         [](clsCharacter* u) { u->mRecord->classId = 100; }},
+        {"107 per adjacent kind-B ally", {107}, {{21, 20, 0, 1020, {}}, {19, 20, 0, 1020, {}}, far0}, 2 * 4, 0,
+         kindBAllies},
+        {"131 per category-1 unit of the team", {131},
+         {{30, 30, 0, 1010, {}}, {32, 30, 0, 1010, {}}, {34, 30, 1, 1010, {}}, {36, 30, 0, 1020, {}}}, 2 * 3, 0},
+        {"999 per family-208 unit of the team, 656 per one of any team", {999, 656},
+         {{30, 30, 0, 1010, {}}, {32, 30, 1, 1010, {}}}, 5 * 1 + 2 * 2, 0,
+         [](clsCharacter*) { g_BattleUnits[1].mRecord->classFamily = g_BattleUnits[2].mRecord->classFamily = 208; }},
+        {"875 per family-205 unit of the team", {875}, {{30, 30, 0, 1010, {}}, {32, 30, 1, 1010, {}}}, 3, 0,
+         [](clsCharacter*) { g_BattleUnits[1].mRecord->classFamily = g_BattleUnits[2].mRecord->classFamily = 205; }},
+        {"837 per group-206 unit on the map", {837}, {far0, far1}, 2 * 2, 0,
+         [](clsCharacter*) { g_BattleUnits[1].mRecord->classFamily = g_BattleUnits[2].mRecord->classFamily = 206; }},
+        {"602 per ally holding a category-1 item, 678 per category-7 item", {602, 678},
+         {far0, {32, 30, 0, 1020, {}}, {34, 30, 1, 1020, {}}, {36, 30, 0, 1010, {}}}, 3 * 2 + 2 * 1, 0,
+         [](clsCharacter*) {
+             g_BattleUnits[1].mRecord->equip[0].itemId = 101;
+             g_BattleUnits[2].mRecord->equip[1].itemId = 107;
+             g_BattleUnits[2].mRecord->equip[2].itemId = 101;
+             g_BattleUnits[3].mRecord->equip[0].itemId = 101;  // an enemy
+             g_BattleUnits[4].mRecord->equip[0].itemId = 101;  // category-1 class: not counted
+         }},
+        {"616 per hit of the team", {616}, {}, 2 * 2, 0,
+         [](clsCharacter*) {
+             gCountHit(0);
+             gCountHit(0);
+             gCountHit(1);
+         }},
+        {"659 per unlink", {659}, {}, 2 * 3, 0, [](clsCharacter* u) { u->mLinkCount = 2; }},
+        {"877 per combination", {877}, {}, 3 * 2, 0, [](clsCharacter* u) { u->mRecord->count9067 = 3; }},
+        {"878 while linked", {878}, {}, 5, 0, [](clsCharacter* u) { u->mLinked = 1; }},
+        {"881 in the command state", {881}, {}, 4, 0, [](clsCharacter* u) { u->mRecord->mStartTimedState(); }},
+        {"885 per ailment", {885}, {}, 2 * 3, 0, [](clsCharacter* u) { u->mRecord->word9069.mSet(2); }},
+        {"685 per linked unit of the team", {685}, {far0, far1}, 2, 0,
+         [](clsCharacter*) { g_BattleUnits[1].mLinked = g_BattleUnits[2].mLinked = 1; }},
+        {"124 per defeat and 125 per loss of the team", {124, 125}, {}, 2 * 3 + 1 * 4, 0,
+         [](clsCharacter*) {
+             gCountDefeat(0);
+             gCountDefeat(0);
+             gCountLoss(0);
+             gCountLoss(1);
+         }},
+        {"126: modifier 4 per loss of the team", {126}, {}, 0, 0, losses2, modifier4, 2 * 5},
+        {"127 per generic unit of the same family, any team", {127},
+         {{30, 30, 0, 1010, {}}, {32, 30, 1, 1010, {}}, {34, 30, 0, 1020, {}}}, 2 * 4, 0},
+        {"821 per unit of classes 5330-5368", {821},
+         {{30, 30, 1, 5330, {}}, {32, 30, 1, 5368, {}}, {34, 30, 1, 5369, {}}}, 2 * 30, 0},
+        {"821 at most 100", {821},
+         {{30, 30, 1, 5330, {}}, {32, 30, 1, 5331, {}}, {34, 30, 1, 5340, {}}, {36, 30, 1, 5350, {}}}, 100, 0},
+        {"a class-5000 unit: 0, its turn terms kept", {818, 121}, {}, 0, 0,
+         [](clsCharacter* u) { u->mRecord->classId = 5000; }, modifier4, 15},
+        {"808 by the start marker's distance: 10 - (2 + 1) steps", {808}, {}, 7 * 3, 0,
+         [](clsCharacter*) {
+             g_MapGimmicks.mStart.mPresent = 1;
+             g_MapGimmicks.mStart.mX = 22 * 12.0f;
+             g_MapGimmicks.mStart.mZ = 21 * 12.0f - 6.0f;  // rounds to cell 21
+         }},
+        {"808 without the start marker: nothing", {808}, {}, 0, 0,
+         [](clsCharacter*) {
+             g_MapGimmicks.mStart.mX = 22 * 12.0f;
+             g_MapGimmicks.mStart.mZ = 21 * 12.0f;
+         }},
+        {"808 ten steps away: nothing", {808}, {}, 0, 0,
+         [](clsCharacter*) {
+             g_MapGimmicks.mStart.mPresent = 1;
+             g_MapGimmicks.mStart.mX = 30 * 12.0f;
+             g_MapGimmicks.mStart.mZ = 20 * 12.0f;
+         }},
+        {"675 per knock-out of the team in the game work", {675}, {}, 3 * 6, 0,
+         [](clsCharacter*) {
+             g_GameWork.throwValue.mBytes[0] = 3;
+             g_GameWork.throwValue.mBytes[1] = 5;
+         }},
+        {"odd battle turns: 641 lowers modifier 7", {641}, {}, 0, 0,
+         [](clsCharacter*) { g_GameWork.battleTurn = 3; }, modifier7, -9},
+        {"even battle turns: 641 raises modifier 4", {641}, {}, 0, 0,
+         [](clsCharacter*) { g_GameWork.battleTurn = 4; }, modifier4, 9},
+        {"a kind-2 bond with the partner on the map", {}, {far0}, 12, 0, bond2},
+        {"a pending kind-2 bond: nothing", {}, {far0}, 0, 0,
+         [](clsCharacter* u) {
+             u->mRecord->relation.mReset();
+             u->mRecord->relation.mStartSlot(2, 501);
+         }},
+        {"a kind-2 partner of the other side: nothing", {}, {far1}, 0, 0, bond2},
+        {"a kind-6 bond: modifiers 3 and 7 by the shared equipment", {}, {far0}, 0, 0,
+         [](clsCharacter* u) {
+             u->mRecord->relation.mReset();
+             u->mRecord->relation.mStartSlot(4, 501);
+             u->mRecord->relation.mEstablishSlot(4);
+             for (int32_t slot : {1, 2}) {
+                 u->mRecord->equip[slot].itemId = static_cast<uint16_t>(100 + slot);
+                 g_BattleUnits[1].mRecord->equip[slot].itemId = static_cast<uint16_t>(100 + slot);
+             }
+         },
+         modifier3, 3 * 2},
+        {"the kind-6 bond's modifier 7", {}, {far0}, 0, 0,
+         [](clsCharacter* u) {
+             u->mRecord->relation.mReset();
+             u->mRecord->relation.mStartSlot(4, 501);
+             u->mRecord->relation.mEstablishSlot(4);
+             u->mRecord->equip[3].itemId = 107;
+             g_BattleUnits[1].mRecord->equip[3].itemId = 107;
+         },
+         modifier7, 3 * 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gResetBattleStats();
+        clsCharacter* unit = Scene(c);
+        if (c.setup != nullptr) c.setup(unit);
+        EXPECT_EQ(gCalcSituationalBonus(unit), c.result);
+        EXPECT_EQ(unit->mRecord->situational[2], c.modifier2);
+        if (c.check != nullptr) {
+            EXPECT_EQ(c.check(unit), c.checked);
+        }
+        for (clsCharacter& u : g_BattleUnits) u.mLinked = 0, u.mLinkCount = 0;
+        g_MapGimmicks.mStart = stcGimmickPos{};
+        g_GameWork.throwValue.mSet(0);
+        g_GameWork.battleTurn = 0;
+    }
+    gResetBattleStats();
+}
+
+// The pose list of family-481 units keeps sixteen distinct poses: more are
+// neither kept nor counted.
+TEST_F(Situational, ThePoseListStopsAtSixteen) {
+    Values({{129, 7}});
     Case c{"twenty object poses", {129}, {}, 0, 0};
     for (int32_t i = 0; i < 20; ++i) c.others.push_back({30 + i, 40, 2, 4811, {}});
     const clsCharacter* unit = Scene(c);
     for (int32_t i = 1; i <= 20; ++i) g_BattleUnits[i].mPose = static_cast<int16_t>(100 + i);
-    EXPECT_EQ(gCalcSituationalBonus(unit), 100) << "20 x 5, at most 100";
+    EXPECT_EQ(gCalcSituationalBonus(unit), 100) << "16 x 7, at most 100";
+    Values({{129, 5}});
+    EXPECT_EQ(gCalcSituationalBonus(unit), 80) << "16 poses x 5, not 20";
     Values({{129, 4}});
-    EXPECT_EQ(gCalcSituationalBonus(unit), 80) << "20 poses x 4";
+    EXPECT_EQ(gCalcSituationalBonus(unit), 64) << "16 poses x 4";
+    for (int32_t i = 1; i <= 20; ++i) g_BattleUnits[i].mPose = static_cast<int16_t>(100 + i % 17);
+    EXPECT_EQ(gCalcSituationalBonus(unit), 64) << "seventeen distinct poses: the first sixteen";
     for (int32_t i = 1; i <= 20; ++i) g_BattleUnits[i].mPose = static_cast<int16_t>(100 + i % 2);
     EXPECT_EQ(gCalcSituationalBonus(unit), 8) << "two distinct poses";
 }

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -111,6 +112,15 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_TRUE(g_Items.empty());
          }},
         {"10 with 5 does nothing", 10, 5, nullptr, [] { EXPECT_EQ(BagId(0), 0); }},
+        {"10 with 4 sets flag 1508 and counts the change in the play records", 10, 4,
+         [] { std::memset(g_GameWork.encyclopediaRecords + kFlag1508ChangeRecordOffset, 0, 8); },
+         [] {
+             EXPECT_EQ(gCheckGameFlag(1508), 1);
+             EXPECT_EQ(gGetFlag1508ChangeRecord(), 1u);
+         }},
+        {"10 with 3 leaves flag 1508 and its count", 10, 3,
+         [] { std::memset(g_GameWork.encyclopediaRecords + kFlag1508ChangeRecordOffset, 0, 8); },
+         [] { EXPECT_EQ(gGetFlag1508ChangeRecord(), 0u); }},
         {"12 with 6 stores 0", 12, 6, [] { g_Bg.mMode = 3; }, [] { EXPECT_EQ(g_Bg.mMode, 0); }},
         {"12 with 0 takes the saved mode", 12, 0, [] { g_SavedBgMode = 4; }, [] { EXPECT_EQ(g_Bg.mMode, 4); }},
         {"12 with 3 stores 3", 12, 3, nullptr, [] { EXPECT_EQ(g_Bg.mMode, 3); }},
