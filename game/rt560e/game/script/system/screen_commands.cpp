@@ -285,7 +285,7 @@ int32_t FloorNotice(D*, C*, signed char v) {
         AppendPart(text, sizeof text, prefix);
         AppendPart(text, sizeof text, FixedText(80358));
     } else if (v == 2) {
-        AppendPart(text, sizeof text, gGetCurrentCrewName());
+        AppendPart(text, sizeof text, CurrentCrewName());
         AppendPart(text, sizeof text, FixedText(80359));
     } else {
         return 1;

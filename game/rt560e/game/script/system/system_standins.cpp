@@ -44,8 +44,6 @@ void gTransferUnit(clsCharacter*, clsCharacter*) {}
 
 int32_t g_SavedBgMode = 0;
 
-const char* gGetCurrentCrewName() { return nullptr; }
-const char* gGetHabitName(int32_t) { return nullptr; }
 int32_t gGetHabitEntryWord(int32_t) { return 0; }
 int32_t gGetRandomFloorAreaEntry() { return 200; }
 const char* gGetBattleStageName() { return ""; }
@@ -54,4 +52,3 @@ int16_t g_UnitFieldWalkValues[162] = {};
 uint8_t g_FacilityGradeByte = 0;
 void gSetFacilityGradeByte(int32_t grade) { g_FacilityGradeByte = static_cast<uint8_t>(grade); }
 
-void gClearArcMotions() {}

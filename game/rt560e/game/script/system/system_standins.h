@@ -88,12 +88,6 @@ void gTransferUnit(clsCharacter* to, clsCharacter* from);
 extern int32_t g_SavedBgMode;
 
 // ---- random floors, pirates and item habits
-// The name of the pirate crew row whose id is the game work's current crew
-// byte, and the name of the item-habit row of an id; null when no row
-// matches. Stand-in until the pirate crews and the item-habit rows' names are
-// built: no row matches.
-const char* gGetCurrentCrewName();
-const char* gGetHabitName(int32_t id);
 // The habit word of the game work's 8-byte entry i (the base field's second
 // habit byte chooses it). Stand-in until those entries are laid out: 0.
 int32_t gGetHabitEntryWord(int32_t i);
@@ -112,8 +106,3 @@ extern int16_t g_UnitFieldWalkValues[162];
 // a byte of its own.
 extern uint8_t g_FacilityGradeByte;
 void gSetFacilityGradeByte(int32_t grade);
-
-// ---- framework
-// Stops every arc motion. Stand-in until the arc motions are built: there is
-// none to stop.
-void gClearArcMotions();

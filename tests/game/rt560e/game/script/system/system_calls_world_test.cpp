@@ -1,0 +1,223 @@
+// System calls over the map gimmicks, the units' turn values, the roster's
+// magic lists, the habit names and the arc motions, through command 0x7808
+// and the map tint's twin command 0x7874.
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/gimmick_actors.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/system/system_standins.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/system/arc_motion.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/game/script/system/system_world.h"
+
+namespace system_world_calls_test {
+namespace {
+
+using system_test::g_Notices;
+using system_test::M;
+using system_test::SystemCommands;
+
+clsCharacter* StandAt(int32_t index, float x, float z) {
+    clsCharacter& unit = g_BattleUnits[index];
+    unit.mActive = 1;
+    unit.mSetPosition(x, 0.0f, z);
+    return &unit;
+}
+
+using SystemCallsWorld = SystemCommands;
+
+// Call 2 clears the counter of counters each active unit took this turn,
+// the value the change of turns clears; inactive units keep theirs.
+TEST_F(SystemCallsWorld, TheTurnCounterOfActiveUnitsIsCleared) {
+    Call(2, 0, nullptr, [] {
+        StandAt(3, 6.0f, 6.0f)->mCounterCount = 4;
+        g_BattleUnits[4].mActive = 0;
+        g_BattleUnits[4].mCounterCount = 2;
+    });
+    EXPECT_EQ(g_BattleUnits[3].mCounterCount, 0);
+    EXPECT_EQ(g_BattleUnits[4].mCounterCount, 2);
+}
+
+// Call 23 and command 0x7874 fade the map tint toward 60 percent with alpha
+// 0 (argument 0) or full colour (other) over 10 frames; every present
+// gimmick takes the fade's current colour over 10 frames, the others none.
+TEST_F(SystemCallsWorld, TheMapTintFadesAndColoursThePresentGimmicks) {
+    struct Case {
+        const char* name;
+        bool command;
+        int32_t argument;
+        float target[4];
+    };
+    const Case cases[] = {
+        {"call 23 with 0", false, 0, {76.8f, 76.8f, 76.8f, 0.0f}},
+        {"call 23 with 1", false, 1, {128.0f, 128.0f, 128.0f, 128.0f}},
+        {"command 0x7874 with 0", true, 0, {76.8f, 76.8f, 76.8f, 0.0f}},
+        {"command 0x7874 with -3", true, -3, {128.0f, 128.0f, 128.0f, 128.0f}},
+    };
+    static stcModelSlot slots[2];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(static_cast<void*>(slots), 0, sizeof slots);
+        std::memset(static_cast<void*>(&g_MapTintFade), 0, sizeof g_MapTintFade);
+        for (int i = 0; i < 4; ++i) g_MapTintFade.mCurrent[i] = 50.0f;
+        ChrAnmObj* present = gGetGimmickActor(kGimmickKind11Companion);
+        ChrAnmObj* absent = gGetGimmickActor(kGimmickFloor1);
+        ASSERT_NE(present, nullptr);
+        ASSERT_NE(absent, nullptr);
+        present->mDisplayKind = absent->mDisplayKind = 2;
+        present->mModelSlot = &slots[0];
+        absent->mModelSlot = &slots[1];
+        g_MapGimmicks.mKind11Companion.mPresent = 1;
+        g_MapGimmicks.mFloor[0].mPresent = 0;
+        if (c.command) Command(0x7874, {c.argument});
+        else Call(23, c.argument);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(g_MapTintFade.mTarget[i], c.target[i]) << i;
+        EXPECT_EQ(g_MapTintFade.mFramesLeft, 10);
+        // The gimmick's colour fade goes to the tint's current 50 (of 128)
+        // over 10 frames.
+        EXPECT_EQ(slots[0].mColour.mFramesLeft, 10);
+        EXPECT_NEAR(slots[0].mColour.mTarget[0], 50.0f / 128.0f, 1e-5f);
+        EXPECT_EQ(slots[1].mColour.mFramesLeft, 0);
+        EXPECT_FLOAT_EQ(slots[1].mColour.mTarget[0], 0.0f);
+        present->mModelSlot = absent->mModelSlot = nullptr;
+        present->mDisplayKind = absent->mDisplayKind = 0;
+        g_MapGimmicks.mKind11Companion.mPresent = 0;
+    }
+    std::memset(static_cast<void*>(&g_MapTintFade), 0, sizeof g_MapTintFade);
+}
+
+// Calls 47 and 48 put the kind-7 and kind-8 gimmicks (the two companion
+// gimmicks) on the cell 6 units back from the actor; a gimmick already on
+// that cell keeps it, and a cell another gimmick holds leaves the gimmick
+// present at the actor's own position, unplaced.
+TEST_F(SystemCallsWorld, KindSevenAndEightGimmicksGoToTheActorsCell) {
+    terraintest::ResetFlatMap(20, 20);
+    struct Case {
+        int32_t number;
+        stcGimmickPos* gimmick;
+    };
+    const Case cases[] = {{47, &g_MapGimmicks.mKind11Companion}, {48, &g_MapGimmicks.mKind12Companion}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        *c.gimmick = stcGimmickPos{};
+        Call(c.number, 5, nullptr, [] { StandAt(5, 30.0f, 54.0f); });
+        EXPECT_EQ(c.gimmick->mPresent, 1);
+        EXPECT_FLOAT_EQ(c.gimmick->mX, 24.0f);
+        EXPECT_FLOAT_EQ(c.gimmick->mZ, 48.0f);
+        // Once more from the same cell: it stays as it was.
+        Call(c.number, 5, nullptr, [] { StandAt(5, 31.0f, 55.0f); });
+        EXPECT_FLOAT_EQ(c.gimmick->mX, 24.0f);
+        EXPECT_FLOAT_EQ(c.gimmick->mZ, 48.0f);
+        // The start marker holds the cell of an actor further on.
+        Call(c.number, 5, nullptr, [] {
+            StandAt(5, 66.0f, 90.0f);
+            g_MapGimmicks.mStart.mPresent = 1;
+            g_MapGimmicks.mStart.mX = 60.0f;
+            g_MapGimmicks.mStart.mZ = 84.0f;
+        });
+        EXPECT_EQ(c.gimmick->mPresent, 1);
+        EXPECT_FLOAT_EQ(c.gimmick->mX, 66.0f);
+        EXPECT_FLOAT_EQ(c.gimmick->mZ, 90.0f);
+        g_MapGimmicks.mStart = stcGimmickPos{};
+        *c.gimmick = stcGimmickPos{};
+        // No actor: nothing.
+        Call(c.number, 900);
+        EXPECT_EQ(c.gimmick->mPresent, 0);
+    }
+}
+
+// Call 252 gives every roster record a fixed magic set in list t: slots 1-63
+// emptied, two class magics from class 2000 on, the fixed ids of t, and a
+// point total of 10000 + a draw below 50.
+TEST_F(SystemCallsWorld, TheTestSkillSetFillsEveryRosterRecord) {
+    Call(252, 0, nullptr, [] {
+        stcCharaRecord* high = g_GameWork.mGetCharacter(0);
+        high->classId = 2100;
+        high->classMagic[5] = 777;
+        stcCharaRecord* low = g_GameWork.mGetCharacter(1);
+        low->classId = 60;
+    });
+    const stcCharaRecord* high = g_GameWork.mGetCharacter(0);
+    const stcCharaRecord* low = g_GameWork.mGetCharacter(1);
+    EXPECT_EQ(high->classMagicSlots, 64);
+    EXPECT_EQ(high->classMagicSlotsBase, 64);
+    EXPECT_EQ(std::count(high->classMagic, high->classMagic + 64, 777), 0);
+    EXPECT_GE(gFindSkillId(1, 0, high, 12105), 0);
+    EXPECT_GE(gFindSkillId(1, 0, high, 12106), 0);
+    EXPECT_LT(gFindSkillId(1, 0, low, 10065), 0);
+    for (int32_t id : {10101, 10606, 10951, 10953, 10734}) {
+        EXPECT_GE(gFindSkillId(1, 0, high, id), 0) << id;
+        EXPECT_GE(gFindSkillId(1, 0, low, id), 0) << id;
+    }
+    EXPECT_LT(gFindSkillId(1, 0, low, 10801), 0);
+    for (const stcCharaRecord* record : {high, low}) {
+        EXPECT_GE(record->points, 10000u);
+        EXPECT_LT(record->points, 10050u);
+    }
+    // Another list type takes the second set.
+    Call(252, 1, nullptr, [] { g_GameWork.mGetCharacter(0)->classId = 60; });
+    EXPECT_GE(gFindSkillId(1, 1, g_GameWork.mGetCharacter(0), 10836), 0);
+    EXPECT_LT(gFindSkillId(1, 1, g_GameWork.mGetCharacter(0), 10101), 0);
+}
+
+// Call 175 names the habit row of the base's first habit byte (its text
+// from byte 8), cut to the notice's part; an id without a row shows as an
+// empty text.
+TEST_F(SystemCallsWorld, TheHabitNoticeNamesTheHabitRow) {
+    fixtures::RowBytes named(stcHabitDatRow::kRowSize);
+    named.u16(4, 12);
+    const char* text = "Sharp Edge";
+    for (size_t i = 0; text[i] != 0; ++i) named.u8(8 + i, static_cast<uint8_t>(text[i]));
+    // No terminator before the pick weights at 200.
+    fixtures::RowBytes unterminated(stcHabitDatRow::kRowSize);
+    unterminated.u16(4, 13);
+    for (size_t i = 8; i < 200; ++i) unterminated.u8(i, 'w');
+    unterminated.u8(200, 'X');
+    std::vector<uint8_t> table = fixtures::MakePlainMember({named, unterminated});
+    ASSERT_TRUE(gBindDataBase(&g_HabitDat, table.data(), table.size(), "HABIT.dat"));
+    const struct {
+        uint8_t id;
+        std::string name;
+    } cases[] = {{12, "Sharp Edge"}, {13, std::string(126, 'w')}, {14, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        g_Notices.clear();
+        Call(175, 0, nullptr, [&c] {
+            g_BaseNoticeCounter = 0;
+            g_BaseHabitBytes[0] = c.id;
+        });
+        ASSERT_EQ(g_Notices.size(), 1u);
+        EXPECT_EQ(g_Notices[0].text2, c.name + M(80360).substr(0, 126 + 1 - std::min<size_t>(c.name.size(), 127)));
+    }
+    g_HabitDat.mClear();
+    g_BaseHabitBytes[0] = 0;
+}
+
+// Call 200 stops every arc motion before it looks at the partner.
+TEST_F(SystemCallsWorld, ThePartnerCheckStopsTheArcMotions) {
+    const float start[3] = {0, 0, 0}, shape[3] = {0.5f, 0, 10}, end[3] = {48, 0, 0};
+    Call(200, 0, nullptr, [&] { ASSERT_GE(gStartArcMotion(1, start, shape, end, 30, 0), 0); });
+    EXPECT_EQ(gCountArcMotions(), 0);
+}
+
+// Call 33 keeps the low byte of its argument as the display's direction
+// variant setting.
+TEST_F(SystemCallsWorld, TheDirectionVariantSettingTakesTheLowByte) {
+    Call(33, 0x1203);
+    EXPECT_EQ(g_DirectionVariantSwitch, 3);
+    Call(33, 0);
+    EXPECT_EQ(g_DirectionVariantSwitch, 0);
+}
+
+}  // namespace
+}  // namespace system_world_calls_test
