@@ -3,6 +3,7 @@
 // and the map tint's twin command 0x7874.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +12,14 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/system/system_common.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
@@ -217,6 +225,115 @@ TEST_F(SystemCallsWorld, TheDirectionVariantSettingTakesTheLowByte) {
     EXPECT_EQ(g_DirectionVariantSwitch, 3);
     Call(33, 0);
     EXPECT_EQ(g_DirectionVariantSwitch, 0);
+}
+
+// Calls 169, 189 and command 0x7894 store the map's item level d / 3 + d +
+// a draw + (the floor level + 1) / 5, held to 1-70 (189 only with a shop
+// floor, and with a smaller draw); call 192 rolls the table at the stored
+// level.
+TEST_F(SystemCallsWorld, TheShopLevelFollowsTheFloorStrength) {
+    namespace sc = Script::SystemCommon;
+    struct Case {
+        const char* name;
+        int32_t opcode;  // 0x7808 for a call
+        int32_t number;
+        int32_t strength, floorLevel, shopFloor;
+        int32_t low, high;
+    };
+    const Case cases[] = {
+        {"169", 0x7808, 169, 30, 24, 0, 45, 51},
+        {"169 held to 70", 0x7808, 169, 127, 0, 0, 70, 70},
+        {"169 held to 1", 0x7808, 169, -128, 0, 0, 1, 1},
+        {"0x7894", 0x7894, 0, 30, 24, 0, 45, 51},
+        {"189 on a shop floor", 0x7808, 189, 30, 24, 1, 45, 49},
+        {"189 elsewhere", 0x7808, 189, 30, 24, 0, 33, 33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto prepare = [&c] {
+            sc::SetFloorStrength(c.strength);
+            sc::SetShopFloorWord(c.shopFloor);
+            sc::SetMapItemLevel(33);
+            g_GameWork.randomFloorLevel = static_cast<uint16_t>(c.floorLevel);
+        };
+        if (c.opcode == 0x7808) Call(c.number, 0, nullptr, prepare);
+        else Command(c.opcode, {}, nullptr, prepare);
+        EXPECT_GE(sc::MapItemLevel(), c.low);
+        EXPECT_LE(sc::MapItemLevel(), c.high);
+        EXPECT_EQ(sc::FloorStrength(), c.strength) << "the strength byte is signed";
+    }
+    // 192 rolls what a direct roll at the stored level gives.
+    gSetRandClock([]() -> int64_t { return 0; });
+    static stcRandState start;
+    Call(192, 0, nullptr, [] {
+        sc::SetMapItemLevel(12);
+        start = gGetRandState();
+    });
+    struct Entry {
+        int32_t kind, value, itemId;
+        bool operator==(const Entry&) const = default;
+    };
+    const auto entries = [] {
+        std::vector<Entry> out;
+        for (const stcRolledItem& e : g_RolledItems) out.push_back({e.kind, e.value, e.item.itemId});
+        return out;
+    };
+    const std::vector<Entry> rolled = entries();
+    gSetRandState(start);
+    gRollItemTable(12, 0, 0);
+    EXPECT_TRUE(rolled == entries());
+    gSetRandClock(nullptr);
+}
+
+// Call 160 with 2 formats message 60106 with the name of the pirate.dat row
+// whose id is the current crew byte.
+TEST_F(SystemCallsWorld, TheFloorNoticeNamesTheCurrentCrew) {
+    fixtures::RowBytes crew(784);
+    const char* name = "Gull Wing";
+    for (size_t i = 0; name[i] != 0; ++i) crew.u8(i, static_cast<uint8_t>(name[i]));
+    crew.u16(64, 7);
+    std::vector<uint8_t> table = fixtures::MakePlainMember({crew});
+    ASSERT_TRUE(gBindDataBase(&g_PirateDat, table.data(), table.size(), "pirate.dat"));
+    Call(160, 2, nullptr, [] { Script::SystemCommon::SetCurrentCrewByte(7); });
+    ASSERT_EQ(g_Notices.size(), 1u);
+    EXPECT_EQ(g_Notices[0].text1, "[Gull Wing]");
+    g_PirateDat.mClear();
+}
+
+// Call 186 lights a random floor: slot 0 set with the floor's two light
+// colours and a unit direction, which the camera follows again.
+TEST_F(SystemCallsWorld, TheFloorLightTakesTheFloorsColours) {
+    Call(186, 0, nullptr, [] {
+        gClearSceneColorSlot(0);
+        for (int i = 0; i < 3; ++i) {
+            g_RandomFloorInfo.mAmbient[i] = 0.1f * static_cast<float>(i + 1);
+            g_RandomFloorInfo.mDirectional[i] = 0.5f + 0.1f * static_cast<float>(i);
+        }
+    });
+    const stcSceneLight* slot = gGetSceneColorSlot(0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->mSet, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(slot->mAmbient[i], 0.1f * static_cast<float>(i + 1));
+        EXPECT_FLOAT_EQ(slot->mDiffuse[i], 0.5f + 0.1f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(g_GameCamera.mLightDir[i], slot->mDirection[i]);
+    }
+    const float* d = slot->mDirection;
+    EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1.0f, 1e-5f);
+    EXPECT_EQ(g_GameCamera.mLightFollows, 1);
+    gClearSceneColorSlot(0);
+}
+
+// Call 188 leaves the map's edit byte 0 for every argument; 1 also clears
+// the map.
+TEST_F(SystemCallsWorld, TheEditMapCallClearsTheEditByte) {
+    terraintest::ResetFlatMap(20, 20);
+    Call(188, 2, nullptr, [] { g_HexMap.mEditByte = 5; });
+    EXPECT_EQ(g_HexMap.mEditByte, 0);
+    EXPECT_EQ(g_HexMap.m_width, 20) << "argument 2 keeps the map";
+    Call(188, 1, nullptr, [] { g_HexMap.mEditByte = 5; });
+    EXPECT_EQ(g_HexMap.mEditByte, 0);
+    EXPECT_NE(g_HexMap.m_width, 20);
 }
 
 }  // namespace
