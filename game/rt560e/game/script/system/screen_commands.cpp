@@ -22,6 +22,7 @@
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_common.h"
 #include "game/rt560e/game/script/system/system_screens.h"
+#include "game/rt560e/game/script/system/battle_cleanup.h"
 #include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/game/cursor/return_to_base.h"
 #include "game/rt560e/system/convenience/convenience.h"

@@ -15,8 +15,6 @@ void gRecalcBaseValues() {}
 
 int32_t g_BattleBonusCounter = 0;
 int16_t g_BattleTrackedActor = -1;
-void gBattleFieldCleanup() {}
-void gReleaseBattleModels() {}
 void gBattleEndBookkeeping() {}
 
 stcDungeonListState* gGetDungeonListState() {

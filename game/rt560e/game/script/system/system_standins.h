@@ -37,13 +37,11 @@ extern int32_t g_FieldLockMask;
 void gRecalcBaseValues();
 
 // ---- battle flow
-// Stand-in until the battle flow's bonus counter, tracked actor, clean-up,
-// model release and battle-end bookkeeping are built: the two values are
-// kept here (counter 0, actor -1 at start), the rest does nothing.
+// Stand-in until the battle flow's bonus counter, tracked actor and
+// battle-end bookkeeping are built: the two values are kept here (counter 0,
+// actor -1 at start), the bookkeeping does nothing.
 extern int32_t g_BattleBonusCounter;
 extern int16_t g_BattleTrackedActor;
-void gBattleFieldCleanup();
-void gReleaseBattleModels();
 void gBattleEndBookkeeping();
 
 // ---- assembly and menu screens

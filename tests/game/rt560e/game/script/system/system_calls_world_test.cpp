@@ -16,6 +16,9 @@
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/system/system_common.h"
 #include "game/rt560e/system/game_camera.h"
@@ -334,6 +337,37 @@ TEST_F(SystemCallsWorld, TheEditMapCallClearsTheEditByte) {
     Call(188, 1, nullptr, [] { g_HexMap.mEditByte = 5; });
     EXPECT_EQ(g_HexMap.mEditByte, 0);
     EXPECT_NE(g_HexMap.m_width, 20);
+}
+
+// Leaving a battle field: call 163 with 3 (and command 0x78a4 with 3)
+// clears the field's flags and resets the cursor while the gimmicks keep
+// their places; command 0x7805 releases every on-demand model requested.
+TEST_F(SystemCallsWorld, LeavingTheBattleFieldClearsItsFlagsAndModels) {
+    for (const bool command : {false, true}) {
+        SCOPED_TRACE(command ? "0x78a4" : "call 163");
+        const auto prepare = [] {
+            for (int32_t flag : {2550, 2551, 2552, 3430, 3796, 3797}) gSetGameFlag(flag);
+            g_Cursor.mAppearance = 2;
+            g_MapGimmicks.mStart = {120.0f, 120.0f, 1};
+        };
+        if (command) Command(0x78a4, {3}, nullptr, prepare);
+        else Call(163, 3, nullptr, prepare);
+        for (int32_t flag : {2550, 2551, 2552, 3430, 3796}) EXPECT_EQ(gCheckGameFlag(flag), 0) << flag;
+        EXPECT_EQ(gCheckGameFlag(3797), 1);
+        EXPECT_EQ(g_Cursor.mAppearance, 0);
+        EXPECT_EQ(g_MapGimmicks.mStart.mPresent, 1) << "the actors are reset, the places kept";
+        g_MapGimmicks.mStart = stcGimmickPos{};
+    }
+    static clsNoResidentObjManager manager;
+    g_NoResidentObjMgr = &manager;
+    Command(0x7805, {}, nullptr, [] {
+        manager.mAddToList(3, 0);
+        manager.mAddToList(5, 1);
+    });
+    EXPECT_TRUE(manager.mGetList(0).empty());
+    EXPECT_TRUE(manager.mGetList(1).empty());
+    EXPECT_EQ(manager.mGetRefCount(3), 0);
+    g_NoResidentObjMgr = nullptr;
 }
 
 }  // namespace
