@@ -182,6 +182,7 @@ void TutorialMap(uint32_t argument) {
             for (int32_t k = 0; k < 4; ++k) gSetOption(kSavedOptionNumbers[k], gSystemCallStatics().SavedOptions[k]);
             break;
         case 3: TutorialUndo(); break;
+        case 5: g_BattleWork.mScriptedCounters[0] = g_BattleWork.mScriptedCounters[1] = 0; break;
         case 4: {
             gRestoreRosterHpSp();
             if (!onTutorialMap) break;
@@ -550,6 +551,10 @@ void TutorialUndo() {
             gReleaseWeaponLinks(record);
         }
         if (record->classId == 2070) gUpdateCharaWrapper(record);
+        // The two merge flags: the bytes a merge sets and a split or a
+        // release clears.
+        record->flag6129 = 0;
+        record->flag6130 = 0;
         gCountDeployableMembers();
     }
 }
@@ -597,6 +602,8 @@ void LevelEnemy(clsCharacter* unit) {
                     record->level / 100;
     if (level > 9999) level = 9999;
     record->exp = gGetExpForLevel(record->classRow, static_cast<int32_t>(level));
+    // The unit's battle-formula word.
+    unit->mBattleWord16 = 0;
     gRollElementResists(record);
     gRecalcCharacter(record, 0, 0);
     record->hp = record->stat[0];

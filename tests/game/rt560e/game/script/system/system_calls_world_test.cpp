@@ -370,5 +370,21 @@ TEST_F(SystemCallsWorld, LeavingTheBattleFieldClearsItsFlagsAndModels) {
     g_NoResidentObjMgr = nullptr;
 }
 
+// Call 167 clears the unit's battle-formula word while it raises the
+// character to the floor's level; without a unit nothing changes.
+TEST_F(SystemCallsWorld, TheFloorLevelCallClearsTheFormulaWord) {
+    static stcCharaRecord record;
+    record.level = 100;
+    Call(167, 8, nullptr, [] {
+        clsCharacter* unit = StandAt(8, 6.0f, 6.0f);
+        unit->mRecord = &record;
+        unit->mBattleWord16 = 5;
+    });
+    EXPECT_EQ(g_BattleUnits[8].mBattleWord16, 0);
+    g_BattleUnits[9].mBattleWord16 = 5;
+    Call(167, 9);
+    EXPECT_EQ(g_BattleUnits[9].mBattleWord16, 5);
+}
+
 }  // namespace
 }  // namespace system_world_calls_test
