@@ -19,6 +19,8 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/system/system_common.h"
 #include "game/rt560e/system/game_camera.h"
@@ -384,6 +386,46 @@ TEST_F(SystemCallsWorld, TheFloorLevelCallClearsTheFormulaWord) {
     g_BattleUnits[9].mBattleWord16 = 5;
     Call(167, 9);
     EXPECT_EQ(g_BattleUnits[9].mBattleWord16, 5);
+}
+
+// Command 0x7897 gives an inactive event actor 1000-1063 the model of a
+// ship part: kind k of side list 0 or 1, less the kind's row base; other
+// lists, actors and active actors are left alone.
+TEST_F(SystemCallsWorld, AnEventActorTakesAShipPartModel) {
+    g_PirateShip.mPartId[1][1] = 250;
+    g_PirateShip.mPartId[0][5] = 400;
+    const struct {
+        const char* name;
+        int32_t actor, kind, list;
+        bool active;
+        int32_t model;  // -1: untouched
+    } cases[] = {
+        {"side 1, kind 1", 1003, 1, 1, false, 250 - 139},
+        {"side 0, kind 5", 1003, 5, 0, false, 400 - 371},
+        {"a kind outside 0-5 takes model 0", 1003, 7, 0, false, 0},
+        {"list 2", 1003, 1, 2, false, -1},
+        {"an active actor", 1003, 1, 1, true, -1},
+        {"actor 1064", 1064, 1, 1, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* a = gResolveScriptActor(c.actor, nullptr);
+        ASSERT_NE(a, nullptr);
+        a->mReset();
+        a->mModelNumber = -7;
+        a->mActive = c.active ? 1 : 0;
+        Command(0x7897, {c.actor, c.kind, c.list});
+        if (c.model < 0) {
+            EXPECT_EQ(a->mModelNumber, -7);
+        } else {
+            EXPECT_EQ(a->mModelNumber, c.model);
+            EXPECT_EQ(a->mDisplayKind, 2);
+            EXPECT_EQ(a->mUnitIndex, c.actor - 1000);
+            EXPECT_EQ(a->mRecord, nullptr);
+        }
+        a->mReset();
+    }
+    g_PirateShip.mPartId[1][1] = g_PirateShip.mPartId[0][5] = 0;
 }
 
 }  // namespace
