@@ -996,7 +996,13 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 213: gRemoveBaseObjects1701(); break;
         case 250: UnlockAllClasses(); break;
         case 252: TestSkillSet(argument); break;
-        case 253: gAddLearnedSkill(static_cast<int32_t>(argument)); break;
+        case 253:
+            // Roster character 0's learned skill list takes the id unless it
+            // is 0, 701-730, one of the fixed excluded ids or already there;
+            // the list holds 16-bit ids, so a larger argument adds nothing.
+            if (argument <= 0xffff)
+                gAddAllowedPassiveSkill(g_GameWork.mGetCharacter(0), static_cast<int32_t>(argument));
+            break;
         default: break;
     }
 }

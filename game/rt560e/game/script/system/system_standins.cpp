@@ -37,7 +37,6 @@ void gIncPlayRecordCounter() {}
 
 void gRemoveBaseObjects7001() {}
 void gRemoveBaseObjects1701() {}
-void gAddLearnedSkill(int32_t) {}
 void gTransferUnit(clsCharacter*, clsCharacter*) {}
 
 int32_t g_SavedBgMode = 0;

@@ -73,11 +73,10 @@ void gCheckTrophyBaseObjects(int32_t trophy);
 void gIncPlayRecordCounter();
 
 // ---- game rules
-// Stand-in until the placed base objects, the learned skill list and the unit
-// transfer are built: they do nothing.
+// Stand-in until the placed base objects and the unit transfer are built:
+// they do nothing.
 void gRemoveBaseObjects7001();
 void gRemoveBaseObjects1701();
-void gAddLearnedSkill(int32_t skillId);
 void gTransferUnit(clsCharacter* to, clsCharacter* from);
 
 // ---- background

@@ -428,5 +428,25 @@ TEST_F(SystemCallsWorld, AnEventActorTakesAShipPartModel) {
     g_PirateShip.mPartId[1][1] = g_PirateShip.mPartId[0][5] = 0;
 }
 
+// Call 253 adds a skill id to roster character 0's learned skill list,
+// except 0, 701-730, the fixed excluded ids, ids already there and ids
+// beyond 16 bits.
+TEST_F(SystemCallsWorld, TheLeaderLearnsAllowedSkillsOnce) {
+    const auto count = [](int32_t id) {
+        const stcCharaRecord* r = g_GameWork.mGetCharacter(0);
+        return std::count(r->learnedPassive, r->learnedPassive + 256, static_cast<uint16_t>(id));
+    };
+    Call(253, 500);
+    EXPECT_EQ(count(500), 1);
+    Call(253, 500);
+    EXPECT_EQ(count(500), 1) << "an id already there is not added again";
+    for (int32_t id : {705, 730, 18}) {
+        Call(253, id);
+        EXPECT_EQ(count(id), 0) << id;
+    }
+    Call(253, 65536 + 600);
+    EXPECT_EQ(count(600), 0) << "no 16-bit truncation";
+}
+
 }  // namespace
 }  // namespace system_world_calls_test
