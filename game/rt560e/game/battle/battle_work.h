@@ -330,9 +330,6 @@ struct stcBattleWork {
     int32_t mCapturedUnit;
     uint8_t mSentToBaseCount;
     int32_t mThrowAimRepeat;
-    // Two counters event scripts keep over a battle; the tutorial map's
-    // system call clears them.
-    int32_t mScriptedCounters[2];
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);

@@ -276,9 +276,6 @@ void gVec4FadeStart(stcVec4Fade* fade, float a, float b, float c, float d, float
 inline constexpr int32_t kSharedFadeCount = 6;
 // The six fades the frame step advances.
 extern stcVec4Fade g_SharedFades[kSharedFadeCount];
-// The map tint, the first shared fade: its current values (colour units,
-// 128 full) colour the map gimmicks when a script tints the map.
-inline stcVec4Fade& g_MapTintFade = g_SharedFades[0];
 // Advances a fade one frame, each channel stopping at its target; at its last
 // frame the current values become the targets.
 void gVec4FadeStep(stcVec4Fade* fade);

@@ -407,9 +407,6 @@ public:
     void mKeepState();
     // mReset, then every cell closed for the editors to open.
     void mResetForEdit();
-    // The map's edit byte: scripts that load or clear the editing map set it
-    // back to 0.
-    uint8_t mEditByte = 0;
     int32_t m_keptWidth = -1;
     int32_t m_keptHeight = -1;
     uint8_t m_keptCellAttr[kHexMapGridSize] = {};

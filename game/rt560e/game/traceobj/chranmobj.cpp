@@ -77,9 +77,6 @@ void gIgnoreArgument(void*) {}
 int32_t gReturnZero() { return 0; }
 int32_t gReturnOne() { return 1; }
 
-uint8_t g_DirectionVariantSwitch = 0;
-void gSetDirectionVariantSwitch(int32_t value) { g_DirectionVariantSwitch = static_cast<uint8_t>(value); }
-
 int32_t gLayerPartId(int32_t index) {
     if (index == 0) return 1;
     if (index >= 1 && index <= 7) return 10 + index - 1;

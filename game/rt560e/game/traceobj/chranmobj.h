@@ -65,11 +65,6 @@ void gIgnoreArgument(void*);
 int32_t gReturnZero();
 int32_t gReturnOne();
 
-// The display's direction-variant setting (0 at start), a script sets its
-// low byte.
-extern uint8_t g_DirectionVariantSwitch;
-void gSetDirectionVariantSwitch(int32_t value);
-
 // Projects the object's position to the screen and writes the screen point
 // back into it (script effects and popups draw there).
 void gProjectObjectToScreen(clsMoveObj* object, const clsGameCamera* camera);

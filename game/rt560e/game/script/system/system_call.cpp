@@ -54,6 +54,7 @@
 #include "game/rt560e/game/script/system/system_party.h"
 #include "game/rt560e/game/script/system/system_screens.h"
 #include "game/rt560e/game/script/system/system_standins.h"
+#include "game/rt560e/game/script/system/system_values.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
@@ -182,7 +183,7 @@ void TutorialMap(uint32_t argument) {
             for (int32_t k = 0; k < 4; ++k) gSetOption(kSavedOptionNumbers[k], gSystemCallStatics().SavedOptions[k]);
             break;
         case 3: TutorialUndo(); break;
-        case 5: g_BattleWork.mScriptedCounters[0] = g_BattleWork.mScriptedCounters[1] = 0; break;
+        case 5: g_BattleScriptedCounters[0] = g_BattleScriptedCounters[1] = 0; break;
         case 4: {
             gRestoreRosterHpSp();
             if (!onTutorialMap) break;
@@ -614,9 +615,9 @@ void LevelEnemy(clsCharacter* unit) {
 // (on) over 10 frames; every present gimmick takes the fade's current
 // colour over 10 frames.
 void MapTint(bool full) {
-    if (full) gVec4FadeStart(&g_MapTintFade, 12800, 12800, 12800, 12800, 10);
-    else gVec4FadeStart(&g_MapTintFade, 7680, 7680, 7680, 0, 10);
-    const float* c = g_MapTintFade.mCurrent;
+    if (full) gVec4FadeStart(&gMapTintFade(), 12800, 12800, 12800, 12800, 10);
+    else gVec4FadeStart(&gMapTintFade(), 7680, 7680, 7680, 0, 10);
+    const float* c = gMapTintFade().mCurrent;
     const stcGimmickPos* gimmicks[kGimmickCount] = {
         &g_MapGimmicks.mStart,  &g_MapGimmicks.mSub[0],          &g_MapGimmicks.mSub[1],
         &g_MapGimmicks.mSub[2], &g_MapGimmicks.mSub[3],          &g_MapGimmicks.mKind11,
@@ -722,7 +723,7 @@ void EditMap(uint32_t argument) {
         g_HexMap.mReset();
         gReleaseModelRow(0);
     }
-    g_HexMap.mEditByte = 0;
+    g_MapEditByte = 0;
 }
 
 // The station goes to the cursor's cell when it can reach it; otherwise the

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/script/system/system_values.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
@@ -230,10 +230,10 @@ TEST_F(SystemCalls, EveryListedCall) {
          },
          [] { EXPECT_EQ(g_GameWork.roster[0].flag6129, 1); }},
         {"40 with 5 clears the battle's scripted counters", 40, 5,
-         [] { g_BattleWork.mScriptedCounters[0] = g_BattleWork.mScriptedCounters[1] = 9; },
+         [] { g_BattleScriptedCounters[0] = g_BattleScriptedCounters[1] = 9; },
          [] {
-             EXPECT_EQ(g_BattleWork.mScriptedCounters[0], 0);
-             EXPECT_EQ(g_BattleWork.mScriptedCounters[1], 0);
+             EXPECT_EQ(g_BattleScriptedCounters[0], 0);
+             EXPECT_EQ(g_BattleScriptedCounters[1], 0);
          }},
         {"42 with 0 weakens the leader", 42, 0,
          [] {

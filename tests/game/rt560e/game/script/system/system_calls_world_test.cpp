@@ -19,10 +19,12 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/system/system_common.h"
+#include "game/rt560e/game/script/system/system_values.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -81,8 +83,8 @@ TEST_F(SystemCallsWorld, TheMapTintFadesAndColoursThePresentGimmicks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::memset(static_cast<void*>(slots), 0, sizeof slots);
-        std::memset(static_cast<void*>(&g_MapTintFade), 0, sizeof g_MapTintFade);
-        for (int i = 0; i < 4; ++i) g_MapTintFade.mCurrent[i] = 50.0f;
+        std::memset(static_cast<void*>(&gMapTintFade()), 0, sizeof(stcVec4Fade));
+        for (int i = 0; i < 4; ++i) gMapTintFade().mCurrent[i] = 50.0f;
         ChrAnmObj* present = gGetGimmickActor(kGimmickKind11Companion);
         ChrAnmObj* absent = gGetGimmickActor(kGimmickFloor1);
         ASSERT_NE(present, nullptr);
@@ -94,8 +96,8 @@ TEST_F(SystemCallsWorld, TheMapTintFadesAndColoursThePresentGimmicks) {
         g_MapGimmicks.mFloor[0].mPresent = 0;
         if (c.command) Command(0x7874, {c.argument});
         else Call(23, c.argument);
-        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(g_MapTintFade.mTarget[i], c.target[i]) << i;
-        EXPECT_EQ(g_MapTintFade.mFramesLeft, 10);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(gMapTintFade().mTarget[i], c.target[i]) << i;
+        EXPECT_EQ(gMapTintFade().mFramesLeft, 10);
         // The gimmick's colour fade goes to the tint's current 50 (of 128)
         // over 10 frames.
         EXPECT_EQ(slots[0].mColour.mFramesLeft, 10);
@@ -106,7 +108,7 @@ TEST_F(SystemCallsWorld, TheMapTintFadesAndColoursThePresentGimmicks) {
         present->mDisplayKind = absent->mDisplayKind = 0;
         g_MapGimmicks.mKind11Companion.mPresent = 0;
     }
-    std::memset(static_cast<void*>(&g_MapTintFade), 0, sizeof g_MapTintFade);
+    std::memset(static_cast<void*>(&gMapTintFade()), 0, sizeof(stcVec4Fade));
 }
 
 // Calls 47 and 48 put the kind-7 and kind-8 gimmicks (the two companion
@@ -333,11 +335,11 @@ TEST_F(SystemCallsWorld, TheFloorLightTakesTheFloorsColours) {
 // the map.
 TEST_F(SystemCallsWorld, TheEditMapCallClearsTheEditByte) {
     terraintest::ResetFlatMap(20, 20);
-    Call(188, 2, nullptr, [] { g_HexMap.mEditByte = 5; });
-    EXPECT_EQ(g_HexMap.mEditByte, 0);
+    Call(188, 2, nullptr, [] { g_MapEditByte = 5; });
+    EXPECT_EQ(g_MapEditByte, 0);
     EXPECT_EQ(g_HexMap.m_width, 20) << "argument 2 keeps the map";
-    Call(188, 1, nullptr, [] { g_HexMap.mEditByte = 5; });
-    EXPECT_EQ(g_HexMap.mEditByte, 0);
+    Call(188, 1, nullptr, [] { g_MapEditByte = 5; });
+    EXPECT_EQ(g_MapEditByte, 0);
     EXPECT_NE(g_HexMap.m_width, 20);
 }
 
@@ -446,6 +448,29 @@ TEST_F(SystemCallsWorld, TheLeaderLearnsAllowedSkillsOnce) {
     }
     Call(253, 65536 + 600);
     EXPECT_EQ(count(600), 0) << "no 16-bit truncation";
+}
+
+// Call 207 lets go of the big (0) or small (1) item symbol set's placed
+// models; other arguments touch neither set. Call 206 without the symbol
+// archive loads nothing and leaves the sets alone.
+TEST_F(SystemCallsWorld, SymbolModelCallsTakeTheirSetOnly) {
+    const struct {
+        const char* name;
+        int32_t number, argument;
+        int32_t big, small;  // model counts afterwards
+    } cases[] = {
+        {"207 with 0", 207, 0, 0, 2},
+        {"207 with 1", 207, 1, 2, 0},
+        {"207 with 2", 207, 2, 2, 2},
+        {"206 with 0 and no archive", 206, 0, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Call(c.number, c.argument, nullptr, [] { g_FloorModelLists[0].mModelCount = g_FloorModelLists[1].mModelCount = 2; });
+        EXPECT_EQ(g_FloorModelLists[0].mModelCount, c.big);
+        EXPECT_EQ(g_FloorModelLists[1].mModelCount, c.small);
+    }
+    g_FloorModelLists[0].mModelCount = g_FloorModelLists[1].mModelCount = 0;
 }
 
 }  // namespace
