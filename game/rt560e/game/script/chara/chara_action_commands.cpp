@@ -21,6 +21,8 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/chara/chara_common.h"
 #include "game/rt560e/game/script/chara/chara_handlers.h"
 #include "game/rt560e/game/script/script_actors.h"
@@ -133,6 +135,36 @@ bool ShowItemIcon(ChrAnmObj* a, const stcItemWork& item) {
     return true;
 }
 
+// The six part values (ShipParts.dat keys) of the current pirate ship: the
+// player's own crew (owner code 200) takes its designed ship (crew A), or
+// on a random floor the battle crew's; any other owner code picks its
+// pirate.dat row, whose ship id picks the ship.dat row holding the six
+// values. Zeros when a row is missing.
+void CurrentShipParts(int32_t out[kPiratePartCount]) {
+    for (int32_t k = 0; k < kPiratePartCount; ++k) out[k] = 0;
+    const int32_t owner = g_BattlePirateCrew.mKind;
+    if (owner == kOwnCrewKind) {
+        const clsPirate& crew = gIsRandomFloorMode() ? g_BattlePirateCrew : g_FloorPirateCrewA;
+        for (int32_t k = 0; k < kPiratePartCount; ++k) out[k] = crew.mPartIds[k];
+        return;
+    }
+    const uint8_t* pirate = gFindPirateDatRow(owner);
+    const uint8_t* ship = pirate != nullptr ? gFindShipDatRow(pirate[kPirateRowShipId]) : nullptr;
+    if (ship == nullptr) return;
+    for (int32_t k = 0; k < kPiratePartCount; ++k) out[k] = Zant::Core::ReadU16(ship + kShipRowPartIds + 2 * k);
+}
+
+// Classes 4101-4106 show part 1-6 of the current pirate ship: the model
+// number is the part's value less its kind's row base.
+void ShowShipPartModel(ChrAnmObj* a, int32_t classId) {
+    static constexpr int32_t kPartBase[kPiratePartCount] = {70, 139, 195, 259, 315, 371};
+    int32_t parts[kPiratePartCount];
+    CurrentShipParts(parts);
+    const int32_t k = classId - 4101;
+    a->mAttachModel(2, parts[k] - kPartBase[k]);
+    a->mDisplayType = 2;
+}
+
 // The class table row's display for kind 5 of the appearance codes.
 void ShowClassRow(ChrAnmObj* a, int32_t value, bool pirateShip) {
     const uint8_t* row = value != 0 ? gFindClassRow(value) : nullptr;
@@ -152,6 +184,10 @@ void ShowClassRow(ChrAnmObj* a, int32_t value, bool pirateShip) {
             [[fallthrough]];
         case 1: a->mCreateAnimation(RowAnime(row), RowColour(row), 0); break;
         case 2:
+            if (pirateShip && value >= 4101 && value <= 4106) {
+                ShowShipPartModel(a, value);
+                break;
+            }
             a->mAttachClassModel(value, 0);
             a->mDisplayType = 2;
             break;

@@ -17,11 +17,13 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_common.h"
 #include "game/rt560e/game/script/system/system_screens.h"
+#include "game/rt560e/game/script/system/battle_cleanup.h"
 #include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/game/cursor/return_to_base.h"
 #include "game/rt560e/system/convenience/convenience.h"
@@ -267,6 +269,23 @@ int32_t ObtainShipPart(D*, C*, short key) {
     return 1;
 }
 
+// An event actor shows a ship part: list 0 or 1 is a side's six part keys
+// of the ship on the map; the model is the key of kind k less the kind's
+// row base (model 0 for a kind outside 0-5).
+int32_t ActorShipPart(D*, C* context, short actor, signed char kind, signed char list) {
+    static constexpr int32_t kPartBase[kShipKindCount] = {70, 139, 195, 259, 315, 371};
+    if (list != 0 && list != 1) return 1;
+    if (actor < 1000 || actor > 1063) return 1;
+    ChrAnmObj* a = gResolveScriptActor(actor, context->mWork);
+    if (a == nullptr || a->mIsActive()) return 1;
+    a->mUnitIndex = static_cast<int16_t>(actor - 1000);
+    a->mRecord = nullptr;
+    const int32_t model = kind >= 0 && kind < kShipKindCount ? g_PirateShip.mPartId[list][kind] - kPartBase[kind] : 0;
+    a->mAttachModel(2, model);
+    a->mDisplayKind = 2;
+    return 1;
+}
+
 int32_t FloorNotice(D*, C*, signed char v) {
     char text[kNoticeTextSize] = {};
     if (v <= 1) {
@@ -285,7 +304,7 @@ int32_t FloorNotice(D*, C*, signed char v) {
         AppendPart(text, sizeof text, prefix);
         AppendPart(text, sizeof text, FixedText(80358));
     } else if (v == 2) {
-        AppendPart(text, sizeof text, gGetCurrentCrewName());
+        AppendPart(text, sizeof text, CurrentCrewName());
         AppendPart(text, sizeof text, FixedText(80359));
     } else {
         return 1;

@@ -1,6 +1,8 @@
 // The numbered game system calls of command 0x7808.
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/assert.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -54,11 +56,23 @@
 #include "game/rt560e/game/script/system/system_party.h"
 #include "game/rt560e/game/script/system/system_screens.h"
 #include "game/rt560e/game/script/system/system_standins.h"
+#include "game/rt560e/game/script/system/system_values.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/system/arc_motion.h"
+#include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/game/character/unit/gimmick_actors.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/loading/startup_items.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
+#include "game/wrap/tisk/common/tov_math.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 
 namespace Script {
 
@@ -171,6 +185,7 @@ void TutorialMap(uint32_t argument) {
             for (int32_t k = 0; k < 4; ++k) gSetOption(kSavedOptionNumbers[k], gSystemCallStatics().SavedOptions[k]);
             break;
         case 3: TutorialUndo(); break;
+        case 5: g_BattleScriptedCounters[0] = g_BattleScriptedCounters[1] = 0; break;
         case 4: {
             gRestoreRosterHpSp();
             if (!onTutorialMap) break;
@@ -272,7 +287,7 @@ void FloorNoticeCall(uint32_t argument) {
         AppendPart(text, sizeof text, first);
         AppendPart(text, sizeof text, Text(80358));
     } else if (argument == 2) {
-        const char* name = gGetCurrentCrewName();
+        const char* name = CurrentCrewName();
         const stcFormatArg arg = stcFormatArg::Text(name != nullptr ? name : "");
         char formatted[kNoticeTextSize] = {};
         gFormatMessage(formatted, sizeof formatted, Text(60106), &arg, 1);
@@ -346,16 +361,31 @@ void BattleStartCall(uint32_t argument) {
 
 // Shown only while the base field's notice counter is 0; a habit row that
 // no name matches shows the empty text.
+// The name of the HABIT.dat row of an id (its text from byte 8 up to the
+// pick weights at 200), null when no row has the id.
+const char* HabitName(int32_t id) {
+    constexpr size_t kNameAt = 8;
+    constexpr size_t kNameEnd = 200;
+    static char name[kNameEnd - kNameAt + 1];
+    if (id < 0 || id > 0xffff) return nullptr;
+    const stcHabitDatRow* row = g_HabitDat.mFindRow(static_cast<uint16_t>(id));
+    if (row == nullptr) return nullptr;
+    size_t n = 0;
+    for (; kNameAt + n < kNameEnd && row->mBytes[kNameAt + n] != 0; ++n) name[n] = static_cast<char>(row->mBytes[kNameAt + n]);
+    name[n] = 0;
+    return name;
+}
+
 void HabitNotice(uint32_t argument) {
     if (g_BaseNoticeCounter != 0) return;
     ++g_BaseNoticeCounter;
     char text[kNoticeTextSize] = {};
     if (argument == 0) {
-        AppendPart(text, sizeof text, gGetHabitName(g_BaseHabitBytes[0]));
+        AppendPart(text, sizeof text, HabitName(g_BaseHabitBytes[0]));
         AppendPart(text, sizeof text, Text(80360));
         Notice(164, 2, 120, g_UiColorBlue, Text(20047), text, 0);
     } else if (argument == 1) {
-        AppendPart(text, sizeof text, gGetHabitName(gGetHabitEntryWord(g_BaseHabitBytes[1])));
+        AppendPart(text, sizeof text, HabitName(gGetHabitEntryWord(g_BaseHabitBytes[1])));
         AppendPart(text, sizeof text, Text(80356));
         Notice(164, 2, 120, g_UiColorBlue, text, Text(20307), 0);
     } else {
@@ -524,6 +554,10 @@ void TutorialUndo() {
             gReleaseWeaponLinks(record);
         }
         if (record->classId == 2070) gUpdateCharaWrapper(record);
+        // The two merge flags: the bytes a merge sets and a split or a
+        // release clears.
+        record->flag6129 = 0;
+        record->flag6130 = 0;
         gCountDeployableMembers();
     }
 }
@@ -538,7 +572,7 @@ void TransferUnit(clsScriptWork* work) {
 }
 
 void CheckPartner(clsScriptWork* work) {
-    gClearArcMotions();
+    gResetArcMotions();
     gClearGameFlag(3608);
     const clsCharacter* unit = UnitOfActor(101, work);
     if (unit == nullptr) return;
@@ -571,10 +605,196 @@ void LevelEnemy(clsCharacter* unit) {
                     record->level / 100;
     if (level > 9999) level = 9999;
     record->exp = gGetExpForLevel(record->classRow, static_cast<int32_t>(level));
+    // The unit's battle-formula word.
+    unit->mBattleWord16 = 0;
     gRollElementResists(record);
     gRecalcCharacter(record, 0, 0);
     record->hp = record->stat[0];
     record->sp = record->stat[1];
+}
+
+// The map tint fades toward 60 percent with alpha 0 (off) or full colour
+// (on) over 10 frames; every present gimmick takes the fade's current
+// colour over 10 frames.
+void MapTint(bool full) {
+    if (full) gVec4FadeStart(&gMapTintFade(), 12800, 12800, 12800, 12800, 10);
+    else gVec4FadeStart(&gMapTintFade(), 7680, 7680, 7680, 0, 10);
+    const float* c = gMapTintFade().mCurrent;
+    const stcGimmickPos* gimmicks[kGimmickCount] = {
+        &g_MapGimmicks.mStart,  &g_MapGimmicks.mSub[0],          &g_MapGimmicks.mSub[1],
+        &g_MapGimmicks.mSub[2], &g_MapGimmicks.mSub[3],          &g_MapGimmicks.mKind11,
+        &g_MapGimmicks.mKind12, &g_MapGimmicks.mKind11Companion, &g_MapGimmicks.mKind12Companion,
+        &g_MapGimmicks.mFloor[0], &g_MapGimmicks.mFloor[1],      &g_MapGimmicks.mFloor[2]};
+    for (int32_t n = 0; n < kGimmickCount; ++n) {
+        if (gimmicks[n]->mPresent == 0) continue;
+        ChrAnmObj* actor = gGetGimmickActor(n);
+        if (actor == nullptr) continue;
+        actor->mSetColour(static_cast<int32_t>(c[0]), static_cast<int32_t>(c[1]), static_cast<int32_t>(c[2]),
+                          static_cast<int32_t>(c[3]), 10);
+    }
+}
+
+// The kind-7 and kind-8 gimmicks are the set's two companion gimmicks (the
+// ones of motion 701, gimmick actors 7 and 8): present at the actor's x and
+// z, then placed on the cell 6 units back unless one stands there.
+void GimmickAtActor(int32_t actorId, bool kind8, clsScriptWork* work) {
+    ChrAnmObj* actor = gResolveScriptActor(actorId, work);
+    if (actor == nullptr) return;
+    stcGimmickPos& g = kind8 ? g_MapGimmicks.mKind12Companion : g_MapGimmicks.mKind11Companion;
+    const float x = actor->mPos[0];
+    const float z = actor->mPos[2];
+    const int32_t px = static_cast<int32_t>(x - 6.0f);
+    const int32_t pz = static_cast<int32_t>(z - 6.0f);
+    if (g.mPresent != 0 && clsMapGimmickSet::mCellOf(g.mX) == px / 12 && clsMapGimmickSet::mCellOf(g.mZ) == pz / 12)
+        return;
+    // The gimmick's own old place must not block its new one; when another
+    // gimmick holds the cell it stays present at the actor's position.
+    g.mPresent = 0;
+    const int32_t placed =
+        kind8 ? g_MapGimmicks.mPlaceKind12Companion(px, pz) : g_MapGimmicks.mPlaceKind11Companion(px, pz);
+    if (placed != 0) return;
+    g.mPresent = 1;
+    g.mX = x;
+    g.mZ = z;
+}
+
+// Every roster record gets a fixed magic set in list t: the lists' sizes
+// set, slots 1-63 emptied, two class magics from class 2000 on, then the
+// fixed ids; a point total of 10000 + a draw below 50.
+void TestSkillSet(uint32_t argument) {
+    static constexpr int32_t kRanges0[][2] = {{10101, 10106}, {10201, 10206}, {10301, 10306}, {10401, 10406},
+                                              {10501, 10506}, {10601, 10606}, {10951, 10953}, {10721, 10724},
+                                              {10701, 10704}, {10711, 10714}, {10731, 10734}};
+    static constexpr int32_t kRangesOther[][2] = {{10721, 10724}, {10701, 10704}, {10711, 10714}, {10731, 10734},
+                                                  {10801, 10805}, {10811, 10822}, {10831, 10836}};
+    const int32_t t = static_cast<int32_t>(argument);
+    for (int32_t i = 0; i < 64; ++i) {
+        stcCharaRecord* record = g_GameWork.mGetCharacter(i);
+        if (record == nullptr) continue;
+        record->classMagicCount = 2;
+        record->classMagicSlots = 64;
+        record->classMagicSlotsBase = 64;
+        for (int32_t slot = 1; slot < 64; ++slot) gRemoveSkillId(1, t, record, slot);
+        if (record->classId >= 2000) {
+            gAddSkillId(1, t, record, record->classId + 10005);
+            gAddSkillId(1, t, record, record->classId + 10006);
+        }
+        const auto add = [&](const int32_t (*ranges)[2], size_t n) {
+            for (size_t r = 0; r < n; ++r)
+                for (int32_t id = ranges[r][0]; id <= ranges[r][1]; ++id) gAddSkillId(1, t, record, id);
+        };
+        if (t == 0) add(kRanges0, std::size(kRanges0));
+        else add(kRangesOther, std::size(kRangesOther));
+        record->points = static_cast<uint32_t>(10000 + gRand(50));
+        gRecalcCharacter(record, 0, 0);
+    }
+}
+
+// A random floor's light: scene colour slot 0 takes the floor's two light
+// colours and the negated direction (0, 0, 1) turned 305 degrees about X
+// and 90 about Y, while the camera holds the light still.
+void FloorLight() {
+    g_GameCamera.mSetLightFollow(0, nullptr);
+    gSetSceneColorSlot(0, 0);
+    stcTovMatrix rx, ry, m;
+    tovMatrixRotationX(&rx, 5.3232546f);
+    tovMatrixRotationY(&ry, 1.5707964f);
+    tovMatrixMultiply(&m, &rx, &ry);
+    const stcTovVector d = {0.0f, 0.0f, 1.0f, 1.0f};
+    stcTovVector out;
+    tovVecTransform(&out, &d, &m);
+    stcSceneLight* slot = gGetSceneColorSlot(0);
+    if (slot != nullptr && slot->mSet != 0) {
+        for (int i = 0; i < 3; ++i) {
+            slot->mAmbient[i] = g_RandomFloorInfo.mAmbient[i];
+            slot->mDiffuse[i] = g_RandomFloorInfo.mDirectional[i];
+        }
+        slot->mDirection[0] = -out.x;
+        slot->mDirection[1] = -out.y;
+        slot->mDirection[2] = -out.z;
+    }
+    g_GameCamera.mSetLightFollow(1, slot != nullptr ? slot->mDirection : nullptr);
+}
+
+// The editing map: 0 loads map 500, 1 clears the map and its model row;
+// every argument leaves the edit byte 0.
+void EditMap(uint32_t argument) {
+    if (argument == 0) {
+        gLoadBattleMap(500, 1, false);
+    } else if (argument == 1) {
+        g_HexMap.mReset();
+        gReleaseModelRow(0);
+    }
+    g_MapEditByte = 0;
+}
+
+// The station goes to the cursor's cell when it can reach it; otherwise the
+// acting unit boards the station when it may, standing on the station's
+// cell.
+void StationStep(clsScriptWork* work) {
+    const int32_t cx = g_Cursor.mCellX;
+    const int32_t cz = g_Cursor.mCellZ;
+    if (Station::clsStationUnit::mIsCellReachable(cx, cz)) {
+        Station::clsStationUnit::mMoveTo(cx, cz);
+        return;
+    }
+    const stcBattleAction* action = ActionOf(work);
+    if (action == nullptr || action->mActorCount < 1) return;
+    const int32_t index = action->mActors[0];
+    if (index < 0 || index >= kBattleUnitCount) return;
+    clsCharacter& unit = g_BattleUnits[index];
+    if (static_cast<int32_t>(Station::clsStationUnit::mCanPlaceUnit(unit, unit.mCellX, unit.mCellZ)) < 0) return;
+    int32_t sx = 0, sz = 0;
+    g_Station.unit.mGetCell(&sx, &sz);
+    const float position[3] = {static_cast<float>(sx * 12 + 6), gGetCellStandHeight(sx, sz),
+                               static_cast<float>(sz * 12 + 6)};
+    unit.mSetPositionVec(position);
+}
+
+// The item symbols' big (0) or small (1) object model, rows 21 and 22.
+constexpr const char* kSymbolModelFiles[2] = {"symbol_big_obj.lzs", "symbol_small_obj.lzs"};
+
+void LoadSymbolModels(uint32_t argument) {
+    if (argument > 1) return;
+    const int32_t row = 21 + static_cast<int32_t>(argument);
+    if (g_Tov3DManager == nullptr || !g_ItemSymbolArchive) return;
+    if (g_Tov3DManager->mLoadArchiveSync(g_ItemSymbolArchive.get(), kSymbolModelFiles[argument], row, true) != 0) {
+        std::fprintf(stderr, "item symbol model \"%s\" could not be loaded\n", kSymbolModelFiles[argument]);
+        return;
+    }
+    gBuildModelRow(row);
+}
+
+void UnloadSymbolModels(uint32_t argument) {
+    if (argument > 1) return;
+    const int32_t row = 21 + static_cast<int32_t>(argument);
+    gReleaseModelRow(row);
+    gReleaseItemSymbolModels(&g_FloorModelLists[argument]);
+    gUnloadModelRow(row, 1);
+}
+
+// The ship editor's part model rows: 30-272 with flag 0, 273 with flag 1.
+void UnloadShipEditRows() {
+    for (int32_t row = kShipFirstRow; row < kShipLastPartRow; ++row) gUnloadModelRow(row, 0);
+    gUnloadModelRow(kShipLastPartRow, 1);
+}
+
+// The ship's side models, then every ship part's model row, from the last
+// part row to the first: a part's kind is that of its id, its row the id
+// less its kind's base; only rows 30-273 are touched.
+void UnloadShipParts() {
+    g_PirateShip.mReleaseParts(1);
+    for (int32_t i = static_cast<int32_t>(g_ShipPartsData.mCount) - 1; i >= 0; --i) {
+        const uint8_t* row = g_ShipPartsData.mRows[i].mBytes;
+        const int32_t id = row[0] | row[1] << 8;
+        if (id == 0) continue;
+        const int32_t kind = gShipPartKind(id);
+        if (kind < 0) continue;
+        const int32_t modelRow = id - gShipKindRowBase(kind);
+        if (modelRow < kShipFirstRow || modelRow > kShipLastPartRow) continue;
+        gUnloadModelRow(modelRow, kind == 0 ? 1 : 0);
+        gReleaseModelRow(modelRow);
+    }
 }
 
 }  // namespace
@@ -582,6 +802,13 @@ void LevelEnemy(clsCharacter* unit) {
 void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
     switch (number) {
         case 1: gRestoreRosterHpSp(); break;
+        case 2:
+            // The per-turn counter: the count of counters the unit took this
+            // turn, which the change of turns clears.
+            for (clsCharacter& unit : g_BattleUnits) {
+                if (unit.mIsActive()) unit.mCounterCount = 0;
+            }
+            break;
         case 3: break;
         case 6:
             if (argument == 2) {
@@ -649,6 +876,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 20: g_FieldLockMask = static_cast<int32_t>(argument); break;
         case 21: MarkerCall(argument, false, work); break;
         case 22: MarkerCall(argument, true, work); break;
+        case 23: MapTint(argument != 0); break;
         case 24: SystemParty::SetCellMarkers(argument != 0, 1); break;
         case 28:
             if (argument <= 3) g_Cursor.mSetFacing(argument == 3 ? -90 : static_cast<int32_t>(argument) * 90);
@@ -675,6 +903,8 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 42: WeakenLeader(argument); break;
         case 45: BecomeClass2928(UnitOfActor(static_cast<int32_t>(argument), work)); break;
         case 46: break;
+        case 47: GimmickAtActor(static_cast<int32_t>(argument), false, work); break;
+        case 48: GimmickAtActor(static_cast<int32_t>(argument), true, work); break;
         case 49: SystemParty::CountKind25Items(true); break;
         case 51: gDungeonListSetMode(gGetDungeonListState(), 0); break;
         case 52: ShowUnits(argument, 0); break;
@@ -719,6 +949,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 166: EquipEnemy(UnitOfActor(static_cast<int32_t>(argument), work)); break;
         case 167: LevelEnemy(UnitOfActor(static_cast<int32_t>(argument), work)); break;
         case 168: BattleStartCall(argument); break;
+        case 169: RollShopLevel(7); break;
         case 170: SystemScreens::ChangeDifficulty(argument == 0); break;
         case 171: SystemScreens::Gamble(static_cast<int32_t>(argument), gRand(101), false, false); break;
         case 172: gBattleEndBookkeeping(); break;
@@ -735,10 +966,17 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 180: Fee50000(argument); break;
         case 181: gBuildCellHeightGrid(true); break;
         case 184: ResetTargetUnits(work); break;
+        case 185: UnloadShipEditRows(); break;
+        case 186: FloorLight(); break;
+        case 188: EditMap(argument); break;
+        case 189:
+            if (ShopFloorWord() != 0) RollShopLevel(5);
+            break;
         case 190:
             if (argument >= 1000 && argument <= 1063) g_BattleTrackedActor = static_cast<int16_t>(argument - 1000);
             break;
         case 191: g_BattleTrackedActor = -1; break;
+        case 192: gRollItemTable(MapItemLevel(), 0, 0); break;
         case 193: TakeRolledItem(); break;
         case 194: TransferUnit(work); break;
         case 195: gMarkMusicHeard(static_cast<int32_t>(argument)); break;
@@ -746,17 +984,28 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 198: gRemoveBaseObjects7001(); break;
         case 200: CheckPartner(work); break;
         case 201: gResetScripts(); break;
+        case 204: StationStep(work); break;
         case 205:
             for (clsCharacter& unit : g_BattleUnits) {
                 if (unit.mIsActive()) unit.mSetIdleMotion();
             }
             break;
+        case 206: LoadSymbolModels(argument); break;
+        case 207: UnloadSymbolModels(argument); break;
+        case 208: UnloadShipParts(); break;
         case 209: MarkParticipant(argument, work, 1); break;
         case 210: MarkParticipant(argument, work, 0); break;
         case 211: ShipPartSet(); break;
         case 213: gRemoveBaseObjects1701(); break;
         case 250: UnlockAllClasses(); break;
-        case 253: gAddLearnedSkill(static_cast<int32_t>(argument)); break;
+        case 252: TestSkillSet(argument); break;
+        case 253:
+            // Roster character 0's learned skill list takes the id unless it
+            // is 0, 701-730, one of the fixed excluded ids or already there;
+            // the list holds 16-bit ids, so a larger argument adds nothing.
+            if (argument <= 0xffff)
+                gAddAllowedPassiveSkill(g_GameWork.mGetCharacter(0), static_cast<int32_t>(argument));
+            break;
         default: break;
     }
 }
@@ -765,6 +1014,16 @@ namespace SystemHandlers {
 
 int32_t SystemCall(D*, C* context, short number, Int24 argument) {
     gScriptSystemCall(number, argument.mValue(), context->mWork);
+    return 1;
+}
+
+int32_t RollShopLevel(D*, C*) {
+    SystemCommon::RollShopLevel(7);
+    return 1;
+}
+
+int32_t MapTint(D*, C*, signed char on) {
+    ::Script::MapTint(on != 0);
     return 1;
 }
 

@@ -6,6 +6,12 @@
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_roll_table.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_actors.h"
@@ -106,6 +112,57 @@ clsCharacter* ActiveUnit(int32_t index) {
     if (index < 0 || index >= kBattleUnitCount) return nullptr;
     clsCharacter* unit = &g_BattleUnits[index];
     return unit->mIsActive() ? unit : nullptr;
+}
+
+namespace {
+
+constexpr size_t kFloorStrengthAt = 0;
+constexpr size_t kMapItemLevelAt = 2;
+constexpr size_t kShopFloorAt = 4;
+constexpr size_t kCrewByteAt = 6;
+
+int16_t ReadWord(size_t at) {
+    int16_t v;
+    std::memcpy(&v, g_GameWork.block3274064 + at, sizeof v);
+    return v;
+}
+void WriteWord(size_t at, int32_t value) {
+    const int16_t v = static_cast<int16_t>(value);
+    std::memcpy(g_GameWork.block3274064 + at, &v, sizeof v);
+}
+
+}  // namespace
+
+int32_t FloorStrength() { return static_cast<int8_t>(g_GameWork.block3274064[kFloorStrengthAt]); }
+void SetFloorStrength(int32_t value) { g_GameWork.block3274064[kFloorStrengthAt] = static_cast<uint8_t>(value); }
+int32_t MapItemLevel() { return ReadWord(kMapItemLevelAt); }
+void SetMapItemLevel(int32_t level) { WriteWord(kMapItemLevelAt, level); }
+int32_t ShopFloorWord() { return ReadWord(kShopFloorAt); }
+void SetShopFloorWord(int32_t value) { WriteWord(kShopFloorAt, value); }
+int32_t CurrentCrewByte() { return g_GameWork.block3274064[kCrewByteAt]; }
+void SetCurrentCrewByte(int32_t value) { g_GameWork.block3274064[kCrewByteAt] = static_cast<uint8_t>(value); }
+
+const char* CurrentCrewName() {
+    static char name[kPirateRowId + 1];
+    const int32_t id = CurrentCrewByte();
+    for (uint32_t i = 0; i < g_PirateDat.mCount; ++i) {
+        const uint8_t* row = g_PirateDat.mRows[i].mBytes;
+        if ((row[kPirateRowId] | row[kPirateRowId + 1] << 8) != id) continue;
+        size_t n = 0;
+        for (; n < kPirateRowId && row[kPirateRowName + n] != 0; ++n) name[n] = static_cast<char>(row[kPirateRowName + n]);
+        name[n] = 0;
+        return name;
+    }
+    return nullptr;
+}
+
+void RollShopLevel(int32_t spread) {
+    const int32_t d = FloorStrength();
+    int32_t level = d / 3 + d + gRand(spread) + (gGetRandomFloorLevel() + 1) / 5;
+    if (level < 1) level = 1;
+    if (level > 70) level = 70;
+    SetMapItemLevel(level);
+    gRollItemTable(level, 0, 0);
 }
 
 }  // namespace Script::SystemCommon

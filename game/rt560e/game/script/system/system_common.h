@@ -54,4 +54,25 @@ clsCharacter* UnitOfActor(int32_t actor, clsScriptWork* work);
 // The battle unit of an index 0-161 that is active, or null.
 clsCharacter* ActiveUnit(int32_t index);
 
+// Game-work values no layout places, kept in the 64 bytes at 3,274,064
+// (block3274064) that no other rule reads: the signed floor-strength byte at
+// +0, the map's item level (s16, 1-70) at +2, the shop-floor word (s16) at
+// +4 and the current pirate crew byte at +6.
+int32_t FloorStrength();
+void SetFloorStrength(int32_t value);
+int32_t MapItemLevel();
+void SetMapItemLevel(int32_t level);
+int32_t ShopFloorWord();
+void SetShopFloorWord(int32_t value);
+int32_t CurrentCrewByte();
+void SetCurrentCrewByte(int32_t value);
+// The name of the pirate.dat row whose id is the current crew byte (its
+// text at 0, up to the id at 64); null when no row has the id.
+const char* CurrentCrewName();
+
+// The map's item level L = d / 3 + d + a draw below `spread` + (the random
+// floor's level + 1) / 5, d the floor-strength byte, held to 1-70, stored,
+// and the item table rolled at it.
+void RollShopLevel(int32_t spread);
+
 }  // namespace Script::SystemCommon

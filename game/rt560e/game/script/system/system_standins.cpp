@@ -15,8 +15,6 @@ void gRecalcBaseValues() {}
 
 int32_t g_BattleBonusCounter = 0;
 int16_t g_BattleTrackedActor = -1;
-void gBattleFieldCleanup() {}
-void gReleaseBattleModels() {}
 void gBattleEndBookkeeping() {}
 
 stcDungeonListState* gGetDungeonListState() {
@@ -38,13 +36,10 @@ void gCheckTrophyBaseObjects(int32_t) {}
 
 void gRemoveBaseObjects7001() {}
 void gRemoveBaseObjects1701() {}
-void gAddLearnedSkill(int32_t) {}
 void gTransferUnit(clsCharacter*, clsCharacter*) {}
 
 int32_t g_SavedBgMode = 0;
 
-const char* gGetCurrentCrewName() { return nullptr; }
-const char* gGetHabitName(int32_t) { return nullptr; }
 int32_t gGetHabitEntryWord(int32_t) { return 0; }
 int32_t gGetRandomFloorAreaEntry() { return 200; }
 const char* gGetBattleStageName() { return ""; }
@@ -53,4 +48,3 @@ int16_t g_UnitFieldWalkValues[162] = {};
 uint8_t g_FacilityGradeByte = 0;
 void gSetFacilityGradeByte(int32_t grade) { g_FacilityGradeByte = static_cast<uint8_t>(grade); }
 
-void gClearArcMotions() {}

@@ -37,13 +37,11 @@ extern int32_t g_FieldLockMask;
 void gRecalcBaseValues();
 
 // ---- battle flow
-// Stand-in until the battle flow's bonus counter, tracked actor, clean-up,
-// model release and battle-end bookkeeping are built: the two values are
-// kept here (counter 0, actor -1 at start), the rest does nothing.
+// Stand-in until the battle flow's bonus counter, tracked actor and
+// battle-end bookkeeping are built: the two values are kept here (counter 0,
+// actor -1 at start), the bookkeeping does nothing.
 extern int32_t g_BattleBonusCounter;
 extern int16_t g_BattleTrackedActor;
-void gBattleFieldCleanup();
-void gReleaseBattleModels();
 void gBattleEndBookkeeping();
 
 // ---- assembly and menu screens
@@ -73,11 +71,10 @@ void gResetBaseWalk();
 void gCheckTrophyBaseObjects(int32_t trophy);
 
 // ---- game rules
-// Stand-in until the placed base objects, the learned skill list and the unit
-// transfer are built: they do nothing.
+// Stand-in until the placed base objects and the unit transfer are built:
+// they do nothing.
 void gRemoveBaseObjects7001();
 void gRemoveBaseObjects1701();
-void gAddLearnedSkill(int32_t skillId);
 void gTransferUnit(clsCharacter* to, clsCharacter* from);
 
 // ---- background
@@ -86,12 +83,6 @@ void gTransferUnit(clsCharacter* to, clsCharacter* from);
 extern int32_t g_SavedBgMode;
 
 // ---- random floors, pirates and item habits
-// The name of the pirate crew row whose id is the game work's current crew
-// byte, and the name of the item-habit row of an id; null when no row
-// matches. Stand-in until the pirate crews and the item-habit rows' names are
-// built: no row matches.
-const char* gGetCurrentCrewName();
-const char* gGetHabitName(int32_t id);
 // The habit word of the game work's 8-byte entry i (the base field's second
 // habit byte chooses it). Stand-in until those entries are laid out: 0.
 int32_t gGetHabitEntryWord(int32_t i);
@@ -110,8 +101,3 @@ extern int16_t g_UnitFieldWalkValues[162];
 // a byte of its own.
 extern uint8_t g_FacilityGradeByte;
 void gSetFacilityGradeByte(int32_t grade);
-
-// ---- framework
-// Stops every arc motion. Stand-in until the arc motions are built: there is
-// none to stop.
-void gClearArcMotions();

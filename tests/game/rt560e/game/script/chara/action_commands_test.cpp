@@ -14,6 +14,9 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
+#include "tests/fixtures/database_writer.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -179,6 +182,53 @@ TEST_F(ActionCommands, AppearanceKindFiveWithoutARowShowsTheBareAnimation) {
     ASSERT_NE(a->mAnim, nullptr);
     EXPECT_EQ(a->mAnim->flagByte, 1);
     EXPECT_FLOAT_EQ(a->mPos[0], 0.0f) << "placed with no source: the origin";
+}
+
+// Kind 5 of 0x6410 for classes 4101-4106 shows part 1-6 of the current
+// pirate ship: the player's crew takes its designed ship (crew A), another
+// crew the ship.dat row its pirate.dat row names; the model number is the
+// part's value less the kind's row base. 0x6414 keeps the class model.
+TEST_F(ActionCommands, ShipPartClassesShowTheCurrentShipsParts) {
+    chranmtest::BindClasses({{4101, 900, 2, 0, 2}, {4103, 901, 2, 0, 2}, {5100, 640, 2, 3, 3}});
+    fixtures::RowBytes pirate(784);
+    pirate.u16(64, 12).u8(502, 4);
+    fixtures::RowBytes ship(480);
+    ship.u16(4, 4).u16(460, 180).u16(464, 230);
+    std::vector<uint8_t> pirates = fixtures::MakePlainMember({pirate});
+    std::vector<uint8_t> ships = fixtures::MakePlainMember({ship});
+    ASSERT_TRUE(gBindDataBase(&g_PirateDat, pirates.data(), pirates.size(), "pirate.dat"));
+    ASSERT_TRUE(gBindDataBase(&g_ShipDat, ships.data(), ships.size(), "ship.dat"));
+    const struct {
+        const char* name;
+        int32_t opcode, actor, code;
+        uint16_t owner;
+        int32_t model;
+    } cases[] = {
+        {"own crew, part 1", kAppearance, 1005, 54101, 200, 150 - 70},
+        {"own crew, part 3", kAppearance, 1005, 54103, 200, 300 - 195},
+        {"another crew through its ship row, part 1", kAppearance, 1005, 54101, 12, 180 - 70},
+        {"another crew through its ship row, part 3", kAppearance, 1005, 54103, 12, 230 - 195},
+        {"an ordinary 3D class", kAppearance, 1005, 55100, 200, 640},
+        {"the second form takes the class model", kAppearanceHigh, 1070, 54101, 200, 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattlePirateCrew.mKind = c.owner;
+        g_FloorPirateCrewA.mPartIds[0] = 150;
+        g_FloorPirateCrewA.mPartIds[2] = 300;
+        ChrAnmObj* a = Actor(c.actor);
+        a->mReset();
+        ScriptAssembler s;
+        s.Op(c.opcode, {Imm(c.actor), Imm(c.code)});
+        Run(s);
+        EXPECT_EQ(a->mDisplayType, 2);
+        EXPECT_EQ(a->mModelNumber, c.model);
+        a->mReset();
+    }
+    g_BattlePirateCrew.mKind = 0;
+    g_FloorPirateCrewA.mPartIds[0] = g_FloorPirateCrewA.mPartIds[2] = 0;
+    g_PirateDat.mClear();
+    g_ShipDat.mClear();
 }
 
 // ---- colour, visibility, size

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "game/rt560e/game/script/system/system_values.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
@@ -224,6 +225,33 @@ TEST_F(SystemCalls, EveryListedCall) {
          [] {
              for (int32_t n : {12, 13, 14, 16}) EXPECT_EQ(gGetOption(n), 0) << n;
              for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(Script::gSystemCallStatics().SavedOptions[k], 1);
+         }},
+        {"40 with 3 on the tutorial map clears every merge flag", 40, 3,
+         [] {
+             g_GameWork.currentMap.mapId = 107;
+             g_GameWork.rosterCount = 2;
+             g_GameWork.roster[0].classId = 60;
+             g_GameWork.roster[1].classId = 61;
+             for (int32_t i = 0; i < 2; ++i) g_GameWork.roster[i].flag6129 = g_GameWork.roster[i].flag6130 = 1;
+         },
+         [] {
+             for (int32_t i = 0; i < 2; ++i) {
+                 EXPECT_EQ(g_GameWork.roster[i].flag6129, 0) << i;
+                 EXPECT_EQ(g_GameWork.roster[i].flag6130, 0) << i;
+             }
+         }},
+        {"40 with 3 elsewhere keeps the merge flags", 40, 3,
+         [] {
+             g_GameWork.currentMap.mapId = 108;
+             g_GameWork.rosterCount = 1;
+             g_GameWork.roster[0].flag6129 = 1;
+         },
+         [] { EXPECT_EQ(g_GameWork.roster[0].flag6129, 1); }},
+        {"40 with 5 clears the battle's scripted counters", 40, 5,
+         [] { g_BattleScriptedCounters[0] = g_BattleScriptedCounters[1] = 9; },
+         [] {
+             EXPECT_EQ(g_BattleScriptedCounters[0], 0);
+             EXPECT_EQ(g_BattleScriptedCounters[1], 0);
          }},
         {"42 with 0 weakens the leader", 42, 0,
          [] {
