@@ -11,6 +11,7 @@
 
 #include "game/rt560e/game/character/unit/pirate_crew_units.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -20,6 +21,7 @@
 #include "game/rt560e/game/character/unit/event_cells.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/character/unit/situational_bonus.h"
+#include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
@@ -41,6 +43,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/game/script/script_roster.h"
@@ -100,6 +103,13 @@ void ReportFailure(int32_t area, int32_t sub, const char* what) {
     std::fprintf(stderr, "battle map %d-%d: %s; the map is not set up\n", area, sub, what);
 }
 
+// The terrain emptied for the next map, the pirate ship's part models (with
+// their side slots) released with it.
+void ClearTerrain() {
+    g_HexMap.mReset();
+    g_PirateShip.mReleaseParts(1);
+}
+
 // "obf" then "hex" into g_HexMap; false (the pack released, reported) when
 // either entry is missing or the terrain is refused.
 bool BuildTerrain(int32_t area, int32_t sub) {
@@ -120,9 +130,12 @@ bool BuildTerrain(int32_t area, int32_t sub) {
     return true;
 }
 
-void LoadSecondObjects() {
+// The second object layer: row 3 is emptied first (always on a load, only
+// before a new layer on a terrain reload).
+void LoadSecondObjects(bool alwaysEmptyRow) {
     uint32_t size = 0;
     const uint8_t* obf2 = g_MapPack.mFindEntry("obf2", &size);
+    if (alwaysEmptyRow || obf2 != nullptr) gUnloadModelRow(3, 1);
     if (obf2 == nullptr) return;
     gLoad3DObjectFile(obf2, size, 3);
     gBuildModelRow(3);
@@ -155,9 +168,9 @@ void SetSpecialLighting(int32_t area, int32_t sub) {
 
 // ------------------------------------------------------------- placement
 
-// The levels of the special level modes. Stand-in until the special level
-// modes are built: the record's level.
-int32_t SpecialModeLevel(int32_t, int32_t level) { return level; }
+// The level of a unit of class K in the special level modes: the extra
+// modes' scaling of the level.
+int32_t SpecialModeLevel(int32_t classId, int32_t level) { return gApplyExtraModeLevelById(classId, level); }
 
 bool InSpecialLevelMode() {
     return gCheckGameFlag(1380) != 0 || gCheckGameFlag(1300) != 0 || gCheckGameFlag(1400) != 0 ||
@@ -204,7 +217,8 @@ void EquipFighter(clsCharacter* unit, const stcUnitPlacement& p) {
         // A class id names a unit to absorb, which waits for the unit
         // merging; only items are given here.
         if (e.itemId == 0 || e.classId != 0) continue;
-        r->equip[i].mCreate(static_cast<uint16_t>(e.itemId), 0, 0);
+        const int32_t id = InSpecialLevelMode() ? gAdjustLevelCodeByProgress(e.itemId) : e.itemId;
+        r->equip[i].mCreate(static_cast<uint16_t>(id), 0, 0);
     }
     for (int16_t id : p.passives)
         if (id > 1) gAddAllowedPassiveSkill(r, id);
@@ -215,7 +229,8 @@ void EquipFighter(clsCharacter* unit, const stcUnitPlacement& p) {
 void PlaceUnit(const stcUnitPlacement& p) {
     const int32_t level = gScaleEnemyLevel(gPlacementLevel(p.classId, p.level));
     const float x = p.x, y = p.y, z = p.z;
-    const int32_t i = gSpawnEnemy(p.classId, p.side, level, x, y, z, p.facing * 90, p.difficulty, p.merge != 0);
+    const int32_t grade = gPlacementGrade(p.difficulty);
+    const int32_t i = gSpawnEnemy(p.classId, p.side, level, x, y, z, p.facing * 90, grade, p.merge != 0);
     if (i < 0) return;  // no free unit: the record is skipped
     clsCharacter* unit = &g_BattleUnits[i];
     unit->mPlacement = {};
@@ -306,12 +321,12 @@ void gLoadBattleMap(int32_t area, int32_t sub, bool withUnits) {
         ReportFailure(area, sub, "its pack cannot be read");
         return;
     }
-    g_HexMap.mReset();
+    ClearTerrain();
     if (!BuildTerrain(area, sub)) {
         g_LoadFailed = true;
         return;
     }
-    LoadSecondObjects();
+    LoadSecondObjects(true);
     if (withUnits) gPlaceMapUnits();
     g_MapDrawMode = area == 200 && sub == 6 ? 3 : 0;
 }
@@ -346,7 +361,7 @@ bool gLoadBattleMapAsync(int32_t area, int32_t sub, bool withUnits) {
             return true;
         case 4:
             g_LoadMapAsyncState = 0;
-            g_HexMap.mReset();
+            ClearTerrain();
             if (!BuildTerrain(area, sub)) {
                 g_LoadFailed = true;
                 return false;
@@ -354,7 +369,7 @@ bool gLoadBattleMapAsync(int32_t area, int32_t sub, bool withUnits) {
             g_MapDrawMode = 0;
             gSetSceneColorSlot(0, 1);
             if (SpeciallyLit(area, sub)) SetSpecialLighting(area, sub);
-            LoadSecondObjects();
+            LoadSecondObjects(true);
             if (withUnits) gPlaceMapUnits();
             return false;
         default:
@@ -381,7 +396,7 @@ void gReloadBattleMapTerrain(int32_t area, int32_t sub) {
         g_LoadFailed = true;
         return;
     }
-    LoadSecondObjects();
+    LoadSecondObjects(false);
     g_Cursor.mSnapToGround();
     g_Cursor.mPos[1] = g_Cursor.mGroundY;
     const bool releaseObjects = gCheckGameFlag(3799) != 0 && gCheckGameFlag(3221) == 0 &&
@@ -470,7 +485,7 @@ bool gRepeatRandomLayout(int32_t (*build)(), int32_t tries) {
 }
 
 void gBuildRandomFloorTerrain() {
-    g_HexMap.mReset();
+    ClearTerrain();
     if (gCheckGameFlag(3437) != 0)
         gBuildRandomLayout(&g_HexMap);
     else
@@ -491,6 +506,9 @@ void gBuildRandomFloorTerrain() {
     } else if (gCheckGameFlag(3432) != 0) {
         requests[0] = 1;
     }
+    // The ship floor's capture overflow starts again on every floor.
+    g_CaptureOverflowCount = 0;
+    g_CaptureOverflowFlag = 0;
 }
 
 void gReleaseBattleMap() {
@@ -499,7 +517,7 @@ void gReleaseBattleMap() {
 }
 
 void gResetBattleScene() {
-    gWaitAnimeTables();
+    gWaitAnimeTablesAndRelease();
     gReleaseActorPool();
     gClearUsedEventCells();
     for (int32_t flag : {2550, 2551, 2552, 3430, 3796}) gPutGameFlag(flag, 0);
@@ -522,6 +540,7 @@ void gResetBattleScene() {
         unit.mRecord = nullptr;
     }
     gClearTempCharaRecords();
+    for (stcThrownObject& object : g_ThrownObjects) gResetThrownObject(&object);
     gBgReleaseImage();
     gSetDirectionInputMode(1);
     gPutGameFlag(3600, 0);
@@ -551,7 +570,12 @@ int32_t gPlacementLevel(int32_t classId, int32_t level) {
         }
     }
     if (InSpecialLevelMode()) return SpecialModeLevel(classId, level);
-    return level;
+    return gScaleLevelByProgressOnUnlockMap(level);
+}
+
+int32_t gPlacementGrade(int32_t grade) {
+    if (InSpecialLevelMode()) return gScaleByProgressTenths(grade);
+    return gScaleByProgressTenthsOnUnlockMap(grade);
 }
 
 void gPlaceMapUnits() {

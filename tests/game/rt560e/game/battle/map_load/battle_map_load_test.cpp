@@ -15,10 +15,13 @@
 
 #include "file/file_mgr.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -294,7 +297,11 @@ TEST_F(BattleMapLoad, TheSceneResetTakesEveryUnitOff) {
     gPutGameFlag(3796, 1);
     gSetWindowSkin(2);
     gSetDirectionInputMode(0);
+    g_ThrownObjects[5].mActive = 1;
+    g_ThrownObjects[127].mActive = 1;
     gResetBattleScene();
+    EXPECT_EQ(g_ThrownObjects[5].mActive, 0);
+    EXPECT_EQ(g_ThrownObjects[127].mActive, 0);
     EXPECT_EQ(gGetWindowSkin(), 0);
     EXPECT_EQ(gGetDirectionInputMode(), 1);
     EXPECT_EQ(ActiveUnits(), 0);
@@ -321,8 +328,13 @@ TEST(RandomFloorTerrain, GivesUpAfterTheTriesAndSaysSo) {
 TEST_F(BattleMapLoad, ARandomFloorRequestsItsFloorGimmicks) {
     gPutGameFlag(3431, 1);
     g_GameWork.randomFloorLevel = 12;
+    g_CaptureOverflowCount = 4;
+    g_CaptureOverflowFlag = 1;
     gBuildRandomFloorTerrain();
     EXPECT_EQ(g_MapGimmicks.mFloorRequests[0], 1);
+    // The ship floor's capture overflow starts again with the floor.
+    EXPECT_EQ(g_CaptureOverflowCount, 0);
+    EXPECT_EQ(g_CaptureOverflowFlag, 0);
     g_GameWork.randomFloorLevel = 14;  // a special floor of mode 0
     gBuildRandomFloorTerrain();
     EXPECT_EQ(g_MapGimmicks.mFloorRequests[0], 0);
@@ -487,6 +499,17 @@ const LevelCase kLevelCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Levels, PlacementLevel, ::testing::ValuesIn(kLevelCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BattleMapLoad, TheSpecialLevelModesTakeTheExtraModesLevel) {
+    const stcExtraModeBonuses saved = g_ExtraModeBonuses;
+    g_ExtraModeBonuses.mFlag1380 = 400;
+    gPutGameFlag(1380, 1);
+    // Flag 1380 adds its step to every class but the two it leaves alone.
+    EXPECT_EQ(gPlacementLevel(1010, 100), 500);
+    EXPECT_EQ(gPlacementLevel(370, 100), 100);
+    gPutGameFlag(1380, 0);
+    g_ExtraModeBonuses = saved;
+}
 
 // -------------------------------------------------------------- edited maps
 
