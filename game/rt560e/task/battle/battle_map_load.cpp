@@ -28,6 +28,8 @@
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_lookups.h"
@@ -36,6 +38,7 @@
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
@@ -222,8 +225,17 @@ void EquipFighter(clsCharacter* unit, const stcUnitPlacement& p) {
     }
     for (int16_t id : p.passives)
         if (id > 1) gAddAllowedPassiveSkill(r, id);
-    for (const stcPlacementMagic& m : p.magic)
-        if (m.id >= 1) gAddSkillId(1, 0, r, m.id);
+    // The magic joins the granted list by its learned-skill id, with the level
+    // byte the magic level table gives for the character's level.
+    for (const stcPlacementMagic& m : p.magic) {
+        if (m.id < 1) continue;
+        const uint16_t magic = static_cast<uint16_t>(m.id);
+        int32_t slot = gAddSkillId(1, 0, r, gLearnIdFromSkillId(magic));
+        if (slot < 0) slot = r->mFindGrantedMagicSlot(magic);
+        if (slot >= 0 && slot < kClassMagicCapacity)
+            r->classMagicLevel[slot] = static_cast<uint8_t>(g_MagicLevelDataBase.mGetMagicLevel(magic, r->level));
+    }
+    gApplyPlacementSkillLevel(r, p.skillLevel);
 }
 
 void PlaceUnit(const stcUnitPlacement& p) {
@@ -571,6 +583,16 @@ int32_t gPlacementLevel(int32_t classId, int32_t level) {
     }
     if (InSpecialLevelMode()) return SpecialModeLevel(classId, level);
     return gScaleLevelByProgressOnUnlockMap(level);
+}
+
+void gApplyPlacementSkillLevel(stcCharaRecord* r, int32_t skillLevel) {
+    if (r == nullptr) return;
+    const int32_t level = skillLevel < 0 ? 0 : skillLevel > 99 ? 99 : skillLevel;
+    const int32_t known = r->magicCount < 0 ? 0 : r->magicCount > 96 ? 96 : r->magicCount;
+    for (int32_t i = 0; i < known; ++i) {
+        r->magicLevel[i] = static_cast<int8_t>(level);
+        r->magicExp[i] = gMagicExpForLevel(level);
+    }
 }
 
 int32_t gPlacementGrade(int32_t grade) {

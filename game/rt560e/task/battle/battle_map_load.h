@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class clsHexMap;
+struct stcCharaRecord;
 struct stcEditedMap;
 
 // ---------------------------------------------------------------- records
@@ -148,6 +149,9 @@ int32_t gPlacementLevel(int32_t classId, int32_t level);
 // The difficulty grade a unit record is created with: scaled by story
 // progress in the special level modes, else only on a class unlock map.
 int32_t gPlacementGrade(int32_t grade);
+// Every magic the character knows takes the placement record's skill level
+// (held to 0..99) with the experience of that level.
+void gApplyPlacementSkillLevel(stcCharaRecord* record, int32_t skillLevel);
 
 // ------------------------------------------------------------ edited maps
 

@@ -16,9 +16,14 @@
 #include "file/file_mgr.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
+#include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
@@ -30,6 +35,7 @@
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/chr_entry_writer.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/edited_map_writer.h"
 #include "tests/fixtures/game_work_writer.h"
 #include "tests/fixtures/file_fixtures.h"
@@ -463,6 +469,59 @@ TEST_F(BattleMapLoad, AnEditorObjectNumberFrom81OnIsKeptAs82) {
         const int32_t expected = u.mCellX == 1 ? 82 : u.mCellX == 2 ? 50 : 0;
         EXPECT_EQ(u.mPlacement.editorObject, expected) << u.mCellX;
     }
+}
+
+TEST(PlacementSkillLevel, EveryKnownMagicTakesTheRecordsLevelHeldToNinetyNine) {
+    stcCharaRecord r{};
+    r.magicCount = 3;
+    r.magicLevel[3] = 5;  // past the count: not a known magic
+    const struct {
+        int32_t given, level;
+    } cases[] = {{7, 7}, {140, 99}, {-3, 0}};
+    for (const auto& c : cases) {
+        gApplyPlacementSkillLevel(&r, c.given);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(r.magicLevel[i], c.level) << c.given;
+            EXPECT_EQ(r.magicExp[i], gMagicExpForLevel(c.level)) << c.given;
+        }
+        EXPECT_EQ(r.magicLevel[3], 5);
+    }
+    gApplyPlacementSkillLevel(nullptr, 5);
+}
+
+TEST_F(BattleMapLoad, PlacedMagicIsGrantedByItsLearnedIdWithItsTableLevel) {
+    std::vector<uint16_t> thresholds(32, 0);
+    thresholds[0] = 5;
+    thresholds[1] = 20;
+    std::vector<uint8_t> table = fixtures::MakeMagicLevelTable(thresholds, {{300, {4, 3}}});
+    ASSERT_TRUE(gBindDataBase(&g_MagicLevelDataBase, table.data(), table.size(), "test member"));
+    // The fighter's class grants four magic slots for this test.
+    uint8_t* grantedCapacity = nullptr;
+    for (int32_t k = 0; k < g_CharacterDat.mCount; ++k) {
+        uint8_t* row = g_CharacterDat.mRows[k].mBytes;
+        if (row[kCharDatClassId] == (kFighter & 0xFF) && row[kCharDatClassId + 1] == (kFighter >> 8))
+            grantedCapacity = row + kClassRowGrantedCapacity;
+    }
+    ASSERT_NE(grantedCapacity, nullptr);
+    *grantedCapacity = 4;
+    UnitPlacementRecord fighter = Fighter(1, 1);
+    fighter.magic[0] = 300;
+    fighter.skillLevel = 140;
+    Archive({{.area = 2, .sub = 7, .chr = fixtures::MakeChrEntry({fighter})}});
+    gLoadBattleMap(2, 7, true);
+    const clsCharacter* unit = nullptr;
+    for (const clsCharacter& u : g_BattleUnits)
+        if (u.mIsActive()) unit = &u;
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->mRecord, nullptr);
+    const stcCharaRecord& r = *unit->mRecord;
+    const int32_t slot = r.mFindGrantedMagicSlot(300);
+    ASSERT_GE(slot, 0) << "granted by its learned-skill id";
+    EXPECT_EQ(r.classMagic[slot], gLearnIdFromSkillId(300));
+    // Level 10 reaches the second threshold (20): the row's first byte.
+    EXPECT_EQ(r.classMagicLevel[slot], 4);
+    *grantedCapacity = 0;
+    g_MagicLevelDataBase.mClear();
 }
 
 TEST_F(BattleMapLoad, AMapWithoutUnitRecordsAnswersOne) {
