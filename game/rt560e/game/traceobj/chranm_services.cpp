@@ -4,8 +4,10 @@
 
 #include "anm/anm_file.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "game/rt560e/system/task.h"
 
 stcPoolModel g_PoolModels[kPoolModelCount];
 stcChrAnmGameState g_ChrAnmGameState = {};
@@ -39,6 +41,23 @@ void gRequestCharaAnimeFileNo(int32_t animeNo) {
     clsFileBasePtr archive = gGetMainArchive();
     if (!archive || archive->mGetSize(name) <= 0) return;
     if (stcAnimeTableBank* b = gGetAnimeTableBank(2)) b->mRequest(static_cast<uint16_t>(animeNo), 1, 0);
+}
+
+void gRequestCharaAnimation(const stcCharaRecord* record) {
+    if (record == nullptr || gGetCurrentTaskId() == 47) return;
+    const int32_t animeNo = gGetCharaAnimeNo(record);
+    if (animeNo < 0 || animeNo > 0xFFFF) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "anm%05d.lzs", animeNo);
+    clsFileBasePtr archive = gGetMainArchive();
+    if (!archive || archive->mGetSize(name) <= 0) return;
+    if (stcAnimeTableBank* b = gGetAnimeTableBank(2)) b->mRequest(static_cast<uint16_t>(animeNo), 1, 1);
+}
+
+void gRequestRosterAnimations() {
+    const int32_t count = g_GameWork.rosterCount < 0 ? 0 : g_GameWork.rosterCount > 64 ? 64 : g_GameWork.rosterCount;
+    for (int32_t i = 0; i < count; ++i) gRequestCharaAnimation(&g_GameWork.roster[i]);
+    if (stcAnimeTableBank* b = gGetAnimeTableBank(2)) b->mWait();
 }
 
 stcPoolModel* gCreatePoolModel(int32_t kind, int32_t number) {

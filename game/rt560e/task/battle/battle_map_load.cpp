@@ -50,6 +50,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -661,6 +662,10 @@ void gPlaceChrEntry(const uint8_t* entry, uint32_t size) {
         PlaceUnit(p);
     }
 
+    // Map 40020 gives one of its event cells a habit for the item explored.
+    if (CurrentMapId() == 40020 && g_GameWork.floorItem.mFindFreeHabitSlot() >= 0)
+        gAssignEventCellHabit(&g_GameWork.floorItem);
+
     for (clsCharacter& unit : g_BattleUnits) {
         if (!unit.mIsActive() || unit.mRecord == nullptr) continue;
         const int32_t classId = unit.mRecord->classId;
@@ -668,6 +673,7 @@ void gPlaceChrEntry(const uint8_t* entry, uint32_t size) {
             unit.mPlacement.pileLevel = static_cast<uint8_t>(gCountUnitsInCell(unit.mCellX, unit.mCellZ, unit.mUnitIndex));
     }
     gRecountAnimeRefsRoster();
+    if (count != 0) gRequestRosterAnimations();
 
     g_HexMap.mClearPlacementTables();
     static const char* const kReserve[] = {"chr2", "chr3", "chr4", "chr5"};
@@ -874,6 +880,7 @@ void gPlaceEditedMapUnits(const stcEditedMap* r) {
         unit.mPlacement.pileLevel = static_cast<uint8_t>(gCountUnitsInCell(unit.mCellX, unit.mCellZ, unit.mUnitIndex));
     }
     gRecountAnimeRefsRoster();
+    gRequestRosterAnimations();
     gBuildCellHeightGrid(false);
     gBuildCellHeightGrid(true);
     gRebuildCellOccupancy();

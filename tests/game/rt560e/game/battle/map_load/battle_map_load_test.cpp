@@ -18,6 +18,7 @@
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/event_cells.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
@@ -522,6 +523,30 @@ TEST_F(BattleMapLoad, PlacedMagicIsGrantedByItsLearnedIdWithItsTableLevel) {
     EXPECT_EQ(r.classMagicLevel[slot], 4);
     *grantedCapacity = 0;
     g_MagicLevelDataBase.mClear();
+}
+
+TEST_F(BattleMapLoad, MapFortyThousandTwentyGivesAnEventCellAHabitForTheExploredItem) {
+    const std::vector<uint8_t> entry = fixtures::MakeChrEntry({Fighter(1, 1)});
+    for (uint16_t map : {40020, 40021}) {
+        gClearEventCells();
+        g_EventCells[0].kind = 5;
+        g_EventCells[0].habit = -1;
+        g_EventCellCount = 1;
+        g_GameWork.currentMap.mapId = map;
+        g_GameWork.floorItem.habitSlots = 2;
+        gPlaceChrEntry(entry.data(), static_cast<uint32_t>(entry.size()));
+        // Without habit rows the draw gives habit 0.
+        EXPECT_EQ(g_EventCells[0].habit, map == 40020 ? 0 : -1) << map;
+        for (clsCharacter& u : g_BattleUnits) u.mRelease();
+    }
+    // An item without a free habit slot gives none.
+    g_EventCells[0].habit = -1;
+    g_GameWork.currentMap.mapId = 40020;
+    g_GameWork.floorItem.habitSlots = 0;
+    gPlaceChrEntry(entry.data(), static_cast<uint32_t>(entry.size()));
+    EXPECT_EQ(g_EventCells[0].habit, -1);
+    gClearEventCells();
+    g_GameWork.floorItem = stcItemWork{};
 }
 
 TEST_F(BattleMapLoad, AMapWithoutUnitRecordsAnswersOne) {
