@@ -1,5 +1,7 @@
 #include "game/add/pc/game_reset.h"
 
+#include "game/rt560e/system/scene_helpers.h"
+
 #include "anm/anm_file.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
@@ -19,6 +21,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/tovtxffile.h"
@@ -77,9 +80,9 @@ void (*const kGameResetSteps[kGameResetStepCount])() = {
     },
     [] {
         gReleaseItemSymbolModels(&g_FloorModelLists[0]);
-        gSetModelRowFlag(21, 1);
+        gUnloadModelRow(21, 1);
         gReleaseItemSymbolModels(&g_FloorModelLists[1]);
-        gSetModelRowFlag(22, 1);
+        gUnloadModelRow(22, 1);
     },
     [] {
         for (int32_t i = 0; i < 64; ++i) g_KeptOptions[i] = gGetOption(i);
@@ -116,7 +119,7 @@ void (*const kGameResetSteps[kGameResetStepCount])() = {
     ResetModelPools,
     ResetScreenState,
     ResetBankSlots,
-    [] { gSetModelRowFlag(3, 1); },
+    [] { gUnloadModelRow(3, 1); },
     [] { gEffectAnimeStopAllOff(); },
     [] { gCancelPendingAutoSave(); },
     [] { gClearSharedScreenPending(); },
@@ -135,7 +138,6 @@ void gGameReset() {
 
 void gResetAssemblyState() { gClearGameFlag(3285); }
 void gStopAllPlayAnimations() {}
-void gSetModelRowFlag(int32_t, int32_t) {}
 void gClearTrophyArg() {}
 void gResetBattleFieldState() { gReleaseBattleUnits(0); }
 void gCancelPendingAutoSave() {}

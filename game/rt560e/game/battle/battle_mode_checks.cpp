@@ -7,6 +7,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 
 void (*g_ReleaseAllObjModelsHook)() = nullptr;
 
@@ -59,6 +60,22 @@ void gSetRaidCrewValue(int32_t value) { g_BattleWork.raidCrewValue = static_cast
 void gResetRaidCounters() {
     g_BattleWork.raidUseCount = 0;
     g_BattleWork.raidCrewValue = 0;
+}
+
+int32_t gStartPirateRaid() {
+    stcBattleWork& w = g_BattleWork;
+    g_GameWork.g_MapType = 3;
+    gPutGameFlag(3437, 1);
+    gPutGameFlag(3431, 1);
+    gPutGameFlag(3432, 0);
+    gPutGameFlag(3438, 1);
+    gBattleEntryHooks().mEnterPirateBattle();
+    w.raidUseCount = 0;
+    w.g_ChrHeaderMode = 1;
+    w.g_ChrHeaderParam = 9;
+    const clsPirate* crew = gGetSelectedCrew();
+    w.raidCrewValue = crew != nullptr ? crew->mTurnValue : 0;
+    return w.raidCrewValue;
 }
 
 void gEndPirateRaid() {

@@ -39,6 +39,12 @@ void gResetRaidCounters();
 // Counters and header to 0, then every model of the on-demand model
 // manager released.
 void gEndPirateRaid();
+// A pirate raid started on its own (the pirate tail of the battle entry):
+// map type 3; flags 3437, 3431 and 3438 set, 3432 cleared; the pirate
+// battle's set-up steps; no raid use yet; header mode 1 with the limit 9;
+// the crew value from the selected crew's signed value byte. Answers that
+// value.
+int32_t gStartPirateRaid();
 // Releases every on-demand model; installed by the game's start-up
 // (gInstallGameHooks), nothing until then.
 extern void (*g_ReleaseAllObjModelsHook)();

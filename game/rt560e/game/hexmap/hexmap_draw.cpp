@@ -5,6 +5,7 @@
 #include "core/assert.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/hexmap/reach_overlay.h"
@@ -70,6 +71,21 @@ uint32_t gMapSideModelMask(int32_t yaw) {
 
 void gSetPartRowReleaseLater() { SetPartRowRelease(0); }
 void gSetPartRowReleaseAtOnce() { SetPartRowRelease(1); }
+
+void gRebuildMarkersNow() { gRebuildCellMarkers(); }
+
+void gRebuildDimensionMapArray(clsDimensionMap* map) {
+    if (map == nullptr || !map->mIsLoaded()) return;
+    const int32_t count = map->mWidth * map->mHeight * 6;
+    if (map->mMesh.mCapacity < count) map->mMesh.mResize(count);
+    auto* vertices = static_cast<stcTerrainMeshVertex*>(map->mMesh.mGetVertexData());
+    if (vertices == nullptr || map->mMesh.mCapacity < count) return;
+    const int32_t written = gWriteTerrainBlockMesh(vertices, count, map->mHeightsB, clsDimensionMap::mGridIndex,
+                                                   map->mWidth, map->mHeight, 0, false);
+    for (int32_t i = 0; i < written && i < count; ++i)
+        for (uint8_t& c : vertices[i].colour) c = 128;
+    map->mMesh.mSetCount(written < count ? written : count);
+}
 
 void clsHexMap::mUpdate() {
     // 1.

@@ -29,3 +29,12 @@ uint32_t gMapSideModelMask(int32_t yaw);
 // freed at once.
 void gSetPartRowReleaseLater();
 void gSetPartRowReleaseAtOnce();
+
+// Rebuilds the cell-marker overlay at once (gRebuildCellMarkers).
+void gRebuildMarkersNow();
+// Rebuilds the vertex array of a built dimension map from its corner
+// heights (the grid its queries read, moves included): six vertices a cell,
+// every colour channel 128, the texture and position kept. Nothing for an
+// empty map.
+class clsDimensionMap;
+void gRebuildDimensionMapArray(clsDimensionMap* map);

@@ -47,13 +47,19 @@ void gRequestCharaAnimeFileNo(int32_t animeNo) {
 
 void gRequestCharaAnimation(const stcCharaRecord* record) {
     if (record == nullptr || gGetCurrentTaskId() == 47) return;
-    gRequestCharaAnimeFileNo(gGetCharaAnimeNo(record));
+    const int32_t animeNo = gGetCharaAnimeNo(record);
+    if (animeNo < 0 || animeNo > 0xFFFF) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "anm%05d.lzs", animeNo);
+    clsFileBasePtr archive = gGetMainArchive();
+    if (!archive || archive->mGetSize(name) <= 0) return;
+    if (stcAnimeTableBank* b = gGetAnimeTableBank(2)) b->mRequest(static_cast<uint16_t>(animeNo), 1, 1);
 }
 
 void gRequestRosterAnimations() {
-    const int32_t count = g_GameWork.rosterCount < 0 ? 0 : (g_GameWork.rosterCount > 64 ? 64 : g_GameWork.rosterCount);
+    const int32_t count = g_GameWork.rosterCount < 0 ? 0 : g_GameWork.rosterCount > 64 ? 64 : g_GameWork.rosterCount;
     for (int32_t i = 0; i < count; ++i) gRequestCharaAnimation(&g_GameWork.roster[i]);
-    if (stcAnimeTableBank* bank = gGetAnimeTableBank(2)) bank->mWait();
+    if (stcAnimeTableBank* b = gGetAnimeTableBank(2)) b->mWait();
 }
 
 stcPoolModel* gCreatePoolModel(int32_t kind, int32_t number) {

@@ -46,10 +46,11 @@ void gRequestBankAnimeAndWait(int32_t bank, int32_t animId);
 // The character's extra animation file "anm<number>.lzs" in bank 2, when the
 // main archive holds it.
 void gRequestCharaAnimeFileNo(int32_t animeNo);
-// A character's animation file by its animation number, unless the current
-// screen task is 47; and the same for every roster character, then waits
-// until bank 2 has finished loading.
+// The character's animation file (its animation number) asked of bank 2
+// with preloading, when the main archive holds it; nothing on screen task
+// 47.
 void gRequestCharaAnimation(const stcCharaRecord* record);
+// The same for every roster character, then the wait for bank 2.
 void gRequestRosterAnimations();
 
 // The model pool: kind 1 by model number, other kinds by kind and number;

@@ -26,6 +26,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/convenience/convenience.h"
@@ -845,6 +846,10 @@ void gBaseFieldUpdateScene(stcBaseField*) {
             unit.mSetColour(128 + 3 * pulse, 128 - 2 * pulse, 128 - 2 * pulse, 128, 0);
         }
     }
+    // The base map's terrain: its step, then its draw at the camera's yaw.
+    const float yaw = g_GameCamera.mGetYaw() * (180.0f / 3.14159265f);
+    g_HexMap.mUpdate();
+    g_HexMap.mDraw(yaw > -100000.0f && yaw < 100000.0f ? static_cast<int32_t>(yaw) : 0);
 }
 
 void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {

@@ -11,6 +11,7 @@
 
 #include "game/rt560e/game/character/unit/pirate_crew_units.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -20,12 +21,15 @@
 #include "game/rt560e/game/character/unit/event_cells.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/character/unit/situational_bonus.h"
+#include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_lookups.h"
@@ -34,6 +38,7 @@
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
@@ -41,10 +46,12 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -101,6 +108,13 @@ void ReportFailure(int32_t area, int32_t sub, const char* what) {
     std::fprintf(stderr, "battle map %d-%d: %s; the map is not set up\n", area, sub, what);
 }
 
+// The terrain emptied for the next map, the pirate ship's part models (with
+// their side slots) released with it.
+void ClearTerrain() {
+    g_HexMap.mReset();
+    g_PirateShip.mReleaseParts(1);
+}
+
 // "obf" then "hex" into g_HexMap; false (the pack released, reported) when
 // either entry is missing or the terrain is refused.
 bool BuildTerrain(int32_t area, int32_t sub) {
@@ -121,9 +135,12 @@ bool BuildTerrain(int32_t area, int32_t sub) {
     return true;
 }
 
-void LoadSecondObjects() {
+// The second object layer: row 3 is emptied first (always on a load, only
+// before a new layer on a terrain reload).
+void LoadSecondObjects(bool alwaysEmptyRow) {
     uint32_t size = 0;
     const uint8_t* obf2 = g_MapPack.mFindEntry("obf2", &size);
+    if (alwaysEmptyRow || obf2 != nullptr) gUnloadModelRow(3, 1);
     if (obf2 == nullptr) return;
     gLoad3DObjectFile(obf2, size, 3);
     gBuildModelRow(3);
@@ -156,9 +173,9 @@ void SetSpecialLighting(int32_t area, int32_t sub) {
 
 // ------------------------------------------------------------- placement
 
-// The levels of the special level modes. Stand-in until the special level
-// modes are built: the record's level.
-int32_t SpecialModeLevel(int32_t, int32_t level) { return level; }
+// The level of a unit of class K in the special level modes: the extra
+// modes' scaling of the level.
+int32_t SpecialModeLevel(int32_t classId, int32_t level) { return gApplyExtraModeLevelById(classId, level); }
 
 bool InSpecialLevelMode() {
     return gCheckGameFlag(1380) != 0 || gCheckGameFlag(1300) != 0 || gCheckGameFlag(1400) != 0 ||
@@ -205,18 +222,29 @@ void EquipFighter(clsCharacter* unit, const stcUnitPlacement& p) {
         // A class id names a unit to absorb, which waits for the unit
         // merging; only items are given here.
         if (e.itemId == 0 || e.classId != 0) continue;
-        r->equip[i].mCreate(static_cast<uint16_t>(e.itemId), 0, 0);
+        const int32_t id = InSpecialLevelMode() ? gAdjustLevelCodeByProgress(e.itemId) : e.itemId;
+        r->equip[i].mCreate(static_cast<uint16_t>(id), 0, 0);
     }
     for (int16_t id : p.passives)
         if (id > 1) gAddAllowedPassiveSkill(r, id);
-    for (const stcPlacementMagic& m : p.magic)
-        if (m.id >= 1) gAddSkillId(1, 0, r, m.id);
+    // The magic joins the granted list by its learned-skill id, with the level
+    // byte the magic level table gives for the character's level.
+    for (const stcPlacementMagic& m : p.magic) {
+        if (m.id < 1) continue;
+        const uint16_t magic = static_cast<uint16_t>(m.id);
+        int32_t slot = gAddSkillId(1, 0, r, gLearnIdFromSkillId(magic));
+        if (slot < 0) slot = r->mFindGrantedMagicSlot(magic);
+        if (slot >= 0 && slot < kClassMagicCapacity)
+            r->classMagicLevel[slot] = static_cast<uint8_t>(g_MagicLevelDataBase.mGetMagicLevel(magic, r->level));
+    }
+    gApplyPlacementSkillLevel(r, p.skillLevel);
 }
 
 void PlaceUnit(const stcUnitPlacement& p) {
     const int32_t level = gScaleEnemyLevel(gPlacementLevel(p.classId, p.level));
     const float x = p.x, y = p.y, z = p.z;
-    const int32_t i = gSpawnEnemy(p.classId, p.side, level, x, y, z, p.facing * 90, p.difficulty, p.merge != 0);
+    const int32_t grade = gPlacementGrade(p.difficulty);
+    const int32_t i = gSpawnEnemy(p.classId, p.side, level, x, y, z, p.facing * 90, grade, p.merge != 0);
     if (i < 0) return;  // no free unit: the record is skipped
     clsCharacter* unit = &g_BattleUnits[i];
     unit->mPlacement = {};
@@ -307,12 +335,12 @@ void gLoadBattleMap(int32_t area, int32_t sub, bool withUnits) {
         ReportFailure(area, sub, "its pack cannot be read");
         return;
     }
-    g_HexMap.mReset();
+    ClearTerrain();
     if (!BuildTerrain(area, sub)) {
         g_LoadFailed = true;
         return;
     }
-    LoadSecondObjects();
+    LoadSecondObjects(true);
     if (withUnits) gPlaceMapUnits();
     g_MapDrawMode = area == 200 && sub == 6 ? 3 : 0;
 }
@@ -347,7 +375,7 @@ bool gLoadBattleMapAsync(int32_t area, int32_t sub, bool withUnits) {
             return true;
         case 4:
             g_LoadMapAsyncState = 0;
-            g_HexMap.mReset();
+            ClearTerrain();
             if (!BuildTerrain(area, sub)) {
                 g_LoadFailed = true;
                 return false;
@@ -355,7 +383,7 @@ bool gLoadBattleMapAsync(int32_t area, int32_t sub, bool withUnits) {
             g_MapDrawMode = 0;
             gSetSceneColorSlot(0, 1);
             if (SpeciallyLit(area, sub)) SetSpecialLighting(area, sub);
-            LoadSecondObjects();
+            LoadSecondObjects(true);
             if (withUnits) gPlaceMapUnits();
             return false;
         default:
@@ -382,7 +410,7 @@ void gReloadBattleMapTerrain(int32_t area, int32_t sub) {
         g_LoadFailed = true;
         return;
     }
-    LoadSecondObjects();
+    LoadSecondObjects(false);
     g_Cursor.mSnapToGround();
     g_Cursor.mPos[1] = g_Cursor.mGroundY;
     const bool releaseObjects = gCheckGameFlag(3799) != 0 && gCheckGameFlag(3221) == 0 &&
@@ -471,7 +499,7 @@ bool gRepeatRandomLayout(int32_t (*build)(), int32_t tries) {
 }
 
 void gBuildRandomFloorTerrain() {
-    g_HexMap.mReset();
+    ClearTerrain();
     if (gCheckGameFlag(3437) != 0)
         gBuildRandomLayout(&g_HexMap);
     else
@@ -492,6 +520,9 @@ void gBuildRandomFloorTerrain() {
     } else if (gCheckGameFlag(3432) != 0) {
         requests[0] = 1;
     }
+    // The ship floor's capture overflow starts again on every floor.
+    g_CaptureOverflowCount = 0;
+    g_CaptureOverflowFlag = 0;
 }
 
 void gReleaseBattleMap() {
@@ -500,7 +531,7 @@ void gReleaseBattleMap() {
 }
 
 void gResetBattleScene() {
-    gWaitAnimeTables();
+    gWaitAnimeTablesAndRelease();
     gReleaseActorPool();
     gClearUsedEventCells();
     for (int32_t flag : {2550, 2551, 2552, 3430, 3796}) gPutGameFlag(flag, 0);
@@ -523,6 +554,7 @@ void gResetBattleScene() {
         unit.mRecord = nullptr;
     }
     gClearTempCharaRecords();
+    for (stcThrownObject& object : g_ThrownObjects) gResetThrownObject(&object);
     gBgReleaseImage();
     gSetDirectionInputMode(1);
     gPutGameFlag(3600, 0);
@@ -552,7 +584,22 @@ int32_t gPlacementLevel(int32_t classId, int32_t level) {
         }
     }
     if (InSpecialLevelMode()) return SpecialModeLevel(classId, level);
-    return level;
+    return gScaleLevelByProgressOnUnlockMap(level);
+}
+
+void gApplyPlacementSkillLevel(stcCharaRecord* r, int32_t skillLevel) {
+    if (r == nullptr) return;
+    const int32_t level = skillLevel < 0 ? 0 : skillLevel > 99 ? 99 : skillLevel;
+    const int32_t known = r->magicCount < 0 ? 0 : r->magicCount > 96 ? 96 : r->magicCount;
+    for (int32_t i = 0; i < known; ++i) {
+        r->magicLevel[i] = static_cast<int8_t>(level);
+        r->magicExp[i] = gMagicExpForLevel(level);
+    }
+}
+
+int32_t gPlacementGrade(int32_t grade) {
+    if (InSpecialLevelMode()) return gScaleByProgressTenths(grade);
+    return gScaleByProgressTenthsOnUnlockMap(grade);
 }
 
 void gPlaceMapUnits() {
@@ -615,6 +662,10 @@ void gPlaceChrEntry(const uint8_t* entry, uint32_t size) {
         }
         PlaceUnit(p);
     }
+
+    // Map 40020 gives one of its event cells a habit for the item explored.
+    if (CurrentMapId() == 40020 && g_GameWork.floorItem.mFindFreeHabitSlot() >= 0)
+        gAssignEventCellHabit(&g_GameWork.floorItem);
 
     for (clsCharacter& unit : g_BattleUnits) {
         if (!unit.mIsActive() || unit.mRecord == nullptr) continue;

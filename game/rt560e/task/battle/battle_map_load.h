@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class clsHexMap;
+struct stcCharaRecord;
 struct stcEditedMap;
 
 // ---------------------------------------------------------------- records
@@ -141,8 +142,16 @@ int32_t gPlaceChrUnits();
 // from the entry on); the entry is only read.
 void gPlaceChrEntry(const uint8_t* entry, uint32_t size);
 // The level a unit record is created at (before gScaleEnemyLevel), with the
-// levels past 9999 kept in the game work's enemy level excess.
+// levels past 9999 kept in the game work's enemy level excess: the extra
+// modes' level in the special level modes (flags 1380, 1300, 1400, 8611),
+// else the level scaled by story progress on a class unlock map.
 int32_t gPlacementLevel(int32_t classId, int32_t level);
+// The difficulty grade a unit record is created with: scaled by story
+// progress in the special level modes, else only on a class unlock map.
+int32_t gPlacementGrade(int32_t grade);
+// Every magic the character knows takes the placement record's skill level
+// (held to 0..99) with the experience of that level.
+void gApplyPlacementSkillLevel(stcCharaRecord* record, int32_t skillLevel);
 
 // ------------------------------------------------------------ edited maps
 

@@ -72,7 +72,7 @@ bool NoRestriction(const clsCharacter& u) {
 
 int32_t TowerSize(const clsCharacter& u) {
     int32_t list[kBattleUnitCount];
-    const int32_t n = gGetUnitTower(&u, list);
+    const int32_t n = u.mCollectTower(list);
     return n > 0 ? n : 0;
 }
 

@@ -54,13 +54,13 @@ void CursorMotion(int32_t motion) {
 
 float CellCentre(int32_t c) { return static_cast<float>(12 * c + 6); }
 
-// The tower preview: a unit of the player's side stands on the cell and may
-// carry the mover (cursor motion 3), else the tower is off.
+// The tower preview: a unit of the player's side stands on the cell and its
+// own tower may take the mover (cursor motion 3), else the tower is off.
 bool TowerPreview(bool tower, int32_t steps, int32_t code, int32_t budget) {
     if (!tower || steps > budget || code != kUnitCode) return tower;
     const clsCharacter* v = gGetBattleUnit(g_BattleWork.cursorUnit);
     if (v == nullptr || v->mRecord == nullptr || v->mRecord->origin != gGetBattleKindCode()) return false;
-    if (v->mCarrying < 0 && !gIsUnitKeyQueued(v->mUnitIndex)) {
+    if (v->mListOwnTower(nullptr) != -1 && !gIsUnitKeyQueued(v->mUnitIndex)) {
         if (v->mGetAreaEffect(16) != 0) return false;
         CursorMotion(3);
     }
@@ -97,7 +97,8 @@ bool gOrderUnitMove(clsCharacter& u, int32_t x, int32_t z, int32_t budget, bool 
     const int32_t code = gGetTacticsCellCode(x, z);
     const clsCharacter* v = gGetBattleUnit(w.cursorUnit);
     if (tower && steps <= budget && code == kUnitCode && gIsReachMaskSet(x, z) != 0) {
-        if (v == nullptr || v->mCarrying >= 0 || gIsUnitQueued(v) || (v->mRecord != nullptr && gIsKind1Chara(v->mRecord))) {
+        if (v == nullptr || v->mListOwnTower(nullptr) == -1 || gIsUnitQueued(v) ||
+            (v->mRecord != nullptr && gIsKind1Chara(v->mRecord))) {
             blocked = true;
         } else {
             w.liftOnArrival = 1;

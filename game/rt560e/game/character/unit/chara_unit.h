@@ -323,6 +323,25 @@ public:
     // Counts, for each object in this unit's carrying chain, the equal poses
     // directly above it.
     void mCountSameStack();
+    // The tower listings (character/unit/unit_stacks.cpp, beside
+    // gGetUnitTower): each walks the carrying links up from this unit and
+    // writes the units stacked on it bottom-up into list (may be null; room
+    // for 162). A unit that is inactive or dead ends the walk unlisted; a unit
+    // of another side is listed and ends it. With nothing on the unit the
+    // first three answer 0.
+    // The count, negated when the walk ended on another side.
+    int32_t mCollectTower(int32_t* list) const;
+    // The same, stopping (unlisted) before an object unit.
+    int32_t mListTowerToObject(int32_t* list) const;
+    // The count, negated when the unit of another side that ended the walk
+    // is not an object unit.
+    int32_t mListTowerWithObject(int32_t* list) const;
+    // Every unit, whatever its side: the count; with nothing on the unit 0,
+    // or -1 while the unit is held (hold state not 0).
+    int32_t mListTowerAll(int32_t* list) const;
+    // -1 when the walk ended on another side or the top unit (this one when
+    // nothing is on it) is held; else the count.
+    int32_t mListOwnTower(int32_t* list) const;
 
     // Areas.
     int32_t mCollectAreas(int32_t x, int32_t z, int16_t list[kUnitAreaCapacity]) const;
@@ -605,6 +624,8 @@ public:
     // change waits this many turns; its mark byte; it fights as a pirate of
     // the crew with the pirate table id.
     uint8_t mRemoved = 0;
+    // Set for the units of a tower that has been dealt with (gMarkTowerHandled).
+    uint8_t mHandled = 0;
     uint8_t mWeaponChangeCountdown = 0;
     uint8_t mMarkByte = 0;
     uint8_t mPirateFlag = 0;

@@ -140,17 +140,79 @@ int32_t gCountUnitsAbove(const clsCharacter* unit) {
     return n;
 }
 
+
+namespace {
+
+// What ends a tower walk before a unit (unlisted), besides death.
+enum class TowerStop { Nothing, ObjectChara, ObjectUnit };
+
+struct TowerWalk {
+    int32_t count = 0;
+    const clsCharacter* top = nullptr;      // the last unit listed
+    const clsCharacter* foreign = nullptr;  // the unit of another side that ended it
+};
+
+TowerWalk WalkTower(const clsCharacter& unit, int32_t* list, TowerStop stop, bool sideTest) {
+    TowerWalk w;
+    for (const clsCharacter* c = gGetBattleUnit(unit.mCarrying); c != nullptr && w.count < kBattleUnitCount;
+         c = gGetBattleUnit(c->mCarrying)) {
+        if (!Alive(*c)) break;
+        if (stop == TowerStop::ObjectChara && c->mRecord != nullptr && gIsObjectChara(c->mRecord)) break;
+        if (stop == TowerStop::ObjectUnit && c->mRecord != nullptr && gIsObjectUnit(c->mRecord)) break;
+        if (list != nullptr) list[w.count] = c->mUnitIndex;
+        ++w.count;
+        w.top = c;
+        if (sideTest && c->mSide != unit.mSide) {
+            w.foreign = c;
+            break;
+        }
+    }
+    return w;
+}
+
+int32_t SignedCount(const TowerWalk& w) { return w.foreign != nullptr ? -w.count : w.count; }
+
+}  // namespace
+
 int32_t gGetUnitTower(const clsCharacter* unit, int32_t* list) {
     if (unit == nullptr) return 0;
-    int32_t n = 0;
-    for (const clsCharacter* c = gGetBattleUnit(unit->mCarrying); c != nullptr && n < kBattleUnitCount;
-         c = gGetBattleUnit(c->mCarrying)) {
-        if (!Alive(*c) || (c->mRecord != nullptr && gIsObjectChara(c->mRecord))) break;
-        if (list != nullptr) list[n] = c->mUnitIndex;
-        ++n;
-        if (c->mSide != unit->mSide) return -n;
-    }
-    return n;
+    return SignedCount(WalkTower(*unit, list, TowerStop::ObjectChara, true));
+}
+
+int32_t clsCharacter::mCollectTower(int32_t* list) const {
+    return SignedCount(WalkTower(*this, list, TowerStop::Nothing, true));
+}
+
+int32_t clsCharacter::mListTowerToObject(int32_t* list) const {
+    return SignedCount(WalkTower(*this, list, TowerStop::ObjectUnit, true));
+}
+
+int32_t clsCharacter::mListTowerWithObject(int32_t* list) const {
+    const TowerWalk w = WalkTower(*this, list, TowerStop::Nothing, true);
+    const bool foreignFighter = w.foreign != nullptr && !(w.foreign->mRecord != nullptr && gIsObjectUnit(w.foreign->mRecord));
+    return foreignFighter ? -w.count : w.count;
+}
+
+int32_t clsCharacter::mListTowerAll(int32_t* list) const {
+    const TowerWalk w = WalkTower(*this, list, TowerStop::Nothing, false);
+    if (w.count == 0) return mEasing != 0 ? -1 : 0;
+    return w.count;
+}
+
+int32_t clsCharacter::mListOwnTower(int32_t* list) const {
+    const TowerWalk w = WalkTower(*this, list, TowerStop::Nothing, true);
+    if (w.foreign != nullptr) return -1;
+    const clsCharacter& top = w.top != nullptr ? *w.top : *this;
+    return top.mEasing != 0 ? -1 : w.count;
+}
+
+void gMarkTowerHandled(clsCharacter* unit) {
+    if (unit == nullptr) return;
+    unit->mHandled = 1;
+    int32_t list[kBattleUnitCount];
+    const int32_t n = gGetUnitTower(unit, list);
+    for (int32_t i = 0; i < n; ++i)
+        if (clsCharacter* c = gGetBattleUnit(list[i])) c->mHandled = 1;
 }
 
 int32_t gCountUnitsBelow(const clsCharacter* unit) {

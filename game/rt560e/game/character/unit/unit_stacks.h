@@ -32,6 +32,9 @@ int32_t gCountUnitsBelow(const clsCharacter* unit);
 // than the given unit's is listed and ends the walk. The count, negated when
 // the walk ended on another side; 0 with nothing on the unit.
 int32_t gGetUnitTower(const clsCharacter* unit, int32_t* list);
+// Sets the handled flag of the unit and, when gGetUnitTower lists a tower of
+// its own side on it, of every unit listed.
+void gMarkTowerHandled(clsCharacter* unit);
 // The lowest active, alive carrier below the unit; -1 when it is not carried.
 int32_t gGetTowerBottomIndex(const clsCharacter* unit);
 // Numbers the tower upward from the unit's own tower height; the top's.

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/game_work_writer.h"
 
 namespace {
@@ -118,6 +119,36 @@ TEST_F(BattleModeChecks, TheRaidCountersLimitTheMenuAndTheEndClearsThemAndReleas
     EXPECT_EQ(g_BattleWork.g_ChrHeaderMode, 0);
     EXPECT_EQ(g_BattleWork.g_ChrHeaderParam, 0);
     EXPECT_EQ(g_ReleasedAll, 1);
+}
+
+int g_PirateSetUps = 0;
+
+TEST_F(BattleModeChecks, APirateRaidStartedOnItsOwnSetsTheRaidUpAndAnswersTheCrewValue) {
+    gPutGameFlag(3432, 1);
+    g_BattleWork.raidUseCount = 5;
+    g_SelectedCrewIndex = 1;
+    g_GameWork.pirates[1].mTurnValue = 6;
+    g_PirateSetUps = 0;
+    stcBattleEntryHooks hooks = gBattleEntryHooks();
+    hooks.mEnterPirateBattle = [] {
+        ++g_PirateSetUps;
+        gSetChrHeaderParam(4);  // the set-up's own limit, overruled after it
+    };
+    gSetBattleEntryHooks(&hooks);
+    EXPECT_EQ(gStartPirateRaid(), 6);
+    gSetBattleEntryHooks(nullptr);
+    EXPECT_EQ(g_PirateSetUps, 1);
+    EXPECT_EQ(g_GameWork.g_MapType, 3);
+    for (int32_t flag : {3437, 3431, 3438}) EXPECT_EQ(gCheckGameFlag(flag), 1) << flag;
+    EXPECT_EQ(gCheckGameFlag(3432), 0);
+    EXPECT_TRUE(gIsRaidBothFlags());
+    EXPECT_EQ(g_BattleWork.raidUseCount, 0);
+    EXPECT_EQ(g_BattleWork.raidCrewValue, 6);
+    EXPECT_EQ(g_BattleWork.g_ChrHeaderMode, 1);
+    EXPECT_EQ(g_BattleWork.g_ChrHeaderParam, 9);
+    EXPECT_TRUE(gCanRaidUse());
+    g_SelectedCrewIndex = 0;
+    for (int32_t flag : {3437, 3431, 3438}) gPutGameFlag(flag, 0);
 }
 
 struct CaptureCase {

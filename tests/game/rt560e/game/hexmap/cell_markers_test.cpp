@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap_draw.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 
 namespace {
@@ -102,6 +103,15 @@ TEST_F(CellMarkerTest, RebuildKeepsSixVerticesPerMarker) {
     gSetCellMarker(3, 3, 0x80);
     gUpdateCellMarkers();
     EXPECT_EQ(M().mDrawCount, 6399 * kCellMarkerVertices);
+}
+
+TEST_F(CellMarkerTest, RebuildingNowTakesTheMarkersSetSince) {
+    gSetCellMarker(1, 1, 2);
+    gRebuildMarkersNow();
+    EXPECT_EQ(M().mDrawCount, 1 * kCellMarkerVertices);
+    gSetCellMarker(2, 5, 3);
+    gRebuildMarkersNow();
+    EXPECT_EQ(M().mDrawCount, 2 * kCellMarkerVertices);
 }
 
 TEST_F(CellMarkerTest, ThePulseClimbsToNinetyAndFallsToFortyEveryHundredFrames) {

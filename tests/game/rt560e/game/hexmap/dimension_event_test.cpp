@@ -12,6 +12,7 @@
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/hexmap_draw.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
@@ -96,6 +97,26 @@ TEST_F(DimensionMaps, AMapIsInitialisedOnItsFirstUse) {
     EXPECT_TRUE(gBuildDimensionMap(&map, 0, 2, 2, 0));
     EXPECT_EQ(map.mInitialised, 1);
     EXPECT_EQ(map.mWidth, 2);
+}
+
+TEST_F(DimensionMaps, RebuildingTheArrayTakesTheMovedHeightsSixVerticesACellInNeutralColour) {
+    clsDimensionMap& map = g_DimensionMaps[0];
+    ASSERT_TRUE(gBuildDimensionMap(&map, 0, 3, 2, -24));  // with walls
+    gMoveDimensionMap(&map, 0.0f, 10.0f, 0.0f);
+    auto* vertices = static_cast<stcTerrainMeshVertex*>(map.mMesh.mGetVertexData());
+    ASSERT_NE(vertices, nullptr);
+    vertices[0].colour[0] = 7;
+    gRebuildDimensionMapArray(&map);
+    vertices = static_cast<stcTerrainMeshVertex*>(map.mMesh.mGetVertexData());
+    ASSERT_EQ(map.mMesh.mDrawCount, 3 * 2 * 6) << "the top faces only";
+    for (int32_t i = 0; i < map.mMesh.mDrawCount; ++i) {
+        EXPECT_FLOAT_EQ(vertices[i].y, -14.0f) << i;
+        for (uint8_t c : vertices[i].colour) EXPECT_EQ(c, 128) << i;
+    }
+    // An empty map is left alone.
+    gResetDimensionMap(&map);
+    gRebuildDimensionMapArray(&map);
+    gRebuildDimensionMapArray(nullptr);
 }
 
 // ---- event areas ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/game_work_writer.h"
@@ -79,6 +80,18 @@ TEST_F(BaseFieldModes, FlagTwentyThreeNineteenSkipsTheSetUpOnceAndIsCleared) {
     EXPECT_EQ(field.active, 0);
     EXPECT_EQ(field.groupPanelToggle, 0);
     EXPECT_EQ(gGetBaseFieldMode(), 60);
+}
+
+TEST_F(BaseFieldModes, TheSceneStepStepsTheBaseMapsTerrainEveryFrame) {
+    stcBaseField field;
+    g_HexMap.m_drawEnabled = 0;
+    g_HexMap.m_fadeFrames = 3;
+    gBaseFieldUpdateScene(&field);
+    EXPECT_EQ(g_HexMap.m_fadeFrames, 2);
+    gBaseFieldUpdateScene(&field);
+    EXPECT_EQ(g_HexMap.m_fadeFrames, 1);
+    g_HexMap.m_fadeFrames = 0;
+    g_HexMap.m_drawEnabled = 1;
 }
 
 TEST(BaseFieldRules, AssemblyClassesAndAvailability) {

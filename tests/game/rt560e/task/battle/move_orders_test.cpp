@@ -148,6 +148,42 @@ TEST_F(MoveOrders, AnotherUnitsCellTakesATowerOnly) {
         << "the walk replaced the stack";
 }
 
+// The unit on the cell may already carry a tower: its own tower takes the
+// mover unless a unit of another side is in it or its top unit is held.
+TEST_F(MoveOrders, ATowerOfTheUnitsOwnSideTakesTheMoverOnTop) {
+    const struct {
+        const char* name;
+        uint8_t topSide;
+        int16_t topHold;
+        bool accepted;
+    } cases[] = {
+        {"an own tower, free on top", 0, 0, true},
+        {"another side on top", 1, 0, false},
+        {"the top unit held", 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetBattlePhaseClear(BATTLE_PHASE_UNIT_ANIM_20);
+        clsCharacter* u = Fighter(2, 0, 10, 10);
+        clsCharacter* v = Fighter(3, 0, 12, 10, 1020);
+        clsCharacter* top = Fighter(4, c.topSide, 12, 10);
+        v->mCarrying = 4;
+        top->mCarriedBy = 3;
+        top->mEasing = c.topHold;
+        g_BattleWork.activeUnit = 2;
+        g_BattleWork.actionCount = 0;
+        Ranges(u, 6);
+        g_BattleWork.cursorUnit = 3;
+        EXPECT_EQ(gOrderUnitMove(*u, 12, 10, 3, true, false), c.accepted);
+        EXPECT_EQ(g_BattleWork.liftOnArrival, c.accepted ? 1 : 0);
+        top->mEasing = 0;
+        for (clsCharacter* w : {u, v, top}) {
+            w->mCarrying = w->mCarriedBy = -1;
+            w->mActive = 0;
+        }
+    }
+}
+
 TEST_F(MoveOrders, ACellOfCodeZeroIsTakenAtOnce) {
     clsCharacter* u = Fighter(2, 0, 10, 10);
     gSetBattlePhaseClear(BATTLE_PHASE_UNIT_ANIM_20);

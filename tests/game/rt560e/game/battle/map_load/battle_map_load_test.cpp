@@ -15,10 +15,19 @@
 
 #include "file/file_mgr.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
+#include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/event_cells.h"
+#include "game/rt560e/game/character/unit/thrown_objects.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -27,6 +36,7 @@
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/chr_entry_writer.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/edited_map_writer.h"
 #include "tests/fixtures/game_work_writer.h"
 #include "tests/fixtures/file_fixtures.h"
@@ -294,7 +304,11 @@ TEST_F(BattleMapLoad, TheSceneResetTakesEveryUnitOff) {
     gPutGameFlag(3796, 1);
     gSetWindowSkin(2);
     gSetDirectionInputMode(0);
+    g_ThrownObjects[5].mActive = 1;
+    g_ThrownObjects[127].mActive = 1;
     gResetBattleScene();
+    EXPECT_EQ(g_ThrownObjects[5].mActive, 0);
+    EXPECT_EQ(g_ThrownObjects[127].mActive, 0);
     EXPECT_EQ(gGetWindowSkin(), 0);
     EXPECT_EQ(gGetDirectionInputMode(), 1);
     EXPECT_EQ(ActiveUnits(), 0);
@@ -321,8 +335,13 @@ TEST(RandomFloorTerrain, GivesUpAfterTheTriesAndSaysSo) {
 TEST_F(BattleMapLoad, ARandomFloorRequestsItsFloorGimmicks) {
     gPutGameFlag(3431, 1);
     g_GameWork.randomFloorLevel = 12;
+    g_CaptureOverflowCount = 4;
+    g_CaptureOverflowFlag = 1;
     gBuildRandomFloorTerrain();
     EXPECT_EQ(g_MapGimmicks.mFloorRequests[0], 1);
+    // The ship floor's capture overflow starts again with the floor.
+    EXPECT_EQ(g_CaptureOverflowCount, 0);
+    EXPECT_EQ(g_CaptureOverflowFlag, 0);
     g_GameWork.randomFloorLevel = 14;  // a special floor of mode 0
     gBuildRandomFloorTerrain();
     EXPECT_EQ(g_MapGimmicks.mFloorRequests[0], 0);
@@ -453,6 +472,83 @@ TEST_F(BattleMapLoad, AnEditorObjectNumberFrom81OnIsKeptAs82) {
     }
 }
 
+TEST(PlacementSkillLevel, EveryKnownMagicTakesTheRecordsLevelHeldToNinetyNine) {
+    stcCharaRecord r{};
+    r.magicCount = 3;
+    r.magicLevel[3] = 5;  // past the count: not a known magic
+    const struct {
+        int32_t given, level;
+    } cases[] = {{7, 7}, {140, 99}, {-3, 0}};
+    for (const auto& c : cases) {
+        gApplyPlacementSkillLevel(&r, c.given);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(r.magicLevel[i], c.level) << c.given;
+            EXPECT_EQ(r.magicExp[i], gMagicExpForLevel(c.level)) << c.given;
+        }
+        EXPECT_EQ(r.magicLevel[3], 5);
+    }
+    gApplyPlacementSkillLevel(nullptr, 5);
+}
+
+TEST_F(BattleMapLoad, PlacedMagicIsGrantedByItsLearnedIdWithItsTableLevel) {
+    std::vector<uint16_t> thresholds(32, 0);
+    thresholds[0] = 5;
+    thresholds[1] = 20;
+    std::vector<uint8_t> table = fixtures::MakeMagicLevelTable(thresholds, {{300, {4, 3}}});
+    ASSERT_TRUE(gBindDataBase(&g_MagicLevelDataBase, table.data(), table.size(), "test member"));
+    // The fighter's class grants four magic slots for this test.
+    uint8_t* grantedCapacity = nullptr;
+    for (int32_t k = 0; k < g_CharacterDat.mCount; ++k) {
+        uint8_t* row = g_CharacterDat.mRows[k].mBytes;
+        if (row[kCharDatClassId] == (kFighter & 0xFF) && row[kCharDatClassId + 1] == (kFighter >> 8))
+            grantedCapacity = row + kClassRowGrantedCapacity;
+    }
+    ASSERT_NE(grantedCapacity, nullptr);
+    *grantedCapacity = 4;
+    UnitPlacementRecord fighter = Fighter(1, 1);
+    fighter.magic[0] = 300;
+    fighter.skillLevel = 140;
+    Archive({{.area = 2, .sub = 7, .chr = fixtures::MakeChrEntry({fighter})}});
+    gLoadBattleMap(2, 7, true);
+    const clsCharacter* unit = nullptr;
+    for (const clsCharacter& u : g_BattleUnits)
+        if (u.mIsActive()) unit = &u;
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->mRecord, nullptr);
+    const stcCharaRecord& r = *unit->mRecord;
+    const int32_t slot = r.mFindGrantedMagicSlot(300);
+    ASSERT_GE(slot, 0) << "granted by its learned-skill id";
+    EXPECT_EQ(r.classMagic[slot], gLearnIdFromSkillId(300));
+    // Level 10 reaches the second threshold (20): the row's first byte.
+    EXPECT_EQ(r.classMagicLevel[slot], 4);
+    *grantedCapacity = 0;
+    g_MagicLevelDataBase.mClear();
+}
+
+TEST_F(BattleMapLoad, MapFortyThousandTwentyGivesAnEventCellAHabitForTheExploredItem) {
+    const std::vector<uint8_t> entry = fixtures::MakeChrEntry({Fighter(1, 1)});
+    for (uint16_t map : {40020, 40021}) {
+        gClearEventCells();
+        g_EventCells[0].kind = 5;
+        g_EventCells[0].habit = -1;
+        g_EventCellCount = 1;
+        g_GameWork.currentMap.mapId = map;
+        g_GameWork.floorItem.habitSlots = 2;
+        gPlaceChrEntry(entry.data(), static_cast<uint32_t>(entry.size()));
+        // Without habit rows the draw gives habit 0.
+        EXPECT_EQ(g_EventCells[0].habit, map == 40020 ? 0 : -1) << map;
+        for (clsCharacter& u : g_BattleUnits) u.mRelease();
+    }
+    // An item without a free habit slot gives none.
+    g_EventCells[0].habit = -1;
+    g_GameWork.currentMap.mapId = 40020;
+    g_GameWork.floorItem.habitSlots = 0;
+    gPlaceChrEntry(entry.data(), static_cast<uint32_t>(entry.size()));
+    EXPECT_EQ(g_EventCells[0].habit, -1);
+    gClearEventCells();
+    g_GameWork.floorItem = stcItemWork{};
+}
+
 TEST_F(BattleMapLoad, AMapWithoutUnitRecordsAnswersOne) {
     Archive({{.area = 2, .sub = 5}});
     gLoadBattleMap(2, 5, false);
@@ -487,6 +583,17 @@ const LevelCase kLevelCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Levels, PlacementLevel, ::testing::ValuesIn(kLevelCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BattleMapLoad, TheSpecialLevelModesTakeTheExtraModesLevel) {
+    const stcExtraModeBonuses saved = g_ExtraModeBonuses;
+    g_ExtraModeBonuses.mFlag1380 = 400;
+    gPutGameFlag(1380, 1);
+    // Flag 1380 adds its step to every class but the two it leaves alone.
+    EXPECT_EQ(gPlacementLevel(1010, 100), 500);
+    EXPECT_EQ(gPlacementLevel(370, 100), 100);
+    gPutGameFlag(1380, 0);
+    g_ExtraModeBonuses = saved;
+}
 
 // -------------------------------------------------------------- edited maps
 

@@ -113,4 +113,100 @@ TEST_F(UnitFacing, TowersListTheUnitsStackedAboveBottomUp) {
     EXPECT_EQ(gGetUnitTower(base, nullptr), 1);
 }
 
+// The six tower listings over one tower of three on a base, changed one way
+// per case: each answer in the order gGetUnitTower, mCollectTower,
+// mListTowerToObject, mListTowerWithObject, mListTowerAll, mListOwnTower.
+struct TowerCase {
+    const char* name;
+    void (*change)(clsCharacter* base, clsCharacter* u1, clsCharacter* u2, clsCharacter* u3);
+    int32_t answers[6];
+};
+
+void SideOf(clsCharacter* u, uint8_t side) {
+    u->mRecord->origin = side;
+    u->mCopyRecordStats();
+}
+
+const TowerCase kTowerCases[] = {
+    {"one side, all free", [](clsCharacter*, clsCharacter*, clsCharacter*, clsCharacter*) {}, {3, 3, 3, 3, 3, 3}},
+    {"a foreign fighter in the middle", [](clsCharacter*, clsCharacter*, clsCharacter* u2, clsCharacter*) { SideOf(u2, 1); },
+     {-2, -2, -2, -2, 3, -1}},
+    {"a foreign object character in the middle",
+     [](clsCharacter*, clsCharacter*, clsCharacter* u2, clsCharacter*) {
+         SideOf(u2, 1);
+         u2->mRecord->classGroup = 51;
+     },
+     {1, -2, 1, 2, 3, -1}},
+    {"an own area object on top",
+     [](clsCharacter*, clsCharacter*, clsCharacter*, clsCharacter* u3) { u3->mRecord->classFamily = 481; },
+     {3, 3, 2, 3, 3, 3}},
+    {"the top unit held", [](clsCharacter*, clsCharacter*, clsCharacter*, clsCharacter* u3) { u3->mEasing = 1; },
+     {3, 3, 3, 3, 3, -1}},
+    {"a dead unit in the middle",
+     [](clsCharacter*, clsCharacter*, clsCharacter* u2, clsCharacter*) { u2->mActive = 0; }, {1, 1, 1, 1, 1, 1}},
+};
+
+TEST_F(UnitFacing, TheTowerListingsDifferInWhereTheyStopAndWhatTheyAnswer) {
+    for (const TowerCase& c : kTowerCases) {
+        for (int32_t i = 0; i < 4; ++i) {
+            g_BattleUnits[i].mRelease();
+            g_BattleUnits[i].mRecord = nullptr;
+        }
+        clsCharacter* base = Fighter(0, 0, 2, 2);
+        clsCharacter* u1 = Fighter(1, 0, 2, 2);
+        clsCharacter* u2 = Fighter(2, 0, 2, 2);
+        clsCharacter* u3 = Fighter(3, 0, 2, 2);
+        for (clsCharacter* u : {base, u1, u2, u3}) u->mEasing = 0;
+        base->mCarrying = 1, u1->mCarriedBy = 0;
+        u1->mCarrying = 2, u2->mCarriedBy = 1;
+        u2->mCarrying = 3, u3->mCarriedBy = 2;
+        c.change(base, u1, u2, u3);
+        int32_t lists[6][kBattleUnitCount] = {};
+        const int32_t answers[6] = {gGetUnitTower(base, lists[0]),          base->mCollectTower(lists[1]),
+                                    base->mListTowerToObject(lists[2]),     base->mListTowerWithObject(lists[3]),
+                                    base->mListTowerAll(lists[4]),          base->mListOwnTower(lists[5])};
+        for (int32_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(answers[k], c.answers[k]) << c.name << ", listing " << k;
+            // Whatever the answer, the units listed are the bottom of the tower.
+            const int32_t listed = answers[k] < 0 ? -answers[k] : answers[k];
+            for (int32_t n = 0; n < listed && k != 5; ++n) EXPECT_EQ(lists[k][n], n + 1) << c.name << ", listing " << k;
+        }
+    }
+}
+
+TEST_F(UnitFacing, AUnitWithNothingOnItListsNothingAndAnswersItsHoldState) {
+    clsCharacter* u = Fighter(0, 0, 2, 2);
+    EXPECT_EQ(u->mCollectTower(nullptr), 0);
+    EXPECT_EQ(u->mListTowerToObject(nullptr), 0);
+    EXPECT_EQ(u->mListTowerWithObject(nullptr), 0);
+    EXPECT_EQ(u->mListTowerAll(nullptr), 0);
+    EXPECT_EQ(u->mListOwnTower(nullptr), 0);
+    u->mEasing = 2;
+    EXPECT_EQ(u->mListTowerAll(nullptr), -1);
+    EXPECT_EQ(u->mListOwnTower(nullptr), -1);
+    EXPECT_EQ(u->mCollectTower(nullptr), 0);
+}
+
+TEST_F(UnitFacing, MarkingATowerHandledFlagsItsOwnSideOnly) {
+    clsCharacter* base = Fighter(0, 0, 2, 2);
+    clsCharacter* u1 = Fighter(1, 0, 2, 2);
+    clsCharacter* u2 = Fighter(2, 0, 2, 2);
+    clsCharacter* other = Fighter(3, 0, 4, 4);
+    base->mCarrying = 1, u1->mCarriedBy = 0;
+    u1->mCarrying = 2, u2->mCarriedBy = 1;
+    gMarkTowerHandled(base);
+    EXPECT_EQ(base->mHandled, 1);
+    EXPECT_EQ(u1->mHandled, 1);
+    EXPECT_EQ(u2->mHandled, 1);
+    EXPECT_EQ(other->mHandled, 0);
+    // A tower ending on another side answers a negative count: only the
+    // unit itself is marked.
+    base->mHandled = u1->mHandled = u2->mHandled = 0;
+    SideOf(u2, 1);
+    gMarkTowerHandled(base);
+    EXPECT_EQ(base->mHandled, 1);
+    EXPECT_EQ(u1->mHandled, 0);
+    EXPECT_EQ(u2->mHandled, 0);
+}
+
 }  // namespace
