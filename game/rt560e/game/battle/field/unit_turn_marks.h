@@ -19,6 +19,11 @@ struct stcUnitTurnMarks {
     // own move (its lifter byte), and the unit that lifted this one.
     uint8_t mLiftedOther;
     int16_t mLifter;
+    // The undo's lock bytes: a unit whose lock byte is set keeps its lift
+    // and its throw; an object unit whose second lock byte is set stays where
+    // it was lifted to. Nothing sets them yet; the undo reads them.
+    uint8_t mUndoLock;
+    uint8_t mUndoLock2;
 };
 
 inline constexpr int32_t kUnitTurnMarkCount = 162;
