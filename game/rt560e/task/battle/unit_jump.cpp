@@ -40,10 +40,11 @@ int32_t JumpCellOf(float v) {
     return c;
 }
 
-// The resident number of the unit's character (negative: not a resident of
-// the item world). Stand-in until the item world's residents are built: no
-// character is a resident.
-int32_t ResidentNumber(const clsCharacter&) { return -1; }
+// The resident number of the unit's character (its record's signed byte
+// 4439; negative: not a resident of the item world).
+int32_t ResidentNumber(const clsCharacter& u) {
+    return u.mRecord != nullptr ? static_cast<int8_t>(u.mRecord->byte4439) : -1;
+}
 
 bool IsSpecialTeam2(const clsCharacter& u) {
     return u.mSide == 2 && ((u.mRecord != nullptr && u.mRecord->classId == kSpecialTalkClass) || ResidentNumber(u) >= 0);

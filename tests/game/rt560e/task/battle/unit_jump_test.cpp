@@ -137,6 +137,22 @@ TEST_F(UnitJump, AUnitFromTheBaseGoesBackAndMayComeOutAgain) {
     EXPECT_FLOAT_EQ(g_Cursor.mDest[0], 3 * 12 + 6.0f) << "the cursor goes to the base panel";
 }
 
+// For the player's jumps a side-2 unit counts when it is a resident of the
+// item world (its resident number not negative); other side-2 units do not.
+TEST_F(UnitJump, AResidentOfSideTwoIsAJumpTarget) {
+    // The battle's set-up clears the companions, not the set's clearing.
+    g_MapGimmicks.mKind11Companion.mPresent = 0;
+    g_MapGimmicks.mKind12Companion.mPresent = 0;
+    Fighter(0, 0, 2, 2);
+    clsCharacter* guest = Fighter(4, 2, 6, 2);
+    guest->mRecord->byte4439 = 255;
+    CursorOn(2, 2);
+    EXPECT_EQ(gJumpToNextUnit(0, 0, 0), -2) << "team 0: unit 0 alone";
+    EXPECT_EQ(gJumpToNextUnit(0, 0, -1), -1) << "no marked point, the guest is no resident";
+    guest->mRecord->byte4439 = 3;
+    EXPECT_EQ(gJumpToNextUnit(0, 0, -1), 4) << "a resident";
+}
+
 // A move is not taken back into an area that is now closed to the unit's
 // side while units of that side stand in it: effect 58 closes it to every
 // side, effect 59 to the acting side only.
