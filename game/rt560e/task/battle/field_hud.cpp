@@ -55,6 +55,8 @@ constexpr uint32_t kStackTitleText = 10255;
 constexpr int32_t kStripIconSize = 24;
 // The gauge panel sits above the map and below the windows.
 constexpr uint32_t kHudGaugeDepth = 35;
+// The 2D layer of the HUD's windows, over the map.
+constexpr int32_t kHudLayer = 7;
 
 stcFieldHudState g_HudState;
 ChrAnmObj g_FacingMarker;
@@ -370,12 +372,12 @@ int32_t gDrawCrewSkillWindow(int32_t y) {
         }
         if (n == 0) continue;
         const int32_t width = TextLanguage() == 2 ? 332 : 284;
-        gDrawWindowFrame(48, y, 35, width, 28 * n + 40, 7);
-        gDrawText(58, y + 6, 30, g_UiColorBlue, gGetText(10252), 7, 0);
+        gDrawWindowFrame(48, y, 35, width, 28 * n + 40, kHudLayer);
+        gDrawText(58, y + 6, 30, g_UiColorBlue, gGetText(10252), kHudLayer, 0);
         for (int32_t k = 0; k < n; ++k) {
             char name[64];
             gGetSkillRowName(skills[k], name, sizeof name);
-            gDrawText(82, y + 34 + 28 * k, 30, g_UiColorBase, name, 7, 0);
+            gDrawText(82, y + 34 + 28 * k, 30, g_UiColorBase, name, kHudLayer, 0);
         }
         return 1;
     }
@@ -391,9 +393,9 @@ void gDrawActionCaption(const char* text, int32_t mode) {
     } else {
         std::snprintf(caption, sizeof caption, "%.62s", text != nullptr ? text : "");
     }
-    gDrawUiPart(0, 250, 27, 35, 460, 48, 10320, kUiColorWhite, 0, 0);
+    gDrawUiPart(0, 250, 27, 35, 460, 48, 10320, kUiColorWhite, kHudLayer, 1);
     const int32_t width = gGetTextWidth(caption, 1.0f);
-    gDrawText(250 + (460 - width) / 2, 37, 30, g_UiColorBase, caption, 0, 0);
+    gDrawText(250 + (460 - width) / 2, 37, 30, g_UiColorBase, caption, kHudLayer, 0);
 }
 
 float gClassIconRow(int32_t) {
@@ -412,7 +414,8 @@ void gDrawClassIconFrame(int32_t x, int32_t y, uint32_t depth, int32_t width, in
     if (texture == nullptr) return;
     const int32_t v = static_cast<int32_t>(gClassIconRow(classId) * 3.2f);
     tovDrawSprite(x, y, gUiDepth(depth), static_cast<int32_t>(width * scale), static_cast<int32_t>(height * scale),
-                  texture, 0, v, 256, 64, (alpha << 24) | 0x808080u, static_cast<uint16_t>(7 * 4096), 1, 1);
+                  texture, 0, v, 256, 64, gPackColor(128, 128, 128, static_cast<int32_t>(alpha)),
+                  static_cast<uint16_t>(kHudLayer * 4096), 1, 1);
 }
 
 int32_t gDrawFieldHud(int32_t mode) {
@@ -517,7 +520,7 @@ void gDrawActionQueueStrip(int32_t x, int32_t y, int32_t mode) {
     s.mStripAlpha = x == 0 ? 128 : 128 - std::abs(s.mStripX * 112 / x);
     int32_t column = s.mStripX + 48;
     const int32_t row = s.mStripY + 27;
-    const uint32_t colour = (static_cast<uint32_t>(s.mStripAlpha & 0xFF) << 24) | 0x808080u;
+    const uint32_t colour = gPackColor(128, 128, 128, s.mStripAlpha);
     const int32_t count = w.actionCount < kBattleActionQueueCapacity ? w.actionCount : kBattleActionQueueCapacity;
     bool drawn = false;
     int32_t i = 0;
@@ -573,8 +576,8 @@ void gDrawActionQueueStrip(int32_t x, int32_t y, int32_t mode) {
         drawn = true;
     }
     if (drawn) {
-        gDrawUiPart(0, column, row, 60, -1, -1, 10307, colour, 0, 0);
-        gDrawUiPart(0, column + 41, row + 20, 60, -1, -1, 10308, colour, 0, 0);
+        gDrawUiPart(0, column, row, 60, -1, -1, 10307, colour, kHudLayer, 1);
+        gDrawUiPart(0, column + 41, row + 20, 60, -1, -1, 10308, colour, kHudLayer, 1);
     }
 }
 
@@ -584,14 +587,14 @@ void gDrawStackChooser(int32_t x, int32_t y) {
     const bool wide = language == 0 || language == 2;
     if (wide) x -= 48;
     const int32_t width = wide ? 212 : 164;
-    gDrawWindowFrame(x, y, 35, width, 73, 0);
-    gDrawText(x + 10, y + 6, 30, g_UiColorBase, gGetText(kStackTitleText), 0, 0);
+    gDrawWindowFrame(x, y, 35, width, 73, kHudLayer);
+    gDrawText(x + 10, y + 6, 30, g_UiColorBase, gGetText(kStackTitleText), kHudLayer, 0);
     const int32_t chosen = w.mCellCycleIndex < 0 ? 0 : w.mCellCycleIndex;
     g_HudState.mStackChosen = chosen;
     const clsCharacter* u = gGetBattleUnit(chosen < w.mCellUnitCount ? w.mCellUnits[chosen] : -1);
     if (u != nullptr && u->mRecord != nullptr) {
         gDrawKindIcon(x + 20, y + 34, 30, 32, 32, u->mRecord->classId, u->mRecord->variant);
     }
-    gDrawButtonIcon(x + width - 104, y + 31, 30, 24, 24, g_UiColorBase, kStackButtonIcon, 0);
-    gDrawFraction(x + width - 25, y + 51, 30, g_UiColorBase, chosen + 1, w.mCellUnitCount, 0, 0);
+    gDrawButtonIcon(x + width - 104, y + 31, 30, 24, 24, g_UiColorBase, kStackButtonIcon, kHudLayer);
+    gDrawFraction(x + width - 25, y + 51, 30, g_UiColorBase, chosen + 1, w.mCellUnitCount, 0, kHudLayer);
 }
