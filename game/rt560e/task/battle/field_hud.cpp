@@ -385,6 +385,7 @@ int32_t gDrawCrewSkillWindow(int32_t y) {
 }
 
 void gDrawActionCaption(const char* text, int32_t mode) {
+    ++g_HudState.mCaptionsDrawn;
     char caption[64];
     if (mode == 2) {
         char formatted[kHelpLineSize];

@@ -93,6 +93,7 @@ struct stcFieldHudState {
     uint8_t mCellHelp;             // a cell help line was shown this frame
     int32_t mHelpText;             // the help line's text id this frame, 0 none
     int32_t mHelpTop;              // the effect windows' top this frame
+    int32_t mCaptionsDrawn;        // caption banners drawn
 };
 const stcFieldHudState& gFieldHudState();
 void gResetFieldHud();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -24,6 +25,8 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/task/battle/battle.h"
 
 namespace {
 
@@ -372,6 +375,25 @@ TEST_F(FieldHud, TheCaptionAndTheIconBand) {
     gDrawActionCaption(longText.c_str(), 2);
     gDrawActionCaption(nullptr, 2);
     EXPECT_FLOAT_EQ(gClassIconRow(1010) * 3.2f, 120.0f);
+}
+
+// The battle's frame hook shows the caption of the action being carried out
+// while its text is not empty, on the battle screen only.
+TEST_F(FieldHud, TheFrameHookShowsTheActionCaption) {
+    gResetTasks();
+    RegisterTask(TASK_BATTLE, [](int32_t) {});
+    StartTask(TASK_BATTLE);
+    ChangeTask(TASK_BATTLE);
+    const int32_t before = gFieldHudState().mCaptionsDrawn;
+    g_BattleWork.captionText[0] = '\0';
+    gBattleFrameHook();
+    EXPECT_EQ(gFieldHudState().mCaptionsDrawn, before) << "no caption";
+    std::snprintf(g_BattleWork.captionText, sizeof g_BattleWork.captionText, "%s", "Blade");
+    g_BattleWork.captionTimer = 2;
+    gBattleFrameHook();
+    EXPECT_EQ(gFieldHudState().mCaptionsDrawn, before + 1);
+    g_BattleWork.captionText[0] = '\0';
+    gResetTasks();
 }
 
 }  // namespace
