@@ -210,9 +210,14 @@ void FieldTopHelpBar(const char* text) { gDrawTopHelpBar(text, g_UiColorBase); }
 void FieldCommitteeIcons(int32_t x, int32_t y, int32_t unit) {
     if (clsCharacter* u = gGetBattleUnit(unit)) gDrawUnitCommitteeIcons(x, y, u, 0);
 }
+const char* FieldClassHelpText(int32_t classId) {
+    const uint8_t* row = gFindClassRow(classId);
+    const uint8_t* help = row != nullptr ? gFindCharacterHelpRow(gCharacterRowHelpId(row)) : nullptr;
+    return help != nullptr ? gCharacterHelpLine(help, 0) : nullptr;
+}
 const stcFieldHudHooks kFieldHudWindows = {gDrawCellEffectWindow,  FieldCellSymbolEffects, gDrawSymbolEffectWindow,
                                            gDrawBattleButtonGuide, gDrawCornerCounter,     gDrawSpecialModeCounter,
-                                           FieldTopHelpBar,        FieldCommitteeIcons};
+                                           FieldTopHelpBar,        FieldCommitteeIcons,    FieldClassHelpText};
 
 // ---- the battle end's popups, mouse, banner and autosave request
 bool EndMouseButtons(uint32_t mask) { return gCursorServices().mMouseButtons(mask); }

@@ -156,9 +156,10 @@ void NoCornerCounter(int32_t, int32_t) {}
 void NoSurvivalCounter(int32_t) {}
 void NoHelpBar(const char*) {}
 void NoCommitteeIcons(int32_t, int32_t, int32_t) {}
+const char* NoClassHelp(int32_t) { return nullptr; }
 const stcFieldHudHooks kDefaultFieldHudHooks = {NoCellEffects,   NoCellEffects,     NoCellEffects,
                                                 NoButtonGuide,   NoCornerCounter,   NoSurvivalCounter,
-                                                NoHelpBar,       NoCommitteeIcons};
+                                                NoHelpBar,       NoCommitteeIcons,  NoClassHelp};
 const stcFieldHudHooks* g_FieldHudHooks = &kDefaultFieldHudHooks;
 
 constexpr int32_t kAreaEffectFamily = 481;
@@ -294,6 +295,11 @@ int32_t CellHelpLine(char* out, size_t size, const stcHudCellMarks& m, const cls
         if (cls == 5200 || cls == 5201) return text(30036);
         if (cls == 5296) return text(30026);
         if (cls == 5298) return text(30049);
+        const char* help = g_FieldHudHooks->mClassHelpText(cls);
+        if (help != nullptr && help[0] != '\0') {
+            std::snprintf(out, size, "%s", help);
+            return -1;
+        }
     }
     return 0;
 }

@@ -72,6 +72,9 @@ struct stcFieldHudHooks {
     void (*mDrawTopHelpBar)(const char* text);
     // The committee icons of battle unit `unit` right of its summary.
     void (*mDrawCommitteeIcons)(int32_t x, int32_t y, int32_t unit);
+    // The help text of a class (its char.dat row's charhelp.dat entry, first
+    // line); null for none.
+    const char* (*mClassHelpText)(int32_t classId);
 };
 const stcFieldHudHooks& gFieldHudHooks();
 // Null puts the defaults back.

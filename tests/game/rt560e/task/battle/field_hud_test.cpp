@@ -62,9 +62,10 @@ void RecordCorner(int32_t y, int32_t) { g_HudCalls.cornerRows.push_back(y); }
 void RecordSurvival(int32_t y) { g_HudCalls.survivalRows.push_back(y); }
 void RecordHelpBar(const char*) { ++g_HudCalls.helpBars; }
 void RecordIcons(int32_t, int32_t y, int32_t unit) { g_HudCalls.committeeIcons.push_back({y, unit}); }
+const char* ClassHelp(int32_t classId) { return classId == 5100 ? "a barrel" : nullptr; }
 const stcFieldHudHooks kRecordingHud = {RecordCellEffects, RecordSymbolEffects, RecordSingleEffect,
                                         RecordGuide,       RecordCorner,        RecordSurvival,
-                                        RecordHelpBar,     RecordIcons};
+                                        RecordHelpBar,     RecordIcons,         ClassHelp};
 
 using fixtures::BattlePhaseDriver;
 
@@ -193,6 +194,30 @@ TEST_F(FieldHud, TheHelpLineNamesWhatMarksTheCell) {
         gDrawFieldHud(0);
         EXPECT_EQ(gFieldHudState().mHelpText, c.text) << c.what;
         EXPECT_EQ(g_HudCalls.helpBars, c.text != 0 ? 1 : 0) << c.what;
+    }
+}
+
+// An object under the cursor on map kinds 6 and 7 is named by its class:
+// texts of their own for classes 5200, 5201, 5296 and 5298, else its class's
+// help text; on other maps it has no line.
+TEST_F(FieldHud, AnObjectOnMapsSixAndSevenIsNamedByItsClass) {
+    struct Case {
+        int32_t mapType;
+        uint16_t classId;
+        int32_t text;
+    };
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    for (const Case& c : {Case{6, 5200, 30036}, Case{7, 5296, 30026}, Case{6, 5298, 30049}, Case{6, 5100, -1},
+                          Case{6, 5110, 0}, Case{0, 5296, 0}}) {
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        g_GameWork.g_MapType = c.mapType;
+        stcCharaRecord* r = Record(3, c.classId);
+        clsCharacter* u = Place(3, r, c.classId, 12, 12);
+        u->mPos[1] = u->mGroundY = kHudGround;
+        BattlePhaseDriver::PutCursorOn(12, 12);
+        g_BattleWork.cursorUnit = 3;
+        gDrawFieldHud(0);
+        EXPECT_EQ(gFieldHudState().mHelpText, c.text) << c.mapType << " " << c.classId;
     }
 }
 
