@@ -458,17 +458,13 @@ int32_t gDrawFieldHud(int32_t mode) {
 
     // 6. The summary and its committee icons.
     if (cursorUnit != nullptr && (mode == 0 || mode == 2)) {
-        bool summary = false;
         if (talk && HudFlag(3400)) {
             gBattleTaskHooks().mDrawUnitSummary(48, 67, w.cursorUnit, mode);
-            summary = true;
         } else if (phase != BATTLE_PHASE_COMMAND_SHORTCUT && !(mode == 0 && looking)) {
             gBattleTaskHooks().mDrawUnitSummary(48, 321, w.cursorUnit, mode);
-            summary = true;
         }
-        if (summary && !IsObjectOrPrize(*cursorUnit)) {
-            hooks.mDrawCommitteeIcons(48, mode == 0 && looking ? 461 : 281, w.cursorUnit);
-        }
+        // While the summary makes room for the reach, the icons go lower.
+        if (!IsObjectOrPrize(*cursorUnit)) hooks.mDrawCommitteeIcons(48, mode == 0 && looking ? 461 : 281, w.cursorUnit);
     }
 
     // 7. The cell's effect windows, the crew skills and the reserved area.

@@ -255,6 +255,17 @@ TEST_F(FieldHud, TheCellWindowsAndTheCountersTakeTheirRows) {
     gDrawFieldHud(1);
     EXPECT_TRUE(g_HudCalls.guideUnits.empty()) << "the guide is the field phase's, in mode 0";
 
+    // The committee icons beside the summary, lower while button 6 shows the
+    // reach.
+    g_HudCalls = {};
+    gDrawFieldHud(0);
+    EXPECT_EQ(g_HudCalls.committeeIcons, (std::vector<std::pair<int32_t, int32_t>>{{281, 2}}));
+    cursortest::SetButtons({6});
+    g_HudCalls = {};
+    gDrawFieldHud(0);
+    EXPECT_EQ(g_HudCalls.committeeIcons, (std::vector<std::pair<int32_t, int32_t>>{{461, 2}}));
+    cursortest::ReleaseButtons();
+
     g_HexMap.mRandomFloor = 0;
     talker->mActive = 0;
     g_BattleWork.cursorUnit = -1;
