@@ -6,8 +6,13 @@
 #include "game/rt560e/game/battle/field/forecasts.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/system/icons.h"
+#include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
@@ -152,4 +157,25 @@ void gDrawDamageForecast(int32_t x, int32_t y, const stcBattleAction* action, co
         if (target.mRecord == nullptr) continue;
         PanelForecastRow(x, y + 42 + 28 * i, action, actor, target, targetCount, passed, magicId);
     }
+}
+
+void gDrawCornerCounter(int32_t y, int32_t value) {
+    gDrawNumber(802, y + 2, 35, kPanelWhite, value < 0 ? -static_cast<int64_t>(value) : value, 0);
+    gDrawUiPart(15, 834, y + 9, 35, -1, -1, 10304, kUiColorWhite, 0, 0);
+}
+
+int32_t gSpecialModeCounterWidth() {
+    if (gCheckGameFlag(3433) == 0 || !gSurvivalScoreOn()) return 0;
+    const bool french = gGetLanguageInfo() != nullptr && gGetLanguageInfo()->mTextLanguage == 2;
+    if (gSurvivalSubMode() != 0) return french ? 404 : 284;
+    return french ? 284 : 236;
+}
+
+void gDrawSpecialModeCounter(int32_t y) {
+    const int32_t width = gSpecialModeCounterWidth();
+    if (width == 0) return;
+    gDrawWindowFrame(912 - width, y, 45, width, 40, 7);
+    char text[128];
+    gFormatMessageV(text, sizeof text, gUiText(gSurvivalSubMode() != 0 ? 60348 : 60234), gSurvivalBalance());
+    gDrawText(922 - width, y + 6, 20, g_UiColorBase, text, 0, 0);
 }

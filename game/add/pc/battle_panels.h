@@ -38,3 +38,13 @@ stcForecastBars gMeasureForecastBars(int64_t hp, int64_t maxHp, int64_t estimate
 // Whether the actor knows the target's values: its six combat stats
 // (entries 2-7) summed, times 120 / 100, reach the target's.
 bool gIsForecastTargetKnown(const stcCharaRecord* actor, const stcCharaRecord* target);
+
+// |value| at x 802 with icon 10304 at x 834, from row y (the stand height of
+// the cursor's cell).
+void gDrawCornerCounter(int32_t y, int32_t value);
+// The survival run's count window at the right edge from row y: while game
+// flag 3433 is set and the run counts its score, text 60348 (a sub-mode
+// other than 0) or 60234 with the run's balance.
+void gDrawSpecialModeCounter(int32_t y);
+// Its width, 0 when it is not drawn.
+int32_t gSpecialModeCounterWidth();

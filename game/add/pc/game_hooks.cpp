@@ -6,6 +6,7 @@
 
 #include "core/byte_order.h"
 #include "game/add/pc/chara_status_window.h"
+#include "game/add/pc/battle_button_guide.h"
 #include "game/add/pc/battle_panels.h"
 #include "game/add/pc/character_item.h"
 #include "game/add/pc/unit_item_menu.h"
@@ -113,6 +114,7 @@
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/turn_flow.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
@@ -206,6 +208,24 @@ const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCo
                                               BattleMessageWindow,  gDrawHabitLine,        BattleItemName,
                                               BattleCharaNamePopup, BattleCommitteePopup,  gEffectIconPopup,
                                               gOptionMenu};
+
+// ---- the field HUD's windows
+int32_t FieldCellSymbolEffects(int32_t x, int32_t y, int32_t cell) {
+    const int32_t below = gDrawCellEffectList(x, y, cell);
+    return below > y ? below - y : 0;
+}
+void FieldTopHelpBar(const char* text) { gDrawTopHelpBar(text, g_UiColorBase); }
+void FieldCommitteeIcons(int32_t x, int32_t y, int32_t unit) {
+    if (clsCharacter* u = gGetBattleUnit(unit)) gDrawUnitCommitteeIcons(x, y, u, 0);
+}
+const char* FieldClassHelpText(int32_t classId) {
+    const uint8_t* row = gFindClassRow(classId);
+    const uint8_t* help = row != nullptr ? gFindCharacterHelpRow(gCharacterRowHelpId(row)) : nullptr;
+    return help != nullptr ? gCharacterHelpLine(help, 0) : nullptr;
+}
+const stcFieldHudHooks kFieldHudWindows = {gDrawCellEffectWindow,  FieldCellSymbolEffects, gDrawSymbolEffectWindow,
+                                           gDrawBattleButtonGuide, gDrawCornerCounter,     gDrawSpecialModeCounter,
+                                           FieldTopHelpBar,        FieldCommitteeIcons,    FieldClassHelpText};
 
 // ---- the battle end's popups, mouse, banner and autosave request
 bool EndMouseButtons(uint32_t mask) { return gCursorServices().mMouseButtons(mask); }
@@ -670,6 +690,7 @@ void gInstallGameHooks() {
     g_MapLightSlotHook = LoadMapLightSlot;
     gSetTreasureMessageHooks(&kTreasureMessages);
     gSetBattleTaskHooks(&kBattleTaskPopups);
+    gSetFieldHudHooks(&kFieldHudWindows);
     gSetBattleEndHooks(&kBattleEndServices);
     gSetBaseFieldHooks(&kBaseFieldWindows);
     gInstallFieldWalkHooks();
@@ -759,6 +780,7 @@ void gRemoveGameHooks() {
     g_MapLightSlotHook = nullptr;
     gSetTreasureMessageHooks(nullptr);
     gSetBattleTaskHooks(nullptr);
+    gSetFieldHudHooks(nullptr);
     gSetBattleEndHooks(nullptr);
     gSetSkillListSources(nullptr);
     gSetBaseFieldHooks(nullptr);

@@ -741,6 +741,10 @@ void gBattleFrameHook() {
     if (gGetCurrentTaskId() != TASK_BATTLE) return;
     const int32_t requested = gGetPendingTaskId();
     if (requested != TASK_BATTLE && requested != TASK_BASE_FIELD && requested != TASK_ASSEMBLY_SESSION) return;
+    // The caption of the action being carried out, while no popup covers it.
+    if (g_BattleWork.captionText[0] != '\0' && g_BattleTaskHooks->mEffectPopupCount() == 0) {
+        gDrawActionCaption(g_BattleWork.captionText, g_BattleWork.captionTimer);
+    }
     // The terrain steps and then draws with its models, cell markers and
     // overlays, at the camera's yaw in whole degrees.
     gRebuildRangeOverlay();

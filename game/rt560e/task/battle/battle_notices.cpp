@@ -19,6 +19,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/end_standins.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
 
 stcUnlockNoticeState g_UnlockNotices = {};
@@ -112,6 +113,9 @@ int32_t ShowNotices(int32_t delay, bool twin) {
     return 0;
 }
 
+// The colour variant of a unit's class icon.
+int32_t UnitVariant(const clsCharacter& unit) { return unit.mRecord != nullptr ? unit.mRecord->variant : 0; }
+
 }  // namespace
 
 void gDrawCapturedResidents(int32_t x, int32_t y) {
@@ -192,12 +196,12 @@ void gDrawSidePanel(int32_t mode) {
     for (const clsCharacter& unit : g_BattleUnits) {
         if (!unit.mIsActive() || unit.mClassId == 4810 || unit.mClassId == 4811) continue;
         if (unit.mSide == 2) {
-            gDrawClassIconFrame(48, left + 5, 60, 80, 20, &unit);
+            gDrawClassIconFrame(48, left + 5, 60, 80, 20, 1.0f, unit.mClassId, 7, UnitVariant(unit));
             if (!pirate) gDrawAiTypeIcon(138, left, unit.mMarkerFlags[2] != 0 ? 99 : (unit.mAiType != -1 ? unit.mAiType : unit.mSavedAiType));
             gDrawUnitHpBar(&unit, 48, left + 20);
             left += 38;
         } else if (unit.mSide == 1) {
-            gDrawClassIconFrame(832, right - 15, 60, 80, 20, &unit);
+            gDrawClassIconFrame(832, right - 15, 60, 80, 20, 1.0f, unit.mClassId, 7, UnitVariant(unit));
             gDrawUnitHpBar(&unit, 832, right);
             right += 38;
         }

@@ -14,4 +14,3 @@ int32_t gRetryMenu() { return 1; }
 bool gIsPlayerCrew(int32_t side) { return gCheckGameFlag(3439) != 0 && side == 0; }
 
 
-void gDrawFieldHintWindow(int32_t, int32_t) {}

@@ -24,8 +24,3 @@ int32_t gRetryMenu();
 bool gIsPlayerCrew(int32_t side);
 // The pirate kind byte of the game work: g_PirateKindByte (randommap/pirate_ship.h).
 
-// ---- field phase
-
-// ---- field HUD
-// Stand-in until the field's button hint window is built: nothing drawn.
-void gDrawFieldHintWindow(int32_t unit, int32_t linkLiftOptions);

@@ -4,6 +4,5 @@
 
 int32_t gUnitAttackCount(const clsCharacter&, int32_t) { return 1; }
 void gHudRefresh() {}
-void gDrawCellEffectInfo(int32_t) {}
 void gCountLinkCommand() {}
 void gCountSpecialModeLink() {}

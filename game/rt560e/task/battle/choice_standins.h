@@ -12,9 +12,6 @@ class clsCharacter;
 int32_t gUnitAttackCount(const clsCharacter& unit, int32_t mode);
 // Stand-in until the battle flow's HUD is built: nothing is refreshed.
 void gHudRefresh();
-// The cell effect line of the field HUD for an item kind. Stand-in until
-// the field HUD's cell effect window is built: nothing drawn.
-void gDrawCellEffectInfo(int32_t kind);
 // The game work's count of link and joint commands (held to 1,000,000,000).
 // Stand-in until the game work's link counter is laid out: not counted.
 void gCountLinkCommand();

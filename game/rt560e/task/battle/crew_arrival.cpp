@@ -26,6 +26,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/battle/floor_events.h"
 #include "game/rt560e/task/battle/intro_standins.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 
 stcCrewPlacement g_CrewPlacement = {};
@@ -279,10 +280,16 @@ void CountPlaced() {
     if (g_FloorCrews.mPlaced < kCrewSlotCount) ++g_FloorCrews.mPlaced;
 }
 
-int32_t StepOne() {
+int32_t StepOne(int32_t slot) {
     stcCrewPlacement& p = g_CrewPlacement;
     const bool go = (p.mWaitMode == 1 && !CaFlag(3995)) || (p.mWaitMode == 0 && g_BattleSubActions[0].mScriptDone == 1);
     if (!go) return 0;
+    // The crew's passive skills go to its slot's entry (the HUD's crew skill
+    // window shows them).
+    for (int32_t k = 0; k < 6; ++k) {
+        const int32_t skill = g_GameWork.pirates[0].mCrewSkills[k];
+        g_CrewSkillEntries[slot][k] = static_cast<int16_t>(skill > 0 ? skill : 0);
+    }
     int32_t answer = 0;
     const bool extraTalk = p.mTalkWait != 0 && g_GameWork.g_MapType == 3 &&
                            (CaFlag(3431) && !CaFlag(3432) && !CaFlag(3430) && !CaFlag(3437) && !CaFlag(3221));
@@ -306,7 +313,7 @@ int32_t gPlaceCrewUnits(int32_t slot) {
     if (slot < 0 || slot >= kCrewSlotCount) return 1;
     switch (g_BattleWork.pirateSetupByte) {
     case 0: return StepZero(slot);
-    case 1: return StepOne();
+    case 1: return StepOne(slot);
     default:
         if (script.mIsTalkActive()) return 0;
         g_BattleWork.pirateSetupByte = 0;

@@ -10,7 +10,6 @@ int32_t g_DungeonListEntryMode = 0;
 }  // namespace
 
 
-void gDrawClassIconFrame(int32_t, int32_t, uint32_t, int32_t, int32_t, const clsCharacter*) {}
 void gDrawAiTypeIcon(int32_t, int32_t, int32_t) {}
 const int32_t* gHpBarGradient(int32_t) {
     static const int32_t kGreen[8] = {32, 128, 32, 128, 16, 96, 16, 128};

@@ -17,9 +17,8 @@ extern uint8_t g_FloorLastKind;
 // its own.
 extern uint8_t g_EndScriptSkip;
 
-// Stand-in until the class icon frames and the AI type icons of the 2D
-// layer are built: nothing is drawn.
-void gDrawClassIconFrame(int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t height, const clsCharacter* unit);
+// Stand-in until the AI type icons of the 2D layer are built: nothing is
+// drawn.
 void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType);
 // The two colours (top, bottom; R, G, B, A each) of the HP bar's gradient
 // of a gauge colour index. Stand-in until the 2D layer's gauge colour table

@@ -23,6 +23,63 @@ void gDrawActionQueueStrip(int32_t x, int32_t y, int32_t mode);
 // chosen (button 8 cycles them).
 void gDrawStackChooser(int32_t x, int32_t y);
 
+// The effect window of the cursor's cell at (48, y): the plain cell's effects
+// on a random floor, else (for a cell with ground) its area's effects, else
+// the single effect of an area-effect object under the cursor. The height
+// drawn, 0 for none.
+int32_t gDrawCellEffectInfo(int32_t y);
+// The same with the help line of an area-effect object under the cursor (it
+// then sets the cell-help flag and puts the window 40 lower); on a random
+// floor the plain cell's list with its geo symbols. The height drawn.
+int32_t gDrawCellEffectHelp(int32_t y);
+// The crew skills of the pirate ship part under the cursor at (48, y); 1
+// when a window was drawn.
+int32_t gDrawCrewSkillWindow(int32_t y);
+// The caption banner at the top: mode 2 formats text 60206 with the text,
+// other modes show the text itself (at most 62 characters).
+void gDrawActionCaption(const char* text, int32_t mode);
+// One class icon of the strip in a framed panel (scale the icon's size);
+// the icon row comes from the class's place in the icon sheet.
+void gDrawClassIconFrame(int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t height, float scale,
+                         int32_t classId, int32_t style, int32_t variant);
+// The texel row of a class's icon in the sheet: (offset + 45) x 80 / 96, 37.5
+// for a class the table lacks.
+float gClassIconRow(int32_t classId);
+
+// The crew skill entries the crew arrival fills: six passive skill ids
+// (mskill.dat) per crew slot, 0 none.
+extern int16_t g_CrewSkillEntries[2][6];
+
+// What the HUD draws through the PC layer's windows. Installed by the game's
+// start-up (gInstallGameHooks); before that nothing is drawn.
+struct stcFieldHudHooks {
+    // The effect window of an effect record (a plain cell's or an area's),
+    // 66 and 67 left out; its height, 0 for none (gDrawPlainCellEffects,
+    // gDrawAreaEffectList).
+    int32_t (*mDrawCellEffects)(int32_t x, int32_t y, int32_t cell);
+    // A plain cell's effects with its geo symbols' (gDrawCellSymbolEffects);
+    // the height drawn.
+    int32_t (*mDrawCellSymbolEffects)(int32_t x, int32_t y, int32_t cell);
+    // One effect's window (gDrawSingleAreaEffect): 68, 0 for a negative kind.
+    int32_t (*mDrawSingleAreaEffect)(int32_t x, int32_t y, int32_t kind);
+    // The button guide at the lower right (gDrawFieldHintWindow).
+    void (*mDrawButtonGuide)(int32_t position, int32_t mode, int32_t unit);
+    // The stand-height counter at the right edge (gDrawCornerCounter).
+    void (*mDrawCornerCounter)(int32_t y, int32_t value);
+    // The survival run's count window (gDrawSurvivalCounterWindow).
+    void (*mDrawSurvivalCounter)(int32_t y);
+    // The help bar at the top of the screen in the base colour.
+    void (*mDrawTopHelpBar)(const char* text);
+    // The committee icons of battle unit `unit` right of its summary.
+    void (*mDrawCommitteeIcons)(int32_t x, int32_t y, int32_t unit);
+    // The help text of a class (its char.dat row's charhelp.dat entry, first
+    // line); null for none.
+    const char* (*mClassHelpText)(int32_t classId);
+};
+const stcFieldHudHooks& gFieldHudHooks();
+// Null puts the defaults back.
+void gSetFieldHudHooks(const stcFieldHudHooks* hooks);
+
 // What the HUD keeps between frames, for the battle's drawing and checks.
 struct stcFieldHudState {
     int16_t mLastPanelUnit;        // -1 none
@@ -36,6 +93,10 @@ struct stcFieldHudState {
     int32_t mRiseOffset[9];        // 100, 200, ... 900 at the start
     int32_t mStackChosen;          // the position in the cell's stack shown
     int32_t mMoveRangeBuilds;      // move ranges rebuilt for the panel unit
+    uint8_t mCellHelp;             // a cell help line was shown this frame
+    int32_t mHelpText;             // the help line's text id this frame, 0 none
+    int32_t mHelpTop;              // the effect windows' top this frame
+    int32_t mCaptionsDrawn;        // caption banners drawn
 };
 const stcFieldHudState& gFieldHudState();
 void gResetFieldHud();

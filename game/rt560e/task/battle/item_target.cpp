@@ -31,6 +31,7 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/choice_standins.h"
 #include "game/rt560e/task/battle/choice_windows.h"
+#include "game/rt560e/task/battle/field_hud.h"
 
 namespace {
 

@@ -82,6 +82,12 @@ void TurnTowardFirstStep(clsCharacter& u) {
 
 int32_t gGetStraightMoveCount() { return g_StraightMoves; }
 
+uint8_t gFirstStepDirection(int32_t fromX, int32_t fromZ, int32_t toX, int32_t toZ) {
+    const int32_t dx = toX - fromX, dz = toZ - fromZ;
+    if (std::abs(dx) > std::abs(dz)) return dx > 0 ? 1 : 3;
+    return dz > 0 ? 0 : 2;
+}
+
 bool gOrderUnitMove(clsCharacter& u, int32_t x, int32_t z, int32_t budget, bool tower, bool onMarker) {
     stcBattleWork& w = g_BattleWork;
     if (u.mMoveState > 0) budget *= 2;
@@ -122,6 +128,9 @@ bool gOrderUnitMove(clsCharacter& u, int32_t x, int32_t z, int32_t budget, bool 
     stcUnitTurnMarks& marks = gUnitTurnMarks(u.mUnitIndex);
 
     if (code == 0) {
+        marks.mCombatStateUndo[0] = marks.mCombatState[0];
+        marks.mCombatStateUndo[1] = marks.mCombatState[2];
+        marks.mCombatState[0] = marks.mCombatState[1] = marks.mCombatState[2] = 0;
         u.mMovedCells = 0;
         u.mPos[0] = CellCentre(x);
         u.mPos[2] = CellCentre(z);
@@ -153,6 +162,7 @@ bool gOrderUnitMove(clsCharacter& u, int32_t x, int32_t z, int32_t budget, bool 
                 marks.mLiftOnto = static_cast<int16_t>(v != nullptr ? v->mUnitIndex : -1);
             }
             TurnTowardFirstStep(u);
+            if (marks.mFirstStepSwitch == 1) marks.mFirstStepDirection = gFirstStepDirection(u.mCellX, u.mCellZ, u.mRouteX[1], u.mRouteZ[1]);
             u.mCellX = u.mCellZ = -50;
             gRefreshUnitAndNeighbours(&u, 0);
             u.mCellX = static_cast<int16_t>(gFieldCellOf(u.mSavedPos[0]));

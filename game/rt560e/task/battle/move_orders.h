@@ -19,6 +19,10 @@ void gBattleMoveDestination();
 // The field phase's drop of the picked unit on the cell under the pointer.
 void gMouseDropUnit(int32_t picked);
 
+// The direction of a route's first step from (fromX, fromZ): 1 along +x and
+// 3 along -x where x changes more, else 0 along +z and 2 otherwise.
+uint8_t gFirstStepDirection(int32_t fromX, int32_t fromZ, int32_t toX, int32_t toZ);
+
 // The play record's count of orders whose destination lies in the start
 // cell's row or column (held to 9,999).
 int32_t gGetStraightMoveCount();

@@ -1,5 +1,6 @@
 #include "game/rt560e/task/battle/unit_jump.h"
 
+#include <cmath>
 #include <initializer_list>
 
 #include "game/rt560e/game/battle/battle_work.h"
@@ -13,7 +14,11 @@
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/traceobj/traceobj.h"
@@ -35,10 +40,11 @@ int32_t JumpCellOf(float v) {
     return c;
 }
 
-// The resident number of the unit's character (negative: not a resident of
-// the item world). Stand-in until the item world's residents are built: no
-// character is a resident.
-int32_t ResidentNumber(const clsCharacter&) { return -1; }
+// The resident number of the unit's character (its record's signed byte
+// 4439; negative: not a resident of the item world).
+int32_t ResidentNumber(const clsCharacter& u) {
+    return u.mRecord != nullptr ? static_cast<int8_t>(u.mRecord->byte4439) : -1;
+}
 
 bool IsSpecialTeam2(const clsCharacter& u) {
     return u.mSide == 2 && ((u.mRecord != nullptr && u.mRecord->classId == kSpecialTalkClass) || ResidentNumber(u) >= 0);
@@ -112,6 +118,40 @@ void ReturnToBase(clsCharacter& u) {
     gCallMoveTo(&g_Cursor, start.mX + 6.0f, gGetStandHeight(start.mX + 6.0f, start.mZ + 6.0f), start.mZ + 6.0f,
                 kGlideFrames);
     if (g_UnitsOut > 0) --g_UnitsOut;
+}
+
+bool IsObject(const clsCharacter& u) { return u.mRecord != nullptr && gIsObjectUnit(u.mRecord); }
+
+// Whether the area holding cell (cx, cz) is closed to the unit's side while
+// units of that side stand in it: the area's record closes it to every side
+// (effect 58) or to the acting side (effect 59). Random floors have no areas.
+bool AreaClosedTo(const clsCharacter& u, int32_t cx, int32_t cz) {
+    if (g_HexMap.mRandomFloor != 0) return false;
+    const int32_t area = gGetCellMarkerKind(cx, cz);
+    if (area < 0 || area > 8) return false;
+    const bool closes = gGetCellRecordByte(area, 58) != 0 ||
+                        (u.mSide == gGetBattleKindCode() && gGetCellRecordByte(area, 59) != 0);
+    if (!closes) return false;
+    for (const clsCharacter& v : g_BattleUnits) {
+        if (&v == &u || !v.mIsActive() || v.mSide != u.mSide) continue;
+        int16_t list[kUnitAreaCapacity];
+        const int32_t n = v.mCollectAreas(v.mCellX, v.mCellZ, list);
+        for (int32_t k = 0; k < n && k < kUnitAreaCapacity; ++k) {
+            if (list[k] == area) return true;
+        }
+    }
+    return false;
+}
+
+// An active fighter other than the unit, not carried and (with
+// `skipObjects`) not an object unit, covers the cell.
+bool OtherFighterOn(const clsCharacter& u, int32_t cx, int32_t cz, bool skipObjects) {
+    for (const clsCharacter& v : g_BattleUnits) {
+        if (&v == &u || !v.mIsActive() || v.mCarriedBy >= 0) continue;
+        if (skipObjects && IsObject(v)) continue;
+        if (v.mOccupiesCell(cx, cz)) return true;
+    }
+    return false;
 }
 
 // This turn's damage goes back to the unit's character.
@@ -207,7 +247,8 @@ int32_t gUndoThrow(int32_t unit) {
     if (top == nullptr) return 0;
     const float ox = top->mHomePos[0], oy = top->mHomePos[1], oz = top->mHomePos[2];
     if ((ox == u->mPos[0] && oy == u->mPos[1] && oz == u->mPos[2]) || top->mActionState > 1 || !IsThrown(*top)) return 0;
-    if (gFindUnitOnCell(top->mUnitIndex, JumpCellOf(ox), JumpCellOf(oz)) >= 0) return 0;
+    if (gUnitTurnMarks(top->mUnitIndex).mUndoLock != 0) return 0;
+    if (OtherFighterOn(*top, JumpCellOf(ox), JumpCellOf(oz), true)) return 0;
 
     const bool fromBase = gUnitTurnMarks(top->mUnitIndex).mFromBase != 0;
     gUnitTurnMarks(top->mUnitIndex).mThrown = 0;
@@ -242,7 +283,8 @@ int32_t gUndoLift(int32_t unit, int16_t* out) {
     clsCharacter* p = gGetBattleUnit(u->mCarrying);
     if (p != nullptr && removed == 0) {
         const bool moved = p->mHomePos[0] != u->mPos[0] || p->mHomePos[2] != u->mPos[2];
-        if (!moved) return 0;
+        const stcUnitTurnMarks& pm = gUnitTurnMarks(p->mUnitIndex);
+        if (!moved || pm.mUndoLock != 0 || (IsObject(*p) && pm.mUndoLock2 != 0)) return 0;
         u->mReleaseCarried();
         p->mCarriedBy = -1;
         u->mCarrying = -1;
@@ -253,6 +295,15 @@ int32_t gUndoLift(int32_t unit, int16_t* out) {
         gSetUnitCellFromPosition(p);
         p->mSetIdleMotion();
         u->mSetIdleMotion();
+        if (IsObject(*p)) {
+            // What stood on the object goes back with it, and its cell's
+            // height counts the object again once the lifter no longer
+            // stands in it.
+            gMoveTowerWithUnit(p);
+            if (!gUnitsOverlap(*p, *u) || IsObject(*u)) {
+                gSetCellStandHeight(p->mCellX, p->mCellZ, gGetStandHeightOnUnits(p->mPos[0], p->mPos[2]));
+            }
+        }
         ++steps;
     }
     if (steps == 0) return 0;
@@ -271,7 +322,7 @@ int32_t gUndoMove(int32_t unit) {
     }
     const int32_t ox = JumpCellOf(u->mSavedPos[0]);
     const int32_t oz = JumpCellOf(u->mSavedPos[2]);
-    if (gFindUnitOnCell(unit, ox, oz) >= 0) return 0;
+    if (gFindUnitOnCell(unit, ox, oz) >= 0 || AreaClosedTo(*u, ox, oz)) return 0;
     u->mPos[0] = u->mSavedPos[0];
     u->mPos[1] = u->mSavedPos[1];
     u->mPos[2] = u->mSavedPos[2];
@@ -294,9 +345,13 @@ int32_t gUndoUnitAction(int32_t unit, bool onBase) {
     }
     clsCharacter* carried = gGetBattleUnit(u->mCarrying);
     if (carried != nullptr && u->mIsActive()) {
-        if (gFindUnitOnCell(carried->mUnitIndex, JumpCellOf(carried->mHomePos[0]), JumpCellOf(carried->mHomePos[2])) >= 0) {
-            return 0;
-        }
+        const float hx = carried->mHomePos[0], hz = carried->mHomePos[2];
+        const int32_t cx = JumpCellOf(hx), cz = JumpCellOf(hz);
+        if (gUnitTurnMarks(unit).mUndoLock != 0 || OtherFighterOn(*carried, cx, cz, false)) return 0;
+        // The ground it was lifted from has changed height (a unit thrown
+        // there, a panel sunk) or its area is closed now.
+        if (std::fabs(gGetStandHeightExcept(hx, hz, carried->mUnitIndex) - carried->mHomePos[1]) > 0.5f) return 0;
+        if (AreaClosedTo(*carried, cx, cz)) return 0;
     }
     int32_t undone = 0;
     if (u->mActionState == 1) {

@@ -18,6 +18,9 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/field_hud.h"
+#include "game/add/pc/battle_button_guide.h"
+#include "game/add/pc/battle_panels.h"
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/chara_lists.h"
 #include "game/rt560e/task/field/field_screen_hooks.h"
@@ -175,6 +178,17 @@ TEST(GameHooks, TheStartUpGivesTheBattleItsOptionsScreen) {
     EXPECT_EQ(gBattleTaskHooks().mOptionMenu, &gOptionMenu);
     gRemoveGameHooks();
     EXPECT_EQ(gBattleTaskHooks().mOptionMenu, closesAtOnce);
+}
+
+// The field HUD draws the PC layer's windows once the start-up has run.
+TEST(GameHooks, TheStartUpGivesTheFieldHudItsWindows) {
+    const auto drawsNothing = gFieldHudHooks().mDrawButtonGuide;
+    gInstallGameHooks();
+    EXPECT_EQ(gFieldHudHooks().mDrawButtonGuide, &gDrawBattleButtonGuide);
+    EXPECT_EQ(gFieldHudHooks().mDrawCornerCounter, &gDrawCornerCounter);
+    EXPECT_EQ(gFieldHudHooks().mDrawSurvivalCounter, &gDrawSpecialModeCounter);
+    gRemoveGameHooks();
+    EXPECT_EQ(gFieldHudHooks().mDrawButtonGuide, drawsNothing);
 }
 
 // The torture room picks its guest from the program's guest list.

@@ -19,6 +19,20 @@ struct stcUnitTurnMarks {
     // own move (its lifter byte), and the unit that lifted this one.
     uint8_t mLiftedOther;
     int16_t mLifter;
+    // The undo's lock bytes: a unit whose lock byte is set keeps its lift
+    // and its throw; an object unit whose second lock byte is set stays where
+    // it was lifted to. Nothing sets them yet; the undo reads them.
+    uint8_t mUndoLock;
+    uint8_t mUndoLock2;
+    // A move order's bytes of the unit: the first-step switch and the
+    // direction of the first step of its route (0 +z, 1 +x, 2 -z, 3 -x), set
+    // when the switch is 1; and the two combat-state bytes the battle
+    // formulas read, with the byte after the first and their undo copies,
+    // which a unit set down at once copies and clears.
+    uint8_t mFirstStepSwitch;
+    uint8_t mFirstStepDirection;
+    uint8_t mCombatState[3];
+    uint8_t mCombatStateUndo[2];
 };
 
 inline constexpr int32_t kUnitTurnMarkCount = 162;

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "anm/anm_play.h"
@@ -23,7 +25,14 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/hexmap/reach_overlay.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "gra/gra_tex.h"
+#include "gra/gra_tex_format.h"
 #include "tests/anm/anm_presentation_fixture.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/own_display.h"
@@ -119,8 +128,43 @@ protected:
         cursortest::TheInput().underPointer.clear();
         cursortest::TheInput().underPointer.insert({cx, cz});
     }
+    // The two parts that close the queue strip, 10307 green and 10308 blue,
+    // 16 x 16 each on one sheet, texture 0 of the interface.
+    void bindStripParts() {
+        const int w = 32, h = 16;
+        std::vector<uint8_t> bytes;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool green = x < 16;
+                bytes.insert(bytes.end(), {uint8_t(green ? 0 : 255), uint8_t(green ? 255 : 0), 0, 0xFF});
+            }
+        }
+        Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), uint32_t(w), uint32_t(h),
+                                                                  uint32_t(bytes.size()), Zant::Gra::kTexFormatB8G8R8A8,
+                                                                  0, "FieldGpuStrip", 0, false, false);
+        ASSERT_TRUE(engine);
+        mStripTexture = std::make_unique<clsTovTexture>();
+        mStripTexture->mAppendFrame(engine.get());
+        mStripTexture->mWidth = w;
+        mStripTexture->mHeight = h;
+        g_StripSheet = mStripTexture.get();
+        mParts = {{10307, 0, 0, 16, 16, 16, 16}, {10308, 16, 0, 16, 16, 16, 16}};
+        gBindTextureInfoTable(mParts.data(), int32_t(mParts.size()));
+        stcUiSources sources{};
+        sources.mGetTexture = [](int32_t id) -> clsTovTexture* { return id == 0 ? g_StripSheet : nullptr; };
+        gSetUiSources(sources);
+    }
+    void unbindStripParts() {
+        gSetUiSources(stcUiSources{});
+        gBindTextureInfoTable(nullptr, 0);
+        g_StripSheet = nullptr;
+        mStripTexture.reset();
+    }
     std::unique_ptr<fixtures::BattlePhaseDriver> mDriver;
     stcCharaRecord mRecord;
+    static inline clsTovTexture* g_StripSheet = nullptr;
+    std::unique_ptr<clsTovTexture> mStripTexture;
+    std::vector<stcTextureInfo> mParts;
 };
 
 TEST_F(FieldGpuTest, AKeyStepsTheCursorAndADragDropsTheUnitOnAReachableCell) {
@@ -159,6 +203,51 @@ TEST_F(FieldGpuTest, AKeyStepsTheCursorAndADragDropsTheUnitOnAReachableCell) {
     EXPECT_NE(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_21) << "the walk ended";
     EXPECT_EQ(g_BattleUnits[2].mCellX, 12) << "the unit walked there";
     EXPECT_EQ(g_BattleUnits[2].mCellZ, 10) << "the unit walked there";
+}
+
+// The HUD of the field phase read back: with an order of the player's unit
+// queued, a battle frame draws the queue strip's closing parts where the
+// strip has eased to (206 x 0.35 = 72 right, 3 down: parts at (120, 30) and
+// (161, 50)) at the strip's alpha, and nothing there without an order.
+TEST_F(FieldGpuTest, TheHudDrawsTheQueueStripWhereItHasEased) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    bindStripParts();
+    gResetFieldHud();
+    Fighter(2, 10, 10);
+    fixtures::BattlePhaseDriver::PutCursorOn(10, 10);
+    g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+    const std::vector<gra_test::Texel> without = frame([&] { mDriver->Frame(); });
+    ASSERT_EQ(g_BattleWork.cursorUnit, 2);
+
+    stcBattleAction* order = gNextActionSlot();
+    ASSERT_NE(order, nullptr);
+    order->mClear();
+    order->mAddActor(2);
+    gAppendActionSlot();
+    const std::vector<gra_test::Texel> with = frame([&] { mDriver->Frame(); });
+    EXPECT_EQ(gFieldHudState().mStripX, 72);
+    EXPECT_EQ(gFieldHudState().mStripY, 3);
+    const auto distance = [](const tisk_test::Rgb& a, const tisk_test::Rgb& b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    const tisk_test::Rgb green = at(with, 128, 38);
+    const tisk_test::Rgb blue = at(with, 169, 58);
+    EXPECT_GT(distance(green, at(without, 128, 38)), 40)
+        << "part 10307 is drawn: " << green.r << " " << green.g << " " << green.b;
+    // At the strip's alpha, 128 - 72 x 112 / 206 = 89 of 128, over the grey
+    // 64 of the frame: green 64 + 191 x 89 / 128 = 197, red 64 x 39 / 128 = 19.
+    EXPECT_NEAR(green.g, 197, 8) << "the parts fade with the strip";
+    EXPECT_NEAR(green.r, 19, 8);
+    EXPECT_NEAR(green.b, 19, 8);
+    EXPECT_GT(distance(blue, at(without, 169, 58)), 40) << "part 10308 is drawn";
+    EXPECT_NEAR(blue.b, 197, 8);
+    EXPECT_NEAR(blue.r, 19, 8);
+    EXPECT_LE(distance(at(with, 100, 38), at(without, 100, 38)), 6) << "left of the strip nothing changed";
+
+    g_BattleWork.actionCount = 0;
+    gResetFieldHud();
+    unbindStripParts();
 }
 
 }  // namespace

@@ -195,6 +195,41 @@ TEST_F(MoveOrders, ACellOfCodeZeroIsTakenAtOnce) {
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_21);
 }
 
+// A unit set down at once keeps its combat-state bytes in their undo copies
+// and starts clear; a walking unit whose first-step switch is on notes the
+// direction of its first step.
+TEST_F(MoveOrders, TheOrderKeepsTheCombatStateAndTheFirstStep) {
+    clsCharacter* u = Fighter(2, 0, 10, 10);
+    stcUnitTurnMarks& marks = gUnitTurnMarks(2);
+    marks.mCombatState[0] = 5;
+    marks.mCombatState[1] = 6;
+    marks.mCombatState[2] = 7;
+    gSetBattlePhaseClear(BATTLE_PHASE_UNIT_ANIM_20);
+    Ranges(u, 6);
+    g_TacticsCellCode[gBattleCellIndex(11, 10)] = 0;
+    ASSERT_TRUE(gOrderUnitMove(*u, 11, 10, 3, false, false));
+    EXPECT_EQ(marks.mCombatStateUndo[0], 5);
+    EXPECT_EQ(marks.mCombatStateUndo[1], 7);
+    EXPECT_EQ(marks.mCombatState[0] | marks.mCombatState[1] | marks.mCombatState[2], 0);
+
+    clsCharacter* w = Fighter(3, 0, 20, 20);
+    gUnitTurnMarks(3).mFirstStepSwitch = 1;
+    gUnitTurnMarks(3).mFirstStepDirection = 9;
+    gSetBattlePhaseClear(BATTLE_PHASE_UNIT_ANIM_20);
+    g_BattleWork.activeUnit = 3;
+    Ranges(w, 6);
+    ASSERT_TRUE(gOrderUnitMove(*w, 20, 18, 3, false, false));
+    EXPECT_EQ(gUnitTurnMarks(3).mFirstStepDirection, 2) << "the first step goes to -z";
+
+    struct Case {
+        int32_t dx, dz;
+        uint8_t direction;
+    };
+    for (const Case& c : {Case{2, 1, 1}, Case{-2, 1, 3}, Case{1, 1, 0}, Case{0, -1, 2}, Case{0, 0, 2}}) {
+        EXPECT_EQ(gFirstStepDirection(5, 5, 5 + c.dx, 5 + c.dz), c.direction) << c.dx << "," << c.dz;
+    }
+}
+
 TEST_F(MoveOrders, PhaseTwentyOrdersTheCellUnderTheCursorAndCancelPops) {
     clsCharacter* u = Fighter(2, 0, 10, 10);
     g_BattleWork.activeUnit = 2;

@@ -9,6 +9,8 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "tests/fixtures/battle_phase_driver.h"
@@ -38,6 +40,8 @@ protected:
     }
     void TearDown() override {
         for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gClearCellMarkers();
+        g_AreaEffects[3][58] = g_AreaEffects[3][59] = 0;
         g_MapGimmicks.mClear();
         gClearUnitTurnMarks();
         gSetDeployableCount(0);
@@ -131,6 +135,105 @@ TEST_F(UnitJump, AUnitFromTheBaseGoesBackAndMayComeOutAgain) {
     EXPECT_EQ(gGetDeployableCount(), 3);
     EXPECT_EQ(gGetUnitsOutCount(), 0);
     EXPECT_FLOAT_EQ(g_Cursor.mDest[0], 3 * 12 + 6.0f) << "the cursor goes to the base panel";
+}
+
+// For the player's jumps a side-2 unit counts when it is a resident of the
+// item world (its resident number not negative); other side-2 units do not.
+TEST_F(UnitJump, AResidentOfSideTwoIsAJumpTarget) {
+    // The battle's set-up clears the companions, not the set's clearing.
+    g_MapGimmicks.mKind11Companion.mPresent = 0;
+    g_MapGimmicks.mKind12Companion.mPresent = 0;
+    Fighter(0, 0, 2, 2);
+    clsCharacter* guest = Fighter(4, 2, 6, 2);
+    guest->mRecord->byte4439 = 255;
+    CursorOn(2, 2);
+    EXPECT_EQ(gJumpToNextUnit(0, 0, 0), -2) << "team 0: unit 0 alone";
+    EXPECT_EQ(gJumpToNextUnit(0, 0, -1), -1) << "no marked point, the guest is no resident";
+    guest->mRecord->byte4439 = 3;
+    EXPECT_EQ(gJumpToNextUnit(0, 0, -1), 4) << "a resident";
+}
+
+// A move is not taken back into an area that is now closed to the unit's
+// side while units of that side stand in it: effect 58 closes it to every
+// side, effect 59 to the acting side only.
+TEST_F(UnitJump, AClosedAreaRefusesTheMoveUndo) {
+    struct Case {
+        const char* what;
+        int32_t effect;
+        int32_t allySide;
+        bool allyInside;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"closed to all, an ally inside", 58, 0, true, 0},
+        {"closed to all, nobody inside", 58, 0, false, 1},
+        {"closed to the acting side, an ally inside", 59, 0, true, 0},
+        {"closed to the acting side, only an enemy inside", 59, 1, true, 1},
+        {"open", 0, 0, true, 1},
+    };
+    for (const Case& c : cases) {
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gClearCellMarkers();
+        gSetCellMarker(8, 10, 3);
+        gSetCellMarker(8, 12, 3);
+        g_AreaEffects[3][58] = c.effect == 58 ? 1 : 0;
+        g_AreaEffects[3][59] = c.effect == 59 ? 1 : 0;
+        clsCharacter* u = Fighter(2, 0, 10, 10);
+        u->mSetSavedPosition(8 * 12 + 6.0f, kJumpGround, 10 * 12 + 6.0f, 0);
+        u->mMoveState = 1;
+        if (c.allyInside) Fighter(3, c.allySide, 8, 12);
+        EXPECT_EQ(gUndoUnitAction(2, false), c.answer) << c.what;
+        EXPECT_EQ(u->mCellX, c.answer == 1 ? 8 : 10) << c.what;
+    }
+}
+
+// A lift is taken back when the lifted unit's origin is free, level and
+// open; a lock byte, a unit standing there, a changed height or a closed
+// area keep it.
+TEST_F(UnitJump, ALiftIsUndoneOnlyOntoItsUnchangedOrigin) {
+    struct Case {
+        const char* what;
+        void (*change)();
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"free origin", [] {}, 1},
+        {"the lifter's lock byte", [] { gUnitTurnMarks(2).mUndoLock = 1; }, 0},
+        {"the lifted unit's lock byte", [] { gUnitTurnMarks(3).mUndoLock = 1; }, 0},
+        {"a unit on the origin", [] { g_BattleUnits[4].mActive = 1; }, 0},
+        {"the origin's height changed", [] { cursortest::SetCellHeight(13, 10, kJumpGround - 12.0f); }, 0},
+        {"the origin's area closed", [] {
+             gSetCellMarker(13, 10, 3);
+             gSetCellMarker(13, 12, 3);
+             g_AreaEffects[3][58] = 1;
+             g_BattleUnits[5].mActive = 1;
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gClearUnitTurnMarks();
+        gClearCellMarkers();
+        g_AreaEffects[3][58] = 0;
+        cursortest::ResetHeights(kJumpGround);
+        clsCharacter* lifter = Fighter(2, 0, 10, 10);
+        clsCharacter* lifted = Fighter(3, 0, 10, 10);
+        Fighter(4, 0, 13, 10)->mActive = 0;
+        Fighter(5, 0, 13, 12)->mActive = 0;
+        lifted->mHomePos[0] = 13 * 12 + 6.0f;
+        lifted->mHomePos[1] = kJumpGround;
+        lifted->mHomePos[2] = 10 * 12 + 6.0f;
+        lifted->mCarriedBy = 2;
+        lifted->mPos[1] = kJumpGround - 12.0f;
+        lifter->mCarrying = 3;
+        lifter->mActionState = 1;
+        c.change();
+        EXPECT_EQ(gUndoUnitAction(2, false), c.answer) << c.what;
+        EXPECT_EQ(lifted->mCarriedBy, c.answer == 1 ? -1 : 2) << c.what;
+        EXPECT_EQ(lifter->mActionState, c.answer == 1 ? 0 : 1) << c.what;
+        if (c.answer == 1) {
+            EXPECT_EQ(lifted->mCellX, 13) << c.what;
+        }
+    }
 }
 
 }  // namespace
