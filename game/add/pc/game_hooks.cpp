@@ -25,6 +25,8 @@
 #include "game/add/pc/talk_hooks.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/add/pc/trophy.h"
+#include "game/add/pc/field_menu_flow.h"
+#include "game/add/pc/unit_screens.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -107,6 +109,7 @@
 #include "game/rt560e/game/gamefuncs/tutorial.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
+#include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -230,6 +233,20 @@ void BaseNameSmall(int32_t x, int32_t y, const int32_t colour[4], const stcChara
 const stcBaseFieldHooks kBaseFieldWindows = {EffectPopupCount,   BaseStatusWindow, BaseUnitSummary,
                                              BaseCommitteeIcons, BaseRedMessage,   BaseCloseRelationView,
                                              BaseNameSmall};
+// ---- the base field's editing, command menu and chart windows
+void BaseHelpBar(const char* text) { gDrawBottomHelpBar(text, g_UiColorBase, 0); }
+void BaseMessageWindow(int32_t y, int32_t frames, const int32_t colour[4], const char* text1, const char* text2) {
+    gEffectMessageWindowAuto(-1, y, frames, colour, text1, text2, 0);
+}
+int32_t BaseGroupMemberPicker(int32_t key, int32_t* picked) {
+    const int32_t answer = gGroupMemberSelectList(key);
+    if (answer == 1) *picked = g_FieldMenuChara;
+    return answer;
+}
+void BaseResetMenuState() { gFieldMenuReset(); }
+void BaseOptionCursor(int32_t cursor) { g_OptionMenuCursor = cursor; }
+void BaseConfirmCursor(int32_t cursor) { g_FieldConfirmCursor = cursor; }
+stcBaseScreenHooks g_BaseScreenWindows;
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
 
@@ -657,6 +674,16 @@ void gInstallGameHooks() {
     gSetBattleTaskHooks(&kBattleTaskPopups);
     gSetBattleEndHooks(&kBattleEndServices);
     gSetBaseFieldHooks(&kBaseFieldWindows);
+    gSetBaseScreenHooks(nullptr);
+    g_BaseScreenWindows = gBaseScreenHooks();
+    g_BaseScreenWindows.mDrawBottomHelpBar = BaseHelpBar;
+    g_BaseScreenWindows.mMessageWindow = BaseMessageWindow;
+    g_BaseScreenWindows.mMouseOverCursorCell = gIsMouseOverCursorCell;
+    g_BaseScreenWindows.mGroupMemberPicker = BaseGroupMemberPicker;
+    g_BaseScreenWindows.mResetBaseMenuState = BaseResetMenuState;
+    g_BaseScreenWindows.mSetOptionMenuCursor = BaseOptionCursor;
+    g_BaseScreenWindows.mSetConfirmCursor = BaseConfirmCursor;
+    gSetBaseScreenHooks(&g_BaseScreenWindows);
     gInstallFieldWalkHooks();
     gSetModeAnmDatLoader(gLoadModeAnmDat);
     g_ReleaseAllObjModelsHook = ReleaseAllObjModels;
@@ -745,6 +772,7 @@ void gRemoveGameHooks() {
     gSetBattleEndHooks(nullptr);
     gSetSkillListSources(nullptr);
     gSetBaseFieldHooks(nullptr);
+    gSetBaseScreenHooks(nullptr);
     gRemoveFieldWalkHooks();
     gSetModeAnmDatLoader(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;
