@@ -10,6 +10,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/layout_support.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 
@@ -884,5 +885,28 @@ int32_t gListPieceSeatMapIds(uint16_t pieceId, uint16_t* out, int32_t max) {
     return count;
 }
 
-void gSumSeatNeighbourPassives(const stcCharaRecord*, int64_t*, int64_t*) {}
-void gAddFallenCommitteeStats(const stcCharaRecord*, int64_t*) {}
+void gSumSeatNeighbourPassives(const stcCharaRecord* record, int64_t* n, int64_t* m) {
+    if (record == nullptr || n == nullptr || m == nullptr) return;
+    const int32_t seat = record->mGetSeatIndex();
+    if (seat < 0 || seat >= kSeatCount) return;
+    const stcPlacedSeat& own = g_GameWork.seats[seat];
+    const int32_t links = own.cellCount < 4 ? own.cellCount : 4;
+    const int32_t roster = Held(g_GameWork.rosterCount, kRosterCapacity);
+    const bool countsN = record->classKind == 1 || record->classKind == 11;
+    for (int32_t l = 0; l < links; ++l) {
+        for (int32_t r = 0; r < roster; ++r) {
+            const stcCharaRecord& other = g_GameWork.roster[r];
+            const int32_t at = other.mGetSeatIndex();
+            if (at < 0 || at >= kSeatCount || g_GameWork.seats[at].seatType != static_cast<uint16_t>(own.cells[l])) {
+                continue;
+            }
+            const int64_t v603 = other.mGetPassiveSkillValue(603);
+            if (countsN && v603 > 0) *n += v603;
+            const int64_t v604 = other.mGetPassiveSkillValue(604);
+            if (v604 > *m) *m = v604;
+            break;
+        }
+    }
+}
+
+void gAddFallenCommitteeStats(const stcCharaRecord* record, int64_t values[8]) { gAddFallenMemberBonus(record, values); }

@@ -340,15 +340,13 @@ bool gPiecesOverlap(const stcPiecePose& first, const stcPiecePose& second);
 bool gCanSeatJoinGroup(const stcBaseLayout* layout, int32_t groupId, int32_t cell);
 void gJoinGroupAtSeat(stcBaseLayout* layout, int32_t groupId, int32_t cell);
 
-// The seat-neighbour terms of the recalculation: the sum N of passive 603
-// of the first roster character on each seat type linked to the record's
-// seat (for kind 1 and 11 records) and the largest M of their passive 604.
-// Stand-in until the base field's seat records are built: no seat lists a
-// linked type (N and M stay 0).
+// The seat-neighbour terms of the recalculation: for each seat type the
+// record's placed seat links (in order), the first roster character seated
+// on a seat of that type adds its passive 603 to N (only for records of
+// kind 1 and 11, and only when positive) and raises M to its passive 604.
 void gSumSeatNeighbourPassives(const stcCharaRecord* record, int64_t* n, int64_t* m);
 // Adds a tenth of the base stats of fallen fellow committee members to the
-// eight values. Stand-in until the base field's committees are built
-// (nothing is added).
+// eight values (gAddFallenMemberBonus).
 void gAddFallenCommitteeStats(const stcCharaRecord* record, int64_t values[8]);
 
 // Every placed seat usable and not blocked.
