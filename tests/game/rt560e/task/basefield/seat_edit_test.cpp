@@ -181,16 +181,30 @@ TEST_F(SeatEdit, OnTheSecondBaseOnlyTheTwoSeatsChange) {
 }
 
 // The bar stands on (5..7, 2); its character on (7, 2) cannot go back: the
-// bar, anchored at (7, 2), would leave the floor. The piece has moved all
-// the same, and the layout follows it: the groups, the bonuses and the
-// invariants are up to date and the pick stays.
+// bar, anchored at (7, 2), would leave the floor. The bar has moved all the
+// same, to (2..4, 4), where it took off committee 27 standing upright on
+// (4, 4..6). The layout follows: flag 4156 (committee 27 placed) is
+// cleared, the invariants and the bonuses are up to date, and the pick
+// stays.
 TEST_F(SeatEdit, ARefusedCharacterExchangeKeepsTheLayoutConsistent) {
+    fixtures::CommitteeFields fixed{.id = 1, .name = "Council", .shape = 1, .movable = 0, .groupKey = 1};
+    fixtures::CommitteeFields l{.id = 5, .name = "Treasury", .shape = 2, .groupKey = 5};
+    fixtures::CommitteeFields bar{.id = 28, .name = "Watch", .shape = 3, .groupKey = 28};
+    fixtures::CommitteeFields cells{.id = 27, .name = "Cells", .shape = 3};
+    g_CommitteeDat.mClear();
+    BoundTable<clsDataBase<stcCommitteeDat>> rooms{
+        &g_CommitteeDat,
+        fixtures::MakePlainMember({fixtures::LayoutCommitteeRow(fixed), fixtures::LayoutCommitteeRow(l),
+                                   fixtures::LayoutCommitteeRow(bar), fixtures::LayoutCommitteeRow(cells)})};
+    g_GameWork.baseLayout.mAddPiece(27);
     Place(28, 5, 2);
+    Place(27, 4, 6, 1);  // (4, 6), (4, 5), (4, 4)
     Seat(0, 7, 2);
-    Seat(1, 3, 5);  // becomes the bar's leader when it lands on (2, 5)
-    g_GameWork.roster[1].stat[8 + 2] = 500;
+    Seat(1, 3, 4);  // leads the bar's group once it lands on (2, 4)
+    gUpdateLayoutFlags();
+    ASSERT_NE(gCheckGameFlag(4156), 0);
     ASSERT_EQ(fixtures::CheckLayoutInvariants(), "");
-    const int32_t a = SeatOf(7, 2), b = SeatOf(2, 5);
+    const int32_t a = SeatOf(7, 2), b = SeatOf(2, 4);
     EXPECT_TRUE(gCanPickSeat(&mField, a, -1));
     const stcSeatExchange done = gExchangeSeats(&mField, a, b);
     EXPECT_EQ(done.pieces, 1);
@@ -199,7 +213,9 @@ TEST_F(SeatEdit, ARefusedCharacterExchangeKeepsTheLayoutConsistent) {
     EXPECT_TRUE(Heard(108));
     EXPECT_TRUE(Heard(4));
     EXPECT_EQ(Piece(28)->anchor.x, 2);
+    EXPECT_EQ(Piece(27)->placed, 0);
     EXPECT_EQ(SeatIndexOf(0), a);
+    EXPECT_EQ(gCheckGameFlag(4156), 0) << "the layout flags follow the pieces";
     EXPECT_EQ(fixtures::CheckLayoutInvariants(), "");
     // The bonuses are those the layout gives now.
     std::vector<stcCharaRecord> now(g_GameWork.roster, g_GameWork.roster + 2);
