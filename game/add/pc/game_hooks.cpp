@@ -25,6 +25,8 @@
 #include "game/add/pc/talk_hooks.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/add/pc/trophy.h"
+#include "game/add/pc/bag_warehouse_screen.h"
+#include "game/add/pc/chara_lists.h"
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/unit_screens.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
@@ -246,6 +248,7 @@ int32_t BaseGroupMemberPicker(int32_t key, int32_t* picked) {
 void BaseResetMenuState() { gFieldMenuReset(); }
 void BaseOptionCursor(int32_t cursor) { g_OptionMenuCursor = cursor; }
 void BaseConfirmCursor(int32_t cursor) { g_FieldConfirmCursor = cursor; }
+int32_t BaseOptionMenu() { return gOptionMenu(220, 27); }
 stcBaseScreenHooks g_BaseScreenWindows;
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
@@ -683,6 +686,17 @@ void gInstallGameHooks() {
     g_BaseScreenWindows.mResetBaseMenuState = BaseResetMenuState;
     g_BaseScreenWindows.mSetOptionMenuCursor = BaseOptionCursor;
     g_BaseScreenWindows.mSetConfirmCursor = BaseConfirmCursor;
+    g_BaseScreenWindows.mRosterList = gRosterSelectList;
+    g_BaseScreenWindows.mRosterListHeight = gGetRosterSelectHeight;
+    g_BaseScreenWindows.mRosterListIndex = gGetRosterSelectIndex;
+    g_BaseScreenWindows.mSecondBaseList = gBaseCharaList;
+    g_BaseScreenWindows.mSecondBaseListHeight = gBaseCharaListHeight;
+    g_BaseScreenWindows.mStatusViewer = gStatusViewer;
+    g_BaseScreenWindows.mSecondBaseStatusViewer = gBaseStatusViewer;
+    g_BaseScreenWindows.mBagScreen = gBagWarehouseScreen;
+    g_BaseScreenWindows.mIsPartyPick = gFieldMenuIsPartyPick;
+    g_BaseScreenWindows.mOptionMenu = BaseOptionMenu;
+    g_BaseScreenWindows.mConfirmDialog = gConfirmScriptDialog;
     gSetBaseScreenHooks(&g_BaseScreenWindows);
     gInstallFieldWalkHooks();
     gSetModeAnmDatLoader(gLoadModeAnmDat);

@@ -43,6 +43,7 @@
 #include "game/rt560e/task/basefield/assembly_in_base.h"
 #include "game/rt560e/task/basefield/base_command_menu.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
+#include "game/rt560e/task/basefield/base_menu_screens.h"
 #include "game/rt560e/task/basefield/hG_standins.h"
 #include "game/rt560e/task/basefield/relation_chart.h"
 #include "game/rt560e/task/basefield/seat_edit.h"
@@ -836,7 +837,7 @@ void BaseDispatch(stcBaseField* field) {
         case kBaseModeTransferFromScreen: gTransferScreenStep(false); break;
         case kBaseModeRelationChart: gRelationChartStep(field); break;
         case kBaseModeRelationPartner: gRelationPartnerStep(field); break;
-        default: break;  // screens not built yet
+        default: gBaseMenuScreenStep(g_BaseFieldMode); break;
     }
 }
 

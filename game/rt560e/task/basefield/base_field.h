@@ -37,6 +37,7 @@ enum : int32_t {
     kBaseModeOptions = 140,
     kBaseModeConfirm = 150,
     kBaseModeTalkToWalk = 160,
+    kBaseModePartyList = 161,
     kBaseModeRoomEditInit = 190,
     kBaseModeRoomEdit = 191,
     kBaseModeMinistryScreen = 210,

@@ -9,10 +9,17 @@ void BaseNoSeatWindow(int32_t, int32_t, int32_t) {}
 int32_t BaseNoPicker(int32_t, int32_t*) { return -1; }
 void BaseNoMenuReset() {}
 void BaseNoCursor(int32_t) {}
+int32_t BaseNoScreen() { return -1; }
+int32_t BaseNoHeight() { return 0; }
+bool BaseNoPartyPick() { return false; }
 
 const stcBaseScreenHooks kDefaultBaseScreenHooks = {BaseNoHelpBar,  BaseNoMessage,   BaseNoCellClick,
                                                     BaseNoSeatWindow, BaseNoPicker, BaseNoMenuReset,
-                                                    BaseNoCursor,   BaseNoCursor};
+                                                    BaseNoCursor,   BaseNoCursor,    BaseNoScreen,
+                                                    BaseNoHeight,   BaseNoHeight,    BaseNoScreen,
+                                                    BaseNoHeight,   BaseNoScreen,    BaseNoScreen,
+                                                    BaseNoScreen,   BaseNoPartyPick, BaseNoScreen,
+                                                    BaseNoScreen,   BaseNoScreen};
 stcBaseScreenHooks g_BaseScreenHookTable = kDefaultBaseScreenHooks;
 
 }  // namespace

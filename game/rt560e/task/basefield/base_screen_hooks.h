@@ -25,6 +25,27 @@ struct stcBaseScreenHooks {
     // The options screen's cursor and the confirmation dialog's cursor.
     void (*mSetOptionMenuCursor)(int32_t cursor);
     void (*mSetConfirmCursor)(int32_t cursor);
+    // The screens the command menu opens, one frame each (1 chosen or done,
+    // -1 backed out, 0 while they stay): the roster list (its height and
+    // current roster index), the second base's list, the status viewers over
+    // the roster or the second base's list, the bag and warehouse (and
+    // whether the base menu waits for a party pick), the options screen (non
+    // zero when it closes) and the confirmation dialog (non zero when it
+    // closes).
+    int32_t (*mRosterList)();
+    int32_t (*mRosterListHeight)();
+    int32_t (*mRosterListIndex)();
+    int32_t (*mSecondBaseList)();
+    int32_t (*mSecondBaseListHeight)();
+    int32_t (*mStatusViewer)();
+    int32_t (*mSecondBaseStatusViewer)();
+    int32_t (*mBagScreen)();
+    bool (*mIsPartyPick)();
+    int32_t (*mOptionMenu)();
+    int32_t (*mConfirmDialog)();
+    // The party list window: -1 when it closes.
+    // Stand-in until the party list window is built: it closes at once.
+    int32_t (*mPartyListWindow)();
 };
 const stcBaseScreenHooks& gBaseScreenHooks();
 // Null puts the defaults back.
