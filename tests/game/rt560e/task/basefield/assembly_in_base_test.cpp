@@ -45,6 +45,8 @@ protected:
         proposer.mClearPairList();
         if (g_GameWork.rosterCount < 6) g_GameWork.rosterCount = 6;
         gSetAssemblyProposerStandIn(5);
+        g_ProposerUnit = -1;
+        g_LeaderUnit = -1;
         gClearGameFlag(3900);
         gSetBaseFieldMode(kBaseModeAssembly);
         gPushBaseFieldMode(kBaseModeAssembly);
