@@ -27,6 +27,10 @@
 #include "game/add/pc/talk_hooks.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/add/pc/trophy.h"
+#include "game/add/pc/bag_warehouse_screen.h"
+#include "game/add/pc/chara_lists.h"
+#include "game/add/pc/field_menu_flow.h"
+#include "game/add/pc/unit_screens.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -111,6 +115,7 @@
 #include "game/rt560e/game/gamefuncs/tutorial.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
+#include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -258,6 +263,21 @@ void BaseNameSmall(int32_t x, int32_t y, const int32_t colour[4], const stcChara
 const stcBaseFieldHooks kBaseFieldWindows = {EffectPopupCount,   BaseStatusWindow, BaseUnitSummary,
                                              BaseCommitteeIcons, BaseRedMessage,   BaseCloseRelationView,
                                              BaseNameSmall};
+// ---- the base field's editing, command menu and chart windows
+void BaseHelpBar(const char* text) { gDrawBottomHelpBar(text, g_UiColorBase, 0); }
+void BaseMessageWindow(int32_t y, int32_t frames, const int32_t colour[4], const char* text1, const char* text2) {
+    gEffectMessageWindowAuto(-1, y, frames, colour, text1, text2, 0);
+}
+int32_t BaseGroupMemberPicker(int32_t key, int32_t* picked) {
+    const int32_t answer = gGroupMemberSelectList(key);
+    if (answer == 1) *picked = g_FieldMenuChara;
+    return answer;
+}
+void BaseResetMenuState() { gFieldMenuReset(); }
+void BaseOptionCursor(int32_t cursor) { g_OptionMenuCursor = cursor; }
+void BaseConfirmCursor(int32_t cursor) { g_FieldConfirmCursor = cursor; }
+int32_t BaseOptionMenu() { return gOptionMenu(220, 27); }
+stcBaseScreenHooks g_BaseScreenWindows;
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
 
@@ -693,6 +713,27 @@ void gInstallGameHooks() {
     gSetFieldHudHooks(&kFieldHudWindows);
     gSetBattleEndHooks(&kBattleEndServices);
     gSetBaseFieldHooks(&kBaseFieldWindows);
+    gSetBaseScreenHooks(nullptr);
+    g_BaseScreenWindows = gBaseScreenHooks();
+    g_BaseScreenWindows.mDrawBottomHelpBar = BaseHelpBar;
+    g_BaseScreenWindows.mMessageWindow = BaseMessageWindow;
+    g_BaseScreenWindows.mMouseOverCursorCell = gIsMouseOverCursorCell;
+    g_BaseScreenWindows.mGroupMemberPicker = BaseGroupMemberPicker;
+    g_BaseScreenWindows.mResetBaseMenuState = BaseResetMenuState;
+    g_BaseScreenWindows.mSetOptionMenuCursor = BaseOptionCursor;
+    g_BaseScreenWindows.mSetConfirmCursor = BaseConfirmCursor;
+    g_BaseScreenWindows.mRosterList = gRosterSelectList;
+    g_BaseScreenWindows.mRosterListHeight = gGetRosterSelectHeight;
+    g_BaseScreenWindows.mRosterListIndex = gGetRosterSelectIndex;
+    g_BaseScreenWindows.mSecondBaseList = gBaseCharaList;
+    g_BaseScreenWindows.mSecondBaseListHeight = gBaseCharaListHeight;
+    g_BaseScreenWindows.mStatusViewer = gStatusViewer;
+    g_BaseScreenWindows.mSecondBaseStatusViewer = gBaseStatusViewer;
+    g_BaseScreenWindows.mBagScreen = gBagWarehouseScreen;
+    g_BaseScreenWindows.mIsPartyPick = gFieldMenuIsPartyPick;
+    g_BaseScreenWindows.mOptionMenu = BaseOptionMenu;
+    g_BaseScreenWindows.mConfirmDialog = gConfirmScriptDialog;
+    gSetBaseScreenHooks(&g_BaseScreenWindows);
     gInstallFieldWalkHooks();
     gSetModeAnmDatLoader(gLoadModeAnmDat);
     g_ReleaseAllObjModelsHook = ReleaseAllObjModels;
@@ -784,6 +825,7 @@ void gRemoveGameHooks() {
     gSetBattleEndHooks(nullptr);
     gSetSkillListSources(nullptr);
     gSetBaseFieldHooks(nullptr);
+    gSetBaseScreenHooks(nullptr);
     gRemoveFieldWalkHooks();
     gSetModeAnmDatLoader(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;

@@ -10,6 +10,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/layout_support.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 
@@ -906,3 +907,5 @@ void gSumSeatNeighbourPassives(const stcCharaRecord* record, int64_t* n, int64_t
         }
     }
 }
+
+void gAddFallenCommitteeStats(const stcCharaRecord* record, int64_t values[8]) { gAddFallenMemberBonus(record, values); }

@@ -346,6 +346,9 @@ void gJoinGroupAtSeat(stcBaseLayout* layout, int32_t groupId, int32_t cell);
 // N (records of kind 1 and 11 only) and raises M to its passive 604 when
 // larger. Nothing for a record without a seat in 0..255.
 void gSumSeatNeighbourPassives(const stcCharaRecord* record, int64_t* n, int64_t* m);
+// Adds a tenth of the base stats of fallen fellow committee members to the
+// eight values (gAddFallenMemberBonus).
+void gAddFallenCommitteeStats(const stcCharaRecord* record, int64_t values[8]);
 
 // Every placed seat usable and not blocked.
 void gRefreshSeats();

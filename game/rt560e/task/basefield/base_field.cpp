@@ -41,7 +41,13 @@
 #include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/basefield/assembly_in_base.h"
+#include "game/rt560e/task/basefield/base_command_menu.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
+#include "game/rt560e/task/basefield/base_menu_screens.h"
+#include "game/rt560e/task/basefield/hG_standins.h"
+#include "game/rt560e/task/basefield/relation_chart.h"
+#include "game/rt560e/task/basefield/seat_edit.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/field/torture_room.h"
 
@@ -60,6 +66,10 @@ int32_t g_BaseCommandSavedRow = 0;
 uint8_t g_SelectedSeatCount = 0;
 int32_t g_SelectedSeats[16] = {};
 int32_t g_CameraFollowTarget = 0;
+int32_t g_MinistryScreenRow = 0;
+int32_t g_MinistryScreenColumn = 0;
+int32_t g_MinistryScreenIconRow = 0;
+int32_t g_MinistryScreenScroll = 0;
 
 namespace {
 
@@ -386,6 +396,7 @@ void gRespawnBaseFieldRoster() {
 
 void gResetBaseFieldToWalk() {
     gSetLayoutCursorMark(&g_BaseFieldObjects, 0);
+    gCloseCommandSubMenu();
     gSetBaseFieldMode(kBaseModeWalk);
     gSetDirectionInputMode(1);
     BaseReleaseLeaderUnit();
@@ -642,6 +653,9 @@ void gWalkModeStep(stcBaseField* field) {
                 g_SelectedSeatCount = 0;
                 gPushBaseFieldMode(kBaseModeSeatEditMarker);
                 gPushBaseFieldMode(kBaseModeSeatEdit);
+                for (clsCharacter& unit : g_BattleUnits) {
+                    if (unit.mIsActive() && gIsObjectChara(unit.mRecord)) unit.mLanding = 0;
+                }
                 gSetDirectionInputMode(1);
             } else {
                 gPlaySe(4);
@@ -681,6 +695,7 @@ void gBaseFieldSetup(stcBaseField* field) {
         gLoadBattleMap(200, 4, false);
     }
     g_GameWork.g_MapType = 1;
+    g_BaseMenuHidden = 0;
     static constexpr int32_t kWarmTop[4] = {128, 32, 32, 128};
     static constexpr int32_t kCoolTop[4] = {64, 64, 128, 128};
     static constexpr int32_t kBottom[4] = {0, 0, 0, 128};
@@ -777,6 +792,17 @@ void BaseDispatch(stcBaseField* field) {
     switch (g_BaseFieldMode) {
         case kBaseModeWalk: gWalkModeStep(field); break;
         case kBaseModeStatus: BaseStatusMode(); break;
+        case kBaseModeSeatEdit: gSeatEditStep(field); break;
+        case kBaseModeCommandMenu: {
+            clsBaseCommandMenu menu;
+            menu.width = 0;
+            if (gBaseCommandMenuStep(&menu) == 1) {
+                gSetBaseFieldMode(kBaseModeWalk);
+                gSetDirectionInputMode(1);
+            }
+            break;
+        }
+        case kBaseModeAssembly: gAssemblyInBaseStep(field); break;
         case kBaseModeAssemblyWait:
             if (gAssemblyGetState() == 11) gAssemblyStepState11();
             if (!BaseScriptRunning()) gPopBaseFieldMode(1);
@@ -800,7 +826,19 @@ void BaseDispatch(stcBaseField* field) {
             if (g_BaseTortureLatch == 0) gPopBaseFieldMode(2);
             break;
         case kBaseModeEntryTalks: BaseEntryTalks(); break;
-        default: break;  // screens not built yet
+        case kBaseModeRoomEditInit: gPushBaseFieldMode(kBaseModeRoomEdit); break;
+        case kBaseModeRoomEdit:
+            if (gRoomEditorStep(field) == 0) gPopBaseFieldMode(2);
+            break;
+        case kBaseModeMinistryEntry: gPushBaseFieldMode(kBaseModeMinistryScreen); break;
+        case kBaseModeMinistryScreen: gMinistryScreenStep(field); break;
+        case kBaseModeTransferTo: gOpenTransferToSecondBase(); break;
+        case kBaseModeTransferToScreen: gTransferScreenStep(true); break;
+        case kBaseModeTransferFrom: gOpenTransferFromSecondBase(); break;
+        case kBaseModeTransferFromScreen: gTransferScreenStep(false); break;
+        case kBaseModeRelationChart: gRelationChartStep(field); break;
+        case kBaseModeRelationPartner: gRelationPartnerStep(field); break;
+        default: gBaseMenuScreenStep(g_BaseFieldMode); break;
     }
 }
 

@@ -24,6 +24,9 @@ inline constexpr int32_t kBaseFieldModeStackSize = 16;
 enum : int32_t {
     kBaseModeWalk = 0,
     kBaseModeStatus = 10,
+    kBaseModeCharaList = 11,
+    kBaseModeStatusViewer = 12,
+    kBaseModeBag = 13,
     kBaseModeSeatEdit = 20,
     kBaseModeSeatEditMarker = 30,
     kBaseModeCommandMenu = 50,
@@ -31,11 +34,22 @@ enum : int32_t {
     kBaseModeAssemblyWait = 70,
     kBaseModeTalkWait = 100,
     kBaseModeTalkRelease = 120,
+    kBaseModeOptions = 140,
+    kBaseModeConfirm = 150,
     kBaseModeTalkToWalk = 160,
+    kBaseModePartyList = 161,
     kBaseModeRoomEditInit = 190,
+    kBaseModeRoomEdit = 191,
+    kBaseModeMinistryScreen = 210,
+    kBaseModeMinistryEntry = 213,
     kBaseModeTortureEntry = 220,
     kBaseModeTorture = 221,
+    kBaseModeTransferTo = 250,
+    kBaseModeTransferToScreen = 251,
+    kBaseModeTransferFrom = 260,
+    kBaseModeTransferFromScreen = 261,
     kBaseModeRelationChart = 270,
+    kBaseModeRelationPartner = 271,
     kBaseModeEntryTalks = 280,
 };
 
@@ -65,6 +79,12 @@ extern int32_t g_BaseCommandRow;
 extern int32_t g_BaseCommandSavedRow;
 extern uint8_t g_SelectedSeatCount;
 extern int32_t g_SelectedSeats[16];
+// The screen cursors the ministry screens and the relationship chart share
+// (row, column, icon row, scroll).
+extern int32_t g_MinistryScreenRow;
+extern int32_t g_MinistryScreenColumn;
+extern int32_t g_MinistryScreenIconRow;
+extern int32_t g_MinistryScreenScroll;
 // What the camera follows: below 0 nothing, 0 the avatar, 1-999 battle unit
 // t - 1, 1001 and up event actor t - 1001.
 extern int32_t g_CameraFollowTarget;
