@@ -13,6 +13,7 @@
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/mouse_over_cell.h"
 #include "game/add/pc/option_menu.h"
@@ -24,6 +25,7 @@
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/talk_hooks.h"
 #include "game/add/pc/window_widgets.h"
+#include "game/add/pc/unit_screens.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
@@ -107,6 +109,7 @@
 #include "game/rt560e/game/gamefuncs/tutorial.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
+#include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -230,6 +233,13 @@ void BaseNameSmall(int32_t x, int32_t y, const int32_t colour[4], const stcChara
 const stcBaseFieldHooks kBaseFieldWindows = {EffectPopupCount,   BaseStatusWindow, BaseUnitSummary,
                                              BaseCommitteeIcons, BaseRedMessage,   BaseCloseRelationView,
                                              BaseNameSmall};
+// ---- the room editor's and the ministry screens' widgets and pickers
+void ScreenHelpBar(const char* text) { gDrawBottomHelpBar(text, g_UiColorBase, 0); }
+void ScreenMenuReset() { gFieldMenuReset(); }
+int32_t ScreenChosenChara() { return g_FieldMenuChara; }
+const stcBaseScreenHooks kBaseScreenWidgets = {gIsEffectPopupActive, gDrawCommitteeIcon, ScreenHelpBar,
+                                               gDrawScrollArrowsUD,  gDrawSheetIcon,     ScreenMenuReset,
+                                               gRosterPickList,      gRosterSelectList,  ScreenChosenChara};
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
 
@@ -657,6 +667,7 @@ void gInstallGameHooks() {
     gSetBattleTaskHooks(&kBattleTaskPopups);
     gSetBattleEndHooks(&kBattleEndServices);
     gSetBaseFieldHooks(&kBaseFieldWindows);
+    gSetBaseScreenHooks(&kBaseScreenWidgets);
     gInstallFieldWalkHooks();
     gSetModeAnmDatLoader(gLoadModeAnmDat);
     g_ReleaseAllObjModelsHook = ReleaseAllObjModels;
@@ -745,6 +756,7 @@ void gRemoveGameHooks() {
     gSetBattleEndHooks(nullptr);
     gSetSkillListSources(nullptr);
     gSetBaseFieldHooks(nullptr);
+    gSetBaseScreenHooks(nullptr);
     gRemoveFieldWalkHooks();
     gSetModeAnmDatLoader(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;

@@ -799,6 +799,13 @@ void BaseDispatch(stcBaseField* field) {
             if (g_BaseTortureLatch == 0) gPopBaseFieldMode(2);
             break;
         case kBaseModeEntryTalks: BaseEntryTalks(); break;
+        case kBaseModeRoomEditInit:
+            gRoomEditorInit(&field->roomEditor);
+            gPushBaseFieldMode(kBaseModeRoomEdit);
+            break;
+        case kBaseModeRoomEdit:
+            if (gRoomEditorStep(&field->roomEditor) == 0) gPopBaseFieldMode(2);
+            break;
         default: break;  // screens not built yet
     }
 }

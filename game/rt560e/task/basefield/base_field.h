@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/game/field_pieces.h"
+#include "game/rt560e/task/basefield/room_editor.h"
 
 class clsCharacter;
 struct stcCharaRecord;
@@ -33,6 +34,7 @@ enum : int32_t {
     kBaseModeTalkRelease = 120,
     kBaseModeTalkToWalk = 160,
     kBaseModeRoomEditInit = 190,
+    kBaseModeRoomEdit = 191,
     kBaseModeTortureEntry = 220,
     kBaseModeTorture = 221,
     kBaseModeRelationChart = 270,
@@ -49,6 +51,8 @@ struct stcBaseField {
     int32_t removeDialogScroll = 0;
     // 1 after the set-up: the walk and edit screens show the seat panels.
     uint8_t groupPanelToggle = 0;
+    // The room editor of modes 190 and 191.
+    stcRoomEditor roomEditor;
 };
 extern stcBaseField g_BaseField;
 
