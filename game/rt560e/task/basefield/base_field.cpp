@@ -41,6 +41,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
+#include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/field/torture_room.h"
 
@@ -806,7 +807,7 @@ void BaseDispatch(stcBaseField* field) {
         case kBaseModeRoomEdit:
             if (gRoomEditorStep(&field->roomEditor) == 0) gPopBaseFieldMode(2);
             break;
-        default: break;  // screens not built yet
+        default: gMinistryModeStep(field, g_BaseFieldMode); break;  // other screens not built yet
     }
 }
 
