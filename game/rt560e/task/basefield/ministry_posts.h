@@ -9,6 +9,7 @@
 // and the closing display of the cabinet (201, 203, 212); mode 213 builds
 // the list and opens the post screen. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 struct stcBaseField;
