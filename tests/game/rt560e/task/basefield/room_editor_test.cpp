@@ -158,6 +158,20 @@ TEST_F(RoomEditor, TheListHoldsEveryRoomAndTheShapeOfTheCursorRoomsGroup) {
     EXPECT_EQ(editor.fixed[5 * 11 + 5], 1);
 }
 
+// A damaged save: a cell beyond the 11 x 11 grid is neither shown nor
+// counted (nor written past the grid).
+TEST_F(RoomEditor, ADamagedGroupStaysWithinTheGrid) {
+    stcLayoutGroup* group = Layout().mFindGroup(5);
+    group->cells[3] = {9, 0};
+    group->cellMarks[3] = 1;
+    group->cellCount = 4;
+    group->capacity = 6;
+    open(1);
+    EXPECT_EQ(editor.shapeCount, 3);
+    EXPECT_EQ(editor.fixedCount, 3);
+    EXPECT_EQ(editor.capacity, 6);
+}
+
 TEST_F(RoomEditor, AFullShapeOffersNoShapeEditing) {
     open(1);
     frame({{9, 2}});
