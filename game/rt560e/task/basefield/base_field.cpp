@@ -714,6 +714,7 @@ void gBaseFieldSetup(stcBaseField* field) {
     }
     gSetBaseFieldMode(start);
     gUpdateSeatRatings();
+    gReleaseMinistryPlayers();
     field->groupPanelToggle = 1;
 }
 
@@ -824,13 +825,13 @@ void gBaseFieldUpdateScene(stcBaseField*) {
         gDrawBaseHintWindow();
     }
     const int32_t pulse = std::abs(static_cast<int32_t>(g_PlayTime.mTotalFrames % 60) - 30);
-    // The avatar: in the status, edit and assembly modes it bobs up to 6
-    // units above its stand height, each second.
+    // The avatar: in the status, edit, assembly and room editor modes it
+    // bobs up to 6 units above its stand height, each second.
     const int32_t mode = g_BaseFieldMode;
     const float stand = gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2]);
     g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
     if (mode == kBaseModeStatus || mode == kBaseModeSeatEdit || mode == kBaseModeAssembly ||
-        mode == kBaseModeAssemblyWait) {
+        mode == kBaseModeAssemblyWait || mode == kBaseModeRoomEdit) {
         const float saved = g_Cursor.mPos[1];
         g_Cursor.mPos[1] = stand - static_cast<float>(pulse) / 5.0f;
         g_Cursor.mSyncDisplayPosition();

@@ -4,17 +4,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/chranm_services.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -558,8 +563,199 @@ int32_t gMinistryDisplaySpots(int32_t n, stcMinistrySpot* out) {
     return k;
 }
 
+namespace {
+
+clsAnimPlayManager* g_MinistryPortraitPlayers[3 * kMinistryListCapacity] = {};
+clsAnimPlayManager* g_MinistryFramePlayers[2] = {};
+
+void ReleasePlayer(clsAnimPlayManager*& player) {
+    if (player != nullptr) anmReleasePlayManager(player);
+    player = nullptr;
+}
+
+// A fresh player in the handle, or null when none can be had.
+clsAnimPlayManager* TakePlayer(clsAnimPlayManager*& handle) {
+    ReleasePlayer(handle);
+    handle = anmCreatePlayManager();
+    return handle;
+}
+
+void PlaceOnScreen(clsAnimPlayManager* player, float x, float y, float depth, float sx, float sy) {
+    player->mSetMode(7);
+    player->screenMode = 1;
+    player->mSetPositionXYZ(x, y, depth, 0);
+    player->mSetScale(sx, sy, 0);
+    player->mPlay(0);
+    player->mSetVisible(1);
+    player->mApplyVisible();
+}
+
+const uint8_t* ClassRowOf(int32_t classId) {
+    for (uint32_t i = 0; g_CharacterDat.mRows != nullptr && i < g_CharacterDat.mCount; ++i) {
+        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
+        if (ReadU16(row + kCharDatClassId) == classId) return row;
+    }
+    return nullptr;
+}
+
+constexpr size_t kClassRowAnimeId = 406;
+
+}  // namespace
+
+void gReleaseMinistryPlayers() {
+    for (clsAnimPlayManager*& player : g_MinistryPortraitPlayers) ReleasePlayer(player);
+    for (clsAnimPlayManager*& player : g_MinistryFramePlayers) ReleasePlayer(player);
+}
+
+int32_t gCountMinistryPlayers() {
+    int32_t n = 0;
+    for (const clsAnimPlayManager* player : g_MinistryPortraitPlayers) n += player != nullptr ? 1 : 0;
+    for (const clsAnimPlayManager* player : g_MinistryFramePlayers) n += player != nullptr ? 1 : 0;
+    return n;
+}
+
+int32_t gMinistryTagKind(int32_t animId) {
+    struct Entry {
+        int32_t id, kind;
+    };
+    static constexpr Entry kKinds[] = {{140, 0},  {210, 0},  {300, 0},  {2030, 0}, {2060, 0}, {2130, 0}, {2160, 0},
+                                       {2170, 0}, {2200, 0}, {2040, 1}, {2090, 1}, {2100, 1}, {2190, 1}, {50, 2},
+                                       {190, 2},  {420, 2},  {430, 2},  {2010, 2}, {2070, 2}, {2110, 2}, {2120, 2},
+                                       {2150, 2}, {2180, 2}, {290, 3},  {2050, 3}, {2080, 3}, {2140, 3}, {2020, 4},
+                                       {340, 5}};
+    for (const Entry& e : kKinds) {
+        if (e.id == animId) return e.kind;
+    }
+    return -1;
+}
+
+stcMinistryTagPlace gMinistryTagPlace(int32_t a, int32_t kind) {
+    struct Entry {
+        int32_t id, dx, dy;
+        float f;
+    };
+    static constexpr Entry kPlaces[] = {
+        {50, 0, -141, 1.0f},    {140, 0, -60, 1.5f},    {190, 0, -90, 1.0f},    {210, 0, -25, 1.5f},
+        {290, 8, -98, 1.0f},    {300, 0, -30, 1.5f},    {340, -25, -85, 1.2f},  {420, -20, -80, 1.0f},
+        {430, 0, -141, 1.0f},   {2010, 0, -80, 1.0f},   {2020, -5, -50, 1.5f},  {2030, -15, -63, 1.5f},
+        {2040, -7, -35, 1.5f},  {2050, -10, -57, 1.5f}, {2060, 0, -30, 1.5f},   {2070, 0, -95, 1.0f},
+        {2080, 13, -108, 1.5f}, {2090, -75, -90, 1.5f}, {2100, 0, -90, 1.5f},   {2110, -15, -100, 1.0f},
+        {2120, -20, -80, 1.0f}, {2130, -35, -45, 1.5f}, {2140, -15, -115, 1.5f}, {2150, -70, -55, 1.0f},
+        {2160, -20, -80, 1.5f}, {2170, 5, -85, 1.5f},   {2180, 5, -105, 1.0f},  {2190, -55, -70, 1.5f},
+        {2200, 0, -30, 1.5f}};
+    for (const Entry& e : kPlaces) {
+        if (e.id == a) return {e.dx, e.dy, e.f};
+    }
+    int32_t bx = 0, by = 0;
+    switch (a) {
+        case 20: by = -3; break;
+        case 90:
+        case 120: bx = -4; break;
+        case 100:
+            if (kind == 2) {
+                by = 7;
+            } else {
+                bx = 2;
+                by = 12;
+            }
+            break;
+        case 160: bx = -3; by = -2; break;
+        case 280:
+        case 390: by = 4; break;
+        case 310:
+        case 1210: bx = -2; break;
+        case 320:
+        case 1220: bx = kind == 2 || kind < 0 || kind > 4 ? 2 : -2; break;
+        case 400:
+        case 490: by = 10; break;
+        case 440: by = 8; break;
+        case 510:
+            if (kind == 2) {
+                bx = 2;
+                by = 3;
+            } else {
+                by = 8;
+            }
+            break;
+        case 470: by = -4; break;
+        case 410:
+            bx = kind == 0 ? -5 : kind == 2 ? 2 : -3;
+            by = kind == 2 ? -3 : kind == 3 ? -4 : -2;
+            break;
+        default: break;
+    }
+    static constexpr int32_t kDx[6] = {5, 3, 5, 10, 0, -25};
+    static constexpr int32_t kDy[6] = {-77, -88, -115, -100, -78, -85};
+    static constexpr float kF[6] = {1.5f, 1.5f, 1.0f, 1.2f, 1.5f, 1.2f};
+    const int32_t k = kind >= 0 && kind < 6 ? kind : 0;
+    return {bx + kDx[k], by + kDy[k], kF[k]};
+}
+
+void gMakeMinistryPortrait(stcBaseField*, int32_t slot, int32_t classId, int32_t pose, int32_t x, int32_t y,
+                           int32_t depth, int32_t facing) {
+    if (slot < 0 || slot >= kMinistryListCapacity) return;
+    const uint8_t* row = ClassRowOf(classId);
+    if (row == nullptr) return;
+    const int32_t type = row[kClassRowDisplayType];
+    const int32_t a = static_cast<int16_t>(ReadU16(row + kClassRowAnimeId));
+    clsAnimPlayManager* portrait = TakePlayer(g_MinistryPortraitPlayers[3 * slot]);
+    if (portrait == nullptr) return;
+    const uint8_t variant = static_cast<uint8_t>(pose);
+    if (type == 0) {
+        portrait->mSetAnimation(gResolveAnmBank(a + 4), 101 * facing, 255, 255);
+        portrait->mSetPartOverride(0, 1, a + 4);
+        portrait->mSetPartShown(1, 1);
+        portrait->mSetVariant(variant, variant, 0);
+        portrait->mApplyVisible();
+    } else {
+        portrait->mSetAnimation(a + 4, facing, 255, 255);
+        portrait->mSetVariant(variant, variant, 0);
+    }
+    const float s = portrait->mGetScaleFactor() * 0.82f;
+    const float px = static_cast<float>(480 + x + (a == 2040 ? 5 * facing : 0));
+    PlaceOnScreen(portrait, px, static_cast<float>(272 + y), static_cast<float>(35 + depth), s, s);
+
+    int32_t kinds[2] = {gMinistryTagKind(a), -1};
+    if (kinds[0] < 0) kinds[0] = static_cast<int32_t>(gRandClock(6));
+    const int32_t tags = type != 1 && gRandClock(4) == 1 ? 2 : 1;
+    if (tags == 2) {
+        const int32_t r = static_cast<int32_t>(gRandClock(5));
+        kinds[1] = r >= kinds[0] ? r + 1 : r;
+    }
+    for (int32_t t = 0; t < tags; ++t) {
+        clsAnimPlayManager* tag = TakePlayer(g_MinistryPortraitPlayers[3 * slot + 1 + t]);
+        if (tag == nullptr) return;
+        const stcMinistryTagPlace place = gMinistryTagPlace(a, kinds[t]);
+        tag->mSetAnimation(9007, facing * (kinds[t] * 10 + 8501), 255, 255);
+        const float tx = static_cast<float>(480 + x + facing * (static_cast<int32_t>(place.dx * s) - 2));
+        const float ty = static_cast<float>(265 + y + static_cast<int32_t>(place.dy * s));
+        PlaceOnScreen(tag, tx, ty, static_cast<float>(34 + depth), s * place.scale, s * place.scale);
+    }
+}
+
 void gShowMinistryDisplay(stcBaseField* field, int32_t withPlayers) {
-    if (withPlayers != 0) gBuildMinistryPostList(field, 1);
+    if (withPlayers != 0) {
+        gBuildMinistryPostList(field, 1);
+        if (clsAnimPlayManager* frame = TakePlayer(g_MinistryFramePlayers[0])) {
+            frame->mSetAnimation(9007, 9001, 255, 255);
+            PlaceOnScreen(frame, 480.0f, 266.0f, 35.0f, 0.82f, 0.82f);
+        }
+        if (clsAnimPlayManager* plate = TakePlayer(g_MinistryFramePlayers[1])) {
+            plate->mSetAnimation(9007, 9011, 255, 255);
+            PlaceOnScreen(plate, 480.0f, 256.0f, 35.0f, 0.875f, 0.81f);
+        }
+        stcMinistrySpot spots[14];
+        const int32_t n = gMinistryDisplaySpots(g_MinistryPostCount, spots);
+        for (int32_t k = 0; k < n; ++k) {
+            const stcCharaRecord* holder = PostRoster(PostHolderIndex(PostEntry(k)));
+            if (holder == nullptr) continue;
+            const stcMinistrySpot& spot = spots[k];
+            gMakeMinistryPortrait(field, k, holder->classId, holder->variant,
+                                  static_cast<int32_t>((spot.xOffset - 40) * 0.82f),
+                                  static_cast<int32_t>((spot.rowOffset + 60) * 0.82f),
+                                  static_cast<int32_t>(spot.depth * 0.82f), spot.facing);
+        }
+    }
     gStartScript(kCabinetScript, nullptr);
 }
 
@@ -601,6 +797,7 @@ void gMinistryDisplayStep(stcBaseField*) {
     if (!script.mIsScriptRunning(kCabinetScript) && close) {
         gDisableInputThisFrame();
         gPlaySe(3);
+        gReleaseMinistryPlayers();
         gSetBaseFieldMode(kBaseModeCommandMenu);
     }
     DisplayDraw();

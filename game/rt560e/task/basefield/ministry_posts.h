@@ -112,6 +112,26 @@ struct stcMinistrySpot {
 // 0 for n of 0 or above 14.
 int32_t gMinistryDisplaySpots(int32_t n, stcMinistrySpot* out);
 
+// One portrait of the display with its tags in play slot `slot` (0-31):
+// the class's character.dat row gives the figure; a class without a row
+// has none.
+void gMakeMinistryPortrait(stcBaseField* field, int32_t slot, int32_t classId, int32_t pose, int32_t x, int32_t y,
+                           int32_t depth, int32_t facing);
+// The offset and scale of a portrait's tag of kind 0-5 for animation id a.
+struct stcMinistryTagPlace {
+    int32_t dx;
+    int32_t dy;
+    float scale;
+};
+stcMinistryTagPlace gMinistryTagPlace(int32_t animId, int32_t kind);
+// The first tag's kind for animation id a, -1 when it is drawn by lot.
+int32_t gMinistryTagKind(int32_t animId);
+// The display's 96 portrait players (portrait, first tag, second tag per
+// slot) and its 2 frame players are released and nulled.
+void gReleaseMinistryPlayers();
+// Players in use (for the display's tests).
+int32_t gCountMinistryPlayers();
+
 // The frame step of the base field for the ministry modes; false for any
 // other mode.
 bool gMinistryModeStep(stcBaseField* field, int32_t mode);

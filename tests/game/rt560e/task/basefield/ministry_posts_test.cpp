@@ -282,8 +282,34 @@ TEST_F(MinistryPosts, CancelShowsTheCabinetWhenSomethingChangedElseReturnsToTheM
     frame();
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeMinistryDisplayWait);
     EXPECT_EQ(g_MinistryPostCount, 1) << "the display lists the held posts";
+    EXPECT_GE(gCountMinistryPlayers(), 2) << "the frame and the title plate";
     frame({{kDecide, 2}});
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu);
+    EXPECT_EQ(gCountMinistryPlayers(), 0) << "released on closing";
+}
+
+TEST(MinistryDisplay, TagsSitByTheFiguresAnimation) {
+    EXPECT_EQ(gMinistryTagKind(2040), 1);
+    EXPECT_EQ(gMinistryTagKind(340), 5);
+    EXPECT_EQ(gMinistryTagKind(999), -1) << "drawn by lot";
+    struct Case {
+        int32_t a, kind, dx, dy;
+        float f;
+    };
+    const Case cases[] = {
+        {2040, 3, -7, -35, 1.5f},   // listed: the kind does not matter
+        {100, 2, 5, -108, 1.0f},    // (0, 7) for kind 2, plus kind 2's part
+        {100, 0, 7, -65, 1.5f},     // (2, 12) plus kind 0's part
+        {410, 3, 7, -104, 1.2f},    // (-3, -4) plus kind 3's part
+        {320, 5, -23, -85, 1.2f},   // kind 5 is outside 0..4: (2, 0)
+        {999, 4, 0, -78, 1.5f},     // no base offset
+    };
+    for (const Case& c : cases) {
+        const stcMinistryTagPlace place = gMinistryTagPlace(c.a, c.kind);
+        EXPECT_EQ(place.dx, c.dx) << c.a << "/" << c.kind;
+        EXPECT_EQ(place.dy, c.dy) << c.a << "/" << c.kind;
+        EXPECT_FLOAT_EQ(place.scale, c.f) << c.a << "/" << c.kind;
+    }
 }
 
 TEST(MinistryDisplay, PostsFillTheFrontRowFirst) {
