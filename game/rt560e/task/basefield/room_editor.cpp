@@ -32,6 +32,7 @@ namespace {
 constexpr int32_t kRoomDecide = 8;
 constexpr int32_t kRoomCancel = 7;
 constexpr uint32_t kRoomLeftPress = 0x1;
+constexpr uint32_t kRoomLeftHold = 0x2;
 constexpr uint32_t kRoomRightPress = 0x400;
 constexpr uint32_t kRoomMiddlePress = 0x100000;
 constexpr uint32_t kRoomWheelUp = 0x200000;
@@ -330,6 +331,17 @@ void gRoomListStep(stcRoomEditor* editor) {
             editor->shapeEdit = 1;
             return;
         }
+    }
+    // The scroll bar: a press or drag on it sets the top row by the pointer's
+    // place along the track (the thumb's length left out).
+    if (RoomMouse(kRoomLeftPress | kRoomLeftHold) && RoomPointerIn(359, 27, 379, 27 + 236) &&
+        editor->roomCount > kRoomEditorListRows) {
+        int32_t px = 0, py = 0;
+        RoomMousePosition(&px, &py);
+        const float thumb = 236.0f * kRoomEditorListRows / editor->roomCount;
+        float f = (py - 27) / (236.0f - thumb);
+        f = f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f;
+        editor->top = static_cast<int32_t>((editor->roomCount - kRoomEditorListRows) * f);
     }
     if (RoomMouse(kRoomWheelUp)) {
         editor->top = editor->top - kRoomEditorListRows < 0 ? 0 : editor->top - kRoomEditorListRows;
