@@ -395,6 +395,42 @@ TEST_F(RoomEditor, TakeEveryRoomOffAsksFirst) {
     EXPECT_EQ(editor.resetCursor, 1);
 }
 
+TEST_F(RoomEditor, TheScrollBarSetsTheTopRowAlongItsTrack) {
+    // Eleven rooms: the three of the floor and eight more committees.
+    std::vector<fixtures::RowBytes> rows;
+    for (uint16_t id : {1, 5, 28}) {
+        fixtures::CommitteeFields f;
+        f.id = id;
+        f.shape = id == 1 ? 1 : id == 5 ? 2 : 3;
+        f.groupKey = static_cast<int8_t>(id);
+        rows.push_back(fixtures::LayoutCommitteeRow(f));
+    }
+    for (uint16_t id = 40; id < 48; ++id) {
+        fixtures::CommitteeFields f;
+        f.id = id;
+        f.shape = 3;
+        rows.push_back(fixtures::LayoutCommitteeRow(f));
+    }
+    {
+        BoundTable<clsDataBase<stcCommitteeDat>> many{&g_CommitteeDat, fixtures::MakePlainMember(rows)};
+        for (uint16_t id = 40; id < 48; ++id) Layout().mAddPiece(id);
+        open(1);
+        ASSERT_EQ(editor.roomCount, 11);
+        cursortest::Input& input = cursortest::TheInput();
+        input.mouseX = 365;
+        input.mouseY = 27 + 235;
+        input.mouseBits = 0x2;  // held
+        frame();
+        EXPECT_EQ(editor.top, 3) << "the end of the track shows the last eight";
+        input.mouseY = 27;
+        frame();
+        EXPECT_EQ(editor.top, 0);
+        input.mouseBits = 0;
+    }
+    // The floor's committees again for the tear-down.
+    gBindDataBase(&g_CommitteeDat, mFloor.committees.data(), mFloor.committees.size(), "committee.dat");
+}
+
 TEST_F(RoomEditor, CancelOnTheListLeavesTheEditor) {
     open(1);
     EXPECT_EQ(frame({{kCancel, 2}}), 0);
