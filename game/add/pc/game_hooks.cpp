@@ -14,6 +14,7 @@
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/script_system_values.h"
 #include "game/add/pc/mouse_over_cell.h"
@@ -26,11 +27,10 @@
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/talk_hooks.h"
 #include "game/add/pc/window_widgets.h"
+#include "game/add/pc/unit_screens.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/pc/bag_warehouse_screen.h"
 #include "game/add/pc/chara_lists.h"
-#include "game/add/pc/field_menu_flow.h"
-#include "game/add/pc/unit_screens.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -277,6 +277,7 @@ void BaseResetMenuState() { gFieldMenuReset(); }
 void BaseOptionCursor(int32_t cursor) { g_OptionMenuCursor = cursor; }
 void BaseConfirmCursor(int32_t cursor) { g_FieldConfirmCursor = cursor; }
 int32_t BaseOptionMenu() { return gOptionMenu(220, 27); }
+int32_t BaseChosenChara() { return g_FieldMenuChara; }
 stcBaseScreenHooks g_BaseScreenWindows;
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
@@ -733,6 +734,12 @@ void gInstallGameHooks() {
     g_BaseScreenWindows.mIsPartyPick = gFieldMenuIsPartyPick;
     g_BaseScreenWindows.mOptionMenu = BaseOptionMenu;
     g_BaseScreenWindows.mConfirmDialog = gConfirmScriptDialog;
+    g_BaseScreenWindows.mIsEffectPopupActive = gIsEffectPopupActive;
+    g_BaseScreenWindows.mDrawCommitteeIcon = gDrawCommitteeIcon;
+    g_BaseScreenWindows.mDrawScrollArrowsUD = gDrawScrollArrowsUD;
+    g_BaseScreenWindows.mDrawSheetIcon = gDrawSheetIcon;
+    g_BaseScreenWindows.mRosterPickList = gRosterPickList;
+    g_BaseScreenWindows.mChosenRosterIndex = BaseChosenChara;
     gSetBaseScreenHooks(&g_BaseScreenWindows);
     gInstallFieldWalkHooks();
     gSetModeAnmDatLoader(gLoadModeAnmDat);

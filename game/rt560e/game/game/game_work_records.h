@@ -356,6 +356,7 @@ struct stcMinistryPosts {
     int32_t mFindPostOf(const stcCharaRecord* record) const;
 };
 static_assert(sizeof(stcMinistryPosts) == 2752 && offsetof(stcMinistryPosts, values) == 192);
+static_assert(offsetof(stcMinistryPosts, entryCount) == 128);
 
 struct stcUnlockedClass {
     uint16_t value;

@@ -17,6 +17,7 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "game/rt560e/task/basefield/hG_standins.h"
+#include "game/rt560e/task/basefield/ministry_posts.h"
 
 stcCommandSubMenu g_CommandSubMenu;
 uint8_t g_BaseMenuHidden = 0;
@@ -152,7 +153,7 @@ void RunCommand(int32_t id) {
             g_MinistryScreenRow = 0;
             g_MinistryScreenColumn = 0;
             g_MinistryScreenScroll = 0;
-            gPushBaseFieldMode(kBaseModeMinistryEntry);
+            gPushBaseFieldMode(kBaseModeMinistryOpen);
             break;
         case 4: gPlaySe(4); break;
         case 5:

@@ -46,6 +46,7 @@
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/basefield/base_menu_screens.h"
 #include "game/rt560e/task/basefield/hG_standins.h"
+#include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/task/basefield/relation_chart.h"
 #include "game/rt560e/task/basefield/seat_edit.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
@@ -729,6 +730,7 @@ void gBaseFieldSetup(stcBaseField* field) {
     }
     gSetBaseFieldMode(start);
     gUpdateSeatRatings();
+    gReleaseMinistryPlayers();
     field->groupPanelToggle = 1;
 }
 
@@ -826,19 +828,22 @@ void BaseDispatch(stcBaseField* field) {
             if (g_BaseTortureLatch == 0) gPopBaseFieldMode(2);
             break;
         case kBaseModeEntryTalks: BaseEntryTalks(); break;
-        case kBaseModeRoomEditInit: gPushBaseFieldMode(kBaseModeRoomEdit); break;
-        case kBaseModeRoomEdit:
-            if (gRoomEditorStep(field) == 0) gPopBaseFieldMode(2);
+        case kBaseModeRoomEditInit:
+            gRoomEditorInit(&field->roomEditor);
+            gPushBaseFieldMode(kBaseModeRoomEdit);
             break;
-        case kBaseModeMinistryEntry: gPushBaseFieldMode(kBaseModeMinistryScreen); break;
-        case kBaseModeMinistryScreen: gMinistryScreenStep(field); break;
+        case kBaseModeRoomEdit:
+            if (gRoomEditorStep(&field->roomEditor) == 0) gPopBaseFieldMode(2);
+            break;
         case kBaseModeTransferTo: gOpenTransferToSecondBase(); break;
         case kBaseModeTransferToScreen: gTransferScreenStep(true); break;
         case kBaseModeTransferFrom: gOpenTransferFromSecondBase(); break;
         case kBaseModeTransferFromScreen: gTransferScreenStep(false); break;
         case kBaseModeRelationChart: gRelationChartStep(field); break;
         case kBaseModeRelationPartner: gRelationPartnerStep(field); break;
-        default: gBaseMenuScreenStep(g_BaseFieldMode); break;
+        default:
+            if (!gMinistryModeStep(field, g_BaseFieldMode)) gBaseMenuScreenStep(g_BaseFieldMode);
+            break;
     }
 }
 
@@ -855,13 +860,13 @@ void gBaseFieldUpdateScene(stcBaseField*) {
         gDrawBaseHintWindow();
     }
     const int32_t pulse = std::abs(static_cast<int32_t>(g_PlayTime.mTotalFrames % 60) - 30);
-    // The avatar: in the status, edit and assembly modes it bobs up to 6
-    // units above its stand height, each second.
+    // The avatar: in the status, edit, assembly and room editor modes it
+    // bobs up to 6 units above its stand height, each second.
     const int32_t mode = g_BaseFieldMode;
     const float stand = gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2]);
     g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
     if (mode == kBaseModeStatus || mode == kBaseModeSeatEdit || mode == kBaseModeAssembly ||
-        mode == kBaseModeAssemblyWait) {
+        mode == kBaseModeAssemblyWait || mode == kBaseModeRoomEdit) {
         const float saved = g_Cursor.mPos[1];
         g_Cursor.mPos[1] = stand - static_cast<float>(pulse) / 5.0f;
         g_Cursor.mSyncDisplayPosition();

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/game/field_pieces.h"
+#include "game/rt560e/task/basefield/room_editor.h"
 
 class clsCharacter;
 struct stcCharaRecord;
@@ -40,8 +41,6 @@ enum : int32_t {
     kBaseModePartyList = 161,
     kBaseModeRoomEditInit = 190,
     kBaseModeRoomEdit = 191,
-    kBaseModeMinistryScreen = 210,
-    kBaseModeMinistryEntry = 213,
     kBaseModeTortureEntry = 220,
     kBaseModeTorture = 221,
     kBaseModeTransferTo = 250,
@@ -63,6 +62,8 @@ struct stcBaseField {
     int32_t removeDialogScroll = 0;
     // 1 after the set-up: the walk and edit screens show the seat panels.
     uint8_t groupPanelToggle = 0;
+    // The room editor of modes 190 and 191.
+    stcRoomEditor roomEditor;
 };
 extern stcBaseField g_BaseField;
 

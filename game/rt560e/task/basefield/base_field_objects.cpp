@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/task/basefield/hH_standins.h"
 
 stcBaseFieldObjects g_BaseFieldObjects;
 
@@ -188,6 +190,18 @@ void gRebuildFieldGrid(stcBaseFieldObjects* objects) {
     gRebuildPieceObjects(objects);
     gRebuildLayoutVariants(&objects->grids);
     gPlaceRosterOnLayout(objects);
+}
+
+void gDropGroupMemberAnimations() {
+    const stcBaseLayout& layout = g_GameWork.baseLayout;
+    for (int32_t g = 0; g < layout.mGetGroupCount(); ++g) {
+        const stcLayoutGroup& group = layout.groups[g];
+        for (int32_t i = 0; i < group.mGetMemberCount(); ++i) {
+            const int32_t m = group.members[i];
+            if (m == kNoLayoutMember || m >= kRosterCapacity) continue;
+            if (clsCharacter* unit = gFindBattleUnitByCharacter(&g_GameWork.roster[m])) gDropUnitAttachedAnimation(unit);
+        }
+    }
 }
 
 void gSetFieldObjectsMode(stcBaseFieldObjects* objects, int32_t value) {

@@ -57,6 +57,8 @@ void gRebuildPieceObjects(stcBaseFieldObjects* objects);
 // A marker over each seat of the current floor whose map is listed in the
 // game work's listed items, at most 16.
 void gPlaceRosterOnLayout(stcBaseFieldObjects* objects);
+// Every group member's unit (when it has one) drops its attached animation.
+void gDropGroupMemberAnimations();
 void gSetFieldObjectsMode(stcBaseFieldObjects* objects, int32_t value);
 void gSetLayoutCursorMark(stcBaseFieldObjects* objects, int32_t value);
 // Group i pulses while value is not 0; 0 puts it back at rest (alpha 112).

@@ -12,14 +12,38 @@ void BaseNoCursor(int32_t) {}
 int32_t BaseNoScreen() { return -1; }
 int32_t BaseNoHeight() { return 0; }
 bool BaseNoPartyPick() { return false; }
+bool BaseNoPopup() { return false; }
+void BaseNoIcon(int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t) {}
+void BaseNoArrows(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
-const stcBaseScreenHooks kDefaultBaseScreenHooks = {BaseNoHelpBar,  BaseNoMessage,   BaseNoCellClick,
-                                                    BaseNoSeatWindow, BaseNoPicker, BaseNoMenuReset,
-                                                    BaseNoCursor,   BaseNoCursor,    BaseNoScreen,
-                                                    BaseNoHeight,   BaseNoHeight,    BaseNoScreen,
-                                                    BaseNoHeight,   BaseNoScreen,    BaseNoScreen,
-                                                    BaseNoScreen,   BaseNoPartyPick, BaseNoScreen,
-                                                    BaseNoScreen,   BaseNoScreen};
+const stcBaseScreenHooks kDefaultBaseScreenHooks = {
+    .mDrawBottomHelpBar = BaseNoHelpBar,
+    .mMessageWindow = BaseNoMessage,
+    .mMouseOverCursorCell = BaseNoCellClick,
+    .mDrawSeatWindow = BaseNoSeatWindow,
+    .mGroupMemberPicker = BaseNoPicker,
+    .mResetBaseMenuState = BaseNoMenuReset,
+    .mSetOptionMenuCursor = BaseNoCursor,
+    .mSetConfirmCursor = BaseNoCursor,
+    .mRosterList = BaseNoScreen,
+    .mRosterListHeight = BaseNoHeight,
+    .mRosterListIndex = BaseNoHeight,
+    .mSecondBaseList = BaseNoScreen,
+    .mSecondBaseListHeight = BaseNoHeight,
+    .mStatusViewer = BaseNoScreen,
+    .mSecondBaseStatusViewer = BaseNoScreen,
+    .mBagScreen = BaseNoScreen,
+    .mIsPartyPick = BaseNoPartyPick,
+    .mOptionMenu = BaseNoScreen,
+    .mConfirmDialog = BaseNoScreen,
+    .mPartyListWindow = BaseNoScreen,
+    .mIsEffectPopupActive = BaseNoPopup,
+    .mDrawCommitteeIcon = BaseNoIcon,
+    .mDrawScrollArrowsUD = BaseNoArrows,
+    .mDrawSheetIcon = BaseNoIcon,
+    .mRosterPickList = BaseNoScreen,
+    .mChosenRosterIndex = BaseNoScreen,
+};
 stcBaseScreenHooks g_BaseScreenHookTable = kDefaultBaseScreenHooks;
 
 }  // namespace

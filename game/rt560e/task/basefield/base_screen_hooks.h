@@ -1,7 +1,9 @@
 #pragma once
-// What the base field's editing, command menu, relationship chart and
-// assembly scenes ask of the PC layer's windows, popups and pickers.
-// Installed by the game's start-up (gInstallGameHooks). Main thread only.
+// What the base field's editing, command menu, relationship chart, assembly
+// scenes, room editor and ministry screens ask of the PC layer's windows,
+// widgets, popups and pickers. Installed by the game's start-up
+// (gInstallGameHooks); until then the defaults draw nothing, no popup is
+// open and the pickers back out. Main thread only.
 
 #include <cstdint>
 
@@ -46,6 +48,19 @@ struct stcBaseScreenHooks {
     // The party list window: -1 when it closes.
     // Stand-in until the party list window is built: it closes at once.
     int32_t (*mPartyListWindow)();
+    // Any effect popup on screen (gIsEffectPopupActive).
+    bool (*mIsEffectPopupActive)();
+    // A committee icon n at the given size (gDrawCommitteeIcon).
+    void (*mDrawCommitteeIcon)(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, int32_t n);
+    // The up and down arrows of a list (x, y, w, h, top, visible, total).
+    void (*mDrawScrollArrowsUD)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t top, int32_t visible,
+                                int32_t total);
+    // Icon n of the icon sheet.
+    void (*mDrawSheetIcon)(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, int32_t n);
+    // The compact roster picker (gRosterPickList): 1 chosen, -1 backed out,
+    // 0 open; the roster index the pickers chose (g_FieldMenuChara).
+    int32_t (*mRosterPickList)();
+    int32_t (*mChosenRosterIndex)();
 };
 const stcBaseScreenHooks& gBaseScreenHooks();
 // Null puts the defaults back.

@@ -5,13 +5,6 @@
 
 void gBaseFieldMouseDragStep(const clsGameCamera*) { g_Cursor.mUpdate(); }
 
-void gMinistryScreenStep(stcBaseField*) { gSetBaseFieldMode(kBaseModeCommandMenu); }
-
-int32_t gRoomEditorStep(stcBaseField*) {
-    gPlaceLeaderAtSeat(0);
-    return 0;
-}
-
 namespace {
 stcAssemblyTransferState g_TransferStandIn = {{0, 0, -1, 0}, nullptr, -1, 0};
 }  // namespace
@@ -19,7 +12,5 @@ stcAssemblyTransferState g_TransferStandIn = {{0, 0, -1, 0}, nullptr, -1, 0};
 stcAssemblyTransferState* gAssemblyTransferState() { return &g_TransferStandIn; }
 
 int32_t gAssemblyTransferStep(bool, bool) { return 0; }
-
-bool gIsSpecialPostCopyInUse(int32_t) { return false; }
 
 void gAssemblyStart() {}

@@ -14,16 +14,6 @@ struct stcCharaRecord;
 // base walker's own step (clsCursor::mUpdate) runs.
 void gBaseFieldMouseDragStep(const clsGameCamera* camera);
 
-// The ministry post screen, mode 210. Stand-in until the ministry posts are
-// built: the screen closes at once and the command menu (mode 50) comes
-// back.
-void gMinistryScreenStep(stcBaseField* field);
-
-// The room editor's step, modes 190 and 191: 1 while it stays, 0 when it
-// has left. Stand-in until the room editor is built: it leaves at once and
-// puts the leader back at its seat.
-int32_t gRoomEditorStep(stcBaseField* field);
-
 // The assembly's transfer screens to and from the second base. Stand-in
 // until the assembly's transfer screens are built: the selection words and
 // the leader handed over are kept here, and each screen returns to the
@@ -39,10 +29,6 @@ stcAssemblyTransferState* gAssemblyTransferState();
 // or back; mainBaseShown tells whether the main base is on screen. 1 while
 // it stays, 0 when it has handed back.
 int32_t gAssemblyTransferStep(bool toSecond, bool mainBaseShown);
-
-// Whether the special post copy of the kind (1-3) is in use. Stand-in until
-// the ministry posts are built: no copy is in use.
-bool gIsSpecialPostCopyInUse(int32_t kind);
 
 // Starts the assembly from the base command menu. Stand-in until the
 // assembly is built: there is nothing to start.

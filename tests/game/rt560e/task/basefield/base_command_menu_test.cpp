@@ -17,6 +17,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
+#include "game/rt560e/task/basefield/ministry_posts.h"
 #include "tests/fixtures/game_work_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
@@ -172,7 +173,7 @@ TEST_F(BaseCommandMenu, CommandsPushTheirModes) {
         int32_t id;
         int32_t mode;
         int32_t depth;
-    } cases[] = {{5, kBaseModeBag, 1}, {6, kBaseModeCharaList, 1}, {3, kBaseModeMinistryEntry, 1}};
+    } cases[] = {{5, kBaseModeBag, 1}, {6, kBaseModeCharaList, 1}, {3, kBaseModeMinistryOpen, 1}};
     for (const auto& c : cases) {
         gSetBaseFieldMode(kBaseModeCommandMenu);
         clsBaseCommandMenu menu;

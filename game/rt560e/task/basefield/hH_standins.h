@@ -1,0 +1,39 @@
+#pragma once
+// What the room editor and the ministry screens need of work that is not
+// built yet, each the least its callers need. Main thread only.
+
+#include <cstdint>
+
+class clsCharacter;
+struct stcBaseFieldObjects;
+struct stcCharaRecord;
+
+// 1 when the character may be dismissed to make room for a piece. Stand-in
+// until the dismissal screens are built: the class test alone (a class id
+// above 60 and not 370, 490 or 500); the pirate crews' and team records'
+// members are not looked for.
+int32_t gIsCharaDismissable(const stcCharaRecord* record);
+// Dismisses roster character i without a screen: its unit is released, it
+// leaves every layout group and its seat and goes to the departed tail of
+// the roster, the others' units follow their records. Stand-in until the
+// dismissal screens are built: no popup, camera or recall bookkeeping.
+void gRemoveCharaFromAllGroups(int32_t rosterIndex);
+// The avatar's mouse-drag step of the base field. Stand-in until the
+// facility screens' avatar drag is built: nothing moves.
+void gBaseFieldMouseDragStep();
+// An untextured quad over a map cell at its stand height less the lift.
+// Stand-in until the base field's layout overlay drawing is built: draws
+// nothing.
+void gDrawLayoutCellQuad(stcBaseFieldObjects* objects, int32_t mapX, int32_t mapY, float lift,
+                         const int32_t colour[4]);
+// Drops a unit's attached animation. Stand-in until the character's
+// attached animations are built: there are none to drop.
+void gDropUnitAttachedAnimation(clsCharacter* unit);
+// The name entry of a character's title (mode 1): 1 when finished, the
+// entered texts stored in the record. Stand-in until the name entry screen
+// is built: it finishes at once and stores nothing.
+int32_t gRunTitleEntry(stcCharaRecord* record);
+// A link line between the cabinet's boxes. Stand-in until the link sprites
+// are built: a plain 2-pixel line in the base colour.
+void gDrawLinkSpriteH(int32_t x, int32_t y, uint32_t depth, int32_t length);
+void gDrawLinkSpriteV(int32_t x, int32_t y, uint32_t depth, int32_t length);
