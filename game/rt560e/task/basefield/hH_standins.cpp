@@ -47,7 +47,6 @@ void gRemoveCharaFromAllGroups(int32_t rosterIndex) {
     gUpdateLayoutFlags();
 }
 
-void gBaseFieldMouseDragStep() {}
 
 void gDrawLayoutCellQuad(stcBaseFieldObjects*, int32_t, int32_t, float, const int32_t*) {}
 

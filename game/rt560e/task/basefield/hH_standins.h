@@ -18,9 +18,6 @@ int32_t gIsCharaDismissable(const stcCharaRecord* record);
 // the roster, the others' units follow their records. Stand-in until the
 // dismissal screens are built: no popup, camera or recall bookkeeping.
 void gRemoveCharaFromAllGroups(int32_t rosterIndex);
-// The avatar's mouse-drag step of the base field. Stand-in until the
-// facility screens' avatar drag is built: nothing moves.
-void gBaseFieldMouseDragStep();
 // An untextured quad over a map cell at its stand height less the lift.
 // Stand-in until the base field's layout overlay drawing is built: draws
 // nothing.

@@ -25,6 +25,7 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
+#include "game/rt560e/task/basefield/hG_standins.h"
 #include "game/rt560e/task/basefield/hH_standins.h"
 
 namespace {
@@ -600,7 +601,7 @@ void gRoomPlaceStep(stcRoomEditor* editor) {
         if (RoomBoxClicked(RoomRotateBoxLeft(), 437, 912, 477)) {
             rotate = true;
         } else {
-            gBaseFieldMouseDragStep();
+            gBaseFieldMouseDragStep(&g_GameCamera);
             if (RoomMouse(kRoomLeftPress)) decide = true;
         }
     }

@@ -30,30 +30,12 @@
 #include "tests/fixtures/own_display.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
 
 using tisk_test::Rgb;
-
-constexpr int32_t kEditGlyph = 14;
-
-// Every glyph but the space is a solid block of the text's colour.
-class EditBlockFont : public clsTextFont {
-public:
-    int32_t mClassifyChar(uint8_t) const override { return 1; }
-    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
-    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
-    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t*, int32_t, int32_t,
-                    int32_t) const override {
-        if (code == ' ') return;
-        tovDrawRect(x + 2, y + 2, static_cast<float>(depth) / 65535.0f, kEditGlyph - 4, 16, 0xF0F0F080, 0x1000, 0, 1);
-    }
-    int32_t mGetAdvance(uint32_t) const override { return kEditGlyph; }
-    int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
-};
 
 uint32_t SeatEditEnglish() { return 0; }
 
@@ -138,7 +120,7 @@ protected:
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
     }
     static Rgb glyph(const std::vector<gra_test::Texel>& pixels, int x, int y) {
-        return at(pixels, x + kEditGlyph / 2, y + 10);
+        return at(pixels, x + battlegpu::kBlockGlyph / 2, y + 10);
     }
     // One frame of the edit step with the buttons pressed.
     std::vector<gra_test::Texel> step(const std::map<int32_t, int32_t>& pressed = {}) {
@@ -150,7 +132,7 @@ protected:
     }
 
     bool started = false;
-    EditBlockFont font;
+    battlegpu::BlockFont font;
     std::vector<uint8_t> texts;
     fixtures::LayoutFloor mFloor = fixtures::MakeLayoutFloor();
     game_test::BoundTable<clsDataBase<stcSeatDat>> mSeats{&g_SeatDat, mFloor.seats};

@@ -1,7 +1,8 @@
 #pragma once
-// What the battle task's drawn tests share: the text core over the
-// presentation layer's bitmap font (every character a 14-wide cell) and
-// textures made from plain ARGB pixels.
+// What the game tasks' drawn tests share: the text core over the
+// presentation layer's bitmap font (every character a 14-wide cell), a font
+// of light blocks that needs no font file, and textures made from plain
+// ARGB pixels.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "game/rt560e/system/text_core.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
@@ -35,6 +37,25 @@ public:
 
 private:
     const clsFont_ffm* font;
+};
+
+// Every glyph but the space is a light block inset 2 pixels in its
+// kBlockGlyph-wide cell, whatever the text's colour.
+inline constexpr int32_t kBlockGlyph = 14;
+class BlockFont : public clsTextFont {
+public:
+    int32_t mClassifyChar(uint8_t) const override { return 1; }
+    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
+    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
+    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
+    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t*, int32_t, int32_t,
+                    int32_t) const override {
+        if (code == ' ') return;
+        tovDrawRect(x + 2, y + 2, static_cast<float>(depth) / 65535.0f, kBlockGlyph - 4, 16, 0xF0F0F080, 0x1000, 0, 1);
+    }
+    int32_t mGetAdvance(uint32_t) const override { return kBlockGlyph; }
+    int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
 };
 
 // A w x h texture of the pixels (ARGB, row by row), kept in `store`.

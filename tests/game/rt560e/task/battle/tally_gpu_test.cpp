@@ -31,34 +31,17 @@
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
 
 using tisk_test::Rgb;
 
-constexpr int32_t kAdvance = 14;
 constexpr int32_t kMoneyRight = 338;
 constexpr int32_t kMoneyY = 483;
 constexpr int32_t kGaugeX = 48, kGaugeY = 90;
 constexpr uint32_t kBarArgb = 0xFF30D040;
-
-// Every glyph but the space is a solid block of the text's colour.
-class BlockFont : public clsTextFont {
-public:
-    int32_t mClassifyChar(uint8_t) const override { return 1; }
-    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
-    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
-    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t*, int32_t, int32_t,
-                    int32_t) const override {
-        if (code == ' ') return;
-        tovDrawRect(x + 2, y + 2, static_cast<float>(depth) / 65535.0f, kAdvance - 4, 16, 0xF0F0F080, 0x1000, 0, 1);
-    }
-    int32_t mGetAdvance(uint32_t) const override { return kAdvance; }
-    int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
-};
 
 uint32_t TallyTextLanguage() { return 0; }
 
@@ -142,7 +125,7 @@ protected:
     }
     // The glyph block of the money line's n-th character from the right.
     static Rgb moneyCell(const std::vector<gra_test::Texel>& pixels, int n) {
-        return at(pixels, kMoneyRight - kAdvance * n + kAdvance / 2, kMoneyY + 8);
+        return at(pixels, kMoneyRight - battlegpu::kBlockGlyph * n + battlegpu::kBlockGlyph / 2, kMoneyY + 8);
     }
     // A point inside the gauge bar, `offset` pixels from its start.
     static Rgb barAt(const std::vector<gra_test::Texel>& pixels, int offset) {
@@ -150,7 +133,7 @@ protected:
     }
 
     bool started = false;
-    BlockFont font;
+    battlegpu::BlockFont font;
     std::unique_ptr<fixtures::BattlePhaseDriver> driver;
     static inline clsTovTexture* g_Texture = nullptr;
     std::unique_ptr<clsTovTexture> texture;

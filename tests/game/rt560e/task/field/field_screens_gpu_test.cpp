@@ -34,31 +34,12 @@
 #include "tests/fixtures/own_display.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
 
 using tisk_test::Rgb;
-
-constexpr int32_t kFieldGlyph = 14;
-
-// Every glyph but the space is a solid block of the text's colour.
-class FieldBlockFont : public clsTextFont {
-public:
-    int32_t mClassifyChar(uint8_t) const override { return 1; }
-    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
-    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
-    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t*, int32_t, int32_t,
-                    int32_t) const override {
-        if (code == ' ') return;
-        tovDrawRect(x + 2, y + 2, static_cast<float>(depth) / 65535.0f, kFieldGlyph - 4, 16, 0xF0F0F080, 0x1000, 0,
-                    1);
-    }
-    int32_t mGetAdvance(uint32_t) const override { return kFieldGlyph; }
-    int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
-};
 
 uint32_t FieldScreensEnglish() { return 0; }
 
@@ -108,11 +89,11 @@ protected:
     }
     // The centre of the block of a glyph drawn at (x, y).
     static Rgb glyph(const std::vector<gra_test::Texel>& pixels, int x, int y) {
-        return at(pixels, x + kFieldGlyph / 2, y + 10);
+        return at(pixels, x + battlegpu::kBlockGlyph / 2, y + 10);
     }
 
     bool started = false;
-    FieldBlockFont font;
+    battlegpu::BlockFont font;
     std::vector<uint8_t> texts;
 };
 
@@ -139,7 +120,7 @@ TEST_F(FieldScreensGpu, TheTallyCountsTheLevelsUpAndDecideSpeedsItAndStoresTheIt
     }
     ASSERT_GT(unitsRight, 500) << "the units digit";
     const int unitsX = unitsRight - 5;
-    const int tensX = unitsX - kFieldGlyph;
+    const int tensX = unitsX - battlegpu::kBlockGlyph;
     EXPECT_TRUE(near(at(pixels, tensX, 195), bar)) << "0 levels: no tens digit";
     EXPECT_EQ(g_StepDelay, 30);
 
@@ -192,7 +173,7 @@ TEST_F(FieldScreensGpu, TheRoomShowsItsCaptionMenuAndTortureListAsThePlayerPicks
     std::vector<gra_test::Texel> pixels = frame([&open] { open = gTortureRoomStep(open); });
     ASSERT_TRUE(open);
     const Rgb background = at(pixels, 900, 500);
-    const int captionX = (940 - 4 * kFieldGlyph) / 2 + 10;
+    const int captionX = (940 - 4 * battlegpu::kBlockGlyph) / 2 + 10;
     EXPECT_FALSE(near(glyph(pixels, captionX, 33), background)) << "the caption";
     EXPECT_TRUE(near(glyph(pixels, 58, 73), background)) << "no menu before the pick";
 
@@ -201,10 +182,10 @@ TEST_F(FieldScreensGpu, TheRoomShowsItsCaptionMenuAndTortureListAsThePlayerPicks
     cursortest::ReleaseButtons();
     pixels = frame([&open] { open = gTortureRoomStep(open); });
     EXPECT_EQ(gTortureRoomGetState(), 1);
-    const Rgb text = glyph(pixels, 58 + kFieldGlyph, 73);
+    const Rgb text = glyph(pixels, 58 + battlegpu::kBlockGlyph, 73);
     EXPECT_FALSE(near(text, background)) << "HURT";
-    EXPECT_TRUE(near(glyph(pixels, 58 + kFieldGlyph, 73 + 2 * 28), text)) << "LEAVE";
-    EXPECT_FALSE(near(glyph(pixels, 58 + kFieldGlyph, 73 + 3 * 28), text)) << "three rows";
+    EXPECT_TRUE(near(glyph(pixels, 58 + battlegpu::kBlockGlyph, 73 + 2 * 28), text)) << "LEAVE";
+    EXPECT_FALSE(near(glyph(pixels, 58 + battlegpu::kBlockGlyph, 73 + 3 * 28), text)) << "three rows";
 
     cursortest::TheInput().mouseX = 100;
     cursortest::TheInput().mouseY = 80;
@@ -214,8 +195,8 @@ TEST_F(FieldScreensGpu, TheRoomShowsItsCaptionMenuAndTortureListAsThePlayerPicks
     cursortest::TheInput().mouseX = 700;
     pixels = frame([&open] { open = gTortureRoomStep(open); });
     ASSERT_EQ(gTortureRoomGetState(), 2);
-    EXPECT_TRUE(near(glyph(pixels, 58 + kFieldGlyph, 73 + 6 * 28), text)) << "the seventh row";
-    EXPECT_FALSE(near(glyph(pixels, 58 + kFieldGlyph, 73 + 7 * 28), text)) << "seven rows visible";
+    EXPECT_TRUE(near(glyph(pixels, 58 + battlegpu::kBlockGlyph, 73 + 6 * 28), text)) << "the seventh row";
+    EXPECT_FALSE(near(glyph(pixels, 58 + battlegpu::kBlockGlyph, 73 + 7 * 28), text)) << "seven rows visible";
     EXPECT_TRUE(open);
     gTortureRoomReleaseGuest();
 }
