@@ -150,9 +150,9 @@ void RunCommand(int32_t id) {
             break;
         case 3:
             gPlaySe(1);
-            g_MinistryScreenRow = 0;
-            g_MinistryScreenColumn = 0;
-            g_MinistryScreenScroll = 0;
+            g_MinistryRow = 0;
+            g_MinistryColumn = 0;
+            g_MinistryScroll = 0;
             gPushBaseFieldMode(kBaseModeMinistryOpen);
             break;
         case 4: gPlaySe(4); break;

@@ -67,10 +67,6 @@ int32_t g_BaseCommandSavedRow = 0;
 uint8_t g_SelectedSeatCount = 0;
 int32_t g_SelectedSeats[16] = {};
 int32_t g_CameraFollowTarget = 0;
-int32_t g_MinistryScreenRow = 0;
-int32_t g_MinistryScreenColumn = 0;
-int32_t g_MinistryScreenIconRow = 0;
-int32_t g_MinistryScreenScroll = 0;
 
 namespace {
 

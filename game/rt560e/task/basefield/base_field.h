@@ -80,12 +80,6 @@ extern int32_t g_BaseCommandRow;
 extern int32_t g_BaseCommandSavedRow;
 extern uint8_t g_SelectedSeatCount;
 extern int32_t g_SelectedSeats[16];
-// The screen cursors the ministry screens and the relationship chart share
-// (row, column, icon row, scroll).
-extern int32_t g_MinistryScreenRow;
-extern int32_t g_MinistryScreenColumn;
-extern int32_t g_MinistryScreenIconRow;
-extern int32_t g_MinistryScreenScroll;
 // What the camera follows: below 0 nothing, 0 the avatar, 1-999 battle unit
 // t - 1, 1001 and up event actor t - 1001.
 extern int32_t g_CameraFollowTarget;

@@ -16,6 +16,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
 
 namespace {
@@ -60,7 +61,7 @@ const stcLayoutGroup* ChartGroup() {
 }
 
 int32_t ChartRow() {
-    const int32_t row = g_MinistryScreenRow;
+    const int32_t row = g_MinistryRow;
     return row >= 0 && row < stcCharaRelation::kSlotCount ? row : 0;
 }
 
@@ -214,7 +215,7 @@ void gRelationChartStep(stcBaseField*) {
         }
         if (ChartPressed(0) || ChartPressed(2)) row = (row + 4) % 8;
         if (row != before) gPlaySe(2);
-        g_MinistryScreenRow = row;
+        g_MinistryRow = row;
 
         stcCharaRecord* leader = gGetRelationChartLeader();
         if (decide) {

@@ -3,6 +3,7 @@
 // clear, the refusals, and partners picked through the program's own group
 // member picker with the game's hooks installed.
 
+#include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/task/basefield/relation_chart.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ protected:
         layout.keys[0] = 4;
         gSetBaseFieldMode(kBaseModeWalk);
         gPushBaseFieldMode(kBaseModeRelationChart);
-        g_MinistryScreenRow = 0;
+        g_MinistryRow = 0;
         gFieldMenuReset();
     }
     void TearDown() override {
@@ -117,7 +118,7 @@ protected:
         cursortest::RemoveFakeServices();
         gRemoveGameHooks();
         gSetBaseFieldMode(kBaseModeWalk);
-        g_MinistryScreenRow = 0;
+        g_MinistryRow = 0;
         SavedRecordBytes image(SavedRecord::kGameWork);
         ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
     }
@@ -133,7 +134,7 @@ protected:
     }
     // Decide on slot `slot`, then pick the group's member at `position`.
     void Tie(int32_t slot, int32_t position) {
-        g_MinistryScreenRow = slot;
+        g_MinistryRow = slot;
         Frame({{kChartDecide, 2}});
         ASSERT_EQ(gGetBaseFieldMode(), kBaseModeRelationPartner);
         g_FieldMenuState.mCharaTop = 0;
@@ -163,10 +164,10 @@ TEST_F(RelationChart, RowsWrapAndButtonsZeroAndTwoCrossSides) {
         int32_t to;
     } cases[] = {{0, kChartUp, 7}, {7, kChartDown, 0}, {2, kChartDown, 3}, {1, 0, 5}, {6, 2, 2}};
     for (const auto& c : cases) {
-        g_MinistryScreenRow = c.from;
+        g_MinistryRow = c.from;
         g_ChartSounds.clear();
         Frame({{c.button, 2}});
-        EXPECT_EQ(g_MinistryScreenRow, c.to) << c.from << " button " << c.button;
+        EXPECT_EQ(g_MinistryRow, c.to) << c.from << " button " << c.button;
         EXPECT_EQ(g_ChartSounds, std::vector<int32_t>{2});
     }
 }
@@ -199,7 +200,7 @@ TEST_F(RelationChart, APartnerTakenFromAnotherSlotMovesTheRelation) {
 }
 
 TEST_F(RelationChart, TheLeaderItselfIsRefused) {
-    g_MinistryScreenRow = 4;
+    g_MinistryRow = 4;
     Frame({{kChartDecide, 2}});
     g_FieldMenuState.mCharaCursor = 0;
     Frame({{kChartDecide, 2}});
@@ -220,7 +221,7 @@ TEST_F(RelationChart, AFulfilledPartnerCannotMoveAndAFulfilledSlotExplains) {
     // Decide on the fulfilled slot shows its row's refusal message.
     gSetBaseFieldMode(kBaseModeWalk);
     gPushBaseFieldMode(kBaseModeRelationChart);
-    g_MinistryScreenRow = 2;
+    g_MinistryRow = 2;
     g_ChartSounds.clear();
     Frame({{kChartDecide, 2}});
     ASSERT_EQ(g_ChartMessages.size(), 2u);
