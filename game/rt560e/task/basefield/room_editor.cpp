@@ -9,6 +9,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
