@@ -4,9 +4,6 @@
 
 stcVec4Fade& gMapTintFade() { return g_SharedFades[0]; }
 
-uint8_t g_DirectionVariantSwitch = 0;
-void gSetDirectionVariantSwitch(int32_t value) { g_DirectionVariantSwitch = static_cast<uint8_t>(value); }
-
 uint8_t g_MapEditByte = 0;
 
 int32_t g_BattleScriptedCounters[2] = {};

@@ -1,7 +1,7 @@
 #pragma once
 // Values the system calls keep that no record of a lower layer holds: the
-// map tint fade, the display's direction-variant setting, the map's edit
-// byte and the battle's two scripted counters. Main thread only.
+// map tint fade, the map's edit byte and the battle's two scripted
+// counters. Main thread only.
 
 #include <cstdint>
 
@@ -11,11 +11,6 @@ struct stcVec4Fade;
 // (game_work.h, g_SharedFades). Its current values (colour units, 128 full)
 // colour the map gimmicks when a script tints the map.
 stcVec4Fade& gMapTintFade();
-
-// The display's direction-variant setting (0 at start); a script sets its
-// low byte.
-extern uint8_t g_DirectionVariantSwitch;
-void gSetDirectionVariantSwitch(int32_t value);
 
 // The map's edit byte: the scripts that load or clear the editing map set it
 // back to 0.

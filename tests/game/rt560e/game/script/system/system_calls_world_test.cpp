@@ -225,15 +225,6 @@ TEST_F(SystemCallsWorld, ThePartnerCheckStopsTheArcMotions) {
     EXPECT_EQ(gCountArcMotions(), 0);
 }
 
-// Call 33 keeps the low byte of its argument as the display's direction
-// variant setting.
-TEST_F(SystemCallsWorld, TheDirectionVariantSettingTakesTheLowByte) {
-    Call(33, 0x1203);
-    EXPECT_EQ(g_DirectionVariantSwitch, 3);
-    Call(33, 0);
-    EXPECT_EQ(g_DirectionVariantSwitch, 0);
-}
-
 // Calls 169, 189 and command 0x7894 store the map's item level d / 3 + d +
 // a draw + (the floor level + 1) / 5, held to 1-70 (189 only with a shop
 // floor, and with a smaller draw); call 192 rolls the table at the stored
