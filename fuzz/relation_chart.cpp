@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
+#include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/task/basefield/relation_chart.h"
 #include "tests/fixtures/base_layout_writer.h"
 
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hooks.mGroupMemberPicker = FuzzPicker;
     gSetBaseScreenHooks(&hooks);
     g_PickedMember = static_cast<int8_t>(control[1]);
-    g_MinistryScreenRow = static_cast<int8_t>(control[0]);
+    g_MinistryRow = static_cast<int8_t>(control[0]);
 
     gDrawCharaRelationChart(&leader);
     gDrawCharaRelationChart(&g_GameWork.roster[1]);

@@ -14,6 +14,7 @@
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
+#include "game/wrap/tisk/utility/tov_utility_font.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
 
