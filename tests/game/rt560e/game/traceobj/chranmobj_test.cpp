@@ -165,8 +165,9 @@ TEST_F(DisplayScene, Numbers270To279AlsoDrivePart21) {
     EXPECT_EQ(mObj.mLayerHidden[8], 0);
 }
 
-// The roster's animation files go to bank 2, and the request waits for
-// them: a file the archive lacks is not asked for.
+// The roster's animation files are preloaded into bank 2 (read and kept
+// until a display asks for them), and the request waits for them: a file
+// the archive lacks is not asked for.
 TEST_F(DisplayScene, TheRosterAnimationsAreRequestedIntoBank2AndWaitedFor) {
     const auto savedCount = g_GameWork.rosterCount;
     g_GameWork.roster[0].mClear();
@@ -179,7 +180,7 @@ TEST_F(DisplayScene, TheRosterAnimationsAreRequestedIntoBank2AndWaitedFor) {
     EXPECT_EQ(BankIds(2), std::vector<int32_t>{mCharaFile});
     const int32_t slot = gGetAnimeTableBank(2)->mFindSlot(static_cast<uint16_t>(mCharaFile));
     ASSERT_GE(slot, 0);
-    EXPECT_TRUE(gGetAnimeTableBank(2)->mIsLoaded(slot));
+    EXPECT_EQ(gGetAnimeTableBank(2)->mSlots[slot].mState, kAnimeSlotKept) << "preloaded, not yet handed out";
     gGetAnimeTableBank(2)->mClearAll(1);
     g_GameWork.rosterCount = 0;
     gRequestRosterAnimations();
