@@ -22,26 +22,13 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/random_layout.h"
 #include "game/wrap/tisk/common/tov_file.h"
+#include "tests/fixtures/memory_file.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/map_part_writer.h"
 
 namespace {
 
 constexpr double kFrameBudget = 1.0 / 60.0;
-
-class BenchMember : public clsFileBase {
-public:
-    explicit BenchMember(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) {}
-    int32_t mGetSize(const char*) override { return static_cast<int32_t>(mBytes.size()); }
-    bool mRead(const char*, void* destination, uint32_t size, int32_t offset) override {
-        if (offset < 0 || uint64_t(offset) + size > mBytes.size()) return false;
-        std::memcpy(destination, mBytes.data() + offset, size);
-        return true;
-    }
-
-private:
-    std::vector<uint8_t> mBytes;
-};
 
 std::vector<uint8_t> g_Rows;
 std::vector<uint8_t> g_Routes;
@@ -59,7 +46,7 @@ void SetUpParts() {
         g_Rows.insert(g_Rows.end(), row.begin(), row.end());
     }
     g_HexMap.mInit();
-    BenchMember member(fixtures::MakeCubePak(pak));
+    fixtures::MemoryFile member(fixtures::MakeCubePak(pak));
     uint32_t offsets[1024];
     for (int32_t step = 0; step < 3; ++step) g_HexMap.mReadPartDataStep(&member, "cube.pak", step, offsets);
     while (g_HexMap.mReadPartDataStep(&member, "cube.pak", 3, offsets) == 0) {

@@ -14,22 +14,9 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/wrap/tisk/common/tov_file.h"
+#include "tests/fixtures/memory_file.h"
 
 namespace {
-
-class FuzzSymbolFile : public clsFileBase {
-public:
-    FuzzSymbolFile(const uint8_t* data, size_t size) : mBytes(data, data + size) {}
-    int32_t mGetSize(const char*) override { return static_cast<int32_t>(mBytes.size()); }
-    bool mRead(const char*, void* destination, uint32_t size, int32_t offset) override {
-        if (offset < 0 || uint64_t(offset) + size > mBytes.size()) return false;
-        if (size > 0) std::memcpy(destination, mBytes.data() + offset, size);
-        return true;
-    }
-
-private:
-    std::vector<uint8_t> mBytes;
-};
 
 volatile float g_SymbolSink = 0.0f;
 
@@ -47,7 +34,7 @@ bool LoadInto(stcItemSymbolSet* set, clsFileBase* file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    FuzzSymbolFile file(data, size);
+    fixtures::MemoryFile file(data, size);
     auto set = std::make_unique<stcItemSymbolSet>();
     g_HexMap.mReset();
     if (LoadInto(set.get(), &file)) LoadInto(set.get(), &file);

@@ -11,22 +11,9 @@
 
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/wrap/tisk/common/tov_file.h"
+#include "tests/fixtures/memory_file.h"
 
 namespace {
-
-class FuzzMember : public clsFileBase {
-public:
-    FuzzMember(const uint8_t* data, size_t size) : mBytes(data, data + size) {}
-    int32_t mGetSize(const char*) override { return static_cast<int32_t>(mBytes.size()); }
-    bool mRead(const char*, void* destination, uint32_t size, int32_t offset) override {
-        if (offset < 0 || uint64_t(offset) + size > mBytes.size()) return false;
-        if (size > 0) std::memcpy(destination, mBytes.data() + offset, size);
-        return true;
-    }
-
-private:
-    std::vector<uint8_t> mBytes;
-};
 
 volatile int64_t g_PartSink = 0;
 
@@ -34,7 +21,7 @@ volatile int64_t g_PartSink = 0;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    FuzzMember member(data, size);
+    fixtures::MemoryFile member(data, size);
     uint32_t offsets[1024] = {};
     g_HexMap.mInit();
     bool ok = true;

@@ -11,24 +11,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/wrap/tisk/common/tov_file.h"
-
-namespace {
-
-class FuzzPack : public clsFileBase {
-public:
-    FuzzPack(const uint8_t* data, size_t size) : mBytes(data, data + size) {}
-    int32_t mGetSize(const char*) override { return static_cast<int32_t>(mBytes.size()); }
-    bool mRead(const char*, void* destination, uint32_t size, int32_t offset) override {
-        if (offset < 0 || uint64_t(offset) + size > mBytes.size()) return false;
-        if (size > 0) std::memcpy(destination, mBytes.data() + offset, size);
-        return true;
-    }
-
-private:
-    std::vector<uint8_t> mBytes;
-};
-
-}  // namespace
+#include "tests/fixtures/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4 || size > (1u << 20)) return 0;
@@ -38,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t cx = static_cast<int32_t>(data[1] % 84) - 2;
     const int32_t cz = static_cast<int32_t>(data[2] % 84) - 2;
     const int32_t height = static_cast<int8_t>(data[3]);
-    FuzzPack pack(data + 4, size - 4);
+    fixtures::MemoryFile pack(data + 4, size - 4);
     static clsPirateShip ship;
     ship.mFreePacks();
     g_HexMap.mInit();
