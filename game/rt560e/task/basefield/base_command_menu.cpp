@@ -118,6 +118,15 @@ bool MenuMoveCursor(int32_t* cursor, int32_t count) {
     return false;
 }
 
+// Opens the sub-menu of the kind at its first entry.
+void OpenSubMenu(int32_t kind) {
+    gPlaySe(1);
+    g_CommandSubMenu.open = 1;
+    g_CommandSubMenu.kind = kind;
+    g_CommandSubMenu.cursor = 0;
+    gBuildCommandSubMenu();
+}
+
 void RunCommand(int32_t id) {
     switch (id) {
         case 0:
@@ -173,20 +182,8 @@ void RunCommand(int32_t id) {
             gPushBaseFieldMode(kBaseModeTortureEntry);
             gPlaySe(1);
             break;
-        case 8:
-            gPlaySe(1);
-            g_CommandSubMenu.open = 1;
-            g_CommandSubMenu.kind = 1;
-            g_CommandSubMenu.cursor = 0;
-            gBuildCommandSubMenu();
-            break;
-        case 9:
-            gPlaySe(1);
-            g_CommandSubMenu.open = 1;
-            g_CommandSubMenu.kind = 0;
-            g_CommandSubMenu.cursor = 0;
-            gBuildCommandSubMenu();
-            break;
+        case 8: OpenSubMenu(1); break;
+        case 9: OpenSubMenu(0); break;
         case 10:
             gPlaySe(1);
             gSaveCameraStateB();
