@@ -324,11 +324,9 @@ struct stcCharaRecord {
     // The throw range as the rules read it: `throwRange`, doubled for a
     // merged character and then held to 15.
     int32_t mGetThrowRange() const;
-    // The item id of the character's class: the class row's item value, plus
-    // 10 when the record's alternate flag is set. Stand-in until the class
-    // row's item value is placed (no row layout names it): no class names an
-    // item, 0.
-    int32_t mGetClassItemId() const { return 0; }
+    // The item id of the character's class: the class row's item value (its
+    // word at byte 440), plus 10 for a merged character.
+    int32_t mGetClassItemId() const { return mGetClassValue440(); }
     // The special-kind word (`rankValue`: 131-138 and 1000 mark special
     // enemies), one of the five reward percents (kRecordBonus*; 0 for any
     // other index) and the quarter-experience flag.

@@ -388,26 +388,81 @@ TEST_F(ActionCommands, WaitingForAnItemAnimationGoesOnTheFrameItLoads) {
     }
 }
 
-// No class names an item yet: the class item commands read their actor and
-// go on at once, with a record or without an actor, requesting nothing.
-TEST_F(ActionCommands, ClassItemAnimationCommandsGoOnAtOnce) {
+// The class item is the class row's word at byte 440 (+10 for a merged
+// character). 0x64c9 asks for its animation only for a kind-1 class; 0x64cd
+// waits for it to load whatever the class; without an actor, a record or an
+// item row both go on at once.
+TEST_F(ActionCommands, ClassItemAnimationCommandsTakeTheClassRowsItem) {
+    gInitAnimeTables();
+    chranmtest::BindItems({{55, 777, 0}, {65, 778, 0}});
+    // Row 0 (class 1010) names item 55; row 1 (class 5100) too, but is not of kind 1.
+    for (int32_t row : {0, 1}) {
+        uint8_t* bytes = g_CharacterDat.mRows[row].mBytes;
+        bytes[440] = 55;
+        bytes[441] = 0;
+        bytes[664] = row == 0 ? 1 : 2;
+    }
+    // The tables are made anew for each case: the bank is asked for after.
+    stcAnimeTableBank* bank = nullptr;
     stcCharaRecord record;
     record.mClear();
-    record.classId = 1010;
     Actor(1003)->mRecord = &record;
-    for (int32_t actor : {1003, 1004, -5}) {
-        for (int32_t op : {kRequestClassItemAnim, kWaitClassItemAnim}) {
-            ScriptAssembler s;
-            s.Op(op, {Imm(actor)});
-            Mark(s, 0);
-            EXPECT_EQ(Run(s), nullptr) << op << " " << actor;
-            EXPECT_TRUE(Marked(0)) << op << " " << actor;
-            gClearGameFlag(3900);
-        }
+    const auto runOne = [&](int32_t op, int32_t actor) {
+        ScriptAssembler s;
+        s.Op(op, {Imm(actor)});
+        Mark(s, 0);
+        EXPECT_EQ(Run(s), nullptr) << op << " " << actor;
+        EXPECT_TRUE(Marked(0)) << op << " " << actor;
+        gClearGameFlag(3900);
+    };
+
+    const struct {
+        const char* name;
+        uint16_t classId;
+        int8_t members;
+        int32_t requested;  // anime id asked for by 0x64c9, -1 none
+    } cases[] = {
+        {"a kind-1 class asks for its item's animation", 1010, 0, 777},
+        {"a merged character's item is ten further", 1010, 1, 778},
+        {"a class of another kind asks for nothing", 5100, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gInitAnimeTables();
+        gEnableAnimeTables(1);
+        bank = gGetAnimeTableBank(1);
+        ASSERT_NE(bank, nullptr);
+        record.classId = c.classId;
+        record.mUpdateClassRowIndex();
+        record.merge.memberCount = c.members;
+        runOne(kRequestClassItemAnim, 1003);
+        EXPECT_EQ(bank->mFindSlot(777) >= 0, c.requested == 777);
+        EXPECT_EQ(bank->mFindSlot(778) >= 0, c.requested == 778);
     }
-    if (const stcAnimeTableBank* bank = gGetAnimeTableBank(1)) {
-        for (int32_t i = 0; i < bank->mCount; ++i) EXPECT_NE(bank->mSlots[i].mState, kAnimeSlotLoading) << "nothing requested";
-    }
+
+    // 0x64cd waits until the class item's animation has loaded.
+    record.classId = 5100;
+    record.mUpdateClassRowIndex();
+    record.merge.memberCount = 0;
+    gInitAnimeTables();
+    bank = gGetAnimeTableBank(1);
+    ASSERT_NE(bank, nullptr);
+    bank->mSlots[0].mAnimeId = 777;
+    bank->mSlots[0].mState = kAnimeSlotLoading;
+    ScriptAssembler wait;
+    wait.Op(kWaitClassItemAnim, {Imm(1003)});
+    ExpectWaitEndsOnFrame(wait, 3, [&] { bank->mSlots[0].mState = kAnimeSlotLoaded; });
+
+    // No actor, no record: both go on at once.
+    gInitAnimeTables();
+    gEnableAnimeTables(1);
+    bank = gGetAnimeTableBank(1);
+    ASSERT_NE(bank, nullptr);
+    for (int32_t actor : {1004, -5})
+        for (int32_t op : {kRequestClassItemAnim, kWaitClassItemAnim}) runOne(op, actor);
+    EXPECT_LT(bank->mFindSlot(777), 0) << "nothing requested";
+    EXPECT_LT(bank->mFindSlot(778), 0) << "nothing requested";
+    gEnableAnimeTables(0);
     Actor(1003)->mRecord = nullptr;
 }
 
