@@ -1,5 +1,6 @@
 #include "game/add/pc/script_system_values.h"
 
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_work.h"
@@ -7,6 +8,7 @@
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
 
 namespace {
 
@@ -36,6 +38,16 @@ bool gGetUpperSystemValue(clsScriptWork* work, int32_t id, int16_t* out) {
         const clsCharacter* unit = ValueUnit(work, 101);
         return put(unit != nullptr && unit->mGetAttackWeaponSlot(work->Action) == 1 ? 1 : 0);
     }
+    // The action's per-slot values: the 32-bit hit value of a target slot
+    // (its low 16 bits), and the count of further acting units.
+    const stcBattleAction* action = work->Action;
+    if (id == 60200) return put(action != nullptr ? action->mHitKind[0] : 0);
+    if (id >= 60450 && id <= 60481) {
+        const int32_t slot = id - 60450;
+        return put(action != nullptr && action->mGetSlotUnit(slot) >= 0 ? action->mHitKind[slot] : -1);
+    }
+    if (id == 60900) return put(action != nullptr ? action->mJoinCount : 0);
+    if (id == 64804) return put(gIsPlayerSideZero() ? 1 : 0);
     if (id == 60701) return put(static_cast<int32_t>(g_GameCamera.mLensEase.mCurrent));
     if (id == 60702) return put(static_cast<int32_t>(g_GameCamera.mDistanceEase.mCurrent));
     if (id == 60750) return put(gGetFadeTarget());

@@ -162,5 +162,6 @@ int32_t g_ShipPointTable[15][3] = {};
 int32_t g_PirateBattleCells[2] = {};
 int32_t g_ShipBattleSide = 0;
 int32_t g_SideShipKind[2] = {};
+stcUnitPlacementList g_UnitPlacementList = {};
 
 int32_t gGetPirateBattleCell(int32_t i) { return i == 0 || i == 1 ? g_PirateBattleCells[i] : 0; }

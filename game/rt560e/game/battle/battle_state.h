@@ -68,3 +68,13 @@ extern int32_t g_PirateBattleCells[2];
 int32_t gGetPirateBattleCell(int32_t i);
 extern int32_t g_ShipBattleSide;
 extern int32_t g_SideShipKind[2];
+
+// The battle's unit placement list: up to 15 entries of three coordinates,
+// and the number of entries in use.
+// Stand-in until the battle is built: no battle set-up fills it (empty).
+inline constexpr int32_t kUnitPlacementListSize = 15;
+struct stcUnitPlacementList {
+    int32_t mCoords[kUnitPlacementListSize][3];
+    uint8_t mCount;
+};
+extern stcUnitPlacementList g_UnitPlacementList;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -192,6 +193,9 @@ void clsScriptWork::mGetSystemValue(int32_t id, int16_t* value) {
         const stcCharaRecord* record = ValueRecordOf(gResolveScriptUnit(SlotSelector(u - 61700, false), this));
         return put(record != nullptr && record->classId == gGetLeaderClassId() ? 1 : 0);
     }
+    if ((u >= 63000 && u <= 63010) || (u >= 63100 && u <= 63110) || (u >= 63200 && u <= 63210))
+        return put(g_UnitPlacementList.mCoords[u % 100][(u - 63000) / 100]);
+    if (u == 63400) return put(g_UnitPlacementList.mCount);
     if (u == 62600) return put(((mGetRootFacing() + 405) / 90) & 3);
     if (u == 62801) return put(gGetOption(31) == 1 ? 1 : 0);
     if (u == 64000) {
@@ -279,8 +283,8 @@ void clsScriptWork::mGetSystemValue(int32_t id, int16_t* value) {
     if (u == 64800) return put(GameWorkByte(1505520));
     if (u == 64802) return put(GameWorkByte(1505519) == 2 ? 1 : 0);
     if (s.mGetUpperSystemValue != nullptr && s.mGetUpperSystemValue(this, u, value)) return;
-    // The values of the battle flow, the unit placement list and the crews
-    // that are not kept yet read 0, as every other id from 60000 up does.
+    // The values of the battle flow and the crews that are not kept yet read
+    // 0, as every other id from 60000 up does.
     if (u >= 60000) return put(0);
 }
 

@@ -712,6 +712,56 @@ TEST_F(ScriptActors, SystemValues) {
     g_BattleUnits[2].mRecord = nullptr;
 }
 
+// The values of the battle action (per-slot hit values, further acting
+// units), of the battle's unit placement list and of the pirate battle.
+TEST_F(ScriptActors, SystemValuesOfTheActionThePlacementListAndThePirateBattle) {
+    stcBattleAction action;
+    Targets(&action);
+    action.mHitKind[0] = 0x12345;  // its low 16 bits
+    action.mHitKind[2] = 2;
+    action.mHitKind[7] = 9;  // slot 7 holds no unit
+    action.mJoinCount = 3;
+    g_UnitPlacementList.mCoords[0][0] = 36;
+    g_UnitPlacementList.mCoords[10][1] = -7;
+    g_UnitPlacementList.mCoords[4][2] = 0x10064;
+    g_UnitPlacementList.mCount = 11;
+    const struct {
+        const char* name;
+        bool withAction;
+        int32_t id;
+        int16_t expected;
+    } rows[] = {
+        {"slot 0's value", true, 60200, 0x2345},
+        {"slot 0's value without an action", false, 60200, 0},
+        {"slot 0 by the slot values", true, 60450, 0x2345},
+        {"slot 2", true, 60452, 2},
+        {"an empty slot", true, 60457, -1},
+        {"slot 31 empty", true, 60481, -1},
+        {"a slot without an action", false, 60452, -1},
+        {"further acting units", true, 60900, 3},
+        {"further acting units without an action", false, 60900, 0},
+        {"entry 0, first coordinate", true, 63000, 36},
+        {"entry 10, second coordinate", true, 63110, -7},
+        {"entry 4, third coordinate (low 16 bits)", true, 63204, 0x64},
+        {"entry 5, first coordinate", true, 63005, 0},
+        {"the list's count", true, 63400, 11},
+        {"63011 names nothing", true, 63011, 0},
+        {"no pirate battle", true, 64804, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        int16_t value = -99;
+        Work(r.withAction ? &action : nullptr)->mGetSystemValue(r.id, &value);
+        EXPECT_EQ(value, r.expected);
+    }
+    gSetGameFlag(3439);
+    int16_t value = -99;
+    Work(&action)->mGetSystemValue(64804, &value);
+    EXPECT_EQ(value, 1) << "a pirate battle on its first side";
+    gClearGameFlag(3439);
+    g_UnitPlacementList = {};
+}
+
 }  // namespace
 }  // namespace actors
 }  // namespace script_test
