@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/game/game_work.h"
+
 struct stcBattleAction;
 
 inline constexpr int32_t kTalkRecordSize = 56;
@@ -141,7 +143,7 @@ struct stcTalkState {
     int16_t TextLineCount = 0, TextShown = 0, TextScrollStep = 0, TextX = 0, TextY = 0;
     int32_t TextMode = 0;
     float TextColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    stcEased TextColourFade[4] = {};
+    stcVec4Fade TextColourFade = {};  // R, G, B, A as factors (1.0 = 100 %)
     stcEased TextScale[2] = {};
     int32_t TextBandY = 0, TextBandHeight = 0;
 };

@@ -245,8 +245,8 @@ void clsScriptManager::mDrawPortraits() {
 // ---- captions
 
 void clsScriptManager::mSetCaptionColour(int32_t r, int32_t g, int32_t b, int32_t a, int32_t frames) {
-    const int32_t values[4] = {r, g, b, a};
-    for (int32_t i = 0; i < 4; ++i) TextColourFade[i].mStart(static_cast<float>(values[i]) / 100.0f, frames);
+    gVec4FadeStart(&TextColourFade, static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+                   static_cast<float>(a), static_cast<float>(frames > 0 ? frames : 0));
 }
 
 void clsScriptManager::mSetCaptionScale(float x, float y, int32_t frames) {
@@ -399,7 +399,7 @@ void clsScriptManager::mDrawTalkLayer(bool paused) {
         }
     }
     // The caption scroller.
-    for (stcEased& fade : TextColourFade) fade.mStep();
+    gVec4FadeStep(&TextColourFade);
     for (stcEased& scale : TextScale) scale.mStep();
     if (TextShown != 0) {
         if (!paused) TextShown = static_cast<int16_t>(TextShown + TextScrollStep);
@@ -419,8 +419,8 @@ void clsScriptManager::mDrawTalkLayer(bool paused) {
             const int32_t c = static_cast<int32_t>(value * 128.0f);
             return c < 0 ? 0 : (c > 255 ? 255 : c);
         };
-        const int32_t colour[4] = {channel(TextColourFade[0].Value), channel(TextColourFade[1].Value),
-                                   channel(TextColourFade[2].Value), channel(TextColourFade[3].Value)};
+        const float* fade = TextColourFade.mCurrent;
+        const int32_t colour[4] = {channel(fade[0]), channel(fade[1]), channel(fade[2]), channel(fade[3])};
         const int32_t outline[4] = {0, 0, 0, colour[3]};
         const float sx = TextScale[0].Value, sy = TextScale[1].Value;
         for (int32_t i = 0; i < lines; ++i) {

@@ -31,6 +31,7 @@ enum : int32_t {
     kTextLine = 0x6e20,
     kTextClear = 0x6e24,
     kTextMessage = 0x6e2a,
+    kTextColour = 0x6e30,
     kTextShow = 0x6e34,
     kTextHide = 0x6e38,
     kBgImageLoad = 0x6e58,
@@ -146,6 +147,27 @@ TEST_F(SceneCommands, MessageTextLines) {
     }
 }
 
+// The caption colour fades from its current values to the percents given,
+// by equal steps over its frames, one step a frame of the talk layer, and
+// then holds.
+TEST_F(SceneCommands, TheCaptionColourFadesByEqualStepsAndHolds) {
+    Run(ScriptAssembler().Op(kTextShow, {Imm(0), Imm(100)}).Op(kTextColour, {Imm(0), Imm(50), Imm(100), Imm(20), Imm(4)}));
+    const struct {
+        int32_t frames;
+        float r, g, a;
+    } rows[] = {{0, 1.0f, 1.0f, 1.0f}, {1, 0.75f, 0.875f, 0.8f}, {2, 0.5f, 0.75f, 0.6f}, {4, 0.0f, 0.5f, 0.2f},
+                {6, 0.0f, 0.5f, 0.2f}};
+    int32_t stepped = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.frames);
+        for (; stepped < r.frames; ++stepped) script.mUpdateTalk();
+        EXPECT_NEAR(script.TextColourFade.mCurrent[0], r.r, 1e-5f);
+        EXPECT_NEAR(script.TextColourFade.mCurrent[1], r.g, 1e-5f);
+        EXPECT_NEAR(script.TextColourFade.mCurrent[2], 1.0f, 1e-5f);
+        EXPECT_NEAR(script.TextColourFade.mCurrent[3], r.a, 1e-5f);
+    }
+}
+
 TEST_F(SceneCommands, CaptionModes) {
     Run(ScriptAssembler().Op(kTextShow, {Imm(4), Imm(400)}));
     EXPECT_EQ(script.TextShown, 1);
@@ -153,7 +175,7 @@ TEST_F(SceneCommands, CaptionModes) {
     EXPECT_EQ(script.TextBandHeight, 18);
     EXPECT_EQ(script.TextY, 400);
     EXPECT_EQ(script.TextMode, 4);
-    EXPECT_FLOAT_EQ(script.TextColourFade[3].Value, 1.0f);
+    EXPECT_FLOAT_EQ(script.TextColourFade.mCurrent[3], 1.0f);
     gResetScripts();
     Run(ScriptAssembler().Op(kTextShow, {Imm(10), Imm(100)}).Raw(TextLine(4, "abc")).Op(kTextClear).Op(kTextHide));
     EXPECT_EQ(script.TextMode, 10);
