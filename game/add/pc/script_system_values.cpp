@@ -1,7 +1,11 @@
 #include "game/add/pc/script_system_values.h"
 
+#include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -19,6 +23,26 @@ clsCharacter* ValueUnit(clsScriptWork* work, int32_t id) {
         if (&unit == object) return &unit;
     }
     return nullptr;
+}
+
+// The crew bytes of the game work: an index at 1,505,520 and the crews'
+// pirate ids from 1,505,527.
+constexpr size_t kCrewIndexByte = 1505520;
+constexpr size_t kCrewIdBytes = 1505527;
+static_assert(sizeof(stcGameWork) > kCrewIdBytes + 255, "the crew bytes lie within the game work");
+
+// The size of the crew the game work's crew index names: the battle's unit
+// placement list, the non-zero words at bytes 490-498 of its pirate.dat row
+// and the row's bytes 488 and 489; 0 for a pirate without a row.
+int32_t IndexedCrewSize() {
+    const uint8_t* work = reinterpret_cast<const uint8_t*>(&g_GameWork);
+    const uint8_t* row = gFindPirateDatRow(work[kCrewIdBytes + work[kCrewIndexByte]]);
+    if (row == nullptr) return 0;
+    int32_t size = g_UnitPlacementList.mCount + row[488] + row[489];
+    for (size_t at = 490; at <= 498; at += 2) {
+        if (Zant::Core::ReadU16(row + at) != 0) ++size;
+    }
+    return size;
 }
 
 int32_t DirectionOf(clsScriptWork* work, int32_t id) {
@@ -47,6 +71,7 @@ bool gGetUpperSystemValue(clsScriptWork* work, int32_t id, int16_t* out) {
         return put(action != nullptr && action->mGetSlotUnit(slot) >= 0 ? action->mHitKind[slot] : -1);
     }
     if (id == 60900) return put(action != nullptr ? action->mJoinCount : 0);
+    if (id >= 63600 && id <= 63699) return put(id - 63600 < IndexedCrewSize() ? 1 : 0);
     if (id == 64804) return put(gIsPlayerSideZero() ? 1 : 0);
     if (id == 60701) return put(static_cast<int32_t>(g_GameCamera.mLensEase.mCurrent));
     if (id == 60702) return put(static_cast<int32_t>(g_GameCamera.mDistanceEase.mCurrent));

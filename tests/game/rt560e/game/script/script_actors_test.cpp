@@ -713,7 +713,8 @@ TEST_F(ScriptActors, SystemValues) {
 }
 
 // The values of the battle action (per-slot hit values, further acting
-// units), of the battle's unit placement list and of the pirate battle.
+// units), of the battle's unit placement list, of the indexed crew's size
+// and of the pirate battle.
 TEST_F(ScriptActors, SystemValuesOfTheActionThePlacementListAndThePirateBattle) {
     stcBattleAction action;
     Targets(&action);
@@ -754,6 +755,30 @@ TEST_F(ScriptActors, SystemValuesOfTheActionThePlacementListAndThePirateBattle) 
         Work(r.withAction ? &action : nullptr)->mGetSystemValue(r.id, &value);
         EXPECT_EQ(value, r.expected);
     }
+    // The crew the game work's crew index names: 11 placements, two of the
+    // words at 490-498 set, bytes 488 and 489 add 3 and 1: 17 places.
+    fixtures::RowBytes crew(fixtures::kPirateRowSize);
+    crew.u16(fixtures::kPirateKeyAt, 9).u8(488, 3).u8(489, 1).u16(492, 40).u16(498, 1);
+    game_test::BoundTable pirates(&g_PirateDat, fixtures::MakePlainMember({crew}));
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&g_GameWork);
+    bytes[1505520] = 2;
+    bytes[1505529] = 9;
+    const struct {
+        int32_t id;
+        int16_t expected;
+    } places[] = {{63600, 1}, {63616, 1}, {63617, 0}, {63699, 0}};
+    for (const auto& p : places) {
+        int16_t place = -99;
+        Work(nullptr)->mGetSystemValue(p.id, &place);
+        EXPECT_EQ(place, p.expected) << p.id;
+    }
+    bytes[1505529] = 8;
+    int16_t none = -99;
+    Work(nullptr)->mGetSystemValue(63600, &none);
+    EXPECT_EQ(none, 0) << "a pirate without a row has no places";
+    bytes[1505520] = 0;
+    bytes[1505529] = 0;
+
     gSetGameFlag(3439);
     int16_t value = -99;
     Work(&action)->mGetSystemValue(64804, &value);
