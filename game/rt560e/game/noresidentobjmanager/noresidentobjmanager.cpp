@@ -178,7 +178,11 @@ int32_t clsNoResidentObjManager::mPollRequest(int32_t classId) {
     if (index < 0) return -1;
     if (mIsLoaded(index)) return 1;
     const stcNoResidentModel& e = g_NoResidentModels[index];
-    if (LoadModelStep(e.mFileName, e.mModelId) != 1) return 0;
+    const int32_t step = LoadModelStep(e.mFileName, e.mModelId);
+    // A failed load is over: answering "still loading" would hold whoever
+    // waits on it for ever.
+    if (step == -1) return -1;
+    if (step != 1) return 0;
     mMarkLoaded(index);
     gBuildModelRow(e.mModelId);
     return 1;

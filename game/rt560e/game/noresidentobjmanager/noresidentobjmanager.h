@@ -48,6 +48,9 @@ public:
     // Unit set-up records of 192 bytes whose first 16 bits are a class id.
     int32_t mRequestList(const uint8_t* records, int32_t count, int32_t list);
     int32_t mBeginRequest(int32_t classId, int32_t list);
+    // One more step of the load mBeginRequest began: 1 when the model is
+    // loaded (or the class has none), 0 while it loads, -1 when the model is
+    // not in the table or its load failed.
     int32_t mPollRequest(int32_t classId);
     void mRelease(int32_t index, int32_t list);
     void mReleaseList(int32_t list);

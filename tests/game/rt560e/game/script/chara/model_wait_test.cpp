@@ -111,6 +111,22 @@ TEST_F(ModelWait, GoesOnTheFrameTheModelIsLoaded) {
     EXPECT_TRUE(mMgr.mIsLoaded(index));
 }
 
+// Model 602 is not in the archive: its load fails, and the wait goes on
+// instead of waiting for it for ever.
+TEST_F(ModelWait, AModelWhoseLoadFailsDoesNotHoldTheScript) {
+    mMgr.mBeginRequest(6007, 0);
+    ScriptAssembler a;
+    a.Op(0x640e, {Imm(6007)});
+    Run(a);
+    int32_t frames = 0;
+    for (; frames < 50 && !Marked(); ++frames) {
+        tovWaitFileIdle(mArchive.get());
+        gRunDrawCallbacks();
+    }
+    EXPECT_TRUE(Marked()) << "still waiting after " << frames << " frames";
+    EXPECT_FALSE(mMgr.mIsLoaded(mMgr.mFindIndex(602)));
+}
+
 TEST_F(ModelWait, AClassWithoutAnOnDemandModelGoesOnAtOnce) {
     ScriptAssembler a;
     a.Op(0x640e, {Imm(1234)});
