@@ -530,6 +530,8 @@ void gReleaseBattleMap() {
     g_HexMap.mReset();
 }
 
+void (*g_ResetScenePopupsHook)() = nullptr;
+
 void gResetBattleScene() {
     gWaitAnimeTablesAndRelease();
     gReleaseActorPool();
@@ -559,6 +561,7 @@ void gResetBattleScene() {
     gSetDirectionInputMode(1);
     gPutGameFlag(3600, 0);
     gPutGameFlag(2360, 0);
+    if (g_ResetScenePopupsHook != nullptr) g_ResetScenePopupsHook();
     gSetWindowSkin(0);
     if (g_NoResidentObjMgr != nullptr) {
         g_NoResidentObjMgr->mReleaseList(0);
