@@ -15,7 +15,10 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -383,6 +386,37 @@ TEST_F(MapCommands, TheApplySwitchColoursTheUnitsOutsideTheAction) {
     EXPECT_EQ(g_MapColour.mApply, 0);
     EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[0], 0.0f);
     EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[3], 0.0f);
+}
+
+// On the base field the field's objects follow the colour mode: their four
+// follow words take the switch and the objects take the map colour, or lose
+// it; on another task they are left alone.
+TEST_F(MapCommands, TheBaseFieldObjectsFollowTheColourModeOnTheBaseField) {
+    ChrAnmObj& piece = g_BaseFieldObjects.pieceObjects[0];
+    piece.mInitDisplay();
+    ASSERT_GE(piece.mAttachClassModel(5100, 0), 0);
+    ASSERT_NE(piece.mModelSlot, nullptr);
+    g_BaseFieldObjects.pieceObjectCount = 1;
+    g_MapColour.mColour[0] = 0.5f;
+    const int32_t task = g_TaskTable.mCurrentId;
+
+    g_TaskTable.mCurrentId = TASK_TITLE;
+    Run(0x5030, {Imm(0), Imm(1)});
+    EXPECT_EQ(g_BaseFieldObjects.colourFollow[0], 0) << "not on the base field";
+
+    g_TaskTable.mCurrentId = kBaseFieldTaskId;
+    Run(0x5030, {Imm(0), Imm(1)});
+    for (int32_t word : g_BaseFieldObjects.colourFollow) EXPECT_EQ(word, 1);
+    EXPECT_FLOAT_EQ(piece.mModelSlot->mColour.mTarget[0], 0.5f);
+    EXPECT_FLOAT_EQ(piece.mModelSlot->mColour.mTarget[3], 1.0f);
+    Run(0x5030, {Imm(0), Imm(0)});
+    for (int32_t word : g_BaseFieldObjects.colourFollow) EXPECT_EQ(word, 0);
+    EXPECT_FLOAT_EQ(piece.mModelSlot->mColour.mTarget[0], 0.0f);
+    EXPECT_FLOAT_EQ(piece.mModelSlot->mColour.mTarget[3], 0.0f);
+
+    g_TaskTable.mCurrentId = task;
+    piece.mReset();
+    g_BaseFieldObjects.pieceObjectCount = 0;
 }
 
 // The map's extra actors (the event actors in use) follow the map colour
