@@ -202,6 +202,8 @@ void MapPlaceTownCharacters() {
         gBuildEnemyUnit(unit, classId, 2, 1, p.mX, p.mY, p.mZ, p.mFacing, 0, false);
         gSnapToCellCentre(unit);
         unit->mRequestMotion(100);
+        // The entry's pile level, as the stage map's placement keeps it.
+        unit->mPlacement.pileLevel = p.mPile;
         unit->mCellX = static_cast<int16_t>(p.mX / 12);
         unit->mCellZ = static_cast<int16_t>(p.mZ / 12);
     }

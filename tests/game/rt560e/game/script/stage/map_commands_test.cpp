@@ -211,6 +211,7 @@ TEST_F(MapCommands, TheTownMapIsBuiltInTheSameFrame) {
     uint8_t* town = reinterpret_cast<uint8_t*>(&g_GameWork) + 3203408;
     const int16_t entry[6] = {0, 60, 0, 84, 0, 90};
     std::memcpy(town + 2248, entry, sizeof entry);
+    town[2248 + 8] = 2;  // the pile level
     const int16_t count = 1;
     std::memcpy(town + 2632, &count, sizeof count);
     gSetGameFlag(3799);
@@ -223,6 +224,7 @@ TEST_F(MapCommands, TheTownMapIsBuiltInTheSameFrame) {
     EXPECT_EQ(unit.mCellX, 5);
     EXPECT_EQ(unit.mCellZ, 7);
     EXPECT_EQ(unit.mUnitIndex, 0);
+    EXPECT_EQ(unit.mPlacement.pileLevel, 2) << "the entry's byte goes with the unit";
     std::memset(town + 2248, 0, sizeof entry);
     std::memset(town + 2632, 0, sizeof count);
 }
