@@ -24,6 +24,7 @@
 #include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -219,9 +220,17 @@ void EquipFighter(clsCharacter* unit, const stcUnitPlacement& p) {
     stcCharaRecord* r = unit->mRecord;
     for (int32_t i = 0; i < 4; ++i) {
         const stcPlacementEquipment& e = p.equipment[i];
-        // A class id names a unit to absorb, which waits for the unit
-        // merging; only items are given here.
-        if (e.itemId == 0 || e.classId != 0) continue;
+        if (e.itemId == 0) continue;
+        // A class id names a unit that is made and absorbed into this one.
+        if (e.classId != 0) {
+            const int32_t made = gSpawnEnemy(e.classId, 1, gScaleLevelByProgress(e.level), 0.0f, 0.0f, 0.0f, 0, 0,
+                                             e.merge != 0);
+            if (clsCharacter* absorbed = gGetBattleUnit(made)) {
+                gAbsorbUnit(absorbed, unit);
+                unit->mPlacement.absorbedUnit = 1;
+            }
+            continue;
+        }
         const int32_t id = InSpecialLevelMode() ? gAdjustLevelCodeByProgress(e.itemId) : e.itemId;
         r->equip[i].mCreate(static_cast<uint16_t>(id), 0, 0);
     }
