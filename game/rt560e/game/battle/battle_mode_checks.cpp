@@ -8,6 +8,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 
@@ -106,4 +107,13 @@ stcGroupData* gGetCharaGroupData(const stcCharaRecord* record) {
     const int32_t mapType = g_GameWork.g_MapType;
     if ((mapType == 6 || mapType == 7) && record->origin != 0) return gGetGroupData(0);
     return nullptr;
+}
+
+const stcCharaRecord* gGetGroupCharaRecord(const stcCharaRecord* record, int32_t i) {
+    const stcGroupData* group = gGetCharaGroupData(record);
+    if (group == nullptr || group != gGetGroupData(0) || record->mIsSpecialRecord()) return nullptr;
+    const auto* map = static_cast<const stcEditedMap*>(gGetGroupOwner(group));
+    constexpr int32_t kUnits = static_cast<int32_t>(sizeof map->units / sizeof map->units[0]);
+    if (map == nullptr || i < 0 || i >= kUnits) return nullptr;
+    return &map->units[i];
 }

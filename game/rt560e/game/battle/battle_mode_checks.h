@@ -66,3 +66,9 @@ bool gMapAllowsCapture();
 // the record its kind names (0 or 1, null for another kind); on map types 6
 // and 7 a character of a side other than 0 gets record 0.
 stcGroupData* gGetCharaGroupData(const stcCharaRecord* record);
+// Character i of the list that goes with the record's group, null for none:
+// on map types 6 and 7 the played edited map's characters (the owner of
+// group record 0), i below 15. A side member's list is that of the random
+// floors' sides, which are not laid out: null.
+// Stand-in until the random floors' side lists are built.
+const stcCharaRecord* gGetGroupCharaRecord(const stcCharaRecord* record, int32_t i);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "game/rt560e/game/battle/battle_work.h"
@@ -11,6 +12,7 @@
 #include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/game_work_writer.h"
 
@@ -234,6 +236,31 @@ TEST(CharaGroupData, FollowsTheExclusionTheSideMembershipAndTheMapType) {
     }
     EXPECT_EQ(gGetCharaGroupData(nullptr), nullptr);
     g_SpecialObjectEntryHook = entryHook;
+    g_GameWork.g_MapType = mapType;
+}
+
+// The characters of a group: on a played edited map those of the map that
+// group record 0 describes, by index below 15; none for a party character or
+// an index outside the list.
+TEST(GroupCharaRecord, AnEditedMapsCharactersByIndex) {
+    auto map = std::make_unique<stcEditedMap>();
+    stcGroupData* group = gGetGroupData(0);
+    gClearGroupData(group);
+    gSetGroupOwner(group, map.get());
+    const uint8_t mapType = g_GameWork.g_MapType;
+    g_GameWork.g_MapType = 7;
+    stcCharaRecord enemy;
+    enemy.mClear();
+    enemy.origin = 1;
+    stcCharaRecord party;
+    party.mClear();
+    EXPECT_EQ(gGetGroupCharaRecord(&enemy, 0), &map->units[0]);
+    EXPECT_EQ(gGetGroupCharaRecord(&enemy, 14), &map->units[14]);
+    EXPECT_EQ(gGetGroupCharaRecord(&enemy, 15), nullptr);
+    EXPECT_EQ(gGetGroupCharaRecord(&enemy, -1), nullptr);
+    EXPECT_EQ(gGetGroupCharaRecord(&party, 0), nullptr);
+    gClearGroupData(group);
+    EXPECT_EQ(gGetGroupCharaRecord(&enemy, 0), nullptr) << "no map behind the group";
     g_GameWork.g_MapType = mapType;
 }
 
