@@ -119,6 +119,7 @@
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/turn_flow.h"
@@ -607,6 +608,10 @@ const stcGeoPresentationHooks kGeoPresentation = {
 
 void gInstallGameHooks() {
     gSetScriptServices(&kScriptServices);
+    g_ResetScenePopupsHook = [] {
+        gResetEffectPopups();
+        gResetEffectPopupCharas();
+    };
     gInstallTalkHooks();
     gInstallScriptEffectCommands();
     gInstallScriptCharaCommands();
@@ -793,6 +798,7 @@ void gInstallGameHooks() {
 }
 
 void gRemoveGameHooks() {
+    g_ResetScenePopupsHook = nullptr;
     g_ScriptNoticeRowHook = nullptr;
     g_RebuildBaseFieldObjectsHook = nullptr;
     g_RecalcCharacterHook = nullptr;

@@ -4,9 +4,12 @@
 
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_records.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 
 void (*g_ReleaseAllObjModelsHook)() = nullptr;
@@ -96,4 +99,21 @@ bool gMapAllowsCapture() {
     if (gCheckGameFlag(3437) != 0 || gCheckGameFlag(3416) != 0) return false;
     if (CaptureAsksForValue(g_GameWork.currentMap.mapId)) return gGetMapRecordCaptureValue(g_GameWork.currentMap) != 0;
     return true;
+}
+
+stcGroupData* gGetCharaGroupData(const stcCharaRecord* record) {
+    if (record == nullptr || record->battleBytes[6] != 0) return nullptr;
+    if (record->mIsSpecialRecord()) return gGetGroupData(record->objectKind);
+    const int32_t mapType = g_GameWork.g_MapType;
+    if ((mapType == 6 || mapType == 7) && record->origin != 0) return gGetGroupData(0);
+    return nullptr;
+}
+
+const stcCharaRecord* gGetGroupCharaRecord(const stcCharaRecord* record, int32_t i) {
+    const stcGroupData* group = gGetCharaGroupData(record);
+    if (group == nullptr || group != gGetGroupData(0) || record->mIsSpecialRecord()) return nullptr;
+    const auto* map = static_cast<const stcEditedMap*>(gGetGroupOwner(group));
+    constexpr int32_t kUnits = static_cast<int32_t>(sizeof map->units / sizeof map->units[0]);
+    if (map == nullptr || i < 0 || i >= kUnits) return nullptr;
+    return &map->units[i];
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct stcCharaRecord;
+struct stcGroupData;
 struct stcMapRecord;
 
 // The team the player commands: 2 in a pirate battle, else 3 in squad
@@ -57,3 +59,16 @@ uint32_t gGetMapRecordCaptureValue(const stcMapRecord& record);
 // the story maps that ask for it only while the current map record's
 // capture value is not 0; otherwise true.
 bool gMapAllowsCapture();
+
+// The group data record a character belongs to, null for none: none while
+// the record's exclusion flag (battle byte 4480) is set; a side member (a
+// special record: its object value set and its kind's table entry 100) gets
+// the record its kind names (0 or 1, null for another kind); on map types 6
+// and 7 a character of a side other than 0 gets record 0.
+stcGroupData* gGetCharaGroupData(const stcCharaRecord* record);
+// Character i of the list that goes with the record's group, null for none:
+// on map types 6 and 7 the played edited map's characters (the owner of
+// group record 0), i below 15. A side member's list is that of the random
+// floors' sides, which are not laid out: null.
+// Stand-in until the random floors' side lists are built.
+const stcCharaRecord* gGetGroupCharaRecord(const stcCharaRecord* record, int32_t i);

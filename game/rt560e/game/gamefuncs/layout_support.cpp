@@ -1,15 +1,15 @@
 #include "game/rt560e/game/gamefuncs/layout_support.h"
 
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/script/script_roster.h"
 
 namespace {
 
 constexpr uint16_t kFallenBonusSkill = 714;
-
-bool NoGroupEntry(const stcCharaRecord*, int32_t, stcGroupEntryView*) { return false; }
 
 void Lend(const stcCharaRecord& member, int64_t values[8]) {
     for (int32_t k = 0; k < 8; ++k) {
@@ -28,7 +28,7 @@ void AddFromGroupData(const stcCharaRecord& record, int64_t values[8]) {
     const int32_t count = record.mGetPairCount();
     for (int32_t i = 0; i < count; ++i) {
         stcGroupEntryView entry{};
-        if (!g_GroupEntryHook(&record, record.pairKey[i], &entry) || entry.granted != kFallenBonusSkill) continue;
+        if (!gGetGroupEntry(&record, record.pairKey[i], &entry) || entry.granted != kFallenBonusSkill) continue;
         const int32_t members = entry.memberCount < 0                           ? 0
                                 : entry.memberCount > kGroupEntryMemberCapacity ? kGroupEntryMemberCapacity
                                                                                 : entry.memberCount;
@@ -58,7 +58,28 @@ void AddFromBaseLayout(const stcCharaRecord& record, int64_t values[8]) {
 
 }  // namespace
 
-bool (*g_GroupEntryHook)(const stcCharaRecord* chara, int32_t key, stcGroupEntryView* out) = NoGroupEntry;
+bool gGetGroupEntry(const stcCharaRecord* chara, int32_t key, stcGroupEntryView* out) {
+    const stcGroupData* group = gGetCharaGroupData(chara);
+    if (group == nullptr || out == nullptr) return false;
+    const int32_t pieces = group->block.pieceCount < 0                       ? 0
+                           : group->block.pieceCount > kLayoutPieceCapacity ? kLayoutPieceCapacity
+                                                                            : group->block.pieceCount;
+    int32_t piece = -1;
+    for (int32_t p = 0; p < pieces && piece < 0; ++p)
+        if (group->block.pieces[p].id != 0 && group->block.pieces[p].id == key) piece = p;
+    if (piece < 0) return false;
+    *out = stcGroupEntryView{};
+    out->granted = static_cast<uint16_t>(group->block.pieces[piece].grantedSkill);
+    const stcCharaRecord* leader = gGetGroupCharaRecord(chara, gGetPieceLeaderId(group, piece));
+    out->leader = leader != nullptr ? leader->byte4448 : -1;
+    const int32_t members = gGetPieceMemberCount(group, piece);
+    out->memberCount = members < 0 ? 0 : members > kGroupEntryMemberCapacity ? kGroupEntryMemberCapacity : members;
+    for (int32_t m = 0; m < out->memberCount; ++m) {
+        out->member[m] = gGetGroupCharaRecord(chara, gGetPieceMemberId(group, piece, m));
+        out->memberState[m] = gIsPieceMemberStateZero(group, piece, m) ? 0 : gIsPieceMemberState1(group, piece, m) ? 1 : 2;
+    }
+    return true;
+}
 
 const stcLayoutGroup* gFindGrantingLayoutGroup(int32_t key, uint16_t id) {
     const stcBaseLayout& layout = g_GameWork.baseLayout;

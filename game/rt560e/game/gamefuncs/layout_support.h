@@ -4,8 +4,8 @@
 // of a character's group lend it a tenth of their base stats; with 729 a
 // member steps in for the group's leader (stcBattleAction::mFindSubstitute,
 // character/unit). The player's groups are those of the base layout; a
-// generated character's are the entries of its group data record, which the
-// battle reads for these rules through g_GroupEntryHook. Main thread only.
+// generated character's are the entries of its group data record
+// (gGetGroupEntry). Main thread only.
 
 #include <cstdint>
 
@@ -19,15 +19,16 @@ struct stcGroupEntryView {
     uint16_t granted;   // the id the entry's piece grants (0 none)
     int32_t leader;     // the leader's record number (`byte4448`), -1 none
     int32_t memberCount;
-    stcCharaRecord* member[kGroupEntryMemberCapacity];  // null: no record
+    const stcCharaRecord* member[kGroupEntryMemberCapacity];  // null: no record
     int32_t memberState[kGroupEntryMemberCapacity];     // 0 fallen, 1 standing by
 };
 
-// Fills the entry of the character's group data record that has the key;
-// false when the character has no group data or no entry has that key
-// (the default: no group data until the battle installs its reader).
-// Stand-in until the battle field's group data is built.
-extern bool (*g_GroupEntryHook)(const stcCharaRecord* chara, int32_t key, stcGroupEntryView* out);
+// Fills the entry of the character's group data record (gGetCharaGroupData)
+// that has the key: the first piece whose committee is the key, with the
+// skill it grants, its leader's roster index (-1 none), and its first 15
+// members with their records (gGetGroupCharaRecord) and states. False when
+// the character has no group data or no piece has that key.
+bool gGetGroupEntry(const stcCharaRecord* chara, int32_t key, stcGroupEntryView* out);
 
 // The base-layout group of a pair key whose hosting committee grants the id;
 // null when there is none.

@@ -10,6 +10,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/task/basefield/hH_standins.h"
 
 stcBaseFieldObjects g_BaseFieldObjects;
@@ -76,6 +77,22 @@ void AddSpecial(stcBaseFieldObjects* objects, uint16_t committee, float x, float
 }
 
 }  // namespace
+
+void stcBaseFieldObjects::mSetColourFollow(int32_t value) {
+    for (int32_t& word : colourFollow) word = value;
+    int32_t rgba[4] = {0, 0, 0, 0};
+    if (value != 0) {
+        for (int32_t k = 0; k < 3; ++k) rgba[k] = static_cast<int32_t>(g_MapColour.mColour[k] * 128.0f);
+        rgba[3] = 128;
+    }
+    const auto recolour = [&rgba](ChrAnmObj* actors, int32_t count, int32_t capacity) {
+        const int32_t n = count < 0 ? 0 : count > capacity ? capacity : count;
+        for (int32_t i = 0; i < n; ++i) actors[i].mSetColour(rgba[0], rgba[1], rgba[2], rgba[3], 0);
+    };
+    recolour(pieceObjects, pieceObjectCount, kFieldPieceObjectCapacity);
+    recolour(markers, markerCount, kFieldMarkerCapacity);
+    recolour(decorations, decorationCount, kFieldDecorationCapacity);
+}
 
 void stcBaseFieldObjects::mSetup() {
     active = showPieces = showOverlay = showMarkers = showDecorations = 1;

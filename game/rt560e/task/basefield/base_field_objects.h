@@ -34,12 +34,19 @@ struct stcBaseFieldObjects {
     int32_t groupHighlight[kLayoutGroupCapacity] = {};
     int8_t groupPulseStep[kLayoutGroupCapacity] = {};
     int32_t cursorMark = 0;
+    // Whether the pieces, markers, decorations and overlay take the map
+    // colour (the map colour mode's switch), one word each.
+    int32_t colourFollow[4] = {};
     // Set when more were asked for than the arrays hold (reported once).
     bool overflowReported = false;
 
     // Active, everything shown, actors fresh, the grids from seat.dat, the
     // groups at rest.
     void mSetup();
+    // The four colour-follow words := value, and every object re-coloured:
+    // the map colour x 128 at alpha 128 while value is not 0, else no
+    // colour, at once.
+    void mSetColourFollow(int32_t value);
 };
 
 extern stcBaseFieldObjects g_BaseFieldObjects;

@@ -24,6 +24,7 @@
 #include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -219,9 +220,17 @@ void EquipFighter(clsCharacter* unit, const stcUnitPlacement& p) {
     stcCharaRecord* r = unit->mRecord;
     for (int32_t i = 0; i < 4; ++i) {
         const stcPlacementEquipment& e = p.equipment[i];
-        // A class id names a unit to absorb, which waits for the unit
-        // merging; only items are given here.
-        if (e.itemId == 0 || e.classId != 0) continue;
+        if (e.itemId == 0) continue;
+        // A class id names a unit that is made and absorbed into this one.
+        if (e.classId != 0) {
+            const int32_t made = gSpawnEnemy(e.classId, 1, gScaleLevelByProgress(e.level), 0.0f, 0.0f, 0.0f, 0, 0,
+                                             e.merge != 0);
+            if (clsCharacter* absorbed = gGetBattleUnit(made)) {
+                gAbsorbUnit(absorbed, unit);
+                unit->mPlacement.absorbedUnit = 1;
+            }
+            continue;
+        }
         const int32_t id = InSpecialLevelMode() ? gAdjustLevelCodeByProgress(e.itemId) : e.itemId;
         r->equip[i].mCreate(static_cast<uint16_t>(id), 0, 0);
     }
@@ -530,6 +539,8 @@ void gReleaseBattleMap() {
     g_HexMap.mReset();
 }
 
+void (*g_ResetScenePopupsHook)() = nullptr;
+
 void gResetBattleScene() {
     gWaitAnimeTablesAndRelease();
     gReleaseActorPool();
@@ -559,6 +570,7 @@ void gResetBattleScene() {
     gSetDirectionInputMode(1);
     gPutGameFlag(3600, 0);
     gPutGameFlag(2360, 0);
+    if (g_ResetScenePopupsHook != nullptr) g_ResetScenePopupsHook();
     gSetWindowSkin(0);
     if (g_NoResidentObjMgr != nullptr) {
         g_NoResidentObjMgr->mReleaseList(0);

@@ -125,8 +125,13 @@ inline constexpr int32_t kRandomLayoutTries = 200;
 bool gRepeatRandomLayout(int32_t (*build)(), int32_t tries);
 // Releases the map pack and empties the terrain.
 void gReleaseBattleMap();
-// Clears the scene: actors, cursors, units, temporary records, scene flags.
+// Clears the scene: actors, cursors, units, temporary records, scene flags
+// and the popups' counters.
 void gResetBattleScene();
+// The popups' part of the scene reset: their counters 0 and their notice
+// rows free. Installed by the game's start-up (gInstallGameHooks); nothing
+// until then.
+extern void (*g_ResetScenePopupsHook)();
 // How the battle task begins on its first frame.
 void gSetBattleStartKind(int32_t kind);
 int32_t gGetBattleStartKind();

@@ -18,6 +18,7 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/add/pc/battle_button_guide.h"
 #include "game/add/pc/battle_panels.h"
@@ -269,3 +270,27 @@ TEST(GameHooks, TheStartUpLetsTheLayoutTutorialRebuildTheBaseField) {
 }
 
 }  // namespace
+
+namespace game_hooks_test {
+
+// The battle scene's reset ends with the popups' counters at 0 once the
+// start-up has run, so that a screen after it does not wait on popups of the
+// scene before; without the start-up the counters are left alone.
+TEST(GameHooks, TheSceneResetClearsThePopupCounters) {
+    gInstallGameHooks();
+    g_EffectPopupCount = 3;
+    g_EffectMessageCount = 2;
+    g_NoticeRowUsed[4] = 1;
+    gResetBattleScene();
+    EXPECT_EQ(g_EffectPopupCount, 0);
+    EXPECT_EQ(g_EffectMessageCount, 0);
+    EXPECT_EQ(g_NoticeRowUsed[4], 0);
+    gRemoveGameHooks();
+    EXPECT_EQ(g_ResetScenePopupsHook, nullptr);
+    g_EffectPopupCount = 1;
+    gResetBattleScene();
+    EXPECT_EQ(g_EffectPopupCount, 1);
+    g_EffectPopupCount = 0;
+}
+
+}  // namespace game_hooks_test

@@ -674,8 +674,9 @@ public:
     // (battle/battle_map_load.cpp): the start and special placement flags,
     // the display value, the version filter it was placed under, the four
     // low bytes, the editor object number, the skill level of its skills,
-    // the story flag of map 40014, the pile level of an object unit, and the
-    // two values an edited map's panel objects and 3D characters take.
+    // the story flag of map 40014, the pile level of an object unit, the
+    // two values an edited map's panel objects and 3D characters take, and
+    // whether a unit named by its equipment was absorbed into it.
     struct stcPlacementValues {
         uint8_t startFlag, specialPlacement, displayValue, placementFlag;
         uint8_t lowBytes[4];
@@ -683,6 +684,7 @@ public:
         uint8_t storyFlag, pileLevel;
         int32_t panelValue;
         int16_t panelWord;
+        uint8_t absorbedUnit;
     } mPlacement = {};
     // How the move range treats the unit (battle/field/move_range.h): steps
     // down are limited by the jump too (drop limit); a line mover keeps to

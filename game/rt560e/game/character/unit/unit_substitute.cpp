@@ -47,7 +47,7 @@ int32_t stcBattleAction::mFindSubstitute(const stcCharaRecord* record, const boo
             }
         } else {
             stcGroupEntryView entry{};
-            if (!g_GroupEntryHook(record, key, &entry) || entry.granted != kSubstituteSkill ||
+            if (!gGetGroupEntry(record, key, &entry) || entry.granted != kSubstituteSkill ||
                 entry.leader != record->byte4448)
                 continue;
             const int32_t members = entry.memberCount < 0                           ? 0

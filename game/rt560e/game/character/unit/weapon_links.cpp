@@ -6,6 +6,7 @@
 
 #include "core/assert.h"
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "anm/anm_play.h"
@@ -18,6 +19,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -213,6 +215,47 @@ void gApplyUnitCombination(clsCharacter* partner, clsCharacter* target) {
     gRecalcCharacter(&t, target->mBonusLevel, 1);
     RestoreIfForeign(t);
     target->mSetHpGauge(t.hp, 0);
+}
+
+void gAbsorbUnit(clsCharacter* absorbed, clsCharacter* receiver) {
+    if (absorbed == nullptr || receiver == nullptr || absorbed == receiver || absorbed->mRecord == nullptr ||
+        receiver->mRecord == nullptr)
+        return;
+    receiver->mMergeWith(absorbed, 0);
+    receiver->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(receiver));
+    gRecalcCharacter(receiver->mRecord, receiver->mBonusLevel, 1);
+    if (stcGroupData* group = gGetCharaGroupData(absorbed->mRecord)) gSetGroupEntryState2(group, absorbed->mUnitIndex);
+    absorbed->mRelease();
+}
+
+bool gMergeUnitIntoEquipment(clsCharacter* absorber, clsCharacter* unit) {
+    if (absorber == nullptr || unit == nullptr || absorber == unit || absorber->mRecord == nullptr ||
+        unit->mRecord == nullptr)
+        return false;
+    stcCharaRecord& w = *absorber->mRecord;
+    const stcCharaRecord& c = *unit->mRecord;
+    stcItemWork* slot = nullptr;
+    for (stcItemWork& item : w.equip) {
+        if (item.itemId == 0) {
+            slot = &item;
+            break;
+        }
+    }
+    if (slot == nullptr) return false;
+    stcItemWork item;
+    item.mClear();
+    g_LinkHooks->mBuildCharaWeaponItem(&item, &c, &w);
+    CopyName(item.name, c.name);
+    CopyName(item.text325, c.name);
+    *slot = item;
+    absorber->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(absorber));
+    gRecalcCharacter(&w, absorber->mBonusLevel, 1);
+    absorber->mLoadWeaponModels();
+    absorber->mSetWeaponLayers(false);
+    absorber->mSetHpGauge(w.hp, 0);
+    absorber->mSetColour(128, 128, 128, 128, 0);
+    unit->mRelease();
+    return true;
 }
 
 // ------------------------------------------------------------------ release

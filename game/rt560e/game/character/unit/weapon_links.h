@@ -59,6 +59,17 @@ void gLinkCharaAsWeapon(stcCharaRecord* chara, stcCharaRecord* wielder);
 void gLinkUnitAsWeapon(clsCharacter* charaUnit, clsCharacter* wielderUnit);
 // The partner (or none) merges into the target for some turns.
 void gApplyUnitCombination(clsCharacter* partner, clsCharacter* target);
+// The absorbed unit's record joins the receiver's merge members for good,
+// the receiver is recomputed, the absorbed member's group entry (keyed by
+// its unit index) gets state 2 and the absorbed unit is released. Nothing
+// when either unit has no record or they are the same unit.
+void gAbsorbUnit(clsCharacter* absorbed, clsCharacter* receiver);
+// The unit becomes an equipment item of the absorber (the character item
+// of its record, with its name) in the absorber's first empty equipment
+// slot; the absorber is recomputed, its weapon models, HP gauge and neutral
+// colour renewed, and the unit released. False, and nothing changed, when
+// either has no record, they are the same unit or no slot is empty.
+bool gMergeUnitIntoEquipment(clsCharacter* absorber, clsCharacter* unit);
 // Ends the record's links; true when a partner came back.
 bool gReleaseWeaponLinks(stcCharaRecord* record);
 // Ends the unit's links: with `lost` the partners go down, otherwise they

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -16,6 +17,7 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/damage_numbers.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_command_list.h"
 #include "game/rt560e/game/script/script_decoder.h"
@@ -236,12 +238,24 @@ int32_t BattleHit(D*, C* c, unsigned char actor, unsigned char kind) { return gS
 
 int32_t BattleNothing(D*, C*) { return 1; }
 
+int32_t BattleMerge(D*, C* c) {
+    clsScriptWork* work = c->mWork;
+    clsCharacter* unit = gGetBattleUnit(gResolveScriptUnitIndex(101, work));
+    clsCharacter* absorber = gGetBattleUnit(gResolveScriptUnitIndex(151, work));
+    gMergeUnitIntoEquipment(absorber, unit);
+    gRebuildCellOccupancy();
+    gRefreshAllUnits(0, false);
+    return 1;
+}
+
 int32_t BattleCombine(D*, C* c) {
     clsScriptWork* work = c->mWork;
     clsCharacter* partner = gGetBattleUnit(gResolveScriptUnitIndex(101, work));
     clsCharacter* combined = gGetBattleUnit(gResolveScriptUnitIndex(151, work));
     if (partner == nullptr || combined == nullptr) return 1;
     gApplyUnitCombination(partner, combined);
+    // The partner's member entry is marked as gone into the combination.
+    if (stcGroupData* group = gGetCharaGroupData(partner->mRecord)) gSetGroupEntryState2(group, partner->mUnitIndex);
     partner->mRelease();
     gRebuildCellOccupancy();
     gRefreshAllUnits(0, false);

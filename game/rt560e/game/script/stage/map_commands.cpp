@@ -29,6 +29,8 @@
 #include "game/rt560e/game/script/script_selector.h"
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/game/script/stage/hB_standins.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
@@ -36,6 +38,7 @@
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/rt560e/task/field/field_setup.h"
@@ -199,6 +202,8 @@ void MapPlaceTownCharacters() {
         gBuildEnemyUnit(unit, classId, 2, 1, p.mX, p.mY, p.mZ, p.mFacing, 0, false);
         gSnapToCellCentre(unit);
         unit->mRequestMotion(100);
+        // The entry's pile level, as the stage map's placement keeps it.
+        unit->mPlacement.pileLevel = p.mPile;
         unit->mCellX = static_cast<int16_t>(p.mX / 12);
         unit->mCellZ = static_cast<int16_t>(p.mZ / 12);
     }
@@ -329,6 +334,7 @@ int32_t MapColourMode(D*, C* c, unsigned char what, unsigned char on) {
         gSetItemSymbolColourSwitch(&list, on != 0 ? 1 : 0);
         if (on != 0) gFadeItemSymbolColour(&list, colour[0], colour[1], colour[2], 1.0f, 0);
     }
+    if (gGetCurrentTaskId() == kBaseFieldTaskId) g_BaseFieldObjects.mSetColourFollow(on);
     return 1;
 }
 

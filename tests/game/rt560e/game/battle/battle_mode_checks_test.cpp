@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/chara_record_ops.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/game_work_writer.h"
 
@@ -188,3 +193,75 @@ INSTANTIATE_TEST_SUITE_P(Maps, Capture, ::testing::ValuesIn(kCaptureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace battle_mode_checks_test {
+
+// Which group record a character belongs to: none while excluded; a side
+// member by its kind (only 0 and 1 name a record); on the edited-map types
+// a character of another side than 0 in record 0.
+TEST(CharaGroupData, FollowsTheExclusionTheSideMembershipAndTheMapType) {
+    const struct {
+        const char* name;
+        uint8_t mapType, origin, excluded, kind;
+        int32_t objectValue;
+        int32_t entry;  // the special-object table's entry of every kind
+        int32_t group;  // -1 none
+    } cases[] = {
+        {"PlainMap", 1, 1, 0, 0, 0, 0, -1},
+        {"EditedMapEnemy", 6, 1, 0, 0, 0, 0, 0},
+        {"EditedMapType7", 7, 2, 0, 0, 0, 0, 0},
+        {"EditedMapParty", 6, 0, 0, 0, 0, 0, -1},
+        {"Excluded", 6, 1, 1, 0, 0, 0, -1},
+        {"SideMember1", 3, 0, 0, 1, 5, 100, 1},
+        {"SideMember0", 3, 0, 0, 0, 5, 100, 0},
+        {"SideKindOutOfRange", 3, 0, 0, 2, 5, 100, -1},
+        {"EntryNot100", 3, 0, 0, 1, 5, 99, -1},
+        {"NoObjectValue", 3, 0, 0, 1, 0, 100, -1},
+        {"ExcludedSideMember", 3, 0, 1, 1, 5, 100, -1},
+    };
+    const uint8_t mapType = g_GameWork.g_MapType;
+    int32_t (*const entryHook)(int32_t) = g_SpecialObjectEntryHook;
+    for (const auto& c : cases) {
+        static int32_t s_entry = 0;
+        s_entry = c.entry;
+        g_SpecialObjectEntryHook = [](int32_t) { return s_entry; };
+        g_GameWork.g_MapType = c.mapType;
+        stcCharaRecord record;
+        record.mClear();
+        record.origin = c.origin;
+        record.battleBytes[6] = c.excluded;
+        record.objectKind = c.kind;
+        record.objectValue = c.objectValue;
+        EXPECT_EQ(gGetCharaGroupData(&record), c.group < 0 ? nullptr : &g_GroupData[c.group]) << c.name;
+    }
+    EXPECT_EQ(gGetCharaGroupData(nullptr), nullptr);
+    g_SpecialObjectEntryHook = entryHook;
+    g_GameWork.g_MapType = mapType;
+}
+
+// The characters of a group: on a played edited map those of the map that
+// group record 0 describes, by index below 15; none for a party character or
+// an index outside the list.
+TEST(GroupCharaRecord, AnEditedMapsCharactersByIndex) {
+    auto map = std::make_unique<stcEditedMap>();
+    stcGroupData* group = gGetGroupData(0);
+    gClearGroupData(group);
+    gSetGroupOwner(group, map.get());
+    const uint8_t mapType = g_GameWork.g_MapType;
+    g_GameWork.g_MapType = 7;
+    stcCharaRecord enemy;
+    enemy.mClear();
+    enemy.origin = 1;
+    stcCharaRecord party;
+    party.mClear();
+    EXPECT_EQ(gGetGroupCharaRecord(&enemy, 0), &map->units[0]);
+    EXPECT_EQ(gGetGroupCharaRecord(&enemy, 14), &map->units[14]);
+    EXPECT_EQ(gGetGroupCharaRecord(&enemy, 15), nullptr);
+    EXPECT_EQ(gGetGroupCharaRecord(&enemy, -1), nullptr);
+    EXPECT_EQ(gGetGroupCharaRecord(&party, 0), nullptr);
+    gClearGroupData(group);
+    EXPECT_EQ(gGetGroupCharaRecord(&enemy, 0), nullptr) << "no map behind the group";
+    g_GameWork.g_MapType = mapType;
+}
+
+}  // namespace battle_mode_checks_test

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_records.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
@@ -102,42 +105,52 @@ TEST_F(FallenMembers, SumsStopAt99999999) {
     EXPECT_EQ(values[0], 99999999);
 }
 
-// Generated characters: the entries of their group data.
-stcCharaRecord* g_Members[3];
-bool OneEntry(const stcCharaRecord*, int32_t key, stcGroupEntryView* out) {
-    if (key != 7) return false;
-    out->granted = 714;
-    out->leader = 0;
-    out->memberCount = 3;
-    for (int i = 0; i < 3; ++i) out->member[i] = g_Members[i];
-    out->memberState[0] = 0;
-    out->memberState[1] = 0;
-    out->memberState[2] = 1;
-    return true;
-}
-
+// Generated characters: the entries of their group data. On a played
+// edited map group record 0 describes the map's characters; the members
+// whose state is 0 (fallen) lend, those standing by do not, and outside the
+// edited-map types the character has no group data.
 TEST(FallenMembersOfGroupData, MembersInStateZeroLend) {
-    auto self = game_test::NewRecord();
-    auto fallen = game_test::NewRecord();
-    auto waiting = game_test::NewRecord();
-    self->origin = 1;
-    self->mClearPairList();
-    self->mAddPairEntry(7, 0);
-    self->stat[8] = 5000;
-    fallen->stat[8] = 1234;
-    waiting->stat[8] = 5678;
-    g_Members[0] = self.get();
-    g_Members[1] = fallen.get();
-    g_Members[2] = waiting.get();
-    const auto saved = g_GroupEntryHook;
-    g_GroupEntryHook = OneEntry;
+    auto map = std::make_unique<stcEditedMap>();
+    for (stcCharaRecord& r : map->units) r.mClear();
+    const int64_t stats[3] = {5000, 1234, 5678};
+    for (int32_t i = 0; i < 3; ++i) {
+        stcCharaRecord& r = map->units[i];
+        r.origin = 1;
+        r.byte4448 = static_cast<uint8_t>(i);
+        r.mClearPairList();
+        r.mAddPairEntry(7, 0);
+        r.stat[8] = stats[i];
+    }
+    stcCommitteeBlock block;
+    gClearLayoutPieces(&block);
+    block.pieces[0].id = 7;
+    block.pieces[0].grantedSkill = 714;
+    block.pieceCount = 1;
+    stcGroupData* group = gGetGroupData(0);
+    gClearGroupData(group);
+    gCopyGroupCommitteeBlock(group, &block);
+    gSetGroupOwner(group, map.get());
+    for (int32_t i = 0; i < 3; ++i) gAddGroupMember(group, 20 + i, i, &map->units[i]);
+    gClearGroupEntryState(group, 21);  // character 1 has fallen
+    const uint8_t mapType = g_GameWork.g_MapType;
+
+    g_GameWork.g_MapType = 6;
+    stcGroupEntryView entry{};
+    ASSERT_TRUE(gGetGroupEntry(&map->units[0], 7, &entry));
+    EXPECT_EQ(entry.granted, 714);
+    EXPECT_EQ(entry.memberCount, 3);
+    EXPECT_EQ(entry.member[1], &map->units[1]);
+    EXPECT_FALSE(gGetGroupEntry(&map->units[0], 8, &entry)) << "no piece of that committee";
     int64_t values[8] = {};
-    gAddFallenMemberBonus(self.get(), values);
+    gAddFallenMemberBonus(&map->units[0], values);
     EXPECT_EQ(values[0], 123);
-    g_GroupEntryHook = saved;
+
+    g_GameWork.g_MapType = 1;
     int64_t none[8] = {};
-    gAddFallenMemberBonus(self.get(), none);
+    gAddFallenMemberBonus(&map->units[0], none);
     EXPECT_EQ(none[0], 0) << "no group data: nothing";
+    g_GameWork.g_MapType = mapType;
+    gClearGroupData(group);
 }
 
 }  // namespace

@@ -472,6 +472,25 @@ TEST_F(BattleMapLoad, AnEditorObjectNumberFrom81OnIsKeptAs82) {
     }
 }
 
+// An equipment entry that names a class makes a unit of that class and
+// absorbs it into the placed fighter: the made unit leaves the board, the
+// fighter is merged with the absorption noted, and no item is made.
+TEST_F(BattleMapLoad, AnEquipmentEntryWithAClassIsAbsorbedIntoTheFighter) {
+    UnitPlacementRecord carrier = Fighter(1, 1);
+    carrier.equipment[0] = {.itemId = 1, .merge = 0, .classId = kFighter, .level = 5};
+    Archive({{.area = 2, .sub = 7, .chr = fixtures::MakeChrEntry({carrier, Fighter(3, 1)})}});
+    gLoadBattleMap(2, 7, true);
+    ASSERT_EQ(ActiveUnits(), 2) << "the absorbed unit left the board";
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive()) continue;
+        ASSERT_NE(u.mRecord, nullptr);
+        const bool absorbing = u.mCellX == 1;
+        EXPECT_EQ(u.mPlacement.absorbedUnit, absorbing ? 1 : 0) << u.mCellX;
+        EXPECT_EQ(u.mRecord->merge.memberCount, absorbing ? 1 : 0) << u.mCellX;
+        EXPECT_EQ(u.mRecord->equip[0].itemId, 0) << "a class entry gives no item";
+    }
+}
+
 TEST(PlacementSkillLevel, EveryKnownMagicTakesTheRecordsLevelHeldToNinetyNine) {
     stcCharaRecord r{};
     r.magicCount = 3;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/script/script_decoder.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/stage/battle_hit.h"
@@ -374,6 +377,57 @@ TEST_F(BattleCommands, ScaleSwitchesAndAllMirrors) {
         // Through the switch commands: the backdrop's pattern switch too.
         EXPECT_EQ((g_Bg.mPatternFlags & 16) != 0, on != 0);
     }
+}
+
+// A combination on a played edited map: the partner leaves the board and
+// its member entry in group record 0 is marked as gone (state 2); the other
+// members keep theirs.
+TEST_F(BattleCommands, ACombinationMarksThePartnersGroupEntry) {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    g_GameWork.g_MapType = 6;
+    stcGroupData* group = gGetGroupData(0);
+    gClearGroupData(group);
+    gAddGroupMember(group, mFoes[0]->mUnitIndex, 0, mFoes[0]->mRecord);
+    gAddGroupMember(group, mFoes[1]->mUnitIndex, 1, mFoes[1]->mRecord);
+    stcBattleAction action;
+    action.mClear();
+    action.mAddActor(5);
+    action.mAddTarget(0, 6);
+    ScriptAssembler a;
+    a.Op(0x7264);
+    Start(a, &action);
+    EXPECT_FALSE(mFoes[0]->mIsActive()) << "the partner is taken off the board";
+    EXPECT_EQ(group->memberStates[0], 2);
+    EXPECT_EQ(group->memberStates[1], 1);
+    gClearGroupData(group);
+    g_GameWork.g_MapType = mapType;
+}
+
+// The acting unit goes into the first target's equipment as an item named
+// after it and leaves the board; an absorber without an empty slot takes
+// nothing, and the unit stays.
+TEST_F(BattleCommands, TheActingUnitBecomesAnItemOfTheFirstTarget) {
+    std::snprintf(mFoes[0]->mRecord->name, sizeof mFoes[0]->mRecord->name, "%s", "Ulmo");
+    stcCharaRecord& absorber = *mFoes[1]->mRecord;
+    for (stcItemWork& item : absorber.equip) item.mClear();
+    absorber.equip[0].itemId = 101;
+    stcBattleAction action;
+    action.mClear();
+    action.mAddActor(5);
+    action.mAddTarget(0, 6);
+    ScriptAssembler a;
+    a.Op(0x7260);
+    Start(a, &action);
+    EXPECT_FALSE(mFoes[0]->mIsActive());
+    EXPECT_EQ(absorber.equip[0].itemId, 101) << "a held item stays";
+    EXPECT_STREQ(absorber.equip[1].name, "Ulmo") << "the first empty slot takes the item";
+
+    Place(5, mFoes[0]->mRecord, 1010, 11, 12);
+    for (stcItemWork& item : absorber.equip) item.itemId = 101;
+    absorber.equip[3].name[0] = 0;
+    Start(a, &action);
+    EXPECT_TRUE(mFoes[0]->mIsActive()) << "no empty slot: nothing merges";
+    EXPECT_EQ(absorber.equip[3].name[0], 0);
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -208,6 +211,7 @@ TEST_F(MapCommands, TheTownMapIsBuiltInTheSameFrame) {
     uint8_t* town = reinterpret_cast<uint8_t*>(&g_GameWork) + 3203408;
     const int16_t entry[6] = {0, 60, 0, 84, 0, 90};
     std::memcpy(town + 2248, entry, sizeof entry);
+    town[2248 + 8] = 2;  // the pile level
     const int16_t count = 1;
     std::memcpy(town + 2632, &count, sizeof count);
     gSetGameFlag(3799);
@@ -220,6 +224,7 @@ TEST_F(MapCommands, TheTownMapIsBuiltInTheSameFrame) {
     EXPECT_EQ(unit.mCellX, 5);
     EXPECT_EQ(unit.mCellZ, 7);
     EXPECT_EQ(unit.mUnitIndex, 0);
+    EXPECT_EQ(unit.mPlacement.pileLevel, 2) << "the entry's byte goes with the unit";
     std::memset(town + 2248, 0, sizeof entry);
     std::memset(town + 2632, 0, sizeof count);
 }
@@ -383,6 +388,37 @@ TEST_F(MapCommands, TheApplySwitchColoursTheUnitsOutsideTheAction) {
     EXPECT_EQ(g_MapColour.mApply, 0);
     EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[0], 0.0f);
     EXPECT_FLOAT_EQ(unit->mModelSlot->mColour.mTarget[3], 0.0f);
+}
+
+// On the base field the field's objects follow the colour mode: their four
+// follow words take the switch and the objects take the map colour, or lose
+// it; on another task they are left alone.
+TEST_F(MapCommands, TheBaseFieldObjectsFollowTheColourModeOnTheBaseField) {
+    ChrAnmObj& piece = g_BaseFieldObjects.pieceObjects[0];
+    piece.mInitDisplay();
+    ASSERT_GE(piece.mAttachClassModel(5100, 0), 0);
+    ASSERT_NE(piece.mModelSlot, nullptr);
+    g_BaseFieldObjects.pieceObjectCount = 1;
+    g_MapColour.mColour[0] = 0.5f;
+    const int32_t task = g_TaskTable.mCurrentId;
+
+    g_TaskTable.mCurrentId = TASK_TITLE;
+    Run(0x5030, {Imm(0), Imm(1)});
+    EXPECT_EQ(g_BaseFieldObjects.colourFollow[0], 0) << "not on the base field";
+
+    g_TaskTable.mCurrentId = kBaseFieldTaskId;
+    Run(0x5030, {Imm(0), Imm(1)});
+    for (int32_t word : g_BaseFieldObjects.colourFollow) EXPECT_EQ(word, 1);
+    EXPECT_FLOAT_EQ(piece.mModelSlot->mColour.mTarget[0], 0.5f);
+    EXPECT_FLOAT_EQ(piece.mModelSlot->mColour.mTarget[3], 1.0f);
+    Run(0x5030, {Imm(0), Imm(0)});
+    for (int32_t word : g_BaseFieldObjects.colourFollow) EXPECT_EQ(word, 0);
+    EXPECT_FLOAT_EQ(piece.mModelSlot->mColour.mTarget[0], 0.0f);
+    EXPECT_FLOAT_EQ(piece.mModelSlot->mColour.mTarget[3], 0.0f);
+
+    g_TaskTable.mCurrentId = task;
+    piece.mReset();
+    g_BaseFieldObjects.pieceObjectCount = 0;
 }
 
 // The map's extra actors (the event actors in use) follow the map colour
