@@ -33,13 +33,3 @@ void gTownFindFreeSpot(float* x, float* z) {
     *x = -1.0f;
     *z = -1.0f;
 }
-
-int32_t gPickUnlockedRecord(int32_t) { return -1; }
-int32_t gRollItemReward(int32_t, int32_t, int32_t* range, int32_t values[4]) {
-    if (range != nullptr) *range = 0;
-    if (values != nullptr) values[0] = values[1] = values[2] = values[3] = 0;
-    return 0;
-}
-void gGrantReward(int32_t, const int32_t*) {}
-void gShowRewardNotice(int32_t) {}
-bool gRewardListHasRoom() { return true; }

@@ -31,14 +31,3 @@ struct stcRandomFloorRecord {
     int32_t mGrowthBonus;
 };
 extern stcRandomFloorRecord g_RandomFloorRecord;
-
-// ---- rewards
-// Stand-in until the reward records are built: no record is unlocked
-// (-1), no reward is rolled (0), granting and its notice do nothing.
-int32_t gPickUnlockedRecord(int32_t range);
-int32_t gRollItemReward(int32_t key, int32_t limit, int32_t* range, int32_t values[4]);
-void gGrantReward(int32_t record, const int32_t values[4]);
-void gShowRewardNotice(int32_t record);
-// The reward record list (16 entries) has room. Stand-in until the reward
-// records are built: it always has.
-bool gRewardListHasRoom();
