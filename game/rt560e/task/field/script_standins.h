@@ -15,13 +15,6 @@ int32_t gAssemblyResult();
 int32_t gAssemblyGetProposer();
 void gSetAssemblyProposerStandIn(int32_t rosterIndex);
 
-// ---- town editor
-// A free spot for a resident near (x, z) in world units, written back;
-// negative coordinates when none. Stand-in until the town editor is built:
-// the centre of the nearest cell of attribute 0 within 10 cells of the
-// 80 x 80 grid (rings outward, x fastest), else (-1, -1).
-void gTownFindFreeSpot(float* x, float* z);
-
 // ---- the random floor record
 // The floor's event-chance bonus and growth bonus that the floor
 // population reads. Stand-in until the random floor record is built: the
