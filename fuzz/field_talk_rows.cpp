@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gPutGameFlag(1300, control[6] & 1);
     gPutGameFlag(3799, control[6] & 2);
     gPutGameFlag(3221, 0);
-    g_TortureUseCount = 0;
-    g_TortureUseLimit = 3;
+    g_GameWork.g_TortureUseCount = 0;
+    g_GameWork.g_TortureUseLimit = 3;
 
     gBuildTortureList();
     gBuildNegotiationList();

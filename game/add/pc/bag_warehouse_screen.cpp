@@ -10,7 +10,6 @@
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/roster_use_window.h"
 #include "game/add/pc/unit_screen_input.h"
-#include "game/rt560e/task/field/script_standins.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -18,6 +17,7 @@
 #include "game/rt560e/game/gamefuncs/damage_numbers.h"
 #include "game/rt560e/game/gamefuncs/item_sort.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/treasure.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
@@ -153,7 +153,13 @@ int32_t UseHeldItem() {
             else record = first >= 0 ? first : second;
         }
         if (record >= 0) {
-            gGrantReward(record, values);
+            if (!gGrantReward(record, values)) {
+                // The treasure list is full: the item is kept, not spent
+                // on a treasure that has nowhere to go.
+                RefusalPopup(gUiText(20057));
+                gPlaySe(4);
+                return 0;
+            }
             gShowRewardNotice(record);
         }
     }

@@ -146,7 +146,9 @@ int32_t gBaseCharaList() {
     }
     const int32_t index = m.mCharaTop + m.mCharaCursor;
     if (index >= 0 && index < count) {
-        gCharaStatusWindow(48, m.mNextState == FIELD_MENU_ITEMS ? 281 : 321, &g_GameWork.charas2[index], 100, nullptr);
+        const stcCharaRecord& record = g_GameWork.charas2[index];
+        gCharaStatusWindow(48, m.mNextState == FIELD_MENU_ITEMS ? 281 : 321, &record, 100, nullptr);
+        if (m.mNextState == FIELD_MENU_ITEMS) gDrawBottomHelpBar(gGetClassHelpText(record.classRow), g_UiColorBase, 0);
     }
     return 0;
 }

@@ -8,7 +8,6 @@
 #include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/info_panels.h"
-#include "game/add/pc/trophy.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/field/field_screen_hooks.h"
 #include "game/rt560e/task/field/field_walk.h"
@@ -87,7 +86,6 @@ void gInstallFieldWalkHooks() {
     screens.mCharaStatusWindow = ScreenStatus;
     screens.mResetCharaList = gFieldMenuResetCharaList;
     screens.mSelectedChara = ScreenSelectedChara;
-    screens.mUnlockTrophy = gUnlockTrophy;
     screens.mGuestListPicker = gGuestListPicker;
     gSetFieldScreenHooks(&screens);
 }

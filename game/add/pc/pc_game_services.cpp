@@ -26,6 +26,7 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 
 namespace {
@@ -194,6 +195,19 @@ const uint8_t* gFindCharacterHelpRow(uint16_t id) { return id == 0 ? nullptr : F
 const char* gCharacterHelpLine(const uint8_t* row, int32_t line) {
     if (line < 0 || line > 2) return RowText(nullptr, 0, 0);
     return RowText(row, 2 + 128 * uint64_t(line), 128);
+}
+
+const char* gGetClassHelpText(int32_t classRow) {
+    static char shared[256] = {};
+    if (classRow < 0 || g_CharacterDat.mRows == nullptr || uint32_t(classRow) >= g_CharacterDat.mCount) return "";
+    const uint8_t* row = g_CharacterDat.mRows[classRow].mBytes;
+    const uint8_t* help = gFindCharacterHelpRow(gCharacterRowHelpId(row));
+    if (help == nullptr) return "";
+    switch (row[kClassRowDisplayType]) {
+        case 0: return gCharacterHelpLine(help, 0);
+        case 1: gFormatMessageV(shared, sizeof shared, gUiText(60449), gCharacterHelpLine(help, 0)); return shared;
+        default: return shared;
+    }
 }
 
 bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const char** text) {

@@ -96,6 +96,12 @@ uint16_t gCharacterRowHelpId(const uint8_t* row);
 uint32_t gCharacterRowCostBase(const uint8_t* row);
 const uint8_t* gFindCharacterHelpRow(uint16_t id);
 const char* gCharacterHelpLine(const uint8_t* row, int32_t line);
+// The help-bar text of the class of char.dat row index classRow: its
+// charhelp.dat entry's text for a row of display type 0; for display type 1
+// text 60449 formatted with it into one shared buffer, which is returned;
+// for other display types that buffer as last written (empty at first).
+// A row or help entry that does not exist gives the empty text.
+const char* gGetClassHelpText(int32_t classRow);
 // Row i of charPersonal.dat: class group, line index and text; false past
 // the end.
 bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const char** text);

@@ -140,10 +140,13 @@ void DrawPickerRow(int32_t i, const stcCharaRecord& record, bool numberAfterGaug
     }
 }
 
-void DrawPickerStatus(const stcCharaRecord* record) {
+// The roster list also names the class in the help bar when it leads to the
+// unit item screen.
+void DrawPickerStatus(const stcCharaRecord* record, bool classHelp) {
     if (record == nullptr) return;
     if (g_FieldMenuState.mNextState == FIELD_MENU_ITEMS) {
         gCharaStatusWindow(48, 281, record, 0, nullptr);
+        if (classHelp) gDrawBottomHelpBar(gGetClassHelpText(record->classRow), g_UiColorBase, 0);
     } else {
         gCharaStatusWindow(48, 321, record, 0, nullptr);
     }
@@ -213,7 +216,7 @@ int32_t gRosterSelectList() {
         gDrawWindowFrame(892 - legendWidth, 437, 35, legendWidth + 20, 40, 7);
         gDrawText(902 - legendWidth, 443, 20, g_UiColorBase, gUiText(80085), 7, 0);
     }
-    DrawPickerStatus(RosterAt(gGetRosterSelectIndex()));
+    DrawPickerStatus(RosterAt(gGetRosterSelectIndex()), true);
     return 0;
 }
 
@@ -246,7 +249,7 @@ int32_t gGroupMemberSelectList(int32_t entryId) {
     }
     if (count > 0) gDrawCursorArrow(58, 57 + 29 * m.mCharaCursor, 10, 1);
     gDrawScrollArrowsUD(58, 27, 486, height, m.mCharaTop, kGroupMemberRows, count);
-    if (count > 0) DrawPickerStatus(RosterAt(gGetLayoutGroupMember(keySlot, gGetRosterSelectIndex())));
+    if (count > 0) DrawPickerStatus(RosterAt(gGetLayoutGroupMember(keySlot, gGetRosterSelectIndex())), false);
     return 0;
 }
 

@@ -126,14 +126,14 @@ void stcGameWork::mCountRecord22() {
     uint16_t& counter = playRecords.counters8[7];
     CountUp(counter, kCap16);
     if (counter >= 100 && g_AchievementHook != nullptr) g_AchievementHook(kAchievementRecord22);
-    ++byte844208;
+    ++g_TortureUseCount;
 }
 
 void stcGameWork::mCount1505789() { CountUp(counter1505789, kCap8); }
 void stcGameWork::mCount1505790() { CountUp(counter1505790, kCap8); }
 
 void stcGameWork::mSetByte844209Limit() {
-    byte844209 = static_cast<uint8_t>(3 + gGetLayoutGroupCountByKey(kLayoutGroupKey));
+    g_TortureUseLimit = static_cast<uint8_t>(3 + gGetLayoutGroupCountByKey(kLayoutGroupKey));
 }
 
 void stcGuestRecord::mChangeSp(int32_t percent) {

@@ -73,16 +73,16 @@ struct stcGameWork {
     int32_t mAddPoints(int64_t amount);
 
     // Counters (game_lookups.cpp), capped at 9,999 and 99.
-    // playRecords' word at 22; at 100 or more reports achievement 48; then
-    // byte844208 grows by one.
+    // playRecords' word at 22 (the tortures); at 100 or more reports
+    // achievement 48; then the torture use count grows by one.
     void mCountRecord22();
     void mCount1505789();
     void mCount1505790();
     void mClearCount1505789() { counter1505789 = 0; }
     void mClearCount1505790() { counter1505790 = 0; }
-    void mClearByte844208() { byte844208 = 0; }
-    bool mIsByte844208BelowLimit() const { return byte844208 < byte844209; }
-    // byte844209 = 3 + the base layout's group count of key 27.
+    void mClearByte844208() { g_TortureUseCount = 0; }
+    bool mIsByte844208BelowLimit() const { return g_TortureUseCount < g_TortureUseLimit; }
+    // The torture use limit = 3 + the base layout's group count of key 27.
     void mSetByte844209Limit();
 };
 static_assert(sizeof(stcGameWork) == kGameWorkSize);

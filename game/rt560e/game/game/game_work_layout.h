@@ -32,8 +32,8 @@
     F(659624, uint8_t, block659624, [10496])                         \
     F(670120, stcGuestRecord, guests, [16])                          \
     F(835624, stcListedItemList, listedItemList, )                   \
-    F(844208, uint8_t, byte844208, )                                 \
-    F(844209, uint8_t, byte844209, )                                 \
+    F(844208, uint8_t, g_TortureUseCount, )                                 \
+    F(844209, uint8_t, g_TortureUseLimit, )                                 \
     P(844210, 2)                                                     \
     F(844212, stcMapRecord, currentMap, )                            \
     F(844376, stcMapRecord, mapRecords, [500])                       \

@@ -251,6 +251,31 @@ void gShowTwoAreaMessages(int32_t areaA, int32_t areaB) {
     }
 }
 
+int32_t gPickUnlockedRecord(int32_t range) { return gPickRandomMapRecord(range != 0); }
+
+int32_t gRollItemReward(int32_t key, int32_t limit, int32_t* range, int32_t values[4]) {
+    stcTreasureRoll roll;
+    gRollTreasure(key, limit, &roll, false);
+    const bool found = roll.kind != kNoTreasure;
+    if (range != nullptr) *range = found ? roll.area : 0;
+    if (values != nullptr) {
+        values[0] = found ? roll.kind : 0;
+        values[1] = found ? roll.id : 0;
+        values[2] = found ? roll.flagA : 0;
+        values[3] = found ? roll.flagB : 0;
+    }
+    return found ? 1 : 0;
+}
+
+bool gGrantReward(int32_t record, const int32_t values[4]) {
+    if (values == nullptr) return false;
+    return gStoreTreasure(record, values[0], values[1], values[2], values[3]);
+}
+
+void gShowRewardNotice(int32_t record) { gShowTreasureAreaMessage(record); }
+
+bool gRewardListHasRoom() { return gListHasRoom(&g_GameWork.listedItemList); }
+
 void gRemoveStoredChara(int32_t classId) {
     stcGameWork& work = g_GameWork;
     if (work.spareCharaCount != 1 || work.spareChara[0].classId != classId) return;

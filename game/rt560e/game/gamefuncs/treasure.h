@@ -66,6 +66,24 @@ struct stcTreasureMessageHooks {
 // Null puts back the silent defaults.
 void gSetTreasureMessageHooks(const stcTreasureMessageHooks* hooks);
 
+// ---- The reward records the item and guest screens hand out: a treasure
+// tied to one of the player's open areas (map records).
+// A random open area's dungeon id: range 0 the special areas (game flags
+// 5301-5599), range 1 the others; -1 when there is none.
+int32_t gPickUnlockedRecord(int32_t range);
+// Rolls column key (0-63) for the value limit without the group bonus.
+// Non-zero when a treasure results: *range is its area byte (0 either
+// range, 1 a normal area, 2 a special one) and values its kind, id, flag A
+// and flag B. 0, with range 0 and the values 0, when none.
+int32_t gRollItemReward(int32_t key, int32_t limit, int32_t* range, int32_t values[4]);
+// Stores the rolled treasure for the area (gStoreTreasure). False, and
+// nothing stored, when the treasure list is full.
+bool gGrantReward(int32_t record, const int32_t values[4]);
+// The two-line message naming the area of a granted treasure.
+void gShowRewardNotice(int32_t record);
+// The treasure list has fewer than 16 entries.
+bool gRewardListHasRoom();
+
 // The stored character (the game work's one-record store): cleared, with
 // the count 0, when it holds a character of the class; else nothing.
 void gRemoveStoredChara(int32_t classId);

@@ -1,5 +1,4 @@
 #include "game/rt560e/task/battle/battle_exit.h"
-#include "game/rt560e/task/field/torture_room.h"
 
 #include <algorithm>
 
@@ -281,7 +280,7 @@ void gBattleExitPhase() {
     gClearGameFlag(3312);
     // The torture room's uses run from one battle to the next; only the
     // maps of kind 6 keep them.
-    if (g_GameWork.g_MapType != 6) g_TortureUseCount = 0;
+    if (g_GameWork.g_MapType != 6) g_GameWork.mClearByte844208();
     if (ExitFlag(3437)) {
         gBattleTaskHooks().mEffectBanner(6, 0);
         gShowBattleNotice(gGetText(20001), gGetText(20245), -1, 246, -1, 180, kNoticeRed, 0);

@@ -29,6 +29,7 @@
 #include "game/rt560e/game/townedit/town_edit.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/task/field/script_standins.h"
+#include "game/rt560e/task/townedit/town_edit.h"
 
 stcFieldSnapshotEntry g_FieldSnapshot[kFieldSnapshotCapacity];
 int32_t g_FieldSnapshotCount = 0;
@@ -483,7 +484,7 @@ void gPlaceTownResidents() {
         if (!unit.mIsActive() || unit.mRecord == nullptr) continue;
         if (g_HexMap.mGetCellAttr(unit.mCellX, unit.mCellZ) == 0) continue;
         float x = unit.mPos[0], z = unit.mPos[2];
-        gTownFindFreeSpot(&x, &z);
+        clsTownEdit::mFindFreeCell(&x, &z, gGetTownResidentCount());
         // A resident the list has no room for goes as one without a spot.
         if (x < 0.0f || z < 0.0f || gGetTownResidentCount() >= kTownResidentCapacity) {
             unit.mRelease();

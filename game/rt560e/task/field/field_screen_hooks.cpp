@@ -14,7 +14,6 @@ void ScreenNoPages(const stcItemWork*, int32_t, int32_t, uint32_t) {}
 void ScreenNoStatus(int32_t, int32_t, const stcCharaRecord*, int32_t) {}
 void ScreenNoReset() {}
 int32_t ScreenFirstChara() { return 0; }
-void ScreenNoTrophy(int32_t) {}
 void ScreenNoAuto(int32_t, int32_t, int32_t, const int32_t*, const char*) {}
 
 // Without the PC layer's list: the decide button picks the current guest,
@@ -30,7 +29,7 @@ int32_t ScreenGuestPicker() {
 const stcFieldScreenHooks kFieldScreenDefaults = {ScreenNoIcon,    ScreenNoChara,  ScreenNoPair,  ScreenNoEntry,
                                                   ScreenNoEntry,   ScreenNoMessage, ScreenNoPages, ScreenNoStatus,
                                                   ScreenNoReset,   ScreenFirstChara, ScreenGuestPicker,
-                                                  ScreenNoTrophy,  ScreenNoAuto};
+                                                  ScreenNoAuto};
 stcFieldScreenHooks g_FieldScreenHookTable = kFieldScreenDefaults;
 
 }  // namespace

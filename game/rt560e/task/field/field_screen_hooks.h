@@ -39,8 +39,6 @@ struct stcFieldScreenHooks {
     // The guest list picker: 1 when a guest was chosen, -1 on cancel, 0
     // while it stays.
     int32_t (*mGuestListPicker)();
-    // Unlocks an achievement (the PC layer's trophies).
-    void (*mUnlockTrophy)(int32_t trophy);
     // A message window with its width from the texts, centred at x -1.
     void (*mMessageWindowAuto)(int32_t x, int32_t y, int32_t frames, const int32_t colour[4], const char* text);
 };

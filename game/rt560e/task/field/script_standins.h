@@ -15,13 +15,6 @@ int32_t gAssemblyResult();
 int32_t gAssemblyGetProposer();
 void gSetAssemblyProposerStandIn(int32_t rosterIndex);
 
-// ---- town editor
-// A free spot for a resident near (x, z) in world units, written back;
-// negative coordinates when none. Stand-in until the town editor is built:
-// the centre of the nearest cell of attribute 0 within 10 cells of the
-// 80 x 80 grid (rings outward, x fastest), else (-1, -1).
-void gTownFindFreeSpot(float* x, float* z);
-
 // ---- the random floor record
 // The floor's event-chance bonus and growth bonus that the floor
 // population reads. Stand-in until the random floor record is built: the
@@ -31,14 +24,3 @@ struct stcRandomFloorRecord {
     int32_t mGrowthBonus;
 };
 extern stcRandomFloorRecord g_RandomFloorRecord;
-
-// ---- rewards
-// Stand-in until the reward records are built: no record is unlocked
-// (-1), no reward is rolled (0), granting and its notice do nothing.
-int32_t gPickUnlockedRecord(int32_t range);
-int32_t gRollItemReward(int32_t key, int32_t limit, int32_t* range, int32_t values[4]);
-void gGrantReward(int32_t record, const int32_t values[4]);
-void gShowRewardNotice(int32_t record);
-// The reward record list (16 entries) has room. Stand-in until the reward
-// records are built: it always has.
-bool gRewardListHasRoom();

@@ -16,6 +16,7 @@
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/gamefuncs/treasure.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
@@ -39,13 +40,9 @@
 #include "game/rt560e/task/field/field_screen_hooks.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_walk.h"
-#include "game/rt560e/task/field/script_standins.h"
 
 stcTortureRoom g_TortureRoom = {};
 ChrAnmObj g_TortureRoomActor;
-uint8_t g_TortureUseCount = 0;
-uint8_t g_TortureUseLimit = 3;
-uint16_t g_TortureRecordCount = 0;
 
 namespace {
 
@@ -101,7 +98,7 @@ bool RoomPopups() {
     return h.mPopupCount() != 0 || h.mMessageCount() != 0 || h.mCharaPopupCount() != 0;
 }
 bool RoomBusy() { return RoomPopups() || RoomScriptRunning() || RoomTalkRunning(); }
-bool RoomUseLeft() { return g_TortureUseCount < g_TortureUseLimit; }
+bool RoomUseLeft() { return g_GameWork.mIsByte844208BelowLimit(); }
 
 const uint8_t* TortureRow(int32_t i) {
     return i >= 0 && i < g_TortureData.mCount && g_TortureData.mRows != nullptr ? g_TortureData.mRows[i].mBytes
@@ -135,7 +132,7 @@ void RoomPush(int32_t state) { gTortureRoomSetState(state, 0); }
 
 void RoomUsesHeader() {
     char text[128];
-    gFormatMessageV(text, sizeof text, RoomText(60352), std::max(0, g_TortureUseLimit - g_TortureUseCount));
+    gFormatMessageV(text, sizeof text, RoomText(60352), std::max(0, g_GameWork.g_TortureUseLimit - g_GameWork.g_TortureUseCount));
     gDrawWindowFrame(48, 27, 35, 302, 40, 7);
     gDrawText(58, 33, 20, g_UiColorBase, text, 0, 0);
 }
@@ -616,7 +613,7 @@ void gTortureRoomInit() {
     if (gGetCurrentTaskId() == kRoomWalkTask) g_FieldTortureOpen = 1;
     int32_t members = 0;
     gTortureStaff(&members, nullptr);
-    g_TortureUseLimit = static_cast<uint8_t>(std::min(3 + members, 255));
+    g_GameWork.g_TortureUseLimit = static_cast<uint8_t>(std::min(3 + members, 255));
     gFieldScreenHooks().mResetCharaList();
     r.mSavedDirectionMode = gGetDirectionInputMode();
     gSetDirectionInputMode(2);
@@ -810,9 +807,7 @@ void gTortureApply(int32_t rowIndex) {
     stcGuestRecord* guest = gTortureRoomGuest();
     if (row == nullptr || guest == nullptr) return;
     // The play record's counter and the uses.
-    if (g_TortureRecordCount < 9999) ++g_TortureRecordCount;
-    if (g_TortureRecordCount >= 100) gFieldScreenHooks().mUnlockTrophy(48);
-    if (g_TortureUseCount < 255) ++g_TortureUseCount;
+    g_GameWork.mCountRecord22();
     r.mGuestCopy = *guest;
     const int32_t kind = gTortureClassKind(&guest->chara);
     const bool kindInRow = kind >= 0 && kind < kTortureKindCount;
@@ -889,6 +884,7 @@ void gNegotiationApply(int32_t rowIndex) {
         case 3: {
             int32_t range = 0;
             int32_t values[4] = {};
+            gRefreshTreasureFlags();
             gPlaySe(22);
             if (gTortureRoomRollReward(&range, values) == 0) return;
             const int32_t record = gTortureRoomPickRecord(range);

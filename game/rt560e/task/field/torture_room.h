@@ -46,11 +46,9 @@ struct stcTortureRoom {
 extern stcTortureRoom g_TortureRoom;
 // The room's effect actor (animation 9002).
 extern ChrAnmObj g_TortureRoomActor;
-// Tortures since the last battle and their limit (3 + the staff).
-extern uint8_t g_TortureUseCount;
-extern uint8_t g_TortureUseLimit;
-// The play record's torture counter.
-extern uint16_t g_TortureRecordCount;
+// Tortures since the last battle and their limit (3 + the staff) are the
+// game work's g_TortureUseCount and g_TortureUseLimit, the play record's
+// torture counter its word 22: all of them are saved with it.
 
 // ---- the module's entries
 bool gTortureRoomStep(bool active);

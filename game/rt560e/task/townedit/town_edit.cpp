@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "game/rt560e/game/character/unit/unit_stacks.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
+#include "game/rt560e/task/field/field_residents.h"
 
 clsTownEdit* g_TownEdit = nullptr;
 
@@ -24,6 +27,40 @@ void clsTownEdit::mSetupLight() {
     mLightDir[0] = z * std::sin(ay);
     mLightDir[1] = y;
     mLightDir[2] = z * std::cos(ay);
+}
+
+namespace {
+constexpr int32_t kFreeCellGrid = 80;
+constexpr int32_t kFreeCellMostUnits = 8;
+
+// One of the first n stored unit slots stands in the cell; an empty slot
+// (x and z both -1) stands nowhere.
+bool TownSlotInCell(int32_t cx, int32_t cz, int32_t n) {
+    for (int32_t i = 0; i < n && i < kTownResidentCapacity; ++i) {
+        const stcTownResident slot = gGetTownResident(i);
+        if (slot.mX == -1.0f && slot.mZ == -1.0f) continue;
+        if (static_cast<int32_t>(slot.mX / 12.0f) == cx && static_cast<int32_t>(slot.mZ / 12.0f) == cz) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void clsTownEdit::mFindFreeCell(float* x, float* z, int32_t n) {
+    if (x == nullptr || z == nullptr) return;
+    for (int32_t cx = 0; cx < kFreeCellGrid; ++cx) {
+        for (int32_t cz = 0; cz < kFreeCellGrid; ++cz) {
+            if (g_HexMap.mGetCellAttr(cx, cz) != 0) continue;
+            const auto px = static_cast<float>(cx * 12 + 6), pz = static_cast<float>(cz * 12 + 6);
+            if (static_cast<int32_t>(gGetStandHeight(px, pz)) >= 0) continue;
+            if (TownSlotInCell(cx, cz, n)) continue;
+            if (gCountUnitsInCellAll(cx, cz, -1) > kFreeCellMostUnits) continue;
+            *x = px;
+            *z = pz;
+            return;
+        }
+    }
+    *x = -1.0f;
+    *z = -1.0f;
 }
 
 void gTownEditLoadBaseTerrain(clsTownEdit*, int32_t, int32_t) {}

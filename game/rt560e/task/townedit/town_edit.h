@@ -19,6 +19,14 @@ public:
     // about x, then by pi / 2 about y.
     void mSetupLight();
     float mLightDir[3] = {};
+
+    // A free cell for a unit, its centre written to *x and *z in world
+    // units, or -1 and -1 when none: the first cell (x outer, z inner over
+    // the 80 x 80 grid) that is open (attribute 0), has ground (stand
+    // height at its centre, truncated, below 0), holds at most 8 units and
+    // is not the cell of one of the first n stored unit slots of the town
+    // record. The editor's own state is not read.
+    static void mFindFreeCell(float* x, float* z, int32_t n);
 };
 
 // Created by the game's start-up if absent; deleted by its shut-down.

@@ -14,7 +14,11 @@
 
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/roster_use_window.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/item_sort.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/rule_draws.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 #include "tests/game/add/pc/unit_screen_fixture.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -212,6 +216,65 @@ TEST_F(BagScreen, RefusedUsesShowTheirPopupAndKeepTheItem) {
         for (const std::string& line : texts.shownLines()) shown = shown || line.find(c.line) != std::string::npos;
         EXPECT_TRUE(shown) << c.name;
     }
+}
+
+// A reward item rolls a treasure of an open area into the treasure list. The
+// item is spent when the treasure is stored; a list that is full keeps the
+// item (popup 20057, SE 4) instead of spending it for nothing.
+TEST_F(BagScreen, ARewardItemIsSpentOnlyWhenItsTreasureIsStored) {
+    fixtures::TreasureFields treasure;
+    treasure.rowId = 1;
+    treasure.kind = 3;
+    treasure.id = 905;
+    treasure.area = 1;
+    treasure.weights = {{60, 1}};
+    game_test::BoundTable<clsDataBase<stcTreasureData>> treasures(
+        &g_TreasureData, fixtures::MakePlainMember({fixtures::TreasureRow(treasure)}));
+    game_test::BoundTable<clsDataBase<stcDungeonDat>> dungeons(
+        &g_DungeonDat, fixtures::MakePlainMember({fixtures::DungeonRow(4000, 0, 0)}));
+    const struct {
+        const char* name;
+        uint8_t listed;
+        bool spent;
+    } cases[] = {{"room in the list", 15, true}, {"a full list of 16", 16, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        endPopups();
+        gClearGameFlags();
+        gSetGameFlag(3702);
+        gSetGameFlag(100);
+        stcMapRecord& area = g_GameWork.mapRecords[0];
+        area = stcMapRecord{};
+        area.active = 1;
+        area.value48 = 1;
+        area.mapId = 4000;
+        area.value56 = 100;
+        gClearListedItems(&g_GameWork.listedItemList);
+        for (int32_t i = 0; i < c.listed; ++i) gPushListedEntry(&g_GameWork.listedItemList, 1, 3, 100 + i, 0, 0);
+        putItem(0, 2, pc_test::kRewardItemId);
+        moveCursor(0, 2);
+        g_FieldMenuState.mMode = 0;
+        frame(g_DecideButton);
+        takeSounds();
+        pc_test::TextProbeFont texts;
+        fixtures::RuleDraws draws(1, {0, 0, 0});
+        frame(g_DecideButton);
+        EXPECT_EQ(g_GameWork.bag[2].itemId, c.spent ? 0 : pc_test::kRewardItemId);
+        EXPECT_EQ(g_GameWork.listedItemList.listedItemCount, c.spent ? 16 : 16);
+        EXPECT_EQ(g_FieldMenuState.mMode, c.spent ? 0 : 1) << "a kept item keeps its hold";
+        bool refused = false;
+        for (const std::string& line : texts.shownLines()) refused = refused || line.find("T20057") != std::string::npos;
+        EXPECT_EQ(refused, !c.spent);
+        if (c.spent) {
+            EXPECT_EQ(g_GameWork.listedItemList.listedItems[15].value4, 905u);
+            EXPECT_EQ(g_GameWork.listedItemList.listedItems[15].mapId, 4000);
+        } else {
+            EXPECT_EQ(takeSounds(), std::vector<int32_t>{4});
+        }
+    }
+    gClearGameFlags();
+    gClearListedItems(&g_GameWork.listedItemList);
+    g_GameWork.mapRecords[0] = stcMapRecord{};
 }
 
 TEST_F(BagScreen, ACharacterItemHandsOverToThePartyList) {

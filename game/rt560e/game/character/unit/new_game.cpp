@@ -359,8 +359,8 @@ void gInitNewGameWork(void*, stcGameWork* work) {
 
     work->mClearGuests();
     gClearListedItems(&work->listedItemList);
-    work->byte844208 = 0;
-    work->byte844209 = 3;
+    work->g_TortureUseCount = 0;
+    work->g_TortureUseLimit = 3;
 
     work->fieldChara1Word = 0xFFFFFFFFu;
     work->fieldChara1Byte = 0;

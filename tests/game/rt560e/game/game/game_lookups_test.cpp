@@ -94,7 +94,7 @@ TEST_F(GameWorkTest, CountersStopAtTheirCaps) {
 
 std::vector<int32_t> g_Reported;
 
-TEST_F(GameWorkTest, Record22ReportsFromHundredAndCountsByte844208) {
+TEST_F(GameWorkTest, Record22ReportsFromHundredAndCountsATortureUse) {
     g_Reported.clear();
     g_AchievementHook = [](int32_t number) { g_Reported.push_back(number); };
     g_GameWork.playRecords.counters8[7] = 98;
@@ -105,10 +105,10 @@ TEST_F(GameWorkTest, Record22ReportsFromHundredAndCountsByte844208) {
     g_GameWork.mCountRecord22();
     EXPECT_EQ(g_GameWork.playRecords.counters8[7], 9999);
     EXPECT_EQ(g_Reported, (std::vector<int32_t>{48, 48}));
-    EXPECT_EQ(g_GameWork.byte844208, 3);
+    EXPECT_EQ(g_GameWork.g_TortureUseCount, 3);
 
     g_GameWork.mSetByte844209Limit();
-    EXPECT_EQ(g_GameWork.byte844209, 3);
+    EXPECT_EQ(g_GameWork.g_TortureUseLimit, 3);
     EXPECT_FALSE(g_GameWork.mIsByte844208BelowLimit());
     g_GameWork.mClearByte844208();
     EXPECT_TRUE(g_GameWork.mIsByte844208BelowLimit());

@@ -282,6 +282,48 @@ TEST_F(Treasure, TheStoredCharacterIsRemovedOnlyForItsClass) {
     EXPECT_EQ(g_GameWork.spareChara[0].classId, 0);
 }
 
+// ---------------------------------------------------------------- reward records
+
+TEST_F(Treasure, RewardRecordsAreOpenAreasAndTheirTreasures) {
+    BindDungeons({fixtures::DungeonRow(4000, 0, 0), fixtures::DungeonRow(5300, 0, 0)});
+    EXPECT_EQ(gPickUnlockedRecord(0), -1);
+    EXPECT_EQ(gPickUnlockedRecord(1), -1);
+    OpenArea(0, 4000, 100);
+    OpenArea(1, 5300, 5400);
+    EXPECT_EQ(gPickUnlockedRecord(0), 5300) << "range 0: the special areas";
+    EXPECT_EQ(gPickUnlockedRecord(1), 4000) << "range 1: the others";
+
+    TreasureFields special = Item(1, 905, 1);
+    special.area = 2;
+    special.flagA = 640;
+    special.flagB = 641;
+    BindTreasures({special});
+    int32_t range = -1;
+    int32_t values[4] = {-1, -1, -1, -1};
+    {
+        fixtures::RuleDraws draws(1, {0, 0, 0});
+        EXPECT_NE(gRollItemReward(kColumn, 9999, &range, values), 0);
+    }
+    EXPECT_EQ(range, 2);
+    EXPECT_EQ((std::vector<int32_t>(values, values + 4)), (std::vector<int32_t>{0, 905, 640, 641}));
+    {
+        fixtures::RuleDraws draws(1, {99});
+        EXPECT_EQ(gRollItemReward(kColumn, 9999, &range, values), 0) << "the chance fails";
+    }
+    EXPECT_EQ(range, 0);
+    EXPECT_EQ((std::vector<int32_t>(values, values + 4)), (std::vector<int32_t>{0, 0, 0, 0}));
+
+    const int32_t granted[4] = {3, 700, 0, 642};
+    for (int32_t i = 0; i < 16; ++i) {
+        EXPECT_TRUE(gRewardListHasRoom()) << i;
+        EXPECT_TRUE(gGrantReward(4000, granted)) << i;
+    }
+    EXPECT_EQ(gCheckGameFlag(642), 1);
+    EXPECT_FALSE(gRewardListHasRoom());
+    EXPECT_FALSE(gGrantReward(4000, granted)) << "a seventeenth treasure is refused, not lost silently";
+    EXPECT_EQ(g_GameWork.listedItemList.listedItemCount, 16);
+}
+
 // ---------------------------------------------------------------- messages
 
 TEST_F(Treasure, AreaCategoriesByHundreds) {

@@ -22,7 +22,6 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_exit.h"
-#include "game/rt560e/task/field/torture_room.h"
 #include "game/rt560e/task/battle/chara_growth.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/item_growth.h"
@@ -303,12 +302,12 @@ TEST_F(BattleEnd, LeavingTheBattleGivesTheTortureRoomItsUsesBackExceptOnKindSix)
     for (const uint8_t mapType : {1, 6}) {
         SCOPED_TRACE(mapType);
         g_GameWork.g_MapType = mapType;
-        g_TortureUseCount = 2;
+        g_GameWork.g_TortureUseCount = 2;
         gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
         mDriver->Frame();
-        EXPECT_EQ(g_TortureUseCount, mapType == 6 ? 2 : 0);
+        EXPECT_EQ(g_GameWork.g_TortureUseCount, mapType == 6 ? 2 : 0);
     }
-    g_TortureUseCount = 0;
+    g_GameWork.g_TortureUseCount = 0;
     g_GameWork.g_MapType = 0;
 }
 

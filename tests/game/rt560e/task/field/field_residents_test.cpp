@@ -14,6 +14,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/field/field_residents.h"
+#include "game/rt560e/task/townedit/town_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -29,6 +30,7 @@ protected:
     }
     void TearDown() override {
         gSetTownResidentCount(0);
+        cursortest::ResetHeights();
         for (uint8_t& a : g_HexMap.m_cellAttr) a = 0;
         g_FieldSnapshotCount = 0;
         g_GameWork.floorItem.mClear();
@@ -50,6 +52,7 @@ TEST_F(FieldResidents, ABlockedResidentMovesToAFreeSpotUnlessTheListIsFull) {
         {"63 stored: the resident moves and is appended", 63, true, 64},
         {"64 stored: the 65th is released as without a spot", 64, false, 64},
     };
+    cursortest::ResetHeights(-10.0f);  // ground everywhere
     for (const Case& c : cases) {
         for (int32_t i = 0; i < c.stored; ++i) gSetTownResident(i, {4000, -1.0f, 0.0f, -1.0f, 0, 0, 0});
         gSetTownResidentCount(c.stored);
@@ -69,6 +72,52 @@ TEST_F(FieldResidents, ABlockedResidentMovesToAFreeSpotUnlessTheListIsFull) {
         }
         g_HexMap.m_cellAttr[clsHexMap::mCellIndex(10, 10)] = 0;
     }
+}
+
+// The town editor's free cell: the first cell in x-outer, z-inner order that
+// is open, has ground, holds at most 8 units and is not the cell of an
+// earlier stored unit slot (an empty slot stands nowhere); the units
+// counted are object units.
+TEST_F(FieldResidents, TheFreeCellIsTheFirstOpenGroundedUncrowdedCellNoStoredSlotHolds) {
+    cursortest::ResetHeights(-10.0f);
+    Block(0, 0);
+    gSetTownResident(0, {4000, 6.0f, 0.0f, 18.0f, 0, 0, 0});   // cell (0, 1)
+    gSetTownResident(1, {4001, -1.0f, 0.0f, -1.0f, 0, 0, 0});  // empty
+    gSetTownResidentCount(2);
+    stcCharaRecord* record = Record(0, 1010);
+    record->classFamily = 481;  // the cell count takes object units
+    for (int32_t i = 0; i < 9; ++i) ASSERT_NE(Place(10 + i, record, 1010, 0, 2), nullptr);
+    struct Case {
+        const char* name;
+        int32_t slots;
+        int32_t unitsOnCell2;
+        float groundOfColumn0;
+        float x, z;
+    };
+    const Case cases[] = {
+        {"the stored slot's cell and the nine units' cell are passed", 2, 9, -10.0f, 6.0f, 42.0f},
+        {"eight units leave the cell free", 2, 8, -10.0f, 6.0f, 30.0f},
+        {"with no slot to avoid, the slot's cell is free", 0, 9, -10.0f, 6.0f, 18.0f},
+        {"a column without ground is passed", 2, 9, 10.0f, 18.0f, 6.0f},
+    };
+    for (const Case& c : cases) {
+        for (int32_t i = 0; i < 9; ++i) {
+            if (i >= c.unitsOnCell2 && g_BattleUnits[10 + i].mIsActive()) g_BattleUnits[10 + i].mRelease();
+        }
+        for (int32_t cz = 0; cz < 80; ++cz) cursortest::SetCellHeight(0, cz, c.groundOfColumn0);
+        float x = 500.0f, z = 500.0f;
+        clsTownEdit::mFindFreeCell(&x, &z, c.slots);
+        EXPECT_EQ(x, c.x) << c.name;
+        EXPECT_EQ(z, c.z) << c.name;
+        for (int32_t i = 0; i < 9; ++i) {
+            if (!g_BattleUnits[10 + i].mIsActive()) Place(10 + i, record, 1010, 0, 2);
+        }
+    }
+    cursortest::ResetHeights(10.0f);
+    float x = 0.0f, z = 0.0f;
+    clsTownEdit::mFindFreeCell(&x, &z, 0);
+    EXPECT_EQ(x, -1.0f) << "no ground anywhere";
+    EXPECT_EQ(z, -1.0f);
 }
 
 TEST_F(FieldResidents, TheSnapshotSkipsAnEntryWhoseCellIsTaken) {

@@ -167,7 +167,7 @@ TEST_F(FieldScreensGpu, TheRoomShowsItsCaptionMenuAndTortureListAsThePlayerPicks
     guest->mMarkInUse();
     ASSERT_TRUE(g_GameWork.mAddGuest(guest.get()));
     gSetGameFlag(4156);
-    g_TortureUseCount = 0;
+    g_GameWork.g_TortureUseCount = 0;
 
     bool open = false;
     std::vector<gra_test::Texel> pixels = frame([&open] { open = gTortureRoomStep(open); });

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/byte_order.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -68,7 +70,7 @@ protected:
         g.hp = 500;
         g.stat[2] = 200;  // stat total 200
         gSetGameFlag(4156);
-        g_TortureUseCount = 0;
+        g_GameWork.g_TortureUseCount = 0;
         log = RoomLog{};
         g_RoomLog = &log;
         gSetFieldScreenHooks(nullptr);
@@ -225,7 +227,7 @@ TEST_F(TortureRoom, ATortureLowersTheGuestsHpByTheScaledPercentOfItsMaximum) {
         gTortureApply(0);
         EXPECT_EQ(g_GameWork.guests[0].chara.hp, c.hpAfter) << c.name;
     }
-    EXPECT_EQ(g_TortureUseCount, 3);
+    EXPECT_EQ(g_GameWork.g_TortureUseCount, 3);
 }
 
 TEST_F(TortureRoom, TheTenRowListPagesByTheWheelToAFullLastPage) {
@@ -250,11 +252,31 @@ TEST_F(TortureRoom, TheTenRowListPagesByTheWheelToAFullLastPage) {
 TEST_F(TortureRoom, WithNoUseLeftTheTortureEntryRefusesWithItsMessage) {
     BindTortures({PlainTortureRow(1, 1, 1)});
     bool open = OpenOnMainMenu();
-    g_TortureUseCount = g_TortureUseLimit;
+    g_GameWork.g_TortureUseCount = g_GameWork.g_TortureUseLimit;
     open = ClickRow(0, open);
     EXPECT_EQ(gTortureRoomGetState(), 1);
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(g_TortureRoom.mTortureDisabled[0], 1);
+    EXPECT_TRUE(open);
+}
+
+// The use count and the play record's torture counter are bytes of the game
+// work, so a saved game carries them: two tortures show in its image, and a
+// loaded image whose uses are spent refuses the entry.
+TEST_F(TortureRoom, TheUseCountAndTheTortureRecordAreBytesOfTheSavedGameWork) {
+    BindTortures({PlainTortureRow(1, 1, 1)});
+    g_GameWork.playRecords.counters8[7] = 0;
+    gTortureApply(0);
+    gTortureApply(0);
+    uint8_t* image = reinterpret_cast<uint8_t*>(&g_GameWork);
+    EXPECT_EQ(image[844208], 2);
+    EXPECT_EQ(Zant::Core::ReadU16(image + 3274132 + 22), 2);
+    image[844208] = 3;  // as a loaded game with its three uses spent
+    bool open = OpenOnMainMenu();
+    open = ClickRow(0, open);
+    EXPECT_EQ(gTortureRoomGetState(), 1);
+    EXPECT_EQ(g_TortureRoom.mTortureDisabled[0], 1);
+    g_GameWork.playRecords.counters8[7] = 0;
     EXPECT_TRUE(open);
 }
 
