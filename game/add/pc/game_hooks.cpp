@@ -124,6 +124,7 @@
 #include "game/rt560e/task/battle/turn_flow.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
+#include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/field/field.h"
 
@@ -627,6 +628,10 @@ void gInstallGameHooks() {
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
     g_SquadDirectionInputHook = gSetDirectionInputMode;
+    g_LayoutCursorHook = [](float x, float z) {
+        g_Cursor.mPos[0] = x;
+        g_Cursor.mPos[2] = z;
+    };
     g_MoneyTrophyHook = gCheckMoneyTrophy;
     gSetClassSetSource(&kClassSet);
 
@@ -804,6 +809,7 @@ void gRemoveGameHooks() {
     gSetRolledItemNameHook(nullptr);
     g_AchievementHook = nullptr;
     g_SquadDirectionInputHook = nullptr;
+    g_LayoutCursorHook = nullptr;
     g_MoneyTrophyHook = nullptr;
     gSetClassSetSource(nullptr);
     gSetActionApplyHooks(nullptr);
