@@ -21,6 +21,34 @@ void gDrawBattleGaugePanel(int32_t x, int32_t y, uint32_t depth);
 // The level's colour, packed with alpha 110 (levels above 9 as 9).
 uint32_t gBattleGaugeColour(int32_t level);
 
+// The panel under a selected action: button 14 (newly pressed; the frame's
+// input is consumed, sound 9) flips g_BonusPanelMode; mode 1 shows the
+// unit's bonus while game flag 3400 is clear, otherwise the forecast; then
+// text 10128 right-aligned to x + 346.
+void gDrawActionInfoPanel(int32_t x, int32_t y, const stcBattleAction* action, const clsCharacter* actor,
+                          const int32_t* targets, int32_t targetCount, int32_t passed, int32_t magicId,
+                          int32_t moved);
+
+// The entry the bonus panel shows: its title and explanation texts, the
+// number the explanation is formatted with, and the value (none for the
+// entry of no bonus).
+struct stcUnitBonusEntry {
+    int32_t title;
+    int32_t text;
+    int64_t number;
+    int64_t value;
+    bool hasValue;
+};
+// The first bonus of the unit that applies (combo, then the counter family
+// while its shared counter is set, then link, ally, team, bonus word,
+// distance, height and multiplier). With `moved` set a unit off its turn
+// start cell has no combo or link. A passive that a shown quotient divides
+// by is 0 gives the number 0.
+stcUnitBonusEntry gChooseUnitBonusEntry(const clsCharacter* unit, int32_t moved);
+// The unit's bonus window at (x, y), 356 x 76; nothing while game flag 3400
+// is set.
+void gDrawUnitBonusPanel(int32_t x, int32_t y, const clsCharacter* unit, int32_t moved);
+
 // At most seven target rows; the targets are indices into the battle units.
 void gDrawDamageForecast(int32_t x, int32_t y, const stcBattleAction* action, const clsCharacter* actor,
                          const int32_t* targets, int32_t targetCount, int32_t passed, int32_t magicId);

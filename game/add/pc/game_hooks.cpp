@@ -189,7 +189,9 @@ void BattleUnitSummary(int32_t x, int32_t y, int32_t unit, int32_t mode) {
 void BattleDungeonListMode(int32_t mode) { gDungeonListSetMode(gGetDungeonListState(), mode); }
 // ---- the attack, item and partner choices' windows
 void ChoiceForecast(int32_t x, int32_t y, const clsCharacter* actor, const int32_t* targets, int32_t count) {
-    gDrawDamageForecast(x, y, nullptr, actor, targets, count, 0, 0);
+    // The forecast, or the actor's bonus (button 14 switches); the actor has
+    // moved to where it attacks from.
+    gDrawActionInfoPanel(x, y, nullptr, actor, targets, count, 0, 0, 1);
 }
 void ChoiceCommitteeIcons(int32_t x, int32_t y, clsCharacter* unit) { gDrawUnitCommitteeIcons(x, y, unit, 0); }
 void ChoiceItemName(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth, int32_t style) {
