@@ -1,5 +1,9 @@
 #include "game/rt560e/task/battle/unit_merge.h"
 
+#include <initializer_list>
+
+#include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -8,6 +12,7 @@
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -32,6 +37,33 @@ int32_t MergeRankOf(const clsCharacter* unit) {
 int64_t MergeMin(int64_t a, int64_t b) { return a < b ? a : b; }
 
 }  // namespace
+
+bool gIsMergeableClass(int32_t classId) {
+    if (classId >= 5400 && classId <= 5499) return false;
+    if (classId >= 2010 && classId <= 2300) return true;
+    if (classId >= 3512 && classId <= 3530) return gCheckGameFlag(3416) != 0;
+    return classId >= 1000 && classId <= 1310;
+}
+
+bool gCannotMerge(const clsCharacter* a, const clsCharacter* b) {
+    if (a == nullptr || b == nullptr) return true;
+    for (const clsCharacter* u : {a, b}) {
+        const stcCharaRecord* r = u->mRecord;
+        if (r == nullptr) return true;
+        if (r->reserve[kRecordMergeBlockByte] != 0 || Zant::Core::ReadU16(r->reserve + kRecordMergeBlockWord) != 0)
+            return true;
+        const int32_t classId = r->classId;
+        if (classId >= 5000 && classId <= 5002) return true;
+        if (gIsObjectUnit(r) || r->level >= 9999) return true;
+        if (u->mSide == 3 || u->mSide == 0) return true;
+        if (u->mSide != 0 && u->mIsMerged()) return true;
+        const int32_t roster = g_GameWork.rosterCount;
+        for (int32_t i = 0; i < roster && i < kRosterCapacity; ++i)
+            if (g_GameWork.mGetCharacter(i) == r) return true;
+        if (!gIsMergeableClass(classId)) return true;
+    }
+    return gIsPirateBattle();
+}
 
 int32_t gMergeBase(const clsCharacter* a, const clsCharacter* b) {
     if (a == nullptr || b == nullptr) return 0;
