@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/situational_bonus.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -116,6 +117,25 @@ int32_t gMergeLevelStep(clsCharacter* a, clsCharacter* b, stcCharaRecord* out, i
         return 1;
     }
     return 1;
+}
+
+clsCharacter* gMergeUnits(clsCharacter* a, clsCharacter* b, const stcCharaRecord* merged) {
+    if (a == nullptr || b == nullptr || merged == nullptr || a->mRecord == nullptr || b->mRecord == nullptr) return a;
+    const int32_t stateA = a->mShareLink;
+    const int32_t stateB = b->mShareLink >= 0 ? b->mShareLink : -2;
+    const bool marked = a->mBossMark != 0 || b->mBossMark != 0;
+    clsCharacter* survivor = gMergeBase(a, b) != 0 ? b : a;
+    clsCharacter* absorbed = survivor == a ? b : a;
+    *survivor->mRecord = *merged;
+    survivor->mMergeWith(absorbed, 0);
+    const int32_t bonus = gCalcSituationalBonus(survivor);
+    survivor->mBonusLevel = static_cast<int16_t>(bonus);
+    gRecalcCharacter(survivor->mRecord, bonus, 1);
+    survivor->mSetHpGauge(survivor->mRecord->hp, 0);
+    survivor->mShareLink = stateA >= 0 ? stateA : stateB;
+    absorbed->mRelease();
+    if (marked) survivor->mBossMark = 3;
+    return survivor;
 }
 
 void gDefeatWithNumber(clsCharacter* unit, int32_t factor, uint8_t display) {

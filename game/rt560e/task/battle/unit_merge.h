@@ -47,6 +47,14 @@ int32_t gMergeBase(const clsCharacter* a, const clsCharacter* b);
 // up to the merged maxima.
 int32_t gMergeLevelStep(clsCharacter* a, clsCharacter* b, stcCharaRecord* out, int32_t factor);
 
+// Applies a finished merge: the base of the merge survives with the merged
+// record (its situational bonus recomputed and stored, the record
+// recalculated, its HP gauge set), takes the other unit as a member and the
+// first defined state value of A, then B; the other unit leaves the board.
+// A mark on either unit gives the survivor mark 3. Answers the survivor (A
+// when either unit or the record is missing).
+clsCharacter* gMergeUnits(clsCharacter* a, clsCharacter* b, const stcCharaRecord* merged);
+
 // Defeats the unit with its value (factor x half its HP) springing from it;
 // the chain number counts the defeats in a row, and the tenth unlocks
 // trophy 41. Without a free map effect the defeat still happens, without

@@ -105,6 +105,44 @@ TEST_F(UnitMerge, TheUnitWithAStateValueIsTheBase) {
     EXPECT_EQ(gMergeBase(a, b), 1);
 }
 
+TEST_F(UnitMerge, TheBaseSurvivesWithTheMergedRecordAndTheOtherLeaves) {
+    const struct {
+        const char* name;
+        int32_t stateA, stateB;
+        int16_t markA;
+        bool aSurvives;
+        int32_t state;
+        int16_t mark;
+    } cases[] = {
+        {"no state values: B survives, state -2", -1, -1, 0, false, -2, 0},
+        {"B's state value: B survives with it", -1, 5, 0, false, 5, 0},
+        {"A's state value: A survives with it", 4, -1, 0, true, 4, 0},
+        {"a mark on A gives the survivor mark 3", -1, -1, 1, false, -2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsCharacter* a = Unit(0, 10, 70, 100);
+        clsCharacter* b = Unit(1, 20, 50, 100);
+        a->mShareLink = c.stateA;
+        b->mShareLink = c.stateB;
+        a->mBossMark = c.markA;
+        b->mBossMark = 0;
+        stcCharaRecord out;
+        out.mClear();
+        std::vector<int32_t> chunks;
+        RunMerge(a, b, &out, &chunks);
+        clsCharacter* survivor = gMergeUnits(a, b, &out);
+        clsCharacter* absorbed = survivor == a ? b : a;
+        EXPECT_EQ(survivor == a, c.aSurvives);
+        EXPECT_EQ(survivor->mRecord->level, 30);
+        EXPECT_TRUE(survivor->mIsActive());
+        EXPECT_TRUE(survivor->mIsMerged());
+        EXPECT_FALSE(absorbed->mIsActive());
+        EXPECT_EQ(survivor->mShareLink, c.state);
+        EXPECT_EQ(survivor->mBossMark, c.mark);
+    }
+}
+
 int32_t g_Unlocked = -1;
 void NoteTrophy(int32_t key) { g_Unlocked = key; }
 
