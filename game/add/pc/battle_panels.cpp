@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
@@ -220,7 +221,10 @@ void gDrawBattleGaugePanel(int32_t x, int32_t y, uint32_t depth) {
 
 bool gIsForecastTargetKnown(const stcCharaRecord* actor, const stcCharaRecord* target) {
     if (actor == nullptr || target == nullptr) return false;
-    return PanelCombatStatSum(*actor) * 120 / 100 >= PanelCombatStatSum(*target);
+    if (PanelCombatStatSum(*actor) * 120 / 100 >= PanelCombatStatSum(*target)) return true;
+    const int32_t mapKind = g_GameWork.g_MapType;
+    return target->reserve[kRecordRevealReserveByte] == 0 && gFindNewClassIndex(target->classId) != -1 &&
+           mapKind != 6 && mapKind != 7;
 }
 
 stcForecastBars gMeasureForecastBars(int64_t hp, int64_t maxHp, int64_t estimate, bool known) {

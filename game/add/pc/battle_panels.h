@@ -4,6 +4,7 @@
 // chance for each target). Free functions the battle screens call every
 // frame; positions on the 960 x 544 screen. Main thread.
 
+#include <cstddef>
 #include <cstdint>
 
 class clsCharacter;
@@ -63,8 +64,14 @@ struct stcForecastBars {
 // heals); a hidden target's are full and grey. A maximum HP of 0 or less
 // gives empty bars.
 stcForecastBars gMeasureForecastBars(int64_t hp, int64_t maxHp, int64_t estimate, bool known);
+// The target record's reveal byte (a reserve byte no other rule reads):
+// while it is clear, a target whose class the new-class lookup answers
+// (any index but -1) is known outside map kinds 6 and 7.
+inline constexpr size_t kRecordRevealReserveByte = 1074;
 // Whether the actor knows the target's values: its six combat stats
-// (entries 2-7) summed, times 120 / 100, reach the target's.
+// (entries 2-7) summed, times 120 / 100, reach the target's, or the
+// target's reveal byte is clear, its class is found in the new-class list
+// and the map kind is not 6 or 7.
 bool gIsForecastTargetKnown(const stcCharaRecord* actor, const stcCharaRecord* target);
 
 // |value| at x 802 with icon 10304 at x 834, from row y (the stand height of

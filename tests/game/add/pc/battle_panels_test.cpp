@@ -94,15 +94,30 @@ TEST_F(BattlePanels, ForecastBars) {
     }
 }
 
-TEST_F(BattlePanels, ATargetIsKnownWithinATwentiethMoreOfTheActorsStats) {
+TEST_F(BattlePanels, ATargetIsKnownWithinATwentiethMoreOfTheActorsStatsOrByItsClass) {
     stcCharaRecord actor, target;
     actor.mClear();
     target.mClear();
     for (int32_t i = 2; i <= 7; ++i) actor.stat[i] = 100;  // 600 x 1.2 = 720
+    const uint8_t savedKind = g_GameWork.g_MapType;
+    // With the reveal byte set only the stats decide.
+    target.reserve[kRecordRevealReserveByte] = 1;
     target.stat[4] = 720;
     EXPECT_TRUE(gIsForecastTargetKnown(&actor, &target));
     target.stat[4] = 721;
     EXPECT_FALSE(gIsForecastTargetKnown(&actor, &target));
+    // With it clear, a class outside the unlock range (index 0) is known,
+    // except on map kinds 6 and 7.
+    target.reserve[kRecordRevealReserveByte] = 0;
+    const struct {
+        uint8_t mapKind;
+        bool known;
+    } cases[] = {{0, true}, {5, true}, {6, false}, {7, false}};
+    for (const auto& c : cases) {
+        g_GameWork.g_MapType = c.mapKind;
+        EXPECT_EQ(gIsForecastTargetKnown(&actor, &target), c.known) << int(c.mapKind);
+    }
+    g_GameWork.g_MapType = savedKind;
 }
 
 TEST_F(BattlePanels, NineTargetsListSevenRows) {
