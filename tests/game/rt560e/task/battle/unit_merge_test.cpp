@@ -214,7 +214,11 @@ TEST_F(UnitMerge, MergePermissionTable) {
         clsCharacter* a = Unit(1, 10, 50, 100);
         clsCharacter* b = Unit(2, 20, 50, 100);
         for (clsCharacter* u : {a, b}) {
+            // Story class 1010 (its group and family too: the merge class's
+            // group 51 is an object group).
             u->mRecord->classId = 1010;
+            u->mRecord->classGroup = 10;
+            u->mRecord->classFamily = 101;
             u->mRecord->merge.memberCount = 0;
             u->mRecord->reserve[kRecordMergeBlockByte] = 0;
             u->mRecord->reserve[kRecordMergeBlockWord] = u->mRecord->reserve[kRecordMergeBlockWord + 1] = 0;
