@@ -217,11 +217,11 @@ TEST_F(BattlePanels, TheInfoPanelShowsTheBonusOnlyInModeOneWithoutFlag3400) {
         const char* name;
         uint8_t mode;
         bool flag3400;
-        int32_t frameHeight;
+        bool forecast;
     } cases[] = {
-        {"mode 0: the forecast of one row", 0, false, 28 + 48},
-        {"mode 1: the bonus window", 1, false, 76},
-        {"mode 1 under flag 3400: the forecast", 1, true, 28 + 48},
+        {"mode 0: the forecast", 0, false, true},
+        {"mode 1: the bonus window", 1, false, false},
+        {"mode 1 under flag 3400: the forecast", 1, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,10 +231,10 @@ TEST_F(BattlePanels, TheInfoPanelShowsTheBonusOnlyInModeOneWithoutFlag3400) {
         take();
         gDrawActionInfoPanel(10, 20, nullptr, &g_BattleUnits[0], targets, 1, 0, 0, 1);
         const std::vector<ui_test::Quad> quads = take();
-        int32_t tallest = 0;
-        for (const ui_test::Quad& q : quads)
-            if (q.x == 10 && q.y == 20 && q.h > tallest) tallest = q.h;
-        EXPECT_EQ(tallest, c.frameHeight);
+        // The forecast row's HP bar: a quad 6 high at x + 10, 168 wide.
+        bool bar = false;
+        for (const ui_test::Quad& q : quads) bar = bar || (q.x == 20 && q.h == 6 && q.w == 168);
+        EXPECT_EQ(bar, c.forecast);
         EXPECT_EQ(g_BonusPanelMode, c.mode) << "no button pressed";
     }
     gClearGameFlags();
