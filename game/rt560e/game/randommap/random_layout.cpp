@@ -476,7 +476,8 @@ int32_t PickRoute(int32_t level, int32_t mode, const clsHexMap& map) {
 }
 
 // The item symbols of modes 0, 1, 2 and 7, with the values of the floor
-// item's kind byte and the floor's level value.
+// item's kind byte and the floor's level value: the first value picks the
+// symbol's terrain block (below the set's 64), the second its model.
 void PlaceItemSymbols(const Layout& b) {
     if (b.mode != 0 && b.mode != 1 && b.mode != 2 && b.mode != 7) return;
     const int32_t levelValue =
@@ -487,7 +488,7 @@ void PlaceItemSymbols(const Layout& b) {
     stcItemSymbolSet* second = &g_FloorModelLists[1];
     if (b.mode == 7) {
         static constexpr int32_t kRingCells[4][2] = {{35, 35}, {35, 45}, {45, 35}, {45, 45}};
-        for (const auto& c : kRingCells) gAddItemSymbolKind21(first, a, v, c[0], -24.0f, c[1], 1);
+        for (const auto& c : kRingCells) gAddItemSymbolKind21(first, v, a, c[0], -24.0f, c[1], 1);
         return;
     }
     if (b.mode == 2) {
@@ -496,13 +497,14 @@ void PlaceItemSymbols(const Layout& b) {
             RoomCorner(g_LayoutRoomType, k, &dx, &dz);
             const int32_t x = kLayoutInner + dx, z = kLayoutInner + dz;
             const float height = b.map->mGetHeightAt(12.0f * x + 6.0f, 12.0f * z + 6.0f);
-            gAddItemSymbolKind22(second, a, v, x, height, z);
+            gAddItemSymbolKind22(second, v, a, x, height, z);
         }
         return;
     }
     // The grid is indexed as the map's cells, which start at -1.
     for (int32_t at = 0; at < kHexMapGridSize; ++at)
-        if (b.symbols[at] != 0) gAddItemSymbolKind22(second, a, v, at / kHexMapCells - 1, -36.0f, at % kHexMapCells - 1);
+        if (b.symbols[at] != 0)
+            gAddItemSymbolKind22(second, v, a, at / kHexMapCells - 1, -36.0f, at % kHexMapCells - 1);
 }
 
 int32_t Finish(int32_t answer) {

@@ -17,9 +17,11 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/item_symbol_writer.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -323,6 +325,43 @@ TEST_F(RandomLayout, ThemeRowsOfTheUsedTextureEntriesAreMarkedSeen) {
     const int32_t set = g_HexMap.m_partSetNumber;
     EXPECT_EQ(gCheckGameFlag(2042) != 0, set == 15) << set;
     g_MapEditShopData.mClear();
+}
+
+TEST_F(RandomLayout, AModeSevenFloorPlacesFourRememberedSymbolsOnTheFirstSet) {
+    // Enough flat blocks for the first value: key 0 with level value 0
+    // gives (47, 92), block 47 and model 92.
+    fixtures::ItemSymbolFile file;
+    for (int32_t i = 0; i < 48; ++i) file.blocks.push_back(fixtures::FlatItemSymbolBlock(1, 1, 0.0f));
+    const std::vector<uint8_t> bytes = fixtures::MakeItemSymbolFile(file);
+    stcItemSymbolSet& first = g_FloorModelLists[0];
+    first.mReset();
+    {
+        parttest::MemoryMember member("symbol_big.pak", bytes);
+        int32_t count = 0, blobSize = 0;
+        uint8_t offsets[4096] = {};
+        void* blob = nullptr;
+        int32_t answer = 0;
+        for (int32_t step = 0; step < 3 && answer == 0; ++step)
+            answer = gLoadItemSymbolDataStep(&first, &member, "symbol_big.pak", step, &count, &blobSize, offsets, &blob);
+        ASSERT_EQ(answer, 1);
+    }
+    g_GameWork.floorItem.kind = 0;
+    gPutGameFlag(3413, 1);
+    g_GameWork.randomFloorLevel = 12;
+    ASSERT_GT(gBuildRandomLayout(&g_HexMap), 0);
+    ASSERT_EQ(first.mModelCount, 4);
+    EXPECT_EQ(first.mPlacedCount, 4);
+    const int32_t cells[4][2] = {{35, 35}, {35, 45}, {45, 35}, {45, 45}};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(first.mPlacedX[i], cells[i][0]);
+        EXPECT_EQ(first.mPlacedZ[i], cells[i][1]);
+        EXPECT_EQ(first.mPlacedHeight[i], -24.0f);
+        EXPECT_EQ(first.mPlacedData[i], 47);
+        EXPECT_EQ(first.mPlacedModelId[i], 92);
+    }
+    EXPECT_EQ(g_FloorModelLists[1].mModelCount, 0) << "the second set takes none in mode 7";
+    gReleaseItemSymbolModels(&first);
+    first.mReset();
 }
 
 TEST_F(RandomLayout, SymbolValuesByKeyAndLevelValue) {
