@@ -3,10 +3,16 @@
 #include <cstdio>
 
 #include "game/add/pc/pc_game_services.h"
+#include "game/add/pc/unit_screen_input.h"
+#include "game/rt560e/game/character/unit/hit_pieces.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/game/battle/field/forecasts.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
@@ -96,7 +102,101 @@ void PanelForecastRow(int32_t x, int32_t y, const stcBattleAction* action, const
     gDrawText(x + 274, y, 20, kPanelWhite, chance, 0, 0);
 }
 
+// The quotient a bonus line shows; 0 when the passive it divides by is 0.
+int64_t PanelQuotient(int64_t value, int64_t passive) { return passive != 0 ? value / passive : 0; }
+
+int64_t PanelTruncated(float v) {
+    return v > -9.0e18f && v < 9.0e18f ? static_cast<int64_t>(v) : 0;
+}
+
 }  // namespace
+
+stcUnitBonusEntry gChooseUnitBonusEntry(const clsCharacter* unit, int32_t moved) {
+    stcUnitBonusEntry e{10144, 10145, 0, 0, false};
+    if (unit == nullptr || unit->mRecord == nullptr) return e;
+    const stcCharaRecord* r = unit->mRecord;
+    auto val = [r](int32_t id) -> int64_t { return r->mGetPassiveSkillValue(id); };
+    auto pick = [&e](int32_t title, int32_t text, int64_t number, int64_t value) {
+        e = stcUnitBonusEntry{title, text, number, value, true};
+        return true;
+    };
+    int64_t k = unit->mComboCount;
+    int64_t c = unit->mLinked;
+    // The unit keeps one counter, read as the shared counter and as the
+    // stored counter byte alike.
+    const int64_t n = unit->mLinkCount;
+    if (moved != 0 && !unit->mIsOnTurnStartCell()) k = c = 0;
+    if (k > 0) {
+        pick(10130, 60051, k + 1, unit->mGetComboBonus());
+        return e;
+    }
+    if (n != 0) {
+        const int64_t g = n * val(335);
+        const int64_t shownG = g < 250 ? g : 250;
+        if (g != 0 && pick(10131, 60048, PanelQuotient(shownG, val(335)), shownG)) return e;
+        const int64_t m = unit->mGetStandStillBonus();
+        if (m != 0 && pick(10132, 60048, PanelQuotient(m, val(349)), m)) return e;
+        const int64_t critical = n * val(336);
+        if (critical != 0 && pick(10133, 60048, PanelQuotient(critical, val(336)), critical)) return e;
+        if (val(690) != 0 && pick(10134, 60048, n, n * val(690))) return e;
+        if (n * val(692) != 0 && pick(10135, 60048, n, n * val(692))) return e;
+        if (n * val(628) != 0 && pick(10136, 60048, n, n * val(628))) return e;
+        return e;
+    }
+    if (c != 0 && pick(10137, 60051, c, 20 * c)) return e;
+    const int64_t ally = val(341) != 0 ? gCountOpposedUnitsTimes(unit, val(341)) : 0;
+    if (ally != 0 && pick(10138, 60053, PanelQuotient(ally, val(341)), ally)) return e;
+    const int64_t team = unit->mGetSideTallyBonus();
+    if (team != 0 && pick(10139, 60053, PanelQuotient(team, val(347)), team)) return e;
+    const int64_t word = unit->mBonusLevel;
+    if (val(332) * word != 0 && pick(10140, 60053, word, val(332) * word)) return e;
+    // The battle's reference cell is the cursor's.
+    const int64_t dx = unit->mCellX - PanelTruncated(g_Cursor.mPos[0] / 12.0f);
+    const int64_t dz = unit->mCellZ - PanelTruncated(g_Cursor.mPos[2] / 12.0f);
+    const int64_t d = (dx < 0 ? -dx : dx) + (dz < 0 ? -dz : dz);
+    if (val(337) * d != 0 && pick(10141, 60048, d, val(337) * d)) return e;
+    const int64_t h = -PanelTruncated(unit->mPos[1]) * val(340) / 2;
+    if (h != 0 && pick(10142, 80468, 2 * h, h)) return e;
+    const int64_t b = static_cast<int8_t>(r->word8404 >> 8);
+    if (val(663) * b != 0 && pick(10143, 80469, b, val(663) * b)) return e;
+    return e;
+}
+
+void gDrawUnitBonusPanel(int32_t x, int32_t y, const clsCharacter* unit, int32_t moved) {
+    if (gCheckGameFlag(3400) != 0) return;
+    gDrawWindowFrameSkin3(x, y, 35, 356, 76, 6);
+    gDrawWindowPanelSkin3(x, y + 34, 35, 356);
+    const stcUnitBonusEntry e = gChooseUnitBonusEntry(unit, moved);
+    gDrawText(x + 10, y + 6, 20, kPanelWhite, gUiText(e.title), 0, 0);
+    char text[256];
+    if (e.hasValue) {
+        gFormatMessageV(text, sizeof text, gUiText(e.text), e.number);
+    } else {
+        std::snprintf(text, sizeof text, "%s", gUiText(e.text));
+    }
+    gDrawText(x + 10, y + 42, 20, kPanelWhite, text, 0, 0);
+    if (!e.hasValue) return;
+    char value[128];
+    std::snprintf(value, sizeof value, "%s%3lld%s", gUiText(600003), static_cast<long long>(e.value), gUiText(80467));
+    gDrawText(x + 226, y + 42, 20, kPanelWhite, value, 0, 0);
+}
+
+void gDrawActionInfoPanel(int32_t x, int32_t y, const stcBattleAction* action, const clsCharacter* actor,
+                          const int32_t* targets, int32_t targetCount, int32_t passed, int32_t magicId,
+                          int32_t moved) {
+    if (unit_screens::NewPress(14)) {
+        unit_screens::ConsumeAll();
+        gPlaySe(9);
+        g_BonusPanelMode = g_BonusPanelMode != 0 ? 0 : 1;
+    }
+    if (gCheckGameFlag(3400) == 0 && g_BonusPanelMode == 1) {
+        gDrawUnitBonusPanel(x, y, actor, moved);
+    } else {
+        gDrawDamageForecast(x, y, action, actor, targets, targetCount, passed, magicId);
+    }
+    const char* caption = gUiText(10128);
+    gDrawText(x + 346 - gGetTextWidth(caption, 1.0f), y + 6, 15, kPanelWhite, caption, 0, 0);
+}
 
 void gResetBonusPanelMode() { g_BonusPanelMode = 0; }
 
@@ -121,7 +221,10 @@ void gDrawBattleGaugePanel(int32_t x, int32_t y, uint32_t depth) {
 
 bool gIsForecastTargetKnown(const stcCharaRecord* actor, const stcCharaRecord* target) {
     if (actor == nullptr || target == nullptr) return false;
-    return PanelCombatStatSum(*actor) * 120 / 100 >= PanelCombatStatSum(*target);
+    if (PanelCombatStatSum(*actor) * 120 / 100 >= PanelCombatStatSum(*target)) return true;
+    const int32_t mapKind = g_GameWork.g_MapType;
+    return target->reserve[kRecordRevealReserveByte] == 0 && gFindNewClassIndex(target->classId) != -1 &&
+           mapKind != 6 && mapKind != 7;
 }
 
 stcForecastBars gMeasureForecastBars(int64_t hp, int64_t maxHp, int64_t estimate, bool known) {

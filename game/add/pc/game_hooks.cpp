@@ -125,6 +125,7 @@
 #include "game/rt560e/task/battle/turn_flow.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
+#include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/field/field.h"
 
@@ -189,7 +190,9 @@ void BattleUnitSummary(int32_t x, int32_t y, int32_t unit, int32_t mode) {
 void BattleDungeonListMode(int32_t mode) { gDungeonListSetMode(gGetDungeonListState(), mode); }
 // ---- the attack, item and partner choices' windows
 void ChoiceForecast(int32_t x, int32_t y, const clsCharacter* actor, const int32_t* targets, int32_t count) {
-    gDrawDamageForecast(x, y, nullptr, actor, targets, count, 0, 0);
+    // The forecast, or the actor's bonus (button 14 switches); the actor has
+    // moved to where it attacks from.
+    gDrawActionInfoPanel(x, y, nullptr, actor, targets, count, 0, 0, 1);
 }
 void ChoiceCommitteeIcons(int32_t x, int32_t y, clsCharacter* unit) { gDrawUnitCommitteeIcons(x, y, unit, 0); }
 void ChoiceItemName(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth, int32_t style) {
@@ -632,6 +635,10 @@ void gInstallGameHooks() {
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
     g_SquadDirectionInputHook = gSetDirectionInputMode;
+    g_LayoutCursorHook = [](float x, float z) {
+        g_Cursor.mPos[0] = x;
+        g_Cursor.mPos[2] = z;
+    };
     g_MoneyTrophyHook = gCheckMoneyTrophy;
     gSetClassSetSource(&kClassSet);
 
@@ -810,6 +817,7 @@ void gRemoveGameHooks() {
     gSetRolledItemNameHook(nullptr);
     g_AchievementHook = nullptr;
     g_SquadDirectionInputHook = nullptr;
+    g_LayoutCursorHook = nullptr;
     g_MoneyTrophyHook = nullptr;
     gSetClassSetSource(nullptr);
     gSetActionApplyHooks(nullptr);

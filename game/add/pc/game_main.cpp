@@ -365,10 +365,8 @@ void gGameFrame() {
     gDrawFade();
     anmSetPaused(gIsGamePaused());
     anmDrawAll(g_GameCamera.mGetEasedDistance());
-    for (clsDimensionMap& map : g_DimensionMaps) {
-        gStepDimensionMapColour(&map);
-        gDrawDimensionMap(&map);
-    }
+    // Their colour fades are stepped by the battle and base field scenes.
+    for (clsDimensionMap& map : g_DimensionMaps) gDrawDimensionMap(&map);
     gDrawScreenEffects();
     gDrawModelEffects();
 

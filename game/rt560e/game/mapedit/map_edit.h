@@ -15,3 +15,9 @@ int32_t gMarkMapEditShopClass(int32_t classId);
 // Stand-in until the map editor is built.
 extern void (*g_MapEditSelectVariantHook)(int32_t variant);
 void gMapEditSelectVariant(int32_t variant);
+
+// Marks a floor texture entry as seen by the editor's themes: sets game flag
+// 2000 plus the flag number of the MapEditShop.dat theme row whose id is
+// 300 + 2 set + entry / 2, among the rows of ids 300-399 other than 358 that
+// the text language offers. Nothing when no row matches.
+void gMarkFloorThemeSeen(int32_t set, int32_t entry);

@@ -7,21 +7,25 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/hexmap/map_parts.h"
 #include "game/rt560e/game/hexmap/part_stamp.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
 int32_t g_LayoutRoomType = 100;
 int32_t g_LayoutPatternVariant = 0;
 int32_t g_LayoutSelector = 0;
 int32_t g_LayoutPreviousSelector = -1;
-uint8_t g_LayoutEncounterVariant = 0;
+void (*g_LayoutCursorHook)(float x, float z) = nullptr;
 
 namespace {
 
@@ -471,12 +475,58 @@ int32_t PickRoute(int32_t level, int32_t mode, const clsHexMap& map) {
     }
 }
 
+// The item symbols of modes 0, 1, 2 and 7, with the values of the floor
+// item's kind byte and the floor's level value: the first value picks the
+// symbol's terrain block (below the set's 64), the second its model.
+void PlaceItemSymbols(const Layout& b) {
+    if (b.mode != 0 && b.mode != 1 && b.mode != 2 && b.mode != 7) return;
+    const int32_t levelValue =
+        gPickByLevelColumn(&g_RandomFloorInfo, &g_ItemWorldInfo, g_RandomFloorInfo.mCurrentCell, 421);
+    int32_t a = 0, v = 0;
+    gLayoutSymbolValues(g_GameWork.floorItem.kind, levelValue, &a, &v);
+    stcItemSymbolSet* first = &g_FloorModelLists[0];
+    stcItemSymbolSet* second = &g_FloorModelLists[1];
+    if (b.mode == 7) {
+        static constexpr int32_t kRingCells[4][2] = {{35, 35}, {35, 45}, {45, 35}, {45, 45}};
+        for (const auto& c : kRingCells) gAddItemSymbolKind21(first, v, a, c[0], -24.0f, c[1], 1);
+        return;
+    }
+    if (b.mode == 2) {
+        for (int32_t k = 0; k < 4; ++k) {
+            int32_t dx, dz;
+            RoomCorner(g_LayoutRoomType, k, &dx, &dz);
+            const int32_t x = kLayoutInner + dx, z = kLayoutInner + dz;
+            const float height = b.map->mGetHeightAt(12.0f * x + 6.0f, 12.0f * z + 6.0f);
+            gAddItemSymbolKind22(second, v, a, x, height, z);
+        }
+        return;
+    }
+    // The grid is indexed as the map's cells, which start at -1.
+    for (int32_t at = 0; at < kHexMapGridSize; ++at)
+        if (b.symbols[at] != 0)
+            gAddItemSymbolKind22(second, v, a, at / kHexMapCells - 1, -36.0f, at % kHexMapCells - 1);
+}
+
 int32_t Finish(int32_t answer) {
     gRestoreFloorTemplateLevel();
     return answer;
 }
 
 }  // namespace
+
+void gLayoutSymbolValues(int32_t key, int32_t levelValue, int32_t* a, int32_t* b) {
+    // Rows by key: 0 and 16-18, 20-31 (45, 90); 1 none; 2-8 rising by 5;
+    // 9-15 and 19 (40, 80).
+    int32_t first;
+    if (key == 1) first = 0;
+    else if (key >= 2 && key <= 8) first = 5 * (key - 1);
+    else if ((key >= 9 && key <= 15) || key == 19) first = 40;
+    else first = 45;
+    int32_t second = key == 1 ? 0 : 2 * first;
+    const int32_t raise = levelValue < -13 ? 0 : levelValue <= -6 ? 1 : levelValue <= 5 ? 2 : levelValue <= 13 ? 3 : 4;
+    if (a != nullptr) *a = first + raise;
+    if (b != nullptr) *b = second + raise;
+}
 
 int32_t gBuildRandomLayout(clsHexMap* map) {
     if (map == nullptr) return 0;
@@ -486,6 +536,7 @@ int32_t gBuildRandomLayout(clsHexMap* map) {
     const int32_t level = Flag(kFlagModePoints) ? g_FloorTemplateLevel : gGetRandomFloorLevel();
     map->mReset();
     std::memset(map->m_cellClosed, 1, sizeof map->m_cellClosed);
+    if (Flag(kFlagSpecialDungeon)) map->m_eventAreaFlag = gSurvivalLayoutChance(gSurvivalFloorsCleared()) ? 1 : 0;
     map->mResetPartSlots();
     // No ship model or part stands on a new layout.
     g_PirateShip.mModelCount = 0;
@@ -533,7 +584,7 @@ int32_t gBuildRandomLayout(clsHexMap* map) {
     map->m_partMode = 1;
     map->m_partMeshCount = 89;
     b.limit = b.mode == 0 ? 87 : b.mode == 7 ? 4 : 89;
-    if (Flag(kFlagEncounter) && g_LayoutEncounterVariant == 2) b.limit = -1;
+    if (Flag(kFlagEncounter) && g_PirateKindByte == 2) b.limit = -1;
     const bool eventTest = map->m_eventAreaSwitch != 0;
     if (eventTest) {
         const int32_t count = map->m_eventAreaCount < kEventAreaCapacity ? map->m_eventAreaCount : kEventAreaCapacity;
@@ -573,6 +624,11 @@ int32_t gBuildRandomLayout(clsHexMap* map) {
     // 6.
     if (b.mode == 7) RingStage(b);
     // 7. Checks.
+    if (Flag(kFlagItemWorld)) {
+        const int32_t count = map->m_eventAreaCount < kEventAreaCapacity ? map->m_eventAreaCount : kEventAreaCapacity;
+        for (int32_t k = 0; k < count; ++k)
+            if (!gPlaceEventAreaAtEdge(k)) return Finish(0);
+    }
     if (eventTest && (b.mode == 5 || !Flag(kFlagSpecialDungeon) || map->m_eventAreaFlag != 0)) {
         const int32_t count = map->m_eventAreaCount < kEventAreaCapacity ? map->m_eventAreaCount : kEventAreaCapacity;
         for (int32_t k = 0; k < count; ++k)
@@ -619,11 +675,13 @@ int32_t gBuildRandomLayout(clsHexMap* map) {
         else if (b.mode == 7) entry = k >= 1 && k <= 4 ? 2 : 0;
         else entry = 2 * gRand(2);
         map->m_partMeshes[k].mTextures = &map->m_partTextures[set][entry];
+        gMarkFloorThemeSeen(set, entry);
     }
     if (b.mode == 7) {
         map->m_partSetNumber = set;
         std::memcpy(map->m_savedTerrain, map->m_cellAttr, sizeof map->m_cellAttr);
         std::memcpy(map->m_savedTerrain + sizeof map->m_cellAttr, map->m_cornerHeights, sizeof map->m_cornerHeights);
+        if (g_LayoutCursorHook != nullptr) g_LayoutCursorHook(456.0f, 456.0f);
         g_MapGimmicks.mStart.mX = g_MapGimmicks.mStart.mZ = 492.0f;
     }
     if (b.mode == 4) {
@@ -632,6 +690,7 @@ int32_t gBuildRandomLayout(clsHexMap* map) {
         map->m_floorValues[1] = static_cast<int16_t>(fx);
         map->m_floorValues[2] = static_cast<int16_t>(fz);
     }
+    PlaceItemSymbols(b);
     for (clsDimensionMap& d : g_DimensionMaps) d.mMesh.mSetCount(0);
     return Finish(map->m_partMeshCount);
 }

@@ -22,6 +22,8 @@
 //     and the base value's range (12), then the rotation (4);
 //  7. the texture set and, per mesh, its entry;
 //  8. mode 4: the random free cell of the reserved cell.
+// Under game flag 3433 the survival roll of the event-area flag (100) comes
+// before the route record, when it draws at all.
 
 #include <cstdint>
 
@@ -37,6 +39,11 @@ extern int32_t g_LayoutRoomType;
 extern int32_t g_LayoutPatternVariant;
 extern int32_t g_LayoutSelector;
 extern int32_t g_LayoutPreviousSelector;
-// The variant byte of the encounter mode (game flag 3437): 2 places no
-// part. Set by the encounter's set-up.
-extern uint8_t g_LayoutEncounterVariant;
+// Puts the map cursor at world (x, z): a mode-7 floor starts it at its
+// centre. Installed by the game's hook set-up (the cursor lives above the
+// game rules); none until then.
+extern void (*g_LayoutCursorHook)(float x, float z);
+
+// The item symbols' two values for the key byte (0..31) and the floor's
+// level value of ItemWorldInfo.dat column 421: the key's row raised by 0-4.
+void gLayoutSymbolValues(int32_t key, int32_t levelValue, int32_t* a, int32_t* b);

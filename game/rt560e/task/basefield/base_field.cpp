@@ -26,6 +26,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -846,6 +847,9 @@ void BaseDispatch(stcBaseField* field) {
 }  // namespace
 
 void gBaseFieldUpdateScene(stcBaseField*) {
+    // The background dimension maps' colour fades (the game frame draws
+    // them).
+    for (clsDimensionMap& map : g_DimensionMaps) gStepDimensionMapColour(&map);
     const int32_t pending = gGetPendingTaskId();
     if (pending >= 0 && pending != kBaseFieldTaskId) return;
     const int32_t state = gAssemblyGetState();

@@ -25,6 +25,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
@@ -755,7 +756,9 @@ void gBattleFrameHook() {
         gUpdateItemSymbols(&set);
         gDrawItemSymbols(&set);
     }
-    // The raised event area's block fades and draws with the terrain.
+    // The background dimension maps' colour fades (the game frame draws
+    // them); the raised event area's block fades and draws with the terrain.
+    for (clsDimensionMap& map : g_DimensionMaps) gStepDimensionMapColour(&map);
     gStepEventAreaColour(&g_EventArea);
     gDrawEventAreaMesh(&g_EventArea);
     if (gGetCellMarkerAlpha() != 0 && !Flag(3599)) gUpdateCellMarkers();

@@ -44,6 +44,7 @@
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/contest.h"
 #include "game/rt560e/task/battle/throw_standins.h"
+#include "game/rt560e/task/battle/unit_merge.h"
 #include "game/rt560e/task/battle/throw_target.h"
 
 namespace {
@@ -78,7 +79,7 @@ int32_t SearchReceiver(clsCharacter& lander, int32_t u) {
     clsCharacter& r = *gGetBattleUnit(gGetTowerTop(found));
     if (tower > 0 && gIsUnitKeyQueued(found->mUnitIndex)) return -2;
     bool takes = false;
-    if (!gIsOnPlayerSide(lander) && lander.mCarrying < 0 && !gThrowMergeBlocked(lander, r)) {
+    if (!gIsOnPlayerSide(lander) && lander.mCarrying < 0 && !gCannotMerge(&lander, &r)) {
         takes = true;
     } else if (gIsOnPlayerSide(r) && r.mRelayStance == 0) {
         const clsCharacter* top = gGetBattleUnit(gGetTowerTop(&r));

@@ -1,6 +1,5 @@
 #include "game/rt560e/task/battle/throw_standins.h"
 
-#include <initializer_list>
 
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/throw_towers.h"
@@ -15,15 +14,6 @@ int32_t g_FloorExitKind = 0;
 
 bool gThrowCanEnterBase(const clsCharacter& unit) {
     return unit.mCarrying < 0 && !gIsThrowObjectUnit(unit) && !unit.mIsClass5000Group() && unit.mSide != 2;
-}
-
-bool gThrowMergeBlocked(const clsCharacter& a, const clsCharacter& b) {
-    for (const clsCharacter* u : {&a, &b}) {
-        if (u->mSide == 0 || u->mSide == 3 || gIsThrowObjectUnit(*u) || u->mIsClass5000Group() || u->mIsMerged())
-            return true;
-        if (u->mRecord == nullptr || u->mRecord->level >= 9999) return true;
-    }
-    return false;
 }
 
 int32_t gThrowMergeStep(clsCharacter&, clsCharacter&, stcCharaRecord*) { return 1; }

@@ -12,10 +12,6 @@ struct stcCharaRecord;
 // carries nobody, is no object unit, not of class 5000 to 5002 and not on
 // team 2 may enter the base panel.
 bool gThrowCanEnterBase(const clsCharacter& unit);
-// Stand-in until the merge of two units is built: two units may not merge
-// when either is on team 0 or 3, is an object unit, of the class 5000
-// group, at level 9999 or already merged.
-bool gThrowMergeBlocked(const clsCharacter& a, const clsCharacter& b);
 // Stand-in until the merge of two units is built: the preparation reports
 // that it has finished at once.
 int32_t gThrowMergeStep(clsCharacter& a, clsCharacter& b, stcCharaRecord* record);

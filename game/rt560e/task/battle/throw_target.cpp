@@ -41,6 +41,7 @@
 #include "game/rt560e/task/battle/target_area.h"
 #include "game/rt560e/task/battle/throw_landing.h"
 #include "game/rt560e/task/battle/throw_standins.h"
+#include "game/rt560e/task/battle/unit_merge.h"
 
 stcThrowJudgement g_ThrowJudgement = {};
 
@@ -144,7 +145,7 @@ bool KnockOnAllows(clsCharacter& thrower, clsCharacter& held, clsCharacter& rece
     const clsCharacter* top = gGetBattleUnit(list[n - 1]);
     if (firstOther < 0 && top != nullptr && !gIsThrowObjectUnit(*top)) return true;
     clsCharacter* other = gGetBattleUnit(firstOther);
-    if (other != nullptr && !gThrowMergeBlocked(*other, receiver) && !gIsSpecialThrowUnit(*other)) {
+    if (other != nullptr && !gCannotMerge(other, &receiver) && !gIsSpecialThrowUnit(*other)) {
         SetMergeRequest(firstOther, receiver.mUnitIndex);
         return true;
     }
@@ -469,7 +470,7 @@ int32_t gJudgeThrowLanding(clsCharacter& t) {
             clsCharacter& r = *gGetBattleUnit(gGetTowerTop(u));
             receiver = r.mUnitIndex;
             bool allowed = false;
-            if (!gIsOnPlayerSide(*held) && held->mCarrying < 0 && !gThrowMergeBlocked(*held, r)) {
+            if (!gIsOnPlayerSide(*held) && held->mCarrying < 0 && !gCannotMerge(held, &r)) {
                 SetMergeRequest(held->mUnitIndex, r.mUnitIndex);
                 allowed = true;
             } else if (passive::Has(t.mRecord, 719) && !gIsOnPlayerSide(r) && gIsOnPlayerSide(*held) &&

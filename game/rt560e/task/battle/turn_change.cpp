@@ -474,12 +474,8 @@ void gPairAreaUnits(stcTurnChangeWork* work) {
     }
     if (gMergeLevelStep(a, b, &g_MergeRecord, 1) == 0) return;
     // The base of the merge stays on the map with the merged record; the
-    // other unit joins it.
-    clsCharacter* base = gMergeBase(a, b) != 0 ? b : a;
-    clsCharacter* other = base == a ? b : a;
-    *base->mRecord = g_MergeRecord;
-    base->mMergeWith(other, 0);
-    other->mRelease();
+    // other unit leaves it.
+    clsCharacter* base = gMergeUnits(a, b, &g_MergeRecord);
     base->mSide = base->mRecord->origin;
     base->mSetHpGauge(base->mGetHp(), 0);
     work->mState = 3;

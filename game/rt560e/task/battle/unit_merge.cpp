@@ -1,13 +1,19 @@
 #include "game/rt560e/task/battle/unit_merge.h"
 
+#include <initializer_list>
+
+#include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/situational_bonus.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -32,6 +38,33 @@ int32_t MergeRankOf(const clsCharacter* unit) {
 int64_t MergeMin(int64_t a, int64_t b) { return a < b ? a : b; }
 
 }  // namespace
+
+bool gIsMergeableClass(int32_t classId) {
+    if (classId >= 5400 && classId <= 5499) return false;
+    if (classId >= 2010 && classId <= 2300) return true;
+    if (classId >= 3512 && classId <= 3530) return gCheckGameFlag(3416) != 0;
+    return classId >= 1000 && classId <= 1310;
+}
+
+bool gCannotMerge(const clsCharacter* a, const clsCharacter* b) {
+    if (a == nullptr || b == nullptr) return true;
+    for (const clsCharacter* u : {a, b}) {
+        const stcCharaRecord* r = u->mRecord;
+        if (r == nullptr) return true;
+        if (r->reserve[kRecordMergeBlockByte] != 0 || Zant::Core::ReadU16(r->reserve + kRecordMergeBlockWord) != 0)
+            return true;
+        const int32_t classId = r->classId;
+        if (classId >= 5000 && classId <= 5002) return true;
+        if (gIsObjectUnit(r) || r->level >= 9999) return true;
+        if (u->mSide == 3 || u->mSide == 0) return true;
+        if (u->mSide != 0 && u->mIsMerged()) return true;
+        const int32_t roster = g_GameWork.rosterCount;
+        for (int32_t i = 0; i < roster && i < kRosterCapacity; ++i)
+            if (g_GameWork.mGetCharacter(i) == r) return true;
+        if (!gIsMergeableClass(classId)) return true;
+    }
+    return gIsPirateBattle();
+}
 
 int32_t gMergeBase(const clsCharacter* a, const clsCharacter* b) {
     if (a == nullptr || b == nullptr) return 0;
@@ -84,6 +117,25 @@ int32_t gMergeLevelStep(clsCharacter* a, clsCharacter* b, stcCharaRecord* out, i
         return 1;
     }
     return 1;
+}
+
+clsCharacter* gMergeUnits(clsCharacter* a, clsCharacter* b, const stcCharaRecord* merged) {
+    if (a == nullptr || b == nullptr || merged == nullptr || a->mRecord == nullptr || b->mRecord == nullptr) return a;
+    const int32_t stateA = a->mShareLink;
+    const int32_t stateB = b->mShareLink >= 0 ? b->mShareLink : -2;
+    const bool marked = a->mBossMark != 0 || b->mBossMark != 0;
+    clsCharacter* survivor = gMergeBase(a, b) != 0 ? b : a;
+    clsCharacter* absorbed = survivor == a ? b : a;
+    *survivor->mRecord = *merged;
+    survivor->mMergeWith(absorbed, 0);
+    const int32_t bonus = gCalcSituationalBonus(survivor);
+    survivor->mBonusLevel = static_cast<int16_t>(bonus);
+    gRecalcCharacter(survivor->mRecord, bonus, 1);
+    survivor->mSetHpGauge(survivor->mRecord->hp, 0);
+    survivor->mShareLink = stateA >= 0 ? stateA : stateB;
+    absorbed->mRelease();
+    if (marked) survivor->mBossMark = 3;
+    return survivor;
 }
 
 void gDefeatWithNumber(clsCharacter* unit, int32_t factor, uint8_t display) {

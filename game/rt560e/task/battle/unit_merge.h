@@ -8,12 +8,28 @@
 // The unit values the rules read: the mark is `mBossMark`, the side
 // (`mSide`) is the team byte, the state value is `mShareLink` (-1 unset).
 
+#include <cstddef>
 #include <cstdint>
 
 class clsCharacter;
 struct stcCharaRecord;
 
 inline constexpr int32_t kMergeChunkCapacity = 128;
+
+// The record's merge-blocking byte and its 16-bit blocking value (reserve
+// bytes the merge alone reads).
+inline constexpr size_t kRecordMergeBlockByte = 1070;
+inline constexpr size_t kRecordMergeBlockWord = 1072;
+
+// Classes that may merge: 2010-2300, 1000-1310, and 3512-3530 while game
+// flag 3416 is set; never 5400-5499.
+bool gIsMergeableClass(int32_t classId);
+// True when the two units may not be merged: either record blocks merging
+// (its byte or its 16-bit value), is of class 5000-5002, an object unit, at
+// level 9999, of a class that cannot merge or a roster character; either
+// unit is on team 0 or 3, or, on another team, already merged; or the
+// battle is a pirate battle.
+bool gCannotMerge(const clsCharacter* a, const clsCharacter* b);
 
 // 0 start, 1 adding levels, 2 done; the caller sets it to 0 before a merge.
 extern int32_t g_MergeStage;
@@ -30,6 +46,14 @@ int32_t gMergeBase(const clsCharacter* a, const clsCharacter* b);
 // recalculation); the call after the last chunk sums both units' HP and SP
 // up to the merged maxima.
 int32_t gMergeLevelStep(clsCharacter* a, clsCharacter* b, stcCharaRecord* out, int32_t factor);
+
+// Applies a finished merge: the base of the merge survives with the merged
+// record (its situational bonus recomputed and stored, the record
+// recalculated, its HP gauge set), takes the other unit as a member and the
+// first defined state value of A, then B; the other unit leaves the board.
+// A mark on either unit gives the survivor mark 3. Answers the survivor (A
+// when either unit or the record is missing).
+clsCharacter* gMergeUnits(clsCharacter* a, clsCharacter* b, const stcCharaRecord* merged);
 
 // Defeats the unit with its value (factor x half its HP) springing from it;
 // the chain number counts the defeats in a row, and the tenth unlocks

@@ -143,7 +143,8 @@ TEST_F(BattlePanelsGpu, ForecastRowsOfAKnownAndAHiddenTarget) {
     records[1].stat[3] = 120;  // known
     records[2].hp = 50;
     records[2].stat[0] = 100;
-    records[2].stat[3] = 121;  // hidden
+    records[2].stat[3] = 121;  // hidden: stronger, and its reveal byte set
+    records[2].reserve[kRecordRevealReserveByte] = 1;
     for (int32_t i = 0; i < 3; ++i) g_BattleUnits[i].mRecord = &records[i];
     const int32_t targets[2] = {1, 2};
     const int x = 100, y = 40;

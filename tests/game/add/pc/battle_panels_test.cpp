@@ -8,8 +8,13 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/ui_part.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/system/ui_draw_fixture.h"
 
 namespace {
@@ -89,15 +94,30 @@ TEST_F(BattlePanels, ForecastBars) {
     }
 }
 
-TEST_F(BattlePanels, ATargetIsKnownWithinATwentiethMoreOfTheActorsStats) {
+TEST_F(BattlePanels, ATargetIsKnownWithinATwentiethMoreOfTheActorsStatsOrByItsClass) {
     stcCharaRecord actor, target;
     actor.mClear();
     target.mClear();
     for (int32_t i = 2; i <= 7; ++i) actor.stat[i] = 100;  // 600 x 1.2 = 720
+    const uint8_t savedKind = g_GameWork.g_MapType;
+    // With the reveal byte set only the stats decide.
+    target.reserve[kRecordRevealReserveByte] = 1;
     target.stat[4] = 720;
     EXPECT_TRUE(gIsForecastTargetKnown(&actor, &target));
     target.stat[4] = 721;
     EXPECT_FALSE(gIsForecastTargetKnown(&actor, &target));
+    // With it clear, a class outside the unlock range (index 0) is known,
+    // except on map kinds 6 and 7.
+    target.reserve[kRecordRevealReserveByte] = 0;
+    const struct {
+        uint8_t mapKind;
+        bool known;
+    } cases[] = {{0, true}, {5, true}, {6, false}, {7, false}};
+    for (const auto& c : cases) {
+        g_GameWork.g_MapType = c.mapKind;
+        EXPECT_EQ(gIsForecastTargetKnown(&actor, &target), c.known) << int(c.mapKind);
+    }
+    g_GameWork.g_MapType = savedKind;
 }
 
 TEST_F(BattlePanels, NineTargetsListSevenRows) {
@@ -119,6 +139,106 @@ TEST_F(BattlePanels, NineTargetsListSevenRows) {
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows.front(), 20 + 42 + 15);
     EXPECT_EQ(rows.back(), 20 + 42 + 28 * 6 + 15);
+}
+
+TEST_F(BattlePanels, TheBonusPanelShowsTheFirstBonusThatApplies) {
+    // Passive values: 335 none, 349 only in its own case, 357 a stand-still
+    // bonus of 30.
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> passives;
+        uint8_t combo, link;
+        int16_t counter;
+        bool offTurnStart;
+        int32_t moved;
+        int32_t title;
+        int64_t number, value;
+        bool hasValue;
+    };
+    const Case cases[] = {
+        {"a combo of 2 shows 3", {}, 2, 0, 0, false, 1, 10130, 3, 0, true},
+        {"a moved unit off its start cell loses combo and link", {}, 2, 3, 0, true, 1, 10144, 0, 0, false},
+        {"without the moved flag the combo stays", {}, 2, 0, 0, true, 0, 10130, 3, 0, true},
+        {"the counter with the stand-still bonus and no passive 349 shows 0", {357}, 0, 0, 2, false, 1, 10132, 0,
+         30, true},
+        {"the counter on the start cell with passive 349: 2 x 5 over 5", {349}, 0, 0, 2, false, 1, 10132, 2, 10,
+         true},
+        {"the link byte 3: 20 each", {}, 0, 3, 0, false, 1, 10137, 3, 60, true},
+        {"nothing: the entry of no bonus", {}, 0, 0, 0, false, 1, 10144, 0, 0, false},
+    };
+    std::vector<fixtures::RowBytes> rows = {fixtures::SkillRow(349, 5), fixtures::SkillRow(357, 30)};
+    std::vector<uint8_t> skills = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_SkillDat, skills.data(), skills.size(), "mskill.dat"));
+    static stcCharaRecord record;
+    clsCharacter& unit = g_BattleUnits[3];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record.mClear();
+        for (uint16_t id : c.passives) {
+            const uint16_t n = record.equippedPassiveSlots;
+            record.equippedPassive[n] = id;
+            record.equippedPassiveSlots = record.equippedPassiveCount = static_cast<uint16_t>(n + 1);
+        }
+        unit.mRecord = &record;
+        unit.mCellX = 10;
+        unit.mCellZ = 10;
+        unit.mPos[0] = unit.mPos[2] = 126.0f;
+        unit.mPos[1] = 0.0f;
+        unit.mHomePos[0] = unit.mHomePos[2] = c.offTurnStart ? 150.0f : 126.0f;
+        unit.mOriginX = unit.mOriginZ = -1000.0f;
+        unit.mMoveState = c.passives.size() == 1 && c.passives[0] == 349 ? 1 : 0;
+        unit.mComboCount = c.combo;
+        unit.mLinked = c.link;
+        unit.mLinkCount = c.counter;
+        unit.mBonusLevel = 0;
+        const stcUnitBonusEntry e = gChooseUnitBonusEntry(&unit, c.moved);
+        EXPECT_EQ(e.title, c.title);
+        EXPECT_EQ(e.number, c.number);
+        EXPECT_EQ(e.hasValue, c.hasValue);
+        if (c.value != 0) {
+            EXPECT_EQ(e.value, c.value);
+        }
+    }
+    unit.mRecord = nullptr;
+    g_SkillDat.mClear();
+}
+
+TEST_F(BattlePanels, TheInfoPanelShowsTheBonusOnlyInModeOneWithoutFlag3400) {
+    static stcCharaRecord records[2];
+    for (stcCharaRecord& r : records) {
+        r.mClear();
+        r.hp = 50;
+        r.stat[0] = 100;
+    }
+    g_BattleUnits[0].mRecord = &records[0];
+    g_BattleUnits[1].mRecord = &records[1];
+    const int32_t targets[1] = {1};
+    const struct {
+        const char* name;
+        uint8_t mode;
+        bool flag3400;
+        bool forecast;
+    } cases[] = {
+        {"mode 0: the forecast", 0, false, true},
+        {"mode 1: the bonus window", 1, false, false},
+        {"mode 1 under flag 3400: the forecast", 1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        if (c.flag3400) gSetGameFlag(3400);
+        g_BonusPanelMode = c.mode;
+        take();
+        gDrawActionInfoPanel(10, 20, nullptr, &g_BattleUnits[0], targets, 1, 0, 0, 1);
+        const std::vector<ui_test::Quad> quads = take();
+        // The forecast row's HP bar: a quad 6 high at x + 10, 168 wide.
+        bool bar = false;
+        for (const ui_test::Quad& q : quads) bar = bar || (q.x == 20 && q.h == 6 && q.w == 168);
+        EXPECT_EQ(bar, c.forecast);
+        EXPECT_EQ(g_BonusPanelMode, c.mode) << "no button pressed";
+    }
+    gClearGameFlags();
+    g_BonusPanelMode = 0;
 }
 
 }  // namespace

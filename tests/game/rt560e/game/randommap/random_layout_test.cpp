@@ -14,8 +14,14 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_parts.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/mapedit/map_edit.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/item_symbol_writer.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -43,7 +49,9 @@ protected:
         g_HexMap.mInit();
         gSetRandClock(nullptr);
         gSetRandState(savedRand);
-        g_LayoutEncounterVariant = 0;
+        g_PirateKindByte = 0;
+        g_LayoutCursorHook = nullptr;
+        g_GameWork.floorItem.tail[0] = 0;
         gClearGameFlags();
         g_GameWork.randomFloorLevel = 0;
     }
@@ -129,6 +137,7 @@ TEST_F(RandomLayout, TheModeFollowsTheFlagsAndTheLevel) {
         std::vector<int32_t> firstRanges;  // after the route, count and size draws
     } cases[] = {
         {"level 14: mode 1, the variant then the category", 14, {}, {3, 100}},
+        // Floors cleared 14 - 10: no survival roll before the route.
         {"level 14 under 3433: mode 0, the category", 14, {3433}, {100}},
         {"level 12: mode 0", 12, {}, {100}},
     };
@@ -137,6 +146,7 @@ TEST_F(RandomLayout, TheModeFollowsTheFlagsAndTheLevel) {
         gClearGameFlags();
         for (int32_t f : c.flags) gPutGameFlag(f, 1);
         g_GameWork.randomFloorLevel = static_cast<int16_t>(c.level);
+        g_GameWork.floorItem.tail[0] = 10;
         ScopedRandScript rand;
         gBuildRandomLayout(&g_HexMap);
         const std::vector<int32_t> asked = rand.Asked();
@@ -150,7 +160,7 @@ TEST_F(RandomLayout, TheModeFollowsTheFlagsAndTheLevel) {
 TEST_F(RandomLayout, BuildsThatAnswerZero) {
     // The encounter mode with its variant 2 places nothing.
     gPutGameFlag(3437, 1);
-    g_LayoutEncounterVariant = 2;
+    g_PirateKindByte = 2;
     g_GameWork.randomFloorLevel = 12;
     EXPECT_EQ(gBuildRandomLayout(&g_HexMap), 0);
     gClearGameFlags();
@@ -199,6 +209,173 @@ TEST_F(RandomLayout, OverManySeedsPartsStayInsideAndAreasOpen) {
                 }
             EXPECT_TRUE(open) << "area " << k;
         }
+    }
+}
+
+TEST_F(RandomLayout, TheSurvivalRollSetsTheEventAreaFlagBeforeTheRoute) {
+    const struct {
+        const char* name;
+        int32_t startFloor;
+        std::vector<int32_t> flags;
+        int32_t roll;
+        bool drawn;
+        int32_t flag;
+    } cases[] = {
+        {"nine floors cleared: no draw, the flag set", 3, {3433}, 0, false, 1},
+        {"ten floors cleared, roll 14: cleared", 2, {3433}, 14, true, 0},
+        {"ten floors cleared, roll 15: set", 2, {3433}, 15, true, 1},
+        {"flag 3221 with two floors cleared, roll 3: cleared", 10, {3433, 3221}, 3, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        for (int32_t f : c.flags) gPutGameFlag(f, 1);
+        g_GameWork.randomFloorLevel = 12;
+        g_GameWork.floorItem.tail[0] = static_cast<uint8_t>(c.startFloor);
+        g_HexMap.m_eventAreaFlag = 7;
+        ScopedRandScript rand({c.roll});
+        gBuildRandomLayout(&g_HexMap);
+        const std::vector<int32_t> asked = rand.Asked();
+        ASSERT_GE(asked.size(), 2u);
+        if (c.drawn) {
+            EXPECT_EQ(asked[0], 100);
+            EXPECT_EQ(asked[1], 4) << "then the route record";
+        } else {
+            EXPECT_EQ(asked[0], 4);
+        }
+        EXPECT_EQ(g_HexMap.m_eventAreaFlag, c.flag);
+    }
+}
+
+TEST_F(RandomLayout, UnderFlag3430EveryEventAreaIsPlacedAgainAtTheFloorsEdge) {
+    // Mode 5 (item world): with an open floor the one area goes against its
+    // edge; without any walkable cell (parts of attribute 1) it fails.
+    gPutGameFlag(3430, 1);
+    g_GameWork.randomFloorLevel = 12;
+    g_HexMap.m_eventAreaSwitch = 0;
+    g_HexMap.m_eventAreaCount = 1;
+    loadParts(1);
+    EXPECT_EQ(gBuildRandomLayout(&g_HexMap), 0);
+    loadParts(0);
+    g_HexMap.m_eventAreaCount = 1;
+    bool placed = false;
+    for (int32_t seed = 0; seed < 8 && !placed; ++seed) {
+        stcRandState state = savedRand;
+        state.clockState = uint64_t(seed) * 131u + 7u;
+        gSetRandState(state);
+        g_HexMap.m_eventAreas[0] = stcEventArea{0, 0, 0, 3, 3};
+        if (gBuildRandomLayout(&g_HexMap) == 0) continue;
+        placed = true;
+        const stcEventArea& a = g_HexMap.m_eventAreas[0];
+        // Its far column stands on blocked ground beside a walkable cell.
+        EXPECT_EQ(g_HexMap.mGetCellAttr(a.x + a.width - 1, a.z), 1);
+        EXPECT_EQ(g_HexMap.mGetCellAttr(a.x + a.width, a.z), 0);
+    }
+    EXPECT_TRUE(placed);
+}
+
+TEST_F(RandomLayout, ModeSevenStartsTheCursorAtTheFloorsCentre) {
+    gPutGameFlag(3413, 1);
+    g_GameWork.randomFloorLevel = 12;
+    static float s_x = 0.0f, s_z = 0.0f;
+    s_x = s_z = 0.0f;
+    g_LayoutCursorHook = [](float x, float z) {
+        s_x = x;
+        s_z = z;
+    };
+    ASSERT_GT(gBuildRandomLayout(&g_HexMap), 0);
+    EXPECT_EQ(s_x, 456.0f);
+    EXPECT_EQ(s_z, 456.0f);
+}
+
+TEST_F(RandomLayout, ThemeRowsOfTheUsedTextureEntriesAreMarkedSeen) {
+    // Theme rows: 358 (never marked), 357 with flag number 40, 326 with 41
+    // offered only outside English and French, and 330 with 42.
+    auto theme = [](uint16_t id, int16_t flagNo, uint8_t enFr) {
+        fixtures::RowBytes row(88);
+        row.u16(0, id).u16(80, static_cast<uint16_t>(flagNo)).u8(84, enFr);
+        return row;
+    };
+    std::vector<uint8_t> bytes =
+        fixtures::MakePlainMember({theme(358, 39, 1), theme(357, 40, 1), theme(326, 41, 0), theme(330, 42, 1)});
+    ASSERT_TRUE(gBindDataBase(&g_MapEditShopData, bytes.data(), bytes.size(), "MapEditShop.dat"));
+    const bool enFr = gGetOption(0) == 0 || gGetOption(0) == 2;
+    const struct {
+        const char* name;
+        int32_t set, entry, flag;
+        bool marked;
+    } cases[] = {
+        {"set 28 entry 2: row 357", 28, 2, 2040, true},
+        {"set 29 entry 0: row 358 is skipped", 29, 0, 2039, false},
+        {"set 13 entry 0: row 326, offered outside English and French", 13, 0, 2041, !enFr},
+        {"set 15 entry 0: row 330", 15, 0, 2042, true},
+        {"set 50: no theme id", 50, 0, 2040, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        gMarkFloorThemeSeen(c.set, c.entry);
+        EXPECT_EQ(gCheckGameFlag(c.flag) != 0, c.marked);
+    }
+    // A mode-7 layout draws its set from nine of 13..28 and marks its row.
+    gClearGameFlags();
+    gPutGameFlag(3413, 1);
+    g_GameWork.randomFloorLevel = 12;
+    ASSERT_GT(gBuildRandomLayout(&g_HexMap), 0);
+    const int32_t set = g_HexMap.m_partSetNumber;
+    EXPECT_EQ(gCheckGameFlag(2042) != 0, set == 15) << set;
+    g_MapEditShopData.mClear();
+}
+
+TEST_F(RandomLayout, AModeSevenFloorPlacesFourRememberedSymbolsOnTheFirstSet) {
+    // Enough flat blocks for the first value: key 0 with level value 0
+    // gives (47, 92), block 47 and model 92.
+    fixtures::ItemSymbolFile file;
+    for (int32_t i = 0; i < 48; ++i) file.blocks.push_back(fixtures::FlatItemSymbolBlock(1, 1, 0.0f));
+    const std::vector<uint8_t> bytes = fixtures::MakeItemSymbolFile(file);
+    stcItemSymbolSet& first = g_FloorModelLists[0];
+    first.mReset();
+    {
+        parttest::MemoryMember member("symbol_big.pak", bytes);
+        int32_t count = 0, blobSize = 0;
+        uint8_t offsets[4096] = {};
+        void* blob = nullptr;
+        int32_t answer = 0;
+        for (int32_t step = 0; step < 3 && answer == 0; ++step)
+            answer = gLoadItemSymbolDataStep(&first, &member, "symbol_big.pak", step, &count, &blobSize, offsets, &blob);
+        ASSERT_EQ(answer, 1);
+    }
+    g_GameWork.floorItem.kind = 0;
+    gPutGameFlag(3413, 1);
+    g_GameWork.randomFloorLevel = 12;
+    ASSERT_GT(gBuildRandomLayout(&g_HexMap), 0);
+    ASSERT_EQ(first.mModelCount, 4);
+    EXPECT_EQ(first.mPlacedCount, 4);
+    const int32_t cells[4][2] = {{35, 35}, {35, 45}, {45, 35}, {45, 45}};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(first.mPlacedX[i], cells[i][0]);
+        EXPECT_EQ(first.mPlacedZ[i], cells[i][1]);
+        EXPECT_EQ(first.mPlacedHeight[i], -24.0f);
+        EXPECT_EQ(first.mPlacedData[i], 47);
+        EXPECT_EQ(first.mPlacedModelId[i], 92);
+    }
+    EXPECT_EQ(g_FloorModelLists[1].mModelCount, 0) << "the second set takes none in mode 7";
+    gReleaseItemSymbolModels(&first);
+    first.mReset();
+}
+
+TEST_F(RandomLayout, SymbolValuesByKeyAndLevelValue) {
+    const struct {
+        int32_t key, level, a, b;
+    } cases[] = {
+        {0, -14, 45, 90}, {1, -14, 0, 0},   {2, -13, 6, 11},  {8, -6, 36, 71},  {9, -5, 42, 82},
+        {15, 5, 42, 82},  {16, 6, 48, 93},  {19, 13, 43, 83}, {20, 14, 49, 94}, {31, 500, 49, 94},
+    };
+    for (const auto& c : cases) {
+        int32_t a = -1, b = -1;
+        gLayoutSymbolValues(c.key, c.level, &a, &b);
+        EXPECT_EQ(a, c.a) << c.key << " " << c.level;
+        EXPECT_EQ(b, c.b) << c.key << " " << c.level;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/database_writer.h"
@@ -92,6 +93,23 @@ TEST_F(BaseFieldModes, TheSceneStepStepsTheBaseMapsTerrainEveryFrame) {
     EXPECT_EQ(g_HexMap.m_fadeFrames, 1);
     g_HexMap.m_fadeFrames = 0;
     g_HexMap.m_drawEnabled = 1;
+}
+
+TEST_F(BaseFieldModes, TheSceneStepStepsTheDimensionMapsColourFades) {
+    stcBaseField field;
+    for (clsDimensionMap& map : g_DimensionMaps) {
+        map.mColour[0] = 1.0f;
+        map.mColourStep[0] = -0.1f;
+        map.mFadeFrames = 10;
+    }
+    gBaseFieldUpdateScene(&field);
+    for (clsDimensionMap& map : g_DimensionMaps) {
+        EXPECT_FLOAT_EQ(map.mColour[0], 0.9f);
+        EXPECT_EQ(map.mFadeFrames, 9);
+        map.mColour[0] = 1.0f;
+        map.mColourStep[0] = 0.0f;
+        map.mFadeFrames = 0;
+    }
 }
 
 TEST(BaseFieldRules, AssemblyClassesAndAvailability) {

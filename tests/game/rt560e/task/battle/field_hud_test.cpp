@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -429,6 +430,31 @@ TEST_F(FieldHud, TheFrameHookShowsTheActionCaption) {
     gBattleFrameHook();
     EXPECT_EQ(gFieldHudState().mCaptionsDrawn, before + 1);
     g_BattleWork.captionText[0] = '\0';
+    gResetTasks();
+}
+
+// The battle's frame hook steps the background dimension maps' colour fades
+// once a frame; off the battle screen it leaves them.
+TEST_F(FieldHud, TheFrameHookStepsTheDimensionMapsFades) {
+    gResetTasks();
+    for (clsDimensionMap& map : g_DimensionMaps) {
+        map.mColour[1] = 1.0f;
+        map.mColourStep[1] = -0.5f;
+        map.mFadeFrames = 2;
+    }
+    gBattleFrameHook();
+    EXPECT_EQ(g_DimensionMaps[0].mFadeFrames, 2) << "not the battle screen";
+    RegisterTask(TASK_BATTLE, [](int32_t) {});
+    StartTask(TASK_BATTLE);
+    ChangeTask(TASK_BATTLE);
+    gBattleFrameHook();
+    for (clsDimensionMap& map : g_DimensionMaps) {
+        EXPECT_FLOAT_EQ(map.mColour[1], 0.5f);
+        EXPECT_EQ(map.mFadeFrames, 1);
+        map.mColour[1] = 1.0f;
+        map.mColourStep[1] = 0.0f;
+        map.mFadeFrames = 0;
+    }
     gResetTasks();
 }
 

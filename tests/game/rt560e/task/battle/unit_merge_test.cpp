@@ -12,6 +12,7 @@
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/pause.h"
 #include "tests/fixtures/database_rows.h"
@@ -104,6 +105,44 @@ TEST_F(UnitMerge, TheUnitWithAStateValueIsTheBase) {
     EXPECT_EQ(gMergeBase(a, b), 1);
 }
 
+TEST_F(UnitMerge, TheBaseSurvivesWithTheMergedRecordAndTheOtherLeaves) {
+    const struct {
+        const char* name;
+        int32_t stateA, stateB;
+        int16_t markA;
+        bool aSurvives;
+        int32_t state;
+        int16_t mark;
+    } cases[] = {
+        {"no state values: B survives, state -2", -1, -1, 0, false, -2, 0},
+        {"B's state value: B survives with it", -1, 5, 0, false, 5, 0},
+        {"A's state value: A survives with it", 4, -1, 0, true, 4, 0},
+        {"a mark on A gives the survivor mark 3", -1, -1, 1, false, -2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsCharacter* a = Unit(0, 10, 70, 100);
+        clsCharacter* b = Unit(1, 20, 50, 100);
+        a->mShareLink = c.stateA;
+        b->mShareLink = c.stateB;
+        a->mBossMark = c.markA;
+        b->mBossMark = 0;
+        stcCharaRecord out;
+        out.mClear();
+        std::vector<int32_t> chunks;
+        RunMerge(a, b, &out, &chunks);
+        clsCharacter* survivor = gMergeUnits(a, b, &out);
+        clsCharacter* absorbed = survivor == a ? b : a;
+        EXPECT_EQ(survivor == a, c.aSurvives);
+        EXPECT_EQ(survivor->mRecord->level, 30);
+        EXPECT_TRUE(survivor->mIsActive());
+        EXPECT_TRUE(survivor->mIsMerged());
+        EXPECT_FALSE(absorbed->mIsActive());
+        EXPECT_EQ(survivor->mShareLink, c.state);
+        EXPECT_EQ(survivor->mBossMark, c.mark);
+    }
+}
+
 int32_t g_Unlocked = -1;
 void NoteTrophy(int32_t key) { g_Unlocked = key; }
 
@@ -131,6 +170,66 @@ TEST_F(UnitMerge, AFullEffectPoolStillDefeats) {
     EXPECT_LE(unit->mRecord->hp, 0);
     EXPECT_EQ(g_Unlocked, -1);  // no popup, no count
     for (int32_t i = 0; i < kMapEffectCount; ++i) g_MapEffects[i].mActive = 0;
+}
+
+TEST_F(UnitMerge, MergePermissionTable) {
+    struct Case {
+        const char* name;
+        void (*change)(clsCharacter& a, clsCharacter& b);
+        bool cannot;
+    };
+    const Case cases[] = {
+        {"two story units of team 1", [](clsCharacter&, clsCharacter&) {}, false},
+        {"A's record blocks merging", [](clsCharacter& a, clsCharacter&) { a.mRecord->reserve[kRecordMergeBlockByte] = 1; },
+         true},
+        {"B's record has a blocking value",
+         [](clsCharacter&, clsCharacter& b) { b.mRecord->reserve[kRecordMergeBlockWord + 1] = 1; }, true},
+        {"class 5001", [](clsCharacter& a, clsCharacter&) { a.mRecord->classId = 5001; }, true},
+        {"level 9999", [](clsCharacter&, clsCharacter& b) { b.mRecord->level = 9999; }, true},
+        {"team 0", [](clsCharacter& a, clsCharacter&) { a.mSide = 0; }, true},
+        {"team 3", [](clsCharacter&, clsCharacter& b) { b.mSide = 3; }, true},
+        {"already merged", [](clsCharacter& a, clsCharacter&) { a.mRecord->merge.memberCount = 1; }, true},
+        {"class 3520 without flag 3416", [](clsCharacter& a, clsCharacter&) { a.mRecord->classId = 3520; }, true},
+        {"class 3520 with flag 3416",
+         [](clsCharacter& a, clsCharacter&) {
+             a.mRecord->classId = 3520;
+             gSetGameFlag(3416);
+         },
+         false},
+        {"class 2300", [](clsCharacter& a, clsCharacter&) { a.mRecord->classId = 2300; }, false},
+        {"class 1311", [](clsCharacter& a, clsCharacter&) { a.mRecord->classId = 1311; }, true},
+        {"class 5450", [](clsCharacter&, clsCharacter& b) { b.mRecord->classId = 5450; }, true},
+        {"a roster character",
+         [](clsCharacter& a, clsCharacter&) {
+             g_GameWork.rosterCount = 1;
+             *g_GameWork.mGetCharacter(0) = *a.mRecord;
+             a.mRecord = g_GameWork.mGetCharacter(0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        g_GameWork.rosterCount = 0;
+        clsCharacter* a = Unit(1, 10, 50, 100);
+        clsCharacter* b = Unit(2, 20, 50, 100);
+        for (clsCharacter* u : {a, b}) {
+            // Story class 1010 (its group and family too: the merge class's
+            // group 51 is an object group).
+            u->mRecord->classId = 1010;
+            u->mRecord->classGroup = 10;
+            u->mRecord->classFamily = 101;
+            u->mRecord->merge.memberCount = 0;
+            u->mRecord->reserve[kRecordMergeBlockByte] = 0;
+            u->mRecord->reserve[kRecordMergeBlockWord] = u->mRecord->reserve[kRecordMergeBlockWord + 1] = 0;
+            u->mSide = 1;
+        }
+        c.change(*a, *b);
+        EXPECT_EQ(gCannotMerge(a, b), c.cannot);
+        EXPECT_EQ(gCannotMerge(b, a), c.cannot);
+    }
+    gClearGameFlags();
+    g_GameWork.rosterCount = 0;
 }
 
 }  // namespace
