@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_entry_services.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -28,6 +30,9 @@ uint8_t g_PostBattleFlag = 0;
 uint16_t g_RaidRewardResult = 0;
 
 namespace {
+
+// The special mode's deploy limit within the game work's state bytes.
+constexpr size_t kSpecialDeployLimitOffset = 1;
 
 int32_t NoEndPopups() { return 0; }
 bool NoEndMouse(uint32_t) { return false; }
@@ -138,6 +143,13 @@ void gBattleCleanup() {
     }
     gResetBattleStats();
     gClearTeamRecords(g_BattleTeams);
+    // The special mode of game flag 3434: the effect layer's entry counter
+    // back to 0, and the next battle's deploy limit (the game-work byte the
+    // battle entry reads, 1,505,515) from the kind-12 exit's value.
+    if (EndFlag(3434)) {
+        g_BattleEffectValues.entryCounter = 0;
+        gw.state1505514[kSpecialDeployLimitOffset] = static_cast<uint8_t>((g_Kind12ExitValue - 150) / 50 + 3);
+    }
     gClearGameFlag(4213);
 }
 

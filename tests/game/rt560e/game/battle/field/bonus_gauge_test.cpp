@@ -10,7 +10,9 @@
 #include "game/add/pc/game_hooks.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_entry_services.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
@@ -263,6 +265,38 @@ TEST_F(BattleEnd, TheCleanUpResetsTheBattleRecord) {
     EXPECT_FALSE(gHasIdA(3001));
     EXPECT_FALSE(gHasIdB(3002));
     EXPECT_EQ(gGetDefeats(1), 0);
+}
+
+// In the special mode of flag 3434 the clean-up clears the effect layer's
+// entry counter and sets the next deploy limit from the kind-12 exit's
+// value: 150 gives 3, 250 gives 5; outside the mode both stay.
+TEST_F(BattleEnd, TheSpecialModesCleanUpSetsTheNextDeployLimit) {
+    const struct {
+        const char* name;
+        bool mode;
+        int16_t exitValue;
+        uint8_t limit;
+        int16_t counter;
+    } cases[] = {
+        {"the kind-12 exit's 150", true, 150, 3, 0},
+        {"a value of 250", true, 250, 5, 0},
+        {"outside the mode", false, 250, 9, 7},
+    };
+    const uint8_t savedLimit = g_GameWork.state1505514[1];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.mode ? gSetGameFlag(3434) : gClearGameFlag(3434);
+        g_Kind12ExitValue = c.exitValue;
+        g_GameWork.state1505514[1] = 9;
+        g_BattleEffectValues.entryCounter = 7;
+        gBattleCleanup();
+        EXPECT_EQ(g_GameWork.state1505514[1], c.limit);
+        EXPECT_EQ(g_BattleEffectValues.entryCounter, c.counter);
+    }
+    gClearGameFlag(3434);
+    g_Kind12ExitValue = 0;
+    g_BattleEffectValues.entryCounter = 0;
+    g_GameWork.state1505514[1] = savedLimit;
 }
 
 // With game-work word 11 at 1 every team-0 roster slot is healed and freed
