@@ -36,6 +36,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/base_list.h"
+#include "game/rt560e/game/battle/field/combat_helpers.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
@@ -653,6 +654,7 @@ void gInstallGameHooks() {
     g_ActionApply.mEffectOnUnitCell = [](int32_t unit, int32_t killedBy) { gEffectOnUnitCell(unit, killedBy); };
     g_ActionApply.mCountEnemyDefeated = gCountGeoRespawnDefeat;
     g_ActionApply.mContestScore = gScorePirateDefeat;
+    g_ActionApply.mReportSkillHit = gNoteCommitteeEvent;
     g_PirateScoreBehindHook = gIsTeam2Ahead;
     gSetActionApplyHooks(&g_ActionApply);
     gSetGeoPresentationHooks(&kGeoPresentation);

@@ -124,6 +124,11 @@ inline constexpr int32_t kRecordBonusExp2 = 4;
 // The reserve byte of the quarter-experience flag, which the pirate
 // battle's scoring also reads as the no-score flag (reserve byte 1043).
 inline constexpr size_t kRecordQuarterExpReserveByte = 1043;
+// The passive triggers' reserve bytes: the trigger-block byte (99 blocks
+// both triggers) and the two trigger-state values, which must be 0 for the
+// second trigger to fire (bytes 12, 14 and 15, which no other rule reads).
+inline constexpr size_t kRecordTriggerBlockReserveByte = 12;
+inline constexpr size_t kRecordTriggerStateReserveByte = 14;
 
 // `unitMarkerFlags` (6608-6610) are the three bytes a unit built from a
 // class row copies into its marker switches; they open a block that no

@@ -4,6 +4,7 @@
 
 #include "core/assert.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -29,6 +30,7 @@
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/end_standins.h"
+#include "game/rt560e/task/battle/floor_events.h"
 #include "game/rt560e/task/battle/floor_map_draw.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
@@ -367,7 +369,15 @@ void gEndScriptPhase() {
     if (g_EndScriptSkip == 0) {
         // -1: no room could be chosen, and no end script starts.
         const int32_t number = gPickNextRoom(g_BattleWork.roomEventKind);
+        // The walkable field comes back to this view: the current distance,
+        // pitch 30 and yaw -45 degrees.
+        g_GameWork.fieldState[0] = 30;
+        g_GameWork.fieldState[1] = -45;
+        g_GameWork.fieldState[2] = g_GameWork.g_CameraDistance;
         if (number > 0) gStartScript(static_cast<uint32_t>(number), nullptr);
+        // Character floors mark their stage done (stage index 0..9).
+        if (gCheckGameFlag(3432) != 0 && g_PendingLevelGain >= 0 && g_PendingLevelGain < 10)
+            g_FloorEventState.mStageDone[g_PendingLevelGain] = 1;
     }
     gSetBattlePhaseClear(BATTLE_PHASE_END_1002);
 }
@@ -446,7 +456,7 @@ void gSquadHandOverStep() {
     if (Flag(8611)) {
         gStartScript(kSquadScript, nullptr);
     } else {
-        gSetDungeonListEntryMode(1);
+        gBattleTaskHooks().mSetDungeonListMode(1);
         gStartScript(kDungeonListScript, nullptr);
     }
     gSetBattlePhaseClear(BATTLE_PHASE_END_1002);

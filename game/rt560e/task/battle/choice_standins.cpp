@@ -4,5 +4,4 @@
 
 int32_t gUnitAttackCount(const clsCharacter&, int32_t) { return 1; }
 void gHudRefresh() {}
-void gCountLinkCommand() {}
 void gCountSpecialModeLink() {}

@@ -12,9 +12,6 @@ class clsCharacter;
 int32_t gUnitAttackCount(const clsCharacter& unit, int32_t mode);
 // Stand-in until the battle flow's HUD is built: nothing is refreshed.
 void gHudRefresh();
-// The game work's count of link and joint commands (held to 1,000,000,000).
-// Stand-in until the game work's link counter is laid out: not counted.
-void gCountLinkCommand();
 // The special mode of game flag 3434 counts a link command toward its goal
 // and pays its points. Stand-in until that mode's values are built: nothing
 // is counted.

@@ -6,9 +6,7 @@ uint8_t g_EndScriptSkip = 0;
 
 namespace {
 int32_t g_SquadResultValue = 0;
-int32_t g_DungeonListEntryMode = 0;
 }  // namespace
-
 
 void gDrawAiTypeIcon(int32_t, int32_t, int32_t) {}
 const int32_t* gHpBarGradient(int32_t) {
@@ -21,5 +19,3 @@ void gSquadSetResultValue(int32_t value) { g_SquadResultValue = value; }
 int32_t gSquadResultValue() { return g_SquadResultValue; }
 void gSquadShowStageMessage() {}
 bool gSquadGrowthStep(stcSquad*, int32_t) { return true; }
-void gSetDungeonListEntryMode(int32_t mode) { g_DungeonListEntryMode = mode; }
-int32_t gGetDungeonListEntryMode() { return g_DungeonListEntryMode; }

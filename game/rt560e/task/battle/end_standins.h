@@ -36,7 +36,3 @@ void gSquadSetResultValue(int32_t value);
 int32_t gSquadResultValue();
 void gSquadShowStageMessage();
 bool gSquadGrowthStep(stcSquad* squad, int32_t steps);
-// The dungeon list's entry mode. Stand-in until the dungeon list is built:
-// a value of its own.
-void gSetDungeonListEntryMode(int32_t mode);
-int32_t gGetDungeonListEntryMode();

@@ -130,6 +130,7 @@ void CopyTargets(clsCharacter& u, stcUnitPlan& plan, int32_t n, int32_t x, int32
             const int32_t half = w.mTargetValues[n][k] / 2;
             s.mHpRatio -= half;
             s.mHp -= half;
+            if (gIsPirateBattle() && u.mTakeOnceTrigger()) s.mHpRatio = 1;
         }
     }
     for (int32_t k = 0; k < kPlanTargetCapacity; ++k) {

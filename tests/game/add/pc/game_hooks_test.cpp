@@ -29,6 +29,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/battle/field/combat_helpers.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/unit_class_state.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
@@ -113,6 +114,13 @@ TEST(GameHooks, TheBattleEntryClearsTheGeoChainCounters) {
     EXPECT_EQ(g_GeoBlockMode, 1) << "the mode is the map's";
     g_GeoBlockMode = 0;
     gRemoveGameHooks();
+}
+
+TEST(GameHooks, TheStartUpNotesSkillHitsForTheCommitteeRules) {
+    gInstallGameHooks();
+    EXPECT_EQ(gActionApplyHooks().mReportSkillHit, &gNoteCommitteeEvent);
+    gRemoveGameHooks();
+    EXPECT_EQ(gActionApplyHooks().mReportSkillHit, nullptr);
 }
 
 TEST(GameHooks, TheStartUpGivesTheTurnCountAndTheFloorReinforcements) {

@@ -36,7 +36,7 @@ stcAiWork g_AiWork;
 namespace {
 constexpr int32_t kNoMove = 0, kSkillBlock = 1, kAuraExempt = 2, kPreference = 3, kHomeArea = 4, kSlotSwitch = 5,
                   kSlotWord = 6, kSlotByte = 8, kUntouchable = 9, kGuardNotice = 10, kLineWeapon = 11,
-                  kTriggerBlock = 12;
+                  kTriggerBlock = static_cast<int32_t>(kRecordTriggerBlockReserveByte);
 }  // namespace
 
 uint8_t gRecordAilment(const stcCharaRecord& r) { return static_cast<uint8_t>(r.statusValue[2]); }

@@ -1,19 +1,25 @@
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 
+#include <cstring>
+
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_entry_services.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_tallies.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/item_roll_draw.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
@@ -24,6 +30,9 @@ uint8_t g_PostBattleFlag = 0;
 uint16_t g_RaidRewardResult = 0;
 
 namespace {
+
+// The special mode's deploy limit within the game work's state bytes.
+constexpr size_t kSpecialDeployLimitOffset = 1;
 
 int32_t NoEndPopups() { return 0; }
 bool NoEndMouse(uint32_t) { return false; }
@@ -132,7 +141,15 @@ void gBattleCleanup() {
         stcCharaRecord& record = gw.roster[i];
         if (record.classId != 0) record.mResetAfterBattle();
     }
+    gResetBattleStats();
     gClearTeamRecords(g_BattleTeams);
+    // The special mode of game flag 3434: the effect layer's entry counter
+    // back to 0, and the next battle's deploy limit (the game-work byte the
+    // battle entry reads, 1,505,515) from the kind-12 exit's value.
+    if (EndFlag(3434)) {
+        g_BattleEffectValues.entryCounter = 0;
+        gw.state1505514[kSpecialDeployLimitOffset] = static_cast<uint8_t>((g_Kind12ExitValue - 150) / 50 + 3);
+    }
     gClearGameFlag(4213);
 }
 
@@ -163,7 +180,27 @@ void VictoryPose() {
         if (!unit.mIsActive() || unit.mSide != 0 || unit.mPresent == 0) continue;
         if (unit.mCarriedBy >= 0 || unit.mCarrying >= 0) continue;
         unit.mRequestMotion(105);
+        unit.mStepTurn(&g_GameCamera);
     }
+}
+
+void CountVictory() {
+    gRaiseGameWorkTally(GAME_TALLY_VICTORIES);
+    gRaiseGameWorkTally(GAME_TALLY_SECOND_VICTORIES);
+    const int32_t countdown = gGetGameWorkTally(GAME_TALLY_COUNTDOWN);
+    if (countdown > 0) gSetGameWorkTally(GAME_TALLY_COUNTDOWN, countdown - 1);
+}
+
+// Map 104 takes its cleared name: at most 62 bytes, terminated.
+void RenameMap104() {
+    stcMapRecord& map = *g_GameWork.mGetCurrentMapRecord();
+    if (map.mapId != 104) return;
+    constexpr size_t kNameBytes = 62;
+    const char* text = gGetText(50204);
+    std::memset(map.bytes58, 0, sizeof map.bytes58);
+    if (text == nullptr) return;
+    const size_t n = strnlen(text, kNameBytes);
+    std::memcpy(map.bytes58, text, n);
 }
 
 }  // namespace
@@ -171,6 +208,8 @@ void VictoryPose() {
 void gBattleVictory() {
     gBattleCleanup();
     VictoryPose();
+    CountVictory();
+    RenameMap104();
     stcBattleWork& w = g_BattleWork;
     stcGameWork& gw = g_GameWork;
     w.tallyGaugeLevel = gw.bonusGaugeLevel;
@@ -194,9 +233,10 @@ void gBattleVictory() {
     if (!EndFlag(3431) && !EndFlag(3432) && GameWorkWord11() == 1) {
         for (int32_t i = 0; i < kRosterSlots; ++i) {
             stcCharaRecord& record = gw.roster[i];
-            if (record.classId == 0) continue;
+            if (record.origin != 0) continue;
             record.hp = record.stat[0];
             record.sp = record.stat[1];
+            std::memset(record.statusValue, 0, sizeof record.statusValue);
         }
     }
 }

@@ -48,11 +48,16 @@ int32_t gBonusGaugeStep();
 // rows are lit. Always 0x7000.
 int32_t gDrawBonusRewardList(int32_t x, int32_t y, int32_t mode, int32_t rows);
 
-// The clean-up of every battle end.
+// The clean-up of every battle end: the units marked finished, each
+// character's battle-only state, the battle record (its lists of skills met
+// included) and the team records.
 void gBattleCleanup();
-// A won battle: the clean-up, the victory counters and pose, the tally's
-// start values and the next phase (1000; with game flag 3437 the pirate
-// battle's 10110 or the raid's 1050).
+
+// A won battle: the clean-up, the victory pose and counters
+// (game/game_work_tallies.h), map 104's name, the tally's start values and
+// the next phase (1000; with game flag 3437 the pirate battle's 10110 or the
+// raid's 1050); outside the two no-heal flags, with game-work word 11 at 1,
+// the team-0 roster healed and freed of its ailments.
 void gBattleVictory();
 // Any other end: the clean-up, the post-battle flag and the autosave
 // request; no reward and no phase change.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
 #include "game/rt560e/game/battle/team_relations.h"
@@ -16,6 +17,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/gamefuncs/item_create.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -284,4 +286,33 @@ int32_t gSpawnEnemyAtRandomCell(int32_t classId, int32_t level, int32_t kind, in
     const float x = static_cast<float>(cells[pick][0] * 12 + 6), z = static_cast<float>(cells[pick][1] * 12 + 6);
     const int32_t facing = 90 * static_cast<int32_t>(gRandFixed(4)) - 90;
     return gSpawnEnemy(classId, kind, level, x, gGetStandHeight(x, z), z, facing, 0, false);
+}
+
+// ---------------------------------------------------------------- committee events
+
+namespace {
+
+// Stand-in until the battle-mode checks' group lookup (gGetCharaGroupData)
+// is built: no character belongs to a group.
+stcGroupData* CommitteeGroupOf(const stcCharaRecord*) { return nullptr; }
+
+}  // namespace
+
+void gNoteCommitteeEvent(int32_t key, clsCharacter* unit) {
+    if (unit == nullptr || unit->mRecord == nullptr) return;
+    const stcCharaRecord& r = *unit->mRecord;
+    if (r.mGetPassiveSkillValue(823) > 0) gAddIdA(key);
+    stcGroupData* group = CommitteeGroupOf(&r);
+    if (group != nullptr) {
+        const int32_t pairs = r.pairCount > kPairCapacity ? kPairCapacity : r.pairCount;
+        for (int32_t i = 0; i < pairs; ++i) {
+            const int32_t piece = gFindPieceByCommitteeKind(group, r.pairKey[i]);
+            if (piece < 0 || gGetPieceSpecialValue(group, piece, 723) == 0) continue;
+            gAddGroupKey(group, key);
+            break;
+        }
+        return;
+    }
+    if (unit->mSide == 0 && !unit->mIsSpecialObject() && g_GameWork.baseLayout.mFindPieceKeyOfChara(&r, 723) != 0)
+        gAddIdB(key);
 }

@@ -46,6 +46,16 @@ void gMarkSelectableCells(const clsCharacter& unit, int32_t range, bool needLine
 int32_t gSpawnEnemyAtRandomCell(int32_t classId, int32_t level, int32_t kind, int32_t xWorld, int32_t zWorld,
                                 int32_t spread, bool avoidHeld);
 
+// Committee bookkeeping when a unit is hit by a skill (key: the skill id):
+// a character with passive skill 823 has the battle record note the key in
+// its first list; a character of a group adds it to the group's key list
+// through the first piece of its committee kinds that carries special value
+// 723; an ordinary team-0 character without a group whose committee piece
+// in the base layout carries 723 has the battle record note it in its
+// second list. The passive damage rules read the lists back. The action
+// application reaches it through its hook table (installed by the start-up).
+void gNoteCommitteeEvent(int32_t key, clsCharacter* unit);
+
 // The character record bytes the helpers read that the record's layout has
 // no place for yet: bytes of its reserve block no other rule reads.
 uint8_t& gRecordSupportLimit(stcCharaRecord& r);

@@ -29,7 +29,7 @@ using passive::Has;
 using passive::Val;
 
 // Reserve bytes of the record (the computer units' choice uses 0-12, the
-// skill targets 13).
+// skill targets 13, the passive triggers 14-15).
 constexpr int32_t kSureHitByte = 16, kEvasionByte = 17, kTeamUpTypeByte = 18, kTeamUpForceByte = 19,
                   kTeamUpBonusSwitchByte = 20, kTeamUpBonusByte = 21;
 

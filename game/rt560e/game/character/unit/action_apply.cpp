@@ -57,7 +57,6 @@ void NoUnitAction(const stcBattleAction*, int32_t) {}
 void NoValue(int64_t) {}
 void NoPair(clsCharacter*, clsCharacter*) {}
 int32_t Zero() { return 0; }
-void NoSkillHit(int32_t, clsCharacter*) {}
 void NoCount() {}
 void NoUnit(clsCharacter*) {}
 void NoRecord(const stcCharaRecord*) {}
@@ -67,10 +66,10 @@ void NoMessage(uint32_t, const char*, int32_t, int32_t, int32_t) {}
 stcItemWork* NoItem() { return nullptr; }
 
 // The geo work above the units installs the cell effect and the count of
-// fallen team-1 units; without it (a test of the application alone) they
-// are left out.
+// fallen team-1 units, the battle field the committee bookkeeping of skill
+// hits; without them (a test of the application alone) they are left out.
 const stcActionApplyHooks kDefaults = {
-    NoUnitAction, NoValue,     NoPair,    Zero,        NoSkillHit, nullptr,
+    NoUnitAction, NoValue,     NoPair,    Zero,        nullptr,    nullptr,
     NoUnit,       NoRecord,    NoRecords, NoRecords,   NoRecords,
     NoScore,      Zero,        NoMessage, nullptr,     NoCount,
     NoUnit,       NoItem,
@@ -470,7 +469,7 @@ int32_t Apply(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i, i
 
     int32_t result = 0;
     const bool protectedTarget = T->mAvoidsAreaEffects() || (H().mPartyProtectionCount() > 0 && rt->origin == 0);
-    if (A != nullptr && skill != 0 && R > 0) H().mReportSkillHit(skill, T);
+    if (A != nullptr && skill != 0 && R > 0 && H().mReportSkillHit != nullptr) H().mReportSkillHit(skill, T);
 
     if (!(protectedTarget && R >= 0 && kind != 1 && skill != 13212)) {
         gApplyDamageToStats(A, T, a, i, quiet);

@@ -34,10 +34,12 @@ void gApplyDefeatPassives(clsCharacter* target);
 // What the application asks of the work above the units, in one table. The
 // game's start-up installs the trophies, the message window, the geo
 // symbols' cell effect, the count of fallen team-1 units that the geo
-// respawn reads and the pirate battle's defeat points (gInstallGameHooks; null when the table is left at its
-// defaults, and then not called); the other members are stand-ins until the
+// respawn reads, the pirate battle's defeat points and the committee
+// bookkeeping of skill hits (gInstallGameHooks; the cell effect, the count
+// and the skill hits are null when the table is left at its defaults, and
+// then not called); the other members are stand-ins until the
 // battle flow (battle record, contest, bonus conditions), the battle field
-// and state (protection, group data, skill hits), the play records, the
+// and state (protection, group data), the play records, the
 // random floors' special defeats, the assembly's senators and the item world
 // are built.
 // The character relations, the stored stat bonuses, the record's reward
@@ -50,6 +52,8 @@ struct stcActionApplyHooks {
     void (*mDamageTrophies)(int64_t value);
     void (*mDefeatTrophies)(clsCharacter* actor, clsCharacter* target);
     int32_t (*mPartyProtectionCount)();
+    // A skill with a result above 0 hit the target (battle/field/
+    // combat_helpers.h gNoteCommitteeEvent).
     void (*mReportSkillHit)(int32_t skill, clsCharacter* target);
     void (*mCountEnemyDefeated)();
     // Classes 5240..5247 and 5250: counted or listed, with their message.

@@ -465,6 +465,9 @@ void clsCharacter::mRelease() {
     gSurvivalAddScore(mActionCount);
     mMoveCount = mActionCount = 0;
     mReviveMark = mCaptureMark = 0;
+    // The passive triggers fire once a battle: the next unit in this slot
+    // starts with both of them unused.
+    mOnceFlags[0] = mOnceFlags[1] = 0;
 
     // 6.
     mReleaseAttachedEffect(false);

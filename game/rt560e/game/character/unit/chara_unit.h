@@ -353,6 +353,18 @@ public:
     bool mSharesAreaWithEffect(const clsCharacter& other, int32_t kind) const;
     bool mHasAreaEffect42() const;
 
+    // ------------------------------------------------------------ passive triggers
+    // (unit/unit_record_ops.cpp) Whether the record's two trigger-state
+    // values are 0.
+    bool mTriggerStateClear() const;
+    // The computer units' planning in a pirate battle asks it: true at most
+    // once a battle for each of passive skills 617 (at full HP, or full SP
+    // on area effect 42) and 838 (trigger state clear), setting the skill's
+    // once-flag; false while the record's trigger-block byte is 99 or game
+    // flag 2070 is set. The once-flags are cleared when the unit leaves the
+    // board (mRelease).
+    bool mTakeOnceTrigger();
+
     // ------------------------------------------------------------ record operations
     // (unit/unit_record_ops.cpp)
     void mApplyStatus2();

@@ -1,5 +1,6 @@
 #include "game/rt560e/game/character/unit/passive_damage.h"
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -14,12 +15,10 @@ namespace {
 bool NotMoving(const clsCharacter*) { return false; }
 int64_t NoResult(const clsCharacter*) { return 0; }
 int32_t NoGuardCounter(const clsCharacter*) { return 0; }
-bool NotMet(int32_t) { return false; }
 bool NoGroupData(const stcCharaRecord*) { return false; }
 int32_t NoGroupPassive(const stcCharaRecord*, int32_t, int32_t) { return 0; }
 
-const stcDamageModifierHooks kDefaults = {NotMoving,   NoResult, NoGuardCounter, NotMet, NotMet,
-                                          NoGroupData, NoGroupPassive};
+const stcDamageModifierHooks kDefaults = {NotMoving, NoResult, NoGuardCounter, NoGroupData, NoGroupPassive};
 const stcDamageModifierHooks* g_Hooks = &kDefaults;
 
 // Magic row bytes.
@@ -223,7 +222,7 @@ void Modifier::Defence(int64_t& a) const {
     if (T.mHasCounterTarget()) a = Down(a, gSumSidePassiveValue(&T, 826));
     if (s != 0) {
         DownIf(a, 37);
-        if (ValT(823) != 0 && type != 4 && type != 5 && g_Hooks->mBattleRecordHasMetSkill(s)) a = 0;
+        if (ValT(823) != 0 && type != 4 && type != 5 && gHasIdA(s)) a = 0;
     }
     const int32_t v45 = (HasT(52) ? ValT(52) : 0) + (HasT(28) ? ValT(28) : 0);
     if (((s != 0 && type == 2) || s == 0) && v45 > 0) a = Down(a, v45);
@@ -280,7 +279,7 @@ void Modifier::Guards(int64_t& a) const {
                 const int32_t passive = g_Hooks->mGroupPassive723(&Rt, Rt.pairKey[i], s);
                 if (passive != 0) a = Down(a, gFindSkillRowValue(passive, 0));
             }
-        } else if (T.mSide == 0 && !T.mIsSpecialObject() && g_Hooks->mSecondListHasSkill(s)) {
+        } else if (T.mSide == 0 && !T.mIsSpecialObject() && gHasIdB(s)) {
             const int32_t passive = g_GameWork.baseLayout.mFindPieceKeyOfChara(&Rt, 723);
             if (passive != 0) a = Down(a, gFindSkillRowValue(passive, 0));
         }

@@ -14,7 +14,9 @@ struct stcBattleAction;
 struct stcCharaRecord;
 
 // What the modifiers read of the battle flow, the battle state and the
-// event scripts, which are not built yet; each default answers "none".
+// event scripts, which are not built yet; each default answers "none". The
+// battle record's two lists of skills met (battle/battle_counters.h) are
+// read directly.
 // gSetDamageModifierHooks(nullptr) puts the defaults back.
 struct stcDamageModifierHooks {
     // The unit is on its way along a route this turn.
@@ -23,9 +25,6 @@ struct stcDamageModifierHooks {
     int64_t (*mLastResultValue)(const clsCharacter* unit);
     // The guard counter the guard stance raises.
     int32_t (*mGuardCounter)(const clsCharacter* unit);
-    // The battle record's list of skills already met, and its second list.
-    bool (*mBattleRecordHasMetSkill)(int32_t skillId);
-    bool (*mSecondListHasSkill)(int32_t skillId);
     // Whether the target's record has group data; the passive skill 723
     // that the group binds to the pair key when the group has met the
     // skill (0 none).
@@ -34,7 +33,7 @@ struct stcDamageModifierHooks {
 };
 
 const stcDamageModifierHooks& gDamageModifierHooks();
-// Stand-in until the battle flow is built (routes, battle record, group data).
+// Stand-in until the battle flow is built (routes, group data).
 void gSetDamageModifierHooks(const stcDamageModifierHooks* hooks);
 
 // The damage after U's offensive and T's defensive passives for the action

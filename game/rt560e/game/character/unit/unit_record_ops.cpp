@@ -5,7 +5,9 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/script_roster.h"
 
 void clsCharacter::mApplyStatus2() {
@@ -126,4 +128,28 @@ int32_t clsCharacter::mGetOtherWeaponSlot(const stcBattleAction* action) const {
 int32_t clsCharacter::mGetSecondWeaponSlot(const uint8_t* skillRow) const {
     if (mRecord == nullptr) return -1;
     return OtherUsableSlot(*mRecord, mRecord->mChooseWeaponSlot(skillRow));
+}
+
+bool clsCharacter::mTriggerStateClear() const {
+    if (mRecord == nullptr) return false;
+    return mRecord->reserve[kRecordTriggerStateReserveByte] == 0 &&
+           mRecord->reserve[kRecordTriggerStateReserveByte + 1] == 0;
+}
+
+bool clsCharacter::mTakeOnceTrigger() {
+    if (mRecord == nullptr) return false;
+    const stcCharaRecord& r = *mRecord;
+    if (r.reserve[kRecordTriggerBlockReserveByte] == 99 || gCheckGameFlag(2070) != 0) return false;
+    if (gHasPassiveSkill(&r, 617) && mOnceFlags[0] == 0) {
+        const bool full = mHasAreaEffect42() ? r.sp == r.stat[1] : r.hp == r.stat[0];
+        if (full) {
+            mOnceFlags[0] = 1;
+            return true;
+        }
+    }
+    if (gHasPassiveSkill(&r, 838) && mOnceFlags[1] == 0 && mTriggerStateClear()) {
+        mOnceFlags[1] = 1;
+        return true;
+    }
+    return false;
 }

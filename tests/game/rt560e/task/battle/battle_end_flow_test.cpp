@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -15,6 +16,7 @@
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/end_standins.h"
+#include "game/rt560e/task/battle/floor_events.h"
 #include "game/rt560e/task/menu/menu_screens.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -375,6 +377,22 @@ TEST_F(EndFlow, TheSquadsRoads) {
     g_GameWork.currentMap.mapId = 0;
 }
 
+// Outside squad mode the hand-over opens the dungeon list in mode 1,
+// through the battle task's dungeon-list member.
+int32_t g_FlowDungeonMode = -1;
+
+TEST_F(EndFlow, TheHandOverOutsideSquadModeOpensTheDungeonListInMode1) {
+    g_FlowDungeonMode = -1;
+    mHooks.mSetDungeonListMode = [](int32_t mode) { g_FlowDungeonMode = mode; };
+    gSetBattleTaskHooks(&mHooks);
+    gClearGameFlag(8611);
+    BattlePhaseDriver driver(BATTLE_PHASE_SETUP_10134);
+    driver.Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_END_1002);
+    EXPECT_EQ(g_FlowDungeonMode, 1);
+    gClearGameFlag(2303);
+}
+
 TEST_F(EndFlow, ALostSquadBattleWaitsThenTakesAButton) {
     gSquadSetResultValue(0);
     g_BattleWork.frameTimer = 0;
@@ -389,6 +407,49 @@ TEST_F(EndFlow, ALostSquadBattleWaitsThenTakesAButton) {
     EXPECT_TRUE(driver.Played(3));
     driver.Script(nullptr);
     cursortest::ReleaseButtons();
+}
+
+// Phase 1040 leaves the walkable field's view at the battle's distance,
+// pitch 30 and yaw -45, and on a character floor (flag 3432) marks the
+// stage done; with the skip byte set it does neither. Both go on to 1002.
+TEST_F(EndFlow, TheEndScriptPhaseSavesTheFieldViewAndMarksTheStage) {
+    const struct {
+        const char* name;
+        uint8_t skip;
+        bool characterFloor;
+        int32_t stage;
+        bool saved;
+        int32_t marked;  // the stage marked, -1 none
+    } cases[] = {
+        {"a room's end", 0, false, 3, true, -1},
+        {"a character floor marks stage 3", 0, true, 3, true, 3},
+        {"a stage outside 0..9 marks nothing", 0, true, 10, true, -1},
+        {"the skip byte skips it all", 1, true, 3, false, -1},
+    };
+    const int16_t savedView[3] = {g_GameWork.fieldState[0], g_GameWork.fieldState[1], g_GameWork.fieldState[2]};
+    const int16_t savedDistance = g_GameWork.g_CameraDistance;
+    const int32_t savedGain = g_PendingLevelGain;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_FloorEventState = {};
+        g_GameWork.fieldState[0] = g_GameWork.fieldState[1] = g_GameWork.fieldState[2] = 7;
+        g_GameWork.g_CameraDistance = 640;
+        g_EndScriptSkip = c.skip;
+        g_PendingLevelGain = c.stage;
+        c.characterFloor ? gSetGameFlag(3432) : gClearGameFlag(3432);
+        BattlePhaseDriver driver(BATTLE_PHASE_END_SCRIPT);
+        driver.Frame();
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_END_1002);
+        EXPECT_EQ(g_GameWork.fieldState[0], c.saved ? 30 : 7);
+        EXPECT_EQ(g_GameWork.fieldState[1], c.saved ? -45 : 7);
+        EXPECT_EQ(g_GameWork.fieldState[2], c.saved ? 640 : 7);
+        for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(g_FloorEventState.mStageDone[i], i == c.marked ? 1 : 0) << i;
+    }
+    g_EndScriptSkip = 0;
+    g_FloorEventState = {};
+    g_PendingLevelGain = savedGain;
+    g_GameWork.g_CameraDistance = savedDistance;
+    for (int32_t i = 0; i < 3; ++i) g_GameWork.fieldState[i] = savedView[i];
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work_tallies.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_services.h"
@@ -157,6 +158,34 @@ TEST_F(PartnerPhases, ALinkDecideStartsScript210AndAQuickOne220) {
     Press({kQuickKey});
     ASSERT_EQ(g_Signalled.size(), 1u) << "script 220 ran";
     EXPECT_EQ(g_Signalled[0], &g_BattleSubActions[0]);
+}
+
+// Each decided link or joint command counts once in the game work, up to a
+// thousand million; under game flag 3400 it does not count.
+TEST_F(PartnerPhases, ADecidedCommandCountsUnlessFlag3400IsSet) {
+    const struct {
+        const char* name;
+        bool flag3400;
+        int32_t before, after;
+    } cases[] = {
+        {"counted", false, 41, 42},
+        {"held at the cap", false, kGameTallyCap, kGameTallyCap},
+        {"not under flag 3400", true, 41, 41},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+        c.flag3400 ? gSetGameFlag(3400) : gClearGameFlag(3400);
+        gSetGameWorkTally(GAME_TALLY_LINK_COMMANDS, c.before);
+        List(145, 1);
+        Press({});
+        Press({kQuickKey});
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_WAIT_10004);
+        EXPECT_EQ(gGetGameWorkTally(GAME_TALLY_LINK_COMMANDS), c.after);
+    }
+    gClearGameFlag(3400);
+    gSetGameWorkTally(GAME_TALLY_LINK_COMMANDS, 0);
 }
 
 TEST_F(PartnerPhases, AQuickJointDecideStarts260OnTheCurrentStack) {

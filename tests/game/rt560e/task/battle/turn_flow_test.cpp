@@ -505,6 +505,33 @@ TEST_F(Planning, TeamTwoPlansNothingInAPirateBattle) {
     EXPECT_GT(g_AiWork.mCount, 0) << "outside a pirate battle team 2 plans";
 }
 
+// In a pirate battle an acting unit whose once trigger fires leaves its
+// target's predicted HP share at 1; the trigger is used up, so the next
+// plan lowers the share as usual. Outside a pirate battle it is not asked.
+TEST_F(Planning, APirateBattlesOnceTriggerLeavesTheTargetsShareAtOne) {
+    for (const bool pirate : {true, false}) {
+        SCOPED_TRACE(pirate ? "pirate battle" : "ordinary battle");
+        gClearUnitPlans();
+        gResetAiWork(&g_AiWork);
+        Fighter(0, 0, 6, 6);
+        clsCharacter* a = Fighter(1, 1, 5, 5);
+        a->mOnceFlags[0] = a->mOnceFlags[1] = 0;
+        stcCharaRecord& r = *a->mRecord;
+        r.equippedPassive[0] = 617;
+        r.equippedPassiveSlots = r.equippedPassiveCount = 1;
+        if (pirate) gSetGameFlag(3439);
+        gBuildAiTurnSummary(&g_AiWork);
+        g_AiWork.mSummary[0].mHpRatio = 120;
+        Prepare(1);
+        const int32_t n = Candidate(1, 6, 5, 50, kAiActFromStand, 0);
+        g_AiWork.mTargetValues[n][0] = 40;
+        EXPECT_EQ(gPlanEnemyMovesStep(&g_TurnFlowWork), 0);
+        EXPECT_EQ(g_AiWork.mSummary[0].mHpRatio, pirate ? 1 : 100);
+        EXPECT_EQ(a->mOnceFlags[0], pirate ? 1 : 0);
+        gClearGameFlag(3439);
+    }
+}
+
 TEST_F(Planning, OnlyPassiveTypesStillPlan) {
     Fighter(0, 0, 20, 20);
     clsCharacter* u = Fighter(1, 1, 5, 5);

@@ -2,20 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_entry_services.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_tallies.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/gamefuncs/item_test_tables.h"
 
@@ -202,6 +209,119 @@ TEST_F(BattleEnd, VictoryRoutesByTheRaidFlags) {
         EXPECT_EQ(g_AutoSave->pending, 1) << "every battle end asks for the autosave";
         EXPECT_EQ(g_PostBattleFlag, 1);
     }
+}
+
+TEST_F(BattleEnd, AVictoryMovesItsThreeCountersWithinTheirBounds) {
+    const struct {
+        const char* name;
+        int32_t wins, second, countdown;
+        int32_t winsAfter, secondAfter, countdownAfter;
+    } cases[] = {
+        {"each moves by one", 4, 0, 2, 5, 1, 1},
+        {"the counts stop at a thousand million", 999999999, 1000000000, 1, 1000000000, 1000000000, 0},
+        {"the countdown stops at 0", 0, 0, 0, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetGameWorkTally(GAME_TALLY_VICTORIES, c.wins);
+        gSetGameWorkTally(GAME_TALLY_SECOND_VICTORIES, c.second);
+        gSetGameWorkTally(GAME_TALLY_COUNTDOWN, c.countdown);
+        gBattleVictory();
+        EXPECT_EQ(gGetGameWorkTally(GAME_TALLY_VICTORIES), c.winsAfter);
+        EXPECT_EQ(gGetGameWorkTally(GAME_TALLY_SECOND_VICTORIES), c.secondAfter);
+        EXPECT_EQ(gGetGameWorkTally(GAME_TALLY_COUNTDOWN), c.countdownAfter);
+    }
+    gBattleEnd();
+    EXPECT_EQ(gGetGameWorkTally(GAME_TALLY_VICTORIES), 1) << "only a victory counts";
+    for (int32_t which : {GAME_TALLY_VICTORIES, GAME_TALLY_SECOND_VICTORIES, GAME_TALLY_COUNTDOWN}) gSetGameWorkTally(which, 0);
+}
+
+// The victory's cleared name of map 104, cut to 62 bytes; other maps keep
+// theirs.
+TEST_F(BattleEnd, AVictoryOnMap104GivesItItsClearedName) {
+    const std::string longName(80, 'N');
+    const std::vector<uint8_t> texts = fixtures::MakeGameStringFile({{1, 0, ""}, {50204, 0, longName}});
+    gLoadGameText(texts.data(), texts.size());
+    stcMapRecord& map = *g_GameWork.mGetCurrentMapRecord();
+    const stcMapRecord saved = map;
+    map.mapId = 105;
+    map.bytes58[0] = 'A';
+    gBattleVictory();
+    EXPECT_EQ(map.bytes58[0], 'A');
+    map.mapId = 104;
+    gBattleVictory();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(map.bytes58)), std::string(62, 'N'));
+    map = saved;
+    gLoadGameText(nullptr, 0);
+}
+
+// The battle record's lists go at the clean-up, so the next battle's
+// damage rules meet no skill of this one.
+TEST_F(BattleEnd, TheCleanUpResetsTheBattleRecord) {
+    gAddIdA(3001);
+    gAddIdB(3002);
+    gCountDefeat(1);
+    gBattleCleanup();
+    EXPECT_FALSE(gHasIdA(3001));
+    EXPECT_FALSE(gHasIdB(3002));
+    EXPECT_EQ(gGetDefeats(1), 0);
+}
+
+// In the special mode of flag 3434 the clean-up clears the effect layer's
+// entry counter and sets the next deploy limit from the kind-12 exit's
+// value: 150 gives 3, 250 gives 5; outside the mode both stay.
+TEST_F(BattleEnd, TheSpecialModesCleanUpSetsTheNextDeployLimit) {
+    const struct {
+        const char* name;
+        bool mode;
+        int16_t exitValue;
+        uint8_t limit;
+        int16_t counter;
+    } cases[] = {
+        {"the kind-12 exit's 150", true, 150, 3, 0},
+        {"a value of 250", true, 250, 5, 0},
+        {"outside the mode", false, 250, 9, 7},
+    };
+    const uint8_t savedLimit = g_GameWork.state1505514[1];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.mode ? gSetGameFlag(3434) : gClearGameFlag(3434);
+        g_Kind12ExitValue = c.exitValue;
+        g_GameWork.state1505514[1] = 9;
+        g_BattleEffectValues.entryCounter = 7;
+        gBattleCleanup();
+        EXPECT_EQ(g_GameWork.state1505514[1], c.limit);
+        EXPECT_EQ(g_BattleEffectValues.entryCounter, c.counter);
+    }
+    gClearGameFlag(3434);
+    g_Kind12ExitValue = 0;
+    g_BattleEffectValues.entryCounter = 0;
+    g_GameWork.state1505514[1] = savedLimit;
+}
+
+// With game-work word 11 at 1 every team-0 roster slot is healed and freed
+// of its ailments, also one the clean-up passes over (no class); flag 3431
+// holds the heal back.
+TEST_F(BattleEnd, TheVictoryHealAlsoClearsTheAilments) {
+    stcCharaRecord& r = g_GameWork.roster[5];
+    r.mClear();
+    const auto word11 = g_GameWork.word1505814.mGet();
+    g_GameWork.word1505814.mSet(1);
+    for (const bool flagged : {false, true}) {
+        SCOPED_TRACE(flagged ? "under flag 3431" : "no flag");
+        flagged ? gSetGameFlag(3431) : gClearGameFlag(3431);
+        r.stat[0] = 90;
+        r.stat[1] = 30;
+        r.hp = 10;
+        r.sp = 5;
+        r.statusValue[7] = 3;
+        gBattleVictory();
+        EXPECT_EQ(r.hp, flagged ? 10 : r.stat[0]);
+        EXPECT_EQ(r.statusValue[7], flagged ? 3 : 0);
+    }
+    gClearGameFlag(3431);
+    g_GameWork.word1505814.mSet(word11);
+    r.mClear();
 }
 
 TEST_F(BattleEnd, TheOtherEndsRequestTheSaveAndLeaveThePhase) {

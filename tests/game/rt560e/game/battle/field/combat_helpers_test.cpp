@@ -4,12 +4,17 @@
 
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/battle/field/field_scene.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
 
@@ -215,6 +220,54 @@ TEST_F(CombatHelpers, ThirtyTwoFightersSpawnNothing) {
     Draw({"."});
     EXPECT_EQ(gSpawnEnemyAtRandomCell(1010, 1, 1, 42, 42, 2, false), -1) << "31 fighters, but no ground";
     for (int32_t i = 0; i < 32; ++i) g_BattleUnits[40 + i].mActive = 0;
+}
+
+// A skill hit is noted in the battle record's first list for a unit with
+// passive 823, in its second list for an ordinary team-0 character whose
+// base-layout committee piece grants 723; the damage rules read them back.
+TEST_F(CombatHelpers, SkillHitsAreNotedInTheBattleRecordsLists) {
+    game_test::BoundTable<clsDataBase<stcSkillDat>> skills(
+        &g_SkillDat, fixtures::MakePlainMember({fixtures::SkillRow(823, 20), fixtures::SkillRow(723, 20)}));
+    stcBaseLayout& layout = g_GameWork.baseLayout;
+    const stcLayoutPiece savedPiece = layout.pieces[0];
+    const int16_t savedCount = layout.pieceCount;
+    game_test::BindCommitteeGroups({{5, 9}});
+    layout.pieces[0].id = 5;
+    layout.pieces[0].grantedSkill = 723;
+    layout.pieceCount = 1;
+
+    clsCharacter* plain = Unit(0, 0, 1, 1);
+    clsCharacter* watcher = Unit(1, 1, 2, 1);
+    GivePassive(watcher->mRecord, 823);
+    clsCharacter* member = Unit(2, 0, 3, 1);
+    member->mRecord->pairKey[0] = 9;
+    member->mRecord->pairCount = 1;
+    clsCharacter* foe = Unit(3, 1, 4, 1);
+    foe->mRecord->pairKey[0] = 9;
+    foe->mRecord->pairCount = 1;
+
+    const struct {
+        const char* name;
+        clsCharacter* unit;
+        bool first, second;
+    } cases[] = {
+        {"no passive, no committee", plain, false, false},
+        {"passive 823", watcher, true, false},
+        {"a team-0 committee member of the 723 piece", member, false, true},
+        {"the same committee on team 1", foe, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gResetBattleStats();
+        gNoteCommitteeEvent(3001, c.unit);
+        EXPECT_EQ(gHasIdA(3001), c.first);
+        EXPECT_EQ(gHasIdB(3001), c.second);
+    }
+    gNoteCommitteeEvent(3001, nullptr);
+    gResetBattleStats();
+    layout.pieces[0] = savedPiece;
+    layout.pieceCount = savedCount;
+    game_test::BindCommitteeGroups({});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/base_layout.h"
@@ -55,13 +56,12 @@ std::vector<RowBytes> SkillRows() {
     return rows;
 }
 
-// What the battle flow and the battle state would answer.
+// What the battle flow and the battle state would answer; the battle
+// record's lists of skills met are the program's own.
 struct Flow {
     bool moving = false;
     int64_t lastResult = 0;
     int32_t guardCounter = 0;
-    bool met = false;
-    bool secondList = false;
     bool groupData = false;
 };
 Flow g_Flow;
@@ -70,8 +70,6 @@ const stcDamageModifierHooks kFlowHooks = {
     [](const clsCharacter*) { return g_Flow.moving; },
     [](const clsCharacter*) { return g_Flow.lastResult; },
     [](const clsCharacter*) { return g_Flow.guardCounter; },
-    [](int32_t) { return g_Flow.met; },
-    [](int32_t) { return g_Flow.secondList; },
     [](const stcCharaRecord*) { return g_Flow.groupData; },
     // The group binds 723 to pair key 4 and has met the weapon skill.
     [](const stcCharaRecord*, int32_t key, int32_t skill) { return key == 4 && skill == kWeapon ? 723 : 0; },
@@ -110,6 +108,7 @@ protected:
     void SetUp() override {
         UnitScene::SetUp();
         g_Flow = Flow{};
+        gResetBattleStats();
         gSetDamageModifierHooks(&kFlowHooks);
         g_GameWork.ruleBits = 0;
         mRa = Record(0, 1010);
@@ -125,6 +124,7 @@ protected:
     }
     void TearDown() override {
         gSetDamageModifierHooks(nullptr);
+        gResetBattleStats();
         g_GameWork.ruleBits = 0;
         UnitScene::TearDown();
     }
@@ -248,8 +248,8 @@ const RuleCase kRules[] = {
     {"41 not from behind", 0, [](Scene& s) { Give(s.rt, 392), s.a.mFacingClass[0] = 2; }, 1000},
     {"42 a counter target and the side's 826", 0, [](Scene& s) { Give(s.rt, 826), s.t.mCounterTarget = 0; }, 800},
     {"43 passive 37", kWeapon, [](Scene& s) { Give(s.rt, 37); }, 800},
-    {"44 a skill already met", kWeapon, [](Scene& s) { Give(s.rt, 823), g_Flow.met = true; }, 0},
-    {"44 not for healing", kHeal, [](Scene& s) { Give(s.rt, 823), g_Flow.met = true; }, 1000},
+    {"44 a skill already met", kWeapon, [](Scene& s) { Give(s.rt, 823), gAddIdA(kWeapon); }, 0},
+    {"44 not for healing", kHeal, [](Scene& s) { Give(s.rt, 823), gAddIdA(kHeal); }, 1000},
     {"44 not for one not met", kWeapon, [](Scene& s) { Give(s.rt, 823); }, 1000},
     {"45 52 and 28, type 2", kWeapon, [](Scene& s) { Give(s.rt, 52), Give(s.rt, 28); }, 600},
     {"45 52 and 28, plain attack", 0, [](Scene& s) { Give(s.rt, 52), Give(s.rt, 28); }, 600},
@@ -326,7 +326,7 @@ TEST_F(DamageScene, OrderOfTheRules) {
     Give(*mRt, 823);
     Give(*mRa, 673);
     mRa->hp = 60;
-    g_Flow.met = true;
+    gAddIdA(kWeapon);
     EXPECT_EQ(Apply(kWeapon, 1000), 10);
 }
 
@@ -358,7 +358,7 @@ TEST_F(DamageScene, LayoutPieceLowersAMetSkillWithoutGroupData) {
     mRt->pairKey[0] = 9;
     mRt->pairCount = 1;
     EXPECT_EQ(Apply(kWeapon, 1000), 1000);  // the second list lacks the skill
-    g_Flow.secondList = true;
+    gAddIdB(kWeapon);
     EXPECT_EQ(Apply(kWeapon, 1000), 800);
     EXPECT_EQ(Apply(0, 1000), 1000);  // a plain attack meets nothing
     mT->mSide = 1;
