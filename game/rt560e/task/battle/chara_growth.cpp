@@ -84,8 +84,9 @@ void AddPassiveSkills(stcCharaRecord* record) {
         int32_t added = gAddSkillId(0, 0, record, id);
         if (added == -2) added = gAddSkillId(0, 1, record, id);
         if (added < 0 || gFindSkillRow(id) == nullptr) continue;
-        char line[128];
-        gFormatMessageV(line, sizeof line, gGetText(60131), gSkillRowName(id));
+        char name[64];
+        char line[192];
+        gFormatMessageV(line, sizeof line, gGetText(60131), gGetSkillRowName(id, name, sizeof name));
         gShowBattleNotice(line, nullptr, -1, 246, -1, 90, kNoticeBlue, u);
         gPlayBattleSound(23, u);
         u += 90;

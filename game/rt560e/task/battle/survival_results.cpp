@@ -72,11 +72,12 @@ void gSurvivalTallyResults() {
     g_GameWork.mAddPoints(s.points);
     const int32_t floors = gSurvivalFloorsCleared();
     s.crewRaise = gSurvivalDecade(floors);
-    int32_t ids[64];
-    const int32_t count = std::clamp(gCurrentCrewMemberIds(ids), 0, 64);
+    // The members of the crew the run was made with, by their ids.
+    const clsPirate* crew = gGetSelectedCrew();
+    const int32_t count = std::min<int32_t>(crew->mMemberCount, kPirateMemberCount);
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t index = g_GameWork.mFindRosterIndexById(ids[i]);
-        if (index >= 0) gAddCharaSurvivalValue(index, s.crewRaise);
+        const int32_t index = g_GameWork.mFindRosterIndexById(crew->mMembers[i].charaNumber);
+        if (index >= 0) g_GameWork.roster[index].mAddSurvivalValue(static_cast<int8_t>(s.crewRaise));
     }
 }
 
@@ -163,7 +164,10 @@ void gBonusItemStorePhase() {
     for (int32_t flag : {3413, 3431, 3433, 3434}) gClearGameFlag(flag);
     gSurvivalEnd();
     const int32_t count = std::clamp<int32_t>(g_GameWork.rosterCount, 0, 64);
-    for (int32_t i = 0; i < count; ++i) gRecalcCharacter(&g_GameWork.roster[i], 0, 0);
+    for (int32_t i = 0; i < count; ++i) {
+        g_GameWork.roster[i].mSetSurvivalRun(false);
+        gRecalcCharacter(&g_GameWork.roster[i], 0, 0);
+    }
     gStartScript(kRunEndScript, nullptr);
     gSetBattlePhase(BATTLE_PHASE_END_1002);
 }

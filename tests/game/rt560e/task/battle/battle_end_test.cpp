@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +25,15 @@
 #include "game/rt560e/task/battle/battle_exit.h"
 #include "game/rt560e/task/field/torture_room.h"
 #include "game/rt560e/task/battle/chara_growth.h"
+#include "game/rt560e/system/frame_gate.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/item_growth.h"
 #include "game/rt560e/task/battle/result_tally.h"
 #include "game/rt560e/task/battle/survival_results.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/battle_phase_driver.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace {
@@ -438,7 +442,50 @@ TEST_F(BattleEnd, SurvivalGainsByFloorsCleared) {
     }
 }
 
+TEST_F(BattleEnd, TheTallyRaisesTheRunCrewsSurvivalValuesWithinNinetyNine) {
+    const int16_t savedCount = g_GameWork.rosterCount;
+    const uint8_t savedSelection = g_SelectedCrewIndex;
+    g_GameWork.rosterCount = 6;
+    for (int32_t i = 0; i < 6; ++i) {
+        g_GameWork.roster[i] = {};
+        g_GameWork.roster[i].charaNumber = 500 + i;
+    }
+    g_GameWork.roster[5].mAddSurvivalValue(80);
+    g_GameWork.roster[3].mAddSurvivalValue(10);
+    // The run's crew: roster characters 502 and 505, and one the roster
+    // does not hold.
+    g_SelectedCrewIndex = 1;
+    clsPirate& crew = g_GameWork.pirates[1];
+    const uint8_t savedMembers = crew.mMemberCount;
+    crew.mMemberCount = 3;
+    crew.mMembers[0].charaNumber = 502;
+    crew.mMembers[1].charaNumber = 505;
+    crew.mMembers[2].charaNumber = 999;
+
+    g_GameWork.randomFloorLevel = 35;
+    gSurvivalTallyResults();
+    EXPECT_EQ(g_SurvivalResults.crewRaise, 30);
+    EXPECT_EQ(g_GameWork.roster[2].mGetSurvivalValue(), 30);
+    EXPECT_EQ(g_GameWork.roster[5].mGetSurvivalValue(), 99) << "80 + 30 is held at 99";
+    EXPECT_EQ(g_GameWork.roster[3].mGetSurvivalValue(), 10) << "not of the crew";
+    EXPECT_EQ(g_GameWork.roster[0].mGetSurvivalValue(), 0);
+
+    g_GameWork.randomFloorLevel = 120;
+    gSurvivalTallyResults();
+    EXPECT_EQ(g_GameWork.roster[2].mGetSurvivalValue(), 99);
+
+    crew.mMemberCount = savedMembers;
+    g_SelectedCrewIndex = savedSelection;
+    g_GameWork.rosterCount = savedCount;
+}
+
 TEST_F(BattleEnd, WithoutAPrizeTheStorePhaseHoldsUntilAPopupFreeFrame) {
+    const int16_t savedCount = g_GameWork.rosterCount;
+    g_GameWork.rosterCount = 2;
+    for (int32_t i = 0; i < 2; ++i) {
+        g_GameWork.roster[i] = {};
+        g_GameWork.roster[i].mSetSurvivalRun(true);
+    }
     gSetGameFlag(3433);
     gSetBattlePhaseClear(BATTLE_PHASE_REWARD_NEXT2);
     mDriver->Frame();
@@ -461,6 +508,9 @@ TEST_F(BattleEnd, WithoutAPrizeTheStorePhaseHoldsUntilAPopupFreeFrame) {
     mDriver->Frame();
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_END_1002);
     EXPECT_EQ(gCheckGameFlag(3433), 0);
+    EXPECT_FALSE(g_GameWork.roster[0].mIsOnSurvivalRun()) << "the run is over for every roster character";
+    EXPECT_FALSE(g_GameWork.roster[1].mIsOnSurvivalRun());
+    g_GameWork.rosterCount = savedCount;
 }
 
 // ---------------------------------------------------------------- character growth
@@ -507,6 +557,37 @@ TEST_F(BattleEnd, AStatAtThreeHundredPassesItsStepOn) {
     EXPECT_EQ(gCharaGrowthCount(4, 3), 1) << "all at 300: the drawn stat itself";
     for (int32_t s = 0; s < 8; ++s) gSetCharaGrowthBase(4, s, 0);
     for (int32_t s = 0; s < 8; ++s) gSetCharaGrowthCount(4, s, 0);
+}
+
+TEST_F(BattleEnd, TheLastStepAnnouncesTheFloorsPassiveSkillsByName) {
+    std::vector<fixtures::RowBytes> rows;
+    rows.push_back(fixtures::SkillRow(301, 1));
+    fixtures::PutText(rows.back(), 15, "Keen Eye");
+    rows.push_back(fixtures::SkillRow(302, 1));
+    fixtures::PutText(rows.back(), 15, "Iron Wall");
+    std::vector<uint8_t> skills = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_SkillDat, skills.data(), skills.size(), "skills"));
+    const std::vector<uint8_t> text = fixtures::MakeGameStringFile({{60131, 0, "Learned %s"}});
+    gLoadGameText(text.data(), text.size());
+
+    g_ExploredCharacter = 4;
+    g_GameWork.roster[4] = {};
+    g_CharaFloorPassiveIds[0] = 301;
+    g_CharaFloorPassiveIds[1] = 302;
+    g_GrowthSteps = {};
+    gAddGrowthStep(0);
+    g_BattleWork.endTimer = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_VICTORY_GROWTH);
+    mDriver->Frame();
+
+    std::vector<std::string> lines;
+    for (const Notice& n : g_EndNotices) lines.push_back(n.first);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Learned Keen Eye"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Learned Iron Wall"), lines.end());
+
+    g_CharaFloorPassiveIds[0] = g_CharaFloorPassiveIds[1] = 0;
+    g_GameText.mRelease();
+    g_SkillDat.mClear();
 }
 
 TEST_F(BattleEnd, DrawsPastSixtyFourAreDropped) {
