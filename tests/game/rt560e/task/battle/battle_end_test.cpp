@@ -479,6 +479,141 @@ TEST_F(BattleEnd, TheTallyRaisesTheRunCrewsSurvivalValuesWithinNinetyNine) {
     g_GameWork.rosterCount = savedCount;
 }
 
+// The summary's texts, their places and the pulsing red of a frame.
+class SurvivalSummary : public BattleEnd {
+protected:
+    void SetUp() override {
+        BattleEnd::SetUp();
+        mSavedOptions[0] = gGetOption(0);
+        mSavedOptions[1] = gGetOption(24);
+        gSetOption(0, 1);
+        mText = fixtures::MakeGameStringFile(
+            {{10307, 0, "Ranked"}, {10308, 0, "Sent on"}, {10309, 0, "Sent"}, {10310, 0, "Thanks"},
+             {10311, 0, "First"}, {50018, 0, "Ten floors"}, {50203, 0, "Top score"}, {50210, 0, "New record"},
+             {50228, 0, "No place"}, {50240, 0, "past the item"}, {50254, 0, "No rank"}, {60041, 0, "Raise %d"},
+             {60043, 0, "Points %d"}, {60208, 0, "Levels %d"}, {60299, 0, "Crew"}, {60338, 0, "Score %d"},
+             {60363, 0, "Place %d"}, {60364, 0, "Best place %d"}, {60400, 0, "Rank %d"}, {60401, 0, "Best %d"},
+             {80042, 0, "Bonus"}});
+        gLoadGameText(mText.data(), mText.size());
+        g_SurvivalResults = {};
+        g_SurvivalWork.mScore = 250;
+    }
+    void TearDown() override {
+        gSetOption(0, mSavedOptions[0]);
+        gSetOption(24, mSavedOptions[1]);
+        g_GameText.mRelease();
+        g_SurvivalResults = {};
+        BattleEnd::TearDown();
+    }
+    struct Line {
+        std::string text;
+        int32_t x, y, red;
+    };
+    static std::vector<Line> Lines(const stcSurvivalSummary& summary) {
+        std::vector<Line> lines;
+        for (int32_t i = 1; i < summary.count; ++i) {
+            const stcSurvivalLine& l = summary.lines[i];
+            lines.push_back({l.text, l.x, l.y, l.colour[0]});
+        }
+        return lines;
+    }
+    int32_t mSavedOptions[2] = {};
+    std::vector<uint8_t> mText;
+};
+
+TEST_F(SurvivalSummary, TheLinesFollowTheResultKindAndTheMilestone) {
+    const struct {
+        const char* name;
+        int32_t kind, a, b, c, d, option24;
+        uint8_t sent, first, milestone, newRecord;
+        std::vector<std::string> texts;
+        std::vector<int32_t> ys;
+        bool helpBar;
+    } cases[] = {
+        {"ranked", 2, 3, 0, 0, 5, 0, 0, 0, 0, 0, {"Score 250", "Rank 3", "Best place 5"}, {139, 197, 226}, true},
+        {"unranked", 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, {"Score 250", "New record", "No rank", "No place"},
+         {139, 168, 197, 226}, false},
+        {"kind -1", -1, 0, 0, 0, 0, 0, 0, 0, 1, 0,
+         {"Score 250", "Ranked", "Sent on", "Ten floors", "past the item"}, {139, 197, 226, 255, 284}, false},
+        {"sent", 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, {"Score 250", "Sent", "Thanks"}, {139, 197, 226}, false},
+        {"first", 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, {"Score 250", "First", "Thanks"}, {139, 197, 226}, false},
+        {"thanks alone", 0, 0, 0, 0, 0, 1, 0, 0, 1, 0,
+         {"Score 250", "Thanks", "Ten floors", "past the item"}, {139, 197, 226, 255}, false},
+        {"option 24 off", 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, {"Score 250", "Ten floors", "past the item"},
+         {139, 197, 226}, false},
+    };
+    for (const auto& c : cases) {
+        gSetOption(24, c.option24);
+        g_SurvivalResults = {};
+        stcSurvivalResults& r = g_SurvivalResults;
+        r.kind = c.kind;
+        r.a = c.a;
+        r.b = c.b;
+        r.c = c.c;
+        r.d = c.d;
+        r.sentFlag = c.sent;
+        r.firstFlag = c.first;
+        r.milestone = c.milestone;
+        r.newRecord = c.newRecord;
+        stcSurvivalSummary summary;
+        gLayoutSurvivalSummary(&summary, 5);
+        const std::vector<Line> lines = Lines(summary);
+        ASSERT_EQ(lines.size(), c.texts.size()) << c.name;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].text, c.texts[i]) << c.name;
+            EXPECT_EQ(lines[i].y, c.ys[i]) << c.name << " " << c.texts[i];
+        }
+        EXPECT_EQ(summary.helpBar, c.helpBar) << c.name;
+    }
+}
+
+TEST_F(SurvivalSummary, TheMilestonePulsesInRedAtTheLanguagesPlaces) {
+    g_SurvivalResults.milestone = 1;
+    stcSurvivalSummary summary;
+    gLayoutSurvivalSummary(&summary, 5);
+    std::vector<Line> lines = Lines(summary);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].x, 276);
+    EXPECT_EQ(lines[2].x, 300);
+    EXPECT_EQ(lines[1].red, 116) << "126 - 2 x 5";
+    gLayoutSurvivalSummary(&summary, 37);
+    EXPECT_EQ(Lines(summary)[1].red, 116) << "the pulse repeats every 32 frames";
+    gSetOption(0, 2);
+    gLayoutSurvivalSummary(&summary, 0);
+    lines = Lines(summary);
+    EXPECT_EQ(lines[1].x, 228);
+    EXPECT_EQ(lines[2].x, 252);
+    EXPECT_EQ(lines[1].red, 126);
+}
+
+TEST_F(SurvivalSummary, AScoreOfAThousandOrMoreShowsItsOwnText) {
+    g_SurvivalWork.mScore = 1000;
+    stcSurvivalSummary summary;
+    gLayoutSurvivalSummary(&summary, 0);
+    ASSERT_GE(summary.count, 2);
+    EXPECT_STREQ(summary.lines[1].text, "Top score");
+}
+
+TEST_F(SurvivalSummary, TheBonusScreenListsWhatTheRunEarned) {
+    stcSurvivalResults& r = g_SurvivalResults;
+    r.points = 3500;
+    r.levels = 6;
+    r.crewRaise = 30;
+    stcSurvivalSummary summary;
+    gLayoutBonusItemSummary(&summary, 0);
+    ASSERT_EQ(summary.count, 5);
+    EXPECT_STREQ(summary.lines[0].text, "Bonus");
+    const char* texts[] = {"Points 3500", "Levels 6", "Crew", "Raise 30"};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_STREQ(summary.lines[i + 1].text, texts[i]);
+        EXPECT_EQ(summary.lines[i + 1].y, 112 + 29 * i + 27);
+        EXPECT_EQ(summary.lines[i + 1].x, summary.lines[1].x) << "one block";
+    }
+    r = {};
+    gLayoutBonusItemSummary(&summary, 0);
+    EXPECT_EQ(summary.count, 1) << "nothing earned: the title alone";
+}
+
 TEST_F(BattleEnd, WithoutAPrizeTheStorePhaseHoldsUntilAPopupFreeFrame) {
     const int16_t savedCount = g_GameWork.rosterCount;
     g_GameWork.rosterCount = 2;
