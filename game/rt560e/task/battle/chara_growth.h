@@ -19,6 +19,23 @@ struct stcGrowthSteps {
 };
 extern stcGrowthSteps g_GrowthSteps;
 
+// What the growth screen writes in frame `frame`: the value lines (each a
+// label and a right-aligned value) and the special-defeat panel's title and
+// rows, in drawing order; `defeatPanel` when that panel shows.
+struct stcGrowthLine {
+    int32_t x, y;
+    int32_t colour[4];
+    bool alignRight;  // x is the right edge
+    char text[64];
+};
+inline constexpr int32_t kGrowthScreenLines = 20;
+struct stcGrowthScreen {
+    int32_t count;
+    stcGrowthLine lines[kGrowthScreenLines];
+    bool defeatPanel;
+};
+void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame);
+
 // Phase 1200 (one frame).
 void gGrowthStartPhase();
 // Phase 1201, every frame.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "game/rt560e/task/battle/chara_growth.h"
 #include "game/rt560e/system/frame_gate.h"
 #include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/item_growth.h"
 #include "game/rt560e/task/battle/result_tally.h"
 #include "game/rt560e/task/battle/survival_results.h"
@@ -723,6 +725,60 @@ TEST_F(BattleEnd, TheLastStepAnnouncesTheFloorsPassiveSkillsByName) {
     g_CharaFloorPassiveIds[0] = g_CharaFloorPassiveIds[1] = 0;
     g_GameText.mRelease();
     g_SkillDat.mClear();
+}
+
+TEST_F(BattleEnd, TheGrowthScreenShowsTheVisitAndTheSpecialDefeats) {
+    const int32_t savedLanguage = gGetOption(0);
+    gSetOption(0, 1);
+    const std::vector<uint8_t> text = fixtures::MakeGameStringFile(
+        {{10299, 0, "Specials"}, {10303, 0, "Boss"}, {10305, 0, "Kind 136"}, {10306, 0, "Kind 137"},
+         {60237, 0, "Floor"}, {60246, 0, "Left"}, {60266, 0, "Special"}, {60318, 0, "Defeated"},
+         {60322, 0, "Rate"}, {60406, 0, "Steps"}, {60407, 0, "Enemies"}, {80467, 0, "%"}, {80882, 0, "x"}});
+    gLoadGameText(text.data(), text.size());
+    gCharaFloorAddValue(nullptr, 23 - gCharaFloorValue());
+    g_VisitFloors = 4;
+    g_VisitEnemies = 8;
+    g_VisitDefeats = 12;
+    g_GrowthSteps = {};
+    g_GrowthSteps.step = 3;
+    for (int32_t& n : g_SpecialDefeats) n = 0;
+    g_SpecialDefeats[1] = 1;
+    g_SpecialDefeats[3] = 2;
+
+    stcGrowthScreen screen;
+    gLayoutGrowthScreen(&screen, 0);
+    const struct {
+        const char* text;
+        int32_t x, y;
+        bool right;
+    } expected[] = {
+        {"Floor", 144, 117, false},   {" 4", 527, 117, true},      {"Left", 144, 146, false},
+        {"  6", 527, 146, true},      {"Special", 144, 175, false}, {"3", 527, 175, true},
+        {"Steps", 144, 203, false},   {"  3x", 551, 203, true},    {"Enemies", 144, 232, false},
+        {"      8", 527, 232, true},  {"Defeated", 144, 261, false}, {"     12", 527, 261, true},
+        {"Rate", 144, 289, false},    {"    100%", 551, 289, true}, {"Specials", 663, 51, false},
+        {"Boss", 623, 83, false},     {"Kind 136", 623, 111, false},
+    };
+    ASSERT_EQ(screen.count, static_cast<int32_t>(std::size(expected)));
+    for (int32_t i = 0; i < screen.count; ++i) {
+        EXPECT_STREQ(screen.lines[i].text, expected[i].text) << i;
+        EXPECT_EQ(screen.lines[i].x, expected[i].x) << expected[i].text;
+        EXPECT_EQ(screen.lines[i].y, expected[i].y) << expected[i].text;
+        EXPECT_EQ(screen.lines[i].alignRight, expected[i].right) << expected[i].text;
+    }
+    EXPECT_TRUE(screen.defeatPanel);
+    EXPECT_EQ(screen.lines[16].colour[1], 15 * 3 + 16) << "kind 136 pulses: |0 - 15| x 3 + 16";
+
+    for (int32_t& n : g_SpecialDefeats) n = 0;
+    g_VisitEnemies = 0;
+    gLayoutGrowthScreen(&screen, 0);
+    EXPECT_FALSE(screen.defeatPanel);
+    EXPECT_EQ(screen.count, 12) << "no rate without enemies, no panel without special defeats";
+
+    gCharaFloorAddValue(nullptr, -gCharaFloorValue());
+    g_VisitFloors = g_VisitEnemies = g_VisitDefeats = 0;
+    gSetOption(0, savedLanguage);
+    g_GameText.mRelease();
 }
 
 TEST_F(BattleEnd, DrawsPastSixtyFourAreDropped) {
