@@ -57,36 +57,11 @@ const char* GrowthText(uint32_t id) {
     return text != nullptr ? text : "";
 }
 
-stcGrowthLine* AddGrowthLine(stcGrowthScreen* out, int32_t x, int32_t y, const int32_t colour[4], bool right,
-                             const char* text) {
-    if (out->count >= kGrowthScreenLines) return nullptr;
-    stcGrowthLine* line = &out->lines[out->count++];
-    line->x = x;
-    line->y = y;
-    for (int32_t i = 0; i < 4; ++i) line->colour[i] = colour[i];
-    line->alignRight = right;
-    gCopyText(line->text, sizeof line->text, text, sizeof line->text - 2);
-    return line;
-}
-
 void DrawGrowthLines() {
-    const int32_t language = gGetOption(0);
-    const uint32_t panel = language == 0 ? 10798 : (language == 2 ? 10801 : 10692);
-    gDrawUiPart(22, 48, 17, 17, -1, -1, static_cast<int32_t>(panel), 0x80808080u, 7, 0);
-    static constexpr int32_t kSeparator[4] = {0, 0, 0, 32};
-    for (int32_t i = 0; i < 8; ++i) gDrawRect(70, 114 + 29 * i, 17, 508, 2, kSeparator, 0);
-    const char* title = GrowthText(80040);
-    const int32_t titleWidth = static_cast<int32_t>(static_cast<float>(gGetTextWidth(title, 1.0f)) * 1.2f);
-    gDrawTextScaled(48 + (551 - titleWidth) / 2, 66, 17, g_UiColorBase, title, 1.2f, 1.2f, 0, 0);
-
+    gDrawGrowthPanel(17, 114, 8, 80040, 66);
     stcGrowthScreen screen;
     gLayoutGrowthScreen(&screen, static_cast<int32_t>(g_PlayTime.mTotalFrames % 30));
-    if (screen.defeatPanel) gDrawSpecialDefeatFrame(599, 35, 35);
-    for (int32_t i = 0; i < screen.count; ++i) {
-        const stcGrowthLine& line = screen.lines[i];
-        const int32_t x = line.alignRight ? line.x - gGetTextWidth(line.text, 1.0f) : line.x;
-        gDrawText(x, line.y, 15, line.colour, line.text, 0, 0);
-    }
+    gDrawGrowthScreen(screen);
 }
 
 bool AnyGrowthButton() {
@@ -133,8 +108,8 @@ void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     const int32_t valueX = language == 0 ? 551 : 527;
     char value[64];
     const auto row = [&](int32_t y, const int32_t colour[4], uint32_t label, int32_t right) {
-        AddGrowthLine(out, labelX, y, colour, false, GrowthText(label));
-        AddGrowthLine(out, right, y, colour, true, value);
+        gAddGrowthLine(out, labelX, y, colour, false, GrowthText(label));
+        gAddGrowthLine(out, right, y, colour, true, value);
     };
     std::snprintf(value, sizeof value, "%2d", gCharaFloorValue() / 5);
     row(117, g_UiColorBase, 60237, valueX);
@@ -161,25 +136,59 @@ void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     out->defeatPanel = g_SpecialDefeats[0] != 0 || g_SpecialDefeats[1] != 0 || g_SpecialDefeats[2] != 0 ||
                        g_SpecialDefeats[3] != 0;
     if (!out->defeatPanel) return;
-    const int32_t p = std::abs(((frame % 30) + 30) % 30 - 15) * 3 + 16;
-    AddGrowthLine(out, 663, 51, g_UiColorBase, false, GrowthText(10299));
-    int32_t y = 83;
+    const int32_t p = gDefeatPulse(frame);
     const int32_t cyan[4] = {8, p, p, 128};
     const int32_t yellow[4] = {p, p, 8, 128};
-    const struct {
-        int32_t count;
-        const int32_t* colour;
-        uint32_t text;
-    } rows[] = {{g_SpecialDefeats[3], g_UiColorBase, 10303},
-                {g_SpecialDefeats[0], g_UiColorBlue, 10304},
-                {g_SpecialDefeats[1], cyan, 10305},
-                {g_SpecialDefeats[2], yellow, 10306}};
-    for (const auto& r : rows) {
-        if (r.count == 0) continue;
-        AddGrowthLine(out, 623, y, r.colour, false, GrowthText(r.text));
+    const stcDefeatRow rows[] = {{g_SpecialDefeats[3], g_UiColorBase, 10303},
+                                 {g_SpecialDefeats[0], g_UiColorBlue, 10304},
+                                 {g_SpecialDefeats[1], cyan, 10305},
+                                 {g_SpecialDefeats[2], yellow, 10306}};
+    gLayoutDefeatPanel(out, rows, 4);
+}
+
+void gAddGrowthLine(stcGrowthScreen* out, int32_t x, int32_t y, const int32_t colour[4], bool alignRight,
+                    const char* text) {
+    if (out->count >= kGrowthScreenLines) return;
+    stcGrowthLine* line = &out->lines[out->count++];
+    line->x = x;
+    line->y = y;
+    for (int32_t i = 0; i < 4; ++i) line->colour[i] = colour[i];
+    line->alignRight = alignRight;
+    gCopyText(line->text, sizeof line->text, text, sizeof line->text - 2);
+}
+
+void gLayoutDefeatPanel(stcGrowthScreen* out, const stcDefeatRow* rows, int32_t n) {
+    gAddGrowthLine(out, 663, 51, g_UiColorBase, false, GrowthText(10299));
+    int32_t y = 83;
+    for (int32_t i = 0; i < n; ++i) {
+        if (rows[i].count == 0) continue;
+        gAddGrowthLine(out, 623, y, rows[i].colour, false, GrowthText(rows[i].text));
         y += 28;
     }
 }
+
+void gDrawGrowthPanel(int32_t panelY, int32_t separatorY, int32_t separators, uint32_t title, int32_t titleY) {
+    const int32_t language = gGetOption(0);
+    const int32_t panel = language == 0 ? 10798 : (language == 2 ? 10801 : 10692);
+    gDrawUiPart(22, 48, panelY, 17, -1, -1, panel, 0x80808080u, 7, 0);
+    static constexpr int32_t kSeparator[4] = {0, 0, 0, 32};
+    for (int32_t i = 0; i < separators; ++i) gDrawRect(70, separatorY + 29 * i, 17, 508, 2, kSeparator, 0);
+    const char* text = GrowthText(title);
+    const float width = 1.2f * static_cast<float>(gGetTextWidth(text, 1.0f) + 20);
+    gDrawTextScaled(48 + static_cast<int32_t>((551.0f - width) / 2.0f), titleY, 17, g_UiColorBase, text, 1.2f, 1.2f,
+                    0, 0);
+}
+
+void gDrawGrowthScreen(const stcGrowthScreen& screen) {
+    if (screen.defeatPanel) gDrawSpecialDefeatFrame(599, 35, 35);
+    for (int32_t i = 0; i < screen.count; ++i) {
+        const stcGrowthLine& line = screen.lines[i];
+        const int32_t x = line.alignRight ? line.x - gGetTextWidth(line.text, 1.0f) : line.x;
+        gDrawText(x, line.y, 15, line.colour, line.text, 0, 0);
+    }
+}
+
+int32_t gDefeatPulse(int32_t frame) { return std::abs(((frame % 30) + 30) % 30 - 15) * 3 + 16; }
 
 void gAddGrowthStep(int32_t stat) {
     stcGrowthSteps& g = g_GrowthSteps;

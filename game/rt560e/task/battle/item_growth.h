@@ -9,11 +9,15 @@
 #include <cstdint>
 
 struct stcItemWork;
+struct stcGrowthScreen;
 
 // Phase 1100 (one frame).
 void gRewardDispatchPhase();
 // Phase 1101, every frame.
 void gItemGrowthPhase();
+// What the item's growth screen writes in frame `frame`: the value lines
+// of the visit and the special-defeat panel of the first three kinds.
+void gLayoutItemGrowthScreen(stcGrowthScreen* out, int32_t frame);
 
 // The one-time bonus of the visit's special defeats on the item: habit
 // entries added for kinds 136 and 137/138, base stats raised by all three

@@ -781,6 +781,60 @@ TEST_F(BattleEnd, TheGrowthScreenShowsTheVisitAndTheSpecialDefeats) {
     g_GameText.mRelease();
 }
 
+TEST_F(BattleEnd, TheItemGrowthScreenShowsTheRewardAndTheFirstThreeSpecialKinds) {
+    const int32_t savedLanguage = gGetOption(0);
+    gSetOption(0, 0);
+    const std::vector<uint8_t> text = fixtures::MakeGameStringFile(
+        {{10299, 0, "Specials"}, {10300, 0, "K135"}, {10302, 0, "K137"}, {10303, 0, "Boss"},
+         {60245, 0, "Floors"}, {60246, 0, "Extra"}, {60274, 0, "Levels"}, {60318, 0, "Defeated"},
+         {60407, 0, "Enemies"}, {80882, 0, "x"}});
+    gLoadGameText(text.data(), text.size());
+    g_RewardFloors = 4;
+    g_RewardTotal = 12;
+    g_CaptureBonus = 1;
+    g_FloorBonusRate = 2;
+    g_PendingLevelGain = 5;
+    g_VisitEnemies = g_VisitDefeats = 0;
+    for (int32_t& n : g_SpecialDefeats) n = 0;
+    g_SpecialDefeats[0] = 1;
+    g_SpecialDefeats[2] = 2;
+    g_SpecialDefeats[3] = 4;  // kind 1000 has no row here
+
+    stcGrowthScreen screen;
+    gLayoutItemGrowthScreen(&screen, 15);
+    const struct {
+        const char* text;
+        int32_t x, y;
+    } expected[] = {
+        {"Floors", 144, 127},  {"  4", 551, 127},      {"Extra", 144, 156},  {"  1", 551, 156},
+        {"Levels", 144, 185},  {"  7 x", 551, 185},   {"Enemies", 144, 213}, {"      0", 551, 213},
+        {"Defeated", 144, 242}, {"      0", 551, 242}, {"Specials", 663, 51}, {"K135", 623, 83},
+        {"K137", 623, 111},
+    };
+    ASSERT_EQ(screen.count, static_cast<int32_t>(std::size(expected)));
+    for (int32_t i = 0; i < screen.count; ++i) {
+        EXPECT_STREQ(screen.lines[i].text, expected[i].text) << i;
+        EXPECT_EQ(screen.lines[i].x, expected[i].x) << expected[i].text;
+        EXPECT_EQ(screen.lines[i].y, expected[i].y) << expected[i].text;
+    }
+    EXPECT_EQ(screen.lines[12].colour[0], 16) << "at frame 15 the pulse is at its lowest";
+
+    gSetGameFlag(3430);
+    gLayoutItemGrowthScreen(&screen, 0);
+    EXPECT_STREQ(screen.lines[1].text, "  0");
+    EXPECT_STREQ(screen.lines[3].text, "  0");
+    gClearGameFlag(3430);
+
+    for (int32_t& n : g_SpecialDefeats) n = 0;
+    g_SpecialDefeats[3] = 4;
+    gLayoutItemGrowthScreen(&screen, 0);
+    EXPECT_FALSE(screen.defeatPanel) << "kind 1000 alone shows no panel here";
+    g_SpecialDefeats[3] = 0;
+    g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_FloorBonusRate = g_PendingLevelGain = 0;
+    gSetOption(0, savedLanguage);
+    g_GameText.mRelease();
+}
+
 TEST_F(BattleEnd, DrawsPastSixtyFourAreDropped) {
     g_GrowthSteps = {};
     for (int32_t i = 0; i < 70; ++i) gAddGrowthStep(i % 8);
