@@ -32,6 +32,7 @@
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/status_phases.h"
 
 stcGrowthSteps g_GrowthSteps = {};
 
@@ -62,6 +63,10 @@ void DrawGrowthLines() {
     stcGrowthScreen screen;
     gLayoutGrowthScreen(&screen, static_cast<int32_t>(g_PlayTime.mTotalFrames % 30));
     gDrawGrowthScreen(screen);
+    if (const stcCharaRecord* record = ExploredRecord()) {
+        gStatusPhaseHooks().mStatusWindow(48, 329, 0, record, nullptr);
+        gStatusPhaseHooks().mStatsBox(645, 345, record);
+    }
 }
 
 bool AnyGrowthButton() {

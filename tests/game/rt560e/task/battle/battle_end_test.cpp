@@ -31,6 +31,7 @@
 #include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/item_growth.h"
 #include "game/rt560e/task/battle/result_tally.h"
+#include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/survival_results.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/battle_phase_driver.h"
@@ -833,6 +834,41 @@ TEST_F(BattleEnd, TheItemGrowthScreenShowsTheRewardAndTheFirstThreeSpecialKinds)
     g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_FloorBonusRate = g_PendingLevelGain = 0;
     gSetOption(0, savedLanguage);
     g_GameText.mRelease();
+}
+
+// The explored character's windows on the growth screen, observed.
+struct GrowthWindowCall {
+    int32_t x, y;
+    const stcCharaRecord* chara;
+};
+std::vector<GrowthWindowCall> g_GrowthWindows;
+int32_t ObserveGrowthStatus(int32_t x, int32_t y, int32_t, const stcCharaRecord* chara, const clsCharacter*) {
+    g_GrowthWindows.push_back({x, y, chara});
+    return 0;
+}
+int32_t ObserveGrowthStats(int32_t x, int32_t y, const stcCharaRecord* chara) {
+    g_GrowthWindows.push_back({x, y, chara});
+    return 5;
+}
+
+TEST_F(BattleEnd, TheGrowthScreenShowsTheExploredCharactersStatusAndAptitudes) {
+    stcStatusPhaseHooks hooks = gStatusPhaseHooks();
+    hooks.mStatusWindow = ObserveGrowthStatus;
+    hooks.mStatsBox = ObserveGrowthStats;
+    gSetStatusPhaseHooks(&hooks);
+    g_GrowthWindows.clear();
+    g_ExploredCharacter = 4;
+    g_GrowthSteps = {};
+    g_BattleWork.endTimer = 90;
+    gSetBattlePhaseClear(BATTLE_PHASE_VICTORY_GROWTH);
+    mDriver->Frame();
+    gSetStatusPhaseHooks(nullptr);
+    ASSERT_EQ(g_GrowthWindows.size(), 2u);
+    EXPECT_EQ(g_GrowthWindows[0].x, 48);
+    EXPECT_EQ(g_GrowthWindows[0].y, 329);
+    EXPECT_EQ(g_GrowthWindows[1].x, 645);
+    EXPECT_EQ(g_GrowthWindows[1].y, 345);
+    for (const GrowthWindowCall& c : g_GrowthWindows) EXPECT_EQ(c.chara, &g_GameWork.roster[4]);
 }
 
 TEST_F(BattleEnd, DrawsPastSixtyFourAreDropped) {
