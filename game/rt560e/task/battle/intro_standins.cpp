@@ -9,6 +9,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/task/battle/exit_standins.h"
 
 namespace {
 constexpr int32_t kSpecialEnemyClass = 5222;
@@ -39,7 +40,7 @@ const char* gFormatPassiveSkillText(int32_t, int32_t) { return nullptr; }
 
 stcTurnStatusInputs gGetTurnStatusInputs() {
     stcTurnStatusInputs in{};
-    in.mChosenChara = -1;
+    in.mChosenChara = g_ExploredCharacter;
     in.mSurvivalTitle = gSurvivalModeText();
     in.mPendingLevel = g_PendingLevelGain;
     return in;

@@ -35,8 +35,9 @@ struct stcTurnStatusInputs {
     int16_t mEventKind, mEventValue, mEventShown, mEventShownAlt;
     const char* mSurvivalTitle;
 };
+// The chosen character is the explored character of the character floors.
 // Stand-in until the item world's floor effects are built: nothing pending
-// beyond the level gain, no chosen character, no event.
+// beyond the level gain, no second turn limit, no event.
 stcTurnStatusInputs gGetTurnStatusInputs();
 
 // Whether the room table's kind 28 may be drawn.
