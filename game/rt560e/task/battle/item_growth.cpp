@@ -25,6 +25,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/chara_growth.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "core/byte_order.h"
@@ -188,6 +189,7 @@ void gItemGrowthPhase() {
     stcBattleWork& w = g_BattleWork;
     stcItemWork& item = g_GameWork.floorItem;
     DrawGrowthScreen();
+    gChoiceWindowHooks().mItemEntryPages(&item, 48, 360, 20);
     const int32_t r = gIsGameRunning();
     if (g_PendingLevelGain < 1 && (!AnySpecialDefeat() || g_BonusApplied != 0)) {
         if (gItemListsFull()) DrawFullWarning();

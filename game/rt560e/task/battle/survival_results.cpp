@@ -26,6 +26,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
@@ -260,6 +261,7 @@ void gBonusItemGrowthPhase() {
     stcBattleWork& w = g_BattleWork;
     stcItemWork* item = gSurvivalReward();
     DrawSummaryLayout();
+    gChoiceWindowHooks().mItemEntryPages(item, 48, 360, 20);
     stcSurvivalSummary summary;
     gLayoutBonusItemSummary(&summary, static_cast<int32_t>(g_PlayTime.mTotalFrames % 32));
     for (int32_t i = 0; i < summary.count; ++i) {

@@ -26,6 +26,7 @@
 #include "game/rt560e/task/battle/battle_exit.h"
 #include "game/rt560e/task/field/torture_room.h"
 #include "game/rt560e/task/battle/chara_growth.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/system/frame_gate.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/intro_standins.h"
@@ -869,6 +870,28 @@ TEST_F(BattleEnd, TheGrowthScreenShowsTheExploredCharactersStatusAndAptitudes) {
     EXPECT_EQ(g_GrowthWindows[1].x, 645);
     EXPECT_EQ(g_GrowthWindows[1].y, 345);
     for (const GrowthWindowCall& c : g_GrowthWindows) EXPECT_EQ(c.chara, &g_GameWork.roster[4]);
+}
+
+// The item pages the growth screens list, observed.
+std::vector<const stcItemWork*> g_GrowthPages;
+void ObserveGrowthPages(const stcItemWork* item, int32_t x, int32_t y, uint32_t) {
+    if (x == 48 && y == 360) g_GrowthPages.push_back(item);
+}
+
+TEST_F(BattleEnd, TheGrowingItemsEntriesAreListedBelowTheScreens) {
+    stcChoiceWindowHooks hooks = gChoiceWindowHooks();
+    hooks.mItemEntryPages = ObserveGrowthPages;
+    gSetChoiceWindowHooks(&hooks);
+    g_GrowthPages.clear();
+    g_BattleWork.endTimer = 90;
+    gSetBattlePhaseClear(BATTLE_PHASE_REWARD_ITEMS);
+    mDriver->Frame();
+    gSetBattlePhaseClear(BATTLE_PHASE_BONUS_ITEMS);
+    mDriver->Frame();
+    gSetChoiceWindowHooks(nullptr);
+    ASSERT_EQ(g_GrowthPages.size(), 2u);
+    EXPECT_EQ(g_GrowthPages[0], &g_GameWork.floorItem) << "the explored item";
+    EXPECT_EQ(g_GrowthPages[1], gSurvivalReward()) << "the run's bonus item";
 }
 
 TEST_F(BattleEnd, DrawsPastSixtyFourAreDropped) {
