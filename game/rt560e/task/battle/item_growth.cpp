@@ -52,13 +52,17 @@ const char* ItemGrowthText(uint32_t id) {
     return text != nullptr ? text : "";
 }
 
-void DrawFullWarning() {
+}  // namespace
+
+void gDrawItemListsFullWarning() {
     const int32_t language = gGetOption(0);
     const int32_t width = language == 0 ? 596 : (language == 2 ? 740 : 524);
     const int32_t x = (960 - width) / 2;
     gDrawWindowFrame(x, 176, 10, width, 96, 7);
     for (int32_t i = 0; i < 3; ++i) gDrawText(x + 10, 182 + 28 * i, 9, g_UiColorRed, gGetText(10292 + i), 0, 0);
 }
+
+namespace {
 
 void DrawGrowthScreen() {
     gDrawGrowthPanel(27, 124, 8, 70051, 76);
@@ -192,7 +196,7 @@ void gItemGrowthPhase() {
     gChoiceWindowHooks().mItemEntryPages(&item, 48, 360, 20);
     const int32_t r = gIsGameRunning();
     if (g_PendingLevelGain < 1 && (!AnySpecialDefeat() || g_BonusApplied != 0)) {
-        if (gItemListsFull()) DrawFullWarning();
+        if (gItemListsFull()) gDrawItemListsFullWarning();
         if (w.endTimer > 0) {
             w.endTimer -= r;
             return;

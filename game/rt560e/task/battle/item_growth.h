@@ -29,6 +29,9 @@ bool gApplyItemGrowthBonus(stcItemWork* item);
 int32_t gStoreGrownItem(const stcItemWork* item);
 // True while neither the bag nor the warehouse has a free entry.
 bool gItemListsFull();
+// The warning window of full lists (messages 10292-10294), its width by
+// text language.
+void gDrawItemListsFullWarning();
 // The step effects of a level raised during a growth screen: the message
 // window while the delay is 30 or more, and the step sound.
 void gGrowthStepEffects(bool raised);

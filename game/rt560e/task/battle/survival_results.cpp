@@ -286,10 +286,7 @@ void gBonusItemGrowthPhase() {
         gGrowthStepEffects(raised);
         return;
     }
-    if (gItemListsFull()) {
-        gDrawWindowFrame(182, 176, 10, 596, 96, 7);
-        for (int32_t i = 0; i < 3; ++i) gDrawText(192, 182 + 28 * i, 9, g_UiColorRed, gGetText(10292 + i), 0, 0);
-    }
+    if (gItemListsFull()) gDrawItemListsFullWarning();
     if (!SurvivalButton()) return;
     gPlaySe(1);
     item->mRecalc();
