@@ -762,6 +762,7 @@ void gInstallGameHooks() {
     gSetStatusPhaseHooks(nullptr);
     g_StatusPhases = gStatusPhaseHooks();
     g_StatusPhases.mStatusWindow = BattleStatusWindow;
+    g_StatusPhases.mStatsBox = gDrawStatsBox;
     g_StatusPhases.mItemMenu = gUnitItemMenu;
     gSetStatusPhaseHooks(&g_StatusPhases);
 

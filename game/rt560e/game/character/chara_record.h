@@ -129,6 +129,11 @@ inline constexpr size_t kRecordQuarterExpReserveByte = 1043;
 // second trigger to fire (bytes 12, 14 and 15, which no other rule reads).
 inline constexpr size_t kRecordTriggerBlockReserveByte = 12;
 inline constexpr size_t kRecordTriggerStateReserveByte = 14;
+// The survival value (0..99, raised by the crew's survival runs) and the
+// survival-run flag take the reserve bytes after the crew fields (1040-1059).
+inline constexpr size_t kRecordSurvivalValueReserveByte = 1060;
+inline constexpr size_t kRecordSurvivalRunReserveByte = 1061;
+inline constexpr int32_t kRecordSurvivalValueCap = 99;
 
 // `unitMarkerFlags` (6608-6610) are the three bytes a unit built from a
 // class row copies into its marker switches; they open a block that no
@@ -338,6 +343,17 @@ struct stcCharaRecord {
     int32_t mGetSpecialKind() const { return rankValue; }
     int64_t mGetBonusWord(int32_t which) const { return which >= 0 && which < 5 ? bonusWords[which] : 0; }
     bool mHasQuarterExpFlag() const { return reserve[kRecordQuarterExpReserveByte] != 0; }
+
+    // The survival value, kept within 0..99 by every addition.
+    int32_t mGetSurvivalValue() const { return reserve[kRecordSurvivalValueReserveByte]; }
+    void mAddSurvivalValue(int8_t amount) {
+        int32_t value = reserve[kRecordSurvivalValueReserveByte] + amount;
+        value = value < 0 ? 0 : (value > kRecordSurvivalValueCap ? kRecordSurvivalValueCap : value);
+        reserve[kRecordSurvivalValueReserveByte] = static_cast<uint8_t>(value);
+    }
+    // The survival-run flag: the character is taking part in a survival run.
+    bool mIsOnSurvivalRun() const { return reserve[kRecordSurvivalRunReserveByte] != 0; }
+    void mSetSurvivalRun(bool on) { reserve[kRecordSurvivalRunReserveByte] = on ? 1 : 0; }
 
     // Skills by skill id (learned and forgotten lists hold learn ids;
     // database/table_accessors.cpp).

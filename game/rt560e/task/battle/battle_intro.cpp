@@ -275,7 +275,7 @@ void gIntroShipTourPhase() {
     if (TimerAt(before, 15 * total + 15)) ToStartMarker();
     if (TimerAt(before, 15 * total + 30)) {
         for (clsCharacter& u : g_BattleUnits) {
-            if (u.mIsActive()) gCheckShipBoarding(&u);
+            if (u.mIsActive()) u.mCheckShipBoarding();
         }
         LandCursor();
         gSetBattlePhaseClear(kPhaseStart);

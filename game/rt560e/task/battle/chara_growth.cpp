@@ -1,6 +1,7 @@
 #include "game/rt560e/task/battle/chara_growth.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 #include "game/rt560e/game/battle/battle_work.h"
@@ -14,6 +15,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
@@ -23,11 +25,14 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/status_phases.h"
 
 stcGrowthSteps g_GrowthSteps = {};
 
@@ -48,14 +53,20 @@ void AddRandomSteps(int32_t n) {
     for (int32_t i = 0; i < n; ++i) gAddGrowthStep(gRand(8));
 }
 
+const char* GrowthText(uint32_t id) {
+    const char* text = gGetText(id);
+    return text != nullptr ? text : "";
+}
+
 void DrawGrowthLines() {
-    char value[32];
-    std::snprintf(value, sizeof value, "%2d", gCharaFloorValue() / 5);
-    gDrawText(96, 117, 15, g_UiColorBase, gGetText(60237), 0, 0);
-    gDrawText(551 - gGetTextWidth(value, 1.0f), 117, 15, g_UiColorBase, value, 0, 0);
-    std::snprintf(value, sizeof value, "%3d %s", g_GrowthSteps.step, gGetText(80882));
-    gDrawText(96, 203, 15, g_UiColorBlue, gGetText(60406), 0, 0);
-    gDrawText(551 - gGetTextWidth(value, 1.0f), 203, 15, g_UiColorBlue, value, 0, 0);
+    gDrawGrowthPanel(17, 114, 8, 80040, 66);
+    stcGrowthScreen screen;
+    gLayoutGrowthScreen(&screen, static_cast<int32_t>(g_PlayTime.mTotalFrames % 30));
+    gDrawGrowthScreen(screen);
+    if (const stcCharaRecord* record = ExploredRecord()) {
+        gStatusPhaseHooks().mStatusWindow(48, 329, 0, record, nullptr);
+        gStatusPhaseHooks().mStatsBox(645, 345, record);
+    }
 }
 
 bool AnyGrowthButton() {
@@ -84,8 +95,9 @@ void AddPassiveSkills(stcCharaRecord* record) {
         int32_t added = gAddSkillId(0, 0, record, id);
         if (added == -2) added = gAddSkillId(0, 1, record, id);
         if (added < 0 || gFindSkillRow(id) == nullptr) continue;
-        char line[128];
-        gFormatMessageV(line, sizeof line, gGetText(60131), gSkillRowName(id));
+        char name[64];
+        char line[192];
+        gFormatMessageV(line, sizeof line, gGetText(60131), gGetSkillRowName(id, name, sizeof name));
         gShowBattleNotice(line, nullptr, -1, 246, -1, 90, kNoticeBlue, u);
         gPlayBattleSound(23, u);
         u += 90;
@@ -93,6 +105,95 @@ void AddPassiveSkills(stcCharaRecord* record) {
 }
 
 }  // namespace
+
+void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame) {
+    out->count = 0;
+    const int32_t language = gGetOption(0);
+    const int32_t labelX = language == 0 || language == 3 ? 96 : 144;
+    const int32_t valueX = language == 0 ? 551 : 527;
+    char value[64];
+    const auto row = [&](int32_t y, const int32_t colour[4], uint32_t label, int32_t right) {
+        gAddGrowthLine(out, labelX, y, colour, false, GrowthText(label));
+        gAddGrowthLine(out, right, y, colour, true, value);
+    };
+    std::snprintf(value, sizeof value, "%2d", gCharaFloorValue() / 5);
+    row(117, g_UiColorBase, 60237, valueX);
+    std::snprintf(value, sizeof value, "%3d", 10 - g_VisitFloors);
+    row(146, g_UiColorRed, 60246, valueX);
+    const int64_t specials = static_cast<int64_t>(g_SpecialDefeats[0]) + g_SpecialDefeats[1] + g_SpecialDefeats[2] +
+                             g_SpecialDefeats[3];
+    std::snprintf(value, sizeof value, "%lld", static_cast<long long>(specials));
+    row(175, g_UiColorBlue, 60266, valueX);
+    std::snprintf(value, sizeof value, language == 0 || language == 2 ? "%3d %s" : "%3d%s", g_GrowthSteps.step,
+                  GrowthText(80882));
+    row(203, g_UiColorBlue, 60406, 551);
+    std::snprintf(value, sizeof value, "%7d", g_VisitEnemies);
+    row(232, g_UiColorBase, 60407, valueX);
+    std::snprintf(value, sizeof value, "%7d", g_VisitDefeats);
+    row(261, g_UiColorBase, 60318, valueX);
+    if (g_VisitEnemies > 0) {
+        const int64_t rate = std::min<int64_t>(100, static_cast<int64_t>(g_VisitDefeats) * 100 / g_VisitEnemies);
+        std::snprintf(value, sizeof value, "%7lld%s", static_cast<long long>(rate), GrowthText(80467));
+        row(289, g_UiColorBase, 60322, 551);
+    }
+
+    // The special-defeat panel: a row for each kind defeated.
+    out->defeatPanel = g_SpecialDefeats[0] != 0 || g_SpecialDefeats[1] != 0 || g_SpecialDefeats[2] != 0 ||
+                       g_SpecialDefeats[3] != 0;
+    if (!out->defeatPanel) return;
+    const int32_t p = gDefeatPulse(frame);
+    const int32_t cyan[4] = {8, p, p, 128};
+    const int32_t yellow[4] = {p, p, 8, 128};
+    const stcDefeatRow rows[] = {{g_SpecialDefeats[3], g_UiColorBase, 10303},
+                                 {g_SpecialDefeats[0], g_UiColorBlue, 10304},
+                                 {g_SpecialDefeats[1], cyan, 10305},
+                                 {g_SpecialDefeats[2], yellow, 10306}};
+    gLayoutDefeatPanel(out, rows, 4);
+}
+
+void gAddGrowthLine(stcGrowthScreen* out, int32_t x, int32_t y, const int32_t colour[4], bool alignRight,
+                    const char* text) {
+    if (out->count >= kGrowthScreenLines) return;
+    stcGrowthLine* line = &out->lines[out->count++];
+    line->x = x;
+    line->y = y;
+    for (int32_t i = 0; i < 4; ++i) line->colour[i] = colour[i];
+    line->alignRight = alignRight;
+    gCopyText(line->text, sizeof line->text, text, sizeof line->text - 2);
+}
+
+void gLayoutDefeatPanel(stcGrowthScreen* out, const stcDefeatRow* rows, int32_t n) {
+    gAddGrowthLine(out, 663, 51, g_UiColorBase, false, GrowthText(10299));
+    int32_t y = 83;
+    for (int32_t i = 0; i < n; ++i) {
+        if (rows[i].count == 0) continue;
+        gAddGrowthLine(out, 623, y, rows[i].colour, false, GrowthText(rows[i].text));
+        y += 28;
+    }
+}
+
+void gDrawGrowthPanel(int32_t panelY, int32_t separatorY, int32_t separators, uint32_t title, int32_t titleY) {
+    const int32_t language = gGetOption(0);
+    const int32_t panel = language == 0 ? 10798 : (language == 2 ? 10801 : 10692);
+    gDrawUiPart(22, 48, panelY, 17, -1, -1, panel, 0x80808080u, 7, 0);
+    static constexpr int32_t kSeparator[4] = {0, 0, 0, 32};
+    for (int32_t i = 0; i < separators; ++i) gDrawRect(70, separatorY + 29 * i, 17, 508, 2, kSeparator, 0);
+    const char* text = GrowthText(title);
+    const float width = 1.2f * static_cast<float>(gGetTextWidth(text, 1.0f) + 20);
+    gDrawTextScaled(48 + static_cast<int32_t>((551.0f - width) / 2.0f), titleY, 17, g_UiColorBase, text, 1.2f, 1.2f,
+                    0, 0);
+}
+
+void gDrawGrowthScreen(const stcGrowthScreen& screen) {
+    if (screen.defeatPanel) gDrawSpecialDefeatFrame(599, 35, 35);
+    for (int32_t i = 0; i < screen.count; ++i) {
+        const stcGrowthLine& line = screen.lines[i];
+        const int32_t x = line.alignRight ? line.x - gGetTextWidth(line.text, 1.0f) : line.x;
+        gDrawText(x, line.y, 15, line.colour, line.text, 0, 0);
+    }
+}
+
+int32_t gDefeatPulse(int32_t frame) { return std::abs(((frame % 30) + 30) % 30 - 15) * 3 + 16; }
 
 void gAddGrowthStep(int32_t stat) {
     stcGrowthSteps& g = g_GrowthSteps;

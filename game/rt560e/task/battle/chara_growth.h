@@ -19,6 +19,41 @@ struct stcGrowthSteps {
 };
 extern stcGrowthSteps g_GrowthSteps;
 
+// What the growth screen writes in frame `frame`: the value lines (each a
+// label and a right-aligned value) and the special-defeat panel's title and
+// rows, in drawing order; `defeatPanel` when that panel shows.
+struct stcGrowthLine {
+    int32_t x, y;
+    int32_t colour[4];
+    bool alignRight;  // x is the right edge
+    char text[64];
+};
+inline constexpr int32_t kGrowthScreenLines = 20;
+struct stcGrowthScreen {
+    int32_t count;
+    stcGrowthLine lines[kGrowthScreenLines];
+    bool defeatPanel;
+};
+void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame);
+// Appends a line to a growth screen (nothing once it is full).
+void gAddGrowthLine(stcGrowthScreen* out, int32_t x, int32_t y, const int32_t colour[4], bool alignRight,
+                    const char* text);
+// The special-defeat panel: its title (message 10299) and, from y 83 and
+// 28 apart, a row for each kind whose count is not 0, in the given order.
+struct stcDefeatRow {
+    int32_t count;
+    const int32_t* colour;
+    uint32_t text;
+};
+void gLayoutDefeatPanel(stcGrowthScreen* out, const stcDefeatRow* rows, int32_t n);
+// The panel's pulsing value p of frame f: |f mod 30 - 15| x 3 + 16.
+int32_t gDefeatPulse(int32_t frame);
+// The growth screens' large panel by text language at (48, panelY), its
+// separator lines from separatorY, 29 apart, and the scaled title centred
+// in it; then the screen's lines (and the special-defeat frame).
+void gDrawGrowthPanel(int32_t panelY, int32_t separatorY, int32_t separators, uint32_t title, int32_t titleY);
+void gDrawGrowthScreen(const stcGrowthScreen& screen);
+
 // Phase 1200 (one frame).
 void gGrowthStartPhase();
 // Phase 1201, every frame.

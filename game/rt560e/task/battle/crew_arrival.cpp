@@ -28,6 +28,7 @@
 #include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
 
 stcCrewPlacement g_CrewPlacement = {};
 
@@ -333,7 +334,7 @@ int32_t gRunShipScript(int32_t slot) {
             if (!u.mIsActive() || u.mRecord == nullptr || u.mPirateFlag == 0) continue;
             if (u.mPirateId != g_FloorCrews.mCrewId[slot & 1]) continue;
             if (u.mCellX < 0 || u.mCellX > 78 || u.mCellZ < 0 || u.mCellZ > 78) continue;
-            if (gShipPartAtCell(u.mCellX, u.mCellZ) != slot) continue;
+            if (gGetDeckSide(u.mCellX, u.mCellZ) != slot) continue;
             a.mAddTarget(n++, i);
         }
         gStartScript(static_cast<uint32_t>(3703000 + (slot != 0 ? 1 : 0)), &a);

@@ -13,8 +13,6 @@ float g_HudArrivalHeight = 0.0f;
 
 namespace {
 
-int32_t g_SurvivalValues[64] = {};
-
 constexpr int32_t kRecordCap = 999999999;
 constexpr int32_t kFloorRecordCap = 100;
 
@@ -25,15 +23,6 @@ void RaiseTo(int32_t& record, int32_t value) { record = std::max(record, std::mi
 
 }  // namespace
 
-
-int32_t gCurrentCrewMemberIds(int32_t*) { return 0; }
-int32_t gCharaSurvivalValue(int32_t rosterIndex) {
-    return rosterIndex >= 0 && rosterIndex < 64 ? g_SurvivalValues[rosterIndex] : 0;
-}
-void gAddCharaSurvivalValue(int32_t rosterIndex, int32_t raise) {
-    if (rosterIndex < 0 || rosterIndex >= 64) return;
-    g_SurvivalValues[rosterIndex] = std::clamp(g_SurvivalValues[rosterIndex] + raise, 0, 99);
-}
 
 void gRefreshFloorPresenceFlags() {}
 int32_t gCharaFloorExtraSteps(int32_t stat) { return stat >= 0 && stat < 8 ? g_CharaFloorExtraSteps[stat] : 0; }
@@ -49,20 +38,6 @@ void gCountBaseVisitKind2() { CountUp(g_ExitRecords.baseVisits2); }
 void gCountBaseVisitKind5() { CountUp(g_ExitRecords.baseVisits5); }
 
 void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
-
-namespace {
-int32_t g_FrameGateCounter = 0;
-}  // namespace
-
-bool gFrameGate(int32_t n) {
-    if (g_FrameGateCounter < n) {
-        ++g_FrameGateCounter;
-        return false;
-    }
-    g_FrameGateCounter = 0;
-    return true;
-}
-void gResetFrameGate() { g_FrameGateCounter = 0; }
 
 stcExitCounters g_ExitCounters = {};
 uint8_t g_MapEditTestFlags[3] = {};
@@ -98,5 +73,4 @@ int32_t gCharaGrowthCount(int32_t rosterIndex, int32_t stat) {
 void gSetCharaGrowthCount(int32_t rosterIndex, int32_t stat, int32_t value) {
     if (GrowthSlot(rosterIndex, stat)) g_CharaGrowthCount[rosterIndex][stat] = value;
 }
-const char* gSkillRowName(int32_t) { return ""; }
 

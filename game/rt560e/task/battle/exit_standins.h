@@ -9,15 +9,6 @@
 struct stcItemWork;
 struct stcCharaRecord;
 
-// ---- pirate crews
-// The members of the current pirate crew: their ids into `ids` (room for
-// 64), the count answered. Stand-in until the pirate crews are built: none.
-int32_t gCurrentCrewMemberIds(int32_t* ids);
-// The survival value of a roster character (0..99). Stand-in until the
-// survival attack mode is built: kept here by roster index.
-int32_t gCharaSurvivalValue(int32_t rosterIndex);
-void gAddCharaSurvivalValue(int32_t rosterIndex, int32_t raise);
-
 // ---- random floors
 // Stand-in until the random floors are built: the floor state's presence
 // flags are not kept; the floor set's bonus rate and continue chance are
@@ -54,13 +45,6 @@ extern stcExitRecords g_ExitRecords;
 // Stand-in until the field HUD's arrival height is built: kept here.
 void gHudSetArrivalHeight(float height);
 extern float g_HudArrivalHeight;
-
-// ---- game framework
-// The shared frame gate: false while its one counter is below n (the counter
-// advances), else the counter returns to 0 and the answer is true. Stand-in
-// until the game framework's frame gate is built: a counter of its own.
-bool gFrameGate(int32_t n);
-void gResetFrameGate();
 
 // ---- game work bytes of leaving the battle
 // Stand-in until these game-work bytes are laid out: values of their own.
@@ -101,6 +85,3 @@ int32_t gCharaGrowthBase(int32_t rosterIndex, int32_t stat);
 void gSetCharaGrowthBase(int32_t rosterIndex, int32_t stat, int32_t value);
 int32_t gCharaGrowthCount(int32_t rosterIndex, int32_t stat);
 void gSetCharaGrowthCount(int32_t rosterIndex, int32_t stat, int32_t value);
-// The name of a skill's table row. Stand-in until the skill table's name
-// field is read: the empty text.
-const char* gSkillRowName(int32_t id);

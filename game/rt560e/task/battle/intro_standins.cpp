@@ -9,6 +9,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/task/battle/exit_standins.h"
 
 namespace {
 constexpr int32_t kSpecialEnemyClass = 5222;
@@ -34,20 +35,18 @@ int32_t gPlaceFloorSpecialEnemy(void*, int32_t cx, int32_t cz, int32_t level) {
     return gSpawnEnemy(kSpecialEnemyClass, kEnemySide, level, x, gGetCellStandHeight(cx, cz), z, gRand(4) * 90, 0, false);
 }
 
-void gCheckShipBoarding(clsCharacter*) {}
 void gSetShipFloorState(int32_t, int32_t) {}
 const char* gFormatPassiveSkillText(int32_t, int32_t) { return nullptr; }
 
 stcTurnStatusInputs gGetTurnStatusInputs() {
     stcTurnStatusInputs in{};
-    in.mChosenChara = -1;
+    in.mChosenChara = g_ExploredCharacter;
     in.mSurvivalTitle = gSurvivalModeText();
     in.mPendingLevel = g_PendingLevelGain;
     return in;
 }
 
 bool gIsRoom28Allowed() { return false; }
-int32_t gGetBaseLayoutGroupCount(int32_t) { return 0; }
 
 void gPlaceShipPart(int32_t, int32_t, int32_t) {}
 
@@ -69,7 +68,6 @@ void gCharaFloorAddValue(void*, int32_t n) { g_CharaFloorValue += n; }
 int32_t gCharaFloorValue() { return g_CharaFloorValue; }
 
 bool gIsPirateBattleCrewSlot(int32_t) { return false; }
-int32_t gShipPartAtCell(int32_t, int32_t) { return -1; }
 void gFindZoneCentres() {}
 void gCountRaidTeamUnits() {}
 void gUpdateRaidZoneCounts() {}

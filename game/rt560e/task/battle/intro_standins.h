@@ -15,10 +15,9 @@ int32_t gPlaceFloorMapObject(int32_t cx, int32_t cz, int32_t level, int32_t type
 int32_t gPlaceFloorHabitUnit(int32_t cx, int32_t cz);
 int32_t gPlaceFloorSpecialEnemy(void* record, int32_t cx, int32_t cz, int32_t level);
 
-// The ship floor's tour end: the ship-boarding state of a unit and the ship
-// floor's first and third state words.
-// Stand-in until the pirate ship is built: nothing is boarded or kept.
-void gCheckShipBoarding(clsCharacter* unit);
+// The ship floor's tour end: the ship floor's first and third state words.
+// Stand-in until the random floors' ship-floor state words are laid out:
+// nothing is kept.
 void gSetShipFloorState(int32_t first, int32_t third);
 
 // The effect text of a passive skill (the unit list's object variants).
@@ -36,16 +35,14 @@ struct stcTurnStatusInputs {
     int16_t mEventKind, mEventValue, mEventShown, mEventShownAlt;
     const char* mSurvivalTitle;
 };
+// The chosen character is the explored character of the character floors.
 // Stand-in until the item world's floor effects are built: nothing pending
-// beyond the level gain, no chosen character, no event.
+// beyond the level gain, no second turn limit, no event.
 stcTurnStatusInputs gGetTurnStatusInputs();
 
 // Whether the room table's kind 28 may be drawn.
 // Stand-in until the game flow's room test is built: never.
 bool gIsRoom28Allowed();
-// The member count of a group of the base layout.
-// Stand-in until the base layout's groups are built: none.
-int32_t gGetBaseLayoutGroupCount(int32_t group);
 
 class clsPirate;
 // The joined crew's ship part placed on the map by slot and mode.
@@ -67,10 +64,8 @@ int32_t gCharaFloorValue();
 // The crews' battle services (the crews themselves:
 // character/unit/pirate_crew_units.h).
 // Stand-in until the pirate battle's saved crews and the raid are built: the
-// pirate battle takes no crew slot, no ship part covers a cell, and the raid
-// zone counts are not kept.
+// pirate battle takes no crew slot and the raid zone counts are not kept.
 bool gIsPirateBattleCrewSlot(int32_t slot);
-int32_t gShipPartAtCell(int32_t cx, int32_t cz);
 void gFindZoneCentres();
 void gCountRaidTeamUnits();
 void gUpdateRaidZoneCounts();

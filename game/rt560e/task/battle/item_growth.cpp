@@ -24,6 +24,8 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle_end_flow.h"
+#include "game/rt560e/task/battle/chara_growth.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "core/byte_order.h"
@@ -45,39 +47,68 @@ bool AnyButton() {
            gFieldMouse(kMouseLeftPress) || gFieldMouse(kMouseRightPress);
 }
 
-void DrawValueLine(int32_t y, const int32_t colour[4], uint32_t label, const char* value) {
-    gDrawText(144, y, 15, colour, gGetText(label), 0, 0);
-    gDrawText(551 - gGetTextWidth(value, 1.0f), y, 15, colour, value, 0, 0);
+const char* ItemGrowthText(uint32_t id) {
+    const char* text = gGetText(id);
+    return text != nullptr ? text : "";
 }
 
-void DrawFullWarning() {
-    const int32_t width = 596;
+}  // namespace
+
+void gDrawItemListsFullWarning() {
+    const int32_t language = gGetOption(0);
+    const int32_t width = language == 0 ? 596 : (language == 2 ? 740 : 524);
     const int32_t x = (960 - width) / 2;
     gDrawWindowFrame(x, 176, 10, width, 96, 7);
     for (int32_t i = 0; i < 3; ++i) gDrawText(x + 10, 182 + 28 * i, 9, g_UiColorRed, gGetText(10292 + i), 0, 0);
 }
 
+namespace {
+
 void DrawGrowthScreen() {
-    char value[32];
-    std::snprintf(value, sizeof value, "%3d", GrowthFlag(3430) ? 0 : g_RewardFloors);
-    DrawValueLine(127, g_UiColorBase, 60245, value);
-    const int32_t extra = std::max(0, g_RewardTotal - (5 * g_CaptureBonus + g_FloorBonusRate + g_RewardFloors));
-    std::snprintf(value, sizeof value, "%3d", GrowthFlag(3430) ? 0 : extra);
-    DrawValueLine(156, g_UiColorRed, 60246, value);
-    std::snprintf(value, sizeof value, "%3d %s", g_RewardTotal - g_PendingLevelGain, gGetText(80882));
-    DrawValueLine(185, g_UiColorBlue, 60274, value);
-    std::snprintf(value, sizeof value, "%7d", g_VisitEnemies);
-    DrawValueLine(213, g_UiColorBase, 60407, value);
-    std::snprintf(value, sizeof value, "%7d", g_VisitDefeats);
-    DrawValueLine(242, g_UiColorBase, 60318, value);
-    if (g_VisitEnemies > 0) {
-        const int64_t rate = std::min<int64_t>(100, static_cast<int64_t>(g_VisitDefeats) * 100 / g_VisitEnemies);
-        std::snprintf(value, sizeof value, "%7lld%s", static_cast<long long>(rate), gGetText(80467));
-        DrawValueLine(271, g_UiColorBase, 60322, value);
-    }
+    gDrawGrowthPanel(27, 124, 8, 70051, 76);
+    stcGrowthScreen screen;
+    gLayoutItemGrowthScreen(&screen, static_cast<int32_t>(g_PlayTime.mTotalFrames % 30));
+    gDrawGrowthScreen(screen);
 }
 
 }  // namespace
+
+void gLayoutItemGrowthScreen(stcGrowthScreen* out, int32_t frame) {
+    out->count = 0;
+    const int32_t language = gGetOption(0);
+    const int32_t valueX = language == 0 ? 551 : 527;
+    char value[64];
+    const auto row = [&](int32_t y, const int32_t colour[4], uint32_t label, int32_t right) {
+        gAddGrowthLine(out, 144, y, colour, false, ItemGrowthText(label));
+        gAddGrowthLine(out, right, y, colour, true, value);
+    };
+    std::snprintf(value, sizeof value, "%3d", GrowthFlag(3430) ? 0 : g_RewardFloors);
+    row(127, g_UiColorBase, 60245, valueX);
+    const int32_t extra = std::max(0, g_RewardTotal - (5 * g_CaptureBonus + g_FloorBonusRate + g_RewardFloors));
+    std::snprintf(value, sizeof value, "%3d", GrowthFlag(3430) ? 0 : extra);
+    row(156, g_UiColorRed, 60246, valueX);
+    std::snprintf(value, sizeof value, language == 0 || language == 2 ? "%3d %s" : "%3d%s",
+                  g_RewardTotal - g_PendingLevelGain, ItemGrowthText(80882));
+    row(185, g_UiColorBlue, 60274, 551);
+    std::snprintf(value, sizeof value, "%7d", g_VisitEnemies);
+    row(213, g_UiColorBase, 60407, valueX);
+    std::snprintf(value, sizeof value, "%7d", g_VisitDefeats);
+    row(242, g_UiColorBase, 60318, valueX);
+    if (g_VisitEnemies > 0) {
+        const int64_t rate = std::min<int64_t>(100, static_cast<int64_t>(g_VisitDefeats) * 100 / g_VisitEnemies);
+        std::snprintf(value, sizeof value, "%7lld%s", static_cast<long long>(rate), ItemGrowthText(80467));
+        row(271, g_UiColorBase, 60322, 551);
+    }
+    out->defeatPanel = AnySpecialDefeat();
+    if (!out->defeatPanel) return;
+    const int32_t p = gDefeatPulse(frame);
+    const int32_t cyan[4] = {8, p, p, 128};
+    const int32_t yellow[4] = {p, p, 8, 128};
+    const stcDefeatRow rows[] = {{g_SpecialDefeats[0], g_UiColorBlue, 10300},
+                                 {g_SpecialDefeats[1], cyan, 10301},
+                                 {g_SpecialDefeats[2], yellow, 10302}};
+    gLayoutDefeatPanel(out, rows, 3);
+}
 
 bool gItemListsFull() {
     int32_t bag = 0;
@@ -162,9 +193,10 @@ void gItemGrowthPhase() {
     stcBattleWork& w = g_BattleWork;
     stcItemWork& item = g_GameWork.floorItem;
     DrawGrowthScreen();
+    gChoiceWindowHooks().mItemEntryPages(&item, 48, 360, 20);
     const int32_t r = gIsGameRunning();
     if (g_PendingLevelGain < 1 && (!AnySpecialDefeat() || g_BonusApplied != 0)) {
-        if (gItemListsFull()) DrawFullWarning();
+        if (gItemListsFull()) gDrawItemListsFullWarning();
         if (w.endTimer > 0) {
             w.endTimer -= r;
             return;

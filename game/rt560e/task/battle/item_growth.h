@@ -9,11 +9,15 @@
 #include <cstdint>
 
 struct stcItemWork;
+struct stcGrowthScreen;
 
 // Phase 1100 (one frame).
 void gRewardDispatchPhase();
 // Phase 1101, every frame.
 void gItemGrowthPhase();
+// What the item's growth screen writes in frame `frame`: the value lines
+// of the visit and the special-defeat panel of the first three kinds.
+void gLayoutItemGrowthScreen(stcGrowthScreen* out, int32_t frame);
 
 // The one-time bonus of the visit's special defeats on the item: habit
 // entries added for kinds 136 and 137/138, base stats raised by all three
@@ -25,6 +29,9 @@ bool gApplyItemGrowthBonus(stcItemWork* item);
 int32_t gStoreGrownItem(const stcItemWork* item);
 // True while neither the bag nor the warehouse has a free entry.
 bool gItemListsFull();
+// The warning window of full lists (messages 10292-10294), its width by
+// text language.
+void gDrawItemListsFullWarning();
 // The step effects of a level raised during a growth screen: the message
 // window while the delay is 30 or more, and the step sound.
 void gGrowthStepEffects(bool raised);

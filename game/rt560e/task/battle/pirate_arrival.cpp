@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
@@ -188,7 +189,7 @@ int32_t gPickNextRoom(int32_t kind) {
             if (kind == 0) {
                 if (!AllowedLowRoom(room)) continue;
                 if (room == 21) {
-                    AddRoom(pool, &n, room, RoomLevelPick(20 * i + 1) + gGetBaseLayoutGroupCount(712));
+                    AddRoom(pool, &n, room, RoomLevelPick(20 * i + 1) + gGetLayoutGroupCountByKey(712));
                 } else if (room >= 50 && room <= 79) {
                     if (!rangeEntered) AddRoom(pool, &n, 50, RoomLevelPick(661));
                     rangeEntered = true;

@@ -28,7 +28,8 @@ int32_t NoStatusWindow(int32_t, int32_t, int32_t, const stcCharaRecord*, const c
 int32_t ItemMenuClosed(int32_t, stcCharaRecord*, clsCharacter*) { return 1; }
 void NoPreview() {}
 
-const stcStatusPhaseHooks kDefaults = {NoStatusWindow, ItemMenuClosed, NoPreview, NoPreview};
+int32_t NoStatsBox(int32_t, int32_t, const stcCharaRecord*) { return 0; }
+const stcStatusPhaseHooks kDefaults = {NoStatusWindow, NoStatsBox, ItemMenuClosed, NoPreview, NoPreview};
 const stcStatusPhaseHooks* g_Hooks = &kDefaults;
 
 // The preview byte of phases 17, 19 and 22.

@@ -25,6 +25,9 @@ struct stcStatusPhaseHooks {
     // start-up (gInstallGameHooks).
     int32_t (*mStatusWindow)(int32_t x, int32_t y, int32_t mode, const stcCharaRecord* chara,
                              const clsCharacter* unit);
+    // The box of a character's eight aptitudes at (x, y). Installed by the
+    // game's start-up (gInstallGameHooks); the default draws nothing.
+    int32_t (*mStatsBox)(int32_t x, int32_t y, const stcCharaRecord* chara);
     // The item and equipment screen; non-zero when it closed. Installed by
     // the game's start-up (gInstallGameHooks); the default closes at once.
     int32_t (*mItemMenu)(int32_t mode, stcCharaRecord* chara, clsCharacter* unit);

@@ -21,6 +21,25 @@ struct stcSurvivalResults {
 };
 extern stcSurvivalResults g_SurvivalResults;
 
+// What the summary screen (phase 1105) writes in frame `frame`: its text
+// lines, in drawing order, and whether the bottom help bar asks for
+// message 40168.
+struct stcSurvivalLine {
+    int32_t x, y;
+    int32_t colour[4];
+    char text[128];
+};
+inline constexpr int32_t kSurvivalSummaryLines = 8;
+struct stcSurvivalSummary {
+    int32_t count;
+    stcSurvivalLine lines[kSurvivalSummaryLines];
+    bool helpBar;
+};
+void gLayoutSurvivalSummary(stcSurvivalSummary* out, int32_t frame);
+// The bonus item's screen (phase 1110): its title and up to four lines of
+// what the run earned (points, levels, the crew's survival raise).
+void gLayoutBonusItemSummary(stcSurvivalSummary* out, int32_t frame);
+
 // The run's results: the milestone (game flag 8609), the new record, the
 // points paid, the crew's survival values raised.
 void gSurvivalTallyResults();

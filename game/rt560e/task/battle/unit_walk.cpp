@@ -29,6 +29,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
@@ -106,6 +107,8 @@ void LiftOnArrival(clsCharacter& u) {
     u.mSetGravity(kLiftGravity, false);
     u.mVel[1] = 0.0f;
     u.mShadowMode = 0;
+    // The lifter calls out as it takes the unit up.
+    if (top->mRecord != nullptr) gPlayVoiceKind5(top->mGetModelNumber(), top->mRecord->variant, 128, -1);
     gPlaySe(kLiftSound);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/add/pc/chara_summary_window.h"
+
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_recalc.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -171,6 +173,7 @@ TEST(GameHooks, TheStartUpWiresTheCommandPhases) {
     const stcStatusPhaseHooks defaults = gStatusPhaseHooks();
     gInstallGameHooks();
     EXPECT_NE(gStatusPhaseHooks().mStatusWindow, defaults.mStatusWindow);
+    EXPECT_EQ(gStatusPhaseHooks().mStatsBox, &gDrawStatsBox);
     EXPECT_TRUE(gUnitStateHooks().mIsUnitKeyQueued(5));
     EXPECT_FALSE(gUnitStateHooks().mIsUnitKeyQueued(6));
     gRemoveGameHooks();

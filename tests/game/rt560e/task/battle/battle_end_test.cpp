@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +25,18 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_exit.h"
 #include "game/rt560e/task/battle/chara_growth.h"
+#include "game/rt560e/task/battle/choice_windows.h"
+#include "game/rt560e/system/frame_gate.h"
 #include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/item_growth.h"
 #include "game/rt560e/task/battle/result_tally.h"
+#include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/survival_results.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/battle_phase_driver.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace {
@@ -437,7 +445,185 @@ TEST_F(BattleEnd, SurvivalGainsByFloorsCleared) {
     }
 }
 
+TEST_F(BattleEnd, TheTallyRaisesTheRunCrewsSurvivalValuesWithinNinetyNine) {
+    const int16_t savedCount = g_GameWork.rosterCount;
+    const uint8_t savedSelection = g_SelectedCrewIndex;
+    g_GameWork.rosterCount = 6;
+    for (int32_t i = 0; i < 6; ++i) {
+        g_GameWork.roster[i] = {};
+        g_GameWork.roster[i].charaNumber = 500 + i;
+    }
+    g_GameWork.roster[5].mAddSurvivalValue(80);
+    g_GameWork.roster[3].mAddSurvivalValue(10);
+    // The run's crew: roster characters 502 and 505, and one the roster
+    // does not hold.
+    g_SelectedCrewIndex = 1;
+    clsPirate& crew = g_GameWork.pirates[1];
+    const uint8_t savedMembers = crew.mMemberCount;
+    crew.mMemberCount = 3;
+    crew.mMembers[0].charaNumber = 502;
+    crew.mMembers[1].charaNumber = 505;
+    crew.mMembers[2].charaNumber = 999;
+
+    g_GameWork.randomFloorLevel = 35;
+    gSurvivalTallyResults();
+    EXPECT_EQ(g_SurvivalResults.crewRaise, 30);
+    EXPECT_EQ(g_GameWork.roster[2].mGetSurvivalValue(), 30);
+    EXPECT_EQ(g_GameWork.roster[5].mGetSurvivalValue(), 99) << "80 + 30 is held at 99";
+    EXPECT_EQ(g_GameWork.roster[3].mGetSurvivalValue(), 10) << "not of the crew";
+    EXPECT_EQ(g_GameWork.roster[0].mGetSurvivalValue(), 0);
+
+    g_GameWork.randomFloorLevel = 120;
+    gSurvivalTallyResults();
+    EXPECT_EQ(g_GameWork.roster[2].mGetSurvivalValue(), 99);
+
+    crew.mMemberCount = savedMembers;
+    g_SelectedCrewIndex = savedSelection;
+    g_GameWork.rosterCount = savedCount;
+}
+
+// The summary's texts, their places and the pulsing red of a frame.
+class SurvivalSummary : public BattleEnd {
+protected:
+    void SetUp() override {
+        BattleEnd::SetUp();
+        mSavedOptions[0] = gGetOption(0);
+        mSavedOptions[1] = gGetOption(24);
+        gSetOption(0, 1);
+        mText = fixtures::MakeGameStringFile(
+            {{10307, 0, "Ranked"}, {10308, 0, "Sent on"}, {10309, 0, "Sent"}, {10310, 0, "Thanks"},
+             {10311, 0, "First"}, {50018, 0, "Ten floors"}, {50203, 0, "Top score"}, {50210, 0, "New record"},
+             {50228, 0, "No place"}, {50240, 0, "past the item"}, {50254, 0, "No rank"}, {60041, 0, "Raise %d"},
+             {60043, 0, "Points %d"}, {60208, 0, "Levels %d"}, {60299, 0, "Crew"}, {60338, 0, "Score %d"},
+             {60363, 0, "Place %d"}, {60364, 0, "Best place %d"}, {60400, 0, "Rank %d"}, {60401, 0, "Best %d"},
+             {80042, 0, "Bonus"}});
+        gLoadGameText(mText.data(), mText.size());
+        g_SurvivalResults = {};
+        g_SurvivalWork.mScore = 250;
+    }
+    void TearDown() override {
+        gSetOption(0, mSavedOptions[0]);
+        gSetOption(24, mSavedOptions[1]);
+        g_GameText.mRelease();
+        g_SurvivalResults = {};
+        BattleEnd::TearDown();
+    }
+    struct Line {
+        std::string text;
+        int32_t x, y, red;
+    };
+    static std::vector<Line> Lines(const stcSurvivalSummary& summary) {
+        std::vector<Line> lines;
+        for (int32_t i = 1; i < summary.count; ++i) {
+            const stcSurvivalLine& l = summary.lines[i];
+            lines.push_back({l.text, l.x, l.y, l.colour[0]});
+        }
+        return lines;
+    }
+    int32_t mSavedOptions[2] = {};
+    std::vector<uint8_t> mText;
+};
+
+TEST_F(SurvivalSummary, TheLinesFollowTheResultKindAndTheMilestone) {
+    const struct {
+        const char* name;
+        int32_t kind, a, b, c, d, option24;
+        uint8_t sent, first, milestone, newRecord;
+        std::vector<std::string> texts;
+        std::vector<int32_t> ys;
+        bool helpBar;
+    } cases[] = {
+        {"ranked", 2, 3, 0, 0, 5, 0, 0, 0, 0, 0, {"Score 250", "Rank 3", "Best place 5"}, {139, 197, 226}, true},
+        {"unranked", 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, {"Score 250", "New record", "No rank", "No place"},
+         {139, 168, 197, 226}, false},
+        {"kind -1", -1, 0, 0, 0, 0, 0, 0, 0, 1, 0,
+         {"Score 250", "Ranked", "Sent on", "Ten floors", "past the item"}, {139, 197, 226, 255, 284}, false},
+        {"sent", 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, {"Score 250", "Sent", "Thanks"}, {139, 197, 226}, false},
+        {"first", 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, {"Score 250", "First", "Thanks"}, {139, 197, 226}, false},
+        {"thanks alone", 0, 0, 0, 0, 0, 1, 0, 0, 1, 0,
+         {"Score 250", "Thanks", "Ten floors", "past the item"}, {139, 197, 226, 255}, false},
+        {"option 24 off", 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, {"Score 250", "Ten floors", "past the item"},
+         {139, 197, 226}, false},
+    };
+    for (const auto& c : cases) {
+        gSetOption(24, c.option24);
+        g_SurvivalResults = {};
+        stcSurvivalResults& r = g_SurvivalResults;
+        r.kind = c.kind;
+        r.a = c.a;
+        r.b = c.b;
+        r.c = c.c;
+        r.d = c.d;
+        r.sentFlag = c.sent;
+        r.firstFlag = c.first;
+        r.milestone = c.milestone;
+        r.newRecord = c.newRecord;
+        stcSurvivalSummary summary;
+        gLayoutSurvivalSummary(&summary, 5);
+        const std::vector<Line> lines = Lines(summary);
+        ASSERT_EQ(lines.size(), c.texts.size()) << c.name;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].text, c.texts[i]) << c.name;
+            EXPECT_EQ(lines[i].y, c.ys[i]) << c.name << " " << c.texts[i];
+        }
+        EXPECT_EQ(summary.helpBar, c.helpBar) << c.name;
+    }
+}
+
+TEST_F(SurvivalSummary, TheMilestonePulsesInRedAtTheLanguagesPlaces) {
+    g_SurvivalResults.milestone = 1;
+    stcSurvivalSummary summary;
+    gLayoutSurvivalSummary(&summary, 5);
+    std::vector<Line> lines = Lines(summary);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].x, 276);
+    EXPECT_EQ(lines[2].x, 300);
+    EXPECT_EQ(lines[1].red, 116) << "126 - 2 x 5";
+    gLayoutSurvivalSummary(&summary, 37);
+    EXPECT_EQ(Lines(summary)[1].red, 116) << "the pulse repeats every 32 frames";
+    gSetOption(0, 2);
+    gLayoutSurvivalSummary(&summary, 0);
+    lines = Lines(summary);
+    EXPECT_EQ(lines[1].x, 228);
+    EXPECT_EQ(lines[2].x, 252);
+    EXPECT_EQ(lines[1].red, 126);
+}
+
+TEST_F(SurvivalSummary, AScoreOfAThousandOrMoreShowsItsOwnText) {
+    g_SurvivalWork.mScore = 1000;
+    stcSurvivalSummary summary;
+    gLayoutSurvivalSummary(&summary, 0);
+    ASSERT_GE(summary.count, 2);
+    EXPECT_STREQ(summary.lines[1].text, "Top score");
+}
+
+TEST_F(SurvivalSummary, TheBonusScreenListsWhatTheRunEarned) {
+    stcSurvivalResults& r = g_SurvivalResults;
+    r.points = 3500;
+    r.levels = 6;
+    r.crewRaise = 30;
+    stcSurvivalSummary summary;
+    gLayoutBonusItemSummary(&summary, 0);
+    ASSERT_EQ(summary.count, 5);
+    EXPECT_STREQ(summary.lines[0].text, "Bonus");
+    const char* texts[] = {"Points 3500", "Levels 6", "Crew", "Raise 30"};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_STREQ(summary.lines[i + 1].text, texts[i]);
+        EXPECT_EQ(summary.lines[i + 1].y, 112 + 29 * i + 27);
+        EXPECT_EQ(summary.lines[i + 1].x, summary.lines[1].x) << "one block";
+    }
+    r = {};
+    gLayoutBonusItemSummary(&summary, 0);
+    EXPECT_EQ(summary.count, 1) << "nothing earned: the title alone";
+}
+
 TEST_F(BattleEnd, WithoutAPrizeTheStorePhaseHoldsUntilAPopupFreeFrame) {
+    const int16_t savedCount = g_GameWork.rosterCount;
+    g_GameWork.rosterCount = 2;
+    for (int32_t i = 0; i < 2; ++i) {
+        g_GameWork.roster[i] = {};
+        g_GameWork.roster[i].mSetSurvivalRun(true);
+    }
     gSetGameFlag(3433);
     gSetBattlePhaseClear(BATTLE_PHASE_REWARD_NEXT2);
     mDriver->Frame();
@@ -460,6 +646,9 @@ TEST_F(BattleEnd, WithoutAPrizeTheStorePhaseHoldsUntilAPopupFreeFrame) {
     mDriver->Frame();
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_END_1002);
     EXPECT_EQ(gCheckGameFlag(3433), 0);
+    EXPECT_FALSE(g_GameWork.roster[0].mIsOnSurvivalRun()) << "the run is over for every roster character";
+    EXPECT_FALSE(g_GameWork.roster[1].mIsOnSurvivalRun());
+    g_GameWork.rosterCount = savedCount;
 }
 
 // ---------------------------------------------------------------- character growth
@@ -506,6 +695,202 @@ TEST_F(BattleEnd, AStatAtThreeHundredPassesItsStepOn) {
     EXPECT_EQ(gCharaGrowthCount(4, 3), 1) << "all at 300: the drawn stat itself";
     for (int32_t s = 0; s < 8; ++s) gSetCharaGrowthBase(4, s, 0);
     for (int32_t s = 0; s < 8; ++s) gSetCharaGrowthCount(4, s, 0);
+}
+
+TEST_F(BattleEnd, TheLastStepAnnouncesTheFloorsPassiveSkillsByName) {
+    std::vector<fixtures::RowBytes> rows;
+    rows.push_back(fixtures::SkillRow(301, 1));
+    fixtures::PutText(rows.back(), 15, "Keen Eye");
+    rows.push_back(fixtures::SkillRow(302, 1));
+    fixtures::PutText(rows.back(), 15, "Iron Wall");
+    std::vector<uint8_t> skills = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_SkillDat, skills.data(), skills.size(), "skills"));
+    const std::vector<uint8_t> text = fixtures::MakeGameStringFile({{60131, 0, "Learned %s"}});
+    gLoadGameText(text.data(), text.size());
+
+    g_ExploredCharacter = 4;
+    g_GameWork.roster[4] = {};
+    g_CharaFloorPassiveIds[0] = 301;
+    g_CharaFloorPassiveIds[1] = 302;
+    g_GrowthSteps = {};
+    gAddGrowthStep(0);
+    g_BattleWork.endTimer = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_VICTORY_GROWTH);
+    mDriver->Frame();
+
+    std::vector<std::string> lines;
+    for (const Notice& n : g_EndNotices) lines.push_back(n.first);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Learned Keen Eye"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Learned Iron Wall"), lines.end());
+
+    g_CharaFloorPassiveIds[0] = g_CharaFloorPassiveIds[1] = 0;
+    g_GameText.mRelease();
+    g_SkillDat.mClear();
+}
+
+TEST_F(BattleEnd, TheGrowthScreenShowsTheVisitAndTheSpecialDefeats) {
+    const int32_t savedLanguage = gGetOption(0);
+    gSetOption(0, 1);
+    const std::vector<uint8_t> text = fixtures::MakeGameStringFile(
+        {{10299, 0, "Specials"}, {10303, 0, "Boss"}, {10305, 0, "Kind 136"}, {10306, 0, "Kind 137"},
+         {60237, 0, "Floor"}, {60246, 0, "Left"}, {60266, 0, "Special"}, {60318, 0, "Defeated"},
+         {60322, 0, "Rate"}, {60406, 0, "Steps"}, {60407, 0, "Enemies"}, {80467, 0, "%"}, {80882, 0, "x"}});
+    gLoadGameText(text.data(), text.size());
+    gCharaFloorAddValue(nullptr, 23 - gCharaFloorValue());
+    g_VisitFloors = 4;
+    g_VisitEnemies = 8;
+    g_VisitDefeats = 12;
+    g_GrowthSteps = {};
+    g_GrowthSteps.step = 3;
+    for (int32_t& n : g_SpecialDefeats) n = 0;
+    g_SpecialDefeats[1] = 1;
+    g_SpecialDefeats[3] = 2;
+
+    stcGrowthScreen screen;
+    gLayoutGrowthScreen(&screen, 0);
+    const struct {
+        const char* text;
+        int32_t x, y;
+        bool right;
+    } expected[] = {
+        {"Floor", 144, 117, false},   {" 4", 527, 117, true},      {"Left", 144, 146, false},
+        {"  6", 527, 146, true},      {"Special", 144, 175, false}, {"3", 527, 175, true},
+        {"Steps", 144, 203, false},   {"  3x", 551, 203, true},    {"Enemies", 144, 232, false},
+        {"      8", 527, 232, true},  {"Defeated", 144, 261, false}, {"     12", 527, 261, true},
+        {"Rate", 144, 289, false},    {"    100%", 551, 289, true}, {"Specials", 663, 51, false},
+        {"Boss", 623, 83, false},     {"Kind 136", 623, 111, false},
+    };
+    ASSERT_EQ(screen.count, static_cast<int32_t>(std::size(expected)));
+    for (int32_t i = 0; i < screen.count; ++i) {
+        EXPECT_STREQ(screen.lines[i].text, expected[i].text) << i;
+        EXPECT_EQ(screen.lines[i].x, expected[i].x) << expected[i].text;
+        EXPECT_EQ(screen.lines[i].y, expected[i].y) << expected[i].text;
+        EXPECT_EQ(screen.lines[i].alignRight, expected[i].right) << expected[i].text;
+    }
+    EXPECT_TRUE(screen.defeatPanel);
+    EXPECT_EQ(screen.lines[16].colour[1], 15 * 3 + 16) << "kind 136 pulses: |0 - 15| x 3 + 16";
+
+    for (int32_t& n : g_SpecialDefeats) n = 0;
+    g_VisitEnemies = 0;
+    gLayoutGrowthScreen(&screen, 0);
+    EXPECT_FALSE(screen.defeatPanel);
+    EXPECT_EQ(screen.count, 12) << "no rate without enemies, no panel without special defeats";
+
+    gCharaFloorAddValue(nullptr, -gCharaFloorValue());
+    g_VisitFloors = g_VisitEnemies = g_VisitDefeats = 0;
+    gSetOption(0, savedLanguage);
+    g_GameText.mRelease();
+}
+
+TEST_F(BattleEnd, TheItemGrowthScreenShowsTheRewardAndTheFirstThreeSpecialKinds) {
+    const int32_t savedLanguage = gGetOption(0);
+    gSetOption(0, 0);
+    const std::vector<uint8_t> text = fixtures::MakeGameStringFile(
+        {{10299, 0, "Specials"}, {10300, 0, "K135"}, {10302, 0, "K137"}, {10303, 0, "Boss"},
+         {60245, 0, "Floors"}, {60246, 0, "Extra"}, {60274, 0, "Levels"}, {60318, 0, "Defeated"},
+         {60407, 0, "Enemies"}, {80882, 0, "x"}});
+    gLoadGameText(text.data(), text.size());
+    g_RewardFloors = 4;
+    g_RewardTotal = 12;
+    g_CaptureBonus = 1;
+    g_FloorBonusRate = 2;
+    g_PendingLevelGain = 5;
+    g_VisitEnemies = g_VisitDefeats = 0;
+    for (int32_t& n : g_SpecialDefeats) n = 0;
+    g_SpecialDefeats[0] = 1;
+    g_SpecialDefeats[2] = 2;
+    g_SpecialDefeats[3] = 4;  // kind 1000 has no row here
+
+    stcGrowthScreen screen;
+    gLayoutItemGrowthScreen(&screen, 15);
+    const struct {
+        const char* text;
+        int32_t x, y;
+    } expected[] = {
+        {"Floors", 144, 127},  {"  4", 551, 127},      {"Extra", 144, 156},  {"  1", 551, 156},
+        {"Levels", 144, 185},  {"  7 x", 551, 185},   {"Enemies", 144, 213}, {"      0", 551, 213},
+        {"Defeated", 144, 242}, {"      0", 551, 242}, {"Specials", 663, 51}, {"K135", 623, 83},
+        {"K137", 623, 111},
+    };
+    ASSERT_EQ(screen.count, static_cast<int32_t>(std::size(expected)));
+    for (int32_t i = 0; i < screen.count; ++i) {
+        EXPECT_STREQ(screen.lines[i].text, expected[i].text) << i;
+        EXPECT_EQ(screen.lines[i].x, expected[i].x) << expected[i].text;
+        EXPECT_EQ(screen.lines[i].y, expected[i].y) << expected[i].text;
+    }
+    EXPECT_EQ(screen.lines[12].colour[0], 16) << "at frame 15 the pulse is at its lowest";
+
+    gSetGameFlag(3430);
+    gLayoutItemGrowthScreen(&screen, 0);
+    EXPECT_STREQ(screen.lines[1].text, "  0");
+    EXPECT_STREQ(screen.lines[3].text, "  0");
+    gClearGameFlag(3430);
+
+    for (int32_t& n : g_SpecialDefeats) n = 0;
+    g_SpecialDefeats[3] = 4;
+    gLayoutItemGrowthScreen(&screen, 0);
+    EXPECT_FALSE(screen.defeatPanel) << "kind 1000 alone shows no panel here";
+    g_SpecialDefeats[3] = 0;
+    g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_FloorBonusRate = g_PendingLevelGain = 0;
+    gSetOption(0, savedLanguage);
+    g_GameText.mRelease();
+}
+
+// The explored character's windows on the growth screen, observed.
+struct GrowthWindowCall {
+    int32_t x, y;
+    const stcCharaRecord* chara;
+};
+std::vector<GrowthWindowCall> g_GrowthWindows;
+int32_t ObserveGrowthStatus(int32_t x, int32_t y, int32_t, const stcCharaRecord* chara, const clsCharacter*) {
+    g_GrowthWindows.push_back({x, y, chara});
+    return 0;
+}
+int32_t ObserveGrowthStats(int32_t x, int32_t y, const stcCharaRecord* chara) {
+    g_GrowthWindows.push_back({x, y, chara});
+    return 5;
+}
+
+TEST_F(BattleEnd, TheGrowthScreenShowsTheExploredCharactersStatusAndAptitudes) {
+    stcStatusPhaseHooks hooks = gStatusPhaseHooks();
+    hooks.mStatusWindow = ObserveGrowthStatus;
+    hooks.mStatsBox = ObserveGrowthStats;
+    gSetStatusPhaseHooks(&hooks);
+    g_GrowthWindows.clear();
+    g_ExploredCharacter = 4;
+    g_GrowthSteps = {};
+    g_BattleWork.endTimer = 90;
+    gSetBattlePhaseClear(BATTLE_PHASE_VICTORY_GROWTH);
+    mDriver->Frame();
+    gSetStatusPhaseHooks(nullptr);
+    ASSERT_EQ(g_GrowthWindows.size(), 2u);
+    EXPECT_EQ(g_GrowthWindows[0].x, 48);
+    EXPECT_EQ(g_GrowthWindows[0].y, 329);
+    EXPECT_EQ(g_GrowthWindows[1].x, 645);
+    EXPECT_EQ(g_GrowthWindows[1].y, 345);
+    for (const GrowthWindowCall& c : g_GrowthWindows) EXPECT_EQ(c.chara, &g_GameWork.roster[4]);
+}
+
+// The item pages the growth screens list, observed.
+std::vector<const stcItemWork*> g_GrowthPages;
+void ObserveGrowthPages(const stcItemWork* item, int32_t x, int32_t y, uint32_t) {
+    if (x == 48 && y == 360) g_GrowthPages.push_back(item);
+}
+
+TEST_F(BattleEnd, TheGrowingItemsEntriesAreListedBelowTheScreens) {
+    stcChoiceWindowHooks hooks = gChoiceWindowHooks();
+    hooks.mItemEntryPages = ObserveGrowthPages;
+    gSetChoiceWindowHooks(&hooks);
+    g_GrowthPages.clear();
+    g_BattleWork.endTimer = 90;
+    gSetBattlePhaseClear(BATTLE_PHASE_REWARD_ITEMS);
+    mDriver->Frame();
+    gSetBattlePhaseClear(BATTLE_PHASE_BONUS_ITEMS);
+    mDriver->Frame();
+    gSetChoiceWindowHooks(nullptr);
+    ASSERT_EQ(g_GrowthPages.size(), 2u);
+    EXPECT_EQ(g_GrowthPages[0], &g_GameWork.floorItem) << "the explored item";
+    EXPECT_EQ(g_GrowthPages[1], gSurvivalReward()) << "the run's bonus item";
 }
 
 TEST_F(BattleEnd, DrawsPastSixtyFourAreDropped) {

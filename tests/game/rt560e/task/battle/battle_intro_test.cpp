@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/pause.h"
@@ -190,6 +193,36 @@ TEST_F(BattleIntro, TheShipTourListsAtMost32Units) {
     for (int32_t i = 0; i < 32; ++i) EXPECT_EQ(g_BattleWork.introList[i], i);
     Frames(15 * 32 + 30);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SCRIPT_WAIT_9001);
+}
+
+TEST_F(BattleIntro, TheShipTourEndsByTellingWhoStandsAboard) {
+    gSetGameFlag(3430);
+    const int8_t savedModel = g_PirateShip.mSideModel[0];
+    g_PirateShip.mSideModel[0] = 3;
+    std::fill(std::begin(g_ShipPartGrid), std::end(g_ShipPartGrid), uint8_t{0});
+    g_ShipPartGrid[20 * kShipGridSide + 20] = 3;
+    // Two residents that may board: one on the ship's own part, one off it.
+    for (int32_t i = 0; i < 2; ++i) {
+        clsCharacter* u = Enemy(i, i == 0 ? 20 : 30, 20);
+        ASSERT_NE(u, nullptr);
+        u->mPresent = 1;
+        u->mRecord->byte4439 = 0;
+        u->mRecord->rankValue = 0;
+        u->mAboard = 0;
+        u->mAboardMarker = 0;
+    }
+    g_BattleWork.introTimer = -1;
+    gSetBattlePhaseClear(BATTLE_PHASE_INTRO_10011);
+    Frames(1);
+    Frames(15 * g_BattleWork.introListTotal + 30);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_SCRIPT_WAIT_9001);
+    EXPECT_EQ(g_BattleUnits[0].mAboard, 1);
+    EXPECT_EQ(g_BattleUnits[0].mAboardMarker, 0);
+    EXPECT_EQ(g_BattleUnits[1].mAboard, 0);
+    EXPECT_EQ(g_BattleUnits[1].mAboardMarker, 3) << "off the ship";
+    std::fill(std::begin(g_ShipPartGrid), std::end(g_ShipPartGrid), uint8_t{0});
+    g_PirateShip.mSideModel[0] = savedModel;
+    gClearGameFlag(3430);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -10,8 +12,10 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/pirate_rows.h"
@@ -79,6 +83,36 @@ TEST_F(CrewArrival, ARaidCrewWithNothingToWaitForFinishesOnTheNextStep) {
     EXPECT_EQ(gPlaceCrewUnits(0), 0);
     EXPECT_EQ(gPlaceCrewUnits(0), 1);
     gClearGameFlag(3437);
+}
+
+TEST_F(CrewArrival, TheShipScriptGathersTheCrewStandingOnItsOwnShipPart) {
+    for (int32_t keeper : {160, 161}) g_BattleUnits[keeper].mActive = 0;
+    g_FloorCrews.mCrewId[1] = 9;
+    // Side 1's deck covers cells (10..12, 10) and, past the map's last
+    // usable column, (79, 10); every other cell is side 0's.
+    std::fill(std::begin(g_ShipPartGrid), std::end(g_ShipPartGrid), uint8_t{0});
+    for (int32_t x : {10, 11, 12, 79}) g_ShipPartGrid[x * kShipGridSide + 10] = 1;
+    const struct {
+        int32_t cx, cz;
+        uint16_t crew;
+    } units[] = {{10, 10, 9}, {11, 10, 4}, {20, 20, 9}, {79, 10, 9}, {12, 10, 9}};
+    for (int32_t i = 0; i < 5; ++i) {
+        clsCharacter* u = Enemy(i, units[i].cx, units[i].cz);
+        ASSERT_NE(u, nullptr);
+        u->mPirateFlag = 1;
+        u->mPirateId = units[i].crew;
+    }
+    stcBattleAction& a = g_BattleSubActions[0];
+    EXPECT_EQ(gRunShipScript(1), 0);
+    EXPECT_EQ(g_ActiveShipIndex, 1);
+    ASSERT_EQ(a.mGetTargetCount(), 2) << "crew 9 on side 1's deck, inside the map";
+    EXPECT_EQ(a.mGetTarget(0), 0);
+    EXPECT_EQ(a.mGetTarget(1), 4);
+    EXPECT_EQ(gRunShipScript(1), 0) << "the script has not finished";
+    a.mScriptDone = 1;
+    EXPECT_EQ(gRunShipScript(1), 1);
+    EXPECT_EQ(g_CrewPlacement.mShipStep, 0);
+    std::fill(std::begin(g_ShipPartGrid), std::end(g_ShipPartGrid), uint8_t{0});
 }
 
 }  // namespace

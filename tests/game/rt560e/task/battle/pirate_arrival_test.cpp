@@ -8,6 +8,7 @@
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
@@ -154,6 +155,31 @@ TEST_F(PirateArrival, TheNextRoomOfKind0NeverYields29_30Or32) {
             EXPECT_TRUE(k >= 51 && k <= 69) << "a drawn 50 becomes 51 + 0..18: " << k;
         }
     }
+}
+
+TEST_F(PirateArrival, Room21GainsTheMembersOfTheBaseGroup712) {
+    // Every level pick is 0: room 1 weighs nothing, room 21 only its group's
+    // members.
+    Bind(&g_RoomDat, {fixtures::RoomRow(1000, 1, {}, 1), fixtures::RoomRow(1001, 21, {}, 1)});
+    std::vector<fixtures::RowBytes> levels;
+    for (int32_t r = 0; r < 10; ++r) {
+        for (auto& row : fixtures::PirateAppearanceBlock(r, 0)) levels.push_back(row);
+    }
+    Bind(&g_RoomAppearanceData, levels);
+    g_RandomFloorInfo.mCurrentCell = 0;
+    const stcBaseLayout saved = g_GameWork.baseLayout;
+    stcBaseLayout& layout = g_GameWork.baseLayout;
+    layout.mClear();
+    fixtures::RuleDraws draws(3);
+    EXPECT_EQ(gPickNextRoom(0), -1) << "without the group nothing weighs";
+
+    layout.groupCount = 1;
+    layout.groups[0].id = 712;
+    layout.keys[0] = 712;
+    layout.groups[0].memberCount = 2;
+    EXPECT_EQ(gPickNextRoom(0), 1001);
+    EXPECT_EQ(g_FloorCrews.mNextRoom, 21);
+    g_GameWork.baseLayout = saved;
 }
 
 TEST_F(PirateArrival, AnEmptyRoomPoolDrawsNothingAndKeepsTheNextRoom) {

@@ -22,6 +22,7 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/system/frame_gate.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/task/battle/exit_standins.h"
 #include "tests/fixtures/database_writer.h"
 
 namespace {
@@ -89,6 +90,21 @@ TEST_F(TurnStatus, APirateBattleShowsTurnsLeftAndCappedCounts) {
     gLayoutTurnStatus(&l, TenPerByte);
     EXPECT_STREQ(l.mText[2], "Turns left in this battle: 255");
     EXPECT_EQ(l.mWidth, 320);
+}
+
+TEST_F(TurnStatus, ACharacterFloorNamesTheExploredCharacter) {
+    g_GameWork.floorItem.itemId = 12;
+    g_GameWork.g_MapType = 5;
+    const uint8_t savedExplored = g_ExploredCharacter;
+    const stcCharaRecord savedRecord = g_GameWork.roster[2];
+    g_ExploredCharacter = 2;
+    std::strcpy(g_GameWork.roster[2].name, "Ayla");
+    stcTurnStatusLayout l;
+    gLayoutTurnStatus(&l, TenPerByte);
+    EXPECT_EQ(l.mRows, 2);
+    EXPECT_STREQ(l.mText[0], "Ayla");
+    g_GameWork.roster[2] = savedRecord;
+    g_ExploredCharacter = savedExplored;
 }
 
 TEST_F(TurnStatus, Language3GivesTheFloorWindow168) {
