@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
 #include "game/rt560e/game/battle/team_relations.h"
@@ -290,19 +291,11 @@ int32_t gSpawnEnemyAtRandomCell(int32_t classId, int32_t level, int32_t kind, in
 
 // ---------------------------------------------------------------- committee events
 
-namespace {
-
-// Stand-in until the battle-mode checks' group lookup (gGetCharaGroupData)
-// is built: no character belongs to a group.
-stcGroupData* CommitteeGroupOf(const stcCharaRecord*) { return nullptr; }
-
-}  // namespace
-
 void gNoteCommitteeEvent(int32_t key, clsCharacter* unit) {
     if (unit == nullptr || unit->mRecord == nullptr) return;
     const stcCharaRecord& r = *unit->mRecord;
     if (r.mGetPassiveSkillValue(823) > 0) gAddIdA(key);
-    stcGroupData* group = CommitteeGroupOf(&r);
+    stcGroupData* group = gGetCharaGroupData(&r);
     if (group != nullptr) {
         const int32_t pairs = r.pairCount > kPairCapacity ? kPairCapacity : r.pairCount;
         for (int32_t i = 0; i < pairs; ++i) {
