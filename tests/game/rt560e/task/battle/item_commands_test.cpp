@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,10 @@ void KeepMessage(int32_t, int32_t, int32_t, int32_t, int32_t, const int32_t*, co
     g_Messages.push_back(a != nullptr ? a : "");
 }
 
+void ClearStealCounts() { std::memset(g_GameWork.reserveA + kStealCountAt, 0, 12); }
+
+void SetStealCount(size_t at, int32_t value) { std::memcpy(g_GameWork.reserveA + at, &value, sizeof value); }
+
 class ItemCommands : public cursortest::CursorScene {
 protected:
     void SetUp() override {
@@ -72,7 +77,7 @@ protected:
         g_BattleWork.cursorUnit = 1;
         g_BattleWork.itemIndex = 0;
         g_ItemCommandState = stcItemCommandState{};
-        g_ItemCommandCounts = stcItemCommandCounts{};
+        ClearStealCounts();
         g_Messages.clear();
         hooks = gChoiceWindowHooks();
         hooks.mMessageWindow = KeepMessage;
@@ -299,19 +304,38 @@ TEST_F(ItemCommands, AFullBagUsesTheStealItemButTheStolenItemStays) {
         EmptyBag();
         BagItem(900, 21);
         for (int32_t i = 1; i < c.bagItems; ++i) BagItem(static_cast<uint16_t>(1000 + i), 3);
-        g_ItemCommandCounts = stcItemCommandCounts{};
+        ClearStealCounts();
         const stcStealOutcome out = gApplySteal(*thief, *target, 1, 0);
         EXPECT_EQ(out.mTaken, c.taken) << c.bagItems;
         EXPECT_EQ(out.mBagFull, !c.taken) << c.bagItems;
         EXPECT_EQ(g_GameWork.bag[0].itemId == 900, false) << "the steal item is gone either way";
         EXPECT_EQ(target->mRecord->equip[1].itemId, c.taken ? 0 : 777);
-        EXPECT_EQ(g_ItemCommandCounts.mSteals, 1);
-        EXPECT_EQ(g_ItemCommandCounts.mItemsObtained, c.taken ? 1 : 0);
+        EXPECT_EQ(gGetGameWorkCount(kStealCountAt), 1);
+        EXPECT_EQ(gGetGameWorkCount(kItemsObtainedAt), c.taken ? 1 : 0);
         if (!c.taken) continue;
         bool inBag = false;
         for (const stcItemWork& item : g_GameWork.bag) inBag = inBag || item.itemId == 777;
         EXPECT_TRUE(inBag);
     }
+}
+
+TEST_F(ItemCommands, TheGameWorkCountsStopAtTheirCaps) {
+    struct Case {
+        size_t at;
+        void (*count)();
+        int32_t cap;
+    } cases[] = {{kStealCountAt, gCountSteal, 1000000000},
+                 {kRareStealCountAt, gCountRareItem, 99},
+                 {kItemsObtainedAt, gCountItemObtained, 999999999}};
+    for (const Case& c : cases) {
+        ClearStealCounts();
+        SetStealCount(c.at, c.cap - 1);
+        c.count();
+        EXPECT_EQ(gGetGameWorkCount(c.at), c.cap) << c.at;
+        c.count();
+        EXPECT_EQ(gGetGameWorkCount(c.at), c.cap) << c.at;
+    }
+    ClearStealCounts();
 }
 
 TEST_F(ItemCommands, TheStealListRefusesAnEmptySlotAndCancelsBack) {
