@@ -415,6 +415,14 @@ TEST_F(ItemCommands, ASummonPicksAnAvailableEntryOfTheSummonTable) {
     ASSERT_NE(summoned, nullptr);
     EXPECT_STREQ(summoned->mRecord->name, "Sentinel");
     EXPECT_EQ(summoned->mSide, 2);
+    // The show waits while the body animation is still loading.
+    clsCharacter* loading = gGetBattleUnit(g_ItemCommandState.mSummonedUnit);
+    const int32_t ticket = loading->mBodyTicket;
+    loading->mBodyTicket = 7;
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_74);
+    EXPECT_EQ(gGetConfirmEventCount(), 0);
+    loading->mBodyTicket = ticket;
     mDriver->Frame();
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(gGetConfirmEventCount(), 1) << "one summon a battle";
