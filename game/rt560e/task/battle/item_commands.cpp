@@ -25,6 +25,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
@@ -325,11 +326,11 @@ void gItemUseResult() {
             item.mCreate(gift, 2, 0);
             char line[256];
             if (gInsertItem(kItemListBag, &item) >= 0) {
-                std::snprintf(line, sizeof line, gGetText(70020), item.name);
+                gFormatMessageV(line, sizeof line, gGetText(70020), item.name);
                 gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 1, 90, g_UiColorBlue, line, nullptr, 0);
                 gPlaySe(15);
             } else {
-                std::snprintf(line, sizeof line, gGetText(70019), item.name);
+                gFormatMessageV(line, sizeof line, gGetText(70019), item.name);
                 gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 1, 90, g_UiColorRed, line, nullptr, 0);
                 gPlaySe(kCmdSeRefused);
             }

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/damage_numbers.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -69,7 +70,7 @@ void StealFromRow(clsCharacter& thief, clsCharacter& target, stcStealOutcome& ou
     char rowName[72];
     ThiefRowName(row, rowName, sizeof rowName);
     char title[256];
-    std::snprintf(title, sizeof title, gGetText(60102), rt.name, rowName);
+    gFormatMessageV(title, sizeof title, gGetText(60102), rt.name, rowName);
     char line[256];
     if (kind <= 7) {
         const int64_t amount = gStealStatAmount(thief, target, kind);
@@ -80,8 +81,8 @@ void StealFromRow(clsCharacter& thief, clsCharacter& target, stcStealOutcome& ou
         ru.stat[8 + kind] += taken;
         gRecalcCharacter(&ru, 0, 0);
         out.mAmount = taken;
-        std::snprintf(line, sizeof line, gGetText(60100), ru.name, gGetText(80584 + kind),
-                      static_cast<long long>(ru.stat[8 + kind] - before));
+        gFormatMessageV(line, sizeof line, gGetText(60100), ru.name, gGetText(80584 + kind),
+                        static_cast<int64_t>(ru.stat[8 + kind] - before));
     } else if (kind == 10) {
         const int64_t amount = rt.mCalcExpForDefeat() / 2;
         ru.mAddExp(amount, 1.0f);
@@ -92,7 +93,7 @@ void StealFromRow(clsCharacter& thief, clsCharacter& target, stcStealOutcome& ou
         const int64_t amount = rt.mCalcPointsForDefeat() / 2;
         g_GameWork.mAddMoney(amount);
         out.mAmount = amount;
-        std::snprintf(line, sizeof line, gGetText(60262), static_cast<long long>(amount));
+        gFormatMessageV(line, sizeof line, gGetText(60262), static_cast<int64_t>(amount));
     }
     ShowMessage(title, line);
 }
@@ -125,12 +126,12 @@ void DrawStealList(clsCharacter& thief, clsCharacter& target, const stcItemWork&
         ThiefRowName(r, name, sizeof name);
         const int32_t kind = r[kThiefRowStatKind];
         const int32_t kindText = kind <= 7 ? 80584 + kind : kind == 10 ? 50190 : 80098;
-        std::snprintf(help, sizeof help, gGetText(60099), target.mRecord->name, name, gGetText(kindText));
+        gFormatMessageV(help, sizeof help, gGetText(60099), target.mRecord->name, name, gGetText(kindText));
         hooks.mTopHelpBar(help, g_UiColorBase);
         hooks.mUnitCommitteeIcons(48, 281, &target);
     } else if (target.mRecord->equip[row].itemId != 0) {
         const stcItemWork& entry = target.mRecord->equip[row];
-        std::snprintf(help, sizeof help, gGetText(60101), target.mRecord->name, entry.name);
+        gFormatMessageV(help, sizeof help, gGetText(60101), target.mRecord->name, entry.name);
         hooks.mTopHelpBar(help, g_UiColorBase);
         hooks.mItemEntryPages(&entry, 48, 320, 20);
         hooks.mItemHelpLine(&entry, 477);
@@ -176,7 +177,7 @@ stcStealOutcome gApplySteal(clsCharacter& thief, clsCharacter& target, int32_t r
         } else {
             out.mTaken = true;
             char line[256];
-            std::snprintf(line, sizeof line, gGetText(80592), entry.name);
+            gFormatMessageV(line, sizeof line, gGetText(80592), entry.name);
             gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 1, 90, g_UiColorBlue, line, nullptr, 0);
             if (entry.rarity != 0) gCountRareItem();
             gCountItemObtained();

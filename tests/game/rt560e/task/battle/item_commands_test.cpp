@@ -82,7 +82,7 @@ protected:
         hooks = gChoiceWindowHooks();
         hooks.mMessageWindow = KeepMessage;
         gSetChoiceWindowHooks(&hooks);
-        texts = fixtures::MakeGameStringFile({{70019, 0, "full:%s"}, {70020, 0, "got:%s"}});
+        texts = fixtures::MakeGameStringFile({{70019, 0, "full:%s"}, {70020, 0, "got:%s %d%s"}});
         gLoadGameText(texts.data(), texts.size());
         cursortest::KeepBattleGoing();
     }
@@ -454,6 +454,9 @@ TEST_F(ItemCommands, GiftItems2311And2312GiveTheirItemsOrReportAFullBag) {
         EXPECT_EQ(given, !c.full) << c.id;
         ASSERT_FALSE(g_Messages.empty());
         EXPECT_NE(g_Messages.back().find(c.full ? "full:" : "got:"), std::string::npos) << g_Messages.back();
+        // The text is data: conversions without a value stay as they stand.
+        const std::string& shown = g_Messages.back();
+        if (!c.full) EXPECT_TRUE(shown.size() > 5 && shown.compare(shown.size() - 5, 5, " %d%s") == 0) << shown;
         mDriver.reset();
     }
 }
