@@ -47,9 +47,6 @@ void ThiefRowName(const uint8_t* row, char* out, size_t room) {
     out[n] = '\0';
 }
 
-int32_t StealBonus(const stcItemWork& item) {
-    return static_cast<int32_t>(item.stat[6] > 2147483647 ? 2147483647 : item.stat[6] < 0 ? 0 : item.stat[6]);
-}
 
 void ShowMessage(const char* title, const char* line) {
     gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 2, 120, g_UiColorBase, title, line, 0);
@@ -101,7 +98,7 @@ void StealFromRow(clsCharacter& thief, clsCharacter& target, stcStealOutcome& ou
 void DrawStealList(clsCharacter& thief, clsCharacter& target, const stcItemWork& stealItem, int32_t rows) {
     const stcChoiceWindowHooks& hooks = gChoiceWindowHooks();
     gDrawWindowFrame(48, 67, 35, 404, 28 * rows + 12, 7);
-    const int32_t bonus = StealBonus(stealItem);
+    const int32_t bonus = gStealItemBonus(stealItem);
     const char* percent = gGetText(80467);
     char line[64];
     for (int32_t i = 0; i < 4; ++i) {
@@ -159,6 +156,10 @@ int64_t gStealStatAmount(const clsCharacter& thief, const clsCharacter& target, 
     const int32_t a = thief.mRecord->level / 3, b = target.mRecord->level / 3;
     const int64_t drawn = gRand(31) / 10 + (a < b ? a : b) + 2;
     return growth < drawn ? growth : drawn;
+}
+
+int32_t gStealItemBonus(const stcItemWork& item) {
+    return static_cast<int32_t>(item.stat[6] > 2147483647 ? 2147483647 : item.stat[6] < 0 ? 0 : item.stat[6]);
 }
 
 stcStealOutcome gApplySteal(clsCharacter& thief, clsCharacter& target, int32_t row, int32_t stealItem) {
@@ -250,7 +251,7 @@ void gStealPhase() {
             thief->mTurnState = 2;
             if (thief->mMoveState == 1) thief->mMoveState = 2;
             thief->mAddActionCount(-1);
-            const int32_t chance = gGetStealChance(*thief, *target, row, StealBonus(*stealItem), stealItem);
+            const int32_t chance = gGetStealChance(*thief, *target, row, gStealItemBonus(*stealItem), stealItem);
             if (gRand(100) < chance) {
                 gApplySteal(*thief, *target, row, w.itemIndex);
             } else {
