@@ -41,4 +41,3 @@ void gPlayDefeatBurst(clsCharacter&, bool) {}
 void gRefreshEncyclopediaCounters() {}
 bool gSkillEndsMovement(int32_t) { return false; }
 void gSkillSpecialObjectHook(stcBattleAction*) {}
-bool gMeetTowerChallenge(int32_t, int32_t*) { return false; }

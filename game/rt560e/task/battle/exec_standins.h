@@ -78,10 +78,6 @@ void gRunEventCellHook(clsCharacter& unit);
 // Stand-in until the cell glow effect is built: nothing shown.
 void gEffectCellGlow(int32_t cx, int32_t cz);
 
-// An open battle challenge of kind 7 that a tower of `members` + 1 units
-// meets: counted met, its points in *points. Stand-in until the mode
-// points' battle challenges are built: none is open.
-bool gMeetTowerChallenge(int32_t members, int32_t* points);
 
 // ---- relations
 // Stand-in until the counter relation event is built: no progress.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -12,12 +13,14 @@
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/damage_numbers.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
@@ -32,7 +35,7 @@ namespace {
 constexpr int32_t kStealDecide = 8, kStealCancel = 7, kStealUp = 3, kStealDown = 1;
 constexpr uint32_t kStealLeftPress = 0x1, kStealRightPress = 0x400;
 constexpr int32_t kStealSeDecide = 1, kStealSeCursor = 2, kStealSeCancel = 3, kStealSeRefused = 4;
-constexpr int32_t kStealSeSuccess = 15, kStealSeMiss = 12;
+constexpr int32_t kStealSeSuccess = 15, kStealSeMiss = 12, kStealSeChallenge = 25;
 
 bool StealNew(int32_t b) { return gIsButtonPressed(b, 0) == 2; }
 bool StealHeldOrNew(int32_t b) { return gIsButtonPressed(b, 0) != 0; }
@@ -185,6 +188,14 @@ stcStealOutcome gApplySteal(clsCharacter& thief, clsCharacter& target, int32_t r
             gUpdateItemOwnedFlags();
             gSetItemLinkedFlag(entry.itemId, false);
             entry.mClear();
+            int32_t points = 0;
+            if (gCheckGameFlag(3434) != 0 && gMeetStealChallenge(target.mSide, &points)) {
+                gAddModePoints(points);
+                char met[128];
+                gFormatMessageV(met, sizeof met, gGetText(60030), points);
+                gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 2, 150, g_UiColorBlue, gGetText(20128), met, 0);
+                gPlaySe(kStealSeChallenge);
+            }
         }
     } else {
         StealFromRow(thief, target, out);

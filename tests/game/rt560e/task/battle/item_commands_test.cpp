@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -21,6 +22,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/item_cmd_standins.h"
@@ -317,6 +319,61 @@ TEST_F(ItemCommands, AFullBagUsesTheStealItemButTheStolenItemStays) {
         for (const stcItemWork& item : g_GameWork.bag) inBag = inBag || item.itemId == 777;
         EXPECT_TRUE(inBag);
     }
+}
+
+TEST_F(ItemCommands, AStolenItemMeetsAnOpenStealChallengeOnce) {
+    const struct {
+        const char* name;
+        bool flag3434;
+        int16_t kind;
+        uint8_t targetSide;
+        int32_t points;  // mode points gained by the first steal
+    } cases[] = {{"met", true, 1, 1, 40},
+                 {"no mode points battle", false, 1, 1, 0},
+                 {"another kind", true, 7, 1, 0},
+                 {"a target of team 0", true, 1, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gPutGameFlag(3434, c.flag3434 ? 1 : 0);
+        g_BattleChallenge = stcBattleChallenge{};
+        g_BattleChallenge.mActive = 1;
+        g_BattleChallenge.mKind = c.kind;
+        g_BattleChallenge.mPoints = 40;
+        target->mSide = c.targetSide;
+        const int32_t before = gGetModePointValue();
+        for (int32_t steal = 0; steal < 2; ++steal) {
+            EmptyBag();
+            BagItem(900, 21);
+            target->mRecord->equip[1].mClear();
+            target->mRecord->equip[1].itemId = 777;
+            target->mRecord->equip[1].kind = 3;
+            EXPECT_TRUE(gApplySteal(*thief, *target, 1, 0).mTaken);
+        }
+        EXPECT_EQ(gGetModePointValue() - before, c.points) << "the second steal adds nothing";
+        EXPECT_EQ(g_BattleChallenge.mMetCount, c.points != 0 ? 1 : 0);
+    }
+    gClearGameFlag(3434);
+    g_BattleChallenge = stcBattleChallenge{};
+}
+
+TEST(BattleChallenge, ATowerMeetsAKind7ChallengeFromItsSizeLessOne) {
+    const struct {
+        int16_t active, kind, size;
+        int32_t members;
+        bool met;
+    } cases[] = {{1, 7, 4, 3, true}, {1, 7, 4, 2, false}, {1, 7, 4, 5, true}, {0, 7, 4, 3, false}, {1, 1, 4, 3, false}};
+    for (const auto& c : cases) {
+        g_BattleChallenge = stcBattleChallenge{};
+        g_BattleChallenge.mActive = c.active;
+        g_BattleChallenge.mKind = c.kind;
+        g_BattleChallenge.mSize = c.size;
+        g_BattleChallenge.mPoints = 25;
+        int32_t points = 0;
+        EXPECT_EQ(gMeetTowerChallenge(c.members, &points), c.met) << c.members;
+        EXPECT_EQ(points, c.met ? 25 : 0);
+        EXPECT_FALSE(gMeetTowerChallenge(c.members, &points)) << "met once only";
+    }
+    g_BattleChallenge = stcBattleChallenge{};
 }
 
 TEST_F(ItemCommands, TheGameWorkCountsStopAtTheirCaps) {
