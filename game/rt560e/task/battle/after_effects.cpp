@@ -7,6 +7,7 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -726,7 +727,7 @@ void gAfterEffectTerrain(stcBattleAction* action) {
         for (int32_t i = 0; i < a.mSunkCellCount; ++i) {
             const stcSunkCell c = a.mSunkCells[i];
             if (!gIsCellSunk(c.x * 12, c.z * 12)) continue;
-            gEffectCellGlow(c.x, c.z);
+            gEffectCellGlow(static_cast<float>(c.x * 12 + 6), static_cast<float>(c.z * 12 + 6));
             gRaiseCell(c.x * 12 + 6, c.z * 12 + 6, 1);
         }
     }

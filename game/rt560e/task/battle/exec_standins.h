@@ -75,8 +75,6 @@ bool gIsPlacedToGuard(const clsCharacter& guard, const clsCharacter& target);
 bool gCanTeamAttackReach(const clsCharacter& leader, const clsCharacter& target);
 // Stand-in until the event cells' per-unit hook is built: nothing happens.
 void gRunEventCellHook(clsCharacter& unit);
-// Stand-in until the cell glow effect is built: nothing shown.
-void gEffectCellGlow(int32_t cx, int32_t cz);
 
 
 // ---- relations

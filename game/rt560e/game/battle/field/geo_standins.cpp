@@ -15,6 +15,5 @@ void gGeoPlayDefeatBurst(clsCharacter* unit, bool) {
     if (unit == nullptr || unit->mRecord == nullptr) return;
     gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, 1, nullptr, -1);
 }
-void gEffectCellGlow(float, float, float) {}
 bool gIsFloorExitOpen() { return false; }
 void gSetGeoClassId(clsCharacter*, int32_t) {}

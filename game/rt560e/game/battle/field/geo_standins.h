@@ -30,8 +30,6 @@ void gDrawActionQueuePanel(int32_t a, int32_t b, int32_t c, int32_t d);
 // Stand-in until the game flow's defeat bursts are built: the burst effect
 // is left out and the unit takes damage equal to its current HP (forced).
 void gGeoPlayDefeatBurst(clsCharacter* unit, bool strong);
-// Stand-in until the battle field and state's ground glow is built: none.
-void gEffectCellGlow(float x, float y, float z);
 // Stand-in until the random floors' exit gimmick is built: the floor exit
 // is never open.
 bool gIsFloorExitOpen();
