@@ -513,7 +513,9 @@ TEST_F(ItemCommands, GiftItems2311And2312GiveTheirItemsOrReportAFullBag) {
         EXPECT_NE(g_Messages.back().find(c.full ? "full:" : "got:"), std::string::npos) << g_Messages.back();
         // The text is data: conversions without a value stay as they stand.
         const std::string& shown = g_Messages.back();
-        if (!c.full) EXPECT_TRUE(shown.size() > 5 && shown.compare(shown.size() - 5, 5, " %d%s") == 0) << shown;
+        if (!c.full) {
+            EXPECT_TRUE(shown.size() > 5 && shown.compare(shown.size() - 5, 5, " %d%s") == 0) << shown;
+        }
         mDriver.reset();
     }
 }
