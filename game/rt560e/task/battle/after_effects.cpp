@@ -28,6 +28,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
@@ -678,7 +679,7 @@ void gAfterEffectTerrain(stcBattleAction* action) {
             ++g_BattleFlowCounters.mVanishCount;
             if (u.mIsClass190Group()) {
                 if (u.mSide < 4) ++g_BattleFlowCounters.mGeoDefeats[u.mSide];
-                gCountGeoDefeat();
+                gRecordUnitDefeated();
                 gPlayDefeatBurst(u, true);
             } else {
                 gPlayDefeatBurst(u, false);

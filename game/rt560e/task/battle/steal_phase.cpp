@@ -17,6 +17,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/damage_numbers.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -173,6 +174,7 @@ stcStealOutcome gApplySteal(clsCharacter& thief, clsCharacter& target, int32_t r
     const bool bagFull = gGetItemListCount(kItemListBag) >= kBagEntries;
     gRemoveItem(kItemListBag, stealItem);
     gCountSteal();
+    gRecordSteal();
     if (row < 4) {
         stcItemWork& entry = target.mRecord->equip[row];
         if (entry.itemId == 0) return out;

@@ -18,6 +18,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool IsFillTarget(const clsCharacter& u) {
 
 void DefeatInFill(clsCharacter& u) {
     g_BattleWork.effectBusy = 90;
-    if (u.mIsClass190Group()) gCountGeoDefeat();
+    if (u.mIsClass190Group()) gRecordUnitDefeated();
     gGeoPlayDefeatBurst(&u, u.mIsClass190Group());
     u.mRequestMotion(106);
     u.mHitTimer = 30;

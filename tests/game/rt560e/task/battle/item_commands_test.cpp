@@ -21,6 +21,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -307,7 +308,9 @@ TEST_F(ItemCommands, AFullBagUsesTheStealItemButTheStolenItemStays) {
         BagItem(900, 21);
         for (int32_t i = 1; i < c.bagItems; ++i) BagItem(static_cast<uint16_t>(1000 + i), 3);
         ClearStealCounts();
+        const uint32_t recorded = gGetStealRecord();
         const stcStealOutcome out = gApplySteal(*thief, *target, 1, 0);
+        EXPECT_EQ(gGetStealRecord(), recorded + 1) << "the play record counts the steal";
         EXPECT_EQ(out.mTaken, c.taken) << c.bagItems;
         EXPECT_EQ(out.mBagFull, !c.taken) << c.bagItems;
         EXPECT_EQ(g_GameWork.bag[0].itemId == 900, false) << "the steal item is gone either way";
