@@ -199,7 +199,9 @@ int32_t ObserveStatusWindow(int32_t x, int32_t y, int32_t mode, const stcCharaRe
 }
 
 TEST_F(WeaponKinds, TheListShowsTheStatusOfTheCursorUnit) {
-    stcStatusPhaseHooks hooks = gStatusPhaseHooks();
+    static stcStatusPhaseHooks saved;
+    saved = gStatusPhaseHooks();
+    stcStatusPhaseHooks hooks = saved;
     hooks.mStatusWindow = ObserveStatusWindow;  // observes what the list shows
     gSetStatusPhaseHooks(&hooks);
     OpenList();
@@ -209,7 +211,7 @@ TEST_F(WeaponKinds, TheListShowsTheStatusOfTheCursorUnit) {
     EXPECT_EQ(g_ShownStatus.y, 281);
     EXPECT_EQ(g_ShownStatus.mode, 100);
     EXPECT_EQ(g_ShownStatus.chara, crew[1]->mRecord);
-    gSetStatusPhaseHooks(nullptr);
+    gSetStatusPhaseHooks(&saved);
 }
 
 TEST_F(WeaponKinds, ANewKindGivesItsSpecialSkillUnlessTheUnitIsOnThePlayersSide) {
