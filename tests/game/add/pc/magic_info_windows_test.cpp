@@ -292,11 +292,12 @@ TEST_F(MagicInfoText, TheStatusWindowsMagicPageShowsTheSelectedMagicsWindow) {
     g_StatusPage = 3;
     g_StatusListTop = g_StatusListCursor = 0;
     gCharaStatusWindow(48, 27, &record, 10, nullptr);
+    const int32_t firstX = probe.firstX(27 + 168 + 6);
     const auto lines = probe.takeLines();
     const auto line = lines.find(27 + 168 + 6);
     ASSERT_NE(line, lines.end()) << "the window's first line at y + 174";
     EXPECT_EQ(line->second.rfind("SP", 0), 0u) << line->second;
-    EXPECT_EQ(probe.firstX(27 + 168 + 6), 657);
+    EXPECT_EQ(firstX, 657);
     record.magicCount = 0;
     gCharaStatusWindow(48, 27, &record, 10, nullptr);
     EXPECT_EQ(probe.takeLines().count(27 + 168 + 6), 0u) << "no magic: no window";
