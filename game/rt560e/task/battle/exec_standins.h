@@ -93,7 +93,7 @@ void gShowLevelUpDisplay(clsCharacter& unit, int32_t number);
 // falls.
 bool gIsAnyUnitFalling();
 // Stand-in until the defeat bursts are built: nothing plays. (The geo
-// defeats are counted by gCountGeoDefeat, battle/field/geo_standins.h.)
+// defeats are counted by gRecordUnitDefeated, game/play_record_levels.h.)
 void gPlayDefeatBurst(clsCharacter& unit, bool ex);
 // Stand-in until the encyclopedia's counters are built: nothing refreshed.
 void gRefreshEncyclopediaCounters();
