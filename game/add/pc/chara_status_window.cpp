@@ -7,6 +7,7 @@
 #include "core/byte_order.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/add/pc/magic_info_windows.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/pc_status_layouts.h"
@@ -294,6 +295,14 @@ void StatusPageThree(int32_t x, int32_t y, const stcCharaRecord* record, bool in
     }
     gDrawScrollArrowsUD(x, y + 208, 554, h - 12, g_StatusListTop, v, n);
     gDrawCursorArrow(x + 10, y + 223 + 28 * g_StatusListCursor, 10, 1);
+    // The selected entry's help line and information window.
+    const int32_t selected = g_StatusListTop + g_StatusListCursor;
+    if (selected < 0 || selected >= n) return;
+    const int32_t entry = list[selected];
+    const stcMagicDatRow* magic = g_MagicDat.mFindRow(gSkillIdFromLearnId(record->magicId[entry]));
+    if (magic == nullptr) return;
+    gDrawMagicHelpBar(magic, record->formId > 0 ? 1 : 0, record);
+    gDrawMagicInfoWindow(647, y + 168, record, magic, record->magicSkillLevel[entry]);
 }
 
 // ---------------------------------------------------------------- bottom bar

@@ -9,7 +9,6 @@
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
-#include "game/add/pc/unit_menu_standins.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -24,6 +23,7 @@
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/menu/dungeon_icons.h"
 
 namespace {
 
@@ -620,7 +620,7 @@ void gDrawDungeonInfoWindow(const stcDungeonDat* row, int32_t x, int32_t y, int3
     if (wide != 0 && gFindActiveMapRecord(mapId) != nullptr) gDrawDungeonMark(e + 11 + gGetTextWidth(name, 1.0f), y + 6, 20);
     const int32_t count1 = Zant::Core::ReadU16(row->mBytes + kDungeonRowCount1);
     const int32_t count2 = Zant::Core::ReadU16(row->mBytes + kDungeonRowCount2);
-    if (wide != 0 && count1 != 0) gDrawDungeonIcon(row, x + 64 - (korean ? 12 : 0), y + 48, 20, 156, 156);
+    if (wide != 0 && count1 != 0) gDrawDungeonIcon(x + 64 - (korean ? 12 : 0), y + 48, 20, mapId, 156, 156);
     char value[32];
     const int32_t labels[3] = {60264, 60228, 60320};
     const int32_t numbers[3] = {gDungeonInfoLevel(row), count1, count2};

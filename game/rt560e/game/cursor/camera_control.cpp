@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
@@ -123,6 +124,7 @@ int32_t gSaveCameraState() {
     triple[1] = static_cast<int16_t>(yaw);
     triple[2] = static_cast<int16_t>(distance);
     if (gCheckGameFlag(3413) == 0 && gCheckGameFlag(3416) == 0) Sv().mStoreFieldObjects();
+    g_FollowerSlots.mUpdate();
     return gSetFieldPosition(static_cast<int16_t>(g_Cursor.mPos[0]), static_cast<int16_t>(g_Cursor.mPos[1]),
                              static_cast<int16_t>(g_Cursor.mPos[2]), g_Cursor.mFacing);
 }

@@ -502,3 +502,24 @@ bool gIsUniqueClassId(int32_t classId) {
     if (classId < 1000) return true;
     return classId >= 5400 && classId <= 5499 && !(classId >= 5424 && classId <= 5433);
 }
+
+namespace {
+
+void RaiseGameWorkCount(size_t at, int32_t below) {
+    const int32_t count = gGetGameWorkCount(at);
+    if (count >= below) return;
+    const int32_t raised = count + 1;
+    std::memcpy(g_GameWork.reserveA + at, &raised, sizeof raised);
+}
+
+}  // namespace
+
+int32_t gGetGameWorkCount(size_t at) {
+    int32_t count = 0;
+    std::memcpy(&count, g_GameWork.reserveA + at, sizeof count);
+    return count;
+}
+
+void gCountSteal() { RaiseGameWorkCount(kStealCountAt, 1000000000); }
+void gCountRareItem() { RaiseGameWorkCount(kRareStealCountAt, 99); }
+void gCountItemObtained() { RaiseGameWorkCount(kItemsObtainedAt, 999999999); }

@@ -106,6 +106,17 @@ inline int8_t& gDeployableByte(stcGameWork& work) {
 inline uint8_t& g_EpisodeChapter = g_GameWork.reserveA[40];
 inline uint8_t& g_EpisodeEntry = g_GameWork.reserveA[41];
 
+// The game work's counts of successful steals (held below 1,000,000,000),
+// of rare items taken by stealing (at most 99) and of items obtained (held
+// below 999,999,999). No rule places them, so they are three 32-bit words
+// of the first reserve at bytes 4096, 4100 and 4104 (3,299,556 onwards),
+// which nothing else reads; they are saved with the work.
+inline constexpr size_t kStealCountAt = 4096, kRareStealCountAt = 4100, kItemsObtainedAt = 4104;
+int32_t gGetGameWorkCount(size_t at);
+void gCountSteal();
+void gCountRareItem();
+void gCountItemObtained();
+
 // The party snapshot: what a battle that can be retried gives back (the
 // roster, the stored characters, the items, the money and the other blocks a
 // battle can change), and the state of the retry choice shown after a lost

@@ -23,6 +23,11 @@ void KeepLargerDamage(int32_t offset, int64_t value) {
     if (value > ReadRecord<int64_t>(offset)) WriteRecord(offset, value);
 }
 
+void CountRecord(int32_t offset) {
+    const uint32_t count = ReadRecord<uint32_t>(offset);
+    if (count < 999999999u) WriteRecord(offset, count + 1);
+}
+
 }  // namespace
 
 int32_t gGetHighestLevelRecord() { return ReadRecord<uint16_t>(kHighestLevelRecordOffset); }
@@ -41,3 +46,14 @@ void gRecordFlag1508Change() {
     WriteRecord(kFlag1508ChangeRecordOffset, ReadRecord<uint64_t>(kFlag1508ChangeRecordOffset) + 1);
 }
 uint64_t gGetFlag1508ChangeRecord() { return ReadRecord<uint64_t>(kFlag1508ChangeRecordOffset); }
+
+void gRecordMaxGeoChain(int32_t chain) {
+    if (chain <= 0) return;
+    const uint16_t value = static_cast<uint16_t>(chain > 59999 ? 59999 : chain);
+    if (value > ReadRecord<uint16_t>(kMaxGeoChainRecordOffset)) WriteRecord(kMaxGeoChainRecordOffset, value);
+}
+int32_t gGetMaxGeoChainRecord() { return ReadRecord<uint16_t>(kMaxGeoChainRecordOffset); }
+void gRecordUnitDefeated() { CountRecord(kUnitDefeatedRecordOffset); }
+void gRecordSteal() { CountRecord(kStealRecordOffset); }
+uint32_t gGetUnitDefeatedRecord() { return ReadRecord<uint32_t>(kUnitDefeatedRecordOffset); }
+uint32_t gGetStealRecord() { return ReadRecord<uint32_t>(kStealRecordOffset); }

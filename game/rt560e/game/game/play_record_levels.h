@@ -14,6 +14,12 @@ inline constexpr int32_t kHighestLevelRecordOffset = 32;
 // The changes of game flag 1508 by the script's set-item system call
 // (64-bit, no cap).
 inline constexpr int32_t kFlag1508ChangeRecordOffset = 160;
+// The longest geo-panel chain (16-bit, at most 59,999).
+inline constexpr int32_t kMaxGeoChainRecordOffset = 16;
+// Units defeated in battle by panels, throws and the like; successful steals
+// (32-bit each, below 999,999,999).
+inline constexpr int32_t kUnitDefeatedRecordOffset = 1112;
+inline constexpr int32_t kStealRecordOffset = 1116;
 inline constexpr int64_t kMaxDamageRecordCap = INT64_C(99999999999999);
 
 // When the level is above the recorded value, the record becomes
@@ -29,3 +35,11 @@ int64_t gGetMaxDamageTotalRecord();
 // Adds 1 to the count of flag 1508 changes.
 void gRecordFlag1508Change();
 uint64_t gGetFlag1508ChangeRecord();
+// Keeps the larger of the record and the chain count, at most 59,999.
+void gRecordMaxGeoChain(int32_t chain);
+int32_t gGetMaxGeoChainRecord();
+// One more while below 999,999,999.
+void gRecordUnitDefeated();
+void gRecordSteal();
+uint32_t gGetUnitDefeatedRecord();
+uint32_t gGetStealRecord();

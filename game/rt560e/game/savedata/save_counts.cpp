@@ -16,12 +16,10 @@ void gCountSaveSubdue() {
     if (g_SaveCounts.mRecording == 3) Raise(&g_SaveCounts.mSubdues);
 }
 
-void gCountSaveSteal() { Raise(&g_SaveCounts.mSteals); }
 void gCountSaveGiveUp() { Raise(&g_SaveCounts.mGiveUps); }
 
 void gResetSaveCounts() {
     g_SaveCounts.mDefeats = 0;
     g_SaveCounts.mSubdues = 0;
-    g_SaveCounts.mSteals = 0;
     g_SaveCounts.mGiveUps = 0;
 }

@@ -52,6 +52,7 @@
 #include "game/rt560e/task/basefield/seat_edit.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/field/torture_room.h"
+#include "game/rt560e/task/menu/dungeon_icons.h"
 
 stcBaseField g_BaseField;
 
@@ -693,6 +694,7 @@ void gBaseFieldSetup(stcBaseField* field) {
         gLoadBattleMap(200, 4, false);
     }
     g_GameWork.g_MapType = 1;
+    gRestoreDungeonIconTextures();
     g_BaseMenuHidden = 0;
     static constexpr int32_t kWarmTop[4] = {128, 32, 32, 128};
     static constexpr int32_t kCoolTop[4] = {64, 64, 128, 128};

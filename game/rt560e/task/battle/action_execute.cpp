@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/assert.h"
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"

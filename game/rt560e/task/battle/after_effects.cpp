@@ -7,6 +7,7 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -27,6 +28,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
@@ -677,7 +679,7 @@ void gAfterEffectTerrain(stcBattleAction* action) {
             ++g_BattleFlowCounters.mVanishCount;
             if (u.mIsClass190Group()) {
                 if (u.mSide < 4) ++g_BattleFlowCounters.mGeoDefeats[u.mSide];
-                gCountGeoDefeat();
+                gRecordUnitDefeated();
                 gPlayDefeatBurst(u, true);
             } else {
                 gPlayDefeatBurst(u, false);
@@ -726,7 +728,7 @@ void gAfterEffectTerrain(stcBattleAction* action) {
         for (int32_t i = 0; i < a.mSunkCellCount; ++i) {
             const stcSunkCell c = a.mSunkCells[i];
             if (!gIsCellSunk(c.x * 12, c.z * 12)) continue;
-            gEffectCellGlow(c.x, c.z);
+            gEffectCellGlow(static_cast<float>(c.x * 12 + 6), static_cast<float>(c.z * 12 + 6));
             gRaiseCell(c.x * 12 + 6, c.z * 12 + 6, 1);
         }
     }

@@ -15,6 +15,7 @@
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -35,11 +36,14 @@
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/floor_map_draw.h"
 #include "game/rt560e/task/battle/turn_flow.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/task/battle/turn_standins.h"
+#include "game/rt560e/game/randommap/floor_map_window.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 
 namespace {
@@ -56,6 +60,8 @@ constexpr int32_t kOverview = 1900;
 constexpr int32_t kNearView = 1300;
 constexpr int32_t kTalkKey = 2008000;
 constexpr int32_t kSavedActByte = kEntryStateByteA;
+constexpr int32_t kFloorMapButton = 6;
+constexpr uint32_t kMenuMouseLeft = 1;
 
 bool MenuFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
 bool SquadMode() { return gIsSquadModeOn() != 0; }
@@ -180,6 +186,30 @@ void DrawMenu() {
     }
 }
 
+// The floor map button of a random floor (map type 3 under game flag 3431,
+// without 3437, 3430 and 3416): button 6 or a left press on the button's box
+// switches the floor map window between overview and zoom; the window is
+// drawn unless game flag 3433 is set.
+void FloorMapButton(bool readInput) {
+    if (!MenuFlag(3431) || MenuFlag(3437) || MenuFlag(3430) || MenuFlag(3416) || g_GameWork.g_MapType != 3) return;
+    if (readInput) {
+        const uint32_t language = gGetLanguageInfo() != nullptr ? gGetLanguageInfo()->mTextLanguage : 0;
+        const int32_t left = language == 0 ? 695 : (language == 2 ? 719 : 748);
+        bool toggle = gIsButtonPressed(kFloorMapButton, 0) == 2;
+        if (!toggle && gCursorServices().mMouseButtons(kMenuMouseLeft)) {
+            int32_t mx = 0, my = 0;
+            gCursorServices().mMousePosition(&mx, &my);
+            toggle = mx >= left && mx < 912 && my >= 437 && my < 477;
+        }
+        if (toggle) {
+            gDisableInputThisFrame();
+            gPlaySe(kSeDecide);
+            g_RandomFloorInfo.mMapWindow.mToggleZoom();
+        }
+    }
+    if (!MenuFlag(3433)) gDrawFloorMapWindow(&g_RandomFloorInfo.mMapWindow);
+}
+
 }  // namespace
 
 bool gPartyHasDeployed() {
@@ -226,7 +256,9 @@ int32_t gBattleMenuHelp(int32_t entry) {
 void gBattleMenu() {
     if (MenuRow() < 0 || MenuRow() >= kBattleMenuRows) MenuRow() = 0;
     DrawMenu();
-    if (gBattleTaskHooks().mEffectPopupCount() != 0) return;
+    const bool popup = gBattleTaskHooks().mEffectPopupCount() != 0;
+    FloorMapButton(!popup);
+    if (popup) return;
     int32_t& row = MenuRow();
     // Held, the cursor stops at the ends; a new press wraps.
     const int32_t up = gIsButtonPressed(kMenuUp, 0);

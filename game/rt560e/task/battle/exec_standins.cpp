@@ -30,7 +30,6 @@ bool gIsPlacedToGuard(const clsCharacter& guard, const clsCharacter& target) {
 }
 bool gCanTeamAttackReach(const clsCharacter&, const clsCharacter&) { return true; }
 void gRunEventCellHook(clsCharacter&) {}
-void gEffectCellGlow(int32_t, int32_t) {}
 void gAdvanceRelationsOnCounter(const stcBattleAction*) {}
 bool gNeedsLineOfFire(const clsCharacter&, int32_t) { return false; }
 bool gHasLineOfFire(const clsCharacter&, int32_t, int32_t) { return true; }
@@ -41,4 +40,3 @@ void gPlayDefeatBurst(clsCharacter&, bool) {}
 void gRefreshEncyclopediaCounters() {}
 bool gSkillEndsMovement(int32_t) { return false; }
 void gSkillSpecialObjectHook(stcBattleAction*) {}
-bool gMeetTowerChallenge(int32_t, int32_t*) { return false; }

@@ -75,13 +75,7 @@ bool gIsPlacedToGuard(const clsCharacter& guard, const clsCharacter& target);
 bool gCanTeamAttackReach(const clsCharacter& leader, const clsCharacter& target);
 // Stand-in until the event cells' per-unit hook is built: nothing happens.
 void gRunEventCellHook(clsCharacter& unit);
-// Stand-in until the cell glow effect is built: nothing shown.
-void gEffectCellGlow(int32_t cx, int32_t cz);
 
-// An open battle challenge of kind 7 that a tower of `members` + 1 units
-// meets: counted met, its points in *points. Stand-in until the mode
-// points' battle challenges are built: none is open.
-bool gMeetTowerChallenge(int32_t members, int32_t* points);
 
 // ---- relations
 // Stand-in until the counter relation event is built: no progress.
@@ -99,7 +93,7 @@ void gShowLevelUpDisplay(clsCharacter& unit, int32_t number);
 // falls.
 bool gIsAnyUnitFalling();
 // Stand-in until the defeat bursts are built: nothing plays. (The geo
-// defeats are counted by gCountGeoDefeat, battle/field/geo_standins.h.)
+// defeats are counted by gRecordUnitDefeated, game/play_record_levels.h.)
 void gPlayDefeatBurst(clsCharacter& unit, bool ex);
 // Stand-in until the encyclopedia's counters are built: nothing refreshed.
 void gRefreshEncyclopediaCounters();

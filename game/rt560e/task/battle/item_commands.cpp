@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/assert.h"
 #include "core/byte_order.h"
@@ -18,15 +19,20 @@
 #include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/traceobj.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
@@ -145,6 +151,11 @@ void DecideUse(clsCharacter& user, stcItemCommandState& s) {
     s.mConfirmChoice73 = 0;
 }
 
+constexpr float kSummonPitch = 0.5235988f;  // 30 degrees
+constexpr float kSummonEase = 20.0f;
+constexpr int32_t kSummonQuad = 61;
+constexpr int32_t kSummonSecondQuad = 10;
+
 // Summon state 9: an entry of the summon table with its availability word
 // set, placed next to the user.
 void PlaceSummon(clsCharacter& user, stcItemCommandState& s) {
@@ -199,12 +210,31 @@ void ShowSummon(stcItemCommandState& s) {
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         return;
     }
+    // The unit shows once its weapon and body animations are in.
+    if (u->mIsBodyAnimLoading() || u->mIsWeaponAnimLoading()) return;
     u->mSetVisible(1);
     u->mSetHpGauge(u->mRecord->hp, 0);
+    u->mRequestMotion(105);
+    u->mAnimVariant = u->mRecord->modelVariant;
+    u->mSetWeaponLayers(false);
+    u->mSetColour(128, 128, 128, 0, 0);
+    u->mResetColour(180);
     char line[256];
     std::snprintf(line, sizeof line, "%s%s", u->mRecord->name, gGetText(70018));
     gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 1, 90, g_UiColorBlue, line, nullptr, 90);
+    float angles[3];
+    g_GameCamera.mGetAngles(angles);
+    g_GameCamera.mSetAngles(kSummonPitch, angles[1], angles[2], kSummonEase);
+    g_GameCamera.mSetTarget(u->mPos[0], u->mPos[1], u->mPos[2], kSummonEase);
+    g_GameCamera.mSetDistance(800.0f, kSummonEase);
+    gCallMoveTo(&g_Cursor, u->mPos[0], u->mPos[1], u->mPos[2], kSummonEase);
     gPlaySe(23);
+    static const int32_t kRotation[3] = {0, 0, 0};
+    static const int32_t kColour[4] = {128, 128, 128, 128};
+    static const int32_t kScale[3] = {100, 100, 100};
+    const float above[3] = {u->mPos[0], u->mPos[1] - 4.0f, u->mPos[2]};
+    for (int32_t delay : {0, kSummonSecondQuad})
+        gEffectQuad(kSummonQuad, above, kRotation, kColour, 0, kScale, 100, 0, delay, 60, 1);
     gStartScript(3909003, nullptr);
     gCountConfirmEvent();
     if (s.mSummonFlag == 0) script.mStartTalk(2794001, 0, 0, nullptr);
@@ -296,11 +326,11 @@ void gItemUseResult() {
             item.mCreate(gift, 2, 0);
             char line[256];
             if (gInsertItem(kItemListBag, &item) >= 0) {
-                std::snprintf(line, sizeof line, gGetText(70020), item.name);
+                gFormatMessageV(line, sizeof line, gGetText(70020), item.name);
                 gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 1, 90, g_UiColorBlue, line, nullptr, 0);
                 gPlaySe(15);
             } else {
-                std::snprintf(line, sizeof line, gGetText(70019), item.name);
+                gFormatMessageV(line, sizeof line, gGetText(70019), item.name);
                 gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 1, 90, g_UiColorRed, line, nullptr, 0);
                 gPlaySe(kCmdSeRefused);
             }

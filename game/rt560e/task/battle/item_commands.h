@@ -70,6 +70,9 @@ struct stcStealOutcome {
 // up first): an equipment slot's item, or the fifth row's stat, experience
 // or money.
 stcStealOutcome gApplySteal(clsCharacter& thief, clsCharacter& target, int32_t row, int32_t stealItem);
+// The chance bonus a steal item gives: its value 6, held to 0..2^31-1. The
+// target choice's preview and the steal list both use it.
+int32_t gStealItemBonus(const stcItemWork& item);
 // The stat amount of a stat steal: min(growth + 5, rand(31) / 10 +
 // min(thief level / 3, target level / 3) + 2).
 int64_t gStealStatAmount(const clsCharacter& thief, const clsCharacter& target, int32_t stat);

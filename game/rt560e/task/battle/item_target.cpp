@@ -32,6 +32,7 @@
 #include "game/rt560e/task/battle/choice_standins.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/field_hud.h"
+#include "game/rt560e/task/battle/item_commands.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void DrawStealWindow(clsCharacter& u, clsCharacter& t, const stcItemWork& item) 
                        t.mThiefRow <= g_ThiefSkillDat.mCount;
     const int32_t rows = extra ? 5 : 4;
     gDrawWindowFrame(48, 67, 35, 404, 28 * rows + 12, 7);
-    const int32_t bonus = static_cast<int32_t>(item.stat[0] > 2147483647 ? 2147483647 : item.stat[0]);
+    const int32_t bonus = gStealItemBonus(item);
     const char* percent = gGetText(80467);
     char line[64];
     for (int32_t i = 0; i < 4; ++i) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -12,11 +13,15 @@
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/damage_numbers.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
@@ -31,7 +36,7 @@ namespace {
 constexpr int32_t kStealDecide = 8, kStealCancel = 7, kStealUp = 3, kStealDown = 1;
 constexpr uint32_t kStealLeftPress = 0x1, kStealRightPress = 0x400;
 constexpr int32_t kStealSeDecide = 1, kStealSeCursor = 2, kStealSeCancel = 3, kStealSeRefused = 4;
-constexpr int32_t kStealSeSuccess = 15, kStealSeMiss = 12;
+constexpr int32_t kStealSeSuccess = 15, kStealSeMiss = 12, kStealSeChallenge = 25;
 
 bool StealNew(int32_t b) { return gIsButtonPressed(b, 0) == 2; }
 bool StealHeldOrNew(int32_t b) { return gIsButtonPressed(b, 0) != 0; }
@@ -46,9 +51,6 @@ void ThiefRowName(const uint8_t* row, char* out, size_t room) {
     out[n] = '\0';
 }
 
-int32_t StealBonus(const stcItemWork& item) {
-    return static_cast<int32_t>(item.stat[6] > 2147483647 ? 2147483647 : item.stat[6] < 0 ? 0 : item.stat[6]);
-}
 
 void ShowMessage(const char* title, const char* line) {
     gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 2, 120, g_UiColorBase, title, line, 0);
@@ -69,7 +71,7 @@ void StealFromRow(clsCharacter& thief, clsCharacter& target, stcStealOutcome& ou
     char rowName[72];
     ThiefRowName(row, rowName, sizeof rowName);
     char title[256];
-    std::snprintf(title, sizeof title, gGetText(60102), rt.name, rowName);
+    gFormatMessageV(title, sizeof title, gGetText(60102), rt.name, rowName);
     char line[256];
     if (kind <= 7) {
         const int64_t amount = gStealStatAmount(thief, target, kind);
@@ -80,8 +82,8 @@ void StealFromRow(clsCharacter& thief, clsCharacter& target, stcStealOutcome& ou
         ru.stat[8 + kind] += taken;
         gRecalcCharacter(&ru, 0, 0);
         out.mAmount = taken;
-        std::snprintf(line, sizeof line, gGetText(60100), ru.name, gGetText(80584 + kind),
-                      static_cast<long long>(ru.stat[8 + kind] - before));
+        gFormatMessageV(line, sizeof line, gGetText(60100), ru.name, gGetText(80584 + kind),
+                        static_cast<int64_t>(ru.stat[8 + kind] - before));
     } else if (kind == 10) {
         const int64_t amount = rt.mCalcExpForDefeat() / 2;
         ru.mAddExp(amount, 1.0f);
@@ -92,7 +94,7 @@ void StealFromRow(clsCharacter& thief, clsCharacter& target, stcStealOutcome& ou
         const int64_t amount = rt.mCalcPointsForDefeat() / 2;
         g_GameWork.mAddMoney(amount);
         out.mAmount = amount;
-        std::snprintf(line, sizeof line, gGetText(60262), static_cast<long long>(amount));
+        gFormatMessageV(line, sizeof line, gGetText(60262), static_cast<int64_t>(amount));
     }
     ShowMessage(title, line);
 }
@@ -100,7 +102,7 @@ void StealFromRow(clsCharacter& thief, clsCharacter& target, stcStealOutcome& ou
 void DrawStealList(clsCharacter& thief, clsCharacter& target, const stcItemWork& stealItem, int32_t rows) {
     const stcChoiceWindowHooks& hooks = gChoiceWindowHooks();
     gDrawWindowFrame(48, 67, 35, 404, 28 * rows + 12, 7);
-    const int32_t bonus = StealBonus(stealItem);
+    const int32_t bonus = gStealItemBonus(stealItem);
     const char* percent = gGetText(80467);
     char line[64];
     for (int32_t i = 0; i < 4; ++i) {
@@ -125,12 +127,12 @@ void DrawStealList(clsCharacter& thief, clsCharacter& target, const stcItemWork&
         ThiefRowName(r, name, sizeof name);
         const int32_t kind = r[kThiefRowStatKind];
         const int32_t kindText = kind <= 7 ? 80584 + kind : kind == 10 ? 50190 : 80098;
-        std::snprintf(help, sizeof help, gGetText(60099), target.mRecord->name, name, gGetText(kindText));
+        gFormatMessageV(help, sizeof help, gGetText(60099), target.mRecord->name, name, gGetText(kindText));
         hooks.mTopHelpBar(help, g_UiColorBase);
         hooks.mUnitCommitteeIcons(48, 281, &target);
     } else if (target.mRecord->equip[row].itemId != 0) {
         const stcItemWork& entry = target.mRecord->equip[row];
-        std::snprintf(help, sizeof help, gGetText(60101), target.mRecord->name, entry.name);
+        gFormatMessageV(help, sizeof help, gGetText(60101), target.mRecord->name, entry.name);
         hooks.mTopHelpBar(help, g_UiColorBase);
         hooks.mItemEntryPages(&entry, 48, 320, 20);
         hooks.mItemHelpLine(&entry, 477);
@@ -160,6 +162,10 @@ int64_t gStealStatAmount(const clsCharacter& thief, const clsCharacter& target, 
     return growth < drawn ? growth : drawn;
 }
 
+int32_t gStealItemBonus(const stcItemWork& item) {
+    return static_cast<int32_t>(item.stat[6] > 2147483647 ? 2147483647 : item.stat[6] < 0 ? 0 : item.stat[6]);
+}
+
 stcStealOutcome gApplySteal(clsCharacter& thief, clsCharacter& target, int32_t row, int32_t stealItem) {
     stcStealOutcome out;
     if (thief.mRecord == nullptr || target.mRecord == nullptr || row < 0 || row > 4) return out;
@@ -168,6 +174,7 @@ stcStealOutcome gApplySteal(clsCharacter& thief, clsCharacter& target, int32_t r
     const bool bagFull = gGetItemListCount(kItemListBag) >= kBagEntries;
     gRemoveItem(kItemListBag, stealItem);
     gCountSteal();
+    gRecordSteal();
     if (row < 4) {
         stcItemWork& entry = target.mRecord->equip[row];
         if (entry.itemId == 0) return out;
@@ -176,13 +183,21 @@ stcStealOutcome gApplySteal(clsCharacter& thief, clsCharacter& target, int32_t r
         } else {
             out.mTaken = true;
             char line[256];
-            std::snprintf(line, sizeof line, gGetText(80592), entry.name);
+            gFormatMessageV(line, sizeof line, gGetText(80592), entry.name);
             gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 1, 90, g_UiColorBlue, line, nullptr, 0);
             if (entry.rarity != 0) gCountRareItem();
             gCountItemObtained();
             gUpdateItemOwnedFlags();
             gSetItemLinkedFlag(entry.itemId, false);
             entry.mClear();
+            int32_t points = 0;
+            if (gCheckGameFlag(3434) != 0 && gMeetStealChallenge(target.mSide, &points)) {
+                gAddModePoints(points);
+                char met[128];
+                gFormatMessageV(met, sizeof met, gGetText(60030), points);
+                gChoiceWindowHooks().mMessageWindow(-1, 246, -1, 2, 150, g_UiColorBlue, gGetText(20128), met, 0);
+                gPlaySe(kStealSeChallenge);
+            }
         }
     } else {
         StealFromRow(thief, target, out);
@@ -249,7 +264,7 @@ void gStealPhase() {
             thief->mTurnState = 2;
             if (thief->mMoveState == 1) thief->mMoveState = 2;
             thief->mAddActionCount(-1);
-            const int32_t chance = gGetStealChance(*thief, *target, row, StealBonus(*stealItem), stealItem);
+            const int32_t chance = gGetStealChance(*thief, *target, row, gStealItemBonus(*stealItem), stealItem);
             if (gRand(100) < chance) {
                 gApplySteal(*thief, *target, row, w.itemIndex);
             } else {

@@ -23,7 +23,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
-#include "game/rt560e/task/battle/item_cmd_standins.h"
+#include "game/rt560e/task/battle/status_phases.h"
 
 stcWeaponKindMenuState g_WeaponKindMenuState;
 
@@ -33,6 +33,8 @@ constexpr int32_t kWkDecide = 8, kWkCancel = 7, kWkLeft = 0, kWkDown = 1, kWkRig
 constexpr uint32_t kWkLeftPress = 0x1, kWkRightPress = 0x400;
 constexpr int32_t kWkSeDecide = 1, kWkSeCursor = 2, kWkSeCancel = 3, kWkSeRefused = 4;
 constexpr int32_t kWkGlide = 15;
+constexpr int32_t kWkStatusMode = 100;
+constexpr uint32_t kWkMouseLeftPress = 0x1, kWkMouseLeftHold = 0x2;
 constexpr int32_t kWkGreen[4] = {12, 48, 12, 128};
 constexpr int32_t kWkGrey[4] = {64, 64, 64, 128};
 
@@ -51,7 +53,7 @@ int16_t KindOf(const clsCharacter& u) { return static_cast<int16_t>(u.mRecord->a
 
 void SetKind(clsCharacter& u, int16_t kind) {
     u.mRecord->attackType = static_cast<uint8_t>(kind);
-    gApplyWeaponKindSkills(u);
+    u.mApplyWeaponKindSkills();
 }
 
 // Left and right step the unit's kind through its class's order.
@@ -144,6 +146,8 @@ int32_t ListWidth() {
     return lang == 0 || lang == 2 ? 586 : lang == 3 ? 610 : 538;
 }
 
+void DrawKeyHelp(int32_t visible, bool cursorChanged);
+
 void DrawList(const int16_t* list, int32_t n, int32_t visible) {
     const stcBattleWork& w = g_BattleWork;
     const stcWeaponKindMenuState& s = S();
@@ -173,7 +177,51 @@ void DrawList(const int16_t* list, int32_t n, int32_t visible) {
         gDrawText(left + 398, y, 34, colour, kind, 7, 0);
     }
     if (s.mConfirmState == 0) gDrawCursorArrowColor(left + 10, 73 + 28 * w.unitListCursor, 33, g_UiColorBase, 1);
+    gDrawScrollBar(896, 67, 35, 16, visible * 28 + 12, w.unitListTop, visible, n);
     hooks.mScrollArrows(896, 67, 16, visible * 28 + 12, w.unitListTop, visible, n);
+    const int32_t cursor = w.unitListTop + w.unitListCursor;
+    if (cursor < 0 || cursor >= n) return;
+    const clsCharacter& unit = g_BattleUnits[list[cursor]];
+    gStatusPhaseHooks().mStatusWindow(48, 281, kWkStatusMode, unit.mRecord, &unit);
+    DrawKeyHelp(visible, KindOf(unit) != s.mSavedKinds[cursor]);
+}
+
+// The key help under the list: step, reset, confirm and leave.
+void DrawKeyHelp(int32_t visible, bool cursorChanged) {
+    const stcWeaponKindMenuState& s = S();
+    const stcBattleWork& w = g_BattleWork;
+    const uint32_t lang = WkLanguage();
+    const int32_t width = lang == 0 ? 260 : lang == 2 ? 332 : lang == 3 ? 188 : (lang == 4 || lang == 5) ? 140 : 164;
+    const int32_t left = 912 - width;
+    const int32_t top = 67 + visible * 28 + 12;
+    gDrawWindowFrame(left, top, 35, width, 124, 7);
+    const bool noStep = gWeaponKindRemaining() < 1 && !cursorChanged;
+    const bool noReset = w.raidCrewValue - w.raidUseCount < 1 && s.mPending == 0;
+    const struct {
+        uint32_t text;
+        bool grey;
+    } rows[4] = {{10284, false}, {10285, noStep}, {10286, noReset}, {s.mPending != 0 ? 80953u : 10002u, false}};
+    for (int32_t k = 0; k < 4; ++k)
+        gDrawText(left + 10, top + 6 + 28 * k, 34, rows[k].grey ? kWkGrey : g_UiColorBase, gGetText(rows[k].text), 7,
+                  0);
+}
+
+// Dragging on the scroll bar, or a click on it, moves the first visible row
+// in proportion to the pointer's place along the bar.
+void ScrollBarInput(int32_t n, int32_t visible) {
+    if (n <= visible) return;
+    const stcCursorServices& cursor = gCursorServices();
+    const bool drag = cursor.mMouseButtons(kWkMouseLeftHold) && cursor.mMouseMoved();
+    if (!drag && !cursor.mMouseButtons(kWkMouseLeftPress)) return;
+    int32_t mx = 0, my = 0;
+    cursor.mMousePosition(&mx, &my);
+    const int32_t height = visible * 28 + 12;
+    if (mx < 896 || mx >= 912 || my < 67 || my >= 67 + height) return;
+    float f = static_cast<float>(my - 67) / static_cast<float>(height);
+    f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+    stcBattleWork& w = g_BattleWork;
+    w.unitListTop = static_cast<int32_t>(static_cast<float>(n - visible) * f);
+    if (w.unitListTop > n - visible) w.unitListTop = n - visible;
 }
 
 }  // namespace
@@ -291,6 +339,8 @@ void gWeaponKindList() {
         w.unitListTop = step.mTop;
         if (n > 0 && w.unitListTop + w.unitListCursor >= n) w.unitListTop = n - 1 - w.unitListCursor;
         if (w.unitListTop < 0) w.unitListTop = 0;
+        ScrollBarInput(n, visible);
+        if (n > 0 && w.unitListTop + w.unitListCursor >= n) w.unitListTop = n - 1 - w.unitListCursor;
         if (n > 0 && w.unitListCursor + w.unitListTop != before) {
             const clsCharacter& u = g_BattleUnits[list[w.unitListTop + w.unitListCursor]];
             gCallMoveTo(&g_Cursor, u.mPos[0], u.mPos[1], u.mPos[2], kWkGlide);

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
+#include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -619,6 +620,7 @@ void gFieldWalkTask(int32_t first) {
         gAssemblyPrepare();
         g_FieldFollowersShown = 0;
     }
+    g_FollowerSlots.mCheckChapter();
     int32_t avatarBand = 0, unitBand = 0;
     gFieldCameraBands(&avatarBand, &unitBand);
     FieldFollowCamera();

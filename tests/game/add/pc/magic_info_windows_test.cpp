@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/pc_game_services.h"
+#include "game/add/pc/pc_status_layouts.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -275,6 +277,31 @@ TEST_F(MagicInfoText, TheDungeonWindowLowersTheLevelOfChapterMaps) {
     for (const auto& [y, text] : lines)
         if (text.find("Lv") != std::string::npos && text.find("30") != std::string::npos) levelShown = true;
     EXPECT_TRUE(levelShown);
+}
+
+TEST_F(MagicInfoText, TheStatusWindowsMagicPageShowsTheSelectedMagicsWindow) {
+    stcCharaRecord record;
+    record.mClear();
+    record.classId = 120;
+    record.level = 10;
+    record.magicCount = 1;
+    record.magicId[0] = 10010;  // magic 10
+    record.magicLevel[0] = 1;
+    record.magicSkillLevel[0] = 1;
+    const int32_t savedPage = g_StatusPage;
+    g_StatusPage = 3;
+    g_StatusListTop = g_StatusListCursor = 0;
+    gCharaStatusWindow(48, 27, &record, 10, nullptr);
+    const int32_t firstX = probe.firstX(27 + 168 + 6);
+    const auto lines = probe.takeLines();
+    const auto line = lines.find(27 + 168 + 6);
+    ASSERT_NE(line, lines.end()) << "the window's first line at y + 174";
+    EXPECT_EQ(line->second.rfind("SP", 0), 0u) << line->second;
+    EXPECT_EQ(firstX, 657);
+    record.magicCount = 0;
+    gCharaStatusWindow(48, 27, &record, 10, nullptr);
+    EXPECT_EQ(probe.takeLines().count(27 + 168 + 6), 0u) << "no magic: no window";
+    g_StatusPage = savedPage;
 }
 
 TEST_F(MagicInfoText, TheItemProgressWindowShowsTheItemsName) {

@@ -690,3 +690,10 @@ void clsCharacter::mGiveAiSkills() {
     }
     if (gIsLiftAiType(mAiType)) LearnAiSkill(mRecord, 10915);
 }
+
+void clsCharacter::mApplyWeaponKindSkills() {
+    if (mRecord == nullptr || mSide == gGetBattleKindCode()) return;
+    const int32_t kind = mRecord->attackType;
+    if (kind == 13 || kind == 14 || kind == 18) LearnAiSkill(mRecord, 10911);
+    if ((kind >= 15 && kind <= 17) || kind == 21) LearnAiSkill(mRecord, 10915);
+}

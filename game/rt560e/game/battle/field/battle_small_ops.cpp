@@ -5,6 +5,8 @@
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/traceobj.h"
@@ -85,4 +87,12 @@ int32_t gCanJoinTower(const clsCharacter* unit) {
     if (gCheckGameFlag(3402) != 0) return 0;
     if (unit == nullptr || unit->mRecord == nullptr) return 1;
     return unit->mRecord->merge.memberCount == 0 ? 1 : 0;
+}
+
+void gEffectCellGlow(float x, float z) {
+    static constexpr int32_t kGlowTurn[3] = {0, 0, 0};
+    static constexpr int32_t kGlowColour[4] = {100, 100, 100, 100};
+    static constexpr int32_t kGlowScale[3] = {100, 100, 100};
+    const float at[3] = {x, gGetGroundHeight(x, z) - 12.0f, z};
+    gEffectQuad(197, at, kGlowTurn, kGlowColour, 0, kGlowScale, 100, 0, 0, 60, 1);
 }

@@ -28,3 +28,6 @@ int32_t gGetLinkLiftOptions(const clsCharacter* unit);
 // 1 when the unit may stand on top of another unit: game flag 3402 is clear
 // and the unit has no record or is not a merged character.
 int32_t gCanJoinTower(const clsCharacter* unit);
+
+// The glow of a raised cell: quad effect 197 at (x, z), 12 above the ground.
+void gEffectCellGlow(float x, float z);

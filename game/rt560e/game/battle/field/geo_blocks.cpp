@@ -19,6 +19,7 @@
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -313,7 +314,7 @@ bool ClearingPass(eGeoMachine kind, stcGeoMachine& m) {
 
 void DefeatSpecial(clsCharacter& u) {
     g_BattleWork.effectBusy = 90;
-    if (u.mIsClass190Group()) gCountGeoDefeat();
+    if (u.mIsClass190Group()) gRecordUnitDefeated();
     gGeoPlayDefeatBurst(&u, u.mIsClass190Group());
     u.mRequestMotion(106);
     u.mHitTimer = 20;

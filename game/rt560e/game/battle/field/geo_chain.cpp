@@ -16,6 +16,7 @@
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
@@ -194,7 +195,7 @@ void RepaintNext() {
     const int32_t step = g_GeoEventPos + 1;
     g_BattleWork.busyCountdown += step;
     g_GeoPanelsChanged = std::min(g_GeoPanelsChanged + step, kGeoPanelsChangedCap);
-    gRecordPanelChain(g_GeoPanelsChanged);
+    gRecordMaxGeoChain(g_GeoPanelsChanged);
     const int32_t cx = g_GeoPanelCells[pos][0], cz = g_GeoPanelCells[pos][1];
     RepaintEffect(cx, cz, e.mPaintColour);
     PaintCell(cx, cz, e.mPaintColour);

@@ -4,6 +4,7 @@
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
@@ -17,6 +18,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ int32_t RaisePass() {
             const int32_t times = g_SinkLandingMarks[z][x] * g_SinkLandingCount[z][x];
             const int32_t wx = x * kFillCell + 6, wz = z * kFillCell + 6;
             for (int32_t i = 0; i < times && gIsCellSunk(wx, wz); ++i) {
-                gEffectCellGlow(FillCentre(x), gGetGroundHeight(FillCentre(x), FillCentre(z)), FillCentre(z));
+                gEffectCellGlow(FillCentre(x), FillCentre(z));
                 gRaiseCell(wx, wz, 1);
                 ++raises;
             }
@@ -55,7 +57,7 @@ bool IsFillTarget(const clsCharacter& u) {
 
 void DefeatInFill(clsCharacter& u) {
     g_BattleWork.effectBusy = 90;
-    if (u.mIsClass190Group()) gCountGeoDefeat();
+    if (u.mIsClass190Group()) gRecordUnitDefeated();
     gGeoPlayDefeatBurst(&u, u.mIsClass190Group());
     u.mRequestMotion(106);
     u.mHitTimer = 30;
@@ -100,7 +102,7 @@ bool SpecialObjectsReact() {
     for (int32_t z = 0; z < kSinkCells; ++z) {
         for (int32_t x = 0; x < kSinkCells; ++x) {
             const int32_t wx = x * kFillCell + 6, wz = z * kFillCell + 6;
-            if (gIsCellSunk(wx, wz)) gEffectCellGlow(FillCentre(x), gGetGroundHeight(FillCentre(x), FillCentre(z)), FillCentre(z));
+            if (gIsCellSunk(wx, wz)) gEffectCellGlow(FillCentre(x), FillCentre(z));
         }
     }
     for (clsCharacter& u : g_BattleUnits) {

@@ -7,14 +7,11 @@ int32_t g_GeoAllClearCount = 0;
 
 void gStartTurnBanner(int32_t, int32_t) {}
 void gDrawGeoChainHud(int32_t, int32_t) {}
-void gRecordPanelChain(int32_t) {}
-void gCountGeoDefeat() {}
 void gUpdateUnitOwnerRecord(clsCharacter*, int32_t, clsHexMap*) {}
 void gDrawActionQueuePanel(int32_t, int32_t, int32_t, int32_t) {}
 void gGeoPlayDefeatBurst(clsCharacter* unit, bool) {
     if (unit == nullptr || unit->mRecord == nullptr) return;
     gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, 1, nullptr, -1);
 }
-void gEffectCellGlow(float, float, float) {}
 bool gIsFloorExitOpen() { return false; }
 void gSetGeoClassId(clsCharacter*, int32_t) {}

@@ -13,15 +13,9 @@ void gStartTurnBanner(int32_t mode, int32_t colour);
 // Stand-in until the battle field and state's geo chain HUD is built:
 // nothing is drawn.
 void gDrawGeoChainHud(int32_t panels, int32_t level);
-// Stand-in until the play records are built: the longest panel chain is
-// not recorded.
-void gRecordPanelChain(int32_t panels);
 // Stand-in until the play records are laid out: a counter of its own, at
 // most 30000.
 extern int32_t g_GeoAllClearCount;
-// Stand-in until the facility records are built: geo defeats are not
-// counted.
-void gCountGeoDefeat();
 // Stand-in until the unit records' owner refresh is built: nothing.
 void gUpdateUnitOwnerRecord(clsCharacter* unit, int32_t flag, clsHexMap* map);
 // Stand-in until the battle field and state's action-queue panel is built:
@@ -30,8 +24,6 @@ void gDrawActionQueuePanel(int32_t a, int32_t b, int32_t c, int32_t d);
 // Stand-in until the game flow's defeat bursts are built: the burst effect
 // is left out and the unit takes damage equal to its current HP (forced).
 void gGeoPlayDefeatBurst(clsCharacter* unit, bool strong);
-// Stand-in until the battle field and state's ground glow is built: none.
-void gEffectCellGlow(float x, float y, float z);
 // Stand-in until the random floors' exit gimmick is built: the floor exit
 // is never open.
 bool gIsFloorExitOpen();

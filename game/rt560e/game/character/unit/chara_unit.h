@@ -142,6 +142,10 @@ public:
     // Gives a link or lift unit of the computer sides its special skill
     // (911 or 915) at set-up (battle/field/ai_choice.cpp).
     void mGiveAiSkills();
+    // Gives a unit whose weapon kind was changed the special skill of its
+    // new kind: 911 for kinds 13, 14 and 18, 915 for kinds 15-17 and 21
+    // (battle/field/ai_choice.cpp).
+    void mApplyWeaponKindSkills();
     // 10000 + the animation number in use + the pose (unit/unit_lookups.cpp).
     int32_t mGetCurrentAnimeNo() const;
 

@@ -20,6 +20,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/group_data.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -34,7 +35,6 @@ constexpr size_t kMaxName = 62;
 constexpr int32_t kLinkCountLimit = 10;
 
 void EmptyItem(stcItemWork* item, const stcCharaRecord*, const stcCharaRecord*) { item->mClear(); }
-void NoMark(const stcItemWork*) {}
 void NoGroupData(const stcCharaRecord*) {}
 void Nothing() {}
 void NoRegistry(stcCharaRecord*) {}
@@ -52,7 +52,6 @@ void RecountDeployable();
 
 const stcWeaponLinkHooks kDefaults = {
     .mBuildCharaWeaponItem = EmptyItem,
-    .mMarkItemSeen = NoMark,
     .mTellGroupData = NoGroupData,
     .mRefreshBaseCharacters = Nothing,
     .mRecountDeployable = RecountDeployable,
@@ -138,7 +137,7 @@ void gLinkCharaAsWeapon(stcCharaRecord* chara, stcCharaRecord* wielder) {
     CopyName(item.name, c.name);
     CopyName(item.text325, c.name);
     w.equip[s] = item;
-    if (c.origin == 0 && w.origin == 0) g_LinkHooks->mMarkItemSeen(&w.equip[s]);
+    if (c.origin == 0 && w.origin == 0) g_RegisterItemInEncyclopedia(&w.equip[s]);
 
     w.linkPartner[s] = c.byte4448;
     w.linkClassId[s] = static_cast<int16_t>(c.classId);

@@ -20,8 +20,6 @@ struct stcWeaponLinkHooks {
     // wielder's hands. Installed by the game's start-up (gInstallGameHooks)
     // with the character item rule; the default makes an empty item record.
     void (*mBuildCharaWeaponItem)(stcItemWork* item, const stcCharaRecord* chara, const stcCharaRecord* wielder);
-    // Marks an item as seen in the encyclopedia (default: nothing).
-    void (*mMarkItemSeen)(const stcItemWork* item);
     // The character's group data learns its record number (default:
     // nothing).
     void (*mTellGroupData)(const stcCharaRecord* chara);

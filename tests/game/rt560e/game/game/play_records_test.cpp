@@ -65,4 +65,31 @@ TEST_F(PlayRecords, DamageRecordsKeepTheLargerUpToTheirCap) {
     }
 }
 
+TEST_F(PlayRecords, TheGeoChainKeepsTheLargerAndTheCountsStopBelowTheirCap) {
+    const struct {
+        int32_t chain;
+        int32_t recorded;
+    } steps[] = {{12, 12}, {5, 12}, {70000, 59999}, {0, 59999}};
+    for (const auto& s : steps) {
+        gRecordMaxGeoChain(s.chain);
+        EXPECT_EQ(gGetMaxGeoChainRecord(), s.recorded) << "after " << s.chain;
+        EXPECT_EQ(At<uint16_t>(16), s.recorded);
+        EXPECT_EQ(At<uint16_t>(18), 0) << "the friendly defeats stay";
+    }
+    const struct {
+        int32_t offset;
+        void (*count)();
+        uint32_t (*get)();
+    } counts[] = {{1112, gRecordUnitDefeated, gGetUnitDefeatedRecord}, {1116, gRecordSteal, gGetStealRecord}};
+    for (const auto& c : counts) {
+        c.count();
+        EXPECT_EQ(c.get(), 1u) << c.offset;
+        const uint32_t nearCap = 999999998u;
+        std::memcpy(g_GameWork.encyclopediaRecords + c.offset, &nearCap, sizeof nearCap);
+        c.count();
+        c.count();
+        EXPECT_EQ(At<uint32_t>(c.offset), 999999999u) << c.offset;
+    }
+}
+
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -19,7 +21,9 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/item_cmd_standins.h"
@@ -58,6 +62,10 @@ void KeepMessage(int32_t, int32_t, int32_t, int32_t, int32_t, const int32_t*, co
     g_Messages.push_back(a != nullptr ? a : "");
 }
 
+void ClearStealCounts() { std::memset(g_GameWork.reserveA + kStealCountAt, 0, 12); }
+
+void SetStealCount(size_t at, int32_t value) { std::memcpy(g_GameWork.reserveA + at, &value, sizeof value); }
+
 class ItemCommands : public cursortest::CursorScene {
 protected:
     void SetUp() override {
@@ -72,12 +80,12 @@ protected:
         g_BattleWork.cursorUnit = 1;
         g_BattleWork.itemIndex = 0;
         g_ItemCommandState = stcItemCommandState{};
-        g_ItemCommandCounts = stcItemCommandCounts{};
+        ClearStealCounts();
         g_Messages.clear();
         hooks = gChoiceWindowHooks();
         hooks.mMessageWindow = KeepMessage;
         gSetChoiceWindowHooks(&hooks);
-        texts = fixtures::MakeGameStringFile({{70019, 0, "full:%s"}, {70020, 0, "got:%s"}});
+        texts = fixtures::MakeGameStringFile({{70019, 0, "full:%s"}, {70020, 0, "got:%s %d%s"}});
         gLoadGameText(texts.data(), texts.size());
         cursortest::KeepBattleGoing();
     }
@@ -299,19 +307,95 @@ TEST_F(ItemCommands, AFullBagUsesTheStealItemButTheStolenItemStays) {
         EmptyBag();
         BagItem(900, 21);
         for (int32_t i = 1; i < c.bagItems; ++i) BagItem(static_cast<uint16_t>(1000 + i), 3);
-        g_ItemCommandCounts = stcItemCommandCounts{};
+        ClearStealCounts();
+        const uint32_t recorded = gGetStealRecord();
         const stcStealOutcome out = gApplySteal(*thief, *target, 1, 0);
+        EXPECT_EQ(gGetStealRecord(), recorded + 1) << "the play record counts the steal";
         EXPECT_EQ(out.mTaken, c.taken) << c.bagItems;
         EXPECT_EQ(out.mBagFull, !c.taken) << c.bagItems;
         EXPECT_EQ(g_GameWork.bag[0].itemId == 900, false) << "the steal item is gone either way";
         EXPECT_EQ(target->mRecord->equip[1].itemId, c.taken ? 0 : 777);
-        EXPECT_EQ(g_ItemCommandCounts.mSteals, 1);
-        EXPECT_EQ(g_ItemCommandCounts.mItemsObtained, c.taken ? 1 : 0);
+        EXPECT_EQ(gGetGameWorkCount(kStealCountAt), 1);
+        EXPECT_EQ(gGetGameWorkCount(kItemsObtainedAt), c.taken ? 1 : 0);
         if (!c.taken) continue;
         bool inBag = false;
         for (const stcItemWork& item : g_GameWork.bag) inBag = inBag || item.itemId == 777;
         EXPECT_TRUE(inBag);
     }
+}
+
+TEST_F(ItemCommands, AStolenItemMeetsAnOpenStealChallengeOnce) {
+    const struct {
+        const char* name;
+        bool flag3434;
+        int16_t kind;
+        uint8_t targetSide;
+        int32_t points;  // mode points gained by the first steal
+    } cases[] = {{"met", true, 1, 1, 40},
+                 {"no mode points battle", false, 1, 1, 0},
+                 {"another kind", true, 7, 1, 0},
+                 {"a target of team 0", true, 1, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gPutGameFlag(3434, c.flag3434 ? 1 : 0);
+        g_BattleChallenge = stcBattleChallenge{};
+        g_BattleChallenge.mActive = 1;
+        g_BattleChallenge.mKind = c.kind;
+        g_BattleChallenge.mPoints = 40;
+        target->mSide = c.targetSide;
+        const int32_t before = gGetModePointValue();
+        for (int32_t steal = 0; steal < 2; ++steal) {
+            EmptyBag();
+            BagItem(900, 21);
+            target->mRecord->equip[1].mClear();
+            target->mRecord->equip[1].itemId = 777;
+            target->mRecord->equip[1].kind = 3;
+            EXPECT_TRUE(gApplySteal(*thief, *target, 1, 0).mTaken);
+        }
+        EXPECT_EQ(gGetModePointValue() - before, c.points) << "the second steal adds nothing";
+        EXPECT_EQ(g_BattleChallenge.mMetCount, c.points != 0 ? 1 : 0);
+    }
+    gClearGameFlag(3434);
+    g_BattleChallenge = stcBattleChallenge{};
+}
+
+TEST(BattleChallenge, ATowerMeetsAKind7ChallengeFromItsSizeLessOne) {
+    const struct {
+        int16_t active, kind, size;
+        int32_t members;
+        bool met;
+    } cases[] = {{1, 7, 4, 3, true}, {1, 7, 4, 2, false}, {1, 7, 4, 5, true}, {0, 7, 4, 3, false}, {1, 1, 4, 3, false}};
+    for (const auto& c : cases) {
+        g_BattleChallenge = stcBattleChallenge{};
+        g_BattleChallenge.mActive = c.active;
+        g_BattleChallenge.mKind = c.kind;
+        g_BattleChallenge.mSize = c.size;
+        g_BattleChallenge.mPoints = 25;
+        int32_t points = 0;
+        EXPECT_EQ(gMeetTowerChallenge(c.members, &points), c.met) << c.members;
+        EXPECT_EQ(points, c.met ? 25 : 0);
+        EXPECT_FALSE(gMeetTowerChallenge(c.members, &points)) << "met once only";
+    }
+    g_BattleChallenge = stcBattleChallenge{};
+}
+
+TEST_F(ItemCommands, TheGameWorkCountsStopAtTheirCaps) {
+    struct Case {
+        size_t at;
+        void (*count)();
+        int32_t cap;
+    } cases[] = {{kStealCountAt, gCountSteal, 1000000000},
+                 {kRareStealCountAt, gCountRareItem, 99},
+                 {kItemsObtainedAt, gCountItemObtained, 999999999}};
+    for (const Case& c : cases) {
+        ClearStealCounts();
+        SetStealCount(c.at, c.cap - 1);
+        c.count();
+        EXPECT_EQ(gGetGameWorkCount(c.at), c.cap) << c.at;
+        c.count();
+        EXPECT_EQ(gGetGameWorkCount(c.at), c.cap) << c.at;
+    }
+    ClearStealCounts();
 }
 
 TEST_F(ItemCommands, TheStealListRefusesAnEmptySlotAndCancelsBack) {
@@ -391,6 +475,14 @@ TEST_F(ItemCommands, ASummonPicksAnAvailableEntryOfTheSummonTable) {
     ASSERT_NE(summoned, nullptr);
     EXPECT_STREQ(summoned->mRecord->name, "Sentinel");
     EXPECT_EQ(summoned->mSide, 2);
+    // The show waits while the body animation is still loading.
+    clsCharacter* loading = gGetBattleUnit(g_ItemCommandState.mSummonedUnit);
+    const int32_t ticket = loading->mBodyTicket;
+    loading->mBodyTicket = 7;
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_74);
+    EXPECT_EQ(gGetConfirmEventCount(), 0);
+    loading->mBodyTicket = ticket;
     mDriver->Frame();
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(gGetConfirmEventCount(), 1) << "one summon a battle";
@@ -422,6 +514,11 @@ TEST_F(ItemCommands, GiftItems2311And2312GiveTheirItemsOrReportAFullBag) {
         EXPECT_EQ(given, !c.full) << c.id;
         ASSERT_FALSE(g_Messages.empty());
         EXPECT_NE(g_Messages.back().find(c.full ? "full:" : "got:"), std::string::npos) << g_Messages.back();
+        // The text is data: conversions without a value stay as they stand.
+        const std::string& shown = g_Messages.back();
+        if (!c.full) {
+            EXPECT_TRUE(shown.size() > 5 && shown.compare(shown.size() - 5, 5, " %d%s") == 0) << shown;
+        }
         mDriver.reset();
     }
 }

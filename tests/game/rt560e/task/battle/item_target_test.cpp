@@ -7,9 +7,11 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/combat_helpers.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -17,6 +19,7 @@
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/game/add/pc/popup_text_probe.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -109,6 +112,28 @@ TEST_F(ItemTarget, AThiefsToolIsRefusedOnItsUserAndGoesOnToTheTheft) {
     DecideOn(11, 10);
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_STEAL);
     EXPECT_EQ(BattlePhaseDriver::Depth(), 3);
+}
+
+TEST_F(ItemTarget, TheStealPreviewShowsTheChanceTheStealUses) {
+    user->mRecord->level = 30;
+    clsCharacter* target = Fighter(1, 1, 11, 10);
+    stcItemWork& loot = target->mRecord->equip[0];
+    loot.mClear();
+    loot.itemId = 900;
+    loot.kind = 3;
+    loot.rarity = 40;
+    Item(4500, 21, 0);
+    g_GameWork.bag[0].stat[6] = 30;  // the steal item's bonus
+    const int32_t chance = gGetStealChance(*user, *target, 0, 30, &g_GameWork.bag[0]);
+    ASSERT_NE(chance, gGetStealChance(*user, *target, 0, 0, &g_GameWork.bag[0])) << "the bonus must show";
+    pc_test::TextProbeFont probe;
+    BattlePhaseDriver::PutCursorOn(11, 10);
+    g_BattleWork.cursorUnit = 1;
+    mDriver->Frame();
+    const auto lines = probe.takeLines();
+    const auto row = lines.find(73);
+    ASSERT_NE(row, lines.end()) << "the first equipment row";
+    EXPECT_NE(row->second.find(std::to_string(chance)), std::string::npos) << row->second << " / " << chance;
 }
 
 TEST_F(ItemTarget, Item2002BecomesItem2001AndStaysInTheBag) {

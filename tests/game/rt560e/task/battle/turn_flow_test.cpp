@@ -27,6 +27,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/savedata/save_counts.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -184,6 +185,43 @@ TEST_F(TurnScene, ExecuteWithAnEmptyQueueIsRefused) {
     Press({kDecideButton});
     EXPECT_TRUE(mDriver->Played(kRefused));
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU);
+}
+
+TEST_F(TurnScene, Button6TogglesTheFloorMapZoomOnlyOnARandomFloor) {
+    Fighter(0, 0, 10, 10);
+    const struct {
+        const char* name;
+        uint8_t mapType;
+        int32_t extraFlag;  // set besides 3431 (0 none)
+        bool toggles;
+    } cases[] = {{"random floor", 3, 0, true},
+                 {"map type 5", 5, 0, false},
+                 {"flag 3430", 3, 3430, false},
+                 {"flag 3437", 3, 3437, false},
+                 {"flag 3416", 3, 3416, false}};
+    const uint8_t savedType = g_GameWork.g_MapType;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetGameFlag(3431);
+        gSetGameFlag(3433);  // the window itself is not drawn
+        if (c.extraFlag != 0) gSetGameFlag(c.extraFlag);
+        g_GameWork.g_MapType = c.mapType;
+        g_RandomFloorInfo.mMapWindow.mZoomed = 0;
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        Press({6});
+        EXPECT_EQ(g_RandomFloorInfo.mMapWindow.mIsZoomed() != 0, c.toggles);
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU);
+        if (c.toggles) {
+            EXPECT_TRUE(mDriver->Played(1));
+            Press({6});
+            EXPECT_EQ(g_RandomFloorInfo.mMapWindow.mIsZoomed(), 0) << "twice: back to the overview";
+        }
+        for (int32_t flag : {3431, 3433, c.extraFlag}) gClearGameFlag(flag);
+    }
+    g_RandomFloorInfo.mMapWindow.mZoomed = 0;
+    g_GameWork.g_MapType = savedType;
 }
 
 TEST_F(TurnScene, EndTurnCountsDownIntoTheTurnFlow) {

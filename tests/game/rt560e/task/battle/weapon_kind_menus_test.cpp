@@ -13,7 +13,9 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/status_phases.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
@@ -183,6 +185,55 @@ TEST_F(WeaponKinds, TheCommandMenuRowsDecideNothingAndTheStatus) {
     Press({{kDecideKey, 2}});
     EXPECT_EQ(g_BattleWork.raidUseCount, 1);
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+}
+
+struct ShownStatus {
+    int32_t x = -1, y = -1, mode = -1;
+    const stcCharaRecord* chara = nullptr;
+};
+ShownStatus g_ShownStatus;
+
+int32_t ObserveStatusWindow(int32_t x, int32_t y, int32_t mode, const stcCharaRecord* chara, const clsCharacter*) {
+    g_ShownStatus = ShownStatus{x, y, mode, chara};
+    return 0;
+}
+
+TEST_F(WeaponKinds, TheListShowsTheStatusOfTheCursorUnit) {
+    static stcStatusPhaseHooks saved;
+    saved = gStatusPhaseHooks();
+    stcStatusPhaseHooks hooks = saved;
+    hooks.mStatusWindow = ObserveStatusWindow;  // observes what the list shows
+    gSetStatusPhaseHooks(&hooks);
+    OpenList();
+    Row(1);
+    mDriver->Frame();
+    EXPECT_EQ(g_ShownStatus.x, 48);
+    EXPECT_EQ(g_ShownStatus.y, 281);
+    EXPECT_EQ(g_ShownStatus.mode, 100);
+    EXPECT_EQ(g_ShownStatus.chara, crew[1]->mRecord);
+    gSetStatusPhaseHooks(&saved);
+}
+
+TEST_F(WeaponKinds, ANewKindGivesItsSpecialSkillUnlessTheUnitIsOnThePlayersSide) {
+    struct Case {
+        int32_t kind;
+        int32_t side;
+        bool link;  // learns 10911
+        bool lift;  // learns 10915
+    };
+    const Case cases[] = {
+        {13, 2, true, false}, {14, 2, true, false}, {18, 2, true, false}, {15, 2, false, true},
+        {16, 2, false, true}, {17, 2, false, true}, {21, 2, false, true}, {12, 2, false, false},
+        {19, 2, false, false}, {13, 0, false, false}, {21, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        clsCharacter* u = Unit(0, c.side, 10, 10);
+        u->mRecord->classMagicSlots = 4;
+        u->mRecord->attackType = static_cast<uint8_t>(c.kind);
+        u->mApplyWeaponKindSkills();
+        EXPECT_EQ(gFindSkillId(1, 0, u->mRecord, 10911) >= 0, c.link) << c.kind << " side " << c.side;
+        EXPECT_EQ(gFindSkillId(1, 0, u->mRecord, 10915) >= 0, c.lift) << c.kind << " side " << c.side;
+    }
 }
 
 }  // namespace

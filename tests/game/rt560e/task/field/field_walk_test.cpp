@@ -12,6 +12,8 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/follower_slots.h"
+#include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -213,6 +215,32 @@ TEST_F(FieldWalk, TheFirstFrameAfterEntryRunsNoWalkingStep) {
     EXPECT_EQ(g_FieldMode, kFieldModeWalk);
     EXPECT_FLOAT_EQ(g_Cursor.mPos[0], x);
     g_FieldKeepSetup = 0;
+}
+
+TEST_F(FieldWalk, EachFrameChecksTheStoryChapterForTheFollowers) {
+    g_FieldKeepSetup = 1;
+    gSetFieldMode(kFieldModeWalk);
+    g_FollowerSlots = stcFollowerSlots();
+    gSetGameFlag(199);  // chapter 2
+    gSetGameFlag(3835);
+    gFieldWalkTask(1);
+    EXPECT_EQ(gCheckGameFlag(3835), 0);
+    EXPECT_EQ(g_FollowerSlots.mChapter, 2);
+    EXPECT_EQ(g_FollowerSlots.mRefresh, 1);
+    g_FollowerSlots = stcFollowerSlots();
+    gClearGameFlag(199);
+    g_FieldKeepSetup = 0;
+}
+
+TEST_F(FieldWalk, SavingTheCameraStateRefreshesTheFollowerSlots) {
+    PlaceUnit(0, 0, 30.0f, kWalkGround, 40.0f, 4.0f);
+    g_FollowerSlots = stcFollowerSlots();
+    g_FollowerSlots.mSlots[0].mState = 1;
+    g_FollowerSlots.mSetObject(0, &g_BattleUnits[0]);
+    gSaveCameraState();
+    EXPECT_EQ(g_FollowerSlots.mSlots[0].mX, 30);
+    EXPECT_EQ(g_FollowerSlots.mSlots[0].mZ, 40);
+    g_FollowerSlots = stcFollowerSlots();
 }
 
 TEST_F(FieldWalk, TheMenuButtonOpensTheMenuOnlyOnTheGroundAndNotUnderFlag3434) {

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
@@ -97,6 +98,27 @@ TEST_F(LinkRecords, TheCharacterBecomesTheWielderFirstWeapon) {
     EXPECT_EQ(w.equippedPassiveSlots, 3);
     EXPECT_EQ(w.equippedPassiveCount, 1);
     EXPECT_EQ(w.linkActive, 6);
+}
+
+int32_t g_LinkMarks = 0;
+void CountLinkMark(const stcItemWork*) { ++g_LinkMarks; }
+
+TEST_F(LinkRecords, TheLinkedItemIsMarkedInTheEncyclopediaOnlyWhenBothAreTheArmys) {
+    void (*const saved)(const stcItemWork*) = g_RegisterItemInEncyclopedia;
+    g_RegisterItemInEncyclopedia = CountLinkMark;  // observes the marks
+    const struct {
+        uint8_t wielder, chara;
+        int32_t marks;
+    } cases[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (const auto& c : cases) {
+        R(0).origin = c.wielder;
+        R(1).origin = c.chara;
+        R(0).linkPartner[0] = R(0).linkPartner[1] = -1;
+        g_LinkMarks = 0;
+        gLinkCharaAsWeapon(&R(1), &R(0));
+        EXPECT_EQ(g_LinkMarks, c.marks) << int(c.wielder) << int(c.chara);
+    }
+    g_RegisterItemInEncyclopedia = saved;
 }
 
 TEST_F(LinkRecords, LinkStates) {
