@@ -16,15 +16,14 @@
 
 class clsTovTexture;
 
-// The vertex of the terrain meshes (40 bytes, ten words): position, three
-// words the drawing does not read, the colour bytes, the texture
-// coordinates and a last unread word.
+// The vertex of the terrain meshes, in the vertex arrays' "USER_VNCT" layout
+// (40 bytes): position, a normal the drawing does not read, the colour bytes
+// R, G, B, A (128 full) and the texture coordinates.
 struct stcTerrainMeshVertex {
     float x, y, z;
-    uint32_t unused[3];
+    float normal[4];
     uint8_t colour[4];
     float u, v;
-    uint32_t unusedTail;
 };
 static_assert(sizeof(stcTerrainMeshVertex) == stcVertexArray::kVertexSize);
 

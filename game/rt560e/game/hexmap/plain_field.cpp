@@ -90,10 +90,10 @@ void clsHexMap::mMakePlainField(int32_t textureIndex, int32_t width, int32_t dep
                 const float z0 = 12.0f * static_cast<float>(cz), z1 = z0 + 12.0f;
                 const float q = static_cast<float>(std::rand() % 4);
                 const float u0 = q / 4.0f, u1 = (q + 1.0f) / 4.0f;
-                const PlainFieldVertex a{x0, c.h[0], z0, {}, {kNeutral, kNeutral, kNeutral, kNeutral}, u0, 0.245f, 0};
-                const PlainFieldVertex b{x1, c.h[2], z0, {}, {kNeutral, kNeutral, kNeutral, kNeutral}, u1, 0.245f, 0};
-                const PlainFieldVertex d{x0, c.h[1], z1, {}, {kNeutral, kNeutral, kNeutral, kNeutral}, u0, 0.0f, 0};
-                const PlainFieldVertex e{x1, c.h[3], z1, {}, {kNeutral, kNeutral, kNeutral, kNeutral}, u1, 0.0f, 0};
+                const PlainFieldVertex a{x0, c.h[0], z0, {}, {kNeutral, kNeutral, kNeutral, kNeutral}, u0, 0.245f};
+                const PlainFieldVertex b{x1, c.h[2], z0, {}, {kNeutral, kNeutral, kNeutral, kNeutral}, u1, 0.245f};
+                const PlainFieldVertex d{x0, c.h[1], z1, {}, {kNeutral, kNeutral, kNeutral, kNeutral}, u0, 0.0f};
+                const PlainFieldVertex e{x1, c.h[3], z1, {}, {kNeutral, kNeutral, kNeutral, kNeutral}, u1, 0.0f};
                 out[0] = a;
                 out[1] = b;
                 out[2] = d;

@@ -856,7 +856,7 @@ void gBaseFieldUpdateScene(stcBaseField*) {
     if (pending >= 0 && pending != kBaseFieldTaskId) return;
     const int32_t state = gAssemblyGetState();
     if (state == 47 || state == 21) return;
-    gPulseGroupHighlights(&g_BaseFieldObjects);
+    gUpdateBaseFieldObjects(&g_BaseFieldObjects);
     if (g_BaseFieldMode == kBaseModeWalk && !BaseTalkRunning()) {
         if (gCheckGameFlag(2246) == 0) gDrawPieceUnderAvatar();
         gDrawBaseHintWindow();

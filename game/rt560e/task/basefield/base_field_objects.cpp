@@ -1,6 +1,8 @@
 #include "game/rt560e/task/basefield/base_field_objects.h"
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
@@ -12,6 +14,13 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/task/basefield/hH_standins.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/layout_grid.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/wrap/tisk/common/tov_math.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 
 stcBaseFieldObjects g_BaseFieldObjects;
 
@@ -341,4 +350,85 @@ int32_t gBuildLayoutOverlayTiles(const stcBaseFieldObjects* objects, stcLayoutTi
         put(Tile(objects, LayoutTileKind::kBlocked, x, y, 1.0f, kFloorTileColour, 0));
     }
     return count;
+}
+
+// ------------------------------------------------------------- drawing
+
+namespace {
+
+constexpr uint16_t kLayoutOverlayLayer = 0x6000;
+constexpr int32_t kCursorMarkPart = 10653;
+constexpr int32_t kCursorMarkTexture = 18;
+constexpr uint32_t kCursorMarkColour = 0x80808080u;
+
+// The corners of a flat world rectangle at height y, in strip order with u
+// along x and v along z.
+void FlatQuad(float out[4][4], float x0, float z0, float x1, float z1, float y) {
+    const float quad[4][4] = {{x0, y, z0, 1.0f}, {x1, y, z0, 1.0f}, {x0, y, z1, 1.0f}, {x1, y, z1, 1.0f}};
+    std::memcpy(out, quad, sizeof quad);
+}
+
+// The mean depth of the corners under the camera (z / w of their centre).
+float QuadDepth(const float quad[4][4]) {
+    stcTovMatrix viewProj;
+    std::memcpy(&viewProj, tovGetViewProjMatrix(), sizeof viewProj);
+    stcTovVector centre{0.0f, 0.0f, 0.0f, 1.0f};
+    for (int32_t i = 0; i < 4; ++i) {
+        centre.x += quad[i][0] * 0.25f;
+        centre.y += quad[i][1] * 0.25f;
+        centre.z += quad[i][2] * 0.25f;
+    }
+    stcTovVector clip;
+    tovVecTransformPoint(&clip, &centre, &viewProj);
+    return clip.w != 0.0f ? clip.z / clip.w : 0.0f;
+}
+
+}  // namespace
+
+void gDrawLayoutTile(const stcLayoutTile& tile, clsTovTexture* texture) {
+    float quad[4][4];
+    FlatQuad(quad, tile.x0, tile.z0, tile.x1, tile.z1, tile.height);
+    const float depth = QuadDepth(quad) + 0.2f * static_cast<float>(tile.stack);
+    tovDrawQuad3D(quad, depth, 0.0f, texture, tile.u, tile.v, tile.w, tile.h, tile.colour, kLayoutOverlayLayer, 1);
+}
+
+void gDrawLayoutOverlay(const stcBaseFieldObjects* objects) {
+    // Floor tiles, a tile and a leader mark per group cell and the blocked
+    // seats: at most four a cell and one more a blocked seat.
+    static stcLayoutTile tiles[4 * kLayoutGridSize * kLayoutGridSize + kSeatCount];
+    const int32_t count = gBuildLayoutOverlayTiles(objects, tiles, static_cast<int32_t>(std::size(tiles)));
+    for (int32_t i = 0; i < count; ++i) {
+        const stcLayoutTile& tile = tiles[i];
+        clsTovTexture* texture = tile.kind == LayoutTileKind::kGroup    ? g_WorldMapTextures[0]
+                                 : tile.kind == LayoutTileKind::kLeader ? g_WorldMapTextures[3]
+                                                                        : g_WorldMapTextures[1];
+        gDrawLayoutTile(tile, texture);
+    }
+}
+
+void gDrawLayoutCursorMark(int32_t x, int32_t y) {
+    const stcTextureInfo* part = gFindTextureInfo(kCursorMarkPart);
+    if (part == nullptr) return;
+    const float x0 = static_cast<float>(24 * x), z0 = static_cast<float>(24 * y);
+    float quad[4][4];
+    FlatQuad(quad, x0, z0, x0 + 24.0f, z0 + 24.0f, gGetCellStandHeight(2 * x, 2 * y) - 0.4f);
+    tovDrawQuad3D(quad, QuadDepth(quad), 0.0f, gGetUiTexture(kCursorMarkTexture), part->mU, part->mV,
+                  part->mTexelWidth, part->mTexelHeight, kCursorMarkColour, kLayoutOverlayLayer, 1);
+}
+
+void gDrawLayoutCellQuad(stcBaseFieldObjects*, int32_t mapX, int32_t mapY, float lift, const int32_t colour[4]) {
+    const float x0 = static_cast<float>(12 * mapX), z0 = static_cast<float>(12 * mapY);
+    float quad[4][4];
+    FlatQuad(quad, x0, z0, x0 + 24.0f, z0 + 24.0f, gGetCellStandHeight(mapX, mapY) - lift);
+    tovDrawQuad3DPlain(quad, QuadDepth(quad), nullptr, 0, 0, 0, 0, gPackColor(colour), kLayoutOverlayLayer, 1);
+}
+
+void gUpdateBaseFieldObjects(stcBaseFieldObjects* objects) {
+    if (objects->active == 0) return;
+    gPulseGroupHighlights(objects);
+    if (objects->showOverlay != 0) gDrawLayoutOverlay(objects);
+    if (objects->cursorMark != 0) {
+        const int32_t cell = gWorldToBaseGridCell(g_Cursor.mPos[0], g_Cursor.mPos[2]);
+        gDrawLayoutCursorMark(gLayoutCellX(cell), gLayoutCellY(cell));
+    }
 }

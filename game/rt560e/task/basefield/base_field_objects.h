@@ -13,6 +13,8 @@
 #include "game/rt560e/game/game/layout_autotile.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 
+class clsTovTexture;
+
 inline constexpr int32_t kFieldPieceObjectCapacity = 48;
 inline constexpr int32_t kFieldMarkerCapacity = 16;
 inline constexpr int32_t kFieldDecorationCapacity = 16;
@@ -89,6 +91,27 @@ struct stcLayoutTile {
 // group's cells with their leader marks, then blocked seats), at most `max`;
 // returns how many were written.
 int32_t gBuildLayoutOverlayTiles(const stcBaseFieldObjects* objects, stcLayoutTile* out, int32_t max);
+
+// Draws one tile of the overlay with the texture given (the atlas piece of
+// the tile), flat at its height, its depth key the mean depth of its corners
+// under the camera plus 0.2 a stacked tile.
+void gDrawLayoutTile(const stcLayoutTile& tile, clsTovTexture* texture);
+// The layout overlay: floor tiles and blocked seats in "WorldHide_01.ztt",
+// group tiles in "WarldMap_Line.ztt", leader marks in
+// "WorldMap_Leader.ztt" (the start-up's world map textures).
+void gDrawLayoutOverlay(const stcBaseFieldObjects* objects);
+// The mark of layout cell (x, y) under the cursor: interface part 10653 of
+// the interface's texture 18 over the whole cell at its stand height less
+// 0.4. Nothing when the part is not in the table.
+void gDrawLayoutCursorMark(int32_t x, int32_t y);
+// An untextured flat quad over the 2 x 2 map cells from (mapX, mapY) at the
+// stand height of that map cell less the lift, colour R, G, B, A (128 full).
+void gDrawLayoutCellQuad(stcBaseFieldObjects* objects, int32_t mapX, int32_t mapY, float lift,
+                         const int32_t colour[4]);
+// Once a frame from the base field's scene step, nothing while inactive:
+// the highlighted groups pulse, the overlay is drawn while shown, and the
+// cursor's cell is marked while the cursor mark is set.
+void gUpdateBaseFieldObjects(stcBaseFieldObjects* objects);
 
 // The offset of a piece's centre from its cell's centre: 0.
 inline int32_t gGetPieceCentreOffset() { return 0; }

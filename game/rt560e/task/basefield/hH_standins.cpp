@@ -48,8 +48,6 @@ void gRemoveCharaFromAllGroups(int32_t rosterIndex) {
 }
 
 
-void gDrawLayoutCellQuad(stcBaseFieldObjects*, int32_t, int32_t, float, const int32_t*) {}
-
 void gDropUnitAttachedAnimation(clsCharacter*) {}
 
 int32_t gRunTitleEntry(stcCharaRecord*) { return 1; }

@@ -18,11 +18,6 @@ int32_t gIsCharaDismissable(const stcCharaRecord* record);
 // the roster, the others' units follow their records. Stand-in until the
 // dismissal screens are built: no popup, camera or recall bookkeeping.
 void gRemoveCharaFromAllGroups(int32_t rosterIndex);
-// An untextured quad over a map cell at its stand height less the lift.
-// Stand-in until the base field's layout overlay drawing is built: draws
-// nothing.
-void gDrawLayoutCellQuad(stcBaseFieldObjects* objects, int32_t mapX, int32_t mapY, float lift,
-                         const int32_t colour[4]);
 // Drops a unit's attached animation. Stand-in until the character's
 // attached animations are built: there are none to drop.
 void gDropUnitAttachedAnimation(clsCharacter* unit);

@@ -56,7 +56,15 @@ TovDrawProgramLookup g_ProgramLookup = DefaultProgramLookup;
 // Draw-resource sets made at start-up per kind and frame parity: enough for
 // a normal frame, so that drawing creates no engine objects.
 constexpr int32_t kStartupSets[kTovPacketKindCount] = {0,   0, 0, 0, 100, 100, 0, 0, 0,  0, 0,
-                                                       0,   0, 100, 0, 10, 100, 2000, 100, 10, 1, 1};
+                                                       0,   0, 100, 0, 10, 100, 2000, 100, 10, 1, 1, 10};
+
+// The per-draw block of the vertex-array program: the camera and the
+// array's transform (both transposed), the colour and the texture switch.
+constexpr uint32_t kVertexArrayBlockFloats = 40;
+// Vertex arrays are the ground and its overlays: sorted with the opaque
+// primitives of the 3D objects (layer of group 0), by depth within it.
+constexpr uint16_t kTovVertexArrayLayer = 0x2000;
+constexpr uint64_t kTovVertexArrayStride = 40;
 
 constexpr uint32_t kMaxMeshChunk = 21000;
 constexpr uint32_t kSequentialIndices = 65535;
@@ -322,6 +330,7 @@ clsDrawPacketManager::stcProgram clsDrawPacketManager::mGetProgram(int32_t kind)
     if (kind >= 13 && kind <= 18) return {1, kind - 13};
     if (kind == 20) return {1, 6};
     if (kind == 21) return {1, 7};
+    if (kind == kTovPacketVertexArray) return {1, 8};
     return {0, 1};
 }
 
@@ -355,7 +364,9 @@ const Zant::Gra::CGraVertexFormat* clsDrawPacketManager::mGetVertexFormat(const 
             default: name = "GraUtil_VCT"; break;
         }
     } else {
-        name = program.mProgram == 4 ? "USER_VNCT" : program.mProgram == 6 ? "USER_VCTB" : "USER_VCT";
+        name = program.mProgram == 4 || program.mProgram == 8 ? "USER_VNCT"
+               : program.mProgram == 6                        ? "USER_VCTB"
+                                                              : "USER_VCT";
     }
     return g_GraVertexFormats->findFormat(name);
 }
@@ -400,6 +411,7 @@ void clsDrawPacketManager::mResetResourceSet(stcDrawResourceSet& set, int32_t ki
     set.mPixelStageBuffer.reset();
     if (kind == kTovPacketQuad3D) set.mVertexStageBuffer = MakeDrawBlock(96);
     if (kind == kTovPacketMesh) set.mVertexStageBuffer = MakeDrawBlock(320);
+    if (kind == kTovPacketVertexArray) set.mVertexStageBuffer = MakeDrawBlock(kVertexArrayBlockFloats * 4);
     set.mOwnVertexStageBuffer = set.mVertexStageBuffer;
     set.mOwnPixelStageBuffer = set.mPixelStageBuffer;
 }
@@ -672,6 +684,24 @@ void clsDrawPacketManager::mExecutePacket(stcDrawPacket* packet) {
             mDraw(record);
             return;
         }
+        case kTovPacketVertexArray: {
+            stcDrawRecord record = mBeginDraw(packet);
+            float data[kVertexArrayBlockFloats];
+            CopyMatrix(data, packet->mMatrix);
+            CopyMatrix(data + 16, packet->mMatrix2);
+            std::memcpy(data + 32, packet->mShaderValues, 4 * sizeof(float));
+            const bool textured = packet->mTexture && tov_packet::FrameCount(packet->mTexture) != 0;
+            const float flags[4] = {textured ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f};
+            std::memcpy(data + 36, flags, sizeof flags);
+            FillAndShare(record.mSet, mLastSet, data, sizeof data);
+            if (mRenderer) {
+                const Zant::Core::CMatrix44 identity = Zant::Core::MatrixIdentity();
+                mRenderer->setProjectionMatrix(identity);
+                mRenderer->setViewMatrix(identity);
+            }
+            mDraw(record);
+            return;
+        }
         case kTovPacketSprite:
         case kTovPacketTwoColor:
         case kTovPacketTinted: {
@@ -797,9 +827,51 @@ intrusive_ptr<Zant::Gra::CGraVertexBuffer>* tovCreateModelVertexBuffer(uint32_t 
 
 void tovDrawVertexBuffer(const stcTovVertexBufferDraw& draw) {
     if (tovIsDrawSkipped() || tovGetQueuedPacketCount() >= kTovPacketQueueSize) return;
-    ++g_VertexBufferDraws;
     g_LastVertexBufferDraw = draw;
     g_HasVertexBufferDraw = true;
+    if (!g_DrawPacketManager) {
+        ++g_VertexBufferDraws;
+        return;
+    }
+    if (!draw.vertices || draw.count <= 0) return;
+    // The array belongs to the game, which fills it again for the next frame
+    // (or releases it) while this one may still be drawn: the packets draw
+    // from copies in the frame's own memory.
+    auto* transform = static_cast<float*>(tov_packet::DrawBufferAlloc(sizeof draw.transform, 32));
+    if (!transform) return;
+    std::memcpy(transform, draw.transform, sizeof draw.transform);
+    const auto* source = static_cast<const uint8_t*>(draw.vertices);
+    const uint16_t layer = kTovVertexArrayLayer;
+    for (int32_t first = 0; first < draw.count; first += kTovVertexArrayChunk) {
+        const int32_t count = std::min(kTovVertexArrayChunk, draw.count - first);
+        const uint64_t bytes = static_cast<uint64_t>(count) * kTovVertexArrayStride;
+        auto* packet = static_cast<stcDrawPacket*>(tov_packet::DrawBufferAlloc(kTovPacketBytes, 32));
+        void* vertices = packet ? tov_packet::DrawBufferAlloc(bytes, 32) : nullptr;
+        if (!vertices) return;
+        std::memcpy(vertices, source + static_cast<uint64_t>(first) * kTovVertexArrayStride, bytes);
+        std::memset(packet, 0, sizeof(stcDrawPacket));
+        stcDrawRenderState state{};
+        state.mDepthTest = 1;
+        state.mDepthWrite = 1;
+        state.mDepthFunc = 3;
+        state.mBlendRequested = 1;
+        state.mBlendType = 1;
+        state.mFlag0 = 1;
+        state.mFlag1 = 1;
+        packet->mState = state;
+        packet->mTexture = draw.texture;
+        packet->mVertices = vertices;
+        packet->mVertexCount = static_cast<uint32_t>(count);
+        packet->mPrimitive = 2;
+        packet->mKind = kTovPacketVertexArray;
+        packet->mMatrix = tov_packet::ViewProjMatrixT();
+        packet->mMatrix2 = transform;
+        std::memcpy(packet->mShaderValues, draw.color, sizeof draw.color);
+        packet->mDepth = draw.depth;
+        packet->mSortKey = tovMakeSortKey(layer, tovDepthSortBits(draw.depth));
+        tovQueuePacket(packet);
+        if (tovGetQueuedPacketCount() >= kTovPacketQueueSize) return;
+    }
 }
 
 int32_t tovGetQueuedPacketCount() {

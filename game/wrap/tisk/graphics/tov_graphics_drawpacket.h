@@ -36,7 +36,7 @@ class CGraRenderer;
 }
 
 inline constexpr int32_t kTovPacketQueueSize = 5120;
-inline constexpr int32_t kTovPacketKindCount = 22;  // kinds 1 to 21 draw; 0 never does
+inline constexpr int32_t kTovPacketKindCount = 23;  // kinds 1 to 22 draw; 0 never does
 inline constexpr uint64_t kTovPostEffectBoundary = 0x7000000000000000ull;
 
 // Packet kinds.
@@ -52,7 +52,13 @@ enum : int8_t {
     kTovPacketEffect = 19,       // effect-player callback
     kTovPacketTwoColor = 20,     // sprite with a second vertex colour
     kTovPacketTinted = 21,       // tinted sprite
+    kTovPacketVertexArray = 22,  // a game vertex array: camera, translation and colour
 };
+
+// The most vertices one vertex-array packet carries: the renderer issues a
+// draw from memory only while its vertices stay below 4 MiB, so a longer
+// array is queued as several packets (a multiple of 6, whole triangles).
+inline constexpr int32_t kTovVertexArrayChunk = 98304;
 
 // The render-state block every builder writes whole.
 struct stcDrawRenderState {
@@ -270,8 +276,14 @@ struct stcTovVertexBufferDraw {
     int32_t primitiveMode;
     uint8_t strip;
 };
-// Kept for the 3D manager's vertex arrays, whose packet kind this layer does
-// not draw: the draw is remembered and counted with the frame's packets.
+// Queues the draw of a game vertex array: its vertices (40-byte "USER_VNCT")
+// and its transform are copied into the frame's draw buffer, so the caller may
+// change or release the array before the frame is drawn; the vertices are
+// drawn as a triangle list under the camera, moved by the transform and
+// multiplied by the colour and the texture (none: white). Arrays longer than
+// kTovVertexArrayChunk become several packets. Nothing while the frame is
+// skipped or when the draw buffer has no room. Without a packet manager the
+// draw is only counted and remembered.
 void tovDrawVertexBuffer(const stcTovVertexBufferDraw& draw);
 
 // The packets queued since the last scene end (vertex-buffer draws included).

@@ -132,6 +132,38 @@ void main() {
                            kInputsVNCT, 4, kLitBuffers, 1, kTransformedBindings, 1};
 const StoredProgram kLitVSEntry(kLitVS);
 
+// The game's vertex arrays: the array's translation, then the camera; the
+// vertex colour (128-based) times the array's colour (1-based). The texture
+// switch tells an untextured array, which nothing is bound for.
+const ShaderVariable kVertexArrayVariables[] = {
+    {"matrix_viewproj", 0, 64}, {"matrix_trans", 64, 64}, {"array_color", 128, 16}, {"array_flags", 144, 16}};
+const ShaderConstantBuffer kVertexArrayBuffers[] = {{"constants", 160, kVertexArrayVariables, 4}};
+const ShaderCode kVertexArrayVS = {gpu::kShaderCodeMagic, ShaderStage::Vertex, "tov.VertexArrayVS",
+                                   R"(#version 450 core
+layout(location = 0) in vec3 POSITION0;
+layout(location = 1) in vec4 NORMAL0;
+layout(location = 2) in vec4 COLOR0;
+layout(location = 3) in vec2 TEXCOORD0;
+layout(std140, binding = 0) uniform constants {
+    layout(row_major) mat4 matrix_viewproj;
+    layout(row_major) mat4 matrix_trans;
+    vec4 array_color;
+    vec4 array_flags;
+};
+layout(location = 0) out vec4 vColor;
+layout(location = 1) out vec2 vTexcoord;
+layout(location = 2) flat out float vTextured;
+out gl_PerVertex { vec4 gl_Position; };
+void main() {
+    gl_Position = matrix_viewproj * (matrix_trans * vec4(POSITION0, 1.0));
+    vColor = COLOR0 * )" TOV_COLOR_SCALE R"( * array_color;
+    vTexcoord = TEXCOORD0;
+    vTextured = array_flags.x;
+}
+)",
+                                   kInputsVNCT, 4, kVertexArrayBuffers, 1, kTransformedBindings, 1};
+const StoredProgram kVertexArrayVSEntry(kVertexArrayVS);
+
 const ShaderCode kTwoColorVS = {gpu::kShaderCodeMagic, ShaderStage::Vertex, "tov.TwoColorVS",
                                 R"(#version 450 core
 layout(location = 0) in vec3 POSITION0;
@@ -220,6 +252,22 @@ const ShaderCode kLuminancePS = {gpu::kShaderCodeMagic, ShaderStage::Pixel, "tov
                                  nullptr, 0, nullptr, 0, kTexturedBindings, 2};
 const StoredProgram kLuminancePSEntry(kLuminancePS);
 
+const ShaderCode kVertexArrayPS = {gpu::kShaderCodeMagic, ShaderStage::Pixel, "tov.VertexArrayPS",
+                                   R"(#version 450 core
+layout(binding = 32) uniform sampler2D texture0;
+layout(location = 0) in vec4 vColor;
+layout(location = 1) in vec2 vTexcoord;
+layout(location = 2) flat in float vTextured;
+layout(location = 0) out vec4 Target0;
+void main() {
+    vec4 c = vTextured > 0.5 ? texture(texture0, vTexcoord) * vColor : vColor;
+    if (c.a == 0.0) discard;
+    Target0 = c;
+}
+)",
+                                   nullptr, 0, nullptr, 0, kTexturedBindings, 2};
+const StoredProgram kVertexArrayPSEntry(kVertexArrayPS);
+
 // The paletted programs: "param" is (index texture width, height, palette
 // bank, multiply mode). The multiply mode makes transparent parts white, so
 // that the multiplicative blend leaves the destination as it is there.
@@ -302,6 +350,7 @@ const Program kPrograms[stcGfxContext::kProgramCount] = {
     {&kPassThroughVS, &kTexturedPS, 0},        {&kTransformedVS, &kTexturedPS, 0},
     {&kLitVS, &kLitPS, 1},                     {&kPassThrough2VS, &kTexturedPS, 0},
     {&kTwoColorVS, &kTwoColorPS, 2},           {&kPassThrough2VS, &kLuminancePS, 0},
+    {&kVertexArrayVS, &kVertexArrayPS, 1},
 };
 
 struct Format {

@@ -1,6 +1,6 @@
 #pragma once
-// The presentation layer's shader set: the eight programs of the 3D packet
-// kinds 13 to 21, each built under the engine's six blend presets and once
+// The presentation layer's shader set: the nine programs of the 3D packet
+// kinds 13 to 22, each built under the engine's six blend presets and once
 // more with a subtractive blend, and the three vertex formats they read.
 // The game's start-up makes the one instance (g_GfxContext) before the
 // framework starts and its shut-down deletes it after the framework stops;
@@ -16,6 +16,7 @@
 //   5        18         USER_VCT     pass-through                  textured
 //   6        20         USER_VCTB    both colours scaled           blended toward the second colour
 //   7        21         USER_VCT     pass-through                  luminance tint
+//   8        22         USER_VNCT    translated, camera, colour    textured or plain colour
 //
 // Colours reaching the programs are 128-based (128 is full intensity).
 
@@ -52,7 +53,7 @@ struct stcTovVertexVCTB {
 static_assert(sizeof(stcTovVertexVCT) == 24 && sizeof(stcTovVertexVNCT) == 40 && sizeof(stcTovVertexVCTB) == 28);
 
 struct stcGfxContext {
-    static constexpr int32_t kProgramCount = 8;
+    static constexpr int32_t kProgramCount = 9;
     static constexpr int32_t kVariantCount = 6;
     // The packet kind of program 0.
     static constexpr int32_t kFirstPacketKind = 13;

@@ -134,14 +134,14 @@ TEST_F(PacketTest, FlushAndDropEmptyTheQueue) {
 
 // --- Kinds ----------------------------------------------------------------------------
 
-TEST_F(PacketTest, OnlyKinds1To21Draw) {
+TEST_F(PacketTest, OnlyKinds1To22Draw) {
     struct Case {
         int8_t kind;
         size_t draws;
     };
     const Case cases[] = {
         {-128, 0}, {-1, 0}, {0, 0}, {1, 1},  {4, 1},  {5, 1},  {12, 1}, {13, 1},  {14, 1},
-        {15, 1},   {16, 1}, {18, 1}, {20, 1}, {21, 1}, {22, 0}, {23, 0}, {100, 0}, {127, 0},
+        {15, 1},   {16, 1}, {18, 1}, {20, 1}, {21, 1}, {22, 1}, {23, 0}, {100, 0}, {127, 0},
     };
     for (const Case& c : cases) {
         renderer->beginFrame();
@@ -161,6 +161,7 @@ TEST_F(PacketTest, KindAndBlendSelectProgramAndVariant) {
         {4, 0, {0, 3, 0}},  {4, 1, {0, 3, 1}},  {5, 2, {0, 4, 2}},  {1, 3, {0, 0, 3}},  {12, 4, {0, 11, 4}},
         {4, 5, {0, 3, 5}},  {4, 7, {0, 3, 1}},  {13, 0, {1, 0, 0}}, {14, 1, {1, 1, 1}}, {15, 2, {1, 2, 2}},
         {16, 6, {1, 3, 6}}, {18, 4, {1, 5, 4}}, {18, 9, {1, 5, 1}}, {20, 5, {1, 6, 5}}, {21, 3, {1, 7, 3}},
+        {22, 1, {1, 8, 1}}, {22, 0, {1, 8, 0}},
     };
     for (const Case& c : cases) {
         renderer->beginFrame();
@@ -449,6 +450,51 @@ TEST_F(PacketTest, EqualConsecutiveQuad3DBuffersAreShared) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(data[16 + i], tail[i]) << i;
 }
 
+// A game vertex array is drawn from copies in the frame's memory: the game
+// fills the same array again (or releases it) before the frame is drawn.
+TEST_F(PacketTest, AVertexArrayDrawsFromCopiesOfItsVerticesAndTransform) {
+    float vertices[6][10] = {};
+    for (int v = 0; v < 6; ++v) vertices[v][0] = static_cast<float>(v + 1);
+    stcTovVertexBufferDraw draw{};
+    draw.vertices = vertices;
+    draw.count = 6;
+    draw.depth = 3.0f;
+    for (int i = 0; i < 4; ++i) draw.transform[i][i] = 1.0f;
+    draw.transform[0][3] = 12.0f;
+    const float colour[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    std::memcpy(draw.color, colour, sizeof colour);
+    tovDrawVertexBuffer(draw);
+    ASSERT_EQ(tovGetQueuedPacketCount(), 1);
+    // The caller changes its array and its transform before the scene ends.
+    for (auto& vertex : vertices) vertex[0] = -99.0f;
+    draw.transform[0][3] = -99.0f;
+    tovFlushPackets();
+    const auto recorded = draws();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0]->draw.vertexCount, 6u);
+    EXPECT_EQ(recorded[0]->draw.topology, 2);
+    ASSERT_NE(recorded[0]->draw.vertices, static_cast<const void*>(vertices));
+    const auto* drawn = static_cast<const float*>(recorded[0]->draw.vertices);
+    for (int v = 0; v < 6; ++v) EXPECT_EQ(drawn[v * 10], static_cast<float>(v + 1)) << v;
+    EXPECT_EQ(WhichProgram(recorded[0]->parameterBuffer->shader.get()), (ProgramId{1, 8, 1}));
+    const auto* buffer = recorded[0]->parameterBuffer->stages[0].constantBuffers[0].get();
+    const auto* block = static_cast<const float*>(buffer->copies[buffer->currentCopy]);
+    EXPECT_EQ(block[16 + 3], 12.0f);  // the translation as it was drawn
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(block[32 + i], colour[i]) << i;
+    EXPECT_EQ(block[36], 0.0f);  // no texture
+}
+
+TEST_F(PacketTest, AVertexArrayWithoutVerticesQueuesNothing) {
+    stcTovVertexBufferDraw draw{};
+    draw.count = 6;
+    tovDrawVertexBuffer(draw);
+    float vertices[10] = {};
+    draw.vertices = vertices;
+    draw.count = 0;
+    tovDrawVertexBuffer(draw);
+    EXPECT_EQ(tovGetQueuedPacketCount(), 0);
+}
+
 TEST_F(PacketTest, MeshBufferLayout) {
     static const float a[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     static const float b[16] = {21};
@@ -483,7 +529,7 @@ TEST_F(PacketTest, MeshBufferLayout) {
 
 TEST_F(PacketTest, StartUpSetsPerKindAndParity) {
     const int32_t expected[kTovPacketKindCount] = {0, 0, 0, 0, 100, 100, 0, 0, 0, 0, 0,
-                                                   0, 0, 100, 0, 10, 100, 2000, 100, 10, 1, 1};
+                                                   0, 0, 100, 0, 10, 100, 2000, 100, 10, 1, 1, 10};
     for (int32_t kind = 0; kind < kTovPacketKindCount; ++kind) {
         for (int32_t parity = 0; parity < 2; ++parity) {
             EXPECT_EQ(manager().mGetPoolSize(kind, parity), expected[kind]) << kind << " " << parity;
@@ -495,6 +541,8 @@ TEST_F(PacketTest, StartUpSetsPerKindAndParity) {
     EXPECT_EQ(manager().mGetPoolSet(16, 1, 0)->mOwnVertexStageBuffer->byteSize, 96u);
     EXPECT_EQ(manager().mGetPoolSet(17, 0, 1999)->mOwnVertexStageBuffer->byteSize, 320u);
     EXPECT_EQ(manager().mGetPoolSet(18, 0, 0)->mOwnVertexStageBuffer.get(), nullptr);
+    // Kind 22: the camera, the translation, the colour and the texture switch.
+    EXPECT_EQ(manager().mGetPoolSet(22, 1, 9)->mOwnVertexStageBuffer->byteSize, 160u);
 }
 
 TEST_F(PacketTest, PoolsGrowOnceAndAlternateByParity) {

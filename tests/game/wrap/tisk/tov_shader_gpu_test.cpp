@@ -127,7 +127,7 @@ TEST_F(TovShaderTest, EveryStageTableAgreesWithGl) {
                 << "program " << program << (pixelStage ? " pixel" : " vertex") << ": " << message;
         }
     }
-    EXPECT_EQ(tovGfxProgramCode(8, false, nullptr), nullptr);
+    EXPECT_EQ(tovGfxProgramCode(stcGfxContext::kProgramCount, false, nullptr), nullptr);
 }
 
 TEST_F(TovShaderTest, SetHoldsEveryVariantAndTheFormats) {
@@ -136,14 +136,14 @@ TEST_F(TovShaderTest, SetHoldsEveryVariantAndTheFormats) {
         uint32_t stride;
         std::vector<int32_t> programs;
     };
-    for (const FormatCase& c : {FormatCase{"USER_VCT", 24, {0, 1, 2, 3, 5, 7}}, FormatCase{"USER_VNCT", 40, {4}},
+    for (const FormatCase& c : {FormatCase{"USER_VCT", 24, {0, 1, 2, 3, 5, 7}}, FormatCase{"USER_VNCT", 40, {4, 8}},
                                 FormatCase{"USER_VCTB", 28, {6}}}) {
         const CGraVertexFormat* format = g_GraVertexFormats->findFormat(c.name);
         ASSERT_NE(format, nullptr) << c.name;
         EXPECT_EQ(format->stride, c.stride) << c.name;
         for (int32_t program : c.programs) EXPECT_EQ(g_GfxContext->mGetVertexFormat(program), format->id) << program;
     }
-    for (int32_t program = 0; program < 8; ++program) {
+    for (int32_t program = 0; program < stcGfxContext::kProgramCount; ++program) {
         for (int32_t variant = 0; variant < 6; ++variant) {
             CGraShaderBase* shader = g_GfxContext->mGetShader(program, variant);
             ASSERT_NE(shader, nullptr) << program << "/" << variant;
@@ -156,7 +156,7 @@ TEST_F(TovShaderTest, SetHoldsEveryVariantAndTheFormats) {
         EXPECT_EQ(alternate->blendKey.srcColor, 4);
         EXPECT_EQ(alternate->blendKey.dstColor, 1);
     }
-    EXPECT_EQ(g_GfxContext->mGetShader(8, 0), nullptr);
+    EXPECT_EQ(g_GfxContext->mGetShader(stcGfxContext::kProgramCount, 0), nullptr);
     EXPECT_EQ(g_GfxContext->mGetShader(0, 6), nullptr);
     EXPECT_EQ(g_GfxContext->mGetVertexFormat(-1), -1);
     // A second set (the game started again) finds the formats registered.

@@ -105,6 +105,8 @@ protected:
         BattleLists::SetUp();
         mSavedRosterCount = g_GameWork.rosterCount;
         mSavedFilter = g_BaseListSquadFilter;
+        mSavedDeployable = gGetDeployableCount();
+        mSavedStart = g_MapGimmicks.mStart.mPresent;
         for (int32_t i = 0; i < 3; ++i) {
             stcCharaRecord& r = g_GameWork.roster[i];
             r.mClear();
@@ -134,11 +136,17 @@ protected:
     void TearDown() override {
         g_GameWork.rosterCount = mSavedRosterCount;
         g_BaseListSquadFilter = mSavedFilter;
+        // A start point and a deploy count left behind would change how
+        // later battle tests begin and end.
+        gSetDeployableCount(mSavedDeployable);
+        g_MapGimmicks.mStart.mPresent = mSavedStart;
         gClearGameFlag(2512);
         BattleLists::TearDown();
     }
     int16_t mSavedRosterCount = 0;
     uint8_t mSavedFilter = 0;
+    int32_t mSavedDeployable = 0;
+    decltype(g_MapGimmicks.mStart.mPresent) mSavedStart = 0;
 };
 
 TEST_F(BaseList, WithNoDeployLeftEveryRowIsGreyAndDecideRefuses) {

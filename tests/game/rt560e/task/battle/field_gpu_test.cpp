@@ -12,9 +12,12 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "anm/anm_play.h"
+#include "game/add/pc/game_hooks.h"
+#include "game/add/system/load/loadqueue/resource_registry.h"
 #include "anm/tovanm.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -23,6 +26,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/reach_overlay.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/field_hud.h"
@@ -30,6 +34,7 @@
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/system/ui_part.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
@@ -248,6 +253,78 @@ TEST_F(FieldGpuTest, TheHudDrawsTheQueueStripWhereItHasEased) {
     g_BattleWork.actionCount = 0;
     gResetFieldHud();
     unbindStripParts();
+}
+
+
+// The reach of the unit a drag picks, drawn through the game's own wiring
+// (the overlay texture is the registry's texture 19, white here) and read
+// back under a camera that looks straight down, two pixels to a world unit:
+// the cells within its move of 3 show the reach blue at the overlay's alpha
+// over the grey frame, the cells beyond stay grey.
+TEST_F(FieldGpuTest, ThePickedUnitsReachIsDrawnOverTheMap) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    const std::vector<uint8_t> texels(4 * 4 * 4, 255);
+    Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(texels.data(), 4, 4, uint32_t(texels.size()),
+                                                              Zant::Gra::kTexFormatB8G8R8A8, 0, "FieldGpuReach", 0,
+                                                              false, false);
+    ASSERT_TRUE(engine);
+    clsTovTexture white;
+    white.mAppendFrame(engine.get());
+    white.mWidth = white.mHeight = 4;
+    clsResourceRegistry registry;
+    registry.mSetTexture(19, &white);
+    clsResourceRegistry* const savedRegistry = g_ResourceRegistry;
+    g_ResourceRegistry = &registry;
+    gInstallGameHooks();
+
+    Fighter(2, 10, 10);
+    fixtures::BattlePhaseDriver::PutCursorOn(10, 10);
+    frameWith({}, 0);
+    ASSERT_EQ(g_BattleWork.cursorUnit, 2);
+    pointerOn(10, 10);
+    frameWith({}, kMouseLeftPress | kMouseLeftHeld);
+    ASSERT_EQ(g_FieldPickedUnit, 2);
+    cursortest::TheInput().mouseMoved = true;
+    pointerOn(12, 10);
+    frameWith({}, kMouseLeftHeld);
+    ASSERT_EQ(gIsReachMaskSet(12, 10), 1);
+
+    stcTovMatrix view{}, projection{};
+    for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
+    const float w = 1000.0f;
+    projection.m[0][0] = w * 2.0f / 480.0f;
+    projection.m[3][0] = -w;
+    projection.m[2][1] = -w * 2.0f / 272.0f;
+    projection.m[3][1] = w;
+    projection.m[1][2] = w * 0.01f;
+    projection.m[3][2] = w * 0.5f;
+    projection.m[3][3] = w;
+    tovSetCameraMatrices(&view, &projection);
+    const std::vector<gra_test::Texel> pixels = frame([] { g_HexMap.mDraw(0); });
+    stcTovMatrix identity{};
+    for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+    tovSetCameraMatrices(&identity, &identity);
+
+    const auto cell = [&](int32_t cx, int32_t cz) { return at(pixels, (cx * 12 + 6) * 2, (cz * 12 + 6) * 2); };
+    // Reach colour 64, 64, 128 of 128 at alpha 96 of 128 over the grey 64.
+    const double a = kOverlayAlphaDefault / 128.0;
+    const tisk_test::Rgb reach{int(127.5 * a + 64 * (1 - a) + 0.5), int(127.5 * a + 64 * (1 - a) + 0.5),
+                               int(255 * a + 64 * (1 - a) + 0.5)};
+    for (const auto& [cx, cz] : {std::pair{12, 10}, std::pair{10, 13}, std::pair{9, 10}}) {
+        const tisk_test::Rgb got = cell(cx, cz);
+        EXPECT_NEAR(got.r, reach.r, 6) << "reach cell " << cx << "," << cz;
+        EXPECT_NEAR(got.b, reach.b, 6) << "reach cell " << cx << "," << cz;
+    }
+    for (const auto& [cx, cz] : {std::pair{14, 10}, std::pair{10, 14}, std::pair{20, 20}}) {
+        const tisk_test::Rgb got = cell(cx, cz);
+        EXPECT_NEAR(got.r, 64, 4) << "no reach at " << cx << "," << cz;
+        EXPECT_NEAR(got.b, 64, 4) << "no reach at " << cx << "," << cz;
+    }
+
+    frameWith({}, kMouseLeftRelease);
+    gRemoveGameHooks();
+    g_ResourceRegistry = savedRegistry;
 }
 
 }  // namespace

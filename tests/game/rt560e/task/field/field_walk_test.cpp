@@ -25,7 +25,7 @@
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
-namespace {
+namespace field_walk_test {
 
 constexpr float kWalkGround = -90.0f;
 

@@ -21,6 +21,8 @@
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/dimensionmap.h"
+#include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/wrap/tisk/common/tov_math.h"
@@ -214,6 +216,133 @@ TEST_F(TerrainDrawGpu, AGeoChainRepaintsItsCellsInSpiralOrder) {
     EXPECT_EQ(shown, 9);
     g_GeoEventCount = 0;
     g_GeoStepState = 0;
+}
+
+
+// The meshes the game builds itself, drawn as vertex arrays through the
+// same wiring and camera: a plain field, a raised event area stamped into
+// it and a background dimension map beside it. Each has a solid texture of
+// its own colour; the texture's colour shows where its mesh lies.
+class TerrainGpuTest : public tisk_test::PresentationGpuTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        if (!fixtures::InOwnDisplay() || IsSkipped()) return;
+        if (!startPresentation()) return;
+        started = true;
+        stcTovMatrix view{}, projection{};
+        for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
+        projection.m[0][0] = kClipW * kPixelsPerUnit / 480.0f;
+        projection.m[3][0] = -kClipW;
+        projection.m[2][1] = -kClipW * kPixelsPerUnit / 272.0f;
+        projection.m[3][1] = kClipW;
+        projection.m[1][2] = kClipW * 0.01f;
+        projection.m[3][2] = kClipW * 0.5f;
+        projection.m[3][3] = kClipW;
+        tovSetCameraMatrices(&view, &projection);
+        red = Solid(0, 0, 255);
+        green = Solid(0, 255, 0);
+        blue = Solid(255, 0, 0);
+        savedRegistry = g_ResourceRegistry;
+        g_ResourceRegistry = &registry;
+        registry.mSetTexture(19, red.get());
+        gInstallGameHooks();
+        g_HexMap.mInit();
+    }
+    void TearDown() override {
+        if (started) {
+            gResetEventAreaMesh(&g_EventArea);
+            g_EventArea.mTexture = nullptr;
+            gResetDimensionMap(&g_DimensionMaps[0]);
+            g_DimensionMaps[0].mTextureSet = nullptr;
+            g_HexMap.mInit();
+            gRemoveGameHooks();
+            g_ResourceRegistry = savedRegistry;
+            red.reset();
+            green.reset();
+            blue.reset();
+            engineTextures.clear();
+            stopPresentation();
+        }
+        GraphicsTest::TearDown();
+    }
+
+    std::unique_ptr<clsTovTexture> Solid(uint8_t b, uint8_t g, uint8_t r) {
+        std::vector<uint8_t> texels;
+        for (int i = 0; i < 16; ++i) texels.insert(texels.end(), {b, g, r, 255});
+        Zant::Gra::CGraTexPtr engine =
+            g_GraTexMgr->createTexture(texels.data(), 4, 4, static_cast<uint32_t>(texels.size()),
+                                       Zant::Gra::kTexFormatB8G8R8A8, 0, "TerrainGpuTest", 0, false, false);
+        EXPECT_TRUE(engine);
+        auto texture = std::make_unique<clsTovTexture>();
+        texture->mAppendFrame(engine.get());
+        texture->mWidth = texture->mHeight = 4;
+        engineTextures.push_back(engine);
+        return texture;
+    }
+
+    static int PixelX(int32_t cx) { return static_cast<int>((cx * 12 + 6) * kPixelsPerUnit); }
+    static int PixelY(int32_t cz) { return static_cast<int>((cz * 12 + 6) * kPixelsPerUnit); }
+    static void Expect(const tisk_test::Rgb& got, const tisk_test::Rgb& want, const char* what) {
+        EXPECT_NEAR(got.r, want.r, 4) << what;
+        EXPECT_NEAR(got.g, want.g, 4) << what;
+        EXPECT_NEAR(got.b, want.b, 4) << what;
+    }
+
+    bool started = false;
+    std::vector<Zant::Gra::CGraTexPtr> engineTextures;
+    std::unique_ptr<clsTovTexture> red, green, blue;
+    clsTovTexture* dimensionTextures[kDimensionMapTextures] = {};
+    clsTovTexture* eventAreaTexture = nullptr;
+    clsResourceRegistry registry;
+    clsResourceRegistry* savedRegistry = nullptr;
+};
+
+TEST_F(TerrainGpuTest, APlainFieldIsMeshedAndDrawn) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1024x768x24");
+    if (IsSkipped() || HasFailure()) return;
+    g_HexMap.mMakePlainField(19, 10, 6, 0, 0);
+    const auto image = frame([] {
+        g_HexMap.mUpdate();
+        g_HexMap.mDraw(0);
+    });
+    Expect(at(image, PixelX(0), PixelY(0)), {255, 0, 0}, "the field's first cell");
+    Expect(at(image, PixelX(9), PixelY(5)), {255, 0, 0}, "the field's last cell");
+    Expect(at(image, PixelX(10), PixelY(2)), {64, 64, 64}, "beyond the field's width");
+    Expect(at(image, PixelX(4), PixelY(6)), {64, 64, 64}, "beyond the field's depth");
+}
+
+TEST_F(TerrainGpuTest, DimensionMapAndEventAreaDrawBesideTheField) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1024x768x24");
+    if (IsSkipped() || HasFailure()) return;
+    g_HexMap.mMakePlainField(19, 10, 6, 0, 0);
+    // A raised block of 2 x 2 cells at cell (2, 2) of the field.
+    eventAreaTexture = blue.get();
+    g_EventArea.mTexture = &eventAreaTexture;
+    gBuildEventAreaMesh(&g_EventArea, 0, 2, 2, -24);
+    gStampEventArea(&g_EventArea, 24.0f, 0.0f, 24.0f);
+    // A 4 x 3 dimension map to the right of the field, half faded.
+    dimensionTextures[1] = green.get();
+    clsDimensionMap& map = g_DimensionMaps[0];
+    map.mTextureSet = dimensionTextures;
+    ASSERT_TRUE(gBuildDimensionMap(&map, 1, 4, 3, 0));
+    gMoveDimensionMap(&map, 180.0f, 0.0f, 12.0f);
+    gSetDimensionMapColour(&map, 0.5f, 0.5f, 0.5f, 1.0f, 0);
+    const auto image = frame([&] {
+        g_HexMap.mUpdate();
+        g_HexMap.mDraw(0);
+        gStepEventAreaColour(&g_EventArea);
+        gDrawEventAreaMesh(&g_EventArea);
+        gStepDimensionMapColour(&map);
+        gDrawDimensionMap(&map);
+    });
+    Expect(at(image, PixelX(2), PixelY(2)), {0, 0, 255}, "the event area's block over the field");
+    Expect(at(image, PixelX(3), PixelY(3)), {0, 0, 255}, "the block's far cell");
+    Expect(at(image, PixelX(4), PixelY(2)), {255, 0, 0}, "the field beside the block");
+    Expect(at(image, PixelX(15), PixelY(1)), {0, 128, 0}, "the dimension map, at half colour");
+    Expect(at(image, PixelX(18), PixelY(3)), {0, 128, 0}, "the dimension map's last cell");
+    Expect(at(image, PixelX(19), PixelY(1)), {64, 64, 64}, "beyond the dimension map");
+    Expect(at(image, PixelX(15), PixelY(0)), {64, 64, 64}, "before the dimension map's first row");
 }
 
 }  // namespace
