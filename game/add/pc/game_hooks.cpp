@@ -719,6 +719,7 @@ void gInstallGameHooks() {
     g_BaseScreenWindows.mDrawBottomHelpBar = BaseHelpBar;
     g_BaseScreenWindows.mMessageWindow = BaseMessageWindow;
     g_BaseScreenWindows.mMouseOverCursorCell = gIsMouseOverCursorCell;
+    g_BaseScreenWindows.mDrawSeatWindow = [](int32_t seat, int32_t x, int32_t y) { gDrawSeatWindow(seat, x, y); };
     g_BaseScreenWindows.mGroupMemberPicker = BaseGroupMemberPicker;
     g_BaseScreenWindows.mResetBaseMenuState = BaseResetMenuState;
     g_BaseScreenWindows.mSetOptionMenuCursor = BaseOptionCursor;

@@ -16,7 +16,6 @@ struct stcBaseScreenHooks {
     // A left press this frame with the pointer over the avatar's map cell.
     bool (*mMouseOverCursorCell)();
     // The seat window of a placed seat (absolute index) at (x, y).
-    // Stand-in until the seat window is built: it draws nothing.
     void (*mDrawSeatWindow)(int32_t seat, int32_t x, int32_t y);
     // The member picker of the layout group with the key, one frame: 1 with
     // the picked member slot written (255 an empty slot), -1 backed out, 0
