@@ -44,8 +44,8 @@ struct stcBaseScreenHooks {
     bool (*mIsPartyPick)();
     int32_t (*mOptionMenu)();
     int32_t (*mConfirmDialog)();
-    // The party list window: -1 when it closes.
-    // Stand-in until the party list window is built: it closes at once.
+    // The party list window, applying the item the bag handed it: -1 when
+    // it closes.
     int32_t (*mPartyListWindow)();
     // Any effect popup on screen (gIsEffectPopupActive).
     bool (*mIsEffectPopupActive)();
