@@ -10,10 +10,6 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
 
-int32_t gIsCharaDismissable(const stcCharaRecord* record) {
-    return record != nullptr && gIsAssemblyClass(record->classId) ? 1 : 0;
-}
-
 void gRemoveCharaFromAllGroups(int32_t rosterIndex) {
     if (rosterIndex < 0 || rosterIndex >= g_GameWork.rosterCount || rosterIndex >= kRosterCapacity) return;
     stcCharaRecord* leaving = &g_GameWork.roster[rosterIndex];
