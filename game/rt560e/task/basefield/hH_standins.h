@@ -9,9 +9,10 @@ struct stcBaseFieldObjects;
 struct stcCharaRecord;
 
 // Dismisses roster character i without a screen: its unit is released, it
-// leaves every layout group and its seat and goes to the departed tail of
-// the roster, the others' units follow their records. Stand-in until the
-// dismissal screens are built: no popup, camera or recall bookkeeping.
+// leaves every layout group (whose members are recalculated) and its seat,
+// goes to the departed tail of the roster and is recalculated there; the
+// others' units follow their records. Stand-in until the dismissal screens
+// are built: no popup, camera or recall bookkeeping.
 void gRemoveCharaFromAllGroups(int32_t rosterIndex);
 // An untextured quad over a map cell at its stand height less the lift.
 // Stand-in until the base field's layout overlay drawing is built: draws
