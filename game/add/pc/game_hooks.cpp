@@ -15,6 +15,7 @@
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/field_menu_flow.h"
+#include "game/add/pc/roster_use_window.h"
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/script_system_values.h"
 #include "game/add/pc/mouse_over_cell.h"
@@ -283,6 +284,13 @@ void BaseOptionCursor(int32_t cursor) { g_OptionMenuCursor = cursor; }
 void BaseConfirmCursor(int32_t cursor) { g_FieldConfirmCursor = cursor; }
 int32_t BaseOptionMenu() { return gOptionMenu(220, 27); }
 int32_t BaseChosenChara() { return g_FieldMenuChara; }
+// The party list the base menu opens over the bag: once it closes the menu
+// is back at the bag, so that leaving the bag does not open it again.
+int32_t BasePartyListWindow() {
+    const int32_t answer = gRunRosterUseWindow();
+    if (answer == -1 && g_FieldMenuState.mState == FIELD_MENU_PARTY_PICK) g_FieldMenuState.mState = FIELD_MENU_BAG;
+    return answer;
+}
 stcBaseScreenHooks g_BaseScreenWindows;
 // Room for every row a table's 16-bit count can name.
 stcTrophyClassRow g_ClassRows[0xFFFF];
@@ -733,6 +741,7 @@ void gInstallGameHooks() {
     g_BaseScreenWindows.mDrawBottomHelpBar = BaseHelpBar;
     g_BaseScreenWindows.mMessageWindow = BaseMessageWindow;
     g_BaseScreenWindows.mMouseOverCursorCell = gIsMouseOverCursorCell;
+    g_BaseScreenWindows.mDrawSeatWindow = [](int32_t seat, int32_t x, int32_t y) { gDrawSeatWindow(seat, x, y); };
     g_BaseScreenWindows.mGroupMemberPicker = BaseGroupMemberPicker;
     g_BaseScreenWindows.mResetBaseMenuState = BaseResetMenuState;
     g_BaseScreenWindows.mSetOptionMenuCursor = BaseOptionCursor;
@@ -748,6 +757,7 @@ void gInstallGameHooks() {
     g_BaseScreenWindows.mIsPartyPick = gFieldMenuIsPartyPick;
     g_BaseScreenWindows.mOptionMenu = BaseOptionMenu;
     g_BaseScreenWindows.mConfirmDialog = gConfirmScriptDialog;
+    g_BaseScreenWindows.mPartyListWindow = BasePartyListWindow;
     g_BaseScreenWindows.mIsEffectPopupActive = gIsEffectPopupActive;
     g_BaseScreenWindows.mDrawCommitteeIcon = gDrawCommitteeIcon;
     g_BaseScreenWindows.mDrawScrollArrowsUD = gDrawScrollArrowsUD;

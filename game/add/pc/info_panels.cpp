@@ -13,6 +13,8 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -420,6 +422,70 @@ int32_t gConfirmScriptDialog() {
     gPlaySe(1);
     if (chosen == 1) return 1;
     gStartScript(17, nullptr);
+    return 0;
+}
+
+// ---- seats
+
+namespace {
+
+constexpr int32_t kSeatTitleColour[4] = {64, 64, 128, 128};
+constexpr int32_t kSeatMemberLimit = 4;
+
+int32_t SeatWindowColumns() {
+    switch (gGetLanguageInfo()->mTextLanguage) {
+        case 0: return 17;  // English
+        case 1: return 13;  // Japanese
+        case 2: return 18;  // French
+        default: return 14;  // Korean and both Chinese
+    }
+}
+
+// The name of a map record: the 64 bytes before its active flag, at most 62
+// characters, ended there when the record carries no terminator.
+void MapRecordName(char* out, const stcMapRecord& map) {
+    char bounded[sizeof map.bytes58 + 1] = {};
+    std::memcpy(bounded, map.bytes58, sizeof map.bytes58);
+    gCopyText(out, bounded);
+}
+
+void SeatSitter(int32_t x, int32_t y, uint16_t seatType) {
+    const stcCharaRecord* sitter = seatType != 0 ? g_GameWork.mFindCharacterOnSeatType(seatType) : nullptr;
+    if (sitter != nullptr) {
+        gDrawCharaNameSmall(x, y, 35, g_UiColorWhite, sitter);
+    } else {
+        gDrawText(x, y, 35, g_UiColorWhite, gUiText(10158), kPanelLayer, 0);
+    }
+}
+
+}  // namespace
+
+int32_t gDrawSeatWindow(int32_t seat, int32_t x, int32_t y) {
+    if (seat < 0 || seat >= kSeatCount) return 0;
+    const stcPlacedSeat& record = g_GameWork.seats[seat];
+    if (record.value92 != 0) return 0;  // hidden
+    // A damaged count never reaches past the four member types a seat holds.
+    const int32_t members = std::min<int32_t>(record.cellCount, kSeatMemberLimit);
+    const int32_t width = 24 * SeatWindowColumns() + 20;
+    gDrawWindowFrameSkin3(x, y, 35, width, 29 * members + 105, kPanelLayer);
+    gDrawWindowPanelSkin3(x, y + 62, 35, width);
+    char title[kLineSize];
+    const stcMapRecord* map = gFindMapRecord(gGetSeatMapId(&record));
+    if (map == nullptr) {
+        gCopyText(title, gUiText(60366));
+    } else if (map->value48 != 0) {
+        char name[64];
+        MapRecordName(name, *map);
+        gFormatMessageV(title, sizeof title, gUiText(60426), static_cast<const char*>(name));
+    } else {
+        gCopyText(title, gUiText(60425));
+    }
+    gDrawText(x + 10, y + 6, 35, kSeatTitleColour, title, kPanelLayer, 0);
+    SeatSitter(x + 10, y + 34, record.seatType);
+    gDrawText(x + 10, y + 70, 35, g_UiColorWhite, gUiText(10159), kPanelLayer, 0);
+    for (int32_t i = 0; i < members; ++i) {
+        SeatSitter(x + 10, y + 98 + 29 * i, static_cast<uint16_t>(record.cells[i]));
+    }
     return 0;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The small panels the battle, base, facility and unit screens draw: effect
 // windows of map cells and geo symbols, the item panel with its pages of
-// residents, resident lines, a yes/no selector, the confirmation dialog of
-// script 17 and a description window. Each draws in the current frame; the
+// residents, resident lines, the seat window, a yes/no selector, the
+// confirmation dialog of script 17 and a description window. Each draws in the current frame; the
 // item's resident page and the geo symbol list's scroll survive between
 // frames. Positions on the 960 x 544 screen. Main thread only.
 
@@ -49,6 +49,12 @@ void gDrawItemPanel(const stcItemWork* item, int32_t x, int32_t y, uint32_t dept
 // The resident pages panel: buttons 23/24 or a click on it turn the page.
 void gDrawItemEntryPages(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth);
 void gDrawHabitLine(int32_t x, int32_t y, const stcItemHabit* entry);
+
+// ---- seats
+// The window of placed seat `seat` (absolute index): its map's title, the
+// character on it and the characters on its member seat types. Nothing for
+// a hidden seat or an index outside the placed seats; 0.
+int32_t gDrawSeatWindow(int32_t seat, int32_t x, int32_t y);
 
 // ---- choices
 // Buttons 3 and 1 newly pressed each flip the choice; answers it.

@@ -311,6 +311,17 @@ bool gIsGroupMenuAvailable() {
 
 bool gIsAssemblyClass(int32_t classId) { return !(classId <= 60 || classId == 370 || classId == 490 || classId == 500); }
 
+int32_t gIsCharaDismissable(const stcCharaRecord* record) {
+    if (record == nullptr || !gIsAssemblyClass(record->classId)) return 0;
+    if (gIsCharaInPirateCrew(record)) return 0;
+    for (const stcEditedMap& map : g_GameWork.editedMaps) {
+        for (const stcCharaRecord& unit : map.units) {
+            if (unit.inUse != 0 && unit.charaNumber == record->charaNumber) return 0;
+        }
+    }
+    return 1;
+}
+
 int32_t gIsRoomEditBlocked() { return 0; }
 
 // ---------------------------------------------------------------- roster

@@ -131,6 +131,10 @@ void gSetProposerUnit(int32_t unit);
 bool gIsLayoutEditAvailable();
 bool gIsGroupMenuAvailable();
 bool gIsAssemblyClass(int32_t classId);
+// 1 when the character may be dismissed: its class passes gIsAssemblyClass
+// and no in-use member of a pirate crew or unit of an edited map is it (by
+// its unique id).
+int32_t gIsCharaDismissable(const stcCharaRecord* record);
 int32_t gIsRoomEditBlocked();
 
 // The panel of a piece group: its name, text 10161 and its members (the

@@ -16,7 +16,6 @@ struct stcBaseScreenHooks {
     // A left press this frame with the pointer over the avatar's map cell.
     bool (*mMouseOverCursorCell)();
     // The seat window of a placed seat (absolute index) at (x, y).
-    // Stand-in until the seat window is built: it draws nothing.
     void (*mDrawSeatWindow)(int32_t seat, int32_t x, int32_t y);
     // The member picker of the layout group with the key, one frame: 1 with
     // the picked member slot written (255 an empty slot), -1 backed out, 0
@@ -45,8 +44,8 @@ struct stcBaseScreenHooks {
     bool (*mIsPartyPick)();
     int32_t (*mOptionMenu)();
     int32_t (*mConfirmDialog)();
-    // The party list window: -1 when it closes.
-    // Stand-in until the party list window is built: it closes at once.
+    // The party list window, applying the item the bag handed it: -1 when
+    // it closes.
     int32_t (*mPartyListWindow)();
     // Any effect popup on screen (gIsEffectPopupActive).
     bool (*mIsEffectPopupActive)();

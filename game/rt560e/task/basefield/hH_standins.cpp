@@ -10,10 +10,6 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
 
-int32_t gIsCharaDismissable(const stcCharaRecord* record) {
-    return record != nullptr && gIsAssemblyClass(record->classId) ? 1 : 0;
-}
-
 void gRemoveCharaFromAllGroups(int32_t rosterIndex) {
     if (rosterIndex < 0 || rosterIndex >= g_GameWork.rosterCount || rosterIndex >= kRosterCapacity) return;
     stcCharaRecord* leaving = &g_GameWork.roster[rosterIndex];
@@ -30,7 +26,15 @@ void gRemoveCharaFromAllGroups(int32_t rosterIndex) {
     const int32_t leader = g_LeaderRosterIndex >= 0 && g_LeaderRosterIndex < kRosterCapacity
                                ? g_GameWork.roster[g_LeaderRosterIndex].charaNumber
                                : -1;
+    const int32_t number = leaving->charaNumber;
     gRosterDismissMember(rosterIndex, 0);
+    // Out of its groups, its pair list cleared: the character leaves without
+    // the bonuses its groups gave it.
+    for (int32_t i = kRosterCapacity - 1; i >= g_GameWork.rosterCount && i >= 0; --i) {
+        if (g_GameWork.roster[i].charaNumber != number) continue;
+        gRecalcCharacter(&g_GameWork.roster[i], 0, 0);
+        break;
+    }
     for (int32_t i = 0; i < kBattleUnitCount; ++i) {
         if (numbers[i] == -1) continue;
         const int32_t index = g_GameWork.mFindRosterIndexById(numbers[i]);

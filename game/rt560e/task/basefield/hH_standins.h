@@ -8,15 +8,11 @@ class clsCharacter;
 struct stcBaseFieldObjects;
 struct stcCharaRecord;
 
-// 1 when the character may be dismissed to make room for a piece. Stand-in
-// until the dismissal screens are built: the class test alone (a class id
-// above 60 and not 370, 490 or 500); the pirate crews' and team records'
-// members are not looked for.
-int32_t gIsCharaDismissable(const stcCharaRecord* record);
 // Dismisses roster character i without a screen: its unit is released, it
-// leaves every layout group and its seat and goes to the departed tail of
-// the roster, the others' units follow their records. Stand-in until the
-// dismissal screens are built: no popup, camera or recall bookkeeping.
+// leaves every layout group (whose members are recalculated) and its seat,
+// goes to the departed tail of the roster and is recalculated there; the
+// others' units follow their records. Stand-in until the dismissal screens
+// are built: no popup, camera or recall bookkeeping.
 void gRemoveCharaFromAllGroups(int32_t rosterIndex);
 // Drops a unit's attached animation. Stand-in until the character's
 // attached animations are built: there are none to drop.

@@ -10,11 +10,17 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/ui_part.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
+#include "tests/fixtures/base_layout_writer.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/game_work_writer.h"
 #include "tests/game/add/pc/popup_text_probe.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/wrap/tisk/sound/game_sound_fixture.h"
 
 namespace {
@@ -22,6 +28,11 @@ namespace {
 const char* PanelText(int32_t id) {
     switch (id) {
         case 10129: return "scroll";
+        case 10158: return "vacant";
+        case 10159: return "linked";
+        case 60366: return "nomap";
+        case 60425: return "unclaimed";
+        case 60426: return "claimed %s";
         default: return "";
     }
 }
@@ -141,6 +152,96 @@ TEST_F(Panels, GroupSummaryLinesStandBesideTheTitle) {
         g_AreaEffects[c.group][10] = 0;
     }
     gSetLanguageInfo(gGetLanguageInfo(), language);
+}
+
+// Seat 1 (type 11) of the floor, on map 700, linked to the types in
+// `links`; Ada sits on it and Bo on seat 2 (type 12).
+class SeatWindow : public Panels {
+protected:
+    void SetUp() override {
+        Panels::SetUp();
+        fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
+        ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+        g_GameWork.floorFirstSeat = 0;
+        g_GameWork.floorSeatCount = 3;
+        for (uint32_t i = 0; i < 3; ++i) gInitPlacedSeat(&g_GameWork.seats[i], g_SeatDat.mRows[i].mBytes);
+        g_GameWork.rosterCount = 2;
+        const char* names[2] = {"Ada", "Bo"};
+        for (int32_t r = 0; r < 2; ++r) {
+            stcCharaRecord& c = g_GameWork.roster[r];
+            c.mClear();
+            std::strcpy(c.name, names[r]);
+            c.seatIndex = static_cast<int16_t>(1 + r);
+        }
+    }
+    void TearDown() override {
+        fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
+        EXPECT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+        Panels::TearDown();
+    }
+    static std::vector<uint8_t> Seats() {
+        fixtures::RowBytes linked = fixtures::SeatRow(11, 2, 2, 700);
+        linked.u8(15, 3).u8(16, 12).u8(17, 13).u8(18, 11);
+        return fixtures::MakePlainMember(
+            {fixtures::SeatRow(10, 0, 0), linked, fixtures::SeatRow(12, 4, 4), fixtures::SeatRow(13, 6, 6)});
+    }
+    // The window of a seat at (100, 50), its lines by y offset (a name sits
+    // a pixel below its row).
+    std::map<int32_t, std::string> draw(int32_t seat = 1) {
+        pc_test::TextProbeFont texts;
+        EXPECT_EQ(gDrawSeatWindow(seat, 100, 50), 0);
+        std::map<int32_t, std::string> lines;
+        for (auto& [y, text] : texts.takeLines()) {
+            const int32_t off = y - 50;
+            const int32_t member = off >= 98 ? off - (off - 98) % 29 : -1;
+            lines[off >= 98 ? member : (off == 35 ? 34 : off)] = text;
+        }
+        return lines;
+    }
+    game_test::BoundTable<clsDataBase<stcSeatDat>> mSeats{&g_SeatDat, Seats()};
+};
+
+TEST_F(SeatWindow, ShowsTheSitterAndTheCharactersOnTheLinkedTypes) {
+    const auto lines = draw();
+    EXPECT_EQ(lines.at(6), "nomap") << "no map record of 700";
+    EXPECT_EQ(lines.at(34), "Ada");
+    EXPECT_EQ(lines.at(70), "linked");
+    EXPECT_EQ(lines.at(98), "Bo");
+    EXPECT_EQ(lines.at(98 + 29), "vacant") << "nobody sits on type 13";
+    EXPECT_EQ(lines.at(98 + 58), "Ada") << "the seat's own type";
+    EXPECT_EQ(lines.count(98 + 87), 0u);
+    g_GameWork.roster[0].seatIndex = -1;
+    EXPECT_EQ(draw().at(34), "vacant");
+}
+
+TEST_F(SeatWindow, TheTitleFollowsTheMapRecord) {
+    stcMapRecord& map = g_GameWork.mapRecords[0];
+    map.mapId = 700;
+    std::memset(map.bytes58, 0, sizeof map.bytes58);
+    std::memcpy(map.bytes58, "Marsh", 5);
+    map.value48 = 0;
+    EXPECT_EQ(draw().at(6), "unclaimed");
+    map.value48 = 3;
+    EXPECT_EQ(draw().at(6), "claimedMarsh");
+    // A name without a terminator stops at its field, cut to 62 characters.
+    std::memset(map.bytes58, 'm', sizeof map.bytes58);
+    map.active = 'X';
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(draw().at(6), "claimed" + std::string(62, 'm'));
+    testing::internal::GetCapturedStderr();
+}
+
+// A hidden seat, an index outside the placed seats and a damaged member
+// count: nothing drawn, or no more than the four member types a seat holds.
+TEST_F(SeatWindow, HiddenSeatsBadIndicesAndDamagedCountsStayInBounds) {
+    g_GameWork.seats[1].value92 = 1;
+    EXPECT_TRUE(draw().empty());
+    g_GameWork.seats[1].value92 = 0;
+    for (int32_t seat : {-1, kSeatCount}) EXPECT_TRUE(draw(seat).empty()) << seat;
+    g_GameWork.seats[1].cellCount = 60000;
+    const auto lines = draw();
+    EXPECT_EQ(lines.count(98 + 29 * 3), 1u);
+    EXPECT_EQ(lines.count(98 + 29 * 4), 0u);
 }
 
 TEST(PanelHelpers, SpecialMagicFamiliesAndBoundedNames) {

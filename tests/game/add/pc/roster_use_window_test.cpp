@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/add/pc/field_menu_flow.h"
+#include "game/add/pc/game_hooks.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -16,6 +18,9 @@
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/base_menu_screens.h"
+#include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 #include "tests/game/add/pc/popup_text_probe.h"
@@ -334,6 +339,34 @@ TEST_F(RosterUseWindow, CloseSoundsThreeAndTheNextOpeningStartsAtTheTop) {
         EXPECT_EQ(g_RosterUseWindow.mCursor, 0) << c.name;
         EXPECT_EQ(g_RosterUseWindow.mTop, 0) << c.name;
     }
+}
+
+// The base menu's party list, over the bag, through the game's own hooks:
+// it applies the item the bag handed it, and once it closes the menu is back
+// at the bag, so that backing out of the bag leaves it instead of opening
+// the party list again.
+TEST_F(RosterUseWindow, TheBaseMenuPartyListAppliesTheItemAndReturnsToTheBag) {
+    gInstallGameHooks();
+    bagItem(2003, kItemKindRestore, 10, 0);
+    g_FieldMenuState.mState = FIELD_MENU_PARTY_PICK;
+    gSetBaseFieldMode(kBaseModeBag);
+    gPushBaseFieldMode(kBaseModePartyList);
+    press(g_DecideButton);
+    poll();
+    EXPECT_TRUE(gBaseMenuScreenStep(kBaseModePartyList));
+    for (int32_t n : gamesound::EffectSound::takeStarted()) g_Played.push_back(n);
+    EXPECT_EQ(g_GameWork.bag[0].itemId, 0) << "used up";
+    EXPECT_EQ(g_Played, std::vector<int32_t>{51});
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModePartyList);
+    endPopups();
+    poll();
+    EXPECT_TRUE(gBaseMenuScreenStep(kBaseModePartyList));
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeBag) << "closed the frame after the use";
+    EXPECT_EQ(g_FieldMenuState.mState, FIELD_MENU_BAG);
+    EXPECT_FALSE(gBaseScreenHooks().mIsPartyPick());
+    g_FieldMenuState = {};
+    gSetBaseFieldMode(0);
+    gRemoveGameHooks();
 }
 
 TEST_F(RosterUseWindow, NothingHappensWhileAPopupIsShown) {

@@ -124,6 +124,46 @@ TEST(BaseFieldRules, AssemblyClassesAndAvailability) {
     EXPECT_EQ(gIsRoomEditBlocked(), 0);
 }
 
+// A character of an assembly class is kept from dismissal while an in-use
+// member of a pirate crew or a unit of an edited map is the same character.
+TEST(BaseFieldRules, DismissalRefusesLeadClassesAndCrewAndEditedMapMembers) {
+    fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
+    ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+    auto chara = game_test::NewRecord();
+    chara->classId = 100;
+    chara->charaNumber = 77;
+    struct Case {
+        const char* name;
+        uint16_t classId;
+        stcCharaRecord* twin;  // given the same unique id, in use or not
+        uint32_t twinInUse;
+        int32_t dismissable;
+    };
+    const Case cases[] = {
+        {"a plain character", 100, nullptr, 0, 1},
+        {"a lead class", 60, nullptr, 0, 0},
+        {"class 490", 490, nullptr, 0, 0},
+        {"a pirate crew member", 100, &g_GameWork.pirates[2].mMembers[14], 1, 0},
+        {"a crew record no longer in use", 100, &g_GameWork.pirates[0].mMembers[3], 0, 1},
+        {"a unit of an edited map", 100, &g_GameWork.editedMaps[2].units[14], 1, 0},
+        {"an edited map's free unit", 100, &g_GameWork.editedMaps[1].units[0], 0, 1},
+    };
+    for (const Case& c : cases) {
+        chara->classId = c.classId;
+        if (c.twin != nullptr) {
+            c.twin->charaNumber = 77;
+            c.twin->inUse = c.twinInUse;
+        }
+        EXPECT_EQ(gIsCharaDismissable(chara.get()), c.dismissable) << c.name;
+        if (c.twin != nullptr) {
+            c.twin->charaNumber = 0;
+            c.twin->inUse = 0;
+        }
+    }
+    EXPECT_EQ(gIsCharaDismissable(nullptr), 0);
+    ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+}
+
 TEST(BaseFieldRules, TheHintWindowShowsTheAvailableRowsOnly) {
     const int16_t groups = g_GameWork.baseLayout.groupCount;
     g_GameWork.baseLayout.groupCount = 1;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
@@ -332,6 +334,15 @@ TEST_F(RoomEditor, ARefusedPlaceSoundsFourAndAPlacedRoomComesOffAtItsCell) {
     EXPECT_EQ(Piece(5)->placed, 0);
 }
 
+// The characters the recalculation saw, by number; it goes on to the
+// recalculation installed before.
+std::set<int32_t> g_RoomRecalculated;
+void (*g_RoomRealRecalc)(stcCharaRecord*, int32_t, int32_t) = nullptr;
+void NoteRecalc(stcCharaRecord* record, int32_t withBonus, int32_t flag) {
+    g_RoomRecalculated.insert(record->charaNumber);
+    if (g_RoomRealRecalc != nullptr) g_RoomRealRecalc(record, withBonus, flag);
+}
+
 TEST_F(RoomEditor, CharactersUnderTheRoomAreDismissedAfterTheQuestionOrRefuseIt) {
     g_LeaderRosterIndex = 2;
     Seat(0, 3, 3);        // may be dismissed
@@ -359,12 +370,18 @@ TEST_F(RoomEditor, CharactersUnderTheRoomAreDismissedAfterTheQuestionOrRefuseIt)
     EXPECT_EQ(editor.questionOpen, 0);
     EXPECT_EQ(editor.displacedCount, 0);
     EXPECT_EQ(g_GameWork.rosterCount, 3);
-    // Yes: 0 leaves for the departed tail and the room stands.
+    // Yes: 0 leaves for the departed tail, recalculated without its groups'
+    // bonuses, and the room stands.
     frame({{kDecide, 2}});
     ASSERT_EQ(editor.questionOpen, 1);
     editor.questionCursor = 0;
     g_RoomSounds.clear();
+    g_RoomRecalculated.clear();
+    g_RoomRealRecalc = g_RecalcCharacterHook;
+    g_RecalcCharacterHook = NoteRecalc;
     frame({{kDecide, 2}});
+    g_RecalcCharacterHook = g_RoomRealRecalc;
+    EXPECT_EQ(g_RoomRecalculated.count(700), 1u) << "the departed character";
     EXPECT_EQ(g_RoomSounds, std::vector<int32_t>{108});
     EXPECT_EQ(Piece(5)->placed, 1);
     EXPECT_EQ(g_GameWork.rosterCount, 2);
