@@ -218,10 +218,14 @@ TEST_F(SeatEdit, ARefusedCharacterExchangeKeepsTheLayoutConsistent) {
     EXPECT_EQ(gCheckGameFlag(4156), 0) << "the layout flags follow the pieces";
     EXPECT_EQ(fixtures::CheckLayoutInvariants(), "");
     // The bonuses are those the layout gives now.
-    std::vector<stcCharaRecord> now(g_GameWork.roster, g_GameWork.roster + 2);
+    // A byte copy: a record's copy constructor need not carry its padding
+    // and the unused tail of its texts, which the comparison covers.
+    const auto* rosterBytes = reinterpret_cast<const uint8_t*>(g_GameWork.roster);
+    const std::vector<uint8_t> now(rosterBytes, rosterBytes + 2 * sizeof(stcCharaRecord));
     gRecalcLayoutBonuses(&g_GameWork.baseLayout);
     for (int32_t r = 0; r < 2; ++r) {
-        EXPECT_EQ(std::memcmp(&now[r], &g_GameWork.roster[r], sizeof(stcCharaRecord)), 0) << "character " << r;
+        EXPECT_EQ(std::memcmp(now.data() + r * sizeof(stcCharaRecord), &g_GameWork.roster[r], sizeof(stcCharaRecord)), 0)
+            << "character " << r;
     }
 }
 
