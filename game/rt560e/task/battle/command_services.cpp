@@ -16,15 +16,6 @@ namespace {
 
 bool IsObjectUnit(const clsCharacter& unit) { return unit.mObjectKind != 0; }
 
-// The first active unit that stands on the cell, -1 none.
-int32_t StandInUnitOnCell(int32_t cx, int32_t cz) {
-    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
-        const clsCharacter& u = g_BattleUnits[i];
-        if (u.mIsActive() && u.mCarriedBy < 0 && u.mCellX == cx && u.mCellZ == cz) return i;
-    }
-    return -1;
-}
-
 }  // namespace
 
 bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, int32_t range, bool, int32_t pass,
@@ -34,23 +25,6 @@ bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, 
     if (otherSide != (pass < 2)) return false;
     if (IsObjectUnit(target) != (pass == 1 || pass == 3)) return false;
     return std::abs(target.mCellX - attacker.mCellX) + std::abs(target.mCellZ - attacker.mCellZ) <= range;
-}
-
-int32_t gFindAreaCellTarget(const stcBattleAction&, const stcMagicDatRow*, const uint8_t cell[3], int32_t,
-                            stcAreaCellCounts& counts) {
-    const int32_t unit = StandInUnitOnCell(cell[0], cell[1]);
-    if (unit < 0) return -1;
-    if (cell[2] == 2) {
-        if (!IsObjectUnit(g_BattleUnits[unit])) ++counts.mLandingBlocked;
-        return -1;
-    }
-    return unit;
-}
-
-int32_t gCheckMapWideTarget(const stcBattleAction&, const stcMagicDatRow*, int32_t unit, stcAreaCellCounts&) {
-    const clsCharacter* u = gGetBattleUnit(unit);
-    if (u == nullptr || !u->mIsActive() || IsObjectUnit(*u)) return -1;
-    return unit;
 }
 
 int32_t gCanReturnToStartMarker(const clsCharacter&, int32_t, int32_t) { return static_cast<int32_t>(0x80000001u); }

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 class clsCharacter;
-struct stcBattleAction;
 struct stcCharaRecord;
 struct stcMagicDatRow;
 
@@ -19,19 +18,6 @@ struct stcMagicDatRow;
 // of the attacker's cell.
 bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, int32_t range, bool objectScan,
                       int32_t pass, int32_t slot);
-// The five cell-check counts of an area.
-struct stcAreaCellCounts {
-    int16_t mShielded, mOutOfReach, mLandingBlocked, mExcluded, mBlocked;
-};
-// Stand-in until the battle field's area target test is built: the active
-// unit standing on the cell (-1 none); a fighter on a landing cell (kind 2)
-// raises the landing-blocked count instead.
-int32_t gFindAreaCellTarget(const stcBattleAction& action, const stcMagicDatRow* row, const uint8_t cell[3],
-                            int32_t heightDiff, stcAreaCellCounts& counts);
-// Stand-in until the battle field's map-wide target test is built: an
-// active unit that is not an object unit.
-int32_t gCheckMapWideTarget(const stcBattleAction& action, const stcMagicDatRow* row, int32_t unit,
-                            stcAreaCellCounts& counts);
 // Stand-in until the battle field's start marker return is built: the
 // refusal code 0x80000001 (no start-marker object).
 int32_t gCanReturnToStartMarker(const clsCharacter& unit, int32_t cx, int32_t cz);
