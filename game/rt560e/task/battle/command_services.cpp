@@ -1,10 +1,9 @@
 #include "game/rt560e/task/battle/command_services.h"
 
-#include <cstdlib>
-
 #include "core/byte_order.h"
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/combat_helpers.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -12,19 +11,12 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 
-namespace {
-
-bool IsObjectUnit(const clsCharacter& unit) { return unit.mObjectKind != 0; }
-
-}  // namespace
-
-bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, int32_t range, bool, int32_t pass,
-                      int32_t) {
-    if (&attacker == &target || !target.mIsActive()) return false;
-    const bool otherSide = target.mSide != attacker.mSide;
-    if (otherSide != (pass < 2)) return false;
-    if (IsObjectUnit(target) != (pass == 1 || pass == 3)) return false;
-    return std::abs(target.mCellX - attacker.mCellX) + std::abs(target.mCellZ - attacker.mCellZ) <= range;
+bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, int32_t range, bool objectScan,
+                      int32_t pass, int32_t slot) {
+    // The passes are the battle field's side rules (0/1 another side, 2/3
+    // the own side, 1 and 3 object units); a tower's scan leaves the long
+    // weapons' window out.
+    return gCanActOnUnit(attacker, target, range, objectScan ? 1 : 0, pass, slot);
 }
 
 int32_t gCanReturnToStartMarker(const clsCharacter&, int32_t, int32_t) { return static_cast<int32_t>(0x80000001u); }

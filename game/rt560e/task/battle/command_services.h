@@ -12,10 +12,10 @@ struct stcCharaRecord;
 struct stcMagicDatRow;
 
 // ---- the battle field's rules (battle field and state)
-// Stand-in until the battle field's attack test is built: an active unit
-// other than the attacker, of another side in passes 0 and 1 and of its side
-// in passes 2 and 3, an object unit in passes 1 and 3 only, within the range
-// of the attacker's cell.
+// Whether the attacker can attack the target at the range in the pass of
+// the attack-target scan (0 fighters and 1 object units of another side, 2
+// and 3 the same of its own side), with the weapon of the slot; the battle
+// field's test (battle/field/combat_helpers.h).
 bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, int32_t range, bool objectScan,
                       int32_t pass, int32_t slot);
 // Stand-in until the battle field's start marker return is built: the

@@ -168,6 +168,18 @@ TEST_F(CommandMenu, LiftCandidatesListOtherSidesFirst) {
     EXPECT_EQ(g_BattleWork.mLiftCandidates[1], 1);
 }
 
+// The attack targets are judged by the battle field's reach rules: a foe
+// beside the unit but far above it is out of reach.
+TEST_F(CommandMenu, AFoeFarAboveIsNoAttackTarget) {
+    Enemy(1, 21, 20);
+    Enemy(2, 20, 21);
+    cursortest::SetCellHeight(20, 21, -60.0f);
+    Open();
+    cursortest::ResetHeights();
+    ASSERT_EQ(g_BattleWork.mAttackTargetCounts[0], 1);
+    EXPECT_EQ(g_BattleWork.mAttackTargets[0][0], 1);
+}
+
 TEST_F(CommandMenu, AUnitPinnedByAGimmickCannotBeLifted) {
     clsCharacter* actor = Actor(0, 20, 20, {});
     Enemy(1, 21, 20);
