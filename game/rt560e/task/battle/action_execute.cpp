@@ -45,6 +45,7 @@
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/exec_standins.h"
+#include "game/rt560e/task/battle/target_area.h"
 
 stcTowerInputs g_TowerInputs = {};
 
@@ -669,6 +670,8 @@ int32_t gExecuteAction(int32_t side, stcBattleAction* action) {
     stcBattleWork& w = W();
     if (const clsCharacter* leader = gGetBattleUnit(action->mGetActor(0))) {
         g_Cursor.mMoveTo(leader->mPos[0], leader->mPos[1], leader->mPos[2], 15.0f);
+        g_Cursor.mCellX = static_cast<int16_t>(gWorldToCell(leader->mPos[0]));
+        g_Cursor.mCellZ = static_cast<int16_t>(gWorldToCell(leader->mPos[2]));
     }
     const int32_t started = action->mSkillId != 0 ? gExecuteSkill(side, action) : gExecuteAttack(side, action);
     if (started == 0) return 0;

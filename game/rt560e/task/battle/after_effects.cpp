@@ -44,6 +44,7 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/command_services.h"
@@ -143,6 +144,7 @@ void AnnounceLevelUps(const stcBattleAction& a) {
         if (f.mLevelUpMark == 0 || gIsUnitDefeated(*u)) return;
         f.mLevelUpMark = 0;
         if (gFindClassRow(u->mRecord->classId) == nullptr) return;
+        gPlayVoiceKind10(u->mGetModelNumber(), u->mRecord->variant, 128, -1);
         gShowLevelUpDisplay(*u, ++number);
         u->mSetHpGauge(u->mRecord->hp, 0);
     };

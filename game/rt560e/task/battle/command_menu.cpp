@@ -640,6 +640,17 @@ void gCollectAttackTargets(int32_t unit, int32_t slot) {
     for (int32_t pass = 0; pass < 4; ++pass) gCollectAttackTargetsPass(unit, range, objectScan, pass, slot);
 }
 
+namespace {
+
+// A gimmick of the kinds that pin a unit down stands on the unit's cell.
+bool LiftBlockedByGimmick(const clsCharacter& c) {
+    const clsMapGimmickSet& g = g_MapGimmicks;
+    return g.mIsOtherOnCell(c.mCellX, c.mCellZ) || g.mIsKind11OnCell(c.mCellX, c.mCellZ) ||
+           g.mIsKind12OnCell(c.mCellX, c.mCellZ) || g.mIsSubOnCell(c.mCellX, c.mCellZ);
+}
+
+}  // namespace
+
 void gCollectLiftCandidates(int32_t unit) {
     const clsCharacter* lifter = gGetBattleUnit(unit);
     stcBattleWork& w = W();
@@ -654,6 +665,7 @@ void gCollectLiftCandidates(int32_t unit) {
             const bool object = c.mObjectKind != 0;
             if (!object && c.mCarriedBy >= 0) continue;
             if (gCannotBeLifted(c) || gUnitsOverlap(c, *lifter)) continue;
+            if (LiftBlockedByGimmick(c)) continue;
             const int32_t dh = static_cast<int32_t>(c.mPos[1] - lifter->mPos[1]);
             if (dh < -reach || dh > reach) continue;
             if (gIsUnitKeyQueued(i) || !gUnitsWithinDistance(*lifter, c, 1)) continue;

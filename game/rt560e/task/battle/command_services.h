@@ -8,30 +8,16 @@
 #include <cstdint>
 
 class clsCharacter;
-struct stcBattleAction;
 struct stcCharaRecord;
 struct stcMagicDatRow;
 
 // ---- the battle field's rules (battle field and state)
-// Stand-in until the battle field's attack test is built: an active unit
-// other than the attacker, of another side in passes 0 and 1 and of its side
-// in passes 2 and 3, an object unit in passes 1 and 3 only, within the range
-// of the attacker's cell.
+// Whether the attacker can attack the target at the range in the pass of
+// the attack-target scan (0 fighters and 1 object units of another side, 2
+// and 3 the same of its own side), with the weapon of the slot; the battle
+// field's test (battle/field/combat_helpers.h).
 bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, int32_t range, bool objectScan,
                       int32_t pass, int32_t slot);
-// The five cell-check counts of an area.
-struct stcAreaCellCounts {
-    int16_t mShielded, mOutOfReach, mLandingBlocked, mExcluded, mBlocked;
-};
-// Stand-in until the battle field's area target test is built: the active
-// unit standing on the cell (-1 none); a fighter on a landing cell (kind 2)
-// raises the landing-blocked count instead.
-int32_t gFindAreaCellTarget(const stcBattleAction& action, const stcMagicDatRow* row, const uint8_t cell[3],
-                            int32_t heightDiff, stcAreaCellCounts& counts);
-// Stand-in until the battle field's map-wide target test is built: an
-// active unit that is not an object unit.
-int32_t gCheckMapWideTarget(const stcBattleAction& action, const stcMagicDatRow* row, int32_t unit,
-                            stcAreaCellCounts& counts);
 // Stand-in until the battle field's start marker return is built: the
 // refusal code 0x80000001 (no start-marker object).
 int32_t gCanReturnToStartMarker(const clsCharacter& unit, int32_t cx, int32_t cz);

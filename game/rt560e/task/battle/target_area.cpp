@@ -7,6 +7,7 @@
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/move_range.h"
+#include "game/rt560e/game/battle/field/skill_targets.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
@@ -206,12 +207,16 @@ struct stcAreaWalk {
     int32_t mEffectCells = 0;
 };
 
-void CountCell(stcAreaCellCounts& c, stcAreaCheck& check) {
-    check.mShielded += c.mShielded;
-    check.mOutOfReach += c.mOutOfReach;
-    check.mLandingBlocked += c.mLandingBlocked;
-    check.mExcluded += c.mExcluded;
-    check.mBlocked += c.mBlocked;
+// The battle field's verdict on a cell or a unit, summed into the five
+// counts of the area: shielded by an area effect, beyond the height limits,
+// a fighter on a landing cell, excluded by the skill's row, and refused by
+// skills 956 and 13081.
+void CountCell(const stcSkillCellVerdict& v, stcAreaCheck& check) {
+    check.mShielded += v.mAreaBlock;
+    check.mOutOfReach += v.mOutOfReach;
+    check.mLandingBlocked += v.mOccupiedFree;
+    check.mExcluded += v.mRestricted;
+    check.mBlocked += v.mSpecialFailure;
 }
 
 bool BeyondLimits(int32_t diff, int32_t up, int32_t down) { return diff < 0 ? -diff > up : diff > down; }
@@ -225,8 +230,8 @@ stcAreaWalk WalkArea(const clsCharacter& u, const stcMagicDatRow* row, int32_t s
     const stcBattleWork& w = W();
     if (IsMapWideSkill(skillId)) {
         for (int32_t i = 0; i < kBattleUnitCount; ++i) {
-            stcAreaCellCounts c{};
-            const int32_t unit = gCheckMapWideTarget(action, row, i, c);
+            stcSkillCellVerdict c{};
+            const int32_t unit = gPickUnitTarget(&action, row, i, &c);
             CountCell(c, walk.mCheck);
             if (unit >= 0) action.mAddTarget(action.mTargetCount, unit);
         }
@@ -260,9 +265,10 @@ stcAreaWalk WalkArea(const clsCharacter& u, const stcMagicDatRow* row, int32_t s
                 cellProblem = true;
             }
         }
-        stcAreaCellCounts c{};
-        const int32_t unit = gFindAreaCellTarget(action, row, cell, h - y, c);
-        if (c.mLandingBlocked != 0 || c.mExcluded != 0 || c.mBlocked != 0) cellProblem = true;
+        stcSkillCellVerdict c{};
+        const stcSkillAreaCell areaCell = {cell[0], cell[1], cell[2]};
+        const int32_t unit = gPickCellTarget(&action, row, areaCell, static_cast<float>(h - y), &c);
+        if (c.mOccupiedFree != 0 || c.mRestricted != 0 || c.mSpecialFailure != 0) cellProblem = true;
         CountCell(c, walk.mCheck);
         if (unit >= 0) action.mAddTarget(k, unit);
         if (cellProblem && problems != nullptr) ++*problems;

@@ -11,7 +11,6 @@
 
 class clsCharacter;
 struct stcBattleAction;
-struct stcAreaCellCounts;
 
 struct stcTargetSelectState {
     int32_t mOriginX, mOriginZ;      // where the unit stood when the command prepared

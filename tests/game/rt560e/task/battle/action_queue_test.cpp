@@ -21,6 +21,7 @@
 #include "game/rt560e/game/character/unit/battle_formulas.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/team_recount.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -174,6 +175,18 @@ TEST_F(ActionQueue, FullQueuePlaysEveryRecordWithoutCounters) {
         EXPECT_NE(a->mAfterEffectDone, 0);
     }
     EXPECT_EQ(Step(), 1) << "the next frame finds the queue empty again";
+}
+
+TEST_F(ActionQueue, TheExecutionPointsTheCursorAndItsCellAtTheLeader) {
+    Actor(0, 10, 12, {});
+    Enemy(1, 11, 12);
+    stcBattleAction* a = QueueAttack(0, 1);
+    g_Cursor.mCellX = g_Cursor.mCellZ = 0;
+    fixtures::RuleDraws draws(5);
+    for (int32_t f = 0; f < 30 && a->mQueueState != 3; ++f) Step();
+    ASSERT_EQ(a->mQueueState, 3) << "the attack was never carried out";
+    EXPECT_EQ(g_Cursor.mCellX, 10);
+    EXPECT_EQ(g_Cursor.mCellZ, 12);
 }
 
 TEST_F(ActionQueue, ChainCounterFollowsTheTargets) {

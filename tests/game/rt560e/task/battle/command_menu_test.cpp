@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/target_area.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
@@ -165,6 +166,33 @@ TEST_F(CommandMenu, LiftCandidatesListOtherSidesFirst) {
     ASSERT_EQ(g_BattleWork.mLiftCandidateCount, 2);
     EXPECT_EQ(g_BattleWork.mLiftCandidates[0], 2);
     EXPECT_EQ(g_BattleWork.mLiftCandidates[1], 1);
+}
+
+// The attack targets are judged by the battle field's reach rules: a foe
+// beside the unit but far above it is out of reach.
+TEST_F(CommandMenu, AFoeFarAboveIsNoAttackTarget) {
+    Enemy(1, 21, 20);
+    Enemy(2, 20, 21);
+    cursortest::SetCellHeight(20, 21, -60.0f);
+    Open();
+    cursortest::ResetHeights();
+    ASSERT_EQ(g_BattleWork.mAttackTargetCounts[0], 1);
+    EXPECT_EQ(g_BattleWork.mAttackTargets[0][0], 1);
+}
+
+TEST_F(CommandMenu, AUnitPinnedByAGimmickCannotBeLifted) {
+    clsCharacter* actor = Actor(0, 20, 20, {});
+    Enemy(1, 21, 20);
+    Enemy(2, 19, 20);
+    stcGimmickPos& kind12 = g_MapGimmicks.mKind12;
+    const stcGimmickPos saved = kind12;
+    kind12.mPresent = 1;
+    kind12.mX = 19 * 12 + 6;
+    kind12.mZ = 20 * 12 + 6;
+    gCollectLiftCandidates(actor->mUnitIndex);
+    kind12 = saved;
+    ASSERT_EQ(g_BattleWork.mLiftCandidateCount, 1);
+    EXPECT_EQ(g_BattleWork.mLiftCandidates[0], 1);
 }
 
 // ------------------------------------------------------------------ the shortcut

@@ -89,6 +89,10 @@ void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
         f.heightUp = s.heightUp;
         f.heightDown = s.heightDown;
         fixtures::WithMagicArea(row, f);
+        // The battle field's target rules judge a unit's height by the row's
+        // vertical reach (bytes 323 up and 342 down, the weapon variants one
+        // after): as far as the height limits.
+        row.u8(323, s.heightUp).u8(324, s.heightUp).u8(342, s.heightDown).u8(343, s.heightDown);
         rows.push_back(row);
     }
     const auto bind = [this](auto* table, std::vector<uint8_t> bytes) {

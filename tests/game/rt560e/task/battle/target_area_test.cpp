@@ -117,6 +117,29 @@ TEST_F(TargetArea, DecideWithoutATargetOrOutOfRangeCommitsNothing) {
     EXPECT_EQ(g_BattleWork.actionCount, 0);
 }
 
+// The area's cells are judged by the battle field's target rules: a
+// damaging skill never takes its own user, nor a unit that is already down.
+TEST_F(TargetArea, NeitherTheUserNorADefeatedUnitIsATarget) {
+    Aim(commandtest::kAreaCentre);
+    CursorOn(20, 20);  // the user's own cell
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.actionCount, 0) << "the user was taken as the target of its own attack";
+
+    clsCharacter* down = Enemy(1, 22, 20);
+    down->mRecord->hp = 0;
+    CursorOn(22, 20);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.actionCount, 0) << "a defeated unit was taken as a target";
+
+    down->mRecord->hp = 50;
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    ASSERT_EQ(g_BattleWork.actionCount, 1);
+    EXPECT_EQ(g_BattleActions[0].mTargets[0], 1);
+}
+
 TEST_F(TargetArea, AFullQueueRefusesTheCommit) {
     Aim(commandtest::kAreaCentre);
     Enemy(1, 22, 20);
