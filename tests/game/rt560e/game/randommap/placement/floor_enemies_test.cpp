@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -14,6 +15,7 @@
 #include "game/rt560e/game/randommap/floor_standins.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/random_floor_writer.h"
 #include "tests/game/rt560e/game/randommap/placement/placement_scene.h"
 
@@ -197,6 +199,58 @@ TEST_F(FloorEnemies, AShipFloorHoldsItsHabitUnitsToTheLayoutRectangle) {
     EXPECT_EQ(inside, 4) << "every cell of the rectangle takes one";
     g_FloorHabitUnitCount = 0;
     g_HexMap.mLayoutWidth = g_HexMap.mLayoutDepth = 0;
+}
+
+// Under the survival run the ship-kind boss is the first record of the
+// run's boss queue, on the enemies' team, while the strength cap allows it;
+// the queue gives the record up either way.
+TEST_F(FloorEnemies, TheSurvivalRunsQueuedBossTakesTheBossCellWithinTheStrengthCap) {
+    struct Case {
+        const char* name;
+        int64_t stat;
+        uint16_t classId;
+    };
+    const Case cases[] = {
+        {"within the cap", 100, 1020},
+        {"above the cap: a drawn boss", 200000, 1010},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& u : g_BattleUnits)
+            if (u.mActive != 0) u.mRelease();
+        gSetGameFlag(2068);
+        gSurvivalClearBossQueue();
+        gSurvivalEnableBossQueue();
+        auto queued = std::make_unique<stcCharaRecord>();
+        queued->mClear();
+        queued->classId = 1020;
+        queued->origin = 0;
+        queued->level = 40;
+        queued->stat[2] = c.stat;
+        queued->hp = 1;
+        ASSERT_TRUE(gSurvivalQueueBoss(0, queued.get()));
+        ASSERT_EQ(gSurvivalBossCount(), 1);
+        gSetGameFlag(3433);
+        g_RandomFloorInfo.mSpecialKind = g_RandomFloorInfo.mSpecialKindCopy = 3;
+        g_RandomFloorInfo.mStartX = 31;
+        g_RandomFloorInfo.mStartZ = 33;
+        g_RandomFloorInfo.mEnemyLevel = 20;
+        stcFloorCellList list;
+        ASSERT_EQ(gPlaceFloorEnemy(&list, 0, 0, 3, 0), 1);
+        const clsCharacter* boss = nullptr;
+        for (const clsCharacter& u : g_BattleUnits)
+            if (u.mActive != 0) boss = &u;
+        ASSERT_NE(boss, nullptr);
+        EXPECT_EQ(boss->mRecord->classId, c.classId);
+        EXPECT_EQ(boss->mSide, 1);
+        EXPECT_EQ(boss->mAiType, 1) << "the floor boss";
+        EXPECT_EQ(boss->mCellX, 31);
+        EXPECT_EQ(boss->mCellZ, 33);
+        EXPECT_EQ(gSurvivalBossCount(), 0);
+        gClearGameFlag(3433);
+        gClearGameFlag(2068);
+    }
+    gSurvivalClearBossQueue();
 }
 
 }  // namespace
