@@ -3,8 +3,10 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/move_range.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_cell_units.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/magic_borrowing.h"
@@ -22,14 +24,18 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/savedata/save_counts.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -385,6 +391,10 @@ namespace {
 constexpr int32_t kCommandRange = 3;
 constexpr int32_t kReturnEffect = 186;
 constexpr int32_t kSwapClass = 450;
+// An actor of class 440 answers with a message voice of its own.
+constexpr int32_t kSwapVoiceClass = 440;
+constexpr int32_t kSwapMessageVoice = 245;
+constexpr int32_t kSwapVoiceVolume = 128;
 constexpr uint32_t kCommandScript = 3600060;
 constexpr int32_t kActedState = 2;
 
@@ -551,12 +561,25 @@ void gObjectSwapPhase() {
     const int32_t index = roster >= 0 ? gSpawnUnitFromRoster(roster, at[0], at[1], at[2], facing) : -1;
     clsCharacter* swapped = gGetBattleUnit(index);
     if (swapped != nullptr && swapped->mRecord != nullptr) {
+        gRecountAnimeRefsMap();
+        gLoadAnimeTable_ReleaseByNotReferred();
         swapped->mActionState = swapped->mRecord->battleBytes[kEntryStateByteA];
         swapped->mMoveState = swapped->mRecord->battleBytes[kEntryStateByteB];
         swapped->mSetIdleMotion();
+        // It starts its turn where it stands: home and landing height.
+        swapped->mSetOriginHere();
         gSetDeployableCount(gGetDeployableCount() - 1);
         RefreshAfterCommand();
+        gBuildUnitMoveRange(&g_HexMap, *swapped, 0);
+        if (actor->mRecord != nullptr && actor->mRecord->classId == kSwapVoiceClass) {
+            gPlayMsgVoice(0, kSwapMessageVoice, kSwapVoiceVolume);
+        } else {
+            gPlayVoiceKind0(swapped->mGetModelNumber(), swapped->mRecord->variant, kSwapVoiceVolume, -1);
+        }
     }
+    // The object's cell now holds another unit.
+    gBuildReachCountGrids();
+    gUpdateCellStandHeight(cx, cz);
     gSetBattlePhaseClear(BATTLE_PHASE_MENU_1611);
 }
 

@@ -251,6 +251,30 @@ void FaceKind11(clsCharacter* unit, int32_t x, int32_t z) {
     }
 }
 
+// The first boss of the survival run's queue on the cell, when the run's
+// strength cap allows it; the queue gives the record up either way. Null
+// when no unit resulted.
+clsCharacter* SpawnSurvivalBoss(int32_t x, int32_t z) {
+    const stcCharaRecord* queued = gSurvivalBossRecord();
+    if (queued == nullptr) return nullptr;
+    clsCharacter* unit = nullptr;
+    if (gSurvivalStrengthCap(queued)) {
+        const float cx = CellCentre(x), cz = CellCentre(z);
+        unit = gGetBattleUnit(gSpawnUnitFromRecord(queued, cx, gGetStandHeight(cx, cz), cz, gRand(4) * 90, false));
+        if (unit != nullptr && unit->mRecord != nullptr) {
+            // The copy stands on its own, on the enemies' team: its class
+            // row looked up again, no pairs, fresh relations.
+            unit->mRecord->mUpdateClassRowIndex();
+            unit->mRecord->mClearPairList();
+            unit->mRecord->relation.mReset();
+            unit->mRecord->origin = 1;
+            unit->mSide = 1;
+        }
+    }
+    gSurvivalReleaseBossRecord();
+    return unit;
+}
+
 void CountKind1(stcFloorCellList* list, const stcCharaRecord* record) {
     if (record == nullptr || !gIsKind1Chara(record)) return;
     ++list->mKind1EnemyCount;
@@ -303,9 +327,15 @@ int32_t gPlaceFloorEnemy(stcFloorCellList* list, int32_t x, int32_t z, int32_t b
         x = gTruncToCell(g_MapGimmicks.mKind11.mX + 6.0f);
         z = gTruncToCell(g_MapGimmicks.mKind11.mZ + 6.0f);
     }
+    // 5. The survival run's queued boss takes the place of a drawn one.
+    clsCharacter* unit = nullptr;
+    const bool survivalCopy = bossKind == 3 && gCheckGameFlag(3433) != 0 && (unit = SpawnSurvivalBoss(x, z)) != nullptr;
     // 6.
-    const int32_t index = gSpawnEnemy(classId, 1, finalLevel, CellCentre(x), 0.0f, CellCentre(z), gRand(4) * 90, 0, false);
-    clsCharacter* unit = gGetBattleUnit(index);
+    if (!survivalCopy) {
+        const int32_t index =
+            gSpawnEnemy(classId, 1, finalLevel, CellCentre(x), 0.0f, CellCentre(z), gRand(4) * 90, 0, false);
+        unit = gGetBattleUnit(index);
+    }
     if (unit == nullptr || unit->mRecord == nullptr) return 0;
     stcCharaRecord* record = unit->mRecord;
     unit->mPos[1] = gGetStandHeight(CellCentre(x), CellCentre(z));
@@ -335,12 +365,14 @@ int32_t gPlaceFloorEnemy(stcFloorCellList* list, int32_t x, int32_t z, int32_t b
     }
     unit->mAiType = behaviour;
     unit->mAiParam1 = 0;
-    // 8.
-    gRollElementResists(record);
-    gEquipGeneratedEnemy(record, bossKind);
-    gGiveGeneratedEnemySkill(record, info.mEnemySkillLevel + 40 * guard);
-    gGiveGeneratedEnemyMagic(record, info.mEnemySkillLevel + 40 * guard);
-    if (unit->mDisplayType == 0) gGiveGeneratedEnemySpells(record, info.mEnemySkillLevel + 40 * guard);
+    // 8. The survival boss keeps the outfit it was queued with.
+    if (!survivalCopy) {
+        gRollElementResists(record);
+        gEquipGeneratedEnemy(record, bossKind);
+        gGiveGeneratedEnemySkill(record, info.mEnemySkillLevel + 40 * guard);
+        gGiveGeneratedEnemyMagic(record, info.mEnemySkillLevel + 40 * guard);
+        if (unit->mDisplayType == 0) gGiveGeneratedEnemySpells(record, info.mEnemySkillLevel + 40 * guard);
+    }
     // 11.
     gRecalcCharacter(record, 1, 0);
     record->hp = record->stat[0];

@@ -312,6 +312,70 @@ TEST_F(TurnScene, ReturningAnAllyCarryingTwoReturnsAllThree) {
     gSetDeployableCount(0);
 }
 
+// An object within range gives way to the roster character of class 450,
+// who stands on its cell ready for its turn: home there, one deployable
+// place fewer.
+TEST_F(TurnScene, SwappingAnObjectPutsTheRosterCharacterOnItsCell) {
+    Fighter(0, 0, 10, 10);
+    stcCharaRecord* objectRecord = Record(1, 1010);
+    objectRecord->classGroup = 51;
+    clsCharacter* object = Place(1, objectRecord, 1010, 12, 10);
+    // Where the unit of that slot began some earlier turn.
+    object->mOriginX = object->mOriginZ = 6.0f;
+    object->mGroundY = 30.0f;
+    stcCharaRecord* farRecord = Record(2, 1010);
+    farRecord->classGroup = 51;
+    Place(2, farRecord, 1010, 14, 10);
+    const int32_t rosterCount = g_GameWork.rosterCount;
+    stcCharaRecord& member = g_GameWork.roster[0];
+    const auto saved = std::make_unique<stcCharaRecord>(member);
+    member.mClear();
+    member.mMarkInUse();
+    member.classId = 450;
+    member.classRow = 0;
+    member.hp = member.stat[0] = 50;
+    g_GameWork.rosterCount = 1;
+    gSetDeployableCount(2);
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    g_BattleWork.activeUnit = 0;
+    gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+    gPushBattlePhase(BATTLE_PHASE_MENU_1610);
+    for (const int32_t cx : {14, 11}) {
+        SCOPED_TRACE(cx);  // out of range, nobody there
+        BattlePhaseDriver::PutCursorOn(cx, 10);
+        Press({kDecideButton});
+        EXPECT_TRUE(mDriver->Played(kRefused));
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_MENU_1610);
+    }
+    EXPECT_TRUE(g_BattleUnits[2].mIsActive());
+    BattlePhaseDriver::PutCursorOn(12, 10);
+    Press({kDecideButton});
+    EXPECT_TRUE(mDriver->Played(1));
+    const clsCharacter* swapped = nullptr;
+    int32_t objects = 0;
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive()) continue;
+        if (u.mRecord == &member) swapped = &u;
+        objects += u.mRecord == objectRecord ? 1 : 0;
+    }
+    EXPECT_EQ(objects, 0) << "the object is gone";
+    ASSERT_NE(swapped, nullptr);
+    EXPECT_EQ(swapped->mCellX, 12);
+    EXPECT_EQ(swapped->mCellZ, 10);
+    EXPECT_FLOAT_EQ(swapped->mOriginX, swapped->mPos[0]) << "its turn starts where it stands";
+    EXPECT_FLOAT_EQ(swapped->mOriginZ, swapped->mPos[2]);
+    EXPECT_FLOAT_EQ(swapped->mGroundY, swapped->mPos[1]);
+    EXPECT_EQ(gGetDeployableCount(), 1);
+    EXPECT_EQ(g_BattleUnits[0].mActionState, 2) << "the acting unit has acted";
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_MENU_1611);
+    EXPECT_EQ(BattlePhaseDriver::Depth(), 0);
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+    member = *saved;
+    g_GameWork.rosterCount = rosterCount;
+    gSetDeployableCount(0);
+}
+
 TEST_F(TurnScene, TheGiveUpConfirmationOpensOnNo) {
     Fighter(0, 0, 10, 10);
     g_GameWork.g_MapType = 6;

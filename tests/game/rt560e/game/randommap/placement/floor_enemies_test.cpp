@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
+#include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -11,7 +13,9 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/floor_standins.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/random_floor_writer.h"
 #include "tests/game/rt560e/game/randommap/placement/placement_scene.h"
 
@@ -130,6 +134,123 @@ TEST_F(FloorEnemies, ReinforcementsComeFromThePlacedPointsUntilTheyRunOut) {
     EXPECT_EQ(u->mRecord->classId, 1020);
     EXPECT_EQ(u->mAiType, 2);
     EXPECT_EQ(gSpawnReinforcements(), 0) << "none left";
+}
+
+// The ship floor's guard of slot 0 stands at the ship model's cell: its
+// world position divided by 12, held to the map.
+TEST_F(FloorEnemies, AShipFloorGuardStandsOnTheShipCellHeldToTheMap) {
+    struct Case {
+        const char* name;
+        float x, z;
+        int32_t cellX, cellZ;
+    };
+    const Case cases[] = {
+        {"inside", 12.0f * 30 + 5, 12.0f * 40, 30, 40},
+        {"beyond the far edges", 12.0f * 200, 12.0f * 150, 69, 69},
+        {"before the near edges", -600.0f, -30.0f, 0, 0},
+    };
+    clsPirateShip& ship = g_PirateShip;
+    const int8_t savedModel = ship.mSideModel[0];
+    const int32_t savedCount = ship.mModelCount, savedId = ship.mSideShipId[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& u : g_BattleUnits)
+            if (u.mActive != 0) u.mRelease();
+        std::memset(g_HexMap.m_cellTaken, 0, sizeof g_HexMap.m_cellTaken);
+        ship.mSideShipId[0] = 100;
+        ship.mSideModel[0] = 0;
+        ship.mModelCount = 1;
+        ship.mModels[0].mPosition[0] = c.x;
+        ship.mModels[0].mPosition[2] = c.z;
+        gSetGameFlag(3430);
+        g_RandomFloorInfo.mEnemyLevel = 30;
+        g_RandomFloorInfo.mValue40 = 100;  // the guard chance
+        g_FloorGuardSuppress = 0;
+        g_FloorHabitUnitCount = 0;
+        g_FloorObjectCount = 0;
+        stcFloorCellList list;
+        gPlaceFloorEnemies(&list, 1);
+        const clsCharacter* guard = nullptr;
+        for (const clsCharacter& u : g_BattleUnits)
+            if (u.mActive != 0 && u.mSide == 1) guard = &u;
+        ASSERT_NE(guard, nullptr);
+        EXPECT_EQ(guard->mCellX, c.cellX);
+        EXPECT_EQ(guard->mCellZ, c.cellZ);
+    }
+    ship.mSideShipId[0] = savedId;
+    ship.mSideModel[0] = savedModel;
+    ship.mModelCount = savedCount;
+}
+
+// A ship floor draws its habit units from the layout rectangle only, and
+// never more than the rectangle has cells.
+TEST_F(FloorEnemies, AShipFloorHoldsItsHabitUnitsToTheLayoutRectangle) {
+    gSetGameFlag(3430);
+    g_RandomFloorInfo.mEnemyLevel = 30;
+    g_FloorHabitUnitCount = 10;
+    g_FloorObjectCount = 0;
+    g_HexMap.mLayoutX0 = 30, g_HexMap.mLayoutZ0 = 32;
+    g_HexMap.mLayoutWidth = 2, g_HexMap.mLayoutDepth = 2;
+    stcFloorCellList list;
+    gPlaceFloorEnemies(&list, 0);
+    int32_t inside = 0;
+    for (int32_t x = 30; x < 32; ++x)
+        for (int32_t z = 32; z < 34; ++z) inside += g_HexMap.m_cellTaken[clsHexMap::mCellIndex(x, z)] != 0 ? 1 : 0;
+    EXPECT_EQ(inside, 4) << "every cell of the rectangle takes one";
+    g_FloorHabitUnitCount = 0;
+    g_HexMap.mLayoutWidth = g_HexMap.mLayoutDepth = 0;
+}
+
+// Under the survival run the ship-kind boss is the first record of the
+// run's boss queue, on the enemies' team, while the strength cap allows it;
+// the queue gives the record up either way.
+TEST_F(FloorEnemies, TheSurvivalRunsQueuedBossTakesTheBossCellWithinTheStrengthCap) {
+    struct Case {
+        const char* name;
+        int64_t stat;
+        uint16_t classId;
+    };
+    const Case cases[] = {
+        {"within the cap", 100, 1020},
+        {"above the cap: a drawn boss", 200000, 1010},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& u : g_BattleUnits)
+            if (u.mActive != 0) u.mRelease();
+        gSetGameFlag(2068);
+        gSurvivalClearBossQueue();
+        gSurvivalEnableBossQueue();
+        auto queued = std::make_unique<stcCharaRecord>();
+        queued->mClear();
+        queued->classId = 1020;
+        queued->origin = 0;
+        queued->level = 40;
+        queued->stat[2] = c.stat;
+        queued->hp = 1;
+        ASSERT_TRUE(gSurvivalQueueBoss(0, queued.get()));
+        ASSERT_EQ(gSurvivalBossCount(), 1);
+        gSetGameFlag(3433);
+        g_RandomFloorInfo.mSpecialKind = g_RandomFloorInfo.mSpecialKindCopy = 3;
+        g_RandomFloorInfo.mStartX = 31;
+        g_RandomFloorInfo.mStartZ = 33;
+        g_RandomFloorInfo.mEnemyLevel = 20;
+        stcFloorCellList list;
+        ASSERT_EQ(gPlaceFloorEnemy(&list, 0, 0, 3, 0), 1);
+        const clsCharacter* boss = nullptr;
+        for (const clsCharacter& u : g_BattleUnits)
+            if (u.mActive != 0) boss = &u;
+        ASSERT_NE(boss, nullptr);
+        EXPECT_EQ(boss->mRecord->classId, c.classId);
+        EXPECT_EQ(boss->mSide, 1);
+        EXPECT_EQ(boss->mAiType, 1) << "the floor boss";
+        EXPECT_EQ(boss->mCellX, 31);
+        EXPECT_EQ(boss->mCellZ, 33);
+        EXPECT_EQ(gSurvivalBossCount(), 0);
+        gClearGameFlag(3433);
+        gClearGameFlag(2068);
+    }
+    gSurvivalClearBossQueue();
 }
 
 }  // namespace
