@@ -35,6 +35,7 @@
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/script/effects/model_effect_pool.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/base_list.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
@@ -694,6 +695,7 @@ void gInstallGameHooks() {
     g_BattleEntry.mCountDeployableMembers = gCountDeployableMembers;
     g_BattleEntry.mEnterPirateBattle = EnterPirateBattle;
     g_BattleEntry.mClearGeoChainCounters = gClearGeoChainCounters;
+    g_BattleEntry.mResetModelEffects = gResetModelEffects;
     gSetBattleEntryHooks(&g_BattleEntry);
 
     gSetStationHooks(nullptr);

@@ -31,6 +31,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/script/effects/model_effect_pool.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/unit_class_state.h"
@@ -115,6 +116,20 @@ TEST(GameHooks, TheBattleEntryClearsTheGeoChainCounters) {
     EXPECT_EQ(g_GeoPanelsChanged, 0);
     EXPECT_EQ(g_GeoBlockMode, 1) << "the mode is the map's";
     g_GeoBlockMode = 0;
+    gRemoveGameHooks();
+}
+
+TEST(GameHooks, TheBattleEntryFreesTheModelEffectsOfThePreviousScreen) {
+    gInstallGameHooks();
+    g_ModelEffects[3].mInUse = 1;
+    g_ModelEffects[3].mState = 1;
+    g_ModelEffects[200].mInUse = 1;
+    g_ModelEffectNext = 200;
+    gResetBattleOnEntry();
+    EXPECT_EQ(g_ModelEffects[3].mInUse, 0);
+    EXPECT_EQ(g_ModelEffects[3].mState, 0);
+    EXPECT_EQ(g_ModelEffects[200].mInUse, 0);
+    EXPECT_EQ(g_ModelEffectNext, 0);
     gRemoveGameHooks();
 }
 
