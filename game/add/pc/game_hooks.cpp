@@ -35,6 +35,9 @@
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/base_list.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
@@ -134,6 +137,16 @@
 namespace {
 
 stcActionApplyHooks g_ActionApply;
+// A unit's effect animation at a world point: animation 0 of the file, the
+// point as the placement, through the game camera.
+void UnitEffectAnimation(int32_t anim, const float position[3], int32_t scale, int32_t frames) {
+    stcEffectPlacement at{};
+    at.mX = position[0];
+    at.mY = position[1];
+    at.mDepth = position[2];
+    gEffectAnime(anim, 0, frames, static_cast<float>(scale), 100.0f, &at, &g_GameCamera, 0);
+}
+const stcMarkerHooks kMarkers = {UnitEffectAnimation};
 stcBattleNoticeHooks g_BattleNotices;
 stcStatusPhaseHooks g_StatusPhases;
 stcNewGameHooks g_NewGame;
@@ -688,12 +701,15 @@ void gInstallGameHooks() {
     g_Spawn.mRequestClassModel = RequestClassModel;
     gSetSpawnHooks(&g_Spawn);
 
+    gSetMarkerHooks(&kMarkers);
+
     gSetBattleEntryHooks(nullptr);
     g_BattleEntry = gBattleEntryHooks();
     g_BattleEntry.mSetDeployLimit = SetDeployLimit;
     g_BattleEntry.mCountDeployableMembers = gCountDeployableMembers;
     g_BattleEntry.mEnterPirateBattle = EnterPirateBattle;
     g_BattleEntry.mClearGeoChainCounters = gClearGeoChainCounters;
+    g_BattleEntry.mResetModelEffects = gResetModelEffects;
     gSetBattleEntryHooks(&g_BattleEntry);
 
     gSetStationHooks(nullptr);
@@ -839,6 +855,7 @@ void gRemoveGameHooks() {
     gSetNewGameHooks(nullptr);
     gSetSpawnHooks(nullptr);
     gSetBattleEntryHooks(nullptr);
+    gSetMarkerHooks(nullptr);
     gSetStationHooks(nullptr);
     gSetUnitHooks(nullptr);
     gSetUnitStateHooks(nullptr);

@@ -40,7 +40,9 @@ void NoDeployLimit(int16_t) {}
 void NoDeployCount() {}
 void NoPirateEntry() {}
 void NoGeoChainCounters() {}
-const stcBattleEntryHooks kDefaultEntryHooks = {NoDeployLimit, NoDeployCount, NoPirateEntry, NoGeoChainCounters};
+void NoModelEffects() {}
+const stcBattleEntryHooks kDefaultEntryHooks = {NoDeployLimit, NoDeployCount, NoPirateEntry, NoGeoChainCounters,
+                                                NoModelEffects};
 const stcBattleEntryHooks* g_EntryHooks = &kDefaultEntryHooks;
 
 // Fields of the current map record that the battle entry reads (offsets of
@@ -237,8 +239,9 @@ void gResetBattleOnEntry() {
     w.actionFlag = 0;
     // 6. The bonus rewards.
     RollBonusRewards();
-    // 7. The effect layer's value and the map's backdrop.
+    // 7. The effect layer's value and model effects, and the map's backdrop.
     g_BattleEffectValues.entryValue = -1;
+    if (g_EntryHooks->mResetModelEffects != nullptr) g_EntryHooks->mResetModelEffects();
     g_MapBackdropCurrentTextureId = g_MapBackdropTextureId;
     // 8, 9. Who may be deployed.
     SetDeployLimit();

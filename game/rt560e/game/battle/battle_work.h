@@ -375,6 +375,10 @@ struct stcBattleEntryHooks {
     // processed, panels changed) cleared. The default does nothing; a table
     // without it (null) is passed over.
     void (*mClearGeoChainCounters)();
+    // Every slot of the model-effect pool freed, so that no effect of the
+    // previous screen lives on into the battle. The default does nothing; a
+    // table without it (null) is passed over.
+    void (*mResetModelEffects)();
 };
 const stcBattleEntryHooks& gBattleEntryHooks();
 // Null puts the defaults back.

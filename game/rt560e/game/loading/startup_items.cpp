@@ -12,6 +12,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/script/effects/model_effect_pool.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
@@ -39,8 +40,9 @@ void DecodeEffectBank(clsLoadEffectTable* table, int32_t bank, int32_t flag) {
     if (table) table->mDecodeBank(bank, flag);
 }
 
-// The game effect objects are not built: there are none to reset.
-void ResetEffectObjects() {}
+// A new effect table makes every model effect of the old one stale: all
+// slots of the pool are freed.
+void ResetEffectObjects() { gResetModelEffects(); }
 
 bool LoadAnimeFile(int32_t slot, const char* name) {
     if (slot < 0 || slot >= kAnmFileTableCount) return false;

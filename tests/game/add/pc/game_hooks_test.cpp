@@ -31,6 +31,10 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/game/character/unit/unit_markers.h"
+#include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/unit_class_state.h"
@@ -115,6 +119,37 @@ TEST(GameHooks, TheBattleEntryClearsTheGeoChainCounters) {
     EXPECT_EQ(g_GeoPanelsChanged, 0);
     EXPECT_EQ(g_GeoBlockMode, 1) << "the mode is the map's";
     g_GeoBlockMode = 0;
+    gRemoveGameHooks();
+}
+
+TEST(GameHooks, TheBattleEntryFreesTheModelEffectsOfThePreviousScreen) {
+    gInstallGameHooks();
+    g_ModelEffects[3].mInUse = 1;
+    g_ModelEffects[3].mState = 1;
+    g_ModelEffects[200].mInUse = 1;
+    g_ModelEffectNext = 200;
+    gResetBattleOnEntry();
+    EXPECT_EQ(g_ModelEffects[3].mInUse, 0);
+    EXPECT_EQ(g_ModelEffects[3].mState, 0);
+    EXPECT_EQ(g_ModelEffects[200].mInUse, 0);
+    EXPECT_EQ(g_ModelEffectNext, 0);
+    gRemoveGameHooks();
+}
+
+TEST(GameHooks, TheStartUpPlaysTheUnitsEffectAnimationsForTheirFrames) {
+    gInstallGameHooks();
+    anmInitTweenPool();
+    g_AnmTableControl.mInit();
+    gClearDrawCallbacks();
+    const float at[3] = {12.0f, 4.0f, 36.0f};
+    gMarkerHooks().mPlayEffect(9010, at, 100, 60);
+    ASSERT_EQ(gGetDrawCallbackCount(), 1);
+    for (int32_t i = 0; i < 60; ++i) gRunDrawCallbacks();
+    EXPECT_EQ(gGetDrawCallbackCount(), 1) << "60 frames";
+    gRunDrawCallbacks();
+    EXPECT_EQ(gGetDrawCallbackCount(), 0);
+    gClearDrawCallbacks();
+    g_AnmTableControl.mReleaseAll();
     gRemoveGameHooks();
 }
 

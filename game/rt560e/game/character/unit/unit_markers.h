@@ -11,8 +11,8 @@
 class clsCharacter;
 struct stcCharaRecord;
 
-// Stand-in until the game flow's effect tasks are built: no effect
-// animation.
+// The effect animations above the units, installed by the program
+// (gInstallGameHooks); the defaults play none.
 struct stcMarkerHooks {
     // An effect animation at a point (scale percent, frames).
     void (*mPlayEffect)(int32_t anim, const float position[3], int32_t scale, int32_t frames);
@@ -20,7 +20,6 @@ struct stcMarkerHooks {
 
 const stcMarkerHooks& gMarkerHooks();
 // Null puts the defaults back (no effect).
-// Stand-in until the game flow's effect tasks are built.
 void gSetMarkerHooks(const stcMarkerHooks* hooks);
 
 // The gauge colour rows (left, right), packed as the 2D draw takes them.

@@ -66,7 +66,7 @@ void ObserveCount() {
     g_AtCount = Take();
 }
 void ObservePirateEntry() { g_EntryCalls.push_back("pirate"); }
-const stcBattleEntryHooks kObserver = {ObserveLimit, ObserveCount, ObservePirateEntry, nullptr};
+const stcBattleEntryHooks kObserver = {ObserveLimit, ObserveCount, ObservePirateEntry, nullptr, nullptr};
 
 class BattleEntryTest : public testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "anm/anm_play.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/script/effects/model_effect_pool.h"
 
 namespace {
 
@@ -211,6 +212,25 @@ TEST_F(StartupItemTest, TheEffectItemDecodesTheBankListInOrderAfterAllFiles) {
     EXPECT_EQ(CallsOf("file").size(), 320u);
     const auto firstBank = std::find_if(g_Calls.begin(), g_Calls.end(), [](const Call& c) { return c.what == "bank"; });
     EXPECT_TRUE(std::none_of(firstBank, g_Calls.end(), [](const Call& c) { return c.what == "file"; }));
+}
+
+// The game's own reset: a new effect table frees every model effect the old
+// one left running, and the next search starts at slot 0 again.
+TEST_F(StartupItemTest, TheEffectItemFreesEveryModelEffectOfTheOldTable) {
+    gSetStartupItemServices(nullptr);
+    for (int32_t i : {0, 7, 255}) {
+        g_ModelEffects[i].mInUse = 1;
+        g_ModelEffects[i].mState = 1;
+    }
+    g_ModelEffectNext = 7;
+    clsGameStartupItemLoadEffect item;
+    item.mSetup(nullptr);
+    item.mStart();
+    for (const stcModelEffect& slot : g_ModelEffects) {
+        EXPECT_EQ(slot.mInUse, 0);
+        EXPECT_EQ(slot.mState, 0);
+    }
+    EXPECT_EQ(g_ModelEffectNext, 0);
 }
 
 TEST_F(StartupItemTest, ASlowFileSystemStillDecodesOneBankAPoll) {
