@@ -165,6 +165,8 @@ void gSetBaseFieldHooks(const stcBaseFieldHooks* hooks) {
 
 int32_t gGetBaseFieldMode() { return g_BaseFieldMode; }
 
+int32_t gGetFieldCurrentUnit() { return g_BaseField.active != 0 ? g_TalkTarget : -1; }
+
 void gSetBaseFieldMode(int32_t mode) {
     g_BaseFieldModeDepth = 0;
     g_BaseFieldMode = mode;
