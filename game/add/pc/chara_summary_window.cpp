@@ -292,7 +292,11 @@ int32_t gBuildUnitStatusLine(clsCharacter* unit, char* text, int32_t size) {
         const struct {
             int32_t text;
             int64_t value;
-        } counters[] = {{80475, n * val(336)}, {80477, n * val(690)}, {80478, n * val(692)}, {80479, n * val(628)}};
+        } counters[] = {{80475, n * val(336)},
+                        {80476, unit->mGetStandStillBonus()},
+                        {80477, n * val(690)},
+                        {80478, n * val(692)},
+                        {80479, n * val(628)}};
         for (const auto& c : counters) {
             if (c.value > 0) {
                 text[0] = 0;

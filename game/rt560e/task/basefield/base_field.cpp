@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/relation_events.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -28,7 +30,9 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/language_info.h"
@@ -39,6 +43,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
@@ -164,6 +169,8 @@ void gSetBaseFieldHooks(const stcBaseFieldHooks* hooks) {
 // ---------------------------------------------------------------- mode stack
 
 int32_t gGetBaseFieldMode() { return g_BaseFieldMode; }
+
+int32_t gGetFieldCurrentUnit() { return g_BaseField.active != 0 ? g_TalkTarget : -1; }
 
 void gSetBaseFieldMode(int32_t mode) {
     g_BaseFieldModeDepth = 0;
@@ -791,8 +798,22 @@ void BaseStatusMode() {
     }
 }
 
+// Mode 280: the relationship talks that came due while the party was away
+// play one after another; then the avatar takes the leader's seat.
 void BaseEntryTalks() {
     if (BaseTalkRunning()) return;
+    gLoadAnimeTable_ReleaseByNotReferred();
+    if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mReleaseList(0);
+    if (gCheckGameFlag(3400) == 0) {
+        g_BattleActions[0].mClear();
+        const int64_t key = gCheckRelationEstablished(&g_BattleActions[0]);
+        if (key >= 0 && key <= INT32_MAX) {
+            gWaitAnimeTables();
+            script.mStartTalk(static_cast<int32_t>(key), 0, 0, &g_BattleActions[0]);
+            return;
+        }
+    }
+    if (const stcCharaRecord* leader = BaseRosterRecord(g_LeaderRosterIndex)) gRequestBankAnimeAndWait(0, leader->classId);
     gPlaceLeaderAtSeat(1);
     gSetBaseFieldMode(kBaseModeWalk);
 }

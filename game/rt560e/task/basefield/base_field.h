@@ -109,6 +109,9 @@ void gPopBaseFieldMode(int32_t n);
 // of the reference point (the seat under the avatar while seat editing or
 // showing a status, else the avatar), -1 when none.
 int32_t gChooseTalkTarget();
+// The unit the base field keeps as its current one, as scripts name it (unit
+// id 999): the talk target while the base field is set up, else -1.
+int32_t gGetFieldCurrentUnit();
 // The placed-seat index under the avatar's layout cell, -1 when none.
 int32_t gFindSeatUnderAvatar();
 // The seat ratings of every placed seat of the layout grid.

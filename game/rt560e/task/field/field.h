@@ -12,6 +12,3 @@ void gFieldScriptTask(int32_t first);
 // Per-frame hook of the game frame; works only while task 14 or 52 is
 // current (gFieldSceneHook).
 void gFieldFrameHook();
-// The battle unit index the base field keeps as its current unit; -1 none.
-// Stand-in until the base field is built: there is none.
-int32_t gGetFieldCurrentUnit();

@@ -5,13 +5,18 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/pc_status_layouts.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 
 namespace {
@@ -251,6 +256,34 @@ TEST(SummaryWindow, StatusLinesAreBoundedAndEmptyWithoutABonus) {
     EXPECT_LE(cut, 5);
     EXPECT_EQ(small[cut], 0);
     EXPECT_EQ(gBuildUnitStatusLine(nullptr, line, sizeof line), 0);
+}
+
+// The shared counter's line takes the position bonus when the unit has no
+// counter passive: passive 357 (30) while it stands where it started.
+TEST(SummaryWindow, TheCounterLineShowsThePositionBonus) {
+    std::vector<fixtures::RowBytes> rows = {fixtures::SkillRow(357, 30)};
+    std::vector<uint8_t> skills = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_SkillDat, skills.data(), skills.size(), "mskill.dat"));
+    auto record = Record();
+    record->equippedPassive[0] = 357;
+    record->equippedPassiveSlots = record->equippedPassiveCount = 1;
+    clsCharacter unit;
+    unit.mRecord = record.get();
+    unit.mComboCount = 0;
+    unit.mLinked = 0;
+    unit.mLinkCount = 2;
+    unit.mBonusLevel = 0;
+    unit.mMoveState = 0;
+    unit.mPos[1] = 0.0f;
+    char line[64];
+    EXPECT_GT(gBuildUnitStatusLine(&unit, line, sizeof line), 0);
+    EXPECT_NE(std::string(line).find("30"), std::string::npos) << line;
+    unit.mMoveState = 1;  // moved off its start, no passive 349
+    unit.mCellX = unit.mCellZ = 10;
+    unit.mHomePos[0] = unit.mHomePos[2] = 150.0f;
+    unit.mOriginX = unit.mOriginZ = -1000.0f;
+    EXPECT_EQ(gBuildUnitStatusLine(&unit, line, sizeof line), 0);
+    g_SkillDat.mClear();
 }
 
 }  // namespace

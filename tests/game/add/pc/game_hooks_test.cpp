@@ -43,7 +43,9 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/tutorial.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
+#include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
 #include "game/rt560e/task/battle/turn_flow.h"
@@ -313,6 +315,22 @@ TEST(GameHooks, TheStartUpLetsTheLayoutTutorialRebuildTheBaseField) {
     EXPECT_EQ(g_BaseFieldObjects.pieceObjectCount, 0);
     gRemoveGameHooks();
     EXPECT_EQ(g_RebuildBaseFieldObjectsHook, nullptr);
+}
+
+// A script's unit 999 is the base field's talk target while the base field
+// is set up, and no unit once it has been left.
+TEST(GameHooks, ScriptUnit999IsTheTalkTargetOfTheBaseField) {
+    gInstallGameHooks();
+    const int32_t savedTarget = g_TalkTarget;
+    const int32_t savedActive = g_BaseField.active;
+    g_TalkTarget = 7;
+    g_BaseField.active = 1;
+    EXPECT_EQ(gResolveScriptUnitIndex(999, nullptr), 7);
+    g_BaseField.active = 0;
+    EXPECT_EQ(gResolveScriptUnitIndex(999, nullptr), -1);
+    g_BaseField.active = savedActive;
+    g_TalkTarget = savedTarget;
+    gRemoveGameHooks();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/game/game/text_copy.h"
 
@@ -49,8 +50,8 @@ int32_t NoFacing() { return 0; }
 void NoPosition(float* x, float* y, float* z) { *x = *y = *z = 0.0f; }
 void Nothing() {}
 
-const stcNewGameHooks kDefaultHooks = {NoInt,   NoInt,   NoPlace, NoInt,   NoFacing, NoPosition,
-                                       Nothing, Nothing, NoInt,   Nothing, Nothing};
+const stcNewGameHooks kDefaultHooks = {NoInt,   NoPlace, NoInt,   NoFacing, NoPosition,
+                                       Nothing, Nothing, NoInt,   Nothing,  Nothing};
 const stcNewGameHooks* g_Hooks = &kDefaultHooks;
 
 // Texts into a 64-byte name or title: at most 62 bytes, longer ones reported
@@ -304,7 +305,7 @@ void gInitNewGameWork(void*, stcGameWork* work) {
 
     work->optionBytes[0] = static_cast<int8_t>(gGetOption(0));
     gResetOptionBytes(nullptr, work);
-    g_Hooks->mReloadAnimationTables(1);
+    gSwitchResidentAnimeBanks(1, 1);
     ByteAt(work, 1505498) = 90;
     ApplySoundLevels(*work, false);
 

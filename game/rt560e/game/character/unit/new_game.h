@@ -18,7 +18,6 @@ struct stcCharaRecord;
 // Work outside the game rules that the four moments ask for.
 struct stcNewGameHooks {
     void (*mRebuildEncyclopedia)(int32_t clearCounters);
-    void (*mReloadAnimationTables)(int32_t mode);
     // The map cursor: its position (x, height, z), its facing.
     void (*mPlaceCursor)(float x, float y, float z);
     void (*mSetCursorFacing)(int32_t facing);

@@ -2,7 +2,8 @@
 // program's game buttons over a filled input back end): the avatar walks to
 // a seated character with the right button, that character becomes the talk
 // target, and decide starts its talk from a fixture talk.dat; a downed
-// character answers decide with no talk.
+// character answers decide with no talk. On entry (mode 280) a relationship
+// talk that came due plays before the avatar takes the leader's seat.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,19 @@
 #include <vector>
 
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/chara_relation.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "tests/fixtures/base_layout_writer.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/game_work_writer.h"
 #include "tests/fixtures/script_writer.h"
 #include "tests/fixtures/talk_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -127,6 +136,85 @@ TEST_F(BaseFieldWalk, ButtonNineOnTheGroundOpensTheCommandMenu) {
     cursortest::ReleaseButtons();
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu);
     EXPECT_EQ(g_BaseFieldModeDepth, 0);
+}
+
+// Roster character 0 leads the room of piece 4 (committee 4, group 4); its
+// first relation slot ties it to character 1, row 1 (threshold 2, talk 901).
+class BaseFieldEntryTalks : public BaseFieldWalk {
+protected:
+    void SetUp() override {
+        BaseFieldWalk::SetUp();
+        if (HasFatalFailure()) return;
+        fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
+        ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+        gClearGameFlags();
+        for (int32_t r = 0; r < 2; ++r) {
+            stcCharaRecord& chara = g_GameWork.roster[r];
+            chara.mClear();
+            chara.classId = 1230;
+            chara.charaNumber = 1000 + r;
+            chara.seatIndex = -1;
+            chara.relation.mReset();
+        }
+        g_GameWork.rosterCount = 2;
+        stcBaseLayout& layout = g_GameWork.baseLayout;
+        layout.mClear();
+        layout.pieces[0].id = 4;
+        layout.pieceCount = 1;
+        stcLayoutGroup& group = layout.groups[0];
+        group.id = 4;
+        group.inUse = 1;
+        group.capacity = 8;
+        for (uint8_t& m : group.members) m = kNoLayoutMember;
+        group.members[0] = 0;
+        group.members[1] = 1;
+        group.memberCount = 2;
+        group.leader = 0;
+        layout.groupCount = 1;
+        layout.keys[0] = 4;
+        g_LeaderRosterIndex = 0;
+        stcCharaRelation& rel = g_GameWork.roster[0].relation;
+        rel.mStartSlot(0, 1001);
+        rel.mAdvance(0);
+        rel.mAdvance(0);
+        LoadTalk(901);
+        gSetBaseFieldMode(kBaseModeEntryTalks);
+    }
+    void TearDown() override {
+        gClearGameFlags();
+        fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
+        EXPECT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+        BaseFieldWalk::TearDown();
+    }
+    static std::vector<uint8_t> ChartRows() {
+        std::vector<fixtures::RowBytes> rows;
+        for (uint16_t id = 1; id <= 8; ++id)
+            rows.push_back(fixtures::RelatedChartRow({.id = id, .threshold = 2, .talkKey = 900u + id}));
+        return fixtures::MakePlainMember(rows);
+    }
+    std::vector<uint8_t> mCommitteeBytes = fixtures::MakeCommitteeGroupMember({{4, 4}});
+    game_test::BoundTable<clsDataBase<stcCommitteeDat>> mCommittees{&g_CommitteeDat, mCommitteeBytes};
+    game_test::BoundTable<clsDataBase<stcRelatedChartData>> mRows{&g_RelatedChartData, ChartRows()};
+};
+
+TEST_F(BaseFieldEntryTalks, ADueRelationTalkPlaysBeforeTheAvatarTakesTheSeat) {
+    gBaseFieldTask(1);
+    EXPECT_TRUE(script.mIsTalkActive());
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeEntryTalks) << "the mode waits for the talk";
+    EXPECT_EQ(g_GameWork.roster[0].relation.mGetSlotState(0), 1) << "the tie is established";
+
+    gResetScripts();
+    gBaseFieldTask(1);
+    EXPECT_FALSE(script.mIsTalkActive()) << "nothing more is due";
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeWalk);
+}
+
+TEST_F(BaseFieldEntryTalks, FlagThirtyFourHundredPlaysNoTalk) {
+    gSetGameFlag(3400);
+    gBaseFieldTask(1);
+    EXPECT_FALSE(script.mIsTalkActive());
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeWalk);
+    EXPECT_EQ(g_GameWork.roster[0].relation.mGetSlotState(0), 0) << "the tie stays pending";
 }
 
 }  // namespace

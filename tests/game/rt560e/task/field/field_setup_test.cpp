@@ -1,10 +1,12 @@
 // The walkable field's set-up over the cursor tests' world: the mode it
 // starts in, the avatar and camera from saved slots A and B, the field ship
-// from ShipParts.dat rows, and the reset that clears the field.
+// from ShipParts.dat rows, and the reset that clears the field; a result
+// talk still pending starts the field in its talk mode.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -13,11 +15,16 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/task/field/field.h"
 #include "game/rt560e/task/field/field_setup.h"
+#include "game/rt560e/task/field/field_tally.h"
 #include "game/rt560e/task/field/field_walk.h"
 #include "tests/fixtures/item_table_writer.h"
+#include "tests/fixtures/script_writer.h"
+#include "tests/fixtures/talk_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
@@ -65,6 +72,34 @@ TEST_F(FieldSetup, ModeZeroBecomesAFreshEntryAndAnyOtherModeIsKept) {
         EXPECT_EQ(g_FieldMode, c.after) << c.before;
         EXPECT_EQ(g_FieldModeDepth, 0);
     }
+}
+
+// The result of a run (1) is still to be told: the set-up starts its talk
+// and the field waits in mode 100 until the talk has ended.
+TEST_F(FieldSetup, APendingResultTalkStartsTheFieldInItsTalkMode) {
+    const std::vector<uint8_t> talk = fixtures::WriteTalkDat(
+        {{2002096, 0, 0, {}, {}, fixtures::TalkStream().Line("welcome back").EndWait().Bytes()}});
+    const std::vector<uint8_t> dat = fixtures::WriteScriptDat({});
+    ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), static_cast<int32_t>(talk.size())));
+    std::memcpy(script.mScriptData, dat.data(), dat.size());
+    std::memcpy(script.mTalkData, talk.data(), talk.size());
+    script.mLoadData();
+    g_FieldPendingResult = 1;
+
+    gFieldSetup();
+    EXPECT_EQ(g_FieldMode, kFieldModePendingTalks);
+    EXPECT_TRUE(script.mIsTalkActive());
+    EXPECT_NE(gCheckGameFlag(2411), 0);
+    EXPECT_EQ(g_FieldPendingResult, -1) << "told once";
+
+    gFieldWalkTask(1);
+    EXPECT_EQ(g_FieldMode, kFieldModePendingTalks) << "the talk still runs";
+    gResetScripts();
+    gFieldWalkTask(1);
+    EXPECT_EQ(g_FieldMode, kFieldModeWalk);
+
+    script.mFreeData();
+    for (int32_t flag : {2410, 2411, 2412}) gClearGameFlag(flag);
 }
 
 TEST_F(FieldSetup, SlotAPutsTheAvatarOnTheGroundWhenSavedBelowItAndLeavesItAboveToFall) {

@@ -1,3 +1,0 @@
-#include "game/rt560e/task/field/field.h"
-
-int32_t gGetFieldCurrentUnit() { return -1; }
