@@ -248,8 +248,11 @@ public:
     // An empty 80 x 80 floor of blocked cells, no parts, no event areas.
     void mPrepareEmptyFloor();
     void mClearPartArea(int32_t slot);
-    // One mesh of 3D-manager row 15 per placed part, placed on its slot; 1.
+    // One mesh of 3D-manager row 15 per placed part, placed on its slot with
+    // its skirt stretched down to the ground (height 12 - base); 1.
     int32_t mPlacePartMeshes();
+    // Places the slot's part mesh at the height and stretches its skirt
+    // (to -height in a row of vertex kind 2, else to 12 - height).
     void mSetPartMeshHeight(int32_t slot, float height);
     // A place for an area of width x depth cells on blocked ground right
     // against the open floor, scanning in one of twelve orders.

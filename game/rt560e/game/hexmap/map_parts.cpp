@@ -487,23 +487,81 @@ void PlaceMeshOnSlot(C_TovMesh& mesh, const stcMapPartSlot& s, float y) {
     mesh.mRotation[2] = 0.0f;
 }
 
+// Record `index` of a section of the part meshes' row; null when the
+// section, the index or the record's head lies outside the row's data.
+const uint8_t* RowRecord(const stcObfFile& row, EObfSection section, uint32_t index, uint32_t head) {
+    const uint8_t* start = row.section[section];
+    const uint8_t* end = row.modelData + row.modelDataSize;
+    if (start == nullptr || index >= row.sectionCount[section] || start + 8 + 4ull * index > end) return nullptr;
+    const uint64_t at = ReadU32(start + 4 + 4 * index);
+    if (at + head > static_cast<uint64_t>(end - start)) return nullptr;
+    return start + at;
+}
+
+bool IsVertexKind2(const stcObfFile& row) { return row.version != 1; }
+
+// Stretches the skirt of part mesh `mesh` to the height h: the wall feet of
+// its vertices (source y below -0.5 in a row of vertex kind 2, above 0.5 in
+// the others) get y = h and the matching v; in the second mesh of the other
+// kinds, while the floor sinks, the other vertices get v = 0. The vertices
+// are the row's converted ones; the source vertices keep the model as read.
+void StretchSkirt(stcObfFile& row, int32_t mesh, float h) {
+    if (mesh < 0 || row.modelData == nullptr || row.vertices == nullptr || row.convertedData == nullptr) return;
+    const uint8_t* entry = RowRecord(row, kObfMeshes, static_cast<uint32_t>(mesh), kObfMeshEntryHeader);
+    if (entry == nullptr) return;
+    const uint8_t* end = row.modelData + row.modelDataSize;
+    const uint32_t primitives = ReadU32(entry);
+    if (uint64_t{primitives} * 4 > static_cast<uint64_t>(end - entry - kObfMeshEntryHeader)) return;
+    const bool kind2 = IsVertexKind2(row);
+    const uint32_t sourceStride = kind2 ? 60 : 36, stride = kind2 ? 40 : 28, vAt = kind2 ? 36 : 24;
+    const uint32_t indexAt = kind2 ? 48 : 24;
+    const bool clearV = !kind2 && mesh == 1 && gIsSinkTerrainMode();
+    auto* converted = static_cast<uint8_t*>(row.convertedData);
+    for (uint32_t p = 0; p < primitives; ++p) {
+        const uint8_t* primitive = RowRecord(row, kObfPrimitives, ReadU32(entry + kObfMeshEntryHeader + 4 * p), indexAt + 4);
+        if (primitive == nullptr) continue;
+        const uint32_t count = ReadU32(primitive);
+        const uint32_t first = count != 0 ? ReadU32(primitive + indexAt) : 0;
+        if (uint64_t{first} + count > row.vertexCount) continue;
+        for (uint32_t v = first; v < first + count; ++v) {
+            float sourceY;
+            std::memcpy(&sourceY, row.vertices + size_t{v} * sourceStride + 4, 4);
+            uint8_t* out = converted + size_t{v} * stride;
+            const bool foot = kind2 ? sourceY < -0.5f : sourceY > 0.5f;
+            if (foot) {
+                const float texV = kind2 ? h / 12.0f + 1.0f : -(h / 12.0f);
+                std::memcpy(out + 4, &h, 4);
+                std::memcpy(out + vAt, &texV, 4);
+            } else if (clearV) {
+                const float zero = 0.0f;
+                std::memcpy(out + vAt, &zero, 4);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int32_t clsHexMap::mPlacePartMeshes() {
     const int32_t count = m_partMeshCount < 0 ? 0 : (m_partMeshCount > kPartMeshCapacity ? kPartMeshCapacity : m_partMeshCount);
+    stcObfFile* row = tovGetObjectFileRow(kHexMapPartMeshRow);
     for (int32_t i = 0; i < count && i < kMapPartSlotCount; ++i) {
         C_TovMesh& mesh = m_partMeshes[i];
         mesh.mInit();
         mesh.mSetupById(kHexMapPartMeshRow, i);
         const stcMapPartSlot& s = m_partSlots[i];
         PlaceMeshOnSlot(mesh, s, static_cast<float>(s.base) - 12.0f);
+        if (row != nullptr) StretchSkirt(*row, i, 12.0f - static_cast<float>(s.base));
     }
     return 1;
 }
 
 void clsHexMap::mSetPartMeshHeight(int32_t slot, float height) {
-    if (slot < 0 || slot >= kPartMeshCapacity) return;
+    if (slot < 0 || slot >= kPartMeshCapacity || slot >= kMapPartSlotCount) return;
     PlaceMeshOnSlot(m_partMeshes[slot], m_partSlots[slot], height);
+    stcObfFile* row = tovGetObjectFileRow(kHexMapPartMeshRow);
+    if (row == nullptr) return;
+    StretchSkirt(*row, slot, IsVertexKind2(*row) ? -height : 12.0f - height);
 }
 
 bool clsHexMap::mFindAreaSpot(int32_t direction, int32_t width, int32_t depth, int32_t* outX, int32_t* outZ) {

@@ -26,6 +26,7 @@
 #include "gra/gra_shader_param.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/other/tov3dobject.h"
 #include "tests/fixtures/obf_writer.h"
 #include "tests/gra/gpu_read.h"
@@ -495,6 +496,47 @@ TEST_F(TovDrawGpu, ALitModelShowsItsMaterialColourTimesTheLight) {
     };
     for (const Probe& p : probes) check(image, p);
     for (C_TovModel& model : models) tovReleaseModelInstances(&model);
+    tovUnloadObjectRow(7);
+}
+
+// Vertices of a row written in place (a part mesh's skirt) reach the draw:
+// the mesh moved off the screen draws nothing.
+TEST_F(TovDrawGpu, VerticesWrittenInPlaceReachTheDraw) {
+    ASSERT_NE(g_Tov3DManager, nullptr);
+    const std::vector<uint8_t> file = fixtures::WriteObf(LitSquaresSpec());
+    ASSERT_TRUE(tovBuildObjectRowFromImage(file.data(), file.size(), 7));
+    const stcObfFile* row = tovGetObjectFileRow(7);
+    ASSERT_NE(row->engineBuffer, nullptr);
+    clsTovTexture* white = solid(Zant::Gra::kTexFormatB8G8R8A8, 4, 4, {255, 255, 255, 255});
+    clsTovTexture* textures[1] = {white};
+    tovSetLightDirection(0.6f, 0.0f, 0.8f);
+    tovSetLightColor(0.1f, 0.2f, 0.0f);
+    tovSetLightColor2(0.5f, 0.25f, 0.75f);
+    tovSetLightColor3(1.0f, 1.0f, 1.0f);
+    C_TovMesh mesh;
+    mesh.mInit();
+    ASSERT_EQ(mesh.mSetupById(7, 1), 1);
+    mesh.mTextures = textures;
+    const float colour[3] = {1.0f, 1.0f, 0.5f};
+    std::memcpy(mesh.mColour, colour, sizeof colour);
+    mesh.mUpdate();
+    auto draw = [&] {
+        return frame([&] {
+            tovDrawRect(0, 0, 0.9f, 960, 544, Pack(0x20, 0x20, 0x20), 0x1000, 0, 1);
+            mesh.mDraw();
+        });
+    };
+    const Rgb background{64, 64, 64};
+    const Rgb before = at(draw(), 480, 272);
+    EXPECT_NE(before.r, background.r) << "the mesh is drawn at the centre";
+    auto* vertices = static_cast<uint8_t*>(tovGetRowVertexData(7));
+    for (uint32_t v = 0; v < row->vertexCount; ++v) {
+        float x;
+        std::memcpy(&x, vertices + 40 * v, 4);
+        x += 10.0f;
+        std::memcpy(vertices + 40 * v, &x, 4);
+    }
+    check(draw(), {"the mesh moved away", 480, 272, background, 2});
     tovUnloadObjectRow(7);
 }
 

@@ -1,6 +1,7 @@
 #include "game/rt560e/game/character/unit/passive_damage.h"
 
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -9,16 +10,15 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 
 namespace {
 
 bool NotMoving(const clsCharacter*) { return false; }
 int64_t NoResult(const clsCharacter*) { return 0; }
 int32_t NoGuardCounter(const clsCharacter*) { return 0; }
-bool NoGroupData(const stcCharaRecord*) { return false; }
-int32_t NoGroupPassive(const stcCharaRecord*, int32_t, int32_t) { return 0; }
 
-const stcDamageModifierHooks kDefaults = {NotMoving, NoResult, NoGuardCounter, NoGroupData, NoGroupPassive};
+const stcDamageModifierHooks kDefaults = {NotMoving, NoResult, NoGuardCounter};
 const stcDamageModifierHooks* g_Hooks = &kDefaults;
 
 // Magic row bytes.
@@ -273,10 +273,13 @@ void Modifier::Guards(int64_t& a) const {
         if (aura190 > 0 && element != 0) a = Down(a, aura190);
         const int32_t aura625 = gGetAllyAuraPassiveSkillValue(&T, 625);
         if (aura625 > 0 && element == 0) a = Down(a, aura625);
-        if (g_Hooks->mHasGroupData(&Rt)) {
+        if (const stcGroupData* group = gGetCharaGroupData(&Rt)) {
+            // Each pair key whose committee piece carries 723 lowers the
+            // damage once the group has met the skill.
             const int32_t pairs = Rt.pairCount > kPairCapacity ? kPairCapacity : Rt.pairCount;
-            for (int32_t i = 0; i < pairs; ++i) {
-                const int32_t passive = g_Hooks->mGroupPassive723(&Rt, Rt.pairKey[i], s);
+            for (int32_t i = 0; i < pairs && gHasGroupKey(group, s); ++i) {
+                const int32_t piece = gFindPieceByCommitteeKind(group, Rt.pairKey[i]);
+                const int32_t passive = piece < 0 ? 0 : gGetPieceSpecialValue(group, piece, 723);
                 if (passive != 0) a = Down(a, gFindSkillRowValue(passive, 0));
             }
         } else if (T.mSide == 0 && !T.mIsSpecialObject() && gHasIdB(s)) {

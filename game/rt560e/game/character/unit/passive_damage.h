@@ -11,12 +11,12 @@
 
 class clsCharacter;
 struct stcBattleAction;
-struct stcCharaRecord;
 
 // What the modifiers read of the battle flow, the battle state and the
 // event scripts, which are not built yet; each default answers "none". The
-// battle record's two lists of skills met (battle/battle_counters.h) are
-// read directly.
+// battle record's two lists of skills met (battle/battle_counters.h) and the
+// group data (battle/battle_mode_checks.h gGetCharaGroupData) are read
+// directly.
 // gSetDamageModifierHooks(nullptr) puts the defaults back.
 struct stcDamageModifierHooks {
     // The unit is on its way along a route this turn.
@@ -25,15 +25,10 @@ struct stcDamageModifierHooks {
     int64_t (*mLastResultValue)(const clsCharacter* unit);
     // The guard counter the guard stance raises.
     int32_t (*mGuardCounter)(const clsCharacter* unit);
-    // Whether the target's record has group data; the passive skill 723
-    // that the group binds to the pair key when the group has met the
-    // skill (0 none).
-    bool (*mHasGroupData)(const stcCharaRecord* record);
-    int32_t (*mGroupPassive723)(const stcCharaRecord* record, int32_t pairKey, int32_t skillId);
 };
 
 const stcDamageModifierHooks& gDamageModifierHooks();
-// Stand-in until the battle flow is built (routes, group data).
+// Stand-in until the battle flow is built (routes, last results, guard counters).
 void gSetDamageModifierHooks(const stcDamageModifierHooks* hooks);
 
 // The damage after U's offensive and T's defensive passives for the action

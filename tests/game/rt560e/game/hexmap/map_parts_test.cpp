@@ -14,8 +14,11 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_parts.h"
 #include "game/rt560e/game/hexmap/part_stamp.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/map_part_writer.h"
+#include "tests/fixtures/obf_writer.h"
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
@@ -424,6 +427,127 @@ TEST_F(MapParts, ARoughFieldLowersOnlyByItsRoughness) {
                 EXPECT_LE(h, 0.0f);
                 EXPECT_GE(h, -10.0f);
             }
+}
+
+// ---- part mesh skirts -----------------------------------------------------------------
+
+// Three source models of one triangle each, whose vertices stand at source
+// heights -1, 0 and 1 with texture v 0.25; two parts use models 2 and 0.
+class PartSkirts : public MapParts {
+protected:
+    static constexpr int32_t kSourceRow = 10;
+    void SetUp() override {
+        MapParts::SetUp();
+        tovCreateTexturePool();
+        manager = std::make_unique<clsTov3DManager>();
+        manager->mInit(nullptr, 0);
+    }
+    void TearDown() override {
+        g_HexMap.mInit();
+        manager.reset();
+        g_Tov3DManager = nullptr;
+        tovDestroyTexturePool();
+        MapParts::TearDown();
+    }
+    // Builds the part meshes' row of the version's file and places two
+    // parts with the bases given.
+    void Place(uint32_t version, int32_t base0, int32_t base1) {
+        fixtures::ObfSpec spec;
+        spec.version = version;
+        spec.meshIds = {{0, 0}, {1, 1}, {2, 2}};
+        for (uint32_t m = 0; m < 3; ++m) {
+            fixtures::ObfMesh mesh;
+            mesh.primitives = {m};
+            spec.meshes.push_back(mesh);
+            fixtures::ObfPrimitive p;
+            p.indices = {3 * m, 3 * m + 1, 3 * m + 2};
+            spec.primitives.push_back(p);
+            for (int32_t v = 0; v < 3; ++v) {
+                fixtures::ObfVertex vertex;
+                vertex.position[0] = static_cast<float>(m);
+                vertex.position[1] = static_cast<float>(v - 1);
+                vertex.uv[1] = 0.25f;
+                spec.vertices.push_back(vertex);
+            }
+        }
+        const std::vector<uint8_t> file = fixtures::WriteObf(spec);
+        ASSERT_TRUE(tovBuildObjectRowFromImage(file.data(), file.size(), kSourceRow));
+        const int32_t models[2] = {2, 0};
+        ASSERT_TRUE(manager->mBuildSubsetRow(kSourceRow, kHexMapPartMeshRow, 2, models, 0));
+        ASSERT_TRUE(manager->mBuildVertices(kHexMapPartMeshRow));
+        g_HexMap.m_partSlots[0] = stcMapPartSlot{30, 30, 32, 32, base0, 0, 0, 0};
+        g_HexMap.m_partSlots[1] = stcMapPartSlot{40, 40, 42, 42, base1, 0, 0, 0};
+        g_HexMap.m_partMeshCount = 2;
+        EXPECT_EQ(g_HexMap.mPlacePartMeshes(), 1);
+    }
+    // The height and v of converted vertex i of the part meshes' row.
+    std::pair<float, float> Vertex(int32_t i) const {
+        const stcObfFile* row = tovGetObjectFileRow(kHexMapPartMeshRow);
+        const bool kind2 = row->version != 1;
+        const auto* at = static_cast<const uint8_t*>(row->convertedData) + i * (kind2 ? 40 : 28);
+        float y, v;
+        std::memcpy(&y, at + 4, 4);
+        std::memcpy(&v, at + (kind2 ? 36 : 24), 4);
+        return {y, v};
+    }
+    std::unique_ptr<clsTov3DManager> manager;
+};
+
+// Vertex kind 2: the feet are the vertices below -0.5, each part's skirt
+// reaches down by its own base (h = 12 - base, v = h / 12 + 1).
+TEST_F(PartSkirts, KindTwoStretchesEachPartsFeetByItsBase) {
+    Place(2, 4, 0);
+    EXPECT_EQ(g_HexMap.m_partMeshes[0].mPosition[1], -8.0f);
+    const struct {
+        int32_t vertex;
+        float y, v;
+    } expected[] = {
+        {0, 8.0f, 8.0f / 12.0f + 1.0f}, {1, -0.0f, 0.25f}, {2, -1.0f, 0.25f},
+        {3, 12.0f, 2.0f},               {4, -0.0f, 0.25f}, {5, -1.0f, 0.25f},
+    };
+    for (const auto& e : expected) {
+        EXPECT_FLOAT_EQ(Vertex(e.vertex).first, e.y) << e.vertex;
+        EXPECT_FLOAT_EQ(Vertex(e.vertex).second, e.v) << e.vertex;
+    }
+    // A sinking part: placed at 3, its feet at -3.
+    g_HexMap.mSetPartMeshHeight(0, 3.0f);
+    EXPECT_EQ(g_HexMap.m_partMeshes[0].mPosition[1], 3.0f);
+    EXPECT_FLOAT_EQ(Vertex(0).first, -3.0f);
+    EXPECT_FLOAT_EQ(Vertex(0).second, -3.0f / 12.0f + 1.0f);
+    EXPECT_FLOAT_EQ(Vertex(3).first, 12.0f) << "the other part stays";
+}
+
+// The other kinds: the feet are the vertices above 0.5 (v = -h / 12); while
+// the floor sinks the second part's other vertices lose their v.
+TEST_F(PartSkirts, OtherKindsStretchTheUpperFeetAndSinkingClearsTheSecondPart) {
+    for (const bool sinking : {false, true}) {
+        SCOPED_TRACE(sinking);
+        g_GameWork.g_MapType = sinking ? 5 : 0;
+        Place(1, 4, 6);
+        EXPECT_FLOAT_EQ(Vertex(2).first, 8.0f);
+        EXPECT_FLOAT_EQ(Vertex(2).second, -8.0f / 12.0f);
+        EXPECT_FLOAT_EQ(Vertex(0).second, 0.25f);
+        EXPECT_FLOAT_EQ(Vertex(0).first, -1.0f);
+        EXPECT_FLOAT_EQ(Vertex(5).first, 6.0f);
+        EXPECT_FLOAT_EQ(Vertex(5).second, -0.5f);
+        EXPECT_FLOAT_EQ(Vertex(3).second, sinking ? 0.0f : 0.25f);
+        EXPECT_FLOAT_EQ(Vertex(4).second, sinking ? 0.0f : 0.25f);
+        g_HexMap.mSetPartMeshHeight(1, 3.0f);
+        EXPECT_FLOAT_EQ(Vertex(5).first, 9.0f);
+    }
+    gSetGameFlag(4230);
+    Place(1, 4, 6);
+    EXPECT_FLOAT_EQ(Vertex(3).second, 0.25f) << "flag 4230 stops the sinking";
+}
+
+// Without the part meshes' row (nothing loaded) the meshes are still
+// placed, and no skirt is written.
+TEST_F(PartSkirts, WithoutTheRowTheMeshesAreStillPlaced) {
+    g_HexMap.m_partSlots[0] = stcMapPartSlot{30, 30, 32, 32, 4, 0, 0, 0};
+    g_HexMap.m_partMeshCount = 1;
+    EXPECT_EQ(g_HexMap.mPlacePartMeshes(), 1);
+    g_HexMap.mSetPartMeshHeight(0, 2.0f);
+    EXPECT_EQ(g_HexMap.m_partMeshes[0].mPosition[1], 2.0f);
 }
 
 // ---- construction ---------------------------------------------------------------------

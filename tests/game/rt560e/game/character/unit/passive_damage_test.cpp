@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -57,12 +58,11 @@ std::vector<RowBytes> SkillRows() {
 }
 
 // What the battle flow and the battle state would answer; the battle
-// record's lists of skills met are the program's own.
+// record's lists of skills met and the group data are the program's own.
 struct Flow {
     bool moving = false;
     int64_t lastResult = 0;
     int32_t guardCounter = 0;
-    bool groupData = false;
 };
 Flow g_Flow;
 
@@ -70,9 +70,6 @@ const stcDamageModifierHooks kFlowHooks = {
     [](const clsCharacter*) { return g_Flow.moving; },
     [](const clsCharacter*) { return g_Flow.lastResult; },
     [](const clsCharacter*) { return g_Flow.guardCounter; },
-    [](const stcCharaRecord*) { return g_Flow.groupData; },
-    // The group binds 723 to pair key 4 and has met the weapon skill.
-    [](const stcCharaRecord*, int32_t key, int32_t skill) { return key == 4 && skill == kWeapon ? 723 : 0; },
 };
 
 void Give(stcCharaRecord& r, int32_t id) {
@@ -279,13 +276,6 @@ const RuleCase kRules[] = {
     {"59 neighbour's 189, type 3", kMagic, [](Scene& s) { s.scene.Extra(2, 12, 10, 189); }, 800},
     {"59 neighbour's 190, an element", kMagic, [](Scene& s) { s.scene.Extra(2, 12, 10, 190); }, 800},
     {"59 neighbour's 625, no element", kWeapon, [](Scene& s) { s.scene.Extra(2, 12, 10, 625); }, 800},
-    {"60 the group's 723 on a pair key", kWeapon,
-     [](Scene& s) {
-         g_Flow.groupData = true;
-         s.rt.pairKey[1] = 4;
-         s.rt.pairCount = 2;
-     },
-     800},
     {"61 plain attack: neighbour's 625", 0, [](Scene& s) { s.scene.Extra(2, 12, 10, 625); }, 800},
     {"62 passive 394", 0, [](Scene& s) { Give(s.rt, 394); }, 800},
     {"63 a quarter of the HP lost", 0, [](Scene& s) { Give(s.ra, 673), s.ra.hp = 60; }, 1010},
@@ -366,6 +356,45 @@ TEST_F(DamageScene, LayoutPieceLowersAMetSkillWithoutGroupData) {
     layout.pieces[0] = savedPiece;
     layout.pieceCount = savedCount;
     game_test::BindCommitteeGroups({});
+}
+
+// The target's group data (an enemy on an edited map belongs to group
+// record 0): each pair key whose committee piece carries 723 lowers a skill
+// the group has met; the base layout is not asked then.
+TEST_F(DamageScene, GroupPiecesLowerASkillTheGroupHasMet) {
+    const uint8_t savedMapType = g_GameWork.g_MapType;
+    stcGroupData* group = gGetGroupData(0);
+    gClearGroupData(group);
+    game_test::BindCommitteeGroups({{5, 9}, {6, 7}, {8, 3}});
+    const struct {
+        int16_t id, skill;
+    } pieces[] = {{5, 723}, {6, 723}, {8, 724}};
+    for (int32_t p = 0; p < 3; ++p) {
+        group->block.pieces[p].id = pieces[p].id;
+        group->block.pieces[p].grantedSkill = pieces[p].skill;
+    }
+    group->block.pieceCount = 3;
+    g_GameWork.g_MapType = 6;
+    mRt->origin = 1;
+    mRt->pairKey[0] = 9;
+    mRt->pairKey[1] = 3;
+    mRt->pairCount = 2;
+    gAddIdB(kWeapon);  // the layout's list is not read for a group member
+    EXPECT_EQ(Apply(kWeapon, 1000), 1000) << "the group has not met the skill";
+    gAddGroupKey(group, kWeapon);
+    EXPECT_EQ(Apply(kWeapon, 1000), 800) << "key 9's piece carries 723, key 3's another value";
+    EXPECT_EQ(Apply(kMagic, 1000), 1000) << "a skill the group has not met";
+    EXPECT_EQ(Apply(0, 1000), 1000) << "a plain attack meets nothing";
+    mRt->pairKey[1] = 7;
+    EXPECT_EQ(Apply(kWeapon, 1000), 640) << "two keys, two pieces with 723";
+    mRt->pairKey[2] = 12;
+    mRt->pairCount = 3;
+    EXPECT_EQ(Apply(kWeapon, 1000), 640) << "a key without a piece";
+    mRt->battleBytes[6] = 1;
+    EXPECT_EQ(Apply(kWeapon, 1000), 1000) << "excluded from the group, no layout piece";
+    gClearGroupData(group);
+    game_test::BindCommitteeGroups({});
+    g_GameWork.g_MapType = savedMapType;
 }
 
 TEST_F(DamageScene, DrawsNoRandomNumbers) {
