@@ -6,6 +6,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
@@ -121,6 +122,7 @@ void StartComputerTurns(stcTurnFlowWork* work) {
         }
         g_GeoEventPos = 0;
         g_GeoStepState = 0;
+        gTurnBanner(0, -1);
     } else {
         g_GeoStepState = 0;
     }

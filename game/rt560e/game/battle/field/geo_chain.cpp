@@ -5,6 +5,7 @@
 
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/character/passive_skill.h"
@@ -155,7 +156,7 @@ void StartEvent() {
     g_BattleWork.mHudMode = 3;
     MoveCursorToCell(fx, fz, frames);
     g_GameCamera.mSetDistance(kFocusDistance, static_cast<float>(frames));
-    gStartTurnBanner(1, e.mPaintColour);
+    gTurnBanner(1, e.mPaintColour);
     g_GeoStepState = 1;
 }
 
@@ -169,7 +170,7 @@ void EndChain() {
     }
     g_GameCamera.mSetDistance(static_cast<float>(g_GameWork.g_CameraDistance), 20.0f);
     gGeoUpdateBonusLevel();
-    gStartTurnBanner(2, -1);
+    gTurnBanner(2, -1);
 }
 
 // ---- state 1

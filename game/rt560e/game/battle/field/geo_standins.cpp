@@ -5,7 +5,6 @@
 
 int32_t g_GeoAllClearCount = 0;
 
-void gStartTurnBanner(int32_t, int32_t) {}
 void gDrawGeoChainHud(int32_t, int32_t) {}
 void gUpdateUnitOwnerRecord(clsCharacter*, int32_t, clsHexMap*) {}
 void gDrawActionQueuePanel(int32_t, int32_t, int32_t, int32_t) {}

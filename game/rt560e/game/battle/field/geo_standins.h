@@ -7,9 +7,6 @@
 class clsCharacter;
 class clsHexMap;
 
-// Stand-in until the battle field and state's turn banner is built: no
-// banner (mode 0 the chain's start, 1 a colour, 2 the end).
-void gStartTurnBanner(int32_t mode, int32_t colour);
 // Stand-in until the battle field and state's geo chain HUD is built:
 // nothing is drawn.
 void gDrawGeoChainHud(int32_t panels, int32_t level);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
@@ -61,6 +62,26 @@ TEST_F(GeoPhases, ThePanelChainEndsInTheUnitWaitBeforeTheEndCheck) {
     ExpectEndCheckQueued();
     EXPECT_EQ(gGetCellMarkerKind(5, 6), 2);
     EXPECT_EQ(g_GeoEventCount, 0);
+}
+
+TEST_F(GeoPhases, TheTurnBannerOpensShowsThePaintColourAndClosesOverAChain) {
+    gSetCellMarker(5, 5, 1);
+    gSetCellMarker(9, 9, 3);
+    gTurnBanner(0, -1);
+    gTurnBanner(1, 4);  // an earlier banner still showing
+    ASSERT_EQ(gTurnBannerMotion(), 105);
+    g_GeoEventCount = 1;
+    g_GeoEvents[0] = {5, 5, 0, 1, 161, 2, 1, -1};
+    // The idle field starts the chain and the banner together.
+    BattleTask(1);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_PANEL_CHAIN);
+    EXPECT_EQ(gTurnBannerMotion(), 0);
+    // The event's first frame shows its paint colour.
+    BattleTask(1);
+    EXPECT_EQ(gTurnBannerMotion(), 100 + 2 + 1);
+    EXPECT_LT(FramesIn(BATTLE_PHASE_PANEL_CHAIN), 5000);
+    EXPECT_EQ(gTurnBannerMotion(), 403) << "closed after the last event";
+    gTurnBanner(3, 0);
 }
 
 TEST_F(GeoPhases, TheBlockClearingWaitsForPanelEffectsAndPopsWithoutAChain) {
