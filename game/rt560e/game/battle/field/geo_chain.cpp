@@ -61,6 +61,8 @@ constexpr int32_t kChainCells = 80;
 constexpr int32_t kSymbolClassGroup = 48;
 constexpr int32_t kSymbolFamily = 481;
 constexpr float kFocusDistance = 1500.0f;
+constexpr int32_t kBurstEffect = 10;
+constexpr int32_t kBurstSound = 205;
 
 void NoCursor(float, float, float, int32_t) {}
 void NoMapEffect(int32_t, int64_t, float, float, float) {}
@@ -290,6 +292,15 @@ void AfterEvent() {
 }
 
 }  // namespace
+
+void gGeoPlayDefeatBurst(clsCharacter* unit) {
+    if (unit == nullptr || unit->mRecord == nullptr) return;
+    const float x = unit->mPos[0], z = unit->mPos[2];
+    const float y = gGetStandHeightExcept(x, z, unit->mUnitIndex) - 3.0f;
+    g_GeoPresentation->mSpawnMapEffect(kBurstEffect, gGetHalvedHp(unit->mRecord), x, y, z);
+    gEffectDelayedSE(kBurstSound, 128, 25000, 0);
+    gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, 1, nullptr, -1);
+}
 
 const stcGeoPresentationHooks& gGeoPresentationHooks() { return *g_GeoPresentation; }
 void gSetGeoPresentationHooks(const stcGeoPresentationHooks* hooks) {

@@ -18,9 +18,6 @@ void gUpdateUnitOwnerRecord(clsCharacter* unit, int32_t flag, clsHexMap* map);
 // Stand-in until the battle field and state's action-queue panel is built:
 // nothing is drawn.
 void gDrawActionQueuePanel(int32_t a, int32_t b, int32_t c, int32_t d);
-// Stand-in until the game flow's defeat bursts are built: the burst effect
-// is left out and the unit takes damage equal to its current HP (forced).
-void gGeoPlayDefeatBurst(clsCharacter* unit, bool strong);
 // Stand-in until the random floors' exit gimmick is built: the floor exit
 // is never open.
 bool gIsFloorExitOpen();
