@@ -6,6 +6,5 @@ int32_t g_GeoAllClearCount = 0;
 
 void gDrawGeoChainHud(int32_t, int32_t) {}
 void gUpdateUnitOwnerRecord(clsCharacter*, int32_t, clsHexMap*) {}
-void gDrawActionQueuePanel(int32_t, int32_t, int32_t, int32_t) {}
 bool gIsFloorExitOpen() { return false; }
 void gSetGeoClassId(clsCharacter*, int32_t) {}

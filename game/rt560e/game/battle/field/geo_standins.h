@@ -15,9 +15,6 @@ void gDrawGeoChainHud(int32_t panels, int32_t level);
 extern int32_t g_GeoAllClearCount;
 // Stand-in until the unit records' owner refresh is built: nothing.
 void gUpdateUnitOwnerRecord(clsCharacter* unit, int32_t flag, clsHexMap* map);
-// Stand-in until the battle field and state's action-queue panel is built:
-// nothing is drawn.
-void gDrawActionQueuePanel(int32_t a, int32_t b, int32_t c, int32_t d);
 // Stand-in until the random floors' exit gimmick is built: the floor exit
 // is never open.
 bool gIsFloorExitOpen();

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace {
@@ -95,6 +98,23 @@ TEST_F(GeoPhases, TheBlockClearingWaitsForPanelEffectsAndPopsWithoutAChain) {
     for (int32_t i = 0; i < 100 && gGetBattlePhase() == BATTLE_PHASE_PANEL_CHAIN2; ++i) gBattlePhaseGeoBlockClear();
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(g_GeoChainCount, 0U);
+}
+
+TEST_F(GeoPhases, TheRespawnPhaseShowsTheRunningActionOfTheQueue) {
+    for (int32_t i : {2, 3}) Place(i, Record(i, 1010), 1010, 10 + i, 10);
+    g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+    stcBattleAction* combo = gNextActionSlot();
+    combo->mClear();
+    combo->mAddActor(2);
+    combo->mAddActor(3);
+    gAppendActionSlot();
+    gResetFieldHud();
+    gSetBattlePhaseClear(BATTLE_PHASE_PANEL_STEP);
+    gBattlePhaseGeoRespawn();
+    // The running action's partner rises from below: 100, then 60.
+    EXPECT_EQ(gFieldHudState().mRiseOffset[0], 60);
+    g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+    gResetFieldHud();
 }
 
 TEST_F(GeoPhases, TheRespawnPhaseGoesToTheEndCheckWithBonusLevelOne) {
