@@ -8,6 +8,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
@@ -185,6 +186,24 @@ TEST_F(GeoPanelChain, WaitsBetweenRepaints) {
     for (int32_t i = 0; i < 50; ++i) gGeoPanelChainStep();
     EXPECT_EQ(g_GeoPanelCellPos, 2);
     gSetGamePaused(0);
+}
+
+TEST_F(GeoPanelChain, QuickModeWaitsOneFrameACellAndThirtyAfterTheLast) {
+    const int32_t saved = gGetOption(14);
+    gSetOption(14, 1);  // the fast display
+    Break(PatchSymbol(100, 12, 12));
+    gGeoPanelChainStep();
+    EXPECT_EQ(g_BattleWork.mGeoTimer, 10);
+    int32_t frames = 0;
+    while (g_GeoPanelCellPos == 0 && frames < 100) gGeoPanelChainStep(), ++frames;
+    EXPECT_EQ(frames, 10);
+    EXPECT_EQ(g_BattleWork.mGeoTimer, 1);
+    for (int32_t i = 0; i < 5; ++i) gGeoPanelChainStep();
+    EXPECT_EQ(g_GeoPanelCellPos, 6);
+    frames = 0;
+    while (g_GeoPanelCellPos < g_GeoPanelCellCount && frames < 1000) gGeoPanelChainStep(), ++frames;
+    EXPECT_EQ(g_BattleWork.mGeoTimer, 30) << "the wait after the last cell";
+    gSetOption(14, saved);
 }
 
 TEST_F(GeoPanelChain, BonusLevelFromTheGauge) {
