@@ -689,6 +689,7 @@ void IdleFieldFollowUps() {
         g_GeoStepState = 0;
         g_GeoEventPos = 0;
         if (g_GeoBlockMode == 0) {
+            gTurnBanner(0, -1);
             gSetBattlePhase(BATTLE_PHASE_PANEL_CHAIN);
         } else if (g_GeoBlockMode == 1) {
             g_GeoEventCount = 0;

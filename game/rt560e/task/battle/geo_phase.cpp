@@ -4,10 +4,10 @@
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
-#include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/field_hud.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void gBattlePhaseGeoBlockClear() {
 }
 
 void gBattlePhaseGeoRespawn() {
-    gDrawActionQueuePanel(0, 0, 1, 0);
+    gDrawActionQueueStrip(0, 0, 1);
     if (gGeoRespawnStep() == 1) {
         g_BattleWork.mBonusLevel = 1;
         gSetBattlePhaseClear(BATTLE_PHASE_GAUGE_FILL);

@@ -6,6 +6,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
@@ -38,6 +39,7 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/floor_events.h"
 #include "game/rt560e/task/battle/turn_change.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
@@ -113,6 +115,7 @@ void RefreshField() {
 void StartComputerTurns(stcTurnFlowWork* work) {
     work->mTeamDone[0] = 1;
     work->mTeamDone[1] = work->mTeamDone[2] = work->mTeamDone[3] = 0;
+    gDrawActionQueueStrip(0, 0, 1);
     if (gRunActionQueue(0) != 1) return;
     if (g_GeoBlockMode == 0) {
         if (g_GeoEventCount < 1) {
@@ -121,6 +124,7 @@ void StartComputerTurns(stcTurnFlowWork* work) {
         }
         g_GeoEventPos = 0;
         g_GeoStepState = 0;
+        gTurnBanner(0, -1);
     } else {
         g_GeoStepState = 0;
     }

@@ -315,7 +315,7 @@ bool ClearingPass(eGeoMachine kind, stcGeoMachine& m) {
 void DefeatSpecial(clsCharacter& u) {
     g_BattleWork.effectBusy = 90;
     if (u.mIsClass190Group()) gRecordUnitDefeated();
-    gGeoPlayDefeatBurst(&u, u.mIsClass190Group());
+    gGeoPlayDefeatBurst(&u);
     u.mRequestMotion(106);
     u.mHitTimer = 20;
     u.mSinkMarkLanding();

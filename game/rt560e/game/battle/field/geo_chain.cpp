@@ -5,6 +5,7 @@
 
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/character/passive_skill.h"
@@ -60,6 +61,8 @@ constexpr int32_t kChainCells = 80;
 constexpr int32_t kSymbolClassGroup = 48;
 constexpr int32_t kSymbolFamily = 481;
 constexpr float kFocusDistance = 1500.0f;
+constexpr int32_t kBurstEffect = 10;
+constexpr int32_t kBurstSound = 205;
 
 void NoCursor(float, float, float, int32_t) {}
 void NoMapEffect(int32_t, int64_t, float, float, float) {}
@@ -155,7 +158,7 @@ void StartEvent() {
     g_BattleWork.mHudMode = 3;
     MoveCursorToCell(fx, fz, frames);
     g_GameCamera.mSetDistance(kFocusDistance, static_cast<float>(frames));
-    gStartTurnBanner(1, e.mPaintColour);
+    gTurnBanner(1, e.mPaintColour);
     g_GeoStepState = 1;
 }
 
@@ -169,7 +172,7 @@ void EndChain() {
     }
     g_GameCamera.mSetDistance(static_cast<float>(g_GameWork.g_CameraDistance), 20.0f);
     gGeoUpdateBonusLevel();
-    gStartTurnBanner(2, -1);
+    gTurnBanner(2, -1);
 }
 
 // ---- state 1
@@ -289,6 +292,15 @@ void AfterEvent() {
 }
 
 }  // namespace
+
+void gGeoPlayDefeatBurst(clsCharacter* unit) {
+    if (unit == nullptr || unit->mRecord == nullptr) return;
+    const float x = unit->mPos[0], z = unit->mPos[2];
+    const float y = gGetStandHeightExcept(x, z, unit->mUnitIndex) - 3.0f;
+    g_GeoPresentation->mSpawnMapEffect(kBurstEffect, gGetHalvedHp(unit->mRecord), x, y, z);
+    gEffectDelayedSE(kBurstSound, 128, 25000, 0);
+    gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, 1, nullptr, -1);
+}
 
 const stcGeoPresentationHooks& gGeoPresentationHooks() { return *g_GeoPresentation; }
 void gSetGeoPresentationHooks(const stcGeoPresentationHooks* hooks) {

@@ -58,7 +58,7 @@ bool IsFillTarget(const clsCharacter& u) {
 void DefeatInFill(clsCharacter& u) {
     g_BattleWork.effectBusy = 90;
     if (u.mIsClass190Group()) gRecordUnitDefeated();
-    gGeoPlayDefeatBurst(&u, u.mIsClass190Group());
+    gGeoPlayDefeatBurst(&u);
     u.mRequestMotion(106);
     u.mHitTimer = 30;
 }

@@ -1,17 +1,10 @@
 #include "game/rt560e/game/battle/field/geo_standins.h"
 
-#include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 
 int32_t g_GeoAllClearCount = 0;
 
-void gStartTurnBanner(int32_t, int32_t) {}
 void gDrawGeoChainHud(int32_t, int32_t) {}
 void gUpdateUnitOwnerRecord(clsCharacter*, int32_t, clsHexMap*) {}
-void gDrawActionQueuePanel(int32_t, int32_t, int32_t, int32_t) {}
-void gGeoPlayDefeatBurst(clsCharacter* unit, bool) {
-    if (unit == nullptr || unit->mRecord == nullptr) return;
-    gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, 1, nullptr, -1);
-}
 bool gIsFloorExitOpen() { return false; }
 void gSetGeoClassId(clsCharacter*, int32_t) {}

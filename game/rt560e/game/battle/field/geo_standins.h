@@ -7,9 +7,6 @@
 class clsCharacter;
 class clsHexMap;
 
-// Stand-in until the battle field and state's turn banner is built: no
-// banner (mode 0 the chain's start, 1 a colour, 2 the end).
-void gStartTurnBanner(int32_t mode, int32_t colour);
 // Stand-in until the battle field and state's geo chain HUD is built:
 // nothing is drawn.
 void gDrawGeoChainHud(int32_t panels, int32_t level);
@@ -18,12 +15,6 @@ void gDrawGeoChainHud(int32_t panels, int32_t level);
 extern int32_t g_GeoAllClearCount;
 // Stand-in until the unit records' owner refresh is built: nothing.
 void gUpdateUnitOwnerRecord(clsCharacter* unit, int32_t flag, clsHexMap* map);
-// Stand-in until the battle field and state's action-queue panel is built:
-// nothing is drawn.
-void gDrawActionQueuePanel(int32_t a, int32_t b, int32_t c, int32_t d);
-// Stand-in until the game flow's defeat bursts are built: the burst effect
-// is left out and the unit takes damage equal to its current HP (forced).
-void gGeoPlayDefeatBurst(clsCharacter* unit, bool strong);
 // Stand-in until the random floors' exit gimmick is built: the floor exit
 // is never open.
 bool gIsFloorExitOpen();

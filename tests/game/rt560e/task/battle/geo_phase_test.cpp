@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace {
@@ -63,6 +67,26 @@ TEST_F(GeoPhases, ThePanelChainEndsInTheUnitWaitBeforeTheEndCheck) {
     EXPECT_EQ(g_GeoEventCount, 0);
 }
 
+TEST_F(GeoPhases, TheTurnBannerOpensShowsThePaintColourAndClosesOverAChain) {
+    gSetCellMarker(5, 5, 1);
+    gSetCellMarker(9, 9, 3);
+    gTurnBanner(0, -1);
+    gTurnBanner(1, 4);  // an earlier banner still showing
+    ASSERT_EQ(gTurnBannerMotion(), 105);
+    g_GeoEventCount = 1;
+    g_GeoEvents[0] = {5, 5, 0, 1, 161, 2, 1, -1};
+    // The idle field starts the chain and the banner together.
+    BattleTask(1);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_PANEL_CHAIN);
+    EXPECT_EQ(gTurnBannerMotion(), 0);
+    // The event's first frame shows its paint colour.
+    BattleTask(1);
+    EXPECT_EQ(gTurnBannerMotion(), 100 + 2 + 1);
+    EXPECT_LT(FramesIn(BATTLE_PHASE_PANEL_CHAIN), 5000);
+    EXPECT_EQ(gTurnBannerMotion(), 403) << "closed after the last event";
+    gTurnBanner(3, 0);
+}
+
 TEST_F(GeoPhases, TheBlockClearingWaitsForPanelEffectsAndPopsWithoutAChain) {
     g_GeoBlockMode = 1;
     gPushBattlePhase(BATTLE_PHASE_PANEL_CHAIN2);
@@ -74,6 +98,23 @@ TEST_F(GeoPhases, TheBlockClearingWaitsForPanelEffectsAndPopsWithoutAChain) {
     for (int32_t i = 0; i < 100 && gGetBattlePhase() == BATTLE_PHASE_PANEL_CHAIN2; ++i) gBattlePhaseGeoBlockClear();
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(g_GeoChainCount, 0U);
+}
+
+TEST_F(GeoPhases, TheRespawnPhaseShowsTheRunningActionOfTheQueue) {
+    for (int32_t i : {2, 3}) Place(i, Record(i, 1010), 1010, 10 + i, 10);
+    g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+    stcBattleAction* combo = gNextActionSlot();
+    combo->mClear();
+    combo->mAddActor(2);
+    combo->mAddActor(3);
+    gAppendActionSlot();
+    gResetFieldHud();
+    gSetBattlePhaseClear(BATTLE_PHASE_PANEL_STEP);
+    gBattlePhaseGeoRespawn();
+    // The running action's partner rises from below: 100, then 60.
+    EXPECT_EQ(gFieldHudState().mRiseOffset[0], 60);
+    g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+    gResetFieldHud();
 }
 
 TEST_F(GeoPhases, TheRespawnPhaseGoesToTheEndCheckWithBonusLevelOne) {

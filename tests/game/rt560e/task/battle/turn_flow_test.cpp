@@ -17,6 +17,8 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -422,6 +424,22 @@ TEST_F(TurnScene, ComputerTeamsActInTheOrderThreeTwoOne) {
     gBattleTurnFlow(&g_TurnFlowWork);
     EXPECT_EQ(g_TurnFlowWork.mTeam, -1);
     EXPECT_EQ(g_TurnFlowState, TURN_FLOW_NO_TEAM);
+}
+
+TEST_F(TurnScene, AQueuedPanelEventOpensTheTurnBannerBeforeTheGeoState) {
+    gTurnBanner(0, -1);
+    gTurnBanner(1, 2);  // an earlier banner still showing
+    g_GeoBlockMode = 0;
+    g_GeoEventCount = 1;
+    g_GeoEventPos = g_GeoStepState = 5;
+    g_TurnFlowState = TURN_FLOW_START;
+    for (int32_t i = 0; i < 100 && g_TurnFlowState == TURN_FLOW_START; ++i) gBattleTurnFlow(&g_TurnFlowWork);
+    EXPECT_EQ(g_TurnFlowState, TURN_FLOW_GEO);
+    EXPECT_EQ(g_GeoEventPos, 0);
+    EXPECT_EQ(g_GeoStepState, 0);
+    EXPECT_EQ(gTurnBannerMotion(), 0) << "the banner was opened afresh";
+    g_GeoEventCount = g_GeoEventPos = g_GeoStepState = 0;
+    gTurnBanner(3, 0);
 }
 
 TEST_F(TurnScene, NoComputerTeamGoesStraightToTheTurnChange) {

@@ -7,6 +7,8 @@
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
@@ -186,6 +188,24 @@ TEST_F(GeoPanelChain, WaitsBetweenRepaints) {
     gSetGamePaused(0);
 }
 
+TEST_F(GeoPanelChain, QuickModeWaitsOneFrameACellAndThirtyAfterTheLast) {
+    const int32_t saved = gGetOption(14);
+    gSetOption(14, 1);  // the fast display
+    Break(PatchSymbol(100, 12, 12));
+    gGeoPanelChainStep();
+    EXPECT_EQ(g_BattleWork.mGeoTimer, 10);
+    int32_t frames = 0;
+    while (g_GeoPanelCellPos == 0 && frames < 100) gGeoPanelChainStep(), ++frames;
+    EXPECT_EQ(frames, 10);
+    EXPECT_EQ(g_BattleWork.mGeoTimer, 1);
+    for (int32_t i = 0; i < 5; ++i) gGeoPanelChainStep();
+    EXPECT_EQ(g_GeoPanelCellPos, 6);
+    frames = 0;
+    while (g_GeoPanelCellPos < g_GeoPanelCellCount && frames < 1000) gGeoPanelChainStep(), ++frames;
+    EXPECT_EQ(g_BattleWork.mGeoTimer, 30) << "the wait after the last cell";
+    gSetOption(14, saved);
+}
+
 TEST_F(GeoPanelChain, BonusLevelFromTheGauge) {
     const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {99, 1}, {100, 2}, {499, 5}, {1200, 5}};
     for (const auto& [points, level] : cases) {
@@ -200,6 +220,37 @@ TEST_F(GeoPanelChain, BonusLevelFromTheGauge) {
     g_BattleWork.mBonusLevel = 3;
     gGeoUpdateBonusLevel();
     EXPECT_EQ(g_BattleWork.mBonusLevel, 3);
+}
+
+struct BurstSeen {
+    int32_t type;
+    int64_t strength;
+    float x, y, z;
+};
+std::vector<BurstSeen> g_BurstsSeen;
+
+TEST_F(GeoPanelChain, ADefeatBurstShowsTheHalvedHpAtTheUnitsFeetAndDefeatsIt) {
+    static const stcGeoPresentationHooks kWatch = {
+        [](float, float, float, int32_t) {},
+        [](int32_t type, int64_t strength, float x, float y, float z) {
+            g_BurstsSeen.push_back({type, strength, x, y, z});
+        },
+    };
+    g_BurstsSeen.clear();
+    gSetGeoPresentationHooks(&kWatch);
+    clsCharacter* unit = Fighter(0, 1, 15, 15, 80, 100);
+    const float ground = gGetStandHeightExcept(unit->mPos[0], unit->mPos[2], unit->mUnitIndex);
+    const int64_t shown = gGetHalvedHp(unit->mRecord);  // as it stood before the blow
+    gGeoPlayDefeatBurst(unit);
+    gGeoPlayDefeatBurst(nullptr);
+    gSetGeoPresentationHooks(nullptr);
+    ASSERT_EQ(g_BurstsSeen.size(), 1U);
+    EXPECT_EQ(g_BurstsSeen[0].type, 10);
+    EXPECT_EQ(g_BurstsSeen[0].strength, shown);
+    EXPECT_FLOAT_EQ(g_BurstsSeen[0].x, unit->mPos[0]);
+    EXPECT_FLOAT_EQ(g_BurstsSeen[0].y, ground - 3.0f);
+    EXPECT_FLOAT_EQ(g_BurstsSeen[0].z, unit->mPos[2]);
+    EXPECT_EQ(unit->mRecord->hp, 0);
 }
 
 TEST_F(GeoPanelChain, TheQueueHoldsOneEventPerUnit) {
