@@ -19,6 +19,7 @@
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -329,6 +330,11 @@ bool DelayedSwitch() {
 
 bool IsRetryRestricted() { return gIsSpecialRestart(); }
 
+// The pointer's left and right buttons newly pressed.
+constexpr uint32_t kRetryMouseLeft = 1;
+constexpr uint32_t kRetryMouseRight = 1024;
+bool RetryMouse(uint32_t mask) { return gCursorServices().mMouseButtons(mask); }
+
 bool UsesPartySnapshot() { return (!Flag(3431) || g_BattleWork.startKind == 1) && !Flag(3432); }
 
 bool RetryChoice() {
@@ -337,7 +343,7 @@ bool RetryChoice() {
     } else if (UsesPartySnapshot()) {
         gPartySnapshotChoiceStep(gGetPartySnapshot());
         gDrawPartySnapshotChoice(gGetPartySnapshot());
-        if (Pressed(kCancelButton)) {
+        if (Pressed(kCancelButton) || RetryMouse(kRetryMouseRight)) {
             gPlaySe(kCancelSound);
             gPopBattlePhase();
         }
@@ -396,7 +402,8 @@ bool DefeatRetry() {
     if (UsesPartySnapshot()) {
         gPartySnapshotChoiceStep(gGetPartySnapshot());
         gDrawPartySnapshotChoice(gGetPartySnapshot());
-    } else if (Pressed(kDecideButton) || Pressed(kCancelButton)) {
+    } else if (Pressed(kDecideButton) || Pressed(kCancelButton) || RetryMouse(kRetryMouseLeft) ||
+               RetryMouse(kRetryMouseRight)) {
         gDisableInputThisFrame();
         gPlaySe(kCancelSound);
         gStartScript(kRetryScript, nullptr);
