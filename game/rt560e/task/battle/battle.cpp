@@ -7,6 +7,7 @@
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
@@ -155,6 +156,8 @@ void FirstFrame() {
     case 3: gSetupBattleKeepUnits(); break;
     default: gSetupBattleStandard(); break;
     }
+    // The first background slot shows no image.
+    g_Bg.mLayerImage[0] = -1;
     const uint8_t mapType = g_GameWork.g_MapType;
     if (mapType == 6 || mapType == 7) gStartFade(0, 8);
 }
