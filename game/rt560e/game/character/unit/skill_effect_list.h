@@ -42,11 +42,10 @@ public:
 };
 
 // What the listing reads of the game work, the battle and the base beside
-// the battle statistics and team records (battle/battle_counters.h, read
-// directly); each answers 0 (none) until their owners install theirs.
+// the battle statistics, the team records (battle/battle_counters.h) and
+// the game work's per-side throw counts, which it reads directly; each
+// answers 0 (none) until their owners install theirs.
 struct stcSkillListSources {
-    // The game work's per-side count byte of the throw rules.
-    int32_t (*mSideThrowCount)(int32_t origin);
     int32_t (*mGaugeLevel)();
     int32_t (*mTurnCounter)();
     // The point event scripts mark; false when none is set.
@@ -63,8 +62,8 @@ struct stcSkillListSources {
 };
 const stcSkillListSources& gSkillListSources();
 // The turn counter and the gauge level are installed by the game's start-up
-// (gInstallGameHooks). Stand-in until the battle flow (throw counts, marked
-// point) and the base field (seats, layout groups) are built.
+// (gInstallGameHooks). Stand-in until the battle flow (marked point) and
+// the base field (seats, layout groups) are built.
 void gSetSkillListSources(const stcSkillListSources* sources);
 
 // Collects the indices of the battle units that match into out (room for

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
@@ -74,7 +75,8 @@ protected:
     BoundTable<clsDataBase<stcSkillDat>> mSkills{
         &g_SkillDat, MakePlainMember({SkillRow(181, 30), SkillRow(694, 40), SkillRow(111, 20), SkillRow(641, 10),
                                       SkillRow(642, 10), SkillRow(812, 3), SkillRow(841, 7), SkillRow(696, 30),
-                                      SkillRow(129, 1), SkillRow(8, 5), SkillRow(327, 4), SkillRow(210, 9), SkillRow(121, 15)})};
+                                      SkillRow(129, 1), SkillRow(8, 5), SkillRow(327, 4), SkillRow(210, 9), SkillRow(121, 15),
+                                      SkillRow(675, 10)})};
     std::vector<uint8_t> mTexts;
     stcSkillListSources mSources{};
     stcSkillLine mLines[kSkillLineCapacity + 4];
@@ -159,6 +161,31 @@ TEST_F(SkillEffectList, EnemyCarrierRowStopsAtFifty) {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->mKind, 3);
     EXPECT_STREQ(line->mValueText, "foe 50");
+}
+
+// 675 (10) counts the game work's throw count byte of the character's own
+// side, the byte the battle's bonus pass reads too; up to 100.
+TEST_F(SkillEffectList, ThrowCountRowReadsTheSidesByte) {
+    struct Case {
+        uint8_t side;
+        uint32_t bytes;     // sides 0-3, low byte first
+        const char* text;   // null: no line
+    };
+    for (const Case& c : {Case{0, 0x00000300u, nullptr}, Case{1, 0x00000300u, "+30%"},
+                          Case{2, 0x000C0000u, "+100%"}, Case{3, 0x01000000u, "+10%"}}) {
+        g_GameWork.throwValue.mSet(c.bytes);
+        clsCharacter* x = Unit(0, c.side, 10, 10);
+        GivePassive(x->mRecord, 675);
+        const int32_t n = List(x);
+        const stcSkillLine* line = LineOf(675, n);
+        if (c.text == nullptr) {
+            EXPECT_EQ(line, nullptr) << int(c.side);
+            continue;
+        }
+        ASSERT_NE(line, nullptr) << int(c.side);
+        EXPECT_STREQ(line->mValueText, c.text);
+    }
+    g_GameWork.throwValue.mSet(0);
 }
 
 // The message texts are formats from the data files: a conversion without a
