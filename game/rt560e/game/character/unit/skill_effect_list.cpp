@@ -28,7 +28,7 @@ const stcCharaRecord* NoSeatPartner(const stcCharaRecord*, int32_t) { return nul
 int32_t NoCount(const stcCharaRecord*) { return 0; }
 int32_t NoSum(const stcCharaRecord*, int32_t) { return 0; }
 
-const stcSkillListSources kNoSources = {NoValue, NoValue, NoPoint, NoSeatPartner, NoCount, NoCount, NoSum};
+const stcSkillListSources kNoSources = {NoValue, NoPoint, NoSeatPartner, NoCount, NoCount, NoSum};
 
 const stcSkillListSources* g_Sources = &kNoSources;
 
@@ -557,7 +557,7 @@ void Lister::Own(int32_t id) {
 void Lister::Telling(int32_t id) {
     const int64_t r = R(id);
     const stcCharaRecord& c = *mRecord;
-    const int32_t turn = g_Sources->mTurnCounter();
+    const int32_t turn = g_GameWork.battleTurn;
     const bool odd = (turn & 1) != 0;
     switch (id) {
         case 694: {

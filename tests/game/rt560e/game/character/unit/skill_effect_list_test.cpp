@@ -23,9 +23,6 @@ using fixtures::MakePlainMember;
 using fixtures::SkillRow;
 using game_test::BoundTable;
 
-int32_t g_Turn = 1;
-int32_t Turn() { return g_Turn; }
-
 // Value texts of the fixture: most show "+n%"; 80382 carries a conversion
 // the formatter has no value for, which must come out as it stands.
 std::vector<uint8_t> Texts() {
@@ -43,15 +40,13 @@ protected:
         UnitScene::SetUp();
         mTexts = Texts();
         g_GameText.mBind(mTexts.data(), mTexts.size());
-        mSources = gSkillListSources();
-        mSources.mTurnCounter = Turn;
-        gSetSkillListSources(&mSources);
-        g_Turn = 1;
+        g_GameWork.battleTurn = 1;
         mRecords.resize(24);
         std::memset(mLines, 0xAB, sizeof mLines);
     }
     void TearDown() override {
         gSetSkillListSources(nullptr);
+        g_GameWork.battleTurn = 0;
         g_GameText.mRelease();
         UnitScene::TearDown();
     }
@@ -78,7 +73,6 @@ protected:
                                       SkillRow(129, 1), SkillRow(8, 5), SkillRow(327, 4), SkillRow(210, 9), SkillRow(121, 15),
                                       SkillRow(675, 10)})};
     std::vector<uint8_t> mTexts;
-    stcSkillListSources mSources{};
     stcSkillLine mLines[kSkillLineCapacity + 4];
 };
 
@@ -197,7 +191,7 @@ TEST_F(SkillEffectList, TurnParityAndTextsAsFormats) {
         const char *text641, *text642;
     };
     for (const Case& c : {Case{1, 1, 0, "lose 10", "%s up 10"}, Case{2, 0, 1, "gain 10", "down 10"}}) {
-        g_Turn = c.turn;
+        g_GameWork.battleTurn = static_cast<uint16_t>(c.turn);
         clsCharacter* x = Unit(0, 0, 10, 10);
         GivePassive(x->mRecord, 641);
         GivePassive(x->mRecord, 642);
