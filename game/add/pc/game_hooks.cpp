@@ -792,11 +792,9 @@ void gInstallGameHooks() {
     g_StatusPhases.mItemMenu = gUnitItemMenu;
     gSetStatusPhaseHooks(&g_StatusPhases);
 
-    // The passives that read the parity of the turn count the battle's turns;
-    // passive 130 reads the bonus gauge's level.
+    // Passive 130 reads the bonus gauge's level.
     gSetSkillListSources(nullptr);
     g_SkillListSources = gSkillListSources();
-    g_SkillListSources.mTurnCounter = [] { return static_cast<int32_t>(g_GameWork.battleTurn); };
     g_SkillListSources.mGaugeLevel = gBonusGaugeLevel;
     gSetSkillListSources(&g_SkillListSources);
     gSetTurnFlowHooks(&kTurnFlowHooks);

@@ -7,6 +7,7 @@
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
@@ -19,6 +20,7 @@
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -154,6 +156,8 @@ void FirstFrame() {
     case 3: gSetupBattleKeepUnits(); break;
     default: gSetupBattleStandard(); break;
     }
+    // The first background slot shows no image.
+    g_Bg.mLayerImage[0] = -1;
     const uint8_t mapType = g_GameWork.g_MapType;
     if (mapType == 6 || mapType == 7) gStartFade(0, 8);
 }
@@ -329,6 +333,11 @@ bool DelayedSwitch() {
 
 bool IsRetryRestricted() { return gIsSpecialRestart(); }
 
+// The pointer's left and right buttons newly pressed.
+constexpr uint32_t kRetryMouseLeft = 1;
+constexpr uint32_t kRetryMouseRight = 1024;
+bool RetryMouse(uint32_t mask) { return gCursorServices().mMouseButtons(mask); }
+
 bool UsesPartySnapshot() { return (!Flag(3431) || g_BattleWork.startKind == 1) && !Flag(3432); }
 
 bool RetryChoice() {
@@ -337,7 +346,7 @@ bool RetryChoice() {
     } else if (UsesPartySnapshot()) {
         gPartySnapshotChoiceStep(gGetPartySnapshot());
         gDrawPartySnapshotChoice(gGetPartySnapshot());
-        if (Pressed(kCancelButton)) {
+        if (Pressed(kCancelButton) || RetryMouse(kRetryMouseRight)) {
             gPlaySe(kCancelSound);
             gPopBattlePhase();
         }
@@ -396,7 +405,8 @@ bool DefeatRetry() {
     if (UsesPartySnapshot()) {
         gPartySnapshotChoiceStep(gGetPartySnapshot());
         gDrawPartySnapshotChoice(gGetPartySnapshot());
-    } else if (Pressed(kDecideButton) || Pressed(kCancelButton)) {
+    } else if (Pressed(kDecideButton) || Pressed(kCancelButton) || RetryMouse(kRetryMouseLeft) ||
+               RetryMouse(kRetryMouseRight)) {
         gDisableInputThisFrame();
         gPlaySe(kCancelSound);
         gStartScript(kRetryScript, nullptr);

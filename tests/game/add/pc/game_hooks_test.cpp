@@ -162,14 +162,10 @@ TEST(GameHooks, TheStartUpNotesSkillHitsForTheCommitteeRules) {
     EXPECT_EQ(gActionApplyHooks().mReportSkillHit, nullptr);
 }
 
-TEST(GameHooks, TheStartUpGivesTheTurnCountAndTheFloorReinforcements) {
+TEST(GameHooks, TheStartUpGivesTheFloorReinforcements) {
     gInstallGameHooks();
-    g_GameWork.battleTurn = 7;
-    EXPECT_EQ(gSkillListSources().mTurnCounter(), 7);
     EXPECT_EQ(gTurnFlowHooks().mSpawnFloorReinforcements, &gSpawnReinforcements);
     gRemoveGameHooks();
-    EXPECT_EQ(gSkillListSources().mTurnCounter(), 0);
-    g_GameWork.battleTurn = 0;
 }
 
 TEST(GameHooks, TheStartUpInstallsTheMessageWindowsOfTheBattleRules) {

@@ -22,15 +22,13 @@
 
 namespace {
 
-int32_t NoSide(int32_t) { return 0; }
 int32_t NoValue() { return 0; }
 bool NoPoint(float*, float*) { return false; }
 const stcCharaRecord* NoSeatPartner(const stcCharaRecord*, int32_t) { return nullptr; }
 int32_t NoCount(const stcCharaRecord*) { return 0; }
 int32_t NoSum(const stcCharaRecord*, int32_t) { return 0; }
 
-const stcSkillListSources kNoSources = {NoSide,  NoValue,       NoValue, NoPoint,
-                                        NoSeatPartner, NoCount, NoCount, NoSum};
+const stcSkillListSources kNoSources = {NoValue, NoPoint, NoSeatPartner, NoCount, NoCount, NoSum};
 
 const stcSkillListSources* g_Sources = &kNoSources;
 
@@ -444,7 +442,7 @@ void Lister::Own(int32_t id) {
         case 672:
             if (!c.mHasAnyEquipment()) Put(id, r);
             return;
-        case 675: Put(id, Product(id, r, g_Sources->mSideThrowCount(c.origin))); return;
+        case 675: Put(id, Product(id, r, g_GameWork.throwValue.mBytes[c.origin & 3])); return;
         case 676:
             if (u.mTurnState > 1) Put(id, r);
             return;
@@ -559,7 +557,7 @@ void Lister::Own(int32_t id) {
 void Lister::Telling(int32_t id) {
     const int64_t r = R(id);
     const stcCharaRecord& c = *mRecord;
-    const int32_t turn = g_Sources->mTurnCounter();
+    const int32_t turn = g_GameWork.battleTurn;
     const bool odd = (turn & 1) != 0;
     switch (id) {
         case 694: {

@@ -42,13 +42,11 @@ public:
 };
 
 // What the listing reads of the game work, the battle and the base beside
-// the battle statistics and team records (battle/battle_counters.h, read
-// directly); each answers 0 (none) until their owners install theirs.
+// the battle statistics, the team records (battle/battle_counters.h), the
+// game work's per-side throw counts and the battle's turn counter, which it
+// reads directly; each answers 0 (none) until their owners install theirs.
 struct stcSkillListSources {
-    // The game work's per-side count byte of the throw rules.
-    int32_t (*mSideThrowCount)(int32_t origin);
     int32_t (*mGaugeLevel)();
-    int32_t (*mTurnCounter)();
     // The point event scripts mark; false when none is set.
     bool (*mMarkedPoint)(float* x, float* z);
     // 603-605: the first roster character with the id equipped whose seat
@@ -62,9 +60,9 @@ struct stcSkillListSources {
     int32_t (*mPairGroupPassiveSum)(const stcCharaRecord* record, int32_t id);
 };
 const stcSkillListSources& gSkillListSources();
-// The turn counter and the gauge level are installed by the game's start-up
-// (gInstallGameHooks). Stand-in until the battle flow (throw counts, marked
-// point) and the base field (seats, layout groups) are built.
+// The gauge level is installed by the game's start-up
+// (gInstallGameHooks). Stand-in until the battle flow (marked point) and
+// the base field (seats, layout groups) are built.
 void gSetSkillListSources(const stcSkillListSources* sources);
 
 // Collects the indices of the battle units that match into out (room for

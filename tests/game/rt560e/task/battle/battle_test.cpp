@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/event_cells.h"
@@ -254,14 +255,19 @@ TEST_F(BattleTaskTest, StartKindsChooseTheSetUp) {
         int32_t kind;
         bool setUp;
     } cases[] = {{2, false}, {4, true}, {-1, true}, {0, true}};
+    const stcBgState savedBg = g_Bg;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         g_BattleWork.startKind = c.kind;
         g_GameWork.battleTurn = 7;
         g_BattleStats.mThrowCount = 3;
+        g_Bg.mLayerImage[0] = 2;
+        g_Bg.mLayerImage[1] = 1;
         gSetBattlePhaseClear(77);
         BattleTask(0);
         EXPECT_EQ(g_BattleStats.mThrowCount, 0) << "every first frame resets the statistics";
+        EXPECT_EQ(g_Bg.mLayerImage[0], -1) << "every first frame leaves the first background slot empty";
+        EXPECT_EQ(g_Bg.mLayerImage[1], 1);
         if (c.setUp) {
             EXPECT_EQ(g_GameWork.battleTurn, 1) << "the standard set-up enters the battle";
             EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_START_10003) << "10001 ran: no talk, map type 0";
@@ -270,6 +276,7 @@ TEST_F(BattleTaskTest, StartKindsChooseTheSetUp) {
             EXPECT_EQ(gGetBattlePhase(), 77);
         }
     }
+    g_Bg = savedBg;
 }
 
 TEST_F(BattleTaskTest, TheTaskRecountsTheTeams) {

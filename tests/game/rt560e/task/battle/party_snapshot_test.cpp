@@ -201,6 +201,58 @@ TEST_F(RetryChoice, PhaseNinetyNineRunsTheChoiceAndCancelPopsIt) {
     EXPECT_TRUE(script.mIsAnyScriptRunning()) << "try again started script 11";
 }
 
+TEST_F(RetryChoice, ThePointersRightButtonPopsPhaseNinetyNine) {
+    LoadScripts({11});
+    cursortest::KeepBattleGoing();
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
+    driver.Frame();
+    cursortest::TheInput().mouseBits = 1024;
+    driver.Frame();
+    cursortest::TheInput().mouseBits = 0;
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_TRUE(driver.Played(3));
+    EXPECT_FALSE(script.mIsAnyScriptRunning()) << "cancelling decides no row";
+}
+
+// Phase 601 outside the party snapshot (random-floor mode 3432): the
+// buttons and the pointer's left and right buttons start the retry script.
+struct DefeatRetryCase {
+    const char* name;
+    int32_t button;  // newly pressed, 0 none
+    uint32_t mouse;
+    bool starts;
+};
+
+class DefeatRetryInput : public RetryChoice, public ::testing::WithParamInterface<DefeatRetryCase> {};
+
+TEST_P(DefeatRetryInput, StartsTheRetryScript) {
+    const DefeatRetryCase& c = GetParam();
+    LoadScripts({17});
+    gSetGameFlag(3432);
+    cursortest::KeepBattleGoing();
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_SNAPSHOT_601);
+    if (c.button != 0) cursortest::SetButtons({}, {{c.button, 2}});
+    cursortest::TheInput().mouseBits = c.mouse;
+    driver.Frame();
+    cursortest::ReleaseButtons();
+    cursortest::TheInput().mouseBits = 0;
+    EXPECT_EQ(script.mIsAnyScriptRunning(), c.starts);
+    EXPECT_EQ(driver.Played(3), c.starts);
+    EXPECT_EQ(gGetPartySnapshot()->mChoiceShown, 0) << "the snapshot choice is not used";
+}
+
+const DefeatRetryCase kDefeatRetryCases[] = {
+    {"Nothing", 0, 0, false},
+    {"Decide", kRetryDecide, 0, true},
+    {"Cancel", kRetryCancel, 0, true},
+    {"PointerLeft", 0, 1, true},
+    {"PointerRight", 0, 1024, true},
+    {"AnotherPointerBit", 0, 2, false},
+};
+INSTANTIATE_TEST_SUITE_P(Inputs, DefeatRetryInput, ::testing::ValuesIn(kDefeatRetryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RetryChoice, TheBattleStartResetsTheChoice) {
     stcPartySnapshot& s = *gGetPartySnapshot();
     s.mChoiceCursor = 2;

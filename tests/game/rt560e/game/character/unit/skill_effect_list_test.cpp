@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
@@ -21,9 +22,6 @@ namespace {
 using fixtures::MakePlainMember;
 using fixtures::SkillRow;
 using game_test::BoundTable;
-
-int32_t g_Turn = 1;
-int32_t Turn() { return g_Turn; }
 
 // Value texts of the fixture: most show "+n%"; 80382 carries a conversion
 // the formatter has no value for, which must come out as it stands.
@@ -42,15 +40,13 @@ protected:
         UnitScene::SetUp();
         mTexts = Texts();
         g_GameText.mBind(mTexts.data(), mTexts.size());
-        mSources = gSkillListSources();
-        mSources.mTurnCounter = Turn;
-        gSetSkillListSources(&mSources);
-        g_Turn = 1;
+        g_GameWork.battleTurn = 1;
         mRecords.resize(24);
         std::memset(mLines, 0xAB, sizeof mLines);
     }
     void TearDown() override {
         gSetSkillListSources(nullptr);
+        g_GameWork.battleTurn = 0;
         g_GameText.mRelease();
         UnitScene::TearDown();
     }
@@ -74,9 +70,9 @@ protected:
     BoundTable<clsDataBase<stcSkillDat>> mSkills{
         &g_SkillDat, MakePlainMember({SkillRow(181, 30), SkillRow(694, 40), SkillRow(111, 20), SkillRow(641, 10),
                                       SkillRow(642, 10), SkillRow(812, 3), SkillRow(841, 7), SkillRow(696, 30),
-                                      SkillRow(129, 1), SkillRow(8, 5), SkillRow(327, 4), SkillRow(210, 9), SkillRow(121, 15)})};
+                                      SkillRow(129, 1), SkillRow(8, 5), SkillRow(327, 4), SkillRow(210, 9), SkillRow(121, 15),
+                                      SkillRow(675, 10)})};
     std::vector<uint8_t> mTexts;
-    stcSkillListSources mSources{};
     stcSkillLine mLines[kSkillLineCapacity + 4];
 };
 
@@ -161,6 +157,31 @@ TEST_F(SkillEffectList, EnemyCarrierRowStopsAtFifty) {
     EXPECT_STREQ(line->mValueText, "foe 50");
 }
 
+// 675 (10) counts the game work's throw count byte of the character's own
+// side, the byte the battle's bonus pass reads too; up to 100.
+TEST_F(SkillEffectList, ThrowCountRowReadsTheSidesByte) {
+    struct Case {
+        uint8_t side;
+        uint32_t bytes;     // sides 0-3, low byte first
+        const char* text;   // null: no line
+    };
+    for (const Case& c : {Case{0, 0x00000300u, nullptr}, Case{1, 0x00000300u, "+30%"},
+                          Case{2, 0x000C0000u, "+100%"}, Case{3, 0x01000000u, "+10%"}}) {
+        g_GameWork.throwValue.mSet(c.bytes);
+        clsCharacter* x = Unit(0, c.side, 10, 10);
+        GivePassive(x->mRecord, 675);
+        const int32_t n = List(x);
+        const stcSkillLine* line = LineOf(675, n);
+        if (c.text == nullptr) {
+            EXPECT_EQ(line, nullptr) << int(c.side);
+            continue;
+        }
+        ASSERT_NE(line, nullptr) << int(c.side);
+        EXPECT_STREQ(line->mValueText, c.text);
+    }
+    g_GameWork.throwValue.mSet(0);
+}
+
 // The message texts are formats from the data files: a conversion without a
 // value is copied, never read from the stack.
 TEST_F(SkillEffectList, TurnParityAndTextsAsFormats) {
@@ -170,7 +191,7 @@ TEST_F(SkillEffectList, TurnParityAndTextsAsFormats) {
         const char *text641, *text642;
     };
     for (const Case& c : {Case{1, 1, 0, "lose 10", "%s up 10"}, Case{2, 0, 1, "gain 10", "down 10"}}) {
-        g_Turn = c.turn;
+        g_GameWork.battleTurn = static_cast<uint16_t>(c.turn);
         clsCharacter* x = Unit(0, 0, 10, 10);
         GivePassive(x->mRecord, 641);
         GivePassive(x->mRecord, 642);
