@@ -18,6 +18,7 @@
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -327,6 +328,9 @@ bool DelayedSwitch() {
     return false;
 }
 
+// The right mouse button leaves the retry choice as the cancel button does.
+constexpr uint32_t kRetryPopMouseButton = 1024;
+
 bool IsRetryRestricted() { return gIsSpecialRestart(); }
 
 bool UsesPartySnapshot() { return (!Flag(3431) || g_BattleWork.startKind == 1) && !Flag(3432); }
@@ -337,7 +341,7 @@ bool RetryChoice() {
     } else if (UsesPartySnapshot()) {
         gPartySnapshotChoiceStep(gGetPartySnapshot());
         gDrawPartySnapshotChoice(gGetPartySnapshot());
-        if (Pressed(kCancelButton)) {
+        if (Pressed(kCancelButton) || gCursorServices().mMouseButtons(kRetryPopMouseButton)) {
             gPlaySe(kCancelSound);
             gPopBattlePhase();
         }

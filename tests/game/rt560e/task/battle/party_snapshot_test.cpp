@@ -192,6 +192,14 @@ TEST_F(RetryChoice, PhaseNinetyNineRunsTheChoiceAndCancelPopsIt) {
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     EXPECT_TRUE(driver.Played(3));
 
+    // The right mouse button leaves it as well.
+    gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
+    driver.Frame();
+    cursortest::TheInput().mouseBits = 1024;
+    driver.Frame();
+    cursortest::TheInput().mouseBits = 0;
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+
     gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
     driver.Frame();
     cursortest::SetButtons({}, {{kRetryDecide, 2}});
