@@ -534,6 +534,7 @@ TEST_F(Throw, AFoeLandingOnAFoeMergesIntoOneUnitOfBothLevels) {
             held->mPos[1] = foe->mPos[1];
             g_BattleWork.mThrownUnit = 1;
             g_BattleWork.mMergeRequest = 0;
+            g_BattleThrowRecord.mClear();  // nothing was prepared in this battle
             gSetBattlePhaseClear(BATTLE_PHASE_THROW);
         }
         for (const auto& [unit, level] : {std::pair{held, 10}, std::pair{foe, 20}}) {
