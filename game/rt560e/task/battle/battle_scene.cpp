@@ -6,6 +6,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/battle_units.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/pirate_crew_units.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -16,6 +17,7 @@
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -99,7 +101,10 @@ bool OutsideVictoryTest(int32_t phase) {
 
 void EndTests(int32_t phase) {
     if (gCheckPlayerDefeat() == 1) {
-        if (phase == 0) gBeginDefeatRoute();
+        if (phase == 0) {
+            gUpdatePirateCrewAlive(&g_PirateSideState);
+            gBeginDefeatRoute();
+        }
         return;
     }
     if (OutsideVictoryTest(phase)) return;

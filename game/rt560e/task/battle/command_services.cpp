@@ -45,7 +45,7 @@ int32_t gGetFreeSkillRange(const clsCharacter& unit, const stcMagicDatRow* row) 
     return gGetMagicRangeForUnit(unit.mRecord, row);
 }
 
-bool gIsTowerThrowEnabled(const clsCharacter&) { return false; }
+bool gIsTowerThrowEnabled(const clsCharacter& unit) { return unit.mHasCommittee703(); }
 
 bool gIsMagicSeen(int32_t) { return false; }
 void gRegisterMagicInEncyclopedia(int32_t) {}

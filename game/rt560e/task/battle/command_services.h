@@ -37,7 +37,8 @@ int32_t gGetMagicRangeShapeForUnit(const clsCharacter& unit, const stcMagicDatRo
 // Stand-in until the free-area skill range is built: the row's range for the
 // unit.
 int32_t gGetFreeSkillRange(const clsCharacter& unit, const stcMagicDatRow* row);
-// Stand-in until the base layout values are built: the tower throw is off.
+// Tower throwing is open to the unit when its character sits in a committee
+// whose placed base piece grants effect 703.
 bool gIsTowerThrowEnabled(const clsCharacter& unit);
 
 // ---- encyclopedia and the placement skills' station

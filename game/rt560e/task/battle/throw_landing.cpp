@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
@@ -43,6 +44,7 @@
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/contest.h"
+#include "game/rt560e/task/battle/result_tally.h"
 #include "game/rt560e/task/battle/throw_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 #include "game/rt560e/task/battle/throw_target.h"
@@ -242,16 +244,42 @@ void LandOnObjectTower(clsCharacter& l, clsCharacter& o) {
     }
 }
 
-void MergeInto(clsCharacter& first, clsCharacter& second, int32_t flag, bool landedOn) {
-    clsCharacter* merged = gThrowMerge(first, second, &g_BattleThrowRecord, flag);
-    if (merged == nullptr) return;
-    gThrowPlayMergeEffect(*merged, 0);
+// Set when the merge request's preparation has finished in this throw:
+// the battle's throw record then holds the merged character of the
+// request's two units, in the request's order.
+bool g_ThrowMergePrepared = false;
+
+// Merges two units with the prepared record. The preparation built the
+// record on one unit's record as its base; the merge is made in the
+// preparation's order so that this unit is the one that survives. A pair
+// the request did not prepare (a knock-on or relay can bring two foes
+// together that no aim judged) is prepared here, all steps at once, so that
+// no unit takes a blank or stale record. Answers the merged unit.
+clsCharacter* MergeInto(clsCharacter& first, clsCharacter& second, int32_t flag, bool landedOn) {
+    (void)flag;  // the merge itself reads no flag
+    const stcBattleWork& w = LW();
+    clsCharacter* a = &first;
+    clsCharacter* b = &second;
+    const bool asRequested = w.mMergeUnits[0] == first.mUnitIndex && w.mMergeUnits[1] == second.mUnitIndex;
+    const bool swapped = w.mMergeUnits[0] == second.mUnitIndex && w.mMergeUnits[1] == first.mUnitIndex;
+    if (g_ThrowMergePrepared && g_MergeStage == 2 && (asRequested || swapped)) {
+        if (swapped) std::swap(a, b);
+    } else {
+        g_MergeStage = 0;
+        for (int32_t i = 0; i < kMergeChunkCapacity + 2; ++i)
+            if (gMergeLevelStep(a, b, &g_BattleThrowRecord, 1) != 0) break;
+    }
+    g_ThrowMergePrepared = false;
+    clsCharacter* merged = gMergeUnits(a, b, &g_BattleThrowRecord);
+    if (merged == nullptr) return &first;
+    gPlayMergeEffect(merged, 0);
     if (merged->mRecord != nullptr) {
         merged->mSide = merged->mRecord->origin;
         merged->mSetHpGauge(merged->mRecord->hp, 0);
     }
     merged->mLandedOnUnit = landedOn ? 1 : 0;
     gCountThrow();
+    return merged;
 }
 
 bool UnitLeftByGimmick(clsCharacter& l, int32_t* value) {
@@ -459,7 +487,7 @@ int32_t gLeaveFloorByExit(clsCharacter* unit, int32_t value) {
         LandNotice(60093, LandName(*unit), 20297);
         gPlaySe(29);
     }
-    gCountClass5222CarriedOut();
+    gCountCapturedSpecialUnits();
     const int32_t base = 150;
     gShowUnlockNotices(base + gSurvivalFloorBonus(gSurvivalFloorsCleared(), base));
     gSetBattlePhaseClear(BATTLE_PHASE_END_1006);
@@ -470,6 +498,7 @@ int32_t gLeaveFloorByExit(clsCharacter* unit, int32_t value) {
 
 void gFinishThrowLanding(clsCharacter* thrown, int32_t, bool landedOnUnit, bool onObject, int32_t, int32_t) {
     stcBattleWork& w = LW();
+    g_ThrowMergePrepared = false;
     if (thrown == nullptr) return;
     clsCharacter& l = *thrown;
     l.mLandingLock = 10;
@@ -525,11 +554,16 @@ int32_t gExecuteThrow(int32_t value) {
     if (w.mMergeRequest != 0) {
         clsCharacter* a = gGetBattleUnit(w.mMergeUnits[0]);
         clsCharacter* b = gGetBattleUnit(w.mMergeUnits[1]);
-        if (a != nullptr && b != nullptr && gThrowMergeStep(*a, *b, &g_BattleThrowRecord) == 0) {
+        if (w.mMergeStepCount == 0) {
+            g_MergeStage = 0;
+            g_ThrowMergePrepared = false;
+        }
+        if (a != nullptr && b != nullptr && gMergeLevelStep(a, b, &g_BattleThrowRecord, 1) == 0) {
             ++w.mMergeStepCount;
             return value;
         }
         w.mMergeRequest = 0;
+        g_ThrowMergePrepared = a != nullptr && b != nullptr;
     }
     // 3.
     for (const clsCharacter& u : g_BattleUnits)
@@ -578,8 +612,8 @@ int32_t gExecuteThrow(int32_t value) {
     // 7.
     if (!gIsOnPlayerSide(*j)) {
         if (!gIsOnPlayerSide(l)) {
-            MergeInto(*j, l, 0, false);
-            return AfterLanding(*j, value, true, false);
+            clsCharacter* merged = MergeInto(*j, l, 0, false);
+            return AfterLanding(*merged, value, true, false);
         }
         // Knock-on: the foe flies on from the thrown unit's place.
         g_ThrowChain.mSetUnit(l.mUnitIndex);
@@ -616,14 +650,14 @@ int32_t gExecuteThrow(int32_t value) {
         if (foe != nullptr) {
             l.mSetPosition(foe->mPos[0], foe->mPos[1], foe->mPos[2]);
             l.mStopMotion(false);
-            MergeInto(*foe, l, 1, true);
+            clsCharacter* merged = MergeInto(*foe, l, 1, true);
             gCountThrowStack();
             gPlaySe(31);
             if (j->mTurnState == 1) j->mTurnState = 2;
             if (j->mMoveState == 1) j->mMoveState = 2;
             gRebuildCellOccupancy();
             gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
-            return AfterLanding(*foe, value, true, false);
+            return AfterLanding(*merged, value, true, false);
         }
     }
     clsCharacter* top = gGetBattleUnit(gGetTowerTop(j));

@@ -16,16 +16,6 @@ bool gThrowCanEnterBase(const clsCharacter& unit) {
     return unit.mCarrying < 0 && !gIsThrowObjectUnit(unit) && !unit.mIsClass5000Group() && unit.mSide != 2;
 }
 
-int32_t gThrowMergeStep(clsCharacter&, clsCharacter&, stcCharaRecord*) { return 1; }
-
-clsCharacter* gThrowMerge(clsCharacter& a, clsCharacter& b, stcCharaRecord*, int32_t) {
-    b.mCarriedBy = b.mCarrying = -1;
-    b.mActive = 0;
-    return &a;
-}
-
-void gThrowPlayMergeEffect(clsCharacter& unit, int32_t) { unit.mLandingLock = 90; }
-
 int32_t gAddCharaToRoster(const stcCharaRecord* record) {
     stcGameWork& g = g_GameWork;
     if (record == nullptr || g.rosterCount < 0 || g.rosterCount + g.reservedPlaces >= kRosterCapacity ||
@@ -44,5 +34,3 @@ void gWithdrawUnit(clsCharacter* unit) {
     gRemoveActionsOfActor(unit->mUnitIndex);
     unit->mCarriedBy = unit->mCarrying = -1;
 }
-
-void gCountClass5222CarriedOut() {}

@@ -12,16 +12,6 @@ struct stcCharaRecord;
 // carries nobody, is no object unit, not of class 5000 to 5002 and not on
 // team 2 may enter the base panel.
 bool gThrowCanEnterBase(const clsCharacter& unit);
-// Stand-in until the merge of two units is built: the preparation reports
-// that it has finished at once.
-int32_t gThrowMergeStep(clsCharacter& a, clsCharacter& b, stcCharaRecord* record);
-// Stand-in until the merge of two units is built: the second unit leaves
-// the map and the first stands for the merged unit.
-clsCharacter* gThrowMerge(clsCharacter& a, clsCharacter& b, stcCharaRecord* record, int32_t flag);
-// Stand-in until the merge effect is built: no effect; the unit keeps its
-// motion for 90 frames.
-void gThrowPlayMergeEffect(clsCharacter& unit, int32_t flag);
-
 // Stand-in until the party roster's add is built: the character copied
 // into the roster place after the last one; -1, changing nothing, when the
 // roster count plus the reserved places reach 64 or the place is taken by
@@ -37,6 +27,3 @@ void gWithdrawUnit(clsCharacter* unit);
 // floor-skip count and the random floor's exit kind.
 extern int16_t g_FloorSkipCount;
 extern int32_t g_FloorExitKind;
-// Stand-in until the carried-out count of the battle field is built:
-// nothing is counted.
-void gCountClass5222CarriedOut();

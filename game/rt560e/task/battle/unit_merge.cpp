@@ -18,6 +18,8 @@
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/sound_changes.h"
 
 int32_t g_MergeStage = 0;
 int32_t g_MergeChunks[kMergeChunkCapacity] = {};
@@ -136,6 +138,20 @@ clsCharacter* gMergeUnits(clsCharacter* a, clsCharacter* b, const stcCharaRecord
     absorbed->mRelease();
     if (marked) survivor->mBossMark = 3;
     return survivor;
+}
+
+void gPlayMergeEffect(clsCharacter* unit, int32_t quiet) {
+    if (unit == nullptr) return;
+    stcEffectPlacement at{};
+    at.mX = unit->mPos[0];
+    at.mY = unit->mPos[1] - 6.0f;
+    at.mDepth = unit->mPos[2];
+    gEffectAnime(kMergeEffectAnimation, 0, 60, 100.0f, 100.0f, &at, &g_GameCamera, 0);
+    if (quiet == 0) gPlaySe(kMergeEffectSound);
+    unit->mRequestMotion(105);
+    unit->mStepTurn(&g_GameCamera);
+    unit->mApplyBodyAnimation();
+    unit->mLandingLock = 90;
 }
 
 void gDefeatWithNumber(clsCharacter* unit, int32_t factor, uint8_t display) {

@@ -55,6 +55,14 @@ int32_t gMergeLevelStep(clsCharacter* a, clsCharacter* b, stcCharaRecord* out, i
 // when either unit or the record is missing).
 clsCharacter* gMergeUnits(clsCharacter* a, clsCharacter* b, const stcCharaRecord* merged);
 
+// The show of a unit just made of two: animation 9010 over 60 frames,
+// raised 6 above the unit, sound 23 unless `quiet` is set, motion 105 with
+// one turning step and its body animation restarted; it then stays put for
+// the 90 frames of its landing lock.
+void gPlayMergeEffect(clsCharacter* unit, int32_t quiet);
+inline constexpr int32_t kMergeEffectAnimation = 9010;
+inline constexpr int32_t kMergeEffectSound = 23;
+
 // Defeats the unit with its value (factor x half its HP) springing from it;
 // the chain number counts the defeats in a row, and the tenth unlocks
 // trophy 41. Without a free map effect the defeat still happens, without

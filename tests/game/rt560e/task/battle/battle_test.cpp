@@ -15,8 +15,10 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
@@ -311,6 +313,19 @@ TEST_F(BattleTaskTest, PirateMusicWithoutACrewOnSideOneStays) {
     EXPECT_EQ(g_PirateMusicState.mSums[1], 1000);
     EXPECT_EQ(g_LastBgmId, 55) << "no music of a missing crew";
     g_PirateSideValue = 1;
+}
+
+// The party is beaten in phase 0: before the defeat route starts, a crew
+// with no member left on the map is marked gone.
+TEST_F(BattleTaskTest, ADefeatInPhaseZeroUpdatesTheCrewsAliveFlagsFirst) {
+    g_BattleTeams[0].mFighterCount = 0;
+    g_PirateSideState.mCrewAlive[0] = g_PirateSideState.mCrewAlive[1] = 1;
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    gUpdateBattleScene();
+    EXPECT_NE(gGetBattlePhase(), BATTLE_PHASE_FIELD) << "the defeat route started";
+    EXPECT_EQ(g_PirateSideState.mCrewAlive[0], 0);
+    EXPECT_EQ(g_PirateSideState.mCrewAlive[1], 0);
+    g_PirateSideState.mCrewAlive[0] = g_PirateSideState.mCrewAlive[1] = 0;
 }
 
 }  // namespace

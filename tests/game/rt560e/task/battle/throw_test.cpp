@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/battle/throw_chain.h"
+#include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -15,14 +17,17 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/throw_landing.h"
 #include "game/rt560e/task/battle/throw_standins.h"
 #include "game/rt560e/task/battle/throw_target.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -186,6 +191,38 @@ TEST_F(Throw, TheHeightLimitIsFourCellsARangeStepPlusTwelve) {
     EXPECT_EQ(gGetThrowHeight(*mThrower), 24);
     mThrower->mThrowRange = 5;
     EXPECT_EQ(gGetThrowHeight(*mThrower), 32);
+}
+
+// Tower throwing opens to a unit whose character sits in a committee with a
+// placed base piece of effect 703: the height limit rises by 12 more.
+TEST_F(Throw, APlacedCommitteeOfEffect703OpensTowerThrowing) {
+    game_test::BindCommitteeGroups({{30, 12}});
+    Thrower(3);
+    stcCharaRecord* r = mThrower->mRecord;
+    r->mClearPairList();
+    r->mAddPairEntry(12, 0);
+    stcBaseLayout& layout = g_GameWork.baseLayout;
+    layout.pieceCount = 1;
+    layout.pieces[0].id = 30;
+    layout.pieces[0].grantedSkill = 703;
+    const struct {
+        const char* name;
+        uint8_t placed;
+        bool enabled;
+        int32_t height;
+    } cases[] = {
+        {"the piece placed", 1, true, 36},
+        {"the piece not placed", 0, false, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout.pieces[0].placed = c.placed;
+        EXPECT_EQ(gIsTowerThrowEnabled(*mThrower), c.enabled);
+        EXPECT_EQ(gGetThrowHeight(*mThrower), c.height);
+    }
+    layout.pieceCount = 0;
+    layout.pieces[0] = stcLayoutPiece{};
+    game_test::BindCommitteeGroups({});
 }
 
 // ------------------------------------------------------------------ aiming and confirming
@@ -466,6 +503,90 @@ TEST_F(Throw, ARelayReadyAllyPassesTheThrowOnAlongItsFacing) {
     RunWhile(BATTLE_PHASE_THROW);
     EXPECT_EQ(mHeld->mCellZ, 25);
     EXPECT_EQ(mHeld->mRelayCount, 1);
+}
+
+// ------------------------------------------------------------------ merging
+
+// Two foes on one cell become one unit of both levels: the aimed throw
+// prepares the merged record over frames before the landing; a landing no
+// aim judged (a knock-on or a relay) prepares it at once.
+TEST_F(Throw, AFoeLandingOnAFoeMergesIntoOneUnitOfBothLevels) {
+    // The foes' class row, whose experience table gives the merged level.
+    const auto savedRows = g_CharacterDat.mRows;
+    const auto savedCount = g_CharacterDat.mCount;
+    std::vector<uint8_t> classes = fixtures::MakePlainMember({fixtures::ClassGrowthRow(1020, 1)});
+    for (const bool aimed : {true, false}) {
+        SCOPED_TRACE(aimed ? "aimed" : "without a merge request");
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(gBindDataBase(&g_CharacterDat, classes.data(), classes.size(), "char.dat"));
+        gBuildExpTable();
+        clsCharacter* held = nullptr;
+        clsCharacter* foe = nullptr;
+        if (aimed) {
+            Thrower(4, 2, 1);
+            held = mHeld;
+            foe = Enemy(2, 20, 22);
+        } else {
+            Ally(0, 20, 20);
+            foe = Enemy(2, 20, 22);
+            held = Enemy(1, 20, 22);
+            held->mPos[1] = foe->mPos[1];
+            g_BattleWork.mThrownUnit = 1;
+            g_BattleWork.mMergeRequest = 0;
+            g_BattleThrowRecord.mClear();  // nothing was prepared in this battle
+            gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+        }
+        for (const auto& [unit, level] : {std::pair{held, 10}, std::pair{foe, 20}}) {
+            unit->mRecord->classRow = 0;
+            unit->mRecord->level = static_cast<int16_t>(level);
+            unit->mRecord->exp = gGetExpForLevel(0, level);
+        }
+        held->mRecord->origin = foe->mRecord->origin = 1;  // a foe's side byte
+        held->mShareLink = foe->mShareLink = -1;
+        if (aimed) {
+            Frames(1);
+            ASSERT_EQ(g_ThrowJudgement.mCode, THROW_OK);
+            EXPECT_EQ(g_BattleWork.mMergeRequest, 1);
+            Press(kDecide);
+            ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_THROW);
+        }
+        RunWhile(BATTLE_PHASE_THROW);
+        if (aimed) {
+            EXPECT_GT(g_BattleWork.mMergeStepCount, 0);  // the preparation took frames
+        }
+        EXPECT_NE(held->mIsActive(), foe->mIsActive());
+        clsCharacter* merged = held->mIsActive() ? held : foe;
+        ASSERT_NE(merged->mRecord, nullptr);
+        EXPECT_EQ(merged->mRecord->level, 30);
+        EXPECT_EQ(merged->mRecord->classId, 1020);
+        EXPECT_TRUE(merged->mIsMerged());
+        EXPECT_EQ(merged->mSide, merged->mRecord->origin);
+        EXPECT_TRUE(Played(23));  // the merge effect's sound
+    }
+    g_CharacterDat.mRows = savedRows;
+    g_CharacterDat.mCount = savedCount;
+}
+
+// A party unit leaving a random floor by an exit carries a class-5222 unit
+// out: it counts as a capture of the battle; on another map kind it does
+// not.
+TEST_F(Throw, AClass5222UnitCarriedOffTheFloorCountsAsACapture) {
+    for (const uint8_t mapType : {uint8_t{3}, uint8_t{0}}) {
+        SCOPED_TRACE(mapType);
+        TearDown();
+        SetUp();
+        g_GameWork.g_MapType = mapType;
+        g_GameWork.capturedSpecialUnits = 0;
+        g_RandomFloorInfo.mFloorNumber = 3;
+        clsCharacter* leaver = Ally(0, 20, 20);
+        clsCharacter* special = Enemy(1, 20, 20);
+        special->mRecord->classId = 5222;
+        leaver->mCarrying = 1;
+        special->mCarriedBy = 0;
+        gLeaveFloorByExit(leaver, 0);
+        EXPECT_EQ(g_GameWork.capturedSpecialUnits, mapType == 3 ? 1 : 0);
+    }
 }
 
 }  // namespace
