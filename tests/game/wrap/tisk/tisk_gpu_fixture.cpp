@@ -15,6 +15,19 @@
 
 namespace tisk_test {
 
+void PresentationGpuTest::useFlatCamera(float pixelsPerUnit, float clipW) {
+    stcTovMatrix view{}, projection{};
+    for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
+    projection.m[0][0] = clipW * pixelsPerUnit / 480.0f;
+    projection.m[3][0] = -clipW;
+    projection.m[2][1] = -clipW * pixelsPerUnit / 272.0f;
+    projection.m[3][1] = clipW;
+    projection.m[1][2] = clipW * 0.01f;
+    projection.m[3][2] = clipW * 0.5f;
+    projection.m[3][3] = clipW;
+    tovSetCameraMatrices(&view, &projection);
+}
+
 bool PresentationGpuTest::startPresentation() {
     GraInitParams params = gra_test::EngineGraParams();
     params.renderWidth = 960;

@@ -30,6 +30,11 @@ protected:
     bool startPresentation();
     // Takes down what startPresentation brought up, in the reverse order.
     void stopPresentation();
+    // A camera looking down the y axis at the ground plane: world x runs
+    // right and z down the 960 x 544 frame at `pixelsPerUnit` from (0, 0) at
+    // the top left, and every clip coordinate is scaled by a w of `clipW`,
+    // as far as a real camera stands, so depth biases act as in the game.
+    static void useFlatCamera(float pixelsPerUnit, float clipW);
 
     // One frame over a grey-64 background, drawn by `draw`, read back from
     // the main colour target (960 x 544).

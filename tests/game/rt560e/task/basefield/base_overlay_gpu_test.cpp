@@ -46,16 +46,7 @@ protected:
         if (IsSkipped()) return;
         if (!startPresentation()) return;
         started = true;
-        stcTovMatrix view{}, projection{};
-        for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
-        projection.m[0][0] = kClipW * kPixelsPerUnit / 480.0f;
-        projection.m[3][0] = -kClipW;
-        projection.m[2][1] = -kClipW * kPixelsPerUnit / 272.0f;
-        projection.m[3][1] = kClipW;
-        projection.m[1][2] = kClipW * 0.01f;
-        projection.m[3][2] = kClipW * 0.5f;
-        projection.m[3][3] = kClipW;
-        tovSetCameraMatrices(&view, &projection);
+        useFlatCamera(kPixelsPerUnit, kClipW);
         const std::vector<uint8_t> texels(256 * 256 * 4, 255);
         engineTexture = g_GraTexMgr->createTexture(texels.data(), 256, 256, static_cast<uint32_t>(texels.size()),
                                                    Zant::Gra::kTexFormatB8G8R8A8, 0, "BaseOverlayGpuTest", 0, false,

@@ -53,19 +53,7 @@ protected:
         if (!fixtures::InOwnDisplay() || IsSkipped()) return;
         if (!startPresentation()) return;
         started = true;
-        stcTovMatrix view{}, projection{};
-        for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
-        // Every clip coordinate scaled by a w of 1000, as far as a real
-        // camera stands: the overlays' depth bias then moves them a little
-        // nearer, as in the game.
-        projection.m[0][0] = kClipW * kPixelsPerUnit / 480.0f;
-        projection.m[3][0] = -kClipW;
-        projection.m[2][1] = -kClipW * kPixelsPerUnit / 272.0f;
-        projection.m[3][1] = kClipW;
-        projection.m[1][2] = kClipW * 0.01f;
-        projection.m[3][2] = kClipW * 0.5f;
-        projection.m[3][3] = kClipW;
-        tovSetCameraMatrices(&view, &projection);
+        useFlatCamera(kPixelsPerUnit, kClipW);
         terraintest::LoadTerrain(terrain);
         gSetCellMarkerAlpha(128);
         gRebuildCellMarkers();
@@ -230,16 +218,7 @@ protected:
         if (!fixtures::InOwnDisplay() || IsSkipped()) return;
         if (!startPresentation()) return;
         started = true;
-        stcTovMatrix view{}, projection{};
-        for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
-        projection.m[0][0] = kClipW * kPixelsPerUnit / 480.0f;
-        projection.m[3][0] = -kClipW;
-        projection.m[2][1] = -kClipW * kPixelsPerUnit / 272.0f;
-        projection.m[3][1] = kClipW;
-        projection.m[1][2] = kClipW * 0.01f;
-        projection.m[3][2] = kClipW * 0.5f;
-        projection.m[3][3] = kClipW;
-        tovSetCameraMatrices(&view, &projection);
+        useFlatCamera(kPixelsPerUnit, kClipW);
         red = Solid(0, 0, 255);
         green = Solid(0, 255, 0);
         blue = Solid(255, 0, 0);
