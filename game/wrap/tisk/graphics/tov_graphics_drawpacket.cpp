@@ -626,6 +626,16 @@ void CopyMatrix(float* out, const float* matrix) {
     }
 }
 
+
+// Puts the renderer's view and projection back to identity after a draw
+// that set its own, so the next 2D draw starts from screen space.
+void ClearRendererCamera(Zant::Gra::Renderer::CGraRenderer* renderer) {
+    if (!renderer) return;
+    const Zant::Core::CMatrix44 identity = Zant::Core::MatrixIdentity();
+    renderer->setProjectionMatrix(identity);
+    renderer->setViewMatrix(identity);
+}
+
 }  // namespace
 
 void clsDrawPacketManager::mExecutePacket(stcDrawPacket* packet) {
@@ -637,11 +647,7 @@ void clsDrawPacketManager::mExecutePacket(stcDrawPacket* packet) {
             return;
         }
         stcDrawRecord record = mBeginDraw(packet);
-        if (mRenderer) {
-            const Zant::Core::CMatrix44 identity = Zant::Core::MatrixIdentity();
-            mRenderer->setProjectionMatrix(identity);
-            mRenderer->setViewMatrix(identity);
-        }
+        ClearRendererCamera(mRenderer);
         mDraw(record);
         return;
     }
@@ -694,11 +700,7 @@ void clsDrawPacketManager::mExecutePacket(stcDrawPacket* packet) {
             const float flags[4] = {textured ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f};
             std::memcpy(data + 36, flags, sizeof flags);
             FillAndShare(record.mSet, mLastSet, data, sizeof data);
-            if (mRenderer) {
-                const Zant::Core::CMatrix44 identity = Zant::Core::MatrixIdentity();
-                mRenderer->setProjectionMatrix(identity);
-                mRenderer->setViewMatrix(identity);
-            }
+            ClearRendererCamera(mRenderer);
             mDraw(record);
             return;
         }
