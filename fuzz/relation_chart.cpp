@@ -22,6 +22,7 @@
 #include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/task/basefield/relation_chart.h"
 #include "tests/fixtures/base_layout_writer.h"
+#include "tests/fixtures/one_room_layout.h"
 
 namespace {
 
@@ -81,20 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gBindDataBase(&g_CommitteeDat, committees.data(), committees.size(), "committee.dat");
 
     // The room of piece 4: members 0-2, the leader from the input.
-    stcBaseLayout& layout = g_GameWork.baseLayout;
-    layout.mClear();
-    layout.pieces[0].id = 4;
-    layout.pieceCount = 1;
-    stcLayoutGroup& group = layout.groups[0];
-    group.id = 4;
-    group.inUse = 1;
-    group.capacity = 8;
-    for (uint8_t& m : group.members) m = kNoLayoutMember;
-    for (uint8_t m = 0; m < 3; ++m) group.members[m] = m;
-    group.memberCount = 3;
-    group.leader = control[2] % 5 == 4 ? kNoLayoutMember : static_cast<uint8_t>(control[2] % 5);
-    layout.groupCount = 1;
-    layout.keys[0] = 4;
+    fixtures::UseOneRoomLayout(4, 3, control[2] % 5 == 4 ? kNoLayoutMember : static_cast<uint8_t>(control[2] % 5));
 
     stcBaseScreenHooks hooks = gBaseScreenHooks();
     hooks.mGroupMemberPicker = FuzzPicker;

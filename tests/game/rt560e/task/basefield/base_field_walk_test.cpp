@@ -23,6 +23,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "tests/fixtures/base_layout_writer.h"
+#include "tests/fixtures/one_room_layout.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/game_work_writer.h"
 #include "tests/fixtures/script_writer.h"
@@ -157,21 +158,7 @@ protected:
             chara.relation.mReset();
         }
         g_GameWork.rosterCount = 2;
-        stcBaseLayout& layout = g_GameWork.baseLayout;
-        layout.mClear();
-        layout.pieces[0].id = 4;
-        layout.pieceCount = 1;
-        stcLayoutGroup& group = layout.groups[0];
-        group.id = 4;
-        group.inUse = 1;
-        group.capacity = 8;
-        for (uint8_t& m : group.members) m = kNoLayoutMember;
-        group.members[0] = 0;
-        group.members[1] = 1;
-        group.memberCount = 2;
-        group.leader = 0;
-        layout.groupCount = 1;
-        layout.keys[0] = 4;
+        fixtures::UseOneRoomLayout(4, 2, 0);
         g_LeaderRosterIndex = 0;
         stcCharaRelation& rel = g_GameWork.roster[0].relation;
         rel.mStartSlot(0, 1001);

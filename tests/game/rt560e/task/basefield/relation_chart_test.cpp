@@ -24,6 +24,7 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "tests/fixtures/base_layout_writer.h"
+#include "tests/fixtures/one_room_layout.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/game_work_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -91,22 +92,7 @@ protected:
         g_GameWork.charas2Count = 0;
         g_GameWork.guestCount = 0;
         g_GameWork.tailGuestCount = 0;
-        stcBaseLayout& layout = g_GameWork.baseLayout;
-        layout.mClear();
-        layout.pieces[0].id = 4;
-        layout.pieceCount = 1;
-        stcLayoutGroup& group = layout.groups[0];
-        group.id = 4;
-        group.inUse = 1;
-        group.capacity = 8;
-        for (uint8_t& m : group.members) m = kNoLayoutMember;
-        group.members[0] = 0;
-        group.members[1] = 1;
-        group.members[2] = 2;
-        group.memberCount = 3;
-        group.leader = 0;
-        layout.groupCount = 1;
-        layout.keys[0] = 4;
+        fixtures::UseOneRoomLayout(4, 3, 0);
         gSetBaseFieldMode(kBaseModeWalk);
         gPushBaseFieldMode(kBaseModeRelationChart);
         g_MinistryRow = 0;
