@@ -34,10 +34,7 @@ int32_t FindClassIconRow(uint16_t classId) {
     return -1;
 }
 
-const char* MessageText(int32_t id) {
-    const char* text = gGetText(static_cast<uint32_t>(id));
-    return text ? text : "";
-}
+const char* MessageText(int32_t id) { return gGetTextOrEmpty(static_cast<uint32_t>(id)); }
 
 // The text core's font: the font manager's glyphs, advances and switches.
 class clsFontManagerTextFont final : public clsTextFont {

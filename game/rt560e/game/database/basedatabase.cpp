@@ -129,4 +129,9 @@ void gLoadGameText(const uint8_t* buffer, uint64_t size) { g_GameText.mBind(buff
 
 const char* gGetText(uint32_t id) { return g_GameText.mGetEntry(id); }
 
+const char* gGetTextOrEmpty(uint32_t id) {
+    const char* text = gGetText(id);
+    return text != nullptr ? text : "";
+}
+
 uint32_t gGetTextAttribute(uint32_t id) { return g_GameText.mGetAttribute(id); }

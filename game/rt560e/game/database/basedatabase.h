@@ -78,4 +78,6 @@ extern clsStringList g_GameText;
 // Binds g_GameText to the buffer of a game-string file.
 void gLoadGameText(const uint8_t* buffer, uint64_t size);
 const char* gGetText(uint32_t id);
+// The text with the id, or "" while no game text is loaded.
+const char* gGetTextOrEmpty(uint32_t id);
 uint32_t gGetTextAttribute(uint32_t id);

@@ -53,11 +53,6 @@ bool IsSpecial(const stcMapRecord& record) {
     return record.value56 >= kFirstSpecialFlag && record.value56 <= kLastSpecialFlag;
 }
 
-const char* TextOrEmpty(uint32_t id) {
-    const char* text = gGetText(id);
-    return text != nullptr ? text : "";
-}
-
 // The area's name: the active map record's text, bounded by its field.
 void AreaName(int32_t areaId, char* out, size_t size) {
     out[0] = 0;
@@ -223,15 +218,15 @@ uint32_t gTreasureAreaCategoryText(int32_t areaId) {
 void gShowTreasureAreaMessage(int32_t areaId) {
     char name[72];
     AreaName(areaId, name, sizeof name);
-    const char* category = TextOrEmpty(gTreasureAreaCategoryText(areaId));
+    const char* category = gGetTextOrEmpty(gTreasureAreaCategoryText(areaId));
     char line1[kLineSize];
     char line2[kLineSize];
     if (tovGetTextLanguage() == 0) {
-        gFormatMessage(line1, sizeof line1, TextOrEmpty(kAreaHeadingText), nullptr, 0);
-        gFormatMessageV(line2, sizeof line2, TextOrEmpty(kAreaLineText), category, name);
+        gFormatMessage(line1, sizeof line1, gGetTextOrEmpty(kAreaHeadingText), nullptr, 0);
+        gFormatMessageV(line2, sizeof line2, gGetTextOrEmpty(kAreaLineText), category, name);
     } else {
-        gFormatMessageV(line1, sizeof line1, TextOrEmpty(kAreaHeadingText), category);
-        gFormatMessageV(line2, sizeof line2, TextOrEmpty(kAreaLineText), name);
+        gFormatMessageV(line1, sizeof line1, gGetTextOrEmpty(kAreaHeadingText), category);
+        gFormatMessageV(line2, sizeof line2, gGetTextOrEmpty(kAreaLineText), name);
     }
     g_Messages.mShowWindow(line1, line2);
 }
@@ -243,9 +238,9 @@ void gShowTwoAreaMessages(int32_t areaA, int32_t areaB) {
         AreaName(areas[k], name, sizeof name);
         char line1[kLineSize];
         char line2[kLineSize];
-        gFormatMessageV(line1, sizeof line1, TextOrEmpty(kAreaHeadingText),
-                        TextOrEmpty(gTreasureAreaCategoryText(areas[k])));
-        gFormatMessageV(line2, sizeof line2, TextOrEmpty(kSecondAreaLineText), name);
+        gFormatMessageV(line1, sizeof line1, gGetTextOrEmpty(kAreaHeadingText),
+                        gGetTextOrEmpty(gTreasureAreaCategoryText(areas[k])));
+        gFormatMessageV(line2, sizeof line2, gGetTextOrEmpty(kSecondAreaLineText), name);
         g_Messages.mPlaySe(kAreaSound, k == 0 ? 0 : kSecondWindowDelay);
         g_Messages.mShowWindow(line1, line2);
     }

@@ -78,11 +78,9 @@ bool AnyButton() {
     return NewPress(g_DecideButton) || NewPress(g_CancelButton) || Mouse(kMouseLeft) || Mouse(kMouseRight);
 }
 
-const char* Text(uint32_t id) {
-    const char* text = gGetText(id);
-    return text != nullptr ? text : "";
+void DrawText(int32_t x, int32_t y, uint32_t id) {
+    gDrawText(x, y, kTextDepth, g_UiColorBase, gGetTextOrEmpty(id), kLayer, 0);
 }
-void DrawText(int32_t x, int32_t y, uint32_t id) { gDrawText(x, y, kTextDepth, g_UiColorBase, Text(id), kLayer, 0); }
 void DrawString(int32_t x, int32_t y, const char* text) { gDrawText(x, y, kTextDepth, g_UiColorBase, text, kLayer, 0); }
 
 // A yes/no window's two rows and its input.
@@ -272,7 +270,7 @@ void gFloorContinuePhase() {
     gCopyEndQuestion(question, gGetText(50186));
     const uint32_t lang = Language();
     const int32_t width =
-        lang == 0 || lang == 2 ? gGetTextWidth(Text(10296), 1.0f) + 88 : gGetTextWidth(question, 1.0f) + 20;
+        lang == 0 || lang == 2 ? gGetTextWidth(gGetTextOrEmpty(10296), 1.0f) + 88 : gGetTextWidth(question, 1.0f) + 20;
     const int32_t x = (960 - width) / 2;
     gDrawWindowFrame(x, 176, kWindowDepth, width, 96, kLayer);
     DrawString(x + 10, 182, question);
@@ -390,8 +388,8 @@ void gLeaveFloorConfirmPhase() {
     const int32_t x = (940 - textWidth) / 2;
     gDrawWindowFrame(x, 224, kWindowDepth, width, 96, kLayer);
     DrawString(x + 10, 230, question);
-    const int32_t yesWidth = gGetTextWidth(Text(10003), 1.0f);
-    const int32_t noWidth = gGetTextWidth(Text(10004), 1.0f);
+    const int32_t yesWidth = gGetTextWidth(gGetTextOrEmpty(10003), 1.0f);
+    const int32_t noWidth = gGetTextWidth(gGetTextOrEmpty(10004), 1.0f);
     const int32_t answersX = x + width / 2 - (yesWidth > noWidth ? yesWidth : noWidth) / 2;
     DrawText(answersX, 258, 10003);
     DrawText(answersX, 286, 10004);

@@ -37,17 +37,13 @@ constexpr int32_t kFeatureCount = 10;
 constexpr int32_t kFeatureIconType = 200;
 constexpr int32_t kFloorResidentTable = 16;
 
-const char* NoticeText(uint32_t id) {
-    const char* text = gGetText(id);
-    return text != nullptr ? text : "";
-}
 uint32_t NoticeLanguage() { return gGetLanguageInfo() != nullptr ? gGetLanguageInfo()->mTextLanguage : 0; }
 bool NoticeFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
 
 void ListWindow(int32_t x, int32_t y, int32_t rows, uint32_t title, int32_t titleX) {
     gDrawWindowFrame(x, y, kListDepth, kListWidth, kListRow * rows + 48, kNoticeLayer);
     gDrawWindowPanel(x, y + 34, kListDepth, kListWidth, kNoticeLayer);
-    gDrawText(titleX, y + 6, kListTextDepth, g_UiColorBase, NoticeText(title), kNoticeLayer, 0);
+    gDrawText(titleX, y + 6, kListTextDepth, g_UiColorBase, gGetTextOrEmpty(title), kNoticeLayer, 0);
 }
 
 // The y of popup k of a group of n (1-3).
@@ -98,8 +94,8 @@ int32_t ShowNotices(int32_t delay, bool twin) {
     for (int32_t k = 0; k < kFeatureCount; ++k) {
         if (!NoticeFlag(2520 + k) || !NoticeFlag(2530 + k) || NoticeFlag(3730 + k)) continue;
         if (anyShown) delay += kGroupFrames;
-        hooks.mIconPopup(-1, y, width, g_UiColorBlue, kFeatureIconType, delay, NoticeText(70022 + k),
-                         NoticeText(70021));
+        hooks.mIconPopup(-1, y, width, g_UiColorBlue, kFeatureIconType, delay, gGetTextOrEmpty(70022 + k),
+                         gGetTextOrEmpty(70021));
         gEffectDelayedSE(kNoticeSound, 100, 0, delay);
         gSetGameFlag(3730 + k);
         ++shown;
@@ -122,14 +118,14 @@ void gDrawCapturedResidents(int32_t x, int32_t y) {
     const stcBattleTaskHooks& hooks = gBattleTaskHooks();
     if (g_CaptureOverflowFlag != 0) {
         g_CaptureOverflowFlag = 0;
-        hooks.mMessageWindow(-1, 164, 90, g_UiColorRed, NoticeText(80668), "");
+        hooks.mMessageWindow(-1, 164, 90, g_UiColorRed, gGetTextOrEmpty(80668), "");
         return;
     }
     const int32_t count = g_ShipFloor.mCapturedCount;
     const int32_t rows = count < 1 ? 1 : (count > 12 ? 12 : count);
     ListWindow(x, y, rows, 10250, x + 82);
     if (count == 0) {
-        gDrawText(x + 10, y + 42, kListTextDepth, g_UiColorBase, NoticeText(10249), kNoticeLayer, 0);
+        gDrawText(x + 10, y + 42, kListTextDepth, g_UiColorBase, gGetTextOrEmpty(10249), kNoticeLayer, 0);
         return;
     }
     const int32_t overflowFrom = rows - (g_CaptureOverflowCount < rows ? g_CaptureOverflowCount : rows);
@@ -139,11 +135,12 @@ void gDrawCapturedResidents(int32_t x, int32_t y) {
         if (i >= overflowFrom) {
             gDrawWindowFrame(x + kListWidth, y + 37 + kListRow * i, kListDepth, 120, 31, kNoticeLayer);
             gDrawTextScaled(x + kListWidth + 8, y + 41 + kListRow * i, kListTextDepth, g_UiColorBlue,
-                            NoticeText(111008), 0.7f, 0.7f, kNoticeLayer, 0);
+                            gGetTextOrEmpty(111008), 0.7f, 0.7f, kNoticeLayer, 0);
         }
     }
     if (count >= 13) {
-        gDrawText(x + 130, y + kListRow * rows + 34, kListTextDepth, g_UiColorBase, NoticeText(80780), kNoticeLayer, 0);
+        gDrawText(x + 130, y + kListRow * rows + 34, kListTextDepth, g_UiColorBase, gGetTextOrEmpty(80780),
+                  kNoticeLayer, 0);
     }
 }
 
@@ -152,7 +149,7 @@ void gDrawFloorPrizes(int32_t x, int32_t y) {
     const int32_t rows = count < 1 ? 1 : (count > 13 ? 13 : count);
     ListWindow(x, y, rows, 10248, x + 82);
     if (count == 0) {
-        gDrawText(x + 10, y + 42, kListTextDepth, g_UiColorBase, NoticeText(10249), kNoticeLayer, 0);
+        gDrawText(x + 10, y + 42, kListTextDepth, g_UiColorBase, gGetTextOrEmpty(10249), kNoticeLayer, 0);
         return;
     }
     for (int32_t i = 0; i < rows; ++i) {
@@ -210,9 +207,10 @@ void gDrawSidePanel(int32_t mode) {
     const uint32_t lang = NoticeLanguage();
     const int32_t w = lang == 0 ? 260 : (lang == 2 ? 284 : 212);
     gDrawWindowFrame(912 - w, 437, 20, w, 40, kNoticeLayer);
-    gFormatMessageV(text, sizeof text, NoticeText(60349), g_BattleWork.g_ChrHeaderParam - g_GameWork.battleTurn + 1);
+    gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60349),
+                    g_BattleWork.g_ChrHeaderParam - g_GameWork.battleTurn + 1);
     gDrawText(922 - w, 443, 15, g_UiColorBase, text, kNoticeLayer, 0);
-    if (!pirate) gDrawHelpBar(NoticeText(40002), g_UiColorBase, 502, 40, 480);
+    if (!pirate) gDrawHelpBar(gGetTextOrEmpty(40002), g_UiColorBase, 502, 40, 480);
 }
 
 void gDrawWaitNotice() {
@@ -220,5 +218,5 @@ void gDrawWaitNotice() {
     gDrawWindowFrame(wide ? 314 : 350, 232, 6, wide ? 332 : 260, 40, kNoticeLayer);
     const uint32_t phase = g_PlayTime.mTotalFrames % 110;
     const uint32_t text = phase < 30 ? 10256 : (phase < 60 ? 10257 : 10258);
-    gDrawText(wide ? 324 : 360, 238, 6, g_UiColorRed, NoticeText(text), kNoticeLayer, 0);
+    gDrawText(wide ? 324 : 360, 238, 6, g_UiColorRed, gGetTextOrEmpty(text), kNoticeLayer, 0);
 }

@@ -53,11 +53,6 @@ void AddRandomSteps(int32_t n) {
     for (int32_t i = 0; i < n; ++i) gAddGrowthStep(gRand(8));
 }
 
-const char* GrowthText(uint32_t id) {
-    const char* text = gGetText(id);
-    return text != nullptr ? text : "";
-}
-
 void DrawGrowthLines() {
     gDrawGrowthPanel(17, 114, 8, 80040, 66);
     stcGrowthScreen screen;
@@ -113,7 +108,7 @@ void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     const int32_t valueX = language == 0 ? 551 : 527;
     char value[64];
     const auto row = [&](int32_t y, const int32_t colour[4], uint32_t label, int32_t right) {
-        gAddGrowthLine(out, labelX, y, colour, false, GrowthText(label));
+        gAddGrowthLine(out, labelX, y, colour, false, gGetTextOrEmpty(label));
         gAddGrowthLine(out, right, y, colour, true, value);
     };
     std::snprintf(value, sizeof value, "%2d", gCharaFloorValue() / 5);
@@ -125,7 +120,7 @@ void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     std::snprintf(value, sizeof value, "%lld", static_cast<long long>(specials));
     row(175, g_UiColorBlue, 60266, valueX);
     std::snprintf(value, sizeof value, language == 0 || language == 2 ? "%3d %s" : "%3d%s", g_GrowthSteps.step,
-                  GrowthText(80882));
+                  gGetTextOrEmpty(80882));
     row(203, g_UiColorBlue, 60406, 551);
     std::snprintf(value, sizeof value, "%7d", g_VisitEnemies);
     row(232, g_UiColorBase, 60407, valueX);
@@ -133,7 +128,7 @@ void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     row(261, g_UiColorBase, 60318, valueX);
     if (g_VisitEnemies > 0) {
         const int64_t rate = std::min<int64_t>(100, static_cast<int64_t>(g_VisitDefeats) * 100 / g_VisitEnemies);
-        std::snprintf(value, sizeof value, "%7lld%s", static_cast<long long>(rate), GrowthText(80467));
+        std::snprintf(value, sizeof value, "%7lld%s", static_cast<long long>(rate), gGetTextOrEmpty(80467));
         row(289, g_UiColorBase, 60322, 551);
     }
 
@@ -163,11 +158,11 @@ void gAddGrowthLine(stcGrowthScreen* out, int32_t x, int32_t y, const int32_t co
 }
 
 void gLayoutDefeatPanel(stcGrowthScreen* out, const stcDefeatRow* rows, int32_t n) {
-    gAddGrowthLine(out, 663, 51, g_UiColorBase, false, GrowthText(10299));
+    gAddGrowthLine(out, 663, 51, g_UiColorBase, false, gGetTextOrEmpty(10299));
     int32_t y = 83;
     for (int32_t i = 0; i < n; ++i) {
         if (rows[i].count == 0) continue;
-        gAddGrowthLine(out, 623, y, rows[i].colour, false, GrowthText(rows[i].text));
+        gAddGrowthLine(out, 623, y, rows[i].colour, false, gGetTextOrEmpty(rows[i].text));
         y += 28;
     }
 }
@@ -178,7 +173,7 @@ void gDrawGrowthPanel(int32_t panelY, int32_t separatorY, int32_t separators, ui
     gDrawUiPart(22, 48, panelY, 17, -1, -1, panel, 0x80808080u, 7, 0);
     static constexpr int32_t kSeparator[4] = {0, 0, 0, 32};
     for (int32_t i = 0; i < separators; ++i) gDrawRect(70, separatorY + 29 * i, 17, 508, 2, kSeparator, 0);
-    const char* text = GrowthText(title);
+    const char* text = gGetTextOrEmpty(title);
     const float width = 1.2f * static_cast<float>(gGetTextWidth(text, 1.0f) + 20);
     gDrawTextScaled(48 + static_cast<int32_t>((551.0f - width) / 2.0f), titleY, 17, g_UiColorBase, text, 1.2f, 1.2f,
                     0, 0);

@@ -47,11 +47,6 @@ bool AnyButton() {
            gFieldMouse(kMouseLeftPress) || gFieldMouse(kMouseRightPress);
 }
 
-const char* ItemGrowthText(uint32_t id) {
-    const char* text = gGetText(id);
-    return text != nullptr ? text : "";
-}
-
 }  // namespace
 
 void gDrawItemListsFullWarning() {
@@ -79,7 +74,7 @@ void gLayoutItemGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     const int32_t valueX = language == 0 ? 551 : 527;
     char value[64];
     const auto row = [&](int32_t y, const int32_t colour[4], uint32_t label, int32_t right) {
-        gAddGrowthLine(out, 144, y, colour, false, ItemGrowthText(label));
+        gAddGrowthLine(out, 144, y, colour, false, gGetTextOrEmpty(label));
         gAddGrowthLine(out, right, y, colour, true, value);
     };
     std::snprintf(value, sizeof value, "%3d", GrowthFlag(3430) ? 0 : g_RewardFloors);
@@ -88,7 +83,7 @@ void gLayoutItemGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     std::snprintf(value, sizeof value, "%3d", GrowthFlag(3430) ? 0 : extra);
     row(156, g_UiColorRed, 60246, valueX);
     std::snprintf(value, sizeof value, language == 0 || language == 2 ? "%3d %s" : "%3d%s",
-                  g_RewardTotal - g_PendingLevelGain, ItemGrowthText(80882));
+                  g_RewardTotal - g_PendingLevelGain, gGetTextOrEmpty(80882));
     row(185, g_UiColorBlue, 60274, 551);
     std::snprintf(value, sizeof value, "%7d", g_VisitEnemies);
     row(213, g_UiColorBase, 60407, valueX);
@@ -96,7 +91,7 @@ void gLayoutItemGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     row(242, g_UiColorBase, 60318, valueX);
     if (g_VisitEnemies > 0) {
         const int64_t rate = std::min<int64_t>(100, static_cast<int64_t>(g_VisitDefeats) * 100 / g_VisitEnemies);
-        std::snprintf(value, sizeof value, "%7lld%s", static_cast<long long>(rate), ItemGrowthText(80467));
+        std::snprintf(value, sizeof value, "%7lld%s", static_cast<long long>(rate), gGetTextOrEmpty(80467));
         row(271, g_UiColorBase, 60322, 551);
     }
     out->defeatPanel = AnySpecialDefeat();

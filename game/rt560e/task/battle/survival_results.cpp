@@ -49,11 +49,6 @@ bool SurvivalButton() {
 constexpr int32_t kSummaryRows[] = {112, 141, 170, 199, 228, 257, 286};
 constexpr int32_t kResultRowY[] = {197, 226};
 
-const char* SummaryText(uint32_t id) {
-    const char* text = gGetText(id);
-    return text != nullptr ? text : "";
-}
-
 void SetColour(stcSurvivalLine* line, const int32_t colour[4]) {
     for (int32_t i = 0; i < 4; ++i) line->colour[i] = colour[i];
 }
@@ -74,9 +69,9 @@ void AddText(stcSurvivalSummary* out, int32_t x, int32_t y, const int32_t colour
     stcSurvivalLine* line = AddLine(out, x, y, colour);
     if (line == nullptr) return;
     if constexpr (sizeof...(Values) == 0) {
-        gCopyText(line->text, sizeof line->text, SummaryText(id), 126);
+        gCopyText(line->text, sizeof line->text, gGetTextOrEmpty(id), 126);
     } else {
-        gFormatMessageV(line->text, sizeof line->text, SummaryText(id), values...);
+        gFormatMessageV(line->text, sizeof line->text, gGetTextOrEmpty(id), values...);
     }
 }
 

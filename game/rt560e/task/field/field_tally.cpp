@@ -51,11 +51,6 @@ uint32_t TallyLanguage() {
     return info != nullptr ? info->mTextLanguage : 0;
 }
 
-const char* TallyText(uint32_t id) {
-    const char* text = gGetText(id);
-    return text != nullptr ? text : "";
-}
-
 bool TallyPressed(int32_t button) { return gIsButtonPressed(button, 0) == 2; }
 
 bool TallyMouse(uint32_t mask) {
@@ -75,7 +70,7 @@ int32_t TallyDigits(int64_t v) {
 }
 
 void TallyRow(int32_t y, uint32_t label, const char* value, const int32_t colour[4], bool rightEdge551) {
-    gDrawText(144, y, 15, colour, TallyText(label), 0, 0);
+    gDrawText(144, y, 15, colour, gGetTextOrEmpty(label), 0, 0);
     const int32_t right = rightEdge551 || TallyLanguage() == 0 ? 551 : 527;
     gDrawText(right - gGetTextWidth(value, 1.0f), y, 15, colour, value, 0, 0);
 }
@@ -84,7 +79,7 @@ void TallyDraw() {
     const uint32_t lang = TallyLanguage();
     gDrawUiPart(22, 48, 27, 17, -1, -1, lang == 0 ? 10798 : (lang == 2 ? 10801 : 10692), kUiColorWhite, 7, 1);
     for (int32_t i = 0; i < 8; ++i) gDrawRect(70, 124 + 29 * i, 18, 508, 26, g_UiColorShade, 0);
-    const char* title = TallyText(70051);
+    const char* title = gGetTextOrEmpty(70051);
     const int32_t tx = static_cast<int32_t>((551.0f - (gGetTextWidth(title, 1.0f) + 20) * 1.2f) / 2.0f) + 48;
     gDrawTextScaled(tx, 76, 17, kTallyWhite, title, 1.2f, 1.2f, 0, 0);
     char v[64];
@@ -93,7 +88,7 @@ void TallyDraw() {
     std::snprintf(v, sizeof v, "%3d", std::max(0, g_RewardTotal - 5 * g_CaptureBonus - g_RewardFloors - g_FloorBonusRate));
     TallyRow(156, 60246, v, g_UiColorRed, false);
     std::snprintf(v, sizeof v, lang == 0 || lang == 2 ? "%3d %s" : "%3d%s", g_RewardTotal - g_PendingLevelGain,
-                  TallyText(80882));
+                  gGetTextOrEmpty(80882));
     TallyRow(185, 60274, v, g_UiColorBlue, true);
     std::snprintf(v, sizeof v, "%7d", g_VisitEnemies);
     TallyRow(213, 60407, v, g_UiColorBase, false);
@@ -101,18 +96,18 @@ void TallyDraw() {
     TallyRow(242, 60318, v, g_UiColorBase, false);
     if (g_VisitEnemies > 0) {
         const int64_t rate = std::min<int64_t>(100, static_cast<int64_t>(g_VisitDefeats) * 100 / g_VisitEnemies);
-        std::snprintf(v, sizeof v, "%7lld%s", static_cast<long long>(rate), TallyText(80467));
+        std::snprintf(v, sizeof v, "%7lld%s", static_cast<long long>(rate), gGetTextOrEmpty(80467));
         TallyRow(271, 60322, v, g_UiColorBase, true);
     }
     if (g_SpecialDefeats[0] != 0 || g_SpecialDefeats[1] != 0 || g_SpecialDefeats[2] != 0) {
         gDrawWindowFrame(599, 35, 35, lang == 0 || lang == 2 ? 308 : 332, 198, 7);
-        gDrawText(663, 51, 17, g_UiColorBase, TallyText(10299), 0, 0);
+        gDrawText(663, 51, 17, g_UiColorBase, gGetTextOrEmpty(10299), 0, 0);
         const int32_t o = std::abs(static_cast<int32_t>(g_PlayTime.mFrameInSecond % 30) - 15) * 3 + 16;
         const int32_t green[4] = {8, o, o, 128};
         const int32_t blue[4] = {o, o, 8, 128};
-        gDrawText(615, 83, 15, g_UiColorBlue, TallyText(10300), 0, 0);
-        gDrawText(615, 111, 15, green, TallyText(10301), 0, 0);
-        gDrawText(615, 139, 15, blue, TallyText(10302), 0, 0);
+        gDrawText(615, 83, 15, g_UiColorBlue, gGetTextOrEmpty(10300), 0, 0);
+        gDrawText(615, 111, 15, green, gGetTextOrEmpty(10301), 0, 0);
+        gDrawText(615, 139, 15, blue, gGetTextOrEmpty(10302), 0, 0);
     }
     gFieldScreenHooks().mDrawItemEntryPages(&g_GameWork.floorItem, 48, 360, 20);
 }
@@ -138,7 +133,8 @@ void TallyEffects(const stcItemWork& item, bool capacityGrew) {
     if (interval >= 30) {
         const uint32_t lang = TallyLanguage();
         const int32_t width = lang == 3 ? 116 : (lang == 4 || lang == 5 ? 140 : 188);
-        gFieldScreenHooks().mMessageWindow(48, 320, width, 1, interval - 4, g_UiColorBlue, TallyText(20200), nullptr);
+        gFieldScreenHooks().mMessageWindow(48, 320, width, 1, interval - 4, g_UiColorBlue, gGetTextOrEmpty(20200),
+                                           nullptr);
     }
     gPlaySe(730);
 }
@@ -162,7 +158,7 @@ void TallyFullWindow() {
     const int32_t width = lang == 0 || lang == 3 ? 596 : (lang == 2 ? 740 : (lang == 4 || lang == 5 ? 356 : 524));
     const int32_t x = (960 - width) / 2;
     gDrawWindowFrame(x, 176, 10, width, 96, 7);
-    for (int32_t i = 0; i < 3; ++i) gDrawText(x + 10, 182 + 28 * i, 9, g_UiColorRed, TallyText(10292 + i), 0, 0);
+    for (int32_t i = 0; i < 3; ++i) gDrawText(x + 10, 182 + 28 * i, 9, g_UiColorRed, gGetTextOrEmpty(10292 + i), 0, 0);
 }
 
 void TallyFinish() {
@@ -209,10 +205,10 @@ struct stcNoticeList {
         return &n;
     }
     void mIcon(int32_t icon, uint32_t t1, uint32_t t2, int32_t width) {
-        if (stcNotice* n = mAdd(0, TallyText(t1), TallyText(t2), width)) n->mIcon = icon;
+        if (stcNotice* n = mAdd(0, gGetTextOrEmpty(t1), gGetTextOrEmpty(t2), width)) n->mIcon = icon;
     }
     void mChara(int32_t classId, int32_t motion, uint32_t t1, uint32_t t2) {
-        if (stcNotice* n = mAdd(1, TallyText(t1), TallyText(t2), -1)) {
+        if (stcNotice* n = mAdd(1, gGetTextOrEmpty(t1), gGetTextOrEmpty(t2), -1)) {
             n->mClass1 = classId;
             n->mMotion1 = motion;
             n->mMotion2 = 101;
@@ -234,7 +230,7 @@ bool SetNot(int32_t a, int32_t b) { return Flag(a) && !Flag(b); }
 
 void NoticeStoryTable(stcNoticeList& list) {
     const uint32_t lang = TallyLanguage();
-    const int32_t a = lang == 0 ? 308 : (lang == 2 ? gGetTextWidth(TallyText(70041), 1.0f) + 44 : 260);
+    const int32_t a = lang == 0 ? 308 : (lang == 2 ? gGetTextWidth(gGetTextOrEmpty(70041), 1.0f) + 44 : 260);
     const int32_t wide = lang == 3 ? 452 : 404;
     if (SetNot(3704, 3710)) { list.mIcon(4, 70036, 70041, a); gSetGameFlag(3710); }
     if (SetNot(3700, 3711)) { list.mIcon(0, 70037, 70041, a); gSetGameFlag(3711); }
@@ -267,7 +263,7 @@ void NoticeStoryTable(stcNoticeList& list) {
         gSetGameFlag(2222);
     }
     if ((Flag(1099) || Flag(2670)) && !Flag(2237)) {
-        if (stcNotice* n = list.mAdd(2, TallyText(80969), TallyText(50180), -1)) {
+        if (stcNotice* n = list.mAdd(2, gGetTextOrEmpty(80969), gGetTextOrEmpty(50180), -1)) {
             n->mClass1 = 510;
             n->mMotion1 = 55;
             n->mClass2 = 520;
@@ -296,8 +292,8 @@ void NoticeWorkWords(stcNoticeList& list) {
         }
     }
     if (changed) {
-        gFormatMessageV(line, sizeof line, TallyText(80120), static_cast<int32_t>(gGetGameWorkWord(1)));
-        if (stcNotice* n = list.mAdd(0, TallyText(80118), line, 428)) n->mIcon = 5;
+        gFormatMessageV(line, sizeof line, gGetTextOrEmpty(80120), static_cast<int32_t>(gGetGameWorkWord(1)));
+        if (stcNotice* n = list.mAdd(0, gGetTextOrEmpty(80118), line, 428)) n->mIcon = 5;
     }
     static constexpr int32_t kRises[19][2] = {
         {199, 115},   {370, 120},   {399, 125},  {499, 130},  {599, 135},  {699, 140},  {799, 145},
@@ -311,8 +307,8 @@ void NoticeWorkWords(stcNoticeList& list) {
         }
     }
     if (changed) {
-        gFormatMessageV(line, sizeof line, TallyText(80120), static_cast<int32_t>(gGetGameWorkWord(6)));
-        if (stcNotice* n = list.mAdd(0, TallyText(80119), line, 428)) n->mIcon = 5;
+        gFormatMessageV(line, sizeof line, gGetTextOrEmpty(80120), static_cast<int32_t>(gGetGameWorkWord(6)));
+        if (stcNotice* n = list.mAdd(0, gGetTextOrEmpty(80119), line, 428)) n->mIcon = 5;
     }
     static constexpr int32_t kGrowth[10][3] = {{1151, 3000, 20},  {1153, 3001, 30},  {1155, 3002, 30},
                                                {1157, 3003, 50},  {1159, 3004, 50},  {1161, 3005, 100},
@@ -327,14 +323,15 @@ void NoticeWorkWords(stcNoticeList& list) {
     }
     if (sum > 0) {
         const uint32_t lang = TallyLanguage();
-        gFormatMessageV(line, sizeof line, TallyText(80122), sum);
-        if (stcNotice* n = list.mAdd(0, TallyText(80121), line, lang == 0 ? 380 : (lang == 2 ? 404 : 284))) {
+        gFormatMessageV(line, sizeof line, gGetTextOrEmpty(80122), sum);
+        if (stcNotice* n = list.mAdd(0, gGetTextOrEmpty(80121), line, lang == 0 ? 380 : (lang == 2 ? 404 : 284))) {
             n->mIcon = 5;
         }
     }
     const auto pairNotice = [&list](uint32_t text, int32_t flagA, int32_t flagB) {
-        const int32_t w = std::max(gGetTextWidth(TallyText(text), 1.0f), gGetTextWidth(TallyText(500072), 1.0f)) + 20;
-        if (stcNotice* n = list.mAdd(0, TallyText(text), TallyText(500072), w)) n->mIcon = 5;
+        const int32_t w =
+            std::max(gGetTextWidth(gGetTextOrEmpty(text), 1.0f), gGetTextWidth(gGetTextOrEmpty(500072), 1.0f)) + 20;
+        if (stcNotice* n = list.mAdd(0, gGetTextOrEmpty(text), gGetTextOrEmpty(500072), w)) n->mIcon = 5;
         gSetGameFlag(flagA);
         gSetGameFlag(flagB);
     };

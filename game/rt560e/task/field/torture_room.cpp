@@ -63,11 +63,6 @@ uint32_t RoomLanguage() {
     return info != nullptr ? info->mTextLanguage : 0;
 }
 
-const char* RoomText(uint32_t id) {
-    const char* text = gGetText(id);
-    return text != nullptr ? text : "";
-}
-
 bool RoomPressed(int32_t button) { return gIsButtonPressed(button, 0) == 2; }
 
 bool RoomMouse(uint32_t mask) {
@@ -132,7 +127,8 @@ void RoomPush(int32_t state) { gTortureRoomSetState(state, 0); }
 
 void RoomUsesHeader() {
     char text[128];
-    gFormatMessageV(text, sizeof text, RoomText(60352), std::max(0, g_GameWork.g_TortureUseLimit - g_GameWork.g_TortureUseCount));
+    gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60352),
+                    std::max(0, g_GameWork.g_TortureUseLimit - g_GameWork.g_TortureUseCount));
     gDrawWindowFrame(48, 27, 35, 302, 40, 7);
     gDrawText(58, 33, 20, g_UiColorBase, text, 0, 0);
 }
@@ -169,14 +165,14 @@ void RoomGuestChoiceStep() {
 void RoomMainDraw() {
     RoomUsesHeader();
     gDrawWindowFrame(48, 67, 35, 302, 96, 7);
-    gDrawText(58, 73, 20, RoomUseLeft() ? g_UiColorBase : g_UiColorShade, RoomText(10383), 0, 0);
-    gDrawText(58, 73 + kRoomRow, 20, g_UiColorBase, RoomText(10384), 0, 0);
-    gDrawText(58, 73 + 2 * kRoomRow, 20, g_UiColorBase, RoomText(10363), 0, 0);
+    gDrawText(58, 73, 20, RoomUseLeft() ? g_UiColorBase : g_UiColorShade, gGetTextOrEmpty(10383), 0, 0);
+    gDrawText(58, 73 + kRoomRow, 20, g_UiColorBase, gGetTextOrEmpty(10384), 0, 0);
+    gDrawText(58, 73 + 2 * kRoomRow, 20, g_UiColorBase, gGetTextOrEmpty(10363), 0, 0);
     gDrawCursorArrow(58, 73 + kRoomRow * g_TortureRoom.mMainCursor, 10, 1);
     RoomGuestStatus();
     const int32_t c = g_TortureRoom.mMainCursor;
-    gDrawHelpBar(RoomText(c == 0 ? (RoomUseLeft() ? 40216 : 20100) : (c == 1 ? 40190 : 40234)), g_UiColorBase, 502,
-                 40, 480);
+    gDrawHelpBar(gGetTextOrEmpty(c == 0 ? (RoomUseLeft() ? 40216 : 20100) : (c == 1 ? 40190 : 40234)), g_UiColorBase,
+                 502, 40, 480);
 }
 
 void RoomMainChoose(int32_t row) {
@@ -189,7 +185,7 @@ void RoomMainChoose(int32_t row) {
                 RoomPush(2);
                 r.mTortureCursor = r.mTortureTop = 0;
             } else {
-                gFieldScreenHooks().mMessageWindowAuto(-1, 164, 60, g_UiColorRed, RoomText(20100));
+                gFieldScreenHooks().mMessageWindowAuto(-1, 164, 60, g_UiColorRed, gGetTextOrEmpty(20100));
                 gPlaySe(4);
             }
         }
@@ -355,7 +351,7 @@ void RoomNegotiationDraw() {
         static constexpr uint32_t kFormats[5] = {0, 60077, 60075, 60076, 60078};
         char line[256];
         if (state >= 1 && state <= 4) {
-            gFormatMessageV(line, sizeof line, RoomText(kFormats[state]), static_cast<const char*>(help));
+            gFormatMessageV(line, sizeof line, gGetTextOrEmpty(kFormats[state]), static_cast<const char*>(help));
         } else {
             std::snprintf(line, sizeof line, "%s", help);
         }
@@ -400,12 +396,12 @@ void RoomAfterTorture() {
             char name[65];
             char text[160];
             RowText(row, kNegotiationName, kNegotiationHelp - kNegotiationName, name, sizeof name);
-            gFormatMessageV(text, sizeof text, RoomText(60090), static_cast<const char*>(name));
+            gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60090), static_cast<const char*>(name));
             gFieldScreenHooks().mMessageWindowAuto(-1, y, 90, g_UiColorRed, text);
             y += 60;
             any = true;
         }
-        if (!any) gFieldScreenHooks().mMessageWindowAuto(-1, 164, 90, g_UiColorBase, RoomText(20426));
+        if (!any) gFieldScreenHooks().mMessageWindowAuto(-1, 164, 90, g_UiColorBase, gGetTextOrEmpty(20426));
     }
     if (r.mSkipDraw == 0) gTortureRoomActorStep();
 }
@@ -419,7 +415,7 @@ void RoomAfterNegotiationStep() {
         if (guest != nullptr) {
             if (kind == 4) {
                 stcCharaRecord& record = guest->chara;
-                std::snprintf(record.name, sizeof record.name, "%s", RoomText(50196));
+                std::snprintf(record.name, sizeof record.name, "%s", gGetTextOrEmpty(50196));
                 record.mMarkInUse();
                 const int32_t index = gAppendRosterCharacter(&record);
                 if (index >= 0) {
@@ -484,7 +480,7 @@ int32_t RoomStaffSlotGroupMembers(const stcLayoutGroup* group) {
 void gTortureRoomChoose() { RoomGuestChoiceStep(); }
 
 void gTortureRoomCaption() {
-    const char* caption = RoomText(10382);
+    const char* caption = gGetTextOrEmpty(10382);
     const int32_t w = gGetTextWidth(caption, 1.0f);
     const int32_t x = (940 - w) / 2;
     gDrawWindowFrame(x, 27, 35, w + 20, 40, 7);
@@ -858,7 +854,7 @@ void gNegotiationApply(int32_t rowIndex) {
     r.mLastKind = kind;
     // Every negotiation succeeds: its roll is made against the whole range.
     if (gRand(100) >= gTortureRoomChanceBase()) {
-        gFieldScreenHooks().mMessageWindow(-1, 164, -1, 1, 120, kRoomMessageColour, RoomText(60095), nullptr);
+        gFieldScreenHooks().mMessageWindow(-1, 164, -1, 1, 120, kRoomMessageColour, gGetTextOrEmpty(60095), nullptr);
         return;
     }
     char name[65];
@@ -870,7 +866,7 @@ void gNegotiationApply(int32_t rowIndex) {
             const int32_t amount = gTortureRoomGuestMoney();
             g_GameWork.mAddMoney(amount);
             gPlaySe(15);
-            gFormatMessageV(text, sizeof text, RoomText(60059), amount);
+            gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60059), amount);
             const uint32_t lang = RoomLanguage();
             int32_t digits = 1;
             for (int32_t v = amount < 0 ? -amount : amount; v >= 10; v /= 10) ++digits;
@@ -879,7 +875,7 @@ void gNegotiationApply(int32_t rowIndex) {
         }
         case 2:
             gPlaySe(15);
-            gFormatMessageV(text, sizeof text, RoomText(60096), static_cast<const char*>(name));
+            gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60096), static_cast<const char*>(name));
             break;
         case 3: {
             int32_t range = 0;
@@ -896,11 +892,11 @@ void gNegotiationApply(int32_t rowIndex) {
         }
         case 4:
             gPlaySe(1052);
-            gFormatMessageV(text, sizeof text, RoomText(60103), static_cast<const char*>(name));
+            gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60103), static_cast<const char*>(name));
             break;
         case 5:
             gPlaySe(712);
-            gFormatMessageV(text, sizeof text, RoomText(60109), static_cast<const char*>(guest->chara.name));
+            gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60109), static_cast<const char*>(guest->chara.name));
             break;
         default: return;
     }

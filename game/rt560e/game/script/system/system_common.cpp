@@ -37,10 +37,7 @@ namespace Script::SystemCommon {
 const int32_t kNoticeBlue[4] = {16, 16, 64, 128};
 const int32_t kNoticeRed[4] = {64, 16, 16, 128};
 
-const char* Text(uint32_t id) {
-    const char* text = gGetText(id);
-    return text != nullptr ? text : "";
-}
+const char* Text(uint32_t id) { return gGetTextOrEmpty(id); }
 
 const char* FixedText(uint32_t id) { return gScriptFixedText(id); }
 
