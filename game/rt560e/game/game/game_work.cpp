@@ -6,6 +6,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work_tallies.h"
 
 #define ZANT_GAME_WORK_CHECK(offset, type, name, dims) static_assert(offsetof(stcGameWork, name) == (offset), #name);
 #define ZANT_GAME_WORK_CHECK_PAD(offset, size) static_assert(offsetof(stcGameWork, mPad##offset) == (offset));
@@ -503,23 +504,12 @@ bool gIsUniqueClassId(int32_t classId) {
     return classId >= 5400 && classId <= 5499 && !(classId >= 5424 && classId <= 5433);
 }
 
-namespace {
-
-void RaiseGameWorkCount(size_t at, int32_t below) {
-    const int32_t count = gGetGameWorkCount(at);
-    if (count >= below) return;
-    const int32_t raised = count + 1;
-    std::memcpy(g_GameWork.reserveA + at, &raised, sizeof raised);
-}
-
-}  // namespace
-
 int32_t gGetGameWorkCount(size_t at) {
     int32_t count = 0;
     std::memcpy(&count, g_GameWork.reserveA + at, sizeof count);
     return count;
 }
 
-void gCountSteal() { RaiseGameWorkCount(kStealCountAt, 1000000000); }
-void gCountRareItem() { RaiseGameWorkCount(kRareStealCountAt, 99); }
-void gCountItemObtained() { RaiseGameWorkCount(kItemsObtainedAt, 999999999); }
+void gCountSteal() { gRaiseGameWorkCount(kStealCountAt, 1000000000); }
+void gCountRareItem() { gRaiseGameWorkCount(kRareStealCountAt, 99); }
+void gCountItemObtained() { gRaiseGameWorkCount(kItemsObtainedAt, 999999999); }

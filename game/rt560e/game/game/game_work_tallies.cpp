@@ -9,27 +9,30 @@ namespace {
 
 constexpr size_t kTallyReserveByte = 28672;
 
-uint8_t* TallyBytes(int32_t tally) {
-    return g_GameWork.reserveA + kTallyReserveByte + sizeof(int32_t) * static_cast<size_t>(tally);
-}
+size_t TallyAt(int32_t tally) { return kTallyReserveByte + sizeof(int32_t) * static_cast<size_t>(tally); }
 
 }  // namespace
 
 int32_t gGetGameWorkTally(int32_t tally) {
     if (tally < 0 || tally >= GAME_TALLY_COUNT) return 0;
-    int32_t v = 0;
-    std::memcpy(&v, TallyBytes(tally), sizeof v);
-    return v;
+    return gGetGameWorkCount(TallyAt(tally));
 }
 
 void gSetGameWorkTally(int32_t tally, int32_t value) {
     if (tally < 0 || tally >= GAME_TALLY_COUNT) return;
-    std::memcpy(TallyBytes(tally), &value, sizeof value);
+    std::memcpy(g_GameWork.reserveA + TallyAt(tally), &value, sizeof value);
 }
 
 void gRaiseGameWorkTally(int32_t tally) {
-    const int32_t n = gGetGameWorkTally(tally);
-    if (n < kGameTallyCap) gSetGameWorkTally(tally, n + 1);
+    if (tally < 0 || tally >= GAME_TALLY_COUNT) return;
+    gRaiseGameWorkCount(TallyAt(tally), kGameTallyCap);
+}
+
+void gRaiseGameWorkCount(size_t at, int32_t below) {
+    const int32_t count = gGetGameWorkCount(at);
+    if (count >= below) return;
+    const int32_t raised = count + 1;
+    std::memcpy(g_GameWork.reserveA + at, &raised, sizeof raised);
 }
 
 void gCountLinkCommand() { gRaiseGameWorkTally(GAME_TALLY_LINK_COMMANDS); }

@@ -5,6 +5,7 @@
 // countdown a victory lowers while above 0, and the count of link and joint
 // commands (up to 1,000,000,000). Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 enum eGameWorkTally : int32_t {
@@ -23,6 +24,10 @@ int32_t gGetGameWorkTally(int32_t tally);
 void gSetGameWorkTally(int32_t tally, int32_t value);
 // + 1 while below kGameTallyCap.
 void gRaiseGameWorkTally(int32_t tally);
+
+// Raises the 32-bit count at byte `at` of the first reserve (read with
+// gGetGameWorkCount) by one while it is below `below`.
+void gRaiseGameWorkCount(size_t at, int32_t below);
 
 // The game work's count of link and joint commands.
 void gCountLinkCommand();
