@@ -129,11 +129,13 @@ void gEndOfActionsPhase() {
 void gIdlePhase80() {}
 
 void gSpawnCellFlash(float x, float z) {
+    // A grey glow: colour 80 % with full alpha, speed 120 %, draw value 100,
+    // no delay, 100 frames (the argument order of the foot quad).
     const float at[3] = {x, gGetGroundHeight(x, z) + 12.0f, z};
-    const int32_t rotation[3] = {80, 80, 80};
-    const int32_t colour[4] = {100, 100, 100, 100};
-    const int32_t scale[3] = {100, 100, 100};
-    gEffectQuad(197, at, rotation, colour, 120, scale, 100, 0, 0, 100, 0);
+    static constexpr int32_t kNoTurn[3] = {0, 0, 0};
+    static constexpr int32_t kColour[4] = {80, 80, 80, 100};
+    static constexpr int32_t kScale[3] = {100, 100, 100};
+    gEffectQuad(197, at, kNoTurn, kColour, 0, kScale, 120, 100, 0, 100, 0);
 }
 
 int64_t gCalcDamageDiff(int64_t a, int64_t b, int32_t c, int32_t d) {

@@ -1,6 +1,7 @@
 #include "game/rt560e/game/battle/field/battle_small_ops.h"
 
 #include "anm/anm_play.h"
+#include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -95,4 +96,24 @@ void gEffectCellGlow(float x, float z) {
     static constexpr int32_t kGlowScale[3] = {100, 100, 100};
     const float at[3] = {x, gGetGroundHeight(x, z) - 12.0f, z};
     gEffectQuad(197, at, kGlowTurn, kGlowColour, 0, kGlowScale, 100, 0, 0, 60, 1);
+}
+
+// The quad's arguments after the colour and the scale are its speed
+// percentage, its draw value, its delay (the caller's value) and its
+// lifetime in frames.
+void clsCharacter::mShowFootQuad(int32_t value, bool atCell, bool useCellHeight) {
+    static constexpr int32_t kNoTurn[3] = {0, 0, 0};
+    static constexpr int32_t kFull[4] = {100, 100, 100, 100};
+    static constexpr int32_t kScale[3] = {100, 100, 100};
+    const bool areaObject = mRecord != nullptr && mRecord->classFamily == 481;
+    if (!areaObject || atCell) {
+        if (mQuadSuppress != 0) return;
+        const float y = atCell || useCellHeight ? gGetCellStandHeight(mCellX, mCellZ) : mPos[1] - 3.0f;
+        const float at[3] = {mPos[0], y, mPos[2]};
+        gEffectQuad(186, at, kNoTurn, kFull, 0, kScale, 75, 100, value, 70, 0);
+        return;
+    }
+    const float at[3] = {mPos[0], mPos[1], mPos[2]};
+    const bool quick = gIsQuickModeActive();
+    gEffectQuad(240, at, kNoTurn, kFull, 0, kScale, quick ? 270 : 135, 10, value, quick ? 30 : 70, 0);
 }

@@ -528,6 +528,7 @@ void clsCharacter::mResetUnitState() {
     mScoreValue = 0;
     mDropMark = 0;
     mDropLimit = mLineMoveMode = mLineMoveDir = mDirectMove = 0;
+    mQuadSuppress = 0;
     mRelayStance = 0;
     mRelayReady = mLandedOnUnit = mLandingFinished = mScriptPlaced = mRelayCount = 0;
     mLandingLock = 0;

@@ -711,6 +711,8 @@ public:
     uint8_t mLineMoveMode = 0;
     uint8_t mLineMoveDir = 0;
     uint8_t mDirectMove = 0;
+    // Set, the unit shows no foot quad (mShowFootQuad).
+    uint8_t mQuadSuppress = 0;
     // What the computer units' planning keeps on a unit
     // (battle/field/ai_choice.h): the target cell of the target-point AI
     // types (-1 none), the idle mark (its marker shows the idle form), the
@@ -784,6 +786,13 @@ public:
     // The clearing effect on a unit of class 5290-5299: its effect, then it
     // falls (battle/field/geo_blocks.cpp).
     void mGeoHitSpecialClass();
+    // The quad under the unit (battle/field/battle_small_ops.cpp), shown
+    // after `value` updates: quad effect 186 three units above the unit (on
+    // its cell's standing height with atCell or useCellHeight), nothing
+    // while mQuadSuppress is set; a unit of class family 481 shows quad
+    // effect 240 at its position instead, unless atCell is set, faster and
+    // shorter in quick mode.
+    void mShowFootQuad(int32_t value, bool atCell, bool useCellHeight);
     // On a ship floor (game flag 3430; unit/ship_boarding.h): 1 a prize
     // object (class 5000-5002) on the ship; 2 a unit on the ship that boards
     // it (aboard 1, marker 0); -1 one on the ship that cannot board (no

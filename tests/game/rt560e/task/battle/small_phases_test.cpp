@@ -19,6 +19,8 @@
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
+#include "tests/game/rt560e/game/script/effects/quad_probe.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 
 namespace {
 
@@ -161,6 +163,26 @@ TEST(SmallFormulas, DamageDifferenceAndGrowthLimits) {
     EXPECT_EQ(a, 9999);
     EXPECT_EQ(b, 300);
     EXPECT_EQ(c, 100);
+}
+
+// The cell flash: a grey glow of effect 197 twelve units below the ground's
+// height value at the point, for 100 frames, at once.
+TEST_F(SmallPhases, TheCellFlashIsAGreyGlowOverTheGround) {
+    stcEffectQuad q{};
+    ASSERT_TRUE(quadprobe::QuadMadeBy([] { gSpawnCellFlash(18.0f, 30.0f); }, &q));
+    EXPECT_EQ(q.mEffectIndex, 197);
+    EXPECT_FLOAT_EQ(q.mPosition[0], 18.0f);
+    EXPECT_FLOAT_EQ(q.mPosition[1], gGetGroundHeight(18.0f, 30.0f) + 12.0f);
+    EXPECT_FLOAT_EQ(q.mPosition[2], 30.0f);
+    EXPECT_EQ(q.mColour[0], 80);
+    EXPECT_EQ(q.mColour[2], 80);
+    EXPECT_EQ(q.mColour[3], 100);
+    EXPECT_EQ(q.mRotation[0], 0);
+    EXPECT_EQ(q.mScale[1], 100);
+    EXPECT_EQ(q.mSpeed, 120);
+    EXPECT_EQ(q.mDrawValue, 100);
+    EXPECT_EQ(q.mDelay, 0);
+    EXPECT_EQ(q.mLifetime, 100);
 }
 
 }  // namespace

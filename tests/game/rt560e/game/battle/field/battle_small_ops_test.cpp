@@ -6,8 +6,10 @@
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "tests/game/rt560e/game/battle/field/field_scene.h"
+#include "tests/game/rt560e/game/script/effects/quad_probe.h"
 
 namespace {
 
@@ -111,6 +113,62 @@ TEST_F(SmallOps, JoiningATower) {
     gClearGameFlag(3402);
     clsCharacter* object = Place(3, nullptr, 0, 2, 2);
     EXPECT_EQ(gCanJoinTower(object), 1) << "a unit without a record";
+}
+
+// The quad under a unit: effect 186 three above it (on the cell's standing
+// height with either switch), none while suppressed; an area-effect object
+// (class family 481) shows effect 240 at its position unless asked for its
+// cell, faster and shorter in quick mode, and is not suppressed. The value
+// is the delay.
+TEST_F(SmallOps, TheFootQuadByClassSwitchesAndQuickMode) {
+    Draw({"00000", "00300", "00000"});
+    const float cellHeight = fieldtest::LevelHeight(3);
+    struct Case {
+        bool areaObject, suppress, atCell, useCellHeight, quick;
+        bool made;
+        int32_t effect;
+        float y;
+        int32_t speed, drawValue, lifetime;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false, true, 186, 40.0f - 3.0f, 75, 100, 70},
+        {false, false, false, true, false, true, 186, cellHeight, 75, 100, 70},
+        {false, false, true, false, false, true, 186, cellHeight, 75, 100, 70},
+        {false, false, false, false, true, true, 186, 40.0f - 3.0f, 75, 100, 70},
+        {false, true, false, false, false, false, 0, 0.0f, 0, 0, 0},
+        {true, false, false, false, false, true, 240, 40.0f, 135, 10, 70},
+        {true, false, false, true, true, true, 240, 40.0f, 270, 10, 30},
+        {true, true, false, false, false, true, 240, 40.0f, 135, 10, 70},
+        {true, false, true, false, false, true, 186, cellHeight, 75, 100, 70},
+        {true, true, true, false, false, false, 0, 0.0f, 0, 0, 0},
+    };
+    const int32_t savedOption = gGetOption(14);
+    clsCharacter* u = Unit(0, 0, 2, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.areaObject << c.suppress << c.atCell << c.useCellHeight << c.quick);
+        u->mRecord->classFamily = c.areaObject ? 481 : 0;
+        u->mQuadSuppress = c.suppress ? 1 : 0;
+        u->mPos[0] = 30.0f;
+        u->mPos[1] = 40.0f;  // lifted off its cell
+        u->mPos[2] = 18.0f;
+        gSetOption(14, c.quick ? 1 : 0);
+        stcEffectQuad q{};
+        const bool made = quadprobe::QuadMadeBy([&] { u->mShowFootQuad(4, c.atCell, c.useCellHeight); }, &q);
+        ASSERT_EQ(made, c.made);
+        if (!made) continue;
+        EXPECT_EQ(q.mEffectIndex, c.effect);
+        EXPECT_FLOAT_EQ(q.mPosition[0], 30.0f);
+        EXPECT_FLOAT_EQ(q.mPosition[1], c.y);
+        EXPECT_FLOAT_EQ(q.mPosition[2], 18.0f);
+        EXPECT_EQ(q.mSpeed, c.speed);
+        EXPECT_EQ(q.mDrawValue, c.drawValue);
+        EXPECT_EQ(q.mDelay, 4);
+        EXPECT_EQ(q.mLifetime, c.lifetime);
+        EXPECT_EQ(q.mRotation[1], 0);
+        EXPECT_EQ(q.mColour[0], 100);
+        EXPECT_EQ(q.mScale[2], 100);
+    }
+    gSetOption(14, savedOption);
 }
 
 }  // namespace
