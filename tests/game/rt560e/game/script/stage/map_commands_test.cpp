@@ -15,6 +15,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
@@ -23,6 +24,7 @@
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
 #include "game/rt560e/game/script/stage/hB_standins.h"
@@ -36,6 +38,7 @@
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "stage_scene.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/game/randommap/tiny_part_set.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/map_pack_writer.h"
@@ -241,8 +244,8 @@ TEST_F(MapCommands, AStoredTownMapLoadsLikeAMapChange) {
 }
 
 // A floor that never fits stops at the bound and the script goes on in
-// the same frame. Here the terrain holds nothing (the layout lays no part
-// yet), so neither the start marker nor a route ever fits. (The layout's
+// the same frame. Here the terrain holds nothing (no part data is read,
+// so the layout lays no part), so neither the start marker nor a route ever fits. (The layout's
 // own tries are bounded by gRepeatRandomLayout, tested with the loading.)
 TEST_F(MapCommands, FloorBuildsThatNeverFitEndAtTheirCap) {
     const struct {
@@ -264,6 +267,43 @@ TEST_F(MapCommands, FloorBuildsThatNeverFitEndAtTheirCap) {
         EXPECT_NE(log.find(c.what), std::string::npos) << log;
         EXPECT_NE(log.find("1000 tries"), std::string::npos) << log;
     }
+}
+
+// A random floor that fits is built in the same frame on the first try:
+// the layout over the tiny part set (kind -1, then prepared as a plain
+// floor), and the random floor with its start marker (kind -2).
+TEST_F(MapCommands, ARandomFloorThatFitsIsBuiltInTheSameFrame) {
+    ASSERT_TRUE(tinyparts::LoadTinyParts(0));
+    const auto tables = tinyparts::BindTinyTables();
+    const stcRandState savedRand = gGetRandState();
+    gSetRandClock([]() -> int64_t { return 123456; });
+    const struct {
+        int8_t kind;
+        int32_t flag;
+    } cases[] = {{-1, 0}, {-2, 3431}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int32_t>(c.kind));
+        gClearGameFlags();
+        if (c.flag != 0) gSetGameFlag(c.flag);
+        g_GameWork.randomFloorLevel = 3;
+        g_MapGimmicks.mStart.mPresent = 0;
+        testing::internal::CaptureStderr();
+        const int32_t frame = RunUntilMarker(0x5010, {Imm(c.kind)});
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(frame, 1);
+        EXPECT_EQ(log.find("did not fit"), std::string::npos) << log;
+        EXPECT_GT(g_HexMap.m_partMeshCount, 0) << "the layout laid its parts";
+        EXPECT_EQ(g_GameWork.g_MapType, 3);
+        if (c.kind == -2) {
+            EXPECT_EQ(g_MapGimmicks.mStart.mPresent, 1) << "the start marker fitted";
+        }
+    }
+    gSetRandClock(nullptr);
+    gSetRandState(savedRand);
+    gClearGameFlags();
+    g_GameWork.randomFloorLevel = 0;
+    g_HexMap.mReleasePartTextures();
+    g_HexMap.mInit();
 }
 
 // The random floor sets the team relations and the pirate kind byte by its
