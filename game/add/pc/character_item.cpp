@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/assert.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/passive_skill.h"
@@ -78,11 +79,7 @@ void gMakeCharacterItem(stcItemWork* item, const stcCharaRecord* chara, const st
     const int32_t slot0Level = c.equip[0].level;
     item->level = static_cast<int16_t>(c.equip[0].itemId != 0 ? (slot0Level < 7 ? slot0Level : 7) : 0);
 
-    const size_t length = strnlen(c.name, sizeof c.name);
-    ZANT_ASSERT(length <= static_cast<size_t>(kCharaItemMaxName) && "max > len");
-    const size_t copied = length < static_cast<size_t>(kCharaItemMaxName) ? length : kCharaItemMaxName;
-    std::memcpy(item->name, c.name, copied);
-    item->name[copied] = 0;
+    gCopyText(item->name, sizeof item->name, c.name, kCharaItemMaxName, sizeof c.name);
 
     const int64_t p = gCharacterItemPercent(chara, wielder);
     const stcItemWork* weapon = CharaItemWeapon(wielder);

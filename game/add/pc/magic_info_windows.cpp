@@ -10,6 +10,7 @@
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/window_widgets.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -66,16 +67,6 @@ bool MagicWinIn(int32_t id, std::initializer_list<int32_t> ids) {
     for (int32_t v : ids)
         if (v == id) return true;
     return false;
-}
-
-// One "max > len" text copy into a fixed buffer, cut at `limit` characters.
-void MagicWinCopyCut(char* out, size_t size, const char* text, size_t limit) {
-    const size_t n = strnlen(text, limit + 1);
-    ZANT_ASSERT(n <= limit && "max > len");
-    const size_t kept = n < limit ? n : limit;
-    const size_t fit = kept < size - 1 ? kept : size - 1;
-    std::memcpy(out, text, fit);
-    out[fit] = 0;
 }
 
 // sum += sum x counter / 25, the product taken modulo 2^30 and divided
@@ -156,7 +147,7 @@ int32_t MagicWinFormat(char* out, size_t size, int32_t id, std::initializer_list
 }
 
 int32_t MagicWinPlain(char* out, size_t size, int32_t id) {
-    MagicWinCopyCut(out, size, gUiText(id), size - 1);
+    gCopyText(out, size, gUiText(id), size - 1);
     return id;
 }
 
@@ -179,7 +170,7 @@ void MagicWinTargetLine(int32_t x, int32_t y, int32_t targetKind) {
 
 void MagicWinElementLine(int32_t x, int32_t y, const uint8_t kinds[5]) {
     char line[256];
-    MagicWinCopyCut(line, sizeof line, gUiText(80487), 62);
+    gCopyText(line, sizeof line, gUiText(80487), kMaxNameText);
     bool any = false;
     for (int32_t i = 0; i < 5; ++i) {
         if (kinds[i] < 21 || kinds[i] > 25) continue;
@@ -530,7 +521,7 @@ bool gBuildMagicHelpText(char* out, size_t size, const stcMagicDatRow* row, int3
         }
     }
     if (word < 0)
-        MagicWinCopyCut(out, size, help, size - 1);
+        gCopyText(out, size, help, size - 1);
     else
         gFormatMessageV(out, size, help, word != 0 ? gUiText(word) : "");
     if (append != 0 && (f.id == 12152 || f.id == 12181))
@@ -613,8 +604,8 @@ void gDrawDungeonInfoWindow(const stcDungeonDat* row, int32_t x, int32_t y, int3
         MagicWinText(tx, ty, text, kMagicWinWhite);
     };
     char name[64];
-    MagicWinCopyCut(name, sizeof name, reinterpret_cast<const char*>(row->mBytes + kDungeonRowName),
-                    sizeof row->mBytes - kDungeonRowName - 1 < 62 ? sizeof row->mBytes - kDungeonRowName - 1 : 62);
+    gCopyText(name, sizeof name, reinterpret_cast<const char*>(row->mBytes + kDungeonRowName), kMaxNameText,
+              sizeof row->mBytes - kDungeonRowName);
     twice(e + 11, y + 6, name);
     const uint16_t mapId = Zant::Core::ReadU16(row->mBytes + kDungeonDatMapId);
     if (wide != 0 && gFindActiveMapRecord(mapId) != nullptr) gDrawDungeonMark(e + 11 + gGetTextWidth(name, 1.0f), y + 6, 20);

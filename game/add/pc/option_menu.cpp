@@ -15,6 +15,7 @@
 #include "game/add/settings/anti_alias.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/settings/pad_kind.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -542,10 +543,7 @@ int32_t gOptionMenu(int32_t, int32_t) {
         help = OptRowRule(g_OptionMenuCursor, clicked);
     }
     char helpText[128] = {};
-    const char* source = gUiText(help);
-    const size_t length = std::strlen(source);
-    ZANT_ASSERT(length < 127 && "max > len");
-    std::memcpy(helpText, source, std::min<size_t>(length, 126));
+    gCopyText(helpText, sizeof helpText, gUiText(help), kMaxMessageText);
     // 8: the Apply button.
     if (g_OptionMenuCursor == 2 || g_OptionMenuCursor == 4) {
         const int32_t top = g_OptionMenuCursor == 2 ? 111 : 167;

@@ -14,6 +14,7 @@
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/pc_status_layouts.h"
 #include "game/add/pc/window_widgets.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -145,10 +146,7 @@ void ItemMenuDrawQuestion(const stcCharaRecord& record) {
     const stcFieldMenuState& m = g_FieldMenuState;
     const stcItemWork& item = record.equip[m.mSlotCursor];
     char text[128];
-    const char* source = gUiText(50164);
-    const size_t n = strnlen(source, 127);
-    ZANT_ASSERT(n <= 126 && "max > len");
-    std::snprintf(text, sizeof text, "%.126s", source);
+    gCopyText(text, sizeof text, gUiText(50164), kMaxMessageText);
     int32_t width = 0;
     const int32_t nameWidth = gGetTextWidth(item.name, 1.0f);
     if (ItemMenuLanguage() == 0)
