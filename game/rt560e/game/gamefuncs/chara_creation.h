@@ -24,6 +24,7 @@ inline constexpr size_t kClassRowAttackRangeByte = 424;
 inline constexpr size_t kClassRowInnatePassive = 436;  // u16
 inline constexpr size_t kClassRowName = 510;           // 64-byte text
 inline constexpr size_t kClassRowTitle = 574;          // 64-byte text
+inline constexpr size_t kClassRowTextBytes = 64;       // the size of those two texts
 inline constexpr size_t kClassRowAptitudes = 638;      // eight bytes
 inline constexpr size_t kClassRowMasteryRates = 646;   // eight bytes (the eighth read by promotion only)
 inline constexpr size_t kClassRowResists = 654;        // three s8

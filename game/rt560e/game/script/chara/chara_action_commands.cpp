@@ -9,6 +9,7 @@
 
 #include "anm/anm_play.h"
 #include "core/byte_order.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
@@ -263,8 +264,10 @@ void GenerateEnemy(uint8_t index, uint16_t code, uint16_t level, uint8_t kind, b
         if (from == nullptr) return;
         *unit->mRecord = *from;
         if (const uint8_t* row = gFindClassRow(nameClass)) {
-            gCopyText62(unit->mRecord->name, reinterpret_cast<const char*>(row + kClassRowName));
-            gCopyText62(unit->mRecord->title, reinterpret_cast<const char*>(row + kClassRowTitle));
+            gCopyText(unit->mRecord->name, sizeof unit->mRecord->name, reinterpret_cast<const char*>(row + kClassRowName),
+                      kMaxNameText, kClassRowTextBytes);
+            gCopyText(unit->mRecord->title, sizeof unit->mRecord->title, reinterpret_cast<const char*>(row + kClassRowTitle),
+                      kMaxNameText, kClassRowTextBytes);
         }
         if (classId == 500) {
             for (stcItemWork& item : unit->mRecord->equip) item.mClear();
@@ -822,7 +825,7 @@ int32_t Fallen(D*, C* c, short index) {
     if (unit->mAnim != nullptr) unit->mAnim->mRestart(0);
     if (unit->mRecord != nullptr) {
         unit->mRecord->hp = 0;
-        gCopyText62(unit->mRecord->name, g_ScriptTextBuffers[0]);
+        gCopyText(unit->mRecord->name, sizeof unit->mRecord->name, g_ScriptTextBuffers[0]);
     }
     return 1;
 }

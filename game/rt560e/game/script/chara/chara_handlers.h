@@ -150,8 +150,5 @@ extern int32_t g_ClassMotionRowCount;
 // The row of a class, null when none.
 const uint8_t* gFindClassMotionRow(int32_t classId);
 
-// At most 62 bytes of a text and its end.
-void gCopyText62(char* out, const char* text);
-
 // Installs the handlers of the five groups (once).
 void gInstallScriptCharaCommands();

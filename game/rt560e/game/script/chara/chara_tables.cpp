@@ -14,10 +14,3 @@ const uint8_t* gFindClassMotionRow(int32_t classId) {
     }
     return nullptr;
 }
-
-void gCopyText62(char* out, const char* text) {
-    size_t n = 0;
-    while (n < 62 && text[n] != '\0') ++n;
-    std::memcpy(out, text, n);
-    out[n] = '\0';
-}

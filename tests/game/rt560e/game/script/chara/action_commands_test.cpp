@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "anm/anm_play.h"
 #include "chara_harness.h"
@@ -16,6 +18,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "tests/fixtures/database_writer.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
@@ -43,6 +46,7 @@ enum : int32_t {
     kRequestClassItemAnim = 0x64c9,
     kWaitItemAnim = 0x64cc,
     kWaitClassItemAnim = 0x64cd,
+    kFallen = 0x64c0,
     kLevelCode = 0x64f0,
 };
 
@@ -567,6 +571,39 @@ TEST_F(EnemyGeneration, AUnitIndexAbove161DoesNothing) {
     Run(s);
     EXPECT_TRUE(Marked(0));
     for (const clsCharacter& u : g_BattleUnits) EXPECT_EQ(u.mRecord, nullptr);
+}
+
+// The fallen command leaves the actor's record without HP and named by
+// script text 0, through the game's one text copy: a name of more than 62
+// bytes is reported and cut.
+TEST_F(ActionCommands, TheFallenTakeTheFirstScriptTextAsTheirNameCutAt62) {
+    const struct {
+        size_t length;
+        bool reported;
+    } cases[] = {{5, false}, {62, false}, {63, true}};  // the buffer holds 64 bytes
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        ChrAnmObj* a = Actor(1008);
+        a->mReset();
+        auto record = std::make_unique<stcCharaRecord>();
+        record->hp = 40;
+        a->mRecord = record.get();
+        ScriptAssembler s;
+        s.Op(kFallen, {Imm(1008)});
+        testing::internal::CaptureStderr();
+        // The texts are set once the script is loaded (loading clears them).
+        Run(s, nullptr, [&] {
+            std::memset(g_ScriptTextBuffers[0], 0, sizeof g_ScriptTextBuffers[0]);
+            std::memset(g_ScriptTextBuffers[0], 'n', c.length);
+        });
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(record->hp, 0);
+        EXPECT_EQ(std::strlen(record->name), c.length < 62 ? c.length : 62);
+        EXPECT_EQ(log.find("max > len") != std::string::npos, c.reported) << log;
+        a->mRecord = nullptr;
+        a->mReset();
+    }
+    std::memset(g_ScriptTextBuffers[0], 0, sizeof g_ScriptTextBuffers[0]);
 }
 
 }  // namespace action_cases
