@@ -128,7 +128,7 @@ void gSurvivalEnd() {
     gClearGameFlag(kSurvivalModeFlag);
 }
 
-void gSurvivalReset() { FullReset(); }
+void gResetRandomFloorState() { FullReset(); }
 
 int32_t gSurvivalSubMode() { return SurvivalOn() ? g_SurvivalWork.mSubMode : kSurvivalNoMode; }
 bool gSurvivalScoreOn() { return SurvivalOn() && g_SurvivalWork.mScoreOn != 0; }

@@ -76,8 +76,10 @@ void gSurvivalStartMode4(const clsPirate* crew);
 void gSurvivalSetReward(const stcItemWork* item);
 // Full reset and game flag 3433 cleared.
 void gSurvivalEnd();
-// Full reset only (start-up and data reload).
-void gSurvivalReset();
+// The random-floor state's full reset: the run cleared and the default mode
+// names copied from texts 50090 and 80362-80366 (the start-up's last frame
+// and the data reload).
+void gResetRandomFloorState();
 // 0..4, 6 when game flag 3433 is clear.
 int32_t gSurvivalSubMode();
 bool gSurvivalScoreOn();

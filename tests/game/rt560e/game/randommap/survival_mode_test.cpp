@@ -41,7 +41,7 @@ protected:
                                                {80365, 0, "Countdown"},
                                                {80366, 0, "Survival"}});
         gLoadGameText(mTexts.data(), mTexts.size());
-        gSurvivalReset();
+        gResetRandomFloorState();
         gSurvivalClearBests();
         EnterItem(0, 100, 0);
     }
