@@ -87,6 +87,16 @@ TEST_F(CharacterItem, ThePercentGrowsWithTheRankAndTheResidentsOfKind72) {
         if (c.b != 0) Resident(2, c.b);
         EXPECT_EQ(gCharacterItemPercent(&mChara, nullptr), 50 + c.added) << c.a << " + " << c.b;
     }
+
+    // A HABIT.dat row whose cap is below 0 holds the resident there: a sum at
+    // or below 0 is added as it is.
+    std::vector<uint8_t> habits = fixtures::MakePlainMember({fixtures::HabitRow(72, -4)});
+    ASSERT_TRUE(gBindDataBase(&g_HabitDat, habits.data(), habits.size(), "HABIT.dat"));
+    mChara.equip[0] = stcItemWork{};
+    mChara.equip[2] = stcItemWork{};
+    Resident(0, 9);
+    EXPECT_EQ(gCharacterItemPercent(&mChara, nullptr), 50 - 4);
+    g_HabitDat.mClear();
 }
 
 TEST_F(CharacterItem, APartyCharacterLendsItsSecondSetByThePercent) {
