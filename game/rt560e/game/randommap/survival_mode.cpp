@@ -172,6 +172,10 @@ int32_t gSurvivalBalance() {
     return static_cast<int32_t>(std::clamp<int64_t>(balance, 0, 999));
 }
 
+int32_t gGetSpecialModeNumber() { return gSurvivalSubMode(); }
+int32_t gGetSpecialModeSwitch() { return gSurvivalScoreOn() ? 1 : 0; }
+int32_t gGetSpecialModeCount() { return gGetSpecialModeNumber() == kSurvivalNoMode ? 0 : gSurvivalBalance(); }
+
 bool gSurvivalGetTime(int32_t* minutes, int32_t* seconds) {
     const stcSurvivalWork& w = g_SurvivalWork;
     int32_t m = 0, s = 0;

@@ -103,6 +103,13 @@ void gSurvivalAddPoints(int32_t n);
 int32_t gSurvivalCommitUnitPoints();
 // 0..999.
 int32_t gSurvivalBalance();
+// The special dungeon mode as the screens ask for it: its number (the
+// sub-mode; 6 while game flag 3433 is clear), its switch byte (the score
+// counts; 0 while the flag is clear) and the counter the special modes show
+// (the balance; 0 while the flag is clear or the mode is 6).
+int32_t gGetSpecialModeNumber();
+int32_t gGetSpecialModeSwitch();
+int32_t gGetSpecialModeCount();
 bool gSurvivalGetTime(int32_t* minutes, int32_t* seconds);
 void gSurvivalAddTime(int32_t seconds);
 // The clock part of the per-frame step (gSurvivalTick, which first tallies
