@@ -268,9 +268,9 @@ void gDrawCornerCounter(int32_t y, int32_t value) {
 }
 
 int32_t gSpecialModeCounterWidth() {
-    if (gCheckGameFlag(3433) == 0 || !gSurvivalScoreOn()) return 0;
+    if (gCheckGameFlag(3433) == 0 || gGetSpecialModeSwitch() == 0) return 0;
     const bool french = gGetLanguageInfo() != nullptr && gGetLanguageInfo()->mTextLanguage == 2;
-    if (gSurvivalSubMode() != 0) return french ? 404 : 284;
+    if (gGetSpecialModeNumber() != 0) return french ? 404 : 284;
     return french ? 284 : 236;
 }
 
@@ -279,6 +279,6 @@ void gDrawSpecialModeCounter(int32_t y) {
     if (width == 0) return;
     gDrawWindowFrame(912 - width, y, 45, width, 40, 7);
     char text[128];
-    gFormatMessageV(text, sizeof text, gUiText(gSurvivalSubMode() != 0 ? 60348 : 60234), gSurvivalBalance());
+    gFormatMessageV(text, sizeof text, gUiText(gGetSpecialModeNumber() != 0 ? 60348 : 60234), gGetSpecialModeCount());
     gDrawText(922 - width, y + 6, 20, g_UiColorBase, text, 0, 0);
 }

@@ -18,6 +18,7 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -131,7 +132,7 @@ int32_t StatusHelpId(const stcCharaRecord* record, const clsCharacter* unit) {
     int32_t id = gCharacterRowHelpId(record->mGetClassRow());
     if (record->mIsRank13()) {
         if (gCheckGameFlag(3433) != 0) {
-            id = 9099;
+            id = gGetSpecialModeSwitch() != 0 ? 9098 : gGetSpecialModeNumber() == 1 ? 9097 : 9099;
         } else {
             switch (record->rankValue) {
                 case 131: id = 4992; break;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/assert.h"
+#include "core/byte_order.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -30,6 +31,11 @@ int64_t CharaItemShare(int64_t p, int64_t base) {
     if (v < INT64_MIN) return INT64_MIN;
     return static_cast<int64_t>(v);
 }
+
+// The class row's item value (char.dat word 440); ranked characters are
+// held as the form ten ids further.
+constexpr size_t kCharaItemClassValue = 440;
+constexpr int32_t kCharaItemRankedForm = 10;
 
 int32_t CharaItemRank(const stcCharaRecord& c) { return static_cast<int8_t>(static_cast<uint16_t>(c.classTier) & 0xFF); }
 
@@ -73,8 +79,9 @@ void gMakeCharacterItem(stcItemWork* item, const stcCharaRecord* chara, const st
     const int32_t rank = CharaItemRank(c);
     const bool linked = CharaItemLinked(c);
 
-    // The class's item id carries the ranked form itself (+10).
-    item->mCreate(static_cast<uint16_t>(c.mGetClassItemId()), 0, 0);
+    const uint8_t* classRow = c.mGetClassRow();
+    const int32_t classItem = classRow != nullptr ? Zant::Core::ReadU16(classRow + kCharaItemClassValue) : 0;
+    item->mCreate(static_cast<uint16_t>(classItem + (rank > 0 ? kCharaItemRankedForm : 0)), 0, 0);
     item->byte229 = 0;
     const int32_t slot0Level = c.equip[0].level;
     item->level = static_cast<int16_t>(c.equip[0].itemId != 0 ? (slot0Level < 7 ? slot0Level : 7) : 0);

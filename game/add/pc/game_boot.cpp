@@ -8,6 +8,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/effects/particle_manager.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"
@@ -77,6 +78,9 @@ int32_t gGameBoot() {
     if (gStartupFailed()) return 0;
     if (g_BootFirstCall == 0 && !RunOneTimeBlock()) return 0;
     if (gGameStartupLoad() != 0) return 0;
+    // The random-floor state takes its default names from the game texts
+    // the last frame bound.
+    gResetRandomFloorState();
     // The particle manager is made, given the particle texture, and steps
     // and draws by its own draw callback from the end of the start-up on.
     stcParticleManager& particles = gGetParticleManager();

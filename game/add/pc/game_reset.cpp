@@ -5,6 +5,7 @@
 #include "anm/anm_file.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/add/task/savetask/savetask.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/new_game.h"
@@ -140,5 +141,9 @@ void gResetAssemblyState() { gClearGameFlag(3285); }
 void gStopAllPlayAnimations() {}
 void gClearTrophyArg() {}
 void gResetBattleFieldState() { gReleaseBattleUnits(0); }
-void gCancelPendingAutoSave() {}
+void gCancelPendingAutoSave() {
+    if (g_AutoSave == nullptr) return;
+    g_AutoSave->pending = 0;
+    g_AutoSave->mCancel();
+}
 void gClearSharedScreenPending() {}

@@ -28,7 +28,9 @@ void gClearTrophyArg();
 // Stand-in until the battle field's reset is built: the battle units are
 // released.
 void gResetBattleFieldState();
-// Stand-in until the autosave and the screens' shared state object are
-// built: nothing is pending.
+// A pending autosave dropped: the enable flag cleared and the request
+// cancelled.
 void gCancelPendingAutoSave();
+// Stand-in until the screens' shared state object is built: nothing is
+// pending.
 void gClearSharedScreenPending();

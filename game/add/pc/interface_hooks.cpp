@@ -98,5 +98,5 @@ void gAfterDatabaseTables(int32_t clearCounters) {
     gBindInterfaceParts();
     gRebuildEncyclopedia(clearCounters);
     // The survival run's mode names come from the texts just read.
-    gSurvivalReset();
+    gResetRandomFloorState();
 }

@@ -34,8 +34,9 @@ const char* gUiText(int32_t id);
 // icon, item and confirm popups effect_chara_popups.h, the delayed sounds
 // game/rt560e/game/script/effects/effect_tasks.h.
 
-// Entry n of the random floors' table of 128-byte names.
-// Stand-in until the random floors and pirates are built: the empty name.
+// Entry n of the random floors' table of 128-byte names (the item help line
+// asks for entries up to 20). Stand-in until the random floors' name table is
+// laid out: the empty name.
 const char* gGetNameTableEntry(int32_t n);
 // The text of effect id with its value, into out.
 // Stand-in until the passive skill texts are built: the effect's number and

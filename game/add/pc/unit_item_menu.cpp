@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "anm/anm_play.h"
 #include "core/assert.h"
 #include "game/add/pc/character_item.h"
 #include "game/add/pc/chara_summary_window.h"
@@ -96,7 +97,8 @@ void ItemMenuRefreshUnit(clsCharacter* unit) {
     if (unit == nullptr) return;
     unit->mLoadWeaponModels();
     unit->mSetWeaponLayers(false);
-    unit->mRequestMotion(100);
+    // The animation starts again from its first frame.
+    if (unit->mAnim != nullptr) unit->mAnim->mRestart(0);
 }
 
 // The recalculation after a change: the unit's situational bonus with a

@@ -16,12 +16,28 @@ void gSaveTaskSaveEntry(int32_t firstCall);
 void gSaveTaskLoadEntry(int32_t firstCall);
 void gSaveTaskDeleteEntry(int32_t firstCall);
 
-// The autosave controller.
+// The autosave controller. The field asks for a save while the enable flag
+// is set and the autosave option is on, and steps it until the request has
+// ended.
 struct stcAutoSave {
-    // Set at every battle end: the save the battle end asks for.
+    // The enable flag, set at the end of every battle; a request takes it.
     uint8_t pending = 0;
+    // An autosave asked for and not yet ended.
+    uint8_t request = 0;
     // Releases what it holds before it is deleted.
     void mRelease() {}
+    void mRequest() {
+        request = 1;
+        pending = 0;
+    }
+    void mCancel() { request = 0; }
+    // The frame's step of a requested save. Stand-in until the save data is
+    // built: no save task is started, so the request ends at once with
+    // nothing saved.
+    void mUpdate() { request = 0; }
+    // The auto-saving notice (text 500018) while a save task runs. Stand-in
+    // until the save data is built: no save task runs, so nothing shows.
+    void mDrawNotice() {}
 };
 extern stcAutoSave* g_AutoSave;
 

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/game/text_copy.h"
 
@@ -85,8 +86,6 @@ void WriteWorkWord(size_t offset, int32_t value) {
 
 }  // namespace
 
-void (*g_MarkStartingItemSeenHook)(const stcItemWork* item) = nullptr;
-
 void gCreateStartingRoster() {
     for (const StartingChara& c : kStarting) {
         stcCharaRecord* r = gAddRosterCharacterFromClass(c.classId, c.level);
@@ -94,7 +93,7 @@ void gCreateStartingRoster() {
         for (int32_t slot = 0; slot < 4; ++slot) {
             if (c.items[slot] == 0) continue;
             r->equip[slot].mCreate(c.items[slot], 0, 0);
-            if (c.marked && g_MarkStartingItemSeenHook != nullptr) g_MarkStartingItemSeenHook(&r->equip[slot]);
+            if (c.marked) g_RegisterItemInEncyclopedia(&r->equip[slot]);
         }
         if (c.points >= 0) r->points = static_cast<uint32_t>(c.points);
         if (c.flag >= 0) r->mTailByte(kStartingRosterFlagByte) = static_cast<uint8_t>(c.flag);

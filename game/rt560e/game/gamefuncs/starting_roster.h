@@ -9,12 +9,10 @@ struct stcCharaRecord;
 struct stcItemWork;
 struct stcCharacterHelpDat;
 
-// Creates the 22 starting characters with their equipment and points, then
-// moves the ones behind the eighth to the guest tail.
+// Creates the 22 starting characters with their equipment and points (the
+// party's equipment marked in the encyclopedia), then moves the ones behind
+// the eighth to the guest tail.
 void gCreateStartingRoster();
-// Items of the starting roster seen in the encyclopedia (none: nothing).
-// Stand-in until the encyclopedia is built.
-extern void (*g_MarkStartingItemSeenHook)(const stcItemWork* item);
 // The record flag the starting roster sets on the first two characters and
 // clears on some guests.
 inline constexpr int32_t kStartingRosterFlagByte = 9060;

@@ -128,7 +128,7 @@ void gSurvivalEnd() {
     gClearGameFlag(kSurvivalModeFlag);
 }
 
-void gSurvivalReset() { FullReset(); }
+void gResetRandomFloorState() { FullReset(); }
 
 int32_t gSurvivalSubMode() { return SurvivalOn() ? g_SurvivalWork.mSubMode : kSurvivalNoMode; }
 bool gSurvivalScoreOn() { return SurvivalOn() && g_SurvivalWork.mScoreOn != 0; }
@@ -171,6 +171,10 @@ int32_t gSurvivalBalance() {
                                 : static_cast<int64_t>(w.mUnitPointsA) + w.mUnitPointsB + w.mScore - w.mPoints;
     return static_cast<int32_t>(std::clamp<int64_t>(balance, 0, 999));
 }
+
+int32_t gGetSpecialModeNumber() { return gSurvivalSubMode(); }
+int32_t gGetSpecialModeSwitch() { return gSurvivalScoreOn() ? 1 : 0; }
+int32_t gGetSpecialModeCount() { return gGetSpecialModeNumber() == kSurvivalNoMode ? 0 : gSurvivalBalance(); }
 
 bool gSurvivalGetTime(int32_t* minutes, int32_t* seconds) {
     const stcSurvivalWork& w = g_SurvivalWork;

@@ -76,8 +76,10 @@ void gSurvivalStartMode4(const clsPirate* crew);
 void gSurvivalSetReward(const stcItemWork* item);
 // Full reset and game flag 3433 cleared.
 void gSurvivalEnd();
-// Full reset only (start-up and data reload).
-void gSurvivalReset();
+// The random-floor state's full reset: the run cleared and the default mode
+// names copied from texts 50090 and 80362-80366 (the start-up's last frame
+// and the data reload).
+void gResetRandomFloorState();
 // 0..4, 6 when game flag 3433 is clear.
 int32_t gSurvivalSubMode();
 bool gSurvivalScoreOn();
@@ -101,6 +103,13 @@ void gSurvivalAddPoints(int32_t n);
 int32_t gSurvivalCommitUnitPoints();
 // 0..999.
 int32_t gSurvivalBalance();
+// The special dungeon mode as the screens ask for it: its number (the
+// sub-mode; 6 while game flag 3433 is clear), its switch byte (the score
+// counts; 0 while the flag is clear) and the counter the special modes show
+// (the balance; 0 while the flag is clear or the mode is 6).
+int32_t gGetSpecialModeNumber();
+int32_t gGetSpecialModeSwitch();
+int32_t gGetSpecialModeCount();
 bool gSurvivalGetTime(int32_t* minutes, int32_t* seconds);
 void gSurvivalAddTime(int32_t seconds);
 // The clock part of the per-frame step (gSurvivalTick, which first tallies

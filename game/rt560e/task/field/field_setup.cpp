@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -311,7 +312,7 @@ void gFieldSetup() {
     // 10: the followers.
     g_FieldFollowersShown = 0;
     if (FieldFollowersAllowed() && gAssemblyGetState() != 12 && gCheckGameFlag(2900) == 0) {
-        gSurvivalSyncChapter();
+        g_FollowerSlots.mCheckChapter();
         g_FieldFollowersShown = 1;
         gSpawnFieldFollowers();
     }

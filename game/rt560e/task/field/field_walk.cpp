@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -140,19 +142,21 @@ void FieldAutoSaveAndCare() {
     const bool story = gCheckGameFlag(3410) != 0 || gCheckGameFlag(3414) != 0;
     if (!story || gCheckGameFlag(3413) != 0 || gCheckGameFlag(3415) != 0) return;
     if (FieldTalkRunning() || FieldPopupsOnScreen() || gIsAnimeTableLoading()) return;
+    stcAutoSave* save = g_AutoSave;
     if (gGetOption(22) == 1) {
-        if (gAutoSaveEnabled() != 0) {
-            gAutoSaveRequest();
+        if (save != nullptr && save->pending != 0) {
+            save->mRequest();
             gSetFieldMode(kFieldModeAutoSave);
             return;
         }
-    } else {
-        gAutoSaveClearEnabled();
-        gAutoSaveCancel();
+    } else if (save != nullptr) {
+        save->pending = 0;
+        save->mCancel();
     }
-    if (gBattleReturnEnded() != 0) {
+    // The battle's end marks the return; the care is taken once.
+    if (g_PostBattleFlag != 0) {
         if (gGetGameWorkWord(11) == 1) gRestoreRosterHpSp();
-        gBattleReturnClearEnded();
+        g_PostBattleFlag = 0;
     }
 }
 
@@ -298,7 +302,7 @@ void FieldAssemblyReturn() {
         gBgDrawFullScreenTexture(2, kFieldWhite);
     } else if (state == 100) {
         if (gFieldFollowersAllowed() && g_FieldFollowersShown == 0) {
-            gSurvivalSyncChapter();
+            g_FollowerSlots.mCheckChapter();
             gSpawnFieldFollowers();
         }
         gSetFieldMode(kFieldModeWalk);
@@ -347,8 +351,11 @@ void FieldModeStep(int32_t first) {
         case kFieldModeAutoSave:
             if (gFieldWalkHooks().mPopupCount() == 0 && gFieldWalkHooks().mMessageCount() == 0 &&
                 gFieldWalkHooks().mCharaPopupCount() == 0) {
-                gAutoSaveStep();
-                if (gAutoSavePending() == 0) gSetFieldMode(kFieldModeWalk);
+                if (g_AutoSave != nullptr) {
+                    g_AutoSave->mUpdate();
+                    g_AutoSave->mDrawNotice();
+                }
+                if (g_AutoSave == nullptr || g_AutoSave->request == 0) gSetFieldMode(kFieldModeWalk);
             }
             break;
         case kFieldModeFreshEntry: gSetFieldMode(kFieldModeWalk); break;

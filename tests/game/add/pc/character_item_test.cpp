@@ -8,15 +8,19 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "game/add/pc/game_hooks.h"
 #include "game/add/pc/unit_item_menu.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/battle/status_phases.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 
 namespace {
 
@@ -83,6 +87,16 @@ TEST_F(CharacterItem, ThePercentGrowsWithTheRankAndTheResidentsOfKind72) {
         if (c.b != 0) Resident(2, c.b);
         EXPECT_EQ(gCharacterItemPercent(&mChara, nullptr), 50 + c.added) << c.a << " + " << c.b;
     }
+
+    // A HABIT.dat row whose cap is below 0 holds the resident there: a sum at
+    // or below 0 is added as it is.
+    std::vector<uint8_t> habits = fixtures::MakePlainMember({fixtures::HabitRow(72, -4)});
+    ASSERT_TRUE(gBindDataBase(&g_HabitDat, habits.data(), habits.size(), "HABIT.dat"));
+    mChara.equip[0] = stcItemWork{};
+    mChara.equip[2] = stcItemWork{};
+    Resident(0, 9);
+    EXPECT_EQ(gCharacterItemPercent(&mChara, nullptr), 50 - 4);
+    g_HabitDat.mClear();
 }
 
 TEST_F(CharacterItem, APartyCharacterLendsItsSecondSetByThePercent) {
@@ -102,6 +116,43 @@ TEST_F(CharacterItem, APartyCharacterLendsItsSecondSetByThePercent) {
     EXPECT_EQ(Made(nullptr)[2], 5);
     mChara.equip[1].byte228 = 1;
     EXPECT_EQ(Made(nullptr)[2], 45);
+}
+
+// The item is the class row's item (char.dat word 440), ten ids further for a
+// ranked character; its kind byte chooses where a linked character's largest
+// second-set value goes: kind 1 takes it at positions 2 and 5.
+TEST_F(CharacterItem, TheClassRowNamesTheItemWhoseKindChoosesTheLinkedPositions) {
+    fixtures::RowBytes classRow = fixtures::ClassRow(1010);
+    classRow.u16(440, 55);
+    std::vector<uint8_t> classes = fixtures::MakePlainMember({classRow});
+    std::vector<uint8_t> items =
+        fixtures::MakePlainMember({fixtures::ItemRow(55, 4, 0), fixtures::ItemRow(65, 1, 0)});
+    ASSERT_TRUE(gBindDataBase(&g_CharacterDat, classes.data(), classes.size(), "char.dat"));
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+    mChara.classId = 1010;
+    mChara.mUpdateClassRowIndex();
+    SecondSet({200, 100, 80, 60, 40, 20, 10, 0});
+    mChara.equip[1].itemId = 77;
+    mChara.equip[1].byte228 = 1;
+
+    mChara.classTier = 3;
+    const Stats ranked = Made(nullptr);
+    EXPECT_EQ(mItem.itemId, 65);
+    EXPECT_EQ(mItem.kind, 1);
+    EXPECT_EQ(ranked[2], 50 * 80 / 100);
+    EXPECT_EQ(ranked[5], 50 * 80 / 100) << "kind 1 also takes position 5";
+    EXPECT_EQ(ranked[6], 50 * 10 / 100);
+
+    mChara.classTier = 0;
+    const Stats unranked = Made(nullptr);
+    EXPECT_EQ(mItem.itemId, 55);
+    EXPECT_EQ(mItem.kind, 4);
+    EXPECT_EQ(unranked[2], 30 * 80 / 100);
+    EXPECT_EQ(unranked[5], 30 * 20 / 100) << "kind 4 takes positions 2 and 6";
+    EXPECT_EQ(unranked[6], 30 * 80 / 100);
+
+    g_CharacterDat.mClear();
+    g_ItemDat.mClear();
 }
 
 TEST_F(CharacterItem, TheWieldersWeaponSetsTheFloor) {

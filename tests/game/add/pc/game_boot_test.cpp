@@ -24,6 +24,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/language_info.h"
@@ -172,10 +173,15 @@ TEST_F(GameBootTest, TheSpritePulsesFromFortyUpward) {
 // What the start-up keeps for the run and what it sets up on its last frame:
 // the name-entry pages of the text language from the first frame, the
 // start-up's animation file until the last, the script data parsed on the
-// last frame only (not as its load ends), the status page, the music state
-// and the screens' volumes; the script data goes at shut-down.
+// last frame only (not as its load ends), the status page, the music state,
+// the screens' volumes and the random-floor state with its default names from
+// the texts just bound; the script data goes at shut-down.
 TEST_F(GameBootTest, TheLastFrameParsesTheScriptDataAndSetsUpTheRunsState) {
     g_StatusPage = 3;
+    g_SurvivalWork.mSubMode = 2;
+    g_SurvivalWork.mScore = 40;
+    std::strcpy(g_SurvivalWork.mModeNames[0], "stale");
+    std::strcpy(g_SurvivalWork.mModeText, "stale");
     g_DefaultBgmVolume = g_DefaultSeVolume = 0;
     g_BgmChange.mNext = 12;
     g_BgmChange.mPending = 1;
@@ -208,6 +214,12 @@ TEST_F(GameBootTest, TheLastFrameParsesTheScriptDataAndSetsUpTheRunsState) {
     EXPECT_EQ(g_DelayedSe[0].mNumber, 0);
     EXPECT_EQ(g_SoundLevels.mStoredNumber, 0);
     EXPECT_EQ(g_SoundLevels.mBgmPosition, 0);
+
+    EXPECT_EQ(g_SurvivalWork.mSubMode, kSurvivalNoMode);
+    EXPECT_EQ(g_SurvivalWork.mScore, 0);
+    EXPECT_STREQ(g_SurvivalWork.mModeNames[0], "Sample hero");
+    EXPECT_STREQ(g_SurvivalWork.mModeNames[4], "Sample pirate 4");
+    EXPECT_STREQ(g_SurvivalWork.mModeText, "Sample pirate 5");
 
     ASSERT_NE(script.mScriptData, nullptr);
     gGameTerm();

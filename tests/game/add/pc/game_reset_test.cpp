@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/add/pc/effect_popups.h"
+#include "game/add/task/savetask/savetask.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -43,6 +44,20 @@ TEST_F(GameReset, TheStepsRunOnceEachInTheirOrder) {
     std::vector<int32_t> expected;
     for (int32_t i = 1; i <= kGameResetStepCount; ++i) expected.push_back(i);
     EXPECT_EQ(g_Steps, expected);
+}
+
+// A save asked for after the last battle is dropped with the game it
+// belonged to.
+TEST_F(GameReset, AnAutosaveStillAskedForIsDropped) {
+    stcAutoSave save;
+    stcAutoSave* const savedController = g_AutoSave;
+    g_AutoSave = &save;
+    save.pending = 1;
+    save.request = 1;
+    gGameReset();
+    EXPECT_EQ(save.pending, 0);
+    EXPECT_EQ(save.request, 0);
+    g_AutoSave = savedController;
 }
 
 TEST_F(GameReset, OptionsAreKeptButOption21AndTheFlagsAreThoseOfANewGame) {

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/ui_part.h"
 #include "tests/fixtures/database_rows.h"
@@ -302,6 +303,44 @@ TEST_F(MagicInfoText, TheStatusWindowsMagicPageShowsTheSelectedMagicsWindow) {
     gCharaStatusWindow(48, 27, &record, 10, nullptr);
     EXPECT_EQ(probe.takeLines().count(27 + 168 + 6), 0u) << "no magic: no window";
     g_StatusPage = savedPage;
+}
+
+// In the special mode a rank-13 character's help row follows the mode: 9098
+// while its switch is on (the score counts), 9097 in mode 1, else 9099.
+TEST_F(MagicInfoText, ARankThirteenCharactersHelpInTheSpecialModeFollowsTheMode) {
+    const auto helpRow = [](uint16_t id, const char* text) {
+        fixtures::RowBytes row(386);
+        row.u16(0, id);
+        for (size_t i = 0; text[i] != 0; ++i) row.u8(2 + i, static_cast<uint8_t>(text[i]));
+        return row;
+    };
+    std::vector<uint8_t> help = fixtures::MakePlainMember(
+        {helpRow(9097, "ClockRun"), helpRow(9098, "ScoreRun"), helpRow(9099, "OtherRun")});
+    ASSERT_TRUE(gBindDataBase(&g_CharacterHelpDat, help.data(), help.size(), "charhelp.dat"));
+    stcCharaRecord record;
+    record.mClear();
+    record.rankValue = 131;
+    record.level = 1;
+    const int32_t savedPage = g_StatusPage;
+    g_StatusPage = 1;
+    using Start = void (*)(const clsPirate*);
+    const struct {
+        Start start;
+        const char* text;
+    } cases[] = {{gSurvivalStartMode0, "ScoreRun"}, {gSurvivalStartMode1, "ClockRun"},
+                 {gSurvivalStartMode4, "OtherRun"}};
+    gSetGameFlag(kSurvivalModeFlag);
+    for (const auto& c : cases) {
+        c.start(nullptr);
+        gCharaStatusWindow(48, 27, &record, 10, nullptr);
+        const auto lines = probe.takeLines();
+        const auto line = lines.find(27 + 224);
+        ASSERT_NE(line, lines.end()) << c.text;
+        EXPECT_EQ(line->second, c.text);
+    }
+    gSurvivalEnd();
+    g_StatusPage = savedPage;
+    g_CharacterHelpDat.mClear();
 }
 
 TEST_F(MagicInfoText, TheItemProgressWindowShowsTheItemsName) {

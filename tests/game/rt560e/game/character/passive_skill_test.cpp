@@ -101,7 +101,7 @@ protected:
         g_GameWork.rosterCount = 1;
     }
     void TearDown() override {
-        gSurvivalReset();
+        gResetRandomFloorState();
         g_GroupDataPieceKeyHook = mSavedGroupHook;
         g_PassiveUnitCellHook = nullptr;
         g_MapCellCodeHook = nullptr;

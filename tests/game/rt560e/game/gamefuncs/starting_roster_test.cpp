@@ -10,6 +10,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
@@ -61,6 +62,26 @@ TEST_F(StoryTexts, TheStartingRosterHasEightMembersAndFourteenGuests) {
     EXPECT_EQ(g_GameWork.roster[63].level, 30);
     EXPECT_EQ(g_GameWork.roster[63].points, 500u);
     EXPECT_EQ(g_GameWork.roster[50].classId, 500);
+    ClearRoster();
+}
+
+std::vector<const stcCharaRecord*> g_MarkedOwners;
+
+// The party's equipment is marked in the encyclopedia through its installed
+// registration; the guests' is not.
+TEST_F(StoryTexts, ThePartysEquipmentIsMarkedInTheEncyclopedia) {
+    ClearRoster();
+    void (*const saved)(const stcItemWork*) = g_RegisterItemInEncyclopedia;
+    g_MarkedOwners.clear();
+    g_RegisterItemInEncyclopedia = [](const stcItemWork* item) {
+        for (const stcCharaRecord& r : g_GameWork.roster)
+            if (item >= r.equip && item < r.equip + 4) g_MarkedOwners.push_back(&r);
+    };
+    gCreateStartingRoster();
+    g_RegisterItemInEncyclopedia = saved;
+    // Eight party members: two with three items, six with two.
+    EXPECT_EQ(g_MarkedOwners.size(), 18u);
+    for (const stcCharaRecord* owner : g_MarkedOwners) EXPECT_LT(owner - g_GameWork.roster, 8);
     ClearRoster();
 }
 

@@ -41,7 +41,7 @@ protected:
                                                {80365, 0, "Countdown"},
                                                {80366, 0, "Survival"}});
         gLoadGameText(mTexts.data(), mTexts.size());
-        gSurvivalReset();
+        gResetRandomFloorState();
         gSurvivalClearBests();
         EnterItem(0, 100, 0);
     }
@@ -105,6 +105,32 @@ TEST_F(SurvivalMode, StartsSetTheSwitchesOfTheirSubMode) {
     EXPECT_EQ(gCheckGameFlag(kSurvivalModeFlag), 0);
     EXPECT_EQ(g_SurvivalWork.mSubMode, kSurvivalNoMode);
     EXPECT_EQ(gSurvivalCameraDistance(), 1300);
+}
+
+// The special-mode queries of the screens: number 6, switch 0 and count 0
+// outside the mode; in a run the sub-mode, whether the score counts, and the
+// balance.
+TEST_F(SurvivalMode, TheSpecialModeQueriesFollowTheRun) {
+    gSurvivalStartMode0(nullptr);  // set up, but game flag 3433 clear
+    g_SurvivalWork.mScore = 40;
+    EXPECT_EQ(gGetSpecialModeNumber(), 6);
+    EXPECT_EQ(gGetSpecialModeSwitch(), 0);
+    EXPECT_EQ(gGetSpecialModeCount(), 0);
+    const struct {
+        int32_t mode;
+        int32_t switchByte;
+    } cases[] = {{0, 1}, {1, 0}, {2, 1}, {3, 1}, {4, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        StartRun(c.mode);
+        EXPECT_EQ(gGetSpecialModeNumber(), c.mode);
+        EXPECT_EQ(gGetSpecialModeSwitch(), c.switchByte);
+        g_SurvivalWork.mScore = 40;
+        EXPECT_EQ(gGetSpecialModeCount(), gSurvivalBalance());
+    }
+    StartRun(0);
+    g_SurvivalWork.mScore = 40;
+    EXPECT_EQ(gGetSpecialModeCount(), 40);
 }
 
 TEST_F(SurvivalMode, ScoreAndPointsStayWithinTheirRange) {

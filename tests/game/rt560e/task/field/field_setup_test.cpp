@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_camera.h"
@@ -100,6 +102,28 @@ TEST_F(FieldSetup, APendingResultTalkStartsTheFieldInItsTalkMode) {
 
     script.mFreeData();
     for (int32_t flag : {2410, 2411, 2412}) gClearGameFlag(flag);
+}
+
+// Before the followers are spawned the set-up takes a story chapter change
+// that flag 3835 announces (unless flag 3836 holds it): the followers' chapter
+// is stored and their rebuild asked for, and the announcement is cleared.
+TEST_F(FieldSetup, TheFollowersTakeAnAnnouncedChapterChangeBeforeTheyAreSpawned) {
+    struct Case {
+        bool hold;
+        bool takesChapter;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        g_FollowerSlots.mChapter = gGetStoryChapter() + 5;
+        g_FollowerSlots.mRefresh = 0;
+        gSetGameFlag(3835);
+        gPutGameFlag(3836, c.hold ? 1 : 0);
+        gFieldSetup();
+        EXPECT_EQ(gCheckGameFlag(3835), 0) << c.hold;
+        EXPECT_EQ(g_FollowerSlots.mChapter == gGetStoryChapter(), c.takesChapter) << c.hold;
+        EXPECT_EQ(g_FollowerSlots.mRefresh, c.takesChapter ? 1 : 0) << c.hold;
+    }
+    gClearGameFlag(3836);
+    g_FollowerSlots.mRefresh = 0;
 }
 
 TEST_F(FieldSetup, SlotAPutsTheAvatarOnTheGroundWhenSavedBelowItAndLeavesItAboveToFall) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -230,6 +232,47 @@ TEST_F(FieldWalk, EachFrameChecksTheStoryChapterForTheFollowers) {
     g_FollowerSlots = stcFollowerSlots();
     gClearGameFlag(199);
     g_FieldKeepSetup = 0;
+}
+
+// After a battle (its end sets the autosave's enable flag and marks the
+// return) the field asks for an autosave while the option is on, waits in
+// mode 150 until the request has ended and then walks on; with the option
+// off the flag is dropped. The return's care is taken once.
+TEST_F(FieldWalk, AfterABattleTheFieldAutosavesWhileTheOptionIsOnAndTakesItsCareOnce) {
+    stcAutoSave save;
+    stcAutoSave* const savedController = g_AutoSave;
+    const int32_t savedOption = gGetOption(22);
+    g_AutoSave = &save;
+    g_FieldKeepSetup = 1;
+    gSetGameFlag(3410);
+
+    gSetOption(22, 1);
+    gSetFieldMode(kFieldModeWalk);
+    save.pending = 1;
+    g_PostBattleFlag = 1;
+    gFieldWalkTask(1);
+    EXPECT_EQ(g_FieldMode, kFieldModeAutoSave);
+    EXPECT_EQ(save.request, 1);
+    EXPECT_EQ(save.pending, 0) << "the request takes the enable flag";
+    gFieldWalkTask(1);
+    EXPECT_EQ(g_FieldMode, kFieldModeWalk);
+    EXPECT_EQ(save.request, 0);
+    gFieldWalkTask(1);
+    EXPECT_EQ(g_FieldMode, kFieldModeWalk) << "no second save without a new battle";
+    EXPECT_EQ(g_PostBattleFlag, 0) << "the return's care is taken";
+
+    gSetOption(22, 0);
+    save.pending = 1;
+    save.request = 1;
+    gFieldWalkTask(1);
+    EXPECT_EQ(g_FieldMode, kFieldModeWalk);
+    EXPECT_EQ(save.pending, 0);
+    EXPECT_EQ(save.request, 0);
+
+    gSetOption(22, savedOption);
+    gClearGameFlag(3410);
+    g_FieldKeepSetup = 0;
+    g_AutoSave = savedController;
 }
 
 TEST_F(FieldWalk, SavingTheCameraStateRefreshesTheFollowerSlots) {
