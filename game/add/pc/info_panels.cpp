@@ -15,6 +15,7 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -443,10 +444,8 @@ int32_t SeatWindowColumns() {
 
 // The name of a map record: the 64 bytes before its active flag, at most 62
 // characters, ended there when the record carries no terminator.
-void MapRecordName(char* out, const stcMapRecord& map) {
-    char bounded[sizeof map.bytes58 + 1] = {};
-    std::memcpy(bounded, map.bytes58, sizeof map.bytes58);
-    gCopyText(out, bounded);
+void MapRecordName(char* out, size_t size, const stcMapRecord& map) {
+    gCopyText(out, size, reinterpret_cast<const char*>(map.bytes58), kMaxNameText, sizeof map.bytes58);
 }
 
 void SeatSitter(int32_t x, int32_t y, uint16_t seatType) {
@@ -472,13 +471,13 @@ int32_t gDrawSeatWindow(int32_t seat, int32_t x, int32_t y) {
     char title[kLineSize];
     const stcMapRecord* map = gFindMapRecord(gGetSeatMapId(&record));
     if (map == nullptr) {
-        gCopyText(title, gUiText(60366));
+        gCopyText(title, sizeof title, gUiText(60366), kMaxNameText);
     } else if (map->value48 != 0) {
         char name[64];
-        MapRecordName(name, *map);
+        MapRecordName(name, sizeof name, *map);
         gFormatMessageV(title, sizeof title, gUiText(60426), static_cast<const char*>(name));
     } else {
-        gCopyText(title, gUiText(60425));
+        gCopyText(title, sizeof title, gUiText(60425), kMaxNameText);
     }
     gDrawText(x + 10, y + 6, 35, kSeatTitleColour, title, kPanelLayer, 0);
     SeatSitter(x + 10, y + 34, record.seatType);
@@ -514,14 +513,3 @@ void gDrawHelpTextWindow(const char* title, const uint8_t* helpRow, int32_t x, i
 
 void gCopyInt4(int32_t destination[4], const int32_t source[4]) { std::memcpy(destination, source, 4 * sizeof(int32_t)); }
 
-void gCopyText(char* destination, const char* source) {
-    constexpr size_t kMax = 62;
-    size_t len = source != nullptr ? std::strlen(source) : 0;
-    if (len > kMax) {
-        Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        len = kMax;
-        while (len > 0 && (static_cast<uint8_t>(source[len]) & 0xC0) == 0x80) --len;
-    }
-    if (len > 0) std::memcpy(destination, source, len);
-    destination[len] = '\0';
-}

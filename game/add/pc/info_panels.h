@@ -69,6 +69,3 @@ bool gIsSpecialMagicFamily(int32_t magicId);
 // A titled window of a charhelp.dat row's three lines at scale s.
 void gDrawHelpTextWindow(const char* title, const uint8_t* helpRow, int32_t x, int32_t y, float scale);
 void gCopyInt4(int32_t destination[4], const int32_t source[4]);
-// At most 62 characters of a name into a 64-byte field ("max > len" for a
-// longer one).
-void gCopyText(char* destination, const char* source);

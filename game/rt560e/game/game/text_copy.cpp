@@ -14,6 +14,9 @@ size_t gCopyText(char* target, size_t targetSize, const char* text, size_t max, 
         len = max;
     }
     if (len > targetSize - 1) len = targetSize - 1;
+    // A cut never leaves half a character behind.
+    if (text != nullptr && len < textSize && text[len] != '\0')
+        while (len > 0 && (static_cast<uint8_t>(text[len]) & 0xC0) == 0x80) --len;
     if (len > 0) std::memcpy(target, text, len);
     std::memset(target + len, 0, targetSize - len);
     return len;

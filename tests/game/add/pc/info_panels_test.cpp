@@ -244,17 +244,10 @@ TEST_F(SeatWindow, HiddenSeatsBadIndicesAndDamagedCountsStayInBounds) {
     EXPECT_EQ(lines.count(98 + 29 * 4), 0u);
 }
 
-TEST(PanelHelpers, SpecialMagicFamiliesAndBoundedNames) {
+TEST(PanelHelpers, SpecialMagicFamilies) {
     EXPECT_TRUE(gIsSpecialMagicFamily(10050));
     EXPECT_TRUE(gIsSpecialMagicFamily(10489));
     EXPECT_FALSE(gIsSpecialMagicFamily(10060));
-    char name[64 + 4];
-    std::memset(name, 'x', sizeof name);
-    testing::internal::CaptureStderr();
-    gCopyText(name, std::string(100, 'n').c_str());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("max > len"), std::string::npos);
-    EXPECT_EQ(std::strlen(name), 62u);
-    EXPECT_EQ(name[63], 'x');
 }
 
 }  // namespace

@@ -51,7 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCopyCase{"small buffer", "abcdefghij", 5, 62, kTextUnbounded, "abcd", false},
                       // A row field without a terminator ends with the field.
                       TextCopyCase{"bounded field", "abcdefghij", 64, 62, 6, "abcdef", false},
-                      TextCopyCase{"empty", "", 16, 62, kTextUnbounded, "", false}),
+                      TextCopyCase{"empty", "", 16, 62, kTextUnbounded, "", false},
+                      // A cut never splits a character: a two-byte one that would
+                      // straddle the limit or the buffer's end is left out whole.
+                      TextCopyCase{"character over the limit", std::string(61, 'a') + "\xC3\xA9", 64, 62,
+                                   kTextUnbounded, std::string(61, 'a'), true},
+                      TextCopyCase{"character at the limit", std::string(60, 'a') + "\xC3\xA9", 64, 62,
+                                   kTextUnbounded, std::string(60, 'a') + "\xC3\xA9", false},
+                      TextCopyCase{"character over the buffer", "abc\xE2\x82\xAC", 5, 62, kTextUnbounded, "abc",
+                                   false}),
     [](const ::testing::TestParamInfo<TextCopyCase>& info) {
         std::string name = info.param.label;
         for (char& ch : name)
