@@ -286,6 +286,22 @@ int32_t ActorShipPart(D*, C* context, short actor, signed char kind, signed char
     return 1;
 }
 
+// A ship slot (0 or 1) is taken down: the own ship's slot stops drawing its
+// parts, another ship's model is no longer placed; then the slot's models
+// go and the start marker is reset. Other slots do nothing.
+int32_t ShipSlotOff(D*, C*, signed char slot) {
+    const int32_t index = gPirateShipSlotIndex(&g_PirateShip, slot);
+    if (index < 0) return 1;
+    if (g_PirateShip.mSideShipId[index] == 100) {
+        for (int32_t& used : g_PirateShip.mPartActive[slot]) used = 0;
+    } else {
+        g_PirateShip.mModelActive[index] = 0;
+    }
+    gPirateShipRemoveSlot(&g_PirateShip, index, slot);
+    g_MapGimmicks.mResetStartMarker();
+    return 1;
+}
+
 int32_t FloorNotice(D*, C*, signed char v) {
     char text[kNoticeTextSize] = {};
     if (v <= 1) {

@@ -56,6 +56,7 @@ int32_t FieldMode50(D*, C*);
 int32_t UnlockTrophy(D*, C*, signed char n);
 int32_t ObtainShipPart(D*, C*, short key);
 int32_t ActorShipPart(D*, C*, short actor, signed char kind, signed char list);
+int32_t ShipSlotOff(D*, C*, signed char slot);
 int32_t FloorNotice(D*, C*, signed char v);
 int32_t RollFloor(D*, C*);
 int32_t RollShopLevel(D*, C*);

@@ -3,6 +3,7 @@
 // party, item and payment commands.
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/add/pc/effect_popups.h"
@@ -17,6 +18,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_hooks.h"
@@ -126,6 +128,24 @@ TEST_F(TwinCommands, EachDifferenceOfATwinPair) {
          }},
         {"9 takes a 24-bit count, 0x783e an 8-bit one", 9, 200, 0x783e, {-56}, [] { FillBoth(); },
          [] { EXPECT_EQ(gCheckGameFlag(1586), 1); }, [] { EXPECT_EQ(gCheckGameFlag(1586), 0); }},
+        {"159 takes the own ship's slot off the map, 0x7898 only stops drawing its parts", 159, 1, 0x7898, {1},
+         [] {
+             g_PirateShip.mReset();
+             g_PirateShip.mSideModel[1] = 1;
+             g_PirateShip.mSideShipId[1] = 100;
+             g_PirateShip.mModelActive[1] = 1;
+             for (int32_t& used : g_PirateShip.mPartActive[1]) used = 1;
+         },
+         [] {
+             EXPECT_EQ(g_PirateShip.mModelActive[1], 0);
+             EXPECT_EQ(g_PirateShip.mPartActive[1][3], 1);
+             g_PirateShip.mReset();
+         },
+         [] {
+             EXPECT_EQ(g_PirateShip.mModelActive[1], 1);
+             EXPECT_EQ(g_PirateShip.mPartActive[1][3], 0);
+             g_PirateShip.mReset();
+         }},
     };
     for (const TwinCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,8 +162,7 @@ TEST_F(TwinCommands, EachDifferenceOfATwinPair) {
 }
 
 // The gamble twins: the command draws gRand(100) and shows the gain in blue;
-// call 171 draws gRand(101) and shows it in red. The ship slot twins
-// (159/0x7898) wait for the pirate ship's slots.
+// call 171 draws gRand(101) and shows it in red.
 TEST_F(TwinCommands, GambleDrawsAndColours) {
     for (bool call : {true, false}) {
         const int32_t r = 30;
@@ -163,6 +182,44 @@ TEST_F(TwinCommands, GambleDrawsAndColours) {
         EXPECT_EQ(g_Notices[0].colour, call ? SkinRed() : SkinBlue());
         EXPECT_EQ(g_Notices[0].delay, 10);
         EXPECT_EQ(g_GameWork.money, call ? 500 : 1000);
+    }
+}
+
+// Another crew's ship: call 159 and 0x7898 alike take its model off the map
+// and leave its parts in use; a slot outside 0..1 or one whose ship index
+// names no model does nothing.
+TEST_F(TwinCommands, TakingDownAnotherCrewsSlot) {
+    const struct {
+        const char* name;
+        int32_t slot;
+        int8_t index;
+        bool takenDown;
+    } cases[] = {
+        {"slot 0 on model 1", 0, 1, true},
+        {"slot 2", 2, 1, false},
+        {"slot -1", -1, 1, false},
+        {"a ship index of no model", 0, 5, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool call : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (call ? " (159)" : " (0x7898)"));
+            const auto prepare = [&c] {
+                g_PirateShip.mReset();
+                g_PirateShip.mSideModel[0] = c.index;
+                g_PirateShip.mSideShipId[1] = 7;
+                g_PirateShip.mModelActive[0] = g_PirateShip.mModelActive[1] = 1;
+                for (int32_t& used : g_PirateShip.mPartActive[0]) used = 1;
+            };
+            if (call) {
+                Call(159, c.slot & 0xffffff, nullptr, prepare);
+            } else {
+                Command(0x7898, {c.slot}, nullptr, prepare);
+            }
+            EXPECT_EQ(g_PirateShip.mModelActive[1], c.takenDown ? 0 : 1);
+            EXPECT_EQ(g_PirateShip.mModelActive[0], 1);
+            EXPECT_EQ(g_PirateShip.mPartActive[0][0], 1);
+            g_PirateShip.mReset();
+        }
     }
 }
 
