@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "anm/anm_file.h"
+#include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/bg/bg.h"
@@ -25,6 +28,7 @@
 #include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/facility/facility_screens.h"
+#include "tests/fixtures/anm_writer.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/script/system/system_world.h"
@@ -221,6 +225,73 @@ TEST_F(TwinCommands, TakingDownAnotherCrewsSlot) {
             g_PirateShip.mReset();
         }
     }
+}
+
+// The units' icon markers: 0x7870 shows animation n of file 9004 on the
+// marker of an active unit that has one and keeps n as its icon; 0 stops
+// and hides it. 0x78d0 shows or hides the markers that hold file 9004.
+TEST_F(TwinCommands, IconMarkersShowTheirIconAndHide) {
+    fixtures::AnmRecordDesc r;
+    r.id = Script::SystemHandlers::kIconMarkerFile;
+    r.anims = {{0, 0}, {3, 0}};
+    fixtures::AnmKeyDesc key;
+    key.control = 1;
+    r.keys = {key};
+    r.headers = {{0, 0, 0, 1}};
+    r.sprites = {{}};
+    r.transforms = {{}};
+    const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(fixtures::MakeAnmFile({r}));
+    clsAnimeFileTable& table = g_AnimeFileTables[kAnmFileTableCount - 1];
+    ASSERT_TRUE(table.mLoadLzsImage(packed.data(), packed.size()));
+    // The play pools, as the presentation start-up makes them.
+    anmInitTweenPool();
+    ASSERT_TRUE(g_AnmTableControl.mInit());
+    clsAnimPlayManager* marker = anmCreatePlayManager();
+    ASSERT_NE(marker, nullptr);
+    clsCharacter& unit = g_BattleUnits[7];
+    const auto give = [&unit, marker] {
+        unit.mActive = 1;
+        unit.mIconPlayer = marker;
+    };
+
+    Command(0x7870, {7, 3}, nullptr, give);
+    EXPECT_EQ(unit.mIconByte, 3);
+    EXPECT_EQ(marker->entryId, Script::SystemHandlers::kIconMarkerFile);
+    EXPECT_EQ(marker->animId, 3);
+    EXPECT_TRUE(marker->mIsVisible());
+
+    Command(0x78d0, {0}, nullptr, give);
+    EXPECT_FALSE(marker->mIsVisible());
+    Command(0x78d0, {1}, nullptr, give);
+    EXPECT_TRUE(marker->mIsVisible());
+    // A marker holding another file is left as it is.
+    marker->entryId = 500;
+    Command(0x78d0, {0}, nullptr, give);
+    EXPECT_TRUE(marker->mIsVisible());
+    marker->entryId = static_cast<int16_t>(Script::SystemHandlers::kIconMarkerFile);
+
+    Command(0x7870, {7, 0}, nullptr, give);
+    EXPECT_EQ(unit.mIconByte, 0);
+    EXPECT_FALSE(marker->mIsVisible());
+    EXPECT_EQ(marker->item, nullptr);
+
+    // An inactive unit and a unit without a marker take no icon.
+    Command(0x7870, {7, 3}, nullptr, [&unit, marker] {
+        unit.mActive = 0;
+        unit.mIconPlayer = marker;
+    });
+    EXPECT_EQ(unit.mIconByte, 0);
+    EXPECT_EQ(marker->item, nullptr);
+    Command(0x7870, {7, 3}, nullptr, [&unit] {
+        unit.mActive = 1;
+        unit.mIconPlayer = nullptr;
+    });
+    EXPECT_EQ(unit.mIconByte, 0);
+
+    unit.mIconPlayer = nullptr;
+    anmReleasePlayManager(marker);
+    g_AnmTableControl.mReleaseAll();
+    table.mClear();
 }
 
 // 0x788a then call 170 with the same argument brings the difficulty back.
