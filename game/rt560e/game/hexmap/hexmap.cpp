@@ -6,6 +6,7 @@
 #include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
@@ -139,6 +140,8 @@ void clsHexMap::mReset() {
     m_height = -1;
     mReleaseModels();
     mClearGrids();
+    // The ship decks stamped into the last map go with it.
+    gClearShipPartGrid();
     m_partMode = 0;
     m_eventAreaFlag = 1;
     mPlacementCounter = 0;

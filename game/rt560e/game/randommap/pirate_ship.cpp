@@ -19,10 +19,13 @@
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
 clsPirateShip g_PirateShip;
-uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide] = {};
+uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide];
 uint8_t g_PirateKindByte = 0;
 
 namespace {
+
+// The grid holds no deck before the first map is made.
+[[maybe_unused]] const bool kShipPartGridStartsClear = (gClearShipPartGrid(), true);
 
 constexpr int32_t kOwnShip = 100;
 constexpr int32_t kKindRowBase[kShipKindCount] = {70, 139, 195, 259, 315, 371};
@@ -735,6 +738,26 @@ void clsPirateShip::mReleaseParts(int32_t enable) {
 void clsPirateShip::mReleaseSidePart(int32_t side, int32_t kind) {
     if (side < 0 || side > 1 || kind < 0 || kind >= kShipKindCount) return;
     ResetModel(mPartModels[side][kind]);
+}
+
+void gClearShipPartGrid() { std::memset(g_ShipPartGrid, kNoShipDeck, sizeof g_ShipPartGrid); }
+
+// ---------------------------------------------------------------- the script calls' slots
+
+int32_t gPirateShipSlotIndex(const clsPirateShip* ship, int32_t slot) {
+    if (ship == nullptr || slot < 0 || slot > 1) return -1;
+    const int32_t index = ship->mSideModel[slot];
+    return index >= 0 && index < 2 ? index : -1;
+}
+
+int32_t gPirateShipBuildSlot(clsPirateShip* ship, int32_t slot) {
+    if (ship == nullptr || slot < 0 || slot > 1) return 0;
+    return ship->mSetupSideParts(slot);
+}
+
+void gPirateShipRemoveSlot(clsPirateShip* ship, int32_t, int32_t slot) {
+    if (ship == nullptr || slot < 0 || slot > 1) return;
+    for (int32_t k = 0; k < kShipKindCount; ++k) ship->mReleaseSidePart(slot, k);
 }
 
 // ---------------------------------------------------------------- the random floors' queries

@@ -98,11 +98,32 @@ public:
 extern clsPirateShip g_PirateShip;
 
 // The deck side grid: 80 x 80 bytes indexed x * 80 + z, each the side (0 or
-// 1) whose stamped part made the cell an open deck cell; the boarding test
-// (character/unit/ship_boarding.h) and the pirate battle read it. Cells
-// with x or z outside 0..78 are on no deck.
+// 1) whose stamped part made the cell an open deck cell, kNoShipDeck (-1)
+// on no deck; the boarding test (character/unit/ship_boarding.h), the
+// pirate battle and the script system calls that sink a ship read it. Cells
+// with x or z outside 0..78 are on no deck. It starts with no deck and the
+// map's reset clears it (gClearShipPartGrid).
 inline constexpr int32_t kShipGridSide = 80;
+inline constexpr uint8_t kNoShipDeck = 0xff;
 extern uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide];
+void gClearShipPartGrid();
+
+// The ship slots the script system calls raise and take down. Slot s is
+// side s: its ship index is the model index mSideModel[s], its six part
+// words mPartId[s] and its six in-use words mPartActive[s]; the placed flag
+// of a ship index is mModelActive and its kind value mSideShipId (100 the
+// own ship).
+// The slot's ship index, -1 for a slot outside 0..1 or an index outside
+// the two models.
+int32_t gPirateShipSlotIndex(const clsPirateShip* ship, int32_t slot);
+// Builds the slot's parts on its ship model (mSetupSideParts); 0 for a slot
+// outside 0..1.
+int32_t gPirateShipBuildSlot(clsPirateShip* ship, int32_t slot);
+// Takes the slot's six part models down: their model instances are
+// released and the models reset. The ship index names the slot's ship
+// model, which stays (its placed flag decides whether it is drawn); a slot
+// outside 0..1 does nothing.
+void gPirateShipRemoveSlot(clsPirateShip* ship, int32_t shipIndex, int32_t slot);
 
 // The game work's pirate kind byte (0; 1 or 2 in the encounters that use
 // it), which chooses how ship models are raised to their height. Stand-in

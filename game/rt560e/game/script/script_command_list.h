@@ -17,10 +17,7 @@
 // game/rt560e/game/script/sound), and so are the camera, map, cursor and
 // battle groups (gInstallScriptStageCommands,
 // game/rt560e/game/script/stage), and the system and payment groups
-// (gInstallScriptSystemCommands, game/rt560e/game/script/system; its 0x7870,
-// 0x7874, 0x7894, 0x7897, 0x7898 and 0x78d0 stay stand-ins until the
-// units' icon players, the map tint fade, the map's item level and the
-// pirate ship's slots are built).
+// (gInstallScriptSystemCommands, game/rt560e/game/script/system).
 // The character action, motion, moving-object, character and
 // character-object groups are installed by gInstallScriptCharaCommands
 // (game/rt560e/game/script/chara).

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_forms.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -196,6 +197,9 @@ void clsScriptWork::mGetSystemValue(int32_t id, int16_t* value) {
     if ((u >= 63000 && u <= 63010) || (u >= 63100 && u <= 63110) || (u >= 63200 && u <= 63210))
         return put(g_UnitPlacementList.mCoords[u % 100][(u - 63000) / 100]);
     if (u == 63400) return put(g_UnitPlacementList.mCount);
+    // The part id the battle set-up stored for the ship slot that the pirate
+    // ship's first (62400) or second (62401) byte holds: that slot's ship id.
+    if (u == 62400 || u == 62401) return put(g_PirateShip.mGetSideShipId(g_PirateShip.mSideModel[u - 62400]));
     if (u == 62600) return put(((mGetRootFacing() + 405) / 90) & 3);
     if (u == 62801) return put(gGetOption(31) == 1 ? 1 : 0);
     if (u == 64000) {

@@ -83,7 +83,8 @@ const int8_t kPirateSpiral[kPirateSpiralCount][2] = {
 
 int32_t gGetDeckSide(int32_t x, int32_t z) {
     if (x < 0 || z < 0 || x >= kHexMapMaxCells || z >= kHexMapMaxCells) return -1;
-    return g_ShipPartGrid[x * kShipGridSide + z];
+    const uint8_t side = g_ShipPartGrid[x * kShipGridSide + z];
+    return side == kNoShipDeck ? -1 : side;
 }
 
 bool gIsDeckCellOpen(int32_t x, int32_t z) { return g_HexMap.mGetCellAttr(x, z) == 0; }

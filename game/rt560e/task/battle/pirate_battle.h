@@ -36,8 +36,8 @@ struct stcPirateBattleResult {
 inline constexpr int32_t kPirateSpiralCount = 85;
 extern const int8_t kPirateSpiral[kPirateSpiralCount][2];
 
-// The deck side of a cell (0 or 1), -1 for a cell with x or z outside
-// 0..78; and whether the cell is unblocked (attribute 0).
+// The deck side of a cell (0 or 1), -1 for a cell on no deck or with x or
+// z outside 0..78; and whether the cell is unblocked (attribute 0).
 int32_t gGetDeckSide(int32_t x, int32_t z);
 bool gIsDeckCellOpen(int32_t x, int32_t z);
 

@@ -491,6 +491,12 @@ public:
     clsAnimPlayManager* mSpecialMarker;
     clsAnimPlayManager* mExtraMarker;
     stcMarkerOwnership mMarkerOwnership;
+    // The unit's second animation player, the icon marker over it (animation
+    // file 9004), which the work that places the unit gives it and releases;
+    // null while it has none. The icon byte is the icon animation it shows
+    // (0 none).
+    clsAnimPlayManager* mIconPlayer = nullptr;
+    uint8_t mIconByte = 0;
     void* mSenator;
     int64_t mGaugeHp;
     uint8_t mGaugeShown;

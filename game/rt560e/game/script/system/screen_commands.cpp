@@ -16,6 +16,7 @@
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "anm/anm_play.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/script/script_services.h"
@@ -283,6 +284,54 @@ int32_t ActorShipPart(D*, C* context, short actor, signed char kind, signed char
     const int32_t model = kind >= 0 && kind < kShipKindCount ? g_PirateShip.mPartId[list][kind] - kPartBase[kind] : 0;
     a->mAttachModel(2, model);
     a->mDisplayKind = 2;
+    return 1;
+}
+
+// The icon marker of an active unit that has one: a non-zero animation is
+// shown from its first frame, 0 stops and hides it.
+int32_t UnitIcon(D*, C* context, short actor, signed char animation) {
+    clsCharacter* unit = UnitOfActor(actor, context->mWork);
+    if (unit == nullptr || !unit->mIsActive() || unit->mIconPlayer == nullptr) return 1;
+    clsAnimPlayManager* player = unit->mIconPlayer;
+    if (animation != 0) {
+        unit->mIconByte = static_cast<uint8_t>(animation);
+        player->mSetAnimation(kIconMarkerFile, 0, 255, 255);
+        player->mPlay(0);
+        player->mChangeAnimation(animation, false, 0);
+        player->mSetVisible(1);
+        player->mApplyVisible();
+    } else {
+        unit->mIconByte = 0;
+        player->mStop();
+        player->mSetVisible(0);
+    }
+    return 1;
+}
+
+// Shows or hides the icon markers of the units of actor ids 0-161.
+int32_t IconVisible(D*, C* context, unsigned char visible) {
+    for (int32_t actor = 0; actor < kScriptBattleUnitCount; ++actor) {
+        clsCharacter* unit = UnitOfActor(actor, context->mWork);
+        if (unit == nullptr || !unit->mIsActive() || unit->mIconPlayer == nullptr) continue;
+        if (unit->mIconPlayer->entryId != kIconMarkerFile) continue;
+        unit->mIconPlayer->mSetVisible(visible != 0 ? 1 : 0);
+    }
+    return 1;
+}
+
+// A ship slot (0 or 1) is taken down: the own ship's slot stops drawing its
+// parts, another ship's model is no longer placed; then the slot's models
+// go and the start marker is reset. Other slots do nothing.
+int32_t ShipSlotOff(D*, C*, signed char slot) {
+    const int32_t index = gPirateShipSlotIndex(&g_PirateShip, slot);
+    if (index < 0) return 1;
+    if (g_PirateShip.mSideShipId[index] == 100) {
+        for (int32_t& used : g_PirateShip.mPartActive[slot]) used = 0;
+    } else {
+        g_PirateShip.mModelActive[index] = 0;
+    }
+    gPirateShipRemoveSlot(&g_PirateShip, index, slot);
+    g_MapGimmicks.mResetStartMarker();
     return 1;
 }
 

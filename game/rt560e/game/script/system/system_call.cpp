@@ -67,6 +67,7 @@
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/loading/startup_items.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
@@ -472,6 +473,84 @@ void MarkParticipant(uint32_t argument, clsScriptWork* work, int32_t value) {
     const int32_t index = action->mTargets[argument - 160];
     if (index < 0 || index >= kBattleUnitCount) return;
     g_BattleUnits[index].mScriptFlag = value;
+}
+
+// The ship slots of the pirate ship (slots 0 and 1; other arguments do
+// nothing).
+void ShipSlotOn(uint32_t slot) {
+    if (slot > 1) return;
+    const auto s = static_cast<int32_t>(slot);
+    gMarkReservedCells(0);
+    gPirateShipBuildSlot(&g_PirateShip, s);
+    for (int32_t k = 0; k < kShipKindCount; ++k) {
+        if (g_PirateShip.mPartId[s][k] != -1) g_PirateShip.mPartActive[s][k] = 1;
+    }
+    gBuildCellHeightGrid(false);
+    gMarkReservedCells(1);
+}
+
+void ShipSlotOff(uint32_t slot) {
+    const int32_t index = slot > 1 ? -1 : gPirateShipSlotIndex(&g_PirateShip, static_cast<int32_t>(slot));
+    if (index < 0) return;
+    g_PirateShip.mModelActive[index] = 0;
+    gPirateShipRemoveSlot(&g_PirateShip, index, static_cast<int32_t>(slot));
+    g_MapGimmicks.mResetStartMarker();
+}
+
+// The ship index of a cell in the deck grid; -1 on no deck and for x or z
+// outside 0..78.
+int32_t DeckIndexAt(int32_t x, int32_t z) {
+    if (x < 0 || z < 0 || x >= kShipGridSide - 1 || z >= kShipGridSide - 1) return -1;
+    const uint8_t v = g_ShipPartGrid[x * kShipGridSide + z];
+    return v == kNoShipDeck ? -1 : v;
+}
+
+// The slot's ship sinks: its parts are no longer drawn, the cells of its
+// deck go down to height 0 and off the deck (and the station with them when
+// it stands there), and its ship model is no longer placed.
+void SinkShipSlot(uint32_t slot) {
+    const int32_t index = slot > 1 ? -1 : gPirateShipSlotIndex(&g_PirateShip, static_cast<int32_t>(slot));
+    if (index < 0) return;
+    for (int32_t& used : g_PirateShip.mPartActive[slot]) used = 0;
+    int32_t stationX = -1, stationZ = -1;
+    if (g_Station.unit.mIsPlaced()) g_Station.unit.mGetCell(&stationX, &stationZ);
+    for (int32_t x = 0; x < kShipGridSide; ++x) {
+        for (int32_t z = 0; z < kShipGridSide; ++z) {
+            if (DeckIndexAt(x, z) != index) continue;
+            g_HexMap.mSetCellHeight(x, z, 0.0f);
+            g_ShipPartGrid[x * kShipGridSide + z] = kNoShipDeck;
+            if (x == stationX && z == stationZ && g_Station.unit.mIsPlaced()) {
+                Station::clsStationUnit::mReleaseStation();
+            }
+        }
+    }
+    g_PirateShip.mModelActive[index] = 0;
+    if (gCheckGameFlag(3430) != 0) g_MapGimmicks.mResetStartMarker();
+    gBuildCellHeightGrid(false);
+}
+
+// The units the sinking leaves in the water fall: those not of a crew and
+// the crews of other slots standing on the sunk deck, and the slot's own
+// crew wherever it stands off that deck. A fallen crew member's carrier
+// lets it go and stands idle.
+void DrownUnits(uint32_t slot) {
+    const int32_t index = slot > 1 ? -1 : gPirateShipSlotIndex(&g_PirateShip, static_cast<int32_t>(slot));
+    if (index < 0) return;
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (!unit.mIsActive()) continue;
+        const int32_t v =
+            DeckIndexAt(static_cast<int32_t>(unit.mPos[0] / 12.0f), static_cast<int32_t>(unit.mPos[2] / 12.0f));
+        const bool crew = unit.mRecord != nullptr && gRecordCrewFlagOf(*unit.mRecord) != 0;
+        const bool ownCrew = crew && gRecordCrewSlot(*unit.mRecord) == slot;
+        if (ownCrew ? v == index : v != index) continue;
+        if (unit.mRecord != nullptr) unit.mRecord->hp = 0;
+        unit.mRemoveTimer = 10;
+        if (!ownCrew) continue;
+        if (clsCharacter* carrier = unit.mGetCarrier()) {
+            carrier->mReleaseCarried();
+            carrier->mSetIdleMotion();
+        }
+    }
 }
 
 void ShipPartSet() {
@@ -941,6 +1020,8 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
                 static_cast<int32_t>(unit - g_BattleUnits)));
             break;
         }
+        case 158: ShipSlotOn(argument); break;
+        case 159: ShipSlotOff(argument); break;
         case 160: FloorNoticeCall(argument); break;
         case 161: FeeCall(argument); break;
         case 162: BonusCounterCall(argument); break;
@@ -965,6 +1046,8 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         }
         case 180: Fee50000(argument); break;
         case 181: gBuildCellHeightGrid(true); break;
+        case 182: SinkShipSlot(argument); break;
+        case 183: DrownUnits(argument); break;
         case 184: ResetTargetUnits(work); break;
         case 185: UnloadShipEditRows(); break;
         case 186: FloorLight(); break;

@@ -56,6 +56,11 @@ int32_t FieldMode50(D*, C*);
 int32_t UnlockTrophy(D*, C*, signed char n);
 int32_t ObtainShipPart(D*, C*, short key);
 int32_t ActorShipPart(D*, C*, short actor, signed char kind, signed char list);
+int32_t ShipSlotOff(D*, C*, signed char slot);
+// The animation file of the units' icon markers.
+inline constexpr int32_t kIconMarkerFile = 9004;
+int32_t UnitIcon(D*, C*, short actor, signed char animation);
+int32_t IconVisible(D*, C*, unsigned char visible);
 int32_t FloorNotice(D*, C*, signed char v);
 int32_t RollFloor(D*, C*);
 int32_t RollShopLevel(D*, C*);

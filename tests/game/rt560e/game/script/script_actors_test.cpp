@@ -776,6 +776,18 @@ TEST_F(ScriptActors, SystemValuesOfTheActionThePlacementListAndThePirateBattle) 
     int16_t none = -99;
     Work(nullptr)->mGetSystemValue(63600, &none);
     EXPECT_EQ(none, 0) << "a pirate without a row has no places";
+    // The part ids stored for the slots the ship's first and second bytes
+    // hold; a byte naming no slot reads -1.
+    g_PirateShip.mSideModel[0] = 1;
+    g_PirateShip.mSideModel[1] = 5;
+    g_PirateShip.mSideShipId[0] = 7;
+    g_PirateShip.mSideShipId[1] = 12;
+    for (const auto& [id, expected] : {std::pair{62400, 12}, {62401, -1}}) {
+        int16_t part = -99;
+        Work(nullptr)->mGetSystemValue(id, &part);
+        EXPECT_EQ(part, expected) << id;
+    }
+    g_PirateShip.mReset();
     bytes[1505520] = 0;
     bytes[1505529] = 0;
 

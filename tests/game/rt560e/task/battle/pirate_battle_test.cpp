@@ -156,8 +156,14 @@ TEST_F(PirateBattle, AUnitOnTheEnemyDeckEarnsTenTwentyThirtyAndItsStreakEndsAtHo
     boarder.mCellZ = 12;
     gPirateTurnEnd();
     EXPECT_EQ(gGetTeamScore(2), 70);
-    gClearGameFlag(3437);
+    // An open cell of no deck is nobody's deck.
     boarder.mCellZ = 2;
+    g_ShipPartGrid[6 * kShipGridSide + 2] = kNoShipDeck;
+    EXPECT_EQ(gGetDeckSide(6, 2), -1);
+    gPirateTurnEnd();
+    EXPECT_EQ(gGetTeamScore(2), 70);
+    g_ShipPartGrid[6 * kShipGridSide + 2] = 1;
+    gClearGameFlag(3437);
     gPirateTurnEnd();
     EXPECT_EQ(gGetTeamScore(2), 70) << "nothing without the pirate rules";
 }

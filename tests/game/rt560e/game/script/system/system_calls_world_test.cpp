@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -20,6 +25,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -419,6 +425,146 @@ TEST_F(SystemCallsWorld, AnEventActorTakesAShipPartModel) {
         a->mReset();
     }
     g_PirateShip.mPartId[1][1] = g_PirateShip.mPartId[0][5] = 0;
+}
+
+// The cell of a unit standing at the centre of cell (x, z).
+clsCharacter* StandOnCell(int32_t index, int32_t x, int32_t z) {
+    return StandAt(index, static_cast<float>(12 * x + 6), static_cast<float>(12 * z + 6));
+}
+
+uint8_t& DeckAt(int32_t x, int32_t z) { return g_ShipPartGrid[x * kShipGridSide + z]; }
+
+struct ShipSlotsWorld : SystemCommands {
+    void SetUp() override {
+        SystemCommands::SetUp();
+        g_PirateShip.mReset();
+        terraintest::ResetFlatMap(20, 20);
+    }
+    void TearDown() override {
+        g_PirateShip.mReset();
+        g_FloorPirateCrewA.mReset();
+        g_RandomFloorInfo.mFloorPirateIds[0] = g_RandomFloorInfo.mFloorPirateIds[1] = 0;
+        Station::clsStationUnit::mReleaseStation();
+        g_HexMap.mReset();
+        SystemCommands::TearDown();
+    }
+};
+
+// Call 158 builds a slot's parts on its ship and marks each part that has
+// an id in use; a slot outside 0..1 does nothing.
+TEST_F(ShipSlotsWorld, RaisingASlotPutsItsPartsInUse) {
+    testing::internal::CaptureStderr();  // the rear part has no terrain block
+    Call(158, 1, nullptr, [] {
+        g_PirateShip.mSideModel[1] = 1;
+        g_RandomFloorInfo.mFloorPirateIds[1] = 200;
+        g_FloorPirateCrewA.mPartIds[2] = 300;
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_PirateShip.mPartId[1][2], 300);
+    EXPECT_EQ(g_PirateShip.mPartActive[1][2], 1);
+    EXPECT_EQ(g_PirateShip.mPartId[1][0], -1);
+    EXPECT_EQ(g_PirateShip.mPartActive[1][0], 0);
+    EXPECT_EQ(g_PirateShip.mPartActive[0][2], 0) << "the other slot is left alone";
+    Call(158, 2);
+    Call(158, 0xffffff);
+    EXPECT_EQ(g_PirateShip.mPartActive[0][2], 0);
+}
+
+// Call 182 sinks the deck of the slot's ship index (not of the slot's
+// number): its cells go to height 0 and off the deck, the station standing
+// there goes, the slot's parts stop drawing and its ship is no longer
+// placed. Cells of the other ship, of no ship and in row or column 79 stay.
+TEST_F(ShipSlotsWorld, SinkingASlotFlattensOnlyItsDeck) {
+    Call(182, 0, nullptr, [] {
+        g_PirateShip.mSideModel[0] = 1;
+        g_PirateShip.mModelActive[1] = 1;
+        g_PirateShip.mModelActive[0] = 1;
+        for (int32_t& used : g_PirateShip.mPartActive[0]) used = 1;
+        for (int32_t& used : g_PirateShip.mPartActive[1]) used = 1;
+        for (const auto& [x, z, deck] : {std::tuple{3, 4, 1}, {3, 5, 1}, {6, 6, 0}, {8, 8, -1}}) {
+            g_HexMap.mSetCellHeight(x, z, -30.0f);
+            if (deck >= 0) DeckAt(x, z) = static_cast<uint8_t>(deck);
+        }
+        DeckAt(79, 2) = 1;
+        g_Station.unit.mActive = 1;
+        g_Station.unit.mCellX = 3;
+        g_Station.unit.mCellZ = 5;
+    });
+    for (const auto& [x, z] : {std::pair{3, 4}, {3, 5}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(z));
+        EXPECT_FLOAT_EQ(g_HexMap.mGetCellHeight(x, z), 0.0f);
+        EXPECT_EQ(DeckAt(x, z), kNoShipDeck);
+    }
+    EXPECT_FLOAT_EQ(g_HexMap.mGetCellHeight(6, 6), -30.0f);
+    EXPECT_EQ(DeckAt(6, 6), 0);
+    EXPECT_FLOAT_EQ(g_HexMap.mGetCellHeight(8, 8), -30.0f) << "a cell of no deck is not ship 0's";
+    EXPECT_EQ(DeckAt(79, 2), 1);
+    EXPECT_FALSE(g_Station.unit.mIsPlaced());
+    EXPECT_EQ(g_PirateShip.mModelActive[1], 0);
+    EXPECT_EQ(g_PirateShip.mModelActive[0], 1);
+    for (int32_t k = 0; k < kShipKindCount; ++k) {
+        EXPECT_EQ(g_PirateShip.mPartActive[0][k], 0) << k;
+        EXPECT_EQ(g_PirateShip.mPartActive[1][k], 1) << k;
+    }
+    // A slot outside 0..1 sinks nothing.
+    Call(182, 2, nullptr, [] { DeckAt(6, 6) = 0; });
+    EXPECT_EQ(DeckAt(6, 6), 0);
+}
+
+// A new map has no deck: sinking ship 0 leaves every cell of it alone.
+TEST_F(ShipSlotsWorld, ANewMapHasNoDeckToSink) {
+    DeckAt(5, 5) = 0;
+    terraintest::ResetFlatMap(20, 20);
+    g_HexMap.mSetCellHeight(5, 5, -30.0f);
+    Call(182, 0);
+    EXPECT_FLOAT_EQ(g_HexMap.mGetCellHeight(5, 5), -30.0f);
+    EXPECT_EQ(DeckAt(5, 5), kNoShipDeck);
+}
+
+// Call 183 for slot 0 (ship index 0, the deck at x 0..4): who falls (HP 0,
+// removal timer 10) by crew and deck; the carrier of a fallen member of the
+// slot's own crew lets go.
+TEST_F(ShipSlotsWorld, DrowningTakesThoseTheSunkDeckLeavesInTheWater) {
+    const struct {
+        const char* name;
+        int32_t crewSlot;  // -1 not of a crew
+        int32_t x;
+        bool falls;
+    } cases[] = {
+        {"no crew on the sunk deck", -1, 2, true},
+        {"no crew elsewhere", -1, 8, false},
+        {"the slot's crew elsewhere", 0, 8, true},
+        {"the slot's crew on the sunk deck", 0, 2, false},
+        {"another slot's crew on the sunk deck", 1, 2, true},
+        {"another slot's crew elsewhere", 1, 8, false},
+    };
+    static stcCharaRecord records[std::size(cases)];
+    Call(183, 0, nullptr, [&cases] {
+        for (int32_t x = 0; x < 5; ++x)
+            for (int32_t z = 0; z < 10; ++z) DeckAt(x, z) = 0;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            records[i] = stcCharaRecord{};
+            records[i].hp = 50;
+            gRecordCrewFlag(records[i]) = cases[i].crewSlot >= 0 ? 1 : 0;
+            gRecordCrewSlot(records[i]) = static_cast<uint8_t>(std::max(cases[i].crewSlot, 0));
+            clsCharacter* unit = StandOnCell(static_cast<int32_t>(10 + i), cases[i].x, 3);
+            unit->mRecord = &records[i];
+            unit->mRemoveTimer = 0;
+        }
+        // Unit 20 carries the slot's crew member that falls.
+        StandOnCell(20, 8, 4)->mCarrying = 12;
+        g_BattleUnits[12].mCarriedBy = 20;
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(records[i].hp, cases[i].falls ? 0 : 50);
+        EXPECT_EQ(g_BattleUnits[10 + i].mRemoveTimer, cases[i].falls ? 10 : 0);
+    }
+    EXPECT_EQ(g_BattleUnits[20].mCarrying, -1);
+    EXPECT_EQ(g_BattleUnits[12].mCarriedBy, -1);
+    EXPECT_EQ(g_BattleUnits[20].mRemoveTimer, 0) << "the carrier, of no crew, stands off the deck";
+    for (size_t i = 0; i < std::size(cases); ++i) g_BattleUnits[10 + i].mRemoveTimer = 0;
+    g_BattleUnits[12].mCarriedBy = -1;
 }
 
 // Call 253 adds a skill id to roster character 0's learned skill list,

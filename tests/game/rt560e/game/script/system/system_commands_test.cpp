@@ -3,8 +3,12 @@
 // party, item and payment commands.
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "anm/anm_file.h"
+#include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/bg/bg.h"
@@ -17,12 +21,14 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_hooks.h"
 #include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/facility/facility_screens.h"
+#include "tests/fixtures/anm_writer.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/script/system/system_world.h"
@@ -126,6 +132,24 @@ TEST_F(TwinCommands, EachDifferenceOfATwinPair) {
          }},
         {"9 takes a 24-bit count, 0x783e an 8-bit one", 9, 200, 0x783e, {-56}, [] { FillBoth(); },
          [] { EXPECT_EQ(gCheckGameFlag(1586), 1); }, [] { EXPECT_EQ(gCheckGameFlag(1586), 0); }},
+        {"159 takes the own ship's slot off the map, 0x7898 only stops drawing its parts", 159, 1, 0x7898, {1},
+         [] {
+             g_PirateShip.mReset();
+             g_PirateShip.mSideModel[1] = 1;
+             g_PirateShip.mSideShipId[1] = 100;
+             g_PirateShip.mModelActive[1] = 1;
+             for (int32_t& used : g_PirateShip.mPartActive[1]) used = 1;
+         },
+         [] {
+             EXPECT_EQ(g_PirateShip.mModelActive[1], 0);
+             EXPECT_EQ(g_PirateShip.mPartActive[1][3], 1);
+             g_PirateShip.mReset();
+         },
+         [] {
+             EXPECT_EQ(g_PirateShip.mModelActive[1], 1);
+             EXPECT_EQ(g_PirateShip.mPartActive[1][3], 0);
+             g_PirateShip.mReset();
+         }},
     };
     for (const TwinCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,8 +166,7 @@ TEST_F(TwinCommands, EachDifferenceOfATwinPair) {
 }
 
 // The gamble twins: the command draws gRand(100) and shows the gain in blue;
-// call 171 draws gRand(101) and shows it in red. The ship slot twins
-// (159/0x7898) wait for the pirate ship's slots.
+// call 171 draws gRand(101) and shows it in red.
 TEST_F(TwinCommands, GambleDrawsAndColours) {
     for (bool call : {true, false}) {
         const int32_t r = 30;
@@ -164,6 +187,111 @@ TEST_F(TwinCommands, GambleDrawsAndColours) {
         EXPECT_EQ(g_Notices[0].delay, 10);
         EXPECT_EQ(g_GameWork.money, call ? 500 : 1000);
     }
+}
+
+// Another crew's ship: call 159 and 0x7898 alike take its model off the map
+// and leave its parts in use; a slot outside 0..1 or one whose ship index
+// names no model does nothing.
+TEST_F(TwinCommands, TakingDownAnotherCrewsSlot) {
+    const struct {
+        const char* name;
+        int32_t slot;
+        int8_t index;
+        bool takenDown;
+    } cases[] = {
+        {"slot 0 on model 1", 0, 1, true},
+        {"slot 2", 2, 1, false},
+        {"slot -1", -1, 1, false},
+        {"a ship index of no model", 0, 5, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool call : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (call ? " (159)" : " (0x7898)"));
+            const auto prepare = [&c] {
+                g_PirateShip.mReset();
+                g_PirateShip.mSideModel[0] = c.index;
+                g_PirateShip.mSideShipId[1] = 7;
+                g_PirateShip.mModelActive[0] = g_PirateShip.mModelActive[1] = 1;
+                for (int32_t& used : g_PirateShip.mPartActive[0]) used = 1;
+            };
+            if (call) {
+                Call(159, c.slot & 0xffffff, nullptr, prepare);
+            } else {
+                Command(0x7898, {c.slot}, nullptr, prepare);
+            }
+            EXPECT_EQ(g_PirateShip.mModelActive[1], c.takenDown ? 0 : 1);
+            EXPECT_EQ(g_PirateShip.mModelActive[0], 1);
+            EXPECT_EQ(g_PirateShip.mPartActive[0][0], 1);
+            g_PirateShip.mReset();
+        }
+    }
+}
+
+// The units' icon markers: 0x7870 shows animation n of file 9004 on the
+// marker of an active unit that has one and keeps n as its icon; 0 stops
+// and hides it. 0x78d0 shows or hides the markers that hold file 9004.
+TEST_F(TwinCommands, IconMarkersShowTheirIconAndHide) {
+    fixtures::AnmRecordDesc r;
+    r.id = Script::SystemHandlers::kIconMarkerFile;
+    r.anims = {{0, 0}, {3, 0}};
+    fixtures::AnmKeyDesc key;
+    key.control = 1;
+    r.keys = {key};
+    r.headers = {{0, 0, 0, 1}};
+    r.sprites = {{}};
+    r.transforms = {{}};
+    const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(fixtures::MakeAnmFile({r}));
+    clsAnimeFileTable& table = g_AnimeFileTables[kAnmFileTableCount - 1];
+    ASSERT_TRUE(table.mLoadLzsImage(packed.data(), packed.size()));
+    // The play pools, as the presentation start-up makes them.
+    anmInitTweenPool();
+    ASSERT_TRUE(g_AnmTableControl.mInit());
+    clsAnimPlayManager* marker = anmCreatePlayManager();
+    ASSERT_NE(marker, nullptr);
+    clsCharacter& unit = g_BattleUnits[7];
+    const auto give = [&unit, marker] {
+        unit.mActive = 1;
+        unit.mIconPlayer = marker;
+    };
+
+    Command(0x7870, {7, 3}, nullptr, give);
+    EXPECT_EQ(unit.mIconByte, 3);
+    EXPECT_EQ(marker->entryId, Script::SystemHandlers::kIconMarkerFile);
+    EXPECT_EQ(marker->animId, 3);
+    EXPECT_TRUE(marker->mIsVisible());
+
+    Command(0x78d0, {0}, nullptr, give);
+    EXPECT_FALSE(marker->mIsVisible());
+    Command(0x78d0, {1}, nullptr, give);
+    EXPECT_TRUE(marker->mIsVisible());
+    // A marker holding another file is left as it is.
+    marker->entryId = 500;
+    Command(0x78d0, {0}, nullptr, give);
+    EXPECT_TRUE(marker->mIsVisible());
+    marker->entryId = static_cast<int16_t>(Script::SystemHandlers::kIconMarkerFile);
+
+    Command(0x7870, {7, 0}, nullptr, give);
+    EXPECT_EQ(unit.mIconByte, 0);
+    EXPECT_FALSE(marker->mIsVisible());
+    EXPECT_EQ(marker->item, nullptr);
+
+    // An inactive unit and a unit without a marker take no icon.
+    Command(0x7870, {7, 3}, nullptr, [&unit, marker] {
+        unit.mActive = 0;
+        unit.mIconPlayer = marker;
+    });
+    EXPECT_EQ(unit.mIconByte, 0);
+    EXPECT_EQ(marker->item, nullptr);
+    Command(0x7870, {7, 3}, nullptr, [&unit] {
+        unit.mActive = 1;
+        unit.mIconPlayer = nullptr;
+    });
+    EXPECT_EQ(unit.mIconByte, 0);
+
+    unit.mIconPlayer = nullptr;
+    anmReleasePlayManager(marker);
+    g_AnmTableControl.mReleaseAll();
+    table.mClear();
 }
 
 // 0x788a then call 170 with the same argument brings the difficulty back.
