@@ -278,6 +278,11 @@ int32_t gUndoThrow(int32_t unit) {
 int32_t gUndoLift(int32_t unit, int16_t* out) {
     clsCharacter* u = gGetBattleUnit(unit);
     if (u == nullptr) return 0;
+    // A guard stance taken this turn is given back.
+    if (u->mIsGuarding()) {
+        u->mGuardTurns = u->mSavedGuardTurns;
+        u->mGuarding = 0;
+    }
     const int32_t removed = gRemoveActionsOfActor(unit);
     int32_t steps = removed > 0 ? 1 : 0;
     clsCharacter* p = gGetBattleUnit(u->mCarrying);
