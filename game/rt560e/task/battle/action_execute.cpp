@@ -533,7 +533,7 @@ int32_t gExecuteSkill(int32_t side, stcBattleAction* action) {
         skip = gIsQuickModeActive();
         gSetGameFlag(2212);
     } else {
-        skip = gIsBattleAnimeSkipped(side);
+        skip = gIsAnimSkipActive(side);
     }
     if (skip && Flag(2212)) {
         gStartActionScript(&a, true);
@@ -643,7 +643,7 @@ int32_t gExecuteAttack(int32_t side, stcBattleAction* action) {
     if (a.mIsAssist == 0 && QueueAssists(a, *leader, *first) > 0 && leader->mSide == 0) gNoteAssistLeader(*leader);
     if (gCanCounterAttack(*leader, *first, &a)) QueueCounter(*first, *leader, a, false);
 
-    const bool skip = gIsBattleAnimeSkipped(side);
+    const bool skip = gIsAnimSkipActive(side);
     if (a.mJoinCount == 0) {
         a.mCalcAttackResult(leader, first, false);
         gClearSpreadList();

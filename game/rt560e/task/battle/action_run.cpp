@@ -323,6 +323,15 @@ void gSetActionQueueHooks(const stcActionQueueHooks* hooks) {
 
 // ---------------------------------------------------------------- shared unit tests
 
+void gSettleUnitPositions() {
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive()) continue;
+        for (int32_t k = 0; k < 3; ++k) u.mRestPos[k] = u.mPos[k];
+        // A timed turn still running normalises its facing as it steps.
+        if (u.mTurnLeft == 0) u.mSetFacing(u.mFacing);
+    }
+}
+
 bool gIsUnitDefeated(const clsCharacter& unit) { return gGetUnitLifeState(&unit) == 2; }
 bool gIsUnitHeld(const clsCharacter& unit) { return unit.mCarriedBy >= 0; }
 bool gIsObjectBattleUnit(const clsCharacter& unit) { return unit.mRecord == nullptr || gIsObjectUnit(unit.mRecord); }

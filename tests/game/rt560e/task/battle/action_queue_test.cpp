@@ -25,6 +25,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/action_execute.h"
@@ -346,6 +347,41 @@ TEST_F(ActionQueue, ScriptNumbersAndFallbacks) {
     EXPECT_EQ(a.mScriptDone, 1);
 }
 
+TEST_F(ActionQueue, TheSidesAnimationSkipOptionPicksTheShortScript) {
+    // Option 12 skips the player side's animations, option 13 the computer
+    // side's; holding button 14 inverts either.
+    LoadScripts({{12000100, WaitScript(1)}, {12100100, WaitScript(1)}});
+    Actor(0, 10, 10, {});
+    Enemy(1, 11, 10);
+    const int32_t saved12 = gGetOption(12), saved13 = gGetOption(13);
+    const struct {
+        int32_t side, option12, option13;
+        bool holdInvert;
+        uint32_t script;
+    } cases[] = {
+        {0, 0, 0, false, 12000100}, {0, 1, 0, false, 12100100}, {0, 0, 1, false, 12000100},
+        {1, 0, 1, false, 12100100}, {1, 1, 0, false, 12000100}, {0, 1, 0, true, 12000100},
+        {1, 0, 0, true, 12100100},
+    };
+    for (const auto& c : cases) {
+        gSetOption(12, c.option12);
+        gSetOption(13, c.option13);
+        if (c.holdInvert) cursortest::SetButtons({14});
+        stcBattleAction a;
+        a.mClear();
+        a.mAddActor(0);
+        a.mAddTarget(0, 1);
+        fixtures::RuleDraws draws(50);
+        ASSERT_EQ(gExecuteAction(c.side, &a), 1);
+        EXPECT_EQ(static_cast<uint32_t>(a.mScriptNumber), c.script)
+            << "side " << c.side << " options " << c.option12 << c.option13 << " held " << c.holdInvert;
+        cursortest::ReleaseButtons();
+        gResetScripts();
+    }
+    gSetOption(12, saved12);
+    gSetOption(13, saved13);
+}
+
 // ---------------------------------------------------------------- counters
 
 TEST_F(ActionQueue, CounterBannerTexts) {
@@ -532,6 +568,89 @@ TEST_F(ActionQueue, TerrainRiseDamageIsNeverLethal) {
     for (const auto& c : cases) {
         EXPECT_EQ(gTerrainRiseDamage(c.drop, c.max, c.current), c.damage) << "HP " << c.current;
     }
+}
+
+TEST_F(ActionQueue, AReMoveHandsTheUnitsCountsToTheSurvivalScore) {
+    BindPassives({{834, 1}});
+    clsCharacter* leader = Actor(0, 10, 10, {});
+    clsCharacter* foe = Enemy(1, 11, 10);
+    unittest::UnitScene::GivePassive(leader->mRecord, 834);
+    gSetGameFlag(kSurvivalModeFlag);
+    const stcSurvivalWork saved = g_SurvivalWork;
+    g_SurvivalWork.mScoreOn = 1;
+    g_SurvivalWork.mScore = 10;
+    leader->mMoveCount = 2;
+    leader->mActionCount = 1;
+    leader->mMoveState = 2;
+    foe->mRecord->hp = 0;
+    stcBattleAction a;
+    a.mClear();
+    a.mAddActor(0);
+    a.mAddTarget(0, 1);
+    a.mDefeated[0] = 1;
+    gUpdateLeaderAfterAction(&a);
+    EXPECT_EQ(leader->mMoveState, 0) << "the re-move";
+    EXPECT_EQ(g_SurvivalWork.mScore, 13);
+    EXPECT_EQ(leader->mMoveCount, 0);
+    EXPECT_EQ(leader->mActionCount, 0);
+    g_SurvivalWork = saved;
+    gClearGameFlag(kSurvivalModeFlag);
+}
+
+TEST_F(ActionQueue, SettlingKeepsWhereEachUnitStandsAsItsRest) {
+    clsCharacter* actor = Actor(0, 10, 10, {});
+    clsCharacter* foe = Enemy(1, 11, 10);
+    foe->mPos[0] += 3.0f;
+    foe->mRestPos[0] = 0.0f;
+    foe->mFacing = 270;
+    actor->mFacing = -200;
+    clsCharacter* turning = Enemy(2, 12, 10);
+    turning->mTurnToInFrames(90, 10);
+    const int16_t turningFacing = turning->mFacing;
+    gSettleUnitPositions();
+    for (const clsCharacter* u : {actor, foe}) {
+        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(u->mRestPos[k], u->mPos[k]) << "unit " << u->mUnitIndex;
+    }
+    EXPECT_EQ(foe->mFacing, -90);
+    EXPECT_EQ(actor->mFacing, 160);
+    EXPECT_EQ(turning->mFacing, turningFacing) << "a timed turn goes on";
+    EXPECT_EQ(turning->mTurnLeft, 10);
+}
+
+TEST_F(ActionQueue, VanishedUnitsBurstOnceNoUnitFalls) {
+    Actor(0, 10, 10, {});
+    clsCharacter* plain = Enemy(1, 11, 10);
+    clsCharacter* symbol = Enemy(2, 12, 10);
+    symbol->mRecord->classFamily = 207;
+    ASSERT_TRUE(symbol->mIsClass190Group());
+    const int32_t geoDefeats = g_BattleFlowCounters.mGeoDefeats[1];
+    gUnitActionFields(1).mVanishMark = 1;
+    gUnitActionFields(2).mVanishMark = 1;
+    g_BattleWork.effectBusy = 0;
+    stcBattleAction a;
+    a.mClear();
+    a.mAddActor(0);
+    a.mMarkAfterEffectDone();
+    a.mQueueState = 4;
+
+    // A unit still falling holds the step.
+    plain->mVel[1] = 0.5f;
+    gAfterEffectTerrain(&a);
+    EXPECT_EQ(a.mQueueState, 4);
+    EXPECT_EQ(plain->mRecord->hp, 100);
+    EXPECT_EQ(g_BattleFlowCounters.mVanishCount, 0);
+
+    plain->mVel[1] = 0.0f;
+    gAfterEffectTerrain(&a);
+    EXPECT_EQ(a.mQueueState, 5);
+    EXPECT_EQ(g_BattleFlowCounters.mVanishCount, 2);
+    EXPECT_EQ(g_BattleFlowCounters.mGeoDefeats[1], geoDefeats + 1) << "only the class-190 unit counts";
+    EXPECT_EQ(g_BattleWork.effectBusy, 90) << "the panel waits for the bursts";
+    for (const clsCharacter* u : {plain, symbol}) {
+        EXPECT_EQ(u->mRecord->hp, 0) << "the burst deals the unit's whole HP";
+        EXPECT_EQ(u->mMotionTimer, 1);
+    }
+    g_BattleWork.effectBusy = 0;
 }
 
 TEST_F(ActionQueue, TowerInputsReachTheAttackFormula) {
