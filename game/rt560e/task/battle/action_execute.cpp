@@ -440,7 +440,7 @@ bool gCanCounterAttack(const clsCharacter& A, const clsCharacter& T, const stcBa
     if (T.mRecord->attackRange < index) return false;
     if (T.mGetAreaEffect(22) > 0 && index == 1) return false;
     if (T.mGetAreaEffect(23) > 0 && index >= 2) return false;
-    if (gNeedsLineOfFire(T, 0) && A.mCellX != T.mCellX && A.mCellZ != T.mCellZ) return false;
+    if (T.mIsSlotRestricted(0) && A.mCellX != T.mCellX && A.mCellZ != T.mCellZ) return false;
     const bool guaranteed = f.mGuaranteedCounters > 0 && action->mCounterDepth == 0;
     const bool bow = gUnitWeaponKind(T) == 4 || gUnitWeaponKind(T) == 5;
     if (!gHeightWindowAllows(index, bow, static_cast<int32_t>(StandHeight(A) - StandHeight(T)))) return false;
@@ -461,7 +461,7 @@ bool gCanCounterSkill(const clsCharacter& A, const clsCharacter& T, const stcBat
     if (T.mRecord->attackRange < index) return false;
     if (T.mGetAreaEffect(22) > 0 && index == 1) return false;
     if (T.mGetAreaEffect(23) > 0 && index >= 2) return false;
-    if (gNeedsLineOfFire(T, 0) && !gHasLineOfFire(T, A.mCellX, A.mCellZ)) return false;
+    if (T.mIsSlotRestricted(0) && !gHasLineOfFire(T, A.mCellX, A.mCellZ)) return false;
     const bool guaranteed = f.mGuaranteedCounters > 0 && action->mCounterDepth == 0;
     const bool bow = gUnitWeaponKind(T) == 4 || gUnitWeaponKind(T) == 5;
     if (!gHeightWindowAllows(index, bow, static_cast<int32_t>(StandHeight(A) - StandHeight(T)))) return false;
@@ -580,7 +580,7 @@ int32_t gExecuteAttack(int32_t side, stcBattleAction* action) {
         }
         return 0;
     }
-    if (leader->mCarrying < 0 && gNeedsLineOfFire(*leader, a.mGetWeaponSlot() < 0 ? 0 : a.mGetWeaponSlot()) &&
+    if (leader->mCarrying < 0 && leader->mIsSlotRestricted(a.mGetWeaponSlot() < 0 ? 0 : a.mGetWeaponSlot()) &&
         !gHasLineOfFire(*leader, first->mCellX, first->mCellZ)) {
         ++w.actionPos;
         leader->mActionState = 0;

@@ -29,7 +29,6 @@ bool gIsPlacedToGuard(const clsCharacter& guard, const clsCharacter& target) {
 bool gCanTeamAttackReach(const clsCharacter&, const clsCharacter&) { return true; }
 void gRunEventCellHook(clsCharacter&) {}
 void gAdvanceRelationsOnCounter(const stcBattleAction*) {}
-bool gNeedsLineOfFire(const clsCharacter&, int32_t) { return false; }
 bool gHasLineOfFire(const clsCharacter&, int32_t, int32_t) { return true; }
 void gPlayEvadeReaction(clsCharacter&) {}
 void gShowLevelUpDisplay(clsCharacter&, int32_t) {}

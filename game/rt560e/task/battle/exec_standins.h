@@ -78,9 +78,9 @@ void gRunEventCellHook(clsCharacter& unit);
 void gAdvanceRelationsOnCounter(const stcBattleAction* action);
 
 // ---- units
-// Stand-in until the weapon rules' line of fire is built: no weapon needs a
-// clear line.
-bool gNeedsLineOfFire(const clsCharacter& unit, int32_t slot);
+// Whether the line from the unit to the cell is clear for a weapon that
+// needs one (clsCharacter::mIsSlotRestricted). Stand-in until the weapon
+// rules' line of fire is built: always clear.
 bool gHasLineOfFire(const clsCharacter& unit, int32_t cx, int32_t cz);
 // Stand-in until the units' reactions are built: nothing plays.
 void gPlayEvadeReaction(clsCharacter& unit);

@@ -433,6 +433,42 @@ TEST_F(ActionQueue, CounterCheckRollsAgainstTheActionCount) {
     EXPECT_EQ(draws.count(), 0);
 }
 
+TEST_F(ActionQueue, AWeaponThatNeedsALineCountersOnlyAlongItsRowOrColumn) {
+    BindPassives({{829, 1}});
+    clsCharacter* a = Actor(0, 10, 10, {});
+    clsCharacter* t = Actor(1, 11, 11, {});
+    t->mSide = 1;
+    t->mRecord->attackRange = 3;
+    gUnitActionFields(1).mCounterStat = 1;
+    stcBattleAction action;
+    action.mClear();
+    const struct {
+        const char* name;
+        int32_t cx, cz;
+        uint8_t kind;
+        uint16_t family;
+        bool passive829;
+        bool counters;
+    } cases[] = {
+        {"kind 5 on a diagonal", 11, 11, 5, 0, false, false},
+        {"kind 5 on the row", 12, 10, 5, 0, false, true},
+        {"kind 5 with passive 829", 11, 11, 5, 0, true, true},
+        {"class family 219", 11, 11, 1, 219, false, false},
+        {"another weapon", 11, 11, 1, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        t->mSetPosition(static_cast<float>(c.cx * 12 + 6), t->mPos[1], static_cast<float>(c.cz * 12 + 6));
+        gSetUnitCellFromPosition(t);
+        t->mRecord->equip[0].kind = c.kind;
+        t->mRecord->classFamily = c.family;
+        t->mRecord->equippedPassiveSlots = t->mRecord->equippedPassiveCount = 0;
+        if (c.passive829) unittest::UnitScene::GivePassive(t->mRecord, 829);
+        t->mActionCount = 0;
+        fixtures::RuleDraws draws(1, {0});
+        EXPECT_EQ(gCanCounterAttack(*a, *t, &action), c.counters) << c.name;
+    }
+}
+
 TEST_F(ActionQueue, FullQueueLeavesCounterAndAssistOut) {
     Actor(0, 10, 10, {});
     clsCharacter* t = Actor(1, 11, 10, {});
