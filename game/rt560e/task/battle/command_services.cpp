@@ -21,9 +21,7 @@ bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, 
 
 int32_t gCanReturnToStartMarker(const clsCharacter&, int32_t, int32_t) { return static_cast<int32_t>(0x80000001u); }
 
-bool gCannotBeLifted(const clsCharacter& unit) {
-    return unit.mRecord != nullptr && unit.mRecord->mIsClassFamily370or523();
-}
+bool gCannotBeLifted(const clsCharacter& unit) { return unit.mIsUntargetable(); }
 
 int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32_t capacity, int32_t) {
     if (record == nullptr) return 0;

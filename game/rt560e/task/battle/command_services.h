@@ -21,8 +21,9 @@ bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, 
 // Stand-in until the battle field's start marker return is built: the
 // refusal code 0x80000001 (no start-marker object).
 int32_t gCanReturnToStartMarker(const clsCharacter& unit, int32_t cx, int32_t cz);
-// Stand-in until the lift rules are built: class families 370 and 523
-// cannot be lifted.
+// The unit cannot be lifted: class family 370 or 523, the title prefix of
+// text 70033, passive 135, a merged record, area effect 16 or 55 under it,
+// or a kind-48 object with units stacked on it (clsCharacter::mIsUntargetable).
 bool gCannotBeLifted(const clsCharacter& unit);
 
 // ---- game rules (skills)

@@ -206,6 +206,26 @@ TEST_F(CommandMenu, LiftCandidatesListOtherSidesFirst) {
     EXPECT_EQ(g_BattleWork.mLiftCandidates[1], 1);
 }
 
+TEST_F(CommandMenu, UnitsTheLiftRulesKeepOutAreNoCandidates) {
+    const struct {
+        const char* name;
+        void (*make)(clsCharacter& u);
+    } cases[] = {
+        {"passive 135", [](clsCharacter& u) { unittest::UnitScene::GivePassive(u.mRecord, 135); }},
+        {"class family 523", [](clsCharacter& u) { u.mRecord->classFamily = 523; }},
+        {"an object with a stack", [](clsCharacter& u) { u.mRecord->classGroup = 48, u.mStackCount = 1; }},
+    };
+    for (const auto& c : cases) {
+        clsCharacter* actor = Actor(0, 20, 20, {});
+        Enemy(1, 21, 20);
+        clsCharacter* kept = Enemy(2, 19, 20);
+        c.make(*kept);
+        gCollectLiftCandidates(actor->mUnitIndex);
+        ASSERT_EQ(g_BattleWork.mLiftCandidateCount, 1) << c.name;
+        EXPECT_EQ(g_BattleWork.mLiftCandidates[0], 1) << c.name;
+    }
+}
+
 // The attack targets are judged by the battle field's reach rules: a foe
 // beside the unit but far above it is out of reach.
 TEST_F(CommandMenu, AFoeFarAboveIsNoAttackTarget) {
