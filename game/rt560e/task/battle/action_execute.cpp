@@ -666,6 +666,21 @@ int32_t gExecuteAttack(int32_t side, stcBattleAction* action) {
     return StartTowerAttack(a);
 }
 
+stcBattleParticipants g_BattleParticipants = {};
+
+void gClearBattleParticipants() { g_BattleParticipants = {}; }
+
+void gRegisterBattleParticipant(const clsCharacter& unit) {
+    const stcCharaRecord* r = unit.mRecord;
+    if (r == nullptr || gIsObjectBattleUnit(unit)) return;
+    if (r->origin != (Flag(3438) ? 2 : 0)) return;
+    stcBattleParticipants& p = g_BattleParticipants;
+    for (int32_t i = 0; i < p.mCount; ++i) {
+        if (p.mRecords[i] == r) return;
+    }
+    if (p.mCount < kBattleParticipantCapacity) p.mRecords[p.mCount++] = r;
+}
+
 int32_t gExecuteAction(int32_t side, stcBattleAction* action) {
     stcBattleWork& w = W();
     if (const clsCharacter* leader = gGetBattleUnit(action->mGetActor(0))) {

@@ -21,7 +21,6 @@ stcUnitActionFields& gUnitActionFields(int32_t unit) {
 void gClearUnitActionFields() { std::memset(g_UnitActionFields, 0, sizeof g_UnitActionFields); }
 
 void gNoteAssistLeader(const clsCharacter&) {}
-void gRegisterBattleParticipant(const clsCharacter&) {}
 bool gObjectCellTest(const clsCharacter&) { return false; }
 bool gIsPlacedToGuard(const clsCharacter& guard, const clsCharacter& target) {
     return gUnitsWithinDistance(guard, target, 1);

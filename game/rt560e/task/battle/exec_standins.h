@@ -60,8 +60,6 @@ extern stcBattleFlowCounters g_BattleFlowCounters;
 // ---- battle field and state
 // Stand-in until the battle field's assist record is built: nothing noted.
 void gNoteAssistLeader(const clsCharacter& leader);
-// Stand-in until the battle field's participant list is built: nothing kept.
-void gRegisterBattleParticipant(const clsCharacter& unit);
 // Stand-in until the battle field's object cell test is built: never holds.
 bool gObjectCellTest(const clsCharacter& target);
 // Stand-in until the battle field's guard placement test is built: the guard

@@ -633,6 +633,40 @@ TEST_F(ActionQueue, AReMoveHandsTheUnitsCountsToTheSurvivalScore) {
     gClearGameFlag(kSurvivalModeFlag);
 }
 
+TEST_F(ActionQueue, ActingUnitsOfThePlayersSideAreParticipantsOnce) {
+    LoadScripts({{12000100, WaitScript(1)}});
+    clsCharacter* own = Actor(0, 10, 10, {});
+    own->mRecord->origin = 0;
+    clsCharacter* foe = Enemy(1, 11, 10);
+    foe->mRecord->origin = 1;
+    clsCharacter* object = Actor(2, 12, 12, {});
+    object->mRecord->classGroup = 51;
+    gClearBattleParticipants();
+    for (int32_t round = 0; round < 2; ++round) {
+        stcBattleAction a;
+        a.mClear();
+        a.mAddActor(0);
+        a.mAddTarget(0, 1);
+        fixtures::RuleDraws draws(50);
+        ASSERT_EQ(gExecuteAction(0, &a), 1);
+        gResetScripts();
+    }
+    gRegisterBattleParticipant(*foe);
+    gRegisterBattleParticipant(*object);
+    ASSERT_EQ(g_BattleParticipants.mCount, 1) << "the actor once; no foe, no object";
+    EXPECT_EQ(g_BattleParticipants.mRecords[0], own->mRecord);
+
+    // Under game flag 3438 side 2 takes part instead.
+    gSetGameFlag(3438);
+    foe->mRecord->origin = 2;
+    gRegisterBattleParticipant(*foe);
+    gRegisterBattleParticipant(*own);
+    gClearGameFlag(3438);
+    ASSERT_EQ(g_BattleParticipants.mCount, 2);
+    EXPECT_EQ(g_BattleParticipants.mRecords[1], foe->mRecord);
+    gClearBattleParticipants();
+}
+
 TEST_F(ActionQueue, SettlingKeepsWhereEachUnitStandsAsItsRest) {
     clsCharacter* actor = Actor(0, 10, 10, {});
     clsCharacter* foe = Enemy(1, 11, 10);
