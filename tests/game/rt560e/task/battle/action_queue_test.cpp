@@ -27,6 +27,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/script/script_overlay.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/action_run.h"
@@ -188,6 +189,33 @@ TEST_F(ActionQueue, TheExecutionPointsTheCursorAndItsCellAtTheLeader) {
     ASSERT_EQ(a->mQueueState, 3) << "the attack was never carried out";
     EXPECT_EQ(g_Cursor.mCellX, 10);
     EXPECT_EQ(g_Cursor.mCellZ, 12);
+}
+
+TEST_F(ActionQueue, UnderFlag3400TheScriptOverlayHidesWhileTheQueuePlays) {
+    Actor(0, 10, 10, {});
+    Enemy(1, 11, 10);
+    ChrAnmObj& first = g_BattleUnits[10];
+    ChrAnmObj& second = g_BattleUnits[11];
+    for (ChrAnmObj* o : {&first, &second}) {
+        o->mDisplayKind = 2;
+        o->mVisible = 1;
+    }
+    g_ScriptOverlay = {0, {&first, &second}};
+    for (bool flag : {false, true}) {
+        if (flag) gSetGameFlag(3400);
+        QueueAttack(0, 1);
+        fixtures::RuleDraws draws(50);
+        Step();
+        EXPECT_EQ(g_ScriptOverlay.mMode, flag ? 1 : 0) << "flag " << flag;
+        EXPECT_EQ(first.mVisible, flag ? 0 : 1) << "flag " << flag;
+        EXPECT_EQ(second.mVisible, flag ? 0 : 1) << "flag " << flag;
+        ASSERT_GT(RunQueue(), 0);
+        EXPECT_EQ(g_ScriptOverlay.mMode, 0) << "flag " << flag;
+        EXPECT_EQ(first.mVisible, 1) << "flag " << flag;
+        EXPECT_EQ(second.mVisible, 1) << "flag " << flag;
+    }
+    g_ScriptOverlay = {};
+    first.mDisplayKind = second.mDisplayKind = 0;
 }
 
 TEST_F(ActionQueue, ChainCounterFollowsTheTargets) {
