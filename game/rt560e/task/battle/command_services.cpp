@@ -3,12 +3,15 @@
 #include "core/byte_order.h"
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/ai_skill_candidates.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 
 bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, int32_t range, bool objectScan,
@@ -35,7 +38,18 @@ int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32
     return n;
 }
 
-bool gIsSkillBlockedHere(const stcMagicDatRow*) { return false; }
+bool gIsSkillBlockedHere(const stcMagicDatRow* row) {
+    if (row == nullptr) return false;
+    const int32_t mapType = g_GameWork.g_MapType;
+    switch (gMagicRowId(row)) {
+    case 10901: return mapType != 3 || gCheckGameFlag(3430) != 0;
+    case 10903: return mapType != 3;
+    case 10905:
+    case 10906: return mapType != 3 && mapType != 5;
+    case 13081: return mapType != 6 && mapType != 7;
+    default: return false;
+    }
+}
 
 int32_t gGetMagicRangeShapeForUnit(const clsCharacter&, const stcMagicDatRow*) { return 0; }
 

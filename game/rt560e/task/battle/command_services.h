@@ -31,7 +31,13 @@ bool gCannotBeLifted(const clsCharacter& unit);
 // (of the record's magic count) whose learn id names a magic.dat row, in slot
 // order, at most `capacity`.
 int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32_t capacity, int32_t mode);
-// Stand-in until the per-skill map and mode refusals are built: none.
+// The per-skill map and mode refusals: 10901 only on map type 3 and not
+// under game flag 3430, 10903 only on map type 3, 10905 and 10906 only on
+// map types 3 and 5, 13081 only on map types 6 and 7. Stand-in until the
+// rest are laid out (10901's once-per-battle mark, the window-skin and
+// team-count tests of 13091/13092, the survival and skin tests of
+// 13132/13202, the deployable-count tests of 13191/13212, kind-4 rows under
+// game flag 3434): those refuse nothing.
 bool gIsSkillBlockedHere(const stcMagicDatRow* row);
 // Stand-in until the skill range shapes are built: shape 0.
 int32_t gGetMagicRangeShapeForUnit(const clsCharacter& unit, const stcMagicDatRow* row);
