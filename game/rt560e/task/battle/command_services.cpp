@@ -26,13 +26,28 @@ int32_t gCanReturnToStartMarker(const clsCharacter&, int32_t, int32_t) { return 
 
 bool gCannotBeLifted(const clsCharacter& unit) { return unit.mIsUntargetable(); }
 
+namespace {
+
+// The map and team exclusions of the skill list: 10901-10906 only on map
+// types 3 and 5, 13091 and 13092 never for team 0, 10904 only for team 0.
+bool SkillListExcludes(const stcCharaRecord& record, int32_t skillId) {
+    const int32_t mapType = g_GameWork.g_MapType;
+    if (skillId >= 10901 && skillId <= 10906 && mapType != 3 && mapType != 5) return true;
+    if ((skillId == 13091 || skillId == 13092) && record.origin == 0) return true;
+    return skillId == 10904 && record.origin != 0;
+}
+
+}  // namespace
+
 int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32_t capacity, int32_t) {
     if (record == nullptr) return 0;
     int32_t n = 0;
     const int32_t count = record->magicCount < 0 ? 0 : (record->magicCount > kMagicCapacity ? kMagicCapacity : record->magicCount);
     for (int32_t slot = 0; slot < count && n < capacity; ++slot) {
         const uint16_t learnId = record->magicId[slot];
-        if (learnId == 0 || g_MagicDat.mFindRow(gSkillIdFromLearnId(learnId)) == nullptr) continue;
+        const int32_t skillId = gSkillIdFromLearnId(learnId);
+        if (learnId == 0 || g_MagicDat.mFindRow(static_cast<uint16_t>(skillId)) == nullptr) continue;
+        if (SkillListExcludes(*record, skillId)) continue;
         outSlots[n++] = static_cast<int16_t>(slot);
     }
     return n;

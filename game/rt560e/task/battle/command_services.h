@@ -27,9 +27,12 @@ int32_t gCanReturnToStartMarker(const clsCharacter& unit, int32_t cx, int32_t cz
 bool gCannotBeLifted(const clsCharacter& unit);
 
 // ---- game rules (skills)
-// Stand-in until the character's skill rules are built: every learned slot
-// (of the record's magic count) whose learn id names a magic.dat row, in slot
-// order, at most `capacity`.
+// The learned slots (of the record's magic count) whose learn id names a
+// magic.dat row, in slot order, at most `capacity`; skills 10901-10906 only
+// on map types 3 and 5, 13091 and 13092 never for team 0 (the record's side
+// byte), 10904 only for team 0. Stand-in until the rest of the character's
+// skill rules are laid out (hidden slots, weapon and element rows, class
+// exclusions): those leave nothing out.
 int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32_t capacity, int32_t mode);
 // The per-skill map and mode refusals: 10901 only on map type 3 and not
 // under game flag 3430, 10903 only on map type 3, 10905 and 10906 only on
