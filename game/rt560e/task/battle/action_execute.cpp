@@ -440,7 +440,7 @@ bool gCanCounterAttack(const clsCharacter& A, const clsCharacter& T, const stcBa
     if (T.mRecord->attackRange < index) return false;
     if (T.mGetAreaEffect(22) > 0 && index == 1) return false;
     if (T.mGetAreaEffect(23) > 0 && index >= 2) return false;
-    if (gNeedsLineOfFire(T, 0) && A.mCellX != T.mCellX && A.mCellZ != T.mCellZ) return false;
+    if (T.mIsSlotRestricted(0) && A.mCellX != T.mCellX && A.mCellZ != T.mCellZ) return false;
     const bool guaranteed = f.mGuaranteedCounters > 0 && action->mCounterDepth == 0;
     const bool bow = gUnitWeaponKind(T) == 4 || gUnitWeaponKind(T) == 5;
     if (!gHeightWindowAllows(index, bow, static_cast<int32_t>(StandHeight(A) - StandHeight(T)))) return false;
@@ -461,7 +461,7 @@ bool gCanCounterSkill(const clsCharacter& A, const clsCharacter& T, const stcBat
     if (T.mRecord->attackRange < index) return false;
     if (T.mGetAreaEffect(22) > 0 && index == 1) return false;
     if (T.mGetAreaEffect(23) > 0 && index >= 2) return false;
-    if (gNeedsLineOfFire(T, 0) && !gHasLineOfFire(T, A.mCellX, A.mCellZ)) return false;
+    if (T.mIsSlotRestricted(0) && !gHasLineOfFire(T, A.mCellX, A.mCellZ)) return false;
     const bool guaranteed = f.mGuaranteedCounters > 0 && action->mCounterDepth == 0;
     const bool bow = gUnitWeaponKind(T) == 4 || gUnitWeaponKind(T) == 5;
     if (!gHeightWindowAllows(index, bow, static_cast<int32_t>(StandHeight(A) - StandHeight(T)))) return false;
@@ -533,7 +533,7 @@ int32_t gExecuteSkill(int32_t side, stcBattleAction* action) {
         skip = gIsQuickModeActive();
         gSetGameFlag(2212);
     } else {
-        skip = gIsBattleAnimeSkipped(side);
+        skip = gIsAnimSkipActive(side);
     }
     if (skip && Flag(2212)) {
         gStartActionScript(&a, true);
@@ -580,7 +580,7 @@ int32_t gExecuteAttack(int32_t side, stcBattleAction* action) {
         }
         return 0;
     }
-    if (leader->mCarrying < 0 && gNeedsLineOfFire(*leader, a.mGetWeaponSlot() < 0 ? 0 : a.mGetWeaponSlot()) &&
+    if (leader->mCarrying < 0 && leader->mIsSlotRestricted(a.mGetWeaponSlot() < 0 ? 0 : a.mGetWeaponSlot()) &&
         !gHasLineOfFire(*leader, first->mCellX, first->mCellZ)) {
         ++w.actionPos;
         leader->mActionState = 0;
@@ -643,7 +643,7 @@ int32_t gExecuteAttack(int32_t side, stcBattleAction* action) {
     if (a.mIsAssist == 0 && QueueAssists(a, *leader, *first) > 0 && leader->mSide == 0) gNoteAssistLeader(*leader);
     if (gCanCounterAttack(*leader, *first, &a)) QueueCounter(*first, *leader, a, false);
 
-    const bool skip = gIsBattleAnimeSkipped(side);
+    const bool skip = gIsAnimSkipActive(side);
     if (a.mJoinCount == 0) {
         a.mCalcAttackResult(leader, first, false);
         gClearSpreadList();
@@ -664,6 +664,21 @@ int32_t gExecuteAttack(int32_t side, stcBattleAction* action) {
         gPlaySe(25);
     }
     return StartTowerAttack(a);
+}
+
+stcBattleParticipants g_BattleParticipants = {};
+
+void gClearBattleParticipants() { g_BattleParticipants = {}; }
+
+void gRegisterBattleParticipant(const clsCharacter& unit) {
+    const stcCharaRecord* r = unit.mRecord;
+    if (r == nullptr || gIsObjectBattleUnit(unit)) return;
+    if (r->origin != (Flag(3438) ? 2 : 0)) return;
+    stcBattleParticipants& p = g_BattleParticipants;
+    for (int32_t i = 0; i < p.mCount; ++i) {
+        if (p.mRecords[i] == r) return;
+    }
+    if (p.mCount < kBattleParticipantCapacity) p.mRecords[p.mCount++] = r;
 }
 
 int32_t gExecuteAction(int32_t side, stcBattleAction* action) {

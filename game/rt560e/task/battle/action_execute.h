@@ -11,12 +11,25 @@
 
 class clsCharacter;
 struct stcBattleAction;
+struct stcCharaRecord;
 
 // 1 when the action was started, 0 when it was given up. The side (0 the
 // player's, 1 the computer teams') chooses the animation-skip option.
 int32_t gExecuteAction(int32_t side, stcBattleAction* action);
 int32_t gExecuteSkill(int32_t side, stcBattleAction* action);
 int32_t gExecuteAttack(int32_t side, stcBattleAction* action);
+
+// The battle's participants: the records of the units that acted, each
+// once, of side 0 (side 2 under game flag 3438), object units left out; at
+// most 32. Emptied when a battle begins.
+inline constexpr int32_t kBattleParticipantCapacity = 32;
+struct stcBattleParticipants {
+    int32_t mCount;
+    const stcCharaRecord* mRecords[kBattleParticipantCapacity];
+};
+extern stcBattleParticipants g_BattleParticipants;
+void gRegisterBattleParticipant(const clsCharacter& unit);
+void gClearBattleParticipants();
 
 // Whether the target strikes back at the attacker after a plain attack, or
 // after a skill. Each draws rand(100) once when it gets to its roll.

@@ -24,6 +24,7 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/script/script_overlay.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/ui_part.h"
@@ -69,6 +70,14 @@ bool MessagePending() {
     return hooks.mOpenWindowCount != nullptr && hooks.mOpenWindowCount() > 0;
 }
 
+// ---------------------------------------------------------------- the script overlay
+
+void ShowOverlayObjects(bool shown) {
+    for (ChrAnmObj* o : g_ScriptOverlay.mObjects) {
+        if (o != nullptr) o->mSetVisibleQuiet(shown ? 1 : 0);
+    }
+}
+
 // ---------------------------------------------------------------- finishing
 
 void Finish() {
@@ -81,6 +90,10 @@ void Finish() {
     w.actionPos = 0;
     gStartScript(kFinishScript, nullptr);
     gClearGameFlag(3599);
+    if (gCheckGameFlag(3400) != 0 && g_ScriptOverlay.mMode > 0) {
+        g_ScriptOverlay.mMode = 0;
+        ShowOverlayObjects(true);
+    }
     gSetCellMarkerAlpha(gIsMarkerOverlayOn() ? 80 : 0);
     gRebuildCellMarkers();
     gAdvanceRelationsOnChainEnd();
@@ -202,6 +215,10 @@ int32_t Start(stcBattleAction& action) {
         for (int32_t f = 3900; f <= 3999; ++f) gClearGameFlag(f);
     }
     if (MessagePending()) return 0;
+    if (gCheckGameFlag(3400) != 0) {
+        g_ScriptOverlay.mMode = 1;
+        ShowOverlayObjects(false);
+    }
     action.mSnapUnitCells();
     w.mActionStartWord = 0;
     clsCharacter* actor = gGetBattleUnit(action.mGetActor(0));
@@ -322,6 +339,15 @@ void gSetActionQueueHooks(const stcActionQueueHooks* hooks) {
 }
 
 // ---------------------------------------------------------------- shared unit tests
+
+void gSettleUnitPositions() {
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive()) continue;
+        for (int32_t k = 0; k < 3; ++k) u.mRestPos[k] = u.mPos[k];
+        // A timed turn still running normalises its facing as it steps.
+        if (u.mTurnLeft == 0) u.mSetFacing(u.mFacing);
+    }
+}
 
 bool gIsUnitDefeated(const clsCharacter& unit) { return gGetUnitLifeState(&unit) == 2; }
 bool gIsUnitHeld(const clsCharacter& unit) { return unit.mCarriedBy >= 0; }
@@ -511,6 +537,7 @@ void gRefreshActionHighlights(const stcBattleAction* action) {
 int32_t gRunActionQueue(int32_t side) {
     stcBattleWork& w = W();
     gSetGameFlag(3599);
+    if (gCheckGameFlag(3400) != 0 && g_ScriptOverlay.mMode > 0) ShowOverlayObjects(false);
     if (gIsCameraRotating()) return 0;
     if (w.actionCount > kBattleActionQueueCapacity) w.actionCount = kBattleActionQueueCapacity;
     if (w.actionPos < 0) w.actionPos = 0;

@@ -95,6 +95,9 @@ bool gHeightWindowAllows(int32_t rangeIndex, bool bow, int32_t difference);
 void gRefreshActionHighlights(const stcBattleAction* action);
 
 // Shared unit tests of the queue, the execution and the after-effects.
+// Every present unit keeps where it stands as its rest position, its facing
+// normalised to -179..180.
+void gSettleUnitPositions();
 bool gIsUnitDefeated(const clsCharacter& unit);
 bool gIsUnitHeld(const clsCharacter& unit);
 bool gIsObjectBattleUnit(const clsCharacter& unit);

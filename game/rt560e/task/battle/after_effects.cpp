@@ -6,8 +6,10 @@
 
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
+#include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_small_ops.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -38,6 +40,7 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -290,7 +293,7 @@ void gRunTowerAttack(int32_t side, stcBattleAction* action) {
     const int32_t skill = a.mSkillId;
     if (skill == 0 || skill == 10905 || gIsMagicSeen(skill)) gSetGameFlag(2212);
     else gClearGameFlag(2212);
-    const bool skip = gIsBattleAnimeSkipped(side) && Flag(2212);
+    const bool skip = gIsAnimSkipActive(side) && Flag(2212);
     uint32_t base = 13050000;
     if (skill == 951) base = 13051000;
     else if (skill == 952) base = 13052000;
@@ -421,6 +424,10 @@ void gUpdateLeaderAfterAction(stcBattleAction* action) {
         leader->mMoveState = 0;
         leader->mActionState = 0;
         f.mReMoveUsed = 1;
+        // The move and action counts so far go to the survival score.
+        gSurvivalAddScore(leader->mMoveCount);
+        gSurvivalAddScore(leader->mActionCount);
+        leader->mMoveCount = leader->mActionCount = 0;
         for (int32_t k = 0; k < 3; ++k) leader->mRestPos[k] = leader->mPos[k];
         leader->mHomeFacing = leader->mFacing;
     }
@@ -674,18 +681,20 @@ void HurtOnCell(clsCharacter& u, int32_t drop, bool onlyFoes) {
 void gAfterEffectTerrain(stcBattleAction* action) {
     stcBattleAction& a = *action;
     if (a.mAfterEffectDone != 0) {
-        if (gIsAnyUnitFalling()) return;
+        // A unit still falling has a positive vertical speed.
+        if (gIsAnyUnitRising()) return;
         for (int32_t i = 0; i < kBattleUnitCount; ++i) {
             clsCharacter& u = g_BattleUnits[i];
             if (!u.mIsActive() || gUnitActionFields(i).mVanishMark == 0) continue;
             ++g_BattleFlowCounters.mVanishCount;
+            g_BattleWork.effectBusy = 90;
             if (u.mIsClass190Group()) {
                 if (u.mSide < 4) ++g_BattleFlowCounters.mGeoDefeats[u.mSide];
                 gRecordUnitDefeated();
-                gPlayDefeatBurst(u, true);
-            } else {
-                gPlayDefeatBurst(u, false);
             }
+            // The strong burst's variant has no layout of its own: both kinds
+            // play the one burst.
+            gGeoPlayDefeatBurst(&u);
             u.mMotionTimer = 1;
         }
         gBuildReachCountGrids();

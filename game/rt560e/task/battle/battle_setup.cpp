@@ -29,6 +29,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/battle_intro.h"
@@ -208,6 +209,7 @@ void gGetEncounterCursorStart(float out[3]) {
 
 void gBattleFirstFrameReset() {
     gResetBattleStats();
+    gClearBattleParticipants();
     gClearTeamRecords(g_BattleTeams);
     g_Cursor.mReset();
     g_Cursor.mShow(0);

@@ -337,6 +337,10 @@ void CarryOut(clsCharacter& u, int32_t entry) {
         gPlaySe(kSeDecide);
         if (u.mMenuTest10278()) u.mTurnState = 1;
         u.mGuarding = 1;
+        u.mSavedGuardTurns = u.mGuardTurns;
+        u.mGuardTurns = 3;
+        if (u.mRecord != nullptr && !gHasPassiveSkill(u.mRecord, 615))
+            u.mGuardCounter = static_cast<int16_t>(u.mGuardCounter + 2);
         if (u.mRecord != nullptr) Recalculate(u);
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         u.mAddActionCount(1);

@@ -3,12 +3,15 @@
 #include "core/byte_order.h"
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/ai_skill_candidates.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 
 bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, int32_t range, bool objectScan,
@@ -21,9 +24,20 @@ bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, 
 
 int32_t gCanReturnToStartMarker(const clsCharacter&, int32_t, int32_t) { return static_cast<int32_t>(0x80000001u); }
 
-bool gCannotBeLifted(const clsCharacter& unit) {
-    return unit.mRecord != nullptr && unit.mRecord->mIsClassFamily370or523();
+bool gCannotBeLifted(const clsCharacter& unit) { return unit.mIsUntargetable(); }
+
+namespace {
+
+// The map and team exclusions of the skill list: 10901-10906 only on map
+// types 3 and 5, 13091 and 13092 never for team 0, 10904 only for team 0.
+bool SkillListExcludes(const stcCharaRecord& record, int32_t skillId) {
+    const int32_t mapType = g_GameWork.g_MapType;
+    if (skillId >= 10901 && skillId <= 10906 && mapType != 3 && mapType != 5) return true;
+    if ((skillId == 13091 || skillId == 13092) && record.origin == 0) return true;
+    return skillId == 10904 && record.origin != 0;
 }
+
+}  // namespace
 
 int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32_t capacity, int32_t) {
     if (record == nullptr) return 0;
@@ -31,13 +45,26 @@ int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32
     const int32_t count = record->magicCount < 0 ? 0 : (record->magicCount > kMagicCapacity ? kMagicCapacity : record->magicCount);
     for (int32_t slot = 0; slot < count && n < capacity; ++slot) {
         const uint16_t learnId = record->magicId[slot];
-        if (learnId == 0 || g_MagicDat.mFindRow(gSkillIdFromLearnId(learnId)) == nullptr) continue;
+        const int32_t skillId = gSkillIdFromLearnId(learnId);
+        if (learnId == 0 || g_MagicDat.mFindRow(static_cast<uint16_t>(skillId)) == nullptr) continue;
+        if (SkillListExcludes(*record, skillId)) continue;
         outSlots[n++] = static_cast<int16_t>(slot);
     }
     return n;
 }
 
-bool gIsSkillBlockedHere(const stcMagicDatRow*) { return false; }
+bool gIsSkillBlockedHere(const stcMagicDatRow* row) {
+    if (row == nullptr) return false;
+    const int32_t mapType = g_GameWork.g_MapType;
+    switch (gMagicRowId(row)) {
+    case 10901: return mapType != 3 || gCheckGameFlag(3430) != 0;
+    case 10903: return mapType != 3;
+    case 10905:
+    case 10906: return mapType != 3 && mapType != 5;
+    case 13081: return mapType != 6 && mapType != 7;
+    default: return false;
+    }
+}
 
 int32_t gGetMagicRangeShapeForUnit(const clsCharacter&, const stcMagicDatRow*) { return 0; }
 

@@ -21,16 +21,26 @@ bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, 
 // Stand-in until the battle field's start marker return is built: the
 // refusal code 0x80000001 (no start-marker object).
 int32_t gCanReturnToStartMarker(const clsCharacter& unit, int32_t cx, int32_t cz);
-// Stand-in until the lift rules are built: class families 370 and 523
-// cannot be lifted.
+// The unit cannot be lifted: class family 370 or 523, the title prefix of
+// text 70033, passive 135, a merged record, area effect 16 or 55 under it,
+// or a kind-48 object with units stacked on it (clsCharacter::mIsUntargetable).
 bool gCannotBeLifted(const clsCharacter& unit);
 
 // ---- game rules (skills)
-// Stand-in until the character's skill rules are built: every learned slot
-// (of the record's magic count) whose learn id names a magic.dat row, in slot
-// order, at most `capacity`.
+// The learned slots (of the record's magic count) whose learn id names a
+// magic.dat row, in slot order, at most `capacity`; skills 10901-10906 only
+// on map types 3 and 5, 13091 and 13092 never for team 0 (the record's side
+// byte), 10904 only for team 0. Stand-in until the rest of the character's
+// skill rules are laid out (hidden slots, weapon and element rows, class
+// exclusions): those leave nothing out.
 int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32_t capacity, int32_t mode);
-// Stand-in until the per-skill map and mode refusals are built: none.
+// The per-skill map and mode refusals: 10901 only on map type 3 and not
+// under game flag 3430, 10903 only on map type 3, 10905 and 10906 only on
+// map types 3 and 5, 13081 only on map types 6 and 7. Stand-in until the
+// rest are laid out (10901's once-per-battle mark, the window-skin and
+// team-count tests of 13091/13092, the survival and skin tests of
+// 13132/13202, the deployable-count tests of 13191/13212, kind-4 rows under
+// game flag 3434): those refuse nothing.
 bool gIsSkillBlockedHere(const stcMagicDatRow* row);
 // Stand-in until the skill range shapes are built: shape 0.
 int32_t gGetMagicRangeShapeForUnit(const clsCharacter& unit, const stcMagicDatRow* row);

@@ -20,10 +20,7 @@ stcUnitActionFields& gUnitActionFields(int32_t unit) {
 }
 void gClearUnitActionFields() { std::memset(g_UnitActionFields, 0, sizeof g_UnitActionFields); }
 
-void gSettleUnitPositions() {}
 void gNoteAssistLeader(const clsCharacter&) {}
-void gRegisterBattleParticipant(const clsCharacter&) {}
-bool gIsBattleAnimeSkipped(int32_t) { return false; }
 bool gObjectCellTest(const clsCharacter&) { return false; }
 bool gIsPlacedToGuard(const clsCharacter& guard, const clsCharacter& target) {
     return gUnitsWithinDistance(guard, target, 1);
@@ -31,12 +28,9 @@ bool gIsPlacedToGuard(const clsCharacter& guard, const clsCharacter& target) {
 bool gCanTeamAttackReach(const clsCharacter&, const clsCharacter&) { return true; }
 void gRunEventCellHook(clsCharacter&) {}
 void gAdvanceRelationsOnCounter(const stcBattleAction*) {}
-bool gNeedsLineOfFire(const clsCharacter&, int32_t) { return false; }
 bool gHasLineOfFire(const clsCharacter&, int32_t, int32_t) { return true; }
 void gPlayEvadeReaction(clsCharacter&) {}
 void gShowLevelUpDisplay(clsCharacter&, int32_t) {}
-bool gIsAnyUnitFalling() { return false; }
-void gPlayDefeatBurst(clsCharacter&, bool) {}
 void gRefreshEncyclopediaCounters() {}
 bool gSkillEndsMovement(int32_t) { return false; }
 void gSkillSpecialObjectHook(stcBattleAction*) {}

@@ -58,14 +58,8 @@ struct stcBattleFlowCounters {
 extern stcBattleFlowCounters g_BattleFlowCounters;
 
 // ---- battle field and state
-// Stand-in until the battle field's unit settling is built: nothing moves.
-void gSettleUnitPositions();
 // Stand-in until the battle field's assist record is built: nothing noted.
 void gNoteAssistLeader(const clsCharacter& leader);
-// Stand-in until the battle field's participant list is built: nothing kept.
-void gRegisterBattleParticipant(const clsCharacter& unit);
-// Stand-in until the battle options' animation skip is built: never skipped.
-bool gIsBattleAnimeSkipped(int32_t side);
 // Stand-in until the battle field's object cell test is built: never holds.
 bool gObjectCellTest(const clsCharacter& target);
 // Stand-in until the battle field's guard placement test is built: the guard
@@ -82,19 +76,13 @@ void gRunEventCellHook(clsCharacter& unit);
 void gAdvanceRelationsOnCounter(const stcBattleAction* action);
 
 // ---- units
-// Stand-in until the weapon rules' line of fire is built: no weapon needs a
-// clear line.
-bool gNeedsLineOfFire(const clsCharacter& unit, int32_t slot);
+// Whether the line from the unit to the cell is clear for a weapon that
+// needs one (clsCharacter::mIsSlotRestricted). Stand-in until the weapon
+// rules' line of fire is built: always clear.
 bool gHasLineOfFire(const clsCharacter& unit, int32_t cx, int32_t cz);
 // Stand-in until the units' reactions are built: nothing plays.
 void gPlayEvadeReaction(clsCharacter& unit);
 void gShowLevelUpDisplay(clsCharacter& unit, int32_t number);
-// Stand-in until the falling units of the script commands are built: none
-// falls.
-bool gIsAnyUnitFalling();
-// Stand-in until the defeat bursts are built: nothing plays. (The geo
-// defeats are counted by gRecordUnitDefeated, game/play_record_levels.h.)
-void gPlayDefeatBurst(clsCharacter& unit, bool ex);
 // Stand-in until the encyclopedia's counters are built: nothing refreshed.
 void gRefreshEncyclopediaCounters();
 

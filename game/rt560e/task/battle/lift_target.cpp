@@ -6,6 +6,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
+#include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
@@ -232,6 +233,9 @@ void gLiftUnitOnto(clsCharacter& u, clsCharacter& c) {
     u.mActionState = 1;
     u.mTurnTo(gGetFacingAngle(c.mCellX, c.mCellZ, u.mCellX, u.mCellZ));
     u.mLiftUnit(&c);
+    uint8_t* lift = gUnitTurnMarks(c.mUnitIndex).mLiftBytes;
+    lift[1] = lift[0];
+    lift[0] = 0;
     c.mPos[0] = u.mPos[0];
     c.mPos[2] = u.mPos[2];
 

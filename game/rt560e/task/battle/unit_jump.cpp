@@ -252,6 +252,8 @@ int32_t gUndoThrow(int32_t unit) {
 
     const bool fromBase = gUnitTurnMarks(top->mUnitIndex).mFromBase != 0;
     gUnitTurnMarks(top->mUnitIndex).mThrown = 0;
+    uint8_t* lift = gUnitTurnMarks(top->mUnitIndex).mLiftBytes;
+    lift[0] = lift[1];
     top->mMoveState = 0;
     top->mSubMoveCount(1);
     clsCharacter* below = gGetBattleUnit(top->mCarriedBy);
@@ -278,10 +280,15 @@ int32_t gUndoThrow(int32_t unit) {
 int32_t gUndoLift(int32_t unit, int16_t* out) {
     clsCharacter* u = gGetBattleUnit(unit);
     if (u == nullptr) return 0;
+    // A guard stance taken this turn is given back.
+    if (u->mIsGuarding()) {
+        u->mGuardTurns = u->mSavedGuardTurns;
+        u->mGuarding = 0;
+    }
     const int32_t removed = gRemoveActionsOfActor(unit);
     int32_t steps = removed > 0 ? 1 : 0;
     clsCharacter* p = gGetBattleUnit(u->mCarrying);
-    if (p != nullptr && removed == 0) {
+    if (p != nullptr && (removed == 0 || gUnitTurnMarks(unit).mLiftUndo == 0)) {
         const bool moved = p->mHomePos[0] != u->mPos[0] || p->mHomePos[2] != u->mPos[2];
         const stcUnitTurnMarks& pm = gUnitTurnMarks(p->mUnitIndex);
         if (!moved || pm.mUndoLock != 0 || (IsObject(*p) && pm.mUndoLock2 != 0)) return 0;

@@ -24,6 +24,13 @@ struct stcUnitTurnMarks {
     // it was lifted to. Nothing sets them yet; the undo reads them.
     uint8_t mUndoLock;
     uint8_t mUndoLock2;
+    // The lifter's lift-undo byte: while set, a lifter whose orders the undo
+    // removed keeps the unit it lifted. Nothing sets it yet; the undo reads it.
+    uint8_t mLiftUndo;
+    // The lifted unit's pair of lift bytes (current, previous): a lift
+    // copies the current into the previous and clears it; an undone throw
+    // puts the previous back.
+    uint8_t mLiftBytes[2];
     // A move order's bytes of the unit: the first-step switch and the
     // direction of the first step of its route (0 +z, 1 +x, 2 -z, 3 -x), set
     // when the switch is 1; and the two combat-state bytes the battle

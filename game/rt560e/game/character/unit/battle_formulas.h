@@ -25,13 +25,11 @@ struct stcBattleFormulaHooks {
     int32_t (*mBattleComboCount)();
     int32_t (*mBattleBoostCount)();
     int32_t (*mBattleAttackPowerLevel)();
-    // The unit takes its guard stance; raiseCounter is false when its record
-    // has passive 615. Default: the guard flags are set.
-    void (*mTakeGuardStance)(clsCharacter* unit, bool raiseCounter);
 };
 
 const stcBattleFormulaHooks& gBattleFormulaHooks();
-// Stand-in until the battle flow's damage modes and guard stance are built.
+// Installed by the game's start-up (gInstallGameHooks), which sets the
+// tower readers; null puts the defaults back.
 void gSetBattleFormulaHooks(const stcBattleFormulaHooks* hooks);
 
 // The combo bonus of a count of steps: 10 per step up to 10, 5 up to 20, 3

@@ -183,6 +183,8 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mMarkersShown = 0;
     mStatusCycleTimer = mStatusCycleIndex = 0;
     mMoveState = mTurnState = mGuarding = 0;
+    mGuardTurns = mSavedGuardTurns = 0;
+    mGuardCounter = 0;
     std::memset(mTurnBytes, 0, sizeof mTurnBytes);
     mTurnMark = mTurnByteA = mActionState = mTurnByteB = mTowerHeight = 0;
     mNextRow = -1;
@@ -344,6 +346,7 @@ int32_t clsCharacter::mUpdate(const clsGameCamera* camera, int32_t arg, bool rel
 void clsCharacter::mResetForNewTurn() {
     // 1.
     mTurnState = mMoveState = mGuarding = 0;
+    mGuardCounter = 0;
     mMarkerFlags[1] = mMarkerFlags[2] = 0;
     mTowerHeight = 0;
     mRouteStep = 0;

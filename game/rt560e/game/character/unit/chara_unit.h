@@ -298,6 +298,10 @@ public:
     // Guarding, throw range.
     bool mIsGuarding() const;
     void mClearStandingGuard() { mStandingGuard = 0; }
+    // The guard stance: the guard turn count is saved into its twin and set
+    // to 3, both guard flags set and, when raiseCounter, the guard counter
+    // raised by 2.
+    void mTakeGuardStance(bool raiseCounter);
     void mCopyRecordStats();
     int16_t mGetThrowRange() const { return mThrowRange; }
     int32_t mGetThrowReach() const;
@@ -605,6 +609,12 @@ public:
     int16_t mHeldCell[2];
     struct stcAttachedEffect* mAttachedEffect;
     int32_t mStandingGuard;
+    // The guard stance's turn count, its saved twin (an undo of the turn's
+    // orders puts it back) and the guard counter, raised with each stance
+    // and cleared at the start of the unit's turn.
+    uint8_t mGuardTurns = 0;
+    uint8_t mSavedGuardTurns = 0;
+    int16_t mGuardCounter = 0;
     int16_t mWordsAfterGuard16;
     uint32_t mWordsAfterGuard[2];
     int16_t mWordsAfterGuard16b;

@@ -325,6 +325,14 @@ void clsCharacter::mResetMoveOrigin() {
 
 // ---------------------------------------------------------------- guarding, throw range
 
+void clsCharacter::mTakeGuardStance(bool raiseCounter) {
+    mSavedGuardTurns = mGuardTurns;
+    mGuardTurns = 3;
+    mGuarding = 1;
+    mStandingGuard = 1;
+    if (raiseCounter) mGuardCounter = static_cast<int16_t>(mGuardCounter + 2);
+}
+
 bool clsCharacter::mIsGuarding() const {
     const bool special = (gCheckGameFlag(1380) != 0 || gCheckGameFlag(1400) != 0) &&
                          (mClassId == 370 || mClassId == 5386) && mSide == 3;

@@ -10,12 +10,7 @@
 
 namespace {
 
-void SetGuardFlags(clsCharacter* unit, bool) {
-    unit->mGuarding = 1;
-    unit->mStandingGuard = 1;
-}
-
-const stcBattleFormulaHooks kDefaults = {nullptr, nullptr, nullptr, SetGuardFlags};
+const stcBattleFormulaHooks kDefaults = {nullptr, nullptr, nullptr};
 
 const stcBattleFormulaHooks* g_Hooks = &kDefaults;
 
@@ -106,7 +101,7 @@ int64_t ElementFactor(const clsCharacter& actor, const clsCharacter& target, int
 }
 
 void TakeGuardStance(clsCharacter& target) {
-    gBattleFormulaHooks().mTakeGuardStance(&target, !Has(*target.mRecord, 615));
+    target.mTakeGuardStance(!Has(*target.mRecord, 615));
 }
 
 int64_t Pool(const clsCharacter& target) {

@@ -16,9 +16,7 @@ namespace {
 
 bool NotMoving(const clsCharacter*) { return false; }
 int64_t NoResult(const clsCharacter*) { return 0; }
-int32_t NoGuardCounter(const clsCharacter*) { return 0; }
-
-const stcDamageModifierHooks kDefaults = {NotMoving, NoResult, NoGuardCounter};
+const stcDamageModifierHooks kDefaults = {NotMoving, NoResult};
 const stcDamageModifierHooks* g_Hooks = &kDefaults;
 
 // Magic row bytes.
@@ -250,7 +248,7 @@ void Modifier::Counter(int64_t& a) const {
     UpIf(a, 330);
     if (HasA(331)) a = a + g_Hooks->mLastResultValue(&U);
     if (HasA(332)) {
-        const float factor = static_cast<float>(g_Hooks->mGuardCounter(&U) * ValA(332) + 100) / 100.0f;
+        const float factor = static_cast<float>(U.mGuardCounter * ValA(332) + 100) / 100.0f;
         a = static_cast<int64_t>(static_cast<float>(a) * factor);
     }
     UpIf(a, 609, A.mFacingClass[0] == 0);

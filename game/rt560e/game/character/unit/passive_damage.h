@@ -23,12 +23,10 @@ struct stcDamageModifierHooks {
     bool (*mIsMoving)(const clsCharacter* unit);
     // The result value of the last action shown on the unit.
     int64_t (*mLastResultValue)(const clsCharacter* unit);
-    // The guard counter the guard stance raises.
-    int32_t (*mGuardCounter)(const clsCharacter* unit);
 };
 
 const stcDamageModifierHooks& gDamageModifierHooks();
-// Stand-in until the battle flow is built (routes, last results, guard counters).
+// Stand-in until the battle flow is built (routes, last results).
 void gSetDamageModifierHooks(const stcDamageModifierHooks* hooks);
 
 // The damage after U's offensive and T's defensive passives for the action

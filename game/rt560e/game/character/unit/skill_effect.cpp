@@ -165,6 +165,7 @@ void SlotRun::ResetWhereItStands() {
     T.mTurnValue = 0;
     T.mGuarding = 0;
     T.mStandingGuard = 0;
+    T.mGuardTurns = T.mSavedGuardTurns = 0;
     T.mMoveFramesLeft = 0;
     Rt.statusValue[50] = 100;
     Rt.statusTurns[50] = 1;

@@ -25,7 +25,9 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/script/script_overlay.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/action_run.h"
@@ -189,6 +191,33 @@ TEST_F(ActionQueue, TheExecutionPointsTheCursorAndItsCellAtTheLeader) {
     EXPECT_EQ(g_Cursor.mCellZ, 12);
 }
 
+TEST_F(ActionQueue, UnderFlag3400TheScriptOverlayHidesWhileTheQueuePlays) {
+    Actor(0, 10, 10, {});
+    Enemy(1, 11, 10);
+    ChrAnmObj& first = g_BattleUnits[10];
+    ChrAnmObj& second = g_BattleUnits[11];
+    for (ChrAnmObj* o : {&first, &second}) {
+        o->mDisplayKind = 2;
+        o->mVisible = 1;
+    }
+    g_ScriptOverlay = {0, {&first, &second}};
+    for (bool flag : {false, true}) {
+        if (flag) gSetGameFlag(3400);
+        QueueAttack(0, 1);
+        fixtures::RuleDraws draws(50);
+        Step();
+        EXPECT_EQ(g_ScriptOverlay.mMode, flag ? 1 : 0) << "flag " << flag;
+        EXPECT_EQ(first.mVisible, flag ? 0 : 1) << "flag " << flag;
+        EXPECT_EQ(second.mVisible, flag ? 0 : 1) << "flag " << flag;
+        ASSERT_GT(RunQueue(), 0);
+        EXPECT_EQ(g_ScriptOverlay.mMode, 0) << "flag " << flag;
+        EXPECT_EQ(first.mVisible, 1) << "flag " << flag;
+        EXPECT_EQ(second.mVisible, 1) << "flag " << flag;
+    }
+    g_ScriptOverlay = {};
+    first.mDisplayKind = second.mDisplayKind = 0;
+}
+
 TEST_F(ActionQueue, ChainCounterFollowsTheTargets) {
     const struct {
         const char* name;
@@ -346,6 +375,41 @@ TEST_F(ActionQueue, ScriptNumbersAndFallbacks) {
     EXPECT_EQ(a.mScriptDone, 1);
 }
 
+TEST_F(ActionQueue, TheSidesAnimationSkipOptionPicksTheShortScript) {
+    // Option 12 skips the player side's animations, option 13 the computer
+    // side's; holding button 14 inverts either.
+    LoadScripts({{12000100, WaitScript(1)}, {12100100, WaitScript(1)}});
+    Actor(0, 10, 10, {});
+    Enemy(1, 11, 10);
+    const int32_t saved12 = gGetOption(12), saved13 = gGetOption(13);
+    const struct {
+        int32_t side, option12, option13;
+        bool holdInvert;
+        uint32_t script;
+    } cases[] = {
+        {0, 0, 0, false, 12000100}, {0, 1, 0, false, 12100100}, {0, 0, 1, false, 12000100},
+        {1, 0, 1, false, 12100100}, {1, 1, 0, false, 12000100}, {0, 1, 0, true, 12000100},
+        {1, 0, 0, true, 12100100},
+    };
+    for (const auto& c : cases) {
+        gSetOption(12, c.option12);
+        gSetOption(13, c.option13);
+        if (c.holdInvert) cursortest::SetButtons({14});
+        stcBattleAction a;
+        a.mClear();
+        a.mAddActor(0);
+        a.mAddTarget(0, 1);
+        fixtures::RuleDraws draws(50);
+        ASSERT_EQ(gExecuteAction(c.side, &a), 1);
+        EXPECT_EQ(static_cast<uint32_t>(a.mScriptNumber), c.script)
+            << "side " << c.side << " options " << c.option12 << c.option13 << " held " << c.holdInvert;
+        cursortest::ReleaseButtons();
+        gResetScripts();
+    }
+    gSetOption(12, saved12);
+    gSetOption(13, saved13);
+}
+
 // ---------------------------------------------------------------- counters
 
 TEST_F(ActionQueue, CounterBannerTexts) {
@@ -395,6 +459,42 @@ TEST_F(ActionQueue, CounterCheckRollsAgainstTheActionCount) {
     fixtures::RuleDraws draws(1);
     EXPECT_FALSE(gCanCounterAttack(*a, *t, &action)) << "out of the target's reach";
     EXPECT_EQ(draws.count(), 0);
+}
+
+TEST_F(ActionQueue, AWeaponThatNeedsALineCountersOnlyAlongItsRowOrColumn) {
+    BindPassives({{829, 1}});
+    clsCharacter* a = Actor(0, 10, 10, {});
+    clsCharacter* t = Actor(1, 11, 11, {});
+    t->mSide = 1;
+    t->mRecord->attackRange = 3;
+    gUnitActionFields(1).mCounterStat = 1;
+    stcBattleAction action;
+    action.mClear();
+    const struct {
+        const char* name;
+        int32_t cx, cz;
+        uint8_t kind;
+        uint16_t family;
+        bool passive829;
+        bool counters;
+    } cases[] = {
+        {"kind 5 on a diagonal", 11, 11, 5, 0, false, false},
+        {"kind 5 on the row", 12, 10, 5, 0, false, true},
+        {"kind 5 with passive 829", 11, 11, 5, 0, true, true},
+        {"class family 219", 11, 11, 1, 219, false, false},
+        {"another weapon", 11, 11, 1, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        t->mSetPosition(static_cast<float>(c.cx * 12 + 6), t->mPos[1], static_cast<float>(c.cz * 12 + 6));
+        gSetUnitCellFromPosition(t);
+        t->mRecord->equip[0].kind = c.kind;
+        t->mRecord->classFamily = c.family;
+        t->mRecord->equippedPassiveSlots = t->mRecord->equippedPassiveCount = 0;
+        if (c.passive829) unittest::UnitScene::GivePassive(t->mRecord, 829);
+        t->mActionCount = 0;
+        fixtures::RuleDraws draws(1, {0});
+        EXPECT_EQ(gCanCounterAttack(*a, *t, &action), c.counters) << c.name;
+    }
 }
 
 TEST_F(ActionQueue, FullQueueLeavesCounterAndAssistOut) {
@@ -532,6 +632,123 @@ TEST_F(ActionQueue, TerrainRiseDamageIsNeverLethal) {
     for (const auto& c : cases) {
         EXPECT_EQ(gTerrainRiseDamage(c.drop, c.max, c.current), c.damage) << "HP " << c.current;
     }
+}
+
+TEST_F(ActionQueue, AReMoveHandsTheUnitsCountsToTheSurvivalScore) {
+    BindPassives({{834, 1}});
+    clsCharacter* leader = Actor(0, 10, 10, {});
+    clsCharacter* foe = Enemy(1, 11, 10);
+    unittest::UnitScene::GivePassive(leader->mRecord, 834);
+    gSetGameFlag(kSurvivalModeFlag);
+    const stcSurvivalWork saved = g_SurvivalWork;
+    g_SurvivalWork.mScoreOn = 1;
+    g_SurvivalWork.mScore = 10;
+    leader->mMoveCount = 2;
+    leader->mActionCount = 1;
+    leader->mMoveState = 2;
+    foe->mRecord->hp = 0;
+    stcBattleAction a;
+    a.mClear();
+    a.mAddActor(0);
+    a.mAddTarget(0, 1);
+    a.mDefeated[0] = 1;
+    gUpdateLeaderAfterAction(&a);
+    EXPECT_EQ(leader->mMoveState, 0) << "the re-move";
+    EXPECT_EQ(g_SurvivalWork.mScore, 13);
+    EXPECT_EQ(leader->mMoveCount, 0);
+    EXPECT_EQ(leader->mActionCount, 0);
+    g_SurvivalWork = saved;
+    gClearGameFlag(kSurvivalModeFlag);
+}
+
+TEST_F(ActionQueue, ActingUnitsOfThePlayersSideAreParticipantsOnce) {
+    LoadScripts({{12000100, WaitScript(1)}});
+    clsCharacter* own = Actor(0, 10, 10, {});
+    own->mRecord->origin = 0;
+    clsCharacter* foe = Enemy(1, 11, 10);
+    foe->mRecord->origin = 1;
+    clsCharacter* object = Actor(2, 12, 12, {});
+    object->mRecord->classGroup = 51;
+    gClearBattleParticipants();
+    for (int32_t round = 0; round < 2; ++round) {
+        stcBattleAction a;
+        a.mClear();
+        a.mAddActor(0);
+        a.mAddTarget(0, 1);
+        fixtures::RuleDraws draws(50);
+        ASSERT_EQ(gExecuteAction(0, &a), 1);
+        gResetScripts();
+    }
+    gRegisterBattleParticipant(*foe);
+    gRegisterBattleParticipant(*object);
+    ASSERT_EQ(g_BattleParticipants.mCount, 1) << "the actor once; no foe, no object";
+    EXPECT_EQ(g_BattleParticipants.mRecords[0], own->mRecord);
+
+    // Under game flag 3438 side 2 takes part instead.
+    gSetGameFlag(3438);
+    foe->mRecord->origin = 2;
+    gRegisterBattleParticipant(*foe);
+    gRegisterBattleParticipant(*own);
+    gClearGameFlag(3438);
+    ASSERT_EQ(g_BattleParticipants.mCount, 2);
+    EXPECT_EQ(g_BattleParticipants.mRecords[1], foe->mRecord);
+    gClearBattleParticipants();
+}
+
+TEST_F(ActionQueue, SettlingKeepsWhereEachUnitStandsAsItsRest) {
+    clsCharacter* actor = Actor(0, 10, 10, {});
+    clsCharacter* foe = Enemy(1, 11, 10);
+    foe->mPos[0] += 3.0f;
+    foe->mRestPos[0] = 0.0f;
+    foe->mFacing = 270;
+    actor->mFacing = -200;
+    clsCharacter* turning = Enemy(2, 12, 10);
+    turning->mTurnToInFrames(90, 10);
+    const int16_t turningFacing = turning->mFacing;
+    gSettleUnitPositions();
+    for (const clsCharacter* u : {actor, foe}) {
+        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(u->mRestPos[k], u->mPos[k]) << "unit " << u->mUnitIndex;
+    }
+    EXPECT_EQ(foe->mFacing, -90);
+    EXPECT_EQ(actor->mFacing, 160);
+    EXPECT_EQ(turning->mFacing, turningFacing) << "a timed turn goes on";
+    EXPECT_EQ(turning->mTurnLeft, 10);
+}
+
+TEST_F(ActionQueue, VanishedUnitsBurstOnceNoUnitFalls) {
+    Actor(0, 10, 10, {});
+    clsCharacter* plain = Enemy(1, 11, 10);
+    clsCharacter* symbol = Enemy(2, 12, 10);
+    symbol->mRecord->classFamily = 207;
+    ASSERT_TRUE(symbol->mIsClass190Group());
+    const int32_t geoDefeats = g_BattleFlowCounters.mGeoDefeats[1];
+    gUnitActionFields(1).mVanishMark = 1;
+    gUnitActionFields(2).mVanishMark = 1;
+    g_BattleWork.effectBusy = 0;
+    stcBattleAction a;
+    a.mClear();
+    a.mAddActor(0);
+    a.mMarkAfterEffectDone();
+    a.mQueueState = 4;
+
+    // A unit still falling holds the step.
+    plain->mVel[1] = 0.5f;
+    gAfterEffectTerrain(&a);
+    EXPECT_EQ(a.mQueueState, 4);
+    EXPECT_EQ(plain->mRecord->hp, 100);
+    EXPECT_EQ(g_BattleFlowCounters.mVanishCount, 0);
+
+    plain->mVel[1] = 0.0f;
+    gAfterEffectTerrain(&a);
+    EXPECT_EQ(a.mQueueState, 5);
+    EXPECT_EQ(g_BattleFlowCounters.mVanishCount, 2);
+    EXPECT_EQ(g_BattleFlowCounters.mGeoDefeats[1], geoDefeats + 1) << "only the class-190 unit counts";
+    EXPECT_EQ(g_BattleWork.effectBusy, 90) << "the panel waits for the bursts";
+    for (const clsCharacter* u : {plain, symbol}) {
+        EXPECT_EQ(u->mRecord->hp, 0) << "the burst deals the unit's whole HP";
+        EXPECT_EQ(u->mMotionTimer, 1);
+    }
+    g_BattleWork.effectBusy = 0;
 }
 
 TEST_F(ActionQueue, TowerInputsReachTheAttackFormula) {

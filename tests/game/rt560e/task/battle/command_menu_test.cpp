@@ -11,6 +11,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/target_area.h"
+#include "game/rt560e/task/battle/unit_jump.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -155,6 +156,43 @@ TEST_F(CommandMenu, EquipmentAndStatusEntriesPushTheirPhases) {
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_STATUS_VIEW2);
 }
 
+TEST_F(CommandMenu, TheStanceKeepsItsTurnCountAndTheUndoGivesItBack) {
+    const struct {
+        const char* name;
+        bool passive615;
+        int16_t counter;
+    } cases[] = {{"plain", false, 2}, {"passive 615", true, 0}};
+    for (const auto& c : cases) {
+        clsCharacter* u = Open();
+        if (c.passive615) {
+            GivePassive(u->mRecord, 615);
+            g_BattleWork.mMenuStep = 0;
+            Frames(1);
+        }
+        u->mGuardTurns = 1;
+        u->mGuardCounter = 0;
+        int32_t row = -1;
+        for (int32_t r = 0; r < gCommandMenuRowCount(g_CommandMenuState); ++r) {
+            if (gCommandMenuEntryOfRow(g_CommandMenuState, r) == 8) row = r;
+        }
+        ASSERT_GE(row, 0) << c.name;
+        ASSERT_TRUE(gIsCommandEntryUsable(8)) << c.name;
+        g_BattleMenuWork.mCursorRow = row;
+        Press(kDecide);
+        EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD) << c.name;
+        EXPECT_EQ(u->mGuarding, 1) << c.name;
+        EXPECT_EQ(u->mTurnState, 1) << c.name << ": the full test spends the action";
+        EXPECT_EQ(u->mGuardTurns, 3) << c.name;
+        EXPECT_EQ(u->mSavedGuardTurns, 1) << c.name;
+        EXPECT_EQ(u->mGuardCounter, c.counter) << c.name;
+
+        // The undo's lift step gives the stance back.
+        gUndoLift(0, nullptr);
+        EXPECT_EQ(u->mGuarding, 0) << c.name;
+        EXPECT_EQ(u->mGuardTurns, 1) << c.name;
+    }
+}
+
 TEST_F(CommandMenu, LiftCandidatesListOtherSidesFirst) {
     clsCharacter* actor = Actor(0, 20, 20, {});
     stcCharaRecord* ally = Record(1, 1020);
@@ -166,6 +204,26 @@ TEST_F(CommandMenu, LiftCandidatesListOtherSidesFirst) {
     ASSERT_EQ(g_BattleWork.mLiftCandidateCount, 2);
     EXPECT_EQ(g_BattleWork.mLiftCandidates[0], 2);
     EXPECT_EQ(g_BattleWork.mLiftCandidates[1], 1);
+}
+
+TEST_F(CommandMenu, UnitsTheLiftRulesKeepOutAreNoCandidates) {
+    const struct {
+        const char* name;
+        void (*make)(clsCharacter& u);
+    } cases[] = {
+        {"passive 135", [](clsCharacter& u) { unittest::UnitScene::GivePassive(u.mRecord, 135); }},
+        {"class family 523", [](clsCharacter& u) { u.mRecord->classFamily = 523; }},
+        {"an object with a stack", [](clsCharacter& u) { u.mRecord->classGroup = 48, u.mStackCount = 1; }},
+    };
+    for (const auto& c : cases) {
+        clsCharacter* actor = Actor(0, 20, 20, {});
+        Enemy(1, 21, 20);
+        clsCharacter* kept = Enemy(2, 19, 20);
+        c.make(*kept);
+        gCollectLiftCandidates(actor->mUnitIndex);
+        ASSERT_EQ(g_BattleWork.mLiftCandidateCount, 1) << c.name;
+        EXPECT_EQ(g_BattleWork.mLiftCandidates[0], 1) << c.name;
+    }
 }
 
 // The attack targets are judged by the battle field's reach rules: a foe

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
@@ -203,8 +204,12 @@ TEST_F(LiftPhases, DecideLiftsTheCandidateOntoTheActingUnit) {
     Press({});
     EXPECT_EQ(g_BattleWork.cursorUnit, 1);
     Press({1 /* down */});
+    gUnitTurnMarks(2).mLiftBytes[0] = 5;
     Press({kLiftDecideKey});
     clsCharacter* lifted = gGetBattleUnit(2);
+    EXPECT_EQ(gUnitTurnMarks(2).mLiftBytes[1], 5) << "the lift keeps the current lift byte as the previous";
+    EXPECT_EQ(gUnitTurnMarks(2).mLiftBytes[0], 0);
+    gUnitTurnMarks(2).mLiftBytes[1] = 0;
     EXPECT_EQ(u->mCarrying, 2);
     EXPECT_EQ(lifted->mCarriedBy, 0);
     EXPECT_EQ(u->mActionState, 1);

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
@@ -109,6 +114,56 @@ TEST_F(SkillList, UnderFlag3400EverySkillCostsNothing) {
     gSetGameFlag(3400);
     Press(kDecide);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+}
+
+TEST_F(SkillList, SkillsBoundToMapTypesAreRefusedElsewhere) {
+    BindSkills({{10901}, {10903}, {10905}, {10906}, {13081}, {10001}});
+    const uint8_t savedType = g_GameWork.g_MapType;
+    const struct {
+        uint16_t skill;
+        uint8_t mapType;
+        bool flag3430;
+        bool blocked;
+    } cases[] = {
+        {10901, 3, false, false}, {10901, 1, false, true}, {10901, 3, true, true}, {10903, 3, false, false},
+        {10903, 5, false, true},  {10905, 5, false, false}, {10906, 3, false, false}, {10906, 6, false, true},
+        {13081, 7, false, false}, {13081, 3, false, true},  {10001, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        g_GameWork.g_MapType = c.mapType;
+        if (c.flag3430) gSetGameFlag(3430);
+        const stcMagicDatRow* row = g_MagicDat.mFindRow(c.skill);
+        ASSERT_NE(row, nullptr) << c.skill;
+        EXPECT_EQ(gIsSkillBlockedHere(row), c.blocked) << c.skill << " on map type " << int(c.mapType);
+        gClearGameFlag(3430);
+    }
+    g_GameWork.g_MapType = savedType;
+}
+
+TEST_F(SkillList, TheListLeavesOutSkillsOfOtherMapsAndTeams) {
+    BindSkills({{10001}, {10903}, {10904}, {13091}});
+    clsCharacter* u = Actor(0, 10, 10, {10001, 10903, 10904, 13091});
+    const uint8_t savedType = g_GameWork.g_MapType;
+    const struct {
+        uint8_t mapType;
+        uint8_t team;
+        std::vector<uint16_t> listed;
+    } cases[] = {
+        {1, 0, {10001}},
+        {3, 0, {10001, 10903, 10904}},
+        {5, 1, {10001, 10903, 13091}},
+    };
+    for (const auto& c : cases) {
+        g_GameWork.g_MapType = c.mapType;
+        u->mRecord->origin = c.team;
+        int16_t slots[96];
+        const int32_t n = gListUsableSkills(u->mRecord, slots, 96, 0);
+        std::vector<uint16_t> listed;
+        for (int32_t i = 0; i < n; ++i) listed.push_back(gSkillIdFromLearnId(u->mRecord->magicId[slots[i]]));
+        EXPECT_EQ(listed, c.listed) << "map type " << int(c.mapType) << " team " << int(c.team);
+    }
+    u->mRecord->origin = 0;
+    g_GameWork.g_MapType = savedType;
 }
 
 TEST_F(SkillList, CancelReturnsToTheMenuOrToTheField) {

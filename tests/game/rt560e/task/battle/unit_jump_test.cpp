@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/unit_turn_marks.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -234,6 +236,58 @@ TEST_F(UnitJump, ALiftIsUndoneOnlyOntoItsUnchangedOrigin) {
             EXPECT_EQ(lifted->mCellX, 13) << c.what;
         }
     }
+}
+
+TEST_F(UnitJump, AnUndoneThrowPutsTheThrownUnitsLiftByteBack) {
+    for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+    gClearUnitTurnMarks();
+    cursortest::ResetHeights(kJumpGround);
+    g_BattleWork.actionCount = 0;
+    clsCharacter* below = Fighter(2, 0, 10, 10);
+    clsCharacter* thrown = Fighter(3, 0, 10, 10);
+    thrown->mHomePos[0] = 13 * 12 + 6.0f;
+    thrown->mHomePos[1] = kJumpGround;
+    thrown->mHomePos[2] = 10 * 12 + 6.0f;
+    thrown->mCarriedBy = 2;
+    thrown->mPos[1] = kJumpGround - 12.0f;
+    below->mCarrying = 3;
+    stcUnitTurnMarks& marks = gUnitTurnMarks(3);
+    marks.mThrown = 1;
+    marks.mLiftBytes[0] = 0;
+    marks.mLiftBytes[1] = 4;
+    ASSERT_EQ(gUndoThrow(2), 1);
+    EXPECT_EQ(thrown->mCarriedBy, -1);
+    EXPECT_EQ(thrown->mCellX, 13);
+    EXPECT_EQ(marks.mLiftBytes[0], 4) << "the lift byte the lift kept comes back";
+    gClearUnitTurnMarks();
+}
+
+TEST_F(UnitJump, TheLiftUndoByteKeepsALiftWhoseLifterHadOrders) {
+    for (const uint8_t keep : {0, 1}) {
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gClearUnitTurnMarks();
+        cursortest::ResetHeights(kJumpGround);
+        g_BattleWork.actionCount = 0;
+        clsCharacter* lifter = Fighter(2, 0, 10, 10);
+        clsCharacter* lifted = Fighter(3, 0, 10, 10);
+        lifted->mHomePos[0] = 13 * 12 + 6.0f;
+        lifted->mHomePos[1] = kJumpGround;
+        lifted->mHomePos[2] = 10 * 12 + 6.0f;
+        lifted->mCarriedBy = 2;
+        lifter->mCarrying = 3;
+        stcBattleAction* order = gNextActionSlot();
+        ASSERT_NE(order, nullptr);
+        order->mClear();
+        order->mAddActor(2);
+        gAppendActionSlot();
+        gUnitTurnMarks(2).mLiftUndo = keep;
+        int16_t out = 0;
+        EXPECT_EQ(gUndoLift(2, &out), 1) << "lift-undo byte " << int(keep);
+        EXPECT_EQ(g_BattleWork.actionCount, 0) << "the order is removed";
+        EXPECT_EQ(lifted->mCarriedBy, keep != 0 ? 2 : -1) << "lift-undo byte " << int(keep);
+        EXPECT_EQ(out, keep != 0 ? 1 : 2) << "lift-undo byte " << int(keep);
+    }
+    gClearUnitTurnMarks();
 }
 
 }  // namespace

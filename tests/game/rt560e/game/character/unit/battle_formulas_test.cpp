@@ -76,28 +76,17 @@ void Give(stcCharaRecord* r, uint16_t id) {
     r->equippedPassiveCount = static_cast<uint16_t>(n + 1);
 }
 
-// What a case's battle flow answers through the formula hooks.
-struct Flow {
-    int32_t guardStances = 0;
-};
-Flow g_Flow;
-
+// The tower inputs a case's battle flow answers through the formula hooks.
 const stcBattleFormulaHooks kFlowHooks = {
     [] { return 0; },
     [] { return 0; },
     [] { return 0; },
-    [](clsCharacter* unit, bool) {
-        ++g_Flow.guardStances;
-        unit->mGuarding = 1;
-        unit->mStandingGuard = 1;
-    },
 };
 
 class FormulaScene : public unittest::UnitScene {
 protected:
     void SetUp() override {
         UnitScene::SetUp();
-        g_Flow = Flow{};
         gSetBattleFormulaHooks(&kFlowHooks);
         mRa = Record(0, 1010, 1000, 1000);
         mRt = Record(1, 1020, 1000, 1000);
@@ -430,14 +419,26 @@ TEST_F(FormulaScene, GuardReactionOfPassive393TakesTheStance) {
     WeaponStats(*mRa, *mRt);
     GivePassive(mRt, 393);
     ScopedRandScript script;
+    mT->mGuardTurns = 1;
     EXPECT_EQ(Skill(kWeapon, true), 89);
-    EXPECT_EQ(g_Flow.guardStances, 1);
+    EXPECT_TRUE(mT->mIsGuarding());
+    EXPECT_EQ(mT->mGuardTurns, 3);
+    EXPECT_EQ(mT->mSavedGuardTurns, 1) << "the stance keeps the count it replaced";
+    EXPECT_EQ(mT->mGuardCounter, 2);
     // From the side the reaction does not come.
     mAction->mFacingClass[0] = 1;
     mT->mGuarding = mT->mStandingGuard = 0;
-    g_Flow.guardStances = 0;
+    mT->mGuardTurns = mT->mSavedGuardTurns = 0;
+    mT->mGuardCounter = 0;
     EXPECT_EQ(Skill(kWeapon, true), 178);
-    EXPECT_EQ(g_Flow.guardStances, 0);
+    EXPECT_FALSE(mT->mIsGuarding());
+    EXPECT_EQ(mT->mGuardTurns, 0);
+    // Passive 615 keeps the guard counter where it is.
+    mAction->mFacingClass[0] = 0;
+    GivePassive(mRt, 615);
+    EXPECT_EQ(Skill(kWeapon, true), 89);
+    EXPECT_EQ(mT->mGuardTurns, 3);
+    EXPECT_EQ(mT->mGuardCounter, 0);
 }
 
 TEST_F(FormulaScene, GuardOfPassive391UsesItsValue) {

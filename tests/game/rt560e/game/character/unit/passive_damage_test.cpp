@@ -62,14 +62,12 @@ std::vector<RowBytes> SkillRows() {
 struct Flow {
     bool moving = false;
     int64_t lastResult = 0;
-    int32_t guardCounter = 0;
 };
 Flow g_Flow;
 
 const stcDamageModifierHooks kFlowHooks = {
     [](const clsCharacter*) { return g_Flow.moving; },
     [](const clsCharacter*) { return g_Flow.lastResult; },
-    [](const clsCharacter*) { return g_Flow.guardCounter; },
 };
 
 void Give(stcCharaRecord& r, int32_t id) {
@@ -264,7 +262,7 @@ const RuleCase kRules[] = {
     {"53 counter: 331 adds the last result", 0,
      [](Scene& s) { Give(s.ra, 331), s.a.mCounterDepth = 1, g_Flow.lastResult = 77; }, 1077},
     {"53 counter: 332 by the guard counter", 0,
-     [](Scene& s) { Give(s.ra, 332), s.a.mCounterDepth = 1, g_Flow.guardCounter = 3; }, 1600},
+     [](Scene& s) { Give(s.ra, 332), s.a.mCounterDepth = 1, s.u.mGuardCounter = 3; }, 1600},
     {"53 counter: 609 from the front", 0, [](Scene& s) { Give(s.ra, 609), s.a.mCounterDepth = 1; }, 1200},
     {"54 counter at a quarter HP", 0, [](Scene& s) { Give(s.ra, 363), s.a.mCounterDepth = 1, s.ra.hp = 25; }, 1200},
     {"55 passive 376, plain attack", 0, [](Scene& s) { Give(s.rt, 376); }, 800},
