@@ -48,6 +48,7 @@
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 
 namespace {
@@ -682,10 +683,8 @@ void gAfterEffectTerrain(stcBattleAction* action) {
             if (u.mIsClass190Group()) {
                 if (u.mSide < 4) ++g_BattleFlowCounters.mGeoDefeats[u.mSide];
                 gRecordUnitDefeated();
-                gPlayDefeatBurst(u, true);
-            } else {
-                gPlayDefeatBurst(u, false);
             }
+            gGeoPlayDefeatBurst(&u);
             u.mMotionTimer = 1;
         }
         gBuildReachCountGrids();

@@ -36,7 +36,6 @@ bool gHasLineOfFire(const clsCharacter&, int32_t, int32_t) { return true; }
 void gPlayEvadeReaction(clsCharacter&) {}
 void gShowLevelUpDisplay(clsCharacter&, int32_t) {}
 bool gIsAnyUnitFalling() { return false; }
-void gPlayDefeatBurst(clsCharacter&, bool) {}
 void gRefreshEncyclopediaCounters() {}
 bool gSkillEndsMovement(int32_t) { return false; }
 void gSkillSpecialObjectHook(stcBattleAction*) {}

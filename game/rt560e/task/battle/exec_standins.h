@@ -92,9 +92,6 @@ void gShowLevelUpDisplay(clsCharacter& unit, int32_t number);
 // Stand-in until the falling units of the script commands are built: none
 // falls.
 bool gIsAnyUnitFalling();
-// Stand-in until the defeat bursts are built: nothing plays. (The geo
-// defeats are counted by gRecordUnitDefeated, game/play_record_levels.h.)
-void gPlayDefeatBurst(clsCharacter& unit, bool ex);
 // Stand-in until the encyclopedia's counters are built: nothing refreshed.
 void gRefreshEncyclopediaCounters();
 
