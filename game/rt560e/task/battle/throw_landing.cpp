@@ -9,9 +9,11 @@
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/battle/field/geo_sink.h"
 #include "game/rt560e/game/battle/field/throw_towers.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -20,6 +22,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/pirate_crew_units.h"
+#include "game/rt560e/game/character/unit/sink_terrain.h"
 #include "game/rt560e/game/character/unit/survival_units.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
@@ -33,23 +36,30 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/contest.h"
+#include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/result_tally.h"
 #include "game/rt560e/task/battle/throw_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 #include "game/rt560e/task/battle/throw_target.h"
 
 namespace {
+
+// The battle's defeat counter stops here, as the defeats' own counts do.
+constexpr int32_t kBurstDefeatCap = 9999;
 
 stcBattleWork& LW() { return g_BattleWork; }
 float LandCentre(int32_t c) { return static_cast<float>(c * 12 + 6); }
@@ -291,14 +301,14 @@ bool UnitLeftByGimmick(clsCharacter& l, int32_t* value) {
     }
     const int32_t level = g_RandomFloorInfo.mFloorNumber;
     if (g.mFloor[0].mPresent != 0 && g.mIsFloorGimmick1OnCell(x, z)) {
-        g_FloorExitKind = 1;
-        g_FloorSkipCount = static_cast<int16_t>(g_FloorSkipCount + (level + 1) / 5);
+        g_FloorExitGimmick = 1;
+        g_FloorBonusCounter = static_cast<int16_t>(g_FloorBonusCounter + (level + 1) / 5);
         *value = gLeaveFloorByExit(&l, *value);
         return true;
     }
     if (g.mFloor[2].mPresent != 0 && g.mIsFloorGimmick3OnCell(x, z)) {
-        g_FloorExitKind = 2;
-        g_FloorSkipCount = static_cast<int16_t>(g_FloorSkipCount + (level + 1) / 5 + 1);
+        g_FloorExitGimmick = 2;
+        g_FloorBonusCounter = static_cast<int16_t>(g_FloorBonusCounter + (level + 1) / 5 + 1);
         *value = gLeaveFloorByExit(&l, *value);
         return true;
     }
@@ -465,10 +475,22 @@ int32_t gEnterBasePanel(clsCharacter* unit, int32_t value) {
 int32_t gBurstThrownUnit(clsCharacter* unit, int32_t value) {
     stcBattleWork& w = LW();
     if (unit == nullptr) return value;
+    if (g_DefeatCounts.battleDefeatCount < kBurstDefeatCap) ++g_DefeatCounts.battleDefeatCount;
     w.effectBusy = 90;
-    if (unit->mRecord != nullptr && unit->mRecord->hp > 0) gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, -1, nullptr, -1);
+    gSinkClearCandidates();
+    if (unit->mIsClass190Group()) {
+        if (unit->mSide < 4) ++g_BattleFlowCounters.mGeoDefeats[unit->mSide];
+        gRecordUnitDefeated();
+        if (gCheckGameFlag(3433) != 0) gAddModePoints(unit->mGetModePoints());
+    }
+    const clsCharacter* thrower = gGetBattleUnit(w.mThrowingActor);
+    const int32_t multiple = thrower != nullptr && thrower->mRecord != nullptr ? thrower->mRecord->mGetPassiveSkillValue(674) : 0;
+    gGeoPlayDefeatBurst(unit, multiple != 0 ? multiple : 1);
+    unit->mSinkCollectCandidates(0);
     unit->mRequestMotion(106);
     unit->mLandingLock = 10;
+    gSinkCommitCandidates(0);
+    gSinkApplyFill(1);
     return value;
 }
 

@@ -6,12 +6,16 @@
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -22,8 +26,8 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/throw_landing.h"
-#include "game/rt560e/task/battle/throw_standins.h"
 #include "game/rt560e/task/battle/throw_target.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
@@ -44,8 +48,9 @@ protected:
         g_GameWork.rosterCount = 0;
         g_GameWork.reservedPlaces = 0;
         g_GameWork.tailGuestCount = 0;
-        g_FloorSkipCount = 0;
-        g_FloorExitKind = 0;
+        g_FloorBonusCounter = 0;
+        g_FloorExitGimmick = 0;
+        g_DefeatCounts = {};
         g_RandomFloorInfo.mFloorNumber = 0;
         g_BattleWork.mCapturedRosterIndex = -1;
         mDriver = std::make_unique<fixtures::BattlePhaseDriver>(BATTLE_PHASE_FIELD);
@@ -386,8 +391,9 @@ TEST_F(Throw, APartyUnitOnExtraGimmickThreeOfFloorFourteenSkipsFourFloors) {
     g_BattleWork.mThrownUnit = 1;
     gSetBattlePhaseClear(BATTLE_PHASE_THROW);
     gExecuteThrow(0);
-    EXPECT_EQ(g_FloorSkipCount, 4);
-    EXPECT_EQ(g_FloorExitKind, 2);
+    // The same floor bonus counter and exit byte as the walk onto the gimmick.
+    EXPECT_EQ(g_FloorBonusCounter, 4);
+    EXPECT_EQ(g_FloorExitGimmick, 2);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_END_1006);
 }
 
@@ -403,6 +409,50 @@ TEST_F(Throw, PassiveSixEightyOneAtTwentyHealsAFifthOfTheMaximumOnLanding) {
     gExecuteThrow(0);
     EXPECT_EQ(mHeld->mRecord->hp, 400);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_WAIT_5F);
+}
+
+struct ThrowBurstSeen {
+    int32_t type;
+    int64_t strength;
+};
+std::vector<ThrowBurstSeen> g_ThrowBursts;
+
+TEST_F(Throw, AThrownSpecialUnitBurstsWithItsThrowersPassiveSixSeventyFourAsTheMultiple) {
+    static const stcGeoPresentationHooks kWatch = {
+        [](float, float, float, int32_t) {},
+        [](int32_t type, int64_t strength, float, float, float) { g_ThrowBursts.push_back({type, strength}); },
+    };
+    // Passive 674 at 3 on the thrower; without it the multiple is 1.
+    std::vector<uint8_t> skills = fixtures::MakePlainMember({fixtures::SkillRow(674, 3)});
+    for (const bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive 674 at 3" : "no passive");
+        TearDown();
+        SetUp();
+        g_SkillDat.mClear();
+        ASSERT_TRUE(gBindDataBase(&g_SkillDat, skills.data(), skills.size(), "passives"));
+        Thrower(4, 2, 1);
+        if (passive) GivePassive(mThrower->mRecord, 674);
+        g_BattleWork.mThrowingActor = 0;
+        mHeld->mRecord->classFamily = 207;  // the special unit, of the class-190 group
+        mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
+        gSetUnitCellFromPosition(mHeld);
+        const int64_t halved = gGetHalvedHp(mHeld->mRecord);
+        g_ThrowBursts.clear();
+        g_BattleFlowCounters = {};
+        gSetGeoPresentationHooks(&kWatch);
+        g_BattleWork.mThrownUnit = 1;
+        gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+        gExecuteThrow(0);
+        gSetGeoPresentationHooks(nullptr);
+        ASSERT_EQ(g_ThrowBursts.size(), 1U);
+        EXPECT_EQ(g_ThrowBursts[0].type, 10);
+        EXPECT_EQ(g_ThrowBursts[0].strength, (passive ? 3 : 1) * halved);
+        EXPECT_EQ(mHeld->mRecord->hp, 0);
+        EXPECT_EQ(g_DefeatCounts.battleDefeatCount, 1);
+        EXPECT_EQ(g_BattleFlowCounters.mGeoDefeats[1], 1);
+        EXPECT_EQ(g_BattleWork.effectBusy, 90);
+        EXPECT_EQ(mHeld->mLandingLock, 10);
+    }
 }
 
 // ------------------------------------------------------------------ the landing search
