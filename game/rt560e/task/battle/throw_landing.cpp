@@ -443,6 +443,12 @@ int32_t gEnterBasePanel(clsCharacter* unit, int32_t value) {
         if (u == nullptr) continue;
         if (u->mSide == 0) {
             gWithdrawUnit(u);
+            // The base keeps whether it acted and moved this turn, so it
+            // cannot come out again to act twice.
+            if (u->mRecord != nullptr) {
+                u->mRecord->battleBytes[kEntryStateByteA] = u->mActionState;
+                u->mRecord->battleBytes[kEntryStateByteB] = u->mMoveState;
+            }
             u->mRelease();
             if (w.mSentToBaseCount < 255) ++w.mSentToBaseCount;
         } else {

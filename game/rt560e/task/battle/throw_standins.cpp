@@ -1,6 +1,5 @@
 #include "game/rt560e/task/battle/throw_standins.h"
 
-#include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/throw_towers.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 
@@ -9,9 +8,3 @@ bool gThrowCanEnterBase(const clsCharacter& unit) {
 }
 
 bool gThrowRosterTestPasses() { return true; }
-
-void gWithdrawUnit(clsCharacter* unit) {
-    if (unit == nullptr) return;
-    gRemoveActionsOfActor(unit->mUnitIndex);
-    unit->mCarriedBy = unit->mCarrying = -1;
-}

@@ -13,6 +13,3 @@ class clsCharacter;
 bool gThrowCanEnterBase(const clsCharacter& unit);
 // Stand-in until the game work's roster test is built: it passes.
 bool gThrowRosterTestPasses();
-// Stand-in until the battle field's withdraw is built: the unit's queued
-// orders are removed and its carry links put back to none.
-void gWithdrawUnit(clsCharacter* unit);

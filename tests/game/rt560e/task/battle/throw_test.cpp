@@ -8,6 +8,7 @@
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/battle/field/throw_towers.h"
 #include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_exp.h"
@@ -350,9 +351,14 @@ TEST_F(Throw, AThrownPartyUnitEntersTheBaseAndAnEnemyIsCapturedIntoTheContest) {
     mHeld->mCarriedBy = -2;
     mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
     gSetUnitCellFromPosition(mHeld);
+    mHeld->mActionState = 2;  // it has acted and moved this turn
+    mHeld->mMoveState = 1;
+    stcCharaRecord* heldRecord = mHeld->mRecord;
     gSetBattlePhaseClear(BATTLE_PHASE_THROW);
     gExecuteThrow(0);
     EXPECT_FALSE(mHeld->mIsActive());
+    EXPECT_EQ(heldRecord->battleBytes[kEntryStateByteA], 2) << "the base keeps that it acted";
+    EXPECT_EQ(heldRecord->battleBytes[kEntryStateByteB], 1);
     EXPECT_EQ(g_BattleWork.mCapturedRosterIndex, -1);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(mThrower->mCarrying, -1);
@@ -409,6 +415,28 @@ TEST_F(Throw, PassiveSixEightyOneAtTwentyHealsAFifthOfTheMaximumOnLanding) {
     gExecuteThrow(0);
     EXPECT_EQ(mHeld->mRecord->hp, 400);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_WAIT_5F);
+}
+
+TEST_F(Throw, AWithdrawnUnitLeavesItsTowerAndTheQueue) {
+    clsCharacter* bottom = Ally(0, 20, 20);
+    clsCharacter* middle = Ally(1, 20, 20);
+    clsCharacter* top = Ally(2, 20, 20);
+    bottom->mCarrying = 1;
+    middle->mCarriedBy = 0;
+    middle->mCarrying = 2;
+    top->mCarriedBy = 1;
+    stcBattleAction* a = gNextActionSlot();
+    a->mClear();
+    a->mAddActor(1);
+    gAppendActionSlot();
+    ASSERT_TRUE(gIsUnitQueued(middle));
+    gWithdrawUnit(middle);
+    EXPECT_FALSE(gIsUnitQueued(middle));
+    EXPECT_EQ(bottom->mCarrying, -1) << "the unit below carries nobody";
+    EXPECT_EQ(top->mCarriedBy, -1) << "the unit above stands free";
+    EXPECT_EQ(middle->mCarrying, -1);
+    EXPECT_EQ(middle->mCarriedBy, -1);
+    gWithdrawUnit(nullptr);
 }
 
 struct ThrowBurstSeen {
