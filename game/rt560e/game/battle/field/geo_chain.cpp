@@ -247,7 +247,7 @@ void AllClear(const stcGeoEvent& e) {
     gEffectDelayedSE(306, 128, 22050, 25);
     gEffectDelayedSE(52, 90, 22050, 30);
     gEffectDelayedSE(912, 128, 22050, 70);
-    g_GeoAllClearCount = std::min(g_GeoAllClearCount + 1, 30000);
+    gCountGeoAllClear();
     (void)e;
 }
 
