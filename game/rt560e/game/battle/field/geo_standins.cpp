@@ -4,5 +4,4 @@
 
 void gDrawGeoChainHud(int32_t, int32_t) {}
 void gUpdateUnitOwnerRecord(clsCharacter*, int32_t, clsHexMap*) {}
-bool gIsFloorExitOpen() { return false; }
 void gSetGeoClassId(clsCharacter*, int32_t) {}
