@@ -25,6 +25,7 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/item_cmd_standins.h"
 #include "tests/fixtures/battle_phase_driver.h"
@@ -322,6 +323,17 @@ TEST_F(ItemCommands, AFullBagUsesTheStealItemButTheStolenItemStays) {
         for (const stcItemWork& item : g_GameWork.bag) inBag = inBag || item.itemId == 777;
         EXPECT_TRUE(inBag);
     }
+}
+
+TEST_F(ItemCommands, ARobbedTargetShowsTheStealQuad) {
+    target->mRecord->equip[1].mClear();
+    target->mRecord->equip[1].itemId = 777;
+    target->mRecord->equip[1].kind = 3;
+    BagItem(900, 21);
+    gClearDrawCallbacks();
+    gApplySteal(*thief, *target, 1, 0);
+    EXPECT_EQ(gGetDrawCallbackCount(), 1) << "the quad effect over the target";
+    gClearDrawCallbacks();
 }
 
 TEST_F(ItemCommands, AStolenItemMeetsAnOpenStealChallengeOnce) {
