@@ -30,6 +30,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/item_cmd_standins.h"
 #include "game/rt560e/task/battle/item_commands.h"
@@ -138,6 +139,7 @@ void DrawStealList(clsCharacter& thief, clsCharacter& target, const stcItemWork&
         const int32_t kindText = kind <= 7 ? 80584 + kind : kind == 10 ? 50190 : 80098;
         gFormatMessageV(help, sizeof help, gGetText(60099), target.mRecord->name, name, gGetText(kindText));
         hooks.mTopHelpBar(help, g_UiColorBase);
+        gBattleTaskHooks().mDrawUnitSummary(48, 321, target.mUnitIndex, 0);
         hooks.mUnitCommitteeIcons(48, 281, &target);
     } else if (target.mRecord->equip[row].itemId != 0) {
         const stcItemWork& entry = target.mRecord->equip[row];
