@@ -43,6 +43,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -60,6 +61,8 @@ namespace {
 
 // The battle's defeat counter stops here, as the defeats' own counts do.
 constexpr int32_t kBurstDefeatCap = 9999;
+// The dust of a landing: quad 207 at the feet, shown for 90 frames.
+constexpr int32_t kLandingQuad = 207, kLandingQuadFrames = 90;
 
 stcBattleWork& LW() { return g_BattleWork; }
 float LandCentre(int32_t c) { return static_cast<float>(c * 12 + 6); }
@@ -613,7 +616,14 @@ int32_t gExecuteThrow(int32_t value) {
     gUpdateCellStandHeight(l.mCellX, l.mCellZ);
     l.mLanding = 1;
     l.mGravity = 0.163f;
-    if (!gIsSpecialThrowUnit(l)) gPlaySe(33);
+    if (!gIsSpecialThrowUnit(l)) {
+        static const int32_t kLandRotation[3] = {0, 0, 0};
+        static const int32_t kLandColour[4] = {100, 100, 100, 100};
+        static const int32_t kLandScale[3] = {100, 200, 100};
+        const float feet[3] = {l.mPos[0], l.mPos[1] - 2.5f, l.mPos[2]};
+        gEffectQuad(kLandingQuad, feet, kLandRotation, kLandColour, 0, kLandScale, 100, 0, 0, kLandingQuadFrames, 1);
+        gPlaySe(33);
+    }
     // 5. The base panel.
     if (g_MapGimmicks.mIsStartMarkerOnCell(l.mCellX, l.mCellZ)) return gEnterBasePanel(&l, value);
     // 6. The unit landed on.

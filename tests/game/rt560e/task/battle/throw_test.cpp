@@ -26,6 +26,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/throw_landing.h"
@@ -415,6 +416,27 @@ TEST_F(Throw, PassiveSixEightyOneAtTwentyHealsAFifthOfTheMaximumOnLanding) {
     gExecuteThrow(0);
     EXPECT_EQ(mHeld->mRecord->hp, 400);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_WAIT_5F);
+}
+
+TEST_F(Throw, APlainLandingRaisesDustAndASpecialUnitsDoesNot) {
+    for (const bool special : {false, true}) {
+        SCOPED_TRACE(special ? "special unit" : "plain unit");
+        TearDown();
+        SetUp();
+        Thrower(4, 2, 1);
+        if (special) mHeld->mRecord->classFamily = 207;
+        mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
+        gSetUnitCellFromPosition(mHeld);
+        g_BattleWork.mThrownUnit = 1;
+        gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+        gClearDrawCallbacks();
+        gExecuteThrow(0);
+        // The plain landing's only effect task is the dust quad; the burst
+        // of a special unit plays its sound as a delayed one instead.
+        EXPECT_EQ(gGetDrawCallbackCount(), 1);
+        EXPECT_EQ(Played(33), !special);
+        gClearDrawCallbacks();
+    }
 }
 
 TEST_F(Throw, AWithdrawnUnitLeavesItsTowerAndTheQueue) {
