@@ -47,6 +47,7 @@
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/command_services.h"
@@ -222,8 +223,15 @@ bool SearchLanding(clsCharacter* mover, clsCharacter* lander, float* outX, float
     return false;
 }
 
-// The thrown unit in flight again (after a relay or a knock-on).
-void FlyOn(clsCharacter& unit, float x, float z) {
+// The throwing voice (kind 6 of the unit's class) of whoever sends a unit
+// flying.
+void ThrowVoice(const clsCharacter& thrower) {
+    if (thrower.mRecord != nullptr) gPlayVoiceKind6(thrower.mGetModelNumber(), thrower.mRecord->variant, 128, -1);
+}
+
+// The thrown unit in flight again (after a relay or a knock-on), sent by
+// `sender`, whose voice plays.
+void FlyOn(clsCharacter& unit, const clsCharacter& sender, float x, float z) {
     stcBattleWork& w = LW();
     g_Cursor.mMoveTo(x, gGetStandHeight(x, z), z, 5.0f);
     unit.mStackCount = static_cast<int16_t>(gCountUnitsInCellAll(LandCellOf(x), LandCellOf(z), unit.mUnitIndex));
@@ -234,6 +242,7 @@ void FlyOn(clsCharacter& unit, float x, float z) {
     w.mThrowingActor = w.activeUnit;
     w.mStackMarker = unit.mUnitIndex + 1;
     w.mThrowFacing = unit.mFacing;
+    ThrowVoice(sender);
     gPlaySeRate(32, 22050);
 }
 
@@ -428,7 +437,7 @@ void gRelayThrow(clsCharacter* relay, clsCharacter* base, clsCharacter* thrown, 
     } else {
         gSearchRelayLanding(relay, thrown, &x, &z, offsetX, offsetZ);
     }
-    FlyOn(*thrown, x, z);
+    FlyOn(*thrown, *base, x, z);
     const int32_t relays = chain.mCount - 2;
     thrown->mRelayCount = static_cast<uint8_t>(relays > 0 ? relays : 0);
     if (out != nullptr) *out = gGetTopObjectUnitAt(LandCellOf(x), LandCellOf(z));
@@ -658,7 +667,7 @@ int32_t gExecuteThrow(int32_t value) {
         float x = j->mPos[0], z = j->mPos[2];
         gSearchLanding(&l, j, &x, &z, &ox, &oz, false);
         j->mLanding = 0;
-        FlyOn(*j, x, z);
+        FlyOn(*j, l, x, z);
         gSetBattlePhaseClear(BATTLE_PHASE_THROW);
         return value;
     }
