@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -80,6 +81,17 @@ void LandNotice(uint32_t first, const char* name, uint32_t second) {
     char line[128] = {};
     gFormatMessageV(line, sizeof line, gGetText(first), name != nullptr ? name : "");
     gShowBattleNotice(line, gGetText(second), -1, 164, -1, 150, kNoticeBlue, 0);
+}
+
+// A met battle challenge of the mode-points battles: its points become mode
+// points, and text 60030 with the points shows over text 20128 for 150
+// frames, with sound 25.
+void ChallengeMet(int32_t points) {
+    gAddModePoints(points);
+    char line[128] = {};
+    gFormatMessageV(line, sizeof line, gGetText(60030), static_cast<int64_t>(points));
+    gShowBattleNotice(line, gGetText(20128), -1, 164, -1, 150, kNoticeBlue, 0);
+    gPlaySe(25);
 }
 
 const char* LandName(const clsCharacter& u) { return u.mRecord != nullptr ? u.mRecord->name : ""; }
@@ -564,6 +576,8 @@ void gFinishThrowLanding(clsCharacter* thrown, int32_t, bool landedOnUnit, bool 
         u.mPos[1] = below->mPos[1] - below->mClassHeight;
     }
     if (!onObject) gSetCellStandHeight(l.mCellX, l.mCellZ, std::trunc(gGetStandHeight(l.mPos[0], l.mPos[2])));
+    int32_t points = 0;
+    if (gCheckGameFlag(3434) != 0 && gMeetRelayChallenge(l.mSide, l.mRelayCount, &points)) ChallengeMet(points);
     l.mLandingFinished = 1;
     if (l.mMoveState != 0) l.mMoveState = 2;
     RebuildAfterLanding();
@@ -604,6 +618,8 @@ int32_t gExecuteThrow(int32_t value) {
         }
         w.mMergeRequest = 0;
         g_ThrowMergePrepared = a != nullptr && b != nullptr;
+        int32_t points = 0;
+        if (gCheckGameFlag(3434) != 0 && gMeetMergeChallenge(&points)) ChallengeMet(points);
     }
     // 3.
     for (const clsCharacter& u : g_BattleUnits)

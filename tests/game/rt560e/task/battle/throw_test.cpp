@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
@@ -23,6 +24,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -439,6 +441,40 @@ TEST_F(Throw, APlainLandingRaisesDustAndASpecialUnitsDoesNot) {
     }
 }
 
+TEST_F(Throw, ChallengesOfMergeAndRelayAreMetByTheirOwnRules) {
+    struct Case {
+        const char* what;
+        int16_t kind, size, counter;
+        int32_t team, relays;
+        bool merge, met;
+    };
+    const Case cases[] = {
+        {"merge, counter at size", 6, 3, 3, 0, 0, true, true},
+        {"merge, counter below size", 6, 3, 2, 0, 0, true, false},
+        {"relay, enough relays of team 1", 8, 2, 0, 1, 2, false, true},
+        {"relay, too few relays", 8, 2, 0, 1, 1, false, false},
+        {"relay, a party unit", 8, 2, 0, 0, 5, false, false},
+        {"a challenge of another kind", 7, 0, 0, 1, 5, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_BattleChallenge = {};
+        g_BattleChallenge.mActive = 1;
+        g_BattleChallenge.mKind = c.kind;
+        g_BattleChallenge.mSize = c.size;
+        g_BattleChallenge.mCounter = c.counter;
+        g_BattleChallenge.mPoints = 9;
+        int32_t points = 0;
+        const bool met = c.merge ? gMeetMergeChallenge(&points) : gMeetRelayChallenge(c.team, c.relays, &points);
+        EXPECT_EQ(met, c.met);
+        EXPECT_EQ(points, c.met ? 9 : 0);
+        if (!c.met) continue;
+        EXPECT_FALSE(c.merge ? gMeetMergeChallenge(&points) : gMeetRelayChallenge(c.team, c.relays, &points))
+            << "met once";
+    }
+    g_BattleChallenge = {};
+}
+
 TEST_F(Throw, AWithdrawnUnitLeavesItsTowerAndTheQueue) {
     clsCharacter* bottom = Ally(0, 20, 20);
     clsCharacter* middle = Ally(1, 20, 20);
@@ -644,6 +680,16 @@ TEST_F(Throw, AFoeLandingOnAFoeMergesIntoOneUnitOfBothLevels) {
         }
         held->mRecord->origin = foe->mRecord->origin = 1;  // a foe's side byte
         held->mShareLink = foe->mShareLink = -1;
+        // An open merge challenge of the mode-points battles, its counter at
+        // its size: a prepared merge meets it.
+        gSetGameFlag(3434);
+        g_BattleChallenge = {};
+        g_BattleChallenge.mActive = 1;
+        g_BattleChallenge.mKind = 6;
+        g_BattleChallenge.mSize = 2;
+        g_BattleChallenge.mCounter = 2;
+        g_BattleChallenge.mPoints = 7;
+        const int32_t modePoints = gGetModePointValue();
         if (aimed) {
             Frames(1);
             ASSERT_EQ(g_ThrowJudgement.mCode, THROW_OK);
@@ -663,6 +709,11 @@ TEST_F(Throw, AFoeLandingOnAFoeMergesIntoOneUnitOfBothLevels) {
         EXPECT_TRUE(merged->mIsMerged());
         EXPECT_EQ(merged->mSide, merged->mRecord->origin);
         EXPECT_TRUE(Played(23));  // the merge effect's sound
+        EXPECT_EQ(g_BattleChallenge.mMetCount, aimed ? 1 : 0) << "only a prepared merge meets the challenge";
+        EXPECT_EQ(gGetModePointValue(), modePoints + (aimed ? 7 : 0));
+        EXPECT_EQ(Played(25), aimed);
+        g_BattleChallenge = {};
+        gClearGameFlag(3434);
     }
     g_CharacterDat.mRows = savedRows;
     g_CharacterDat.mCount = savedCount;
