@@ -18,3 +18,15 @@ bool gMeetTowerChallenge(int32_t members, int32_t* points) {
     *points = g_BattleChallenge.mMeet();
     return true;
 }
+
+bool gMeetMergeChallenge(int32_t* points) {
+    if (!g_BattleChallenge.mIsOpen(6) || g_BattleChallenge.mCounter < g_BattleChallenge.mSize) return false;
+    *points = g_BattleChallenge.mMeet();
+    return true;
+}
+
+bool gMeetRelayChallenge(int32_t team, int32_t relays, int32_t* points) {
+    if (team != 1 || !g_BattleChallenge.mIsOpen(8) || relays < g_BattleChallenge.mSize) return false;
+    *points = g_BattleChallenge.mMeet();
+    return true;
+}

@@ -27,3 +27,9 @@ bool gMeetStealChallenge(int32_t targetTeam, int32_t* points);
 // an open challenge of kind 7 when members >= its size - 1; its points in
 // *points.
 bool gMeetTowerChallenge(int32_t members, int32_t* points);
+// Kind 6: a finished throw merge meets an open challenge of kind 6 once its
+// counter has reached its size; its points in *points.
+bool gMeetMergeChallenge(int32_t* points);
+// Kind 8: a thrown unit of team 1 that was relayed `relays` times meets an
+// open challenge of kind 8 when relays >= its size; its points in *points.
+bool gMeetRelayChallenge(int32_t team, int32_t relays, int32_t* points);

@@ -513,3 +513,4 @@ int32_t gGetGameWorkCount(size_t at) {
 void gCountSteal() { gRaiseGameWorkCount(kStealCountAt, 1000000000); }
 void gCountRareItem() { gRaiseGameWorkCount(kRareStealCountAt, 99); }
 void gCountItemObtained() { gRaiseGameWorkCount(kItemsObtainedAt, 999999999); }
+void gCountGeoAllClear() { gRaiseGameWorkCount(kGeoAllClearCountAt, 30000); }

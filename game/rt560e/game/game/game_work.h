@@ -116,6 +116,11 @@ int32_t gGetGameWorkCount(size_t at);
 void gCountSteal();
 void gCountRareItem();
 void gCountItemObtained();
+// The game work's count of geo all-clears (at most 30,000). No rule places
+// it either: a 32-bit word of the first reserve at byte 4160, saved with the
+// work.
+inline constexpr size_t kGeoAllClearCountAt = 4160;
+void gCountGeoAllClear();
 
 // The party snapshot: what a battle that can be retried gives back (the
 // roster, the stored characters, the items, the money and the other blocks a

@@ -223,5 +223,6 @@ void clsMapGimmickSet::mClear() {
     Unset(mKind12);
     for (stcGimmickPos& g : mFloor) Unset(g);
     for (int32_t& r : mFloorRequests) r = 0;
+    mFloorExitOpen = 0;
     for (int32_t n = 0; n < kGimmickCount; ++n) g_Actors->mReset(n);
 }

@@ -122,8 +122,8 @@ public:
     void mResetFloorGimmick3();
 
     // Start, sub, kind-11 and kind-12 gimmicks and floor gimmicks unset and
-    // absent, no sub markers counted, no requests; every actor reset. The
-    // companions are left as they are.
+    // absent, no sub markers counted, no requests, the floor exit closed;
+    // every actor reset. The companions are left as they are.
     void mClear();
 
     stcGimmickPos mStart;
@@ -144,6 +144,9 @@ public:
     int32_t mFloorRequests[4] = {};
     // Set by the random floor's ordinary-floor preparation.
     uint8_t mFloorPrepared = 0;
+    // Set when the battle's stage exit opens the floor exit (on map kind 5,
+    // once no geo symbol is left); the geo symbols respawn no more.
+    uint8_t mFloorExitOpen = 0;
 
 private:
     int32_t mPlace(stcGimmickPos& g, int32_t index, int32_t modelId, int32_t x, int32_t z, bool settle,

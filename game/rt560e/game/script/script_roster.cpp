@@ -297,6 +297,13 @@ int32_t gAppendRosterCopy(const stcCharaRecord* record) {
     return index;
 }
 
+int32_t gAddCharaToRoster(const stcCharaRecord* record) {
+    const stcGameWork& work = g_GameWork;
+    if (work.rosterCount < 0 || work.reservedPlaces < 0 || work.rosterCount + work.reservedPlaces >= kRosterCapacity)
+        return -1;
+    return gAppendRosterCopy(record);
+}
+
 void gRelinkPairs(int32_t from, int32_t to) {
     for (stcCharaRecord& record : g_GameWork.roster) {
         for (int32_t e = 0; e < record.mGetPairCount(); ++e) {

@@ -80,6 +80,10 @@ int32_t gRosterReserveCount();
 // As gAppendRosterCharacter, without a seat, with the pair list and the
 // relations cleared and the groups not re-marked (copies made in battle).
 int32_t gAppendRosterCopy(const stcCharaRecord* record);
+// A character taken into the party from the field (an enemy thrown onto the
+// base panel): copied as gAppendRosterCopy does; -1, changing nothing, when
+// the roster count plus the reserved places reach 64.
+int32_t gAddCharaToRoster(const stcCharaRecord* record);
 // area 0: active member i becomes the newest departed member; area 1: guest
 // i becomes the newest reserve record.
 void gRosterDismissMember(int32_t index, int32_t area);

@@ -486,6 +486,7 @@ void gRunStageExitEvent() {
             window(20258, 0);
             gPlaySe(kFeSound);
             st.mStageEventDone = 1;
+            g_MapGimmicks.mFloorExitOpen = 1;
             gCharaFloorAddValue(nullptr, 5);
         }
         return;
@@ -504,6 +505,7 @@ void gRunStageExitEvent() {
                 g.mZ + kFeCell / 2, 20.0f);
     g_GameCamera.mSetDistance(1300.0f, 20.0f);
     st.mStageEventDone = 1;
+    g_MapGimmicks.mFloorExitOpen = 1;
     gCharaFloorAddValue(nullptr, 5);
 }
 

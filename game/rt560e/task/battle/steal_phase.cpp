@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "anm/anm_play.h"
 #include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
@@ -22,10 +23,14 @@
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/item_cmd_standins.h"
 #include "game/rt560e/task/battle/item_commands.h"
@@ -37,6 +42,11 @@ constexpr int32_t kStealDecide = 8, kStealCancel = 7, kStealUp = 3, kStealDown =
 constexpr uint32_t kStealLeftPress = 0x1, kStealRightPress = 0x400;
 constexpr int32_t kStealSeDecide = 1, kStealSeCursor = 2, kStealSeCancel = 3, kStealSeRefused = 4;
 constexpr int32_t kStealSeSuccess = 15, kStealSeMiss = 12, kStealSeChallenge = 25;
+// What a robbed target shows: quad 32 at its position (its frames and
+// release as the other one-shot quads of the battle), and on a 2D animation
+// motion 118 for 60 frames.
+constexpr int32_t kStealQuad = 32, kStealQuadFrames = 60;
+constexpr int32_t kStealReactMotion = 118, kStealReactFrames = 60;
 
 bool StealNew(int32_t b) { return gIsButtonPressed(b, 0) == 2; }
 bool StealHeldOrNew(int32_t b) { return gIsButtonPressed(b, 0) != 0; }
@@ -129,6 +139,7 @@ void DrawStealList(clsCharacter& thief, clsCharacter& target, const stcItemWork&
         const int32_t kindText = kind <= 7 ? 80584 + kind : kind == 10 ? 50190 : 80098;
         gFormatMessageV(help, sizeof help, gGetText(60099), target.mRecord->name, name, gGetText(kindText));
         hooks.mTopHelpBar(help, g_UiColorBase);
+        gBattleTaskHooks().mDrawUnitSummary(48, 321, target.mUnitIndex, 0);
         hooks.mUnitCommitteeIcons(48, 281, &target);
     } else if (target.mRecord->equip[row].itemId != 0) {
         const stcItemWork& entry = target.mRecord->equip[row];
@@ -203,8 +214,17 @@ stcStealOutcome gApplySteal(clsCharacter& thief, clsCharacter& target, int32_t r
         StealFromRow(thief, target, out);
     }
     gRecalcCharacter(target.mRecord, 0, 0);
+    target.mSetWeaponLayers(false);
     target.mSetHpGauge(target.mRecord->hp, 0);
+    const float at[3] = {target.mPos[0], target.mPos[1] - 6.0f, target.mPos[2]};
+    gEffectQuad(kStealQuad, at, nullptr, nullptr, 0, nullptr, 100, 0, 0, kStealQuadFrames, 1);
     gPlaySe(kStealSeSuccess);
+    if (target.mHas2DAnimation()) {
+        target.mMotionTimer = kStealReactFrames;
+        target.mRequestMotion(kStealReactMotion);
+        target.mStepTurn(&g_GameCamera);
+        target.mAnim->mChangeAnimation(target.mMotionId, false, 0);
+    }
     return out;
 }
 

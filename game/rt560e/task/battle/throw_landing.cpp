@@ -5,13 +5,16 @@
 #include <initializer_list>
 #include <utility>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/battle/field/geo_sink.h"
 #include "game/rt560e/game/battle/field/throw_towers.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -20,6 +23,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/pirate_crew_units.h"
+#include "game/rt560e/game/character/unit/sink_terrain.h"
 #include "game/rt560e/game/character/unit/survival_units.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
@@ -33,23 +37,34 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/contest.h"
+#include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/result_tally.h"
 #include "game/rt560e/task/battle/throw_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 #include "game/rt560e/task/battle/throw_target.h"
 
 namespace {
+
+// The battle's defeat counter stops here, as the defeats' own counts do.
+constexpr int32_t kBurstDefeatCap = 9999;
+// The dust of a landing: quad 207 at the feet, shown for 90 frames.
+constexpr int32_t kLandingQuad = 207, kLandingQuadFrames = 90;
 
 stcBattleWork& LW() { return g_BattleWork; }
 float LandCentre(int32_t c) { return static_cast<float>(c * 12 + 6); }
@@ -66,6 +81,17 @@ void LandNotice(uint32_t first, const char* name, uint32_t second) {
     char line[128] = {};
     gFormatMessageV(line, sizeof line, gGetText(first), name != nullptr ? name : "");
     gShowBattleNotice(line, gGetText(second), -1, 164, -1, 150, kNoticeBlue, 0);
+}
+
+// A met battle challenge of the mode-points battles: its points become mode
+// points, and text 60030 with the points shows over text 20128 for 150
+// frames, with sound 25.
+void ChallengeMet(int32_t points) {
+    gAddModePoints(points);
+    char line[128] = {};
+    gFormatMessageV(line, sizeof line, gGetText(60030), static_cast<int64_t>(points));
+    gShowBattleNotice(line, gGetText(20128), -1, 164, -1, 150, kNoticeBlue, 0);
+    gPlaySe(25);
 }
 
 const char* LandName(const clsCharacter& u) { return u.mRecord != nullptr ? u.mRecord->name : ""; }
@@ -209,8 +235,15 @@ bool SearchLanding(clsCharacter* mover, clsCharacter* lander, float* outX, float
     return false;
 }
 
-// The thrown unit in flight again (after a relay or a knock-on).
-void FlyOn(clsCharacter& unit, float x, float z) {
+// The throwing voice (kind 6 of the unit's class) of whoever sends a unit
+// flying.
+void ThrowVoice(const clsCharacter& thrower) {
+    if (thrower.mRecord != nullptr) gPlayVoiceKind6(thrower.mGetModelNumber(), thrower.mRecord->variant, 128, -1);
+}
+
+// The thrown unit in flight again (after a relay or a knock-on), sent by
+// `sender`, whose voice plays.
+void FlyOn(clsCharacter& unit, const clsCharacter& sender, float x, float z) {
     stcBattleWork& w = LW();
     g_Cursor.mMoveTo(x, gGetStandHeight(x, z), z, 5.0f);
     unit.mStackCount = static_cast<int16_t>(gCountUnitsInCellAll(LandCellOf(x), LandCellOf(z), unit.mUnitIndex));
@@ -221,6 +254,7 @@ void FlyOn(clsCharacter& unit, float x, float z) {
     w.mThrowingActor = w.activeUnit;
     w.mStackMarker = unit.mUnitIndex + 1;
     w.mThrowFacing = unit.mFacing;
+    ThrowVoice(sender);
     gPlaySeRate(32, 22050);
 }
 
@@ -291,14 +325,14 @@ bool UnitLeftByGimmick(clsCharacter& l, int32_t* value) {
     }
     const int32_t level = g_RandomFloorInfo.mFloorNumber;
     if (g.mFloor[0].mPresent != 0 && g.mIsFloorGimmick1OnCell(x, z)) {
-        g_FloorExitKind = 1;
-        g_FloorSkipCount = static_cast<int16_t>(g_FloorSkipCount + (level + 1) / 5);
+        g_FloorExitGimmick = 1;
+        g_FloorBonusCounter = static_cast<int16_t>(g_FloorBonusCounter + (level + 1) / 5);
         *value = gLeaveFloorByExit(&l, *value);
         return true;
     }
     if (g.mFloor[2].mPresent != 0 && g.mIsFloorGimmick3OnCell(x, z)) {
-        g_FloorExitKind = 2;
-        g_FloorSkipCount = static_cast<int16_t>(g_FloorSkipCount + (level + 1) / 5 + 1);
+        g_FloorExitGimmick = 2;
+        g_FloorBonusCounter = static_cast<int16_t>(g_FloorBonusCounter + (level + 1) / 5 + 1);
         *value = gLeaveFloorByExit(&l, *value);
         return true;
     }
@@ -415,7 +449,7 @@ void gRelayThrow(clsCharacter* relay, clsCharacter* base, clsCharacter* thrown, 
     } else {
         gSearchRelayLanding(relay, thrown, &x, &z, offsetX, offsetZ);
     }
-    FlyOn(*thrown, x, z);
+    FlyOn(*thrown, *base, x, z);
     const int32_t relays = chain.mCount - 2;
     thrown->mRelayCount = static_cast<uint8_t>(relays > 0 ? relays : 0);
     if (out != nullptr) *out = gGetTopObjectUnitAt(LandCellOf(x), LandCellOf(z));
@@ -433,6 +467,12 @@ int32_t gEnterBasePanel(clsCharacter* unit, int32_t value) {
         if (u == nullptr) continue;
         if (u->mSide == 0) {
             gWithdrawUnit(u);
+            // The base keeps whether it acted and moved this turn, so it
+            // cannot come out again to act twice.
+            if (u->mRecord != nullptr) {
+                u->mRecord->battleBytes[kEntryStateByteA] = u->mActionState;
+                u->mRecord->battleBytes[kEntryStateByteB] = u->mMoveState;
+            }
             u->mRelease();
             if (w.mSentToBaseCount < 255) ++w.mSentToBaseCount;
         } else {
@@ -465,10 +505,22 @@ int32_t gEnterBasePanel(clsCharacter* unit, int32_t value) {
 int32_t gBurstThrownUnit(clsCharacter* unit, int32_t value) {
     stcBattleWork& w = LW();
     if (unit == nullptr) return value;
+    if (g_DefeatCounts.battleDefeatCount < kBurstDefeatCap) ++g_DefeatCounts.battleDefeatCount;
     w.effectBusy = 90;
-    if (unit->mRecord != nullptr && unit->mRecord->hp > 0) gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, -1, nullptr, -1);
+    gSinkClearCandidates();
+    if (unit->mIsClass190Group()) {
+        if (unit->mSide < 4) ++g_BattleFlowCounters.mGeoDefeats[unit->mSide];
+        gRecordUnitDefeated();
+        if (gCheckGameFlag(3433) != 0) gAddModePoints(unit->mGetModePoints());
+    }
+    const clsCharacter* thrower = gGetBattleUnit(w.mThrowingActor);
+    const int32_t multiple = thrower != nullptr && thrower->mRecord != nullptr ? thrower->mRecord->mGetPassiveSkillValue(674) : 0;
+    gGeoPlayDefeatBurst(unit, multiple != 0 ? multiple : 1);
+    unit->mSinkCollectCandidates(0);
     unit->mRequestMotion(106);
     unit->mLandingLock = 10;
+    gSinkCommitCandidates(0);
+    gSinkApplyFill(1);
     return value;
 }
 
@@ -524,6 +576,8 @@ void gFinishThrowLanding(clsCharacter* thrown, int32_t, bool landedOnUnit, bool 
         u.mPos[1] = below->mPos[1] - below->mClassHeight;
     }
     if (!onObject) gSetCellStandHeight(l.mCellX, l.mCellZ, std::trunc(gGetStandHeight(l.mPos[0], l.mPos[2])));
+    int32_t points = 0;
+    if (gCheckGameFlag(3434) != 0 && gMeetRelayChallenge(l.mSide, l.mRelayCount, &points)) ChallengeMet(points);
     l.mLandingFinished = 1;
     if (l.mMoveState != 0) l.mMoveState = 2;
     RebuildAfterLanding();
@@ -564,6 +618,8 @@ int32_t gExecuteThrow(int32_t value) {
         }
         w.mMergeRequest = 0;
         g_ThrowMergePrepared = a != nullptr && b != nullptr;
+        int32_t points = 0;
+        if (gCheckGameFlag(3434) != 0 && gMeetMergeChallenge(&points)) ChallengeMet(points);
     }
     // 3.
     for (const clsCharacter& u : g_BattleUnits)
@@ -585,7 +641,14 @@ int32_t gExecuteThrow(int32_t value) {
     gUpdateCellStandHeight(l.mCellX, l.mCellZ);
     l.mLanding = 1;
     l.mGravity = 0.163f;
-    if (!gIsSpecialThrowUnit(l)) gPlaySe(33);
+    if (!gIsSpecialThrowUnit(l)) {
+        static const int32_t kLandRotation[3] = {0, 0, 0};
+        static const int32_t kLandColour[4] = {100, 100, 100, 100};
+        static const int32_t kLandScale[3] = {100, 200, 100};
+        const float feet[3] = {l.mPos[0], l.mPos[1] - 2.5f, l.mPos[2]};
+        gEffectQuad(kLandingQuad, feet, kLandRotation, kLandColour, 0, kLandScale, 100, 0, 0, kLandingQuadFrames, 1);
+        gPlaySe(33);
+    }
     // 5. The base panel.
     if (g_MapGimmicks.mIsStartMarkerOnCell(l.mCellX, l.mCellZ)) return gEnterBasePanel(&l, value);
     // 6. The unit landed on.
@@ -620,7 +683,7 @@ int32_t gExecuteThrow(int32_t value) {
         float x = j->mPos[0], z = j->mPos[2];
         gSearchLanding(&l, j, &x, &z, &ox, &oz, false);
         j->mLanding = 0;
-        FlyOn(*j, x, z);
+        FlyOn(*j, l, x, z);
         gSetBattlePhaseClear(BATTLE_PHASE_THROW);
         return value;
     }

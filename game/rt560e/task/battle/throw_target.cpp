@@ -35,6 +35,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/command_services.h"
@@ -291,6 +292,7 @@ void StartThrow(clsCharacter& t, clsCharacter& held) {
     held.mSavedFacing = held.mFacing;
     held.mSetHomePosition(j.mX, gGetStandHeight(j.mX, j.mZ), j.mZ, held.mFacing);
     // 6. Voice and sound.
+    if (t.mRecord != nullptr) gPlayVoiceKind6(t.mGetModelNumber(), t.mRecord->variant, 128, -1);
     gPlaySeRate(32, 22050);
     // 7. The flight's links.
     w.mThrownUnit = held.mUnitIndex;

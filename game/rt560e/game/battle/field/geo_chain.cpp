@@ -247,7 +247,7 @@ void AllClear(const stcGeoEvent& e) {
     gEffectDelayedSE(306, 128, 22050, 25);
     gEffectDelayedSE(52, 90, 22050, 30);
     gEffectDelayedSE(912, 128, 22050, 70);
-    g_GeoAllClearCount = std::min(g_GeoAllClearCount + 1, 30000);
+    gCountGeoAllClear();
     (void)e;
 }
 
@@ -293,11 +293,11 @@ void AfterEvent() {
 
 }  // namespace
 
-void gGeoPlayDefeatBurst(clsCharacter* unit) {
+void gGeoPlayDefeatBurst(clsCharacter* unit, int32_t multiple) {
     if (unit == nullptr || unit->mRecord == nullptr) return;
     const float x = unit->mPos[0], z = unit->mPos[2];
     const float y = gGetStandHeightExcept(x, z, unit->mUnitIndex) - 3.0f;
-    g_GeoPresentation->mSpawnMapEffect(kBurstEffect, gGetHalvedHp(unit->mRecord), x, y, z);
+    g_GeoPresentation->mSpawnMapEffect(kBurstEffect, static_cast<int64_t>(multiple) * gGetHalvedHp(unit->mRecord), x, y, z);
     gEffectDelayedSE(kBurstSound, 128, 25000, 0);
     gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, 1, nullptr, -1);
 }

@@ -86,10 +86,11 @@ bool gIsGeoSymbolUnit(const clsCharacter& unit);
 int32_t gGeoPanelValue(int32_t cx, int32_t cz);
 // Whether the cell lies on the map and has ground.
 bool gGeoCellHasGround(int32_t cx, int32_t cz);
-// The burst of a unit the geo steps defeat: map effect 10 showing its halved
-// HP at its feet (3 below its standing height), sound 205 and damage equal
-// to its current HP.
-void gGeoPlayDefeatBurst(clsCharacter* unit);
+// The burst of a defeated unit: map effect 10 showing `multiple` times its
+// halved HP at its feet (3 below its standing height), sound 205 and damage
+// equal to its current HP. The geo steps and the after-effects burst with 1,
+// a thrown special unit with its thrower's passive 674.
+void gGeoPlayDefeatBurst(clsCharacter* unit, int32_t multiple = 1);
 
 // What the geo steps ask of the map cursor and of the map effect pool,
 // which stand beside the battle field library. Installed by the game's

@@ -192,7 +192,7 @@ void gCountGeoRespawnDefeat() { ++g_GeoRespawnDefeatCount; }
 int32_t gGeoRespawnStep() {
     if (g_GeoStepState == 0) {
         if (g_BattleWork.effectBusy >= 1) return 0;
-        if (gIsFloorExitOpen()) return 1;
+        if (g_MapGimmicks.mFloorExitOpen != 0) return 1;
         g_GeoRespawnFound = ScanSymbols();
         if (g_GeoRespawnFound > kGeoSymbolLimit) return 1;
         BuildFreeCells();

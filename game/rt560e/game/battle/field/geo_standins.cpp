@@ -2,9 +2,6 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 
-int32_t g_GeoAllClearCount = 0;
-
 void gDrawGeoChainHud(int32_t, int32_t) {}
 void gUpdateUnitOwnerRecord(clsCharacter*, int32_t, clsHexMap*) {}
-bool gIsFloorExitOpen() { return false; }
 void gSetGeoClassId(clsCharacter*, int32_t) {}

@@ -10,14 +10,8 @@ class clsHexMap;
 // Stand-in until the battle field and state's geo chain HUD is built:
 // nothing is drawn.
 void gDrawGeoChainHud(int32_t panels, int32_t level);
-// Stand-in until the play records are laid out: a counter of its own, at
-// most 30000.
-extern int32_t g_GeoAllClearCount;
 // Stand-in until the unit records' owner refresh is built: nothing.
 void gUpdateUnitOwnerRecord(clsCharacter* unit, int32_t flag, clsHexMap* map);
-// Stand-in until the random floors' exit gimmick is built: the floor exit
-// is never open.
-bool gIsFloorExitOpen();
 // Stand-in until the units' geo class id is built: the record keeps its
 // class.
 void gSetGeoClassId(clsCharacter* unit, int32_t classId);

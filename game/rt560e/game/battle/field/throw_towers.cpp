@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/table_accessors.h"
@@ -125,4 +126,14 @@ int32_t gGetCellDirection(int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
     const int32_t dx = x0 - x1, dz = z0 - z1;
     if (std::abs(dz) >= std::abs(dx)) return dz > 0 ? 0 : 2;
     return dx > 0 ? 1 : 3;
+}
+
+void gWithdrawUnit(clsCharacter* unit) {
+    if (unit == nullptr) return;
+    gRemoveActionsOfActor(unit->mUnitIndex);
+    clsCharacter* below = gGetBattleUnit(unit->mCarriedBy);
+    if (below != nullptr && below->mCarrying == unit->mUnitIndex) below->mCarrying = -1;
+    clsCharacter* above = gGetBattleUnit(unit->mCarrying);
+    if (above != nullptr && above->mCarriedBy == unit->mUnitIndex) above->mCarriedBy = -1;
+    unit->mCarriedBy = unit->mCarrying = -1;
 }

@@ -44,3 +44,7 @@ int32_t gGetCellDirection(int32_t x0, int32_t z0, int32_t x1, int32_t z1);
 bool gIsSpecialThrowUnit(const clsCharacter& unit);
 // The class 5290 group of the unit's record.
 bool gIsClass5290Group(const clsCharacter& unit);
+// Takes the unit off the field's play: its queued actions are removed, the
+// unit below it carries nobody any more, the unit above it stands free, and
+// its own links become -1.
+void gWithdrawUnit(clsCharacter* unit);

@@ -257,6 +257,36 @@ TEST_F(PartyRoster, RefusedMovesChangeNothing) {
     }
 }
 
+// A character taken from the field joins as a copy, without a seat or
+// partners; the reserved places count against the 64, so a roster of 60 with
+// four of them takes nobody and changes nothing.
+TEST_F(PartyRoster, ACapturedCharacterJoinsUnlessTheReservedPlacesFillTheRoster) {
+    struct Case {
+        int32_t active, reserved, expected;
+    } cases[] = {{3, 0, 3}, {60, 3, 60}, {60, 4, -1}, {3, 61, -1}, {62, 0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.active << " members, " << c.reserved << " reserved");
+        Load({c.active, c.active == 62 ? 2 : 0, 0, 0});
+        stcCharaRecord captured = g_GameWork.roster[0];
+        captured.seatIndex = 3;
+        captured.charaNumber = 901;
+        g_GameWork.reservedPlaces = static_cast<int16_t>(c.reserved);
+        const std::vector<uint8_t> before = Snapshot();
+        EXPECT_EQ(gAddCharaToRoster(&captured), c.expected);
+        if (c.expected < 0) {
+            EXPECT_TRUE(Snapshot() == before);
+            continue;
+        }
+        EXPECT_EQ(g_GameWork.rosterCount, c.active + 1);
+        const stcCharaRecord& added = g_GameWork.roster[c.expected];
+        EXPECT_EQ(added.charaNumber, 901);
+        EXPECT_EQ(added.seatIndex, -1);
+        EXPECT_EQ(added.byte4448, c.expected);
+        EXPECT_EQ(added.pairPartner[0], 255);
+    }
+    EXPECT_EQ(gAddCharaToRoster(nullptr), -1);
+}
+
 // Counts read from the game work are held to the records they count.
 TEST_F(PartyRoster, DamagedCountsStayInsideTheLists) {
     Load({3, 0, 0, 0});

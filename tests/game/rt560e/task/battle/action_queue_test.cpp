@@ -16,10 +16,12 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_formulas.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -760,6 +762,43 @@ TEST_F(ActionQueue, TowerInputsReachTheAttackFormula) {
     EXPECT_EQ(hooks.mBattleBoostCount(), 3);
     EXPECT_EQ(hooks.mBattleAttackPowerLevel(), 2);
     g_TowerInputs = {};
+}
+
+struct VanishBurst {
+    int32_t type;
+    int64_t strength;
+};
+std::vector<VanishBurst> g_VanishBursts;
+
+TEST_F(ActionQueue, UnitsMarkedToVanishBurstWhenNothingFallsAnyMore) {
+    static const stcGeoPresentationHooks kWatch = {
+        [](float, float, float, int32_t) {},
+        [](int32_t type, int64_t strength, float, float, float) { g_VanishBursts.push_back({type, strength}); },
+    };
+    g_VanishBursts.clear();
+    clsCharacter* plain = Enemy(1, 20, 20);
+    clsCharacter* symbol = Enemy(2, 22, 20);
+    symbol->mRecord->classId = 190;
+    clsCharacter* kept = Enemy(3, 24, 20);
+    gUnitActionFields(1).mVanishMark = 1;
+    gUnitActionFields(2).mVanishMark = 1;
+    const int64_t shown = gGetHalvedHp(plain->mRecord);
+    stcBattleAction a;
+    a.mClear();
+    a.mMarkAfterEffectDone();
+    gSetGeoPresentationHooks(&kWatch);
+    gAfterEffectTerrain(&a);
+    gSetGeoPresentationHooks(nullptr);
+    ASSERT_EQ(g_VanishBursts.size(), 2U) << "both marked units burst, the plain one and the class-190 one";
+    EXPECT_EQ(g_VanishBursts[0].type, 10);
+    EXPECT_EQ(g_VanishBursts[0].strength, shown);
+    EXPECT_EQ(plain->mRecord->hp, 0);
+    EXPECT_EQ(symbol->mRecord->hp, 0);
+    EXPECT_GT(kept->mRecord->hp, 0);
+    EXPECT_EQ(g_BattleFlowCounters.mVanishCount, 2);
+    EXPECT_EQ(g_BattleFlowCounters.mGeoDefeats[1], 1);
+    EXPECT_EQ(plain->mMotionTimer, 1);
+    EXPECT_EQ(a.mQueueState, 5);
 }
 
 }  // namespace

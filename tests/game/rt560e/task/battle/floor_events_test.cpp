@@ -55,6 +55,7 @@ protected:
     }
     void TearDown() override {
         *gGetReservedAreaState() = {};
+        g_MapGimmicks.mFloorExitOpen = 0;
         g_GameWork.floorItem = mSavedItem;
         g_GameWork.g_MapType = mSavedMapType;
         cursortest::ResetHeights();
@@ -182,10 +183,12 @@ TEST(FloorEventDraws, AnEmptyOrUsedUpListGivesNothingWithin1000Draws) {
 TEST_F(FloorEvents, TheStageExitPlacesTheGimmickOncePerBattle) {
     g_GameWork.g_MapType = 5;
     fixtures::RuleDraws draws(17);
+    EXPECT_EQ(g_MapGimmicks.mFloorExitOpen, 0);
     gRunStageExitEvent();
     EXPECT_EQ(g_MapGimmicks.mKind12.mPresent, 1);
     EXPECT_EQ(g_BattleWork.roomEventKind, 2);
     EXPECT_EQ(g_FloorEventState.mStageEventDone, 1);
+    EXPECT_EQ(g_MapGimmicks.mFloorExitOpen, 1) << "the floor exit is open: no more geo symbols respawn";
     g_MapGimmicks.mKind12.mPresent = 0;
     gRunStageExitEvent();
     EXPECT_EQ(g_MapGimmicks.mKind12.mPresent, 0);

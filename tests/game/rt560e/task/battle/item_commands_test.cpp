@@ -25,6 +25,8 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/item_cmd_standins.h"
 #include "tests/fixtures/battle_phase_driver.h"
@@ -324,6 +326,17 @@ TEST_F(ItemCommands, AFullBagUsesTheStealItemButTheStolenItemStays) {
     }
 }
 
+TEST_F(ItemCommands, ARobbedTargetShowsTheStealQuad) {
+    target->mRecord->equip[1].mClear();
+    target->mRecord->equip[1].itemId = 777;
+    target->mRecord->equip[1].kind = 3;
+    BagItem(900, 21);
+    gClearDrawCallbacks();
+    gApplySteal(*thief, *target, 1, 0);
+    EXPECT_EQ(gGetDrawCallbackCount(), 1) << "the quad effect over the target";
+    gClearDrawCallbacks();
+}
+
 TEST_F(ItemCommands, AStolenItemMeetsAnOpenStealChallengeOnce) {
     const struct {
         const char* name;
@@ -414,6 +427,33 @@ TEST_F(ItemCommands, TheStealListRefusesAnEmptySlotAndCancelsBack) {
     Press({{kCancelKey, 2}});
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_STEAL_TARGET);
     EXPECT_EQ(g_ItemCommandState.mStealRow, 0);
+}
+
+struct SummarySeen {
+    int32_t x, y, unit;
+};
+std::vector<SummarySeen> g_StealSummaries;
+
+TEST_F(ItemCommands, TheFifthRowShowsTheTargetsSummaryWindow) {
+    auto table = Thieves({fixtures::ThiefRow(2, "Quick hands")});
+    GivePassive(thief->mRecord, kThiefPassive);
+    target->mThiefRow = 1;
+    BagItem(900, 21);
+    stcBattleTaskHooks watch = gBattleTaskHooks();
+    watch.mDrawUnitSummary = [](int32_t x, int32_t y, int32_t unit, int32_t) { g_StealSummaries.push_back({x, y, unit}); };
+    gSetBattleTaskHooks(&watch);
+    g_StealSummaries.clear();
+    Start(BATTLE_PHASE_STEAL_TARGET);
+    gPushBattlePhase(BATTLE_PHASE_STEAL);
+    mDriver->Frame();
+    EXPECT_TRUE(g_StealSummaries.empty()) << "an equipment row shows none";
+    g_ItemCommandState.mStealRow = 4;
+    mDriver->Frame();
+    gSetBattleTaskHooks(nullptr);
+    ASSERT_FALSE(g_StealSummaries.empty());
+    EXPECT_EQ(g_StealSummaries.back().x, 48);
+    EXPECT_EQ(g_StealSummaries.back().y, 321);
+    EXPECT_EQ(g_StealSummaries.back().unit, 1);
 }
 
 TEST_F(ItemCommands, AStealAttemptEndsTheThiefsTurnWhetherOrNotItWorks) {

@@ -4,26 +4,34 @@
 #include <utility>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/battle/field/throw_towers.h"
 #include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/throw_landing.h"
-#include "game/rt560e/task/battle/throw_standins.h"
 #include "game/rt560e/task/battle/throw_target.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
@@ -44,8 +52,9 @@ protected:
         g_GameWork.rosterCount = 0;
         g_GameWork.reservedPlaces = 0;
         g_GameWork.tailGuestCount = 0;
-        g_FloorSkipCount = 0;
-        g_FloorExitKind = 0;
+        g_FloorBonusCounter = 0;
+        g_FloorExitGimmick = 0;
+        g_DefeatCounts = {};
         g_RandomFloorInfo.mFloorNumber = 0;
         g_BattleWork.mCapturedRosterIndex = -1;
         mDriver = std::make_unique<fixtures::BattlePhaseDriver>(BATTLE_PHASE_FIELD);
@@ -345,9 +354,14 @@ TEST_F(Throw, AThrownPartyUnitEntersTheBaseAndAnEnemyIsCapturedIntoTheContest) {
     mHeld->mCarriedBy = -2;
     mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
     gSetUnitCellFromPosition(mHeld);
+    mHeld->mActionState = 2;  // it has acted and moved this turn
+    mHeld->mMoveState = 1;
+    stcCharaRecord* heldRecord = mHeld->mRecord;
     gSetBattlePhaseClear(BATTLE_PHASE_THROW);
     gExecuteThrow(0);
     EXPECT_FALSE(mHeld->mIsActive());
+    EXPECT_EQ(heldRecord->battleBytes[kEntryStateByteA], 2) << "the base keeps that it acted";
+    EXPECT_EQ(heldRecord->battleBytes[kEntryStateByteB], 1);
     EXPECT_EQ(g_BattleWork.mCapturedRosterIndex, -1);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(mThrower->mCarrying, -1);
@@ -386,8 +400,9 @@ TEST_F(Throw, APartyUnitOnExtraGimmickThreeOfFloorFourteenSkipsFourFloors) {
     g_BattleWork.mThrownUnit = 1;
     gSetBattlePhaseClear(BATTLE_PHASE_THROW);
     gExecuteThrow(0);
-    EXPECT_EQ(g_FloorSkipCount, 4);
-    EXPECT_EQ(g_FloorExitKind, 2);
+    // The same floor bonus counter and exit byte as the walk onto the gimmick.
+    EXPECT_EQ(g_FloorBonusCounter, 4);
+    EXPECT_EQ(g_FloorExitGimmick, 2);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_END_1006);
 }
 
@@ -403,6 +418,127 @@ TEST_F(Throw, PassiveSixEightyOneAtTwentyHealsAFifthOfTheMaximumOnLanding) {
     gExecuteThrow(0);
     EXPECT_EQ(mHeld->mRecord->hp, 400);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_WAIT_5F);
+}
+
+TEST_F(Throw, APlainLandingRaisesDustAndASpecialUnitsDoesNot) {
+    for (const bool special : {false, true}) {
+        SCOPED_TRACE(special ? "special unit" : "plain unit");
+        TearDown();
+        SetUp();
+        Thrower(4, 2, 1);
+        if (special) mHeld->mRecord->classFamily = 207;
+        mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
+        gSetUnitCellFromPosition(mHeld);
+        g_BattleWork.mThrownUnit = 1;
+        gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+        gClearDrawCallbacks();
+        gExecuteThrow(0);
+        // The plain landing's only effect task is the dust quad; the burst
+        // of a special unit plays its sound as a delayed one instead.
+        EXPECT_EQ(gGetDrawCallbackCount(), 1);
+        EXPECT_EQ(Played(33), !special);
+        gClearDrawCallbacks();
+    }
+}
+
+TEST_F(Throw, ChallengesOfMergeAndRelayAreMetByTheirOwnRules) {
+    struct Case {
+        const char* what;
+        int16_t kind, size, counter;
+        int32_t team, relays;
+        bool merge, met;
+    };
+    const Case cases[] = {
+        {"merge, counter at size", 6, 3, 3, 0, 0, true, true},
+        {"merge, counter below size", 6, 3, 2, 0, 0, true, false},
+        {"relay, enough relays of team 1", 8, 2, 0, 1, 2, false, true},
+        {"relay, too few relays", 8, 2, 0, 1, 1, false, false},
+        {"relay, a party unit", 8, 2, 0, 0, 5, false, false},
+        {"a challenge of another kind", 7, 0, 0, 1, 5, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_BattleChallenge = {};
+        g_BattleChallenge.mActive = 1;
+        g_BattleChallenge.mKind = c.kind;
+        g_BattleChallenge.mSize = c.size;
+        g_BattleChallenge.mCounter = c.counter;
+        g_BattleChallenge.mPoints = 9;
+        int32_t points = 0;
+        const bool met = c.merge ? gMeetMergeChallenge(&points) : gMeetRelayChallenge(c.team, c.relays, &points);
+        EXPECT_EQ(met, c.met);
+        EXPECT_EQ(points, c.met ? 9 : 0);
+        if (!c.met) continue;
+        EXPECT_FALSE(c.merge ? gMeetMergeChallenge(&points) : gMeetRelayChallenge(c.team, c.relays, &points))
+            << "met once";
+    }
+    g_BattleChallenge = {};
+}
+
+TEST_F(Throw, AWithdrawnUnitLeavesItsTowerAndTheQueue) {
+    clsCharacter* bottom = Ally(0, 20, 20);
+    clsCharacter* middle = Ally(1, 20, 20);
+    clsCharacter* top = Ally(2, 20, 20);
+    bottom->mCarrying = 1;
+    middle->mCarriedBy = 0;
+    middle->mCarrying = 2;
+    top->mCarriedBy = 1;
+    stcBattleAction* a = gNextActionSlot();
+    a->mClear();
+    a->mAddActor(1);
+    gAppendActionSlot();
+    ASSERT_TRUE(gIsUnitQueued(middle));
+    gWithdrawUnit(middle);
+    EXPECT_FALSE(gIsUnitQueued(middle));
+    EXPECT_EQ(bottom->mCarrying, -1) << "the unit below carries nobody";
+    EXPECT_EQ(top->mCarriedBy, -1) << "the unit above stands free";
+    EXPECT_EQ(middle->mCarrying, -1);
+    EXPECT_EQ(middle->mCarriedBy, -1);
+    gWithdrawUnit(nullptr);
+}
+
+struct ThrowBurstSeen {
+    int32_t type;
+    int64_t strength;
+};
+std::vector<ThrowBurstSeen> g_ThrowBursts;
+
+TEST_F(Throw, AThrownSpecialUnitBurstsWithItsThrowersPassiveSixSeventyFourAsTheMultiple) {
+    static const stcGeoPresentationHooks kWatch = {
+        [](float, float, float, int32_t) {},
+        [](int32_t type, int64_t strength, float, float, float) { g_ThrowBursts.push_back({type, strength}); },
+    };
+    // Passive 674 at 3 on the thrower; without it the multiple is 1.
+    std::vector<uint8_t> skills = fixtures::MakePlainMember({fixtures::SkillRow(674, 3)});
+    for (const bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive 674 at 3" : "no passive");
+        TearDown();
+        SetUp();
+        g_SkillDat.mClear();
+        ASSERT_TRUE(gBindDataBase(&g_SkillDat, skills.data(), skills.size(), "passives"));
+        Thrower(4, 2, 1);
+        if (passive) GivePassive(mThrower->mRecord, 674);
+        g_BattleWork.mThrowingActor = 0;
+        mHeld->mRecord->classFamily = 207;  // the special unit, of the class-190 group
+        mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
+        gSetUnitCellFromPosition(mHeld);
+        const int64_t halved = gGetHalvedHp(mHeld->mRecord);
+        g_ThrowBursts.clear();
+        g_BattleFlowCounters = {};
+        gSetGeoPresentationHooks(&kWatch);
+        g_BattleWork.mThrownUnit = 1;
+        gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+        gExecuteThrow(0);
+        gSetGeoPresentationHooks(nullptr);
+        ASSERT_EQ(g_ThrowBursts.size(), 1U);
+        EXPECT_EQ(g_ThrowBursts[0].type, 10);
+        EXPECT_EQ(g_ThrowBursts[0].strength, (passive ? 3 : 1) * halved);
+        EXPECT_EQ(mHeld->mRecord->hp, 0);
+        EXPECT_EQ(g_DefeatCounts.battleDefeatCount, 1);
+        EXPECT_EQ(g_BattleFlowCounters.mGeoDefeats[1], 1);
+        EXPECT_EQ(g_BattleWork.effectBusy, 90);
+        EXPECT_EQ(mHeld->mLandingLock, 10);
+    }
 }
 
 // ------------------------------------------------------------------ the landing search
@@ -544,6 +680,16 @@ TEST_F(Throw, AFoeLandingOnAFoeMergesIntoOneUnitOfBothLevels) {
         }
         held->mRecord->origin = foe->mRecord->origin = 1;  // a foe's side byte
         held->mShareLink = foe->mShareLink = -1;
+        // An open merge challenge of the mode-points battles, its counter at
+        // its size: a prepared merge meets it.
+        gSetGameFlag(3434);
+        g_BattleChallenge = {};
+        g_BattleChallenge.mActive = 1;
+        g_BattleChallenge.mKind = 6;
+        g_BattleChallenge.mSize = 2;
+        g_BattleChallenge.mCounter = 2;
+        g_BattleChallenge.mPoints = 7;
+        const int32_t modePoints = gGetModePointValue();
         if (aimed) {
             Frames(1);
             ASSERT_EQ(g_ThrowJudgement.mCode, THROW_OK);
@@ -563,6 +709,11 @@ TEST_F(Throw, AFoeLandingOnAFoeMergesIntoOneUnitOfBothLevels) {
         EXPECT_TRUE(merged->mIsMerged());
         EXPECT_EQ(merged->mSide, merged->mRecord->origin);
         EXPECT_TRUE(Played(23));  // the merge effect's sound
+        EXPECT_EQ(g_BattleChallenge.mMetCount, aimed ? 1 : 0) << "only a prepared merge meets the challenge";
+        EXPECT_EQ(gGetModePointValue(), modePoints + (aimed ? 7 : 0));
+        EXPECT_EQ(Played(25), aimed);
+        g_BattleChallenge = {};
+        gClearGameFlag(3434);
     }
     g_CharacterDat.mRows = savedRows;
     g_CharacterDat.mCount = savedCount;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -150,10 +151,18 @@ TEST_F(GeoPanelChain, ClearingTheLastPanelGivesTheAllClearBonus) {
     const uint8_t starts[3] = {1, 1, 3};
     g_GeoEventCount = 3;
     for (int32_t i = 0; i < 3; ++i) g_GeoEvents[i] = {20, 20, 21, starts[i], 100, -1, 1, -1};
+    const int32_t allClears = 41;
+    std::memcpy(g_GameWork.reserveA + kGeoAllClearCountAt, &allClears, sizeof allClears);
     ASSERT_GT(RunChain(), 0);
     // Three panels removed at level 0, then 15 for each of the two start
     // colours.
     EXPECT_EQ(g_BattleWork.busyCountdown, 3 + 30);
+    EXPECT_EQ(gGetGameWorkCount(kGeoAllClearCountAt), 42) << "the game work counts the all-clear";
+    const int32_t full = 30000;
+    std::memcpy(g_GameWork.reserveA + kGeoAllClearCountAt, &full, sizeof full);
+    gCountGeoAllClear();
+    EXPECT_EQ(gGetGameWorkCount(kGeoAllClearCountAt), 30000);
+    std::memset(g_GameWork.reserveA + kGeoAllClearCountAt, 0, sizeof full);
     EXPECT_EQ(gGetCellMarkerKind(21, 20), -1);
     EXPECT_EQ(enemy->mRecord->hp, 100 - 23);
     EXPECT_EQ(ally->mRecord->hp, 100);
@@ -164,7 +173,9 @@ TEST_F(GeoPanelChain, ARepaintLeavesPanelsSoNoAllClear) {
     gSetCellMarker(20, 20, 1);
     clsCharacter* enemy = Fighter(0, 1, 60, 60, 100, 100);
     Break(Symbol(100, 20, 20, 2, 1));
+    const int32_t before = gGetGameWorkCount(kGeoAllClearCountAt);
     ASSERT_GT(RunChain(), 0);
+    EXPECT_EQ(gGetGameWorkCount(kGeoAllClearCountAt), before);
     EXPECT_EQ(gGetCellMarkerKind(20, 20), 2);
     EXPECT_EQ(enemy->mRecord->hp, 100);
     EXPECT_EQ(g_BattleWork.busyCountdown, 1);

@@ -6,6 +6,7 @@
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "tests/game/rt560e/game/battle/field/geo_scene.h"
 
@@ -27,6 +28,7 @@ protected:
     }
     void TearDown() override {
         g_RandomFloorInfo.mEnemyLevel = mEnemyLevel;
+        g_MapGimmicks.mFloorExitOpen = 0;
         GeoScene::TearDown();
     }
     static int32_t NewSymbols() {
@@ -94,6 +96,18 @@ TEST_F(GeoSpread, NothingSpawnsPastNinetyEightSymbolsOrWhileAPanelEffectRuns) {
     for (int32_t i = 0; i < 99; ++i) Symbol(i, i % 80, 50 + i / 80, 4, 3);
     EXPECT_EQ(RunRespawn(), 1);
     EXPECT_EQ(NewSymbols(), 0);
+}
+
+TEST_F(GeoSpread, NothingRespawnsOnceTheFloorExitIsOpen) {
+    g_GeoRespawnDefeatCount = 2;
+    g_MapGimmicks.mFloorExitOpen = 1;
+    g_GeoStepState = 0;
+    EXPECT_EQ(gGeoRespawnStep(), 1);
+    EXPECT_EQ(NewSymbols(), 0);
+    g_MapGimmicks.mClear();
+    EXPECT_EQ(g_MapGimmicks.mFloorExitOpen, 0) << "a new map closes it";
+    ASSERT_GT(RunRespawn(), 0);
+    EXPECT_EQ(NewSymbols(), 4);
 }
 
 TEST_F(GeoSpread, ARingSymbolPaintsOutToItsFirstUnfilledRing) {
