@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -269,6 +270,8 @@ clsCharacter* SpawnSurvivalBoss(int32_t x, int32_t z) {
             unit->mRecord->relation.mReset();
             unit->mRecord->origin = 1;
             unit->mSide = 1;
+            // Its side-bound passive skills follow the side it now fights on.
+            gSwapSideSkill(unit->mRecord, gGetBattleKindCode());
         }
     }
     gSurvivalReleaseBossRecord();

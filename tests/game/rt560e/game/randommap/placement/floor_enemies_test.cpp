@@ -228,6 +228,8 @@ TEST_F(FloorEnemies, TheSurvivalRunsQueuedBossTakesTheBossCellWithinTheStrengthC
         queued->level = 40;
         queued->stat[2] = c.stat;
         queued->hp = 1;
+        // A side-bound passive of the player's side (the battle kind's).
+        queued->equippedPassive[0] = 864;
         ASSERT_TRUE(gSurvivalQueueBoss(0, queued.get()));
         ASSERT_EQ(gSurvivalBossCount(), 1);
         gSetGameFlag(3433);
@@ -242,6 +244,9 @@ TEST_F(FloorEnemies, TheSurvivalRunsQueuedBossTakesTheBossCellWithinTheStrengthC
             if (u.mActive != 0) boss = &u;
         ASSERT_NE(boss, nullptr);
         EXPECT_EQ(boss->mRecord->classId, c.classId);
+        if (c.classId == 1020) {
+            EXPECT_EQ(boss->mRecord->equippedPassive[0], 871) << "swapped for the enemies' side";
+        }
         EXPECT_EQ(boss->mSide, 1);
         EXPECT_EQ(boss->mAiType, 1) << "the floor boss";
         EXPECT_EQ(boss->mCellX, 31);
