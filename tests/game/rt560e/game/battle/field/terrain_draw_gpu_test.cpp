@@ -332,7 +332,8 @@ TEST_F(TerrainGpuTest, DimensionMapAndEventAreaDrawBesideTheField) {
     Expect(at(image, PixelX(15), PixelY(0)), {64, 64, 64}, "before the dimension map's first row");
 }
 
-// A random floor built by the layout from a small part set: every part
+// A random floor built by the layout from a small part set, with an event
+// area and a dimension map on the blocked ground beside it: every part
 // table row has a flat square mesh of its part's size in the part meshes'
 // source row, and "cube.pak" gives every texture entry one red pixel. The
 // meshes the layout places lie over the cells their parts were stamped
@@ -421,9 +422,24 @@ TEST_F(TerrainGpuTest, ABuiltRandomFloorDrawsItsPartMeshesOverTheirCells) {
     g_GameWork.randomFloorLevel = 0;
     ASSERT_GT(placed, 1);
     ASSERT_EQ(g_HexMap.m_partMode, 1);
-    const auto image = frame([] {
+    // A raised event area of 2 x 2 cells at cell (4, 4) of the blocked
+    // ground, and a 4 x 3 dimension map at full colour from cell (70, 4).
+    eventAreaTexture = blue.get();
+    g_EventArea.mTexture = &eventAreaTexture;
+    gBuildEventAreaMesh(&g_EventArea, 0, 2, 2, -24);
+    gStampEventArea(&g_EventArea, 48.0f, 0.0f, 48.0f);
+    dimensionTextures[1] = green.get();
+    clsDimensionMap& map = g_DimensionMaps[0];
+    map.mTextureSet = dimensionTextures;
+    ASSERT_TRUE(gBuildDimensionMap(&map, 1, 4, 3, 0));
+    gMoveDimensionMap(&map, 840.0f, 0.0f, 48.0f);
+    const auto image = frame([&] {
         g_HexMap.mUpdate();
         g_HexMap.mDraw(0);
+        gStepEventAreaColour(&g_EventArea);
+        gDrawEventAreaMesh(&g_EventArea);
+        gStepDimensionMapColour(&map);
+        gDrawDimensionMap(&map);
     });
     auto centre = [&](float cell) { return static_cast<int>((cell * 12.0f + 6.0f) * kHalf); };
     bool turned = false;
@@ -443,6 +459,10 @@ TEST_F(TerrainGpuTest, ABuiltRandomFloorDrawsItsPartMeshesOverTheirCells) {
     // The blocked ground at the grid's corner and beside the floor.
     Expect(at(image, centre(1), centre(1)), {64, 64, 64}, "blocked ground");
     Expect(at(image, centre(78), centre(40)), {64, 64, 64}, "blocked ground beyond the floor's width");
+    Expect(at(image, centre(4), centre(4)), {0, 0, 255}, "the event area");
+    Expect(at(image, centre(5), centre(5)), {0, 0, 255}, "the event area's far cell");
+    Expect(at(image, centre(71), centre(5)), {0, 255, 0}, "the dimension map");
+    Expect(at(image, centre(74), centre(5)), {64, 64, 64}, "beyond the dimension map");
     g_HexMap.mReleasePartTextures();
     tovUnloadObjectRow(10);
 }
