@@ -7,6 +7,7 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/pirate_crew_units.h"
 #include "game/rt560e/game/character/unit/ship_boarding.h"
@@ -16,6 +17,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -35,6 +37,7 @@ constexpr int32_t kPlainCrewBgm = 13;
 constexpr int32_t kTurnEndSe = 75;
 constexpr int32_t kPopupFrames = 90;
 constexpr size_t kLineBuffer = 128;
+constexpr uint32_t kVictoryScript = 3704020;
 
 bool Flag(int32_t n) { return gCheckGameFlag(n) != 0; }
 
@@ -255,3 +258,17 @@ void gPlacePirateGoals() {
 }
 
 bool gIsPirateHudOn() { return Flag(kPirateFlagRules) && Flag(kPirateFlagHud); }
+
+void gBuildVictoryTargets() {
+    stcBattleAction& record = g_BattleSubActions[0];
+    record.mClear();
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        const clsCharacter& unit = g_BattleUnits[i];
+        if (!unit.mIsActive() || unit.mRecord == nullptr) continue;
+        const stcCharaRecord& r = *unit.mRecord;
+        // A crew member's record carries its battle slot; others have none.
+        const bool boarder = r.origin == 2 && gRecordCrewFlagOf(r) != 0 && OnEnemyDeck(unit);
+        if (r.origin == 1 || boarder) record.mAddTarget(record.mGetTargetCount(), i);
+    }
+    gStartScript(kVictoryScript, &record);
+}

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -15,9 +16,11 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -128,6 +131,47 @@ TEST_F(PirateBattle, TheEntryOfAPirateBattleStartsItsRecordsAndItsTurnLimit) {
     g_BattleWork.raidCrewValue = g_BattleWork.raidUseCount = 0;
     g_GameWork.g_MapType = 0;
     g_GameWork.battleTurn = 0;
+    gRemoveGameHooks();
+}
+
+// A won pirate battle, through the program's own hooks: the victory step
+// names every unit of side 1 and every crew member of side 2 that stands on
+// an open cell of the other deck as the targets of the victory script, and
+// phase 10110 waits for it.
+TEST_F(PirateBattle, TheVictoryTargetsSideOneAndTheCrewOnTheEnemyDeck) {
+    gInstallGameHooks();
+    gSetGameFlag(3437);
+    gSetGameFlag(3439);
+    const struct {
+        int32_t origin, pirateSide, x, z;
+        bool crew, target;
+    } units[] = {
+        {1, 1, 12, 12, false, true},  // side 1, anywhere
+        {2, 0, 6, 2, true, true},     // a crew member on the other deck
+        {2, 0, 2, 2, true, false},    // on its own deck
+        {2, 0, 6, 12, true, false},   // on a blocked cell of the other deck
+        {2, 0, 7, 2, false, false},   // no crew member
+        {0, 0, 6, 2, true, false},    // the player's side
+    };
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(units)); ++i) {
+        clsCharacter& unit = Unit(i, units[i].origin, units[i].pirateSide, units[i].x, units[i].z);
+        unit.mRecord->origin = static_cast<uint8_t>(units[i].origin);
+        gRecordCrewFlag(*unit.mRecord) = units[i].crew ? 1 : 0;
+        if (units[i].target) expected.push_back(i);
+    }
+    g_BattleSubActions[0].mAddTarget(0, 40);  // left from before: cleared
+    gBattleVictory();
+    EXPECT_EQ(g_BattleWork.phase, BATTLE_PHASE_SETUP_10110);
+    const stcBattleAction& record = g_BattleSubActions[0];
+    ASSERT_EQ(record.mGetTargetCount(), static_cast<int32_t>(expected.size()));
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(record.mGetTarget(static_cast<int32_t>(k)), expected[k]);
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(units)); ++i) {
+        g_BattleUnits[i].mActive = 0;
+        g_BattleUnits[i].mRecord = nullptr;
+    }
+    g_BattleSubActions[0].mClear();
+    g_BattleWork.phase = 0;
     gRemoveGameHooks();
 }
 
