@@ -21,6 +21,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -204,6 +205,52 @@ TEST_F(PirateBattle, AUnitOnTheEnemyDeckEarnsTenTwentyThirtyAndItsStreakEndsAtHo
     boarder.mCellZ = 2;
     gPirateTurnEnd();
     EXPECT_EQ(gGetTeamScore(2), 70) << "nothing without the pirate rules";
+}
+
+// The turn end's popups, observed: both teams scoring show at 82 (blue)
+// and 246 (red); the last turns' warning follows them in red after 90
+// frames, or shows at once when nobody scored.
+TEST_F(PirateBattle, TheTurnEndPopupsStackAndTheLastTurnsWarningFollowsThem) {
+    struct Window {
+        int32_t y, colour, delay;
+        bool titled;
+    };
+    static std::vector<Window> s_windows;
+    s_windows.clear();
+    stcBattleNoticeHooks observer{};
+    observer.mWindow = [](const char*, const char* second, int32_t, int32_t y, int32_t, int32_t frames,
+                          int32_t colour, int32_t delay) {
+        EXPECT_EQ(frames, 90);
+        s_windows.push_back({y, colour, delay, second != nullptr});
+    };
+    gSetBattleNoticeHooks(&observer);
+    gSetGameFlag(3437);
+    gSetGameFlag(3439);
+    gSetChrHeaderParam(5);
+    g_GameWork.battleTurn = 4;  // two turns left
+    Unit(0, 2, 0, 6, 2);        // team 2 on side 1's deck
+    clsCharacter& red = Unit(1, 1, 1, 2, 2);  // team 1 on side 0's deck
+    gPirateTurnEnd();
+    ASSERT_EQ(s_windows.size(), 3u);
+    EXPECT_EQ(s_windows[0].y, 82);
+    EXPECT_EQ(s_windows[0].colour, kNoticeBlue);
+    EXPECT_TRUE(s_windows[0].titled);
+    EXPECT_EQ(s_windows[1].y, 246);
+    EXPECT_EQ(s_windows[1].colour, kNoticeRed);
+    EXPECT_EQ(s_windows[2].y, 164);
+    EXPECT_EQ(s_windows[2].colour, kNoticeRed);
+    EXPECT_EQ(s_windows[2].delay, 90);
+    EXPECT_FALSE(s_windows[2].titled) << "the warning is one line";
+    // Nobody scores: the warning alone, at once.
+    g_BattleUnits[0].mCellX = 2;
+    red.mCellX = 6;
+    s_windows.clear();
+    gPirateTurnEnd();
+    ASSERT_EQ(s_windows.size(), 1u);
+    EXPECT_EQ(s_windows[0].delay, 0);
+    gSetBattleNoticeHooks(nullptr);
+    gClearChrHeader();
+    g_GameWork.battleTurn = 0;
 }
 
 TEST_F(PirateBattle, GoalCellsAreNearestTheDeckCentresOrTheCentreItself) {
