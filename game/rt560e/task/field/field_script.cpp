@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
+#include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -68,7 +69,7 @@ void ScriptShowActiveUnits() {
 }
 
 void ScriptFollowers() {
-    gSurvivalSyncChapter();
+    g_FollowerSlots.mCheckChapter();
     gSpawnFieldFollowers();
 }
 

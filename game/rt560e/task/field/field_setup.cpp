@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
+#include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -311,7 +312,7 @@ void gFieldSetup() {
     // 10: the followers.
     g_FieldFollowersShown = 0;
     if (FieldFollowersAllowed() && gAssemblyGetState() != 12 && gCheckGameFlag(2900) == 0) {
-        gSurvivalSyncChapter();
+        g_FollowerSlots.mCheckChapter();
         g_FieldFollowersShown = 1;
         gSpawnFieldFollowers();
     }

@@ -1,6 +1,5 @@
 #include "game/rt560e/task/field/field_standins.h"
 
-void gSurvivalSyncChapter() {}
 void gStepIllustCounter() {}
 void gStepRewardCounter() {}
 void gCheckTreasureTrophy() {}

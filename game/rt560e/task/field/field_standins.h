@@ -8,8 +8,6 @@
 class clsCharacter;
 
 // ---- random floors, pirates and facility records
-// Stand-in until the survival mode object is built: nothing to sync.
-void gSurvivalSyncChapter();
 // Stand-in until the play records are built: the illustration and reward
 // counters and the treasure trophy are not kept.
 void gStepIllustCounter();

@@ -298,7 +298,7 @@ void FieldAssemblyReturn() {
         gBgDrawFullScreenTexture(2, kFieldWhite);
     } else if (state == 100) {
         if (gFieldFollowersAllowed() && g_FieldFollowersShown == 0) {
-            gSurvivalSyncChapter();
+            g_FollowerSlots.mCheckChapter();
             gSpawnFieldFollowers();
         }
         gSetFieldMode(kFieldModeWalk);

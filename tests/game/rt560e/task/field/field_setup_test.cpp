@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_camera.h"
@@ -60,6 +62,26 @@ protected:
         g_GameWork.fieldState[2] = distance;
     }
 };
+
+// Before the followers are spawned, a chapter change the story asked to be
+// noted (flag 3835) is taken into the follower slots, which then rebuild;
+// flag 3836 holds the chapter as it was.
+TEST_F(FieldSetup, TheFollowersTakeANotedChapterChangeBeforeTheySpawn) {
+    for (const bool hold : {false, true}) {
+        SCOPED_TRACE(hold);
+        gSetGameFlag(3835);
+        gPutGameFlag(3836, hold ? 1 : 0);
+        g_FollowerSlots.mChapter = gGetStoryChapter() + 7;
+        g_FollowerSlots.mRefresh = 0;
+        gFieldSetup();
+        EXPECT_EQ(gCheckGameFlag(3835), 0);
+        EXPECT_EQ(g_FollowerSlots.mChapter, gGetStoryChapter() + (hold ? 7 : 0));
+        EXPECT_EQ(g_FollowerSlots.mRefresh, hold ? 0 : 1);
+    }
+    gClearGameFlag(3836);
+    g_FollowerSlots.mChapter = 0;
+    g_FollowerSlots.mRefresh = 0;
+}
 
 TEST_F(FieldSetup, ModeZeroBecomesAFreshEntryAndAnyOtherModeIsKept) {
     struct Case {
