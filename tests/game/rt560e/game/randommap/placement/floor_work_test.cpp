@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -104,9 +105,9 @@ TEST_F(FloorWork, DiggingUpOneObjectOfAGroupRemovesTheOthers) {
     EXPECT_TRUE(mWork.mRevealBuried(first.mX, -12.0f, first.mZ));
     EXPECT_EQ(mWork.mBuriedCount, 0);
     EXPECT_EQ(mWork.mDigState, 1);
-    EXPECT_EQ(g_DigEvent.mUnitCount, 1);
+    EXPECT_EQ(g_BattleWork.mDigUnitCount, 1);
     EXPECT_EQ(CountEnemies(), 0) << "the double stands on side 2";
-    const clsCharacter& u = g_BattleUnits[g_DigEvent.mUnits[0]];
+    const clsCharacter& u = g_BattleUnits[g_BattleWork.mDigUnits[0]];
     EXPECT_EQ(u.mActive, 1);
     EXPECT_EQ(u.mRecord->classId, 1010);
     EXPECT_EQ(u.mSide, 2);
