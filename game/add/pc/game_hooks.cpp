@@ -256,8 +256,8 @@ bool EndMouseButtons(uint32_t mask) { return gCursorServices().mMouseButtons(mas
 void RequestAutoSave() {
     if (g_AutoSave != nullptr) g_AutoSave->pending = 1;
 }
-const stcBattleEndHooks kBattleEndServices = {EffectPopupCount, gIsEffectPopupActive, EndMouseButtons, gEffectBanner,
-                                              RequestAutoSave};
+const stcBattleEndHooks kBattleEndServices = {EffectPopupCount, gIsEffectPopupActive, EndMouseButtons,
+                                              gEffectBanner,    RequestAutoSave,      gBuildVictoryTargets};
 
 // ---- the base field's windows
 int32_t BaseStatusWindow(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode, clsCharacter* unit) {

@@ -16,6 +16,9 @@ inline constexpr int32_t kSupportedListSize = 32;
 inline constexpr int32_t kSupportedListLimit = 31;
 inline constexpr int32_t kIntroListSize = 32;
 inline constexpr int32_t kBaseListSize = 64;
+// The units one dig-up event of a random floor can hold (the buried list's
+// nine entries).
+inline constexpr int32_t kDigEventUnits = 9;
 inline constexpr int32_t kNewHabitSlotCapacity = 32;
 inline constexpr int32_t kBattleCellUnitCapacity = 162;
 
@@ -330,6 +333,15 @@ struct stcBattleWork {
     int32_t mCapturedUnit;
     uint8_t mSentToBaseCount;
     int32_t mThrowAimRepeat;
+
+    // The dig-up event of a random floor's buried objects
+    // (randommap/placement/floor_work.h): the event flag (1 once the running
+    // event reported itself finished), the cell and level of the first object
+    // dug up, and the units the event dug up.
+    int32_t mDigEventFinished;
+    int16_t mDigCellX, mDigLevel, mDigCellZ;
+    int32_t mDigUnitCount;
+    int32_t mDigUnits[kDigEventUnits];
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);

@@ -4,6 +4,7 @@
 
 #include "game/rt560e/game/character/unit/survival_units.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/bg/bg.h"
@@ -21,6 +22,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -39,6 +41,7 @@
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/end_standins.h"
 #include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
 
 uint8_t g_EditorExitStep = 0;
 uint8_t g_EditorExitWait = 0;
@@ -49,6 +52,7 @@ constexpr int32_t kClearCountCap = 9999;
 constexpr int32_t kNextFloorScript = 13;
 constexpr int32_t kDungeonListScript = 14;
 constexpr int32_t kRaidEndScript = 27;
+constexpr int32_t kPirateRewardItem = 2340;
 constexpr int32_t kNextFloorMessageScript = 24;
 constexpr int32_t kEditorBgm = 56;
 constexpr int32_t kReviveClass = 10;
@@ -274,6 +278,26 @@ void EditorReturn() {
 
 }  // namespace
 
+namespace {
+
+// A pirate battle's exit: item 2340 into the result record, then into the
+// bag, else the warehouse; the result notes where it went and whether the
+// player's crew won.
+void GivePirateReward() {
+    stcPirateBattleResult& result = *gGetPirateResult();
+    result.mRewardItem.mCreate(kPirateRewardItem, 0, 0);
+    if (gInsertItem(kItemListBag, &result.mRewardItem) >= 0) {
+        result.mRewardPlace = 0;
+    } else if (gInsertItem(kItemListWarehouse, &result.mRewardItem) >= 0) {
+        result.mRewardPlace = 1;
+    } else {
+        result.mRewardPlace = 2;
+    }
+    gSetPirateWon(gPirateBattleWon() ? 1 : 0);
+}
+
+}  // namespace
+
 void gBattleExitPhase() {
     if (gBattleTaskHooks().mEffectPopupCount() > 0 || gBattleTaskHooks().mCharaPopupCount() > 0) return;
     gEffectAnimeStopAllOff();
@@ -282,6 +306,7 @@ void gBattleExitPhase() {
     // maps of kind 6 keep them.
     if (g_GameWork.g_MapType != 6) g_GameWork.mClearByte844208();
     if (ExitFlag(3437)) {
+        if (gIsPirateBattle()) GivePirateReward();
         gBattleTaskHooks().mEffectBanner(6, 0);
         gShowBattleNotice(gGetText(20001), gGetText(20245), -1, 246, -1, 180, kNoticeRed, 0);
         gEffectAnimeStopAllOff();

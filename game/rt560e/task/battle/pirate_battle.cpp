@@ -7,6 +7,8 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/pirate_crew_units.h"
 #include "game/rt560e/game/character/unit/ship_boarding.h"
@@ -16,6 +18,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -34,7 +37,9 @@ constexpr int32_t kGeoSymbolFamily = 481;
 constexpr int32_t kPlainCrewBgm = 13;
 constexpr int32_t kTurnEndSe = 75;
 constexpr int32_t kPopupFrames = 90;
+constexpr int32_t kFollowDelay = 90;
 constexpr size_t kLineBuffer = 128;
+constexpr uint32_t kVictoryScript = 3704020;
 
 bool Flag(int32_t n) { return gCheckGameFlag(n) != 0; }
 
@@ -57,11 +62,14 @@ void BuildLine(char (&line)[kLineBuffer], const char* a, const char* b, const ch
     gCopyText(line, sizeof line, joined, kMaxMessageText);
 }
 
-const int32_t kBlueSet[4] = {60, 120, 255, 255};
-const int32_t kRedSet[4] = {255, 60, 60, 255};
-
-void ShowPopup(int32_t y, const int32_t colour[4], int32_t title, const char* line) {
-    gBattleTaskHooks().mMessageWindow(-1, y, kPopupFrames, colour, gGetText(static_cast<uint32_t>(title)), line);
+// A popup of 90 frames in the game's blue or red colour set: a title text
+// over the line, or (title 0) the line alone.
+void ShowPopup(int32_t y, int32_t colour, uint32_t title, const char* line, int32_t delay) {
+    if (title != 0) {
+        gShowBattleNotice(gGetTextOrEmpty(title), line, -1, y, -1, kPopupFrames, colour, delay);
+    } else {
+        gShowBattleNotice(line, nullptr, -1, y, -1, kPopupFrames, colour, delay);
+    }
 }
 
 }  // namespace
@@ -180,14 +188,14 @@ void gPirateTurnEnd() {
     if (earned[2] > 0) {
         std::snprintf(number, sizeof number, "%d", earned[2]);
         BuildLine(line, gGetText(50140), number, gGetText(80437));
-        ShowPopup(both ? 82 : 164, kBlueSet, 20415, line);
+        ShowPopup(both ? 82 : 164, kNoticeBlue, 20415, line, 0);
         gPlaySe(kTurnEndSe);
         shown = true;
     }
     if (earned[1] > 0) {
         std::snprintf(number, sizeof number, "%d", earned[1]);
         BuildLine(line, gGetText(50280), number, gGetText(80437));
-        ShowPopup(both ? 246 : 164, kRedSet, 20363, line);
+        ShowPopup(both ? 246 : 164, kNoticeRed, 20363, line, 0);
         if (!shown) gPlaySe(kTurnEndSe);
         shown = true;
     }
@@ -198,7 +206,8 @@ void gPirateTurnEnd() {
             const stcLanguageInfo* language = gGetLanguageInfo();
             const bool english = language == nullptr || language->mTextLanguage == 0;
             BuildLine(line, gGetText(50231), number, gGetText(english ? 500059 : 10558));
-            ShowPopup(164, kRedSet, 0, line);
+            // It follows a scoring popup after 90 frames.
+            ShowPopup(164, kNoticeRed, 0, line, shown ? kFollowDelay : 0);
         }
     }
 }
@@ -256,3 +265,17 @@ void gPlacePirateGoals() {
 }
 
 bool gIsPirateHudOn() { return Flag(kPirateFlagRules) && Flag(kPirateFlagHud); }
+
+void gBuildVictoryTargets() {
+    stcBattleAction& record = g_BattleSubActions[0];
+    record.mClear();
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        const clsCharacter& unit = g_BattleUnits[i];
+        if (!unit.mIsActive() || unit.mRecord == nullptr) continue;
+        const stcCharaRecord& r = *unit.mRecord;
+        // A crew member's record carries its battle slot; others have none.
+        const bool boarder = r.origin == 2 && gRecordCrewFlagOf(r) != 0 && OnEnemyDeck(unit);
+        if (r.origin == 1 || boarder) record.mAddTarget(record.mGetTargetCount(), i);
+    }
+    gStartScript(kVictoryScript, &record);
+}

@@ -67,6 +67,11 @@ stcPirateBattleResult* gGetPirateResult();
 stcPirateBattleResult* gClearPirateResult();
 void gSetPirateWon(int32_t value);
 void gPlacePirateGoals();
+// The victory step of a pirate battle: the first sub-action record, emptied,
+// takes as targets every active unit of side 1 and every active crew member
+// of side 2 standing on an open cell of the other deck side; script 3704020
+// starts with it (battle phase 10110 waits for that script).
+void gBuildVictoryTargets();
 // Game flags 3437 and 3438 both set.
 bool gIsPirateHudOn();
 

@@ -39,7 +39,9 @@ bool NoEndMouse(uint32_t) { return false; }
 bool NoEndPopupActive() { return false; }
 void NoEndBanner(int32_t, int32_t) {}
 void NoEndAutoSave() {}
-const stcBattleEndHooks kDefaultBattleEndHooks = {NoEndPopups, NoEndPopupActive, NoEndMouse, NoEndBanner, NoEndAutoSave};
+void NoPirateVictoryStep() {}
+const stcBattleEndHooks kDefaultBattleEndHooks = {NoEndPopups,   NoEndPopupActive, NoEndMouse, NoEndBanner,
+                                                  NoEndAutoSave, NoPirateVictoryStep};
 const stcBattleEndHooks* g_BattleEndHooksInUse = &kDefaultBattleEndHooks;
 
 constexpr int32_t kGaugeTickSound = 26;
@@ -220,6 +222,7 @@ void gBattleVictory() {
         w.phase = BATTLE_PHASE_RESULT_TALLY;
         w.phaseDepth = 0;
     } else if (gIsPirateBattle()) {
+        g_BattleEndHooksInUse->mPirateVictoryStep();
         w.phase = BATTLE_PHASE_SETUP_10110;
         w.phaseDepth = 0;
     } else {

@@ -11,7 +11,8 @@
 
 // The PC layer's services the gauge and the battle end use. Installed by the
 // game's start-up (gInstallGameHooks); the defaults report no popup, press
-// no mouse button, show no banner and request no save.
+// no mouse button, show no banner, request no save and start no pirate
+// victory script.
 struct stcBattleEndHooks {
     // Message popups on screen (g_EffectPopupCount); 0 none.
     int32_t (*mEffectPopupCount)();
@@ -23,6 +24,10 @@ struct stcBattleEndHooks {
     void (*mEffectBanner)(int32_t index, int32_t delay);
     // Sets the request byte of the autosave controller (g_AutoSave).
     void (*mRequestAutoSave)();
+    // The pirate battle's victory step (gBuildVictoryTargets, the battle
+    // task's pirate battle): its targets and script 3704020, which battle
+    // phase 10110 waits for. The default starts nothing.
+    void (*mPirateVictoryStep)();
 };
 const stcBattleEndHooks& gBattleEndHooks();
 // Null puts the defaults back.

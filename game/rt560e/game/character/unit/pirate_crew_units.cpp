@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/system/game_camera.h"
 
 int32_t g_CrewStartKind = 0;
 int32_t g_CrewTitleSwitch = 0;
@@ -289,6 +290,14 @@ int32_t SpawnMember(clsPirate* crew, int32_t slot, int32_t i, bool captain, bool
     clsCharacter* unit = gGetBattleUnit(index);
     if (unit == nullptr || unit->mRecord == nullptr) return -1;
     stcCharaRecord& spawned = *unit->mRecord;
+    if (own) {
+        // A crew of the player's keeps its pairs; its relations start afresh.
+        gCopyMember(spawned.pairPartner, record.pairPartner);
+        gCopyMember(spawned.pairKey, record.pairKey);
+        gCopyMember(spawned.pairValue, record.pairValue);
+        spawned.pairCount = record.pairCount;
+        spawned.relation.mReset();
+    }
     if (!captain && !stored && unit->mSide == 2) return index;
     const int32_t level = captain || stored ? gRand(41) + 60 : gRand(41) + 10;
     gGiveGeneratedEnemySkill(&spawned, level);
@@ -305,6 +314,11 @@ int32_t SpawnMember(clsPirate* crew, int32_t slot, int32_t i, bool captain, bool
     for (int32_t k = 0; k < 6; ++k) {
         if (crew->mCrewSkills[k] > 0) gSetRecordCrewSkill(spawned, k, static_cast<int16_t>(crew->mCrewSkills[k]));
     }
+    // The unit shows its weapons, its marker and its idle motion.
+    unit->mLoadWeaponModels();
+    unit->mCreateSpecialMarker();
+    unit->mSetIdleMotion();
+    unit->mRefreshMotion(&g_GameCamera);
     return index;
 }
 

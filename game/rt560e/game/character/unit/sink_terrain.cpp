@@ -38,9 +38,11 @@ void RaiseCellAt(int32_t cx, int32_t cz, int32_t n) {
     gSetCellStandHeight(cx, cz, stand + shift);
     const int32_t part = FindPartAtCell(cx, cz);
     if (part >= 0) {
-        // The part's base follows the ground now found at the cell's point.
+        // The part's mesh moves to the ground now found at the cell's point;
+        // the slot keeps the base it was stamped with, which a restored floor
+        // places its meshes by again.
         const float ground = g_HexMap.mGetHeightAt(static_cast<float>(cx * kSinkCell), static_cast<float>(cz * kSinkCell));
-        g_HexMap.m_partSlots[part].base = static_cast<int32_t>(ground);
+        g_HexMap.mSetPartMeshHeight(part, ground);
     }
 }
 

@@ -3,14 +3,17 @@
 #include <cstdlib>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -31,7 +34,9 @@
 #include "game/rt560e/game/randommap/placement/floor_work.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/reach_checks.h"
+#include "game/rt560e/game/traceobj/traceobj.h"
 #include "game/rt560e/game/script/sound/sound_commands.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_front_end.h"
 
 // ---- the cell list
@@ -269,6 +274,8 @@ clsCharacter* SpawnSurvivalBoss(int32_t x, int32_t z) {
             unit->mRecord->relation.mReset();
             unit->mRecord->origin = 1;
             unit->mSide = 1;
+            // Its side-bound passive skills follow the side it now fights on.
+            gSwapSideSkill(unit->mRecord, gGetBattleKindCode());
         }
     }
     gSurvivalReleaseBossRecord();
@@ -543,6 +550,11 @@ int32_t gSpawnReinforcementEnemy(int32_t classId, float x, float z, int32_t bonu
     return index;
 }
 
+namespace {
+constexpr float kReinforcementDistance = 1300.0f, kReinforcementFrames = 20.0f;
+constexpr uint32_t kReinforcementTitle = 20361, kReinforcementLine = 20342;
+}  // namespace
+
 int32_t gSpawnReinforcements() {
     if (g_GameWork.g_MapType != 3) return 0;
     int32_t spawned = 0;
@@ -558,10 +570,19 @@ int32_t gSpawnReinforcements() {
         const int32_t index = gSpawnReinforcementEnemy(g_MapGimmicks.mSubClass[n], x, z, gRand(2));
         --g_MapGimmicks.mSubValue[n];
         if (index < 0) continue;
+        if (spawned == 0) {
+            // The first arrival of the call draws the camera and the cursor.
+            const float height = gGetCellStandHeight(cx, cz);
+            g_GameCamera.mSetDistance(kReinforcementDistance, kReinforcementFrames);
+            g_GameCamera.mSetTarget(x, height, z, kReinforcementFrames);
+            gCallMoveTo(&g_Cursor, x, height, z, kReinforcementFrames);
+        }
         ++spawned;
         clsCharacter* unit = gGetBattleUnit(index);
         if (unit != nullptr && gCheckGameFlag(3434) != 0) unit->mModePoints = static_cast<int16_t>(10 + gRand(20));
     }
+    if (spawned > 0)
+        gShowBattleNotice(gGetText(kReinforcementTitle), gGetText(kReinforcementLine), -1, 82, -1, 120, kNoticeRed, 0);
     return spawned;
 }
 

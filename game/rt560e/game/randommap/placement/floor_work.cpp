@@ -5,6 +5,7 @@
 
 #include "core/assert.h"
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
@@ -20,7 +21,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 
 stcRandomFloorWork g_RandomFloorWork = {};
-stcDigEventState g_DigEvent = {};
+static_assert(kDigEventUnits >= kBuriedCapacity);
 
 namespace {
 
@@ -297,20 +298,21 @@ bool gDigUpBuried(stcRandomFloorWork* work, int32_t entry) {
     // 5.
     unit->mGaugeAllowed = 0;
     // 6.
-    if (work->mDigState == 1 && g_DigEvent.mFinished == 1) work->mDigState = 0;
+    stcBattleWork& battle = g_BattleWork;
+    if (work->mDigState == 1 && battle.mDigEventFinished == 1) work->mDigState = 0;
     if (work->mDigState == 0) {
-        g_DigEvent.mFinished = 0;
-        g_DigEvent.mCellX = work->mBuried[entry].mX;
-        g_DigEvent.mLevel = work->mBuried[entry].mLevel;
-        g_DigEvent.mCellZ = work->mBuried[entry].mZ;
-        g_DigEvent.mUnitCount = 1;
-        g_DigEvent.mUnits[0] = index;
+        battle.mDigEventFinished = 0;
+        battle.mDigCellX = work->mBuried[entry].mX;
+        battle.mDigLevel = work->mBuried[entry].mLevel;
+        battle.mDigCellZ = work->mBuried[entry].mZ;
+        battle.mDigUnitCount = 1;
+        battle.mDigUnits[0] = index;
         work->mDigState = 1;
         gStartScript(3600010, nullptr);
     } else {
-        if (g_DigEvent.mUnitCount >= 0 && g_DigEvent.mUnitCount < kBuriedCapacity)
-            g_DigEvent.mUnits[g_DigEvent.mUnitCount++] = index;
-        gStartScript(static_cast<uint32_t>(3600009 + g_DigEvent.mUnitCount), nullptr);
+        if (battle.mDigUnitCount >= 0 && battle.mDigUnitCount < kDigEventUnits)
+            battle.mDigUnits[battle.mDigUnitCount++] = index;
+        gStartScript(static_cast<uint32_t>(3600009 + battle.mDigUnitCount), nullptr);
     }
     // 7.
     for (int32_t i = 0; i < kBattleUnitCount; ++i) {

@@ -103,16 +103,3 @@ bool gDigUpBuried(stcRandomFloorWork* work, int32_t entry);
 struct stcCharaRecord;
 stcCharaRecord* gGetFloorLeaderRecord();
 
-
-// The battle state's dig-up event: whether the running event reported
-// itself finished, the cell and level of the first object dug up and the
-// units of the event.
-// Stand-in until the battle state's dig-up fields are built: they are kept
-// here, and nothing but the dig-up scripts' end reports the event finished.
-struct stcDigEventState {
-    int32_t mFinished;
-    int16_t mCellX, mLevel, mCellZ;
-    int32_t mUnitCount;
-    int32_t mUnits[kBuriedCapacity];
-};
-extern stcDigEventState g_DigEvent;

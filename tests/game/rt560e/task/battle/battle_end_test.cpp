@@ -18,6 +18,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
@@ -30,6 +31,7 @@
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/item_growth.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/result_tally.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/survival_results.h"
@@ -37,7 +39,9 @@
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/gamefuncs/item_test_tables.h"
 
 namespace {
 
@@ -304,6 +308,46 @@ TEST_F(BattleEnd, LeavingARandomFloorAdvancesIt) {
         EXPECT_EQ(g_RewardMode, c.rewardMode);
         gClearGameFlag(3433);
     }
+}
+
+// Leaving a pirate battle makes item 2340 the result's reward and puts it
+// in the bag, else the warehouse, and notes whether the player's crew won
+// (team 1 has no fighters left).
+TEST_F(BattleEnd, LeavingAPirateBattleStoresItsRewardAndItsResult) {
+    const struct {
+        const char* name;
+        bool bagFull, warehouseFull;
+        int16_t place;
+    } cases[] = {{"into the bag", false, false, 0}, {"into the warehouse", true, false, 1}, {"nowhere", true, true, 2}};
+    item_tests::BoundTables tables;
+    tables.bind(&g_ItemDat, fixtures::MakeItemTable({fixtures::ItemTableRow(2340).price(10).kind(3).rank(5)}),
+                "mitem.dat");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLists();
+        if (c.bagFull) {
+            stcItemWork filler;
+            filler.itemId = 1;
+            while (gInsertItem(kItemListBag, &filler) >= 0) {
+            }
+            if (c.warehouseFull) FillLists();
+        }
+        gClearPirateResult();
+        gResetPirateBattle();
+        gSetGameFlag(3437);
+        gSetGameFlag(3439);
+        gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
+        mDriver->Frame();
+        const stcPirateBattleResult& result = *gGetPirateResult();
+        EXPECT_EQ(result.mRewardItem.mGetItemId(), 2340);
+        EXPECT_EQ(result.mRewardPlace, c.place);
+        EXPECT_EQ(result.mWon, 1) << "team 1 has no fighters";
+        int32_t capacity = 0;
+        const stcItemWork* bag = gGetItemList(kItemListBag, &capacity);
+        EXPECT_EQ(bag[0].mGetItemId() == 2340, c.place == 0);
+        EXPECT_EQ(gCheckGameFlag(3439), 0) << "the exit ends the pirate battle";
+    }
+    gClearPirateResult();
 }
 
 TEST_F(BattleEnd, LeavingTheBattleGivesTheTortureRoomItsUsesBackExceptOnKindSix) {

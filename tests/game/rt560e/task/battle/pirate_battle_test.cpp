@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -15,9 +16,12 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -131,6 +135,47 @@ TEST_F(PirateBattle, TheEntryOfAPirateBattleStartsItsRecordsAndItsTurnLimit) {
     gRemoveGameHooks();
 }
 
+// A won pirate battle, through the program's own hooks: the victory step
+// names every unit of side 1 and every crew member of side 2 that stands on
+// an open cell of the other deck as the targets of the victory script, and
+// phase 10110 waits for it.
+TEST_F(PirateBattle, TheVictoryTargetsSideOneAndTheCrewOnTheEnemyDeck) {
+    gInstallGameHooks();
+    gSetGameFlag(3437);
+    gSetGameFlag(3439);
+    const struct {
+        int32_t origin, pirateSide, x, z;
+        bool crew, target;
+    } units[] = {
+        {1, 1, 12, 12, false, true},  // side 1, anywhere
+        {2, 0, 6, 2, true, true},     // a crew member on the other deck
+        {2, 0, 2, 2, true, false},    // on its own deck
+        {2, 0, 6, 12, true, false},   // on a blocked cell of the other deck
+        {2, 0, 7, 2, false, false},   // no crew member
+        {0, 0, 6, 2, true, false},    // the player's side
+    };
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(units)); ++i) {
+        clsCharacter& unit = Unit(i, units[i].origin, units[i].pirateSide, units[i].x, units[i].z);
+        unit.mRecord->origin = static_cast<uint8_t>(units[i].origin);
+        gRecordCrewFlag(*unit.mRecord) = units[i].crew ? 1 : 0;
+        if (units[i].target) expected.push_back(i);
+    }
+    g_BattleSubActions[0].mAddTarget(0, 40);  // left from before: cleared
+    gBattleVictory();
+    EXPECT_EQ(g_BattleWork.phase, BATTLE_PHASE_SETUP_10110);
+    const stcBattleAction& record = g_BattleSubActions[0];
+    ASSERT_EQ(record.mGetTargetCount(), static_cast<int32_t>(expected.size()));
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(record.mGetTarget(static_cast<int32_t>(k)), expected[k]);
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(units)); ++i) {
+        g_BattleUnits[i].mActive = 0;
+        g_BattleUnits[i].mRecord = nullptr;
+    }
+    g_BattleSubActions[0].mClear();
+    g_BattleWork.phase = 0;
+    gRemoveGameHooks();
+}
+
 TEST_F(PirateBattle, AUnitOnTheEnemyDeckEarnsTenTwentyThirtyAndItsStreakEndsAtHome) {
     gSetGameFlag(3437);
     clsCharacter& boarder = Unit(0, 2, 0, 6, 2);   // side 0's unit on side 1's deck
@@ -166,6 +211,52 @@ TEST_F(PirateBattle, AUnitOnTheEnemyDeckEarnsTenTwentyThirtyAndItsStreakEndsAtHo
     gClearGameFlag(3437);
     gPirateTurnEnd();
     EXPECT_EQ(gGetTeamScore(2), 70) << "nothing without the pirate rules";
+}
+
+// The turn end's popups, observed: both teams scoring show at 82 (blue)
+// and 246 (red); the last turns' warning follows them in red after 90
+// frames, or shows at once when nobody scored.
+TEST_F(PirateBattle, TheTurnEndPopupsStackAndTheLastTurnsWarningFollowsThem) {
+    struct Window {
+        int32_t y, colour, delay;
+        bool titled;
+    };
+    static std::vector<Window> s_windows;
+    s_windows.clear();
+    stcBattleNoticeHooks observer{};
+    observer.mWindow = [](const char*, const char* second, int32_t, int32_t y, int32_t, int32_t frames,
+                          int32_t colour, int32_t delay) {
+        EXPECT_EQ(frames, 90);
+        s_windows.push_back({y, colour, delay, second != nullptr});
+    };
+    gSetBattleNoticeHooks(&observer);
+    gSetGameFlag(3437);
+    gSetGameFlag(3439);
+    gSetChrHeaderParam(5);
+    g_GameWork.battleTurn = 4;  // two turns left
+    Unit(0, 2, 0, 6, 2);        // team 2 on side 1's deck
+    clsCharacter& red = Unit(1, 1, 1, 2, 2);  // team 1 on side 0's deck
+    gPirateTurnEnd();
+    ASSERT_EQ(s_windows.size(), 3u);
+    EXPECT_EQ(s_windows[0].y, 82);
+    EXPECT_EQ(s_windows[0].colour, kNoticeBlue);
+    EXPECT_TRUE(s_windows[0].titled);
+    EXPECT_EQ(s_windows[1].y, 246);
+    EXPECT_EQ(s_windows[1].colour, kNoticeRed);
+    EXPECT_EQ(s_windows[2].y, 164);
+    EXPECT_EQ(s_windows[2].colour, kNoticeRed);
+    EXPECT_EQ(s_windows[2].delay, 90);
+    EXPECT_FALSE(s_windows[2].titled) << "the warning is one line";
+    // Nobody scores: the warning alone, at once.
+    g_BattleUnits[0].mCellX = 2;
+    red.mCellX = 6;
+    s_windows.clear();
+    gPirateTurnEnd();
+    ASSERT_EQ(s_windows.size(), 1u);
+    EXPECT_EQ(s_windows[0].delay, 0);
+    gSetBattleNoticeHooks(nullptr);
+    gClearChrHeader();
+    g_GameWork.battleTurn = 0;
 }
 
 TEST_F(PirateBattle, GoalCellsAreNearestTheDeckCentresOrTheCentreItself) {

@@ -63,6 +63,26 @@ protected:
     }
 };
 
+// Before the followers are spawned, a chapter change the story asked to be
+// noted (flag 3835) is taken into the follower slots, which then rebuild;
+// flag 3836 holds the chapter as it was.
+TEST_F(FieldSetup, TheFollowersTakeANotedChapterChangeBeforeTheySpawn) {
+    for (const bool hold : {false, true}) {
+        SCOPED_TRACE(hold);
+        gSetGameFlag(3835);
+        gPutGameFlag(3836, hold ? 1 : 0);
+        g_FollowerSlots.mChapter = gGetStoryChapter() + 7;
+        g_FollowerSlots.mRefresh = 0;
+        gFieldSetup();
+        EXPECT_EQ(gCheckGameFlag(3835), 0);
+        EXPECT_EQ(g_FollowerSlots.mChapter, gGetStoryChapter() + (hold ? 7 : 0));
+        EXPECT_EQ(g_FollowerSlots.mRefresh, hold ? 0 : 1);
+    }
+    gClearGameFlag(3836);
+    g_FollowerSlots.mChapter = 0;
+    g_FollowerSlots.mRefresh = 0;
+}
+
 TEST_F(FieldSetup, ModeZeroBecomesAFreshEntryAndAnyOtherModeIsKept) {
     struct Case {
         int32_t before;
@@ -102,28 +122,6 @@ TEST_F(FieldSetup, APendingResultTalkStartsTheFieldInItsTalkMode) {
 
     script.mFreeData();
     for (int32_t flag : {2410, 2411, 2412}) gClearGameFlag(flag);
-}
-
-// Before the followers are spawned the set-up takes a story chapter change
-// that flag 3835 announces (unless flag 3836 holds it): the followers' chapter
-// is stored and their rebuild asked for, and the announcement is cleared.
-TEST_F(FieldSetup, TheFollowersTakeAnAnnouncedChapterChangeBeforeTheyAreSpawned) {
-    struct Case {
-        bool hold;
-        bool takesChapter;
-    };
-    for (const Case& c : {Case{false, true}, Case{true, false}}) {
-        g_FollowerSlots.mChapter = gGetStoryChapter() + 5;
-        g_FollowerSlots.mRefresh = 0;
-        gSetGameFlag(3835);
-        gPutGameFlag(3836, c.hold ? 1 : 0);
-        gFieldSetup();
-        EXPECT_EQ(gCheckGameFlag(3835), 0) << c.hold;
-        EXPECT_EQ(g_FollowerSlots.mChapter == gGetStoryChapter(), c.takesChapter) << c.hold;
-        EXPECT_EQ(g_FollowerSlots.mRefresh, c.takesChapter ? 1 : 0) << c.hold;
-    }
-    gClearGameFlag(3836);
-    g_FollowerSlots.mRefresh = 0;
 }
 
 TEST_F(FieldSetup, SlotAPutsTheAvatarOnTheGroundWhenSavedBelowItAndLeavesItAboveToFall) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -19,12 +20,16 @@
 #include "game/add/pc/game_hooks.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
+#include "game/rt560e/game/randommap/random_layout.h"
 #include "game/wrap/tisk/common/tov_math.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
@@ -32,13 +37,16 @@
 #include "game/wrap/tisk/other/tov3dobject.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/map_part_writer.h"
 #include "tests/fixtures/map_terrain_fixture.h"
 #include "tests/fixtures/obf_writer.h"
 #include "tests/fixtures/own_display.h"
+#include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/game/rt560e/game/hexmap/terrain_load.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
-namespace {
+namespace terrain_draw_gpu_test {
 
 constexpr float kPixelsPerUnit = 2.0f;
 constexpr float kClipW = 1000.0f;
@@ -324,4 +332,139 @@ TEST_F(TerrainGpuTest, DimensionMapAndEventAreaDrawBesideTheField) {
     Expect(at(image, PixelX(15), PixelY(0)), {64, 64, 64}, "before the dimension map's first row");
 }
 
-}  // namespace
+// A random floor built by the layout from a small part set, with an event
+// area and a dimension map on the blocked ground beside it: every part
+// table row has a flat square mesh of its part's size in the part meshes'
+// source row, and "cube.pak" gives every texture entry one red pixel. The
+// meshes the layout places lie over the cells their parts were stamped
+// into, turned with them, and show the texture the layout chose; the
+// blocked ground around the floor shows nothing. Half a pixel to a world
+// unit, so the whole 80 x 80 grid fits the screen.
+TEST_F(TerrainGpuTest, ABuiltRandomFloorDrawsItsPartMeshesOverTheirCells) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1024x768x24");
+    if (IsSkipped() || HasFailure()) return;
+    ASSERT_NE(g_Tov3DManager, nullptr);
+    constexpr float kHalf = 0.5f;
+    useFlatCamera(kHalf, kClipW);
+    // Part table rows in order: ids 1, 9, 16, 5, 6; row r is mesh r.
+    const struct {
+        int32_t id;
+        uint16_t type;
+        int16_t pw, pd;
+    } parts[] = {{1, 1, 2, 2}, {9, 9, 3, 2}, {16, 9, 2, 4}, {5, 5, 4, 4}, {6, 6, 3, 3}};
+    fixtures::CubePak pak;
+    fixtures::ObfSpec meshes;
+    for (size_t r = 0; r < std::size(parts); ++r) {
+        pak.parts.push_back(fixtures::FlatMapPart(parts[r].id, parts[r].type, parts[r].pw, parts[r].pd));
+        meshes.meshIds.push_back({static_cast<int16_t>(r), static_cast<int16_t>(r)});
+        fixtures::ObfMesh mesh;
+        mesh.primitives = {static_cast<uint32_t>(r)};
+        meshes.meshes.push_back(mesh);
+        fixtures::ObfPrimitive square;
+        square.texture = 0;
+        const float material[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+        std::memcpy(square.extra, material, sizeof material);
+        const float w = 12.0f * parts[r].pw, d = 12.0f * parts[r].pd;
+        const float corners[6][2] = {{0.0f, 0.0f}, {w, 0.0f}, {0.0f, d}, {w, 0.0f}, {w, d}, {0.0f, d}};
+        for (const auto& c : corners) {
+            square.indices.push_back(static_cast<uint32_t>(meshes.vertices.size()));
+            fixtures::ObfVertex vertex;
+            vertex.position[0] = c[0];
+            vertex.position[2] = c[1];
+            const float up[3] = {0.0f, -1.0f, 0.0f};
+            std::memcpy(vertex.normal, up, sizeof up);
+            const float black[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+            std::memcpy(vertex.colour, black, sizeof black);
+            meshes.vertices.push_back(vertex);
+        }
+        meshes.primitives.push_back(square);
+    }
+    // The texture block the meshes' primitives name; the layout's part
+    // textures take its place.
+    fixtures::ObfTexture texture;
+    texture.image = {0, 0, 0, 0};
+    meshes.textures = {texture};
+    for (int16_t row = 0; row < 32; ++row)
+        for (int16_t column = 0; column < 4; ++column)
+            pak.textures.push_back({row, column, fixtures::OnePixelPartTexture(255, 0, 0)});
+    ASSERT_EQ(parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak)).back(), 1);
+    fixtures::RouteFields route;
+    route.baseWidth = 20;
+    route.baseDepth = 20;
+    route.weight = 1;
+    std::vector<std::vector<uint8_t>> routes = {fixtures::RouteRecord(route).bytes(),
+                                                fixtures::RouteRecord(-1).bytes()};
+    parttest::PartTables tables({fixtures::PartTableRow(1, 1, {1}), fixtures::PartTableRow(9, 9, {4}),
+                                 fixtures::PartTableRow(16, 9, {1}), fixtures::PartTableRow(5, 5),
+                                 fixtures::PartTableRow(6, 6)},
+                                routes);
+    const std::vector<uint8_t> source = fixtures::WriteObf(meshes);
+    ASSERT_TRUE(tovBuildObjectRowFromImage(source.data(), source.size(), 10));
+    tovSetLightDirection(0.0f, 0.0f, 1.0f);
+    tovSetLightColor(0.5f, 0.5f, 0.5f);
+    tovSetLightColor2(0.0f, 0.0f, 0.0f);
+    tovSetLightColor3(1.0f, 1.0f, 1.0f);
+    // A repeatable generator: a clock that stands still and a fixed state.
+    const stcRandState saved = gGetRandState();
+    gSetRandClock([]() -> int64_t { return 123456; });
+    gClearGameFlags();
+    g_GameWork.g_MapType = 0;
+    g_GameWork.randomFloorLevel = 3;
+    int32_t placed = 0;
+    for (uint64_t seed = 1; seed < 20 && placed == 0; ++seed) {
+        stcRandState state = saved;
+        state.clockState = seed * 7919u;
+        gSetRandState(state);
+        placed = gBuildRandomLayout(&g_HexMap);
+    }
+    gSetRandClock(nullptr);
+    gSetRandState(saved);
+    g_GameWork.randomFloorLevel = 0;
+    ASSERT_GT(placed, 1);
+    ASSERT_EQ(g_HexMap.m_partMode, 1);
+    // A raised event area of 2 x 2 cells at cell (4, 4) of the blocked
+    // ground, and a 4 x 3 dimension map at full colour from cell (70, 4).
+    eventAreaTexture = blue.get();
+    g_EventArea.mTexture = &eventAreaTexture;
+    gBuildEventAreaMesh(&g_EventArea, 0, 2, 2, -24);
+    gStampEventArea(&g_EventArea, 48.0f, 0.0f, 48.0f);
+    dimensionTextures[1] = green.get();
+    clsDimensionMap& map = g_DimensionMaps[0];
+    map.mTextureSet = dimensionTextures;
+    ASSERT_TRUE(gBuildDimensionMap(&map, 1, 4, 3, 0));
+    gMoveDimensionMap(&map, 840.0f, 0.0f, 48.0f);
+    const auto image = frame([&] {
+        g_HexMap.mUpdate();
+        g_HexMap.mDraw(0);
+        gStepEventAreaColour(&g_EventArea);
+        gDrawEventAreaMesh(&g_EventArea);
+        gStepDimensionMapColour(&map);
+        gDrawDimensionMap(&map);
+    });
+    auto centre = [&](float cell) { return static_cast<int>((cell * 12.0f + 6.0f) * kHalf); };
+    bool turned = false;
+    for (int32_t i = 0; i < placed; ++i) {
+        const stcMapPartSlot& s = g_HexMap.m_partSlots[i];
+        SCOPED_TRACE(testing::Message() << "part " << i << " at (" << s.firstX << ", " << s.firstZ << ") turned "
+                                        << s.rotation);
+        turned = turned || s.rotation % 180 != 0;
+        // Its first and last cells: the mesh turned with the part covers both.
+        for (const auto& [cx, cz] : {std::pair{s.firstX, s.firstZ}, std::pair{s.endX - 1, s.endZ - 1}}) {
+            // Half the light, at twice the map's colour: the texture's red.
+            Expect(at(image, centre(static_cast<float>(cx)), centre(static_cast<float>(cz))), {255, 0, 0},
+                   "the part's mesh");
+        }
+    }
+    EXPECT_TRUE(turned) << "no part was turned a quarter";
+    // The blocked ground at the grid's corner and beside the floor.
+    Expect(at(image, centre(1), centre(1)), {64, 64, 64}, "blocked ground");
+    Expect(at(image, centre(78), centre(40)), {64, 64, 64}, "blocked ground beyond the floor's width");
+    Expect(at(image, centre(4), centre(4)), {0, 0, 255}, "the event area");
+    Expect(at(image, centre(5), centre(5)), {0, 0, 255}, "the event area's far cell");
+    Expect(at(image, centre(71), centre(5)), {0, 255, 0}, "the dimension map");
+    Expect(at(image, centre(74), centre(5)), {64, 64, 64}, "beyond the dimension map");
+    g_HexMap.mReleasePartTextures();
+    tovUnloadObjectRow(10);
+}
+
+}  // namespace terrain_draw_gpu_test

@@ -147,6 +147,51 @@ TEST_F(PirateCrewUnits, MissingRowsLeaveTheMemberUnbuilt) {
     gBuildPirateCaptain(nullptr, 0);
 }
 
+// A spawned captain of the player's own crew (kind 200) and a stored crew
+// member keep their record's pair list and start with fresh relations; a
+// crew of pirate.dat starts with none. Every spawned member carries the
+// crew's marks and skills.
+TEST_F(PirateCrewUnits, OwnCrewsKeepTheirPairsWhenSpawned) {
+    BindCrewTables(100);
+    const struct {
+        const char* name;
+        uint16_t kind;
+        bool stored;
+        int32_t pairs;
+    } cases[] = {{"the player's crew", 200, false, 2}, {"a stored crew", 3, true, 2}, {"a pirate.dat crew", 3, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto crew = NewCrew();
+        gBuildPirateCaptain(crew.get(), 0);
+        crew->mKind = c.kind;
+        crew->mCrewSkills[2] = 830;
+        stcCharaRecord& member = crew->mMembers[0];
+        member.mAddPairEntry(5, 2);
+        member.mAddPairEntry(9, 3);
+        std::memset(&member.relation, 0x11, sizeof member.relation);
+        const int32_t index = c.stored ? gSpawnCrewMember(crew.get(), 0, 7, 1) : gSpawnPirateCaptain(crew.get(), 1);
+        const clsCharacter* unit = gGetBattleUnit(index);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_NE(unit->mRecord, nullptr);
+        stcCharaRecord& spawned = *unit->mRecord;
+        ASSERT_EQ(spawned.mGetPairCount(), c.pairs);
+        if (c.pairs > 0) {
+            EXPECT_EQ(spawned.mGetPairKey(0), 5);
+            EXPECT_EQ(spawned.mGetPairKey(1), 9);
+        }
+        if (c.pairs > 0) {
+            stcCharaRelation fresh;
+            fresh.mReset();
+            EXPECT_EQ(std::memcmp(&spawned.relation, &fresh, sizeof fresh), 0) << "the relations start afresh";
+        }
+        EXPECT_EQ(unit->mPirateFlag, 2);
+        EXPECT_EQ(gRecordCrewFlagOf(spawned), 1);
+        EXPECT_EQ(gRecordCrewSlot(spawned), 1);
+        EXPECT_EQ(gRecordCrewSkill(spawned, 2), 830);
+        g_BattleUnits[index].mActive = 0;
+    }
+}
+
 TEST_F(PirateCrewUnits, AMemberWithoutHpIsNotTakenAndTheCrewStaysAsItWas) {
     auto source = NewCrew();
     auto crew = NewCrew();

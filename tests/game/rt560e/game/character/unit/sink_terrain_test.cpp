@@ -71,6 +71,26 @@ TEST_F(SinkTerrain, RaiseCellAndLiftAll) {
     EXPECT_FLOAT_EQ(g_HexMap.mGetHeightAt(372.0f, 360.0f), -18.0f);
 }
 
+// A raised cell's map part moves its mesh to the ground now found there; a
+// cell no part covers moves no mesh.
+TEST_F(SinkTerrain, RaisingACellMovesThePartMeshOnIt) {
+    g_HexMap.m_partSlots[0] = stcMapPartSlot{30, 30, 31, 31, -24, 12, 0, 0};
+    g_HexMap.m_partSlots[1] = stcMapPartSlot{33, 30, 34, 31, -24, 12, 0, 0};
+    g_HexMap.m_partMeshCount = 2;
+    g_HexMap.mPlacePartMeshes();
+    EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[0].mPosition[1], -36.0f);
+    Sink(30, 30, -36.0f);
+    Sink(31, 30, -36.0f);
+    gRaiseCell(30 * 12 + 6, 30 * 12 + 6, 2);
+    EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[0].mPosition[1], -12.0f);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].base, -24) << "the slot keeps its stamped base";
+    gRaiseCell(31 * 12 + 6, 30 * 12 + 6, 1);
+    EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[0].mPosition[1], -12.0f);
+    EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[1].mPosition[1], -36.0f);
+    g_HexMap.m_partMeshCount = 0;
+    g_HexMap.mResetPartSlots();
+}
+
 class SinkLandings : public SinkTerrain {
 protected:
     void SetUp() override {

@@ -4,18 +4,24 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/randommap/floor_standins.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/system/game_camera.h"
 #include "tests/fixtures/random_floor_writer.h"
 #include "tests/game/rt560e/game/randommap/placement/placement_scene.h"
 
@@ -125,8 +131,46 @@ TEST_F(FloorEnemies, ReinforcementsComeFromThePlacedPointsUntilTheyRunOut) {
     g_MapGimmicks.mSubCount = 1;
     g_MapGimmicks.mSubClass[0] = 1020;
     g_MapGimmicks.mSubValue[0] = 1;
+    // The arrival's window is observed; the camera and the cursor are the
+    // game's own.
+    struct Shown {
+        std::string first, second;
+        int32_t y = 0, frames = 0, colour = -1, count = 0;
+    };
+    static Shown s_shown;
+    s_shown = {};
+    stcBattleNoticeHooks observer{};
+    observer.mWindow = [](const char* first, const char* second, int32_t, int32_t y, int32_t, int32_t frames,
+                          int32_t colour, int32_t) {
+        s_shown = {first != nullptr ? first : "", second != nullptr ? second : "", y, frames, colour, s_shown.count + 1};
+    };
+    gSetBattleNoticeHooks(&observer);
+    g_GameCamera.mSetDistance(750.0f, 0.0f);
     EXPECT_EQ(gSpawnReinforcements(), 1);
     EXPECT_EQ(g_MapGimmicks.mSubValue[0], 0);
+    EXPECT_EQ(s_shown.count, 1);
+    const auto text = [](uint32_t id) {
+        const char* t = gGetText(id);
+        return std::string(t != nullptr ? t : "");
+    };
+    EXPECT_EQ(s_shown.first, text(20361));
+    EXPECT_EQ(s_shown.second, text(20342));
+    EXPECT_EQ(s_shown.y, 82);
+    EXPECT_EQ(s_shown.frames, 120);
+    EXPECT_EQ(s_shown.colour, kNoticeRed);
+    const float height = gGetCellStandHeight(30, 31);
+    for (int32_t frame = 0; frame < 20; ++frame) {
+        g_GameCamera.mUpdate();
+        g_Cursor.clsMoveObj::mUpdate(0, 0);
+    }
+    EXPECT_FLOAT_EQ(g_GameCamera.mGetEasedDistance(), 1300.0f);
+    float target[3];
+    g_GameCamera.mGetTarget(target);
+    EXPECT_FLOAT_EQ(target[0], 12.0f * 30 + 6);
+    EXPECT_FLOAT_EQ(target[1], height);
+    EXPECT_FLOAT_EQ(target[2], 12.0f * 31 + 6);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 12.0f * 30 + 6);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[2], 12.0f * 31 + 6);
     const clsCharacter* u = nullptr;
     for (const clsCharacter& c : g_BattleUnits)
         if (c.mActive != 0 && c.mSide == 1) u = &c;
@@ -134,6 +178,10 @@ TEST_F(FloorEnemies, ReinforcementsComeFromThePlacedPointsUntilTheyRunOut) {
     EXPECT_EQ(u->mRecord->classId, 1020);
     EXPECT_EQ(u->mAiType, 2);
     EXPECT_EQ(gSpawnReinforcements(), 0) << "none left";
+    EXPECT_EQ(s_shown.count, 1) << "no window without an arrival";
+    gSetBattleNoticeHooks(nullptr);
+    g_Cursor.mReset();
+    g_GameCamera.mReset();
 }
 
 // The ship floor's guard of slot 0 stands at the ship model's cell: its
@@ -228,6 +276,8 @@ TEST_F(FloorEnemies, TheSurvivalRunsQueuedBossTakesTheBossCellWithinTheStrengthC
         queued->level = 40;
         queued->stat[2] = c.stat;
         queued->hp = 1;
+        // A side-bound passive of the player's side (the battle kind's).
+        queued->equippedPassive[0] = 864;
         ASSERT_TRUE(gSurvivalQueueBoss(0, queued.get()));
         ASSERT_EQ(gSurvivalBossCount(), 1);
         gSetGameFlag(3433);
@@ -242,6 +292,9 @@ TEST_F(FloorEnemies, TheSurvivalRunsQueuedBossTakesTheBossCellWithinTheStrengthC
             if (u.mActive != 0) boss = &u;
         ASSERT_NE(boss, nullptr);
         EXPECT_EQ(boss->mRecord->classId, c.classId);
+        if (c.classId == 1020) {
+            EXPECT_EQ(boss->mRecord->equippedPassive[0], 871) << "swapped for the enemies' side";
+        }
         EXPECT_EQ(boss->mSide, 1);
         EXPECT_EQ(boss->mAiType, 1) << "the floor boss";
         EXPECT_EQ(boss->mCellX, 31);

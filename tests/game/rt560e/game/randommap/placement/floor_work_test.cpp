@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -104,12 +105,40 @@ TEST_F(FloorWork, DiggingUpOneObjectOfAGroupRemovesTheOthers) {
     EXPECT_TRUE(mWork.mRevealBuried(first.mX, -12.0f, first.mZ));
     EXPECT_EQ(mWork.mBuriedCount, 0);
     EXPECT_EQ(mWork.mDigState, 1);
-    EXPECT_EQ(g_DigEvent.mUnitCount, 1);
+    EXPECT_EQ(g_BattleWork.mDigUnitCount, 1);
     EXPECT_EQ(CountEnemies(), 0) << "the double stands on side 2";
-    const clsCharacter& u = g_BattleUnits[g_DigEvent.mUnits[0]];
+    const clsCharacter& u = g_BattleUnits[g_BattleWork.mDigUnits[0]];
     EXPECT_EQ(u.mActive, 1);
     EXPECT_EQ(u.mRecord->classId, 1010);
     EXPECT_EQ(u.mSide, 2);
+}
+
+// While the battle has not reported the running dig-up event finished, a
+// further object joins it; once it has, the next object starts a new event
+// at its own cell.
+TEST_F(FloorWork, ADigUpJoinsTheRunningEventUntilTheBattleReportsItFinished) {
+    g_RandomFloorInfo.mEnemyLevel = 10;
+    g_BattleWork.mDigEventFinished = 0;
+    g_BattleWork.mDigUnitCount = 0;
+    auto digNext = [&]() -> stcBuriedObject {
+        EXPECT_TRUE(mWork.mPlaceBuriedGroup(0));
+        const stcBuriedObject next = mWork.mBuried[mWork.mBuriedCount - 1];
+        EXPECT_TRUE(mWork.mRevealBuried(next.mX, -12.0f * (next.mLevel + 1), next.mZ));
+        return next;
+    };
+    digNext();
+    ASSERT_EQ(g_BattleWork.mDigUnitCount, 1);
+    digNext();
+    EXPECT_EQ(g_BattleWork.mDigUnitCount, 2) << "joins the running event";
+    EXPECT_NE(g_BattleWork.mDigUnits[1], g_BattleWork.mDigUnits[0]);
+    g_BattleWork.mDigEventFinished = 1;
+    const stcBuriedObject third = digNext();
+    EXPECT_EQ(g_BattleWork.mDigUnitCount, 1) << "a new event";
+    EXPECT_EQ(g_BattleWork.mDigEventFinished, 0);
+    EXPECT_EQ(g_BattleWork.mDigCellX, third.mX);
+    EXPECT_EQ(g_BattleWork.mDigCellZ, third.mZ);
+    EXPECT_EQ(mWork.mDigState, 1);
+    g_BattleWork.mDigUnitCount = 0;
 }
 
 TEST_F(FloorWork, ARaisedEntryThatReachesTheSurfaceIsOwedAgain) {
