@@ -775,7 +775,7 @@ void gInstallGameHooks() {
     g_BaseScreenWindows.mConfirmDialog = gConfirmScriptDialog;
     g_BaseScreenWindows.mPartyListWindow = BasePartyListWindow;
     g_BaseScreenWindows.mIsEffectPopupActive = gIsEffectPopupActive;
-    g_BaseScreenWindows.mDrawCommitteeIcon = gDrawCommitteeIcon;
+    g_BaseScreenWindows.mDrawPieceCommitteeIcon = gDrawPieceCommitteeIcon;
     g_BaseScreenWindows.mDrawScrollArrowsUD = gDrawScrollArrowsUD;
     g_BaseScreenWindows.mDrawSheetIcon = gDrawSheetIcon;
     g_BaseScreenWindows.mRosterPickList = gRosterPickList;
