@@ -37,6 +37,7 @@ constexpr int32_t kDark[4] = {20, 16, 8, 128};
 constexpr int32_t kEffectCount = 81;
 constexpr int32_t kSymbolFamily = 481;
 constexpr int32_t kShownSymbols = 6;
+constexpr int32_t kSymbolTrackHeight = 408;
 constexpr int32_t kLineSize = 128;
 
 bool NewlyPressed(int32_t button) { return gIsButtonPressed(button, 0) == 2; }
@@ -89,6 +90,21 @@ const int32_t* GroupTitleColour(int32_t group) {
     }
 }
 
+// The scroll of the symbol list follows the pointer over the track, the
+// scroll bar drawn beside the windows: while the left button is held and the
+// pointer moves inside it, and when the left button goes down inside it.
+void SymbolListFollowMouse(int32_t trackX, int32_t trackY, int32_t n) {
+    clsPcMouse* mouse = g_PcMouse;
+    if (mouse == nullptr || !mouse->mIsInRect(trackX, trackY, trackX + 16, trackY + kSymbolTrackHeight)) return;
+    const bool drag = mouse->mTestButtons(kMouseLeftHold) && mouse->mHasMoved();
+    if (!drag && !mouse->mTestButtons(kMouseLeftPress)) return;
+    mouse->mClearEvents();
+    const int32_t span = kSymbolTrackHeight - kShownSymbols * kSymbolTrackHeight / n;
+    float f = span > 0 ? static_cast<float>(mouse->mGetY() - trackY) / static_cast<float>(span) : 0.0f;
+    f = std::clamp(f, 0.0f, 1.0f);
+    g_SymbolListScroll = static_cast<int32_t>(static_cast<float>(n - kShownSymbols) * f);
+}
+
 void DrawSymbolList(int32_t x, int32_t y) {
     int32_t pairs[kEffectCount * 9];
     const int32_t n = std::min<int32_t>(gCollectGeoSymbolPairs(pairs, kEffectCount * 9), kEffectCount * 9);
@@ -114,9 +130,10 @@ void DrawSymbolList(int32_t x, int32_t y) {
         gDrawText(x + 10, top + 34, 20, g_UiColorBase, line, kPanelLayer, 0);
     }
     if (n > kShownSymbols) {
-        gDrawScrollBar(x + 260, y, 20, 16, 408, g_SymbolListScroll, kShownSymbols, n);
+        gDrawScrollBar(x + 260, y, 20, 16, kSymbolTrackHeight, g_SymbolListScroll, kShownSymbols, n);
         gDrawWindowFrame(676, 437, 45, 236, 40, kPanelLayer);
         gDrawText(686, 443, 20, g_UiColorBase, gUiText(10129), kPanelLayer, 0);
+        SymbolListFollowMouse(x + 260, y, n);
     }
 }
 

@@ -118,6 +118,43 @@ TEST_F(Panels, TheGeoSymbolListScrollsOnlyPastSixPairs) {
     }
 }
 
+TEST_F(Panels, TheGeoSymbolListsScrollFollowsThePointerOverItsBar) {
+    // Twelve pairs at (300, 20): the bar is x 560-576, y 20-428; the span
+    // is 408 - 6 x 408 / 12 = 204 pixels, so the scroll is 6 x (y - 20) / 204.
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t i = 0; i < 12; ++i) pairs.push_back({i % 3, 10 + i});
+    symbols(pairs);
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        uint32_t events;
+        bool moved;
+        int32_t scroll;
+    };
+    for (const Case& c : {
+             Case{"a press halfway down", 565, 122, kMouseLeftPress, false, 3},
+             Case{"a drag below the span ends at the last scroll", 570, 300, kMouseLeftHold, true, 6},
+             Case{"a drag at the top", 561, 20, kMouseLeftHold, true, 0},
+             Case{"a held button that does not move", 565, 300, kMouseLeftHold, false, 1},
+             Case{"a press beside the bar", 590, 300, kMouseLeftPress, false, 1},
+         }) {
+        g_SymbolListScroll = 1;
+        mouseAt(c.x, c.y, c.events, c.moved);
+        poll();
+        gDrawCellEffectList(300, 20, -1);
+        EXPECT_EQ(g_SymbolListScroll, c.scroll) << c.what;
+        EXPECT_EQ(mouse.mEvents == 0, c.scroll != 1) << c.what << ": the frame's events are taken";
+        mouseIdle();
+    }
+    // Six pairs show no bar, and the pointer moves nothing.
+    symbols({{0, 10}, {0, 11}, {0, 12}, {1, 10}, {1, 11}, {1, 12}});
+    mouseAt(565, 122, kMouseLeftPress, false);
+    poll();
+    gDrawCellEffectList(300, 20, -1);
+    EXPECT_EQ(g_SymbolListScroll, 0);
+    mouseIdle();
+}
+
 TEST_F(Panels, YesNoFlipsOncePerButtonSoBothKeepTheChoice) {
     struct Case {
         std::vector<int32_t> buttons;
