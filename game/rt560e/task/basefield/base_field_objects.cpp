@@ -17,6 +17,7 @@
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/layout_grid.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/wrap/tisk/common/tov_math.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
@@ -423,8 +424,34 @@ void gDrawLayoutCellQuad(stcBaseFieldObjects*, int32_t mapX, int32_t mapY, float
     tovDrawQuad3DPlain(quad, QuadDepth(quad), nullptr, 0, 0, 0, 0, gPackColor(colour), kLayoutOverlayLayer, 1);
 }
 
+namespace {
+
+// One kind of the field's display objects for a frame: each live one stands
+// on the ground and follows the game camera; shown, it keeps its motion and
+// casts no shadow, otherwise it is hidden.
+void StepFieldActors(ChrAnmObj* actors, int32_t count, int32_t capacity, int32_t shown) {
+    const int32_t n = count < 0 ? 0 : count > capacity ? capacity : count;
+    for (int32_t i = 0; i < n; ++i) {
+        ChrAnmObj& actor = actors[i];
+        if (!actor.mIsActive()) continue;
+        actor.mSnapToGround();
+        actor.mUpdateDisplay(&g_GameCamera, 0);
+        if (shown != 0) {
+            actor.mSetVisibleQuiet(1);
+            actor.mShadowMode = 0;
+        } else {
+            actor.mSetVisibleQuiet(0);
+        }
+    }
+}
+
+}  // namespace
+
 void gUpdateBaseFieldObjects(stcBaseFieldObjects* objects) {
     if (objects->active == 0) return;
+    StepFieldActors(objects->markers, objects->markerCount, kFieldMarkerCapacity, objects->showMarkers);
+    StepFieldActors(objects->pieceObjects, objects->pieceObjectCount, kFieldPieceObjectCapacity, objects->showPieces);
+    StepFieldActors(objects->decorations, objects->decorationCount, kFieldDecorationCapacity, objects->showDecorations);
     gPulseGroupHighlights(objects);
     if (objects->showOverlay != 0) gDrawLayoutOverlay(objects);
     if (objects->cursorMark != 0) {

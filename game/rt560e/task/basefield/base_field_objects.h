@@ -109,7 +109,10 @@ void gDrawLayoutCursorMark(int32_t x, int32_t y);
 void gDrawLayoutCellQuad(stcBaseFieldObjects* objects, int32_t mapX, int32_t mapY, float lift,
                          const int32_t colour[4]);
 // Once a frame from the base field's scene step, nothing while inactive:
-// the highlighted groups pulse, the overlay is drawn while shown, and the
+// the markers, piece objects and decorations stand on the ground, follow the
+// game camera and show or hide by their switches (shown ones keep their
+// motion and cast no shadow; the camera is not pulled in to fit them), the
+// highlighted groups pulse, the overlay is drawn while shown, and the
 // cursor's cell is marked while the cursor mark is set.
 void gUpdateBaseFieldObjects(stcBaseFieldObjects* objects);
 

@@ -7,6 +7,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "tests/fixtures/base_layout_checker.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/game_work_writer.h"
@@ -116,6 +117,35 @@ TEST_F(BaseFieldObjects, MarkersStopAt16) {
     }
     gPlaceRosterOnLayout(&g_BaseFieldObjects);
     EXPECT_EQ(g_BaseFieldObjects.markerCount, 16);
+}
+
+TEST_F(BaseFieldObjects, TheFrameStepShowsAndHidesTheMarkersByTheirSwitch) {
+    // Two seats' maps listed: two markers, lifted off the ground.
+    stcListedItemList& list = g_GameWork.listedItemList;
+    list.listedItemCount = 2;
+    list.listedItems[0].mapId = gGetSeatMapId(&g_GameWork.seats[0]);
+    list.listedItems[1].mapId = gGetSeatMapId(&g_GameWork.seats[7]);
+    stcBaseFieldObjects& objects = g_BaseFieldObjects;
+    gPlaceRosterOnLayout(&objects);
+    ASSERT_EQ(objects.markerCount, 2);
+    ChrAnmObj& marker = objects.markers[0];
+    ASSERT_NE(marker.mAnim, nullptr);
+    marker.mPos[1] = 50.0f;
+    const float ground = gGetStandHeightOnUnits(marker.mPos[0], marker.mPos[2]);
+    struct Case {
+        int32_t active, shown;
+        uint8_t visible;
+    };
+    for (const Case& c : {Case{1, 0, 0}, Case{1, 1, 1}, Case{0, 0, 1}}) {
+        objects.active = c.active;
+        objects.showMarkers = c.shown;
+        gUpdateBaseFieldObjects(&objects);
+        EXPECT_EQ(marker.mVisible, c.visible) << c.active << c.shown;
+        EXPECT_EQ(objects.markers[1].mVisible, c.visible) << c.active << c.shown;
+        EXPECT_EQ(marker.mGetShadowMode(), 0) << "shown markers cast no shadow";
+    }
+    EXPECT_FLOAT_EQ(marker.mPos[1], ground) << "the marker stands on the ground";
+    objects.active = 1;
 }
 
 TEST_F(BaseFieldObjects, HighlightedGroupsPulse) {
