@@ -653,6 +653,7 @@ void gInstallGameHooks() {
     gSetModeBankHooks(nullptr);
     g_ModeBanks = gModeBankHooks();
     g_ModeBanks.mRebindScreenAnimations = gRebuildAllDisplays;
+    g_ModeBanks.mRestartFieldObjectAnimations = [] { gRestartFieldObjectAnimations(&g_BaseFieldObjects); };
     gSetModeBankHooks(&g_ModeBanks);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;

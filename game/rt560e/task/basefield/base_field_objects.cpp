@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "anm/anm_play.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -84,6 +85,29 @@ void AddSpecial(stcBaseFieldObjects* objects, uint16_t committee, float x, float
     decoration.mInitDisplay();
     decoration.mCreateAnimation(9004, -1, pose);
     PlaceActor(decoration, x, lift, z);
+}
+
+}  // namespace
+
+namespace {
+
+// One kind of the field's display objects for a frame: each live one stands
+// on the ground and follows the game camera; shown, it keeps its motion and
+// casts no shadow, otherwise it is hidden.
+void StepFieldActors(ChrAnmObj* actors, int32_t count, int32_t capacity, int32_t shown) {
+    const int32_t n = count < 0 ? 0 : count > capacity ? capacity : count;
+    for (int32_t i = 0; i < n; ++i) {
+        ChrAnmObj& actor = actors[i];
+        if (!actor.mIsActive()) continue;
+        actor.mSnapToGround();
+        actor.mUpdateDisplay(&g_GameCamera, 0);
+        if (shown != 0) {
+            actor.mSetVisibleQuiet(1);
+            actor.mShadowMode = 0;
+        } else {
+            actor.mSetVisibleQuiet(0);
+        }
+    }
 }
 
 }  // namespace
@@ -236,6 +260,31 @@ void gSetFieldObjectsMode(stcBaseFieldObjects* objects, int32_t value) {
 }
 
 void gSetLayoutCursorMark(stcBaseFieldObjects* objects, int32_t value) { objects->cursorMark = value; }
+
+void gSetFieldObjectsShown(stcBaseFieldObjects* objects, int32_t value) {
+    objects->showPieces = objects->showOverlay = objects->showMarkers = objects->showDecorations = value;
+    // Hidden at once; the next frame step shows what is switched on.
+    StepFieldActors(objects->markers, objects->markerCount, kFieldMarkerCapacity, 0);
+    StepFieldActors(objects->pieceObjects, objects->pieceObjectCount, kFieldPieceObjectCapacity, 0);
+    StepFieldActors(objects->decorations, objects->decorationCount, kFieldDecorationCapacity, 0);
+    if (value == 0) objects->cursorMark = 0;
+}
+
+void gRestartFieldObjectAnimations(stcBaseFieldObjects* objects) {
+    if (objects->active == 0) return;
+    const auto restart = [](ChrAnmObj* actors, int32_t count, int32_t capacity) {
+        const int32_t n = count < 0 ? 0 : count > capacity ? capacity : count;
+        for (int32_t i = 0; i < n; ++i) {
+            ChrAnmObj& actor = actors[i];
+            if (!actor.mIsActive() || actor.mAnim == nullptr) continue;
+            clsAnimPlayManager* anim = actor.mAnim;
+            anim->mSetAnimation(anim->entryId, anim->animId, 255, 255);
+            if (anim->animId != 0) anim->mPlay(0);
+        }
+    };
+    restart(objects->decorations, objects->decorationCount, kFieldDecorationCapacity);
+    restart(objects->markers, objects->markerCount, kFieldMarkerCapacity);
+}
 
 void gSetGroupHighlight(stcBaseFieldObjects* objects, int32_t group, int32_t value) {
     if (group < 0 || group >= kLayoutGroupCapacity) return;
@@ -423,29 +472,6 @@ void gDrawLayoutCellQuad(stcBaseFieldObjects*, int32_t mapX, int32_t mapY, float
     FlatQuad(quad, x0, z0, x0 + 24.0f, z0 + 24.0f, gGetCellStandHeight(mapX, mapY) - lift);
     tovDrawQuad3DPlain(quad, QuadDepth(quad), nullptr, 0, 0, 0, 0, gPackColor(colour), kLayoutOverlayLayer, 1);
 }
-
-namespace {
-
-// One kind of the field's display objects for a frame: each live one stands
-// on the ground and follows the game camera; shown, it keeps its motion and
-// casts no shadow, otherwise it is hidden.
-void StepFieldActors(ChrAnmObj* actors, int32_t count, int32_t capacity, int32_t shown) {
-    const int32_t n = count < 0 ? 0 : count > capacity ? capacity : count;
-    for (int32_t i = 0; i < n; ++i) {
-        ChrAnmObj& actor = actors[i];
-        if (!actor.mIsActive()) continue;
-        actor.mSnapToGround();
-        actor.mUpdateDisplay(&g_GameCamera, 0);
-        if (shown != 0) {
-            actor.mSetVisibleQuiet(1);
-            actor.mShadowMode = 0;
-        } else {
-            actor.mSetVisibleQuiet(0);
-        }
-    }
-}
-
-}  // namespace
 
 void gUpdateBaseFieldObjects(stcBaseFieldObjects* objects) {
     if (objects->active == 0) return;

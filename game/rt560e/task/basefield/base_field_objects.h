@@ -70,6 +70,15 @@ void gPlaceRosterOnLayout(stcBaseFieldObjects* objects);
 void gDropGroupMemberAnimations();
 void gSetFieldObjectsMode(stcBaseFieldObjects* objects, int32_t value);
 void gSetLayoutCursorMark(stcBaseFieldObjects* objects, int32_t value);
+// The four show switches := value; every live marker, piece object and
+// decoration is grounded and hidden at once (the next frame step shows what
+// is switched on); value 0 also clears the cursor mark.
+void gSetFieldObjectsShown(stcBaseFieldObjects* objects, int32_t value);
+// While active, every live decoration and marker takes its 2D animation
+// again (the file and animation it shows, no variants) and, unless its
+// animation id is 0, plays it from frame 0. Run after the animation banks
+// are reloaded.
+void gRestartFieldObjectAnimations(stcBaseFieldObjects* objects);
 // Group i pulses while value is not 0; 0 puts it back at rest (alpha 112).
 void gSetGroupHighlight(stcBaseFieldObjects* objects, int32_t group, int32_t value);
 // The highlighted groups' alpha steps by 3 between 37 and 112.

@@ -148,6 +148,45 @@ TEST_F(BaseFieldObjects, TheFrameStepShowsAndHidesTheMarkersByTheirSwitch) {
     objects.active = 1;
 }
 
+TEST_F(BaseFieldObjects, HidingAllObjectsAndRestartingTheirAnimations) {
+    stcListedItemList& list = g_GameWork.listedItemList;
+    list.listedItemCount = 1;
+    list.listedItems[0].mapId = gGetSeatMapId(&g_GameWork.seats[0]);
+    stcBaseFieldObjects& objects = g_BaseFieldObjects;
+    gPlaceRosterOnLayout(&objects);
+    ASSERT_EQ(objects.markerCount, 1);
+    ChrAnmObj& marker = objects.markers[0];
+    ASSERT_NE(marker.mAnim, nullptr);
+
+    // Shown 0: every switch off, the marker hidden at once, the cursor mark
+    // cleared; shown 1 hides it too until the next frame step.
+    gSetLayoutCursorMark(&objects, 1);
+    gSetFieldObjectsShown(&objects, 0);
+    EXPECT_EQ(objects.showMarkers + objects.showPieces + objects.showDecorations + objects.showOverlay, 0);
+    EXPECT_EQ(objects.cursorMark, 0);
+    EXPECT_EQ(marker.mVisible, 0);
+    gSetLayoutCursorMark(&objects, 1);
+    gSetFieldObjectsShown(&objects, 1);
+    EXPECT_EQ(objects.showMarkers, 1);
+    EXPECT_EQ(objects.cursorMark, 1);
+    EXPECT_EQ(marker.mVisible, 0);
+    gUpdateBaseFieldObjects(&objects);
+    EXPECT_EQ(marker.mVisible, 1);
+
+    // The restart takes the marker's animation again without its variants;
+    // nothing while the objects are inactive.
+    marker.mAnim->mSetAnimation(9004, 3, 2, 5);
+    objects.active = 0;
+    gRestartFieldObjectAnimations(&objects);
+    EXPECT_EQ(marker.mAnim->variant1, 2);
+    objects.active = 1;
+    gRestartFieldObjectAnimations(&objects);
+    EXPECT_EQ(marker.mAnim->entryId, 9004);
+    EXPECT_EQ(marker.mAnim->animId, 3);
+    EXPECT_EQ(marker.mAnim->variant1, 255);
+    EXPECT_EQ(marker.mAnim->variant2, 255);
+}
+
 TEST_F(BaseFieldObjects, HighlightedGroupsPulse) {
     stcBaseFieldObjects& objects = g_BaseFieldObjects;
     gSetGroupHighlight(&objects, 2, 1);
