@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "tests/fixtures/base_layout_checker.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "tests/fixtures/base_layout_writer.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/game_work_writer.h"
+#include "tests/game/add/pc/popup_text_probe.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/game/traceobj/chranm_world.h"
 
@@ -185,6 +192,85 @@ TEST_F(BaseFieldObjects, HidingAllObjectsAndRestartingTheirAnimations) {
     EXPECT_EQ(marker.mAnim->animId, 3);
     EXPECT_EQ(marker.mAnim->variant1, 255);
     EXPECT_EQ(marker.mAnim->variant2, 255);
+}
+
+// The seat's map panel over seat 1 (layout cell (2, 2), map 501): the
+// record's area, name, progress and second value; nothing off the seats or
+// without a record.
+TEST_F(BaseFieldObjects, TheSeatMapPanelShowsTheRecordOfTheSeatUnderTheAvatar) {
+    const std::vector<uint8_t> texts = fixtures::MakeGameStringFile({{10499, 0, "Unseen"},
+                                                                     {10512, 0, "Map"},
+                                                                     {60329, 0, "Cleared:%d"},
+                                                                     {60421, 0, "Area:%d"},
+                                                                     {60424, 0, "At:%s"},
+                                                                     {60425, 0, "Unknown"},
+                                                                     {60434, 0, "Value:%d"}});
+    gLoadGameText(texts.data(), texts.size());
+    ASSERT_EQ(gGetSeatMapId(&g_GameWork.seats[0]), 501);
+    stcMapRecord& record = g_GameWork.mapRecords[0];
+    record = stcMapRecord{};
+    record.mapId = 501;
+    record.value48 = 3;
+    record.bytes50[0] = 7;
+    std::memcpy(record.bytes58, "Keep", 4);
+    const float saved[3] = {g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2]};
+    g_Cursor.mPos[0] = g_Cursor.mPos[2] = 60.0f;
+    {
+        pc_test::TextProbeFont probe;
+        gDrawSeatMapPanel(10);
+        const auto lines = probe.takeLines();
+        std::string all;
+        for (const auto& [y, line] : lines) all += std::to_string(y) + "=" + line + " ";
+        SCOPED_TRACE(all);
+        // The title and the area text share the line at offset + 33.
+        EXPECT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines.count(43) != 0 ? lines.at(43) : "", "MapArea:5");
+        EXPECT_EQ(lines.count(79) != 0 ? lines.at(79) : "", "At:Keep");
+        EXPECT_EQ(lines.count(107) != 0 ? lines.at(107) : "", "Cleared:3");
+        EXPECT_EQ(lines.count(135) != 0 ? lines.at(135) : "", "Value:7");
+    }
+    {
+        // Not cleared: the unseen area and the unknown name.
+        record.value48 = 0;
+        pc_test::TextProbeFont probe;
+        gDrawSeatMapPanel(0);
+        const auto lines = probe.takeLines();
+        EXPECT_EQ(lines.count(69) != 0 ? lines.at(69) : "", "Unknown");
+        EXPECT_EQ(lines.count(33) != 0 ? lines.at(33) : "", "MapUnseen");
+    }
+    {
+        // The base field's scene step shows it in walk mode while the group
+        // panel toggle is set and flag 2246 is clear.
+        record.value48 = 3;
+        stcBaseField field;
+        gSetBaseFieldMode(kBaseModeWalk);
+        struct Case {
+            uint8_t toggle;
+            bool flag2246;
+            bool shown;
+        };
+        for (const Case& c : {Case{1, false, true}, Case{0, false, false}, Case{1, true, false}}) {
+            field.groupPanelToggle = c.toggle;
+            if (c.flag2246) gSetGameFlag(2246);
+            pc_test::TextProbeFont probe;
+            gBaseFieldUpdateScene(&field);
+            const auto lines = probe.takeLines();
+            EXPECT_EQ(lines.count(97) != 0 && lines.at(97) == "Cleared:3", c.shown) << int(c.toggle) << c.flag2246;
+            gClearGameFlag(2246);
+        }
+    }
+    for (const bool offTheSeats : {true, false}) {
+        g_Cursor.mPos[0] = offTheSeats ? 300.0f : 60.0f;
+        record.mapId = offTheSeats ? 501 : 502;
+        pc_test::TextProbeFont probe;
+        gDrawSeatMapPanel(0);
+        EXPECT_TRUE(probe.takeLines().empty()) << offTheSeats;
+    }
+    record = stcMapRecord{};
+    g_Cursor.mPos[0] = saved[0];
+    g_Cursor.mPos[1] = saved[1];
+    g_Cursor.mPos[2] = saved[2];
+    gLoadGameText(nullptr, 0);
 }
 
 TEST_F(BaseFieldObjects, HighlightedGroupsPulse) {
