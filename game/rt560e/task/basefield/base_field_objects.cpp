@@ -19,7 +19,9 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/layout_grid.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/ui_part.h"
+#include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/common/tov_math.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
@@ -112,6 +114,29 @@ void StepFieldActors(ChrAnmObj* actors, int32_t count, int32_t capacity, int32_t
 
 }  // namespace
 
+namespace {
+
+// The piece objects' models: "form_obj.obf" of the start pack, which the
+// boot keeps open, into their 3D-manager row, whose buffers are then built.
+// A row that holds its file already is kept: piece objects may still show
+// its models.
+void LoadPieceModels() {
+    static constexpr const char* kPieceModelFile = "form_obj.obf";
+    static constexpr const char* kStartPack = "Data/DATA/START.dat";
+    if (gIsModelRowFlagSet(kModelRow) != 0) return;
+    const clsFileArchivePtr archive = g_FileRegistry ? g_FileRegistry->mFind(kStartPack) : clsFileArchivePtr();
+    if (!archive) {
+        std::fprintf(stderr, "base field objects: pack \"%s\" is not open\n", kStartPack);
+    } else if (archive->mGetSize(kPieceModelFile) < 0 ||
+               gLoad3DTextures(archive.get(), kPieceModelFile, kModelRow) != 0) {
+        std::fprintf(stderr, "base field objects: \"%s\" could not be loaded\n", kPieceModelFile);
+    } else {
+        gBuildModelRow(kModelRow);
+    }
+}
+
+}  // namespace
+
 void stcBaseFieldObjects::mSetColourFollow(int32_t value) {
     for (int32_t& word : colourFollow) word = value;
     int32_t rgba[4] = {0, 0, 0, 0};
@@ -140,6 +165,7 @@ void stcBaseFieldObjects::mSetup() {
         groupHighlight[i] = 0;
         groupPulseStep[i] = -1;
     }
+    LoadPieceModels();
 }
 
 void gSetupBaseFieldObjects(stcBaseFieldObjects* objects) { objects->mSetup(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,17 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "tests/fixtures/base_layout_checker.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/obf_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
 #include "tests/fixtures/game_work_writer.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/game/traceobj/chranm_world.h"
+#include "tests/game/wrap/tisk/archive_fixture.h"
 
 namespace {
 
@@ -322,6 +328,55 @@ TEST_F(BaseFieldObjects, StackedGroupTilesShrinkAndRise) {
         ++leaders;
     }
     EXPECT_EQ(leaders, 3) << "each group's cell 1 is (5, 4)";
+}
+
+// The start pack of a temporary Data folder, open in the file registry as
+// the boot leaves it, and a 3D manager without a graphics device.
+class PieceModelFile : public tisktest::ArchiveTest {
+protected:
+    void SetUp() override {
+        ArchiveTest::SetUp();
+        tovCreateTexturePool();
+        mManager = std::make_unique<clsTov3DManager>();
+        mManager->mInit(nullptr, 0);
+    }
+    void TearDown() override {
+        gClearBaseFieldObjects(&g_BaseFieldObjects);
+        mManager.reset();
+        g_Tov3DManager = nullptr;
+        tovDestroyTexturePool();
+        ArchiveTest::TearDown();
+    }
+    const stcObfFile* Row20() const { return mManager->mGetRow(20); }
+
+    std::unique_ptr<clsTov3DManager> mManager;
+};
+
+TEST_F(PieceModelFile, TheSetUpLoadsThePieceModelsFromTheStartPackOnce) {
+    writeFile("Data/DATA/START.dat",
+              fixtures::MakeArchive({{"form_obj.obf", fixtures::WriteObf(fixtures::SmallObfSpec())}}));
+    ASSERT_TRUE(g_FileRegistry->mGetTovArchive("Data/DATA/START.dat"));
+    gSetupBaseFieldObjects(&g_BaseFieldObjects);
+    ASSERT_NE(Row20()->modelData, nullptr);
+    const void* loaded = Row20()->modelData;
+    gSetupBaseFieldObjects(&g_BaseFieldObjects);
+    EXPECT_EQ(Row20()->modelData, loaded) << "a loaded row is kept";
+}
+
+TEST_F(PieceModelFile, WithoutThePackOrTheFileNothingIsLoaded) {
+    for (const bool packOpen : {false, true}) {
+        if (packOpen) {
+            writeFile("Data/DATA/START.dat", fixtures::MakeArchive({{"other.obf", {1, 2, 3, 4}}}));
+            ASSERT_TRUE(g_FileRegistry->mGetTovArchive("Data/DATA/START.dat"));
+        }
+        testing::internal::CaptureStderr();
+        gSetupBaseFieldObjects(&g_BaseFieldObjects);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(packOpen ? "\"form_obj.obf\" could not be loaded" : "is not open"), std::string::npos)
+            << log;
+        EXPECT_EQ(Row20()->modelData, nullptr);
+        EXPECT_EQ(g_BaseFieldObjects.active, 1) << "the objects are set up all the same";
+    }
 }
 
 }  // namespace
