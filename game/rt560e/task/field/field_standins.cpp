@@ -4,8 +4,6 @@ void gSurvivalSyncChapter() {}
 void gStepIllustCounter() {}
 void gStepRewardCounter() {}
 void gCheckTreasureTrophy() {}
-void gResetStationUnit() {}
-void gReleasePoolActors() {}
 int32_t gAutoSaveEnabled() { return 0; }
 void gAutoSaveClearEnabled() {}
 void gAutoSaveRequest() {}

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-class clsCharacter;
 
 // ---- random floors, pirates and facility records
 // Stand-in until the survival mode object is built: nothing to sync.
@@ -15,12 +14,6 @@ void gSurvivalSyncChapter();
 void gStepIllustCounter();
 void gStepRewardCounter();
 void gCheckTreasureTrophy();
-
-// ---- units and actors
-// Stand-in until the station unit and the actor pool are built: nothing to
-// release.
-void gResetStationUnit();
-void gReleasePoolActors();
 
 // ---- save data
 // Stand-in until the autosave is built: its enable flag is never set, a
