@@ -116,6 +116,10 @@ void StepFieldActors(ChrAnmObj* actors, int32_t count, int32_t capacity, int32_t
 
 namespace {
 
+// Whether the piece models' row holds its file (from the set-up's load to
+// the clear's unload).
+bool g_PieceModelsLoaded = false;
+
 // The piece objects' models: "form_obj.obf" of the start pack, which the
 // boot keeps open, into their 3D-manager row, whose buffers are then built.
 // A row that holds its file already is kept: piece objects may still show
@@ -123,7 +127,7 @@ namespace {
 void LoadPieceModels() {
     static constexpr const char* kPieceModelFile = "form_obj.obf";
     static constexpr const char* kStartPack = "Data/DATA/START.dat";
-    if (gIsModelRowFlagSet(kModelRow) != 0) return;
+    if (g_PieceModelsLoaded) return;
     const clsFileArchivePtr archive = g_FileRegistry ? g_FileRegistry->mFind(kStartPack) : clsFileArchivePtr();
     if (!archive) {
         std::fprintf(stderr, "base field objects: pack \"%s\" is not open\n", kStartPack);
@@ -132,6 +136,7 @@ void LoadPieceModels() {
         std::fprintf(stderr, "base field objects: \"%s\" could not be loaded\n", kPieceModelFile);
     } else {
         gBuildModelRow(kModelRow);
+        g_PieceModelsLoaded = true;
     }
 }
 
@@ -180,6 +185,9 @@ void gClearBaseFieldObjects(stcBaseFieldObjects* objects) {
     objects->pieceObjectCount = objects->markerCount = objects->decorationCount = 0;
     gClearCellMarkers();
     gRebuildCellMarkers();
+    // The piece models' row is given back at once.
+    gUnloadModelRow(kModelRow, 1);
+    g_PieceModelsLoaded = false;
 }
 
 void gRebuildPieceObjects(stcBaseFieldObjects* objects) {

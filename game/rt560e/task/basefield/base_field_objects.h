@@ -54,7 +54,8 @@ struct stcBaseFieldObjects {
 extern stcBaseFieldObjects g_BaseFieldObjects;
 
 void gSetupBaseFieldObjects(stcBaseFieldObjects* objects);
-// Inactive; every actor reset, the counts 0; the map's cell markers rebuilt.
+// Inactive; every actor reset, the counts 0; the map's cell markers rebuilt;
+// the piece models' row unloaded at once.
 void gClearBaseFieldObjects(stcBaseFieldObjects* objects);
 // Seats refreshed, piece objects rebuilt, the variant grid rebuilt (9 where
 // a cell has none), markers placed.

@@ -361,6 +361,11 @@ TEST_F(PieceModelFile, TheSetUpLoadsThePieceModelsFromTheStartPackOnce) {
     const void* loaded = Row20()->modelData;
     gSetupBaseFieldObjects(&g_BaseFieldObjects);
     EXPECT_EQ(Row20()->modelData, loaded) << "a loaded row is kept";
+    // The clear gives the row back; the next set-up loads it again.
+    gClearBaseFieldObjects(&g_BaseFieldObjects);
+    EXPECT_EQ(Row20()->modelData, nullptr);
+    gSetupBaseFieldObjects(&g_BaseFieldObjects);
+    EXPECT_NE(Row20()->modelData, nullptr);
 }
 
 TEST_F(PieceModelFile, WithoutThePackOrTheFileNothingIsLoaded) {
