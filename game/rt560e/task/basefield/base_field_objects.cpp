@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/byte_order.h"
+
 #include "anm/anm_play.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
@@ -255,7 +257,16 @@ void gPlaceRosterOnLayout(stcBaseFieldObjects* objects) {
         const float wz = static_cast<float>(24 * gLayoutCellY(cell) + 12);
         float h = gGetStandHeight(wx, wz) - 4.0f;
         const stcCharaRecord* sitter = g_GameWork.mFindCharacterOnSeatType(seat.seatType);
-        if (sitter != nullptr) h -= gGetCharacterLifeState(sitter) == 2 ? 22.0f : 0.0f;
+        if (sitter != nullptr) {
+            // A fallen sitter lowers the marker by 22, another by its class
+            // row's height less 2.
+            const uint8_t* row = sitter->mGetClassRow();
+            if (gGetCharacterLifeState(sitter) == 2) {
+                h -= 22.0f;
+            } else if (row != nullptr) {
+                h -= static_cast<float>(Zant::Core::ReadU16(row + kClassRowHeight)) - 2.0f;
+            }
+        }
         switch (seat.mGetCoveringPiece()) {
         case 0: break;
         case 4: h = -36.0f; break;

@@ -161,6 +161,35 @@ TEST_F(BaseFieldObjects, TheFrameStepShowsAndHidesTheMarkersByTheirSwitch) {
     objects.active = 1;
 }
 
+// A seat's marker stands 4 below the ground, lower still by the sitter's
+// class height less 2 (class height 30), or by 22 for a fallen sitter.
+TEST_F(BaseFieldObjects, AMarkerStandsLowerBySitterHeight) {
+    chranmtest::BindClasses({{1010, 1010, 0, 0, 0}});
+    g_CharacterDat.mRows[0].mBytes[kClassRowHeight] = 30;
+    stcCharaRecord& sitter = g_GameWork.roster[0];
+    sitter.classId = 1010;
+    sitter.mUpdateClassRowIndex();
+    sitter.seatIndex = 0;
+    g_GameWork.rosterCount = 1;
+    stcListedItemList& list = g_GameWork.listedItemList;
+    list.listedItemCount = 1;
+    list.listedItems[0].mapId = gGetSeatMapId(&g_GameWork.seats[0]);
+    struct Case {
+        int64_t hp;
+        bool seated;
+        float below;
+    };
+    for (const Case& c : {Case{10, true, 4.0f + 28.0f}, Case{0, true, 4.0f + 22.0f}, Case{10, false, 4.0f}}) {
+        sitter.hp = c.hp;
+        g_GameWork.rosterCount = c.seated ? 1 : 0;
+        gPlaceRosterOnLayout(&g_BaseFieldObjects);
+        ASSERT_EQ(g_BaseFieldObjects.markerCount, 1);
+        const ChrAnmObj& marker = g_BaseFieldObjects.markers[0];
+        EXPECT_FLOAT_EQ(marker.mPos[1], gGetStandHeight(marker.mPos[0], marker.mPos[2]) - c.below)
+            << c.hp << " " << c.seated;
+    }
+}
+
 TEST_F(BaseFieldObjects, HidingAllObjectsAndRestartingTheirAnimations) {
     stcListedItemList& list = g_GameWork.listedItemList;
     list.listedItemCount = 1;
