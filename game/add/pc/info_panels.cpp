@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
@@ -370,6 +371,35 @@ void gDrawItemEntryPages(const stcItemWork* item, int32_t x, int32_t y, uint32_t
         g_ItemEntryPage = std::min(g_ItemEntryPage, last);
     }
     gDrawItemEntryPagePc(x, y, item, g_ItemEntryPage);
+}
+
+void gDrawHabitPanel(int32_t x, int32_t y, const stcItemHabit* entry, int32_t flag) {
+    if (entry == nullptr) return;
+    // The habit's row, the first row for an id without one.
+    const stcHabitDatRow* row = g_HabitDat.mFindRow(entry->habitId);
+    if (row == nullptr && g_HabitDat.mRows != nullptr && g_HabitDat.mCount > 0) row = &g_HabitDat.mRows[0];
+    char habitName[64] = {};
+    if (row != nullptr) {
+        constexpr size_t kHabitPanelName = 8;
+        const size_t limit = std::min<size_t>(62, stcHabitDatRow::kRowSize - kHabitPanelName);
+        for (size_t i = 0; i < limit && row->mBytes[kHabitPanelName + i] != 0; ++i)
+            habitName[i] = static_cast<char>(row->mBytes[kHabitPanelName + i]);
+    }
+    int32_t kind = 0;
+    const char* personal = "";
+    g_MultiInplicativeUnitedData.mPickRandomName(*entry, &kind, &personal);
+    gDrawWindowFrame(x, y, 34, 276, 128, kPanelLayer);
+    gDrawText(x + 10, y + 6, 20, kDark, personal != nullptr ? personal : "", kPanelLayer, 0);
+    gDrawWindowPanel(x, y + 34, 34, 276, kPanelLayer);
+    gDrawText(x + 10, y + 42, 20, kDark, habitName, kPanelLayer, 0);
+    gDrawNumber(x + 254, y + 55, 20, g_UiColorWhite, gGetHabitValue(*entry), kPanelLayer);
+    // The kind's portrait stands for its UI part.
+    if (kind != 0) gDrawKindIcon(x + 10, y + 70, 20, 52, 52, kind, 0);
+    static constexpr int32_t kHabitBlue[4] = {16, 16, 64, 128};
+    static constexpr int32_t kHabitRed[4] = {64, 16, 16, 128};
+    const bool special = entry->habitId >= 200 && entry->habitId <= 299;
+    const bool marked = (entry->randomByte != 0 || flag != 0) && !special;
+    gDrawText(x + 72, y + 70, 20, marked ? kHabitBlue : kHabitRed, gUiText(marked ? 10514 : 10513), kPanelLayer, 0);
 }
 
 void gDrawHabitLine(int32_t x, int32_t y, const stcItemHabit* entry) {

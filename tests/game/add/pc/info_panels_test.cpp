@@ -33,6 +33,8 @@ const char* PanelText(int32_t id) {
         case 60366: return "nomap";
         case 60425: return "unclaimed";
         case 60426: return "claimed %s";
+        case 10513: return "wild";
+        case 10514: return "tame";
         default: return "";
     }
 }
@@ -153,6 +155,28 @@ TEST_F(Panels, TheGeoSymbolListsScrollFollowsThePointerOverItsBar) {
     gDrawCellEffectList(300, 20, -1);
     EXPECT_EQ(g_SymbolListScroll, 0);
     mouseIdle();
+}
+
+// The resident panel's last text: 10514 (blue) for a marked entry or flag
+// outside habits 200-299, else 10513 (red), at (x + 72, y + 70).
+TEST_F(Panels, AResidentPanelTellsAMarkedResidentFromAWildOne) {
+    struct Case {
+        uint16_t habitId;
+        uint8_t mark;
+        int32_t flag;
+        const char* text;
+    };
+    for (const Case& c : {Case{100, 1, 0, "tame"}, Case{100, 0, 1, "tame"}, Case{100, 0, 0, "wild"},
+                          Case{250, 1, 1, "wild"}}) {
+        stcItemHabit entry{5, c.habitId, c.mark, 0};
+        pc_test::TextProbeFont texts;
+        gDrawHabitPanel(100, 50, &entry, c.flag);
+        const auto lines = texts.takeLines();
+        EXPECT_EQ(lines.count(120) != 0 ? lines.at(120) : "", c.text) << c.habitId << " " << int(c.mark) << c.flag;
+    }
+    pc_test::TextProbeFont texts;
+    gDrawHabitPanel(100, 50, nullptr, 1);
+    EXPECT_TRUE(texts.takeLines().empty());
 }
 
 TEST_F(Panels, YesNoFlipsOncePerButtonSoBothKeepTheChoice) {
