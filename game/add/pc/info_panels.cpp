@@ -536,6 +536,34 @@ int32_t gDrawSeatWindow(int32_t seat, int32_t x, int32_t y) {
     return 0;
 }
 
+int32_t gDrawSeatMembersWindow(int32_t seat, int32_t x, int32_t y) {
+    // The hidden flag and the height come from the seat of the current
+    // floor, the members from the seat index itself, as the window has it.
+    const int32_t floorSeat = seat + g_GameWork.floorFirstSeat;
+    if (seat < 0 || seat >= kSeatCount || floorSeat < 0 || floorSeat >= kSeatCount) return 0;
+    const stcPlacedSeat& floorRecord = g_GameWork.seats[floorSeat];
+    if (floorRecord.value92 != 0) return 0;
+    const int32_t count = std::min<int32_t>(floorRecord.cellCount, kSeatMemberLimit);
+    gDrawWindowFrame(x, y, 35, 380, 29 * count + 40, kPanelLayer);
+    static constexpr int32_t kStripe[4] = {32, 16, 12, 32};
+    gDrawRect(x + 4, y + 4, 35, 372, 28, kStripe, kPanelLayer);
+    gDrawText(x + 10, y + 6, 35, g_UiColorBlue, gUiText(10160), kPanelLayer, 0);
+    gDrawIcon(x + 345, y + 16, 35, 43, g_UiColorWhite, 100, kPanelLayer);
+    const stcPlacedSeat& record = g_GameWork.seats[seat];
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t rowY = y + 35 + 29 * i;
+        const uint16_t type = static_cast<uint16_t>(record.cells[i]);
+        const stcCharaRecord* member = type != 0 ? g_GameWork.mFindCharacterOnSeatType(type) : nullptr;
+        if (member == nullptr) {
+            gDrawText(x + 52, rowY, 35, g_UiColorWhite, gUiText(10158), kPanelLayer, 0);
+            continue;
+        }
+        gDrawCharaNameSmall(x + 10, rowY, 35, g_UiColorWhite, member);
+        gDrawNumber(x + 284, rowY + 5, 35, g_UiColorWhite, member->level, kPanelLayer);
+    }
+    return 0;
+}
+
 // ---- helpers
 
 bool gIsSpecialMagicFamily(int32_t magicId) {

@@ -61,6 +61,12 @@ void gDrawHabitLine(int32_t x, int32_t y, const stcItemHabit* entry);
 // character on it and the characters on its member seat types. Nothing for
 // a hidden seat or an index outside the placed seats; 0.
 int32_t gDrawSeatWindow(int32_t seat, int32_t x, int32_t y);
+// The members' window of seat index (no screen opens it): nothing when the
+// current floor's seat at that index is hidden; 380 wide, a row per member
+// of that floor seat's count (at most four), each the character on the
+// index's member seat type with its portrait, name and level, or text 10158.
+// Answers 0.
+int32_t gDrawSeatMembersWindow(int32_t seat, int32_t x, int32_t y);
 
 // ---- choices
 // Buttons 3 and 1 newly pressed each flip the choice; answers it.

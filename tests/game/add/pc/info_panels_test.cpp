@@ -262,6 +262,34 @@ protected:
     game_test::BoundTable<clsDataBase<stcSeatDat>> mSeats{&g_SeatDat, Seats()};
 };
 
+// The members' window of seat 1 (member types 12, 13, 11): Bo, nobody,
+// Ada in rows 29 apart from y + 35; the hidden flag and the row count come
+// from the current floor's seat at that index.
+TEST_F(SeatWindow, TheMembersWindowListsTheIndexsMembersByTheFloorSeatsCount) {
+    auto draw = [] {
+        pc_test::TextProbeFont texts;
+        EXPECT_EQ(gDrawSeatMembersWindow(1, 100, 50), 0);
+        std::map<int32_t, std::string> lines;
+        for (auto& [y, text] : texts.takeLines()) lines[y - 50] = text;
+        return lines;
+    };
+    auto lines = draw();
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.count(36) != 0 ? lines.at(36) : "", "Bo");
+    EXPECT_EQ(lines.count(64) != 0 ? lines.at(64) : "", "vacant");
+    EXPECT_EQ(lines.count(94) != 0 ? lines.at(94) : "", "Ada");
+    // The floor starting at seat 1: the floor's seat at index 1 is seat 2,
+    // which has no members, so no row shows.
+    g_GameWork.floorFirstSeat = 1;
+    EXPECT_TRUE(draw().empty());
+    g_GameWork.floorFirstSeat = 0;
+    g_GameWork.seats[1].value92 = 1;
+    EXPECT_TRUE(draw().empty()) << "hidden";
+    g_GameWork.seats[1].value92 = 0;
+    EXPECT_EQ(gDrawSeatMembersWindow(-1, 100, 50), 0);
+    EXPECT_EQ(gDrawSeatMembersWindow(kSeatCount, 100, 50), 0);
+}
+
 TEST_F(SeatWindow, ShowsTheSitterAndTheCharactersOnTheLinkedTypes) {
     const auto lines = draw();
     EXPECT_EQ(lines.at(6), "nomap") << "no map record of 700";
