@@ -1,10 +1,12 @@
-// One frame of the scripted particles and the weather: 1,276 players (1,020
-// bursts and 256 trails) sharing a full 4,096-entry ring, updated and drawn
-// (the draws build every camera-facing quad; no frame is open, so none is
-// queued), and 768 weather particles of three layers updated and drawn;
-// beside a plain loop over flat arrays that moves the same number of
-// particles by the same formulas and builds the same quads. The frame
-// budget (1/60 s) is printed with the share one frame takes.
+// One frame of the scripted particles, the model effects and the weather:
+// 1,276 players (1,020 bursts and 256 trails) sharing a full 4,096-entry
+// ring, updated and drawn (the draws build every camera-facing quad; no
+// frame is open, so none is queued), all 256 model effects playing a model
+// of a fixture effect archive, updated and drawn, and 768 weather particles
+// of three layers updated and drawn; beside a plain loop over flat arrays
+// that moves the same number of particles by the same formulas, builds the
+// same quads and steps 256 effect positions. The frame budget (1/60 s) is
+// printed with the share one frame takes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,9 +14,18 @@
 #include <vector>
 
 #include "bench/by_turns.h"
+#include "file/file_mgr.h"
 #include "game/rt560e/game/environmental/environmental.h"
+#include "game/rt560e/game/script/effects/model_effect_pool.h"
 #include "game/rt560e/game/script/effects/particle_manager.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/lzs_writer.h"
+#include "tests/fixtures/obf_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
 
 namespace {
 
@@ -31,6 +42,7 @@ struct PlainWorld {
     std::vector<PlainParticle> ring;
     std::vector<float> time;
     std::vector<float> weather;  // x, y, z, speed
+    std::vector<float> effects;  // x, y, z, frame
     float quad[4][3];
 };
 
@@ -55,6 +67,11 @@ void PlainFrame(PlainWorld& w) {
             }
             benchmark::DoNotOptimize(w.quad);
         }
+    }
+    for (size_t i = 0; i + 3 < w.effects.size(); i += 4) {
+        w.effects[i + 3] += 1.0f;
+        if (w.effects[i + 3] > 60.0f) w.effects[i + 3] = 0.0f;
+        benchmark::DoNotOptimize(w.effects[i + 3]);
     }
     for (size_t i = 0; i + 3 < w.weather.size(); i += 4) {
         w.weather[i + 1] += std::sin(1.57f) * w.weather[i + 3];
@@ -124,9 +141,68 @@ void SetUpWeather() {
     for (int32_t layer = 0; layer < 3; ++layer) gRampEnvRate(&g_EnvLayers, layer, 4.0f, 4.0f, 0);
 }
 
+// The file system in a temporary current folder holding EFFECT.dat, whose
+// bank 5 provides model 5, and the 3D manager with room for every pool
+// slot's nodes; all 256 pool slots play that model in a ring before the
+// camera.
+class EffectModels {
+public:
+    EffectModels() : mHere(mFolder.path()) {
+        const FileInitParams params = {64, 1, 4, 1, nullptr};
+        InitFile(&params);
+        fixtures::ObfSpec spec = fixtures::SmallObfSpec();
+        spec.modelIds = {{5, 0}};
+        std::vector<uint8_t> bank = {0, 0, 0, 0};
+        const std::vector<uint8_t> stream = fixtures::EncodeLzs(fixtures::WriteObf(spec));
+        bank.insert(bank.end(), stream.begin(), stream.end());
+        fixtures::WriteFileBytes(mFolder.path() / "EFFECT.dat", fixtures::MakeArchive({{"effect005.lzs", bank}}));
+        g_FileRegistry = new clsFileRegistry;
+        mNodes.assign(size_t(2 * kModelEffectCount + 8) * kTovModelNodeUnit, 0);
+        mManager.mInit(mNodes.data(), mNodes.size());
+        g_EffectArchive = g_FileRegistry->mGetTovArchive("EFFECT.dat").get();
+        g_LoadEffectTable.mInit();
+        g_LoadEffectTable.mLoadFile(5);
+        g_LoadEffectTable.mDecodeBank(5, 1);
+        gResetModelEffects();
+        for (int32_t i = 0; i < kModelEffectCount; ++i) {
+            stcModelEffect* slot = gSpawnModelEffect(5, 0, &g_GameCamera, 0);
+            if (slot == nullptr) continue;
+            ++mSpawned;
+            gSetModelEffectCull(slot, 0);
+            slot->mModel.mPosition[0] = static_cast<float>(i % 16) * 12.0f;
+            slot->mModel.mPosition[2] = static_cast<float>(i / 16) * 12.0f;
+            gStartModelEffect(slot);
+        }
+    }
+    ~EffectModels() {
+        gResetModelEffects();
+        g_LoadEffectTable.mInit();
+        g_EffectArchive = nullptr;
+        delete g_FileRegistry;
+        g_FileRegistry = nullptr;
+        g_Tov3DManager = nullptr;
+        TermFile();
+    }
+    EffectModels(const EffectModels&) = delete;
+    EffectModels& operator=(const EffectModels&) = delete;
+    int32_t spawned() const { return mSpawned; }
+
+private:
+    fixtures::TempFolder mFolder;
+    fixtures::CurrentFolder mHere;
+    std::vector<uint8_t> mNodes;
+    clsTov3DManager mManager;
+    int32_t mSpawned = 0;
+};
+
 void ParticleAndWeatherFrame(benchmark::State& state) {
     SetUpParticles();
     SetUpWeather();
+    const EffectModels models;
+    if (models.spawned() != kModelEffectCount) {
+        state.SkipWithError("the fixture effect archive gave fewer model effects than the pool holds");
+        return;
+    }
     PlainWorld plain;
     plain.ring.resize(kParticleRingCount);
     for (size_t i = 0; i < plain.ring.size(); ++i) {
@@ -135,12 +211,15 @@ void ParticleAndWeatherFrame(benchmark::State& state) {
     }
     plain.time.assign(kPlayers, 0.0f);
     plain.weather.assign(kWeather * 4, -100.0f);
+    plain.effects.assign(size_t(kModelEffectCount) * 4, 0.0f);
     stcParticleManager& m = gGetParticleManager();
     auto project = [&] {
         const auto start = std::chrono::steady_clock::now();
         for (int f = 0; f < kFramesPerTurn; ++f) {
             m.mUpdateAll();
             m.mDrawAll();
+            gUpdateModelEffects();
+            gDrawModelEffects();
             gUpdateEnvLayers(&g_EnvLayers);
             gDrawEnvLayers(&g_EnvLayers);
         }

@@ -1,6 +1,7 @@
 #include "game/add/pc/chara_summary_window.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,7 @@
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/language_info.h"
@@ -281,6 +283,16 @@ int32_t gBuildUnitStatusLine(clsCharacter* unit, char* text, int32_t size) {
     auto val = [record](int32_t id) -> int64_t { return record->mGetPassiveSkillValue(id); };
     if (unit->mComboCount > 0) {
         return SummaryLine(text, size, 80465, unit->mComboCount + 1, 80466, unit->mGetComboBonus(), 80467);
+    }
+    // The party's distance bonus of passive 808, measured from the map's
+    // base point as the bonus itself is.
+    const int64_t h808 = val(808);
+    const stcGimmickPos& base = g_MapGimmicks.mStart;
+    if (h808 > 0 && (record->origin & 3) == 0 && base.mPresent != 0) {
+        const int32_t bx = static_cast<int32_t>(base.mX + 6.0f) / 12, bz = static_cast<int32_t>(base.mZ + 6.0f) / 12;
+        const int32_t ux = static_cast<int32_t>(unit->mPos[0] / 12.0f), uz = static_cast<int32_t>(unit->mPos[2] / 12.0f);
+        const int32_t d = std::abs(bx - ux) + std::abs(bz - uz);
+        if (10 - d > 0) return SummaryLine(text, size, 80470, d, 80471, h808 * (10 - d), 80467);
     }
     const int32_t m133 = static_cast<uint8_t>(record->word8404 & 0xFF);
     const int64_t g = val(133) * m133;

@@ -653,6 +653,7 @@ void gInstallGameHooks() {
     gSetModeBankHooks(nullptr);
     g_ModeBanks = gModeBankHooks();
     g_ModeBanks.mRebindScreenAnimations = gRebuildAllDisplays;
+    g_ModeBanks.mRestartFieldObjectAnimations = [] { gRestartFieldObjectAnimations(&g_BaseFieldObjects); };
     gSetModeBankHooks(&g_ModeBanks);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
@@ -775,7 +776,7 @@ void gInstallGameHooks() {
     g_BaseScreenWindows.mConfirmDialog = gConfirmScriptDialog;
     g_BaseScreenWindows.mPartyListWindow = BasePartyListWindow;
     g_BaseScreenWindows.mIsEffectPopupActive = gIsEffectPopupActive;
-    g_BaseScreenWindows.mDrawCommitteeIcon = gDrawCommitteeIcon;
+    g_BaseScreenWindows.mDrawPieceCommitteeIcon = gDrawPieceCommitteeIcon;
     g_BaseScreenWindows.mDrawScrollArrowsUD = gDrawScrollArrowsUD;
     g_BaseScreenWindows.mDrawSheetIcon = gDrawSheetIcon;
     g_BaseScreenWindows.mRosterPickList = gRosterPickList;

@@ -102,7 +102,7 @@ void (*const kGameResetSteps[kGameResetStepCount])() = {
     },
     [] { gStopAllVoices(gGetOption(1)); },
     [] {
-        gClearTrophyArg();
+        gClearHeldValue(0);
         gSetScriptedInputMode(0);
     },
     ResetPopups,
@@ -139,7 +139,6 @@ void gGameReset() {
 
 void gResetAssemblyState() { gClearGameFlag(3285); }
 void gStopAllPlayAnimations() {}
-void gClearTrophyArg() {}
 void gResetBattleFieldState() { gReleaseBattleUnits(0); }
 void gCancelPendingAutoSave() {
     if (g_AutoSave == nullptr) return;

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
@@ -38,6 +39,7 @@ constexpr int32_t kDark[4] = {20, 16, 8, 128};
 constexpr int32_t kEffectCount = 81;
 constexpr int32_t kSymbolFamily = 481;
 constexpr int32_t kShownSymbols = 6;
+constexpr int32_t kSymbolTrackHeight = 408;
 constexpr int32_t kLineSize = 128;
 
 bool NewlyPressed(int32_t button) { return gIsButtonPressed(button, 0) == 2; }
@@ -90,6 +92,21 @@ const int32_t* GroupTitleColour(int32_t group) {
     }
 }
 
+// The scroll of the symbol list follows the pointer over the track, the
+// scroll bar drawn beside the windows: while the left button is held and the
+// pointer moves inside it, and when the left button goes down inside it.
+void SymbolListFollowMouse(int32_t trackX, int32_t trackY, int32_t n) {
+    clsPcMouse* mouse = g_PcMouse;
+    if (mouse == nullptr || !mouse->mIsInRect(trackX, trackY, trackX + 16, trackY + kSymbolTrackHeight)) return;
+    const bool drag = mouse->mTestButtons(kMouseLeftHold) && mouse->mHasMoved();
+    if (!drag && !mouse->mTestButtons(kMouseLeftPress)) return;
+    mouse->mClearEvents();
+    const int32_t span = kSymbolTrackHeight - kShownSymbols * kSymbolTrackHeight / n;
+    float f = span > 0 ? static_cast<float>(mouse->mGetY() - trackY) / static_cast<float>(span) : 0.0f;
+    f = std::clamp(f, 0.0f, 1.0f);
+    g_SymbolListScroll = static_cast<int32_t>(static_cast<float>(n - kShownSymbols) * f);
+}
+
 void DrawSymbolList(int32_t x, int32_t y) {
     int32_t pairs[kEffectCount * 9];
     const int32_t n = std::min<int32_t>(gCollectGeoSymbolPairs(pairs, kEffectCount * 9), kEffectCount * 9);
@@ -115,9 +132,10 @@ void DrawSymbolList(int32_t x, int32_t y) {
         gDrawText(x + 10, top + 34, 20, g_UiColorBase, line, kPanelLayer, 0);
     }
     if (n > kShownSymbols) {
-        gDrawScrollBar(x + 260, y, 20, 16, 408, g_SymbolListScroll, kShownSymbols, n);
+        gDrawScrollBar(x + 260, y, 20, 16, kSymbolTrackHeight, g_SymbolListScroll, kShownSymbols, n);
         gDrawWindowFrame(676, 437, 45, 236, 40, kPanelLayer);
         gDrawText(686, 443, 20, g_UiColorBase, gUiText(10129), kPanelLayer, 0);
+        SymbolListFollowMouse(x + 260, y, n);
     }
 }
 
@@ -356,6 +374,35 @@ void gDrawItemEntryPages(const stcItemWork* item, int32_t x, int32_t y, uint32_t
     gDrawItemEntryPagePc(x, y, item, g_ItemEntryPage);
 }
 
+void gDrawHabitPanel(int32_t x, int32_t y, const stcItemHabit* entry, int32_t flag) {
+    if (entry == nullptr) return;
+    // The habit's row, the first row for an id without one.
+    const stcHabitDatRow* row = g_HabitDat.mFindRow(entry->habitId);
+    if (row == nullptr && g_HabitDat.mRows != nullptr && g_HabitDat.mCount > 0) row = &g_HabitDat.mRows[0];
+    char habitName[64] = {};
+    if (row != nullptr) {
+        constexpr size_t kHabitPanelName = 8;
+        const size_t limit = std::min<size_t>(62, stcHabitDatRow::kRowSize - kHabitPanelName);
+        for (size_t i = 0; i < limit && row->mBytes[kHabitPanelName + i] != 0; ++i)
+            habitName[i] = static_cast<char>(row->mBytes[kHabitPanelName + i]);
+    }
+    int32_t kind = 0;
+    const char* personal = "";
+    g_MultiInplicativeUnitedData.mPickRandomName(*entry, &kind, &personal);
+    gDrawWindowFrame(x, y, 34, 276, 128, kPanelLayer);
+    gDrawText(x + 10, y + 6, 20, kDark, personal != nullptr ? personal : "", kPanelLayer, 0);
+    gDrawWindowPanel(x, y + 34, 34, 276, kPanelLayer);
+    gDrawText(x + 10, y + 42, 20, kDark, habitName, kPanelLayer, 0);
+    gDrawNumber(x + 254, y + 55, 20, g_UiColorWhite, gGetHabitValue(*entry), kPanelLayer);
+    // The kind's portrait stands for its UI part.
+    if (kind != 0) gDrawKindIcon(x + 10, y + 70, 20, 52, 52, kind, 0);
+    static constexpr int32_t kHabitBlue[4] = {16, 16, 64, 128};
+    static constexpr int32_t kHabitRed[4] = {64, 16, 16, 128};
+    const bool special = entry->habitId >= 200 && entry->habitId <= 299;
+    const bool marked = (entry->randomByte != 0 || flag != 0) && !special;
+    gDrawText(x + 72, y + 70, 20, marked ? kHabitBlue : kHabitRed, gUiText(marked ? 10514 : 10513), kPanelLayer, 0);
+}
+
 void gDrawHabitLine(int32_t x, int32_t y, const stcItemHabit* entry) {
     if (entry == nullptr) return;
     gDrawStateIcon(x + 10, y + 3, 20, 26, 26, ResidentState(*entry));
@@ -484,6 +531,34 @@ int32_t gDrawSeatWindow(int32_t seat, int32_t x, int32_t y) {
     gDrawText(x + 10, y + 70, 35, g_UiColorWhite, gUiText(10159), kPanelLayer, 0);
     for (int32_t i = 0; i < members; ++i) {
         SeatSitter(x + 10, y + 98 + 29 * i, static_cast<uint16_t>(record.cells[i]));
+    }
+    return 0;
+}
+
+int32_t gDrawSeatMembersWindow(int32_t seat, int32_t x, int32_t y) {
+    // The hidden flag and the height come from the seat of the current
+    // floor, the members from the seat index itself, as the window has it.
+    const int32_t floorSeat = seat + g_GameWork.floorFirstSeat;
+    if (seat < 0 || seat >= kSeatCount || floorSeat < 0 || floorSeat >= kSeatCount) return 0;
+    const stcPlacedSeat& floorRecord = g_GameWork.seats[floorSeat];
+    if (floorRecord.value92 != 0) return 0;
+    const int32_t count = std::min<int32_t>(floorRecord.cellCount, kSeatMemberLimit);
+    gDrawWindowFrame(x, y, 35, 380, 29 * count + 40, kPanelLayer);
+    static constexpr int32_t kStripe[4] = {32, 16, 12, 32};
+    gDrawRect(x + 4, y + 4, 35, 372, 28, kStripe, kPanelLayer);
+    gDrawText(x + 10, y + 6, 35, g_UiColorBlue, gUiText(10160), kPanelLayer, 0);
+    gDrawIcon(x + 345, y + 16, 35, 43, g_UiColorWhite, 100, kPanelLayer);
+    const stcPlacedSeat& record = g_GameWork.seats[seat];
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t rowY = y + 35 + 29 * i;
+        const uint16_t type = static_cast<uint16_t>(record.cells[i]);
+        const stcCharaRecord* member = type != 0 ? g_GameWork.mFindCharacterOnSeatType(type) : nullptr;
+        if (member == nullptr) {
+            gDrawText(x + 52, rowY, 35, g_UiColorWhite, gUiText(10158), kPanelLayer, 0);
+            continue;
+        }
+        gDrawCharaNameSmall(x + 10, rowY, 35, g_UiColorWhite, member);
+        gDrawNumber(x + 284, rowY + 5, 35, g_UiColorWhite, member->level, kPanelLayer);
     }
     return 0;
 }

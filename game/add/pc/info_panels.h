@@ -48,6 +48,12 @@ int32_t gItemEntryLastPage(const stcItemWork* item);
 void gDrawItemPanel(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth, int32_t type);
 // The resident pages panel: buttons 23/24 or a click on it turn the page.
 void gDrawItemEntryPages(const stcItemWork* item, int32_t x, int32_t y, uint32_t depth);
+// A resident's panel at (x, y), 276 x 128: its personal name (and kind) from
+// the name table seeded by the entry, its habit's name (the first HABIT.dat
+// row's for an unknown id), value and kind portrait, and text 10514 in blue
+// when the entry's flag byte (its random byte) or flag is set and the habit
+// id lies outside 200-299, else text 10513 in red. Nothing for null.
+void gDrawHabitPanel(int32_t x, int32_t y, const stcItemHabit* entry, int32_t flag);
 void gDrawHabitLine(int32_t x, int32_t y, const stcItemHabit* entry);
 
 // ---- seats
@@ -55,6 +61,12 @@ void gDrawHabitLine(int32_t x, int32_t y, const stcItemHabit* entry);
 // character on it and the characters on its member seat types. Nothing for
 // a hidden seat or an index outside the placed seats; 0.
 int32_t gDrawSeatWindow(int32_t seat, int32_t x, int32_t y);
+// The members' window of seat index (no screen opens it): nothing when the
+// current floor's seat at that index is hidden; 380 wide, a row per member
+// of that floor seat's count (at most four), each the character on the
+// index's member seat type with its portrait, name and level, or text 10158.
+// Answers 0.
+int32_t gDrawSeatMembersWindow(int32_t seat, int32_t x, int32_t y);
 
 // ---- choices
 // Buttons 3 and 1 newly pressed each flip the choice; answers it.

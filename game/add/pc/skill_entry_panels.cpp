@@ -1,9 +1,11 @@
 #include "game/add/pc/skill_entry_panels.h"
 
+#include "core/byte_order.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/system/text_2d.h"
@@ -11,6 +13,7 @@
 
 namespace {
 
+constexpr size_t kSkillEntryId = 8;
 constexpr size_t kSkillEntryIconKind = 10;
 constexpr size_t kSkillEntryName = 15;
 constexpr size_t kSkillEntryNameField = 64;
@@ -33,6 +36,14 @@ const int32_t* SkillEntryColour(int32_t type) {
         case 4: return kSkillEntryFixed;
         default: return g_UiColorBase;
     }
+}
+
+void SkillEntryHelpBar(const uint8_t* row, int32_t y) {
+    char format[128];
+    SkillEntryField(row, kSkillEntryFormat, kSkillEntryFormatField, format, sizeof format);
+    char text[256];
+    gFormatMessageV(text, sizeof text, format, static_cast<int32_t>(row[13]), static_cast<int32_t>(row[14]));
+    gDrawHelpBar(text, g_UiColorBase, y, 35, 0);
 }
 
 }  // namespace
@@ -58,13 +69,35 @@ int32_t gDrawSkillEntry(int32_t id, int32_t level, int32_t x, int32_t y, uint32_
     return 0;
 }
 
+int32_t gDrawSkillEntryRow(const uint8_t* row, int32_t level, int32_t x, int32_t y, uint32_t depth,
+                           int32_t colourType) {
+    const int32_t id = row != nullptr ? Zant::Core::ReadU16(row + kSkillEntryId) : 0;
+    if (id == 0) {
+        gDrawText(x + 28, y, depth, g_UiColorShade, gUiText(10011), 7, 0);
+        return 0;
+    }
+    char name[64] = {};
+    const stcMagicDatRow* magic =
+        gIsMagicId(id) ? g_MagicDat.mFindRow(gSkillIdFromLearnId(static_cast<uint16_t>(id))) : nullptr;
+    if (magic != nullptr) {
+        clsMagicDat::mGetDisplayName(magic, name, sizeof name);
+    } else {
+        SkillEntryField(row, kSkillEntryName, kSkillEntryNameField, name, sizeof name);
+    }
+    gDrawText(x + 26, y, depth, SkillEntryColour(colourType), name, 7, 0);
+    gDrawSheetIcon(x, y, depth, 27, 27, row[kSkillEntryIconKind]);
+    gDrawSkillLevelBadge(x, y, depth, level);
+    return 0;
+}
+
 void gDrawPassiveHelpBarById(int32_t id, int32_t y) {
     if (id == 0) return;
     const uint8_t* row = gFindSkillRow(id);
     if (row == nullptr) return;
-    char format[128];
-    SkillEntryField(row, kSkillEntryFormat, kSkillEntryFormatField, format, sizeof format);
-    char text[256];
-    gFormatMessageV(text, sizeof text, format, static_cast<int32_t>(row[13]), static_cast<int32_t>(row[14]));
-    gDrawHelpBar(text, g_UiColorBase, y < 0 ? 195 : y, 35, 0);
+    SkillEntryHelpBar(row, y < 0 ? 195 : y);
+}
+
+void gDrawPassiveHelpBar(const uint8_t* row) {
+    if (row == nullptr || gCheckGameFlag(kFlagHideHelpBar) != 0) return;
+    SkillEntryHelpBar(row, 477);
 }

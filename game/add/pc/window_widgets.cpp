@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
@@ -407,6 +408,12 @@ int32_t gCommitteeIconPart(int32_t n) {
 void gDrawCommitteeIcon(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, int32_t n) {
     const int32_t part = gCommitteeIconPart(n);
     if (part != 0) gDrawUiPart(23, x, y, depth, w, h, part, kUiColorWhite, kWidgetLayer, kPartBlend);
+}
+
+void gDrawPieceCommitteeIcon(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, const stcLayoutPiece* piece) {
+    if (piece == nullptr) return;
+    const uint8_t* row = gFindCommitteeRow(piece->id);
+    if (row != nullptr) gDrawCommitteeIcon(x, y, depth, w, h, row[CommitteeRow::kIcon]);
 }
 
 void gDrawSheetIcon(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, int32_t n) {

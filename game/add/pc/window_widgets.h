@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct stcLayoutPiece;
+
 struct stcCharaRecord;
 struct stcItemWork;
 
@@ -107,6 +109,9 @@ int32_t gCommandNameTextId(int32_t index);
 // Part 10695 + n (0-14), none for 15, 10694 + n (16-26) of texture 23.
 int32_t gCommitteeIconPart(int32_t n);
 void gDrawCommitteeIcon(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, int32_t n);
+// The committee icon its committee.dat row names for a base layout piece;
+// nothing for a null piece or one without a row.
+void gDrawPieceCommitteeIcon(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, const stcLayoutPiece* piece);
 void gDrawSheetIcon(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, int32_t n);
 // The kind icon 27 x 27 at (x, y), the name at (x + 27, y) and, for a level
 // 1-9, its badge.

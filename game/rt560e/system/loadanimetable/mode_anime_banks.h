@@ -30,8 +30,8 @@ struct stcModeBankHooks {
     // Installed by the game's start-up (gRebuildAllDisplays); the default
     // does nothing.
     void (*mRebindScreenAnimations)();
-    // Restarts the base field objects' animations. Stand-in until the base
-    // field objects' restart is built: nothing.
+    // Restarts the base field objects' animations. Installed by the game's
+    // start-up (gRestartFieldObjectAnimations); the default does nothing.
     void (*mRestartFieldObjectAnimations)();
     // Refreshes the assembly hall's display (map area 210). Stand-in until
     // the assembly hall's display is built: nothing.

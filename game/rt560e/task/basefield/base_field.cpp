@@ -25,6 +25,7 @@
 #include "game/rt560e/game/game/field_pieces.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/layout_grid.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -520,6 +521,45 @@ void gDrawLayoutGroupPanel(int32_t key, int32_t x, int32_t y, int32_t rightAlign
     }
 }
 
+void gDrawSeatMapPanel(int32_t offset) {
+    int32_t x = 0, z = 0;
+    BaseAvatarCell(&x, &z);
+    const stcPlacedSeat* seat = gFindSeatAt(x, z);
+    if (seat == nullptr) return;
+    const stcMapRecord* map = gFindMapRecord(gGetSeatMapId(seat));
+    if (map == nullptr) return;
+    const uint32_t language = gGetLanguageInfo()->mTextLanguage;
+    const int32_t width = (language == 0 ? 14 : language == 3 ? 15 : 13) * 24 + 20;
+    gDrawWindowFrameSkin3(48, offset + 27, 35, width, 132, 7);
+    gDrawWindowPanelSkin3(48, offset + 61, 35, width);
+    static constexpr int32_t kPanelWhite[4] = {128, 128, 128, 128};
+    gDrawText(58, offset + 33, 20, kPanelWhite, gGetTextOrEmpty(10512), 7, 0);
+    const int32_t progress = map->value48;
+    const int32_t area = map->mapId / 100;
+    char text[256];
+    if (progress == 0) {
+        std::snprintf(text, sizeof text, "%s", gGetTextOrEmpty(10499));
+    } else if (area < 10) {
+        gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60421), area);
+    } else {
+        std::snprintf(text, sizeof text, "%s", gGetTextOrEmpty(area == 10 ? 60342 : area == 11 ? 60466 : 60001));
+    }
+    gDrawText(346 - gGetTextWidth(text, 1.0f), offset + 33, 20, kPanelWhite, text, 7, 0);
+    if (progress != 0) {
+        char name[sizeof map->bytes58 + 1] = {};
+        std::memcpy(name, map->bytes58, sizeof map->bytes58);
+        gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60424), static_cast<const char*>(name));
+    } else {
+        std::snprintf(text, sizeof text, "%s", gGetTextOrEmpty(60425));
+    }
+    gDrawText(58, offset + 69, 20, kPanelWhite, text, 7, 0);
+    gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60329), progress);
+    gDrawText(58, offset + 97, 20, kPanelWhite, text, 7, 0);
+    const int32_t second = Zant::Core::ReadU16(map->bytes50);
+    gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60434), second);
+    gDrawText(58, offset + 125, 20, kPanelWhite, text, 7, 0);
+}
+
 void gDrawPieceUnderAvatar() {
     int32_t x = 0, z = 0;
     BaseAvatarCell(&x, &z);
@@ -880,7 +920,7 @@ void BaseDispatch(stcBaseField* field) {
 
 }  // namespace
 
-void gBaseFieldUpdateScene(stcBaseField*) {
+void gBaseFieldUpdateScene(stcBaseField* field) {
     // The background dimension maps' colour fades (the game frame draws
     // them).
     for (clsDimensionMap& map : g_DimensionMaps) gStepDimensionMapColour(&map);
@@ -889,6 +929,14 @@ void gBaseFieldUpdateScene(stcBaseField*) {
     const int32_t state = gAssemblyGetState();
     if (state == 47 || state == 21) return;
     gUpdateBaseFieldObjects(&g_BaseFieldObjects);
+    if (gCheckGameFlag(2246) == 0 && field != nullptr && field->groupPanelToggle != 0 && !BaseTalkRunning() &&
+        !BaseScriptRunning()) {
+        const int32_t current = g_BaseFieldMode;
+        if (current == kBaseModeWalk || current == kBaseModeSeatEditMarker || current == kBaseModeCommandMenu ||
+            (current == kBaseModeSeatEdit && gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker)) {
+            gDrawSeatMapPanel(0);
+        }
+    }
     if (g_BaseFieldMode == kBaseModeWalk && !BaseTalkRunning()) {
         if (gCheckGameFlag(2246) == 0) gDrawPieceUnderAvatar();
         gDrawBaseHintWindow();

@@ -147,6 +147,10 @@ void gDrawLayoutGroupPanel(int32_t key, int32_t x, int32_t y, int32_t rightAlign
 // The description window of the committee piece under the avatar and its
 // group panel (walk mode).
 void gDrawPieceUnderAvatar();
+// The seat's map panel at (48, offset + 27): the map record of the seat
+// under the avatar, its area, name, progress and second value. Nothing
+// without a seat there, a map id or a record.
+void gDrawSeatMapPanel(int32_t offset);
 
 // ---- Roster on the field ----
 void gSpawnBaseFieldRoster();

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/byte_order.h"
+
+#include "anm/anm_play.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -17,7 +20,10 @@
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/layout_grid.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/ui_part.h"
+#include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/common/tov_math.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
@@ -87,6 +93,57 @@ void AddSpecial(stcBaseFieldObjects* objects, uint16_t committee, float x, float
 
 }  // namespace
 
+namespace {
+
+// One kind of the field's display objects for a frame: each live one stands
+// on the ground and follows the game camera; shown, it keeps its motion and
+// casts no shadow, otherwise it is hidden.
+void StepFieldActors(ChrAnmObj* actors, int32_t count, int32_t capacity, int32_t shown) {
+    const int32_t n = count < 0 ? 0 : count > capacity ? capacity : count;
+    for (int32_t i = 0; i < n; ++i) {
+        ChrAnmObj& actor = actors[i];
+        if (!actor.mIsActive()) continue;
+        actor.mSnapToGround();
+        actor.mUpdateDisplay(&g_GameCamera, 0);
+        if (shown != 0) {
+            actor.mSetVisibleQuiet(1);
+            actor.mShadowMode = 0;
+        } else {
+            actor.mSetVisibleQuiet(0);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the piece models' row holds its file (from the set-up's load to
+// the clear's unload).
+bool g_PieceModelsLoaded = false;
+
+// The piece objects' models: "form_obj.obf" of the start pack, which the
+// boot keeps open, into their 3D-manager row, whose buffers are then built.
+// A row that holds its file already is kept: piece objects may still show
+// its models.
+void LoadPieceModels() {
+    static constexpr const char* kPieceModelFile = "form_obj.obf";
+    static constexpr const char* kStartPack = "Data/DATA/START.dat";
+    if (g_PieceModelsLoaded) return;
+    const clsFileArchivePtr archive = g_FileRegistry ? g_FileRegistry->mFind(kStartPack) : clsFileArchivePtr();
+    if (!archive) {
+        std::fprintf(stderr, "base field objects: pack \"%s\" is not open\n", kStartPack);
+    } else if (archive->mGetSize(kPieceModelFile) < 0 ||
+               gLoad3DTextures(archive.get(), kPieceModelFile, kModelRow) != 0) {
+        std::fprintf(stderr, "base field objects: \"%s\" could not be loaded\n", kPieceModelFile);
+    } else {
+        gBuildModelRow(kModelRow);
+        g_PieceModelsLoaded = true;
+    }
+}
+
+}  // namespace
+
 void stcBaseFieldObjects::mSetColourFollow(int32_t value) {
     for (int32_t& word : colourFollow) word = value;
     int32_t rgba[4] = {0, 0, 0, 0};
@@ -115,6 +172,7 @@ void stcBaseFieldObjects::mSetup() {
         groupHighlight[i] = 0;
         groupPulseStep[i] = -1;
     }
+    LoadPieceModels();
 }
 
 void gSetupBaseFieldObjects(stcBaseFieldObjects* objects) { objects->mSetup(); }
@@ -129,6 +187,9 @@ void gClearBaseFieldObjects(stcBaseFieldObjects* objects) {
     objects->pieceObjectCount = objects->markerCount = objects->decorationCount = 0;
     gClearCellMarkers();
     gRebuildCellMarkers();
+    // The piece models' row is given back at once.
+    gUnloadModelRow(kModelRow, 1);
+    g_PieceModelsLoaded = false;
 }
 
 void gRebuildPieceObjects(stcBaseFieldObjects* objects) {
@@ -196,7 +257,16 @@ void gPlaceRosterOnLayout(stcBaseFieldObjects* objects) {
         const float wz = static_cast<float>(24 * gLayoutCellY(cell) + 12);
         float h = gGetStandHeight(wx, wz) - 4.0f;
         const stcCharaRecord* sitter = g_GameWork.mFindCharacterOnSeatType(seat.seatType);
-        if (sitter != nullptr) h -= gGetCharacterLifeState(sitter) == 2 ? 22.0f : 0.0f;
+        if (sitter != nullptr) {
+            // A fallen sitter lowers the marker by 22, another by its class
+            // row's height less 2.
+            const uint8_t* row = sitter->mGetClassRow();
+            if (gGetCharacterLifeState(sitter) == 2) {
+                h -= 22.0f;
+            } else if (row != nullptr) {
+                h -= static_cast<float>(Zant::Core::ReadU16(row + kClassRowHeight)) - 2.0f;
+            }
+        }
         switch (seat.mGetCoveringPiece()) {
         case 0: break;
         case 4: h = -36.0f; break;
@@ -235,6 +305,31 @@ void gSetFieldObjectsMode(stcBaseFieldObjects* objects, int32_t value) {
 }
 
 void gSetLayoutCursorMark(stcBaseFieldObjects* objects, int32_t value) { objects->cursorMark = value; }
+
+void gSetFieldObjectsShown(stcBaseFieldObjects* objects, int32_t value) {
+    objects->showPieces = objects->showOverlay = objects->showMarkers = objects->showDecorations = value;
+    // Hidden at once; the next frame step shows what is switched on.
+    StepFieldActors(objects->markers, objects->markerCount, kFieldMarkerCapacity, 0);
+    StepFieldActors(objects->pieceObjects, objects->pieceObjectCount, kFieldPieceObjectCapacity, 0);
+    StepFieldActors(objects->decorations, objects->decorationCount, kFieldDecorationCapacity, 0);
+    if (value == 0) objects->cursorMark = 0;
+}
+
+void gRestartFieldObjectAnimations(stcBaseFieldObjects* objects) {
+    if (objects->active == 0) return;
+    const auto restart = [](ChrAnmObj* actors, int32_t count, int32_t capacity) {
+        const int32_t n = count < 0 ? 0 : count > capacity ? capacity : count;
+        for (int32_t i = 0; i < n; ++i) {
+            ChrAnmObj& actor = actors[i];
+            if (!actor.mIsActive() || actor.mAnim == nullptr) continue;
+            clsAnimPlayManager* anim = actor.mAnim;
+            anim->mSetAnimation(anim->entryId, anim->animId, 255, 255);
+            if (anim->animId != 0) anim->mPlay(0);
+        }
+    };
+    restart(objects->decorations, objects->decorationCount, kFieldDecorationCapacity);
+    restart(objects->markers, objects->markerCount, kFieldMarkerCapacity);
+}
 
 void gSetGroupHighlight(stcBaseFieldObjects* objects, int32_t group, int32_t value) {
     if (group < 0 || group >= kLayoutGroupCapacity) return;
@@ -425,6 +520,9 @@ void gDrawLayoutCellQuad(stcBaseFieldObjects*, int32_t mapX, int32_t mapY, float
 
 void gUpdateBaseFieldObjects(stcBaseFieldObjects* objects) {
     if (objects->active == 0) return;
+    StepFieldActors(objects->markers, objects->markerCount, kFieldMarkerCapacity, objects->showMarkers);
+    StepFieldActors(objects->pieceObjects, objects->pieceObjectCount, kFieldPieceObjectCapacity, objects->showPieces);
+    StepFieldActors(objects->decorations, objects->decorationCount, kFieldDecorationCapacity, objects->showDecorations);
     gPulseGroupHighlights(objects);
     if (objects->showOverlay != 0) gDrawLayoutOverlay(objects);
     if (objects->cursorMark != 0) {

@@ -54,7 +54,8 @@ struct stcBaseFieldObjects {
 extern stcBaseFieldObjects g_BaseFieldObjects;
 
 void gSetupBaseFieldObjects(stcBaseFieldObjects* objects);
-// Inactive; every actor reset, the counts 0; the map's cell markers rebuilt.
+// Inactive; every actor reset, the counts 0; the map's cell markers rebuilt;
+// the piece models' row unloaded at once.
 void gClearBaseFieldObjects(stcBaseFieldObjects* objects);
 // Seats refreshed, piece objects rebuilt, the variant grid rebuilt (9 where
 // a cell has none), markers placed.
@@ -70,6 +71,15 @@ void gPlaceRosterOnLayout(stcBaseFieldObjects* objects);
 void gDropGroupMemberAnimations();
 void gSetFieldObjectsMode(stcBaseFieldObjects* objects, int32_t value);
 void gSetLayoutCursorMark(stcBaseFieldObjects* objects, int32_t value);
+// The four show switches := value; every live marker, piece object and
+// decoration is grounded and hidden at once (the next frame step shows what
+// is switched on); value 0 also clears the cursor mark.
+void gSetFieldObjectsShown(stcBaseFieldObjects* objects, int32_t value);
+// While active, every live decoration and marker takes its 2D animation
+// again (the file and animation it shows, no variants) and, unless its
+// animation id is 0, plays it from frame 0. Run after the animation banks
+// are reloaded.
+void gRestartFieldObjectAnimations(stcBaseFieldObjects* objects);
 // Group i pulses while value is not 0; 0 puts it back at rest (alpha 112).
 void gSetGroupHighlight(stcBaseFieldObjects* objects, int32_t group, int32_t value);
 // The highlighted groups' alpha steps by 3 between 37 and 112.
@@ -109,7 +119,10 @@ void gDrawLayoutCursorMark(int32_t x, int32_t y);
 void gDrawLayoutCellQuad(stcBaseFieldObjects* objects, int32_t mapX, int32_t mapY, float lift,
                          const int32_t colour[4]);
 // Once a frame from the base field's scene step, nothing while inactive:
-// the highlighted groups pulse, the overlay is drawn while shown, and the
+// the markers, piece objects and decorations stand on the ground, follow the
+// game camera and show or hide by their switches (shown ones keep their
+// motion and cast no shadow; the camera is not pulled in to fit them), the
+// highlighted groups pulse, the overlay is drawn while shown, and the
 // cursor's cell is marked while the cursor mark is set.
 void gUpdateBaseFieldObjects(stcBaseFieldObjects* objects);
 

@@ -14,6 +14,7 @@ int32_t BaseNoHeight() { return 0; }
 bool BaseNoPartyPick() { return false; }
 bool BaseNoPopup() { return false; }
 void BaseNoIcon(int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t) {}
+void BaseNoPieceIcon(int32_t, int32_t, uint32_t, int32_t, int32_t, const stcLayoutPiece*) {}
 void BaseNoArrows(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 const stcBaseScreenHooks kDefaultBaseScreenHooks = {
@@ -38,7 +39,7 @@ const stcBaseScreenHooks kDefaultBaseScreenHooks = {
     .mConfirmDialog = BaseNoScreen,
     .mPartyListWindow = BaseNoScreen,
     .mIsEffectPopupActive = BaseNoPopup,
-    .mDrawCommitteeIcon = BaseNoIcon,
+    .mDrawPieceCommitteeIcon = BaseNoPieceIcon,
     .mDrawScrollArrowsUD = BaseNoArrows,
     .mDrawSheetIcon = BaseNoIcon,
     .mRosterPickList = BaseNoScreen,

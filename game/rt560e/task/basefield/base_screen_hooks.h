@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct stcLayoutPiece;
+
 struct stcBaseScreenHooks {
     // The bottom help bar showing the text.
     void (*mDrawBottomHelpBar)(const char* text);
@@ -49,8 +51,10 @@ struct stcBaseScreenHooks {
     int32_t (*mPartyListWindow)();
     // Any effect popup on screen (gIsEffectPopupActive).
     bool (*mIsEffectPopupActive)();
-    // A committee icon n at the given size (gDrawCommitteeIcon).
-    void (*mDrawCommitteeIcon)(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, int32_t n);
+    // A layout piece's committee icon at the given size
+    // (gDrawPieceCommitteeIcon).
+    void (*mDrawPieceCommitteeIcon)(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h,
+                                    const stcLayoutPiece* piece);
     // The up and down arrows of a list (x, y, w, h, top, visible, total).
     void (*mDrawScrollArrowsUD)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t top, int32_t visible,
                                 int32_t total);

@@ -696,7 +696,7 @@ void gRoomListDraw(const stcRoomEditor* editor) {
         char name[CommitteeRow::kNameSize + 1] = {};
         if (row != nullptr) std::memcpy(name, row + CommitteeRow::kName, CommitteeRow::kNameSize);
         gDrawText(114, y + 9, 20, g_UiColorBase, name, 7, 0);
-        if (row != nullptr) hooks.mDrawCommitteeIcon(71, y, 20, 40, 40, row[CommitteeRow::kIcon]);
+        hooks.mDrawPieceCommitteeIcon(71, y, 20, 40, 40, piece);
         if (piece->placed != 0) hooks.mDrawSheetIcon(55, y + 7, 20, 27, 27, 104);
     }
     hooks.mDrawScrollArrowsUD(48, 27, 311, 236, editor->top, kRoomEditorListRows, editor->roomCount);

@@ -15,6 +15,8 @@
 #include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
+#include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -321,11 +323,11 @@ void gFieldSetup() {
 
 void gResetFieldState() {
     gReleaseBattleUnits(0);
-    gResetStationUnit();
+    Station::clsStationUnit::mResetStation();
     g_Cursor.mReset();
     for (clsCharacter& unit : g_BattleUnits) unit.mRelease();
     for (ChrAnmObj& actor : g_EventActors) actor.mReset();
-    gReleasePoolActors();
+    gReleaseActorPool();
     g_MapGimmicks.mClear();
     g_FacilityCode = 0;
     gWaitAnimeTablesAndRelease();

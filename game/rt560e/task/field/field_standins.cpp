@@ -3,7 +3,5 @@
 void gStepIllustCounter() {}
 void gStepRewardCounter() {}
 void gCheckTreasureTrophy() {}
-void gResetStationUnit() {}
-void gReleasePoolActors() {}
 void gAssemblyPrepare() {}
 void gAssemblyStepState12() {}

@@ -5,20 +5,12 @@
 
 #include <cstdint>
 
-class clsCharacter;
-
 // ---- facility records
 // Stand-in until the play records are built: the illustration and reward
 // counters and the treasure trophy are not kept.
 void gStepIllustCounter();
 void gStepRewardCounter();
 void gCheckTreasureTrophy();
-
-// ---- units and actors
-// Stand-in until the station unit and the actor pool are built: nothing to
-// release.
-void gResetStationUnit();
-void gReleasePoolActors();
 
 // ---- assembly
 // Stand-in until the assembly's entry from the field is built: nothing to

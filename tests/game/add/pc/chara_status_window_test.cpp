@@ -13,6 +13,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "tests/fixtures/database_rows.h"
@@ -256,6 +257,56 @@ TEST(SummaryWindow, StatusLinesAreBoundedAndEmptyWithoutABonus) {
     EXPECT_LE(cut, 5);
     EXPECT_EQ(small[cut], 0);
     EXPECT_EQ(gBuildUnitStatusLine(nullptr, line, sizeof line), 0);
+}
+
+// Passive 808 (value 4) for a party member: the cell distance d to the
+// map's base point gives 4 x (10 - d); at 10 cells or more, off the party
+// or without a base point no line.
+TEST(SummaryWindow, ThePartysLineShowsTheDistanceBonusToTheBasePoint) {
+    std::vector<fixtures::RowBytes> rows = {fixtures::SkillRow(808, 4)};
+    std::vector<uint8_t> skills = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_SkillDat, skills.data(), skills.size(), "mskill.dat"));
+    auto record = Record();
+    record->equippedPassive[0] = 808;
+    record->equippedPassiveSlots = record->equippedPassiveCount = 1;
+    clsCharacter unit;
+    unit.mRecord = record.get();
+    unit.mComboCount = 0;
+    unit.mLinked = 0;
+    unit.mLinkCount = 0;
+    unit.mBonusLevel = 0;
+    const stcGimmickPos saved = g_MapGimmicks.mStart;
+    g_MapGimmicks.mStart = {114.0f, 138.0f, 1};  // cell (10, 12)
+    struct Case {
+        const char* what;
+        float x, z;
+        uint8_t origin;
+        bool present;
+        const char* number;  // the bonus in the line; null: no line
+    };
+    for (const Case& c : {Case{"two cells off", 150.0f, 150.0f, 0, true, "32"},
+                          Case{"on the base point", 125.0f, 155.0f, 1 << 2, true, "40"},
+                          Case{"nine cells off", 12.0f, 144.0f, 0, true, "4"},
+                          Case{"ten cells off", 0.0f, 144.0f, 0, true, nullptr},
+                          Case{"another side", 126.0f, 150.0f, 1, true, nullptr},
+                          Case{"no base point", 126.0f, 150.0f, 0, false, nullptr}}) {
+        unit.mPos[0] = c.x;
+        unit.mPos[1] = 0.0f;
+        unit.mPos[2] = c.z;
+        record->origin = c.origin;
+        g_MapGimmicks.mStart.mPresent = c.present ? 1 : 0;
+        char line[64];
+        const int32_t length = gBuildUnitStatusLine(&unit, line, sizeof line);
+        if (c.number == nullptr) {
+            EXPECT_EQ(length, 0) << c.what << ": " << line;
+        } else {
+            ASSERT_GT(length, 0) << c.what;
+            const std::string text(line);
+            EXPECT_EQ(text.substr(text.size() - std::strlen(c.number)), c.number) << c.what << ": " << line;
+        }
+    }
+    g_MapGimmicks.mStart = saved;
+    g_SkillDat.mClear();
 }
 
 // The shared counter's line takes the position bonus when the unit has no

@@ -103,10 +103,16 @@ TEST(GameHooks, TheStartUpMarksStoredItemsInTheEncyclopedia) {
 // The passives that read the turn's parity count the battle's turns, and
 // the turn flow's reinforcements reach the random floors' points.
 TEST(GameHooks, TheStartUpRebindsTheDisplaysWhenAModeBankIsSwapped) {
+    gRemoveGameHooks();
+    void (*const restartDefault)() = gModeBankHooks().mRestartFieldObjectAnimations;
     gInstallGameHooks();
     EXPECT_EQ(gModeBankHooks().mRebindScreenAnimations, &gRebuildAllDisplays);
+    // The base field objects' animations restart too (inactive objects: nothing).
+    EXPECT_NE(gModeBankHooks().mRestartFieldObjectAnimations, restartDefault);
+    gModeBankHooks().mRestartFieldObjectAnimations();
     gRemoveGameHooks();
     EXPECT_NE(gModeBankHooks().mRebindScreenAnimations, &gRebuildAllDisplays);
+    EXPECT_EQ(gModeBankHooks().mRestartFieldObjectAnimations, restartDefault);
 }
 
 TEST(GameHooks, TheBattleEntryClearsTheGeoChainCounters) {

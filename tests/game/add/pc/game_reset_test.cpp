@@ -15,6 +15,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/task/field/field_walk.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
@@ -75,8 +76,11 @@ TEST_F(GameReset, OptionsAreKeptButOption21AndTheFlagsAreThoseOfANewGame) {
     for (int32_t i = 0; i < 64; ++i) before.push_back(gGetOption(i));
     for (int32_t flag : {3413, 2246, 1300, 9600}) gSetGameFlag(flag);
     gSetFieldMode(40);
+    gSetHeldValue(7);  // a pending trophy argument
 
     gGameReset();
+
+    EXPECT_EQ(gGetHeldValue(), -1) << "the pending trophy argument is cleared";
 
     for (int32_t i = 0; i < 64; ++i) {
         if (i == 21) continue;

@@ -33,6 +33,8 @@ const char* PanelText(int32_t id) {
         case 60366: return "nomap";
         case 60425: return "unclaimed";
         case 60426: return "claimed %s";
+        case 10513: return "wild";
+        case 10514: return "tame";
         default: return "";
     }
 }
@@ -118,6 +120,65 @@ TEST_F(Panels, TheGeoSymbolListScrollsOnlyPastSixPairs) {
     }
 }
 
+TEST_F(Panels, TheGeoSymbolListsScrollFollowsThePointerOverItsBar) {
+    // Twelve pairs at (300, 20): the bar is x 560-576, y 20-428; the span
+    // is 408 - 6 x 408 / 12 = 204 pixels, so the scroll is 6 x (y - 20) / 204.
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t i = 0; i < 12; ++i) pairs.push_back({i % 3, 10 + i});
+    symbols(pairs);
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        uint32_t events;
+        bool moved;
+        int32_t scroll;
+    };
+    for (const Case& c : {
+             Case{"a press halfway down", 565, 122, kMouseLeftPress, false, 3},
+             Case{"a drag below the span ends at the last scroll", 570, 300, kMouseLeftHold, true, 6},
+             Case{"a drag at the top", 561, 20, kMouseLeftHold, true, 0},
+             Case{"a held button that does not move", 565, 300, kMouseLeftHold, false, 1},
+             Case{"a press beside the bar", 590, 300, kMouseLeftPress, false, 1},
+         }) {
+        g_SymbolListScroll = 1;
+        mouseAt(c.x, c.y, c.events, c.moved);
+        poll();
+        gDrawCellEffectList(300, 20, -1);
+        EXPECT_EQ(g_SymbolListScroll, c.scroll) << c.what;
+        EXPECT_EQ(mouse.mEvents == 0, c.scroll != 1) << c.what << ": the frame's events are taken";
+        mouseIdle();
+    }
+    // Six pairs show no bar, and the pointer moves nothing.
+    symbols({{0, 10}, {0, 11}, {0, 12}, {1, 10}, {1, 11}, {1, 12}});
+    mouseAt(565, 122, kMouseLeftPress, false);
+    poll();
+    gDrawCellEffectList(300, 20, -1);
+    EXPECT_EQ(g_SymbolListScroll, 0);
+    mouseIdle();
+}
+
+// The resident panel's last text: 10514 (blue) for a marked entry or flag
+// outside habits 200-299, else 10513 (red), at (x + 72, y + 70).
+TEST_F(Panels, AResidentPanelTellsAMarkedResidentFromAWildOne) {
+    struct Case {
+        uint16_t habitId;
+        uint8_t mark;
+        int32_t flag;
+        const char* text;
+    };
+    for (const Case& c : {Case{100, 1, 0, "tame"}, Case{100, 0, 1, "tame"}, Case{100, 0, 0, "wild"},
+                          Case{250, 1, 1, "wild"}}) {
+        stcItemHabit entry{5, c.habitId, c.mark, 0};
+        pc_test::TextProbeFont texts;
+        gDrawHabitPanel(100, 50, &entry, c.flag);
+        const auto lines = texts.takeLines();
+        EXPECT_EQ(lines.count(120) != 0 ? lines.at(120) : "", c.text) << c.habitId << " " << int(c.mark) << c.flag;
+    }
+    pc_test::TextProbeFont texts;
+    gDrawHabitPanel(100, 50, nullptr, 1);
+    EXPECT_TRUE(texts.takeLines().empty());
+}
+
 TEST_F(Panels, YesNoFlipsOncePerButtonSoBothKeepTheChoice) {
     struct Case {
         std::vector<int32_t> buttons;
@@ -200,6 +261,34 @@ protected:
     }
     game_test::BoundTable<clsDataBase<stcSeatDat>> mSeats{&g_SeatDat, Seats()};
 };
+
+// The members' window of seat 1 (member types 12, 13, 11): Bo, nobody,
+// Ada in rows 29 apart from y + 35; the hidden flag and the row count come
+// from the current floor's seat at that index.
+TEST_F(SeatWindow, TheMembersWindowListsTheIndexsMembersByTheFloorSeatsCount) {
+    auto draw = [] {
+        pc_test::TextProbeFont texts;
+        EXPECT_EQ(gDrawSeatMembersWindow(1, 100, 50), 0);
+        std::map<int32_t, std::string> lines;
+        for (auto& [y, text] : texts.takeLines()) lines[y - 50] = text;
+        return lines;
+    };
+    auto lines = draw();
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.count(36) != 0 ? lines.at(36) : "", "Bo");
+    EXPECT_EQ(lines.count(64) != 0 ? lines.at(64) : "", "vacant");
+    EXPECT_EQ(lines.count(94) != 0 ? lines.at(94) : "", "Ada");
+    // The floor starting at seat 1: the floor's seat at index 1 is seat 2,
+    // which has no members, so no row shows.
+    g_GameWork.floorFirstSeat = 1;
+    EXPECT_TRUE(draw().empty());
+    g_GameWork.floorFirstSeat = 0;
+    g_GameWork.seats[1].value92 = 1;
+    EXPECT_TRUE(draw().empty()) << "hidden";
+    g_GameWork.seats[1].value92 = 0;
+    EXPECT_EQ(gDrawSeatMembersWindow(-1, 100, 50), 0);
+    EXPECT_EQ(gDrawSeatMembersWindow(kSeatCount, 100, 50), 0);
+}
 
 TEST_F(SeatWindow, ShowsTheSitterAndTheCharactersOnTheLinkedTypes) {
     const auto lines = draw();

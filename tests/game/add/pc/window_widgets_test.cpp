@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
+#include "tests/fixtures/base_layout_writer.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/system/ui_draw_fixture.h"
 
 namespace {
@@ -195,6 +199,34 @@ TEST_F(Widgets, CommitteeIconsSkipNumberFifteen) {
     EXPECT_EQ(gCommandIconPart(24), 10825);
     EXPECT_EQ(gCommandNameTextId(21), 80501);
     EXPECT_EQ(gCommandHelpTextId(18), 40232);
+}
+
+TEST_F(Widgets, APiecesCommitteeIconIsTheOneItsRowNames) {
+    // Committee 7 names icon 16 (part 10710); a null piece, a piece without
+    // a row and a row naming icon 15 draw nothing.
+    fixtures::CommitteeFields seven, blank;
+    seven.id = 7;
+    seven.icon = 16;
+    blank.id = 9;
+    blank.icon = 15;
+    game_test::BoundTable<clsDataBase<stcCommitteeDat>> rows{
+        &g_CommitteeDat, fixtures::MakePlainMember({fixtures::LayoutCommitteeRow(seven), fixtures::LayoutCommitteeRow(blank)})};
+    std::vector<stcTextureInfo> parts;
+    for (int32_t id = 10695; id <= 10720; ++id) parts.push_back({id, id == 10710 ? 80 : 0, 0, 40, 40, 40, 40});
+    setParts(parts);
+    stcLayoutPiece piece{};
+    piece.id = 7;
+    auto [quads, glyphs] = draw([&] { gDrawPieceCommitteeIcon(71, 33, 20, 40, 40, &piece); });
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].x, 71);
+    EXPECT_EQ(quads[0].y, 33);
+    EXPECT_EQ(quads[0].w, 40);
+    EXPECT_EQ(quads[0].u, 80) << "part 10710";
+    for (const uint16_t id : {uint16_t{9}, uint16_t{8}}) {
+        piece.id = id;
+        EXPECT_TRUE(draw([&] { gDrawPieceCommitteeIcon(71, 33, 20, 40, 40, &piece); }).first.empty()) << id;
+    }
+    EXPECT_TRUE(draw([] { gDrawPieceCommitteeIcon(71, 33, 20, 40, 40, nullptr); }).first.empty());
 }
 
 TEST_F(Widgets, AnEmptyCaptionIsATwentyPixelFrameAt470) {

@@ -60,6 +60,7 @@ using passive::Val;
 constexpr int32_t kChainCells = 80;
 constexpr int32_t kSymbolClassGroup = 48;
 constexpr int32_t kSymbolFamily = 481;
+constexpr int32_t kGeoHoldAreaEffect = 17;
 constexpr float kFocusDistance = 1500.0f;
 constexpr int32_t kBurstEffect = 10;
 constexpr int32_t kBurstSound = 205;
@@ -358,6 +359,9 @@ int32_t gEffectOnUnitCell(int32_t unit, int32_t attacker) {
         g_GeoOriginCell[2] = static_cast<int16_t>((u->mGroundY - 6.0f) / 12.0f);
         return 0;
     }
+    // A symbol standing in an area of effect 17 queues nothing unless it is
+    // itself of variant 17.
+    if (u->mGetAreaEffect(kGeoHoldAreaEffect) != 0 && u->mGetObjectVariant() != kGeoHoldAreaEffect) return -1;
     const int32_t cx = u->mCellX, cz = u->mCellZ;
     const int32_t value = gGeoPanelValue(cx, cz);
     if (!gGeoCellHasGround(cx, cz) || value == 0 || value == u->mGeoColour) return -1;

@@ -2,16 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "tests/fixtures/base_layout_checker.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/base_layout_writer.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/obf_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
 #include "tests/fixtures/game_work_writer.h"
+#include "tests/game/add/pc/popup_text_probe.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/game/traceobj/chranm_world.h"
+#include "tests/game/wrap/tisk/archive_fixture.h"
 
 namespace {
 
@@ -118,6 +132,182 @@ TEST_F(BaseFieldObjects, MarkersStopAt16) {
     EXPECT_EQ(g_BaseFieldObjects.markerCount, 16);
 }
 
+TEST_F(BaseFieldObjects, TheFrameStepShowsAndHidesTheMarkersByTheirSwitch) {
+    // Two seats' maps listed: two markers, lifted off the ground.
+    stcListedItemList& list = g_GameWork.listedItemList;
+    list.listedItemCount = 2;
+    list.listedItems[0].mapId = gGetSeatMapId(&g_GameWork.seats[0]);
+    list.listedItems[1].mapId = gGetSeatMapId(&g_GameWork.seats[7]);
+    stcBaseFieldObjects& objects = g_BaseFieldObjects;
+    gPlaceRosterOnLayout(&objects);
+    ASSERT_EQ(objects.markerCount, 2);
+    ChrAnmObj& marker = objects.markers[0];
+    ASSERT_NE(marker.mAnim, nullptr);
+    marker.mPos[1] = 50.0f;
+    const float ground = gGetStandHeightOnUnits(marker.mPos[0], marker.mPos[2]);
+    struct Case {
+        int32_t active, shown;
+        uint8_t visible;
+    };
+    for (const Case& c : {Case{1, 0, 0}, Case{1, 1, 1}, Case{0, 0, 1}}) {
+        objects.active = c.active;
+        objects.showMarkers = c.shown;
+        gUpdateBaseFieldObjects(&objects);
+        EXPECT_EQ(marker.mVisible, c.visible) << c.active << c.shown;
+        EXPECT_EQ(objects.markers[1].mVisible, c.visible) << c.active << c.shown;
+        EXPECT_EQ(marker.mGetShadowMode(), 0) << "shown markers cast no shadow";
+    }
+    EXPECT_FLOAT_EQ(marker.mPos[1], ground) << "the marker stands on the ground";
+    objects.active = 1;
+}
+
+// A seat's marker stands 4 below the ground, lower still by the sitter's
+// class height less 2 (class height 30), or by 22 for a fallen sitter.
+TEST_F(BaseFieldObjects, AMarkerStandsLowerBySitterHeight) {
+    chranmtest::BindClasses({{1010, 1010, 0, 0, 0}});
+    g_CharacterDat.mRows[0].mBytes[kClassRowHeight] = 30;
+    stcCharaRecord& sitter = g_GameWork.roster[0];
+    sitter.classId = 1010;
+    sitter.mUpdateClassRowIndex();
+    sitter.seatIndex = 0;
+    g_GameWork.rosterCount = 1;
+    stcListedItemList& list = g_GameWork.listedItemList;
+    list.listedItemCount = 1;
+    list.listedItems[0].mapId = gGetSeatMapId(&g_GameWork.seats[0]);
+    struct Case {
+        int64_t hp;
+        bool seated;
+        float below;
+    };
+    for (const Case& c : {Case{10, true, 4.0f + 28.0f}, Case{0, true, 4.0f + 22.0f}, Case{10, false, 4.0f}}) {
+        sitter.hp = c.hp;
+        g_GameWork.rosterCount = c.seated ? 1 : 0;
+        gPlaceRosterOnLayout(&g_BaseFieldObjects);
+        ASSERT_EQ(g_BaseFieldObjects.markerCount, 1);
+        const ChrAnmObj& marker = g_BaseFieldObjects.markers[0];
+        EXPECT_FLOAT_EQ(marker.mPos[1], gGetStandHeight(marker.mPos[0], marker.mPos[2]) - c.below)
+            << c.hp << " " << c.seated;
+    }
+}
+
+TEST_F(BaseFieldObjects, HidingAllObjectsAndRestartingTheirAnimations) {
+    stcListedItemList& list = g_GameWork.listedItemList;
+    list.listedItemCount = 1;
+    list.listedItems[0].mapId = gGetSeatMapId(&g_GameWork.seats[0]);
+    stcBaseFieldObjects& objects = g_BaseFieldObjects;
+    gPlaceRosterOnLayout(&objects);
+    ASSERT_EQ(objects.markerCount, 1);
+    ChrAnmObj& marker = objects.markers[0];
+    ASSERT_NE(marker.mAnim, nullptr);
+
+    // Shown 0: every switch off, the marker hidden at once, the cursor mark
+    // cleared; shown 1 hides it too until the next frame step.
+    gSetLayoutCursorMark(&objects, 1);
+    gSetFieldObjectsShown(&objects, 0);
+    EXPECT_EQ(objects.showMarkers + objects.showPieces + objects.showDecorations + objects.showOverlay, 0);
+    EXPECT_EQ(objects.cursorMark, 0);
+    EXPECT_EQ(marker.mVisible, 0);
+    gSetLayoutCursorMark(&objects, 1);
+    gSetFieldObjectsShown(&objects, 1);
+    EXPECT_EQ(objects.showMarkers, 1);
+    EXPECT_EQ(objects.cursorMark, 1);
+    EXPECT_EQ(marker.mVisible, 0);
+    gUpdateBaseFieldObjects(&objects);
+    EXPECT_EQ(marker.mVisible, 1);
+
+    // The restart takes the marker's animation again without its variants;
+    // nothing while the objects are inactive.
+    marker.mAnim->mSetAnimation(9004, 3, 2, 5);
+    objects.active = 0;
+    gRestartFieldObjectAnimations(&objects);
+    EXPECT_EQ(marker.mAnim->variant1, 2);
+    objects.active = 1;
+    gRestartFieldObjectAnimations(&objects);
+    EXPECT_EQ(marker.mAnim->entryId, 9004);
+    EXPECT_EQ(marker.mAnim->animId, 3);
+    EXPECT_EQ(marker.mAnim->variant1, 255);
+    EXPECT_EQ(marker.mAnim->variant2, 255);
+}
+
+// The seat's map panel over seat 1 (layout cell (2, 2), map 501): the
+// record's area, name, progress and second value; nothing off the seats or
+// without a record.
+TEST_F(BaseFieldObjects, TheSeatMapPanelShowsTheRecordOfTheSeatUnderTheAvatar) {
+    const std::vector<uint8_t> texts = fixtures::MakeGameStringFile({{10499, 0, "Unseen"},
+                                                                     {10512, 0, "Map"},
+                                                                     {60329, 0, "Cleared:%d"},
+                                                                     {60421, 0, "Area:%d"},
+                                                                     {60424, 0, "At:%s"},
+                                                                     {60425, 0, "Unknown"},
+                                                                     {60434, 0, "Value:%d"}});
+    gLoadGameText(texts.data(), texts.size());
+    ASSERT_EQ(gGetSeatMapId(&g_GameWork.seats[0]), 501);
+    stcMapRecord& record = g_GameWork.mapRecords[0];
+    record = stcMapRecord{};
+    record.mapId = 501;
+    record.value48 = 3;
+    record.bytes50[0] = 7;
+    std::memcpy(record.bytes58, "Keep", 4);
+    const float saved[3] = {g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2]};
+    g_Cursor.mPos[0] = g_Cursor.mPos[2] = 60.0f;
+    {
+        pc_test::TextProbeFont probe;
+        gDrawSeatMapPanel(10);
+        const auto lines = probe.takeLines();
+        std::string all;
+        for (const auto& [y, line] : lines) all += std::to_string(y) + "=" + line + " ";
+        SCOPED_TRACE(all);
+        // The title and the area text share the line at offset + 33.
+        EXPECT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines.count(43) != 0 ? lines.at(43) : "", "MapArea:5");
+        EXPECT_EQ(lines.count(79) != 0 ? lines.at(79) : "", "At:Keep");
+        EXPECT_EQ(lines.count(107) != 0 ? lines.at(107) : "", "Cleared:3");
+        EXPECT_EQ(lines.count(135) != 0 ? lines.at(135) : "", "Value:7");
+    }
+    {
+        // Not cleared: the unseen area and the unknown name.
+        record.value48 = 0;
+        pc_test::TextProbeFont probe;
+        gDrawSeatMapPanel(0);
+        const auto lines = probe.takeLines();
+        EXPECT_EQ(lines.count(69) != 0 ? lines.at(69) : "", "Unknown");
+        EXPECT_EQ(lines.count(33) != 0 ? lines.at(33) : "", "MapUnseen");
+    }
+    {
+        // The base field's scene step shows it in walk mode while the group
+        // panel toggle is set and flag 2246 is clear.
+        record.value48 = 3;
+        stcBaseField field;
+        gSetBaseFieldMode(kBaseModeWalk);
+        struct Case {
+            uint8_t toggle;
+            bool flag2246;
+            bool shown;
+        };
+        for (const Case& c : {Case{1, false, true}, Case{0, false, false}, Case{1, true, false}}) {
+            field.groupPanelToggle = c.toggle;
+            if (c.flag2246) gSetGameFlag(2246);
+            pc_test::TextProbeFont probe;
+            gBaseFieldUpdateScene(&field);
+            const auto lines = probe.takeLines();
+            EXPECT_EQ(lines.count(97) != 0 && lines.at(97) == "Cleared:3", c.shown) << int(c.toggle) << c.flag2246;
+            gClearGameFlag(2246);
+        }
+    }
+    for (const bool offTheSeats : {true, false}) {
+        g_Cursor.mPos[0] = offTheSeats ? 300.0f : 60.0f;
+        record.mapId = offTheSeats ? 501 : 502;
+        pc_test::TextProbeFont probe;
+        gDrawSeatMapPanel(0);
+        EXPECT_TRUE(probe.takeLines().empty()) << offTheSeats;
+    }
+    record = stcMapRecord{};
+    g_Cursor.mPos[0] = saved[0];
+    g_Cursor.mPos[1] = saved[1];
+    g_Cursor.mPos[2] = saved[2];
+    gLoadGameText(nullptr, 0);
+}
+
 TEST_F(BaseFieldObjects, HighlightedGroupsPulse) {
     stcBaseFieldObjects& objects = g_BaseFieldObjects;
     gSetGroupHighlight(&objects, 2, 1);
@@ -167,6 +357,60 @@ TEST_F(BaseFieldObjects, StackedGroupTilesShrinkAndRise) {
         ++leaders;
     }
     EXPECT_EQ(leaders, 3) << "each group's cell 1 is (5, 4)";
+}
+
+// The start pack of a temporary Data folder, open in the file registry as
+// the boot leaves it, and a 3D manager without a graphics device.
+class PieceModelFile : public tisktest::ArchiveTest {
+protected:
+    void SetUp() override {
+        ArchiveTest::SetUp();
+        tovCreateTexturePool();
+        mManager = std::make_unique<clsTov3DManager>();
+        mManager->mInit(nullptr, 0);
+    }
+    void TearDown() override {
+        gClearBaseFieldObjects(&g_BaseFieldObjects);
+        mManager.reset();
+        g_Tov3DManager = nullptr;
+        tovDestroyTexturePool();
+        ArchiveTest::TearDown();
+    }
+    const stcObfFile* Row20() const { return mManager->mGetRow(20); }
+
+    std::unique_ptr<clsTov3DManager> mManager;
+};
+
+TEST_F(PieceModelFile, TheSetUpLoadsThePieceModelsFromTheStartPackOnce) {
+    writeFile("Data/DATA/START.dat",
+              fixtures::MakeArchive({{"form_obj.obf", fixtures::WriteObf(fixtures::SmallObfSpec())}}));
+    ASSERT_TRUE(g_FileRegistry->mGetTovArchive("Data/DATA/START.dat"));
+    gSetupBaseFieldObjects(&g_BaseFieldObjects);
+    ASSERT_NE(Row20()->modelData, nullptr);
+    const void* loaded = Row20()->modelData;
+    gSetupBaseFieldObjects(&g_BaseFieldObjects);
+    EXPECT_EQ(Row20()->modelData, loaded) << "a loaded row is kept";
+    // The clear gives the row back; the next set-up loads it again.
+    gClearBaseFieldObjects(&g_BaseFieldObjects);
+    EXPECT_EQ(Row20()->modelData, nullptr);
+    gSetupBaseFieldObjects(&g_BaseFieldObjects);
+    EXPECT_NE(Row20()->modelData, nullptr);
+}
+
+TEST_F(PieceModelFile, WithoutThePackOrTheFileNothingIsLoaded) {
+    for (const bool packOpen : {false, true}) {
+        if (packOpen) {
+            writeFile("Data/DATA/START.dat", fixtures::MakeArchive({{"other.obf", {1, 2, 3, 4}}}));
+            ASSERT_TRUE(g_FileRegistry->mGetTovArchive("Data/DATA/START.dat"));
+        }
+        testing::internal::CaptureStderr();
+        gSetupBaseFieldObjects(&g_BaseFieldObjects);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(packOpen ? "\"form_obj.obf\" could not be loaded" : "is not open"), std::string::npos)
+            << log;
+        EXPECT_EQ(Row20()->modelData, nullptr);
+        EXPECT_EQ(g_BaseFieldObjects.active, 1) << "the objects are set up all the same";
+    }
 }
 
 }  // namespace

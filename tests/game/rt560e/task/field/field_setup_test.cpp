@@ -11,6 +11,8 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/follower_slots.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
+#include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -216,7 +218,14 @@ TEST_F(FieldSetup, TwoResetsInARowLeaveTheSameEmptyField) {
     g_EventActors[3].mActive = 1;
     g_FacilityCode = 11;
     g_Cursor.mSetPosition(200.0f, kSetupGround, 200.0f);
+    // A pooled actor and a station route marker go with the rest.
+    g_ActorPool.mActors[1].mActive = 1;
+    g_ActorPool.mCount = 2;
+    g_Station.markerCount = 3;
     gResetFieldState();
+    EXPECT_EQ(g_ActorPool.mCount, 0);
+    EXPECT_EQ(g_ActorPool.mActors[1].mActive, 0);
+    EXPECT_EQ(g_Station.markerCount, 0);
     auto snapshot = [] {
         std::vector<int32_t> s;
         for (const clsCharacter& u : g_BattleUnits) s.push_back(u.mActive);
