@@ -17,6 +17,7 @@
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/layout_grid.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/wrap/tisk/common/tov_math.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
@@ -129,6 +130,8 @@ void gClearBaseFieldObjects(stcBaseFieldObjects* objects) {
     objects->pieceObjectCount = objects->markerCount = objects->decorationCount = 0;
     gClearCellMarkers();
     gRebuildCellMarkers();
+    // The pieces' models of 3D-manager row 20 go at once.
+    gUnloadModelRow(20, 1);
 }
 
 void gRebuildPieceObjects(stcBaseFieldObjects* objects) {

@@ -7,6 +7,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/base_layout_checker.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/game_work_writer.h"
@@ -64,6 +65,20 @@ TEST_F(BaseFieldObjects, SetUpMarksTheSeatsAndRestsTheGroups) {
     EXPECT_EQ(objects.grids.seat[0], -1);
     EXPECT_EQ(objects.groupAlpha[0], 112);
     EXPECT_EQ(objects.groupPulseStep[47], -1);
+}
+
+// Clearing the objects lets 3D-manager row 20, the pieces' models, go at
+// once rather than after the usual release delay.
+TEST_F(BaseFieldObjects, ClearingUnloadsThePieceModelRowAtOnce) {
+    clsTov3DManager manager;
+    manager.mInit(nullptr, 0);
+    ASSERT_EQ(g_Tov3DManager, &manager);
+    ASSERT_EQ(manager.mIsReleaseImmediate(20), 0u);
+    gClearBaseFieldObjects(&g_BaseFieldObjects);
+    EXPECT_EQ(manager.mIsReleaseImmediate(20), 1u);
+    EXPECT_EQ(manager.mIsReleaseImmediate(21), 0u);
+    EXPECT_EQ(g_BaseFieldObjects.active, 0);
+    g_Tov3DManager = nullptr;
 }
 
 TEST_F(BaseFieldObjects, APlacementShowsOneObjectPerCoveredSeat) {
