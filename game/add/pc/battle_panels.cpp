@@ -263,7 +263,7 @@ void gDrawDamageForecast(int32_t x, int32_t y, const stcBattleAction* action, co
 }
 
 void gDrawCornerCounter(int32_t y, int32_t value) {
-    gDrawNumber(802, y + 2, 35, kPanelWhite, value < 0 ? -static_cast<int64_t>(value) : value, 0);
+    gDrawBattleNumber(802, y + 2, 35, kPanelWhite, value < 0 ? -static_cast<int64_t>(value) : value, 0);
     gDrawUiPart(15, 834, y + 9, 35, -1, -1, 10304, kUiColorWhite, 0, 0);
 }
 

@@ -14,6 +14,10 @@ void gOnShipPartRemoved(uint16_t partId) {
 
 void gResetScreenColourState() {}
 
+stcFrameDisplayValues g_FrameDisplayValues;
+
+void gResetFrameDisplayValues() { g_FrameDisplayValues = stcFrameDisplayValues{}; }
+
 void gIdleTask(int32_t) {}
 
 void gResetGameFlowState() { gResetBattleWork(); }

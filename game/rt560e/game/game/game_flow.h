@@ -24,6 +24,17 @@ void gOnShipPartRemoved(uint16_t partId);
 // changes.
 void gResetScreenColourState();
 
+// The game frame's shared display values: four factors, a switch and eight
+// values, which the screens' set-ups put back to their rest state.
+struct stcFrameDisplayValues {
+    float mFactors[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t mSwitch = 1;
+    int32_t mValues[8] = {};
+};
+extern stcFrameDisplayValues g_FrameDisplayValues;
+// Factors 1.0, the switch 1, the eight values 0.
+void gResetFrameDisplayValues();
+
 // The entry of TASK_IDLE, also the start-up task's end hook: does nothing.
 void gIdleTask(int32_t firstCall);
 

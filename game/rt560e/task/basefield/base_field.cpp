@@ -767,6 +767,8 @@ void gBaseFieldSetup(stcBaseField* field) {
         std::snprintf(name, sizeof name, "illustbg%02d.qbtx", std::rand() % 7);
         gBgLoadImage(name);
     }
+    gResetCameraRotation();
+    gResetFrameDisplayValues();
     g_CameraFollowTarget = 0;
     gSetGameFlag(3415);
     gSetWindowSkin(0);

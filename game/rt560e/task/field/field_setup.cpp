@@ -286,6 +286,7 @@ void gFieldSetup() {
     gSetEditorMarker(0);
     gResetCameraRotation();
     gResetScreenColourState();
+    gResetFrameDisplayValues();
     gBgResetLayerParams();
     g_CameraFollowTarget = 0;
     gClearFieldTallyCounters();

@@ -203,6 +203,42 @@ TEST_F(BattlePanels, TheBonusPanelShowsTheFirstBonusThatApplies) {
     g_SkillDat.mClear();
 }
 
+// The corner counter shows the value's size in the battle number font
+// (parts 10290-10299), never in the small font (10027-10036), beside its
+// mark, part 10304.
+TEST_F(BattlePanels, TheCornerCounterShowsTheSizeInTheBattleNumberFont) {
+    std::vector<stcTextureInfo> parts;
+    for (int32_t id = 10027; id <= 10037; ++id) parts.push_back({id, id - 10000, 0, 8, 8, 8, 8});
+    for (int32_t id = 10290; id <= 10300; ++id) parts.push_back({id, id - 10000, 0, 8, 8, 8, 8});
+    parts.push_back({10304, 304, 0, 8, 8, 8, 8});
+    setParts(parts);
+    for (int32_t value : {-7, 7}) {
+        SCOPED_TRACE(value);
+        take();
+        gDrawCornerCounter(100, value);
+        const std::vector<ui_test::Quad> quads = take();
+        int32_t battleDigits = 0, smallDigits = 0, marks = 0;
+        for (const ui_test::Quad& q : quads) {
+            if (q.u == 297) {
+                ++battleDigits;
+                EXPECT_EQ(q.y, 102);
+                EXPECT_GT(q.x, 812) << "the battle routine ends the number at x + 24";
+                EXPECT_LT(q.x, 826);
+            }
+            if (q.u >= 27 && q.u <= 37) ++smallDigits;
+            if (q.u == 300) ADD_FAILURE() << "the size is drawn without a sign";
+            if (q.u == 304) {
+                ++marks;
+                EXPECT_EQ(q.x, 834);
+                EXPECT_EQ(q.y, 109);
+            }
+        }
+        EXPECT_EQ(battleDigits, 1);
+        EXPECT_EQ(smallDigits, 0);
+        EXPECT_EQ(marks, 1);
+    }
+}
+
 TEST_F(BattlePanels, TheInfoPanelShowsTheBonusOnlyInModeOneWithoutFlag3400) {
     static stcCharaRecord records[2];
     for (stcCharaRecord& r : records) {

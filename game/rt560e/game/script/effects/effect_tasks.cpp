@@ -71,7 +71,10 @@ void gEffectAnime(int32_t file, int32_t animId, int32_t frames, float scalePerce
     t->mScale = s;
     play->mSetAnimation(file, animId, 255, 255);
     play->mPlay(0);
-    play->mSetPartValue(static_cast<uint32_t>(static_cast<int32_t>(drawValuePercent / 100.0f * 65536.0f)), 0);
+    // The draw value is the playback rate in 16.16, kept by the play object
+    // and handed to its item and the item's children.
+    play->speed = static_cast<int32_t>(drawValuePercent / 100.0f * 65536.0f);
+    if (play->item != nullptr) play->item->mSetSpeed(play->speed);
     play->mSetVisible(1);
     play->mApplyVisible();
     stcEffectPlacement at{};

@@ -80,6 +80,20 @@ TEST_F(BaseFieldObjects, SetUpMarksTheSeatsAndRestsTheGroups) {
     EXPECT_EQ(objects.groupPulseStep[47], -1);
 }
 
+// Clearing the objects lets 3D-manager row 20, the pieces' models, go at
+// once rather than after the usual release delay.
+TEST_F(BaseFieldObjects, ClearingUnloadsThePieceModelRowAtOnce) {
+    clsTov3DManager manager;
+    manager.mInit(nullptr, 0);
+    ASSERT_EQ(g_Tov3DManager, &manager);
+    ASSERT_EQ(manager.mIsReleaseImmediate(20), 0u);
+    gClearBaseFieldObjects(&g_BaseFieldObjects);
+    EXPECT_EQ(manager.mIsReleaseImmediate(20), 1u);
+    EXPECT_EQ(manager.mIsReleaseImmediate(21), 0u);
+    EXPECT_EQ(g_BaseFieldObjects.active, 0);
+    g_Tov3DManager = nullptr;
+}
+
 TEST_F(BaseFieldObjects, APlacementShowsOneObjectPerCoveredSeat) {
     g_GameWork.baseLayout.mPlacePiece(5, gPackLayoutCell(3, 3), 0);
     gRebuildFieldGrid(&g_BaseFieldObjects);

@@ -18,8 +18,10 @@
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "tests/fixtures/base_layout_writer.h"
@@ -118,6 +120,27 @@ TEST_F(BaseFieldWalk, WalkingToACharacterMakesItTheTargetAndDecideStartsItsTalk)
     cursortest::ReleaseButtons();
     EXPECT_TRUE(script.mIsTalkActive());
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeWalk);
+}
+
+// The base's set-up stops a camera turn and zoom that were under way and
+// puts the frame's shared display values back to their rest.
+TEST_F(BaseFieldWalk, TheSetUpStopsTheCameraTurnAndRestsTheDisplayValues) {
+    gSetGameFlag(2311);  // no background picture
+    g_CameraTurnFrames = 5;
+    g_CameraZoomFrames = 3;
+    for (float& factor : g_FrameDisplayValues.mFactors) factor = 0.5f;
+    g_FrameDisplayValues.mSwitch = 0;
+    for (int32_t& value : g_FrameDisplayValues.mValues) value = -3;
+    stcBaseField field;
+    gBaseFieldSetup(&field);
+    EXPECT_EQ(field.active, 1);
+    EXPECT_FALSE(gIsCameraRotating());
+    EXPECT_FALSE(gIsCameraZooming());
+    for (float factor : g_FrameDisplayValues.mFactors) EXPECT_FLOAT_EQ(factor, 1.0f);
+    EXPECT_EQ(g_FrameDisplayValues.mSwitch, 1);
+    for (int32_t value : g_FrameDisplayValues.mValues) EXPECT_EQ(value, 0);
+    EXPECT_NE(gCheckGameFlag(3415), 0);
+    for (int32_t flag : {2311, 3415}) gClearGameFlag(flag);
 }
 
 TEST_F(BaseFieldWalk, ADownedCharacterStartsNoTalk) {

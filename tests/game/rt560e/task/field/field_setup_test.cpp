@@ -16,6 +16,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
@@ -96,6 +97,22 @@ TEST_F(FieldSetup, ModeZeroBecomesAFreshEntryAndAnyOtherModeIsKept) {
         EXPECT_EQ(g_FieldMode, c.after) << c.before;
         EXPECT_EQ(g_FieldModeDepth, 0);
     }
+}
+
+// Whichever slot the field starts from, the frame's shared display values
+// return to their rest: factors 1.0, the switch 1, the eight values 0.
+TEST_F(FieldSetup, TheFramesSharedDisplayValuesReturnToTheirRest) {
+    for (int32_t slotB : {0, 1}) {
+        gPutGameFlag(3413, slotB);
+        for (float& factor : g_FrameDisplayValues.mFactors) factor = 0.25f;
+        g_FrameDisplayValues.mSwitch = 0;
+        for (int32_t& value : g_FrameDisplayValues.mValues) value = 7;
+        gFieldSetup();
+        for (float factor : g_FrameDisplayValues.mFactors) EXPECT_FLOAT_EQ(factor, 1.0f) << slotB;
+        EXPECT_EQ(g_FrameDisplayValues.mSwitch, 1) << slotB;
+        for (int32_t value : g_FrameDisplayValues.mValues) EXPECT_EQ(value, 0) << slotB;
+    }
+    gClearGameFlag(3413);
 }
 
 // The result of a run (1) is still to be told: the set-up starts its talk

@@ -193,6 +193,33 @@ TEST_F(EffectPool, ADelayedSoundPlaysOnUpdateFramesPlusOne) {
     EXPECT_EQ(gGetDrawCallbackCount(), 0);
 }
 
+// The draw value percentage becomes the play object's rate in 16.16; it is
+// not its part value, which only mode 2 sets (to minus the placement's part).
+TEST_F(EffectPool, TheDrawValueIsThePlayRate) {
+    anmInitTweenPool();
+    g_AnmTableControl.mInit();
+    stcEffectPlacement at{};
+    at.mX = 480.0f, at.mY = 272.0f, at.mDepth = 20.0f, at.mPart = 6;
+    const struct {
+        float percent;
+        int32_t mode;
+        int32_t speed, layer;
+    } cases[] = {{100.0f, 0, 65536, 0}, {50.0f, 1, 32768, 0}, {250.0f, 2, 163840, -6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        gEffectAnime(9001, 1, 5, 100.0f, c.percent, &at, &g_GameCamera, c.mode);
+        const clsAnimPlayManager* play = g_AnmTableControl.mFirstManager();
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->speed, c.speed);
+        EXPECT_EQ(play->layer, c.layer);
+    }
+    gEffectAnimeStopAll();
+    gRunDrawCallbacks();
+    EXPECT_EQ(gGetDrawCallbackCount(), 0);
+    gEffectAnimeStopAllOff();
+    g_AnmTableControl.mReleaseAll();
+}
+
 TEST_F(EffectPool, AnimationsEndByTheirFramesOrTheStopSwitch) {
     anmInitTweenPool();
     g_AnmTableControl.mInit();
