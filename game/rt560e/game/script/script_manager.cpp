@@ -22,17 +22,27 @@ constexpr int32_t kLastStopFlag = 3596;
 // Starts under way whose first step is running (a child starts inside its
 // parent's step).
 int32_t g_NestedStarts = 0;
-// Refused starts reported so far: a script that calls itself may be
-// refused every frame, so only the first few are written.
+// Refused starts and held steps reported so far: a script that calls itself
+// may be refused every frame, so only the first few are written.
 int32_t g_RefusedStartReports = 0;
 constexpr int32_t kRefusedStartReportLimit = 8;
 
 void ReportRefusedStart(uint32_t number, const char* why) {
     if (g_RefusedStartReports >= kRefusedStartReportLimit) return;
     ++g_RefusedStartReports;
-    std::fprintf(stderr, "script %u: %s, refused%s\n", number, why,
+    std::fprintf(stderr, "script %u: %s%s\n", number, why,
                  g_RefusedStartReports == kRefusedStartReportLimit ? " (further refusals are not reported)" : "");
 }
+
+// Steps under way (a root's frame step, or a start's first step): the
+// outermost gives the commands their budget.
+int32_t g_StepDepth = 0;
+int32_t g_StepCommandsLeft = kMaxScriptStepCommands;
+
+void EnterStep() {
+    if (g_StepDepth++ == 0) g_StepCommandsLeft = kMaxScriptStepCommands;
+}
+void LeaveStep() { --g_StepDepth; }
 
 bool IsOneShot(uint32_t number) { return number >= kFirstOneShotScript && number <= kLastOneShotScript; }
 
@@ -218,11 +228,11 @@ int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork
     if (index < 0) return -1;
     if (IsOneShot(number) && script.RunningMarks[index] != 0) return -1;
     if (g_NestedStarts >= kMaxNestedScriptStarts) {
-        ReportRefusedStart(number, "calls nested too deep in first steps");
+        ReportRefusedStart(number, "calls nested too deep in first steps, refused");
         return -1;
     }
     if (parent != nullptr && script.WorkCount >= kMaxScriptWorks) {
-        ReportRefusedStart(number, "too many scripts running");
+        ReportRefusedStart(number, "too many scripts running, refused");
         return -1;
     }
 
@@ -282,7 +292,9 @@ int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork
     if (values != nullptr && count > 0) work->mCopyRegisters(values, count < 16 ? count : 16);
 
     ++g_NestedStarts;
+    EnterStep();
     const int32_t ended = work->mRun();
+    LeaveStep();
     --g_NestedStarts;
     if (ended != 0) {
         gFreeScriptWork(work);
@@ -330,8 +342,24 @@ void gFreeScriptWork(clsScriptWork* work) {
     --script.WorkCount;
 }
 
+bool gTakeScriptStepCommand(const clsScriptWork* work) {
+    if (g_StepCommandsLeft > 0) {
+        --g_StepCommandsLeft;
+        return true;
+    }
+    if (g_StepCommandsLeft == 0) {
+        // Reported once a step, and then only as often as refusals are.
+        g_StepCommandsLeft = -1;
+        ReportRefusedStart(work->Number, "runs too many commands in one step without waiting, held to the next frame");
+    }
+    return false;
+}
+
 bool gScriptTaskUpdate(clsScriptWork* work) {
-    if (work->mRun() == 0) return true;
+    EnterStep();
+    const int32_t ended = work->mRun();
+    LeaveStep();
+    if (ended == 0) return true;
     gFreeScriptWork(work);
     gRunScriptResetRequest();
     return false;

@@ -34,6 +34,11 @@ inline constexpr int32_t kMaxNestedScriptStarts = 32;
 // Scripts running at once, roots and children: a script that calls itself
 // every frame would otherwise double its works each frame.
 inline constexpr int32_t kMaxScriptWorks = 1024;
+// Commands one step of a root may run, with its children and the scripts it
+// starts on the way, before the rest is held to the next frame: a script
+// that loops or calls itself without waiting would otherwise hold the frame
+// for ever. The game's scripts run a few hundred in a step.
+inline constexpr int32_t kMaxScriptStepCommands = 1 << 16;
 
 // The 32 fixed texts that script commands print from.
 extern char g_ScriptTextBuffers[kScriptTextCount][kScriptTextSize];
@@ -194,6 +199,9 @@ void gFreeScriptWork(clsScriptWork* work);
 // The draw callback of a root: one run step; false when it has ended (the
 // work is freed then).
 bool gScriptTaskUpdate(clsScriptWork* work);
+// Takes one command of the running step's budget; false once the step has
+// run kMaxScriptStepCommands (the first refusal of a step is reported).
+bool gTakeScriptStepCommand(const clsScriptWork* work);
 // Every running root stops once its children are gone; one-shot trigger
 // flags 3501-3596 cleared; the talk ended.
 void gResetScripts();

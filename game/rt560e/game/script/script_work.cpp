@@ -137,7 +137,8 @@ int32_t clsScriptWork::mRun() {
     const stcScriptServices& services = gScriptServices();
     const bool paused = services.mIsGamePaused != nullptr && services.mIsGamePaused();
     if (!paused && !mIsWaiting()) {
-        while (script.mDecoder.mDecode(&ended, this) != 0) {
+        // A step over its budget goes on from here next frame.
+        while (gTakeScriptStepCommand(this) && script.mDecoder.mDecode(&ended, this) != 0) {
         }
     }
     return ended;

@@ -502,6 +502,42 @@ TEST_F(ScriptRun, AScriptCallingItselfEveryFrameStopsAtTheWorkCap) {
     EXPECT_EQ(script.WorkCount, 0) << "a load stops and frees them all";
 }
 
+// A step that never waits (loops within loops, or calls that fan out) runs
+// its budget of commands and goes on from there the next frame, so the frame
+// is never held for ever.
+TEST_F(ScriptRun, AStepThatNeverWaitsIsHeldToTheNextFrameAtItsBudget) {
+    LoadScripts({{1, ScriptAssembler()
+                         .Op(kLoop, {Imm(0), Imm(30000)})
+                         .Op(kLoop, {Imm(0), Imm(30000)})
+                         .Op(kNote, {Imm(1)})
+                         .Op(kLoopEnd)
+                         .Op(kLoopEnd)
+                         .End()
+                         .Bytes()},
+                 {2, ScriptAssembler().Op(kCall, {Imm(2)}).Op(kCall, {Imm(2)}).End().Bytes()}});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gStartScript(1, nullptr), 0);
+    const size_t first = Values().size();
+    EXPECT_GT(first, 0u);
+    EXPECT_LE(first, size_t(kMaxScriptStepCommands)) << "no more commands than the budget in the first step";
+    EXPECT_EQ(script.WorkCount, 1) << "the loop goes on later";
+    StepFrame();
+    const size_t second = Values().size();
+    EXPECT_GT(second, first) << "the next frame goes on where the step stopped";
+    EXPECT_LE(second - first, size_t(kMaxScriptStepCommands));
+
+    // Two calls of itself at every level would run 2^32 steps in one frame.
+    EXPECT_GE(gStartScript(2, nullptr), 0);
+    StepFrame();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("script 1: runs too many commands in one step without waiting, held to the next frame"),
+              std::string::npos)
+        << err;
+    EXPECT_LE(script.WorkCount, kMaxScriptWorks);
+    LoadScripts({{3, ScriptAssembler().Op(kNote, {Imm(3)}).End().Bytes()}});
+    EXPECT_EQ(script.WorkCount, 0) << "a load stops and frees them all";
+}
+
 TEST_F(ScriptRun, AStoppedRootEndsOnceItsChildrenAreGone) {
     ObserveInput();
     LoadScripts({{1, ScriptAssembler().Op(kCall, {Imm(2)}).Op(kWaitButton, {Imm(0)}).Op(kNote, {Imm(1)}).End().Bytes()},
