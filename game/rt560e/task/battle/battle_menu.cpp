@@ -586,7 +586,12 @@ void gObjectSwapPhase() {
     gSetBattlePhaseClear(BATTLE_PHASE_MENU_1611);
 }
 
-void gObjectSwapDonePhase() { gSetBattlePhaseClear(BATTLE_PHASE_FIELD); }
+// The swap's message voice plays on channel 0; the character voices have no
+// playing state to wait on.
+void gObjectSwapDonePhase() {
+    if (gIsMsgVoicePlaying(0) != 0) return;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
 
 void gScriptCommandPhase() {
     clsCharacter* actor = Actor();

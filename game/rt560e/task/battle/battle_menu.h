@@ -44,6 +44,7 @@ extern uint8_t g_GiveUpChoice;
 void gReturnAllyPhase();
 void gReturnAllyDonePhase();
 void gObjectSwapPhase();
+// Phase 1611: phase 0 once the swap's message voice has finished.
 void gObjectSwapDonePhase();
 void gScriptCommandPhase();
 void gScriptCommandDonePhase();
