@@ -1,11 +1,15 @@
 #include "game/rt560e/task/battle/battle_setup.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/geo_blocks.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -28,7 +32,9 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/battle_intro.h"
@@ -289,8 +295,21 @@ void gSetupBattleStandard() {
         gSetBattlePhaseClear(BATTLE_PHASE_INTRO_10011);
     }
     if (mapType == 6 || mapType == 7) gSetTeamRelations(3);
+    if (gGetWindowSkin() != 0) {
+        g_BattleWork.frameTimer = 0;
+        gSetBattlePhaseClear(BATTLE_PHASE_SETUP_10100);
+    }
+    // One of the seven backdrop pictures; the pick does not touch the game's
+    // own random sequence.
+    char backdrop[32];
+    std::snprintf(backdrop, sizeof backdrop, "illustbg%02d.qbtx", std::rand() % 7);
+    gBgLoadImage(backdrop);
     gClearGameFlag(3600);
-    FinishCommon();
+    gSetDirectionInputMode(1);
+    gBuildCellHeightGrid(false);
+    gGeoBuildGroups();
+    gRebuildCellOccupancy();
+    gRefreshAllUnits(0, true);
     gStartBattleTalks();
 }
 

@@ -12,6 +12,9 @@
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/battle/battle_scene.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/window_kit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
@@ -141,3 +144,30 @@ TEST_F(BattleSetup, StartKindTwoLeavesTheViewAsItWas) {
 }
 
 }  // namespace
+
+namespace battle_setup_test {
+
+// A standard set-up under a window skin other than the dark one opens with
+// the 120-frame wait of phase 10100; under the dark skin it goes on to the
+// start phase. Either way the direction input is back in mode 1.
+TEST_F(BattleSetup, AWindowSkinOpensWithTheWaitPhase) {
+    const int32_t savedSkin = gGetWindowSkin();
+    for (int32_t skin : {0, 1}) {
+        gClearGameFlags();
+        g_GameWork.g_MapType = 0;
+        gSetWindowSkin(skin);
+        gSetDirectionInputMode(0);
+        g_BattleWork.frameTimer = 42;
+        gSetupBattleStandard();
+        if (skin != 0) {
+            EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SETUP_10100);
+            EXPECT_EQ(g_BattleWork.frameTimer, 0);
+        } else {
+            EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_START_BASE);
+        }
+        EXPECT_EQ(gGetDirectionInputMode(), 1) << "skin " << skin;
+    }
+    gSetWindowSkin(savedSkin);
+}
+
+}  // namespace battle_setup_test
