@@ -224,7 +224,10 @@ void gInitBattleCommon() {
     g_Cursor.mReset();
     g_Cursor.mShow(0);
     g_BattleWork.mHudMode = 0;
+    // No pirate music applied yet: the first leader decides it.
+    g_PirateMusicState.mApplied = 255;
     gSetCellMarkerAlpha(80);
+    gRebuildCellMarkers();
     gResetCameraRotation();
     g_CameraFocus = 0;
     gResetDefeatRewardLines();
@@ -284,6 +287,7 @@ void gSetupBattleStandard() {
             g_BattleWork.introTimer = -1;
             phase = opening;
         } else if (SetupFlag(3437)) {
+            g_PirateMusicState.mLeader = g_PirateMusicState.mApplied = 0;
             phase = BATTLE_PHASE_SETUP_10050;
         }
     }

@@ -170,4 +170,12 @@ TEST_F(BattleSetup, AWindowSkinOpensWithTheWaitPhase) {
     gSetWindowSkin(savedSkin);
 }
 
+// A battle forgets the pirate music the last one applied, so that its own
+// first leader starts the music again.
+TEST_F(BattleSetup, ABattleStartsWithNoPirateMusicApplied) {
+    g_PirateMusicState.mApplied = 1;
+    gInitBattleCommon();
+    EXPECT_EQ(g_PirateMusicState.mApplied, 255);
+}
+
 }  // namespace battle_setup_test
