@@ -106,10 +106,12 @@ void NoCharaNamePopup(int32_t, int32_t, const stcUnlockedClass*, int32_t) {}
 void NoCommitteePopup(int32_t, int32_t, int32_t, int32_t) {}
 void NoIconPopup(int32_t, int32_t, int32_t, const int32_t*, int32_t, int32_t, const char*, const char*) {}
 int32_t NoOptionMenu(int32_t, int32_t) { return 1; }
+void NoTrophyTest() {}
 const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups,         NoPopups,        NoBanner,    NoSummary,
                                                     NoGaugePanel,     NoDungeonListMode, NoPopups, NoMessageWindow,
                                                     NoResidentEntry,  NoItemName,      NoCharaNamePopup,
-                                                    NoCommitteePopup, NoIconPopup,     NoOptionMenu};
+                                                    NoCommitteePopup, NoIconPopup,     NoOptionMenu,
+                                                    NoTrophyTest};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.

@@ -86,6 +86,9 @@ struct stcBattleTaskHooks {
     // One frame of the options screen (gOptionMenu); non-zero once it has
     // closed. The default closes at once.
     int32_t (*mOptionMenu)(int32_t x, int32_t y);
+    // The class trophy's test (gCheckAllClassesTrophy): trophy 4 once every
+    // generic class is unlocked. The default tests nothing.
+    void (*mCheckClassesTrophy)();
 };
 const stcBattleTaskHooks& gBattleTaskHooks();
 // Null puts the defaults back.
