@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "core/byte_order.h"
+
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
@@ -12,6 +15,7 @@
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -34,6 +38,7 @@
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/floor_events.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 
 stcScoreResult g_ScoreResult = {};
 int32_t g_ScoreSkip = 0;
@@ -164,6 +169,30 @@ void FollowObjectDefeat() {
     g_GameCamera.mSetDistance(1300.0f, static_cast<float>(frames));
 }
 
+// The first pirate table row of a pirate id (its 16-bit key at byte 64),
+// within the rows the team records count; -1 none.
+int32_t FirstPirateRowOf(uint8_t id) {
+    if (g_PirateDat.mRows == nullptr) return -1;
+    const int32_t n = g_PirateDat.mCount < kTeamPirateRowCount ? g_PirateDat.mCount : kTeamPirateRowCount;
+    for (int32_t row = 0; row < n; ++row) {
+        if (Zant::Core::ReadU16(g_PirateDat.mRows[row].mBytes + 64) == id) return row;
+    }
+    return -1;
+}
+
+// Game flag 4214 on an ordinary random floor: the crew of the side that has
+// just come (side step 1: side 0, 2: side 1) has no member left on team 1.
+void NoteBeatenCrew() {
+    if (SceneFlag(4214) || g_GameWork.g_MapType != 3 || !SceneFlag(3431)) return;
+    if (SceneFlag(3432) || SceneFlag(3430) || SceneFlag(3437)) return;
+    const uint8_t step = g_FloorCrews.mPlaced;
+    if (step != 1 && step != 2) return;
+    const uint8_t id = g_FloorCrews.mCrewId[step - 1];
+    if (id == 0) return;
+    const int32_t row = FirstPirateRowOf(id);
+    if (row >= 0 && g_BattleTeams[1].mPirateCount[row] == 0) gSetGameFlag(4214);
+}
+
 void PanelSettle() {
     stcBattleWork& w = g_BattleWork;
     if (w.effectBusy <= 0) return;
@@ -227,6 +256,7 @@ void gUpdateBattleScene() {
     CursorStep(gGetBattlePhase(), first);
     gUpdateBattleUnits(first, second);
     ShowEventActors(first);
+    NoteBeatenCrew();
     gUpdateThrownObjectHits();
     FollowObjectDefeat();
     PanelSettle();

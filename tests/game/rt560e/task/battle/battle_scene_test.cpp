@@ -11,9 +11,15 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/pirate_rows.h"
 
 namespace {
 
@@ -168,6 +174,45 @@ TEST_F(BattleSceneFrame, TheEndOfAPanelEffectPutsTheGimmicksBackOnTheGround) {
         EXPECT_EQ(g_BattleWork.effectBusy, busy - 1);
         EXPECT_FLOAT_EQ(actor->mPos[1], busy == 1 ? gGetStandHeight(30.0f, 30.0f) : 50.0f) << "busy " << busy;
     }
+}
+
+// Game flag 4214 on an ordinary random floor: set once the crew of the side
+// that has just come (side step 1: side 0, side step 2: side 1) has no unit
+// left on team 1; not while it has, nor for an id the pirate table lacks,
+// nor outside map type 3.
+TEST_F(BattleSceneFrame, ABeatenCrewOfTheSideThatCameSetsFlag4214) {
+    fixtures::PirateRowDesc a, b;
+    a.key = 7;
+    b.key = 12;
+    std::vector<uint8_t> bytes = fixtures::MakePlainMember({fixtures::PirateRow(a), fixtures::PirateRow(b)});
+    ASSERT_TRUE(gBindDataBase(&g_PirateDat, bytes.data(), bytes.size(), "test"));
+    const stcFloorCrews savedCrews = g_FloorCrews;
+    const struct {
+        uint8_t mapType, step, id0, id1;
+        int32_t count0, count1;
+        bool flag;
+    } cases[] = {{3, 1, 7, 12, 0, 2, true},   {3, 1, 7, 12, 1, 0, false}, {3, 2, 7, 12, 1, 0, true},
+                 {3, 2, 7, 12, 0, 1, false},  {3, 0, 7, 12, 0, 0, false}, {3, 1, 9, 12, 0, 0, false},
+                 {5, 1, 7, 12, 0, 0, false}};
+    for (const auto& c : cases) {
+        gClearGameFlags();
+        gSetGameFlag(3431);
+        g_GameWork.g_MapType = c.mapType;
+        g_FloorCrews.mPlaced = c.step;
+        g_FloorCrews.mCrewId[0] = c.id0;
+        g_FloorCrews.mCrewId[1] = c.id1;
+        // The scene's own recount would find no unit: the counts stand as
+        // the task left them.
+        g_BattleTeams[1].mPirateCount[0] = c.count0;
+        g_BattleTeams[1].mPirateCount[1] = c.count1;
+        gUpdateBattleScene();
+        EXPECT_EQ(gCheckGameFlag(4214) != 0, c.flag)
+            << "map type " << int(c.mapType) << " step " << int(c.step) << " id " << int(c.id0);
+    }
+    gClearGameFlags();
+    g_BattleTeams[1].mPirateCount[0] = g_BattleTeams[1].mPirateCount[1] = 0;
+    g_FloorCrews = savedCrews;
+    g_PirateDat.mClear();
 }
 
 }  // namespace battle_scene_test
