@@ -272,6 +272,9 @@ void gSetupBattleStandard() {
     PlaceSubGimmicks();
     gPlaceFloorMarker();
     if (mapType == 3 || mapType == 5) {
+        // Both sides may bring a crew; none has come yet.
+        g_FloorCrews.mPlaced = 0;
+        g_FloorCrews.mSlotCount = kCrewSlotCount;
         gBuildCellHeightGrid(false);
         g_BattleWork.frameTimer = 90;
         if (!SetupFlag(3430)) gBuildIntroUnitList();

@@ -13,6 +13,8 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/window_kit.h"
 #include "tests/fixtures/database_rows.h"
@@ -176,6 +178,29 @@ TEST_F(BattleSetup, ABattleStartsWithNoPirateMusicApplied) {
     g_PirateMusicState.mApplied = 1;
     gInitBattleCommon();
     EXPECT_EQ(g_PirateMusicState.mApplied, 255);
+}
+
+// A random floor's set-up opens both crew sides with none come yet: a crew
+// drawn for side 0 can then arrive, even after an earlier floor where both
+// had come. (Before, the side count stayed 0 and no crew ever arrived.)
+TEST_F(BattleSetup, ARandomFloorOpensBothCrewSides) {
+    const stcFloorCrews savedCrews = g_FloorCrews;
+    const int16_t savedId = g_RandomFloorInfo.mFloorPirateIds[0];
+    gClearGameFlags();
+    g_GameWork.g_MapType = 3;
+    g_GameWork.randomFloorLevel = 1;
+    g_FloorCrews = {};
+    g_FloorCrews.mPlaced = 2;
+    g_FloorCrews.mPresent[0] = 1;
+    g_RandomFloorInfo.mFloorPirateIds[0] = 7;
+    gSetupBattleStandard();
+    EXPECT_EQ(g_FloorCrews.mPlaced, 0);
+    EXPECT_EQ(gTryPirateJoin(0), 7);
+    g_FloorCrews = savedCrews;
+    g_RandomFloorInfo.mFloorPirateIds[0] = savedId;
+    g_GameWork.g_MapType = 0;
+    g_GameWork.randomFloorLevel = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
 }
 
 }  // namespace battle_setup_test
