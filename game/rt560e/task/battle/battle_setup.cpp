@@ -31,6 +31,7 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
@@ -300,6 +301,10 @@ void gSetupBattleStandard() {
         gSetTeamRelations(4);
         g_BattleWork.introTimer = -2;
         gSetBattlePhaseClear(BATTLE_PHASE_INTRO_10011);
+        // Side 0's ship stands at the map's edge from the start.
+        g_FloorCrews.mPlaced = 0;
+        g_PirateShip.mPlaceShipModel(g_PirateShip.mGetSideShipId(0), 0);
+        g_PirateShip.mSetShipModelHeight(g_PirateShip.mSideModel[0], 0);
     }
     if (mapType == 6 || mapType == 7) gSetTeamRelations(3);
     if (gGetWindowSkin() != 0) {

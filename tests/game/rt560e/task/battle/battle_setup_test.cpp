@@ -14,6 +14,7 @@
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/window_kit.h"
@@ -200,6 +201,23 @@ TEST_F(BattleSetup, ARandomFloorOpensBothCrewSides) {
     g_RandomFloorInfo.mFloorPirateIds[0] = savedId;
     g_GameWork.g_MapType = 0;
     g_GameWork.randomFloorLevel = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// In random-floor mode 3430 the set-up places side 0's ship model at once.
+TEST_F(BattleSetup, ModeThreeFourThreeZeroPlacesSideZerosShip) {
+    gClearGameFlags();
+    gSetGameFlag(3430);
+    g_GameWork.g_MapType = 3;
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = -1;
+    gSetupBattleStandard();
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_INTRO_10011);
+    EXPECT_EQ(g_PirateShip.mModelCount, 1);
+    EXPECT_EQ(g_PirateShip.mSideModel[0], 0);
+    g_PirateShip.mModelCount = 0;
+    gClearGameFlags();
+    g_GameWork.g_MapType = 0;
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
 }
 
