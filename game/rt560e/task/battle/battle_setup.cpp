@@ -222,9 +222,15 @@ void gBattleFirstFrameReset() {
 }
 
 void gInitBattleCommon() {
+    gBgResetGradient();
     g_Cursor.mReset();
     g_Cursor.mShow(0);
     g_BattleWork.mHudMode = 0;
+    gInitSubCursors();
+    // The backdrop's gradient is the map's own, except on the online and
+    // editor maps and maps 1800-1899.
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (mapType != 6 && mapType != 7 && g_GameWork.currentMap.mapId / 100 != 18) gBgSetGradientForMap();
     // No pirate music applied yet: the first leader decides it.
     g_PirateMusicState.mApplied = 255;
     gSetCellMarkerAlpha(80);

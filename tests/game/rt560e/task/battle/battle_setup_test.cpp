@@ -13,6 +13,8 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -219,6 +221,36 @@ TEST_F(BattleSetup, ModeThreeFourThreeZeroPlacesSideZerosShip) {
     gClearGameFlags();
     g_GameWork.g_MapType = 0;
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// Every battle takes the backdrop gradient of its map (not on map types 6
+// and 7 nor maps 1800-1899, which keep the reset one) and hides the
+// sub-cursors.
+TEST_F(BattleSetup, ABattleTakesItsMapsGradientAndHidesTheSubCursors) {
+    const stcBgState savedBg = g_Bg;
+    const stcMapRecord savedMap = g_GameWork.currentMap;
+    for (uint8_t i = 0; i < 16; ++i) g_GameWork.currentMap.cornerColours[i] = static_cast<uint8_t>(10 + i);
+    int32_t own[4][4];
+    gBgGetGradientColours(own);
+    const struct {
+        uint8_t mapType;
+        uint16_t mapId;
+        bool own;
+    } cases[] = {{0, 1201, true}, {6, 1201, false}, {7, 1201, false}, {0, 1805, false}};
+    for (const auto& c : cases) {
+        g_GameWork.g_MapType = c.mapType;
+        g_GameWork.currentMap.mapId = c.mapId;
+        g_Bg.mGradient[0][0] = 99;
+        g_SubCursors[3].mVisible = 1;
+        gInitBattleCommon();
+        EXPECT_EQ(g_Bg.mGradient[0][0], c.own ? own[0][0] : 0) << "map type " << int(c.mapType) << " id " << c.mapId;
+        EXPECT_EQ(g_Bg.mGradient[3][2], c.own ? own[3][2] : 0) << "map type " << int(c.mapType) << " id " << c.mapId;
+        EXPECT_EQ(g_SubCursors[3].mVisible, 0);
+    }
+    for (clsCursor& sub : g_SubCursors) sub.mReset();
+    g_GameWork.currentMap = savedMap;
+    g_GameWork.g_MapType = 0;
+    g_Bg = savedBg;
 }
 
 }  // namespace battle_setup_test
