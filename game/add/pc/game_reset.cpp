@@ -15,6 +15,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -120,7 +121,10 @@ void (*const kGameResetSteps[kGameResetStepCount])() = {
     ResetModelPools,
     ResetScreenState,
     ResetBankSlots,
-    [] { gUnloadModelRow(3, 1); },
+    [] {
+        g_PirateShipShown = 0;
+        gUnloadModelRow(3, 1);
+    },
     [] { gEffectAnimeStopAllOff(); },
     [] { gCancelPendingAutoSave(); },
     [] { gClearSharedScreenPending(); },

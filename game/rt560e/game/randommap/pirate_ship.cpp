@@ -19,6 +19,7 @@
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
 clsPirateShip g_PirateShip;
+uint8_t g_PirateShipShown = 0;
 uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide];
 uint8_t g_PirateKindByte = 0;
 

@@ -96,6 +96,9 @@ public:
     void mFreePacks();
 };
 extern clsPirateShip g_PirateShip;
+// The ship display switch that every screen showing the ship passes to its
+// update and draw; 0 draws nothing. The game reset clears it.
+extern uint8_t g_PirateShipShown;
 
 // The deck side grid: 80 x 80 bytes indexed x * 80 + z, each the side (0 or
 // 1) whose stamped part made the cell an open deck cell, kNoShipDeck (-1)

@@ -31,6 +31,7 @@
 #include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -87,6 +88,7 @@
 #include "game/rt560e/task/battle/throw_target.h"
 
 int32_t g_CameraFocus = 0;
+int16_t g_BattleTrackedActor = -1;
 int32_t g_BattleEndTimer = 0;
 stcPirateMusicState g_PirateMusicState = {0, 255, {0, 0}};
 
@@ -104,10 +106,12 @@ void NoCharaNamePopup(int32_t, int32_t, const stcUnlockedClass*, int32_t) {}
 void NoCommitteePopup(int32_t, int32_t, int32_t, int32_t) {}
 void NoIconPopup(int32_t, int32_t, int32_t, const int32_t*, int32_t, int32_t, const char*, const char*) {}
 int32_t NoOptionMenu(int32_t, int32_t) { return 1; }
+void NoTrophyTest() {}
 const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups,         NoPopups,        NoBanner,    NoSummary,
                                                     NoGaugePanel,     NoDungeonListMode, NoPopups, NoMessageWindow,
                                                     NoResidentEntry,  NoItemName,      NoCharaNamePopup,
-                                                    NoCommitteePopup, NoIconPopup,     NoOptionMenu};
+                                                    NoCommitteePopup, NoIconPopup,     NoOptionMenu,
+                                                    NoTrophyTest};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.
@@ -149,6 +153,7 @@ int32_t CellOf(float v) {
 // ---------------------------------------------------------------- first frame
 
 void FirstFrame() {
+    g_BattleTrackedActor = -1;
     gBattleFirstFrameReset();
     switch (g_BattleWork.startKind) {
     case 1: gSetupBattleResume(); break;
@@ -757,11 +762,23 @@ void gBattleFrameHook() {
     if (g_BattleWork.captionText[0] != '\0' && g_BattleTaskHooks->mEffectPopupCount() == 0) {
         gDrawActionCaption(g_BattleWork.captionText, g_BattleWork.captionTimer);
     }
+    // The bonus gauge window beside the tracked event actor.
+    const int32_t tracked = g_BattleTrackedActor;
+    if (Flag(3660) && tracked >= 0 && tracked < kEventActorCount) {
+        const ChrAnmObj& anchor = g_EventActors[tracked];
+        const float x = anchor.mPos[0] + 48.0f, y = anchor.mPos[1] + 37.0f;
+        if (x > -100000.0f && x < 100000.0f && y > -100000.0f && y < 100000.0f) {
+            gDrawBonusRewardList(static_cast<int32_t>(x), static_cast<int32_t>(y), 0, gBonusGaugeLevel() + 1);
+        }
+    }
     // The terrain steps and then draws with its models, cell markers and
     // overlays, at the camera's yaw in whole degrees.
     gRebuildRangeOverlay();
     g_HexMap.mUpdate();
     g_HexMap.mDraw(CameraYawDegrees());
+    // The pirate ship, shown while the screens' shared switch is on.
+    g_PirateShip.mUpdate(g_PirateShipShown);
+    g_PirateShip.mDrawParts(g_PirateShipShown);
     // The two item symbol sets: colour step, then draw.
     for (stcItemSymbolSet& set : g_FloorModelLists) {
         gUpdateItemSymbols(&set);

@@ -22,6 +22,11 @@ void BattleTask(int32_t frame);
 // map, the ship, the item symbols and the map layers.
 void gBattleFrameHook();
 
+// The event actor (0-63) whose place the bonus gauge window follows while
+// game flag 3660 is set; -1 none, and none at every battle start. Script
+// system calls 190 and 191 set and clear it.
+extern int16_t g_BattleTrackedActor;
+
 // What the camera follows: -1 nothing; 0 the cursor; 1..999 battle unit
 // (value - 1); 1001 and above event actor (value - 1001). 1000 is never
 // stored.
@@ -81,6 +86,9 @@ struct stcBattleTaskHooks {
     // One frame of the options screen (gOptionMenu); non-zero once it has
     // closed. The default closes at once.
     int32_t (*mOptionMenu)(int32_t x, int32_t y);
+    // The class trophy's test (gCheckAllClassesTrophy): trophy 4 once every
+    // generic class is unlocked. The default tests nothing.
+    void (*mCheckClassesTrophy)();
 };
 const stcBattleTaskHooks& gBattleTaskHooks();
 // Null puts the defaults back.

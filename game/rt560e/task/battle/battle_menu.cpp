@@ -26,6 +26,7 @@
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/savedata/save_counts.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
@@ -41,6 +42,7 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/floor_map_draw.h"
 #include "game/rt560e/task/battle/turn_flow.h"
@@ -289,12 +291,13 @@ void gBattleMenu() {
 }
 
 void gBonusGaugePhase() {
+    const stcFieldHudHooks& hud = gFieldHudHooks();
+    hud.mDrawCornerCounter(27, static_cast<int32_t>(gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2])));
     gBattleTaskHooks().mDrawGaugePanel(686, 107, 35);
-    if (gIsButtonTriggered(kMenuCancel, 0) || gIsButtonTriggered(kMenuDecide, 0)) {
-        gDisableInputThisFrame();
-        gPlaySe(kSeCancel);
-        gPopBattlePhase();
-    }
+    if (MenuFlag(3433)) hud.mDrawSurvivalCounter(207);
+    // The window pops the phase itself on cancel, decide or a mouse press.
+    gDrawBonusRewardList(48, 27, 0, gBonusGaugeLevel() + 1);
+    gDrawHelpBar(gGetTextOrEmpty(30010), g_UiColorBase, 477, 20, 480);
 }
 
 void gEndPlayerTurn() {
@@ -583,7 +586,12 @@ void gObjectSwapPhase() {
     gSetBattlePhaseClear(BATTLE_PHASE_MENU_1611);
 }
 
-void gObjectSwapDonePhase() { gSetBattlePhaseClear(BATTLE_PHASE_FIELD); }
+// The swap's message voice plays on channel 0; the character voices have no
+// playing state to wait on.
+void gObjectSwapDonePhase() {
+    if (gIsMsgVoicePlaying(0) != 0) return;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
 
 void gScriptCommandPhase() {
     clsCharacter* actor = Actor();

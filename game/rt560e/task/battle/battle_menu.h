@@ -13,7 +13,9 @@ inline constexpr int32_t kBattleMenuRows = 7;
 
 // Handler of phase 100.
 void gBattleMenu();
-// Handler of phase 90.
+// Handler of phase 90: the corner counter, the gauge panel, the survival
+// count window in survival mode, the bonus gauge window (which pops the
+// phase on cancel, decide or a mouse press) and help 30010.
 void gBonusGaugePhase();
 // Ends the player's turn: the per-turn counters cleared, then phase 43
 // counts 10 frames down into the turn flow (phase 200).
@@ -42,6 +44,7 @@ extern uint8_t g_GiveUpChoice;
 void gReturnAllyPhase();
 void gReturnAllyDonePhase();
 void gObjectSwapPhase();
+// Phase 1611: phase 0 once the swap's message voice has finished.
 void gObjectSwapDonePhase();
 void gScriptCommandPhase();
 void gScriptCommandDonePhase();

@@ -105,7 +105,7 @@ int32_t ShowNotices(int32_t delay, bool twin) {
             delay += kGroupFrames;
         }
     }
-    if (!twin) gCheckUnlockedClassesTrophy();
+    if (!twin) gBattleTaskHooks().mCheckClassesTrophy();
     return 0;
 }
 

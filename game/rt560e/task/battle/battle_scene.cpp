@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "core/byte_order.h"
+
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/battle_units.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -11,15 +15,18 @@
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -31,6 +38,7 @@
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/floor_events.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 
 stcScoreResult g_ScoreResult = {};
 int32_t g_ScoreSkip = 0;
@@ -66,15 +74,89 @@ void MarkerSwitch(int32_t phase) {
     gRebuildCellMarkers();
 }
 
+// The backdrop: the texture pattern of the image in the first slot, in the
+// colour of that image's layer (each factor x 96, at most 255), else, or
+// when that draw fails, the tile pattern; then the layers at the camera's
+// angle.
+void DrawBackground() {
+    const int32_t image = g_Bg.mLayerImage[0];
+    bool drawn = false;
+    if (image >= 0 && image < kBgLayerCount) {
+        int32_t colour[4];
+        for (int32_t i = 0; i < 4; ++i) {
+            const float v = g_Bg.mLayerParams[image].mValues[8 + i] * 96.0f;
+            colour[i] = v >= 255.0f ? 255 : (v > 0.0f ? static_cast<int32_t>(v) : 0);
+        }
+        drawn = gBgDrawTexturePattern(image, colour);
+    }
+    if (!drawn) gBgDrawTilePattern();
+    const float yaw = g_GameCamera.mGetYaw();
+    gBgDrawLayers(yaw > -100000.0f && yaw < 100000.0f ? static_cast<int32_t>(yaw) : 0);
+}
+
+// The gimmick set's per-frame steps: the start marker, the sub-gimmicks,
+// the slot-11 and slot-12 gimmicks and the other kinds.
+void StepGimmicks() {
+    clsMapGimmickSet& set = g_MapGimmicks;
+    set.mUpdateStartMarker();
+    for (int32_t n = 0; n < 4; ++n) set.mUpdateSub(n);
+    set.mUpdateKind11();
+    set.mUpdateKind12();
+    set.mUpdateKind11Companion();
+    set.mUpdateKind12Companion();
+    set.mUpdateFloorGimmick1();
+    set.mUpdateFloorGimmick3();
+}
+
 // The cursor stands at the height of the unit it points at in the phases
-// that aim at one, else at its cell's standing height.
-void CursorHeight(int32_t phase) {
-    if (phase == 150) return;
-    float target = gGetCellStandHeight(SceneCellOf(g_Cursor.mPos[0]), SceneCellOf(g_Cursor.mPos[2]));
-    const clsCharacter* unit = nullptr;
-    if (phase == 30 || phase == 130 || phase == 141) unit = gGetBattleUnit(g_BattleWork.cursorUnit);
-    if (unit != nullptr && unit->mIsActive()) target = unit->mPos[1];
-    g_Cursor.mPos[1] = target;
+// that aim at one, else at its cell's standing height; it is shown bobbing
+// up to 6 units below that height once a second (not in phase 80), and
+// drawn in front of the terrain by the first alpha + 200.
+void CursorStep(int32_t phase, int32_t firstAlpha) {
+    g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
+    if (phase != 150) {
+        float target = gGetCellStandHeight(SceneCellOf(g_Cursor.mPos[0]), SceneCellOf(g_Cursor.mPos[2]));
+        const clsCharacter* unit = nullptr;
+        if (phase == 30 || phase == 130 || phase == 141) unit = gGetBattleUnit(g_BattleWork.cursorUnit);
+        if (unit != nullptr && unit->mIsActive()) target = unit->mPos[1];
+        g_Cursor.mPos[1] = target;
+    }
+    if ((g_BattleWork.mHudMode & 1) != 0) return;
+    const float stored = g_Cursor.mPos[1];
+    if (phase != 80) {
+        const int32_t bob = static_cast<int32_t>(g_PlayTime.mTotalFrames % 60);
+        g_Cursor.mPos[1] = stored - static_cast<float>(bob > 30 ? bob - 30 : 30 - bob) / 5.0f;
+    }
+    g_Cursor.mSyncDisplayPosition();
+    g_Cursor.mPos[1] = stored;
+    g_Cursor.mCellX = static_cast<int16_t>(SceneCellOf(g_Cursor.mPos[0]));
+    g_Cursor.mCellZ = static_cast<int16_t>(SceneCellOf(g_Cursor.mPos[2]));
+    g_Cursor.mUpdateDepthAndShadow(static_cast<float>(firstAlpha + 200));
+}
+
+// A present figure of the scene: shown with the camera, on its cell, and
+// fitted to the terrain by the alpha.
+void ShowSceneFigure(ChrAnmObj& figure, float fit) {
+    figure.mUpdateDisplay(&g_GameCamera, 0);
+    figure.mCellX = static_cast<int16_t>(SceneCellOf(figure.mPos[0]));
+    figure.mCellZ = static_cast<int16_t>(SceneCellOf(figure.mPos[2]));
+    figure.mUpdateDepthAndShadow(fit);
+}
+
+// The event actors of both sets, then the sixteen sub-cursors (without
+// their shadow, in front by 150 more).
+void ShowEventActors(int32_t firstAlpha) {
+    for (ChrAnmObj& actor : g_EventActors) {
+        if (actor.mIsActive()) ShowSceneFigure(actor, static_cast<float>(firstAlpha));
+    }
+    for (ChrAnmObj& actor : g_EventActors2) {
+        if (actor.mIsActive()) ShowSceneFigure(actor, static_cast<float>(firstAlpha));
+    }
+    for (clsCursor& sub : g_SubCursors) {
+        if (!sub.mIsActive()) continue;
+        sub.mShadowMode = 0;
+        ShowSceneFigure(sub, static_cast<float>(firstAlpha + 150));
+    }
 }
 
 // The first unit an object defeated this frame draws the cursor and the
@@ -87,10 +169,35 @@ void FollowObjectDefeat() {
     g_GameCamera.mSetDistance(1300.0f, static_cast<float>(frames));
 }
 
+// The first pirate table row of a pirate id (its 16-bit key at byte 64),
+// within the rows the team records count; -1 none.
+int32_t FirstPirateRowOf(uint8_t id) {
+    if (g_PirateDat.mRows == nullptr) return -1;
+    const int32_t n = g_PirateDat.mCount < kTeamPirateRowCount ? g_PirateDat.mCount : kTeamPirateRowCount;
+    for (int32_t row = 0; row < n; ++row) {
+        if (Zant::Core::ReadU16(g_PirateDat.mRows[row].mBytes + 64) == id) return row;
+    }
+    return -1;
+}
+
+// Game flag 4214 on an ordinary random floor: the crew of the side that has
+// just come (side step 1: side 0, 2: side 1) has no member left on team 1.
+void NoteBeatenCrew() {
+    if (SceneFlag(4214) || g_GameWork.g_MapType != 3 || !SceneFlag(3431)) return;
+    if (SceneFlag(3432) || SceneFlag(3430) || SceneFlag(3437)) return;
+    const uint8_t step = g_FloorCrews.mPlaced;
+    if (step != 1 && step != 2) return;
+    const uint8_t id = g_FloorCrews.mCrewId[step - 1];
+    if (id == 0) return;
+    const int32_t row = FirstPirateRowOf(id);
+    if (row >= 0 && g_BattleTeams[1].mPirateCount[row] == 0) gSetGameFlag(4214);
+}
+
 void PanelSettle() {
     stcBattleWork& w = g_BattleWork;
     if (w.effectBusy <= 0) return;
     if (--w.effectBusy != 0) return;
+    g_MapGimmicks.mReseatOnGround();
     gBuildCellHeightGrid(true);
     gRefreshAllUnits(0, true);
 }
@@ -144,8 +251,12 @@ void gUpdateBattleScene() {
     int32_t second = 0;
     gGetUnitHudAlphas(gGetBattlePhase(), g_GameWork.g_CameraDistance, g_GameCamera.mGetEasedDistance(), &first,
                       &second);
-    CursorHeight(gGetBattlePhase());
+    DrawBackground();
+    StepGimmicks();
+    CursorStep(gGetBattlePhase(), first);
     gUpdateBattleUnits(first, second);
+    ShowEventActors(first);
+    NoteBeatenCrew();
     gUpdateThrownObjectHits();
     FollowObjectDefeat();
     PanelSettle();

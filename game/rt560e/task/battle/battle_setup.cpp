@@ -1,11 +1,15 @@
 #include "game/rt560e/task/battle/battle_setup.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/geo_blocks.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -27,9 +31,12 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/battle/action_execute.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/battle_intro.h"
@@ -217,10 +224,19 @@ void gBattleFirstFrameReset() {
 }
 
 void gInitBattleCommon() {
+    gBgResetGradient();
     g_Cursor.mReset();
     g_Cursor.mShow(0);
     g_BattleWork.mHudMode = 0;
+    gInitSubCursors();
+    // The backdrop's gradient is the map's own, except on the online and
+    // editor maps and maps 1800-1899.
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (mapType != 6 && mapType != 7 && g_GameWork.currentMap.mapId / 100 != 18) gBgSetGradientForMap();
+    // No pirate music applied yet: the first leader decides it.
+    g_PirateMusicState.mApplied = 255;
     gSetCellMarkerAlpha(80);
+    gRebuildCellMarkers();
     gResetCameraRotation();
     g_CameraFocus = 0;
     gResetDefeatRewardLines();
@@ -265,6 +281,9 @@ void gSetupBattleStandard() {
     PlaceSubGimmicks();
     gPlaceFloorMarker();
     if (mapType == 3 || mapType == 5) {
+        // Both sides may bring a crew; none has come yet.
+        g_FloorCrews.mPlaced = 0;
+        g_FloorCrews.mSlotCount = kCrewSlotCount;
         gBuildCellHeightGrid(false);
         g_BattleWork.frameTimer = 90;
         if (!SetupFlag(3430)) gBuildIntroUnitList();
@@ -280,6 +299,7 @@ void gSetupBattleStandard() {
             g_BattleWork.introTimer = -1;
             phase = opening;
         } else if (SetupFlag(3437)) {
+            g_PirateMusicState.mLeader = g_PirateMusicState.mApplied = 0;
             phase = BATTLE_PHASE_SETUP_10050;
         }
     }
@@ -289,10 +309,27 @@ void gSetupBattleStandard() {
         gSetTeamRelations(4);
         g_BattleWork.introTimer = -2;
         gSetBattlePhaseClear(BATTLE_PHASE_INTRO_10011);
+        // Side 0's ship stands at the map's edge from the start.
+        g_FloorCrews.mPlaced = 0;
+        g_PirateShip.mPlaceShipModel(g_PirateShip.mGetSideShipId(0), 0);
+        g_PirateShip.mSetShipModelHeight(g_PirateShip.mSideModel[0], 0);
     }
     if (mapType == 6 || mapType == 7) gSetTeamRelations(3);
+    if (gGetWindowSkin() != 0) {
+        g_BattleWork.frameTimer = 0;
+        gSetBattlePhaseClear(BATTLE_PHASE_SETUP_10100);
+    }
+    // One of the seven backdrop pictures; the pick does not touch the game's
+    // own random sequence.
+    char backdrop[32];
+    std::snprintf(backdrop, sizeof backdrop, "illustbg%02d.qbtx", std::rand() % 7);
+    gBgLoadImage(backdrop);
     gClearGameFlag(3600);
-    FinishCommon();
+    gSetDirectionInputMode(1);
+    gBuildCellHeightGrid(false);
+    gGeoBuildGroups();
+    gRebuildCellOccupancy();
+    gRefreshAllUnits(0, true);
     gStartBattleTalks();
 }
 

@@ -13,7 +13,6 @@ const int32_t* gHpBarGradient(int32_t) {
     static const int32_t kGreen[8] = {32, 128, 32, 128, 16, 96, 16, 128};
     return kGreen;
 }
-void gCheckUnlockedClassesTrophy() {}
 
 void gSquadSetResultValue(int32_t value) { g_SquadResultValue = value; }
 int32_t gSquadResultValue() { return g_SquadResultValue; }

@@ -24,8 +24,6 @@ void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType);
 // of a gauge colour index. Stand-in until the 2D layer's gauge colour table
 // is built: one green for every index.
 const int32_t* gHpBarGradient(int32_t index);
-// Stand-in until the trophies of unlocked classes are built: nothing.
-void gCheckUnlockedClassesTrophy();
 
 // The squad's services of the facility screens. Stand-in until the squad's
 // result value, stage message and growth screen are built: the result value

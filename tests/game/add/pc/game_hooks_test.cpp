@@ -25,6 +25,7 @@
 #include "game/add/pc/battle_button_guide.h"
 #include "game/add/pc/battle_panels.h"
 #include "game/add/pc/option_menu.h"
+#include "game/add/pc/trophy.h"
 #include "game/add/pc/chara_lists.h"
 #include "game/rt560e/task/field/field_screen_hooks.h"
 #include "game/rt560e/system/pause.h"
@@ -113,6 +114,13 @@ TEST(GameHooks, TheStartUpRebindsTheDisplaysWhenAModeBankIsSwapped) {
     gRemoveGameHooks();
     EXPECT_NE(gModeBankHooks().mRebindScreenAnimations, &gRebuildAllDisplays);
     EXPECT_EQ(gModeBankHooks().mRestartFieldObjectAnimations, restartDefault);
+}
+
+TEST(GameHooks, TheBattleNoticesRunTheClassTrophyTest) {
+    gInstallGameHooks();
+    EXPECT_EQ(gBattleTaskHooks().mCheckClassesTrophy, &gCheckAllClassesTrophy);
+    gRemoveGameHooks();
+    EXPECT_NE(gBattleTaskHooks().mCheckClassesTrophy, &gCheckAllClassesTrophy);
 }
 
 TEST(GameHooks, TheBattleEntryClearsTheGeoChainCounters) {

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -77,6 +78,7 @@ TEST_F(GameReset, OptionsAreKeptButOption21AndTheFlagsAreThoseOfANewGame) {
     for (int32_t flag : {3413, 2246, 1300, 9600}) gSetGameFlag(flag);
     gSetFieldMode(40);
     gSetHeldValue(7);  // a pending trophy argument
+    g_PirateShipShown = 1;
 
     gGameReset();
 
@@ -93,6 +95,7 @@ TEST_F(GameReset, OptionsAreKeptButOption21AndTheFlagsAreThoseOfANewGame) {
     EXPECT_EQ(gGetMsgLevel(), 6);
     EXPECT_EQ(gGetVoiceLevel(), 2);
     EXPECT_EQ(g_FieldMode, 0);
+    EXPECT_EQ(g_PirateShipShown, 0) << "the ship display switch is off";
     EXPECT_FALSE(script.mIsAnyScriptRunning());
     EXPECT_FALSE(gIsGamePaused());
 }

@@ -14,7 +14,6 @@ int32_t g_FieldLockMask = 0;
 void gRecalcBaseValues() {}
 
 int32_t g_BattleBonusCounter = 0;
-int16_t g_BattleTrackedActor = -1;
 void gBattleEndBookkeeping() {}
 
 stcDungeonListState* gGetDungeonListState() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_walk.h"
 
@@ -37,11 +38,11 @@ extern int32_t g_FieldLockMask;
 void gRecalcBaseValues();
 
 // ---- battle flow
-// Stand-in until the battle flow's bonus counter, tracked actor and
-// battle-end bookkeeping are built: the two values are kept here (counter 0,
-// actor -1 at start), the bookkeeping does nothing.
+// Stand-in until the battle flow's bonus counter and battle-end
+// bookkeeping are built: the counter is kept here (0 at start), the
+// bookkeeping does nothing. The tracked actor is the battle task's
+// (g_BattleTrackedActor, task/battle/battle.h).
 extern int32_t g_BattleBonusCounter;
-extern int16_t g_BattleTrackedActor;
 void gBattleEndBookkeeping();
 
 // ---- assembly and menu screens

@@ -144,3 +144,20 @@ TEST_F(Notices, AnOverflowedCaptureShowsItsMessageOnce) {
 }
 
 }  // namespace
+
+namespace battle_notices_test {
+
+int g_TrophyTests = 0;
+void ObserveTrophyTest() { ++g_TrophyTests; }
+
+// The notices run the class trophy's test; their twin does not.
+TEST_F(Notices, TheNoticesRunTheClassTrophyTestButTheirTwinDoesNot) {
+    mHooks.mCheckClassesTrophy = ObserveTrophyTest;
+    g_TrophyTests = 0;
+    gShowUnlockNoticesAlt(0);
+    EXPECT_EQ(g_TrophyTests, 0);
+    gShowUnlockNotices(0);
+    EXPECT_EQ(g_TrophyTests, 1);
+}
+
+}  // namespace battle_notices_test

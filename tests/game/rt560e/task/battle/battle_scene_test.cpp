@@ -5,8 +5,21 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/character/unit/gimmick_actors.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/pirate_rows.h"
 
 namespace {
 
@@ -72,3 +85,134 @@ TEST_F(BattleScene, ScoreWindowWithTheSkipFlagEndsOnItsFirstFrame) {
 }
 
 }  // namespace
+
+namespace battle_scene_test {
+
+// The battle screen as the game frame runs it: task 6 current and requested,
+// on a flat 40 x 40 map whose ground stands at -10.
+class BattleSceneFrame : public BattleScene {
+protected:
+    void SetUp() override {
+        BattleScene::SetUp();
+        terraintest::ResetFlatMap(40, 40);
+        cursortest::ResetHeights(-10.0f);
+        gResetTasks();
+        RegisterTask(TASK_BATTLE, [](int32_t) {});
+        StartTask(TASK_BATTLE);
+        ChangeTask(TASK_BATTLE);
+    }
+    void TearDown() override {
+        for (ChrAnmObj& a : g_EventActors) a.mActive = 0;
+        for (ChrAnmObj& a : g_EventActors2) a.mActive = 0;
+        for (clsCursor& c : g_SubCursors) c.mActive = 0;
+        g_BattleWork.mHudMode = 0;
+        g_BattleWork.effectBusy = 0;
+        gSetGimmickActorHooks(nullptr);
+        gResetTasks();
+        cursortest::ResetHeights();
+        terraintest::ResetFlatMap(0, 0);
+        BattleScene::TearDown();
+    }
+};
+
+// Every present event actor of both sets and every present sub-cursor is
+// shown on the cell it stands on; a sub-cursor without its shadow. An actor
+// not present is left alone.
+TEST_F(BattleSceneFrame, EventActorsAndSubCursorsStandOnTheirCells) {
+    const struct {
+        ChrAnmObj* figure;
+        bool present;
+        float x, z;
+        int16_t cellX, cellZ;
+    } cases[] = {{&g_EventActors[3], true, 30.0f, 54.0f, 2, 4},
+                 {&g_EventActors[4], false, 30.0f, 54.0f, 9, 9},
+                 {&g_EventActors2[1], true, -5.0f, 13.0f, -1, 1},
+                 {&g_SubCursors[2], true, 100.0f, 100.0f, 8, 8}};
+    for (const auto& c : cases) {
+        c.figure->mActive = c.present ? 1 : 0;
+        c.figure->mPos[0] = c.x;
+        c.figure->mPos[1] = -10.0f;
+        c.figure->mPos[2] = c.z;
+        c.figure->mCellX = c.figure->mCellZ = 9;
+        c.figure->mShadowMode = 1;
+    }
+    gUpdateBattleScene();
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.figure->mCellX, c.cellX) << c.x << ", " << c.z;
+        EXPECT_EQ(c.figure->mCellZ, c.cellZ) << c.x << ", " << c.z;
+    }
+    EXPECT_EQ(g_SubCursors[2].mShadowMode, 0);
+    EXPECT_EQ(g_EventActors[3].mShadowMode, 1);
+}
+
+// The cursor is shown on its cell unless the battle HUD hides it (bit 0).
+TEST_F(BattleSceneFrame, TheCursorIsShownOnItsCellUnlessTheHudHidesIt) {
+    for (int32_t mode : {0, 1, 3}) {
+        g_BattleWork.mHudMode = mode;
+        g_Cursor.mPos[0] = 66.0f;
+        g_Cursor.mPos[2] = 150.0f;
+        g_Cursor.mCellX = g_Cursor.mCellZ = 0;
+        gUpdateBattleScene();
+        const bool hidden = (mode & 1) != 0;
+        EXPECT_EQ(g_Cursor.mCellX, hidden ? 0 : 5) << "mode " << mode;
+        EXPECT_EQ(g_Cursor.mCellZ, hidden ? 0 : 12) << "mode " << mode;
+        EXPECT_FLOAT_EQ(g_Cursor.mPos[1], gGetStandHeight(66.0f, 150.0f)) << "its stored height is the cell's";
+    }
+}
+
+// When the settle time of a panel effect runs out, the gimmick set's
+// special actors are put back on the ground; before, they stay.
+TEST_F(BattleSceneFrame, TheEndOfAPanelEffectPutsTheGimmicksBackOnTheGround) {
+    gInstallGimmickActors();
+    ChrAnmObj* actor = gGetGimmickActor(kGimmickKind11);
+    ASSERT_NE(actor, nullptr);
+    for (int32_t busy : {2, 1}) {
+        actor->mPos[0] = actor->mPos[2] = 30.0f;
+        actor->mPos[1] = 50.0f;
+        g_BattleWork.effectBusy = busy;
+        gUpdateBattleScene();
+        EXPECT_EQ(g_BattleWork.effectBusy, busy - 1);
+        EXPECT_FLOAT_EQ(actor->mPos[1], busy == 1 ? gGetStandHeight(30.0f, 30.0f) : 50.0f) << "busy " << busy;
+    }
+}
+
+// Game flag 4214 on an ordinary random floor: set once the crew of the side
+// that has just come (side step 1: side 0, side step 2: side 1) has no unit
+// left on team 1; not while it has, nor for an id the pirate table lacks,
+// nor outside map type 3.
+TEST_F(BattleSceneFrame, ABeatenCrewOfTheSideThatCameSetsFlag4214) {
+    fixtures::PirateRowDesc a, b;
+    a.key = 7;
+    b.key = 12;
+    std::vector<uint8_t> bytes = fixtures::MakePlainMember({fixtures::PirateRow(a), fixtures::PirateRow(b)});
+    ASSERT_TRUE(gBindDataBase(&g_PirateDat, bytes.data(), bytes.size(), "test"));
+    const stcFloorCrews savedCrews = g_FloorCrews;
+    const struct {
+        uint8_t mapType, step, id0, id1;
+        int32_t count0, count1;
+        bool flag;
+    } cases[] = {{3, 1, 7, 12, 0, 2, true},   {3, 1, 7, 12, 1, 0, false}, {3, 2, 7, 12, 1, 0, true},
+                 {3, 2, 7, 12, 0, 1, false},  {3, 0, 7, 12, 0, 0, false}, {3, 1, 9, 12, 0, 0, false},
+                 {5, 1, 7, 12, 0, 0, false}};
+    for (const auto& c : cases) {
+        gClearGameFlags();
+        gSetGameFlag(3431);
+        g_GameWork.g_MapType = c.mapType;
+        g_FloorCrews.mPlaced = c.step;
+        g_FloorCrews.mCrewId[0] = c.id0;
+        g_FloorCrews.mCrewId[1] = c.id1;
+        // The scene's own recount would find no unit: the counts stand as
+        // the task left them.
+        g_BattleTeams[1].mPirateCount[0] = c.count0;
+        g_BattleTeams[1].mPirateCount[1] = c.count1;
+        gUpdateBattleScene();
+        EXPECT_EQ(gCheckGameFlag(4214) != 0, c.flag)
+            << "map type " << int(c.mapType) << " step " << int(c.step) << " id " << int(c.id0);
+    }
+    gClearGameFlags();
+    g_BattleTeams[1].mPirateCount[0] = g_BattleTeams[1].mPirateCount[1] = 0;
+    g_FloorCrews = savedCrews;
+    g_PirateDat.mClear();
+}
+
+}  // namespace battle_scene_test

@@ -12,6 +12,14 @@
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/battle/battle_scene.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/window_kit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
@@ -141,3 +149,108 @@ TEST_F(BattleSetup, StartKindTwoLeavesTheViewAsItWas) {
 }
 
 }  // namespace
+
+namespace battle_setup_test {
+
+// A standard set-up under a window skin other than the dark one opens with
+// the 120-frame wait of phase 10100; under the dark skin it goes on to the
+// start phase. Either way the direction input is back in mode 1.
+TEST_F(BattleSetup, AWindowSkinOpensWithTheWaitPhase) {
+    const int32_t savedSkin = gGetWindowSkin();
+    for (int32_t skin : {0, 1}) {
+        gClearGameFlags();
+        g_GameWork.g_MapType = 0;
+        gSetWindowSkin(skin);
+        gSetDirectionInputMode(0);
+        g_BattleWork.frameTimer = 42;
+        gSetupBattleStandard();
+        if (skin != 0) {
+            EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SETUP_10100);
+            EXPECT_EQ(g_BattleWork.frameTimer, 0);
+        } else {
+            EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_START_BASE);
+        }
+        EXPECT_EQ(gGetDirectionInputMode(), 1) << "skin " << skin;
+    }
+    gSetWindowSkin(savedSkin);
+}
+
+// A battle forgets the pirate music the last one applied, so that its own
+// first leader starts the music again.
+TEST_F(BattleSetup, ABattleStartsWithNoPirateMusicApplied) {
+    g_PirateMusicState.mApplied = 1;
+    gInitBattleCommon();
+    EXPECT_EQ(g_PirateMusicState.mApplied, 255);
+}
+
+// A random floor's set-up opens both crew sides with none come yet: a crew
+// drawn for side 0 can then arrive, even after an earlier floor where both
+// had come. (Before, the side count stayed 0 and no crew ever arrived.)
+TEST_F(BattleSetup, ARandomFloorOpensBothCrewSides) {
+    const stcFloorCrews savedCrews = g_FloorCrews;
+    const int16_t savedId = g_RandomFloorInfo.mFloorPirateIds[0];
+    gClearGameFlags();
+    g_GameWork.g_MapType = 3;
+    g_GameWork.randomFloorLevel = 1;
+    g_FloorCrews = {};
+    g_FloorCrews.mPlaced = 2;
+    g_FloorCrews.mPresent[0] = 1;
+    g_RandomFloorInfo.mFloorPirateIds[0] = 7;
+    gSetupBattleStandard();
+    EXPECT_EQ(g_FloorCrews.mPlaced, 0);
+    EXPECT_EQ(gTryPirateJoin(0), 7);
+    g_FloorCrews = savedCrews;
+    g_RandomFloorInfo.mFloorPirateIds[0] = savedId;
+    g_GameWork.g_MapType = 0;
+    g_GameWork.randomFloorLevel = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// In random-floor mode 3430 the set-up places side 0's ship model at once.
+TEST_F(BattleSetup, ModeThreeFourThreeZeroPlacesSideZerosShip) {
+    gClearGameFlags();
+    gSetGameFlag(3430);
+    g_GameWork.g_MapType = 3;
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = -1;
+    gSetupBattleStandard();
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_INTRO_10011);
+    EXPECT_EQ(g_PirateShip.mModelCount, 1);
+    EXPECT_EQ(g_PirateShip.mSideModel[0], 0);
+    g_PirateShip.mModelCount = 0;
+    gClearGameFlags();
+    g_GameWork.g_MapType = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// Every battle takes the backdrop gradient of its map (not on map types 6
+// and 7 nor maps 1800-1899, which keep the reset one) and hides the
+// sub-cursors.
+TEST_F(BattleSetup, ABattleTakesItsMapsGradientAndHidesTheSubCursors) {
+    const stcBgState savedBg = g_Bg;
+    const stcMapRecord savedMap = g_GameWork.currentMap;
+    for (uint8_t i = 0; i < 16; ++i) g_GameWork.currentMap.cornerColours[i] = static_cast<uint8_t>(10 + i);
+    int32_t own[4][4];
+    gBgGetGradientColours(own);
+    const struct {
+        uint8_t mapType;
+        uint16_t mapId;
+        bool own;
+    } cases[] = {{0, 1201, true}, {6, 1201, false}, {7, 1201, false}, {0, 1805, false}};
+    for (const auto& c : cases) {
+        g_GameWork.g_MapType = c.mapType;
+        g_GameWork.currentMap.mapId = c.mapId;
+        g_Bg.mGradient[0][0] = 99;
+        g_SubCursors[3].mVisible = 1;
+        gInitBattleCommon();
+        EXPECT_EQ(g_Bg.mGradient[0][0], c.own ? own[0][0] : 0) << "map type " << int(c.mapType) << " id " << c.mapId;
+        EXPECT_EQ(g_Bg.mGradient[3][2], c.own ? own[3][2] : 0) << "map type " << int(c.mapType) << " id " << c.mapId;
+        EXPECT_EQ(g_SubCursors[3].mVisible, 0);
+    }
+    for (clsCursor& sub : g_SubCursors) sub.mReset();
+    g_GameWork.currentMap = savedMap;
+    g_GameWork.g_MapType = 0;
+    g_Bg = savedBg;
+}
+
+}  // namespace battle_setup_test

@@ -265,9 +265,11 @@ TEST_F(BattleTaskTest, StartKindsChooseTheSetUp) {
         g_BattleStats.mThrowCount = 3;
         g_Bg.mLayerImage[0] = 2;
         g_Bg.mLayerImage[1] = 1;
+        g_BattleTrackedActor = 7;
         gSetBattlePhaseClear(77);
         BattleTask(0);
         EXPECT_EQ(g_BattleStats.mThrowCount, 0) << "every first frame resets the statistics";
+        EXPECT_EQ(g_BattleTrackedActor, -1) << "every battle starts with no tracked actor";
         EXPECT_EQ(g_Bg.mLayerImage[0], -1) << "every first frame leaves the first background slot empty";
         EXPECT_EQ(g_Bg.mLayerImage[1], 1);
         if (c.setUp) {

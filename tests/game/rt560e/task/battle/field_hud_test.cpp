@@ -25,9 +25,11 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_menu.h"
 
 namespace {
 
@@ -459,3 +461,75 @@ TEST_F(FieldHud, TheFrameHookStepsTheDimensionMapsFades) {
 }
 
 }  // namespace
+
+namespace field_hud_test {
+
+// The frame hook shows the bonus gauge window beside the tracked event
+// actor while game flag 3660 is set: the window, in its own mode, takes a
+// cancel press and pops the phase that shows it; with no actor tracked, or
+// without the flag, no window takes the press.
+TEST_F(FieldHud, TheFrameHookShowsTheBonusGaugeBesideTheTrackedActor) {
+    gResetTasks();
+    RegisterTask(TASK_BATTLE, [](int32_t) {});
+    StartTask(TASK_BATTLE);
+    ChangeTask(TASK_BATTLE);
+    const struct {
+        bool flag;
+        int16_t actor;
+        int32_t phase;
+    } cases[] = {{false, 5, BATTLE_PHASE_NOTICE_90}, {true, -1, BATTLE_PHASE_NOTICE_90}, {true, 5, BATTLE_PHASE_FIELD}};
+    for (const auto& c : cases) {
+        if (c.flag) gSetGameFlag(3660);
+        else gClearGameFlag(3660);
+        g_BattleTrackedActor = c.actor;
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_NOTICE_90);
+        cursortest::SetButtons({}, {{g_CancelButton, 2}});
+        gBattleFrameHook();
+        cursortest::ReleaseButtons();
+        EXPECT_EQ(gGetBattlePhase(), c.phase) << "flag " << c.flag << " actor " << c.actor;
+    }
+    gClearGameFlag(3660);
+    g_BattleTrackedActor = -1;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    gResetTasks();
+}
+
+// The frame hook steps the pirate ship once a frame on the battle screen:
+// its colour fade advances there and nowhere else.
+TEST_F(FieldHud, TheFrameHookStepsThePirateShip) {
+    gResetTasks();
+    g_PirateShip.mFadeFrames = 2;
+    for (float& step : g_PirateShip.mFadeStep) step = 0.0f;
+    gBattleFrameHook();
+    EXPECT_EQ(g_PirateShip.mFadeFrames, 2) << "not the battle screen";
+    RegisterTask(TASK_BATTLE, [](int32_t) {});
+    StartTask(TASK_BATTLE);
+    ChangeTask(TASK_BATTLE);
+    gBattleFrameHook();
+    EXPECT_EQ(g_PirateShip.mFadeFrames, 1);
+    g_PirateShip.mFadeFrames = 0;
+    gResetTasks();
+}
+
+// Phase 90 shows the corner counter, the survival count window in survival
+// mode only, and the bonus gauge window, which pops the phase on cancel.
+TEST_F(FieldHud, TheBonusGaugePhaseShowsItsWindowsAndItsWindowPopsIt) {
+    for (bool survival : {false, true}) {
+        if (survival) gSetGameFlag(3433);
+        g_HudCalls = {};
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_NOTICE_90);
+        gBonusGaugePhase();
+        EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_NOTICE_90) << "no press";
+        EXPECT_EQ(g_HudCalls.cornerRows, std::vector<int32_t>{27});
+        EXPECT_EQ(g_HudCalls.survivalRows, survival ? std::vector<int32_t>{207} : std::vector<int32_t>{});
+        cursortest::SetButtons({}, {{g_CancelButton, 2}});
+        gBonusGaugePhase();
+        cursortest::ReleaseButtons();
+        EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD) << "survival " << survival;
+    }
+    gClearGameFlag(3433);
+}
+
+}  // namespace field_hud_test
