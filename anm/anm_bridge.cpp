@@ -208,6 +208,18 @@ void anmReleasePlayManager(clsAnimPlayManager* manager) {
 
 void anmReleaseAllPlayManagers() { g_AnmTableControl.mReleaseAll(); }
 
+namespace {
+// A manager and every manager attached below it stop; each keeps its owner.
+void anmStopManagerTree(clsAnimPlayManager* manager) {
+    for (; manager != nullptr; manager = manager->mGetNext()) {
+        anmStopManagerTree(manager->mGetFirstChild());
+        manager->mStop();
+    }
+}
+}  // namespace
+
+void anmStopAllPlayManagers() { anmStopManagerTree(g_AnmTableControl.mFirstManager()); }
+
 void anmResetHitAreaPool() {
     g_AnmTableControl.hitAreas.mReset();
     // The roots went back with the pool: no manager may keep pointing at one.

@@ -37,6 +37,10 @@ clsAnimPlayManager* anmCreatePlayManager();
 // Null is ignored.
 void anmReleasePlayManager(clsAnimPlayManager* manager);
 void anmReleaseAllPlayManagers();
+// Every manager stops playing: its play item and tracks go back to their
+// free lists, while the manager itself stays with whoever holds it and can
+// be started again.
+void anmStopAllPlayManagers();
 void anmResetHitAreaPool();
 
 // The ground-shadow texture: the archive's, or a generated round shadow when

@@ -259,6 +259,33 @@ TEST_F(PlayTest, ATimedAnimationChangeHappensWhenItsTransitionEnds) {
     EXPECT_EQ(anmFreeTweenCount(), kAnmTweenCount);
 }
 
+// Stopping every animation hands the play items and tracks back, but not the
+// managers: their holders keep them and can start them again.
+TEST_F(PlayTest, StoppingEveryAnimationKeepsTheManagersWithTheirHolders) {
+    LoadSlot(10, {TwoAnimations(600)});
+    clsAnimPlayManager* root = Play(600, 1);
+    clsAnimPlayManager* attached = Play(600, 2);
+    attached->mAttachTo(root);
+    anmStepAll();
+    ASSERT_NE(root->item, nullptr);
+    ASSERT_NE(attached->item, nullptr);
+    ASSERT_GT(g_AnmTableControl.tracks.mUsed, 0);
+    const int32_t managersUsed = g_AnmTableControl.managers.mUsed;
+    anmStopAllPlayManagers();
+    EXPECT_EQ(root->item, nullptr);
+    EXPECT_EQ(attached->item, nullptr) << "a manager attached below another stops too";
+    EXPECT_EQ(g_AnmTableControl.items.mUsed, 0);
+    EXPECT_EQ(g_AnmTableControl.tracks.mUsed, 0);
+    EXPECT_EQ(g_AnmTableControl.managers.mUsed, managersUsed);
+    EXPECT_EQ(attached->mGetParent(), root);
+    anmStepAll();
+    anmDrawAll(5120.0f);
+    EXPECT_EQ(root->mPlay(0), 1) << "a stopped manager plays again";
+    ASSERT_NE(root->item, nullptr);
+    EXPECT_EQ(root->item->mAnimId(), 1);
+    EXPECT_NE(anmCreatePlayManager(), root) << "the stopped manager is still held";
+}
+
 TEST_F(PlayTest, AnEntryInNoTableLeavesTheManagerWithoutItemAfterTheNextStep) {
     clsAnimPlayManager* m = anmCreatePlayManager();
     m->mSetAnimation(4321, 1, 255, 255);

@@ -3,6 +3,7 @@
 #include "game/rt560e/system/scene_helpers.h"
 
 #include "anm/anm_file.h"
+#include "anm/tovanm.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/task/savetask/savetask.h"
@@ -75,7 +76,7 @@ void (*const kGameResetSteps[kGameResetStepCount])() = {
     [] { gResetScripts(); },
     [] { gEffectAnimeStopAllOff(); },
     [] { gResetAssemblyState(); },
-    [] { gStopAllPlayAnimations(); },
+    [] { anmStopAllPlayManagers(); },
     [] { gWaitAnimeTablesAndRelease(); },
     [] {
         if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mReleaseAll();
@@ -142,7 +143,6 @@ void gGameReset() {
 }
 
 void gResetAssemblyState() { gClearGameFlag(3285); }
-void gStopAllPlayAnimations() {}
 void gResetBattleFieldState() { gReleaseBattleUnits(0); }
 void gCancelPendingAutoSave() {
     if (g_AutoSave == nullptr) return;

@@ -20,9 +20,6 @@ void gSetGameResetObserver(void (*observer)(int32_t step));
 // Stand-in until the assembly's display objects are built: the assembly's
 // reset clears game flag 3285 only.
 void gResetAssemblyState();
-// Stand-in until the animation play manager's global stop is built: there
-// is nothing to stop.
-void gStopAllPlayAnimations();
 // Stand-in until the battle field's reset is built: the battle units are
 // released.
 void gResetBattleFieldState();

@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
 
 int32_t gIsSquadModeOn() { return gCheckGameFlag(8611); }
@@ -20,7 +21,10 @@ void gResetFrameDisplayValues() { g_FrameDisplayValues = stcFrameDisplayValues{}
 
 void gIdleTask(int32_t) {}
 
-void gResetGameFlowState() { gResetBattleWork(); }
+void gResetGameFlowState() {
+    gResetBattleWork();
+    gClearAreaEffects();
+}
 
 
 

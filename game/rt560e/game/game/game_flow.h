@@ -38,7 +38,8 @@ void gResetFrameDisplayValues();
 // The entry of TASK_IDLE, also the start-up task's end hook: does nothing.
 void gIdleTask(int32_t firstCall);
 
-// Clears the game-flow state at boot: the battle work, among others.
+// Clears the game-flow state at boot: the battle work and the map's area
+// effect table with its summary, among others.
 void gResetGameFlowState();
 
 // Asks for the mode animation bank of a task (gLoadModeAnmDat of

@@ -746,6 +746,7 @@ void gBaseFieldSetup(stcBaseField* field) {
     field->removeDialogOpen = 0;
     field->removeDialogCursor = 1;
     g_GameCamera.mApply();
+    g_GameWork.mClearReservedPlaces();
     if (gCheckGameFlag(2246) != 0) {
         gLoadBattleMap(200, 6, false);
     } else {

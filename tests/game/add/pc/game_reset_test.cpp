@@ -1,5 +1,6 @@
 // The game reset: its 28 steps in order, the options it keeps, the flags of
-// a new game, the sound levels, and the popups still running when it comes.
+// a new game, the sound levels, the animations it stops, and the popups still
+// running when it comes.
 
 #include "game/add/pc/game_reset.h"
 
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/rt560e/game/character/unit/new_game.h"
@@ -98,6 +101,30 @@ TEST_F(GameReset, OptionsAreKeptButOption21AndTheFlagsAreThoseOfANewGame) {
     EXPECT_EQ(g_PirateShipShown, 0) << "the ship display switch is off";
     EXPECT_FALSE(script.mIsAnyScriptRunning());
     EXPECT_FALSE(gIsGamePaused());
+}
+
+// The reset stops every 2D animation, but the cursor, the popups and the
+// field objects keep their play managers and start them again later.
+TEST_F(GameReset, AnimationsStopWhileTheirManagersStayHeld) {
+    // The pools live for the whole run once made.
+    if (g_AnmTableControl.managers.mCapacity == 0) {
+        ASSERT_TRUE(g_AnmTableControl.mInit());
+    }
+    clsAnimPlayManager* manager = anmCreatePlayManager();
+    ASSERT_NE(manager, nullptr);
+    manager->mSetAnimation(4321, 1, 255, 255);
+    manager->mPlay(0);
+    ASSERT_NE(manager->item, nullptr);
+    gGameReset();
+    EXPECT_EQ(manager->item, nullptr);
+    bool held = false;
+    for (clsAnimPlayManager* m = g_AnmTableControl.mFirstManager(); m != nullptr; m = m->mGetNext()) {
+        if (m == manager) held = true;
+    }
+    EXPECT_TRUE(held) << "the reset took the manager from its holder";
+    manager->mPlay(0);
+    EXPECT_NE(manager->item, nullptr) << "a stopped manager plays again";
+    anmReleasePlayManager(manager);
 }
 
 TEST_F(GameReset, PopupsStillRunningKeepTheirHandsOffTheCountersOfTheNewGame) {

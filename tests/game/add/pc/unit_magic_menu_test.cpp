@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <vector>
 
@@ -144,6 +146,30 @@ TEST_F(UnitSkillScreens, ZeroHpStaysZeroAfterAChange) {
     EXPECT_EQ(Chara().equippedPassive[1], 501);
     EXPECT_EQ(Chara().hp, 0);
     gRemoveGameHooks();
+}
+
+// Skills 603-605 act on the whole squad: taking one off outside a battle
+// recomputes every roster character of the same squad, and no other.
+TEST_F(UnitSkillScreens, TakingOffASquadSkillRecomputesTheSquad) {
+    static std::vector<const stcCharaRecord*> recomputed;
+    recomputed.clear();
+    auto* const savedHook = g_RecalcCharacterHook;
+    g_RecalcCharacterHook = [](stcCharaRecord* record, int32_t, int32_t) { recomputed.push_back(record); };
+    g_GameWork.rosterCount = 3;
+    g_GameWork.roster[2].mClear();
+    Chara().squadFlag = 1;
+    g_GameWork.roster[1].squadFlag = 1;
+    g_GameWork.roster[2].squadFlag = 2;
+    Chara().equippedPassive[1] = 604;
+    gRecountSkillLists(&Chara(), 0);
+    g_FieldMenuState.mSlotCursor = 1;
+    Press({9});
+    gUnitSkillMenu(3, &Chara(), nullptr);
+    g_RecalcCharacterHook = savedHook;
+    EXPECT_EQ(Chara().equippedPassive[1], 0);
+    EXPECT_NE(std::find(recomputed.begin(), recomputed.end(), &g_GameWork.roster[1]), recomputed.end());
+    EXPECT_EQ(std::find(recomputed.begin(), recomputed.end(), &g_GameWork.roster[2]), recomputed.end());
+    g_GameWork.roster[2].mClear();
 }
 
 TEST_F(UnitSkillScreens, TheFacilityModeAsksForTheNextCharacterSilently) {

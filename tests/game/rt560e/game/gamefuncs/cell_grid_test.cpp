@@ -6,6 +6,7 @@
 
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/field_pieces.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -198,6 +199,15 @@ TEST_F(TerrainGrid, RecordBytesAreReadInsideTheTableOnly) {
     EXPECT_EQ(g_AreaSummary.mColoursPresent, 0);
     EXPECT_EQ(g_AreaSummary.mFirstFreeArea, 0);
     EXPECT_EQ(g_AreaSummary.mGeoLayoutColours[1][8], 0);
+}
+
+// The boot starts from an empty area table, whatever an earlier run left.
+TEST(AreaTable, TheBootsFlowResetEmptiesIt) {
+    g_AreaEffects[6408][80] = 9;
+    g_AreaSummary.mColourCells[8] = 4;
+    gResetGameFlowState();
+    EXPECT_EQ(gGetCellRecordByte(6408, 80), 0);
+    EXPECT_EQ(g_AreaSummary.mColourCells[8], 0);
 }
 
 TEST(GeoEffects, KindsThatARandomDrawMustRedraw) {

@@ -76,11 +76,24 @@ TEST_F(BaseFieldModes, FlagTwentyThreeNineteenSkipsTheSetUpOnceAndIsCleared) {
     stcBaseField field;
     gSetGameFlag(2319);
     gSetBaseFieldMode(60);
+    g_GameWork.reservedPlaces = 2;
     gBaseFieldSetup(&field);
     EXPECT_EQ(gCheckGameFlag(2319), 0);
     EXPECT_EQ(field.active, 0);
     EXPECT_EQ(field.groupPanelToggle, 0);
     EXPECT_EQ(gGetBaseFieldMode(), 60);
+    EXPECT_EQ(g_GameWork.reservedPlaces, 2);
+    g_GameWork.reservedPlaces = 0;
+}
+
+// Places held for characters on their way in are given up when the base
+// opens again.
+TEST_F(BaseFieldModes, TheSetUpGivesUpTheHeldRosterPlaces) {
+    stcBaseField field;
+    g_GameWork.reservedPlaces = 2;
+    gBaseFieldSetup(&field);
+    EXPECT_EQ(field.active, 1);
+    EXPECT_EQ(g_GameWork.reservedPlaces, 0);
 }
 
 TEST_F(BaseFieldModes, TheSceneStepStepsTheBaseMapsTerrainEveryFrame) {
