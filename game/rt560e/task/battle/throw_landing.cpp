@@ -37,6 +37,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -528,6 +529,11 @@ int32_t gBurstThrownUnit(clsCharacter* unit, int32_t value) {
 int32_t gLeaveFloorByExit(clsCharacter* unit, int32_t value) {
     if (unit == nullptr) return value;
     gUpdatePirateCrewAlive(&g_PirateSideState);
+    // The floor result names the unit that left (the walk keeps it the same
+    // way).
+    if (unit->mRecord != nullptr)
+        gCopyText(g_FloorResultName, sizeof g_FloorResultName, unit->mRecord->name, kMaxNameText,
+                  sizeof unit->mRecord->name);
     const uint8_t mapType = g_GameWork.g_MapType;
     if (mapType == 6 || mapType == 7) {
         LandNotice(60093, LandName(*unit), 20089);

@@ -26,6 +26,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
@@ -504,6 +505,8 @@ TEST_F(Throw, LeavingTheFloorByAThrowShowsTheFloorBonusWindow) {
         if (c.survival) gSetGameFlag(3434);
         mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
         gSetUnitCellFromPosition(mHeld);
+        gCopyText(mHeld->mRecord->name, sizeof mHeld->mRecord->name, "Runner");
+        g_FloorResultName[0] = '\0';
         g_BattleWork.mThrownUnit = 1;
         FloorBonusNotices().clear();
         gSetBattlePhaseClear(BATTLE_PHASE_THROW);
@@ -521,6 +524,7 @@ TEST_F(Throw, LeavingTheFloorByAThrowShowsTheFloorBonusWindow) {
             EXPECT_EQ(bonus->frames, 180);
         }
         EXPECT_EQ(g_EffectBonusTotal, c.totalAfter);
+        EXPECT_STREQ(g_FloorResultName, mHeld->mRecord->name) << "the floor result names the unit";
     }
     gSetBattleNoticeHooks(nullptr);
     g_FloorBonusPoints = 0;
