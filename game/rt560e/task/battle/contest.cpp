@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/base_list.h"
+#include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
@@ -17,11 +19,15 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/game/script/script_overlay.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
@@ -41,6 +47,30 @@ constexpr int32_t kStatOffence1 = 2, kStatDefence1 = 3, kStatOffence2 = 4, kStat
 constexpr int32_t kNoKnockOutPassive = 679;
 constexpr uint16_t kCapturedName = 50299;
 constexpr uint16_t kLinkMagic = 911, kJointMagic = 915;
+
+constexpr int32_t kWandererPassive = 811;
+
+// Every learned-skill slot counts as learned, its use experience the cost of
+// its level.
+void MarkMagicLearned(stcCharaRecord& c) {
+    const int32_t count = std::clamp<int32_t>(c.magicCount, 0, kMagicCapacity);
+    for (int32_t i = 0; i < count; ++i) {
+        c.magicGrowFlag[i] = 1;
+        c.magicExp[i] = static_cast<uint32_t>(gCalcQuadraticCost(std::max<int32_t>(c.magicLevel[i], 0)));
+    }
+}
+
+void ClearCrewFields(stcCharaRecord& c) {
+    gRecordCrewFlag(c) = 0;
+    gRecordCrewSide(c) = 0;
+    gRecordPirateSide(c) = 0;
+    gRecordNoScore(c) = 0;
+    gRecordDeckStreak(c) = 0;
+    gRecordCrewSlot(c) = 0;
+    gRecordCrewId14(c) = 0;
+    gRecordCrewValue(c) = 0;
+    for (int32_t i = 0; i < 6; ++i) gSetRecordCrewSkill(c, i, 0);
+}
 
 stcCharaRecord* RosterRecord(int32_t i) {
     return i >= 0 && i < g_GameWork.rosterCount && i < 64 ? &g_GameWork.roster[i] : nullptr;
@@ -84,6 +114,12 @@ void Message(const int32_t colour[4], uint32_t line1, uint32_t line2) {
 // The camera back to the battle's distance; the contest is over.
 bool Finish() {
     gSetCameraZoomBand(g_BattleWork.cameraDistance, 30);
+    // A running script's two overlay actors, hidden while it plays, come back.
+    if (gCheckGameFlag(3400) != 0 && g_ScriptOverlay.mMode > 0) {
+        g_ScriptOverlay.mMode = 0;
+        for (ChrAnmObj* actor : g_ScriptOverlay.mObjects)
+            if (actor != nullptr) actor->mSetVisibleQuiet(1);
+    }
     return true;
 }
 
@@ -313,10 +349,19 @@ void gConvertCapturedCharacter(clsCharacter* captured, int32_t r) {
     stcCharaRecord* record = RosterRecord(r);
     if (record != nullptr) {
         stcCharaRecord& c = *record;
+        MarkMagicLearned(c);
         gForgetMagic(&c, kLinkMagic, 0);
         gForgetMagic(&c, kJointMagic, 0);
+        const int32_t wanderer = gFindSkillId(0, 0, &c, kWandererPassive);
+        if (wanderer >= 0) gRemoveSkillId(0, 0, &c, wanderer);
+        // The side skills are swapped as for a character of the party.
+        const uint8_t side = c.origin;
+        c.origin = 0;
+        gSwapSideSkill(&c, gGetBattleKindCode());
+        c.origin = side;
         c.mClearPairList();
         c.relation.mReset();
+        ClearCrewFields(c);
         for (stcItemWork& item : c.equip) item.mClear();
         if (gCheckGameFlag(3221) != 0)
             for (uint8_t& level : c.masteryLevel) level = static_cast<uint8_t>(std::max(1, level / 2));
@@ -325,6 +370,8 @@ void gConvertCapturedCharacter(clsCharacter* captured, int32_t r) {
         const char* name = gGetText(kCapturedName);
         gCopyText(c.name, sizeof c.name, name != nullptr ? name : "");
         gRecalcCharacter(&c, 0, 0);
+        // The equipment was cleared above: no item is left to register.
+        gRecordHighestLevel(c.level);
     }
     if (captured != nullptr) captured->mRelease();
     if (record != nullptr) {

@@ -37,6 +37,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -65,6 +66,7 @@ namespace {
 constexpr int32_t kBurstDefeatCap = 9999;
 // The dust of a landing: quad 207 at the feet, shown for 90 frames.
 constexpr int32_t kLandingQuad = 207, kLandingQuadFrames = 90;
+constexpr int32_t kFloorBonusFrames = 180, kFloorBonusDelay = 150;
 
 stcBattleWork& LW() { return g_BattleWork; }
 float LandCentre(int32_t c) { return static_cast<float>(c * 12 + 6); }
@@ -527,6 +529,11 @@ int32_t gBurstThrownUnit(clsCharacter* unit, int32_t value) {
 int32_t gLeaveFloorByExit(clsCharacter* unit, int32_t value) {
     if (unit == nullptr) return value;
     gUpdatePirateCrewAlive(&g_PirateSideState);
+    // The floor result names the unit that left (the walk keeps it the same
+    // way).
+    if (unit->mRecord != nullptr)
+        gCopyText(g_FloorResultName, sizeof g_FloorResultName, unit->mRecord->name, kMaxNameText,
+                  sizeof unit->mRecord->name);
     const uint8_t mapType = g_GameWork.g_MapType;
     if (mapType == 6 || mapType == 7) {
         LandNotice(60093, LandName(*unit), 20089);
@@ -540,7 +547,26 @@ int32_t gLeaveFloorByExit(clsCharacter* unit, int32_t value) {
         gPlaySe(29);
     }
     gCountCapturedSpecialUnits();
-    const int32_t base = 150;
+    int32_t base = 150;
+    if (g_FloorBonusPoints > 0) {
+        // The floor's bonus: under the survival attack the running total,
+        // else the floor's own points, after the exit notice.
+        char points[128] = {};
+        const char* second = nullptr;
+        if (gCheckGameFlag(3434) != 0) {
+            g_EffectBonusTotal = static_cast<int16_t>(g_EffectBonusTotal + g_FloorBonusPoints);
+            gFormatMessageV(points, sizeof points, "%lld%s", static_cast<long long>(g_EffectBonusTotal),
+                            gGetText(80567));
+            second = gGetText(g_EffectBonusTotal < 7 ? 20020 : 20150);
+        } else {
+            gFormatMessageV(points, sizeof points, "%lld%s", static_cast<long long>(g_FloorBonusPoints),
+                            gGetText(80568));
+            second = gGetText(20027);
+        }
+        gShowBattleNotice(points, second, -1, 164, -1, kFloorBonusFrames, kNoticeBlue, kFloorBonusDelay);
+        gEffectDelayedSE(25, 128, 22000, kFloorBonusDelay);
+        base = 330;
+    }
     gShowUnlockNotices(base + gSurvivalFloorBonus(gSurvivalFloorsCleared(), base));
     gSetBattlePhaseClear(BATTLE_PHASE_END_1006);
     gBattleEnd();

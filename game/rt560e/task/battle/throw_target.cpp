@@ -37,8 +37,10 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/damage_number_draw.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/target_area.h"
 #include "game/rt560e/task/battle/throw_landing.h"
 #include "game/rt560e/task/battle/throw_standins.h"
@@ -53,6 +55,7 @@ constexpr int32_t kThrowConfirm = 8, kThrowCancel = 7;
 constexpr uint32_t kThrowLeftButton = 1, kThrowRightButton = 0x400;
 constexpr int32_t kThrowSeDecide = 1, kThrowSeCancel = 3, kThrowSeRefused = 4;
 constexpr int32_t kThrowPickReach = 14;
+constexpr int32_t kThrowInfoRow = 27;
 
 stcBattleWork& TW() { return g_BattleWork; }
 bool ThrowNewPress(int32_t b) { return gIsButtonPressed(b, 0) == 2; }
@@ -552,6 +555,22 @@ int32_t gJudgeThrowLanding(clsCharacter& t) {
 
 // ---------------------------------------------------------------- the phase
 
+namespace {
+
+// The higher (smaller) of the cursor cell's standing height and the tops of
+// the units standing there: the standing height counts object units only.
+float CursorCellTop() {
+    const int32_t cx = ThrowCellOfPos(g_Cursor.mPos[0]), cz = ThrowCellOfPos(g_Cursor.mPos[2]);
+    float top = gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2]);
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive() || u.mPresent == 0 || !u.mFootprintCovers(u.mCellX, u.mCellZ, cx, cz)) continue;
+        top = std::min(top, u.mPos[1] - u.mClassHeight);
+    }
+    return top;
+}
+
+}  // namespace
+
 void gSelectThrowTarget() {
     stcBattleWork& w = TW();
     clsCharacter* tp = gGetThrower();
@@ -561,7 +580,13 @@ void gSelectThrowTarget() {
         return;
     }
     clsCharacter& t = *tp;
-    // 1. HUD.
+    // 1. HUD: the cursor cell's information bar and reserved-area notice;
+    // the queue panel moves aside when either was drawn.
+    const int32_t infoHeight = gDrawCellEffectInfo(kThrowInfoRow);
+    const int32_t noticeBelow = gDrawReservedAreaNotice(ThrowCellOfPos(g_Cursor.mPos[0]),
+                                                        ThrowCellOfPos(g_Cursor.mPos[2]), kThrowInfoRow + infoHeight);
+    const bool panelShifted = infoHeight > 0 || noticeBelow > 0;
+    gDrawActionQueueStrip(panelShifted ? -50 : 0, panelShifted ? 10 : 0, 0);
     gDrawThrowerInfo(t);
     gReadCameraRotateInput();
     if (const clsCharacter* relay = gGetBattleUnit(gFindThrowRelayUnit(passive::Has(t.mRecord, 719))))
@@ -617,6 +642,7 @@ void gSelectThrowTarget() {
         return;
     }
     // 8.
+    gFieldHudHooks().mDrawCornerCounter(kThrowInfoRow, static_cast<int32_t>(CursorCellTop()));
     gDrawThrowHelp(j.mCode);
 }
 

@@ -14,6 +14,10 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
+#include "game/rt560e/game/script/script_overlay.h"
 #include "game/rt560e/task/battle/lift_standins.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/game_work_writer.h"
@@ -138,6 +142,73 @@ TEST_P(ContestOutcome, TheCapturedCharacterIsStoredUnlessFlag3434) {
 INSTANTIATE_TEST_SUITE_P(Flags, ContestOutcome,
                          ::testing::Values(OutcomeCase{"Stored", false, 1, 1}, OutcomeCase{"Kept", true, 2, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stored capture keeps what it learned as learned, loses the wanderer's
+// passive and its crew fields, takes the party's side skill and offers its
+// level to the highest-level record.
+TEST_F(ContestScene, AStoredCaptureIsMadeOverIntoAPartyCharacter) {
+    Member(0);
+    const int32_t r = Captured(0);
+    stcCharaRecord& c = g_GameWork.roster[r];
+    c.level = 42;
+    c.magicCount = 2;
+    c.magicId[0] = 101;
+    c.magicId[1] = 102;
+    c.magicLevel[0] = 3;
+    c.magicLevel[1] = 0;
+    c.magicGrowFlag[0] = c.magicGrowFlag[1] = 0;
+    c.magicExp[0] = c.magicExp[1] = 7;
+    c.equippedPassive[0] = 811;
+    c.equippedPassive[1] = 871;
+    gRecordCrewFlag(c) = 1;
+    gRecordPirateSide(c) = 2;
+    gSetRecordCrewSkill(c, 5, 33);
+    ASSERT_LT(gGetHighestLevelRecord(), 42);
+
+    EXPECT_EQ(gContestPhase(), 1);
+    ASSERT_EQ(g_GameWork.guestCount, 1);
+    const stcCharaRecord& s = g_GameWork.guests[0].chara;
+    EXPECT_EQ(s.magicGrowFlag[0], 1);
+    EXPECT_EQ(s.magicGrowFlag[1], 1);
+    EXPECT_EQ(s.magicExp[0], 300u) << "25 x 3 x 4";
+    EXPECT_EQ(s.magicExp[1], 0u);
+    EXPECT_LT(gFindSkillId(0, 0, &s, 811), 0);
+    EXPECT_GE(gFindSkillId(0, 0, &s, 864), 0) << "the party's form of the side skill";
+    EXPECT_LT(gFindSkillId(0, 0, &s, 871), 0);
+    EXPECT_EQ(gRecordCrewFlagOf(s), 0);
+    EXPECT_EQ(gRecordPirateSideOf(s), 0);
+    EXPECT_EQ(gRecordCrewSkill(s, 5), 0);
+    EXPECT_EQ(s.origin, 1);
+    EXPECT_EQ(gGetHighestLevelRecord(), 42);
+}
+
+// The end of a contest under flag 3400 shows again the two overlay actors a
+// running script holds hidden; without the flag they stay as they are.
+TEST_F(ContestScene, UnderFlag3400TheEndShowsTheScriptOverlayAgain) {
+    ChrAnmObj& first = g_BattleUnits[20];
+    ChrAnmObj& second = g_BattleUnits[21];
+    for (bool flag : {false, true}) {
+        SCOPED_TRACE(flag ? "flag 3400" : "no flag");
+        for (ChrAnmObj* o : {&first, &second}) {
+            o->mDisplayKind = 2;
+            o->mVisible = 0;
+        }
+        g_ScriptOverlay = {1, {&first, &second}};
+        if (flag) gSetGameFlag(3400);
+        g_GameWork.rosterCount = 0;
+        gResetContestRecord();
+        Member(0);
+        Captured(0);
+        EXPECT_EQ(gContestPhase(), 1);
+        EXPECT_EQ(g_ScriptOverlay.mMode, flag ? 0 : 1);
+        EXPECT_EQ(first.mVisible, flag ? 1 : 0);
+        EXPECT_EQ(second.mVisible, flag ? 1 : 0);
+        gClearGameFlag(3400);
+    }
+    g_ScriptOverlay = {};
+    first.mDisplayKind = second.mDisplayKind = 0;
+    first.mVisible = second.mVisible = 0;
+}
 
 // The contest waits on the battle state's frame timer, which nothing else
 // of the battle task counts down: the wait is as long as it was set.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,15 +16,19 @@
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -31,10 +36,12 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/exec_standins.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/throw_landing.h"
 #include "game/rt560e/task/battle/throw_target.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
@@ -193,6 +200,52 @@ TEST_F(Throw, CodeNineHasAHelpTextButNoJudgementSetsIt) {
     EXPECT_EQ(gThrowHelpText(THROW_MAP4_COMMITTEE), 50247u);
     EXPECT_EQ(gThrowHelpText(15), 0u);
     EXPECT_EQ(gThrowHelpText(-1), 0u);
+}
+
+// What the aim's HUD asked the PC layer to draw this frame.
+struct AimHudSeen {
+    static inline std::vector<std::pair<int32_t, int32_t>> cellWindows;  // (y, cell)
+    static inline std::vector<std::pair<int32_t, int32_t>> counters;     // (y, value)
+    static int32_t CellWindow(int32_t, int32_t y, int32_t cell) {
+        cellWindows.emplace_back(y, cell);
+        return 40;
+    }
+    static void Counter(int32_t y, int32_t value) { counters.emplace_back(y, value); }
+};
+
+// The aim draws the landing cell's information on row 27 and the corner
+// counter on the same row, whose height counts the top of a unit standing
+// on the cell (above the bare ground).
+TEST_F(Throw, TheAimShowsTheCellInformationAndTheHeightOverTheUnitsStandingThere) {
+    terraintest::ResetFlatMap(30, 30);
+    gInstallUnitStandHeights();
+    Thrower(4, 2);
+    clsCharacter* ally = Ally(2, 20, 22);
+    const float ground = gGetGroundHeight(20 * 12 + 6, 22 * 12 + 6);
+    ally->mSetPosition(20 * 12 + 6, ground, 22 * 12 + 6);  // standing, not falling
+    ally->mGroundY = ground;
+    static stcFieldHudHooks hooks;
+    const stcFieldHudHooks* before = &gFieldHudHooks();
+    hooks = *before;
+    hooks.mDrawCellEffects = AimHudSeen::CellWindow;
+    hooks.mDrawCornerCounter = AimHudSeen::Counter;
+    gSetFieldHudHooks(&hooks);
+    AimHudSeen::cellWindows.clear();
+    AimHudSeen::counters.clear();
+    g_HexMap.mRandomFloor = 1;
+    fixtures::BattlePhaseDriver::PutCursorOn(20, 22);  // on the landing cell
+    Frames(1);
+    g_HexMap.mRandomFloor = 0;
+    gSetFieldHudHooks(before);
+    gSetUnitTopsSource(nullptr);
+    terraintest::ResetFlatMap(0, 0);
+    ASSERT_FALSE(AimHudSeen::cellWindows.empty());
+    EXPECT_EQ(AimHudSeen::cellWindows.back(), std::make_pair(27, 20 + 80 * 22));
+    ASSERT_FALSE(AimHudSeen::counters.empty());
+    EXPECT_EQ(AimHudSeen::counters.back().first, 27);
+    const int32_t top = static_cast<int32_t>(ally->mPos[1] - ally->mClassHeight);
+    ASSERT_LT(top, static_cast<int32_t>(ground)) << "the unit stands above the ground";
+    EXPECT_EQ(AimHudSeen::counters.back().second, top);
 }
 
 TEST_F(Throw, TheHeightLimitIsFourCellsARangeStepPlusTwelve) {
@@ -404,6 +457,78 @@ TEST_F(Throw, APartyUnitOnExtraGimmickThreeOfFloorFourteenSkipsFourFloors) {
     EXPECT_EQ(g_FloorBonusCounter, 4);
     EXPECT_EQ(g_FloorExitGimmick, 2);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_END_1006);
+}
+
+// The notices a landing showed: first line, frames and delay.
+struct FloorBonusSeen {
+    std::string first;
+    int32_t frames;
+    int32_t delay;
+};
+std::vector<FloorBonusSeen>& FloorBonusNotices() {
+    static std::vector<FloorBonusSeen> seen;
+    return seen;
+}
+void RecordFloorBonusNotice(const char* first, const char*, int32_t, int32_t, int32_t, int32_t frames, int32_t,
+                            int32_t delay) {
+    FloorBonusNotices().push_back({first != nullptr ? first : "", frames, delay});
+}
+
+// Leaving the floor by a throw onto its exit shows the floor's bonus points
+// (under the survival attack the running total they raise) after the exit
+// notice; without points no such window opens.
+TEST_F(Throw, LeavingTheFloorByAThrowShowsTheFloorBonusWindow) {
+    struct Case {
+        bool survival;
+        uint8_t points;
+        int16_t totalBefore;
+        const char* shown;  // the bonus window's number, null for none
+        int16_t totalAfter;
+    };
+    const Case cases[] = {
+        {false, 0, 0, nullptr, 0},
+        {false, 3, 0, "3", 0},
+        {true, 3, 2, "5", 5},
+    };
+    stcBattleNoticeHooks hooks = gBattleNoticeHooks();
+    hooks.mWindow = RecordFloorBonusNotice;
+    gSetBattleNoticeHooks(&hooks);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "points " << int(c.points) << (c.survival ? " survival" : ""));
+        Thrower(4, 2);
+        g_MapGimmicks.mClear();
+        g_RandomFloorInfo.mFloorNumber = 14;
+        g_MapGimmicks.mPlaceFloorGimmick3(20 * 12, 22 * 12);
+        g_MapGimmicks.mFloor[2].mPresent = 1;
+        g_FloorBonusPoints = c.points;
+        g_EffectBonusTotal = c.totalBefore;
+        if (c.survival) gSetGameFlag(3434);
+        mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
+        gSetUnitCellFromPosition(mHeld);
+        gCopyText(mHeld->mRecord->name, sizeof mHeld->mRecord->name, "Runner");
+        g_FloorResultName[0] = '\0';
+        g_BattleWork.mThrownUnit = 1;
+        FloorBonusNotices().clear();
+        gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+        gExecuteThrow(0);
+        gClearGameFlag(3434);
+        EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_END_1006);
+        const FloorBonusSeen* bonus = nullptr;
+        for (const FloorBonusSeen& n : FloorBonusNotices())
+            if (n.delay == 150) bonus = &n;
+        if (c.shown == nullptr) {
+            EXPECT_EQ(bonus, nullptr);
+        } else {
+            ASSERT_NE(bonus, nullptr);
+            EXPECT_EQ(bonus->first.rfind(c.shown, 0), 0u) << bonus->first;
+            EXPECT_EQ(bonus->frames, 180);
+        }
+        EXPECT_EQ(g_EffectBonusTotal, c.totalAfter);
+        EXPECT_STREQ(g_FloorResultName, mHeld->mRecord->name) << "the floor result names the unit";
+    }
+    gSetBattleNoticeHooks(nullptr);
+    g_FloorBonusPoints = 0;
+    g_EffectBonusTotal = 0;
 }
 
 TEST_F(Throw, PassiveSixEightyOneAtTwentyHealsAFifthOfTheMaximumOnLanding) {
