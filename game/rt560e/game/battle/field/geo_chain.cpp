@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
@@ -349,6 +350,32 @@ int32_t gGeoPanelChainStep() {
     }
 }
 
+namespace {
+
+// A broken map object leaves the board: its shatter quad (staggered by the
+// queue position) and sound, one stack level less for the objects standing
+// on it, then its release. Its event keeps the cell, colours and unit index
+// the chain reads.
+void RemoveBrokenObject(clsCharacter& u, int32_t before) {
+    const float at[3] = {u.mPos[0], u.mPos[1] - 2.5f, u.mPos[2]};
+    const int32_t rotation[3] = {0, 0, 0};
+    const int32_t colour[4] = {100, 100, 100, 100};
+    const int32_t scale[3] = {100, 100, 100};
+    gEffectQuad(240, at, rotation, colour, 0, scale, 135, 10, before % 5, 70, 0);
+    gPlaySe(86);
+    for (clsCharacter& o : g_BattleUnits) {
+        if (&o == &u || !o.mIsActive() || o.mPresent == 0 || gGetUnitLifeState(&o) == 2) continue;
+        if (!gUnitsOverlap(o, u) || !gIsObjectUnit(o.mRecord)) continue;
+        // A level never drops below the ground's.
+        if (o.mTowerHeight < u.mTowerHeight || o.mTowerHeight == 0) continue;
+        --o.mTowerHeight;
+    }
+    u.mActive = 0;
+    u.mRelease();
+}
+
+}  // namespace
+
 int32_t gEffectOnUnitCell(int32_t unit, int32_t attacker) {
     clsCharacter* u = gGetBattleUnit(unit);
     if (u == nullptr || u->mRecord == nullptr || u->mRecord->classGroup != kSymbolClassGroup) return -1;
@@ -379,7 +406,11 @@ int32_t gEffectOnUnitCell(int32_t unit, int32_t attacker) {
     e.mPaintColour = static_cast<int8_t>(u->mObjectPose);
     e.mReplacedColour = static_cast<int8_t>(value);
     e.mAttacker = static_cast<int8_t>(attacker >= 0 && attacker < kBattleUnitCount ? attacker : -1);
-    u->mObjectVariant = 0;
+    if (u->mGetObjectKind() == 0) {
+        u->mObjectVariant = 0;
+        return 0;
+    }
+    RemoveBrokenObject(*u, g_GeoEventCount - 1);
     return 0;
 }
 

@@ -83,9 +83,41 @@ TEST_F(GeoPanelChain, WhichBreaksQueueAnEvent) {
             EXPECT_EQ(g_GeoEvents[0].mStartColour, 1) << c.name;
             EXPECT_EQ(g_GeoEvents[0].mPaintColour, c.paint) << c.name;
             EXPECT_EQ(g_GeoEvents[0].mUnit, 100) << c.name;
-            EXPECT_EQ(g_BattleUnits[100].mObjectVariant, 0) << c.name;
+            // A symbol is a map object: once queued it leaves the board.
+            EXPECT_FALSE(g_BattleUnits[100].mIsActive()) << c.name;
         }
     }
+}
+
+TEST_F(GeoPanelChain, ABrokenObjectLeavesTheBoardAndWhatStoodOnItStepsDown) {
+    // A symbol on a panel of another colour with an object standing on it
+    // (level 1) and another object beside it (level 1, not overlapping).
+    gSetCellMarker(12, 12, 2);
+    clsCharacter* symbol = Symbol(100, 12, 12, 1, 3);
+    clsCharacter* onTop = Symbol(101, 12, 12, 4, 4);
+    clsCharacter* beside = Symbol(102, 20, 20, 4, 4);
+    StackOn(symbol, onTop);
+    for (clsCharacter* u : {symbol, onTop, beside}) u->mPresent = 1;
+    onTop->mTowerHeight = 1;
+    beside->mTowerHeight = 1;
+    EXPECT_EQ(gEffectOnUnitCell(100, -1), 0);
+    EXPECT_EQ(g_GeoEventCount, 1);
+    EXPECT_EQ(g_GeoEvents[0].mUnit, 100);
+    EXPECT_FALSE(symbol->mIsActive());
+    EXPECT_EQ(onTop->mTowerHeight, 0);
+    EXPECT_EQ(beside->mTowerHeight, 1);
+    EXPECT_TRUE(onTop->mIsActive());
+}
+
+TEST_F(GeoPanelChain, AnOrdinaryCharacterStaysWithItsColourCleared) {
+    gSetCellMarker(12, 12, 2);
+    clsCharacter* symbol = Symbol(100, 12, 12, 1, 3);
+    symbol->mObjectKind = 0;
+    EXPECT_EQ(gEffectOnUnitCell(100, -1), 0);
+    EXPECT_EQ(g_GeoEventCount, 1);
+    EXPECT_EQ(g_GeoEvents[0].mEventByte, 21);
+    EXPECT_TRUE(symbol->mIsActive());
+    EXPECT_EQ(symbol->mObjectVariant, 0);
 }
 
 TEST_F(GeoPanelChain, APaintColourQueuedOnceAndARemovalBlocksTheRest) {
