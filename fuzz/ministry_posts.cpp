@@ -55,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     for (int32_t e = 0; e < g_MinistryPostCount; ++e) {
         const uint8_t* row = g_MinistryPostList[e];
-        if (row == nullptr || row < rows[0].mBytes || row >= rows[0].mBytes + rowCount * kRowBytes) __builtin_trap();
+        // Compared as addresses: a row pointer is only formed inside the rows.
+        const auto at = reinterpret_cast<uintptr_t>(row);
+        const auto first = reinterpret_cast<uintptr_t>(rows.data());
+        if (row == nullptr || at < first || at >= first + rowCount * sizeof(stcMinistryMapData)) __builtin_trap();
     }
     for (int32_t post = 0; post < kMinistryPostCount; ++post) {
         if (g_GameWork.worldBlock.holder[post] == -1) continue;

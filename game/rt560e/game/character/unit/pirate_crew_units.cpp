@@ -1,7 +1,9 @@
 #include "game/rt560e/game/character/unit/pirate_crew_units.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
@@ -119,11 +121,18 @@ void EquipMember(stcCharaRecord& record, int32_t id, int32_t i) {
     }
 }
 
+// A row's cell offset moved by the deck's six cells, held to what an int
+// holds: a damaged row must not overflow it.
+int32_t DeckOffset(const uint8_t* at) {
+    const int64_t moved = static_cast<int64_t>(CrewUnitReadS32(at)) + 6;
+    return static_cast<int32_t>(std::min<int64_t>(moved, std::numeric_limits<int32_t>::max()));
+}
+
 void MemberPosition(clsPirate* crew, const uint8_t* row, int32_t i) {
     const uint8_t* at = row + kPirateRowPositions + 12 * i;
-    crew->mMemberX[i] = CrewUnitReadS32(at) + 6;
+    crew->mMemberX[i] = DeckOffset(at);
     crew->mMemberY[i] = CrewUnitReadS32(at + 4);
-    crew->mMemberZ[i] = CrewUnitReadS32(at + 8) + 6;
+    crew->mMemberZ[i] = DeckOffset(at + 8);
     crew->mMemberDir[i] = 0;
 }
 
