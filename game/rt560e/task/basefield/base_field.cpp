@@ -1031,11 +1031,30 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
     g_PirateShip.mDrawParts(1);
 }
 
+uint8_t g_BaseCameraOverrideLatch = 0;
+
+void gBaseCameraOverrideStep() {
+    if (gCheckGameFlag(2067) != 0) {
+        g_BaseCameraOverrideLatch = 1;
+        return;
+    }
+    if (g_BaseCameraOverrideLatch == 0) return;
+    // The base's saved view: pitch and yaw in whole degrees, then distance.
+    constexpr float kDegrees = 3.1415927f / 180.0f;
+    const int16_t* view = g_GameWork.fieldState;
+    g_GameWork.g_CameraDistance = view[2];
+    g_GameCamera.mSetAngles(static_cast<float>(view[0]) * kDegrees, static_cast<float>(view[1]) * kDegrees, 0.0f,
+                            0.0f);
+    g_GameCamera.mSetDistance(static_cast<float>(view[2]), 0.0f);
+    g_BaseCameraOverrideLatch = 0;
+}
+
 void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {
     if (firstCall == 0) {
         gLoadModeAnmDat(gGetPendingTaskId(), 1);
         gBaseFieldSetup(field);
     }
+    gBaseCameraOverrideStep();
     BaseFollowWithCamera();
     g_TalkTarget = gChooseTalkTarget();
     g_SeatUnderAvatar = -1;

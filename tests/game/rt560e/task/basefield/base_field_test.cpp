@@ -14,6 +14,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "tests/fixtures/base_layout_writer.h"
@@ -132,6 +133,37 @@ TEST_F(BaseFieldModes, TheSceneStepStepsTheShipsFade) {
     EXPECT_FLOAT_EQ(g_PirateShip.mColour[3], 0.5f);
     g_PirateShip.mFadeFrames = 0;
     g_PirateShip.mColour[3] = 1.0f;
+}
+
+// While flag 2067 holds the camera, the latch is set and nothing moves; the
+// first frame after it clears puts back the base's saved view once.
+TEST_F(BaseFieldModes, TheCameraReturnsToTheSavedViewWhenFlagTwentySixtySevenClears) {
+    const int16_t savedView[3] = {g_GameWork.fieldState[0], g_GameWork.fieldState[1], g_GameWork.fieldState[2]};
+    const int16_t savedDistance = g_GameWork.g_CameraDistance;
+    g_GameWork.fieldState[0] = 30;
+    g_GameWork.fieldState[1] = -45;
+    g_GameWork.fieldState[2] = 1200;
+    g_GameWork.g_CameraDistance = 700;
+    g_GameCamera.mSetAngles(0.0f, 0.0f, 0.0f, 0.0f);
+    gSetGameFlag(2067);
+    gBaseCameraOverrideStep();
+    EXPECT_EQ(g_BaseCameraOverrideLatch, 1);
+    EXPECT_EQ(g_GameWork.g_CameraDistance, 700);
+    EXPECT_FLOAT_EQ(g_GameCamera.mGetYaw(), 0.0f);
+    gClearGameFlag(2067);
+    gBaseCameraOverrideStep();
+    EXPECT_EQ(g_BaseCameraOverrideLatch, 0);
+    EXPECT_EQ(g_GameWork.g_CameraDistance, 1200);
+    EXPECT_NEAR(g_GameCamera.mGetYaw(), -45.0f * 3.1415927f / 180.0f, 1e-5f);
+    float angles[3];
+    g_GameCamera.mGetAngles(angles);
+    EXPECT_NEAR(angles[0], 30.0f * 3.1415927f / 180.0f, 1e-5f);
+    // Once put back, a later frame leaves the camera alone.
+    g_GameWork.g_CameraDistance = 900;
+    gBaseCameraOverrideStep();
+    EXPECT_EQ(g_GameWork.g_CameraDistance, 900);
+    for (int i = 0; i < 3; ++i) g_GameWork.fieldState[i] = savedView[i];
+    g_GameWork.g_CameraDistance = savedDistance;
 }
 
 TEST(BaseFieldRules, AssemblyClassesAndAvailability) {
