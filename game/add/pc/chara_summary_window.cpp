@@ -19,9 +19,11 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/icons.h"
@@ -95,9 +97,21 @@ void SummaryComposeOrdinary(const stcCharaRecord* record, char name[128], char c
     gApplyStoryNameOverride(className, record->classId);
 }
 
-// The name of an object or a geo symbol. The unit keeps no geo colour
-// index, so it is named as one without a colour.
-void SummaryComposeObjectName(char name[128]) { SummaryCopyCut(name, gUiText(50103)); }
+// The name of an object or a geo symbol by the unit's geo colour (kept as
+// colour + 1, 0 for none): text 50103 without a colour, else the colour's
+// name (colours 8 and above name colour 0) in text 60235 on a plain grid or
+// 60236.
+void SummaryComposeObjectName(char name[128], const clsCharacter* unit) {
+    const int32_t colour = unit->mGeoColour - 1;
+    if (colour < 0) {
+        SummaryCopyCut(name, gUiText(50103));
+        return;
+    }
+    const char* colourName = gUiText(80442 + (colour >= 8 ? 0 : colour) + 1);
+    char text[256];
+    gFormatMessageV(text, sizeof text, gUiText(g_HexMap.mRandomFloor != 0 ? 60235 : 60236), colourName);
+    SummaryCopyCut(name, text);
+}
 
 }  // namespace
 
@@ -120,9 +134,9 @@ void gComposeSummaryNames(const stcCharaRecord* record, clsCharacter* unit, char
             char effect[128] = {};
             gFormatPassiveSkillText(effect, sizeof effect, variant, 1);
             SummaryCopyCut(className, effect);
-            SummaryComposeObjectName(name);
+            SummaryComposeObjectName(name, unit);
         } else if (gCharaPersonalKey(record) == 481) {
-            SummaryComposeObjectName(name);
+            SummaryComposeObjectName(name, unit);
             SummaryCopyCut(className, gUiText(50200));
         } else {
             SummaryComposeOrdinary(record, name, className);

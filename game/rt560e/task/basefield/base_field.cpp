@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/relation_events.h"
+#include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -32,6 +33,7 @@
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -923,6 +925,35 @@ void BaseDispatch(stcBaseField* field) {
 
 }  // namespace
 
+void gStepBaseThrownObjects() {
+    for (stcThrownObject& object : g_ThrownObjects) {
+        if (object.mActive == 0) continue;
+        const float x = object.mPos[0];
+        const float z = object.mPos[2];
+        if (x < -12.0f || x > 780.0f || z < -12.0f || z > 780.0f || object.mPos[1] > gGetStandHeight(x, z)) {
+            gResetThrownObject(&object);
+            continue;
+        }
+        clsCharacter* struck = nullptr;
+        for (clsCharacter& unit : g_BattleUnits) {
+            if (!unit.mIsActive()) continue;
+            const float dx = unit.mPos[0] - x;
+            const float dy = unit.mPos[1] - object.mPos[1];
+            const float dz = unit.mPos[2] - z;
+            if (dx * dx + dy * dy + dz * dz < 90.0f) {
+                struck = &unit;
+                break;
+            }
+        }
+        if (struck != nullptr) {
+            gResetThrownObject(&object);
+            struck->mPlayReaction(false);
+            continue;
+        }
+        gUpdateThrownObject(&object);
+    }
+}
+
 void gBaseFieldUpdateScene(stcBaseField* field) {
     // The background dimension maps' colour fades (the game frame draws
     // them).
@@ -945,6 +976,7 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
         gDrawBaseHintWindow();
     }
     const int32_t pulse = std::abs(static_cast<int32_t>(g_PlayTime.mTotalFrames % 60) - 30);
+    const int32_t depth = gGetFieldDepthBias();
     // The avatar: in the status, edit, assembly and room editor modes it
     // bobs up to 6 units above its stand height, each second.
     const int32_t mode = g_BaseFieldMode;
@@ -960,6 +992,15 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
         g_Cursor.mGroundY = stand;
     }
     gSetLayoutCursorMark(&g_BaseFieldObjects, gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker ? 1 : 0);
+    // The seat markers shown bob with the avatar's beat over their ground.
+    for (ChrAnmObj& marker : g_BaseFieldObjects.markers) {
+        if (!marker.mIsActive() || marker.mVisible == 0) continue;
+        const float ground = marker.mPos[1];
+        marker.mPos[1] = ground - static_cast<float>(pulse) / 5.0f;
+        marker.mSyncDisplayPosition();
+        marker.mPos[1] = ground;
+        marker.mUpdateDepthAndShadow(static_cast<float>(depth + 75));
+    }
     for (int32_t i = 0; i < kBattleUnitCount; ++i) {
         clsCharacter& unit = g_BattleUnits[i];
         if (!unit.mIsActive()) continue;
@@ -974,10 +1015,41 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
             unit.mSetColour(128 + 3 * pulse, 128 - 2 * pulse, 128 - 2 * pulse, 128, 0);
         }
     }
+    // Units leaving the field count their lifetime down; the event actors
+    // follow their animations.
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive() && unit.mRemoveTimer > 0) unit.mStepLifetime();
+    }
+    for (ChrAnmObj& actor : g_EventActors) {
+        if (!actor.mIsActive()) continue;
+        actor.mUpdateDisplay(&g_GameCamera, 0);
+        actor.mUpdateDepthAndShadow(static_cast<float>(depth));
+    }
+    gStepBaseThrownObjects();
     // The base map's terrain: its step, then its draw at the camera's yaw.
     const float yaw = g_GameCamera.mGetYaw() * (180.0f / 3.14159265f);
     g_HexMap.mUpdate();
     g_HexMap.mDraw(yaw > -100000.0f && yaw < 100000.0f ? static_cast<int32_t>(yaw) : 0);
+    g_PirateShip.mUpdate(1);
+    g_PirateShip.mDrawParts(1);
+}
+
+uint8_t g_BaseCameraOverrideLatch = 0;
+
+void gBaseCameraOverrideStep() {
+    if (gCheckGameFlag(2067) != 0) {
+        g_BaseCameraOverrideLatch = 1;
+        return;
+    }
+    if (g_BaseCameraOverrideLatch == 0) return;
+    // The base's saved view: pitch and yaw in whole degrees, then distance.
+    constexpr float kDegrees = 3.1415927f / 180.0f;
+    const int16_t* view = g_GameWork.fieldState;
+    g_GameWork.g_CameraDistance = view[2];
+    g_GameCamera.mSetAngles(static_cast<float>(view[0]) * kDegrees, static_cast<float>(view[1]) * kDegrees, 0.0f,
+                            0.0f);
+    g_GameCamera.mSetDistance(static_cast<float>(view[2]), 0.0f);
+    g_BaseCameraOverrideLatch = 0;
 }
 
 void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {
@@ -985,6 +1057,7 @@ void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {
         gLoadModeAnmDat(gGetPendingTaskId(), 1);
         gBaseFieldSetup(field);
     }
+    gBaseCameraOverrideStep();
     BaseFollowWithCamera();
     g_TalkTarget = gChooseTalkTarget();
     g_SeatUnderAvatar = -1;

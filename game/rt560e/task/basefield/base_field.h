@@ -89,6 +89,16 @@ void gBaseFieldTask(int32_t firstCall);
 void gBaseFieldMain(stcBaseField* field, int32_t firstCall);
 void gBaseFieldSetup(stcBaseField* field);
 void gBaseFieldUpdateScene(stcBaseField* field);
+// The scene step's pass over the flying objects: one that fell to the ground
+// under it or left the base map (x, z outside -12 .. 780) is freed; one
+// within a squared distance of 90 of an active unit is freed and the unit
+// plays its reaction; the others move by their velocity.
+void gStepBaseThrownObjects();
+// The camera override: the latch is 1 while game flag 2067 is set; on the
+// first frame the flag is clear with the latch set, the camera takes the
+// base's saved view (game-work pitch, yaw and distance) and the latch drops.
+extern uint8_t g_BaseCameraOverrideLatch;
+void gBaseCameraOverrideStep();
 // Before the switch to the field script task: the scene is taken down.
 void gLeaveBaseField(stcBaseField* field);
 

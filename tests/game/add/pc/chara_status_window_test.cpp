@@ -13,9 +13,11 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/ui_part.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
@@ -233,6 +235,53 @@ TEST(SummaryWindow, ObjectsAndGeoSymbolsAreNamedAsSuch) {
     gComposeSummaryNames(record.get(), &unit, name, className, &ordinary);
     EXPECT_FALSE(ordinary);
     EXPECT_STRNE(name, "Ayla");
+}
+
+// An object or geo symbol unit is named by its geo colour: text 50103
+// without one, else the colour's name in text 60236, or 60235 on a plain
+// grid; colours 8 and above are named as colour 0.
+TEST(SummaryWindow, ASymbolIsNamedByItsGeoColour) {
+    const stcUiSources saved = gGetUiSources();
+    stcUiSources sources = saved;
+    sources.mGetText = [](int32_t id) -> const char* {
+        switch (id) {
+            case 50103: return "Symbol";
+            case 50200: return "Geo";
+            case 60235: return "Plain %s";
+            case 60236: return "Cell %s";
+            case 80443: return "Red";
+            case 80444: return "Blue";
+            case 80450: return "Clear";
+            default: return "";
+        }
+    };
+    gSetUiSources(sources);
+    auto record = Record();
+    std::strcpy(record->name, "Ayla");
+    record->classFamily = 481;
+    clsCharacter unit;
+    unit.mRecord = record.get();
+    unit.mObjectVariant = -1;
+    struct Case {
+        int16_t stored;  // colour + 1
+        int32_t plain;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, 0, "Symbol"}, Case{1, 0, "Cell Red"}, Case{2, 0, "Cell Blue"},
+                          Case{2, 1, "Plain Blue"}, Case{8, 0, "Cell Clear"}, Case{9, 0, "Cell Red"},
+                          Case{40, 1, "Plain Red"}}) {
+        unit.mGeoColour = c.stored;
+        g_HexMap.mRandomFloor = c.plain;
+        char name[128];
+        char className[128];
+        bool ordinary = true;
+        gComposeSummaryNames(record.get(), &unit, name, className, &ordinary);
+        EXPECT_STREQ(name, c.name) << c.stored << " " << c.plain;
+        EXPECT_STREQ(className, "Geo");
+        EXPECT_FALSE(ordinary);
+    }
+    g_HexMap.mRandomFloor = 0;
+    gSetUiSources(saved);
 }
 
 TEST(SummaryWindow, StatusLinesAreBoundedAndEmptyWithoutABonus) {

@@ -15,6 +15,8 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "tests/fixtures/base_layout_checker.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "anm/anm_play.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/base_layout_writer.h"
@@ -173,6 +175,40 @@ TEST_F(BaseFieldObjects, TheFrameStepShowsAndHidesTheMarkersByTheirSwitch) {
     }
     EXPECT_FLOAT_EQ(marker.mPos[1], ground) << "the marker stands on the ground";
     objects.active = 1;
+}
+
+// In the scene step the shown markers bob with the frame's beat: 6 units
+// above their ground at the start of a second, on it at the half; a hidden
+// marker keeps its ground. The marker's own height stays its ground.
+TEST_F(BaseFieldObjects, TheSceneStepBobsTheShownMarkers) {
+    // Units an earlier case left standing would share the markers' players.
+    for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+    stcListedItemList& list = g_GameWork.listedItemList;
+    list.listedItemCount = 2;
+    list.listedItems[0].mapId = gGetSeatMapId(&g_GameWork.seats[0]);
+    list.listedItems[1].mapId = gGetSeatMapId(&g_GameWork.seats[7]);
+    stcBaseFieldObjects& objects = g_BaseFieldObjects;
+    gPlaceRosterOnLayout(&objects);
+    ASSERT_EQ(objects.markerCount, 2);
+    ChrAnmObj& marker = objects.markers[0];
+    ASSERT_NE(marker.mAnim, nullptr);
+    const float ground = gGetStandHeightOnUnits(marker.mPos[0], marker.mPos[2]);
+    const uint32_t savedFrames = g_PlayTime.mTotalFrames;
+    gSetBaseFieldMode(kBaseModeWalk);
+    stcBaseField field;
+    struct Case {
+        int32_t shown;
+        uint32_t frame;
+        float lift;
+    };
+    for (const Case& c : {Case{1, 600, 6.0f}, Case{1, 615, 3.0f}, Case{1, 630, 0.0f}, Case{0, 600, 0.0f}}) {
+        objects.showMarkers = c.shown;
+        g_PlayTime.mTotalFrames = c.frame;
+        gBaseFieldUpdateScene(&field);
+        EXPECT_FLOAT_EQ(marker.mAnim->position[1], ground - c.lift) << c.shown << " " << c.frame;
+        EXPECT_FLOAT_EQ(marker.mPos[1], ground) << c.shown << " " << c.frame;
+    }
+    g_PlayTime.mTotalFrames = savedFrames;
 }
 
 // A seat's marker stands 4 below the ground, lower still by the sitter's

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/game_work_writer.h"
@@ -125,6 +130,55 @@ TEST_F(BaseFieldModes, TheSceneStepStepsTheDimensionMapsColourFades) {
     }
 }
 
+// The ship's colour fade advances with each scene step (its parts are
+// stepped and drawn there).
+TEST_F(BaseFieldModes, TheSceneStepStepsTheShipsFade) {
+    stcBaseField field;
+    g_PirateShip.mColour[3] = 0.0f;
+    ASSERT_EQ(g_PirateShip.mSetColourFade(g_PirateShip.mColour[0], g_PirateShip.mColour[1], g_PirateShip.mColour[2],
+                                          1.0f, 4),
+              4);
+    gBaseFieldUpdateScene(&field);
+    EXPECT_EQ(g_PirateShip.mFadeFrames, 3);
+    EXPECT_FLOAT_EQ(g_PirateShip.mColour[3], 0.25f);
+    gBaseFieldUpdateScene(&field);
+    EXPECT_EQ(g_PirateShip.mFadeFrames, 2);
+    EXPECT_FLOAT_EQ(g_PirateShip.mColour[3], 0.5f);
+    g_PirateShip.mFadeFrames = 0;
+    g_PirateShip.mColour[3] = 1.0f;
+}
+
+// While flag 2067 holds the camera, the latch is set and nothing moves; the
+// first frame after it clears puts back the base's saved view once.
+TEST_F(BaseFieldModes, TheCameraReturnsToTheSavedViewWhenFlagTwentySixtySevenClears) {
+    const int16_t savedView[3] = {g_GameWork.fieldState[0], g_GameWork.fieldState[1], g_GameWork.fieldState[2]};
+    const int16_t savedDistance = g_GameWork.g_CameraDistance;
+    g_GameWork.fieldState[0] = 30;
+    g_GameWork.fieldState[1] = -45;
+    g_GameWork.fieldState[2] = 1200;
+    g_GameWork.g_CameraDistance = 700;
+    g_GameCamera.mSetAngles(0.0f, 0.0f, 0.0f, 0.0f);
+    gSetGameFlag(2067);
+    gBaseCameraOverrideStep();
+    EXPECT_EQ(g_BaseCameraOverrideLatch, 1);
+    EXPECT_EQ(g_GameWork.g_CameraDistance, 700);
+    EXPECT_FLOAT_EQ(g_GameCamera.mGetYaw(), 0.0f);
+    gClearGameFlag(2067);
+    gBaseCameraOverrideStep();
+    EXPECT_EQ(g_BaseCameraOverrideLatch, 0);
+    EXPECT_EQ(g_GameWork.g_CameraDistance, 1200);
+    EXPECT_NEAR(g_GameCamera.mGetYaw(), -45.0f * 3.1415927f / 180.0f, 1e-5f);
+    float angles[3];
+    g_GameCamera.mGetAngles(angles);
+    EXPECT_NEAR(angles[0], 30.0f * 3.1415927f / 180.0f, 1e-5f);
+    // Once put back, a later frame leaves the camera alone.
+    g_GameWork.g_CameraDistance = 900;
+    gBaseCameraOverrideStep();
+    EXPECT_EQ(g_GameWork.g_CameraDistance, 900);
+    for (int i = 0; i < 3; ++i) g_GameWork.fieldState[i] = savedView[i];
+    g_GameWork.g_CameraDistance = savedDistance;
+}
+
 TEST(BaseFieldRules, AssemblyClassesAndAvailability) {
     for (int32_t id : {0, 10, 60, 370, 490, 500}) EXPECT_FALSE(gIsAssemblyClass(id)) << id;
     for (int32_t id : {61, 369, 371, 1000}) EXPECT_TRUE(gIsAssemblyClass(id)) << id;
@@ -235,6 +289,53 @@ protected:
     }
     std::unique_ptr<stcCharaRecord> records[4];
 };
+
+// The base's flying objects: off the map or under the ground they are
+// freed; one that comes within a squared distance below 90 of a unit is
+// freed and the unit reacts; the rest move by their velocity. The scene step
+// runs the pass.
+TEST_F(TalkTarget, ThrownObjectsOnTheBaseFallHitOrFly) {
+    const float ground = gGetStandHeight(100.0f, 100.0f);
+    clsCharacter& hit = Unit(2, 200.0f, ground, 200.0f);
+    clsCharacter& missed = Unit(5, 300.0f, ground, 300.0f);
+    hit.mMotionTimer = 0;
+    missed.mMotionTimer = 0;
+    struct Case {
+        float x, y, z;
+        bool kept;
+    };
+    const Case cases[] = {
+        {100.0f, ground - 20.0f, 100.0f, true},   // in the air, nobody near
+        {780.0f, ground - 20.0f, 100.0f, true},   // on the far edge
+        {781.0f, ground - 20.0f, 100.0f, false},  // past it
+        {100.0f, ground - 20.0f, -13.0f, false},  // before the near edge
+        {100.0f, ground + 1.0f, 100.0f, false},   // under the ground
+        {203.0f, ground, 200.0f, false},          // 9 from a unit
+        {309.0f, ground, 303.0f, true},           // 90 from a unit: out of reach
+    };
+    for (stcThrownObject& o : g_ThrownObjects) gResetThrownObject(&o);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        stcThrownObject& o = g_ThrownObjects[i];
+        o.mActive = 1;
+        o.mPos[0] = cases[i].x;
+        o.mPos[1] = cases[i].y;
+        o.mPos[2] = cases[i].z;
+        o.mVel[0] = 0.0f;
+        o.mVel[1] = 0.0f;
+        o.mVel[2] = 0.0f;
+    }
+    g_ThrownObjects[0].mVel[0] = 1.5f;
+    stcBaseField field;
+    gBaseFieldUpdateScene(&field);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(g_ThrownObjects[i].mActive != 0, cases[i].kept) << "case " << i;
+    }
+    EXPECT_FLOAT_EQ(g_ThrownObjects[0].mPos[0], 101.5f);
+    EXPECT_EQ(hit.mMotionTimer, 90) << "the struck unit plays its reaction";
+    EXPECT_EQ(hit.mMotionCode, 105);
+    EXPECT_EQ(missed.mMotionTimer, 0);
+    for (stcThrownObject& o : g_ThrownObjects) gResetThrownObject(&o);
+}
 
 TEST_F(TalkTarget, TheHigherIndexWinsOverTheNearerUnit) {
     Unit(3, 101.0f, 0.0f, 100.0f);  // 1 away
