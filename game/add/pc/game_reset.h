@@ -23,9 +23,6 @@ void gResetAssemblyState();
 // Stand-in until the animation play manager's global stop is built: there
 // is nothing to stop.
 void gStopAllPlayAnimations();
-// Stand-in until the battle field's reset is built: the battle units are
-// released.
-void gResetBattleFieldState();
 // A pending autosave dropped: the enable flag cleared and the request
 // cancelled.
 void gCancelPendingAutoSave();
