@@ -407,7 +407,7 @@ void FieldFlyingStep(stcMapEffectObject& effect) {
     gUpdateMapEffectObject(&effect);
 }
 
-void FieldSceneStep() {
+void FieldSceneStep(int32_t unitBand) {
     if (g_FieldMode != kFieldModeScript) {
         if (g_Bg.mMode == 0) {
             gBgDrawTilePattern();
@@ -439,10 +439,16 @@ void FieldSceneStep() {
             unit.mGroundY = gGetStandHeightExcept(x, z, unit.mUnitIndex);
         }
         unit.mUpdate(&g_GameCamera, 0, false);
+        gSetUnitCellFromPosition(&unit);
     }
     for (ChrAnmObj& actor : g_EventActors) {
         if (!actor.mIsActive()) continue;
         actor.mGroundY = gGetStandHeightExcept(actor.mPos[0], actor.mPos[2], -1);
+        if (actor.mRemoveTimer > 0) {
+            actor.mStepAnimation();
+            actor.mUpdateDepthAndShadow(static_cast<float>(unitBand));
+            continue;
+        }
         actor.mUpdateDisplay(&g_GameCamera, 0);
     }
     for (stcMapEffectObject& effect : g_MapEffects) {
@@ -686,7 +692,7 @@ void gFieldWalkTask(int32_t first) {
     FieldModeStep(first);
     gCameraRotateStep(&g_GameCamera);
     const int32_t pending = gGetPendingTaskId();
-    if (pending == 6 || pending == 11 || pending == 13 || pending == kFieldWalkTaskId) FieldSceneStep();
+    if (pending == 6 || pending == 11 || pending == 13 || pending == kFieldWalkTaskId) FieldSceneStep(unitBand);
 }
 
 void gFieldSceneHook() {

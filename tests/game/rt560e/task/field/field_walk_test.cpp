@@ -221,7 +221,11 @@ TEST_F(FieldWalk, TheSceneStepGivesEachKindOfUnitItsOwnGround) {
     PlaceUnit(4, 0, 160.0f, kWalkGround, 40.0f, 4.0f);
     PlaceUnit(5, 1, 40.0f, kWalkGround, 160.0f, 4.0f);
     g_BattleUnits[4].mMoveFramesLeft = 5;
-    for (int32_t i : {3, 4, 5}) g_BattleUnits[i].mGroundY = 12345.0f;
+    for (int32_t i : {3, 4, 5}) {
+        g_BattleUnits[i].mGroundY = 12345.0f;
+        g_BattleUnits[i].mCellX = 70;
+        g_BattleUnits[i].mCellZ = 70;
+    }
     g_FieldKeepSetup = 1;
     gSetFieldMode(kFieldModeWalk);
     RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
@@ -236,6 +240,11 @@ TEST_F(FieldWalk, TheSceneStepGivesEachKindOfUnitItsOwnGround) {
     EXPECT_FLOAT_EQ(moving.mGroundY, gGetStandHeightOnUnits(moving.mPos[0], moving.mPos[2]));
     EXPECT_FLOAT_EQ(object.mGroundY,
                     gGetStandHeightWithUnits(object.mPos[0], object.mPos[2], -1, object.mHeightGroup));
+    // and the cell it stands on
+    EXPECT_EQ(plain.mCellX, 3);
+    EXPECT_EQ(plain.mCellZ, 3);
+    EXPECT_EQ(moving.mCellX, 13);
+    EXPECT_EQ(object.mCellZ, 13);
     g_BattleUnits[4].mMoveFramesLeft = 0;
 }
 
