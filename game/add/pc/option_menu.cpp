@@ -178,8 +178,15 @@ void OptWindowModeRow(bool clicked) {
         gSetOption(4, st.mPendingWindowMode);
         gApplyWindowMode();
         if (config != nullptr) {
-            const stcResolution r =
+            stcResolution r =
                 config->mSetResolutionForMode(config->mSelectedWidth, config->mSelectedHeight, st.mPendingWindowMode);
+            // Full screen shows the display mode that fits the choice best.
+            uint32_t modeWidth = 0, modeHeight = 0;
+            if (st.mPendingWindowMode == 1 && g_WinTargetSystem != nullptr &&
+                g_WinTargetSystem->findDisplayMode(modeWidth, modeHeight, static_cast<uint32_t>(r.mWidth),
+                                                   static_cast<uint32_t>(r.mHeight))) {
+                r = stcResolution{static_cast<int32_t>(modeWidth), static_cast<int32_t>(modeHeight)};
+            }
             gSetViewportForClient(r.mWidth, r.mHeight, 1, 0);
         }
         return;

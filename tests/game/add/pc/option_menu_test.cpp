@@ -142,6 +142,24 @@ TEST_F(OptionMenu, SplitSizeResolutionSwitchesTheWindowSystemToo) {
     }
 }
 
+// The window mode changes only when decided; leaving full screen for a
+// window waits until the window has the chosen size.
+TEST_F(OptionMenu, TheWindowModeChangesOnDecideAndAWindowWaitsForItsSize) {
+    g_OptionMenuCursor = 4;
+    gSetOption(4, 1);
+    g_OptionMenuState.mPendingWindowMode = 1;
+    config.mSelectedWidth = 1280;
+    config.mSelectedHeight = 720;
+    frame(0);
+    EXPECT_EQ(g_OptionMenuState.mPendingWindowMode, 0);
+    EXPECT_EQ(gGetOption(4), 1) << "changed before decide";
+    frame(g_DecideButton);
+    EXPECT_EQ(gGetOption(4), 0);
+    EXPECT_EQ(g_OptionMenuState.mResizePending, 1);
+    EXPECT_EQ(config.mResolutionWidth, config.mSelectedWidth);
+    EXPECT_EQ(config.mResolutionHeight, config.mSelectedHeight);
+}
+
 TEST_F(OptionMenu, AnEmptyResolutionListChangesNothing) {
     g_OptionMenuCursor = 2;
     config.mResolutionList.clear();
