@@ -160,6 +160,21 @@ TEST_F(OptionMenu, TheWindowModeChangesOnDecideAndAWindowWaitsForItsSize) {
     EXPECT_EQ(config.mResolutionHeight, config.mSelectedHeight);
 }
 
+// A click on the Apply button decides as the decide button does; a click
+// beside it does not.
+TEST_F(OptionMenu, AClickOnTheApplyButtonAppliesTheWindowMode) {
+    g_OptionMenuCursor = 4;
+    gSetOption(4, 1);
+    g_OptionMenuState.mPendingWindowMode = 0;
+    mouseAt(870, 180, kMouseLeftPress, true);
+    frame();
+    EXPECT_EQ(gGetOption(4), 1) << "a click beside the button applied";
+    mouseAt(800, 180, kMouseLeftPress, true);
+    frame();
+    mouseIdle();
+    EXPECT_EQ(gGetOption(4), 0);
+}
+
 TEST_F(OptionMenu, AnEmptyResolutionListChangesNothing) {
     g_OptionMenuCursor = 2;
     config.mResolutionList.clear();
