@@ -29,6 +29,7 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/tovtxffile.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_walk.h"
 
@@ -114,7 +115,9 @@ void (*const kGameResetSteps[kGameResetStepCount])() = {
         g_PlayTime.mPaused = 0;
     },
     [] { g_GameWork.optionBytes[21] = 0; },
-    [] { gResetBattleFieldState(); },
+    // The battle field's own reset: units, event actors, cursors, thrown
+    // objects, the scene's animation slots and the battle flags.
+    [] { gResetBattleScene(); },
     [] {
         gResetFieldState();
         gSetFieldMode(0);
@@ -143,7 +146,6 @@ void gGameReset() {
 }
 
 void gResetAssemblyState() { gClearGameFlag(3285); }
-void gResetBattleFieldState() { gReleaseBattleUnits(0); }
 void gCancelPendingAutoSave() {
     if (g_AutoSave == nullptr) return;
     g_AutoSave->pending = 0;

@@ -20,9 +20,6 @@ void gSetGameResetObserver(void (*observer)(int32_t step));
 // Stand-in until the assembly's display objects are built: the assembly's
 // reset clears game flag 3285 only.
 void gResetAssemblyState();
-// Stand-in until the battle field's reset is built: the battle units are
-// released.
-void gResetBattleFieldState();
 // A pending autosave dropped: the enable flag cleared and the request
 // cancelled.
 void gCancelPendingAutoSave();

@@ -5,6 +5,7 @@
 
 #include "anm/anm_play.h"
 #include "core/assert.h"
+#include "core/system/win_target_system.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/key_config.h"
 #include "game/add/pc/pc_game_services.h"
@@ -23,6 +24,7 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "gra/gra_mgr.h"
 
@@ -176,8 +178,15 @@ void OptWindowModeRow(bool clicked) {
         gSetOption(4, st.mPendingWindowMode);
         gApplyWindowMode();
         if (config != nullptr) {
-            const stcResolution r =
+            stcResolution r =
                 config->mSetResolutionForMode(config->mSelectedWidth, config->mSelectedHeight, st.mPendingWindowMode);
+            // Full screen shows the display mode that fits the choice best.
+            uint32_t modeWidth = 0, modeHeight = 0;
+            if (st.mPendingWindowMode == 1 && g_WinTargetSystem != nullptr &&
+                g_WinTargetSystem->findDisplayMode(modeWidth, modeHeight, static_cast<uint32_t>(r.mWidth),
+                                                   static_cast<uint32_t>(r.mHeight))) {
+                r = stcResolution{static_cast<int32_t>(modeWidth), static_cast<int32_t>(modeHeight)};
+            }
             gSetViewportForClient(r.mWidth, r.mHeight, 1, 0);
         }
         return;
@@ -187,6 +196,25 @@ void OptWindowModeRow(bool clicked) {
     if (delta == 0) return;
     gPlaySe(1);
     st.mPendingWindowMode = OptWrap(st.mPendingWindowMode, delta, 3);
+}
+
+// Split-size resolution switched in the configuration and the window system
+// together. Turned off in a window, the resolution becomes the size the
+// graphics manager draws at now.
+void OptSplitSizeRow() {
+    if (gGetOption(3) != 0) {
+        gSetOption(3, 0);
+        if (g_WinTargetSystem != nullptr) g_WinTargetSystem->fixedBufferSize = false;
+        if (gGetOption(4) == 0 && g_GraMgr != nullptr) {
+            const auto width = static_cast<int32_t>(g_GraMgr->windowWidth);
+            const auto height = static_cast<int32_t>(g_GraMgr->windowHeight);
+            gSetViewportForClient(width, height, 1, 0);
+            if (g_ConfigManager != nullptr) g_ConfigManager->mSetResolution(width, height);
+        }
+        return;
+    }
+    gSetOption(3, 1);
+    if (g_WinTargetSystem != nullptr) g_WinTargetSystem->fixedBufferSize = true;
 }
 
 bool OptPadUsable() {
@@ -221,7 +249,7 @@ int32_t OptRowRule(int32_t row, bool clicked) {
         case 3:
             if (OptToggleDelta(clicked) != 0) {
                 gPlaySe(1);
-                gSetOption(3, gGetOption(3) != 0 ? 0 : 1);
+                OptSplitSizeRow();
             }
             return 550037;
         case 4: OptWindowModeRow(clicked); return 550013;
@@ -548,6 +576,9 @@ int32_t gOptionMenu(int32_t, int32_t) {
     if (g_OptionMenuCursor == 2 || g_OptionMenuCursor == 4) {
         const int32_t top = g_OptionMenuCursor == 2 ? 111 : 167;
         gDrawWindowFrame(745, top, 35, 110, 40, 7);
+        const int32_t part = st.mOverApply != 0 ? 11061 : 11060;
+        gDrawUiPart(49, 750, top + 3, 20, -1, -1, part - 2, kUiColorWhite, 7, 1);
+        gDrawUiPart(49, 750, top + 1, 19, -1, -1, part, kUiColorWhite, 7, 1);
         if (st.mOverApply != 0 && OptMouseBits(kMouseLeftPress)) {
             OptClearMouse();
             gPlaySe(1);

@@ -54,6 +54,7 @@
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
+#include "anm/anm_file.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
@@ -566,6 +567,11 @@ void gResetBattleScene() {
     }
     gClearTempCharaRecords();
     for (stcThrownObject& object : g_ThrownObjects) gResetThrownObject(&object);
+    // The scene's animation tables, the slots its scripts load into.
+    for (int32_t slot = 2; slot <= 5; ++slot) {
+        g_AnimeFileTables[slot].mUnload();
+        g_AnimeFileTables[slot].mClear();
+    }
     gBgReleaseImage();
     gSetDirectionInputMode(1);
     gPutGameFlag(3600, 0);

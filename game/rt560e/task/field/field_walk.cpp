@@ -381,7 +381,33 @@ void FieldFollowCamera() {
     g_GameCamera.mSetTarget(x, y, z, 5.0f);
 }
 
-void FieldSceneStep() {
+// A flying map effect ends when it sinks below the ground of its cell or
+// leaves the map, or when it comes near a unit, which then flinches.
+void FieldFlyingStep(stcMapEffectObject& effect) {
+    const float x = effect.mPos[0];
+    const float y = effect.mPos[1];
+    const float z = effect.mPos[2];
+    const int32_t cx = x < 0.0f ? -1 : static_cast<int32_t>(x / 12.0f);
+    const int32_t cz = z < 0.0f ? -1 : static_cast<int32_t>(z / 12.0f);
+    if (gGetGroundHeight(static_cast<float>(cx * 12 + 6), static_cast<float>(cz * 12 + 6)) < y || x < -12.0f || x > 780.0f || z < -12.0f || z > 780.0f) {
+        gResetMapEffectObject(&effect);
+        return;
+    }
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (!unit.mIsActive()) continue;
+        const float dx = unit.mPos[0] - x;
+        const float dy = unit.mPos[1] - y;
+        const float dz = unit.mPos[2] - z;
+        if (dx * dx + dy * dy + dz * dz < 90.0f) {
+            gResetMapEffectObject(&effect);
+            unit.mRequestMotion(5);
+            return;
+        }
+    }
+    gUpdateMapEffectObject(&effect);
+}
+
+void FieldSceneStep(int32_t unitBand) {
     if (g_FieldMode != kFieldModeScript) {
         if (g_Bg.mMode == 0) {
             gBgDrawTilePattern();
@@ -401,10 +427,32 @@ void FieldSceneStep() {
             unit.mStepLifetime();
             continue;
         }
+        // Objects stand on what lies under them, a unit in a scripted move
+        // on every unit of its cell, the rest on all but themselves.
+        const float x = unit.mPos[0];
+        const float z = unit.mPos[2];
+        if (unit.mRecord != nullptr && gIsObjectUnit(unit.mRecord)) {
+            unit.mGroundY = gGetStandHeightWithUnits(x, z, -1, unit.mHeightGroup);
+        } else if (unit.mMoveFramesLeft != 0) {
+            unit.mGroundY = gGetStandHeightOnUnits(x, z);
+        } else {
+            unit.mGroundY = gGetStandHeightExcept(x, z, unit.mUnitIndex);
+        }
         unit.mUpdate(&g_GameCamera, 0, false);
+        gSetUnitCellFromPosition(&unit);
     }
     for (ChrAnmObj& actor : g_EventActors) {
-        if (actor.mIsActive()) actor.mUpdateDisplay(&g_GameCamera, 0);
+        if (!actor.mIsActive()) continue;
+        actor.mGroundY = gGetStandHeightExcept(actor.mPos[0], actor.mPos[2], -1);
+        if (actor.mRemoveTimer > 0) {
+            actor.mStepAnimation();
+            actor.mUpdateDepthAndShadow(static_cast<float>(unitBand));
+            continue;
+        }
+        actor.mUpdateDisplay(&g_GameCamera, 0);
+    }
+    for (stcMapEffectObject& effect : g_MapEffects) {
+        if (effect.mActive != 0) FieldFlyingStep(effect);
     }
     if (g_FieldGridShown != 0 && gCheckGameFlag(3599) == 0) gUpdateCellMarkers();
 }
@@ -644,7 +692,7 @@ void gFieldWalkTask(int32_t first) {
     FieldModeStep(first);
     gCameraRotateStep(&g_GameCamera);
     const int32_t pending = gGetPendingTaskId();
-    if (pending == 6 || pending == 11 || pending == 13 || pending == kFieldWalkTaskId) FieldSceneStep();
+    if (pending == 6 || pending == 11 || pending == 13 || pending == kFieldWalkTaskId) FieldSceneStep(unitBand);
 }
 
 void gFieldSceneHook() {

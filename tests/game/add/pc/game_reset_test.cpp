@@ -13,11 +13,14 @@
 #include "anm/tovanm.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
@@ -125,6 +128,22 @@ TEST_F(GameReset, AnimationsStopWhileTheirManagersStayHeld) {
     manager->mPlay(0);
     EXPECT_NE(manager->item, nullptr) << "a stopped manager plays again";
     anmReleasePlayManager(manager);
+}
+
+// The battle field of the old game goes with it: objects still flying, the
+// map objects with their records and the battle flags.
+TEST_F(GameReset, TheOldGamesBattleFieldIsCleared) {
+    stcCharaRecord record{};
+    g_ThrownObjects[0].mActive = 1;
+    g_ThrownObjects[127].mActive = 1;
+    g_EventActors[0].mRecord = &record;
+    g_EventActors[95].mRecord = &record;
+    gGameReset();
+    EXPECT_EQ(g_ThrownObjects[0].mActive, 0);
+    EXPECT_EQ(g_ThrownObjects[127].mActive, 0);
+    EXPECT_EQ(g_EventActors[0].mRecord, nullptr);
+    EXPECT_EQ(g_EventActors[95].mRecord, nullptr);
+    for (int32_t flag : {2550, 2551, 2552, 3430, 3796, 3600, 2360}) EXPECT_EQ(gCheckGameFlag(flag), 0) << flag;
 }
 
 TEST_F(GameReset, PopupsStillRunningKeepTheirHandsOffTheCountersOfTheNewGame) {

@@ -9,9 +9,11 @@
 
 #include <vector>
 
+#include "core/system/win_target_system.h"
 #include "game/add/pc/key_config.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/task.h"
+#include "gra/gra_mgr.h"
 #include "tests/fixtures/environment.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
@@ -114,6 +116,63 @@ TEST_F(OptionMenu, CancelLeavesWritingNothingAndAFinishedKeyAssignmentWritesThre
     frame();
     EXPECT_EQ(g_OptionMenuState.mKeyboardConfigOpen, 0);
     EXPECT_EQ(g_Writes, (std::vector<int32_t>{0, 1, 2}));
+}
+
+// Split-size resolution is switched in the configuration and the window
+// system together; switched off in a window, the resolution becomes the size
+// drawn at now.
+TEST_F(OptionMenu, SplitSizeResolutionSwitchesTheWindowSystemToo) {
+    ASSERT_NE(g_WinTargetSystem, nullptr);
+    g_OptionMenuCursor = 3;
+    gSetOption(4, 0);
+    gSetOption(3, 0);
+    g_WinTargetSystem->fixedBufferSize = false;
+    frame(2);
+    EXPECT_EQ(gGetOption(3), 1);
+    EXPECT_TRUE(g_WinTargetSystem->fixedBufferSize);
+
+    config.mResolutionWidth = 1;
+    config.mResolutionHeight = 1;
+    frame(0);
+    EXPECT_EQ(gGetOption(3), 0);
+    EXPECT_FALSE(g_WinTargetSystem->fixedBufferSize);
+    if (g_GraMgr != nullptr) {
+        EXPECT_EQ(config.mResolutionWidth, static_cast<int32_t>(g_GraMgr->windowWidth));
+        EXPECT_EQ(config.mResolutionHeight, static_cast<int32_t>(g_GraMgr->windowHeight));
+    }
+}
+
+// The window mode changes only when decided; leaving full screen for a
+// window waits until the window has the chosen size.
+TEST_F(OptionMenu, TheWindowModeChangesOnDecideAndAWindowWaitsForItsSize) {
+    g_OptionMenuCursor = 4;
+    gSetOption(4, 1);
+    g_OptionMenuState.mPendingWindowMode = 1;
+    config.mSelectedWidth = 1280;
+    config.mSelectedHeight = 720;
+    frame(0);
+    EXPECT_EQ(g_OptionMenuState.mPendingWindowMode, 0);
+    EXPECT_EQ(gGetOption(4), 1) << "changed before decide";
+    frame(g_DecideButton);
+    EXPECT_EQ(gGetOption(4), 0);
+    EXPECT_EQ(g_OptionMenuState.mResizePending, 1);
+    EXPECT_EQ(config.mResolutionWidth, config.mSelectedWidth);
+    EXPECT_EQ(config.mResolutionHeight, config.mSelectedHeight);
+}
+
+// A click on the Apply button decides as the decide button does; a click
+// beside it does not.
+TEST_F(OptionMenu, AClickOnTheApplyButtonAppliesTheWindowMode) {
+    g_OptionMenuCursor = 4;
+    gSetOption(4, 1);
+    g_OptionMenuState.mPendingWindowMode = 0;
+    mouseAt(870, 180, kMouseLeftPress, true);
+    frame();
+    EXPECT_EQ(gGetOption(4), 1) << "a click beside the button applied";
+    mouseAt(800, 180, kMouseLeftPress, true);
+    frame();
+    mouseIdle();
+    EXPECT_EQ(gGetOption(4), 0);
 }
 
 TEST_F(OptionMenu, AnEmptyResolutionListChangesNothing) {

@@ -29,6 +29,7 @@
 #include "game/add/pc/pc_game_services.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/add/pc/pc_item_layouts.h"
+#include "game/add/pc/option_menu.h"
 #include "game/add/pc/pc_option_layout.h"
 #include "game/add/pc/pc_status_layouts.h"
 #include "game/add/pc/roster_use_window.h"
@@ -349,6 +350,30 @@ TEST_F(PcLayoutsGpu, OptionsPages) {
     }
     gSetOption(7, 0);
     gSetOption(18, 0);
+    gResetTasks();
+}
+
+// On the window mode row the Apply button shows its two label parts of
+// texture 49: N - 2 three pixels down and N one pixel down, N being 11060
+// while the pointer is elsewhere.
+TEST_F(PcLayoutsGpu, TheApplyButtonShowsItsLabelParts) {
+    g_Textures[49] = cellTexture(49);
+    part(11058, 0, 8, 8);
+    part(11059, 1, 8, 8);
+    part(11060, 2, 8, 8);
+    part(11061, 3, 8, 8);
+    gResetTasks();
+    RegisterTask(TASK_TITLE, [](int32_t) {});
+    StartTask(TASK_TITLE);
+    g_OptionMenuState = {};
+    g_OptionMenuCursor = 4;
+    const auto pixels = frame([&] { gOptionMenu(220, 27); });
+    expectPoints(pixels,
+                 {{"part 11060 at (750, 168)", 753, 168, Cell(49, 2)},
+                  {"part 11058 below it at (750, 170)", 753, 177, Cell(49, 0)}},
+                 "apply button");
+    g_OptionMenuState = {};
+    g_OptionMenuCursor = -1;
     gResetTasks();
 }
 

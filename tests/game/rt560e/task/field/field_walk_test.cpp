@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +18,15 @@
 #include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/system/task.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -206,6 +210,83 @@ TEST_F(FieldTreasure, AnItemThatCannotBeMadeGivesNothingAndNoFullBagNotice) {
     gTreasureReward(&g_BattleUnits[9], 40);
     EXPECT_TRUE(log.texts.empty());
     for (const stcItemWork& i : g_GameWork.bag) EXPECT_EQ(i.mGetItemId(), 0);
+}
+
+// Each frame of the scene gives every unit the ground its kind stands on:
+// an object over what lies under it, a unit in a scripted move over every
+// unit of its cell, any other over all units but itself.
+TEST_F(FieldWalk, TheSceneStepGivesEachKindOfUnitItsOwnGround) {
+    records[1]->classFamily = 481;  // an object
+    PlaceUnit(3, 0, 40.0f, kWalkGround, 40.0f, 4.0f);
+    PlaceUnit(4, 0, 160.0f, kWalkGround, 40.0f, 4.0f);
+    PlaceUnit(5, 1, 40.0f, kWalkGround, 160.0f, 4.0f);
+    g_BattleUnits[4].mMoveFramesLeft = 5;
+    for (int32_t i : {3, 4, 5}) {
+        g_BattleUnits[i].mGroundY = 12345.0f;
+        g_BattleUnits[i].mCellX = 70;
+        g_BattleUnits[i].mCellZ = 70;
+    }
+    g_FieldKeepSetup = 1;
+    gSetFieldMode(kFieldModeWalk);
+    RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
+    ASSERT_EQ(ChangeTask(kFieldWalkTaskId), 0);
+    gFieldWalkTask(1);
+    gResetTasks();
+    g_FieldKeepSetup = 0;
+    const clsCharacter& plain = g_BattleUnits[3];
+    const clsCharacter& moving = g_BattleUnits[4];
+    const clsCharacter& object = g_BattleUnits[5];
+    EXPECT_FLOAT_EQ(plain.mGroundY, gGetStandHeightExcept(plain.mPos[0], plain.mPos[2], 3));
+    EXPECT_FLOAT_EQ(moving.mGroundY, gGetStandHeightOnUnits(moving.mPos[0], moving.mPos[2]));
+    EXPECT_FLOAT_EQ(object.mGroundY,
+                    gGetStandHeightWithUnits(object.mPos[0], object.mPos[2], -1, object.mHeightGroup));
+    // and the cell it stands on
+    EXPECT_EQ(plain.mCellX, 3);
+    EXPECT_EQ(plain.mCellZ, 3);
+    EXPECT_EQ(moving.mCellX, 13);
+    EXPECT_EQ(object.mCellZ, 13);
+    g_BattleUnits[4].mMoveFramesLeft = 0;
+}
+
+// The scene moves the flying map effects: one in the air flies on, one off
+// the map or under the ground ends, and one that reaches a unit ends and
+// makes the unit flinch.
+TEST_F(FieldWalk, TheSceneStepFliesTheMapEffectsAndEndsThemWhereTheyStop) {
+    PlaceUnit(3, 0, 300.0f, kWalkGround, 300.0f, 4.0f);
+    g_BattleUnits[3].mGroundY = kWalkGround;
+    struct Case {
+        float x, y, z;
+        bool flies;
+    };
+    const Case cases[] = {
+        {200.0f, kWalkGround - 30.0f, 200.0f, true},    // in the air
+        {790.0f, kWalkGround - 30.0f, 200.0f, false},   // past the map's edge
+        {200.0f, kWalkGround - 30.0f, -13.0f, false},   // before it
+        {200.0f, kWalkGround + 5.0f, 200.0f, false},    // under the ground
+        {303.0f, kWalkGround - 5.0f, 303.0f, false},    // within sqrt(90) of the unit
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        stcMapEffectObject& e = g_MapEffects[i];
+        gResetMapEffectObject(&e);
+        e.mActive = 1;
+        e.mPos[0] = cases[i].x;
+        e.mPos[1] = cases[i].y;
+        e.mPos[2] = cases[i].z;
+        e.mVel[0] = 1.0f;
+    }
+    g_FieldKeepSetup = 1;
+    gSetFieldMode(kFieldModeWalk);
+    RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
+    ASSERT_EQ(ChangeTask(kFieldWalkTaskId), 0);
+    gFieldWalkTask(1);
+    gResetTasks();
+    g_FieldKeepSetup = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(g_MapEffects[i].mActive != 0, cases[i].flies) << "case " << i;
+    }
+    EXPECT_FLOAT_EQ(g_MapEffects[0].mPos[0], 201.0f);
+    EXPECT_EQ(g_BattleUnits[3].mPendingMotion == 5 || g_BattleUnits[3].mMotionCode == 5, true);
+    gResetMapEffects();
 }
 
 TEST_F(FieldWalk, TheFirstFrameAfterEntryRunsNoWalkingStep) {
