@@ -24,6 +24,7 @@
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -764,18 +765,8 @@ TEST_F(ActionQueue, TowerInputsReachTheAttackFormula) {
     g_TowerInputs = {};
 }
 
-struct VanishBurst {
-    int32_t type;
-    int64_t strength;
-};
-std::vector<VanishBurst> g_VanishBursts;
-
 TEST_F(ActionQueue, UnitsMarkedToVanishBurstWhenNothingFallsAnyMore) {
-    static const stcGeoPresentationHooks kWatch = {
-        [](float, float, float, int32_t) {},
-        [](int32_t type, int64_t strength, float, float, float) { g_VanishBursts.push_back({type, strength}); },
-    };
-    g_VanishBursts.clear();
+    gResetMapEffects();
     clsCharacter* plain = Enemy(1, 20, 20);
     clsCharacter* symbol = Enemy(2, 22, 20);
     symbol->mRecord->classId = 190;
@@ -786,12 +777,11 @@ TEST_F(ActionQueue, UnitsMarkedToVanishBurstWhenNothingFallsAnyMore) {
     stcBattleAction a;
     a.mClear();
     a.mMarkAfterEffectDone();
-    gSetGeoPresentationHooks(&kWatch);
     gAfterEffectTerrain(&a);
-    gSetGeoPresentationHooks(nullptr);
-    ASSERT_EQ(g_VanishBursts.size(), 2U) << "both marked units burst, the plain one and the class-190 one";
-    EXPECT_EQ(g_VanishBursts[0].type, 10);
-    EXPECT_EQ(g_VanishBursts[0].strength, shown);
+    // Each value pops from its unit as a map effect of the pool.
+    ASSERT_EQ(gCountMapEffects(), 2) << "both marked units burst, the plain one and the class-190 one";
+    EXPECT_EQ(gGetMapEffect(0)->mType, 10);
+    EXPECT_EQ(gGetMapEffect(0)->mOwner, shown);
     EXPECT_EQ(plain->mRecord->hp, 0);
     EXPECT_EQ(symbol->mRecord->hp, 0);
     EXPECT_GT(kept->mRecord->hp, 0);
