@@ -791,4 +791,21 @@ TEST_F(ActionQueue, UnitsMarkedToVanishBurstWhenNothingFallsAnyMore) {
     EXPECT_EQ(a.mQueueState, 5);
 }
 
+// The geo steps' burst, through the presentation the program installs: the
+// value pops as a type-10 map effect with display bytes 2 and 0, and the
+// unit is defeated.
+TEST_F(ActionQueue, AGeoBurstPopsItsValueThroughTheInstalledPresentation) {
+    gResetMapEffects();
+    clsCharacter* unit = Enemy(1, 20, 20);
+    const int64_t shown = gGetHalvedHp(unit->mRecord);
+    gGeoPlayDefeatBurst(unit, 2);
+    ASSERT_EQ(gCountMapEffects(), 1);
+    const stcMapEffectObject* effect = gGetMapEffect(0);
+    EXPECT_EQ(effect->mType, 10);
+    EXPECT_EQ(effect->mOwner, 2 * shown);
+    EXPECT_EQ(effect->mParam1, 2);
+    EXPECT_EQ(effect->mParam2, 0);
+    EXPECT_EQ(unit->mRecord->hp, 0);
+}
+
 }  // namespace
