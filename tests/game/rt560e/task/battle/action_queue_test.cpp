@@ -17,6 +17,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_formulas.h"
@@ -792,12 +793,13 @@ TEST_F(ActionQueue, UnitsMarkedToVanishBurstWhenNothingFallsAnyMore) {
 }
 
 // The geo steps' burst, through the presentation the program installs: the
-// value pops as a type-10 map effect with display bytes 2 and 0, and the
-// unit is defeated.
+// value pops as a type-10 map effect with display bytes 2 and 0 at the
+// unit's feet (3 below its standing height), and the unit is defeated.
 TEST_F(ActionQueue, AGeoBurstPopsItsValueThroughTheInstalledPresentation) {
     gResetMapEffects();
     clsCharacter* unit = Enemy(1, 20, 20);
     const int64_t shown = gGetHalvedHp(unit->mRecord);
+    const float ground = gGetStandHeightExcept(unit->mPos[0], unit->mPos[2], unit->mUnitIndex);
     gGeoPlayDefeatBurst(unit, 2);
     ASSERT_EQ(gCountMapEffects(), 1);
     const stcMapEffectObject* effect = gGetMapEffect(0);
@@ -805,6 +807,9 @@ TEST_F(ActionQueue, AGeoBurstPopsItsValueThroughTheInstalledPresentation) {
     EXPECT_EQ(effect->mOwner, 2 * shown);
     EXPECT_EQ(effect->mParam1, 2);
     EXPECT_EQ(effect->mParam2, 0);
+    EXPECT_FLOAT_EQ(effect->mPos[0], unit->mPos[0]);
+    EXPECT_FLOAT_EQ(effect->mPos[1], ground - 3.0f);
+    EXPECT_FLOAT_EQ(effect->mPos[2], unit->mPos[2]);
     EXPECT_EQ(unit->mRecord->hp, 0);
 }
 
