@@ -813,6 +813,9 @@ void gInstallGameHooks() {
     gSetChoiceWindowHooks(nullptr);
     g_ChoiceWindows = gChoiceWindowHooks();
     g_ChoiceWindows.mTopHelpBar = gDrawTopHelpBar;
+    g_ChoiceWindows.mBottomHelpBar = [](const char* text, const int32_t colour[4]) {
+        gDrawBottomHelpBar(text, colour, 0);
+    };
     g_ChoiceWindows.mNameWithPortrait = gDrawNameWithPortrait;
     g_ChoiceWindows.mScrollArrows = gDrawScrollArrowsUD;
     g_ChoiceWindows.mAttackForecast = ChoiceForecast;
