@@ -1,4 +1,5 @@
 #include "game/add/pc/game_hooks.h"
+#include "game/rt560e/task/battle/unit_merge.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -629,6 +630,7 @@ const stcGeoPresentationHooks kGeoPresentation = {
     [](int32_t type, int64_t strength, float x, float y, float z) {
         gEffectSpawnMapEffect(0, type, strength, x, y, z, 0.0f, 0.0f, 0.0f, 0, 0);
     },
+    [](clsCharacter* unit, int32_t multiple) { gDefeatWithNumber(unit, multiple, 0); },
 };
 
 void gInstallGameHooks() {
@@ -812,6 +814,9 @@ void gInstallGameHooks() {
     gSetChoiceWindowHooks(nullptr);
     g_ChoiceWindows = gChoiceWindowHooks();
     g_ChoiceWindows.mTopHelpBar = gDrawTopHelpBar;
+    g_ChoiceWindows.mBottomHelpBar = [](const char* text, const int32_t colour[4]) {
+        gDrawBottomHelpBar(text, colour, 0);
+    };
     g_ChoiceWindows.mNameWithPortrait = gDrawNameWithPortrait;
     g_ChoiceWindows.mScrollArrows = gDrawScrollArrowsUD;
     g_ChoiceWindows.mAttackForecast = ChoiceForecast;

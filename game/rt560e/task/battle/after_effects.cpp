@@ -53,6 +53,7 @@
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/task/battle/exec_standins.h"
+#include "game/rt560e/task/battle/unit_merge.h"
 
 namespace {
 
@@ -693,9 +694,9 @@ void gAfterEffectTerrain(stcBattleAction* action) {
                 if (u.mSide < 4) ++g_BattleFlowCounters.mGeoDefeats[u.mSide];
                 gRecordUnitDefeated();
             }
-            // The strong burst's variant has no layout of its own: both kinds
-            // play the one burst.
-            gGeoPlayDefeatBurst(&u);
+            // The strong burst of the class-190 group counts a chain whose
+            // number nothing hands over here: both kinds pop the plain value.
+            gDefeatWithNumber(&u, 1, 0);
             u.mMotionTimer = 1;
         }
         gBuildReachCountGrids();

@@ -17,7 +17,7 @@ void NoPreview(const clsCharacter*, const clsCharacter*) {}
 
 const stcChoiceWindowHooks kChoiceDefaults = {NoHelpBar,  NoNamePlate, NoArrows,    NoForecast, NoIcons,
                                               NotOverCell, NoItemName, NoItemPages, NoHelpLine, NoMessage,
-                                              NoRegister, NoPreview,   NoPreview};
+                                              NoRegister, NoPreview,   NoPreview,   NoHelpBar};
 const stcChoiceWindowHooks* g_ChoiceHooks = &kChoiceDefaults;
 
 }  // namespace

@@ -33,6 +33,8 @@ struct stcChoiceWindowHooks {
     // (gInstallGameHooks); the defaults draw nothing.
     void (*mLinkPreview)(const clsCharacter* partner, const clsCharacter* unit);
     void (*mJointPreview)(const clsCharacter* unit, const clsCharacter* partner);
+    // The help bar at the bottom of the screen (the survival summary's).
+    void (*mBottomHelpBar)(const char* text, const int32_t colour[4]);
 };
 
 const stcChoiceWindowHooks& gChoiceWindowHooks();

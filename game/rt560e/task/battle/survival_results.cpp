@@ -91,6 +91,10 @@ void DrawSummary() {
         const stcSurvivalLine& line = summary.lines[i];
         gDrawText(line.x, line.y, 17, line.colour, line.text, 0, 0);
     }
+    const stcChoiceWindowHooks& hooks = gChoiceWindowHooks();
+    if (summary.helpBar && hooks.mBottomHelpBar != nullptr) {
+        hooks.mBottomHelpBar(gGetTextOrEmpty(40168), g_UiColorBase);
+    }
 }
 
 // The prize over its text, with its sound (the sound alone without popups).

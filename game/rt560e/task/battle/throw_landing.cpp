@@ -51,6 +51,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/task/battle/battle_notices.h"
+#include "game/rt560e/task/battle/unit_merge.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/contest.h"
@@ -517,7 +518,9 @@ int32_t gBurstThrownUnit(clsCharacter* unit, int32_t value) {
     }
     const clsCharacter* thrower = gGetBattleUnit(w.mThrowingActor);
     const int32_t multiple = thrower != nullptr && thrower->mRecord != nullptr ? thrower->mRecord->mGetPassiveSkillValue(674) : 0;
-    gGeoPlayDefeatBurst(unit, multiple != 0 ? multiple : 1);
+    // The strong burst of the class-190 group counts a chain whose number
+    // nothing hands over here: both kinds pop the plain value.
+    gDefeatWithNumber(unit, multiple != 0 ? multiple : 1, 0);
     unit->mSinkCollectCandidates(0);
     unit->mRequestMotion(106);
     unit->mLandingLock = 10;

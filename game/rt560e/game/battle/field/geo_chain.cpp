@@ -63,12 +63,11 @@ constexpr int32_t kSymbolClassGroup = 48;
 constexpr int32_t kSymbolFamily = 481;
 constexpr int32_t kGeoHoldAreaEffect = 17;
 constexpr float kFocusDistance = 1500.0f;
-constexpr int32_t kBurstEffect = 10;
 constexpr int32_t kBurstSound = 205;
 
 void NoCursor(float, float, float, int32_t) {}
 void NoMapEffect(int32_t, int64_t, float, float, float) {}
-const stcGeoPresentationHooks kDefaultGeoPresentation = {NoCursor, NoMapEffect};
+const stcGeoPresentationHooks kDefaultGeoPresentation = {NoCursor, NoMapEffect, nullptr};
 const stcGeoPresentationHooks* g_GeoPresentation = &kDefaultGeoPresentation;
 
 bool Quick() { return gIsQuickModeActive(); }
@@ -297,9 +296,10 @@ void AfterEvent() {
 
 void gGeoPlayDefeatBurst(clsCharacter* unit, int32_t multiple) {
     if (unit == nullptr || unit->mRecord == nullptr) return;
-    const float x = unit->mPos[0], z = unit->mPos[2];
-    const float y = gGetStandHeightExcept(x, z, unit->mUnitIndex) - 3.0f;
-    g_GeoPresentation->mSpawnMapEffect(kBurstEffect, static_cast<int64_t>(multiple) * gGetHalvedHp(unit->mRecord), x, y, z);
+    if (g_GeoPresentation->mDefeatBurst != nullptr) {
+        g_GeoPresentation->mDefeatBurst(unit, multiple);
+        return;
+    }
     gEffectDelayedSE(kBurstSound, 128, 25000, 0);
     gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, 1, nullptr, -1);
 }

@@ -86,10 +86,10 @@ bool gIsGeoSymbolUnit(const clsCharacter& unit);
 int32_t gGeoPanelValue(int32_t cx, int32_t cz);
 // Whether the cell lies on the map and has ground.
 bool gGeoCellHasGround(int32_t cx, int32_t cz);
-// The burst of a defeated unit: map effect 10 showing `multiple` times its
-// halved HP at its feet (3 below its standing height), sound 205 and damage
-// equal to its current HP. The geo steps and the after-effects burst with 1,
-// a thrown special unit with its thrower's passive 674.
+// The burst of a defeated unit: `multiple` times its halved HP pops from it
+// (the presentation's value-popup defeat), sound 205 and damage equal to its
+// current HP. Without a presentation the defeat happens without the popup.
+// The geo steps burst with 1.
 void gGeoPlayDefeatBurst(clsCharacter* unit, int32_t multiple = 1);
 
 // What the geo steps ask of the map cursor and of the map effect pool,
@@ -101,6 +101,9 @@ struct stcGeoPresentationHooks {
     void (*mMoveCursor)(float x, float y, float z, int32_t frames);
     // A map effect of the type and strength at the world point.
     void (*mSpawnMapEffect)(int32_t type, int64_t strength, float x, float y, float z);
+    // The unit defeated on the spot while `multiple` times its halved HP
+    // pops from it as a map effect; null defeats it without the popup.
+    void (*mDefeatBurst)(clsCharacter* unit, int32_t multiple);
 };
 const stcGeoPresentationHooks& gGeoPresentationHooks();
 void gSetGeoPresentationHooks(const stcGeoPresentationHooks* hooks);

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_formulas.h"
@@ -24,6 +25,7 @@
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -764,18 +766,8 @@ TEST_F(ActionQueue, TowerInputsReachTheAttackFormula) {
     g_TowerInputs = {};
 }
 
-struct VanishBurst {
-    int32_t type;
-    int64_t strength;
-};
-std::vector<VanishBurst> g_VanishBursts;
-
 TEST_F(ActionQueue, UnitsMarkedToVanishBurstWhenNothingFallsAnyMore) {
-    static const stcGeoPresentationHooks kWatch = {
-        [](float, float, float, int32_t) {},
-        [](int32_t type, int64_t strength, float, float, float) { g_VanishBursts.push_back({type, strength}); },
-    };
-    g_VanishBursts.clear();
+    gResetMapEffects();
     clsCharacter* plain = Enemy(1, 20, 20);
     clsCharacter* symbol = Enemy(2, 22, 20);
     symbol->mRecord->classId = 190;
@@ -786,12 +778,11 @@ TEST_F(ActionQueue, UnitsMarkedToVanishBurstWhenNothingFallsAnyMore) {
     stcBattleAction a;
     a.mClear();
     a.mMarkAfterEffectDone();
-    gSetGeoPresentationHooks(&kWatch);
     gAfterEffectTerrain(&a);
-    gSetGeoPresentationHooks(nullptr);
-    ASSERT_EQ(g_VanishBursts.size(), 2U) << "both marked units burst, the plain one and the class-190 one";
-    EXPECT_EQ(g_VanishBursts[0].type, 10);
-    EXPECT_EQ(g_VanishBursts[0].strength, shown);
+    // Each value pops from its unit as a map effect of the pool.
+    ASSERT_EQ(gCountMapEffects(), 2) << "both marked units burst, the plain one and the class-190 one";
+    EXPECT_EQ(gGetMapEffect(0)->mType, 10);
+    EXPECT_EQ(gGetMapEffect(0)->mOwner, shown);
     EXPECT_EQ(plain->mRecord->hp, 0);
     EXPECT_EQ(symbol->mRecord->hp, 0);
     EXPECT_GT(kept->mRecord->hp, 0);
@@ -799,6 +790,27 @@ TEST_F(ActionQueue, UnitsMarkedToVanishBurstWhenNothingFallsAnyMore) {
     EXPECT_EQ(g_BattleFlowCounters.mGeoDefeats[1], 1);
     EXPECT_EQ(plain->mMotionTimer, 1);
     EXPECT_EQ(a.mQueueState, 5);
+}
+
+// The geo steps' burst, through the presentation the program installs: the
+// value pops as a type-10 map effect with display bytes 2 and 0 at the
+// unit's feet (3 below its standing height), and the unit is defeated.
+TEST_F(ActionQueue, AGeoBurstPopsItsValueThroughTheInstalledPresentation) {
+    gResetMapEffects();
+    clsCharacter* unit = Enemy(1, 20, 20);
+    const int64_t shown = gGetHalvedHp(unit->mRecord);
+    const float ground = gGetStandHeightExcept(unit->mPos[0], unit->mPos[2], unit->mUnitIndex);
+    gGeoPlayDefeatBurst(unit, 2);
+    ASSERT_EQ(gCountMapEffects(), 1);
+    const stcMapEffectObject* effect = gGetMapEffect(0);
+    EXPECT_EQ(effect->mType, 10);
+    EXPECT_EQ(effect->mOwner, 2 * shown);
+    EXPECT_EQ(effect->mParam1, 2);
+    EXPECT_EQ(effect->mParam2, 0);
+    EXPECT_FLOAT_EQ(effect->mPos[0], unit->mPos[0]);
+    EXPECT_FLOAT_EQ(effect->mPos[1], ground - 3.0f);
+    EXPECT_FLOAT_EQ(effect->mPos[2], unit->mPos[2]);
+    EXPECT_EQ(unit->mRecord->hp, 0);
 }
 
 }  // namespace

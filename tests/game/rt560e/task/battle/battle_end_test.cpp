@@ -536,7 +536,8 @@ protected:
         gSetOption(0, 1);
         mText = fixtures::MakeGameStringFile(
             {{10307, 0, "Ranked"}, {10308, 0, "Sent on"}, {10309, 0, "Sent"}, {10310, 0, "Thanks"},
-             {10311, 0, "First"}, {50018, 0, "Ten floors"}, {50203, 0, "Top score"}, {50210, 0, "New record"},
+             {10311, 0, "First"}, {40168, 0, "Ranking help"}, {50018, 0, "Ten floors"}, {50203, 0, "Top score"},
+             {50210, 0, "New record"},
              {50228, 0, "No place"}, {50240, 0, "past the item"}, {50254, 0, "No rank"}, {60041, 0, "Raise %d"},
              {60043, 0, "Points %d"}, {60208, 0, "Levels %d"}, {60299, 0, "Crew"}, {60338, 0, "Score %d"},
              {60363, 0, "Place %d"}, {60364, 0, "Best place %d"}, {60400, 0, "Rank %d"}, {60401, 0, "Best %d"},
@@ -631,6 +632,34 @@ TEST_F(SurvivalSummary, TheMilestonePulsesInRedAtTheLanguagesPlaces) {
     EXPECT_EQ(lines[1].x, 228);
     EXPECT_EQ(lines[2].x, 252);
     EXPECT_EQ(lines[1].red, 126);
+}
+
+std::vector<std::string> g_BottomBars;
+void RecordBottomBar(const char* text, const int32_t*) { g_BottomBars.push_back(text != nullptr ? text : ""); }
+
+TEST_F(SurvivalSummary, TheBottomHelpBarShowsWhileARankingValueIsSet) {
+    const stcChoiceWindowHooks* saved = &gChoiceWindowHooks();
+    stcChoiceWindowHooks hooks = gChoiceWindowHooks();
+    hooks.mBottomHelpBar = RecordBottomBar;
+    gSetChoiceWindowHooks(&hooks);
+    const struct {
+        int32_t a, b;
+        bool shown;
+    } cases[] = {{0, 0, false}, {2, 0, true}, {0, 1, true}, {-1, -1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a * 10 + c.b);
+        g_BottomBars.clear();
+        g_SurvivalResults = {};
+        g_SurvivalResults.a = c.a;
+        g_SurvivalResults.b = c.b;
+        gSetBattlePhaseClear(BATTLE_PHASE_REWARD_SUMMARY);
+        mDriver->Frame();
+        ASSERT_EQ(g_BottomBars.size(), c.shown ? 1U : 0U);
+        if (c.shown) {
+            EXPECT_EQ(g_BottomBars[0], "Ranking help");
+        }
+    }
+    gSetChoiceWindowHooks(saved);
 }
 
 TEST_F(SurvivalSummary, AScoreOfAThousandOrMoreShowsItsOwnText) {

@@ -33,6 +33,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/exec_standins.h"
@@ -559,8 +560,9 @@ TEST_F(Throw, APlainLandingRaisesDustAndASpecialUnitsDoesNot) {
         gClearDrawCallbacks();
         gExecuteThrow(0);
         // The plain landing's only effect task is the dust quad; the burst
-        // of a special unit plays its sound as a delayed one instead.
-        EXPECT_EQ(gGetDrawCallbackCount(), 1);
+        // of a special unit plays its sound as a delayed one instead, and
+        // its value pops with the two quads of a type-10 map effect.
+        EXPECT_EQ(gGetDrawCallbackCount(), special ? 3 : 1);
         EXPECT_EQ(Played(33), !special);
         gClearDrawCallbacks();
     }
@@ -622,17 +624,8 @@ TEST_F(Throw, AWithdrawnUnitLeavesItsTowerAndTheQueue) {
     gWithdrawUnit(nullptr);
 }
 
-struct ThrowBurstSeen {
-    int32_t type;
-    int64_t strength;
-};
-std::vector<ThrowBurstSeen> g_ThrowBursts;
 
 TEST_F(Throw, AThrownSpecialUnitBurstsWithItsThrowersPassiveSixSeventyFourAsTheMultiple) {
-    static const stcGeoPresentationHooks kWatch = {
-        [](float, float, float, int32_t) {},
-        [](int32_t type, int64_t strength, float, float, float) { g_ThrowBursts.push_back({type, strength}); },
-    };
     // Passive 674 at 3 on the thrower; without it the multiple is 1.
     std::vector<uint8_t> skills = fixtures::MakePlainMember({fixtures::SkillRow(674, 3)});
     for (const bool passive : {true, false}) {
@@ -648,16 +641,15 @@ TEST_F(Throw, AThrownSpecialUnitBurstsWithItsThrowersPassiveSixSeventyFourAsTheM
         mHeld->mSetPosition(20 * 12 + 6, 10.0f, 22 * 12 + 6);
         gSetUnitCellFromPosition(mHeld);
         const int64_t halved = gGetHalvedHp(mHeld->mRecord);
-        g_ThrowBursts.clear();
+        gResetMapEffects();
         g_BattleFlowCounters = {};
-        gSetGeoPresentationHooks(&kWatch);
         g_BattleWork.mThrownUnit = 1;
         gSetBattlePhaseClear(BATTLE_PHASE_THROW);
         gExecuteThrow(0);
-        gSetGeoPresentationHooks(nullptr);
-        ASSERT_EQ(g_ThrowBursts.size(), 1U);
-        EXPECT_EQ(g_ThrowBursts[0].type, 10);
-        EXPECT_EQ(g_ThrowBursts[0].strength, (passive ? 3 : 1) * halved);
+        // The value pops from the unit as a map effect of the pool.
+        ASSERT_EQ(gCountMapEffects(), 1);
+        EXPECT_EQ(gGetMapEffect(0)->mType, 10);
+        EXPECT_EQ(gGetMapEffect(0)->mOwner, (passive ? 3 : 1) * halved);
         EXPECT_EQ(mHeld->mRecord->hp, 0);
         EXPECT_EQ(g_DefeatCounts.battleDefeatCount, 1);
         EXPECT_EQ(g_BattleFlowCounters.mGeoDefeats[1], 1);

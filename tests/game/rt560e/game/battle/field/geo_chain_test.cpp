@@ -266,33 +266,31 @@ TEST_F(GeoPanelChain, BonusLevelFromTheGauge) {
 }
 
 struct BurstSeen {
-    int32_t type;
-    int64_t strength;
-    float x, y, z;
+    clsCharacter* unit;
+    int32_t multiple;
 };
 std::vector<BurstSeen> g_BurstsSeen;
 
-TEST_F(GeoPanelChain, ADefeatBurstShowsTheHalvedHpAtTheUnitsFeetAndDefeatsIt) {
+TEST_F(GeoPanelChain, ADefeatBurstGoesThroughThePresentationsValuePopup) {
     static const stcGeoPresentationHooks kWatch = {
         [](float, float, float, int32_t) {},
-        [](int32_t type, int64_t strength, float x, float y, float z) {
-            g_BurstsSeen.push_back({type, strength, x, y, z});
-        },
+        [](int32_t, int64_t, float, float, float) {},
+        [](clsCharacter* unit, int32_t multiple) { g_BurstsSeen.push_back({unit, multiple}); },
     };
     g_BurstsSeen.clear();
     gSetGeoPresentationHooks(&kWatch);
     clsCharacter* unit = Fighter(0, 1, 15, 15, 80, 100);
-    const float ground = gGetStandHeightExcept(unit->mPos[0], unit->mPos[2], unit->mUnitIndex);
-    const int64_t shown = gGetHalvedHp(unit->mRecord);  // as it stood before the blow
     gGeoPlayDefeatBurst(unit);
+    gGeoPlayDefeatBurst(unit, 3);
     gGeoPlayDefeatBurst(nullptr);
     gSetGeoPresentationHooks(nullptr);
-    ASSERT_EQ(g_BurstsSeen.size(), 1U);
-    EXPECT_EQ(g_BurstsSeen[0].type, 10);
-    EXPECT_EQ(g_BurstsSeen[0].strength, shown);
-    EXPECT_FLOAT_EQ(g_BurstsSeen[0].x, unit->mPos[0]);
-    EXPECT_FLOAT_EQ(g_BurstsSeen[0].y, ground - 3.0f);
-    EXPECT_FLOAT_EQ(g_BurstsSeen[0].z, unit->mPos[2]);
+    ASSERT_EQ(g_BurstsSeen.size(), 2U);
+    EXPECT_EQ(g_BurstsSeen[0].unit, unit);
+    EXPECT_EQ(g_BurstsSeen[0].multiple, 1);
+    EXPECT_EQ(g_BurstsSeen[1].multiple, 3);
+
+    // Without a presentation the unit is still defeated.
+    gGeoPlayDefeatBurst(unit);
     EXPECT_EQ(unit->mRecord->hp, 0);
 }
 

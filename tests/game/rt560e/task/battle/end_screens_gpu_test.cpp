@@ -1,0 +1,237 @@
+// The screens at the end of a visit or a run, under an X server of their
+// own: the explored item's growth (phase 1101), the survival summary (1105),
+// the run's bonus item (1110) and the explored character's growth (1201),
+// each drawn by the battle task in its phase. Every glyph is a light block
+// in a 14-pixel cell, so the window read back shows each line of the
+// screen's layout at its place: the first and last characters lit, the cell
+// before the line and the cell after it not. (The texts hold no inner
+// spaces: the text core sets a space narrower than a character.)
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/system/frame_gate.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/task/battle/battle_end_flow.h"
+#include "game/rt560e/task/battle/chara_growth.h"
+#include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/battle/item_growth.h"
+#include "game/rt560e/task/battle/survival_results.h"
+#include "tests/fixtures/battle_phase_driver.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/own_display.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+
+namespace end_screens_gpu_test {
+
+using tisk_test::Rgb;
+
+uint32_t EndScreensTextLanguage() { return 0; }
+
+// A line as the screen's layout places it: its left edge (a right-aligned
+// line ends at its x), its top and its text.
+struct PlacedLine {
+    int32_t left, y;
+    std::string text;
+};
+
+std::vector<PlacedLine> Placed(const stcSurvivalSummary& summary) {
+    std::vector<PlacedLine> lines;
+    for (int32_t i = 0; i < summary.count; ++i) {
+        const stcSurvivalLine& l = summary.lines[i];
+        lines.push_back({l.x, l.y, l.text});
+    }
+    return lines;
+}
+
+std::vector<PlacedLine> Placed(const stcGrowthScreen& screen) {
+    std::vector<PlacedLine> lines;
+    for (int32_t i = 0; i < screen.count; ++i) {
+        const stcGrowthLine& l = screen.lines[i];
+        const int32_t width = battlegpu::kBlockGlyph * static_cast<int32_t>(std::strlen(l.text));
+        lines.push_back({l.alignRight ? l.x - width : l.x, l.y, l.text});
+    }
+    return lines;
+}
+
+class EndScreensGpu : public tisk_test::PresentationGpuTest {
+protected:
+    void SetUp() override {
+        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
+        if (!fixtures::InOwnDisplay()) return;
+        GraphicsTest::SetUp();
+        if (IsSkipped()) return;
+        if (!startPresentation()) return;
+        started = true;
+        tovSetTextLanguageQuery(EndScreensTextLanguage);
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        gSetTextFont(&font);
+        cursortest::InstallFakeServices();
+        terraintest::ResetFlatMap(80, 80);
+        g_BattleWork = stcBattleWork{};
+        cursortest::KeepBattleGoing();
+        gClearGameFlags();
+        gResetFrameGate();
+        gSetOption(0, 1);
+        text = fixtures::MakeGameStringFile({
+            {10299, 0, "Specials"}, {10300, 0, "K135"}, {10302, 0, "K137"}, {10303, 0, "Boss"},
+            {10305, 0, "Kind136"}, {50018, 0, "Milestone"}, {50210, 0, "Record"}, {50240, 0, "Passed"},
+            {60041, 0, "Raise:%d"}, {60043, 0, "Points:%d"}, {60208, 0, "Levels:%d"}, {60237, 0, "Floor"},
+            {60245, 0, "Floors"}, {60246, 0, "Left"}, {60266, 0, "Special"}, {60274, 0, "Levels"},
+            {60299, 0, "Crew"}, {60318, 0, "Defeated"}, {60322, 0, "Rate"}, {60338, 0, "Score:%d"},
+            {60364, 0, "Best:%d"}, {60400, 0, "Rank:%d"}, {60406, 0, "Steps"}, {60407, 0, "Enemies"},
+            {80042, 0, "Bonus"}, {80467, 0, "%"}, {80882, 0, "x"},
+        });
+        gLoadGameText(text.data(), text.size());
+        driver = std::make_unique<fixtures::BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    }
+    void TearDown() override {
+        if (started) {
+            driver.reset();
+            g_GameText.mRelease();
+            gClearGameFlags();
+            cursortest::ReleaseButtons();
+            cursortest::RemoveFakeServices();
+            terraintest::ResetFlatMap(0, 0);
+            gSetTextFont(nullptr);
+            tovSetTextLanguageQuery(nullptr);
+        }
+        stopPresentation();
+        GraphicsTest::TearDown();
+    }
+
+    // One frame of the battle task in `phase`, read back.
+    std::vector<gra_test::Texel> phaseFrame(int32_t phase) {
+        gSetBattlePhaseClear(phase);
+        return frame([this] { driver->Frame(); });
+    }
+
+    static bool lit(const Rgb& c) { return c.r > 160 && c.g > 160 && c.b > 160; }
+
+    // Each line with text: its first and last characters' cells lit, the
+    // cells just before and just after it dark.
+    void expectLinesDrawn(const char* screen, const std::vector<gra_test::Texel>& pixels,
+                          const std::vector<PlacedLine>& lines, size_t expectedLines) {
+        size_t checked = 0;
+        for (const PlacedLine& l : lines) {
+            const size_t first = l.text.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            const size_t last = l.text.find_last_not_of(' ');
+            ++checked;
+            const int32_t y = l.y + 10;
+            const auto cell = [&](int32_t i) { return l.left + battlegpu::kBlockGlyph * i + battlegpu::kBlockGlyph / 2; };
+            EXPECT_TRUE(lit(at(pixels, cell(int32_t(first)), y))) << screen << ": \"" << l.text << "\" begins lit";
+            EXPECT_TRUE(lit(at(pixels, cell(int32_t(last)), y))) << screen << ": \"" << l.text << "\" ends lit";
+            EXPECT_FALSE(lit(at(pixels, cell(int32_t(first)) - battlegpu::kBlockGlyph, y)))
+                << screen << ": nothing before \"" << l.text << "\"";
+            EXPECT_FALSE(lit(at(pixels, cell(int32_t(last)) + battlegpu::kBlockGlyph, y)))
+                << screen << ": nothing after \"" << l.text << "\"";
+        }
+        EXPECT_EQ(checked, expectedLines) << screen;
+    }
+
+    bool started = false;
+    battlegpu::BlockFont font;
+    std::vector<uint8_t> text;
+    std::unique_ptr<fixtures::BattlePhaseDriver> driver;
+};
+
+TEST_F(EndScreensGpu, EachScreenDrawsItsLinesWhereItsLayoutPlacesThem) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    const int32_t frameNo = 0;
+
+    // The survival summary: a ranked score run with a new record and the
+    // milestone, held on the screen until a button.
+    g_SurvivalResults = {};
+    g_SurvivalResults.kind = 2;
+    g_SurvivalResults.a = 3;
+    g_SurvivalResults.d = 5;
+    g_SurvivalResults.newRecord = 1;
+    g_SurvivalResults.milestone = 1;
+    g_SurvivalWork.mScore = 250;
+    {
+        const std::vector<gra_test::Texel> pixels = phaseFrame(BATTLE_PHASE_REWARD_SUMMARY);
+        EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_REWARD_SUMMARY);
+        stcSurvivalSummary summary;
+        gLayoutSurvivalSummary(&summary, frameNo);
+        expectLinesDrawn("survival summary", pixels, Placed(summary), 6);
+    }
+
+    // The bonus item: points, levels and the crew's raise, while the step
+    // delay runs.
+    g_SurvivalResults.points = 3500;
+    g_SurvivalResults.levels = 6;
+    g_SurvivalResults.crewRaise = 30;
+    g_BattleWork.endTimer = 30;
+    {
+        const std::vector<gra_test::Texel> pixels = phaseFrame(BATTLE_PHASE_BONUS_ITEMS);
+        EXPECT_EQ(g_BattleWork.endTimer, 29);
+        stcSurvivalSummary summary;
+        gLayoutBonusItemSummary(&summary, frameNo);
+        expectLinesDrawn("bonus item", pixels, Placed(summary), 5);
+    }
+
+    // The item's growth: the reward of four floors and two special kinds,
+    // all levels already paid.
+    g_RewardFloors = 4;
+    g_RewardTotal = 12;
+    g_CaptureBonus = 1;
+    g_FloorBonusRate = 2;
+    g_PendingLevelGain = 0;
+    g_BonusApplied = 1;
+    g_VisitEnemies = 8;
+    g_VisitDefeats = 6;
+    for (int32_t& n : g_SpecialDefeats) n = 0;
+    g_SpecialDefeats[0] = 1;
+    g_SpecialDefeats[2] = 2;
+    g_BattleWork.endTimer = 30;
+    {
+        const std::vector<gra_test::Texel> pixels = phaseFrame(BATTLE_PHASE_REWARD_ITEMS);
+        EXPECT_EQ(g_BattleWork.endTimer, 29);
+        stcGrowthScreen screen;
+        gLayoutItemGrowthScreen(&screen, frameNo);
+        ASSERT_TRUE(screen.defeatPanel);
+        expectLinesDrawn("item growth", pixels, Placed(screen), 15);
+    }
+
+    // The character's growth: three steps done of three, the special-defeat
+    // panel of a boss.
+    g_ExploredCharacter = 99;
+    g_GrowthSteps = {};
+    g_GrowthSteps.total = 3;
+    g_GrowthSteps.step = 3;
+    g_VisitFloors = 4;
+    for (int32_t& n : g_SpecialDefeats) n = 0;
+    g_SpecialDefeats[3] = 2;
+    g_BattleWork.endTimer = 30;
+    {
+        const std::vector<gra_test::Texel> pixels = phaseFrame(BATTLE_PHASE_VICTORY_GROWTH);
+        EXPECT_EQ(g_BattleWork.endTimer, 29);
+        stcGrowthScreen screen;
+        gLayoutGrowthScreen(&screen, frameNo);
+        ASSERT_TRUE(screen.defeatPanel);
+        expectLinesDrawn("character growth", pixels, Placed(screen), 16);
+    }
+    g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_FloorBonusRate = 0;
+    g_VisitFloors = g_VisitEnemies = g_VisitDefeats = 0;
+    for (int32_t& n : g_SpecialDefeats) n = 0;
+    g_SurvivalResults = {};
+}
+
+}  // namespace end_screens_gpu_test
