@@ -51,7 +51,6 @@
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/command_services.h"
-#include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
