@@ -37,8 +37,8 @@ struct stcGeoEvent {
 };
 static_assert(sizeof(stcGeoEvent) == 8);
 
-// The queue holds 32 events; a break beyond them queues nothing.
-inline constexpr int32_t kGeoEventCapacity = 32;
+// A unit is queued at most once, so one event per battle unit fits.
+inline constexpr int32_t kGeoEventCapacity = 162;
 // Every cell of the map fits the repaint list.
 inline constexpr int32_t kGeoPanelCellCapacity = 6400;
 inline constexpr int32_t kGeoPanelsChangedCap = 59999;

@@ -307,21 +307,6 @@ TEST_F(GeoPanelChain, TheQueueHoldsOneEventPerUnit) {
     EXPECT_EQ(gEffectOnUnitCell(162, -1), -1);
 }
 
-TEST_F(GeoPanelChain, TheQueueStopsAtThirtyTwoEvents) {
-    // 33 symbols of distinct paint colours, each on a panel of another
-    // colour: the first 32 queue, the 33rd is refused and nothing runs past
-    // the queue.
-    for (int32_t i = 0; i < 33; ++i) {
-        const int32_t cx = 10 + i % 11, cz = 10 + 2 * (i / 11);
-        gSetCellMarker(cx, cz, 2);
-        EXPECT_EQ(gEffectOnUnitCell(Symbol(100 + i, cx, cz, 1, static_cast<int16_t>(i + 1))->mUnitIndex, -1),
-                  i < 32 ? 0 : -1)
-            << i;
-    }
-    EXPECT_EQ(g_GeoEventCount, 32);
-    EXPECT_EQ(g_GeoEvents[31].mUnit, 131);
-}
-
 TEST_F(GeoPanelChain, AnAreaOfEffectSeventeenHoldsEverySymbolButOneOfVariantSeventeen) {
     // Two symbols on panels of colour 2, an area of effect 17: the ordinary
     // one queues nothing, the one of variant 17 queues its event.
