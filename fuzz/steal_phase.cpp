@@ -73,8 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gStealPhase();
 
     const int32_t row = head[3] % 5;
+    // The row may steal another stat than the one the head set: compare each
+    // with its own value before the steal.
+    int64_t before[8];
+    for (int32_t k = 0; k < 8; ++k) before[k] = g_FuzzTarget.stat[8 + k];
     const stcStealOutcome out = gApplySteal(thief, target, row, 0);
-    if (out.mTaken && out.mStatKind >= 0 && out.mStatKind <= 7 && targetStat >= 1 &&
+    if (out.mTaken && out.mStatKind >= 0 && out.mStatKind <= 7 && before[out.mStatKind] >= 1 &&
         g_FuzzTarget.stat[8 + out.mStatKind] < 1)
         __builtin_trap();
 
