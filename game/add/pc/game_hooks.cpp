@@ -134,6 +134,7 @@
 #include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/field/field.h"
+#include "game/rt560e/task/field/field_residents.h"
 
 namespace {
 
@@ -622,7 +623,8 @@ void HeadedMessage(uint32_t heading, const char* text, int32_t frames, int32_t c
 
 }  // namespace
 
-const stcSystemCommandHooks kSystemCommandHooks = {gEffectMessageWindow, gEffectItemPopup};
+const stcSystemCommandHooks kSystemCommandHooks = {gEffectMessageWindow, gEffectItemPopup, gPopulateRunFloor,
+                                                   gSaveFieldSnapshot, gRestoreFieldSnapshot};
 
 // The geo steps move the map cursor and start map effects.
 const stcGeoPresentationHooks kGeoPresentation = {

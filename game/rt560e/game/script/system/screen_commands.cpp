@@ -21,6 +21,7 @@
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/game/script/script_work.h"
+#include "game/rt560e/game/script/system/system_hooks.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_common.h"
 #include "game/rt560e/game/script/system/system_screens.h"
@@ -76,9 +77,15 @@ void ChangeDifficulty(bool raise) {
 
 void FieldPartyStep(int32_t step) {
     switch (step) {
-        case 0: gFieldPartySetup(); break;
-        case 1: gFieldCollectParty(); break;
-        case 2: gFieldRestoreParty(); break;
+        case 0:
+            if (gSystemCommandHooks().mPopulateFloor != nullptr) gSystemCommandHooks().mPopulateFloor();
+            break;
+        case 1:
+            if (gSystemCommandHooks().mKeepFieldParty != nullptr) gSystemCommandHooks().mKeepFieldParty();
+            break;
+        case 2:
+            if (gSystemCommandHooks().mRestoreFieldParty != nullptr) gSystemCommandHooks().mRestoreFieldParty();
+            break;
         case 3: gBattleFieldCleanup(); break;
         default: break;
     }

@@ -16,6 +16,11 @@ struct stcSystemCommandHooks {
     // The item's name and icon over a text.
     void (*mItemPopup)(int32_t x, int32_t y, int32_t frames, const int32_t colour[4], const char* text,
                        const stcItemWork* item, int32_t delay);
+    // The field's party steps of system call 163: 0 populates a generated
+    // floor, 1 keeps the characters standing on the field, 2 puts them back.
+    void (*mPopulateFloor)();
+    void (*mKeepFieldParty)();
+    void (*mRestoreFieldParty)();
 };
 
 // Null puts back the empty table. The table is copied.

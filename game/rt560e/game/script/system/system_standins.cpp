@@ -1,8 +1,5 @@
 #include "game/rt560e/game/script/system/system_standins.h"
 
-void gFieldPartySetup() {}
-void gFieldCollectParty() {}
-void gFieldRestoreParty() {}
 void gFieldPushReturn(int32_t) {}
 void gFieldResetReturnStack() {}
 uint8_t g_CellMarkerSwitch = 0;

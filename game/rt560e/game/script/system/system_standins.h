@@ -14,11 +14,7 @@ class clsCharacter;
 // ---- base field
 // The field mode, the field state reset, the keep-set-up flag and the
 // entry camera are the field's own (field_walk.h, field_setup.h).
-// Stand-in until the base field's party steps are built: the party steps
-// and the return stack do nothing.
-void gFieldPartySetup();
-void gFieldCollectParty();
-void gFieldRestoreParty();
+// Stand-in until the base field's return stack is built: it does nothing.
 void gFieldPushReturn(int32_t state);
 void gFieldResetReturnStack();
 // The base field's cell-marker switch and setting (1 at start), its notice

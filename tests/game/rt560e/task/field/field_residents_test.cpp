@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -13,6 +14,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "tests/fixtures/database_rows.h"
@@ -151,6 +153,35 @@ TEST_F(FieldResidents, TheSnapshotSkipsAnEntryWhoseCellIsTaken) {
     EXPECT_EQ(after, before + 1);
     EXPECT_EQ(talk111, 0);
     EXPECT_EQ(talk222, 1);
+}
+
+// System call 163 reaches the field's party steps through the start-up's
+// wiring: 1 keeps the characters standing on the field, 2 puts them back.
+TEST_F(FieldResidents, SystemCall163KeepsTheFieldsCharactersAndPutsThemBack) {
+    gInstallGameHooks();
+    clsCharacter* unit = Place(3, Record(0, 1010), 1010, 5, 5);
+    ASSERT_NE(unit, nullptr);
+    unit->mTalkScript = 333;
+    Script::gScriptSystemCall(163, 1, nullptr);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < g_FieldSnapshotCount; ++i) {
+        const stcFieldSnapshotEntry& e = g_FieldSnapshot[i];
+        if (e.mTalkScript == 333 && e.mCellX == 5 && e.mCellZ == 5) ++kept;
+    }
+    EXPECT_EQ(kept, 1);
+
+    unit->mRelease();
+    ASSERT_FALSE(unit->mIsActive());
+    Script::gScriptSystemCall(163, 2, nullptr);
+    int32_t back = 0;
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive() && u.mTalkScript == 333) {
+            ++back;
+            EXPECT_EQ(static_cast<int32_t>(u.mPos[0] / 12), 5);
+            EXPECT_EQ(static_cast<int32_t>(u.mPos[2] / 12), 5);
+        }
+    }
+    EXPECT_EQ(back, 1) << "the kept character stands on the field again";
 }
 
 TEST_F(FieldResidents, AFullHabitCapacityNeverStagesACombination) {

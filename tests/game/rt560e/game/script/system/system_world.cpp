@@ -37,7 +37,7 @@ void RecordItem(int32_t, int32_t y, int32_t frames, const int32_t colour[4], con
     g_Items.push_back({y, frames, {colour[0], colour[1], colour[2], colour[3]}, text ? text : "",
                        item != nullptr ? item->itemId : -1, delay});
 }
-const stcSystemCommandHooks kRecorder = {RecordWindow, RecordItem};
+const stcSystemCommandHooks kRecorder = {RecordWindow, RecordItem, nullptr, nullptr, nullptr};
 
 // Every message id the commands of the groups show.
 constexpr uint32_t kMessages[] = {
