@@ -795,6 +795,7 @@ void gInstallGameHooks() {
     g_StatusPhases.mStatusWindow = BattleStatusWindow;
     g_StatusPhases.mStatsBox = gDrawStatsBox;
     g_StatusPhases.mItemMenu = gUnitItemMenu;
+    g_StatusPhases.mResetItemMenuCursor = gResetUnitMenuCursors;
     gSetStatusPhaseHooks(&g_StatusPhases);
 
     // Passive 130 reads the bonus gauge's level.

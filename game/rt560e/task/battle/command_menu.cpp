@@ -34,6 +34,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/game/battle/field/ai_skill_candidates.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/task/battle/target_area.h"
@@ -352,7 +353,11 @@ void CarryOut(clsCharacter& u, int32_t entry) {
         g_BattleMenuWork.mPanelRow = g_BattleMenuWork.mPanelFirstRow = 0;
         gPushBattlePhase(BATTLE_PHASE_UNIT_PANEL);
         break;
-    case 10: gPlaySe(kSeDecide); gPushBattlePhase(BATTLE_PHASE_SKILL_REFRESH); break;
+    case 10:
+        gPlaySe(kSeDecide);
+        gStatusPhaseHooks().mResetItemMenuCursor(0);
+        gPushBattlePhase(BATTLE_PHASE_SKILL_REFRESH);
+        break;
     case 11: gPlaySe(kSeDecide); gPushBattlePhase(BATTLE_PHASE_STATUS_VIEW2); break;
     default: break;
     }

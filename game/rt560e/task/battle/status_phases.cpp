@@ -27,9 +27,10 @@ constexpr int32_t kStatusMode = 10;
 int32_t NoStatusWindow(int32_t, int32_t, int32_t, const stcCharaRecord*, const clsCharacter*) { return 0; }
 int32_t ItemMenuClosed(int32_t, stcCharaRecord*, clsCharacter*) { return 1; }
 void NoPreview() {}
+void NoCursorReset(int32_t) {}
 
 int32_t NoStatsBox(int32_t, int32_t, const stcCharaRecord*) { return 0; }
-const stcStatusPhaseHooks kDefaults = {NoStatusWindow, NoStatsBox, ItemMenuClosed, NoPreview, NoPreview};
+const stcStatusPhaseHooks kDefaults = {NoStatusWindow, NoStatsBox, ItemMenuClosed, NoCursorReset, NoPreview, NoPreview};
 const stcStatusPhaseHooks* g_Hooks = &kDefaults;
 
 // The preview byte of phases 17, 19 and 22.

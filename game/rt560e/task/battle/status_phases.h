@@ -31,6 +31,10 @@ struct stcStatusPhaseHooks {
     // The item and equipment screen; non-zero when it closed. Installed by
     // the game's start-up (gInstallGameHooks); the default closes at once.
     int32_t (*mItemMenu)(int32_t mode, stcCharaRecord* chara, clsCharacter* unit);
+    // Puts the item screen's cursors back at the column before the battle
+    // opens it. Installed by the game's start-up (gInstallGameHooks); the
+    // default has no cursors to reset.
+    void (*mResetItemMenuCursor)(int32_t column);
     // The menu preview the status phases open and close.
     // Stand-in until the menu preview is built: nothing opens.
     void (*mPreviewOpen)();

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "game/add/pc/game_hooks.h"
+#include "game/add/pc/field_menu_flow.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -154,6 +156,25 @@ TEST_F(CommandMenu, EquipmentAndStatusEntriesPushTheirPhases) {
     g_BattleMenuWork.mCursorRow = 7;  // entry 11
     Press(kDecide);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_STATUS_VIEW2);
+}
+
+// The equipment entry puts the item screen's cursors back at their first
+// column and row before the screen opens, through the start-up's wiring.
+TEST_F(CommandMenu, TheEquipmentEntryOpensTheItemScreenWithItsCursorsReset) {
+    gInstallGameHooks();
+    g_FieldMenuState.mColumn = 1;
+    g_FieldMenuState.mListCursor[0] = g_FieldMenuState.mListCursor[1] = 3;
+    g_FieldMenuState.mListTop[0] = g_FieldMenuState.mListTop[1] = 2;
+    Open();
+    g_BattleMenuWork.mCursorRow = 6;  // entry 10
+    ASSERT_EQ(gCommandMenuEntryOfRow(g_CommandMenuState, 6), 10);
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_REFRESH);
+    EXPECT_EQ(g_FieldMenuState.mColumn, 0);
+    for (int32_t list = 0; list < 2; ++list) {
+        EXPECT_EQ(g_FieldMenuState.mListCursor[list], 0) << list;
+        EXPECT_EQ(g_FieldMenuState.mListTop[list], 0) << list;
+    }
 }
 
 TEST_F(CommandMenu, TheStanceKeepsItsTurnCountAndTheUndoGivesItBack) {
