@@ -31,6 +31,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
@@ -974,8 +975,10 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
             unit.mSetColour(128 + 3 * pulse, 128 - 2 * pulse, 128 - 2 * pulse, 128, 0);
         }
     }
-    // The base map's terrain: its step, then its draw at the camera's yaw.
+    // The base map's terrain: the range overlay's quads, its step, then its
+    // draw at the camera's yaw.
     const float yaw = g_GameCamera.mGetYaw() * (180.0f / 3.14159265f);
+    gRebuildRangeOverlay();
     g_HexMap.mUpdate();
     g_HexMap.mDraw(yaw > -100000.0f && yaw < 100000.0f ? static_cast<int32_t>(yaw) : 0);
 }
