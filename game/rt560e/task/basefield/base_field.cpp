@@ -32,6 +32,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -1026,8 +1027,10 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
         actor.mUpdateDepthAndShadow(static_cast<float>(depth));
     }
     gStepBaseThrownObjects();
-    // The base map's terrain: its step, then its draw at the camera's yaw.
+    // The base map's terrain: the range overlay's quads, its step, then its
+    // draw at the camera's yaw.
     const float yaw = g_GameCamera.mGetYaw() * (180.0f / 3.14159265f);
+    gRebuildRangeOverlay();
     g_HexMap.mUpdate();
     g_HexMap.mDraw(yaw > -100000.0f && yaw < 100000.0f ? static_cast<int32_t>(yaw) : 0);
     g_PirateShip.mUpdate(1);

@@ -15,6 +15,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/task/basefield/hH_standins.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
@@ -148,7 +149,7 @@ void stcBaseFieldObjects::mSetColourFollow(int32_t value) {
     for (int32_t& word : colourFollow) word = value;
     int32_t rgba[4] = {0, 0, 0, 0};
     if (value != 0) {
-        for (int32_t k = 0; k < 3; ++k) rgba[k] = static_cast<int32_t>(g_MapColour.mColour[k] * 128.0f);
+        for (int32_t k = 0; k < 3; ++k) rgba[k] = static_cast<int32_t>(g_HexMap.m_colour[k] * 128.0f);
         rgba[3] = 128;
     }
     const auto recolour = [&rgba](ChrAnmObj* actors, int32_t count, int32_t capacity) {

@@ -684,6 +684,12 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_SETUP_UNITS:
         if (gPlaceCrewUnits(g_FloorCrews.mPlaced) != 0) gSetBattlePhase(BATTLE_PHASE_START_10003);
         return false;
+    case BATTLE_PHASE_SETUP_10040:
+        if (gRunShipScript(g_CrewPlacement.mBoardingSlot) != 0) {
+            gBattleTaskHooks().mEffectBanner(1, 0);
+            gSetBattlePhase(BATTLE_PHASE_FIELD);
+        }
+        return false;
     case BATTLE_PHASE_SETUP_10050: gCrewJoinStep(0); return false;
     case BATTLE_PHASE_SETUP_10052: gCrewJoinStep(1); return false;
     case BATTLE_PHASE_SETUP_10051:

@@ -50,6 +50,7 @@
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/task/battle/turn_standins.h"
+#include "game/rt560e/task/battle/unit_list.h"
 #include "game/rt560e/game/randommap/floor_map_window.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
@@ -139,9 +140,7 @@ void Decide(int32_t entry) {
     }
     switch (entry) {
     case 2:
-        g_BattleWork.unitListReturnX = g_Cursor.mPos[0];
-        g_BattleWork.unitListReturnZ = g_Cursor.mPos[2];
-        g_BattleWork.unitListCursor = 0;
+        gOpenUnitList();
         gPushBattlePhase(BATTLE_PHASE_UNIT_LIST);
         break;
     case 3: gPushBattlePhase(BATTLE_PHASE_NOTICE_90); break;

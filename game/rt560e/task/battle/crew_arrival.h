@@ -20,6 +20,7 @@ struct stcCrewPlacement {
     int32_t mLandingX, mLandingZ;
     float mLandingHeight;
     uint8_t mShipStep;        // the ship script's step
+    uint8_t mBoardingSlot;    // the crew slot whose ship script phase 10040 runs
 };
 extern stcCrewPlacement g_CrewPlacement;
 

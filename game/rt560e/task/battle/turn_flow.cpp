@@ -36,6 +36,8 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/task/battle/crew_arrival.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
@@ -446,7 +448,14 @@ void gTurnFlowNextTeam() {
     } else if (gIsOpposingSideWipedOut()) {
         gCheckModeBattleEnd();
     } else if (!FlowFlag(3437)) {
-        Banner(1);
+        const int32_t boarding = gPirateCountdown();
+        if (boarding > 0) {
+            g_CrewPlacement.mBoardingSlot = static_cast<uint8_t>(boarding - 1);
+            g_BattleWork.introTimer = 0;
+            gSetBattlePhase(BATTLE_PHASE_SETUP_10040);
+        } else {
+            Banner(1);
+        }
     } else if (!(gIsPirateBattle() && gIsTurnLimitPassed())) {
         Banner(11);
     }

@@ -257,11 +257,18 @@ int32_t MapFree(D*, C*) {
 
 int32_t MapColour(D*, C* c, short r, short g, short b, short frames) {
     const float target[4] = {r / 100.0f, g / 100.0f, b / 100.0f, 1.0f};
+    // The terrain's own colour; its frame update steps the fade. The steps
+    // are kept as A, R, B, G.
+    float* colour = g_HexMap.m_colour;
     if (frames != 0) {
-        for (int32_t i = 0; i < 4; ++i) g_MapColour.mStep[i] = (target[i] - g_MapColour.mColour[i]) / frames;
-        g_MapColour.mFadeFrames = frames;
+        g_HexMap.m_fadeStep[0] = (target[3] - colour[3]) / frames;
+        g_HexMap.m_fadeStep[1] = (target[0] - colour[0]) / frames;
+        g_HexMap.m_fadeStep[2] = (target[2] - colour[2]) / frames;
+        g_HexMap.m_fadeStep[3] = (target[1] - colour[1]) / frames;
+        g_HexMap.m_fadeFrames = frames;
     } else {
-        for (int32_t i = 0; i < 4; ++i) g_MapColour.mColour[i] = target[i];
+        for (int32_t i = 0; i < 4; ++i) colour[i] = target[i];
+        g_HexMap.m_fadeFrames = 0;
     }
     gFadeMapLayerColour(&g_MapObjectLayer, target[0], target[1], target[2], 1.0f, frames);
     for (clsDimensionMap& grid : g_DimensionMaps) {
@@ -297,7 +304,7 @@ int32_t MapColourMode(D*, C* c, unsigned char what, unsigned char on) {
     }
     g_MapColour.mApply = on;
     g_MapColourSwitchCopy = on;
-    const float* colour = g_MapColour.mColour;
+    const float* colour = g_HexMap.m_colour;
     const float none[3] = {0.0f, 0.0f, 0.0f};
     clsScriptCharaIterator it(10000, c->mWork, eScriptResolver::kUnits);
     stcScriptCharaCursor cursor;

@@ -17,6 +17,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/range_overlay.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/game_work_writer.h"
@@ -110,6 +111,21 @@ TEST_F(BaseFieldModes, TheSceneStepStepsTheBaseMapsTerrainEveryFrame) {
     gBaseFieldUpdateScene(&field);
     EXPECT_EQ(g_HexMap.m_fadeFrames, 1);
     g_HexMap.m_fadeFrames = 0;
+    g_HexMap.m_drawEnabled = 1;
+}
+
+TEST_F(BaseFieldModes, TheSceneStepRebuildsTheRangeOverlayEveryFrame) {
+    stcBaseField field;
+    g_HexMap.m_drawEnabled = 0;
+    gClearRangeOverlay();
+    g_HexMap.m_rangeArray.mDrawCount = 0;
+    gSetRangeOverlayCell(3, 4, 3, 1);
+    gSetRangeOverlayCell(5, 6, 3, 1);
+    gBaseFieldUpdateScene(&field);
+    EXPECT_EQ(g_HexMap.m_rangeArray.mDrawCount, 12) << "two quads of the cells marked";
+    gClearRangeOverlay();
+    gBaseFieldUpdateScene(&field);
+    EXPECT_EQ(g_HexMap.m_rangeArray.mDrawCount, 0);
     g_HexMap.m_drawEnabled = 1;
 }
 

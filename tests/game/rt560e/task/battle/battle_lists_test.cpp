@@ -16,6 +16,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/task/battle/base_list_phase.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
+#include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/unit_list.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -75,6 +76,31 @@ TEST_F(BattleLists, TheUnitListGoesBySideThenClass5222) {
     int16_t list[kBattleUnitCount];
     const int32_t n = gBuildUnitList(list, kBattleUnitCount);
     EXPECT_EQ(std::vector<int16_t>(list, list + n), (std::vector<int16_t>{1, 4, 2, 3, 0}));
+}
+
+// The battle menu's list entry opens the list afresh: one scrolled, left
+// and chosen again starts at its first row.
+TEST_F(BattleLists, TheBattleMenuReopensAScrolledListAtItsTop) {
+    for (int32_t i = 0; i < 12; ++i) UnitOf(i, 0, 1020, 4 + 4 * i);
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    const auto openFromMenu = [&] {
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        g_BattleMenuValues[0] = 2;  // the row of entry 2
+        driver.Frame();
+        PressOnce(driver, 8);
+        ASSERT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_LIST);
+        driver.Frame();
+    };
+    openFromMenu();
+    for (int32_t k = 0; k < 10; ++k) PressOnce(driver, 1);
+    ASSERT_GT(g_BattleWork.unitListTop, 0) << "scrolled past the first page";
+    PressOnce(driver, 7);
+    ASSERT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU);
+    PressOnce(driver, 7);
+    ASSERT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+    openFromMenu();
+    EXPECT_EQ(g_BattleWork.unitListTop, 0);
+    EXPECT_EQ(g_BattleWork.unitListCursor, 0);
 }
 
 TEST_F(BattleLists, CancelReturnsTheMapCursorToWhereTheListOpened) {

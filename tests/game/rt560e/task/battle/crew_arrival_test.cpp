@@ -16,7 +16,10 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
+#include "game/rt560e/task/battle/turn_flow.h"
+#include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/pirate_rows.h"
 #include "tests/fixtures/rule_draws.h"
@@ -112,6 +115,49 @@ TEST_F(CrewArrival, TheShipScriptGathersTheCrewStandingOnItsOwnShipPart) {
     a.mScriptDone = 1;
     EXPECT_EQ(gRunShipScript(1), 1);
     EXPECT_EQ(g_CrewPlacement.mShipStep, 0);
+    std::fill(std::begin(g_ShipPartGrid), std::end(g_ShipPartGrid), uint8_t{0});
+}
+
+// The banners the battle asks for (observed).
+std::vector<int32_t> g_CrewBanners;
+void RecordCrewBanner(int32_t index, int32_t) { g_CrewBanners.push_back(index); }
+
+// The own crew's countdown runs out at a team change: the turn flow hands
+// over to phase 10040, which runs that slot's ship script and shows the turn
+// banner once the script is over.
+TEST_F(CrewArrival, TheOwnCrewBoardsAtTheTeamChangeAndItsShipScriptRuns) {
+    g_FloorCrews.mPresent[1] = 1;
+    g_FloorCrews.mCrewId[1] = kOwnCrew;
+    g_BattleWork.pirateCountdown[1] = 1;
+    std::fill(std::begin(g_ShipPartGrid), std::end(g_ShipPartGrid), uint8_t{0});
+    g_ShipPartGrid[10 * kShipGridSide + 10] = 1;
+    clsCharacter* u = Enemy(0, 10, 10);
+    ASSERT_NE(u, nullptr);
+    u->mPirateFlag = 1;
+    u->mPirateId = kOwnCrew;
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    gSetBattleTaskHooks(nullptr);
+    stcBattleTaskHooks hooks = gBattleTaskHooks();
+    hooks.mEffectBanner = RecordCrewBanner;
+    gSetBattleTaskHooks(&hooks);
+    g_CrewBanners.clear();
+
+    gTurnFlowNextTeam();
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_10040);
+    EXPECT_EQ(g_CrewPlacement.mBoardingSlot, 1);
+    EXPECT_EQ(g_FloorCrews.mArrived[1], 1);
+    EXPECT_TRUE(g_CrewBanners.empty()) << "the banner waits for the ship script";
+    driver.Frame();
+    EXPECT_EQ(g_ActiveShipIndex, 1);
+    EXPECT_EQ(g_BattleSubActions[0].mGetTargetCount(), 1) << "the crew on its own deck";
+    g_BattleSubActions[0].mScriptDone = 0;
+    driver.Frame();
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_10040) << "the script has not finished";
+    g_BattleSubActions[0].mScriptDone = 1;
+    driver.Frame();
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_CrewBanners, std::vector<int32_t>{1});
+    gSetBattleTaskHooks(nullptr);
     std::fill(std::begin(g_ShipPartGrid), std::end(g_ShipPartGrid), uint8_t{0});
 }
 

@@ -51,12 +51,19 @@ namespace {
 // byte, which nothing else here writes.
 constexpr int32_t kMarker = 0x5060;
 
+void ResetTerrainColour() {
+    for (float& c : g_HexMap.m_colour) c = 1.0f;
+    for (float& s : g_HexMap.m_fadeStep) s = 0.0f;
+    g_HexMap.m_fadeFrames = 0;
+}
+
 class MapCommands : public StageScene {
 protected:
     void SetUp() override {
         StageScene::SetUp();
         g_MapColour = stcMapColour{};
         g_MapColourSwitchCopy = 0;
+        ResetTerrainColour();
         ASSERT_TRUE(gStartupBindMapTextures());
         for (clsDimensionMap& grid : g_DimensionMaps) ResetGrid(&grid);
         g_GameWork.currentMap.mapId = 0;
@@ -67,6 +74,7 @@ protected:
         for (auto& slot : g_ScriptPositionSlots)
             for (float& v : slot) v = 0.0f;
         g_MapColour = stcMapColour{};
+        ResetTerrainColour();
         g_GameWork.currentMap.mapId = 0;
         g_GameWork.g_MapType = 0;
         g_GameWork.mapRecords[3].mapId = 0;
@@ -398,19 +406,29 @@ TEST_F(MapCommands, APlainFloorBuildsTheTerrainOfTheLoadedPack) {
 TEST_F(MapCommands, MapColourAtOnceAndOverFrames) {
     g_DimensionMaps[1].mInUse = 1;
     Run(0x5020, {Imm(50), Imm(50), Imm(50), Imm(0)});
-    for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(g_MapColour.mColour[i], 0.5f);
-    EXPECT_FLOAT_EQ(g_MapColour.mColour[3], 1.0f);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(g_HexMap.m_colour[i], 0.5f);
+    EXPECT_FLOAT_EQ(g_HexMap.m_colour[3], 1.0f);
+    EXPECT_EQ(g_HexMap.m_fadeFrames, 0);
     EXPECT_FLOAT_EQ(g_DimensionMaps[0].mColour[0], 0.5f);
     EXPECT_FLOAT_EQ(g_DimensionMaps[1].mColour[2], 0.5f);
     Run(0x5020, {Imm(100), Imm(0), Imm(150), Imm(10)});
-    EXPECT_FLOAT_EQ(g_MapColour.mColour[0], 0.5f) << "a fade starts";
-    EXPECT_EQ(g_MapColour.mFadeFrames, 10);
-    EXPECT_FLOAT_EQ(g_MapColour.mStep[0], 0.05f);
-    EXPECT_FLOAT_EQ(g_MapColour.mStep[1], -0.05f);
-    EXPECT_FLOAT_EQ(g_MapColour.mStep[2], 0.1f);
-    EXPECT_FLOAT_EQ(g_MapColour.mStep[3], 0.0f);
+    EXPECT_FLOAT_EQ(g_HexMap.m_colour[0], 0.5f) << "a fade starts";
+    EXPECT_EQ(g_HexMap.m_fadeFrames, 10);
+    // The terrain keeps its steps as A, R, B, G.
+    EXPECT_FLOAT_EQ(g_HexMap.m_fadeStep[0], 0.0f);
+    EXPECT_FLOAT_EQ(g_HexMap.m_fadeStep[1], 0.05f);
+    EXPECT_FLOAT_EQ(g_HexMap.m_fadeStep[2], 0.1f);
+    EXPECT_FLOAT_EQ(g_HexMap.m_fadeStep[3], -0.05f);
     EXPECT_EQ(g_DimensionMaps[0].mFadeFrames, 10);
     EXPECT_FLOAT_EQ(g_DimensionMaps[0].mColourStep[2], 0.1f);
+    // The terrain's frame update carries the fade to the script's colour,
+    // the blue held at full.
+    for (int32_t frame = 0; frame < 12; ++frame) g_HexMap.mUpdate();
+    EXPECT_EQ(g_HexMap.m_fadeFrames, 0);
+    EXPECT_NEAR(g_HexMap.m_colour[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(g_HexMap.m_colour[1], 0.0f, 1e-5f);
+    EXPECT_NEAR(g_HexMap.m_colour[2], 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(g_HexMap.m_colour[3], 1.0f);
 }
 
 TEST_F(MapCommands, TheApplySwitchColoursTheUnitsOutsideTheAction) {
@@ -439,7 +457,7 @@ TEST_F(MapCommands, TheBaseFieldObjectsFollowTheColourModeOnTheBaseField) {
     ASSERT_GE(piece.mAttachClassModel(5100, 0), 0);
     ASSERT_NE(piece.mModelSlot, nullptr);
     g_BaseFieldObjects.pieceObjectCount = 1;
-    g_MapColour.mColour[0] = 0.5f;
+    g_HexMap.m_colour[0] = 0.5f;
     const int32_t task = g_TaskTable.mCurrentId;
 
     g_TaskTable.mCurrentId = TASK_TITLE;
