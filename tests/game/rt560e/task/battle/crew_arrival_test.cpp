@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
@@ -141,6 +143,9 @@ TEST_F(CrewArrival, TheOwnCrewBoardsAtTheTeamChangeAndItsShipScriptRuns) {
     hooks.mEffectBanner = RecordCrewBanner;
     gSetBattleTaskHooks(&hooks);
     g_CrewBanners.clear();
+    // The team records as the battle task counts them each frame: the
+    // keepers are on the field.
+    gRecountTeams(g_BattleTeams);
 
     gTurnFlowNextTeam();
     EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_10040);
