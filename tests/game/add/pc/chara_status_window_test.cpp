@@ -32,6 +32,18 @@ std::unique_ptr<stcCharaRecord> Record() {
     return record;
 }
 
+// A record holding one equipped passive, with the skill table (kept in
+// `table`, which the binding reads from) giving it its value.
+std::unique_ptr<stcCharaRecord> RecordWithPassive(int32_t skill, int32_t value, std::vector<uint8_t>& table) {
+    std::vector<fixtures::RowBytes> rows = {fixtures::SkillRow(skill, value)};
+    table = fixtures::MakePlainMember(rows);
+    EXPECT_TRUE(gBindDataBase(&g_SkillDat, table.data(), table.size(), "mskill.dat"));
+    auto record = Record();
+    record->equippedPassive[0] = static_cast<uint16_t>(skill);
+    record->equippedPassiveSlots = record->equippedPassiveCount = 1;
+    return record;
+}
+
 // The window over the program's game buttons with scripted presses.
 class StatusWindow : public pc_test::PcScreenTest {
 protected:
@@ -312,12 +324,9 @@ TEST(SummaryWindow, StatusLinesAreBoundedAndEmptyWithoutABonus) {
 // map's base point gives 4 x (10 - d); at 10 cells or more, off the party
 // or without a base point no line.
 TEST(SummaryWindow, ThePartysLineShowsTheDistanceBonusToTheBasePoint) {
-    std::vector<fixtures::RowBytes> rows = {fixtures::SkillRow(808, 4)};
-    std::vector<uint8_t> skills = fixtures::MakePlainMember(rows);
-    ASSERT_TRUE(gBindDataBase(&g_SkillDat, skills.data(), skills.size(), "mskill.dat"));
-    auto record = Record();
-    record->equippedPassive[0] = 808;
-    record->equippedPassiveSlots = record->equippedPassiveCount = 1;
+    std::vector<uint8_t> skills;
+    auto record = RecordWithPassive(808, 4, skills);
+    ASSERT_FALSE(HasFailure());
     clsCharacter unit;
     unit.mRecord = record.get();
     unit.mComboCount = 0;
@@ -361,12 +370,9 @@ TEST(SummaryWindow, ThePartysLineShowsTheDistanceBonusToTheBasePoint) {
 // The shared counter's line takes the position bonus when the unit has no
 // counter passive: passive 357 (30) while it stands where it started.
 TEST(SummaryWindow, TheCounterLineShowsThePositionBonus) {
-    std::vector<fixtures::RowBytes> rows = {fixtures::SkillRow(357, 30)};
-    std::vector<uint8_t> skills = fixtures::MakePlainMember(rows);
-    ASSERT_TRUE(gBindDataBase(&g_SkillDat, skills.data(), skills.size(), "mskill.dat"));
-    auto record = Record();
-    record->equippedPassive[0] = 357;
-    record->equippedPassiveSlots = record->equippedPassiveCount = 1;
+    std::vector<uint8_t> skills;
+    auto record = RecordWithPassive(357, 30, skills);
+    ASSERT_FALSE(HasFailure());
     clsCharacter unit;
     unit.mRecord = record.get();
     unit.mComboCount = 0;
