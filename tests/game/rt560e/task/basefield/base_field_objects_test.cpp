@@ -69,6 +69,15 @@ protected:
     BoundTable<clsDataBase<stcCommitteeDat>> mCommittees{&g_CommitteeDat, mFloor.committees};
     BoundTable<clsDataBase<stcWorldPowerData>> mPowers{&g_WorldPowerData, mFloor.powers};
     BoundTable<clsAttackMapDataBase> mShapes{&g_AttackMapDataBase, mFloor.shapes};
+    // Two seats' maps listed (seats 0 and 7): the roster placement gives
+    // each its marker.
+    static void PlaceTwoSeatMarkers() {
+        stcListedItemList& list = g_GameWork.listedItemList;
+        list.listedItemCount = 2;
+        list.listedItems[0].mapId = gGetSeatMapId(&g_GameWork.seats[0]);
+        list.listedItems[1].mapId = gGetSeatMapId(&g_GameWork.seats[7]);
+        gPlaceRosterOnLayout(&g_BaseFieldObjects);
+    }
 };
 
 TEST_F(BaseFieldObjects, SetUpMarksTheSeatsAndRestsTheGroups) {
@@ -150,12 +159,8 @@ TEST_F(BaseFieldObjects, MarkersStopAt16) {
 
 TEST_F(BaseFieldObjects, TheFrameStepShowsAndHidesTheMarkersByTheirSwitch) {
     // Two seats' maps listed: two markers, lifted off the ground.
-    stcListedItemList& list = g_GameWork.listedItemList;
-    list.listedItemCount = 2;
-    list.listedItems[0].mapId = gGetSeatMapId(&g_GameWork.seats[0]);
-    list.listedItems[1].mapId = gGetSeatMapId(&g_GameWork.seats[7]);
     stcBaseFieldObjects& objects = g_BaseFieldObjects;
-    gPlaceRosterOnLayout(&objects);
+    PlaceTwoSeatMarkers();
     ASSERT_EQ(objects.markerCount, 2);
     ChrAnmObj& marker = objects.markers[0];
     ASSERT_NE(marker.mAnim, nullptr);
@@ -183,12 +188,8 @@ TEST_F(BaseFieldObjects, TheFrameStepShowsAndHidesTheMarkersByTheirSwitch) {
 TEST_F(BaseFieldObjects, TheSceneStepBobsTheShownMarkers) {
     // Units an earlier case left standing would share the markers' players.
     for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
-    stcListedItemList& list = g_GameWork.listedItemList;
-    list.listedItemCount = 2;
-    list.listedItems[0].mapId = gGetSeatMapId(&g_GameWork.seats[0]);
-    list.listedItems[1].mapId = gGetSeatMapId(&g_GameWork.seats[7]);
     stcBaseFieldObjects& objects = g_BaseFieldObjects;
-    gPlaceRosterOnLayout(&objects);
+    PlaceTwoSeatMarkers();
     ASSERT_EQ(objects.markerCount, 2);
     ChrAnmObj& marker = objects.markers[0];
     ASSERT_NE(marker.mAnim, nullptr);
