@@ -10,6 +10,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -55,26 +56,11 @@ void ItemPopup(int32_t y, int32_t frames, const int32_t colour[4], const char* t
 
 void AppendPart(char* out, size_t size, const char* part) {
     if (size == 0) return;
-    if (part == nullptr) part = "";
-    const size_t max = kNoticePartMax + 1;
-    const size_t len = std::strlen(part);
-    ZANT_ASSERT(max > len);
-    size_t n = len < kNoticePartMax ? len : kNoticePartMax;
     const size_t used = strnlen(out, size - 1);
-    if (n > size - 1 - used) n = size - 1 - used;
-    std::memcpy(out + used, part, n);
-    out[used + n] = '\0';
+    gCopyText(out + used, size - used, part, kNoticePartMax);
 }
 
-void CopyName(char* field, const char* text) {
-    if (text == nullptr) text = "";
-    const size_t max = 63;
-    const size_t len = std::strlen(text);
-    ZANT_ASSERT(max > len);
-    const size_t n = len < 62 ? len : 62;
-    std::memcpy(field, text, n);
-    field[n] = '\0';
-}
+void CopyName(char (&field)[64], const char* text) { gCopyText(field, sizeof field, text, kMaxNameText); }
 
 ItemPlace CreateAndInsert(stcItemWork* item, int32_t itemId, int32_t quality, int32_t* created) {
     std::memset(static_cast<void*>(item), 0, sizeof *item);

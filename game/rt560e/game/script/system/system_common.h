@@ -31,12 +31,13 @@ void Notice(int32_t y, int32_t lines, int32_t frames, const int32_t colour[4], c
 void ItemPopup(int32_t y, int32_t frames, const int32_t colour[4], const char* text, const stcItemWork* item,
                int32_t delay);
 
-// Appends `part` to the text in out[size]: a part longer than 126 characters
-// raises "max > len" and is cut to 126; the whole never leaves the buffer.
+// Appends `part` to the text in out[size]: a part longer than 126 bytes
+// raises "max > len" and is cut to 126; the whole never leaves the buffer,
+// and a cut never splits a character.
 void AppendPart(char* out, size_t size, const char* part);
-// A text of at most 62 characters into a 64-byte name field; a longer one
-// raises "max > len" and is cut.
-void CopyName(char* field, const char* text);
+// A text of at most 62 bytes into a 64-byte name field; a longer one raises
+// "max > len" and is cut between characters.
+void CopyName(char (&field)[64], const char* text);
 
 // Where an item grant put the item.
 enum class ItemPlace { kBag, kWarehouse, kNowhere };

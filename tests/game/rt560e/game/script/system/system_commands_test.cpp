@@ -643,6 +643,30 @@ TEST_F(ScreenCommands, NoticesAreCutToTheirBuffers) {
     g_BaseNoticeCounter = 0;
 }
 
+// A notice part and a name cut at their limits step back before a character
+// the cut would split: the kept text never ends in half of one.
+TEST_F(ScreenCommands, TextsAreCutBetweenCharacters) {
+    static const std::string kTwoByte = "\xc3\xa9";
+    static std::vector<uint8_t> file;
+    // 0x78a6 with 1: the part of text 50188 keeps at most 126 bytes.
+    Command(0x78a6, {1}, nullptr, [] {
+        g_BaseNoticeCounter = 0;
+        file = fixtures::MakeGameStringFile({{50188, 0, std::string(125, 'x') + kTwoByte + "yy"}});
+        gLoadGameText(file.data(), file.size());
+    });
+    ASSERT_EQ(g_Notices.size(), 1u);
+    EXPECT_EQ(g_Notices[0].text1, std::string(125, 'x') + "m8") << "the character at bytes 125-126 is left out whole";
+    g_BaseNoticeCounter = 0;
+    // Call 80 with 1: a name keeps at most 62 bytes.
+    Call(80, 1, nullptr, [] {
+        file = fixtures::MakeGameStringFile({{50062, 0, std::string(61, 'n') + kTwoByte}});
+        gLoadGameText(file.data(), file.size());
+        g_GameWork.rosterCount = 1;
+        g_GameWork.roster[0].classId = 60;
+    });
+    EXPECT_EQ(std::string(g_GameWork.roster[0].name), std::string(61, 'n'));
+}
+
 TEST_F(ScreenCommands, GameResetEndsTheScript) {
     ScriptAssembler a;
     a.Op(0x78a8).Op(0x7c20);
