@@ -497,6 +497,18 @@ TEST_F(ScriptActors, SkillAreaCellsAreTestedFromTheUnitTurned) {
     EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 2, 0)) << "a cell of kind 0";
     EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 7, 0)) << "beyond the area";
     EXPECT_TRUE(gIsSkillAreaCellFree(&unit, 50, 1, 180)) << "(1, 4)";
+    // System values 62500-62599 test cell (id - 36) for unit 101 and the
+    // action's skill: an index past every area, so they read 0 even where
+    // the area's own cells are free.
+    stcBattleAction action;
+    action.mClear();
+    action.mAddActor(2);
+    action.mSkillId = 50;
+    for (int32_t id : {62500, 62537, 62599}) {
+        int16_t value = -99;
+        Work(&action)->mGetSystemValue(id, &value);
+        EXPECT_EQ(value, 0) << id;
+    }
     unit.mOriginX = -0.5f;
     EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 1, 0)) << "an origin below 0";
     unit.mOriginX = 12.0f * 39;

@@ -34,10 +34,13 @@ enum : int32_t {
     kCallActor = 0x0110,
     kCallActorPos = 0x0114,
     kWaitChildren = 0x0120,
+    kWaitLinks = 0x0130,
+    kStopOneShot = 0x01a2,
     kIf = 0x0140,
     kLoop = 0x0150,
     kLoopEnd = 0x0158,
     kTurn = 0x01a8,
+    kTurnSub = 0x01aa,
     kWaitFrames = 0x0a00,
     kWaitFlagSet = 0x0a10,
     kWaitFlagClear = 0x0a12,
@@ -56,11 +59,14 @@ enum : int32_t {
     kCalc10 = 0x1440,
     kCalc256 = 0x1442,
     kScriptedOn = 0x1e00,
+    kScriptedOff = 0x1e10,
     kPressYield = 0x1e20,
     kPress = 0x1e28,
     kSetStick = 0x1e30,
     kVecLocalDelta = 0x6b00,
+    kVecScreenDelta = 0x6b02,
     kVecDistance = 0x6b05,
+    kVecScreenDistance = 0x6b07,
     kVecPitchYaw = 0x6b0a,
     kVecScreenAngle = 0x6b0c,
     kVecActorQuadrant = 0x6b0f,
@@ -483,6 +489,69 @@ TEST_F(ScriptCommands, EndWaitsForItsChildrenAndTurnsSetTheRootsFacing) {
     EXPECT_EQ(script.WorkCount, 0) << "the parent ends in the step its child ended";
 }
 
+// A child waits on 0x0130 until it is its parent's only child; the root
+// waits until its children are gone.
+TEST_F(ScriptCommands, LinkWaitsHoldWhileTheWorkHasSiblingsOrChildren) {
+    ScriptAssembler root;
+    root.Op(kCallArgs10, {Imm(3), Imm(0)}).Op(kCallArgs10, {Imm(2), Imm(0)}).Op(kWaitLinks);
+    Mark(root, 0).Op(kWaitFrames, {Imm(5)}).End();
+    ScriptAssembler waiting;
+    waiting.Op(kWaitLinks);
+    Mark(waiting, 1).Op(kWaitFrames, {Imm(2)}).End();
+    ScriptAssembler sibling;
+    sibling.Op(kWaitFrames, {Imm(3)}).End();
+    Run({{1, root.Bytes()}, {2, waiting.Bytes()}, {3, sibling.Bytes()}});
+    ASSERT_EQ(script.WorkCount, 3);
+    int32_t frames = 0;
+    while (script.WorkCount == 3 && frames < 10) {
+        EXPECT_FALSE(Marked(1)) << "the sibling still runs";
+        StepFrame();
+        ++frames;
+    }
+    EXPECT_EQ(script.WorkCount, 2);
+    EXPECT_TRUE(Marked(1)) << "the child goes on in the frame its sibling ended";
+    EXPECT_FALSE(Marked(0)) << "the root still has a child";
+    while (script.WorkCount == 2 && frames < 20) {
+        StepFrame();
+        ++frames;
+    }
+    EXPECT_TRUE(Marked(0));
+}
+
+// 0x01aa turns only the sub facing, and a negative value takes the action's
+// facing back.
+TEST_F(ScriptCommands, TheSubTurnLeavesTheFacing) {
+    stcBattleAction action;
+    action.mFacing = 270;
+    ScriptAssembler a;
+    a.Op(kTurnSub, {Imm(1)}).Op(kWaitFrames, {Imm(1)}).Op(kTurnSub, {Imm(-1)}).Op(kWaitFrames, {Imm(5)}).End();
+    clsScriptWork* work = Run({{1, a.Bytes()}}, &action);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->SubFacing, 90);
+    EXPECT_EQ(work->Facing, 270);
+    StepFrame();
+    EXPECT_EQ(work->SubFacing, 270);
+}
+
+// 0x01a2 stops the one-shot scripts only, and clears the stop flags.
+TEST_F(ScriptCommands, TheOneShotStopLeavesOtherScriptsRunning) {
+    ScriptAssembler oneShot;
+    oneShot.Op(kWaitFrames, {Imm(5)}).End();
+    ScriptAssembler other;
+    other.Op(kWaitFrames, {Imm(5)}).End();
+    ScriptAssembler stop;
+    stop.Op(kStopOneShot).End();
+    LoadScripts({{1000003, oneShot.Bytes()}, {2, other.Bytes()}, {3, stop.Bytes()}});
+    gStartScript(1000003, nullptr);
+    gStartScript(2, nullptr);
+    gPutGameFlag(3501, 1);
+    gStartScript(3, nullptr);
+    EXPECT_EQ(gCheckGameFlag(3501), 0);
+    StepFrame();
+    EXPECT_FALSE(script.mIsScriptRunning(1000003));
+    EXPECT_TRUE(script.mIsScriptRunning(2));
+}
+
 // ---- flags
 
 TEST_F(ScriptCommands, FlagCommandsSetAndClearWithinTheirRanges) {
@@ -647,6 +716,35 @@ TEST_F(ScriptVectors, DistancesAndDeltasMeasureBetweenPositionTargets) {
     EXPECT_FLOAT_EQ(work->Registers[6], 7.0f) << "pitch register 0: the yaw is not stored either";
 }
 
+// The screen measures project both points with the game camera: the
+// differences of their screen x and y, and a length that adds the world z.
+TEST_F(ScriptVectors, ScreenDeltasAndDistancesMeasureProjectedPoints) {
+    Slot(0, 0.0f, 0.0f, 0.0f);
+    Slot(1, 30.0f, -10.0f, 12.0f);
+    const stcScriptServices& s = gScriptServices();
+    ASSERT_NE(s.mWorldToScreen, nullptr);
+    const float a[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const float b[4] = {30.0f, -10.0f, 12.0f, 0.0f};
+    float sa[2], sb[2];
+    s.mWorldToScreen(a, sa);
+    s.mWorldToScreen(b, sb);
+    const float dx = sb[0] - sa[0], dy = sb[1] - sa[1];
+    ASSERT_NE(dx, 0.0f);
+    ScriptAssembler m;
+    m.Op(kVecScreenDelta, {Imm(300), Imm(301), Imm(1), Imm(2)});
+    m.Op(kVecScreenDelta, {Imm(301), Imm(300), Imm(0), Imm(3)});
+    m.Op(kVecScreenDistance, {Imm(300), Imm(301), Imm(4)});
+    m.Op(kVecScreenDistance, {Imm(300), Imm(301), Imm(0)});
+    m.Op(kWaitFrames, {Imm(5)}).End();
+    clsScriptWork* work = Run({{1, m.Bytes()}});
+    ASSERT_NE(work, nullptr);
+    EXPECT_FLOAT_EQ(work->Registers[0], dx) << "the reversed delta names register 0 for x and stores no x";
+    EXPECT_FLOAT_EQ(work->Registers[1], dy);
+    EXPECT_FLOAT_EQ(work->Registers[2], -dy);
+    EXPECT_FLOAT_EQ(work->Registers[3], std::sqrt(dx * dx + dy * dy + 144.0f));
+    for (int32_t i = 4; i < 16; ++i) EXPECT_EQ(work->Registers[i], 0.0f) << i;
+}
+
 TEST_F(ScriptVectors, AFacingOfFortyFiveCountsAsNoTurnAndPitchYawFollowTheFrame) {
     stcBattleAction action;
     action.mFacing = 45;
@@ -739,6 +837,15 @@ TEST_F(ScriptCommands, TheYieldingPressRunsTheNextCommandAFrameLater) {
     StepFrame();
     EXPECT_TRUE(Marked(0));
     EXPECT_TRUE(Marked(1)) << "the plain press goes on at once";
+}
+
+TEST_F(ScriptCommands, ScriptedInputStaysOnUntilSwitchedOff) {
+    ScriptAssembler a;
+    a.Op(kScriptedOn).Op(kWaitFrames, {Imm(1)}).Op(kScriptedOff).Op(kWaitFrames, {Imm(5)}).End();
+    Run({{1, a.Bytes()}});
+    EXPECT_EQ(gIsScriptedInput(), 1);
+    StepFrame();
+    EXPECT_EQ(gIsScriptedInput(), 0);
 }
 
 TEST_F(ScriptCommands, TheStickTakesWholeUnitsOfItsTenths) {
