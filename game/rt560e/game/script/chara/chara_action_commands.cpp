@@ -339,7 +339,7 @@ int32_t WeaponClassPlace(D*, C* c, short actor, unsigned short user, signed char
     if (slot < 0) return 1;
     const int32_t weaponClass = WeaponClass(unit, slot);
     if (weaponClass <= 0) return 1;
-    a->mSetClass(weaponClass, unit->mRecord->equip[slot].mGetRank(), 0, true, true, true);
+    a->mSetClass(weaponClass, unit->mRecord->equip[slot].rankAlt, 0, true, true, true);
     PlaceActorAt(c, a, unit);
     return 1;
 }

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
@@ -31,6 +32,7 @@ namespace action_cases {
 enum : int32_t {
         kCopyDisplay = 0x6400,
     kSetClass = 0x6402,
+    kWeaponClass = 0x6404,
     kCopyUnscaled = 0x6406,
     kWaitAnim = 0x640a,
     kWaitModel = 0x640e,
@@ -144,6 +146,57 @@ TEST_F(ActionCommands, ClassesArePlacedWithoutSource) {
     Run(s);
     EXPECT_EQ(a->mClassId, 1010);
     EXPECT_EQ(a->mRecord, nullptr);
+}
+
+// 0x6404 shows the class the weapon's item row names, coloured by the
+// item's stored variant (not its rank), at the unit; a slot without such a
+// class leaves the actor as it was.
+TEST_F(ActionCommands, TheWeaponClassTakesTheItemsStoredVariantAsColour) {
+    fixtures::RowBytes sword = fixtures::ItemRow(71, 1, 2);
+    sword.u16(kItemRowClassRow, 1010);
+    fixtures::RowBytes bare = fixtures::ItemRow(72, 1, 2);
+    game_test::BoundTable items(&g_ItemDat, fixtures::MakePlainMember({sword, bare}));
+    auto record = game_test::NewRecord();
+    clsCharacter* u = Unit(3);
+    u->mRecord = record.get();
+    Stand(u, 36, 0, 60);
+    const struct {
+        const char* name;
+        uint16_t second;
+        int32_t other;
+        int16_t classId;
+        int16_t pose;
+    } cases[] = {
+        {"the attack slot", 72, 0, 1010, 3},
+        {"the other slot", 71, 1, 1010, 3},
+        {"the other slot's item names no class", 72, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record->equip[0].mClear();
+        record->equip[0].itemId = c.other != 0 ? 72 : 71;
+        record->equip[0].kind = 1;
+        record->equip[1].mClear();
+        record->equip[1].itemId = c.second;
+        record->equip[1].kind = 2;
+        for (stcItemWork* item : {&record->equip[0], &record->equip[1]}) {
+            item->baseRank = 1;
+            item->rankAlt = 3;
+        }
+        ChrAnmObj* a = Actor(1002);
+        a->mReset();
+        a->mClassId = 0;
+        a->mPose = 0;
+        a->mSetPosition(5, 0, 7);
+        ScriptAssembler s;
+        s.Op(kWeaponClass, {Imm(1002), Imm(3), Imm(c.other)});
+        Run(s);
+        EXPECT_EQ(a->mClassId, c.classId);
+        EXPECT_EQ(a->mPose, c.pose);
+        EXPECT_FLOAT_EQ(a->mPos[0], c.classId != 0 ? 36.0f : 5.0f);
+        EXPECT_EQ(a->mRecord, nullptr);
+    }
+    u->mRecord = nullptr;
 }
 
 // ---- appearance codes
