@@ -146,7 +146,7 @@ void CurrentShipParts(int32_t out[kPiratePartCount]) {
     const int32_t owner = g_BattlePirateCrew.mKind;
     if (owner == kOwnCrewKind) {
         const clsPirate& crew = gIsRandomFloorMode() ? g_BattlePirateCrew : g_FloorPirateCrewA;
-        for (int32_t k = 0; k < kPiratePartCount; ++k) out[k] = crew.mPartIds[k];
+        for (int32_t k = 0; k < kPiratePartCount; ++k) out[k] = static_cast<int16_t>(crew.mPartIds[k]);
         return;
     }
     const uint8_t* pirate = gFindPirateDatRow(owner);

@@ -139,6 +139,11 @@ void MapSetUp(int32_t m, int32_t withUnits) {
     MapReleaseSymbolRow(22, &g_FloorModelLists[1]);
     if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mReleaseAll();
     gReleaseShipPartModels();
+    // Both working crews keep no ship parts (-1) until the new map's set-up
+    // gives them theirs.
+    for (clsPirate* crew : {&g_FloorPirateCrewA, &g_FloorPirateCrewB}) {
+        for (uint16_t& part : crew->mPartIds) part = 0xFFFF;
+    }
     gReleaseFieldShipParts();
     gRunPendingMapLayerReset(&g_MapObjectLayer);
     gReleaseModelRow(0);
