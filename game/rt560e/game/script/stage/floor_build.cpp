@@ -26,6 +26,7 @@
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/reach_checks.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/stage/hB_standins.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -133,8 +134,17 @@ void FloorChooseCrew(int32_t slot) {
         if (shipRow == nullptr) return;
     }
     for (int32_t kind = 0; kind < kShipKindCount; ++kind) {
-        const int32_t part = crew == kOwnCrew ? g_GameWork.pirates[0].mPartIds[kind]
+        const int32_t part = crew == kOwnCrew ? static_cast<int16_t>(g_GameWork.pirates[0].mPartIds[kind])
                                               : Zant::Core::ReadU16(shipRow + kShipRowPart + 2 * kind);
+        if (part > 0) gBuildPirateShip(&g_PirateShip, part - gShipKindRowBase(kind), 0);
+    }
+}
+
+// The six parts a crew keeps for its ship, each built unless it is -1
+// (or 0, no part).
+void FloorBuildCrewParts(const clsPirate& crew) {
+    for (int32_t kind = 0; kind < kShipKindCount; ++kind) {
+        const int32_t part = static_cast<int16_t>(crew.mPartIds[kind]);
         if (part > 0) gBuildPirateShip(&g_PirateShip, part - gShipKindRowBase(kind), 0);
     }
 }
@@ -181,17 +191,46 @@ int32_t FloorPirates() {
         gSurvivalFloorsCleared();
         FloorEncounterLayer();
     }
-    const bool plain = gCheckGameFlag(3431) != 0 && gCheckGameFlag(3432) == 0 && gCheckGameFlag(3430) == 0 &&
-                       gCheckGameFlag(3437) == 0 && gCheckGameFlag(3433) == 0;
+    const bool f3430 = gCheckGameFlag(3430) != 0;
+    const bool f3433 = gCheckGameFlag(3433) != 0;
+    const bool f3437 = gCheckGameFlag(3437) != 0;
+    const bool plain = gCheckGameFlag(3431) != 0 && gCheckGameFlag(3432) == 0 && !f3430 && !f3437 && !f3433;
+    const auto drawCrew = [](int32_t slot) {
+        g_ShipSlotState.mState[slot] = 255;
+        g_ShipSlotState.mShipId[slot] = -1;
+        FloorChooseCrew(slot);
+    };
+    const auto holdsShip = [](int32_t slot) { return g_ShipSlotState.mShipId[slot] == kShipHeld; };
     for (int32_t slot = 0; slot < 2; ++slot) {
-        if (plain || (gCheckGameFlag(3430) != 0 && slot == 1) ||
-            (gCheckGameFlag(3430) == 0 && gCheckGameFlag(3433) == 0 && gCheckGameFlag(3437) == 0)) {
-            g_ShipSlotState.mState[slot] = 255;
-            g_ShipSlotState.mShipId[slot] = -1;
-            if (plain || (gCheckGameFlag(3430) != 0 && slot == 1)) FloorChooseCrew(slot);
-        } else if (gCheckGameFlag(3437) != 0 && gCheckGameFlag(3430) == 0 && gCheckGameFlag(3433) == 0) {
+        if (plain) {
+            drawCrew(slot);
+        } else if (f3433 && slot == 0 && holdsShip(0)) {
+            FloorBuildCrewParts(*gGetSelectedCrew());
+        } else if (f3430) {
+            if (slot == 1) {
+                drawCrew(1);
+            } else if (holdsShip(0)) {
+                FloorBuildCrewParts(*gGetSelectedCrew());
+            }
+        } else if (f3437) {
+            // The ship floors: slot 0 takes the saved crew into the working
+            // crews (as the second crew for a pirate battle, else as the first
+            // with the old first moved to the second); each slot then holds
+            // its working crew's ship.
+            if (slot == 0) {
+                if (pirateKind == 2) {
+                    g_FloorPirateCrewB = *gGetSelectedCrew();
+                } else if (pirateKind == 1) {
+                    g_FloorPirateCrewB = g_FloorPirateCrewA;
+                    g_FloorPirateCrewA = *gGetSelectedCrew();
+                }
+            }
             g_ShipSlotState.mState[slot] = kShipHeld;
             g_ShipSlotState.mShipId[slot] = kShipHeld;
+            FloorBuildCrewParts(slot == 0 ? g_FloorPirateCrewA : g_FloorPirateCrewB);
+        } else {
+            g_ShipSlotState.mState[slot] = 255;
+            g_ShipSlotState.mShipId[slot] = -1;
         }
     }
     return pirateKind;

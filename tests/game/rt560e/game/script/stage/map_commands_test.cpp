@@ -30,7 +30,9 @@
 #include "game/rt560e/game/script/stage/hB_standins.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_file.h"
@@ -138,19 +140,29 @@ TEST_F(MapCommands, TheStatesAdvanceOncePerFrameAndTheMapKindFollowsTheArea) {
     for (const auto& c : cases) {
         g_GameWork.mapRecords[3].mapId = c.id;
         g_GameWork.g_MapType = 9;
+        for (clsPirate* crew : {&g_FloorPirateCrewA, &g_FloorPirateCrewB}) {
+            for (uint16_t& part : crew->mPartIds) part = 301;
+        }
         ScriptAssembler a;
         a.Op(0x5008, {Imm(c.id), Imm(c.withUnits)});
         Start(a);
         EXPECT_EQ(script.mDecoder.mMapState, 1);
         Frame();
         EXPECT_EQ(script.mDecoder.mMapState, 2);
+        EXPECT_EQ(g_FloorPirateCrewA.mPartIds[0], 301);
         Frame();
         EXPECT_EQ(script.mDecoder.mMapState, 3);
         EXPECT_EQ(g_GameWork.g_MapType, c.kind) << c.id << " " << int(c.withUnits);
+        // The set-up leaves both working crews without ship parts (-1).
+        for (const clsPirate* crew : {&g_FloorPirateCrewA, &g_FloorPirateCrewB}) {
+            for (uint16_t part : crew->mPartIds) EXPECT_EQ(part, 0xFFFF);
+        }
         // The load holds state 3 until it finishes.
         for (int32_t frame = 0; frame < 20 && script.mDecoder.mMapState == 3; ++frame) Frame();
         EXPECT_EQ(script.mDecoder.mMapState, 0);
     }
+    g_FloorPirateCrewA.mReset();
+    g_FloorPirateCrewB.mReset();
 }
 
 TEST_F(MapCommands, AnUnknownMapIdKeepsTheCurrentMap) {
@@ -347,6 +359,56 @@ TEST_F(MapCommands, TheRandomFloorSetsTheRelationsAndThePirateKind) {
     }
     g_RandomFloorInfo.mFloorPirateIds[0] = g_RandomFloorInfo.mFloorPirateIds[1] = 0;
     g_PirateKindByte = 0;
+}
+
+// On the ship floors (3437) the saved crew joins the working crews: as the
+// second crew in a pirate battle (kind 2), else as the first with the old
+// first moved to the second (kind 1); both slots then hold a ship.
+TEST_F(MapCommands, TheShipFloorsTakeTheSavedCrewIntoTheWorkingCrews) {
+    const struct {
+        const char* name;
+        bool pirateBattle;
+        int32_t draw;  // gRand(100) for the pirate kind
+        uint8_t pirateKind;
+        uint16_t first, second;  // the working crews' kinds afterwards
+    } cases[] = {
+        {"a pirate battle", true, 0, 2, 11, 30},
+        {"a draw of 49", false, 49, 2, 11, 30},
+        {"a draw of 50", false, 50, 1, 30, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        gSetGameFlag(3431);
+        gSetGameFlag(3437);
+        if (c.pirateBattle) gSetGameFlag(3439);
+        g_FloorPirateCrewA.mKind = 11;
+        g_FloorPirateCrewB.mKind = 12;
+        g_SelectedCrewIndex = 1;
+        g_GameWork.pirates[1].mKind = 30;
+        stcRandScript draws;
+        draws.values = &c.draw;
+        draws.count = c.pirateBattle ? 0 : 1;
+        gSetRandScript(&draws);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
+        testing::internal::GetCapturedStderr();
+        gSetRandScript(nullptr);
+        EXPECT_EQ(g_PirateKindByte, c.pirateKind);
+        EXPECT_EQ(g_FloorPirateCrewA.mKind, c.first);
+        EXPECT_EQ(g_FloorPirateCrewB.mKind, c.second);
+        for (int32_t slot : {0, 1}) {
+            EXPECT_EQ(g_ShipSlotState.mState[slot], 100) << slot;
+            EXPECT_EQ(g_ShipSlotState.mShipId[slot], 100) << slot;
+        }
+    }
+    gClearGameFlags();
+    g_SelectedCrewIndex = 0;
+    g_GameWork.pirates[1].mKind = 0;
+    g_FloorPirateCrewA.mReset();
+    g_FloorPirateCrewB.mReset();
+    g_PirateKindByte = 0;
+    g_ShipSlotState = stcShipSlotState{};
 }
 
 TEST_F(MapCommands, APlainFloorKindPreparesAndCreatesItsItem) {
