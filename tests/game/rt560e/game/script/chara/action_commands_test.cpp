@@ -199,6 +199,82 @@ TEST_F(ActionCommands, TheWeaponClassTakesTheItemsStoredVariantAsColour) {
     u->mRecord = nullptr;
 }
 
+// The resets: 0x6420 the selected actors, 0x6422 every event actor, 0x6424
+// one battle unit, 0x6428 every event actor and every unit.
+TEST_F(ActionCommands, ResetsTakeTheirActorsAndUnitsOnly) {
+    const struct {
+        const char* name;
+        int32_t opcode;
+        std::vector<fixtures::ScriptOperand> operands;
+        bool actor1000, actor1001, unit5, unit6;  // still active afterwards
+    } cases[] = {
+        {"0x6420 on actor 1001", 0x6420, {Imm(1001)}, true, false, true, true},
+        {"0x6422", 0x6422, {}, false, false, true, true},
+        {"0x6424 on unit 5", 0x6424, {Imm(5)}, true, true, false, true},
+        {"0x6424 on unit 162 (none)", 0x6424, {Imm(162)}, true, true, true, true},
+        {"0x6428", 0x6428, {}, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ChrAnmObj* o : {Actor(1000), Actor(1001), static_cast<ChrAnmObj*>(Unit(5)), static_cast<ChrAnmObj*>(Unit(6))})
+            o->mActive = 1;
+        ScriptAssembler s;
+        s.Op(c.opcode, c.operands);
+        Mark(s, 0);
+        Run(s);
+        EXPECT_TRUE(Marked(0));
+        gClearGameFlag(3900);
+        EXPECT_EQ(Actor(1000)->mIsActive(), c.actor1000);
+        EXPECT_EQ(Actor(1001)->mIsActive(), c.actor1001);
+        EXPECT_EQ(Unit(5)->mIsActive(), c.unit5);
+        EXPECT_EQ(Unit(6)->mIsActive(), c.unit6);
+    }
+}
+
+// The display bytes, the draw order and following, set on actor 1000.
+TEST_F(ActionCommands, DisplayBytesDrawOrderAndFollowing) {
+    ChrAnmObj* a = Actor(1000);
+    ChrAnmObj* b = Actor(1001);
+    a->mActive = b->mActive = 1;
+    a->mNormTurnTarget = 90;
+    b->mNormTurnTarget = 180;
+    b->mDrawOrder = -60;
+    const struct {
+        const char* name;
+        int32_t opcode;
+        std::vector<fixtures::ScriptOperand> operands;
+        std::function<void()> check;
+    } cases[] = {
+        {"0x646a keeps -1 at the least", 0x646a, {Imm(1000), Imm(-5)}, [a] { EXPECT_EQ(a->mDisplayBytes[0], -1); }},
+        {"0x646a", 0x646a, {Imm(1000), Imm(7)}, [a] { EXPECT_EQ(a->mDisplayBytes[0], 7); }},
+        {"0x64b0 takes any value", 0x64b0, {Imm(1000), Imm(-5)}, [a] { EXPECT_EQ(a->mDisplayBytes[1], -5); }},
+        {"0x6490", 0x6490, {Imm(1000), Imm(0), Imm(70000)}, [a] { EXPECT_EQ(a->mDrawOrder, 70000); }},
+        {"0x64b4 follows with the turn difference", 0x64b4, {Imm(1000), Imm(1001), Imm(30), Imm(2)},
+         [a, b] {
+             EXPECT_EQ(a->mGetFollowTarget(), b);
+             EXPECT_EQ(a->mFollowValues[0], 90 + 30 - 180);
+             EXPECT_EQ(a->mFollowValues[1], 2);
+         }},
+        {"0x6492 adds the followed actor's order", 0x6492, {Imm(1000), Imm(-40)},
+         [a] { EXPECT_EQ(a->mDrawOrder, -40); }},
+        {"0x64b8 ends the following", 0x64b8, {Imm(1000)},
+         [a] {
+             EXPECT_EQ(a->mGetFollowTarget(), nullptr);
+             EXPECT_EQ(a->mFollowValues[0], 0);
+         }},
+        {"0x64b4 without a leader does nothing", 0x64b4, {Imm(1000), Imm(1200), Imm(30), Imm(2)},
+         [a] { EXPECT_EQ(a->mGetFollowTarget(), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptAssembler s;
+        s.Op(c.opcode, c.operands);
+        Run(s);
+        c.check();
+    }
+    a->mClearFollowTarget();
+}
+
 // ---- appearance codes
 
 TEST_F(ActionCommands, AppearanceCodesByKindAndActorRange) {
