@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "chara_harness.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -82,6 +83,57 @@ TEST_F(MoveCommands, MovesToThePositionOperandByKindAndMirror) {
             }
         }
         script.mDecoder.mInit();
+    }
+}
+
+// The smooth (0x6674), stepped (0x6678) and eased (0x6680) moves to unit 9
+// plus the offset (1.5, 3.0 up, 2.0) over 10 frames: the curve each starts
+// and where it lands by kind.
+TEST_F(MoveCommands, SmoothSteppedAndEasedMovesByKind) {
+    const struct {
+        const char* name;
+        int32_t opcode;
+        uint8_t kind;
+        int32_t curve;
+        float destY;
+        bool moves;
+    } cases[] = {
+        {"0x6674 eases in to the point, whatever its kind", 0x6674, 7, 3, -13.0f, true},
+        {"0x6678 jumps in steps, level with its start", 0x6678, 0, 0, 0.0f, true},
+        {"0x6678 kind 2 likewise", 0x6678, 2, 0, 0.0f, true},
+        {"0x6680 kind 0: an eased move to the point", 0x6680, 0, 2, -13.0f, true},
+        {"0x6680 kind 1: an eased arc to the ground", 0x6680, 1, 8, 0.0f, true},
+        {"0x6680 kind 2: an eased arc to the target's own height", 0x6680, 2, 8, -10.0f, true},
+        {"0x6680 kind 3 moves nothing", 0x6680, 3, 0, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1000);
+        Stand(o, 6, 0, 6);
+        o->mStopAll();
+        o->mGravity = 0.0f;
+        Stand(Unit(9), 60, -10, 60);
+        std::vector<fixtures::ScriptOperand> operands = {Imm(1000), Imm(9), Imm(15), Imm(30), Imm(20), Imm(10),
+                                                         Imm(c.kind)};
+        if (c.opcode == 0x6674) operands.push_back(Imm(5));
+        if (c.opcode == 0x6678) operands.insert(operands.end(), {Imm(0), Imm(2), Imm(0), Imm(2)});
+        if (c.opcode == 0x6680) operands.insert(operands.end(), {Imm(0), Imm(0), Imm(1)});
+        ScriptAssembler a;
+        a.Op(c.opcode, operands);
+        Run(a);
+        EXPECT_EQ(o->mCurveMode, c.curve);
+        if (!c.moves) {
+            EXPECT_FLOAT_EQ(o->mDest[0], 6.0f);
+            EXPECT_EQ(o->mMoveFramesLeft, 0);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(o->mDest[0], 61.5f);
+        EXPECT_FLOAT_EQ(o->mDest[1], c.destY);
+        EXPECT_FLOAT_EQ(o->mDest[2], 62.0f);
+        EXPECT_EQ(o->mMoveFramesLeft, 10);
+        if (c.opcode == 0x6678) {
+            EXPECT_LT(o->mGravity, 0.0f) << "the jump rises by its scripted height";
+        }
     }
 }
 
