@@ -165,6 +165,64 @@ TEST_F(MapCommands, TheStatesAdvanceOncePerFrameAndTheMapKindFollowsTheArea) {
     g_FloorPirateCrewB.mReset();
 }
 
+// A map whose pack the file manager delivers over frames: the change holds
+// its script through the three set-up frames and every frame of the load,
+// and the next command runs on the frame the load answers, with the new
+// terrain in place.
+TEST_F(MapCommands, TheCommandAfterAChangeRunsOnTheFrameTheLoadEnds) {
+    const FileInitParams params = {64, 1, 4, 1, nullptr};
+    InitFile(&params);
+    g_FileRegistry = new clsFileRegistry;
+    {
+        fixtures::TempFolder folder;
+        fixtures::CurrentFolder current{folder.path()};
+        fixtures::HexEntry hex;
+        hex.Resize(9, 5);
+        for (fixtures::HexCorner& corner : hex.corners)
+            for (float& v : corner.h) v = -24.0f;
+        const std::vector<fixtures::MapPackEntryBytes> entries = {
+            {fixtures::MapPackEntryName(12, 3, "hex"), fixtures::MakeHexEntry(hex)},
+            {fixtures::MapPackEntryName(12, 3, "obf"), std::vector<uint8_t>(32, 0)}};
+        fixtures::WriteFileBytes(folder.path() / kMapPackArchivePath,
+                                 fixtures::MakeArchive({{"map01203.lzs", fixtures::MakeMapPackMember(
+                                                                             fixtures::MakeMapPackImage(entries))}}));
+        g_MapPack.mOpen();
+        ASSERT_TRUE(g_MapPack.mIsOpen());
+        g_LoadMapAsyncState = 0;
+        g_GameWork.mapRecords[3].mapId = 1203;
+        g_HexMap.mReset();
+        ScriptAssembler a;
+        a.Op(0x5008, {Imm(1203), Imm(0)}).Op(kMarker, {Imm(7)});
+        g_MapColour.mSecond = 0;
+        Start(a);
+        int32_t frame = 1;
+        int32_t loadFrames = 0;
+        while (g_MapColour.mSecond != 7 && frame < 2000) {
+            EXPECT_NE(g_HexMap.m_width, 9) << "the new terrain comes with the frame the script goes on, not before: frame " << frame;
+            if (script.mDecoder.mMapState == 3) ++loadFrames;
+            UpdateFile();
+            Frame();
+            ++frame;
+        }
+        ASSERT_EQ(g_MapColour.mSecond, 7);
+        EXPECT_FALSE(gBattleMapLoadFailed());
+        EXPECT_EQ(script.mDecoder.mMapState, 0);
+        EXPECT_EQ(g_HexMap.m_width, 9);
+        EXPECT_EQ(g_HexMap.m_height, 5);
+        // Frames 1-3 take the change's first three states; each later frame
+        // makes one call of the load (its start, the entry name, the pack
+        // number, the read over frames, the build), and the last call is
+        // the frame the marker runs.
+        EXPECT_GE(loadFrames, 5);
+        EXPECT_EQ(frame, 3 + loadFrames) << "the marker ran on the frame the load answered";
+        g_MapPack.mClose();
+        g_HexMap.mReset();
+    }
+    delete g_FileRegistry;
+    g_FileRegistry = nullptr;
+    TermFile();
+}
+
 TEST_F(MapCommands, AnUnknownMapIdKeepsTheCurrentMap) {
     g_GameWork.currentMap.mapId = 1203;
     EXPECT_GE(RunUntilMarker(0x5008, {Imm(4444), Imm(1)}), 4);
