@@ -405,6 +405,70 @@ TEST_F(ActionCommands, PercentColoursThroughTheDisplayFilter) {
     }
 }
 
+// 0x6484 colours the battle units outside the action only, and only the
+// active ones.
+TEST_F(ActionCommands, TheOutsidersColourLeavesTheActionsUnits) {
+    for (int32_t i : {3, 4, 5}) {
+        Unit(i)->mReset();
+        Stand(Unit(i), 0, 0, 0);
+        Give2D(Unit(i));
+        Unit(i)->mSetColour(1, 1, 1, 1, 0);
+    }
+    Unit(5)->mActive = 0;
+    ScriptAssembler s;
+    s.Op(0x6484, {Imm(50), Imm(50), Imm(50), Imm(50), Imm(0)});
+    Run(s, Action({3}, {}));
+    EXPECT_EQ(Unit(3)->mAnim->mGetColour() >> 24 & 255, 1u) << "an actor of the action";
+    EXPECT_EQ(Unit(4)->mAnim->mGetColour() >> 24 & 255, 64u);
+    EXPECT_EQ(Unit(5)->mAnim->mGetColour() >> 24 & 255, 1u) << "inactive";
+}
+
+// The variants: 0x6430 sets the pose and the first variant of the whole
+// figure or of one part, 0x6438 the second beside the pose, 0x643a the
+// record's colour variant into part 1; a 3D figure takes 0x6430 as its pose.
+TEST_F(ActionCommands, VariantsOfTheFigureAndItsParts) {
+    ChrAnmObj* a = Actor(1000);
+    a->mReset();
+    Stand(a, 0, 0, 0);
+    clsAnimPlayManager* anim = Give2D(a);
+    ASSERT_NE(anim, nullptr);
+    stcCharaRecord record;
+    record.mClear();
+    record.classId = 5001;
+    a->mRecord = &record;
+    ScriptAssembler s;
+    s.Op(0x6430, {Imm(1000), Imm(0), Imm(4)});
+    Run(s);
+    EXPECT_EQ(a->mPose, 4);
+    EXPECT_EQ(anim->variant1, 4);
+    EXPECT_EQ(anim->variant2, 255) << "the second is left";
+    ScriptAssembler second;
+    second.Op(0x6438, {Imm(1000), Imm(0), Imm(9)});
+    Run(second);
+    EXPECT_EQ(anim->variant1, 4);
+    EXPECT_EQ(anim->variant2, 9);
+    EXPECT_EQ(a->mPose, 9) << "a record of class 5000-5002 takes the second as its pose";
+    ScriptAssembler colour;
+    colour.Op(0x643a, {Imm(1000), Imm(6)});
+    Run(colour);
+    EXPECT_EQ(record.variant, 6);
+    EXPECT_EQ(anim->variant1, 4) << "part 1 takes it, not the figure";
+    a->mRecord = nullptr;
+    ScriptAssembler none;
+    none.Op(0x643a, {Imm(1000), Imm(2)});
+    Run(none);
+    EXPECT_EQ(record.variant, 6) << "without a record nothing changes";
+
+    ChrAnmObj* m = Actor(1001);
+    m->mReset();
+    Stand(m, 0, 0, 0);
+    Give3D(m);
+    ScriptAssembler model;
+    model.Op(0x6430, {Imm(1001), Imm(0), Imm(3)});
+    Run(model);
+    EXPECT_EQ(m->mPose, 3);
+}
+
 TEST_F(ActionCommands, AlphaKeepsTheColour) {
     clsCharacter* u = Unit(9);
     Stand(u, 0, 0, 0);
