@@ -156,6 +156,82 @@ TEST_F(MotionCommands, OffsetsMoveOrSetInScaledSixteenths) {
     EXPECT_EQ(m->offsetY, static_cast<int32_t>(8 * k));
 }
 
+// The long forms (0x65b9, 0x65bb, 0x65bd) run one frame longer than their
+// short twins: 0 frames is still at once, 1 frame becomes a 2-frame change
+// that has not arrived when the command returns.
+TEST_F(MotionCommands, TheLongFormsTakeOneFrameMore) {
+    const struct {
+        const char* name;
+        int32_t opcode;
+        int16_t frames;
+        bool atOnce;
+    } cases[] = {
+        {"0x65bc with 1 frame", kOffsetTo, 1, true},
+        {"0x65bd with 0 frames", 0x65bd, 0, true},
+        {"0x65bd with 1 frame", 0x65bd, 1, false},
+        {"0x65bb with 1 frame", 0x65bb, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1007);
+        clsAnimPlayManager* m = Give2D(o);
+        m->offsetX = m->offsetY = 0;
+        ScriptAssembler a;
+        a.Op(c.opcode, {Imm(1007), Imm(c.frames), Imm(30), Imm(0)});
+        Run(a);
+        EXPECT_EQ(m->offsetX != 0, c.atOnce) << m->offsetX;
+    }
+    ChrAnmObj* o = Actor(1007);
+    clsAnimPlayManager* m = Give2D(o);
+    m->rotation = 0;
+    ScriptAssembler r;
+    r.Op(0x65b9, {Imm(1007), Imm(1), Imm(0), Imm(0), Imm(40)});
+    Run(r);
+    EXPECT_NE(m->rotation, 40) << "the long rotation turns over two frames";
+}
+
+// 0x6514 plays the motion only for objects whose character stands (life
+// state 0): no record or HP left without an ailment.
+TEST_F(MotionCommands, TheStandingMotionPassesOverTheFallen) {
+    stcCharaRecord fallen;
+    fallen.mClear();
+    fallen.hp = 0;
+    stcCharaRecord standing;
+    standing.mClear();
+    standing.hp = 10;
+    const struct {
+        const char* name;
+        stcCharaRecord* record;
+        bool plays;
+    } cases[] = {{"no record", nullptr, true}, {"HP left", &standing, true}, {"no HP", &fallen, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1006);
+        Stand(o, 0, 0, 0);
+        Give2D(o);
+        o->mRecord = c.record;
+        o->mMotionCode = 0;
+        o->mDirMode = 9;
+        ScriptAssembler a;
+        a.Op(0x6514, {Imm(1006), Imm(100), Imm(20)});
+        Run(a);
+        EXPECT_EQ(o->mMotionCode, c.plays ? 100 : 0);
+        EXPECT_EQ(o->mDirMode, c.plays ? 1 : 9);
+        o->mRecord = nullptr;
+    }
+}
+
+// 0x65b2 scales the 2D animation by percent, leaving 3D figures alone.
+TEST_F(MotionCommands, TheAnimationScaleIsInPercent) {
+    ChrAnmObj* o = Actor(1007);
+    clsAnimPlayManager* m = Give2D(o);
+    ScriptAssembler a;
+    a.Op(0x65b2, {Imm(1007), Imm(0), Imm(50), Imm(200)});
+    Run(a);
+    EXPECT_EQ(m->scaleX, 128);
+    EXPECT_EQ(m->scaleY, 512);
+}
+
 TEST_F(MotionCommands, ScaleFollowsTheSizeFlagAndTheScaleSwitch) {
     const struct {
         const char* name;
