@@ -12,6 +12,7 @@
 #include "chara_harness.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/script/effects/effect_object.h"
 #include "game/rt560e/game/script/script_position.h"
 
@@ -135,6 +136,41 @@ TEST_F(MoveCommands, SmoothSteppedAndEasedMovesByKind) {
             EXPECT_LT(o->mGravity, 0.0f) << "the jump rises by its scripted height";
         }
     }
+}
+
+// The move origin: 0x6620 takes the current place, 0x6628 the place on the
+// ground below it, both renewing a unit's cell; 0x668c goes back to it.
+TEST_F(MoveCommands, OriginsAreTakenAndReturnedTo) {
+    clsCharacter* u = Unit(4);
+    const float ground = gGetStandHeight(30.0f, 54.0f);
+    ASSERT_NE(ground, -5.0f);
+    const struct {
+        const char* name;
+        int32_t opcode;
+        float originY;
+    } cases[] = {{"0x6620 here", 0x6620, -5.0f}, {"0x6628 on the ground", 0x6628, ground}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stand(u, 30, -5, 54);
+        u->mCellX = u->mCellZ = 0;
+        ScriptAssembler a;
+        a.Op(c.opcode, {Imm(4)});
+        Run(a);
+        float origin[3];
+        u->mGetAltPosition(origin);
+        EXPECT_FLOAT_EQ(origin[0], 30.0f);
+        EXPECT_FLOAT_EQ(origin[1], c.originY);
+        EXPECT_FLOAT_EQ(origin[2], 54.0f);
+        EXPECT_EQ(u->mCellX, 2);
+        EXPECT_EQ(u->mCellZ, 4);
+    }
+    u->mSetPosition(90, 0, 90);
+    ScriptAssembler back;
+    back.Op(0x668c, {Imm(4), Imm(0)});
+    Run(back);
+    EXPECT_FLOAT_EQ(u->mPos[0], 30.0f);
+    EXPECT_FLOAT_EQ(u->mPos[1], ground);
+    EXPECT_FLOAT_EQ(u->mPos[2], 54.0f);
 }
 
 TEST_F(MoveCommands, OwnPositionTargetsMoveEachObjectRelativeToItself) {
