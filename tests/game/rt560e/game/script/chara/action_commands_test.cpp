@@ -199,6 +199,54 @@ TEST_F(ActionCommands, TheWeaponClassTakesTheItemsStoredVariantAsColour) {
     u->mRecord = nullptr;
 }
 
+// 0x6412 shows the icon of the unit's weapon with its rank as pose, for the
+// actors 1000-1063 only; 0x6403 shows an item and places the actor with no
+// source.
+TEST_F(ActionCommands, ItemDisplaysOfAWeaponIconAndAnItem) {
+    chranmtest::BindItems({{71, 555, 1}});
+    auto record = game_test::NewRecord();
+    clsCharacter* u = Unit(3);
+    u->mRecord = record.get();
+    Stand(u, 36, 0, 60);
+    record->equip[0].itemId = 71;
+    record->equip[0].kind = 1;
+    record->equip[0].baseRank = 2;
+    const struct {
+        const char* name;
+        int16_t actor;
+        bool shown;
+    } cases[] = {{"actor 1002", 1002, true}, {"actor 1063", 1063, true}, {"actor 1064 is out of range", 1064, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* a = Actor(c.actor);
+        a->mReset();
+        a->mModelNumber = 0;
+        a->mSetPosition(5, 0, 7);
+        ScriptAssembler s;
+        s.Op(0x6412, {Imm(c.actor), Imm(3), Imm(0)});
+        Run(s);
+        EXPECT_EQ(a->mModelNumber, c.shown ? 555 : 0);
+        if (c.shown) {
+            EXPECT_EQ(a->mPose, record->equip[0].mGetRank());
+            EXPECT_EQ(a->mDisplayType, 1);
+            EXPECT_FLOAT_EQ(a->mPos[0], 36.0f);
+            EXPECT_EQ(a->mUnitIndex, c.actor - 1000) << "its event index";
+        } else {
+            EXPECT_FLOAT_EQ(a->mPos[0], 5.0f);
+        }
+    }
+    ChrAnmObj* b = Actor(1004);
+    b->mReset();
+    ScriptAssembler s;
+    s.Op(0x6403, {Imm(1004), Imm(71)});
+    Run(s);
+    EXPECT_EQ(b->mRecord, nullptr);
+    EXPECT_NE(b->mModelNumber, 0) << "the item's display";
+    u->mRecord = nullptr;
+    chranmtest::ClearTables();
+    chranmtest::BindClasses({{1010, 1010, 1, 2, 0}, {5100, 640, 2, 3, 3}});
+}
+
 // The resets: 0x6420 the selected actors, 0x6422 every event actor, 0x6424
 // one battle unit, 0x6428 every event actor and every unit.
 TEST_F(ActionCommands, ResetsTakeTheirActorsAndUnitsOnly) {
