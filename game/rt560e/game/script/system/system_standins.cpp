@@ -1,5 +1,7 @@
 #include "game/rt560e/game/script/system/system_standins.h"
 
+#include "game/rt560e/game/character/unit/chara_unit.h"
+
 void gFieldPushReturn(int32_t) {}
 void gFieldResetReturnStack() {}
 uint8_t g_CellMarkerSwitch = 0;
@@ -11,7 +13,12 @@ int32_t g_FieldLockMask = 0;
 void gRecalcBaseValues() {}
 
 int32_t g_BattleBonusCounter = 0;
-void gBattleEndBookkeeping() {}
+void gBattleEndBookkeeping() {
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive()) unit.mSetIdleMotion();
+    }
+    g_BattleBonusCounter += 2;
+}
 
 stcDungeonListState* gGetDungeonListState() {
     static stcDungeonListState state{};

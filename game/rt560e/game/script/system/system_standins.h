@@ -34,9 +34,10 @@ extern int32_t g_FieldLockMask;
 void gRecalcBaseValues();
 
 // ---- battle flow
-// Stand-in until the battle flow's bonus counter and battle-end
-// bookkeeping are built: the counter is kept here (0 at start), the
-// bookkeeping does nothing. The tracked actor is the battle task's
+// The battle bonus counter (0 at start) and the battle-end bookkeeping: its
+// units back to idle and the counter raised by 2. Stand-in until the battle
+// flow's battle-end records are built: its capped counters and further
+// records are not kept. The tracked actor is the battle task's
 // (g_BattleTrackedActor, task/battle/battle.h).
 extern int32_t g_BattleBonusCounter;
 void gBattleEndBookkeeping();

@@ -321,7 +321,18 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_EQ(g_GameWork.strengthLevel, 163);
              EXPECT_EQ(gCheckGameFlag(3410), 1);
          }},
-        {"172 runs the bookkeeping", 172, 0, nullptr, [] {}},
+        {"172 runs the bookkeeping: units back to idle, the bonus counter up by 2", 172, 0,
+         [] {
+             g_BattleBonusCounter = 3;
+             clsCharacter* unit = Stand(5);
+             unit->mMotionCode = 7;
+             unit->mCarrying = unit->mCarriedBy = -1;
+         },
+         [] {
+             EXPECT_EQ(g_BattleBonusCounter, 5);
+             EXPECT_EQ(g_BattleUnits[5].mMotionCode, 100);
+             g_BattleBonusCounter = 0;
+         }},
         {"173 gives item 2201", 173, 0, nullptr, [] { EXPECT_EQ(BagId(0), 2201); }},
         {"174 gives item 1610", 174, 0, nullptr, [] { EXPECT_EQ(BagId(0), 1610); }},
         {"177 with 8 shows message 20159", 177, 8, nullptr,
