@@ -279,7 +279,8 @@ TEST_F(ActionCommands, ResetsTakeTheirActorsAndUnitsOnly) {
     }
 }
 
-// The display bytes, the draw order and following, set on actor 1000.
+// The display bytes and factors, the draw order and following, set on
+// actor 1000.
 TEST_F(ActionCommands, DisplayBytesDrawOrderAndFollowing) {
     ChrAnmObj* a = Actor(1000);
     ChrAnmObj* b = Actor(1001);
@@ -305,6 +306,18 @@ TEST_F(ActionCommands, DisplayBytesDrawOrderAndFollowing) {
          }},
         {"0x6492 adds the followed actor's order", 0x6492, {Imm(1000), Imm(-40)},
          [a] { EXPECT_EQ(a->mDrawOrder, -40); }},
+        {"0x6478 eases the display factors to 5 x the rates at once", 0x6478, {Imm(1000), Imm(500), Imm(1000)},
+         [a] {
+             EXPECT_FLOAT_EQ(a->mDisplayFactors.mTarget[0], 2.5f);
+             EXPECT_FLOAT_EQ(a->mDisplayFactors.mTarget[1], 5.0f);
+             EXPECT_EQ(a->mDisplayFactors.mFramesTotal, 0);
+         }},
+        {"0x647c one rate for both, over frames", 0x647c, {Imm(1000), Imm(200), Imm(12)},
+         [a] {
+             EXPECT_FLOAT_EQ(a->mDisplayFactors.mTarget[0], 1.0f);
+             EXPECT_FLOAT_EQ(a->mDisplayFactors.mTarget[1], 1.0f);
+             EXPECT_EQ(a->mDisplayFactors.mFramesTotal, 12);
+         }},
         {"0x64b8 ends the following", 0x64b8, {Imm(1000)},
          [a] {
              EXPECT_EQ(a->mGetFollowTarget(), nullptr);

@@ -221,7 +221,26 @@ TEST_F(MotionCommands, TheStandingMotionPassesOverTheFallen) {
     }
 }
 
-// 0x65b2 scales the 2D animation by percent, leaving 3D figures alone.
+// 0x6580 sends the active units of its selector back to their idle motion;
+// inactive ones keep theirs.
+TEST_F(MotionCommands, TheIdleMotionTakesOnlyActiveUnits) {
+    for (int32_t i : {4, 5}) {
+        Stand(Unit(i), 0, 0, 0);
+        Give2D(Unit(i));
+        Unit(i)->mCarrying = Unit(i)->mCarriedBy = -1;
+        Unit(i)->mMotionCode = 7;
+    }
+    Unit(5)->mActive = 0;
+    for (int32_t i : {4, 5}) {
+        ScriptAssembler a;
+        a.Op(0x6580, {Imm(i)});
+        Run(a);
+    }
+    EXPECT_EQ(Unit(4)->mMotionCode, 100);
+    EXPECT_EQ(Unit(5)->mMotionCode, 7);
+}
+
+// 0x65b2 scales the 2D animation by percent.
 TEST_F(MotionCommands, TheAnimationScaleIsInPercent) {
     ChrAnmObj* o = Actor(1007);
     clsAnimPlayManager* m = Give2D(o);
