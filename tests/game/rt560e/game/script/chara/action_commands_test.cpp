@@ -247,6 +247,37 @@ TEST_F(ActionCommands, ItemDisplaysOfAWeaponIconAndAnItem) {
     chranmtest::BindClasses({{1010, 1010, 1, 2, 0}, {5100, 640, 2, 3, 3}});
 }
 
+// 0x6470 sets the shadow mode of objects not carried; a shadow takes the
+// ground height less 0.5 and the object's shadow size into its animation,
+// mode 0 clears the size there.
+TEST_F(ActionCommands, TheShadowModeCarriesTheGroundAndSizeIntoTheAnimation) {
+    ChrAnmObj* a = Actor(1000);
+    a->mReset();
+    Stand(a, 0, 4, 0);
+    clsAnimPlayManager* anim = Give2D(a);
+    a->mGroundY = 4.0f;
+    a->mShadowSize.mCurrent[0] = 3.0f;
+    a->mShadowSize.mCurrent[1] = 2.0f;
+    a->mCarriedBy = -1;
+    ScriptAssembler on;
+    on.Op(0x6470, {Imm(1000), Imm(2)});
+    Run(on);
+    EXPECT_EQ(a->mGetShadowMode(), 2);
+    EXPECT_FLOAT_EQ(anim->shadowHeight, 3.5f);
+    EXPECT_FLOAT_EQ(anim->shadowWidth, 3.0f);
+    EXPECT_FLOAT_EQ(anim->shadowDepth, 2.0f);
+    ScriptAssembler off;
+    off.Op(0x6470, {Imm(1000), Imm(0)});
+    Run(off);
+    EXPECT_EQ(a->mGetShadowMode(), 0);
+    EXPECT_FLOAT_EQ(anim->shadowWidth, 0.0f);
+    EXPECT_FLOAT_EQ(anim->shadowDepth, 0.0f);
+    a->mCarriedBy = 3;
+    Run(on);
+    EXPECT_EQ(a->mGetShadowMode(), 0) << "a carried object keeps its mode";
+    a->mCarriedBy = -1;
+}
+
 // The resets: 0x6420 the selected actors, 0x6422 every event actor, 0x6424
 // one battle unit, 0x6428 every event actor and every unit.
 TEST_F(ActionCommands, ResetsTakeTheirActorsAndUnitsOnly) {
