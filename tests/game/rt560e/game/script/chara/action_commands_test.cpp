@@ -45,6 +45,7 @@ enum : int32_t {
     kColour = 0x6480,
     kAlpha = 0x6482,
     kShow = 0x6488,
+    kRequestItemAnim = 0x64c8,
     kRequestClassItemAnim = 0x64c9,
     kWaitItemAnim = 0x64cc,
     kWaitClassItemAnim = 0x64cd,
@@ -674,6 +675,30 @@ TEST_F(ActionCommands, WaitingForAnItemAnimationGoesOnTheFrameItLoads) {
         Mark(t, 0);
         EXPECT_EQ(Run(t), nullptr);
         EXPECT_TRUE(Marked(0));
+    }
+}
+
+// 0x64c8 asks bank 1 for the animation of the item's row; item 0 and an
+// item without a row ask for nothing.
+TEST_F(ActionCommands, AnItemsAnimationIsAskedForInBankOne) {
+    chranmtest::BindItems({{55, 777, 0}});
+    const struct {
+        uint16_t item;
+        bool asked;
+    } cases[] = {{55, true}, {0, false}, {56, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        gInitAnimeTables();
+        gEnableAnimeTables(1);
+        stcAnimeTableBank* bank = gGetAnimeTableBank(1);
+        ASSERT_NE(bank, nullptr);
+        ScriptAssembler s;
+        s.Op(kRequestItemAnim, {Imm(c.item)});
+        Run(s);
+        EXPECT_EQ(bank->mFindSlot(777) >= 0, c.asked);
+        int32_t used = 0;
+        for (int32_t i = 0; i < bank->mCount; ++i) used += bank->mSlots[i].mState != kAnimeSlotFree ? 1 : 0;
+        EXPECT_EQ(used, c.asked ? 1 : 0);
     }
 }
 
