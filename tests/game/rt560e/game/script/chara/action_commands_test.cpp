@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "chara_harness.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -21,6 +23,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -277,6 +280,39 @@ TEST_F(ActionCommands, TheShadowModeCarriesTheGroundAndSizeIntoTheAnimation) {
     Run(on);
     EXPECT_EQ(a->mGetShadowMode(), 0) << "a carried object keeps its mode";
     a->mCarriedBy = -1;
+}
+
+// 0x64ac sets the unit's level to a percent of the item world's enemy level
+// for the current floor, never below the level it has, and fills HP and SP.
+TEST_F(ActionCommands, TheItemWorldLevelIsAPercentOfTheFloorsAndNeverLower) {
+    const int32_t floorLevel = gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel());
+    ASSERT_GT(floorLevel, 1);
+    auto record = game_test::NewRecord();
+    clsCharacter* u = Unit(3);
+    u->mRecord = record.get();
+    Stand(u, 0, 0, 0);
+    const struct {
+        const char* name;
+        int16_t level;
+        uint16_t percent;
+        int32_t expected;
+    } cases[] = {
+        {"the floor's level", 1, 100, floorLevel},
+        {"twice it", 1, 200, std::min(2 * floorLevel, 9999)},
+        {"a higher level is kept", 5000, 0, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record->level = c.level;
+        record->hp = record->sp = -1;
+        ScriptAssembler s;
+        s.Op(0x64ac, {Imm(3), Imm(c.percent)});
+        Run(s);
+        EXPECT_EQ(record->level, c.expected);
+        EXPECT_EQ(record->hp, record->stat[0]);
+        EXPECT_EQ(record->sp, record->stat[1]);
+    }
+    u->mRecord = nullptr;
 }
 
 // The resets: 0x6420 the selected actors, 0x6422 every event actor, 0x6424
