@@ -240,6 +240,47 @@ TEST_F(MotionCommands, TheIdleMotionTakesOnlyActiveUnits) {
     EXPECT_EQ(Unit(5)->mMotionCode, 7);
 }
 
+// 0x6530 restarts the 2D animation at a frame and 0x6538 moves its play on
+// by frames; both make the set motion the current one. Entry 501's
+// animation 1 runs 20 frames.
+TEST_F(MotionCommands, RestartingAndAdvancingTheAnimation) {
+    fixtures::AnmRecordDesc r;
+    r.id = 501;
+    r.anims = {{1, 0}};
+    fixtures::AnmKeyDesc first;
+    fixtures::AnmKeyDesc last;
+    last.frame = 20;
+    r.keys = {first, last};
+    r.headers = {{0, 0, 0, 2}, {}};
+    r.sprites = {{}};
+    r.transforms = {{}};
+    const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(fixtures::MakeAnmFile({r}));
+    clsAnimeFileTable& table = g_AnimeFileTables[kAnmFileTableCount - 1];
+    ASSERT_TRUE(table.mLoadLzsImage(packed.data(), packed.size()));
+    ChrAnmObj* o = Actor(1012);
+    o->mReset();
+    clsAnimPlayManager* m = Give2D(o);
+    m->mSetAnimation(501, 1, 255, 255);
+    m->mPlay(0);
+    anmStepAll();
+    ASSERT_NE(m->item, nullptr);
+    o->mMotionId = 120;
+    o->mAppliedMotionId = 0;
+    ScriptAssembler restart;
+    restart.Op(0x6530, {Imm(1012), Imm(5)});
+    Run(restart);
+    EXPECT_EQ(o->mAppliedMotionId, 120);
+    EXPECT_FLOAT_EQ(m->mGetFrame(), 5.0f);
+    o->mAppliedMotionId = 0;
+    ScriptAssembler advance;
+    advance.Op(0x6538, {Imm(1012), Imm(3)});
+    Run(advance);
+    EXPECT_EQ(o->mAppliedMotionId, 120);
+    EXPECT_FLOAT_EQ(m->mGetFrame(), 8.0f);
+    o->mReset();
+    table.mClear();
+}
+
 // 0x65b2 scales the 2D animation by percent.
 TEST_F(MotionCommands, TheAnimationScaleIsInPercent) {
     ChrAnmObj* o = Actor(1007);
