@@ -191,7 +191,8 @@ TEST_F(MotionCommands, TheLongFormsTakeOneFrameMore) {
 }
 
 // 0x6514 plays the motion only for objects whose character stands (life
-// state 0): no record or HP left without an ailment.
+// state 0): no record or HP left without an ailment; the blended form
+// 0x651c plays it for any.
 TEST_F(MotionCommands, TheStandingMotionPassesOverTheFallen) {
     stcCharaRecord fallen;
     fallen.mClear();
@@ -201,9 +202,13 @@ TEST_F(MotionCommands, TheStandingMotionPassesOverTheFallen) {
     standing.hp = 10;
     const struct {
         const char* name;
+        int32_t opcode;
         stcCharaRecord* record;
         bool plays;
-    } cases[] = {{"no record", nullptr, true}, {"HP left", &standing, true}, {"no HP", &fallen, false}};
+    } cases[] = {{"no record", 0x6514, nullptr, true},
+                 {"HP left", 0x6514, &standing, true},
+                 {"no HP", 0x6514, &fallen, false},
+                 {"no HP, blended", 0x651c, &fallen, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ChrAnmObj* o = Actor(1006);
@@ -213,7 +218,7 @@ TEST_F(MotionCommands, TheStandingMotionPassesOverTheFallen) {
         o->mMotionCode = 0;
         o->mDirMode = 9;
         ScriptAssembler a;
-        a.Op(0x6514, {Imm(1006), Imm(100), Imm(20)});
+        a.Op(c.opcode, {Imm(1006), Imm(100), Imm(20)});
         Run(a);
         EXPECT_EQ(o->mMotionCode, c.plays ? 100 : 0);
         EXPECT_EQ(o->mDirMode, c.plays ? 1 : 9);
