@@ -315,6 +315,21 @@ TEST_F(ActionCommands, TheItemWorldLevelIsAPercentOfTheFloorsAndNeverLower) {
     u->mRecord = nullptr;
 }
 
+// 0x6440 gives the selected battle units their editor object pose and
+// variant.
+TEST_F(ActionCommands, TheEditorPoseTakesTheSelectedUnits) {
+    clsCharacter* u = Unit(4);
+    Stand(u, 0, 0, 0);
+    clsAnimPlayManager* anim = Give2D(u);
+    ScriptAssembler s;
+    s.Op(0x6440, {Imm(4), Imm(3), Imm(1)});
+    Run(s);
+    EXPECT_EQ(u->mPose, 3);
+    EXPECT_EQ(anim->variant1, 3);
+    EXPECT_EQ(u->mObjectVariant, 2);
+    EXPECT_EQ(u->mObjectPose, 2);
+}
+
 // The resets: 0x6420 the selected actors, 0x6422 every event actor, 0x6424
 // one battle unit, 0x6428 every event actor and every unit.
 TEST_F(ActionCommands, ResetsTakeTheirActorsAndUnitsOnly) {
