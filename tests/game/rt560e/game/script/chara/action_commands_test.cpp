@@ -315,6 +315,53 @@ TEST_F(ActionCommands, TheItemWorldLevelIsAPercentOfTheFloorsAndNeverLower) {
     u->mRecord = nullptr;
 }
 
+// 0x641c by its code's ten-thousands: 1 takes a battle unit's looks, record,
+// facing and display bytes; 3 and 5 a class without record; others nothing.
+TEST_F(ActionCommands, LooksFromAUnitOrAClassByTheCode) {
+    auto record = game_test::NewRecord();
+    record->classId = 1010;
+    record->mUpdateClassRowIndex();
+    clsCharacter* u = Unit(6);
+    Stand(u, 0, 0, 0, 90);
+    u->mRecord = record.get();
+    u->mDisplayType = 0;
+    u->mUnitIndex = 6;
+    u->mDisplayBytes[0] = 4;
+    u->mDisplayBytes[1] = -2;
+    const struct {
+        const char* name;
+        uint16_t code;
+        int16_t classId;
+        bool takesRecord;
+    } cases[] = {
+        {"from unit 6", 10006, 1010, true},
+        {"class 1010", 31010, 1010, false},
+        {"class 1010 by code 5", 51010, 1010, false},
+        {"code 2 does nothing", 21010, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* a = Actor(1003);
+        a->mReset();
+        a->mClassId = 0;
+        a->mRecord = nullptr;
+        a->mDisplayBytes[0] = a->mDisplayBytes[1] = 0;
+        ScriptAssembler s;
+        s.Op(0x641c, {Imm(1003), Imm(c.code)});
+        Run(s);
+        EXPECT_EQ(a->mClassId, c.classId);
+        EXPECT_EQ(a->mRecord, c.takesRecord ? record.get() : nullptr);
+        if (c.takesRecord) {
+            EXPECT_EQ(a->mUnitIndex, 6);
+            EXPECT_EQ(a->mFacing, 90);
+            EXPECT_EQ(a->mDisplayBytes[0], 4);
+            EXPECT_EQ(a->mDisplayBytes[1], -2);
+        }
+    }
+    u->mRecord = nullptr;
+    Actor(1003)->mRecord = nullptr;
+}
+
 // 0x6440 gives the selected battle units their editor object pose and
 // variant.
 TEST_F(ActionCommands, TheEditorPoseTakesTheSelectedUnits) {
