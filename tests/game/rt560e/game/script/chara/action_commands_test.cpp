@@ -362,6 +362,41 @@ TEST_F(ActionCommands, LooksFromAUnitOrAClassByTheCode) {
     Actor(1003)->mRecord = nullptr;
 }
 
+// 0x64a4 and 0x64a2 (other than 100) mark every layer visible again, for
+// objects with a record only; 0x64a4 also keeps the other-hand byte.
+TEST_F(ActionCommands, WeaponLayerCommandsShowTheLayersOfObjectsWithARecord) {
+    auto record = game_test::NewRecord();
+    const struct {
+        const char* name;
+        int32_t opcode;
+        uint8_t value;
+        bool withRecord;
+    } cases[] = {
+        {"0x64a4", 0x64a4, 1, true},
+        {"0x64a4 without a record", 0x64a4, 1, false},
+        {"0x64a2", 0x64a2, 1, true},
+        {"0x64a2 without a record", 0x64a2, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* a = Actor(1003);
+        a->mReset();
+        Stand(a, 0, 0, 0);
+        Give2D(a);
+        a->mRecord = c.withRecord ? record.get() : nullptr;
+        for (uint8_t& hidden : a->mLayerHidden) hidden = 1;
+        a->mWeaponSetSwap = 0;
+        ScriptAssembler s;
+        s.Op(c.opcode, {Imm(1003), Imm(c.value)});
+        Run(s);
+        for (uint8_t hidden : a->mLayerHidden) EXPECT_EQ(hidden, c.withRecord ? 0 : 1);
+        if (c.opcode == 0x64a4) {
+            EXPECT_EQ(a->mWeaponSetSwap, c.withRecord ? 1 : 0);
+        }
+        a->mRecord = nullptr;
+    }
+}
+
 // 0x6440 gives the selected battle units their editor object pose and
 // variant.
 TEST_F(ActionCommands, TheEditorPoseTakesTheSelectedUnits) {
