@@ -286,6 +286,20 @@ TEST_F(MotionCommands, RestartingAndAdvancingTheAnimation) {
     table.mClear();
 }
 
+// 0x6520 shows or hides layer 7 of 2D figures (its part, id 16).
+TEST_F(MotionCommands, LayerSevenShownOrHidden) {
+    ChrAnmObj* o = Actor(1007);
+    clsAnimPlayManager* m = Give2D(o);
+    m->mSetPartOverride(0, 16, 0);
+    m->mSetPartShown(16, 0);
+    for (int32_t show : {1, 0}) {
+        ScriptAssembler a;
+        a.Op(0x6520, {Imm(1007), Imm(show)});
+        Run(a);
+        EXPECT_EQ(m->mIsPartShown(16), show != 0);
+    }
+}
+
 // 0x65b2 scales the 2D animation by percent.
 TEST_F(MotionCommands, TheAnimationScaleIsInPercent) {
     ChrAnmObj* o = Actor(1007);
