@@ -397,6 +397,44 @@ TEST_F(ActionCommands, WeaponLayerCommandsShowTheLayersOfObjectsWithARecord) {
     }
 }
 
+// 0x64a0 shows one weapon layer alone: codes from 40001 name an item row,
+// lower codes the actor's first item; mode 1 also hides the body (layer
+// 0). 40000, an item without a row and an actor without an item do nothing.
+TEST_F(ActionCommands, OneWeaponLayerAloneByItemCode) {
+    chranmtest::BindItems({{71, 555, 1}});
+    auto record = game_test::NewRecord();
+    record->equip[0].itemId = 71;
+    record->equip[0].kind = 1;
+    const struct {
+        const char* name;
+        uint16_t code;
+        bool withRecord;
+        bool shown;
+    } cases[] = {
+        {"item 71 by its code", 40071, false, true},
+        {"40000", 40000, true, false},
+        {"an item without a row", 40099, true, false},
+        {"the actor's first item", 5, true, true},
+        {"no record", 5, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* a = Actor(1003);
+        a->mReset();
+        Stand(a, 0, 0, 0);
+        Give2D(a);
+        a->mRecord = c.withRecord ? record.get() : nullptr;
+        a->mLayerHidden[0] = 7;
+        ScriptAssembler s;
+        s.Op(0x64a0, {Imm(1003), Imm(c.code), Imm(0), Imm(1)});
+        Run(s);
+        EXPECT_EQ(a->mLayerHidden[0], c.shown ? 1 : 7);
+        a->mRecord = nullptr;
+    }
+    chranmtest::ClearTables();
+    chranmtest::BindClasses({{1010, 1010, 1, 2, 0}, {5100, 640, 2, 3, 3}});
+}
+
 // 0x6440 gives the selected battle units their editor object pose and
 // variant.
 TEST_F(ActionCommands, TheEditorPoseTakesTheSelectedUnits) {
