@@ -14,6 +14,8 @@
 #include "anm/anm_play.h"
 #include "chara_harness.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
@@ -1043,6 +1045,41 @@ TEST_F(EnemyGeneration, ClassThreeSeventyTakesItsLevelFromTheStory) {
         EXPECT_EQ(built.record.level, c.level);
         Clear(21);
     }
+}
+
+// 0x64a8 gives a generated unit new gear with the same draws as equipping a
+// generated enemy, rolling its resistances and recalculating it, then fills
+// HP and SP.
+TEST_F(EnemyGeneration, NewGearDrawsAsAGeneratedEnemyAndFillsHpAndSp) {
+    Stand(Unit(20), 36, 0, 36);
+    ByScript(kGenerate, 20, 1010, 7, 1);
+    ASSERT_NE(Unit(20)->mRecord, nullptr);
+    const stcCharaRecord before = *Unit(20)->mRecord;
+    std::vector<int32_t> expected;
+    {
+        game_test::SeededRand seed(99);
+        game_test::ScopedRandScript log;
+        stcCharaRecord copy = before;
+        gEquipGeneratedEnemy(&copy, 0);
+        gRollElementResists(&copy);
+        gRecalcCharacter(&copy, 0, 0);
+        expected = log.Asked();
+    }
+    Unit(20)->mRecord->hp = Unit(20)->mRecord->sp = 1;
+    std::vector<int32_t> asked;
+    {
+        game_test::SeededRand seed(99);
+        game_test::ScopedRandScript log;
+        ScriptAssembler s;
+        s.Op(0x64a8, {Imm(20)});
+        Run(s);
+        asked = log.Asked();
+    }
+    EXPECT_EQ(asked, expected);
+    const stcCharaRecord& after = *Unit(20)->mRecord;
+    EXPECT_EQ(after.hp, after.stat[0]);
+    EXPECT_EQ(after.sp, after.stat[1]);
+    Clear(20);
 }
 
 TEST_F(EnemyGeneration, AUnitIndexAbove161DoesNothing) {
