@@ -161,6 +161,7 @@ TEST_F(RandomLayout, TheFloorSizeIsTheRoutesBasePlusTheBorderAndEightyInModeSeve
         for (int32_t f : c.flags) gPutGameFlag(f, 1);
         g_GameWork.randomFloorLevel = static_cast<int16_t>(c.level);
         g_GameWork.floorItem.tail[0] = 10;
+        game_test::SeededRand seeded(3);
         EXPECT_GT(gBuildRandomLayout(&g_HexMap), 0);
         EXPECT_EQ(g_HexMap.m_width, c.width);
         EXPECT_EQ(g_HexMap.m_height, c.height);
@@ -170,7 +171,9 @@ TEST_F(RandomLayout, TheFloorSizeIsTheRoutesBasePlusTheBorderAndEightyInModeSeve
 TEST_F(RandomLayout, TheEdgeCategoryPutsPartOneAgainstTheNearAndFarSides) {
     // Mode 0: the draws before the category are the route, the part count
     // and the two size ranges. Edge parts are part 1 (row 0) at z = 23 and
-    // z = height - 25, where no part of the inner area can start.
+    // z = height - 25, where no part of the inner area can start. An edge
+    // slot may fail its twelve attempts, so each side is looked for over a
+    // few seeds.
     const struct {
         const char* name;
         int32_t roll;
@@ -183,11 +186,10 @@ TEST_F(RandomLayout, TheEdgeCategoryPutsPartOneAgainstTheNearAndFarSides) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int32_t seed = 0; seed < 3; ++seed) {
+        bool nearSide = false, farSide = false;
+        for (uint32_t seed = 1; seed <= 8; ++seed) {
             SCOPED_TRACE(seed);
-            stcRandState state = savedRand;
-            state.clockState = uint64_t(seed) * 977u + 5u;
-            gSetRandState(state);
+            game_test::SeededRand seeded(seed);
             g_GameWork.randomFloorLevel = 12;
             g_GameWork.floorItem.tail[0] = 10;
             ScopedRandScript rand({0, 0, 0, 0, c.roll});
@@ -195,16 +197,15 @@ TEST_F(RandomLayout, TheEdgeCategoryPutsPartOneAgainstTheNearAndFarSides) {
             ASSERT_GT(parts, 0);
             ASSERT_EQ(rand.Asked().at(4), 100);
             const int32_t h = g_HexMap.m_height;
-            bool nearSide = false, farSide = false;
             for (int32_t k = 0; k < parts; ++k) {
                 const stcMapPartSlot& slot = g_HexMap.m_partSlots[k];
                 if (slot.firstZ != 23 && slot.firstZ != h - 25) continue;
                 EXPECT_EQ(g_HexMap.m_meshIds[k], 0) << "part 1 at slot " << k;
                 (slot.firstZ == 23 ? nearSide : farSide) = true;
             }
-            EXPECT_EQ(nearSide, c.nearSide);
-            EXPECT_EQ(farSide, c.farSide);
         }
+        EXPECT_EQ(nearSide, c.nearSide);
+        EXPECT_EQ(farSide, c.farSide);
     }
 }
 
