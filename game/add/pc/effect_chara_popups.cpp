@@ -15,6 +15,7 @@
 #include "game/add/pc/window_widgets.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -55,23 +56,10 @@ void CopyColour4(int32_t out[4], const int32_t colour[4]) {
     std::memcpy(out, colour != nullptr ? colour : kWhite, sizeof(int32_t) * 4);
 }
 
-// A text into a field of `size` bytes: null is empty; one of size - 1 bytes
-// or more reports "max > len" and is cut at size - 1 bytes, never inside a
-// character.
-void CopyField(char* field, size_t size, const char* text) {
-    field[0] = '\0';
-    if (text == nullptr) return;
-    size_t len = std::strlen(text);
-    if (len >= size - 1) {
-        Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        if (len > size - 1) {
-            len = size - 1;
-            while (len > 0 && (static_cast<uint8_t>(text[len]) & 0xC0) == 0x80) --len;
-        }
-    }
-    std::memcpy(field, text, len);
-    field[len] = '\0';
-}
+// A text into a field of `size` bytes through the game's one text copy:
+// null is empty; one longer than size - 2 bytes reports "max > len" and is
+// cut there, never inside a character.
+void CopyField(char* field, size_t size, const char* text) { gCopyText(field, size, text, size - 2); }
 
 struct CpRect {
     int32_t x, y, w, h;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/assert.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
@@ -75,20 +76,7 @@ int32_t Phase(int32_t frames, int32_t total) { return frames > 10 ? total - fram
 }  // namespace
 
 void gCopyPopupText(char* field, const char* text) {
-    field[0] = '\0';
-    if (text == nullptr) return;
-    size_t len = std::strlen(text);
-    constexpr size_t kMax = kEffectTextSize - 1;
-    if (len >= kMax) {
-        Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        if (len > kMax) {
-            len = kMax;
-            // Never leave half a character at the cut.
-            while (len > 0 && (static_cast<uint8_t>(text[len]) & 0xC0) == 0x80) --len;
-        }
-    }
-    std::memcpy(field, text, len);
-    field[len] = '\0';
+    gCopyText(field, kEffectTextSize, text, kEffectTextSize - 2);
 }
 
 // ---- counters and rows ----

@@ -99,7 +99,7 @@ uint8_t gEffectMessageWindowUpdate(void* block);
 uint8_t gEffectTitledMessageWindowUpdate(void* block);
 uint8_t gEffectNoticeRowUpdate(void* block);
 
-// Copies a text into a popup's field: null is empty; one of 255 bytes or
-// more reports "max > len" and is cut at 255 bytes, never inside a
-// character.
+// Copies a text into a popup's field through the game's one text copy: null
+// is empty; one longer than 254 bytes reports "max > len" and is cut at 254
+// bytes, never inside a character.
 void gCopyPopupText(char* field, const char* text);

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/text_core.h"
@@ -50,23 +51,13 @@ const int32_t* PlateColour(int32_t type) {
     }
 }
 
-// Appends at most 126 characters of a piece, reporting a longer one, and
-// never leaves the buffer.
+// Appends at most 126 characters of a piece (of at most `pieceMax` bytes)
+// through the game's one text copy, reporting a longer one; never leaves
+// the buffer.
 void AppendPiece(char* out, int32_t size, const char* piece, size_t pieceMax) {
-    if (piece == nullptr) return;
-    size_t len = 0;
-    while (len < pieceMax && piece[len] != '\0') ++len;
-    if (len < pieceMax && std::strlen(piece) > kHelpPieceMax) len = std::strlen(piece);
-    if (len > static_cast<size_t>(kHelpPieceMax)) {
-        Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        len = kHelpPieceMax;
-    }
-    const size_t used = std::strlen(out);
-    const size_t room = size > 0 ? static_cast<size_t>(size) - 1 - used : 0;
-    len = std::min(len, room);
-    while (len > 0 && len < std::strlen(piece) && (static_cast<uint8_t>(piece[len]) & 0xC0) == 0x80) --len;
-    std::memcpy(out + used, piece, len);
-    out[used + len] = '\0';
+    if (piece == nullptr || size <= 0) return;
+    const size_t used = strnlen(out, static_cast<size_t>(size) - 1);
+    gCopyText(out + used, static_cast<size_t>(size) - used, piece, kHelpPieceMax, pieceMax);
 }
 
 void DrawName(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], const char* name) {

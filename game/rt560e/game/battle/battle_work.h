@@ -19,6 +19,8 @@ inline constexpr int32_t kBaseListSize = 64;
 // The units one dig-up event of a random floor can hold (the buried list's
 // nine entries).
 inline constexpr int32_t kDigEventUnits = 9;
+// The stored reinforcement records a battle keeps.
+inline constexpr int32_t kStoredReinforcements = 15;
 inline constexpr int32_t kNewHabitSlotCapacity = 32;
 inline constexpr int32_t kBattleCellUnitCapacity = 162;
 
@@ -342,6 +344,14 @@ struct stcBattleWork {
     int16_t mDigCellX, mDigLevel, mDigCellZ;
     int32_t mDigUnitCount;
     int32_t mDigUnits[kDigEventUnits];
+
+    // The stored reinforcements of a battle on map kinds 6 and 7: each a
+    // character record (null: none), the first turn it may come on (below 1:
+    // never), its behaviour kind, and its out flag once it came.
+    stcCharaRecord* mStoredReinforcements[kStoredReinforcements];
+    int8_t mStoredReinforcementTurn[kStoredReinforcements];
+    uint8_t mStoredReinforcementKind[kStoredReinforcements];
+    uint8_t mStoredReinforcementOut[kStoredReinforcements];
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/layout_support.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
@@ -62,14 +63,7 @@ int32_t RosterIndexOf(const stcCharaRecord* record) {
 // Copies a row's name of up to `field` bytes into a 64-byte layout name:
 // at most 62 characters, a longer one reported and cut.
 void CopyName(char out[64], const uint8_t* text, size_t field) {
-    size_t length = 0;
-    while (length < field && text[length] != 0) ++length;
-    if (length > kMaxLayoutName) {
-        ::Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        length = kMaxLayoutName;
-    }
-    std::memset(out, 0, 64);
-    std::memcpy(out, text, length);
+    gCopyText(out, 64, reinterpret_cast<const char*>(text), kMaxLayoutName, field);
 }
 
 const stcLayoutGroup* GroupOfSlot(const uint16_t* keySlot) {

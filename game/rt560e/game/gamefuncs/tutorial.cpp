@@ -10,6 +10,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 
@@ -85,14 +86,7 @@ void ClearRoster() {
 void NameFromText(stcCharaRecord* record) {
     const char* text = gGetText(kTutorialNameText);
     if (record == nullptr || text == nullptr) return;
-    constexpr size_t kMaxName = 62;
-    size_t length = std::strlen(text);
-    if (length > kMaxName) {
-        ::Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        length = kMaxName;
-    }
-    std::memset(record->name, 0, sizeof record->name);
-    std::memcpy(record->name, text, length);
+    gCopyText(record->name, sizeof record->name, text);
 }
 
 struct stcTutorialMember {

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/game/game_work_records.h"
 
@@ -281,11 +282,7 @@ bool gSurvivalGrade(stcItemWork* item) {
     }
     if (id == 0) return false;
     item->mCreate(static_cast<uint16_t>(id), 0, 0);
-    const char* name = gGetText(kRewardNameText);
-    if (name == nullptr) name = "";
-    ZANT_ASSERT(std::strlen(name) <= 62 && "max > len");
-    std::memset(item->name, 0, sizeof item->name);
-    std::strncpy(item->name, name, 62);
+    gCopyText(item->name, sizeof item->name, gGetText(kRewardNameText));
     return true;
 }
 

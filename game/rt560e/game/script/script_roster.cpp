@@ -10,6 +10,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/play_record_levels.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -597,13 +598,8 @@ void gInitSenators() {
         record[12] = 1;
         record[13] = static_cast<uint8_t>(i / 7);
         record[14] = row[94];
-        size_t length = 0;
-        while (length < kNameRoom && row[kNameAt + length] != 0) ++length;
-        if (length > kMaxName) {
-            ::Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-            length = kMaxName;
-        }
-        std::memcpy(record + 15, row + kNameAt, length);
+        gCopyText(reinterpret_cast<char*>(record + 15), kNameRoom, reinterpret_cast<const char*>(row + kNameAt), kMaxName,
+                  kNameRoom);
         record[79] = static_cast<uint8_t>(static_cast<int8_t>(gRand(31) - 20));
         record[80] = static_cast<uint8_t>(i);
         work.word1505482 = static_cast<int16_t>(work.word1505482 + 1);

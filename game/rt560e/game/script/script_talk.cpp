@@ -10,6 +10,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -87,15 +88,8 @@ void TalkRecordSpeaker(const uint8_t* record) {
     script.SpeakerParam = record[4444];
 }
 
-void TalkCopyText(char* to, const char* from) {
-    if (from == nullptr) from = "";
-    size_t n = std::strlen(from);
-    if (n > kTalkTextSize - 2) {
-        Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        n = kTalkTextSize - 2;
-    }
-    std::memcpy(to, from, n);
-    to[n] = 0;
+void TalkCopyText(char (&to)[kTalkTextSize], const char* from) {
+    gCopyText(to, sizeof to, from, kMaxMessageText);
 }
 
 }  // namespace
@@ -769,13 +763,9 @@ bool clsScriptManager::mReadChoices() {
         int32_t n = 0;
         while (reader.Has(n + 1) && reader.At()[n] != 0) ++n;
         if (!reader.Has(n + 1)) return false;
-        int32_t kept = n;
-        if (kept > kChoiceTextMax) {
-            Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-            kept = kChoiceTextMax;
-        }
-        std::memcpy(Choices[i], reader.At(), static_cast<size_t>(kept));
-        Choices[i][kept] = 0;
+        const char* text = reinterpret_cast<const char*>(reader.At());
+        const int32_t kept =
+            static_cast<int32_t>(gCopyText(Choices[i], sizeof Choices[i], text, kChoiceTextMax, static_cast<size_t>(n)));
         const int32_t width = TalkHooks().mTextWidth != nullptr ? TalkHooks().mTextWidth(Choices[i]) : kept;
         if (width > widest) widest = width;
         TalkCursor += n + 1;

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_scene_commands.h"
 #include "game/rt560e/game/script/script_services.h"
@@ -457,14 +458,8 @@ void clsScriptManager::mDrawTalkLayer(bool paused) {
             for (uint32_t i = 0; i < g_NamePlateDat.mCount; ++i) {
                 const uint8_t* row = g_NamePlateDat.mRows[i].mBytes;
                 if (Zant::Core::ReadU16(row) != static_cast<uint16_t>(NameTagKey)) continue;
-                char name[63];
-                size_t n = strnlen(reinterpret_cast<const char*>(row + 2), 64);
-                if (n > 62) {
-                    Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-                    n = 62;
-                }
-                std::memcpy(name, row + 2, n);
-                name[n] = 0;
+                char name[kMaxNameText + 1];
+                gCopyText(name, sizeof name, reinterpret_cast<const char*>(row + 2), kMaxNameText, 64);
                 const int32_t anchor = NameTagPlace == 4 ? 1 : (NameTagPlace == 5 ? 3 : (NameTagPlace == 2 ? 4 : 0));
                 const int32_t anchorX = UpdateHooks().mNameTagAnchorX != nullptr ? UpdateHooks().mNameTagAnchorX(anchor) : 480;
                 int32_t x = anchorX - UpdateTextWidth(name) / 2;

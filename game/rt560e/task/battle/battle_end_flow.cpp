@@ -11,6 +11,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -161,16 +162,7 @@ void NameReset(int32_t next) {
 }  // namespace
 
 void gCopyEndQuestion(char (&out)[kEndQuestionCapacity], const char* text) {
-    if (text == nullptr) text = "";
-    size_t len = std::strlen(text);
-    ZANT_ASSERT(kEndQuestionCapacity - 1 > static_cast<int32_t>(len) && "max > len");
-    if (len > kEndQuestionCapacity - 2) {
-        // Cut before a UTF-8 continuation byte so no character is split.
-        len = kEndQuestionCapacity - 2;
-        while (len > 0 && (static_cast<uint8_t>(text[len]) & 0xC0) == 0x80) --len;
-    }
-    std::memcpy(out, text, len);
-    out[len] = '\0';
+    gCopyText(out, sizeof out, text, kEndQuestionCapacity - 2);
 }
 
 int32_t gLastFloorOfKind(int32_t kind) {

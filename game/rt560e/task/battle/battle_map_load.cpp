@@ -282,6 +282,10 @@ void PlaceUnit(const stcUnitPlacement& p) {
     if (unit->mRecord != nullptr && unit->mRecord->classGroup == 48) {
         unit->mPlacement.editorObject = static_cast<int16_t>(p.objectNumber >= 81 ? 82 : p.objectNumber);
         unit->mObjectVariant = p.objectVariant;
+        // The variant shows at once: a 2D animation takes it as its variant,
+        // a model the pose of its state parameter plus ten per variant.
+        const int32_t variant = unit->mGetObjectVariant();
+        unit->ChrAnmObj::mSetPose(unit->mHas2DAnimation() ? variant : p.stateParam + variant * 10);
         gMapEditSelectVariant(p.objectNumber - 1);
     } else {
         unit->mPlacement.editorObject = 0;
@@ -830,6 +834,8 @@ void gPlaceEditedMapUnits(const stcEditedMap* r) {
         unit->mSetIdleMotion();
         gCopyText(rec->name, sizeof rec->name, source->name, kMaxNameText, sizeof source->name);
         gCopyText(rec->title, sizeof rec->title, source->title, kMaxNameText, sizeof source->title);
+        // The status the editor set is the character's AI type.
+        unit->mAiType = S8(r, kEmCharStatus + i);
         unit->mSide = 1;
         gAddGroupMember(group, unit->mUnitIndex, i, rec);
         gRecalcCharacter(rec, 0, 0);

@@ -26,6 +26,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
@@ -184,14 +185,8 @@ void PlaceSummon(clsCharacter& user, stcItemCommandState& s) {
     gEquipGeneratedEnemy(&r, 0);
     gGiveGeneratedEnemySkill(&r, gRand(41) + 60);
     gGiveGeneratedEnemyMagic(&r, gRand(41) + 60);
-    size_t length = 0;
-    while (length < kSummonEntrySize - kSummonName && entry[kSummonName + length] != 0) ++length;
-    if (length > 62) {
-        ::Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        length = 62;
-    }
-    std::memset(r.name, 0, sizeof r.name);
-    std::memcpy(r.name, entry + kSummonName, length);
+    gCopyText(r.name, sizeof r.name, reinterpret_cast<const char*>(entry + kSummonName), kMaxNameText,
+              kSummonEntrySize - kSummonName);
     gRecalcCharacter(&r, 0, 0);
     r.hp = r.stat[0];
     r.sp = r.stat[1];

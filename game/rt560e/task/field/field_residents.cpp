@@ -21,6 +21,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -96,11 +97,7 @@ int32_t ResidentRosterIndex(uint64_t uid) {
 void ResidentRebuild(clsCharacter& unit, int32_t r, const stcTownResident& e) {
     char name[64] = {};
     const stcCharaRecord* old = unit.mRecord;
-    if (old != nullptr) {
-        const size_t n = strnlen(old->name, sizeof old->name);
-        if (n > 62) Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        std::memcpy(name, old->name, n > 62 ? 62 : n);
-    }
+    if (old != nullptr) gCopyText(name, sizeof name, old->name, kMaxNameText, sizeof old->name);
     const uint32_t talk = unit.mTalkScript;
     const int16_t mode = unit.mTalkMode;
     unit.mRelease();

@@ -258,9 +258,9 @@ TEST(PopupTexts, ALongTextIsCutWithinItsFieldAtACharacterBoundary) {
     const std::string e9 = "\xC3\xA9";
     const Case cases[] = {
         {std::string(254, 'a'), 254, false},
-        {std::string(255, 'a'), 255, true},
-        {std::string(400, 'a'), 255, true},
-        {std::string(254, 'a') + e9, 254, true},  // the two-byte character would straddle the cut
+        {std::string(255, 'a'), 254, true},
+        {std::string(400, 'a'), 254, true},
+        {std::string(253, 'a') + e9, 253, true},  // the two-byte character would straddle the cut
     };
     for (const Case& c : cases) {
         char field[kEffectTextSize + 8];

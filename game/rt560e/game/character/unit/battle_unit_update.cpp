@@ -16,6 +16,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -106,8 +107,7 @@ void Respawn(clsCharacter& unit, int32_t index, clsCharacter* attacker) {
         clsCharacter* spawned = gGetBattleUnit(k);
         if (spawned != nullptr && spawned->mRecord != nullptr) {
             const char* name = gGetText(kBonusObjectName);
-            std::strncpy(spawned->mRecord->name, name != nullptr ? name : "", 62);
-            spawned->mRecord->name[62] = '\0';
+            gCopyText(spawned->mRecord->name, sizeof spawned->mRecord->name, name);
         }
         (void)index;
         return;

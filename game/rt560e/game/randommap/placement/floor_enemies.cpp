@@ -4,8 +4,10 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/record_fields.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
@@ -550,13 +552,45 @@ int32_t gSpawnReinforcementEnemy(int32_t classId, float x, float z, int32_t bonu
     return index;
 }
 
+int32_t gSpawnStoredReinforcement(float x, float z, int32_t turn) {
+    stcBattleWork& w = g_BattleWork;
+    for (int32_t i = 0; i < kStoredReinforcements; ++i) {
+        const stcCharaRecord* stored = w.mStoredReinforcements[i];
+        const int32_t threshold = w.mStoredReinforcementTurn[i];
+        if (stored == nullptr || threshold < 1 || threshold > turn || w.mStoredReinforcementOut[i] != 0) continue;
+        const int32_t index = gSpawnUnitFromRecord(stored, x, gGetStandHeight(x, z), z, gRand(4) * 90, false);
+        clsCharacter* unit = gGetBattleUnit(index);
+        if (unit == nullptr || unit->mRecord == nullptr) return -1;
+        w.mStoredReinforcementOut[i] = 1;
+        stcCharaRecord& record = *unit->mRecord;
+        // It comes with its pairs as stored.
+        gCopyMember(record.pairPartner, stored->pairPartner);
+        gCopyMember(record.pairKey, stored->pairKey);
+        gCopyMember(record.pairValue, stored->pairValue);
+        record.pairCount = stored->pairCount;
+        unit->mPos[1] = gGetStandHeight(x, z);
+        gSetUnitCellFromPosition(unit);
+        unit->mAiType = static_cast<int16_t>(w.mStoredReinforcementKind[i]);
+        unit->mLoadWeaponModels();
+        unit->mSetWeaponLayers(false);
+        unit->mSetIdleMotion();
+        gRecalcCharacter(&record, unit->mBonusLevel, 0);
+        record.hp = record.stat[0];
+        record.sp = record.stat[1];
+        return index;
+    }
+    return -1;
+}
+
 namespace {
 constexpr float kReinforcementDistance = 1300.0f, kReinforcementFrames = 20.0f;
 constexpr uint32_t kReinforcementTitle = 20361, kReinforcementLine = 20342;
 }  // namespace
 
 int32_t gSpawnReinforcements() {
-    if (g_GameWork.g_MapType != 3) return 0;
+    const int32_t kind = g_GameWork.g_MapType;
+    const bool stored = kind == 6 || kind == 7;
+    if (kind != 3 && !stored) return 0;
     int32_t spawned = 0;
     for (int32_t n = 0; n < 4 && n < g_MapGimmicks.mSubCount; ++n) {
         const stcGimmickPos& p = g_MapGimmicks.mSub[n];
@@ -566,9 +600,15 @@ int32_t gSpawnReinforcements() {
         bool standing = false;
         for (const clsCharacter& unit : g_BattleUnits)
             standing = standing || (unit.mIsActive() && unit.mGetHp() > 0 && unit.mCellX == cx && unit.mCellZ == cz);
-        if (standing || g_MapGimmicks.mSubValue[n] <= 0) continue;
-        const int32_t index = gSpawnReinforcementEnemy(g_MapGimmicks.mSubClass[n], x, z, gRand(2));
-        --g_MapGimmicks.mSubValue[n];
+        if (standing) continue;
+        int32_t index;
+        if (stored) {
+            index = gSpawnStoredReinforcement(x, z, g_GameWork.battleTurn);
+        } else {
+            if (g_MapGimmicks.mSubValue[n] <= 0) continue;
+            index = gSpawnReinforcementEnemy(g_MapGimmicks.mSubClass[n], x, z, gRand(2));
+            --g_MapGimmicks.mSubValue[n];
+        }
         if (index < 0) continue;
         if (spawned == 0) {
             // The first arrival of the call draws the camera and the cursor.

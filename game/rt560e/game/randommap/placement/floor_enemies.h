@@ -68,7 +68,13 @@ int32_t gTrySpawnRandomHabitUnit(stcFloorCellList* list, int32_t x, int32_t z);
 // rolled when classId is -1; -1 when 32 or more units that are not objects
 // stand, or when none could be made.
 int32_t gSpawnReinforcementEnemy(int32_t classId, float x, float z, int32_t bonus);
-// The reinforcement step of the turn flow on a random floor: every placed
+// The first stored reinforcement of the battle whose turn has come (its
+// turn 1 or more and at most `turn`) and that is not out yet, spawned at
+// world point (x, z) on its own record with its pairs, behaviour kind and
+// full HP and SP, and marked out; -1 when none came.
+int32_t gSpawnStoredReinforcement(float x, float z, int32_t turn);
+// The reinforcement step of the turn flow: on a random floor every placed
 // point with reinforcements left spawns one (its class, or a rolled one)
-// and counts down. The number spawned.
+// and counts down; on map kinds 6 and 7 each free point takes the next
+// stored reinforcement whose turn has come. The number spawned.
 int32_t gSpawnReinforcements();

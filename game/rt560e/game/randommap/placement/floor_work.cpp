@@ -14,6 +14,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -212,15 +213,6 @@ void gPlaceBuriedObjects(stcRandomFloorWork* work) {
 
 namespace {
 
-void SphereCopyName(char* out, const char* text) {
-    // Names keep at most 62 characters.
-    size_t n = text != nullptr ? std::strlen(text) : 0;
-    ZANT_ASSERT(n < 63 && "max > len");
-    if (n > 62) n = 62;
-    if (n > 0) std::memcpy(out, text, n);
-    out[n] = '\0';
-}
-
 const char* SkillName(int32_t skill) {
     if (skill == 0 || g_SkillDat.mRows == nullptr) return nullptr;
     for (int32_t i = 0; i < g_SkillDat.mCount; ++i) {
@@ -292,7 +284,7 @@ bool gDigUpBuried(stcRandomFloorWork* work, int32_t entry) {
         const int32_t skill = gPickFloorSkill(work);
         unit->mWordAfterBonus = static_cast<int16_t>(skill);
         const char* name = SkillName(skill);
-        if (unit->mRecord != nullptr && name != nullptr) SphereCopyName(unit->mRecord->title, name);
+        if (unit->mRecord != nullptr && name != nullptr) gCopyText(unit->mRecord->title, sizeof unit->mRecord->title, name);
         if (work->mOwedSpheres > 0) --work->mOwedSpheres;
     }
     // 5.

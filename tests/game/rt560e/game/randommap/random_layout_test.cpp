@@ -142,6 +142,110 @@ TEST_F(RandomLayout, AnEnclosedEventAreaThrowsTheLayoutAway) {
     EXPECT_EQ(gBuildRandomLayout(&g_HexMap), 0);
 }
 
+TEST_F(RandomLayout, TheFloorSizeIsTheRoutesBasePlusTheBorderAndEightyInModeSeven) {
+    // The tiny routes: base 20 x 20 with no size range.
+    const struct {
+        const char* name;
+        int32_t level;
+        std::vector<int32_t> flags;
+        int32_t width, height;
+    } cases[] = {
+        {"mode 0", 12, {}, 68, 68},
+        {"mode 1", 14, {}, 68, 68},
+        {"mode 2", 19, {}, 68, 68},
+        {"mode 7", 12, {3413}, 80, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        for (int32_t f : c.flags) gPutGameFlag(f, 1);
+        g_GameWork.randomFloorLevel = static_cast<int16_t>(c.level);
+        g_GameWork.floorItem.tail[0] = 10;
+        game_test::SeededRand seeded(3);
+        EXPECT_GT(gBuildRandomLayout(&g_HexMap), 0);
+        EXPECT_EQ(g_HexMap.m_width, c.width);
+        EXPECT_EQ(g_HexMap.m_height, c.height);
+    }
+}
+
+TEST_F(RandomLayout, TheEdgeCategoryPutsPartOneAgainstTheNearAndFarSides) {
+    // Mode 0: the draws before the category are the route, the part count
+    // and the two size ranges. Edge parts are part 1 (row 0) at z = 23 and
+    // z = height - 25, where no part of the inner area can start. An edge
+    // slot may fail its twelve attempts, so each side is looked for over a
+    // few seeds.
+    const struct {
+        const char* name;
+        int32_t roll;
+        bool nearSide, farSide;
+    } cases[] = {
+        {"category 0 (roll 49): none", 49, false, false},
+        {"category 1 (roll 50): the near side", 50, true, false},
+        {"category 2 (roll 89): the far side", 89, false, true},
+        {"category 3 (roll 90): both", 90, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool nearSide = false, farSide = false;
+        for (uint32_t seed = 1; seed <= 8; ++seed) {
+            SCOPED_TRACE(seed);
+            game_test::SeededRand seeded(seed);
+            g_GameWork.randomFloorLevel = 12;
+            g_GameWork.floorItem.tail[0] = 10;
+            ScopedRandScript rand({0, 0, 0, 0, c.roll});
+            const int32_t parts = gBuildRandomLayout(&g_HexMap);
+            ASSERT_GT(parts, 0);
+            ASSERT_EQ(rand.Asked().at(4), 100);
+            const int32_t h = g_HexMap.m_height;
+            for (int32_t k = 0; k < parts; ++k) {
+                const stcMapPartSlot& slot = g_HexMap.m_partSlots[k];
+                if (slot.firstZ != 23 && slot.firstZ != h - 25) continue;
+                EXPECT_EQ(g_HexMap.m_meshIds[k], 0) << "part 1 at slot " << k;
+                (slot.firstZ == 23 ? nearSide : farSide) = true;
+            }
+        }
+        EXPECT_EQ(nearSide, c.nearSide);
+        EXPECT_EQ(farSide, c.farSide);
+    }
+}
+
+TEST_F(RandomLayout, ModeOneSlotsFollowTheBlocksOfTheirVariant) {
+    // A 32 x 32 inner area: blocks of 7 x 7 cells. Every slot places part 1
+    // (2 x 2, never turned) without jitter, the k-th slot of a block at
+    // (2 (k % 3), 2 (k / 3)) within it, so no two parts meet and slot i is
+    // part i. Variant 0 with L = 89: nine slots per list entry.
+    bindTables([](fixtures::RouteFields& r) {
+        r.baseWidth = 32;
+        r.baseDepth = 32;
+    });
+    g_GameWork.randomFloorLevel = 14;
+    g_GameWork.floorItem.tail[0] = 10;
+    g_HexMap.m_eventAreaSwitch = 0;
+    std::vector<int32_t> script = {0, 0, 0, 0, 0, 0};  // route, count, sizes, variant 0, category 0
+    for (int32_t i = 0; i <= 89; ++i) {
+        const int32_t k = i % 9;
+        // part 1, rx, rz, no jitter, height
+        for (int32_t v : {0, 2 * (k % 3), 2 * (k / 3), 99, 0}) script.push_back(v);
+    }
+    ScopedRandScript rand(script);
+    ASSERT_EQ(gBuildRandomLayout(&g_HexMap), 90);
+    const std::vector<int32_t> asked = rand.Asked();
+    ASSERT_GE(asked.size(), 11u);
+    // The variant, the category, then slot 0: part, rx, rz, jitter, height.
+    const std::vector<int32_t> first(asked.begin() + 4, asked.begin() + 11);
+    EXPECT_EQ(first, (std::vector<int32_t>{3, 100, 100, 5, 5, 100, 12}));
+    const struct {
+        int32_t slot, block;
+    } cases[] = {{0, 2}, {26, 12}, {30, 17}, {44, 20}, {80, 24}, {85, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const int32_t bx = c.block % 5, bz = c.block / 5, k = c.slot % 9;
+        const stcMapPartSlot& slot = g_HexMap.m_partSlots[c.slot];
+        EXPECT_EQ(slot.firstX, 24 + 7 * bx + 2 * (k % 3) + (2 - bx));
+        EXPECT_EQ(slot.firstZ, 24 + 7 * bz + 2 * (k / 3) + (1 - bz));
+    }
+}
+
 TEST_F(RandomLayout, OverManySeedsPartsStayInsideAndAreasOpen) {
     for (int32_t seed = 0; seed < 40; ++seed) {
         SCOPED_TRACE(seed);

@@ -454,14 +454,18 @@ TEST_F(BattleMapLoad, AnAnnouncedCountPastTheCapacityPlacesWhatTheEntryHolds) {
     EXPECT_EQ(ActiveUnits(), 0);
 }
 
-TEST_F(BattleMapLoad, AnEditorObjectNumberFrom81OnIsKeptAs82) {
+TEST_F(BattleMapLoad, AnEditorObjectNumberFrom81OnIsKeptAs82AndItsVariantShows) {
     // Class group 48 (classes 4800..4899) are the editor's placed objects.
     UnitPlacementRecord object90 = Fighter(1, 1), object50 = Fighter(2, 1), fighter90 = Fighter(3, 1);
     object90.classId = 4820;
     object90.objectNumber = 90;
+    object90.objectVariant = 3;
+    object90.stateParam = 5;
     object50.classId = 4820;
     object50.objectNumber = 50;
+    object50.objectVariant = 1;
     fighter90.objectNumber = 90;
+    fighter90.objectVariant = 3;
     Archive({{.area = 2, .sub = 6, .chr = fixtures::MakeChrEntry({object90, object50, fighter90})}});
     gLoadBattleMap(2, 6, true);
     ASSERT_EQ(ActiveUnits(), 3);
@@ -469,6 +473,11 @@ TEST_F(BattleMapLoad, AnEditorObjectNumberFrom81OnIsKeptAs82) {
         if (!u.mIsActive()) continue;
         const int32_t expected = u.mCellX == 1 ? 82 : u.mCellX == 2 ? 50 : 0;
         EXPECT_EQ(u.mPlacement.editorObject, expected) << u.mCellX;
+        // An object's 2D animation shows its variant (stored less one) at
+        // once; a fighter keeps no variant.
+        ASSERT_TRUE(u.mHas2DAnimation());
+        EXPECT_EQ(u.mPose, u.mCellX == 1 ? 2 : 0) << u.mCellX;
+        EXPECT_EQ(u.mGetObjectVariant(), u.mCellX == 1 ? 2 : u.mCellX == 2 ? 0 : -1) << u.mCellX;
     }
 }
 
@@ -653,8 +662,8 @@ TEST(EditedMapCounts, AreHeldToTheirArrays) {
 
 TEST_F(BattleMapLoad, AnEditedMapPlacesItsCharactersGeoSymbolsAndPanels) {
     fixtures::EditedMapRecord r;
-    r.characters.push_back({.record = CharaBytes(kFighter, 10), .cx = 2, .y = -24, .cz = 3, .facing = 90});
-    r.characters.push_back({.record = CharaBytes(kFighter, 30), .cx = 5, .y = -24, .cz = 3, .facing = 180});
+    r.characters.push_back({.record = CharaBytes(kFighter, 10), .cx = 2, .y = -24, .cz = 3, .status = 13, .facing = 90});
+    r.characters.push_back({.record = CharaBytes(kFighter, 30), .cx = 5, .y = -24, .cz = 3, .status = 3, .facing = 180});
     r.geoSymbols.push_back({.cx = 7, .cz = 7, .y = -24, .code = 5});
     r.geoSymbols.push_back({.cx = 8, .cz = 7, .y = -24, .code = 10205});
     r.panels.push_back({.cx = 1, .cz = 1, .colour = 3});
@@ -674,8 +683,11 @@ TEST_F(BattleMapLoad, AnEditedMapPlacesItsCharactersGeoSymbolsAndPanels) {
         if (u.mCellX == 2) {
             EXPECT_EQ(u.mFacing, 90);
             EXPECT_EQ(u.mPlacement.startFlag, 0);
+            EXPECT_EQ(u.mAiType, 13);  // the status the editor set
+            EXPECT_EQ(u.mSide, 1);
         } else if (u.mCellX == 5) {
             EXPECT_EQ(u.mPlacement.startFlag, 1);  // the leader
+            EXPECT_EQ(u.mAiType, 3);
         } else if (u.mCellX == 7) {
             EXPECT_EQ(u.mRecord->classId, 4810);
             EXPECT_EQ(u.mRecord->level, 10);

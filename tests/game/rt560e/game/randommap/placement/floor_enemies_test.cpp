@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -180,6 +181,88 @@ TEST_F(FloorEnemies, ReinforcementsComeFromThePlacedPointsUntilTheyRunOut) {
     EXPECT_EQ(gSpawnReinforcements(), 0) << "none left";
     EXPECT_EQ(s_shown.count, 1) << "no window without an arrival";
     gSetBattleNoticeHooks(nullptr);
+    g_Cursor.mReset();
+    g_GameCamera.mReset();
+}
+
+// On map kinds 6 and 7 a free point takes the first stored reinforcement
+// whose turn has come and that is not out yet.
+TEST_F(FloorEnemies, StoredReinforcementsComeInTheirTurnOnce) {
+    auto early = std::make_unique<stcCharaRecord>(), late = std::make_unique<stcCharaRecord>();
+    for (stcCharaRecord* r : {early.get(), late.get()}) {
+        r->mClear();
+        r->classId = 1020;
+        r->level = 30;
+        r->hp = 1;
+    }
+    late->level = 50;
+    early->pairCount = 2;
+    early->pairPartner[0] = 7;
+    early->pairPartner[1] = 9;
+    stcBattleWork& w = g_BattleWork;
+    const auto clear = [&w] {
+        for (int32_t i = 0; i < kStoredReinforcements; ++i) {
+            w.mStoredReinforcements[i] = nullptr;
+            w.mStoredReinforcementTurn[i] = 0;
+            w.mStoredReinforcementKind[i] = 0;
+            w.mStoredReinforcementOut[i] = 0;
+        }
+    };
+    clear();
+    // Entry 0 comes from turn 3, entry 2 from turn 1; entry 1 never (turn 0).
+    w.mStoredReinforcements[0] = late.get();
+    w.mStoredReinforcementTurn[0] = 3;
+    w.mStoredReinforcementKind[0] = 2;
+    w.mStoredReinforcements[1] = late.get();
+    w.mStoredReinforcementTurn[1] = 0;
+    w.mStoredReinforcements[2] = early.get();
+    w.mStoredReinforcementTurn[2] = 1;
+    w.mStoredReinforcementKind[2] = 13;
+    const float x = 12.0f * 30 + 6, z = 12.0f * 31 + 6;
+    const struct {
+        int32_t turn;
+        int32_t out;  // the entry that comes, -1 none
+    } steps[] = {{0, -1}, {2, 2}, {2, -1}, {3, 0}, {9, -1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.turn);
+        const int32_t index = gSpawnStoredReinforcement(x, z, step.turn);
+        if (step.out < 0) {
+            EXPECT_EQ(index, -1);
+            continue;
+        }
+        const clsCharacter* u = gGetBattleUnit(index);
+        ASSERT_NE(u, nullptr);
+        ASSERT_NE(u->mRecord, nullptr);
+        EXPECT_EQ(w.mStoredReinforcementOut[step.out], 1);
+        EXPECT_EQ(u->mRecord->level, step.out == 2 ? 30 : 50);
+        EXPECT_EQ(u->mAiType, step.out == 2 ? 13 : 2);
+        EXPECT_EQ(u->mCellX, 30);
+        EXPECT_EQ(u->mCellZ, 31);
+        EXPECT_EQ(u->mRecord->hp, u->mRecord->stat[0]);
+        if (step.out == 2) {
+            EXPECT_EQ(u->mRecord->pairCount, 2);
+            EXPECT_EQ(u->mRecord->pairPartner[1], 9);
+        }
+    }
+    EXPECT_EQ(w.mStoredReinforcementOut[1], 0);
+
+    // The turn flow's step takes them on a stored map through its points.
+    for (clsCharacter& u : g_BattleUnits)
+        if (u.mActive != 0) u.mRelease();
+    clear();
+    w.mStoredReinforcements[0] = early.get();
+    w.mStoredReinforcementTurn[0] = 1;
+    ASSERT_EQ(g_MapGimmicks.mPlaceSub(12 * 30, 12 * 31, 0), 1);
+    g_MapGimmicks.mSubCount = 1;
+    const auto kind = g_GameWork.g_MapType;
+    g_GameWork.g_MapType = 6;
+    g_GameWork.battleTurn = 1;
+    EXPECT_EQ(gSpawnReinforcements(), 1);
+    EXPECT_EQ(w.mStoredReinforcementOut[0], 1);
+    EXPECT_EQ(gSpawnReinforcements(), 0) << "its point is taken, and none is left";
+    clear();
+    g_GameWork.g_MapType = kind;
+    g_GameWork.battleTurn = 0;
     g_Cursor.mReset();
     g_GameCamera.mReset();
 }
