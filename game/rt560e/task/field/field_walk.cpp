@@ -555,6 +555,13 @@ int32_t gTreasureItemRank(int32_t m) {
     return gCapEnemyItemRank(k);
 }
 
+void gCheckTreasureTrophy() {
+    for (int32_t flag = 2600; flag <= 2634; ++flag) {
+        if (gCheckGameFlag(flag) == 0) return;
+    }
+    if (g_AchievementHook != nullptr) g_AchievementHook(42);
+}
+
 void gTreasureReward(clsCharacter* u, int32_t m) {
     if (u == nullptr) return;
     gStepRewardCounter();

@@ -212,6 +212,31 @@ TEST_F(FieldTreasure, AnItemThatCannotBeMadeGivesNothingAndNoFullBagNotice) {
     for (const stcItemWork& i : g_GameWork.bag) EXPECT_EQ(i.mGetItemId(), 0);
 }
 
+// Each pick-up asks for achievement 42, which is given only once all 35
+// treasure flags 2600-2634 are set: a flag missing at either end holds it.
+std::vector<int32_t>* g_TreasureTrophies = nullptr;
+
+TEST_F(FieldTreasure, APickUpGivesAchievement42OnlyWithEveryTreasureFlagSet) {
+    struct Case {
+        int32_t missing;  // 0: none
+        bool given;
+    };
+    std::vector<int32_t> given;
+    g_TreasureTrophies = &given;
+    void (*const saved)(int32_t) = g_AchievementHook;
+    g_AchievementHook = [](int32_t number) { g_TreasureTrophies->push_back(number); };
+    for (const Case& c : {Case{0, true}, Case{2600, false}, Case{2634, false}}) {
+        for (int32_t flag = 2600; flag <= 2634; ++flag) gPutGameFlag(flag, flag == c.missing ? 0 : 1);
+        given.clear();
+        game_test::ScopedRandScript rolls({0, 0, 50, 50, 0, 0});
+        gTreasureReward(&g_BattleUnits[9], 1);
+        EXPECT_EQ(given, c.given ? std::vector<int32_t>{42} : std::vector<int32_t>{}) << c.missing;
+    }
+    g_AchievementHook = saved;
+    g_TreasureTrophies = nullptr;
+    for (int32_t flag = 2600; flag <= 2634; ++flag) gClearGameFlag(flag);
+}
+
 // Each frame of the scene gives every unit the ground its kind stands on:
 // an object over what lies under it, a unit in a scripted move over every
 // unit of its cell, any other over all units but itself.
