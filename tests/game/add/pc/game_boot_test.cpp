@@ -116,6 +116,10 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     ASSERT_FALSE(frames.empty());
     ASSERT_EQ(frames.back().pendingTask, TASK_TITLE) << err;
     EXPECT_FALSE(gStartupFailed()) << err;
+    // The archives the start-up holds open for later screens are in the
+    // sample data, and open.
+    EXPECT_EQ(err.find("startup: pack"), std::string::npos) << err;
+    EXPECT_EQ(err.find("mappack: archive"), std::string::npos) << err;
     EXPECT_FALSE(g_QuitRequested.load());
 
     // One item a frame at most, each over three frames at the least.
