@@ -1094,6 +1094,7 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
     for (ChrAnmObj& actor : g_EventActors) {
         if (!actor.mIsActive()) continue;
         actor.mUpdateDisplay(&g_GameCamera, 0);
+        gSetObjectCellFromPosition(&actor);
         actor.mUpdateDepthAndShadow(static_cast<float>(depth));
     }
     gStepBaseThrownObjects();

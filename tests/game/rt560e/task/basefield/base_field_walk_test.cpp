@@ -23,6 +23,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "anm/tovanm.h"
 #include "tests/fixtures/base_layout_writer.h"
@@ -148,7 +149,7 @@ TEST_F(BaseFieldWalk, TheSetUpStopsTheCameraTurnAndRestsTheDisplayValues) {
 // edit and assembly modes it bobs with the beat and is fitted 150 deeper, in
 // the room editor it bobs at the plain avatar depth, elsewhere it stands at
 // that depth on its ground. Its own height is kept.
-TEST_F(BaseFieldWalk, TheAvatarTakesItsCellAndDepthAndBobsInTheEditModes) {
+TEST_F(BaseFieldWalk, TheAvatarAndTheEventActorsTakeTheirCellsAndDepthsAndTheAvatarBobsInTheEditModes) {
     struct Case {
         int32_t mode;
         bool bobs;
@@ -185,6 +186,17 @@ TEST_F(BaseFieldWalk, TheAvatarTakesItsCellAndDepthAndBobsInTheEditModes) {
         g_Cursor.mAnim = nullptr;
     }
     g_PlayTime.mTotalFrames = savedFrames;
+    // An event actor takes its cell and the field's depth as well.
+    ChrAnmObj& actor = g_EventActors[4];
+    actor.mActive = 1;
+    actor.mVisible = 1;
+    actor.mSetPosition(64.0f, kGround, 200.0f);
+    actor.mCellX = actor.mCellZ = -5;
+    gBaseFieldUpdateScene(&field);
+    EXPECT_EQ(actor.mCellX, 5);
+    EXPECT_EQ(actor.mCellZ, 16);
+    EXPECT_FLOAT_EQ(actor.mDepthValue, static_cast<float>(gGetFieldDepthBias()));
+    actor.mReset();
 }
 
 // While a seat is picked for an exchange (the mode saved last is 30): the
