@@ -33,6 +33,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "tests/file/file_system_fixture.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "tests/fixtures/sample_data.h"
 #include "tests/game/add/pc/game_settings_scope.h"
 
@@ -144,6 +145,10 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     // The final frame set the game up: the game texts of the language are
     // bound, the on-demand model manager holds the object pack.
     EXPECT_STREQ(gGetText(50090), "Sample hero");
+    // The database pack's tables are bound: the class, item and skill rows.
+    EXPECT_EQ(g_CharacterDat.mCount, 1);
+    EXPECT_NE(g_ItemDat.mFindRow(fixtures::kSampleItemId), nullptr);
+    EXPECT_NE(g_MagicDat.mFindRow(fixtures::kSampleSkillId), nullptr);
     EXPECT_EQ(g_Bg.mEnabled, 1);
     ASSERT_NE(g_NoResidentObjMgr, nullptr);
     EXPECT_NE(gGetNoResidentArchive(), nullptr);
