@@ -18,6 +18,7 @@
 #include "game/add/pc/game_main.h"
 #include "game/add/pc/pc_status_layouts.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -149,6 +150,11 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     EXPECT_EQ(g_CharacterDat.mCount, 1);
     EXPECT_NE(g_ItemDat.mFindRow(fixtures::kSampleItemId), nullptr);
     EXPECT_NE(g_MagicDat.mFindRow(fixtures::kSampleSkillId), nullptr);
+    // The shared texture pack's window frames are registered as textures 8
+    // and 9.
+    ASSERT_NE(g_ResourceRegistry, nullptr);
+    EXPECT_NE(g_ResourceRegistry->mGetTexture(8), nullptr);
+    EXPECT_NE(g_ResourceRegistry->mGetTexture(9), nullptr);
     EXPECT_EQ(g_Bg.mEnabled, 1);
     ASSERT_NE(g_NoResidentObjMgr, nullptr);
     EXPECT_NE(gGetNoResidentArchive(), nullptr);
