@@ -122,6 +122,8 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     // sample data, and open.
     EXPECT_EQ(err.find("startup: pack"), std::string::npos) << err;
     EXPECT_EQ(err.find("mappack: archive"), std::string::npos) << err;
+    // The start pack's three object files load.
+    EXPECT_EQ(err.find("startup: 3D object"), std::string::npos) << err;
     EXPECT_FALSE(g_QuitRequested.load());
 
     // One item a frame at most, each over three frames at the least.
