@@ -1,10 +1,12 @@
 // The start-up's files from outside bytes, as the boot reads them: the first
 // byte chooses the file the rest of the input stands in for (the Nowloading
 // pack, the English game texts, the map-data pack, the English effect pack,
-// the start pack); the other start-up files are the sample data's. The
+// the start pack, the English background pack, the ship-part and item-symbol
+// archives, the map pack, the animation pack that holds the start-up's own
+// animation file); the other start-up files are the sample data's. The
 // Nowloading pack and the game texts go through their loaders (a file that
-// cannot be read gives the fatal error and nothing else); the packs through
-// the start-up items, stepped until every item has ended.
+// cannot be read gives the fatal error and nothing else); the packs and
+// archives through the start-up items, stepped until every item has ended.
 // The target works in a scratch folder of its own, made its current folder:
 // give libFuzzer its folders by absolute paths.
 #include <cstddef>
@@ -27,7 +29,10 @@
 namespace {
 
 constexpr const char* kStartupFiles[] = {"Data/DATA/NOWLOADING.dat", "Data/DATA/EN/EN_GameString.dat",
-                                         "Data/DATA/MAPDATA.dat", "Data/DATA/EN/EFFECT.dat", "Data/DATA/START.dat"};
+                                         "Data/DATA/MAPDATA.dat",    "Data/DATA/EN/EFFECT.dat",
+                                         "Data/DATA/START.dat",      "Data/DATA/EN/BG.dat",
+                                         "Data/DATA/SHIPPARTS.dat",  "Data/DATA/ITEMSYMBOL.dat",
+                                         "Data/DATA/MAP.dat",        "Data/DATA/ANM_HI.dat"};
 constexpr size_t kStartupFileCount = sizeof kStartupFiles / sizeof kStartupFiles[0];
 
 std::filesystem::path g_StartFolder;
@@ -51,6 +56,11 @@ void Prepare() {
         return true;
     }();
     (void)prepared;
+    // A file the sample data lacks is gone again before the next input.
+    for (const char* path : kStartupFiles) {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+    }
     fixtures::WriteSampleData(std::filesystem::current_path());
 }
 

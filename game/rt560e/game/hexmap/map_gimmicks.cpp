@@ -224,5 +224,9 @@ void clsMapGimmickSet::mClear() {
     for (stcGimmickPos& g : mFloor) Unset(g);
     for (int32_t& r : mFloorRequests) r = 0;
     mFloorExitOpen = 0;
+    mResetActors();
+}
+
+void clsMapGimmickSet::mResetActors() {
     for (int32_t n = 0; n < kGimmickCount; ++n) g_Actors->mReset(n);
 }

@@ -121,6 +121,8 @@ public:
     void mResetFloorGimmick1();
     void mResetFloorGimmick3();
 
+    // Every actor reset; the gimmicks, their places and counts stay.
+    void mResetActors();
     // Start, sub, kind-11 and kind-12 gimmicks and floor gimmicks unset and
     // absent, no sub markers counted, no requests, the floor exit closed;
     // every actor reset. The companions are left as they are.

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/relation_events.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -955,6 +956,64 @@ void gStepBaseThrownObjects() {
     }
 }
 
+namespace {
+
+// The character sits on one of the seats picked for an exchange.
+bool BaseOnSelectedSeat(const stcCharaRecord* record) {
+    if (record == nullptr) return false;
+    const int32_t seat = record->mGetSeatIndex();
+    if (seat < 0) return false;
+    const int32_t count = g_SelectedSeatCount < 16 ? g_SelectedSeatCount : 16;
+    for (int32_t i = 0; i < count; ++i) {
+        if (g_SelectedSeats[i] == seat) return true;
+    }
+    return false;
+}
+
+// The battle unit standing for a roster character; null.
+clsCharacter* BaseUnitOfRecord(const stcCharaRecord* record) {
+    if (record == nullptr) return nullptr;
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive() && unit.mRecord == record) return &unit;
+    }
+    return nullptr;
+}
+
+// While a seat is being picked for an exchange: the members of the group of
+// the room under the avatar pulse red; with no room but a seat there, the
+// first character seated on each seat type the seat links to pulses blue.
+void BaseTintAroundAvatar(int32_t pulse) {
+    int32_t x = 0, z = 0;
+    BaseAvatarCell(&x, &z);
+    const stcPlacedSeat* seat = gFindSeatAt(x, z);
+    if (seat == nullptr) return;
+    const stcBaseLayout& layout = g_GameWork.baseLayout;
+    const uint16_t pieceId = seat->mGetCoveringPiece();
+    const stcLayoutPiece* piece = pieceId != 0 ? layout.mFindPiece(pieceId) : nullptr;
+    if (piece != nullptr) {
+        const stcLayoutGroup* group = layout.mFindGroupOfPiece(piece);
+        if (group == nullptr) return;
+        for (uint8_t member : group->members) {
+            clsCharacter* unit = BaseUnitOfRecord(BaseRosterRecord(member));
+            if (unit != nullptr) unit->mSetColour(128 + 3 * pulse, 128 - 2 * pulse, 128 - 2 * pulse, 128, 0);
+        }
+        return;
+    }
+    const int32_t links = seat->cellCount < 4 ? seat->cellCount : 4;
+    for (int32_t l = 0; l < links; ++l) {
+        const auto linked = static_cast<uint16_t>(seat->cells[l]);
+        for (int32_t r = 0; r < BaseRosterCount(); ++r) {
+            const stcPlacedSeat* own = BaseSeatOfRecord(&g_GameWork.roster[r]);
+            if (own == nullptr || own->seatType != linked) continue;
+            clsCharacter* unit = BaseUnitOfRecord(&g_GameWork.roster[r]);
+            if (unit != nullptr) unit->mSetColour(128 - 3 * pulse, 128 - 2 * pulse, 128 + 2 * pulse, 128, 0);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 void gBaseFieldUpdateScene(stcBaseField* field) {
     // The background dimension maps' colour fades (the game frame draws
     // them).
@@ -983,16 +1042,22 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
     const int32_t mode = g_BaseFieldMode;
     const float stand = gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2]);
     g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
-    if (mode == kBaseModeStatus || mode == kBaseModeSeatEdit || mode == kBaseModeAssembly ||
-        mode == kBaseModeAssemblyWait || mode == kBaseModeRoomEdit) {
+    const bool bobs = mode == kBaseModeStatus || mode == kBaseModeSeatEdit || mode == kBaseModeAssembly ||
+                      mode == kBaseModeAssemblyWait;
+    if (bobs || mode == kBaseModeRoomEdit) {
         const float saved = g_Cursor.mPos[1];
         g_Cursor.mPos[1] = stand - static_cast<float>(pulse) / 5.0f;
         g_Cursor.mSyncDisplayPosition();
+        gSetObjectCellFromPosition(&g_Cursor);
+        g_Cursor.mUpdateDepthAndShadow(static_cast<float>(bobs ? depth + 150 : depth - 10));
         g_Cursor.mPos[1] = mode == kBaseModeAssembly ? stand : saved;
     } else {
+        gSetObjectCellFromPosition(&g_Cursor);
+        g_Cursor.mUpdateDepthAndShadow(static_cast<float>(depth - 10));
         g_Cursor.mGroundY = stand;
     }
-    gSetLayoutCursorMark(&g_BaseFieldObjects, gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker ? 1 : 0);
+    const bool saved30 = gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker;
+    gSetLayoutCursorMark(&g_BaseFieldObjects, saved30 ? 1 : 0);
     // The seat markers shown bob with the avatar's beat over their ground.
     for (ChrAnmObj& marker : g_BaseFieldObjects.markers) {
         if (!marker.mIsActive() || marker.mVisible == 0) continue;
@@ -1002,20 +1067,25 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
         marker.mPos[1] = ground;
         marker.mUpdateDepthAndShadow(static_cast<float>(depth + 75));
     }
+    const bool showTarget = saved30 || gPeekBaseFieldMode(1) == kBaseModeAssembly || g_BaseFieldMode == kBaseModeStatus;
     for (int32_t i = 0; i < kBattleUnitCount; ++i) {
         clsCharacter& unit = g_BattleUnits[i];
-        if (!unit.mIsActive()) continue;
+        if (!unit.mIsActive() || unit.mVisible == 0) continue;
+        unit.mGroundY = gGetStandHeight(unit.mPos[0], unit.mPos[2]);
         unit.mUpdate(&g_GameCamera, 0, false);
+        gSetUnitCellFromPosition(&unit);
+        unit.mUpdateDepthAndShadow(static_cast<float>(depth));
+        unit.mDrawMarkerA(static_cast<float>(depth));
+        unit.mDrawMarkerB(static_cast<float>(depth));
         if (BaseTalkRunning() && gCheckGameFlag(3400) == 0) continue;
         unit.mSetColour(128, 128, 128, 128, 0);
         if (gIsObjectChara(unit.mRecord) || gUnitActionWord(&unit) == -1) continue;
         unit.mRequestMotion(100);
-        const bool saved30 = gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker;
-        const bool showTarget = saved30 || gPeekBaseFieldMode(1) == kBaseModeAssembly || g_BaseFieldMode == kBaseModeStatus;
-        if (i == g_TalkTarget && showTarget) {
+        if ((i == g_TalkTarget && showTarget) || (saved30 && BaseOnSelectedSeat(unit.mRecord))) {
             unit.mSetColour(128 + 3 * pulse, 128 - 2 * pulse, 128 - 2 * pulse, 128, 0);
         }
     }
+    if (saved30) BaseTintAroundAvatar(pulse);
     // Units leaving the field count their lifetime down; the event actors
     // follow their animations.
     for (clsCharacter& unit : g_BattleUnits) {
@@ -1024,6 +1094,7 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
     for (ChrAnmObj& actor : g_EventActors) {
         if (!actor.mIsActive()) continue;
         actor.mUpdateDisplay(&g_GameCamera, 0);
+        gSetObjectCellFromPosition(&actor);
         actor.mUpdateDepthAndShadow(static_cast<float>(depth));
     }
     gStepBaseThrownObjects();

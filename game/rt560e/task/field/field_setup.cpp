@@ -145,7 +145,12 @@ void FieldRebuildClass3001() {
         unit.mRelease();
         gSpawnEnemyIntoUnit(&unit, 600, 2, level, x, y, z, facing, 0, false);
         unit.mSetTalkScript(talk, mode);
-        if (extraAnim != 0) unit.mSetVisibleQuiet(1);
+        if (extraAnim != 0) {
+            // The rebuilt unit shows the pose it stood in before.
+            unit.mAnimVariant = extraAnim;
+            unit.mCreateAnimation(9004, -1, extraAnim);
+            unit.mSetVisibleQuiet(1);
+        }
         unit.mRequestMotion(100);
         return;
     }
@@ -329,7 +334,7 @@ void gResetFieldState() {
     for (clsCharacter& unit : g_BattleUnits) unit.mRelease();
     for (ChrAnmObj& actor : g_EventActors) actor.mReset();
     gReleaseActorPool();
-    g_MapGimmicks.mClear();
+    g_MapGimmicks.mResetActors();
     g_FacilityCode = 0;
     gWaitAnimeTablesAndRelease();
     gEnableAnimeTables(1);

@@ -2,6 +2,5 @@
 
 void gStepIllustCounter() {}
 void gStepRewardCounter() {}
-void gCheckTreasureTrophy() {}
 void gAssemblyPrepare() {}
 void gAssemblyStepState12() {}

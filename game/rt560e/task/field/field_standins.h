@@ -7,10 +7,9 @@
 
 // ---- facility records
 // Stand-in until the play records are built: the illustration and reward
-// counters and the treasure trophy are not kept.
+// counters are not kept.
 void gStepIllustCounter();
 void gStepRewardCounter();
-void gCheckTreasureTrophy();
 
 // ---- assembly
 // Stand-in until the assembly's entry from the field is built: nothing to

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
@@ -32,7 +33,10 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -419,6 +423,7 @@ void FieldSceneStep(int32_t unitBand) {
     if (FieldAssemblyHidesScene()) return;
     if ((g_AvatarUpdateMask & 1) == 0) {
         g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
+        gSetObjectCellFromPosition(&g_Cursor);
         if (g_FieldMode != kFieldModeReleaseModels) g_Cursor.mGroundY = gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2]);
     }
     for (clsCharacter& unit : g_BattleUnits) {
@@ -450,6 +455,7 @@ void FieldSceneStep(int32_t unitBand) {
             continue;
         }
         actor.mUpdateDisplay(&g_GameCamera, 0);
+        gSetObjectCellFromPosition(&actor);
     }
     for (stcMapEffectObject& effect : g_MapEffects) {
         if (effect.mActive != 0) FieldFlyingStep(effect);
@@ -553,6 +559,13 @@ int32_t gTreasureItemRank(int32_t m) {
     int32_t k = (2 * m + gRand(m / 2 + 1)) / 4 + 1;
     if (k > 37 && gRand(100) < 70) k = 37 + gRand(2);
     return gCapEnemyItemRank(k);
+}
+
+void gCheckTreasureTrophy() {
+    for (int32_t flag = 2600; flag <= 2634; ++flag) {
+        if (gCheckGameFlag(flag) == 0) return;
+    }
+    if (g_AchievementHook != nullptr) g_AchievementHook(42);
 }
 
 void gTreasureReward(clsCharacter* u, int32_t m) {
@@ -701,12 +714,19 @@ void gFieldSceneHook() {
     if (FieldAssemblyHidesScene()) return;
     const int32_t pending = gGetPendingTaskId();
     if (pending != 6 && pending != 11 && pending != 13 && pending != kFieldWalkTaskId && pending != 52) return;
-    // The terrain; the field's own ship shows its placed side parts. (The
-    // random floors' pirate ship and item symbols are drawn by their own
-    // screens.)
+    // The terrain, the map's pirate ship while the screens' ship switch is
+    // on, the item symbol sets (colour step, then draw), the map model
+    // sets' colour fades; the field's own ship shows its placed side parts.
     const float degrees = g_GameCamera.mGetYaw() * 180.0f / kFieldPi;
     g_HexMap.mUpdate();
     g_HexMap.mDraw(degrees > -100000.0f && degrees < 100000.0f ? static_cast<int32_t>(degrees) : 0);
+    g_PirateShip.mUpdate(g_PirateShipShown);
+    g_PirateShip.mDrawParts(g_PirateShipShown);
+    for (stcItemSymbolSet& set : g_FloorModelLists) {
+        gUpdateItemSymbols(&set);
+        gDrawItemSymbols(&set);
+    }
+    for (clsDimensionMap& map : g_DimensionMaps) gStepDimensionMapColour(&map);
     if (g_FieldShipBuilt != 0 && gCheckGameFlag(3413) == 0 && gCheckGameFlag(2060) != 0) {
         for (int32_t i = 0; i < kFieldShipSideCount; ++i) g_FieldShip.mSideShown[i] = g_FieldShip.mSidePlaced[i];
     }

@@ -70,6 +70,8 @@ void gFieldWalkOnlyVelocity(int32_t u, int32_t w, float yawDegrees, float* vx, f
 // The rank of a treasure item for reward level m (gRand draws as the rule
 // says).
 int32_t gTreasureItemRank(int32_t m);
+// Achievement 42 once every treasure flag, 2600 to 2634, is set.
+void gCheckTreasureTrophy();
 // The treasure reward of object u at reward level m.
 void gTreasureReward(clsCharacter* u, int32_t m);
 // The talk action on unit u (the talk target).

@@ -18,6 +18,7 @@
 #include "game/add/pc/game_main.h"
 #include "game/add/pc/pc_status_layouts.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -33,6 +34,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "tests/file/file_system_fixture.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "tests/fixtures/sample_data.h"
 #include "tests/game/add/pc/game_settings_scope.h"
 
@@ -116,6 +118,12 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     ASSERT_FALSE(frames.empty());
     ASSERT_EQ(frames.back().pendingTask, TASK_TITLE) << err;
     EXPECT_FALSE(gStartupFailed()) << err;
+    // The archives the start-up holds open for later screens are in the
+    // sample data, and open.
+    EXPECT_EQ(err.find("startup: pack"), std::string::npos) << err;
+    EXPECT_EQ(err.find("mappack: archive"), std::string::npos) << err;
+    // The start pack's three object files load.
+    EXPECT_EQ(err.find("startup: 3D object"), std::string::npos) << err;
     EXPECT_FALSE(g_QuitRequested.load());
 
     // One item a frame at most, each over three frames at the least.
@@ -140,6 +148,15 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     // The final frame set the game up: the game texts of the language are
     // bound, the on-demand model manager holds the object pack.
     EXPECT_STREQ(gGetText(50090), "Sample hero");
+    // The database pack's tables are bound: the class, item and skill rows.
+    EXPECT_EQ(g_CharacterDat.mCount, 1);
+    EXPECT_NE(g_ItemDat.mFindRow(fixtures::kSampleItemId), nullptr);
+    EXPECT_NE(g_MagicDat.mFindRow(fixtures::kSampleSkillId), nullptr);
+    // The shared texture pack's window frames are registered as textures 8
+    // and 9.
+    ASSERT_NE(g_ResourceRegistry, nullptr);
+    EXPECT_NE(g_ResourceRegistry->mGetTexture(8), nullptr);
+    EXPECT_NE(g_ResourceRegistry->mGetTexture(9), nullptr);
     EXPECT_EQ(g_Bg.mEnabled, 1);
     ASSERT_NE(g_NoResidentObjMgr, nullptr);
     EXPECT_NE(gGetNoResidentArchive(), nullptr);

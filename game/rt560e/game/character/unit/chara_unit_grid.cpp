@@ -6,6 +6,7 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/database/table_accessors.h"
@@ -93,10 +94,12 @@ void clsCharacter::mGetFootprintCell(int32_t i, int32_t x, int32_t z, int32_t ou
     out[1] = z + mFootprint[i].dz;
 }
 
-void gSetUnitCellFromPosition(clsCharacter* unit) {
-    if (unit == nullptr) return;
-    unit->mCellX = static_cast<int16_t>(CellOf(unit->mPos[0]));
-    unit->mCellZ = static_cast<int16_t>(CellOf(unit->mPos[2]));
+void gSetUnitCellFromPosition(clsCharacter* unit) { gSetObjectCellFromPosition(unit); }
+
+void gSetObjectCellFromPosition(ChrAnmObj* object) {
+    if (object == nullptr) return;
+    object->mCellX = static_cast<int16_t>(CellOf(object->mPos[0]));
+    object->mCellZ = static_cast<int16_t>(CellOf(object->mPos[2]));
 }
 
 void clsCharacter::mSetHeldCell(int16_t a, int16_t b) {

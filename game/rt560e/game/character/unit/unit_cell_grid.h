@@ -8,8 +8,14 @@
 
 #include <cstdint>
 
+class ChrAnmObj;
 class clsCharacter;
 class clsHexMap;
+
+// The map cell of any object from its position, as gSetUnitCellFromPosition
+// gives a unit's (x / 12 truncated, -1 for a negative coordinate): the
+// avatar and the event actors.
+void gSetObjectCellFromPosition(ChrAnmObj* object);
 
 // Rebuilds the area effect table, the colour cell counts, the first free
 // area and the colours present from the units and the panel colours. A geo

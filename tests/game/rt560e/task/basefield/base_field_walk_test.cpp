@@ -23,7 +23,9 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "anm/tovanm.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/one_room_layout.h"
 #include "tests/fixtures/database_rows.h"
@@ -141,6 +143,154 @@ TEST_F(BaseFieldWalk, TheSetUpStopsTheCameraTurnAndRestsTheDisplayValues) {
     for (int32_t value : g_FrameDisplayValues.mValues) EXPECT_EQ(value, 0);
     EXPECT_NE(gCheckGameFlag(3415), 0);
     for (int32_t flag : {2311, 3415}) gClearGameFlag(flag);
+}
+
+// Each scene step gives the avatar its cell and its depth: in the status,
+// edit and assembly modes it bobs with the beat and is fitted 150 deeper, in
+// the room editor it bobs at the plain avatar depth, elsewhere it stands at
+// that depth on its ground. Its own height is kept.
+TEST_F(BaseFieldWalk, TheAvatarAndTheEventActorsTakeTheirCellsAndDepthsAndTheAvatarBobsInTheEditModes) {
+    struct Case {
+        int32_t mode;
+        bool bobs;
+        int32_t depthOffset;
+    };
+    const uint32_t savedFrames = g_PlayTime.mTotalFrames;
+    g_PlayTime.mTotalFrames = 600;  // the top of the beat: 6 above the ground
+    const bool ownAnim = g_Cursor.mAnim == nullptr;
+    if (ownAnim) g_Cursor.mAnim = anmCreatePlayManager();
+    ASSERT_NE(g_Cursor.mAnim, nullptr);
+    g_Cursor.mDisplayKind = 1;
+    g_Cursor.mActive = 1;
+    g_Cursor.mVisible = 1;
+    stcBaseField field;
+    for (const Case& c : {Case{kBaseModeStatus, true, 150}, Case{kBaseModeAssemblyWait, true, 150},
+                          Case{kBaseModeRoomEdit, true, -10}, Case{kBaseModeWalk, false, -10}}) {
+        gSetBaseFieldMode(c.mode);
+        g_Cursor.mSetPosition(100.0f, kGround, 130.0f);
+        g_Cursor.mCellX = g_Cursor.mCellZ = -5;
+        g_Cursor.mGroundY = 0.0f;
+        gBaseFieldUpdateScene(&field);
+        EXPECT_EQ(g_Cursor.mCellX, 8) << c.mode;
+        EXPECT_EQ(g_Cursor.mCellZ, 10) << c.mode;
+        EXPECT_FLOAT_EQ(g_Cursor.mDepthValue, static_cast<float>(gGetFieldDepthBias() + c.depthOffset)) << c.mode;
+        EXPECT_NEAR(g_Cursor.mPos[1], kGround, 1.0f) << c.mode << ": its own height is kept";
+        if (c.bobs) {
+            EXPECT_FLOAT_EQ(g_Cursor.mAnim->position[1], kGround - 6.0f) << c.mode;
+        } else {
+            EXPECT_FLOAT_EQ(g_Cursor.mGroundY, kGround) << c.mode;
+        }
+    }
+    if (ownAnim) {
+        anmReleasePlayManager(g_Cursor.mAnim);
+        g_Cursor.mAnim = nullptr;
+    }
+    g_PlayTime.mTotalFrames = savedFrames;
+    // An event actor takes its cell and the field's depth as well.
+    ChrAnmObj& actor = g_EventActors[4];
+    actor.mActive = 1;
+    actor.mVisible = 1;
+    actor.mSetPosition(64.0f, kGround, 200.0f);
+    actor.mCellX = actor.mCellZ = -5;
+    gBaseFieldUpdateScene(&field);
+    EXPECT_EQ(actor.mCellX, 5);
+    EXPECT_EQ(actor.mCellZ, 16);
+    EXPECT_FLOAT_EQ(actor.mDepthValue, static_cast<float>(gGetFieldDepthBias()));
+    actor.mReset();
+}
+
+// While a seat is picked for an exchange (the mode saved last is 30): the
+// characters on the picked seats pulse red; with no room but a seat under
+// the avatar, the first character on each seat type it links to pulses
+// blue; a character on neither keeps its plain colour. Each unit shown takes
+// its cell and depth.
+TEST_F(BaseFieldWalk, PickingASeatPulsesThePickedAndTheLinkedCharacters) {
+    struct Sitter {
+        int32_t unit;
+        int16_t seat;
+        uint32_t colour;  // packed b, g, r, a
+    };
+    constexpr uint32_t kRed = 68u << 24 | 68u << 16 | 218u << 8 | 128u;    // K = 30
+    constexpr uint32_t kBlue = 188u << 24 | 68u << 16 | 38u << 8 | 128u;
+    constexpr uint32_t kPlain = 128u << 24 | 128u << 16 | 128u << 8 | 128u;
+    const Sitter sitters[] = {{5, 0, kRed}, {6, 1, kBlue}, {7, 3, kPlain}};
+    stcGameWork& gw = g_GameWork;
+    const int32_t savedFirst = gw.floorFirstSeat, savedCount = gw.floorSeatCount, savedRoster = gw.rosterCount;
+    gw.floorFirstSeat = 0;
+    gw.floorSeatCount = 4;
+    const uint16_t types[4] = {501, 502, 503, 504};
+    for (int32_t i = 0; i < 4; ++i) {
+        gw.seats[i] = stcPlacedSeat{};
+        gw.seats[i].seatType = types[i];
+        gw.seats[i].x = static_cast<int16_t>(20 + 2 * i);
+        gw.seats[i].z = 20;
+    }
+    // Seat 2 lies under the avatar (map cell 8, 8) and links to seat types
+    // 502 and 504.
+    gw.seats[2].x = 8;
+    gw.seats[2].z = 8;
+    gw.seats[2].cellCount = 2;
+    gw.seats[2].cells[0] = 502;
+    gw.seats[2].cells[1] = 504;
+    gw.seats[3].seatType = 505;  // the third sitter's seat is linked by none
+    gw.rosterCount = 3;
+    for (int32_t r = 0; r < 3; ++r) {
+        stcCharaRecord& rec = gw.roster[r];
+        rec.classId = 1230;
+        rec.classGroup = 12;
+        rec.seatIndex = sitters[r].seat;
+        clsCharacter& u = g_BattleUnits[sitters[r].unit];
+        u.mRecord = &rec;
+        u.mActive = 1;
+        u.mVisible = 1;
+        u.mTalkMode = 0;
+        u.mUnitIndex = static_cast<int16_t>(sitters[r].unit);
+        u.mSetPosition(250.0f + 30.0f * r, kGround, 250.0f);
+        u.mAnim = anmCreatePlayManager();
+        ASSERT_NE(u.mAnim, nullptr);
+        u.mDisplayKind = 1;
+    }
+    g_SelectedSeats[0] = 0;
+    g_SelectedSeatCount = 1;
+    gSetBaseFieldMode(kBaseModeSeatEditMarker);
+    gPushBaseFieldMode(kBaseModeSeatEdit);
+    const uint32_t savedFrames = g_PlayTime.mTotalFrames;
+    g_PlayTime.mTotalFrames = 600;
+    stcBaseField field;
+    gBaseFieldUpdateScene(&field);
+    for (const Sitter& s : sitters) {
+        const clsCharacter& u = g_BattleUnits[s.unit];
+        EXPECT_EQ(u.mAnim->mGetColour(), s.colour) << s.unit;
+        EXPECT_EQ(u.mCellX, static_cast<int16_t>(u.mPos[0] / 12.0f)) << s.unit;
+        EXPECT_FLOAT_EQ(u.mDepthValue, static_cast<float>(gGetFieldDepthBias())) << s.unit;
+    }
+    // With a room (committee 4, group 4 of the first two sitters) over the
+    // seat under the avatar, that group's members pulse red instead.
+    const stcBaseLayout savedLayout = gw.baseLayout;
+    std::vector<uint8_t> committees = fixtures::MakeCommitteeGroupMember({{4, 4}});
+    game_test::BoundTable<clsDataBase<stcCommitteeDat>> bound(&g_CommitteeDat, committees);
+    fixtures::UseOneRoomLayout(4, 2, kNoLayoutMember);
+    gw.seats[2].flag96 = 4;
+    g_SelectedSeatCount = 0;
+    gBaseFieldUpdateScene(&field);
+    for (const Sitter& s : sitters) {
+        EXPECT_EQ(g_BattleUnits[s.unit].mAnim->mGetColour(), s.unit == 7 ? kPlain : kRed) << "room " << s.unit;
+    }
+    gw.baseLayout = savedLayout;
+    g_PlayTime.mTotalFrames = savedFrames;
+    g_SelectedSeatCount = 0;
+    for (const Sitter& s : sitters) {
+        clsCharacter& u = g_BattleUnits[s.unit];
+        anmReleasePlayManager(u.mAnim);
+        u.mAnim = nullptr;
+        u.mActive = 0;
+        u.mRecord = nullptr;
+    }
+    for (int32_t r = 0; r < 3; ++r) gw.roster[r].mClear();
+    for (int32_t i = 0; i < 4; ++i) gw.seats[i] = stcPlacedSeat{};
+    gw.floorFirstSeat = savedFirst;
+    gw.floorSeatCount = savedCount;
+    gw.rosterCount = savedRoster;
 }
 
 TEST_F(BaseFieldWalk, ADownedCharacterStartsNoTalk) {

@@ -11,6 +11,7 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/follower_slots.h"
+#include "game/rt560e/game/character/unit/gimmick_actors.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -20,9 +21,11 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/field/field.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_tally.h"
@@ -126,9 +129,13 @@ TEST_F(FieldSetup, APendingResultTalkStartsTheFieldInItsTalkMode) {
     std::memcpy(script.mTalkData, talk.data(), talk.size());
     script.mLoadData();
     g_FieldPendingResult = 1;
+    // Two new classes wait to be announced.
+    g_UnlockNotices.mClassesShown = 0;
+    g_GameWork.unlockBytes[0] = 2;
 
     gFieldSetup();
     EXPECT_EQ(g_FieldMode, kFieldModePendingTalks);
+    EXPECT_EQ(g_UnlockNotices.mClassesShown, 0) << "the set-up queues no notices under a pending talk";
     EXPECT_TRUE(script.mIsTalkActive());
     EXPECT_NE(gCheckGameFlag(2411), 0);
     EXPECT_EQ(g_FieldPendingResult, -1) << "told once";
@@ -138,7 +145,10 @@ TEST_F(FieldSetup, APendingResultTalkStartsTheFieldInItsTalkMode) {
     gResetScripts();
     gFieldWalkTask(1);
     EXPECT_EQ(g_FieldMode, kFieldModeWalk);
+    EXPECT_EQ(g_UnlockNotices.mClassesShown, 2) << "the talk mode queues them once the talk is over";
 
+    g_GameWork.unlockBytes[0] = 0;
+    g_UnlockNotices.mClassesShown = 0;
     script.mFreeData();
     for (int32_t flag : {2410, 2411, 2412}) gClearGameFlag(flag);
 }
@@ -258,6 +268,58 @@ TEST_F(FieldSetup, TwoResetsInARowLeaveTheSameEmptyField) {
         EXPECT_EQ(v, 0);
     }
     EXPECT_EQ(g_FacilityCode, 0);
+}
+
+// The reset takes the gimmicks' actors down but leaves the map's gimmicks
+// themselves (placed markers, their cells and counts) to the map.
+TEST_F(FieldSetup, TheResetTakesTheGimmickActorsDownAndKeepsTheGimmicks) {
+    g_MapGimmicks.mStart = stcGimmickPos{120.0f, 60.0f, 1};
+    g_MapGimmicks.mSub[1] = stcGimmickPos{24.0f, 36.0f, 1};
+    g_MapGimmicks.mSubCount = 2;
+    gInstallGimmickActors();
+    ChrAnmObj* actor = gGetGimmickActor(kGimmickStartMarker);
+    ASSERT_NE(actor, nullptr);
+    actor->mActive = 1;
+    gResetFieldState();
+    EXPECT_EQ(actor->mActive, 0);
+    EXPECT_EQ(g_MapGimmicks.mStart.mPresent, 1);
+    EXPECT_FLOAT_EQ(g_MapGimmicks.mStart.mX, 120.0f);
+    EXPECT_EQ(g_MapGimmicks.mSub[1].mPresent, 1);
+    EXPECT_EQ(g_MapGimmicks.mSubCount, 2);
+    g_MapGimmicks.mClear();
+    gSetGimmickActorHooks(nullptr);
+}
+
+// Under flag 8607 the first unit of class 3001 is rebuilt in place as a
+// generated enemy: it keeps its place, facing and talk script, and a pose
+// it stood in (its extra animation byte) plays again on animation 9004.
+TEST_F(FieldSetup, AClass3001UnitIsRebuiltInPlaceAndKeepsItsPose) {
+    struct Case {
+        int16_t pose;
+        bool shown;
+    };
+    gSetGameFlag(8607);
+    for (const Case& c : {Case{6, true}, Case{0, false}}) {
+        stcCharaRecord* record = Record(0, 3001);
+        clsCharacter* unit = Place(7, record, 3001, 10, 12);
+        ASSERT_NE(unit, nullptr);
+        unit->mSetFacing(90);
+        unit->mSetTalkScript(4800123, 3);
+        unit->mAnimVariant = c.pose;
+        const float x = unit->mPos[0], z = unit->mPos[2];
+        gFieldSetup();
+        EXPECT_TRUE(unit->mIsActive()) << c.pose;
+        EXPECT_FLOAT_EQ(unit->mPos[0], x) << c.pose;
+        EXPECT_FLOAT_EQ(unit->mPos[2], z) << c.pose;
+        EXPECT_EQ(unit->mTalkScript, 4800123u) << c.pose;
+        EXPECT_EQ(unit->mTalkMode, 3) << c.pose;
+        EXPECT_EQ(unit->mModelNumber == 9004, c.shown) << c.pose;
+        if (c.shown) {
+            EXPECT_EQ(unit->mVisible, 1);
+        }
+        gResetFieldState();
+    }
+    gClearGameFlag(8607);
 }
 
 }  // namespace

@@ -22,6 +22,10 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/task/field/field_setup.h"
@@ -212,6 +216,31 @@ TEST_F(FieldTreasure, AnItemThatCannotBeMadeGivesNothingAndNoFullBagNotice) {
     for (const stcItemWork& i : g_GameWork.bag) EXPECT_EQ(i.mGetItemId(), 0);
 }
 
+// Each pick-up asks for achievement 42, which is given only once all 35
+// treasure flags 2600-2634 are set: a flag missing at either end holds it.
+std::vector<int32_t>* g_TreasureTrophies = nullptr;
+
+TEST_F(FieldTreasure, APickUpGivesAchievement42OnlyWithEveryTreasureFlagSet) {
+    struct Case {
+        int32_t missing;  // 0: none
+        bool given;
+    };
+    std::vector<int32_t> given;
+    g_TreasureTrophies = &given;
+    void (*const saved)(int32_t) = g_AchievementHook;
+    g_AchievementHook = [](int32_t number) { g_TreasureTrophies->push_back(number); };
+    for (const Case& c : {Case{0, true}, Case{2600, false}, Case{2634, false}}) {
+        for (int32_t flag = 2600; flag <= 2634; ++flag) gPutGameFlag(flag, flag == c.missing ? 0 : 1);
+        given.clear();
+        game_test::ScopedRandScript rolls({0, 0, 50, 50, 0, 0});
+        gTreasureReward(&g_BattleUnits[9], 1);
+        EXPECT_EQ(given, c.given ? std::vector<int32_t>{42} : std::vector<int32_t>{}) << c.missing;
+    }
+    g_AchievementHook = saved;
+    g_TreasureTrophies = nullptr;
+    for (int32_t flag = 2600; flag <= 2634; ++flag) gClearGameFlag(flag);
+}
+
 // Each frame of the scene gives every unit the ground its kind stands on:
 // an object over what lies under it, a unit in a scripted move over every
 // unit of its cell, any other over all units but itself.
@@ -226,6 +255,12 @@ TEST_F(FieldWalk, TheSceneStepGivesEachKindOfUnitItsOwnGround) {
         g_BattleUnits[i].mCellX = 70;
         g_BattleUnits[i].mCellZ = 70;
     }
+    // The avatar and an event actor take their cells too.
+    g_Cursor.mCellX = g_Cursor.mCellZ = 70;
+    ChrAnmObj& actor = g_EventActors[2];
+    actor.mActive = 1;
+    actor.mSetPosition(64.0f, kWalkGround, 200.0f);
+    actor.mCellX = actor.mCellZ = 70;
     g_FieldKeepSetup = 1;
     gSetFieldMode(kFieldModeWalk);
     RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
@@ -233,6 +268,11 @@ TEST_F(FieldWalk, TheSceneStepGivesEachKindOfUnitItsOwnGround) {
     gFieldWalkTask(1);
     gResetTasks();
     g_FieldKeepSetup = 0;
+    EXPECT_EQ(g_Cursor.mCellX, static_cast<int16_t>(g_Cursor.mPos[0] / 12.0f));
+    EXPECT_EQ(g_Cursor.mCellZ, static_cast<int16_t>(g_Cursor.mPos[2] / 12.0f));
+    EXPECT_EQ(actor.mCellX, 5);
+    EXPECT_EQ(actor.mCellZ, 16);
+    actor.mReset();
     const clsCharacter& plain = g_BattleUnits[3];
     const clsCharacter& moving = g_BattleUnits[4];
     const clsCharacter& object = g_BattleUnits[5];
@@ -246,6 +286,36 @@ TEST_F(FieldWalk, TheSceneStepGivesEachKindOfUnitItsOwnGround) {
     EXPECT_EQ(moving.mCellX, 13);
     EXPECT_EQ(object.mCellZ, 13);
     g_BattleUnits[4].mMoveFramesLeft = 0;
+}
+
+// The game frame's scene hook runs while the field (or its script screen)
+// is current and a task that keeps the field's scene is requested: the map's
+// ship, both item symbol sets and both map model sets then take their
+// colour step.
+TEST_F(FieldWalk, TheSceneHookStepsTheShipTheSymbolsAndTheMapModelsOnlyOverTheField) {
+    struct Case {
+        int32_t current, pending;
+        bool steps;
+    };
+    const int32_t savedCurrent = g_TaskTable.mCurrentId, savedPending = g_TaskTable.mPendingId;
+    for (const Case& c : {Case{kFieldWalkTaskId, kFieldWalkTaskId, true}, Case{52, 6, true},
+                          Case{kFieldWalkTaskId, 7, false}, Case{7, kFieldWalkTaskId, false}}) {
+        g_TaskTable.mCurrentId = c.current;
+        g_TaskTable.mPendingId = c.pending;
+        g_PirateShip.mFadeFrames = 4;
+        for (stcItemSymbolSet& set : g_FloorModelLists) set.mFadeFrames = 4;
+        for (clsDimensionMap& map : g_DimensionMaps) map.mFadeFrames = 4;
+        gFieldSceneHook();
+        const int32_t left = c.steps ? 3 : 4;
+        EXPECT_EQ(g_PirateShip.mFadeFrames, left) << c.current << "/" << c.pending;
+        for (const stcItemSymbolSet& set : g_FloorModelLists) EXPECT_EQ(set.mFadeFrames, left) << c.current;
+        for (const clsDimensionMap& map : g_DimensionMaps) EXPECT_EQ(map.mFadeFrames, left) << c.current;
+    }
+    g_PirateShip.mFadeFrames = 0;
+    for (stcItemSymbolSet& set : g_FloorModelLists) set.mFadeFrames = 0;
+    for (clsDimensionMap& map : g_DimensionMaps) map.mFadeFrames = 0;
+    g_TaskTable.mCurrentId = savedCurrent;
+    g_TaskTable.mPendingId = savedPending;
 }
 
 // The scene moves the flying map effects: one in the air flies on, one off
