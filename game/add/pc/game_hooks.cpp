@@ -129,6 +129,7 @@
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/turn_flow.h"
+#include "game/rt560e/task/battle/battle_intro.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
 #include "game/rt560e/game/randommap/random_layout.h"
@@ -172,6 +173,7 @@ stcUnitStateHooks g_UnitState;
 stcWeaponLinkHooks g_WeaponLinks;
 stcSkillListSources g_SkillListSources;
 const stcTurnFlowHooks kTurnFlowHooks = {gSpawnReinforcements};
+const stcIntroPlacementHooks kIntroPlacement = {gSpawnRandomHabitUnit};
 stcBattleFormulaHooks g_BattleFormulas;
 
 // The action queue's banners: a notice row of its own kind, and a message
@@ -804,6 +806,7 @@ void gInstallGameHooks() {
     g_SkillListSources.mGaugeLevel = gBonusGaugeLevel;
     gSetSkillListSources(&g_SkillListSources);
     gSetTurnFlowHooks(&kTurnFlowHooks);
+    gSetIntroPlacementHooks(&kIntroPlacement);
 
     // The attack formula reads the tower inputs the battle task's tower
     // attacks write; the action queue shows its banners here.

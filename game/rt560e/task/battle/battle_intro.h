@@ -22,3 +22,19 @@ void gIntroTalkEventPhase();          // 10018
 // (when `withGimmick`), else the first floor event whose switch is set
 // (10013, 10014, 10015, 10017), else 10018 with an event area; 0 for none.
 int32_t gIntroNextEventPhase(bool withGimmick);
+
+// The habit unit of phase 10014 (gPlaceFloorHabitUnit): one unit of the
+// floor's habit table on cell (cx, cz); up to 100 random rows are tried, a
+// row must be present and not yet placed. The unit index, -1 when none was
+// placed.
+int32_t gPlaceFloorHabitUnit(int32_t cx, int32_t cz);
+
+// The random floors' placement the intro uses, the floor's own list of
+// habit rows placed (gSpawnRandomHabitUnit). Installed by the game's start-up
+// (gInstallGameHooks); the default places none.
+struct stcIntroPlacementHooks {
+    int32_t (*mPlaceHabitUnit)(int32_t cx, int32_t cz);
+};
+const stcIntroPlacementHooks& gIntroPlacementHooks();
+// Null puts the default back.
+void gSetIntroPlacementHooks(const stcIntroPlacementHooks* hooks);

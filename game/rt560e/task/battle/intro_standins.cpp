@@ -27,8 +27,6 @@ int32_t gPlaceFloorMapObject(int32_t cx, int32_t cz, int32_t level, int32_t type
     return gSpawnMapObjectUnit(cx, cz, level, type, 0);
 }
 
-int32_t gPlaceFloorHabitUnit(int32_t, int32_t) { return -1; }
-
 int32_t gPlaceFloorSpecialEnemy(void*, int32_t cx, int32_t cz, int32_t level) {
     const float x = static_cast<float>(cx * kCellSize + kCellSize / 2);
     const float z = static_cast<float>(cz * kCellSize + kCellSize / 2);

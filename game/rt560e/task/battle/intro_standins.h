@@ -7,12 +7,12 @@
 
 class clsCharacter;
 
-// The random floor's placements of the intro events.
+// The random floor's placements of the intro events (the habit unit:
+// gPlaceFloorHabitUnit, battle_intro.h).
 // Stand-in until the random floors' placements are built: an object or a
-// special enemy is spawned plainly on the cell, no habit unit is placed.
+// special enemy is spawned plainly on the cell.
 int32_t gPickObjectType(int32_t a, int32_t b);
 int32_t gPlaceFloorMapObject(int32_t cx, int32_t cz, int32_t level, int32_t type);
-int32_t gPlaceFloorHabitUnit(int32_t cx, int32_t cz);
 int32_t gPlaceFloorSpecialEnemy(void* record, int32_t cx, int32_t cz, int32_t level);
 
 // The ship floor's tour end: the ship floor's first and third state words.
