@@ -484,6 +484,7 @@ bool WaitUnits() {
 bool WaitScripts191() {
     if (script.mIsAnyScriptRunning()) return false;
     gBuildCellHeightGrid(false);
+    gBuildReachCountGrids();
     gPopBattlePhase();
     gPopBattlePhase();
     return false;
@@ -580,8 +581,9 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_GAUGE_FILL: return GaugeFill();
     case BATTLE_PHASE_WAIT_UNITS: return WaitUnits();
     case BATTLE_PHASE_WAIT_SCRIPT:
-        // No cell event script starts until the cell events' scripts are built.
-        gPopBattlePhase();
+        // A ready event cell fires and its script is waited for in 191.
+        if (gFindActiveEventCell() != 0) gPushBattlePhase(BATTLE_PHASE_WAIT_191);
+        else gPopBattlePhase();
         return false;
     case BATTLE_PHASE_WAIT_191: return WaitScripts191();
     case BATTLE_PHASE_IDLE_400: return false;
@@ -643,7 +645,10 @@ bool Dispatch(int32_t phase) {
         return ResumeField();
     case BATTLE_PHASE_SETUP_10100:
         if (w.frameTimer < 120) w.frameTimer += gIsGameRunning();
-        if (w.frameTimer >= 120) gSetBattlePhase(BATTLE_PHASE_FIELD);
+        if (w.frameTimer >= 120) {
+            gBattleTaskHooks().mEffectBanner(4, 30);
+            gSetBattlePhase(BATTLE_PHASE_FIELD);
+        }
         return false;
     case BATTLE_PHASE_SETUP_10110:
         if (!script.mIsScriptRunning(3704020)) gSetBattlePhase(BATTLE_PHASE_SCORE_RESULT);
@@ -682,7 +687,12 @@ bool Dispatch(int32_t phase) {
         return false;
     case BATTLE_PHASE_SETUP_10060: gOpeningTalkStep(); return false;
     case BATTLE_PHASE_SETUP_UNITS:
-        if (gPlaceCrewUnits(g_FloorCrews.mPlaced) != 0) gSetBattlePhase(BATTLE_PHASE_START_10003);
+        if (gPlaceCrewUnits(g_FloorCrews.mPlaced) != 0) {
+            // Game flag 4220 holds back this one banner.
+            if (Flag(4220)) gClearGameFlag(4220);
+            else gBattleTaskHooks().mEffectBanner(1, 0);
+            gSetBattlePhase(BATTLE_PHASE_FIELD);
+        }
         return false;
     case BATTLE_PHASE_SETUP_10040:
         if (gRunShipScript(g_CrewPlacement.mBoardingSlot) != 0) {
@@ -696,7 +706,11 @@ bool Dispatch(int32_t phase) {
         if (gPlaceCrewUnits(0) != 0) gSetBattlePhase(BATTLE_PHASE_SETUP_10052);
         return false;
     case BATTLE_PHASE_SETUP_10053:
-        if (gPlaceCrewUnits(1) != 0) gSetBattlePhase(BATTLE_PHASE_START_10003);
+        if (gPlaceCrewUnits(1) != 0) {
+            // The pirate battle's own hook here does nothing.
+            if (!Flag(3439)) gBattleTaskHooks().mEffectBanner(4, 30);
+            gSetBattlePhase(BATTLE_PHASE_START_10003);
+        }
         return false;
     default: return false;
     }
