@@ -30,6 +30,7 @@
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/savedata/save_counts.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -874,6 +875,66 @@ TEST_F(TurnChange, RelocationWithEveryUsedCellTakenStillMovesWithoutOverrunning)
     }
     EXPECT_FALSE(onUsed) << "not onto a cell taken before";
     g_RelocationCells.mCount = 0;
+}
+
+// The passes over the neighbours: passive 865 cures the ailments of the
+// allies next to it, passive 866 poisons the opponents next to it; neither
+// reaches further than one cell.
+TEST_F(TurnChange, NeighbourPassivesCureAlliesAndPoisonOpponentsNextToThem) {
+    Passives({{865, 1}, {866, 1}});
+    clsCharacter* holder = Fighter(1, 0, 10, 10);
+    GivePassive(holder->mRecord, 865);
+    GivePassive(holder->mRecord, 866);
+    clsCharacter* ally = Fighter(2, 0, 11, 10);
+    clsCharacter* farAlly = Fighter(3, 0, 14, 10);
+    clsCharacter* foe = Fighter(4, 1, 10, 11);
+    clsCharacter* farFoe = Fighter(5, 1, 10, 14);
+    for (clsCharacter* u : {ally, farAlly, foe}) {
+        u->mRecord->statusValue[3] = 2;
+        u->mRecord->statusTurns[3] = 3;
+    }
+    g_TurnChangeWork.mState = 0;
+    ASSERT_GT(RunTurnChange(), 0);
+    EXPECT_EQ(ally->mRecord->statusValue[3], 0) << "cured";
+    EXPECT_EQ(ally->mRecord->statusTurns[3], 0);
+    EXPECT_EQ(farAlly->mRecord->statusValue[3], 2) << "out of reach";
+    EXPECT_EQ(foe->mRecord->statusValue[3], 2) << "only allies are cured";
+    EXPECT_EQ(foe->mRecord->statusValue[0], 1) << "poisoned";
+    EXPECT_EQ(farFoe->mRecord->statusValue[0], 0);
+    EXPECT_EQ(ally->mRecord->statusValue[0], 0) << "no ally is poisoned";
+}
+
+// The HP drains of passive 682: the unit next to a drainer loses its share
+// and the drainer heals by it; a unit immune to status 5 neither loses HP
+// nor feeds the drainer.
+TEST_F(TurnChange, AUnitImmuneToStatusFiveEscapesTheDrains) {
+    Passives({{682, 10}});
+    for (bool immune : {false, true}) {
+        SCOPED_TRACE(immune ? "immune" : "not immune");
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        clsCharacter* drainer = Fighter(1, 1, 20, 10, 50);
+        GivePassive(drainer->mRecord, 682);
+        clsCharacter* victim = Fighter(2, 0, 21, 10, 100);
+        if (immune) victim->mRecord->mSetImmune(4);  // status 5
+        g_TurnChangeWork.mState = 0;
+        ASSERT_GT(RunTurnChange(), 0);
+        EXPECT_EQ(victim->mRecord->hp, immune ? 100 : 90);
+        EXPECT_EQ(drainer->mRecord->hp, immune ? 50 : 60);
+        victim->mRecord->classValue = 0;
+    }
+}
+
+// The survival attack's unit points go into its score at every turn change.
+TEST_F(TurnChange, TheUnitPointsOfTheSurvivalAttackAreCommitted) {
+    const stcSurvivalWork saved = g_SurvivalWork;
+    g_SurvivalWork.mScore = 100;
+    g_SurvivalWork.mUnitPointsA = 20;
+    g_SurvivalWork.mUnitPointsB = 5;
+    Fighter(1, 0, 10, 10);
+    g_TurnChangeWork.mState = 0;
+    ASSERT_GT(RunTurnChange(), 0);
+    EXPECT_EQ(g_SurvivalWork.mScore, 125);
+    g_SurvivalWork = saved;
 }
 
 TEST_F(TurnChange, FinishesAndCountsTheStatusTurns) {
