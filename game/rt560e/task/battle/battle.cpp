@@ -650,6 +650,16 @@ bool Dispatch(int32_t phase) {
             gSetBattlePhase(BATTLE_PHASE_FIELD);
         }
         return false;
+    case BATTLE_PHASE_SETUP_10120: {
+        // The survival run opens with its own crew aboard and its script.
+        stcBattleAction& a = g_BattleSubActions[0];
+        a.mClear();
+        gSetupEventActionUnits(&a);
+        gSetBattlePhaseClear(BATTLE_PHASE_START_BASE);
+        gPushBattlePhase(BATTLE_PHASE_SCRIPT_WAIT_9001);
+        gStartScript(gGetOption(14) != 0 ? 3709992 : 3709991, &a);
+        return false;
+    }
     case BATTLE_PHASE_SETUP_10110:
         if (!script.mIsScriptRunning(3704020)) gSetBattlePhase(BATTLE_PHASE_SCORE_RESULT);
         return false;
