@@ -589,8 +589,8 @@ void NoticeWindow(const char* first, const char* second, int32_t x, int32_t y, i
 int32_t OpenMessageWindows() { return g_EffectMessageCount; }
 // The item over its text, then the sound (-1 none).
 void NoticeItemPopup(const stcItemWork* item, const char* text, int32_t x, int32_t y, int32_t frames, int32_t colour,
-                     int32_t sound) {
-    gEffectItemPopup(x, y, frames, NoticeColour(colour), text, item, 0);
+                     int32_t sound, int32_t delay) {
+    gEffectItemPopup(x, y, frames, NoticeColour(colour), text, item, delay);
     if (sound >= 0) gPlaySe(sound);
 }
 void MessageSlot(int32_t* y, int32_t* wave) { gGetEffectMessageSlot(y, wave); }
