@@ -71,6 +71,8 @@ constexpr int32_t kTalkKey = 2008000;
 constexpr int32_t kSavedActByte = kEntryStateByteA;
 constexpr int32_t kFloorMapButton = 6;
 constexpr uint32_t kMenuMouseLeft = 1;
+constexpr uint32_t kMenuMouseRight = 1024;
+constexpr int32_t kMenuRowHeight = 28;
 
 bool MenuFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
 bool SquadMode() { return gIsSquadModeOn() != 0; }
@@ -165,13 +167,29 @@ int32_t MenuTop() {
     return MenuFlag(3430) ? 151 : 39;
 }
 
+// The menu window's width and left edge (its right edge is at 912).
+int32_t MenuWidth() {
+    const uint32_t language = gGetLanguageInfo()->mTextLanguage;
+    return (language == 2 || language == 3 ? 7 : 6) * 24 + 20;
+}
+int32_t MenuLeft() { return 912 - MenuWidth(); }
+
+// The row under the pointer, -1 none: each row's band is 28 pixels high and
+// reaches from the window's left edge to 912.
+int32_t MenuRowAt(int32_t x, int32_t y) {
+    if (x < MenuLeft() || x >= 912) return -1;
+    const int32_t first = MenuTop() + 42;
+    if (y < first) return -1;
+    const int32_t row = (y - first) / kMenuRowHeight;
+    return row < kBattleMenuRows ? row : -1;
+}
+
 void DrawMenu() {
     static const int32_t kWhite[4] = {128, 128, 128, 128};
     static const int32_t kGrey[4] = {64, 64, 64, 128};
     static const uint32_t kTexts[kBattleMenuRows] = {10323, 10324, 10251, 10325, 10024, 10026, 10025};
-    const uint32_t language = gGetLanguageInfo()->mTextLanguage;
-    const int32_t width = (language == 2 || language == 3 ? 7 : 6) * 24 + 20;
-    const int32_t left = 912 - width;
+    const int32_t width = MenuWidth();
+    const int32_t left = MenuLeft();
     const int32_t top = MenuTop();
     gDrawWindowFrame(left, top, 45, width, kBattleMenuRows * 28 + 48, 7);
     char line[96];
@@ -279,14 +297,30 @@ void gBattleMenu() {
         gPlaySe(kSeCursor);
         if (row == kBattleMenuRows - 1) gResetButtonStates();
     }
-    if (gIsButtonTriggered(kMenuCancel, 0)) {
+    const stcCursorServices& mouse = gCursorServices();
+    if (gIsButtonTriggered(kMenuCancel, 0) || mouse.mMouseButtons(kMenuMouseRight)) {
         gDisableInputThisFrame();
         gPlaySe(kSeCancel);
         gPopBattlePhase();
         gSetDirectionInputMode(1);
         return;
     }
-    if (gIsButtonTriggered(kMenuDecide, 0)) Decide(kBattleMenuEntries[row]);
+    // The pointer picks the row it is over; a left press there decides.
+    bool clicked = false;
+    const bool leftPress = mouse.mMouseButtons(kMenuMouseLeft);
+    if (mouse.mMouseMoved() || leftPress) {
+        int32_t mx = 0, my = 0;
+        mouse.mMousePosition(&mx, &my);
+        const int32_t over = MenuRowAt(mx, my);
+        if (over >= 0) {
+            if (over != row) {
+                row = over;
+                gPlaySe(kSeCursor);
+            }
+            clicked = leftPress;
+        }
+    }
+    if (gIsButtonTriggered(kMenuDecide, 0) || clicked) Decide(kBattleMenuEntries[row]);
 }
 
 void gBonusGaugePhase() {

@@ -190,6 +190,40 @@ TEST_F(TurnScene, ExecuteWithAnEmptyQueueIsRefused) {
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU);
 }
 
+// The battle menu by the pointer: over a row it moves the cursor there
+// (sound 2), a left press decides that row, and the right button cancels.
+TEST_F(TurnScene, ThePointerChoosesAMenuRowAndTheRightButtonCancels) {
+    Fighter(0, 0, 10, 10);
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+    g_BattleMenuValues[0] = 3;
+    // Map type 0: the window's top at 27, its rows 28 pixels high from 69.
+    cursortest::Input& in = cursortest::TheInput();
+    in.mouseMoved = true;
+    in.mouseX = 900;
+    in.mouseY = 69 + 28 * 2 + 10;
+    mDriver->Frame();
+    EXPECT_EQ(g_BattleMenuValues[0], 2);
+    EXPECT_TRUE(mDriver->Played(2));
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU) << "hovering decides nothing";
+
+    mDriver->ClearSounds();
+    in.mouseMoved = false;
+    in.mouseY = 69 + 5;
+    in.mouseBits = 1;
+    mDriver->Frame();
+    in.mouseBits = 0;
+    EXPECT_EQ(g_BattleMenuValues[0], 0);
+    EXPECT_TRUE(mDriver->Played(kRefused)) << "the press decided execute, whose queue is empty";
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU);
+
+    in.mouseBits = 1024;
+    mDriver->Frame();
+    in.mouseBits = 0;
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+    EXPECT_TRUE(mDriver->Played(3));
+}
+
 TEST_F(TurnScene, Button6TogglesTheFloorMapZoomOnlyOnARandomFloor) {
     Fighter(0, 0, 10, 10);
     const struct {
