@@ -17,6 +17,7 @@
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/table_accessors.h"
@@ -54,6 +55,7 @@
 #include "game/rt560e/game/randommap/floor_map_window.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
 
 namespace {
 
@@ -160,11 +162,51 @@ void Decide(int32_t entry) {
     gPlaySe(kSeDecide);
 }
 
+// The stage condition above the menu on maps other than the random floors:
+// mode 1 with a turn limit shows the turns left, mode 2 the marked unit.
+int32_t StageConditionMode() {
+    const stcBattleWork& w = g_BattleWork;
+    if (w.g_ChrHeaderMode == 1 && w.g_ChrHeaderParam > 0) return 1;
+    return w.g_ChrHeaderMode == 2 ? 2 : 0;
+}
+
 // The menu window's top: below the information windows of the map.
 int32_t MenuTop() {
     const uint8_t mapType = g_GameWork.g_MapType;
-    if (mapType != 3 && mapType != 5) return 27;
+    if (mapType != 3 && mapType != 5) {
+        switch (StageConditionMode()) {
+        case 1: return 67;
+        case 2: return 95;
+        default: return 27;
+        }
+    }
     return MenuFlag(3430) ? 151 : 39;
+}
+
+void DrawStageCondition() {
+    static const int32_t kWhite[4] = {128, 128, 128, 128};
+    static const int32_t kGrey[4] = {64, 64, 64, 128};
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (mapType == 3 || mapType == 5) return;
+    const int32_t mode = StageConditionMode();
+    if (mode == 1) {
+        gDrawWindowFrame(676, 27, 45, 260, 40, 7);
+        char line[96];
+        gFormatMessageV(line, sizeof line, gGetText(60349), gGetTurnsLeft());
+        gDrawText(686, 33, 45, kWhite, line, 0, 0);
+    } else if (mode == 2) {
+        gDrawWindowFrame(604, 27, 45, 308, 68, 7);
+        gDrawText(614, 33, 45, kWhite, gGetText(10322), 0, 0);
+        const clsCharacter* marked = nullptr;
+        for (const clsCharacter& u : g_BattleUnits) {
+            if (u.mIsActive() && u.mRecord != nullptr && u.mMarkWord != 0) {
+                marked = &u;
+                break;
+            }
+        }
+        if (marked != nullptr) gDrawEditCharaRow(nullptr, 614, 61, 45, kWhite, marked->mRecord, 0, 0, 0);
+        else gDrawText(614, 61, 45, kGrey, gGetText(10010), 0, 0);
+    }
 }
 
 // The menu window's width and left edge (its right edge is at 912).
@@ -191,6 +233,7 @@ void DrawMenu() {
     const int32_t width = MenuWidth();
     const int32_t left = MenuLeft();
     const int32_t top = MenuTop();
+    DrawStageCondition();
     gDrawWindowFrame(left, top, 45, width, kBattleMenuRows * 28 + 48, 7);
     char line[96];
     const int32_t turn = g_GameWork.battleTurn > 999 ? 999 : g_GameWork.battleTurn;

@@ -224,6 +224,37 @@ TEST_F(TurnScene, ThePointerChoosesAMenuRowAndTheRightButtonCancels) {
     EXPECT_TRUE(mDriver->Played(3));
 }
 
+// The stage condition windows above the menu push it down: mode 1 with a
+// turn limit to 67, mode 2 (the marked unit) to 95; mode 1 without a limit
+// leaves it at 27. The pointer finds the rows where they are drawn.
+TEST_F(TurnScene, TheStageConditionWindowsPushTheMenuDown) {
+    Fighter(0, 0, 10, 10);
+    const struct {
+        uint8_t mode, limit;
+        int32_t top;
+    } cases[] = {{0, 0, 27}, {1, 9, 67}, {1, 0, 27}, {2, 0, 95}};
+    cursortest::Input& in = cursortest::TheInput();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        g_BattleWork.g_ChrHeaderMode = c.mode;
+        g_BattleWork.g_ChrHeaderParam = c.limit;
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        g_BattleMenuValues[0] = 3;
+        in.mouseMoved = true;
+        in.mouseX = 900;
+        in.mouseY = c.top + 42 - 4;  // the window's first line, above the rows
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 3);
+        in.mouseY = c.top + 42 + 4;
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 0) << "the first row";
+    }
+    in.mouseMoved = false;
+    g_BattleWork.g_ChrHeaderMode = g_BattleWork.g_ChrHeaderParam = 0;
+}
+
 TEST_F(TurnScene, Button6TogglesTheFloorMapZoomOnlyOnARandomFloor) {
     Fighter(0, 0, 10, 10);
     const struct {
