@@ -235,7 +235,7 @@ const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCo
                                               MessageWindowCount,
                                               BattleMessageWindow,  gDrawHabitLine,        BattleItemName,
                                               BattleCharaNamePopup, BattleCommitteePopup,  gEffectIconPopup,
-                                              gOptionMenu,          gCheckAllClassesTrophy};
+                                              gOptionMenu,          gCheckAllClassesTrophy, gDrawMoneyBox};
 
 // ---- the field HUD's windows
 int32_t FieldCellSymbolEffects(int32_t x, int32_t y, int32_t cell) {

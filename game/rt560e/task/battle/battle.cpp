@@ -107,11 +107,12 @@ void NoCommitteePopup(int32_t, int32_t, int32_t, int32_t) {}
 void NoIconPopup(int32_t, int32_t, int32_t, const int32_t*, int32_t, int32_t, const char*, const char*) {}
 int32_t NoOptionMenu(int32_t, int32_t) { return 1; }
 void NoTrophyTest() {}
+void NoMoneyBox(int32_t, int32_t, uint32_t) {}
 const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups,         NoPopups,        NoBanner,    NoSummary,
                                                     NoGaugePanel,     NoDungeonListMode, NoPopups, NoMessageWindow,
                                                     NoResidentEntry,  NoItemName,      NoCharaNamePopup,
                                                     NoCommitteePopup, NoIconPopup,     NoOptionMenu,
-                                                    NoTrophyTest};
+                                                    NoTrophyTest,     NoMoneyBox};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.

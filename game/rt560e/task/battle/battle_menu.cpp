@@ -249,6 +249,7 @@ void DrawMenu() {
     }
     gDrawText(left + 10, top + 42 + 28 * MenuRow(), 45, kWhite, ">", 0, 0);
     if (!MenuFlag(4093)) {
+        gBattleTaskHooks().mDrawMoneyBox(724, top + 244, 45);
         const int32_t help = gBattleMenuHelp(kBattleMenuEntries[MenuRow()]);
         gDrawHelpBar(gGetText(static_cast<uint32_t>(help)), g_UiColorBase, 508, 40, 480);
     }

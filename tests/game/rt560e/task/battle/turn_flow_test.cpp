@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_counters.h"
@@ -253,6 +254,33 @@ TEST_F(TurnScene, TheStageConditionWindowsPushTheMenuDown) {
     }
     in.mouseMoved = false;
     g_BattleWork.g_ChrHeaderMode = g_BattleWork.g_ChrHeaderParam = 0;
+}
+
+// The money box under the menu (at 724, top + 244), not while game flag
+// 4093 is set.
+std::vector<std::pair<int32_t, int32_t>> g_MoneyBoxes;
+void ObserveMoneyBox(int32_t x, int32_t y, uint32_t) { g_MoneyBoxes.emplace_back(x, y); }
+
+TEST_F(TurnScene, TheMenuShowsTheMoneyBoxUnlessFlag4093IsSet) {
+    Fighter(0, 0, 10, 10);
+    gSetBattleTaskHooks(nullptr);
+    stcBattleTaskHooks hooks = gBattleTaskHooks();
+    hooks.mDrawMoneyBox = ObserveMoneyBox;
+    gSetBattleTaskHooks(&hooks);
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "flag 4093" : "plain");
+        if (hidden) gSetGameFlag(4093);
+        g_MoneyBoxes.clear();
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        mDriver->Frame();
+        using Boxes = std::vector<std::pair<int32_t, int32_t>>;
+        const Boxes expected = hidden ? Boxes{} : Boxes{{724, 27 + 244}};
+        EXPECT_EQ(g_MoneyBoxes, expected);
+        gClearGameFlag(4093);
+    }
+    gSetBattleTaskHooks(nullptr);
 }
 
 TEST_F(TurnScene, Button6TogglesTheFloorMapZoomOnlyOnARandomFloor) {
