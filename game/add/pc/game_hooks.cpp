@@ -895,6 +895,7 @@ void gRemoveGameHooks() {
     gSetUnitStateHooks(nullptr);
     gSetSkillListSources(nullptr);
     gSetTurnFlowHooks(nullptr);
+    gSetIntroPlacementHooks(nullptr);
     gSetBattleFormulaHooks(nullptr);
     gSetActionQueueHooks(nullptr);
     gSetChoiceWindowHooks(nullptr);

@@ -270,7 +270,7 @@ TEST_F(BattleIntro, TheHabitEventPlacesTheFloorItemsResidentOnce) {
     item = savedItem;
     g_RandomFloorInfo.mItem = nullptr;
     gClearRandomFloorPicks();
-    gSetIntroPlacementHooks(nullptr);
+    gRemoveGameHooks();
 }
 
 }  // namespace
