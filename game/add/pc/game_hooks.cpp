@@ -173,7 +173,10 @@ stcUnitStateHooks g_UnitState;
 stcWeaponLinkHooks g_WeaponLinks;
 stcSkillListSources g_SkillListSources;
 const stcTurnFlowHooks kTurnFlowHooks = {gSpawnReinforcements};
-const stcIntroPlacementHooks kIntroPlacement = {gSpawnRandomHabitUnit};
+int32_t PlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind) {
+    return gPlaceFloorEnemy(nullptr, cx, cz, kind, positionKind);
+}
+const stcIntroPlacementHooks kIntroPlacement = {gSpawnRandomHabitUnit, PlaceFloorBoss};
 stcBattleFormulaHooks g_BattleFormulas;
 
 // The action queue's banners: a notice row of its own kind, and a message

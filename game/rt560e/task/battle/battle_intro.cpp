@@ -224,7 +224,8 @@ void AddHabitEntry() {
 
 namespace {
 int32_t NoHabitUnitPlaced(int32_t, int32_t) { return -1; }
-const stcIntroPlacementHooks kDefaultIntroPlacement = {NoHabitUnitPlaced};
+int32_t NoFloorBossPlaced(int32_t, int32_t, int32_t, int32_t) { return -1; }
+const stcIntroPlacementHooks kDefaultIntroPlacement = {NoHabitUnitPlaced, NoFloorBossPlaced};
 const stcIntroPlacementHooks* g_IntroPlacement = &kDefaultIntroPlacement;
 }  // namespace
 
@@ -234,6 +235,9 @@ void gSetIntroPlacementHooks(const stcIntroPlacementHooks* hooks) {
 }
 
 int32_t gPlaceFloorHabitUnit(int32_t cx, int32_t cz) { return g_IntroPlacement->mPlaceHabitUnit(cx, cz); }
+int32_t gPlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind) {
+    return g_IntroPlacement->mPlaceFloorBoss(cx, cz, kind, positionKind);
+}
 
 int32_t gIntroNextEventPhase(bool withGimmick) {
     if (withGimmick && GimmickOpening()) return BATTLE_PHASE_INTRO_10012;

@@ -29,11 +29,18 @@ int32_t gIntroNextEventPhase(bool withGimmick);
 // placed.
 int32_t gPlaceFloorHabitUnit(int32_t cx, int32_t cz);
 
-// The random floors' placement the intro uses, the floor's own list of
-// habit rows placed (gSpawnRandomHabitUnit). Installed by the game's start-up
-// (gInstallGameHooks); the default places none.
+// The floor boss of the floor events' boss exit (gPlaceFloorBoss): the
+// random floors' enemy placement with the boss kind and position kind; 1
+// when a unit was made, 0 (or -1 without the random floors) when none.
+int32_t gPlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind);
+
+// The random floors' placements the intro and the floor events use: the
+// habit unit over the floor's own list of habit rows placed
+// (gSpawnRandomHabitUnit) and the floor boss (gPlaceFloorEnemy). Installed
+// by the game's start-up (gInstallGameHooks); the default places none.
 struct stcIntroPlacementHooks {
     int32_t (*mPlaceHabitUnit)(int32_t cx, int32_t cz);
+    int32_t (*mPlaceFloorBoss)(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind);
 };
 const stcIntroPlacementHooks& gIntroPlacementHooks();
 // Null puts the default back.

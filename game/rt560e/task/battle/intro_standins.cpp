@@ -61,7 +61,6 @@ int32_t gSpawnFloorResident(void*, int32_t cx, int32_t cz, int32_t slot, int32_t
     return 1;
 }
 
-int32_t gPlaceFloorBoss(int32_t, int32_t, int32_t, int32_t) { return -1; }
 void gCharaFloorAddValue(void*, int32_t n) { g_CharaFloorValue += n; }
 int32_t gCharaFloorValue() { return g_CharaFloorValue; }
 

@@ -50,14 +50,13 @@ class clsPirate;
 void gPlaceShipPart(int32_t slot, int32_t mode, int32_t part);
 
 // The floor events' placements of subsystem 15: a prize object of class
-// 5000 + type, a resident of the item's slot (a new one first when asked),
-// the floor boss, and the character floor's value.
+// 5000 + type, a resident of the item's slot (a new one first when asked)
+// and the character floor's value.
 // Stand-in until the random floors' placements are built: the object and
-// the resident are spawned plainly on the cell, no boss is placed and the
-// floor value is kept here.
+// the resident are spawned plainly on the cell and the floor value is kept
+// here (the boss: gPlaceFloorBoss, battle_intro.h).
 bool gSpawnFloorPrizeObject(void* record, int32_t cx, int32_t cz, int32_t level, int32_t type);
 int32_t gSpawnFloorResident(void* record, int32_t cx, int32_t cz, int32_t slot, int32_t isNew);
-int32_t gPlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind);
 void gCharaFloorAddValue(void* record, int32_t n);
 int32_t gCharaFloorValue();
 
