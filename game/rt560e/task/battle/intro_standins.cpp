@@ -46,7 +46,6 @@ stcTurnStatusInputs gGetTurnStatusInputs() {
 
 bool gIsRoom28Allowed() { return false; }
 
-void gPlaceShipPart(int32_t, int32_t, int32_t) {}
 
 namespace {
 int32_t g_CharaFloorValue = 0;

@@ -44,11 +44,6 @@ stcTurnStatusInputs gGetTurnStatusInputs();
 // Stand-in until the game flow's room test is built: never.
 bool gIsRoom28Allowed();
 
-class clsPirate;
-// The joined crew's ship part placed on the map by slot and mode.
-// Stand-in until the pirate ship is built: nothing is placed.
-void gPlaceShipPart(int32_t slot, int32_t mode, int32_t part);
-
 // The floor events' placements of subsystem 15: a prize object of class
 // 5000 + type, a resident of the item's slot (a new one first when asked)
 // and the character floor's value.

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/turn_flow.h"
@@ -165,6 +166,31 @@ TEST_F(CrewArrival, TheOwnCrewBoardsAtTheTeamChangeAndItsShipScriptRuns) {
     EXPECT_EQ(g_CrewBanners, std::vector<int32_t>{1});
     gSetBattleTaskHooks(nullptr);
     std::fill(std::begin(g_ShipPartGrid), std::end(g_ShipPartGrid), uint8_t{0});
+}
+
+// A crew that joins at the turn start brings its side's ship model: slot 1's
+// comes in by placement mode 2, which is side 1's (mode 0 would have taken
+// side 0's model).
+TEST_F(CrewArrival, ACrewJoiningAtTheTurnStartBringsItsSidesShipModel) {
+    const int16_t savedId = g_RandomFloorInfo.mFloorPirateIds[1];
+    g_FloorCrews.mSlotCount = 2;
+    g_FloorCrews.mPlaced = 1;
+    g_FloorCrews.mPresent[1] = 1;
+    g_RandomFloorInfo.mFloorPirateIds[1] = 7;
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = g_PirateShip.mSideModel[1] = -1;
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_START_10003);
+    g_BattleWork.frameTimer = 0;
+    driver.Frame();
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_UNITS);
+    EXPECT_EQ(g_FloorCrews.mJoined[1], 1);
+    EXPECT_EQ(g_PirateShip.mModelCount, 1);
+    EXPECT_EQ(g_PirateShip.mSideModel[1], 0) << "side 1's model";
+    EXPECT_EQ(g_PirateShip.mSideModel[0], -1);
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = g_PirateShip.mSideModel[1] = -1;
+    g_RandomFloorInfo.mFloorPirateIds[1] = savedId;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
 }
 
 // How the crews' placement phases end: 10030 on the field with the turn
