@@ -129,6 +129,7 @@
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/turn_flow.h"
+#include "game/rt560e/task/battle/battle_intro.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
 #include "game/rt560e/game/randommap/random_layout.h"
@@ -172,6 +173,10 @@ stcUnitStateHooks g_UnitState;
 stcWeaponLinkHooks g_WeaponLinks;
 stcSkillListSources g_SkillListSources;
 const stcTurnFlowHooks kTurnFlowHooks = {gSpawnReinforcements};
+int32_t PlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind) {
+    return gPlaceFloorEnemy(nullptr, cx, cz, kind, positionKind);
+}
+const stcIntroPlacementHooks kIntroPlacement = {gSpawnRandomHabitUnit, PlaceFloorBoss};
 stcBattleFormulaHooks g_BattleFormulas;
 
 // The action queue's banners: a notice row of its own kind, and a message
@@ -233,7 +238,7 @@ const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCo
                                               MessageWindowCount,
                                               BattleMessageWindow,  gDrawHabitLine,        BattleItemName,
                                               BattleCharaNamePopup, BattleCommitteePopup,  gEffectIconPopup,
-                                              gOptionMenu,          gCheckAllClassesTrophy};
+                                              gOptionMenu,          gCheckAllClassesTrophy, gDrawMoneyBox};
 
 // ---- the field HUD's windows
 int32_t FieldCellSymbolEffects(int32_t x, int32_t y, int32_t cell) {
@@ -587,8 +592,8 @@ void NoticeWindow(const char* first, const char* second, int32_t x, int32_t y, i
 int32_t OpenMessageWindows() { return g_EffectMessageCount; }
 // The item over its text, then the sound (-1 none).
 void NoticeItemPopup(const stcItemWork* item, const char* text, int32_t x, int32_t y, int32_t frames, int32_t colour,
-                     int32_t sound) {
-    gEffectItemPopup(x, y, frames, NoticeColour(colour), text, item, 0);
+                     int32_t sound, int32_t delay) {
+    gEffectItemPopup(x, y, frames, NoticeColour(colour), text, item, delay);
     if (sound >= 0) gPlaySe(sound);
 }
 void MessageSlot(int32_t* y, int32_t* wave) { gGetEffectMessageSlot(y, wave); }
@@ -804,6 +809,7 @@ void gInstallGameHooks() {
     g_SkillListSources.mGaugeLevel = gBonusGaugeLevel;
     gSetSkillListSources(&g_SkillListSources);
     gSetTurnFlowHooks(&kTurnFlowHooks);
+    gSetIntroPlacementHooks(&kIntroPlacement);
 
     // The attack formula reads the tower inputs the battle task's tower
     // attacks write; the action queue shows its banners here.
@@ -892,6 +898,7 @@ void gRemoveGameHooks() {
     gSetUnitStateHooks(nullptr);
     gSetSkillListSources(nullptr);
     gSetTurnFlowHooks(nullptr);
+    gSetIntroPlacementHooks(nullptr);
     gSetBattleFormulaHooks(nullptr);
     gSetActionQueueHooks(nullptr);
     gSetChoiceWindowHooks(nullptr);

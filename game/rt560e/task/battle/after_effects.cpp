@@ -176,7 +176,7 @@ void LoseItem(clsCharacter& t) {
     int32_t k = 1 + gRand(slots);
     while (r.equip[k].itemId == 0) k = k % slots + 1;
     const stcBattleNoticeHooks& notices = gBattleNoticeHooks();
-    if (notices.mItemPopup != nullptr) notices.mItemPopup(&r.equip[k], gGetText(110982), -1, 246, 120, 0, -1);
+    if (notices.mItemPopup != nullptr) notices.mItemPopup(&r.equip[k], gGetText(110982), -1, 246, 120, 0, -1, 0);
     r.equip[k].mClear();
 }
 

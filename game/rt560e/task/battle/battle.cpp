@@ -107,11 +107,12 @@ void NoCommitteePopup(int32_t, int32_t, int32_t, int32_t) {}
 void NoIconPopup(int32_t, int32_t, int32_t, const int32_t*, int32_t, int32_t, const char*, const char*) {}
 int32_t NoOptionMenu(int32_t, int32_t) { return 1; }
 void NoTrophyTest() {}
+void NoMoneyBox(int32_t, int32_t, uint32_t) {}
 const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups,         NoPopups,        NoBanner,    NoSummary,
                                                     NoGaugePanel,     NoDungeonListMode, NoPopups, NoMessageWindow,
                                                     NoResidentEntry,  NoItemName,      NoCharaNamePopup,
                                                     NoCommitteePopup, NoIconPopup,     NoOptionMenu,
-                                                    NoTrophyTest};
+                                                    NoTrophyTest,     NoMoneyBox};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.
@@ -484,6 +485,7 @@ bool WaitUnits() {
 bool WaitScripts191() {
     if (script.mIsAnyScriptRunning()) return false;
     gBuildCellHeightGrid(false);
+    gBuildReachCountGrids();
     gPopBattlePhase();
     gPopBattlePhase();
     return false;
@@ -580,8 +582,9 @@ bool Dispatch(int32_t phase) {
     case BATTLE_PHASE_GAUGE_FILL: return GaugeFill();
     case BATTLE_PHASE_WAIT_UNITS: return WaitUnits();
     case BATTLE_PHASE_WAIT_SCRIPT:
-        // No cell event script starts until the cell events' scripts are built.
-        gPopBattlePhase();
+        // A ready event cell fires and its script is waited for in 191.
+        if (gFindActiveEventCell() != 0) gPushBattlePhase(BATTLE_PHASE_WAIT_191);
+        else gPopBattlePhase();
         return false;
     case BATTLE_PHASE_WAIT_191: return WaitScripts191();
     case BATTLE_PHASE_IDLE_400: return false;
@@ -643,8 +646,21 @@ bool Dispatch(int32_t phase) {
         return ResumeField();
     case BATTLE_PHASE_SETUP_10100:
         if (w.frameTimer < 120) w.frameTimer += gIsGameRunning();
-        if (w.frameTimer >= 120) gSetBattlePhase(BATTLE_PHASE_FIELD);
+        if (w.frameTimer >= 120) {
+            gBattleTaskHooks().mEffectBanner(4, 30);
+            gSetBattlePhase(BATTLE_PHASE_FIELD);
+        }
         return false;
+    case BATTLE_PHASE_SETUP_10120: {
+        // The survival run opens with its own crew aboard and its script.
+        stcBattleAction& a = g_BattleSubActions[0];
+        a.mClear();
+        gSetupEventActionUnits(&a);
+        gSetBattlePhaseClear(BATTLE_PHASE_START_BASE);
+        gPushBattlePhase(BATTLE_PHASE_SCRIPT_WAIT_9001);
+        gStartScript(gGetOption(14) != 0 ? 3709992 : 3709991, &a);
+        return false;
+    }
     case BATTLE_PHASE_SETUP_10110:
         if (!script.mIsScriptRunning(3704020)) gSetBattlePhase(BATTLE_PHASE_SCORE_RESULT);
         return false;
@@ -682,7 +698,12 @@ bool Dispatch(int32_t phase) {
         return false;
     case BATTLE_PHASE_SETUP_10060: gOpeningTalkStep(); return false;
     case BATTLE_PHASE_SETUP_UNITS:
-        if (gPlaceCrewUnits(g_FloorCrews.mPlaced) != 0) gSetBattlePhase(BATTLE_PHASE_START_10003);
+        if (gPlaceCrewUnits(g_FloorCrews.mPlaced) != 0) {
+            // Game flag 4220 holds back this one banner.
+            if (Flag(4220)) gClearGameFlag(4220);
+            else gBattleTaskHooks().mEffectBanner(1, 0);
+            gSetBattlePhase(BATTLE_PHASE_FIELD);
+        }
         return false;
     case BATTLE_PHASE_SETUP_10040:
         if (gRunShipScript(g_CrewPlacement.mBoardingSlot) != 0) {
@@ -696,7 +717,11 @@ bool Dispatch(int32_t phase) {
         if (gPlaceCrewUnits(0) != 0) gSetBattlePhase(BATTLE_PHASE_SETUP_10052);
         return false;
     case BATTLE_PHASE_SETUP_10053:
-        if (gPlaceCrewUnits(1) != 0) gSetBattlePhase(BATTLE_PHASE_START_10003);
+        if (gPlaceCrewUnits(1) != 0) {
+            // The pirate battle's own hook here does nothing.
+            if (!Flag(3439)) gBattleTaskHooks().mEffectBanner(4, 30);
+            gSetBattlePhase(BATTLE_PHASE_START_10003);
+        }
         return false;
     default: return false;
     }

@@ -89,6 +89,9 @@ struct stcBattleTaskHooks {
     // The class trophy's test (gCheckAllClassesTrophy): trophy 4 once every
     // generic class is unlocked. The default tests nothing.
     void (*mCheckClassesTrophy)();
+    // The party's money in its box (gDrawMoneyBox). The default draws
+    // nothing.
+    void (*mDrawMoneyBox)(int32_t x, int32_t y, uint32_t depth);
 };
 const stcBattleTaskHooks& gBattleTaskHooks();
 // Null puts the defaults back.

@@ -222,6 +222,23 @@ void AddHabitEntry() {
 
 }  // namespace
 
+namespace {
+int32_t NoHabitUnitPlaced(int32_t, int32_t) { return -1; }
+int32_t NoFloorBossPlaced(int32_t, int32_t, int32_t, int32_t) { return -1; }
+const stcIntroPlacementHooks kDefaultIntroPlacement = {NoHabitUnitPlaced, NoFloorBossPlaced};
+const stcIntroPlacementHooks* g_IntroPlacement = &kDefaultIntroPlacement;
+}  // namespace
+
+const stcIntroPlacementHooks& gIntroPlacementHooks() { return *g_IntroPlacement; }
+void gSetIntroPlacementHooks(const stcIntroPlacementHooks* hooks) {
+    g_IntroPlacement = hooks != nullptr ? hooks : &kDefaultIntroPlacement;
+}
+
+int32_t gPlaceFloorHabitUnit(int32_t cx, int32_t cz) { return g_IntroPlacement->mPlaceHabitUnit(cx, cz); }
+int32_t gPlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind) {
+    return g_IntroPlacement->mPlaceFloorBoss(cx, cz, kind, positionKind);
+}
+
 int32_t gIntroNextEventPhase(bool withGimmick) {
     if (withGimmick && GimmickOpening()) return BATTLE_PHASE_INTRO_10012;
     static constexpr int32_t kEventPhases[4] = {BATTLE_PHASE_INTRO_10013, BATTLE_PHASE_INTRO_10014,

@@ -22,3 +22,26 @@ void gIntroTalkEventPhase();          // 10018
 // (when `withGimmick`), else the first floor event whose switch is set
 // (10013, 10014, 10015, 10017), else 10018 with an event area; 0 for none.
 int32_t gIntroNextEventPhase(bool withGimmick);
+
+// The habit unit of phase 10014 (gPlaceFloorHabitUnit): one unit of the
+// floor's habit table on cell (cx, cz); up to 100 random rows are tried, a
+// row must be present and not yet placed. The unit index, -1 when none was
+// placed.
+int32_t gPlaceFloorHabitUnit(int32_t cx, int32_t cz);
+
+// The floor boss of the floor events' boss exit (gPlaceFloorBoss): the
+// random floors' enemy placement with the boss kind and position kind; 1
+// when a unit was made, 0 (or -1 without the random floors) when none.
+int32_t gPlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind);
+
+// The random floors' placements the intro and the floor events use: the
+// habit unit over the floor's own list of habit rows placed
+// (gSpawnRandomHabitUnit) and the floor boss (gPlaceFloorEnemy). Installed
+// by the game's start-up (gInstallGameHooks); the default places none.
+struct stcIntroPlacementHooks {
+    int32_t (*mPlaceHabitUnit)(int32_t cx, int32_t cz);
+    int32_t (*mPlaceFloorBoss)(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind);
+};
+const stcIntroPlacementHooks& gIntroPlacementHooks();
+// Null puts the default back.
+void gSetIntroPlacementHooks(const stcIntroPlacementHooks* hooks);

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/table_accessors.h"
@@ -54,6 +55,7 @@
 #include "game/rt560e/game/randommap/floor_map_window.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
 
 namespace {
 
@@ -71,6 +73,8 @@ constexpr int32_t kTalkKey = 2008000;
 constexpr int32_t kSavedActByte = kEntryStateByteA;
 constexpr int32_t kFloorMapButton = 6;
 constexpr uint32_t kMenuMouseLeft = 1;
+constexpr uint32_t kMenuMouseRight = 1024;
+constexpr int32_t kMenuRowHeight = 28;
 
 bool MenuFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
 bool SquadMode() { return gIsSquadModeOn() != 0; }
@@ -158,21 +162,78 @@ void Decide(int32_t entry) {
     gPlaySe(kSeDecide);
 }
 
+// The stage condition above the menu on maps other than the random floors:
+// mode 1 with a turn limit shows the turns left, mode 2 the marked unit.
+int32_t StageConditionMode() {
+    const stcBattleWork& w = g_BattleWork;
+    if (w.g_ChrHeaderMode == 1 && w.g_ChrHeaderParam > 0) return 1;
+    return w.g_ChrHeaderMode == 2 ? 2 : 0;
+}
+
 // The menu window's top: below the information windows of the map.
 int32_t MenuTop() {
     const uint8_t mapType = g_GameWork.g_MapType;
-    if (mapType != 3 && mapType != 5) return 27;
+    if (mapType != 3 && mapType != 5) {
+        switch (StageConditionMode()) {
+        case 1: return 67;
+        case 2: return 95;
+        default: return 27;
+        }
+    }
     return MenuFlag(3430) ? 151 : 39;
+}
+
+void DrawStageCondition() {
+    static const int32_t kWhite[4] = {128, 128, 128, 128};
+    static const int32_t kGrey[4] = {64, 64, 64, 128};
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if (mapType == 3 || mapType == 5) return;
+    const int32_t mode = StageConditionMode();
+    if (mode == 1) {
+        gDrawWindowFrame(676, 27, 45, 260, 40, 7);
+        char line[96];
+        gFormatMessageV(line, sizeof line, gGetText(60349), gGetTurnsLeft());
+        gDrawText(686, 33, 45, kWhite, line, 0, 0);
+    } else if (mode == 2) {
+        gDrawWindowFrame(604, 27, 45, 308, 68, 7);
+        gDrawText(614, 33, 45, kWhite, gGetText(10322), 0, 0);
+        const clsCharacter* marked = nullptr;
+        for (const clsCharacter& u : g_BattleUnits) {
+            if (u.mIsActive() && u.mRecord != nullptr && u.mMarkWord != 0) {
+                marked = &u;
+                break;
+            }
+        }
+        if (marked != nullptr) gDrawEditCharaRow(nullptr, 614, 61, 45, kWhite, marked->mRecord, 0, 0, 0);
+        else gDrawText(614, 61, 45, kGrey, gGetText(10010), 0, 0);
+    }
+}
+
+// The menu window's width and left edge (its right edge is at 912).
+int32_t MenuWidth() {
+    const uint32_t language = gGetLanguageInfo()->mTextLanguage;
+    return (language == 2 || language == 3 ? 7 : 6) * 24 + 20;
+}
+int32_t MenuLeft() { return 912 - MenuWidth(); }
+
+// The row under the pointer, -1 none: each row's band is 28 pixels high and
+// reaches from the window's left edge to 912.
+int32_t MenuRowAt(int32_t x, int32_t y) {
+    if (x < MenuLeft() || x >= 912) return -1;
+    const int32_t first = MenuTop() + 42;
+    if (y < first) return -1;
+    const int32_t row = (y - first) / kMenuRowHeight;
+    return row < kBattleMenuRows ? row : -1;
 }
 
 void DrawMenu() {
     static const int32_t kWhite[4] = {128, 128, 128, 128};
     static const int32_t kGrey[4] = {64, 64, 64, 128};
     static const uint32_t kTexts[kBattleMenuRows] = {10323, 10324, 10251, 10325, 10024, 10026, 10025};
-    const uint32_t language = gGetLanguageInfo()->mTextLanguage;
-    const int32_t width = (language == 2 || language == 3 ? 7 : 6) * 24 + 20;
-    const int32_t left = 912 - width;
+    const int32_t width = MenuWidth();
+    const int32_t left = MenuLeft();
     const int32_t top = MenuTop();
+    DrawStageCondition();
     gDrawWindowFrame(left, top, 45, width, kBattleMenuRows * 28 + 48, 7);
     char line[96];
     const int32_t turn = g_GameWork.battleTurn > 999 ? 999 : g_GameWork.battleTurn;
@@ -188,6 +249,7 @@ void DrawMenu() {
     }
     gDrawText(left + 10, top + 42 + 28 * MenuRow(), 45, kWhite, ">", 0, 0);
     if (!MenuFlag(4093)) {
+        gBattleTaskHooks().mDrawMoneyBox(724, top + 244, 45);
         const int32_t help = gBattleMenuHelp(kBattleMenuEntries[MenuRow()]);
         gDrawHelpBar(gGetText(static_cast<uint32_t>(help)), g_UiColorBase, 508, 40, 480);
     }
@@ -279,14 +341,30 @@ void gBattleMenu() {
         gPlaySe(kSeCursor);
         if (row == kBattleMenuRows - 1) gResetButtonStates();
     }
-    if (gIsButtonTriggered(kMenuCancel, 0)) {
+    const stcCursorServices& mouse = gCursorServices();
+    if (gIsButtonTriggered(kMenuCancel, 0) || mouse.mMouseButtons(kMenuMouseRight)) {
         gDisableInputThisFrame();
         gPlaySe(kSeCancel);
         gPopBattlePhase();
         gSetDirectionInputMode(1);
         return;
     }
-    if (gIsButtonTriggered(kMenuDecide, 0)) Decide(kBattleMenuEntries[row]);
+    // The pointer picks the row it is over; a left press there decides.
+    bool clicked = false;
+    const bool leftPress = mouse.mMouseButtons(kMenuMouseLeft);
+    if (mouse.mMouseMoved() || leftPress) {
+        int32_t mx = 0, my = 0;
+        mouse.mMousePosition(&mx, &my);
+        const int32_t over = MenuRowAt(mx, my);
+        if (over >= 0) {
+            if (over != row) {
+                row = over;
+                gPlaySe(kSeCursor);
+            }
+            clicked = leftPress;
+        }
+    }
+    if (gIsButtonTriggered(kMenuDecide, 0) || clicked) Decide(kBattleMenuEntries[row]);
 }
 
 void gBonusGaugePhase() {

@@ -31,7 +31,9 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
@@ -47,6 +49,8 @@ namespace {
 constexpr int32_t kSetupCell = 12;
 constexpr float kStartDistance = 1300.0f;
 constexpr int32_t kIntroClass = 5222;
+constexpr int32_t kOwnShipId = 100;
+constexpr float kSurvivalCursorGravity = 0.163f;
 constexpr int16_t kIntroId = 1000;
 
 bool SetupFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
@@ -83,6 +87,31 @@ void PlaceStartMarker(bool moveCursor) {
     const float x = g.mStart.mX + 6.0f;
     const float z = g.mStart.mZ + 6.0f;
     MoveCursorAndCamera(x, gGetStandHeight(x, z), z);
+}
+
+// The survival run: the run's own crew and ship stand on side 0, the start
+// marker is gone and the cursor stands at once on the crew's start cell of
+// the ship; phase 10120 lists the crew and starts the run's script.
+void SurvivalOpening() {
+    g_FloorCrews.mPlaced = 0;
+    g_FloorCrews.mCrewId[0] = kOwnCrew;
+    clsPirateShip& ship = g_PirateShip;
+    ship.mSetSideShipId(0, kOwnShipId);
+    ship.mPlaceShipModel(ship.mGetSideShipId(0), 0);
+    ship.mSetShipModelHeight(ship.mSideModel[0], 0);
+    g_MapGimmicks.mStart.mPresent = 0;
+    const int32_t model = ship.mSideModel[0];
+    const clsPirate* crew = gGetSelectedCrew();
+    if (model >= 0 && model < 2 && crew != nullptr) {
+        const float* at = ship.mModels[model].mPosition;
+        g_Cursor.mMoveTo(at[0] + static_cast<float>(crew->mStartColumn * kSetupCell),
+                         at[1] + static_cast<float>(crew->mStartHeight),
+                         at[2] + static_cast<float>(crew->mStartRow * kSetupCell), 0.0f);
+    }
+    g_Cursor.mGravity = kSurvivalCursorGravity;
+    g_Cursor.mVel[1] = 0.0f;
+    gSetBattlePhaseClear(BATTLE_PHASE_SETUP_10120);
+    gPushBattlePhase(BATTLE_PHASE_SCRIPT_WAIT_9001);
 }
 
 void PlaceSubGimmicks() {
@@ -314,6 +343,7 @@ void gSetupBattleStandard() {
         g_PirateShip.mPlaceShipModel(g_PirateShip.mGetSideShipId(0), 0);
         g_PirateShip.mSetShipModelHeight(g_PirateShip.mSideModel[0], 0);
     }
+    if (SetupFlag(3433)) SurvivalOpening();
     if (mapType == 6 || mapType == 7) gSetTeamRelations(3);
     if (gGetWindowSkin() != 0) {
         g_BattleWork.frameTimer = 0;

@@ -11,6 +11,8 @@ void gDrawPirateBattleHud(int32_t) {}
 
 int32_t gRetryMenu() { return 1; }
 
+void gSetupEventActionUnits(stcBattleAction*) {}
+
 bool gIsPlayerCrew(int32_t side) { return gCheckGameFlag(3439) != 0 && side == 0; }
 
 

@@ -19,6 +19,13 @@ void gDrawPirateBattleHud(int32_t mode);
 // Stand-in until the retry menu is built: it answers done (1) at once.
 int32_t gRetryMenu();
 
+// ---- survival run's opening (phase 10120)
+// Lists the run's own crew, placed on its ship, as the targets of the event
+// action record. Stand-in until the pirate battle's crew placement (the crew
+// table's ship slots and deck cells) is built: nobody is listed.
+struct stcBattleAction;
+void gSetupEventActionUnits(stcBattleAction* action);
+
 // ---- pirate battle (the crews, their music and the record: pirate_battle.h)
 // A side of the player's crew: side 0 in a pirate battle (game flag 3439).
 bool gIsPlayerCrew(int32_t side);

@@ -35,6 +35,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_intro.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 #include "platform/os/debug_output.h"
 

@@ -27,8 +27,6 @@ int32_t gPlaceFloorMapObject(int32_t cx, int32_t cz, int32_t level, int32_t type
     return gSpawnMapObjectUnit(cx, cz, level, type, 0);
 }
 
-int32_t gPlaceFloorHabitUnit(int32_t, int32_t) { return -1; }
-
 int32_t gPlaceFloorSpecialEnemy(void*, int32_t cx, int32_t cz, int32_t level) {
     const float x = static_cast<float>(cx * kCellSize + kCellSize / 2);
     const float z = static_cast<float>(cz * kCellSize + kCellSize / 2);
@@ -48,7 +46,6 @@ stcTurnStatusInputs gGetTurnStatusInputs() {
 
 bool gIsRoom28Allowed() { return false; }
 
-void gPlaceShipPart(int32_t, int32_t, int32_t) {}
 
 namespace {
 int32_t g_CharaFloorValue = 0;
@@ -63,7 +60,6 @@ int32_t gSpawnFloorResident(void*, int32_t cx, int32_t cz, int32_t slot, int32_t
     return 1;
 }
 
-int32_t gPlaceFloorBoss(int32_t, int32_t, int32_t, int32_t) { return -1; }
 void gCharaFloorAddValue(void*, int32_t n) { g_CharaFloorValue += n; }
 int32_t gCharaFloorValue() { return g_CharaFloorValue; }
 

@@ -7,12 +7,12 @@
 
 class clsCharacter;
 
-// The random floor's placements of the intro events.
+// The random floor's placements of the intro events (the habit unit:
+// gPlaceFloorHabitUnit, battle_intro.h).
 // Stand-in until the random floors' placements are built: an object or a
-// special enemy is spawned plainly on the cell, no habit unit is placed.
+// special enemy is spawned plainly on the cell.
 int32_t gPickObjectType(int32_t a, int32_t b);
 int32_t gPlaceFloorMapObject(int32_t cx, int32_t cz, int32_t level, int32_t type);
-int32_t gPlaceFloorHabitUnit(int32_t cx, int32_t cz);
 int32_t gPlaceFloorSpecialEnemy(void* record, int32_t cx, int32_t cz, int32_t level);
 
 // The ship floor's tour end: the ship floor's first and third state words.
@@ -44,20 +44,14 @@ stcTurnStatusInputs gGetTurnStatusInputs();
 // Stand-in until the game flow's room test is built: never.
 bool gIsRoom28Allowed();
 
-class clsPirate;
-// The joined crew's ship part placed on the map by slot and mode.
-// Stand-in until the pirate ship is built: nothing is placed.
-void gPlaceShipPart(int32_t slot, int32_t mode, int32_t part);
-
 // The floor events' placements of subsystem 15: a prize object of class
-// 5000 + type, a resident of the item's slot (a new one first when asked),
-// the floor boss, and the character floor's value.
+// 5000 + type, a resident of the item's slot (a new one first when asked)
+// and the character floor's value.
 // Stand-in until the random floors' placements are built: the object and
-// the resident are spawned plainly on the cell, no boss is placed and the
-// floor value is kept here.
+// the resident are spawned plainly on the cell and the floor value is kept
+// here (the boss: gPlaceFloorBoss, battle_intro.h).
 bool gSpawnFloorPrizeObject(void* record, int32_t cx, int32_t cz, int32_t level, int32_t type);
 int32_t gSpawnFloorResident(void* record, int32_t cx, int32_t cz, int32_t slot, int32_t isNew);
-int32_t gPlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind);
 void gCharaFloorAddValue(void* record, int32_t n);
 int32_t gCharaFloorValue();
 

@@ -294,4 +294,11 @@ void gCrewJoinStep(int32_t slot) {
     gSetBattlePhase(slot == 0 ? BATTLE_PHASE_SETUP_10051 : BATTLE_PHASE_SETUP_10053);
 }
 
-void gPlaceJoinedShipPart(int32_t slot, int32_t mode) { gPlaceShipPart(slot, mode, g_FloorCrews.mShipPart[slot]); }
+void gPlaceJoinedShipPart(int32_t slot, int32_t mode) {
+    if (slot < 0 || slot >= kCrewSlotCount) return;
+    // The side's ship model comes in by the placement mode; a crew with a
+    // ship part has its model set to its height.
+    clsPirateShip& ship = g_PirateShip;
+    ship.mPlaceShipModel(ship.mGetSideShipId(slot), mode);
+    if (g_FloorCrews.mShipPart[slot] != kNoShipPart) ship.mSetShipModelHeight(ship.mSideModel[slot], slot);
+}

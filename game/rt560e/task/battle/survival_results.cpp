@@ -100,7 +100,7 @@ void DrawSummary() {
 // The prize over its text, with its sound (the sound alone without popups).
 void PrizePopup(const stcItemWork& prize, uint32_t text, int32_t colour, int32_t sound) {
     if (gBattleNoticeHooks().mItemPopup != nullptr) {
-        gBattleNoticeHooks().mItemPopup(&prize, gGetText(text), -1, 164, 120, colour, sound);
+        gBattleNoticeHooks().mItemPopup(&prize, gGetText(text), -1, 164, 120, colour, sound, 0);
     } else {
         gPlaySe(sound);
     }

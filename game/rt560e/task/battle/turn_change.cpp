@@ -10,6 +10,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
@@ -19,6 +20,7 @@
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -33,6 +35,7 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_scene.h"
@@ -54,6 +57,8 @@ namespace {
 
 constexpr int32_t kPoisonSlot = 0;
 constexpr int32_t kAilmentSlot = 2;
+// Those immune to status 5 neither suffer nor feed the HP drains.
+constexpr int32_t kDrainStatus = 5;
 constexpr int32_t kLevelLimit = 9999;
 constexpr int32_t kRelocateTries = 999;
 constexpr int32_t kSummonRows = 15;
@@ -99,6 +104,7 @@ void StartChange(stcTurnChangeWork* work) {
     work->mUsedCount = 0;
     std::memset(work->mCells, 0, sizeof work->mCells);
     gBuildTurnChangeCells(work);
+    gSurvivalCommitUnitPoints();
     work->mRevertNotice = 0;
     work->mState = 1;
     work->mResumeUnit = 0;
@@ -110,10 +116,19 @@ void StartChange(stcTurnChangeWork* work) {
 void AreaPasses() {
     for (clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive() || u.mRecord == nullptr || TcFamily370or523(u) || TcLifted(u)) continue;
+        // Passive 865 cures the ailments of the allies next to the unit.
+        if (Passive(u, 865) != 0) {
+            for (clsCharacter& o : g_BattleUnits) {
+                if (&o == &u || !o.mIsActive() || o.mRecord == nullptr || TcDead(o) || TcLifted(o)) continue;
+                if (o.mSide != u.mSide || !gUnitsWithinDistance(u, o, 1)) continue;
+                o.mRecord->mClearStatus1To7();
+            }
+        }
         if (Passive(u, 866) != 0) {
             for (clsCharacter& o : g_BattleUnits) {
                 if (&o == &u || !o.mIsActive() || o.mRecord == nullptr || TcDead(o) || TcLifted(o)) continue;
                 if (o.mSide == u.mSide || o.mSide == 2 || o.mSide == 3 || !gUnitsWithinDistance(u, o, 1)) continue;
+                if (o.mRecord->mIsImmuneToStatus(kPoisonSlot)) continue;
                 o.mRecord->mSetStatus(u.mRecord, kPoisonSlot, 1, 3);
             }
         }
@@ -284,7 +299,7 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
     LevelArea(u);
     HpGeoAreas(u);
     // 10.
-    if (!TcLifted(u)) {
+    if (!TcLifted(u) && !r->mIsImmuneToStatus(kDrainStatus)) {
         const int64_t amount = u.mGetHp() * gSumAdjacentOpposedPassiveValue(&u, 682) / 100;
         if (amount != 0) gApplyFixedDamage(nullptr, &u, u.mGetAreaEffect(37) != 0 ? -amount : amount, 0, nullptr, -1);
     }
@@ -295,6 +310,7 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
         for (int32_t j = 0; j < kBattleUnitCount; ++j) {
             const clsCharacter& o = g_BattleUnits[j];
             if (!o.mIsActive() || o.mRecord == nullptr || o.mSide == u.mSide || TcDead(o) || TcLifted(o)) continue;
+            if (o.mRecord->mIsImmuneToStatus(kDrainStatus)) continue;
             if (gUnitsWithinDistance(u, o, 1)) drain += own * work->mHpSnapshot[j] / 100;
         }
     }
@@ -334,6 +350,8 @@ void UnitPass(stcTurnChangeWork* work) {
             return;
         }
     }
+    // A linked form ended by its drain is told once, after the pass.
+    if (work->mRevertNotice != 0) gShowBattleNotice(gGetText(20174), gGetText(20253), -1, 164, -1, 150, kNoticeBlue, 0);
     g_PairingFlag = 0;
     work->mState = 2;
 }

@@ -220,7 +220,7 @@ bool gTurnStartPhase() {
         return false;
     }
     if (gTryPirateJoin(g_FloorCrews.mPlaced) != 0) {
-        gPlaceJoinedShipPart(g_FloorCrews.mPlaced, 0);
+        gPlaceJoinedShipPart(g_FloorCrews.mPlaced, g_FloorCrews.mPlaced == 0 ? 0 : 2);
         w.introTimer = 0;
         gSetBattlePhase(BATTLE_PHASE_SETUP_UNITS);
         return false;

@@ -22,9 +22,9 @@ struct stcBattleNoticeHooks {
     // A window of one line (second null) or two, already formatted.
     void (*mWindow)(const char* first, const char* second, int32_t x, int32_t y, int32_t width, int32_t frames,
                     int32_t colour, int32_t delay);
-    // An item shown with a text over it.
+    // An item shown with a text over it, `delay` frames from now.
     void (*mItemPopup)(const stcItemWork* item, const char* text, int32_t x, int32_t y, int32_t frames,
-                       int32_t colour, int32_t sound);
+                       int32_t colour, int32_t sound, int32_t delay);
     // Message windows open now.
     int32_t (*mOpenWindowCount)();
     // The next free height and delay index of stacked popups.

@@ -37,6 +37,7 @@ constexpr int32_t kDefeatSound = 86;
 constexpr uint32_t kBonusObjectName = 50308;
 constexpr int32_t kItemDropPassive = 252;
 constexpr int32_t kItemPopupFrames = 90;
+constexpr int32_t kItemPopupBatchDelay = 120;
 
 // The units the update has dropped items of this frame, for the popups'
 // rows and waves.
@@ -88,10 +89,15 @@ void DropItem(clsCharacter& unit, clsCharacter* attacker) {
         text = gInsertItem(kItemListWarehouse, &item) >= 0 ? 10262 : 10263;
     }
     const stcBattleNoticeHooks& hooks = gBattleNoticeHooks();
-    const int32_t n = g_DropPopups++ % 5;
+    // Five popups stack down the screen; each further five wait 120 frames
+    // more, and all of them wait while message windows are open.
+    const int32_t n = g_DropPopups % 5;
+    int32_t delay = kItemPopupBatchDelay * (g_DropPopups / 5);
+    if (hooks.mOpenWindowCount != nullptr && hooks.mOpenWindowCount() > 0) delay += kItemPopupBatchDelay;
+    ++g_DropPopups;
     if (hooks.mItemPopup != nullptr) {
         const char* t = gGetText(text);
-        hooks.mItemPopup(&item, t != nullptr ? t : "", -1, 82 + 78 * n, kItemPopupFrames, kNoticeBlue, 0);
+        hooks.mItemPopup(&item, t != nullptr ? t : "", -1, 82 + 78 * n, kItemPopupFrames, kNoticeBlue, 0, delay);
     }
 }
 

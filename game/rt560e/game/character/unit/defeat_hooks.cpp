@@ -106,7 +106,7 @@ void gDropCarriedKeyItem(clsCharacter* actor, clsCharacter* target) {
         text = 10262, colour = kNoticeBlue, sound = 15;
     }
     gUpdateItemOwnedFlags();
-    if (H().mItemPopup != nullptr) H().mItemPopup(key, Text(text), -1, 82, 120, colour, sound);
+    if (H().mItemPopup != nullptr) H().mItemPopup(key, Text(text), -1, 82, 120, colour, sound, 0);
 }
 
 void gSubdueItemHabit(stcItemWork* item, clsCharacter* actor, clsCharacter* target) {

@@ -6,11 +6,14 @@
 #include <iterator>
 #include <vector>
 
+#include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -20,6 +23,9 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/battle_setup.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -223,6 +229,48 @@ TEST_F(BattleIntro, TheShipTourEndsByTellingWhoStandsAboard) {
     std::fill(std::begin(g_ShipPartGrid), std::end(g_ShipPartGrid), uint8_t{0});
     g_PirateShip.mSideModel[0] = savedModel;
     gClearGameFlag(3430);
+}
+
+// Phase 10014 in the running program's wiring: the random floors' placement
+// puts the floor item's resident on the event cell, and a row placed once is
+// not placed again, so a second event on the floor finds none and goes on to
+// the way back.
+TEST_F(BattleIntro, TheHabitEventPlacesTheFloorItemsResidentOnce) {
+    gInstallGameHooks();
+    game_test::BoundTable<clsDataBase<stcRandomDungeonEnemyData>> enemies(
+        &g_RandomDungeonEnemyData, fixtures::MakePlainMember({fixtures::EnemyRow(10, 1010, 1)}));
+    gClearRandomFloorPicks();
+    stcItemWork& item = g_GameWork.floorItem;
+    const stcItemWork savedItem = item;
+    // One resident in one slot: no free slot, so the event adds none.
+    item.habitSlots = 1;
+    item.habit[0] = {12, 77, 3, 1};
+    g_RandomFloorInfo.mItem = &item;
+    g_BattleWork.newHabitCount = 0;
+
+    g_BattleWork.introTimer = -1;
+    gSetBattlePhaseClear(BATTLE_PHASE_INTRO_10014);
+    Frames(1);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_INTRO_10014);
+    const int32_t unit = g_BattleSubActions[0].mGetTarget(0);
+    ASSERT_GE(unit, 0);
+    const clsCharacter& u = g_BattleUnits[unit];
+    EXPECT_TRUE(u.mIsActive());
+    ASSERT_NE(u.mRecord, nullptr);
+    EXPECT_EQ(u.mRecord->classId, 1010);
+    EXPECT_EQ(u.mRecord->rankValue, 77) << "the resident's habit";
+    EXPECT_EQ(u.mRecord->byte4439, 0) << "the item's slot";
+    EXPECT_EQ(g_BattleWork.newHabitCount, 0);
+
+    g_BattleWork.introTimer = -1;
+    gSetBattlePhaseClear(BATTLE_PHASE_INTRO_10014);
+    Frames(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_INTRO_10016) << "the only row is out already";
+
+    item = savedItem;
+    g_RandomFloorInfo.mItem = nullptr;
+    gClearRandomFloorPicks();
+    gRemoveGameHooks();
 }
 
 }  // namespace

@@ -18,6 +18,10 @@
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/game/game_work_records.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/window_kit.h"
 #include "tests/fixtures/database_rows.h"
@@ -218,6 +222,59 @@ TEST_F(BattleSetup, ModeThreeFourThreeZeroPlacesSideZerosShip) {
     EXPECT_EQ(g_PirateShip.mModelCount, 1);
     EXPECT_EQ(g_PirateShip.mSideModel[0], 0);
     g_PirateShip.mModelCount = 0;
+    gClearGameFlags();
+    g_GameWork.g_MapType = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// A survival run (game flag 3433) opens with the run's own crew and ship on
+// side 0: the start marker is gone, the cursor stands at once on the crew's
+// start cell of the ship, and phase 10120 waits under 9001; once no script
+// runs, 10120 hands over to the start phase, again under 9001, while the
+// run's script plays.
+TEST_F(BattleSetup, ASurvivalRunOpensOnItsOwnShip) {
+    const stcFloorCrews savedCrews = g_FloorCrews;
+    gClearGameFlags();
+    gSetGameFlag(3433);
+    cursortest::KeepBattleGoing();
+    g_GameWork.g_MapType = 3;
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = -1;
+    g_SelectedCrewIndex = 0;
+    clsPirate& crew = g_GameWork.pirates[0];
+    crew.mStartColumn = 2;
+    crew.mStartRow = 3;
+    crew.mStartHeight = 24;
+    g_MapGimmicks.mStart.mPresent = 1;
+    g_FloorCrews.mCrewId[0] = 7;
+    gSetupBattleStandard();
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SCRIPT_WAIT_9001);
+    ASSERT_EQ(g_BattleWork.phaseDepth, 1);
+    EXPECT_EQ(g_BattleWork.phaseStack[0], BATTLE_PHASE_SETUP_10120);
+    EXPECT_EQ(g_PirateShip.mGetSideShipId(0), 100) << "the own ship";
+    EXPECT_EQ(g_FloorCrews.mCrewId[0], kOwnCrew);
+    EXPECT_EQ(g_FloorCrews.mPlaced, 0);
+    EXPECT_EQ(g_MapGimmicks.mStart.mPresent, 0);
+    ASSERT_EQ(g_PirateShip.mSideModel[0], 0);
+    const float* ship = g_PirateShip.mModels[0].mPosition;
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], ship[0] + 24.0f);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[1], ship[1] + 24.0f);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[2], ship[2] + 36.0f);
+    EXPECT_FLOAT_EQ(g_Cursor.mGravity, 0.163f);
+
+    BattleTask(1);  // no script runs: 9001 gives way to 10120
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SETUP_10120);
+    g_BattleSubActions[0].mAddTarget(0, 5);
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SCRIPT_WAIT_9001);
+    ASSERT_EQ(g_BattleWork.phaseDepth, 1);
+    EXPECT_EQ(g_BattleWork.phaseStack[0], BATTLE_PHASE_START_BASE);
+    EXPECT_EQ(g_BattleSubActions[0].mGetTargetCount(), 0) << "the event record starts afresh";
+
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = -1;
+    g_PirateShip.mSetSideShipId(0, -1);
+    g_FloorCrews = savedCrews;
     gClearGameFlags();
     g_GameWork.g_MapType = 0;
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);

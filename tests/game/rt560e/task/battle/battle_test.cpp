@@ -5,12 +5,14 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/battle_cell_units.h"
 #include "game/rt560e/game/character/unit/event_cells.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -237,6 +239,53 @@ TEST_F(BattleTaskTest, TheUnitWaitEndsOnceEveryUnitIsIdleAndNoEventCellIsLeft) {
     mover->mMoveFramesLeft = 0;
     BattleTask(1);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD) << "idle, and no cell waits to fire";
+}
+
+// Phase 190 fires a ready event cell and waits in 191 for its script; 191
+// then rebuilds the grids and leaves both. With no cell ready 190 pops at once.
+TEST_F(BattleTaskTest, TheScriptWaitFiresAReadyEventCellAndWaitsForIt) {
+    gClearEventCells();
+    cursortest::KeepBattleGoing();
+    clsCharacter* crate = UnitAt(2, 0.0f, 6.0f);
+    crate->mAddUnitEventCell();
+    crate->mActive = 0;  // lifted away: the cell is ready
+    gBuildReachCountGrids();
+    ASSERT_EQ(g_EventCellCount, 1);
+    gPushBattlePhase(BATTLE_PHASE_WAIT_SCRIPT);
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_WAIT_191);
+    EXPECT_EQ(g_BattleWork.phaseDepth, 2);
+    EXPECT_EQ(g_EventCellCount, 0) << "the cell fired";
+    BattleTask(1);  // no script runs here
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_BattleWork.phaseDepth, 0);
+
+    gPushBattlePhase(BATTLE_PHASE_WAIT_SCRIPT);
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD) << "no cell left to fire";
+    gClearEventCells();
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_OpeningBanners;
+void RecordOpeningBanner(int32_t index, int32_t delay) { g_OpeningBanners.emplace_back(index, delay); }
+
+// The opening wait of phase 10100 runs 120 frames, then shows banner 4
+// after 30 frames and opens the field.
+TEST_F(BattleTaskTest, TheOpeningWaitShowsItsBannerAfter120Frames) {
+    cursortest::KeepBattleGoing();
+    gSetBattleTaskHooks(nullptr);
+    stcBattleTaskHooks hooks = gBattleTaskHooks();
+    hooks.mEffectBanner = RecordOpeningBanner;
+    gSetBattleTaskHooks(&hooks);
+    g_OpeningBanners.clear();
+    gSetBattlePhaseClear(BATTLE_PHASE_SETUP_10100);
+    Frames(119);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SETUP_10100);
+    EXPECT_TRUE(g_OpeningBanners.empty());
+    Frames(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_OpeningBanners, (std::vector<std::pair<int32_t, int32_t>>{{4, 30}}));
+    gSetBattleTaskHooks(nullptr);
 }
 
 // The battle menu's options entry: the screen runs a frame at a time until it

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_counters.h"
@@ -18,6 +19,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/turn_flow.h"
@@ -164,6 +166,83 @@ TEST_F(CrewArrival, TheOwnCrewBoardsAtTheTeamChangeAndItsShipScriptRuns) {
     EXPECT_EQ(g_CrewBanners, std::vector<int32_t>{1});
     gSetBattleTaskHooks(nullptr);
     std::fill(std::begin(g_ShipPartGrid), std::end(g_ShipPartGrid), uint8_t{0});
+}
+
+// A crew that joins at the turn start brings its side's ship model: slot 1's
+// comes in by placement mode 2, which is side 1's (mode 0 would have taken
+// side 0's model).
+TEST_F(CrewArrival, ACrewJoiningAtTheTurnStartBringsItsSidesShipModel) {
+    const int16_t savedId = g_RandomFloorInfo.mFloorPirateIds[1];
+    g_FloorCrews.mSlotCount = 2;
+    g_FloorCrews.mPlaced = 1;
+    g_FloorCrews.mPresent[1] = 1;
+    g_RandomFloorInfo.mFloorPirateIds[1] = 7;
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = g_PirateShip.mSideModel[1] = -1;
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_START_10003);
+    g_BattleWork.frameTimer = 0;
+    driver.Frame();
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_UNITS);
+    EXPECT_EQ(g_FloorCrews.mJoined[1], 1);
+    EXPECT_EQ(g_PirateShip.mModelCount, 1);
+    EXPECT_EQ(g_PirateShip.mSideModel[1], 0) << "side 1's model";
+    EXPECT_EQ(g_PirateShip.mSideModel[0], -1);
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = g_PirateShip.mSideModel[1] = -1;
+    g_RandomFloorInfo.mFloorPirateIds[1] = savedId;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// How the crews' placement phases end: 10030 on the field with the turn
+// banner, which game flag 4220 holds back once (and is cleared); 10053 at
+// the turn start with banner 4 after 30 frames, none in a pirate battle.
+std::vector<std::pair<int32_t, int32_t>> g_PlacementBanners;
+void RecordPlacementBanner(int32_t index, int32_t delay) { g_PlacementBanners.emplace_back(index, delay); }
+
+TEST_F(CrewArrival, ThePlacementPhasesEndWithTheirBanners) {
+    using Banners = std::vector<std::pair<int32_t, int32_t>>;
+    const struct {
+        const char* name;
+        int32_t phase;
+        int32_t slot;
+        int32_t flag;  // 0 none
+        int32_t next;
+        Banners banners;
+    } cases[] = {
+        {"the first crew", BATTLE_PHASE_SETUP_UNITS, 0, 0, BATTLE_PHASE_FIELD, {{1, 0}}},
+        {"the first crew under flag 4220", BATTLE_PHASE_SETUP_UNITS, 0, 4220, BATTLE_PHASE_FIELD, {}},
+        {"the second crew", BATTLE_PHASE_SETUP_10053, 1, 0, BATTLE_PHASE_START_10003, {{4, 30}}},
+        {"the second crew of a pirate battle", BATTLE_PHASE_SETUP_10053, 1, 3439, BATTLE_PHASE_START_10003, {}},
+    };
+    gSetBattleTaskHooks(nullptr);
+    stcBattleTaskHooks hooks = gBattleTaskHooks();
+    hooks.mEffectBanner = RecordPlacementBanner;
+    gSetBattleTaskHooks(&hooks);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_FloorCrews = {};
+        g_CrewPlacement = {};
+        g_PlacementBanners.clear();
+        // A raid crew with nothing to wait for: placed on the phase's second frame.
+        gPutGameFlag(3437, 1);
+        if (c.flag != 0) gSetGameFlag(c.flag);
+        g_FloorCrews.mPlaced = static_cast<uint8_t>(c.slot);
+        g_FloorCrews.mCrewId[c.slot] = 7;
+        g_FloorCrews.mShipPart[c.slot] = kNoShipPart;
+        fixtures::RuleDraws draws(2);
+        fixtures::BattlePhaseDriver driver(c.phase);
+        driver.Frame();
+        EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), c.phase);
+        EXPECT_TRUE(g_PlacementBanners.empty());
+        driver.Frame();
+        EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), c.next);
+        EXPECT_EQ(g_PlacementBanners, c.banners);
+        if (c.flag == 4220) {
+            EXPECT_EQ(gCheckGameFlag(4220), 0) << "the flag holds back one banner";
+        }
+        for (int32_t f : {3437, 3439, 4220}) gClearGameFlag(f);
+    }
+    gSetBattleTaskHooks(nullptr);
 }
 
 }  // namespace

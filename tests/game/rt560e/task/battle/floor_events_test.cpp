@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -13,8 +14,10 @@
 #include "game/rt560e/game/gamefuncs/reserved_areas.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/task/battle/battle_intro.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
@@ -192,6 +195,41 @@ TEST_F(FloorEvents, TheStageExitPlacesTheGimmickOncePerBattle) {
     g_MapGimmicks.mKind12.mPresent = 0;
     gRunStageExitEvent();
     EXPECT_EQ(g_MapGimmicks.mKind12.mPresent, 0);
+}
+
+// The boss exit of a survival floor (game flags 3431 and 3433): the kind-11
+// exit gimmick is placed and the random floors place the floor boss with
+// kind 3 at cell (0, 0) and position kind 0 (observed).
+std::vector<std::vector<int32_t>> g_BossRequests;
+int32_t ObserveFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind) {
+    g_BossRequests.push_back({cx, cz, kind, positionKind});
+    return 1;
+}
+
+TEST_F(FloorEvents, TheBossExitPlacesItsGimmickAndAsksForTheFloorBoss) {
+    Player(0, 5, 5);
+    Player(1, 6, 6);
+    gPutGameFlag(3431, 1);
+    gPutGameFlag(3433, 1);
+    stcIntroPlacementHooks hooks = gIntroPlacementHooks();
+    hooks.mPlaceFloorBoss = ObserveFloorBoss;
+    gSetIntroPlacementHooks(&hooks);
+    g_BossRequests.clear();
+    // The survival floor's event cells are those its layout flagged.
+    const int32_t flagged = g_HexMap.mCellIndex(12, 14);
+    const uint8_t savedFlag = g_HexMap.m_cellFlags2[flagged];
+    g_HexMap.m_cellFlags2[flagged] = 1;
+    fixtures::RuleDraws draws(5);
+    gRunSurvivalExitEvent();
+    g_HexMap.m_cellFlags2[flagged] = savedFlag;
+    EXPECT_TRUE(Fired());
+    EXPECT_EQ(g_MapGimmicks.mKind11.mPresent, 1);
+    EXPECT_FLOAT_EQ(g_MapGimmicks.mKind11.mX, 12 * 12.0f);
+    EXPECT_FLOAT_EQ(g_MapGimmicks.mKind11.mZ, 14 * 12.0f);
+    EXPECT_EQ(g_BossRequests, (std::vector<std::vector<int32_t>>{{0, 0, 3, 0}}));
+    EXPECT_EQ(g_BattleWork.roomEventKind, 0);
+    gSetIntroPlacementHooks(nullptr);
+    g_MapGimmicks.mKind11.mPresent = 0;
 }
 
 TEST_F(FloorEvents, TheModeFlagsChooseTheEvents) {

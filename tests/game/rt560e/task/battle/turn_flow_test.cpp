@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_counters.h"
@@ -30,6 +31,7 @@
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/savedata/save_counts.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -187,6 +189,98 @@ TEST_F(TurnScene, ExecuteWithAnEmptyQueueIsRefused) {
     Press({kDecideButton});
     EXPECT_TRUE(mDriver->Played(kRefused));
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU);
+}
+
+// The battle menu by the pointer: over a row it moves the cursor there
+// (sound 2), a left press decides that row, and the right button cancels.
+TEST_F(TurnScene, ThePointerChoosesAMenuRowAndTheRightButtonCancels) {
+    Fighter(0, 0, 10, 10);
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+    g_BattleMenuValues[0] = 3;
+    // Map type 0: the window's top at 27, its rows 28 pixels high from 69.
+    cursortest::Input& in = cursortest::TheInput();
+    in.mouseMoved = true;
+    in.mouseX = 900;
+    in.mouseY = 69 + 28 * 2 + 10;
+    mDriver->Frame();
+    EXPECT_EQ(g_BattleMenuValues[0], 2);
+    EXPECT_TRUE(mDriver->Played(2));
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU) << "hovering decides nothing";
+
+    mDriver->ClearSounds();
+    in.mouseMoved = false;
+    in.mouseY = 69 + 5;
+    in.mouseBits = 1;
+    mDriver->Frame();
+    in.mouseBits = 0;
+    EXPECT_EQ(g_BattleMenuValues[0], 0);
+    EXPECT_TRUE(mDriver->Played(kRefused)) << "the press decided execute, whose queue is empty";
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU);
+
+    in.mouseBits = 1024;
+    mDriver->Frame();
+    in.mouseBits = 0;
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+    EXPECT_TRUE(mDriver->Played(3));
+}
+
+// The stage condition windows above the menu push it down: mode 1 with a
+// turn limit to 67, mode 2 (the marked unit) to 95; mode 1 without a limit
+// leaves it at 27. The pointer finds the rows where they are drawn.
+TEST_F(TurnScene, TheStageConditionWindowsPushTheMenuDown) {
+    Fighter(0, 0, 10, 10);
+    const struct {
+        uint8_t mode, limit;
+        int32_t top;
+    } cases[] = {{0, 0, 27}, {1, 9, 67}, {1, 0, 27}, {2, 0, 95}};
+    cursortest::Input& in = cursortest::TheInput();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        g_BattleWork.g_ChrHeaderMode = c.mode;
+        g_BattleWork.g_ChrHeaderParam = c.limit;
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        g_BattleMenuValues[0] = 3;
+        in.mouseMoved = true;
+        in.mouseX = 900;
+        in.mouseY = c.top + 42 - 4;  // the window's first line, above the rows
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 3);
+        in.mouseY = c.top + 42 + 4;
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 0) << "the first row";
+    }
+    in.mouseMoved = false;
+    g_BattleWork.g_ChrHeaderMode = g_BattleWork.g_ChrHeaderParam = 0;
+}
+
+// The money box under the menu (at 724, top + 244), not while game flag
+// 4093 is set.
+std::vector<std::pair<int32_t, int32_t>> g_MoneyBoxes;
+void ObserveMoneyBox(int32_t x, int32_t y, uint32_t) { g_MoneyBoxes.emplace_back(x, y); }
+
+TEST_F(TurnScene, TheMenuShowsTheMoneyBoxUnlessFlag4093IsSet) {
+    Fighter(0, 0, 10, 10);
+    gSetBattleTaskHooks(nullptr);
+    stcBattleTaskHooks hooks = gBattleTaskHooks();
+    hooks.mDrawMoneyBox = ObserveMoneyBox;
+    gSetBattleTaskHooks(&hooks);
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "flag 4093" : "plain");
+        if (hidden) gSetGameFlag(4093);
+        g_MoneyBoxes.clear();
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        mDriver->Frame();
+        using Boxes = std::vector<std::pair<int32_t, int32_t>>;
+        const Boxes expected = hidden ? Boxes{} : Boxes{{724, 27 + 244}};
+        EXPECT_EQ(g_MoneyBoxes, expected);
+        gClearGameFlag(4093);
+    }
+    gSetBattleTaskHooks(nullptr);
 }
 
 TEST_F(TurnScene, Button6TogglesTheFloorMapZoomOnlyOnARandomFloor) {
@@ -874,6 +968,66 @@ TEST_F(TurnChange, RelocationWithEveryUsedCellTakenStillMovesWithoutOverrunning)
     }
     EXPECT_FALSE(onUsed) << "not onto a cell taken before";
     g_RelocationCells.mCount = 0;
+}
+
+// The passes over the neighbours: passive 865 cures the ailments of the
+// allies next to it, passive 866 poisons the opponents next to it; neither
+// reaches further than one cell.
+TEST_F(TurnChange, NeighbourPassivesCureAlliesAndPoisonOpponentsNextToThem) {
+    Passives({{865, 1}, {866, 1}});
+    clsCharacter* holder = Fighter(1, 0, 10, 10);
+    GivePassive(holder->mRecord, 865);
+    GivePassive(holder->mRecord, 866);
+    clsCharacter* ally = Fighter(2, 0, 11, 10);
+    clsCharacter* farAlly = Fighter(3, 0, 14, 10);
+    clsCharacter* foe = Fighter(4, 1, 10, 11);
+    clsCharacter* farFoe = Fighter(5, 1, 10, 14);
+    for (clsCharacter* u : {ally, farAlly, foe}) {
+        u->mRecord->statusValue[3] = 2;
+        u->mRecord->statusTurns[3] = 3;
+    }
+    g_TurnChangeWork.mState = 0;
+    ASSERT_GT(RunTurnChange(), 0);
+    EXPECT_EQ(ally->mRecord->statusValue[3], 0) << "cured";
+    EXPECT_EQ(ally->mRecord->statusTurns[3], 0);
+    EXPECT_EQ(farAlly->mRecord->statusValue[3], 2) << "out of reach";
+    EXPECT_EQ(foe->mRecord->statusValue[3], 2) << "only allies are cured";
+    EXPECT_EQ(foe->mRecord->statusValue[0], 1) << "poisoned";
+    EXPECT_EQ(farFoe->mRecord->statusValue[0], 0);
+    EXPECT_EQ(ally->mRecord->statusValue[0], 0) << "no ally is poisoned";
+}
+
+// The HP drains of passive 682: the unit next to a drainer loses its share
+// and the drainer heals by it; a unit immune to status 5 neither loses HP
+// nor feeds the drainer.
+TEST_F(TurnChange, AUnitImmuneToStatusFiveEscapesTheDrains) {
+    Passives({{682, 10}});
+    for (bool immune : {false, true}) {
+        SCOPED_TRACE(immune ? "immune" : "not immune");
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        clsCharacter* drainer = Fighter(1, 1, 20, 10, 50);
+        GivePassive(drainer->mRecord, 682);
+        clsCharacter* victim = Fighter(2, 0, 21, 10, 100);
+        if (immune) victim->mRecord->mSetImmune(4);  // status 5
+        g_TurnChangeWork.mState = 0;
+        ASSERT_GT(RunTurnChange(), 0);
+        EXPECT_EQ(victim->mRecord->hp, immune ? 100 : 90);
+        EXPECT_EQ(drainer->mRecord->hp, immune ? 50 : 60);
+        victim->mRecord->classValue = 0;
+    }
+}
+
+// The survival attack's unit points go into its score at every turn change.
+TEST_F(TurnChange, TheUnitPointsOfTheSurvivalAttackAreCommitted) {
+    const stcSurvivalWork saved = g_SurvivalWork;
+    g_SurvivalWork.mScore = 100;
+    g_SurvivalWork.mUnitPointsA = 20;
+    g_SurvivalWork.mUnitPointsB = 5;
+    Fighter(1, 0, 10, 10);
+    g_TurnChangeWork.mState = 0;
+    ASSERT_GT(RunTurnChange(), 0);
+    EXPECT_EQ(g_SurvivalWork.mScore, 125);
+    g_SurvivalWork = saved;
 }
 
 TEST_F(TurnChange, FinishesAndCountsTheStatusTurns) {

@@ -45,7 +45,7 @@ void OnWindow(const char* first, const char* second, int32_t, int32_t, int32_t, 
               int32_t delay) {
     g_Heard.windows.push_back({first != nullptr ? first : "", second != nullptr ? second : "", colour, delay});
 }
-void OnItem(const stcItemWork*, const char* text, int32_t, int32_t, int32_t, int32_t colour, int32_t sound) {
+void OnItem(const stcItemWork*, const char* text, int32_t, int32_t, int32_t, int32_t colour, int32_t sound, int32_t) {
     g_Heard.popups.push_back({text, colour, sound});
 }
 const stcBattleNoticeHooks kHooks = {OnWindow, OnItem, nullptr, nullptr};

@@ -1,0 +1,95 @@
+// The items that attackers take from units whose defeat animation ends: the
+// chance is the attacker's passive 252, the popups stack five down the
+// screen and each further five wait longer, as do all while a message
+// window is open.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/battle_units.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/character/unit/unit_world.h"
+
+namespace battle_unit_update_test {
+
+struct SeenDrop {
+    int32_t y, delay;
+    bool operator==(const SeenDrop&) const = default;
+};
+std::vector<SeenDrop> g_SeenDrops;
+void ObserveDrop(const stcItemWork*, const char*, int32_t, int32_t y, int32_t, int32_t, int32_t, int32_t delay) {
+    g_SeenDrops.push_back({y, delay});
+}
+int32_t g_OpenWindows = 0;
+int32_t OpenWindows() { return g_OpenWindows; }
+
+class UnitUpdateDrops : public unittest::UnitScene {
+protected:
+    void SetUp() override {
+        UnitScene::SetUp();
+        mRecords.resize(8);
+        mHooks = gBattleNoticeHooks();
+        mHooks.mItemPopup = ObserveDrop;
+        mHooks.mOpenWindowCount = OpenWindows;
+        mHooks.mWindow = nullptr;
+        gSetBattleNoticeHooks(&mHooks);
+        g_SeenDrops.clear();
+        g_OpenWindows = 0;
+    }
+    void TearDown() override {
+        gSetBattleNoticeHooks(nullptr);
+        g_SkillDat.mClear();
+        for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
+        UnitScene::TearDown();
+    }
+    // The attacker (unit 0, an enemy with passive 252 at the value) and
+    // `count` player units, each with an item, whose defeat animation ends
+    // on the next update.
+    void Defeats(uint8_t chance, int32_t count) {
+        mSkills = fixtures::MakePlainMember({fixtures::SkillRow(252, chance)});
+        ASSERT_TRUE(gBindDataBase(&g_SkillDat, mSkills.data(), mSkills.size(), "mskill.dat"));
+        clsCharacter* attacker = Place(0, Record(0, 1010), 1010, 2, 2);
+        attacker->mSide = 1;
+        GivePassive(attacker->mRecord, 252);
+        for (int32_t i = 1; i <= count; ++i) {
+            clsCharacter* u = Place(i, Record(i, 1010), 1010, 2 + i, 4);
+            u->mSide = 0;
+            u->mRecord->equip[1].itemId = static_cast<uint16_t>(100 + i);
+            u->mLastAttacker = 0;
+            u->mRemoveTimer = 1;
+        }
+    }
+    stcBattleNoticeHooks mHooks{};
+    std::vector<uint8_t> mSkills;
+};
+
+TEST_F(UnitUpdateDrops, TheChanceIsTheAttackersPassiveAndTheSixthPopupWaits) {
+    const struct {
+        const char* name;
+        uint8_t chance;
+        int32_t openWindows;
+        std::vector<SeenDrop> drops;
+    } cases[] = {
+        {"passive 252 at 0 takes nothing", 0, 0, {}},
+        {"passive 252 at 100 takes from all six", 100, 0,
+         {{82, 0}, {160, 0}, {238, 0}, {316, 0}, {394, 0}, {82, 120}}},
+        {"an open message window holds them all back", 100, 1,
+         {{82, 120}, {160, 120}, {238, 120}, {316, 120}, {394, 120}, {82, 240}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_SeenDrops.clear();
+        g_OpenWindows = c.openWindows;
+        Defeats(c.chance, 6);
+        gUpdateBattleUnits(0, 0);
+        EXPECT_EQ(g_SeenDrops, c.drops);
+        for (int32_t i = 1; i <= 6; ++i) EXPECT_FALSE(g_BattleUnits[i].mIsActive()) << "unit " << i << " is released";
+    }
+}
+
+}  // namespace battle_unit_update_test
