@@ -24,7 +24,7 @@ class CFreeList {
     static_assert(N > 0, "a chunk holds at least one slot");
 
 public:
-    CFreeList() { mFirst.init(); }
+    CFreeList() : mSearchFrom(&mFirst) { mFirst.init(0); }
     // Releases nothing: the grown chunks stay until the heap regions go.
     virtual ~CFreeList() = default;
     CFreeList(const CFreeList&) = delete;
@@ -54,12 +54,14 @@ protected:
     struct Chunk {
         Slot slots[N];
         uint32_t used;
+        uint32_t ordinal;  // its place in the list, the embedded chunk 0
         Slot* freeHead;
         Chunk* next;
 
         // Threads the slots in address order, so the last one goes out first.
-        void init() {
+        void init(uint32_t place) {
             used = 0;
+            ordinal = place;
             next = nullptr;
             freeHead = nullptr;
             for (Slot& slot : slots) {
@@ -74,13 +76,18 @@ protected:
     };
 
     // Takes a slot from the first chunk that has one, growing the list when
-    // none has.
+    // none has. The search starts where the last one ended: the chunks before
+    // it are full, so a list of many chunks is not walked again for each slot.
     void* takeSlot() {
-        Chunk* chunk = &mFirst;
+        Chunk* chunk = mSearchFrom;
         while (!chunk->freeHead) {
-            if (!chunk->next && !grow(chunk)) return nullptr;
+            if (!chunk->next && !grow(chunk)) {
+                mSearchFrom = chunk;
+                return nullptr;
+            }
             chunk = chunk->next;
         }
+        mSearchFrom = chunk;
         Slot* slot = chunk->freeHead;
         chunk->freeHead = slot->next;
         ++chunk->used;
@@ -94,6 +101,7 @@ protected:
             slot->next = chunk->freeHead;
             chunk->freeHead = slot;
             --chunk->used;
+            if (chunk->ordinal < mSearchFrom->ordinal) mSearchFrom = chunk;
             return;
         }
     }
@@ -102,11 +110,13 @@ private:
     bool grow(Chunk* last) {
         Chunk* chunk = new (std::nothrow) Chunk;
         if (!chunk) return false;
-        chunk->init();
+        chunk->init(last->ordinal + 1);
         last->next = chunk;
         return true;
     }
 
+    // The first chunk that may have a free slot: every chunk before it is full.
+    Chunk* mSearchFrom;
     Chunk mFirst;
 };
 

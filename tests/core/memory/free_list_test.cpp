@@ -86,6 +86,27 @@ TEST(FreeList, GrownChunksAreReusedAfterEverythingIsFreed) {
     EXPECT_EQ(second, first);  // no new chunk was needed
 }
 
+// However many chunks the list has grown, a slot is always taken from the
+// first chunk that has one free.
+TEST(FreeList, TakesFromTheFirstChunkWithAFreeSlot) {
+    CFreeList<Item, kChunk> list;
+    std::vector<void*> slots;
+    for (uint32_t i = 0; i < 5 * kChunk + 2; ++i) slots.push_back(list.alloc());
+    void* inThird = slots[2 * kChunk + 5];
+    void* inSecond = slots[kChunk + 3];
+    void* inFirst = slots[7];
+    list.free(inThird);
+    list.free(inSecond);
+    EXPECT_EQ(list.alloc(), inSecond);
+    list.free(inFirst);
+    EXPECT_EQ(list.alloc(), inFirst);
+    EXPECT_EQ(list.alloc(), inThird);
+    // Then the sixth chunk, the one that was in use; no seventh is grown.
+    void* next = list.alloc();
+    EXPECT_EQ(static_cast<char*>(slots.back()) - static_cast<char*>(next), ptrdiff_t{sizeof(Item)});
+    EXPECT_EQ(list.countSlotsInUse(), 5 * kChunk + 3);
+}
+
 TEST(FreeList, SlotsAreAlignedForTheirType) {
     struct alignas(64) Wide {
         char bytes[72];
