@@ -51,23 +51,32 @@ protected:
         alignas(T) unsigned char storage[sizeof(T)];
     };
 
+    // Slots given back wait in a chain; slots never handed out are taken
+    // from the top down after them, so that the chunk's memory is touched only
+    // as its slots come into use.
     struct Chunk {
         Slot slots[N];
         uint32_t used;
         uint32_t ordinal;  // its place in the list, the embedded chunk 0
+        uint32_t untouched;  // slots [0, untouched) were never handed out
         Slot* freeHead;
         Chunk* next;
 
-        // Threads the slots in address order, so the last one goes out first.
         void init(uint32_t place) {
             used = 0;
             ordinal = place;
+            untouched = N;
             next = nullptr;
             freeHead = nullptr;
-            for (Slot& slot : slots) {
-                slot.next = freeHead;
-                freeHead = &slot;
-            }
+        }
+        bool hasFree() const { return freeHead != nullptr || untouched > 0; }
+        // The last slot given back, else the highest never handed out.
+        Slot* take() {
+            Slot* slot = freeHead;
+            if (slot) freeHead = slot->next;
+            else slot = &slots[--untouched];
+            ++used;
+            return slot;
         }
         bool contains(const void* address) const {
             const auto at = reinterpret_cast<uintptr_t>(address);
@@ -80,7 +89,7 @@ protected:
     // it are full, so a list of many chunks is not walked again for each slot.
     void* takeSlot() {
         Chunk* chunk = mSearchFrom;
-        while (!chunk->freeHead) {
+        while (!chunk->hasFree()) {
             if (!chunk->next && !grow(chunk)) {
                 mSearchFrom = chunk;
                 return nullptr;
@@ -88,10 +97,7 @@ protected:
             chunk = chunk->next;
         }
         mSearchFrom = chunk;
-        Slot* slot = chunk->freeHead;
-        chunk->freeHead = slot->next;
-        ++chunk->used;
-        return slot;
+        return chunk->take();
     }
 
     void returnSlot(void* address) {
