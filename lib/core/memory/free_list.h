@@ -24,7 +24,7 @@ class CFreeList {
     static_assert(N > 0, "a chunk holds at least one slot");
 
 public:
-    CFreeList() { mFirst.init(); }
+    CFreeList() : mSearchFrom(&mFirst) { mFirst.init(0); }
     // Releases nothing: the grown chunks stay until the heap regions go.
     virtual ~CFreeList() = default;
     CFreeList(const CFreeList&) = delete;
@@ -51,21 +51,32 @@ protected:
         alignas(T) unsigned char storage[sizeof(T)];
     };
 
+    // Slots given back wait in a chain; slots never handed out are taken
+    // from the top down after them, so that the chunk's memory is touched only
+    // as its slots come into use.
     struct Chunk {
         Slot slots[N];
         uint32_t used;
+        uint32_t ordinal;  // its place in the list, the embedded chunk 0
+        uint32_t untouched;  // slots [0, untouched) were never handed out
         Slot* freeHead;
         Chunk* next;
 
-        // Threads the slots in address order, so the last one goes out first.
-        void init() {
+        void init(uint32_t place) {
             used = 0;
+            ordinal = place;
+            untouched = N;
             next = nullptr;
             freeHead = nullptr;
-            for (Slot& slot : slots) {
-                slot.next = freeHead;
-                freeHead = &slot;
-            }
+        }
+        bool hasFree() const { return freeHead != nullptr || untouched > 0; }
+        // The last slot given back, else the highest never handed out.
+        Slot* take() {
+            Slot* slot = freeHead;
+            if (slot) freeHead = slot->next;
+            else slot = &slots[--untouched];
+            ++used;
+            return slot;
         }
         bool contains(const void* address) const {
             const auto at = reinterpret_cast<uintptr_t>(address);
@@ -74,17 +85,19 @@ protected:
     };
 
     // Takes a slot from the first chunk that has one, growing the list when
-    // none has.
+    // none has. The search starts where the last one ended: the chunks before
+    // it are full, so a list of many chunks is not walked again for each slot.
     void* takeSlot() {
-        Chunk* chunk = &mFirst;
-        while (!chunk->freeHead) {
-            if (!chunk->next && !grow(chunk)) return nullptr;
+        Chunk* chunk = mSearchFrom;
+        while (!chunk->hasFree()) {
+            if (!chunk->next && !grow(chunk)) {
+                mSearchFrom = chunk;
+                return nullptr;
+            }
             chunk = chunk->next;
         }
-        Slot* slot = chunk->freeHead;
-        chunk->freeHead = slot->next;
-        ++chunk->used;
-        return slot;
+        mSearchFrom = chunk;
+        return chunk->take();
     }
 
     void returnSlot(void* address) {
@@ -94,6 +107,7 @@ protected:
             slot->next = chunk->freeHead;
             chunk->freeHead = slot;
             --chunk->used;
+            if (chunk->ordinal < mSearchFrom->ordinal) mSearchFrom = chunk;
             return;
         }
     }
@@ -102,11 +116,13 @@ private:
     bool grow(Chunk* last) {
         Chunk* chunk = new (std::nothrow) Chunk;
         if (!chunk) return false;
-        chunk->init();
+        chunk->init(last->ordinal + 1);
         last->next = chunk;
         return true;
     }
 
+    // The first chunk that may have a free slot: every chunk before it is full.
+    Chunk* mSearchFrom;
     Chunk mFirst;
 };
 

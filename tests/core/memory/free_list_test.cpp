@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <set>
 #include <thread>
@@ -84,6 +86,46 @@ TEST(FreeList, GrownChunksAreReusedAfterEverythingIsFreed) {
     std::set<void*> second;
     for (uint32_t i = 0; i < 3 * kChunk; ++i) second.insert(list.alloc());
     EXPECT_EQ(second, first);  // no new chunk was needed
+}
+
+// However many chunks the list has grown, a slot is always taken from the
+// first chunk that has one free.
+TEST(FreeList, TakesFromTheFirstChunkWithAFreeSlot) {
+    CFreeList<Item, kChunk> list;
+    std::vector<void*> slots;
+    for (uint32_t i = 0; i < 5 * kChunk + 2; ++i) slots.push_back(list.alloc());
+    void* inThird = slots[2 * kChunk + 5];
+    void* inSecond = slots[kChunk + 3];
+    void* inFirst = slots[7];
+    list.free(inThird);
+    list.free(inSecond);
+    EXPECT_EQ(list.alloc(), inSecond);
+    list.free(inFirst);
+    EXPECT_EQ(list.alloc(), inFirst);
+    EXPECT_EQ(list.alloc(), inThird);
+    // Then the sixth chunk, the one that was in use; no seventh is grown.
+    void* next = list.alloc();
+    EXPECT_EQ(static_cast<char*>(slots.back()) - static_cast<char*>(next), ptrdiff_t{sizeof(Item)});
+    EXPECT_EQ(list.countSlotsInUse(), 5 * kChunk + 3);
+}
+
+// A chunk's memory is written only as its slots come into use: a list of
+// large objects does not touch every page of a chunk it has just made.
+TEST(FreeList, SlotsNeverHandedOutStayUntouched) {
+    using List = CFreeList<Item, kChunk>;
+    alignas(List) unsigned char storage[sizeof(List)];
+    std::fill(std::begin(storage), std::end(storage), static_cast<unsigned char>(0xA5));
+    List* list = new (storage) List;
+    auto* first = static_cast<unsigned char*>(list->alloc());
+    ASSERT_TRUE(InsideObject(*list, first));
+    unsigned char* lowest = first - (kChunk - 1) * sizeof(Item);
+    EXPECT_TRUE(std::all_of(lowest, first, [](unsigned char b) { return b == 0xA5; }));
+    // A slot given back and taken again, then the next one down.
+    list->free(first);
+    EXPECT_EQ(list->alloc(), first);
+    EXPECT_EQ(list->alloc(), first - sizeof(Item));
+    EXPECT_TRUE(std::all_of(lowest, first - sizeof(Item), [](unsigned char b) { return b == 0xA5; }));
+    list->~List();
 }
 
 TEST(FreeList, SlotsAreAlignedForTheirType) {

@@ -489,6 +489,9 @@ void AddWeaponCandidates(stcAiWork* work, clsCharacter& u, const stcAiPass& pass
     const uint8_t mapType = g_GameWork.g_MapType;
     const uint8_t pref = gRecordAiPreference(r);
     const stcBattleTeam* team = gGetTeamRecord(g_BattleTeams, r.origin);
+    // One trial result a foe, each reading the passive skills of a field that
+    // stands still while the candidates are listed.
+    clsPassiveFieldScope scope;
     for (int32_t t = 0; t < kAiUnitCount; ++t) {
         if (work->mSummary[t].mHpRatio <= 0) continue;
         clsCharacter& T = g_BattleUnits[t];

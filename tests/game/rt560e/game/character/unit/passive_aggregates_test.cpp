@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_state.h"
@@ -234,6 +235,51 @@ TEST_F(PassiveFieldScope, AnswersForTheFieldItOpenedOn) {
         EXPECT_EQ(gSumSidePassiveValue(x, kPassive), before);
     }
     EXPECT_EQ(gSumSidePassiveValue(x, kPassive), before - 5);
+}
+
+// A scope takes the field as it stands when it opens: after units join,
+// leave, move, fall, change side or stop guarding between two scopes, the
+// next one answers as the scan of the changed field does.
+TEST_F(PassiveFieldScope, AnswersTheChangedFieldAfterUnitsJoinOrLeave) {
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a unit leaves", [] { g_BattleUnits[9].mActive = 0; }},
+        {"a unit joins beside others",
+         [this] {
+             Unit(kUnits, 1, 3, 12, 12);
+             Unit(kUnits + 1, 0, 2, 11, 12);
+         }},
+        {"a unit moves away", [this] { Place(2, g_BattleUnits[2].mRecord, 1010, 40, 40); }},
+        {"a unit falls", [] { g_BattleUnits[0].mRecord->hp = 0; }},
+        {"a unit changes side", [] { g_BattleUnits[4].mRecord->origin = 2; }},
+        {"a guard stops guarding", [] { g_BattleUnits[1].mGuarding = 0; }},
+        {"a record moves to another unit",
+         [] {
+             g_BattleUnits[kUnits - 2].mRecord = g_BattleUnits[5].mRecord;
+             g_BattleUnits[5].mActive = 0;
+         }},
+    };
+    mRecords.reserve(kUnits + 2);  // the units keep pointing at their records
+    Crowd();
+    mRecords.resize(kUnits + 2);
+    std::vector<int64_t> previous = Answers();
+    for (const Change& change : changes) {
+        {
+            clsPassiveFieldScope before;  // a scope of the field before the change
+            ASSERT_TRUE(before.mIsServing());
+            EXPECT_EQ(Answers(), previous) << change.name;
+        }
+        change.apply();
+        const std::vector<int64_t> scanned = Answers();
+        EXPECT_NE(scanned, previous) << change.name << " changes some answer";
+        clsPassiveFieldScope scope;
+        ASSERT_TRUE(scope.mIsServing()) << change.name;
+        EXPECT_EQ(Answers(), scanned) << change.name;
+        previous = scanned;
+    }
 }
 
 }  // namespace
