@@ -477,6 +477,9 @@ public:
     bool mCanBeAfflicted() const;
     // How often the unit's action runs; draws gRand(100) once or twice.
     int32_t mGetActionRepeatCount(int32_t skillId) const;
+    // The attacks one attack order of the player makes (skill 0 the plain
+    // attack): the action's repeat count.
+    int32_t mGetAttackCount(int32_t skillId) const { return mGetActionRepeatCount(skillId); }
     bool mIsOnTurnStartCell() const;
     // The bonus terms of the battle information windows.
     int64_t mGetLinkHitBonus() const;
