@@ -331,7 +331,7 @@ bool DelayedSwitch() {
     if (gIsPirateHudOn()) {
         w.cursorUnit = -1;
         gUpdateCursorCellInfo(1);
-        gDrawPirateBattleHud(0);
+        gDrawSidePanel(0);
     }
     return false;
 }
@@ -456,7 +456,7 @@ bool FadeBack() {
 }
 
 bool AfterScoreWindow() {
-    gDrawPirateBattleHud(1);
+    gDrawSidePanel(1);
     const int32_t before = g_BattleEndTimer--;
     if (g_BattleEndTimer == 0) gEffectAnimeStopAll();
     if (before <= 0) {
