@@ -793,6 +793,9 @@ public:
     int16_t mGeoSpreadKind = 0;
     // Frames of the hit reaction a geo effect started.
     int16_t mHitTimer = 0;
+    // 1 once the unit was defeated on the spot with its value springing
+    // from it (task/battle/unit_merge.h).
+    int32_t mDefeatMarker = 0;
     // Marks this unit's landing on the sinking terrain (unit/sink_terrain.cpp).
     void mSinkMarkLanding();
     // Appends the candidate landing cells around this unit; mode 1 for a
