@@ -31,7 +31,6 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
-#include "game/rt560e/task/battle/choice_standins.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/field_hud.h"
@@ -177,7 +176,7 @@ int32_t Decide(clsCharacter& u, clsCharacter& t) {
     }
     const int32_t facing = gGetFacingAngle(AttackTruncate(t.mPos[0]), AttackTruncate(t.mPos[2]),
                                            AttackTruncate(u.mPos[0]), AttackTruncate(u.mPos[2]));
-    const int32_t attacks = gUnitAttackCount(u, 0);
+    const int32_t attacks = u.mGetAttackCount(0);
     for (int32_t k = 0; k < attacks; ++k) {
         stcBattleAction* a = gNextActionSlot();
         if (a == nullptr) continue;

@@ -332,7 +332,7 @@ bool DelayedSwitch() {
     if (gIsPirateHudOn()) {
         w.cursorUnit = -1;
         gUpdateCursorCellInfo(1);
-        gDrawPirateBattleHud(0);
+        gDrawSidePanel(0);
     }
     return false;
 }
@@ -457,7 +457,7 @@ bool FadeBack() {
 }
 
 bool AfterScoreWindow() {
-    gDrawPirateBattleHud(1);
+    gDrawSidePanel(1);
     const int32_t before = g_BattleEndTimer--;
     if (g_BattleEndTimer == 0) gEffectAnimeStopAll();
     if (before <= 0) {

@@ -391,7 +391,7 @@ void gEndPlayerTurn() {
     if (MenuFlag(3437) && MenuFlag(3438)) {
         w.cursorUnit = -1;
         gUpdateCursorCellInfo(1);
-        gDrawPirateBattleHud(0);
+        gDrawSidePanel(0);
     }
     if (MenuFlag(3431) && !MenuFlag(3432) && !MenuFlag(3430) && MenuFlag(3433)) {
         gSurvivalAddScore(5);

@@ -34,6 +34,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/task/battle/battle_standins.h"
@@ -299,7 +300,7 @@ void gBeginDefeatRoute() {
 }
 
 void gScoreResultPhase() {
-    gDrawPirateBattleHud(1);
+    gDrawSidePanel(1);
     if (gBattleTaskHooks().mEffectPopupCount() > 0 || SceneFlag(3439)) return;
     if (g_ScoreSkip == 0) {
         static const int32_t kNormal[4] = {128, 128, 128, 128};

@@ -10,10 +10,10 @@
 
 // ---- battle field and state
 // Stand-in until the battle field and state is built: the cursor's cell
-// information and the pirate battle HUD do nothing (whether the HUD is on is
-// the pirate battle's, battle/pirate_battle.h).
+// information does nothing. (The pirate battle HUD is the contested battle's
+// side panel, gDrawSidePanel in battle/battle_notices.h; whether it is on is
+// the pirate battle's, battle/pirate_battle.h.)
 void gUpdateCursorCellInfo(int32_t mode);
-void gDrawPirateBattleHud(int32_t mode);
 
 // ---- retry menu
 // Stand-in until the retry menu is built: it answers done (1) at once.

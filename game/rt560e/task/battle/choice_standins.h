@@ -5,11 +5,6 @@
 
 #include <cstdint>
 
-class clsCharacter;
-
-// The number of attacks the unit makes with one attack order (mode 0 the
-// plain attack). Stand-in until the character's attack count is built: one.
-int32_t gUnitAttackCount(const clsCharacter& unit, int32_t mode);
 // Stand-in until the battle flow's HUD is built: nothing is refreshed.
 void gHudRefresh();
 // The special mode of game flag 3434 counts a link command toward its goal

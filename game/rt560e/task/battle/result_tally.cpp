@@ -50,6 +50,10 @@ constexpr int32_t kCaptureRecordCap = 1000000000;
 constexpr int32_t kSpecialUnitClass = 5222;
 constexpr int32_t kTallyPopupY = 164;
 constexpr int32_t kLastRow = 9;
+// The status slots the experience payout reads: the experience bonus (a
+// signed percent) and the ailment that adds passive 294.
+constexpr int32_t kExpBonusStatus = 20;
+constexpr int32_t kPassive294Status = 3;
 
 int32_t g_TallyLost = 0;
 
@@ -91,14 +95,20 @@ void PayExperience(int64_t amount) {
     for (clsCharacter& unit : g_BattleUnits) {
         if (!Counts(unit, squad)) continue;
         stcCharaRecord* record = unit.mRecord;
-        int64_t base = (100 + static_cast<int64_t>(record->expRateBonus)) * amount / 100;
+        // The character's rate: its experience-rate word and the signed
+        // value of its experience-bonus status slot.
+        int64_t base =
+            (static_cast<int64_t>(record->expRateBonus) + 100 + record->statusValue[kExpBonusStatus]) * amount / 100;
         if (TallyFlag(3310)) {
             gClearGameFlag(3310);
             base *= 3;
         }
         int64_t z = gSumSidePassiveValue(&unit, 205);
+        // The ailment of status slot 3 lends the character passive 294.
+        if (record->statusValue[kPassive294Status] != 0) z += record->mGetPassiveSkillValue(294);
         if (record->mGetPassiveSkillValue(177) != 0) z -= 100;
-        record->mAddExp(base * (100 + z) / 100, 1.0f);
+        const int64_t bonus = record->mGetBonusWord(kRecordBonusExp);
+        record->mAddExp(base * (bonus + 100 + z) / 100, 1.0f);
     }
 }
 

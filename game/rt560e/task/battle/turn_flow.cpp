@@ -36,6 +36,7 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/crew_arrival.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -472,9 +473,9 @@ void gTurnFlowNextTeam() {
 void gBattleTurnFlow(stcTurnFlowWork* work) {
     if (gIsPirateHudOn()) {
         if (g_TurnFlowState != TURN_FLOW_QUEUE) {
-            gDrawPirateBattleHud(0);
+            gDrawSidePanel(0);
         } else if (LivingFighters(2) <= 0 || LivingFighters(1) <= 0 || gGetOption(13) != 0) {
-            gDrawPirateBattleHud(1);
+            gDrawSidePanel(1);
         }
     }
     switch (g_TurnFlowState) {

@@ -268,6 +268,7 @@ int32_t gUndoThrow(int32_t unit) {
     top->mSetFacing(top->mHomeFacing);
     top->mSetSavedPosition(ox, oy, oz, top->mHomeFacing);
     top->mGravity = -1.0f;
+    top->mShadowMode = 1;
     gSetUnitCellFromPosition(top);
     GiveBackDamage(*top);
     top->mSetIdleMotion();
@@ -302,14 +303,19 @@ int32_t gUndoLift(int32_t unit, int16_t* out) {
         gSetUnitCellFromPosition(p);
         p->mSetIdleMotion();
         u->mSetIdleMotion();
+        if (u->mRecord != nullptr) u->mRecord->byte6154 = 0;
+        if (p->mRecord != nullptr) p->mRecord->byte6155 = 0;
         if (IsObject(*p)) {
             // What stood on the object goes back with it, and its cell's
             // height counts the object again once the lifter no longer
-            // stands in it.
+            // stands in it; while the two still overlap, the lift does not
+            // count as undone.
             gMoveTowerWithUnit(p);
-            if (!gUnitsOverlap(*p, *u) || IsObject(*u)) {
-                gSetCellStandHeight(p->mCellX, p->mCellZ, gGetStandHeightOnUnits(p->mPos[0], p->mPos[2]));
+            if (gUnitsOverlap(*p, *u) && !IsObject(*u)) {
+                gRebuildCellOccupancy();
+                return 0;
             }
+            gSetCellStandHeight(p->mCellX, p->mCellZ, gGetStandHeightOnUnits(p->mPos[0], p->mPos[2]));
         }
         ++steps;
     }
@@ -330,6 +336,8 @@ int32_t gUndoMove(int32_t unit) {
     const int32_t ox = JumpCellOf(u->mSavedPos[0]);
     const int32_t oz = JumpCellOf(u->mSavedPos[2]);
     if (gFindUnitOnCell(unit, ox, oz) >= 0 || AreaClosedTo(*u, ox, oz)) return 0;
+    // The units around the place it leaves lose what its presence gave them.
+    gRefreshUnitsInArea(u->mCellX, u->mCellZ);
     u->mPos[0] = u->mSavedPos[0];
     u->mPos[1] = u->mSavedPos[1];
     u->mPos[2] = u->mSavedPos[2];
@@ -337,6 +345,7 @@ int32_t gUndoMove(int32_t unit) {
     u->mResetMoveOrigin();
     gSetUnitCellFromPosition(u);
     GiveBackDamage(*u);
+    gUpdateCellStandHeight(u->mCellX, u->mCellZ);
     gRebuildCellOccupancy();
     gRefreshUnitAndNeighbours(u, 0);
     gCallMoveTo(&g_Cursor, u->mPos[0], u->mPos[1], u->mPos[2], kGlideFrames);

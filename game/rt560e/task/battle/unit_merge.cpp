@@ -161,6 +161,7 @@ void gDefeatWithNumber(clsCharacter* unit, int32_t factor, uint8_t display) {
     const float y = gGetStandHeightExcept(x, z, unit->mUnitIndex) - 3.0f;
     gEffectSpawnMapEffect(0, 10, factor * gGetHalvedHp(unit->mRecord), x, y, z, 0.0f, 0.0f, 0.0f, 2, display);
     gEffectDelayedSE(205, 128, 25000, 0);
+    unit->mDefeatMarker = 1;
     gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, 1, nullptr, -1);
 }
 
@@ -172,13 +173,17 @@ void gDefeatWithNumberChain(clsCharacter* unit, int32_t factor, int32_t chain, u
     const float ground = classId == 5211 || classId == 5215
                              ? gGetStandHeightWithUnits(x, z, unit->mUnitIndex, unit->mTowerHeight)
                              : gGetStandHeightExcept(x, z, unit->mUnitIndex);
+    // A unit shown in a display variant of its class pops its value in the
+    // popup's third look.
+    const uint8_t look = unit->mRecord->variant > 0 ? 3 : 2;
     const int32_t effect = gEffectSpawnMapEffect(0, 10, factor * gGetHalvedHp(unit->mRecord), x, ground - 3.0f, z,
-                                                 0.0f, 0.0f, 0.0f, 2, display);
+                                                 0.0f, 0.0f, 0.0f, look, display);
     if (effect >= 0) {
         const int32_t count = chain + 1;
         gMapEffectSetCount(gGetMapEffect(effect), static_cast<int16_t>(count));
         if (count >= 10 && g_AchievementHook != nullptr) g_AchievementHook(kChainTrophy);
     }
     if (sound != 0) gEffectDelayedSE(205, 128, 25000, 0);
+    unit->mDefeatMarker = 1;
     gApplyFixedDamage(nullptr, unit, unit->mRecord->hp, 1, nullptr, -1);
 }

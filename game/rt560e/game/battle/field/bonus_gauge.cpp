@@ -10,6 +10,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -52,6 +53,10 @@ constexpr uint32_t kMouseLeftPress = 0x1;
 constexpr uint32_t kMouseRightPress = 0x400;
 constexpr uint32_t kRewardListTitle = 10247;
 constexpr int32_t kRewardRowHeight = 28;
+// The passives a unit's first slot changes among each turn (629 and its
+// eight variants 630-637).
+constexpr uint16_t kShiftingPassiveFirst = 629;
+constexpr uint16_t kShiftingPassiveLast = 637;
 constexpr int32_t kRosterSlots = 64;
 constexpr int32_t kRaidRewardItem = 2340;
 constexpr int32_t kRaidBanner = 6;
@@ -138,10 +143,16 @@ void gBattleCleanup() {
     }
     stcGameWork& gw = g_GameWork;
     // Each character's battle-only state, battle count, form magic, links
-    // and the one-battle item of a fallen character.
+    // and the one-battle item of a fallen character. A first passive that
+    // changed within its family during the battle (629-637) falls back to
+    // the family's first, and weapon partners come back as characters.
     for (int32_t i = 0; i < kRosterSlots; ++i) {
         stcCharaRecord& record = gw.roster[i];
-        if (record.classId != 0) record.mResetAfterBattle();
+        if (record.classId == 0) continue;
+        uint16_t& first = record.equippedPassive[0];
+        if (first >= kShiftingPassiveFirst && first <= kShiftingPassiveLast) first = kShiftingPassiveFirst;
+        gReleaseWeaponLinks(&record);
+        record.mResetAfterBattle();
     }
     gResetBattleStats();
     gClearTeamRecords(g_BattleTeams);

@@ -24,6 +24,7 @@
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/damage_numbers.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/item_use_caps.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/battle/battle_state.h"
@@ -47,7 +48,6 @@ constexpr int32_t kSimulationFlag = 4095;
 constexpr int32_t kSecondaryFlag = 4086;
 constexpr int32_t kTripleExpFlag = 3310;
 constexpr int32_t kModePointsFlag = 3434;
-constexpr int64_t kPointCap = 9999999;
 constexpr int32_t kCountCap = 9999;
 constexpr int32_t kPartyCountCap = 1000000000;
 constexpr size_t kMagicEffectKinds = 312;

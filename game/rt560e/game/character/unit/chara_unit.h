@@ -477,6 +477,9 @@ public:
     bool mCanBeAfflicted() const;
     // How often the unit's action runs; draws gRand(100) once or twice.
     int32_t mGetActionRepeatCount(int32_t skillId) const;
+    // The attacks one attack order of the player makes (skill 0 the plain
+    // attack): the action's repeat count.
+    int32_t mGetAttackCount(int32_t skillId) const { return mGetActionRepeatCount(skillId); }
     bool mIsOnTurnStartCell() const;
     // The bonus terms of the battle information windows.
     int64_t mGetLinkHitBonus() const;
@@ -790,6 +793,9 @@ public:
     int16_t mGeoSpreadKind = 0;
     // Frames of the hit reaction a geo effect started.
     int16_t mHitTimer = 0;
+    // 1 once the unit was defeated on the spot with its value springing
+    // from it (task/battle/unit_merge.h).
+    int32_t mDefeatMarker = 0;
     // Marks this unit's landing on the sinking terrain (unit/sink_terrain.cpp).
     void mSinkMarkLanding();
     // Appends the candidate landing cells around this unit; mode 1 for a

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
@@ -160,6 +161,47 @@ TEST_F(AttackTarget, ADecideQueuesTheAttackAndReturnsToTheField) {
     EXPECT_EQ(u->mAttackTargetCell[0], 11);
     EXPECT_EQ(u->mAttackStartCell[0], 10);
     EXPECT_TRUE(mDriver->Played(1));
+}
+
+// One attack order queues one action per attack of the unit: its passives
+// for a plain attack add attacks (324 only before the unit's first turn
+// step), and the ones that find the queue full are left out.
+TEST_F(AttackTarget, EachAttackOfTheUnitQueuesItsOwnAction) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> passives;
+        uint8_t firstTurnByte;
+        int32_t alreadyQueued;
+        int32_t queued;
+    };
+    const Case cases[] = {
+        {"a plain unit", {}, 0, 0, 1},
+        {"passive 253", {253}, 0, 0, 2},
+        {"passives 253 and 324", {253, 324}, 0, 0, 3},
+        {"324 after its first turn step", {253, 324}, 1, 0, 2},
+        {"three attacks, room for two", {253, 324}, 0, kBattleActionQueueCapacity - 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_UNIT_COMMAND);
+        g_BattleWork.targetListCursor = g_BattleWork.targetListTop = 0;
+        g_BattleWork.actionCount = c.alreadyQueued;
+        clsCharacter* u = Fighter(0, 0, 10, 10);
+        for (uint16_t id : c.passives) GivePassive(u->mRecord, id);
+        u->mTurnBytes[0] = c.firstTurnByte;
+        u->mTurnState = 0;
+        Fighter(1, 1, 11, 10);
+        Open({1});
+        Press({});
+        Press({kDecideButton});
+        ASSERT_EQ(g_BattleWork.actionCount - c.alreadyQueued, c.queued);
+        for (int32_t k = c.alreadyQueued; k < g_BattleWork.actionCount; ++k) {
+            EXPECT_EQ(g_BattleActions[k].mGetActor(0), 0);
+            EXPECT_EQ(g_BattleActions[k].mGetTarget(0), 1);
+        }
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+    }
 }
 
 TEST_F(AttackTarget, AnAllyMayBeChosenToo) {

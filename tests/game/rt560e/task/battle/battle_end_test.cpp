@@ -257,6 +257,43 @@ TEST_F(BattleEnd, Flag3310TriplesTheExperienceOfOneUnitOnce) {
     EXPECT_EQ(gCheckGameFlag(3310), 0);
 }
 
+// A row of 100 experience is scaled by the character's rate (its
+// experience-rate word plus its signed experience-bonus status value) and
+// then by its experience bonus word.
+TEST_F(BattleEnd, TheTallysExperienceFollowsTheCharactersRateAndBonus) {
+    const struct {
+        const char* what;
+        int16_t rateWord;
+        int8_t bonusStatus;
+        int16_t bonusWord;
+        int64_t exp;
+    } cases[] = {
+        {"no rate, no bonus", 0, 0, 0, 100},
+        {"rate word 50", 50, 0, 0, 150},
+        {"bonus status -20", 0, -20, 0, 80},
+        {"bonus word 30", 0, 0, 30, 130},
+        {"all three", 50, -20, 30, 169},  // 130 x 130 / 100
+    };
+    for (const auto& c : cases) {
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        stcCharaRecord* a = Record(0, 1020);
+        Place(0, a, 1020, 5, 5)->mSide = 0;
+        a->exp = 0;
+        a->expRateBonus = c.rateWord;
+        a->statusValue[20] = c.bonusStatus;
+        a->bonusWords[kRecordBonusExp] = c.bonusWord;
+        g_RolledItems[0].kind = 2;
+        g_RolledItems[0].value = 100;
+        StartTally(0, 0);
+        RunToClock();
+        Confirm();
+        for (int32_t n = 0; n < 30 && BattlePhaseDriver::Phase() == BATTLE_PHASE_RESULT_TALLY; ++n) mDriver->Frame();
+        ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_RETURN_SELECT) << c.what;
+        EXPECT_EQ(a->exp, c.exp) << c.what;
+    }
+}
+
 TEST_F(BattleEnd, AGaugeLevelPastTheTenRowsPaysTheTenOnly) {
     for (int32_t i = 0; i < kRolledItemCount; ++i) g_RolledItems[i].value = 1;
     StartTally(12, 0);

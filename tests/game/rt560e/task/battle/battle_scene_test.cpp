@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -11,10 +14,13 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/system/text_core.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
+#include "tests/fixtures/battle_phase_driver.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/fixtures/database_rows.h"
@@ -82,6 +88,68 @@ TEST_F(BattleScene, ScoreWindowWithTheSkipFlagEndsOnItsFirstFrame) {
     gScoreResultPhase();
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SCORE_RESULT2);
     EXPECT_EQ(g_BattleEndTimer, 1);
+}
+
+// The glyphs drawn while a test runs (one-byte characters, whose code holds
+// the byte at its top), each a cell of 10 pixels.
+class SidePanelFont : public clsTextFont {
+public:
+    struct Glyph {
+        uint32_t code;
+        int32_t x, y;
+    };
+    int32_t mClassifyChar(uint8_t) const override { return 2; }
+    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
+    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
+    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
+    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t, const int32_t*, int32_t, int32_t,
+                    int32_t) const override {
+        glyphs.push_back({code, x, y});
+    }
+    int32_t mGetAdvance(uint32_t) const override { return 10; }
+    int32_t mGetAltAdvance(uint32_t) const override { return 10; }
+    // The codes drawn in the box from (x, y), 100 wide and 30 high.
+    std::string TextAt(int32_t x, int32_t y) const {
+        std::string text;
+        for (const Glyph& g : glyphs) {
+            if (g.x >= x && g.x < x + 100 && g.y >= y && g.y < y + 30) text += static_cast<char>(g.code >> 24);
+        }
+        return text;
+    }
+    mutable std::vector<Glyph> glyphs;
+};
+
+// The score screens of a contested battle show its side panel: side 2's
+// score on the left at (120, 27), side 1's on the right at (884, 27).
+TEST_F(BattleScene, TheScoreScreensShowTheSidePanel) {
+    const struct {
+        const char* what;
+        void (*run)();
+    } cases[] = {
+        {"the score window (1050)", [] {
+             g_ScoreSkip = 1;
+             gSetBattlePhaseClear(BATTLE_PHASE_SCORE_RESULT);
+             gScoreResultPhase();
+         }},
+        {"after the score window (1051)", [] {
+             fixtures::BattlePhaseDriver driver(BATTLE_PHASE_SCORE_RESULT2);
+             g_BattleEndTimer = 5;
+             driver.Frame();
+         }},
+    };
+    SidePanelFont font;
+    gSetTextFont(&font);
+    for (const auto& c : cases) {
+        font.glyphs.clear();
+        gGetPirateBattle()->mTeams[2].mScore = 37;
+        gGetPirateBattle()->mTeams[1].mScore = 58;
+        c.run();
+        EXPECT_EQ(font.TextAt(120, 27), "37") << c.what;
+        EXPECT_EQ(font.TextAt(884, 27), "58") << c.what;
+    }
+    gSetTextFont(nullptr);
+    gResetPirateBattle();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -228,14 +229,77 @@ TEST_F(UnitJump, ALiftIsUndoneOnlyOntoItsUnchangedOrigin) {
         lifted->mPos[1] = kJumpGround - 12.0f;
         lifter->mCarrying = 3;
         lifter->mActionState = 1;
+        lifter->mRecord->byte6154 = 1;
+        lifted->mRecord->byte6155 = 1;
         c.change();
         EXPECT_EQ(gUndoUnitAction(2, false), c.answer) << c.what;
         EXPECT_EQ(lifted->mCarriedBy, c.answer == 1 ? -1 : 2) << c.what;
         EXPECT_EQ(lifter->mActionState, c.answer == 1 ? 0 : 1) << c.what;
+        EXPECT_EQ(lifter->mRecord->byte6154, c.answer == 1 ? 0 : 1) << c.what << ": the carrier's lift mark";
+        EXPECT_EQ(lifted->mRecord->byte6155, c.answer == 1 ? 0 : 1) << c.what << ": the carried one's lift mark";
         if (c.answer == 1) {
             EXPECT_EQ(lifted->mCellX, 13) << c.what;
         }
     }
+}
+
+// A lifted object goes back to where it was picked up; while it still
+// overlaps its lifter (a place in the lifter's own cell) the undo does not
+// count, unless the lifter is an object too.
+TEST_F(UnitJump, AnObjectStillOverlappingItsLifterLeavesTheLiftUncounted) {
+    struct Case {
+        const char* what;
+        int32_t originCell;
+        bool lifterIsObject;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"picked up three cells away", 13, false, 1},
+        {"picked up in the lifter's own cell", 10, false, 0},
+        {"in the lifter's cell, the lifter an object too", 10, true, 1},
+    };
+    for (const Case& c : cases) {
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gClearUnitTurnMarks();
+        cursortest::ResetHeights(kJumpGround);
+        g_BattleWork.actionCount = 0;
+        clsCharacter* lifter = Fighter(2, 0, 10, 10);
+        clsCharacter* object = Fighter(3, 0, 10, 10);
+        object->mRecord->classFamily = 481;
+        if (c.lifterIsObject) lifter->mRecord->classFamily = 481;
+        object->mHomePos[0] = c.originCell * 12 + 7.0f;
+        object->mHomePos[1] = kJumpGround;
+        object->mHomePos[2] = 10 * 12 + 6.0f;
+        object->mCarriedBy = 2;
+        object->mPos[1] = kJumpGround - 12.0f;
+        lifter->mCarrying = 3;
+        int16_t out = 0;
+        EXPECT_EQ(gUndoLift(2, &out), c.answer) << c.what;
+        EXPECT_EQ(object->mCarriedBy, -1) << c.what << ": let go either way";
+        EXPECT_EQ(object->mCellX, c.originCell) << c.what;
+    }
+    gClearUnitTurnMarks();
+}
+
+// An undone move brings the cell it returns to up to date in the height
+// grid, and refreshes the units around the place it leaves as well as
+// those around the place it returns to.
+TEST_F(UnitJump, AnUndoneMoveRefreshesBothPlacesAndTheReturnCellsHeight) {
+    constexpr int16_t kStale = 55;
+    clsCharacter* u = Fighter(2, 0, 10, 10);
+    u->mSetSavedPosition(4 * 12 + 6.0f, kJumpGround, 10 * 12 + 6.0f, 0);
+    u->mMoveState = 1;
+    clsCharacter* nearLeft = Fighter(3, 0, 11, 10);
+    clsCharacter* nearBack = Fighter(4, 0, 3, 10);
+    clsCharacter* far = Fighter(5, 0, 20, 20);
+    for (clsCharacter* other : {nearLeft, nearBack, far}) other->mThrowRange = kStale;
+    g_CellStandHeight[10 * kCellGridSize + 4] = kStale;
+    ASSERT_EQ(gUndoUnitAction(2, false), 1);
+    EXPECT_EQ(u->mCellX, 4);
+    EXPECT_EQ(g_CellStandHeight[10 * kCellGridSize + 4], static_cast<int16_t>(kJumpGround));
+    EXPECT_NE(nearLeft->mThrowRange, kStale) << "beside the cell it left";
+    EXPECT_NE(nearBack->mThrowRange, kStale) << "beside the cell it returned to";
+    EXPECT_EQ(far->mThrowRange, kStale) << "away from both";
 }
 
 TEST_F(UnitJump, AnUndoneThrowPutsTheThrownUnitsLiftByteBack) {
@@ -255,10 +319,12 @@ TEST_F(UnitJump, AnUndoneThrowPutsTheThrownUnitsLiftByteBack) {
     marks.mThrown = 1;
     marks.mLiftBytes[0] = 0;
     marks.mLiftBytes[1] = 4;
+    thrown->mShadowMode = 0;  // a carried unit casts no shadow of its own
     ASSERT_EQ(gUndoThrow(2), 1);
     EXPECT_EQ(thrown->mCarriedBy, -1);
     EXPECT_EQ(thrown->mCellX, 13);
     EXPECT_EQ(marks.mLiftBytes[0], 4) << "the lift byte the lift kept comes back";
+    EXPECT_EQ(thrown->mGetShadowMode(), 1) << "back on the ground, its shadow shows again";
     gClearUnitTurnMarks();
 }
 

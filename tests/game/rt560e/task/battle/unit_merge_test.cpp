@@ -161,6 +161,38 @@ TEST_F(UnitMerge, TheTenthDefeatInAChainUnlocksItsTrophy) {
     }
 }
 
+// Both defeats mark the unit; the chain's popup takes its first display
+// byte from the record's display variant (3 for a variant, else 2) and its
+// second as given.
+TEST_F(UnitMerge, TheDefeatsMarkTheUnitAndTheChainShowsItsVariant) {
+    const struct {
+        const char* what;
+        bool chain;
+        uint8_t variant;
+        uint8_t first;
+    } cases[] = {
+        {"a plain defeat", false, 1, 2},
+        {"a chain of a plain unit", true, 0, 2},
+        {"a chain of a variant", true, 4, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gResetMapEffects();
+        clsCharacter* unit = Unit(2, 10, 40, 100);
+        unit->mDefeatMarker = 0;
+        unit->mRecord->variant = c.variant;
+        if (c.chain) {
+            gDefeatWithNumberChain(unit, 1, 0, 7, 0);
+        } else {
+            gDefeatWithNumber(unit, 1, 7);
+        }
+        EXPECT_EQ(unit->mDefeatMarker, 1);
+        ASSERT_EQ(gCountMapEffects(), 1);
+        EXPECT_EQ(gGetMapEffect(0)->mParam1, c.first);
+        EXPECT_EQ(gGetMapEffect(0)->mParam2, 7);
+    }
+}
+
 TEST_F(UnitMerge, AFullEffectPoolStillDefeats) {
     g_AchievementHook = NoteTrophy;
     g_Unlocked = -1;

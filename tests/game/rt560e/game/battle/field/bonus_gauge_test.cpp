@@ -336,6 +336,45 @@ TEST_F(BattleEnd, TheOtherEndsRequestTheSaveAndLeaveThePhase) {
 
 namespace {
 
+// The first passive slot changes among 629-637 during a battle; the
+// clean-up puts the family's first back and leaves every other id, and any
+// id in another slot, alone.
+TEST_F(BattleEnd, TheCleanUpPutsTheShiftingPassiveBackToItsFirst) {
+    const struct {
+        uint16_t before;
+        int32_t slot;
+        uint16_t after;
+    } cases[] = {{628, 0, 628}, {629, 0, 629}, {633, 0, 629}, {637, 0, 629}, {638, 0, 638}, {633, 1, 633}};
+    stcCharaRecord& record = g_GameWork.roster[3];
+    for (const auto& c : cases) {
+        record.mClear();
+        record.classId = 1010;
+        record.level = 1;
+        record.stat[0] = record.hp = 50;
+        record.linkPartner[0] = record.linkPartner[1] = -1;
+        record.equippedPassive[c.slot] = c.before;
+        record.equippedPassiveSlots = record.equippedPassiveCount = static_cast<uint16_t>(c.slot + 1);
+        gBattleCleanup();
+        EXPECT_EQ(record.equippedPassive[c.slot], c.after) << c.before << " in slot " << c.slot;
+    }
+    record.mClear();
+}
+
+// A character still linked with its weapon partners when the battle ends
+// lets them go: its link is over.
+TEST_F(BattleEnd, TheCleanUpReleasesTheWeaponLinks) {
+    stcCharaRecord& record = g_GameWork.roster[3];
+    record.mClear();
+    record.classId = 1010;
+    record.level = 1;
+    record.stat[0] = record.hp = 50;
+    record.linkPartner[0] = record.linkPartner[1] = -1;
+    record.linkActive = 1;
+    gBattleCleanup();
+    EXPECT_EQ(record.linkActive, 0);
+    record.mClear();
+}
+
 TEST_F(BattleEnd, TheCleanUpTakesTheOneBattleItemOfAFallenCharacter) {
     stcCharaRecord& fallen = g_GameWork.roster[3];
     stcCharaRecord& standing = g_GameWork.roster[4];
