@@ -9,6 +9,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/task/battle/command_services.h"
@@ -175,6 +176,40 @@ TEST_F(CommandMenu, TheEquipmentEntryOpensTheItemScreenWithItsCursorsReset) {
         EXPECT_EQ(g_FieldMenuState.mListCursor[list], 0) << list;
         EXPECT_EQ(g_FieldMenuState.mListTop[list], 0) << list;
     }
+}
+
+// Entry 1 (back to the start marker) shows only while the station stands,
+// the start marker is on the unit's cell, the pirate battle flag is clear
+// and the unit fits on the station's cell, through the start-up's wiring.
+TEST_F(CommandMenu, TheStartMarkerEntryShowsWhereTheStationTakesTheUnitBack) {
+    gInstallGameHooks();
+    const struct {
+        const char* name;
+        float markerX;  // the marker's world x; its z is the unit's cell's
+        bool station;
+        int flag8611;
+        int32_t shown;
+    } cases[] = {
+        {"on the marker", 246.0f, true, 0, 1},
+        {"no station", 246.0f, false, 0, 0},
+        {"marker a cell away", 258.0f, true, 0, 0},
+        {"pirate battle", 246.0f, true, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_MapGimmicks.mClear();
+        g_MapGimmicks.mStart = {c.markerX, 246.0f, 1};
+        Station::clsStationUnit::mResetStation();
+        if (c.station) Station::clsStationUnit::mMoveTo(25, 25);
+        gPutGameFlag(8611, c.flag8611);
+        Open();
+        EXPECT_EQ(g_CommandMenuState.mCanReturnToMarker, c.shown);
+        EXPECT_EQ(gCommandMenuEntryOfRow(g_CommandMenuState, 1), c.shown != 0 ? 1 : 2);
+        gPutGameFlag(8611, 0);
+        Station::clsStationUnit::mReleaseStation();
+    }
+    g_MapGimmicks.mClear();
+    gRemoveGameHooks();
 }
 
 TEST_F(CommandMenu, TheStanceKeepsItsTurnCountAndTheUndoGivesItBack) {
