@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
+#include "game/rt560e/game/character/unit/magic_borrowing.h"
 #include "game/rt560e/game/character/unit/situational_bonus.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
@@ -30,6 +31,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -73,6 +75,17 @@ void Snap(clsCharacter& u, int32_t cx, int32_t cz) {
 }
 
 int32_t SpawnFacing() { return 90 * static_cast<int32_t>(gRandFixed(4)) - 90; }
+
+// The effect of a placement at the unit raised by 5: no rotation, full
+// colour, half scale, 120 frames.
+constexpr int32_t kMoveQuad = 102, kSpawnQuad = 15;
+void PlacementQuad(int32_t effect, const clsCharacter& unit, int32_t speed, int32_t drawValue) {
+    static const int32_t kRotation[3] = {0, 0, 0};
+    static const int32_t kColour[4] = {100, 100, 100, 100};
+    static const int32_t kScale[3] = {50, 50, 50};
+    const float above[3] = {unit.mPos[0], unit.mPos[1] - 5.0f, unit.mPos[2]};
+    gEffectQuad(effect, above, kRotation, kColour, 0, kScale, speed, drawValue, 0, 120, 1);
+}
 
 void SettleSpawned(int32_t index) {
     clsCharacter* unit = gGetBattleUnit(index);
@@ -204,6 +217,9 @@ void gExecutePlacementSkill() {
         gRefreshUnitAreas(&u, true);
         gRebuildCellOccupancy();
         gRefreshAllUnits(0, true);
+        gLearnMagicInBattle(1);
+        gTeachMagicToAllies();
+        PlacementQuad(kMoveQuad, u, 100, 0);
         gPlaySeRate(404, 35000);
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         return;
@@ -213,6 +229,7 @@ void gExecutePlacementSkill() {
         const int32_t index = gSpawnEnemy(skillId == 13091 ? 5213 : 5215, 2, level, px, gGetStandHeight(px, pz), pz,
                                           SpawnFacing(), 0, false);
         SettleSpawned(index);
+        if (const clsCharacter* spawned = gGetBattleUnit(index)) PlacementQuad(kSpawnQuad, *spawned, 200, 2);
         gPlaySeRate(50, 35000);
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         return;

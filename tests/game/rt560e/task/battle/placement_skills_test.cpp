@@ -10,6 +10,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/target_area.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
@@ -76,6 +77,39 @@ TEST_F(Placement, ARefusedConfirmKeepsTheSelection) {
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
     EXPECT_EQ(g_BattleUnits[0].mTurnState, 0);
     EXPECT_EQ(g_BattleUnits[0].mRecord->sp, 100);
+}
+
+// A placement acts at once: the actor moves (10906) or a unit of the skill's
+// class stands on the cell (13091, 13092), and the placement's effect task
+// starts there.
+TEST_F(Placement, APlacementActsAtOnceAndStartsItsEffect) {
+    const struct {
+        uint16_t skill;
+        int32_t spawnedClass;  // 0: the actor moves
+    } cases[] = {{10906, 0}, {13091, 5213}, {13092, 5215}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skill);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        clsCharacter* u = Placer(c.skill);
+        g_Cursor.mSetPosition(22 * 12 + 6, 10.0f, 20 * 12 + 6);
+        gClearDrawCallbacks();
+        gExecutePlacementSkill();
+        EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+        if (c.spawnedClass == 0) {
+            EXPECT_EQ(u->mCellX, 22);
+            EXPECT_EQ(u->mCellZ, 20);
+        } else {
+            const clsCharacter* spawned = nullptr;
+            for (const clsCharacter& unit : g_BattleUnits)
+                if (unit.mActive != 0 && unit.mCellX == 22 && unit.mCellZ == 20) spawned = &unit;
+            ASSERT_NE(spawned, nullptr);
+            ASSERT_NE(spawned->mRecord, nullptr);
+            EXPECT_EQ(spawned->mRecord->classId, c.spawnedClass);
+            EXPECT_EQ(spawned->mSide, 2);
+        }
+        EXPECT_EQ(gGetDrawCallbackCount(), 1) << "the placement's effect";
+        gClearDrawCallbacks();
+    }
 }
 
 // ------------------------------------------------------------------ revive
