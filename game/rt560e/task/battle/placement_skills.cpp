@@ -37,6 +37,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/target_area.h"
 
@@ -46,6 +47,8 @@ constexpr int32_t kConfirm = 8, kCancel = 7;
 constexpr uint32_t kLeftButton = 1, kRightButton = 0x400;
 constexpr int32_t kSeDecide = 1, kSeCursor = 2, kSeCancel = 3, kSeRefused = 4;
 constexpr int32_t kReviveRows = 6;
+constexpr int32_t kReviveListX = 594, kReviveListY = 67, kReviveDepth = 45;
+constexpr uint32_t kWheelUp = 0x200000, kWheelDown = 0x400000;
 constexpr int32_t kRosterSize = 64;
 
 stcBattleWork& W() { return g_BattleWork; }
@@ -75,6 +78,35 @@ void Snap(clsCharacter& u, int32_t cx, int32_t cz) {
 }
 
 int32_t SpawnFacing() { return 90 * static_cast<int32_t>(gRandFixed(4)) - 90; }
+
+// The revive list: the visible entries with portrait and name (other sides'
+// in the second colour type), the chosen one highlighted with the cursor
+// arrow, the scroll bar and arrows, the chosen character's name and class
+// line from a recalculated copy (unless flag 4093), and the hint window.
+void DrawReviveList(const int16_t* entries, int32_t n, int32_t row, int32_t top) {
+    const stcBattleListHooks& hooks = gBattleListHooks();
+    const int32_t rows = n < kReviveRows ? n : kReviveRows;
+    const int32_t height = 28 * rows + 12;
+    gDrawWindowFrame(kReviveListX, kReviveListY, kReviveDepth, 302, height, 7);
+    for (int32_t i = 0; i < rows && top + i < n; ++i) {
+        const stcCharaRecord& r = g_GameWork.roster[entries[top + i]];
+        hooks.mCharaNameWithPortrait(kReviveListX + 10, kReviveListY + 6 + 28 * i, 20, &r, r.origin != 0 ? 1 : 0,
+                                     i == row ? 1 : 0);
+    }
+    if (n > 0) {
+        gDrawScrollBar(kReviveListX + 302, kReviveListY, kReviveDepth, 16, height, top, kReviveRows, n);
+        hooks.mScrollArrows(kReviveListX, kReviveListY, 302, height, top, kReviveRows, n);
+        gDrawCursorArrow(kReviveListX + 10, kReviveListY + 6 + 28 * row, 19, 1);
+    }
+    const int32_t chosen = top + row;
+    if (gCheckGameFlag(4093) == 0 && chosen >= 0 && chosen < n) {
+        stcCharaRecord copy = g_GameWork.roster[entries[chosen]];
+        gRecalcCharacter(&copy, 1, 0);
+        hooks.mNameClassLine(48, 321, &copy, 0);
+    }
+    gDrawWindowFrame(676, 477, kReviveDepth, 236, 40, 7);
+    gDrawText(686, 483, 20, g_UiColorBase, gGetText(80564), 7, 0);
+}
 
 // The effect of a placement at the unit raised by 5: no rotation, full
 // colour, half scale, 120 frames.
@@ -282,6 +314,12 @@ void gSelectReviveTarget(bool, bool) {
             clicked = leftDown;
         }
     }
+    // The wheel scrolls six entries, never past either end.
+    if (MouseDown(kWheelUp)) t.mReviveTop = t.mReviveTop > kReviveRows ? t.mReviveTop - kReviveRows : 0;
+    if (MouseDown(kWheelDown)) {
+        const int32_t last = n > kReviveRows ? n - kReviveRows : 0;
+        t.mReviveTop = t.mReviveTop + kReviveRows < last ? t.mReviveTop + kReviveRows : last;
+    }
     if (NewPress(kCancel) || MouseDown(kRightButton)) {
         gDisableInputThisFrame();
         gPlaySe(kSeCancel);
@@ -290,6 +328,7 @@ void gSelectReviveTarget(bool, bool) {
         return;
     }
     gDrawHelpBar(gGetText(n == 0 ? 80563 : 80562), g_UiColorBase, 27, 40, 480);
+    DrawReviveList(entries, n, t.mReviveRow, t.mReviveTop);
     if (!(NewPress(kConfirm) || clicked)) return;
     const int32_t chosen = t.mReviveTop + t.mReviveRow;
     if (n == 0 || chosen < 0 || chosen >= n || g_GameWork.roster[entries[chosen]].origin != 0) {

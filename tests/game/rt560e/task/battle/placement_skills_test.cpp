@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -11,6 +13,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/battle/target_area.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
@@ -162,6 +165,71 @@ TEST_F(Revive, TheChosenCharacterComesBackWithTheSkillsShare) {
     EXPECT_NE(gCheckGameFlag(3599), 0);
     EXPECT_EQ(g_BattleSubActions[0].mSkillId, 13212);
     EXPECT_EQ(g_BattleUnits[0].mRecord->sp, 90);
+}
+
+// What the revive list draws, observed through the battle lists' hooks.
+struct ReviveRowSeen {
+    int32_t x, y, colourType, highlighted;
+    const stcCharaRecord* chara;
+};
+std::vector<ReviveRowSeen> g_ReviveRows;
+std::vector<const stcCharaRecord*> g_ReviveLines;
+void SeeReviveRow(int32_t x, int32_t y, uint32_t, const stcCharaRecord* chara, int32_t colourType, int32_t highlighted) {
+    g_ReviveRows.push_back({x, y, colourType, highlighted, chara});
+}
+void SeeReviveLine(int32_t x, int32_t y, const stcCharaRecord* chara, int32_t) {
+    if (x == 48 && y == 321) g_ReviveLines.push_back(chara);
+}
+
+// Eight fallen characters, the third of another side: six rows from y 73,
+// the wheel scrolls six entries (to the last two here), the chosen one's
+// name and class line shows unless flag 4093 hides it.
+TEST_F(Revive, TheListShowsSixRowsAndTheWheelScrollsSix) {
+    g_GameWork.rosterCount = 8;
+    for (int32_t i = 0; i < 8; ++i) {
+        if (i >= 4) g_GameWork.roster[i].mClear();
+        g_GameWork.roster[i].stat[0] = 120;
+        g_GameWork.roster[i].hp = 0;
+    }
+    g_GameWork.roster[2].origin = 1;
+    stcBattleListHooks hooks = gBattleListHooks();
+    hooks.mCharaNameWithPortrait = SeeReviveRow;
+    hooks.mNameClassLine = SeeReviveLine;
+    gSetBattleListHooks(&hooks);
+    const struct {
+        const char* name;
+        uint32_t mouse;
+        bool hideLine;
+        int32_t firstEntry;
+        size_t lines;
+    } cases[] = {
+        {"first frame", 0, false, 0, 1},
+        {"wheel down", 0x400000, false, 2, 1},
+        {"wheel up, flag 4093", 0x200000, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ReviveRows.clear();
+        g_ReviveLines.clear();
+        gPutGameFlag(4093, c.hideLine ? 1 : 0);
+        cursortest::TheInput().mouseBits = c.mouse;
+        Frames(1);
+        cursortest::TheInput().mouseBits = 0;
+        ASSERT_EQ(g_ReviveRows.size(), 6u);
+        for (int32_t i = 0; i < 6; ++i) {
+            const ReviveRowSeen& row = g_ReviveRows[static_cast<size_t>(i)];
+            const int32_t entry = c.firstEntry + i;
+            EXPECT_EQ(row.chara, &g_GameWork.roster[entry]) << i;
+            EXPECT_EQ(row.x, 604);
+            EXPECT_EQ(row.y, 73 + 28 * i);
+            EXPECT_EQ(row.colourType, entry == 2 ? 1 : 0) << i;
+            EXPECT_EQ(row.highlighted, i == 0 ? 1 : 0) << i;
+        }
+        EXPECT_EQ(g_ReviveLines.size(), c.lines);
+    }
+    gPutGameFlag(4093, 0);
+    gSetBattleListHooks(nullptr);
+    for (int32_t i = 4; i < 8; ++i) g_GameWork.roster[i].mClear();
 }
 
 TEST_F(Revive, CancelLeavesTheTargetArea) {
