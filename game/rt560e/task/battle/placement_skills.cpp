@@ -390,7 +390,10 @@ void gBattlePhaseSummon() {
     } else {
         SettleSpawned(index);
         if (unit->mRecord != nullptr) {
-            gEquipGeneratedEnemy(unit->mRecord, 60 + gRand(40));
+            gEquipGeneratedEnemy(unit->mRecord, 0);
+            gGiveGeneratedEnemySkill(unit->mRecord, 60 + gRand(41));
+            gGiveGeneratedEnemyMagic(unit->mRecord, 60 + gRand(41));
+            unit->mSetWeaponLayers(false);
             unit->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(unit));
             gRecalcCharacter(unit->mRecord, 1, 0);
             unit->mRecord->hp = unit->mRecord->stat[0];

@@ -15,6 +15,7 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/battle/target_area.h"
+#include "tests/fixtures/rule_draws.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -269,6 +270,27 @@ TEST_F(SummonPhase, WithoutAFreeUnitTheMessageShowsAndTheBattleGoesOn) {
     EXPECT_EQ(g_NoticeLog.delay, 10);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(gCheckGameFlag(3605), 0);
+}
+
+// The summoned unit is equipped, then rolls 60 + 0..40 for a passive skill
+// and again for its magic, each roll a chance in 100.
+TEST_F(SummonPhase, TheSummonedUnitRollsForAPassiveSkillAndForMagic) {
+    Actor(0, 20, 20, {});
+    fixtures::RuleDraws draws;
+    g_TargetSelect.mSummonKind = 0;
+    Enter(BATTLE_PHASE_FIELD, BATTLE_PHASE_EVENT_2000);
+    Frames(1);
+    const clsCharacter* summoned = nullptr;
+    for (const clsCharacter& unit : g_BattleUnits)
+        if (unit.mActive != 0 && unit.mRecord != nullptr && unit.mRecord->classId == 3610) summoned = &unit;
+    ASSERT_NE(summoned, nullptr);
+    ASSERT_LE(draws.count(), static_cast<int32_t>(draws.asked().size())) << "every draw logged";
+    const std::vector<int32_t> asked = draws.asked();
+    int32_t rolls = 0;
+    for (size_t i = 0; i + 1 < asked.size(); ++i)
+        if (asked[i] == 41 && asked[i + 1] == 100) ++rolls;
+    EXPECT_EQ(rolls, 2) << "a roll and its chance for the passive skill, then for the magic";
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
 }
 
 TEST_F(SummonPhase, TheReviveEndClearsItsFlagsAndReturnsToTheField) {
