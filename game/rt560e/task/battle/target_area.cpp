@@ -21,6 +21,7 @@
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -36,6 +37,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/attack_target.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
@@ -346,6 +348,24 @@ void Commit(clsCharacter& u, const stcBattleAction& action, int32_t skillId, int
     }
 }
 
+// The preview's targets pulse red with p = |f - 30|, f the play-time
+// clock's frame in its second, and, unless the skill shows none, target
+// marker j stands over target j raised by p / 5.
+void PulseTargets(const stcBattleAction& trial, int32_t skillId) {
+    const int32_t p = std::abs(g_PlayTime.mFrameInSecond % 60 - 30);
+    const bool markers = skillId != 13202 && skillId != 13132 && skillId != 13211;
+    for (int32_t j = 0; j < trial.mTargetCount; ++j) {
+        clsCharacter* target = gGetBattleUnit(trial.mTargets[j]);
+        if (target == nullptr) continue;
+        target->mSetColour(128 + 3 * p, (64 - p) * 2, (64 - p) * 2, 128, 0);
+        if (!markers || j >= kSubCursorCount) continue;
+        clsCursor& marker = g_SubCursors[j];
+        marker.mActive = 1;
+        marker.mSetVisibleQuiet(1);
+        marker.mSetPosition(target->mPos[0], target->mGroundY - static_cast<float>(p / 5), target->mPos[2]);
+    }
+}
+
 void ResetMarkedColours() {
     for (clsCharacter& unit : g_BattleUnits) {
         if (unit.mIsActive() && unit.mMarkWord != 0) unit.mSetColour(128, 128, 128, 128, 0);
@@ -368,6 +388,7 @@ bool Cancel(clsCharacter& u) {
         g_Cursor.mMoveTo(u.mPos[0], u.mPos[1], u.mPos[2], 15.0f);
     }
     gSetDirectionInputMode(2);
+    gHideTargetMarkers(kSubCursorCount);
     ResetMarkedColours();
     W().mMenuStep = 0;
     gPopBattlePhase();
@@ -528,6 +549,7 @@ void gSelectSkillArea(int32_t moveValue, bool cannotStay, bool outOfRange) {
     const stcMagicDatRow* row = g_MagicDat.mFindRow(static_cast<uint16_t>(skillId));
     const int32_t cx = gWorldToCell(g_Cursor.mPos[0]), cz = gWorldToCell(g_Cursor.mPos[2]);
     gMarkTargetArea(w.mAreaChoice + 1, w.mAreaFacing, cx, cz);
+    gHideTargetMarkers(kSubCursorCount);
 
     stcBattleAction trial;
     trial.mClear();
@@ -555,6 +577,7 @@ void gSelectSkillArea(int32_t moveValue, bool cannotStay, bool outOfRange) {
         }
         if (friends > 0 && skillId != 13081 && type != 4 && type != 5)
             gDrawHelpBar(gGetText(30059), g_UiColorRed, 67, 40, 480);
+        PulseTargets(trial, skillId);
     }
     (void)moveValue;
     if (!confirm || u.mMoveFramesLeft > 0 || T().mMoveLock != 0) return;

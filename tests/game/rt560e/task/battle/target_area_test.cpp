@@ -7,6 +7,7 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
@@ -239,6 +240,26 @@ TEST_F(TargetArea, TheMarkedAreaFollowsTheCursorAndGoesWithTheSelection) {
     EXPECT_TRUE(gGetOverlayMarker(22, 24, &kind, &value));
     Press(kCancel);
     EXPECT_FALSE(gGetOverlayMarker(22, 24, &kind, &value));
+}
+
+// A target of the preview has the first marker over it, raised by p / 5
+// with p = |frame in the second - 30|.
+TEST_F(TargetArea, TheFirstTargetCarriesTheFirstMarkerRaisedByThePulse) {
+    Aim(commandtest::kAreaCentre);
+    clsCharacter* e = Enemy(1, 22, 20);
+    CursorOn(22, 20);
+    for (const int32_t frame : {30, 10, 59}) {
+        SCOPED_TRACE(frame);
+        g_SubCursors[0].mSetPosition(0.0f, 0.0f, 0.0f);
+        g_PlayTime.mFrameInSecond = frame;
+        Frames(1);
+        const int32_t p = frame > 30 ? frame - 30 : 30 - frame;
+        EXPECT_EQ(g_SubCursors[0].mActive, 1);
+        EXPECT_FLOAT_EQ(g_SubCursors[0].mPos[0], e->mPos[0]);
+        EXPECT_FLOAT_EQ(g_SubCursors[0].mPos[1], e->mGroundY - static_cast<float>(p / 5));
+        EXPECT_FLOAT_EQ(g_SubCursors[0].mPos[2], e->mPos[2]);
+    }
+    g_PlayTime.mFrameInSecond = 0;
 }
 
 TEST_F(TargetArea, CancelPutsTheUnitBackAndPops) {
