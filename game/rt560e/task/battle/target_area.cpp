@@ -35,6 +35,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/attack_target.h"
@@ -277,6 +278,43 @@ stcAreaWalk WalkArea(const clsCharacter& u, const stcMagicDatRow* row, int32_t s
     }
     walk.mCheck.mTargets = action.mTargetCount;
     return walk;
+}
+
+// The cell under the pointer nearest the eye among the cells within 14
+// columns and rows of (cx, cz), on the map and with centres below 966;
+// false when the pointer is over none.
+bool PointerCellNear(int32_t cx, int32_t cz, int32_t* outX, int32_t* outZ) {
+    constexpr int32_t kReach = 14;
+    bool found = false;
+    float bestDepth = 0.0f;
+    for (int32_t z = cz - kReach; z <= cz + kReach; ++z) {
+        for (int32_t x = cx - kReach; x <= cx + kReach; ++x) {
+            if (x < 0 || z < 0 || x >= g_HexMap.m_width || z >= g_HexMap.m_height) continue;
+            if (CellCentre(x) >= 966.0f || CellCentre(z) >= 966.0f) continue;
+            if (!gCursorServices().mMouseOverCell(x, z)) continue;
+            const float point[4] = {CellCentre(x), gGetStandHeight(CellCentre(x), CellCentre(z)), CellCentre(z), 1.0f};
+            float screen[4];
+            gWorldToScreen(screen, point);
+            if (!found || screen[2] < bestDepth) {
+                found = true;
+                *outX = x;
+                *outZ = z;
+                bestDepth = screen[2];
+            }
+        }
+    }
+    return found;
+}
+
+// Range 0: a pointer that moved turns the unit toward the cell under it,
+// and the area faces the same quarter.
+void TurnToPointer(clsCharacter& u, int32_t cx, int32_t cz) {
+    if (W().mRange != 0 || !gCursorServices().mMouseMoved()) return;
+    int32_t px = 0, pz = 0;
+    if (!PointerCellNear(cx, cz, &px, &pz) || (px == u.mCellX && pz == u.mCellZ)) return;
+    const int32_t angle = ((gGetFacingAngle(px, pz, u.mCellX, u.mCellZ) % 360) + 360) % 360;
+    u.mSetFacing(angle);
+    W().mAreaFacing = angle / 90;
 }
 
 int32_t PreviewFacing(const clsCharacter& u, const stcBattleAction& action, int32_t cx, int32_t cz) {
@@ -550,6 +588,7 @@ void gSelectSkillArea(int32_t moveValue, bool cannotStay, bool outOfRange) {
     const int32_t cx = gWorldToCell(g_Cursor.mPos[0]), cz = gWorldToCell(g_Cursor.mPos[2]);
     gMarkTargetArea(w.mAreaChoice + 1, w.mAreaFacing, cx, cz);
     gHideTargetMarkers(kSubCursorCount);
+    TurnToPointer(u, cx, cz);
 
     stcBattleAction trial;
     trial.mClear();

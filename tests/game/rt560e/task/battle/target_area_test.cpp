@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -260,6 +261,38 @@ TEST_F(TargetArea, TheFirstTargetCarriesTheFirstMarkerRaisedByThePulse) {
         EXPECT_FLOAT_EQ(g_SubCursors[0].mPos[2], e->mPos[2]);
     }
     g_PlayTime.mFrameInSecond = 0;
+}
+
+// At range 0 a pointer that moved over a cell turns the unit toward it and
+// the area with it; a pointer over the unit's own cell, or one that did
+// not move, leaves both.
+TEST_F(TargetArea, AtRangeZeroThePointerTurnsTheUnitAndTheArea) {
+    clsCharacter* u = Aim(commandtest::kAreaCross, 0);
+    CursorOn(20, 20);
+    const struct {
+        const char* name;
+        bool moved;
+        int32_t px, pz;
+        int32_t facing;  // -1: as before
+    } cases[] = {
+        {"toward +x", true, 23, 20, gGetFacingAngle(23, 20, 20, 20)},
+        {"toward +z", true, 20, 24, gGetFacingAngle(20, 24, 20, 20)},
+        {"own cell", true, 20, 20, -1},
+        {"pointer still", false, 23, 20, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        u->mSetFacing(180);
+        g_BattleWork.mAreaFacing = 2;
+        cursortest::TheInput().underPointer = {{c.px, c.pz}};
+        cursortest::TheInput().mouseMoved = c.moved;
+        Frames(1);
+        cursortest::TheInput().mouseMoved = false;
+        const int32_t expected = c.facing < 0 ? 180 : ((c.facing % 360) + 360) % 360;
+        EXPECT_EQ(((u->mFacing % 360) + 360) % 360, expected);
+        EXPECT_EQ(g_BattleWork.mAreaFacing, expected / 90);
+    }
+    cursortest::TheInput().underPointer.clear();
 }
 
 TEST_F(TargetArea, CancelPutsTheUnitBackAndPops) {
