@@ -164,6 +164,47 @@ bool Settle(clsCharacter& u) {
 
 // ---------------------------------------------------------------- move while aiming
 
+// The cell under the pointer nearest the eye among the cells within 14
+// columns and rows of (cx, cz), on the map and with centres below 966;
+// false when the pointer is over none.
+bool PointerCellNear(int32_t cx, int32_t cz, int32_t* outX, int32_t* outZ) {
+    constexpr int32_t kReach = 14;
+    bool found = false;
+    float bestDepth = 0.0f;
+    for (int32_t z = cz - kReach; z <= cz + kReach; ++z) {
+        for (int32_t x = cx - kReach; x <= cx + kReach; ++x) {
+            if (x < 0 || z < 0 || x >= g_HexMap.m_width || z >= g_HexMap.m_height) continue;
+            if (CellCentre(x) >= 966.0f || CellCentre(z) >= 966.0f) continue;
+            if (!gCursorServices().mMouseOverCell(x, z)) continue;
+            const float point[4] = {CellCentre(x), gGetStandHeight(CellCentre(x), CellCentre(z)), CellCentre(z), 1.0f};
+            float screen[4];
+            gWorldToScreen(screen, point);
+            if (!found || screen[2] < bestDepth) {
+                found = true;
+                *outX = x;
+                *outZ = z;
+                bestDepth = screen[2];
+            }
+        }
+    }
+    return found;
+}
+
+// A moved pointer walks the unit and the cursor to the cell under it when
+// its step count is within the move value.
+void PointerStep(clsCharacter& u, int32_t moveValue) {
+    stcTargetSelectState& t = T();
+    if (t.mMoveLock > 0 || !gCursorServices().mMouseMoved()) return;
+    const int32_t cx = gWorldToCell(g_Cursor.mPos[0]), cz = gWorldToCell(g_Cursor.mPos[2]);
+    int32_t px = 0, pz = 0;
+    if (!PointerCellNear(cx, cz, &px, &pz) || (px == cx && pz == cz)) return;
+    const int32_t steps = gGetBattleCellValue(px, pz);
+    if (steps > moveValue) return;
+    MoveUnitAndCursorTo(u, px, pz, true);
+    t.mMoveLock = kStepLock;
+    u.mMovedCells = static_cast<int16_t>(steps);
+}
+
 bool MoveWhileAiming(clsCharacter& u, int32_t range, int32_t* moveValue) {
     stcTargetSelectState& t = T();
     gSetDirectionInputMode(2);
@@ -180,6 +221,7 @@ bool MoveWhileAiming(clsCharacter& u, int32_t range, int32_t* moveValue) {
     const int32_t d = gCameraReadDirection(false);
     if (d < 0) {
         t.mRepeatCount = 0;
+        PointerStep(u, *moveValue);
         return false;
     }
     if (!gStepDirectionRepeat(t.mRepeatCount, true) || t.mMoveLock > 0) return false;
@@ -278,32 +320,6 @@ stcAreaWalk WalkArea(const clsCharacter& u, const stcMagicDatRow* row, int32_t s
     }
     walk.mCheck.mTargets = action.mTargetCount;
     return walk;
-}
-
-// The cell under the pointer nearest the eye among the cells within 14
-// columns and rows of (cx, cz), on the map and with centres below 966;
-// false when the pointer is over none.
-bool PointerCellNear(int32_t cx, int32_t cz, int32_t* outX, int32_t* outZ) {
-    constexpr int32_t kReach = 14;
-    bool found = false;
-    float bestDepth = 0.0f;
-    for (int32_t z = cz - kReach; z <= cz + kReach; ++z) {
-        for (int32_t x = cx - kReach; x <= cx + kReach; ++x) {
-            if (x < 0 || z < 0 || x >= g_HexMap.m_width || z >= g_HexMap.m_height) continue;
-            if (CellCentre(x) >= 966.0f || CellCentre(z) >= 966.0f) continue;
-            if (!gCursorServices().mMouseOverCell(x, z)) continue;
-            const float point[4] = {CellCentre(x), gGetStandHeight(CellCentre(x), CellCentre(z)), CellCentre(z), 1.0f};
-            float screen[4];
-            gWorldToScreen(screen, point);
-            if (!found || screen[2] < bestDepth) {
-                found = true;
-                *outX = x;
-                *outZ = z;
-                bestDepth = screen[2];
-            }
-        }
-    }
-    return found;
 }
 
 // Range 0: a pointer that moved turns the unit toward the cell under it,

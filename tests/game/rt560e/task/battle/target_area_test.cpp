@@ -295,6 +295,37 @@ TEST_F(TargetArea, AtRangeZeroThePointerTurnsTheUnitAndTheArea) {
     cursortest::TheInput().underPointer.clear();
 }
 
+// While button 6 is held a moved pointer walks the unit and the cursor to
+// the cell under it when its step count is within the move value.
+TEST_F(TargetArea, WhileWalkingThePointerTakesTheUnitToAReachableCell) {
+    const struct {
+        const char* name;
+        int32_t px, pz;
+        bool walks;
+    } cases[] = {{"a cell within the move (1)", 21, 20, true}, {"a cell two steps away", 22, 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsCharacter* u = Aim(commandtest::kAreaCentre, 0);
+        CursorOn(20, 20);
+        g_TargetSelect.mMoveLock = 0;
+        cursortest::TheInput().underPointer = {{c.px, c.pz}};
+        cursortest::TheInput().mouseMoved = true;
+        cursortest::SetButtons({6});
+        Frames(1);
+        cursortest::TheInput().mouseMoved = false;
+        EXPECT_EQ(g_TargetSelect.mMoveLock, c.walks ? 6 : 0);
+        if (c.walks) {
+            EXPECT_EQ(u->mMovedCells, 1) << "the step count of the cell";
+        }
+        Frames(10);  // the glide at speed 5, button 6 still held
+        cursortest::ReleaseButtons();
+        EXPECT_EQ(u->mCellX, c.walks ? c.px : 20);
+        EXPECT_EQ(u->mCellZ, c.walks ? c.pz : 20);
+        Press(kCancel);
+    }
+    cursortest::TheInput().underPointer.clear();
+}
+
 TEST_F(TargetArea, CancelPutsTheUnitBackAndPops) {
     clsCharacter* u = Aim(commandtest::kAreaCentre);
     for (int32_t k = 0; k < 3; ++k) u->mHomePos[k] = u->mPos[k];
