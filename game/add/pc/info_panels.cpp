@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/assert.h"
+#include "core/byte_order.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_mouse.h"
@@ -409,6 +410,31 @@ void gDrawHabitLine(int32_t x, int32_t y, const stcItemHabit* entry) {
     gDrawText(x + 42, y, 20, kDark, gFindHabitName(entry->habitId), kPanelLayer, 0);
     gDrawNumber(x + 294, y + 13, 20, g_UiColorWhite, gGetHabitValue(*entry), kPanelLayer);
 }
+
+// ---- music
+
+static_assert(kMusicRowTitle + kMusicRowTitleSize <= kMusicRowHelp);
+static_assert(kMusicRowHelp + kMusicRowHelpSize <= kMusicRowFlagIndex);
+static_assert(kMusicRowFlagIndex + 2 <= stcMusicDat::kRowSize);
+
+void gDrawMusicTitle(const uint8_t* row, int32_t x, int32_t y, uint32_t depth, int32_t dimmed, int32_t noIcon) {
+    if (row == nullptr || Zant::Core::ReadU16(row + kMusicRowBgmId) == 0) {
+        gDrawText(x + 24, y, depth, g_UiColorBase, gUiText(10007), kPanelLayer, 0);
+        return;
+    }
+    char title[kMaxNameText + 2];
+    gCopyText(title, sizeof title, reinterpret_cast<const char*>(row + kMusicRowTitle), kMaxNameText,
+              kMusicRowTitleSize);
+    gDrawText(x + 29, y, depth, dimmed != 0 ? g_UiColorShade : kDark, title, kPanelLayer, 1);
+    if (noIcon != 0) return;
+    static constexpr int32_t kNoteWhite[4] = {128, 128, 128, 128};
+    static constexpr int32_t kNoteDimmed[4] = {128, 128, 128, 48};
+    gDrawIcon(x, y, depth, 109, dimmed != 0 ? kNoteDimmed : kNoteWhite, 133, kPanelLayer);
+}
+
+// ---- characters
+
+void gDrawCharaSideNote(int32_t, int32_t, const stcCharaRecord*, int32_t) {}
 
 // ---- choices
 

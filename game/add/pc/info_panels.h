@@ -6,8 +6,10 @@
 // item's resident page and the geo symbol list's scroll survive between
 // frames. Positions on the 960 x 544 screen. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
+struct stcCharaRecord;
 struct stcItemHabit;
 struct stcItemWork;
 
@@ -67,6 +69,28 @@ int32_t gDrawSeatWindow(int32_t seat, int32_t x, int32_t y);
 // index's member seat type with its portrait, name and level, or text 10158.
 // Answers 0.
 int32_t gDrawSeatMembersWindow(int32_t seat, int32_t x, int32_t y);
+
+// ---- music
+// A music.dat row (208 bytes): price (s64 at 0), BGM id (u16 at 8), the
+// flags a new game gives it (byte 10), title (64 bytes from 11), help text
+// (128 bytes from 75), its byte in the music flags (s16 at 204, -1 none).
+inline constexpr size_t kMusicRowPrice = 0;
+inline constexpr size_t kMusicRowBgmId = 8;
+inline constexpr size_t kMusicRowInitialFlags = 10;
+inline constexpr size_t kMusicRowTitle = 11;
+inline constexpr size_t kMusicRowTitleSize = 64;
+inline constexpr size_t kMusicRowHelp = 75;
+inline constexpr size_t kMusicRowHelpSize = 128;
+inline constexpr size_t kMusicRowFlagIndex = 204;
+// A row of BGM id other than 0: its title at (x + 29, y) in the half-width
+// font, dark, or shaded when dimmed, and unless noIcon the note icon (109)
+// at (x, y), 133 %, white or faded to alpha 48 when dimmed. No row, or one
+// of id 0: text 10007 at (x + 24, y).
+void gDrawMusicTitle(const uint8_t* row, int32_t x, int32_t y, uint32_t depth, int32_t dimmed, int32_t noIcon);
+
+// ---- characters
+// The character's side note beside its panel: the note draws nothing.
+void gDrawCharaSideNote(int32_t x, int32_t y, const stcCharaRecord* record, int32_t flags);
 
 // ---- choices
 // Buttons 3 and 1 newly pressed each flip the choice; answers it.

@@ -33,7 +33,10 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/game/battle/field/ai_skill_candidates.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
@@ -384,7 +387,7 @@ int32_t RowY(const stcCommandMenuState& s, int32_t row) {
     return y;
 }
 
-void DrawMenu(const clsCharacter& u, const stcCommandMenuState& s) {
+void DrawMenu(clsCharacter& u, const stcCommandMenuState& s) {
     const int32_t rows = gCommandMenuRowCount(s);
     const int32_t width = MenuWidth(s);
     const int32_t left = 912 - width;
@@ -408,6 +411,13 @@ void DrawMenu(const clsCharacter& u, const stcCommandMenuState& s) {
         help = 40329;
     }
     gDrawHelpBar(gGetText(help), g_UiColorBase, 508, 40, 480);
+    gFieldHudHooks().mDrawCornerCounter(27, static_cast<int32_t>(gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2])));
+    // The acting unit's summary with its committee icons beside it, as the
+    // lists place them beside theirs.
+    if (gCheckGameFlag(4093) == 0) {
+        gBattleTaskHooks().mDrawUnitSummary(48, 281, u.mUnitIndex, 0);
+        gChoiceWindowHooks().mUnitCommitteeIcons(48 + 48, 281 - 40, &u);
+    }
 }
 
 bool Handle(clsCharacter& u) {

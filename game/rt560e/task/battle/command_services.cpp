@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -22,7 +23,9 @@ bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, 
     return gCanActOnUnit(attacker, target, range, objectScan ? 1 : 0, pass, slot);
 }
 
-int32_t gCanReturnToStartMarker(const clsCharacter&, int32_t, int32_t) { return static_cast<int32_t>(0x80000001u); }
+int32_t gCanReturnToStartMarker(const clsCharacter& unit, int32_t cx, int32_t cz) {
+    return static_cast<int32_t>(Station::clsStationUnit::mCanPlaceUnit(unit, cx, cz));
+}
 
 bool gCannotBeLifted(const clsCharacter& unit) { return unit.mIsUntargetable(); }
 

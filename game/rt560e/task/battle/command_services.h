@@ -18,8 +18,9 @@ struct stcMagicDatRow;
 // field's test (battle/field/combat_helpers.h).
 bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, int32_t range, bool objectScan,
                       int32_t pass, int32_t slot);
-// Stand-in until the battle field's start marker return is built: the
-// refusal code 0x80000001 (no start-marker object).
+// 0 when the unit can return at the cell: the station stands placed, the
+// start marker is on the cell and the unit fits on the station's cell;
+// else the station's refusal code (0x80000001, 0x80000002, 0x80000004).
 int32_t gCanReturnToStartMarker(const clsCharacter& unit, int32_t cx, int32_t cz);
 // The unit cannot be lifted: class family 370 or 523, the title prefix of
 // text 70033, passive 135, a merged record, area effect 16 or 55 under it,

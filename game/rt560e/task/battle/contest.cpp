@@ -31,6 +31,7 @@
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
@@ -266,6 +267,9 @@ bool gContestFight() {
     if (g_BattleWork.frameTimer > 0) return false;
     if (c.mPass > 1) {
         const int32_t n = c.mPass - 2;
+        // The bouts' fighters load their animations: what the last ones
+        // left unreferenced goes first.
+        gLoadAnimeTable_ReleaseByNotReferred();
         if (gContestBout(&c.mBout, n) == kContestNoUnits) {
             CaptureFails();
             return Finish();

@@ -65,6 +65,7 @@ struct stcStealOutcome {
     bool mBagFull = false;
     int32_t mStatKind = -1;
     int64_t mAmount = 0;
+    bool mLevelUpShown = false;  // stolen experience reached the thief's next level
 };
 // A successful steal of `row` (the steal item at bag index stealItem is used
 // up first): an equipment slot's item, or the fifth row's stat, experience

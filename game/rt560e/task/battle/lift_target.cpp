@@ -6,6 +6,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
+#include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -16,6 +17,7 @@
 #include "game/rt560e/game/character/unit/magic_borrowing.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
@@ -254,6 +256,7 @@ void gLiftUnitOnto(clsCharacter& u, clsCharacter& c) {
     gSetUnitCellFromPosition(&c);
     gBuildReachCountGrids();
     gRebuildCellOccupancy();
+    gGeoBuildGroups();
     gRefreshAllUnits(0, true);
     gLearnMagicInBattle(1);
     gTeachMagicToAllies();
@@ -279,6 +282,7 @@ void gLiftTargetList() {
         pointerDecide = LiftList(u);
     } else {
         if (!LiftPopupShown()) gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+        gMarkUnitFrontCells(&u);
         gBattleTaskHooks().mDrawUnitSummary(48, 321, w.cursorUnit, 0);
         if (clsCharacter* c = gGetBattleUnit(w.cursorUnit)) gChoiceWindowHooks().mUnitCommitteeIcons(48 + 48, 281, c);
     }

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
+#include "game/rt560e/game/character/unit/magic_borrowing.h"
 #include "game/rt560e/game/character/unit/situational_bonus.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
@@ -30,11 +31,13 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/target_area.h"
 
@@ -44,6 +47,8 @@ constexpr int32_t kConfirm = 8, kCancel = 7;
 constexpr uint32_t kLeftButton = 1, kRightButton = 0x400;
 constexpr int32_t kSeDecide = 1, kSeCursor = 2, kSeCancel = 3, kSeRefused = 4;
 constexpr int32_t kReviveRows = 6;
+constexpr int32_t kReviveListX = 594, kReviveListY = 67, kReviveDepth = 45;
+constexpr uint32_t kWheelUp = 0x200000, kWheelDown = 0x400000;
 constexpr int32_t kRosterSize = 64;
 
 stcBattleWork& W() { return g_BattleWork; }
@@ -73,6 +78,46 @@ void Snap(clsCharacter& u, int32_t cx, int32_t cz) {
 }
 
 int32_t SpawnFacing() { return 90 * static_cast<int32_t>(gRandFixed(4)) - 90; }
+
+// The revive list: the visible entries with portrait and name (other sides'
+// in the second colour type), the chosen one highlighted with the cursor
+// arrow, the scroll bar and arrows, the chosen character's name and class
+// line from a recalculated copy (unless flag 4093), and the hint window.
+void DrawReviveList(const int16_t* entries, int32_t n, int32_t row, int32_t top) {
+    const stcBattleListHooks& hooks = gBattleListHooks();
+    const int32_t rows = n < kReviveRows ? n : kReviveRows;
+    const int32_t height = 28 * rows + 12;
+    gDrawWindowFrame(kReviveListX, kReviveListY, kReviveDepth, 302, height, 7);
+    for (int32_t i = 0; i < rows && top + i < n; ++i) {
+        const stcCharaRecord& r = g_GameWork.roster[entries[top + i]];
+        hooks.mCharaNameWithPortrait(kReviveListX + 10, kReviveListY + 6 + 28 * i, 20, &r, r.origin != 0 ? 1 : 0,
+                                     i == row ? 1 : 0);
+    }
+    if (n > 0) {
+        gDrawScrollBar(kReviveListX + 302, kReviveListY, kReviveDepth, 16, height, top, kReviveRows, n);
+        hooks.mScrollArrows(kReviveListX, kReviveListY, 302, height, top, kReviveRows, n);
+        gDrawCursorArrow(kReviveListX + 10, kReviveListY + 6 + 28 * row, 19, 1);
+    }
+    const int32_t chosen = top + row;
+    if (gCheckGameFlag(4093) == 0 && chosen >= 0 && chosen < n) {
+        stcCharaRecord copy = g_GameWork.roster[entries[chosen]];
+        gRecalcCharacter(&copy, 1, 0);
+        hooks.mNameClassLine(48, 321, &copy, 0);
+    }
+    gDrawWindowFrame(676, 477, kReviveDepth, 236, 40, 7);
+    gDrawText(686, 483, 20, g_UiColorBase, gGetText(80564), 7, 0);
+}
+
+// The effect of a placement at the unit raised by 5: no rotation, full
+// colour, half scale, 120 frames.
+constexpr int32_t kMoveQuad = 102, kSpawnQuad = 15;
+void PlacementQuad(int32_t effect, const clsCharacter& unit, int32_t speed, int32_t drawValue) {
+    static const int32_t kRotation[3] = {0, 0, 0};
+    static const int32_t kColour[4] = {100, 100, 100, 100};
+    static const int32_t kScale[3] = {50, 50, 50};
+    const float above[3] = {unit.mPos[0], unit.mPos[1] - 5.0f, unit.mPos[2]};
+    gEffectQuad(effect, above, kRotation, kColour, 0, kScale, speed, drawValue, 0, 120, 1);
+}
 
 void SettleSpawned(int32_t index) {
     clsCharacter* unit = gGetBattleUnit(index);
@@ -204,6 +249,9 @@ void gExecutePlacementSkill() {
         gRefreshUnitAreas(&u, true);
         gRebuildCellOccupancy();
         gRefreshAllUnits(0, true);
+        gLearnMagicInBattle(1);
+        gTeachMagicToAllies();
+        PlacementQuad(kMoveQuad, u, 100, 0);
         gPlaySeRate(404, 35000);
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         return;
@@ -213,6 +261,7 @@ void gExecutePlacementSkill() {
         const int32_t index = gSpawnEnemy(skillId == 13091 ? 5213 : 5215, 2, level, px, gGetStandHeight(px, pz), pz,
                                           SpawnFacing(), 0, false);
         SettleSpawned(index);
+        if (const clsCharacter* spawned = gGetBattleUnit(index)) PlacementQuad(kSpawnQuad, *spawned, 200, 2);
         gPlaySeRate(50, 35000);
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
         return;
@@ -265,6 +314,12 @@ void gSelectReviveTarget(bool, bool) {
             clicked = leftDown;
         }
     }
+    // The wheel scrolls six entries, never past either end.
+    if (MouseDown(kWheelUp)) t.mReviveTop = t.mReviveTop > kReviveRows ? t.mReviveTop - kReviveRows : 0;
+    if (MouseDown(kWheelDown)) {
+        const int32_t last = n > kReviveRows ? n - kReviveRows : 0;
+        t.mReviveTop = t.mReviveTop + kReviveRows < last ? t.mReviveTop + kReviveRows : last;
+    }
     if (NewPress(kCancel) || MouseDown(kRightButton)) {
         gDisableInputThisFrame();
         gPlaySe(kSeCancel);
@@ -273,6 +328,7 @@ void gSelectReviveTarget(bool, bool) {
         return;
     }
     gDrawHelpBar(gGetText(n == 0 ? 80563 : 80562), g_UiColorBase, 27, 40, 480);
+    DrawReviveList(entries, n, t.mReviveRow, t.mReviveTop);
     if (!(NewPress(kConfirm) || clicked)) return;
     const int32_t chosen = t.mReviveTop + t.mReviveRow;
     if (n == 0 || chosen < 0 || chosen >= n || g_GameWork.roster[entries[chosen]].origin != 0) {
@@ -334,7 +390,10 @@ void gBattlePhaseSummon() {
     } else {
         SettleSpawned(index);
         if (unit->mRecord != nullptr) {
-            gEquipGeneratedEnemy(unit->mRecord, 60 + gRand(40));
+            gEquipGeneratedEnemy(unit->mRecord, 0);
+            gGiveGeneratedEnemySkill(unit->mRecord, 60 + gRand(41));
+            gGiveGeneratedEnemyMagic(unit->mRecord, 60 + gRand(41));
+            unit->mSetWeaponLayers(false);
             unit->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(unit));
             gRecalcCharacter(unit->mRecord, 1, 0);
             unit->mRecord->hp = unit->mRecord->stat[0];

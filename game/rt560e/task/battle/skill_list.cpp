@@ -237,6 +237,14 @@ int32_t gSkillListWheel(int32_t first, int32_t entries, bool down) {
     return first + kRows;
 }
 
+int32_t gSkillListBarFirst(int32_t pointerY, int32_t entries) {
+    const int32_t rows = entries < kRows ? entries : kRows;
+    if (rows <= 0) return 0;
+    const int32_t first = (pointerY - 54) * entries / (28 * rows);
+    const int32_t last = entries - rows;
+    return first < 0 ? 0 : (first > last ? last : first);
+}
+
 void gSkillList() {
     clsCharacter* up = Acting();
     if (up == nullptr) {
@@ -274,6 +282,13 @@ void gSkillList() {
     if (entries > kRows) {
         if (MouseDown(kWheelUp)) m.mSkillListFirst = gSkillListWheel(m.mSkillListFirst, entries, false);
         if (MouseDown(kWheelDown)) m.mSkillListFirst = gSkillListWheel(m.mSkillListFirst, entries, true);
+        // The left button held on the scroll bar sets the first row.
+        int32_t mx = 0, my = 0;
+        gCursorServices().mMousePosition(&mx, &my);
+        if (leftDown && mx >= 602 && mx < 622 && my >= 54 && my < 54 + 28 * rows) {
+            m.mSkillListFirst = gSkillListBarFirst(my, entries);
+            pointerDecide = false;
+        }
     }
     if (!PopupShown() && (NewPress(kCancel) || MouseDown(kRightButton))) {
         CancelList(u);

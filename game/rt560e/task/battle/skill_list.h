@@ -16,3 +16,7 @@ void gSkillAreaChoice();
 int32_t gStepAreaChoice(int32_t choice, int32_t n, int32_t direction, bool* resetButtons);
 // The wheel's new first visible row of the list (6 rows).
 int32_t gSkillListWheel(int32_t first, int32_t entries, bool down);
+// The first visible row the scroll bar gives for the pointer's y: in
+// proportion to its place along the bar (from y 54, 28 a row), never past
+// the list's last full page.
+int32_t gSkillListBarFirst(int32_t pointerY, int32_t entries);

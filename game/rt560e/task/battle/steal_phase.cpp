@@ -32,6 +32,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/choice_windows.h"
+#include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/item_cmd_standins.h"
 #include "game/rt560e/task/battle/item_commands.h"
 #include "game/rt560e/task/battle/unit_panel.h"
@@ -96,6 +97,12 @@ void StealFromRow(clsCharacter& thief, clsCharacter& target, stcStealOutcome& ou
                         static_cast<int64_t>(ru.stat[8 + kind] - before));
     } else if (kind == 10) {
         const int64_t amount = rt.mCalcExpForDefeat() / 2;
+        // The thief's level-up shows when the amount covers what its next
+        // level still needs; at the top level there is no next one.
+        if (ru.level < 9999 && amount >= gGetExpForLevel(ru.classRow, ru.level + 1) - ru.exp) {
+            out.mLevelUpShown = true;
+            gShowLevelUpDisplay(thief, 1);
+        }
         ru.mAddExp(amount, 1.0f);
         gRecalcCharacter(&ru, 0, 0);
         out.mAmount = amount;

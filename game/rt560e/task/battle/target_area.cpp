@@ -21,6 +21,7 @@
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -34,8 +35,10 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/attack_target.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
@@ -161,6 +164,47 @@ bool Settle(clsCharacter& u) {
 
 // ---------------------------------------------------------------- move while aiming
 
+// The cell under the pointer nearest the eye among the cells within 14
+// columns and rows of (cx, cz), on the map and with centres below 966;
+// false when the pointer is over none.
+bool PointerCellNear(int32_t cx, int32_t cz, int32_t* outX, int32_t* outZ) {
+    constexpr int32_t kReach = 14;
+    bool found = false;
+    float bestDepth = 0.0f;
+    for (int32_t z = cz - kReach; z <= cz + kReach; ++z) {
+        for (int32_t x = cx - kReach; x <= cx + kReach; ++x) {
+            if (x < 0 || z < 0 || x >= g_HexMap.m_width || z >= g_HexMap.m_height) continue;
+            if (CellCentre(x) >= 966.0f || CellCentre(z) >= 966.0f) continue;
+            if (!gCursorServices().mMouseOverCell(x, z)) continue;
+            const float point[4] = {CellCentre(x), gGetStandHeight(CellCentre(x), CellCentre(z)), CellCentre(z), 1.0f};
+            float screen[4];
+            gWorldToScreen(screen, point);
+            if (!found || screen[2] < bestDepth) {
+                found = true;
+                *outX = x;
+                *outZ = z;
+                bestDepth = screen[2];
+            }
+        }
+    }
+    return found;
+}
+
+// A moved pointer walks the unit and the cursor to the cell under it when
+// its step count is within the move value.
+void PointerStep(clsCharacter& u, int32_t moveValue) {
+    stcTargetSelectState& t = T();
+    if (t.mMoveLock > 0 || !gCursorServices().mMouseMoved()) return;
+    const int32_t cx = gWorldToCell(g_Cursor.mPos[0]), cz = gWorldToCell(g_Cursor.mPos[2]);
+    int32_t px = 0, pz = 0;
+    if (!PointerCellNear(cx, cz, &px, &pz) || (px == cx && pz == cz)) return;
+    const int32_t steps = gGetBattleCellValue(px, pz);
+    if (steps > moveValue) return;
+    MoveUnitAndCursorTo(u, px, pz, true);
+    t.mMoveLock = kStepLock;
+    u.mMovedCells = static_cast<int16_t>(steps);
+}
+
 bool MoveWhileAiming(clsCharacter& u, int32_t range, int32_t* moveValue) {
     stcTargetSelectState& t = T();
     gSetDirectionInputMode(2);
@@ -177,6 +221,7 @@ bool MoveWhileAiming(clsCharacter& u, int32_t range, int32_t* moveValue) {
     const int32_t d = gCameraReadDirection(false);
     if (d < 0) {
         t.mRepeatCount = 0;
+        PointerStep(u, *moveValue);
         return false;
     }
     if (!gStepDirectionRepeat(t.mRepeatCount, true) || t.mMoveLock > 0) return false;
@@ -277,6 +322,17 @@ stcAreaWalk WalkArea(const clsCharacter& u, const stcMagicDatRow* row, int32_t s
     return walk;
 }
 
+// Range 0: a pointer that moved turns the unit toward the cell under it,
+// and the area faces the same quarter.
+void TurnToPointer(clsCharacter& u, int32_t cx, int32_t cz) {
+    if (W().mRange != 0 || !gCursorServices().mMouseMoved()) return;
+    int32_t px = 0, pz = 0;
+    if (!PointerCellNear(cx, cz, &px, &pz) || (px == u.mCellX && pz == u.mCellZ)) return;
+    const int32_t angle = ((gGetFacingAngle(px, pz, u.mCellX, u.mCellZ) % 360) + 360) % 360;
+    u.mSetFacing(angle);
+    W().mAreaFacing = angle / 90;
+}
+
 int32_t PreviewFacing(const clsCharacter& u, const stcBattleAction& action, int32_t cx, int32_t cz) {
     if (W().mRange == 0) return u.mFacing;
     if (cx == u.mCellX && cz == u.mCellZ) {
@@ -346,6 +402,24 @@ void Commit(clsCharacter& u, const stcBattleAction& action, int32_t skillId, int
     }
 }
 
+// The preview's targets pulse red with p = |f - 30|, f the play-time
+// clock's frame in its second, and, unless the skill shows none, target
+// marker j stands over target j raised by p / 5.
+void PulseTargets(const stcBattleAction& trial, int32_t skillId) {
+    const int32_t p = std::abs(g_PlayTime.mFrameInSecond % 60 - 30);
+    const bool markers = skillId != 13202 && skillId != 13132 && skillId != 13211;
+    for (int32_t j = 0; j < trial.mTargetCount; ++j) {
+        clsCharacter* target = gGetBattleUnit(trial.mTargets[j]);
+        if (target == nullptr) continue;
+        target->mSetColour(128 + 3 * p, (64 - p) * 2, (64 - p) * 2, 128, 0);
+        if (!markers || j >= kSubCursorCount) continue;
+        clsCursor& marker = g_SubCursors[j];
+        marker.mActive = 1;
+        marker.mSetVisibleQuiet(1);
+        marker.mSetPosition(target->mPos[0], target->mGroundY - static_cast<float>(p / 5), target->mPos[2]);
+    }
+}
+
 void ResetMarkedColours() {
     for (clsCharacter& unit : g_BattleUnits) {
         if (unit.mIsActive() && unit.mMarkWord != 0) unit.mSetColour(128, 128, 128, 128, 0);
@@ -368,6 +442,7 @@ bool Cancel(clsCharacter& u) {
         g_Cursor.mMoveTo(u.mPos[0], u.mPos[1], u.mPos[2], 15.0f);
     }
     gSetDirectionInputMode(2);
+    gHideTargetMarkers(kSubCursorCount);
     ResetMarkedColours();
     W().mMenuStep = 0;
     gPopBattlePhase();
@@ -528,6 +603,8 @@ void gSelectSkillArea(int32_t moveValue, bool cannotStay, bool outOfRange) {
     const stcMagicDatRow* row = g_MagicDat.mFindRow(static_cast<uint16_t>(skillId));
     const int32_t cx = gWorldToCell(g_Cursor.mPos[0]), cz = gWorldToCell(g_Cursor.mPos[2]);
     gMarkTargetArea(w.mAreaChoice + 1, w.mAreaFacing, cx, cz);
+    gHideTargetMarkers(kSubCursorCount);
+    TurnToPointer(u, cx, cz);
 
     stcBattleAction trial;
     trial.mClear();
@@ -555,6 +632,7 @@ void gSelectSkillArea(int32_t moveValue, bool cannotStay, bool outOfRange) {
         }
         if (friends > 0 && skillId != 13081 && type != 4 && type != 5)
             gDrawHelpBar(gGetText(30059), g_UiColorRed, 67, 40, 480);
+        PulseTargets(trial, skillId);
     }
     (void)moveValue;
     if (!confirm || u.mMoveFramesLeft > 0 || T().mMoveLock != 0) return;

@@ -9,9 +9,14 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/target_area.h"
 #include "game/rt560e/task/battle/unit_jump.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
@@ -175,6 +180,84 @@ TEST_F(CommandMenu, TheEquipmentEntryOpensTheItemScreenWithItsCursorsReset) {
         EXPECT_EQ(g_FieldMenuState.mListCursor[list], 0) << list;
         EXPECT_EQ(g_FieldMenuState.mListTop[list], 0) << list;
     }
+}
+
+// Entry 1 (back to the start marker) shows only while the station stands,
+// the start marker is on the unit's cell, the pirate battle flag is clear
+// and the unit fits on the station's cell, through the start-up's wiring.
+TEST_F(CommandMenu, TheStartMarkerEntryShowsWhereTheStationTakesTheUnitBack) {
+    gInstallGameHooks();
+    const struct {
+        const char* name;
+        float markerX;  // the marker's world x; its z is the unit's cell's
+        bool station;
+        int flag8611;
+        int32_t shown;
+    } cases[] = {
+        {"on the marker", 246.0f, true, 0, 1},
+        {"no station", 246.0f, false, 0, 0},
+        {"marker a cell away", 258.0f, true, 0, 0},
+        {"pirate battle", 246.0f, true, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_MapGimmicks.mClear();
+        g_MapGimmicks.mStart = {c.markerX, 246.0f, 1};
+        Station::clsStationUnit::mResetStation();
+        if (c.station) Station::clsStationUnit::mMoveTo(25, 25);
+        gPutGameFlag(8611, c.flag8611);
+        Open();
+        EXPECT_EQ(g_CommandMenuState.mCanReturnToMarker, c.shown);
+        EXPECT_EQ(gCommandMenuEntryOfRow(g_CommandMenuState, 1), c.shown != 0 ? 1 : 2);
+        gPutGameFlag(8611, 0);
+        Station::clsStationUnit::mReleaseStation();
+    }
+    g_MapGimmicks.mClear();
+    gRemoveGameHooks();
+}
+
+// Beside the menu: the corner counter with the stand height under the map
+// cursor at row 27, and, unless flag 4093, the acting unit's summary at
+// (48, 281).
+struct MenuSideSeen {
+    int32_t counterY = -1, counterValue = 0;
+    int32_t summaryX = -1, summaryY = -1, summaryUnit = -1;
+};
+MenuSideSeen g_MenuSide;
+void SeeCornerCounter(int32_t y, int32_t value) {
+    g_MenuSide.counterY = y;
+    g_MenuSide.counterValue = value;
+}
+void SeeSummary(int32_t x, int32_t y, int32_t unit, int32_t) {
+    g_MenuSide.summaryX = x;
+    g_MenuSide.summaryY = y;
+    g_MenuSide.summaryUnit = unit;
+}
+
+TEST_F(CommandMenu, TheMenuShowsTheCornerCounterAndTheActingUnitsSummary) {
+    stcFieldHudHooks hud = gFieldHudHooks();
+    hud.mDrawCornerCounter = SeeCornerCounter;
+    gSetFieldHudHooks(&hud);
+    stcBattleTaskHooks task = gBattleTaskHooks();
+    task.mDrawUnitSummary = SeeSummary;
+    gSetBattleTaskHooks(&task);
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "flag 4093" : "plain");
+        gPutGameFlag(4093, hidden ? 1 : 0);
+        g_MenuSide = {};
+        clsCharacter* u = Open();
+        Frames(1);
+        EXPECT_EQ(g_MenuSide.counterY, 27);
+        EXPECT_EQ(g_MenuSide.counterValue, static_cast<int32_t>(gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2])));
+        EXPECT_EQ(g_MenuSide.summaryUnit, hidden ? -1 : u->mUnitIndex);
+        if (!hidden) {
+            EXPECT_EQ(g_MenuSide.summaryX, 48);
+            EXPECT_EQ(g_MenuSide.summaryY, 281);
+        }
+    }
+    gPutGameFlag(4093, 0);
+    gSetBattleTaskHooks(nullptr);
+    gSetFieldHudHooks(nullptr);
 }
 
 TEST_F(CommandMenu, TheStanceKeepsItsTurnCountAndTheUndoGivesItBack) {

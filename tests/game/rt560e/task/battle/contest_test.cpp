@@ -18,6 +18,7 @@
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/script/script_overlay.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/task/battle/lift_standins.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/game_work_writer.h"
@@ -94,6 +95,30 @@ TEST_F(ContestScene, TheFirstTwoPassesOnlyPlayTheEffectsThenTwoExchangesAPass) {
     EXPECT_EQ(g_Contest.mBoutCount, 0) << "no exchange in passes 0 and 1";
     ASSERT_EQ(Pass(), 0);
     EXPECT_EQ(g_Contest.mBoutCount, 2) << "the strike and the strike back";
+}
+
+// From the third pass on, each exchange first frees the animation slots
+// nothing refers to (here a failed load of bank 0).
+TEST_F(ContestScene, TheExchangesReleaseTheAnimationsNothingRefersTo) {
+    if (gGetAnimeTableBank(0) == nullptr) gInitAnimeTables();
+    stcAnimeTableBank* bank = gGetAnimeTableBank(0);
+    ASSERT_NE(bank, nullptr);
+    const uint32_t wasEnabled = bank->mEnabled;
+    bank->mEnabled = 1;
+    constexpr uint16_t kUnheldAnime = 61;
+    bank->mRequestAndWait(kUnheldAnime, 1, 0);
+    const int32_t slot = bank->mFindSlot(kUnheldAnime);
+    ASSERT_GE(slot, 0);
+    bank->mSlots[slot].mRefCount = 0;  // the unit that asked for it is gone
+    Member(0);
+    Captured();
+    ASSERT_EQ(Pass(), 0);
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_EQ(bank->mFindSlot(kUnheldAnime), slot) << "passes 0 and 1 fight no bout";
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_EQ(bank->mFindSlot(kUnheldAnime), -1);
+    bank->mClearAll(1);
+    bank->mEnabled = wasEnabled;
 }
 
 TEST_F(ContestScene, TwentyOneExchangesWithANonCapturableCharacterFailTheCapture) {

@@ -15,13 +15,16 @@
 #include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/play_record_levels.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -295,6 +298,39 @@ TEST_F(ItemCommands, ARowOfAnotherStatKindTakesNothing) {
     const stcStealOutcome out = gApplySteal(*thief, *target, 4, 0);
     EXPECT_TRUE(out.mTaken) << "kind 10: experience";
     EXPECT_EQ(out.mStatKind, 10);
+}
+
+TEST_F(ItemCommands, StolenExperienceShowsTheLevelUpOnlyWhenItCoversTheNextLevel) {
+    auto table = Thieves({fixtures::ThiefRow(10, "Lore")});
+    gBuildExpTable();
+    const uint16_t savedRate = gGetGameWorkWord(2);
+    gSetGameWorkWord(2, 1000);  // the experience rate: ten times
+    stcCharaRecord& t = *thief->mRecord;
+    const int64_t amount = target->mRecord->mCalcExpForDefeat() / 2;
+    ASSERT_GT(amount, 1);
+    const struct {
+        const char* name;
+        int16_t level;
+        int64_t need;  // what the thief's next level still needs
+        bool shown;
+    } cases[] = {
+        {"short by one", 10, amount + 1, false},
+        {"exactly enough", 10, amount, true},
+        {"more than enough", 10, amount - 1, true},
+        {"top level", 9999, 1, false},
+    };
+    for (const auto& c : cases) {
+        EmptyBag();
+        BagItem(900, 21);
+        target->mThiefRow = 1;
+        t.level = c.level;
+        t.exp = gGetExpForLevel(t.classRow, c.level + 1) - c.need;
+        const stcStealOutcome out = gApplySteal(*thief, *target, 4, 0);
+        ASSERT_TRUE(out.mTaken) << c.name;
+        EXPECT_EQ(out.mAmount, amount) << c.name;
+        EXPECT_EQ(out.mLevelUpShown, c.shown) << c.name;
+    }
+    gSetGameWorkWord(2, savedRate);
 }
 
 TEST_F(ItemCommands, AFullBagUsesTheStealItemButTheStolenItemStays) {

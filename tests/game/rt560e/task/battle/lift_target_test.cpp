@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
@@ -205,7 +207,14 @@ TEST_F(LiftPhases, DecideLiftsTheCandidateOntoTheActingUnit) {
     EXPECT_EQ(g_BattleWork.cursorUnit, 1);
     Press({1 /* down */});
     gUnitTurnMarks(2).mLiftBytes[0] = 5;
+    // A group from before the lift: no geo symbol stands on this map, so
+    // the rebuild the lift ends with leaves none.
+    g_GeoGroupCount = 1;
+    g_GeoGroupSize[0] = 2;
+    g_GeoGroups[0][0] = 3;
+    g_GeoGroups[0][1] = 4;
     Press({kLiftDecideKey});
+    EXPECT_EQ(g_GeoGroupCount, 0) << "the geo groups are rebuilt";
     clsCharacter* lifted = gGetBattleUnit(2);
     EXPECT_EQ(gUnitTurnMarks(2).mLiftBytes[1], 5) << "the lift keeps the current lift byte as the previous";
     EXPECT_EQ(gUnitTurnMarks(2).mLiftBytes[0], 0);
@@ -219,6 +228,28 @@ TEST_F(LiftPhases, DecideLiftsTheCandidateOntoTheActingUnit) {
     EXPECT_TRUE(mDriver->Played(31));
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_WAIT_UNITS);
     EXPECT_EQ(BattlePhaseDriver::Depth(), 1) << "phase 180 over the field";
+}
+
+TEST_F(LiftPhases, WhileCarryingTheCellsInFrontOfTheActingUnitAreMarkedEachFrame) {
+    clsCharacter* carried = Fighter(1, 10, 10);
+    u->mLiftUnit(carried);
+    u->mFacing = 0;
+    u->mThreeWords[1] = 2;
+    g_BattleWork.cursorUnit = 1;
+    gPushBattlePhase(BATTLE_PHASE_SELECT_130);
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        Press({});
+        ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_SELECT_130) << "no decide while carrying";
+        ASSERT_EQ(gGetFrontCellMarkCount(), 2) << frame;
+        for (int32_t i = 0; i < 2; ++i) {
+            const stcFrontCellMark* m = gGetFrontCellMark(i);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->mCell[0], 10);
+            EXPECT_EQ(m->mCell[1], 11 + i);
+            EXPECT_EQ(m->mKind, 3);
+        }
+    }
+    u->mThreeWords[1] = 0;
 }
 
 TEST_F(LiftPhases, NineCandidatesShowEightRowsAndTheWheelMovesTheFirstRowToOne) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -10,7 +12,10 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/battle/target_area.h"
+#include "tests/fixtures/rule_draws.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -78,6 +83,39 @@ TEST_F(Placement, ARefusedConfirmKeepsTheSelection) {
     EXPECT_EQ(g_BattleUnits[0].mRecord->sp, 100);
 }
 
+// A placement acts at once: the actor moves (10906) or a unit of the skill's
+// class stands on the cell (13091, 13092), and the placement's effect task
+// starts there.
+TEST_F(Placement, APlacementActsAtOnceAndStartsItsEffect) {
+    const struct {
+        uint16_t skill;
+        int32_t spawnedClass;  // 0: the actor moves
+    } cases[] = {{10906, 0}, {13091, 5213}, {13092, 5215}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skill);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        clsCharacter* u = Placer(c.skill);
+        g_Cursor.mSetPosition(22 * 12 + 6, 10.0f, 20 * 12 + 6);
+        gClearDrawCallbacks();
+        gExecutePlacementSkill();
+        EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+        if (c.spawnedClass == 0) {
+            EXPECT_EQ(u->mCellX, 22);
+            EXPECT_EQ(u->mCellZ, 20);
+        } else {
+            const clsCharacter* spawned = nullptr;
+            for (const clsCharacter& unit : g_BattleUnits)
+                if (unit.mActive != 0 && unit.mCellX == 22 && unit.mCellZ == 20) spawned = &unit;
+            ASSERT_NE(spawned, nullptr);
+            ASSERT_NE(spawned->mRecord, nullptr);
+            EXPECT_EQ(spawned->mRecord->classId, c.spawnedClass);
+            EXPECT_EQ(spawned->mSide, 2);
+        }
+        EXPECT_EQ(gGetDrawCallbackCount(), 1) << "the placement's effect";
+        gClearDrawCallbacks();
+    }
+}
+
 // ------------------------------------------------------------------ revive
 
 class Revive : public CommandScene {
@@ -130,6 +168,71 @@ TEST_F(Revive, TheChosenCharacterComesBackWithTheSkillsShare) {
     EXPECT_EQ(g_BattleUnits[0].mRecord->sp, 90);
 }
 
+// What the revive list draws, observed through the battle lists' hooks.
+struct ReviveRowSeen {
+    int32_t x, y, colourType, highlighted;
+    const stcCharaRecord* chara;
+};
+std::vector<ReviveRowSeen> g_ReviveRows;
+std::vector<const stcCharaRecord*> g_ReviveLines;
+void SeeReviveRow(int32_t x, int32_t y, uint32_t, const stcCharaRecord* chara, int32_t colourType, int32_t highlighted) {
+    g_ReviveRows.push_back({x, y, colourType, highlighted, chara});
+}
+void SeeReviveLine(int32_t x, int32_t y, const stcCharaRecord* chara, int32_t) {
+    if (x == 48 && y == 321) g_ReviveLines.push_back(chara);
+}
+
+// Eight fallen characters, the third of another side: six rows from y 73,
+// the wheel scrolls six entries (to the last two here), the chosen one's
+// name and class line shows unless flag 4093 hides it.
+TEST_F(Revive, TheListShowsSixRowsAndTheWheelScrollsSix) {
+    g_GameWork.rosterCount = 8;
+    for (int32_t i = 0; i < 8; ++i) {
+        if (i >= 4) g_GameWork.roster[i].mClear();
+        g_GameWork.roster[i].stat[0] = 120;
+        g_GameWork.roster[i].hp = 0;
+    }
+    g_GameWork.roster[2].origin = 1;
+    stcBattleListHooks hooks = gBattleListHooks();
+    hooks.mCharaNameWithPortrait = SeeReviveRow;
+    hooks.mNameClassLine = SeeReviveLine;
+    gSetBattleListHooks(&hooks);
+    const struct {
+        const char* name;
+        uint32_t mouse;
+        bool hideLine;
+        int32_t firstEntry;
+        size_t lines;
+    } cases[] = {
+        {"first frame", 0, false, 0, 1},
+        {"wheel down", 0x400000, false, 2, 1},
+        {"wheel up, flag 4093", 0x200000, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ReviveRows.clear();
+        g_ReviveLines.clear();
+        gPutGameFlag(4093, c.hideLine ? 1 : 0);
+        cursortest::TheInput().mouseBits = c.mouse;
+        Frames(1);
+        cursortest::TheInput().mouseBits = 0;
+        ASSERT_EQ(g_ReviveRows.size(), 6u);
+        for (int32_t i = 0; i < 6; ++i) {
+            const ReviveRowSeen& row = g_ReviveRows[static_cast<size_t>(i)];
+            const int32_t entry = c.firstEntry + i;
+            EXPECT_EQ(row.chara, &g_GameWork.roster[entry]) << i;
+            EXPECT_EQ(row.x, 604);
+            EXPECT_EQ(row.y, 73 + 28 * i);
+            EXPECT_EQ(row.colourType, entry == 2 ? 1 : 0) << i;
+            EXPECT_EQ(row.highlighted, i == 0 ? 1 : 0) << i;
+        }
+        EXPECT_EQ(g_ReviveLines.size(), c.lines);
+    }
+    gPutGameFlag(4093, 0);
+    gSetBattleListHooks(nullptr);
+    for (int32_t i = 4; i < 8; ++i) g_GameWork.roster[i].mClear();
+}
+
 TEST_F(Revive, CancelLeavesTheTargetArea) {
     Press(kCancel);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
@@ -167,6 +270,27 @@ TEST_F(SummonPhase, WithoutAFreeUnitTheMessageShowsAndTheBattleGoesOn) {
     EXPECT_EQ(g_NoticeLog.delay, 10);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(gCheckGameFlag(3605), 0);
+}
+
+// The summoned unit is equipped, then rolls 60 + 0..40 for a passive skill
+// and again for its magic, each roll a chance in 100.
+TEST_F(SummonPhase, TheSummonedUnitRollsForAPassiveSkillAndForMagic) {
+    Actor(0, 20, 20, {});
+    fixtures::RuleDraws draws;
+    g_TargetSelect.mSummonKind = 0;
+    Enter(BATTLE_PHASE_FIELD, BATTLE_PHASE_EVENT_2000);
+    Frames(1);
+    const clsCharacter* summoned = nullptr;
+    for (const clsCharacter& unit : g_BattleUnits)
+        if (unit.mActive != 0 && unit.mRecord != nullptr && unit.mRecord->classId == 3610) summoned = &unit;
+    ASSERT_NE(summoned, nullptr);
+    ASSERT_LE(draws.count(), static_cast<int32_t>(draws.asked().size())) << "every draw logged";
+    const std::vector<int32_t> asked = draws.asked();
+    int32_t rolls = 0;
+    for (size_t i = 0; i + 1 < asked.size(); ++i)
+        if (asked[i] == 41 && asked[i + 1] == 100) ++rolls;
+    EXPECT_EQ(rolls, 2) << "a roll and its chance for the passive skill, then for the magic";
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
 }
 
 TEST_F(SummonPhase, TheReviveEndClearsItsFlagsAndReturnsToTheField) {

@@ -50,6 +50,20 @@ TEST(SkillListWheel, PagesBySixWithinTheList) {
     EXPECT_EQ(gSkillListWheel(12, 20, false), 6);
 }
 
+TEST(SkillListBar, ThePointerAlongTheBarGivesTheFirstRowWithinTheList) {
+    const struct {
+        int32_t y, entries, first;
+    } cases[] = {
+        {54, 20, 0},    // the bar's top
+        {110, 20, 6},   // a third of the way down (56 of 168)
+        {221, 20, 14},  // the bottom: the last page
+        {40, 20, 0},    // above the bar
+        {400, 20, 14},  // below it
+        {200, 7, 1},    // seven entries: one row to scroll
+    };
+    for (const auto& c : cases) EXPECT_EQ(gSkillListBarFirst(c.y, c.entries), c.first) << c.y << " " << c.entries;
+}
+
 class SkillList : public CommandScene {
 protected:
     void Open(int8_t shortcut = -1) {
@@ -69,6 +83,25 @@ TEST_F(SkillList, SevenSkillsShowSixRowsAndTheWheelScrollsByOne) {
     Actor(0, 20, 20, ids);
     Open();
     cursortest::TheInput().mouseBits = 0x400000;  // wheel down
+    Frames(1);
+    cursortest::TheInput().mouseBits = 0;
+    EXPECT_EQ(g_BattleMenuWork.mSkillListFirst, 1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+}
+
+TEST_F(SkillList, HoldingTheLeftButtonOnTheScrollBarMovesTheListWithoutDeciding) {
+    std::vector<SkillDesc> skills;
+    std::vector<uint16_t> ids;
+    for (uint16_t id : {10001, 10002, 10003, 10004, 10011, 10012, 10013}) {
+        skills.push_back({id, commandtest::kAreaCentre});
+        ids.push_back(id);
+    }
+    BindSkills(skills);
+    Actor(0, 20, 20, ids);
+    Open();
+    cursortest::TheInput().mouseX = 610;
+    cursortest::TheInput().mouseY = 200;
+    cursortest::TheInput().mouseBits = 0x1;  // left button
     Frames(1);
     cursortest::TheInput().mouseBits = 0;
     EXPECT_EQ(g_BattleMenuWork.mSkillListFirst, 1);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
@@ -239,6 +241,89 @@ TEST_F(TargetArea, TheMarkedAreaFollowsTheCursorAndGoesWithTheSelection) {
     EXPECT_TRUE(gGetOverlayMarker(22, 24, &kind, &value));
     Press(kCancel);
     EXPECT_FALSE(gGetOverlayMarker(22, 24, &kind, &value));
+}
+
+// A target of the preview has the first marker over it, raised by p / 5
+// with p = |frame in the second - 30|.
+TEST_F(TargetArea, TheFirstTargetCarriesTheFirstMarkerRaisedByThePulse) {
+    Aim(commandtest::kAreaCentre);
+    clsCharacter* e = Enemy(1, 22, 20);
+    CursorOn(22, 20);
+    for (const int32_t frame : {30, 10, 59}) {
+        SCOPED_TRACE(frame);
+        g_SubCursors[0].mSetPosition(0.0f, 0.0f, 0.0f);
+        g_PlayTime.mFrameInSecond = frame;
+        Frames(1);
+        const int32_t p = frame > 30 ? frame - 30 : 30 - frame;
+        EXPECT_EQ(g_SubCursors[0].mActive, 1);
+        EXPECT_FLOAT_EQ(g_SubCursors[0].mPos[0], e->mPos[0]);
+        EXPECT_FLOAT_EQ(g_SubCursors[0].mPos[1], e->mGroundY - static_cast<float>(p / 5));
+        EXPECT_FLOAT_EQ(g_SubCursors[0].mPos[2], e->mPos[2]);
+    }
+    g_PlayTime.mFrameInSecond = 0;
+}
+
+// At range 0 a pointer that moved over a cell turns the unit toward it and
+// the area with it; a pointer over the unit's own cell, or one that did
+// not move, leaves both.
+TEST_F(TargetArea, AtRangeZeroThePointerTurnsTheUnitAndTheArea) {
+    clsCharacter* u = Aim(commandtest::kAreaCross, 0);
+    CursorOn(20, 20);
+    const struct {
+        const char* name;
+        bool moved;
+        int32_t px, pz;
+        int32_t facing;  // -1: as before
+    } cases[] = {
+        {"toward +x", true, 23, 20, gGetFacingAngle(23, 20, 20, 20)},
+        {"toward +z", true, 20, 24, gGetFacingAngle(20, 24, 20, 20)},
+        {"own cell", true, 20, 20, -1},
+        {"pointer still", false, 23, 20, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        u->mSetFacing(180);
+        g_BattleWork.mAreaFacing = 2;
+        cursortest::TheInput().underPointer = {{c.px, c.pz}};
+        cursortest::TheInput().mouseMoved = c.moved;
+        Frames(1);
+        cursortest::TheInput().mouseMoved = false;
+        const int32_t expected = c.facing < 0 ? 180 : ((c.facing % 360) + 360) % 360;
+        EXPECT_EQ(((u->mFacing % 360) + 360) % 360, expected);
+        EXPECT_EQ(g_BattleWork.mAreaFacing, expected / 90);
+    }
+    cursortest::TheInput().underPointer.clear();
+}
+
+// While button 6 is held a moved pointer walks the unit and the cursor to
+// the cell under it when its step count is within the move value.
+TEST_F(TargetArea, WhileWalkingThePointerTakesTheUnitToAReachableCell) {
+    const struct {
+        const char* name;
+        int32_t px, pz;
+        bool walks;
+    } cases[] = {{"a cell within the move (1)", 21, 20, true}, {"a cell two steps away", 22, 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsCharacter* u = Aim(commandtest::kAreaCentre, 0);
+        CursorOn(20, 20);
+        g_TargetSelect.mMoveLock = 0;
+        cursortest::TheInput().underPointer = {{c.px, c.pz}};
+        cursortest::TheInput().mouseMoved = true;
+        cursortest::SetButtons({6});
+        Frames(1);
+        cursortest::TheInput().mouseMoved = false;
+        EXPECT_EQ(g_TargetSelect.mMoveLock, c.walks ? 6 : 0);
+        if (c.walks) {
+            EXPECT_EQ(u->mMovedCells, 1) << "the step count of the cell";
+        }
+        Frames(10);  // the glide at speed 5, button 6 still held
+        cursortest::ReleaseButtons();
+        EXPECT_EQ(u->mCellX, c.walks ? c.px : 20);
+        EXPECT_EQ(u->mCellZ, c.walks ? c.pz : 20);
+        Press(kCancel);
+    }
+    cursortest::TheInput().underPointer.clear();
 }
 
 TEST_F(TargetArea, CancelPutsTheUnitBackAndPops) {

@@ -1,9 +1,9 @@
-// The throw target (phase 132) and the landing (phase 135) driven by
-// injected input under an X server of the test's own: a unit already
-// carrying another is aimed with the direction keys over a cell without
-// ground and on to an ally ready to relay, the bottom help bar read back at
-// chosen pixels for each aim, then thrown; the relay passes the thrown unit
-// on. The interface textures are solid regions of known colours and every
+// The lift list (phase 130), the throw target (phase 132) and the landing
+// (phase 135) driven by injected input under an X server of the test's own:
+// a unit lifts the ally beside it and is aimed with the direction keys
+// over a cell without ground and on to an ally ready to relay, the bottom
+// help bar read back at chosen pixels for each aim, then thrown; the relay
+// passes the thrown unit on. The interface textures are solid regions of known colours and every
 // text is made of "A" of a one-glyph font.
 
 #include <gtest/gtest.h>
@@ -32,6 +32,8 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/lift_target.h"
 #include "game/rt560e/task/battle/throw_landing.h"
 #include "game/rt560e/task/battle/throw_target.h"
 #include "game/wrap/tisk/common/tov_file.h"
@@ -205,14 +207,38 @@ TEST_F(ThrowGpu, AUnitIsAimedOverABlockedCellOntoARelayReadyAllyAndThrownOn) {
     g_ThrowChain.mReset();
     cursortest::ResetHeights(10.0f);
     clsCharacter& thrower = fighter(0, 0, 20, 20);
-    clsCharacter& held = fighter(1, 0, 20, 20);
-    thrower.mThrowRange = 4;
-    held.mPos[1] = thrower.mPos[1] - thrower.mClassHeight;
-    thrower.mCarrying = 1;
-    held.mCarriedBy = 0;
-    thrower.mThreeWords[1] = 1;
+    clsCharacter& held = fighter(1, 0, 21, 20);
     stcBattleWork& w = g_BattleWork;
     w.activeUnit = 0;
+    w.mShortcutKind = -1;
+
+    // The lift list of phase 130 offers the ally beside the thrower; decide
+    // lifts it onto the thrower's head.
+    w.mLiftCandidates[0] = 1;
+    w.mLiftObjectFlags[0] = 0;
+    w.mLiftCandidateCount = w.mLiftObjectFlagCount = 1;
+    g_BattleMenuWork.mLiftListRow = g_BattleMenuWork.mLiftListFirst = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_SELECT_130);
+    gLiftTargetList();
+    cursortest::SetButtons({}, {{8, 2}});
+    gLiftTargetList();
+    cursortest::ReleaseButtons();
+    ASSERT_EQ(thrower.mCarrying, 1);
+    ASSERT_EQ(held.mCarriedBy, 0);
+    EXPECT_EQ(held.mPos[0], thrower.mPos[0]);
+    EXPECT_EQ(held.mPos[1], thrower.mPos[1] - thrower.mClassHeight);
+    w.mLiftCandidateCount = w.mLiftObjectFlagCount = 0;
+    // The thrower ends its turn toward the unit it lifted.
+    for (int32_t i = 0; i < 60 && thrower.mTurnLeft > 0; ++i) gUpdateBattleUnits(0, 0);
+    ASSERT_EQ(thrower.mTurnLeft, 0);
+    // The lift refreshed every unit from its record and the stand heights
+    // from the terrain, which this scene has none of: the thrower's reach
+    // and the flat ground are the test's again.
+    thrower.mThrowRange = 4;
+    cursortest::ResetHeights(10.0f);
+
+    thrower.mThreeWords[1] = 1;
     w.mThrower = 0;
     w.mThrowReturnFlag = 0;
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
