@@ -51,6 +51,10 @@
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
 #include "game/rt560e/task/battle/turn_flow.h"
 #include "game/rt560e/game/cursor/display_rebuild.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/character/unit/field_rules.h"
+#include "game/rt560e/game/character/unit/follower_slots.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/add/pc/popup_text_probe.h"
@@ -365,6 +369,53 @@ TEST(GameHooks, TheSceneResetClearsThePopupCounters) {
     gResetBattleScene();
     EXPECT_EQ(g_EffectPopupCount, 1);
     g_EffectPopupCount = 0;
+}
+
+// The base field's party members walk behind the map cursor once the
+// start-up has run: the standing unit of the follower list's first
+// character joins the chain with the cursor as its leader. Without the
+// start-up nobody follows.
+TEST(GameHooks, TheBaseFieldsFollowersWalkBehindTheMapCursor) {
+    const int16_t rosterCount = g_GameWork.rosterCount;
+    const stcCharaRecord keptRecord = g_GameWork.roster[0];
+    stcCharaRecord& leader = g_GameWork.roster[0];
+    leader.mClear();
+    leader.classId = 20;
+    leader.charaNumber = 2;
+    g_GameWork.rosterCount = 1;
+    for (int32_t& f : g_GameWork.followers) f = -1;
+    g_GameWork.followerSpawnCount = 1;
+    gPutGameFlag(3413, 0);
+    clsCharacter& unit = g_BattleUnits[3];
+    const auto standUnit = [&] {
+        unit.mActive = 1;
+        unit.mClassId = 20;
+        unit.mRecord = &leader;
+        unit.mFollowerFlag = 0;
+    };
+
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed" : "removed");
+        if (installed) gInstallGameHooks();
+        standUnit();
+        gSpawnFieldFollowers();
+        if (installed) {
+            EXPECT_EQ(unit.mGetFollowTarget(), &g_Cursor);
+            EXPECT_EQ(unit.mFollowerFlag, 1);
+            EXPECT_EQ(g_FollowerSlots.mTarget, &g_Cursor) << "the slots follow the cursor";
+        } else {
+            EXPECT_FALSE(unit.mHasFollowTarget());
+            EXPECT_EQ(unit.mFollowerFlag, 0);
+        }
+        gReleaseFollowerUnits();
+        EXPECT_FALSE(unit.mHasFollowTarget());
+        g_FollowerSlots = stcFollowerSlots{};
+        gRemoveGameHooks();
+    }
+    unit.mActive = 0;
+    unit.mRecord = nullptr;
+    leader = keptRecord;
+    g_GameWork.rosterCount = rosterCount;
 }
 
 }  // namespace game_hooks_test
