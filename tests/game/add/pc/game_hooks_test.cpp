@@ -53,10 +53,14 @@
 #include "game/rt560e/game/cursor/display_rebuild.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
+#include "game/rt560e/game/character/unit/form_swap.h"
 #include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/rule_draws.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 
 namespace {
@@ -415,6 +419,48 @@ TEST(GameHooks, TheBaseFieldsFollowersWalkBehindTheMapCursor) {
     unit.mActive = 0;
     unit.mRecord = nullptr;
     leader = keptRecord;
+    g_GameWork.rosterCount = rosterCount;
+}
+
+// A new form 160 made by a swap has its three items seen in the
+// encyclopedia's item records once the start-up has run; a new form 150's
+// items are not marked.
+TEST(GameHooks, ANewSecondFormsItemsAreSeenInTheEncyclopedia) {
+    const game_test::BoundTable<clsItemDat> items{
+        &g_ItemDat, fixtures::MakePlainMember({fixtures::ItemRow(531, 1, 0), fixtures::ItemRow(1032, 1, 0),
+                                               fixtures::ItemRow(1406, 1, 0)})};
+    const int16_t rosterCount = g_GameWork.rosterCount;
+    const stcCharaRecord keptRecord = g_GameWork.roster[0];
+    const struct {
+        uint16_t leaving;
+        int32_t direction;
+        uint16_t arriving;
+        bool seen;
+    } cases[] = {{150, 0, 160, true}, {160, 1, 150, false}};
+    gInstallGameHooks();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arriving);
+        gClearItemRecords();
+        g_GameWork.spareChara[0].mClear();
+        g_GameWork.spareCharaCount = 0;
+        stcCharaRecord& form = g_GameWork.roster[0];
+        form.mClear();
+        form.classId = c.leaving;
+        form.charaNumber = 15;
+        g_GameWork.rosterCount = 1;
+        gSwapFormInRoster(&form, c.direction);
+        const stcCharaRecord* made = gFindRosterCharacterByClass(c.arriving);
+        ASSERT_NE(made, nullptr);
+        for (int32_t slot = 0; slot < 3; ++slot) {
+            ASSERT_NE(made->equip[slot].itemId, 0);
+            EXPECT_EQ(gIsItemRecorded(&made->equip[slot]), c.seen) << "slot " << slot;
+        }
+    }
+    gRemoveGameHooks();
+    gClearItemRecords();
+    g_GameWork.spareChara[0].mClear();
+    g_GameWork.spareCharaCount = 0;
+    g_GameWork.roster[0] = keptRecord;
     g_GameWork.rosterCount = rosterCount;
 }
 
