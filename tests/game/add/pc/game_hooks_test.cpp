@@ -54,6 +54,8 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/character/unit/form_swap.h"
+#include "game/rt560e/game/character/unit/battle_units.h"
+#include "game/rt560e/game/battle/field/tactics_map.h"
 #include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
@@ -462,6 +464,21 @@ TEST(GameHooks, ANewSecondFormsItemsAreSeenInTheEncyclopedia) {
     g_GameWork.spareCharaCount = 0;
     g_GameWork.roster[0] = keptRecord;
     g_GameWork.rosterCount = rosterCount;
+}
+
+// The units' push of merged movers reads the tactics map's push marks once
+// the start-up has run; without it no cell is marked.
+TEST(GameHooks, TheUnitsReadTheTacticsMapsPushMarks) {
+    const int32_t marked = 5 * 80 + 6;  // the tactics map's grids run x x 80 + z
+    const uint8_t kept = g_TacticsMap.mPushStand[marked];
+    g_TacticsMap.mPushStand[marked] = 1;
+    gInstallGameHooks();
+    EXPECT_EQ(gGetUnitPushMark(5, 6), 1);
+    EXPECT_EQ(gGetUnitPushMark(6, 5), 0);
+    EXPECT_EQ(gGetUnitPushMark(-1, 6), 0) << "outside the map";
+    gRemoveGameHooks();
+    EXPECT_EQ(gGetUnitPushMark(5, 6), 0);
+    g_TacticsMap.mPushStand[marked] = kept;
 }
 
 }  // namespace game_hooks_test
