@@ -58,6 +58,7 @@
 #include "game/rt560e/game/character/unit/battle_formulas.h"
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/new_game.h"
@@ -168,6 +169,14 @@ void EnterPirateBattle() {
     gSetPirateTurnLimit();
 }
 stcStationHooks g_StationWork;
+// The base field's party members walk behind the map cursor.
+void SpawnFollowersBehindCursor(const uint16_t* classIds, stcCharaRecord* const* records, int32_t count) {
+    int32_t ids[kFollowerCount];
+    if (count > kFollowerCount) count = kFollowerCount;
+    for (int32_t i = 0; i < count; ++i) ids[i] = classIds[i];
+    gSpawnFollowerUnits(&g_Cursor, ids, records, count);
+}
+stcFieldRuleHooks g_FieldRules;
 stcUnitHooks g_UnitWork;
 stcUnitStateHooks g_UnitState;
 stcWeaponLinkHooks g_WeaponLinks;
@@ -730,6 +739,11 @@ void gInstallGameHooks() {
     g_StationWork.mSizeCheck = StationSizeCheck;
     gSetStationHooks(&g_StationWork);
 
+    gSetFieldRuleHooks(nullptr);
+    g_FieldRules = gFieldRuleHooks();
+    g_FieldRules.mSpawnFollowerUnits = SpawnFollowersBehindCursor;
+    gSetFieldRuleHooks(&g_FieldRules);
+
     gSetUnitHooks(nullptr);
     g_UnitWork = gUnitHooks();
     g_UnitWork.mCanEnterCell = UnitMayEnterCell;
@@ -870,6 +884,7 @@ void gRemoveGameHooks() {
     gSetBattleEntryHooks(nullptr);
     gSetMarkerHooks(nullptr);
     gSetStationHooks(nullptr);
+    gSetFieldRuleHooks(nullptr);
     gSetUnitHooks(nullptr);
     gSetUnitStateHooks(nullptr);
     gSetWeaponLinkHooks(nullptr);

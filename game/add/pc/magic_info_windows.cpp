@@ -40,7 +40,6 @@ constexpr int32_t kMagicWinUser[4] = {64, 128, 64, 128};
 constexpr size_t kMagicWinId = 40;
 constexpr size_t kMagicWinEffectKinds = 312;
 constexpr size_t kMagicWinEffectValues = 317;
-constexpr size_t kMagicWinType = 327;
 constexpr size_t kMagicWinRange = 331;
 constexpr size_t kMagicWinArea = 336;
 constexpr int32_t kMagicWinUserColumn = 5;
@@ -228,7 +227,7 @@ stcMagicInfoFields gReadMagicInfoFields(const stcMagicDatRow* row) {
     f.id = Zant::Core::ReadU16(b + kMagicWinId);
     f.helpFormat = Zant::Core::ReadU16(b + kMagicRowHelpFormat);
     f.targetKind = b[kMagicRowTargetKind];
-    f.effectType = b[kMagicWinType];
+    f.effectType = b[kMagicDatType];
     f.attackKind = b[kMagicRowAttackKind];
     f.range = b[kMagicWinRange];
     f.straight = b[kMagicRowStraight];

@@ -28,8 +28,9 @@ struct stcDelayedSe {
 inline constexpr int32_t kDelayedSeCount = 16;
 extern stcDelayedSe g_DelayedSe[kDelayedSeCount];
 
-// Marks a music number as heard in the music list; installed by the code
-// that keeps the list (nothing is marked until then).
+// Marks a music number as heard in the music list. Stand-in until the
+// facility screens' music room, which keeps the list, is built: nothing is
+// marked.
 using MusicHeardHook = void (*)(int32_t number);
 void gSetMusicHeardHook(MusicHeardHook hook);
 // Marks the music number through the installed hook (nothing without one).

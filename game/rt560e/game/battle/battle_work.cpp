@@ -73,7 +73,7 @@ void RollBonusRewards() {
     const int32_t level = MapLevel();
     if (gCheckGameFlag(3432) != 0) {
         gRollItemTable(level, 2, 0);
-    } else if (gCheckGameFlag(8611) != 0) {
+    } else if (gIsSquadModeOn() != 0) {
         const int32_t grade = gGetSquad()->mGetMode();
         if (grade >= 0 && grade <= 3) gRollItemTable(level + 10 * grade, 0, 0);
     } else if (gCheckGameFlag(1400) != 0 || gCheckGameFlag(1300) != 0 || gCheckGameFlag(1380) != 0) {

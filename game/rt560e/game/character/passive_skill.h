@@ -23,8 +23,9 @@ int32_t gFindSkillRowThreshold(int32_t id);
 // to the record; false when the record has none. Installed by the battle
 // units (gInstallPassiveUnitLookup); none until then.
 extern bool (*g_PassiveUnitCellHook)(const stcCharaRecord* record, int32_t* cx, int32_t* cz);
-// The battle map's cell code at a cell of the 80 x 80 grid; installed by
-// the map terrain. Without it every cell has code 0.
+// The battle map's cell code at a cell of the 80 x 80 grid; without it
+// every cell has code 0. Stand-in until the terrain's cell code grid is laid
+// out (the terrain object holds no grid of that name yet).
 extern int32_t (*g_MapCellCodeHook)(int32_t cx, int32_t cz);
 // The cell code under the record's battle unit: 255 for a cell outside
 // 0..78 on either axis, -1 when the record has no battle unit.

@@ -7,6 +7,7 @@
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -439,7 +440,7 @@ void clsCursor::mUpdateJump() {
                               (above > 0.0f && above < w + 0.2f);
         if (atGround) {
             if (mJumpCount < 100) ++mJumpCount;
-            Sv().mCountJump();
+            gRecordCursorJump();
             const float f = Sv().mFacilityQuery(716) != 0 ? 1.0f : 0.0f;
             const int32_t leader = gGetLeaderClassId();
             int32_t level = 0;

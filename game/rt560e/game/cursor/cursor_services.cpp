@@ -14,11 +14,9 @@ bool NotOverCell(int32_t, int32_t) { return false; }
 int32_t NoPopups() { return 0; }
 int32_t NoFacility(int32_t) { return 0; }
 void NoFieldObjects() {}
-// The play-record counters of a jump come with the game flow.
-void NoJumpCount() {}
 
 const stcCursorServices kDefaults = {
-    NoMouse, NoMouseBits, NoPointer, NoMouse, NoClear, NotOverCell, NoPopups, NoFacility, NoFieldObjects, NoJumpCount,
+    NoMouse, NoMouseBits, NoPointer, NoMouse, NoClear, NotOverCell, NoPopups, NoFacility, NoFieldObjects,
 };
 
 const stcCursorServices* g_Services = &kDefaults;

@@ -32,9 +32,6 @@ struct stcCursorServices {
     // The base field's objects storing their positions in the game work.
     // Stand-in until the base field's objects are built: stores nothing.
     void (*mStoreFieldObjects)();
-    // The two play-record counters a jump counts.
-    // Stand-in until the play records' jump count is built: counts nothing.
-    void (*mCountJump)();
 };
 
 const stcCursorServices& gCursorServices();

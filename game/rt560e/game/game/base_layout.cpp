@@ -490,15 +490,20 @@ int32_t stcBaseLayout::mAnyGroupGrantsSkill(int32_t skill) const {
     return 0;
 }
 
-int32_t stcBaseLayout::mCharaGetsPieceSkill(const stcCharaRecord* record, int32_t skill) const {
-    if (record == nullptr || skill == 0) return 0;
-    for (int32_t i = 0; i < mGetPieceCount(); ++i) {
+int32_t gPiecesGrantSkillToChara(const stcLayoutPiece* pieces, int32_t count, const stcCharaRecord* record,
+                                 int32_t skill) {
+    if (pieces == nullptr || record == nullptr || skill == 0) return 0;
+    for (int32_t i = 0; i < count; ++i) {
         const stcLayoutPiece& piece = pieces[i];
         if (piece.grantedSkill == 0 || piece.grantedSkill != skill) continue;
         const int32_t key = PieceGroup(piece);
         if (key > 0 && HasPairKey(*record, key)) return skill;
     }
     return 0;
+}
+
+int32_t stcBaseLayout::mCharaGetsPieceSkill(const stcCharaRecord* record, int32_t skill) const {
+    return gPiecesGrantSkillToChara(pieces, mGetPieceCount(), record, skill);
 }
 
 uint16_t stcBaseLayout::mFindPieceKeyOfChara(const stcCharaRecord* record, uint16_t id) const {

@@ -199,6 +199,12 @@ struct stcCommitteeBlock {
 static_assert(sizeof(stcCommitteeBlock) == 4132 && offsetof(stcCommitteeBlock, pieceCount) == 4032);
 static_assert(offsetof(stcCommitteeBlock, leaderRoster) == 4034);
 
+// The skill id when one of the count pieces grants it and the character's
+// pair list holds the group of that piece's committee (committee.dat's group
+// byte); else 0. The base layout's pieces and a group data record's alike.
+int32_t gPiecesGrantSkillToChara(const stcLayoutPiece* pieces, int32_t count, const stcCharaRecord* record,
+                                 int32_t skill);
+
 // Clears the committee pieces of a block: every piece free, no pieces, no
 // leaders.
 void gClearLayoutPieces(stcCommitteeBlock* block);

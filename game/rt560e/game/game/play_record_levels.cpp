@@ -55,5 +55,12 @@ void gRecordMaxGeoChain(int32_t chain) {
 int32_t gGetMaxGeoChainRecord() { return ReadRecord<uint16_t>(kMaxGeoChainRecordOffset); }
 void gRecordUnitDefeated() { CountRecord(kUnitDefeatedRecordOffset); }
 void gRecordSteal() { CountRecord(kStealRecordOffset); }
+void gRecordCursorJump() {
+    CountRecord(kCursorJumpRecordOffset);
+    const int64_t copy = ReadRecord<int64_t>(kCursorJumpCopyRecordOffset);
+    if (copy < 999999999) WriteRecord(kCursorJumpCopyRecordOffset, copy + 1);
+}
+uint32_t gGetCursorJumpRecord() { return ReadRecord<uint32_t>(kCursorJumpRecordOffset); }
+int64_t gGetCursorJumpCopyRecord() { return ReadRecord<int64_t>(kCursorJumpCopyRecordOffset); }
 uint32_t gGetUnitDefeatedRecord() { return ReadRecord<uint32_t>(kUnitDefeatedRecordOffset); }
 uint32_t gGetStealRecord() { return ReadRecord<uint32_t>(kStealRecordOffset); }

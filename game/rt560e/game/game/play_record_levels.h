@@ -19,6 +19,9 @@ inline constexpr int32_t kMaxGeoChainRecordOffset = 16;
 // Units defeated in battle by panels, throws and the like; successful steals
 // (32-bit each, below 999,999,999).
 inline constexpr int32_t kUnitDefeatedRecordOffset = 1112;
+// Cursor jumps (32-bit) and their 64-bit copy, each below 999,999,999.
+inline constexpr int32_t kCursorJumpRecordOffset = 56;
+inline constexpr int32_t kCursorJumpCopyRecordOffset = 120;
 inline constexpr int32_t kStealRecordOffset = 1116;
 inline constexpr int64_t kMaxDamageRecordCap = INT64_C(99999999999999);
 
@@ -42,4 +45,9 @@ int32_t gGetMaxGeoChainRecord();
 void gRecordUnitDefeated();
 void gRecordSteal();
 uint32_t gGetUnitDefeatedRecord();
+// A jump of the map cursor: both jump counts one more while below
+// 999,999,999.
+void gRecordCursorJump();
+uint32_t gGetCursorJumpRecord();
+int64_t gGetCursorJumpCopyRecord();
 uint32_t gGetStealRecord();

@@ -145,6 +145,11 @@ int32_t gGetPieceSpecialValue(const stcGroupData* group, int32_t piece, int32_t 
     return special != 0 && special == value ? value : 0;
 }
 
+uint16_t gFindGroupPieceKeyOfChara(const stcGroupData* group, const stcCharaRecord* record, uint16_t id) {
+    if (group == nullptr) return 0;
+    return static_cast<uint16_t>(gPiecesGrantSkillToChara(group->block.pieces, PieceCount(*group), record, id));
+}
+
 void gAddGroupKey(stcGroupData* group, int32_t key) {
     if (gHasGroupKey(group, key)) return;
     if (group->keyCount < 0 || group->keyCount >= kGroupKeyCapacity) return;

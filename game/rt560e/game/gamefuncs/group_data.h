@@ -70,6 +70,10 @@ bool gIsPieceMemberState1(const stcGroupData* group, int32_t piece, int32_t n);
 int32_t gFindPieceByCommitteeKind(const stcGroupData* group, int32_t kind);
 // value when the piece's special value is not 0 and equals it, else 0.
 int32_t gGetPieceSpecialValue(const stcGroupData* group, int32_t piece, int32_t value);
+// The id when a piece of the record grants it to the character (the
+// piece's committee group among the character's pair keys), else 0; 0 for
+// no record.
+uint16_t gFindGroupPieceKeyOfChara(const stcGroupData* group, const stcCharaRecord* record, uint16_t id);
 // Adds the key unless present or 1024 are held.
 void gAddGroupKey(stcGroupData* group, int32_t key);
 bool gHasGroupKey(const stcGroupData* group, int32_t key);

@@ -160,7 +160,7 @@ void LearnPlayerWay(stcCharaRecord& r) {
 bool EnemyWayRuns(const stcCharaRecord& r, int32_t force) {
     if (force != 0) return true;
     if (g_GameWork.g_MapType == 6 || gCheckGameFlag(3437) != 0) return false;
-    return !(gCheckGameFlag(8611) != 0 && (r.facilityMark != 0 || r.facilityValue != 0));
+    return !(gIsSquadModeOn() != 0 && (r.facilityMark != 0 || r.facilityValue != 0));
 }
 
 int32_t MasteryOfKind(const stcCharaRecord& r, int32_t kind) {

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/game/game/game_flow.h"
 
 using Zant::Core::ReadU16;
 
@@ -173,12 +174,12 @@ int32_t gAdjustRankForUnlockMap(int32_t value, int32_t mapId) {
 // ---------------------------------------------------------------- extra chapters
 
 int32_t gIsExtraModeActive() {
-    return ScaleFlag(1380) || ScaleFlag(1300) || ScaleFlag(1400) || ScaleFlag(8611) ? 1 : 0;
+    return ScaleFlag(1380) || ScaleFlag(1300) || ScaleFlag(1400) || gIsSquadModeOn() != 0 ? 1 : 0;
 }
 
 bool gIsExtraModeOrUnlockMap() {
     if (ScaleFlag(1380) || ScaleFlag(1300) || ScaleFlag(1400)) return true;
-    return ScaleFlag(8611) || gIsClassUnlockMap(CurrentMapId());
+    return gIsSquadModeOn() != 0 || gIsClassUnlockMap(CurrentMapId());
 }
 
 int32_t gGetExtraChapterIndex() {
@@ -213,7 +214,7 @@ bool gIsExtraMapOpen(int32_t mapId) {
         return id >= low && id <= low + span;
     };
     if (area == 70) return ScaleFlag(1300) && inStage(gGetExtraChapterStage(), 7001, 4, 3);
-    if (area >= 91 && area <= 94) return ScaleFlag(8611) && inStage(gGetExtraChapterStage(), 9101, 100, 4);
+    if (area >= 91 && area <= 94) return gIsSquadModeOn() != 0 && inStage(gGetExtraChapterStage(), 9101, 100, 4);
     return true;
 }
 
@@ -258,7 +259,7 @@ void gUpdateExtraModeValues() {
             b.mPostChapter = b.mChapter;
         }
     }
-    if (ScaleFlag(8611)) {
+    if (gIsSquadModeOn() != 0) {
         switch (gGetSquad()->mGetMode()) {
         case 0: multiplier = 1, b.mSquadStep = 0; break;
         case 1: multiplier = 4, b.mSquadStep = 1; break;
@@ -290,7 +291,7 @@ int32_t ApplyExtraMode(int32_t level, bool flag1380Step, bool anyMapType) {
         if (anyMapType || area == 17)
             level = static_cast<int32_t>(multiplier * gScaleLevelByProgress(level) + b.mPostChapter);
     }
-    if (ScaleFlag(8611) && area >= 91 && area <= 94) {
+    if (gIsSquadModeOn() != 0 && area >= 91 && area <= 94) {
         const int64_t bonus = gGetSquadBonus(gGetSquad());
         const int64_t step = b.mSquadStep;
         level = static_cast<int32_t>((multiplier * 100 - bonus * (step * 100 / 20)) * level / 100);

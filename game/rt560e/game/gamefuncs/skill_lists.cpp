@@ -8,6 +8,7 @@
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 
 using Zant::Core::ReadU16;
 
@@ -23,7 +24,6 @@ constexpr size_t kSkillPercent = 207;
 constexpr int32_t kEmptySortKey = 100000;
 constexpr int32_t kMaxSortExchanges = 1000;
 
-uint16_t NoGroupPiece(int32_t, const stcCharaRecord*, uint16_t) { return 0; }
 
 // One list of a record: its entries, how many exist, and its count field
 // (16 bits, signed or not).
@@ -98,8 +98,6 @@ int32_t FirstGap(int32_t kind, int32_t type) {
 int32_t SortKey(uint16_t id) { return id == 0 ? kEmptySortKey : id; }
 
 }  // namespace
-
-uint16_t (*g_GroupDataPieceKeyHook)(int32_t, const stcCharaRecord*, uint16_t) = NoGroupPiece;
 
 int32_t gAddSkillId(int32_t kind, int32_t type, stcCharaRecord* record, int32_t id) {
     const uint16_t value = static_cast<uint16_t>(id);
@@ -243,9 +241,9 @@ uint16_t gGetArmySkillValue(const stcCharaRecord* record, int32_t id) {
     const uint16_t value = static_cast<uint16_t>(id);
     if (record->origin == 0) return g_GameWork.baseLayout.mFindPieceKeyOfChara(record, value);
     const int32_t mapType = g_GameWork.g_MapType;
-    if (mapType == 6 || mapType == 7) return g_GroupDataPieceKeyHook(0, record, value);
+    if (mapType == 6 || mapType == 7) return gFindGroupPieceKeyOfChara(gGetGroupData(0), record, value);
     if (mapType == 3 && record->objectValue != 0)
-        return g_GroupDataPieceKeyHook(static_cast<int8_t>(record->objectKind), record, value);
+        return gFindGroupPieceKeyOfChara(gGetGroupData(static_cast<int8_t>(record->objectKind)), record, value);
     return 0;
 }
 

@@ -45,9 +45,6 @@ void gAddAllowedPassiveSkill(stcCharaRecord* record, int32_t id);
 // record's piece (generated characters on map types 3, 6 and 7) grants it
 // to the character; else 0.
 uint16_t gGetArmySkillValue(const stcCharaRecord* record, int32_t id);
-// The pieces of group data record n granting id to the record (0 none);
-// installed by the battle, none until then.
-extern uint16_t (*g_GroupDataPieceKeyHook)(int32_t group, const stcCharaRecord* record, uint16_t id);
 // The character's skill level of the magic behind a listed id that has a
 // passive-skill row; 0 otherwise.
 int32_t gGetListedMagicLevel(int32_t id, const stcCharaRecord* record);

@@ -63,13 +63,12 @@ void gResetPoolModel(stcPoolModel* model);
 // numbers above 9 become 1 while option 31 is 1, else 2.
 int32_t gResolveAnmBank(int32_t number);
 
-// What the display objects read of the running game: the map type byte, the
-// map number and the stagger switch of the animation frames. The game sets
-// them; they start at 0. (The current screen task is the task system's own,
-// gGetCurrentTaskId; the game mode type the script actors', gGetGameModeType.)
+// The stagger switch of the animation frames, which a system call sets; it
+// starts at 0. (The map type byte and the map number are the game work's
+// own, g_GameWork.g_MapType and its current map's id; the current screen
+// task is the task system's, gGetCurrentTaskId; the game mode type the
+// script actors', gGetGameModeType.)
 struct stcChrAnmGameState {
-    uint8_t mMapType;
-    int32_t mMapNumber;
     uint8_t mStagger;
 };
 extern stcChrAnmGameState g_ChrAnmGameState;

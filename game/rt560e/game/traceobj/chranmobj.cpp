@@ -8,6 +8,7 @@
 #include "anm/tovanm.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/convenience/convenience.h"
@@ -844,7 +845,7 @@ void ChrAnmObj::mUpdateDisplay(const clsGameCamera* camera, int32_t flag) {
     mShadowSize.mEval();
     mUpdateWeaponDirection();
     clsTraceObj::mUpdate(flag, mCarriedBy);
-    if (g_ChrAnmGameState.mMapType == 0 && gCheckGameFlag(2900) == 0) mUpdateFollow();
+    if (g_GameWork.g_MapType == 0 && gCheckGameFlag(2900) == 0) mUpdateFollow();
     if (mAnim != nullptr) {
         if (mMotionId != mAppliedMotionId) {
             const int32_t before = std::abs(mAppliedMotionId) / 10, after = std::abs(mMotionId) / 10;
@@ -920,7 +921,7 @@ void ChrAnmObj::mUpdateFollow() {
                 mVel[1] = h0;
         }
     }
-    if (g_ChrAnmGameState.mMapNumber == 30013 && mPos[0] >= 75.0f && mPos[0] <= 105.0f && mPos[2] >= 190.0f &&
+    if (g_GameWork.currentMap.mapId == 30013 && mPos[0] >= 75.0f && mPos[0] <= 105.0f && mPos[2] >= 190.0f &&
         mPos[2] <= 250.0f) {
         const float w = std::sqrt(mVel[0] * mVel[0] + mVel[2] * mVel[2]);
         if (NearGround(mPos[1], mGroundY, mVel[1], w)) mVel[2] += 0.36f;

@@ -53,6 +53,7 @@
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
+#include "game/rt560e/game/game/game_flow.h"
 
 namespace {
 
@@ -589,7 +590,7 @@ int32_t gAwardBonusPoints(stcBattleAction* action) {
     if (objects > 0) points /= 2;
     const int32_t p = gUnitPassive(*leader, 447);
     if (p != 0) points = points * (p + 100) / 100;
-    if (Flag(8611)) {
+    if (gIsSquadModeOn() != 0) {
         const int32_t digit = g_BattleFlowCounters.mBonusMultiplier % 10;
         if (digit >= 1 && digit <= 5) points *= digit + 1;
     }
@@ -629,7 +630,7 @@ void gAfterAction(stcBattleAction* action) {
     const clsCharacter* leader = gGetBattleUnit(a.mGetActor(0));
     if (leader != nullptr) {
         const int32_t team = leader->mSide;
-        if (team == 0 || (team == 2 && g_BattleFlowCounters.mControlledTeam == 2) || (team == 3 && Flag(8611))) {
+        if (team == 0 || (team == 2 && g_BattleFlowCounters.mControlledTeam == 2) || (team == 3 && gIsSquadModeOn() != 0)) {
             if (HasElement(a.mSkillId, 4) || HasElement(a.mSkillId, 5)) W().mNoBonusChain = 1;
             AnnounceLevelUps(a);
             gAwardBonusPoints(&a);

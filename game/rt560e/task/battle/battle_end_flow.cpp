@@ -36,6 +36,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/menu/menu_screens.h"
+#include "game/rt560e/game/game/game_flow.h"
 
 stcEndFlowState g_EndFlow = {};
 int16_t g_EndTalkCursor = 1;
@@ -443,7 +444,7 @@ void gSquadPopupWaitStep() {
 
 void gSquadHandOverStep() {
     gSetGameFlag(2303);
-    if (Flag(8611)) {
+    if (gIsSquadModeOn() != 0) {
         gStartScript(kSquadScript, nullptr);
     } else {
         gBattleTaskHooks().mSetDungeonListMode(1);

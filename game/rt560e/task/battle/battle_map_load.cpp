@@ -65,6 +65,7 @@
 #include "game/rt560e/game/townedit/town_edit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/rt560e/game/game/game_flow.h"
 
 int32_t g_LoadMapAsyncState = 0;
 
@@ -181,7 +182,7 @@ int32_t SpecialModeLevel(int32_t classId, int32_t level) { return gApplyExtraMod
 
 bool InSpecialLevelMode() {
     return gCheckGameFlag(1380) != 0 || gCheckGameFlag(1300) != 0 || gCheckGameFlag(1400) != 0 ||
-           gCheckGameFlag(8611) != 0;
+           gIsSquadModeOn() != 0;
 }
 
 int32_t CurrentMapId() { return g_GameWork.currentMap.mapId; }
@@ -597,7 +598,7 @@ int32_t gPlacementLevel(int32_t classId, int32_t level) {
     g_GameWork.enemyStatBoost = 0;
     const int64_t d = static_cast<int8_t>(g_GameWork.strengthLevel);
     if (gCheckGameFlag(3221) != 0) {
-        const int64_t base = gCheckGameFlag(8611) != 0 ? SpecialModeLevel(classId, level) : level;
+        const int64_t base = gIsSquadModeOn() != 0 ? SpecialModeLevel(classId, level) : level;
         const int64_t e = base * (d + 5) / 5 + 2 * d;
         if (e > 9998) {
             int64_t excess = e - 9999;

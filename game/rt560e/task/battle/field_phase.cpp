@@ -37,6 +37,7 @@
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/move_orders.h"
 #include "game/rt560e/task/battle/unit_jump.h"
+#include "game/rt560e/game/game/game_flow.h"
 
 int32_t g_FieldPickedUnit = -1;
 uint8_t g_FieldPickMoved = 0;
@@ -117,7 +118,7 @@ void UnitJumps() {
         Consume();
         if (FieldFlag(3437)) {
             if (LivingFighters(2) > 0) gJumpToNextUnit(g_BattleWork.cursorUnit, 0, 2);
-        } else if (FieldFlag(8611)) {
+        } else if (gIsSquadModeOn() != 0) {
             if (LivingFighters(3) > 0) gJumpToNextUnit(g_BattleWork.cursorUnit, 0, 3);
         } else {
             gJumpToNextUnit(g_BattleWork.cursorUnit, 0, -1);

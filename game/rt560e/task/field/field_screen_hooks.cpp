@@ -24,8 +24,9 @@ int32_t ScreenGuestPicker() {
     return 0;
 }
 
-// Stand-in until the PC layer installs its popups, panels and lists
-// (gInstallGameHooks): nothing shows and the first guest is the chosen one.
+// The defaults before the PC layer installs its popups, panels and lists
+// (gInstallFieldWalkHooks, from gInstallGameHooks): nothing shows and the
+// first guest is the chosen one.
 const stcFieldScreenHooks kFieldScreenDefaults = {ScreenNoIcon,    ScreenNoChara,  ScreenNoPair,  ScreenNoEntry,
                                                   ScreenNoEntry,   ScreenNoMessage, ScreenNoPages, ScreenNoStatus,
                                                   ScreenNoReset,   ScreenFirstChara, ScreenGuestPicker,

@@ -89,8 +89,9 @@ void FieldNoMessage(int32_t, int32_t, const int32_t*, const char*, const char*, 
 void FieldNoItemPopup(int32_t, int32_t, const int32_t*, const char*, const stcItemWork*) {}
 void FieldNoNamePopup(int32_t, int32_t) {}
 
-// Stand-in until the PC layer installs its popups, windows and base menu
-// (gInstallGameHooks): no popup is on screen, the menu closes at once.
+// The defaults before the PC layer installs its popups, windows and base
+// menu (gInstallFieldWalkHooks, from gInstallGameHooks): no popup is on
+// screen, the menu closes at once.
 const stcFieldWalkHooks kFieldWalkDefaults = {FieldNoCount,     FieldNoCount,    FieldNoCount,
                                               FieldNoSummary,   FieldNoMenuReset, FieldNoMenu,
                                               FieldNoMessage,   FieldNoItemPopup, FieldNoNamePopup};

@@ -51,8 +51,18 @@
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
 #include "game/rt560e/task/battle/turn_flow.h"
 #include "game/rt560e/game/cursor/display_rebuild.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/character/unit/field_rules.h"
+#include "game/rt560e/game/character/unit/form_swap.h"
+#include "game/rt560e/game/character/unit/battle_units.h"
+#include "game/rt560e/game/battle/field/tactics_map.h"
+#include "game/rt560e/game/character/unit/follower_slots.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/rule_draws.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 
 namespace {
@@ -365,6 +375,110 @@ TEST(GameHooks, TheSceneResetClearsThePopupCounters) {
     gResetBattleScene();
     EXPECT_EQ(g_EffectPopupCount, 1);
     g_EffectPopupCount = 0;
+}
+
+// The base field's party members walk behind the map cursor once the
+// start-up has run: the standing unit of the follower list's first
+// character joins the chain with the cursor as its leader. Without the
+// start-up nobody follows.
+TEST(GameHooks, TheBaseFieldsFollowersWalkBehindTheMapCursor) {
+    const int16_t rosterCount = g_GameWork.rosterCount;
+    const stcCharaRecord keptRecord = g_GameWork.roster[0];
+    stcCharaRecord& leader = g_GameWork.roster[0];
+    leader.mClear();
+    leader.classId = 20;
+    leader.charaNumber = 2;
+    g_GameWork.rosterCount = 1;
+    for (int32_t& f : g_GameWork.followers) f = -1;
+    g_GameWork.followerSpawnCount = 1;
+    gPutGameFlag(3413, 0);
+    clsCharacter& unit = g_BattleUnits[3];
+    const auto standUnit = [&] {
+        unit.mActive = 1;
+        unit.mClassId = 20;
+        unit.mRecord = &leader;
+        unit.mFollowerFlag = 0;
+    };
+
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed" : "removed");
+        if (installed) gInstallGameHooks();
+        standUnit();
+        gSpawnFieldFollowers();
+        if (installed) {
+            EXPECT_EQ(unit.mGetFollowTarget(), &g_Cursor);
+            EXPECT_EQ(unit.mFollowerFlag, 1);
+            EXPECT_EQ(g_FollowerSlots.mTarget, &g_Cursor) << "the slots follow the cursor";
+        } else {
+            EXPECT_FALSE(unit.mHasFollowTarget());
+            EXPECT_EQ(unit.mFollowerFlag, 0);
+        }
+        gReleaseFollowerUnits();
+        EXPECT_FALSE(unit.mHasFollowTarget());
+        g_FollowerSlots = stcFollowerSlots{};
+        gRemoveGameHooks();
+    }
+    unit.mActive = 0;
+    unit.mRecord = nullptr;
+    leader = keptRecord;
+    g_GameWork.rosterCount = rosterCount;
+}
+
+// A new form 160 made by a swap has its three items seen in the
+// encyclopedia's item records once the start-up has run; a new form 150's
+// items are not marked.
+TEST(GameHooks, ANewSecondFormsItemsAreSeenInTheEncyclopedia) {
+    const game_test::BoundTable<clsItemDat> items{
+        &g_ItemDat, fixtures::MakePlainMember({fixtures::ItemRow(531, 1, 0), fixtures::ItemRow(1032, 1, 0),
+                                               fixtures::ItemRow(1406, 1, 0)})};
+    const int16_t rosterCount = g_GameWork.rosterCount;
+    const stcCharaRecord keptRecord = g_GameWork.roster[0];
+    const struct {
+        uint16_t leaving;
+        int32_t direction;
+        uint16_t arriving;
+        bool seen;
+    } cases[] = {{150, 0, 160, true}, {160, 1, 150, false}};
+    gInstallGameHooks();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arriving);
+        gClearItemRecords();
+        g_GameWork.spareChara[0].mClear();
+        g_GameWork.spareCharaCount = 0;
+        stcCharaRecord& form = g_GameWork.roster[0];
+        form.mClear();
+        form.classId = c.leaving;
+        form.charaNumber = 15;
+        g_GameWork.rosterCount = 1;
+        gSwapFormInRoster(&form, c.direction);
+        const stcCharaRecord* made = gFindRosterCharacterByClass(c.arriving);
+        ASSERT_NE(made, nullptr);
+        for (int32_t slot = 0; slot < 3; ++slot) {
+            ASSERT_NE(made->equip[slot].itemId, 0);
+            EXPECT_EQ(gIsItemRecorded(&made->equip[slot]), c.seen) << "slot " << slot;
+        }
+    }
+    gRemoveGameHooks();
+    gClearItemRecords();
+    g_GameWork.spareChara[0].mClear();
+    g_GameWork.spareCharaCount = 0;
+    g_GameWork.roster[0] = keptRecord;
+    g_GameWork.rosterCount = rosterCount;
+}
+
+// The units' push of merged movers reads the tactics map's push marks once
+// the start-up has run; without it no cell is marked.
+TEST(GameHooks, TheUnitsReadTheTacticsMapsPushMarks) {
+    const int32_t marked = 5 * 80 + 6;  // the tactics map's grids run x x 80 + z
+    const uint8_t kept = g_TacticsMap.mPushStand[marked];
+    g_TacticsMap.mPushStand[marked] = 1;
+    gInstallGameHooks();
+    EXPECT_EQ(gGetUnitPushMark(5, 6), 1);
+    EXPECT_EQ(gGetUnitPushMark(6, 5), 0);
+    EXPECT_EQ(gGetUnitPushMark(-1, 6), 0) << "outside the map";
+    gRemoveGameHooks();
+    EXPECT_EQ(gGetUnitPushMark(5, 6), 0);
+    g_TacticsMap.mPushStand[marked] = kept;
 }
 
 }  // namespace game_hooks_test

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/hexmap/reach_overlay.h"
 #include "game/rt560e/system/sound_changes.h"
 
 namespace {
@@ -21,8 +22,6 @@ constexpr int32_t kPushCapacity = 32;
 constexpr int32_t kPushSound = 54;
 constexpr int16_t kPushMotion = 106;
 constexpr int32_t kSpeedOption = 15;
-
-uint8_t g_UnitPushMarks[kBattleGridSize] = {};
 
 bool InsideMap(int32_t x, int32_t z) { return x >= 0 && z >= 0 && x < kBattleGridCells && z < kBattleGridCells; }
 
@@ -66,13 +65,9 @@ int32_t gGetBattleCellValue(int32_t cx, int32_t cz) {
     return gGetReachSteps(cx, cz);
 }
 
-void gSetUnitPushMark(int32_t cx, int32_t cz, uint8_t mark) {
-    if (InsideMap(cx, cz)) g_UnitPushMarks[gBattleCellIndex(cx, cz)] = mark;
-}
 uint8_t gGetUnitPushMark(int32_t cx, int32_t cz) {
-    return InsideMap(cx, cz) ? g_UnitPushMarks[gBattleCellIndex(cx, cz)] : 0;
+    return InsideMap(cx, cz) && g_PushStandCellHook(cx, cz) ? 1 : 0;
 }
-void gClearUnitPushMarks() { std::memset(g_UnitPushMarks, 0, sizeof g_UnitPushMarks); }
 
 void gGetPushStep(int32_t ux, int32_t uz, int32_t cx, int32_t cz, int32_t step[2]) {
     const int32_t dx = ux - cx;

@@ -11,13 +11,11 @@ class clsCharacter;
 // else the cell's step count in the reach grid.
 int32_t gGetBattleCellValue(int32_t cx, int32_t cz);
 
-// The push marks of the tactics map: 1 on a cell where a unit covering
-// several cells fits only when the units on its footprint give way.
-// Stand-in until the tactics map is built: no cell carries a mark until its
-// unit-size check writes them.
-void gSetUnitPushMark(int32_t cx, int32_t cz, uint8_t mark);
+// The push mark of the tactics map: 1 on a cell where a unit covering
+// several cells fits only when the units on its footprint give way (its
+// unit-size check writes them; read through g_PushStandCellHook, which the
+// game's start-up installs), else 0.
 uint8_t gGetUnitPushMark(int32_t cx, int32_t cz);
-void gClearUnitPushMarks();
 
 // The step that leads a unit at (ux, uz) away from the cell (cx, cz): along
 // z when |dz| >= |dx|, else along x.

@@ -305,7 +305,7 @@ void gRecalcStepEquipment(stcRecalcWork& w) {
         }
     }
     const bool fullKindPercent = r.origin == 0 || g_GameWork.g_MapType == 6 || gCheckGameFlag(3437) != 0 ||
-                                 gCheckGameFlag(8611) != 0;
+                                 gIsSquadModeOn() != 0;
     for (int32_t s = 0; s < 4; ++s) {
         const stcItemWork& item = r.equip[s];
         if (item.itemId == 0) continue;

@@ -250,7 +250,7 @@ public:
     void mSetHpGauge(int64_t hp, int32_t frames);
     void mDrawHpGauge(const clsGameCamera* camera);
     // Followers.
-    void mStartFollowing(clsCharacter* target, float distance, float speed, bool noPlace);
+    void mStartFollowing(ChrAnmObj* target, float distance, float speed, bool noPlace);
     void mPlaceNearTarget();
 
     // ------------------------------------------------------------ footprint and cell

@@ -23,6 +23,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/game/game/game_flow.h"
 
 stcAttachedEffect g_AttachedEffects[kAttachedEffectCount];
 int32_t g_AttachedEffectCount = 0;
@@ -154,7 +155,7 @@ int32_t gRollRewardItemRank(int32_t level) {
 bool gRecordRefusesReward(const stcCharaRecord* record) { return record != nullptr && record->byte4445 != 0; }
 bool gRecordRefusesExp(const stcCharaRecord* record) { return record != nullptr && record->byte9073 != 0; }
 
-bool gIsSpecialRewardMap() { return RewardFlag(1380) || RewardFlag(1300) || RewardFlag(1400) || RewardFlag(8611); }
+bool gIsSpecialRewardMap() { return RewardFlag(1380) || RewardFlag(1300) || RewardFlag(1400) || gIsSquadModeOn() != 0; }
 int32_t gAdjustRewardLevel(int32_t level) { return level; }
 
 int32_t gGetRewardLineCount() { return g_RewardLineStored; }

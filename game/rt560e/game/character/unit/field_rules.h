@@ -14,8 +14,9 @@ struct stcCharaRecord;
 inline constexpr int32_t kFollowerCount = 10;
 
 struct stcFieldRuleHooks {
-    // Followers: spawn the listed characters behind the map cursor (default:
-    // nothing until the cursor installs it). The wait for the animation
+    // Followers: spawn the listed characters behind the map cursor
+    // (gSpawnFollowerUnits with the cursor as leader; the program's start-up
+    // installs it, the default spawns nothing). The wait for the animation
     // tables that follows is a direct call.
     void (*mSpawnFollowerUnits)(const uint16_t* classIds, stcCharaRecord* const* records, int32_t count);
     // The battle menu's conditions: special point 0 of the battle state is
@@ -26,8 +27,8 @@ struct stcFieldRuleHooks {
 };
 
 const stcFieldRuleHooks& gFieldRuleHooks();
-// Stand-in until the battle field and state is built (special points,
-// command switch, followers behind the base field's cursor).
+// Stand-in until the battle field and state is built (special point 0,
+// command switch).
 void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks);
 
 // Followers: the follower units on the field are released

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/treasure.h"
 #include "game/rt560e/game/script/script_roster.h"
@@ -50,7 +51,8 @@ void ArrivingForm(uint16_t arriving, stcCharaRecord* out) {
     out->mAddPoints(kNewFormPoints, 1.0f);
     for (int32_t slot = 0; slot < 3; ++slot) {
         out->mCreateEquipItem(kNewFormItems[slot], slot);
-        if (arriving == kFormClassB && g_MarkFormItemSeenHook != nullptr) g_MarkFormItemSeenHook(&out->equip[slot]);
+        // A new form 160's items are seen in the encyclopedia's item records.
+        if (arriving == kFormClassB) g_RegisterItemInEncyclopedia(&out->equip[slot]);
     }
 }
 
@@ -94,8 +96,6 @@ stcCharaRecord g_Arriving;
 stcCharaRecord g_Leaving;
 
 }  // namespace
-
-void (*g_MarkFormItemSeenHook)(const stcItemWork* item) = nullptr;
 
 void gSwapFormInRoster(stcCharaRecord* record, int32_t direction) {
     uint16_t leaving = 0, arriving = 0;

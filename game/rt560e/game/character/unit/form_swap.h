@@ -33,10 +33,6 @@ void gResetClassStoryFlags(const stcCharaRecord* record);
 // group it left has its members recalculated.
 void gRemoveCharaFromLayoutGroups(int32_t rosterSlot);
 
-// Items seen in the encyclopedia when a new form 160 is made (none: nothing).
-// Stand-in until the encyclopedia is built.
-extern void (*g_MarkFormItemSeenHook)(const stcItemWork* item);
-
 // Points every party unit without a 3D model back at the roster character
 // whose number it keeps (`mRecordIndex`).
 void gRepointUnitsByCharaNumber();

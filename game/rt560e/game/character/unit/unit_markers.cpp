@@ -427,7 +427,7 @@ void clsCharacter::mDrawHpGauge(const clsGameCamera* camera) {
 
 // ---------------------------------------------------------------- followers
 
-void clsCharacter::mStartFollowing(clsCharacter* target, float distance, float speed, bool noPlace) {
+void clsCharacter::mStartFollowing(ChrAnmObj* target, float distance, float speed, bool noPlace) {
     mFollowTarget = target;
     mFollowDistance = distance;
     mFollowSpeed = speed;
@@ -477,11 +477,11 @@ void PlaceFollowerTrampoline(ChrAnmObj* object) {
 
 }  // namespace
 
-void gSpawnFollowerUnits(clsCharacter* leader, const int32_t* classIds, stcCharaRecord* const* records, int32_t count) {
+void gSpawnFollowerUnits(ChrAnmObj* leader, const int32_t* classIds, stcCharaRecord* const* records, int32_t count) {
     if (leader == nullptr || classIds == nullptr || records == nullptr) return;
     if (count > kFollowerSpotCount) count = kFollowerSpotCount;
     g_FollowHooks.mPlaceNearTarget = PlaceFollowerTrampoline;
-    clsCharacter* previous = leader;
+    ChrAnmObj* previous = leader;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t classId = classIds[i] < 0 ? -classIds[i] : classIds[i];
         stcCharaRecord* record = records[i];

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class ChrAnmObj;
 class clsCharacter;
 struct stcCharaRecord;
 
@@ -45,5 +46,6 @@ inline constexpr int32_t kFollowerSpotCount = 10;
 extern int16_t g_FollowerUnits[kFollowerSpotCount];
 extern int32_t g_FollowerCount;
 
-void gSpawnFollowerUnits(clsCharacter* leader, const int32_t* classIds, stcCharaRecord* const* records, int32_t count);
+// The leader is the map cursor on the base field (any display object).
+void gSpawnFollowerUnits(ChrAnmObj* leader, const int32_t* classIds, stcCharaRecord* const* records, int32_t count);
 void gReleaseFollowerUnits();

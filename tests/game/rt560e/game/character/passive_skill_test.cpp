@@ -17,6 +17,7 @@
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/game_work_writer.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
@@ -29,8 +30,7 @@ using game_test::BoundTable;
 constexpr int32_t kPlain = 40;      // 7, 100
 constexpr int32_t kLowHp = 41;      // 20, 50
 constexpr int32_t kOther = 42;      // 3, 100
-constexpr int32_t kArmyAsked = 44;  // 5, 100
-constexpr int32_t kArmy = 45;       // 30, percent 50
+constexpr int32_t kArmy = 45;       // 30, threshold and percent 50
 constexpr int32_t kObject = 46;     // 4, 100
 constexpr int32_t kUnknown = 47;    // no row
 constexpr int32_t kPosted = 48;     // 6, 100
@@ -68,10 +68,17 @@ void UseFloorRules() {
     fill(g_SurvivalWork.mSkills[3], kLowHp, 12, 0, 200);
 }
 
-// The group data of map type 6 grants kArmy to whoever asks for kArmyAsked,
-// and kArmy for kUnknown.
-uint16_t GroupPiece(int32_t, const stcCharaRecord*, uint16_t id) {
-    return id == kArmyAsked || id == kUnknown ? kArmy : 0;
+// The first group data record (map types 6 and 7) holds a piece of
+// committee 5, whose group 9 the record's pair list names, granting kArmy.
+void GrantArmyThroughGroupData(stcCharaRecord& record) {
+    game_test::BindCommitteeGroups({{5, 9}});
+    stcGroupData& group = g_GroupData[0];
+    gClearGroupData(&group);
+    group.block.pieces[0].id = 5;
+    group.block.pieces[0].grantedSkill = kArmy;
+    group.block.pieceCount = 1;
+    record.pairKey[0] = 9;
+    record.pairCount = 1;
 }
 
 void GiveOwn(stcCharaRecord& r, int32_t id, int32_t slot, int32_t slots) {
@@ -85,8 +92,6 @@ protected:
         const fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
         ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
         gClearGameFlags();
-        mSavedGroupHook = g_GroupDataPieceKeyHook;
-        g_GroupDataPieceKeyHook = GroupPiece;
         g_PassiveUnitCellHook = MapFake::Cell;
         g_MapCellCodeHook = MapFake::Code;
         MapFake::units.clear();
@@ -102,7 +107,8 @@ protected:
     }
     void TearDown() override {
         gResetRandomFloorState();
-        g_GroupDataPieceKeyHook = mSavedGroupHook;
+        gClearGroupData(&g_GroupData[0]);
+        game_test::BindCommitteeGroups({});
         g_PassiveUnitCellHook = nullptr;
         g_MapCellCodeHook = nullptr;
         gClearGameFlags();
@@ -118,12 +124,11 @@ protected:
 
     BoundTable<clsDataBase<stcSkillDat>> mSkills{
         &g_SkillDat, MakePlainMember({SkillRow(kPlain, 7), SkillRow(kLowHp, 20, 0, 50), SkillRow(kOther, 3),
-                                      SkillRow(kArmyAsked, 5), SkillRow(kArmy, 30, 0, 50), SkillRow(kObject, 4),
+                                      SkillRow(kArmy, 30, 0, 50), SkillRow(kObject, 4),
                                       SkillRow(kPosted, 6)})};
     BoundTable<clsDataBase<stcMinistryMapData>> mPosts{&g_MinistryMapData,
                                                        MakePlainMember({fixtures::MinistryRow(kPost, 0, kPosted)})};
     stcCharaRecord* mRecord = nullptr;
-    uint16_t (*mSavedGroupHook)(int32_t, const stcCharaRecord*, uint16_t) = nullptr;
 };
 
 // Each source alone, with a case beside it that the source must not pass.
@@ -226,16 +231,37 @@ TEST_F(PassiveLookup, EachSourceAlone) {
              UseFloorRules();
          },
          false, 0},
-        {"army skill replaces the value", kArmyAsked,
+        {"army skill alone", kArmy,
          [](stcCharaRecord& r) {
              r.origin = 1;
              g_GameWork.g_MapType = 6;
+             GrantArmyThroughGroupData(r);
          },
          true, 30},
-        {"army skill outside its map types", kArmyAsked,
+        {"army skill replaces the own and item values", kArmy,
+         [](stcCharaRecord& r) {
+             GiveOwn(r, kArmy, 0, 1);
+             r.equip[1].itemId = 5;
+             r.equip[1].habitExtra = kArmy;
+             r.hp = 250;  // at the own row's threshold of the army's halved base
+             r.origin = 1;
+             g_GameWork.g_MapType = 7;
+             GrantArmyThroughGroupData(r);
+         },
+         true, 30},
+        {"army skill outside its map types", kArmy,
          [](stcCharaRecord& r) {
              r.origin = 1;
              g_GameWork.g_MapType = 2;
+             GrantArmyThroughGroupData(r);
+         },
+         false, 0},
+        {"army skill of a group the record is not in", kArmy,
+         [](stcCharaRecord& r) {
+             r.origin = 1;
+             g_GameWork.g_MapType = 6;
+             GrantArmyThroughGroupData(r);
+             r.pairKey[0] = 8;
          },
          false, 0},
     };
@@ -286,10 +312,10 @@ TEST_F(PassiveLookup, HpThreshold) {
         {"half of a given base", kLowHp, 300, 600, false, 20},
         {"above half of a given base", kLowHp, 301, 600, false, 0},
         {"current HP above the maximum reads the maximum", kLowHp, 5000, 2000, false, 20},
-        {"army base halved, at it", kArmyAsked, 500, 0, true, 30},
-        {"army base halved, above it", kArmyAsked, 501, 0, true, 0},
-        {"no row: threshold 100 of the army's base", kUnknown, 500, 0, true, 30},
-        {"no row: above the army's base", kUnknown, 501, 0, true, 0},
+        {"army base halved, at it", kArmy, 250, 0, true, 30},
+        {"army base halved, above it", kArmy, 251, 0, true, 0},
+        {"without the army the whole base", kArmy, 500, 0, false, 30},
+        {"without the army, above it", kArmy, 501, 0, false, 0},
     };
     bool first = true;
     for (const Case& c : cases) {
@@ -300,6 +326,7 @@ TEST_F(PassiveLookup, HpThreshold) {
         if (c.army) {
             mRecord->origin = 1;
             g_GameWork.g_MapType = 6;
+            GrantArmyThroughGroupData(*mRecord);
         }
         EXPECT_EQ(mRecord->mGetPassiveSkillValue(c.id, c.hpValue), c.value) << c.name;
     }
@@ -317,8 +344,8 @@ TEST_F(PassiveLookup, AHugeStoredMaximumKeepsTheThreshold) {
     } cases[] = {
         {"at half", kLowHp, int64_t{1} << 61, false, 20},
         {"above half", kLowHp, (int64_t{1} << 61) + 1, false, 0},
-        {"army base halved, at it", kArmyAsked, int64_t{1} << 61, true, 30},
-        {"army base halved, above it", kArmyAsked, (int64_t{1} << 61) + 1, true, 0},
+        {"army base halved, at it", kArmy, int64_t{1} << 60, true, 30},
+        {"army base halved, above it", kArmy, (int64_t{1} << 60) + 1, true, 0},
     };
     bool first = true;
     for (const auto& c : cases) {
@@ -331,6 +358,7 @@ TEST_F(PassiveLookup, AHugeStoredMaximumKeepsTheThreshold) {
         if (c.army) {
             mRecord->origin = 1;
             g_GameWork.g_MapType = 6;
+            GrantArmyThroughGroupData(*mRecord);
         }
         EXPECT_EQ(mRecord->mGetPassiveSkillValue(c.id), c.value);
     }

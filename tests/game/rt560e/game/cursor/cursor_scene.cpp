@@ -33,9 +33,8 @@ bool OverCell(int32_t x, int32_t z) { return TheInput().underPointer.count({x, z
 int32_t Popups() { return TheInput().popups; }
 int32_t Facility(int32_t n) { return n == 716 ? TheInput().facility716 : 0; }
 void Store() { ++TheInput().fieldStores; }
-void CountJump() { ++TheInput().jumpCounts; }
 
-const stcCursorServices kFakes = {Moved, Bits, Position, InClient, Clear, OverCell, Popups, Facility, Store, CountJump};
+const stcCursorServices kFakes = {Moved, Bits, Position, InClient, Clear, OverCell, Popups, Facility, Store};
 
 // The game's input over pad 0 of a hand-filled back end, the game window in
 // front (the running engine's window when a scene started one), the default

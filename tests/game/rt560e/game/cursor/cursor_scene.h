@@ -28,7 +28,6 @@ struct Input {
     std::set<std::pair<int32_t, int32_t>> underPointer;
     int32_t popups = 0;
     int32_t facility716 = 0;
-    int32_t jumpCounts = 0;
     int32_t fieldStores = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -456,6 +457,8 @@ TEST_F(CursorTest, JumpsFromTheGroundAndLands) {
     };
     g_GameWork.rosterCount = 2;
     g_GameWork.roster[1].classId = 10;  // the lead class with nothing flagged
+    const uint32_t jumps = gGetCursorJumpRecord();
+    const int64_t jumpCopies = gGetCursorJumpCopyRecord();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_Cursor.mStopAll();
@@ -472,7 +475,8 @@ TEST_F(CursorTest, JumpsFromTheGroundAndLands) {
         EXPECT_EQ(g_Cursor.mMoveStateWord, 0u);
     }
     EXPECT_EQ(g_Cursor.mJumpCount, 4);
-    EXPECT_EQ(TheInput().jumpCounts, 4);
+    EXPECT_EQ(gGetCursorJumpRecord(), jumps + 4) << "the play records count every jump";
+    EXPECT_EQ(gGetCursorJumpCopyRecord(), jumpCopies + 4);
 
     // In the air no new jump starts.
     ReleaseButtons();

@@ -92,4 +92,27 @@ TEST_F(PlayRecords, TheGeoChainKeepsTheLargerAndTheCountsStopBelowTheirCap) {
     }
 }
 
+// A cursor jump counts in the 32-bit record and its 64-bit copy, each
+// stopping at 999,999,999 on its own.
+TEST_F(PlayRecords, ACursorJumpCountsInBothJumpRecordsUpToTheirCap) {
+    gRecordCursorJump();
+    EXPECT_EQ(gGetCursorJumpRecord(), 1u);
+    EXPECT_EQ(gGetCursorJumpCopyRecord(), 1);
+    EXPECT_EQ(At<uint32_t>(60), 0u) << "the item book's percentage after it stays";
+    const struct {
+        uint32_t count;
+        int64_t copy;
+        uint32_t countAfter;
+        int64_t copyAfter;
+    } steps[] = {{999999998u, 5, 999999999u, 6}, {999999999u, 999999998, 999999999u, 999999999},
+                 {7u, 999999999, 8u, 999999999}};
+    for (const auto& s : steps) {
+        std::memcpy(g_GameWork.encyclopediaRecords + 56, &s.count, sizeof s.count);
+        std::memcpy(g_GameWork.encyclopediaRecords + 120, &s.copy, sizeof s.copy);
+        gRecordCursorJump();
+        EXPECT_EQ(At<uint32_t>(56), s.countAfter) << s.count;
+        EXPECT_EQ(At<int64_t>(120), s.copyAfter) << s.copy;
+    }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 
 #include <gtest/gtest.h>
 
@@ -254,18 +255,10 @@ TEST(SkillListRules, SideSwapIsItsOwnInverse) {
 
 // ------------------------------------------------------------------ army grants
 
-struct GroupAsk {
-    static inline std::vector<int32_t> groups;
-    static uint16_t Answer(int32_t group, const stcCharaRecord*, uint16_t id) {
-        groups.push_back(group);
-        return id;
-    }
-};
-
+// Group data record 0's piece (committee 5) grants 714, record 1's grants
+// 729; a generated character reads the record its map type names.
 TEST(ArmySkillValue, SourceBySideAndMapType) {
-    auto savedHook = g_GroupDataPieceKeyHook;
     const uint8_t savedMapType = g_GameWork.g_MapType;
-    g_GroupDataPieceKeyHook = GroupAsk::Answer;
     // The player's army: a piece of committee 5 granting 714, committee 5 hosting group 9.
     game_test::BindCommitteeGroups({{5, 9}});
     stcBaseLayout& layout = g_GameWork.baseLayout;
@@ -274,43 +267,53 @@ TEST(ArmySkillValue, SourceBySideAndMapType) {
     layout.pieces[0].id = 5;
     layout.pieces[0].grantedSkill = 714;
     layout.pieceCount = 1;
+    const uint16_t groupGrants[kGroupDataRecords] = {714, 729};
+    for (int32_t n = 0; n < kGroupDataRecords; ++n) {
+        stcGroupData& group = g_GroupData[n];
+        gClearGroupData(&group);
+        group.block.pieces[0].id = 5;
+        group.block.pieces[0].grantedSkill = groupGrants[n];
+        group.block.pieceCount = 1;
+    }
 
     auto record = NewRecord();
     record->pairKey[0] = 9;
     record->pairCount = 1;
     EXPECT_EQ(gGetArmySkillValue(record.get(), 714), 714);
-    EXPECT_EQ(gGetArmySkillValue(record.get(), 729), 0);
-    record->pairKey[0] = 8;
-    EXPECT_EQ(gGetArmySkillValue(record.get(), 714), 0);
-    EXPECT_TRUE(GroupAsk::groups.empty());
+    EXPECT_EQ(gGetArmySkillValue(record.get(), 729), 0) << "the army reads the base layout, not the group data";
 
     struct Case {
         uint8_t mapType;
         int32_t objectValue;
         uint8_t objectKind;
-        int32_t group;  // -1: no group data asked, 0 granted
+        int32_t id;
+        uint16_t value;
     };
-    const Case cases[] = {{6, 0, 0, 0}, {7, 0, 4, 0}, {3, 1, 4, 4}, {3, 1, 0xff, -1 * 1}, {3, 0, 4, -2}, {2, 1, 4, -2}};
+    const Case cases[] = {
+        {6, 0, 0, 714, 714}, {7, 0, 1, 714, 714}, {7, 0, 1, 729, 0},  // the first record only
+        {3, 1, 1, 729, 729}, {3, 1, 1, 714, 0},                      // the record of its kind
+        {3, 1, 0xff, 714, 0},                                        // kind read signed: none
+        {3, 1, 4, 714, 0},                                           // beyond the two records
+        {3, 0, 0, 714, 0},   {2, 1, 0, 714, 0},
+    };
     record->origin = 1;
     for (const Case& c : cases) {
-        GroupAsk::groups.clear();
+        SCOPED_TRACE(testing::Message() << "map type " << int(c.mapType) << ", kind " << int(c.objectKind) << ", id "
+                                        << c.id);
         g_GameWork.g_MapType = c.mapType;
         record->objectValue = c.objectValue;
         record->objectKind = c.objectKind;
-        const uint16_t value = gGetArmySkillValue(record.get(), 714);
-        if (c.group == -2) {
-            EXPECT_EQ(value, 0) << int(c.mapType);
-            EXPECT_TRUE(GroupAsk::groups.empty());
-        } else {
-            EXPECT_EQ(value, 714) << int(c.mapType);
-            EXPECT_EQ(GroupAsk::groups, std::vector<int32_t>{c.group}) << int(c.mapType);  // objectKind read signed
-        }
+        EXPECT_EQ(gGetArmySkillValue(record.get(), c.id), c.value);
     }
+    g_GameWork.g_MapType = 6;
+    record->pairKey[0] = 8;
+    EXPECT_EQ(gGetArmySkillValue(record.get(), 714), 0) << "the piece's group is not among the pair keys";
+
+    for (stcGroupData& group : g_GroupData) gClearGroupData(&group);
     layout.pieces[0] = savedPiece;
     layout.pieceCount = savedCount;
     g_GameWork.g_MapType = savedMapType;
     game_test::BindCommitteeGroups({});
-    g_GroupDataPieceKeyHook = savedHook;
 }
 
 // ------------------------------------------------------------------ copying and row readers

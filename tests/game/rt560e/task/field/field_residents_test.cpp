@@ -182,6 +182,7 @@ TEST_F(FieldResidents, SystemCall163KeepsTheFieldsCharactersAndPutsThemBack) {
         }
     }
     EXPECT_EQ(back, 1) << "the kept character stands on the field again";
+    gRemoveGameHooks();
 }
 
 TEST_F(FieldResidents, AFullHabitCapacityNeverStagesACombination) {

@@ -506,6 +506,63 @@ TEST_F(FollowerScene, AFarFollowerHopsByTheLastClass100sLevel) {
     g_GameWork.rosterCount = 0;
 }
 
+// Followers walk on the base field only: the frame update follows while the
+// game work's map type byte is 0 and game flag 2900 is clear; on map 30013
+// a follower at the ground in the stretch x 75..105, z 190..250 drifts 0.36
+// along z.
+TEST_F(FollowerScene, FollowersWalkOnTheBaseFieldsMapTypeAndMap30013PushesThem) {
+    const uint8_t savedType = g_GameWork.g_MapType;
+    const uint16_t savedMap = g_GameWork.currentMap.mapId;
+    const struct {
+        const char* name;
+        uint8_t mapType;
+        int32_t flag;
+        bool follows;
+    } gates[] = {{"the base field", 0, 0, true}, {"a battle map", 2, 0, false}, {"flag 2900", 0, 2900, false}};
+    for (const auto& c : gates) {
+        SCOPED_TRACE(c.name);
+        g_GameWork.g_MapType = c.mapType;
+        gClearGameFlags();
+        if (c.flag != 0) gPutGameFlag(c.flag, 1);
+        clsCharacter* leader = Place(0, Record(0, 1010), 1010, 20, 20);
+        clsCharacter* f = Place(1, Record(1, 1010), 1010, 30, 20);
+        f->mFollowTarget = leader;
+        f->mFollowDistance = 1.0f;
+        f->mFollowSpeed = 1.0f;
+        f->mFollowDelay = 0;
+        f->mVel[0] = f->mVel[2] = 0.0f;
+        f->mUpdateDisplay(nullptr, 0);
+        EXPECT_EQ(f->mVel[0] < 0.0f, c.follows) << "toward the leader along x";
+        f->mFollowTarget = nullptr;
+    }
+    gClearGameFlags();
+    g_GameWork.g_MapType = 0;
+
+    const struct {
+        uint16_t mapId;
+        float x, z;
+        float vz;
+    } drifts[] = {{30013, 90.0f, 222.0f, 0.36f}, {30012, 90.0f, 222.0f, 0.0f}, {30013, 110.0f, 222.0f, 0.0f}};
+    for (const auto& c : drifts) {
+        SCOPED_TRACE(testing::Message() << "map " << c.mapId << " at x " << c.x);
+        g_GameWork.currentMap.mapId = c.mapId;
+        clsCharacter* leader = Place(0, Record(0, 1010), 1010, 20, 20);
+        clsCharacter* f = Place(1, Record(1, 1010), 1010, 21, 20);
+        f->mSetPosition(c.x, -10.0f, c.z);
+        leader->mSetPosition(c.x, -10.0f, c.z);  // near enough: no walk of its own
+        f->mGroundY = -10.0f;
+        f->mFollowTarget = leader;
+        f->mFollowDistance = 1.0f;
+        f->mFollowDelay = 0;
+        f->mVel[0] = f->mVel[1] = f->mVel[2] = 0.0f;
+        f->mUpdateFollow();
+        EXPECT_FLOAT_EQ(f->mVel[2], c.vz);
+        f->mFollowTarget = nullptr;
+    }
+    g_GameWork.g_MapType = savedType;
+    g_GameWork.currentMap.mapId = savedMap;
+}
+
 TEST_F(FollowerScene, TheChainReusesOrSpawnsFromTheEndAndReleasesTogether) {
     clsCharacter* leader = Place(0, nullptr, 4820, 20, 20);
     // A unit of the first follower's class and group stands already.
