@@ -29,21 +29,29 @@
 #include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/random_layout.h"
 #include "game/wrap/tisk/common/tov_math.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
+#include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/other/tov3dobject.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/item_table_writer.h"
+#include "tests/fixtures/pirate_rows.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/fixtures/map_terrain_fixture.h"
 #include "tests/fixtures/obf_writer.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/game/rt560e/game/hexmap/terrain_load.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace terrain_draw_gpu_test {
@@ -214,6 +222,82 @@ TEST_F(TerrainDrawGpu, AGeoChainRepaintsItsCellsInSpiralOrder) {
     g_GeoStepState = 0;
 }
 
+// Ship packs held in memory, read as the archive reader reads them.
+class PackReader : public clsFileBase {
+public:
+    std::vector<uint8_t> pack;
+    int32_t mGetSize(const char*) override { return static_cast<int32_t>(pack.size()); }
+    bool mExists(const char*) override { return !pack.empty(); }
+    bool mRead(const char*, void* destination, uint32_t size, int32_t offset) override {
+        if (offset < 0 || offset + uint64_t(size) > pack.size()) return false;
+        std::memcpy(destination, pack.data() + offset, size);
+        return true;
+    }
+};
+
+// A ship floor: the own crew's ship body (part 100, a 3 x 3 block) set up
+// on the game's pirate ship at cells 14..16 x 4..6 beside the ground model.
+// Its block is stamped into the terrain at the body's base height, and the
+// ship's draw shows the body's model (a white square lit by half the light)
+// over exactly those cells.
+TEST_F(TerrainDrawGpu, AShipFloorShowsTheStampedShipBodyOverItsCells) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1024x768x24");
+    if (IsSkipped() || HasFailure()) return;
+    clsPirateShip& ship = g_PirateShip;
+    ship.mFreePacks();
+    ship.mReset();
+    PackReader reader;
+    reader.pack = fixtures::MakeShipPack({fixtures::MakeShipBlock({3, 3, -6.0f, 0, 0})});
+    int32_t count = 0, size = 0;
+    uint8_t offsets[4 * kShipKindBlocks];
+    void* blob = nullptr;
+    ASSERT_EQ(gLoadShipKindPackStep(&ship, &reader, "body", 0, 0, &count, &size, offsets, &blob), 0);
+    ASSERT_EQ(gLoadShipKindPackStep(&ship, &reader, "body", 0, 1, &count, &size, offsets, &blob), 1);
+    // The body's model: row 30 (part 100), a 36 x 36 square.
+    const std::vector<uint8_t> file = fixtures::WriteObf(fixtures::GroundModelSpec(1, 36.0f, 0.0f));
+    ASSERT_TRUE(tovBuildObjectRowFromImage(file.data(), file.size(), 30));
+    game_test::BoundTable parts(&g_ShipPartsData, fixtures::MakeShipPartTable({fixtures::ShipPartRow(100).mountSet(0)}));
+    g_RandomFloorInfo.mFloorPirateIds[0] = kOwnCrewKind;
+    g_FloorPirateCrewA.mReset();
+    g_FloorPirateCrewA.mPartIds[0] = 100;
+    // Model 0 stands at (360, -48, 360): the body's offset moves it to cell
+    // (14, 4), base height 12 - 48.
+    g_FloorPirateCrewA.mPartValueA[0] = 14 * 12 - 360;
+    g_FloorPirateCrewA.mPartValueB[0] = 12;
+    g_FloorPirateCrewA.mPartValueC[0] = 4 * 12 - 360;
+    ship.mPlaceShipModel(100, 3);
+    ASSERT_EQ(ship.mSetupSideParts(0), 1);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(14, 4).h[0], -42.0f);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(16, 6).h[3], -42.0f);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(17, 5).h[0], -24.0f) << "beside the block the terrain is as it was";
+    C_TovModel& body = ship.mPartModels[0][0];
+    ASSERT_NE(body.mFirstNode, nullptr);
+    clsTovTexture* bodyTextures[1] = {white.get()};
+    for (stcTovModelNode* node = body.mFirstNode; node; node = node->next) node->textureOverride = bodyTextures;
+    body.mSpeed = 0.0f;
+    ship.mUpdate(1);
+    const auto image = frame([&] {
+        g_HexMap.mUpdate();
+        g_HexMap.mDraw(0);
+        ship.mDrawParts(1);
+    });
+    for (const auto& [cx, cz] : {std::pair{14, 4}, std::pair{16, 4}, std::pair{15, 5}, std::pair{14, 6}, std::pair{16, 6}})
+        Expect(at(image, PixelX(cx), PixelY(cz)), {128, 128, 128}, "the ship's body over its stamped cells");
+    for (const auto& [cx, cz] : {std::pair{13, 5}, std::pair{17, 5}, std::pair{15, 3}, std::pair{15, 7}})
+        Expect(at(image, PixelX(cx), PixelY(cz)), {64, 64, 64}, "beside the ship: the background");
+    // The ship's draw switched off shows none of it.
+    const auto without = frame([&] {
+        g_HexMap.mDraw(0);
+        ship.mDrawParts(0);
+    });
+    Expect(at(without, PixelX(15), PixelY(5)), {64, 64, 64}, "no ship drawn");
+    tovReleaseModelInstances(&body);
+    ship.mFreePacks();
+    ship.mReset();
+    tovUnloadObjectRow(30);
+    g_FloorPirateCrewA.mReset();
+    g_RandomFloorInfo.mFloorPirateIds[0] = 0;
+}
 
 // The meshes the game builds itself, drawn as vertex arrays through the
 // same wiring and camera: a plain field, a raised event area stamped into

@@ -4,12 +4,15 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/gimmick_actors.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -20,6 +23,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/randommap/floor_standins.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/randommap/placement/floor_markers.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/game_camera.h"
@@ -30,6 +34,45 @@ namespace {
 
 using floortest::PlacementScene;
 using FloorEnemies = PlacementScene;
+
+// The floor as the battle shows it: with the game's gimmick actors, the
+// placed start marker stands as its 3D model (720) on its cell's centre, and
+// every placed enemy holds the 2D animation of its class on a cell of its
+// own, none on the marker's.
+TEST_F(FloorEnemies, TheMarkerAndTheEnemiesStandAsTheirFiguresOnTheirCells) {
+    gInstallGimmickActors();
+    stcFloorPlaceTry t;
+    ASSERT_EQ(gPlaceFloorStartMarker(&t), 1);
+    int32_t mx = 0, mz = 0;
+    g_MapGimmicks.mGetStartMarkerCell(&mx, &mz);
+    const ChrAnmObj* marker = gGetGimmickActor(kGimmickStartMarker);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->mDisplayKind, 2);
+    EXPECT_NE(marker->mModelSlot, nullptr);
+    EXPECT_NE(marker->mVisible, 0);
+    EXPECT_EQ(marker->mModelNumber, 720);
+    EXPECT_FLOAT_EQ(marker->mPos[0], g_MapGimmicks.mStart.mX + 6.0f);
+    EXPECT_FLOAT_EQ(marker->mPos[2], g_MapGimmicks.mStart.mZ + 6.0f);
+    EXPECT_EQ(marker->mCellX, mx);
+    EXPECT_EQ(marker->mCellZ, mz);
+
+    auto list = std::make_unique<stcFloorCellList>();
+    EXPECT_EQ(gPlaceFloorEnemies(list.get(), 5), 5);
+    std::set<std::pair<int32_t, int32_t>> cells;
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (u.mActive == 0 || u.mSide != 1) continue;
+        SCOPED_TRACE(u.mUnitIndex);
+        EXPECT_EQ(u.mDisplayKind, 1);
+        EXPECT_TRUE(u.mHas2DAnimation());
+        EXPECT_NE(u.mVisible, 0);
+        EXPECT_EQ(u.mModelNumber, 1010);
+        EXPECT_TRUE(cells.insert({u.mCellX, u.mCellZ}).second) << "one enemy a cell";
+        EXPECT_FALSE(u.mCellX == mx && u.mCellZ == mz) << "the marker's cell stays free";
+    }
+    EXPECT_EQ(cells.size(), 5u);
+    gGetGimmickActor(kGimmickStartMarker)->mReset();
+    gSetGimmickActorHooks(nullptr);
+}
 
 TEST_F(FloorEnemies, TheBossTakesSlotZeroOnItsCell) {
     g_RandomFloorInfo.mSpecialKind = g_RandomFloorInfo.mSpecialKindCopy = 1;
