@@ -62,12 +62,6 @@ int32_t ClampScore(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(
 // score + n with a negative n larger than the score giving 0, capped.
 void AddClamped(int32_t* target, int32_t n) { *target = ClampScore(static_cast<int64_t>(*target) + n); }
 
-void CopyText(char* out, size_t size, const char* text) {
-    if (text == nullptr) text = "";
-    std::strncpy(out, text, size - 1);
-    out[size - 1] = '\0';
-}
-
 void ResetRun() {
     stcSurvivalWork& w = g_SurvivalWork;
     w.mSubMode = kSurvivalNoMode;
@@ -86,9 +80,9 @@ void FullReset() {
     w.mOnline = 0;
     w.mCameraDistance = kFullResetCameraDistance;
     for (int32_t i = 0; i < kSurvivalModeCount; ++i) {
-        CopyText(w.mModeNames[i], sizeof w.mModeNames[i], gGetText(kModeNameTexts[i]));
+        gCopyText(w.mModeNames[i], sizeof w.mModeNames[i], gGetText(kModeNameTexts[i]), kMaxMessageText);
     }
-    CopyText(w.mModeText, sizeof w.mModeText, gGetText(kModeTextId));
+    gCopyText(w.mModeText, sizeof w.mModeText, gGetText(kModeTextId), kMaxMessageText);
 }
 
 void Start(int32_t subMode, const clsPirate* crew) {

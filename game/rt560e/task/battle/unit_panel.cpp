@@ -25,6 +25,7 @@
 #include "game/rt560e/task/battle/choice_standins.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/item_commands.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ constexpr uint32_t kBagLeftPress = 0x1, kBagLeftHeld = 0x2, kBagLeftClick = 0x8,
                    kBagMiddlePress = 0x100000, kBagWheelUp = 0x200000, kBagWheelDown = 0x400000;
 constexpr int32_t kBagSeDecide = 1, kBagSeCursor = 2, kBagSeCancel = 3, kBagSeRefused = 4;
 constexpr int32_t kBagLastTop = kBagEntries - kBagRows;
+// An item's note keeps at most 55 characters.
+constexpr size_t kItemNoteText = 55;
 constexpr int32_t kBagWhite[4] = {128, 128, 128, 128};
 
 bool BagNewPress(int32_t b) { return gIsButtonPressed(b, 0) == 2; }
@@ -77,11 +80,8 @@ void BagUse(const clsCharacter* u, int32_t entry) {
         gPlaySe(kBagSeDecide);
         w.itemActionChosen = 1;
         std::memcpy(w.pickedItemData, item->block408, sizeof w.pickedItemData);
-        const char* text = reinterpret_cast<const char*>(&item->note);
-        size_t n = 0;
-        while (n < 55 && text[n] != '\0') ++n;
-        std::memcpy(w.pickedItemName, text, n);
-        w.pickedItemName[n] = '\0';
+        gCopyText(w.pickedItemName, sizeof w.pickedItemName, reinterpret_cast<const char*>(&item->note),
+                  kItemNoteText, sizeof item->note);
         w.itemIndex = entry;
         gPushBattlePhase(BATTLE_PHASE_CONFIRM_76);
     } else {

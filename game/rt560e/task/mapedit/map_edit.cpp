@@ -13,6 +13,7 @@ void MapEditTask(int32_t) {}
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 namespace {
 
@@ -67,10 +68,5 @@ void gDrawEditCharaRow(clsMapEdit*, int32_t x, int32_t y, int32_t depth, const i
 void gSetSpecialClassTitle(char* name, int32_t classId) {
     if (name == nullptr || classId != 60) return;
     const bool story = gCheckGameFlag(910) != 0 || gCheckGameFlag(1300) != 0;
-    const char* text = gGetText(story ? 50062u : 50139u);
-    if (text == nullptr) text = "";
-    constexpr size_t kNameMax = 62;
-    const size_t n = std::strlen(text) < kNameMax ? std::strlen(text) : kNameMax;
-    std::memcpy(name, text, n);
-    name[n] = '\0';
+    gCopyText(name, kMaxNameText + 1, gGetText(story ? 50062u : 50139u));
 }

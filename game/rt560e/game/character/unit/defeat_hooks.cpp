@@ -19,6 +19,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/game/game/text_copy.h"
 
 namespace {
 
@@ -44,12 +45,7 @@ int32_t RowMaximum(const stcHabitDatRow* row) { return static_cast<int32_t>(Zant
 int32_t RowFormulaType(const stcHabitDatRow* row) { return row->mBytes[220]; }
 // The row's name, cut to the window's limit.
 void RowName(const stcHabitDatRow* row, char* out) {
-    const char* name = reinterpret_cast<const char*>(row->mBytes + 8);
-    size_t n = 0;
-    while (n < 220 - 8 && name[n] != '\0') ++n;
-    if (n > kHabitNameLimit) n = kHabitNameLimit;
-    std::memcpy(out, name, n);
-    out[n] = '\0';
+    gCopyText(out, kHabitNameLimit + 1, reinterpret_cast<const char*>(row->mBytes + 8), kHabitNameLimit, 220 - 8);
 }
 
 // The highest value a doubled habit may keep; 100 for the ids whose values

@@ -221,11 +221,8 @@ const char* SkillName(int32_t skill) {
         // The name field runs to the row's end; a text without its terminator
         // is cut there.
         static char name[64];
-        const size_t room = sizeof(stcSkillDat) - 15;
-        size_t n = 0;
-        while (n < room && n < 62 && row[15 + n] != 0) ++n;
-        std::memcpy(name, row + 15, n);
-        name[n] = '\0';
+        gCopyText(name, sizeof name, reinterpret_cast<const char*>(row + 15), kMaxNameText,
+                  sizeof(stcSkillDat) - 15);
         return name;
     }
     return nullptr;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -162,6 +164,19 @@ TEST_F(UnitPanel, ACategory32ItemHandsOverItsValueAndText) {
     Press({kDecideKey});
     EXPECT_EQ(g_BattleWork.pickedItemData[7], 8);
     EXPECT_EQ(std::string(g_BattleWork.pickedItemName), std::string(55, 'a')) << "55 characters and a terminator";
+    g_GameWork.g_MapType = 0;
+}
+
+TEST_F(UnitPanel, ACategory32ItemsTextIsCutBetweenCharacters) {
+    g_GameWork.g_MapType = 3;
+    Bag(0, 3001, 32);
+    // 53 letters, then a three-byte character across the 55-byte limit.
+    char* text = reinterpret_cast<char*>(&g_GameWork.bag[0].note);
+    std::memset(text, 0, 56);
+    std::memset(text, 'a', 53);
+    std::memcpy(text + 53, "\xE3\x81\x82", 3);
+    Press({kDecideKey});
+    EXPECT_EQ(std::string(g_BattleWork.pickedItemName), std::string(53, 'a')) << "no half character is kept";
     g_GameWork.g_MapType = 0;
 }
 
