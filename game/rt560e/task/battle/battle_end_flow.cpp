@@ -11,6 +11,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
@@ -61,6 +62,8 @@ constexpr int32_t kTalkKind = 2;
 constexpr int32_t kLeaveScript = 13;
 constexpr int32_t kItemLeaveScript = 16;
 constexpr int32_t kSquadLostFrames = 120;
+constexpr uint32_t kSquadStageText = 60050, kSquadNextStageText = 60049;
+constexpr int32_t kSquadStageMessageY = 164, kSquadStageMessageFrames = 240;
 constexpr int32_t kSquadScript = 551;
 constexpr int32_t kDungeonListScript = 14;
 constexpr int32_t kSquadTalkMap = 9405;
@@ -430,6 +433,16 @@ void gSquadLostStep() {
     gEffectAnimeStopAll();
     gPlaySe(kCancelSound);
     gSetBattlePhaseClear(BATTLE_PHASE_FADE_TABLE);
+}
+
+void gSquadShowStageMessage() {
+    // The stage the squad stands on, from the map id's hundreds, and the next.
+    const int32_t stage = (g_GameWork.currentMap.mapId % 1000) / 100;
+    char first[256];
+    char second[256];
+    gFormatMessageV(first, sizeof first, gGetTextOrEmpty(kSquadStageText), stage);
+    gFormatMessageV(second, sizeof second, gGetTextOrEmpty(kSquadNextStageText), stage + 1);
+    gShowBattleNotice(first, second, -1, kSquadStageMessageY, -1, kSquadStageMessageFrames, kNoticeBlue, 0);
 }
 
 void gSquadStageMessageStep() {

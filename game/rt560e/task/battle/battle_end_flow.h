@@ -34,6 +34,9 @@ void gEndEmptyPhase();
 // message (10132), the wait for the popups (10133) and the hand-over to the
 // script of the squad or of the dungeon list (10134, then 1002).
 void gSquadLostStep();
+// The squad's stage message: a blue two-line window centred at y 164 for 240
+// frames, the stage from the current map id's hundreds and the next one.
+void gSquadShowStageMessage();
 void gSquadStageMessageStep();
 void gSquadPopupWaitStep();
 void gSquadHandOverStep();

@@ -26,11 +26,9 @@ void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType);
 const int32_t* gHpBarGradient(int32_t index);
 
 // The squad's services of the facility screens. Stand-in until the squad's
-// result value, stage message and growth screen are built: the result value
-// is kept, the message shows nothing and the growth screen is confirmed at
-// once.
+// result value and growth screen are built: the result value is kept and the
+// growth screen is confirmed at once.
 struct stcSquad;
 void gSquadSetResultValue(int32_t value);
 int32_t gSquadResultValue();
-void gSquadShowStageMessage();
 bool gSquadGrowthStep(stcSquad* squad, int32_t steps);

@@ -4,11 +4,14 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -19,6 +22,7 @@
 #include "game/rt560e/task/battle/floor_events.h"
 #include "game/rt560e/task/menu/menu_screens.h"
 #include "tests/fixtures/battle_phase_driver.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace {
@@ -374,6 +378,43 @@ TEST_F(EndFlow, TheSquadsRoads) {
     }
     gClearGameFlag(8611);
     gClearGameFlag(2303);
+    g_GameWork.currentMap.mapId = 0;
+}
+
+struct StageNotice {
+    std::string first, second;
+    int32_t x, y, frames, colour;
+};
+std::vector<StageNotice> g_StageNotices;
+
+TEST_F(EndFlow, TheSquadsStageMessageNamesThisStageAndTheNext) {
+    const std::vector<uint8_t> text =
+        fixtures::MakeGameStringFile({{60050, 0, "Stage %d cleared"}, {60049, 0, "On to stage %d"}});
+    gLoadGameText(text.data(), text.size());
+    const stcBattleNoticeHooks* saved = &gBattleNoticeHooks();
+    stcBattleNoticeHooks notices = *saved;
+    notices.mWindow = [](const char* first, const char* second, int32_t x, int32_t y, int32_t, int32_t frames,
+                         int32_t colour, int32_t) {
+        g_StageNotices.push_back({first, second != nullptr ? second : "", x, y, frames, colour});
+    };
+    gSetBattleNoticeHooks(&notices);
+    g_StageNotices.clear();
+    g_GameWork.currentMap.mapId = 9405;  // the hundreds of 405: stage 4
+
+    BattlePhaseDriver driver(BATTLE_PHASE_SETUP_10132);
+    driver.Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_10133);
+    ASSERT_EQ(g_StageNotices.size(), 1u);
+    const StageNotice& n = g_StageNotices[0];
+    EXPECT_EQ(n.first, "Stage 4 cleared");
+    EXPECT_EQ(n.second, "On to stage 5");
+    EXPECT_EQ(n.x, -1) << "centred";
+    EXPECT_EQ(n.y, 164);
+    EXPECT_EQ(n.frames, 240);
+    EXPECT_EQ(n.colour, kNoticeBlue);
+
+    gSetBattleNoticeHooks(saved);
+    gLoadGameText(nullptr, 0);
     g_GameWork.currentMap.mapId = 0;
 }
 
