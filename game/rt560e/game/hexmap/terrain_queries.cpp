@@ -59,7 +59,9 @@ float clsHexMap::mHeightOnCell(float cellX, float cellZ, float x, float z) const
     if (!(cellX >= 0.0f) || !(cellZ >= 0.0f) || !(cellX < kGridEnd) || !(cellZ < kGridEnd)) return kOutside;
     const int32_t cx = static_cast<int32_t>(cellX) / 12;
     const int32_t cz = static_cast<int32_t>(cellZ) / 12;
-    if (cx >= m_width || cz >= m_height) return kOutside;
+    // A floor may claim the grid's full 80 cells, but the bordered grid
+    // holds 79: the last row and column have no corners of their own.
+    if (cx >= m_width || cz >= m_height || cx >= kHexMapMaxCells || cz >= kHexMapMaxCells) return kOutside;
 
     const int32_t at = mCellIndex(cx, cz);
     const float* h = m_cornerHeights[at].h;

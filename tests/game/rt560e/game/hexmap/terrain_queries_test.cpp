@@ -62,6 +62,10 @@ TEST_F(TerrainQueryTest, PointsOutsideTheMapAnswerNegativeZero) {
     for (const auto& p : outside) EXPECT_TRUE(IsNegativeZero(g_HexMap.mGetHeightAt(p.x, p.z))) << p.x << ", " << p.z;
     Corners(9, 9, 4, 4, 4, 4, 0);
     EXPECT_EQ(g_HexMap.mGetHeightAt(119.9f, 119.9f), 4.0f) << "the last cell is inside";
+    // An empty floor claims all 80 cells, but the grid has corners for 79.
+    g_HexMap.mPrepareEmptyFloor();
+    for (const auto& p : {std::pair{79 * 12 + 6.0f, 6.0f}, std::pair{6.0f, 79 * 12 + 6.0f}})
+        EXPECT_TRUE(IsNegativeZero(g_HexMap.mGetHeightAt(p.first, p.second))) << p.first << ", " << p.second;
 }
 
 TEST_F(TerrainQueryTest, AttributesComeFromTheGridWithinTheStoredBorder) {
