@@ -183,6 +183,7 @@ void BM_DecodeWith256Roots(benchmark::State& state) {
         for (int32_t root = 0; root < kRoots; ++root) {
             clsScriptWork& work = works[root];
             work.Cursor = const_cast<uint8_t*>(scripts[root].data());
+            work.CodeStart = scripts[root].data();
             work.CodeEnd = scripts[root].data() + scripts[root].size();
             int32_t ended = 0;
             while (script.mDecoder.mDecode(&ended, &work) != 0) ++decoded;
@@ -393,6 +394,7 @@ void BM_ControlFlowWith256Roots(benchmark::State& state) {
             clsScriptWork& work = works[root];
             work.mInit(nullptr, nullptr);
             work.Cursor = scripts[root].data();
+            work.CodeStart = scripts[root].data();
             work.CodeEnd = scripts[root].data() + scripts[root].size();
             int32_t ended = 0;
             while (script.mDecoder.mDecode(&ended, &work) != 0) ++decoded;

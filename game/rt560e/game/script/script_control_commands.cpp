@@ -184,9 +184,12 @@ int32_t If(clsScriptDecoder*, stcScriptCallContext* context) {
         }
     }
     if (gEvaluateConditionList(r, j, n)) return 1;
-    // A skip target outside the rest of the script's code ends the script
-    // (one before the list's end would run the list again for ever).
-    if (target < work->Cursor || target > work->CodeEnd) return EndScript(context);
+    // A skip target outside the script's code ends the script, and so does
+    // one from this command's first byte to the list's end, which would run
+    // the list again for ever. A target before the command is a jump back.
+    const uint8_t* command = head - 2;
+    if (target < work->CodeStart || target > work->CodeEnd) return EndScript(context);
+    if (target >= command && target < work->Cursor) return EndScript(context);
     work->Cursor = const_cast<uint8_t*>(target);
     return 1;
 }

@@ -284,6 +284,7 @@ int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork
     work->BaseYaw = parent != nullptr ? parent->BaseYaw
                                       : (services.mGetCameraYaw != nullptr ? services.mGetCameraYaw() : 0.0f);
     work->Cursor = script.mCode + script.mGetOffset(index);
+    work->CodeStart = work->Cursor;
     work->CodeEnd = script.mGetCodeEnd(index);
     work->TaskCallback = callback;
 

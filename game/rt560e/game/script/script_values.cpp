@@ -160,11 +160,7 @@ void clsScriptWork::mGetSystemValue(int32_t id, int16_t* value) {
     }
     if (u >= 61000 && u <= 61099) {
         const int32_t o = u - 61000;
-        ChrAnmObj* actor = gResolveScriptActor(o == 99 ? 101 : 160 + o, this);
-        if (actor == nullptr || s.mGetObjectGroundHeight == nullptr) return put(0);
-        float at[3];
-        ValuePositionOf(actor, true, at);
-        return put(at[1] == s.mGetObjectGroundHeight(actor) ? 1 : 0);
+        return put(gIsAtBaseHeight(gResolveScriptActor(o == 99 ? 101 : 160 + o, this)));
     }
     if (u >= 61200 && u <= 61299) {
         ChrAnmObj* a = gResolveScriptActor(160 + (u - 61200), this);

@@ -55,6 +55,7 @@ void clsScriptWork::mInit(stcBattleAction* action, clsScriptWork* parent) {
     Prev = Next = Parent = Child = nullptr;
     Actor = nullptr;
     Cursor = nullptr;
+    CodeStart = nullptr;
     CodeEnd = nullptr;
     Number = 0;
     WaitCount = 0;

@@ -139,6 +139,8 @@ public:
     uint8_t* LoopStarts[kScriptLoopDepth];
     int8_t LoopDepth;
     int32_t RunMode;
+    // The first byte of the script's code; a jump before it leaves the script.
+    const uint8_t* CodeStart;
     // The end of the script's code: no read passes it.
     const uint8_t* CodeEnd;
 };

@@ -619,6 +619,7 @@ TEST_F(ScriptActors, SystemValues) {
         {"acting unit 0 is the leader", 61799, nullptr, 1},
         {"slot 0 stands at its ground height", 61000, nullptr, 1},
         {"slot 1 (unit 0) stands at its ground height 0", 61001, nullptr, 1},
+        {"slot 5 holds no unit to stand anywhere", 61005, nullptr, 0},
         {"cells between slot 0 and acting unit 0", 61200, nullptr, 3},
         {"cells from the action's point to acting unit 0", 64000, nullptr, 3},
         {"61996 reads 0", 61996, nullptr, 0},

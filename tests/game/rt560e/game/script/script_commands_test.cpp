@@ -228,6 +228,21 @@ TEST_F(ScriptCommands, HostileIfListsSkipOrEnd) {
         script.mFreeData();
         gClearGameFlags();
     }
+    // A skip target before the command but inside the script is a jump back:
+    // here to a frame wait ahead of the IF, so the script waits on, frame by
+    // frame, and never reaches the mark behind the IF.
+    ScriptAssembler a;
+    a.Op(kWaitFrames, {Imm(1)});
+    const int32_t waitLength = static_cast<int32_t>(a.Bytes().size());
+    If(a, {C(0, 10, 1)}, {}, MarkBytes(0), 0, -(waitLength + 4));
+    Mark(a, 1).End();
+    Run({{1, a.Bytes()}});
+    for (int32_t frame = 0; frame < 4; ++frame) StepFrame();
+    EXPECT_FALSE(Marked(0));
+    EXPECT_FALSE(Marked(1));
+    EXPECT_EQ(script.WorkCount, 1) << "the script still runs";
+    script.mFreeData();
+    gClearGameFlags();
 }
 
 TEST(ScriptConditions, AndBindsTighterThanOr) {

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "game/rt560e/game/script/system/system_values.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -19,10 +22,12 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/script/system/system_world.h"
 
@@ -42,6 +47,19 @@ clsCharacter* Stand(int32_t index, float x = 6.0f, float z = 6.0f) {
 }
 
 using SystemCalls = SystemCommands;
+
+// Unit 5 a fighter, unit 6 a map object (class group 51), both hidden.
+void StandFighterAndObject() {
+    static stcCharaRecord fighter;
+    static stcCharaRecord object;
+    fighter = stcCharaRecord{};
+    object = stcCharaRecord{};
+    object.classGroup = 51;
+    Stand(5)->mRecord = &fighter;
+    Stand(6)->mRecord = &object;
+    g_BattleUnits[5].mVisible = 0;
+    g_BattleUnits[6].mVisible = 0;
+}
 
 // One row per case: the call, its argument, the set-up after the script
 // load and what must hold afterwards.
@@ -393,6 +411,84 @@ TEST_F(SystemCalls, EveryListedCall) {
          [] { EXPECT_EQ(g_RolledItems[6].kind, 10); }},
         {"209 without an action does nothing", 209, 160, [] { Stand(4); },
          [] { EXPECT_EQ(g_BattleUnits[4].mScriptFlag, 0); }},
+        {"3 does nothing", 3, 0, [] { Stand(2)->mMotionCode = 7; },
+         [] {
+             EXPECT_EQ(g_BattleUnits[2].mMotionCode, 7);
+             EXPECT_TRUE(g_Notices.empty());
+         }},
+        {"4 settles the actor's unit on its cell centre", 4, 3, [] { Stand(3, 15.0f, 20.0f); },
+         [] {
+             const clsCharacter& unit = g_BattleUnits[3];
+             EXPECT_FLOAT_EQ(unit.mPos[0], 18.0f);
+             EXPECT_FLOAT_EQ(unit.mPos[2], 18.0f);
+             EXPECT_EQ(unit.mCellX, 1);
+             EXPECT_EQ(unit.mCellZ, 1);
+             for (int32_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(unit.mHomePos[k], unit.mPos[k]);
+         }},
+        {"4 with an actor that resolves to no unit does nothing", 4, 101, [] { Stand(3, 15.0f, 20.0f); },
+         [] { EXPECT_FLOAT_EQ(g_BattleUnits[3].mPos[0], 15.0f); }},
+        {"7 drops the saved phases and makes phase 0 current", 7, 0,
+         [] {
+             gSetBattlePhaseClear(3);
+             gPushBattlePhase(5);
+         },
+         [] { EXPECT_EQ(g_BattleWork.phaseDepth, 0); }},
+        {"34 turns the shown units to idle and the camera", 34, 0,
+         [] {
+             for (int32_t index : {3, 4}) {
+                 Stand(index)->mMotionCode = 7;
+                 g_BattleUnits[index].mCarrying = g_BattleUnits[index].mCarriedBy = -1;
+             }
+             g_BattleUnits[3].mDisplayKind = 1;
+             g_BattleUnits[4].mDisplayKind = 0;
+         },
+         [] {
+             EXPECT_EQ(g_BattleUnits[3].mMotionCode, 100);
+             EXPECT_EQ(g_BattleUnits[3].mDirMode, 1);
+             EXPECT_EQ(g_BattleUnits[4].mMotionCode, 7);
+         }},
+        {"41 sets the team relations of the mode", 41, 3, nullptr,
+         [] {
+             EXPECT_EQ(g_TeamRelationMode, 3);
+             EXPECT_FALSE(gAreTeamsOpposed(1, 2));
+             EXPECT_TRUE(gAreTeamsOpposed(0, 1));
+         }},
+        {"46 does nothing", 46, 1, [] { Stand(2)->mMotionCode = 7; },
+         [] { EXPECT_EQ(g_BattleUnits[2].mMotionCode, 7); }},
+        {"53 with 1 shows the fighters only", 53, 1, [] { StandFighterAndObject(); },
+         [] {
+             EXPECT_EQ(g_BattleUnits[5].mVisible, 1);
+             EXPECT_EQ(g_BattleUnits[6].mVisible, 0);
+         }},
+        {"54 with 1 shows the objects only", 54, 1, [] { StandFighterAndObject(); },
+         [] {
+             EXPECT_EQ(g_BattleUnits[5].mVisible, 0);
+             EXPECT_EQ(g_BattleUnits[6].mVisible, 1);
+         }},
+        {"150 does nothing", 150, 9, [] { Stand(2)->mMotionCode = 7; },
+         [] { EXPECT_EQ(g_BattleUnits[2].mMotionCode, 7); }},
+        {"168 with 0 starts a battle of kind 3", 168, 0, nullptr, [] { EXPECT_EQ(gGetBattleStartKind(), 3); }},
+        {"168 with 1 readies the shown units of the other sides", 168, 1,
+         [] {
+             for (int32_t index : {5, 6}) {
+                 Stand(index)->mDisplayKind = 1;
+                 g_BattleUnits[index].mActionState = 1;
+             }
+             g_BattleUnits[5].mSide = 1;
+             g_BattleUnits[6].mSide = 0;
+         },
+         [] {
+             EXPECT_EQ(g_TeamRelationMode, 3);
+             EXPECT_EQ(g_BattleUnits[5].mActionState, 2);
+             EXPECT_EQ(g_BattleUnits[5].mDirMode, 1);
+             EXPECT_EQ(g_BattleUnits[6].mActionState, 1);
+         }},
+        {"205 sets every active unit idle", 205, 0,
+         [] {
+             Stand(5)->mMotionCode = 7;
+             g_BattleUnits[5].mCarrying = g_BattleUnits[5].mCarriedBy = -1;
+         },
+         [] { EXPECT_EQ(g_BattleUnits[5].mMotionCode, 100); }},
     };
     for (const CallCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,6 +517,47 @@ TEST_F(SystemCalls, ParticipantMarksStayWithinTheTargetList) {
     }
     Call(209, 162, Action({11, 9}));  // entry 2: no unit
     EXPECT_EQ(g_BattleUnits[11].mScriptFlag, 0);
+}
+
+// Call 81 names the two acting units' characters in the talk texts; while
+// either acting unit or its character is missing the texts stay.
+TEST_F(SystemCalls, TalkNamesNeedBothActingCharacters) {
+    static stcCharaRecord first;
+    static stcCharaRecord second;
+    std::strcpy(first.name, "Aren");
+    std::strcpy(second.name, "Bel");
+    const auto keepTexts = [] { script.mSetTalkTexts("kept a", "kept b"); };
+    stcBattleAction* action = Action({});
+    action->mActors[0] = 3;
+    action->mActors[1] = 4;
+    action->mActorCount = 2;
+    Stand(3)->mRecord = &first;
+    Stand(4)->mRecord = nullptr;
+    struct Case {
+        const char* name;
+        stcBattleAction* action;
+    };
+    for (const Case& c : {Case{"no action", nullptr}, Case{"the second unit without a character", action}}) {
+        SCOPED_TRACE(c.name);
+        Call(81, 0, c.action, keepTexts);
+        EXPECT_STREQ(script.TalkTextA, "kept a");
+        EXPECT_STREQ(script.TalkTextB, "kept b");
+    }
+    g_BattleUnits[4].mRecord = &second;
+    Call(81, 0, action, keepTexts);
+    EXPECT_STREQ(script.TalkTextA, "Aren");
+    EXPECT_STREQ(script.TalkTextB, "Bel");
+}
+
+// Command 0x7818 moves the station to the action's target cell; a script
+// without an action leaves the station where it stands.
+TEST_F(SystemCalls, StationToTheActionCellNeedsAnAction) {
+    Command(0x7818, {}, nullptr, [] {
+        g_Station.unit.mCellX = 3;
+        g_Station.unit.mCellZ = 5;
+    });
+    EXPECT_EQ(g_Station.unit.mCellX, 3);
+    EXPECT_EQ(g_Station.unit.mCellZ, 5);
 }
 
 // Call 195 marks the music heard through the music list's hook.
