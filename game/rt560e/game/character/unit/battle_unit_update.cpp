@@ -95,8 +95,9 @@ void DropItem(clsCharacter& unit, clsCharacter* attacker) {
     if (hooks.mOpenWindowCount != nullptr && hooks.mOpenWindowCount() > 0) delay += kItemPopupBatchDelay;
     ++g_DropPopups;
     if (hooks.mItemPopup != nullptr) {
+        // Drops play no sound of their own (-1).
         const char* t = gGetText(text);
-        hooks.mItemPopup(&item, t != nullptr ? t : "", -1, 82 + 78 * n, kItemPopupFrames, kNoticeBlue, 0, delay);
+        hooks.mItemPopup(&item, t != nullptr ? t : "", -1, 82 + 78 * n, kItemPopupFrames, kNoticeBlue, -1, delay);
     }
 }
 

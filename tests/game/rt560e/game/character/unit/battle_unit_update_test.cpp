@@ -22,8 +22,10 @@ struct SeenDrop {
     bool operator==(const SeenDrop&) const = default;
 };
 std::vector<SeenDrop> g_SeenDrops;
-void ObserveDrop(const stcItemWork*, const char*, int32_t, int32_t y, int32_t, int32_t, int32_t, int32_t delay) {
+std::vector<int32_t> g_SeenSounds;
+void ObserveDrop(const stcItemWork*, const char*, int32_t, int32_t y, int32_t, int32_t, int32_t sound, int32_t delay) {
     g_SeenDrops.push_back({y, delay});
+    g_SeenSounds.push_back(sound);
 }
 int32_t g_OpenWindows = 0;
 int32_t OpenWindows() { return g_OpenWindows; }
@@ -84,10 +86,13 @@ TEST_F(UnitUpdateDrops, TheChanceIsTheAttackersPassiveAndTheSixthPopupWaits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_SeenDrops.clear();
+        g_SeenSounds.clear();
         g_OpenWindows = c.openWindows;
         Defeats(c.chance, 6);
         gUpdateBattleUnits(0, 0);
         EXPECT_EQ(g_SeenDrops, c.drops);
+        // A drop names no sound: the popup is told to play none (-1), not effect 0.
+        for (int32_t sound : g_SeenSounds) EXPECT_EQ(sound, -1);
         for (int32_t i = 1; i <= 6; ++i) EXPECT_FALSE(g_BattleUnits[i].mIsActive()) << "unit " << i << " is released";
     }
 }
