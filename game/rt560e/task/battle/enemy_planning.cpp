@@ -175,6 +175,9 @@ void gReserveCell(int32_t x, int32_t z) {
 }
 
 bool gIsPassiveAiType(int32_t type) { return type == 19 || type == 20 || type == 26; }
+bool gIsGoalSwitchAiType(int32_t type) {
+    return type == 5 || type == 11 || type == 22 || type == 24 || type == 27;
+}
 
 bool gIsPlanEligible(const clsCharacter& unit, int32_t index, int32_t team, bool anyActive) {
     if (!EligibleIgnoringType(unit, index, team)) return false;

@@ -55,6 +55,8 @@ void gReserveCell(int32_t x, int32_t z);
 
 // AI types that plan only when their team has no other kind (19, 20, 26).
 bool gIsPassiveAiType(int32_t type);
+// Types whose units go on to their second goal when they take them.
+bool gIsGoalSwitchAiType(int32_t type);
 // Whether the unit takes part in its team's planning pass; anyActive tells
 // that the team has an eligible unit of a non-passive AI type.
 bool gIsPlanEligible(const clsCharacter& unit, int32_t index, int32_t team, bool anyActive);

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/task/battle/enemy_planning.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -264,6 +265,13 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
         if (u.mSavedAiType != -1) {
             u.mAiType = u.mSavedAiType;
             u.mSavedAiType = -1;
+        }
+        if (u.mAiCountdown > 0 && --u.mAiCountdown == 0) {
+            u.mAiType = u.mNextAiType;
+            if (gIsGoalSwitchAiType(u.mAiType)) {
+                u.mGoalCell[0] = u.mSecondGoalCell[0];
+                u.mGoalCell[1] = u.mSecondGoalCell[1];
+            }
         }
     }
     // 3.

@@ -40,7 +40,7 @@ constexpr int32_t kItemPopupFrames = 90;
 constexpr int32_t kItemPopupBatchDelay = 120;
 
 // The units the update has dropped items of this frame, for the popups'
-// rows and waves.
+// rows and waves, and the frame's units of the defeat sound class.
 int32_t g_DropPopups = 0;
 int32_t g_DefeatSounds = 0;
 
@@ -96,38 +96,46 @@ void DropItem(clsCharacter& unit, clsCharacter* attacker) {
     if (hooks.mOpenWindowCount != nullptr && hooks.mOpenWindowCount() > 0) delay += kItemPopupBatchDelay;
     ++g_DropPopups;
     if (hooks.mItemPopup != nullptr) {
+        // Drops play no sound of their own (-1).
         const char* t = gGetText(text);
-        hooks.mItemPopup(&item, t != nullptr ? t : "", -1, 82 + 78 * n, kItemPopupFrames, kNoticeBlue, 0, delay);
+        hooks.mItemPopup(&item, t != nullptr ? t : "", -1, 82 + 78 * n, kItemPopupFrames, kNoticeBlue, -1, delay);
     }
 }
 
-void Respawn(clsCharacter& unit, int32_t index, clsCharacter* attacker) {
+void DrawUnit(clsCharacter& unit, int32_t firstAlpha);
+
+// The defeat reward, or the unit's return as a copy or with its stats; true
+// when a unit came out of it.
+bool Respawn(clsCharacter& unit, int32_t index, clsCharacter* attacker, int32_t firstAlpha) {
     const int32_t* words = unit.mRespawnWords;
     if (words[0] == 0 && words[1] == 0 && words[2] == 0) {
-        if (gDecideDefeatReward(attacker, &unit, g_GameWork.g_ItemRankLevel) != 0) return;
-        if (attacker == nullptr || attacker->mSide != 0 || unit.mSide == 0) return;
+        if (gDecideDefeatReward(attacker, &unit, g_GameWork.g_ItemRankLevel) != 0) return false;
+        if (attacker == nullptr || attacker->mSide != 0 || unit.mSide == 0) return false;
         const int32_t chance = gGetBonusSpawnChance(attacker, &unit);
-        if (gRand(100) >= chance || g_BattleTeams[1].mUnitCount <= 0) return;
+        if (gRand(100) >= chance || g_BattleTeams[1].mUnitCount <= 0) return false;
         const int32_t level = attacker->mRecord != nullptr ? attacker->mRecord->level : 1;
         const int32_t k = gSpawnMapObjectUnit(unit.mCellX, unit.mCellZ, level, 0, unit.mFacing / 90);
         clsCharacter* spawned = gGetBattleUnit(k);
-        if (spawned != nullptr && spawned->mRecord != nullptr) {
+        if (spawned == nullptr) return false;
+        if (spawned->mRecord != nullptr) {
             const char* name = gGetText(kBonusObjectName);
             gCopyText(spawned->mRecord->name, sizeof spawned->mRecord->name, name);
         }
-        (void)index;
-        return;
+        // The loop has passed its slot already: it is shown this frame all the same.
+        if (k < index && spawned->mPresent != 0) DrawUnit(*spawned, firstAlpha);
+        return true;
     }
-    if (words[0] != 0 || unit.mRecord == nullptr) return;
+    if (words[0] != 0 || unit.mRecord == nullptr) return false;
     const int32_t k = gSpawnUnitFromRecord(unit.mRecord, unit.mPos[0], unit.mPos[1], unit.mPos[2], unit.mFacing, false);
     clsCharacter* again = gGetBattleUnit(k);
-    if (again == nullptr) return;
+    if (again == nullptr) return false;
     if (words[1] != 0) {
         again->mSide = 3;
         if (again->mRecord != nullptr) again->mRecord->hp = 1;
     } else {
         again->mCopyStatsFrom(unit);
     }
+    return true;
 }
 
 void DrawUnit(clsCharacter& unit, int32_t firstAlpha) {
@@ -174,6 +182,7 @@ void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
     (void)secondAlpha;
     g_UnitVanishCount = 0;
     g_DropPopups = 0;
+    g_DefeatSounds = 0;
     bool vanished = false;
     for (int32_t i = 0; i < kBattleUnitCount; ++i) {
         clsCharacter& unit = g_BattleUnits[i];
@@ -196,10 +205,12 @@ void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
         }
         if (unit.mSide == 0) gCountPutDown();
         clsCharacter* attacker = gGetBattleUnit(unit.mLastAttacker);
-        Respawn(unit, i, attacker);
+        const bool spawned = Respawn(unit, i, attacker, firstAlpha);
         DropItem(unit, attacker);
-        // The defeat sound class is the record's class family.
-        if (unit.mRecord != nullptr && unit.mRecord->classFamily == kDefeatSoundClass &&
+        // The defeat sound class is the record's class family; a unit that
+        // came back (or brought another) makes no defeat sound, and of the
+        // others of the frame the first, sixth, ... play it.
+        if (!spawned && unit.mRecord != nullptr && unit.mRecord->classFamily == kDefeatSoundClass &&
             g_UnitVanishCount <= kDefeatEffectLimit && g_DefeatSounds++ % 5 == 0) {
             gPlaySe(kDefeatSound);
         }

@@ -164,6 +164,10 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mAiType = 0;
     mAiParam1 = mAiParam2 = 0;
     mSavedAiType = -1;
+    mNextAiType = 0;
+    mAiCountdown = 0;
+    mGoalCell[0] = mGoalCell[1] = 0;
+    mSecondGoalCell[0] = mSecondGoalCell[1] = 0;
     mAiBlock2[0] = 255;
     std::memset(mMarkerFlags, 0, sizeof mMarkerFlags);
     mObjectKind = 0;

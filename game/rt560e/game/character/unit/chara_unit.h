@@ -533,6 +533,12 @@ public:
     uint8_t mAiBlock2[32];
     uint8_t mAiByte2;
     int16_t mAiWords[2];
+    // The AI type taken when the countdown, lowered at every turn change,
+    // reaches 0; goal-switching types then head for the second goal (x, z).
+    int16_t mNextAiType;
+    int16_t mAiCountdown;
+    uint8_t mGoalCell[2];
+    uint8_t mSecondGoalCell[2];
     // Copied from the record's unitMarkerFlags when a unit is built from a
     // class row; the third makes the special marker show icon 99.
     uint8_t mMarkerFlags[3];

@@ -314,7 +314,7 @@ void gShowRewardLine(int32_t x, int32_t y, int32_t n) {
     if (line == nullptr) return;
     if (line->mKind == kRewardLineItem) {
         const stcBattleNoticeHooks& hooks = gBattleNoticeHooks();
-        if (hooks.mItemPopup != nullptr) hooks.mItemPopup(line->mItem, line->mText, x, y, kLineFrames, kNoticeBlue, 0, 0);
+        if (hooks.mItemPopup != nullptr) hooks.mItemPopup(line->mItem, line->mText, x, y, kLineFrames, kNoticeBlue, -1, 0);  // no sound
         return;
     }
     gShowBattleNotice(line->mText, TextOf(kTextLineFooter), x, y, -1, kLineFrames, kNoticeBlue, 0);

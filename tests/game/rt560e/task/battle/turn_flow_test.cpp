@@ -1030,6 +1030,44 @@ TEST_F(TurnChange, TheUnitPointsOfTheSurvivalAttackAreCommitted) {
     g_SurvivalWork = saved;
 }
 
+// The AI countdown runs down one per turn change; at 0 the unit takes its
+// next AI type, and a goal-switching type heads for the second goal.
+TEST_F(TurnChange, TheAiCountdownSwitchesToTheNextTypeAndGoal) {
+    const struct {
+        const char* name;
+        int16_t countdown, nextType;
+        int16_t classFamily;
+        int16_t countdownAfter, typeAfter;
+        uint8_t goalXAfter;
+    } cases[] = {
+        {"two turns left: one left, nothing switches", 2, 5, 0, 1, 7, 3},
+        {"the last turn: goal-switching type 5 takes the second goal", 1, 5, 0, 0, 5, 30},
+        {"the last turn: type 27 also switches goals", 1, 27, 0, 0, 27, 30},
+        {"the last turn: type 4 keeps the goal", 1, 4, 0, 0, 4, 3},
+        {"no countdown: nothing", 0, 5, 0, 0, 7, 3},
+        {"class family 481 keeps its countdown", 1, 5, 481, 1, 7, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        clsCharacter* u = Fighter(1, 1, 10, 10);
+        u->mRecord->classFamily = c.classFamily;
+        u->mAiType = 7;
+        u->mAiCountdown = c.countdown;
+        u->mNextAiType = c.nextType;
+        u->mGoalCell[0] = 3;
+        u->mGoalCell[1] = 4;
+        u->mSecondGoalCell[0] = 30;
+        u->mSecondGoalCell[1] = 40;
+        g_TurnChangeWork.mState = 0;
+        ASSERT_GT(RunTurnChange(), 0);
+        EXPECT_EQ(u->mAiCountdown, c.countdownAfter);
+        EXPECT_EQ(u->mAiType, c.typeAfter);
+        EXPECT_EQ(u->mGoalCell[0], c.goalXAfter);
+        EXPECT_EQ(u->mGoalCell[1], c.goalXAfter == 30 ? 40 : 4);
+    }
+}
+
 TEST_F(TurnChange, FinishesAndCountsTheStatusTurns) {
     clsCharacter* u = Fighter(1, 0, 10, 10);
     u->mRecord->statusTurns[3] = 2;

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/battle_units.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
@@ -22,8 +24,10 @@ struct SeenDrop {
     bool operator==(const SeenDrop&) const = default;
 };
 std::vector<SeenDrop> g_SeenDrops;
-void ObserveDrop(const stcItemWork*, const char*, int32_t, int32_t y, int32_t, int32_t, int32_t, int32_t delay) {
+std::vector<int32_t> g_SeenSounds;
+void ObserveDrop(const stcItemWork*, const char*, int32_t, int32_t y, int32_t, int32_t, int32_t sound, int32_t delay) {
     g_SeenDrops.push_back({y, delay});
+    g_SeenSounds.push_back(sound);
 }
 int32_t g_OpenWindows = 0;
 int32_t OpenWindows() { return g_OpenWindows; }
@@ -84,11 +88,59 @@ TEST_F(UnitUpdateDrops, TheChanceIsTheAttackersPassiveAndTheSixthPopupWaits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_SeenDrops.clear();
+        g_SeenSounds.clear();
         g_OpenWindows = c.openWindows;
         Defeats(c.chance, 6);
         gUpdateBattleUnits(0, 0);
         EXPECT_EQ(g_SeenDrops, c.drops);
+        // A drop names no sound: the popup is told to play none (-1), not effect 0.
+        for (int32_t sound : g_SeenSounds) EXPECT_EQ(sound, -1);
         for (int32_t i = 1; i <= 6; ++i) EXPECT_FALSE(g_BattleUnits[i].mIsActive()) << "unit " << i << " is released";
+    }
+}
+
+std::vector<int32_t> g_Sounds;
+void ObserveSound(int32_t number) { g_Sounds.push_back(number); }
+
+class UnitUpdateDefeatSound : public UnitUpdateDrops {
+protected:
+    void SetUp() override {
+        UnitUpdateDrops::SetUp();
+        g_Sounds.clear();
+        gSetSePlayedHook(ObserveSound);
+    }
+    void TearDown() override {
+        gSetSePlayedHook(nullptr);
+        UnitUpdateDrops::TearDown();
+    }
+};
+
+// Units of defeat sound class 481 whose defeat animation ends in one frame:
+// the first and the sixth play sound 86, and a unit that comes back plays none.
+TEST_F(UnitUpdateDefeatSound, TheFirstAndSixthOfAFrameSoundUnlessTheyComeBack) {
+    const struct {
+        const char* name;
+        int32_t copyWord;
+        size_t sounds;
+    } cases[] = {
+        {"six plain defeats: the first and the sixth", 0, 2},
+        {"six units coming back as copies: none", 1, 0},
+        {"a second frame counts afresh", 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Sounds.clear();
+        for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
+        for (int32_t i = 1; i <= 6; ++i) {
+            clsCharacter* u = Place(i, Record(i, 1010), 1010, 2 + i, 4);
+            u->mSide = 1;
+            u->mRecord->classFamily = 481;
+            u->mRespawnWords[1] = c.copyWord;
+            u->mLastAttacker = -1;
+            u->mRemoveTimer = 1;
+        }
+        gUpdateBattleUnits(0, 0);
+        EXPECT_EQ(std::count(g_Sounds.begin(), g_Sounds.end(), 86), static_cast<std::ptrdiff_t>(c.sounds));
     }
 }
 

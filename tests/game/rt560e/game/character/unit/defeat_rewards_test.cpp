@@ -24,8 +24,9 @@ std::vector<Shown> g_ShownRewards;
 void ObserveWindow(const char* first, const char*, int32_t x, int32_t y, int32_t, int32_t, int32_t, int32_t) {
     g_ShownRewards.push_back({first != nullptr ? first : "", x, y});
 }
-void ObserveItem(const stcItemWork*, const char* text, int32_t x, int32_t y, int32_t, int32_t, int32_t, int32_t) {
+void ObserveItem(const stcItemWork*, const char* text, int32_t x, int32_t y, int32_t, int32_t, int32_t sound, int32_t) {
     g_ShownRewards.push_back({text != nullptr ? text : "", x, y});
+    EXPECT_EQ(sound, -1) << "an item line plays no sound";
 }
 
 class DefeatRewards : public unittest::UnitScene {
