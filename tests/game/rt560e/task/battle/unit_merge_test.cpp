@@ -15,6 +15,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/task/battle/action_run.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -137,9 +138,44 @@ TEST_F(UnitMerge, TheBaseSurvivesWithTheMergedRecordAndTheOtherLeaves) {
         EXPECT_EQ(survivor->mRecord->level, 30);
         EXPECT_TRUE(survivor->mIsActive());
         EXPECT_TRUE(survivor->mIsMerged());
-        EXPECT_FALSE(absorbed->mIsActive());
+        EXPECT_TRUE(gIsUnitDefeated(*absorbed));  // it leaves through the defeat path
         EXPECT_EQ(survivor->mShareLink, c.state);
         EXPECT_EQ(survivor->mBossMark, c.mark);
+    }
+}
+
+// The survivor is shown anew as the merged class with only its body layer
+// and no extra marker; the absorbed unit leaves defeated by its whole HP,
+// and the side-effect flag it is applied under is clear again afterwards.
+TEST_F(UnitMerge, TheSurvivorShowsTheMergedClassAndTheOtherLeavesDefeated) {
+    constexpr uint16_t kShownClass = 5101;
+    for (const bool aHasState : {false, true}) {
+        SCOPED_TRACE(aHasState);
+        clsCharacter* a = Unit(0, 10, 70, 100);
+        clsCharacter* b = Unit(1, 20, 50, 100);
+        a->mShareLink = aHasState ? 3 : -1;
+        stcCharaRecord out;
+        out.mClear();
+        std::vector<int32_t> chunks;
+        RunMerge(a, b, &out, &chunks);
+        out.classId = kShownClass;
+        clsCharacter* expected = aHasState ? a : b;
+        clsCharacter* leaving = aHasState ? b : a;
+        expected->mCreateExtraMarker();
+        for (int32_t layer = 1; layer < 16; ++layer) expected->mLayerHidden[layer] = 0;
+        gPutGameFlag(4086, 0);
+        const int64_t leavingHp = leaving->mRecord->hp;
+        ASSERT_GT(leavingHp, 0);
+
+        clsCharacter* survivor = gMergeUnits(a, b, &out);
+        ASSERT_EQ(survivor, expected);
+        EXPECT_EQ(survivor->mClassId, kShownClass);
+        EXPECT_EQ(survivor->mExtraMarker, nullptr);
+        for (int32_t layer = 1; layer < 16; ++layer) EXPECT_EQ(survivor->mLayerHidden[layer], 1) << layer;
+        EXPECT_EQ(survivor->mRecord->hp, 100);
+        EXPECT_LE(leaving->mRecord->hp, 0);
+        EXPECT_TRUE(gIsUnitDefeated(*leaving));
+        EXPECT_EQ(gCheckGameFlag(4086), 0);
     }
 }
 
