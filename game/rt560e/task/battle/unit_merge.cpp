@@ -1,9 +1,11 @@
 #include "game/rt560e/task/battle/unit_merge.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "anm/anm_play.h"
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
@@ -121,6 +123,9 @@ int32_t gMergeLevelStep(clsCharacter* a, clsCharacter* b, stcCharaRecord* out, i
         out->hp = MergeMin(a->mRecord->hp + b->mRecord->hp, out->stat[0]);
         out->sp = MergeMin(a->mRecord->sp + b->mRecord->sp, out->stat[1]);
         g_MergeStage = 2;
+        // A merge challenge of the mode-points battles counts finished merges.
+        if (gCheckGameFlag(3434) != 0 && g_BattleChallenge.mKind == 6 && g_BattleChallenge.mCounter < INT16_MAX)
+            ++g_BattleChallenge.mCounter;
         return 1;
     }
     return 1;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -93,6 +94,38 @@ TEST_F(UnitMerge, LevelsAreAddedAThousandAFrame) {
         EXPECT_EQ(g_MergeStage, 2);
         EXPECT_EQ(gMergeLevelStep(a, b, &out, 1), 1);  // done stays done
     }
+}
+
+// A finished merge raises the counter of an open merge challenge in the
+// mode-points battles, and only there.
+TEST_F(UnitMerge, AFinishedMergeCountsForTheMergeChallenge) {
+    const struct {
+        bool modePoints;
+        int16_t kind;
+        int16_t counter;
+    } cases[] = {{true, 6, 1}, {false, 6, 0}, {true, 7, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.modePoints);
+        if (c.modePoints) {
+            gSetGameFlag(3434);
+        } else {
+            gClearGameFlag(3434);
+        }
+        g_BattleChallenge = {};
+        g_BattleChallenge.mActive = 1;
+        g_BattleChallenge.mKind = c.kind;
+        clsCharacter* a = Unit(0, 10, 70, 100);
+        clsCharacter* b = Unit(1, 20, 50, 100);
+        stcCharaRecord out;
+        out.mClear();
+        std::vector<int32_t> chunks;
+        RunMerge(a, b, &out, &chunks);
+        EXPECT_EQ(gMergeLevelStep(a, b, &out, 1), 1);  // a finished merge is not counted again
+        EXPECT_EQ(g_BattleChallenge.mCounter, c.counter);
+    }
+    gClearGameFlag(3434);
+    g_BattleChallenge = {};
 }
 
 TEST_F(UnitMerge, TheUnitWithAStateValueIsTheBase) {
