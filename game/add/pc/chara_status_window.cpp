@@ -22,6 +22,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/item_use_caps.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/language_info.h"
@@ -46,7 +47,6 @@ constexpr int32_t kStatusStripe[4] = {32, 16, 12, 32};
 constexpr int32_t kStatusPurple[4] = {96, 32, 128, 128};
 constexpr uint32_t kPackedWhite = 0x80808080u;
 constexpr int32_t kTopLevel = 9999;
-constexpr int64_t kPointsCap = 9999999;
 constexpr size_t kSkillIconKind = 10;
 constexpr size_t kSkillValue1 = 13;
 constexpr size_t kSkillValue2 = 14;
@@ -217,7 +217,7 @@ void StatusPageTwo(int32_t x, int32_t y, const stcCharaRecord* record, bool inpu
         const int64_t need = gGetExpForLevel(record->classRow, record->level + 1) - record->exp;
         gDrawNumber(x + 649, y + 252, 20, kStatusWhite, need, kStatusLayer);
     }
-    if (record->points >= kPointsCap) {
+    if (record->points >= kPointCap) {
         gDrawText(x + 541, y + 282, 20, g_UiColorBase, gUiText(10031), kStatusLayer, 0);
     } else {
         gDrawNumber(x + 649, y + 292, 20, kStatusWhite, record->points, kStatusLayer);

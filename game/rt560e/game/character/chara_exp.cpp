@@ -14,6 +14,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/item_use_caps.h"
 #include "game/rt560e/game/script/script_roster.h"
 
 int64_t g_ExpTable[kExpTableLevels + 1] = {};
@@ -80,7 +81,7 @@ void AddPointsTo(stcCharaRecord* record, int32_t amount) {
     // A negative amount lowers the points to 0 at most, never around to
     // the cap.
     const int64_t total = static_cast<int64_t>(record->points) + amount;
-    record->points = static_cast<uint32_t>(std::clamp<int64_t>(total, 0, kMaxPoints));
+    record->points = static_cast<uint32_t>(std::clamp<int64_t>(total, 0, kPointCap));
 }
 
 // A merge member's record: a roster place for a party character, a

@@ -11,7 +11,6 @@
 inline constexpr int32_t kExpTableLevels = 10000;
 inline constexpr int32_t kStepTableSize = 258;
 inline constexpr int64_t kMaxExp = int64_t{1} << 56;
-inline constexpr uint32_t kMaxPoints = 9999999;
 
 // Base experience of each level 0..10000 and the step values 0..257; zero
 // until built.

@@ -1,7 +1,9 @@
 #pragma once
 // The ceilings a consumable item raises a character's values to, the same
 // for a use from the field menus and in battle: experience, the point
-// counter and each of the eight permanent stat bonuses.
+// counter and each of the eight permanent stat bonuses. The point counter
+// never goes beyond its ceiling by any gain, and the status window shows
+// a counter at it as full.
 
 #include <cstdint>
 

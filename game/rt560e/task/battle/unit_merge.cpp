@@ -1,11 +1,15 @@
 #include "game/rt560e/task/battle/unit_merge.h"
 
+#include <cstdint>
 #include <initializer_list>
 
+#include "anm/anm_play.h"
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/situational_bonus.h"
@@ -38,6 +42,9 @@ int32_t MergeRankOf(const clsCharacter* unit) {
 }
 
 int64_t MergeMin(int64_t a, int64_t b) { return a < b ? a : b; }
+
+// While set, an applied action is a side effect of another one.
+constexpr int32_t kMergeLeaveFlag = 4086;
 
 }  // namespace
 
@@ -116,6 +123,9 @@ int32_t gMergeLevelStep(clsCharacter* a, clsCharacter* b, stcCharaRecord* out, i
         out->hp = MergeMin(a->mRecord->hp + b->mRecord->hp, out->stat[0]);
         out->sp = MergeMin(a->mRecord->sp + b->mRecord->sp, out->stat[1]);
         g_MergeStage = 2;
+        // A merge challenge of the mode-points battles counts finished merges.
+        if (gCheckGameFlag(3434) != 0 && g_BattleChallenge.mKind == 6 && g_BattleChallenge.mCounter < INT16_MAX)
+            ++g_BattleChallenge.mCounter;
         return 1;
     }
     return 1;
@@ -133,9 +143,31 @@ clsCharacter* gMergeUnits(clsCharacter* a, clsCharacter* b, const stcCharaRecord
     const int32_t bonus = gCalcSituationalBonus(survivor);
     survivor->mBonusLevel = static_cast<int16_t>(bonus);
     gRecalcCharacter(survivor->mRecord, bonus, 1);
-    survivor->mSetHpGauge(survivor->mRecord->hp, 0);
+    // The survivor is shown anew as the merged record's class, keeping its
+    // motion.
+    const stcCharaRecord& shown = *survivor->mRecord;
+    for (int32_t layer = 1; layer < 16; ++layer) {
+        survivor->mSetLayerVisible(layer, false);
+        survivor->mLayerHidden[layer] = 1;
+    }
+    if (survivor->mAnim != nullptr) survivor->mAnim->mApplyVisible();
+    survivor->mReleaseExtraMarkers();
+    survivor->mSetClassAndKeep(shown.classId, shown.variant, survivor->mAnimVariant, true);
+    survivor->mCreateSpecialMarker();
+    survivor->mLoadWeaponModels();
+    survivor->mSetWeaponLayers(false);
+    survivor->mSetHpGauge(shown.hp, 0);
     survivor->mShareLink = stateA >= 0 ? stateA : stateB;
-    absorbed->mRelease();
+    // The absorbed unit leaves the board as a unit defeated by its whole HP,
+    // applied as a side effect so no area effect or counter answers it.
+    stcBattleAction leave;
+    leave.mClear();
+    leave.mAddTarget(0, absorbed->mUnitIndex);
+    leave.mSetResult(0, absorbed->mRecord->hp);
+    leave.mMarkExecuted();
+    gPutGameFlag(kMergeLeaveFlag, 1);
+    gApplyActionToTarget(nullptr, absorbed, &leave, 0, 0, false);
+    gPutGameFlag(kMergeLeaveFlag, 0);
     if (marked) survivor->mBossMark = 3;
     return survivor;
 }

@@ -67,6 +67,10 @@ TEST(TowerAttackRange, GrowsWithTheTowerAndFollowsFlag3609) {
 
 class CommandMenu : public CommandScene {
 protected:
+    void TearDown() override {
+        gRemoveGameHooks();  // a test runs through the program's own wiring
+        CommandScene::TearDown();
+    }
     clsCharacter* Open(const std::vector<uint16_t>& skills = {}) {
         clsCharacter* u = Actor(0, 20, 20, skills);
         gResetCommandMenu();

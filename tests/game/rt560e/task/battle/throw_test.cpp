@@ -35,6 +35,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/field_hud.h"
@@ -818,8 +819,10 @@ TEST_F(Throw, AFoeLandingOnAFoeMergesIntoOneUnitOfBothLevels) {
         if (aimed) {
             EXPECT_GT(g_BattleWork.mMergeStepCount, 0);  // the preparation took frames
         }
-        EXPECT_NE(held->mIsActive(), foe->mIsActive());
-        clsCharacter* merged = held->mIsActive() ? held : foe;
+        // The absorbed unit is defeated and vanishes with its defeat motion.
+        const bool heldStays = held->mIsActive() && !gIsUnitDefeated(*held);
+        EXPECT_NE(heldStays, foe->mIsActive() && !gIsUnitDefeated(*foe));
+        clsCharacter* merged = heldStays ? held : foe;
         ASSERT_NE(merged->mRecord, nullptr);
         EXPECT_EQ(merged->mRecord->level, 30);
         EXPECT_EQ(merged->mRecord->classId, 1020);

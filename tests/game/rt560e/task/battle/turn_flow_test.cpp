@@ -34,6 +34,7 @@
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_menu.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
@@ -869,8 +870,10 @@ TEST_F(TurnChange, ExactlyOnePairMergesPerTurnChange) {
     ASSERT_GT(RunTurnChange(), 0);
     int32_t left = 0, merged = 0;
     for (int32_t i = 1; i <= 4; ++i) {
-        left += g_BattleUnits[i].mIsActive() ? 1 : 0;
-        merged += g_BattleUnits[i].mIsActive() && g_BattleUnits[i].mIsMerged() ? 1 : 0;
+        // The absorbed unit is defeated and vanishes with its defeat motion.
+        const bool stays = g_BattleUnits[i].mIsActive() && !gIsUnitDefeated(g_BattleUnits[i]);
+        left += stays ? 1 : 0;
+        merged += stays && g_BattleUnits[i].mIsMerged() ? 1 : 0;
     }
     EXPECT_EQ(left, 3) << "one unit of the four joined another";
     EXPECT_EQ(merged, 1);

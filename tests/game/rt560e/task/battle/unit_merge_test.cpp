@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -15,6 +16,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/task/battle/action_run.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -94,6 +96,38 @@ TEST_F(UnitMerge, LevelsAreAddedAThousandAFrame) {
     }
 }
 
+// A finished merge raises the counter of an open merge challenge in the
+// mode-points battles, and only there.
+TEST_F(UnitMerge, AFinishedMergeCountsForTheMergeChallenge) {
+    const struct {
+        bool modePoints;
+        int16_t kind;
+        int16_t counter;
+    } cases[] = {{true, 6, 1}, {false, 6, 0}, {true, 7, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.modePoints);
+        if (c.modePoints) {
+            gSetGameFlag(3434);
+        } else {
+            gClearGameFlag(3434);
+        }
+        g_BattleChallenge = {};
+        g_BattleChallenge.mActive = 1;
+        g_BattleChallenge.mKind = c.kind;
+        clsCharacter* a = Unit(0, 10, 70, 100);
+        clsCharacter* b = Unit(1, 20, 50, 100);
+        stcCharaRecord out;
+        out.mClear();
+        std::vector<int32_t> chunks;
+        RunMerge(a, b, &out, &chunks);
+        EXPECT_EQ(gMergeLevelStep(a, b, &out, 1), 1);  // a finished merge is not counted again
+        EXPECT_EQ(g_BattleChallenge.mCounter, c.counter);
+    }
+    gClearGameFlag(3434);
+    g_BattleChallenge = {};
+}
+
 TEST_F(UnitMerge, TheUnitWithAStateValueIsTheBase) {
     clsCharacter* a = Unit(0, 10, 10, 100);
     clsCharacter* b = Unit(1, 20, 10, 100);
@@ -137,9 +171,44 @@ TEST_F(UnitMerge, TheBaseSurvivesWithTheMergedRecordAndTheOtherLeaves) {
         EXPECT_EQ(survivor->mRecord->level, 30);
         EXPECT_TRUE(survivor->mIsActive());
         EXPECT_TRUE(survivor->mIsMerged());
-        EXPECT_FALSE(absorbed->mIsActive());
+        EXPECT_TRUE(gIsUnitDefeated(*absorbed));  // it leaves through the defeat path
         EXPECT_EQ(survivor->mShareLink, c.state);
         EXPECT_EQ(survivor->mBossMark, c.mark);
+    }
+}
+
+// The survivor is shown anew as the merged class with only its body layer
+// and no extra marker; the absorbed unit leaves defeated by its whole HP,
+// and the side-effect flag it is applied under is clear again afterwards.
+TEST_F(UnitMerge, TheSurvivorShowsTheMergedClassAndTheOtherLeavesDefeated) {
+    constexpr uint16_t kShownClass = 5101;
+    for (const bool aHasState : {false, true}) {
+        SCOPED_TRACE(aHasState);
+        clsCharacter* a = Unit(0, 10, 70, 100);
+        clsCharacter* b = Unit(1, 20, 50, 100);
+        a->mShareLink = aHasState ? 3 : -1;
+        stcCharaRecord out;
+        out.mClear();
+        std::vector<int32_t> chunks;
+        RunMerge(a, b, &out, &chunks);
+        out.classId = kShownClass;
+        clsCharacter* expected = aHasState ? a : b;
+        clsCharacter* leaving = aHasState ? b : a;
+        expected->mCreateExtraMarker();
+        for (int32_t layer = 1; layer < 16; ++layer) expected->mLayerHidden[layer] = 0;
+        gPutGameFlag(4086, 0);
+        const int64_t leavingHp = leaving->mRecord->hp;
+        ASSERT_GT(leavingHp, 0);
+
+        clsCharacter* survivor = gMergeUnits(a, b, &out);
+        ASSERT_EQ(survivor, expected);
+        EXPECT_EQ(survivor->mClassId, kShownClass);
+        EXPECT_EQ(survivor->mExtraMarker, nullptr);
+        for (int32_t layer = 1; layer < 16; ++layer) EXPECT_EQ(survivor->mLayerHidden[layer], 1) << layer;
+        EXPECT_EQ(survivor->mRecord->hp, 100);
+        EXPECT_LE(leaving->mRecord->hp, 0);
+        EXPECT_TRUE(gIsUnitDefeated(*leaving));
+        EXPECT_EQ(gCheckGameFlag(4086), 0);
     }
 }
 

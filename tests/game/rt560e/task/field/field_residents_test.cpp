@@ -31,6 +31,7 @@ protected:
         gSetTownResidentCount(0);
     }
     void TearDown() override {
+        gRemoveGameHooks();  // a test runs through the program's own wiring
         gSetTownResidentCount(0);
         cursortest::ResetHeights();
         for (uint8_t& a : g_HexMap.m_cellAttr) a = 0;
