@@ -22,6 +22,7 @@
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
@@ -104,7 +105,7 @@ void DrawList(const clsCharacter& u, int32_t step, int32_t n, int32_t v) {
         if (objectName) {
             char level[64];
             const char* format = gGetText(60125);
-            std::snprintf(level, sizeof level, format != nullptr ? format : "%d", t->mPlacement.pileLevel + 1);
+            gFormatMessageV(level, sizeof level, format != nullptr ? format : "%d", t->mPlacement.pileLevel + 1);
             std::snprintf(name, sizeof name, "%s%s", r.name, level);
         }
         const bool cursorRow = k == w.targetListCursor;

@@ -36,6 +36,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/choice_windows.h"
+#include "game/rt560e/task/battle/enemy_planning.h"
 #include "game/rt560e/task/battle/lift_standins.h"
 
 stcContest g_Contest;
@@ -144,6 +145,8 @@ void CaptureFails() {
         unit->mCarriedBy = -1;
         unit->mPlayMotionId(100, true, 0);
         unit->mSetVisibleQuiet(1);
+        // Back on its cell: the team turn does not walk it again.
+        if (unit->mUnitIndex >= 0 && unit->mUnitIndex < kBattleUnitCount) g_UnitPlans[unit->mUnitIndex].mArrived = 1;
         unit->mGaugeHp = unit->mRecord->hp;
         unit->mShowMarkers(true);
     }

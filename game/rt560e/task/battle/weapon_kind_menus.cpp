@@ -23,6 +23,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/status_phases.h"
 
 stcWeaponKindMenuState g_WeaponKindMenuState;
@@ -304,6 +305,7 @@ void gWeaponKindCommandMenu() {
     // 6.
     s.mPending = KindOf(*u) != g_SavedWeaponKind ? 1 : 0;
     // Drawing.
+    gFieldHudHooks().mDrawCornerCounter(27, static_cast<int32_t>(gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2])));
     DrawRemaining(912, 107, 10);
     const uint32_t lang = WkLanguage();
     const int32_t width = lang == 0 ? 284 : lang == 2 ? 308 : lang == 3 ? 332 : 236;

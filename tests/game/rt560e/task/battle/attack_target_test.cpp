@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
@@ -17,9 +19,12 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "tests/fixtures/battle_phase_driver.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 
@@ -118,6 +123,34 @@ TEST_F(AttackTarget, MoreThanSixCandidatesScrollBySixWithTheWheel) {
     EXPECT_EQ(g_BattleWork.cursorUnit, 3) << "the first visible row";
     Press({}, kWheelUpBit);
     EXPECT_EQ(g_BattleWork.targetListTop, 0);
+}
+
+std::vector<std::string> g_ListedNames;
+
+// The level after an object's name comes from a data text: it is filled as a
+// message format, never handed to printf, so conversions it has no value for
+// stay as they are.
+TEST_F(AttackTarget, AnObjectsLevelTextIsFilledAsAMessageFormat) {
+    const std::vector<uint8_t> text = fixtures::MakeGameStringFile({{60125, 0, " Lv%d%s%n"}});
+    gLoadGameText(text.data(), text.size());
+    const stcChoiceWindowHooks* saved = &gChoiceWindowHooks();
+    stcChoiceWindowHooks hooks = *saved;
+    hooks.mNameWithPortrait = [](int32_t, int32_t, uint32_t, const char* name, int32_t, int32_t, int32_t, int32_t) {
+        g_ListedNames.emplace_back(name);
+    };
+    gSetChoiceWindowHooks(&hooks);
+    g_ListedNames.clear();
+    Fighter(0, 0, 10, 10);
+    clsCharacter* object = Fighter(1, 1, 11, 10);
+    object->mRecord->classFamily = 481;  // an object unit of another side
+    std::snprintf(object->mRecord->name, sizeof object->mRecord->name, "Crate");
+    object->mPlacement.pileLevel = 2;
+    Open({1});
+    Press({});
+    gSetChoiceWindowHooks(saved);
+    gLoadGameText(nullptr, 0);
+    ASSERT_FALSE(g_ListedNames.empty());
+    EXPECT_EQ(g_ListedNames.back(), "Crate Lv3%s%n");
 }
 
 TEST_F(AttackTarget, PointingAtARowMovesTheCursorWithOneSound) {

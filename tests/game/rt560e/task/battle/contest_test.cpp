@@ -19,6 +19,7 @@
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/script/script_overlay.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "game/rt560e/task/battle/enemy_planning.h"
 #include "game/rt560e/task/battle/lift_standins.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/game_work_writer.h"
@@ -124,6 +125,7 @@ TEST_F(ContestScene, TheExchangesReleaseTheAnimationsNothingRefersTo) {
 TEST_F(ContestScene, TwentyOneExchangesWithANonCapturableCharacterFailTheCapture) {
     const int32_t party = Member(0);
     Captured();
+    g_UnitPlans[kCapturedUnitIndex].mArrived = 0;
     g_Contest.mBoutCount = kContestBoutLimit;
     EXPECT_EQ(gContestPhase(), 1);
     EXPECT_EQ(g_GameWork.roster[party].hp, 0) << "the party's members fall at the choice";
@@ -132,6 +134,7 @@ TEST_F(ContestScene, TwentyOneExchangesWithANonCapturableCharacterFailTheCapture
     const clsCharacter& unit = g_BattleUnits[kCapturedUnitIndex];
     EXPECT_TRUE(unit.mIsActive());
     EXPECT_EQ(unit.mVisible, 1) << "the captured unit is back on the field";
+    EXPECT_EQ(g_UnitPlans[kCapturedUnitIndex].mArrived, 1) << "and counts as arrived in its team's turn";
 }
 
 TEST_F(ContestScene, WithAnEmptyContestGroupEveryPartyCharacterOffTheMapFights) {

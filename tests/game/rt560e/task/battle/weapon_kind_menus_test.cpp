@@ -14,7 +14,9 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -185,6 +187,26 @@ TEST_F(WeaponKinds, TheCommandMenuRowsDecideNothingAndTheStatus) {
     Press({{kDecideKey, 2}});
     EXPECT_EQ(g_BattleWork.raidUseCount, 1);
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+}
+
+int32_t g_WkCounterY = -1, g_WkCounterValue = -1;
+
+TEST_F(WeaponKinds, TheMenuShowsTheCornerCounterOfTheCursorsCell) {
+    stcFieldHudHooks hud = gFieldHudHooks();
+    hud.mDrawCornerCounter = [](int32_t y, int32_t value) {
+        g_WkCounterY = y;
+        g_WkCounterValue = value;
+    };
+    gSetFieldHudHooks(&hud);
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    g_BattleWork.activeUnit = 1;
+    gResetCommandMenu();
+    gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+    g_WkCounterY = g_WkCounterValue = -1;
+    Press({});
+    gSetFieldHudHooks(nullptr);
+    EXPECT_EQ(g_WkCounterY, 27);
+    EXPECT_EQ(g_WkCounterValue, static_cast<int32_t>(gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2])));
 }
 
 struct ShownStatus {
