@@ -18,6 +18,7 @@
 #include "game/add/pc/game_main.h"
 #include "game/add/pc/pc_status_layouts.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -157,6 +158,17 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     ASSERT_NE(g_ResourceRegistry, nullptr);
     EXPECT_NE(g_ResourceRegistry->mGetTexture(8), nullptr);
     EXPECT_NE(g_ResourceRegistry->mGetTexture(9), nullptr);
+    // The six sound tables are read and bound.
+    EXPECT_EQ(err.find("Data/SOUND/"), std::string::npos) << err;
+    ASSERT_NE(g_PcTables, nullptr);
+    EXPECT_NE(g_PcTables->mBgm.mFind(fixtures::kSampleSoundId), nullptr);
+    EXPECT_NE(g_PcTables->mSe.mFind(fixtures::kSampleSoundId), nullptr);
+    for (const auto* table : {&g_PcTables->mMsgJp, &g_PcTables->mMsgEn}) {
+        EXPECT_NE(table->mFind(fixtures::kSampleSoundId), nullptr);
+    }
+    for (const auto* table : {&g_PcTables->mVoiceJp, &g_PcTables->mVoiceEn}) {
+        EXPECT_NE(table->mFind(fixtures::kSampleSoundId), nullptr);
+    }
     EXPECT_EQ(g_Bg.mEnabled, 1);
     ASSERT_NE(g_NoResidentObjMgr, nullptr);
     EXPECT_NE(gGetNoResidentArchive(), nullptr);
