@@ -158,6 +158,13 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     ASSERT_NE(g_ResourceRegistry, nullptr);
     EXPECT_NE(g_ResourceRegistry->mGetTexture(8), nullptr);
     EXPECT_NE(g_ResourceRegistry->mGetTexture(9), nullptr);
+    // Every picture the start-up reads is there: the shared pack's (the
+    // status picture, 0), the English pack's (the system picture, 18), the
+    // face pictures and the save icons.
+    EXPECT_EQ(err.find("its images are left out"), std::string::npos) << err;
+    EXPECT_EQ(err.find("load: image"), std::string::npos) << err;
+    EXPECT_NE(g_ResourceRegistry->mGetTexture(0), nullptr);
+    EXPECT_NE(g_ResourceRegistry->mGetTexture(18), nullptr);
     // The six sound tables are read and bound.
     EXPECT_EQ(err.find("Data/SOUND/"), std::string::npos) << err;
     ASSERT_NE(g_PcTables, nullptr);
