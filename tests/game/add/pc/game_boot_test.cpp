@@ -153,6 +153,10 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     EXPECT_EQ(g_CharacterDat.mCount, 1);
     EXPECT_NE(g_ItemDat.mFindRow(fixtures::kSampleItemId), nullptr);
     EXPECT_NE(g_MagicDat.mFindRow(fixtures::kSampleSkillId), nullptr);
+    // Every other table is in the pack and bound, and so are the PC tables
+    // (the interface parts and the effect list among them).
+    EXPECT_EQ(err.find("database:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("left empty"), std::string::npos) << err;
     // The shared texture pack's window frames are registered as textures 8
     // and 9.
     ASSERT_NE(g_ResourceRegistry, nullptr);
@@ -176,6 +180,8 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     for (const auto* table : {&g_PcTables->mVoiceJp, &g_PcTables->mVoiceEn}) {
         EXPECT_NE(table->mFind(fixtures::kSampleSoundId), nullptr);
     }
+    EXPECT_NE(g_PcTables->mTextureInfo.mFind(fixtures::kSampleInterfacePartId), nullptr);
+    EXPECT_EQ(g_PcTables->mAnimeInfo.mCount, 1);
     EXPECT_EQ(g_Bg.mEnabled, 1);
     ASSERT_NE(g_NoResidentObjMgr, nullptr);
     EXPECT_NE(gGetNoResidentArchive(), nullptr);
