@@ -17,6 +17,7 @@
 #include "core/system_frame.h"
 #include "game/add/pc/game_main.h"
 #include "game/add/pc/pc_status_layouts.h"
+#include "game/add/system/load/loadqueue/font_manager.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
@@ -33,6 +34,8 @@
 #include "game/rt560e/system/name_entry_tables.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
+#include "game/wrap/tisk/utility/font/font_ffm.h"
+#include "game/wrap/tisk/utility/tov_utility_font.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "tests/file/file_system_fixture.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -181,6 +184,12 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
         EXPECT_NE(table->mFind(fixtures::kSampleSoundId), nullptr);
     }
     EXPECT_NE(g_PcTables->mTextureInfo.mFind(fixtures::kSampleInterfacePartId), nullptr);
+    // The four fonts are read: each language's glyph table is there.
+    EXPECT_EQ(err.find("font pack"), std::string::npos) << err;
+    ASSERT_NE(g_FontManager, nullptr);
+    for (uint32_t language : {0u, 3u, 4u, 5u}) {
+        EXPECT_TRUE(g_FontManager->mGetFont()->mHasTable(tovFontSlotOfLanguage(language))) << language;
+    }
     EXPECT_EQ(g_PcTables->mAnimeInfo.mCount, 1);
     EXPECT_EQ(g_Bg.mEnabled, 1);
     ASSERT_NE(g_NoResidentObjMgr, nullptr);
