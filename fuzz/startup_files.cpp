@@ -3,10 +3,14 @@
 // pack, the English game texts, the map-data pack, the English effect pack,
 // the start pack, the English background pack, the ship-part and item-symbol
 // archives, the map pack, the animation pack that holds the start-up's own
-// animation file); the other start-up files are the sample data's. The
-// Nowloading pack and the game texts go through their loaders (a file that
-// cannot be read gives the fatal error and nothing else); the packs and
-// archives through the start-up items, stepped until every item has ended.
+// animation file, the object pack, the English database pack); the other
+// start-up files are the sample data's. The Nowloading pack and the game
+// texts go through their loaders (a file that cannot be read gives the fatal
+// error and nothing else); the packs and archives through the boot task
+// itself, with its load queue: the boot holds the object pack, the start-up
+// items read the rest and the start-up's load program queues the database
+// pack and binds its tables. The boot is stepped until it hands over to the
+// title (or a frame limit), then released as at shut-down.
 // The target works in a scratch folder of its own, made its current folder:
 // give libFuzzer its folders by absolute paths.
 #include <cstddef>
@@ -18,10 +22,14 @@
 
 #include "core/system_frame.h"
 #include "file/file_mgr.h"
+#include "game/add/pc/game_boot.h"
+#include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/add/system/load/loadqueue/game_text_file.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/task.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/sample_data.h"
 #include "tisk_fuzz.h"
@@ -32,7 +40,8 @@ constexpr const char* kStartupFiles[] = {"Data/DATA/NOWLOADING.dat", "Data/DATA/
                                          "Data/DATA/MAPDATA.dat",    "Data/DATA/EN/EFFECT.dat",
                                          "Data/DATA/START.dat",      "Data/DATA/EN/BG.dat",
                                          "Data/DATA/SHIPPARTS.dat",  "Data/DATA/ITEMSYMBOL.dat",
-                                         "Data/DATA/MAP.dat",        "Data/DATA/ANM_HI.dat"};
+                                         "Data/DATA/MAP.dat",        "Data/DATA/ANM_HI.dat",
+                                         "Data/DATA/OBJ.dat",        "Data/DATA/EN/DATABASE_EN.dat"};
 constexpr size_t kStartupFileCount = sizeof kStartupFiles / sizeof kStartupFiles[0];
 
 std::filesystem::path g_StartFolder;
@@ -64,6 +73,14 @@ void Prepare() {
     fixtures::WriteSampleData(std::filesystem::current_path());
 }
 
+// The start-up's clock: a frame of 1/60 s each step, so that its timed
+// waits end after as many frames on every run.
+int64_t g_BootNow = 0;
+int64_t BootClock() { return g_BootNow; }
+
+// The title the boot hands over to: only its switch is watched.
+void TitleTask(int32_t) {}
+
 void Write(const char* path, const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -83,13 +100,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (which == 1) {
         gLoadGameTextFile();
         g_GameText.mRelease();
-    } else {
-        for (int frame = 0; frame < 2000 && gGetStartupItemsDone() < gGetStartupItemCount(); ++frame) {
-            gGameStartupLoad();
-            UpdateFile();
-        }
     }
-    gReleaseStartupItems();
+    if (which < 2) {
+        gReleaseStartupItems();
+    } else {
+        clsLoadQueueManager queue;
+        queue.mInit();
+        stcPcTableSet tables;
+        g_LoadQueueMgr = &queue;
+        g_PcTables = &tables;
+        gResetTasks();
+        RegisterTask(TASK_TITLE, TitleTask);
+        g_BootNow = 5000000;
+        gSetStartupClock(BootClock);
+        for (int frame = 0; frame < 3000 && !gStartupFailed() && gGetPendingTaskId() != TASK_TITLE; ++frame) {
+            g_BootNow += 16667;
+            gGameBoot();
+            UpdateFile();
+            queue.mUpdate();
+        }
+        queue.mFlush();
+        gReleaseStartupResources();
+        queue.mFreePool();
+        g_PcTables = nullptr;
+        g_LoadQueueMgr = nullptr;
+        gSetStartupClock(nullptr);
+        gResetTasks();
+    }
     delete g_FileRegistry;
     g_FileRegistry = nullptr;
     g_QuitRequested.store(false);

@@ -117,12 +117,6 @@ void gCheckTrophy40(int32_t counter) {
 void gCheckTrophy41(uint8_t counter) {
     if (counter >= 10) gUnlockTrophy(41);
 }
-void gCheckTrophy42() {
-    for (int32_t flag = 2600; flag <= 2634; ++flag) {
-        if (!gCheckGameFlag(flag)) return;
-    }
-    gUnlockTrophy(42);
-}
 void gCheckTrophy43(int32_t total) {
     if (total >= 30) gUnlockTrophy(43);
 }

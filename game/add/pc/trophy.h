@@ -76,7 +76,8 @@ void gCheckTrophy6(const stcTrophyMapRecord* records, size_t count);
 void gCheckTrophy38(int32_t counter);   // not 0
 void gCheckTrophy40(int32_t counter);   // 3 or more
 void gCheckTrophy41(uint8_t counter);   // 10 or more
-void gCheckTrophy42();                  // game flags 2600-2634 all set
+// Achievement 42 (game flags 2600-2634 all set) is checked by the treasure
+// pick-up itself (gCheckTreasureTrophy).
 void gCheckTrophy43(int32_t total);     // 30 or more
 void gCheckTrophy44(uint8_t value);     // 12 or more
 void gCheckTrophy47(int16_t field);     // equals 300

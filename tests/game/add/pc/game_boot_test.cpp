@@ -17,7 +17,9 @@
 #include "core/system_frame.h"
 #include "game/add/pc/game_main.h"
 #include "game/add/pc/pc_status_layouts.h"
+#include "game/add/system/load/loadqueue/font_manager.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -32,6 +34,8 @@
 #include "game/rt560e/system/name_entry_tables.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
+#include "game/wrap/tisk/utility/font/font_ffm.h"
+#include "game/wrap/tisk/utility/tov_utility_font.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "tests/file/file_system_fixture.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -152,11 +156,41 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     EXPECT_EQ(g_CharacterDat.mCount, 1);
     EXPECT_NE(g_ItemDat.mFindRow(fixtures::kSampleItemId), nullptr);
     EXPECT_NE(g_MagicDat.mFindRow(fixtures::kSampleSkillId), nullptr);
+    // Every other table is in the pack and bound, and so are the PC tables
+    // (the interface parts and the effect list among them).
+    EXPECT_EQ(err.find("database:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("left empty"), std::string::npos) << err;
     // The shared texture pack's window frames are registered as textures 8
     // and 9.
     ASSERT_NE(g_ResourceRegistry, nullptr);
     EXPECT_NE(g_ResourceRegistry->mGetTexture(8), nullptr);
     EXPECT_NE(g_ResourceRegistry->mGetTexture(9), nullptr);
+    // Every picture the start-up reads is there: the shared pack's (the
+    // status picture, 0), the English pack's (the system picture, 18), the
+    // face pictures and the save icons.
+    EXPECT_EQ(err.find("its images are left out"), std::string::npos) << err;
+    EXPECT_EQ(err.find("load: image"), std::string::npos) << err;
+    EXPECT_NE(g_ResourceRegistry->mGetTexture(0), nullptr);
+    EXPECT_NE(g_ResourceRegistry->mGetTexture(18), nullptr);
+    // The six sound tables are read and bound.
+    EXPECT_EQ(err.find("Data/SOUND/"), std::string::npos) << err;
+    ASSERT_NE(g_PcTables, nullptr);
+    EXPECT_NE(g_PcTables->mBgm.mFind(fixtures::kSampleSoundId), nullptr);
+    EXPECT_NE(g_PcTables->mSe.mFind(fixtures::kSampleSoundId), nullptr);
+    for (const auto* table : {&g_PcTables->mMsgJp, &g_PcTables->mMsgEn}) {
+        EXPECT_NE(table->mFind(fixtures::kSampleSoundId), nullptr);
+    }
+    for (const auto* table : {&g_PcTables->mVoiceJp, &g_PcTables->mVoiceEn}) {
+        EXPECT_NE(table->mFind(fixtures::kSampleSoundId), nullptr);
+    }
+    EXPECT_NE(g_PcTables->mTextureInfo.mFind(fixtures::kSampleInterfacePartId), nullptr);
+    // The four fonts are read: each language's glyph table is there.
+    EXPECT_EQ(err.find("font pack"), std::string::npos) << err;
+    ASSERT_NE(g_FontManager, nullptr);
+    for (uint32_t language : {0u, 3u, 4u, 5u}) {
+        EXPECT_TRUE(g_FontManager->mGetFont()->mHasTable(tovFontSlotOfLanguage(language))) << language;
+    }
+    EXPECT_EQ(g_PcTables->mAnimeInfo.mCount, 1);
     EXPECT_EQ(g_Bg.mEnabled, 1);
     ASSERT_NE(g_NoResidentObjMgr, nullptr);
     EXPECT_NE(gGetNoResidentArchive(), nullptr);

@@ -6,7 +6,9 @@
 #include <set>
 #include <vector>
 
+#include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/task/field/field_walk.h"
 
 namespace {
 
@@ -17,6 +19,13 @@ void Unlock(int32_t key) {
     if (g_unlocked.insert(key).second) g_order.push_back(key);
 }
 bool IsUnlocked(int32_t key) { return g_unlocked.count(key) != 0; }
+
+// A treasure pick-up's achievement check, with the program's hooks in place.
+void TreasurePickUp() {
+    gInstallGameHooks();
+    gCheckTreasureTrophy();
+    gRemoveGameHooks();
+}
 
 class TrophyTest : public testing::Test {
 protected:
@@ -81,16 +90,18 @@ TEST_F(TrophyTest, GameStatesUnlockTheirIds) {
         {"facility byte 12", [] { gCheckTrophy44(12); }, {44}},
         {"item field 299", [] { gCheckTrophy47(299); }, {}},
         {"item field 300", [] { gCheckTrophy47(300); }, {47}},
+        // The treasure rule reaches the store through the achievement hook
+        // the program installs.
         {"flags 2600-2634 set",
          [] {
              for (int32_t f = 2600; f <= 2634; ++f) gPutGameFlag(f, 1);
-             gCheckTrophy42();
+             TreasurePickUp();
          },
          {42}},
         {"flag 2634 missing",
          [] {
              for (int32_t f = 2600; f <= 2633; ++f) gPutGameFlag(f, 1);
-             gCheckTrophy42();
+             TreasurePickUp();
          },
          {}},
         {"no open special map",
