@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
@@ -15,6 +16,8 @@ void TownEditTask(int32_t) {}
 void PirateEditTask(int32_t) {}
 
 void clsTownEdit::mClearMap() {
+    // The editor's map holds the first 96 units.
+    for (int32_t i = 0; i < 96; ++i) g_BattleUnits[i].mRelease();
     gResetCellMarkers();
     g_MapColour.mApply = 0;
     g_HexMap.mReset();

@@ -12,8 +12,8 @@ public:
     virtual ~clsTownEdit() = default;
 
     // ---- what the map script commands use, in its least form
-    // The town taken off the map: cell markers reset, the map colour switch
-    // 0, the terrain reset (the editor's own units are not built yet).
+    // The town taken off the map: its 96 units released, cell markers
+    // reset, the map colour switch 0, the terrain reset.
     void mClearMap();
     // The town map's light direction: (0, 0, 1) turned by 5.3232546 radians
     // about x, then by pi / 2 about y.

@@ -99,7 +99,9 @@ int32_t CopyAndPlace(C* c, short actor, short source, bool unscaled) {
     ChrAnmObj* s = gResolveScriptActor(source, c->mWork);
     const eCopy copied = CopyDisplay(a, s);
     if (copied == eCopy::kRefused) return 1;
-    if (unscaled && copied == eCopy::kCopied) {
+    // The unscaled form resets the scales whatever the copy gave: an active
+    // actor keeps its display but not its scale.
+    if (unscaled) {
         a->mCustomScale = 0;
         a->mSetDisplayScaleFactors(1.0f, 1.0f, 1.0f);
         a->mSetScale2D(1.0f, 1.0f, 0);
@@ -488,7 +490,7 @@ int32_t LooksFromUnit(D*, C* c, short actor, unsigned short code) {
     const int32_t kind = code / 10000;
     const int32_t value = code % 10000;
     if (kind == 1) {
-        clsCharacter* unit = gGetBattleUnit(value);
+        clsCharacter* unit = AsUnit(gResolveScriptUnit(value, c->mWork));
         if (unit == nullptr) return 1;
         if (unit->mDisplayType <= 0 && unit->mRecord != nullptr)
             a->mSetClass(ShownClass(unit->mRecord), unit->mRecord->variant, unit->mAnimVariant, true, true, true);
@@ -515,8 +517,8 @@ int32_t ResetEventActors(D*, C*) {
     return 1;
 }
 
-int32_t ReleaseUnit(D*, C*, unsigned short index) {
-    if (clsCharacter* unit = gGetBattleUnit(index)) unit->mRelease();
+int32_t ReleaseUnit(D*, C* c, unsigned short index) {
+    if (clsCharacter* unit = AsUnit(gResolveScriptUnit(index, c->mWork))) unit->mRelease();
     return 1;
 }
 

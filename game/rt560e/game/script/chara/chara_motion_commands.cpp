@@ -193,10 +193,10 @@ int32_t WaitKey(D*, C* c, short actor, unsigned char mode) {
 int32_t AnimSpeedById(D*, C* c, short id, signed char on) {
     const float speed = on != 0 ? 1.0f : 0.0f;
     if (id == 202) {
-        for (int32_t i = 0; c->mWork != nullptr && i < 32; ++i) {
-            clsCharacter* unit = c->mWork->mGetTargetUnit(i);
-            if (unit == nullptr) break;
-            unit->mSetAnimSpeed(speed);
+        // Every target of the action in list order; entries past the
+        // target count name no unit.
+        for (int32_t i = 0; c->mWork != nullptr && i < kScriptTargetMarks; ++i) {
+            if (clsCharacter* unit = c->mWork->mGetTargetUnit(i)) unit->mSetAnimSpeed(speed);
         }
         return 1;
     }

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
@@ -128,6 +129,9 @@ void MapSetUp(int32_t m, int32_t withUnits) {
     if (withUnits == 1) {
         const int32_t area = MapCurrentId() / 100;
         g_GameWork.g_MapType = static_cast<uint8_t>(area == 300 ? 0 : area == 400 ? 2 : 1);
+        // Area 400 rolls the floor's strength: its gRand(2) is drawn so the
+        // later draws stay in step, though the value has no store yet.
+        if (area == 400) (void)gRand(2);
     }
     // Story maps whose word lies in 5301-5599 take the light window skin.
     const uint16_t skinWord = g_GameWork.currentMap.value56;

@@ -241,3 +241,19 @@ TEST_F(FieldResidents, ReservedCellsOccupiedCellsAndTheCornerAreNeverCandidates)
 }
 
 }  // namespace
+
+namespace {
+
+// Clearing the editor's map releases the 96 units it holds and leaves the
+// others standing.
+TEST_F(FieldResidents, ClearingTheTownMapReleasesItsNinetySixUnits) {
+    for (int32_t i : {0, 95, 96}) g_BattleUnits[i].mActive = 1;
+    clsTownEdit edit;
+    edit.mClearMap();
+    EXPECT_FALSE(g_BattleUnits[0].mIsActive());
+    EXPECT_FALSE(g_BattleUnits[95].mIsActive());
+    EXPECT_TRUE(g_BattleUnits[96].mIsActive());
+    g_BattleUnits[96].mRelease();
+}
+
+}  // namespace

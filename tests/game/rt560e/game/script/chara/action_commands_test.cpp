@@ -98,6 +98,29 @@ TEST_F(ActionCommands, AnActiveActorKeepsItsDisplayAndIsPlacedWithoutSource) {
     EXPECT_FLOAT_EQ(a->mPos[2], 24.0f);
 }
 
+// The unscaled form resets the scales after the copy whether or not it
+// copied: an active actor keeps its display, not its scale.
+TEST_F(ActionCommands, TheUnscaledCopyResetsTheScalesOfCopiedAndActiveActors) {
+    for (bool active : {false, true}) {
+        SCOPED_TRACE(active ? "active actor" : "inactive actor");
+        ChrAnmObj* a = Actor(1000);
+        a->mReset();
+        if (active) Stand(a, 5, 0, 5);
+        Stand(Unit(2), 36, 0, 48);
+        Unit(2)->mSetClass(1010, 0, 0, true, true, true);
+        a->mCustomScale = 1;
+        a->mSetDisplayScaleFactors(2.0f, 3.0f, 4.0f);
+        ScriptAssembler s;
+        s.Op(kCopyUnscaled, {Imm(1000), Imm(2)});
+        Run(s, Action({4}, {}));
+        EXPECT_EQ(a->mClassId == 1010, !active);
+        EXPECT_EQ(a->mCustomScale, 0);
+        EXPECT_FLOAT_EQ(a->mDisplayScale[0], 1.0f);
+        EXPECT_FLOAT_EQ(a->mDisplayScale[1], 1.0f);
+        EXPECT_FLOAT_EQ(a->mDisplayScale[2], 1.0f);
+    }
+}
+
 // Without an actor, or from a 3D source that is no battle unit, the copy
 // has no object to place or no unit to take the model from: the commands
 // do nothing, and the script goes on.
@@ -337,6 +360,9 @@ TEST_F(ActionCommands, LooksFromAUnitOrAClassByTheCode) {
         bool takesRecord;
     } cases[] = {
         {"from unit 6", 10006, 1010, true},
+        {"from script unit 101, the action's actor 6", 10101, 1010, true},
+        {"from script unit 160, the action's slot 0 (unit 6)", 10160, 1010, true},
+        {"from script unit 102, past the action's actors", 10102, 0, false},
         {"class 1010", 31010, 1010, false},
         {"class 1010 by code 5", 51010, 1010, false},
         {"code 2 does nothing", 21010, 0, false},
@@ -350,7 +376,7 @@ TEST_F(ActionCommands, LooksFromAUnitOrAClassByTheCode) {
         a->mDisplayBytes[0] = a->mDisplayBytes[1] = 0;
         ScriptAssembler s;
         s.Op(0x641c, {Imm(1003), Imm(c.code)});
-        Run(s);
+        Run(s, Action({6}, {6}));
         EXPECT_EQ(a->mClassId, c.classId);
         EXPECT_EQ(a->mRecord, c.takesRecord ? record.get() : nullptr);
         if (c.takesRecord) {
@@ -465,6 +491,11 @@ TEST_F(ActionCommands, ResetsTakeTheirActorsAndUnitsOnly) {
         {"0x6422", 0x6422, {}, false, false, true, true},
         {"0x6424 on unit 5", 0x6424, {Imm(5)}, true, true, false, true},
         {"0x6424 on unit 162 (none)", 0x6424, {Imm(162)}, true, true, true, true},
+        // The unit is a script unit id: the action's actors, targets and slots.
+        {"0x6424 on 101, the action's actor 6", 0x6424, {Imm(101)}, true, true, true, false},
+        {"0x6424 on 151, the action's first target 5", 0x6424, {Imm(151)}, true, true, false, true},
+        {"0x6424 on 102, past the action's actors", 0x6424, {Imm(102)}, true, true, true, true},
+        {"0x6424 on 1000, an event actor (none)", 0x6424, {Imm(1000)}, true, true, true, true},
         {"0x6428", 0x6428, {}, false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -474,7 +505,7 @@ TEST_F(ActionCommands, ResetsTakeTheirActorsAndUnitsOnly) {
         ScriptAssembler s;
         s.Op(c.opcode, c.operands);
         Mark(s, 0);
-        Run(s);
+        Run(s, Action({6}, {5}));
         EXPECT_TRUE(Marked(0));
         gClearGameFlag(3900);
         EXPECT_EQ(Actor(1000)->mIsActive(), c.actor1000);

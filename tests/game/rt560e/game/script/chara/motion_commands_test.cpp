@@ -109,6 +109,24 @@ TEST_F(MotionCommands, AnimationSpeedByIdPausesAllButOne) {
     EXPECT_EQ(Actor(1000)->mAnim->speed, 32768);
 }
 
+// Id 202 takes every target of the action, past the 32nd and over an entry
+// that names no unit; units outside the target list keep their speed.
+TEST_F(MotionCommands, AnimationSpeedOfEveryTargetOfTheAction) {
+    mAction.mClear();
+    mAction.mAddActor(3);
+    mAction.mAddTarget(0, -1);
+    for (int32_t i = 1; i < 41; ++i) mAction.mAddTarget(i, 9 + i);
+    for (int32_t unit : {3, 10, 41, 49, 50}) Give2D(Unit(unit));
+    ScriptAssembler a;
+    a.Op(kAnimSpeedById, {Imm(202), Imm(0)});
+    Run(a, &mAction);
+    EXPECT_EQ(Unit(10)->mAnim->speed, 0) << "after an entry without a unit";
+    EXPECT_EQ(Unit(41)->mAnim->speed, 0) << "the 33rd target";
+    EXPECT_EQ(Unit(49)->mAnim->speed, 0) << "the last target";
+    EXPECT_EQ(Unit(50)->mAnim->speed, 65536) << "not a target";
+    EXPECT_EQ(Unit(3)->mAnim->speed, 65536) << "the actor";
+}
+
 TEST_F(MotionCommands, RotationsTurnFromTheCurrentAngleAboutTheScaledPivot) {
     const struct {
         const char* name;

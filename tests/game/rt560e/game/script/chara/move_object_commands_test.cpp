@@ -138,6 +138,35 @@ TEST_F(MoveCommands, SmoothSteppedAndEasedMovesByKind) {
     }
 }
 
+// The stepped jump's first rate is rate 1 for kind 2 and rate 2 otherwise;
+// the second (vertical) rate is always rate 2.
+TEST_F(MoveCommands, TheSteppedJumpsFirstRateFollowsItsKind) {
+    const struct {
+        const char* name;
+        uint8_t kind;
+        float firstRatio;
+    } cases[] = {
+        {"kind 0 takes rate 2", 0, 1.5f},
+        {"kind 1 takes rate 2", 1, 1.5f},
+        {"kind 2 takes rate 1", 2, 1.2f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1000);
+        Stand(o, 6, 0, 6);
+        o->mStopAll();
+        Stand(Unit(9), 60, -10, 60);
+        ScriptAssembler a;
+        a.Op(0x6678, {Imm(1000), Imm(9), Imm(15), Imm(30), Imm(20), Imm(10), Imm(c.kind), Imm(200), Imm(2), Imm(500),
+                      Imm(3)});
+        Run(a);
+        EXPECT_FLOAT_EQ(o->mAccelRatio, c.firstRatio);
+        EXPECT_EQ(o->mAccelInterval, 2);
+        EXPECT_FLOAT_EQ(o->mVertRatio, 1.5f);
+        EXPECT_EQ(o->mVertInterval, 3);
+    }
+}
+
 // The move origin: 0x6620 takes the current place, 0x6628 the place on the
 // ground below it, both renewing a unit's cell; 0x668c goes back to it.
 TEST_F(MoveCommands, OriginsAreTakenAndReturnedTo) {

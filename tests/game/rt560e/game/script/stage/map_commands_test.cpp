@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -136,7 +137,10 @@ TEST_F(MapCommands, TheStatesAdvanceOncePerFrameAndTheMapKindFollowsTheArea) {
         uint16_t id;
         int8_t withUnits;
         uint8_t kind;
-    } cases[] = {{30001, 1, 0}, {40003, 1, 2}, {1203, 1, 1}, {1203, 0, 9}};
+        int32_t strengthDraws;  // area 400 with units rolls the floor's strength
+    } cases[] = {{30001, 1, 0, 0}, {40003, 1, 2, 1}, {40003, 0, 9, 0}, {1203, 1, 1, 0}, {1203, 0, 9, 0}};
+    const stcRandState savedRand = gGetRandState();
+    gSetRandClock([]() -> int64_t { return 123456; });
     for (const auto& c : cases) {
         g_GameWork.mapRecords[3].mapId = c.id;
         g_GameWork.g_MapType = 9;
@@ -150,8 +154,14 @@ TEST_F(MapCommands, TheStatesAdvanceOncePerFrameAndTheMapKindFollowsTheArea) {
         Frame();
         EXPECT_EQ(script.mDecoder.mMapState, 2);
         EXPECT_EQ(g_FloorPirateCrewA.mPartIds[0], 301);
+        const stcRandState before = gGetRandState();
+        for (int32_t i = 0; i < c.strengthDraws; ++i) gRand(2);
+        const stcRandState expected = gGetRandState();
+        gSetRandState(before);
         Frame();
         EXPECT_EQ(script.mDecoder.mMapState, 3);
+        const stcRandState after = gGetRandState();
+        EXPECT_EQ(std::memcmp(&after, &expected, sizeof after), 0) << "the set-up's draws, " << c.id << " " << int(c.withUnits);
         EXPECT_EQ(g_GameWork.g_MapType, c.kind) << c.id << " " << int(c.withUnits);
         // The set-up leaves both working crews without ship parts (-1).
         for (const clsPirate* crew : {&g_FloorPirateCrewA, &g_FloorPirateCrewB}) {
@@ -161,6 +171,8 @@ TEST_F(MapCommands, TheStatesAdvanceOncePerFrameAndTheMapKindFollowsTheArea) {
         for (int32_t frame = 0; frame < 20 && script.mDecoder.mMapState == 3; ++frame) Frame();
         EXPECT_EQ(script.mDecoder.mMapState, 0);
     }
+    gSetRandClock(nullptr);
+    gSetRandState(savedRand);
     g_FloorPirateCrewA.mReset();
     g_FloorPirateCrewB.mReset();
 }
