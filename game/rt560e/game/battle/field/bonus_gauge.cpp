@@ -229,6 +229,13 @@ void gBattleVictory() {
     w.endTimer = -1;
     w.tallyRowsShown = 0;
     w.tallyGaugeValue = gw.bonusGaugeLevel * kGaugeValuePerLevel + gw.bonusGaugeFraction;
+    // A won floor of the item and character floors (map types 3 and 5)
+    // counts for the visit's growth screens, and with flag 2313 it adds two
+    // pending item levels.
+    if (!EndFlag(3430) && (gw.g_MapType == 3 || gw.g_MapType == 5)) {
+        ++g_VisitFloors;
+        if (EndFlag(2313)) g_PendingLevelGain += 2;
+    }
     if (!EndFlag(3437)) {
         w.phase = BATTLE_PHASE_RESULT_TALLY;
         w.phaseDepth = 0;

@@ -236,6 +236,40 @@ TEST_F(BattleEnd, AVictoryMovesItsThreeCountersWithinTheirBounds) {
     for (int32_t which : {GAME_TALLY_VICTORIES, GAME_TALLY_SECOND_VICTORIES, GAME_TALLY_COUNTDOWN}) gSetGameWorkTally(which, 0);
 }
 
+// A won floor of the item and character floors counts for the visit's
+// growth screens; flag 2313 adds two pending item levels with it.
+TEST_F(BattleEnd, AVictoryOnTheFloorMapsCountsTheFloorAndThePendingLevels) {
+    const struct {
+        const char* name;
+        uint8_t mapType;
+        bool noFloorCount, levelFlag;
+        int32_t floors, pending;
+    } cases[] = {
+        {"map type 3 counts the floor", 3, false, false, 1, 0},
+        {"map type 5 with flag 2313 adds two levels", 5, false, true, 1, 2},
+        {"flag 3430 counts nothing", 3, true, true, 0, 0},
+        {"other map types count nothing", 0, false, true, 0, 0},
+        {"map type 4 counts nothing", 4, false, true, 0, 0},
+    };
+    const uint8_t savedType = g_GameWork.g_MapType;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GameWork.g_MapType = c.mapType;
+        c.noFloorCount ? gSetGameFlag(3430) : gClearGameFlag(3430);
+        c.levelFlag ? gSetGameFlag(2313) : gClearGameFlag(2313);
+        g_VisitFloors = 4;
+        g_PendingLevelGain = 7;
+        gBattleVictory();
+        EXPECT_EQ(g_VisitFloors, 4 + c.floors);
+        EXPECT_EQ(g_PendingLevelGain, 7 + c.pending);
+    }
+    gClearGameFlag(3430);
+    gClearGameFlag(2313);
+    g_GameWork.g_MapType = savedType;
+    g_VisitFloors = 0;
+    g_PendingLevelGain = 0;
+}
+
 // The victory's cleared name of map 104, cut to 62 bytes; other maps keep
 // theirs.
 TEST_F(BattleEnd, AVictoryOnMap104GivesItItsClearedName) {
