@@ -202,8 +202,7 @@ void gFieldSetup() {
     // 1-3: the avatar as the leader, the gimmicks' state, the grid.
     gClearGameFlag(3415);
     if (gGetGameModeType() == 1) {
-        const stcCharaRecord* leader = g_GameWork.rosterCount > 0 ? &g_GameWork.roster[0] : nullptr;
-        if (leader != nullptr) gRequestBankAnimeAndWait(0, leader->classId);
+        gRequestBankAnimeAndWait(0, gGetLeaderClassId());
     }
     gClearGameFlag(1380);
     g_Cursor.mReset();

@@ -412,7 +412,7 @@ void FieldFlyingStep(stcMapEffectObject& effect) {
     gUpdateMapEffectObject(&effect);
 }
 
-void FieldSceneStep(int32_t unitBand) {
+void FieldSceneStep(int32_t avatarBand, int32_t unitBand) {
     if (g_FieldMode != kFieldModeScript) {
         if (g_Bg.mMode == 0) {
             gBgDrawTilePattern();
@@ -425,6 +425,7 @@ void FieldSceneStep(int32_t unitBand) {
     if ((g_AvatarUpdateMask & 1) == 0) {
         g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
         gSetObjectCellFromPosition(&g_Cursor);
+        g_Cursor.mUpdateDepthAndShadow(static_cast<float>(avatarBand - 10));
         if (g_FieldMode != kFieldModeReleaseModels) g_Cursor.mGroundY = gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2]);
     }
     for (clsCharacter& unit : g_BattleUnits) {
@@ -446,6 +447,8 @@ void FieldSceneStep(int32_t unitBand) {
         }
         unit.mUpdate(&g_GameCamera, 0, false);
         gSetUnitCellFromPosition(&unit);
+        unit.mUpdateDepthAndShadow(static_cast<float>(unitBand));
+        unit.mDrawMarkerA(static_cast<float>(unitBand));
     }
     for (ChrAnmObj& actor : g_EventActors) {
         if (!actor.mIsActive()) continue;
@@ -457,6 +460,7 @@ void FieldSceneStep(int32_t unitBand) {
         }
         actor.mUpdateDisplay(&g_GameCamera, 0);
         gSetObjectCellFromPosition(&actor);
+        actor.mUpdateDepthAndShadow(static_cast<float>(unitBand));
     }
     for (stcMapEffectObject& effect : g_MapEffects) {
         if (effect.mActive != 0) FieldFlyingStep(effect);
@@ -706,7 +710,7 @@ void gFieldWalkTask(int32_t first) {
     FieldModeStep(first);
     gCameraRotateStep(&g_GameCamera);
     const int32_t pending = gGetPendingTaskId();
-    if (pending == 6 || pending == 11 || pending == 13 || pending == kFieldWalkTaskId) FieldSceneStep(unitBand);
+    if (pending == 6 || pending == 11 || pending == 13 || pending == kFieldWalkTaskId) FieldSceneStep(avatarBand, unitBand);
 }
 
 void gFieldSceneHook() {

@@ -288,6 +288,47 @@ TEST_F(FieldWalk, TheSceneStepGivesEachKindOfUnitItsOwnGround) {
     g_BattleUnits[4].mMoveFramesLeft = 0;
 }
 
+// The scene step fits the depth of the avatar to its band less 10, and of
+// the units and the event actors (moving or held for removal) to the unit
+// band, under both camera band tables.
+TEST_F(FieldWalk, TheSceneStepFitsTheDepthOfTheAvatarTheUnitsAndTheActorsToTheirBands) {
+    for (const bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "flag 3413 set" : "flag 3413 clear");
+        if (alt) gSetGameFlag(3413); else gClearGameFlag(3413);
+        PlaceUnit(3, 0, 40.0f, kWalkGround, 40.0f, 4.0f);
+        g_BattleUnits[3].mVisible = 1;
+        g_BattleUnits[3].mDepthValue = -1.0f;
+        g_Cursor.mActive = 1;
+        g_Cursor.mVisible = 1;
+        g_Cursor.mDepthValue = -1.0f;
+        ChrAnmObj& walking = g_EventActors[2];
+        ChrAnmObj& leaving = g_EventActors[3];
+        for (ChrAnmObj* a : {&walking, &leaving}) {
+            a->mActive = 1;
+            a->mVisible = 1;
+            a->mDepthValue = -1.0f;
+            a->mSetPosition(64.0f, kWalkGround, 200.0f);
+        }
+        leaving.mRemoveTimer = 40;  // even: still drawn
+        g_FieldKeepSetup = 1;
+        gSetFieldMode(kFieldModeWalk);
+        RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
+        ASSERT_EQ(ChangeTask(kFieldWalkTaskId), 0);
+        gFieldWalkTask(1);
+        gResetTasks();
+        g_FieldKeepSetup = 0;
+        int32_t avatarBand = 0, unitBand = 0;
+        gFieldCameraBands(&avatarBand, &unitBand);
+        EXPECT_FLOAT_EQ(g_Cursor.mDepthValue, static_cast<float>(avatarBand - 10));
+        EXPECT_FLOAT_EQ(g_BattleUnits[3].mDepthValue, static_cast<float>(unitBand));
+        EXPECT_FLOAT_EQ(walking.mDepthValue, static_cast<float>(unitBand));
+        EXPECT_FLOAT_EQ(leaving.mDepthValue, static_cast<float>(unitBand));
+        walking.mReset();
+        leaving.mReset();
+    }
+    gClearGameFlag(3413);
+}
+
 // The game frame's scene hook runs while the field (or its script screen)
 // is current and a task that keeps the field's scene is requested: the map's
 // ship, both item symbol sets and both map model sets then take their
