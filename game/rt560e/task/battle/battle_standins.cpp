@@ -6,7 +6,6 @@
 #include "game/rt560e/task/battle/battle.h"
 
 
-void gUpdateCursorCellInfo(int32_t) {}
 void gDrawPirateBattleHud(int32_t) {}
 
 int32_t gRetryMenu() { return 1; }

@@ -9,10 +9,10 @@
 #include "game/rt560e/task/battle/pirate_battle.h"
 
 // ---- battle field and state
-// Stand-in until the battle field and state is built: the cursor's cell
-// information and the pirate battle HUD do nothing (whether the HUD is on is
-// the pirate battle's, battle/pirate_battle.h).
-void gUpdateCursorCellInfo(int32_t mode);
+// Stand-in until the battle field and state is built: the pirate battle HUD
+// does nothing (whether the HUD is on is the pirate battle's,
+// battle/pirate_battle.h). The cursor cell's information is the field HUD's
+// (field_hud.h).
 void gDrawPirateBattleHud(int32_t mode);
 
 // ---- retry menu
