@@ -282,7 +282,8 @@ void PlayPirateMusic(int32_t phase) {
     if (state == 0) {
         gChangeBgm(kPlainBgm, kBgmVolume);
     } else if (state == 1 && crewKind) {
-        gChangeBgm(gGetCrewBgm(gGetPirateCrew(0)), kBgmVolume);
+        // The crew the game work has chosen (the current crew index).
+        gChangeBgm(gGetCrewBgm(gGetSelectedCrew()), kBgmVolume);
     } else if (state == 2 && crewKind) {
         // Without a crew on side 1 the music stays as it is.
         const clsPirate* crew = gGetPirateCrew(1);
@@ -467,6 +468,7 @@ bool AfterScoreWindow() {
             if (unit.mIsActive()) unit.mReleaseExtraMarkers();
         }
         for (int32_t flag : {3431, 3437, 3438, 3439}) gClearGameFlag(flag);
+        gBgResetGradient();
         gStartScript(kScoreEndScript, nullptr);
         gSetBattlePhase(BATTLE_PHASE_END_1002);
     }
@@ -505,6 +507,7 @@ bool StartBase() {
         if (!unit.mIsActive() || (unit.mRecord != nullptr && unit.mRecord->mIsClassFamily370or523())) continue;
         for (int32_t k = 0; k < 3; ++k) unit.mRestPos[k] = unit.mPos[k];
     }
+    gBattleTaskHooks().mEffectBanner(4, 30);
     const uint8_t mapType = g_GameWork.g_MapType;
     gSetBattlePhase(mapType == 2 || mapType == 4 ? BATTLE_PHASE_FIELD : BATTLE_PHASE_START_10003);
     return false;

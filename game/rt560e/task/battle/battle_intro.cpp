@@ -144,12 +144,14 @@ void EventStep(int32_t cx, int32_t cz, int32_t unit, uint32_t scriptNumber) {
     stcBattleAction& a = g_BattleSubActions[0];
     a.mClear();
     a.mSetSkill(0, -1);
-    a.mTargetX = static_cast<int16_t>(cx);
-    a.mTargetZ = static_cast<int16_t>(cz);
-    a.mAddTarget(0, unit);
-    gStartScript(scriptNumber, &a);
     const float x = CellCentre(cx), z = CellCentre(cz);
     const float y = gGetStandHeight(x, z);
+    // The record's point is in world units, at the cell centre.
+    a.mTargetX = static_cast<int16_t>(x);
+    a.mTargetY = static_cast<int16_t>(y);
+    a.mTargetZ = static_cast<int16_t>(z);
+    a.mAddTarget(0, unit);
+    gStartScript(scriptNumber, &a);
     gCallMoveTo(&g_Cursor, x, y - kShowLift, z, static_cast<float>(kMoveFrames));
     g_GameCamera.mSetTarget(x, y, z, static_cast<float>(kMoveFrames));
 }

@@ -5,8 +5,6 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/task/battle/battle.h"
 
-void gUpdateCursorCellInfo(int32_t) {}
-
 int32_t gRetryMenu() { return 1; }
 
 void gSetupEventActionUnits(stcBattleAction*) {}

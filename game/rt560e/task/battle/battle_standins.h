@@ -9,11 +9,9 @@
 #include "game/rt560e/task/battle/pirate_battle.h"
 
 // ---- battle field and state
-// Stand-in until the battle field and state is built: the cursor's cell
-// information does nothing. (The pirate battle HUD is the contested battle's
-// side panel, gDrawSidePanel in battle/battle_notices.h; whether it is on is
-// the pirate battle's, battle/pirate_battle.h.)
-void gUpdateCursorCellInfo(int32_t mode);
+// The cursor cell's information is the field HUD's (field_hud.h); the
+// pirate battle HUD is the contested battle's side panel, gDrawSidePanel in
+// battle/battle_notices.h.
 
 // ---- retry menu
 // Stand-in until the retry menu is built: it answers done (1) at once.

@@ -425,6 +425,8 @@ void gDrawClassIconFrame(int32_t x, int32_t y, uint32_t depth, int32_t width, in
                   static_cast<uint16_t>(kHudLayer * 4096), 1, 1);
 }
 
+void gUpdateCursorCellInfo(int32_t mode) { gDrawFieldHud(mode); }
+
 int32_t gDrawFieldHud(int32_t mode) {
     stcBattleWork& w = g_BattleWork;
     if (HudFlag(4093) || (w.mHudMode & 1) != 0 || gBattleTaskHooks().mEffectPopupCount() != 0) return 0;

@@ -15,6 +15,9 @@ class ChrAnmObj;
 // gauge panel. 0 in mode 0 during the field phase; otherwise 0 when the
 // stack chooser was drawn, 1 when a unit is under the cursor without it.
 int32_t gDrawFieldHud(int32_t mode);
+// The cursor cell's windows and the unit on it, as the selection and
+// follow-up phases update them: the field HUD in the given mode.
+void gUpdateCursorCellInfo(int32_t mode);
 // The queued actions from actionPos on, eased toward (x, y); mode 0 lists
 // the class icons of the player side's actions, mode 1 the running one and
 // the next ones sliding in. Nothing while the queue is empty.

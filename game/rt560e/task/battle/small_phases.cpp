@@ -68,6 +68,7 @@ void gAmbushEventPhase() {
     a.mClear();
     a.mAddActor(u);
     a.mAddTarget(0, w.activeUnit);
+    a.mSetAttackMode(1);  // a plain attack
     a.mCalcAttackResult(&g_BattleUnits[u], target, false);
     a.mFacing = target->mFacing;
     if (gStartScript(kAmbushScript, &a) >= 0) {

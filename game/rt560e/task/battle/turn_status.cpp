@@ -213,7 +213,6 @@ bool gTurnStartPhase() {
         else gDrawTurnStatus();
     }
     if (EffectPopupOnScreen()) return true;
-    if (w.frameTimer > 0) return false;
     if (TsFlag(3430)) {
         ++g_FloorCrews.mPlaced;
         gSetBattlePhaseClear(BATTLE_PHASE_FIELD);

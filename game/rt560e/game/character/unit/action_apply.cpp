@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/unit/defeat_hooks.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/status_effects.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -446,7 +447,10 @@ int32_t Apply(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i, i
         a->mDefeated[i] = 1;
         return 1;
     }
-    if (!quiet) H().mWatchAction(a, i);
+    if (!quiet) {
+        H().mWatchAction(a, i);
+        gNotePlayerHit(a);
+    }
 
     const bool simulating = gCheckGameFlag(kSimulationFlag) != 0;
     if (!simulating && a->mResultFlagB[i] != 0 && !a->mIsPartnerStrike() && T->mAiParam1 > 0) {

@@ -171,6 +171,9 @@ TEST_F(BattleIntro, TheObjectEventWaitsBeyond161ForItsScript) {
     const int32_t unit = g_BattleSubActions[0].mGetTarget(0);
     ASSERT_GE(unit, 0);
     EXPECT_TRUE(g_BattleUnits[unit].mIsActive());
+    // The script's point is the cell centre in world units, not the cell.
+    EXPECT_EQ(g_BattleSubActions[0].mTargetX % 12, 6);
+    EXPECT_EQ(g_BattleSubActions[0].mTargetZ % 12, 6);
     g_BattleSubActions[0].mScriptDone = 0;
     Frames(200);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_INTRO_10013);

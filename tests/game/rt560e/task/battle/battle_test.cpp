@@ -17,6 +17,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
@@ -307,6 +308,10 @@ TEST_F(BattleTaskTest, StartKindsChooseTheSetUp) {
         bool setUp;
     } cases[] = {{2, false}, {4, true}, {-1, true}, {0, true}};
     const stcBgState savedBg = g_Bg;
+    gSetBattleTaskHooks(nullptr);
+    stcBattleTaskHooks hooks = gBattleTaskHooks();
+    hooks.mEffectBanner = RecordOpeningBanner;
+    gSetBattleTaskHooks(&hooks);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         g_BattleWork.startKind = c.kind;
@@ -316,6 +321,7 @@ TEST_F(BattleTaskTest, StartKindsChooseTheSetUp) {
         g_Bg.mLayerImage[1] = 1;
         g_BattleTrackedActor = 7;
         gSetBattlePhaseClear(77);
+        g_OpeningBanners.clear();
         BattleTask(0);
         EXPECT_EQ(g_BattleStats.mThrowCount, 0) << "every first frame resets the statistics";
         EXPECT_EQ(g_BattleTrackedActor, -1) << "every battle starts with no tracked actor";
@@ -324,12 +330,14 @@ TEST_F(BattleTaskTest, StartKindsChooseTheSetUp) {
         if (c.setUp) {
             EXPECT_EQ(g_GameWork.battleTurn, 1) << "the standard set-up enters the battle";
             EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_START_10003) << "10001 ran: no talk, map type 0";
+            EXPECT_EQ(g_OpeningBanners, (std::vector<std::pair<int32_t, int32_t>>{{4, 30}})) << "10001's banner";
         } else {
             EXPECT_EQ(g_GameWork.battleTurn, 7);
             EXPECT_EQ(gGetBattlePhase(), 77);
         }
     }
     g_Bg = savedBg;
+    gSetBattleTaskHooks(nullptr);
 }
 
 TEST_F(BattleTaskTest, TheTaskRecountsTheTeams) {
@@ -364,6 +372,49 @@ TEST_F(BattleTaskTest, PirateMusicWithoutACrewOnSideOneStays) {
     EXPECT_EQ(g_PirateMusicState.mSums[1], 1000);
     EXPECT_EQ(g_LastBgmId, 55) << "no music of a missing crew";
     g_PirateSideValue = 1;
+}
+
+// The clean-up after the score window leaves the pirate battle's flags and
+// background gradient behind.
+TEST_F(BattleTaskTest, TheScoreWindowsCleanUpResetsTheGradient) {
+    const stcBgState savedBg = g_Bg;
+    for (auto& corner : g_Bg.mGradient) corner[0] = corner[1] = corner[2] = corner[3] = 77;
+    gSetGameFlag(3437);
+    g_BattleEndTimer = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_SCORE_RESULT2);
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_END_1002);
+    EXPECT_EQ(gCheckGameFlag(3437), 0);
+    for (const auto& corner : g_Bg.mGradient) {
+        EXPECT_EQ(corner[0], 0);
+        EXPECT_EQ(corner[3], 128);
+    }
+    g_Bg = savedBg;
+}
+
+// Side 0 leads: the music is that of the crew the game work has chosen.
+TEST_F(BattleTaskTest, PirateMusicOfTheLeadingSide0IsTheSelectedCrews) {
+    gSetGameFlag(3437);
+    g_PirateKindByte = 1;
+    clsCharacter* mine = UnitAt(2, 0.0f, 4.0f);
+    clsCharacter* theirs = UnitAt(4, 0.0f, 8.0f);
+    mine->mSide = 0;
+    theirs->mSide = 1;
+    mine->mPirateFlag = theirs->mPirateFlag = 1;
+    mine->mRecord->hp = 1000;
+    theirs->mRecord->hp = 100;
+    const uint8_t savedIndex = g_SelectedCrewIndex;
+    const uint8_t savedBgm[2] = {g_GameWork.pirates[0].mBgm, g_GameWork.pirates[1].mBgm};
+    g_SelectedCrewIndex = 1;
+    g_GameWork.pirates[0].mBgm = 41;
+    g_GameWork.pirates[1].mBgm = 42;
+    g_PirateMusicState.mApplied = 0;
+    BattleTask(1);
+    EXPECT_EQ(g_PirateMusicState.mLeader, 1);
+    EXPECT_EQ(g_LastBgmId, 42);
+    g_SelectedCrewIndex = savedIndex;
+    g_GameWork.pirates[0].mBgm = savedBgm[0];
+    g_GameWork.pirates[1].mBgm = savedBgm[1];
 }
 
 // The party is beaten in phase 0: before the defeat route starts, a crew

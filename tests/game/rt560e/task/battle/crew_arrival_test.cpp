@@ -193,6 +193,18 @@ TEST_F(CrewArrival, ACrewJoiningAtTheTurnStartBringsItsSidesShipModel) {
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
 }
 
+// Once the banner has gone the turn start moves on at once, even with frames
+// of its window's time left.
+TEST_F(CrewArrival, TheTurnStartMovesOnOnceNoPopupShows) {
+    g_FloorCrews.mSlotCount = 0;
+    g_FloorCrews.mPlaced = 0;
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_START_10003);
+    g_BattleWork.frameTimer = 60;
+    driver.Frame();
+    EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
 // How the crews' placement phases end: 10030 on the field with the turn
 // banner, which game flag 4220 holds back once (and is cleared); 10053 at
 // the turn start with banner 4 after 30 frames, none in a pirate battle.

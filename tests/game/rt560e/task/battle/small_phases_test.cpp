@@ -117,6 +117,21 @@ TEST_F(SmallPhases, TheAmbushUnitIsTheFirstStandingTeam1UnitWithPassive887) {
     EXPECT_TRUE(gIsAmbushReady());
 }
 
+// The ambush blow is a plain attack of the ambusher on the active unit.
+TEST_F(SmallPhases, TheAmbushRecordIsAPlainAttackOnTheActiveUnit) {
+    Actor(0, 20, 20, {});
+    clsCharacter* ambusher = Enemy(1, 22, 20);
+    GivePassive(ambusher->mRecord, 887);
+    g_MapGimmicks.mStart.mPresent = 1;
+    g_BattleWork.activeUnit = 0;
+    g_BattleSubActions[0].mAttackMode = 3;
+    Enter(BATTLE_PHASE_UNIT_COMMAND, BATTLE_PHASE_EVENT_1630);
+    Frames(1);
+    const stcBattleAction& a = g_BattleSubActions[0];
+    EXPECT_EQ(a.mAttackMode, 1);
+    EXPECT_EQ(a.mGetTargetCount(), 1);
+}
+
 TEST_F(SmallPhases, AHeldUnitTakesNoPassive802BlowAtTheEndOfTheActions) {
     clsCharacter* free = Actor(0, 20, 20, {});
     clsCharacter* held = Actor(1, 21, 20, {});

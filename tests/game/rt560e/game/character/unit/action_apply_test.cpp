@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -534,6 +535,31 @@ TEST_F(ActionApply, PlainHitsGivePassive414ItsShareOfPoints) {
         EXPECT_EQ(mFoes[0]->mRecord->hp, 4);
         EXPECT_EQ(ra->points, c.after);
     }
+}
+
+// On the special map a party hit on a living enemy is noted, unless the
+// caller applies quietly; a fallen target takes nothing.
+TEST_F(ActionApply, APartyHitOnALivingEnemyIsNotedOnTheSpecialMap) {
+    const struct {
+        const char* name;
+        bool quiet;
+        int64_t hp;
+        int32_t flag;
+    } cases[] = {
+        {"a living enemy", false, 7, 1},
+        {"applied quietly", true, 7, 0},
+        {"a fallen enemy", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gResetBattleStats();
+        g_BattleStats.mSpecialMapFlag = 1;
+        mFoes[0]->mRecord->hp = c.hp;
+        stcBattleAction a = Action(1, {5}, 3);
+        gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, c.quiet);
+        EXPECT_EQ(gGetPlayerHitFlag(), c.flag);
+    }
+    gResetBattleStats();
 }
 
 // ---------------------------------------------------------------- provoking
