@@ -6,6 +6,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
