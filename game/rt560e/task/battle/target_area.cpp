@@ -164,31 +164,6 @@ bool Settle(clsCharacter& u) {
 
 // ---------------------------------------------------------------- move while aiming
 
-// The cell under the pointer nearest the eye among the cells within 14
-// columns and rows of (cx, cz), on the map and with centres below 966;
-// false when the pointer is over none.
-bool PointerCellNear(int32_t cx, int32_t cz, int32_t* outX, int32_t* outZ) {
-    constexpr int32_t kReach = 14;
-    bool found = false;
-    float bestDepth = 0.0f;
-    for (int32_t z = cz - kReach; z <= cz + kReach; ++z) {
-        for (int32_t x = cx - kReach; x <= cx + kReach; ++x) {
-            if (x < 0 || z < 0 || x >= g_HexMap.m_width || z >= g_HexMap.m_height) continue;
-            if (CellCentre(x) >= 966.0f || CellCentre(z) >= 966.0f) continue;
-            if (!gCursorServices().mMouseOverCell(x, z)) continue;
-            const float point[4] = {CellCentre(x), gGetStandHeight(CellCentre(x), CellCentre(z)), CellCentre(z), 1.0f};
-            float screen[4];
-            gWorldToScreen(screen, point);
-            if (!found || screen[2] < bestDepth) {
-                found = true;
-                *outX = x;
-                *outZ = z;
-                bestDepth = screen[2];
-            }
-        }
-    }
-    return found;
-}
 
 // A moved pointer walks the unit and the cursor to the cell under it when
 // its step count is within the move value.
@@ -197,7 +172,7 @@ void PointerStep(clsCharacter& u, int32_t moveValue) {
     if (t.mMoveLock > 0 || !gCursorServices().mMouseMoved()) return;
     const int32_t cx = gWorldToCell(g_Cursor.mPos[0]), cz = gWorldToCell(g_Cursor.mPos[2]);
     int32_t px = 0, pz = 0;
-    if (!PointerCellNear(cx, cz, &px, &pz) || (px == cx && pz == cz)) return;
+    if (!gPointerCellNear(cx, cz, g_HexMap.m_width, g_HexMap.m_height, &px, &pz) || (px == cx && pz == cz)) return;
     const int32_t steps = gGetBattleCellValue(px, pz);
     if (steps > moveValue) return;
     MoveUnitAndCursorTo(u, px, pz, true);
@@ -327,7 +302,7 @@ stcAreaWalk WalkArea(const clsCharacter& u, const stcMagicDatRow* row, int32_t s
 void TurnToPointer(clsCharacter& u, int32_t cx, int32_t cz) {
     if (W().mRange != 0 || !gCursorServices().mMouseMoved()) return;
     int32_t px = 0, pz = 0;
-    if (!PointerCellNear(cx, cz, &px, &pz) || (px == u.mCellX && pz == u.mCellZ)) return;
+    if (!gPointerCellNear(cx, cz, g_HexMap.m_width, g_HexMap.m_height, &px, &pz) || (px == u.mCellX && pz == u.mCellZ)) return;
     const int32_t angle = ((gGetFacingAngle(px, pz, u.mCellX, u.mCellZ) % 360) + 360) % 360;
     u.mSetFacing(angle);
     W().mAreaFacing = angle / 90;
@@ -450,6 +425,29 @@ bool Cancel(clsCharacter& u) {
 }
 
 }  // namespace
+
+bool gPointerCellNear(int32_t cx, int32_t cz, int32_t width, int32_t height, int32_t* outX, int32_t* outZ) {
+    constexpr int32_t kReach = 14;
+    bool found = false;
+    float bestDepth = 0.0f;
+    for (int32_t z = cz - kReach; z <= cz + kReach; ++z) {
+        for (int32_t x = cx - kReach; x <= cx + kReach; ++x) {
+            if (x < 0 || z < 0 || x >= width || z >= height) continue;
+            if (CellCentre(x) >= 966.0f || CellCentre(z) >= 966.0f) continue;
+            if (!gCursorServices().mMouseOverCell(x, z)) continue;
+            const float point[4] = {CellCentre(x), gGetStandHeight(CellCentre(x), CellCentre(z)), CellCentre(z), 1.0f};
+            float screen[4];
+            gWorldToScreen(screen, point);
+            if (!found || screen[2] < bestDepth) {
+                found = true;
+                *outX = x;
+                *outZ = z;
+                bestDepth = screen[2];
+            }
+        }
+    }
+    return found;
+}
 
 // ---------------------------------------------------------------- small rules
 

@@ -32,6 +32,10 @@ extern stcTargetSelectState g_TargetSelect;
 
 // Handler of phase 62, and its frame (the result is not used).
 void gBattlePhaseTargetArea();
+// The cell under the pointer nearest the eye among the cells within 14
+// columns and rows of (cx, cz), inside width x height and with centres below
+// 966; false when the pointer is over none.
+bool gPointerCellNear(int32_t cx, int32_t cz, int32_t width, int32_t height, int32_t* outX, int32_t* outZ);
 int32_t gSelectTargetArea();
 // The area handler of ordinary skills: commits into the action queue.
 void gSelectSkillArea(int32_t moveValue, bool cannotStay, bool outOfRange);

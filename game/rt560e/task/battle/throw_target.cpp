@@ -54,7 +54,6 @@ constexpr int32_t kThrowMapCells = 80;
 constexpr int32_t kThrowConfirm = 8, kThrowCancel = 7;
 constexpr uint32_t kThrowLeftButton = 1, kThrowRightButton = 0x400;
 constexpr int32_t kThrowSeDecide = 1, kThrowSeCancel = 3, kThrowSeRefused = 4;
-constexpr int32_t kThrowPickReach = 14;
 constexpr int32_t kThrowInfoRow = 27;
 
 stcBattleWork& TW() { return g_BattleWork; }
@@ -182,26 +181,8 @@ void TurnBack(clsCharacter& t, const int16_t* facings, const int32_t* units, int
 // The cell under the pointer nearest the eye within reach of the cursor
 // cell; false when there is none.
 bool PickPointerCell(int32_t* outX, int32_t* outZ) {
-    const int32_t ccx = ThrowCellOfPos(g_Cursor.mPos[0]), ccz = ThrowCellOfPos(g_Cursor.mPos[2]);
-    bool found = false;
-    float bestDepth = 0.0f;
-    for (int32_t z = ccz - kThrowPickReach; z <= ccz + kThrowPickReach; ++z) {
-        for (int32_t x = ccx - kThrowPickReach; x <= ccx + kThrowPickReach; ++x) {
-            if (x < 0 || z < 0 || x >= kThrowMapCells || z >= kThrowMapCells) continue;
-            if (!gCursorServices().mMouseOverCell(x, z)) continue;
-            const float point[4] = {ThrowCellCentre(x), gGetStandHeight(ThrowCellCentre(x), ThrowCellCentre(z)),
-                                    ThrowCellCentre(z), 1.0f};
-            float screen[4];
-            gWorldToScreen(screen, point);
-            if (!found || screen[2] < bestDepth) {
-                found = true;
-                *outX = x;
-                *outZ = z;
-                bestDepth = screen[2];
-            }
-        }
-    }
-    return found;
+    return gPointerCellNear(ThrowCellOfPos(g_Cursor.mPos[0]), ThrowCellOfPos(g_Cursor.mPos[2]), kThrowMapCells,
+                            kThrowMapCells, outX, outZ);
 }
 
 void AimByInput(clsCharacter& t) {
