@@ -23,8 +23,6 @@ void RaiseTo(int32_t& record, int32_t value) { record = std::max(record, std::mi
 
 }  // namespace
 
-
-void gRefreshFloorPresenceFlags() {}
 int32_t gCharaFloorExtraSteps(int32_t stat) { return stat >= 0 && stat < 8 ? g_CharaFloorExtraSteps[stat] : 0; }
 int32_t gCharaFloorPassiveId(int32_t i) { return i >= 0 && i < 32 ? g_CharaFloorPassiveIds[i] : 0; }
 

@@ -10,10 +10,9 @@ struct stcItemWork;
 struct stcCharaRecord;
 
 // ---- random floors
-// Stand-in until the random floors are built: the floor state's presence
-// flags are not kept; the floor set's bonus rate and continue chance are
-// values of their own (0 and 0).
-void gRefreshFloorPresenceFlags();
+// Stand-in until the random floors are built: the floor set's bonus rate and
+// continue chance are values of their own (0 and 0). (The floor state's
+// presence flags: gRefreshFloorPresenceFlags, bonus_gauge.h.)
 extern int32_t g_FloorBonusRate;
 extern int32_t g_FloorContinueChance;
 // The character floor record's extra growth steps per stat and passive

@@ -137,7 +137,10 @@ int32_t gDrawBonusRewardList(int32_t x, int32_t y, int32_t mode, int32_t rows) {
     return 0x7000;
 }
 
+void gRefreshFloorPresenceFlags() {}
+
 void gBattleCleanup() {
+    gRefreshFloorPresenceFlags();
     for (clsCharacter& unit : g_BattleUnits) {
         if (unit.mIsActive()) unit.mMarkWord = 1;
     }

@@ -53,9 +53,14 @@ int32_t gBonusGaugeStep();
 // rows are lit. Always 0x7000.
 int32_t gDrawBonusRewardList(int32_t x, int32_t y, int32_t mode, int32_t rows);
 
-// The clean-up of every battle end: the units marked finished, each
-// character's battle-only state, the battle record (its lists of skills met
-// included) and the team records.
+// Clears each of the floor state's two special-unit presence flags when no
+// living unit of that kind remains. Stand-in until the random floors' state
+// record is built: the flags are not kept, so nothing is cleared.
+void gRefreshFloorPresenceFlags();
+
+// The clean-up of every battle end: the floor's presence flags, the units
+// marked finished, each character's battle-only state, the battle record
+// (its lists of skills met included) and the team records.
 void gBattleCleanup();
 
 // A won battle: the clean-up, the victory pose and counters
