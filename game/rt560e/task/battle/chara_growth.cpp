@@ -115,8 +115,8 @@ void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     row(117, g_UiColorBase, 60237, valueX);
     std::snprintf(value, sizeof value, "%3d", 10 - g_VisitFloors);
     row(146, g_UiColorRed, 60246, valueX);
-    const int64_t specials = static_cast<int64_t>(g_SpecialDefeats[0]) + g_SpecialDefeats[1] + g_SpecialDefeats[2] +
-                             g_SpecialDefeats[3];
+    const int64_t specials = static_cast<int64_t>(g_SpecialEnemyCounts[0]) + g_SpecialEnemyCounts[1] + g_SpecialEnemyCounts[2] +
+                             g_SpecialEnemyCounts[3];
     std::snprintf(value, sizeof value, "%lld", static_cast<long long>(specials));
     row(175, g_UiColorBlue, 60266, valueX);
     std::snprintf(value, sizeof value, language == 0 || language == 2 ? "%3d %s" : "%3d%s", g_GrowthSteps.step,
@@ -133,16 +133,16 @@ void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     }
 
     // The special-defeat panel: a row for each kind defeated.
-    out->defeatPanel = g_SpecialDefeats[0] != 0 || g_SpecialDefeats[1] != 0 || g_SpecialDefeats[2] != 0 ||
-                       g_SpecialDefeats[3] != 0;
+    out->defeatPanel = g_SpecialEnemyCounts[0] != 0 || g_SpecialEnemyCounts[1] != 0 || g_SpecialEnemyCounts[2] != 0 ||
+                       g_SpecialEnemyCounts[3] != 0;
     if (!out->defeatPanel) return;
     const int32_t p = gDefeatPulse(frame);
     const int32_t cyan[4] = {8, p, p, 128};
     const int32_t yellow[4] = {p, p, 8, 128};
-    const stcDefeatRow rows[] = {{g_SpecialDefeats[3], g_UiColorBase, 10303},
-                                 {g_SpecialDefeats[0], g_UiColorBlue, 10304},
-                                 {g_SpecialDefeats[1], cyan, 10305},
-                                 {g_SpecialDefeats[2], yellow, 10306}};
+    const stcDefeatRow rows[] = {{g_SpecialEnemyCounts[3], g_UiColorBase, 10303},
+                                 {g_SpecialEnemyCounts[0], g_UiColorBlue, 10304},
+                                 {g_SpecialEnemyCounts[1], cyan, 10305},
+                                 {g_SpecialEnemyCounts[2], yellow, 10306}};
     gLayoutDefeatPanel(out, rows, 4);
 }
 
@@ -205,10 +205,10 @@ void gGrowthStartPhase() {
     const stcCharaRecord* record = ExploredRecord();
     const int32_t level = record != nullptr ? record->level : 0;
     AddRandomSteps(std::clamp(level / 10, 1, 8));
-    AddRandomSteps(g_SpecialDefeats[3]);
-    if (g_SpecialDefeats[0] != 0) AddRandomSteps(2);
-    if (g_SpecialDefeats[1] != 0) AddRandomSteps(3);
-    if (g_SpecialDefeats[2] != 0) AddRandomSteps(4);
+    AddRandomSteps(g_SpecialEnemyCounts[3]);
+    if (g_SpecialEnemyCounts[0] != 0) AddRandomSteps(2);
+    if (g_SpecialEnemyCounts[1] != 0) AddRandomSteps(3);
+    if (g_SpecialEnemyCounts[2] != 0) AddRandomSteps(4);
     for (int32_t s = 0; s < 8; ++s) {
         const int32_t b = gCharaFloorExtraSteps(s);
         for (int32_t i = 0; i < b; ++i) gAddGrowthStep(s);

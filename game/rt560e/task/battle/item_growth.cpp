@@ -40,7 +40,7 @@ constexpr int32_t kRowStatOffset = 4;
 
 bool GrowthFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
 
-bool AnySpecialDefeat() { return g_SpecialDefeats[0] != 0 || g_SpecialDefeats[1] != 0 || g_SpecialDefeats[2] != 0; }
+bool AnySpecialDefeat() { return g_SpecialEnemyCounts[0] != 0 || g_SpecialEnemyCounts[1] != 0 || g_SpecialEnemyCounts[2] != 0; }
 
 bool AnyButton() {
     return gIsButtonPressed(g_DecideButton, 0) == 2 || gIsButtonPressed(g_CancelButton, 0) == 2 ||
@@ -99,9 +99,9 @@ void gLayoutItemGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     const int32_t p = gDefeatPulse(frame);
     const int32_t cyan[4] = {8, p, p, 128};
     const int32_t yellow[4] = {p, p, 8, 128};
-    const stcDefeatRow rows[] = {{g_SpecialDefeats[0], g_UiColorBlue, 10300},
-                                 {g_SpecialDefeats[1], cyan, 10301},
-                                 {g_SpecialDefeats[2], yellow, 10302}};
+    const stcDefeatRow rows[] = {{g_SpecialEnemyCounts[0], g_UiColorBlue, 10300},
+                                 {g_SpecialEnemyCounts[1], cyan, 10301},
+                                 {g_SpecialEnemyCounts[2], yellow, 10302}};
     gLayoutDefeatPanel(out, rows, 3);
 }
 
@@ -128,9 +128,9 @@ void gGrowthStepEffects(bool raised) {
 }
 
 bool gApplyItemGrowthBonus(stcItemWork* item) {
-    const int64_t c1 = g_SpecialDefeats[0];
-    const int64_t c2 = g_SpecialDefeats[1];
-    const int64_t c3 = g_SpecialDefeats[2];
+    const int64_t c1 = g_SpecialEnemyCounts[0];
+    const int64_t c2 = g_SpecialEnemyCounts[1];
+    const int64_t c3 = g_SpecialEnemyCounts[2];
     const int64_t m = c1 + 2 * c2 + 3 * c3;
     bool added = false;
     if (item->habitSlots < kItemHabitCount && c2 + c3 > 0) {

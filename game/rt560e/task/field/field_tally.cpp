@@ -1,3 +1,4 @@
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/task/field/field_tally.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ void TallyDraw() {
         std::snprintf(v, sizeof v, "%7lld%s", static_cast<long long>(rate), gGetTextOrEmpty(80467));
         TallyRow(271, 60322, v, g_UiColorBase, true);
     }
-    if (g_SpecialDefeats[0] != 0 || g_SpecialDefeats[1] != 0 || g_SpecialDefeats[2] != 0) {
+    if (g_SpecialEnemyCounts[0] != 0 || g_SpecialEnemyCounts[1] != 0 || g_SpecialEnemyCounts[2] != 0) {
         gDrawWindowFrame(599, 35, 35, lang == 0 || lang == 2 ? 308 : 332, 198, 7);
         gDrawText(663, 51, 17, g_UiColorBase, gGetTextOrEmpty(10299), 0, 0);
         const int32_t o = std::abs(static_cast<int32_t>(g_PlayTime.mFrameInSecond % 30) - 15) * 3 + 16;
@@ -146,7 +147,7 @@ void TallyTick() {
     bool grew = false;
     if (g_PendingLevelGain <= 0) {
         g_PendingLevelGain = 0;
-        grew = gGrowTallyItem(&item, g_SpecialDefeats[0], g_SpecialDefeats[1], g_SpecialDefeats[2]);
+        grew = gGrowTallyItem(&item, g_SpecialEnemyCounts[0], g_SpecialEnemyCounts[1], g_SpecialEnemyCounts[2]);
     }
     if (item.level < kTallyMaxLevel) ++item.level;
     item.mRecalc();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 
 int32_t g_PendingLevelGain = 0;
@@ -12,7 +13,6 @@ int32_t g_RewardFloors = 0;
 int32_t g_VisitFloors = 0;
 int32_t g_VisitEnemies = 0;
 int32_t g_VisitDefeats = 0;
-int32_t g_SpecialDefeats[4] = {};
 int32_t g_BonusApplied = 0;
 int32_t g_CaptureTotal = 0;
 int32_t g_CaptureRecords[2] = {};
@@ -78,7 +78,7 @@ void gResetBattleResults() {
     g_StepDelay = 30;
     g_RewardTotal = g_RewardFloors = 0;
     g_VisitFloors = g_VisitEnemies = g_VisitDefeats = 0;
-    for (int32_t& c : g_SpecialDefeats) c = 0;
+    for (int32_t& c : g_SpecialEnemyCounts) c = 0;
     g_BonusApplied = 0;
     g_CaptureTotal = 0;
     g_ReturnedUnits = 0;

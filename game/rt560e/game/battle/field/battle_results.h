@@ -19,8 +19,8 @@ extern int32_t g_RewardFloors;
 extern int32_t g_VisitFloors;
 extern int32_t g_VisitEnemies;
 extern int32_t g_VisitDefeats;
-// Special enemies defeated in the visit: kinds 135, 136, 137/138, 1000.
-extern int32_t g_SpecialDefeats[4];
+// (The special enemies defeated in the visit are the battle's special-enemy
+// counts, g_SpecialEnemyCounts in character/unit/battle_notices.h.)
 // 0 until the growth screen's one-time bonus step has run.
 extern int32_t g_BonusApplied;
 // Running total of captures under game flag 3434.

@@ -44,7 +44,8 @@ void gShowBattleNotice(const char* first, const char* second, int32_t x, int32_t
 // later.
 void gPlayBattleSound(int32_t id, int32_t delay);
 
-// The battle's special-enemy counts 1-4 (32-bit, not capped) and its
-// special-defeat byte.
+// The special-enemy counts 1-4 (32-bit, not capped: ranks 131 or 135, 132 or
+// 136, 133-134 or 137-138, and 1000), which the defeat hooks raise and the
+// growth screens and the floor tally read, and the special-defeat byte.
 extern int32_t g_SpecialEnemyCounts[4];
 extern uint8_t g_SpecialDefeatByte;

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/defeat_hooks.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -491,11 +492,11 @@ TEST_F(BattleEnd, DecideShortensTheStepDelay) {
 TEST_F(BattleEnd, TheBonusAddsHabitEntriesOnlyBelowEight) {
     stcItemWork item;
     item.habitSlots = 8;
-    g_SpecialDefeats[1] = 1;
+    g_SpecialEnemyCounts[1] = 1;
     EXPECT_FALSE(gApplyItemGrowthBonus(&item));
     EXPECT_EQ(item.habitSlots, 8);
     item.habitSlots = 5;
-    g_SpecialDefeats[2] = 4;
+    g_SpecialEnemyCounts[2] = 4;
     EXPECT_TRUE(gApplyItemGrowthBonus(&item));
     EXPECT_EQ(item.habitSlots, 8) << "at most 8";
 }
@@ -852,9 +853,9 @@ TEST_F(BattleEnd, TheGrowthScreenShowsTheVisitAndTheSpecialDefeats) {
     g_VisitDefeats = 12;
     g_GrowthSteps = {};
     g_GrowthSteps.step = 3;
-    for (int32_t& n : g_SpecialDefeats) n = 0;
-    g_SpecialDefeats[1] = 1;
-    g_SpecialDefeats[3] = 2;
+    for (int32_t& n : g_SpecialEnemyCounts) n = 0;
+    g_SpecialEnemyCounts[1] = 1;
+    g_SpecialEnemyCounts[3] = 2;
 
     stcGrowthScreen screen;
     gLayoutGrowthScreen(&screen, 0);
@@ -880,7 +881,7 @@ TEST_F(BattleEnd, TheGrowthScreenShowsTheVisitAndTheSpecialDefeats) {
     EXPECT_TRUE(screen.defeatPanel);
     EXPECT_EQ(screen.lines[16].colour[1], 15 * 3 + 16) << "kind 136 pulses: |0 - 15| x 3 + 16";
 
-    for (int32_t& n : g_SpecialDefeats) n = 0;
+    for (int32_t& n : g_SpecialEnemyCounts) n = 0;
     g_VisitEnemies = 0;
     gLayoutGrowthScreen(&screen, 0);
     EXPECT_FALSE(screen.defeatPanel);
@@ -906,10 +907,10 @@ TEST_F(BattleEnd, TheItemGrowthScreenShowsTheRewardAndTheFirstThreeSpecialKinds)
     g_FloorBonusRate = 2;
     g_PendingLevelGain = 5;
     g_VisitEnemies = g_VisitDefeats = 0;
-    for (int32_t& n : g_SpecialDefeats) n = 0;
-    g_SpecialDefeats[0] = 1;
-    g_SpecialDefeats[2] = 2;
-    g_SpecialDefeats[3] = 4;  // kind 1000 has no row here
+    for (int32_t& n : g_SpecialEnemyCounts) n = 0;
+    g_SpecialEnemyCounts[0] = 1;
+    g_SpecialEnemyCounts[2] = 2;
+    g_SpecialEnemyCounts[3] = 4;  // kind 1000 has no row here
 
     stcGrowthScreen screen;
     gLayoutItemGrowthScreen(&screen, 15);
@@ -936,11 +937,24 @@ TEST_F(BattleEnd, TheItemGrowthScreenShowsTheRewardAndTheFirstThreeSpecialKinds)
     EXPECT_STREQ(screen.lines[3].text, "  0");
     gClearGameFlag(3430);
 
-    for (int32_t& n : g_SpecialDefeats) n = 0;
-    g_SpecialDefeats[3] = 4;
+    for (int32_t& n : g_SpecialEnemyCounts) n = 0;
+    g_SpecialEnemyCounts[3] = 4;
     gLayoutItemGrowthScreen(&screen, 0);
     EXPECT_FALSE(screen.defeatPanel) << "kind 1000 alone shows no panel here";
-    g_SpecialDefeats[3] = 0;
+    g_SpecialEnemyCounts[3] = 0;
+
+    // A special enemy felled on the floor is what the panel counts.
+    stcCharaRecord special;
+    special.mClear();
+    special.rankValue = 136;
+    clsCharacter& felled = g_BattleUnits[7];
+    felled.mRecord = &special;
+    gDefeatHookMapKind5(nullptr, &felled);
+    felled.mRecord = nullptr;
+    EXPECT_EQ(g_SpecialEnemyCounts[1], 1);
+    gLayoutItemGrowthScreen(&screen, 0);
+    EXPECT_TRUE(screen.defeatPanel) << "the defeat counted shows on the growth screen";
+    g_SpecialEnemyCounts[1] = 0;
     g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_FloorBonusRate = g_PendingLevelGain = 0;
     gSetOption(0, savedLanguage);
     g_GameText.mRelease();

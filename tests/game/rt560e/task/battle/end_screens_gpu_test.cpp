@@ -17,6 +17,7 @@
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -197,9 +198,9 @@ TEST_F(EndScreensGpu, EachScreenDrawsItsLinesWhereItsLayoutPlacesThem) {
     g_BonusApplied = 1;
     g_VisitEnemies = 8;
     g_VisitDefeats = 6;
-    for (int32_t& n : g_SpecialDefeats) n = 0;
-    g_SpecialDefeats[0] = 1;
-    g_SpecialDefeats[2] = 2;
+    for (int32_t& n : g_SpecialEnemyCounts) n = 0;
+    g_SpecialEnemyCounts[0] = 1;
+    g_SpecialEnemyCounts[2] = 2;
     g_BattleWork.endTimer = 30;
     {
         const std::vector<gra_test::Texel> pixels = phaseFrame(BATTLE_PHASE_REWARD_ITEMS);
@@ -217,8 +218,8 @@ TEST_F(EndScreensGpu, EachScreenDrawsItsLinesWhereItsLayoutPlacesThem) {
     g_GrowthSteps.total = 3;
     g_GrowthSteps.step = 3;
     g_VisitFloors = 4;
-    for (int32_t& n : g_SpecialDefeats) n = 0;
-    g_SpecialDefeats[3] = 2;
+    for (int32_t& n : g_SpecialEnemyCounts) n = 0;
+    g_SpecialEnemyCounts[3] = 2;
     g_BattleWork.endTimer = 30;
     {
         const std::vector<gra_test::Texel> pixels = phaseFrame(BATTLE_PHASE_VICTORY_GROWTH);
@@ -230,7 +231,7 @@ TEST_F(EndScreensGpu, EachScreenDrawsItsLinesWhereItsLayoutPlacesThem) {
     }
     g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_FloorBonusRate = 0;
     g_VisitFloors = g_VisitEnemies = g_VisitDefeats = 0;
-    for (int32_t& n : g_SpecialDefeats) n = 0;
+    for (int32_t& n : g_SpecialEnemyCounts) n = 0;
     g_SurvivalResults = {};
 }
 

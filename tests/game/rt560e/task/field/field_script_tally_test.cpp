@@ -12,6 +12,7 @@
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -268,7 +269,7 @@ TEST_F(FieldTally, AnItemAtLevel299StopsTheCountAtTheNextTickAndGrowsAtOnce) {
     item.level = 299;
     gItemStatQuality(&item, 0) = 10;
     g_PendingLevelGain = 50;
-    g_SpecialDefeats[0] = 1;
+    g_SpecialEnemyCounts[0] = 1;
     gFieldResultTally();
     ASSERT_EQ(g_FieldTally.mSubStep, 1);
     int32_t frames = 0;
