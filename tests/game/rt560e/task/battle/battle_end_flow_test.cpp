@@ -389,7 +389,7 @@ std::vector<StageNotice> g_StageNotices;
 
 TEST_F(EndFlow, TheSquadsStageMessageNamesThisStageAndTheNext) {
     const std::vector<uint8_t> text =
-        fixtures::MakeGameStringFile({{60050, 0, "Stage %d cleared"}, {60049, 0, "On to stage %d"}});
+        fixtures::MakeGameStringFile({{60049, 0, "On to stage %d"}, {60050, 0, "Stage %d cleared"}});
     gLoadGameText(text.data(), text.size());
     const stcBattleNoticeHooks* saved = &gBattleNoticeHooks();
     stcBattleNoticeHooks notices = *saved;
