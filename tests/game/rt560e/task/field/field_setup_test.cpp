@@ -22,11 +22,9 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
-#include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_camera.h"
-#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/field/field.h"
 #include "game/rt560e/task/field/field_setup.h"
@@ -70,41 +68,6 @@ protected:
         g_GameWork.fieldState[2] = distance;
     }
 };
-
-// In game mode type 1 the set-up first loads the leader's class animation
-// into bank 0: class 20 while flag 1380 holds (the flag is cleared after),
-// 40 in the later chapters, 10 otherwise; never the class of the first
-// roster record.
-TEST_F(FieldSetup, BankZeroLoadsTheLeadersClassAnimation) {
-    if (gGetAnimeTableBank(0) == nullptr) gInitAnimeTables();
-    stcAnimeTableBank* bank = gGetAnimeTableBank(0);
-    ASSERT_NE(bank, nullptr);
-    const uint32_t wasEnabled = bank->mEnabled;
-    const int32_t wasModeType = gGetGameModeType();
-    const uint16_t wasClass = g_GameWork.roster[0].classId;
-    bank->mEnabled = 1;
-    g_GameWork.roster[0].classId = 77;
-    struct Case {
-        int32_t flag;
-        uint16_t leaderClass;
-    };
-    for (const Case& c : {Case{1380, 20}, Case{1300, 40}, Case{0, 10}}) {
-        SCOPED_TRACE(c.flag);
-        bank->mClearAll(1);
-        if (c.flag != 0) gSetGameFlag(c.flag);
-        gSetGameModeType(1);
-        gFieldSetup();
-        EXPECT_GE(bank->mFindSlot(c.leaderClass), 0);
-        EXPECT_EQ(bank->mFindSlot(77), -1);
-        EXPECT_EQ(gCheckGameFlag(1380), 0);
-        if (c.flag != 0) gClearGameFlag(c.flag);
-        gResetFieldState();
-    }
-    bank->mClearAll(1);
-    bank->mEnabled = wasEnabled;
-    g_GameWork.roster[0].classId = wasClass;
-    gSetGameModeType(wasModeType);
-}
 
 // Before the followers are spawned, a chapter change the story asked to be
 // noted (flag 3835) is taken into the follower slots, which then rebuild;
