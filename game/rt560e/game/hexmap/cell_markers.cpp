@@ -28,6 +28,8 @@ int32_t g_FrontMarkCount = 0;
 uint8_t g_OverlayKind[kCells * kCells];
 uint8_t g_OverlayValue[kCells * kCells];
 bool g_OverlaySet[kCells * kCells];
+int32_t g_OverlayCount = 0;
+int32_t g_OverlayDrawCount = 0;
 
 bool Inside(int32_t cx, int32_t cz) { return cx >= 0 && cz >= 0 && cx < kCells && cz < kCells; }
 
@@ -121,6 +123,7 @@ void gClearCellMarkers() {
     std::memset(m.mGrid, kCellMarkerNone, sizeof m.mGrid);
     gClearFrontCellMarkList();
     std::memset(g_OverlaySet, 0, sizeof g_OverlaySet);
+    g_OverlayCount = 0;
 }
 
 void gResetCellMarkers() {
@@ -208,9 +211,11 @@ void gSetOverlayMarker(int32_t cx, int32_t cz, uint8_t kind, uint8_t value) {
     if (!Inside(cx, cz)) return;
     const int32_t i = cz * kCells + cx;
     if ((kind & 0x80) != 0) {
+        if (g_OverlaySet[i]) --g_OverlayCount;
         g_OverlaySet[i] = false;
         return;
     }
+    if (!g_OverlaySet[i]) ++g_OverlayCount;
     g_OverlaySet[i] = true;
     g_OverlayKind[i] = kind;
     g_OverlayValue[i] = value;
@@ -222,3 +227,9 @@ bool gGetOverlayMarker(int32_t cx, int32_t cz, uint8_t* kind, uint8_t* value) {
     if (value != nullptr) *value = g_OverlayValue[cz * kCells + cx];
     return true;
 }
+
+int32_t gGetOverlayMarkerCount() { return g_OverlayCount; }
+
+void gRefreshCellMarkers2() { g_OverlayDrawCount = g_OverlayCount * kCellMarkerVertices; }
+
+int32_t gGetOverlayDrawCount() { return g_OverlayDrawCount; }

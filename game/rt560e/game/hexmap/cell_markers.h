@@ -94,3 +94,9 @@ const stcFrontCellMark* gGetFrontCellMark(int32_t i);
 void gSetOverlayMarker(int32_t cx, int32_t cz, uint8_t kind, uint8_t value);
 // The cell's overlay kind and value; false when the cell has none.
 bool gGetOverlayMarker(int32_t cx, int32_t cz, uint8_t* kind, uint8_t* value);
+// Cells that have an overlay entry.
+int32_t gGetOverlayMarkerCount();
+// The overlay's draw count from its entries: six vertices per marker. It
+// stands until the next refresh.
+void gRefreshCellMarkers2();
+int32_t gGetOverlayDrawCount();

@@ -465,6 +465,7 @@ void FieldSceneStep(int32_t avatarBand, int32_t unitBand) {
     for (stcMapEffectObject& effect : g_MapEffects) {
         if (effect.mActive != 0) FieldFlyingStep(effect);
     }
+    gRefreshCellMarkers2();
     if (g_FieldGridShown != 0 && gCheckGameFlag(3599) == 0) gUpdateCellMarkers();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -327,6 +328,33 @@ TEST_F(FieldWalk, TheSceneStepFitsTheDepthOfTheAvatarTheUnitsAndTheActorsToTheir
         leaving.mReset();
     }
     gClearGameFlag(3413);
+}
+
+// The scene step refreshes the selection overlay's draw count from its
+// entries: a changed cell counts once, a removed one not at all, and the
+// count stands until the next scene step.
+TEST_F(FieldWalk, TheSceneStepRefreshesTheOverlayDrawCountSixVerticesPerMarker) {
+    gClearCellMarkers();
+    gRefreshCellMarkers2();
+    gSetOverlayMarker(2, 3, 1, 0);
+    gSetOverlayMarker(2, 3, 4, 7);     // changed, not added
+    gSetOverlayMarker(10, 11, 2, 0);
+    gSetOverlayMarker(20, 21, 2, 0);
+    gSetOverlayMarker(20, 21, 0x80, 0);
+    gSetOverlayMarker(30, 31, 0x80, 0);  // nothing to remove
+    gSetOverlayMarker(80, 0, 1, 0);      // outside the map
+    ASSERT_EQ(gGetOverlayMarkerCount(), 2);
+    EXPECT_EQ(gGetOverlayDrawCount(), 0);
+    g_FieldKeepSetup = 1;
+    gSetFieldMode(kFieldModeWalk);
+    RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
+    ASSERT_EQ(ChangeTask(kFieldWalkTaskId), 0);
+    gFieldWalkTask(1);
+    gResetTasks();
+    g_FieldKeepSetup = 0;
+    EXPECT_EQ(gGetOverlayDrawCount(), 2 * kCellMarkerVertices);
+    gClearCellMarkers();
+    EXPECT_EQ(gGetOverlayMarkerCount(), 0);
 }
 
 // The game frame's scene hook runs while the field (or its script screen)
