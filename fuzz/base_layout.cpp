@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stcBaseLayout& layout = work.baseLayout;
     std::memset(static_cast<void*>(&layout), 0, sizeof layout);
     const size_t image = size < sizeof layout ? size : sizeof layout;
-    std::memcpy(static_cast<void*>(&layout), data, image);
+    if (size != 0) std::memcpy(static_cast<void*>(&layout), data, image);
     gCheckGameWork(&work);
     const bool checked = IdsDistinct(layout);
     for (int32_t i = 0; i < layout.mGetPieceCount(); ++i) {

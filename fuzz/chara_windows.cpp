@@ -40,7 +40,7 @@ std::vector<uint8_t> Member(const uint8_t* row, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t seatRow[kSeatRow] = {};
     uint8_t suppressRow[kSuppressRow] = {};
-    std::memcpy(seatRow, data, size < kSeatRow ? size : kSeatRow);
+    if (size != 0) std::memcpy(seatRow, data, size < kSeatRow ? size : kSeatRow);
     if (size > kSeatRow) std::memcpy(suppressRow, data + kSeatRow, size - kSeatRow < kSuppressRow ? size - kSeatRow : kSuppressRow);
     std::vector<uint8_t> seats = Member(seatRow, kSeatRow);
     std::vector<uint8_t> suppress = Member(suppressRow, kSuppressRow);

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)initialised;
     static std::vector<uint8_t> record(sizeof(stcEditedMap));
     std::memset(record.data(), 0, record.size());
-    std::memcpy(record.data(), data, size < record.size() ? size : record.size());
+    if (size != 0) std::memcpy(record.data(), data, size < record.size() ? size : record.size());
     gPlaceEditedMapUnits(reinterpret_cast<const stcEditedMap*>(record.data()));
     for (clsCharacter& unit : g_BattleUnits) {
         unit.mRelease();

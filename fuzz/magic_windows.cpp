@@ -37,7 +37,7 @@ std::vector<uint8_t> MagicFuzzMember(const uint8_t* row, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t magicRow[kMagicRow] = {};
     uint8_t skillRow[kSkillRow] = {};
-    std::memcpy(magicRow, data, size < kMagicRow ? size : kMagicRow);
+    if (size != 0) std::memcpy(magicRow, data, size < kMagicRow ? size : kMagicRow);
     if (size > kMagicRow) std::memcpy(skillRow, data + kMagicRow, size - kMagicRow < kSkillRow ? size - kMagicRow : kSkillRow);
     const uint8_t levelByte = size > kMagicRow + kSkillRow ? data[kMagicRow + kSkillRow] : 0;
     const uint8_t counter = size > kMagicRow + kSkillRow + 1 ? data[kMagicRow + kSkillRow + 1] : 0;

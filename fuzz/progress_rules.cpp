@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> chara = Take(data, size, true);
     std::vector<uint8_t> item = Take(data, size, true);
     gClearGameFlags();
-    std::memcpy(g_GameWork.GameFlags, data, size < sizeof g_GameWork.GameFlags ? size : sizeof g_GameWork.GameFlags);
+    if (size != 0)
+        std::memcpy(g_GameWork.GameFlags, data, size < sizeof g_GameWork.GameFlags ? size : sizeof g_GameWork.GameFlags);
     if (!dungeon.empty()) gBindDataBase(&g_DungeonDat, dungeon.data(), dungeon.size(), "dungeon.dat");
     if (!chara.empty()) gBindDataBase(&g_CharacterDat, chara.data(), chara.size(), "char.dat");
     if (!item.empty()) gBindDataBase(&g_ItemDat, item.data(), item.size(), "mitem.dat");

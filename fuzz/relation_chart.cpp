@@ -50,7 +50,7 @@ std::vector<uint8_t> RowsMember(const uint8_t* rows, size_t count) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t control[kControl] = {};
-    std::memcpy(control, data, size < kControl ? size : kControl);
+    if (size != 0) std::memcpy(control, data, size < kControl ? size : kControl);
     const size_t rest = size > kControl ? size - kControl : 0;
 
     static stcGameWork fresh;
