@@ -194,7 +194,8 @@ stcObfFile* tovGetObjectFileRow(int32_t row);
 void* tovGetRowVertexData(int32_t row);
 bool tovRowHasNoVertexData(int32_t row);
 // Builds the row over a whole file image of `size` bytes and converts its
-// vertices; false when the file is damaged.
+// vertices; false when the file is damaged. The row reads the image itself,
+// which must stay until the row is unloaded.
 bool tovBuildObjectRowFromImage(const void* image, size_t size, int32_t row);
 void tovUnloadObjectRow(int32_t row);
 // The effect banks' form of the build from an image.

@@ -91,9 +91,11 @@ protected:
         registry.mSetTexture(19, white.get());
         gInstallGameHooks();
         // The ground model: lit by an ambient half light alone.
-        const std::vector<uint8_t> file = fixtures::WriteObf(
+        // The row is built over the image itself, which it keeps until it
+        // is unloaded.
+        groundFile = fixtures::WriteObf(
             fixtures::GroundModelSpec(kGroundId, 12.0f * static_cast<float>(terrain.groundCells), terrain.Height(0, 0)));
-        ASSERT_TRUE(tovBuildObjectRowFromImage(file.data(), file.size(), kGroundRow));
+        ASSERT_TRUE(tovBuildObjectRowFromImage(groundFile.data(), groundFile.size(), kGroundRow));
         tovSetLightDirection(0.0f, 0.0f, 1.0f);
         tovSetLightColor(0.5f, 0.5f, 0.5f);
         tovSetLightColor2(0.0f, 0.0f, 0.0f);
@@ -146,6 +148,7 @@ protected:
     }
 
     const fixtures::MapTerrain terrain = fixtures::MakeOverlayTerrain();
+    std::vector<uint8_t> groundFile;
     bool started = false;
     Zant::Gra::CGraTexPtr engineTexture;
     std::unique_ptr<clsTovTexture> white;
