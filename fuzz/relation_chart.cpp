@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     g_GameWork.rosterCount = 3;
     stcCharaRecord& leader = g_GameWork.roster[0];
-    std::memcpy(static_cast<void*>(&leader.relation), data + (size < kControl ? size : kControl),
-                rest < kRelationBytes ? rest : kRelationBytes);
+    if (rest != 0)
+        std::memcpy(static_cast<void*>(&leader.relation), data + kControl, rest < kRelationBytes ? rest : kRelationBytes);
 
     // The rows.
     const size_t rowBytes = rest > kRelationBytes ? rest - kRelationBytes : 0;
