@@ -519,3 +519,9 @@ void clsGameCamera::mBuildView() {
     tovSetCameraTarget(target);
     tovSetCameraEye(eye);
 }
+
+int32_t clsGameCamera::mGetYawWholeDegrees() const {
+    const float degrees = mGetYaw() * (180.0f / 3.14159265f);
+    if (!(degrees > -100000.0f && degrees < 100000.0f)) return 0;
+    return static_cast<int32_t>(degrees);
+}

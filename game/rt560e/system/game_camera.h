@@ -68,6 +68,9 @@ public:
     float mGetEasedDistance() const { return mDistanceEase.mCurrent; }
     // The current yaw in radians, -pi..pi.
     float mGetYaw() const { return mAngles[1]; }
+    // The yaw in whole degrees, as the terrain draw takes it (cut toward 0;
+    // 0 when the angle is not a usable number).
+    int32_t mGetYawWholeDegrees() const;
 
     // View base.
     float mViewMatrix[4][4];

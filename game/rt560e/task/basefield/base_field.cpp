@@ -1100,10 +1100,9 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
     gStepBaseThrownObjects();
     // The base map's terrain: the range overlay's quads, its step, then its
     // draw at the camera's yaw.
-    const float yaw = g_GameCamera.mGetYaw() * (180.0f / 3.14159265f);
     gRebuildRangeOverlay();
     g_HexMap.mUpdate();
-    g_HexMap.mDraw(yaw > -100000.0f && yaw < 100000.0f ? static_cast<int32_t>(yaw) : 0);
+    g_HexMap.mDraw(g_GameCamera.mGetYawWholeDegrees());
     g_PirateShip.mUpdate(1);
     g_PirateShip.mDrawParts(1);
 }

@@ -780,12 +780,6 @@ void BattleTask(int32_t frame) {
 
 namespace {
 
-int32_t CameraYawDegrees() {
-    const float degrees = g_GameCamera.mGetYaw() * (180.0f / 3.14159265f);
-    if (!(degrees > -100000.0f && degrees < 100000.0f)) return 0;
-    return static_cast<int32_t>(degrees);
-}
-
 }  // namespace
 
 void gBattleFrameHook() {
@@ -809,7 +803,7 @@ void gBattleFrameHook() {
     // overlays, at the camera's yaw in whole degrees.
     gRebuildRangeOverlay();
     g_HexMap.mUpdate();
-    g_HexMap.mDraw(CameraYawDegrees());
+    g_HexMap.mDraw(g_GameCamera.mGetYawWholeDegrees());
     // The pirate ship, shown while the screens' shared switch is on.
     g_PirateShip.mUpdate(g_PirateShipShown);
     g_PirateShip.mDrawParts(g_PirateShipShown);

@@ -152,12 +152,6 @@ void RaiseCaptureBonus(bool upToThree) {
     }
 }
 
-int32_t CameraYawDegrees() {
-    const float degrees = g_GameCamera.mGetYaw() * (180.0f / 3.14159265f);
-    if (!(degrees > -100000.0f && degrees < 100000.0f)) return 0;
-    return static_cast<int32_t>(degrees);
-}
-
 void NameReset(int32_t next) {
     if (MessagePopups() != 0) return;
     gEndNameEntryReset();
@@ -242,7 +236,7 @@ void gEndRoutePhase() {
         gAssemblySetResultB(1);
         ChangeTask(TASK_ASSEMBLY_SESSION);
         g_HexMap.mUpdate();
-        g_HexMap.mDraw(CameraYawDegrees());
+        g_HexMap.mDraw(g_GameCamera.mGetYawWholeDegrees());
         return;
     }
     if (Flag(3430)) {

@@ -723,9 +723,8 @@ void gFieldSceneHook() {
     // The terrain, the map's pirate ship while the screens' ship switch is
     // on, the item symbol sets (colour step, then draw), the map model
     // sets' colour fades; the field's own ship shows its placed side parts.
-    const float degrees = g_GameCamera.mGetYaw() * 180.0f / kFieldPi;
     g_HexMap.mUpdate();
-    g_HexMap.mDraw(degrees > -100000.0f && degrees < 100000.0f ? static_cast<int32_t>(degrees) : 0);
+    g_HexMap.mDraw(g_GameCamera.mGetYawWholeDegrees());
     g_PirateShip.mUpdate(g_PirateShipShown);
     g_PirateShip.mDrawParts(g_PirateShipShown);
     for (stcItemSymbolSet& set : g_FloorModelLists) {
