@@ -129,6 +129,13 @@ int32_t WeaponClass(const clsCharacter* unit, int32_t slot) {
     return row != nullptr ? ReadU16(row + kItemRowClassRow) : 0;
 }
 
+// The pose of an item icon by its rank bytes: the first (the base rank),
+// plus 1 or 2 when the third (the rarity class) is 1 or 2.
+int32_t FirstRankPose(const stcItemWork& item) {
+    const int32_t pose = item.baseRank;
+    return item.rarityClass == 1 || item.rarityClass == 2 ? pose + item.rarityClass : pose;
+}
+
 // An item's icon shown as a 2D animation with its rank.
 bool ShowItemIcon(ChrAnmObj* a, const stcItemWork& item) {
     if (item.itemId == 0) return false;
@@ -393,8 +400,7 @@ int32_t Appearance(D*, C* c, short actor, unsigned short code) {
             if (source == nullptr || source->mRecord == nullptr) return 1;
             const stcItemWork& item = source->mRecord->equip[0];
             if (item.itemId == 0) return 1;
-            int32_t pose = item.mGetTableFlag() != 0 ? item.rankAlt : item.baseRank;
-            if (item.mGetTableFlag() == 0 && (item.rowRank == 1 || item.rowRank == 2)) pose += item.rowRank;
+            const int32_t pose = item.mGetTableFlag() != 0 ? item.rankAlt : FirstRankPose(item);
             a->mCreateAnimation(item.mGetIconId(), pose, 0);
             a->mDisplayType = 1;
             break;
@@ -454,9 +460,7 @@ int32_t AppearanceHigh(D*, C* c, short actor, unsigned short code) {
             if (source == nullptr || source->mRecord == nullptr) break;
             const stcItemWork& item = source->mRecord->equip[0];
             if (item.itemId == 0) break;
-            int32_t pose = item.baseRank;
-            if (item.rowRank == 1 || item.rowRank == 2) pose += item.rowRank;
-            a->mCreateAnimation(item.mGetIconId(), pose, 0);
+            a->mCreateAnimation(item.mGetIconId(), FirstRankPose(item), 0);
             a->mDisplayType = 1;
             break;
         }
@@ -821,7 +825,8 @@ int32_t Unfollow(D*, C* c, short actor) {
 }
 
 int32_t Fallen(D*, C* c, short index) {
-    ChrAnmObj* unit = gResolveScriptActor(index, c->mWork);
+    // A unit operand: battle units only, never an event actor.
+    ChrAnmObj* unit = gResolveScriptUnit(index, c->mWork);
     if (unit == nullptr) return 1;
     unit->mSetClass(2928, 0, 0, true, true, true);
     if (unit->mAnim != nullptr) unit->mAnim->mRestart(0);

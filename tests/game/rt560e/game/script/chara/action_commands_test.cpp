@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -614,6 +615,218 @@ TEST_F(ActionCommands, AppearanceKindFiveWithoutARowShowsTheBareAnimation) {
     EXPECT_FLOAT_EQ(a->mPos[0], 0.0f) << "placed with no source: the origin";
 }
 
+// Every kind of the two appearance commands on the display it builds, and
+// where it leaves the actor: 0x6410 (actors 1000-1063) places it at the
+// source for kinds 0-2 (not at all when the source or item is missing) and
+// with no source, at the origin here, for the others; 0x6414 (actors
+// 1064-1095) never places it. Unit 3 stands at (36, 0, 60) with a record of
+// class 1010 (colour 3) whose first item is 71 (icon 555, base rank 2,
+// rarity class 1, row rank 2, stored variant 6); unit 6 holds item 72,
+// whose row sets the table flag; unit 7 holds nothing; unit 5 is a map
+// object (pose base 100, pose 2); unit 4 shows class 5100 as a model.
+TEST_F(ActionCommands, AppearanceCodesShowEachKindsDisplay) {
+    chranmtest::BindClasses({{1010, 1010, 1, 2, 0}, {5100, 640, 2, 3, 3}, {2020, 2020, 0, 4, 0}});
+    fixtures::RowBytes plain = fixtures::ItemRow(71, 1, 2);
+    plain.u16(30, 555);
+    fixtures::RowBytes flagged = fixtures::ItemRow(72, 1, 2, 1);
+    flagged.u16(30, 556);
+    game_test::BoundTable items(&g_ItemDat, fixtures::MakePlainMember({plain, flagged}));
+    auto record = game_test::NewRecord();
+    record->classId = 1010;
+    record->mUpdateClassRowIndex();
+    record->variant = 3;
+    auto flaggedRecord = game_test::NewRecord();
+    auto emptyRecord = game_test::NewRecord();
+    for (stcCharaRecord* r : {record.get(), flaggedRecord.get()}) {
+        stcItemWork& item = r->equip[0];
+        item.itemId = r == record.get() ? 71 : 72;
+        item.kind = 1;
+        item.baseRank = 2;
+        item.rarityClass = 1;
+        item.rowRank = 2;
+        item.rankAlt = 6;
+    }
+    clsCharacter* u = Unit(3);
+    Stand(u, 36, 0, 60, 90);
+    u->mSetClass(1010, 0, 0, true, true, true);
+    u->mRecord = record.get();
+    u->mUnitIndex = 3;
+    u->mDisplayBytes[0] = 4;
+    u->mDisplayBytes[1] = -2;
+    Stand(Unit(6), 48, 0, 60);
+    Unit(6)->mRecord = flaggedRecord.get();
+    Stand(Unit(7), 60, 0, 60);
+    Unit(7)->mRecord = emptyRecord.get();
+    clsCharacter* object = Unit(5);
+    Stand(object, 24, 0, 60);
+    object->mSetClass(1010, 0, 0, true, true, true);
+    object->mObjectKind = 1;
+    object->mAiParam1 = 100;
+    object->mPose = 2;
+    clsCharacter* model = Unit(4);
+    Stand(model, 12, 0, 60);
+    model->mClassId = 5100;
+    Give3D(model);
+    model->mPose = 3;
+    auto objectRecord = game_test::NewRecord();
+    objectRecord->classKind = 48;
+    Stand(Actor(1001), 0, 0, 0);
+    Actor(1001)->mClassId = 1010;
+    Actor(1001)->mPose = 2;
+
+    enum ePlace { kAtSource, kNoSource, kNotPlaced };
+    const struct {
+        const char* name;
+        int32_t opcode;
+        int16_t actor;
+        uint16_t code;
+        ePlace place;
+        float sourceX;
+        std::function<void()> prepare;
+        std::function<void(ChrAnmObj*)> check;
+    } cases[] = {
+        {"0x6410 kind 1: the unit's display and record", kAppearance, 1005, 10003, kAtSource, 36, nullptr,
+         [&](ChrAnmObj* a) {
+             EXPECT_EQ(a->mClassId, 1010);
+             EXPECT_EQ(a->mRecord, record.get());
+             EXPECT_EQ(a->mFacing, 90);
+             EXPECT_EQ(a->mDisplayBytes[0], 4);
+         }},
+        {"0x6410 kind 0 as kind 1", kAppearance, 1005, 3, kAtSource, 36, nullptr,
+         [&](ChrAnmObj* a) {
+             EXPECT_EQ(a->mClassId, 1010);
+             EXPECT_EQ(a->mRecord, record.get());
+         }},
+        {"0x6410 kind 1 from a map object: its pose base plus ten poses", kAppearance, 1005, 10005, kAtSource, 24,
+         nullptr, [](ChrAnmObj* a) { EXPECT_EQ(a->mPose, 120); }},
+        {"0x6410 kind 1 from nothing (id 201)", kAppearance, 1005, 10201, kNotPlaced, 0, nullptr,
+         [](ChrAnmObj* a) { EXPECT_EQ(a->mClassId, 0); }},
+        {"0x6410 kind 2: the icon by the first and third rank bytes", kAppearance, 1005, 20003, kAtSource, 36, nullptr,
+         [](ChrAnmObj* a) {
+             EXPECT_EQ(a->mModelNumber, 555);
+             EXPECT_EQ(a->mPose, 3);
+             EXPECT_EQ(a->mDisplayType, 1);
+             EXPECT_EQ(a->mRecord, nullptr);
+         }},
+        {"0x6410 kind 2 with the table flag: the stored variant", kAppearance, 1005, 20006, kAtSource, 48, nullptr,
+         [](ChrAnmObj* a) {
+             EXPECT_EQ(a->mModelNumber, 556);
+             EXPECT_EQ(a->mPose, 6);
+         }},
+        {"0x6410 kind 2 without an item", kAppearance, 1005, 20007, kNotPlaced, 0, nullptr,
+         [](ChrAnmObj* a) { EXPECT_EQ(a->mModelNumber, 0); }},
+        {"0x6410 kind 4: an item's display", kAppearance, 1005, 40071, kNoSource, 0, nullptr,
+         [](ChrAnmObj* a) {
+             EXPECT_EQ(a->mClassId, 71);
+             EXPECT_EQ(a->mModelNumber, 555);
+             EXPECT_EQ(a->mDisplayType, 1);
+         }},
+        {"0x6410 kind 5, row type 0: the bank's animation with the row's on layer 0", kAppearance, 1005, 52020,
+         kNoSource, 0, nullptr,
+         [](ChrAnmObj* a) {
+             EXPECT_EQ(a->mModelNumber, gResolveAnmBank(2020));
+             EXPECT_EQ(a->mAnimNumberInUse, 2020);
+         }},
+        {"0x6410 kind 5, row type 1: the row's animation in its colour", kAppearance, 1005, 51010, kNoSource, 0,
+         nullptr,
+         [](ChrAnmObj* a) {
+             EXPECT_EQ(a->mModelNumber, 1010);
+             EXPECT_EQ(a->mPose, 2);
+         }},
+        {"0x6410 kind 6: the record's animation number, asked of bank 2", kAppearance, 1005, 60003, kNoSource, 0,
+         [] {
+             gInitAnimeTables();
+             gEnableAnimeTables(1);
+             stcAnimeTableBank* bank = gGetAnimeTableBank(2);
+             ASSERT_NE(bank, nullptr);
+             bank->mSlots[0].mAnimeId = 11010;
+             bank->mSlots[0].mState = kAnimeSlotLoaded;
+         },
+         [](ChrAnmObj* a) {
+             EXPECT_EQ(a->mModelNumber, 11010);
+             EXPECT_EQ(a->mDisplayType, 0);
+             EXPECT_EQ(gGetAnimeTableBank(2)->mSlots[0].mRefCount, 1) << "asked for in bank 2";
+             gEnableAnimeTables(0);
+         }},
+        {"0x6410 kind 6 of an actor without a record: class + pose + 10000", kAppearance, 1005, 61001, kNoSource, 0,
+         nullptr, [](ChrAnmObj* a) { EXPECT_EQ(a->mModelNumber, 11012); }},
+        {"0x6410 kind 6 without an actor: the class row's animation", kAppearance, 1005, 65100, kNoSource, 0, nullptr,
+         [](ChrAnmObj* a) { EXPECT_EQ(a->mModelNumber, 640); }},
+        {"0x6414 kind 1 from a 2D unit: class, colour, the row's layer and the unit's state", kAppearanceHigh, 1070,
+         10003, kNotPlaced, 0, nullptr,
+         [&](ChrAnmObj* a) {
+             EXPECT_EQ(a->mClassId, 1010);
+             EXPECT_EQ(a->mAnimNumberInUse, 1010);
+             EXPECT_EQ(a->mRecord, record.get());
+             EXPECT_EQ(a->mUnitIndex, 3);
+             EXPECT_EQ(a->mFacing, 90);
+             EXPECT_EQ(a->mDisplayBytes[1], -2);
+         }},
+        {"0x6414 kind 1 from a model: the class model in the unit's pose", kAppearanceHigh, 1070, 10004, kNotPlaced,
+         0, nullptr,
+         [](ChrAnmObj* a) {
+             EXPECT_EQ(a->mDisplayType, 2);
+             EXPECT_EQ(a->mPose, 3);
+         }},
+        {"0x6414 kind 1 from a model of display kind 48", kAppearanceHigh, 1070, 10004, kNotPlaced, 0,
+         [&] {
+             model->mRecord = objectRecord.get();
+             model->mObjectKind = 1;
+             model->mAiParam1 = 100;
+         },
+         [](ChrAnmObj* a) { EXPECT_EQ(a->mPose, 130); }},
+        {"0x6414 kind 1 from a model of display kind 48 under flags 3435 and 3436", kAppearanceHigh, 1070, 10004,
+         kNotPlaced, 0,
+         [&] {
+             model->mRecord = objectRecord.get();
+             model->mObjectKind = 1;
+             model->mAiParam1 = 100;
+             gSetGameFlag(3435);
+             gSetGameFlag(3436);
+         },
+         [](ChrAnmObj* a) { EXPECT_EQ(a->mPose, 530); }},
+        {"0x6414 kind 2 ignores the table flag", kAppearanceHigh, 1070, 20006, kNotPlaced, 0, nullptr,
+         [](ChrAnmObj* a) {
+             EXPECT_EQ(a->mModelNumber, 556);
+             EXPECT_EQ(a->mPose, 3);
+             EXPECT_EQ(a->mDisplayType, 1);
+         }},
+        {"0x6414 kind 4", kAppearanceHigh, 1070, 40071, kNotPlaced, 0, nullptr,
+         [](ChrAnmObj* a) { EXPECT_EQ(a->mClassId, 71); }},
+        {"0x6414 kind 5, row type 0 as type 1", kAppearanceHigh, 1070, 52020, kNotPlaced, 0, nullptr,
+         [](ChrAnmObj* a) {
+             EXPECT_EQ(a->mModelNumber, 2020);
+             EXPECT_EQ(a->mPose, 4);
+         }},
+        {"0x6414 kind 6: 10000 + the unit's class", kAppearanceHigh, 1070, 60003, kNotPlaced, 0, nullptr,
+         [](ChrAnmObj* a) { EXPECT_EQ(a->mModelNumber, 11010); }},
+        {"0x6414 kind 0 does nothing", kAppearanceHigh, 1070, 3, kNotPlaced, 0, nullptr,
+         [](ChrAnmObj* a) { EXPECT_EQ(a->mClassId, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* a = Actor(c.actor);
+        a->mReset();
+        a->mRecord = nullptr;
+        a->mClassId = 0;
+        a->mModelNumber = 0;
+        a->mPose = 0;
+        a->mSetPosition(5, 0, 7);
+        ScriptAssembler s;
+        s.Op(c.opcode, {Imm(c.actor), Imm(c.code)});
+        Run(s, nullptr, c.prepare);
+        c.check(a);
+        const float x = c.place == kAtSource ? c.sourceX : c.place == kNoSource ? 0.0f : 5.0f;
+        EXPECT_FLOAT_EQ(a->mPos[0], x);
+        a->mReset();
+        a->mRecord = nullptr;
+        model->mRecord = nullptr;
+        model->mObjectKind = 0;
+    }
+    for (int32_t i : {3, 4, 5, 6, 7}) Unit(i)->mRecord = nullptr;
+    Unit(5)->mObjectKind = 0;
+}
+
 // Kind 5 of 0x6410 for classes 4101-4106 shows part 1-6 of the current
 // pirate ship: the player's crew takes its designed ship (crew A), another
 // crew the ship.dat row its pirate.dat row names; the model number is the
@@ -1122,6 +1335,94 @@ TEST_F(EnemyGeneration, AUnitIndexAbove161DoesNothing) {
     for (const clsCharacter& u : g_BattleUnits) EXPECT_EQ(u.mRecord, nullptr);
 }
 
+// The first form's follow-ups by class: 120, 490 and 500 take the first
+// roster character of their class (500 without its equipment), 3010 the
+// first of class 330, each named and titled from its own class row, then
+// recalculated with full HP and SP; without such a character the generated
+// enemy stays. The second form copies only for class 120 and never
+// recalculates. Classes 240 and 250 take motion state 4 in both forms.
+TEST_F(EnemyGeneration, FollowUpsByClassCopyTheRosterCharacterOrSetTheMotionState) {
+    const std::vector<uint16_t> classes = {120, 240, 250, 330, 490, 500, 1010, 3010};
+    std::vector<chranmtest::ClassRowDesc> rows;
+    for (uint16_t id : classes) rows.push_back({id, id, 1, 0, 0});
+    chranmtest::BindClasses(rows);
+    for (size_t i = 0; i < classes.size(); ++i) {
+        uint8_t* row = g_CharacterDat.mRows[i].mBytes;
+        std::snprintf(reinterpret_cast<char*>(row + kClassRowName), kClassRowTextBytes, "name%u", classes[i]);
+        std::snprintf(reinterpret_cast<char*>(row + kClassRowTitle), kClassRowTextBytes, "title%u", classes[i]);
+    }
+    // Roster characters of classes 120, 490, 500 and 330 (slots 3-6; slot 2
+    // holds a 1010), level 77, HP and SP far from any recalculated value.
+    const uint16_t rosterClasses[] = {1010, 120, 490, 500, 330};
+    for (int32_t k = 0; k < 5; ++k) {
+        stcCharaRecord& r = g_GameWork.roster[2 + k];
+        r.mClear();
+        r.classId = rosterClasses[k];
+        r.mUpdateClassRowIndex();
+        r.level = 77;
+        r.hp = r.sp = 987654;
+        r.equip[0].itemId = 71;
+        r.equip[0].kind = 1;
+    }
+    const struct {
+        const char* name;
+        int32_t opcode;
+        uint16_t classId;
+        bool inRoster;    // false: the roster character of the class is taken out first
+        bool copied;      // the record is the roster character's (level 77)
+        bool recalculated;
+        bool equipped;    // item 71 kept in the first slot
+        bool stateFour;   // the unit's motion state set to 4
+    } cases[] = {
+        {"120", kGenerate, 120, true, true, true, true, false},
+        {"490", kGenerate, 490, true, true, true, true, false},
+        {"500 without its equipment", kGenerate, 500, true, true, true, false, false},
+        {"3010 takes the character of class 330", kGenerate, 3010, true, true, true, true, false},
+        {"120 with no such character keeps the enemy", kGenerate, 120, false, false, false, false, false},
+        {"3010 with no character of class 330 keeps the enemy", kGenerate, 3010, false, false, false, false, false},
+        {"240", kGenerate, 240, true, false, false, false, true},
+        {"250", kGenerate, 250, true, false, false, false, true},
+        {"another class", kGenerate, 1010, true, false, false, false, false},
+        {"second form: 120 copied, not recalculated", kGenerate2, 120, true, true, false, true, false},
+        {"second form: 490 not copied", kGenerate2, 490, true, false, false, false, false},
+        {"second form: 3010 not copied", kGenerate2, 3010, true, false, false, false, false},
+        {"second form: 250", kGenerate2, 250, true, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint16_t rosterClass = c.classId == 3010 ? 330 : c.classId;
+        stcCharaRecord* own = nullptr;
+        for (int32_t k = 2; k < 7; ++k)
+            if (g_GameWork.roster[k].classId == rosterClass) own = &g_GameWork.roster[k];
+        if (!c.inRoster) {
+            ASSERT_NE(own, nullptr);
+            own->classId = 1;
+        }
+        clsCharacter* u = Unit(30);
+        Stand(u, 36, 0, 36);
+        ByScript(c.opcode, 30, c.classId, 9, 1);
+        ASSERT_NE(u->mRecord, nullptr);
+        const stcCharaRecord& r = *u->mRecord;
+        EXPECT_EQ(r.level, c.copied ? 77 : 9);
+        if (c.copied) {
+            EXPECT_EQ(r.classId, rosterClass);
+            EXPECT_STREQ(r.name, ("name" + std::to_string(c.classId)).c_str());
+            EXPECT_STREQ(r.title, ("title" + std::to_string(c.classId)).c_str());
+            EXPECT_EQ(r.equip[0].itemId, c.equipped ? 71 : 0);
+            if (c.recalculated) {
+                EXPECT_EQ(r.hp, r.stat[0]);
+                EXPECT_EQ(r.sp, r.stat[1]);
+            } else {
+                EXPECT_EQ(r.hp, 987654);
+            }
+        }
+        EXPECT_EQ(u->mDirMode == 4, c.stateFour);
+        if (!c.inRoster) own->classId = rosterClass;
+        Clear(30);
+    }
+    for (int32_t k = 2; k < 7; ++k) g_GameWork.roster[k].mClear();
+}
+
 // The fallen command leaves the actor's record without HP and named by
 // script text 0, through the game's one text copy: a name of more than 62
 // bytes is reported and cut.
@@ -1132,13 +1433,13 @@ TEST_F(ActionCommands, TheFallenTakeTheFirstScriptTextAsTheirNameCutAt62) {
     } cases[] = {{5, false}, {62, false}, {63, true}};  // the buffer holds 64 bytes
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
-        ChrAnmObj* a = Actor(1008);
+        ChrAnmObj* a = Unit(8);
         a->mReset();
         auto record = std::make_unique<stcCharaRecord>();
         record->hp = 40;
         a->mRecord = record.get();
         ScriptAssembler s;
-        s.Op(kFallen, {Imm(1008)});
+        s.Op(kFallen, {Imm(8)});
         testing::internal::CaptureStderr();
         // The texts are set once the script is loaded (loading clears them).
         Run(s, nullptr, [&] {
@@ -1147,12 +1448,31 @@ TEST_F(ActionCommands, TheFallenTakeTheFirstScriptTextAsTheirNameCutAt62) {
         });
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(record->hp, 0);
+        EXPECT_EQ(a->mClassId, 2928);
         EXPECT_EQ(std::strlen(record->name), c.length < 62 ? c.length : 62);
         EXPECT_EQ(log.find("max > len") != std::string::npos, c.reported) << log;
         a->mRecord = nullptr;
         a->mReset();
     }
     std::memset(g_ScriptTextBuffers[0], 0, sizeof g_ScriptTextBuffers[0]);
+}
+
+// The operand names a unit: an event actor's id reaches nothing.
+TEST_F(ActionCommands, TheFallenCommandTakesNoEventActor) {
+    ChrAnmObj* a = Actor(1008);
+    a->mReset();
+    a->mClassId = 1010;
+    auto record = std::make_unique<stcCharaRecord>();
+    record->hp = 40;
+    a->mRecord = record.get();
+    ScriptAssembler s;
+    s.Op(kFallen, {Imm(1008)});
+    Mark(s, 0);
+    Run(s);
+    EXPECT_TRUE(Marked(0));
+    EXPECT_EQ(record->hp, 40);
+    EXPECT_EQ(a->mClassId, 1010);
+    a->mRecord = nullptr;
 }
 
 }  // namespace action_cases
