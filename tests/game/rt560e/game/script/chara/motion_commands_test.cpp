@@ -363,6 +363,71 @@ TEST_F(MotionCommands, ScaleFollowsTheSizeFlagAndTheScaleSwitch) {
     EXPECT_FLOAT_EQ(m->mScaleFade.mCurrent[2], 0.7f);
 }
 
+// 0x65a0 over every event actor: a model fades to (x, y, z) percent; a 2D
+// figure to (x, y) percent, times the decoder's scale factors only when its
+// own size flag is set and the switch is on.
+TEST_F(MotionCommands, TheThreeValueScaleTakesEachFiguresOwnSizeFlag) {
+    ChrAnmObj* flagged = Actor(1000);
+    ChrAnmObj* plain = Actor(1001);
+    ChrAnmObj* model = Actor(1002);
+    for (ChrAnmObj* o : {flagged, plain, model}) Stand(o, 0, 0, 0);
+    Give2D(flagged);
+    Give2D(plain);
+    Give3D(model);
+    flagged->mSizeFlag = 1;
+    plain->mSizeFlag = 0;
+    const struct {
+        const char* name;
+        uint8_t scaleCharacters;
+        float flaggedX, flaggedY;
+    } cases[] = {{"switch on", 1, 1.0f, 1.0f}, {"switch off", 0, 0.5f, 2.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.mDecoder.mScaleX = 2.0f;
+        script.mDecoder.mScaleY = 0.5f;
+        script.mDecoder.mScaleCharacters = c.scaleCharacters;
+        ScriptAssembler a;
+        a.Op(kScale, {Imm(25000), Imm(0), Imm(50), Imm(200), Imm(70)});
+        Run(a);
+        EXPECT_FLOAT_EQ(flagged->mScaleFade.mCurrent[0], c.flaggedX);
+        EXPECT_FLOAT_EQ(flagged->mScaleFade.mCurrent[1], c.flaggedY);
+        EXPECT_FLOAT_EQ(plain->mScaleFade.mCurrent[0], 0.5f) << "no size flag: unscaled";
+        EXPECT_FLOAT_EQ(plain->mScaleFade.mCurrent[1], 2.0f);
+        EXPECT_FLOAT_EQ(model->mScaleFade.mCurrent[0], 0.5f) << "a model is never scaled by the decoder";
+        EXPECT_FLOAT_EQ(model->mScaleFade.mCurrent[1], 2.0f);
+        EXPECT_FLOAT_EQ(model->mScaleFade.mCurrent[2], 0.7f);
+    }
+}
+
+// 0x65b6 turns as 0x65b4 (relative, mirrored) but one frame longer: 0
+// frames still arrives at once, 1 frame does not.
+TEST_F(MotionCommands, TheLongRelativeRotationTakesOneFrameMore) {
+    const struct {
+        const char* name;
+        int32_t opcode;
+        int16_t frames;
+        bool mirror;
+        int16_t arrived;  // the angle reached when the command returns (-1: not yet)
+    } cases[] = {
+        {"0x65b4 with 1 frame", kRotateBy, 1, false, 50},
+        {"0x65b6 with 0 frames", kRotateByLong, 0, false, 50},
+        {"0x65b6 mirrored", kRotateByLong, 0, true, 10},
+        {"0x65b6 with 1 frame", kRotateByLong, 1, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1007);
+        clsAnimPlayManager* m = Give2D(o);
+        m->mSetRotation(30.0f, 0.0f, 0.0f, 0);
+        ScriptAssembler a;
+        a.Op(kMirror, {Imm(c.mirror ? 1 : 0)}).Op(c.opcode, {Imm(1007), Imm(c.frames), Imm(0), Imm(0), Imm(20)});
+        Run(a);
+        if (c.arrived >= 0) EXPECT_EQ(m->rotation, c.arrived);
+        else EXPECT_NE(m->rotation, 50);
+        script.mDecoder.mInit();
+    }
+}
+
 TEST_F(MotionCommands, ModelRotationMirrorsYAndZ) {
     ChrAnmObj* o = Actor(1009);
     Give3D(o);

@@ -15,6 +15,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/script/effects/effect_object.h"
 #include "game/rt560e/game/script/script_position.h"
+#include "game/rt560e/system/arc_motion.h"
 
 namespace chara_test {
 namespace move_cases {
@@ -165,6 +166,113 @@ TEST_F(MoveCommands, TheSteppedJumpsFirstRateFollowsItsKind) {
         EXPECT_FLOAT_EQ(o->mVertRatio, 1.5f);
         EXPECT_EQ(o->mVertInterval, 3);
     }
+}
+
+// 0x6672 to unit 9 plus the offset (1.5, 3.0 up, 2.0) over 10 frames, with
+// a rate and an interval of 2: by kind, the curve it starts, where it lands
+// (the ground under the point for ones digit 1, the target's own height for
+// 2) and the ease it takes: 1 + r for a rate r above 0, 1 / (1 - r) below.
+TEST_F(MoveCommands, MoveOrJumpByKind) {
+    const struct {
+        const char* name;
+        uint8_t kind;
+        int16_t rate;  // percent in tenths
+        int32_t curve;
+        float destY;
+        float ease;     // the curve's exponent or ease ratio (0: not looked at)
+        bool eased;     // the ease curve is set (else the jump curve's exponent)
+        bool moves;
+    } cases[] = {
+        {"kind 0: a stepped straight move", 0, 200, 0, -13.0f, 0.0f, false, true},
+        {"kind 1: a warped arc to the ground", 1, 200, 5, 0.0f, 1.2f, false, true},
+        {"kind 2: a warped arc to the target's height", 2, 200, 5, -10.0f, 1.2f, false, true},
+        {"kind 1 with a negative rate", 1, -250, 5, 0.0f, 0.8f, false, true},
+        {"kind 11: an eased arc to the ground", 11, 200, 6, 0.0f, 1.2f, true, true},
+        {"kind 12: an eased arc to the target's height", 12, 200, 6, -10.0f, 1.2f, true, true},
+        {"kind 21: a warped-height arc to the ground", 21, 200, 7, 0.0f, 1.2f, false, true},
+        {"kind 22: a warped-height arc to the target's height", 22, 200, 7, -10.0f, 1.2f, false, true},
+        {"kind 100: an eased move to the point", 100, 200, 2, -13.0f, 1.2f, true, true},
+        {"kind 3 moves nothing", 3, 200, 0, 0.0f, 0.0f, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* o = Actor(1000);
+        Stand(o, 6, 0, 6);
+        o->mStopAll();
+        o->mCurveMode = 0;
+        Stand(Unit(9), 60, -10, 60);
+        ScriptAssembler a;
+        a.Op(kMoveOrJump, {Imm(1000), Imm(9), Imm(15), Imm(30), Imm(20), Imm(10), Imm(c.kind), Imm(c.rate), Imm(2)});
+        Run(a);
+        EXPECT_EQ(o->mCurveMode, c.curve);
+        if (!c.moves) {
+            EXPECT_FLOAT_EQ(o->mDest[0], 6.0f);
+            EXPECT_EQ(o->mMoveFramesLeft, 0);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(o->mDest[0], 61.5f);
+        EXPECT_FLOAT_EQ(o->mDest[1], c.destY);
+        EXPECT_FLOAT_EQ(o->mDest[2], 62.0f);
+        EXPECT_EQ(o->mMoveFramesLeft, 10);
+        if (c.kind == 0) {
+            EXPECT_FLOAT_EQ(o->mAccelRatio, 1.2f) << "the rate as a step factor";
+            EXPECT_EQ(o->mAccelInterval, 2);
+        } else if (c.eased) {
+            EXPECT_FLOAT_EQ(o->mCurveEase.mRatio, c.ease);
+            EXPECT_FLOAT_EQ(o->mCurveEase.mStep, 0.2f) << "the interval of 2 over 10 frames";
+        } else {
+            EXPECT_FLOAT_EQ(o->mCurveArc.mExponent, c.ease);
+        }
+    }
+}
+
+// 0x6684 starts an arc motion from the object to the point, with the
+// control values p / 100, q degrees and h and the mode passed on; switch
+// 0x66f0 (not 0x66f8) mirrors the point's x offset and q.
+TEST_F(MoveCommands, ArcMotionsTakeTheirControlValuesAndTheArcMirror) {
+    const struct {
+        const char* name;
+        bool arcMirror;
+        bool positionMirror;
+        float endX;
+        float q;  // degrees passed on
+    } cases[] = {
+        {"plain", false, false, 61.5f, 30.0f},
+        {"switch 0x66f0 mirrors x and the angle", true, false, 58.5f, -30.0f},
+        {"switch 0x66f8 leaves the arc alone", false, true, 61.5f, 30.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gResetArcMotions();
+        ChrAnmObj* o = Actor(1000);
+        Stand(o, 6, 0, 6);
+        o->mStopAll();
+        Stand(Unit(9), 60, -10, 60);
+        ScriptAssembler a;
+        a.Op(kArcMirror, {Imm(c.arcMirror ? 1 : 0)}).Op(kPositionMirror, {Imm(c.positionMirror ? 1 : 0)});
+        a.Op(kArc, {Imm(1000), Imm(9), Imm(15), Imm(30), Imm(20), Imm(12), Imm(50), Imm(30), Imm(4), Imm(40)});
+        Run(a);
+        EXPECT_EQ(o->mPathMode, 2);
+        EXPECT_EQ(o->mPathFramesLeft, 12);
+        const stcArcMotion* arc = gGetArcMotion(o->mArcSlot + 1);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_FLOAT_EQ(arc->mStart[0], 6.0f);
+        EXPECT_FLOAT_EQ(arc->mEnd[0], c.endX);
+        EXPECT_FLOAT_EQ(arc->mEnd[1], -13.0f);
+        EXPECT_FLOAT_EQ(arc->mEnd[2], 62.0f);
+        // The same arc started directly: its control point and its pace.
+        const float start[3] = {6.0f, 0.0f, 6.0f};
+        const float shape[3] = {0.5f, c.q * 3.14159265f / 180.0f, 4.0f};
+        const float end[3] = {c.endX, -13.0f, 62.0f};
+        const int32_t slot = gStartArcMotion(1, start, shape, end, 12, 40);
+        const stcArcMotion* expected = gGetArcMotion(slot + 1);
+        ASSERT_NE(expected, nullptr);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(arc->mControl[i], expected->mControl[i], 1e-3f) << i;
+        EXPECT_FLOAT_EQ(arc->mSpeed, expected->mSpeed) << "the mode eases the pace";
+        EXPECT_FLOAT_EQ(arc->mAcceleration, expected->mAcceleration);
+        script.mDecoder.mInit();
+    }
+    gResetArcMotions();
 }
 
 // The move origin: 0x6620 takes the current place, 0x6628 the place on the
