@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/bg/bg.h"
@@ -328,6 +330,37 @@ TEST_F(BattlePopups, EffectOnlySkillsWithoutAChangeShowAMissMark) {
     }
 }
 
+// An effect-only heal that changed no status shows the miss mark, unless it
+// is skill 3031 with an extra count above 0; the count does not count for
+// another skill, nor in the damage variant.
+TEST_F(BattlePopups, AHealOfSkill3031WithAnExtraCountIsAChange) {
+    const struct {
+        const char* name;
+        uint16_t skill;
+        int64_t damage;
+        int16_t extraCount;
+        bool missMark;
+    } cases[] = {
+        {"3031 heal, count 0", 3031, -200, 0, true},
+        {"3031 heal, count 2", 3031, -200, 2, false},
+        {"3031 heal, count -1", 3031, -200, -1, true},
+        {"another skill's heal, count 2", 3032, -200, 2, true},
+        {"3031 damage, count 2", 3031, 200, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BindMagic(c.skill, 6, 0);
+        MakeAction({c.damage});
+        mAction.mSkillId = c.skill;
+        mAction.mRuleWordC = c.extraCount;
+        Popups().clear();
+        Show({100});
+        const bool shown = std::find(Popups().begin(), Popups().end(), Popup{2, 0, 0}) != Popups().end();
+        EXPECT_EQ(shown, c.missMark);
+        EXPECT_EQ(Popups().front().style, c.damage < 0 ? 1 : 0) << "the number comes first";
+    }
+}
+
 TEST_F(BattlePopups, NoticesOfAGrazeAndOfTheFirstFlagComeOncePerAction) {
     MakeAction({10, 10});
     mAction.mHitKind[0] = 2;
@@ -401,6 +434,37 @@ TEST_F(BattleCommands, ACombinationMarksThePartnersGroupEntry) {
     EXPECT_EQ(group->memberStates[1], 1);
     gClearGroupData(group);
     g_GameWork.g_MapType = mapType;
+}
+
+// 0x7268 combines the unit in each of target slots 0-3 (script actors
+// 160-163) as partner into acting unit 101; a unit may take one partner, so
+// the first filled slot is the one that joins. Slot 4 is never looked at,
+// and without an acting unit nothing is combined.
+TEST_F(BattleCommands, TheTargetsOfSlotsZeroToThreeCombineIntoTheActingUnit) {
+    const struct {
+        const char* name;
+        bool withActor;
+        std::vector<std::pair<int32_t, int32_t>> targets;  // slot, unit
+        int32_t joined;  // the unit combined in, -1 none
+    } cases[] = {
+        {"slot 0 first", true, {{0, 6}, {1, 7}}, 6},
+        {"slot 3 reached past empty slots", true, {{3, 7}}, 7},
+        {"slot 4 is not one of them", true, {{4, 7}}, -1},
+        {"no acting unit", false, {{0, 6}}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t k = 0; k < 3; ++k) mFoes[k] = Place(5 + k, Record(5 + k, 1010, 100, 100), 1010, 11 + k, 12);
+        stcBattleAction action;
+        action.mClear();
+        if (c.withActor) action.mAddActor(5);
+        for (const auto& [slot, unit] : c.targets) action.mAddTarget(slot, unit);
+        ScriptAssembler a;
+        a.Op(0x7268);
+        Start(a, &action);
+        EXPECT_EQ(mFoes[0]->mRecord->merge.memberCount, c.joined >= 0 ? 1 : 0);
+        for (int32_t unit : {6, 7}) EXPECT_EQ(g_BattleUnits[unit].mRecord->flag8403, unit == c.joined ? 1 : 0) << unit;
+    }
 }
 
 // The acting unit goes into the first target's equipment as an item named

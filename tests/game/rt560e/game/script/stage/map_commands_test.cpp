@@ -12,6 +12,7 @@
 
 #include "file/file_mgr.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -530,6 +531,73 @@ TEST_F(MapCommands, APlainFloorBuildsTheTerrainOfTheLoadedPack) {
         EXPECT_EQ(g_HexMap.m_width, 7);
         g_HexMap.mReset();
     }
+    delete g_FileRegistry;
+    g_FileRegistry = nullptr;
+    TermFile();
+}
+
+// 0x5070 reads the terrain of map id / 100, id % 100 again and 0x5074 that
+// of the battle's own map (game flag 3799 clear); the units stay on the
+// board with their records and stand on the new ground, and the script goes
+// on in the same frame. A map the pack lacks is reported and leaves the
+// terrain as it was.
+TEST_F(MapCommands, TheBattleMapTerrainIsReadAgainUnderTheUnits) {
+    const FileInitParams params = {64, 1, 4, 1, nullptr};
+    InitFile(&params);
+    g_FileRegistry = new clsFileRegistry;
+    const int32_t savedArea = g_BattleWork.mapArea, savedSub = g_BattleWork.mapSub;
+    {
+        fixtures::TempFolder folder;
+        fixtures::CurrentFolder current{folder.path()};
+        const auto member = [](int32_t area, int32_t sub, uint32_t w, uint32_t h, float height) {
+            fixtures::HexEntry hex;
+            hex.Resize(w, h);
+            for (fixtures::HexCorner& corner : hex.corners)
+                for (float& v : corner.h) v = height;
+            return fixtures::MakeMapPackMember(fixtures::MakeMapPackImage(
+                {{fixtures::MapPackEntryName(area, sub, "hex"), fixtures::MakeHexEntry(hex)},
+                 {fixtures::MapPackEntryName(area, sub, "obf"), std::vector<uint8_t>(32, 0)}}));
+        };
+        fixtures::WriteFileBytes(folder.path() / kMapPackArchivePath,
+                                 fixtures::MakeArchive({{"map00201.lzs", member(2, 1, 7, 4, -24.0f)},
+                                                        {"map00502.lzs", member(5, 2, 11, 6, -36.0f)}}));
+        g_MapPack.mOpen();
+        ASSERT_TRUE(g_MapPack.mIsOpen());
+        stcCharaRecord* record = Record(2, 1010, 70, 100);
+        clsCharacter* unit = Place(2, record, 1010, 1, 1);
+        const struct {
+            const char* name;
+            int32_t opcode;
+            std::vector<fixtures::ScriptOperand> operands;
+            int32_t width;
+            float ground;
+            bool reported;
+        } cases[] = {
+            {"0x5070 map 201", 0x5070, {Imm(201)}, 7, -24.0f, false},
+            {"0x5074 the battle's map 5-2", 0x5074, {}, 11, -36.0f, false},
+            {"0x5070 a map the pack lacks", 0x5070, {Imm(909)}, 11, -36.0f, true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            // The battle's map (each reload hands it the number of the pack
+            // loaded before).
+            g_BattleWork.mapArea = 5;
+            g_BattleWork.mapSub = 2;
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(RunUntilMarker(c.opcode, c.operands), 1) << "the next command runs in the same frame";
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(!log.empty(), c.reported) << log;
+            EXPECT_EQ(g_HexMap.m_width, c.width);
+            EXPECT_TRUE(unit->mIsActive());
+            EXPECT_EQ(unit->mRecord, record);
+            EXPECT_EQ(record->hp, 70);
+            EXPECT_FLOAT_EQ(unit->mPos[1], c.ground) << "on the new ground";
+        }
+        g_MapPack.mClose();
+        g_HexMap.mReset();
+    }
+    g_BattleWork.mapArea = savedArea;
+    g_BattleWork.mapSub = savedSub;
     delete g_FileRegistry;
     g_FileRegistry = nullptr;
     TermFile();
