@@ -560,6 +560,10 @@ int32_t SetColourVariant(D*, C* c, short sel, unsigned char colour) {
     ForEachActor(c, sel, [&](ChrAnmObj* o) {
         if (o->mHas3DModel() || o->mRecord == nullptr) return;
         o->mRecord->variant = colour;
+        // The icon id follows the class row's anime id, looked up as a
+        // class (-1 without a row).
+        const uint8_t* row = gFindClassRow(o->mRecord->classId);
+        o->mRecord->modelId = static_cast<int16_t>(gGetClassIconIdOf2(row != nullptr ? RowAnime(row) : 0));
         if (o->mAnim == nullptr) return;
         o->mAnim->mSetVariant(colour, 255, 1);
         o->mAnim->mApplyVisible();

@@ -11,9 +11,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "anm/anm_play.h"
 #include "chara_harness.h"
+#include "game/add/pc/interface_hooks.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -977,6 +979,42 @@ TEST_F(ActionCommands, VariantsOfTheFigureAndItsParts) {
     model.Op(0x6430, {Imm(1001), Imm(0), Imm(3)});
     Run(model);
     EXPECT_EQ(m->mPose, 3);
+}
+
+// 0x643a also gives the record the icon id of its class row's anime id,
+// looked up as a class: class 2040 shows anime 1010, so the icon is class
+// 1010's (its row word 1234, rounded down to 1230), not class 2040's.
+TEST_F(ActionCommands, TheColourVariantTakesTheIconOfTheClassRowsAnime) {
+    chranmtest::BindClasses({{1010, 1010, 1, 2, 0}, {2040, 1010, 1, 0, 0}});
+    for (const auto& [row, icon] : {std::pair{0, 1234}, std::pair{1, 5678}}) {
+        uint8_t* bytes = g_CharacterDat.mRows[row].mBytes;
+        bytes[416] = static_cast<uint8_t>(icon & 255);
+        bytes[417] = static_cast<uint8_t>(icon >> 8);
+    }
+    gInstallInterfaceHooks();
+    const struct {
+        const char* name;
+        uint16_t classId;
+        int16_t icon;
+    } cases[] = {{"class 2040 through anime 1010", 2040, 1230}, {"a class without a row", 3333, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChrAnmObj* a = Actor(1000);
+        a->mReset();
+        Stand(a, 0, 0, 0);
+        Give2D(a);
+        auto record = game_test::NewRecord();
+        record->classId = c.classId;
+        record->modelId = 77;
+        a->mRecord = record.get();
+        ScriptAssembler s;
+        s.Op(0x643a, {Imm(1000), Imm(6)});
+        Run(s);
+        EXPECT_EQ(record->variant, 6);
+        EXPECT_EQ(record->modelId, c.icon);
+        a->mRecord = nullptr;
+    }
+    gRemoveInterfaceHooks();
 }
 
 TEST_F(ActionCommands, AlphaKeepsTheColour) {
