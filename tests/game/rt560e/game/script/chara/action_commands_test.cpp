@@ -1364,6 +1364,37 @@ TEST_F(EnemyGeneration, NewGearDrawsAsAGeneratedEnemyAndFillsHpAndSp) {
     Clear(20);
 }
 
+// A unit shown as class 3540 gets item 911 in its first slot for new gear,
+// unless its record's class is of kind 1; it is not equipped as a
+// generated enemy either way.
+TEST_F(EnemyGeneration, NewGearOfClass3540IsItem911UnlessOfKindOne) {
+    game_test::BoundTable items(&g_ItemDat, fixtures::MakePlainMember({fixtures::ItemRow(911, 1, 1)}));
+    const struct {
+        const char* name;
+        uint8_t kind;
+        uint16_t item;
+    } cases[] = {{"a class of kind 2", 2, 911}, {"a class of kind 1", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_CharacterDat.mRows[0].mBytes[664] = c.kind;  // class 1010's kind
+        auto record = game_test::NewRecord();
+        record->classId = 1010;
+        record->mUpdateClassRowIndex();
+        clsCharacter* u = Unit(20);
+        Stand(u, 36, 0, 36);
+        u->mClassId = 3540;
+        u->mRecord = record.get();
+        ScriptAssembler s;
+        s.Op(0x64a8, {Imm(20)});
+        Run(s);
+        EXPECT_EQ(record->equip[0].itemId, c.item);
+        for (int32_t slot = 1; slot < 4; ++slot) EXPECT_EQ(record->equip[slot].itemId, 0) << slot;
+        EXPECT_EQ(record->hp, record->stat[0]);
+        u->mRecord = nullptr;
+    }
+    g_CharacterDat.mRows[0].mBytes[664] = 0;
+}
+
 TEST_F(EnemyGeneration, AUnitIndexAbove161DoesNothing) {
     ScriptAssembler s;
     s.Op(kGenerate, {Imm(162), Imm(1010), Imm(3), Imm(1)});
