@@ -39,6 +39,11 @@ TEST_F(MapEffectPool, AFullPoolRefusesAndCountsEveryRecord) {
     EXPECT_EQ(gFindFreeMapEffect(), -1);
     gResetMapEffectObject(gGetMapEffect(40));
     EXPECT_EQ(gFindFreeMapEffect(), 40);
+    // The next start takes the freed record, and then the pool is full again.
+    EXPECT_EQ(Spawn(10, 1.0f, 0.0f), 40);
+    EXPECT_EQ(gGetMapEffect(40)->mType, 10);
+    EXPECT_EQ(Spawn(20), -1);
+    EXPECT_EQ(gCountMapEffects(), kMapEffectCount);
 }
 
 TEST_F(MapEffectPool, AValueSpringsBackwardsFromItsHorizontalSpeed) {
