@@ -21,6 +21,7 @@
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -383,6 +384,34 @@ TEST_F(GameMainTest, PauseLeavesTasksRunningAndPausesTheAnimations) {
     gSetGamePaused(0);
     Frame();
     EXPECT_FALSE(anmIsPaused());
+}
+
+TEST_F(GameMainTest, TheWeatherStepsEachFrameUnlessPausedOrABackgroundLoads) {
+    UseTestTasks();
+    gAllocEnvParticles(&g_EnvLayers, kEnvParticlesPerLayer);
+    gSetEnvMapSize(&g_EnvLayers, 10, 10);
+    gSetEnvPreset(&g_EnvLayers, 0, 2, 1.0f, 1.0f, 1.57f, 20, 20, 3, 24);
+    const stcEnvParticle* particles = g_EnvLayers.mLayers[0].mParticles;
+    const auto falling = [particles] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < kEnvParticlesPerLayer; ++i) n += particles[i].mAge != 0 ? 1 : 0;
+        return n;
+    };
+    Frame();
+    EXPECT_EQ(falling(), 1);
+    gSetGamePaused(1);
+    Frame();
+    EXPECT_EQ(falling(), 1);
+    EXPECT_EQ(particles[0].mAge, 1) << "paused: the flake stands still";
+    gSetGamePaused(0);
+    gBgSetLoading(true);
+    Frame();
+    EXPECT_EQ(falling(), 1);
+    gBgSetLoading(false);
+    Frame();
+    EXPECT_EQ(falling(), 2);
+    EXPECT_EQ(particles[0].mAge, 2);
+    gAllocEnvParticles(&g_EnvLayers, 0);
 }
 
 // --- Frame timing ---------------------------------------------------------------
