@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
@@ -126,6 +127,15 @@ TEST_F(MapEffectPool, TheTurnTakesAnglesModuloAFullCircle) {
     gRotatePolar(330.0f, 2.0f, 1.0f, &x2, &z2);
     EXPECT_FLOAT_EQ(x1, x2);
     EXPECT_FLOAT_EQ(z1, z2);
+}
+
+TEST_F(MapEffectPool, OnlyValuesPlayTheirSoundAfterTheDelay) {
+    const std::pair<int32_t, int32_t> cases[] = {{10, 1}, {12, 1}, {20, 0}, {40, 0}, {15, 0}};
+    for (const auto& [type, tasks] : cases) {
+        gClearDrawCallbacks();
+        gPlayMapEffectSe(type, 3);
+        EXPECT_EQ(gGetDrawCallbackCount(), tasks) << type;
+    }
 }
 
 TEST(MapEffectClasses, RemovedSpecialObjectsShowTheirType) {
