@@ -72,19 +72,23 @@ TEST_F(MapEffectPool, EachTypeSetsItsMarksWordsAndTiming) {
         int32_t flagA, flagB, count;
         int64_t value;
         uint8_t displayA;
+        int32_t modelEffects;  // delayed model-effect tasks it fires
     };
     const Case cases[] = {
-        {12, -1, 0, 0, 0, 1234, 2}, {20, 1, 0, 0, 0, 0, 2},  {24, 5, 0, 0, 0, 0, 2}, {42, 29, 0, 0, 0, 0, 2},
-        {40, -1, 1, 0, 0, 0, 2},    {41, -1, 0, 1, 0, 0, 2}, {43, -1, 0, 0, 10, 0, 2},
+        {10, -1, 0, 0, 0, 1234, 5, 2}, {12, -1, 0, 0, 0, 1234, 2, 1}, {20, 1, 0, 0, 0, 0, 2, 1},
+        {21, 2, 0, 0, 0, 0, 2, 1},     {24, 5, 0, 0, 0, 0, 2, 1},     {42, 29, 0, 0, 0, 0, 2, 1},
+        {40, -1, 1, 0, 0, 0, 2, 1},    {41, -1, 0, 1, 0, 0, 2, 1},    {43, -1, 0, 0, 10, 0, 2, 1},
     };
     for (const Case& c : cases) {
+        gClearDrawCallbacks();
         const int32_t i = Spawn(c.type);
+        EXPECT_EQ(gGetDrawCallbackCount(), c.modelEffects) << c.type;
         ASSERT_GE(i, 0) << c.type;
         const stcMapEffectObject* r = gGetMapEffect(i);
         EXPECT_EQ(r->mType, c.type);
         EXPECT_EQ(r->mOwner, c.value) << c.type;
         EXPECT_EQ(r->mParam1, c.displayA) << c.type;
-        EXPECT_EQ(r->mParam2, 0) << c.type;
+        EXPECT_EQ(r->mParam2, c.type == 10 ? 6 : 0) << c.type;
         EXPECT_EQ(r->mFlagA, c.flagA) << c.type;
         EXPECT_EQ(r->mFlagB, c.flagB) << c.type;
         EXPECT_EQ(r->mCount, c.count) << c.type;
