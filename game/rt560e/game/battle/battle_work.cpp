@@ -110,9 +110,15 @@ void SetDeployLimit() {
 }
 
 // Step 10: rain or snow over the map.
-// The layers reset, then rain (1) or snow (2) on layer 0.
+// The layers reset, then rain (1) or snow (2) on layer 0. The map was read
+// before the battle starts, and its reader stored its size in the layers:
+// the size outlives the reset, or every particle would start at the map's
+// corner.
 void StartWeather() {
+    const int32_t width = g_EnvLayers.mLayers[0].mAreaWidth;
+    const int32_t depth = g_EnvLayers.mLayers[0].mAreaDepth;
     gResetEnvLayers(&g_EnvLayers);
+    gSetEnvMapSize(&g_EnvLayers, width, depth);
     gSetEnvWeather(&g_EnvLayers, MapRecordBytes()[kMapWeatherAt]);
 }
 

@@ -18,9 +18,11 @@
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -31,6 +33,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_loader.h"
+#include "game/rt560e/game/script/effects/particle_manager.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/frame_meter.h"
@@ -280,6 +283,38 @@ TEST_F(GameMainTest, TheBootStepsOneStartUpItemAFrameUntilTheLastHasFinished) {
     EXPECT_GE(frames, 3 * gGetStartupItemCount());
 }
 
+TEST_F(GameMainTest, FromTheBootsEndTheParticlesStepEachFrameUnlessPaused) {
+    ASSERT_EQ(ChangeTask(TASK_STARTUP_LOAD), 0);
+    testing::internal::CaptureStderr();
+    for (int frames = 0; gGetCurrentTaskId() != TASK_TITLE && frames < 800; ++frames) {
+        Frame();
+        UpdateFile();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_TITLE) << err;
+    // The boot made the particle manager and gave it the particle texture.
+    stcParticleManager& m = gGetParticleManager();
+    EXPECT_EQ(m.mEmitterCount, kParticleEmitterCount);
+    EXPECT_EQ(m.mPlayerCount, kParticlePlayerCount);
+    EXPECT_EQ(m.mTexture, g_ParticleTexture);
+    stcParticleEmitter* e = m.mGetEmitter(0);
+    e->Active = 1;
+    e->TimeStep = 1.0f;
+    clsParticlePlayer* p = m.mFindPlayer(-1);
+    p->mStart(&m, e, 4);
+    p->mLife = 10;
+    m.mAdvanceRing(p);
+    Frame();
+    EXPECT_FLOAT_EQ(p->mTime, 1.0f);
+    gSetGamePaused(1);
+    Frame();
+    EXPECT_FLOAT_EQ(p->mTime, 1.0f) << "paused: the player stands still";
+    gSetGamePaused(0);
+    Frame();
+    EXPECT_FLOAT_EQ(p->mTime, 2.0f);
+    m.mClearAll();
+}
+
 TEST_F(GameMainTest, EachFrameStepsTheBackdropsGradientFade) {
     UseTestTasks();
     const int32_t black[4] = {0, 0, 0, 128};
@@ -383,6 +418,34 @@ TEST_F(GameMainTest, PauseLeavesTasksRunningAndPausesTheAnimations) {
     gSetGamePaused(0);
     Frame();
     EXPECT_FALSE(anmIsPaused());
+}
+
+TEST_F(GameMainTest, TheWeatherStepsEachFrameUnlessPausedOrABackgroundLoads) {
+    UseTestTasks();
+    gAllocEnvParticles(&g_EnvLayers, kEnvParticlesPerLayer);
+    gSetEnvMapSize(&g_EnvLayers, 10, 10);
+    gSetEnvPreset(&g_EnvLayers, 0, 2, 1.0f, 1.0f, 1.57f, 20, 20, 3, 24);
+    const stcEnvParticle* particles = g_EnvLayers.mLayers[0].mParticles;
+    const auto falling = [particles] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < kEnvParticlesPerLayer; ++i) n += particles[i].mAge != 0 ? 1 : 0;
+        return n;
+    };
+    Frame();
+    EXPECT_EQ(falling(), 1);
+    gSetGamePaused(1);
+    Frame();
+    EXPECT_EQ(falling(), 1);
+    EXPECT_EQ(particles[0].mAge, 1) << "paused: the flake stands still";
+    gSetGamePaused(0);
+    gBgSetLoading(true);
+    Frame();
+    EXPECT_EQ(falling(), 1);
+    gBgSetLoading(false);
+    Frame();
+    EXPECT_EQ(falling(), 2);
+    EXPECT_EQ(particles[0].mAge, 2);
+    gAllocEnvParticles(&g_EnvLayers, 0);
 }
 
 // --- Frame timing ---------------------------------------------------------------

@@ -312,6 +312,35 @@ TEST_F(BattleEntryTest, TheWeatherByteStartsRainOrSnowOnLayerZero) {
     }
 }
 
+TEST_F(BattleEntryTest, TheWeatherFallsOverTheWholeMapReadBeforeTheBattle) {
+    // The map reader stores the map's size before the battle starts; the
+    // battle's reset of the layers keeps it, so snow starts all over the
+    // map and not only at its corner.
+    gAllocEnvParticles(&g_EnvLayers, kEnvParticlesPerLayer);
+    gSetEnvMapSize(&g_EnvLayers, 20, 12);
+    MapBytes()[160] = 2;
+    gResetBattleOnEntry();
+    for (const stcEnvLayer& l : g_EnvLayers.mLayers) {
+        EXPECT_EQ(l.mAreaWidth, 20);
+        EXPECT_EQ(l.mAreaDepth, 12);
+    }
+    for (int32_t i = 0; i < 40; ++i) gUpdateEnvLayers(&g_EnvLayers);
+    const stcEnvLayer& snow = g_EnvLayers.mLayers[0];
+    int32_t started = 0, away = 0;
+    for (int32_t i = 0; i < snow.mParticleCount; ++i) {
+        const stcEnvParticle& p = snow.mParticles[i];
+        if (p.mAge == 0) continue;
+        ++started;
+        EXPECT_LT(p.mX, 240.0f);
+        EXPECT_LT(p.mZ, 144.0f);
+        if (p.mX != 0.0f || p.mZ != 0.0f) ++away;
+    }
+    EXPECT_GE(started, 30);
+    // (Both coordinates 0 by chance is one in 34,560.)
+    EXPECT_GE(away, started - 1);
+    gAllocEnvParticles(&g_EnvLayers, 0);
+}
+
 TEST_F(BattleEntryTest, TheStepsRunInOrder) {
     // Before the deploy limit: the gauge (3), the roster (4), the backdrop (7);
     // after the recount: the weather (10), the supported list (11) and the

@@ -4,11 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
+#include "file/file_mgr.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/rt560e/system/pause.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/lzs_writer.h"
+#include "tests/fixtures/obf_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/traceobj/chranm_world.h"
 
@@ -39,6 +51,11 @@ TEST_F(MapEffectPool, AFullPoolRefusesAndCountsEveryRecord) {
     EXPECT_EQ(gFindFreeMapEffect(), -1);
     gResetMapEffectObject(gGetMapEffect(40));
     EXPECT_EQ(gFindFreeMapEffect(), 40);
+    // The next start takes the freed record, and then the pool is full again.
+    EXPECT_EQ(Spawn(10, 1.0f, 0.0f), 40);
+    EXPECT_EQ(gGetMapEffect(40)->mType, 10);
+    EXPECT_EQ(Spawn(20), -1);
+    EXPECT_EQ(gCountMapEffects(), kMapEffectCount);
 }
 
 TEST_F(MapEffectPool, AValueSpringsBackwardsFromItsHorizontalSpeed) {
@@ -66,19 +83,23 @@ TEST_F(MapEffectPool, EachTypeSetsItsMarksWordsAndTiming) {
         int32_t flagA, flagB, count;
         int64_t value;
         uint8_t displayA;
+        int32_t modelEffects;  // delayed model-effect tasks it fires
     };
     const Case cases[] = {
-        {12, -1, 0, 0, 0, 1234, 2}, {20, 1, 0, 0, 0, 0, 2},  {24, 5, 0, 0, 0, 0, 2}, {42, 29, 0, 0, 0, 0, 2},
-        {40, -1, 1, 0, 0, 0, 2},    {41, -1, 0, 1, 0, 0, 2}, {43, -1, 0, 0, 10, 0, 2},
+        {10, -1, 0, 0, 0, 1234, 5, 2}, {12, -1, 0, 0, 0, 1234, 2, 1}, {20, 1, 0, 0, 0, 0, 2, 1},
+        {21, 2, 0, 0, 0, 0, 2, 1},     {24, 5, 0, 0, 0, 0, 2, 1},     {42, 29, 0, 0, 0, 0, 2, 1},
+        {40, -1, 1, 0, 0, 0, 2, 1},    {41, -1, 0, 1, 0, 0, 2, 1},    {43, -1, 0, 0, 10, 0, 2, 1},
     };
     for (const Case& c : cases) {
+        gClearDrawCallbacks();
         const int32_t i = Spawn(c.type);
+        EXPECT_EQ(gGetDrawCallbackCount(), c.modelEffects) << c.type;
         ASSERT_GE(i, 0) << c.type;
         const stcMapEffectObject* r = gGetMapEffect(i);
         EXPECT_EQ(r->mType, c.type);
         EXPECT_EQ(r->mOwner, c.value) << c.type;
         EXPECT_EQ(r->mParam1, c.displayA) << c.type;
-        EXPECT_EQ(r->mParam2, 0) << c.type;
+        EXPECT_EQ(r->mParam2, c.type == 10 ? 6 : 0) << c.type;
         EXPECT_EQ(r->mFlagA, c.flagA) << c.type;
         EXPECT_EQ(r->mFlagB, c.flagB) << c.type;
         EXPECT_EQ(r->mCount, c.count) << c.type;
@@ -121,6 +142,121 @@ TEST_F(MapEffectPool, TheTurnTakesAnglesModuloAFullCircle) {
     gRotatePolar(330.0f, 2.0f, 1.0f, &x2, &z2);
     EXPECT_FLOAT_EQ(x1, x2);
     EXPECT_FLOAT_EQ(z1, z2);
+}
+
+TEST_F(MapEffectPool, OnlyValuesPlayTheirSoundAfterTheDelay) {
+    const std::pair<int32_t, int32_t> cases[] = {{10, 1}, {12, 1}, {20, 0}, {40, 0}, {15, 0}};
+    for (const auto& [type, tasks] : cases) {
+        gClearDrawCallbacks();
+        gPlayMapEffectSe(type, 3);
+        EXPECT_EQ(gGetDrawCallbackCount(), tasks) << type;
+    }
+}
+
+// The pool over an effect archive whose bank 6 holds the models the map
+// effects fire: 6, 26, 182 and 183.
+class MapEffectModels : public MapEffectPool {
+protected:
+    void SetUp() override {
+        MapEffectPool::SetUp();
+        ownFiles = g_FileMgr == nullptr;
+        if (ownFiles) {
+            const FileInitParams params = {64, 1, 4, 1, nullptr};
+            ASSERT_EQ(InitFile(&params), 0);
+        }
+        here = std::make_unique<fixtures::CurrentFolder>(folder.path());
+        fixtures::ObfSpec spec = fixtures::SmallObfSpec();
+        spec.modelIds.clear();
+        for (int16_t model : {6, 26, 182, 183}) spec.modelIds.push_back({model, 0});
+        std::vector<uint8_t> bank = {0, 0, 0, 0};
+        const std::vector<uint8_t> stream = fixtures::EncodeLzs(fixtures::WriteObf(spec));
+        bank.insert(bank.end(), stream.begin(), stream.end());
+        fixtures::WriteFileBytes(folder.path() / "EFFECT.dat", fixtures::MakeArchive({{"effect006.lzs", bank}}));
+        registry = new clsFileRegistry;
+        savedRegistry = g_FileRegistry;
+        g_FileRegistry = registry;
+        nodes.assign(size_t(2 * kModelEffectCount + 8) * kTovModelNodeUnit, 0);
+        manager = std::make_unique<clsTov3DManager>();
+        manager->mInit(nodes.data(), nodes.size());
+        g_EffectArchive = g_FileRegistry->mGetTovArchive("EFFECT.dat").get();
+        ASSERT_TRUE(g_EffectArchive);
+        g_LoadEffectTable.mInit();
+        g_LoadEffectTable.mLoadFile(6);
+        g_LoadEffectTable.mDecodeBank(6, 1);
+        for (int32_t model : {6, 26, 182, 183}) ASSERT_TRUE(g_LoadEffectTable.mFindModel(model).mFound) << model;
+        gResetModelEffects();
+    }
+    void TearDown() override {
+        gResetModelEffects();
+        g_LoadEffectTable.mInit();
+        g_EffectArchive = nullptr;
+        manager.reset();
+        g_Tov3DManager = nullptr;
+        g_FileRegistry = savedRegistry;
+        delete registry;
+        here.reset();
+        if (ownFiles) TermFile();
+        MapEffectPool::TearDown();
+    }
+
+    fixtures::TempFolder folder;
+    std::unique_ptr<fixtures::CurrentFolder> here;
+    clsFileRegistry* registry = nullptr;
+    clsFileRegistry* savedRegistry = nullptr;
+    std::vector<uint8_t> nodes;
+    std::unique_ptr<clsTov3DManager> manager;
+    bool ownFiles = false;
+};
+
+TEST_F(MapEffectModels, EachTypeFiresItsModelEffectsAtTheirPlaceAndTime) {
+    struct Model {
+        int16_t id;
+        float dy;
+        int32_t scale, speed, drawValue, delay, lifetime;
+    };
+    struct Case {
+        int32_t type;
+        std::vector<Model> models;
+    };
+    const Model symbol = {182, -2.0f, 225, 250, 100, 0, 20};
+    const Model marker = {183, -2.0f, 225, 250, 100, 0, 20};
+    const Case cases[] = {
+        {10, {{6, -2.0f, 225, 250, 100, 0, 20}, {26, 2.0f, 150, 250, 80, 10, 40}}},
+        {12, {{6, -4.0f, 170, 90, 0, 0, 70}}},
+        {20, {symbol}}, {21, {marker}}, {22, {symbol}}, {23, {marker}}, {24, {symbol}},
+        {40, {symbol}}, {41, {symbol}}, {42, {symbol}}, {43, {symbol}},
+    };
+    for (const Case& c : cases) {
+        gResetModelEffects();
+        gResetMapEffects();
+        gClearDrawCallbacks();
+        ASSERT_GE(Spawn(c.type), 0) << c.type;
+        // Which model appeared on which update of the delayed tasks.
+        std::vector<std::pair<const stcModelEffect*, int32_t>> seen;
+        for (int32_t update = 1; update <= 12; ++update) {
+            gRunDrawCallbacks();
+            for (const stcModelEffect& slot : g_ModelEffects) {
+                if (!slot.mInUse) continue;
+                bool known = false;
+                for (const auto& s : seen) known = known || s.first == &slot;
+                if (!known) seen.push_back({&slot, update});
+            }
+        }
+        ASSERT_EQ(seen.size(), c.models.size()) << c.type;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const Model& want = c.models[i];
+            const stcModelEffect& got = *seen[i].first;
+            EXPECT_EQ(got.mModel.mId, want.id) << c.type;
+            EXPECT_EQ(seen[i].second, want.delay + 1) << c.type << " model " << want.id;
+            EXPECT_FLOAT_EQ(got.mModel.mPosition[0], 60.0f) << c.type;
+            EXPECT_FLOAT_EQ(got.mModel.mPosition[1], -10.0f + want.dy) << c.type;
+            EXPECT_FLOAT_EQ(got.mModel.mPosition[2], 30.0f) << c.type;
+            EXPECT_FLOAT_EQ(got.mModel.mScale[0], static_cast<float>(want.scale) / 100.0f) << c.type;
+            EXPECT_FLOAT_EQ(got.mModel.mSpeed, static_cast<float>(want.speed) / 100.0f) << c.type;
+            EXPECT_EQ(got.mDepthBias, -want.drawValue) << c.type;
+            EXPECT_EQ(got.mLifetime, want.lifetime) << c.type;
+        }
+    }
 }
 
 TEST(MapEffectClasses, RemovedSpecialObjectsShowTheirType) {

@@ -307,6 +307,28 @@ TEST_F(GeoPanelChain, TheQueueHoldsOneEventPerUnit) {
     EXPECT_EQ(gEffectOnUnitCell(162, -1), -1);
 }
 
+TEST_F(GeoPanelChain, AFullListTakesNoFurtherEntry) {
+    // Every entry in use, none naming the symbol, its paint colour or a
+    // removal: a break that would otherwise queue is refused and nothing is
+    // written past the list.
+    for (stcGeoEvent& e : g_GeoEvents) {
+        e = stcGeoEvent{};
+        e.mUnit = 200;
+        e.mPaintColour = 50;
+    }
+    g_GeoEventCount = kGeoEventCapacity;
+    gSetCellMarker(50, 50, 3);
+    clsCharacter* symbol = Symbol(100, 50, 50, 1, 0);
+    EXPECT_EQ(gEffectOnUnitCell(100, -1), -1);
+    EXPECT_EQ(g_GeoEventCount, kGeoEventCapacity);
+    EXPECT_NE(symbol->mObjectVariant, 0) << "a refused break leaves the symbol's event byte";
+    // With one entry free the same break is queued in it.
+    g_GeoEventCount = kGeoEventCapacity - 1;
+    EXPECT_EQ(gEffectOnUnitCell(100, -1), 0);
+    EXPECT_EQ(g_GeoEventCount, kGeoEventCapacity);
+    EXPECT_EQ(g_GeoEvents[kGeoEventCapacity - 1].mUnit, 100);
+}
+
 TEST_F(GeoPanelChain, AnAreaOfEffectSeventeenHoldsEverySymbolButOneOfVariantSeventeen) {
     // Two symbols on panels of colour 2, an area of effect 17: the ordinary
     // one queues nothing, the one of variant 17 queues its event.

@@ -1,7 +1,9 @@
 // Under the X server: a burst of scripted particles, snow of the weather
 // layers and the model effects of a delayed effect task, each drawn over the
 // grey background with the engine and read back at chosen points (cameras
-// at identity: world positions are clip positions).
+// at identity: world positions are clip positions); then snow over a map
+// read from its entry and a burst over one of its cells, seen through the
+// game camera.
 
 #include <gtest/gtest.h>
 
@@ -12,18 +14,21 @@
 
 #include "file/file_mgr.h"
 #include "game/rt560e/game/environmental/environmental.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/effects/model_effect_pool.h"
 #include "game/rt560e/game/script/effects/particle_manager.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/lzs_writer.h"
+#include "tests/fixtures/map_pack_writer.h"
 #include "tests/fixtures/obf_writer.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/fixtures/tov_archive_writer.h"
@@ -76,6 +81,7 @@ protected:
             gGetParticleManager().mSetTexture(nullptr);
             gAllocEnvParticles(&g_EnvLayers, 0);
             g_EnvParticleTexture = nullptr;
+            g_HexMap.mInit();
             gResetModelEffects();
             gClearDrawCallbacks();
             g_LoadEffectTable.mInit();
@@ -189,6 +195,129 @@ TEST_F(ParticleWeatherGpu, ABurstSnowAndModelEffectsShowWhereTheyArePlaced) {
     EXPECT_TRUE(Differs(at(effects, 240, 272), kBackground));
     EXPECT_TRUE(Differs(at(effects, 720, 272), kBackground));
     EXPECT_FALSE(Differs(at(effects, 480, 272), kBackground));
+}
+
+// The screen pixel of a world point under the game camera, as the weather
+// draw projects it (each coordinate truncated first); false behind the eye.
+bool ScreenPoint(const float world[3], int* x, int* y) {
+    const float point[4] = {std::trunc(world[0]), std::trunc(world[1]), std::trunc(world[2]), 1.0f};
+    float screen[4];
+    gWorldToScreen(screen, point);
+    if (!(screen[3] > 0.0f) || !(std::fabs(screen[0]) < 1e5f) || !(std::fabs(screen[1]) < 1e5f)) return false;
+    *x = static_cast<int>(screen[0]);
+    *y = static_cast<int>(screen[1]);
+    return true;
+}
+bool OnScreen(int x, int y) { return x >= 0 && x < 960 && y >= 0 && y < 544; }
+
+TEST_F(ParticleWeatherGpu, SnowFallsOverTheMapReadAndABurstShowsAtItsCell) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    clsTovTexture* tex = white();
+    gAllocEnvParticles(&g_EnvLayers, kEnvParticlesPerLayer);
+    g_EnvParticleTexture = tex;
+
+    // A map of 20 x 12 cells read from its entry: the reader stores its size
+    // in the layers. The game camera looks from afar at the middle of the
+    // air over the map, where the flakes fall.
+    fixtures::HexEntry entry;
+    entry.Resize(20, 12);
+    const std::vector<uint8_t> hex = fixtures::MakeHexEntry(entry);
+    ASSERT_TRUE(g_HexMap.mReadHex(hex.data(), static_cast<uint32_t>(hex.size()), 0, 0));
+    ASSERT_EQ(g_EnvLayers.mLayers[0].mAreaWidth, 20);
+    ASSERT_EQ(g_EnvLayers.mLayers[0].mAreaDepth, 12);
+    g_GameCamera.mApply();
+    g_GameCamera.mReset();
+    g_GameCamera.mSetTarget(120.0f, -150.0f, 72.0f, 0.0f);
+    g_GameCamera.mSetDistance(1500.0f, 0.0f);
+    g_GameCamera.mUpdate();
+
+    // The battle start's snow; forty updates later flakes fall all over the
+    // map.
+    gSetEnvWeather(&g_EnvLayers, 2);
+    for (int i = 0; i < 40; ++i) gUpdateEnvLayers(&g_EnvLayers);
+    const stcEnvLayer& layer = g_EnvLayers.mLayers[0];
+    struct Flake {
+        int x, y;
+    };
+    std::vector<Flake> flakes;
+    for (int32_t i = 0; i < layer.mParticleCount; ++i) {
+        const stcEnvParticle& p = layer.mParticles[i];
+        if (p.mAge == 0) continue;
+        EXPECT_GE(p.mX, 0.0f);
+        EXPECT_LT(p.mX, 240.0f);
+        EXPECT_GE(p.mZ, 0.0f);
+        EXPECT_LT(p.mZ, 144.0f);
+        const float world[3] = {p.mX, p.mY, p.mZ};
+        Flake f;
+        if (ScreenPoint(world, &f.x, &f.y)) flakes.push_back(f);
+    }
+    int32_t shown = 0;
+    const auto snow = frame([] { gDrawEnvLayers(&g_EnvLayers); });
+    for (const Flake& f : flakes) {
+        if (!OnScreen(f.x, f.y)) continue;
+        ++shown;
+        EXPECT_TRUE(Differs(at(snow, f.x, f.y), kBackground)) << "a flake at " << f.x << "," << f.y;
+    }
+    EXPECT_GE(shown, 20);
+    // Nothing is drawn away from the flakes (19 pixels square at most).
+    int32_t stray = 0;
+    for (int y = 0; y < 544; ++y) {
+        for (int x = 0; x < 960; ++x) {
+            if (!Differs(at(snow, x, y), kBackground)) continue;
+            bool near = false;
+            for (const Flake& f : flakes) near = near || (std::abs(f.x - x) <= 20 && std::abs(f.y - y) <= 20);
+            stray += near ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(stray, 0);
+    gEnvLayerCommand(&g_EnvLayers, 0, 4);
+    const auto off = frame([] { gDrawEnvLayers(&g_EnvLayers); });
+    for (const Flake& f : flakes) {
+        if (OnScreen(f.x, f.y)) {
+            EXPECT_FALSE(Differs(at(off, f.x, f.y), kBackground));
+        }
+    }
+
+    // A burst of an orange emitter in the air over cell (5, 3), a unit and a
+    // half beside the point the camera now looks at from near by (the
+    // background of these frames lies at depth 0.9: the burst must be
+    // nearer).
+    stcParticleManager& m = gGetParticleManager();
+    m.mInit();
+    m.mSetTexture(tex);
+    stcParticleEmitter* e = m.mGetEmitter(0);
+    e->Active = 1;
+    e->SizeStart = e->SizeMid = e->SizeEnd = 0.2f;
+    e->AlphaStart = e->AlphaMid = e->AlphaEnd = 1.0f;
+    gVec4FadeStart(&e->Colour, 100.0f, 50.0f, 0.0f, 100.0f, 0.0f);
+    e->TimeStep = 1.0f;
+    for (stcParticleTrack* t : {&e->SizeScale, &e->Scale}) {
+        for (int k = 0; k < 3; ++k) t->mFrom[k] = t->mTo[k] = t->mCurrent[k] = 1.0f;
+    }
+    g_GameCamera.mSetTarget(66.0f, -150.0f, 42.0f, 0.0f);
+    g_GameCamera.mSetDistance(60.0f, 0.0f);
+    g_GameCamera.mUpdate();
+    clsParticlePlayer* p = m.mFindPlayer(-1);
+    p->mStart(&m, e, 8);
+    p->mLife = 30;
+    p->mFadeIn = 10;
+    const float cell[3] = {67.5f, -150.0f, 42.0f};
+    for (int k = 0; k < 3; ++k) p->mPosition[k] = cell[k];
+    p->mDirection[2] = 1.0f;
+    m.mAdvanceRing(p);
+    const auto burst = frame([&] { m.mDrawAll(); });
+    const float point[4] = {cell[0], cell[1], cell[2], 1.0f};
+    float screen[4];
+    gWorldToScreen(screen, point);
+    const int bx = static_cast<int>(screen[0]), by = static_cast<int>(screen[1]);
+    ASSERT_TRUE(OnScreen(bx, by));
+    ASSERT_GT(std::abs(bx - 480), 40) << "the burst lies beside the screen's centre";
+    const Rgb centre = at(burst, bx, by);
+    EXPECT_GT(centre.r, 200) << centre.r << "," << centre.g << "," << centre.b;
+    EXPECT_LT(centre.b, 60) << centre.r << "," << centre.g << "," << centre.b;
+    EXPECT_FALSE(Differs(at(burst, 960 - bx, 544 - by), kBackground)) << "nothing on the other side";
+    m.mClearAll();
 }
 
 }  // namespace
