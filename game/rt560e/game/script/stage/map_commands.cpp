@@ -33,7 +33,7 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
-#include "game/rt560e/game/script/stage/hB_standins.h"
+#include "game/rt560e/game/script/stage/map_object_standins.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/game/townedit/town_edit.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"

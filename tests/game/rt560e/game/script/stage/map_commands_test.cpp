@@ -29,7 +29,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
-#include "game/rt560e/game/script/stage/hB_standins.h"
+#include "game/rt560e/game/script/stage/map_object_standins.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
