@@ -201,12 +201,11 @@ void gSetFloorAmbientByLevel(stcRandomFloorInfo* info, int32_t level);
 int32_t gItemCurrentCell(const stcItemWork* item);
 int32_t gItemLevelBonus(const stcItemWork* item);
 
-// The two ship slots: in use (a word of 100 holds a ship), a state byte,
-// the ship id and six part colour entries each.
+// The two ship slots' six part colour entries each. A slot is in use while
+// any of its part in-use words in g_PirateShip (mPartActive) is set; its
+// ship id is the ship's side id and its part byte the floor crews' slot
+// byte (g_FloorCrews.mShipPart).
 struct stcShipSlotState {
-    int32_t mInUse[2];
-    uint8_t mState[2];
-    int32_t mShipId[2];
     uint8_t mPartColour[2][6];
 };
 extern stcShipSlotState g_ShipSlotState;

@@ -27,7 +27,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/reach_checks.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
-#include "game/rt560e/game/script/stage/hB_standins.h"
+#include "game/rt560e/game/script/stage/map_object_standins.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
@@ -43,7 +43,10 @@ namespace StageHandlers {
 namespace {
 
 constexpr int32_t kFloorBaseMap = 30001;
+// A ship slot's part byte and ship id: 100 the own ship, kept in the game
+// work; 255 and -1 no ship.
 constexpr int32_t kShipHeld = 100;
+constexpr int32_t kNoShipId = -1;
 
 void FloorGaveUp(const char* what, int32_t tries = kFloorBuildTryCap) {
     std::fprintf(stderr, "floor build: %s did not fit after %d tries; the last build is kept\n", what, tries);
@@ -154,7 +157,7 @@ int32_t FloorPirates() {
     const int32_t floor = FloorCounter();
     int32_t pirateKind = 0;
     if (g_GameWork.g_MapType != 3) {
-        g_ShipSlotState.mShipId[0] = g_ShipSlotState.mShipId[1] = -1;
+        for (int32_t slot = 0; slot < 2; ++slot) g_PirateShip.mSetSideShipId(slot, kNoShipId);
         gSetTeamRelations(4);
         g_PirateKindByte = 0;
         gSetBattleStartKind(0);
@@ -174,8 +177,8 @@ int32_t FloorPirates() {
     if (gCheckGameFlag(3433) == 0) {
         bool pending = false;
         for (int32_t slot = 0; slot < 2; ++slot) {
-            if (g_ShipSlotState.mState[slot] != 1) continue;
-            g_ShipSlotState.mState[slot] = 2;
+            if (g_FloorCrews.mShipPart[slot] != 1) continue;
+            g_FloorCrews.mShipPart[slot] = 2;
             pending = true;
         }
         // Whether pirates appear: the draws are made in this order only
@@ -195,12 +198,15 @@ int32_t FloorPirates() {
     const bool f3433 = gCheckGameFlag(3433) != 0;
     const bool f3437 = gCheckGameFlag(3437) != 0;
     const bool plain = gCheckGameFlag(3431) != 0 && gCheckGameFlag(3432) == 0 && !f3430 && !f3437 && !f3433;
-    const auto drawCrew = [](int32_t slot) {
-        g_ShipSlotState.mState[slot] = 255;
-        g_ShipSlotState.mShipId[slot] = -1;
+    const auto setSlot = [](int32_t slot, uint8_t part, int32_t shipId) {
+        g_FloorCrews.mShipPart[slot] = part;
+        g_PirateShip.mSetSideShipId(slot, shipId);
+    };
+    const auto drawCrew = [&setSlot](int32_t slot) {
+        setSlot(slot, kNoShipPart, kNoShipId);
         FloorChooseCrew(slot);
     };
-    const auto holdsShip = [](int32_t slot) { return g_ShipSlotState.mShipId[slot] == kShipHeld; };
+    const auto holdsShip = [](int32_t slot) { return g_PirateShip.mGetSideShipId(slot) == kShipHeld; };
     for (int32_t slot = 0; slot < 2; ++slot) {
         if (plain) {
             drawCrew(slot);
@@ -225,12 +231,10 @@ int32_t FloorPirates() {
                     g_FloorPirateCrewA = *gGetSelectedCrew();
                 }
             }
-            g_ShipSlotState.mState[slot] = kShipHeld;
-            g_ShipSlotState.mShipId[slot] = kShipHeld;
+            setSlot(slot, kShipHeld, kShipHeld);
             FloorBuildCrewParts(slot == 0 ? g_FloorPirateCrewA : g_FloorPirateCrewB);
         } else {
-            g_ShipSlotState.mState[slot] = 255;
-            g_ShipSlotState.mShipId[slot] = -1;
+            setSlot(slot, kNoShipPart, kNoShipId);
         }
     }
     return pirateKind;

@@ -33,7 +33,7 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
-#include "game/rt560e/game/script/stage/hB_standins.h"
+#include "game/rt560e/game/script/stage/map_object_standins.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/game/townedit/town_edit.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
@@ -67,6 +67,15 @@ namespace StageHandlers {
 namespace {
 
 uint16_t& MapCurrentId() { return g_GameWork.currentMap.mapId; }
+
+// A ship slot is in use while any of its part in-use words is set (the
+// slot-raising system call sets them for each part the slot has).
+bool MapShipSlotInUse(int32_t slot) {
+    for (int32_t used : g_PirateShip.mPartActive[slot]) {
+        if (used != 0) return true;
+    }
+    return false;
+}
 
 bool MapIsTownId(int32_t m) {
     for (int32_t id : kTownMapIds) {
@@ -163,7 +172,7 @@ int32_t MapChange(D* d, C* c, int32_t m, int32_t withUnits) {
             MapSetExtraActorsColour(0, 0, 0, 0, 0);
             g_ActorPool.mSetColour(0, 0, 0, 0, 0);
             for (int32_t slot = 0; slot < 2; ++slot) {
-                if (g_ShipSlotState.mInUse[slot] == 0) continue;
+                if (!MapShipSlotInUse(slot)) continue;
                 for (uint8_t& entry : g_ShipSlotState.mPartColour[slot]) entry = 0;
             }
             for (stcItemSymbolSet& list : g_FloorModelLists) gSetItemSymbolColourSwitch(&list, 0);
@@ -341,7 +350,7 @@ int32_t MapColourMode(D*, C* c, unsigned char what, unsigned char on) {
         g_ActorPool.mSetColour(0, 0, 0, 0, 0);
     }
     for (int32_t slot = 0; slot < 2; ++slot) {
-        if (on == 0 || g_ShipSlotState.mInUse[slot] != 0) {
+        if (on == 0 || MapShipSlotInUse(slot)) {
             for (uint8_t& entry : g_ShipSlotState.mPartColour[slot]) entry = on != 0 ? 1 : 0;
         }
     }

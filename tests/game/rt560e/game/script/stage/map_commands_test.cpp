@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -29,15 +32,17 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
-#include "game/rt560e/game/script/stage/hB_standins.h"
+#include "game/rt560e/game/script/stage/map_object_standins.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "stage_scene.h"
@@ -469,8 +474,8 @@ TEST_F(MapCommands, TheShipFloorsTakeTheSavedCrewIntoTheWorkingCrews) {
         EXPECT_EQ(g_FloorPirateCrewA.mKind, c.first);
         EXPECT_EQ(g_FloorPirateCrewB.mKind, c.second);
         for (int32_t slot : {0, 1}) {
-            EXPECT_EQ(g_ShipSlotState.mState[slot], 100) << slot;
-            EXPECT_EQ(g_ShipSlotState.mShipId[slot], 100) << slot;
+            EXPECT_EQ(g_FloorCrews.mShipPart[slot], 100) << slot;
+            EXPECT_EQ(g_PirateShip.mGetSideShipId(slot), 100) << slot;
         }
     }
     gClearGameFlags();
@@ -479,7 +484,101 @@ TEST_F(MapCommands, TheShipFloorsTakeTheSavedCrewIntoTheWorkingCrews) {
     g_FloorPirateCrewA.mReset();
     g_FloorPirateCrewB.mReset();
     g_PirateKindByte = 0;
-    g_ShipSlotState = stcShipSlotState{};
+    g_FloorCrews = stcFloorCrews{};
+    for (int32_t slot : {0, 1}) g_PirateShip.mSetSideShipId(slot, 0);
+}
+
+// The ship archive as the part builds ask it: every name asked is kept and
+// none is held, so no model is loaded.
+class ShipPartNames : public clsFileBase {
+public:
+    std::vector<std::string> asked;
+    int32_t mGetSize(const char* name) override {
+        asked.emplace_back(name);
+        return -1;
+    }
+    bool mRead(const char*, void*, uint32_t, int32_t) override { return false; }
+};
+
+// The ship slots of a random floor: each takes a part byte (the floor crews'
+// slot byte: 255 none, 100 the own ship) and a ship id on the pirate ship
+// (-1 none, 100 the own ship), which the earlier floors and the battle
+// leave there. A slot whose part byte is 1 becomes pending (2) and brings
+// the pirates; a slot 0 that holds the own ship is built from the saved
+// crew's parts on the survival (3433) and item-world (3430) floors.
+TEST_F(MapCommands, TheShipSlotsOfARandomFloor) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> flags;
+        uint8_t partsBefore[2];
+        int32_t idsBefore[2];
+        uint8_t partsAfter[2];
+        int32_t idsAfter[2];
+        int32_t layerMode;  // 1: the pirates appear
+        std::vector<std::string> built;
+    } cases[] = {
+        {"a plain floor draws both slots", {3431}, {100, 100}, {100, 100}, {255, 255}, {-1, -1}, 0, {}},
+        {"a pending slot brings the pirates", {3431}, {1, 0}, {-1, -1}, {255, 255}, {-1, -1}, 1, {}},
+        {"a part byte of 2 is no longer pending", {3431}, {2, 2}, {-1, -1}, {255, 255}, {-1, -1}, 0, {}},
+        {"the item world keeps slot 0 and draws slot 1", {3431, 3430}, {1, 1}, {-1, 100}, {2, 255}, {-1, -1}, 1, {}},
+        {"the item world builds the own ship of slot 0",
+         {3431, 3430}, {100, 100}, {100, 100}, {100, 255}, {100, -1}, 1,
+         {"ship_body_01.lzs", "ship_top_02.lzs"}},
+        {"the survival run builds the own ship of slot 0",
+         {3431, 3433}, {100, 100}, {100, 100}, {100, 255}, {100, -1}, 1,
+         {"ship_body_01.lzs", "ship_top_02.lzs"}},
+        {"the survival run without a ship in slot 0", {3431, 3433}, {7, 7}, {5, 100}, {255, 255}, {-1, -1}, 1, {}},
+        {"other map kinds clear both ship ids", {3432}, {100, 100}, {100, 100}, {100, 100}, {-1, -1}, 0, {}},
+    };
+    std::unique_ptr<clsTov3DManager> manager;
+    clsTov3DManager* const savedManager = g_Tov3DManager;
+    if (g_Tov3DManager == nullptr) {
+        manager = std::make_unique<clsTov3DManager>();
+        g_Tov3DManager = manager.get();
+    }
+    const Zant::Core::intrusive_ptr<ShipPartNames> archive(new ShipPartNames);
+    clsFileBase* const savedArchive = g_PirateShip.mArchive;
+    g_PirateShip.mArchive = archive.get();
+    // The saved crew's ship: a body (part 100, row 30) and a top (part 601,
+    // row 230); the other kinds have none.
+    g_SelectedCrewIndex = 1;
+    uint16_t savedParts[std::size(g_GameWork.pirates[1].mPartIds)];
+    std::copy(std::begin(g_GameWork.pirates[1].mPartIds), std::end(g_GameWork.pirates[1].mPartIds), savedParts);
+    for (uint16_t& part : g_GameWork.pirates[1].mPartIds) part = 0xFFFF;
+    g_GameWork.pirates[1].mPartIds[0] = 100;
+    g_GameWork.pirates[1].mPartIds[5] = 601;
+    g_GameWork.randomFloorLevel = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        for (int32_t flag : c.flags) gSetGameFlag(flag);
+        for (int32_t slot : {0, 1}) {
+            g_FloorCrews.mShipPart[slot] = c.partsBefore[slot];
+            g_PirateShip.mSetSideShipId(slot, c.idsBefore[slot]);
+        }
+        archive->asked.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
+        testing::internal::GetCapturedStderr();
+        for (int32_t slot : {0, 1}) {
+            EXPECT_EQ(g_FloorCrews.mShipPart[slot], c.partsAfter[slot]) << slot;
+            EXPECT_EQ(g_PirateShip.mGetSideShipId(slot), c.idsAfter[slot]) << slot;
+        }
+        EXPECT_EQ(g_MapObjectLayer.mMode, c.layerMode);
+        EXPECT_EQ(archive->asked, c.built);
+    }
+    g_PirateShip.mArchive = savedArchive;
+    g_Tov3DManager = savedManager;
+    manager.reset();
+    gClearGameFlags();
+    g_GameWork.randomFloorLevel = 0;
+    g_SelectedCrewIndex = 0;
+    std::copy(std::begin(savedParts), std::end(savedParts), g_GameWork.pirates[1].mPartIds);
+    g_FloorCrews = stcFloorCrews{};
+    for (int32_t slot : {0, 1}) g_PirateShip.mSetSideShipId(slot, 0);
+    g_RandomFloorInfo.mFloorPirateIds[0] = g_RandomFloorInfo.mFloorPirateIds[1] = 0;
+    g_PirateKindByte = 0;
+    gSetMapLayerMode(&g_MapObjectLayer, 0);
 }
 
 TEST_F(MapCommands, APlainFloorKindPreparesAndCreatesItsItem) {
@@ -700,6 +799,37 @@ TEST_F(MapCommands, TheExtraActorsTakeTheMapColour) {
     Run(0x5030, {Imm(0), Imm(0)});
     EXPECT_FLOAT_EQ(shown.mModelSlot->mColour.mTarget[3], 0.0f);
     for (ChrAnmObj* actor : {&shown, &idle}) actor->mReset();
+}
+
+// The part colour entries of the ship slots in use (any part in-use word set
+// on the pirate ship): the colour mode switches them on and off, and a map
+// change clears them; a slot not in use is left.
+TEST_F(MapCommands, TheShipSlotsInUseFollowTheColourMode) {
+    const auto entries = [](int32_t slot) {
+        return std::vector<uint8_t>(std::begin(g_ShipSlotState.mPartColour[slot]),
+                                    std::end(g_ShipSlotState.mPartColour[slot]));
+    };
+    const std::vector<uint8_t> on(6, 1), off(6, 0);
+    g_ShipSlotState = stcShipSlotState{};
+    g_PirateShip.mPartActive[0][3] = 1;
+    Run(0x5030, {Imm(0), Imm(1)});
+    EXPECT_EQ(entries(0), on) << "in use";
+    EXPECT_EQ(entries(1), off) << "not in use";
+    Run(0x5030, {Imm(0), Imm(0)});
+    EXPECT_EQ(entries(0), off);
+
+    for (auto& slot : g_ShipSlotState.mPartColour)
+        for (uint8_t& entry : slot) entry = 1;
+    g_GameWork.mapRecords[3].mapId = 30105;
+    ScriptAssembler a;
+    a.Op(0x5008, {Imm(30105), Imm(0)});
+    Start(a);
+    ASSERT_EQ(script.mDecoder.mMapState, 1) << "the change's first state ran";
+    EXPECT_EQ(entries(0), off) << "in use: cleared by the change";
+    EXPECT_EQ(entries(1), on) << "not in use: left";
+
+    g_PirateShip.mPartActive[0][3] = 0;
+    g_ShipSlotState = stcShipSlotState{};
 }
 
 // The map object layer: a pending reset runs with the map change and the

@@ -1,4 +1,4 @@
-#include "game/rt560e/game/script/stage/hB_standins.h"
+#include "game/rt560e/game/script/stage/map_object_standins.h"
 
 #include <cstring>
 
