@@ -140,9 +140,14 @@ void SetUpClassModel(ChrAnmObj& obj, int32_t classId, int32_t motion, float scal
     }
 }
 
-void ShowModel(ChrAnmObj& obj, bool on, float scale) {
+// Shown, the model takes `share` of its play object's display scale factor
+// (the scale it was made with is the one it opens from).
+void ShowModel(ChrAnmObj& obj, bool on, float share) {
     obj.mSetVisibleQuiet(on ? 1 : 0);
-    if (on && obj.mAnim != nullptr) obj.mAnim->mSetScale(scale, scale, 0);
+    if (on && obj.mAnim != nullptr) {
+        const float scale = obj.mAnim->mGetScaleFactor() * share;
+        obj.mAnim->mSetScale(scale, scale, 0);
+    }
 }
 
 }  // namespace
@@ -177,7 +182,6 @@ int32_t gEffectCharaPopup(int32_t x, int32_t y, int32_t modelDx, int32_t modelDy
     p->mDelay = gEffectShort(delay);
     p->mKindOrFirstSlot = gEffectShort(kind);
     p->mSlot = static_cast<int16_t>(slot);
-    p->mScale = scale;
     p->mGeneration = gEffectPopupGeneration();
     ChrAnmObj& obj = g_EffectPopupCharas[slot];
     if (kind == 1) {
@@ -201,7 +205,7 @@ uint8_t gEffectCharaPopupUpdate(void* block) {
         obj.mPollAnimLoads();
         gDrawText(p->mX + 110, p->mY + 6, kCpDepth, p->mColour, p->mText1, kCpLayer, 0);
         gDrawText(p->mX + 110, p->mY + 34, kCpDepth, p->mColour, p->mText2, kCpLayer, 0);
-        if (p->mKindOrFirstSlot == 1) ShowModel(obj, true, p->mScale * (obj.mClassId == 480 ? 0.4f : 0.75f));
+        if (p->mKindOrFirstSlot == 1) ShowModel(obj, true, obj.mClassId == 480 ? 0.4f : 0.75f);
     } else {
         ShowModel(obj, false, 0.0f);
     }
@@ -242,7 +246,6 @@ int32_t gEffectCharaPairPopup(int32_t x, int32_t y, int32_t modelDx, int32_t mod
     p->mDelay = gEffectShort(delay);
     p->mKindOrFirstSlot = static_cast<int16_t>(first);
     p->mSlot = static_cast<int16_t>(second);
-    p->mScale = 1.0f;
     p->mGeneration = gEffectPopupGeneration();
     SetUpClassModel(g_EffectPopupCharas[first], classId1, motion1, scale1, x + modelDx, y + modelDy);
     SetUpClassModel(g_EffectPopupCharas[second], classId2, motion2, scale2, x + modelDx + 75, y + modelDy);

@@ -106,9 +106,10 @@ TEST_F(EffectBannerPopupGpu, ACharacterPopupShowsItsClassModelOnceTheWindowIsOpe
     EXPECT_FALSE(IsGreen(at(opening, 340, 160)));
     const auto open = frames(15);
     EXPECT_TRUE(IsGreen(at(open, 340, 160))) << at(open, 340, 160).r << "," << at(open, 340, 160).g;
-    // Shown at three quarters of its scale: 48 pixels across.
-    EXPECT_TRUE(IsGreen(at(open, 340 + 20, 160 + 20)));
-    EXPECT_FALSE(IsGreen(at(open, 340 + 28, 160)));
+    // Shown at three quarters of its display scale factor (3 for a figure
+    // of a class): the 64-pixel square is 144 pixels across.
+    EXPECT_TRUE(IsGreen(at(open, 340 + 68, 160 + 68)));
+    EXPECT_FALSE(IsGreen(at(open, 340 + 76, 160)));
     EXPECT_FALSE(IsGreen(at(open, 600, 400)));
     // 61 updates in all; then the slot's figure is gone.
     const auto ended = frames(45);
