@@ -30,6 +30,8 @@ constexpr uint16_t kBannerFile = 9001;
 // file of the class id.
 constexpr uint16_t kClassFigure = 1010;
 constexpr int32_t kMotion = 101;
+// The class whose model an open single popup shows at 0.4 of its factor.
+constexpr uint16_t kSmallShownClass = 480;
 
 // One 64 x 64 square of `colour` centred on the play object, as animation
 // `animId` of file `id`.
@@ -52,7 +54,8 @@ bool IsGreen(const tisk_test::Rgb& c) { return c.g > 200 && c.r < 40 && c.b < 40
 class EffectBannerPopupGpu : public anm_test::AnimatedPresentationTest {
 protected:
     void SetUp() override {
-        if (!startAnimated({Square(kBannerFile, 1, 0xFFFF0000u), Square(kClassFigure, kMotion, 0xFF00FF00u)}))
+        if (!startAnimated({Square(kBannerFile, 1, 0xFFFF0000u), Square(kClassFigure, kMotion, 0xFF00FF00u),
+                            Square(kSmallShownClass, kMotion, 0xFF00FF00u)}))
             return;
         gClearDrawCallbacks();
         gResetEffectPopups();
@@ -115,6 +118,41 @@ TEST_F(EffectBannerPopupGpu, ACharacterPopupShowsItsClassModelOnceTheWindowIsOpe
     const auto ended = frames(45);
     EXPECT_EQ(g_EffectCharaPopupCount, 0);
     EXPECT_FALSE(IsGreen(at(ended, 340, 160)));
+}
+
+TEST_F(EffectBannerPopupGpu, OpenPopupsScaleTheirModelsByTheDisplayScaleFactor) {
+    if (IsSkipped() || HasFailure()) return;
+    static constexpr int32_t kBlue[4] = {16, 16, 64, 128};
+    // Scales in 256ths: a class figure's factor is 3; class 480 alone shows
+    // at 0.4 of it, every other model (a pair's too) at 0.75, whatever
+    // scale the popup was made with.
+    struct Case {
+        const char* name;
+        bool pair;
+        int32_t classId;
+        int16_t scale;
+    };
+    const Case cases[] = {
+        {"single", false, kClassFigure, 576},
+        {"single of class 480", false, kSmallShownClass, 307},
+        {"pair", true, kClassFigure, 576},
+    };
+    for (const Case& c : cases) {
+        const int32_t made =
+            c.pair ? gEffectCharaPairPopup(100, 100, 0, 0, c.classId, kMotion, 2.0f, c.classId, kMotion, 2.0f, 0, 2,
+                                           kBlue, "ab", "cd", 0, 30)
+                   : gEffectCharaPopup(100, 100, 0, 0, c.classId, kMotion, 2.0f, 0, 2, kBlue, "ab", "cd", 0, 30, 1);
+        ASSERT_EQ(made, 1) << c.name;
+        frames(15);
+        for (int32_t slot = 0; slot < (c.pair ? 2 : 1); ++slot) {
+            const clsAnimPlayManager* shown = g_EffectPopupCharas[slot].mAnim;
+            ASSERT_NE(shown, nullptr) << c.name;
+            EXPECT_EQ(shown->scaleX, c.scale) << c.name << " slot " << slot;
+            EXPECT_EQ(shown->scaleY, c.scale) << c.name << " slot " << slot;
+        }
+        frames(20);
+        ASSERT_EQ(g_EffectCharaPopupCount, 0) << c.name;
+    }
 }
 
 }  // namespace effect_banner_popup_gpu_test
