@@ -141,7 +141,7 @@ void SetUpClassModel(ChrAnmObj& obj, int32_t classId, int32_t motion, float scal
 }
 
 // Shown, the model takes `share` of its play object's display scale factor
-// (the scale it was made with is the one it opens from).
+// (the scale the popup was made with lasts only while it is hidden).
 void ShowModel(ChrAnmObj& obj, bool on, float share) {
     obj.mSetVisibleQuiet(on ? 1 : 0);
     if (on && obj.mAnim != nullptr) {
