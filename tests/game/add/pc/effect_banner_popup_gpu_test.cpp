@@ -155,4 +155,23 @@ TEST_F(EffectBannerPopupGpu, OpenPopupsScaleTheirModelsByTheDisplayScaleFactor) 
     }
 }
 
+TEST_F(EffectBannerPopupGpu, APopupOlderThanAGameResetLeavesTheNewPopupsModelAlone) {
+    if (IsSkipped() || HasFailure()) return;
+    static constexpr int32_t kBlue[4] = {16, 16, 64, 128};
+    ASSERT_EQ(gEffectCharaPopup(100, 100, 40, 60, kClassFigure, kMotion, 1.0f, 0, 2, kBlue, "ab", "cd", 0, 30, 1), 1);
+    frames(12);
+    // The game reset frees the slots without ending the popup; the next
+    // popup takes slot 0 again, its model at (640, 360).
+    gResetEffectPopups();
+    gResetEffectPopupCharas();
+    ASSERT_EQ(gEffectCharaPopup(600, 300, 40, 60, kClassFigure, kMotion, 1.0f, 0, 2, kBlue, "ab", "cd", 0, 60, 1), 1);
+    ASSERT_EQ(g_EffectCharaSlotMask, 1u);
+    // The old popup ends after 31 updates in all; the new one is open then.
+    const auto after = frames(25);
+    ASSERT_EQ(gGetDrawCallbackCount(), 1) << "the old popup has ended";
+    EXPECT_TRUE(IsGreen(at(after, 640, 360)));
+    EXPECT_NE(g_EffectPopupCharas[0].mAnim, nullptr);
+    EXPECT_EQ(g_EffectCharaPopupCount, 1);
+}
+
 }  // namespace effect_banner_popup_gpu_test
