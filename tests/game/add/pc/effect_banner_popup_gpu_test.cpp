@@ -16,6 +16,7 @@
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/system/pause.h"
 #include "tests/anm/anm_presentation_fixture.h"
 #include "tests/fixtures/anm_writer.h"
@@ -48,6 +49,24 @@ AnmRecordDesc Square(uint16_t id, int32_t animId, uint32_t colour) {
     return r;
 }
 
+// Animation 1 of file 9010: a control track whose end key stands at frame
+// 5.
+constexpr uint16_t kEndKeyFile = 9010;
+AnmRecordDesc EndsAtFrameFive() {
+    AnmRecordDesc r;
+    r.id = kEndKeyFile;
+    r.anims = {{1, 0}};
+    AnmKeyDesc start;
+    AnmKeyDesc end;
+    end.frame = 5;
+    end.control = 2;
+    r.keys = {start, end};
+    r.headers = {{0, 0, 0, 2}, {}};
+    r.sprites = {{}};
+    r.transforms = {{}};
+    return r;
+}
+
 bool IsRed(const tisk_test::Rgb& c) { return c.r > 200 && c.g < 40 && c.b < 40; }
 bool IsGreen(const tisk_test::Rgb& c) { return c.g > 200 && c.r < 40 && c.b < 40; }
 
@@ -55,7 +74,7 @@ class EffectBannerPopupGpu : public anm_test::AnimatedPresentationTest {
 protected:
     void SetUp() override {
         if (!startAnimated({Square(kBannerFile, 1, 0xFFFF0000u), Square(kClassFigure, kMotion, 0xFF00FF00u),
-                            Square(kSmallShownClass, kMotion, 0xFF00FF00u)}))
+                            Square(kSmallShownClass, kMotion, 0xFF00FF00u), EndsAtFrameFive()}))
             return;
         gClearDrawCallbacks();
         gResetEffectPopups();
@@ -172,6 +191,22 @@ TEST_F(EffectBannerPopupGpu, APopupOlderThanAGameResetLeavesTheNewPopupsModelAlo
     EXPECT_TRUE(IsGreen(at(after, 640, 360)));
     EXPECT_NE(g_EffectPopupCharas[0].mAnim, nullptr);
     EXPECT_EQ(g_EffectCharaPopupCount, 1);
+}
+
+TEST_F(EffectBannerPopupGpu, AnAnimationOfZeroFramesEndsAtItsEndKey) {
+    if (IsSkipped() || HasFailure()) return;
+    stcEffectPlacement at{};
+    at.mX = 480.0f, at.mY = 272.0f, at.mDepth = 20.0f;
+    gEffectAnime(kEndKeyFile, 1, 0, 100.0f, 100.0f, &at, nullptr, 0);
+    ASSERT_EQ(gGetDrawCallbackCount(), 1);
+    int32_t updates = 0;
+    for (; updates < 30 && gGetDrawCallbackCount() > 0; ++updates) {
+        gRunDrawCallbacks();
+        anmStepAll();
+    }
+    // The animation stands on its end key from its fifth step on; the
+    // task sees it at its next update.
+    EXPECT_EQ(updates, 6);
 }
 
 }  // namespace effect_banner_popup_gpu_test
