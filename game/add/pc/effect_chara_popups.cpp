@@ -140,9 +140,26 @@ void SetUpClassModel(ChrAnmObj& obj, int32_t classId, int32_t motion, float scal
     }
 }
 
-void ShowModel(ChrAnmObj& obj, bool on, float scale) {
-    obj.mSetVisibleQuiet(on ? 1 : 0);
-    if (on && obj.mAnim != nullptr) obj.mAnim->mSetScale(scale, scale, 0);
+// Shown, the model takes `share` of its play object's display scale factor
+// (the scale the popup was made with lasts only while it is hidden). Null:
+// nothing.
+void ShowModel(ChrAnmObj* obj, bool on, float share) {
+    if (obj == nullptr) return;
+    obj->mSetVisibleQuiet(on ? 1 : 0);
+    if (on && obj->mAnim != nullptr) {
+        const float scale = obj->mAnim->mGetScaleFactor() * share;
+        obj->mAnim->mSetScale(scale, scale, 0);
+    }
+}
+
+// The slot object a popup drives; null when it holds no slot, or when a game
+// reset since it was made has given the slots to the popups made after it.
+ChrAnmObj* OwnSlotObject(uint32_t generation, int32_t slot) {
+    if (slot < 0 || slot >= kEffectCharaSlotCount || !gIsCurrentEffectGeneration(generation)) return nullptr;
+    return &g_EffectPopupCharas[slot];
+}
+void ResetSlotObject(ChrAnmObj* obj) {
+    if (obj != nullptr) obj->mReset();
 }
 
 }  // namespace
@@ -177,7 +194,6 @@ int32_t gEffectCharaPopup(int32_t x, int32_t y, int32_t modelDx, int32_t modelDy
     p->mDelay = gEffectShort(delay);
     p->mKindOrFirstSlot = gEffectShort(kind);
     p->mSlot = static_cast<int16_t>(slot);
-    p->mScale = scale;
     p->mGeneration = gEffectPopupGeneration();
     ChrAnmObj& obj = g_EffectPopupCharas[slot];
     if (kind == 1) {
@@ -193,22 +209,22 @@ uint8_t gEffectCharaPopupUpdate(void* block) {
     auto* p = static_cast<stcEffectCharaPopup*>(block);
     int32_t running = 0;
     if (WaitsToOpen(p, &running)) return 1;
-    ChrAnmObj& obj = g_EffectPopupCharas[p->mSlot];
+    ChrAnmObj* obj = OwnSlotObject(p->mGeneration, p->mSlot);
     const int32_t ph = RisingPhase(p->mElapsed, p->mFramesTotal);
     const CpRect r = OpeningRect(p->mX, p->mY, p->mWidth, 28 * p->mLines + 12, ph);
     gDrawWindowFrame(r.x, r.y, kCpDepth, r.w, r.h, kCpLayer);
     if (ph > 10) {
-        obj.mPollAnimLoads();
+        if (obj != nullptr) obj->mPollAnimLoads();
         gDrawText(p->mX + 110, p->mY + 6, kCpDepth, p->mColour, p->mText1, kCpLayer, 0);
         gDrawText(p->mX + 110, p->mY + 34, kCpDepth, p->mColour, p->mText2, kCpLayer, 0);
-        if (p->mKindOrFirstSlot == 1) ShowModel(obj, true, p->mScale * (obj.mClassId == 480 ? 0.4f : 0.75f));
+        if (p->mKindOrFirstSlot == 1 && obj != nullptr) ShowModel(obj, true, obj->mClassId == 480 ? 0.4f : 0.75f);
     } else {
         ShowModel(obj, false, 0.0f);
     }
     p->mElapsed = gEffectShort(p->mElapsed + running);
     if (p->mElapsed <= p->mFramesTotal) return 1;
     gSetScriptedInputMode(0);
-    obj.mReset();
+    ResetSlotObject(obj);
     if (gIsCurrentEffectGeneration(p->mGeneration)) {
         FreeSlot(p->mSlot);
         LowerCount(g_EffectCharaPopupCount, 1);
@@ -242,7 +258,6 @@ int32_t gEffectCharaPairPopup(int32_t x, int32_t y, int32_t modelDx, int32_t mod
     p->mDelay = gEffectShort(delay);
     p->mKindOrFirstSlot = static_cast<int16_t>(first);
     p->mSlot = static_cast<int16_t>(second);
-    p->mScale = 1.0f;
     p->mGeneration = gEffectPopupGeneration();
     SetUpClassModel(g_EffectPopupCharas[first], classId1, motion1, scale1, x + modelDx, y + modelDy);
     SetUpClassModel(g_EffectPopupCharas[second], classId2, motion2, scale2, x + modelDx + 75, y + modelDy);
@@ -254,14 +269,14 @@ uint8_t gEffectCharaPairPopupUpdate(void* block) {
     auto* p = static_cast<stcEffectCharaPopup*>(block);
     int32_t running = 0;
     if (WaitsToOpen(p, &running)) return 1;
-    ChrAnmObj& a = g_EffectPopupCharas[p->mKindOrFirstSlot];
-    ChrAnmObj& b = g_EffectPopupCharas[p->mSlot];
+    ChrAnmObj* a = OwnSlotObject(p->mGeneration, p->mKindOrFirstSlot);
+    ChrAnmObj* b = OwnSlotObject(p->mGeneration, p->mSlot);
     const int32_t ph = RisingPhase(p->mElapsed, p->mFramesTotal);
     const CpRect r = OpeningRect(p->mX, p->mY, p->mWidth, 28 * p->mLines + 12, ph);
     gDrawWindowFrame(r.x, r.y, kCpDepth, r.w, r.h, kCpLayer);
     if (ph > 10) {
-        a.mPollAnimLoads();
-        b.mPollAnimLoads();
+        for (ChrAnmObj* obj : {a, b})
+            if (obj != nullptr) obj->mPollAnimLoads();
         gDrawText(p->mX + 185, p->mY + 6, kCpDepth, p->mColour, p->mText1, kCpLayer, 0);
         gDrawText(p->mX + 185, p->mY + 34, kCpDepth, p->mColour, p->mText2, kCpLayer, 0);
         ShowModel(a, true, 0.75f);
@@ -273,8 +288,8 @@ uint8_t gEffectCharaPairPopupUpdate(void* block) {
     p->mElapsed = gEffectShort(p->mElapsed + running);
     if (p->mElapsed <= p->mFramesTotal) return 1;
     gSetScriptedInputMode(0);
-    a.mReset();
-    b.mReset();
+    ResetSlotObject(a);
+    ResetSlotObject(b);
     if (gIsCurrentEffectGeneration(p->mGeneration)) {
         FreeSlot(p->mKindOrFirstSlot);
         FreeSlot(p->mSlot);
@@ -393,14 +408,14 @@ uint8_t gEffectIconPopupUpdate(void* block) {
     const int32_t ph = RisingPhase(p->mElapsed, p->mFramesTotal);
     const CpRect r = OpeningRect(p->mX, p->mY, p->mWidth, h, ph);
     gDrawWindowFrame(r.x, r.y, kCpDepth, r.w, r.h, kCpLayer);
-    ChrAnmObj* obj = p->mSlot >= 0 ? &g_EffectPopupCharas[p->mSlot] : nullptr;
+    ChrAnmObj* obj = OwnSlotObject(p->mGeneration, p->mSlot);
     const int32_t type = p->mIconType;
     if (ph > 10) {
         const int32_t textX = type >= 9 && type <= 99 ? p->mX + 10 : p->mX + 90;
         gDrawText(textX, p->mY + 6, kCpDepth, p->mColour, p->mText1, kCpLayer, 0);
         gDrawText(textX, p->mY + 34, kCpDepth, p->mColour, p->mText2, kCpLayer, 0);
-        if (obj != nullptr) {
-            obj->mSetVisibleQuiet(1);
+        if (type >= 0 && type <= 8) {
+            if (obj != nullptr) obj->mSetVisibleQuiet(1);
         } else if (type >= 100 && type <= 199) {
             gDrawCommitteeIcon(p->mX + 16, p->mY + (h - 64) / 2, kCpDepth, 64, 64, type - 100);
         } else if (type == 200) {

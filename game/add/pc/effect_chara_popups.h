@@ -34,7 +34,6 @@ struct stcEffectCharaPopup {
     int16_t mElapsed, mFramesTotal, mDelay;
     int16_t mKindOrFirstSlot;  // single: kind (1 class model); pair: first slot
     int16_t mSlot;             // single: its slot; pair: second slot
-    float mScale;
     uint32_t mGeneration;
 };
 

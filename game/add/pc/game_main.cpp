@@ -248,7 +248,9 @@ void RunServices() {
     }
     gSurvivalTick();
     gUpdateAnimeTables();
-    gUpdateModelEffects();
+    // The model effects stand still in a frame in which an animation bank is
+    // still loading.
+    if (!gIsAnimeTableLoading()) gUpdateModelEffects();
     gDrawEnvLayers(&g_EnvLayers);
     gUpdateActorPool();
     gUpdateActorPoolDepth();

@@ -15,6 +15,7 @@
 #include "game/add/pc/effect_popups.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
@@ -237,6 +238,26 @@ TEST_F(ConfirmWindow, AConfirmOverAnotherPopupLeavesTheCountersAtZero) {
     EXPECT_EQ(g_EffectPopupCount, 0);
     EXPECT_EQ(g_EffectMessageCount, 0);
     EXPECT_FALSE(gIsEffectPopupActive());
+}
+
+// While a character popup shows the player's keys do nothing (scripted
+// input is on); while it waits for a script it leaves the input alone, and
+// when it ends the keys act again.
+TEST_F(CharaPopupFrames, ACharacterPopupHoldsThePlayersInputWhileItShows) {
+    gSetScriptedInputMode(0);
+    script.RunningCount = 1;
+    ASSERT_EQ(Chara(30), 1);
+    frame();
+    EXPECT_EQ(gIsScriptedInput(), 0) << "waiting for the script";
+    script.RunningCount = 0;
+    frame();
+    EXPECT_EQ(gIsScriptedInput(), 1);
+    for (int32_t i = 0; i < 100 && gGetDrawCallbackCount() > 0; ++i) {
+        EXPECT_EQ(gIsScriptedInput(), 1) << i;
+        frame();
+    }
+    ASSERT_EQ(gGetDrawCallbackCount(), 0);
+    EXPECT_EQ(gIsScriptedInput(), 0);
 }
 
 }  // namespace

@@ -33,12 +33,14 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_loader.h"
+#include "game/rt560e/game/script/effects/model_effect_pool.h"
 #include "game/rt560e/game/script/effects/particle_manager.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/frame_meter.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
@@ -696,6 +698,31 @@ TEST_F(GameMainTest, TheSpawnsModelRequestReachesTheOnDemandModels) {
     archive = nullptr;
     if (ownFiles) TermFile();
     g_CharacterDat.mClear();
+}
+
+// The model effects stand still in a frame in which an animation bank is
+// loading: a running effect whose bank was released under it is freed by
+// the first update after the load, not before.
+TEST_F(GameMainTest, ModelEffectsStandStillWhileAnAnimationBankLoads) {
+    UseTestTasks();
+    gResetModelEffects();
+    stcModelEffect* effect = &g_ModelEffects[0];
+    effect->mInUse = 1;
+    effect->mState = 1;
+    stcAnimeTableBank* bank = gGetAnimeTableBank(0);
+    ASSERT_NE(bank, nullptr);
+    bank->mRequest(fixtures::kSampleStartupAnimeId, 1, 0);
+    Frame();
+    const int32_t index = bank->mFindSlot(fixtures::kSampleStartupAnimeId);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(bank->mSlots[index].mState, kAnimeSlotLoading) << "the read started in the frame";
+    EXPECT_EQ(effect->mInUse, 1);
+    EXPECT_EQ(effect->mState, 1);
+    gWaitAnimeTables();
+    Frame();
+    EXPECT_EQ(effect->mInUse, 0);
+    bank->mReleaseById(fixtures::kSampleStartupAnimeId);
+    gResetModelEffects();
 }
 
 // --- The battle state and the terrain in the running game ----------------------

@@ -79,7 +79,12 @@ void gEffectAnime(int32_t file, int32_t animId, int32_t frames, float scalePerce
     play->mApplyVisible();
     stcEffectPlacement at{};
     if (placement != nullptr) at = *placement;
-    if (mode == 1) play->mSetMode(7);
+    // Mode 1 plays in play mode 7 with the play object's mode byte set: the
+    // placement is a place on the screen (the banners), not in the world.
+    if (mode == 1) {
+        play->mSetMode(7);
+        play->screenMode = 1;
+    }
     if (mode == 2) play->mSetPartValue(static_cast<uint32_t>(-at.mPart), 0);
     play->mSetPositionXYZ(at.mX, at.mY, at.mDepth, 0);
     play->mSetScale(s, s, 0);

@@ -53,7 +53,8 @@ struct stcEffectAnime {
 extern uint8_t g_EffectAnimeStopAll;
 // Animation `animId` of file `file` at the placement; scale and draw value
 // are percentages (the scale's sign is dropped). Mode 1 plays in play mode
-// 7, mode 2 sets the part value to minus the placement's part value.
+// 7 at the placement as a place on the screen; mode 2 sets the part value
+// to minus the placement's part value.
 void gEffectAnime(int32_t file, int32_t animId, int32_t frames, float scalePercent, float drawValuePercent,
                   const stcEffectPlacement* placement, const clsGameCamera* camera, int32_t mode);
 void gEffectAnimeStopAll();

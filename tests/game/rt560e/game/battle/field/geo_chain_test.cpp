@@ -109,6 +109,27 @@ TEST_F(GeoPanelChain, ABrokenObjectLeavesTheBoardAndWhatStoodOnItStepsDown) {
     EXPECT_TRUE(onTop->mIsActive());
 }
 
+TEST_F(GeoPanelChain, ObjectsRemovedInOneChainStaggerTheirVanishEffectsByFive) {
+    // Six map objects of six paint colours break in one chain: their vanish
+    // effects wait 0, 1, 2, 3, 4 and 0 updates, so after each update of the
+    // effect tasks 4, 3, 2, 1 and then none are left waiting.
+    gClearDrawCallbacks();
+    for (int32_t i = 0; i < 6; ++i) {
+        gSetCellMarker(50 + i, 50, static_cast<uint8_t>(1 + (i + 1) % 8));
+        Symbol(100 + i, 50 + i, 50, static_cast<int16_t>(i + 1), static_cast<int16_t>(i));
+        ASSERT_EQ(gEffectOnUnitCell(100 + i, -1), 0) << i;
+        ASSERT_FALSE(g_BattleUnits[100 + i].mIsActive()) << i;
+    }
+    ASSERT_EQ(gGetDrawCallbackCount(), 6);
+    std::vector<int32_t> waiting;
+    for (int32_t update = 0; update < 6; ++update) {
+        gRunDrawCallbacks();
+        waiting.push_back(gGetDrawCallbackCount());
+    }
+    EXPECT_EQ(waiting, (std::vector<int32_t>{4, 3, 2, 1, 0, 0}));
+    gClearDrawCallbacks();
+}
+
 TEST_F(GeoPanelChain, AnOrdinaryCharacterStaysWithItsColourCleared) {
     gSetCellMarker(12, 12, 2);
     clsCharacter* symbol = Symbol(100, 12, 12, 1, 3);
