@@ -42,6 +42,14 @@ int32_t g_GeoPanelCellPos = 0;
 int32_t g_GeoPanelsChanged = 0;
 uint32_t g_GeoChainCount = 0;
 
+namespace {
+
+// The events the chain walks: the block mode only counts its breaks, so the
+// count may pass the queue's room.
+int32_t QueuedEvents() { return std::min(g_GeoEventCount, kGeoEventCapacity); }
+
+}  // namespace
+
 void gClearGeoChainCounters() {
     g_GeoEventCount = 0;
     g_GeoEventPos = 0;
@@ -223,7 +231,7 @@ void RepaintNext() {
 void AllClear(const stcGeoEvent& e) {
     bool seen[8] = {};
     uint32_t colours = 0;
-    for (int32_t i = 0; i < g_GeoEventCount; ++i) {
+    for (int32_t i = 0; i < QueuedEvents(); ++i) {
         const int32_t c = g_GeoEvents[i].mStartColour;
         if (c < 8 && !seen[c]) {
             seen[c] = true;
@@ -232,7 +240,7 @@ void AllClear(const stcGeoEvent& e) {
     }
     g_GeoChainCount = colours;
     g_BattleWork.busyCountdown += 15 * static_cast<int32_t>(colours);
-    const stcGeoEvent& lastEvent = g_GeoEvents[g_GeoEventCount - 1];
+    const stcGeoEvent& lastEvent = g_GeoEvents[QueuedEvents() - 1];
     const int32_t frames = Quick() ? 5 : 20;
     MoveCursorToCell(lastEvent.mX, lastEvent.mZ, frames);
     g_GameCamera.mSetDistance(kFocusDistance, static_cast<float>(frames));
@@ -329,7 +337,7 @@ int32_t gGeoPanelChainStep() {
     gDrawGeoChainHud(std::min(g_GeoPanelsChanged, 9999), g_GeoEventPos + 1);
     switch (g_GeoStepState) {
     case 0:
-        if (g_GeoEventPos >= g_GeoEventCount) {
+        if (g_GeoEventPos >= QueuedEvents()) {
             EndChain();
             return 1;
         }
