@@ -314,6 +314,38 @@ TEST_F(FloorEventsWired, TheClass5222EnemyOfAShipFloorIsRaisedAsTheRandomFloorsP
     }
 }
 
+// The exit event's resident is the random floors' own placement of the
+// floor item's habit entry: the entry of its unsubdued slot stands on the
+// event's cell at the floor's enemy level.
+TEST_F(FloorEventsWired, TheResidentStandsOnTheEventCellAtTheFloorsEnemyLevel) {
+    game_test::BoundTable<clsDataBase<stcRandomDungeonEnemyData>> enemies(
+        &g_RandomDungeonEnemyData, fixtures::MakePlainMember({fixtures::EnemyRow(10, 1010, 1)}));
+    gClearRandomFloorPicks();
+    stcItemWork& item = g_GameWork.floorItem;
+    item.habitSlots = 1;
+    item.habit[0] = {12, 77, 3, 0};  // not subdued
+    g_RandomFloorInfo.mItem = &item;
+    g_RandomFloorInfo.mEnemyLevel = 33;
+    Player(0, 5, 5);
+    Player(1, 6, 6);
+    g_RandomFloorInfo.mEventThresholdT0 = -1;  // no prizes
+    g_RandomFloorInfo.mEventThresholdT2 = 100;
+    fixtures::RuleDraws draws(7);
+    gRunExitAreaEvent();
+    ASSERT_TRUE(Fired());
+    const clsCharacter* resident = nullptr;
+    for (const clsCharacter& u : g_BattleUnits)
+        if (u.mActive != 0 && u.mRecord != nullptr && u.mSide != 0) resident = &u;
+    ASSERT_NE(resident, nullptr);
+    EXPECT_EQ(resident->mRecord->classId, 1010);
+    EXPECT_EQ(resident->mRecord->rankValue, 77) << "the slot's habit";
+    EXPECT_EQ(resident->mRecord->level, 33) << "the floor's enemy level";
+    EXPECT_EQ(resident->mCellX * 12 + 6, g_BattleSubActions[0].mTargetX) << "on the event's cell";
+    EXPECT_EQ(resident->mCellZ * 12 + 6, g_BattleSubActions[0].mTargetZ);
+    g_RandomFloorInfo.mItem = nullptr;
+    gClearRandomFloorPicks();
+}
+
 TEST_F(FloorEvents, TheModeFlagsChooseTheEvents) {
     Player(0, 5, 5);
     Player(1, 6, 6);
