@@ -185,7 +185,17 @@ const stcTurnFlowHooks kTurnFlowHooks = {gSpawnReinforcements};
 int32_t PlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind) {
     return gPlaceFloorEnemy(nullptr, cx, cz, kind, positionKind);
 }
-const stcIntroPlacementHooks kIntroPlacement = {gSpawnRandomHabitUnit, PlaceFloorBoss};
+int32_t PlaceFloorPrizeObject(int32_t cx, int32_t cz, int32_t level, int32_t type) {
+    stcFloorUnitSpawn spawn;
+    return gSpawnFloorObjectUnit(&spawn, cx, cz, level, type);
+}
+int32_t PlaceFloorSpecialEnemy(int32_t cx, int32_t cz, int32_t level) {
+    stcFloorUnitSpawn spawn;
+    return gSpawnClass5222Unit(&spawn, cx, cz, level);
+}
+int32_t PlaceFloorResident(int32_t cx, int32_t cz, int32_t slot) { return gSpawnHabitUnitAt(nullptr, cx, cz, slot); }
+const stcIntroPlacementHooks kIntroPlacement = {gSpawnRandomHabitUnit, PlaceFloorBoss, PlaceFloorPrizeObject,
+                                                PlaceFloorSpecialEnemy, PlaceFloorResident};
 stcBattleFormulaHooks g_BattleFormulas;
 
 // The action queue's banners: a notice row of its own kind, and a message

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -32,6 +33,9 @@
 namespace {
 
 constexpr int32_t kIntroCell = 12;
+// The special-enemy event's enemy: class 5222 on team 2.
+constexpr int32_t kSpecialEnemyClass = 5222;
+constexpr int32_t kSpecialEnemySide = 2;
 constexpr float kIntroGravity = 0.163f;
 constexpr int32_t kShowAnimation = 9010;
 constexpr int32_t kShowKind = 16, kShowKindSide2 = 18;
@@ -227,7 +231,11 @@ void AddHabitEntry() {
 namespace {
 int32_t NoHabitUnitPlaced(int32_t, int32_t) { return -1; }
 int32_t NoFloorBossPlaced(int32_t, int32_t, int32_t, int32_t) { return -1; }
-const stcIntroPlacementHooks kDefaultIntroPlacement = {NoHabitUnitPlaced, NoFloorBossPlaced};
+int32_t NoPrizeObjectPlaced(int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t NoSpecialEnemyPlaced(int32_t, int32_t, int32_t) { return -1; }
+int32_t NoResidentPlaced(int32_t, int32_t, int32_t) { return 1; }
+const stcIntroPlacementHooks kDefaultIntroPlacement = {NoHabitUnitPlaced, NoFloorBossPlaced, NoPrizeObjectPlaced,
+                                                      NoSpecialEnemyPlaced, NoResidentPlaced};
 const stcIntroPlacementHooks* g_IntroPlacement = &kDefaultIntroPlacement;
 }  // namespace
 
@@ -239,6 +247,15 @@ void gSetIntroPlacementHooks(const stcIntroPlacementHooks* hooks) {
 int32_t gPlaceFloorHabitUnit(int32_t cx, int32_t cz) { return g_IntroPlacement->mPlaceHabitUnit(cx, cz); }
 int32_t gPlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind) {
     return g_IntroPlacement->mPlaceFloorBoss(cx, cz, kind, positionKind);
+}
+bool gSpawnFloorPrizeObject(void*, int32_t cx, int32_t cz, int32_t level, int32_t type) {
+    return g_IntroPlacement->mPlacePrizeObject(cx, cz, level, type) >= 0;
+}
+int32_t gPlaceFloorSpecialEnemy(void*, int32_t cx, int32_t cz, int32_t level) {
+    return g_IntroPlacement->mPlaceSpecialEnemy(cx, cz, level);
+}
+int32_t gSpawnFloorResident(void*, int32_t cx, int32_t cz, int32_t slot, int32_t) {
+    return g_IntroPlacement->mPlaceResident(cx, cz, slot);
 }
 
 int32_t gIntroNextEventPhase(bool withGimmick) {
@@ -359,7 +376,7 @@ void gIntroObjectEventPhase() {
                 if (gRand(101) < 30) type = 1;
                 else type = gRand(101) > 59 ? 0 : 2;
             }
-            return gPlaceFloorMapObject(cx, cz, CapLevel(level), type);
+            return gSpawnMapObjectUnit(cx, cz, CapLevel(level), type, 0);
         },
         3600002, 20402, 2002032);
 }
@@ -378,7 +395,9 @@ void gIntroSpecialEnemyEventPhase() {
         [](int32_t cx, int32_t cz) {
             int64_t level = FloorLevel();
             if (ShipFloor()) level = level * (gRand(250) + 250) / 100;
-            const int32_t unit = gPlaceFloorSpecialEnemy(nullptr, cx, cz, CapLevel(level));
+            const int32_t unit = gSpawnEnemy(kSpecialEnemyClass, kSpecialEnemySide, CapLevel(level),
+                                             static_cast<float>(cx * kIntroCell + 6), gGetCellStandHeight(cx, cz),
+                                             static_cast<float>(cz * kIntroCell + 6), gRand(4) * 90, 0, false);
             gUpdateCellStandHeight(cx, cz);
             return unit;
         },

@@ -7,13 +7,10 @@
 
 class clsCharacter;
 
-// The random floor's placements of the intro events (the habit unit:
-// gPlaceFloorHabitUnit, battle_intro.h).
-// Stand-in until the random floors' placements are built: an object or a
-// special enemy is spawned plainly on the cell.
+// The object event's type roll: 0 when rand(100) < a, 1 when below a + b,
+// else 2 (one roll). (The random floors' placements the intro and the floor
+// events use: battle_intro.h.)
 int32_t gPickObjectType(int32_t a, int32_t b);
-int32_t gPlaceFloorMapObject(int32_t cx, int32_t cz, int32_t level, int32_t type);
-int32_t gPlaceFloorSpecialEnemy(void* record, int32_t cx, int32_t cz, int32_t level);
 
 // The ship floor's tour end: the ship floor's first and third state words.
 // Stand-in until the random floors' ship-floor state words are laid out:
@@ -44,14 +41,10 @@ stcTurnStatusInputs gGetTurnStatusInputs();
 // Stand-in until the game flow's room test is built: never.
 bool gIsRoom28Allowed();
 
-// The floor events' placements of subsystem 15: a prize object of class
-// 5000 + type, a resident of the item's slot (a new one first when asked)
-// and the character floor's value.
-// Stand-in until the random floors' placements are built: the object and
-// the resident are spawned plainly on the cell and the floor value is kept
-// here (the boss: gPlaceFloorBoss, battle_intro.h).
-bool gSpawnFloorPrizeObject(void* record, int32_t cx, int32_t cz, int32_t level, int32_t type);
-int32_t gSpawnFloorResident(void* record, int32_t cx, int32_t cz, int32_t slot, int32_t isNew);
+// The character floor's value of the floor events.
+// Stand-in until the character floors are built: the value is kept here
+// (the floor events' prize object, class-5222 enemy, resident and boss:
+// battle_intro.h).
 void gCharaFloorAddValue(void* record, int32_t n);
 int32_t gCharaFloorValue();
 

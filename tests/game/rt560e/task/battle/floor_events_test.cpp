@@ -5,11 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "game/add/pc/effect_popups.h"
+#include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/enemy_generation.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/reserved_areas.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
@@ -17,8 +22,11 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/battle/battle_intro.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/rule_draws.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -230,6 +238,112 @@ TEST_F(FloorEvents, TheBossExitPlacesItsGimmickAndAsksForTheFloorBoss) {
     EXPECT_EQ(g_BattleWork.roomEventKind, 0);
     gSetIntroPlacementHooks(nullptr);
     g_MapGimmicks.mKind11.mPresent = 0;
+}
+
+// The events through the program's own wiring: the class rows of the units
+// they place, the game's hooks; what an event leaves running (its script,
+// its notice popup) is ended before the hooks come out.
+class FloorEventsWired : public FloorEvents {
+protected:
+    void SetUp() override {
+        FloorEvents::SetUp();
+        std::vector<fixtures::RowBytes> rows;
+        for (const uint16_t id : {1010, 1020, 5222}) {
+            fixtures::RowBytes row = fixtures::ClassRow(id, static_cast<int16_t>(id), 0, id == 1010 ? 1 : 0);
+            row.u8(kClassRowDisplayType, 1).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+            rows.push_back(row);
+        }
+        mClasses = std::make_unique<game_test::BoundTable<clsDataBase<stcCharacterDat>>>(
+            &g_CharacterDat, fixtures::MakePlainMember(rows));
+        gInstallGameHooks();
+    }
+    void TearDown() override {
+        gResetScripts();
+        gResetEffectPopups();
+        gRemoveGameHooks();
+        for (clsCharacter& u : g_BattleUnits) {
+            if (u.mActive != 0) u.mRelease();
+            u.mActive = 0;
+        }
+        mClasses.reset();
+        gClearGameFlag(3430);
+        g_GameWork.randomFloorLevel = 0;
+        FloorEvents::TearDown();
+    }
+    std::unique_ptr<game_test::BoundTable<clsDataBase<stcCharacterDat>>> mClasses;
+};
+
+// The exit event's class-5222 enemy is the random floors' own: on a ship
+// floor (flag 3430) its level is raised to 2.5 - 5 times the floor's enemy
+// level, on another floor it keeps that level; it stands on the event's
+// cell.
+TEST_F(FloorEventsWired, TheClass5222EnemyOfAShipFloorIsRaisedAsTheRandomFloorsPlaceIt) {
+    g_GameWork.randomFloorLevel = 40;
+    const int32_t level = gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel());
+    for (const bool ship : {false, true}) {
+        SCOPED_TRACE(ship ? "ship floor" : "plain floor");
+        for (clsCharacter& u : g_BattleUnits) {
+            if (u.mActive != 0) u.mRelease();
+            u.mActive = 0;
+        }
+        // The event rebuilt the stand heights from the terrain: the floor
+        // is laid again.
+        for (int32_t z = 0; z < 20; ++z)
+            for (int32_t x = 0; x < 20; ++x) cursortest::SetCellHeight(x, z, 10.0f);
+        g_FloorEventState = {};
+        gPutGameFlag(3430, ship ? 1 : 0);
+        Player(0, 5, 5);
+        Player(1, 6, 6);
+        g_RandomFloorInfo.mEventThresholdT0 = -1;  // no prizes
+        g_RandomFloorInfo.mEventThresholdT2 = -1;  // no resident
+        g_RandomFloorInfo.mEventThresholdT3 = 100;
+        fixtures::RuleDraws draws(7);
+        gRunExitAreaEvent();
+        ASSERT_TRUE(Fired());
+        const clsCharacter* enemy = nullptr;
+        for (const clsCharacter& u : g_BattleUnits)
+            if (u.mActive != 0 && u.mRecord != nullptr && u.mRecord->classId == 5222) enemy = &u;
+        ASSERT_NE(enemy, nullptr);
+        if (ship) {
+            EXPECT_GE(enemy->mRecord->level, level * 250 / 100);
+            EXPECT_LE(enemy->mRecord->level, level * 499 / 100);
+        } else {
+            EXPECT_EQ(enemy->mRecord->level, level);
+        }
+        EXPECT_EQ(enemy->mCellX * 12 + 6, g_BattleSubActions[0].mTargetX) << "on the event's cell";
+    }
+}
+
+// The exit event's resident is the random floors' own placement of the
+// floor item's habit entry: the entry of its unsubdued slot stands on the
+// event's cell at the floor's enemy level.
+TEST_F(FloorEventsWired, TheResidentStandsOnTheEventCellAtTheFloorsEnemyLevel) {
+    game_test::BoundTable<clsDataBase<stcRandomDungeonEnemyData>> enemies(
+        &g_RandomDungeonEnemyData, fixtures::MakePlainMember({fixtures::EnemyRow(10, 1010, 1)}));
+    gClearRandomFloorPicks();
+    stcItemWork& item = g_GameWork.floorItem;
+    item.habitSlots = 1;
+    item.habit[0] = {12, 77, 3, 0};  // not subdued
+    g_RandomFloorInfo.mItem = &item;
+    g_RandomFloorInfo.mEnemyLevel = 33;
+    Player(0, 5, 5);
+    Player(1, 6, 6);
+    g_RandomFloorInfo.mEventThresholdT0 = -1;  // no prizes
+    g_RandomFloorInfo.mEventThresholdT2 = 100;
+    fixtures::RuleDraws draws(7);
+    gRunExitAreaEvent();
+    ASSERT_TRUE(Fired());
+    const clsCharacter* resident = nullptr;
+    for (const clsCharacter& u : g_BattleUnits)
+        if (u.mActive != 0 && u.mRecord != nullptr && u.mSide != 0) resident = &u;
+    ASSERT_NE(resident, nullptr);
+    EXPECT_EQ(resident->mRecord->classId, 1010);
+    EXPECT_EQ(resident->mRecord->rankValue, 77) << "the slot's habit";
+    EXPECT_EQ(resident->mRecord->level, 33) << "the floor's enemy level";
+    EXPECT_EQ(resident->mCellX * 12 + 6, g_BattleSubActions[0].mTargetX) << "on the event's cell";
+    EXPECT_EQ(resident->mCellZ * 12 + 6, g_BattleSubActions[0].mTargetZ);
+    g_RandomFloorInfo.mItem = nullptr;
+    gClearRandomFloorPicks();
 }
 
 TEST_F(FloorEvents, TheModeFlagsChooseTheEvents) {

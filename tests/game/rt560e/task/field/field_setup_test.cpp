@@ -22,9 +22,11 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/field/field.h"
 #include "game/rt560e/task/field/field_setup.h"
@@ -236,6 +238,90 @@ TEST_F(FieldShip, AMountSetPastTheRowPlacesNothingAndReadsNothingBeyondIt) {
         for (int32_t i = 0; i < kFieldShipSideCount; ++i) EXPECT_EQ(g_FieldShip.mSidePlaced[i], 0) << set;
     }
 }
+
+// The set-up over the animation-table banks as the test program finds them:
+// made here only when no test made them before (then left disabled, as a
+// bank that asks for nothing), and put back after the field's own reset
+// (which enables the banks): every slot the test's set-ups took is freed,
+// the counts of those that were held come back, and each bank's enabled
+// state and the game mode type are restored.
+class FieldSetupBanks : public FieldSetup {
+protected:
+    static constexpr uint16_t kLeaderClasses[3] = {10, 20, 40};
+    void SetUp() override {
+        FieldSetup::SetUp();
+        mModeType = gGetGameModeType();
+        if (gGetAnimeTableBank(0) == nullptr) gInitAnimeTables();
+        for (int32_t b = 0; b < 3; ++b) {
+            const stcAnimeTableBank& bank = *gGetAnimeTableBank(b);
+            mEnabled[b] = bank.mEnabled;
+            for (int32_t i = 0; i < bank.mCount; ++i) {
+                const stcAnimeTableSlot& slot = bank.mSlots[i];
+                mSlots[b].push_back({slot.mState != kAnimeSlotFree, slot.mAnimeId, slot.mRefCount});
+            }
+        }
+        gEnableAnimeTables(1);
+    }
+    void TearDown() override {
+        FieldSetup::TearDown();
+        for (int32_t b = 0; b < 3; ++b) {
+            stcAnimeTableBank& bank = *gGetAnimeTableBank(b);
+            for (int32_t i = 0; i < bank.mCount && i < static_cast<int32_t>(mSlots[b].size()); ++i) {
+                const SlotBefore& was = mSlots[b][i];
+                if (!was.used || bank.mSlots[i].mAnimeId != was.id) {
+                    bank.mFree(i, 1);
+                } else {
+                    bank.mSlots[i].mRefCount = was.count;
+                }
+            }
+            bank.mEnabled = mEnabled[b];
+        }
+        gSetGameModeType(mModeType);
+    }
+    static stcAnimeTableBank& Bank() { return *gGetAnimeTableBank(0); }
+    // The requests bank 0 holds for the id: its slot's count, 0 when none.
+    static int32_t Held(uint16_t id) {
+        const int32_t slot = Bank().mFindSlot(id);
+        return slot < 0 ? 0 : Bank().mSlots[slot].mRefCount;
+    }
+    struct SlotBefore {
+        bool used;
+        uint16_t id;
+        uint16_t count;
+    };
+    int32_t mModeType = 0;
+    uint32_t mEnabled[3] = {};
+    std::vector<SlotBefore> mSlots[3];
+};
+
+// Step 1: under game mode type 1 bank 0 is asked for the leader class's
+// animation before flag 1380 (which makes class 20 the leader) is cleared;
+// under any other mode type the set-up asks bank 0 for nothing.
+TEST_F(FieldSetupBanks, ModeTypeOneAsksBankZeroForTheLeadersClass) {
+    struct Case {
+        int32_t modeType;
+        int32_t flag;  // 0: none
+        uint16_t leaderClass;
+        bool asked;
+    };
+    const Case cases[] = {{1, 0, 10, true}, {1, 1380, 20, true}, {1, 1300, 40, true}, {0, 0, 10, false},
+                          {3, 1380, 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode type " << c.modeType << ", flag " << c.flag);
+        gSetGameModeType(c.modeType);
+        if (c.flag != 0) gSetGameFlag(c.flag);
+        int32_t before[3];
+        for (int32_t i = 0; i < 3; ++i) before[i] = Held(kLeaderClasses[i]);
+        gFieldSetup();
+        for (int32_t i = 0; i < 3; ++i) {
+            const bool leader = kLeaderClasses[i] == c.leaderClass;
+            EXPECT_EQ(Held(kLeaderClasses[i]) - before[i], leader && c.asked ? 1 : 0) << "class " << kLeaderClasses[i];
+        }
+        EXPECT_EQ(gCheckGameFlag(1380), 0);
+        if (c.flag != 0) gClearGameFlag(c.flag);
+    }
+}
+
 
 TEST_F(FieldSetup, TwoResetsInARowLeaveTheSameEmptyField) {
     for (int32_t i : {0, 5, 161}) {

@@ -19,7 +19,13 @@
 
 #include "game/add/pc/game_hooks.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
+#include "anm/anm_file.h"
+#include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_units.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -42,6 +48,7 @@
 #include "game/wrap/tisk/other/tov3dobject.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
+#include "tests/fixtures/anm_writer.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/fixtures/pirate_rows.h"
@@ -52,6 +59,7 @@
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/game/rt560e/game/hexmap/terrain_load.h"
 #include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace terrain_draw_gpu_test {
@@ -239,46 +247,74 @@ public:
 };
 
 // A ship floor: the own crew's ship body (part 100, a 3 x 3 block) set up
-// on the game's pirate ship at cells 14..16 x 4..6 beside the ground model.
-// Its block is stamped into the terrain at the body's base height, and the
-// ship's draw shows the body's model (a white square lit by half the light)
-// over exactly those cells.
+// on the game's pirate ship at cells 14..16 x 4..6 beside the ground model,
+// its block stamped into the terrain at the body's base height (-42 where
+// the ground stands at -24), its model a white square.
+class ShipFloor {
+public:
+    explicit ShipFloor(clsTovTexture* white) : mWhite(white) {}
+    ~ShipFloor() {
+        clsPirateShip& ship = g_PirateShip;
+        tovReleaseModelInstances(&ship.mPartModels[0][0]);
+        ship.mFreePacks();
+        ship.mReset();
+        tovUnloadObjectRow(30);
+        g_FloorPirateCrewA.mReset();
+        g_RandomFloorInfo.mFloorPirateIds[0] = 0;
+    }
+    void Stamp() {
+        clsPirateShip& ship = g_PirateShip;
+        ship.mFreePacks();
+        ship.mReset();
+        mReader.pack = fixtures::MakeShipPack({fixtures::MakeShipBlock({3, 3, -6.0f, 0, 0})});
+        int32_t count = 0, size = 0;
+        uint8_t offsets[4 * kShipKindBlocks];
+        void* blob = nullptr;
+        ASSERT_EQ(gLoadShipKindPackStep(&ship, &mReader, "body", 0, 0, &count, &size, offsets, &blob), 0);
+        ASSERT_EQ(gLoadShipKindPackStep(&ship, &mReader, "body", 0, 1, &count, &size, offsets, &blob), 1);
+        // The body's model: row 30 (part 100), a 36 x 36 square.
+        mFile = fixtures::WriteObf(fixtures::GroundModelSpec(1, 36.0f, 0.0f));
+        ASSERT_TRUE(tovBuildObjectRowFromImage(mFile.data(), mFile.size(), 30));
+        mParts = std::make_unique<game_test::BoundTable<clsDataBase<stcShipPartsData>>>(
+            &g_ShipPartsData, fixtures::MakeShipPartTable({fixtures::ShipPartRow(100).mountSet(0)}));
+        g_RandomFloorInfo.mFloorPirateIds[0] = kOwnCrewKind;
+        g_FloorPirateCrewA.mReset();
+        g_FloorPirateCrewA.mPartIds[0] = 100;
+        // Model 0 stands at (360, -48, 360): the body's offset moves it to cell
+        // (14, 4), base height 12 - 48.
+        g_FloorPirateCrewA.mPartValueA[0] = 14 * 12 - 360;
+        g_FloorPirateCrewA.mPartValueB[0] = 12;
+        g_FloorPirateCrewA.mPartValueC[0] = 4 * 12 - 360;
+        ship.mPlaceShipModel(100, 3);
+        ASSERT_EQ(ship.mSetupSideParts(0), 1);
+        C_TovModel& body = ship.mPartModels[0][0];
+        ASSERT_NE(body.mFirstNode, nullptr);
+        mBodyTextures[0] = mWhite;
+        for (stcTovModelNode* node = body.mFirstNode; node; node = node->next) node->textureOverride = mBodyTextures;
+        body.mSpeed = 0.0f;
+        ship.mUpdate(1);
+    }
+
+private:
+    clsTovTexture* mWhite;
+    clsTovTexture* mBodyTextures[1] = {};
+    PackReader mReader;
+    std::vector<uint8_t> mFile;
+    std::unique_ptr<game_test::BoundTable<clsDataBase<stcShipPartsData>>> mParts;
+};
+
+// The ship's draw shows the body's model (lit by half the light) over
+// exactly its stamped cells.
 TEST_F(TerrainDrawGpu, AShipFloorShowsTheStampedShipBodyOverItsCells) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1024x768x24");
     if (IsSkipped() || HasFailure()) return;
-    clsPirateShip& ship = g_PirateShip;
-    ship.mFreePacks();
-    ship.mReset();
-    PackReader reader;
-    reader.pack = fixtures::MakeShipPack({fixtures::MakeShipBlock({3, 3, -6.0f, 0, 0})});
-    int32_t count = 0, size = 0;
-    uint8_t offsets[4 * kShipKindBlocks];
-    void* blob = nullptr;
-    ASSERT_EQ(gLoadShipKindPackStep(&ship, &reader, "body", 0, 0, &count, &size, offsets, &blob), 0);
-    ASSERT_EQ(gLoadShipKindPackStep(&ship, &reader, "body", 0, 1, &count, &size, offsets, &blob), 1);
-    // The body's model: row 30 (part 100), a 36 x 36 square.
-    const std::vector<uint8_t> file = fixtures::WriteObf(fixtures::GroundModelSpec(1, 36.0f, 0.0f));
-    ASSERT_TRUE(tovBuildObjectRowFromImage(file.data(), file.size(), 30));
-    game_test::BoundTable parts(&g_ShipPartsData, fixtures::MakeShipPartTable({fixtures::ShipPartRow(100).mountSet(0)}));
-    g_RandomFloorInfo.mFloorPirateIds[0] = kOwnCrewKind;
-    g_FloorPirateCrewA.mReset();
-    g_FloorPirateCrewA.mPartIds[0] = 100;
-    // Model 0 stands at (360, -48, 360): the body's offset moves it to cell
-    // (14, 4), base height 12 - 48.
-    g_FloorPirateCrewA.mPartValueA[0] = 14 * 12 - 360;
-    g_FloorPirateCrewA.mPartValueB[0] = 12;
-    g_FloorPirateCrewA.mPartValueC[0] = 4 * 12 - 360;
-    ship.mPlaceShipModel(100, 3);
-    ASSERT_EQ(ship.mSetupSideParts(0), 1);
+    ShipFloor floor(white.get());
+    floor.Stamp();
+    if (HasFatalFailure()) return;
     EXPECT_FLOAT_EQ(g_HexMap.mCorners(14, 4).h[0], -42.0f);
     EXPECT_FLOAT_EQ(g_HexMap.mCorners(16, 6).h[3], -42.0f);
     EXPECT_FLOAT_EQ(g_HexMap.mCorners(17, 5).h[0], -24.0f) << "beside the block the terrain is as it was";
-    C_TovModel& body = ship.mPartModels[0][0];
-    ASSERT_NE(body.mFirstNode, nullptr);
-    clsTovTexture* bodyTextures[1] = {white.get()};
-    for (stcTovModelNode* node = body.mFirstNode; node; node = node->next) node->textureOverride = bodyTextures;
-    body.mSpeed = 0.0f;
-    ship.mUpdate(1);
+    clsPirateShip& ship = g_PirateShip;
     const auto image = frame([&] {
         g_HexMap.mUpdate();
         g_HexMap.mDraw(0);
@@ -294,12 +330,127 @@ TEST_F(TerrainDrawGpu, AShipFloorShowsTheStampedShipBodyOverItsCells) {
         ship.mDrawParts(0);
     });
     Expect(at(without, PixelX(15), PixelY(5)), {64, 64, 64}, "no ship drawn");
-    tovReleaseModelInstances(&body);
-    ship.mFreePacks();
-    ship.mReset();
-    tovUnloadObjectRow(30);
-    g_FloorPirateCrewA.mReset();
-    g_RandomFloorInfo.mFloorPirateIds[0] = 0;
+}
+
+// Units on the ship floor, with the animation library up and class 1010's
+// figure (red, 8 x 16 units, standing on its foot point) as animation file 2.
+// The camera looks down at the map from its near side: world x runs right,
+// and both height and distance raise a point on the screen (screen y =
+// 400 + 2 (y - z)), so a unit's height shows where its figure stands.
+class ShipDeckGpu : public TerrainDrawGpu {
+protected:
+    void SetUp() override {
+        TerrainDrawGpu::SetUp();
+        if (!started || HasFatalFailure()) return;
+        anmInit();
+        fixtures::AnmRecordDesc r;
+        r.id = 1010;
+        for (int16_t m = 0; m < 10; ++m) {
+            r.anims.push_back({1000 + m, static_cast<int16_t>(2 * m)});
+            r.headers.push_back({0, 0, 0, 0, static_cast<int16_t>(2 * m + 1)});
+            r.headers.push_back({0, 0, 0, 1});
+        }
+        fixtures::AnmKeyDesc key;
+        key.sprite = 0;
+        r.keys.push_back(key);
+        r.images.push_back({0, 4, 8, std::vector<uint32_t>(32, 0xFFFF0000u)});
+        r.sprites.push_back({0, 0, 0, 0, 0, 0, 0, 0, 4, 8, 1});
+        r.transforms = {{0, 0, 0, 200, 200, 0}};
+        r.points = {{2, 8}};
+        const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(fixtures::MakeAnmFile({r}));
+        ASSERT_TRUE(g_AnimeFileTables[2].mLoadLzsImage(packed.data(), packed.size()));
+        animated = true;
+        chranmtest::BindClasses({{1010, 1010, 1, 0, 0}});
+        constexpr float w = 1000.0f;
+        stcTovMatrix view{}, projection{};
+        for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
+        projection.m[0][0] = w * kPixelsPerUnit / 480.0f;
+        projection.m[3][0] = -w;
+        projection.m[1][1] = -w * kPixelsPerUnit / 272.0f;
+        projection.m[2][1] = w * kPixelsPerUnit / 272.0f;
+        projection.m[3][1] = w * (1.0f - kDeckViewTop / 272.0f);
+        // Depth: higher and nearer points lie in front.
+        projection.m[1][2] = w * 0.002f;
+        projection.m[2][2] = w * 0.0005f;
+        projection.m[3][2] = w * 0.3f;
+        projection.m[3][3] = w;
+        tovSetCameraMatrices(&view, &projection);
+    }
+    void TearDown() override {
+        if (animated) {
+            for (clsCharacter& u : g_BattleUnits) {
+                if (u.mActive != 0) u.mRelease();
+                u.mResetUnitState();
+                u.mActive = 0;
+                u.mRecord = nullptr;
+            }
+            chranmtest::ClearTables();
+            anmReleaseAllPlayManagers();
+            anmTerm();
+            for (clsAnimeFileTable& table : g_AnimeFileTables) table.mClear();
+        }
+        TerrainDrawGpu::TearDown();
+    }
+    // A class-1010 unit of side 1 set up from its record, dropped from high
+    // above the centre of a cell.
+    void Drop(int32_t index, stcCharaRecord& record, int32_t cx, int32_t cz) {
+        record.mClear();
+        record.inUse = 1;
+        record.classId = 1010;
+        record.classRow = 0;
+        record.hp = record.stat[0] = 100;
+        record.origin = 1;
+        clsCharacter& u = g_BattleUnits[index];
+        u.mUnitIndex = static_cast<int16_t>(index);
+        u.mSetup(1010, &record, -1, false);
+        u.mActive = 1;
+        u.mCarriedBy = u.mCarrying = -1;
+        u.mSetPosition(static_cast<float>(cx * 12 + 6), -100.0f, static_cast<float>(cz * 12 + 6));
+        u.mSetFacing(0);
+        gSetUnitCellFromPosition(&u);
+    }
+    static int ScreenY(float y, int32_t cz) { return static_cast<int>(kDeckViewTop + kPixelsPerUnit * (y - (cz * 12 + 6))); }
+    static bool Red(const tisk_test::Rgb& c) { return c.r > 200 && c.g < 60 && c.b < 60; }
+
+    static constexpr float kDeckViewTop = 400.0f;
+    bool animated = false;
+};
+
+// Two units fall from high above: one onto the ship's deck, one onto the
+// ground beside the ship. Each comes to rest on what lies under it, the
+// deck 18 units above the ground, and each figure is drawn standing there.
+TEST_F(ShipDeckGpu, AUnitOnTheDeckStandsAtTheDecksHeightAndOneBesideItOnTheGround) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1024x768x24");
+    if (IsSkipped() || HasFailure()) return;
+    ShipFloor floor(white.get());
+    floor.Stamp();
+    if (HasFatalFailure()) return;
+    stcCharaRecord records[2];
+    Drop(0, records[0], 15, 5);
+    Drop(1, records[1], 18, 5);
+    for (int32_t i = 0; i < 120; ++i) {
+        gUpdateBattleUnits(0, 0);
+        anmStepAll();
+    }
+    EXPECT_FLOAT_EQ(g_BattleUnits[0].mPos[1], -42.0f) << "on the deck";
+    EXPECT_FLOAT_EQ(g_BattleUnits[1].mPos[1], -24.0f) << "on the ground";
+    clsPirateShip& ship = g_PirateShip;
+    const auto image = frame([&] {
+        g_HexMap.mUpdate();
+        g_HexMap.mDraw(0);
+        ship.mDrawParts(1);
+        anmDrawAll(5120.0f);
+    });
+    // The figures rise 32 pixels from their feet; 16 above each foot lies
+    // inside the figure and clear of its shadow.
+    const int deckX = PixelX(15), besideX = PixelX(18);
+    const int deckFoot = ScreenY(-42.0f, 5), groundFoot = ScreenY(-24.0f, 5);
+    EXPECT_TRUE(Red(at(image, deckX, deckFoot - 16))) << "the deck unit's figure over the deck";
+    EXPECT_FALSE(Red(at(image, deckX, groundFoot - 16))) << "not down at the ground's height";
+    EXPECT_TRUE(Red(at(image, besideX, groundFoot - 16))) << "the unit beside the ship on the ground";
+    EXPECT_FALSE(Red(at(image, besideX, deckFoot - 16)));
+    // The deck around the deck unit's feet: the ship's body, lit by half.
+    Expect(at(image, deckX + 12, deckFoot), {128, 128, 128}, "the ship's body beside the deck unit");
 }
 
 // The meshes the game builds itself, drawn as vertex arrays through the
