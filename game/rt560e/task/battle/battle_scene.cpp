@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/pirate_crew_units.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
+#include "game/rt560e/task/battle/thrown_object_hits.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
