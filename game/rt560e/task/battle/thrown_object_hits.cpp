@@ -146,6 +146,8 @@ void gUpdateThrownObjectHits() {
                 const float at[4] = {u.mPos[0], u.mPos[1] - 1.0f, u.mPos[2], 1.0f};
                 gPopDamageNumber(0, damage, at, 0, &u);
             }
+            // The hit reaction a geo effect started runs one frame shorter.
+            if (u.mHitTimer > 0) --u.mHitTimer;
             if (u.mMotionTimer == 0) {
                 u.mRequestMotion(106);
                 u.mMotionTimer = 6;

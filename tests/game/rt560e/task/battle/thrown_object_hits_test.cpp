@@ -56,6 +56,7 @@ protected:
 TEST_F(ThrownObjectHits, AStartDelayOfThreeStrikesOnTheFourthFrame) {
     stcThrownObject& o = Object(126.0f, 126.0f, 20);
     o.mStartDelay = 3;
+    mUnit->mHitTimer = 5;
     for (int32_t frame = 1; frame <= 3; ++frame) {
         gUpdateThrownObjectHits();
         EXPECT_EQ(mUnit->mRecord->hp, 100) << "frame " << frame;
@@ -64,6 +65,8 @@ TEST_F(ThrownObjectHits, AStartDelayOfThreeStrikesOnTheFourthFrame) {
     gUpdateThrownObjectHits();
     EXPECT_EQ(mUnit->mRecord->hp, 93);
     EXPECT_EQ(o.mActive, 0) << "an object that struck is used up";
+    EXPECT_EQ(mUnit->mHitTimer, 4) << "the strike shortens the hit reaction by a frame";
+    EXPECT_EQ(mUnit->mMotionTimer, 6) << "a unit at rest reacts for six frames";
 }
 
 TEST_F(ThrownObjectHits, ObjectsOffTheMapAreRemovedWithoutStriking) {
