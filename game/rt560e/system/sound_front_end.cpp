@@ -53,7 +53,10 @@ constexpr stcFlagVoice kRandomVoicesB[] = {
 };
 constexpr int32_t kFlagRandomVoicesB = 1300;
 
+VoicePlayedHook g_VoicePlayedHook = nullptr;
+
 int32_t PlayVoiceKind(int32_t character, int32_t kind, int32_t partner, int32_t volume) {
+    if (g_VoicePlayedHook != nullptr) g_VoicePlayedHook(kind, character, volume);
     if (!g_SoundVoice) return 0;
     const float factor = Factor(gSoundLevelScale(volume, g_SoundLevels.mVoice));
     g_SoundVoice->play(character, kind, partner, 0, factor, 1.0f);
@@ -61,6 +64,8 @@ int32_t PlayVoiceKind(int32_t character, int32_t kind, int32_t partner, int32_t 
 }
 
 }  // namespace
+
+void gSetVoicePlayedHook(VoicePlayedHook hook) { g_VoicePlayedHook = hook; }
 
 void gInstallSoundHooks() {
     tovSetSoundLanguageHook(&VoiceLanguage);

@@ -98,6 +98,11 @@ void gStopAllSe();
 void gStopSe(int32_t number, int32_t volume, int32_t frames);
 
 // ---- Voices; the character key is base + offset. Every call answers 1.
+// Optional hook: told the kind, the character key and the volume of every
+// voice a kind call plays (a sound log for tests, as gSetSePlayedHook is
+// for effects). Null for none.
+using VoicePlayedHook = void (*)(int32_t kind, int32_t character, int32_t volume);
+void gSetVoicePlayedHook(VoicePlayedHook hook);
 int32_t gPlayVoice(int32_t ignored, int32_t number, int32_t volume, int32_t ignored2);
 int32_t gPlayVoiceKind(int32_t base, int32_t offset, int32_t volume, int32_t kind, int32_t partner);
 int32_t gPlayVoiceKind8(int32_t base, int32_t offset, int32_t partner, int32_t volume);

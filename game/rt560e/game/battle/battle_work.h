@@ -352,6 +352,10 @@ struct stcBattleWork {
     int8_t mStoredReinforcementTurn[kStoredReinforcements];
     uint8_t mStoredReinforcementKind[kStoredReinforcements];
     uint8_t mStoredReinforcementOut[kStoredReinforcements];
+
+    // Set once the pirate crew of side 0 or 1 has been announced as beaten
+    // (the battle scene's update, task/battle/battle_scene.cpp).
+    int32_t mCrewAnnounced[2];
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);

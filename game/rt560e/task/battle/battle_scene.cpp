@@ -1,6 +1,7 @@
 #include "game/rt560e/task/battle/battle_scene.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/byte_order.h"
 
@@ -12,6 +13,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/pirate_crew_units.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
+#include "game/rt560e/task/battle/thrown_object_hits.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -24,6 +26,7 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
+#include "game/rt560e/game/script/sound/sound_commands.h"
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -52,6 +55,13 @@ constexpr int32_t kCancelButtonScene = 7;
 constexpr int32_t kDecideButtonScene = 8;
 constexpr uint8_t kMarkerAlphaOn = 80;
 constexpr int32_t kFarDistanceWord = 1900;
+// A beaten crew's window: its heading text, frames and sound; the name is
+// read up to the pirate row's key, and the music turns over 30 frames.
+constexpr uint32_t kCrewBeatenText = 20262;
+constexpr int32_t kCrewBeatenFrames = 90;
+constexpr int32_t kCrewBeatenSound = 25;
+constexpr int32_t kCrewBeatenFade = 30;
+constexpr size_t kCrewNameBytes = kPirateRowId - kPirateRowName;
 
 // The marker overlay: on, and shown.
 uint8_t g_MarkerOverlay = 1;
@@ -194,6 +204,49 @@ void NoteBeatenCrew() {
     if (row >= 0 && g_BattleTeams[1].mPirateCount[row] == 0) gSetGameFlag(4214);
 }
 
+// A pirate crew of a random floor (map types 3 and 5, outside the pirate
+// battle and the survival run) whose members have all gone from team 1 is
+// announced once, on a frame a unit vanished: a window in the middle of the
+// screen with text 20262 over the crew's name (at least six characters),
+// and sound 25. The player's own crew (pirate id 200) is not announced here.
+// Once every crew side is beaten the battle's music turns to the resolved
+// setting.
+void AnnounceBeatenCrews() {
+    if (g_UnitVanishCount <= 0) return;
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if ((mapType != 3 && mapType != 5) || SceneFlag(3437) || SceneFlag(3433)) return;
+    stcBattleWork& w = g_BattleWork;
+    int32_t sides = 0;
+    int32_t beaten = 0;
+    bool announced = false;
+    for (int32_t side = 0; side < 2; ++side) {
+        const int32_t id = gGetSlotPirateId(side);
+        if (id == 0) continue;
+        ++sides;
+        if (w.mCrewAnnounced[side] != 0) {
+            ++beaten;
+            continue;
+        }
+        if (id == kOwnCrewKind || id > 255) continue;
+        const int32_t row = FirstPirateRowOf(static_cast<uint8_t>(id));
+        if (row < 0 || g_BattleTeams[1].mPirateCount[row] != 0) continue;
+        char name[kCrewNameBytes + 8] = {};
+        const uint8_t* bytes = g_PirateDat.mRows[row].mBytes + kPirateRowName;
+        const char* text = reinterpret_cast<const char*>(bytes);
+        std::snprintf(name, sizeof name, "%-6.*s", static_cast<int>(strnlen(text, kCrewNameBytes)), text);
+        const char* heading = gGetText(kCrewBeatenText);
+        gShowBattleNotice(heading != nullptr ? heading : "", name, -1, -1, -1, kCrewBeatenFrames, kNoticeBlue, 0);
+        gPlaySe(kCrewBeatenSound);
+        w.mCrewAnnounced[side] = 1;
+        announced = true;
+        ++beaten;
+    }
+    if (announced && beaten == sides) {
+        const int32_t bgm = gResolveBgmSetting(0);
+        if (bgm >= 0) gScheduleBgmChange(bgm, kCrewBeatenFade);
+    }
+}
+
 void PanelSettle() {
     stcBattleWork& w = g_BattleWork;
     if (w.effectBusy <= 0) return;
@@ -256,6 +309,7 @@ void gUpdateBattleScene() {
     StepGimmicks();
     CursorStep(gGetBattlePhase(), first);
     gUpdateBattleUnits(first, second);
+    AnnounceBeatenCrews();
     ShowEventActors(first);
     NoteBeatenCrew();
     gUpdateThrownObjectHits();

@@ -6,6 +6,7 @@
 #include "game/rt560e/game/character/unit/survival_units.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -22,7 +23,9 @@
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/system/frame_gate.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/pause.h"
@@ -38,6 +41,7 @@
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 
 namespace {
 
@@ -55,6 +59,12 @@ constexpr int32_t kLastRow = 9;
 constexpr int32_t kExpBonusStatus = 20;
 constexpr int32_t kPassive294Status = 3;
 
+// The background picture's layer word, and the tally's animation: kind 7
+// of file 9001 at the middle of the screen, until something stops it.
+constexpr uint16_t kTallyPictureLayer = 0x7000;
+constexpr int32_t kTallyAnimeFile = 9001;
+constexpr int32_t kTallyAnimeKind = 7;
+
 int32_t g_TallyLost = 0;
 
 bool TallyFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
@@ -69,6 +79,12 @@ void DrawTally(int32_t t, int32_t rows) {
     stcBattleWork& w = g_BattleWork;
     const int32_t alpha = t <= kTallyHold ? std::min(3 * t, 64) : std::max((331 - t) * 2, 0);
     tovDrawRect(0, 0, TallyDepth(45), 960, 544, TallyRgba(28, 12, 6, alpha), 0, 1, 0);
+    // The victory script's background picture; none loaded draws nothing.
+    clsTovTexture* picture = g_Bg.mImage;
+    if (picture != nullptr) {
+        tovDrawSprite(416, 16, TallyDepth(35), 516, 516, picture, 0, 0, picture->mWidth, picture->mHeight,
+                      TallyRgba(128, 128, 128, 128), kTallyPictureLayer, 1, 1);
+    }
     gDrawWindowFrame(48, 477, 35, 332, 40, 7);
     char line[64];
     gTallyMoneyText(line, sizeof line, t);
@@ -231,6 +247,11 @@ int32_t gResultTallyPhase(int32_t delay) {
         w.stepSpeed = static_cast<int16_t>(std::min<int32_t>(g_GameWork.bonusGaugeLevel + 1, 5));
         gBattleTaskHooks().mEffectBanner(6, 0);
         gPlaySe(73);
+        stcEffectPlacement at{};
+        at.mX = 480.0f;
+        at.mY = 247.0f;
+        at.mDepth = 19.0f;
+        gEffectAnime(kTallyAnimeFile, kTallyAnimeKind, -1, 100.0f, 100.0f, &at, &g_GameCamera, 0);
         w.tallySlideX = 0;
         t = w.tallyGaugeValue == 0 ? kTallyHold : 0;
         return delay;

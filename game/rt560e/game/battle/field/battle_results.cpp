@@ -3,16 +3,18 @@
 #include <cstring>
 
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
 
 int32_t g_PendingLevelGain = 0;
 int32_t g_StepDelay = 30;
 int32_t g_RewardTotal = 0;
 int32_t g_RewardFloors = 0;
 int32_t g_VisitFloors = 0;
-int32_t g_VisitEnemies = 0;
-int32_t g_VisitDefeats = 0;
+int32_t& g_VisitEnemies = g_SpawnedEnemyCount;
+int32_t& g_VisitDefeats = g_DefeatCounts.battleDefeatCount;
 int32_t g_BonusApplied = 0;
 int32_t g_CaptureTotal = 0;
 int32_t g_CaptureRecords[2] = {};

@@ -15,10 +15,16 @@ extern int32_t g_StepDelay;
 // The level gain and the floors counted when the growth screen started.
 extern int32_t g_RewardTotal;
 extern int32_t g_RewardFloors;
-// Floors cleared, enemies met and defeated in the visit.
+// Floors cleared in the visit.
 extern int32_t g_VisitFloors;
-extern int32_t g_VisitEnemies;
-extern int32_t g_VisitDefeats;
+// Enemies met and defeated in the visit: the units' own counts, raised
+// where the units are made and where they fall. The enemies met are the
+// enemies spawned on map kinds 3 and 5 (g_SpawnedEnemyCount, unit_spawn.h),
+// the defeats the battle's defeat count for the tally that the action
+// application raises on map kinds 2, 3 and 5 (g_DefeatCounts,
+// action_apply.h).
+extern int32_t& g_VisitEnemies;
+extern int32_t& g_VisitDefeats;
 // (The special enemies defeated in the visit are the battle's special-enemy
 // counts, g_SpecialEnemyCounts in character/unit/battle_notices.h.)
 // 0 until the growth screen's one-time bonus step has run.

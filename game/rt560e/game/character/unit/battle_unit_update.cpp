@@ -11,7 +11,9 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/defeat_rewards.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
@@ -68,6 +70,19 @@ bool DropCarriedUnits(clsCharacter& unit) {
     top->mSetShadowSize(1.0f);
     unit.mCarrying = -1;
     return true;
+}
+
+// Object units on the ground that the fallen unit's body overlapped stand
+// afresh: their stack count is taken again from their cell and the towers
+// on them go along.
+void SettleOverlappingObjects(const clsCharacter& fallen) {
+    for (clsCharacter& other : g_BattleUnits) {
+        if (&other == &fallen || !other.mIsActive() || other.mCarriedBy >= 0) continue;
+        if (gGetUnitLifeState(&other) == 2 || !gIsObjectUnit(other.mRecord)) continue;
+        if (!gUnitsOverlap(other, fallen)) continue;
+        other.mStackCount = static_cast<int16_t>(gCountUnitsInCellAll(other.mCellX, other.mCellZ, other.mUnitIndex));
+        gMoveTowerWithUnit(&other);
+    }
 }
 
 // An item of the defeated unit's equipment taken by the attacker.
@@ -200,6 +215,7 @@ void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
         vanished = true;
         if (unit.mRecord != nullptr && gIsObjectUnit(unit.mRecord)) gMoveTowerWithUnit(&unit);
         const bool fell = DropCarriedUnits(unit);
+        SettleOverlappingObjects(unit);
         if (!fell && unit.mCellX >= 0 && unit.mCellZ >= 0) {
             gSetCellStandHeight(unit.mCellX, unit.mCellZ, gGetStandHeightOnUnits(unit.mPos[0], unit.mPos[2]));
         }

@@ -264,6 +264,8 @@ void gAddItemRewardLine(const stcItemWork* item) {
         if (line != nullptr && at >= 0) line->mItem = &g_GameWork.warehouse[at];
         text = kTextWarehouse;
     }
+    // A kept item counts in the game work's play record of items obtained.
+    if (text != kTextItemLost) gCountItemObtained();
     AppendText(line, TextOf(text));
 }
 

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/sound_front_end.h"
 
 uint8_t g_BattleFreeTurn = 0;
 int32_t g_PathMoveFrames = 0;
@@ -23,6 +24,7 @@ constexpr float kPathCell = 12.0f;
 constexpr int32_t kMovementSpeedOption = 15;
 constexpr int32_t kFootstepSound = 108;
 constexpr int32_t kDistanceBonusCap = 250;
+constexpr int32_t kJumpVoiceVolume = 128;
 
 int32_t SpeedOption() { return gGetOption(kMovementSpeedOption); }
 
@@ -82,6 +84,13 @@ void ApplyTerrainEffect(clsCharacter* unit, int32_t cx, int32_t cz) {
     }
 }
 
+// The voice the unit's class row gives for a jump, in the record's voice
+// group; none without a class row.
+void PlayJumpVoice(const clsCharacter* unit) {
+    if (unit->mRecord == nullptr || unit->mRecord->mGetClassRow() == nullptr) return;
+    gPlayVoiceKind7(unit->mGetModelNumber(), unit->mRecord->variant, kJumpVoiceVolume, -1);
+}
+
 // The advance along the route; true when the route has just ended.
 bool Advance(clsCharacter* unit, bool player, const float target[3]) {
     if (player) ApplyTerrainEffect(unit, CellOfCoordinate(target[0]), CellOfCoordinate(target[2]));
@@ -93,6 +102,8 @@ bool Advance(clsCharacter* unit, bool player, const float target[3]) {
     const int32_t cx = CellOfCoordinate(target[0]);
     const int32_t cz = CellOfCoordinate(target[2]);
     unit->mRouteLength = 0;
+    // The next route counts its jumps afresh.
+    unit->mJumpCount = 0;
     unit->mRouteX[0] = static_cast<int16_t>(cx);
     unit->mRouteZ[0] = static_cast<int16_t>(cz);
     int32_t moved = 0;
@@ -179,6 +190,9 @@ int32_t Step(int32_t unitIndex, bool player) {
             unit->mPathSubState = 2;
             unit->mFallFlag = 0;
             const float m = h < y ? h : y;
+            // The class's jump voice: on the route's first jump, and at the
+            // slower speeds on every jump that needs no rise.
+            if (unit->mJumpCount == 1 || (option < 2 && m == h)) PlayJumpVoice(unit);
             if (option < 2) {
                 const float gravity = player ? static_cast<float>(option + 1) * kPathGravity : kPathGravity;
                 unit->mCurveMoveArcByGravity(target[0], h, target[2], m - 3.0f, gravity);

@@ -1,11 +1,9 @@
 #pragma once
 // The battle's flying objects: 128 slots of thrown or launched things that
-// move by their own velocity. Once a frame the scene update lets each strike
-// the units in its reach after its start delay: the object's damage,
-// statuses, level changes and lift go to each unit struck through one
-// battle action record built for the call, as an attack's would; an object
-// that struck a unit is used up. Objects that leave the 80 x 80 map or run
-// out of life are removed first. Main thread only.
+// move by their own velocity, and the test of whom an object reaches. Their
+// strikes are the battle task's (task/battle/thrown_object_hits.h): once a
+// frame the scene update lets each strike the units in its reach. Main
+// thread only.
 
 #include <cstdint>
 
@@ -41,7 +39,5 @@ extern int32_t g_ThrownFirstDefeat;
 void gResetThrownObject(stcThrownObject* object);
 // One frame of the object's own motion: its velocity added to its position.
 void gUpdateThrownObject(stcThrownObject* object);
-// The pass over the 128 slots; called once a frame by the scene update.
-void gUpdateThrownObjectHits();
 // Whether the object reaches the unit this frame (the tests by kind).
 bool gThrownObjectReaches(const stcThrownObject& object, int32_t unitIndex);

@@ -15,9 +15,11 @@
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/defeat_hooks.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -889,6 +891,75 @@ TEST_F(BattleEnd, TheGrowthScreenShowsTheVisitAndTheSpecialDefeats) {
 
     gCharaFloorAddValue(nullptr, -gCharaFloorValue());
     g_VisitFloors = g_VisitEnemies = g_VisitDefeats = 0;
+    gSetOption(0, savedLanguage);
+    g_GameText.mRelease();
+}
+
+// The visit's enemies and defeats are the units' own counts: enemies the
+// floor spawns and the ones that fall to the party reach the growth
+// screen's lines with nothing set by hand; a party unit that falls and an
+// enemy spawned on another kind of map count for nothing.
+TEST_F(BattleEnd, TheVisitCountsTheFloorsSpawnedEnemiesAndTheirDefeats) {
+    const int32_t savedLanguage = gGetOption(0);
+    gSetOption(0, 1);
+    const std::vector<uint8_t> text = fixtures::MakeGameStringFile(
+        {{60318, 0, "Defeated"}, {60322, 0, "Rate"}, {60407, 0, "Enemies"}, {80467, 0, "%"}});
+    gLoadGameText(text.data(), text.size());
+    ASSERT_EQ(g_VisitEnemies, 0);
+    ASSERT_EQ(g_VisitDefeats, 0);
+    stcCharaRecord* heroRecord = Record(0, 1010, 100, 100);
+    heroRecord->origin = 0;
+    heroRecord->level = 10;
+    clsCharacter* hero = Place(0, heroRecord, 1010, 10, 10);
+    stcCharaRecord* friendRecord = Record(1, 1010, 5, 100);
+    friendRecord->origin = 0;
+    clsCharacter* fellow = Place(1, friendRecord, 1010, 10, 12);
+
+    g_GameWork.g_MapType = 3;
+    int32_t foes[3];
+    for (int32_t k = 0; k < 3; ++k) {
+        foes[k] = gSpawnEnemy(1010, 1, 1, (12.0f + k) * 12 + 6, 10, 10 * 12 + 6, 0, 0, false);
+        ASSERT_GE(foes[k], 0);
+    }
+    g_GameWork.g_MapType = 1;
+    const int32_t elsewhere = gSpawnEnemy(1010, 1, 1, 20 * 12 + 6, 10, 20 * 12 + 6, 0, 0, false);
+    ASSERT_GE(elsewhere, 0);
+    g_GameWork.g_MapType = 3;
+    EXPECT_EQ(g_VisitEnemies, 3);
+
+    auto strike = [](clsCharacter* actor, clsCharacter* target) {
+        target->mRecord->hp = target->mRecord->stat[0] = 50;
+        stcBattleAction a;
+        a.mClear();
+        a.mAddActor(actor->mUnitIndex);
+        a.mAddTarget(0, target->mUnitIndex);
+        a.mSetResult(0, 100000);
+        gApplyActionToTarget(actor, target, &a, 0, 0, false);
+    };
+    strike(hero, &g_BattleUnits[foes[0]]);
+    strike(&g_BattleUnits[foes[1]], fellow);
+    EXPECT_EQ(g_VisitDefeats, 1) << "only the enemy's fall counts";
+
+    g_GrowthSteps = {};
+    stcGrowthScreen screen;
+    gLayoutGrowthScreen(&screen, 0);
+    const struct {
+        const char* label;
+        const char* value;
+    } expected[] = {{"Enemies", "      3"}, {"Defeated", "      1"}, {"Rate", "     33%"}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.label);
+        int32_t at = -1;
+        for (int32_t i = 0; i + 1 < screen.count; ++i)
+            if (std::string(screen.lines[i].text) == e.label) at = i;
+        ASSERT_GE(at, 0);
+        EXPECT_STREQ(screen.lines[at + 1].text, e.value);
+    }
+
+    for (int32_t k : {foes[0], foes[1], foes[2], elsewhere}) g_BattleUnits[k].mRelease();
+    gResetBattleResults();
+    EXPECT_EQ(g_SpawnedEnemyCount, 0) << "the reset clears the units' own counts";
+    EXPECT_EQ(g_DefeatCounts.battleDefeatCount, 0);
     gSetOption(0, savedLanguage);
     g_GameText.mRelease();
 }

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
@@ -281,6 +287,94 @@ TEST_F(BattleSceneFrame, ABeatenCrewOfTheSideThatCameSetsFlag4214) {
     g_BattleTeams[1].mPirateCount[0] = g_BattleTeams[1].mPirateCount[1] = 0;
     g_FloorCrews = savedCrews;
     g_PirateDat.mClear();
+}
+
+// A random floor's crew whose members have all gone from team 1 is announced
+// once, on a frame a unit vanished: text 20262 over the crew's name, padded
+// to six characters, and sound 25. A crew with members left, the player's
+// own crew (id 200), a pirate battle and a frame without a vanished unit
+// announce nothing.
+std::vector<std::pair<std::string, std::string>> g_CrewNotices;
+void ObserveCrewNotice(const char* first, const char* second, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    g_CrewNotices.push_back({first != nullptr ? first : "", second != nullptr ? second : ""});
+}
+std::vector<int32_t> g_CrewSounds;
+void ObserveCrewSound(int32_t number) { g_CrewSounds.push_back(number); }
+
+TEST_F(BattleSceneFrame, ABeatenCrewIsAnnouncedOnce) {
+    fixtures::PirateRowDesc a, b;
+    a.key = 7;
+    b.key = 12;
+    fixtures::RowBytes rowA = fixtures::PirateRow(a);
+    fixtures::PutText(rowA, 0, "Gull");
+    fixtures::RowBytes rowB = fixtures::PirateRow(b);
+    fixtures::PutText(rowB, 0, "Storm Petrels");
+    std::vector<uint8_t> bytes = fixtures::MakePlainMember({rowA, rowB});
+    ASSERT_TRUE(gBindDataBase(&g_PirateDat, bytes.data(), bytes.size(), "test"));
+    const std::vector<uint8_t> text = fixtures::MakeGameStringFile({{20262, 0, "Crew beaten"}});
+    gLoadGameText(text.data(), text.size());
+    stcBattleNoticeHooks hooks = gBattleNoticeHooks();
+    hooks.mWindow = ObserveCrewNotice;
+    gSetBattleNoticeHooks(&hooks);
+    gSetSePlayedHook(ObserveCrewSound);
+    const int16_t savedIds[2] = {g_RandomFloorInfo.mFloorPirateIds[0], g_RandomFloorInfo.mFloorPirateIds[1]};
+
+    const struct {
+        const char* name;
+        uint8_t mapType;
+        int16_t id0, id1;
+        int32_t count0, count1;
+        int32_t flag;  // a game flag set, 0 none
+        bool vanish;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"side 0's crew beaten", 3, 7, 12, 0, 2, 0, true, {"Gull  "}},
+        {"both beaten on a character floor", 5, 7, 12, 0, 0, 0, true, {"Gull  ", "Storm Petrels"}},
+        {"members left", 3, 7, 12, 1, 1, 0, true, {}},
+        {"the own crew", 3, 200, 0, 0, 0, 0, true, {}},
+        {"no unit vanished", 3, 7, 12, 0, 0, 0, false, {}},
+        {"a pirate battle", 3, 7, 12, 0, 0, 3437, true, {}},
+        {"outside the random floors", 1, 7, 12, 0, 0, 0, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        if (c.flag != 0) gSetGameFlag(c.flag);
+        g_GameWork.g_MapType = c.mapType;
+        g_RandomFloorInfo.mFloorPirateIds[0] = c.id0;
+        g_RandomFloorInfo.mFloorPirateIds[1] = c.id1;
+        g_BattleWork.mCrewAnnounced[0] = g_BattleWork.mCrewAnnounced[1] = 0;
+        g_CrewNotices.clear();
+        g_CrewSounds.clear();
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            if (c.vanish) {
+                clsCharacter* fallen = Place(1, Record(1, 1010), 1010, 20, 20);
+                fallen->mSide = 1;
+                fallen->mLastAttacker = -1;
+                fallen->mRemoveTimer = 1;
+            }
+            g_BattleTeams[1].mPirateCount[0] = c.count0;
+            g_BattleTeams[1].mPirateCount[1] = c.count1;
+            gUpdateBattleScene();
+        }
+        std::vector<std::string> names;
+        for (const auto& [heading, name] : g_CrewNotices) {
+            if (heading != "Crew beaten") continue;
+            names.push_back(name);
+        }
+        EXPECT_EQ(names, c.names) << "once, over two frames";
+        EXPECT_EQ(std::count(g_CrewSounds.begin(), g_CrewSounds.end(), 25),
+                  static_cast<std::ptrdiff_t>(c.names.size()));
+    }
+    gClearGameFlags();
+    gSetSePlayedHook(nullptr);
+    gSetBattleNoticeHooks(nullptr);
+    g_RandomFloorInfo.mFloorPirateIds[0] = savedIds[0];
+    g_RandomFloorInfo.mFloorPirateIds[1] = savedIds[1];
+    g_BattleWork.mCrewAnnounced[0] = g_BattleWork.mCrewAnnounced[1] = 0;
+    g_BattleTeams[1].mPirateCount[0] = g_BattleTeams[1].mPirateCount[1] = 0;
+    g_PirateDat.mClear();
+    g_GameText.mRelease();
 }
 
 }  // namespace battle_scene_test

@@ -13,7 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -82,6 +85,12 @@ protected:
             gBindTextureInfoTable(nullptr, 0);
             tovSetTextLanguageQuery(nullptr);
             g_DefeatCounts.battleMoney = 0;
+            g_Bg.mImage = nullptr;
+            picture.reset();
+            if (animations) {
+                anmReleaseAllPlayManagers();
+                anmTerm();
+            }
             g_Texture = nullptr;
             texture.reset();
         }
@@ -133,7 +142,34 @@ protected:
         return at(pixels, kGaugeX + 77 + offset, kGaugeY + 48);
     }
 
+    // A loose background picture of one colour, as the victory script loads.
+    void backgroundPicture(uint32_t argb) {
+        std::vector<uint8_t> bytes;
+        for (int32_t i = 0; i < 8 * 8; ++i)
+            bytes.insert(bytes.end(), {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16), uint8_t(argb >> 24)});
+        Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), 8, 8, uint32_t(bytes.size()),
+                                                                  Zant::Gra::kTexFormatB8G8R8A8, 0, "TallyPicture",
+                                                                  0, false, false);
+        ASSERT_TRUE(engine);
+        picture = std::make_unique<clsTovTexture>();
+        picture->mAppendFrame(engine.get());
+        picture->mWidth = 8;
+        picture->mHeight = 8;
+        g_Bg.mImage = picture.get();
+    }
+    // The animation players showing kind `kind` of file `file`.
+    static std::vector<const clsAnimPlayManager*> players(int32_t file, int32_t kind) {
+        std::vector<const clsAnimPlayManager*> found;
+        for (const clsAnimPlayManager* m = g_AnmTableControl.mFirstManager(); m != nullptr;
+             m = reinterpret_cast<const clsAnimPlayManager*>(m->links.next)) {
+            if (m->entryId == file && m->animId == kind) found.push_back(m);
+        }
+        return found;
+    }
+
     bool started = false;
+    bool animations = false;
+    std::unique_ptr<clsTovTexture> picture;
     battlegpu::BlockFont font;
     std::unique_ptr<fixtures::BattlePhaseDriver> driver;
     static inline clsTovTexture* g_Texture = nullptr;
@@ -187,6 +223,56 @@ TEST_F(TallyGpu, TheGaugeDrainsAndTheMoneyCountsUpToTheConfirmation) {
     for (int32_t i = 0; i < 40 && fixtures::BattlePhaseDriver::Phase() == BATTLE_PHASE_RESULT_TALLY; ++i) pixels = step();
     EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_RETURN_SELECT);
     EXPECT_EQ(g_GameWork.money, 3000);
+}
+
+// The tally opens with its animation (kind 7 of file 9001, held until
+// something stops it) in the middle of the screen and shows the background
+// picture the victory script loaded as a 516 x 516 square at (416, 16).
+TEST_F(TallyGpu, TheTallyShowsItsAnimationAndTheBackgroundPicture) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    // The animation library's pools, so that the animation has a player.
+    anmInit();
+    animations = true;
+    stcBattleWork& w = g_BattleWork;
+    w.endTimer = -1;
+    w.tallyRowsShown = 0;
+    w.tallyGaugeLevel = 0;
+    w.tallyGaugeValue = 0;
+    g_GameWork.bonusGaugeLevel = 0;
+    g_GameWork.bonusGaugeFraction = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_RESULT_TALLY);
+
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t i = 0; i < 40 && w.endTimer == -1; ++i) pixels = step();
+    ASSERT_EQ(w.endTimer, 300) << "an empty gauge waits at once";
+    const std::vector<const clsAnimPlayManager*> shown = players(9001, 7);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FLOAT_EQ(shown[0]->position[0], 480.0f);
+    EXPECT_FLOAT_EQ(shown[0]->position[1], 247.0f);
+    EXPECT_FLOAT_EQ(shown[0]->position[2], 19.0f);
+    // The picture the victory script has loaded by now.
+    backgroundPicture(0xFF2040E0);
+    if (HasFailure()) return;
+    // The tally draws once banner 6 is gone.
+    for (int32_t i = 0; i < 150; ++i) pixels = step();
+    EXPECT_EQ(players(9001, 7).size(), 1u) << "no time limit";
+
+    // Inside the square the picture shows (under the screen's dark veil),
+    // beside it and above it it does not.
+    const Rgb inside = at(pixels, 800, 300);
+    EXPECT_GT(inside.b, inside.r + 60) << "the picture's blue";
+    for (const auto& [x, y] : {std::pair{940, 300}, std::pair{800, 8}, std::pair{800, 538}}) {
+        const Rgb outside = at(pixels, x, y);
+        EXPECT_FALSE(near(outside, inside)) << x << ", " << y;
+    }
+    EXPECT_TRUE(near(at(pixels, 420, 20), inside)) << "its top left corner";
+    EXPECT_TRUE(near(at(pixels, 928, 528), inside)) << "its bottom right corner";
+
+    cursortest::SetButtons({}, {{8, 2}});
+    pixels = step();
+    cursortest::ReleaseButtons();
+    for (int32_t i = 0; i < 40 && fixtures::BattlePhaseDriver::Phase() == BATTLE_PHASE_RESULT_TALLY; ++i) pixels = step();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -178,13 +179,28 @@ TEST_F(UnitWalk, ALiftSearchThatFindsNoUnitLeavesTheMoverWhereItArrived) {
     EXPECT_TRUE(BackOnTheField());
 }
 
+// The lifter's voices (kind, character, volume) heard while it lifts.
+struct LiftVoice {
+    int32_t kind, character, volume;
+    bool operator==(const LiftVoice&) const = default;
+};
+std::vector<LiftVoice> g_LiftVoices;
+void ObserveLiftVoice(int32_t kind, int32_t character, int32_t volume) {
+    g_LiftVoices.push_back({kind, character, volume});
+}
+
 TEST_F(UnitWalk, TheUnitBelowLiftsTheMover) {
     clsCharacter* below = Walker(3, 0, 10, 10);
     clsCharacter* u = Walker(2, 0, 10, 10);
     below->mMoveState = 1;
     g_BattleWork.liftOnArrival = 1;
     mDriver->ClearSounds();
+    g_LiftVoices.clear();
+    gSetVoicePlayedHook(ObserveLiftVoice);
     gBattleUnitWalk(0);
+    gSetVoicePlayedHook(nullptr);
+    const std::vector<LiftVoice> lifterCalls = {{5, below->mGetModelNumber() + below->mRecord->variant, 128}};
+    EXPECT_EQ(g_LiftVoices, lifterCalls) << "the lifter calls out as it takes the unit up";
     EXPECT_EQ(u->mCarriedBy, 3);
     EXPECT_EQ(below->mCarrying, 2);
     EXPECT_EQ(below->mMoveState, 2) << "a unit that had moved once lifts and moves no further";

@@ -144,4 +144,38 @@ TEST_F(UnitUpdateDefeatSound, TheFirstAndSixthOfAFrameSoundUnlessTheyComeBack) {
     }
 }
 
+// Object units that stand on the ground where a unit falls take their stack
+// count afresh from their cell; objects elsewhere, or carried by another
+// unit, keep theirs.
+TEST_F(UnitUpdateDrops, ObjectUnitsUnderAFallenUnitRecountTheirCell) {
+    clsCharacter* fallen = Place(1, Record(1, 1010), 1010, 5, 5);
+    fallen->mSide = 1;
+    fallen->mLastAttacker = -1;
+    fallen->mRemoveTimer = 1;
+    const struct {
+        int32_t index, cx, cz;
+        bool carried;
+        int16_t expected;
+    } objects[] = {
+        {2, 5, 5, false, 2},  // objects 3 and 5 share its cell
+        {3, 5, 5, false, 2},
+        {4, 9, 9, false, 7},  // elsewhere
+        {5, 5, 5, true, 7},   // held by unit 6
+    };
+    clsCharacter* holder = Place(6, Record(6, 1010), 1010, 20, 20);
+    for (const auto& o : objects) {
+        stcCharaRecord* r = Record(o.index, 1010);
+        r->classFamily = 481;
+        clsCharacter* u = Place(o.index, r, 1010, o.cx, o.cz);
+        u->mStackCount = 7;
+        if (o.carried) {
+            u->mCarriedBy = holder->mUnitIndex;
+            holder->mCarrying = u->mUnitIndex;
+        }
+    }
+    gUpdateBattleUnits(0, 0);
+    EXPECT_FALSE(g_BattleUnits[1].mIsActive());
+    for (const auto& o : objects) EXPECT_EQ(g_BattleUnits[o.index].mStackCount, o.expected) << "unit " << o.index;
+}
+
 }  // namespace battle_unit_update_test

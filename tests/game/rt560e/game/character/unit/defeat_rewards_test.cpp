@@ -10,6 +10,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
 namespace {
@@ -156,6 +157,61 @@ TEST_F(DefeatRewards, ALineBeyondTwelveWaitsAndItsRewardIsGiven) {
     EXPECT_EQ(g_ShownRewards[12].x, -1);
     EXPECT_EQ(g_ShownRewards[12].y, 194);
     EXPECT_EQ(gGetRewardLineCount(), 0);
+}
+
+// An item line keeps the item in the bag while it holds fewer than 64, then
+// in the warehouse while it holds at most 998, else only in the line's own
+// copy; each item kept counts once in the play record of items obtained.
+TEST_F(DefeatRewards, AnItemGoesToTheBagThenTheWarehouseElseOnlyItsLineShowsIt) {
+    auto clearLists = [] {
+        for (int32_t list : {kItemListBag, kItemListWarehouse}) {
+            int32_t capacity = 0;
+            stcItemWork* items = gGetItemList(list, &capacity);
+            for (int32_t i = 0; i < capacity; ++i) items[i].mClear();
+        }
+        g_GameWork.g_ItemListCounts[0] = g_GameWork.g_ItemListCounts[1] = 0;
+    };
+    auto fill = [](int32_t list, int32_t count) {
+        stcItemWork filler;
+        filler.itemId = 1;
+        while (gGetItemListCount(list) < count && gInsertItem(list, &filler) >= 0) {
+        }
+        ASSERT_EQ(gGetItemListCount(list), count);
+    };
+    const struct {
+        const char* name;
+        int32_t bag, warehouse;
+        int32_t list;  // where the line's item lies: 0 bag, 1 warehouse, -1 its own copy
+        int32_t counted;
+    } cases[] = {
+        {"room in the bag", 63, 0, kItemListBag, 1},
+        {"a full bag", 64, 998, kItemListWarehouse, 1},
+        {"a full bag and warehouse", 64, 999, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLists();
+        fill(kItemListBag, c.bag);
+        fill(kItemListWarehouse, c.warehouse);
+        gResetDefeatRewardLines();
+        stcItemWork item;
+        item.itemId = 77;
+        const int32_t before = gGetGameWorkCount(kItemsObtainedAt);
+        gAddItemRewardLine(&item);
+        ASSERT_EQ(gGetRewardLineCount(), 1);
+        const stcRewardLine* line = gGetRewardLine(0);
+        ASSERT_NE(line->mItem, nullptr);
+        EXPECT_EQ(line->mItem->itemId, 77);
+        if (c.list < 0) {
+            EXPECT_EQ(line->mItem, &line->mLostItem);
+        } else {
+            int32_t capacity = 0;
+            const stcItemWork* items = gGetItemList(c.list, &capacity);
+            EXPECT_TRUE(line->mItem >= items && line->mItem < items + capacity);
+        }
+        EXPECT_EQ(gGetGameWorkCount(kItemsObtainedAt) - before, c.counted);
+    }
+    clearLists();
 }
 
 TEST_F(DefeatRewards, AttachedRewardIsGivenAndReleasedEvenWithTwelveLinesWaiting) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "game/rt560e/game/character/unit/battle_units.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
 namespace {
@@ -117,6 +121,59 @@ TEST_F(PathMove, MotionForHeightSteps) {
         gStepUnitAlongPath(0);
         EXPECT_EQ(mUnit->mPathMotion, c.motion) << c.targetHeight << " type " << int(c.moveType);
     }
+}
+
+// The class's jump voice (kind 7 at volume 128) plays on the route's first
+// jump and, below speed option 2, on every jump that needs no rise (a jump
+// up); a jump down after the first is silent, and at option 2 only the
+// first jump speaks. The next route's first jump speaks again.
+std::vector<std::pair<int32_t, int32_t>> g_JumpVoices;
+void ObserveJumpVoice(int32_t kind, int32_t, int32_t volume) { g_JumpVoices.push_back({kind, volume}); }
+
+TEST_F(PathMove, TheJumpVoiceSpeaksOnTheFirstJumpAndOnJumpsUp) {
+    gSetVoicePlayedHook(ObserveJumpVoice);
+    // Cells 10..13 of row 10 at heights -60, -40 (down), -20 (down), -40 (up).
+    const float heights[] = {-60.0f, -40.0f, -20.0f, -40.0f};
+    for (int32_t k = 0; k < 4; ++k) {
+        g_HexMap.mSetCellHeight(10 + k, 10, heights[k]);
+        gSetCellStandHeight(10 + k, 10, heights[k]);
+    }
+    gBuildCellHeightGrid(false);
+    mUnit->mRecord->flag9060 = 0;  // jumps both ways
+    const struct {
+        int32_t option;
+        size_t voices;
+    } cases[] = {{0, 2}, {2, 1}};
+    const int16_t facing = mUnit->mFacing;
+    const int16_t turnTarget = mUnit->mTurnTarget;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        mUnit->mFacing = facing;
+        mUnit->mTurnTarget = turnTarget;
+        gSetOption(15, c.option);
+        g_JumpVoices.clear();
+        mUnit->mPathMotion = 0;
+        mUnit->mPathSubState = 0;
+        mUnit->mMoveTo(10 * 12 + 6.0f, -60.0f, 10 * 12 + 6.0f, 0.0f);
+        Route({{11, 10}, {12, 10}, {13, 10}});
+        ASSERT_GT(WalkToEnd(false), 0);
+        EXPECT_EQ(g_JumpVoices.size(), c.voices);
+        for (const auto& [kind, volume] : g_JumpVoices) {
+            EXPECT_EQ(kind, 7);
+            EXPECT_EQ(volume, 128);
+        }
+        // A second route, down from the last cell and on along the level:
+        // its first jump speaks.
+        g_JumpVoices.clear();
+        while (mUnit->mMoveFramesLeft > 0) mUnit->mStepMotion();
+        // (The player's move, with the free turn: the unit turns about.)
+        Route({{12, 10}, {12, 10}});
+        g_BattleFreeTurn = 1;
+        ASSERT_GT(WalkToEnd(true), 0);
+        g_BattleFreeTurn = 0;
+        EXPECT_EQ(g_JumpVoices.size(), 1u) << "the next route";
+    }
+    gSetVoicePlayedHook(nullptr);
 }
 
 TEST_F(PathMove, ClimbValue99ReachesEachCellAtOnce) {

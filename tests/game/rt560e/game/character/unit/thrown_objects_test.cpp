@@ -40,35 +40,6 @@ protected:
     clsCharacter* mUnit = nullptr;
 };
 
-TEST_F(ThrownObjects, AStartDelayOfThreeStrikesOnTheFourthFrame) {
-    stcThrownObject& o = Object(126.0f, 126.0f, 20);
-    o.mStartDelay = 3;
-    for (int32_t frame = 1; frame <= 3; ++frame) {
-        gUpdateThrownObjectHits();
-        EXPECT_EQ(mUnit->mRecord->hp, 100) << "frame " << frame;
-        EXPECT_NE(o.mActive, 0);
-    }
-    gUpdateThrownObjectHits();
-    EXPECT_EQ(mUnit->mRecord->hp, 93);
-    EXPECT_EQ(o.mActive, 0) << "an object that struck is used up";
-}
-
-TEST_F(ThrownObjects, ObjectsOffTheMapAreRemovedWithoutStriking) {
-    const float places[][2] = {{961.0f, 126.0f}, {126.0f, 961.0f}, {-13.0f, 126.0f}};
-    for (const auto& p : places) {
-        stcThrownObject& o = Object(p[0], p[1], 99);
-        o.mReach = 1.0e9f;
-        gUpdateThrownObjectHits();
-        EXPECT_EQ(o.mActive, 0);
-        EXPECT_EQ(mUnit->mRecord->hp, 100);
-    }
-    stcThrownObject& o = Object(126.0f, 126.0f, 20);
-    o.mLife = 1;
-    gUpdateThrownObjectHits();
-    EXPECT_EQ(o.mActive, 0) << "its life ran out";
-    EXPECT_EQ(mUnit->mRecord->hp, 100);
-}
-
 TEST_F(ThrownObjects, CellReachOfKind20) {
     const struct {
         float x;
