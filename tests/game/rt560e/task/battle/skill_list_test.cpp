@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
@@ -62,6 +65,63 @@ TEST(SkillListBar, ThePointerAlongTheBarGivesTheFirstRowWithinTheList) {
         {200, 7, 1},    // seven entries: one row to scroll
     };
     for (const auto& c : cases) EXPECT_EQ(gSkillListBarFirst(c.y, c.entries), c.first) << c.y << " " << c.entries;
+}
+
+TEST(AreaSizeChoice, TheSpPaysForTheSizesBelowItOverTheLevelOneCost) {
+    const struct {
+        int64_t sp, cost;
+        int32_t count, affordable;
+    } cases[] = {
+        {30, 10, 5, 3},   // sizes 1-3 at 10 SP a level
+        {29, 10, 5, 2},
+        {100, 10, 5, 5},  // never more than the choices
+        {0, 10, 5, 0},
+        {5, 0, 9, 9},     // a skill that costs nothing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gAreaChoicesAffordable(c.sp, c.cost, c.count), c.affordable) << c.sp << " SP at " << c.cost;
+}
+
+TEST(SkillListColumns, TheGaugeRunsFromTheLevelsCostToTheNext) {
+    stcCharaRecord r;
+    r.mClear();
+    const struct {
+        int8_t level;
+        uint32_t exp;
+        int64_t value, max;
+    } cases[] = {
+        {0, 0, 0, 50},       // level 0: 0 of 50
+        {2, 200, 50, 150},   // 150 for level 2, 300 for level 3
+        {9, 2250, 0, 500},   // just reached level 9
+        {-1, 30, 30, 50},    // a damaged level reads as 0
+    };
+    for (const auto& c : cases) {
+        r.magicLevel[3] = c.level;
+        r.magicExp[3] = c.exp;
+        const stcSkillUseGauge g = gSkillUseGauge(&r, 3);
+        EXPECT_EQ(g.mValue, c.value) << int(c.level);
+        EXPECT_EQ(g.mMax, c.max) << int(c.level);
+    }
+    EXPECT_EQ(gSkillUseGauge(&r, 96).mMax, 0);  // past the slots
+    EXPECT_EQ(gSkillUseGauge(nullptr, 0).mMax, 0);
+}
+
+TEST(SkillListColumns, TheHeightWindowShowsTheLimitsOrNoLimitAtNinetyNine) {
+    stcMagicDatRow row{};
+    row.mBytes[kMagicDatHeightUp] = 15;
+    row.mBytes[kMagicDatHeightDown] = 7;
+    stcSkillHeightLines lines;
+    gFormatSkillHeightLines(&row, &lines);
+    EXPECT_EQ(lines.mWindowHeight, 96);
+    EXPECT_NE(std::string(lines.mUp).find("15"), std::string::npos);
+    EXPECT_NE(std::string(lines.mDown).find(" 7"), std::string::npos);
+    row.mBytes[kMagicDatHeightUp] = 99;
+    gFormatSkillHeightLines(&row, &lines);
+    EXPECT_EQ(lines.mWindowHeight, 68);
+    EXPECT_EQ(std::string(lines.mUp).find("99"), std::string::npos);
+    EXPECT_EQ(std::string(lines.mDown).find("7"), std::string::npos);
+    gFormatSkillHeightLines(nullptr, &lines);
+    EXPECT_EQ(lines.mWindowHeight, 0);
 }
 
 class SkillList : public CommandScene {
@@ -199,6 +259,24 @@ TEST_F(SkillList, TheListLeavesOutSkillsOfOtherMapsAndTeams) {
     g_GameWork.g_MapType = savedType;
 }
 
+TEST_F(SkillList, SkillTenNineOhOneTakesEffectAtOnceAndGainsUseExperience) {
+    BindSkills({{10901}});
+    const uint8_t savedType = g_GameWork.g_MapType;
+    g_GameWork.g_MapType = 3;
+    clsCharacter* u = Actor(0, 20, 20, {10901});
+    const int32_t slot = SlotOf(u->mRecord, 10901);
+    ASSERT_GE(slot, 0);
+    u->mRecord->magicGrowFlag[slot] = 1;
+    const uint32_t before = u->mRecord->magicExp[slot];
+    Open();
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(u->mTurnState, 2);
+    EXPECT_EQ(u->mRecord->sp, 90);  // 10 SP at level 1
+    EXPECT_GT(u->mRecord->magicExp[slot], before);
+    g_GameWork.g_MapType = savedType;
+}
+
 TEST_F(SkillList, CancelReturnsToTheMenuOrToTheField) {
     BindSkills({{10001, commandtest::kAreaCentre}});
     Actor(0, 20, 20, {10001});
@@ -209,6 +287,89 @@ TEST_F(SkillList, CancelReturnsToTheMenuOrToTheField) {
     Press(kCancel);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(g_BattleWork.phaseDepth, 0);
+}
+
+// What the list and the size choice drew through the PC layer's hooks.
+struct ListSeen {
+    std::vector<int32_t> gaugeY;
+    int64_t gaugeValue = -1, gaugeMax = -1;
+    int32_t gaugeX = -1, gaugeWidth = -1;
+    int32_t windowX = -1, windowY = -1, windowLevel = -1;
+    const stcMagicDatRow* windowRow = nullptr;
+    int32_t gridX = -1, gridY = -1, gridCount = -1, gridAffordable = -1;
+};
+ListSeen g_ListSeen;
+
+class SkillListDrawn : public CommandScene {
+protected:
+    void SetUp() override {
+        CommandScene::SetUp();
+        g_ListSeen = ListSeen{};
+        mHooks = gChoiceWindowHooks();
+        mHooks.mGaugeBar = [](int32_t x, int32_t y, uint32_t, int32_t w, int64_t value, int64_t max, const int32_t*) {
+            g_ListSeen.gaugeY.push_back(y);
+            g_ListSeen.gaugeX = x;
+            g_ListSeen.gaugeWidth = w;
+            g_ListSeen.gaugeValue = value;
+            g_ListSeen.gaugeMax = max;
+        };
+        mHooks.mMagicInfoWindow = [](int32_t x, int32_t y, const stcCharaRecord*, const stcMagicDatRow* row,
+                                     int32_t level) {
+            g_ListSeen.windowX = x;
+            g_ListSeen.windowY = y;
+            g_ListSeen.windowRow = row;
+            g_ListSeen.windowLevel = level;
+        };
+        mHooks.mAreaChoiceGrid = [](int32_t x, int32_t y, int32_t count, int32_t affordable) {
+            g_ListSeen.gridX = x;
+            g_ListSeen.gridY = y;
+            g_ListSeen.gridCount = count;
+            g_ListSeen.gridAffordable = affordable;
+        };
+        gSetChoiceWindowHooks(&mHooks);
+    }
+    void TearDown() override {
+        gSetChoiceWindowHooks(nullptr);
+        CommandScene::TearDown();
+    }
+    stcChoiceWindowHooks mHooks{};
+};
+
+TEST_F(SkillListDrawn, EachRowHasItsGaugeAndTheCursorSkillItsMagicWindow) {
+    BindSkills({{10001, commandtest::kAreaCentre}, {10002, commandtest::kAreaCentre}});
+    clsCharacter* u = Actor(0, 20, 20, {10001, 10002}, 100, 2);
+    const int32_t slot = SlotOf(u->mRecord, 10002);
+    ASSERT_GE(slot, 0);
+    u->mRecord->magicLevel[slot] = 2;
+    u->mRecord->magicExp[slot] = 200;
+    g_BattleWork.mShortcutKind = -1;
+    Enter(BATTLE_PHASE_UNIT_COMMAND, BATTLE_PHASE_SKILL_LIST);
+    g_BattleMenuWork.mSkillListRow = 1;
+    g_BattleMenuWork.mSkillListFirst = 0;
+    Frames(1);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+    EXPECT_EQ(g_ListSeen.gaugeY, (std::vector<int32_t>{57 + 9, 85 + 9}));
+    EXPECT_EQ(g_ListSeen.gaugeX, 327);
+    EXPECT_EQ(g_ListSeen.gaugeWidth, 128);
+    EXPECT_EQ(g_ListSeen.gaugeValue, 50);  // the second row's: 200 past level 2's 150
+    EXPECT_EQ(g_ListSeen.gaugeMax, 150);
+    EXPECT_EQ(g_ListSeen.windowX, 48);
+    EXPECT_EQ(g_ListSeen.windowY, 242);
+    EXPECT_EQ(g_ListSeen.windowRow, g_MagicDat.mFindRow(10002));
+}
+
+TEST_F(SkillListDrawn, TheSizeGridDimsTheSizesTheSpCannotPay) {
+    BindSkills({{10001, 0}});
+    Actor(0, 20, 20, {10001}, 30);
+    g_BattleWork.mSkillSlot = 0;
+    g_BattleWork.mAreaChoiceLimit = 5;
+    g_BattleWork.mAreaChoice = 0;
+    Enter(BATTLE_PHASE_SKILL_LIST, BATTLE_PHASE_SKILL_CONFIRM);
+    Frames(1);
+    EXPECT_EQ(g_ListSeen.gridX, 48);
+    EXPECT_EQ(g_ListSeen.gridY, 27);
+    EXPECT_EQ(g_ListSeen.gridCount, 5);
+    EXPECT_EQ(g_ListSeen.gridAffordable, 3);  // 30 SP at 10 a level
 }
 
 class AreaChoicePhase : public CommandScene {};
