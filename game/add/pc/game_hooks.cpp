@@ -864,6 +864,7 @@ void gInstallGameHooks() {
     };
     g_ChoiceWindows.mAreaChoiceGrid = gDrawAreaPreviewWindow;
     g_ChoiceWindows.mGaugeBar = gDrawGaugeBar;
+    g_ChoiceWindows.mSkillNameWithIcon = gDrawSkillNameWithIcon;
     g_ChoiceWindows.mMagicInfoWindow = gDrawMagicInfoWindow;
     gSetChoiceWindowHooks(&g_ChoiceWindows);
     gSetBattleListHooks(&kBattleLists);

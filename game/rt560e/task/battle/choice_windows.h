@@ -49,6 +49,10 @@ struct stcChoiceWindowHooks {
     // A gauge bar of value over max, w wide (gDrawGaugeBar).
     void (*mGaugeBar)(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t value, int64_t max,
                       const int32_t colour[4]);
+    // A skill's name after its kind icon, with its level badge
+    // (gDrawSkillNameWithIcon).
+    void (*mSkillNameWithIcon)(int32_t x, int32_t y, uint32_t depth, int32_t kind, int32_t level, const char* name,
+                               const int32_t colour[4]);
     // The magic information window of a magic.dat row (gDrawMagicInfoWindow).
     void (*mMagicInfoWindow)(int32_t x, int32_t y, const stcCharaRecord* record, const stcMagicDatRow* row,
                              int32_t level);

@@ -24,9 +24,11 @@
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/command_menu.h"
@@ -43,6 +45,14 @@ constexpr int32_t kSeDecide = 1, kSeCursor = 2, kSeCancel = 3, kSeRefused = 4;
 constexpr uint32_t kBlockedSkillText = 111023;
 // The skill whose cost column shows an icon instead of a number.
 constexpr int32_t kCostIconSkill = 13042;
+// The list's drawing, as the status window's magic page draws its own.
+constexpr int32_t kListLayer = 7;
+constexpr int32_t kListWhite[4] = {128, 128, 128, 128};
+constexpr uint32_t kListPackedWhite = 0x80808080u;
+constexpr int32_t kHeaderStripe[4] = {32, 16, 12, 32};
+constexpr int32_t kListNumberFont = 10027;
+// The kind icon byte of an mskill.dat row.
+constexpr size_t kSkillRowIconKind = 10;
 
 stcBattleWork& W() { return g_BattleWork; }
 clsCharacter* Acting() { return gGetBattleUnit(g_BattleWork.activeUnit); }
@@ -218,16 +228,6 @@ void Decide(clsCharacter& u, int32_t slot, int32_t tower) {
     w.mAreaFacing = u.mGetFacingDirection();
 }
 
-// A number digit by digit, 16 pixels apart from x.
-void DrawDigits(int32_t x, int32_t y, const int32_t colour[4], int64_t value) {
-    char digits[24];
-    std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-    for (int32_t k = 0; digits[k] != '\0'; ++k) {
-        const char one[2] = {digits[k], '\0'};
-        gDrawText(x + 16 * k, y, 20, colour, one, 7, 0);
-    }
-}
-
 // The SP window and, under it, the height limits of the skill under the
 // cursor, at the right of the screen.
 void DrawSideWindows(const clsCharacter& u, const stcMagicDatRow* row) {
@@ -252,7 +252,11 @@ void DrawList(const clsCharacter& u, int32_t entries, int32_t tower) {
     const stcCharaRecord* r = u.mRecord;
     const int32_t rows = entries < kRows ? entries : kRows;
     gDrawWindowFrame(48, 27, 35, 554, rows * 28 + 33, 0);
-    gDrawUiPanelDepth(52, 31, 34, 546, 21);
+    // The header stripe with the icons of the progress, level and SP columns.
+    gDrawRect(52, 31, 34, 546, 21, kHeaderStripe, kListLayer);
+    gDrawIcon(332, 33, 20, 54, kListWhite, 120, kListLayer);
+    gDrawIcon(460, 33, 20, 43, kListWhite, 120, kListLayer);
+    gDrawIcon(534, 33, 20, 45, kListWhite, 120, kListLayer);
     for (int32_t k = 0; k < rows; ++k) {
         const int32_t slot = g_ListSlots[m.mSkillListFirst + k];
         const int32_t id = SkillIdOfSlot(r, slot);
@@ -261,17 +265,25 @@ void DrawList(const clsCharacter& u, int32_t entries, int32_t tower) {
         clsMagicDat::mGetDisplayName(row, name, sizeof name);
         const int32_t* colour = Usable(u, id, tower) ? g_UiColorBase : g_UiColorShade;
         const int32_t y = 57 + 28 * k;
-        gDrawText(58, y - 3, 20, colour, name, 7, 0);
+        // A skill with an mskill.dat row shows its kind icon and level
+        // badge with the name.
+        const uint8_t* skillRow = r != nullptr ? gFindSkillRow(r->magicId[slot]) : nullptr;
+        if (skillRow != nullptr) {
+            hooks.mSkillNameWithIcon(58, y - 3, 20, skillRow[kSkillRowIconKind],
+                                     r->mGetSkillLevel(static_cast<uint16_t>(id)), name, colour);
+        } else {
+            gDrawText(58, y - 3, 20, colour, name, 7, 0);
+        }
         const stcSkillUseGauge gauge = gSkillUseGauge(r, slot);
-        hooks.mGaugeBar(327, y + 9, 20, 128, gauge.mValue, gauge.mMax, g_UiColorBlue);
-        DrawDigits(316, y - 3, colour, gauge.mValue);
-        char level[8];
-        std::snprintf(level, sizeof level, "%d", r != nullptr && slot >= 0 && slot < kMagicCapacity ? r->magicLevel[slot] : 0);
-        gDrawText(476, y - 3, 20, colour, level, 7, 0);
-        if (id != kCostIconSkill) {
-            char cost[24];
-            std::snprintf(cost, sizeof cost, "%lld", static_cast<long long>(LevelOneCost(r, id)));
-            gDrawText(576, y - 3, 20, colour, cost, 7, 0);
+        hooks.mGaugeBar(327, y + 9, 20, 128, gauge.mValue, gauge.mMax, kListWhite);
+        gDrawNumberFont(kListNumberFont, 316 + 16 * gCountDigits(gauge.mValue), y, 20, kListPackedWhite, gauge.mValue,
+                        kListLayer);
+        gDrawNumberFont(kListNumberFont, 476, y, 20, kListPackedWhite,
+                        r != nullptr && slot >= 0 && slot < kMagicCapacity ? r->magicLevel[slot] : 0, kListLayer);
+        if (id == kCostIconSkill) {
+            gDrawIcon(552, y + 5, 20, 70, kListWhite, 100, kListLayer);
+        } else {
+            gDrawNumberFont(kListNumberFont, 576, y, 20, kListPackedWhite, LevelOneCost(r, id), kListLayer);
         }
     }
     if (entries > kRows) gDrawScrollBar(602, 54, 20, 16, rows * 28, m.mSkillListFirst, kRows, entries);

@@ -251,6 +251,7 @@ TEST(GameHooks, TheStartUpGivesTheSkillPhasesTheirWindows) {
     EXPECT_EQ(gChoiceWindowHooks().mAreaChoiceGrid, &gDrawAreaPreviewWindow);
     EXPECT_EQ(gChoiceWindowHooks().mGaugeBar, &gDrawGaugeBar);
     EXPECT_EQ(gChoiceWindowHooks().mMagicInfoWindow, &gDrawMagicInfoWindow);
+    EXPECT_EQ(gChoiceWindowHooks().mSkillNameWithIcon, &gDrawSkillNameWithIcon);
     EXPECT_NE(gChoiceWindowHooks().mSkillPreview, defaults.mSkillPreview);
     gRemoveGameHooks();
     EXPECT_EQ(gChoiceWindowHooks().mAreaChoiceGrid, defaults.mAreaChoiceGrid);

@@ -16,6 +16,8 @@
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -297,6 +299,8 @@ struct ListSeen {
     int32_t windowX = -1, windowY = -1, windowLevel = -1;
     const stcMagicDatRow* windowRow = nullptr;
     int32_t gridX = -1, gridY = -1, gridCount = -1, gridAffordable = -1;
+    std::vector<int32_t> iconNameY;
+    int32_t iconKind = -1;
 };
 ListSeen g_ListSeen;
 
@@ -320,6 +324,12 @@ protected:
             g_ListSeen.windowRow = row;
             g_ListSeen.windowLevel = level;
         };
+        mHooks.mSkillNameWithIcon = [](int32_t x, int32_t y, uint32_t, int32_t kind, int32_t, const char*,
+                                       const int32_t*) {
+            EXPECT_EQ(x, 58);
+            g_ListSeen.iconNameY.push_back(y);
+            g_ListSeen.iconKind = kind;
+        };
         mHooks.mAreaChoiceGrid = [](int32_t x, int32_t y, int32_t count, int32_t affordable) {
             g_ListSeen.gridX = x;
             g_ListSeen.gridY = y;
@@ -330,9 +340,21 @@ protected:
     }
     void TearDown() override {
         gSetChoiceWindowHooks(nullptr);
+        g_SkillDat.mRows = mSavedSkillRows;
+        g_SkillDat.mCount = mSavedSkillCount;
         CommandScene::TearDown();
     }
+    // An mskill.dat row for the learned id with its kind icon byte.
+    void BindSkillRow(uint16_t learnId, uint8_t iconKind) {
+        mSavedSkillRows = g_SkillDat.mRows;
+        mSavedSkillCount = g_SkillDat.mCount;
+        mSkillTable = fixtures::MakePlainMember({fixtures::SkillRow(learnId, 1).u8(10, iconKind)});
+        ASSERT_TRUE(gBindDataBase(&g_SkillDat, mSkillTable.data(), mSkillTable.size(), "mskill.dat"));
+    }
     stcChoiceWindowHooks mHooks{};
+    std::vector<uint8_t> mSkillTable;
+    stcSkillDat* mSavedSkillRows = g_SkillDat.mRows;
+    uint16_t mSavedSkillCount = g_SkillDat.mCount;
 };
 
 TEST_F(SkillListDrawn, EachRowHasItsGaugeAndTheCursorSkillItsMagicWindow) {
@@ -340,6 +362,7 @@ TEST_F(SkillListDrawn, EachRowHasItsGaugeAndTheCursorSkillItsMagicWindow) {
     clsCharacter* u = Actor(0, 20, 20, {10001, 10002}, 100, 2);
     const int32_t slot = SlotOf(u->mRecord, 10002);
     ASSERT_GE(slot, 0);
+    BindSkillRow(u->mRecord->magicId[slot], 3);  // only the second skill has an mskill.dat row
     u->mRecord->magicLevel[slot] = 2;
     u->mRecord->magicExp[slot] = 200;
     g_BattleWork.mShortcutKind = -1;
@@ -356,6 +379,8 @@ TEST_F(SkillListDrawn, EachRowHasItsGaugeAndTheCursorSkillItsMagicWindow) {
     EXPECT_EQ(g_ListSeen.windowX, 48);
     EXPECT_EQ(g_ListSeen.windowY, 242);
     EXPECT_EQ(g_ListSeen.windowRow, g_MagicDat.mFindRow(10002));
+    EXPECT_EQ(g_ListSeen.iconNameY, (std::vector<int32_t>{85 - 3}));  // the second row's name, with its icon
+    EXPECT_EQ(g_ListSeen.iconKind, 3);
 }
 
 TEST_F(SkillListDrawn, TheSizeGridDimsTheSizesTheSpCannotPay) {
