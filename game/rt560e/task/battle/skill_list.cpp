@@ -1,7 +1,6 @@
 #include "game/rt560e/task/battle/skill_list.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/move_range.h"
@@ -51,6 +50,8 @@ constexpr int32_t kListWhite[4] = {128, 128, 128, 128};
 constexpr uint32_t kListPackedWhite = 0x80808080u;
 constexpr int32_t kHeaderStripe[4] = {32, 16, 12, 32};
 constexpr int32_t kListNumberFont = 10027;
+// The SP icon and the separator between two numbers.
+constexpr int32_t kSpIcon = 45, kSeparatorIcon = 12;
 // The kind icon byte of an mskill.dat row.
 constexpr size_t kSkillRowIconKind = 10;
 
@@ -234,9 +235,9 @@ void DrawSideWindows(const clsCharacter& u, const stcMagicDatRow* row) {
     const bool english = gGetLanguageInfo() != nullptr && gGetLanguageInfo()->mTextLanguage == 0;
     const int32_t x = english ? 738 : 748, width = english ? 174 : 164;
     gDrawWindowFrame(x, 27, 35, width, 40, 0);
-    char sp[24];
-    std::snprintf(sp, sizeof sp, "%lld", static_cast<long long>(u.mRecord != nullptr ? u.mRecord->sp : 0));
-    gDrawText(x + width - 10 - gGetTextWidth(sp, 1.0f), 33, 20, g_UiColorBase, sp, 7, 0);
+    gDrawIcon(x + 10, 33, 20, kSpIcon, kListWhite, 100, kListLayer);
+    gDrawNumberFont(kListNumberFont, x + width - 10, 33, 20, kListPackedWhite, u.mRecord != nullptr ? u.mRecord->sp : 0,
+                    kListLayer);
     if (row == nullptr) return;
     stcSkillHeightLines lines{};
     gFormatSkillHeightLines(row, &lines);
@@ -488,15 +489,16 @@ void gSkillAreaChoice() {
     const int64_t sp = u.mRecord != nullptr ? u.mRecord->sp : 0;
     const int64_t levelOne = u.mRecord != nullptr ? u.mRecord->mCalcSkillSpCost(static_cast<uint16_t>(skillId), 1) : 0;
     gChoiceWindowHooks().mAreaChoiceGrid(48, 27, n, gAreaChoicesAffordable(sp, levelOne, n));
-    // The SP line: the cost ending 12 pixels a digit (at least four) past
-    // x 100, red when the SP cannot pay it, and the current SP after it.
-    char text[24];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(cost));
-    const int32_t digits = static_cast<int32_t>(std::strlen(text));
+    // The SP line: the SP icon, the cost right-aligned 12 pixels a digit (at
+    // least four) past x 100, red when the SP cannot pay it, the separator
+    // and the current SP.
+    const int32_t digits = gCountDigits(cost);
     const int32_t end = 100 + 12 * (digits > 4 ? digits : 4);
-    gDrawText(end - 12 * digits, 35, 20, sp < cost ? g_UiColorRed : g_UiColorBase, text, 7, 0);
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(sp));
-    gDrawText(end + 24, 35, 20, g_UiColorBase, text, 7, 0);
+    gDrawIcon(70, 35, 20, kSpIcon, kListWhite, 100, kListLayer);
+    gDrawNumberFont(kListNumberFont, end, 35, 20, sp < cost ? gPackColor(g_UiColorRed) : kListPackedWhite, cost,
+                    kListLayer);
+    gDrawIcon(end + 2, 35, 20, kSeparatorIcon, kListWhite, 100, kListLayer);
+    gDrawNumberFont(kListNumberFont, end + 14 + 12 * gCountDigits(sp), 35, 20, kListPackedWhite, sp, kListLayer);
     gDrawCursorArrow(68 + 80 * (w.mAreaChoice / 3), 71 + 74 * (w.mAreaChoice % 3), 19, 1);
     gDrawHelpBar(gGetText(40305), g_UiColorBase, 508, 40, 480);
 }
