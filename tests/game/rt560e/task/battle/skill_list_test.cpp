@@ -301,6 +301,7 @@ struct ListSeen {
     int32_t gridX = -1, gridY = -1, gridCount = -1, gridAffordable = -1;
     std::vector<int32_t> iconNameY;
     int32_t iconKind = -1;
+    int32_t arrowsY = -1, arrowsHeight = -1, arrowsTotal = -1;
 };
 ListSeen g_ListSeen;
 
@@ -329,6 +330,14 @@ protected:
             EXPECT_EQ(x, 58);
             g_ListSeen.iconNameY.push_back(y);
             g_ListSeen.iconKind = kind;
+        };
+        mHooks.mScrollArrows = [](int32_t x, int32_t y, int32_t w, int32_t h, int32_t, int32_t visible, int32_t total) {
+            EXPECT_EQ(x, 48);
+            EXPECT_EQ(w, 554);
+            EXPECT_EQ(visible, 6);
+            g_ListSeen.arrowsY = y;
+            g_ListSeen.arrowsHeight = h;
+            g_ListSeen.arrowsTotal = total;
         };
         mHooks.mAreaChoiceGrid = [](int32_t x, int32_t y, int32_t count, int32_t affordable) {
             g_ListSeen.gridX = x;
@@ -381,6 +390,25 @@ TEST_F(SkillListDrawn, EachRowHasItsGaugeAndTheCursorSkillItsMagicWindow) {
     EXPECT_EQ(g_ListSeen.windowRow, g_MagicDat.mFindRow(10002));
     EXPECT_EQ(g_ListSeen.iconNameY, (std::vector<int32_t>{85 - 3}));  // the second row's name, with its icon
     EXPECT_EQ(g_ListSeen.iconKind, 3);
+    EXPECT_EQ(g_ListSeen.arrowsTotal, -1) << "two skills need no scroll arrows";
+}
+
+TEST_F(SkillListDrawn, SevenSkillsShowTheScrollArrows) {
+    std::vector<SkillDesc> skills;
+    std::vector<uint16_t> ids;
+    for (uint16_t id : {10001, 10002, 10003, 10004, 10011, 10012, 10013}) {
+        skills.push_back({id, commandtest::kAreaCentre});
+        ids.push_back(id);
+    }
+    BindSkills(skills);
+    Actor(0, 20, 20, ids);
+    g_BattleWork.mShortcutKind = -1;
+    Enter(BATTLE_PHASE_UNIT_COMMAND, BATTLE_PHASE_SKILL_LIST);
+    Frames(1);
+    EXPECT_EQ(g_ListSeen.arrowsY, 39);
+    EXPECT_EQ(g_ListSeen.arrowsHeight, 6 * 28 + 33 - 12);
+    EXPECT_EQ(g_ListSeen.arrowsTotal, 7);
+    EXPECT_EQ(g_ListSeen.gaugeY.size(), 6u);
 }
 
 TEST_F(SkillListDrawn, TheSizeGridDimsTheSizesTheSpCannotPay) {
