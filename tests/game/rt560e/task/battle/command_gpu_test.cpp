@@ -271,4 +271,29 @@ TEST_F(CommandGpu, TheHeightWindowIsShorterForASkillWithoutLimits) {
     }
 }
 
+// A merged character's window stands at the lower right, its right edge at
+// x 912, from y 409, 68 high; an unmerged unit has none.
+TEST_F(CommandGpu, AMergedCharacterShowsItsWindowAtTheLowerRight) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    for (const bool merged : {true, false}) {
+        SCOPED_TRACE(merged ? "merged" : "not merged");
+        actor({});
+        record.merge.memberCount = merged ? 1 : 0;
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+        gUnitCommandMenu();  // the preparation
+        const auto pixels = frame([] { gUnitCommandMenu(); });
+        ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_UNIT_COMMAND);
+        const auto framed = [&](int x, int y) {
+            return Near(at(pixels, x, y), ToRgb(kFrameEdge)) || Near(at(pixels, x, y), ToRgb(kFrameCentre));
+        };
+        EXPECT_EQ(framed(905, 412), merged) << "the window's top";
+        EXPECT_EQ(framed(905, 474), merged) << "the window's bottom";
+        EXPECT_TRUE(Near(at(pixels, 905, 482), {64, 64, 64})) << "below the window";
+        EXPECT_TRUE(Near(at(pixels, 916, 440), {64, 64, 64})) << "right of the window";
+    }
+    record.merge.memberCount = 0;
+}
+
 }  // namespace
