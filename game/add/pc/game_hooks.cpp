@@ -19,6 +19,7 @@
 #include "game/add/pc/roster_use_window.h"
 #include "game/add/pc/info_panels.h"
 #include "game/add/pc/script_system_values.h"
+#include "game/add/pc/magic_info_windows.h"
 #include "game/add/pc/mouse_over_cell.h"
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/field_walk_hooks.h"
@@ -866,6 +867,15 @@ void gInstallGameHooks() {
     g_ChoiceWindows.mJointPreview = [](const clsCharacter* unit, const clsCharacter* partner) {
         if (unit != nullptr) unit->mDrawCombinationPreview(partner);
     };
+    g_ChoiceWindows.mSkillPreview = [](int32_t x, int32_t y, const stcBattleAction* action, const clsCharacter* actor,
+                                       const int32_t* targets, int32_t count, int32_t effectCells, int32_t skillId) {
+        // The skill is judged from where the unit stands while it aims.
+        gDrawActionInfoPanel(x, y, action, actor, targets, count, effectCells, skillId, 1);
+    };
+    g_ChoiceWindows.mAreaChoiceGrid = gDrawAreaPreviewWindow;
+    g_ChoiceWindows.mGaugeBar = gDrawGaugeBar;
+    g_ChoiceWindows.mSkillNameWithIcon = gDrawSkillNameWithIcon;
+    g_ChoiceWindows.mMagicInfoWindow = gDrawMagicInfoWindow;
     gSetChoiceWindowHooks(&g_ChoiceWindows);
     gSetBattleListHooks(&kBattleLists);
 }

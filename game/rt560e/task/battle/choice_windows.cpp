@@ -14,10 +14,17 @@ void NoHelpLine(const stcItemWork*, int32_t) {}
 void NoMessage(int32_t, int32_t, int32_t, int32_t, int32_t, const int32_t*, const char*, const char*, int32_t) {}
 void NoRegister(const stcItemWork*) {}
 void NoPreview(const clsCharacter*, const clsCharacter*) {}
+void NoSkillPreview(int32_t, int32_t, const stcBattleAction*, const clsCharacter*, const int32_t*, int32_t, int32_t,
+                    int32_t) {}
+void NoGrid(int32_t, int32_t, int32_t, int32_t) {}
+void NoGauge(int32_t, int32_t, uint32_t, int32_t, int64_t, int64_t, const int32_t*) {}
+void NoSkillName(int32_t, int32_t, uint32_t, int32_t, int32_t, const char*, const int32_t*) {}
+void NoMagicWindow(int32_t, int32_t, const stcCharaRecord*, const stcMagicDatRow*, int32_t) {}
 
 const stcChoiceWindowHooks kChoiceDefaults = {NoHelpBar,  NoNamePlate, NoArrows,    NoForecast, NoIcons,
                                               NotOverCell, NoItemName, NoItemPages, NoHelpLine, NoMessage,
-                                              NoRegister, NoPreview,   NoPreview,   NoHelpBar};
+                                              NoRegister, NoPreview,   NoPreview,   NoHelpBar,
+                                              NoSkillPreview, NoGrid,  NoGauge,     NoSkillName, NoMagicWindow};
 const stcChoiceWindowHooks* g_ChoiceHooks = &kChoiceDefaults;
 
 }  // namespace

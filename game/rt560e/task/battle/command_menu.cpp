@@ -2,6 +2,7 @@
 #include "game/rt560e/task/battle/lift_target.h"
 #include "game/rt560e/task/battle/weapon_kind_menus.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/rt560e/game/battle/battle_state.h"
@@ -22,6 +23,8 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
@@ -387,6 +390,27 @@ int32_t RowY(const stcCommandMenuState& s, int32_t row) {
     return y;
 }
 
+// The merged character's window at the lower right: title 10280 and how
+// many SP steps of 15 % of the maximum it holds, for a unit of the player's
+// side; text 50060 for any other.
+void DrawMergedWindow(const clsCharacter& u) {
+    if (!u.mIsMerged() || u.mRecord == nullptr) return;
+    const stcCharaRecord& r = *u.mRecord;
+    char line[256];
+    if (r.origin == gGetBattleKindCode() && !gIsUnpairedLinkUnit(u)) {
+        gFormatMessageV(line, sizeof line, gGetText(60204), gMergedSpSteps(r.sp, r.stat[1]));
+    } else {
+        std::snprintf(line, sizeof line, "%s", gGetText(50060));
+    }
+    const char* title = gGetText(10280);
+    const int32_t titleWidth = gGetTextWidth(title, 1.0f), lineWidth = gGetTextWidth(line, 1.0f);
+    const int32_t width = (titleWidth > lineWidth ? titleWidth : lineWidth) + 20;
+    const int32_t left = 912 - width;
+    gDrawWindowFrame(left, 409, 45, width, 68, 0);
+    gDrawText(left + 10, 415, 20, g_UiColorBase, title, 7, 0);
+    gDrawText(left + 10, 443, 20, g_UiColorBase, line, 7, 0);
+}
+
 void DrawMenu(clsCharacter& u, const stcCommandMenuState& s) {
     const int32_t rows = gCommandMenuRowCount(s);
     const int32_t width = MenuWidth(s);
@@ -418,6 +442,7 @@ void DrawMenu(clsCharacter& u, const stcCommandMenuState& s) {
         gBattleTaskHooks().mDrawUnitSummary(48, 281, u.mUnitIndex, 0);
         gChoiceWindowHooks().mUnitCommitteeIcons(48 + 48, 281 - 40, &u);
     }
+    DrawMergedWindow(u);
 }
 
 bool Handle(clsCharacter& u) {
@@ -705,3 +730,10 @@ void gPrepareObjectSwapCommand() {
 }
 
 void gPrepareScriptCommand() {}
+
+int64_t gMergedSpSteps(int64_t sp, int64_t maxSp) {
+    int64_t step = static_cast<int64_t>(static_cast<double>(maxSp) * 15.0 / 100.0 + 0.99);
+    if (step < 1) step = 1;
+    if (sp <= 0) return 0;
+    return (sp + step - 1) / step;
+}

@@ -80,3 +80,7 @@ uint32_t gCommandEntryText(int32_t entry);
 // Fills the usable-skill list and the skill flag of a state for the unit,
 // as the preparation does.
 void gListCommandSkills(const clsCharacter& unit, stcCommandMenuState& state);
+
+// The merged character window's count: ceil(SP / the SP step), the step
+// trunc(maximum SP x 15 / 100 + 0.99) and at least 1; 0 for no SP.
+int64_t gMergedSpSteps(int64_t sp, int64_t maxSp);

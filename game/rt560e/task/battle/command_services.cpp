@@ -82,3 +82,4 @@ void gRegisterMagicInEncyclopedia(int32_t) {}
 
 int32_t g_OrdinaryMapFlag = 1;
 
+bool gIsUnpairedLinkUnit(const clsCharacter&) { return false; }

@@ -5,6 +5,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/move_range.h"
 #include "game/rt560e/game/battle/field/tactics_map.h"
+#include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
@@ -22,11 +23,15 @@
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/icons.h"
+#include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 
@@ -37,6 +42,18 @@ constexpr int32_t kDecide = 8, kCancel = 7;
 constexpr uint32_t kLeftButton = 1, kRightButton = 0x400, kWheelUp = 0x200000, kWheelDown = 0x400000;
 constexpr int32_t kSeDecide = 1, kSeCursor = 2, kSeCancel = 3, kSeRefused = 4;
 constexpr uint32_t kBlockedSkillText = 111023;
+// The skill whose cost column shows an icon instead of a number.
+constexpr int32_t kCostIconSkill = 13042;
+// The list's drawing, as the status window's magic page draws its own.
+constexpr int32_t kListLayer = 7;
+constexpr int32_t kListWhite[4] = {128, 128, 128, 128};
+constexpr uint32_t kListPackedWhite = 0x80808080u;
+constexpr int32_t kHeaderStripe[4] = {32, 16, 12, 32};
+constexpr int32_t kListNumberFont = 10027;
+// The SP icon and the separator between two numbers.
+constexpr int32_t kSpIcon = 45, kSeparatorIcon = 12;
+// The kind icon byte of an mskill.dat row.
+constexpr size_t kSkillRowIconKind = 10;
 
 stcBattleWork& W() { return g_BattleWork; }
 clsCharacter* Acting() { return gGetBattleUnit(g_BattleWork.activeUnit); }
@@ -125,13 +142,17 @@ void UseSkillAtOnce(clsCharacter& u, int64_t cost) {
     gPlaySe(110);
     if (r != nullptr) {
         r->sp -= cost;
+        r->mAddMagicUseExp(10901);
         gLevelUpMagic(r);
     }
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
     for (clsCharacter& sym : g_BattleUnits) {
         if (!sym.mIsActive() || sym.mRecord == nullptr || sym.mRecord->classGroup != 48 || sym.mCarriedBy < 0) continue;
         clsCharacter* carrier = gGetBattleUnit(sym.mCarriedBy);
-        if (carrier != nullptr) carrier->mCarrying = -1;
+        if (carrier != nullptr) {
+            carrier->mCarrying = -1;
+            carrier->mSetIdleMotion();
+        }
         sym.mCarriedBy = -1;
     }
     if (g_GeoBlockMode == 0) {
@@ -208,25 +229,75 @@ void Decide(clsCharacter& u, int32_t slot, int32_t tower) {
     w.mAreaFacing = u.mGetFacingDirection();
 }
 
+// The SP window and, under it, the height limits of the skill under the
+// cursor, at the right of the screen.
+void DrawSideWindows(const clsCharacter& u, const stcMagicDatRow* row) {
+    const bool english = gGetLanguageInfo() != nullptr && gGetLanguageInfo()->mTextLanguage == 0;
+    const int32_t x = english ? 738 : 748, width = english ? 174 : 164;
+    gDrawWindowFrame(x, 27, 35, width, 40, 0);
+    gDrawIcon(x + 10, 33, 20, kSpIcon, kListWhite, 100, kListLayer);
+    gDrawNumberFont(kListNumberFont, x + width - 10, 33, 20, kListPackedWhite, u.mRecord != nullptr ? u.mRecord->sp : 0,
+                    kListLayer);
+    if (row == nullptr) return;
+    stcSkillHeightLines lines{};
+    gFormatSkillHeightLines(row, &lines);
+    gDrawWindowFrame(x, 67, 35, width, lines.mWindowHeight, 0);
+    gDrawText(x + 10, 73, 20, g_UiColorBase, lines.mUp, 7, 0);
+    gDrawText(x + 10, 101, 20, g_UiColorBase, lines.mDown, 7, 0);
+    if (lines.mWindowHeight > 68) gDrawText(x + 10, 129, 20, g_UiColorBase, gGetText(10330), 7, 0);
+}
+
 void DrawList(const clsCharacter& u, int32_t entries, int32_t tower) {
     const stcBattleMenuWork& m = g_BattleMenuWork;
+    const stcChoiceWindowHooks& hooks = gChoiceWindowHooks();
+    const stcCharaRecord* r = u.mRecord;
     const int32_t rows = entries < kRows ? entries : kRows;
     gDrawWindowFrame(48, 27, 35, 554, rows * 28 + 33, 0);
+    // The header stripe with the icons of the progress, level and SP columns.
+    gDrawRect(52, 31, 34, 546, 21, kHeaderStripe, kListLayer);
+    gDrawIcon(332, 33, 20, 54, kListWhite, 120, kListLayer);
+    gDrawIcon(460, 33, 20, 43, kListWhite, 120, kListLayer);
+    gDrawIcon(534, 33, 20, 45, kListWhite, 120, kListLayer);
     for (int32_t k = 0; k < rows; ++k) {
         const int32_t slot = g_ListSlots[m.mSkillListFirst + k];
-        const int32_t id = SkillIdOfSlot(u.mRecord, slot);
+        const int32_t id = SkillIdOfSlot(r, slot);
         const stcMagicDatRow* row = g_MagicDat.mFindRow(static_cast<uint16_t>(id));
         char name[96];
         clsMagicDat::mGetDisplayName(row, name, sizeof name);
         const int32_t* colour = Usable(u, id, tower) ? g_UiColorBase : g_UiColorShade;
         const int32_t y = 57 + 28 * k;
-        gDrawText(58, y - 3, 20, colour, name, 7, 0);
-        char cost[24];
-        std::snprintf(cost, sizeof cost, "%lld", static_cast<long long>(LevelOneCost(u.mRecord, id)));
-        gDrawText(576, y - 3, 20, colour, cost, 7, 0);
+        // A skill with an mskill.dat row shows its kind icon and level
+        // badge with the name.
+        const uint8_t* skillRow = r != nullptr ? gFindSkillRow(r->magicId[slot]) : nullptr;
+        if (skillRow != nullptr) {
+            hooks.mSkillNameWithIcon(58, y - 3, 20, skillRow[kSkillRowIconKind],
+                                     r->mGetSkillLevel(static_cast<uint16_t>(id)), name, colour);
+        } else {
+            gDrawText(58, y - 3, 20, colour, name, 7, 0);
+        }
+        const stcSkillUseGauge gauge = gSkillUseGauge(r, slot);
+        hooks.mGaugeBar(327, y + 9, 20, 128, gauge.mValue, gauge.mMax, kListWhite);
+        gDrawNumberFont(kListNumberFont, 316 + 16 * gCountDigits(gauge.mValue), y, 20, kListPackedWhite, gauge.mValue,
+                        kListLayer);
+        gDrawNumberFont(kListNumberFont, 476, y, 20, kListPackedWhite,
+                        r != nullptr && slot >= 0 && slot < kMagicCapacity ? r->magicLevel[slot] : 0, kListLayer);
+        if (id == kCostIconSkill) {
+            gDrawIcon(552, y + 5, 20, 70, kListWhite, 100, kListLayer);
+        } else {
+            gDrawNumberFont(kListNumberFont, 576, y, 20, kListPackedWhite, LevelOneCost(r, id), kListLayer);
+        }
     }
-    if (entries > kRows) gDrawScrollBar(602, 54, 20, 16, rows * 28, m.mSkillListFirst, kRows, entries);
+    if (entries > kRows) {
+        gDrawScrollBar(602, 54, 20, 16, rows * 28, m.mSkillListFirst, kRows, entries);
+        hooks.mScrollArrows(48, 39, 554, rows * 28 + 33 - 12, m.mSkillListFirst, kRows, entries);
+    }
     gDrawCursorArrow(58, 54 + 28 * m.mSkillListRow, 19, 1);
+    // The skill under the cursor: its magic window and the side windows.
+    const int32_t slot = g_ListSlots[m.mSkillListFirst + m.mSkillListRow];
+    const int32_t id = SkillIdOfSlot(r, slot);
+    const stcMagicDatRow* row = g_MagicDat.mFindRow(static_cast<uint16_t>(id));
+    if (row != nullptr) hooks.mMagicInfoWindow(48, 242, r, row, r != nullptr ? r->mGetSkillLevel(static_cast<uint16_t>(id)) : 0);
+    DrawSideWindows(u, row);
 }
 
 }  // namespace
@@ -243,6 +314,37 @@ int32_t gSkillListBarFirst(int32_t pointerY, int32_t entries) {
     const int32_t first = (pointerY - 54) * entries / (28 * rows);
     const int32_t last = entries - rows;
     return first < 0 ? 0 : (first > last ? last : first);
+}
+
+stcSkillUseGauge gSkillUseGauge(const stcCharaRecord* record, int32_t slot) {
+    stcSkillUseGauge g{};
+    if (record == nullptr || slot < 0 || slot >= kMagicCapacity) return g;
+    const int32_t level = record->magicLevel[slot] < 0 ? 0 : record->magicLevel[slot];
+    const int64_t here = gCalcQuadraticCost(level);
+    g.mValue = static_cast<int64_t>(record->magicExp[slot]) - here;
+    g.mMax = gCalcQuadraticCost(level + 1) - here;
+    return g;
+}
+
+void gFormatSkillHeightLines(const stcMagicDatRow* row, stcSkillHeightLines* out) {
+    *out = stcSkillHeightLines{};
+    if (row == nullptr) return;
+    const uint8_t up = row->mBytes[kMagicDatHeightUp], down = row->mBytes[kMagicDatHeightDown];
+    if (up == 99) {
+        std::snprintf(out->mUp, sizeof out->mUp, "%s%s%s", gGetText(60372), gGetText(600007), gGetText(600006));
+        std::snprintf(out->mDown, sizeof out->mDown, "%s%s%s", gGetText(60293), gGetText(600007), gGetText(600006));
+        out->mWindowHeight = 68;
+    } else {
+        std::snprintf(out->mUp, sizeof out->mUp, "%s%2d%s", gGetText(60372), up, gGetText(600006));
+        std::snprintf(out->mDown, sizeof out->mDown, "%s%2d%s", gGetText(60293), down, gGetText(600006));
+        out->mWindowHeight = 96;
+    }
+}
+
+int32_t gAreaChoicesAffordable(int64_t sp, int64_t levelOneCost, int32_t count) {
+    if (levelOneCost <= 0) return count;
+    const int64_t n = sp / levelOneCost;
+    return n < 0 ? 0 : (n > count ? count : static_cast<int32_t>(n));
 }
 
 void gSkillList() {
@@ -387,7 +489,19 @@ void gSkillAreaChoice() {
         g_Cursor.mMoveTo(u.mPos[0], u.mPos[1], u.mPos[2], 15.0f);
         return;
     }
-    gDrawWindowFrame(48, 27, 35, 270, 259, 0);
+    const int64_t sp = u.mRecord != nullptr ? u.mRecord->sp : 0;
+    const int64_t levelOne = u.mRecord != nullptr ? u.mRecord->mCalcSkillSpCost(static_cast<uint16_t>(skillId), 1) : 0;
+    gChoiceWindowHooks().mAreaChoiceGrid(48, 27, n, gAreaChoicesAffordable(sp, levelOne, n));
+    // The SP line: the SP icon, the cost right-aligned 12 pixels a digit (at
+    // least four) past x 100, red when the SP cannot pay it, the separator
+    // and the current SP.
+    const int32_t digits = gCountDigits(cost);
+    const int32_t end = 100 + 12 * (digits > 4 ? digits : 4);
+    gDrawIcon(70, 35, 20, kSpIcon, kListWhite, 100, kListLayer);
+    gDrawNumberFont(kListNumberFont, end, 35, 20, sp < cost ? gPackColor(g_UiColorRed) : kListPackedWhite, cost,
+                    kListLayer);
+    gDrawIcon(end + 2, 35, 20, kSeparatorIcon, kListWhite, 100, kListLayer);
+    gDrawNumberFont(kListNumberFont, end + 14 + 12 * gCountDigits(sp), 35, 20, kListPackedWhite, sp, kListLayer);
     gDrawCursorArrow(68 + 80 * (w.mAreaChoice / 3), 71 + 74 * (w.mAreaChoice % 3), 19, 1);
     gDrawHelpBar(gGetText(40305), g_UiColorBase, 508, 40, 480);
 }

@@ -39,6 +39,9 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/attack_target.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/choice_windows.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
@@ -618,6 +621,7 @@ void gSelectSkillArea(int32_t moveValue, bool cannotStay, bool outOfRange) {
 
     const bool confirm = NewPress(kConfirm) || MouseDown(kLeftButton);
     const uint32_t message = gTargetAreaMessage(walk.mCheck);
+    bool warning = false;
     if (message != 0) gDrawHelpBar(gGetText(message), g_UiColorBase, 27, 40, 480);
     if (message == 0 && walk.mCheck.mTargets > 0) {
         // Targets on the player's side: a friendly-fire warning, unless the
@@ -628,11 +632,20 @@ void gSelectSkillArea(int32_t moveValue, bool cannotStay, bool outOfRange) {
             const clsCharacter* t = gGetBattleUnit(trial.mTargets[i]);
             if (t != nullptr && t->mRecord != nullptr && t->mRecord->origin == gGetBattleKindCode()) ++friends;
         }
-        if (friends > 0 && skillId != 13081 && type != 4 && type != 5)
+        if (friends > 0 && skillId != 13081 && type != 4 && type != 5) {
             gDrawHelpBar(gGetText(30059), g_UiColorRed, 67, 40, 480);
+            warning = true;
+        }
         PulseTargets(trial, skillId);
     }
-    (void)moveValue;
+    stcSkillPreviewShown shown{};
+    shown.mMessage = message != 0;
+    shown.mWarning = warning;
+    shown.mMoveValue = moveValue;
+    shown.mPreviewKind = row != nullptr ? row->mBytes[kMagicDatType] : 0;
+    shown.mSkillId = skillId;
+    shown.mEffectCells = walk.mEffectCells;
+    gDrawSkillPreviewWindows(u, trial, shown);
     if (!confirm || u.mMoveFramesLeft > 0 || T().mMoveLock != 0) return;
     gDisableInputThisFrame();
     g_Cursor.mSetPosition(CellCentre(cx), g_Cursor.mPos[1], CellCentre(cz));
@@ -658,6 +671,37 @@ void gSelectSkillArea(int32_t moveValue, bool cannotStay, bool outOfRange) {
     if (w.mRange == 0) action.mFacing = u.mFacing;
     ResetMarkedColours();
     Commit(u, action, skillId, cx, cz);
+}
+
+void gDrawSkillPreviewWindows(const clsCharacter& u, const stcBattleAction& preview, const stcSkillPreviewShown& shown) {
+    const int32_t v = shown.mMessage || shown.mWarning ? 40 : 0;
+    const stcFieldHudHooks& hud = gFieldHudHooks();
+    const int32_t height = static_cast<int32_t>(gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2]));
+    if (shown.mMoveValue != 0) {
+        // Moving while aiming: the cursor cell's information instead of the
+        // preview.
+        const bool info = gDrawCellEffectInfo(v + 27) > 0;
+        gDrawActionQueueStrip(0, shown.mWarning ? v + 10 : v, 0);
+        hud.mDrawCornerCounter(info ? v + 67 : v + 27, height);
+        return;
+    }
+    const stcChoiceWindowHooks& hooks = gChoiceWindowHooks();
+    const bool plainKind = shown.mPreviewKind < 4 || shown.mPreviewKind > 6;
+    int32_t targets[kActionTargetCapacity];
+    const int32_t count = preview.mTargetCount < 0 ? 0
+                          : (preview.mTargetCount > kActionTargetCapacity ? kActionTargetCapacity : preview.mTargetCount);
+    for (int32_t i = 0; i < count; ++i) targets[i] = preview.mTargets[i];
+    if (!shown.mMessage && !shown.mWarning) {
+        const int32_t unit = g_BattleWork.mPreviewUnit;
+        gBattleTaskHooks().mDrawUnitSummary(48, 321, unit, 0);
+        if (clsCharacter* p = gGetBattleUnit(unit)) hooks.mUnitCommitteeIcons(96, 281, p);
+        if (shown.mPreviewKind <= 3)
+            hooks.mSkillPreview(48, 27, &preview, &u, targets, count, shown.mEffectCells, shown.mSkillId);
+    } else if (!shown.mMessage && plainKind) {
+        hooks.mSkillPreview(48, 67, &preview, &u, targets, count, shown.mEffectCells, shown.mSkillId);
+    }
+    gDrawActionQueueStrip(plainKind && !shown.mMessage ? 206 : 0, v + 10, 0);
+    hud.mDrawCornerCounter(v + 27, height);
 }
 
 int32_t gSelectTargetArea() {

@@ -87,6 +87,25 @@ struct stcAreaCheck {
 };
 uint32_t gTargetAreaMessage(const stcAreaCheck& check);
 
+// What the target area showed this frame, for its preview windows.
+struct stcSkillPreviewShown {
+    bool mMessage = false;      // a help-bar message
+    bool mWarning = false;      // the friendly-fire warning
+    int32_t mMoveValue = 0;     // not 0 while moving while aiming
+    int32_t mPreviewKind = 0;   // byte 327 of the skill's row
+    int32_t mSkillId = 0;
+    int32_t mEffectCells = 0;
+};
+// The windows under the target area (40 lower below a message or the
+// warning). Moving while aiming: the cursor cell's information bar, the
+// pending-actions panel and the height counter (40 lower when the bar was
+// drawn). Otherwise, with no message: the preview unit's summary with its
+// committee icons and, for a preview kind up to 3, the skill preview at
+// (48, 27); with only the warning and a preview kind outside 4..6, the
+// preview at (48, 67); then the pending-actions panel (206 to the right for
+// such a kind and no message) and the height counter.
+void gDrawSkillPreviewWindows(const clsCharacter& u, const stcBattleAction& preview, const stcSkillPreviewShown& shown);
+
 // Commits the action for the acting unit: the record filled in the queue
 // with the repeat copies (each only while the queue holds fewer than 96);
 // the number of records written (0 when the queue was full).

@@ -45,6 +45,8 @@ int64_t MergeMin(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // While set, an applied action is a side effect of another one.
 constexpr int32_t kMergeLeaveFlag = 4086;
+// The mode-points battles count what each unit has merged.
+constexpr int32_t kMergeCountFlag = 3434;
 
 }  // namespace
 
@@ -138,6 +140,18 @@ clsCharacter* gMergeUnits(clsCharacter* a, clsCharacter* b, const stcCharaRecord
     const bool marked = a->mBossMark != 0 || b->mBossMark != 0;
     clsCharacter* survivor = gMergeBase(a, b) != 0 ? b : a;
     clsCharacter* absorbed = survivor == a ? b : a;
+    // A unit that carries a geo event keeps carrying it in the survivor,
+    // with the colour its breaking paints.
+    if (absorbed->mObjectVariant != 0) {
+        survivor->mObjectVariant = absorbed->mObjectVariant;
+        survivor->mObjectPose = absorbed->mObjectPose;
+    }
+    if (gCheckGameFlag(kMergeCountFlag) != 0) {
+        const int32_t total = survivor->mMergeTotal + absorbed->mMergeTotal;
+        survivor->mMergeTotal = static_cast<int16_t>(total > INT16_MAX ? INT16_MAX : (total < INT16_MIN ? INT16_MIN : total));
+        const int32_t count = (survivor->mMergeCount > absorbed->mMergeCount ? survivor->mMergeCount : absorbed->mMergeCount) + 1;
+        survivor->mMergeCount = static_cast<uint8_t>(count > UINT8_MAX ? UINT8_MAX : count);
+    }
     *survivor->mRecord = *merged;
     survivor->mMergeWith(absorbed, 0);
     const int32_t bonus = gCalcSituationalBonus(survivor);

@@ -51,7 +51,11 @@ int32_t gMergeLevelStep(clsCharacter* a, clsCharacter* b, stcCharaRecord* out, i
 // record (its situational bonus recomputed and stored, the record
 // recalculated, its HP gauge set), takes the other unit as a member and the
 // first defined state value of A, then B; the other unit leaves the board.
-// A mark on either unit gives the survivor mark 3. Answers the survivor (A
+// When the other unit carries a geo event (its object variant), the
+// survivor takes it with its paint colour (object pose); under game flag
+// 3434 the survivor's merge total adds the other's and its merge count
+// becomes one above the larger of the two. A mark on either unit gives the
+// survivor mark 3. Answers the survivor (A
 // when either unit or the record is missing).
 clsCharacter* gMergeUnits(clsCharacter* a, clsCharacter* b, const stcCharaRecord* merged);
 

@@ -1,4 +1,4 @@
-// The battle gauge and the damage forecast drawn under the X server and read
+// The battle gauge, the damage forecast and the bonus panel drawn under the X server and read
 // back at chosen pixels. The gauge's parts are solid cells of texture 24
 // (the frame drawn over the bar, part 10732, a see-through cell); the
 // forecast's bars are plain quads in their own colours.
@@ -14,6 +14,7 @@
 #include "game/add/pc/battle_panels.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/text_core.h"
@@ -164,6 +165,40 @@ TEST_F(BattlePanelsGpu, ForecastRowsOfAKnownAndAHiddenTarget) {
     EXPECT_GT(grey.r, 80);
     const Rgb greyDamage = at(pixels, x + 10 + 300, hidden + 23);
     EXPECT_TRUE(near(greyDamage, grey, 30));
+}
+
+// The bonus panel is a skin-3 window of 356 x 76 whatever it explains, and
+// nothing is drawn while game flag 3400 is set. The frame's parts (10357 to
+// 10365) are all the texture's first cell here.
+TEST_F(BattlePanelsGpu, TheBonusPanelIsOneWindowAndFlag3400HidesIt) {
+    std::vector<stcTextureInfo> frameRows;
+    for (int32_t id = 10357; id <= 10365; ++id) frameRows.push_back({id, 0, 0, 8, 8, 8, 8});
+    frameRows.insert(frameRows.end(), rows.begin(), rows.end());
+    gBindTextureInfoTable(frameRows.data(), int32_t(frameRows.size()));
+    stcUiSources sources{};
+    sources.mGetTexture = [](int32_t id) -> clsTovTexture* { return id == 8 || id == 9 || id == 24 ? g_Texture : nullptr; };
+    sources.mGetText = [](int32_t) -> const char* { return ""; };
+    gSetUiSources(sources);
+    static stcCharaRecord record;
+    record.mClear();
+    g_BattleUnits[0].mRecord = &record;
+    const int x = 100, y = 40;
+    const struct {
+        const char* name;
+        bool flag3400;
+        Rgb inside;
+    } cases[] = {{"shown", false, CellRgb(0)}, {"under flag 3400", true, kBackground}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gPutGameFlag(3400, c.flag3400 ? 1 : 0);
+        const auto pixels = frame([&] { gDrawUnitBonusPanel(x, y, &g_BattleUnits[0], 0); });
+        expectAt(pixels, "the window's middle", x + 178, y + 60, c.inside);
+        expectAt(pixels, "the window's right end", x + 350, y + 20, c.inside);
+        expectAt(pixels, "below the window", x + 178, y + 80, kBackground);
+        expectAt(pixels, "right of the window", x + 360, y + 20, kBackground);
+    }
+    gPutGameFlag(3400, 0);
+    gBindTextureInfoTable(rows.data(), int32_t(rows.size()));
 }
 
 }  // namespace

@@ -24,6 +24,9 @@
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/add/pc/battle_button_guide.h"
 #include "game/add/pc/battle_panels.h"
+#include "game/add/pc/magic_info_windows.h"
+#include "game/add/pc/window_widgets.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/pc/chara_lists.h"
@@ -238,6 +241,21 @@ TEST(GameHooks, TheStartUpWiresTheCommandPhases) {
     EXPECT_FALSE(gUnitStateHooks().mIsUnitKeyQueued(5));
     g_BattleWork.actionCount = 0;
     g_BattleActions[0].mClear();
+}
+
+// The skill phases draw the PC layer's size grid, gauges, magic window and
+// skill preview once the start-up has run.
+TEST(GameHooks, TheStartUpGivesTheSkillPhasesTheirWindows) {
+    const stcChoiceWindowHooks defaults = gChoiceWindowHooks();
+    gInstallGameHooks();
+    EXPECT_EQ(gChoiceWindowHooks().mAreaChoiceGrid, &gDrawAreaPreviewWindow);
+    EXPECT_EQ(gChoiceWindowHooks().mGaugeBar, &gDrawGaugeBar);
+    EXPECT_EQ(gChoiceWindowHooks().mMagicInfoWindow, &gDrawMagicInfoWindow);
+    EXPECT_EQ(gChoiceWindowHooks().mSkillNameWithIcon, &gDrawSkillNameWithIcon);
+    EXPECT_NE(gChoiceWindowHooks().mSkillPreview, defaults.mSkillPreview);
+    gRemoveGameHooks();
+    EXPECT_EQ(gChoiceWindowHooks().mAreaChoiceGrid, defaults.mAreaChoiceGrid);
+    EXPECT_EQ(gChoiceWindowHooks().mSkillPreview, defaults.mSkillPreview);
 }
 
 // The battle menu's options entry opens the program's options screen.

@@ -802,6 +802,11 @@ public:
     // 1 once the unit was defeated on the spot with its value springing
     // from it (task/battle/unit_merge.h).
     int32_t mDefeatMarker = 0;
+    // What the unit has taken in by merging (task/battle/unit_merge.h),
+    // counted while game flag 3434 is set: the absorbed units' totals added
+    // up, and one more than the larger count of the two merged units.
+    int16_t mMergeTotal = 0;
+    uint8_t mMergeCount = 0;
     // Marks this unit's landing on the sinking terrain (unit/sink_terrain.cpp).
     void mSinkMarkLanding();
     // Appends the candidate landing cells around this unit; mode 1 for a

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -567,6 +569,38 @@ TEST(MapConstruction, AFreshTerrainHasZeroGridsAndUnboundObjects) {
     EXPECT_EQ(dimension->mInUse, 0);
     EXPECT_EQ(dimension->mMesh.mVertexBuffer, nullptr);
     EXPECT_FALSE(dimension->mIsLoaded());
+}
+
+// The members with construction lie in the order the terrain builds them;
+// C++ builds members in declaration order and destroys them in the reverse,
+// so this order is also the reverse of their destruction at exit.
+TEST(MapConstruction, TheConstructedMembersLieInTheirBuildingOrder) {
+    auto map = std::make_unique<clsHexMap>();
+    const auto at = [&](const void* member) {
+        return reinterpret_cast<const char*>(member) - reinterpret_cast<const char*>(map.get());
+    };
+    const struct {
+        const char* name;
+        std::ptrdiff_t offset;
+    } members[] = {
+        {"split grid", at(map->m_splitGrid)},
+        {"cell attributes", at(map->m_cellAttr)},
+        {"closed cells", at(map->m_cellClosed)},
+        {"parts by type", at(map->m_partsByType)},
+        {"extra model", at(&map->m_extraModel)},
+        {"ground model", at(&map->m_groundModel)},
+        {"side models", at(map->m_sideModels)},
+        {"terrain array", at(&map->m_terrainArray)},
+        {"marker array", at(&map->m_markerArray)},
+        {"range array", at(&map->m_rangeArray)},
+        {"part meshes", at(map->m_partMeshes)},
+        {"part models", at(map->m_partModels)},
+        {"second part meshes", at(map->m_partMeshes2)},
+        {"taken cells", at(map->m_cellTaken)},
+        {"saved part meshes", at(map->m_savedPartMeshes)},
+    };
+    for (size_t i = 1; i < std::size(members); ++i)
+        EXPECT_LT(members[i - 1].offset, members[i].offset) << members[i - 1].name << " before " << members[i].name;
 }
 
 }  // namespace

@@ -232,4 +232,68 @@ TEST_F(CommandGpu, SevenSkillsShowSixRows) {
     EXPECT_TRUE(Near(at(pixels, 300, 234), {64, 64, 64})) << "below the window";
 }
 
+// The windows at the right of the list: the SP window at y 27 (40 high) and
+// the height limits under it, 96 high, or 68 when the skill has no height
+// limit (byte 340 at 99).
+TEST_F(CommandGpu, TheHeightWindowIsShorterForASkillWithoutLimits) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    const struct {
+        uint8_t up;
+        bool reachesRow150;
+    } cases[] = {{15, true}, {99, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.up));
+        fixtures::RowBytes row = fixtures::MagicRow(10001);
+        fixtures::PutText(row, 184, "A");
+        fixtures::PutText(row, 248, "A");
+        fixtures::MagicAreaFields f;
+        f.attackArea = 1;
+        f.heightUp = c.up;
+        f.heightDown = 7;
+        row.u16(fixtures::kMagicRowSpCostId, 0);
+        fixtures::WithMagicArea(row, f);
+        magicBytes = fixtures::MakePlainMember({row});
+        ASSERT_TRUE(gBindDataBase(&g_MagicDat, magicBytes.data(), magicBytes.size(), "magic.dat"));
+        actor({10001});
+        gSetBattlePhaseClear(BATTLE_PHASE_UNIT_COMMAND);
+        gPushBattlePhase(BATTLE_PHASE_SKILL_LIST);
+        const auto pixels = frame([] { gSkillList(); });
+        ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+        const auto framed = [&](int x, int y) {
+            return Near(at(pixels, x, y), ToRgb(kFrameEdge)) || Near(at(pixels, x, y), ToRgb(kFrameCentre));
+        };
+        EXPECT_TRUE(Near(at(pixels, 730, 45), {64, 64, 64})) << "left of the side windows";
+        EXPECT_TRUE(framed(745, 62)) << "the SP window";
+        EXPECT_TRUE(framed(745, 120)) << "the height window";
+        EXPECT_EQ(framed(745, 150), c.reachesRow150) << "the height window's bottom";
+        EXPECT_TRUE(Near(at(pixels, 745, 170), {64, 64, 64})) << "below the height window";
+    }
+}
+
+// A merged character's window stands at the lower right, its right edge at
+// x 912, from y 409, 68 high; an unmerged unit has none.
+TEST_F(CommandGpu, AMergedCharacterShowsItsWindowAtTheLowerRight) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    for (const bool merged : {true, false}) {
+        SCOPED_TRACE(merged ? "merged" : "not merged");
+        actor({});
+        record.merge.memberCount = merged ? 1 : 0;
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+        gUnitCommandMenu();  // the preparation
+        const auto pixels = frame([] { gUnitCommandMenu(); });
+        ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_UNIT_COMMAND);
+        const auto framed = [&](int x, int y) {
+            return Near(at(pixels, x, y), ToRgb(kFrameEdge)) || Near(at(pixels, x, y), ToRgb(kFrameCentre));
+        };
+        EXPECT_EQ(framed(905, 412), merged) << "the window's top";
+        EXPECT_EQ(framed(905, 474), merged) << "the window's bottom";
+        EXPECT_TRUE(Near(at(pixels, 905, 482), {64, 64, 64})) << "below the window";
+        EXPECT_TRUE(Near(at(pixels, 916, 440), {64, 64, 64})) << "right of the window";
+    }
+    record.merge.memberCount = 0;
+}
+
 }  // namespace

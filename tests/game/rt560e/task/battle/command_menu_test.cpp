@@ -392,4 +392,18 @@ TEST_F(CommandShortcut, SkillsLockedByAnAdjacentOpponentPopOnTheThirdFrame) {
     EXPECT_EQ(g_ShortcutMenuState.mSkillsUsable, 0);
 }
 
+TEST(CommandMenuWindows, TheMergedWindowCountsSpInStepsOfFifteenPercent) {
+    const struct {
+        int64_t sp, maxSp, steps;
+    } cases[] = {
+        {100, 100, 7},  // steps of 15
+        {30, 200, 1},   // steps of 30
+        {31, 200, 2},
+        {3, 5, 3},      // 0.75 + 0.99 gives steps of 1
+        {4, 0, 4},      // no maximum: steps of 1
+        {0, 100, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gMergedSpSteps(c.sp, c.maxSp), c.steps) << c.sp << " of " << c.maxSp;
+}
+
 }  // namespace

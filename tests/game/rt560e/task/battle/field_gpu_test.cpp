@@ -31,6 +31,12 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/target_area.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/system/ui_part.h"
@@ -323,6 +329,98 @@ TEST_F(FieldGpuTest, ThePickedUnitsReachIsDrawnOverTheMap) {
     }
 
     frameWith({}, kMouseLeftRelease);
+    gRemoveGameHooks();
+    g_ResourceRegistry = savedRegistry;
+}
+
+// The target area of a skill (phase 62) marks its range around the acting
+// unit over the map, and a key moves the map cursor within it.
+TEST_F(FieldGpuTest, TheTargetAreasRangeIsDrawnOverTheMapAroundTheUnit) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    const std::vector<uint8_t> texels(4 * 4 * 4, 255);
+    Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(texels.data(), 4, 4, uint32_t(texels.size()),
+                                                              Zant::Gra::kTexFormatB8G8R8A8, 0, "FieldGpuRange", 0,
+                                                              false, false);
+    ASSERT_TRUE(engine);
+    clsTovTexture white;
+    white.mAppendFrame(engine.get());
+    white.mWidth = white.mHeight = 4;
+    clsResourceRegistry registry;
+    registry.mSetTexture(19, &white);
+    clsResourceRegistry* const savedRegistry = g_ResourceRegistry;
+    g_ResourceRegistry = &registry;
+    gInstallGameHooks();
+
+    // A skill of attack area 1 and range 2, learned by the fighter at (10, 10).
+    fixtures::RowBytes row = fixtures::MagicRow(10001);
+    fixtures::MagicAreaFields f;
+    f.attackArea = 1;
+    f.range = 2;
+    f.heightUp = f.heightDown = 20;
+    fixtures::WithMagicArea(row, f);
+    std::vector<uint8_t> magic = fixtures::MakePlainMember({row});
+    ASSERT_TRUE(gBindDataBase(&g_MagicDat, magic.data(), magic.size(), "magic.dat"));
+    Fighter(2, 10, 10);
+    mRecord.sp = mRecord.stat[1] = 100;
+    mRecord.magicId[0] = gLearnIdFromSkillId(10001);
+    mRecord.magicSkillLevel[0] = 1;
+    mRecord.magicCount = 1;
+    stcBattleWork& w = g_BattleWork;
+    w.activeUnit = 2;
+    w.mSkillSlot = 0;
+    w.mRange = 2;
+    w.mRangeShape = 0;
+    w.mAreaChoice = 0;
+    w.mAreaFacing = 0;
+    w.mHeightLimitUp = w.mHeightLimitDown = 20;
+    gPrepareTargetMove(g_BattleUnits[2]);
+    fixtures::BattlePhaseDriver::PutCursorOn(10, 10);
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_SKILL_LIST);
+    gPushBattlePhase(BATTLE_PHASE_TARGET_AREA);
+    frameWith({}, 0);
+    // The direction key moves the cursor one cell toward +x; the range
+    // stays around the unit.
+    frameWith({{2, 2}}, 0);
+    for (int32_t i = 0; i < 12; ++i) frameWith({}, 0);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(fixtures::BattlePhaseDriver::CursorCellX(), 11);
+
+    stcTovMatrix view{}, projection{};
+    for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
+    const float clip = 1000.0f;
+    projection.m[0][0] = clip * 2.0f / 480.0f;
+    projection.m[3][0] = -clip;
+    projection.m[2][1] = -clip * 2.0f / 272.0f;
+    projection.m[3][1] = clip;
+    projection.m[1][2] = clip * 0.01f;
+    projection.m[3][2] = clip * 0.5f;
+    projection.m[3][3] = clip;
+    tovSetCameraMatrices(&view, &projection);
+    const std::vector<gra_test::Texel> pixels = frame([] { g_HexMap.mDraw(0); });
+    stcTovMatrix identity{};
+    for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+    tovSetCameraMatrices(&identity, &identity);
+
+    const auto cell = [&](int32_t cx, int32_t cz) { return at(pixels, (cx * 12 + 6) * 2, (cz * 12 + 6) * 2); };
+    // Range colour 80, 80, 255 of 128 at the overlay's alpha over the grey 64.
+    const double a = kOverlayAlphaDefault / 128.0;
+    const int red = int(255.0 * 80 / 128 * a + 64 * (1 - a) + 0.5), blue = int(255 * a + 64 * (1 - a) + 0.5);
+    for (const auto& [cx, cz] : {std::pair{10, 10}, std::pair{12, 10}, std::pair{11, 11}, std::pair{10, 8}}) {
+        const tisk_test::Rgb got = cell(cx, cz);
+        EXPECT_NEAR(got.r, red, 6) << "range cell " << cx << "," << cz;
+        EXPECT_NEAR(got.b, blue, 6) << "range cell " << cx << "," << cz;
+    }
+    for (const auto& [cx, cz] : {std::pair{13, 10}, std::pair{12, 12}, std::pair{10, 7}}) {
+        const tisk_test::Rgb got = cell(cx, cz);
+        EXPECT_NEAR(got.r, 64, 4) << "outside the range at " << cx << "," << cz;
+        EXPECT_NEAR(got.b, 64, 4) << "outside the range at " << cx << "," << cz;
+    }
+
+    gClearTargetMarks();
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    g_MagicDat.mClear();
     gRemoveGameHooks();
     g_ResourceRegistry = savedRegistry;
 }

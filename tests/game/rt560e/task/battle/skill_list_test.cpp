@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -62,6 +67,63 @@ TEST(SkillListBar, ThePointerAlongTheBarGivesTheFirstRowWithinTheList) {
         {200, 7, 1},    // seven entries: one row to scroll
     };
     for (const auto& c : cases) EXPECT_EQ(gSkillListBarFirst(c.y, c.entries), c.first) << c.y << " " << c.entries;
+}
+
+TEST(AreaSizeChoice, TheSpPaysForTheSizesBelowItOverTheLevelOneCost) {
+    const struct {
+        int64_t sp, cost;
+        int32_t count, affordable;
+    } cases[] = {
+        {30, 10, 5, 3},   // sizes 1-3 at 10 SP a level
+        {29, 10, 5, 2},
+        {100, 10, 5, 5},  // never more than the choices
+        {0, 10, 5, 0},
+        {5, 0, 9, 9},     // a skill that costs nothing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gAreaChoicesAffordable(c.sp, c.cost, c.count), c.affordable) << c.sp << " SP at " << c.cost;
+}
+
+TEST(SkillListColumns, TheGaugeRunsFromTheLevelsCostToTheNext) {
+    stcCharaRecord r;
+    r.mClear();
+    const struct {
+        int8_t level;
+        uint32_t exp;
+        int64_t value, max;
+    } cases[] = {
+        {0, 0, 0, 50},       // level 0: 0 of 50
+        {2, 200, 50, 150},   // 150 for level 2, 300 for level 3
+        {9, 2250, 0, 500},   // just reached level 9
+        {-1, 30, 30, 50},    // a damaged level reads as 0
+    };
+    for (const auto& c : cases) {
+        r.magicLevel[3] = c.level;
+        r.magicExp[3] = c.exp;
+        const stcSkillUseGauge g = gSkillUseGauge(&r, 3);
+        EXPECT_EQ(g.mValue, c.value) << int(c.level);
+        EXPECT_EQ(g.mMax, c.max) << int(c.level);
+    }
+    EXPECT_EQ(gSkillUseGauge(&r, 96).mMax, 0);  // past the slots
+    EXPECT_EQ(gSkillUseGauge(nullptr, 0).mMax, 0);
+}
+
+TEST(SkillListColumns, TheHeightWindowShowsTheLimitsOrNoLimitAtNinetyNine) {
+    stcMagicDatRow row{};
+    row.mBytes[kMagicDatHeightUp] = 15;
+    row.mBytes[kMagicDatHeightDown] = 7;
+    stcSkillHeightLines lines;
+    gFormatSkillHeightLines(&row, &lines);
+    EXPECT_EQ(lines.mWindowHeight, 96);
+    EXPECT_NE(std::string(lines.mUp).find("15"), std::string::npos);
+    EXPECT_NE(std::string(lines.mDown).find(" 7"), std::string::npos);
+    row.mBytes[kMagicDatHeightUp] = 99;
+    gFormatSkillHeightLines(&row, &lines);
+    EXPECT_EQ(lines.mWindowHeight, 68);
+    EXPECT_EQ(std::string(lines.mUp).find("99"), std::string::npos);
+    EXPECT_EQ(std::string(lines.mDown).find("7"), std::string::npos);
+    gFormatSkillHeightLines(nullptr, &lines);
+    EXPECT_EQ(lines.mWindowHeight, 0);
 }
 
 class SkillList : public CommandScene {
@@ -199,6 +261,24 @@ TEST_F(SkillList, TheListLeavesOutSkillsOfOtherMapsAndTeams) {
     g_GameWork.g_MapType = savedType;
 }
 
+TEST_F(SkillList, SkillTenNineOhOneTakesEffectAtOnceAndGainsUseExperience) {
+    BindSkills({{10901}});
+    const uint8_t savedType = g_GameWork.g_MapType;
+    g_GameWork.g_MapType = 3;
+    clsCharacter* u = Actor(0, 20, 20, {10901});
+    const int32_t slot = SlotOf(u->mRecord, 10901);
+    ASSERT_GE(slot, 0);
+    u->mRecord->magicGrowFlag[slot] = 1;
+    const uint32_t before = u->mRecord->magicExp[slot];
+    Open();
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(u->mTurnState, 2);
+    EXPECT_EQ(u->mRecord->sp, 90);  // 10 SP at level 1
+    EXPECT_GT(u->mRecord->magicExp[slot], before);
+    g_GameWork.g_MapType = savedType;
+}
+
 TEST_F(SkillList, CancelReturnsToTheMenuOrToTheField) {
     BindSkills({{10001, commandtest::kAreaCentre}});
     Actor(0, 20, 20, {10001});
@@ -209,6 +289,140 @@ TEST_F(SkillList, CancelReturnsToTheMenuOrToTheField) {
     Press(kCancel);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(g_BattleWork.phaseDepth, 0);
+}
+
+// What the list and the size choice drew through the PC layer's hooks.
+struct ListSeen {
+    std::vector<int32_t> gaugeY;
+    int64_t gaugeValue = -1, gaugeMax = -1;
+    int32_t gaugeX = -1, gaugeWidth = -1;
+    int32_t windowX = -1, windowY = -1, windowLevel = -1;
+    const stcMagicDatRow* windowRow = nullptr;
+    int32_t gridX = -1, gridY = -1, gridCount = -1, gridAffordable = -1;
+    std::vector<int32_t> iconNameY;
+    int32_t iconKind = -1;
+    int32_t arrowsY = -1, arrowsHeight = -1, arrowsTotal = -1;
+};
+ListSeen g_ListSeen;
+
+class SkillListDrawn : public CommandScene {
+protected:
+    void SetUp() override {
+        CommandScene::SetUp();
+        g_ListSeen = ListSeen{};
+        mHooks = gChoiceWindowHooks();
+        mHooks.mGaugeBar = [](int32_t x, int32_t y, uint32_t, int32_t w, int64_t value, int64_t max, const int32_t*) {
+            g_ListSeen.gaugeY.push_back(y);
+            g_ListSeen.gaugeX = x;
+            g_ListSeen.gaugeWidth = w;
+            g_ListSeen.gaugeValue = value;
+            g_ListSeen.gaugeMax = max;
+        };
+        mHooks.mMagicInfoWindow = [](int32_t x, int32_t y, const stcCharaRecord*, const stcMagicDatRow* row,
+                                     int32_t level) {
+            g_ListSeen.windowX = x;
+            g_ListSeen.windowY = y;
+            g_ListSeen.windowRow = row;
+            g_ListSeen.windowLevel = level;
+        };
+        mHooks.mSkillNameWithIcon = [](int32_t x, int32_t y, uint32_t, int32_t kind, int32_t, const char*,
+                                       const int32_t*) {
+            EXPECT_EQ(x, 58);
+            g_ListSeen.iconNameY.push_back(y);
+            g_ListSeen.iconKind = kind;
+        };
+        mHooks.mScrollArrows = [](int32_t x, int32_t y, int32_t w, int32_t h, int32_t, int32_t visible, int32_t total) {
+            EXPECT_EQ(x, 48);
+            EXPECT_EQ(w, 554);
+            EXPECT_EQ(visible, 6);
+            g_ListSeen.arrowsY = y;
+            g_ListSeen.arrowsHeight = h;
+            g_ListSeen.arrowsTotal = total;
+        };
+        mHooks.mAreaChoiceGrid = [](int32_t x, int32_t y, int32_t count, int32_t affordable) {
+            g_ListSeen.gridX = x;
+            g_ListSeen.gridY = y;
+            g_ListSeen.gridCount = count;
+            g_ListSeen.gridAffordable = affordable;
+        };
+        gSetChoiceWindowHooks(&mHooks);
+    }
+    void TearDown() override {
+        gSetChoiceWindowHooks(nullptr);
+        g_SkillDat.mRows = mSavedSkillRows;
+        g_SkillDat.mCount = mSavedSkillCount;
+        CommandScene::TearDown();
+    }
+    // An mskill.dat row for the learned id with its kind icon byte.
+    void BindSkillRow(uint16_t learnId, uint8_t iconKind) {
+        mSavedSkillRows = g_SkillDat.mRows;
+        mSavedSkillCount = g_SkillDat.mCount;
+        mSkillTable = fixtures::MakePlainMember({fixtures::SkillRow(learnId, 1).u8(10, iconKind)});
+        ASSERT_TRUE(gBindDataBase(&g_SkillDat, mSkillTable.data(), mSkillTable.size(), "mskill.dat"));
+    }
+    stcChoiceWindowHooks mHooks{};
+    std::vector<uint8_t> mSkillTable;
+    stcSkillDat* mSavedSkillRows = g_SkillDat.mRows;
+    uint16_t mSavedSkillCount = g_SkillDat.mCount;
+};
+
+TEST_F(SkillListDrawn, EachRowHasItsGaugeAndTheCursorSkillItsMagicWindow) {
+    BindSkills({{10001, commandtest::kAreaCentre}, {10002, commandtest::kAreaCentre}});
+    clsCharacter* u = Actor(0, 20, 20, {10001, 10002}, 100, 2);
+    const int32_t slot = SlotOf(u->mRecord, 10002);
+    ASSERT_GE(slot, 0);
+    BindSkillRow(u->mRecord->magicId[slot], 3);  // only the second skill has an mskill.dat row
+    u->mRecord->magicLevel[slot] = 2;
+    u->mRecord->magicExp[slot] = 200;
+    g_BattleWork.mShortcutKind = -1;
+    Enter(BATTLE_PHASE_UNIT_COMMAND, BATTLE_PHASE_SKILL_LIST);
+    g_BattleMenuWork.mSkillListRow = 1;
+    g_BattleMenuWork.mSkillListFirst = 0;
+    Frames(1);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
+    EXPECT_EQ(g_ListSeen.gaugeY, (std::vector<int32_t>{57 + 9, 85 + 9}));
+    EXPECT_EQ(g_ListSeen.gaugeX, 327);
+    EXPECT_EQ(g_ListSeen.gaugeWidth, 128);
+    EXPECT_EQ(g_ListSeen.gaugeValue, 50);  // the second row's: 200 past level 2's 150
+    EXPECT_EQ(g_ListSeen.gaugeMax, 150);
+    EXPECT_EQ(g_ListSeen.windowX, 48);
+    EXPECT_EQ(g_ListSeen.windowY, 242);
+    EXPECT_EQ(g_ListSeen.windowRow, g_MagicDat.mFindRow(10002));
+    EXPECT_EQ(g_ListSeen.iconNameY, (std::vector<int32_t>{85 - 3}));  // the second row's name, with its icon
+    EXPECT_EQ(g_ListSeen.iconKind, 3);
+    EXPECT_EQ(g_ListSeen.arrowsTotal, -1) << "two skills need no scroll arrows";
+}
+
+TEST_F(SkillListDrawn, SevenSkillsShowTheScrollArrows) {
+    std::vector<SkillDesc> skills;
+    std::vector<uint16_t> ids;
+    for (uint16_t id : {10001, 10002, 10003, 10004, 10011, 10012, 10013}) {
+        skills.push_back({id, commandtest::kAreaCentre});
+        ids.push_back(id);
+    }
+    BindSkills(skills);
+    Actor(0, 20, 20, ids);
+    g_BattleWork.mShortcutKind = -1;
+    Enter(BATTLE_PHASE_UNIT_COMMAND, BATTLE_PHASE_SKILL_LIST);
+    Frames(1);
+    EXPECT_EQ(g_ListSeen.arrowsY, 39);
+    EXPECT_EQ(g_ListSeen.arrowsHeight, 6 * 28 + 33 - 12);
+    EXPECT_EQ(g_ListSeen.arrowsTotal, 7);
+    EXPECT_EQ(g_ListSeen.gaugeY.size(), 6u);
+}
+
+TEST_F(SkillListDrawn, TheSizeGridDimsTheSizesTheSpCannotPay) {
+    BindSkills({{10001, 0}});
+    Actor(0, 20, 20, {10001}, 30);
+    g_BattleWork.mSkillSlot = 0;
+    g_BattleWork.mAreaChoiceLimit = 5;
+    g_BattleWork.mAreaChoice = 0;
+    Enter(BATTLE_PHASE_SKILL_LIST, BATTLE_PHASE_SKILL_CONFIRM);
+    Frames(1);
+    EXPECT_EQ(g_ListSeen.gridX, 48);
+    EXPECT_EQ(g_ListSeen.gridY, 27);
+    EXPECT_EQ(g_ListSeen.gridCount, 5);
+    EXPECT_EQ(g_ListSeen.gridAffordable, 3);  // 30 SP at 10 a level
 }
 
 class AreaChoicePhase : public CommandScene {};

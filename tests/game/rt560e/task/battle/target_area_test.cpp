@@ -10,7 +10,10 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -341,6 +344,134 @@ TEST_F(TargetArea, CancelPutsTheUnitBackAndPops) {
 }
 
 // ------------------------------------------------------------------ trial moves
+
+// ------------------------------------------------------------------ the preview windows
+
+// What the preview windows drew, seen through the PC layer's hooks.
+struct PreviewSeen {
+    int32_t previewX = -1, previewY = -1, previewCount = -1, previewSkill = -1, previewCells = -1;
+    int32_t summaryUnit = -99, summaryY = -1;
+    int32_t counterRow = -1;
+    int32_t previews = 0;
+};
+PreviewSeen g_PreviewSeen;
+
+class TargetAreaPreview : public TargetArea {
+protected:
+    void SetUp() override {
+        TargetArea::SetUp();
+        g_PreviewSeen = PreviewSeen{};
+        mChoice = gChoiceWindowHooks();
+        mChoice.mSkillPreview = [](int32_t x, int32_t y, const stcBattleAction*, const clsCharacter*, const int32_t*,
+                                   int32_t count, int32_t cells, int32_t skill) {
+            ++g_PreviewSeen.previews;
+            g_PreviewSeen.previewX = x;
+            g_PreviewSeen.previewY = y;
+            g_PreviewSeen.previewCount = count;
+            g_PreviewSeen.previewCells = cells;
+            g_PreviewSeen.previewSkill = skill;
+        };
+        gSetChoiceWindowHooks(&mChoice);
+        mHud = gFieldHudHooks();
+        mHud.mDrawCornerCounter = [](int32_t y, int32_t) { g_PreviewSeen.counterRow = y; };
+        gSetFieldHudHooks(&mHud);
+        mTask = gBattleTaskHooks();
+        mTask.mDrawUnitSummary = [](int32_t, int32_t y, int32_t unit, int32_t) {
+            g_PreviewSeen.summaryUnit = unit;
+            g_PreviewSeen.summaryY = y;
+        };
+        gSetBattleTaskHooks(&mTask);
+    }
+    void TearDown() override {
+        gSetChoiceWindowHooks(nullptr);
+        gSetFieldHudHooks(nullptr);
+        gSetBattleTaskHooks(nullptr);
+        TargetArea::TearDown();
+    }
+    stcChoiceWindowHooks mChoice{};
+    stcFieldHudHooks mHud{};
+    stcBattleTaskHooks mTask{};
+};
+
+// Where the preview goes by what the frame showed above it.
+TEST_F(TargetAreaPreview, TheWindowsMoveBelowAMessageAndGiveWayToTheCellWhileMoving) {
+    const struct {
+        const char* name;
+        bool message, warning;
+        int32_t moveValue, kind;
+        int32_t previewY;  // -1: no preview
+        bool summary;
+        int32_t counterRow;
+    } cases[] = {
+        {"no message, a plain kind: preview at the top, summary below", false, false, 0, 0, 27, true, 27},
+        {"no message, kind 3 still previews", false, false, 0, 3, 27, true, 27},
+        {"no message, kind 4: the summary alone", false, false, 0, 4, -1, true, 27},
+        {"no message, kind 7 is past the preview kinds", false, false, 0, 7, -1, true, 27},
+        {"the warning alone: the preview 40 lower", false, true, 0, 0, 67, false, 67},
+        {"the warning with kind 5: no preview", false, true, 0, 5, -1, false, 67},
+        {"a message: nothing but the counter, 40 lower", true, false, 0, 0, -1, false, 67},
+        {"moving while aiming: the counter on the cell's row", false, false, 2, 0, -1, false, 27},
+        {"moving below a message", true, false, 2, 0, -1, false, 67},
+    };
+    clsCharacter* u = Aim(commandtest::kAreaCentre);
+    stcBattleAction preview;
+    preview.mClear();
+    preview.mAddActor(u->mUnitIndex);
+    preview.mAddTarget(0, 1);
+    preview.mAddTarget(1, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_PreviewSeen = PreviewSeen{};
+        g_BattleWork.mPreviewUnit = 1;
+        stcSkillPreviewShown shown;
+        shown.mMessage = c.message;
+        shown.mWarning = c.warning;
+        shown.mMoveValue = c.moveValue;
+        shown.mPreviewKind = c.kind;
+        shown.mSkillId = 10001;
+        shown.mEffectCells = 5;
+        gDrawSkillPreviewWindows(*u, preview, shown);
+        EXPECT_EQ(g_PreviewSeen.previews, c.previewY < 0 ? 0 : 1);
+        if (c.previewY >= 0) {
+            EXPECT_EQ(g_PreviewSeen.previewX, 48);
+            EXPECT_EQ(g_PreviewSeen.previewY, c.previewY);
+            EXPECT_EQ(g_PreviewSeen.previewCount, 2);
+            EXPECT_EQ(g_PreviewSeen.previewCells, 5);
+            EXPECT_EQ(g_PreviewSeen.previewSkill, 10001);
+        }
+        EXPECT_EQ(g_PreviewSeen.summaryUnit, c.summary ? 1 : -99);
+        if (c.summary) {
+            EXPECT_EQ(g_PreviewSeen.summaryY, 321);
+        }
+        EXPECT_EQ(g_PreviewSeen.counterRow, c.counterRow);
+    }
+}
+
+// Through the phase: a skill aimed at a foe previews it at the top; aimed
+// at a unit of the player's side, under the friendly-fire warning.
+TEST_F(TargetAreaPreview, AimingPreviewsTheTrialActionBelowAnyWarning) {
+    const struct {
+        const char* name;
+        uint8_t targetTeam;
+        int32_t previewY, counterRow;
+    } cases[] = {
+        {"a foe", 1, 27, 27},
+        {"a unit of the player's side", 0, 67, 67},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_PreviewSeen = PreviewSeen{};
+        Aim(commandtest::kAreaCentre);
+        Enemy(1, 22, 20)->mRecord->origin = c.targetTeam;
+        CursorOn(22, 20);
+        Frames(1);
+        EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+        EXPECT_EQ(g_PreviewSeen.previewY, c.previewY);
+        EXPECT_EQ(g_PreviewSeen.previewCount, 1);
+        EXPECT_EQ(g_PreviewSeen.previewSkill, 10001);
+        EXPECT_EQ(g_PreviewSeen.counterRow, c.counterRow);
+    }
+}
 
 class TrialMove : public CommandScene {
 protected:

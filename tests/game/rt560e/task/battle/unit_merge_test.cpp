@@ -38,6 +38,7 @@ protected:
         gResetMapEffects();
     }
     void TearDown() override {
+        gPutGameFlag(3434, 0);
         gResetMapEffects();
         gClearDrawCallbacks();
         g_CharacterDat.mRows = savedRows;
@@ -174,6 +175,52 @@ TEST_F(UnitMerge, TheBaseSurvivesWithTheMergedRecordAndTheOtherLeaves) {
         EXPECT_TRUE(gIsUnitDefeated(*absorbed));  // it leaves through the defeat path
         EXPECT_EQ(survivor->mShareLink, c.state);
         EXPECT_EQ(survivor->mBossMark, c.mark);
+    }
+}
+
+// The survivor takes the absorbed unit's geo event and paint colour only when
+// it carries one; the merge counts are kept only in the mode-points battles.
+TEST_F(UnitMerge, TheSurvivorTakesTheOthersGeoEventAndCountsMergesUnderTheModeFlag) {
+    const struct {
+        const char* name;
+        int16_t eventA, paintA;  // A is absorbed (B, with a state value, survives)
+        bool countFlag;
+        int16_t totalA, totalB;
+        uint8_t countA, countB;
+        int16_t event, paint, total;
+        uint8_t count;
+    } cases[] = {
+        {"no event on the absorbed unit: the survivor keeps its own", 0, 4, false, 0, 0, 0, 0, 9, 2, 0, 0},
+        {"the absorbed unit's event and paint colour pass over", 12, 3, false, 0, 0, 0, 0, 12, 3, 0, 0},
+        {"a negative paint colour passes with its event", 5, -1, false, 0, 0, 0, 0, 5, -1, 0, 0},
+        {"without the mode flag nothing is counted", 0, 0, false, 3, 4, 2, 1, 9, 2, 4, 1},
+        {"under the mode flag: totals add, count one above the larger", 0, 0, true, 3, 4, 2, 1, 9, 2, 7, 3},
+        {"a first merge counts 1", 0, 0, true, 0, 0, 0, 0, 9, 2, 0, 1},
+        {"the count stops at its byte", 0, 0, true, 0, 0, 255, 7, 9, 2, 0, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gPutGameFlag(3434, c.countFlag ? 1 : 0);
+        clsCharacter* a = Unit(0, 10, 70, 100);
+        clsCharacter* b = Unit(1, 20, 50, 100);
+        b->mShareLink = 1;
+        a->mObjectVariant = c.eventA;
+        a->mObjectPose = c.paintA;
+        b->mObjectVariant = 9;
+        b->mObjectPose = 2;
+        a->mMergeTotal = c.totalA;
+        b->mMergeTotal = c.totalB;
+        a->mMergeCount = c.countA;
+        b->mMergeCount = c.countB;
+        stcCharaRecord out;
+        out.mClear();
+        std::vector<int32_t> chunks;
+        RunMerge(a, b, &out, &chunks);
+        ASSERT_EQ(gMergeUnits(a, b, &out), b);
+        EXPECT_EQ(b->mObjectVariant, c.event);
+        EXPECT_EQ(b->mObjectPose, c.paint);
+        EXPECT_EQ(b->mMergeTotal, c.total);
+        EXPECT_EQ(b->mMergeCount, c.count);
     }
 }
 
