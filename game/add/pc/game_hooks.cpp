@@ -507,6 +507,7 @@ void ActionPoint(const stcBattleAction* action, int32_t out[2]) {
     out[0] = action->mTargetX;
     out[1] = action->mTargetZ;
 }
+bool ActionCell(const stcBattleAction* action, int32_t i, int32_t out[2]) { return action->mGetCell(i, out); }
 // The objects of the script actor ids.
 ChrAnmObj* UnitObject(int32_t index) { return BattleUnit(index); }
 int32_t ObjectUnitIndex(const ChrAnmObj* object) {
@@ -556,7 +557,7 @@ const stcScriptServices kScriptServices = {
     .mSetActionScriptDone = SetActionScriptDone,
     .mGetActionSkillId = ActionSkillId,
     .mGetActionPoint = ActionPoint,
-    .mGetActionCell = nullptr,
+    .mGetActionCell = ActionCell,
     .mGetActionActor = ActionActor,
     .mGetActionTarget = ActionTarget,
     .mGetActionSlotUnit = ActionSlotUnit,
