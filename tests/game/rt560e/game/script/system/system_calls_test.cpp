@@ -5,6 +5,14 @@
 #include <set>
 #include <vector>
 
+#include "game/add/pc/game_reset.h"
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/system/system_values.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
@@ -26,8 +34,20 @@
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/field/field_setup.h"
+#include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/task/menu/menu_screens.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/script/system/system_world.h"
 
@@ -141,7 +161,7 @@ TEST_F(SystemCalls, EveryListedCall) {
          [] { std::memset(g_GameWork.encyclopediaRecords + kFlag1508ChangeRecordOffset, 0, 8); },
          [] { EXPECT_EQ(gGetFlag1508ChangeRecord(), 0u); }},
         {"12 with 6 stores 0", 12, 6, [] { g_Bg.mMode = 3; }, [] { EXPECT_EQ(g_Bg.mMode, 0); }},
-        {"12 with 0 takes the saved mode", 12, 0, [] { g_SavedBgMode = 4; }, [] { EXPECT_EQ(g_Bg.mMode, 4); }},
+        {"12 with 0 takes the saved mode", 12, 0, [] { g_BgSavedFullScreenTexture = 4; }, [] { EXPECT_EQ(g_Bg.mMode, 4); }},
         {"12 with 3 stores 3", 12, 3, nullptr, [] { EXPECT_EQ(g_Bg.mMode, 3); }},
         {"13 with 0 gives item 908", 13, 0, nullptr, [] { EXPECT_EQ(BagId(0), 908); }},
         {"18 with 1 gives item 906", 18, 1, nullptr, [] { EXPECT_EQ(BagId(0), 906); }},
