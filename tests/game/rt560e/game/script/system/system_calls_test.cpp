@@ -68,6 +68,14 @@ clsCharacter* Stand(int32_t index, float x = 6.0f, float z = 6.0f) {
 
 using SystemCalls = SystemCommands;
 
+// The steps the game reset ran, and a model manager without a device for
+// the rows' release marks.
+int32_t g_ResetSteps = 0;
+clsTov3DManager& Models() {
+    static clsTov3DManager manager;
+    return manager;
+}
+
 // Unit 5 a fighter, unit 6 a map object (class group 51), both hidden.
 void StandFighterAndObject() {
     static stcCharaRecord fighter;
@@ -503,6 +511,196 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_EQ(g_BattleUnits[5].mDirMode, 1);
              EXPECT_EQ(g_BattleUnits[6].mActionState, 1);
          }},
+        {"15 turns the camera to -30 degrees pitch at the script's yaw", 15, 0,
+         [] { g_GameCamera.mSetAngles(0.1f, 0.7f, 0.2f, 0.0f); },
+         [] {
+             float angles[3];
+             g_GameCamera.mGetAngles(angles);
+             EXPECT_FLOAT_EQ(angles[0], -0.5235988f);
+             EXPECT_FLOAT_EQ(angles[1], 0.7f) << "the yaw the script started with";
+             EXPECT_FLOAT_EQ(angles[2], 0.0f);
+             g_GameCamera.mSetAngles(0.0f, 0.0f, 0.0f, 0.0f);
+         }},
+        {"98 writes the save summary of the leader", 98, 0,
+         [] {
+             g_GameWork.rosterCount = 1;
+             std::strcpy(g_GameWork.roster[0].name, "Aren");
+             g_GameWork.roster[0].level = 12;
+             g_GameWork.version = 0;
+             gSetGameFlag(2001);
+         },
+         [] {
+             EXPECT_STREQ(g_GameWork.leaderName, "Aren");
+             EXPECT_EQ(g_GameWork.leaderLevel, 12);
+             EXPECT_EQ(g_GameWork.storyState, 1);
+             EXPECT_EQ(g_GameWork.version, kGameWorkVersion);
+         }},
+        {"99 runs every step of the game reset", 99, 0,
+         [] {
+             g_ResetSteps = 0;
+             gSetGameResetObserver([](int32_t) { ++g_ResetSteps; });
+             gSetGameFlag(3285);
+         },
+         [] {
+             gSetGameResetObserver(nullptr);
+             EXPECT_EQ(g_ResetSteps, 28);
+             EXPECT_EQ(gCheckGameFlag(3285), 0) << "the assembly's state reset";
+         }},
+        {"100 starts the next cycle", 100, 0,
+         [] {
+             for (int32_t flag : {1600, 2600, 5000}) gSetGameFlag(flag);
+         },
+         [] {
+             for (int32_t flag : {1600, 2600, 5000}) EXPECT_EQ(gCheckGameFlag(flag), 0) << flag;
+             EXPECT_EQ(g_GameWork.followerCount, 1);
+         }},
+        {"152 projects the actor's object to the screen", 152, 1003,
+         [] { g_EventActors[3].mSetPosition(60.0f, -10.0f, 90.0f); },
+         [] {
+             clsMoveObj probe;
+             probe.mSetPosition(60.0f, -10.0f, 90.0f);
+             gProjectObjectToScreen(&probe, &g_GameCamera);
+             for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(g_EventActors[3].mPos[i], probe.mPos[i]) << i;
+             g_EventActors[3].mReset();
+         }},
+        {"164 rolls the floor of the item-world record and sets field mode 20", 164, 0,
+         [] {
+             gSetGameFlag(3430);  // the roll takes the item and stops there
+             g_RandomFloorInfo.mItem = nullptr;
+             gSetFieldMode(3);
+         },
+         [] {
+             EXPECT_EQ(g_RandomFloorInfo.mItem, &g_GameWork.floorItem);
+             EXPECT_EQ(g_FieldMode, 20);
+             g_RandomFloorInfo.mItem = nullptr;
+         }},
+        {"166 equips the actor's enemy and fills its HP and SP", 166, 5,
+         [] {
+             static stcCharaRecord enemy;
+             enemy.mClear();
+             enemy.hp = enemy.sp = 123456;
+             Stand(5)->mRecord = &enemy;
+         },
+         [] {
+             const stcCharaRecord* enemy = g_BattleUnits[5].mRecord;
+             EXPECT_NE(enemy->hp, 123456);
+             EXPECT_EQ(enemy->hp, enemy->stat[0]);
+             EXPECT_EQ(enemy->sp, enemy->stat[1]);
+         }},
+        {"181 refreshes the heights of the cells that have ground only", 181, 0,
+         [] {
+             // The map's build gives (2, 3) ground; then the terrain changes.
+             terraintest::ResetFlatMap(10, 10);
+             g_HexMap.mSetCellHeight(2, 3, -12.0f);
+             gBuildCellHeightGrid(false);
+             g_HexMap.mSetCellHeight(2, 3, -24.0f);
+             g_HexMap.mSetCellHeight(4, 4, -36.0f);
+         },
+         [] {
+             EXPECT_FLOAT_EQ(gGetCellStandHeight(2, 3), -24.0f);
+             EXPECT_FLOAT_EQ(gGetCellStandHeight(4, 4), 0.0f) << "a cell without ground stays without";
+             terraintest::ResetFlatMap(10, 10);
+             gBuildCellHeightGrid(false);
+             g_HexMap.mReset();
+         }},
+        {"185 unloads the ship editor's part rows, the last at once", 185, 0,
+         [] {
+             Models().mInit(nullptr, 0);
+             Models().mSetReleaseImmediate(30, 1);
+             Models().mSetReleaseImmediate(272, 1);
+         },
+         [] {
+             EXPECT_EQ(Models().mIsReleaseImmediate(30), 0u);
+             EXPECT_EQ(Models().mIsReleaseImmediate(272), 0u);
+             EXPECT_EQ(Models().mIsReleaseImmediate(273), 1u);
+             EXPECT_EQ(Models().mIsReleaseImmediate(29), 0u);
+             g_Tov3DManager = nullptr;
+         }},
+        {"196 draws a talk key of 2007002-2007090", 196, 0, [] { Script::gSystemCallStatics().RandomTalkKey = 0; },
+         [] {
+             const int32_t key = Script::gSystemCallStatics().RandomTalkKey;
+             EXPECT_GE(key, 2007002);
+             EXPECT_LE(key, 2007090);
+         }},
+        {"196 under flag 2400 keeps the key", 196, 0,
+         [] {
+             gSetGameFlag(2400);
+             Script::gSystemCallStatics().RandomTalkKey = 2007050;
+         },
+         [] { EXPECT_EQ(Script::gSystemCallStatics().RandomTalkKey, 2007050); }},
+        {"201 resets the scripts and clears their stop flags", 201, 0,
+         [] {
+             gSetGameFlag(3501);
+             gSetGameFlag(3596);
+         },
+         [] {
+             EXPECT_EQ(gCheckGameFlag(3501), 0);
+             EXPECT_EQ(gCheckGameFlag(3596), 0);
+         }},
+        {"204 boards the acting unit on the marker onto the placed station", 204, 0,
+         [this] {
+             g_MapGimmicks.mStart = {120.0f, 120.0f, 1};  // cell (10, 10)
+             Station::clsStationUnit::mResetStation();
+             Station::clsStationUnit::mMoveTo(12, 10);
+             clsCharacter* unit = Stand(3, 126.0f, 126.0f);
+             unit->mCellX = unit->mCellZ = 10;
+             mAction.mClear();
+             mAction.mAddActor(3);
+         },
+         [] {
+             EXPECT_FLOAT_EQ(g_BattleUnits[3].mPos[0], 150.0f);
+             EXPECT_FLOAT_EQ(g_BattleUnits[3].mPos[1], gGetCellStandHeight(12, 10));
+             EXPECT_FLOAT_EQ(g_BattleUnits[3].mPos[2], 126.0f);
+             Station::clsStationUnit::mReleaseStation();
+             g_MapGimmicks.mClear();
+         },
+         true},
+        {"208 unloads the ship parts' model rows by their kind", 208, 0,
+         [] {
+             Models().mInit(nullptr, 0);
+             static std::vector<uint8_t> parts;
+             parts = fixtures::MakeShipPartTable({fixtures::ShipPartRow(101), fixtures::ShipPartRow(250), fixtures::ShipPartRow(90)});
+             ASSERT_TRUE(gBindDataBase(&g_ShipPartsData, parts.data(), parts.size(), "ShipParts.dat"));
+             Models().mSetReleaseImmediate(111, 1);
+         },
+         [] {
+             EXPECT_EQ(Models().mIsReleaseImmediate(101 - 70), 1u) << "kind 0 at once";
+             EXPECT_EQ(Models().mIsReleaseImmediate(250 - 139), 0u) << "kind 1 after the delay";
+             g_ShipPartsData.mClear();
+             g_Tov3DManager = nullptr;
+         }},
+        {"211 obtains the six ship parts with its notice", 211, 0,
+         [] {
+             static std::vector<uint8_t> parts;
+             std::vector<fixtures::ShipPartRow> rows;
+             for (uint16_t part : {100, 200, 300, 400, 500, 600}) rows.emplace_back(part);
+             parts = fixtures::MakeShipPartTable(rows);
+             ASSERT_TRUE(gBindDataBase(&g_ShipPartsData, parts.data(), parts.size(), "ShipParts.dat"));
+         },
+         [] {
+             for (uint16_t part : {100, 200, 300, 400, 500, 600}) EXPECT_TRUE(gHasShipPart(part)) << part;
+             ASSERT_EQ(g_Notices.size(), 1u);
+             EXPECT_EQ(g_Notices[0].y, 164);
+             EXPECT_EQ(g_Notices[0].frames, 60);
+             EXPECT_EQ(g_Notices[0].colour, SkinBlue());
+             EXPECT_EQ(g_Notices[0].text1, M(20066));
+             EXPECT_EQ(g_Notices[0].text2, M(20219));
+             g_ShipPartsData.mClear();
+         }},
+        {"250 opens every class of 1000-2299 in the class table", 250, 0,
+         [] {
+             static std::vector<uint8_t> classes;
+             classes = fixtures::MakePlainMember({fixtures::ClassRow(999), fixtures::ClassRow(1000),
+                                                  fixtures::ClassRow(2299), fixtures::ClassRow(2300)});
+             ASSERT_TRUE(gBindDataBase(&g_CharacterDat, classes.data(), classes.size(), "char.dat"));
+         },
+         [] {
+             EXPECT_FALSE(gIsInNewClassList(999));
+             EXPECT_TRUE(gIsInNewClassList(1000));
+             EXPECT_TRUE(gIsInNewClassList(2299));
+             EXPECT_FALSE(gIsInNewClassList(2300));
+             g_CharacterDat.mClear();
+         }},
         {"205 sets every active unit idle", 205, 0,
          [] {
              Stand(5)->mMotionCode = 7;
@@ -514,7 +712,7 @@ TEST_F(SystemCalls, EveryListedCall) {
         SCOPED_TRACE(c.name);
         g_Notices.clear();
         g_Items.clear();
-        Call(c.number, c.argument, nullptr, c.prepare);
+        Call(c.number, c.argument, c.withAction ? &mAction : nullptr, c.prepare);
         c.check();
         TearDown();
         SetUp();
