@@ -925,7 +925,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
                 if (place != ItemPlace::kNowhere) gSetGameFlag(1504 + static_cast<int32_t>(argument));
             }
             if (gCheckGameFlag(1508) != before) {
-                gCheckTrophyBaseObjects(6);
+                gCheckTrophyBaseObjects();
                 gRecordFlag1508Change();
             }
             break;
@@ -1071,7 +1071,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 194: TransferUnit(work); break;
         case 195: gMarkMusicHeard(static_cast<int32_t>(argument)); break;
         case 196: RandomTalk(); break;
-        case 198: gRemoveBaseObjects7001(); break;
+        case 198: gResetMapStates7001(); break;
         case 200: CheckPartner(work); break;
         case 201: gResetScripts(); break;
         case 204: StationStep(work); break;
@@ -1086,7 +1086,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 209: MarkParticipant(argument, work, 1); break;
         case 210: MarkParticipant(argument, work, 0); break;
         case 211: ShipPartSet(); break;
-        case 213: gRemoveBaseObjects1701(); break;
+        case 213: gResetMapStates1701(); break;
         case 250: UnlockAllClasses(); break;
         case 252: TestSkillSet(argument); break;
         case 253:

@@ -1,9 +1,5 @@
 #include "game/rt560e/game/script/system/system_standins.h"
 
-void gCheckTrophyBaseObjects(int32_t) {}
-void gRemoveBaseObjects7001() {}
-void gRemoveBaseObjects1701() {}
-
 void gTransferUnit(clsCharacter*, clsCharacter*) {}
 
 int32_t gGetHabitEntryWord(int32_t) { return 0; }

@@ -7,15 +7,6 @@
 
 class clsCharacter;
 
-// ---- placed base objects
-// Unlocks trophy 6 unless a shown placed base object with an id 5301-5599
-// has a first word of 0; the placed base objects with ids 7001-7016 (or
-// 1701-1716) get a first word of 0. Stand-in until the placed base objects
-// are laid out in the game work: they do nothing.
-void gCheckTrophyBaseObjects(int32_t trophy);
-void gRemoveBaseObjects7001();
-void gRemoveBaseObjects1701();
-
 // ---- game rules
 // The unit takes over the other unit's character. Stand-in until the unit
 // transfer is built: it does nothing.

@@ -76,6 +76,37 @@ clsTov3DManager& Models() {
     return manager;
 }
 
+// Map record i gets the id ids[i] and the state word 9.
+void MapStates(std::initializer_list<int32_t> ids) {
+    int32_t i = 0;
+    for (int32_t id : ids) {
+        g_GameWork.mapRecords[i].mapId = static_cast<uint16_t>(id);
+        g_GameWork.mapRecords[i++].value48 = 9;
+    }
+}
+std::vector<int32_t> MapStateWords(int32_t n) {
+    std::vector<int32_t> words;
+    for (int32_t i = 0; i < n; ++i) words.push_back(g_GameWork.mapRecords[i].value48);
+    return words;
+}
+
+// The achievements reported while observed: the program's hook is kept and
+// put back. Map record 0 is an active map with the id and state word given.
+std::vector<int32_t> g_Achievements;
+void (*g_KeptAchievementHook)(int32_t) = nullptr;
+void ObserveAchievements(int32_t mapId, int32_t state) {
+    g_GameWork.mapRecords[0].active = 1;
+    g_GameWork.mapRecords[0].mapId = static_cast<uint16_t>(mapId);
+    g_GameWork.mapRecords[0].value48 = static_cast<uint16_t>(state);
+    g_Achievements.clear();
+    g_KeptAchievementHook = g_AchievementHook;
+    g_AchievementHook = [](int32_t n) { g_Achievements.push_back(n); };
+}
+std::vector<int32_t> StopObservingAchievements() {
+    g_AchievementHook = g_KeptAchievementHook;
+    return g_Achievements;
+}
+
 // Unit 5 a fighter, unit 6 a map object (class group 51), both hidden.
 void StandFighterAndObject() {
     static stcCharaRecord fighter;
@@ -165,6 +196,15 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_EQ(gCheckGameFlag(1508), 1);
              EXPECT_EQ(gGetFlag1508ChangeRecord(), 1u);
          }},
+        {"10 with 4 unlocks achievement 6 once every special map was played", 10, 4,
+         [] { ObserveAchievements(5301, 1); },
+         [] { EXPECT_EQ(StopObservingAchievements(), std::vector<int32_t>{6}); }},
+        {"10 with 4 and a special map not played unlocks nothing", 10, 4,
+         [] { ObserveAchievements(5599, 0); },
+         [] { EXPECT_TRUE(StopObservingAchievements().empty()); }},
+        {"10 with 4 and a map 5600 not played unlocks achievement 6", 10, 4,
+         [] { ObserveAchievements(5600, 0); },
+         [] { EXPECT_EQ(StopObservingAchievements(), std::vector<int32_t>{6}); }},
         {"10 with 3 leaves flag 1508 and its count", 10, 3,
          [] { std::memset(g_GameWork.encyclopediaRecords + kFlag1508ChangeRecordOffset, 0, 8); },
          [] { EXPECT_EQ(gGetFlag1508ChangeRecord(), 0u); }},
@@ -701,6 +741,10 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_FALSE(gIsInNewClassList(2300));
              g_CharacterDat.mClear();
          }},
+        {"198 resets the state of the maps 7001-7016", 198, 0, [] { MapStates({7000, 7001, 7016, 7017, 1701}); },
+         [] { EXPECT_EQ(MapStateWords(5), (std::vector<int32_t>{9, 0, 0, 9, 9})); }},
+        {"213 resets the state of the maps 1701-1716", 213, 0, [] { MapStates({1700, 1701, 1716, 1717, 7001}); },
+         [] { EXPECT_EQ(MapStateWords(5), (std::vector<int32_t>{9, 0, 0, 9, 9})); }},
         {"205 sets every active unit idle", 205, 0,
          [] {
              Stand(5)->mMotionCode = 7;
