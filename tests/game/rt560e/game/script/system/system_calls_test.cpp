@@ -132,6 +132,21 @@ struct CallCase {
 };
 
 TEST_F(SystemCalls, EveryListedCall) {
+    // Call 194's pair: acting unit 3 (actor 101) and, when `withTarget`, its
+    // target 4 (actor 151), each with a character whose maximum HP is a
+    // stale 999.
+    const auto TransferPair = [this](bool withTarget) {
+        static stcCharaRecord records[2];
+        for (int32_t i = 0; i < 2; ++i) {
+            records[i].mClear();
+            records[i].hp = 10;
+            records[i].stat[0] = 999;
+            Stand(3 + i)->mRecord = &records[i];
+        }
+        mAction.mClear();
+        mAction.mAddActor(3);
+        if (withTarget) mAction.mAddTarget(0, 4);
+    };
     const std::vector<CallCase> cases = {
         {"1 restores HP, SP and statuses", 1, 0,
          [] {
@@ -741,6 +756,10 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_FALSE(gIsInNewClassList(2300));
              g_CharacterDat.mClear();
          }},
+        {"194 recalculates the units after the transfer", 194, 0, [TransferPair] { TransferPair(true); },
+         [] { EXPECT_NE(g_BattleUnits[3].mRecord->stat[0], 999); }, true},
+        {"194 without the acting unit's target does nothing", 194, 0, [TransferPair] { TransferPair(false); },
+         [] { EXPECT_EQ(g_BattleUnits[3].mRecord->stat[0], 999); }, true},
         {"198 resets the state of the maps 7001-7016", 198, 0, [] { MapStates({7000, 7001, 7016, 7017, 1701}); },
          [] { EXPECT_EQ(MapStateWords(5), (std::vector<int32_t>{9, 0, 0, 9, 9})); }},
         {"213 resets the state of the maps 1701-1716", 213, 0, [] { MapStates({1700, 1701, 1716, 1717, 7001}); },
