@@ -451,6 +451,19 @@ TEST_F(PartyCommands, ClassStatStaysInItsRange) {
 }
 
 // 0x7858 and 0x785c name battle units 0-161 only.
+// The field's return stack is the base field's mode stack: 0x788e saves the
+// current mode and makes the torture entry (220) current; the world-map
+// tutorial's end (0x78af) empties the stack back to the walk mode.
+TEST_F(PartyCommands, TheFieldReturnStackIsTheBaseFieldsModeStack) {
+    Command(0x788e, {}, nullptr, [] { gSetBaseFieldMode(50); });
+    EXPECT_EQ(gGetBaseFieldMode(), 220);
+    EXPECT_EQ(gPeekBaseFieldMode(1), 50);
+    Command(0x78af, {});
+    EXPECT_EQ(gGetBaseFieldMode(), 0);
+    EXPECT_EQ(gPeekBaseFieldMode(1), 0) << "nothing is saved any more";
+    gSetBaseFieldMode(0);
+}
+
 TEST_F(PartyCommands, UnitIndexesAreBounded) {
     Command(0x7858, {161, 0x123456, 2});
     EXPECT_EQ(g_BattleUnits[161].mTalkScript, 0x123456u);
