@@ -100,7 +100,6 @@
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_hooks.h"
-#include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -229,7 +228,6 @@ int32_t CharaPopupCount() { return g_EffectCharaPopupCount; }
 void BattleUnitSummary(int32_t x, int32_t y, int32_t unit, int32_t mode) {
     if (clsCharacter* u = gGetBattleUnit(unit)) gDrawUnitSummaryWindow(x, y, u, 0, mode);
 }
-void BattleDungeonListMode(int32_t mode) { gDungeonListSetMode(gGetDungeonListState(), mode); }
 // ---- the attack, item and partner choices' windows
 void ChoiceForecast(int32_t x, int32_t y, const clsCharacter* actor, const int32_t* targets, int32_t count) {
     // The forecast, or the actor's bonus (button 14 switches); the actor has
@@ -254,8 +252,7 @@ void BattleCommitteePopup(int32_t x, int32_t y, int32_t committeeId, int32_t del
     gEffectCharaTypePopup(x, y, committeeId, delay);
 }
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
-                                              BattleUnitSummary,    gDrawBattleGaugePanel, BattleDungeonListMode,
-                                              MessageWindowCount,
+                                              BattleUnitSummary,    gDrawBattleGaugePanel, MessageWindowCount,
                                               BattleMessageWindow,  gDrawHabitLine,        BattleItemName,
                                               BattleCharaNamePopup, BattleCommitteePopup,  gEffectIconPopup,
                                               gOptionMenu,          gCheckAllClassesTrophy, gDrawMoneyBox};
@@ -518,6 +515,7 @@ void ActionPoint(const stcBattleAction* action, int32_t out[2]) {
     out[0] = action->mTargetX;
     out[1] = action->mTargetZ;
 }
+bool ActionCell(const stcBattleAction* action, int32_t i, int32_t out[2]) { return action->mGetCell(i, out); }
 // The objects of the script actor ids.
 ChrAnmObj* UnitObject(int32_t index) { return BattleUnit(index); }
 int32_t ObjectUnitIndex(const ChrAnmObj* object) {
@@ -567,7 +565,7 @@ const stcScriptServices kScriptServices = {
     .mSetActionScriptDone = SetActionScriptDone,
     .mGetActionSkillId = ActionSkillId,
     .mGetActionPoint = ActionPoint,
-    .mGetActionCell = nullptr,
+    .mGetActionCell = ActionCell,
     .mGetActionActor = ActionActor,
     .mGetActionTarget = ActionTarget,
     .mGetActionSlotUnit = ActionSlotUnit,

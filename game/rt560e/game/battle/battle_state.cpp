@@ -165,3 +165,6 @@ int32_t g_SideShipKind[2] = {};
 stcUnitPlacementList g_UnitPlacementList = {};
 
 int32_t gGetPirateBattleCell(int32_t i) { return i == 0 || i == 1 ? g_PirateBattleCells[i] : 0; }
+
+int32_t g_BattleBonusCounter = 0;
+const char* gGetBattleStageName() { return ""; }

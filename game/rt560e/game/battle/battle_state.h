@@ -78,3 +78,10 @@ struct stcUnitPlacementList {
     uint8_t mCount;
 };
 extern stcUnitPlacementList g_UnitPlacementList;
+
+// The battle bonus counter: outside the game work, not saved; the battle-end
+// bookkeeping raises it by 2 (battle/field/battle_results.h).
+extern int32_t g_BattleBonusCounter;
+// The stage name the battle set-up keeps. Stand-in until the battle set-up
+// keeps it: the empty text.
+const char* gGetBattleStageName();

@@ -36,3 +36,6 @@ void (*g_ModeAnmDatLoader)(int32_t, int32_t) = NoModeAnmDat;
 
 void gRequestModeAnmDat(int32_t taskId, int32_t ignored) { g_ModeAnmDatLoader(taskId, ignored); }
 void gSetModeAnmDatLoader(void (*loader)(int32_t, int32_t)) { g_ModeAnmDatLoader = loader != nullptr ? loader : NoModeAnmDat; }
+
+int32_t g_FieldLockMask = 0;
+void gRecalcBaseValues() {}

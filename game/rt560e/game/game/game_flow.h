@@ -35,6 +35,13 @@ extern stcFrameDisplayValues g_FrameDisplayValues;
 // Factors 1.0, the switch 1, the eight values 0.
 void gResetFrameDisplayValues();
 
+// The field lock mask, which the battle and field screens test bit by bit
+// (the scripts set it). None of the screens built so far tests it.
+extern int32_t g_FieldLockMask;
+// Recomputes the base's derived values from the story flags and the placed
+// base objects. Stand-in until the base values are built: it does nothing.
+void gRecalcBaseValues();
+
 // The entry of TASK_IDLE, also the start-up task's end hook: does nothing.
 void gIdleTask(int32_t firstCall);
 

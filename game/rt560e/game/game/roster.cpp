@@ -541,3 +541,11 @@ int32_t stcGameWork::mAddMoney(int64_t amount) {
 int32_t stcGameWork::mSetMoney(int64_t amount) { return SetHeld(&money, amount); }
 
 int32_t stcGameWork::mAddPoints(int64_t amount) { return AddHeld(&editPoints, amount); }
+
+void gCheckTrophyBaseObjects() {
+    for (int32_t i = 0; i < 400; ++i) {
+        const stcMapRecord& record = g_GameWork.mapRecords[i];
+        if (record.active != 0 && record.mapId >= 5301 && record.mapId <= 5599 && record.value48 == 0) return;
+    }
+    if (g_AchievementHook != nullptr) g_AchievementHook(6);
+}

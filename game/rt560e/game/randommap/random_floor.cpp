@@ -48,3 +48,5 @@ uint8_t g_FloorHabitUnitCount = 0;
 uint8_t g_FloorObjectCount = 0;
 int32_t g_ModeStageCounter = 0;
 int32_t g_RandomFloorNumber = 0;
+
+int32_t gGetRandomFloorAreaEntry() { return 200; }

@@ -232,3 +232,7 @@ extern int32_t g_ModeStageCounter;
 // The floor set-up's number for maps other than type 3 (a game-work floor
 // value kept by the script commands).
 extern int32_t g_RandomFloorNumber;
+
+// The entry of the random floor's area table that the current area index
+// selects. Stand-in until the random floor's area table is built: 200.
+int32_t gGetRandomFloorAreaEntry();

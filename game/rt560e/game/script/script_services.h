@@ -40,10 +40,9 @@ struct stcScriptServices {
     void* (*mGetActionScriptOwner)(const stcBattleAction* action);
     void (*mSetActionScriptOwner)(stcBattleAction* action, void* owner);
     void (*mSetActionScriptDone)(stcBattleAction* action, int32_t done);
-    // The action's skill id, its point (x, z world coordinates), and its
-    // cell list entry 0-95 (x, z cells; false outside or unset).
-    // mGetActionCell: stand-in until the battle action's cell lists are
-    // built (left null, no entry exists).
+    // The action's skill id, its point (x, z world coordinates), and entry
+    // 0-95 of its marked-cell list (x, z cells; false outside the cells
+    // marked).
     int32_t (*mGetActionSkillId)(const stcBattleAction* action);
     void (*mGetActionPoint)(const stcBattleAction* action, int32_t out[2]);
     bool (*mGetActionCell)(const stcBattleAction* action, int32_t i, int32_t out[2]);

@@ -21,3 +21,8 @@ void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth) {
     const uint32_t language = gGetLanguageInfo() != nullptr ? gGetLanguageInfo()->mTextLanguage : 0;
     gDrawWindowFrame(x, y, depth, language == 0 || language == 2 ? 308 : 332, 198, 7);
 }
+
+int32_t g_AssemblyEntryMode = 0;
+int32_t g_AssemblySessionMode = 0;
+void gSetAssemblyEntryMode(int32_t mode) { g_AssemblyEntryMode = mode; }
+void gSetAssemblySessionMode(int32_t mode) { g_AssemblySessionMode = mode; }

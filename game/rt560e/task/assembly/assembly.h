@@ -25,3 +25,11 @@ void gAssemblySetResultB(int32_t value);
 int32_t gAssemblyResultA();
 int32_t gAssemblyResultB();
 void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth);
+
+// The entry mode of the assembly screen and the mode of the assembly
+// session, as the scripts store them. Stand-in until the assembly is built:
+// values of their own, which nothing reads yet.
+extern int32_t g_AssemblyEntryMode;
+extern int32_t g_AssemblySessionMode;
+void gSetAssemblyEntryMode(int32_t mode);
+void gSetAssemblySessionMode(int32_t mode);

@@ -67,6 +67,10 @@
 stcBaseField g_BaseField;
 
 int32_t g_BaseFieldMode = 0;
+uint8_t g_CellMarkerSwitch = 0;
+uint8_t g_CellMarkerSetting = 1;
+uint8_t g_BaseNoticeCounter = 0;
+uint8_t g_BaseHabitBytes[2] = {};
 int32_t g_BaseFieldModeStack[kBaseFieldModeStackSize] = {};
 int32_t g_BaseFieldModeDepth = 0;
 int32_t g_LeaderRosterIndex = 0;

@@ -84,6 +84,15 @@ extern int32_t g_SelectedSeats[16];
 // t - 1, 1001 and up event actor t - 1001.
 extern int32_t g_CameraFollowTarget;
 
+// What the scripts set and count of the base field: the cell-marker switch
+// and its setting (1 at start), the notice counter that lets one base
+// notice through while it is 0, and the two habit id bytes the habit notice
+// names.
+extern uint8_t g_CellMarkerSwitch;
+extern uint8_t g_CellMarkerSetting;
+extern uint8_t g_BaseNoticeCounter;
+extern uint8_t g_BaseHabitBytes[2];
+
 // ---- Task entry and frame ----
 void gBaseFieldTask(int32_t firstCall);
 void gBaseFieldMain(stcBaseField* field, int32_t firstCall);

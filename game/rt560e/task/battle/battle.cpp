@@ -98,7 +98,6 @@ int32_t NoPopups() { return 0; }
 void NoBanner(int32_t, int32_t) {}
 void NoSummary(int32_t, int32_t, int32_t, int32_t) {}
 void NoGaugePanel(int32_t, int32_t, uint32_t) {}
-void NoDungeonListMode(int32_t) {}
 void NoMessageWindow(int32_t, int32_t, int32_t, const int32_t*, const char*, const char*) {}
 void NoResidentEntry(int32_t, int32_t, const stcItemHabit*) {}
 void NoItemName(const stcItemWork*, int32_t, int32_t, uint32_t) {}
@@ -109,7 +108,7 @@ int32_t NoOptionMenu(int32_t, int32_t) { return 1; }
 void NoTrophyTest() {}
 void NoMoneyBox(int32_t, int32_t, uint32_t) {}
 const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups,         NoPopups,        NoBanner,    NoSummary,
-                                                    NoGaugePanel,     NoDungeonListMode, NoPopups, NoMessageWindow,
+                                                    NoGaugePanel,     NoPopups,        NoMessageWindow,
                                                     NoResidentEntry,  NoItemName,      NoCharaNamePopup,
                                                     NoCommitteePopup, NoIconPopup,     NoOptionMenu,
                                                     NoTrophyTest,     NoMoneyBox};

@@ -64,9 +64,6 @@ struct stcBattleTaskHooks {
     void (*mDrawUnitSummary)(int32_t x, int32_t y, int32_t unit, int32_t mode);
     // The battle gauge panel at (x, y) (gDrawBattleGaugePanel).
     void (*mDrawGaugePanel)(int32_t x, int32_t y, uint32_t depth);
-    // The entry mode of the dungeon list the battle leaves for
-    // (gDungeonListSetMode on gGetDungeonListState); the default keeps none.
-    void (*mSetDungeonListMode)(int32_t mode);
     // Message windows on screen (g_EffectMessageCount).
     int32_t (*mMessageWindowCount)();
     // A message window (gEffectMessageWindow, width -1): x -1 centres it.

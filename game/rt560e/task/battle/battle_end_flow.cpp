@@ -455,7 +455,7 @@ void gSquadHandOverStep() {
     if (gIsSquadModeOn() != 0) {
         gStartScript(kSquadScript, nullptr);
     } else {
-        gBattleTaskHooks().mSetDungeonListMode(1);
+        gDungeonListSetMode(gGetDungeonListState(), 1);
         gStartScript(kDungeonListScript, nullptr);
     }
     gSetBattlePhaseClear(BATTLE_PHASE_END_1002);

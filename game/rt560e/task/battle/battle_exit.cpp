@@ -42,6 +42,7 @@
 #include "game/rt560e/task/battle/end_standins.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
+#include "game/rt560e/task/menu/menu_screens.h"
 
 uint8_t g_EditorExitStep = 0;
 uint8_t g_EditorExitWait = 0;
@@ -64,7 +65,7 @@ bool TalkExists(int32_t a, int32_t b, int32_t c) { return script.mFindTalkIfIdle
 
 void EnterDungeonList() {
     gSetGameFlag(2303);
-    gBattleTaskHooks().mSetDungeonListMode(1);
+    gDungeonListSetMode(gGetDungeonListState(), 1);
     gStartScript(kDungeonListScript, nullptr);
     gSetBattlePhase(BATTLE_PHASE_END_1002);
 }
@@ -272,7 +273,7 @@ void EditorReturn() {
         g_GameWork.currentMap.mapId = kTestBattleMap;
         g_MapLoadedByte = 1;
         ChangeTask(TASK_DUNGEON_SELECT);
-        gBattleTaskHooks().mSetDungeonListMode(2);
+        gDungeonListSetMode(gGetDungeonListState(), 2);
     }
 }
 

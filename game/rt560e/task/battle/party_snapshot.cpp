@@ -16,6 +16,7 @@
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/lift_standins.h"
+#include "game/rt560e/task/menu/menu_screens.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void Decide(stcPartySnapshot& s) {
         if (RetryFlag(1380)) gClearGameFlag(1380);
         gPrepareBattleReturn();
         gSetGameFlag(2303);
-        gBattleTaskHooks().mSetDungeonListMode(1);
+        gDungeonListSetMode(gGetDungeonListState(), 1);
         gStartScript(14, nullptr);
     } else {
         RestrictedBack();

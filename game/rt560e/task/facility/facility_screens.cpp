@@ -42,3 +42,5 @@ int32_t FacilityTaskId(int32_t screen) {
     }
     return 0;
 }
+
+void gResetBaseWalk() {}

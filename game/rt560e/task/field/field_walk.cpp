@@ -60,6 +60,7 @@
 #include "game/rt560e/task/field/torture_room.h"
 
 int32_t g_FieldMode = 0;
+int16_t g_UnitFieldWalkValues[162] = {};
 int32_t g_FieldModeStack[kFieldModeStackSize] = {};
 int32_t g_FieldModeDepth = 0;
 int32_t g_FieldTalkTarget = -1;

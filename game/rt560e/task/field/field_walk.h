@@ -45,6 +45,11 @@ extern int32_t g_FieldPopupNext;
 // The torture room's open flag while field mode 50 runs it.
 extern int32_t g_FieldTortureOpen;
 
+// The field-walk value of each battle unit (0-161), a 16-bit value the
+// scripts set for the field walk; none of the field walk's steps built so
+// far reads it.
+extern int16_t g_UnitFieldWalkValues[162];
+
 // ---- mode stack
 void gSetFieldMode(int32_t mode);
 // Saves the current mode and makes `mode` current; answers the saved mode.

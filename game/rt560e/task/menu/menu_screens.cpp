@@ -39,3 +39,13 @@ void gNameEntryClearText() { g_NameEntryText[0] = '\0'; }
 void gSetNameEntryMode(int32_t mode) { g_NameEntryMode = mode; }
 const char* gNameEntryText() { return g_NameEntryText; }
 int32_t gGetNameEntryMode() { return g_NameEntryMode; }
+
+stcDungeonListState* gGetDungeonListState() {
+    static stcDungeonListState state{};
+    return &state;
+}
+void gDungeonListSetMode(stcDungeonListState* state, int32_t mode) { state->mMode = mode; }
+void gDungeonListSetKind(stcDungeonListState* state, int32_t kind) { state->mKind = kind; }
+void gInitFacility60State() {}
+void gInitFacility200State() {}
+void gResetTitleActors() {}

@@ -30,3 +30,22 @@ void gNameEntryClearText();
 void gSetNameEntryMode(int32_t mode);
 const char* gNameEntryText();
 int32_t gGetNameEntryMode();
+
+// The dungeon list's state object as the scripts and the battle's exits set
+// it: the list kind (first 32-bit field; 0 or 1) and the entry mode (second;
+// 0, 1 or 2). Stand-in until the dungeon list is built: the state is kept,
+// which nothing reads yet.
+struct stcDungeonListState {
+    int32_t mKind;
+    int32_t mMode;
+    uint8_t mClosing;
+};
+stcDungeonListState* gGetDungeonListState();
+void gDungeonListSetMode(stcDungeonListState* state, int32_t mode);
+void gDungeonListSetKind(stcDungeonListState* state, int32_t kind);
+// The menu screens' two function-local state objects of facilities 60 and
+// 200, and the 15 title-screen actors. Stand-in until the menu screens and
+// the title are built: there is nothing to initialise or reset.
+void gInitFacility60State();
+void gInitFacility200State();
+void gResetTitleActors();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
@@ -85,4 +86,11 @@ void gResetBattleResults() {
     g_CaptureTotal = 0;
     g_ReturnedUnits = 0;
     g_ItemDestination = 0;
+}
+
+void gBattleEndBookkeeping() {
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive()) unit.mSetIdleMotion();
+    }
+    g_BattleBonusCounter += 2;
 }

@@ -78,3 +78,9 @@ uint8_t& gItemStatQuality(stcItemWork* item, int32_t stat);
 
 // The visit's counters, the pending gain and the captures back to 0.
 void gResetBattleResults();
+
+// The battle-end bookkeeping: every active unit back to idle and the battle
+// bonus counter (battle_state.h) raised by 2. Stand-in until the battle
+// flow's battle-end records are built: its capped counters and further
+// records are not kept.
+void gBattleEndBookkeeping();

@@ -72,26 +72,6 @@ bool Is13101Excluded(const clsCharacter& u) {
     return id == 4810 || id == 4811 || Group(u) == 51 || Group(u) == 52 || Family(u) == 500;
 }
 
-void MarkCell(int32_t x, int32_t z) {
-    stcSkillGatherMarks& m = g_SkillGatherMarks;
-    if (m.mMarkedCount >= kGatherMarkedCellCapacity) return;
-    m.mMarkedX[m.mMarkedCount] = static_cast<int16_t>(x);
-    m.mMarkedZ[m.mMarkedCount] = static_cast<int16_t>(z);
-    ++m.mMarkedCount;
-}
-
-void UnmarkCell(int32_t x, int32_t z) {
-    stcSkillGatherMarks& m = g_SkillGatherMarks;
-    int32_t n = 0;
-    for (int32_t i = 0; i < m.mMarkedCount; ++i) {
-        if (m.mMarkedX[i] == x && m.mMarkedZ[i] == z) continue;
-        m.mMarkedX[n] = m.mMarkedX[i];
-        m.mMarkedZ[n] = m.mMarkedZ[i];
-        ++n;
-    }
-    m.mMarkedCount = static_cast<int16_t>(n);
-}
-
 void ResetMarks(const stcBattleAction* action) {
     stcSkillGatherMarks& m = g_SkillGatherMarks;
     const uint8_t friendlyFire = m.mFriendlyFire;
@@ -415,7 +395,7 @@ int32_t gGatherSkillTargets(stcBattleAction* action, int32_t actorIndex, int32_t
         if (!inside) continue;
         if (cell.kind == 1 || cell.kind == 3) {
             ++m.mPendingCells;
-            if (marks && gIsWithinVerticalReach(actor, row, g)) MarkCell(cell.x, cell.z);
+            if (marks && gIsWithinVerticalReach(actor, row, g)) action->mMarkCell(cell.x, cell.z);
         }
         stcSkillCellVerdict v = {};
         const int32_t hit = gPickCellTarget(action, row, cell, f, &v);
@@ -433,7 +413,7 @@ int32_t gGatherSkillTargets(stcBattleAction* action, int32_t actorIndex, int32_t
                 m.mNotice = 1;
             }
         }
-        UnmarkCell(actor.mCellX, actor.mCellZ);
+        action->mUnmarkCell(actor.mCellX, actor.mCellZ);
         if (v.mOccupiedFree > 0 || v.mRestricted > 0 || v.mSpecialFailure > 0) return 1;
     }
     // 6.

@@ -7,10 +7,11 @@
 // their targets are pushed through. The target-area selection uses the
 // per-cell pickers and the landing test directly. Main thread only.
 //
-// What the action record has no fields for (the cells the area marks, the
-// shield marks, the merged shielders' hit cells, the push paths, the area
-// value and the friendly-fire switch the selection sets) is kept in
-// g_SkillGatherMarks, for the action of the last gathering.
+// The cells the area marks go into the action's marked-cell list. What the
+// action record has no fields for (the shield marks, the merged shielders'
+// hit cells, the push paths, the area value and the friendly-fire switch
+// the selection sets) is kept in g_SkillGatherMarks, for the action of the
+// last gathering.
 
 #include <cstdint>
 
@@ -21,7 +22,6 @@ struct stcCharaRecord;
 struct stcMagicDatRow;
 
 inline constexpr int32_t kGatherSlotCount = 96;
-inline constexpr int32_t kGatherMarkedCellCapacity = 96;
 // A push path crosses the grid at most once.
 inline constexpr int32_t kPushPathCapacity = 80;
 
@@ -43,8 +43,6 @@ struct stcSkillGatherMarks {
     // its own side too.
     uint8_t mFriendlyFire;
     int16_t mPendingCells;
-    int16_t mMarkedCount;
-    int16_t mMarkedX[kGatherMarkedCellCapacity], mMarkedZ[kGatherMarkedCellCapacity];
     // By unit index: the unit shields the units behind it.
     uint8_t mShielding[162];
     // By unit index: a merged shielder's hit cell (-1 none).

@@ -84,6 +84,7 @@ void stcBattleAction::mClear() {
     mSpRefundDone = 0;
     mFollowCount = 0;
     mClearSunkCells();
+    mCellCount = 0;
     mWeaponSlot = -1;
 }
 
@@ -247,6 +248,31 @@ int32_t stcBattleAction::mGetStatusAmount(int32_t i, int32_t kind) const {
 int32_t stcBattleAction::mGetStatusParam(int32_t i, int32_t kind) const {
     if (i < 0 || i >= mTargetCount || i >= kActionTargetCapacity || kind < 0 || kind >= kActionEffectKinds) return 0;
     return mStatusParam[i].param[kind];
+}
+
+void stcBattleAction::mMarkCell(int32_t x, int32_t z) {
+    if (mCellCount < 0 || mCellCount >= kActionCellCapacity) return;
+    mCellX[mCellCount] = static_cast<int16_t>(x);
+    mCellZ[mCellCount] = static_cast<int16_t>(z);
+    ++mCellCount;
+}
+
+void stcBattleAction::mUnmarkCell(int32_t x, int32_t z) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < mCellCount && i < kActionCellCapacity; ++i) {
+        if (mCellX[i] == x && mCellZ[i] == z) continue;
+        mCellX[n] = mCellX[i];
+        mCellZ[n] = mCellZ[i];
+        ++n;
+    }
+    mCellCount = static_cast<int16_t>(n);
+}
+
+bool stcBattleAction::mGetCell(int32_t i, int32_t out[2]) const {
+    if (i < 0 || i >= mCellCount || i >= kActionCellCapacity) return false;
+    out[0] = mCellX[i];
+    out[1] = mCellZ[i];
+    return true;
 }
 
 void stcBattleAction::mSetTargetMark(int32_t i) {

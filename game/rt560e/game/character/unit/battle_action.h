@@ -18,6 +18,7 @@ inline constexpr int32_t kActionActorCapacity = 10;
 inline constexpr int32_t kActionTargetCapacity = 96;
 inline constexpr int32_t kActionEffectKinds = 64;
 inline constexpr int32_t kActionSunkCellCapacity = 96;
+inline constexpr int32_t kActionCellCapacity = 96;
 
 // Per target, one amount per effect kind (-120 marks a removal).
 struct stcBattleSlotA {
@@ -89,6 +90,11 @@ struct stcBattleAction {
     int16_t mTargetTriple[3][kActionTargetCapacity];
     stcSunkCell mSunkCells[kActionSunkCellCapacity];
     int16_t mSunkCellCount;
+    // The cells of the action's area that its skill marks (the target
+    // gathering records them), x and z apart, and their count; the battle
+    // scripts read them (position targets 500-595).
+    int16_t mCellX[kActionCellCapacity], mCellZ[kActionCellCapacity];
+    int16_t mCellCount;
     int32_t mAfterEffectDone;
     int32_t mLiftAllSunk;
     int32_t mRaiseSunkCells;
@@ -119,7 +125,7 @@ struct stcBattleAction {
 
     // Before every reuse: targets and slots -1, every per-target value,
     // status block and the actors 0, the counts and the action's own state
-    // 0, the sunk cells emptied, the weapon slot -1.
+    // 0, the sunk and the marked cells emptied, the weapon slot -1.
     void mClear();
 
     void mAddActor(int32_t unit);
@@ -170,6 +176,13 @@ struct stcBattleAction {
     void mClearStatusEntry(int32_t i, int32_t kind);
     int32_t mGetStatusAmount(int32_t i, int32_t kind) const;
     int32_t mGetStatusParam(int32_t i, int32_t kind) const;
+
+    // The marked-cell list: a cell is appended (nothing once the list is
+    // full) and every entry of a cell removed; entry i is false outside the
+    // cells marked.
+    void mMarkCell(int32_t x, int32_t z);
+    void mUnmarkCell(int32_t x, int32_t z);
+    bool mGetCell(int32_t i, int32_t out[2]) const;
 
     void mSetTargetMark(int32_t i);
     bool mAnyTargetMarked() const;

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
@@ -23,9 +24,10 @@
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_common.h"
 #include "game/rt560e/game/script/system/system_party.h"
-#include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/field/field_walk.h"
 
 namespace Script {
 
@@ -308,12 +310,15 @@ int32_t WorldmapTutorialStart(D*, C*) {
 
 int32_t WorldmapTutorialEnd(D*, C*) {
     gTutorialWorldmapRestore();
-    gFieldResetReturnStack();
+    // The field's return stack and state: the base field's mode stack
+    // emptied, back to its walk mode.
+    gSetBaseFieldMode(kBaseModeWalk);
     return 1;
 }
 
 int32_t FieldPush220(D*, C*) {
-    gFieldPushReturn(220);
+    // The current return state saved, the torture entry made current.
+    gPushBaseFieldMode(kBaseModeTortureEntry);
     return 1;
 }
 

@@ -1,11 +1,12 @@
 // The payment group (0x7c): the fee test, the fee with its notice, the battle
 // bonus counter with its notice and the battle-end bookkeeping.
 
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_common.h"
-#include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/system/sound_changes.h"
 
 namespace Script::SystemHandlers {

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
@@ -26,14 +28,18 @@
 #include "game/rt560e/game/script/system/system_common.h"
 #include "game/rt560e/game/script/system/system_screens.h"
 #include "game/rt560e/game/script/system/battle_cleanup.h"
-#include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/game/cursor/return_to_base.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/online.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/facility/facility_screens.h"
+#include "game/rt560e/task/field/field_setup.h"
+#include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/task/menu/menu_screens.h"
 
 namespace Script {
 
@@ -41,7 +47,7 @@ using namespace SystemCommon;
 
 namespace SystemScreens {
 
-void SetBgMode(int32_t mode) { g_Bg.mMode = mode == 0 ? g_SavedBgMode : mode; }
+void SetBgMode(int32_t mode) { g_Bg.mMode = mode == 0 ? g_BgSavedFullScreenTexture : mode; }
 
 void FinishGradient(int32_t frames) {
     if (frames == 0) {

@@ -5,7 +5,9 @@
 #include <iterator>
 
 #include "core/assert.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -18,6 +20,7 @@
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
@@ -60,6 +63,8 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/arc_motion.h"
@@ -70,6 +75,8 @@
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/task/menu/menu_screens.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/common/tov_math.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
@@ -918,7 +925,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
                 if (place != ItemPlace::kNowhere) gSetGameFlag(1504 + static_cast<int32_t>(argument));
             }
             if (gCheckGameFlag(1508) != before) {
-                gCheckTrophyBaseObjects(6);
+                gCheckTrophyBaseObjects();
                 gRecordFlag1508Change();
             }
             break;
@@ -1064,7 +1071,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 194: TransferUnit(work); break;
         case 195: gMarkMusicHeard(static_cast<int32_t>(argument)); break;
         case 196: RandomTalk(); break;
-        case 198: gRemoveBaseObjects7001(); break;
+        case 198: gResetMapStates7001(); break;
         case 200: CheckPartner(work); break;
         case 201: gResetScripts(); break;
         case 204: StationStep(work); break;
@@ -1079,7 +1086,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
         case 209: MarkParticipant(argument, work, 1); break;
         case 210: MarkParticipant(argument, work, 0); break;
         case 211: ShipPartSet(); break;
-        case 213: gRemoveBaseObjects1701(); break;
+        case 213: gResetMapStates1701(); break;
         case 250: UnlockAllClasses(); break;
         case 252: TestSkillSet(argument); break;
         case 253:

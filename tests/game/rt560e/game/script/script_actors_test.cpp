@@ -238,6 +238,8 @@ TEST_F(ScriptActors, PositionTargetsByIdRange) {
     Targets(&action);
     action.mTargetX = 120;
     action.mTargetZ = 240;
+    action.mMarkCell(3, 4);
+    action.mMarkCell(10, 20);
     g_BattleUnits[4].mSetPosition(10.0f, -20.0f, 30.0f);
     g_BattleUnits[4].mOriginX = 11.0f;
     g_BattleUnits[4].mOriginY = -21.0f;
@@ -270,7 +272,10 @@ TEST_F(ScriptActors, PositionTargetsByIdRange) {
         {"305: an unused slot", true, 305, {4, 5, 6}, {4, 5, 6}, nullptr},
         {"307: a stored slot", true, 307, {4, 5, 6}, {5, 7, 9}, nullptr},
         {"212 without an attack area", true, 212, {4, 5, 6}, {4, 5, 6}, nullptr},
-        {"503 without a cell list", true, 503, {4, 5, 6}, {4, 5, 6}, nullptr},
+        {"500: the first marked cell at its stand height", true, 500, {1, 2, 3}, {43, 2 - 24, 57}, nullptr},
+        {"501: the second marked cell", true, 501, {0, 0, 0}, {126, -6, 246}, nullptr},
+        {"502 beyond the marked cells", true, 502, {4, 5, 6}, {4, 5, 6}, nullptr},
+        {"500 without an action", false, 500, {4, 5, 6}, {4, 5, 6}, nullptr},
         {"596 beyond the cells", true, 596, {4, 5, 6}, {4, 5, 6}, nullptr},
         {"240: no point", true, 240, {4, 5, 6}, {4, 5, 6}, nullptr},
         {"1005: an event actor", true, 1005, {0, 0, 0}, {0, 0, 0}, &g_EventActors[5]},
@@ -513,6 +518,69 @@ TEST_F(ScriptActors, SkillAreaCellsAreTestedFromTheUnitTurned) {
     EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 1, 0)) << "an origin below 0";
     unit.mOriginX = 12.0f * 39;
     EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 1, 0)) << "off the 40-cell map";
+}
+
+// Position targets 210, 212 and 213 over a real attack area: skill 50's
+// area 5 has cells (0, 0), (1, 0), (2, 0) and (0, 1), turned to the acting
+// unit's facing and measured from the first; the action's point is
+// (120, 240). Targets 4 and 9 stand (second position) at y -2 and -20.
+TEST_F(ScriptActors, TheAttackAreaMiddleTurnsWithTheActorAndTakesTheTargetsHeights) {
+    fixtures::RowBytes magic = fixtures::MagicRow(50);
+    magic.u16(fixtures::kMagicRowAttackArea, 5);
+    game_test::BoundTable magicTable(&g_MagicDat, fixtures::MakePlainMember({magic}));
+    game_test::BoundTable areas(
+        &g_AttackMapDataBase,
+        fixtures::MakeAttackMapMember({fixtures::AttackAreaEntry(5, 0, 4)},
+                                      {fixtures::AttackCell(0, 0, 1), fixtures::AttackCell(1, 0, 1),
+                                       fixtures::AttackCell(2, 0, 1), fixtures::AttackCell(0, 1, 1)}));
+    g_TempCharaRecords[2].mClear();
+    g_BattleUnits[2].mRecord = &g_TempCharaRecords[2];
+    g_BattleUnits[4].mOriginY = -2.0f;
+    g_BattleUnits[9].mOriginY = -20.0f;
+    // Facing 0: sums (3, 1), middle (3 * 12 / 4, 1 * 12 / 4) = (9, 3) from
+    // the point, cell (10, 20). Facing 90 turns the cells to (0, -1),
+    // (0, -2), (1, 0): sums (1, -3), middle (3, -9), cell (10, 19).
+    g_HexMap.mSetCellHeight(10, 20, -6.0f);
+    g_HexMap.mSetCellHeight(10, 19, -30.0f);
+    stcBattleAction withTargets;
+    withTargets.mClear();
+    withTargets.mAddActor(2);
+    withTargets.mAddTarget(0, 4);
+    withTargets.mAddTarget(1, 9);
+    stcBattleAction noTargets;
+    noTargets.mClear();
+    noTargets.mAddActor(2);
+    for (stcBattleAction* a : {&withTargets, &noTargets}) {
+        a->mSkillId = 50;
+        a->mTargetX = 120;
+        a->mTargetZ = 240;
+    }
+    const struct {
+        const char* name;
+        stcBattleAction* action;
+        int16_t facing;
+        int32_t id;
+        float expected[3];
+    } rows[] = {
+        {"210: the middle at its stand height", &withTargets, 0, 210, {130, -4, 246}},
+        {"212: the targets' mean height", &withTargets, 0, 212, {130, 2 - 11, 246}},
+        {"213: the targets' highest", &withTargets, 0, 213, {130, 2 - 2, 246}},
+        {"210 turned by the actor's facing", &withTargets, 90, 210, {124, 2 - 30, 234}},
+        {"213 turned by the actor's facing", &withTargets, 90, 213, {124, 2 - 2, 234}},
+        {"210 of an action without targets", &noTargets, 0, 210, {130, -4, 246}},
+        {"212 of an action without targets adds nothing", &noTargets, 0, 212, {1, 2, 3}},
+        {"213 of an action without targets adds nothing", &noTargets, 0, 213, {1, 2, 3}},
+        {"210 without an action adds nothing", nullptr, 0, 210, {1, 2, 3}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_BattleUnits[2].mFacing = r.facing;
+        float v[4] = {1.0f, 2.0f, 3.0f, 0.0f};
+        EXPECT_EQ(gResolveScriptPosition(Work(r.action), r.id, v), nullptr);
+        EXPECT_FLOAT_EQ(v[0], r.expected[0]);
+        EXPECT_FLOAT_EQ(v[1], r.expected[1]);
+        EXPECT_FLOAT_EQ(v[2], r.expected[2]);
+    }
 }
 
 TEST_F(ScriptActors, TheOffsetTurnsWithTheRootsFacing) {

@@ -418,19 +418,16 @@ TEST_F(EndFlow, TheSquadsStageMessageNamesThisStageAndTheNext) {
     g_GameWork.currentMap.mapId = 0;
 }
 
-// Outside squad mode the hand-over opens the dungeon list in mode 1,
-// through the battle task's dungeon-list member.
-int32_t g_FlowDungeonMode = -1;
-
+// Outside squad mode the hand-over opens the dungeon list in mode 1.
 TEST_F(EndFlow, TheHandOverOutsideSquadModeOpensTheDungeonListInMode1) {
-    g_FlowDungeonMode = -1;
-    mHooks.mSetDungeonListMode = [](int32_t mode) { g_FlowDungeonMode = mode; };
+    gDungeonListSetMode(gGetDungeonListState(), -1);
     gSetBattleTaskHooks(&mHooks);
     gClearGameFlag(8611);
     BattlePhaseDriver driver(BATTLE_PHASE_SETUP_10134);
     driver.Frame();
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_END_1002);
-    EXPECT_EQ(g_FlowDungeonMode, 1);
+    EXPECT_EQ(gGetDungeonListState()->mMode, 1);
+    gDungeonListSetMode(gGetDungeonListState(), 0);
     gClearGameFlag(2303);
 }
 

@@ -89,6 +89,37 @@ TEST_F(SkillTargets, HitCellsTakeTheirUnitsAndAFreeCellMustBeFree) {
     }
 }
 
+// A skill whose row marks cells (byte 340) lists its area's hit cells in
+// the action's marked-cell list, the actor's own cell left out and the free
+// cells (kind 2) never listed; each gathering starts the list anew, and a
+// skill that does not mark lists none.
+TEST_F(SkillTargets, AMarkingSkillListsItsHitCellsButNotTheActorsOwn) {
+    const struct {
+        const char* name;
+        uint8_t marks;
+        std::vector<std::pair<int32_t, int32_t>> cells;
+    } rows[] = {
+        {"marking", 1, {{5, 5}, {6, 5}}},
+        {"not marking", 0, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Board(12);
+        fixtures::RowBytes row = DamageSkillRow(100, 1, 4);
+        row.u8(340, r.marks);
+        Skill({AttackCell(0, 0, 1), AttackCell(1, 0, 1), AttackCell(-2, 0, 1), AttackCell(0, 1, 2)}, row);
+        AiUnit(0, 1, 3, 5, 1);
+        AiUnit(1, 0, 5, 5, 1);
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            ASSERT_EQ(Gather(0, 5, 5), 0);
+            std::vector<std::pair<int32_t, int32_t>> listed;
+            int32_t cell[2];
+            for (int32_t i = 0; mAction->mGetCell(i, cell); ++i) listed.emplace_back(cell[0], cell[1]);
+            EXPECT_EQ(listed, r.cells) << "pass " << pass;
+        }
+    }
+}
+
 TEST_F(SkillTargets, AFreeCellHoldingAUnitFailsThePlacement) {
     Skill({AttackCell(0, 0, 1), AttackCell(1, 0, 2)});
     AiUnit(0, 1, 3, 5, 1);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -178,6 +179,27 @@ TEST(BattleAction, AddingStopsAtTheArraySizes) {
     EXPECT_EQ(action->mGetSunkCell(95).z, 1);
     terraintest::ResetFlatMap(80, 80);
     g_GameWork.g_MapType = savedMapType;
+}
+
+// The marked-cell list keeps 96 cells, drops every entry of an unmarked
+// cell, answers nothing beyond its cells and is emptied by the clear.
+TEST(BattleAction, MarkedCells) {
+    auto action = NewAction();
+    int32_t cell[2] = {-7, -7};
+    EXPECT_FALSE(action->mGetCell(0, cell)) << "a fresh record marks nothing";
+    for (int32_t i = 0; i < 100; ++i) action->mMarkCell(i, -i);
+    ASSERT_TRUE(action->mGetCell(95, cell));
+    EXPECT_EQ(cell[0], 95);
+    EXPECT_EQ(cell[1], -95);
+    EXPECT_FALSE(action->mGetCell(96, cell)) << "the 97th cell is not kept";
+    EXPECT_FALSE(action->mGetCell(-1, cell));
+    action->mClear();
+    EXPECT_FALSE(action->mGetCell(0, cell));
+    for (auto [x, z] : {std::pair{2, 3}, {4, 5}, {2, 3}, {2, 4}}) action->mMarkCell(x, z);
+    action->mUnmarkCell(2, 3);
+    std::vector<std::pair<int32_t, int32_t>> left;
+    for (int32_t i = 0; action->mGetCell(i, cell); ++i) left.emplace_back(cell[0], cell[1]);
+    EXPECT_EQ(left, (std::vector<std::pair<int32_t, int32_t>>{{4, 5}, {2, 4}}));
 }
 
 TEST(BattleAction, SlotLookupAndGuardedReads) {

@@ -5,6 +5,14 @@
 #include <set>
 #include <vector>
 
+#include "game/add/pc/game_reset.h"
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/system/system_values.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
@@ -26,8 +34,20 @@
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/field/field_setup.h"
+#include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/task/menu/menu_screens.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/script/system/system_world.h"
 
@@ -47,6 +67,45 @@ clsCharacter* Stand(int32_t index, float x = 6.0f, float z = 6.0f) {
 }
 
 using SystemCalls = SystemCommands;
+
+// The steps the game reset ran, and a model manager without a device for
+// the rows' release marks.
+int32_t g_ResetSteps = 0;
+clsTov3DManager& Models() {
+    static clsTov3DManager manager;
+    return manager;
+}
+
+// Map record i gets the id ids[i] and the state word 9.
+void MapStates(std::initializer_list<int32_t> ids) {
+    int32_t i = 0;
+    for (int32_t id : ids) {
+        g_GameWork.mapRecords[i].mapId = static_cast<uint16_t>(id);
+        g_GameWork.mapRecords[i++].value48 = 9;
+    }
+}
+std::vector<int32_t> MapStateWords(int32_t n) {
+    std::vector<int32_t> words;
+    for (int32_t i = 0; i < n; ++i) words.push_back(g_GameWork.mapRecords[i].value48);
+    return words;
+}
+
+// The achievements reported while observed: the program's hook is kept and
+// put back. Map record 0 is an active map with the id and state word given.
+std::vector<int32_t> g_Achievements;
+void (*g_KeptAchievementHook)(int32_t) = nullptr;
+void ObserveAchievements(int32_t mapId, int32_t state) {
+    g_GameWork.mapRecords[0].active = 1;
+    g_GameWork.mapRecords[0].mapId = static_cast<uint16_t>(mapId);
+    g_GameWork.mapRecords[0].value48 = static_cast<uint16_t>(state);
+    g_Achievements.clear();
+    g_KeptAchievementHook = g_AchievementHook;
+    g_AchievementHook = [](int32_t n) { g_Achievements.push_back(n); };
+}
+std::vector<int32_t> StopObservingAchievements() {
+    g_AchievementHook = g_KeptAchievementHook;
+    return g_Achievements;
+}
 
 // Unit 5 a fighter, unit 6 a map object (class group 51), both hidden.
 void StandFighterAndObject() {
@@ -73,6 +132,21 @@ struct CallCase {
 };
 
 TEST_F(SystemCalls, EveryListedCall) {
+    // Call 194's pair: acting unit 3 (actor 101) and, when `withTarget`, its
+    // target 4 (actor 151), each with a character whose maximum HP is a
+    // stale 999.
+    const auto TransferPair = [this](bool withTarget) {
+        static stcCharaRecord records[2];
+        for (int32_t i = 0; i < 2; ++i) {
+            records[i].mClear();
+            records[i].hp = 10;
+            records[i].stat[0] = 999;
+            Stand(3 + i)->mRecord = &records[i];
+        }
+        mAction.mClear();
+        mAction.mAddActor(3);
+        if (withTarget) mAction.mAddTarget(0, 4);
+    };
     const std::vector<CallCase> cases = {
         {"1 restores HP, SP and statuses", 1, 0,
          [] {
@@ -137,11 +211,20 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_EQ(gCheckGameFlag(1508), 1);
              EXPECT_EQ(gGetFlag1508ChangeRecord(), 1u);
          }},
+        {"10 with 4 unlocks achievement 6 once every special map was played", 10, 4,
+         [] { ObserveAchievements(5301, 1); },
+         [] { EXPECT_EQ(StopObservingAchievements(), std::vector<int32_t>{6}); }},
+        {"10 with 4 and a special map not played unlocks nothing", 10, 4,
+         [] { ObserveAchievements(5599, 0); },
+         [] { EXPECT_TRUE(StopObservingAchievements().empty()); }},
+        {"10 with 4 and a map 5600 not played unlocks achievement 6", 10, 4,
+         [] { ObserveAchievements(5600, 0); },
+         [] { EXPECT_EQ(StopObservingAchievements(), std::vector<int32_t>{6}); }},
         {"10 with 3 leaves flag 1508 and its count", 10, 3,
          [] { std::memset(g_GameWork.encyclopediaRecords + kFlag1508ChangeRecordOffset, 0, 8); },
          [] { EXPECT_EQ(gGetFlag1508ChangeRecord(), 0u); }},
         {"12 with 6 stores 0", 12, 6, [] { g_Bg.mMode = 3; }, [] { EXPECT_EQ(g_Bg.mMode, 0); }},
-        {"12 with 0 takes the saved mode", 12, 0, [] { g_SavedBgMode = 4; }, [] { EXPECT_EQ(g_Bg.mMode, 4); }},
+        {"12 with 0 takes the saved mode", 12, 0, [] { g_BgSavedFullScreenTexture = 4; }, [] { EXPECT_EQ(g_Bg.mMode, 4); }},
         {"12 with 3 stores 3", 12, 3, nullptr, [] { EXPECT_EQ(g_Bg.mMode, 3); }},
         {"13 with 0 gives item 908", 13, 0, nullptr, [] { EXPECT_EQ(BagId(0), 908); }},
         {"18 with 1 gives item 906", 18, 1, nullptr, [] { EXPECT_EQ(BagId(0), 906); }},
@@ -483,6 +566,204 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_EQ(g_BattleUnits[5].mDirMode, 1);
              EXPECT_EQ(g_BattleUnits[6].mActionState, 1);
          }},
+        {"15 turns the camera to -30 degrees pitch at the script's yaw", 15, 0,
+         [] { g_GameCamera.mSetAngles(0.1f, 0.7f, 0.2f, 0.0f); },
+         [] {
+             float angles[3];
+             g_GameCamera.mGetAngles(angles);
+             EXPECT_FLOAT_EQ(angles[0], -0.5235988f);
+             EXPECT_FLOAT_EQ(angles[1], 0.7f) << "the yaw the script started with";
+             EXPECT_FLOAT_EQ(angles[2], 0.0f);
+             g_GameCamera.mSetAngles(0.0f, 0.0f, 0.0f, 0.0f);
+         }},
+        {"98 writes the save summary of the leader", 98, 0,
+         [] {
+             g_GameWork.rosterCount = 1;
+             std::strcpy(g_GameWork.roster[0].name, "Aren");
+             g_GameWork.roster[0].level = 12;
+             g_GameWork.version = 0;
+             gSetGameFlag(2001);
+         },
+         [] {
+             EXPECT_STREQ(g_GameWork.leaderName, "Aren");
+             EXPECT_EQ(g_GameWork.leaderLevel, 12);
+             EXPECT_EQ(g_GameWork.storyState, 1);
+             EXPECT_EQ(g_GameWork.version, kGameWorkVersion);
+         }},
+        {"99 runs every step of the game reset", 99, 0,
+         [] {
+             g_ResetSteps = 0;
+             gSetGameResetObserver([](int32_t) { ++g_ResetSteps; });
+             gSetGameFlag(3285);
+         },
+         [] {
+             gSetGameResetObserver(nullptr);
+             EXPECT_EQ(g_ResetSteps, 28);
+             EXPECT_EQ(gCheckGameFlag(3285), 0) << "the assembly's state reset";
+         }},
+        {"100 starts the next cycle", 100, 0,
+         [] {
+             for (int32_t flag : {1600, 2600, 5000}) gSetGameFlag(flag);
+         },
+         [] {
+             for (int32_t flag : {1600, 2600, 5000}) EXPECT_EQ(gCheckGameFlag(flag), 0) << flag;
+             EXPECT_EQ(g_GameWork.followerCount, 1);
+         }},
+        {"152 projects the actor's object to the screen", 152, 1003,
+         [] { g_EventActors[3].mSetPosition(60.0f, -10.0f, 90.0f); },
+         [] {
+             clsMoveObj probe;
+             probe.mSetPosition(60.0f, -10.0f, 90.0f);
+             gProjectObjectToScreen(&probe, &g_GameCamera);
+             for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(g_EventActors[3].mPos[i], probe.mPos[i]) << i;
+             g_EventActors[3].mReset();
+         }},
+        {"164 rolls the floor of the item-world record and sets field mode 20", 164, 0,
+         [] {
+             gSetGameFlag(3430);  // the roll takes the item and stops there
+             g_RandomFloorInfo.mItem = nullptr;
+             gSetFieldMode(3);
+         },
+         [] {
+             EXPECT_EQ(g_RandomFloorInfo.mItem, &g_GameWork.floorItem);
+             EXPECT_EQ(g_FieldMode, 20);
+             g_RandomFloorInfo.mItem = nullptr;
+         }},
+        {"166 equips the actor's enemy and fills its HP and SP", 166, 5,
+         [] {
+             static stcCharaRecord enemy;
+             enemy.mClear();
+             enemy.hp = enemy.sp = 123456;
+             Stand(5)->mRecord = &enemy;
+         },
+         [] {
+             const stcCharaRecord* enemy = g_BattleUnits[5].mRecord;
+             EXPECT_NE(enemy->hp, 123456);
+             EXPECT_EQ(enemy->hp, enemy->stat[0]);
+             EXPECT_EQ(enemy->sp, enemy->stat[1]);
+         }},
+        {"181 refreshes the heights of the cells that have ground only", 181, 0,
+         [] {
+             // The map's build gives (2, 3) ground; then the terrain changes.
+             terraintest::ResetFlatMap(10, 10);
+             g_HexMap.mSetCellHeight(2, 3, -12.0f);
+             gBuildCellHeightGrid(false);
+             g_HexMap.mSetCellHeight(2, 3, -24.0f);
+             g_HexMap.mSetCellHeight(4, 4, -36.0f);
+         },
+         [] {
+             EXPECT_FLOAT_EQ(gGetCellStandHeight(2, 3), -24.0f);
+             EXPECT_FLOAT_EQ(gGetCellStandHeight(4, 4), 0.0f) << "a cell without ground stays without";
+             terraintest::ResetFlatMap(10, 10);
+             gBuildCellHeightGrid(false);
+             g_HexMap.mReset();
+         }},
+        {"185 unloads the ship editor's part rows, the last at once", 185, 0,
+         [] {
+             Models().mInit(nullptr, 0);
+             Models().mSetReleaseImmediate(30, 1);
+             Models().mSetReleaseImmediate(272, 1);
+         },
+         [] {
+             EXPECT_EQ(Models().mIsReleaseImmediate(30), 0u);
+             EXPECT_EQ(Models().mIsReleaseImmediate(272), 0u);
+             EXPECT_EQ(Models().mIsReleaseImmediate(273), 1u);
+             EXPECT_EQ(Models().mIsReleaseImmediate(29), 0u);
+             g_Tov3DManager = nullptr;
+         }},
+        {"196 draws a talk key of 2007002-2007090", 196, 0, [] { Script::gSystemCallStatics().RandomTalkKey = 0; },
+         [] {
+             const int32_t key = Script::gSystemCallStatics().RandomTalkKey;
+             EXPECT_GE(key, 2007002);
+             EXPECT_LE(key, 2007090);
+         }},
+        {"196 under flag 2400 keeps the key", 196, 0,
+         [] {
+             gSetGameFlag(2400);
+             Script::gSystemCallStatics().RandomTalkKey = 2007050;
+         },
+         [] { EXPECT_EQ(Script::gSystemCallStatics().RandomTalkKey, 2007050); }},
+        {"201 resets the scripts and clears their stop flags", 201, 0,
+         [] {
+             gSetGameFlag(3501);
+             gSetGameFlag(3596);
+         },
+         [] {
+             EXPECT_EQ(gCheckGameFlag(3501), 0);
+             EXPECT_EQ(gCheckGameFlag(3596), 0);
+         }},
+        {"204 boards the acting unit on the marker onto the placed station", 204, 0,
+         [this] {
+             g_MapGimmicks.mStart = {120.0f, 120.0f, 1};  // cell (10, 10)
+             Station::clsStationUnit::mResetStation();
+             Station::clsStationUnit::mMoveTo(12, 10);
+             clsCharacter* unit = Stand(3, 126.0f, 126.0f);
+             unit->mCellX = unit->mCellZ = 10;
+             mAction.mClear();
+             mAction.mAddActor(3);
+         },
+         [] {
+             EXPECT_FLOAT_EQ(g_BattleUnits[3].mPos[0], 150.0f);
+             EXPECT_FLOAT_EQ(g_BattleUnits[3].mPos[1], gGetCellStandHeight(12, 10));
+             EXPECT_FLOAT_EQ(g_BattleUnits[3].mPos[2], 126.0f);
+             Station::clsStationUnit::mReleaseStation();
+             g_MapGimmicks.mClear();
+         },
+         true},
+        {"208 unloads the ship parts' model rows by their kind", 208, 0,
+         [] {
+             Models().mInit(nullptr, 0);
+             static std::vector<uint8_t> parts;
+             parts = fixtures::MakeShipPartTable({fixtures::ShipPartRow(101), fixtures::ShipPartRow(250), fixtures::ShipPartRow(90)});
+             ASSERT_TRUE(gBindDataBase(&g_ShipPartsData, parts.data(), parts.size(), "ShipParts.dat"));
+             Models().mSetReleaseImmediate(111, 1);
+         },
+         [] {
+             EXPECT_EQ(Models().mIsReleaseImmediate(101 - 70), 1u) << "kind 0 at once";
+             EXPECT_EQ(Models().mIsReleaseImmediate(250 - 139), 0u) << "kind 1 after the delay";
+             g_ShipPartsData.mClear();
+             g_Tov3DManager = nullptr;
+         }},
+        {"211 obtains the six ship parts with its notice", 211, 0,
+         [] {
+             static std::vector<uint8_t> parts;
+             std::vector<fixtures::ShipPartRow> rows;
+             for (uint16_t part : {100, 200, 300, 400, 500, 600}) rows.emplace_back(part);
+             parts = fixtures::MakeShipPartTable(rows);
+             ASSERT_TRUE(gBindDataBase(&g_ShipPartsData, parts.data(), parts.size(), "ShipParts.dat"));
+         },
+         [] {
+             for (uint16_t part : {100, 200, 300, 400, 500, 600}) EXPECT_TRUE(gHasShipPart(part)) << part;
+             ASSERT_EQ(g_Notices.size(), 1u);
+             EXPECT_EQ(g_Notices[0].y, 164);
+             EXPECT_EQ(g_Notices[0].frames, 60);
+             EXPECT_EQ(g_Notices[0].colour, SkinBlue());
+             EXPECT_EQ(g_Notices[0].text1, M(20066));
+             EXPECT_EQ(g_Notices[0].text2, M(20219));
+             g_ShipPartsData.mClear();
+         }},
+        {"250 opens every class of 1000-2299 in the class table", 250, 0,
+         [] {
+             static std::vector<uint8_t> classes;
+             classes = fixtures::MakePlainMember({fixtures::ClassRow(999), fixtures::ClassRow(1000),
+                                                  fixtures::ClassRow(2299), fixtures::ClassRow(2300)});
+             ASSERT_TRUE(gBindDataBase(&g_CharacterDat, classes.data(), classes.size(), "char.dat"));
+         },
+         [] {
+             EXPECT_FALSE(gIsInNewClassList(999));
+             EXPECT_TRUE(gIsInNewClassList(1000));
+             EXPECT_TRUE(gIsInNewClassList(2299));
+             EXPECT_FALSE(gIsInNewClassList(2300));
+             g_CharacterDat.mClear();
+         }},
+        {"194 recalculates the units after the transfer", 194, 0, [TransferPair] { TransferPair(true); },
+         [] { EXPECT_NE(g_BattleUnits[3].mRecord->stat[0], 999); }, true},
+        {"194 without the acting unit's target does nothing", 194, 0, [TransferPair] { TransferPair(false); },
+         [] { EXPECT_EQ(g_BattleUnits[3].mRecord->stat[0], 999); }, true},
+        {"198 resets the state of the maps 7001-7016", 198, 0, [] { MapStates({7000, 7001, 7016, 7017, 1701}); },
+         [] { EXPECT_EQ(MapStateWords(5), (std::vector<int32_t>{9, 0, 0, 9, 9})); }},
+        {"213 resets the state of the maps 1701-1716", 213, 0, [] { MapStates({1700, 1701, 1716, 1717, 7001}); },
+         [] { EXPECT_EQ(MapStateWords(5), (std::vector<int32_t>{9, 0, 0, 9, 9})); }},
         {"205 sets every active unit idle", 205, 0,
          [] {
              Stand(5)->mMotionCode = 7;
@@ -494,7 +775,7 @@ TEST_F(SystemCalls, EveryListedCall) {
         SCOPED_TRACE(c.name);
         g_Notices.clear();
         g_Items.clear();
-        Call(c.number, c.argument, nullptr, c.prepare);
+        Call(c.number, c.argument, c.withAction ? &mAction : nullptr, c.prepare);
         c.check();
         TearDown();
         SetUp();

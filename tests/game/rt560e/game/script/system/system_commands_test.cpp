@@ -11,6 +11,7 @@
 #include "anm/tovanm.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
@@ -18,6 +19,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -25,9 +27,12 @@
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_hooks.h"
-#include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/facility/facility_screens.h"
+#include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/task/menu/menu_screens.h"
 #include "tests/fixtures/anm_writer.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -446,6 +451,19 @@ TEST_F(PartyCommands, ClassStatStaysInItsRange) {
 }
 
 // 0x7858 and 0x785c name battle units 0-161 only.
+// The field's return stack is the base field's mode stack: 0x788e saves the
+// current mode and makes the torture entry (220) current; the world-map
+// tutorial's end (0x78af) empties the stack back to the walk mode.
+TEST_F(PartyCommands, TheFieldReturnStackIsTheBaseFieldsModeStack) {
+    Command(0x788e, {}, nullptr, [] { gSetBaseFieldMode(50); });
+    EXPECT_EQ(gGetBaseFieldMode(), 220);
+    EXPECT_EQ(gPeekBaseFieldMode(1), 50);
+    Command(0x78af, {});
+    EXPECT_EQ(gGetBaseFieldMode(), 0);
+    EXPECT_EQ(gPeekBaseFieldMode(1), 0) << "nothing is saved any more";
+    gSetBaseFieldMode(0);
+}
+
 TEST_F(PartyCommands, UnitIndexesAreBounded) {
     Command(0x7858, {161, 0x123456, 2});
     EXPECT_EQ(g_BattleUnits[161].mTalkScript, 0x123456u);

@@ -1,3 +1,7 @@
+#include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/field/field_setup.h"
 #include "tests/game/rt560e/game/script/system/system_world.h"
 
 #include <algorithm>
@@ -10,7 +14,6 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/script/system/system_hooks.h"
-#include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/system/window_kit.h"
 #include "tests/fixtures/database_writer.h"
@@ -81,7 +84,7 @@ void SystemCommands::TearDown() {
     }
     g_ItemDat.mClear();
     gLoadGameText(nullptr, 0);
-    g_SavedBgMode = 0;
+    g_BgSavedFullScreenTexture = 0;
     g_Bg.mMode = 0;
     g_BaseNoticeCounter = 0;
     g_BattleBonusCounter = 0;
