@@ -21,11 +21,62 @@ constexpr int32_t kMeSquare = 7;  // 2 x 2, flat at 0
 constexpr int32_t kMeLong = 3;    // 3 x 5, numbered corners, split 2 and attribute 3 at the ends
 constexpr int32_t kMeBlocked = 9; // 1 x 1, attribute 1
 
-class MapEditParts : public ::testing::Test {
+// The terrain grids and part slots these tests write, saved and put back:
+// the other tests of the program share the one terrain map.
+class MapEditWorld : public ::testing::Test {
 protected:
     void SetUp() override {
+        Save(g_HexMap.m_cornerHeights, mCorners);
+        Save(g_HexMap.m_builtCornerHeights, mBuilt);
+        Save(g_HexMap.m_splitGrid, mSplits);
+        Save(g_HexMap.m_cellAttr, mAttrs);
+        Save(g_HexMap.m_cellClosed, mClosed);
+        Save(g_HexMap.m_partSlots, mSlots);
+        mWidth = g_HexMap.m_width;
+        mHeight = g_HexMap.m_height;
+        mMeshCount = g_HexMap.m_partMeshCount;
         g_GameWork.g_MapType = 7;
-        g_HexMap.mInit();
+        g_HexMap.mReleasePartTextures();
+        for (auto* grid : {static_cast<void*>(g_HexMap.m_cornerHeights), static_cast<void*>(g_HexMap.m_builtCornerHeights)})
+            std::memset(grid, 0, sizeof g_HexMap.m_cornerHeights);
+        std::memset(g_HexMap.m_splitGrid, 0, sizeof g_HexMap.m_splitGrid);
+        std::memset(g_HexMap.m_cellAttr, 0, sizeof g_HexMap.m_cellAttr);
+        std::memset(g_HexMap.m_cellClosed, 0, sizeof g_HexMap.m_cellClosed);
+        g_HexMap.mResetPartSlots();
+        g_HexMap.m_width = 20;
+        g_HexMap.m_height = 20;
+        g_HexMap.m_partMeshCount = 0;
+    }
+    void TearDown() override {
+        g_HexMap.mReleasePartTextures();
+        Restore(g_HexMap.m_cornerHeights, mCorners);
+        Restore(g_HexMap.m_builtCornerHeights, mBuilt);
+        Restore(g_HexMap.m_splitGrid, mSplits);
+        Restore(g_HexMap.m_cellAttr, mAttrs);
+        Restore(g_HexMap.m_cellClosed, mClosed);
+        Restore(g_HexMap.m_partSlots, mSlots);
+        g_HexMap.m_width = mWidth;
+        g_HexMap.m_height = mHeight;
+        g_HexMap.m_partMeshCount = mMeshCount;
+        g_GameWork.g_MapType = 0;
+    }
+    template <typename T, size_t N>
+    static void Save(const T (&grid)[N], std::vector<uint8_t>& out) {
+        out.resize(sizeof grid);
+        std::memcpy(out.data(), grid, sizeof grid);
+    }
+    template <typename T, size_t N>
+    static void Restore(T (&grid)[N], const std::vector<uint8_t>& saved) {
+        std::memcpy(grid, saved.data(), sizeof grid);
+    }
+    std::vector<uint8_t> mCorners, mBuilt, mSplits, mAttrs, mClosed, mSlots;
+    int32_t mWidth = 0, mHeight = 0, mMeshCount = 0;
+};
+
+class MapEditParts : public MapEditWorld {
+protected:
+    void SetUp() override {
+        MapEditWorld::SetUp();
         fixtures::CubePak pak;
         fixtures::MapPartRecord longPart = fixtures::FlatMapPart(kMeLong, 0, 3, 5);
         for (size_t i = 0; i < longPart.corners.size(); ++i)
@@ -43,9 +94,6 @@ protected:
             std::vector<std::vector<uint8_t>>{fixtures::PartTableRow(kMeSquare, 0), fixtures::PartTableRow(kMeLong, 0),
                                               fixtures::PartTableRow(kMeBlocked, 0)},
             std::vector<std::vector<uint8_t>>{});
-        g_HexMap.mResetPartSlots();
-        g_HexMap.m_width = 20;
-        g_HexMap.m_height = 20;
         // MapEditCategory.dat: rows 0-2 name the three keys, row 3 a key
         // without a definition.
         std::vector<fixtures::RowBytes> rows;
@@ -61,9 +109,7 @@ protected:
     void TearDown() override {
         mTables.reset();
         g_MapEditCategoryData.mClear();
-        g_HexMap.mReleasePartTextures();
-        g_HexMap.mInit();
-        g_GameWork.g_MapType = 0;
+        MapEditWorld::TearDown();
     }
     static bool SameTerrain(const std::vector<uint8_t>& before) {
         return std::memcmp(before.data(), g_HexMap.m_cornerHeights, before.size()) == 0;
@@ -190,13 +236,9 @@ TEST_F(MapEditParts, FindingAStoredPartPlacesItIntoTheNextSlot) {
 }
 
 // With no part data loaded nothing can be placed.
-TEST(MapEditNoParts, WithoutDefinitionsNothingIsPlaced) {
-    g_HexMap.mInit();
-    g_HexMap.mResetPartSlots();
-    g_HexMap.m_width = g_HexMap.m_height = 20;
+TEST_F(MapEditWorld, WithoutDefinitionsNothingIsPlaced) {
     EXPECT_EQ(gMapEditPlacePart(g_MapEdit, 0, kMeSquare, 0, 12, 0, 0), 0);
     EXPECT_EQ(g_HexMap.m_partSlots[0].record, -1);
-    g_HexMap.mInit();
 }
 
 }  // namespace map_edit_test
