@@ -251,6 +251,9 @@ public:
     // One mesh of 3D-manager row 15 per placed part, placed on its slot with
     // its skirt stretched down to the ground (height 12 - base); 1.
     int32_t mPlacePartMeshes();
+    // The same for the editors' parts: each mesh 0.1 inside its slot's
+    // corner, every wall foot's v -h / 12 whatever the vertex kind; 1.
+    int32_t mPlaceEditedPartMeshes();
     // Places the slot's part mesh at the height and stretches its skirt
     // (to -height in a row of vertex kind 2, else to 12 - height).
     void mSetPartMeshHeight(int32_t slot, float height);

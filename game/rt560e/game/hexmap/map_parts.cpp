@@ -477,11 +477,11 @@ void clsHexMap::mClearPartArea(int32_t slot) {
 
 namespace {
 
-void PlaceMeshOnSlot(C_TovMesh& mesh, const stcMapPartSlot& s, float y) {
+void PlaceMeshOnSlot(C_TovMesh& mesh, const stcMapPartSlot& s, float y, float offset = 0.0f) {
     const int32_t rotation = s.rotation;
-    mesh.mPosition[0] = static_cast<float>(((s.endX - s.firstX) * (rotation / 180) + s.firstX) * 12);
+    mesh.mPosition[0] = static_cast<float>(((s.endX - s.firstX) * (rotation / 180) + s.firstX) * 12) + offset;
     mesh.mPosition[1] = y;
-    mesh.mPosition[2] = static_cast<float>(12 * (rotation % 270 != 0 ? s.endZ : s.firstZ));
+    mesh.mPosition[2] = static_cast<float>(12 * (rotation % 270 != 0 ? s.endZ : s.firstZ)) + offset;
     mesh.mRotation[0] = 0.0f;
     mesh.mRotation[1] = static_cast<float>(rotation) / 57.295776f;
     mesh.mRotation[2] = 0.0f;
@@ -505,7 +505,9 @@ bool IsVertexKind2(const stcObfFile& row) { return row.version != 1; }
 // the others) get y = h and the matching v; in the second mesh of the other
 // kinds, while the floor sinks, the other vertices get v = 0. The vertices
 // are the row's converted ones; the source vertices keep the model as read.
-void StretchSkirt(stcObfFile& row, int32_t mesh, float h) {
+// The editors' parts (`editorFeet`) give every foot v = -h / 12 and leave
+// the other vertices alone.
+void StretchSkirt(stcObfFile& row, int32_t mesh, float h, bool editorFeet = false) {
     if (mesh < 0 || row.modelData == nullptr || row.vertices == nullptr || row.convertedData == nullptr) return;
     const uint8_t* entry = RowRecord(row, kObfMeshes, static_cast<uint32_t>(mesh), kObfMeshEntryHeader);
     if (entry == nullptr) return;
@@ -515,7 +517,7 @@ void StretchSkirt(stcObfFile& row, int32_t mesh, float h) {
     const bool kind2 = IsVertexKind2(row);
     const uint32_t sourceStride = kind2 ? 60 : 36, stride = kind2 ? 40 : 28, vAt = kind2 ? 36 : 24;
     const uint32_t indexAt = kind2 ? 48 : 24;
-    const bool clearV = !kind2 && mesh == 1 && gIsSinkTerrainMode();
+    const bool clearV = !editorFeet && !kind2 && mesh == 1 && gIsSinkTerrainMode();
     auto* converted = static_cast<uint8_t*>(row.convertedData);
     for (uint32_t p = 0; p < primitives; ++p) {
         const uint8_t* primitive = RowRecord(row, kObfPrimitives, ReadU32(entry + kObfMeshEntryHeader + 4 * p), indexAt + 4);
@@ -529,7 +531,7 @@ void StretchSkirt(stcObfFile& row, int32_t mesh, float h) {
             uint8_t* out = converted + size_t{v} * stride;
             const bool foot = kind2 ? sourceY < -0.5f : sourceY > 0.5f;
             if (foot) {
-                const float texV = kind2 ? h / 12.0f + 1.0f : -(h / 12.0f);
+                const float texV = kind2 && !editorFeet ? h / 12.0f + 1.0f : -(h / 12.0f);
                 std::memcpy(out + 4, &h, 4);
                 std::memcpy(out + vAt, &texV, 4);
             } else if (clearV) {
@@ -552,6 +554,20 @@ int32_t clsHexMap::mPlacePartMeshes() {
         const stcMapPartSlot& s = m_partSlots[i];
         PlaceMeshOnSlot(mesh, s, static_cast<float>(s.base) - 12.0f);
         if (row != nullptr) StretchSkirt(*row, i, 12.0f - static_cast<float>(s.base));
+    }
+    return 1;
+}
+
+int32_t clsHexMap::mPlaceEditedPartMeshes() {
+    const int32_t count = m_partMeshCount < 0 ? 0 : (m_partMeshCount > kPartMeshCapacity ? kPartMeshCapacity : m_partMeshCount);
+    stcObfFile* row = tovGetObjectFileRow(kHexMapPartMeshRow);
+    for (int32_t i = 0; i < count && i < kMapPartSlotCount; ++i) {
+        C_TovMesh& mesh = m_partMeshes[i];
+        mesh.mInit();
+        mesh.mSetupById(kHexMapPartMeshRow, i);
+        const stcMapPartSlot& s = m_partSlots[i];
+        PlaceMeshOnSlot(mesh, s, static_cast<float>(s.base) - 12.0f, 0.1f);
+        if (row != nullptr) StretchSkirt(*row, i, 12.0f - static_cast<float>(s.base), true);
     }
     return 1;
 }

@@ -87,6 +87,44 @@ bool clsHexMap::mIsAreaTaken(int32_t x, int32_t z, int32_t width, int32_t depth)
 
 // ---- the stamp ------------------------------------------------------------------------
 
+void gStampPartCells(clsHexMap* map, const uint8_t* record, int32_t x, int32_t base, int32_t z, int32_t turn,
+                     bool clearBlocked) {
+    if (map == nullptr || record == nullptr || turn < 0 || turn > 3) return;
+    const int32_t pw = static_cast<int16_t>(Zant::Core::ReadU16(record + 8));
+    const int32_t pd = static_cast<int16_t>(Zant::Core::ReadU16(record + 10));
+    const uint8_t* corners = record + kPartRecordHead;
+    const uint8_t* splits = corners + static_cast<size_t>(pw) * pd * sizeof(stcHexVertex);
+    const uint8_t* attrs = splits + static_cast<size_t>(pw) * pd;
+    const float lift = static_cast<float>(base) - 12.0f;
+    for (int32_t si = 0; si < pw; ++si) {
+        for (int32_t t = 0; t < pd; ++t) {
+            int32_t cx, cz;
+            switch (turn) {
+                case 1: cx = x + t, cz = z + pw - 1 - si; break;
+                case 2: cx = x + pw - 1 - si, cz = z + pd - 1 - t; break;
+                case 3: cx = x + pd - 1 - t, cz = z + si; break;
+                default: cx = x + si, cz = z + t; break;
+            }
+            if (!clsHexMap::mHoldsCell(cx, cz)) continue;
+            const int32_t cell = si * pd + t;
+            const int32_t at = clsHexMap::mCellIndex(cx, cz);
+            stcHexVertex source;
+            std::memcpy(&source, corners + static_cast<size_t>(cell) * sizeof source, sizeof source);
+            stcHexVertex& out = map->m_cornerHeights[at];
+            for (int32_t k = 0; k < 4; ++k) out.h[k] = source.h[kCornerOrder[turn][k]] + lift;
+            const uint8_t split = splits[cell];
+            map->m_splitGrid[at] = turn == 0 ? split : (split != 0 ? 1 : 0);
+            const uint8_t attr = turn == 0 ? attrs[cell] : (attrs[cell] != 0 ? 1 : 0);
+            map->m_cellClosed[at] = attr;
+            map->m_cellAttr[at] = attr;
+            if (clearBlocked && attr != 0) {
+                map->m_builtCornerHeights[at] = {};
+                out = {};
+            }
+        }
+    }
+}
+
 int32_t gPlaceMapPart(clsHexMap* map, int32_t slot, int32_t id, int32_t x, int32_t base, int32_t z, int32_t rotation,
                       int32_t unchecked) {
     if (map == nullptr || slot < 0 || slot >= kMapPartSlotCount || x < 0 || z < 0) return 0;
@@ -147,36 +185,6 @@ int32_t gPlaceMapPart(clsHexMap* map, int32_t slot, int32_t id, int32_t x, int32
         }
     }
     // 8.
-    const uint8_t* corners = record + kPartRecordHead;
-    const uint8_t* splits = corners + static_cast<size_t>(pw) * pd * sizeof(stcHexVertex);
-    const uint8_t* attrs = splits + static_cast<size_t>(pw) * pd;
-    const float lift = static_cast<float>(base) - 12.0f;
-    for (int32_t si = 0; si < pw; ++si) {
-        for (int32_t t = 0; t < pd; ++t) {
-            int32_t cx, cz;
-            switch (turn) {
-                case 1: cx = x + t, cz = z + pw - 1 - si; break;
-                case 2: cx = x + pw - 1 - si, cz = z + pd - 1 - t; break;
-                case 3: cx = x + pd - 1 - t, cz = z + si; break;
-                default: cx = x + si, cz = z + t; break;
-            }
-            if (!clsHexMap::mHoldsCell(cx, cz)) continue;
-            const int32_t cell = si * pd + t;
-            const int32_t at = clsHexMap::mCellIndex(cx, cz);
-            stcHexVertex source;
-            std::memcpy(&source, corners + static_cast<size_t>(cell) * sizeof source, sizeof source);
-            stcHexVertex& out = map->m_cornerHeights[at];
-            for (int32_t k = 0; k < 4; ++k) out.h[k] = source.h[kCornerOrder[turn][k]] + lift;
-            const uint8_t split = splits[cell];
-            map->m_splitGrid[at] = turn == 0 ? split : (split != 0 ? 1 : 0);
-            const uint8_t attr = turn == 0 ? attrs[cell] : (attrs[cell] != 0 ? 1 : 0);
-            map->m_cellClosed[at] = attr;
-            map->m_cellAttr[at] = attr;
-            if (unchecked == 0 && attr != 0) {
-                map->m_builtCornerHeights[at] = {};
-                out = {};
-            }
-        }
-    }
+    gStampPartCells(map, record, x, base, z, turn, unchecked == 0);
     return 1;
 }

@@ -33,6 +33,7 @@
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/end_standins.h"
+#include "game/rt560e/task/battle/squad_growth.h"
 #include "game/rt560e/task/battle/floor_events.h"
 #include "game/rt560e/task/battle/floor_map_draw.h"
 #include "game/rt560e/game/randommap/random_floor.h"

@@ -764,6 +764,7 @@ void gBuildEditedMapTerrain(const stcEditedMap* r) {
     g_HexMap.m_width = 20;
     g_HexMap.m_height = 20;
     g_HexMap.m_partModelCount = 0;
+    g_HexMap.m_partMeshCount = 0;
     gSetSceneColorSlot(0, 0);
     float colours[3][3];
     for (int32_t i = 0; i < 3; ++i)
@@ -784,7 +785,8 @@ void gBuildEditedMapTerrain(const stcEditedMap* r) {
     int32_t found = 0;
     for (int32_t i = 0; i < counts.parts; ++i) {
         const size_t at = kEmParts + 10 * static_cast<size_t>(i);
-        const int32_t index = gMapEditFindPart(g_MapEdit, U16(r, at + 6), S16(r, at + 8));
+        const int32_t index =
+            gMapEditFindPart(g_MapEdit, U16(r, at + 6), S16(r, at), S16(r, at + 2), S16(r, at + 4), S16(r, at + 8));
         if (index >= 0) ids[found++] = static_cast<uint16_t>(index);
     }
     gLoad3DFileRows(10, 15, found, ids, found);

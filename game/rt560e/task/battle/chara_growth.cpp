@@ -38,8 +38,6 @@ stcGrowthSteps g_GrowthSteps = {};
 
 namespace {
 
-constexpr int32_t kBonusCountCap = 500;
-constexpr int32_t kBonusSumCap = 300;
 constexpr int32_t kGrowthEndScript = 16;
 
 int32_t Explored() { return g_ExploredCharacter; }
@@ -64,23 +62,6 @@ void DrawGrowthLines() {
     }
 }
 
-bool AnyGrowthButton() {
-    return gIsButtonPressed(g_DecideButton, 0) == 2 || gIsButtonPressed(g_CancelButton, 0) == 2 ||
-           gFieldMouse(kMouseLeftPress) || gFieldMouse(kMouseRightPress);
-}
-
-// The stat that takes the step of s: s itself below the sum cap, else the
-// next below it in cyclic order, else s.
-int32_t GrowthTarget(int32_t chara, int32_t s) {
-    const auto full = [chara](int32_t t) {
-        return gCharaGrowthBase(chara, t) + gCharaGrowthCount(chara, t) >= kBonusSumCap;
-    };
-    if (!full(s)) return s;
-    for (int32_t t = (s + 1) % 8; t != s; t = (t + 1) % 8) {
-        if (!full(t)) return t;
-    }
-    return s;
-}
 
 void AddPassiveSkills(stcCharaRecord* record) {
     int32_t u = 90;
@@ -100,6 +81,22 @@ void AddPassiveSkills(stcCharaRecord* record) {
 }
 
 }  // namespace
+
+bool gGrowthConfirmPressed() {
+    return gIsButtonPressed(g_DecideButton, 0) == 2 || gIsButtonPressed(g_CancelButton, 0) == 2 ||
+           gFieldMouse(kMouseLeftPress) || gFieldMouse(kMouseRightPress);
+}
+
+int32_t gGrowthTarget(int32_t chara, int32_t s) {
+    const auto full = [chara](int32_t t) {
+        return gCharaGrowthBase(chara, t) + gCharaGrowthCount(chara, t) >= kGrowthSumCap;
+    };
+    if (!full(s)) return s;
+    for (int32_t t = (s + 1) % 8; t != s; t = (t + 1) % 8) {
+        if (!full(t)) return t;
+    }
+    return s;
+}
 
 void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     out->count = 0;
@@ -228,7 +225,7 @@ void gGrowthStepPhase() {
             --w.endTimer;
             return;
         }
-        if (gBattleTaskHooks().mEffectPopupCount() > 0 || !AnyGrowthButton()) return;
+        if (gBattleTaskHooks().mEffectPopupCount() > 0 || !gGrowthConfirmPressed()) return;
         gDisableInputThisFrame();
         gPlaySe(1);
         gClearGameFlag(3432);
@@ -244,8 +241,8 @@ void gGrowthStepPhase() {
     w.endTimer = g_StepDelay;
     const int32_t chara = Explored();
     const int32_t s = g.order[g.step++];
-    if (gCharaGrowthCount(chara, s) < kBonusCountCap) {
-        const int32_t t = GrowthTarget(chara, s);
+    if (gCharaGrowthCount(chara, s) < kGrowthCountCap) {
+        const int32_t t = gGrowthTarget(chara, s);
         gSetCharaGrowthCount(chara, t, gCharaGrowthCount(chara, t) + 1);
         if (stcCharaRecord* record = ExploredRecord()) gRecalcCharacter(record, 0, 0);
         if (g_StepDelay >= 30) gShowBattleNotice(gGetText(20200), nullptr, 629, 320, 188, g_StepDelay - 4, kNoticeBlue, 0);

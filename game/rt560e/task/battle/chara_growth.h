@@ -60,3 +60,14 @@ void gGrowthStartPhase();
 void gGrowthStepPhase();
 // Adds a step of the stat; dropped once 64 are drawn.
 void gAddGrowthStep(int32_t stat);
+
+// The limits of a growth step: a stat's bonus count stays below 500 and a
+// step goes to a stat whose base bonus plus count is below 300.
+inline constexpr int32_t kGrowthCountCap = 500;
+inline constexpr int32_t kGrowthSumCap = 300;
+// The stat of roster character `chara` that takes a step drawn for stat s:
+// s itself while below the sum cap, else the next below it in cyclic order
+// (7 wraps to 0), else s when all eight are at the cap.
+int32_t gGrowthTarget(int32_t chara, int32_t s);
+// A growth screen's confirmation: decide, cancel, a left or a right press.
+bool gGrowthConfirmPressed();

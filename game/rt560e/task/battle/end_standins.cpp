@@ -16,4 +16,3 @@ const int32_t* gHpBarGradient(int32_t) {
 
 void gSquadSetResultValue(int32_t value) { g_SquadResultValue = value; }
 int32_t gSquadResultValue() { return g_SquadResultValue; }
-bool gSquadGrowthStep(stcSquad*, int32_t) { return true; }

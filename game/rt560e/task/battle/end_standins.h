@@ -25,10 +25,7 @@ void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType);
 // is built: one green for every index.
 const int32_t* gHpBarGradient(int32_t index);
 
-// The squad's services of the facility screens. Stand-in until the squad's
-// result value and growth screen are built: the result value is kept and the
-// growth screen is confirmed at once.
-struct stcSquad;
+// The squad's result value of the facility screens. Stand-in until the
+// squad's result value is built: the value is kept here.
 void gSquadSetResultValue(int32_t value);
 int32_t gSquadResultValue();
-bool gSquadGrowthStep(stcSquad* squad, int32_t steps);

@@ -16,13 +16,36 @@ extern clsMapEdit* g_MapEdit;
 
 void MapEditTask(int32_t firstCall);
 
-// ---- What the battle map set-up uses of the map editor: the placed part of
-// a table row at a rotation (its model index), the 3D objects of the placed
-// parts, and the editor's own object units taken off the board.
-// Stand-in until the map editor is built: no part (-1), no objects and no
-// object units of its own.
-int32_t gMapEditFindPart(clsMapEdit* editor, int32_t row, int32_t rotation);
-void gMapEditPlaceObjects(clsMapEdit* editor);
+// ---- Map part placement, shared by the editors and the battle map set-up.
+// All on the one terrain map g_HexMap, whose placed-part count is
+// m_partMeshCount. Main thread only.
+//
+// Places the part whose definition carries `key` (the first such entry of
+// the part data; entry 0 when none does) into placement slot `slot` with its
+// first cell at (x, z), its heights raised by height - 12 and turned by
+// `rotation` degrees (0, 90, 180 or 270; for 0 and 180 the part keeps its
+// width along x, otherwise width and depth swap). 0 with nothing written
+// when it would overlap a used slot (the target slot included), pass the
+// map's far edges, or no definition is loaded; else 1, the slot's top 12.
+int32_t gMapEditPlacePart(clsMapEdit* editor, int32_t slot, int32_t key, int32_t x, int32_t height, int32_t z,
+                          int32_t rotation);
+// Writes a part definition's terrain with its first cell at (x, z); `ex`
+// and `ez` are its placed extents. Any rotation other than 0, 90, 180 or 270
+// writes nothing. Then every cell of the map with a non-zero attribute gets
+// all its corner values 0 in both corner grids.
+void gStampMapPart(clsMapEdit* editor, const uint8_t* definition, int32_t x, int32_t height, int32_t z, int32_t ex,
+                   int32_t ez, int32_t rotation);
+// A stored placed part (MapEditCategory.dat row `row`) placed into the next
+// placement slot as the map loading steps place it: the part's key from the
+// row, the slot's top height + 12 and its rotation; the placed-part count
+// grows by one. The definition index of the key (its model in 3D row 15);
+// -1 when the row or the definition is missing, and then nothing is placed.
+int32_t gMapEditFindPart(clsMapEdit* editor, int32_t row, int32_t x, int32_t height, int32_t z, int32_t rotation);
+// Rebuilds the meshes of the placed parts from their slots (3D row 15 must
+// hold their models in slot order), wall feet stretched to the ground; 1.
+int32_t gMapEditPlaceObjects(clsMapEdit* editor);
+// The editor's own object units taken off the board.
+// Stand-in until the map editor is built: no object units of its own.
 void gMapEditReleaseObjectUnits(clsMapEdit* editor);
 
 // ---- What the map script commands use of the map editor: the shop walk.

@@ -453,7 +453,7 @@ protected:
     }
     // Builds the part meshes' row of the version's file and places two
     // parts with the bases given.
-    void Place(uint32_t version, int32_t base0, int32_t base1) {
+    void Place(uint32_t version, int32_t base0, int32_t base1, bool edited = false) {
         fixtures::ObfSpec spec;
         spec.version = version;
         spec.meshIds = {{0, 0}, {1, 1}, {2, 2}};
@@ -480,7 +480,7 @@ protected:
         g_HexMap.m_partSlots[0] = stcMapPartSlot{30, 30, 32, 32, base0, 0, 0, 0};
         g_HexMap.m_partSlots[1] = stcMapPartSlot{40, 40, 42, 42, base1, 0, 0, 0};
         g_HexMap.m_partMeshCount = 2;
-        EXPECT_EQ(g_HexMap.mPlacePartMeshes(), 1);
+        EXPECT_EQ(edited ? g_HexMap.mPlaceEditedPartMeshes() : g_HexMap.mPlacePartMeshes(), 1);
     }
     // The height and v of converted vertex i of the part meshes' row.
     std::pair<float, float> Vertex(int32_t i) const {
@@ -540,6 +540,36 @@ TEST_F(PartSkirts, OtherKindsStretchTheUpperFeetAndSinkingClearsTheSecondPart) {
     gSetGameFlag(4230);
     Place(1, 4, 6);
     EXPECT_FLOAT_EQ(Vertex(3).second, 0.25f) << "flag 4230 stops the sinking";
+}
+
+// The editors' parts: every foot gets v = -h / 12 whatever the vertex kind,
+// nothing else changes while the floor sinks, and each mesh sits 0.1 inside
+// the corner its rotation names (270: the far x, the near z).
+TEST_F(PartSkirts, TheEditorsPartsTakeTheirOwnFeetAndCorners) {
+    const struct {
+        const char* name;
+        uint32_t version;
+        int32_t foot0, foot1;  // a foot vertex of each mesh
+        int32_t other1;        // a vertex of the second mesh that is no foot
+    } cases[] = {{"vertex kind 2", 2, 0, 3, 4}, {"vertex kind 1", 1, 2, 5, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GameWork.g_MapType = 5;  // a sinking floor
+        Place(c.version, 4, 6, true);
+        EXPECT_FLOAT_EQ(Vertex(c.foot0).first, 8.0f);
+        EXPECT_FLOAT_EQ(Vertex(c.foot0).second, -8.0f / 12.0f);
+        EXPECT_FLOAT_EQ(Vertex(c.foot1).first, 6.0f);
+        EXPECT_FLOAT_EQ(Vertex(c.foot1).second, -0.5f);
+        EXPECT_FLOAT_EQ(Vertex(c.other1).second, 0.25f);
+        EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[0].mPosition[0], 360.1f);
+        EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[0].mPosition[1], -8.0f);
+        EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[0].mPosition[2], 360.1f);
+        g_HexMap.m_partSlots[1].rotation = 270;
+        EXPECT_EQ(g_HexMap.mPlaceEditedPartMeshes(), 1);
+        EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[1].mPosition[0], 504.1f);
+        EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[1].mPosition[2], 480.1f);
+    }
+    g_GameWork.g_MapType = 0;
 }
 
 // Without the part meshes' row (nothing loaded) the meshes are still

@@ -356,11 +356,12 @@ TEST_F(EndFlow, TheSquadsRoads) {
         const char* name;
         int32_t start;
         uint16_t mapId;
+        int32_t growthFrames;       // the squad growth screen's steps and wait
         std::vector<int32_t> road;  // the phases after each frame
     } cases[] = {
-        {"a won squad battle", BATTLE_PHASE_SETUP_10135, 100,
+        {"a won squad battle", BATTLE_PHASE_SETUP_10135, 100, 30,
          {BATTLE_PHASE_SETUP_10132, BATTLE_PHASE_SETUP_10133, BATTLE_PHASE_SETUP_10134, BATTLE_PHASE_END_1002}},
-        {"on map 9405 the after-battle talk", BATTLE_PHASE_SETUP_10135, 9405, {BATTLE_PHASE_EXIT_CONFIRM}},
+        {"on map 9405 the after-battle talk", BATTLE_PHASE_SETUP_10135, 9405, 4 * 30 + 30, {BATTLE_PHASE_EXIT_CONFIRM}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,9 +369,11 @@ TEST_F(EndFlow, TheSquadsRoads) {
         gClearGameFlag(2303);
         g_GameWork.currentMap.mapId = c.mapId;
         BattlePhaseDriver driver(c.start);
-        for (int32_t phase : c.road) {
-            driver.Frame();
-            EXPECT_EQ(BattlePhaseDriver::Phase(), phase);
+        driver.Frames(c.growthFrames);
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.start) << "the growth screen waits for its confirmation";
+        for (size_t i = 0; i < c.road.size(); ++i) {
+            Play(driver, {i == 0 ? std::set<int32_t>{kFlowDecide} : std::set<int32_t>{}});
+            EXPECT_EQ(BattlePhaseDriver::Phase(), c.road[i]);
         }
         if (c.road.back() == BATTLE_PHASE_END_1002) {
             EXPECT_NE(gCheckGameFlag(2303), 0);

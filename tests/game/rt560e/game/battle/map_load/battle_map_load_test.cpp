@@ -37,7 +37,10 @@
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/chr_entry_writer.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/edited_map_writer.h"
+#include "tests/fixtures/map_part_writer.h"
+#include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/fixtures/game_work_writer.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/map_pack_writer.h"
@@ -713,6 +716,50 @@ TEST_F(BattleMapLoad, AnEditedMapOfLayoutKindOneShowsNoPanels) {
     const std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(r);
     gPlaceEditedMapUnits(AsEditedMap(bytes));
     EXPECT_EQ(gGetCellMarker(1, 1), kCellMarkerNone);
+}
+
+// The stored parts are placed into slots 0, 1, ... as the map editor
+// places them (the second overlaps the first and is refused, yet keeps its
+// slot, its top and its rotation), their terrain stamped, and the meshes of
+// all of them rebuilt.
+TEST_F(BattleMapLoad, AnEditedMapPlacesItsStoredParts) {
+    fixtures::CubePak pak;
+    pak.parts = {fixtures::FlatMapPart(41, 0, 2, 3), fixtures::FlatMapPart(42, 0, 1, 1)};
+    ASSERT_EQ(parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak)).back(), 1);
+    parttest::PartTables tables({fixtures::PartTableRow(41, 0), fixtures::PartTableRow(42, 0)}, {});
+    std::vector<fixtures::RowBytes> rows;
+    for (uint16_t key : {42, 41}) {
+        fixtures::RowBytes row(74);
+        row.u16(2, key);
+        rows.push_back(row);
+    }
+    std::vector<uint8_t> categories = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_MapEditCategoryData, categories.data(), categories.size(), "MapEditCategory.dat"));
+    g_HexMap.mResetPartSlots();
+
+    fixtures::EditedMapRecord r;
+    r.parts.push_back({.cx = 4, .height = 24, .cz = 5, .row = 1, .rotation = 90});
+    r.parts.push_back({.cx = 5, .height = 0, .cz = 5, .row = 0, .rotation = 0});
+    r.parts.push_back({.cx = 10, .height = 12, .cz = 10, .row = 0, .rotation = 0});
+    const std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(r);
+    gBuildEditedMapTerrain(AsEditedMap(bytes));
+
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 3);
+    const stcMapPartSlot& turned = g_HexMap.m_partSlots[0];
+    EXPECT_EQ(turned.firstX, 4);
+    EXPECT_EQ(turned.endX, 7) << "turned: its depth along x";
+    EXPECT_EQ(turned.endZ, 7);
+    EXPECT_EQ(turned.step, 36);
+    EXPECT_EQ(turned.rotation, 90);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(4, 5).h[0], 12.0f);
+    EXPECT_EQ(g_HexMap.m_partSlots[1].record, -1) << "refused over the first";
+    EXPECT_EQ(g_HexMap.m_partSlots[1].step, 12);
+    EXPECT_EQ(g_HexMap.m_partSlots[2].firstX, 10);
+    EXPECT_EQ(g_HexMap.m_partSlots[2].record, 1);
+    EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[2].mPosition[0], 120.1f);
+
+    g_MapEditCategoryData.mClear();
+    g_HexMap.mReleasePartTextures();
 }
 
 TEST_F(BattleMapLoad, AnEditedMapTerrainIsTwentyCellsSquare) {

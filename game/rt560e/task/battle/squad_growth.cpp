@@ -1,0 +1,108 @@
+#include "game/rt560e/task/battle/squad_growth.h"
+
+#include <cstddef>
+
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/chara_relation.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/chara_growth.h"
+#include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/status_phases.h"
+
+stcSquadGrowth g_SquadGrowth;
+
+namespace {
+
+constexpr int32_t kSquadStepInterval = 30;
+constexpr int32_t kSquadFastInterval = 10;
+constexpr int32_t kSquadStepSound = 23;
+constexpr int32_t kSquadStepNotice = 20200;
+
+int32_t SquadDigits(int64_t value) {
+    int32_t digits = 1;
+    for (value = value < 0 ? -value : value; value >= 10; value /= 10) ++digits;
+    return digits;
+}
+
+// The roster index of the character the leader copy was made from; -1 when
+// none has its unique id.
+int32_t LeaderRosterIndex(const stcCharaRecord* leader) {
+    if (leader == nullptr || leader->charaNumber == 0) return -1;
+    const stcCharaRecord* roster = gFindRosterCharaByUid(leader->charaNumber);
+    if (roster == nullptr) return -1;
+    const std::ptrdiff_t index = roster - g_GameWork.roster;
+    return index >= 0 && index < 64 ? static_cast<int32_t>(index) : -1;
+}
+
+int32_t NoticeWidth() {
+    const int32_t language = gGetOption(0);
+    if (language == 3) return 116;
+    return language == 4 || language == 5 ? 140 : 188;
+}
+
+void GiveStep(stcCharaRecord* leader) {
+    stcSquadGrowth& g = g_SquadGrowth;
+    const int32_t s = gRand(8);
+    const int32_t chara = LeaderRosterIndex(leader);
+    if (chara >= 0 && gCharaGrowthCount(chara, s) < kGrowthCountCap) {
+        const int32_t t = gGrowthTarget(chara, s);
+        gSetCharaGrowthCount(chara, t, gCharaGrowthCount(chara, t) + 1);
+        gRecalcCharacter(&g_GameWork.roster[chara], 0, 0);
+        gRecalcCharacter(leader, 0, 0);
+        stcEffectPlacement at = {};
+        at.mX = static_cast<float>(729 - 12 * SquadDigits(leader->aptitude[t]));
+        at.mY = static_cast<float>(355 + 17 * gGrowthStatLine(t));
+        at.mDepth = 20.0f;
+        gEffectAnime(9010, 17, g.interval, 130.0f, 100.0f, &at, nullptr, 0);
+        if (g.interval == kSquadStepInterval)
+            gShowBattleNotice(gGetText(kSquadStepNotice), nullptr, 629, 320, NoticeWidth(), g.interval - 4, kNoticeBlue,
+                              0);
+    }
+    gPlaySe(kSquadStepSound);
+    ++g.given;
+}
+
+}  // namespace
+
+int32_t gGrowthStatLine(int32_t stat) {
+    static constexpr int32_t kLines[8] = {0, 1, 2, 3, 4, 7, 6, 5};
+    return stat >= 0 && stat < 8 ? kLines[stat] : 0;
+}
+
+bool gSquadGrowthStep(stcSquad* squad, int32_t steps) {
+    stcSquadGrowth& g = g_SquadGrowth;
+    stcCharaRecord* leader = nullptr;
+    if (squad != nullptr) squad->mGetLeaders(&leader, 1);
+    if (leader != nullptr) {
+        gStatusPhaseHooks().mStatusWindow(48, 321, 0, leader, nullptr);
+        gStatusPhaseHooks().mStatsBox(649, 321, leader);
+    }
+    if (g.given < steps) {
+        if (gIsButtonPressed(g_DecideButton, 0) == 2 || gFieldMouse(kMouseLeftPress)) g.interval = kSquadFastInterval;
+        g.countdown -= gIsGameRunning();
+        if (g.countdown > 0) return false;
+        g.countdown = g.interval;
+        GiveStep(leader);
+        return false;
+    }
+    if (g.countdown > 0) {
+        g.countdown -= gIsGameRunning();
+        return false;
+    }
+    if (gBattleTaskHooks().mEffectPopupCount() > 0 || !gGrowthConfirmPressed()) return false;
+    gPlaySe(1);
+    g = stcSquadGrowth{};
+    return true;
+}

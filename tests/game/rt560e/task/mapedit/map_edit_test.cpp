@@ -1,0 +1,244 @@
+#include "game/rt560e/task/mapedit/map_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/map_part_writer.h"
+#include "tests/game/rt560e/game/hexmap/map_part_member.h"
+
+namespace map_edit_test {
+
+// Part keys of the fixture's definitions (entries 0, 1, 2 in this order).
+constexpr int32_t kMeSquare = 7;  // 2 x 2, flat at 0
+constexpr int32_t kMeLong = 3;    // 3 x 5, numbered corners, split 2 and attribute 3 at the ends
+constexpr int32_t kMeBlocked = 9; // 1 x 1, attribute 1
+
+// The terrain grids and part slots these tests write, saved and put back:
+// the other tests of the program share the one terrain map.
+class MapEditWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Save(g_HexMap.m_cornerHeights, mCorners);
+        Save(g_HexMap.m_builtCornerHeights, mBuilt);
+        Save(g_HexMap.m_splitGrid, mSplits);
+        Save(g_HexMap.m_cellAttr, mAttrs);
+        Save(g_HexMap.m_cellClosed, mClosed);
+        Save(g_HexMap.m_partSlots, mSlots);
+        mWidth = g_HexMap.m_width;
+        mHeight = g_HexMap.m_height;
+        mMeshCount = g_HexMap.m_partMeshCount;
+        g_GameWork.g_MapType = 7;
+        g_HexMap.mReleasePartTextures();
+        for (auto* grid : {static_cast<void*>(g_HexMap.m_cornerHeights), static_cast<void*>(g_HexMap.m_builtCornerHeights)})
+            std::memset(grid, 0, sizeof g_HexMap.m_cornerHeights);
+        std::memset(g_HexMap.m_splitGrid, 0, sizeof g_HexMap.m_splitGrid);
+        std::memset(g_HexMap.m_cellAttr, 0, sizeof g_HexMap.m_cellAttr);
+        std::memset(g_HexMap.m_cellClosed, 0, sizeof g_HexMap.m_cellClosed);
+        g_HexMap.mResetPartSlots();
+        g_HexMap.m_width = 20;
+        g_HexMap.m_height = 20;
+        g_HexMap.m_partMeshCount = 0;
+    }
+    void TearDown() override {
+        g_HexMap.mReleasePartTextures();
+        Restore(g_HexMap.m_cornerHeights, mCorners);
+        Restore(g_HexMap.m_builtCornerHeights, mBuilt);
+        Restore(g_HexMap.m_splitGrid, mSplits);
+        Restore(g_HexMap.m_cellAttr, mAttrs);
+        Restore(g_HexMap.m_cellClosed, mClosed);
+        Restore(g_HexMap.m_partSlots, mSlots);
+        g_HexMap.m_width = mWidth;
+        g_HexMap.m_height = mHeight;
+        g_HexMap.m_partMeshCount = mMeshCount;
+        g_GameWork.g_MapType = 0;
+    }
+    template <typename T, size_t N>
+    static void Save(const T (&grid)[N], std::vector<uint8_t>& out) {
+        out.resize(sizeof grid);
+        std::memcpy(out.data(), grid, sizeof grid);
+    }
+    template <typename T, size_t N>
+    static void Restore(T (&grid)[N], const std::vector<uint8_t>& saved) {
+        std::memcpy(grid, saved.data(), sizeof grid);
+    }
+    std::vector<uint8_t> mCorners, mBuilt, mSplits, mAttrs, mClosed, mSlots;
+    int32_t mWidth = 0, mHeight = 0, mMeshCount = 0;
+};
+
+class MapEditParts : public MapEditWorld {
+protected:
+    void SetUp() override {
+        MapEditWorld::SetUp();
+        fixtures::CubePak pak;
+        fixtures::MapPartRecord longPart = fixtures::FlatMapPart(kMeLong, 0, 3, 5);
+        for (size_t i = 0; i < longPart.corners.size(); ++i)
+            longPart.corners[i] = {float(i), float(i) + 0.25f, float(i) + 0.5f, float(i) + 0.75f};
+        longPart.splits.assign(15, 0);
+        longPart.splits[0] = 7;
+        longPart.attributes.assign(15, 0);
+        longPart.attributes[14] = 3;
+        fixtures::MapPartRecord blocked = fixtures::FlatMapPart(kMeBlocked, 0, 1, 1, 5.0f);
+        blocked.attributes = {1};
+        pak.parts = {fixtures::FlatMapPart(kMeSquare, 0, 2, 2), longPart, blocked};
+        ASSERT_EQ(parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak)).back(), 1);
+        // The part table's rows bound how many definitions a key look-up walks.
+        mTables = std::make_unique<parttest::PartTables>(
+            std::vector<std::vector<uint8_t>>{fixtures::PartTableRow(kMeSquare, 0), fixtures::PartTableRow(kMeLong, 0),
+                                              fixtures::PartTableRow(kMeBlocked, 0)},
+            std::vector<std::vector<uint8_t>>{});
+        // MapEditCategory.dat: rows 0-2 name the three keys, row 3 a key
+        // without a definition.
+        std::vector<fixtures::RowBytes> rows;
+        for (uint16_t key : {kMeSquare, kMeLong, kMeBlocked, 99}) {
+            fixtures::RowBytes row(74);
+            row.u16(2, key);
+            rows.push_back(row);
+        }
+        mCategories = fixtures::MakePlainMember(rows);
+        ASSERT_TRUE(
+            gBindDataBase(&g_MapEditCategoryData, mCategories.data(), mCategories.size(), "MapEditCategory.dat"));
+    }
+    void TearDown() override {
+        mTables.reset();
+        g_MapEditCategoryData.mClear();
+        MapEditWorld::TearDown();
+    }
+    static bool SameTerrain(const std::vector<uint8_t>& before) {
+        return std::memcmp(before.data(), g_HexMap.m_cornerHeights, before.size()) == 0;
+    }
+    static std::vector<uint8_t> Terrain() {
+        const auto* p = reinterpret_cast<const uint8_t*>(g_HexMap.m_cornerHeights);
+        return std::vector<uint8_t>(p, p + sizeof g_HexMap.m_cornerHeights);
+    }
+    std::vector<uint8_t> mCategories;
+    std::unique_ptr<parttest::PartTables> mTables;
+};
+
+// Parts that only touch are both placed; an overlap with any used slot (the
+// target slot too) or a far edge passed refuses with nothing written. An
+// edited map has no inner border: a part may reach the map's last cell.
+TEST_F(MapEditParts, PlacingTestsOverlapsAndTheFarEdgesOnly) {
+    ASSERT_EQ(gMapEditPlacePart(g_MapEdit, 0, kMeSquare, 0, 12, 0, 0), 1);
+    const struct {
+        const char* name;
+        int32_t slot, x, z, rotation;
+        int32_t expected;
+    } cases[] = {
+        {"touching along x", 1, 2, 0, 0, 1},
+        {"touching along z", 2, 0, 2, 0, 1},
+        {"one cell over a placed part", 3, 1, 1, 0, 0},
+        {"over its own slot", 0, 1, 1, 0, 0},
+        {"up to the far corner", 4, 18, 18, 0, 1},
+        {"one cell past the far x edge", 5, 19, 10, 0, 0},
+        {"one cell past the far z edge", 5, 10, 19, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const stcMapPartSlot before = g_HexMap.m_partSlots[c.slot];
+        const std::vector<uint8_t> terrain = Terrain();
+        EXPECT_EQ(gMapEditPlacePart(g_MapEdit, c.slot, kMeSquare, c.x, 30, c.z, c.rotation), c.expected);
+        if (c.expected == 0) {
+            EXPECT_EQ(std::memcmp(&before, &g_HexMap.m_partSlots[c.slot], sizeof before), 0) << "the slot untouched";
+            EXPECT_TRUE(SameTerrain(terrain)) << "the terrain untouched";
+        } else {
+            const stcMapPartSlot& s = g_HexMap.m_partSlots[c.slot];
+            EXPECT_EQ(s.firstX, c.x);
+            EXPECT_EQ(s.endZ, c.z + 2);
+            EXPECT_EQ(s.base, 30);
+            EXPECT_EQ(s.step, 12);
+            EXPECT_EQ(s.record, 0);
+            EXPECT_FLOAT_EQ(g_HexMap.mCorners(c.x, c.z).h[0], 18.0f) << "raised by height - 12";
+        }
+    }
+}
+
+// A 3 x 5 part turned by 90 degrees covers 5 cells along x and 3 along z;
+// its first source cell's corners (a, b, c, d) land as (c, a, d, b) on
+// (x, z + 2); turned split and attribute bytes keep only "non-zero". A
+// rotation that is no quarter turn takes the swapped extents and stamps
+// nothing.
+TEST_F(MapEditParts, ATurnedPartSwapsItsExtentsAndReordersItsCorners) {
+    ASSERT_EQ(gMapEditPlacePart(g_MapEdit, 0, kMeLong, 2, 12, 3, 90), 1);
+    const stcMapPartSlot& s = g_HexMap.m_partSlots[0];
+    EXPECT_EQ(s.endX - s.firstX, 5);
+    EXPECT_EQ(s.endZ - s.firstZ, 3);
+    const stcHexVertex& v = g_HexMap.mCorners(2, 5);
+    EXPECT_FLOAT_EQ(v.h[0], 0.5f);
+    EXPECT_FLOAT_EQ(v.h[1], 0.0f);
+    EXPECT_FLOAT_EQ(v.h[2], 0.75f);
+    EXPECT_FLOAT_EQ(v.h[3], 0.25f);
+    EXPECT_EQ(g_HexMap.m_splitGrid[clsHexMap::mCellIndex(2, 5)], 1);
+    EXPECT_EQ(g_HexMap.mGetCellAttr(6, 3), 1);
+
+    g_HexMap.mResetPartSlots();
+    ASSERT_EQ(gMapEditPlacePart(g_MapEdit, 0, kMeLong, 10, 12, 10, 0), 1);
+    EXPECT_EQ(g_HexMap.m_splitGrid[clsHexMap::mCellIndex(10, 10)], 7) << "unturned, the split byte stays";
+    EXPECT_EQ(g_HexMap.mGetCellAttr(12, 14), 3);
+
+    g_HexMap.mResetPartSlots();
+    const std::vector<uint8_t> terrain = Terrain();
+    ASSERT_EQ(gMapEditPlacePart(g_MapEdit, 0, kMeLong, 0, 12, 14, 45), 1);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].endX, 5);
+    EXPECT_TRUE(SameTerrain(terrain));
+}
+
+// Every stamp clears the corner values of each blocked cell of the whole
+// map in both corner grids, wherever the part lies; a re-stamp at a new
+// height starts again from the definition.
+TEST_F(MapEditParts, AStampFlattensEveryBlockedCellAndReStampsFromTheDefinition) {
+    const int32_t far = clsHexMap::mCellIndex(15, 15);
+    g_HexMap.m_cellAttr[far] = 1;
+    g_HexMap.m_cornerHeights[far] = {{4.0f, 4.0f, 4.0f, 4.0f}};
+    g_HexMap.m_builtCornerHeights[far] = {{4.0f, 4.0f, 4.0f, 4.0f}};
+    ASSERT_EQ(gMapEditPlacePart(g_MapEdit, 0, kMeBlocked, 1, 30, 1, 0), 1);
+    for (int32_t k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(g_HexMap.m_cornerHeights[far].h[k], 0.0f);
+        EXPECT_FLOAT_EQ(g_HexMap.m_builtCornerHeights[far].h[k], 0.0f);
+        EXPECT_FLOAT_EQ(g_HexMap.mCorners(1, 1).h[k], 0.0f) << "the part's own blocked cell";
+    }
+
+    ASSERT_EQ(gMapEditPlacePart(g_MapEdit, 1, kMeSquare, 5, 30, 5, 0), 1);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(5, 5).h[0], 18.0f);
+    const stcMapPartSlot& s = g_HexMap.m_partSlots[1];
+    gStampMapPart(g_MapEdit, g_HexMap.mPartRecord(s.record), s.firstX, 20, s.firstZ, 2, 2, s.rotation);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(5, 5).h[0], 8.0f) << "the offset is not added twice";
+}
+
+// The stored parts' road: each row's part goes into the next slot with its
+// top at height + 12 and its rotation; the answer is its definition index.
+// A row past the table or of a key without a definition places nothing.
+TEST_F(MapEditParts, FindingAStoredPartPlacesItIntoTheNextSlot) {
+    g_HexMap.m_partMeshCount = 0;
+    EXPECT_EQ(gMapEditFindPart(g_MapEdit, 1, 2, 24, 3, 90), 1);
+    EXPECT_EQ(gMapEditFindPart(g_MapEdit, 0, 10, 12, 10, 0), 0);
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 2);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].step, 36);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].rotation, 90);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].endX, 7);
+    EXPECT_EQ(g_HexMap.m_partSlots[1].firstX, 10);
+    EXPECT_EQ(g_HexMap.m_partSlots[1].step, 24);
+    EXPECT_FLOAT_EQ(g_HexMap.mCorners(10, 10).h[0], 0.0f);
+
+    for (int32_t row : {3, 4, -1}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(gMapEditFindPart(g_MapEdit, row, 14, 12, 14, 0), -1);
+        EXPECT_EQ(g_HexMap.m_partMeshCount, 2);
+        EXPECT_EQ(g_HexMap.m_partSlots[2].record, -1);
+    }
+}
+
+// With no part data loaded nothing can be placed.
+TEST_F(MapEditWorld, WithoutDefinitionsNothingIsPlaced) {
+    EXPECT_EQ(gMapEditPlacePart(g_MapEdit, 0, kMeSquare, 0, 12, 0, 0), 0);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].record, -1);
+}
+
+}  // namespace map_edit_test
