@@ -100,14 +100,6 @@ void gCheckTrophy3(bool allRegistered) {
     if (allRegistered) gUnlockTrophy(3);
 }
 
-void gCheckTrophy6(const stcTrophyMapRecord* records, size_t count) {
-    for (size_t i = 0; records && i < count; ++i) {
-        const stcTrophyMapRecord& r = records[i];
-        if (r.mMarked && r.mMapId >= 5301 && r.mMapId <= 5599 && r.mFirstField == 0) return;
-    }
-    gUnlockTrophy(6);
-}
-
 void gCheckTrophy38(int32_t counter) {
     if (counter != 0) gUnlockTrophy(38);
 }

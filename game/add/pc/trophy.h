@@ -65,14 +65,8 @@ void gCheckBattleTrophies(const stcTrophyBattleActor& actor, int32_t targetChara
 void gCheckTrophy2(bool allRegistered);
 void gCheckTrophy5(bool allRegistered);
 void gCheckTrophy3(bool allRegistered);
-// The game work's map records: none marked with a map id 5301-5599 and a
-// first field of 0 left.
-struct stcTrophyMapRecord {
-    bool mMarked;
-    int32_t mMapId;
-    uint16_t mFirstField;
-};
-void gCheckTrophy6(const stcTrophyMapRecord* records, size_t count);
+// Achievement 6 (every special map 5301-5599 played) is checked over the
+// game work's map records (gCheckTrophyBaseObjects).
 void gCheckTrophy38(int32_t counter);   // not 0
 void gCheckTrophy40(int32_t counter);   // 3 or more
 void gCheckTrophy41(uint8_t counter);   // 10 or more

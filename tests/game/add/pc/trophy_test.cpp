@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/field/field_walk.h"
 
 namespace {
@@ -25,6 +27,28 @@ void TreasurePickUp() {
     gInstallGameHooks();
     gCheckTreasureTrophy();
     gRemoveGameHooks();
+}
+
+// The game work's map records as given (active, map id, done word), the
+// rest cleared, then the base-objects check with the program's hooks.
+struct MapState {
+    bool active;
+    uint16_t mapId;
+    uint16_t done;
+};
+void BaseObjectsCheck(std::initializer_list<MapState> maps) {
+    for (stcMapRecord& r : g_GameWork.mapRecords) r = {};
+    int32_t i = 0;
+    for (const MapState& m : maps) {
+        stcMapRecord& r = g_GameWork.mapRecords[i++];
+        r.active = m.active ? 1 : 0;
+        r.mapId = m.mapId;
+        r.value48 = m.done;
+    }
+    gInstallGameHooks();
+    gCheckTrophyBaseObjects();
+    gRemoveGameHooks();
+    for (stcMapRecord& r : g_GameWork.mapRecords) r = {};
 }
 
 class TrophyTest : public testing::Test {
@@ -105,17 +129,9 @@ TEST_F(TrophyTest, GameStatesUnlockTheirIds) {
          },
          {}},
         {"no open special map",
-         [] {
-             const stcTrophyMapRecord maps[] = {{true, 5301, 1}, {false, 5400, 0}, {true, 5600, 0}};
-             gCheckTrophy6(maps, 3);
-         },
+         [] { BaseObjectsCheck({{true, 5301, 1}, {false, 5400, 0}, {true, 5600, 0}}); },
          {6}},
-        {"an open special map",
-         [] {
-             const stcTrophyMapRecord maps[] = {{true, 5301, 1}, {true, 5599, 0}};
-             gCheckTrophy6(maps, 2);
-         },
-         {}},
+        {"an open special map", [] { BaseObjectsCheck({{true, 5301, 1}, {true, 5599, 0}}); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
