@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/event_cells.h"
@@ -40,6 +41,7 @@
 #include "game/rt560e/task/battle/crew_arrival.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
 #include "game/rt560e/task/battle/field_hud.h"
@@ -368,8 +370,19 @@ void GeoCountdowns() {
         if (colour == 0 || colour == 7) continue;
         --u.mCountdown;
         if (colour > 0) u.mSetPose(u.mCountdown + colour * 10);
-        if (u.mCountdown == 0) u.mRecord->hp = 0;
+        if (u.mCountdown != 0) continue;
+        // The symbol breaks: what stands on it comes down with it, it leaves
+        // its stack and goes in ten frames, and its cell takes the break.
+        gMoveTowerWithUnit(&u);
+        u.mCarrying = -1;
+        u.mCarriedBy = -1;
+        u.mThreeWords[1] = 0;
+        u.mRemoveTimer = 10;
+        u.mRecord->hp = 0;
+        gEffectOnUnitCell(u.mUnitIndex, -1);
     }
+    gSetCellMarkerAlpha(gIsMarkerOverlayOn() ? 80 : 0);
+    gRebuildCellMarkers();
     gBuildCellHeightGrid(false);
     g_TurnFlowState = TURN_FLOW_HAND_BACK;
 }

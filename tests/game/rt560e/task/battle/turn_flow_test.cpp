@@ -29,6 +29,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
@@ -37,6 +38,7 @@
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_menu.h"
+#include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/turn_change.h"
@@ -567,6 +569,47 @@ TEST_F(TurnScene, TheTurnCounterStopsAt999) {
         EXPECT_EQ(g_GameWork.battleTurn, after);
         EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     }
+}
+
+// State 103 on a panel map: each standing geo symbol with a colour counts
+// down and shows its count; one that reaches 0 breaks: the object stacked on
+// it comes down, it leaves in ten frames at 0 HP; the marker overlay is
+// rebuilt at the overlay's alpha before the hand-back.
+TEST_F(TurnScene, AGeoSymbolWhoseCountdownEndsBreaksAndLetsItsStackDown) {
+    const int32_t savedMode = g_GeoBlockMode;
+    const uint8_t savedAlpha = gGetCellMarkerAlpha();
+    g_GeoBlockMode = 0;
+    gSetCellMarkerAlpha(0);
+    const auto symbol = [this](int32_t i, int32_t cx, int32_t colour, uint8_t countdown) {
+        clsCharacter* s = Fighter(i, 2, cx, 20);
+        s->mRecord->classFamily = 481;
+        s->mObjectVariant = static_cast<int16_t>(colour + 1);
+        s->mCountdown = countdown;
+        return s;
+    };
+    clsCharacter* breaking = symbol(2, 20, 3, 1);
+    clsCharacter* counting = symbol(3, 24, 2, 3);
+    clsCharacter* white = symbol(4, 28, 7, 1);
+    // A second symbol stands on the breaking one.
+    clsCharacter* top = symbol(5, 20, 4, 0);
+    breaking->mCarrying = 5;
+    top->mCarriedBy = 2;
+    g_TurnFlowState = TURN_FLOW_COUNTDOWNS;
+    gBattleTurnFlow(&g_TurnFlowWork);
+    EXPECT_EQ(g_TurnFlowState, TURN_FLOW_HAND_BACK);
+    EXPECT_EQ(breaking->mCountdown, 0);
+    EXPECT_EQ(breaking->mRecord->hp, 0);
+    EXPECT_EQ(breaking->mRemoveTimer, 10);
+    EXPECT_EQ(breaking->mCarrying, -1);
+    EXPECT_EQ(breaking->mCarriedBy, -1);
+    EXPECT_EQ(top->mCarriedBy, -1) << "the stacked symbol comes down";
+    EXPECT_GT(top->mRecord->hp, 0);
+    EXPECT_EQ(counting->mCountdown, 2);
+    EXPECT_GT(counting->mRecord->hp, 0);
+    EXPECT_EQ(white->mCountdown, 1) << "colour 7 does not count";
+    EXPECT_EQ(gGetCellMarkerAlpha(), gIsMarkerOverlayOn() ? 80 : 0);
+    gSetCellMarkerAlpha(savedAlpha);
+    g_GeoBlockMode = savedMode;
 }
 
 TEST_F(TurnScene, RepeatCountAndExtraAttackQueueOneRecordEach) {
