@@ -8,12 +8,15 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/situational_bonus.h"
 #include "game/rt560e/game/character/unit/sink_terrain.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
@@ -37,6 +40,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_scene.h"
@@ -88,6 +92,16 @@ void RaiseTo(int64_t& value, int64_t amount, int64_t max) {
 
 void PopNumber(clsCharacter& u, int32_t kind, int64_t value) {
     gEffectSpawnMapEffect(0, kind, value, u.mPos[0], u.mPos[1] - 20.0f, u.mPos[2], 0.0f, 0.0f, 0.0f, 0, 0);
+}
+
+// The quad effect the turn change shows on a unit whose looks changed (a
+// weapon link ended, a linked form ended): quad 32 at its position, 6 above.
+void UnitQuad(const clsCharacter& u) {
+    static const int32_t kRotation[3] = {0, 0, 0};
+    static const int32_t kColour[4] = {128, 128, 128, 128};
+    static const int32_t kScale[3] = {100, 100, 100};
+    const float at[3] = {u.mPos[0], u.mPos[1] - 6.0f, u.mPos[2]};
+    gEffectQuad(32, at, kRotation, kColour, 0, kScale, 100, 0, 0, 60, 1);
 }
 
 bool IsPlayerSide(const clsCharacter& u) {
@@ -253,6 +267,44 @@ void OffMapRecovery(int32_t v) {
     }
 }
 
+// A unit carrying a tower bears half the maximum HP of the units on it as
+// damage; a unit that it leaves with no more HP than that has the unit it
+// carries refreshed.
+void TowerWeight(clsCharacter& u, bool status2) {
+    if (TcObject(u) || u.mCarrying < 0 || TcLifted(u)) return;
+    const bool ownTeamOnly = gCheckGameFlag(3609) != 0;
+    const int32_t battleKind = gGetBattleKindCode();
+    int64_t sum = 0;
+    clsCharacter* c = gGetBattleUnit(u.mCarrying);
+    for (int32_t steps = 0; c != nullptr && steps < kBattleUnitCount; ++steps) {
+        c->mRestPos[0] = u.mPos[0];
+        c->mRestPos[1] = u.mPos[1];
+        c->mRestPos[2] = u.mPos[2];
+        if (!ownTeamOnly || c->mSide != battleKind) sum += c->mGetMaxHp();
+        c = c->mCarrying >= 0 && c->mCarrying != u.mUnitIndex ? gGetBattleUnit(c->mCarrying) : nullptr;
+    }
+    int64_t amount = sum / 2;
+    if (sum != 0 && amount < 1) amount = 1;
+    if (amount <= 0) return;
+    stcBattleAction weight;
+    weight.mClear();
+    weight.mAddTarget(0, u.mUnitIndex);
+    weight.mSetResult(0, amount);
+    if (status2) weight.mMarkExecuted();
+    PopNumber(u, 0, amount);
+    gPutGameFlag(4086, 1);
+    gApplyActionToTarget(nullptr, &u, &weight, 0, 0, false);
+    gPutGameFlag(4086, 0);
+    if (u.mGetHp() > amount) return;
+    if (clsCharacter* carried = gGetBattleUnit(u.mCarrying)) {
+        if (carried->mRecord == nullptr) return;
+        gUpdateUnitOwnerRecord(carried, 0, &g_HexMap);
+        carried->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(carried));
+        gRecalcCharacter(carried->mRecord, carried->mBonusLevel, 1);
+        carried->mSetHpGauge(carried->mRecord->hp, 0);
+    }
+}
+
 // Steps 1-21 for one unit; true when the pass ends here (a defeat or
 // victory area fired).
 bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
@@ -274,11 +326,14 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
             }
         }
     }
-    // 3.
-    if (IsPlayerSide(u) && u.mWeaponChangeCountdown != 0) {
+    // 3. (An unpaired link unit is one with a free link slot.)
+    if (IsPlayerSide(u) && !u.mHasFreeLinkSlot() && u.mWeaponChangeCountdown != 0) {
         if (--u.mWeaponChangeCountdown == 0) {
             gReleaseWeaponLinksEx(&u, false);
+            u.mLoadWeaponModels();
+            u.mSetWeaponLayers(false);
             u.mRestartMarkers();
+            UnitQuad(u);
         }
     }
     // 4.
@@ -331,7 +386,10 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
     // 17.
     TeamRegeneration871(u);
     // 18.
+    const bool status2 = r->statusValue[2] != 0;
     gTickStatusCounters(r);
+    // 19.
+    TowerWeight(u, status2);
     // 20.
     u.mResetForNewTurn();
     if (r->hp > 0) {
@@ -433,7 +491,20 @@ void gDrainLinkedForm(stcTurnChangeWork* work, clsCharacter* unit) {
     if (cost < 1) cost = 1;
     r->sp = r->sp > cost ? r->sp - cost : 0;
     PopNumber(*unit, 10, cost);
-    if (r->sp < 1 && gEndLinkedForm(unit) != 0) work->mRevertNotice = 1;
+    if (r->sp >= 1) return;
+    if (gEndLinkedForm(unit) != 0) work->mRevertNotice = 1;
+    // The unit stands again as itself, where it stood and facing as it did.
+    if (!gIsPirateBattle()) {
+        const float x = unit->mPos[0], y = unit->mPos[1], z = unit->mPos[2];
+        const int32_t facing = unit->mTurnTarget;
+        unit->mRelease();
+        r->linkActive = 0;
+        gPlaceUnitObject(unit, r, x, y, z, facing);
+        unit->mActive = 1;
+    }
+    unit->mDetachSharedMarker();
+    gSetUnitCellFromPosition(unit);
+    UnitQuad(*unit);
 }
 
 void gRelocateByArea(stcTurnChangeWork* work, clsCharacter* unit) {

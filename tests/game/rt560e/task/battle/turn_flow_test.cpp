@@ -976,6 +976,58 @@ TEST_F(TurnChange, TheLinkedFormCostsFifteenPercentRoundedUp) {
     EXPECT_EQ(enemy->mRecord->sp, 50) << "only the player's side pays";
 }
 
+// A linked form whose SP runs out: outside a pirate battle the unit is
+// taken off and placed again as itself where it stood, facing as it did;
+// in a pirate battle it stays as it is. Either way its cell follows its
+// position.
+TEST_F(TurnChange, ALinkedFormOutOfSpStandsAgainWhereItStood) {
+    for (const bool pirate : {false, true}) {
+        SCOPED_TRACE(pirate ? "pirate battle" : "plain battle");
+        gPutGameFlag(3439, pirate ? 1 : 0);
+        clsCharacter* u = Fighter(1, 0, 10, 10);
+        u->mRecord->stat[1] = 100;
+        u->mRecord->sp = 5;
+        u->mRecord->linkActive = 1;
+        u->mSetPosition(12 * 12 + 6, kGround, 10 * 12 + 6);  // moved; its cell not yet
+        u->mTurnTarget = 90;
+        u->mActionCount = 1;
+        gDrainLinkedForm(&g_TurnChangeWork, u);
+        EXPECT_EQ(u->mRecord->sp, 0);
+        EXPECT_TRUE(u->mIsActive());
+        EXPECT_EQ(u->mRecord, &mRecords[1]) << "the same character";
+        EXPECT_EQ(u->mRecord->linkActive, pirate ? 1 : 0);
+        EXPECT_EQ(u->mActionCount, pirate ? 1 : 0) << "a released unit starts afresh";
+        EXPECT_FLOAT_EQ(u->mPos[0], 12 * 12 + 6);
+        EXPECT_EQ(u->mTurnTarget, 90);
+        EXPECT_EQ(u->mCellX, 12);
+        EXPECT_EQ(u->mCellZ, 10);
+    }
+    gClearGameFlag(3439);
+}
+
+// A unit carrying a tower bears half the maximum HP of the units on it,
+// which take its place as their rest position.
+TEST_F(TurnChange, ATowerWeighsHalfTheMaximumHpOfItsUnitsOnItsBearer) {
+    clsCharacter* bearer = Fighter(1, 0, 10, 10);
+    clsCharacter* middle = Fighter(2, 0, 10, 10, 40);
+    clsCharacter* top = Fighter(3, 0, 10, 10, 60);
+    middle->mRecord->stat[0] = 40;
+    top->mRecord->stat[0] = 60;
+    bearer->mCarrying = 2;
+    middle->mCarriedBy = 1;
+    middle->mCarrying = 3;
+    top->mCarriedBy = 2;
+    for (clsCharacter* u : {middle, top}) u->mRestPos[0] = u->mRestPos[2] = 0.0f;
+    g_TurnChangeWork.mState = 0;
+    ASSERT_GT(RunTurnChange(), 0);
+    EXPECT_EQ(bearer->mRecord->hp, 50) << "100 - (40 + 60) / 2";
+    EXPECT_EQ(middle->mRecord->hp, 40) << "a lifted unit bears nothing";
+    for (const clsCharacter* u : {middle, top}) {
+        EXPECT_FLOAT_EQ(u->mRestPos[0], bearer->mPos[0]);
+        EXPECT_FLOAT_EQ(u->mRestPos[2], bearer->mPos[2]);
+    }
+}
+
 TEST_F(TurnChange, ASummonWithFifteenUnsummonableRowsStillPicksAClass) {
     int32_t rows[15];
     for (int32_t& r : rows) r = -1;
