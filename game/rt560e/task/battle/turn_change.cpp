@@ -8,6 +8,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -38,6 +39,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
@@ -48,6 +50,7 @@
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/turn_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
@@ -724,6 +727,22 @@ void gEndTurnChange(stcTurnChangeWork* work) {
         RaiseTo(c.hp, c.stat[0] / 20, c.stat[0]);
         RaiseTo(c.sp, c.stat[1] / 20, c.stat[1]);
     }
+    // In the mode-points battles a class-5222 unit the party holds up earns
+    // 100 points a turn.
+    if (gCheckGameFlag(3434) != 0) {
+        for (const clsCharacter& u : g_BattleUnits) {
+            if (!u.mIsActive() || u.mSide == 0 || u.mRecord == nullptr || u.mRecord->classId != 5222 || !TcLifted(u))
+                continue;
+            const clsCharacter* bottom = &u;
+            for (int32_t steps = 0; steps < kBattleUnitCount; ++steps) {
+                const clsCharacter* holder = gGetBattleUnit(bottom->mCarriedBy);
+                if (holder == nullptr || holder == &u) break;
+                bottom = holder;
+            }
+            if (bottom != &u && bottom->mSide == 0) gAddModePoints(100);
+        }
+    }
+    gCountPirateBoarders();
 }
 
 int32_t gTurnChangeStep(stcTurnChangeWork* work) {
@@ -742,7 +761,10 @@ int32_t gTurnChangeStep(stcTurnChangeWork* work) {
         if (gIsSinkTerrainMode()) {
             for (int32_t z = 6; z <= 954; z += kTcCellSize) {
                 for (int32_t x = 6; x <= 954; x += kTcCellSize) {
-                    if (gIsCellSunk(x, z)) gRaiseCell(x, z, 1);
+                    if (!gIsCellSunk(x, z)) continue;
+                    gEffectCellGlow(static_cast<float>(x), static_cast<float>(z));
+                    gRaiseCell(x, z, 1);
+                    g_MapGimmicks.mReseatOnGround();
                 }
             }
             gBuildReachCountGrids();

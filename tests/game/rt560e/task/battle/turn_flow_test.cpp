@@ -29,6 +29,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -1025,6 +1026,36 @@ TEST_F(TurnChange, ATowerWeighsHalfTheMaximumHpOfItsUnitsOnItsBearer) {
     for (const clsCharacter* u : {middle, top}) {
         EXPECT_FLOAT_EQ(u->mRestPos[0], bearer->mPos[0]);
         EXPECT_FLOAT_EQ(u->mRestPos[2], bearer->mPos[2]);
+    }
+}
+
+// The mode-points battles (game flag 3434): a class-5222 unit held up by a
+// tower whose bottom stands on the party's side earns 100 points at the end
+// of the turn change; one held by anyone else earns nothing.
+TEST_F(TurnChange, AClass5222UnitHeldByThePartyEarnsModePoints) {
+    const struct {
+        const char* name;
+        int32_t bottomTeam;
+        int32_t points;
+    } cases[] = {{"the party's tower", 0, 100}, {"another team's tower", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gPutGameFlag(3434, 1);
+        clsCharacter* bottom = Fighter(1, c.bottomTeam, 10, 10);
+        clsCharacter* middle = Fighter(2, c.bottomTeam, 10, 10);
+        clsCharacter* held = Fighter(3, 2, 10, 10);
+        held->mRecord->classId = 5222;
+        bottom->mCarrying = 2;
+        middle->mCarriedBy = 1;
+        middle->mCarrying = 3;
+        held->mCarriedBy = 2;
+        const int32_t before = gGetModePointValue();
+        g_TurnChangeWork.mState = 8;
+        EXPECT_EQ(gTurnChangeStep(&g_TurnChangeWork), 1);
+        EXPECT_EQ(gGetModePointValue() - before, c.points);
+        gAddModePoints(before - gGetModePointValue());
+        gClearGameFlag(3434);
     }
 }
 
