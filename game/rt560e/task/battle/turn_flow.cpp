@@ -13,6 +13,8 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/traceobj/traceobj.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/event_cells.h"
@@ -463,22 +465,31 @@ void gTurnFlowNextTeam() {
         gCheckModeBattleEnd();
     } else if (!FlowFlag(3437)) {
         const int32_t boarding = gPirateCountdown();
+        const int32_t slot = g_FloorCrews.mPlaced;
         if (boarding > 0) {
             g_CrewPlacement.mBoardingSlot = static_cast<uint8_t>(boarding - 1);
             g_BattleWork.introTimer = 0;
             gSetBattlePhase(BATTLE_PHASE_SETUP_10040);
+        } else if (gTryPirateJoin(slot) != 0) {
+            // The next crew's ship comes in now: side 0 by mode 0, side 1 by
+            // mode 1 on the player's own floors (flag 3430), else mode 2.
+            gPlaceJoinedShipPart(slot, slot == 0 ? 0 : (FlowFlag(3430) ? 1 : 2));
+            g_BattleWork.introTimer = 0;
+            gSetBattlePhase(BATTLE_PHASE_SETUP_UNITS);
         } else {
             Banner(1);
         }
     } else if (!(gIsPirateBattle() && gIsTurnLimitPassed())) {
         Banner(11);
     }
-    gClearGameFlag(3600);
+    g_Cursor.mSetVisibleQuiet(1);
     gSetDirectionInputMode(1);
+    gClearGameFlag(3600);
     if (!FlowFlag(3437)) {
-        g_Cursor.mPos[0] = g_TurnFlowSavedCursor[0];
-        g_Cursor.mPos[1] = g_TurnFlowSavedCursor[1];
-        g_Cursor.mPos[2] = g_TurnFlowSavedCursor[2];
+        // The cursor and the camera glide back to where the turn was ended.
+        const float* at = g_TurnFlowSavedCursor;
+        gCallMoveTo(&g_Cursor, at[0], at[1], at[2], 10.0f);
+        g_GameCamera.mSetTarget(at[0], at[1], at[2], 10.0f);
     }
     if (g_BattleWork.mSavedZoomBand != 0) gSetCameraZoomBand(g_BattleWork.mSavedZoomBand, 10);
 }

@@ -42,6 +42,7 @@
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
 #include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/turn_change.h"
 #include "game/rt560e/task/battle/turn_standins.h"
 #include "tests/fixtures/battle_phase_driver.h"
@@ -611,6 +612,45 @@ TEST_F(TurnScene, AGeoSymbolWhoseCountdownEndsBreaksAndLetsItsStackDown) {
     EXPECT_EQ(gGetCellMarkerAlpha(), gIsMarkerOverlayOn() ? 80 : 0);
     gSetCellMarkerAlpha(savedAlpha);
     g_GeoBlockMode = savedMode;
+}
+
+// The hand-back to the player: a crew whose turn has come joins (its
+// placement phase follows, no banner); the cursor and the camera glide back
+// over 10 frames to where the turn was ended.
+TEST_F(TurnScene, TheHandBackBringsInAJoiningCrewAndGlidesBackToTheSavedCursor) {
+    Fighter(0, 0, 5, 5);
+    Fighter(1, 1, 30, 30);
+    const stcFloorCrews savedCrews = g_FloorCrews;
+    const int16_t savedDrawn = g_RandomFloorInfo.mFloorPirateIds[0];
+    const uint16_t savedFloor = g_GameWork.randomFloorLevel;
+    g_GameWork.randomFloorLevel = 3;
+    g_TurnFlowSavedCursor[0] = 20 * 12 + 6;
+    g_TurnFlowSavedCursor[1] = kGround;
+    g_TurnFlowSavedCursor[2] = 22 * 12 + 6;
+    const struct {
+        const char* name;
+        uint8_t present;
+        int32_t phase;
+    } cases[] = {{"a crew joins", 1, BATTLE_PHASE_SETUP_UNITS}, {"no crew is there", 0, BATTLE_PHASE_FIELD}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_FloorCrews = {};
+        g_FloorCrews.mSlotCount = 2;
+        g_FloorCrews.mPresent[0] = c.present;
+        g_RandomFloorInfo.mFloorPirateIds[0] = 5;
+        g_GameWork.g_MapType = 3;
+        gTurnFlowNextTeam();
+        EXPECT_EQ(gGetBattlePhase(), c.phase);
+        EXPECT_EQ(g_FloorCrews.mJoined[0], c.present);
+        EXPECT_FLOAT_EQ(g_Cursor.mDest[0], 20 * 12 + 6);
+        EXPECT_FLOAT_EQ(g_Cursor.mDest[2], 22 * 12 + 6);
+        EXPECT_NE(g_Cursor.mPos[0], 20 * 12 + 6) << "it glides, it does not jump";
+    }
+    g_FloorCrews = savedCrews;
+    g_RandomFloorInfo.mFloorPirateIds[0] = savedDrawn;
+    g_GameWork.randomFloorLevel = savedFloor;
+    g_GameWork.g_MapType = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
 }
 
 TEST_F(TurnScene, RepeatCountAndExtraAttackQueueOneRecordEach) {
