@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/magic_borrowing.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
@@ -248,6 +249,13 @@ void DrawMenu() {
                   0);
     }
     gDrawText(left + 10, top + 42 + 28 * MenuRow(), 45, kWhite, ">", 0, 0);
+    // The pending actions make room for the block map's geo windows.
+    bool blockSymbols = false;
+    if (g_GeoBlockMode != 0) {
+        for (const clsCharacter& u : g_BattleUnits)
+            blockSymbols = blockSymbols || (u.mIsActive() && u.mRecord != nullptr && u.mRecord->classFamily == 481);
+    }
+    gDrawActionQueueStrip(blockSymbols ? -50 : 0, blockSymbols ? 10 : 0, 0);
     if (!MenuFlag(4093)) {
         gBattleTaskHooks().mDrawMoneyBox(724, top + 244, 45);
         const int32_t help = gBattleMenuHelp(kBattleMenuEntries[MenuRow()]);
@@ -327,6 +335,7 @@ void gBattleMenu() {
     DrawMenu();
     const bool popup = gBattleTaskHooks().mEffectPopupCount() != 0;
     FloorMapButton(!popup);
+    if (!MenuFlag(3437) && g_GameWork.g_MapType != 7) gDrawMenuSideWindows(MenuLeft(), MenuTop(), 35);
     if (popup) return;
     int32_t& row = MenuRow();
     // Held, the cursor stops at the ends; a new press wraps.

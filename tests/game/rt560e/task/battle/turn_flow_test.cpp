@@ -288,6 +288,42 @@ TEST_F(TurnScene, TheMenuShowsTheMoneyBoxUnlessFlag4093IsSet) {
     gSetBattleTaskHooks(nullptr);
 }
 
+// The menu shows the pending actions; on a block map with geo symbols
+// standing they move 50 pixels left and 10 down, out of the geo windows' way.
+TEST_F(TurnScene, ThePendingActionsMakeRoomForABlockMapsSymbols) {
+    Fighter(0, 0, 10, 10);
+    const int32_t savedMode = g_GeoBlockMode;
+    const struct {
+        const char* name;
+        int32_t blockMode;
+        bool symbol;
+        int32_t x, y;
+    } cases[] = {
+        {"a block map with a symbol", 1, true, -50, 10},
+        {"a block map without one", 1, false, 0, 0},
+        {"a panel map with a symbol", 0, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GeoBlockMode = c.blockMode;
+        clsCharacter* symbol = Fighter(5, 2, 20, 20);
+        symbol->mRecord->classFamily = 481;
+        symbol->mActive = c.symbol ? 1 : 0;
+        g_BattleActions[0].mClear();
+        g_BattleActions[0].mAddActor(0);
+        g_BattleWork.actionCount = 1;
+        gResetFieldHud();
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        for (int32_t frame = 0; frame < 40; ++frame) mDriver->Frame();
+        EXPECT_NEAR(gFieldHudState().mStripX, c.x, 2);
+        EXPECT_NEAR(gFieldHudState().mStripY, c.y, 2);
+        g_BattleWork.actionCount = 0;
+    }
+    g_GeoBlockMode = savedMode;
+}
+
 TEST_F(TurnScene, Button6TogglesTheFloorMapZoomOnlyOnARandomFloor) {
     Fighter(0, 0, 10, 10);
     const struct {
