@@ -367,12 +367,14 @@ void GeoCountdowns() {
     }
     for (clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive() || u.mRecord == nullptr || IsDead(u)) continue;
-        if (u.mRecord->classFamily != 481 || u.mCountdown == 0 || !gIsObjectStack(&u)) continue;
-        const int32_t colour = u.mGetObjectVariant();
+        // A geo symbol keeps its countdown in mAiParam1 and its colour in
+        // mGeoColour, as the block mode's countdown reads them.
+        if (u.mRecord->classFamily != 481 || u.mAiParam1 <= 0 || !gIsObjectStack(&u)) continue;
+        const int32_t colour = u.mGeoColour;
         if (colour == 0 || colour == 7) continue;
-        --u.mCountdown;
-        if (colour > 0) u.mSetPose(u.mCountdown + colour * 10);
-        if (u.mCountdown != 0) continue;
+        --u.mAiParam1;
+        if (colour > 0) u.ChrAnmObj::mSetPose(u.mAiParam1 + colour * 10);
+        if (u.mAiParam1 != 0) continue;
         // The symbol breaks: what stands on it comes down with it, it leaves
         // its stack and goes in ten frames, and its cell takes the break.
         gMoveTowerWithUnit(&u);

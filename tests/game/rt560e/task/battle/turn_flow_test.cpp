@@ -618,11 +618,12 @@ TEST_F(TurnScene, AGeoSymbolWhoseCountdownEndsBreaksAndLetsItsStackDown) {
     const uint8_t savedAlpha = gGetCellMarkerAlpha();
     g_GeoBlockMode = 0;
     gSetCellMarkerAlpha(0);
-    const auto symbol = [this](int32_t i, int32_t cx, int32_t colour, uint8_t countdown) {
+    // A symbol as the map data sets it up: its colour and its countdown.
+    const auto symbol = [this](int32_t i, int32_t cx, int32_t colour, int16_t countdown) {
         clsCharacter* s = Fighter(i, 2, cx, 20);
         s->mRecord->classFamily = 481;
-        s->mObjectVariant = static_cast<int16_t>(colour + 1);
-        s->mCountdown = countdown;
+        s->mGeoColour = static_cast<int16_t>(colour);
+        s->mSetAiParams(0, countdown);
         return s;
     };
     clsCharacter* breaking = symbol(2, 20, 3, 1);
@@ -635,16 +636,16 @@ TEST_F(TurnScene, AGeoSymbolWhoseCountdownEndsBreaksAndLetsItsStackDown) {
     g_TurnFlowState = TURN_FLOW_COUNTDOWNS;
     gBattleTurnFlow(&g_TurnFlowWork);
     EXPECT_EQ(g_TurnFlowState, TURN_FLOW_HAND_BACK);
-    EXPECT_EQ(breaking->mCountdown, 0);
+    EXPECT_EQ(breaking->mAiParam1, 0);
     EXPECT_EQ(breaking->mRecord->hp, 0);
     EXPECT_EQ(breaking->mRemoveTimer, 10);
     EXPECT_EQ(breaking->mCarrying, -1);
     EXPECT_EQ(breaking->mCarriedBy, -1);
     EXPECT_EQ(top->mCarriedBy, -1) << "the stacked symbol comes down";
     EXPECT_GT(top->mRecord->hp, 0);
-    EXPECT_EQ(counting->mCountdown, 2);
+    EXPECT_EQ(counting->mAiParam1, 2);
     EXPECT_GT(counting->mRecord->hp, 0);
-    EXPECT_EQ(white->mCountdown, 1) << "colour 7 does not count";
+    EXPECT_EQ(white->mAiParam1, 1) << "colour 7 does not count";
     EXPECT_EQ(gGetCellMarkerAlpha(), gIsMarkerOverlayOn() ? 80 : 0);
     gSetCellMarkerAlpha(savedAlpha);
     g_GeoBlockMode = savedMode;
