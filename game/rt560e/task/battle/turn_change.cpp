@@ -692,17 +692,20 @@ void gSummonAndClone(stcTurnChangeWork* work) {
 }
 
 void gInstantDefeatAreas(stcTurnChangeWork* work) {
-    bool any = false;
+    constexpr int32_t kDefeatQuads = 20;
+    int32_t hit = 0;
     for (clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive() || u.mRecord == nullptr || TcFamily370or523(u) || TcObject(u) || TcDead(u)) continue;
         if (u.mGetAreaEffect(45) == 0) continue;
-        if (!any) gPlaySe(205);
-        any = true;
+        if (hit == 0) gPlaySe(205);
         gEffectSpawnMapEffect(0, 10, gGetHalvedHp(u.mRecord), u.mPos[0], u.mPos[1], u.mPos[2], 0, 0, 0, 0, 0);
         PopNumber(u, 0, u.mRecord->hp);
         u.mRecord->hp = 0;
         g_BattleWork.effectBusy = 90;
+        if (hit < kDefeatQuads) UnitQuad(u);
+        ++hit;
     }
+    const bool any = hit > 0;
     for (clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive() || u.mRecord == nullptr || TcFamily370or523(u) || TcObject(u) || TcLifted(u)) continue;
         if (Passive(u, 802) == 0) continue;

@@ -51,6 +51,7 @@
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/game/script/effects/quad_probe.h"
 
 namespace {
 
@@ -1134,6 +1135,22 @@ TEST_F(TurnChange, AClass5222UnitHeldByThePartyEarnsModePoints) {
         gAddModePoints(before - gGetModePointValue());
         gClearGameFlag(3434);
     }
+}
+
+// Area 45 defeats every unit on it at once; the first twenty show the
+// defeat's quad.
+TEST_F(TurnChange, TheInstantDefeatAreaFellsEveryUnitOnItAndShowsTwentyQuads) {
+    mRecords.resize(32);
+    std::vector<clsCharacter*> felled;
+    for (int32_t i = 1; i <= 22; ++i) felled.push_back(OnArea(i, 1, {{45, 1}}));
+    clsCharacter* away = Fighter(30, 1, 5, 30);
+    const int32_t quads =
+        quadprobe::QuadsOfEffectMadeBy([] { gInstantDefeatAreas(&g_TurnChangeWork); }, 32);
+    EXPECT_EQ(quads, 20);
+    for (const clsCharacter* u : felled) EXPECT_EQ(u->mRecord->hp, 0);
+    EXPECT_GT(away->mRecord->hp, 0);
+    EXPECT_EQ(g_TurnChangeWork.mState, 5);
+    g_BattleWork.effectBusy = 0;
 }
 
 TEST_F(TurnChange, ASummonWithFifteenUnsummonableRowsStillPicksAClass) {
