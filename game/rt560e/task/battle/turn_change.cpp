@@ -51,6 +51,7 @@
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
+#include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/turn_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
@@ -170,6 +171,9 @@ void HpGeoAreas(clsCharacter& u) {
     gApplyFixedDamage(nullptr, &u, -amount, 0, nullptr, -1);
 }
 
+// The level-up displays of one step of the unit pass are numbered in turn.
+int32_t g_TcLevelUpNumber = 0;
+
 void LevelArea(clsCharacter& u) {
     if (u.mSide != 1 || TcObject(u) || TcLifted(u)) return;
     const int32_t v = u.mGetAreaEffect(33);
@@ -179,6 +183,7 @@ void LevelArea(clsCharacter& u) {
     if (gain == 0 || r->level >= kLevelLimit) return;
     r->exp = gGetExpForLevel(r->classRow, r->level + gain);
     r->level = static_cast<int16_t>(r->level + gain);
+    gShowLevelUpDisplay(u, ++g_TcLevelUpNumber);
     if (Passive(u, 431) != 0) {
         gRecalcCharacter(r, 0, 1);
         r->hp = r->stat[0];
@@ -403,6 +408,7 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
 }
 
 void UnitPass(stcTurnChangeWork* work) {
+    g_TcLevelUpNumber = 0;
     AreaPasses();
     for (int32_t i = work->mResumeUnit; i < kBattleUnitCount; ++i) {
         clsCharacter& u = g_BattleUnits[i];
@@ -604,6 +610,7 @@ bool CloneFrom(clsCharacter& source) {
         const int32_t index =
             gSpawnEnemy(source.mRecord->classId, source.mSide, source.mRecord->level, static_cast<float>(x * 12 + 6),
                         gGetCellStandHeight(x, z), static_cast<float>(z * 12 + 6), gRand(4) * 90 - 90, 0, false);
+        if (const clsCharacter* clone = gGetBattleUnit(index)) UnitQuad(*clone);
         return index >= 0;
     }
     return false;
@@ -674,12 +681,20 @@ void gSummonAndClone(stcTurnChangeWork* work) {
                                               0, 0, false);
             clsCharacter* summoned = gGetBattleUnit(index);
             if (summoned != nullptr && summoned->mRecord != nullptr) {
-                gEquipGeneratedEnemy(summoned->mRecord, 0);
-                gGiveGeneratedEnemySkill(summoned->mRecord, 60 + gRand(41));
-                gGiveGeneratedEnemyMagic(summoned->mRecord, 60 + gRand(41));
+                stcCharaRecord* r = summoned->mRecord;
+                gEquipGeneratedEnemy(r, 0);
+                gGiveGeneratedEnemySkill(r, 60 + gRand(41));
+                gGiveGeneratedEnemyMagic(r, 60 + gRand(41));
+                summoned->mSetWeaponLayers(false);
                 summoned->mSetAiType(2);
-                summoned->mRecord->hp = summoned->mGetMaxHp();
-                summoned->mRecord->sp = summoned->mRecord->stat[1];
+                summoned->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(summoned));
+                gRecalcCharacter(r, summoned->mBonusLevel, 1);
+                r->hp = r->stat[0];
+                r->sp = r->stat[1];
+                summoned->mSetHpGauge(r->hp, 0);
+                summoned->mLoadWeaponModels();
+                summoned->mSetIdleMotion();
+                UnitQuad(*summoned);
                 gPlaySeRate(414, 30000);
                 gPlaySeRate(414, 22050);
                 gPlaySeRate(405, 30000);

@@ -1153,6 +1153,36 @@ TEST_F(TurnChange, TheInstantDefeatAreaFellsEveryUnitOnItAndShowsTwentyQuads) {
     g_BattleWork.effectBusy = 0;
 }
 
+// Passive 820 summons one unit a turn change next to its holder: on the
+// holder's team, of AI type 2, recomputed to full HP and SP, with its quad.
+TEST_F(TurnChange, ASummonerCallsOneUnitAtFullStrength) {
+    Passives({{820, 1}});
+    clsCharacter* summoner = Fighter(1, 1, 10, 10);
+    summoner->mRecord->level = 50;
+    GivePassive(summoner->mRecord, 820);
+    Fighter(2, 0, 20, 20);
+    std::vector<bool> before;
+    for (const clsCharacter& u : g_BattleUnits) before.push_back(u.mIsActive());
+    g_SpawnCells.mCount = 0;
+    const int32_t quads = quadprobe::QuadsOfEffectMadeBy([] { gSummonAndClone(&g_TurnChangeWork); }, 32);
+    EXPECT_EQ(quads, 1);
+    const clsCharacter* summoned = nullptr;
+    int32_t count = 0;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        if (before[static_cast<size_t>(i)] || !g_BattleUnits[i].mIsActive()) continue;
+        summoned = &g_BattleUnits[i];
+        ++count;
+    }
+    ASSERT_EQ(count, 1) << "one summon a turn change";
+    ASSERT_NE(summoned->mRecord, nullptr);
+    EXPECT_EQ(summoned->mSide, 1);
+    EXPECT_EQ(summoned->mAiType, 2);
+    EXPECT_GE(summoned->mRecord->classId, 5330);
+    EXPECT_LE(summoned->mRecord->classId, 5368);
+    EXPECT_EQ(summoned->mRecord->hp, summoned->mRecord->stat[0]);
+    EXPECT_EQ(summoned->mRecord->sp, summoned->mRecord->stat[1]);
+}
+
 TEST_F(TurnChange, ASummonWithFifteenUnsummonableRowsStillPicksAClass) {
     int32_t rows[15];
     for (int32_t& r : rows) r = -1;
