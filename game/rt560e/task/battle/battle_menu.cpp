@@ -130,6 +130,7 @@ void EndTurnEntry() {
         gSetCameraZoomBand(kNearView, 10);
     }
     gEndPlayerTurn();
+    gSetAutoEndTurn2(0);
 }
 
 void Decide(int32_t entry) {

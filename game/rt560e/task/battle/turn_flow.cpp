@@ -156,7 +156,7 @@ void GaugeAndBanner() {
         return;
     }
     if (gIsOpposingSideWipedOut()) {
-        if (FlowFlag(3437)) Banner(11);
+        if (FlowFlag(3437) && gGetAutoEndTurn() == 0) Banner(11);
     } else if (!FlowFlag(3437)) {
         Banner(2);
     } else if (LivingFighters(2) > 0) {
@@ -166,6 +166,7 @@ void GaugeAndBanner() {
     g_TurnFlowState = TURN_FLOW_PREPARE;
     g_BattleWork.mHudMode = 3;
     gSetCameraZoomBand(kCameraDistance, kCameraFrames);
+    g_Cursor.mSetVisibleQuiet(0);
     gSetGameFlag(3600);
 }
 
@@ -174,6 +175,9 @@ void PrepareBattleKindTeam() {
     for (clsCharacter& u : g_BattleUnits) {
         if (u.mIsActive() && u.mSide == code) u.mStartRoute();
     }
+    // In a raid the player's turn ends by itself once the computer teams are
+    // through, unless the player asked to play it (the second switch).
+    if (gGetAutoEndTurn2() == 0) gSetAutoEndTurn(1);
     g_TurnFlowState = TURN_FLOW_EVENT_CELLS;
 }
 
@@ -481,7 +485,7 @@ void gTurnFlowNextTeam() {
         } else {
             Banner(1);
         }
-    } else if (!(gIsPirateBattle() && gIsTurnLimitPassed())) {
+    } else if (gGetAutoEndTurn() == 0 && !(gIsPirateBattle() && gIsTurnLimitPassed())) {
         Banner(11);
     }
     g_Cursor.mSetVisibleQuiet(1);
@@ -497,6 +501,12 @@ void gTurnFlowNextTeam() {
 }
 
 void gBattleTurnFlow(stcTurnFlowWork* work) {
+    // Button 9 in a raid takes the next player turn out of the automatic end.
+    if (gIsPirateHudOn() && g_TurnFlowState != TURN_FLOW_QUEUE && gIsKeyTriggered(9, 0, true)) {
+        if (!gIsPirateBattle()) gPlaySe(1);
+        gSetAutoEndTurn(0);
+        gSetAutoEndTurn2(1);
+    }
     if (gIsPirateHudOn()) {
         if (g_TurnFlowState != TURN_FLOW_QUEUE) {
             gDrawSidePanel(0);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
@@ -36,6 +37,8 @@
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "input/pad.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_menu.h"
@@ -688,6 +691,56 @@ TEST_F(TurnScene, TheHandBackBringsInAJoiningCrewAndGlidesBackToTheSavedCursor) 
     g_RandomFloorInfo.mFloorPirateIds[0] = savedDrawn;
     g_GameWork.randomFloorLevel = savedFloor;
     g_GameWork.g_MapType = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// The raid's two switches (game flags 3437 and 3438): the computer teams'
+// turn arms the automatic end of the next player turn unless the player
+// asked to play it; button 9 during their turn asks for that; the hand-back
+// shows the player's raid banner only when the turn will be played.
+std::vector<int32_t> g_FlowBanners;
+void ObserveFlowBanner(int32_t index, int32_t) { g_FlowBanners.push_back(index); }
+
+TEST_F(TurnScene, TheRaidSwitchesDecideWhetherThePlayersTurnEndsByItself) {
+    Fighter(0, 0, 5, 5);
+    Fighter(1, 1, 30, 30);
+    gSetBattleTaskHooks(nullptr);
+    stcBattleTaskHooks hooks = gBattleTaskHooks();
+    hooks.mEffectBanner = ObserveFlowBanner;
+    gSetBattleTaskHooks(&hooks);
+    gSetGameFlag(3437);
+    gSetGameFlag(3438);
+    const struct {
+        const char* name;
+        int32_t asked;  // the second switch
+        int32_t armed;  // the first switch after the preparation
+    } cases[] = {{"nobody asked", 0, 1}, {"the player asked to play", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetAutoEndTurn(0);
+        gSetAutoEndTurn2(c.asked);
+        g_TurnFlowState = TURN_FLOW_PREPARE;
+        gBattleTurnFlow(&g_TurnFlowWork);
+        EXPECT_EQ(gGetAutoEndTurn(), c.armed);
+        g_FlowBanners.clear();
+        gTurnFlowNextTeam();
+        EXPECT_EQ(g_FlowBanners, c.armed != 0 ? std::vector<int32_t>{} : std::vector<int32_t>{11});
+    }
+    // Button 9 while the computer teams plan: the next turn is played.
+    gSetAutoEndTurn(1);
+    gSetAutoEndTurn2(0);
+    // The switch reads the pad directly, as the engine's key query does.
+    Zant::Input::CPad& pad = Zant::Input::g_InputPadSlots[0];
+    const uint64_t savedPressed = pad.pressed;
+    pad.pressed = gPadBitToMask(gPadAssignToBit(9));
+    g_TurnFlowState = TURN_FLOW_PLAN;
+    gBattleTurnFlow(&g_TurnFlowWork);
+    pad.pressed = savedPressed;
+    EXPECT_EQ(gGetAutoEndTurn(), 0);
+    EXPECT_EQ(gGetAutoEndTurn2(), 1);
+    gSetAutoEndTurn(0);
+    gSetAutoEndTurn2(0);
+    gSetBattleTaskHooks(nullptr);
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
 }
 
