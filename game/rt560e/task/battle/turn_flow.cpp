@@ -1,5 +1,7 @@
 #include "game/rt560e/task/battle/turn_flow.h"
 
+#include <utility>
+
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_state.h"
@@ -437,14 +439,24 @@ void gTurnFlowMoveUnits(stcTurnFlowWork* work) {
         if (plan.mArrived != 0) continue;
         plan.mArrived = 1;
         gSetUnitCellFromPosition(&u);
+        if (u.mClassId == 4811) {
+            // A moved stack: its place in the cell is counted again, and the
+            // cells it left and reached stand as high as what is on them.
+            u.mShowMarkers(false);
+            u.mGeoStackPos = static_cast<uint8_t>(gCountUnitsInCell(u.mCellX, u.mCellZ, i));
+            gCountStackedUnits(&u);
+            for (const auto& [cx, cz] : {std::pair<int32_t, int32_t>{plan.mStartX, plan.mStartZ}, {u.mCellX, u.mCellZ}}) {
+                const float h = gGetStandHeightOnUnits(static_cast<float>(cx * 12 + 6), static_cast<float>(cz * 12 + 6));
+                gSetCellStandHeight(cx, cz, static_cast<float>(static_cast<int32_t>(h)));
+            }
+        }
         u.mSetIdleMotion();
         if (u.mCellX == plan.mStartX && u.mCellZ == plan.mStartZ) plan.mPlanned = 0;
     }
     if (moving >= 0) {
+        // The cursor follows the last unit still walking.
         const clsCharacter& u = g_BattleUnits[moving];
-        g_Cursor.mPos[0] = u.mPos[0];
-        g_Cursor.mPos[1] = u.mPos[1];
-        g_Cursor.mPos[2] = u.mPos[2];
+        gCallMoveTo(&g_Cursor, u.mPos[0], gGetStandHeight(u.mPos[0], u.mPos[2]), u.mPos[2], 10.0f);
         return;
     }
     BuildActionRecords(work);

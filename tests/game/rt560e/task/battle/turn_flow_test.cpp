@@ -30,6 +30,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -742,6 +743,40 @@ TEST_F(TurnScene, TheRaidSwitchesDecideWhetherThePlayersTurnEndsByItself) {
     gSetAutoEndTurn2(0);
     gSetBattleTaskHooks(nullptr);
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// While a computer unit walks, the cursor glides after it over 10 frames.
+TEST_F(TurnScene, TheCursorGlidesAfterTheWalkingComputerUnit) {
+    Fighter(0, 0, 5, 5);
+    clsCharacter* walker = Fighter(1, 1, 30, 30);
+    walker->mMoveFramesLeft = 5;
+    fixtures::BattlePhaseDriver::PutCursorOn(5, 5);
+    const float before = g_Cursor.mPos[0];
+    gTurnFlowMoveUnits(&g_TurnFlowWork);
+    EXPECT_FLOAT_EQ(g_Cursor.mDest[0], walker->mPos[0]);
+    EXPECT_FLOAT_EQ(g_Cursor.mDest[2], walker->mPos[2]);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], before) << "it glides, it does not jump";
+    walker->mMoveFramesLeft = 0;
+}
+
+// A class-4811 stack that arrives leaves the cell it started from and the
+// cell it reached standing as high as what is on them.
+TEST_F(TurnScene, AnArrivedStackSetsTheHeightsOfTheCellsItLeftAndReached) {
+    Fighter(0, 0, 5, 5);
+    clsCharacter* stack = Fighter(1, 1, 12, 12);
+    stack->mClassId = 4811;
+    stcUnitPlan& plan = g_UnitPlans[1];
+    plan.mArrived = 0;
+    plan.mStartX = 10;
+    plan.mStartZ = 10;
+    gSetCellStandHeight(10, 10, -50.0f);
+    gSetCellStandHeight(12, 12, -50.0f);
+    gTurnFlowMoveUnits(&g_TurnFlowWork);
+    EXPECT_EQ(plan.mArrived, 1);
+    EXPECT_FLOAT_EQ(gGetCellStandHeight(10, 10), gGetStandHeightOnUnits(10 * 12 + 6, 10 * 12 + 6));
+    EXPECT_FLOAT_EQ(gGetCellStandHeight(12, 12),
+                    static_cast<float>(static_cast<int32_t>(gGetStandHeightOnUnits(12 * 12 + 6, 12 * 12 + 6))));
+    EXPECT_NE(gGetCellStandHeight(10, 10), -50.0f);
 }
 
 TEST_F(TurnScene, RepeatCountAndExtraAttackQueueOneRecordEach) {
