@@ -389,6 +389,9 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
     HpRegeneration(u, drain);
     SpAreas(u);
     SpRegeneration(u);
+    // 15. Passive 803 keeps its form for a tenth of the maximum SP a turn
+    // while the SP last.
+    if (Passive(u, 803) != 0 && r->sp >= r->stat[1] / 10) r->sp -= r->stat[1] / 10;
     // 16.
     OffMapRecovery(Passive(u, 864));
     // 17.

@@ -1271,6 +1271,24 @@ TEST_F(TurnChange, ASummonerCallsOneUnitAtFullStrength) {
     EXPECT_EQ(summoned->mRecord->sp, summoned->mRecord->stat[1]);
 }
 
+// Passive 803 costs a tenth of the maximum SP every turn change while the
+// SP last.
+TEST_F(TurnChange, Passive803CostsATenthOfTheMaximumSpWhileItLasts) {
+    Passives({{803, 1}});
+    const struct {
+        int64_t sp, after;
+    } cases[] = {{30, 25}, {5, 0}, {4, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sp);
+        clsCharacter* u = Fighter(1, 0, 10, 10);
+        GivePassive(u->mRecord, 803);
+        u->mRecord->sp = c.sp;
+        g_TurnChangeWork.mState = 0;
+        ASSERT_GT(RunTurnChange(), 0);
+        EXPECT_EQ(u->mRecord->sp, c.after);
+    }
+}
+
 TEST_F(TurnChange, ASummonWithFifteenUnsummonableRowsStillPicksAClass) {
     int32_t rows[15];
     for (int32_t& r : rows) r = -1;
