@@ -44,6 +44,7 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/floor_map_draw.h"
@@ -89,9 +90,15 @@ bool RetryRestricted() { return gIsRetryRestricted(); }
 // The per-turn counters that the execute entry and the end of the turn
 // clear alike.
 void ClearTurnCounters() {
+    stcBattleWork& w = g_BattleWork;
     gGeoBuildGroups();
     gClearStatValues();
-    g_BattleWork.actionPos = 0;
+    // A chain of actions never runs on from one queue to the next.
+    w.mBonusLevel = 1;
+    w.mChainCounter = 0;
+    w.mPrevTargetCount = 0;
+    w.mNoBonusChain = 0;
+    w.actionPos = 0;
     g_GeoRespawnDefeatCount = 0;
 }
 
@@ -115,6 +122,7 @@ void Execute() {
     } else {
         gPushBattlePhase(BATTLE_PHASE_PANEL_EFFECT);
     }
+    gSettleUnitPositions();
 }
 
 void EndTurnEntry() {

@@ -366,6 +366,37 @@ TEST_F(TurnScene, Button6TogglesTheFloorMapZoomOnlyOnARandomFloor) {
     g_GameWork.g_MapType = savedType;
 }
 
+// Executing the queue and ending the turn both start the action chain
+// afresh: bonus level 1, no chain, no previous targets, the no-bonus flag
+// clear.
+TEST_F(TurnScene, ExecuteAndEndTurnStartTheActionChainAfresh) {
+    for (const int32_t row : {0, 1}) {
+        SCOPED_TRACE(row == 0 ? "execute" : "end turn");
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        Fighter(1, 1, 20, 20);
+        Fighter(0, 0, 10, 10);
+        g_BattleActions[0].mClear();
+        g_BattleActions[0].mAddActor(0);
+        stcBattleWork& w = g_BattleWork;
+        w.actionCount = 1;
+        w.mBonusLevel = 4;
+        w.mChainCounter = 3;
+        w.mPrevTargetCount = 2;
+        w.mNoBonusChain = 1;
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        g_BattleMenuValues[0] = row;
+        Press({kDecideButton});
+        EXPECT_NE(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU) << "the entry was taken";
+        EXPECT_EQ(w.mBonusLevel, 1);
+        EXPECT_EQ(w.mChainCounter, 0);
+        EXPECT_EQ(w.mPrevTargetCount, 0);
+        EXPECT_EQ(w.mNoBonusChain, 0);
+        w.actionCount = 0;
+    }
+}
+
 TEST_F(TurnScene, EndTurnCountsDownIntoTheTurnFlow) {
     const struct {
         const char* name;
