@@ -1,5 +1,6 @@
 #include "game/rt560e/task/battle/enemy_planning.h"
 
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
 #include "game/rt560e/game/battle/field/move_range.h"
@@ -190,6 +191,9 @@ void gPlanEnemyMoves(stcTurnFlowWork* work) {
         work->mPlanResume = 0;
         g_TurnFlowState = TURN_FLOW_CARRY_OUT;
         gSetFrameSkipAllowed(0);
+        // In a raid the player's side does not plan, and the player's next
+        // turn is not ended by itself (the raid's first switch).
+        gSetAutoEndTurn(0);
         return;
     }
     const bool anyActive = TeamHasActiveType(work->mTeam);

@@ -950,12 +950,16 @@ TEST_F(Planning, TeamTwoPlansNothingInAPirateBattle) {
     Fighter(0, 0, 20, 20);
     Fighter(1, 2, 5, 5);
     gSetGameFlag(3439);
+    gSetGameFlag(3437);
+    gSetGameFlag(3438);
+    gSetAutoEndTurn(1);
     Prepare(2);
     g_TurnFlowState = TURN_FLOW_PLAN;
     gPlanEnemyMoves(&g_TurnFlowWork);
     EXPECT_EQ(g_TurnFlowState, TURN_FLOW_CARRY_OUT);
     EXPECT_EQ(g_AiWork.mCount, 0) << "the action choice did not run";
-    gClearGameFlag(3439);
+    EXPECT_EQ(gGetAutoEndTurn(), 0) << "the player's next turn is not ended by itself";
+    for (int32_t flag : {3437, 3438, 3439}) gClearGameFlag(flag);
     g_TurnFlowState = TURN_FLOW_PLAN;
     gPlanEnemyMoves(&g_TurnFlowWork);
     EXPECT_GT(g_AiWork.mCount, 0) << "outside a pirate battle team 2 plans";
