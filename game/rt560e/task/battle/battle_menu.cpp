@@ -456,23 +456,47 @@ void GiveUp() {
 
 void gRetryRestrictedStep() {
     static const int32_t kWhite[4] = {128, 128, 128, 128};
-    const char* message = gGetText(GiveUpMessage());
-    gDrawText(480 - 150, 182, 17, kWhite, message, 0, 0);
-    gDrawText(480 - 40, 210, 17, kWhite, gGetText(10003), 0, 0);
-    gDrawText(480 - 40, 238, 17, kWhite, gGetText(10004), 0, 0);
-    gDrawText(480 - 60, g_GiveUpChoice == 0 ? 210 : 238, 17, kWhite, ">", 0, 0);
+    constexpr int32_t kOptionY[2] = {210, 238};
+    // The window fits the message; the two options stand centred in it by
+    // the wider of them.
+    const char* message = gGetTextOrEmpty(GiveUpMessage());
+    const char* yes = gGetTextOrEmpty(10003);
+    const char* no = gGetTextOrEmpty(10004);
+    const int32_t messageWidth = gGetTextWidth(message, 1.0f);
+    const int32_t width = messageWidth + 20;
+    const int32_t x = (940 - messageWidth) / 2;
+    const int32_t yesWidth = gGetTextWidth(yes, 1.0f), noWidth = gGetTextWidth(no, 1.0f);
+    const int32_t optionX = x + (width - (yesWidth > noWidth ? yesWidth : noWidth)) / 2;
+    gDrawWindowFrame(x, 176, 17, width, 96, 7);
+    gDrawText(x + 10, 182, 17, kWhite, message, 0, 0);
+    gDrawText(optionX, kOptionY[0], 17, kWhite, yes, 0, 0);
+    gDrawText(optionX, kOptionY[1], 17, kWhite, no, 0, 0);
+    gDrawText(optionX - 20, kOptionY[g_GiveUpChoice == 0 ? 0 : 1], 17, kWhite, ">", 0, 0);
     if (gBattleTaskHooks().mEffectPopupCount() != 0) return;
     if (gIsButtonTriggered(kMenuUp, 0) || gIsButtonTriggered(kMenuDown, 0)) {
         g_GiveUpChoice = static_cast<uint8_t>(g_GiveUpChoice == 0 ? 1 : 0);
         gPlaySe(kSeCursor);
     }
-    if (gIsButtonTriggered(kMenuCancel, 0)) {
+    const stcCursorServices& mouse = gCursorServices();
+    bool decide = gIsButtonTriggered(kMenuDecide, 0);
+    const bool leftPress = mouse.mMouseButtons(kMenuMouseLeft);
+    if (mouse.mMouseMoved() || leftPress) {
+        int32_t mx = 0, my = 0;
+        mouse.mMousePosition(&mx, &my);
+        for (int32_t k = 0; k < 2; ++k) {
+            if (mx < x || mx >= x + width || my < kOptionY[k] || my >= kOptionY[k] + kMenuRowHeight) continue;
+            if (g_GiveUpChoice != k) gPlaySe(kSeCursor);
+            g_GiveUpChoice = static_cast<uint8_t>(k);
+            decide = decide || leftPress;
+        }
+    }
+    if (gIsButtonTriggered(kMenuCancel, 0) || mouse.mMouseButtons(kMenuMouseRight)) {
         gDisableInputThisFrame();
         gPlaySe(kSeCancel);
         gPopBattlePhase();
         return;
     }
-    if (!gIsButtonTriggered(kMenuDecide, 0)) return;
+    if (!decide) return;
     gDisableInputThisFrame();
     gPlaySe(kSeDecide);
     if (g_GiveUpChoice == 1) {

@@ -575,6 +575,39 @@ TEST_F(TurnScene, TheGiveUpConfirmationOpensOnNo) {
     g_GameWork.g_MapType = 0;
 }
 
+// The give-up confirmation by the mouse: the pointer over an option's row
+// chooses it and a left press decides; the right button cancels.
+TEST_F(TurnScene, TheGiveUpConfirmationAnswersThePointer) {
+    Fighter(0, 0, 10, 10);
+    g_GameWork.g_MapType = 6;
+    const struct {
+        const char* name;
+        int32_t y;
+        uint32_t bits;
+        int32_t phase;
+    } cases[] = {
+        {"a left press on no", 238 + 10, 0x1, BATTLE_PHASE_BATTLE_MENU},
+        {"a left press on yes", 210 + 10, 0x1, BATTLE_PHASE_FADE_OUT2},
+        {"the right button", 210 + 10, 0x400, BATTLE_PHASE_BATTLE_MENU},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
+        g_GiveUpChoice = 1;
+        cursortest::TheInput().mouseX = 470;
+        cursortest::TheInput().mouseY = c.y;
+        cursortest::TheInput().mouseBits = c.bits;
+        mDriver->Frame();
+        cursortest::TheInput().mouseBits = 0;
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
+    }
+    g_GiveUpChoice = 1;
+    g_GameWork.g_MapType = 0;
+}
+
 // ---------------------------------------------------------------- turn flow
 
 TEST_F(TurnScene, ComputerTeamsActInTheOrderThreeTwoOne) {
