@@ -727,8 +727,12 @@ void gScriptCommandPhase() {
     gSetBattlePhaseClear(started ? BATTLE_PHASE_EVENT_1621 : BATTLE_PHASE_FIELD);
 }
 
+stcBattleAction& gScriptCommandAction() { return g_CommandScriptAction; }
+
 void gScriptCommandDonePhase() {
-    if (g_CommandScriptAction.mScriptDone != 1 || gIsAnyUnitMoving() || gBattleTaskHooks().mEffectPopupCount() != 0) {
+    // A unit still falling has a positive vertical speed (gIsAnyUnitRising).
+    if (g_CommandScriptAction.mScriptDone != 1 || gIsAnyUnitMoving() || gIsAnyUnitRising() ||
+        gBattleTaskHooks().mEffectPopupCount() != 0) {
         return;
     }
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);

@@ -608,6 +608,24 @@ TEST_F(TurnScene, TheGiveUpConfirmationAnswersThePointer) {
     g_GameWork.g_MapType = 0;
 }
 
+// The script command waits for its script, and then while any unit still
+// walks or falls, before the field comes back.
+TEST_F(TurnScene, TheScriptCommandWaitsForItsScriptAndForFallingUnits) {
+    Fighter(0, 0, 10, 10);
+    clsCharacter* falling = Fighter(2, 1, 20, 20);
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_EVENT_1621);
+    gScriptCommandAction().mScriptDone = 0;
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_1621) << "the script runs";
+    gScriptCommandAction().mScriptDone = 1;
+    falling->mVel[1] = 2.0f;
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_1621) << "a unit still falls";
+    falling->mVel[1] = 0.0f;
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+}
+
 // ---------------------------------------------------------------- turn flow
 
 TEST_F(TurnScene, ComputerTeamsActInTheOrderThreeTwoOne) {
