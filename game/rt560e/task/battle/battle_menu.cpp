@@ -39,6 +39,7 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/game/traceobj/traceobj.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -555,8 +556,15 @@ void SendToBase(clsCharacter& u) {
     gSetDeployableCount(gGetDeployableCount() + 1);
 }
 
+// The commands' cancel: a new press of cancel or the right button going
+// down.
+bool CommandCancelAsked() {
+    return gIsButtonTriggered(kMenuCancel, 0) || gCursorServices().mMouseButtons(kMenuMouseRight);
+}
+
 void CommandCancel() {
     gDisableInputThisFrame();
+    gSnapToCellCentre(&g_Cursor);
     gPlaySe(kSeCancel);
     gSetDirectionInputMode(2);
     gPopBattlePhase();
@@ -605,12 +613,13 @@ void gReturnAllyPhase() {
     gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     const int32_t cx = CursorCellX(), cz = CursorCellZ();
     gDrawHelpBar(gGetText(static_cast<uint32_t>(gReturnAllyHelp(actor->mUnitIndex, cx, cz))), g_UiColorBase, 40, 40, 480);
-    if (gIsButtonTriggered(kMenuCancel, 0)) {
+    if (CommandCancelAsked()) {
         CommandCancel();
         return;
     }
     if (!gIsButtonTriggered(kMenuDecide, 0) || g_Cursor.mDragging != 0) return;
     gDisableInputThisFrame();
+    gSnapToCellCentre(&g_Cursor);
     const int32_t candidate = gReturnAllyCandidate(actor->mUnitIndex, cx, cz);
     if (candidate < 0 || OutOfRange(*actor, cx, cz)) {
         gPlaySe(kSeRefuse);
@@ -658,12 +667,13 @@ void gObjectSwapPhase() {
     }
     const uint32_t help = candidate < 0 ? 30056u : (OutOfRange(*actor, cx, cz) ? 30058u : 30054u);
     gDrawHelpBar(gGetText(help), g_UiColorBase, 40, 40, 480);
-    if (gIsButtonTriggered(kMenuCancel, 0)) {
+    if (CommandCancelAsked()) {
         CommandCancel();
         return;
     }
     if (!gIsButtonTriggered(kMenuDecide, 0) || g_Cursor.mDragging != 0) return;
     gDisableInputThisFrame();
+    gSnapToCellCentre(&g_Cursor);
     if (candidate < 0 || OutOfRange(*actor, cx, cz)) {
         gPlaySe(kSeRefuse);
         return;

@@ -458,6 +458,28 @@ TEST_F(TurnScene, ReturningAnAllyWithinRangeOnly) {
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_MENU_1600);
 }
 
+// The return and the swap commands go back to the command menu on the
+// right button too, with the cursor set on its cell's centre.
+TEST_F(TurnScene, TheAllyAndObjectCommandsCancelOnTheRightButton) {
+    Fighter(0, 0, 10, 10);
+    for (const int32_t phase : {BATTLE_PHASE_MENU_1600, BATTLE_PHASE_MENU_1610}) {
+        SCOPED_TRACE(phase);
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        g_BattleWork.activeUnit = 0;
+        gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+        gPushBattlePhase(phase);
+        BattlePhaseDriver::PutCursorOn(14, 10);
+        g_Cursor.mPos[0] += 3.0f;
+        cursortest::TheInput().mouseBits = 0x400;
+        mDriver->Frame();
+        cursortest::TheInput().mouseBits = 0;
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_COMMAND);
+        EXPECT_TRUE(mDriver->Played(3));
+        EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 14 * 12 + 6) << "on the cell's centre";
+    }
+}
+
 TEST_F(TurnScene, ReturningAnAllyCarryingTwoReturnsAllThree) {
     Fighter(0, 0, 10, 10);
     clsCharacter* bottom = Fighter(1, 0, 12, 10);
