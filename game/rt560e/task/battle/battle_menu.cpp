@@ -46,6 +46,7 @@
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/action_run.h"
+#include "game/rt560e/task/battle/attack_target.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/floor_map_draw.h"
@@ -556,6 +557,16 @@ void SendToBase(clsCharacter& u) {
     gSetDeployableCount(gGetDeployableCount() + 1);
 }
 
+// Each frame of the return and swap commands, and on their cancel: the
+// units marked by a target choice take their own colours again and the 16
+// marker objects are hidden.
+void ClearCommandMarks() {
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive() && unit.mMarkWord != 0) unit.mSetColour(128, 128, 128, 128, 0);
+    }
+    gHideTargetMarkers(kSubCursorCount);
+}
+
 // The commands' cancel: a new press of cancel or the right button going
 // down.
 bool CommandCancelAsked() {
@@ -566,6 +577,7 @@ void CommandCancel() {
     gDisableInputThisFrame();
     gSnapToCellCentre(&g_Cursor);
     gPlaySe(kSeCancel);
+    ClearCommandMarks();
     gSetDirectionInputMode(2);
     gPopBattlePhase();
 }
@@ -610,6 +622,7 @@ void gReturnAllyPhase() {
         gPopBattlePhase();
         return;
     }
+    ClearCommandMarks();
     gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     const int32_t cx = CursorCellX(), cz = CursorCellZ();
     gDrawHelpBar(gGetText(static_cast<uint32_t>(gReturnAllyHelp(actor->mUnitIndex, cx, cz))), g_UiColorBase, 40, 40, 480);
@@ -658,6 +671,7 @@ void gObjectSwapPhase() {
         gPopBattlePhase();
         return;
     }
+    ClearCommandMarks();
     gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     const int32_t cx = CursorCellX(), cz = CursorCellZ();
     int32_t candidate = -1;
