@@ -47,6 +47,7 @@
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/attack_target.h"
+#include "game/rt560e/task/battle/target_area.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/floor_map_draw.h"
@@ -541,6 +542,7 @@ void QuadAt(const clsCharacter& u) {
 
 // The acting unit has acted.
 void ActorActed(clsCharacter& actor) {
+    gClearTargetMarks();
     actor.mActionState = kActedState;
     actor.mAddActionCount(1);
 }
@@ -578,6 +580,7 @@ void CommandCancel() {
     gSnapToCellCentre(&g_Cursor);
     gPlaySe(kSeCancel);
     ClearCommandMarks();
+    gClearTargetMarks();
     gSetDirectionInputMode(2);
     gPopBattlePhase();
 }
@@ -625,6 +628,9 @@ void gReturnAllyPhase() {
     ClearCommandMarks();
     gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     const int32_t cx = CursorCellX(), cz = CursorCellZ();
+    // The command's reach around the acting unit and the cell it would take.
+    gMarkRangeCells(*actor, kCommandRange, 0);
+    gMarkTargetArea(1, 0, cx, cz);
     gDrawHelpBar(gGetText(static_cast<uint32_t>(gReturnAllyHelp(actor->mUnitIndex, cx, cz))), g_UiColorBase, 40, 40, 480);
     if (CommandCancelAsked()) {
         CommandCancel();
@@ -674,6 +680,9 @@ void gObjectSwapPhase() {
     ClearCommandMarks();
     gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     const int32_t cx = CursorCellX(), cz = CursorCellZ();
+    // The command's reach around the acting unit and the cell it would take.
+    gMarkRangeCells(*actor, kCommandRange, 0);
+    gMarkTargetArea(1, 0, cx, cz);
     int32_t candidate = -1;
     for (int32_t i = 0; i < kBattleUnitCount && candidate < 0; ++i) {
         const clsCharacter& u = g_BattleUnits[i];

@@ -458,8 +458,9 @@ TEST_F(TurnScene, ReturningAnAllyWithinRangeOnly) {
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_MENU_1600);
 }
 
-// The return and the swap commands go back to the command menu on the
-// right button too, with the cursor set on its cell's centre.
+// The return and the swap commands show their reach of 3 cells while they
+// run, and go back to the command menu on the right button too, with the
+// cursor set on its cell's centre and the reach taken down.
 TEST_F(TurnScene, TheAllyAndObjectCommandsCancelOnTheRightButton) {
     Fighter(0, 0, 10, 10);
     for (const int32_t phase : {BATTLE_PHASE_MENU_1600, BATTLE_PHASE_MENU_1610}) {
@@ -470,6 +471,8 @@ TEST_F(TurnScene, TheAllyAndObjectCommandsCancelOnTheRightButton) {
         gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
         gPushBattlePhase(phase);
         BattlePhaseDriver::PutCursorOn(14, 10);
+        mDriver->Frame();
+        EXPECT_EQ(g_HexMap.m_rangeCount, 25) << "the cells within 3 of the acting unit are shown";
         g_Cursor.mPos[0] += 3.0f;
         cursortest::TheInput().mouseBits = 0x400;
         mDriver->Frame();
@@ -477,6 +480,7 @@ TEST_F(TurnScene, TheAllyAndObjectCommandsCancelOnTheRightButton) {
         EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_COMMAND);
         EXPECT_TRUE(mDriver->Played(3));
         EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 14 * 12 + 6) << "on the cell's centre";
+        EXPECT_EQ(g_HexMap.m_rangeCount, 0) << "the range display is taken down";
     }
 }
 
