@@ -626,6 +626,7 @@ void gReturnAllyPhase() {
         return;
     }
     ClearCommandMarks();
+    gReadCameraRotateInput();
     gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     const int32_t cx = CursorCellX(), cz = CursorCellZ();
     // The command's reach around the acting unit and the cell it would take.
@@ -659,9 +660,13 @@ void gReturnAllyPhase() {
     }
     for (int32_t n = 0; n < count; ++n) SendToBase(g_BattleUnits[carried[n]]);
     const int32_t ux = u.mCellX, uz = u.mCellZ;
+    // The magic the others borrowed from it within its passive-194 reach is
+    // learned again without it.
+    const int32_t reach = u.mRecord != nullptr ? u.mRecord->mGetPassiveSkillValue(194, u.mGetMaxHp()) + 1 : 1;
     SendToBase(u);
     u.mCellX = u.mCellZ = -50;
     gRefreshUnitsInArea(ux, uz);
+    gRelearnMagicOutsideArea(ux, uz, reach);
     RefreshAfterCommand();
     gSetBattlePhaseClear(BATTLE_PHASE_MENU_1601);
 }
@@ -678,6 +683,7 @@ void gObjectSwapPhase() {
         return;
     }
     ClearCommandMarks();
+    gReadCameraRotateInput();
     gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     const int32_t cx = CursorCellX(), cz = CursorCellZ();
     // The command's reach around the acting unit and the cell it would take.
