@@ -9,6 +9,7 @@
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/magic_borrowing.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
@@ -730,6 +731,7 @@ void gObjectSwapPhase() {
         // It starts its turn where it stands: home and landing height.
         swapped->mSetOriginHere();
         gSetDeployableCount(gGetDeployableCount() - 1);
+        gUpdateUnitOwnerRecord(swapped, 0, &g_HexMap);
         RefreshAfterCommand();
         gBuildUnitMoveRange(&g_HexMap, *swapped, 0);
         if (actor->mRecord != nullptr && actor->mRecord->classId == kSwapVoiceClass) {
