@@ -14,6 +14,7 @@
 #include "game/rt560e/game/character/unit/magic_borrowing.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/camera_control.h"
@@ -550,10 +551,14 @@ void ActorActed(clsCharacter& actor) {
 
 // The unit leaves the map for the base: its saved states kept, released,
 // one more member may be deployed.
-void SendToBase(clsCharacter& u) {
-    if (u.mRecord != nullptr) {
-        u.mRecord->battleBytes[kEntryStateByteA] = u.mActionState;
-        u.mRecord->battleBytes[kEntryStateByteB] = u.mMoveState;
+// A unit it carried keeps a used turn only: its saved states become 2 where
+// its own are 2 and stay as they were otherwise.
+void SendToBase(clsCharacter& u, bool carried) {
+    if (stcCharaRecord* r = u.mRecord) {
+        if (!carried || u.mActionState == kActedState) r->battleBytes[kEntryStateByteA] = u.mActionState;
+        if (!carried || u.mMoveState == kActedState) r->battleBytes[kEntryStateByteB] = u.mMoveState;
+        u.mBonusLevel = 0;
+        gRecalcCharacter(r, 0, 1);
     }
     u.mBonusLevel = 0;
     u.mRelease();
@@ -659,12 +664,12 @@ void gReturnAllyPhase() {
         carried[count++] = k;
         k = c->mCarrying;
     }
-    for (int32_t n = 0; n < count; ++n) SendToBase(g_BattleUnits[carried[n]]);
+    for (int32_t n = 0; n < count; ++n) SendToBase(g_BattleUnits[carried[n]], true);
     const int32_t ux = u.mCellX, uz = u.mCellZ;
     // The magic the others borrowed from it within its passive-194 reach is
     // learned again without it.
     const int32_t reach = u.mRecord != nullptr ? u.mRecord->mGetPassiveSkillValue(194, u.mGetMaxHp()) + 1 : 1;
-    SendToBase(u);
+    SendToBase(u, false);
     u.mCellX = u.mCellZ = -50;
     gRefreshUnitsInArea(ux, uz);
     gRelearnMagicOutsideArea(ux, uz, reach);

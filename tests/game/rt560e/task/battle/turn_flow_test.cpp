@@ -493,6 +493,12 @@ TEST_F(TurnScene, ReturningAnAllyCarryingTwoReturnsAllThree) {
     middle->mCarriedBy = 1;
     middle->mCarrying = 3;
     top->mCarriedBy = 2;
+    // The middle unit has acted (kept as used), the top one only moved once
+    // (its saved states stay as they were); the bottom one takes its own.
+    middle->mActionState = 2;
+    top->mActionState = 1;
+    top->mRecord->battleBytes[kEntryStateByteA] = 7;
+    bottom->mActionState = 1;
     gSetDeployableCount(1);
     mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
     g_BattleWork.activeUnit = 0;
@@ -502,6 +508,9 @@ TEST_F(TurnScene, ReturningAnAllyCarryingTwoReturnsAllThree) {
     Press({kDecideButton});
     EXPECT_TRUE(mDriver->Played(1));
     for (clsCharacter* u : {bottom, middle, top}) EXPECT_FALSE(u->mIsActive());
+    EXPECT_EQ(mRecords[2].battleBytes[kEntryStateByteA], 2);
+    EXPECT_EQ(mRecords[3].battleBytes[kEntryStateByteA], 7) << "a carried unit keeps only a used turn";
+    EXPECT_EQ(mRecords[1].battleBytes[kEntryStateByteA], 1);
     EXPECT_EQ(gGetDeployableCount(), 4) << "three more members may be deployed";
     EXPECT_EQ(g_BattleUnits[0].mActionState, 2) << "the acting unit has acted";
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_MENU_1601);
