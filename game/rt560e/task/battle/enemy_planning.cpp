@@ -106,8 +106,12 @@ bool CellRejected(const clsCharacter& u, int32_t index, int32_t x, int32_t z) {
 // copied as planned.
 void CopyTargets(clsCharacter& u, stcUnitPlan& plan, int32_t n, int32_t x, int32_t z) {
     const stcAiWork& w = g_AiWork;
-    const bool first = false;
-    const bool second = false;
+    // The cell's two restriction flags are its area's effects 22 and 23 (the
+    // distance limits the AI choice applies to the same areas), as its
+    // relocation flag is effect 14.
+    const int32_t area = gGetCellIndex(x, z);
+    const bool first = area != 0 && gGetCellRecordByte(area, 22) != 0;
+    const bool second = area != 0 && gGetCellRecordByte(area, 23) != 0;
     plan.mTargetCount = 0;
     for (int32_t k = 0; k < w.mTargetCount[n] && k < kPlanTargetCapacity; ++k) {
         const clsCharacter* t = gGetBattleUnit(w.mTargets[n][k]);

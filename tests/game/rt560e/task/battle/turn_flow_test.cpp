@@ -1032,6 +1032,40 @@ TEST_F(Planning, APlainAttackAimsAtItsLastTarget) {
     EXPECT_EQ(g_UnitPlans[1].mAimZ, 6);
 }
 
+// The cell a unit ends its walk on limits its targets by its area's
+// restriction flags: effect 22 drops a target one cell away, effect 23 keeps
+// only those at most one cell away.
+TEST_F(Planning, TheStandCellsRestrictionFlagsDropTargetsByDistance) {
+    const struct {
+        const char* name;
+        int32_t effect;  // -1 none
+        int32_t targetZ;
+        int32_t kept;
+    } cases[] = {
+        {"no flag", -1, 6, 1},
+        {"effect 22, one cell away", 22, 6, 0},
+        {"effect 23, one cell away", 23, 6, 1},
+        {"effect 23, two cells away", 23, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gClearUnitPlans();
+        gResetAiWork(&g_AiWork);
+        for (int32_t kind : {22, 23}) unittest::SetAreaEffect(1, kind, 0);
+        if (c.effect >= 0) unittest::SetAreaEffect(1, c.effect, 1);
+        unittest::PaintCell(6, 5, 1);
+        Fighter(0, 0, 6, c.targetZ);
+        Fighter(1, 1, 6, 5);
+        Prepare(1);
+        Candidate(1, 6, 5, 50, kAiActFromStand, 0);
+        EXPECT_EQ(gPlanEnemyMovesStep(&g_TurnFlowWork), 0);
+        EXPECT_EQ(g_UnitPlans[1].mTargetCount, c.kept);
+    }
+    for (int32_t kind : {22, 23}) unittest::SetAreaEffect(1, kind, 0);
+    unittest::PaintCell(6, 5, 0);
+}
+
 TEST_F(Planning, TeamTwoPlansNothingInAPirateBattle) {
     Fighter(0, 0, 20, 20);
     Fighter(1, 2, 5, 5);
