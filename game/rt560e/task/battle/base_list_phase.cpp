@@ -28,10 +28,11 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/battle/small_phases.h"
+#include "game/rt560e/task/battle/unit_list.h"
 
 namespace {
 
-constexpr uint32_t kBlLeft = 1, kBlRight = 0x400, kBlMiddle = 0x100000, kBlWheelUp = 0x200000, kBlWheelDown = 0x400000;
+constexpr uint32_t kBlLeft = 1, kBlLeftHeld = 2, kBlRight = 0x400, kBlMiddle = 0x100000, kBlWheelUp = 0x200000, kBlWheelDown = 0x400000;
 constexpr int32_t kBlSeAccept = 1, kBlSeCursor = 2, kBlSeCancel = 3, kBlSeRefuse = 4, kBlSeMenu = 7, kBlSeToggle = 9;
 constexpr int32_t kBlPages = 4;
 constexpr int32_t kBlSortKeys = 9;
@@ -140,6 +141,15 @@ bool ListInput(int32_t header) {
     if (BlMouse(kBlWheelDown)) {
         const int32_t last = n > kBaseListRows ? n - kBaseListRows : 0;
         w.rosterListTop = w.rosterListTop + kBaseListRows < last ? w.rosterListTop + kBaseListRows : last;
+    }
+    // A press or a drag on the scroll bar, whose track is the rows' height
+    // inside the list window's end margins.
+    if (leftDown || (BlMouse(kBlLeftHeld) && gCursorServices().mMouseMoved())) {
+        int32_t mx = 0, my = 0;
+        gCursorServices().mMousePosition(&mx, &my);
+        const int32_t barY = 113 + header + 6;
+        if (mx >= 896 && mx < 916 && my >= barY && my < barY + rows * kBlRowH)
+            w.rosterListTop = gListBarTop(my, barY, rows * kBlRowH, n, kBaseListRows);
     }
     if (BlNew(g_CancelButton) || BlMouse(kBlRight)) {
         gPlaySe(kBlSeCancel);

@@ -8,10 +8,13 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/magic_borrowing.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/camera_control.h"
@@ -38,11 +41,15 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/game/traceobj/traceobj.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/battle/action_run.h"
+#include "game/rt560e/task/battle/attack_target.h"
+#include "game/rt560e/task/battle/target_area.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/floor_map_draw.h"
@@ -88,9 +95,15 @@ bool RetryRestricted() { return gIsRetryRestricted(); }
 // The per-turn counters that the execute entry and the end of the turn
 // clear alike.
 void ClearTurnCounters() {
+    stcBattleWork& w = g_BattleWork;
     gGeoBuildGroups();
     gClearStatValues();
-    g_BattleWork.actionPos = 0;
+    // A chain of actions never runs on from one queue to the next.
+    w.mBonusLevel = 1;
+    w.mChainCounter = 0;
+    w.mPrevTargetCount = 0;
+    w.mNoBonusChain = 0;
+    w.actionPos = 0;
     g_GeoRespawnDefeatCount = 0;
 }
 
@@ -114,6 +127,7 @@ void Execute() {
     } else {
         gPushBattlePhase(BATTLE_PHASE_PANEL_EFFECT);
     }
+    gSettleUnitPositions();
 }
 
 void EndTurnEntry() {
@@ -129,6 +143,7 @@ void EndTurnEntry() {
         gSetCameraZoomBand(kNearView, 10);
     }
     gEndPlayerTurn();
+    gSetAutoEndTurn2(0);
 }
 
 void Decide(int32_t entry) {
@@ -248,6 +263,13 @@ void DrawMenu() {
                   0);
     }
     gDrawText(left + 10, top + 42 + 28 * MenuRow(), 45, kWhite, ">", 0, 0);
+    // The pending actions make room for the block map's geo windows.
+    bool blockSymbols = false;
+    if (g_GeoBlockMode != 0) {
+        for (const clsCharacter& u : g_BattleUnits)
+            blockSymbols = blockSymbols || (u.mIsActive() && u.mRecord != nullptr && u.mRecord->classFamily == 481);
+    }
+    gDrawActionQueueStrip(blockSymbols ? -50 : 0, blockSymbols ? 10 : 0, 0);
     if (!MenuFlag(4093)) {
         gBattleTaskHooks().mDrawMoneyBox(724, top + 244, 45);
         const int32_t help = gBattleMenuHelp(kBattleMenuEntries[MenuRow()]);
@@ -327,6 +349,7 @@ void gBattleMenu() {
     DrawMenu();
     const bool popup = gBattleTaskHooks().mEffectPopupCount() != 0;
     FloorMapButton(!popup);
+    if (!MenuFlag(3437) && g_GameWork.g_MapType != 7) gDrawMenuSideWindows(MenuLeft(), MenuTop(), 35);
     if (popup) return;
     int32_t& row = MenuRow();
     // Held, the cursor stops at the ends; a new press wraps.
@@ -438,23 +461,47 @@ void GiveUp() {
 
 void gRetryRestrictedStep() {
     static const int32_t kWhite[4] = {128, 128, 128, 128};
-    const char* message = gGetText(GiveUpMessage());
-    gDrawText(480 - 150, 182, 17, kWhite, message, 0, 0);
-    gDrawText(480 - 40, 210, 17, kWhite, gGetText(10003), 0, 0);
-    gDrawText(480 - 40, 238, 17, kWhite, gGetText(10004), 0, 0);
-    gDrawText(480 - 60, g_GiveUpChoice == 0 ? 210 : 238, 17, kWhite, ">", 0, 0);
+    constexpr int32_t kOptionY[2] = {210, 238};
+    // The window fits the message; the two options stand centred in it by
+    // the wider of them.
+    const char* message = gGetTextOrEmpty(GiveUpMessage());
+    const char* yes = gGetTextOrEmpty(10003);
+    const char* no = gGetTextOrEmpty(10004);
+    const int32_t messageWidth = gGetTextWidth(message, 1.0f);
+    const int32_t width = messageWidth + 20;
+    const int32_t x = (940 - messageWidth) / 2;
+    const int32_t yesWidth = gGetTextWidth(yes, 1.0f), noWidth = gGetTextWidth(no, 1.0f);
+    const int32_t optionX = x + (width - (yesWidth > noWidth ? yesWidth : noWidth)) / 2;
+    gDrawWindowFrame(x, 176, 17, width, 96, 7);
+    gDrawText(x + 10, 182, 17, kWhite, message, 0, 0);
+    gDrawText(optionX, kOptionY[0], 17, kWhite, yes, 0, 0);
+    gDrawText(optionX, kOptionY[1], 17, kWhite, no, 0, 0);
+    gDrawText(optionX - 20, kOptionY[g_GiveUpChoice == 0 ? 0 : 1], 17, kWhite, ">", 0, 0);
     if (gBattleTaskHooks().mEffectPopupCount() != 0) return;
     if (gIsButtonTriggered(kMenuUp, 0) || gIsButtonTriggered(kMenuDown, 0)) {
         g_GiveUpChoice = static_cast<uint8_t>(g_GiveUpChoice == 0 ? 1 : 0);
         gPlaySe(kSeCursor);
     }
-    if (gIsButtonTriggered(kMenuCancel, 0)) {
+    const stcCursorServices& mouse = gCursorServices();
+    bool decide = gIsButtonTriggered(kMenuDecide, 0);
+    const bool leftPress = mouse.mMouseButtons(kMenuMouseLeft);
+    if (mouse.mMouseMoved() || leftPress) {
+        int32_t mx = 0, my = 0;
+        mouse.mMousePosition(&mx, &my);
+        for (int32_t k = 0; k < 2; ++k) {
+            if (mx < x || mx >= x + width || my < kOptionY[k] || my >= kOptionY[k] + kMenuRowHeight) continue;
+            if (g_GiveUpChoice != k) gPlaySe(kSeCursor);
+            g_GiveUpChoice = static_cast<uint8_t>(k);
+            decide = decide || leftPress;
+        }
+    }
+    if (gIsButtonTriggered(kMenuCancel, 0) || mouse.mMouseButtons(kMenuMouseRight)) {
         gDisableInputThisFrame();
         gPlaySe(kSeCancel);
         gPopBattlePhase();
         return;
     }
-    if (!gIsButtonTriggered(kMenuDecide, 0)) return;
+    if (!decide) return;
     gDisableInputThisFrame();
     gPlaySe(kSeDecide);
     if (g_GiveUpChoice == 1) {
@@ -497,25 +544,49 @@ void QuadAt(const clsCharacter& u) {
 
 // The acting unit has acted.
 void ActorActed(clsCharacter& actor) {
+    gClearTargetMarks();
     actor.mActionState = kActedState;
     actor.mAddActionCount(1);
 }
 
 // The unit leaves the map for the base: its saved states kept, released,
 // one more member may be deployed.
-void SendToBase(clsCharacter& u) {
-    if (u.mRecord != nullptr) {
-        u.mRecord->battleBytes[kEntryStateByteA] = u.mActionState;
-        u.mRecord->battleBytes[kEntryStateByteB] = u.mMoveState;
+// A unit it carried keeps a used turn only: its saved states become 2 where
+// its own are 2 and stay as they were otherwise.
+void SendToBase(clsCharacter& u, bool carried) {
+    if (stcCharaRecord* r = u.mRecord) {
+        if (!carried || u.mActionState == kActedState) r->battleBytes[kEntryStateByteA] = u.mActionState;
+        if (!carried || u.mMoveState == kActedState) r->battleBytes[kEntryStateByteB] = u.mMoveState;
+        u.mBonusLevel = 0;
+        gRecalcCharacter(r, 0, 1);
     }
     u.mBonusLevel = 0;
     u.mRelease();
     gSetDeployableCount(gGetDeployableCount() + 1);
 }
 
+// Each frame of the return and swap commands, and on their cancel: the
+// units marked by a target choice take their own colours again and the 16
+// marker objects are hidden.
+void ClearCommandMarks() {
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive() && unit.mMarkWord != 0) unit.mSetColour(128, 128, 128, 128, 0);
+    }
+    gHideTargetMarkers(kSubCursorCount);
+}
+
+// The commands' cancel: a new press of cancel or the right button going
+// down.
+bool CommandCancelAsked() {
+    return gIsButtonTriggered(kMenuCancel, 0) || gCursorServices().mMouseButtons(kMenuMouseRight);
+}
+
 void CommandCancel() {
     gDisableInputThisFrame();
+    gSnapToCellCentre(&g_Cursor);
     gPlaySe(kSeCancel);
+    ClearCommandMarks();
+    gClearTargetMarks();
     gSetDirectionInputMode(2);
     gPopBattlePhase();
 }
@@ -560,15 +631,21 @@ void gReturnAllyPhase() {
         gPopBattlePhase();
         return;
     }
+    ClearCommandMarks();
+    gReadCameraRotateInput();
     gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     const int32_t cx = CursorCellX(), cz = CursorCellZ();
+    // The command's reach around the acting unit and the cell it would take.
+    gMarkRangeCells(*actor, kCommandRange, 0);
+    gMarkTargetArea(1, 0, cx, cz);
     gDrawHelpBar(gGetText(static_cast<uint32_t>(gReturnAllyHelp(actor->mUnitIndex, cx, cz))), g_UiColorBase, 40, 40, 480);
-    if (gIsButtonTriggered(kMenuCancel, 0)) {
+    if (CommandCancelAsked()) {
         CommandCancel();
         return;
     }
     if (!gIsButtonTriggered(kMenuDecide, 0) || g_Cursor.mDragging != 0) return;
     gDisableInputThisFrame();
+    gSnapToCellCentre(&g_Cursor);
     const int32_t candidate = gReturnAllyCandidate(actor->mUnitIndex, cx, cz);
     if (candidate < 0 || OutOfRange(*actor, cx, cz)) {
         gPlaySe(kSeRefuse);
@@ -587,11 +664,15 @@ void gReturnAllyPhase() {
         carried[count++] = k;
         k = c->mCarrying;
     }
-    for (int32_t n = 0; n < count; ++n) SendToBase(g_BattleUnits[carried[n]]);
+    for (int32_t n = 0; n < count; ++n) SendToBase(g_BattleUnits[carried[n]], true);
     const int32_t ux = u.mCellX, uz = u.mCellZ;
-    SendToBase(u);
+    // The magic the others borrowed from it within its passive-194 reach is
+    // learned again without it.
+    const int32_t reach = u.mRecord != nullptr ? u.mRecord->mGetPassiveSkillValue(194, u.mGetMaxHp()) + 1 : 1;
+    SendToBase(u, false);
     u.mCellX = u.mCellZ = -50;
     gRefreshUnitsInArea(ux, uz);
+    gRelearnMagicOutsideArea(ux, uz, reach);
     RefreshAfterCommand();
     gSetBattlePhaseClear(BATTLE_PHASE_MENU_1601);
 }
@@ -607,8 +688,13 @@ void gObjectSwapPhase() {
         gPopBattlePhase();
         return;
     }
+    ClearCommandMarks();
+    gReadCameraRotateInput();
     gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     const int32_t cx = CursorCellX(), cz = CursorCellZ();
+    // The command's reach around the acting unit and the cell it would take.
+    gMarkRangeCells(*actor, kCommandRange, 0);
+    gMarkTargetArea(1, 0, cx, cz);
     int32_t candidate = -1;
     for (int32_t i = 0; i < kBattleUnitCount && candidate < 0; ++i) {
         const clsCharacter& u = g_BattleUnits[i];
@@ -616,12 +702,13 @@ void gObjectSwapPhase() {
     }
     const uint32_t help = candidate < 0 ? 30056u : (OutOfRange(*actor, cx, cz) ? 30058u : 30054u);
     gDrawHelpBar(gGetText(help), g_UiColorBase, 40, 40, 480);
-    if (gIsButtonTriggered(kMenuCancel, 0)) {
+    if (CommandCancelAsked()) {
         CommandCancel();
         return;
     }
     if (!gIsButtonTriggered(kMenuDecide, 0) || g_Cursor.mDragging != 0) return;
     gDisableInputThisFrame();
+    gSnapToCellCentre(&g_Cursor);
     if (candidate < 0 || OutOfRange(*actor, cx, cz)) {
         gPlaySe(kSeRefuse);
         return;
@@ -649,6 +736,7 @@ void gObjectSwapPhase() {
         // It starts its turn where it stands: home and landing height.
         swapped->mSetOriginHere();
         gSetDeployableCount(gGetDeployableCount() - 1);
+        gUpdateUnitOwnerRecord(swapped, 0, &g_HexMap);
         RefreshAfterCommand();
         gBuildUnitMoveRange(&g_HexMap, *swapped, 0);
         if (actor->mRecord != nullptr && actor->mRecord->classId == kSwapVoiceClass) {
@@ -685,8 +773,12 @@ void gScriptCommandPhase() {
     gSetBattlePhaseClear(started ? BATTLE_PHASE_EVENT_1621 : BATTLE_PHASE_FIELD);
 }
 
+stcBattleAction& gScriptCommandAction() { return g_CommandScriptAction; }
+
 void gScriptCommandDonePhase() {
-    if (g_CommandScriptAction.mScriptDone != 1 || gIsAnyUnitMoving() || gBattleTaskHooks().mEffectPopupCount() != 0) {
+    // A unit still falling has a positive vertical speed (gIsAnyUnitRising).
+    if (g_CommandScriptAction.mScriptDone != 1 || gIsAnyUnitMoving() || gIsAnyUnitRising() ||
+        gBattleTaskHooks().mEffectPopupCount() != 0) {
         return;
     }
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);

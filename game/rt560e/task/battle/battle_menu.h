@@ -48,6 +48,10 @@ void gObjectSwapPhase();
 void gObjectSwapDonePhase();
 void gScriptCommandPhase();
 void gScriptCommandDonePhase();
+// The action record the script command starts its script with; the script
+// sets its done word when it ends.
+struct stcBattleAction;
+stcBattleAction& gScriptCommandAction();
 // The unit an ally-return on the cursor's cell would send back (-1 none),
 // and the help of phase 1600 for the cursor's cell.
 int32_t gReturnAllyCandidate(int32_t actor, int32_t cx, int32_t cz);

@@ -1,5 +1,6 @@
 #include "game/rt560e/task/battle/enemy_planning.h"
 
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
 #include "game/rt560e/game/battle/field/move_range.h"
@@ -105,8 +106,12 @@ bool CellRejected(const clsCharacter& u, int32_t index, int32_t x, int32_t z) {
 // copied as planned.
 void CopyTargets(clsCharacter& u, stcUnitPlan& plan, int32_t n, int32_t x, int32_t z) {
     const stcAiWork& w = g_AiWork;
-    const bool first = false;
-    const bool second = false;
+    // The cell's two restriction flags are its area's effects 22 and 23 (the
+    // distance limits the AI choice applies to the same areas), as its
+    // relocation flag is effect 14.
+    const int32_t area = gGetCellIndex(x, z);
+    const bool first = area != 0 && gGetCellRecordByte(area, 22) != 0;
+    const bool second = area != 0 && gGetCellRecordByte(area, 23) != 0;
     plan.mTargetCount = 0;
     for (int32_t k = 0; k < w.mTargetCount[n] && k < kPlanTargetCapacity; ++k) {
         const clsCharacter* t = gGetBattleUnit(w.mTargets[n][k]);
@@ -190,6 +195,9 @@ void gPlanEnemyMoves(stcTurnFlowWork* work) {
         work->mPlanResume = 0;
         g_TurnFlowState = TURN_FLOW_CARRY_OUT;
         gSetFrameSkipAllowed(0);
+        // In a raid the player's side does not plan, and the player's next
+        // turn is not ended by itself (the raid's first switch).
+        gSetAutoEndTurn(0);
         return;
     }
     const bool anyActive = TeamHasActiveType(work->mTeam);

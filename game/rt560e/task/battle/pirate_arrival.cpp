@@ -17,6 +17,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
@@ -154,7 +155,8 @@ void gPlaceFloorMarker() {
     int32_t n = 0;
     for (int32_t z = 0; z < 80; ++z) {
         for (int32_t x = 0; x < 80; ++x) {
-            if (g_HexMap.mGetCellAttr(x, z) != 0 || (x == sx && z == sz) || (x == kx && z == kz)) continue;
+            if (gGetCellStandHeight(x, z) == 0.0f || g_HexMap.mGetCellAttr(x, z) != 0) continue;
+            if ((x == sx && z == sz) || (x == kx && z == kz)) continue;
             bool covered = false;
             for (const clsCharacter& u : g_BattleUnits) covered = covered || (u.mIsActive() && u.mOccupiesCell(x, z));
             if (covered) continue;

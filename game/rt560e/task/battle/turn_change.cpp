@@ -8,12 +8,16 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
+#include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/situational_bonus.h"
 #include "game/rt560e/game/character/unit/sink_terrain.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
@@ -35,8 +39,10 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_scene.h"
@@ -44,6 +50,8 @@
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
+#include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/turn_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
@@ -88,6 +96,16 @@ void RaiseTo(int64_t& value, int64_t amount, int64_t max) {
 
 void PopNumber(clsCharacter& u, int32_t kind, int64_t value) {
     gEffectSpawnMapEffect(0, kind, value, u.mPos[0], u.mPos[1] - 20.0f, u.mPos[2], 0.0f, 0.0f, 0.0f, 0, 0);
+}
+
+// The quad effect the turn change shows on a unit whose looks changed (a
+// weapon link ended, a linked form ended): quad 32 at its position, 6 above.
+void UnitQuad(const clsCharacter& u) {
+    static const int32_t kRotation[3] = {0, 0, 0};
+    static const int32_t kColour[4] = {128, 128, 128, 128};
+    static const int32_t kScale[3] = {100, 100, 100};
+    const float at[3] = {u.mPos[0], u.mPos[1] - 6.0f, u.mPos[2]};
+    gEffectQuad(32, at, kRotation, kColour, 0, kScale, 100, 0, 0, 60, 1);
 }
 
 bool IsPlayerSide(const clsCharacter& u) {
@@ -153,6 +171,9 @@ void HpGeoAreas(clsCharacter& u) {
     gApplyFixedDamage(nullptr, &u, -amount, 0, nullptr, -1);
 }
 
+// The level-up displays of one step of the unit pass are numbered in turn.
+int32_t g_TcLevelUpNumber = 0;
+
 void LevelArea(clsCharacter& u) {
     if (u.mSide != 1 || TcObject(u) || TcLifted(u)) return;
     const int32_t v = u.mGetAreaEffect(33);
@@ -162,6 +183,7 @@ void LevelArea(clsCharacter& u) {
     if (gain == 0 || r->level >= kLevelLimit) return;
     r->exp = gGetExpForLevel(r->classRow, r->level + gain);
     r->level = static_cast<int16_t>(r->level + gain);
+    gShowLevelUpDisplay(u, ++g_TcLevelUpNumber);
     if (Passive(u, 431) != 0) {
         gRecalcCharacter(r, 0, 1);
         r->hp = r->stat[0];
@@ -253,6 +275,44 @@ void OffMapRecovery(int32_t v) {
     }
 }
 
+// A unit carrying a tower bears half the maximum HP of the units on it as
+// damage; a unit that it leaves with no more HP than that has the unit it
+// carries refreshed.
+void TowerWeight(clsCharacter& u, bool status2) {
+    if (TcObject(u) || u.mCarrying < 0 || TcLifted(u)) return;
+    const bool ownTeamOnly = gCheckGameFlag(3609) != 0;
+    const int32_t battleKind = gGetBattleKindCode();
+    int64_t sum = 0;
+    clsCharacter* c = gGetBattleUnit(u.mCarrying);
+    for (int32_t steps = 0; c != nullptr && steps < kBattleUnitCount; ++steps) {
+        c->mRestPos[0] = u.mPos[0];
+        c->mRestPos[1] = u.mPos[1];
+        c->mRestPos[2] = u.mPos[2];
+        if (!ownTeamOnly || c->mSide != battleKind) sum += c->mGetMaxHp();
+        c = c->mCarrying >= 0 && c->mCarrying != u.mUnitIndex ? gGetBattleUnit(c->mCarrying) : nullptr;
+    }
+    int64_t amount = sum / 2;
+    if (sum != 0 && amount < 1) amount = 1;
+    if (amount <= 0) return;
+    stcBattleAction weight;
+    weight.mClear();
+    weight.mAddTarget(0, u.mUnitIndex);
+    weight.mSetResult(0, amount);
+    if (status2) weight.mMarkExecuted();
+    PopNumber(u, 0, amount);
+    gPutGameFlag(4086, 1);
+    gApplyActionToTarget(nullptr, &u, &weight, 0, 0, false);
+    gPutGameFlag(4086, 0);
+    if (u.mGetHp() > amount) return;
+    if (clsCharacter* carried = gGetBattleUnit(u.mCarrying)) {
+        if (carried->mRecord == nullptr) return;
+        gUpdateUnitOwnerRecord(carried, 0, &g_HexMap);
+        carried->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(carried));
+        gRecalcCharacter(carried->mRecord, carried->mBonusLevel, 1);
+        carried->mSetHpGauge(carried->mRecord->hp, 0);
+    }
+}
+
 // Steps 1-21 for one unit; true when the pass ends here (a defeat or
 // victory area fired).
 bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
@@ -274,11 +334,14 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
             }
         }
     }
-    // 3.
-    if (IsPlayerSide(u) && u.mWeaponChangeCountdown != 0) {
+    // 3. (An unpaired link unit is one with a free link slot.)
+    if (IsPlayerSide(u) && !u.mHasFreeLinkSlot() && u.mWeaponChangeCountdown != 0) {
         if (--u.mWeaponChangeCountdown == 0) {
             gReleaseWeaponLinksEx(&u, false);
+            u.mLoadWeaponModels();
+            u.mSetWeaponLayers(false);
             u.mRestartMarkers();
+            UnitQuad(u);
         }
     }
     // 4.
@@ -326,12 +389,18 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
     HpRegeneration(u, drain);
     SpAreas(u);
     SpRegeneration(u);
+    // 15. Passive 803 keeps its form for a tenth of the maximum SP a turn
+    // while the SP last.
+    if (Passive(u, 803) != 0 && r->sp >= r->stat[1] / 10) r->sp -= r->stat[1] / 10;
     // 16.
     OffMapRecovery(Passive(u, 864));
     // 17.
     TeamRegeneration871(u);
     // 18.
+    const bool status2 = r->statusValue[2] != 0;
     gTickStatusCounters(r);
+    // 19.
+    TowerWeight(u, status2);
     // 20.
     u.mResetForNewTurn();
     if (r->hp > 0) {
@@ -342,6 +411,7 @@ bool ProcessUnit(stcTurnChangeWork* work, int32_t i) {
 }
 
 void UnitPass(stcTurnChangeWork* work) {
+    g_TcLevelUpNumber = 0;
     AreaPasses();
     for (int32_t i = work->mResumeUnit; i < kBattleUnitCount; ++i) {
         clsCharacter& u = g_BattleUnits[i];
@@ -433,7 +503,20 @@ void gDrainLinkedForm(stcTurnChangeWork* work, clsCharacter* unit) {
     if (cost < 1) cost = 1;
     r->sp = r->sp > cost ? r->sp - cost : 0;
     PopNumber(*unit, 10, cost);
-    if (r->sp < 1 && gEndLinkedForm(unit) != 0) work->mRevertNotice = 1;
+    if (r->sp >= 1) return;
+    if (gEndLinkedForm(unit) != 0) work->mRevertNotice = 1;
+    // The unit stands again as itself, where it stood and facing as it did.
+    if (!gIsPirateBattle()) {
+        const float x = unit->mPos[0], y = unit->mPos[1], z = unit->mPos[2];
+        const int32_t facing = unit->mTurnTarget;
+        unit->mRelease();
+        r->linkActive = 0;
+        gPlaceUnitObject(unit, r, x, y, z, facing);
+        unit->mActive = 1;
+    }
+    unit->mDetachSharedMarker();
+    gSetUnitCellFromPosition(unit);
+    UnitQuad(*unit);
 }
 
 void gRelocateByArea(stcTurnChangeWork* work, clsCharacter* unit) {
@@ -530,6 +613,7 @@ bool CloneFrom(clsCharacter& source) {
         const int32_t index =
             gSpawnEnemy(source.mRecord->classId, source.mSide, source.mRecord->level, static_cast<float>(x * 12 + 6),
                         gGetCellStandHeight(x, z), static_cast<float>(z * 12 + 6), gRand(4) * 90 - 90, 0, false);
+        if (const clsCharacter* clone = gGetBattleUnit(index)) UnitQuad(*clone);
         return index >= 0;
     }
     return false;
@@ -600,12 +684,20 @@ void gSummonAndClone(stcTurnChangeWork* work) {
                                               0, 0, false);
             clsCharacter* summoned = gGetBattleUnit(index);
             if (summoned != nullptr && summoned->mRecord != nullptr) {
-                gEquipGeneratedEnemy(summoned->mRecord, 0);
-                gGiveGeneratedEnemySkill(summoned->mRecord, 60 + gRand(41));
-                gGiveGeneratedEnemyMagic(summoned->mRecord, 60 + gRand(41));
+                stcCharaRecord* r = summoned->mRecord;
+                gEquipGeneratedEnemy(r, 0);
+                gGiveGeneratedEnemySkill(r, 60 + gRand(41));
+                gGiveGeneratedEnemyMagic(r, 60 + gRand(41));
+                summoned->mSetWeaponLayers(false);
                 summoned->mSetAiType(2);
-                summoned->mRecord->hp = summoned->mGetMaxHp();
-                summoned->mRecord->sp = summoned->mRecord->stat[1];
+                summoned->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(summoned));
+                gRecalcCharacter(r, summoned->mBonusLevel, 1);
+                r->hp = r->stat[0];
+                r->sp = r->stat[1];
+                summoned->mSetHpGauge(r->hp, 0);
+                summoned->mLoadWeaponModels();
+                summoned->mSetIdleMotion();
+                UnitQuad(*summoned);
                 gPlaySeRate(414, 30000);
                 gPlaySeRate(414, 22050);
                 gPlaySeRate(405, 30000);
@@ -618,17 +710,20 @@ void gSummonAndClone(stcTurnChangeWork* work) {
 }
 
 void gInstantDefeatAreas(stcTurnChangeWork* work) {
-    bool any = false;
+    constexpr int32_t kDefeatQuads = 20;
+    int32_t hit = 0;
     for (clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive() || u.mRecord == nullptr || TcFamily370or523(u) || TcObject(u) || TcDead(u)) continue;
         if (u.mGetAreaEffect(45) == 0) continue;
-        if (!any) gPlaySe(205);
-        any = true;
+        if (hit == 0) gPlaySe(205);
         gEffectSpawnMapEffect(0, 10, gGetHalvedHp(u.mRecord), u.mPos[0], u.mPos[1], u.mPos[2], 0, 0, 0, 0, 0);
         PopNumber(u, 0, u.mRecord->hp);
         u.mRecord->hp = 0;
         g_BattleWork.effectBusy = 90;
+        if (hit < kDefeatQuads) UnitQuad(u);
+        ++hit;
     }
+    const bool any = hit > 0;
     for (clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive() || u.mRecord == nullptr || TcFamily370or523(u) || TcObject(u) || TcLifted(u)) continue;
         if (Passive(u, 802) == 0) continue;
@@ -653,6 +748,22 @@ void gEndTurnChange(stcTurnChangeWork* work) {
         RaiseTo(c.hp, c.stat[0] / 20, c.stat[0]);
         RaiseTo(c.sp, c.stat[1] / 20, c.stat[1]);
     }
+    // In the mode-points battles a class-5222 unit the party holds up earns
+    // 100 points a turn.
+    if (gCheckGameFlag(3434) != 0) {
+        for (const clsCharacter& u : g_BattleUnits) {
+            if (!u.mIsActive() || u.mSide == 0 || u.mRecord == nullptr || u.mRecord->classId != 5222 || !TcLifted(u))
+                continue;
+            const clsCharacter* bottom = &u;
+            for (int32_t steps = 0; steps < kBattleUnitCount; ++steps) {
+                const clsCharacter* holder = gGetBattleUnit(bottom->mCarriedBy);
+                if (holder == nullptr || holder == &u) break;
+                bottom = holder;
+            }
+            if (bottom != &u && bottom->mSide == 0) gAddModePoints(100);
+        }
+    }
+    gCountPirateBoarders();
 }
 
 int32_t gTurnChangeStep(stcTurnChangeWork* work) {
@@ -671,7 +782,10 @@ int32_t gTurnChangeStep(stcTurnChangeWork* work) {
         if (gIsSinkTerrainMode()) {
             for (int32_t z = 6; z <= 954; z += kTcCellSize) {
                 for (int32_t x = 6; x <= 954; x += kTcCellSize) {
-                    if (gIsCellSunk(x, z)) gRaiseCell(x, z, 1);
+                    if (!gIsCellSunk(x, z)) continue;
+                    gEffectCellGlow(static_cast<float>(x), static_cast<float>(z));
+                    gRaiseCell(x, z, 1);
+                    g_MapGimmicks.mReseatOnGround();
                 }
             }
             gBuildReachCountGrids();

@@ -1,5 +1,7 @@
 #include "game/rt560e/task/battle/turn_flow.h"
 
+#include <utility>
+
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_state.h"
@@ -12,6 +14,9 @@
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/traceobj/traceobj.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/event_cells.h"
@@ -40,6 +45,7 @@
 #include "game/rt560e/task/battle/crew_arrival.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
 #include "game/rt560e/task/battle/field_hud.h"
@@ -152,7 +158,7 @@ void GaugeAndBanner() {
         return;
     }
     if (gIsOpposingSideWipedOut()) {
-        if (FlowFlag(3437)) Banner(11);
+        if (FlowFlag(3437) && gGetAutoEndTurn() == 0) Banner(11);
     } else if (!FlowFlag(3437)) {
         Banner(2);
     } else if (LivingFighters(2) > 0) {
@@ -162,6 +168,7 @@ void GaugeAndBanner() {
     g_TurnFlowState = TURN_FLOW_PREPARE;
     g_BattleWork.mHudMode = 3;
     gSetCameraZoomBand(kCameraDistance, kCameraFrames);
+    g_Cursor.mSetVisibleQuiet(0);
     gSetGameFlag(3600);
 }
 
@@ -170,6 +177,9 @@ void PrepareBattleKindTeam() {
     for (clsCharacter& u : g_BattleUnits) {
         if (u.mIsActive() && u.mSide == code) u.mStartRoute();
     }
+    // In a raid the player's turn ends by itself once the computer teams are
+    // through, unless the player asked to play it (the second switch).
+    if (gGetAutoEndTurn2() == 0) gSetAutoEndTurn(1);
     g_TurnFlowState = TURN_FLOW_EVENT_CELLS;
 }
 
@@ -363,13 +373,26 @@ void GeoCountdowns() {
     }
     for (clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive() || u.mRecord == nullptr || IsDead(u)) continue;
-        if (u.mRecord->classFamily != 481 || u.mCountdown == 0 || !gIsObjectStack(&u)) continue;
-        const int32_t colour = u.mGetObjectVariant();
+        // A geo symbol keeps its countdown in mAiParam1 and its colour in
+        // mGeoColour, as the block mode's countdown reads them.
+        if (u.mRecord->classFamily != 481 || u.mAiParam1 <= 0 || !gIsObjectStack(&u)) continue;
+        const int32_t colour = u.mGeoColour;
         if (colour == 0 || colour == 7) continue;
-        --u.mCountdown;
-        if (colour > 0) u.mSetPose(u.mCountdown + colour * 10);
-        if (u.mCountdown == 0) u.mRecord->hp = 0;
+        --u.mAiParam1;
+        if (colour > 0) u.ChrAnmObj::mSetPose(u.mAiParam1 + colour * 10);
+        if (u.mAiParam1 != 0) continue;
+        // The symbol breaks: what stands on it comes down with it, it leaves
+        // its stack and goes in ten frames, and its cell takes the break.
+        gMoveTowerWithUnit(&u);
+        u.mCarrying = -1;
+        u.mCarriedBy = -1;
+        u.mThreeWords[1] = 0;
+        u.mRemoveTimer = 10;
+        u.mRecord->hp = 0;
+        gEffectOnUnitCell(u.mUnitIndex, -1);
     }
+    gSetCellMarkerAlpha(gIsMarkerOverlayOn() ? 80 : 0);
+    gRebuildCellMarkers();
     gBuildCellHeightGrid(false);
     g_TurnFlowState = TURN_FLOW_HAND_BACK;
 }
@@ -416,14 +439,24 @@ void gTurnFlowMoveUnits(stcTurnFlowWork* work) {
         if (plan.mArrived != 0) continue;
         plan.mArrived = 1;
         gSetUnitCellFromPosition(&u);
+        if (u.mClassId == 4811) {
+            // A moved stack: its place in the cell is counted again, and the
+            // cells it left and reached stand as high as what is on them.
+            u.mShowMarkers(false);
+            u.mGeoStackPos = static_cast<uint8_t>(gCountUnitsInCell(u.mCellX, u.mCellZ, i));
+            gCountStackedUnits(&u);
+            for (const auto& [cx, cz] : {std::pair<int32_t, int32_t>{plan.mStartX, plan.mStartZ}, {u.mCellX, u.mCellZ}}) {
+                const float h = gGetStandHeightOnUnits(static_cast<float>(cx * 12 + 6), static_cast<float>(cz * 12 + 6));
+                gSetCellStandHeight(cx, cz, static_cast<float>(static_cast<int32_t>(h)));
+            }
+        }
         u.mSetIdleMotion();
         if (u.mCellX == plan.mStartX && u.mCellZ == plan.mStartZ) plan.mPlanned = 0;
     }
     if (moving >= 0) {
+        // The cursor follows the last unit still walking.
         const clsCharacter& u = g_BattleUnits[moving];
-        g_Cursor.mPos[0] = u.mPos[0];
-        g_Cursor.mPos[1] = u.mPos[1];
-        g_Cursor.mPos[2] = u.mPos[2];
+        gCallMoveTo(&g_Cursor, u.mPos[0], gGetStandHeight(u.mPos[0], u.mPos[2]), u.mPos[2], 10.0f);
         return;
     }
     BuildActionRecords(work);
@@ -450,27 +483,42 @@ void gTurnFlowNextTeam() {
         gCheckModeBattleEnd();
     } else if (!FlowFlag(3437)) {
         const int32_t boarding = gPirateCountdown();
+        const int32_t slot = g_FloorCrews.mPlaced;
         if (boarding > 0) {
             g_CrewPlacement.mBoardingSlot = static_cast<uint8_t>(boarding - 1);
             g_BattleWork.introTimer = 0;
             gSetBattlePhase(BATTLE_PHASE_SETUP_10040);
+        } else if (gTryPirateJoin(slot) != 0) {
+            // The next crew's ship comes in now: side 0 by mode 0, side 1 by
+            // mode 1 on the player's own floors (flag 3430), else mode 2.
+            gPlaceJoinedShipPart(slot, slot == 0 ? 0 : (FlowFlag(3430) ? 1 : 2));
+            g_BattleWork.introTimer = 0;
+            gSetBattlePhase(BATTLE_PHASE_SETUP_UNITS);
         } else {
             Banner(1);
         }
-    } else if (!(gIsPirateBattle() && gIsTurnLimitPassed())) {
+    } else if (gGetAutoEndTurn() == 0 && !(gIsPirateBattle() && gIsTurnLimitPassed())) {
         Banner(11);
     }
-    gClearGameFlag(3600);
+    g_Cursor.mSetVisibleQuiet(1);
     gSetDirectionInputMode(1);
+    gClearGameFlag(3600);
     if (!FlowFlag(3437)) {
-        g_Cursor.mPos[0] = g_TurnFlowSavedCursor[0];
-        g_Cursor.mPos[1] = g_TurnFlowSavedCursor[1];
-        g_Cursor.mPos[2] = g_TurnFlowSavedCursor[2];
+        // The cursor and the camera glide back to where the turn was ended.
+        const float* at = g_TurnFlowSavedCursor;
+        gCallMoveTo(&g_Cursor, at[0], at[1], at[2], 10.0f);
+        g_GameCamera.mSetTarget(at[0], at[1], at[2], 10.0f);
     }
     if (g_BattleWork.mSavedZoomBand != 0) gSetCameraZoomBand(g_BattleWork.mSavedZoomBand, 10);
 }
 
 void gBattleTurnFlow(stcTurnFlowWork* work) {
+    // Button 9 in a raid takes the next player turn out of the automatic end.
+    if (gIsPirateHudOn() && g_TurnFlowState != TURN_FLOW_QUEUE && gIsKeyTriggered(9, 0, true)) {
+        if (!gIsPirateBattle()) gPlaySe(1);
+        gSetAutoEndTurn(0);
+        gSetAutoEndTurn2(1);
+    }
     if (gIsPirateHudOn()) {
         if (g_TurnFlowState != TURN_FLOW_QUEUE) {
             gDrawSidePanel(0);

@@ -25,10 +25,11 @@
 namespace {
 
 constexpr int32_t kUlDecide = 8, kUlCancel = 7;
-constexpr uint32_t kUlLeft = 1, kUlRight = 0x400, kUlWheelUp = 0x200000, kUlWheelDown = 0x400000;
+constexpr uint32_t kUlLeft = 1, kUlLeftHeld = 2, kUlRight = 0x400, kUlWheelUp = 0x200000, kUlWheelDown = 0x400000;
 constexpr int32_t kUlSeCursor = 2, kUlSeCancel = 3;
 constexpr float kUlGlideFrames = 15.0f;
 constexpr int32_t kUlX = 498, kUlRowY = 73, kUlRowH = 28, kUlRowRight = 896;
+constexpr int32_t kUlBarY = 67, kUlBarRight = 916;
 constexpr int32_t kUlTextX = 508;
 constexpr uint32_t kUlTitle = 10251, kUlObjectNumber = 60125, kUlCountName = 60223;
 constexpr uint32_t kUlVariantAlone = 60371, kUlVariantKind = 60123, kUlKindTexts = 80442;
@@ -115,6 +116,13 @@ void UlDraw(const int16_t* list, int32_t n, int32_t visible) {
 
 }  // namespace
 
+int32_t gListBarTop(int32_t pointerY, int32_t barY, int32_t length, int32_t count, int32_t visible) {
+    if (length <= 0 || visible <= 0 || count <= visible) return 0;
+    double share = static_cast<double>(pointerY - barY) / length;
+    share = share < 0.0 ? 0.0 : (share > 1.0 ? 1.0 : share);
+    return static_cast<int32_t>(share * (count - visible) + 0.5);
+}
+
 int32_t gBuildUnitList(int16_t* out, int32_t capacity) {
     int32_t n = 0;
     for (int32_t group = 0; group < 5; ++group) {
@@ -161,6 +169,14 @@ void gUnitList() {
     if (UlMouse(kUlWheelDown)) {
         w.unitListTop += visible;
         if (w.unitListTop + visible >= n) w.unitListTop = n - visible > 0 ? n - visible : 0;
+    }
+    // A press or a drag on the scroll bar.
+    if (leftDown || (UlMouse(kUlLeftHeld) && gCursorServices().mMouseMoved())) {
+        int32_t mx = 0, my = 0;
+        gCursorServices().mMousePosition(&mx, &my);
+        const int32_t barH = kUlRowH * visible + 12;
+        if (mx >= kUlRowRight && mx < kUlBarRight && my >= kUlBarY && my < kUlBarY + barH)
+            w.unitListTop = gListBarTop(my, kUlBarY, barH, n, visible);
     }
     // The cursor never points past the list.
     if (w.unitListTop < 0 || n == 0) w.unitListTop = 0;

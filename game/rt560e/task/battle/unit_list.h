@@ -16,3 +16,9 @@ void gUnitList();
 // 5222, the rest of team 2, each in index order, without class families 370
 // and 523. Their number.
 int32_t gBuildUnitList(int16_t* out, int32_t capacity);
+// The first shown entry a press or drag at `pointerY` on a list's scroll
+// bar (starting at `barY`, `length` high) picks: (count - visible) times the
+// pointer's share of the bar (0 to 1), to the nearest entry, so the bar's
+// bottom reaches the last page. 0 while every entry is shown. The base list
+// (phase 50) takes the same mapping.
+int32_t gListBarTop(int32_t pointerY, int32_t barY, int32_t length, int32_t count, int32_t visible);

@@ -125,6 +125,54 @@ TEST_F(BattleLists, CancelReturnsTheMapCursorToWhereTheListOpened) {
     EXPECT_FLOAT_EQ(g_Cursor.mDest[2], 30 * 12 + 6);
 }
 
+// A pointer on a list's scroll bar: a press, or a drag (held and moved),
+// picks the first shown entry in proportion to its place along the bar.
+struct BarCase {
+    const char* what;
+    int32_t x, y;
+    uint32_t bits;
+    bool moved;
+    int32_t top;  // -1: unchanged
+};
+
+// The unit list's bar: x 896 to 916, from y 67 over the list frame's
+// height (8 rows: 236); 13 units listed, so the top runs 0 to 5.
+TEST_F(BattleLists, TheScrollBarSetsTheTopByThePointersPlaceOnIt) {
+    for (int32_t i = 0; i < 12; ++i) UnitOf(i, 0, 1020, 4 + 4 * i);
+    int16_t list[kBattleUnitCount];
+    ASSERT_EQ(gBuildUnitList(list, kBattleUnitCount), 13) << "the twelve and the party unit that keeps the battle going";
+    const BarCase cases[] = {
+        {"press at the bar's top", 900, 67, 0x1, false, 0},
+        {"press at its bottom", 900, 67 + 235, 0x1, false, 5},
+        {"press at its middle", 900, 67 + 118, 0x1, false, 3},
+        {"drag near its bottom", 915, 67 + 200, 0x2, true, 4},
+        {"held without moving", 900, 67 + 235, 0x2, false, -1},
+        {"press beside the bar", 917, 67 + 235, 0x1, false, -1},
+        {"press below the frame", 900, 67 + 236, 0x1, false, -1},
+    };
+    for (const BarCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+        gOpenUnitList();
+        gPushBattlePhase(BATTLE_PHASE_UNIT_LIST);
+        g_BattleWork.unitListTop = 1;
+        driver.Frame();
+        cursortest::TheInput().mouseX = c.x;
+        cursortest::TheInput().mouseY = c.y;
+        cursortest::TheInput().mouseBits = c.bits;
+        cursortest::TheInput().mouseMoved = c.moved;
+        driver.Frame();
+        cursortest::TheInput().mouseBits = 0;
+        cursortest::TheInput().mouseMoved = false;
+        const int32_t top = c.top < 0 ? 1 : c.top;
+        EXPECT_EQ(g_BattleWork.unitListTop, top);
+        EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_LIST) << "the bar decides nothing";
+        if (c.top >= 0) {
+            EXPECT_FLOAT_EQ(g_Cursor.mDest[0], (4 + 4 * top) * 12 + 6) << "the map cursor follows the shown entry";
+        }
+    }
+}
+
 class BaseList : public BattleLists {
 protected:
     void SetUp() override {
@@ -258,6 +306,53 @@ TEST_F(BaseList, DecideSendsTheCharacterOutOntoTheBasePanel) {
     EXPECT_EQ(gGetDeployableCount(), 1);
     EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_COMMAND);
     EXPECT_EQ(fixtures::BattlePhaseDriver::Depth(), 1);
+}
+
+// The base list's bar: x 896 to 916, over the six rows of the list window
+// inside its end margins (from y 113 + 28 + 6 with the header row, 168
+// high); ten waiting characters, so the top runs 0 to 4.
+TEST_F(BaseList, TheScrollBarSetsTheTopByThePointersPlaceOnIt) {
+    for (int32_t i = 0; i < 10; ++i) {
+        stcCharaRecord& r = g_GameWork.roster[i];
+        r.mClear();
+        r.inUse = 1;
+        r.classId = 1020;
+        r.hp = r.stat[0] = 100;
+        r.charaNumber = static_cast<uint16_t>(100 + i);
+        g_BaseListSquadLists[1][i] = 100 + i;
+    }
+    g_GameWork.rosterCount = 10;
+    set_base_chrs();
+    ASSERT_EQ(g_BattleWork.baseListCount, 10);
+    ASSERT_TRUE(gBaseGroupHasWaiting(1)) << "the header row is shown";
+    constexpr int32_t kBarY = 113 + 28 + 6;
+    const BarCase cases[] = {
+        {"press at the bar's top", 900, kBarY, 0x1, false, 0},
+        {"press at its bottom", 900, kBarY + 167, 0x1, false, 4},
+        {"press at its middle", 900, kBarY + 84, 0x1, false, 2},
+        {"drag near its top", 915, kBarY + 30, 0x2, true, 1},
+        {"held without moving", 900, kBarY + 167, 0x2, false, -1},
+        {"press in the top margin", 900, kBarY - 1, 0x1, false, -1},
+        {"press beside the bar", 917, kBarY + 84, 0x1, false, -1},
+    };
+    for (const BarCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_ROSTER_LIST);
+        g_BattleWork.baseListState = 0;
+        g_BattleWork.rosterListCursor = 0;
+        g_BattleWork.rosterListTop = 3;
+        cursortest::TheInput().mouseX = c.x;
+        cursortest::TheInput().mouseY = c.y;
+        cursortest::TheInput().mouseBits = c.bits;
+        cursortest::TheInput().mouseMoved = c.moved;
+        driver.Frame();
+        cursortest::TheInput().mouseBits = 0;
+        cursortest::TheInput().mouseMoved = false;
+        EXPECT_EQ(g_BattleWork.rosterListTop, c.top < 0 ? 3 : c.top);
+        EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_ROSTER_LIST) << "the bar sends nobody out";
+        EXPECT_EQ(gGetDeployableCount(), 2);
+    }
 }
 
 }  // namespace

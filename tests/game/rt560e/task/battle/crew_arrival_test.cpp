@@ -21,6 +21,7 @@
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/turn_flow.h"
 #include "tests/fixtures/battle_phase_driver.h"
@@ -90,6 +91,26 @@ TEST_F(CrewArrival, ARaidCrewWithNothingToWaitForFinishesOnTheNextStep) {
     EXPECT_EQ(gPlaceCrewUnits(0), 0);
     EXPECT_EQ(gPlaceCrewUnits(0), 1);
     gClearGameFlag(3437);
+}
+
+// The placed crew's six passive skills reach its slot's entry: only the
+// positive ids; the rest leave no skill there, not even one of an earlier crew.
+TEST_F(CrewArrival, TheCrewsPositiveSkillsReplaceItsSlotsEntry) {
+    int16_t saved[2][6];
+    std::copy(&g_CrewSkillEntries[0][0], &g_CrewSkillEntries[0][0] + 12, &saved[0][0]);
+    std::fill(std::begin(g_CrewSkillEntries[1]), std::end(g_CrewSkillEntries[1]), int16_t{99});
+    gPutGameFlag(3437, 1);
+    g_FloorCrews.mCrewId[1] = 7;
+    g_FloorCrews.mShipPart[1] = kNoShipPart;
+    fixtures::RuleDraws draws(2);
+    EXPECT_EQ(gPlaceCrewUnits(1), 0);
+    const int32_t skills[6] = {12, -3, 0, 40, 0, 0};
+    std::copy(std::begin(skills), std::end(skills), g_GameWork.pirates[0].mCrewSkills);
+    EXPECT_EQ(gPlaceCrewUnits(1), 1);
+    gClearGameFlag(3437);
+    EXPECT_EQ(std::vector<int16_t>(std::begin(g_CrewSkillEntries[1]), std::end(g_CrewSkillEntries[1])),
+              (std::vector<int16_t>{12, 0, 0, 40, 0, 0}));
+    std::copy(&saved[0][0], &saved[0][0] + 12, &g_CrewSkillEntries[0][0]);
 }
 
 TEST_F(CrewArrival, TheShipScriptGathersTheCrewStandingOnItsOwnShipPart) {

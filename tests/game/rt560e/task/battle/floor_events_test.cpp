@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -24,6 +26,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/battle/battle_intro.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -360,6 +363,29 @@ TEST_F(FloorEvents, TheModeFlagsChooseTheEvents) {
     gRunFloorEvents();
     EXPECT_TRUE(Fired());
     gClearGameFlag(3434);
+}
+
+// The special floor's marker at the battle set-up (map type 5, the pending
+// item level 8): only cells with ground are candidates; the start marker's
+// cell and a unit's cell are not, though both have ground.
+TEST_F(FloorEvents, TheSpecialFloorMarkerGoesOnlyOnACellWithGround) {
+    const int32_t savedGain = g_PendingLevelGain;
+    g_GameWork.g_MapType = 5;
+    g_PendingLevelGain = 8;
+    g_BattleWork.roomEventKind = 0;
+    cursortest::ResetHeights(0.0f);
+    for (const auto& [x, z] : {std::pair{0, 0}, std::pair{5, 5}, std::pair{7, 9}})
+        cursortest::SetCellHeight(x, z, 10.0f);
+    Player(0, 5, 5);
+    fixtures::RuleDraws draws(3, {0});
+    gPlaceFloorMarker();
+    g_PendingLevelGain = savedGain;
+    EXPECT_EQ(draws.asked(), std::vector<int32_t>{1}) << "one candidate cell";
+    EXPECT_EQ(g_MapGimmicks.mKind12.mPresent, 1);
+    EXPECT_FLOAT_EQ(g_MapGimmicks.mKind12.mX, 7 * 12.0f);
+    EXPECT_FLOAT_EQ(g_MapGimmicks.mKind12.mZ, 9 * 12.0f);
+    EXPECT_EQ(g_BattleWork.roomEventKind, 2);
+    g_MapGimmicks.mKind12.mPresent = 0;
 }
 
 }  // namespace

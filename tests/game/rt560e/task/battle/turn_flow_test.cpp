@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
@@ -29,16 +30,23 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "input/pad.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_menu.h"
+#include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
 #include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/turn_change.h"
 #include "game/rt560e/task/battle/turn_standins.h"
 #include "tests/fixtures/battle_phase_driver.h"
@@ -47,6 +55,7 @@
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/game/script/effects/quad_probe.h"
 
 namespace {
 
@@ -284,6 +293,42 @@ TEST_F(TurnScene, TheMenuShowsTheMoneyBoxUnlessFlag4093IsSet) {
     gSetBattleTaskHooks(nullptr);
 }
 
+// The menu shows the pending actions; on a block map with geo symbols
+// standing they move 50 pixels left and 10 down, out of the geo windows' way.
+TEST_F(TurnScene, ThePendingActionsMakeRoomForABlockMapsSymbols) {
+    Fighter(0, 0, 10, 10);
+    const int32_t savedMode = g_GeoBlockMode;
+    const struct {
+        const char* name;
+        int32_t blockMode;
+        bool symbol;
+        int32_t x, y;
+    } cases[] = {
+        {"a block map with a symbol", 1, true, -50, 10},
+        {"a block map without one", 1, false, 0, 0},
+        {"a panel map with a symbol", 0, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GeoBlockMode = c.blockMode;
+        clsCharacter* symbol = Fighter(5, 2, 20, 20);
+        symbol->mRecord->classFamily = 481;
+        symbol->mActive = c.symbol ? 1 : 0;
+        g_BattleActions[0].mClear();
+        g_BattleActions[0].mAddActor(0);
+        g_BattleWork.actionCount = 1;
+        gResetFieldHud();
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        for (int32_t frame = 0; frame < 40; ++frame) mDriver->Frame();
+        EXPECT_NEAR(gFieldHudState().mStripX, c.x, 2);
+        EXPECT_NEAR(gFieldHudState().mStripY, c.y, 2);
+        g_BattleWork.actionCount = 0;
+    }
+    g_GeoBlockMode = savedMode;
+}
+
 TEST_F(TurnScene, Button6TogglesTheFloorMapZoomOnlyOnARandomFloor) {
     Fighter(0, 0, 10, 10);
     const struct {
@@ -319,6 +364,37 @@ TEST_F(TurnScene, Button6TogglesTheFloorMapZoomOnlyOnARandomFloor) {
     }
     g_RandomFloorInfo.mMapWindow.mZoomed = 0;
     g_GameWork.g_MapType = savedType;
+}
+
+// Executing the queue and ending the turn both start the action chain
+// afresh: bonus level 1, no chain, no previous targets, the no-bonus flag
+// clear.
+TEST_F(TurnScene, ExecuteAndEndTurnStartTheActionChainAfresh) {
+    for (const int32_t row : {0, 1}) {
+        SCOPED_TRACE(row == 0 ? "execute" : "end turn");
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        Fighter(1, 1, 20, 20);
+        Fighter(0, 0, 10, 10);
+        g_BattleActions[0].mClear();
+        g_BattleActions[0].mAddActor(0);
+        stcBattleWork& w = g_BattleWork;
+        w.actionCount = 1;
+        w.mBonusLevel = 4;
+        w.mChainCounter = 3;
+        w.mPrevTargetCount = 2;
+        w.mNoBonusChain = 1;
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        g_BattleMenuValues[0] = row;
+        Press({kDecideButton});
+        EXPECT_NE(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU) << "the entry was taken";
+        EXPECT_EQ(w.mBonusLevel, 1);
+        EXPECT_EQ(w.mChainCounter, 0);
+        EXPECT_EQ(w.mPrevTargetCount, 0);
+        EXPECT_EQ(w.mNoBonusChain, 0);
+        w.actionCount = 0;
+    }
 }
 
 TEST_F(TurnScene, EndTurnCountsDownIntoTheTurnFlow) {
@@ -382,6 +458,32 @@ TEST_F(TurnScene, ReturningAnAllyWithinRangeOnly) {
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_MENU_1600);
 }
 
+// The return and the swap commands show their reach of 3 cells while they
+// run, and go back to the command menu on the right button too, with the
+// cursor set on its cell's centre and the reach taken down.
+TEST_F(TurnScene, TheAllyAndObjectCommandsCancelOnTheRightButton) {
+    Fighter(0, 0, 10, 10);
+    for (const int32_t phase : {BATTLE_PHASE_MENU_1600, BATTLE_PHASE_MENU_1610}) {
+        SCOPED_TRACE(phase);
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        g_BattleWork.activeUnit = 0;
+        gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+        gPushBattlePhase(phase);
+        BattlePhaseDriver::PutCursorOn(14, 10);
+        mDriver->Frame();
+        EXPECT_EQ(g_HexMap.m_rangeCount, 25) << "the cells within 3 of the acting unit are shown";
+        g_Cursor.mPos[0] += 3.0f;
+        cursortest::TheInput().mouseBits = 0x400;
+        mDriver->Frame();
+        cursortest::TheInput().mouseBits = 0;
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_COMMAND);
+        EXPECT_TRUE(mDriver->Played(3));
+        EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 14 * 12 + 6) << "on the cell's centre";
+        EXPECT_EQ(g_HexMap.m_rangeCount, 0) << "the range display is taken down";
+    }
+}
+
 TEST_F(TurnScene, ReturningAnAllyCarryingTwoReturnsAllThree) {
     Fighter(0, 0, 10, 10);
     clsCharacter* bottom = Fighter(1, 0, 12, 10);
@@ -391,6 +493,12 @@ TEST_F(TurnScene, ReturningAnAllyCarryingTwoReturnsAllThree) {
     middle->mCarriedBy = 1;
     middle->mCarrying = 3;
     top->mCarriedBy = 2;
+    // The middle unit has acted (kept as used), the top one only moved once
+    // (its saved states stay as they were); the bottom one takes its own.
+    middle->mActionState = 2;
+    top->mActionState = 1;
+    top->mRecord->battleBytes[kEntryStateByteA] = 7;
+    bottom->mActionState = 1;
     gSetDeployableCount(1);
     mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
     g_BattleWork.activeUnit = 0;
@@ -400,6 +508,9 @@ TEST_F(TurnScene, ReturningAnAllyCarryingTwoReturnsAllThree) {
     Press({kDecideButton});
     EXPECT_TRUE(mDriver->Played(1));
     for (clsCharacter* u : {bottom, middle, top}) EXPECT_FALSE(u->mIsActive());
+    EXPECT_EQ(mRecords[2].battleBytes[kEntryStateByteA], 2);
+    EXPECT_EQ(mRecords[3].battleBytes[kEntryStateByteA], 7) << "a carried unit keeps only a used turn";
+    EXPECT_EQ(mRecords[1].battleBytes[kEntryStateByteA], 1);
     EXPECT_EQ(gGetDeployableCount(), 4) << "three more members may be deployed";
     EXPECT_EQ(g_BattleUnits[0].mActionState, 2) << "the acting unit has acted";
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_MENU_1601);
@@ -499,6 +610,57 @@ TEST_F(TurnScene, TheGiveUpConfirmationOpensOnNo) {
     g_GameWork.g_MapType = 0;
 }
 
+// The give-up confirmation by the mouse: the pointer over an option's row
+// chooses it and a left press decides; the right button cancels.
+TEST_F(TurnScene, TheGiveUpConfirmationAnswersThePointer) {
+    Fighter(0, 0, 10, 10);
+    g_GameWork.g_MapType = 6;
+    const struct {
+        const char* name;
+        int32_t y;
+        uint32_t bits;
+        int32_t phase;
+    } cases[] = {
+        {"a left press on no", 238 + 10, 0x1, BATTLE_PHASE_BATTLE_MENU},
+        {"a left press on yes", 210 + 10, 0x1, BATTLE_PHASE_FADE_OUT2},
+        {"the right button", 210 + 10, 0x400, BATTLE_PHASE_BATTLE_MENU},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
+        g_GiveUpChoice = 1;
+        cursortest::TheInput().mouseX = 470;
+        cursortest::TheInput().mouseY = c.y;
+        cursortest::TheInput().mouseBits = c.bits;
+        mDriver->Frame();
+        cursortest::TheInput().mouseBits = 0;
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
+    }
+    g_GiveUpChoice = 1;
+    g_GameWork.g_MapType = 0;
+}
+
+// The script command waits for its script, and then while any unit still
+// walks or falls, before the field comes back.
+TEST_F(TurnScene, TheScriptCommandWaitsForItsScriptAndForFallingUnits) {
+    Fighter(0, 0, 10, 10);
+    clsCharacter* falling = Fighter(2, 1, 20, 20);
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_EVENT_1621);
+    gScriptCommandAction().mScriptDone = 0;
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_1621) << "the script runs";
+    gScriptCommandAction().mScriptDone = 1;
+    falling->mVel[1] = 2.0f;
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_1621) << "a unit still falls";
+    falling->mVel[1] = 0.0f;
+    mDriver->Frame();
+    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
+}
+
 // ---------------------------------------------------------------- turn flow
 
 TEST_F(TurnScene, ComputerTeamsActInTheOrderThreeTwoOne) {
@@ -567,6 +729,171 @@ TEST_F(TurnScene, TheTurnCounterStopsAt999) {
         EXPECT_EQ(g_GameWork.battleTurn, after);
         EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     }
+}
+
+// State 103 on a panel map: each standing geo symbol with a colour counts
+// down and shows its count; one that reaches 0 breaks: the object stacked on
+// it comes down, it leaves in ten frames at 0 HP; the marker overlay is
+// rebuilt at the overlay's alpha before the hand-back.
+TEST_F(TurnScene, AGeoSymbolWhoseCountdownEndsBreaksAndLetsItsStackDown) {
+    const int32_t savedMode = g_GeoBlockMode;
+    const uint8_t savedAlpha = gGetCellMarkerAlpha();
+    g_GeoBlockMode = 0;
+    gSetCellMarkerAlpha(0);
+    // A symbol as the map data sets it up: its colour and its countdown.
+    const auto symbol = [this](int32_t i, int32_t cx, int32_t colour, int16_t countdown) {
+        clsCharacter* s = Fighter(i, 2, cx, 20);
+        s->mRecord->classFamily = 481;
+        s->mGeoColour = static_cast<int16_t>(colour);
+        s->mSetAiParams(0, countdown);
+        return s;
+    };
+    clsCharacter* breaking = symbol(2, 20, 3, 1);
+    clsCharacter* counting = symbol(3, 24, 2, 3);
+    clsCharacter* white = symbol(4, 28, 7, 1);
+    // A second symbol stands on the breaking one.
+    clsCharacter* top = symbol(5, 20, 4, 0);
+    breaking->mCarrying = 5;
+    top->mCarriedBy = 2;
+    g_TurnFlowState = TURN_FLOW_COUNTDOWNS;
+    gBattleTurnFlow(&g_TurnFlowWork);
+    EXPECT_EQ(g_TurnFlowState, TURN_FLOW_HAND_BACK);
+    EXPECT_EQ(breaking->mAiParam1, 0);
+    EXPECT_EQ(breaking->mRecord->hp, 0);
+    EXPECT_EQ(breaking->mRemoveTimer, 10);
+    EXPECT_EQ(breaking->mCarrying, -1);
+    EXPECT_EQ(breaking->mCarriedBy, -1);
+    EXPECT_EQ(top->mCarriedBy, -1) << "the stacked symbol comes down";
+    EXPECT_GT(top->mRecord->hp, 0);
+    EXPECT_EQ(counting->mAiParam1, 2);
+    EXPECT_GT(counting->mRecord->hp, 0);
+    EXPECT_EQ(white->mAiParam1, 1) << "colour 7 does not count";
+    EXPECT_EQ(gGetCellMarkerAlpha(), gIsMarkerOverlayOn() ? 80 : 0);
+    gSetCellMarkerAlpha(savedAlpha);
+    g_GeoBlockMode = savedMode;
+}
+
+// The hand-back to the player: a crew whose turn has come joins (its
+// placement phase follows, no banner); the cursor and the camera glide back
+// over 10 frames to where the turn was ended.
+TEST_F(TurnScene, TheHandBackBringsInAJoiningCrewAndGlidesBackToTheSavedCursor) {
+    Fighter(0, 0, 5, 5);
+    Fighter(1, 1, 30, 30);
+    const stcFloorCrews savedCrews = g_FloorCrews;
+    const int16_t savedDrawn = g_RandomFloorInfo.mFloorPirateIds[0];
+    const uint16_t savedFloor = g_GameWork.randomFloorLevel;
+    g_GameWork.randomFloorLevel = 3;
+    g_TurnFlowSavedCursor[0] = 20 * 12 + 6;
+    g_TurnFlowSavedCursor[1] = kGround;
+    g_TurnFlowSavedCursor[2] = 22 * 12 + 6;
+    const struct {
+        const char* name;
+        uint8_t present;
+        int32_t phase;
+    } cases[] = {{"a crew joins", 1, BATTLE_PHASE_SETUP_UNITS}, {"no crew is there", 0, BATTLE_PHASE_FIELD}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_FloorCrews = {};
+        g_FloorCrews.mSlotCount = 2;
+        g_FloorCrews.mPresent[0] = c.present;
+        g_RandomFloorInfo.mFloorPirateIds[0] = 5;
+        g_GameWork.g_MapType = 3;
+        gTurnFlowNextTeam();
+        EXPECT_EQ(gGetBattlePhase(), c.phase);
+        EXPECT_EQ(g_FloorCrews.mJoined[0], c.present);
+        EXPECT_FLOAT_EQ(g_Cursor.mDest[0], 20 * 12 + 6);
+        EXPECT_FLOAT_EQ(g_Cursor.mDest[2], 22 * 12 + 6);
+        EXPECT_NE(g_Cursor.mPos[0], 20 * 12 + 6) << "it glides, it does not jump";
+    }
+    g_FloorCrews = savedCrews;
+    g_RandomFloorInfo.mFloorPirateIds[0] = savedDrawn;
+    g_GameWork.randomFloorLevel = savedFloor;
+    g_GameWork.g_MapType = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// The raid's two switches (game flags 3437 and 3438): the computer teams'
+// turn arms the automatic end of the next player turn unless the player
+// asked to play it; button 9 during their turn asks for that; the hand-back
+// shows the player's raid banner only when the turn will be played.
+std::vector<int32_t> g_FlowBanners;
+void ObserveFlowBanner(int32_t index, int32_t) { g_FlowBanners.push_back(index); }
+
+TEST_F(TurnScene, TheRaidSwitchesDecideWhetherThePlayersTurnEndsByItself) {
+    Fighter(0, 0, 5, 5);
+    Fighter(1, 1, 30, 30);
+    gSetBattleTaskHooks(nullptr);
+    stcBattleTaskHooks hooks = gBattleTaskHooks();
+    hooks.mEffectBanner = ObserveFlowBanner;
+    gSetBattleTaskHooks(&hooks);
+    gSetGameFlag(3437);
+    gSetGameFlag(3438);
+    const struct {
+        const char* name;
+        int32_t asked;  // the second switch
+        int32_t armed;  // the first switch after the preparation
+    } cases[] = {{"nobody asked", 0, 1}, {"the player asked to play", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetAutoEndTurn(0);
+        gSetAutoEndTurn2(c.asked);
+        g_TurnFlowState = TURN_FLOW_PREPARE;
+        gBattleTurnFlow(&g_TurnFlowWork);
+        EXPECT_EQ(gGetAutoEndTurn(), c.armed);
+        g_FlowBanners.clear();
+        gTurnFlowNextTeam();
+        EXPECT_EQ(g_FlowBanners, c.armed != 0 ? std::vector<int32_t>{} : std::vector<int32_t>{11});
+    }
+    // Button 9 while the computer teams plan: the next turn is played.
+    gSetAutoEndTurn(1);
+    gSetAutoEndTurn2(0);
+    // The switch reads the pad directly, as the engine's key query does.
+    Zant::Input::CPad& pad = Zant::Input::g_InputPadSlots[0];
+    const uint64_t savedPressed = pad.pressed;
+    pad.pressed = gPadBitToMask(gPadAssignToBit(9));
+    g_TurnFlowState = TURN_FLOW_PLAN;
+    gBattleTurnFlow(&g_TurnFlowWork);
+    pad.pressed = savedPressed;
+    EXPECT_EQ(gGetAutoEndTurn(), 0);
+    EXPECT_EQ(gGetAutoEndTurn2(), 1);
+    gSetAutoEndTurn(0);
+    gSetAutoEndTurn2(0);
+    gSetBattleTaskHooks(nullptr);
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// While a computer unit walks, the cursor glides after it over 10 frames.
+TEST_F(TurnScene, TheCursorGlidesAfterTheWalkingComputerUnit) {
+    Fighter(0, 0, 5, 5);
+    clsCharacter* walker = Fighter(1, 1, 30, 30);
+    walker->mMoveFramesLeft = 5;
+    fixtures::BattlePhaseDriver::PutCursorOn(5, 5);
+    const float before = g_Cursor.mPos[0];
+    gTurnFlowMoveUnits(&g_TurnFlowWork);
+    EXPECT_FLOAT_EQ(g_Cursor.mDest[0], walker->mPos[0]);
+    EXPECT_FLOAT_EQ(g_Cursor.mDest[2], walker->mPos[2]);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], before) << "it glides, it does not jump";
+    walker->mMoveFramesLeft = 0;
+}
+
+// A class-4811 stack that arrives leaves the cell it started from and the
+// cell it reached standing as high as what is on them.
+TEST_F(TurnScene, AnArrivedStackSetsTheHeightsOfTheCellsItLeftAndReached) {
+    Fighter(0, 0, 5, 5);
+    clsCharacter* stack = Fighter(1, 1, 12, 12);
+    stack->mClassId = 4811;
+    stcUnitPlan& plan = g_UnitPlans[1];
+    plan.mArrived = 0;
+    plan.mStartX = 10;
+    plan.mStartZ = 10;
+    gSetCellStandHeight(10, 10, -50.0f);
+    gSetCellStandHeight(12, 12, -50.0f);
+    gTurnFlowMoveUnits(&g_TurnFlowWork);
+    EXPECT_EQ(plan.mArrived, 1);
+    EXPECT_FLOAT_EQ(gGetCellStandHeight(10, 10), gGetStandHeightOnUnits(10 * 12 + 6, 10 * 12 + 6));
+    EXPECT_FLOAT_EQ(gGetCellStandHeight(12, 12),
+                    static_cast<float>(static_cast<int32_t>(gGetStandHeightOnUnits(12 * 12 + 6, 12 * 12 + 6))));
+    EXPECT_NE(gGetCellStandHeight(10, 10), -50.0f);
 }
 
 TEST_F(TurnScene, RepeatCountAndExtraAttackQueueOneRecordEach) {
@@ -705,16 +1032,54 @@ TEST_F(Planning, APlainAttackAimsAtItsLastTarget) {
     EXPECT_EQ(g_UnitPlans[1].mAimZ, 6);
 }
 
+// The cell a unit ends its walk on limits its targets by its area's
+// restriction flags: effect 22 drops a target one cell away, effect 23 keeps
+// only those at most one cell away.
+TEST_F(Planning, TheStandCellsRestrictionFlagsDropTargetsByDistance) {
+    const struct {
+        const char* name;
+        int32_t effect;  // -1 none
+        int32_t targetZ;
+        int32_t kept;
+    } cases[] = {
+        {"no flag", -1, 6, 1},
+        {"effect 22, one cell away", 22, 6, 0},
+        {"effect 23, one cell away", 23, 6, 1},
+        {"effect 23, two cells away", 23, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gClearUnitPlans();
+        gResetAiWork(&g_AiWork);
+        for (int32_t kind : {22, 23}) unittest::SetAreaEffect(1, kind, 0);
+        if (c.effect >= 0) unittest::SetAreaEffect(1, c.effect, 1);
+        unittest::PaintCell(6, 5, 1);
+        Fighter(0, 0, 6, c.targetZ);
+        Fighter(1, 1, 6, 5);
+        Prepare(1);
+        Candidate(1, 6, 5, 50, kAiActFromStand, 0);
+        EXPECT_EQ(gPlanEnemyMovesStep(&g_TurnFlowWork), 0);
+        EXPECT_EQ(g_UnitPlans[1].mTargetCount, c.kept);
+    }
+    for (int32_t kind : {22, 23}) unittest::SetAreaEffect(1, kind, 0);
+    unittest::PaintCell(6, 5, 0);
+}
+
 TEST_F(Planning, TeamTwoPlansNothingInAPirateBattle) {
     Fighter(0, 0, 20, 20);
     Fighter(1, 2, 5, 5);
     gSetGameFlag(3439);
+    gSetGameFlag(3437);
+    gSetGameFlag(3438);
+    gSetAutoEndTurn(1);
     Prepare(2);
     g_TurnFlowState = TURN_FLOW_PLAN;
     gPlanEnemyMoves(&g_TurnFlowWork);
     EXPECT_EQ(g_TurnFlowState, TURN_FLOW_CARRY_OUT);
     EXPECT_EQ(g_AiWork.mCount, 0) << "the action choice did not run";
-    gClearGameFlag(3439);
+    EXPECT_EQ(gGetAutoEndTurn(), 0) << "the player's next turn is not ended by itself";
+    for (int32_t flag : {3437, 3438, 3439}) gClearGameFlag(flag);
     g_TurnFlowState = TURN_FLOW_PLAN;
     gPlanEnemyMoves(&g_TurnFlowWork);
     EXPECT_GT(g_AiWork.mCount, 0) << "outside a pirate battle team 2 plans";
@@ -931,6 +1296,152 @@ TEST_F(TurnChange, TheLinkedFormCostsFifteenPercentRoundedUp) {
     enemy->mRecord->sp = 50;
     gDrainLinkedForm(&g_TurnChangeWork, enemy);
     EXPECT_EQ(enemy->mRecord->sp, 50) << "only the player's side pays";
+}
+
+// A linked form whose SP runs out: outside a pirate battle the unit is
+// taken off and placed again as itself where it stood, facing as it did;
+// in a pirate battle it stays as it is. Either way its cell follows its
+// position.
+TEST_F(TurnChange, ALinkedFormOutOfSpStandsAgainWhereItStood) {
+    for (const bool pirate : {false, true}) {
+        SCOPED_TRACE(pirate ? "pirate battle" : "plain battle");
+        gPutGameFlag(3439, pirate ? 1 : 0);
+        clsCharacter* u = Fighter(1, 0, 10, 10);
+        u->mRecord->stat[1] = 100;
+        u->mRecord->sp = 5;
+        u->mRecord->linkActive = 1;
+        u->mSetPosition(12 * 12 + 6, kGround, 10 * 12 + 6);  // moved; its cell not yet
+        u->mTurnTarget = 90;
+        u->mActionCount = 1;
+        gDrainLinkedForm(&g_TurnChangeWork, u);
+        EXPECT_EQ(u->mRecord->sp, 0);
+        EXPECT_TRUE(u->mIsActive());
+        EXPECT_EQ(u->mRecord, &mRecords[1]) << "the same character";
+        EXPECT_EQ(u->mRecord->linkActive, pirate ? 1 : 0);
+        EXPECT_EQ(u->mActionCount, pirate ? 1 : 0) << "a released unit starts afresh";
+        EXPECT_FLOAT_EQ(u->mPos[0], 12 * 12 + 6);
+        EXPECT_EQ(u->mTurnTarget, 90);
+        EXPECT_EQ(u->mCellX, 12);
+        EXPECT_EQ(u->mCellZ, 10);
+    }
+    gClearGameFlag(3439);
+}
+
+// A unit carrying a tower bears half the maximum HP of the units on it,
+// which take its place as their rest position.
+TEST_F(TurnChange, ATowerWeighsHalfTheMaximumHpOfItsUnitsOnItsBearer) {
+    clsCharacter* bearer = Fighter(1, 0, 10, 10);
+    clsCharacter* middle = Fighter(2, 0, 10, 10, 40);
+    clsCharacter* top = Fighter(3, 0, 10, 10, 60);
+    middle->mRecord->stat[0] = 40;
+    top->mRecord->stat[0] = 60;
+    bearer->mCarrying = 2;
+    middle->mCarriedBy = 1;
+    middle->mCarrying = 3;
+    top->mCarriedBy = 2;
+    for (clsCharacter* u : {middle, top}) u->mRestPos[0] = u->mRestPos[2] = 0.0f;
+    g_TurnChangeWork.mState = 0;
+    ASSERT_GT(RunTurnChange(), 0);
+    EXPECT_EQ(bearer->mRecord->hp, 50) << "100 - (40 + 60) / 2";
+    EXPECT_EQ(middle->mRecord->hp, 40) << "a lifted unit bears nothing";
+    for (const clsCharacter* u : {middle, top}) {
+        EXPECT_FLOAT_EQ(u->mRestPos[0], bearer->mPos[0]);
+        EXPECT_FLOAT_EQ(u->mRestPos[2], bearer->mPos[2]);
+    }
+}
+
+// The mode-points battles (game flag 3434): a class-5222 unit held up by a
+// tower whose bottom stands on the party's side earns 100 points at the end
+// of the turn change; one held by anyone else earns nothing.
+TEST_F(TurnChange, AClass5222UnitHeldByThePartyEarnsModePoints) {
+    const struct {
+        const char* name;
+        int32_t bottomTeam;
+        int32_t points;
+    } cases[] = {{"the party's tower", 0, 100}, {"another team's tower", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gPutGameFlag(3434, 1);
+        clsCharacter* bottom = Fighter(1, c.bottomTeam, 10, 10);
+        clsCharacter* middle = Fighter(2, c.bottomTeam, 10, 10);
+        clsCharacter* held = Fighter(3, 2, 10, 10);
+        held->mRecord->classId = 5222;
+        bottom->mCarrying = 2;
+        middle->mCarriedBy = 1;
+        middle->mCarrying = 3;
+        held->mCarriedBy = 2;
+        const int32_t before = gGetModePointValue();
+        g_TurnChangeWork.mState = 8;
+        EXPECT_EQ(gTurnChangeStep(&g_TurnChangeWork), 1);
+        EXPECT_EQ(gGetModePointValue() - before, c.points);
+        gAddModePoints(before - gGetModePointValue());
+        gClearGameFlag(3434);
+    }
+}
+
+// Area 45 defeats every unit on it at once; the first twenty show the
+// defeat's quad.
+TEST_F(TurnChange, TheInstantDefeatAreaFellsEveryUnitOnItAndShowsTwentyQuads) {
+    mRecords.resize(32);
+    std::vector<clsCharacter*> felled;
+    for (int32_t i = 1; i <= 22; ++i) felled.push_back(OnArea(i, 1, {{45, 1}}));
+    clsCharacter* away = Fighter(30, 1, 5, 30);
+    const int32_t quads =
+        quadprobe::QuadsOfEffectMadeBy([] { gInstantDefeatAreas(&g_TurnChangeWork); }, 32);
+    EXPECT_EQ(quads, 20);
+    for (const clsCharacter* u : felled) EXPECT_EQ(u->mRecord->hp, 0);
+    EXPECT_GT(away->mRecord->hp, 0);
+    EXPECT_EQ(g_TurnChangeWork.mState, 5);
+    g_BattleWork.effectBusy = 0;
+}
+
+// Passive 820 summons one unit a turn change next to its holder: on the
+// holder's team, of AI type 2, recomputed to full HP and SP, with its quad.
+TEST_F(TurnChange, ASummonerCallsOneUnitAtFullStrength) {
+    Passives({{820, 1}});
+    clsCharacter* summoner = Fighter(1, 1, 10, 10);
+    summoner->mRecord->level = 50;
+    GivePassive(summoner->mRecord, 820);
+    Fighter(2, 0, 20, 20);
+    std::vector<bool> before;
+    for (const clsCharacter& u : g_BattleUnits) before.push_back(u.mIsActive());
+    g_SpawnCells.mCount = 0;
+    const int32_t quads = quadprobe::QuadsOfEffectMadeBy([] { gSummonAndClone(&g_TurnChangeWork); }, 32);
+    EXPECT_EQ(quads, 1);
+    const clsCharacter* summoned = nullptr;
+    int32_t count = 0;
+    for (int32_t i = 0; i < kBattleUnitCount; ++i) {
+        if (before[static_cast<size_t>(i)] || !g_BattleUnits[i].mIsActive()) continue;
+        summoned = &g_BattleUnits[i];
+        ++count;
+    }
+    ASSERT_EQ(count, 1) << "one summon a turn change";
+    ASSERT_NE(summoned->mRecord, nullptr);
+    EXPECT_EQ(summoned->mSide, 1);
+    EXPECT_EQ(summoned->mAiType, 2);
+    EXPECT_GE(summoned->mRecord->classId, 5330);
+    EXPECT_LE(summoned->mRecord->classId, 5368);
+    EXPECT_EQ(summoned->mRecord->hp, summoned->mRecord->stat[0]);
+    EXPECT_EQ(summoned->mRecord->sp, summoned->mRecord->stat[1]);
+}
+
+// Passive 803 costs a tenth of the maximum SP every turn change while the
+// SP last.
+TEST_F(TurnChange, Passive803CostsATenthOfTheMaximumSpWhileItLasts) {
+    Passives({{803, 1}});
+    const struct {
+        int64_t sp, after;
+    } cases[] = {{30, 25}, {5, 0}, {4, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sp);
+        clsCharacter* u = Fighter(1, 0, 10, 10);
+        GivePassive(u->mRecord, 803);
+        u->mRecord->sp = c.sp;
+        g_TurnChangeWork.mState = 0;
+        ASSERT_GT(RunTurnChange(), 0);
+        EXPECT_EQ(u->mRecord->sp, c.after);
+    }
 }
 
 TEST_F(TurnChange, ASummonWithFifteenUnsummonableRowsStillPicksAClass) {

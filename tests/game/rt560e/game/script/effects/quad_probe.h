@@ -37,4 +37,26 @@ bool QuadMadeBy(Call call, stcEffectQuad* out) {
     return found == 1;
 }
 
+// How many quads of effect `effectIndex` the call made; every quad it made
+// is taken back unrun.
+template <class Call>
+int32_t QuadsOfEffectMadeBy(Call call, int32_t effectIndex) {
+    stcDrawCallback* before = gRegisterDrawCallback(KeepProbe, nullptr);
+    call();
+    stcDrawCallback* after = gRegisterDrawCallback(KeepProbe, nullptr);
+    int32_t found = 0;
+    if (before != nullptr && after != nullptr) {
+        for (stcDrawCallback* slot = before + 1; slot < after; ++slot) {
+            if (slot->mCallback != gEffectQuadUpdate) continue;
+            void* block = slot->mUser;
+            if (static_cast<const stcEffectQuad*>(block)->mEffectIndex == effectIndex) ++found;
+            gUnregisterDrawCallback(slot);
+            tovMemFree(block);
+        }
+    }
+    gUnregisterDrawCallback(before);
+    gUnregisterDrawCallback(after);
+    return found;
+}
+
 }  // namespace quadprobe
