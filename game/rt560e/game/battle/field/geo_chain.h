@@ -37,8 +37,8 @@ struct stcGeoEvent {
 };
 static_assert(sizeof(stcGeoEvent) == 8);
 
-// A unit is queued at most once, so one event per battle unit fits.
-inline constexpr int32_t kGeoEventCapacity = 162;
+// The queue has room for 32 events; a break past them queues nothing.
+inline constexpr int32_t kGeoEventCapacity = 32;
 // Every cell of the map fits the repaint list.
 inline constexpr int32_t kGeoPanelCellCapacity = 6400;
 inline constexpr int32_t kGeoPanelsChangedCap = 59999;
