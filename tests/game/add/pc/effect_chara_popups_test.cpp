@@ -17,6 +17,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
@@ -191,6 +192,33 @@ TEST_F(CharaPopupFrames, BannerThreeKeepsItsCountUnderTheSuppressFlagWithoutAnim
     }
     EXPECT_EQ(updates, 5) << "the delay, then its first update (frames -1)";
     EXPECT_EQ(g_EffectPopupCount, 0);
+}
+
+std::vector<int32_t> g_BannerSounds;
+void RecordBannerSound(int32_t number, int32_t) { g_BannerSounds.push_back(number); }
+
+TEST_F(CharaPopupFrames, OnlyBannerThreePlaysItsSoundAndTheSuppressFlagKeepsIt) {
+    // Effect 74 sounds when banner 3 is made, with or without its animation;
+    // the other banners play nothing.
+    struct Case {
+        int32_t index;
+        bool suppressed;
+        std::vector<int32_t> sounds;
+    };
+    const Case cases[] = {
+        {3, true, {74}}, {3, false, {74}}, {0, true, {}}, {1, true, {}}, {2, false, {}},
+    };
+    for (const Case& c : cases) {
+        gClearGameFlags();
+        if (c.suppressed) gSetGameFlag(kBannerSuppressFlag);
+        g_BannerSounds.clear();
+        gSetSeByIdPlayedHook(RecordBannerSound);
+        gEffectBanner(c.index, 0);
+        gSetSeByIdPlayedHook(nullptr);
+        EXPECT_EQ(g_BannerSounds, c.sounds) << "banner " << c.index << (c.suppressed ? " under the flag" : "");
+        for (int32_t i = 0; i < 1000 && gGetDrawCallbackCount() > 0; ++i) frame();
+        gResetEffectPopups();
+    }
 }
 
 TEST_F(CharaPopupFrames, ABannerHoldsTheCountForItsDelayAndFrames) {

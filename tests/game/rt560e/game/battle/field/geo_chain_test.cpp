@@ -350,6 +350,19 @@ TEST_F(GeoPanelChain, AFullListTakesNoFurtherEntry) {
     EXPECT_EQ(g_GeoEvents[kGeoEventCapacity - 1].mUnit, 100);
 }
 
+TEST_F(GeoPanelChain, TheThirtyThirdBreakQueuesNothing) {
+    // 33 symbols of distinct paint colours, each on a panel it differs from:
+    // 32 events fit, the 33rd break is refused and leaves the queue as it was.
+    for (int32_t i = 0; i < 33; ++i) {
+        gSetCellMarker(10 + i, 60, 2);
+        Break(Symbol(100 + i, 10 + i, 60, 1, static_cast<int16_t>(i)));
+        EXPECT_EQ(g_GeoEventCount, i < 32 ? i + 1 : 32) << "break " << i;
+    }
+    EXPECT_EQ(g_GeoEvents[31].mUnit, 131);
+    EXPECT_EQ(gEffectOnUnitCell(132, -1), -1);
+    EXPECT_EQ(g_GeoEventCount, 32);
+}
+
 TEST_F(GeoPanelChain, AnAreaOfEffectSeventeenHoldsEverySymbolButOneOfVariantSeventeen) {
     // Two symbols on panels of colour 2, an area of effect 17: the ordinary
     // one queues nothing, the one of variant 17 queues its event.

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/script/effects/model_effect_pool.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/pause.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 
 using namespace fx_test;
 
@@ -130,6 +131,43 @@ TEST_F(EffectPool, MarkedEffectsAreReleasedTogether) {
     EXPECT_TRUE(b->mInUse);
     EXPECT_EQ(gModelEffectRebind(b, 5), -1);
     EXPECT_TRUE(b->mInUse);
+}
+
+TEST_F(EffectPool, EveryWayOfFreeingGivesTheModelNodesBack) {
+    // The 3D manager takes its nodes back only when a model releases them:
+    // a reset that only cleared the slots would shrink its node pool for good.
+    struct Case {
+        const char* name;
+        void (*free)(stcModelEffect* a, stcModelEffect* b);
+        bool searchesFromZero;
+    };
+    const Case cases[] = {
+        {"reset", [](stcModelEffect*, stcModelEffect*) { gResetModelEffects(); }, true},
+        {"reset and release", [](stcModelEffect*, stcModelEffect*) { gResetModelEffectsRelease(); }, true},
+        {"marked", [](stcModelEffect* a, stcModelEffect* b) {
+             a->mReleaseFlag = b->mReleaseFlag = 1;
+             gReleaseMarkedModelEffects();
+         }, false},
+        {"one by one", [](stcModelEffect* a, stcModelEffect* b) {
+             gModelEffectSlotReset(a);
+             gModelEffectSlotReset(b);
+         }, false},
+    };
+    ASSERT_NE(g_Tov3DManager, nullptr);
+    for (const Case& c : cases) {
+        const uint32_t before = g_Tov3DManager->mNodesInUse();
+        stcModelEffect* a = gSpawnModelEffectSimple(5);
+        stcModelEffect* b = gSpawnModelEffectSimple(5);
+        ASSERT_TRUE(a && b) << c.name;
+        ASSERT_GT(g_Tov3DManager->mNodesInUse(), before) << c.name;
+        c.free(a, b);
+        EXPECT_EQ(SlotsInUse(), 0) << c.name;
+        EXPECT_EQ(g_Tov3DManager->mNodesInUse(), before) << c.name;
+        EXPECT_EQ(a->mModel.mFirstNode, nullptr) << c.name;
+        if (c.searchesFromZero) {
+            EXPECT_EQ(g_ModelEffectNext, 0) << c.name;
+        }
+    }
 }
 
 TEST_F(EffectPool, ADelayedModelEffectSpawnsOnItsFifthUpdateEvenWhilePaused) {
