@@ -44,6 +44,7 @@
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
+#include "game/rt560e/task/battle/turn_flow.h"
 #include "game/rt560e/task/battle/turn_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
@@ -679,6 +680,7 @@ int32_t gTurnChangeStep(stcTurnChangeWork* work) {
         } else {
             work->mState = 8;
         }
+        gTurnFlowHooks().mRaiseBuriedObjects();
         return 0;
     case 6:
         if (gIsAnyUnitMoving()) return 0;
