@@ -6,9 +6,6 @@
 #include "game/rt560e/game/randommap/floor_map_window.h"
 
 // Random floors and pirates as the game's frame and shut-down reach them.
-//
-// Stand-in until random floors and pirates are built: no floor or crew
-// exists and no special dungeon runs.
 
 struct stcPirateShared {};
 
