@@ -133,6 +133,7 @@
 #include "game/rt560e/task/battle/battle_intro.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
+#include "game/rt560e/game/randommap/placement/floor_work.h"
 #include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/field/field.h"
@@ -181,7 +182,7 @@ stcUnitHooks g_UnitWork;
 stcUnitStateHooks g_UnitState;
 stcWeaponLinkHooks g_WeaponLinks;
 stcSkillListSources g_SkillListSources;
-const stcTurnFlowHooks kTurnFlowHooks = {gSpawnReinforcements};
+const stcTurnFlowHooks kTurnFlowHooks = {gSpawnReinforcements, gRaiseBuriedObjects};
 int32_t PlaceFloorBoss(int32_t cx, int32_t cz, int32_t kind, int32_t positionKind) {
     return gPlaceFloorEnemy(nullptr, cx, cz, kind, positionKind);
 }

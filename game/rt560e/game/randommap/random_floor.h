@@ -6,9 +6,6 @@
 #include "game/rt560e/game/randommap/floor_map_window.h"
 
 // Random floors and pirates as the game's frame and shut-down reach them.
-//
-// Stand-in until random floors and pirates are built: no floor or crew
-// exists and no special dungeon runs.
 
 struct stcPirateShared {};
 
@@ -20,7 +17,7 @@ extern stcPirateShared g_PirateShared[3];
 void gReleasePirateShared(stcPirateShared* object, void* unused);
 
 // The random-floor mode's own work when a battle is entered. Stand-in until
-// the random floors are built: there is none yet.
+// the random-floor mode's battle entry is built: there is none yet.
 void gEnterRandomFloorBattle();
 
 // True in map kind 5 while game flag 4230 is clear (sinking terrain).
@@ -37,8 +34,8 @@ int32_t gSurvivalFloorsCleared();
 // places and the current crew of the random floor, the floor's two special
 // points, the floor's pirate id and the random-floor mode. The ship itself
 // is g_PirateShip (randommap/pirate_ship.h).
-// Stand-in until random floors and pirates are built: nothing places a
-// crew (every value 0) and no random-floor mode is on.
+// Stand-in until the crews' places in the pirate records are built:
+// nothing places a crew (every value 0).
 struct stcShipPoint {
     float mX, mY, mZ;
 };
@@ -55,8 +52,8 @@ extern int32_t g_RandomFloorPirateId;
 // True while game flag 3430 or game flag 3433 is set.
 bool gIsRandomFloorMode();
 // The random floor's mode byte, which chooses the floor gimmicks of its
-// special floors (0..2 the dungeon kinds). Stand-in until random floors are
-// built: mode 0.
+// special floors (0..2 the dungeon kinds). Stand-in until its game-work
+// byte is built: mode 0.
 extern uint8_t g_RandomFloorModeByte;
 
 class clsHexMap;

@@ -52,6 +52,7 @@
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/exec_standins.h"
+#include "game/rt560e/task/battle/turn_flow.h"
 #include "game/rt560e/task/battle/turn_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
@@ -793,6 +794,7 @@ int32_t gTurnChangeStep(stcTurnChangeWork* work) {
         } else {
             work->mState = 8;
         }
+        gTurnFlowHooks().mRaiseBuriedObjects();
         return 0;
     case 6:
         if (gIsAnyUnitMoving()) return 0;

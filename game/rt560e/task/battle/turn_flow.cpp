@@ -67,7 +67,8 @@ float g_TurnFlowSavedCursor[3] = {};
 
 namespace {
 int32_t NoFloorReinforcements() { return 0; }
-const stcTurnFlowHooks kDefaultTurnFlowHooks = {NoFloorReinforcements};
+void NoBuriedObjectsRaised() {}
+const stcTurnFlowHooks kDefaultTurnFlowHooks = {NoFloorReinforcements, NoBuriedObjectsRaised};
 const stcTurnFlowHooks* g_TurnFlowHooks = &kDefaultTurnFlowHooks;
 }  // namespace
 

@@ -75,12 +75,15 @@ extern uint8_t g_OpposingSideByte;
 // puts the cursor there again.
 extern float g_TurnFlowSavedCursor[3];
 
-// What the reinforcement step reaches of the random floors, a library
-// beside this one: the reinforcement points of a random floor (map type 3)
-// spawn their units; the number spawned. Installed by the game's start-up
-// (gInstallGameHooks); the default spawns none.
+// What the turn flow and the turn change reach of the random floors, a
+// library beside this one: the reinforcement points of a random floor (map
+// type 3) spawn their units, the number spawned; the turn change raises the
+// floor's buried objects by the terrain (gRaiseBuriedObjects). Installed by
+// the game's start-up (gInstallGameHooks); the defaults spawn and raise
+// nothing.
 struct stcTurnFlowHooks {
     int32_t (*mSpawnFloorReinforcements)();
+    void (*mRaiseBuriedObjects)();
 };
 const stcTurnFlowHooks& gTurnFlowHooks();
 // Null puts the default back.

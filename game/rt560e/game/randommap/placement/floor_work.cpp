@@ -348,3 +348,11 @@ bool stcRandomFloorWork::mRaiseBuried(int32_t cellX, float height, int32_t cellZ
     }
     return removed;
 }
+
+void gRaiseBuriedObjects() {
+    stcRandomFloorWork& work = g_RandomFloorWork;
+    for (int32_t z = 0; z < kCellGridSize && work.mBuriedCount > 0; ++z) {
+        for (int32_t x = 0; x < kCellGridSize; ++x)
+            work.mRaiseBuried(x, gGetGroundHeight(static_cast<float>(x * 12), static_cast<float>(z * 12)), z);
+    }
+}

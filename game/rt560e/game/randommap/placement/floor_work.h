@@ -97,6 +97,9 @@ void gPlaceBuriedObjects(stcRandomFloorWork* work);
 // Turns one buried entry into a unit; false (the entry dropped) without a
 // free cell or when the spawn failed.
 bool gDigUpBuried(stcRandomFloorWork* work, int32_t entry);
+// The turn change's column pass over g_RandomFloorWork: every cell of the
+// 80 x 80 map raised with the terrain height at its corner point (12x, 12z).
+void gRaiseBuriedObjects();
 
 // The roster record of the party leader (the game work's leader index), or
 // null.

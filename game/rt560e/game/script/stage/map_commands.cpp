@@ -148,6 +148,13 @@ void MapSetUp(int32_t m, int32_t withUnits) {
     if (g_GameWork.g_MapType == 0 || g_GameWork.g_MapType > 2) g_RandomFloorInfo.mInit();
     g_HexMap.mReset();
     g_PirateShip.mReleaseParts(0);
+    // The old map's ship models and parts are no longer placed: the new map
+    // starts with none counted, so its own ships can be placed.
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mModelActive[0] = g_PirateShip.mModelActive[1] = 0;
+    for (auto& side : g_PirateShip.mPartActive) {
+        for (int32_t& active : side) active = 0;
+    }
     MapReleaseSymbolRow(21, &g_FloorModelLists[0]);
     MapReleaseSymbolRow(22, &g_FloorModelLists[1]);
     if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mReleaseAll();

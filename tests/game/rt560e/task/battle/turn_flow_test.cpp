@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -34,6 +35,7 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/placement/floor_work.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
@@ -1590,6 +1592,66 @@ TEST_F(TurnChange, FinishesAndCountsTheStatusTurns) {
     EXPECT_GT(RunTurnChange(), 0);
     EXPECT_EQ(g_TurnChangeWork.mState, 0);
     EXPECT_LT(u->mRecord->statusTurns[3], 2) << "one turn of the status counters";
+}
+
+// The turn change raises the random floor's buried objects by the terrain
+// of their columns, through the game's own start-up wiring, whether or not
+// the sinking terrain runs.
+class BuriedRaise : public TurnChange {
+protected:
+    void SetUp() override {
+        TurnChange::SetUp();
+        mSaved = g_RandomFloorWork;
+        g_RandomFloorWork.mReset();
+        g_RandomFloorWork.mOwedSpheres = 0;
+        g_RandomFloorWork.mOwedColoured = 0;
+        gInstallGameHooks();
+    }
+    void TearDown() override {
+        gRemoveGameHooks();
+        g_RandomFloorWork = mSaved;
+        g_GameWork.g_MapType = 0;
+        TurnChange::TearDown();
+    }
+    stcRandomFloorWork mSaved;
+};
+
+TEST_F(BuriedRaise, StateFiveRaisesEveryColumnTheTerrainReaches) {
+    // Column (30, 30) at -10 reaches level 0, column (31, 30) reaches
+    // trunc(height / 12); the sinking terrain's column stays above -24 so
+    // that no cell of it is sunk.
+    const struct {
+        const char* name;
+        int16_t mapType;
+        float deepHeight;
+        int32_t nextState;
+        int16_t levelOfLower, levelOfUpper;
+    } cases[] = {
+        {"plain terrain: -40 reaches -3, the entry at -2 stays", 0, -40.0f, 8, -2, -2},
+        {"sinking terrain: -22 reaches -1, both rise one level", 5, -22.0f, 6, -2, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RandomFloorWork.mReset();
+        g_RandomFloorWork.mOwedSpheres = g_RandomFloorWork.mOwedColoured = 0;
+        g_GameWork.g_MapType = c.mapType;
+        cursortest::SetCellHeight(30, 30, -10.0f);
+        cursortest::SetCellHeight(31, 30, c.deepHeight);
+        ASSERT_TRUE(g_RandomFloorWork.mPushBuried(30 * 12, -1 * 12, 30 * 12, kSkillSphereClass));
+        ASSERT_TRUE(g_RandomFloorWork.mPushBuried(31 * 12, -3 * 12, 30 * 12, kColouredClassFirst + 2));
+        ASSERT_TRUE(g_RandomFloorWork.mPushBuried(31 * 12, -2 * 12, 30 * 12, kColouredClassFirst));
+        g_TurnChangeWork.mState = 5;
+        EXPECT_EQ(gTurnChangeStep(&g_TurnChangeWork), 0);
+        EXPECT_EQ(g_TurnChangeWork.mState, c.nextState);
+        const stcRandomFloorWork& w = g_RandomFloorWork;
+        EXPECT_EQ(w.mOwedSpheres, 1) << "the sphere reached the surface and is owed again";
+        EXPECT_EQ(w.mOwedColoured, 0);
+        ASSERT_EQ(w.mBuriedCount, 2);
+        EXPECT_EQ(w.mBuried[0].mKind, kColouredClassFirst + 2);
+        EXPECT_EQ(w.mBuried[0].mLevel, c.levelOfLower) << "one level per turn change";
+        EXPECT_EQ(w.mBuried[1].mKind, kColouredClassFirst);
+        EXPECT_EQ(w.mBuried[1].mLevel, c.levelOfUpper);
+    }
 }
 
 // ---------------------------------------------------------------- a whole turn

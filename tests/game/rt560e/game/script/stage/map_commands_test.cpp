@@ -183,6 +183,38 @@ TEST_F(MapCommands, TheStatesAdvanceOncePerFrameAndTheMapKindFollowsTheArea) {
     g_FloorPirateCrewB.mReset();
 }
 
+// The map clear of the change takes the old map's ship models and parts off
+// the count: the new map places its own ship models again.
+TEST_F(MapCommands, TheMapClearForgetsTheOldMapsShips) {
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mPlaceShipModel(100, 3);
+    g_PirateShip.mPlaceShipModel(100, 4);
+    ASSERT_EQ(g_PirateShip.mModelCount, 2);
+    g_PirateShip.mModelActive[0] = g_PirateShip.mModelActive[1] = 1;
+    g_PirateShip.mPartActive[0][2] = g_PirateShip.mPartActive[1][5] = 1;
+    g_GameWork.mapRecords[3].mapId = 1203;
+    ScriptAssembler a;
+    a.Op(0x5008, {Imm(1203), Imm(0)});
+    Start(a);
+    Frame();
+    Frame();
+    ASSERT_EQ(script.mDecoder.mMapState, 3) << "the map clear ran";
+    EXPECT_EQ(g_PirateShip.mModelCount, 0);
+    for (int32_t side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(g_PirateShip.mModelActive[side], 0);
+        for (int32_t kind = 0; kind < kShipKindCount; ++kind) EXPECT_EQ(g_PirateShip.mPartActive[side][kind], 0) << kind;
+    }
+    g_PirateShip.mPlaceShipModel(100, 3);
+    EXPECT_EQ(g_PirateShip.mModelCount, 1) << "the new map's ship is placed as model 0";
+    EXPECT_EQ(g_PirateShip.mSideModel[0], 0);
+    for (int32_t frame = 0; frame < 20 && script.mDecoder.mMapState != 0; ++frame) Frame();
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mModelActive[0] = g_PirateShip.mModelActive[1] = 0;
+    for (auto& side : g_PirateShip.mPartActive)
+        for (int32_t& active : side) active = 0;
+}
+
 // A map whose pack the file manager delivers over frames: the change holds
 // its script through the three set-up frames and every frame of the load,
 // and the next command runs on the frame the load answers, with the new
