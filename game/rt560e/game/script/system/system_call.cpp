@@ -384,6 +384,13 @@ const char* HabitName(int32_t id) {
     return name;
 }
 
+// The habit id of entry i of the game work's habit offers; 0 (no row) for
+// an index past the list.
+int32_t HabitOfferId(int32_t i) {
+    constexpr int32_t kOffers = static_cast<int32_t>(std::size(g_GameWork.g_HabitOffers));
+    return i >= 0 && i < kOffers ? g_GameWork.g_HabitOffers[i].habitId : 0;
+}
+
 void HabitNotice(uint32_t argument) {
     if (g_BaseNoticeCounter != 0) return;
     ++g_BaseNoticeCounter;
@@ -393,7 +400,7 @@ void HabitNotice(uint32_t argument) {
         AppendPart(text, sizeof text, Text(80360));
         Notice(164, 2, 120, g_UiColorBlue, Text(20047), text, 0);
     } else if (argument == 1) {
-        AppendPart(text, sizeof text, HabitName(gGetHabitEntryWord(g_BaseHabitBytes[1])));
+        AppendPart(text, sizeof text, HabitName(HabitOfferId(g_BaseHabitBytes[1])));
         AppendPart(text, sizeof text, Text(80356));
         Notice(164, 2, 120, g_UiColorBlue, text, Text(20307), 0);
     } else {

@@ -12,11 +12,6 @@ class clsCharacter;
 // transfer is built: it does nothing.
 void gTransferUnit(clsCharacter* to, clsCharacter* from);
 
-// ---- item habits
-// The habit word of the game work's 8-byte entry i (the base field's second
-// habit byte chooses it). Stand-in until those entries are laid out: 0.
-int32_t gGetHabitEntryWord(int32_t i);
-
 // ---- facility grade
 // The game work's facility grade byte. Stand-in until its byte is laid out:
 // a byte of its own.

@@ -186,6 +186,29 @@ TEST_F(FieldResidents, SystemCall163KeepsTheFieldsCharactersAndPutsThemBack) {
     gRemoveGameHooks();
 }
 
+// System call 163 with 0 populates the generated floor through the
+// start-up's wiring: the floor item's combination is staged.
+TEST_F(FieldResidents, SystemCall163PopulatesTheFloor) {
+    const game_test::BoundTable<clsHabitComb<unsigned char, 128>> chances(
+        &g_HabitComb, fixtures::MakeHabitCombMember({5, 6}, {{0, 1, 100}}));
+    const game_test::BoundTable<clsHabitCombChild<unsigned char, 128>> children(
+        &g_HabitCombChild, fixtures::MakeHabitCombMember({5, 6}, {{0, 1, 40}}));
+    gInstallGameHooks();
+    stcItemWork& item = g_GameWork.floorItem;
+    item.mClear();
+    item.habitSlots = 4;
+    const uint16_t kinds[3] = {111, 5, 6};
+    for (int32_t i = 0; i < 3; ++i) {
+        item.habit[i].habitId = kinds[i];
+        item.habit[i].habitLevel = 100;
+        item.habit[i].multiplier = 1;
+    }
+    game_test::ScopedRandScript rolls({0, 0, 0, 0, 0});
+    Script::gScriptSystemCall(163, 0, nullptr);
+    EXPECT_EQ(gCheckGameFlag(4222), 1);
+    EXPECT_EQ(item.habit[3].habitId, 40);
+}
+
 TEST_F(FieldResidents, AFullHabitCapacityNeverStagesACombination) {
     const game_test::BoundTable<clsHabitComb<unsigned char, 128>> chances(
         &g_HabitComb, fixtures::MakeHabitCombMember({5, 6}, {{0, 1, 100}}));

@@ -1,6 +1,7 @@
 // The numbered system calls of command 0x7808, each with its argument and
 // set-up, and what it left in the game work, the units and the popups.
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -14,6 +15,13 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/system/system_values.h"
+#include "game/rt560e/game/script/system/system_common.h"
+#include "game/rt560e/game/script/system/system_hooks.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/bg/bg.h"
@@ -119,6 +127,19 @@ void StandFighterAndObject() {
     g_BattleUnits[5].mVisible = 0;
     g_BattleUnits[6].mVisible = 0;
 }
+
+// The map's gimmicks, with the two companion gimmicks, back to none.
+void ClearCompanions() {
+    g_MapGimmicks.mKind11Companion = g_MapGimmicks.mKind12Companion = stcGimmickPos{};
+    g_MapGimmicks.mClear();
+}
+
+// What the rows observe: populate requests, music heard, the random state
+// before a roll, the game work before a call.
+int32_t g_PopulateCount = 0;
+std::vector<int32_t> g_Heard;
+stcRandState g_RollStart;
+std::vector<uint8_t> g_WorkBefore;
 
 // One row per case: the call, its argument, the set-up after the script
 // load and what must hold afterwards.
@@ -764,6 +785,349 @@ TEST_F(SystemCalls, EveryListedCall) {
          [] { EXPECT_EQ(MapStateWords(5), (std::vector<int32_t>{9, 0, 0, 9, 9})); }},
         {"213 resets the state of the maps 1701-1716", 213, 0, [] { MapStates({1700, 1701, 1716, 1717, 7001}); },
          [] { EXPECT_EQ(MapStateWords(5), (std::vector<int32_t>{9, 0, 0, 9, 9})); }},
+        {"2 clears the turn's counter count of the active units only", 2, 0,
+         [] {
+             Stand(3)->mCounterCount = 4;
+             g_BattleUnits[4].mCounterCount = 2;
+         },
+         [] {
+             EXPECT_EQ(g_BattleUnits[3].mCounterCount, 0);
+             EXPECT_EQ(g_BattleUnits[4].mCounterCount, 2);
+             g_BattleUnits[4].mCounterCount = 0;
+         }},
+        {"23 with 1 fades the map tint to full colour over 10 frames", 23, 1,
+         [] { std::memset(static_cast<void*>(&gMapTintFade()), 0, sizeof(stcVec4Fade)); },
+         [] {
+             for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(gMapTintFade().mTarget[i], 128.0f) << i;
+             EXPECT_EQ(gMapTintFade().mFramesLeft, 10);
+             std::memset(static_cast<void*>(&gMapTintFade()), 0, sizeof(stcVec4Fade));
+         }},
+        {"29 with 2 prepares slot B at the start marker", 29, 2,
+         [] {
+             g_MapGimmicks.mStart.mX = 48.0f;
+             g_MapGimmicks.mStart.mZ = 60.0f;
+             g_GameWork.g_CameraDistance = 250;
+         },
+         [] {
+             EXPECT_EQ(g_GameWork.fieldState[7], -45);
+             EXPECT_EQ(g_GameWork.fieldState[8], 250);
+             g_MapGimmicks.mStart = stcGimmickPos();
+         }},
+        {"35 with 0 keeps the notice flags and clears them", 35, 0,
+         [] {
+             Script::gSystemCallStatics().SavedNoticeFlags = -1;
+             gSetGameFlag(2244);
+         },
+         [] {
+             EXPECT_EQ(Script::gSystemCallStatics().SavedNoticeFlags, 2);
+             EXPECT_EQ(gCheckGameFlag(2244), 0);
+             Script::gSystemCallStatics().SavedNoticeFlags = -1;
+         }},
+        {"45 puts the unit's character down under title 50072", 45, 6,
+         [] {
+             static stcCharaRecord record;
+             record = stcCharaRecord{};
+             record.hp = 40;
+             Stand(6)->mRecord = &record;
+         },
+         [] {
+             EXPECT_EQ(g_BattleUnits[6].mRecord->hp, 0);
+             EXPECT_STREQ(g_BattleUnits[6].mRecord->title, M(50072).c_str());
+         }},
+        {"47 puts the kind-7 gimmick behind the actor", 47, 5,
+         [] {
+             terraintest::ResetFlatMap(20, 20);
+             ClearCompanions();
+             Stand(5, 30.0f, 54.0f);
+         },
+         [] {
+             EXPECT_EQ(g_MapGimmicks.mKind11Companion.mPresent, 1);
+             EXPECT_FLOAT_EQ(g_MapGimmicks.mKind11Companion.mX, 24.0f);
+             EXPECT_FLOAT_EQ(g_MapGimmicks.mKind11Companion.mZ, 48.0f);
+             EXPECT_EQ(g_MapGimmicks.mKind12Companion.mPresent, 0);
+             ClearCompanions();
+             g_HexMap.mReset();
+         }},
+        {"48 puts the kind-8 gimmick behind the actor", 48, 5,
+         [] {
+             terraintest::ResetFlatMap(20, 20);
+             ClearCompanions();
+             Stand(5, 30.0f, 54.0f);
+         },
+         [] {
+             EXPECT_EQ(g_MapGimmicks.mKind12Companion.mPresent, 1);
+             EXPECT_FLOAT_EQ(g_MapGimmicks.mKind12Companion.mZ, 48.0f);
+             EXPECT_EQ(g_MapGimmicks.mKind11Companion.mPresent, 0);
+             ClearCompanions();
+             g_HexMap.mReset();
+         }},
+        {"49 with 5 marked maps sets flag 1956", 49, 0,
+         [] {
+             for (int32_t i = 0; i < 5; ++i) {
+                 g_GameWork.mapRecords[i].mapId = static_cast<uint16_t>(5301 + i);
+                 g_GameWork.mapRecords[i].active = 1;
+                 g_GameWork.mapRecords[i].value48 = 1;
+             }
+         },
+         [] {
+             EXPECT_EQ(gCheckGameFlag(1956), 1);
+             EXPECT_EQ(gCheckGameFlag(1955), 0);
+         }},
+        {"81 names both acting characters in the talk texts", 81, 0,
+         [this] {
+             static stcCharaRecord first;
+             static stcCharaRecord second;
+             std::strcpy(first.name, "Aren");
+             std::strcpy(second.name, "Bel");
+             mAction.mClear();
+             mAction.mActors[0] = 3;
+             mAction.mActors[1] = 4;
+             mAction.mActorCount = 2;
+             Stand(3)->mRecord = &first;
+             Stand(4)->mRecord = &second;
+             script.mSetTalkTexts("kept a", "kept b");
+         },
+         [this] {
+             EXPECT_STREQ(script.TalkTextA, "Aren");
+             EXPECT_STREQ(script.TalkTextB, "Bel");
+         },
+         true},
+        {"158 with 1 builds the slot's parts and puts them in use", 158, 1,
+         [] {
+             g_PirateShip.mReset();
+             terraintest::ResetFlatMap(20, 20);
+             g_PirateShip.mSideModel[1] = 1;
+             g_RandomFloorInfo.mFloorPirateIds[1] = 200;
+             g_FloorPirateCrewA.mPartIds[2] = 300;
+             testing::internal::CaptureStderr();  // the rear part has no terrain block
+         },
+         [] {
+             testing::internal::GetCapturedStderr();
+             EXPECT_EQ(g_PirateShip.mPartId[1][2], 300);
+             EXPECT_EQ(g_PirateShip.mPartActive[1][2], 1);
+             EXPECT_EQ(g_PirateShip.mPartActive[0][2], 0);
+             g_PirateShip.mReset();
+             g_FloorPirateCrewA.mReset();
+             g_RandomFloorInfo.mFloorPirateIds[1] = 0;
+             g_HexMap.mReset();
+         }},
+        {"159 with 1 takes the own ship's model off the map", 159, 1,
+         [] {
+             g_PirateShip.mReset();
+             g_PirateShip.mSideModel[1] = 1;
+             g_PirateShip.mSideShipId[1] = 100;
+             g_PirateShip.mModelActive[1] = 1;
+         },
+         [] {
+             EXPECT_EQ(g_PirateShip.mModelActive[1], 0);
+             g_PirateShip.mReset();
+         }},
+        {"160 with 0 shows the floor notice", 160, 0, nullptr,
+         [] {
+             ASSERT_EQ(g_Notices.size(), 1u);
+             EXPECT_EQ(g_Notices[0].text1, M(80934) + M(80358));
+         }},
+        {"161 with 1 takes the small fee", 161, 1, [] { g_GameWork.money = 5000; },
+         [] {
+             EXPECT_EQ(g_GameWork.money, 4000);
+             EXPECT_EQ(g_Notices.at(0).text2, M(20276));
+         }},
+        {"162 with 0 raises the bonus counter by 5", 162, 0, [] { g_BattleBonusCounter = 1000; },
+         [] {
+             EXPECT_EQ(g_BattleBonusCounter, 1005);
+             EXPECT_EQ(g_Notices.at(0).text2, M(20349));
+             g_BattleBonusCounter = 0;
+         }},
+        {"163 with 0 populates the floor through its hook", 163, 0,
+         [] {
+             static stcSystemCommandHooks observed;
+             observed = gSystemCommandHooks();
+             observed.mPopulateFloor = [] { ++g_PopulateCount; };
+             g_PopulateCount = 0;
+             gSetSystemCommandHooks(&observed);
+         },
+         [] { EXPECT_EQ(g_PopulateCount, 1); }},
+        {"163 with 3 clears the field's flags", 163, 3, [] { gSetGameFlag(2550); },
+         [] { EXPECT_EQ(gCheckGameFlag(2550), 0); }},
+        {"167 clears the unit's formula word as it levels the character", 167, 8,
+         [] {
+             static stcCharaRecord record;
+             record = stcCharaRecord{};
+             record.level = 100;
+             clsCharacter* unit = Stand(8);
+             unit->mRecord = &record;
+             unit->mBattleWord16 = 5;
+         },
+         [] { EXPECT_EQ(g_BattleUnits[8].mBattleWord16, 0); }},
+        {"169 stores the map's item level from the floor strength", 169, 0,
+         [] {
+             Script::SystemCommon::SetFloorStrength(30);
+             Script::SystemCommon::SetShopFloorWord(0);
+             Script::SystemCommon::SetMapItemLevel(33);
+             g_GameWork.randomFloorLevel = 24;
+         },
+         [] {
+             EXPECT_GE(Script::SystemCommon::MapItemLevel(), 45);
+             EXPECT_LE(Script::SystemCommon::MapItemLevel(), 51);
+         }},
+        {"171 with 1 and a draw of 0 gives 50000", 171, 1,
+         [] {
+             static const int32_t draw = 0;
+             static stcRandScript draws;
+             draws = stcRandScript{};
+             draws.values = &draw;
+             draws.count = 1;
+             gSetRandScript(&draws);
+             g_GameWork.money = 100000;
+         },
+         [] {
+             gSetRandScript(nullptr);
+             EXPECT_EQ(g_GameWork.money, 150000);
+             EXPECT_EQ(g_Notices.at(0).text1, "50000" + M(80098));
+         }},
+        {"175 with 0 names the habit of the base's first habit byte", 175, 0, [] { g_BaseNoticeCounter = 0; },
+         [] {
+             ASSERT_EQ(g_Notices.size(), 1u);
+             EXPECT_EQ(g_Notices[0].text1, M(20047));
+             EXPECT_EQ(g_Notices[0].text2, M(80360));
+         }},
+        {"182 with 0 sinks the deck of ship 0", 182, 0,
+         [] {
+             g_PirateShip.mReset();
+             terraintest::ResetFlatMap(20, 20);
+             g_PirateShip.mSideModel[0] = 1;  // slot 0 holds ship 1
+             g_PirateShip.mModelActive[1] = 1;
+             for (int32_t& used : g_PirateShip.mPartActive[0]) used = 1;
+             g_HexMap.mSetCellHeight(3, 4, -30.0f);
+             g_ShipPartGrid[3 * kShipGridSide + 4] = 1;
+         },
+         [] {
+             EXPECT_FLOAT_EQ(g_HexMap.mGetCellHeight(3, 4), 0.0f);
+             EXPECT_EQ(g_ShipPartGrid[3 * kShipGridSide + 4], kNoShipDeck);
+             EXPECT_EQ(g_PirateShip.mModelActive[1], 0);
+             EXPECT_EQ(g_PirateShip.mPartActive[0][0], 0);
+             g_PirateShip.mReset();
+             g_HexMap.mReset();
+         }},
+        {"183 with 0 drowns the unit on the sunk deck", 183, 0,
+         [] {
+             terraintest::ResetFlatMap(20, 20);
+             for (int32_t z = 0; z < 10; ++z) g_ShipPartGrid[2 * kShipGridSide + z] = 0;
+             static stcCharaRecord records[2];
+             for (int32_t i = 0; i < 2; ++i) {
+                 records[i] = stcCharaRecord{};
+                 records[i].hp = 50;
+                 Stand(10 + i, static_cast<float>(12 * (i == 0 ? 2 : 8) + 6), 42.0f)->mRecord = &records[i];
+                 g_BattleUnits[10 + i].mRemoveTimer = 0;
+             }
+         },
+         [] {
+             EXPECT_EQ(g_BattleUnits[10].mRecord->hp, 0);
+             EXPECT_EQ(g_BattleUnits[10].mRemoveTimer, 10);
+             EXPECT_EQ(g_BattleUnits[11].mRecord->hp, 50) << "off the deck";
+             g_BattleUnits[10].mRemoveTimer = 0;
+             terraintest::ResetFlatMap(20, 20);
+             g_HexMap.mReset();
+         }},
+        {"186 lights the floor with its colours", 186, 0,
+         [] {
+             gClearSceneColorSlot(0);
+             g_RandomFloorInfo.mAmbient[0] = 0.25f;
+             g_RandomFloorInfo.mDirectional[0] = 0.5f;
+         },
+         [] {
+             const stcSceneLight* slot = gGetSceneColorSlot(0);
+             ASSERT_NE(slot, nullptr);
+             EXPECT_EQ(slot->mSet, 1);
+             EXPECT_FLOAT_EQ(slot->mAmbient[0], 0.25f);
+             EXPECT_FLOAT_EQ(slot->mDiffuse[0], 0.5f);
+             gClearSceneColorSlot(0);
+         }},
+        {"188 with 2 clears the map's edit byte", 188, 2, [] { g_MapEditByte = 5; },
+         [] { EXPECT_EQ(g_MapEditByte, 0); }},
+        {"189 on a shop floor stores the item level with the smaller draw", 189, 0,
+         [] {
+             Script::SystemCommon::SetFloorStrength(30);
+             Script::SystemCommon::SetShopFloorWord(1);
+             Script::SystemCommon::SetMapItemLevel(33);
+             g_GameWork.randomFloorLevel = 24;
+         },
+         [] {
+             EXPECT_GE(Script::SystemCommon::MapItemLevel(), 45);
+             EXPECT_LE(Script::SystemCommon::MapItemLevel(), 49);
+         }},
+        {"189 elsewhere keeps the item level", 189, 0,
+         [] {
+             Script::SystemCommon::SetShopFloorWord(0);
+             Script::SystemCommon::SetMapItemLevel(33);
+         },
+         [] { EXPECT_EQ(Script::SystemCommon::MapItemLevel(), 33); }},
+        {"192 rolls the item table at the stored level", 192, 0,
+         [] {
+             Script::SystemCommon::SetMapItemLevel(12);
+             for (stcRolledItem& entry : g_RolledItems) entry = stcRolledItem{};
+             g_RollStart = gGetRandState();
+         },
+         [] {
+             std::vector<int32_t> rolled;
+             for (const stcRolledItem& entry : g_RolledItems) rolled.push_back(entry.item.itemId);
+             gSetRandState(g_RollStart);
+             gRollItemTable(12, 0, 0);
+             std::vector<int32_t> direct;
+             for (const stcRolledItem& entry : g_RolledItems) direct.push_back(entry.item.itemId);
+             EXPECT_EQ(rolled, direct);
+         }},
+        {"195 marks the music heard", 195, 42,
+         [] {
+             g_Heard.clear();
+             gSetMusicHeardHook([](int32_t number) { g_Heard.push_back(number); });
+         },
+         [] {
+             gSetMusicHeardHook(nullptr);
+             EXPECT_EQ(g_Heard, std::vector<int32_t>{42});
+         }},
+        {"206 without the symbol archive leaves the sets", 206, 0,
+         [] { g_FloorModelLists[0].mModelCount = g_FloorModelLists[1].mModelCount = 2; },
+         [] {
+             EXPECT_EQ(g_FloorModelLists[0].mModelCount, 2);
+             EXPECT_EQ(g_FloorModelLists[1].mModelCount, 2);
+             g_FloorModelLists[0].mModelCount = g_FloorModelLists[1].mModelCount = 0;
+         }},
+        {"207 with 1 lets go of the small set", 207, 1,
+         [] { g_FloorModelLists[0].mModelCount = g_FloorModelLists[1].mModelCount = 2; },
+         [] {
+             EXPECT_EQ(g_FloorModelLists[0].mModelCount, 2);
+             EXPECT_EQ(g_FloorModelLists[1].mModelCount, 0);
+             g_FloorModelLists[0].mModelCount = g_FloorModelLists[1].mModelCount = 0;
+         }},
+        {"210 with 161 unmarks the second target", 210, 161,
+         [this] {
+             Action({11, 9});
+             Stand(9)->mScriptFlag = 1;
+             Stand(11)->mScriptFlag = 1;
+         },
+         [] {
+             EXPECT_EQ(g_BattleUnits[9].mScriptFlag, 0);
+             EXPECT_EQ(g_BattleUnits[11].mScriptFlag, 1);
+         },
+         true},
+        {"252 gives the roster the test magic set", 252, 0,
+         [] { g_GameWork.mGetCharacter(0)->classId = 60; },
+         [] {
+             EXPECT_GE(gFindSkillId(1, 0, g_GameWork.mGetCharacter(0), 10101), 0);
+             EXPECT_GE(g_GameWork.mGetCharacter(0)->points, 10000u);
+         }},
+        {"253 teaches the leader skill 500", 253, 500, nullptr,
+         [] {
+             const stcCharaRecord* r = g_GameWork.mGetCharacter(0);
+             EXPECT_EQ(std::count(r->learnedPassive, r->learnedPassive + 256, uint16_t{500}), 1);
+         }},
+        // The base values' rule and the entry cell of 157 are laid out
+        // nowhere yet: both leave the game work as it was.
+        {"39 leaves the game work", 39, 0, [] { g_WorkBefore = WorkSnapshot(); },
+         [] { EXPECT_TRUE(WorkSnapshot() == g_WorkBefore); }},
+        {"157 leaves the game work", 157, 0, [] { g_WorkBefore = WorkSnapshot(); },
+         [] { EXPECT_TRUE(WorkSnapshot() == g_WorkBefore); }},
         {"205 sets every active unit idle", 205, 0,
          [] {
              Stand(5)->mMotionCode = 7;

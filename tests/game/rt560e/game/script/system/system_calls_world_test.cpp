@@ -221,8 +221,33 @@ TEST_F(SystemCallsWorld, TheHabitNoticeNamesTheHabitRow) {
         ASSERT_EQ(g_Notices.size(), 1u);
         EXPECT_EQ(g_Notices[0].text2, c.name + M(80360).substr(0, 126 + 1 - std::min<size_t>(c.name.size(), 127)));
     }
+    // Argument 1: the second habit byte picks an entry of the game work's
+    // habit offers, whose habit id names the row; a byte past the sixteen
+    // entries names nothing.
+    const struct {
+        uint8_t entry;
+        std::string name;
+    } offers[] = {{3, "Sharp Edge"}, {15, std::string(126, 'w')}, {16, ""}, {255, ""}};
+    for (const auto& c : offers) {
+        SCOPED_TRACE(int(c.entry));
+        g_Notices.clear();
+        Call(175, 1, nullptr, [&c] {
+            g_BaseNoticeCounter = 0;
+            g_GameWork.g_HabitOffers[3].habitId = 12;
+            g_GameWork.g_HabitOffers[3].habitLevel = 13;
+            g_GameWork.g_HabitOffers[15].habitId = 13;
+            g_BaseHabitBytes[0] = 12;
+            g_BaseHabitBytes[1] = c.entry;
+        });
+        ASSERT_EQ(g_Notices.size(), 1u);
+        EXPECT_EQ(g_Notices[0].text1, c.name + M(80356).substr(0, 126 + 1 - std::min<size_t>(c.name.size(), 127)));
+        EXPECT_EQ(g_Notices[0].text2, M(20307));
+    }
     g_HabitDat.mClear();
     g_BaseHabitBytes[0] = 0;
+    g_BaseHabitBytes[1] = 0;
+    g_GameWork.g_HabitOffers[3] = stcItemHabit{};
+    g_GameWork.g_HabitOffers[15] = stcItemHabit{};
 }
 
 // Call 200 stops every arc motion before it looks at the partner.

@@ -58,6 +58,10 @@ struct TwinCase {
     std::function<void()> afterCommand;
 };
 
+// The gamble pair's scripted draw: 30, the band of the smallest gain.
+constexpr int32_t kGambleDraw = 30;
+stcRandScript g_GambleDraws;
+
 TEST_F(TwinCommands, EachDifferenceOfATwinPair) {
     const std::vector<TwinCase> cases = {
         {"170 raises with 0, 0x788a with non-zero", 170, 0, 0x788a, {0}, [] { g_GameWork.strengthLevel = 20; },
@@ -154,6 +158,26 @@ TEST_F(TwinCommands, EachDifferenceOfATwinPair) {
              EXPECT_EQ(g_PirateShip.mModelActive[1], 1);
              EXPECT_EQ(g_PirateShip.mPartActive[1][3], 0);
              g_PirateShip.mReset();
+         }},
+        {"171 draws gRand(101) and shows the gain in red, 0x78aa gRand(100) in blue", 171, 1, 0x78aa, {1},
+         [] {
+             g_GambleDraws = stcRandScript{};
+             g_GambleDraws.values = &kGambleDraw;
+             g_GambleDraws.count = 1;
+             gSetRandScript(&g_GambleDraws);
+             g_GameWork.money = 0;
+         },
+         [] {
+             gSetRandScript(nullptr);
+             EXPECT_EQ(g_GambleDraws.asked[0], 101);
+             EXPECT_EQ(g_GameWork.money, 500);
+             EXPECT_EQ(g_Notices.at(0).colour, SkinRed());
+         },
+         [] {
+             gSetRandScript(nullptr);
+             EXPECT_EQ(g_GambleDraws.asked[0], 100);
+             EXPECT_EQ(g_GameWork.money, 500);
+             EXPECT_EQ(g_Notices.at(0).colour, SkinBlue());
          }},
     };
     for (const TwinCase& c : cases) {
