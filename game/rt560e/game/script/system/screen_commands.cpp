@@ -33,6 +33,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 
 namespace Script {
@@ -130,7 +131,7 @@ int32_t OpenFacility(D*, C*, short type) {
             break;
         case 30: gDungeonListSetMode(gGetDungeonListState(), 0); break;
         case 52:
-            gResetBaseWalk();
+            gLeaveBaseField(&g_BaseField);
             gSetAssemblyEntryMode(1);
             gSetAssemblySessionMode(0);
             break;
@@ -171,7 +172,7 @@ int32_t OpenFacility(D*, C*, short type) {
             gReleaseBattleModels();
             break;
         case TASK_BASE_FIELD:
-            if (gCheckGameFlag(2319) == 0) gResetBaseWalk();
+            if (gCheckGameFlag(2319) == 0) gLeaveBaseField(&g_BaseField);
             break;
         case TASK_FIELD_WALK:
             if (t == 50) gResetFieldState();

@@ -33,7 +33,6 @@ void gSetAssemblySessionMode(int32_t mode) { g_AssemblySessionMode = mode; }
 void gInitFacility60State() {}
 void gInitFacility200State() {}
 void gResetTitleActors() {}
-void gResetBaseWalk() {}
 
 void gCheckTrophyBaseObjects(int32_t) {}
 

@@ -45,7 +45,7 @@ void gBattleEndBookkeeping();
 // ---- assembly and menu screens
 // Stand-in until the assembly and the menu screens are built: the entry and
 // session modes and the dungeon list's state are kept here, the facility 60
-// and 200 states, the title actors and the base walk reset do nothing.
+// and 200 states and the title actors do nothing.
 struct stcDungeonListState {
     int32_t mKind;
     int32_t mMode;
@@ -61,7 +61,6 @@ void gSetAssemblySessionMode(int32_t mode);
 void gInitFacility60State();
 void gInitFacility200State();
 void gResetTitleActors();
-void gResetBaseWalk();
 
 // ---- facility screens
 // Stand-in until the encyclopedia's trophy checks are built: the trophy

@@ -27,6 +27,7 @@
 #include "game/rt560e/game/script/system/system_hooks.h"
 #include "game/rt560e/game/script/system/system_standins.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "tests/fixtures/anm_writer.h"
 #include "tests/fixtures/database_rows.h"
@@ -356,6 +357,35 @@ TEST_F(FacilityCommands, PreparationsByType) {
     EXPECT_EQ(g_AssemblySessionMode, 0);
     Command(0x7800, {30}, nullptr, [] { gGetDungeonListState()->mMode = 3; });
     EXPECT_EQ(gGetDungeonListState()->mMode, 0);
+}
+
+// Leaving the base field for a facility takes the base's scene down, unless
+// flag 2319 asks to keep it for the way back; type 52 takes it down from any
+// screen.
+TEST_F(FacilityCommands, LeavingTheBaseTakesItsSceneDownUnlessFlag2319KeepsIt) {
+    const struct {
+        int32_t from;
+        int32_t type;
+        bool keep;
+        bool down;
+    } cases[] = {{TASK_BASE_FIELD, 70, false, true},
+                 {TASK_BASE_FIELD, 70, true, false},
+                 {TASK_TITLE, 70, false, false},
+                 {TASK_TITLE, 52, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " type " << c.type << " keep " << c.keep);
+        Command(0x7800, {c.type}, nullptr, [&c] {
+            ChangeTask(c.from);
+            if (c.keep) gSetGameFlag(2319); else gClearGameFlag(2319);
+            g_BaseField.active = 1;
+            g_PieceGroundRaise = 1;
+        });
+        EXPECT_EQ(g_BaseField.active, c.down ? 0 : 1);
+        EXPECT_EQ(g_PieceGroundRaise, c.down ? 0 : 1);
+    }
+    g_BaseField.active = 0;
+    g_PieceGroundRaise = 0;
+    gClearGameFlag(2319);
 }
 
 using PartyCommands = SystemCommands;
