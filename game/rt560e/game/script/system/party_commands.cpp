@@ -24,6 +24,7 @@
 #include "game/rt560e/game/script/system/system_common.h"
 #include "game/rt560e/game/script/system/system_party.h"
 #include "game/rt560e/game/script/system/system_standins.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
 
@@ -308,12 +309,12 @@ int32_t WorldmapTutorialStart(D*, C*) {
 
 int32_t WorldmapTutorialEnd(D*, C*) {
     gTutorialWorldmapRestore();
-    gFieldResetReturnStack();
+    gResetBaseFieldToWalk();
     return 1;
 }
 
 int32_t FieldPush220(D*, C*) {
-    gFieldPushReturn(220);
+    gPushBaseFieldMode(kBaseModeTortureEntry);
     return 1;
 }
 

@@ -2,8 +2,6 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 
-void gFieldPushReturn(int32_t) {}
-void gFieldResetReturnStack() {}
 uint8_t g_CellMarkerSwitch = 0;
 uint8_t g_CellMarkerSetting = 1;
 uint8_t g_BaseNoticeCounter = 0;

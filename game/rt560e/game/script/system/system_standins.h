@@ -14,9 +14,6 @@ class clsCharacter;
 // ---- base field
 // The field mode, the field state reset, the keep-set-up flag and the
 // entry camera are the field's own (field_walk.h, field_setup.h).
-// Stand-in until the base field's return stack is built: it does nothing.
-void gFieldPushReturn(int32_t state);
-void gFieldResetReturnStack();
 // The base field's cell-marker switch and setting (1 at start), its notice
 // counter and its two habit id bytes. Stand-in until the base field's own
 // values are built: values of their own here.

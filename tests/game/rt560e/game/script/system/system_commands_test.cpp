@@ -388,6 +388,22 @@ TEST_F(FacilityCommands, LeavingTheBaseTakesItsSceneDownUnlessFlag2319KeepsIt) {
     gClearGameFlag(2319);
 }
 
+// The torture room command pushes its entry mode over the base's current
+// mode; the end of the world-map tutorial brings the base back to the walk
+// with an empty mode stack.
+TEST_F(FacilityCommands, TheBaseModeCommandsPushTheTortureRoomAndReturnToTheWalk) {
+    Command(0x788e, {}, nullptr, [] {
+        gSetBaseFieldMode(kBaseModeCommandMenu);
+    });
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeTortureEntry);
+    EXPECT_EQ(gPeekBaseFieldMode(1), kBaseModeCommandMenu);
+    Command(0x78af, {}, nullptr, [] { gPushBaseFieldMode(kBaseModeOptions); });
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeWalk);
+    EXPECT_EQ(g_BaseFieldModeDepth, 0);
+    EXPECT_EQ(g_LeaderUnit, -1);
+    gSetBaseFieldMode(kBaseModeWalk);
+}
+
 using PartyCommands = SystemCommands;
 
 // The party snapshot: saved, the party changed, restored.
