@@ -412,6 +412,21 @@ void gSpawnLeaderUnit(int32_t rosterIndex) {
 
 void gSpawnBaseFieldRoster() {
     const int32_t seats = g_GameWork.floorSeatCount;
+    if (gCheckGameFlag(2246) != 0) {
+        // The second base shows its guests in rows of eight from its
+        // entrance.
+        const int32_t guests = g_GameWork.mGetGuestCount() < kGuestCapacity ? g_GameWork.mGetGuestCount() : kGuestCapacity;
+        for (int32_t i = 0; i < guests && i < seats; ++i) {
+            const float x = static_cast<float>((i % 8) * 24 + 18);
+            const float z = static_cast<float>(198 - (i / 8) * 24);
+            const float y = std::trunc(gGetStandHeight(x, z));
+            const int32_t unit = gSpawnUnitFromRecord(&g_GameWork.mGetGuestRecord(i)->chara, x, y, z, 0, false);
+            if (unit < 0) continue;
+            g_BattleUnits[unit].mPollAnimLoads();
+            g_BattleUnits[unit].mRefreshAfterAction(85);
+        }
+        return;
+    }
     bool leaderPlaced = false;
     for (int32_t i = 0; i < BaseRosterCount() && i < seats; ++i) {
         if (!leaderPlaced && BaseIsLeader(BaseRosterRecord(i))) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/character/chara_record.h"
@@ -586,6 +587,47 @@ TEST_F(BaseFieldWalk, TheChartOpensWithItsCursorsAtTheTop) {
     gw.seats[0] = savedSeat;
     gw.floorFirstSeat = savedFirst;
     gw.floorSeatCount = savedCount;
+}
+
+// On the second base the guests stand in rows of eight from its entrance, as
+// many as the floor has seats; the roster is not spawned.
+TEST_F(BaseFieldWalk, TheSecondBaseSpawnsItsGuestsInRowsUpToTheSeatCount) {
+    stcGameWork& gw = g_GameWork;
+    const int16_t savedGuests = gw.guestCount;
+    const int16_t savedSeats = gw.floorSeatCount;
+    auto saved = std::make_unique<stcGuestRecord[]>(2);
+    for (int32_t i = 0; i < 2; ++i) saved[i] = gw.guests[i];
+    for (int32_t i = 0; i < 2; ++i) {
+        gw.guests[i].chara = *record;
+        gw.guests[i].chara.hp = 10 + i;
+    }
+    gw.guestCount = 2;
+    gSetGameFlag(2246);
+    const struct {
+        int16_t seats;
+        int32_t spawned;
+    } cases[] = {{4, 2}, {1, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seats);
+        gw.floorSeatCount = c.seats;
+        gSpawnBaseFieldRoster();
+        std::vector<std::pair<float, float>> at;
+        for (clsCharacter& unit : g_BattleUnits) {
+            if (&unit == &g_BattleUnits[3] || !unit.mIsActive()) continue;
+            at.emplace_back(unit.mPos[0], unit.mPos[2]);
+            unit.mRelease();
+        }
+        ASSERT_EQ(static_cast<int32_t>(at.size()), c.spawned);
+        const std::pair<float, float> places[2] = {{18.0f, 198.0f}, {42.0f, 198.0f}};
+        for (int32_t i = 0; i < c.spawned; ++i) {
+            EXPECT_NE(std::find(at.begin(), at.end(), places[i]), at.end()) << "guest " << i;
+        }
+    }
+    gClearGameFlag(2246);
+    gw.guests[0] = saved[0];
+    gw.guests[1] = saved[1];
+    gw.guestCount = savedGuests;
+    gw.floorSeatCount = savedSeats;
 }
 
 }  // namespace
