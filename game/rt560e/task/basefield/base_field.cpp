@@ -87,7 +87,6 @@ int32_t g_CameraFollowTarget = 0;
 
 namespace {
 
-constexpr int32_t kBaseLeaderClassId = 10;
 constexpr int32_t kBaseDecideButton = 8;
 constexpr int32_t kBaseCancelButton = 7;
 constexpr uint32_t kBaseMouseRightPress = 0x400;
@@ -148,7 +147,10 @@ int32_t BaseSeatFacing(const stcPlacedSeat* seat) {
     return row == nullptr ? 0 : static_cast<int16_t>(Zant::Core::ReadU16(row + kBaseSeatRowFacing));
 }
 
-bool BaseIsLeader(const stcCharaRecord* record) { return record != nullptr && record->classId == kBaseLeaderClassId; }
+// The leader's class follows the story (gGetLeaderClassId).
+bool BaseIsLeader(const stcCharaRecord* record) {
+    return record != nullptr && record->classId == gGetLeaderClassId();
+}
 
 // The avatar's layout cell as (x, z).
 void BaseAvatarCell(int32_t* x, int32_t* z) {

@@ -630,4 +630,46 @@ TEST_F(BaseFieldWalk, TheSecondBaseSpawnsItsGuestsInRowsUpToTheSeatCount) {
     gw.floorSeatCount = savedSeats;
 }
 
+// The leader is the first roster character of the story's leader class (10,
+// 40 after flag 1300 or 1400, 20 after flag 1380): the avatar takes that
+// character's seat.
+TEST_F(BaseFieldWalk, TheAvatarTakesTheSeatOfTheStorysLeaderClass) {
+    stcGameWork& gw = g_GameWork;
+    const int32_t savedFirst = gw.floorFirstSeat, savedCount = gw.floorSeatCount, savedRoster = gw.rosterCount;
+    gw.floorFirstSeat = 0;
+    gw.floorSeatCount = 3;
+    const uint16_t classes[3] = {10, 40, 20};
+    for (int32_t i = 0; i < 3; ++i) {
+        gw.seats[i] = stcPlacedSeat{};
+        gw.seats[i].seatType = static_cast<uint16_t>(501 + i);
+        gw.seats[i].x = static_cast<int16_t>(4 + 4 * i);
+        gw.seats[i].z = 6;
+        gw.roster[i].mClear();
+        gw.roster[i].classId = classes[i];
+        gw.roster[i].seatIndex = static_cast<int16_t>(i);
+    }
+    gw.rosterCount = 3;
+    const struct {
+        int32_t flag;
+        int32_t leader;
+    } cases[] = {{-1, 0}, {1300, 1}, {1400, 1}, {1380, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        for (int32_t flag : {1300, 1380, 1400}) gClearGameFlag(flag);
+        if (c.flag >= 0) gSetGameFlag(c.flag);
+        g_LeaderRosterIndex = -1;
+        gPlaceLeaderAtSeatKeepUnit();
+        EXPECT_EQ(g_LeaderRosterIndex, c.leader);
+        EXPECT_FLOAT_EQ(g_Cursor.mPos[0], static_cast<float>(gw.seats[c.leader].x * 12));
+    }
+    for (int32_t flag : {1300, 1380, 1400}) gClearGameFlag(flag);
+    for (int32_t i = 0; i < 3; ++i) {
+        gw.roster[i].mClear();
+        gw.seats[i] = stcPlacedSeat{};
+    }
+    gw.floorFirstSeat = savedFirst;
+    gw.floorSeatCount = savedCount;
+    gw.rosterCount = savedRoster;
+}
+
 }  // namespace
