@@ -34,6 +34,7 @@
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/field/field_walk.h"
 #include "core/byte_order.h"
 
 int32_t g_SummaryPage = 0;
@@ -160,7 +161,9 @@ void gDrawSummaryStatusPage(int32_t x, int32_t y, const stcCharaRecord* record, 
     const bool onStrip = SummaryMouseInRect(x + 129, y + 99, x + 145, y + 151) ||
                          SummaryMouseInRect(x + 566, y + 99, x + 582, y + 151);
     const int32_t pending = gGetPendingTaskId();
-    const bool walking = pending == kBaseFieldTaskId && gGetBaseFieldMode() == kBaseModeWalk;
+    // On the walking fields a click on the block is the walk's own.
+    const bool walking = (pending == kBaseFieldTaskId && gGetBaseFieldMode() == kBaseModeWalk) ||
+                         (pending == TASK_FIELD_WALK && g_FieldMode == kFieldModeWalk);
     const bool onBlock = !walking && SummaryMouseInRect(x + 139, y + 42, x + 576, y + 197);
     if (onStrip || onBlock) {
         if (SummaryMouseBits(kMouseLeftPress)) click = true;

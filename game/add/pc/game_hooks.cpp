@@ -694,7 +694,9 @@ void gInstallGameHooks() {
     gSetClassSetSource(&kClassSet);
 
     g_RecalcCharacterHook = gRecalcCharacterSteps;
-    g_RebuildBaseFieldObjectsHook = [] { gRebuildFieldGrid(&g_BaseFieldObjects); };
+    // The world-map tutorial swaps the roster and the layout: the base field
+    // respawns its units and rebuilds its objects.
+    g_RebuildBaseFieldObjectsHook = gRespawnBaseFieldRoster;
 
     gSetActionApplyHooks(nullptr);
     g_ActionApply = gActionApplyHooks();

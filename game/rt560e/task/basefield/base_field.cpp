@@ -23,16 +23,20 @@
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/field_pieces.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/layout_grid.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
@@ -57,6 +61,7 @@
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/basefield/base_menu_screens.h"
 #include "game/rt560e/task/basefield/hG_standins.h"
+#include "game/rt560e/task/basefield/hH_standins.h"
 #include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/task/basefield/relation_chart.h"
 #include "game/rt560e/task/basefield/seat_edit.h"
@@ -86,7 +91,6 @@ int32_t g_CameraFollowTarget = 0;
 
 namespace {
 
-constexpr int32_t kBaseLeaderClassId = 10;
 constexpr int32_t kBaseDecideButton = 8;
 constexpr int32_t kBaseCancelButton = 7;
 constexpr uint32_t kBaseMouseRightPress = 0x400;
@@ -147,7 +151,10 @@ int32_t BaseSeatFacing(const stcPlacedSeat* seat) {
     return row == nullptr ? 0 : static_cast<int16_t>(Zant::Core::ReadU16(row + kBaseSeatRowFacing));
 }
 
-bool BaseIsLeader(const stcCharaRecord* record) { return record != nullptr && record->classId == kBaseLeaderClassId; }
+// The leader's class follows the story (gGetLeaderClassId).
+bool BaseIsLeader(const stcCharaRecord* record) {
+    return record != nullptr && record->classId == gGetLeaderClassId();
+}
 
 // The avatar's layout cell as (x, z).
 void BaseAvatarCell(int32_t* x, int32_t* z) {
@@ -159,6 +166,18 @@ void BaseAvatarCell(int32_t* x, int32_t* z) {
 void BaseReleaseLeaderUnit() {
     if (g_LeaderUnit >= 0 && g_LeaderUnit < kBattleUnitCount) g_BattleUnits[g_LeaderUnit].mRelease();
     g_LeaderUnit = -1;
+}
+
+// The base's saved view (the game work's base view, as gSaveCameraStateB
+// keeps it): the distance, also as the game work's camera distance, and the
+// pitch and yaw in whole degrees.
+void BaseApplySavedView() {
+    constexpr float kDegrees = 3.1415927f / 180.0f;
+    const int16_t* view = g_GameWork.baseFieldPos;
+    g_GameWork.g_CameraDistance = view[2];
+    g_GameCamera.mSetDistance(static_cast<float>(view[2]), 0.0f);
+    g_GameCamera.mSetAngles(static_cast<float>(view[0]) * kDegrees, static_cast<float>(view[1]) * kDegrees, 0.0f,
+                            0.0f);
 }
 
 void BaseStopAvatar() {
@@ -386,6 +405,7 @@ void gPlaceLeaderAtSeat(int32_t release) {
 void gSpawnLeaderUnit(int32_t rosterIndex) {
     BaseReleaseLeaderUnit();
     g_LeaderUnit = gSpawnRosterUnitAtSeat(g_LeaderRosterIndex);
+    if (g_LeaderUnit >= 0) gDropUnitAttachedAnimation(&g_BattleUnits[g_LeaderUnit]);
     g_Cursor.mReset();
     g_Cursor.mShow(2);
     const stcPlacedSeat* seat = BaseSeatOfRecord(BaseRosterRecord(rosterIndex));
@@ -398,6 +418,21 @@ void gSpawnLeaderUnit(int32_t rosterIndex) {
 
 void gSpawnBaseFieldRoster() {
     const int32_t seats = g_GameWork.floorSeatCount;
+    if (gCheckGameFlag(2246) != 0) {
+        // The second base shows its guests in rows of eight from its
+        // entrance.
+        const int32_t guests = g_GameWork.mGetGuestCount() < kGuestCapacity ? g_GameWork.mGetGuestCount() : kGuestCapacity;
+        for (int32_t i = 0; i < guests && i < seats; ++i) {
+            const float x = static_cast<float>((i % 8) * 24 + 18);
+            const float z = static_cast<float>(198 - (i / 8) * 24);
+            const float y = std::trunc(gGetStandHeight(x, z));
+            const int32_t unit = gSpawnUnitFromRecord(&g_GameWork.mGetGuestRecord(i)->chara, x, y, z, 0, false);
+            if (unit < 0) continue;
+            g_BattleUnits[unit].mPollAnimLoads();
+            g_BattleUnits[unit].mRefreshAfterAction(85);
+        }
+        return;
+    }
     bool leaderPlaced = false;
     for (int32_t i = 0; i < BaseRosterCount() && i < seats; ++i) {
         if (!leaderPlaced && BaseIsLeader(BaseRosterRecord(i))) {
@@ -480,6 +515,9 @@ int32_t gStartTalkWithUnit(stcBaseField*, clsCharacter* unit) {
                 }
             }
             if (open) {
+                g_MinistryRow = 0;
+                g_MinistryColumn = 0;
+                g_MinistryScroll = 0;
                 gSetDirectionInputMode(2);
                 gPushBaseFieldMode(kBaseModeRelationChart);
             } else {
@@ -750,26 +788,42 @@ void gBaseFieldSetup(stcBaseField* field) {
         gClearGameFlag(2319);
         return;
     }
+    gBgResetLayerParams();
     field->active = 1;
     field->removeDialogOpen = 0;
     field->removeDialogCursor = 1;
-    g_GameCamera.mApply();
-    g_GameWork.mClearReservedPlaces();
-    if (gCheckGameFlag(2246) != 0) {
-        gLoadBattleMap(200, 6, false);
-    } else {
-        gLoadBattleMap(200, 4, false);
+    // The avatar stands still; the base's animation pack; the sixteen cell
+    // markers shown but out of sight.
+    g_Cursor.mResetMotion(false);
+    gSetGameModeType(5);
+    gEnableAnimeTables(1);
+    for (clsCursor& marker : g_SubCursors) {
+        marker.mReset();
+        marker.mShow(2);
+        marker.mSetVisibleQuiet(0);
     }
+    g_GameCamera.mApply();
+    g_GameCamera.mReset();
+    g_GameWork.mClearReservedPlaces();
+    // The base map: the second base's while flag 2246 is set.
+    const bool secondBase = gCheckGameFlag(2246) != 0;
+    g_GameWork.currentMap.mapId = secondBase ? 20006 : 20004;
+    gLoadBattleMap(200, secondBase ? 6 : 4, false);
+    gBuildCellHeightGrid(false);
     g_GameWork.g_MapType = 1;
-    gRestoreDungeonIconTextures();
-    g_BaseMenuHidden = 0;
     static constexpr int32_t kWarmTop[4] = {128, 32, 32, 128};
     static constexpr int32_t kCoolTop[4] = {64, 64, 128, 128};
     static constexpr int32_t kBottom[4] = {0, 0, 0, 128};
     const int32_t* top = gCheckGameFlag(3414) != 0 ? kWarmTop : kCoolTop;
     gBgSetGradientColours(top, top, kBottom, kBottom);
+    g_GameWork.mSelectMapRecord(gFindMapRecord(20004));
+    g_MapGimmicks.mClear();
+    gRestoreDungeonIconTextures();
+    g_BaseMenuHidden = 0;
     g_Cursor.mReset();
+    gRequestBankAnimeAndWait(0, gGetLeaderClassId());
     gPlaceLeaderAtSeat(0);
+    BaseApplySavedView();
     if (gCheckGameFlag(2311) == 0) {
         // One of the seven base pictures, as the runtime's generator picks.
         char name[32];
@@ -785,15 +839,32 @@ void gBaseFieldSetup(stcBaseField* field) {
     gSetupBaseFieldObjects(&g_BaseFieldObjects);
     gRebuildFieldGrid(&g_BaseFieldObjects);
     g_PieceGroundRaise = 1;
-    if (gCheckGameFlag(2246) != 0) {
+    if (secondBase) {
         gSetFieldObjectsMode(&g_BaseFieldObjects, 0);
         g_PieceGroundRaise = 0;
+        // The second base has no seats of the roster: the avatar starts at
+        // its entrance.
+        const float stand = gGetStandHeight(102.0f, 258.0f);
+        g_Cursor.mSetPosition(102.0f, stand, 258.0f);
+        g_Cursor.mGroundY = stand;
+        g_Cursor.mSetFacing(180);
+        g_GameCamera.mSetTarget(102.0f, stand, 258.0f, 0.0f);
     }
     int32_t start = kBaseModeWalk;
     if (gAssemblyGetState() == 12) {
+        // Back from a vote: the leader stands at its seat, the camera looks
+        // at the assembly's stage and the assembly's mode goes on.
+        gSpawnLeaderUnit(0);
+        g_CameraFollowTarget = -1;
+        g_GameCamera.mSetAngles(0.5235988f, -0.7853982f, 0.0f, 0.0f);
+        g_GameCamera.mSetDistance(800.0f, 0.0f);
+        g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);
+        g_Cursor.mSetPosition(500.0f, 0.0f, 0.0f);
+        g_Cursor.mSetVisibleQuiet(0);
         start = g_BaseFieldMode;
-    } else if (gCheckGameFlag(3400) == 0 && gCheckGameFlag(2246) == 0) {
+    } else if (gCheckGameFlag(3400) == 0 && !secondBase) {
         gSpawnLeaderUnit(g_LeaderRosterIndex);
+        g_Cursor.mSetVisibleQuiet(0);
         start = kBaseModeEntryTalks;
     }
     gSetBaseFieldMode(start);
@@ -804,13 +875,26 @@ void gBaseFieldSetup(stcBaseField* field) {
 
 void gLeaveBaseField(stcBaseField* field) {
     g_PieceGroundRaise = 0;
+    gWaitAnimeTablesAndRelease();
+    gReleaseAnimeBank2();
     g_Cursor.mReset();
     for (clsCharacter& unit : g_BattleUnits) {
         if (unit.mIsActive()) unit.mRelease();
     }
     g_LeaderUnit = -1;
+    for (ChrAnmObj& actor : g_EventActors) actor.mReset();
     gClearBaseFieldObjects(&g_BaseFieldObjects);
+    // The avatar goes back to the field position the game work keeps, on the
+    // ground there.
+    const stcFieldPosition saved = gGetBaseFieldPosition();
+    const float x = saved.mX;
+    const float z = saved.mZ;
+    const float stand = gGetStandHeight(x, z);
+    g_Cursor.mSetPosition(x, stand, z);
+    g_Cursor.mGroundY = stand;
+    g_Cursor.mSetFacing(saved.mFacing);
     gUpdateLayoutFlags();
+    g_MapGimmicks.mResetStartMarker();
     field->active = 0;
 }
 
@@ -896,6 +980,9 @@ void BaseDispatch(stcBaseField* field) {
             break;
         case kBaseModeTalkRelease:
             if (!BaseTalkRunning()) {
+                gLoadAnimeTable_ReleaseByNotReferred();
+                if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mReleaseList(0);
+                gBgResetLayerParams();
                 gPlaceRosterOnLayout(&g_BaseFieldObjects);
                 gPopBaseFieldMode(1);
             }
@@ -1062,8 +1149,8 @@ void gBaseFieldUpdateScene(stcBaseField* field) {
     }
     const bool saved30 = gPeekBaseFieldMode(1) == kBaseModeSeatEditMarker;
     gSetLayoutCursorMark(&g_BaseFieldObjects, saved30 ? 1 : 0);
-    // The seat markers shown bob with the avatar's beat over their ground.
-    for (ChrAnmObj& marker : g_BaseFieldObjects.markers) {
+    // The cell markers shown bob with the avatar's beat over their ground.
+    for (clsCursor& marker : g_SubCursors) {
         if (!marker.mIsActive() || marker.mVisible == 0) continue;
         const float ground = marker.mPos[1];
         marker.mPos[1] = ground - static_cast<float>(pulse) / 5.0f;
@@ -1119,13 +1206,7 @@ void gBaseCameraOverrideStep() {
         return;
     }
     if (g_BaseCameraOverrideLatch == 0) return;
-    // The base's saved view: pitch and yaw in whole degrees, then distance.
-    constexpr float kDegrees = 3.1415927f / 180.0f;
-    const int16_t* view = g_GameWork.fieldState;
-    g_GameWork.g_CameraDistance = view[2];
-    g_GameCamera.mSetAngles(static_cast<float>(view[0]) * kDegrees, static_cast<float>(view[1]) * kDegrees, 0.0f,
-                            0.0f);
-    g_GameCamera.mSetDistance(static_cast<float>(view[2]), 0.0f);
+    BaseApplySavedView();
     g_BaseCameraOverrideLatch = 0;
 }
 
@@ -1141,6 +1222,7 @@ void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {
     if (g_BaseFieldMode != kBaseModeAssembly && g_BaseFieldMode != kBaseModeAssemblyWait) {
         g_SeatUnderAvatar = gFindSeatUnderAvatar();
     }
+    gBgDrawTilePattern();
     BaseDispatch(field);
     gCameraRotateStep(&g_GameCamera);
     gBaseFieldUpdateScene(field);

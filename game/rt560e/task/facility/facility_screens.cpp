@@ -42,5 +42,3 @@ int32_t FacilityTaskId(int32_t screen) {
     }
     return 0;
 }
-
-void gResetBaseWalk() {}

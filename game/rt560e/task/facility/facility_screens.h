@@ -27,10 +27,6 @@ void gSquadSelectTask(int32_t firstCall);
 // encyclopedia is not built yet: nothing to rebuild.
 void gRebuildEncyclopedia(int32_t clearCounters);
 
-// Resets the base walk state. Stand-in until the facility screens are
-// built: there is no base walk state to reset.
-void gResetBaseWalk();
-
 // The task id of a facility screen number in the fixed table of the facility
 // screens, 0 for a number the table does not hold.
 int32_t FacilityTaskId(int32_t screen);

@@ -18,9 +18,12 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/field/field_walk.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
+#include "tests/game/rt560e/system/ui_draw_fixture.h"
 
 namespace {
 
@@ -390,6 +393,87 @@ TEST(SummaryWindow, TheCounterLineShowsThePositionBonus) {
     unit.mOriginX = unit.mOriginZ = -1000.0f;
     EXPECT_EQ(gBuildUnitStatusLine(&unit, line, sizeof line), 0);
     g_SkillDat.mClear();
+}
+
+// A click on the status block turns the summary's page back, except on the
+// two walking fields while they walk (base field mode 0, field walk mode
+// 0), where the click is the walk's own.
+class SummaryBlockClicks : public pc_test::PcScreenTest {
+protected:
+    void SetUp() override {
+        PcScreenTest::SetUp();
+        RegisterTask(TASK_BASE_FIELD, [](int32_t) {});
+        RegisterTask(TASK_FIELD_WALK, [](int32_t) {});
+        g_SummaryPage = 1;
+    }
+    void TearDown() override {
+        mouseIdle();
+        g_SummaryPage = 0;
+        g_FieldMode = 0;
+        gSetBaseFieldMode(0);
+        PcScreenTest::TearDown();
+    }
+    std::unique_ptr<stcCharaRecord> record = Record();
+};
+
+TEST_F(SummaryBlockClicks, AClickOnTheBlockTurnsThePageExceptWhileAFieldWalks) {
+    const struct {
+        int32_t task;
+        int32_t baseMode;
+        int32_t fieldMode;
+        bool turns;
+    } cases[] = {
+        {TASK_BASE_FIELD, 0, 40, false}, {TASK_BASE_FIELD, 50, 0, true}, {TASK_FIELD_WALK, 50, 0, false},
+        {TASK_FIELD_WALK, 0, 40, true},  {TASK_TITLE, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "task " << c.task << " base " << c.baseMode << " field " << c.fieldMode);
+        ASSERT_EQ(ChangeTask(c.task), 0);
+        gSetBaseFieldMode(c.baseMode);
+        g_FieldMode = c.fieldMode;
+        g_SummaryPage = 1;
+        mouseAt(48 + 300, 27 + 150, kMouseLeftPress, false);
+        gDrawSummaryStatusPage(48, 27, record.get(), 0);
+        EXPECT_EQ(g_SummaryPage, c.turns ? 0 : 1);
+        // The arrow strips turn it on every screen.
+        g_SummaryPage = 1;
+        mouseAt(48 + 135, 27 + 120, kMouseLeftPress, false);
+        gDrawSummaryStatusPage(48, 27, record.get(), 0);
+        EXPECT_EQ(g_SummaryPage, 0);
+        mouseIdle();
+    }
+}
+
+// Flag 3400 hides the committee icon rows and the unit's status line.
+class CommitteeIconRows : public ui_test::UiDrawTest {
+protected:
+    void TearDown() override {
+        gClearGameFlag(3400);
+        unit.mRecord = nullptr;
+        UiDrawTest::TearDown();
+    }
+    // Quads and glyphs the two rows drew.
+    size_t drawn() {
+        font.glyphs.clear();
+        gDrawCharaCommitteeIcons(48, 281, record.get());
+        gDrawUnitCommitteeIcons(48, 321, &unit, 0);
+        const size_t n = take().size() + font.glyphs.size();
+        font.glyphs.clear();
+        return n;
+    }
+    std::unique_ptr<stcCharaRecord> record = Record();
+    clsCharacter unit;
+};
+
+TEST_F(CommitteeIconRows, FlagThirtyFourHundredHidesTheIconsAndTheStatusLine) {
+    record->mAddPairEntry(4, 0);
+    ASSERT_EQ(record->mGetPairCount(), 1);
+    unit.mRecord = record.get();
+    unit.mComboCount = 2;  // a status line: the combo and its bonus
+    gClearGameFlag(3400);
+    EXPECT_GT(drawn(), 0u);
+    gSetGameFlag(3400);
+    EXPECT_EQ(drawn(), 0u);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/tutorial.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/game/script/script_actors.h"
@@ -342,15 +343,23 @@ TEST(GameHooks, TheStartUpWiresTheActionQueueAndTheBaseList) {
     gRemoveGameHooks();
 }
 
-// The base-layout tutorial rebuilds the base field's objects through the
-// start-up's wiring: a stale piece count is rebuilt from the (empty) layout.
+// The base-layout tutorial rebuilds the base field through the start-up's
+// wiring: the units standing are released and the roster respawned (none
+// without seats), and a stale piece count is rebuilt from the (empty) layout.
 TEST(GameHooks, TheStartUpLetsTheLayoutTutorialRebuildTheBaseField) {
     gInstallGameHooks();
     ASSERT_NE(g_RebuildBaseFieldObjectsHook, nullptr);
     g_GameWork.baseLayout.mClear();
     g_BaseFieldObjects.pieceObjectCount = 3;
+    const int16_t seats = g_GameWork.floorSeatCount;
+    g_GameWork.floorSeatCount = 0;
+    g_BattleUnits[9].mActive = 1;
+    g_LeaderUnit = 9;
     g_RebuildBaseFieldObjectsHook();
     EXPECT_EQ(g_BaseFieldObjects.pieceObjectCount, 0);
+    EXPECT_FALSE(g_BattleUnits[9].mIsActive());
+    EXPECT_EQ(g_LeaderUnit, -1);
+    g_GameWork.floorSeatCount = seats;
     gRemoveGameHooks();
     EXPECT_EQ(g_RebuildBaseFieldObjectsHook, nullptr);
 }

@@ -136,7 +136,7 @@ int32_t OpenFacility(D*, C*, short type) {
             break;
         case 30: gDungeonListSetMode(gGetDungeonListState(), 0); break;
         case 52:
-            gResetBaseWalk();
+            gLeaveBaseField(&g_BaseField);
             gSetAssemblyEntryMode(1);
             gSetAssemblySessionMode(0);
             break;
@@ -177,7 +177,7 @@ int32_t OpenFacility(D*, C*, short type) {
             gReleaseBattleModels();
             break;
         case TASK_BASE_FIELD:
-            if (gCheckGameFlag(2319) == 0) gResetBaseWalk();
+            if (gCheckGameFlag(2319) == 0) gLeaveBaseField(&g_BaseField);
             break;
         case TASK_FIELD_WALK:
             if (t == 50) gResetFieldState();

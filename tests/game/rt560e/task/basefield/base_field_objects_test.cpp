@@ -182,10 +182,10 @@ TEST_F(BaseFieldObjects, TheFrameStepShowsAndHidesTheMarkersByTheirSwitch) {
     objects.active = 1;
 }
 
-// In the scene step the shown markers bob with the frame's beat: 6 units
-// above their ground at the start of a second, on it at the half; a hidden
-// marker keeps its ground. The marker's own height stays its ground.
-TEST_F(BaseFieldObjects, TheSceneStepBobsTheShownMarkers) {
+// The seat markers take their ground in the scene step and do not bob with
+// the frame's beat (the cell markers of the avatar do), shown or hidden. The
+// marker's own height stays its ground.
+TEST_F(BaseFieldObjects, TheSceneStepKeepsTheSeatMarkersOnTheirGround) {
     // Units an earlier case left standing would share the markers' players.
     for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
     stcBaseFieldObjects& objects = g_BaseFieldObjects;
@@ -200,13 +200,12 @@ TEST_F(BaseFieldObjects, TheSceneStepBobsTheShownMarkers) {
     struct Case {
         int32_t shown;
         uint32_t frame;
-        float lift;
     };
-    for (const Case& c : {Case{1, 600, 6.0f}, Case{1, 615, 3.0f}, Case{1, 630, 0.0f}, Case{0, 600, 0.0f}}) {
+    for (const Case& c : {Case{1, 600}, Case{1, 615}, Case{1, 630}, Case{0, 600}}) {
         objects.showMarkers = c.shown;
         g_PlayTime.mTotalFrames = c.frame;
         gBaseFieldUpdateScene(&field);
-        EXPECT_FLOAT_EQ(marker.mAnim->position[1], ground - c.lift) << c.shown << " " << c.frame;
+        EXPECT_FLOAT_EQ(marker.mAnim->position[1], ground) << c.shown << " " << c.frame;
         EXPECT_FLOAT_EQ(marker.mPos[1], ground) << c.shown << " " << c.frame;
     }
     g_PlayTime.mTotalFrames = savedFrames;

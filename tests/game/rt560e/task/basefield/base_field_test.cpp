@@ -165,13 +165,14 @@ TEST_F(BaseFieldModes, TheSceneStepStepsTheShipsFade) {
 }
 
 // While flag 2067 holds the camera, the latch is set and nothing moves; the
-// first frame after it clears puts back the base's saved view once.
+// first frame after it clears puts back the base's saved view (the game
+// work's base view) once.
 TEST_F(BaseFieldModes, TheCameraReturnsToTheSavedViewWhenFlagTwentySixtySevenClears) {
-    const int16_t savedView[3] = {g_GameWork.fieldState[0], g_GameWork.fieldState[1], g_GameWork.fieldState[2]};
+    const int16_t savedView[3] = {g_GameWork.baseFieldPos[0], g_GameWork.baseFieldPos[1], g_GameWork.baseFieldPos[2]};
     const int16_t savedDistance = g_GameWork.g_CameraDistance;
-    g_GameWork.fieldState[0] = 30;
-    g_GameWork.fieldState[1] = -45;
-    g_GameWork.fieldState[2] = 1200;
+    g_GameWork.baseFieldPos[0] = 30;
+    g_GameWork.baseFieldPos[1] = -45;
+    g_GameWork.baseFieldPos[2] = 1200;
     g_GameWork.g_CameraDistance = 700;
     g_GameCamera.mSetAngles(0.0f, 0.0f, 0.0f, 0.0f);
     gSetGameFlag(2067);
@@ -191,7 +192,7 @@ TEST_F(BaseFieldModes, TheCameraReturnsToTheSavedViewWhenFlagTwentySixtySevenCle
     g_GameWork.g_CameraDistance = 900;
     gBaseCameraOverrideStep();
     EXPECT_EQ(g_GameWork.g_CameraDistance, 900);
-    for (int i = 0; i < 3; ++i) g_GameWork.fieldState[i] = savedView[i];
+    for (int i = 0; i < 3; ++i) g_GameWork.baseFieldPos[i] = savedView[i];
     g_GameWork.g_CameraDistance = savedDistance;
 }
 

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/character/chara_record.h"
@@ -17,11 +19,20 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/task/basefield/base_field.h"
@@ -375,6 +386,290 @@ TEST_F(BaseFieldEntryTalks, FlagThirtyFourHundredPlaysNoTalk) {
     EXPECT_FALSE(script.mIsTalkActive());
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeWalk);
     EXPECT_EQ(g_GameWork.roster[0].relation.mGetSlotState(0), 0) << "the tie stays pending";
+}
+
+// The set-up takes the base's saved view (pitch, yaw and distance in the game
+// work's base view), makes map 20004's record the current one, clears the
+// map's gimmicks, loads the base's animation pack (game mode type 5) and
+// leaves the sixteen cell markers out of sight.
+TEST_F(BaseFieldWalk, TheSetUpTakesTheSavedViewTheBaseMapRecordAndHidesTheCellMarkers) {
+    gSetGameFlag(2311);  // no background picture
+    const int32_t savedModeType = gGetGameModeType();
+    int16_t savedView[5];
+    std::memcpy(savedView, g_GameWork.baseFieldPos, sizeof savedView);
+    const int16_t savedDistance = g_GameWork.g_CameraDistance;
+    const stcMapRecord savedRecord = g_GameWork.mapRecords[7];
+    const int16_t savedIndex = g_GameWork.currentMapIndex;
+    g_GameWork.baseFieldPos[0] = 30;
+    g_GameWork.baseFieldPos[1] = -45;
+    g_GameWork.baseFieldPos[2] = 1100;
+    g_GameWork.mapRecords[7].mapId = 20004;
+    g_GameWork.mapRecords[7].value48 = 77;
+    g_MapGimmicks.mSubCount = 3;
+    for (clsCursor& marker : g_SubCursors) marker.mVisible = 1;
+
+    stcBaseField field;
+    gBaseFieldSetup(&field);
+    EXPECT_EQ(g_GameWork.g_CameraDistance, 1100);
+    float angles[3];
+    g_GameCamera.mGetAngles(angles);
+    EXPECT_NEAR(angles[0], 30.0f * 3.1415927f / 180.0f, 1e-5f);
+    EXPECT_NEAR(angles[1], -45.0f * 3.1415927f / 180.0f, 1e-5f);
+    EXPECT_EQ(g_GameWork.currentMapIndex, 7);
+    EXPECT_EQ(g_GameWork.currentMap.value48, 77);
+    EXPECT_EQ(g_MapGimmicks.mSubCount, 0);
+    EXPECT_EQ(gGetGameModeType(), 5);
+    for (const clsCursor& marker : g_SubCursors) EXPECT_EQ(marker.mVisible, 0);
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeEntryTalks);
+    EXPECT_EQ(g_Cursor.mVisible, 0) << "the leader stands at its seat as a unit";
+
+    for (clsCursor& marker : g_SubCursors) marker.mReset();
+    gSetGameModeType(savedModeType);
+    std::memcpy(g_GameWork.baseFieldPos, savedView, sizeof savedView);
+    g_GameWork.g_CameraDistance = savedDistance;
+    g_GameWork.mapRecords[7] = savedRecord;
+    g_GameWork.mSelectMap(savedIndex);
+    for (int32_t flag : {2311, 3415}) gClearGameFlag(flag);
+}
+
+// On the second base the avatar starts at its entrance facing 180 with the
+// camera on it, and the walk begins at once.
+TEST_F(BaseFieldWalk, OnTheSecondBaseTheAvatarStartsAtTheEntrance) {
+    const int32_t savedModeType = gGetGameModeType();
+    for (int32_t flag : {2311, 2246}) gSetGameFlag(flag);
+    stcBaseField field;
+    gBaseFieldSetup(&field);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 102.0f);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[2], 258.0f);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[1], gGetStandHeight(102.0f, 258.0f));
+    EXPECT_EQ(g_Cursor.mFacing, 180);
+    float target[3];
+    g_GameCamera.mGetTarget(target);
+    EXPECT_FLOAT_EQ(target[0], 102.0f);
+    EXPECT_FLOAT_EQ(target[2], 258.0f);
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeWalk);
+    gSetGameModeType(savedModeType);
+    for (int32_t flag : {2311, 2246, 3415}) gClearGameFlag(flag);
+}
+
+// Leaving the base takes its scene down: the units and event actors go, the
+// pieces stop raising the ground, and the avatar stands on the ground at the
+// field position the game work keeps, with its facing.
+TEST_F(BaseFieldWalk, TheTearDownClearsTheSceneAndPutsTheAvatarAtTheSavedFieldPosition) {
+    const stcFieldPosition saved = gGetBaseFieldPosition();
+    gSetFieldPosition(150, -300, 180, 90);
+    ChrAnmObj& actor = g_EventActors[6];
+    actor.mActive = 1;
+    g_PieceGroundRaise = 1;
+    stcBaseField field;
+    field.active = 1;
+    gLeaveBaseField(&field);
+    EXPECT_EQ(field.active, 0);
+    EXPECT_EQ(g_PieceGroundRaise, 0);
+    EXPECT_FALSE(g_BattleUnits[3].mIsActive());
+    EXPECT_FALSE(actor.mIsActive());
+    EXPECT_EQ(g_LeaderUnit, -1);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 150.0f);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[2], 180.0f);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[1], kGround) << "on the ground, not at the saved height";
+    EXPECT_EQ(g_Cursor.mFacing, 90);
+    gSetFieldPosition(saved.mX, saved.mY, saved.mZ, saved.mFacing);
+}
+
+// Mode 120 waits for the talk, then frees what the talk loaded, puts the
+// background layers back to their rest and returns to the mode below.
+TEST_F(BaseFieldWalk, TheTalkReleaseModeWaitsThenResetsTheLayersAndPops) {
+    LoadTalk(901);
+    stcBattleAction action;
+    action.mClear();
+    script.mStartTalk(901, 0, 0, &action);
+    ASSERT_TRUE(script.mIsTalkActive());
+    gSetBaseFieldMode(kBaseModeCommandMenu);
+    gPushBaseFieldMode(kBaseModeTalkRelease);
+    g_Bg.mLayerParams[0].mValues[5] = 7.0f;
+    gBaseFieldTask(1);
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeTalkRelease) << "the talk still runs";
+    EXPECT_FLOAT_EQ(g_Bg.mLayerParams[0].mValues[5], 7.0f);
+    gResetScripts();
+    gBaseFieldTask(1);
+    EXPECT_FLOAT_EQ(g_Bg.mLayerParams[0].mValues[5], 0.0f);
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu);
+}
+
+// The cell markers shown bob with the avatar's beat (6 above their ground at
+// the top of it) and are fitted 75 deeper than the field; hidden ones stay.
+TEST_F(BaseFieldWalk, TheShownCellMarkersBobAndTakeTheirDepth) {
+    const uint32_t savedFrames = g_PlayTime.mTotalFrames;
+    g_PlayTime.mTotalFrames = 600;
+    clsCursor& shown = g_SubCursors[2];
+    clsCursor& hidden = g_SubCursors[3];
+    for (clsCursor* marker : {&shown, &hidden}) {
+        marker->mReset();
+        marker->mAnim = anmCreatePlayManager();
+        ASSERT_NE(marker->mAnim, nullptr);
+        marker->mDisplayKind = 1;
+        marker->mActive = 1;
+        marker->mSetPosition(120.0f, kGround, 120.0f);
+        marker->mDepthValue = -1.0f;
+    }
+    shown.mVisible = 1;
+    hidden.mVisible = 0;
+    stcBaseField field;
+    gBaseFieldUpdateScene(&field);
+    EXPECT_FLOAT_EQ(shown.mAnim->position[1], kGround - 6.0f);
+    EXPECT_FLOAT_EQ(shown.mPos[1], kGround) << "its own height is kept";
+    EXPECT_FLOAT_EQ(shown.mDepthValue, static_cast<float>(gGetFieldDepthBias() + 75));
+    EXPECT_FLOAT_EQ(hidden.mDepthValue, -1.0f);
+    for (clsCursor* marker : {&shown, &hidden}) {
+        anmReleasePlayManager(marker->mAnim);
+        marker->mAnim = nullptr;
+        marker->mReset();
+    }
+    g_PlayTime.mTotalFrames = savedFrames;
+}
+
+// The last digit of a talk number is the generator's draw below 5: each seed
+// starts the talk its own first draw names.
+TEST_F(BaseFieldWalk, TheTalkNumbersLastDigitIsTheSeededGeneratorsDraw) {
+    const int32_t base = 10 * (320000 + 1000 + 123);
+    std::vector<int32_t> digits;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        int32_t expected = 0;
+        {
+            game_test::SeededRand rand(seed);
+            expected = gRand(5);
+        }
+        digits.push_back(expected);
+        LoadTalk(base + expected);
+        game_test::SeededRand rand(seed);
+        EXPECT_EQ(gStartTalkWithUnit(&g_BaseField, &g_BattleUnits[3]), base + expected) << "seed " << seed;
+        EXPECT_TRUE(script.mIsTalkActive()) << "seed " << seed;
+        EXPECT_EQ(script.mGetTalkKey(), base + expected) << "seed " << seed;
+        gResetScripts();
+        script.mFreeData();
+    }
+    std::sort(digits.begin(), digits.end());
+    EXPECT_GT(std::unique(digits.begin(), digits.end()) - digits.begin(), 1) << "the digit follows the seed";
+}
+
+// A room character with the chart's script id, on the room whose group has
+// its leader among its members: the chart opens with its cursors at the top.
+TEST_F(BaseFieldWalk, TheChartOpensWithItsCursorsAtTheTop) {
+    stcGameWork& gw = g_GameWork;
+    const int32_t savedFirst = gw.floorFirstSeat, savedCount = gw.floorSeatCount;
+    const stcPlacedSeat savedSeat = gw.seats[0];
+    const stcBaseLayout savedLayout = gw.baseLayout;
+    gw.floorFirstSeat = 0;
+    gw.floorSeatCount = 1;
+    gw.seats[0] = stcPlacedSeat{};
+    gw.seats[0].seatType = 501;
+    gw.seats[0].x = 8;  // under the avatar
+    gw.seats[0].z = 8;
+    gw.seats[0].flag96 = 4;
+    std::vector<uint8_t> committees = fixtures::MakeCommitteeGroupMember({{4, 4}});
+    game_test::BoundTable<clsDataBase<stcCommitteeDat>> bound(&g_CommitteeDat, committees);
+    fixtures::UseOneRoomLayout(4, 2, 0);
+    record->classId = 6500;
+    record->classGroup = 65;
+    record->classFamily = 650;
+    g_BattleUnits[3].mTalkScript = 2000000;
+    g_MinistryRow = 2;
+    g_MinistryColumn = 1;
+    g_MinistryScroll = 3;
+    game_test::ScopedRandScript rolls({0});
+    gStartTalkWithUnit(&g_BaseField, &g_BattleUnits[3]);
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeRelationChart);
+    EXPECT_EQ(g_MinistryRow, 0);
+    EXPECT_EQ(g_MinistryColumn, 0);
+    EXPECT_EQ(g_MinistryScroll, 0);
+    g_BattleUnits[3].mTalkScript = 0;
+    gw.baseLayout = savedLayout;
+    gw.seats[0] = savedSeat;
+    gw.floorFirstSeat = savedFirst;
+    gw.floorSeatCount = savedCount;
+}
+
+// On the second base the guests stand in rows of eight from its entrance, as
+// many as the floor has seats; the roster is not spawned.
+TEST_F(BaseFieldWalk, TheSecondBaseSpawnsItsGuestsInRowsUpToTheSeatCount) {
+    stcGameWork& gw = g_GameWork;
+    const int16_t savedGuests = gw.guestCount;
+    const int16_t savedSeats = gw.floorSeatCount;
+    auto saved = std::make_unique<stcGuestRecord[]>(2);
+    for (int32_t i = 0; i < 2; ++i) saved[i] = gw.guests[i];
+    for (int32_t i = 0; i < 2; ++i) {
+        gw.guests[i].chara = *record;
+        gw.guests[i].chara.hp = 10 + i;
+    }
+    gw.guestCount = 2;
+    gSetGameFlag(2246);
+    const struct {
+        int16_t seats;
+        int32_t spawned;
+    } cases[] = {{4, 2}, {1, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seats);
+        gw.floorSeatCount = c.seats;
+        gSpawnBaseFieldRoster();
+        std::vector<std::pair<float, float>> at;
+        for (clsCharacter& unit : g_BattleUnits) {
+            if (&unit == &g_BattleUnits[3] || !unit.mIsActive()) continue;
+            at.emplace_back(unit.mPos[0], unit.mPos[2]);
+            unit.mRelease();
+        }
+        ASSERT_EQ(static_cast<int32_t>(at.size()), c.spawned);
+        const std::pair<float, float> places[2] = {{18.0f, 198.0f}, {42.0f, 198.0f}};
+        for (int32_t i = 0; i < c.spawned; ++i) {
+            EXPECT_NE(std::find(at.begin(), at.end(), places[i]), at.end()) << "guest " << i;
+        }
+    }
+    gClearGameFlag(2246);
+    gw.guests[0] = saved[0];
+    gw.guests[1] = saved[1];
+    gw.guestCount = savedGuests;
+    gw.floorSeatCount = savedSeats;
+}
+
+// The leader is the first roster character of the story's leader class (10,
+// 40 after flag 1300 or 1400, 20 after flag 1380): the avatar takes that
+// character's seat.
+TEST_F(BaseFieldWalk, TheAvatarTakesTheSeatOfTheStorysLeaderClass) {
+    stcGameWork& gw = g_GameWork;
+    const int32_t savedFirst = gw.floorFirstSeat, savedCount = gw.floorSeatCount, savedRoster = gw.rosterCount;
+    gw.floorFirstSeat = 0;
+    gw.floorSeatCount = 3;
+    const uint16_t classes[3] = {10, 40, 20};
+    for (int32_t i = 0; i < 3; ++i) {
+        gw.seats[i] = stcPlacedSeat{};
+        gw.seats[i].seatType = static_cast<uint16_t>(501 + i);
+        gw.seats[i].x = static_cast<int16_t>(4 + 4 * i);
+        gw.seats[i].z = 6;
+        gw.roster[i].mClear();
+        gw.roster[i].classId = classes[i];
+        gw.roster[i].seatIndex = static_cast<int16_t>(i);
+    }
+    gw.rosterCount = 3;
+    const struct {
+        int32_t flag;
+        int32_t leader;
+    } cases[] = {{-1, 0}, {1300, 1}, {1400, 1}, {1380, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        for (int32_t flag : {1300, 1380, 1400}) gClearGameFlag(flag);
+        if (c.flag >= 0) gSetGameFlag(c.flag);
+        g_LeaderRosterIndex = -1;
+        gPlaceLeaderAtSeatKeepUnit();
+        EXPECT_EQ(g_LeaderRosterIndex, c.leader);
+        EXPECT_FLOAT_EQ(g_Cursor.mPos[0], static_cast<float>(gw.seats[c.leader].x * 12));
+    }
+    for (int32_t flag : {1300, 1380, 1400}) gClearGameFlag(flag);
+    for (int32_t i = 0; i < 3; ++i) {
+        gw.roster[i].mClear();
+        gw.seats[i] = stcPlacedSeat{};
+    }
+    gw.floorFirstSeat = savedFirst;
+    gw.floorSeatCount = savedCount;
+    gw.rosterCount = savedRoster;
 }
 
 }  // namespace

@@ -387,6 +387,51 @@ TEST_F(FacilityCommands, PreparationsByType) {
     EXPECT_EQ(gGetDungeonListState()->mMode, 0);
 }
 
+// Leaving the base field for a facility takes the base's scene down, unless
+// flag 2319 asks to keep it for the way back; type 52 takes it down from any
+// screen.
+TEST_F(FacilityCommands, LeavingTheBaseTakesItsSceneDownUnlessFlag2319KeepsIt) {
+    const struct {
+        int32_t from;
+        int32_t type;
+        bool keep;
+        bool down;
+    } cases[] = {{TASK_BASE_FIELD, 70, false, true},
+                 {TASK_BASE_FIELD, 70, true, false},
+                 {TASK_TITLE, 70, false, false},
+                 {TASK_TITLE, 52, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " type " << c.type << " keep " << c.keep);
+        Command(0x7800, {c.type}, nullptr, [&c] {
+            ChangeTask(c.from);
+            if (c.keep) gSetGameFlag(2319); else gClearGameFlag(2319);
+            g_BaseField.active = 1;
+            g_PieceGroundRaise = 1;
+        });
+        EXPECT_EQ(g_BaseField.active, c.down ? 0 : 1);
+        EXPECT_EQ(g_PieceGroundRaise, c.down ? 0 : 1);
+    }
+    g_BaseField.active = 0;
+    g_PieceGroundRaise = 0;
+    gClearGameFlag(2319);
+}
+
+// The torture room command pushes its entry mode over the base's current
+// mode; the end of the world-map tutorial brings the base back to the walk
+// with an empty mode stack.
+TEST_F(FacilityCommands, TheBaseModeCommandsPushTheTortureRoomAndReturnToTheWalk) {
+    Command(0x788e, {}, nullptr, [] {
+        gSetBaseFieldMode(kBaseModeCommandMenu);
+    });
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeTortureEntry);
+    EXPECT_EQ(gPeekBaseFieldMode(1), kBaseModeCommandMenu);
+    Command(0x78af, {}, nullptr, [] { gPushBaseFieldMode(kBaseModeOptions); });
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeWalk);
+    EXPECT_EQ(g_BaseFieldModeDepth, 0);
+    EXPECT_EQ(g_LeaderUnit, -1);
+    gSetBaseFieldMode(kBaseModeWalk);
+}
+
 using PartyCommands = SystemCommands;
 
 // The party snapshot: saved, the party changed, restored.
