@@ -310,9 +310,8 @@ int32_t WorldmapTutorialStart(D*, C*) {
 
 int32_t WorldmapTutorialEnd(D*, C*) {
     gTutorialWorldmapRestore();
-    // The field's return stack and state: the base field's mode stack
-    // emptied, back to its walk mode.
-    gSetBaseFieldMode(kBaseModeWalk);
+    // The field's return stack and state: the base back to its walk.
+    gResetBaseFieldToWalk();
     return 1;
 }
 
