@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "game/rt560e/game/character/unit/battle_units.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
+#include "game/rt560e/game/hexmap/reach_overlay.h"
+#include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -284,6 +287,41 @@ TEST_F(PathMove, TerrainOnTheRouteHurtsToOneHpOrHealsToTheMaximum) {
     Route({{10, 10}, {11, 10}});
     ASSERT_GT(WalkToEnd(false), 0);
     EXPECT_EQ(mUnit->mRecord->hp, 100);
+}
+
+// The landing dust of pushed units, observed through the marker hooks.
+struct PushDust {
+    float at[3];
+    int32_t frames;
+};
+std::vector<PushDust> g_PushDust;
+void NoPushEffect(int32_t, const float*, int32_t, int32_t) {}
+void RecordPushDust(const float at[3], int32_t frames) { g_PushDust.push_back({{at[0], at[1], at[2]}, frames}); }
+
+TEST_F(PathMove, APushedUnitJumpsOffTheCellAndLandsInDust) {
+    const stcMarkerHooks hooks = {NoPushEffect, RecordPushDust};
+    gSetMarkerHooks(&hooks);
+    bool (*const keptMark)(int32_t, int32_t) = g_PushStandCellHook;
+    g_PushStandCellHook = [](int32_t, int32_t) { return true; };
+    g_PushDust.clear();
+    // A two-cell mover on (10, 10) whose second cell (11, 10) holds a unit.
+    mUnit->mSide = static_cast<uint8_t>(gGetBattleKindCode());
+    mUnit->mFootprintCount = 2;
+    mUnit->mFootprint[1] = {1, 0};
+    clsCharacter* other = Place(1, Record(1, 1010), 1010, 11, 10);
+    other->mMoveTo(11 * 12 + 6.0f, kGround, 10 * 12 + 6.0f, 0.0f);
+    other->mGroundY = kGround;
+    gSetOption(15, 1);
+    gPushUnitsFromCell(mUnit, 10, 10);
+    ASSERT_EQ(g_PushDust.size(), 1u);
+    EXPECT_FLOAT_EQ(g_PushDust[0].at[0], 12 * 12 + 6.0f) << "one cell on, away from the mover";
+    EXPECT_FLOAT_EQ(g_PushDust[0].at[1], kGround);
+    EXPECT_FLOAT_EQ(g_PushDust[0].at[2], 10 * 12 + 6.0f);
+    EXPECT_EQ(g_PushDust[0].frames, 18);
+    EXPECT_EQ(other->mMotionTimer, 18);
+    EXPECT_EQ(mUnit->mTurnState, 2);
+    g_PushStandCellHook = keptMark;
+    gSetMarkerHooks(nullptr);
 }
 
 }  // namespace
