@@ -151,7 +151,14 @@ void UnitEffectAnimation(int32_t anim, const float position[3], int32_t scale, i
     at.mDepth = position[2];
     gEffectAnime(anim, 0, frames, static_cast<float>(scale), 100.0f, &at, &g_GameCamera, 0);
 }
-const stcMarkerHooks kMarkers = {UnitEffectAnimation};
+// The dust of a pushed unit's landing: quad 207 at full size and colour.
+void UnitPushDust(const float position[3], int32_t frames) {
+    static const int32_t kDustRotation[3] = {0, 0, 0};
+    static const int32_t kDustColour[4] = {100, 100, 100, 100};
+    static const int32_t kDustScale[3] = {100, 100, 100};
+    gEffectQuad(207, position, kDustRotation, kDustColour, 0, kDustScale, 100, 0, 0, frames, 1);
+}
+const stcMarkerHooks kMarkers = {UnitEffectAnimation, UnitPushDust};
 stcBattleNoticeHooks g_BattleNotices;
 stcStatusPhaseHooks g_StatusPhases;
 stcNewGameHooks g_NewGame;

@@ -424,7 +424,7 @@ void gGiveUpAction(stcBattleAction* action) {
         const clsCharacter* top = gGetBattleUnit(actor->mCarrying);
         if (top != nullptr) {
             const bool moving = top->mPos[0] != top->mRestPos[0] || top->mPos[1] != top->mRestPos[1] ||
-                                top->mPos[2] != top->mRestPos[2] || gUnitActionFields(top->mUnitIndex).mMovingFlag != 0;
+                                top->mPos[2] != top->mRestPos[2] || top->mMovingFlag != 0;
             if (moving) return;
         }
     }

@@ -34,6 +34,7 @@
 #include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
@@ -309,6 +310,17 @@ void gSetupBattleStandard() {
     }
     PlaceSubGimmicks();
     gPlaceFloorMarker();
+    if (mapType == 6 || mapType == 7) {
+        // The slot-11 gimmick stands where it was set, and every unit shows
+        // with its gauge full at its current HP.
+        clsMapGimmickSet& g = g_MapGimmicks;
+        if (g.mKind11.mPresent != 0) g.mPlaceKind11(static_cast<int32_t>(g.mKind11.mX), static_cast<int32_t>(g.mKind11.mZ));
+        for (clsCharacter& u : g_BattleUnits) {
+            if (!u.mIsActive()) continue;
+            u.mSetVisible(1);
+            if (u.mRecord != nullptr) u.mSetHpGauge(u.mRecord->hp, 0);
+        }
+    }
     if (mapType == 3 || mapType == 5) {
         // Both sides may bring a crew; none has come yet.
         g_FloorCrews.mPlaced = 0;
@@ -364,10 +376,13 @@ void gSetupBattleStandard() {
 }
 
 void gSetupBattleKeepUnits() {
+    gSetGameModeType(1);
     if (g_GameWork.currentMap.mapId != 40030) gSetTeamRelations(3);
+    // The kept units stand at the centres of their cells.
     for (clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive() || u.mPresent == 0) continue;
         gSetUnitCellFromPosition(&u);
+        u.mMoveTo(Centre(u.mCellX), u.mPos[1], Centre(u.mCellZ), 0.0f);
     }
     g_Cursor.mReset();
     g_Cursor.mShow(0);
@@ -385,6 +400,7 @@ void gSetupBattleKeepUnits() {
     g_CameraFocus = 0;
     gSetBattlePhaseClear(BATTLE_PHASE_START_BASE);
     gClearGameFlag(3600);
+    gSetDirectionInputMode(1);
     FinishCommon();
 }
 

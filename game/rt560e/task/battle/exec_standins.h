@@ -12,7 +12,7 @@ struct stcCharaRecord;
 // ---- unit and record fields the battle flow reads and writes
 // Stand-in until the battle unit's and the character record's action fields
 // are laid out (the busy counter, the level-up and vanish marks, the second
-// act flag, the lock flag, the stack mark, the moving flag, the tower-done
+// act flag, the lock flag, the stack mark, the tower-done
 // and re-move marks, the group word, and the record's boost code, cannot-act
 // and skill-seal counters, counter stat, guaranteed-counter count,
 // always-join, no-bonus, after-action and repeat bytes): kept here per
@@ -24,7 +24,6 @@ struct stcUnitActionFields {
     uint8_t mSecondActFlag;
     uint8_t mLockFlag;
     uint8_t mStackMark;
-    uint8_t mMovingFlag;
     uint8_t mTowerDone;
     uint8_t mReMoveUsed;
     int16_t mGroupWord;

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
+#include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
@@ -26,6 +27,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -206,6 +208,7 @@ int32_t gBattleUnitWalk(int32_t value) {
     // 3. Arrival.
     if (r != 1 || u->mMoveFramesLeft != 0 || gIsAnyUnitGliding()) return value;
     stcUnitTurnMarks& marks = gUnitTurnMarks(u->mUnitIndex);
+    u->mMovingFlag = 0;
     u->mShadowMode = 1;
     const int32_t cx = WalkCellOf(u->mPos[0]);
     const int32_t cz = WalkCellOf(u->mPos[2]);
@@ -250,6 +253,7 @@ int32_t gBattleUnitWalk(int32_t value) {
         }
     }
     // 10. The board is refreshed.
+    gUpdateUnitOwnerRecord(u, 0, &g_HexMap);
     gRebuildCellOccupancy();
     gRefreshAllUnits(0, false);
     gLearnMagicInBattle(1);

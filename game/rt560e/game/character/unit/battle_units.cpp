@@ -7,6 +7,7 @@
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
@@ -108,6 +109,8 @@ void gPushUnitsFromCell(clsCharacter* pusher, int32_t cx, int32_t cz) {
         const float y = gGetCellStandHeight(nx, nz);
         const float lift = std::fabs(y - u.mGroundY) * 1.5f;
         u.mCurveMoveArc(x, y, z, y - (lift > 36.0f ? lift : 36.0f), frames);
+        const float at[3] = {x, y, z};
+        gMarkerHooks().mPlayDust(at, frames);
         u.mMotionTimer = static_cast<int16_t>(frames);
         u.mRequestMotion(kPushMotion);
         if (u.mTurnState == 1) u.mTurnState = 2;

@@ -697,6 +697,9 @@ public:
     uint32_t mResidentMark = 0;
     int16_t mPathMotion = 0;
     uint8_t mPathSubState = 0;
+    // Set by every step of the route walk while the unit moves; the battle
+    // walk clears it on arrival.
+    uint8_t mMovingFlag = 0;
     int16_t mJumpCount = 0;
     uint8_t mFallFlag = 0;
     int16_t mMovedCells = 0;

@@ -120,6 +120,7 @@ bool Advance(clsCharacter* unit, bool player, const float target[3]) {
 int32_t Step(int32_t unitIndex, bool player) {
     clsCharacter* unit = gGetBattleUnit(unitIndex);
     if (unit == nullptr) return 1;
+    unit->mMovingFlag = 1;
     unit->mFacing = static_cast<int16_t>(Normalised(unit->mFacing));
     unit->mTurnTarget = static_cast<int16_t>(Normalised(unit->mTurnTarget));
     const int32_t d = std::abs(unit->mFacing - unit->mTurnTarget);
@@ -129,13 +130,12 @@ int32_t Step(int32_t unitIndex, bool player) {
 
     if (unit->mRouteLength <= 0) {
         const int32_t p = unit->mRouteStep;
-        CopyMoveState(unit);
-        if (player || p <= 0) {
-            if (p <= 0) {
-                unit->mDistanceBonus = 0;
-                unit->mMovedCells = 0;
-            }
-        } else {
+        if (p <= 0) {
+            CopyMoveState(unit);
+            unit->mDistanceBonus = 0;
+            unit->mMovedCells = 0;
+        } else if (!player) {
+            // The player's move leaves everything as it is past the start.
             unit->mMovedCells = static_cast<int16_t>(p - 1);
             unit->mDistanceBonus = static_cast<uint8_t>(DistanceBonus(unit, p - 1));
         }

@@ -32,7 +32,8 @@ namespace {
 
 void NoEffect(int32_t, const float*, int32_t, int32_t) {}
 
-const stcMarkerHooks kDefaultHooks = {NoEffect};
+void NoDust(const float*, int32_t) {}
+const stcMarkerHooks kDefaultHooks = {NoEffect, NoDust};
 const stcMarkerHooks* g_Hooks = &kDefaultHooks;
 
 constexpr int32_t kStatusAnim = 9003;

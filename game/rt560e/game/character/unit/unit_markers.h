@@ -17,6 +17,8 @@ struct stcCharaRecord;
 struct stcMarkerHooks {
     // An effect animation at a point (scale percent, frames).
     void (*mPlayEffect)(int32_t anim, const float position[3], int32_t scale, int32_t frames);
+    // The dust (quad 207) where a pushed unit lands, shown for the frames.
+    void (*mPlayDust)(const float position[3], int32_t frames);
 };
 
 const stcMarkerHooks& gMarkerHooks();

@@ -282,6 +282,44 @@ TEST_F(ActionQueue, SkipsLowerTheChainNeverBelowZeroAndSetPiecesBreakIt) {
     }
 }
 
+TEST_F(ActionQueue, AGivenUpActionKeepsTheActorReservedWhileTheUnitItCarriesStillMoves) {
+    // The actor carries unit 2; while that unit is away from its rest or
+    // its walk is under way, the actor's act state stays reserved.
+    const struct {
+        const char* name;
+        float offRest;
+        uint8_t moving;
+        int16_t skill;
+        int32_t actState;
+    } cases[] = {
+        {"carried unit at rest", 0.0f, 0, 0, 0},
+        {"carried unit walking", 0.0f, 1, 0, 1},
+        {"carried unit away from its rest", 5.0f, 0, 0, 1},
+        {"skill 956 ignores the carried unit", 0.0f, 1, 956, 0},
+    };
+    clsCharacter* actor = Actor(0, 10, 10, {});
+    Enemy(1, 11, 10);
+    clsCharacter* top = Actor(2, 10, 10, {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+        actor->mCarrying = 2;
+        actor->mActionState = 1;
+        actor->mActionCount = 3;
+        top->mRestPos[0] = top->mPos[0] + c.offRest;
+        top->mRestPos[1] = top->mPos[1];
+        top->mRestPos[2] = top->mPos[2];
+        top->mMovingFlag = c.moving;
+        stcBattleAction* a = QueueAttack(0, 1);
+        a->mSkillId = c.skill;
+        gGiveUpAction(a);
+        EXPECT_EQ(g_BattleWork.actionPos, 1);
+        EXPECT_EQ(actor->mActionState, c.actState);
+        EXPECT_EQ(actor->mActionCount, c.actState == 0 ? 2 : 3);
+    }
+    actor->mCarrying = -1;
+}
+
 TEST_F(ActionQueue, HeightWindowsByRangeIndex) {
     const struct {
         int32_t index;

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -308,6 +309,77 @@ TEST_F(BattleSetup, ABattleTakesItsMapsGradientAndHidesTheSubCursors) {
     g_GameWork.currentMap = savedMap;
     g_GameWork.g_MapType = 0;
     g_Bg = savedBg;
+}
+
+// Gimmick actors placed, observed through the actor hooks.
+struct PlacedActor {
+    int32_t n;
+    float x, z;
+};
+std::vector<PlacedActor> g_SetupPlaced;
+void RecordSetupPlace(int32_t n, int32_t, float x, float z, bool, bool) { g_SetupPlaced.push_back({n, x, z}); }
+void SetupNoActor(int32_t) {}
+void SetupNoUpdate(int32_t, bool) {}
+bool SetupNotRising(int32_t) { return false; }
+
+// On the online and editor maps (types 6 and 7) the standard set-up places
+// the slot-11 gimmick set for the battle and shows every unit with its HP
+// gauge at its current HP; other maps leave both alone.
+TEST_F(BattleSetup, OnlineAndEditorMapsPlaceTheSlot11GimmickAndShowTheUnits) {
+    const stcGimmickActorHooks hooks = {SetupNoActor, RecordSetupPlace, SetupNoActor, SetupNoUpdate, SetupNotRising};
+    gSetGimmickActorHooks(&hooks);
+    clsCharacter* u = Place(4, Record(4, 1010, 40), 1010, 10, 10);
+    for (uint8_t mapType : {0, 6, 7}) {
+        SCOPED_TRACE(int(mapType));
+        g_SetupPlaced.clear();
+        gClearGameFlags();
+        g_GameWork.g_MapType = mapType;
+        g_MapGimmicks.mClear();
+        g_MapGimmicks.mKind11 = {240.0f, 120.0f, 1};
+        u->mSetVisible(0);
+        u->mSetHpGauge(100, 30);
+        gSetupBattleStandard();
+        const bool shown = mapType != 0;
+        EXPECT_EQ(u->mVisible, shown ? 1 : 0);
+        EXPECT_EQ(u->mGaugeHp, shown ? 40 : 100);
+        bool kind11 = false;
+        for (const PlacedActor& a : g_SetupPlaced) {
+            if (a.n != kGimmickKind11) continue;
+            kind11 = true;
+            EXPECT_FLOAT_EQ(a.x, 240.0f);
+            EXPECT_FLOAT_EQ(a.z, 120.0f);
+        }
+        EXPECT_EQ(kind11, shown);
+        EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_START_BASE);
+    }
+    // An unset gimmick stays away.
+    g_SetupPlaced.clear();
+    g_MapGimmicks.mClear();
+    gSetupBattleStandard();
+    for (const PlacedActor& a : g_SetupPlaced) EXPECT_NE(a.n, kGimmickKind11);
+    g_MapGimmicks.mClear();
+    g_GameWork.g_MapType = 0;
+    gSetGimmickActorHooks(nullptr);
+}
+
+// Keeping the units: the battle runs in game mode type 1 with direction
+// input mode 1, and every kept unit stands at its cell's centre.
+TEST_F(BattleSetup, KeptUnitsStandAtTheirCellCentresInGameModeOne) {
+    const int32_t savedMode = gGetGameModeType();
+    gSetGameModeType(0);
+    gSetDirectionInputMode(0);
+    g_GameWork.g_MapType = 0;
+    clsCharacter* u = Place(4, Record(4, 1010), 1010, 10, 10);
+    u->mMoveTo(125.0f, u->mPos[1], 133.5f, 0.0f);
+    gSetupBattleKeepUnits();
+    EXPECT_EQ(gGetGameModeType(), 1);
+    EXPECT_EQ(gGetDirectionInputMode(), 1);
+    EXPECT_EQ(u->mCellX, 10);
+    EXPECT_EQ(u->mCellZ, 11);
+    EXPECT_FLOAT_EQ(u->mPos[0], 126.0f);
+    EXPECT_FLOAT_EQ(u->mPos[2], 138.0f);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_START_BASE);
+    gSetGameModeType(savedMode);
 }
 
 }  // namespace battle_setup_test

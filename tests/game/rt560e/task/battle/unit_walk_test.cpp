@@ -117,9 +117,11 @@ TEST_F(UnitWalk, AnotherGlidingUnitDelaysArrival) {
     other->mMoveFramesLeft = 4;
     gBattleUnitWalk(0);
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_21);
+    EXPECT_EQ(g_BattleUnits[2].mMovingFlag, 1) << "the walker still counts as moving";
     other->mMoveFramesLeft = 0;
     gBattleUnitWalk(0);
     EXPECT_TRUE(BackOnTheField());
+    EXPECT_EQ(g_BattleUnits[2].mMovingFlag, 0) << "arrival ends the move";
 }
 
 TEST_F(UnitWalk, TheBasePanelTakesTheUnitOffTheBoardKeepingItsStates) {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "game/rt560e/game/character/unit/battle_units.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
+#include "game/rt560e/game/hexmap/reach_overlay.h"
+#include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -213,6 +216,112 @@ TEST_F(PathMove, CellValue) {
     gSetCellStandHeight(5, 5, 0.0f);
     EXPECT_EQ(gGetBattleCellValue(5, 5), 255);
     EXPECT_LT(gGetBattleCellValue(6, 6), 256);
+}
+
+TEST_F(PathMove, EveryStepMarksTheUnitMoving) {
+    // Set while the unit waits to turn, while it walks and once its route
+    // has ended: only the battle walk's arrival clears it.
+    Route({{10, 10}, {11, 10}});
+    mUnit->mFacing = 350;
+    mUnit->mTurnTarget = 200;
+    EXPECT_EQ(gStepUnitAlongPath(0), 0);
+    EXPECT_EQ(mUnit->mMovingFlag, 1);
+    mUnit->mMovingFlag = 0;
+    mUnit->mFacing = mUnit->mTurnTarget = 0;
+    EXPECT_GT(WalkToEnd(true), 0);
+    EXPECT_EQ(mUnit->mMovingFlag, 1);
+    while (mUnit->mMoveFramesLeft > 0) mUnit->mStepMotion();
+    mUnit->mMovingFlag = 0;
+    EXPECT_EQ(gMoveUnitAlongPath(0), 1);
+    EXPECT_EQ(mUnit->mMovingFlag, 1);
+}
+
+TEST_F(PathMove, AnEndedRouteCopiesTheMoveStateOnlyFromItsStart) {
+    const struct {
+        bool player;
+        int16_t position;
+        uint8_t copied;
+        int16_t moved;
+    } cases[] = {{true, 0, 2, 0}, {true, 3, 7, 5}, {false, 0, 2, 0}, {false, 3, 7, 2}};
+    for (const auto& c : cases) {
+        mUnit->mRouteLength = 0;
+        mUnit->mRouteStep = c.position;
+        mUnit->mMoveState = 2;
+        mUnit->mLastMoveState[0] = mUnit->mLastMoveState[1] = 7;
+        mUnit->mMovedCells = 5;
+        EXPECT_EQ(c.player ? gMoveUnitAlongPath(0) : gStepUnitAlongPath(0), 1);
+        EXPECT_EQ(mUnit->mLastMoveState[0], c.copied) << c.player << " " << c.position;
+        EXPECT_EQ(mUnit->mLastMoveState[1], c.copied) << c.player << " " << c.position;
+        EXPECT_EQ(mUnit->mMovedCells, c.moved) << c.player << " " << c.position;
+    }
+}
+
+TEST_F(PathMove, TerrainOnTheRouteHurtsToOneHpOrHealsToTheMaximum) {
+    // Area effect 57 of value v takes 5v % of max HP (100) on each cell the
+    // player's unit reaches; under area effect 37 it heals instead.
+    const struct {
+        int64_t hp;
+        int32_t effect57;
+        bool heal;
+        int64_t hpAfter;
+        int64_t damageTotal;
+    } cases[] = {{100, 4, false, 80, 20}, {10, 4, false, 1, 9}, {1, 4, false, 1, 0},
+                 {50, 2, true, 60, -10},  {95, 2, true, 100, -5}, {50, 0, false, 50, 0}};
+    for (const auto& c : cases) {
+        gClearAreaEffects();
+        unittest::SetAreaEffect(unittest::AreaOfCell(11, 10), 57, c.effect57);
+        if (c.heal) unittest::SetAreaEffect(unittest::AreaOfCell(11, 10), 37, 1);
+        mUnit->mMoveTo(10 * 12 + 6.0f, kGround, 10 * 12 + 6.0f, 0.0f);
+        mUnit->mRecord->hp = c.hp;
+        mUnit->mSetDamageTotal(0);
+        Route({{10, 10}, {11, 10}});
+        ASSERT_GT(WalkToEnd(true), 0);
+        EXPECT_EQ(mUnit->mRecord->hp, c.hpAfter) << c.hp << " " << c.effect57;
+        EXPECT_EQ(mUnit->mGetDamageTotal(), c.damageTotal) << c.hp << " " << c.effect57;
+    }
+    // The computer units' walk crosses the same terrain unharmed.
+    mUnit->mMoveTo(10 * 12 + 6.0f, kGround, 10 * 12 + 6.0f, 0.0f);
+    gClearAreaEffects();
+    unittest::SetAreaEffect(unittest::AreaOfCell(11, 10), 57, 4);
+    mUnit->mRecord->hp = 100;
+    Route({{10, 10}, {11, 10}});
+    ASSERT_GT(WalkToEnd(false), 0);
+    EXPECT_EQ(mUnit->mRecord->hp, 100);
+}
+
+// The landing dust of pushed units, observed through the marker hooks.
+struct PushDust {
+    float at[3];
+    int32_t frames;
+};
+std::vector<PushDust> g_PushDust;
+void NoPushEffect(int32_t, const float*, int32_t, int32_t) {}
+void RecordPushDust(const float at[3], int32_t frames) { g_PushDust.push_back({{at[0], at[1], at[2]}, frames}); }
+
+TEST_F(PathMove, APushedUnitJumpsOffTheCellAndLandsInDust) {
+    const stcMarkerHooks hooks = {NoPushEffect, RecordPushDust};
+    gSetMarkerHooks(&hooks);
+    bool (*const keptMark)(int32_t, int32_t) = g_PushStandCellHook;
+    g_PushStandCellHook = [](int32_t, int32_t) { return true; };
+    g_PushDust.clear();
+    // A two-cell mover on (10, 10) whose second cell (11, 10) holds a unit.
+    mUnit->mSide = static_cast<uint8_t>(gGetBattleKindCode());
+    mUnit->mFootprintCount = 2;
+    mUnit->mFootprint[1] = {1, 0};
+    clsCharacter* other = Place(1, Record(1, 1010), 1010, 11, 10);
+    other->mMoveTo(11 * 12 + 6.0f, kGround, 10 * 12 + 6.0f, 0.0f);
+    other->mGroundY = kGround;
+    gSetOption(15, 1);
+    gPushUnitsFromCell(mUnit, 10, 10);
+    ASSERT_EQ(g_PushDust.size(), 1u);
+    EXPECT_FLOAT_EQ(g_PushDust[0].at[0], 12 * 12 + 6.0f) << "one cell on, away from the mover";
+    EXPECT_FLOAT_EQ(g_PushDust[0].at[1], kGround);
+    EXPECT_FLOAT_EQ(g_PushDust[0].at[2], 10 * 12 + 6.0f);
+    EXPECT_EQ(g_PushDust[0].frames, 18);
+    EXPECT_EQ(other->mMotionTimer, 18);
+    EXPECT_EQ(mUnit->mTurnState, 2);
+    g_PushStandCellHook = keptMark;
+    gSetMarkerHooks(nullptr);
 }
 
 }  // namespace

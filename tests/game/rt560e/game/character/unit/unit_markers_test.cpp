@@ -167,7 +167,8 @@ TEST_F(MarkerScene, HidingAndShowingMarkersKeepsTheirStateAndCycle) {
 
 std::vector<std::pair<int32_t, float>> g_Effects;
 void Effect(int32_t anim, const float at[3], int32_t, int32_t) { g_Effects.emplace_back(anim, at[1]); }
-const stcMarkerHooks kMarkerFakes = {Effect};
+void NoMarkerDust(const float*, int32_t) {}
+const stcMarkerHooks kMarkerFakes = {Effect, NoMarkerDust};
 
 TEST_F(MarkerScene, AReactionPlaysItsEffectAndReturnsToIdle) {
     gSetMarkerHooks(&kMarkerFakes);
